@@ -95,6 +95,8 @@ HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   return CreateWindowExW(0, u"ZvLayoutFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
+constexpr WORD kBins = 3, kFinishers = 2;
+
 bool InRange(const PDMAIN& m) {
   static const WORD kCounts[] = {1, 2, 4, 6, 8, 9, 12, 16, 25};
   bool bCount = false;
@@ -144,13 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const DWORD v = Take<DWORD>(p, n);
       std::memcpy(&header[off], &v, 4);
     }
+    // The model class, which picks the booklet tray rule.
+    const WORD wClass = static_cast<WORD>(Take<BYTE>(p, n) % 8);
+    std::memcpy(&header[184], &wClass, 2);
     image.insert(image.end(), header.begin(), header.end());
   }
   const WORD wSizes = static_cast<WORD>(1 + ((bChoices >> 3) & 3u));
   for (WORD i = 0; i < wSizes; ++i) AddRecord(image, MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE, p, n, 24);
   AddRecord(image, MD_SECTION_MEDIA_TYPE, 0, MD_MEDIA_TYPE_SIZE, p, n, 0);
   AddRecord(image, MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE, p, n, 0);
-  AddRecord(image, MD_SECTION_OUTPUT_BIN, 0, MD_OUTPUT_BIN_SIZE, p, n, 0);
+  // Output bins (id, kind, finisher index, fold side) and the finishers
+  // they lead to (stapler +13, folding unit +19).
+  for (WORD i = 0; i < kBins; ++i) AddRecord(image, MD_SECTION_OUTPUT_BIN, i, MD_OUTPUT_BIN_SIZE, p, n, 8);
+  for (WORD i = 0; i < kFinishers; ++i) AddRecord(image, MD_SECTION_FINISHER, i, MD_FINISHER_SIZE, p, n, 8);
   for (WORD i = 0; i < wSizes; ++i) AddRecord(image, MD_SECTION_MEDIA_SIZE_PDL, i, MD_MEDIA_SIZE_PDL_SIZE, p, n, 0);
   if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
 
@@ -213,6 +221,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       if (!InRange(*pMain)) std::abort();
       if (pMain->wFitScale != wFitBefore && (pMain->wFitScale < 20 || pMain->wFitScale > 500)) std::abort();
+      // The booklet switched on and off, a binding chosen, the tray searched.
+      tab->Activate(0);
+      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      if (!pMain) std::abort();
+      const WORD wBin = pMain->wOutputBin;
+      pMain->Fold.dwFold &= ~1u;
+      const WORD wTray = tab->FindBookletTray();
+      if (wTray >= kBins || pMain->wOutputBin != wBin) std::abort();  // a probe puts the bin back
+      tab->OnBookletChoice(BN_CLICKED, 1);
+      if (pMain->wOutputBin != wBin && pMain->wOutputBin >= kBins) std::abort();
+      tab->SetBookletBinding(static_cast<WORD>(Take<BYTE>(p, n) & 1u));
+      tab->UpdateGutterButton();
+      if ((pMain->Booklet.wFlags & 1u) && (pMain->Binding.dGutter != 0.0 || pMain->Binding.dGutterY != 0.0))
+        std::abort();
+      tab->OnBookletChoice(BN_CLICKED, 0);
+      tab->ClearGutterForDuplex();
+      tab->DeActivate(0);
+      if (!InRange(*pMain)) std::abort();
       if (PrivateBlockHeader* poster = pd->FindPrivateBlock(layout::kPosterBlockId, 0)) {
         if (poster->dwSize >= kPosterBlockSize) {
           const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiles;

@@ -267,8 +267,25 @@ bool CControlSetLayout2::OnCommand(WPARAM wParam, LPARAM) {
         ProfileRow();
       }
       break;
+    case kBookletCheck:
+    case kBookletSettings:
+    case kBindLeftRadio:
+    case kBindRightRadio:
+    case kPicBookletOff:
+    case kBookletOffPartner:
+    case kPicBindLeft:
+    case kBindLeftPartner:
+    case kPicBindRight:
+    case kBindRightPartner:
+      OnBookletCommand(id, code);
+      break;
+    case kGutterButton:
+      OnGutterButton();
+      Focus(kGutterButton);
+      UpdatePanelItem(kGutterButton, 0);
+      break;
     default:
-      // Booklet, poster, full bleed and gutter are shown but not edited here.
+      // Poster and full bleed are shown but not edited here.
       break;
   }
   return true;
@@ -480,6 +497,10 @@ bool CControlSetLayout2::DeActivate(UINT) {
     m_pdMain->fCenterOffsetY = 0.0f;
     m_pdMain->fCenterOffsetX = (1.0f - static_cast<float>(r) / static_cast<float>(a)) * 50.0f;
   }
+  // 5. A booklet without a chosen output bin goes to the booklet tray.
+  if ((m_pdMain->Booklet.wFlags & 1u) && ((m_pdMain->Booklet.wFlags >> 12) & 3u) == 0 && HasBookletTray() &&
+      m_pdMain->wOutputBin == 0)
+    m_pdMain->wOutputBin = FindBookletTray();
   // 6.
   ApplyConstraints();
   ResolveNupPublishingConflict(m_pPrinterSetup, m_pdMain, 1);

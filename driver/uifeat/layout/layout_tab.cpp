@@ -627,28 +627,6 @@ bool CControlSetLayout2::LockAllControls() {
 
 // ---- Groups not edited on this page yet --------------------------------------------
 
-void CControlSetLayout2::HideBookletGroup() {
-  HWND h = GetPageWindow();
-  for (INT id : {1010, 1947, 1386, 1387, 1961, 1016, 1528, 1529, 1960, 1964, 5185, 5186, 5187, 5284, 5285, 5286})
-    HideDlgItem(h, id);
-}
-
-void CControlSetLayout2::UpdateBookletGroup() {
-  // Shown as the model offers it; its editing is not offered on this page.
-  DisableBooklet();
-}
-
-void CControlSetLayout2::DisableBooklet() {
-  HWND h = GetPageWindow();
-  for (INT id : {1010, 1947, 1386, 1387, 1961, 1016, 5284, 5285, 5286}) DisableDlgItem(h, id);
-  m_bBookletLocked = 1;
-  m_bHotBookletOff = m_bHotBindLeft = m_bHotBindRight = 0;
-}
-
-bool CControlSetLayout2::IsBookletModel() { return IsBookletOffered(); }
-
-bool CControlSetLayout2::HasStandardDuplex() { return (HeaderDword(190) & (1u << 16)) != 0; }
-
 void CControlSetLayout2::DisableFullBleed() {
   HWND h = GetPageWindow();
   for (INT id : {21508, 1957, 1958, 5280, 5281, 5282, 5283}) DisableDlgItem(h, id);
@@ -672,11 +650,6 @@ void CControlSetLayout2::DisablePosterAll() {
   m_bPosterLocked = 1;
   m_bHotPoster = 0;
   InvalidatePic(m_rcPicPoster);
-}
-
-void CControlSetLayout2::UpdateGutterButton() {
-  // The gutter dialog is not offered yet: the button stays disabled.
-  DisableDlgItem(GetPageWindow(), kGutterButton);
 }
 
 DWORD CControlSetLayout2::UpdatePanelItem(INT nCtrlId, INT nFlag) {

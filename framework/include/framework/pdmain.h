@@ -780,6 +780,17 @@ inline void SetDuplexMode(PDMAIN& pd, WORD mode) {
       static_cast<WORD>((pd.Duplex.wDuplex & ~kPdMainDuplexModeMask) | (mode & kPdMainDuplexModeMask));
 }
 
+// The sheet layout a booklet imposes, as the settings interface and the
+// Layout tab write it: two pages a sheet, turned, without borders, in the
+// booklet's page order, with duplex on (the duplex mode is the caller's).
+inline constexpr WORD kPdMainBookletPageOrder = 12;
+inline void ApplyBookletSheetLayout(PDMAIN& pd) {
+  pd.Nup.wPagesPerSheet = 2;
+  pd.Duplex.wFlags |= 1u;
+  pd.Nup.dwFlags = (pd.Nup.dwFlags | (1u << 3)) & ~1u;
+  pd.Nup.wOrder = kPdMainBookletPageOrder;
+}
+
 // Booklet layout in Booklet.wFlags bits 14-15.
 inline WORD GetBookletLayout(const PDMAIN& pd) { return static_cast<WORD>(pd.Booklet.wFlags >> 14); }
 inline void SetBookletLayout(PDMAIN& pd, WORD layout) {

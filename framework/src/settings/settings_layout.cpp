@@ -23,9 +23,7 @@ constexpr WORD kDuplexOn = 1u << 0;
 constexpr WORD kDuplexSwitchedOn = 1u << 3;  // set whenever the setter turns duplex on
 constexpr WORD kDuplexModeBits = 0x3FFF;     // bits 14-15 of the mode word are kept
 constexpr DWORD kGuiLockGroupDuplex = 0x08;
-constexpr DWORD kNupBorder = 1u << 0;
 constexpr DWORD kNupRotated = 1u << 3;
-constexpr WORD kBookletPageOrder = 12;
 constexpr WORD kFullBleedOn = 1u << 0;
 constexpr WORD kFullBleedModeBits = 0xFu << 1;
 
@@ -161,10 +159,7 @@ BOOL CDriverControl::SetBooklet(INT nMode) {
   SetGutter(0.0f, 0.0f, TRUE);
   pd.Booklet.wFlags = static_cast<WORD>((pd.Booklet.wFlags & ~kBookletModeBits) | kBookletOn |
                                         (nMode == 2 ? kBookletMode2 : 0));
-  pd.Nup.wPagesPerSheet = 2;
-  pd.Duplex.wFlags |= kDuplexOn;
-  pd.Nup.dwFlags = (pd.Nup.dwFlags | kNupRotated) & ~kNupBorder;
-  pd.Nup.wOrder = kBookletPageOrder;
+  ApplyBookletSheetLayout(pd);
   pd.dwFlags &= ~kDocPoster;
   RecalcJobBuffered();
   SetLastError("SetBooklet", DCERR_OK);

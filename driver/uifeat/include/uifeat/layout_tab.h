@@ -218,13 +218,6 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   bool OnCommand(WPARAM wParam, LPARAM lParam);
 
   // ---- Groups whose editing is not offered yet --------------------------------
-  // The booklet group is shown by the model rule and left disabled.
-  void HideBookletGroup();
-  void UpdateBookletGroup();
-  void UpdateBookletState() { UpdateBookletGroup(); }
-  void DisableBooklet();
-  bool IsBookletModel();
-  bool HasStandardDuplex();
   // Full bleed and poster: shown by the model, disabled, pdMain untouched.
   void EnableFullBleed() {}
   void DisableFullBleed();
@@ -237,8 +230,6 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void DisablePosterAll();
   void EnablePoster() {}
   void ApplyPosterRulesOnLeave() {}
-  void UpdateGutterButton();
-  void ClearGutterForDuplex() {}
   // Whether the layout settings equal those of the default DEVMODE (true
   // when no defaults can be had); the Default button follows it.
   bool IsAtDefaults();
@@ -294,6 +285,60 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void AddPosterRow(TreeListNode* pRoot);
   void LoadWideString(UINT nId, WCHAR* psz, UINT cch);
   // ---- end of lock button, button keys and settings summary --------------
+
+ public:
+  // ---- Booklet and gutter ---------------------------------------------------------
+  // Booklet switched on (1) or off (0) by a command; only for BN_CLICKED.
+  void OnBookletChoice(WORD wCode, DWORD dwState);
+  // Binding 0 (radio 1386) or 1 (radio 1387) into +68 bits 2-3.
+  void SetBookletBinding(WORD wBinding);
+  // The booklet group on models with the booklet picture row, and on others.
+  void UpdateBookletState();
+  void UpdateBookletGroup();
+  void ShowBookletBinding();
+  void EnableBooklet();
+  void DisableBooklet();
+  void EnableBookletBinding();
+  void DisableBookletBinding();
+  void ShowBookletGroup();
+  void HideBookletGroup();
+  // Header word 190 bit 13 (booklet offered), bit 16 (standard duplex).
+  bool IsBookletModel();
+  bool HasStandardDuplex();
+  // Some output bin leads to a finisher with a stapler.
+  bool HasBookletTray();
+  // The output bin for a booklet (0: none). Stapling is probed at each
+  // candidate, and the bin that was there is put back after each probe;
+  // with bi-fold on, a folding bin found on a model outside classes 3-5
+  // is left in +404.
+  WORD FindBookletTray();
+  // The booklet settings dialog over the page; after OK the Default button
+  // follows the defaults. The dialog's result (1 OK, 0 Cancel).
+  INT_PTR OpenBookletSettings();
+  // The commands of the booklet controls and pictures.
+  void OnBookletCommand(INT nCtrlId, WORD wCode);
+  // Button 1693 follows booklet and long paper; both widths go to 0 while
+  // either is on.
+  void UpdateGutterButton();
+  // Clears the gutter that duplex binding makes meaningless for the count.
+  void ClearGutterForDuplex();
+  // Opens the gutter dialog with the limits of the dialogs' unit; its result.
+  INT_PTR OnGutterButton();
+  double GutterMax() const { return m_dGutterMax; }
+  double GutterMin() const { return m_dGutterMin; }
+  bool GutterButtonUsable() const { return m_bAdvancedButton != 0; }
+  bool BookletLocked() const { return m_bBookletLocked != 0; }
+
+ private:
+  void BookletRefresh();
+  void PanelBiFoldRow();
+  void PanelDestination(WORD wBin);
+  bool IsBookletFoldChosen() const;
+  bool IsPrintSizeListed() const;
+  bool WatermarkExcludesPoster() const;
+  bool GuttersOffered() const;
+  void AfterLayoutDialog(INT_PTR nResult);
+  double m_dGutterMax = 0.0, m_dGutterMin = 0.0;
 
  protected:
   UINT GetTemplateId() override;

@@ -176,4 +176,103 @@ TEST(LayoutAgreement, ScalingTypedSteppedAndSet) {
   }
 }
 
+// Booklet: the interface's modes 1 and 2 are the page's bindings 0 and 1.
+// The page also sets short-edge duplex (the setter keeps the duplex mode)
+// and marks more than one page a sheet in the setup record; those are the
+// rows marked "page only".
+TEST(LayoutAgreement, BookletThroughThePageAndThroughTheInterface) {
+  struct Case {
+    INT mode;  // the interface's booklet mode
+    INT radio;  // the page's binding radio
+  };
+  const Case cases[] = {{1, kBindLeftRadio}, {2, kBindRightRadio}};
+  auto pictureRow = [](World& w) {
+    w.pd.SetHeaderBit(198, 7, true);
+    w.pd.setup.dwOptionFlags |= 1;  // the optional duplex unit is installed
+  };
+  // The fields the interface's setter writes, as one comparable record.
+  struct Fields {
+    WORD booklet;  // +68 bits 0, 2-3
+    WORD pages;
+    WORD duplexOn;
+    DWORD nupFlags;  // +504 bits 0 and 3
+    WORD order;
+    DWORD poster;  // +16 bit 28
+    bool operator==(const Fields&) const = default;
+  };
+  auto fields = [](const PDMAIN& m) {
+    return Fields{static_cast<WORD>(m.Booklet.wFlags & 0xD), m.Nup.wPagesPerSheet,
+                  static_cast<WORD>(m.Duplex.wFlags & 1), m.Nup.dwFlags & 9u, m.Nup.wOrder, m.dwFlags & (1u << 28)};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "booklet mode " << c.mode);
+    // Through the page, read by the interface.
+    World page;
+    pictureRow(page);
+    ASSERT_TRUE(page.Open());
+    zv::ui::Click(page.Item(kBookletCheck));
+    zv::ui::PumpUntilIdle();
+    zv::ui::Click(page.Item(c.radio));
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(page.tab->DeActivate(0));
+    {
+      Interface api(page);
+      INT mode = -1;
+      ASSERT_TRUE(api.dc.GetBooklet(&mode));
+      EXPECT_EQ(mode, c.mode);
+    }
+    // Through the interface on a copy of the same DEVMODE before the page.
+    World api;
+    pictureRow(api);
+    {
+      Interface dc(api);
+      DriverControlTestAccess::SetDeviceCaps(dc.dc, 1u << 2);
+      ASSERT_TRUE(dc.dc.SetBooklet(c.mode));
+    }
+    EXPECT_TRUE(fields(*page.Main()) == fields(*api.Main())) << "the setter's fields agree";
+    // Page only: short-edge duplex and the setup's pages-per-sheet mark.
+    EXPECT_EQ(GetDuplexMode(*page.Main()), 3);
+    EXPECT_NE(page.pd.setup.wTpdlOptions & kTpdlMultiplePagesPerSheet, 0);
+    // The interface's booklet is shown by the page.
+    ASSERT_TRUE(api.Open());
+    EXPECT_TRUE(api.Checked(kBookletCheck));
+    EXPECT_TRUE(api.Checked(c.radio));
+    EXPECT_TRUE(api.Checked(kNupCheck));
+    EXPECT_EQ(api.Main()->Nup.wPagesPerSheet, 2);
+    EXPECT_EQ(GetDuplexMode(*api.Main()), 3) << "the page makes it short-edge";
+  }
+  // Booklet off both ways: one page a sheet, no duplex, not turned.
+  World page;
+  pictureRow(page);
+  ASSERT_TRUE(page.Open());
+  zv::ui::Click(page.Item(kBookletCheck));
+  zv::ui::PumpUntilIdle();
+  zv::ui::Click(page.Item(kBookletCheck));
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(page.tab->DeActivate(0));
+  INT mode = -1;
+  {
+    Interface dc(page);
+    ASSERT_TRUE(dc.dc.GetBooklet(&mode));
+  }
+  EXPECT_EQ(mode, 0);
+  World api;
+  pictureRow(api);
+  {
+    Interface dc(api);
+    DriverControlTestAccess::SetDeviceCaps(dc.dc, 1u << 2);
+    ASSERT_TRUE(dc.dc.SetBooklet(1));
+    ASSERT_TRUE(dc.dc.SetBooklet(0));
+  }
+  const PDMAIN& a = *api.Main();
+  const PDMAIN& b = *page.Main();
+  EXPECT_EQ(a.Booklet.wFlags & 1, b.Booklet.wFlags & 1);
+  EXPECT_EQ(a.Nup.wPagesPerSheet, b.Nup.wPagesPerSheet);
+  EXPECT_EQ(a.Duplex.wFlags & 1, b.Duplex.wFlags & 1);
+  EXPECT_EQ(a.Nup.dwFlags & 8u, b.Nup.dwFlags & 8u);
+  // Page only: the long-edge duplex mode and the booklet order back.
+  EXPECT_EQ(GetDuplexMode(b), 2);
+  EXPECT_EQ(b.Nup.wOrder, 12);
+}
+
 }  // namespace

@@ -263,4 +263,32 @@ struct World {
   }
 };
 
+// A world whose default DEVMODE holds the settings as the page shows them
+// after entering (with a poster block); tests change either side.
+struct DefaultsWorld : World {
+  PDMAIN* DefaultMain() {
+    return reinterpret_cast<PDMAIN*>(pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), 1, 0));
+  }
+  PosterBlock* DefaultPoster() {
+    return reinterpret_cast<PosterBlock*>(
+        pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), layout::kPosterBlockId, 0));
+  }
+  bool Prepare() {
+    pd.bPosterModule = true;
+    if (!pd.PutPoster(kPosterNoTiling)) return false;
+    const DEVMODEW* dm = pd.GetDevModeW();
+    const BYTE* p = reinterpret_cast<const BYTE*>(dm);
+    pd.defaultDevMode.assign(p, p + dm->dmSize + dm->dmDriverExtra);
+    if (!Open() || !DefaultMain() || !DefaultPoster() || !pd.Poster()) return false;
+    // The defaults are the settings as the page shows them after entering.
+    const auto* hm = reinterpret_cast<const PrivateBlockHeader*>(Main());
+    if (reinterpret_cast<const PrivateBlockHeader*>(DefaultMain())->dwSize != hm->dwSize) return false;
+    std::memcpy(DefaultMain(), Main(), hm->dwSize);
+    std::memcpy(DefaultPoster(), pd.Poster(), kPosterBlockSize);
+    return tab->LoadDefaultSettings();
+  }
+  // The tab keeps a copy of the defaults: it takes the changed ones.
+  bool Reload() { return tab->LoadDefaultSettings(); }
+};
+
 }  // namespace layouttest

@@ -136,11 +136,11 @@ TEST(LayoutTabObject, HotKeyLettersByLanguage) {
 TEST(LayoutTabObject, HotKeyReachesOnlyAnEnabledVisibleButton) {
   World w;
   w.pd.wLanguage = 0x0406;  // Danish: no letter for the Default button
+  w.pd.SetHeaderBit(210, 17, true);  // no gutters: the gutter button is hidden
   ASSERT_TRUE(w.Open());
   EXPECT_EQ(w.tab->HotKeyDefaults(), 0u);
   EXPECT_EQ(w.tab->HotKeyGutter(), static_cast<UINT>('B'));
-  // The gutter button is disabled while its dialog is not offered: the key
-  // sends nothing; the Default button has no key.
+  // The hidden gutter button gets no key; the Default button has no key.
   zv::ui::MessageSpy spy(w.Page());
   SendMessageW(w.Page(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, 'B'));
   SendMessageW(w.Page(), WM_HOTKEY, 0, MAKELPARAM(MOD_ALT, 'R'));
@@ -583,7 +583,7 @@ TEST(LayoutCommands, DispatchByControl) {
       {"a locked picture is dropped", true, kPicNup, BN_CLICKED, 1, 0, false},
       {"the borders box toggles the border bit", false, kNupBorders, BN_CLICKED, 1, 1, true},
       {"a count change other than the selection is ignored", false, kNupCount, CBN_SELENDOK, 1, 0, false},
-      {"booklet, poster and full bleed are shown, not edited", false, kBookletCheck, BN_CLICKED, 1, 0, false},
+      {"the binding already stored changes nothing", false, kBindLeftRadio, BN_CLICKED, 1, 0, false},
       {"an unknown id is ignored", false, 4242, BN_CLICKED, 1, 0, false},
   };
   for (const Case& c : cases) {
