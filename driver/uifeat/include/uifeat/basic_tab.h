@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/custom_paper_store.h"
@@ -18,11 +19,11 @@
 #include "framework/private_block.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
+#include "framework/ui/tree_list.h"
 #include "uifeat/tab_base.h"
 
 class CMainControlSets;
 class CPanelDlg;
-class CTreeList;
 
 namespace basic {
 
@@ -349,6 +350,12 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool ColorAvailable() const { return m_bColorAvailable != 0; }
   bool LongPaperFamily() const { return m_bLongPaperFamily != 0; }
   CPSNode* CustomListHead() const { return m_pCpsList; }
+  bool WideButtonProcs() const { return m_bWideButtonProcs != 0; }
+  // The procedure a subclassed control had before (null: not subclassed).
+  WNDPROC ReplacedProc(HWND hControl) const {
+    const auto it = m_subclassed.find(hControl);
+    return it == m_subclassed.end() ? nullptr : it->second;
+  }
 
  protected:
   UINT GetTemplateId() override;
@@ -375,7 +382,7 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   BYTE m_bLeanPrint = 0;
   INT m_nLeanPrintLevel = 0;
   BYTE m_bPainted = 0;
-  const void* m_pSettingsNode = nullptr;
+  const TreeListNode* m_pSettingsNode = nullptr;  // the Basic group node of the settings tree
   SHORT m_nPreviousPrintSize = 0;
   WNDPROC m_pfnSheetProc = nullptr;
   BYTE m_bCarbonCopyEnabled = 0;
@@ -430,6 +437,42 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   CPSNode* m_pCpsList = nullptr;
   CPSNodeW* m_pCpsListW = nullptr;
   HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
+
+  // ---- Helpers of the page --------------------------------------------------
+  // Reads the printer data's DEVMODE, pdMain, setup and model header again;
+  // false when one is missing.
+  bool LoadPageData();
+  void ReleaseSheet();
+  void FreeCustomList();
+  DWORD HeaderDword(DWORD dwOffset) const;
+  WORD HeaderWord(DWORD dwOffset) const;
+  BYTE PdlClass() const;
+  bool IsManualDuplexModel() const;
+  bool IsBookletLinkedModel() const;
+  // The DEVMODE's poster block, or null (a short block counts as absent).
+  PosterBlock* Poster();
+  // The page differs from the defaults now: button 5124 is offered.
+  void MarkChanged();
+  void SetDuplexAvailable(bool bAvailable);
+  void ShowCopies();
+  void SetCopies(INT nCopies, bool bShow);
+  void SetOrientation(SHORT sOrientation, bool bRotated);
+  void SetCollation(bool bCollate, bool bReverse);
+  void SetColorModeChoice(WORD wMode);
+  void LoadString400(UINT nId, WCHAR* psz);
+  WORD MediaTypeCode(INT nIndex) const;
+  INT CustomSizeCount();
+  CTreeList* BuildSettingNodes();
+  // The chosen output bin's record (a bin beyond the table counts as bin 0).
+  const ModelDataRecord* CurrentBin();
+  void SetDeliveryBit();
+  // The Basic group of the settings tree (rebuilt by GetSettingNodes).
+  std::unique_ptr<CTreeList> m_pSettings;
+  // The replaced procedures of the subclassed controls, by control window.
+  std::map<HWND, WNDPROC> m_subclassed;
+  BYTE m_bWideButtonProcs = 0;  // the buttons' procedures were set with the wide call
+  BYTE m_bTracking = 0;         // a picture asked for the mouse's leave
+  friend LRESULT BasicPictureProc(HWND, UINT, WPARAM, LPARAM);
 };
 
 // The factory of the collection's tab table.
