@@ -299,6 +299,43 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool IsDefaultSettings();
   void OnRestoreDefaults();
   bool RestoreDefaults();
+  // ---- Helpers of the painters, colour, paper and defaults ---------------
+  // Model-header fields (0 without a header or beyond the record).
+  DWORD ModelDword(DWORD dwOffset) const;
+  WORD ModelWord(DWORD dwOffset) const;
+  // Setup fields (0 without the setup record): PDL class (+193), option
+  // flags (+8), admin flags (+16), lock word (+1920).
+  BYTE SetupPdlClass() const;
+  DWORD SetupOptionFlags() const;
+  DWORD SetupAdminFlags() const;
+  DWORD SetupLockWord() const;
+  // The current DEVMODE's poster block; null when it is missing or shorter
+  // than the poster layout.
+  PosterBlock* FindPosterBlock();
+  bool IsColorChoiceLocked() const;
+  // The six looks of a choice picture.
+  struct ChoicePictures {
+    UINT uDisabledSel, uDisabledUns, uNormalSel, uNormalUns, uHotSel, uHotUns;
+  };
+  // Whether the last message's cursor position lies in a page rectangle.
+  bool IsCursorIn(const RECT& rc) const;
+  // Draws one look of a choice picture: disabled (paired button disabled,
+  // hover flag 0) or normal/hot (paired button enabled, hover flag 1). A
+  // paired button 0 is left alone.
+  void DrawChoice(const PAINTSTRUCT* pPaint, INT nPicture, const RECT& rc, BYTE* pbHover, INT nButton, bool bDisabled,
+                  bool bSelected, const ChoicePictures& pics);
+  void DrawEdgePicture(const PAINTSTRUCT* pPaint, bool bShortEdge);
+  // The default DEVMODE's main block into m_pDefaultMain; false without.
+  bool FindDefaultMain();
+  // The printer data's selection state (0 without printer data).
+  BYTE SelectionState();
+  // The finisher record of an output bin (a bin beyond the table counts as
+  // bin 0); null for a bin without finisher or an index beyond the table.
+  const BYTE* FinisherOfBin(WORD wBin) const;
+  // Pages per sheet, its borders and order from the defaults (the forced
+  // count under a pages-per-sheet policy).
+  void RestoreNupGroup(const PDMAIN& d);
+  WORD CurrentDuplexOn() const;
   // end of painters, colour, paper and defaults
 
   // Read-only state for the hosts and tests.

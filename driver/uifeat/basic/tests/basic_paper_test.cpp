@@ -1,0 +1,1 @@
+#include "basic_page_world.h"
