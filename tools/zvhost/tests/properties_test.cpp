@@ -75,6 +75,32 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
   std::filesystem::remove_all(dir);
 }
 
+// The Basic page follows the settings interface: after orientation 2 is
+// saved its picture differs from the portrait one, and its radios say so.
+TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-basic";
+  std::filesystem::remove_all(dir);
+  const Result portrait = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "p").string()});
+  ASSERT_EQ(portrait.code, 0) << portrait.err;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir / "p" / "page-01-Basic.png")) << portrait.out;
+  ASSERT_EQ(Host({"settings", printer, "set", "orientation", "2", "save"}).code, 0);
+  const std::filesystem::path actions = dir / "print.txt";
+  std::ofstream(actions) << "print 1011\nprint 1518\ncancel\n";
+  const Result landscape = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "l").string(),
+                                 "--actions", actions.string()});
+  ASSERT_EQ(landscape.code, 0) << landscape.err;
+  EXPECT_NE(landscape.out.find("1518 text= check=1"), std::string::npos) << landscape.out;
+  EXPECT_NE(landscape.out.find("1011 text= check=0"), std::string::npos) << landscape.out;
+  std::ifstream a(dir / "p" / "page-01-Basic.png", std::ios::binary), b(dir / "l" / "page-01-Basic.png", std::ios::binary);
+  const std::string pa((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+  const std::string pb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(pb.empty());
+  EXPECT_NE(pa, pb);
+  std::filesystem::remove_all(dir);
+}
+
 // Writes an actions file of the test's own.
 std::string ActionsFile(const std::string& name, const std::string& text) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zv-actions-" + name + ".txt");

@@ -539,3 +539,36 @@ TEST(BasicPaper, FitScaleNegativeWithoutAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The custom paper-size button opens the custom paper-size dialog over the
+// page with the tab's list; Cancel changes nothing.
+TEST(BasicPaper, CustomPaperButtonOpensTheDialogOnTheTabsList) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Ok());
+  ASSERT_TRUE(w.tab->Activate(0));
+  const DEVMODEW* pDev = w.Dev();
+  const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(pDev),
+                                 reinterpret_cast<const BYTE*>(pDev) + pDev->dmSize + pDev->dmDriverExtra);
+  HWND hDialog = nullptr;
+  {
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      zv::ui::PumpUntilIdle();
+      hDialog = zv::ui::Active();
+      if (hDialog && hDialog != w.hSheet)
+        SendMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    w.Click(kCustomPaperButton);
+  }
+  EXPECT_NE(hDialog, nullptr);
+  EXPECT_NE(hDialog, w.hSheet);
+  EXPECT_NE(w.tab->CustomListHead(), nullptr);
+  const std::vector<BYTE> after(reinterpret_cast<const BYTE*>(pDev),
+                                reinterpret_cast<const BYTE*>(pDev) + pDev->dmSize + pDev->dmDriverExtra);
+  EXPECT_EQ(before, after);
+}
+
+}  // namespace
