@@ -572,3 +572,28 @@ TEST(BasicPaper, CustomPaperButtonOpensTheDialogOnTheTabsList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Indexes from outside (applications, profiles, remote clients) beyond
+// their tables count as the first entry; the page never reads past a table.
+TEST(BasicSafety, IndexesBeyondTheirTables) {
+  for (Model m : {Model::kDemo, Model::kMono}) {
+    World w(m);
+    w.Main()->wOutputBin = 200;
+    w.Main()->Paper.wSourceIdx = 99;
+    w.Main()->Paper.wMediaTypeIdx = 99;
+    w.Main()->Paper.wPaperSizeIdx = 0xFFFF;
+    w.Main()->Paper.wDestPaperSizeIdx = 0xFFFF;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Main()->wOutputBin, 0);
+    EXPECT_EQ(w.SelectedData(kDestinationList), 0);
+    EXPECT_EQ(w.Main()->Paper.wSourceIdx, 0);
+    EXPECT_EQ(w.Main()->Paper.wMediaTypeIdx, w.SelectedData(kMediaTypeList));
+    EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0);
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, 0);
+    EXPECT_EQ(w.SelectedData(kPrintSizeList) & 0xFFFF, 0);
+  }
+}
+
+}  // namespace
