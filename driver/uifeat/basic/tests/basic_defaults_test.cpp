@@ -1,1 +1,1 @@
-#include "basic_page_world.h"
+#include "basic_page_helpers.h"
