@@ -633,6 +633,8 @@ void CControlSetBasic2::FillPaperSourceList() {
     m_pSources = nullptr;
     m_nSources = 0;
   }
+  if (m_pSources && m_pPrinterSetup)
+    m_pCommonData->SetMediaSourceInstallFlag(m_pSources, m_nSources, m_pPrinterSetup->dwInstalledOptions);
   m_pSourceCodes = m_pSources;
   const bool bOption45 = HasDeviceOption45();
   for (INT i = 0; i < m_nSources; ++i) {
