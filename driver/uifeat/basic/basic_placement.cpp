@@ -233,11 +233,11 @@ LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
       return pass();
     case WM_PAINT:
       if (pRect) {
-        // The page's painters draw into the page over the control.
+        // The page's painters draw the picture into the page; the control
+        // itself draws nothing over it.
         PAINTSTRUCT ps{};
         BeginPaint(hWnd, &ps);
         EndPaint(hWnd, &ps);
-        InvalidateRect(hPage, pRect, FALSE);
         return 0;
       }
       return pass();

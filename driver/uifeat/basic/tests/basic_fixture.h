@@ -31,7 +31,7 @@
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 
-namespace basictest {
+namespace basictab {
 
 enum class Model { kDemo, kMono };
 
@@ -268,4 +268,4 @@ struct Setter {
   PDMAIN* Main() { return dc.GetMainBlock(); }
 };
 
-}  // namespace basictest
+}  // namespace basictab

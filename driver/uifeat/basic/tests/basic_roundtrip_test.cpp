@@ -6,7 +6,7 @@
 
 #include "basic_fixture.h"
 
-using namespace basictest;
+using namespace basictab;
 using namespace basic;
 
 namespace {

@@ -3,7 +3,7 @@
 #include "basic_fixture.h"
 #include "vtable_slots.h"
 
-using namespace basictest;
+using namespace basictab;
 using namespace basic;
 
 namespace {
