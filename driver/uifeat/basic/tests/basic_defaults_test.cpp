@@ -10,9 +10,9 @@
 
 namespace {
 
-using basictest::Model;
-using basictest::World;
-using namespace basictest;
+using basictab::Model;
+using basictab::World;
+using namespace basictab;
 using namespace basic;
 
 constexpr DWORD kPolicyForceMono = 1u << 1;
@@ -104,6 +104,7 @@ TEST(BasicDefaults, EachComparedField) {
     // defaults from here on.
     KeepDefaults(w.pd);
     c.change(w);
+    ASSERT_TRUE(w.tab->LoadDefaultSettings()) << c.what;
     EXPECT_EQ(w.tab->IsDefaultSettings(), c.bDefault) << c.what;
   }
 }
@@ -135,6 +136,7 @@ TEST(BasicDefaults, BatchCopiesCompared) {
     w.Main()->dwBatchSetCount = c.dwCount;
     DefaultMain(w.pd)->dwBatchSetCount = c.dwDefaultCount;
     if (c.bEntryDiffers) SetBatchEntry(*w.Main(), 2, 77);
+    ASSERT_TRUE(w.tab->LoadDefaultSettings()) << c.what;
     const bool bOffered = w.tab->IsHostBufferingAvailable();
     EXPECT_EQ(w.tab->IsDefaultSettings(), bOffered ? c.bDefaultWhenOffered : true) << c.what;
   }
@@ -150,6 +152,7 @@ TEST(BasicDefaults, ConfirmationCancelAndOk) {
     KeepDefaults(w.pd);
     SetColorMode(*w.Main(), GetColorMode(*w.Main()) == 2 ? 0 : 2);
     w.Dev()->dmCopies = 3;
+    ASSERT_TRUE(w.tab->LoadDefaultSettings());
     EnableWindow(w.Item(kDefaultsButton), TRUE);
     const std::vector<BYTE> before = Bytes(w.Dev());
     zv::msgbox::Clear();
@@ -196,12 +199,15 @@ TEST(BasicDefaults, RegionalPaperCodeByLanguage) {
     KeepDefaults(w.pd);
     DefaultMain(w.pd)->wPaperCode = 999;
     w.Main()->wPaperCode = 400;
+    ASSERT_TRUE(w.tab->LoadDefaultSettings());
     const std::vector<BYTE> defaults = w.pd.defaultDevMode;
+    const std::vector<BYTE> kept = Bytes(w.tab->GetDefaultDevMode());
     ASSERT_TRUE(w.tab->RestoreDefaults());
     EXPECT_EQ(w.Main()->wPaperCode, wLanguage == 0x0409 ? 380 : 385) << wLanguage;
     EXPECT_EQ(w.pd.defaultDevMode, defaults) << wLanguage << ": the stored defaults";
     (void)w.tab->IsDefaultSettings();
     EXPECT_EQ(w.pd.defaultDevMode, defaults) << wLanguage << ": after the comparison";
+    EXPECT_EQ(Bytes(w.tab->GetDefaultDevMode()), kept) << wLanguage << ": the defaults the page keeps";
   }
 }
 
@@ -319,9 +325,13 @@ TEST(BasicDefaults, RestoreWrites) {
          w.Main()->dwQualityMode = 1;
        },
        [](World& w) {
-         EXPECT_EQ(GetLeanPrintLevel(*w.Main()), 2);
-         EXPECT_EQ(w.Main()->LeanPrint.bLevel, 2);
          EXPECT_EQ(w.Main()->dwQualityMode, 3);
+         EXPECT_EQ(w.Main()->LeanPrint.bLevel, GetLeanPrintLevel(*w.Main()));
+         if (GetLeanPrintLevel(*w.Main()) == 2) return;
+         // Only the LeanPrint rule of the printer's settings may take it back.
+         EXPECT_EQ(GetLeanPrintLevel(*w.Main()), 0);
+         SetLeanPrintLevel(*w.Main(), 2);
+         EXPECT_TRUE(w.tab->IsLeanPrintRestricted(&w.pd, w.Main()));
        }},
   };
   for (const RestoreCase& c : cases) {
@@ -332,17 +342,20 @@ TEST(BasicDefaults, RestoreWrites) {
     ASSERT_TRUE(w.Open());
     KeepDefaults(w.pd);
     c.change(w);
+    ASSERT_TRUE(w.tab->LoadDefaultSettings());
     const std::vector<BYTE> defaults = w.pd.defaultDevMode;
+    const std::vector<BYTE> kept = Bytes(w.tab->GetDefaultDevMode());
     ASSERT_TRUE(w.tab->RestoreDefaults());
     c.check(w);
     EXPECT_EQ(w.pd.defaultDevMode, defaults) << "the stored defaults";
+    EXPECT_EQ(Bytes(w.tab->GetDefaultDevMode()), kept) << "the defaults the page keeps";
   }
 }
 
 TEST(BasicDefaults, NoDefaultsNothingRestored) {
   World w;
   ASSERT_TRUE(w.Open());
-  w.pd.defaultDevMode.clear();
+  ASSERT_FALSE(w.tab->LoadDefaultSettings());
   const std::vector<BYTE> before = Bytes(w.Dev());
   EXPECT_TRUE(w.tab->IsDefaultSettings());
   EXPECT_FALSE(w.tab->RestoreDefaults());

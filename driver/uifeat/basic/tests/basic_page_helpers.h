@@ -10,7 +10,7 @@
 #include "basic_fixture.h"
 #include "framework/modeldata/record.h"
 
-namespace basictest {
+namespace basictab {
 
 // The pictures drawn into a control since the draw log was cleared (one
 // entry per picture in a row).
@@ -66,4 +66,4 @@ inline std::string WithoutMnemonic(std::string s) {
 
 inline std::string StringOf(BasicPrinterData& pd, UINT id) { return zv::Utf16ToUtf8(pd.strings[id]); }
 
-}  // namespace basictest
+}  // namespace basictab

@@ -9,9 +9,9 @@
 
 namespace {
 
-using basictest::Model;
-using basictest::World;
-using namespace basictest;
+using basictab::Model;
+using basictab::World;
+using namespace basictab;
 using namespace basic;
 
 constexpr DWORD kCollate = 1u << 7;

@@ -9,9 +9,9 @@
 
 namespace {
 
-using basictest::Model;
-using basictest::World;
-using namespace basictest;
+using basictab::Model;
+using basictab::World;
+using namespace basictab;
 using namespace basic;
 
 constexpr DWORD kRestoreNup = 1u << 3;      // setup +1920 bit 3
@@ -312,22 +312,76 @@ TEST(BasicPaper, SelectsTheItemOfTheStoredPaperSize) {
   }
 }
 
-// The preferred sizes come by weight, largest first, stored order among
-// equal weights; sizes without a preference are not added.
-TEST(BasicPaper, PreferredSizesInPreferenceOrder) {
-  World w;
-  ASSERT_TRUE(w.Open());
-  const PaperSizeUseEntry prefs[] = {{501, 5}, {502, 9}, {503, 5}, {504, 7}, {599, 20}};
-  ASSERT_TRUE(w.pd.SetUserReg("PrintSizePreference", prefs, REG_BINARY, sizeof(prefs)));
-  const std::map<WORD, INT> sizes = {{501, 1}, {502, 2}, {503, 3}, {505, 4}};
-  for (BYTE bOn : {BYTE{0}, BYTE{1}}) {
-    w.Main()->bListEnhancement = bOn;
-    SendMessageW(w.Item(kPaperSizeList), CB_RESETCONTENT, 0, 0);
-    EXPECT_TRUE(w.tab->AddPreferredPaperSizes(sizes));
-    std::vector<LPARAM> order;
-    for (LPARAM d : w.ItemData(kPaperSizeList)) order.push_back(d & 0xFFFF);
-    EXPECT_EQ(order, bOn ? std::vector<LPARAM>({2, 1, 3}) : std::vector<LPARAM>{}) << int(bOn);
+// The demo printer with a stored print-size preference list.
+class PreferencePrinterData : public basictab::BasicPrinterData {
+ public:
+  PreferencePrinterData() : BasicPrinterData(Model::kDemo) {}
+  std::vector<BYTE> preferences;  // empty: none stored
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (std::string(pszName) != "PrintSizePreference") return BasicPrinterData::GetUserReg(pszName, pData, pcb);
+    if (preferences.empty() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(preferences.size());
+    if (pData && *pcb < cb) return false;
+    if (pData) std::memcpy(pData, preferences.data(), cb);
+    *pcb = cb;
+    return true;
   }
+};
+
+// The preferred sizes come by weight, largest first, stored order among
+// equal weights; sizes without a preference are not added; without a
+// stored list nothing is added and the answer is false.
+TEST(BasicPaper, PreferredSizesInPreferenceOrder) {
+  PreferencePrinterData pd;
+  basictab::BasicUIManager manager;
+  HWND hSheet = basictab::MakeWindow(u"ZvBasicPrefSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 760, 470);
+  HWND hPage = basictab::MakeWindow(u"ZvBasicPrefPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 760, 420);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    sets.SetPrinterData(&pd);
+    sets.SetModuleIndex(1);
+    sets.SetUIManager(&manager);
+    CControlSetBasic2* tab = nullptr;
+    for (INT i = 0; i < sets.GetCount(kSheetDocument); ++i) {
+      CApiControlSet* c = sets.GetControlSet(i, kSheetDocument);
+      if (c && c->GetTabId() == kTabId) tab = static_cast<CControlSetBasic2*>(c);
+    }
+    ASSERT_NE(tab, nullptr);
+    tab->SetState(1);
+    ASSERT_TRUE(tab->Show(hPage));
+    ASSERT_TRUE(tab->Activate(0));
+    zv::ui::PumpUntilIdle();
+    HWND hList = GetDlgItem(tab->GetPageWindow(), kPaperSizeList);
+    const PaperSizeUseEntry prefs[] = {{501, 5}, {502, 9}, {503, 5}, {504, 7}, {599, 20}};
+    const std::map<WORD, INT> sizes = {{501, 1}, {502, 2}, {503, 3}, {505, 4}};
+    struct Case {
+      const char* what;
+      BYTE bOn;
+      bool bStored;
+      bool bResult;
+      std::vector<LPARAM> order;
+    };
+    const Case cases[] = {{"preferences", 1, true, true, {2, 1, 3}},
+                          {"list enhancement off", 0, true, true, {}},
+                          {"no stored list", 1, false, false, {}}};
+    for (const Case& c : cases) {
+      pd.preferences.clear();
+      if (c.bStored)
+        pd.preferences.assign(reinterpret_cast<const BYTE*>(prefs), reinterpret_cast<const BYTE*>(prefs) + sizeof(prefs));
+      pd.Main()->bListEnhancement = c.bOn;
+      SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+      EXPECT_EQ(tab->AddPreferredPaperSizes(sizes), c.bResult) << c.what;
+      std::vector<LPARAM> order;
+      const auto n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+      for (LRESULT i = 0; i < n; ++i)
+        order.push_back(SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) & 0xFFFF);
+      EXPECT_EQ(order, c.order) << c.what;
+    }
+    tab->DeActivate(0);
+  }
+  manager.hActivePage = nullptr;
+  DestroyWindow(hSheet);
 }
 
 TEST(BasicPaper, DeviceOption45) {
