@@ -250,3 +250,56 @@ TEST(BasicColour, LeanPrintPicturesByModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Colour mode chosen on the page and OK'd leaves +408 as the settings
+// interface's SetColorMode leaves it, and GetColorMode reads it back; a mode
+// the interface set shows on the page after activation.
+TEST(BasicColour, ColourModeRoundTrip) {
+  struct Case {
+    const char* what;
+    INT nClick;
+    INT nMode;
+  };
+  const Case cases[] = {{"monochrome", kMonoRadio, 2}, {"colour", kColorRadio, 0}};
+  for (const Case& c : cases) {
+    World w;
+    ASSERT_TRUE(w.Open()) << c.what;
+    SetColorMode(*w.Main(), c.nMode == 2 ? 0 : 2);
+    ASSERT_TRUE(w.Ok()) << c.what;
+    ASSERT_TRUE(w.tab->Activate(0)) << c.what;
+    Setter s(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+    w.Click(c.nClick);
+    ASSERT_TRUE(w.Ok()) << c.what;
+    ASSERT_TRUE(s.dc.SetColorMode(c.nMode, 0)) << c.what;
+    EXPECT_EQ(GetColorMode(*w.Main()), GetColorMode(*s.Main())) << c.what << ": pdMain+408 bits 0-2";
+    // The settings interface reads the page's DEVMODE back.
+    Setter r(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+    INT nMode = -1, nOptions = 0;
+    ASSERT_TRUE(r.dc.GetColorMode(&nMode, &nOptions)) << c.what;
+    EXPECT_EQ(nMode, c.nMode) << c.what;
+  }
+  // Set through the interface, shown on the page.
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Ok());
+  {
+    CDriverControl dc;
+    DriverControlTestAccess::SetDevMode(dc, w.Dev());
+    PRINTER_SETUP setup = *w.pd.GetPrinterSetup();
+    DriverControlTestAccess::SetSetup(dc, &setup);
+    auto* pModel = new CMDXData();
+    const std::string file = mdtest::CompiledModelFile(w.pd.model);
+    ASSERT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    DriverControlTestAccess::SetModelData(dc, pModel);
+    ASSERT_TRUE(dc.SetColorMode(2, 0));
+    DriverControlTestAccess::SetDevMode(dc, nullptr);
+  }
+  ASSERT_TRUE(w.tab->Activate(0));
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(w.Checked(kMonoRadio) || w.Checked(kMonoPicRadio));
+  EXPECT_FALSE(w.Checked(kColorRadio) || w.Checked(kColorPicRadio));
+}
+
+}  // namespace

@@ -398,3 +398,31 @@ TEST(BasicPaper, DeviceOption45) {
 }
 
 }  // namespace
+
+namespace {
+
+// A print size chosen in list 1339 and OK'd gives the DEVMODE paper code
+// the settings interface's SetPageSize gives, and GetPageSize reads it back.
+TEST(BasicPaper, PrintSizeRoundTrip) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Ok());
+  ASSERT_TRUE(w.tab->Activate(0));
+  Setter s(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+  CommonRecordEntry* pSizes = nullptr;
+  INT n = 0;
+  ASSERT_TRUE(w.tab->GetPrinterCommonData()->GetMediaSizeTable(&pSizes, &n));
+  ASSERT_GT(n, 1);
+  const WORD wCode = ReadMDField<WORD>(pSizes[1].pRecord, 16);
+  ASSERT_TRUE(w.Choose(kPrintSizeList, 1, true));
+  ASSERT_TRUE(w.Ok());
+  ASSERT_TRUE(s.dc.SetPageSize(wCode, 0, 0));
+  EXPECT_EQ(w.Dev()->dmPaperSize, s.Dev()->dmPaperSize) << "dmPaperSize";
+  EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 1) << "pdMain+372";
+  Setter r(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+  WORD wPaper = 0;
+  ASSERT_TRUE(r.dc.GetPageSize(&wPaper, nullptr, nullptr));
+  EXPECT_EQ(wPaper, wCode);
+}
+
+}  // namespace

@@ -1,11 +1,13 @@
-// The Basic page of the demo printer over arbitrary settings: the setup
-// record's option, lock and PDL words, and a DEVMODE whose pdMain block and
-// poster block (of any size) are arbitrary bytes, with printer defaults that
-// are arbitrary too. The page is built, entered, painted (every picture),
-// compared with and restored from the defaults, given each of its commands
-// once, and left; nothing may misbehave, the block headers stay, the copies
-// a restore writes stay within the model's limit, and the stored defaults
-// are never written.
+// The Basic page of the demo printer compared with and restored from
+// printer defaults that come from outside: the setup record's option, lock
+// and PDL words, a current DEVMODE and a default DEVMODE whose pdMain and
+// poster blocks (of any size) are arbitrary bytes. The page is built,
+// entered and painted; the colour, long-paper and forced-media rules run;
+// the page is compared with the defaults and restored from them (through
+// its button too) and painted again. Nothing may misbehave, the block
+// headers stay, the restored copies stay within the model's limit, the
+// restored paper size is one of the page's, and neither the stored defaults
+// nor the copy the page keeps of them are ever written.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,6 @@
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
-#include "platform/winuser_combobox.h"
 #include "uifeat/basic_tab.h"
 #include "uifeat/main_control_sets.h"
 
@@ -102,23 +103,16 @@ HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ZvBasicFuzzWindow";
+    wc.lpszClassName = u"ZvBasicRestoreFuzzWindow";
     return RegisterClassExW(&wc) != 0;
   }();
   (void)registered;
-  return CreateWindowExW(0, u"ZvBasicFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, u"ZvBasicRestoreFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
 bool HeaderIntact(const PDMAIN* pMain) {
   return pMain && pMain->header.dwSignature == kPrivateBlockSignature && pMain->header.wMainID == kBlockIdMain;
 }
-
-// The page's commands: buttons and pictures clicked, lists changed.
-constexpr INT kClicks[] = {1340, 1701, 5172, 1939, 1702, 5173, 1940, 1703, 5174, 1938, 1520, 1521, 1522, 1523,
-                           5161, 5162, 5163, 5177, 1011, 1012, 1518, 1519, 5168, 5169, 5170, 5171, 1929, 1828,
-                           1083, 1524, 1525, 5164, 5165, 5434, 5433, 61410, 61409, 1084, 1699, 1700, 5166, 5167,
-                           1338, 1010, 5426, 2021, 5295, 5296};
-constexpr INT kLists[] = {1925, 1923, 4124, 1337, 1339, 61411};
 
 }  // namespace
 
@@ -206,18 +200,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->UpdateLeanPrintPictures();
       tab->UpdateColorCombinationControls();
       tab->ResetColorAdjustment();
+      const DEVMODEW* pKept = tab->GetDefaultDevMode();
+      const std::vector<BYTE> kept =
+          pKept ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(pKept),
+                                    reinterpret_cast<const BYTE*>(pKept) + pKept->dmSize + pKept->dmDriverExtra)
+                : std::vector<BYTE>();
       if (tab->RestoreDefaults()) {
         const DEVMODEW* pDev = pd->GetDevModeW();
         if (!pDev || pDev->dmCopies < 1 || pDev->dmCopies > tab->MaxCopies()) std::abort();
+        const auto* pMain = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+        const INT nSizes = pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+        if (!pMain || pMain->Paper.wDestPaperSizeIdx >= nSizes + 64) std::abort();
+        if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
-      for (INT id : kClicks)
-        if (HWND c = GetDlgItem(h, id)) SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c));
-      for (INT id : kLists) {
-        HWND c = GetDlgItem(h, id);
-        if (!c || SendMessageW(c, CB_GETCOUNT, 0, 0) <= 0) continue;
-        SendMessageW(c, CB_SETCURSEL, 0, 0);
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c));
-      }
+      tab->OnRestoreDefaults();
       RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
