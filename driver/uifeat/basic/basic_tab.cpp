@@ -493,7 +493,11 @@ LRESULT CControlSetBasic2::MyPropSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
     CApiUIManager* pManager = self ? self->GetSheetManager() : nullptr;
     HWND hSheet = pManager ? pManager->GetSheetWindow() : hWnd;
     prev = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hSheet, GWLP_WNDPROC)) : nullptr;
-    if (!prev || prev == &CControlSetBasic2::MyPropSheetProc) prev = DefWindowProcW;
+    // The narrow read may answer a stand-in for the wide procedure: compare
+    // the wide read too.
+    const auto wide = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) : nullptr;
+    if (!prev || prev == &CControlSetBasic2::MyPropSheetProc || wide == &CControlSetBasic2::MyPropSheetProc)
+      prev = DefWindowProcW;
   }
   return CallWindowProcA(prev, hWnd, uMsg, wParam, lParam);
 }
@@ -741,7 +745,8 @@ INT CControlSetBasic2::GetFitScale(INT nIndex, DWORD* pdwX, DWORD* pdwY, INT nFl
   auto* pd = dynamic_cast<CPrinterData*>(GetPrinterData());
   if (pdwX) *pdwX = 0;
   if (pdwY) *pdwY = 0;
-  if (!pd || !m_pdMain || nIndex < 0 || nIndex > 0xFFFF) return -1;
+  // Sizes are the model's followed by the custom ones.
+  if (!pd || !m_pdMain || nIndex < 0 || nIndex >= m_nPaperSizes + CustomSizeCount()) return -1;
   const DWORD dw = pd->ComputeFitScale(static_cast<WORD>(nIndex), pdwX, pdwY, nFlag != 0);
   // A size of 0 gives 0: no percentage can be shown.
   return dw == 0 ? -1 : static_cast<INT>(dw);

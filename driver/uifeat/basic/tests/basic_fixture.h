@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@
 #include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "framework/byte_fields.h"
 #include "settings_test_support.h"
 #include "uifeat/basic_tab.h"
 #include "uifeat/main_control_sets.h"
@@ -128,9 +130,13 @@ class BasicUIManager : public tabtest::RecordingUIManager {
  public:
   BYTE bPageMode = 1;
   HWND hPanelButton = nullptr;
+  // The sheet's one collection, for the panel's settings list.
+  CApiCtrlSetCollection* pCollection = nullptr;
+  CtrlSetCollectionArray collections{&pCollection, 1};
   HWND GetExtraButtonWindow() override { return hPanelButton; }
   BYTE GetPageMode() override { return bPageMode; }
   INT GetHelpPageId() override { return 6000; }
+  const CtrlSetCollectionArray* GetCollections() override { return pCollection ? &collections : nullptr; }
 };
 
 inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy,
@@ -170,6 +176,7 @@ struct World {
     sets->SetPrinterData(&pd);
     sets->SetModuleIndex(1);
     sets->SetUIManager(&manager);
+    manager.pCollection = sets.get();
     const INT n = sets->GetCount(kSheetDocument);
     for (INT i = 0; i < n; ++i) {
       CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);

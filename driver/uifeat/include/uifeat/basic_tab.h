@@ -350,6 +350,11 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool ColorAvailable() const { return m_bColorAvailable != 0; }
   bool LongPaperFamily() const { return m_bLongPaperFamily != 0; }
   CPSNode* CustomListHead() const { return m_pCpsList; }
+  // Takes the sheet's panel away (the page then has none).
+  void OnDestroyPanelForTest() {
+    DestroyPanel();
+    m_pPanel = nullptr;
+  }
   bool WideButtonProcs() const { return m_bWideButtonProcs != 0; }
   // The procedure a subclassed control had before (null: not subclassed).
   WNDPROC ReplacedProc(HWND hControl) const {
