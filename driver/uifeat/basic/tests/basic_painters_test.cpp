@@ -227,4 +227,34 @@ TEST(BasicPictures, MonochromeModelAndItsDuplexUnit) {
   }
 }
 
+// The page as people see it, for review: the demo printer's defaults,
+// landscape rotated with short-edge duplex, a manual-duplex model, and the
+// mirrored page of a Hebrew interface.
+TEST(BasicPictures, Snapshots) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> before;
+  };
+  const Case cases[] = {
+      {"demo-defaults", NoChange},
+      {"landscape-rotated-short-edge",
+       [](World& w) {
+         w.Dev()->dmOrientation = 2;
+         w.Main()->dwFlags |= kRotated;
+         DuplexOn(w, 3);
+       }},
+      {"manual-duplex", [](World& w) { w.pd.SetHeaderBit(198, 9, true); }},
+      {"hebrew-mirrored", [](World& w) { w.pd.wLanguage = 0x040D; }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    c.before(w);
+    ASSERT_TRUE(w.Open()) << c.name;
+    const bool bMirrored = (GetWindowLongW(w.Page(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    EXPECT_EQ(bMirrored, std::string(c.name) == "hebrew-mirrored") << c.name;
+    EXPECT_FALSE(Repaint(w, kPicPortrait).empty()) << c.name;
+    w.Snapshot(c.name);
+  }
+}
+
 }  // namespace
