@@ -134,6 +134,9 @@ void CControlSetBasic2::ApplyLongPaperRules() {
     m_bStorageSaved = 0;
     return;
   }
+  // A saved value whose switch is off is dropped, not kept for later.
+  if (!(dwLock & kRestoreNupAfterLongPaper)) m_bNupSaved = 0;
+  if (!(dwLock & kRestoreStorageAfterLongPaper)) m_bStorageSaved = 0;
   if (dwLock & kRestoreNupAfterLongPaper) {
     if (m_bNupSaved) {
       m.Nup.wPagesPerSheet = m.wSavedPagesPerSheet;

@@ -1016,6 +1016,8 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
       const WORD wIndex = static_cast<WORD>(d & 0xFFFF);
       if (m_pdMain->Paper.wPaperSizeIdx != wIndex) MarkChanged();
       m_pdMain->Paper.wPaperSizeIdx = wIndex;
+      // The DEVMODE's paper code follows, as the settings interface sets it.
+      m_pDevMode->dmPaperSize = static_cast<SHORT>(static_cast<DWORD>(d) >> 16);
       if (m_nPreviousPrintSize != static_cast<SHORT>(wIndex)) ResetPoster();
       ApplyLongPaperRules();
       ApplyConstraints();

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <functional>
 
-#include "basic_page_world.h"
+#include "basic_page_helpers.h"
 
 namespace {
 
-using basictest::World;
+using basictab::Model;
+using basictab::World;
+using namespace basictab;
 using namespace basic;
 
 constexpr DWORD kCollate = 1u << 7;
@@ -161,7 +163,7 @@ TEST(BasicPictures, EachPictureByState) {
     c.before(w);
     ASSERT_TRUE(w.Open()) << c.what;
     c.after(w);
-    const std::vector<UINT> drawn = w.Repaint(c.nPicture);
+    const std::vector<UINT> drawn = Repaint(w, c.nPicture);
     if (c.uExpected == 0) {
       EXPECT_TRUE(drawn.empty()) << c.what << ": drew " << drawn.front();
       continue;
@@ -185,9 +187,9 @@ TEST(BasicPictures, HotUnderTheCursorAndNormalAway) {
   w.Main()->dwFlags = (w.Main()->dwFlags | kCollate) & ~kReverse;
   const RECT r = zv::ui::ClientRect(w.Item(kPicCollated));
   zv::ui::Hover(w.Item(kPicCollated), POINT{(r.right - r.left) / 2, (r.bottom - r.top) / 2});
-  EXPECT_EQ(w.Picture(kPicCollated), 50452u);
+  EXPECT_EQ(PictureOf(w, kPicCollated), 50452u);
   zv::ui::Hover(w.Page(), POINT{2, 2});
-  EXPECT_EQ(w.Picture(kPicCollated), 50453u);
+  EXPECT_EQ(PictureOf(w, kPicCollated), 50453u);
 }
 
 // A page that is not editable shows the portrait and landscape pictures
@@ -196,7 +198,7 @@ TEST(BasicPictures, PageNotEditableDisablesEveryChoice) {
   World w;
   ReadOnly(w);
   ASSERT_TRUE(w.Open());
-  w.Repaint(kPicPortrait);
+  Repaint(w, kPicPortrait);
   for (INT id : {kUncollatedRadio, kCollatedRadio, kPortraitRotatedRadio, kLandscapeRotatedRadio, kColorPicRadio,
                  kMonoPicRadio, kLeanPrintOffRadio, kLeanPrintOnRadio, kDuplexOffRadio, kLongEdgeRadio,
                  kShortEdgeRadio})
@@ -209,19 +211,49 @@ TEST(BasicPictures, PageNotEditableDisablesEveryChoice) {
 // colour pictures are not drawn and the monochrome device picture is.
 TEST(BasicPictures, MonochromeModelAndItsDuplexUnit) {
   for (bool bInstalled : {false, true}) {
-    World w("ZV-M2130.xml");
+    World w(Model::kMono);
     if (bInstalled) w.pd.setup.dwOptionFlags |= 1u;
     ASSERT_TRUE(w.Open());
-    w.Repaint(kPicLongEdge);
+    Repaint(w, kPicLongEdge);
     for (INT id : {kPicLongEdge, kPicShortEdge}) {
-      const std::vector<UINT> drawn = w.Drawn(id);
+      const std::vector<UINT> drawn = DrawnInto(id);
       const bool bMark = std::find(drawn.begin(), drawn.end(), 2661u) != drawn.end();
       EXPECT_EQ(bMark, !bInstalled) << id << (bInstalled ? " installed" : " not installed");
     }
-    for (INT id : {kPicColor, kPicMono, kPicColorMode4}) EXPECT_TRUE(w.Drawn(id).empty()) << id;
-    const std::vector<UINT> mono = w.Drawn(kPicMonoDevice);
+    for (INT id : {kPicColor, kPicMono, kPicColorMode4}) EXPECT_TRUE(DrawnInto(id).empty()) << id;
+    const std::vector<UINT> mono = DrawnInto(kPicMonoDevice);
     EXPECT_EQ(mono, std::vector<UINT>{50599});
     if (!bInstalled) w.Snapshot("mono-fixture");
+  }
+}
+
+// The page as people see it, for review: the demo printer's defaults,
+// landscape rotated with short-edge duplex, a manual-duplex model, and the
+// mirrored page of a Hebrew interface.
+TEST(BasicPictures, Snapshots) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> before;
+  };
+  const Case cases[] = {
+      {"demo-defaults", NoChange},
+      {"landscape-rotated-short-edge",
+       [](World& w) {
+         w.Dev()->dmOrientation = 2;
+         w.Main()->dwFlags |= kRotated;
+         DuplexOn(w, 3);
+       }},
+      {"manual-duplex", [](World& w) { w.pd.SetHeaderBit(198, 9, true); }},
+      {"hebrew-mirrored", [](World& w) { w.pd.wLanguage = 0x040D; }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    c.before(w);
+    ASSERT_TRUE(w.Open()) << c.name;
+    const bool bMirrored = (GetWindowLongW(w.Page(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+    EXPECT_EQ(bMirrored, std::string(c.name) == "hebrew-mirrored") << c.name;
+    EXPECT_FALSE(Repaint(w, kPicPortrait).empty()) << c.name;
+    w.Snapshot(c.name);
   }
 }
 
