@@ -1,4 +1,4 @@
-// PNG snapshots of the Basic page for review, in <build>/snapshots/basic/:
+// The Basic page's states that its review snapshots show, reached by clicks:
 // the demo printer's defaults, landscape rotated with short-edge duplex, a
 // manual-duplex model, and the mirrored page of a Hebrew UI.
 #include "basic_fixture.h"
@@ -8,15 +8,14 @@ using namespace basic;
 
 namespace {
 
-TEST(BasicSnapshots, DemoDefaults) {
+TEST(BasicClicks, DemoDefaults) {
   World w;
   ASSERT_TRUE(w.Open());
-  w.Snapshot("demo-defaults");
   EXPECT_TRUE(w.Checked(kPortraitRadio));
   EXPECT_TRUE(w.Checked(kDuplexOffRadio));
 }
 
-TEST(BasicSnapshots, LandscapeRotatedWithShortEdgeDuplex) {
+TEST(BasicClicks, LandscapeRotatedWithShortEdgeDuplex) {
   World w;
   ASSERT_TRUE(w.Open());
   w.Click(kLandscapeRotatedRadio);
@@ -27,10 +26,9 @@ TEST(BasicSnapshots, LandscapeRotatedWithShortEdgeDuplex) {
   EXPECT_TRUE(w.Checked(kBindingShortRadio));
   EXPECT_EQ(w.Text(kOrientationLabel), "Rotated Landscape");
   EXPECT_EQ(w.Text(kDuplexLabel), "Short Edge");
-  w.Snapshot("landscape-rotated-short-edge");
 }
 
-TEST(BasicSnapshots, ManualDuplex) {
+TEST(BasicClicks, ManualDuplex) {
   World w;
   w.pd.SetHeaderBit(190, 16, false);
   w.pd.SetHeaderBit(198, 9, true);
@@ -43,15 +41,13 @@ TEST(BasicSnapshots, ManualDuplex) {
   EXPECT_NE(w.Main()->Duplex.wFlags & 2u, 0u);
   EXPECT_TRUE(w.Visible(kInstructionSheetCheck));
   EXPECT_TRUE(w.Enabled(kInstructionSheetCheck));
-  w.Snapshot("manual-duplex");
 }
 
-TEST(BasicSnapshots, HebrewMirrored) {
+TEST(BasicClicks, HebrewMirrored) {
   World w;
   w.pd.wLanguage = 0x040D;
   ASSERT_TRUE(w.Open());
   EXPECT_NE(GetWindowLongW(w.Page(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
-  w.Snapshot("hebrew-mirrored");
 }
 
 }  // namespace
