@@ -597,3 +597,32 @@ TEST(BasicSafety, IndexesBeyondTheirTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fit percentage of A4 output for an A3 print size (2970 x 4200 and
+// 2100 x 2970 tenths of a millimetre) in portrait: 70.
+TEST(BasicPaper, FitScaleOfA4ForAnA3PrintSize) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  auto indexOf = [&](WORD wCode) -> INT {
+    const INT n = w.pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+    for (INT i = 0; i < n; ++i) {
+      ModelDataRecord* p = w.pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
+      if (p && ReadMDField<WORD>(p, 16) == wCode) return i;
+    }
+    return -1;
+  };
+  const INT a3 = indexOf(DMPAPER_A3), a4 = indexOf(DMPAPER_A4);
+  ASSERT_GE(a3, 0);
+  ASSERT_GE(a4, 0);
+  ModelDataRecord* pA3 = w.pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(a3));
+  ASSERT_EQ(ReadMDField<SHORT>(pA3, 24), 2970);
+  ASSERT_EQ(ReadMDField<SHORT>(pA3, 26), 4200);
+  w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
+  w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(a3);
+  w.Dev()->dmPaperSize = DMPAPER_A3;
+  EXPECT_EQ(w.tab->GetFitScale(a4, nullptr, nullptr, 1), 70);
+}
+
+}  // namespace
