@@ -9,6 +9,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/ui/tree_list.h"
 #include "uifeat/job_tab.h"
+#include "uifeat/basic_tab.h"
 #include "uifeat/layout_tab.h"
 #include "uifeat/quick_print_tab.h"
 #include "uifeat/control_set_device.h"
@@ -48,7 +49,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     {kTabIdDevice, 0, CControlSetDevice::kHelpId, 0, kSheetDevice, &CControlSetDevice::Create},
     {kTabIdRender, 0, 0, 2000, kSheetDevice, nullptr},
     {kTabIdQuickPrint, 59999, 11138, 1000, kSheetDocument, &CreateQuickPrintTab},
-    {6000, 60000, 1071, 1000, kSheetDocument, nullptr},
+    {6000, 60000, 1071, 1000, kSheetDocument, &CreateBasicTab},
     {6001, 60001, 1072, 1000, kSheetDocument, &CreateLayoutTab},
     {6002, 60002, 1073, 1000, kSheetDocument, nullptr},
     {6003, 60003, 1074, 1000, kSheetDocument, nullptr},

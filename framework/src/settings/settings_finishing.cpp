@@ -5,6 +5,7 @@
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
 #include "framework/paper_rotation.h"
+#include "framework/settings/devmode_agreement.h"
 #include "framework/settings/driver_control.h"
 
 using zv::ReadAt;
@@ -78,8 +79,7 @@ BOOL CDriverControl::SetFinish(BOOL bCollate, INT nType, BOOL bReverse) {
   if (nType == 2) f |= kDocOffsetSort;
   if (bReverse) f |= kDocReverse;
   m_pMainBlock->dwFlags = f;
-  m_pDevMode->dmCollate = bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
-  RecalcJobBuffered();
+  zv::settings::AgreeCollate(m_pDevMode, m_pMainBlock);
   SetLastError("SetFinish", DCERR_OK);
   return TRUE;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/byte_fields.h"
+#include "framework/settings/devmode_agreement.h"
 #include "framework/settings/driver_control.h"
 
 using zv::ReadAt;
@@ -102,14 +103,13 @@ BOOL CDriverControl::SetDuplex(INT nValue) {
     return FALSE;
   }
   if (nValue < DMDUP_SIMPLEX || nValue > DMDUP_HORIZONTAL) return FALSE;
-  m_pDevMode->dmDuplex = static_cast<SHORT>(nValue);
-  m_pDevMode->dmFields |= DM_DUPLEX;
   PDMAIN& pd = *m_pMainBlock;
   const bool bOn = nValue != DMDUP_SIMPLEX;
   pd.Duplex.wFlags = static_cast<WORD>(bOn ? (pd.Duplex.wFlags | kDuplexOn | kDuplexSwitchedOn)
                                            : (pd.Duplex.wFlags & ~kDuplexOn));
   const WORD wMode = static_cast<WORD>(bOn ? nValue : DMDUP_VERTICAL);
   pd.Duplex.wDuplex = static_cast<WORD>((pd.Duplex.wDuplex & ~kDuplexModeBits) | wMode);
+  zv::settings::AgreeDuplex(m_pDevMode, &pd);
   ResetInsertsAndCovers();
   SetGutter(0.0f, 0.0f, TRUE);
   SetLastError("SetDuplex", DCERR_OK);

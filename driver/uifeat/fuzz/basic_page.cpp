@@ -1,0 +1,217 @@
+// The Basic page over arbitrary settings of the demo printer: its model
+// compiled once, a setup record whose option, lock and PDL words and a
+// DEVMODE whose public fields, pdMain block and poster block (of any size)
+// come from the input. The page is built, entered, painted, every command
+// given once, the defaults compared and restored, and left; nothing may
+// misbehave, and the block headers and the copies stay sound.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+
+#include "../tests/recording_ui_manager.h"
+#include "framework/modeldata/xml_parser.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
+#include "uifeat/basic_tab.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::Take;
+
+class FuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  bool bWrite = true;
+  WORD wLanguage = 0x0409;
+  std::vector<BYTE> defaults;
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  HMODULE GetResourceModule() override {
+    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+    return h;
+  }
+  bool HasWritePermission() override { return bWrite; }
+  WORD GetLanguageId() override { return wLanguage; }
+  DEVMODEW* GetDefaultSettingFromRegW() override {
+    return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
+  }
+};
+
+// The demo model, compiled once.
+const std::vector<BYTE>& DemoModel() {
+  static const std::vector<BYTE> image = [] {
+    std::vector<BYTE> v;
+    CXMLParser parser;
+    if (parser.LoadXML(zv::Utf8ToUtf16(ZV_FUZZ_MODEL).c_str()) != S_OK || !parser.BuildSections()) std::abort();
+    BYTE* p = nullptr;
+    DWORD cb = 0;
+    if (!parser.GetModelData(&p, &cb, nullptr)) std::abort();
+    v.assign(p, p + cb);
+    std::free(p);
+    return v;
+  }();
+  return image;
+}
+
+void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
+  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
+  const size_t k = n < cb ? n : cb;
+  if (k) std::memcpy(&area[used], p, k);
+  p += k;
+  n -= k;
+  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
+  std::memcpy(&area[used], &h, sizeof(h));
+  used += cb;
+}
+
+HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZvBasicFuzzWindow";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, u"ZvBasicFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+// The page's commands, each given once.
+constexpr INT kCommands[] = {
+    basic::kDuplexCheck,      basic::kDuplexOffRadio,    basic::kBindingNoneRadio,   basic::kBindingLongRadio,
+    basic::kShortEdgeRadio,   basic::kPicLongEdge,       basic::kInstructionSheetCheck, basic::kUncollatedRadio,
+    basic::kCollatedRadio,    basic::kCollatedReverseRadio, basic::kUncollatedReverseRadio, basic::kCollateCheck,
+    basic::kReverseCheck,     basic::kPortraitRadio,     basic::kPortraitRotatedRadio, basic::kLandscapeRadio,
+    basic::kLandscapeRotatedRadio, basic::kRotateCheck,  basic::kColorRadio,         basic::kMonoRadio,
+    basic::kColorMode4Radio,  basic::kColorCombinationRadio, basic::kLeanPrintCheck, basic::kLeanPrintOnRadio,
+    basic::kLeanPrintOffRadio, basic::kListEnhancementCheck, basic::kLockPicture,
+};
+constexpr INT kLists[] = {basic::kDestinationList, basic::kPaperSourceList, basic::kMediaTypeList,
+                          basic::kPaperSizeList, basic::kPrintSizeList};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The font system is loaded before the inputs (see the Layout page's target:
+// its process-wide records are out of the leak checker's sight, so this
+// target too runs without the leak check).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  (void)DemoModel();
+  static char noLeakCheck[] = "-detect_leaks=0";
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size() - 1);
+  *argv = args.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzPrinterData* pd = [] {
+    auto* p = new FuzzPrinterData;
+    const std::vector<BYTE>& m = DemoModel();
+    if (!p->SetModelDataForTest(m.data(), static_cast<DWORD>(m.size()))) std::abort();
+    return p;
+  }();
+  const uint8_t* p = data;
+  size_t n = size;
+  const BYTE bChoices = Take<BYTE>(p, n);
+  pd->bWrite = (bChoices & 1u) != 0;
+  static const WORD kLanguages[] = {0x0409, 0x040D, 0x0401, 0x042A, 0x04C0, 0x0411};
+  pd->wLanguage = kLanguages[(bChoices >> 1) % 6];
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
+  pd->setup.bPdlId = Take<BYTE>(p, n);
+  pd->setup.dwInstalledOptions = Take<DWORD>(p, n);
+  const SHORT sOrientation = Take<SHORT>(p, n);
+  const SHORT sCopies = Take<SHORT>(p, n);
+  const SHORT sPaper = Take<SHORT>(p, n);
+  const DWORD dwMedia = Take<DWORD>(p, n);
+  const WORD cbPoster = Take<WORD>(p, n) % 400;
+
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmOrientation = sOrientation;
+  pDevMode->dmCopies = sCopies;
+  pDevMode->dmPaperSize = sPaper;
+  pDevMode->dmMediaType = dwMedia;
+  std::vector<BYTE> area(kPrivateAreaSize, 0);
+  size_t used = 0;
+  PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  PutBlock(area, used, basic::kPosterBlockId, cbPoster, p, n);
+  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  // The defaults: the same DEVMODE, or none.
+  if (bChoices & 0x80u)
+    pd->defaults = devmode;
+  else
+    pd->defaults.clear();
+
+  tabtest::RecordingUIManager manager;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 760, 420);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    sets.SetPrinterData(pd);
+    sets.SetModuleIndex(1);
+    pd->SetVerifyingForTest(true);
+    sets.SetUIManager(&manager);
+    pd->SetVerifyingForTest(false);
+    CControlSetBasic2* tab = nullptr;
+    const INT count = sets.GetCount(kSheetDocument);
+    for (INT i = 0; i < count; ++i) {
+      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == basic::kTabId) tab = static_cast<CControlSetBasic2*>(s);
+    }
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      HWND h = tab->GetPageWindow();
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      for (INT id : kCommands) SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+      for (INT id : kLists) {
+        const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+        if (items > 0) {
+          SendDlgItemMessageW(h, id, CB_SETCURSEL, static_cast<WPARAM>((bChoices >> 4) % items), 0);
+          SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+        }
+      }
+      SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      tab->IsDefaultSettings();
+      tab->RestoreDefaults();
+      for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
+        tab->UpdatePanelItem(code, 1);
+      tab->DeActivate(0);
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
+        std::abort();
+      const DEVMODEW* pDev = pd->GetDevModeW();
+      if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
+    }
+  }
+  DestroyWindow(hSheet);
+  return 0;
+}

@@ -1,0 +1,225 @@
+// The Basic page of the demo printer compared with and restored from
+// printer defaults that come from outside: the setup record's option, lock
+// and PDL words, a current DEVMODE and a default DEVMODE whose pdMain and
+// poster blocks (of any size) are arbitrary bytes. The page is built,
+// entered and painted; the colour, long-paper and forced-media rules run;
+// the page is compared with the defaults and restored from them (through
+// its button too) and painted again. Nothing may misbehave, the block
+// headers stay, the restored copies stay within the model's limit, the
+// restored paper size is one of the page's, and neither the stored defaults
+// nor the copy the page keeps of them are ever written.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "../tests/recording_ui_manager.h"
+#include "framework/modeldata/xml_parser.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+#include "uifeat/basic_tab.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::Take;
+
+class FuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  bool bWrite = true, bClient = false;
+  std::vector<BYTE> defaults;
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  HMODULE GetResourceModule() override {
+    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+    return h;
+  }
+  bool HasWritePermission() override { return bWrite; }
+  bool IsThisClient() override { return bClient; }
+  WORD GetLanguageId() override { return 0x0409; }
+  DEVMODEW* GetDefaultSettingFromRegW() override {
+    return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
+  }
+};
+
+// The demo model, compiled once.
+const std::vector<BYTE>& DemoModel() {
+  static const std::vector<BYTE> image = [] {
+    std::vector<BYTE> v;
+    CXMLParser parser;
+    const std::string path = std::string(ZV_FRAMEWORK_TEST_DATA) + "/models/ZV-C4535.xml";
+    if (parser.LoadXML(zv::Utf8ToUtf16(path).c_str()) != S_OK || !parser.BuildSections()) return v;
+    BYTE* pImage = nullptr;
+    DWORD cbImage = 0;
+    if (!parser.GetModelData(&pImage, &cbImage, nullptr)) return v;
+    v.assign(pImage, pImage + cbImage);
+    std::free(pImage);
+    return v;
+  }();
+  return image;
+}
+
+void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
+  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
+  const size_t k = n < cb ? n : cb;
+  if (k) std::memcpy(&area[used], p, k);
+  p += k;
+  n -= k;
+  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
+  std::memcpy(&area[used], &h, sizeof(h));
+  used += cb;
+}
+
+// A DEVMODE with an arbitrary pdMain and poster block.
+std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
+  const SHORT sOrientation = Take<SHORT>(p, n);
+  const SHORT sCopies = Take<SHORT>(p, n);
+  const SHORT sPaper = Take<SHORT>(p, n);
+  const WORD cbPoster = Take<WORD>(p, n) % 400;
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmOrientation = sOrientation;
+  pDevMode->dmCopies = sCopies;
+  pDevMode->dmPaperSize = sPaper;
+  std::vector<BYTE> area(kPrivateAreaSize, 0);
+  size_t used = 0;
+  PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  PutBlock(area, used, basic::kPosterBlockId, cbPoster, p, n);
+  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  return devmode;
+}
+
+HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZvBasicRestoreFuzzWindow";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, u"ZvBasicRestoreFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+bool HeaderIntact(const PDMAIN* pMain) {
+  return pMain && pMain->header.dwSignature == kPrivateBlockSignature && pMain->header.wMainID == kBlockIdMain;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// The font system is loaded before the inputs; as on the Layout page, the
+// page's caches and fontconfig's process-wide records keep the leak check
+// off (address and undefined-behaviour checks stay on).
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  (void)DemoModel();
+  static char noLeakCheck[] = "-detect_leaks=0";
+  static std::vector<char*> args;
+  args.assign(*argv, *argv + *argc);
+  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
+  args.push_back(nullptr);
+  *argc = static_cast<int>(args.size() - 1);
+  *argv = args.data();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzPrinterData* pd = new FuzzPrinterData;
+  const std::vector<BYTE>& model = DemoModel();
+  if (model.empty()) return 0;
+  std::vector<BYTE> image = model;
+  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+  const uint8_t* p = data;
+  size_t n = size;
+
+  const BYTE bChoices = Take<BYTE>(p, n);
+  pd->bWrite = (bChoices & 1u) != 0;
+  pd->bClient = (bChoices & 2u) != 0;
+  const BYTE bPageMode = (bChoices & 4u) ? 1 : 0;
+  const bool bDefaults = (bChoices & 8u) != 0;
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags3.dwFlags = Take<DWORD>(p, n);
+  pd->setup.bPdlId = Take<BYTE>(p, n);
+  pd->setup.bVqpm = Take<BYTE>(p, n);
+  const DWORD dwPaperCode = Take<WORD>(p, n);
+  const WORD wPaperIndex = Take<WORD>(p, n);
+
+  std::vector<BYTE> devmode = MakeDevMode(p, n);
+  pd->defaults.clear();
+  if (bDefaults) pd->defaults = MakeDevMode(p, n);
+  const std::vector<BYTE> defaultsBefore = pd->defaults;
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  if (!pd->GetMainPrivateData()) return 0;
+
+  tabtest::RecordingUIManager manager;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 760, 420);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    sets.SetPrinterData(pd);
+    sets.SetModuleIndex(1);
+    pd->SetVerifyingForTest(true);
+    sets.SetUIManager(&manager);
+    pd->SetVerifyingForTest(false);
+    CControlSetBasic2* tab = nullptr;
+    const INT count = sets.GetCount(kSheetDocument);
+    for (INT i = 0; i < count; ++i) {
+      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
+      if (s && s->GetTabId() == basic::kTabId) tab = static_cast<CControlSetBasic2*>(s);
+    }
+    if (tab) tab->SetState(bPageMode);
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      HWND h = tab->GetPageWindow();
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      (void)tab->IsDefaultSettings();
+      tab->ApplyLongPaperRules();
+      tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
+      (void)tab->HasDeviceOption45();
+      tab->UpdateColorModeAvailability();
+      tab->UpdateColorModePictures();
+      tab->ApplyLeanPrintLevel();
+      tab->UpdateLeanPrintCheck();
+      tab->UpdateLeanPrintPictures();
+      tab->UpdateColorCombinationControls();
+      tab->ResetColorAdjustment();
+      const DEVMODEW* pKept = tab->GetDefaultDevMode();
+      const std::vector<BYTE> kept =
+          pKept ? std::vector<BYTE>(reinterpret_cast<const BYTE*>(pKept),
+                                    reinterpret_cast<const BYTE*>(pKept) + pKept->dmSize + pKept->dmDriverExtra)
+                : std::vector<BYTE>();
+      if (tab->RestoreDefaults()) {
+        const DEVMODEW* pDev = pd->GetDevModeW();
+        if (!pDev || pDev->dmCopies < 1 || pDev->dmCopies > tab->MaxCopies()) std::abort();
+        const auto* pMain = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+        const INT nSizes = pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+        if (!pMain || pMain->Paper.wDestPaperSizeIdx >= nSizes + 64) std::abort();
+        if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
+      }
+      tab->OnRestoreDefaults();
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      tab->DeActivate(0);
+      if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
+      if (pd->defaults != defaultsBefore) std::abort();
+    }
+  }
+  DestroyWindow(hSheet);
+  return 0;
+}

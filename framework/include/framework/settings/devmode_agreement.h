@@ -1,0 +1,47 @@
+// The public DEVMODE fields that repeat a setting of pdMain, brought in line
+// with it the way the settings interface leaves them. Readers of a DEVMODE
+// (applications, the spooler, the print path) take duplex, collation and
+// copies from the public fields; every writer of those settings ends with
+// these rules so that both places always agree.
+#pragma once
+
+#include "framework/pdmain.h"
+#include "platform/devmode.h"
+
+namespace zv::settings {
+
+inline constexpr WORD kAgreeDuplexOn = 1u << 0;
+inline constexpr DWORD kAgreeCollate = 1u << 7;
+inline constexpr DWORD kAgreeJobBuffered = 1u << 16;
+
+// dmDuplex: the binding (long or short edge) while duplex is on, simplex
+// otherwise; a binding that is neither counts as short edge.
+inline void AgreeDuplex(DEVMODEW* pDevMode, const PDMAIN* pMain) {
+  if (!pDevMode || !pMain) return;
+  SHORT sDuplex = DMDUP_SIMPLEX;
+  if (pMain->Duplex.wFlags & kAgreeDuplexOn)
+    sDuplex = GetDuplexMode(*pMain) == DMDUP_VERTICAL ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
+  pDevMode->dmDuplex = sDuplex;
+  pDevMode->dmFields |= DM_DUPLEX;
+}
+
+// dmCollate from the collate bit; the job is buffered exactly when it is
+// collated.
+inline void AgreeCollate(DEVMODEW* pDevMode, PDMAIN* pMain) {
+  if (!pMain) return;
+  const bool bCollate = (pMain->dwFlags & kAgreeCollate) != 0;
+  if (bCollate)
+    pMain->dwFlags |= kAgreeJobBuffered;
+  else
+    pMain->dwFlags &= ~kAgreeJobBuffered;
+  if (pDevMode) pDevMode->dmCollate = bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+}
+
+// dmCopies from pdMain's copies (0 counts as 1).
+inline void AgreeCopies(DEVMODEW* pDevMode, const PDMAIN* pMain) {
+  if (!pDevMode || !pMain) return;
+  pDevMode->dmCopies = static_cast<SHORT>(pMain->wCopies ? pMain->wCopies : 1);
+  pDevMode->dmFields |= DM_COPIES;
+}
+
+}  // namespace zv::settings
