@@ -28,6 +28,10 @@ done
 # The document sheet's Job page as a picture (headless; with DISPLAY set and
 # without --png the sheet shows in an X window).
 $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"
+# The document sheet's Basic page (duplex, destination, collation, copies,
+# orientation, colour and paper) as a picture, the same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
+  echo "The Basic page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Basic.png)"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -256,7 +260,8 @@ summary() {
   echo "  Its pages as images:          $out/postscript/, $out/raster/, $out/pcl5c/ and $out/pcl5e/ (page001.png, page002.png)"
   echo "  The sample dialog's picture:  $out/ui/sample-dialog.png"
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
-  echo "  The Job page:                 $out/pages/page-02-Job.png"
+  echo "  The Job page:                 $out/pages/page-03-Job.png"
+  echo "  The Basic page:               $out/pages/page-01-Basic.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"

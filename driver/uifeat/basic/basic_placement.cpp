@@ -184,12 +184,18 @@ static CControlSetBasic2* TabOfControl(HWND hControl) {
 LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CControlSetBasic2* self = TabOfControl(hWnd);
   WNDPROC prev = nullptr;
+  bool bNarrow = false;
   if (self) {
     const auto it = self->m_subclassed.find(hWnd);
     if (it != self->m_subclassed.end()) prev = it->second;
+    bNarrow = self->m_narrowSubclassed.count(hWnd) != 0;
   }
+  // A procedure replaced with the narrow call is called the narrow way, so
+  // that texts reach it in the form it was given them.
   auto pass = [&]() -> LRESULT {
-    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    if (!prev) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    return bNarrow ? CallWindowProcA(prev, hWnd, uMsg, wParam, lParam)
+                   : CallWindowProcW(prev, hWnd, uMsg, wParam, lParam);
   };
   if (!self) return pass();
   const INT id = GetDlgCtrlID(hWnd);
@@ -274,6 +280,7 @@ LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: {
       LRESULT r = pass();
       self->m_subclassed.erase(hWnd);
+      self->m_narrowSubclassed.erase(hWnd);
       return r;
     }
     default: return pass();
@@ -290,6 +297,7 @@ void CControlSetBasic2::SubclassPictureControls() {
     auto prev = reinterpret_cast<WNDPROC>(bWide ? SetWindowLongPtrW(hCtrl, GWLP_WNDPROC, proc)
                                                 : SetWindowLongPtrA(hCtrl, GWLP_WNDPROC, proc));
     m_subclassed[hCtrl] = prev;
+    if (!bWide) m_narrowSubclassed.insert(hCtrl);
   };
   for (INT id : kPictures) install(id, false);
   const bool bWide = LOBYTE(m_wLanguage) == 42 || LOBYTE(m_wLanguage) == 192;

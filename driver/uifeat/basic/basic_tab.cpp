@@ -712,6 +712,9 @@ void CControlSetBasic2::FillPaperSizeList() {
   AddPreferredPaperSizes(preferred);
   for (INT i = 0; i < m_nPaperSizes; ++i)
     if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag) AddPaperSizeItem(&m_pPaperSizes[i], i);
+  // A size beyond the model's and the custom sizes counts as the first.
+  if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
+    m_pdMain->Paper.wDestPaperSizeIdx = 0;
   SelectCurrentPaperSize();
 }
 

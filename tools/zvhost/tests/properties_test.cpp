@@ -41,12 +41,13 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   const Result device = Host({"properties", "Morvade Demo Printer"});
   EXPECT_EQ(device.code, 0) << device.err;
   EXPECT_NE(device.out.find("page-01-Device.png"), std::string::npos) << device.out;
-  // The document sheet has the Layout page.
+  // The document sheet has the Basic page first, then the Layout page.
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-layout";
   std::filesystem::remove_all(dir);
   const Result doc = Host({"properties", "Morvade Demo Printer", "--document", "--png", dir.string()});
   EXPECT_EQ(doc.code, 0) << doc.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Basic.png")) << doc.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << doc.out;
   std::filesystem::remove_all(dir);
   EXPECT_EQ(Host({"properties"}).code, 2);
   EXPECT_EQ(Host({"properties", "Morvade Demo Printer", "--bogus"}).code, 2);
@@ -58,7 +59,7 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
             std::string::npos);
 }
 
-// The Job page (the second of the document sheet), by its title and by its
+// The Job page (the third of the document sheet), by its title and by its
 // tab id, as a picture named by its title.
 TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
   ASSERT_EQ(Host({"demo"}).code, 0);
@@ -68,9 +69,35 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-02-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-02-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-03-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-03-Job.png"), 1000u) << tab;
   }
+  std::filesystem::remove_all(dir);
+}
+
+// The Basic page follows the settings interface: after orientation 2 is
+// saved its picture differs from the portrait one, and its radios say so.
+TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-basic";
+  std::filesystem::remove_all(dir);
+  const Result portrait = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "p").string()});
+  ASSERT_EQ(portrait.code, 0) << portrait.err;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir / "p" / "page-01-Basic.png")) << portrait.out;
+  ASSERT_EQ(Host({"settings", printer, "set", "orientation", "2", "save"}).code, 0);
+  const std::filesystem::path actions = dir / "print.txt";
+  std::ofstream(actions) << "print 1011\nprint 1518\ncancel\n";
+  const Result landscape = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "l").string(),
+                                 "--actions", actions.string()});
+  ASSERT_EQ(landscape.code, 0) << landscape.err;
+  EXPECT_NE(landscape.out.find("1518 text= check=1"), std::string::npos) << landscape.out;
+  EXPECT_NE(landscape.out.find("1011 text= check=0"), std::string::npos) << landscape.out;
+  std::ifstream a(dir / "p" / "page-01-Basic.png", std::ios::binary), b(dir / "l" / "page-01-Basic.png", std::ios::binary);
+  const std::string pa((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+  const std::string pb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(pb.empty());
+  EXPECT_NE(pa, pb);
   std::filesystem::remove_all(dir);
 }
 
@@ -90,7 +117,7 @@ TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
   const Result set = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
                            ActionsFile("nup4", "# four pages a sheet\ncheck 1338 1\nselect 1128 1\npng chosen\nok\n")});
   ASSERT_EQ(set.code, 0) << set.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << set.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << set.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen.png")) << set.out;
   EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
   // Cancel leaves the defaults.

@@ -48,6 +48,8 @@ const char kPrinter[] = "Morvade Demo Printer";
 constexpr int kTestCheckBox = 32110;   // the first Basic tab's check box: the collate flag
 constexpr int kTestNumberBox = 32113;  // the tab's number box, where the keyboard focus starts
 constexpr int kLayoutNupBox = 1338;    // the Layout page's pages-per-sheet box
+constexpr int kBasicLandscapePicture = 5170;  // the Basic page's landscape picture
+constexpr int kBasicLongEdgePicture = 5173;   // and its long-edge duplex picture
 constexpr int kLayoutNupCount = 1128;  // its count list
 constexpr int kLayoutScaleEdit = 1508; // its scaling box
 
@@ -379,7 +381,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   HWND sheet = nullptr, box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-01-Layout.png")) return false;
+    if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
     sheet = FindLayoutSheet();
     HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
     box = page ? zv::ui::FindById(page, kLayoutNupBox) : nullptr;
@@ -391,7 +393,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   // focused control aside, as above).
   std::vector<uint32_t> picture;
   int w = 0, h = 0;
-  ASSERT_TRUE(PngPixels(pictures / "page-01-Layout.png", &picture, &w, &h));
+  ASSERT_TRUE(PngPixels(pictures / "page-02-Layout.png", &picture, &w, &h));
   const uint32_t xid = zv::ui::X11WindowOf(sheet);
   ASSERT_NE(xid, 0u);
   std::vector<uint32_t> shown;
@@ -415,7 +417,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
     const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
     zv::ui::WriteSnapshotForReview("x11", "properties-layout-x", a);
   }
-  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-01-Layout.png").string();
+  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-02-Layout.png").string();
 
   HWND page = GetParent(box);
   HWND count = zv::ui::FindById(page, kLayoutNupCount);
@@ -435,6 +437,81 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
   EXPECT_EQ(result.code, 0) << result.out << result.err;
   EXPECT_NE(Host({"settings", kPrinter, "get", "nup"}).out.find("nup = 2"), std::string::npos);
+}
+
+// The sheet's top-level window once it shows the Basic page.
+HWND FindBasicSheet() {
+  struct Search {
+    HWND found = nullptr;
+  } search;
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kBasicLandscapePicture)) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The Basic page in the X window: xdotool clicks the landscape picture and
+// the long-edge duplex picture, then OK; the interface reads orientation 2
+// and duplex 2.
+TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
+  const std::filesystem::path state = folder_ / "basic";
+  std::filesystem::create_directories(state);
+  Use(state);
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = state / "pictures";
+  std::atomic<bool> ended{false};
+  Result result{};
+  std::thread command([&] {
+    result = Host({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
+    ended = true;
+  });
+  struct Joiner {
+    std::thread& t;
+    std::atomic<bool>& ended;
+    ~Joiner() {
+      while (!ended) {
+        EnumWindows(
+            [](HWND h, LPARAM) -> BOOL {
+              if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+              return TRUE;
+            },
+            0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      t.join();
+    }
+  } joiner{command, ended};
+
+  HWND sheet = nullptr, landscape = nullptr, longEdge = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (ended) return true;
+    if (!std::filesystem::exists(pictures / "page-01-Basic.png")) return false;
+    sheet = FindBasicSheet();
+    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+    landscape = page ? zv::ui::FindById(page, kBasicLandscapePicture) : nullptr;
+    longEdge = page ? zv::ui::FindById(page, kBasicLongEdgePicture) : nullptr;
+    return landscape && longEdge && IsWindowVisible(landscape);
+  })) << "the sheet never showed the Basic page";
+  ASSERT_FALSE(ended) << result.out << result.err;
+  HWND page = GetParent(landscape);
+  ASSERT_TRUE(ClickAt(CentreOf(landscape)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1518) == BST_CHECKED; })) << zv::ui::Dump(page);
+  ASSERT_TRUE(ClickAt(CentreOf(longEdge)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1702) == BST_CHECKED; })) << zv::ui::Dump(page);
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ClickAt(CentreOf(ok)));
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(result.code, 0) << result.out << result.err;
+  EXPECT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 2"), std::string::npos);
+  EXPECT_NE(Host({"settings", kPrinter, "get", "duplex"}).out.find("duplex = 2"), std::string::npos);
 }
 
 }  // namespace

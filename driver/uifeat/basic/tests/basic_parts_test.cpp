@@ -539,3 +539,90 @@ TEST(BasicPaper, FitScaleNegativeWithoutAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+// The custom paper-size button opens the custom paper-size dialog over the
+// page with the tab's list; Cancel changes nothing.
+TEST(BasicPaper, CustomPaperButtonOpensTheDialogOnTheTabsList) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Ok());
+  ASSERT_TRUE(w.tab->Activate(0));
+  const DEVMODEW* pDev = w.Dev();
+  const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(pDev),
+                                 reinterpret_cast<const BYTE*>(pDev) + pDev->dmSize + pDev->dmDriverExtra);
+  HWND hDialog = nullptr;
+  {
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      zv::ui::PumpUntilIdle();
+      hDialog = zv::ui::Active();
+      if (hDialog && hDialog != w.hSheet)
+        SendMessageW(hDialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    w.Click(kCustomPaperButton);
+  }
+  EXPECT_NE(hDialog, nullptr);
+  EXPECT_NE(hDialog, w.hSheet);
+  EXPECT_NE(w.tab->CustomListHead(), nullptr);
+  const std::vector<BYTE> after(reinterpret_cast<const BYTE*>(pDev),
+                                reinterpret_cast<const BYTE*>(pDev) + pDev->dmSize + pDev->dmDriverExtra);
+  EXPECT_EQ(before, after);
+}
+
+}  // namespace
+
+namespace {
+
+// Indexes from outside (applications, profiles, remote clients) beyond
+// their tables count as the first entry; the page never reads past a table.
+TEST(BasicSafety, IndexesBeyondTheirTables) {
+  for (Model m : {Model::kDemo, Model::kMono}) {
+    World w(m);
+    w.Main()->wOutputBin = 200;
+    w.Main()->Paper.wSourceIdx = 99;
+    w.Main()->Paper.wMediaTypeIdx = 99;
+    w.Main()->Paper.wPaperSizeIdx = 0xFFFF;
+    w.Main()->Paper.wDestPaperSizeIdx = 0xFFFF;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Main()->wOutputBin, 0);
+    EXPECT_EQ(w.SelectedData(kDestinationList), 0);
+    EXPECT_EQ(w.Main()->Paper.wSourceIdx, 0);
+    EXPECT_EQ(w.Main()->Paper.wMediaTypeIdx, w.SelectedData(kMediaTypeList));
+    EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0);
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, 0);
+    EXPECT_EQ(w.SelectedData(kPrintSizeList) & 0xFFFF, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The fit percentage of A4 output for an A3 print size (2970 x 4200 and
+// 2100 x 2970 tenths of a millimetre) in portrait: 70.
+TEST(BasicPaper, FitScaleOfA4ForAnA3PrintSize) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  auto indexOf = [&](WORD wCode) -> INT {
+    const INT n = w.pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+    for (INT i = 0; i < n; ++i) {
+      ModelDataRecord* p = w.pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
+      if (p && ReadMDField<WORD>(p, 16) == wCode) return i;
+    }
+    return -1;
+  };
+  const INT a3 = indexOf(DMPAPER_A3), a4 = indexOf(DMPAPER_A4);
+  ASSERT_GE(a3, 0);
+  ASSERT_GE(a4, 0);
+  ModelDataRecord* pA3 = w.pd.GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(a3));
+  ASSERT_EQ(ReadMDField<SHORT>(pA3, 24), 2970);
+  ASSERT_EQ(ReadMDField<SHORT>(pA3, 26), 4200);
+  w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
+  w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(a3);
+  w.Dev()->dmPaperSize = DMPAPER_A3;
+  EXPECT_EQ(w.tab->GetFitScale(a4, nullptr, nullptr, 1), 70);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "framework/custom_paper_store.h"
@@ -475,6 +476,7 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   std::unique_ptr<CTreeList> m_pSettings;
   // The replaced procedures of the subclassed controls, by control window.
   std::map<HWND, WNDPROC> m_subclassed;
+  std::set<HWND> m_narrowSubclassed;  // replaced with the narrow call
   BYTE m_bWideButtonProcs = 0;  // the buttons' procedures were set with the wide call
   BYTE m_bTracking = 0;         // a picture asked for the mouse's leave
   friend LRESULT BasicPictureProc(HWND, UINT, WPARAM, LPARAM);
