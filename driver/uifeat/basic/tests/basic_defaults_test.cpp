@@ -109,36 +109,40 @@ TEST(BasicDefaults, EachComparedField) {
   }
 }
 
-// Batch copies count only where they can be offered; the entry count is
-// read as at most the ten entries the block holds.
+// Batch copies count only where they can be offered (not under PDL class
+// 11); the entry count is read as at most the ten entries the block holds.
 TEST(BasicDefaults, BatchCopiesCompared) {
   struct Case {
     const char* what;
+    BYTE bPdl;
     DWORD dwCount, dwDefaultCount;
     bool bEntryDiffers;
-    bool bDefaultWhenOffered;
+    bool bDefault;
   };
   const Case cases[] = {
-      {"same entries", 3, 3, false, true},
-      {"an entry differs", 3, 3, true, false},
-      {"counts above the ten entries", 4000000000u, 11, false, true},
-      {"count differs", 3, 4, false, false},
+      {"same entries", 0, 3, 3, false, true},
+      {"an entry differs", 0, 3, 3, true, false},
+      {"an entry differs, batch copy not offerable", 11, 3, 3, true, true},
+      {"counts above the ten entries", 0, 4000000000u, 11, false, true},
+      {"count differs", 0, 3, 4, false, false},
   };
   for (const Case& c : cases) {
     World w;
+    w.pd.setup.bPdlId = c.bPdl;
     KeepDefaults(w.pd);
     ASSERT_TRUE(w.Open()) << c.what;
     KeepDefaults(w.pd);
     for (PDMAIN* m : {w.Main(), DefaultMain(w.pd)}) {
       m->bBatchCopy = 1;
+      m->bCarbonCopy = 0;
       for (DWORD i = 0; i < 10; ++i) SetBatchEntry(*m, i, static_cast<WORD>(i + 1));
     }
     w.Main()->dwBatchSetCount = c.dwCount;
     DefaultMain(w.pd)->dwBatchSetCount = c.dwDefaultCount;
     if (c.bEntryDiffers) SetBatchEntry(*w.Main(), 2, 77);
     ASSERT_TRUE(w.tab->LoadDefaultSettings()) << c.what;
-    const bool bOffered = w.tab->IsHostBufferingAvailable();
-    EXPECT_EQ(w.tab->IsDefaultSettings(), bOffered ? c.bDefaultWhenOffered : true) << c.what;
+    ASSERT_EQ(w.tab->IsHostBufferingAvailable(), c.bPdl != 11) << c.what;
+    EXPECT_EQ(w.tab->IsDefaultSettings(), c.bDefault) << c.what;
   }
 }
 
@@ -260,7 +264,7 @@ TEST(BasicDefaults, RestoreWrites) {
          w.pd.Poster()->dwSheets = 4;
        },
        [](World& w) {
-         if (!(w.Main()->Duplex.wFlags & 1u)) GTEST_SKIP() << "duplex not available";
+         ASSERT_NE(w.Main()->Duplex.wFlags & 1u, 0u) << "duplex on";
          ASSERT_NE(w.pd.Poster(), nullptr);
          EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
          EXPECT_EQ(w.pd.Poster()->dwSheets, 1u);
@@ -307,12 +311,11 @@ TEST(BasicDefaults, RestoreWrites) {
          DefaultMain(w.pd)->bBatchCopy = 1;
          DefaultMain(w.pd)->dwBatchSetCount = 4000000000u;
          w.Main()->bBatchCopy = 0;
+         w.Main()->bCarbonCopy = 0;
+         DefaultMain(w.pd)->bCarbonCopy = 0;
        },
        [](World& w) {
-         if (!w.tab->IsHostBufferingAvailable()) {
-           EXPECT_EQ(w.Main()->bBatchCopy, 0);
-           return;
-         }
+         ASSERT_TRUE(w.tab->IsHostBufferingAvailable());
          EXPECT_EQ(w.Main()->bBatchCopy, 1);
          EXPECT_EQ(w.Main()->dwBatchSetCount, 10u);
        }},
