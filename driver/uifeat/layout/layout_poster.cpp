@@ -17,7 +17,6 @@ namespace posterlist = zv::uifeat::posterlist;
 namespace {
 
 constexpr DWORD kDocSecurityWatermark = 1u << 17;
-constexpr DWORD kDocPoster = 1u << 28;
 constexpr DWORD kSameSize = 1u << 31;
 constexpr DWORD kPrintSizeBit6 = 1u << 6;
 constexpr DWORD kPolicyNupForced = 1u << 3;
