@@ -14,10 +14,8 @@ namespace {
 
 constexpr WORD kFullBleedOn = 1u << 0;
 constexpr WORD kFullBleedModeBits = 0xFu << 1;
-constexpr DWORD kDocSecurityWatermark = 1u << 17;
 constexpr DWORD kDocPoster = 1u << 28;
 constexpr DWORD kSameSize = 1u << 31;
-constexpr DWORD kPrintSizeBit6 = 1u << 6;
 constexpr DWORD kPolicyDuplexForced = 1u << 6;
 
 // The mode list's entries: string and item data.
@@ -195,26 +193,9 @@ void CControlSetLayout2::ApplyFullBleedToLayout() {
   if (m_bFullBleed) {
     // Full bleed excludes pages per sheet, scaling, the gutters, the poster
     // and the booklet.
-    m.Nup.wPagesPerSheet = 1;
-    m.Nup.dwFlags &= ~0x7u;
-    m.Nup.wOrder = 12;
-    m.Nup.wSpacing = 30;
-    m.Nup.dwFlags &= ~(1u << 3);
-    m.Binding.dGutter = 0.0;
-    m.Binding.dGutterY = 0.0;
-    m.dwFlags &= ~kDocSecurityWatermark;
-    m.dwPrintSize &= ~(kSameSize | kPrintSizeBit6);
-    m.Scale.wScalePercent = 100;
-    m.wFitScale = 100;
-    m.Booklet.wFlags &= static_cast<WORD>(~1u);
-    if (m_pPoster) {
-      m_pPoster->dwOverlapWidth = 0;
-      m_pPoster->dwOverlap = 0;
-      m_pPoster->dwCropMarks = 0;
-      m_pPoster->dwAssemblyMarks = 0;
-      m_wPosterMode = 0;  // the first poster mode
-      m_pPoster->wMode = m_wPosterMode;
-    }
+    SetOnePageLayout();
+    m.dwPrintSize &= ~kSameSize;
+    if (m_pPoster) ClearPosterOptions();
     DisableNupGroup();
     DisableBooklet();
     DisableScaling();

@@ -233,14 +233,7 @@ void CControlSetLayout2::ApplyPosterToPrivateData() {
   if (!m_pdMain) return;
   PDMAIN& m = *m_pdMain;
   if (m_dwPosterTiles == kPosterNoTiling) {
-    if (m_pPoster) {
-      m_pPoster->dwOverlapWidth = 0;
-      m_pPoster->dwOverlap = 0;
-      m_pPoster->dwCropMarks = 0;
-      m_pPoster->dwAssemblyMarks = 0;
-    }
-    m_wPosterMode = kFirstPosterMode;
-    if (m_pPoster) m_pPoster->wMode = m_wPosterMode;
+    ClearPosterOptions();
     FillPosterModeList();
     return;
   }
@@ -256,6 +249,12 @@ void CControlSetLayout2::ApplyPosterToPrivateData() {
     m.Paper.wDestPaperSizeIdx = m.Paper.wPaperSizeIdx;
     m.dwPrintSize |= kSameSize;
   }
+  SetOnePageLayout();
+}
+
+void CControlSetLayout2::SetOnePageLayout() {
+  if (!m_pdMain) return;
+  PDMAIN& m = *m_pdMain;
   m.Nup.wPagesPerSheet = 1;
   m.Nup.dwFlags &= ~0x7u;
   m.Nup.wOrder = 12;
@@ -268,6 +267,17 @@ void CControlSetLayout2::ApplyPosterToPrivateData() {
   m.Scale.wScalePercent = 100;
   m.wFitScale = 100;
   m.Booklet.wFlags &= static_cast<WORD>(~1u);
+}
+
+void CControlSetLayout2::ClearPosterOptions() {
+  if (m_pPoster) {
+    m_pPoster->dwOverlapWidth = 0;
+    m_pPoster->dwOverlap = 0;
+    m_pPoster->dwCropMarks = 0;
+    m_pPoster->dwAssemblyMarks = 0;
+  }
+  m_wPosterMode = kFirstPosterMode;
+  if (m_pPoster) m_pPoster->wMode = m_wPosterMode;
 }
 
 void CControlSetLayout2::ApplyPosterToLayout() {

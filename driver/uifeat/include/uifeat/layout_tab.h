@@ -420,6 +420,11 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   // The on-flag (+20) of a private block of the DEVMODE, or null when the
   // block is missing or too short for it.
   DWORD* BlockOnFlag(WORD wBlockId);
+  // One page a sheet at 100 %, no gutters, no booklet: what full bleed and a
+  // poster both need.
+  void SetOnePageLayout();
+  // No overlap and no marks, the first poster mode.
+  void ClearPosterOptions();
 };
 
 // The factory of the collection's tab table.
