@@ -260,9 +260,30 @@ TEST_F(LayoutSettings, FullBleed) {
   Main().Nup.wPagesPerSheet = 4;
   EXPECT_EQ(Slot0(&CDriverControl::GetFullBleed), 0);
 
+}
+
+TEST_F(LayoutSettings, FullBleedWithoutThePosterBlockCountsAsNoPoster) {
+  // The block is removed where no poster module is installed; full bleed
+  // stays available there and reads back.
+  Main().Nup.wPagesPerSheet = 1;
+  Main().Scale.wScalePercent = 100;
   RemovePosterBlock();
+  struct Case {
+    INT mode;
+    WORD stored;  // the full-bleed word's on bit and mode
+    INT read;
+  } cases[] = {{1, 0x1, 1}, {3, 0x1 | (2 << 1), 3}, {2, 0x1 | (1 << 1), 2}, {0, 0x0, 0}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(dc_.SetFullBleed(c.mode)) << c.mode;
+    ExpectRecorded("SetFullBleed", 0);
+    EXPECT_EQ(Main().wFullBleed & 0x1F, c.stored) << c.mode;
+    EXPECT_EQ(Slot0(&CDriverControl::GetFullBleed), c.read) << c.mode;
+    ExpectRecorded("GetFullBleed", 0);
+  }
+  // The other refusals stay.
+  Main().Scale.wScalePercent = 90;
   EXPECT_FALSE(dc_.SetFullBleed(1));
-  ExpectRecorded("SetFullBleed", 5);
+  ExpectRecorded("SetFullBleed", 13);
 }
 
 TEST_F(LayoutSettings, PosterThenFullBleedIsNotApplicable) {

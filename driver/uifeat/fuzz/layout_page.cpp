@@ -2,10 +2,11 @@
 // and paper-size records come from the input, a setup record's option,
 // lock and PDL words, and a DEVMODE whose pdMain block, poster block (of any
 // size), watermark and security blocks are arbitrary bytes. The page is
-// built, entered and left, and the DEVMODE re-read; nothing may misbehave,
-// and every field the page writes stays in its range: pages per sheet 1 or
-// a listed count, the order a code of the table, scaling 20 to 500, the fit
-// scale 20 to 500 (or as it was), the block headers unchanged.
+// built, entered, its full-bleed and poster controls used, left, and the
+// DEVMODE re-read; nothing may misbehave, and every field the page writes
+// stays in its range: pages per sheet 1 or a listed count, the order a code
+// of the table, scaling 20 to 500, the fit scale 20 to 500 (or as it was),
+// the block headers unchanged, a poster tiling without a zero count.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "fuzz_input.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/winuser_combobox.h"
 #include "uifeat/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 
@@ -212,6 +214,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
+      // The full-bleed and poster controls, as the choice byte's high bits
+      // say.
+      HWND h = tab->GetPageWindow();
+      auto command = [&](INT id, WORD code) {
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+      };
+      auto choose = [&](INT id, WPARAM index) {
+        SendMessageW(GetDlgItem(h, id), CB_SETCURSEL, index, 0);
+        command(id, CBN_SELENDOK);
+        command(id, CBN_SELCHANGE);
+      };
+      if (bChoices & 0x20u) {
+        command(layout::kFullBleedCheck, BN_CLICKED);
+        choose(layout::kFullBleedModeList, 2);
+        command(layout::kFullBleed2Partner, BN_CLICKED);
+      }
+      if (bChoices & 0x40u) {
+        command(layout::kPosterCheck, BN_CLICKED);
+        choose(layout::kPosterSizeList, 2);
+        choose(layout::kPosterModeList, 1);
+      }
+      if (bChoices & 0x80u) {
+        command(layout::kPicPoster, BN_CLICKED);
+        command(layout::kFullBleedOffPartner, BN_CLICKED);
+      }
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);

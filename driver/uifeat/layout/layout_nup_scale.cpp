@@ -238,8 +238,7 @@ void CControlSetLayout2::ToggleNup() {
     EnableScaling();
     FillPageOrderList();
     SelectPageOrder();
-    // The poster group stays disabled until poster editing is offered.
-    if (!m_bPosterModule) DisablePosterAll();
+    ReconsiderPosterAfterNup();
     if (PdlClass() != 11 && PdlClass() != 7) EnableFullBleed();
     Focus(kNupPartner);
   }

@@ -77,6 +77,10 @@ void CControlSetLayout2::Paint(HWND hWnd) {
     if (visible(m_rcPicNup)) DrawNupPicture(hdc);
     if (visible(m_rcPicPoster)) DrawPosterPicture(hdc);
     if (visible(m_rcPicScale)) DrawScalePicture(hdc);
+    if (visible(m_rcPicFullBleedOff)) PaintFullBleedOff(hdc);
+    if (visible(m_rcPicFullBleed1)) PaintFullBleedMode0(hdc);
+    if (visible(m_rcPicFullBleed2)) PaintFullBleedMode1(hdc);
+    if (visible(m_rcPicFullBleed3)) PaintFullBleedMode2(hdc);
   }
   DrawLockPicture(hdc);
   EndPaint(hWnd, &ps);
@@ -285,7 +289,7 @@ bool CControlSetLayout2::OnCommand(WPARAM wParam, LPARAM) {
       UpdatePanelItem(kGutterButton, 0);
       break;
     default:
-      // Poster and full bleed are shown but not edited here.
+      if (OnFullBleedCommand(id, code) || OnPosterCommand(id, code)) break;
       break;
   }
   return true;
@@ -396,8 +400,16 @@ bool CControlSetLayout2::Activate(UINT) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);
     DisableBooklet();
   }
-  // 14. Poster (its group is left disabled on this page).
-  DisablePosterAll();
+  // 14. Poster.
+  {
+    const PDMAIN& m = *m_pdMain;
+    if (m.wOverPrint != 0 && m.wPdlId == 3 && (m.Color.wColorMode & 7) != 2 && !(m.dwFlags & (1u << 28)) &&
+        !(m_pPrinterSetup->dwRasterFlags & 1) && (m_pPrinterSetup->wTpdlOptions & kTpdlOptionBit) &&
+        !(m.dwFlags & (1u << 30)))
+      DisablePosterAll();
+    else
+      UpdatePosterState();
+  }
   // 15. Long paper.
   if (IsLongPaper()) {
     DisableScaling();
@@ -410,15 +422,22 @@ bool CControlSetLayout2::Activate(UINT) {
   }
   // 16.
   pdlChanged();
-  // 17. Full bleed: shown by the model, left disabled.
+  // 17. Full bleed.
   if (PdlClass() == 11 || PdlClass() == 7) {
     m_pdMain->wFullBleed &= static_cast<WORD>(~0x1Fu);
   }
   m_bFullBleed = (m_pdMain->wFullBleed & 1) ? 1 : 0;
   m_nFullBleedMode = static_cast<SHORT>((m_pdMain->wFullBleed >> 1) & 0xF);
   CheckDlgButton(h, kFullBleedCheck, m_bFullBleed ? BST_CHECKED : BST_UNCHECKED);
-  DisableFullBleedMode();
-  DisableFullBleed();
+  FillFullBleedModeList();
+  if (m_bFullBleed) EnableFullBleedMode();
+  else DisableFullBleedMode();
+  if (m_pdMain->Nup.wPagesPerSheet > 1 || (m_pdMain->Booklet.wFlags & 1) || m_dwPosterTiles != kPosterNoTiling ||
+      PdlClass() == 11 || PdlClass() == 7 || m_pdMain->Scale.wScalePercent != 100)
+    DisableFullBleed();
+  else
+    EnableFullBleed();
+  ApplyFullBleedToLayout();
   // 18.
   if (!HasFoldingOutputTray())
     m_pdMain->Booklet.wFlags = static_cast<WORD>((m_pdMain->Booklet.wFlags & ~0x3000u) | 0x1000u);

@@ -143,16 +143,20 @@ LRESULT LayoutPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
               true};
       break;
     case kPicFullBleedOff:
-      info = {&self->m_bFullBleedLocked, 562, kFullBleedOffPartner, nullptr, &self->m_rcPicFullBleedOff, false};
+      info = {&self->m_bFullBleedLocked, 562, kFullBleedOffPartner, &self->m_bHotFullBleedOff, &self->m_rcPicFullBleedOff,
+              false};
       break;
     case kPicFullBleed1:
-      info = {&self->m_bFullBleedLocked, 8508, kFullBleed1Partner, nullptr, &self->m_rcPicFullBleed1, false};
+      info = {&self->m_bFullBleedLocked, 8508, kFullBleed1Partner, &self->m_bHotFullBleed1, &self->m_rcPicFullBleed1,
+              false};
       break;
     case kPicFullBleed2:
-      info = {&self->m_bFullBleedLocked, 8509, kFullBleed2Partner, nullptr, &self->m_rcPicFullBleed2, false};
+      info = {&self->m_bFullBleedLocked, 8509, kFullBleed2Partner, &self->m_bHotFullBleed2, &self->m_rcPicFullBleed2,
+              false};
       break;
     case kPicFullBleed3:
-      info = {&self->m_bFullBleedLocked, 8510, kFullBleed3Partner, nullptr, &self->m_rcPicFullBleed3, false};
+      info = {&self->m_bFullBleedLocked, 8510, kFullBleed3Partner, &self->m_bHotFullBleed3, &self->m_rcPicFullBleed3,
+              false};
       break;
     default: return pass();
   }
@@ -623,33 +627,6 @@ bool CControlSetLayout2::LockAllControls() {
     InvalidateRect(h, r, TRUE);
   UpdateWindow(h);
   return true;
-}
-
-// ---- Groups not edited on this page yet --------------------------------------------
-
-void CControlSetLayout2::DisableFullBleed() {
-  HWND h = GetPageWindow();
-  for (INT id : {21508, 1957, 1958, 5280, 5281, 5282, 5283}) DisableDlgItem(h, id);
-  m_bFullBleedLocked = 1;
-}
-
-void CControlSetLayout2::DisableFullBleedMode() {
-  HWND h = GetPageWindow();
-  DisableDlgItem(h, kFullBleedModeLabel);
-  DisableDlgItem(h, kFullBleedModeList);
-}
-
-void CControlSetLayout2::UpdatePosterState() {
-  // The poster group is shown as the module allows and left disabled.
-  DisablePosterAll();
-}
-
-void CControlSetLayout2::DisablePosterAll() {
-  HWND h = GetPageWindow();
-  for (INT id : {21507, 1952, 1964, 1953, 1954, 1339, 1956, 1955, 5279}) DisableDlgItem(h, id);
-  m_bPosterLocked = 1;
-  m_bHotPoster = 0;
-  InvalidatePic(m_rcPicPoster);
 }
 
 DWORD CControlSetLayout2::UpdatePanelItem(INT nCtrlId, INT nFlag) {

@@ -274,9 +274,16 @@ BOOL CDriverControl::GetPoster(void* pRecord) {
 
 // ---- Full bleed (26) ----------------------------------------------------------------
 
+// A DEVMODE without the poster block has no poster: the block is removed
+// wherever no poster module is installed, and full bleed stays available
+// there.
+DWORD CDriverControl::PosterTilingOrNone() {
+  const PosterBlock* pPoster = FindPosterBlock();
+  return pPoster ? pPoster->dwTiles : kPosterNoTiling;
+}
+
 BOOL CDriverControl::SetFullBleed(INT nMode) {
-  PosterBlock* pPoster = FindPosterBlock();
-  if (!m_pDevMode || !m_pMainBlock || !m_pSetup || !pPoster) {
+  if (!m_pDevMode || !m_pMainBlock || !m_pSetup) {
     SetLastError("SetFullBleed", DCERR_NOT_READY);
     return FALSE;
   }
@@ -289,8 +296,7 @@ BOOL CDriverControl::SetFullBleed(INT nMode) {
     return FALSE;
   }
   PDMAIN& pd = *m_pMainBlock;
-  if (pd.Nup.wPagesPerSheet >= 2 || pd.Scale.wScalePercent != 100 ||
-      pPoster->dwTiles != kPosterNoTiling) {
+  if (pd.Nup.wPagesPerSheet >= 2 || pd.Scale.wScalePercent != 100 || PosterTilingOrNone() != kPosterNoTiling) {
     SetLastError("SetFullBleed", DCERR_NOT_APPLICABLE);
     return FALSE;
   }
@@ -306,8 +312,7 @@ BOOL CDriverControl::SetFullBleed(INT nMode) {
 }
 
 BOOL CDriverControl::GetFullBleed(void* pRecord) {
-  const PosterBlock* pPoster = FindPosterBlock();
-  if (!m_pDevMode || !m_pMainBlock || !m_pSetup || !pPoster) {
+  if (!m_pDevMode || !m_pMainBlock || !m_pSetup) {
     SetLastError("GetFullBleed", DCERR_NOT_READY);
     return FALSE;
   }
@@ -317,7 +322,7 @@ BOOL CDriverControl::GetFullBleed(void* pRecord) {
   }
   const PDMAIN& pd = *m_pMainBlock;
   const bool bOff = m_pSetup->bPdlId == kPdlPdf || m_pSetup->bPdlId == kPdlXps || pd.Nup.wPagesPerSheet >= 2 ||
-                    pd.Scale.wScalePercent != 100 || pPoster->dwTiles != kPosterNoTiling ||
+                    pd.Scale.wScalePercent != 100 || PosterTilingOrNone() != kPosterNoTiling ||
                     !(pd.wFullBleed & kFullBleedOn);
   if (bOff) {
     WriteAt<INT>(pRecord, 0, 0);

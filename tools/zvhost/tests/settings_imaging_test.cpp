@@ -38,7 +38,7 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
       {"true-type", "1", "1", nullptr},
       {"image-option", "3", "3", nullptr},
       {"thin-line", "2", "2", nullptr},  // the printer prints PostScript (PDL1)
-      {"full-bleed", "1", nullptr, "error 5,"},
+      {"full-bleed", "1", nullptr, "error 13,"},  // scaling is 150 % (no poster block: no poster)
       {"color-mode", "3,2", "0,2", nullptr},
       {"color-mode", "1", nullptr, "error 4,"},
       {"color-correction", "2,1", "2,1", nullptr},
@@ -107,13 +107,12 @@ TEST(ZvHostImagingSettings, SetSaveAndReadBackByName) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("not a list of numbers"), std::string::npos) << r.err;
 
-  // The listing shows every readable setting, and the refusal of one the
-  // printer's model does not offer.
+  // The listing shows every readable setting.
   r = Host({"settings", printer});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("booklet = 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("color-correction = 2,1\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("full-bleed = (not available: error 5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("full-bleed = 0\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -217,19 +217,7 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   // ---- Commands -------------------------------------------------------------
   bool OnCommand(WPARAM wParam, LPARAM lParam);
 
-  // ---- Groups whose editing is not offered yet --------------------------------
-  // Full bleed and poster: shown by the model, disabled, pdMain untouched.
-  void EnableFullBleed() {}
-  void DisableFullBleed();
-  void UpdateFullBleedAvailability() {}
-  void FillFullBleedModeList() {}
-  void EnableFullBleedMode() {}
-  void DisableFullBleedMode();
-  void ApplyFullBleedToLayout() {}
-  void UpdatePosterState();
-  void DisablePosterAll();
-  void EnablePoster() {}
-  void ApplyPosterRulesOnLeave() {}
+  // ---- Defaults ---------------------------------------------------------------
   // Whether the layout settings equal those of the default DEVMODE (true
   // when no defaults can be had); the Default button follows it.
   bool IsAtDefaults();
@@ -239,6 +227,63 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   // picture); with nFlag the rows that take a group get the tab's branch.
   // 0 without a created panel, else 1.
   DWORD UpdatePanelItem(INT nCtrlId, INT nFlag);
+
+  // ---- Full bleed: the check box, the mode list and the four pictures ------
+  // The painters draw one picture each (nothing on a model without full
+  // bleed); the mouse position of the paint picks the hot picture.
+  void PaintFullBleedOff(HDC hdc);
+  void PaintFullBleedMode0(HDC hdc);
+  void PaintFullBleedMode1(HDC hdc);
+  void PaintFullBleedMode2(HDC hdc);
+  bool FillFullBleedModeList();
+  bool ReadFullBleedMode();
+  void EnableFullBleedMode();
+  void DisableFullBleedMode();
+  void EnableFullBleed();
+  void DisableFullBleed();
+  // Full bleed is offered while scaling is 100 %, booklet and pages per
+  // sheet are off and no poster is chosen (PDL classes 7 and 11 keep the
+  // controls as they are).
+  void UpdateFullBleedAvailability();
+  // The layout, then the finishing, after m_bFullBleed changed: on, full
+  // bleed switches the other layout features off; off, they come back as
+  // their own rules allow.
+  void ApplyFullBleedToLayout();
+  void ApplyFullBleedToFinishing();
+  // The commands of the full-bleed controls; false for another control.
+  bool OnFullBleedCommand(INT nCtrlId, WORD wCode);
+  bool IsFullBleedOn() const { return m_bFullBleed != 0; }
+  SHORT FullBleedMode() const { return m_nFullBleedMode; }
+  bool IsFullBleedLocked() const { return m_bFullBleedLocked != 0; }
+
+  // ---- Poster: the check box, the size and mode lists, the settings button --
+  void OnPosterCheck();
+  // Opens the poster settings dialog on the DEVMODE's poster block.
+  void OnPosterSettings();
+  // Reloads the tiling and mode from the poster block and applies the rules.
+  void UpdatePosterState();
+  void ShowPosterChoice();
+  // Poster off (1 x 1 in the block) and its controls locked.
+  void DisablePosterAll();
+  void EnablePoster();
+  void DisablePosterDetails();
+  void EnablePosterDetails();
+  // The rest of the page and pdMain after the tiling changed.
+  void ApplyPosterToLayout();
+  void ApplyPosterToPrivateData();
+  // Leaving the page with a poster: simplex, no inserts, covers or
+  // watermark.
+  void ApplyPosterRulesOnLeave();
+  // After pages per sheet went off: the poster comes back where allowed.
+  void ReconsiderPosterAfterNup();
+  bool FillPosterSizeList();
+  bool ReadPosterSize();
+  bool FillPosterModeList();
+  bool ReadPosterMode();
+  // The commands of the poster controls; false for another control.
+  bool OnPosterCommand(INT nCtrlId, WORD wCode);
+  bool IsPosterLocked() const { return m_bPosterLocked != 0; }
+  WORD PosterMode() const { return m_wPosterMode; }
 
   // ---- Pictures -------------------------------------------------------------
   void UpdateFullBleedButtons();
@@ -429,6 +474,23 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   // The pictures the painters chose, by picture control (the ten in order).
   UINT m_auShown[10] = {};
   void DrawPicture(HDC hdc, UINT nPictureId, INT nCtrlId);  // the mouse in page coordinates while painting
+  // ---- Full bleed and poster ----------------------------------------------
+  BYTE m_bHotFullBleedOff = 0, m_bHotFullBleed1 = 0, m_bHotFullBleed2 = 0, m_bHotFullBleed3 = 0;
+  void DrawFullBleedPicture(HDC hdc, INT nCtrl, INT nPartner, bool bSelected, const UINT ids[6], BYTE* pbHot,
+                            const RECT& rc);
+  void FullBleedRefresh();
+  void FitRefresh();
+  void InvalidateFullBleedPictures();
+  // The print size's poster byte of the media-size table (0 without one).
+  BYTE PrintSizePosterByte();
+  // The on-flag (+20) of a private block of the DEVMODE, or null when the
+  // block is missing or too short for it.
+  DWORD* BlockOnFlag(WORD wBlockId);
+  // One page a sheet at 100 %, no gutters, no booklet: what full bleed and a
+  // poster both need.
+  void SetOnePageLayout();
+  // No overlap and no marks, the first poster mode.
+  void ClearPosterOptions();
 };
 
 // The factory of the collection's tab table.

@@ -4,9 +4,12 @@
 // page writes more than the interface's setter, the difference is a row.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/modeldata/mdx_data.h"
+#include "framework/modeldata/record.h"
 #include "framework/settings/driver_control.h"
 #include "layout_fixture.h"
 #include "platform/winuser_combobox.h"
@@ -18,13 +21,22 @@ namespace {
 using layouttest::World;
 using namespace layout;
 
-// The interface on the world's current DEVMODE.
+// The interface on the world's current DEVMODE (with the model's data when
+// a paper size is read).
 struct Interface {
   CDriverControl dc;
-  explicit Interface(World& w) {
+  explicit Interface(World& w, bool bModel = false) {
     DriverControlTestAccess::SetDevMode(dc, w.pd.GetDevModeW());
     DriverControlTestAccess::SetPrinterData(dc, &w.pd);
     DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+    if (bModel) {
+      std::vector<BYTE> image;
+      mdtest::CompileFixtureModel(image);
+      const std::string file = mdtest::CompiledModelFile(image);
+      auto* pModel = new CMDXData();
+      EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+      DriverControlTestAccess::SetModelData(dc, pModel);
+    }
   }
 };
 
@@ -273,6 +285,187 @@ TEST(LayoutAgreement, BookletThroughThePageAndThroughTheInterface) {
   // Page only: the long-edge duplex mode and the booklet order back.
   EXPECT_EQ(GetDuplexMode(b), 2);
   EXPECT_EQ(b.Nup.wOrder, 12);
+// Full bleed on a model that offers it (header word 214 bit 15) and has no
+// poster module, so the DEVMODE carries no poster block: the page's mode m
+// is the interface's m + 1.
+TEST(LayoutAgreement, FullBleedThroughThePageAndThroughTheInterface) {
+  struct Mode {
+    INT partner;  // the page's button of the mode
+    INT api;      // the interface's value
+    WORD word;    // pdMain's full-bleed word
+  };
+  const Mode modes[] = {{kFullBleed1Partner, 1, 0x1}, {kFullBleed2Partner, 2, 0x1 | (1 << 1)},
+                        {kFullBleed3Partner, 3, 0x1 | (2 << 1)}};
+  auto prepare = [](World& w) {
+    w.pd.SetHeaderBit(214, 15, true);
+    PDMAIN& m = *w.pd.Main();
+    m.Scale.wScalePercent = 100;
+    m.dwDeviceCover = 1;
+    m.dwDeviceInsert = 1;
+    m.dwSeparator = 1;
+    m.TabPrintSettings.bTabInsert = 1;
+    m.ChapterInsert.dwFlags = 1;
+    m.Staple.wStaple = 0x0301;
+    m.Cover.dwFlags = 1;
+  };
+  for (const Mode& c : modes) {
+    const std::string what = "mode " + std::to_string(c.api);
+    // Through the page, read by the interface.
+    World page;
+    prepare(page);
+    ASSERT_TRUE(page.Open()) << what;
+    ASSERT_EQ(page.pd.Poster(), nullptr) << what << ": no poster block";
+    zv::ui::Click(page.Item(c.partner));
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(page.tab->DeActivate(0)) << what;
+    {
+      Interface api(page);
+      INT record[4] = {-1, 0, 0, 0};
+      ASSERT_TRUE(api.dc.GetFullBleed(record)) << what;
+      EXPECT_EQ(record[0], c.api) << what;
+    }
+    // Through the interface, shown by the page.
+    World set;
+    prepare(set);
+    {
+      Interface api(set);
+      ASSERT_TRUE(api.dc.SetFullBleed(c.api)) << what;
+    }
+    // What the interface wrote, before the page reads it.
+    auto setByApi = std::make_unique<PDMAIN>(*set.Main());
+    ASSERT_TRUE(set.Open()) << what;
+    EXPECT_TRUE(set.Checked(kFullBleedCheck)) << what;
+    EXPECT_TRUE(set.Checked(c.partner)) << what;
+    EXPECT_EQ(SendMessageW(set.Item(kFullBleedModeList), CB_GETCURSEL, 0, 0), c.api - 1) << what;
+
+    // The fields both write, and where the two sides differ.
+    const PDMAIN& a = *page.Main();
+    const PDMAIN& b = *setByApi;
+    EXPECT_EQ(a.wFullBleed & 0x1F, c.word) << what;
+    EXPECT_EQ(b.wFullBleed & 0x1F, c.word) << what;
+    struct Row {
+      const char* field;
+      DWORD page, api;  // as left by the page, by the interface
+      DWORD pageExpected, apiExpected;
+    };
+    const Row rows[] = {
+        {"index-tab printing", a.TabPrintSettings.bTabInsert, b.TabPrintSettings.bTabInsert, 0, 0},
+        {"chapter inserts", a.ChapterInsert.dwFlags & 1, b.ChapterInsert.dwFlags & 1, 0, 0},
+        // The interface also switches the device cover, insert sheets and
+        // inserter feed off; the page leaves them to the finishing page.
+        {"device cover", a.dwDeviceCover & 1, b.dwDeviceCover & 1, 1, 0},
+        {"device insert sheets", a.dwDeviceInsert & 1, b.dwDeviceInsert & 1, 1, 0},
+        {"inserter feed", a.dwSeparator & 1, b.dwSeparator & 1, 1, 0},
+        // The page resets the finishing when full bleed goes on: staple
+        // position 2 with no staple, no covers.
+        {"staple word", a.Staple.wStaple, b.Staple.wStaple, 0x0002, 0x0301},
+        {"covers", a.Cover.dwFlags & 1, b.Cover.dwFlags & 1, 0, 1},
+    };
+    for (const Row& r : rows) {
+      EXPECT_EQ(r.page, r.pageExpected) << what << ": " << r.field << " left by the page";
+      EXPECT_EQ(r.api, r.apiExpected) << what << ": " << r.field << " left by the interface";
+    }
+  }
+  // Off through the page reads 0 through the interface.
+  World w;
+  prepare(w);
+  w.pd.Main()->wFullBleed = 1 | (1 << 1);
+  ASSERT_TRUE(w.Open());
+  zv::ui::Click(w.Item(kFullBleedOffPartner));
+  zv::ui::PumpUntilIdle();
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  Interface api(w);
+  INT record[4] = {-1, 0, 0, 0};
+  ASSERT_TRUE(api.dc.GetFullBleed(record));
+  EXPECT_EQ(record[0], 0);
+}
+
+// Square posters with the poster module installed, on a Letter document.
+TEST(LayoutAgreement, PosterThroughThePageAndThroughTheInterface) {
+  struct PosterRecord {
+    WORD wColumns, wRows;
+    DWORD dwOptions;
+    DWORD dwMode;
+    DWORD dwOverlap;
+  };
+  auto prepare = [](World& w) {
+    w.pd.bPosterModule = true;
+    w.pd.Main()->Scale.wScalePercent = 100;
+    ASSERT_TRUE(w.pd.PutPoster(kPosterNoTiling));
+    const INT n = w.pd.GetMDRecordCount(3);
+    for (INT i = 0; i < n; ++i)
+      if (ReadMDField<SHORT>(w.pd.GetMDRecord(3, static_cast<WORD>(i)), 16) == 1)
+        w.pd.Main()->Paper.wPaperSizeIdx = w.pd.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(i);
+  };
+  for (WORD n : {WORD{2}, WORD{3}, WORD{4}, WORD{5}}) {
+    const std::string what = std::to_string(n) + " x " + std::to_string(n);
+    const DWORD tiles = (static_cast<DWORD>(n) << 16) | n;
+    // Through the page (the size list's entry n - 2 and the third mode),
+    // read by the interface.
+    World page;
+    prepare(page);
+    ASSERT_TRUE(page.Open()) << what;
+    zv::ui::Click(page.Item(kPosterCheck));
+    zv::ui::PumpUntilIdle();
+    Choose(page, kPosterSizeList, n - 2);
+    Choose(page, kPosterModeList, 2);
+    ASSERT_TRUE(page.tab->DeActivate(0)) << what;
+    {
+      Interface api(page);
+      PosterRecord r{};
+      ASSERT_TRUE(api.dc.GetPoster(&r)) << what;
+      EXPECT_EQ(r.wColumns, n) << what;
+      EXPECT_EQ(r.wRows, n) << what;
+      EXPECT_EQ(r.dwMode, 2u) << what;
+      EXPECT_EQ(r.dwOptions, 0u) << what;
+      EXPECT_EQ(r.dwOverlap, 0u) << what;
+    }
+    EXPECT_EQ(page.pd.Poster()->dwSheets, static_cast<DWORD>(n) * n) << what;
+    EXPECT_NE(page.Main()->dwFlags & (1u << 28), 0u) << what << ": poster on";
+
+    // Through the interface, shown by the page.
+    World set;
+    prepare(set);
+    {
+      Interface api(set);
+      PosterRecord r{n, n, 1, 1, 0};
+      ASSERT_TRUE(api.dc.SetPoster(&r)) << what;
+    }
+    ASSERT_TRUE(set.Open()) << what;
+    EXPECT_TRUE(set.Checked(kPosterCheck)) << what;
+    EXPECT_EQ(SendMessageW(set.Item(kPosterSizeList), CB_GETCURSEL, 0, 0), n - 2) << what;
+    EXPECT_EQ(SendMessageW(set.Item(kPosterModeList), CB_GETCURSEL, 0, 0), 1) << what;
+    EXPECT_EQ(set.tab->PosterTiles(), tiles) << what;
+    // The fields the setter writes, and where the page writes more: it sets
+    // the poster bit only when the page is left, and puts one page a sheet,
+    // 100 % and the output size equal to the print size.
+    EXPECT_EQ(set.pd.Poster()->dwTiles, tiles) << what;
+    EXPECT_EQ(set.pd.Poster()->dwSheets, static_cast<DWORD>(n) * n) << what;
+    EXPECT_EQ(set.pd.Poster()->dwCropMarks, 1u) << what;
+    EXPECT_EQ(set.Main()->Nup.wPagesPerSheet, 1) << what;
+    EXPECT_NE(set.Main()->dwPrintSize & (1u << 31), 0u) << what;
+  }
+  // A two-sheet poster chosen on the page prints on A3: the interface's
+  // output size answers A3.
+  World w;
+  w.pd.SetHeaderBit(194, 19, true);
+  w.pd.bPosterModule = true;
+  w.pd.Main()->Scale.wScalePercent = 100;
+  ASSERT_TRUE(w.pd.PutPoster(kPosterNoTiling));
+  const INT nSizes = w.pd.GetMDRecordCount(3);
+  for (INT i = 0; i < nSizes; ++i)
+    if (ReadMDField<SHORT>(w.pd.GetMDRecord(3, static_cast<WORD>(i)), 16) == 9)
+      w.pd.Main()->Paper.wPaperSizeIdx = w.pd.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(i);
+  w.pd.GetDevModeW()->dmOrientation = 1;
+  ASSERT_TRUE(w.Open());
+  zv::ui::Click(w.Item(kPosterCheck));
+  zv::ui::PumpUntilIdle();
+  ASSERT_EQ(w.tab->PosterTiles(), 0x00020001u);
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  Interface api(w, true);
+  INT record[4] = {-1, 0, 0, 0};
+  ASSERT_TRUE(api.dc.GetPrintSize(record));
+  EXPECT_EQ(record[0], 8) << "A3";
 }
 
 }  // namespace

@@ -434,17 +434,22 @@ TEST(LayoutDefaults, ComparisonByField) {
 }
 
 TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
+  // A poster needs a print size of the model that allows one: a custom
+  // print size comes back without its poster.
   struct Case {
     const char* what;
     int answer;
     SHORT orientation;
+    bool customPrintSize;  // the default print size is the third custom size, else A4
     DWORD defaultTiles, expectedTiles;
   };
   const Case cases[] = {
-      {"landscape turns a 2 x 1 default poster", IDOK, 2, 0x00020001u, 0x00010002u},
-      {"portrait keeps it", IDOK, 1, 0x00020001u, 0x00020001u},
-      {"portrait turns a 1 x 2 default poster", IDOK, 1, 0x00010002u, 0x00020001u},
-      {"cancel changes nothing", IDCANCEL, 2, 0x00020001u, kPosterNoTiling},
+      {"landscape turns a 2 x 1 default poster", IDOK, 2, false, 0x00020001u, 0x00010002u},
+      {"portrait keeps it", IDOK, 1, false, 0x00020001u, 0x00020001u},
+      {"portrait turns a 1 x 2 default poster", IDOK, 1, false, 0x00010002u, 0x00020001u},
+      {"a 3 x 3 poster stays", IDOK, 1, false, 0x00030003u, 0x00030003u},
+      {"a custom print size has no poster", IDOK, 1, true, 0x00030003u, kPosterNoTiling},
+      {"cancel changes nothing", IDCANCEL, 2, true, 0x00020001u, kPosterNoTiling},
   };
   for (const Case& c : cases) {
     DefaultsWorld w;
@@ -452,9 +457,11 @@ TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
                                                 {"C", 1500, 2500, 2, 0}});
     ASSERT_TRUE(w.Prepare()) << c.what;
     const INT n = w.pd.GetMDRecordCount(3);
+    const INT a4 = SizeIndex(w, 9);
+    ASSERT_GE(a4, 0);
     w.DefaultPoster()->dwTiles = c.defaultTiles;
     w.DefaultMain()->Scale.wScalePercent = 100;
-    w.DefaultMain()->Paper.wPaperSizeIdx = static_cast<WORD>(n + 2);  // the third custom size
+    w.DefaultMain()->Paper.wPaperSizeIdx = static_cast<WORD>(c.customPrintSize ? n + 2 : a4);
     w.Main()->Scale.wScalePercent = 150;
     w.Main()->Paper.wPaperSizeIdx = 0;
     w.pd.GetDevModeW()->dmOrientation = c.orientation;
@@ -466,10 +473,11 @@ TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
     EXPECT_EQ(w.pd.Poster()->dwTiles, c.expectedTiles) << std::hex << c.what;
     if (c.answer == IDOK) {
       EXPECT_EQ(w.Main()->Scale.wScalePercent, 100) << c.what;
-      EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, n + 2) << c.what;
-      EXPECT_EQ(w.pd.GetDevModeW()->dmPaperSize, 543) << c.what << ": custom size k is paper code 541 + k";
+      EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, c.customPrintSize ? n + 2 : a4) << c.what;
+      EXPECT_EQ(w.pd.GetDevModeW()->dmPaperSize, c.customPrintSize ? 543 : 9)
+          << c.what << ": custom size k is paper code 541 + k";
+      EXPECT_EQ(w.Checked(layout::kPosterCheck), c.expectedTiles != kPosterNoTiling) << c.what;
       EXPECT_FALSE(w.Enabled(layout::kDefaultButton)) << c.what;
-      EXPECT_TRUE(w.tab->IsAtDefaults() || c.expectedTiles != c.defaultTiles) << c.what;
     } else {
       EXPECT_EQ(w.Main()->Scale.wScalePercent, 150) << c.what;
       EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, 0) << c.what;

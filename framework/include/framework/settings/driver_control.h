@@ -779,6 +779,8 @@ class CDriverControl {
   BOOL SetCustomQuality(INT nResolution, BOOL bSmoothing, INT nLevel);
   // The poster block of the working DEVMODE when it is whole, else null.
   PosterBlock* FindPosterBlock();
+  // The poster block's tiling; a DEVMODE without the block has none (1 x 1).
+  DWORD PosterTilingOrNone();
   // The index-tab list with pdMain's settings: through the printer-data
   // object when there is one, else from block 60004 of the working DEVMODE.
   // Null when it cannot be made.

@@ -48,7 +48,9 @@ def draw(kind, ink, p):
         rect(p, 12, 8, 44, 36, ink)
         rect(p, 40, 8, 44, 36, ink, True)
     elif kind.startswith("bleed"):
-        margin = {"bleed0": 6, "bleed1": 0, "bleed2": 2, "bleed3": 4}[kind]
+        # Off keeps a white border round the page; the three modes reach
+        # the edge in their own way (trimmed, enlarged, fitted).
+        margin = {"bleedoff": 6, "bleed0": 0, "bleed1": 2, "bleed2": 4}[kind]
         rect(p, 14, 6, 42, 38, ink)
         rect(p, 14 + margin + 2, 6 + margin + 2, 42 - margin - 2, 38 - margin - 2, ink, True)
     elif kind == "scale":
@@ -78,6 +80,10 @@ GROUPS = {
     "bindright": ("bindright", [50563, 50567, 50566, 50568, 50564, 50565]),
     "nup": ("nup", [50768, 50766, 50767, 50765, 50734, 50769]),
     "poster": ("poster", [50763, 50760, 50761, 50759, 50764, 50762]),
+    "bleedoff": ("bleedoff", [50623, 50627, 50626, 50628, 50624, 50625]),
+    "bleed0": ("bleed0", [50617, 50621, 50620, 50622, 50618, 50619]),
+    "bleed1": ("bleed1", [50611, 50615, 50614, 50616, 50612, 50613]),
+    "bleed2": ("bleed2", [50605, 50609, 50608, 50610, 50606, 50607]),
 }
 STATES = [("normal", False), ("normal", True), ("hot", False), ("hot", True), ("locked", False), ("locked", True)]
 
@@ -90,14 +96,6 @@ def main(out):
             f = f"{name}_{state}{'_selected' if sel else ''}.png"
             (out / f).write_bytes(picture(kind, state, sel))
             names.append((pid, f))
-    # Full bleed: off and three modes, six states each, 50605 on.
-    pid = 50605
-    for kind in ("bleed0", "bleed1", "bleed2", "bleed3"):
-        for state, sel in STATES:
-            f = f"{kind}_{state}{'_selected' if sel else ''}.png"
-            (out / f).write_bytes(picture(kind, state, sel))
-            names.append((pid, f))
-            pid += 1
     for pid, kind, state in ((50696, "scale", "normal"), (50695, "scale", "locked"), (2620, "lock", "normal")):
         f = f"{kind}_{state}.png"
         (out / f).write_bytes(picture(kind, state, False))
