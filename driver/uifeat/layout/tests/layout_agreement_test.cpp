@@ -285,6 +285,8 @@ TEST(LayoutAgreement, BookletThroughThePageAndThroughTheInterface) {
   // Page only: the long-edge duplex mode and the booklet order back.
   EXPECT_EQ(GetDuplexMode(b), 2);
   EXPECT_EQ(b.Nup.wOrder, 12);
+}
+
 // Full bleed on a model that offers it (header word 214 bit 15) and has no
 // poster module, so the DEVMODE carries no poster block: the page's mode m
 // is the interface's m + 1.
