@@ -71,8 +71,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-03-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-03-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-04-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-04-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }
@@ -86,7 +86,7 @@ TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
   std::filesystem::remove_all(dir);
   const Result portrait = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "p").string()});
   ASSERT_EQ(portrait.code, 0) << portrait.err;
-  ASSERT_TRUE(std::filesystem::is_regular_file(dir / "p" / "page-01-Basic.png")) << portrait.out;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir / "p" / "page-02-Basic.png")) << portrait.out;
   ASSERT_EQ(Host({"settings", printer, "set", "orientation", "2", "save"}).code, 0);
   const std::filesystem::path actions = dir / "print.txt";
   std::ofstream(actions) << "print 1011\nprint 1518\ncancel\n";
@@ -95,7 +95,7 @@ TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
   ASSERT_EQ(landscape.code, 0) << landscape.err;
   EXPECT_NE(landscape.out.find("1518 text= check=1"), std::string::npos) << landscape.out;
   EXPECT_NE(landscape.out.find("1011 text= check=0"), std::string::npos) << landscape.out;
-  std::ifstream a(dir / "p" / "page-01-Basic.png", std::ios::binary), b(dir / "l" / "page-01-Basic.png", std::ios::binary);
+  std::ifstream a(dir / "p" / "page-02-Basic.png", std::ios::binary), b(dir / "l" / "page-02-Basic.png", std::ios::binary);
   const std::string pa((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
   const std::string pb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
   EXPECT_FALSE(pb.empty());
@@ -119,7 +119,7 @@ TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
   const Result set = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
                            ActionsFile("nup4", "# four pages a sheet\ncheck 1338 1\nselect 1128 1\npng chosen\nok\n")});
   ASSERT_EQ(set.code, 0) << set.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-02-Layout.png")) << set.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-03-Layout.png")) << set.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen.png")) << set.out;
   EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
   // Cancel leaves the defaults.
@@ -240,7 +240,7 @@ TEST_F(ZvHostProperties, LayoutDialogsOpenOnlyWhereThePageOffersTheirButton) {
   const Result r =
       Host({"properties", printer, "--document", "--tab", "Layout", "--dialog", "poster", "--png", dir.string()});
   EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Layout.png")) << r.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-03-Layout.png")) << r.out;
   EXPECT_FALSE(std::filesystem::exists(dir / "dialog-poster.png"));
   std::filesystem::remove_all(dir);
 }

@@ -381,7 +381,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   HWND sheet = nullptr, box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-02-Layout.png")) return false;
+    if (!std::filesystem::exists(pictures / "page-03-Layout.png")) return false;
     sheet = FindLayoutSheet();
     HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
     box = page ? zv::ui::FindById(page, kLayoutNupBox) : nullptr;
@@ -393,7 +393,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   // focused control aside, as above).
   std::vector<uint32_t> picture;
   int w = 0, h = 0;
-  ASSERT_TRUE(PngPixels(pictures / "page-02-Layout.png", &picture, &w, &h));
+  ASSERT_TRUE(PngPixels(pictures / "page-03-Layout.png", &picture, &w, &h));
   const uint32_t xid = zv::ui::X11WindowOf(sheet);
   ASSERT_NE(xid, 0u);
   std::vector<uint32_t> shown;
@@ -417,7 +417,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
     const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
     zv::ui::WriteSnapshotForReview("x11", "properties-layout-x", a);
   }
-  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-02-Layout.png").string();
+  EXPECT_TRUE(same) << "the X window differs from " << (pictures / "page-03-Layout.png").string();
 
   HWND page = GetParent(box);
   HWND count = zv::ui::FindById(page, kLayoutNupCount);
@@ -492,7 +492,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
   HWND sheet = nullptr, landscape = nullptr, longEdge = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-01-Basic.png")) return false;
+    if (!std::filesystem::exists(pictures / "page-02-Basic.png")) return false;
     sheet = FindBasicSheet();
     HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
     landscape = page ? zv::ui::FindById(page, kBasicLandscapePicture) : nullptr;
