@@ -125,13 +125,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
   (void)DemoModel();
-  static char noLeakCheck[] = "-detect_leaks=0";
-  static std::vector<char*> args;
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size() - 1);
-  *argv = args.data();
+  uifeatfuzz::WithoutLeakCheck(argc, argv);
   return 0;
 }
 

@@ -119,13 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
-  static char noLeakCheck[] = "-detect_leaks=0";
-  static std::vector<char*> args;
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size() - 1);
-  *argv = args.data();
+  uifeatfuzz::WithoutLeakCheck(argc, argv);
   return 0;
 }
 

@@ -312,11 +312,7 @@ bool CControlSetLayout2::Show(HWND hParent) {
       return false;
     }
     if (!InitPage()) return false;
-    const POINT pos = GetPosition();
-    RECT r{};
-    GetWindowRect(GetPageWindow(), &r);
-    MoveWindow(GetPageWindow(), pos.x, pos.y, r.right - r.left, r.bottom - r.top, FALSE);
-    ShowWindow(GetPageWindow(), SW_SHOW);
+    ShowPageAtPosition();
     return true;
   }
   if (!InitPage() || !GetPageWindow()) return false;

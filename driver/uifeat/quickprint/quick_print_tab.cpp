@@ -155,11 +155,7 @@ bool CControlSetQuickPrint::Show(HWND hParent) {
       if (!CreatePage(hParent)) return false;
     }
     if (!InitPage()) return false;
-    const POINT pos = GetPosition();
-    RECT r{};
-    GetWindowRect(GetPageWindow(), &r);
-    MoveWindow(GetPageWindow(), pos.x, pos.y, r.right - r.left, r.bottom - r.top, FALSE);
-    ShowWindow(GetPageWindow(), SW_SHOW);
+    ShowPageAtPosition();
     return true;
   }
   if (!GetPageWindow()) return false;

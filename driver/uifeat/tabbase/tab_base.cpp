@@ -162,6 +162,14 @@ bool CAPIMainControlSet::Show(HWND hParent) {
   return true;
 }
 
+void CAPIMainControlSet::ShowPageAtPosition() {
+  HWND hWnd = GetPageWindow();
+  RECT r{};
+  GetWindowRect(hWnd, &r);
+  MoveWindow(hWnd, m_position.x, m_position.y, r.right - r.left, r.bottom - r.top, FALSE);
+  ShowWindow(hWnd, SW_SHOW);
+}
+
 bool CAPIMainControlSet::Activate(UINT) {
   CApiPrinterData* pd = GetPrinterData();
   return UpdatePanel(pd ? pd->GetDevModeW() : nullptr, m_pdMain);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <utility>
 #include <map>
@@ -34,6 +35,29 @@ inline HMODULE ResourceModule() {
   return h;
 }
 
+// The English ([0409]) table of the stand-in resource module's strings
+// file: lines <id> "<text>"; continuation and empty lines are left out.
+inline std::map<UINT, std::u16string> StandinEnglishTexts(const char* pszPath) {
+  std::map<UINT, std::u16string> table;
+  std::ifstream in(pszPath);
+  std::string line;
+  bool bEnglish = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == '[') {
+      bEnglish = line.rfind("[0409]", 0) == 0;
+      continue;
+    }
+    const size_t sp = line.find(' ');
+    if (!bEnglish || sp == std::string::npos || sp == 0 || line.size() < sp + 3) continue;
+    if (line.find_first_not_of("0123456789") != sp) continue;
+    const size_t q0 = line.find('"', sp), q1 = line.rfind('"');
+    if (q0 == std::string::npos || q1 <= q0) continue;
+    table[static_cast<UINT>(std::stoul(line.substr(0, sp)))] = zv::Utf8ToUtf16(line.substr(q0 + 1, q1 - q0 - 1));
+  }
+  return table;
+}
+
 // A printer data whose strings are a test's table (else "S<id>" for the
 // stand-in's test ids 32100 to 32130) and whose resource module is the
 // stand-in's.
@@ -41,6 +65,10 @@ class TabPrinterData : public mdtest::CTestPrinterData {
  public:
   std::map<UINT, std::u16string> strings;
   bool bNoResourceModule = false;
+  // Adds the stand-in's English texts to the table.
+  void LoadStandinTexts(const char* pszPath) {
+    for (auto& [id, text] : StandinEnglishTexts(pszPath)) strings[id] = std::move(text);
+  }
   std::vector<BYTE> defaultDevMode;  // empty: the printer has none
 
   TabPrinterData() {

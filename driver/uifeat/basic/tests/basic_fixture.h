@@ -69,23 +69,7 @@ class BasicPrinterData : public tabtest::TabPrinterData {
     wLanguage = 0x0409;
     LoadEnglishTexts();
   }
-  void LoadEnglishTexts() {
-    std::ifstream in(ZV_STANDIN_STRINGS);
-    std::string line;
-    bool bEnglish = false;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line[0] == '[') {
-        bEnglish = line.rfind("[0409]", 0) == 0;
-        continue;
-      }
-      const size_t sp = line.find(' ');
-      if (!bEnglish || sp == std::string::npos || sp == 0 || line.size() < sp + 3) continue;
-      if (line.find_first_not_of("0123456789") != sp) continue;
-      const size_t q0 = line.find('"', sp), q1 = line.rfind('"');
-      if (q0 == std::string::npos || q1 <= q0) continue;
-      strings[static_cast<UINT>(std::stoul(line.substr(0, sp)))] = zv::Utf8ToUtf16(line.substr(q0 + 1, q1 - q0 - 1));
-    }
-  }
+  void LoadEnglishTexts() { LoadStandinTexts(ZV_STANDIN_STRINGS); }
   LPCWSTR GetPrinterName() override { return u"Basic Test Printer"; }
   bool HasWritePermission() override { return bWrite; }
   bool IsMediumDpiScreen() override { return bMediumDpi; }

@@ -111,6 +111,8 @@ class CAPIMainControlSet : public CApiControlSet {
   void SetPageOrder(INT nOrder) { m_nPageOrder = nOrder; }
   void SetDefaultExtent(INT cx, INT cy) { m_extent = SIZE{cx, cy}; }
   POINT GetPosition() const { return m_position; }
+  // Moves the page window to its position, keeping its size, and shows it.
+  void ShowPageAtPosition();
   // The resource module's instance from the printer data; false without.
   bool InitResourceInstance();
   HINSTANCE GetResourceInstance() const { return m_hResModule; }
