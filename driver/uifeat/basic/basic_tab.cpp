@@ -702,12 +702,25 @@ void CControlSetBasic2::FillPaperSizeList() {
     m_pPaperSizes = nullptr;
     m_nPaperSizes = 0;
   }
+  // The stored preferences name sizes by paper code: the first size of
+  // each code stands for it.
   std::map<WORD, INT> preferred;
   for (INT i = 0; i < m_nPaperSizes; ++i)
-    if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag) preferred[static_cast<WORD>(i)] = i;
+    if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag)
+      preferred.emplace(RecordWord(m_pPaperSizes[i].pRecord, 16), i);
   AddPreferredPaperSizes(preferred);
+  // Then the rest in model order; a size listed as preferred is not listed
+  // again.
+  std::vector<bool> listed(static_cast<size_t>(std::max(m_nPaperSizes, 0)), false);
+  const LRESULT nListed = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < nListed; ++i) {
+    const LRESULT d = SendDlgItemMessageW(m_hWnd, kPaperSizeList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+    const INT nIndex = static_cast<INT>(static_cast<DWORD>(d) & 0xFFFFu);
+    if (d != CB_ERR && nIndex < m_nPaperSizes) listed[static_cast<size_t>(nIndex)] = true;
+  }
   for (INT i = 0; i < m_nPaperSizes; ++i)
-    if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag) AddPaperSizeItem(&m_pPaperSizes[i], i);
+    if (m_pPaperSizes[i].pRecord && m_pPaperSizes[i].bFlag && !listed[static_cast<size_t>(i)])
+      AddPaperSizeItem(&m_pPaperSizes[i], i);
   // A size beyond the model's and the custom sizes counts as the first.
   if (m_pdMain && m_pdMain->Paper.wDestPaperSizeIdx >= m_nPaperSizes + CustomSizeCount())
     m_pdMain->Paper.wDestPaperSizeIdx = 0;

@@ -3,6 +3,9 @@
 // percentage, the selection, the preference order, device option 45.
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "basic_page_helpers.h"
 #include "framework/page_size_preferences.h"
@@ -328,60 +331,114 @@ class PreferencePrinterData : public basictab::BasicPrinterData {
   }
 };
 
+// The Basic page of that printer, shown and active.
+struct PreferencePage {
+  PreferencePrinterData pd;
+  basictab::BasicUIManager manager;
+  HWND hSheet = nullptr;
+  std::unique_ptr<CMainControlSets> sets;
+  CControlSetBasic2* tab = nullptr;
+
+  ~PreferencePage() {
+    if (tab) tab->DeActivate(0);
+    sets.reset();
+    manager.hActivePage = nullptr;
+    if (IsWindow(hSheet)) DestroyWindow(hSheet);
+  }
+  bool Open() {
+    hSheet = basictab::MakeWindow(u"ZvBasicPrefSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 760, 470);
+    HWND hPage = basictab::MakeWindow(u"ZvBasicPrefPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 760, 420);
+    manager.hActivePage = hPage;
+    sets = std::make_unique<CMainControlSets>(nullptr);
+    sets->SetPrinterData(&pd);
+    sets->SetModuleIndex(1);
+    sets->SetUIManager(&manager);
+    for (INT i = 0; i < sets->GetCount(kSheetDocument); ++i) {
+      CApiControlSet* c = sets->GetControlSet(i, kSheetDocument);
+      if (c && c->GetTabId() == kTabId) tab = static_cast<CControlSetBasic2*>(c);
+    }
+    if (!tab) return false;
+    tab->SetState(1);
+    if (!tab->Show(hPage) || !tab->Activate(0)) return false;
+    zv::ui::PumpUntilIdle();
+    return true;
+  }
+  void Store(const std::vector<PaperSizeUseEntry>& prefs) {
+    const auto* p = reinterpret_cast<const BYTE*>(prefs.data());
+    pd.preferences.assign(p, p + prefs.size() * sizeof(PaperSizeUseEntry));
+  }
+  // The size indexes of list 1337, top to bottom.
+  std::vector<LPARAM> Listed() const {
+    HWND hList = GetDlgItem(tab->GetPageWindow(), kPaperSizeList);
+    std::vector<LPARAM> order;
+    const auto n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      order.push_back(SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) & 0xFFFF);
+    return order;
+  }
+};
+
 // The preferred sizes come by weight, largest first, stored order among
 // equal weights; sizes without a preference are not added; without a
 // stored list nothing is added and the answer is false.
 TEST(BasicPaper, PreferredSizesInPreferenceOrder) {
-  PreferencePrinterData pd;
-  basictab::BasicUIManager manager;
-  HWND hSheet = basictab::MakeWindow(u"ZvBasicPrefSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 760, 470);
-  HWND hPage = basictab::MakeWindow(u"ZvBasicPrefPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 760, 420);
-  manager.hActivePage = hPage;
-  {
-    CMainControlSets sets(nullptr);
-    sets.SetPrinterData(&pd);
-    sets.SetModuleIndex(1);
-    sets.SetUIManager(&manager);
-    CControlSetBasic2* tab = nullptr;
-    for (INT i = 0; i < sets.GetCount(kSheetDocument); ++i) {
-      CApiControlSet* c = sets.GetControlSet(i, kSheetDocument);
-      if (c && c->GetTabId() == kTabId) tab = static_cast<CControlSetBasic2*>(c);
-    }
-    ASSERT_NE(tab, nullptr);
-    tab->SetState(1);
-    ASSERT_TRUE(tab->Show(hPage));
-    ASSERT_TRUE(tab->Activate(0));
-    zv::ui::PumpUntilIdle();
-    HWND hList = GetDlgItem(tab->GetPageWindow(), kPaperSizeList);
-    const PaperSizeUseEntry prefs[] = {{501, 5}, {502, 9}, {503, 5}, {504, 7}, {599, 20}};
-    const std::map<WORD, INT> sizes = {{501, 1}, {502, 2}, {503, 3}, {505, 4}};
-    struct Case {
-      const char* what;
-      BYTE bOn;
-      bool bStored;
-      bool bResult;
-      std::vector<LPARAM> order;
-    };
-    const Case cases[] = {{"preferences", 1, true, true, {2, 1, 3}},
-                          {"list enhancement off", 0, true, true, {}},
-                          {"no stored list", 1, false, false, {}}};
-    for (const Case& c : cases) {
-      pd.preferences.clear();
-      if (c.bStored)
-        pd.preferences.assign(reinterpret_cast<const BYTE*>(prefs), reinterpret_cast<const BYTE*>(prefs) + sizeof(prefs));
-      pd.Main()->bListEnhancement = c.bOn;
-      SendMessageW(hList, CB_RESETCONTENT, 0, 0);
-      EXPECT_EQ(tab->AddPreferredPaperSizes(sizes), c.bResult) << c.what;
-      std::vector<LPARAM> order;
-      const auto n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
-      for (LRESULT i = 0; i < n; ++i)
-        order.push_back(SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) & 0xFFFF);
-      EXPECT_EQ(order, c.order) << c.what;
-    }
-    tab->DeActivate(0);
+  PreferencePage page;
+  ASSERT_TRUE(page.Open());
+  const std::map<WORD, INT> sizes = {{501, 1}, {502, 2}, {503, 3}, {505, 4}};
+  struct Case {
+    const char* what;
+    BYTE bOn;
+    bool bStored;
+    bool bResult;
+    std::vector<LPARAM> order;
+  };
+  const Case cases[] = {{"preferences", 1, true, true, {2, 1, 3}},
+                        {"list enhancement off", 0, true, true, {}},
+                        {"no stored list", 1, false, false, {}}};
+  for (const Case& c : cases) {
+    page.pd.preferences.clear();
+    if (c.bStored) page.Store({{501, 5}, {502, 9}, {503, 5}, {504, 7}, {599, 20}});
+    page.pd.Main()->bListEnhancement = c.bOn;
+    SendDlgItemMessageW(page.tab->GetPageWindow(), kPaperSizeList, CB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(page.tab->AddPreferredPaperSizes(sizes), c.bResult) << c.what;
+    EXPECT_EQ(page.Listed(), c.order) << c.what;
   }
-  manager.hActivePage = nullptr;
-  DestroyWindow(hSheet);
+}
+
+// The whole list 1337 of the demo model (it lists sizes 0-7: Letter 1,
+// Legal 5, Executive 7, A3 8, A4 9, A5 11, B5 13, Envelope #10 20): with
+// the list enhancement on, the sizes the stored preferences name by paper
+// code come first by weight, then the rest in model order; every size is
+// listed once.
+TEST(BasicPaper, PaperSizeListPutsPreferredSizesFirst) {
+  const std::vector<LPARAM> kModelOrder = {0, 1, 2, 3, 4, 5, 6, 7};
+  struct Case {
+    const char* what;
+    BYTE bOn;
+    std::vector<PaperSizeUseEntry> prefs;  // empty: none stored
+    std::vector<LPARAM> order;
+  };
+  const Case cases[] = {
+      {"A3, then A4 and Envelope #10; an unknown code is skipped", 1,
+       {{9, 5}, {8, 9}, {20, 5}, {599, 20}},
+       {3, 4, 7, 0, 1, 2, 5, 6}},
+      {"every size preferred, none used yet", 1,
+       {{1, 0}, {5, 0}, {7, 0}, {8, 0}, {9, 0}, {11, 0}, {13, 0}, {20, 0}},
+       kModelOrder},
+      {"list enhancement off", 0, {{9, 5}, {8, 9}}, kModelOrder},
+      {"no stored list", 1, {}, kModelOrder},
+  };
+  for (const Case& c : cases) {
+    PreferencePage page;
+    page.Store(c.prefs);
+    page.pd.Main()->bListEnhancement = c.bOn;
+    ASSERT_TRUE(page.Open()) << c.what;
+    EXPECT_EQ(page.Listed(), c.order) << c.what;
+    // The stored paper size stays selected wherever it is listed.
+    const auto sel = SendDlgItemMessageW(page.tab->GetPageWindow(), kPaperSizeList, CB_GETCURSEL, 0, 0);
+    ASSERT_GE(sel, 0) << c.what;
+    EXPECT_EQ(c.order[static_cast<size_t>(sel)], page.pd.Main()->Paper.wDestPaperSizeIdx) << c.what;
+  }
 }
 
 TEST(BasicPaper, DeviceOption45) {
