@@ -87,6 +87,11 @@ void CControlSetBasic2::UpdateColorModeAvailability() {
     if (m_bColorAvailable) EnableDlgItem(m_hWnd, kColorRadio);
     EnableDlgItem(m_hWnd, kMonoRadio);
   }
+  // A model without colour offers no colour radio at all.
+  if (!m_bColorAvailable) {
+    DisableDlgItem(m_hWnd, kColorRadio);
+    HideDlgItem(m_hWnd, kColorRadio);
+  }
   UpdateColorModeRadios();
 }
 

@@ -96,6 +96,36 @@ TEST(BasicColour, ColourChoiceLocks) {
   }
 }
 
+// A model without colour shows neither the colour radio nor the colour
+// pictures and their label, whatever locks the choice; the monochrome radio
+// stays offered.
+TEST(BasicColour, ColourControlsByModel) {
+  struct Case {
+    const char* what;
+    Model model;
+    bool bPolicyLock;  // pdMain +1816 bit 1
+    bool bColour;      // colour controls shown
+    bool bMonoEnabled;
+  };
+  const Case cases[] = {
+      {"colour model", Model::kDemo, false, true, true},
+      {"monochrome model", Model::kMono, false, false, true},
+      {"monochrome model, choice locked", Model::kMono, true, false, false},
+  };
+  for (const Case& c : cases) {
+    World w(c.model);
+    ASSERT_TRUE(w.Open()) << c.what;
+    if (c.bPolicyLock) w.Main()->Vqpm.dwPolicyFlags |= 1u << 1;
+    w.tab->UpdateColorModeAvailability();
+    EXPECT_EQ(w.Visible(kColorRadio), c.bColour) << c.what;
+    EXPECT_EQ(w.Enabled(kColorRadio), c.bColour) << c.what;
+    for (INT id : {kColorPicRadio, kMonoPicRadio, kColorModeLabel})
+      EXPECT_EQ(w.Visible(id), c.bColour) << c.what << ": " << id;
+    EXPECT_TRUE(w.Visible(kMonoRadio)) << c.what;
+    EXPECT_EQ(w.Enabled(kMonoRadio), c.bMonoEnabled) << c.what;
+  }
+}
+
 TEST(BasicColour, LeanPrintLevelWhenSwitchedOn) {
   struct Case {
     const char* what;
