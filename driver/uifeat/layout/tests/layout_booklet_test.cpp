@@ -56,7 +56,11 @@ void UseTrays(World& w, const Trays& t) {
     PutField<BYTE>(bin, 20, 0);  // not a sorter bin: stapling is possible there
   }
   w.pd.setup.dwInstalledOptions = 3;
-  w.Main()->Paper.wSourceIdx = 1;  // a source that can be stapled from
+  // A source that can be stapled from: the DEVMODE's default source names
+  // it, which is where the tabs take pdMain's source from.
+  w.Main()->Paper.wSourceIdx = 1;
+  w.pd.GetDevModeW()->dmDefaultSource =
+      ReadMDField<SHORT>(w.pd.GetMDRecord(MD_SECTION_PAPER_SOURCE, 1), 14);
 }
 
 // The demo model with the booklet picture row and its duplex unit installed
@@ -157,6 +161,9 @@ TEST(LayoutBooklet, LocksFoldsAndPdlClassHoldTheCheckBox) {
     SCOPED_TRACE(c.what);
     World w;
     PictureRow(w);
+    // With the poster module: without it, entering the page ends by locking
+    // the poster, whose 1 x 1 choice offers the booklet again after the locks.
+    w.pd.bPosterModule = true;
     w.pd.Locks() |= c.locks;
     if (c.pdl) w.pd.setup.bPdlId = c.pdl;
     PDMAIN* m = w.Main();
@@ -224,7 +231,10 @@ TEST(LayoutBooklet, WithoutThePictureRowBookletAndDuplexExcludeEachOther) {
     bool bookletAfter, duplexAfter, checkEnabled, bindingEnabled;
   };
   const Case cases[] = {
-      {"duplex on shows booklet off", true, true, false, true, false, false},
+      // Duplex on clears the booklet and locks the group, but entering the
+      // page with full bleed off offers the booklet again (booklet possible,
+      // no fold), so the check box ends enabled and unchecked.
+      {"duplex on shows booklet off", true, true, false, true, true, false},
       {"booklet on clears the duplex flag", false, true, true, false, true, true},
       {"both off", false, false, false, false, true, false},
   };
@@ -438,8 +448,17 @@ TEST(LayoutGutter, ButtonFollowsModelBookletAndLongPaper) {
     if (c.pdl) w.pd.setup.bPdlId = c.pdl;
     w.Main()->Binding.dGutter = 0.1;
     w.Main()->Binding.dGutterY = 0.2;
-    w.Main()->bNo1200Dpi = c.longPaper;
+    if (c.longPaper) {
+      // A custom print size 200 inches long (hundredths of an inch): the
+      // page reads the long-paper flag from the size itself.
+      PDMAIN* m = w.Main();
+      m->Paper.wPaperSizeIdx = static_cast<WORD>(w.pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE));
+      m->CustomPaper.dwUnit = 0;
+      m->CustomPaper.dwWidth = 1100;
+      m->CustomPaper.dwLength = 20000;
+    }
     ASSERT_TRUE(w.Open());
+    ASSERT_EQ(w.Main()->bNo1200Dpi, c.longPaper);
     if (c.booklet) ClickItem(w, kBookletCheck);
     EXPECT_EQ(w.Visible(kGutterButton), c.visible);
     EXPECT_EQ(w.Enabled(kGutterButton), c.enabled);
@@ -576,7 +595,10 @@ TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
   const Case cases[] = {
       {"booklet on goes back to off with the default's staple", 0, 0, true, 0.0, 0x0002, 0x0000, false, 0.0, 0x0002,
        0x0000},
-      {"a booklet staple with bit 9 brings the default's edge", 0, 0, true, 0.0, 0x0201, 0x0103, false, 0.0, 0x0201,
+      // The request (bit 9) is restored and brings the edge; the poster rules
+      // of the restore then apply the constraints, which drop it again: the
+      // demo model has no stapler installed.
+      {"a booklet staple with bit 9 brings the default's edge", 0, 0, true, 0.0, 0x0201, 0x0103, false, 0.0, 0x0001,
        0x0000},
       {"a gutter goes back; an edge without bit 9 loses its low byte", 0, 0, false, 0.25, 0x0000, 0x0103, false, 0.0,
        0x0000, 0x0100},

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "../../layout_dialogs/tests/layout_dialog_fixture.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "layout_fixture.h"
@@ -233,6 +235,7 @@ TEST(LayoutButtonKeys, EnterRunsTheButtonOnceAndTabMovesOnOnce) {
                          layout::kBookletSettings};
   World w;
   w.pd.bPosterModule = true;
+  ASSERT_TRUE(w.pd.PutPoster(kPosterNoTiling));  // the poster settings dialog edits this block
   w.pd.SetHeaderBit(190, 13, true);  // booklets offered: the booklet button is shown
   ASSERT_TRUE(w.Open());
   zv::msgbox::Clear();
@@ -248,10 +251,18 @@ TEST(LayoutButtonKeys, EnterRunsTheButtonOnceAndTabMovesOnOnce) {
     EXPECT_TRUE(layout::KeyButtonHasFocusByte(id)) << id;
     EXPECT_EQ(SendMessageW(hButton, WM_GETDLGCODE, VK_RETURN, 0), static_cast<LRESULT>(DLGC_WANTMESSAGE)) << id;
     {
+      // The gutter, poster and booklet buttons open their settings dialogs,
+      // which are cancelled; the script answers one dialog only.
+      std::optional<dlgtest::ModalScript> script;
+      if (id != layout::kDefaultButton)
+        script.emplace([](HWND dlg) { zv::ui::Click(GetDlgItem(dlg, IDCANCEL)); });
       CommandCounter counter(w.Page());
       PressEnterThroughTheDialogManager(w.Page(), hButton);
       EXPECT_EQ(counter.Count(id), 1) << id << ": one command per Enter";
       EXPECT_EQ(counter.s_ids.size(), 1u) << id;
+      if (script) {
+        EXPECT_TRUE(script->Ran()) << id << ": the button's dialog opened";
+      }
     }
     zv::msgbox::Clear();
     TakeTabKeys();
