@@ -161,9 +161,6 @@ TEST(LayoutBooklet, LocksFoldsAndPdlClassHoldTheCheckBox) {
     SCOPED_TRACE(c.what);
     World w;
     PictureRow(w);
-    // With the poster module: without it, entering the page ends by locking
-    // the poster, whose 1 x 1 choice offers the booklet again after the locks.
-    w.pd.bPosterModule = true;
     w.pd.Locks() |= c.locks;
     if (c.pdl) w.pd.setup.bPdlId = c.pdl;
     PDMAIN* m = w.Main();

@@ -360,9 +360,6 @@ TEST(LayoutPageInit, PagesPerSheetLockAndNoWritePermission) {
   {
     World w;
     w.pd.bWrite = false;
-    // With the poster module: without it, entering the page ends by locking
-    // the poster, whose 1 x 1 choice offers the gutter button again.
-    w.pd.bPosterModule = true;
     w.manager.bPageMode = 0;
     ASSERT_TRUE(w.Open());
     for (INT id : {kNupCheck, kNupCount, kScaleEdit, kScaleSpin, kPosterCheck, kBookletCheck, kGutterButton,
