@@ -181,10 +181,16 @@ static CControlSetBasic2* TabOfControl(HWND hControl) {
   return dynamic_cast<CControlSetBasic2*>(base);
 }
 
+constexpr char16_t kPrevProcProperty[] = u"ZvBasicPrevProc";
+constexpr char16_t kNarrowProcProperty[] = u"ZvBasicNarrowProc";
+
 LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CControlSetBasic2* self = TabOfControl(hWnd);
-  WNDPROC prev = nullptr;
-  bool bNarrow = false;
+  // The replaced procedure is also kept on the control itself: while the
+  // page goes, the control may no longer find its tab, and its own
+  // procedure must still see the destruction to free its state.
+  WNDPROC prev = reinterpret_cast<WNDPROC>(GetPropW(hWnd, kPrevProcProperty));
+  bool bNarrow = GetPropW(hWnd, kNarrowProcProperty) != nullptr;
   if (self) {
     const auto it = self->m_subclassed.find(hWnd);
     if (it != self->m_subclassed.end()) prev = it->second;
@@ -197,6 +203,10 @@ LRESULT BasicPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return bNarrow ? CallWindowProcA(prev, hWnd, uMsg, wParam, lParam)
                    : CallWindowProcW(prev, hWnd, uMsg, wParam, lParam);
   };
+  if (uMsg == WM_NCDESTROY) {
+    RemovePropW(hWnd, kPrevProcProperty);
+    RemovePropW(hWnd, kNarrowProcProperty);
+  }
   if (!self) return pass();
   const INT id = GetDlgCtrlID(hWnd);
   // The hover flag of a picture (null for the buttons).
@@ -297,7 +307,11 @@ void CControlSetBasic2::SubclassPictureControls() {
     auto prev = reinterpret_cast<WNDPROC>(bWide ? SetWindowLongPtrW(hCtrl, GWLP_WNDPROC, proc)
                                                 : SetWindowLongPtrA(hCtrl, GWLP_WNDPROC, proc));
     m_subclassed[hCtrl] = prev;
-    if (!bWide) m_narrowSubclassed.insert(hCtrl);
+    SetPropW(hCtrl, kPrevProcProperty, reinterpret_cast<HANDLE>(prev));
+    if (!bWide) {
+      m_narrowSubclassed.insert(hCtrl);
+      SetPropW(hCtrl, kNarrowProcProperty, reinterpret_cast<HANDLE>(1));
+    }
   };
   for (INT id : kPictures) install(id, false);
   const bool bWide = LOBYTE(m_wLanguage) == 42 || LOBYTE(m_wLanguage) == 192;

@@ -29,7 +29,7 @@ constexpr DWORD kTurned = 1u << 3;
 template <typename T>
 void PutField(ModelDataRecord* pRecord, DWORD offset, T value) {
   ASSERT_NE(pRecord, nullptr);
-  ASSERT_LE(offset + sizeof(T), pRecord->dwLength);
+  ASSERT_LE(offset + sizeof(T), ReadMDField<DWORD>(pRecord, 4));  // the record length
   std::memcpy(reinterpret_cast<BYTE*>(pRecord) + offset, &value, sizeof(T));
 }
 
@@ -459,8 +459,8 @@ TEST(LayoutGutter, ButtonFollowsModelBookletAndLongPaper) {
     if (c.booklet) ClickItem(w, kBookletCheck);
     EXPECT_EQ(w.Visible(kGutterButton), c.visible);
     EXPECT_EQ(w.Enabled(kGutterButton), c.enabled);
-    EXPECT_EQ(w.Main()->Binding.dGutter, c.widthsKept ? 0.1 : 0.0);
-    EXPECT_EQ(w.Main()->Binding.dGutterY, c.widthsKept ? 0.2 : 0.0);
+    EXPECT_EQ(double(w.Main()->Binding.dGutter), c.widthsKept ? 0.1 : 0.0);
+    EXPECT_EQ(double(w.Main()->Binding.dGutterY), c.widthsKept ? 0.2 : 0.0);
   }
 }
 
@@ -497,8 +497,8 @@ TEST(LayoutGutter, DuplexBindingClearsOneGutterWhenTheCountChanges) {
     ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kNupCount), zv::Utf8ToUtf16(std::to_string(c.to))));
     zv::ui::PumpUntilIdle();
     ASSERT_EQ(w.Main()->Nup.wPagesPerSheet, c.to);
-    EXPECT_EQ(w.Main()->Binding.dGutter, c.firstCleared ? 0.0 : 0.1);
-    EXPECT_EQ(w.Main()->Binding.dGutterY, c.firstCleared ? 0.2 : 0.0);
+    EXPECT_EQ(double(w.Main()->Binding.dGutter), c.firstCleared ? 0.0 : 0.1);
+    EXPECT_EQ(double(w.Main()->Binding.dGutterY), c.firstCleared ? 0.2 : 0.0);
   }
   // Without duplex nothing is cleared.
   World w;
@@ -508,7 +508,7 @@ TEST(LayoutGutter, DuplexBindingClearsOneGutterWhenTheCountChanges) {
   ASSERT_TRUE(w.Open());
   ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kNupCount), u"2"));
   zv::ui::PumpUntilIdle();
-  EXPECT_EQ(w.Main()->Binding.dGutter, 0.1);
+  EXPECT_EQ(double(w.Main()->Binding.dGutter), 0.1);
 }
 
 TEST(LayoutGutter, ButtonOpensTheDialogWithTheLimitsOfItsUnit) {
@@ -569,7 +569,7 @@ TEST(LayoutGutter, ButtonOpensTheDialogWithTheLimitsOfItsUnit) {
     EXPECT_EQ(w.tab->GutterMax(), c.max);
     EXPECT_EQ(w.tab->GutterMin(), c.min);
     EXPECT_EQ(shown, c.shown);
-    EXPECT_NEAR(w.Main()->Binding.dGutter, c.stored, 1e-4);
+    EXPECT_NEAR(double(w.Main()->Binding.dGutter), c.stored, 1e-4);
     EXPECT_EQ(w.Enabled(kDefaultButton), c.defaults);
   }
 }
@@ -631,7 +631,7 @@ TEST(LayoutBookletRestore, DefaultsPutBookletAndGuttersBack) {
     EXPECT_FALSE(w.Checked(kBookletCheck));
     EXPECT_EQ(w.Main()->Duplex.wFlags & 1, 0) << "duplex goes back with the booklet";
     EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, 1);
-    EXPECT_EQ(w.Main()->Binding.dGutter, c.gutterAfter);
+    EXPECT_EQ(double(w.Main()->Binding.dGutter), c.gutterAfter);
     if (c.bookletOn) {
       EXPECT_EQ(w.Main()->Staple.wStaple & 0x02FFu, c.stapleAfter);
     }

@@ -265,8 +265,8 @@ TEST(LayoutFullBleed, SwitchingOnResetsTheLayoutAndFinishing) {
     EXPECT_EQ(a.Nup.wOrder, 12) << c.what;
     EXPECT_EQ(a.Nup.wSpacing, 30) << c.what;
     EXPECT_EQ(a.Nup.dwFlags & 0xF, 0u) << c.what;
-    EXPECT_EQ(a.Binding.dGutter, 0.0) << c.what;
-    EXPECT_EQ(a.Binding.dGutterY, 0.0) << c.what;
+    EXPECT_EQ(double(a.Binding.dGutter), 0.0) << c.what;
+    EXPECT_EQ(double(a.Binding.dGutterY), 0.0) << c.what;
     EXPECT_EQ(a.dwFlags & (1u << 17), 0u) << c.what;
     EXPECT_EQ(a.dwPrintSize & (1u << 31), 0u) << c.what << ": output size no longer marked equal";
     EXPECT_EQ(a.Scale.wScalePercent, 100) << c.what;
@@ -304,7 +304,7 @@ TEST(LayoutFullBleed, SwitchingOnResetsTheLayoutAndFinishing) {
     w.Main()->Paper.wDestPaperSizeIdx = w.Main()->Paper.wPaperSizeIdx;
     Press(w, kFullBleedCheck);
     EXPECT_EQ(a.wFullBleed & 1, 0) << c.what;
-    EXPECT_EQ(a.Binding.dGutter, 0.0) << c.what;
+    EXPECT_EQ(double(a.Binding.dGutter), 0.0) << c.what;
     EXPECT_EQ(a.Staple.wStaple, 0x0002) << c.what;
     EXPECT_NE(a.dwPrintSize & (1u << 31), 0u) << c.what;
     EXPECT_TRUE(w.Enabled(kNupCheck)) << c.what;

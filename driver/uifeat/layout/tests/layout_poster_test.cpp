@@ -184,7 +184,7 @@ TEST(LayoutPoster, SwitchingOnChoosesTheFirstSizeAndClearsWhatExcludesIt) {
     EXPECT_EQ(a.Interleave.dwFlags, 2u) << c.what;
     EXPECT_EQ(a.ChapterInsert.dwFlags, 2u) << c.what;
     EXPECT_EQ(a.wMoirePrevention, 0) << c.what;
-    EXPECT_EQ(a.Binding.dGutter, 0.0) << c.what;
+    EXPECT_EQ(double(a.Binding.dGutter), 0.0) << c.what;
     EXPECT_EQ(a.dwFlags & (1u << 17), 0u) << c.what;
     EXPECT_EQ(a.Nup.wPagesPerSheet, 1) << c.what;
     EXPECT_EQ(a.Scale.wScalePercent, 100) << c.what;
