@@ -180,7 +180,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
       RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      for (INT id : kCommands) SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+      // An eighth of the commands an input, chosen by it: each click repaints
+      // the page and the panel, and all of them together made one input run
+      // longer than the fuzzer allows.
+      for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
+        if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
       for (INT id : kLists) {
         const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
         if (items > 0) {
