@@ -1,9 +1,10 @@
 // The Basic page over arbitrary settings of the demo printer: its model
 // compiled once, a setup record whose option, lock and PDL words and a
 // DEVMODE whose public fields, pdMain block and poster block (of any size)
-// come from the input. The page is built, entered, painted, every command
-// given once, the defaults compared and restored, and left; nothing may
-// misbehave, and the block headers and the copies stay sound.
+// come from the input. The page is built, entered, painted, an eighth of its
+// commands given (chosen by the input), the defaults compared and restored,
+// and left; nothing may misbehave, and the block headers and the copies stay
+// sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "fuzz_input.h"
+#include "fuzz_page.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "uifeat/basic_tab.h"
@@ -26,66 +28,20 @@
 
 namespace {
 
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public CPrinterData {
+class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
  public:
-  alignas(8) PRINTER_SETUP setup{};
-  bool bWrite = true;
-  WORD wLanguage = 0x0409;
   std::vector<BYTE> defaults;
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override {
-    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
-    return h;
-  }
-  bool HasWritePermission() override { return bWrite; }
-  WORD GetLanguageId() override { return wLanguage; }
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
 };
 
-// The demo model, compiled once.
-const std::vector<BYTE>& DemoModel() {
-  static const std::vector<BYTE> image = [] {
-    std::vector<BYTE> v;
-    CXMLParser parser;
-    if (parser.LoadXML(zv::Utf8ToUtf16(ZV_FUZZ_MODEL).c_str()) != S_OK || !parser.BuildSections()) std::abort();
-    BYTE* p = nullptr;
-    DWORD cb = 0;
-    if (!parser.GetModelData(&p, &cb, nullptr)) std::abort();
-    v.assign(p, p + cb);
-    std::free(p);
-    return v;
-  }();
-  return image;
-}
-
-void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
-  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
-  const size_t k = n < cb ? n : cb;
-  if (k) std::memcpy(&area[used], p, k);
-  p += k;
-  n -= k;
-  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
-  std::memcpy(&area[used], &h, sizeof(h));
-  used += cb;
-}
-
-HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ZvBasicFuzzWindow";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-  return CreateWindowExW(0, u"ZvBasicFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
-}
-
-// The page's commands, each given once.
+// The page's commands.
 constexpr INT kCommands[] = {
     basic::kDuplexCheck,      basic::kDuplexOffRadio,    basic::kBindingNoneRadio,   basic::kBindingLongRadio,
     basic::kShortEdgeRadio,   basic::kPicLongEdge,       basic::kInstructionSheetCheck, basic::kUncollatedRadio,

@@ -20,6 +20,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "fuzz_input.h"
+#include "fuzz_page.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -29,53 +30,20 @@
 
 namespace {
 
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public CPrinterData {
+class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
  public:
-  alignas(8) PRINTER_SETUP setup{};
-  bool bWrite = true, bClient = false;
+  bool bClient = false;
   std::vector<BYTE> defaults;
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override {
-    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
-    return h;
-  }
-  bool HasWritePermission() override { return bWrite; }
   bool IsThisClient() override { return bClient; }
-  WORD GetLanguageId() override { return 0x0409; }
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
 };
-
-// The demo model, compiled once.
-const std::vector<BYTE>& DemoModel() {
-  static const std::vector<BYTE> image = [] {
-    std::vector<BYTE> v;
-    CXMLParser parser;
-    const std::string path = std::string(ZV_FRAMEWORK_TEST_DATA) + "/models/ZV-C4535.xml";
-    if (parser.LoadXML(zv::Utf8ToUtf16(path).c_str()) != S_OK || !parser.BuildSections()) return v;
-    BYTE* pImage = nullptr;
-    DWORD cbImage = 0;
-    if (!parser.GetModelData(&pImage, &cbImage, nullptr)) return v;
-    v.assign(pImage, pImage + cbImage);
-    std::free(pImage);
-    return v;
-  }();
-  return image;
-}
-
-void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
-  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
-  const size_t k = n < cb ? n : cb;
-  if (k) std::memcpy(&area[used], p, k);
-  p += k;
-  n -= k;
-  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
-  std::memcpy(&area[used], &h, sizeof(h));
-  used += cb;
-}
 
 // A DEVMODE with an arbitrary pdMain and poster block.
 std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
@@ -96,18 +64,6 @@ std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
   PutBlock(area, used, basic::kPosterBlockId, cbPoster, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   return devmode;
-}
-
-HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ZvBasicRestoreFuzzWindow";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-  return CreateWindowExW(0, u"ZvBasicRestoreFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
 bool HeaderIntact(const PDMAIN* pMain) {

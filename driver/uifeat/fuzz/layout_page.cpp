@@ -22,6 +22,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "fuzz_input.h"
+#include "fuzz_page.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/winuser_combobox.h"
@@ -30,21 +31,16 @@
 
 namespace {
 
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
 
-class FuzzPrinterData : public CPrinterData {
+class FuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
  public:
-  alignas(8) PRINTER_SETUP setup{};
-  bool bWrite = true, bPoster = false, bClient = false;
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override {
-    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
-    return h;
-  }
-  bool HasWritePermission() override { return bWrite; }
+  bool bPoster = false, bClient = false;
   bool IsModuleInstalled(LPCSTR) override { return bPoster; }
   bool IsThisClient() override { return bClient; }
-  WORD GetLanguageId() override { return 0x0409; }
   // The stored ID-tracking password: arbitrary bytes of the input.
   std::vector<BYTE> idt;
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
@@ -72,29 +68,6 @@ void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length,
   n -= k;
   const ModelDataRecord header{section, index, length, MD_SIGNATURE};
   std::memcpy(&image[at], &header, sizeof(header));
-}
-
-void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
-  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
-  const size_t k = n < cb ? n : cb;
-  if (k) std::memcpy(&area[used], p, k);
-  p += k;
-  n -= k;
-  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
-  std::memcpy(&area[used], &h, sizeof(h));
-  used += cb;
-}
-
-HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
-  static const bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = u"ZvLayoutFuzzWindow";
-    return RegisterClassExW(&wc) != 0;
-  }();
-  (void)registered;
-  return CreateWindowExW(0, u"ZvLayoutFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
 constexpr WORD kBins = 3, kFinishers = 2;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../../tests/tab_test_support.h"
+#include "../../tests/tab_world.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_setup.h"
@@ -123,65 +124,11 @@ class BasicUIManager : public tabtest::RecordingUIManager {
   const CtrlSetCollectionArray* GetCollections() override { return pCollection ? &collections : nullptr; }
 };
 
-inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy,
-                       WNDPROC proc = DefWindowProcW) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = proc;
-  wc.lpszClassName = cls;
-  RegisterClassExW(&wc);
-  return CreateWindowExW(WS_EX_CONTROLPARENT, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
-}
+using tabtest::MakeWindow;
 
-struct World {
-  BasicPrinterData pd;
-  BasicUIManager manager;
-  std::unique_ptr<CMainControlSets> sets;
-  HWND hSheet = nullptr, hPage = nullptr;
-  CControlSetBasic2* tab = nullptr;
-
-  explicit World(Model m = Model::kDemo) : pd(m) { zv::ui::ClearPictureDrawLog(); }
-  ~World() {
-    sets.reset();
-    manager.hActivePage = nullptr;
-    if (IsWindow(hSheet)) DestroyWindow(hSheet);
-  }
-  PDMAIN* Main() { return pd.Main(); }
-  DEVMODEW* Dev() { return pd.GetDevModeW(); }
-  bool Make() {
-    hSheet = MakeWindow(u"ZvBasicTestSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 760, 470);
-    hPage = MakeWindow(u"ZvBasicTestPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 760, 420);
-    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 590, 436, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
-    CreateWindowExW(0, u"Button", u"Cancel", WS_CHILD | WS_VISIBLE, 670, 436, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
-    manager.hActivePage = hPage;
-    sets = std::make_unique<CMainControlSets>(nullptr);
-    sets->SetPrinterData(&pd);
-    sets->SetModuleIndex(1);
-    sets->SetUIManager(&manager);
-    manager.pCollection = sets.get();
-    const INT n = sets->GetCount(kSheetDocument);
-    for (INT i = 0; i < n; ++i) {
-      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
-      if (s && s->GetTabId() == basic::kTabId) tab = static_cast<CControlSetBasic2*>(s);
-    }
-    return tab != nullptr;
-  }
-  bool Open() {
-    if (!Make()) return false;
-    tab->SetState(manager.bPageMode);
-    if (!tab->Show(hPage)) return false;
-    const bool ok = tab->Activate(0);
-    zv::ui::PumpUntilIdle();
-    return ok;
-  }
-  HWND Page() const { return tab ? tab->GetPageWindow() : nullptr; }
-  HWND Item(INT id) const { return GetDlgItem(Page(), id); }
-  bool Enabled(INT id) const { return Item(id) && IsWindowEnabled(Item(id)); }
-  bool Visible(INT id) const { return Item(id) && IsWindowVisible(Item(id)); }
-  bool Checked(INT id) const { return IsDlgButtonChecked(Page(), id) == BST_CHECKED; }
-  std::string Text(INT id) const { return zv::Utf16ToUtf8(zv::ui::Text(Item(id))); }
+struct World : tabtest::TabWorld<BasicPrinterData, BasicUIManager, CControlSetBasic2> {
+  explicit World(Model m = Model::kDemo)
+      : TabWorld({u"ZvBasicTestSheet", u"ZvBasicTestPage", 760, 470, 420, 436, true}, basic::kTabId, m) {}
   // A click on a button or picture, as the page gets it.
   void Click(INT id) {
     SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
@@ -223,16 +170,7 @@ struct World {
     tab->GetDlgItemClientRect(id, &r);
     return r;
   }
-  void Snapshot(const std::string& name) {
-    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("basic", name, view).empty()) << name;
-  }
+  void Snapshot(const std::string& name) { WriteSnapshot("basic", name); }
   zv::uifeat::CPanelSettingsList* List() {
     CPanelDlg* p = tab ? tab->Panel() : nullptr;
     return p ? p->GetSettingsList() : nullptr;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../tests/tab_test_support.h"
+#include "../../tests/tab_world.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/private_block.h"
@@ -178,82 +179,18 @@ class LayoutUIManager : public tabtest::RecordingUIManager {
   }
 };
 
-inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = cls;
-  RegisterClassExW(&wc);
-  return CreateWindowExW(WS_EX_CONTROLPARENT, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
-}
+using tabtest::MakeWindow;
 
 // The sheet: a top-level window with the page area; the collection makes
 // the Layout tab, which the test shows and activates.
-struct World {
-  LayoutPrinterData pd;
-  LayoutUIManager manager;
-  std::unique_ptr<CMainControlSets> sets;
-  HWND hSheet = nullptr, hPage = nullptr;
-  CControlSetLayout2* tab = nullptr;
-
-  World() { zv::ui::ClearPictureDrawLog(); }
-  ~World() {
-    sets.reset();
-    manager.hActivePage = nullptr;
-    if (IsWindow(hSheet)) DestroyWindow(hSheet);
-  }
-  PDMAIN* Main() { return pd.Main(); }
-  // Makes the sheet and the tab; false when the tab was not made.
-  bool Make() {
-    hSheet = MakeWindow(u"ZvLayoutTestSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 500, 430);
-    hPage = MakeWindow(u"ZvLayoutTestPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 500, 390);
-    // The sheet's OK and Cancel buttons: the panel goes where OK was.
-    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 330, 396, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
-    CreateWindowExW(0, u"Button", u"Cancel", WS_CHILD | WS_VISIBLE, 410, 396, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
-    manager.hActivePage = hPage;
-    sets = std::make_unique<CMainControlSets>(nullptr);
-    sets->SetPrinterData(&pd);
-    sets->SetModuleIndex(1);
-    sets->SetUIManager(&manager);
-    const INT n = sets->GetCount(kSheetDocument);
-    for (INT i = 0; i < n; ++i) {
-      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
-      if (s && s->GetTabId() == layout::kTabId) tab = static_cast<CControlSetLayout2*>(s);
-    }
-    return tab != nullptr;
-  }
-  // Make, Show and Activate as the sheet does on entering the page.
-  bool Open() {
-    if (!Make()) return false;
-    tab->SetState(manager.bPageMode);
-    if (!tab->Show(hPage)) return false;
-    const bool ok = tab->Activate(0);
-    zv::ui::PumpUntilIdle();
-    return ok;
-  }
-  HWND Page() const { return tab ? tab->GetPageWindow() : nullptr; }
-  HWND Item(INT id) const { return GetDlgItem(Page(), id); }
-  bool Enabled(INT id) const { return Item(id) && IsWindowEnabled(Item(id)); }
-  bool Visible(INT id) const { return Item(id) && IsWindowVisible(Item(id)); }
-  bool Checked(INT id) const { return IsDlgButtonChecked(Page(), id) == BST_CHECKED; }
-  std::string Text(INT id) const { return zv::Utf16ToUtf8(zv::ui::Text(Item(id))); }
+struct World : tabtest::TabWorld<LayoutPrinterData, LayoutUIManager, CControlSetLayout2> {
+  World() : TabWorld({u"ZvLayoutTestSheet", u"ZvLayoutTestPage", 500, 430, 390, 396}, layout::kTabId) {}
   RECT ItemRect(INT id) const {
     RECT r{};
     zv::ui::GetDlgItemClientRect(Page(), id, &r);
     return r;
   }
-  void Snapshot(const std::string& name) {
-    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("layout", name, view).empty()) << name;
-  }
+  void Snapshot(const std::string& name) { WriteSnapshot("layout", name); }
   // The pictures drawn into a control since the log was cleared.
   std::vector<UINT> Drawn(INT nCtrlId) {
     std::vector<UINT> ids;

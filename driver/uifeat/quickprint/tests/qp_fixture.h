@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../tests/tab_test_support.h"
+#include "../../tests/tab_world.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
@@ -115,79 +116,21 @@ class QpUIManager : public tabtest::RecordingUIManager {
   bool GetDialogState() override { return bCloseRequest; }
 };
 
-inline HWND MakeWindow(const char16_t* cls, HWND hParent, DWORD style, int x, int y, int cx, int cy) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = cls;
-  RegisterClassExW(&wc);
-  return CreateWindowExW(WS_EX_CONTROLPARENT, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
-}
+using tabtest::MakeWindow;
 
 // The sheet and the tab the collection makes.
-struct World {
-  QpPrinterData pd;
-  QpUIManager manager;
-  std::unique_ptr<CMainControlSets> sets;
-  HWND hSheet = nullptr, hPage = nullptr;
-  CControlSetQuickPrint* tab = nullptr;
-
-  explicit World(const char* pszModel = kColourModel) : pd(pszModel) { zv::ui::ClearPictureDrawLog(); }
-  ~World() {
-    sets.reset();
-    manager.hActivePage = nullptr;
-    if (IsWindow(hSheet)) DestroyWindow(hSheet);
-  }
-  PDMAIN* Main() { return pd.Main(); }
-  DEVMODEW* Dev() { return pd.GetDevModeW(); }
-  bool Make() {
-    hSheet = MakeWindow(u"ZvQpTestSheet", nullptr, WS_POPUP | WS_VISIBLE, 10, 10, 500, 430);
-    hPage = MakeWindow(u"ZvQpTestPage", hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 500, 390);
-    CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, 330, 396, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDOK)), nullptr, nullptr);
-    CreateWindowExW(0, u"Button", u"Cancel", WS_CHILD | WS_VISIBLE, 410, 396, 75, 23, hSheet,
-                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), nullptr, nullptr);
-    manager.hActivePage = hPage;
-    sets = std::make_unique<CMainControlSets>(nullptr);
-    sets->SetPrinterData(&pd);
-    sets->SetModuleIndex(1);
-    sets->SetUIManager(&manager);
-    const INT n = sets->GetCount(kSheetDocument);
-    for (INT i = 0; i < n; ++i) {
-      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
-      if (s && s->GetTabId() == kTabIdQuickPrint) tab = static_cast<CControlSetQuickPrint*>(s);
-    }
-    return tab != nullptr;
-  }
-  // Make, Show and Activate as the sheet does on entering the page.
-  bool Open(UINT nCause = 0) {
-    if (!Make()) return false;
-    tab->SetState(manager.bPageMode);
-    if (!tab->Show(hPage)) return false;
-    const bool ok = tab->Activate(nCause);
-    zv::ui::PumpUntilIdle();
-    return ok;
-  }
-  HWND Page() const { return tab ? tab->GetPageWindow() : nullptr; }
-  HWND Item(INT id) const { return GetDlgItem(Page(), id); }
-  bool Enabled(INT id) const { return Item(id) && IsWindowEnabled(Item(id)); }
-  bool Visible(INT id) const { return Item(id) && IsWindowVisible(Item(id)); }
+struct World : tabtest::TabWorld<QpPrinterData, QpUIManager, CControlSetQuickPrint> {
+  explicit World(const char* pszModel = kColourModel)
+      : TabWorld({u"ZvQpTestSheet", u"ZvQpTestPage", 500, 430, 390, 396}, kTabIdQuickPrint, pszModel) {}
   RECT ItemRect(INT id) const {
     RECT r{};
     zv::ui::GetDlgItemClientRect(Page(), id, &r);
     return r;
   }
   void Snapshot(const std::string& name) {
-    RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(hSheet, false, &pixels, &w, &h)) << name;
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
     zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
     paths.outputDir = ZV_QP_SNAPSHOT_DIR;
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("quickprint", name, view, paths).empty()) << name;
+    WriteSnapshot("quickprint", name, paths);
   }
 };
 

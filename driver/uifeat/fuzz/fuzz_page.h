@@ -1,0 +1,79 @@
+// What the page fuzz targets share: a printer data over the stand-in
+// resource module with a setup record of the target's making, the demo model
+// compiled once, private blocks made from the input, and plain host windows.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/modeldata/xml_parser.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "platform/loader.h"
+#include "platform/strings.h"
+#include "platform/winuser.h"
+
+namespace uifeatfuzz {
+
+class PageFuzzPrinterData : public CPrinterData {
+ public:
+  alignas(8) PRINTER_SETUP setup{};
+  bool bWrite = true;
+  WORD wLanguage = 0x0409;
+  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
+  HMODULE GetResourceModule() override {
+    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
+    return h;
+  }
+  bool HasWritePermission() override { return bWrite; }
+  WORD GetLanguageId() override { return wLanguage; }
+};
+
+// The demo model's image, compiled once (empty when it cannot be).
+inline const std::vector<BYTE>& DemoModel() {
+  static const std::vector<BYTE> image = [] {
+    std::vector<BYTE> v;
+    CXMLParser parser;
+    if (parser.LoadXML(zv::Utf8ToUtf16(ZV_FUZZ_MODEL).c_str()) != S_OK || !parser.BuildSections()) return v;
+    BYTE* pImage = nullptr;
+    DWORD cbImage = 0;
+    if (!parser.GetModelData(&pImage, &cbImage, nullptr)) return v;
+    v.assign(pImage, pImage + cbImage);
+    std::free(pImage);
+    return v;
+  }();
+  return image;
+}
+
+// Appends a private block of cb bytes whose body comes from the input and
+// whose header is sound; a block too small for its header or past the area
+// is left out.
+inline void PutBlock(std::vector<BYTE>& area, size_t& used, WORD id, DWORD cb, const uint8_t*& p, size_t& n) {
+  if (cb < sizeof(PrivateBlockHeader) || used + cb + 1 > area.size()) return;
+  const size_t k = n < cb ? n : cb;
+  if (k) std::memcpy(&area[used], p, k);
+  p += k;
+  n -= k;
+  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, cb};
+  std::memcpy(&area[used], &h, sizeof(h));
+  used += cb;
+}
+
+// A plain window of the given size at the parent's origin.
+inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZvPageFuzzWindow";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  (void)registered;
+  return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+}  // namespace uifeatfuzz
