@@ -136,24 +136,6 @@ LRESULT KeyButtonProc(INT nCtrlId, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
   }
 }
 
-// The stored ID-tracking password, deciphered (empty when none is stored).
-std::string ReadIdtPassword(CApiPrinterData* pd) {
-  if (!pd) return {};
-  DWORD cb = 0;
-  pd->GetPrinterRegData(kIdtPasswordValue, nullptr, &cb);
-  constexpr DWORD kMaxValue = 4096;
-  if (cb == 0 || cb > kMaxValue) return {};
-  std::string value(cb, '\0');
-  DWORD cbRead = cb;
-  std::string text;
-  if (pd->GetPrinterRegData(kIdtPasswordValue, value.data(), &cbRead) && cbRead > 0 && cbRead <= cb) {
-    const int width = static_cast<int>(cbRead < static_cast<DWORD>(kIdtPasswordBytes) ? cbRead : kIdtPasswordBytes);
-    if (HasNonZeroByte(value.data(), width)) text = ReadStoredPassword(value.data(), width);
-  }
-  WipeSecret(value.data(), value.size());
-  return text;
-}
-
 bool SameText(const char* a, const char* b, size_t cch) {
   const size_t na = strnlen(a, cch), nb = strnlen(b, cch);
   return na < cch && nb < cch && na == nb && std::memcmp(a, b, na) == 0;
@@ -243,7 +225,7 @@ bool CControlSetLayout2::CheckControlAccess(HWND hCtrl) {
   // put into the setup record, which may be saved.
   IdtPasswordEntry entry;
   const INT_PTR result = g_pfnPasswordDialog(GetPageWindow(), m_pdMain, GetUIManager(), &entry);
-  std::string stored = ReadIdtPassword(pd);
+  std::string stored = tabrules::ReadStoredPasswordValue(pd, kIdtPasswordValue, kIdtPasswordBytes);
   const bool bMatch = !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
                       SameText(stored.c_str(), entry.szTyped, IdtPasswordEntry::kChars) &&
                       SameText(entry.szConfirmed, entry.szTyped, IdtPasswordEntry::kChars);

@@ -48,24 +48,30 @@ bool HasJobStorage(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) 
 }
 
 bool HasStoredPassword(CApiPrinterData* pPrinterData, LPCSTR pszValueName) {
-  if (!pPrinterData || !pszValueName) return false;
+  std::string text = ReadStoredPasswordValue(pPrinterData, pszValueName);
+  const bool bStored = !text.empty();
+  WipeSecret(text.data(), text.size());
+  return bStored;
+}
+
+std::string ReadStoredPasswordValue(CApiPrinterData* pPrinterData, LPCSTR pszValueName, int nMaxWidth) {
+  if (!pPrinterData || !pszValueName) return {};
   DWORD cb = 0;
   pPrinterData->GetPrinterRegData(pszValueName, nullptr, &cb);
   // A stored-form field is a few hundred bytes at most; a larger value is
   // not one.
   constexpr DWORD kMaxField = 4096;
-  if (cb == 0 || cb > kMaxField) return false;
+  if (cb == 0 || cb > kMaxField) return {};
   std::string value(cb, '\0');
   DWORD cbRead = cb;
-  if (!pPrinterData->GetPrinterRegData(pszValueName, value.data(), &cbRead) || cbRead == 0 || cbRead > cb) {
-    WipeSecret(value.data(), value.size());
-    return false;
+  std::string text;
+  if (pPrinterData->GetPrinterRegData(pszValueName, value.data(), &cbRead) && cbRead > 0 && cbRead <= cb) {
+    int width = static_cast<int>(cbRead);
+    if (nMaxWidth > 0 && width > nMaxWidth) width = nMaxWidth;
+    text = ReadStoredPassword(value.data(), width);
   }
-  std::string text = ReadStoredPassword(value.data(), static_cast<int>(cbRead));
-  const bool bStored = !text.empty();
-  WipeSecret(text.data(), text.size());
   WipeSecret(value.data(), value.size());
-  return bStored;
+  return text;
 }
 
 bool GetOptionRecords(CPrinterCommonData* pCommonData, ModelDataRecord*** pppRecords, INT* pnCount) {

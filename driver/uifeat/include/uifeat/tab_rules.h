@@ -15,6 +15,8 @@
 // record is read; an index outside its table reads as "no record".
 #pragma once
 
+#include <string>
+
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -48,6 +50,10 @@ bool HasJobStorage(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup);
 // The printer-data password value (such as "IDTPassword") deciphers to a
 // non-empty password.
 bool HasStoredPassword(CApiPrinterData* pPrinterData, LPCSTR pszValueName);
+// The password a printer-data value holds, deciphered from its first
+// nMaxWidth bytes (0: the whole value); empty when none is stored or the
+// value cannot be read. The caller wipes it after use.
+std::string ReadStoredPasswordValue(CApiPrinterData* pPrinterData, LPCSTR pszValueName, int nMaxWidth = 0);
 // The cached section-21 records (per-PDL paper dimensions) and their count;
 // false when there are none.
 bool GetOptionRecords(CPrinterCommonData* pCommonData, ModelDataRecord*** pppRecords, INT* pnCount);
