@@ -26,7 +26,6 @@ using namespace basic;
 
 namespace {
 
-constexpr const char* kTabProperty = "Tab_Hwnd";
 constexpr DWORD kDocRotated = 1u << 2;
 constexpr DWORD kDocCollate = 1u << 7;
 constexpr DWORD kDocReverse = 1u << 3;
@@ -83,13 +82,8 @@ void CControlSetBasic2::FreeCustomList() {
 // A tab that goes while it is active leaves the sheet its own procedure and
 // no pointer to the tab.
 void CControlSetBasic2::ReleaseSheet() {
-  if (m_hSheet && IsWindow(m_hSheet)) {
-    if (GetPropA(m_hSheet, kTabProperty) == static_cast<CAPIMainControlSet*>(this)) RemovePropA(m_hSheet, kTabProperty);
-    if (m_pfnSheetProc &&
-        reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC)) == &CControlSetBasic2::MyPropSheetProc)
-      SetWindowLongPtrW(m_hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSheetProc));
-  }
-  m_pfnSheetProc = nullptr;
+  ForgetTabOnSheet(m_hSheet);
+  UnhookSheetProcedure(m_hSheet, &CControlSetBasic2::MyPropSheetProc, &m_pfnSheetProc);
   m_hSheet = nullptr;
 }
 
@@ -301,7 +295,7 @@ bool CControlSetBasic2::InitPage() {
 
   // 6. The sheet knows the tab.
   if (hSheet) {
-    SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
+    NameTabOnSheet(hSheet);
     m_hSheet = hSheet;
   }
   if (!m_pPrinterData->HasWritePermission() && !m_bCanRestoreDefaults) Lock();
@@ -327,13 +321,9 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
   CApiUIManager* pManager = GetSheetManager();
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
   if (hSheet) {
-    SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
+    NameTabOnSheet(hSheet);
     m_hSheet = hSheet;
-    auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC));
-    if (current != &CControlSetBasic2::MyPropSheetProc) {
-      m_pfnSheetProc = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrW(hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlSetBasic2::MyPropSheetProc)));
-    }
+    HookSheetProcedure(hSheet, &CControlSetBasic2::MyPropSheetProc, &m_pfnSheetProc);
   }
   m_bPainted = 0;
   if (!m_pdMain) return CAPIMainControlSet::Activate(nCtrlId);
@@ -372,10 +362,7 @@ bool CControlSetBasic2::Activate(UINT nCtrlId) {
 }
 
 bool CControlSetBasic2::DeActivate(UINT) {
-  if (m_hSheet && IsWindow(m_hSheet) && m_pfnSheetProc &&
-      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC)) == &CControlSetBasic2::MyPropSheetProc)
-    SetWindowLongPtrW(m_hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSheetProc));
-  m_pfnSheetProc = nullptr;
+  UnhookSheetProcedure(m_hSheet, &CControlSetBasic2::MyPropSheetProc, &m_pfnSheetProc);
   m_bPainted = 0;
   if (m_pdMain && m_pDevMode) {
     ApplyConstraints();
@@ -465,8 +452,7 @@ void CControlSetBasic2::OnDestroyPage(HWND) {
 // ---- Sheet procedure --------------------------------------------------------------
 
 LRESULT CControlSetBasic2::MyPropSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* base = static_cast<CAPIMainControlSet*>(GetPropA(hWnd, kTabProperty));
-  auto* self = dynamic_cast<CControlSetBasic2*>(base);
+  auto* self = dynamic_cast<CControlSetBasic2*>(TabNamedBySheet(hWnd));
   if (self) {
     switch (uMsg) {
       case WM_MOVE: self->OnSheetMove(hWnd, wParam, lParam); return 0;
@@ -484,16 +470,8 @@ LRESULT CControlSetBasic2::MyPropSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
   }
   WNDPROC prev = self ? self->m_pfnSheetProc : nullptr;
   if (!prev) {
-    // No saved procedure: the sheet's current one, unless that is this
-    // procedure itself (which would call itself without end).
     CApiUIManager* pManager = self ? self->GetSheetManager() : nullptr;
-    HWND hSheet = pManager ? pManager->GetSheetWindow() : hWnd;
-    prev = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hSheet, GWLP_WNDPROC)) : nullptr;
-    // The narrow read may answer a stand-in for the wide procedure: compare
-    // the wide read too.
-    const auto wide = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) : nullptr;
-    if (!prev || prev == &CControlSetBasic2::MyPropSheetProc || wide == &CControlSetBasic2::MyPropSheetProc)
-      prev = DefWindowProcW;
+    prev = SheetFallbackProcedure(pManager ? pManager->GetSheetWindow() : hWnd, &CControlSetBasic2::MyPropSheetProc);
   }
   return CallWindowProcA(prev, hWnd, uMsg, wParam, lParam);
 }

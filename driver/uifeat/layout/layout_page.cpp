@@ -333,14 +333,8 @@ bool CControlSetLayout2::Activate(UINT) {
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
   if (hSheet) {
     m_hSheet = hSheet;
-    SetPropA(hSheet, "Tab_Hwnd", static_cast<CAPIMainControlSet*>(this));
-    const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC));
-    if (!m_pfnSheetProc || current != &CControlSetLayout2::MyPropSheetProc_Layout) {
-      if (current != &CControlSetLayout2::MyPropSheetProc_Layout) {
-        m_pfnSheetProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-            hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlSetLayout2::MyPropSheetProc_Layout)));
-      }
-    }
+    NameTabOnSheet(hSheet);
+    HookSheetProcedure(hSheet, &CControlSetLayout2::MyPropSheetProc_Layout, &m_pfnSheetProc);
   }
   // 6.
   FreeCustomSizeLists();

@@ -78,7 +78,6 @@ namespace {
 // A tiling with a zero count is no poster.
 DWORD SaneTiles(DWORD dw) { return (LOWORD(dw) == 0 || HIWORD(dw) == 0) ? kPosterNoTiling : dw; }
 
-constexpr const char* kTabProperty = "Tab_Hwnd";
 
 // The previous procedures of the subclassed pictures (one Layout page at a
 // time per process).
@@ -247,11 +246,8 @@ void CControlSetLayout2::ReleaseSheet() {
     m_hSheet = nullptr;
     return;
   }
-  if (GetPropA(m_hSheet, kTabProperty) == static_cast<CAPIMainControlSet*>(this)) RemovePropA(m_hSheet, kTabProperty);
-  if (m_pfnSheetProc && reinterpret_cast<WNDPROC>(GetWindowLongPtrW(m_hSheet, GWLP_WNDPROC)) ==
-                            &CControlSetLayout2::MyPropSheetProc_Layout)
-    SetWindowLongPtrW(m_hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSheetProc));
-  m_pfnSheetProc = nullptr;
+  ForgetTabOnSheet(m_hSheet);
+  UnhookSheetProcedure(m_hSheet, &CControlSetLayout2::MyPropSheetProc_Layout, &m_pfnSheetProc);
   m_hSheet = nullptr;
 }
 
@@ -396,8 +392,7 @@ void CControlSetLayout2::OnDestroyPage(HWND) {
 }
 
 LRESULT CControlSetLayout2::MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* base = static_cast<CAPIMainControlSet*>(GetPropA(hWnd, kTabProperty));
-  auto* self = static_cast<CControlSetLayout2*>(base);
+  auto* self = static_cast<CControlSetLayout2*>(TabNamedBySheet(hWnd));
   if (self) {
     switch (uMsg) {
       case WM_MOVE: self->OnSheetMove(hWnd, wParam, lParam); return 0;
@@ -411,9 +406,8 @@ LRESULT CControlSetLayout2::MyPropSheetProc_Layout(HWND hWnd, UINT uMsg, WPARAM 
   WNDPROC prev = self ? self->m_pfnSheetProc : nullptr;
   if (!prev) {
     CApiUIManager* pManager = self ? self->GetSheetManager() : nullptr;
-    HWND hSheet = pManager ? pManager->GetSheetWindow() : hWnd;
-    prev = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hSheet, GWLP_WNDPROC));
-    if (prev == &CControlSetLayout2::MyPropSheetProc_Layout) prev = DefWindowProcW;
+    prev = SheetFallbackProcedure(pManager ? pManager->GetSheetWindow() : hWnd,
+                                  &CControlSetLayout2::MyPropSheetProc_Layout);
   }
   return CallWindowProcA(prev, hWnd, uMsg, wParam, lParam);
 }
@@ -956,7 +950,7 @@ bool CControlSetLayout2::InitPage() {
   // 4. The panel shared by the sheet's tabs.
   m_pPanel = GetPanel(true);
   if (hSheet) {
-    SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
+    NameTabOnSheet(hSheet);
     m_hSheet = hSheet;
   }
 

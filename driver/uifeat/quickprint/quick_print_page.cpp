@@ -28,7 +28,6 @@ T At(const void* base, size_t offset) {
   return v;
 }
 
-constexpr const char* kTabProperty = "Tab_Hwnd";
 constexpr const char* kProfileModulePattern = "VQPF60_%s.dll";
 constexpr UINT kRelayoutTemplate = 11138;
 
@@ -181,7 +180,7 @@ bool CControlSetQuickPrint::InitPage() {
   // 7.
   if (CApiUIManager* pManager = GetSheetManager()) {
     DeactivateIfCurrent(reinterpret_cast<INT_PTR>(pManager->GetActivePageWindow()));
-    if (HWND hSheet = pManager->GetSheetWindow()) SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
+    if (HWND hSheet = pManager->GetSheetWindow()) NameTabOnSheet(hSheet);
   }
   // 8. Colour.
   m_bColorSelectable =

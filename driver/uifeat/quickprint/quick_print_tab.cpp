@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr const char* kTabProperty = "Tab_Hwnd";
 constexpr DWORD kDmDuplex = 0x1000;
 
 inline DWORD Bit(int n) { return 1u << n; }
@@ -167,28 +166,20 @@ bool CControlSetQuickPrint::Show(HWND hParent) {
 void CControlSetQuickPrint::SubclassSheet() {
   HWND hSheet = SheetWindow();
   if (!hSheet) return;
-  SetPropA(hSheet, kTabProperty, static_cast<CAPIMainControlSet*>(this));
-  const auto current = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC));
-  if (current == &CControlSetQuickPrint::SheetProc) return;
-  m_pfnSheetProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlSetQuickPrint::SheetProc)));
+  NameTabOnSheet(hSheet);
+  HookSheetProcedure(hSheet, &CControlSetQuickPrint::SheetProc, &m_pfnSheetProc);
 }
 
 void CControlSetQuickPrint::RestoreSheet() {
   HWND hSheet = m_pfnSheetProc ? SheetWindow() : nullptr;
-  if (hSheet && IsWindow(hSheet) &&
-      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) == &CControlSetQuickPrint::SheetProc)
-    SetWindowLongPtrW(hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSheetProc));
-  if (hSheet && IsWindow(hSheet) && GetPropA(hSheet, kTabProperty) == static_cast<CAPIMainControlSet*>(this))
-    RemovePropA(hSheet, kTabProperty);
-  m_pfnSheetProc = nullptr;
+  UnhookSheetProcedure(hSheet, &CControlSetQuickPrint::SheetProc, &m_pfnSheetProc);
+  ForgetTabOnSheet(hSheet);
 }
 
 LRESULT CControlSetQuickPrint::SheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* base = static_cast<CAPIMainControlSet*>(GetPropA(hWnd, kTabProperty));
   // The property names the page that is active; only a Quick Print page
   // puts this procedure on the sheet.
-  auto* self = dynamic_cast<CControlSetQuickPrint*>(base);
+  auto* self = dynamic_cast<CControlSetQuickPrint*>(TabNamedBySheet(hWnd));
   if (self && uMsg == WM_COMMAND && self->OnSheetCommand(wParam, lParam)) return 1;
   if (self) {
     const LRESULT r = MyPropSheetProc_QuickPrint(hWnd, uMsg, wParam, lParam);

@@ -170,6 +170,39 @@ void CAPIMainControlSet::ShowPageAtPosition() {
   ShowWindow(hWnd, SW_SHOW);
 }
 
+namespace {
+constexpr const char* kSheetTabProperty = "Tab_Hwnd";
+}  // namespace
+
+void CAPIMainControlSet::NameTabOnSheet(HWND hSheet) { SetPropA(hSheet, kSheetTabProperty, this); }
+
+CAPIMainControlSet* CAPIMainControlSet::TabNamedBySheet(HWND hSheet) {
+  return static_cast<CAPIMainControlSet*>(GetPropA(hSheet, kSheetTabProperty));
+}
+
+void CAPIMainControlSet::ForgetTabOnSheet(HWND hSheet) {
+  if (hSheet && IsWindow(hSheet) && TabNamedBySheet(hSheet) == this) RemovePropA(hSheet, kSheetTabProperty);
+}
+
+void CAPIMainControlSet::HookSheetProcedure(HWND hSheet, WNDPROC pfnOurs, WNDPROC* ppfnSaved) {
+  if (reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) != pfnOurs)
+    *ppfnSaved = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOurs)));
+}
+
+void CAPIMainControlSet::UnhookSheetProcedure(HWND hSheet, WNDPROC pfnOurs, WNDPROC* ppfnSaved) {
+  if (hSheet && IsWindow(hSheet) && *ppfnSaved &&
+      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) == pfnOurs)
+    SetWindowLongPtrW(hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(*ppfnSaved));
+  *ppfnSaved = nullptr;
+}
+
+WNDPROC CAPIMainControlSet::SheetFallbackProcedure(HWND hSheet, WNDPROC pfnOurs) {
+  const auto narrow = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrA(hSheet, GWLP_WNDPROC)) : nullptr;
+  const auto wide = hSheet ? reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hSheet, GWLP_WNDPROC)) : nullptr;
+  if (!narrow || narrow == pfnOurs || wide == pfnOurs) return DefWindowProcW;
+  return narrow;
+}
+
 bool CAPIMainControlSet::Activate(UINT) {
   CApiPrinterData* pd = GetPrinterData();
   return UpdatePanel(pd ? pd->GetDevModeW() : nullptr, m_pdMain);

@@ -113,6 +113,25 @@ class CAPIMainControlSet : public CApiControlSet {
   POINT GetPosition() const { return m_position; }
   // Moves the page window to its position, keeping its size, and shows it.
   void ShowPageAtPosition();
+
+  // ---- The sheet's procedure while a page is active ---------------------------
+  // The sheet's "Tab_Hwnd" property names the tab whose page is active; the
+  // tab's own sheet procedure finds it there.
+  void NameTabOnSheet(HWND hSheet);
+  static CAPIMainControlSet* TabNamedBySheet(HWND hSheet);
+  // Takes the property off the sheet when it names this tab.
+  void ForgetTabOnSheet(HWND hSheet);
+  // Puts pfnOurs on the sheet unless it is there already; *ppfnSaved takes
+  // the procedure it replaced.
+  static void HookSheetProcedure(HWND hSheet, WNDPROC pfnOurs, WNDPROC* ppfnSaved);
+  // Gives the sheet *ppfnSaved back when pfnOurs is still its procedure;
+  // *ppfnSaved is cleared either way.
+  static void UnhookSheetProcedure(HWND hSheet, WNDPROC pfnOurs, WNDPROC* ppfnSaved);
+  // What a sheet procedure without a saved procedure passes on to: the
+  // sheet's current procedure unless that is pfnOurs itself (which would
+  // call itself without end; the narrow read may answer a stand-in for the
+  // wide procedure, so both reads are compared), else DefWindowProcW.
+  static WNDPROC SheetFallbackProcedure(HWND hSheet, WNDPROC pfnOurs);
   // The resource module's instance from the printer data; false without.
   bool InitResourceInstance();
   HINSTANCE GetResourceInstance() const { return m_hResModule; }
