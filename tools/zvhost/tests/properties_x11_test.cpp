@@ -179,16 +179,17 @@ void AddTestTabs() {
   ASSERT_EQ(r.code, 0) << r.err;
 }
 
-// The sheet's top-level window once it shows the test tab: the one with an X
-// window and the check box.
-HWND FindSheet() {
+// The top-level X window holding a control of this id (null until one
+// shows).
+HWND FindXWindowHolding(INT nCtrlId) {
   struct Search {
+    INT nCtrlId;
     HWND found = nullptr;
-  } search;
+  } search{nCtrlId};
   EnumWindows(
       [](HWND h, LPARAM l) -> BOOL {
         auto* s = reinterpret_cast<Search*>(l);
-        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kTestCheckBox)) {
+        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, s->nCtrlId)) {
           s->found = h;
           return FALSE;
         }
@@ -197,6 +198,36 @@ HWND FindSheet() {
       reinterpret_cast<LPARAM>(&search));
   return search.found;
 }
+
+// `zvhost ARGS` on a thread of its own. Leaving the scope, after a failed
+// step too, cancels every shown X window until the command has ended, then
+// joins it.
+struct HostOnThread {
+  std::atomic<bool> ended{false};
+  Result result{};
+  std::thread thread;
+  explicit HostOnThread(std::vector<std::string> args)
+      : thread([this, args = std::move(args)] {
+          result = Host(args);
+          ended = true;
+        }) {}
+  ~HostOnThread() {
+    while (!ended) {
+      EnumWindows(
+          [](HWND h, LPARAM) -> BOOL {
+            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+          },
+          0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    thread.join();
+  }
+};
+
+// The sheet's top-level window once it shows the test tab: the one with an X
+// window and the check box.
+HWND FindSheet() { return FindXWindowHolding(kTestCheckBox); }
 
 class ZvHostPropertiesOnX : public zvtest::OwnStateFolder {
  protected:
@@ -226,30 +257,10 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     ASSERT_FALSE(DefaultCollates(before));
     const std::filesystem::path pictures = state / "pictures";
 
-    std::atomic<bool> ended{false};
-    Result result{};
-    std::thread command([&] {
-      // The test tab (the second page, after the Quick Print page) only.
-      result = Host({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
-      ended = true;
-    });
-    // A failed step still ends the sheet (Cancel on every shown window) before the join.
-    struct Joiner {
-      std::thread& t;
-      std::atomic<bool>& ended;
-      ~Joiner() {
-        while (!ended) {
-          EnumWindows(
-              [](HWND h, LPARAM) -> BOOL {
-                if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-                return TRUE;
-              },
-              0);
-          std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        t.join();
-      }
-    } joiner{command, ended};
+    // The test tab (the second page, after the Quick Print page) only.
+    HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
+    std::atomic<bool>& ended = command.ended;
+    const Result& result = command.result;
 
     // The picture comes first; then the sheet shows the test tab.
     HWND sheet = nullptr, box = nullptr;
@@ -328,22 +339,7 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
 }
 
 // The sheet's top-level window once it shows the Layout page.
-HWND FindLayoutSheet() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kLayoutNupBox)) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND FindLayoutSheet() { return FindXWindowHolding(kLayoutNupBox); }
 
 // The Layout page in the X window: xdotool clicks the pages-per-sheet box;
 // the page comes to the state the test driver's click gives (count list and
@@ -355,28 +351,9 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
   Use(state);
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::filesystem::path pictures = state / "pictures";
-  std::atomic<bool> ended{false};
-  Result result{};
-  std::thread command([&] {
-    result = Host({"properties", kPrinter, "--document", "--tab", "Layout", "--png", pictures.string()});
-    ended = true;
-  });
-  struct Joiner {
-    std::thread& t;
-    std::atomic<bool>& ended;
-    ~Joiner() {
-      while (!ended) {
-        EnumWindows(
-            [](HWND h, LPARAM) -> BOOL {
-              if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-              return TRUE;
-            },
-            0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      t.join();
-    }
-  } joiner{command, ended};
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Layout", "--png", pictures.string()});
+  std::atomic<bool>& ended = command.ended;
+  const Result& result = command.result;
 
   HWND sheet = nullptr, box = nullptr;
   ASSERT_TRUE(WaitFor([&] {
@@ -440,22 +417,7 @@ TEST_F(ZvHostPropertiesOnX, ClickingPagesPerSheetOnTheLayoutPage) {
 }
 
 // The sheet's top-level window once it shows the Basic page.
-HWND FindBasicSheet() {
-  struct Search {
-    HWND found = nullptr;
-  } search;
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, kBasicLandscapePicture)) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
+HWND FindBasicSheet() { return FindXWindowHolding(kBasicLandscapePicture); }
 
 // The Basic page in the X window: xdotool clicks the landscape picture and
 // the long-edge duplex picture, then OK; the interface reads orientation 2
@@ -466,28 +428,9 @@ TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
   Use(state);
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::filesystem::path pictures = state / "pictures";
-  std::atomic<bool> ended{false};
-  Result result{};
-  std::thread command([&] {
-    result = Host({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
-    ended = true;
-  });
-  struct Joiner {
-    std::thread& t;
-    std::atomic<bool>& ended;
-    ~Joiner() {
-      while (!ended) {
-        EnumWindows(
-            [](HWND h, LPARAM) -> BOOL {
-              if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-              return TRUE;
-            },
-            0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      t.join();
-    }
-  } joiner{command, ended};
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
+  std::atomic<bool>& ended = command.ended;
+  const Result& result = command.result;
 
   HWND sheet = nullptr, landscape = nullptr, longEdge = nullptr;
   ASSERT_TRUE(WaitFor([&] {
