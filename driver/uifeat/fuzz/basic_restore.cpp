@@ -123,17 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
-    sets.SetPrinterData(pd);
-    sets.SetModuleIndex(1);
-    pd->SetVerifyingForTest(true);
-    sets.SetUIManager(&manager);
-    pd->SetVerifyingForTest(false);
-    CControlSetBasic2* tab = nullptr;
-    const INT count = sets.GetCount(kSheetDocument);
-    for (INT i = 0; i < count; ++i) {
-      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
-      if (s && s->GetTabId() == basic::kTabId) tab = static_cast<CControlSetBasic2*>(s);
-    }
+    CControlSetBasic2* tab = uifeatfuzz::MakeDocumentTabs<CControlSetBasic2>(sets, pd, &manager, basic::kTabId);
     if (tab) tab->SetState(bPageMode);
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);

@@ -11,11 +11,13 @@
 
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
+#include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "uifeat/main_control_sets.h"
 
 namespace uifeatfuzz {
 
@@ -74,6 +76,25 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   }();
   (void)registered;
   return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
+
+// Readies the collection over the printer data and UI manager as the sheet
+// does (the printer data checking the DEVMODE while the tabs are made) and
+// answers the document sheet's tab of this id, or null.
+template <class Tab>
+Tab* MakeDocumentTabs(CMainControlSets& sets, PageFuzzPrinterData* pd, CApiUIManager* pManager, DWORD dwTabId) {
+  sets.SetPrinterData(pd);
+  sets.SetModuleIndex(1);
+  pd->SetVerifyingForTest(true);
+  sets.SetUIManager(pManager);
+  pd->SetVerifyingForTest(false);
+  Tab* tab = nullptr;
+  const INT count = sets.GetCount(kSheetDocument);
+  for (INT i = 0; i < count; ++i) {
+    CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
+    if (s && s->GetTabId() == dwTabId) tab = static_cast<Tab*>(s);
+  }
+  return tab;
 }
 
 }  // namespace uifeatfuzz

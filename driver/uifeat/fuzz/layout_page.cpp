@@ -168,17 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
-    sets.SetPrinterData(pd);
-    sets.SetModuleIndex(1);
-    pd->SetVerifyingForTest(true);
-    sets.SetUIManager(&manager);
-    pd->SetVerifyingForTest(false);
-    CControlSetLayout2* tab = nullptr;
-    const INT count = sets.GetCount(kSheetDocument);
-    for (INT i = 0; i < count; ++i) {
-      CApiControlSet* s = sets.GetControlSet(i, kSheetDocument);
-      if (s && s->GetTabId() == layout::kTabId) tab = static_cast<CControlSetLayout2*>(s);
-    }
+    CControlSetLayout2* tab = uifeatfuzz::MakeDocumentTabs<CControlSetLayout2>(sets, pd, &manager, layout::kTabId);
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       // The full-bleed and poster controls, as the choice byte's high bits
