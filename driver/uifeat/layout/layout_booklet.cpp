@@ -258,8 +258,19 @@ void CControlSetLayout2::BookletRefresh() {
   UpdateWindow(h);
 }
 
+bool CControlSetLayout2::BookletLockedBySetup() const {
+  if (!m_pPrinterSetup || !m_pdMain) return false;
+  const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
+  if (!(dwLocks & kAdminFlagIdtPassword)) return false;
+  return ((dwLocks & kAdminFlagNupLock) && m_pdMain->Nup.wPagesPerSheet == 1) ||
+         ((dwLocks & kAdminFlagDuplexLock) && !(m_pdMain->Duplex.wFlags & 1));
+}
+
 void CControlSetLayout2::EnableBooklet() {
   if (PdlClass() == kPdlPdf || IsBookletFoldChosen() || m_bFullBleed) return;
+  // Other rules (the poster's 1 x 1 choice among them) offer the booklet
+  // again: the setup's locks and a page that may not be changed still hold.
+  if (BookletLockedBySetup() || !m_pPrinterData || !m_pPrinterData->HasWritePermission()) return;
   HWND h = GetPageWindow();
   for (INT id : {1010, 1528, 1947}) EnableDlgItem(h, id);
   if (m_pdMain && (m_pdMain->Booklet.wFlags & kBookletOn)) EnableBookletBinding();

@@ -32,7 +32,8 @@ void CControlSetLayout2::UpdateGutterButton() {
     return;
   }
   m_bAdvancedButton = 1;
-  if (GuttersOffered()) EnableDlgItem(h, kGutterButton);
+  // A page that may not be changed keeps the button disabled.
+  if (GuttersOffered() && m_pPrinterData && m_pPrinterData->HasWritePermission()) EnableDlgItem(h, kGutterButton);
 }
 
 void CControlSetLayout2::ClearGutterForDuplex() {

@@ -461,21 +461,11 @@ bool CControlSetLayout2::Activate(UINT) {
     m_hwndLockButton = nullptr;
   }
   // 23.
-  const bool bBookletLocked =
-      ((dwLocks & kAdminFlagNupLock) && (dwLocks & kAdminFlagIdtPassword) && m_pdMain->Nup.wPagesPerSheet == 1) ||
-      ((dwLocks & kAdminFlagDuplexLock) && (dwLocks & kAdminFlagIdtPassword) && !(m_pdMain->Duplex.wFlags & 1));
-  if (bBookletLocked) DisableBooklet();
+  if (BookletLockedBySetup()) DisableBooklet();
   // 24.
   UpdateNupRotation();
   if (!m_bPosterModule) DisablePosterAll();
   if (m_pdMain->Fold.dwFold & 3) DisableBooklet();
-  // Locking the poster without its module offers the 1 x 1 choice's booklet
-  // and gutter button again: the booklet locks and a missing write
-  // permission still hold.
-  if (!m_bPosterModule) {
-    if (bBookletLocked) DisableBooklet();
-    if (!pd->HasWritePermission()) LockAllControls();
-  }
   // 25.
   if (m_pPanel) {
     m_pPanel->m_bHoldView = 0;

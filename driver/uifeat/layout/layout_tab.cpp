@@ -1100,10 +1100,7 @@ bool CControlSetLayout2::InitPage() {
   }
 
   // 21. Booklet locks.
-  const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
-  if (((dwLocks & kAdminFlagNupLock) && (dwLocks & kAdminFlagIdtPassword) && m_pdMain->Nup.wPagesPerSheet == 1) ||
-      ((dwLocks & kAdminFlagDuplexLock) && (dwLocks & kAdminFlagIdtPassword) && !(m_pdMain->Duplex.wFlags & 1)))
-    DisableBooklet();
+  if (BookletLockedBySetup()) DisableBooklet();
 
   // 22. Poster.
   UpdatePosterState();

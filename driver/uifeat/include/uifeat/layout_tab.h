@@ -352,6 +352,10 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   bool HasStandardDuplex();
   // Some output bin leads to a finisher with a stapler.
   bool HasBookletTray();
+  // The booklet is locked by the setup: the pages-per-sheet lock at one page
+  // a sheet, or the duplex lock without duplex, each with the ID-tracking
+  // password protection.
+  bool BookletLockedBySetup() const;
   // The output bin for a booklet (0: none). Stapling is probed at each
   // candidate, and the bin that was there is put back after each probe;
   // with bi-fold on, a folding bin found on a model outside classes 3-5

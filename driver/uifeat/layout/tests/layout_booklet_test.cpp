@@ -179,6 +179,25 @@ TEST(LayoutBooklet, LocksFoldsAndPdlClassHoldTheCheckBox) {
   }
 }
 
+// The poster's 1 x 1 choice offers the booklet again (switching the poster
+// off): the setup's booklet locks still hold it.
+TEST(LayoutBooklet, SwitchingThePosterOffKeepsTheLockedBookletHeld) {
+  World w;
+  PictureRow(w);
+  w.pd.bPosterModule = true;
+  ASSERT_TRUE(w.pd.PutPoster(kPosterNoTiling));
+  w.pd.Locks() |= kAdminFlagNupLock | kAdminFlagIdtPassword;
+  w.Main()->Nup.wPagesPerSheet = 1;
+  ASSERT_TRUE(w.Open());
+  ASSERT_FALSE(w.Enabled(kBookletCheck));
+  ASSERT_TRUE(w.Enabled(kPosterCheck)) << "the poster can be switched on and off here";
+  ClickItem(w, kPosterCheck);
+  ClickItem(w, kPosterCheck);
+  ASSERT_FALSE(w.Checked(kPosterCheck));
+  EXPECT_FALSE(w.Enabled(kBookletCheck));
+  EXPECT_TRUE(w.tab->BookletLocked());
+}
+
 TEST(LayoutBooklet, BindingsThroughRadiosAndPictures) {
   struct Case {
     const char* what;
