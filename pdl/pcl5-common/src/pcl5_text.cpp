@@ -4,7 +4,9 @@
 // The label terminator in force is the writer's (IN and ESC E make it ETX
 // again): a label whose bytes hold it gets another one first (DT), and a
 // label after such a DT gets the one it ends with. A terminator is never
-// NUL, LF, ESC or ';', which HP-GL/2 does not take as terminators.
+// NUL, LF, ESC or ';', which HP-GL/2 does not take as terminators; a run
+// that holds every other byte goes as several labels.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +40,35 @@ BYTE ChooseTerminator(const BYTE* p, size_t n, BYTE bInForce) {
   }
   return CPcl5Writer::kDefaultLabelTerminator;
 }
+
+// The bytes of a label being gathered, and how many bytes that can end a
+// label they leave free.
+class LabelBytes {
+ public:
+  LabelBytes() {
+    for (int b = 1; b < 256; ++b) m_nFree += CanTerminate(static_cast<BYTE>(b)) ? 1 : 0;
+  }
+  // Takes the bytes when a terminator stays free with them, else nothing.
+  bool Take(const BYTE* p, size_t n) {
+    int nFree = m_nFree;
+    BYTE added[4] = {};
+    size_t nAdded = 0;
+    for (size_t i = 0; i < n && i < 4; ++i) {
+      const BYTE b = p[i];
+      if (m_held[b] || std::find(added, added + nAdded, b) != added + nAdded) continue;
+      added[nAdded++] = b;
+      if (CanTerminate(b)) --nFree;
+    }
+    if (nFree <= 0) return false;
+    for (size_t i = 0; i < nAdded; ++i) m_held[added[i]] = true;
+    m_nFree = nFree;
+    return true;
+  }
+
+ private:
+  bool m_held[256] = {};
+  int m_nFree = 0;
+};
 
 }  // namespace
 
@@ -86,13 +117,27 @@ INT CPcl5Writer::SendTextString(WORD wCount, const WORD* pCodes) {
     ends.push_back(text.size());
   }
   if (UsesLabels(false)) {
-    const BYTE bTerm = ChooseTerminator(text.data(), text.size(), LabelTerminator());
-    SetLabelTerminator(bTerm);
-    BeginHpglCommand(Mnemonic('L', 'B'));
-    FlushBuffer();
-    WriteToJob(text.data(), static_cast<DWORD>(text.size()));
-    Put(&bTerm, 1);
-    EndHpglCommand();
+    // One label a stretch of whole characters that leaves a terminator free:
+    // a label holding its own terminator would end early and the rest of the
+    // text would be read as commands. Each label continues where the
+    // previous one left the pen.
+    size_t from = 0, next = 0;
+    do {
+      size_t to = from;
+      LabelBytes label;
+      for (; next < ends.size(); ++next) {
+        if (!label.Take(text.data() + to, ends[next] - to)) break;
+        to = ends[next];
+      }
+      const BYTE bTerm = ChooseTerminator(text.data() + from, to - from, LabelTerminator());
+      SetLabelTerminator(bTerm);
+      BeginHpglCommand(Mnemonic('L', 'B'));
+      FlushBuffer();
+      WriteToJob(text.data() + from, static_cast<DWORD>(to - from));
+      Put(&bTerm, 1);
+      EndHpglCommand();
+      from = to;
+    } while (next < ends.size());
   } else if (!text.empty()) {
     // Text bytes are PCL: a font selection may have left HP-GL/2 open.
     LeaveHpglMode();

@@ -15,6 +15,7 @@
 #include "pcl5_writer_rig.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
 #include "pdl/pcl5c/pcl5c_printer.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -533,6 +534,39 @@ TEST(Pcl5TextStrings, TerminatorSkipsBytesThatCannotEndALabel) {
   rig.w.SendTextString(static_cast<WORD>(codes.size()), codes.data());
   out = rig.Take();
   EXPECT_EQ(out.substr(0, 3), "DT<");
+}
+
+// A run that holds every byte leaves no terminator free for one label: it
+// goes as several labels, each ended by a byte it does not hold, so no byte
+// of the text ends a label early and is read as a command.
+TEST(Pcl5TextStrings, ARunHoldingEveryByteGoesAsSeveralLabels) {
+  Rig rig;
+  ResidentFont f(2, 300);
+  Select(rig, f);
+  rig.Take();
+  std::vector<WORD> codes;
+  std::string text;
+  // Every byte of the Western code page, as the character it stands for.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int b = 0; b <= 255; ++b) {
+      const char ch = static_cast<char>(b);
+      WCHAR wc = 0;
+      ASSERT_EQ(MultiByteToWideChar(1252, 0, &ch, 1, &wc, 1), 1) << b;
+      codes.push_back(static_cast<WORD>(wc));
+      text.push_back(ch);
+    }
+  rig.w.SendTextString(static_cast<WORD>(codes.size()), codes.data());
+  const std::string out = rig.Take();
+  const pcl5dec::Result r = Strict("\x1B%1B" + out + (rig.w.InHpglMode() ? "\x1B%1A" : ""));
+  ASSERT_TRUE(r.ok);
+  const std::vector<std::string> labels = Labels(r);
+  EXPECT_GE(labels.size(), 2u);
+  std::string joined;
+  for (const std::string& l : labels) joined += l;
+  EXPECT_EQ(Show(joined), Show(text));
+  for (const pcl5dec::Item& it : r.items)
+    EXPECT_TRUE(it.kind != pcl5dec::Item::Kind::kHpgl || it.mnemonic == "LB" || it.mnemonic == "DT")
+        << it.mnemonic;
 }
 
 TEST(Pcl5TextStrings, OemText) {
