@@ -41,6 +41,14 @@ BYTE ChooseTerminator(const BYTE* p, size_t n, BYTE bInForce) {
   return CPcl5Writer::kDefaultLabelTerminator;
 }
 
+// A label has no count: an ESC among its bytes would reach the printer as
+// the start of a command (a universal exit and PJL lines among them). Text
+// bytes of ESC print as spaces in a label.
+void BlankEscapes(BYTE* p, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (p[i] == 0x1B) p[i] = ' ';
+}
+
 // The bytes of a label being gathered, and how many bytes that can end a
 // label they leave free.
 class LabelBytes {
@@ -121,6 +129,7 @@ INT CPcl5Writer::SendTextString(WORD wCount, const WORD* pCodes) {
     // a label holding its own terminator would end early and the rest of the
     // text would be read as commands. Each label continues where the
     // previous one left the pen.
+    BlankEscapes(text.data(), text.size());
     size_t from = 0, next = 0;
     do {
       size_t to = from;
@@ -166,6 +175,7 @@ INT CPcl5Writer::SendTextChars(WORD wCount, const WORD* pCodes, const Point* pPo
       INT n = GetDownloadCharCode(pFont, pCodes[i], ab);
       if (n < 0) n = 0;
       if (n > 2) n = 2;
+      BlankEscapes(ab, static_cast<size_t>(n));
       const BYTE bTerm = ChooseTerminator(ab, static_cast<size_t>(n), LabelTerminator());
       SetLabelTerminator(bTerm);
       BeginHpglCommand(Mnemonic('L', 'B'));

@@ -563,10 +563,38 @@ TEST(Pcl5TextStrings, ARunHoldingEveryByteGoesAsSeveralLabels) {
   EXPECT_GE(labels.size(), 2u);
   std::string joined;
   for (const std::string& l : labels) joined += l;
+  // ESC prints as a space in a label (the next test).
+  for (char& c : text)
+    if (c == '\x1B') c = ' ';
   EXPECT_EQ(Show(joined), Show(text));
   for (const pcl5dec::Item& it : r.items)
     EXPECT_TRUE(it.kind != pcl5dec::Item::Kind::kHpgl || it.mnemonic == "LB" || it.mnemonic == "DT")
         << it.mnemonic;
+}
+
+// A label has no count, so an ESC in its text would begin a command (here a
+// universal exit and a PJL line): in labels ESC prints as a space, in a run
+// and character by character.
+TEST(Pcl5TextStrings, EscapeInALabelPrintsAsASpace) {
+  const std::u16string hostile = u"A\x1B%-12345X@PJL ENTER LANGUAGE=PCL\n";
+  std::vector<WORD> codes(hostile.begin(), hostile.end());
+  const pcl5::Point at[2] = {{100, 200}, {140, 200}};
+  for (const bool bByPosition : {false, true}) {
+    SCOPED_TRACE(bByPosition ? "by position" : "run");
+    Rig rig;
+    ResidentFont f(2, 300);
+    Select(rig, f);
+    rig.Take();
+    if (bByPosition) rig.w.SendTextChars(2, codes.data(), at);
+    else rig.w.SendTextString(static_cast<WORD>(codes.size()), codes.data());
+    const std::string out = rig.Take();
+    EXPECT_EQ(out.find('\x1B'), std::string::npos) << Show(out);
+    const pcl5dec::Result r = Strict("\x1B%1B" + out + (rig.w.InHpglMode() ? "\x1B%1A" : ""));
+    EXPECT_EQ(r.jobs, 0);
+    std::string joined;
+    for (const std::string& l : Labels(r)) joined += l;
+    EXPECT_EQ(Show(joined), Show(bByPosition ? std::string("A ") : std::string("A %-12345X@PJL ENTER LANGUAGE=PCL\n")));
+  }
 }
 
 TEST(Pcl5TextStrings, OemText) {
