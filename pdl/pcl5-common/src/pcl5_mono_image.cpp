@@ -15,6 +15,7 @@
 #include "framework/pdl_module_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
 #include "framework/render_records.h"
 #include "pdl/pcl5/pcl5_raster.h"
 #include "pdl/pcl5/pdl_pcl5.h"
@@ -237,6 +238,12 @@ INT CPdlPcl5::SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT 
     WindowFromConverted(work, static_cast<size_t>(stride), w, h, &win);
   }
   return SendMonoWindow(*this, win, dx, dy, pClip, dwRop, pBound);
+}
+
+bool CPdlPcl5::InGdiMode() {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const PRINTER_SETUP* pSetup = pData ? pData->GetPrinterSetup() : nullptr;
+  return pSetup && (pSetup->dwRasterFlags & 1u);
 }
 
 bool CPdlPcl5::UsesAdaptiveCompression() {

@@ -6,7 +6,10 @@
 #include "framework/debug.h"
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/model_header_words.h"
 #include "framework/pdl_module_api.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_data_api.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
 namespace {
@@ -55,8 +58,18 @@ INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
   } else {
     SetPatternIdFromBrush();
     SelectPatternType();
-    r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                      e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
+    // A colour model in GDI mode has even a black-and-white source converted
+    // by the renderer (with the job's brightness and contrast).
+    CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+    const ModelHeaderWords h(pData ? pData->GetModelHeader() : nullptr);
+    const bool bDirect = !(h.IsColorDevice() && InGdiMode());
+    if (bDirect) {
+      r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
+    } else {
+      r = SendMonoImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, false);
+    }
   }
   w.SetSourceTransparency(1);
   if (m_pRender) m_pRender->FreeClipRects();

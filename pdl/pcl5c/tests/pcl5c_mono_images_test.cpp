@@ -202,6 +202,35 @@ TEST_F(Pcl5cMonoImages, AdaptiveBlocksOnAModelThatTakesThem) {
   EXPECT_EQ(dupHeaders, 1u);
 }
 
+// A black-and-white source goes out as it is, unless the model is a colour
+// model and the setup asks for GDI mode: then the renderer converts it, with
+// the job's brightness (full brightness turns every pixel white).
+TEST_F(Pcl5cMonoImages, ColourModelInGdiModeConverts) {
+  struct Case {
+    const char* name;
+    bool colourModel, gdiMode, bConverted;
+  };
+  const Case cases[] = {
+      {"neither", false, false, false},
+      {"colour model only", true, false, false},
+      {"GDI mode only", false, true, false},
+      {"colour model in GDI mode", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    if (c.colourModel) ModelBit(190, 0);
+    if (c.gdiMode) SetupBit(48, 0);
+    Open();
+    pdl.SetBrightnessContrast(100, 0);
+    MonoSource s(16, 4, Checker);
+    Blt(&s.bmp, 100, 100, 16, 4);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(Rows(rasters[0]) != s.Expected(0, 0, 16, 4), c.bConverted);
+  }
+}
+
 TEST_F(Pcl5cMonoImages, RefusalsAndTheMonochromeRoute) {
   Open();
   MonoSource s(8, 8, Checker);

@@ -22,7 +22,6 @@ using namespace pcl5draw;
 
 namespace {
 
-constexpr DWORD kGdiModeBit = 1;
 constexpr WORD kFullBleedBit = 1;
 
 // The input window of a path call: the clip's bounds, or none.
@@ -38,14 +37,6 @@ const PDMAIN* MainOf(CApiPrintJob* pJob) {
   const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
   if (!p || p->dwSize < sizeof(PDMAIN)) return nullptr;
   return reinterpret_cast<const PDMAIN*>(p);
-}
-
-// The printer setup's GDI-mode bit: every transfer's source goes out as a
-// 1-bit image directly.
-bool GdiMode(CApiPrintJob* pJob) {
-  CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
-  const PRINTER_SETUP* pSetup = pData ? pData->GetPrinterSetup() : nullptr;
-  return pSetup && (pSetup->dwRasterFlags & kGdiModeBit);
 }
 
 }  // namespace
@@ -84,7 +75,7 @@ INT CPdlPcl5e::EmitBitBlt(INT, BitBltEvent* pEvent) {
     } else {
       // Brightness and contrast need the renderer's conversion, unless the
       // printer setup sends every source as it is.
-      const bool bDirect = GdiMode(m_pPrintJob) || (m_nBrightness == 0 && m_nContrast == 0);
+      const bool bDirect = InGdiMode() || (m_nBrightness == 0 && m_nContrast == 0);
       r = SendImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
                     e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, bDirect);
     }

@@ -230,6 +230,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
                         const ClipRect* pBound = nullptr);
   // Whether the model takes the adaptive compression for 1-bit images.
   virtual bool UsesAdaptiveCompression();
+  // The printer setup's GDI-mode bit (+48 bit 0): transfers' sources go out
+  // as 1-bit images as they are.
+  bool InGdiMode();
 
   // --- pixel-level output (pcl5_fallbacks.cpp) ----------------------------
   // The renderer draws the path into a 1-bit mask of its bounds (black ink
