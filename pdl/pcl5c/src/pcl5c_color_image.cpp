@@ -57,6 +57,8 @@ struct Form {
   INT nOutBits = 24;
   pcl5c::RowToRgbFn pfnRgb = nullptr;
   pcl5c::ReadPixelIndexFn pfnIndex = nullptr;
+  // The palette a direct form reads indexes through; else the source's.
+  const DWORD* pPalette = nullptr;
 };
 
 bool ChooseForm(const ImageSource& s, CApiRender* pRender, Form* f) {
@@ -153,6 +155,7 @@ namespace {
 struct ImageJob {
   ImageSource src;
   Form form;
+  DWORD palette16[16] = {};  // a 4-bit source's colours sent direct
   INT sx = 0, sy = 0, sw = 0, sh = 0;
   INT dx = 0, dy = 0, dw = 0, dh = 0;  // dw, dh may be negative
   long long X0() const { return std::min<long long>(dx, static_cast<long long>(dx) + dw); }
@@ -167,7 +170,7 @@ struct ImageJob {
 // form, noting colour use.
 static void ConvertRow(CPdlPcl5C& pdl, const Form& f, const ImageSource& s, const BYTE* pRow, INT nFirst, INT nLast,
                        BYTE* pOut) {
-  const auto* pPalette = reinterpret_cast<const DWORD*>(s.pColors);
+  const auto* pPalette = f.pPalette ? f.pPalette : reinterpret_cast<const DWORD*>(s.pColors);
   if (f.bEncoding == 3) {
     f.pfnRgb(pRow, nFirst, nLast, 0, 0, pPalette, pOut);
     if (pdl.m_bDetectColor && !pdl.m_bColorPage && pcl5c::IsRgbRowColored(pOut, 0, nLast - nFirst))
@@ -281,6 +284,15 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
   // palette.
   if (call.bMask && (n == 0 || job.src.nBitCount != 1)) return 0;
   if (!ChooseForm(job.src, m_pRender, &job.form)) return 0;
+  if (n > 0 && !bPrinterEnlarges && !call.bMask && job.src.nBitCount == 4) {
+    // Under a clip a 4-bit source goes direct, its indexes looked up in its
+    // colours (the entries it holds; black past them).
+    for (INT i = 0; i < 16 && i < job.src.nColors; ++i) {
+      const RGBQUAD& q = job.src.pColors[i];
+      job.palette16[i] = (static_cast<DWORD>(q.rgbRed) << 16) | (static_cast<DWORD>(q.rgbGreen) << 8) | q.rgbBlue;
+    }
+    job.form = {3, 8, 24, pcl5c::ConvertRowIndex4ToRgb, nullptr, job.palette16};
+  }
   job.sx = call.sx;
   job.sy = call.sy;
   job.sw = call.sw;

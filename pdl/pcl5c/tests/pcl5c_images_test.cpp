@@ -266,6 +266,62 @@ TEST_F(Pcl5cImages, ClipsMirrorsAndCrops) {
   }
 }
 
+// A 4-bit source under a clip of several rectangles goes direct: each
+// index's colour as R, G, B (a row image a row of each part); without a clip
+// it stays indexed. A palette of fewer than 16 entries gives black for the
+// indexes past it (nothing past it is read).
+TEST_F(Pcl5cImages, FourBitSourceUnderAClipGoesDirect) {
+  struct Case {
+    const char* name;
+    bool bClip;
+    DWORD dwUsed;  // colours the source holds, 0: all 16
+  };
+  const Case cases[] = {
+      {"no clip: indexed", false, 0},
+      {"two rectangles: direct", true, 0},
+      {"two rectangles, 5 colours: direct, black past them", true, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    Source s(40, 30, 4);
+    s.bmp.header.biClrUsed = c.dwUsed;
+    CObjRegion clip;
+    const RECT parts[2] = {{10, 10, 20, 12}, {25, 15, 31, 16}};
+    const RECT bounds{10, 10, 31, 16};
+    clip.SetRects(&bounds, 2, parts);
+    Blt(&s.bmp, 0, 0, 40, 30, c.bClip ? &clip : nullptr);
+    const auto rasters = Rasters();
+    if (!c.bClip) {
+      ASSERT_EQ(rasters.size(), 1u);
+      EXPECT_EQ(rasters[0].encoding, 1);
+      EXPECT_EQ(rasters[0].bitsPerPixel, 4);
+      EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 40, 30, 40, 30, 0, 0, 40, 30));
+      continue;
+    }
+    // Rows 10 and 11 of the first part, row 15 of the second.
+    const std::array<LONG, 3> x0s{10, 10, 25}, ys{10, 11, 15}, widths{10, 10, 6};
+    ASSERT_EQ(rasters.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      const pcl5dec::Raster& r = rasters[i];
+      EXPECT_EQ(r.encoding, 3);
+      EXPECT_EQ(r.bitsPerPixel, 24);
+      ASSERT_EQ(r.width, widths[i]);
+      std::string expected;
+      for (LONG x = x0s[i]; x < x0s[i] + widths[i]; ++x) {
+        const BYTE index = s.Out(x, ys[i])[0];
+        const bool held = c.dwUsed == 0 || index < c.dwUsed;
+        const RGBQUAD q = held ? s.bmp.colors[index] : RGBQUAD{0, 0, 0, 0};
+        expected += static_cast<char>(q.rgbRed);
+        expected += static_cast<char>(q.rgbGreen);
+        expected += static_cast<char>(q.rgbBlue);
+      }
+      EXPECT_EQ(Rows(r), expected) << i;
+    }
+  }
+}
+
 TEST_F(Pcl5cImages, EnlargementUnderABoundClipIsEnlargedByThePrinter) {
   Open();
   Source s(100, 100, 24);
