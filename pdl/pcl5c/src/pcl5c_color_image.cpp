@@ -21,6 +21,7 @@
 #include "pdl/pcl5/pcl5_raster.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 #include "platform/devmode.h"
+#include "rndr_image/image_utils.h"
 
 using pcl5::ImageSource;
 using pcl5::RasterRows;
@@ -268,6 +269,78 @@ static const BYTE* ShiftedRow(const BYTE* pRow, INT nBits, INT c, INT n, BYTE* p
   return pOut;
 }
 
+// One raster image of one converted source row (pixels first..last), n
+// pixels, scaled by the printer to w x h destination pixels at (x, y); the
+// row packed when that is shorter.
+static void SendStretchedRowSegment(CPdlPcl5C& pdl, const ImageJob& job, const BYTE* pRow, INT nFirst, INT nLast,
+                                    INT x, INT y, long long w, long long h, std::vector<BYTE>& conv,
+                                    std::vector<BYTE>& packed) {
+  CPcl5cPrinter& wr = pdl.Printer();
+  const INT n = nLast - nFirst + 1;
+  const size_t cbRow = static_cast<size_t>(n) * 3;
+  const INT dpi = Dpi(pdl.m_pPrintJob);
+  wr.SetCursorPosition(x, y);
+  wr.SetRasterWidth(n);
+  wr.SetRasterHeight(1);
+  wr.SetDestRasterWidthReal(static_cast<FLOAT>(static_cast<double>(w) * 720.0 / dpi));
+  wr.SetDestRasterHeightReal(static_cast<FLOAT>(static_cast<double>(h) * 720.0 / dpi));
+  wr.StartRasterGraphics(3);
+  ConvertRow(pdl, job.form, job.src, pRow, nFirst, nLast, conv.data());
+  const INT cbPacked = pdl.m_pRender ? pdl.m_pRender->CompressPackBits(conv.data(), static_cast<INT>(cbRow),
+                                                                       packed.data())
+                                     : 0;
+  if (cbPacked > 0 && static_cast<size_t>(cbPacked) < cbRow && static_cast<size_t>(cbPacked) <= packed.size()) {
+    wr.SetCompressionMethod(2);
+    wr.TransferRasterData(static_cast<WORD>(cbPacked), packed.data());
+  } else {
+    wr.SetCompressionMethod(0);
+    wr.TransferRasterData(static_cast<WORD>(cbRow), conv.data());
+  }
+  wr.EndRasterGraphics();
+}
+
+// An enlarged 24-bit image under several rectangles: for each rectangle,
+// each source row under it goes out once, its columns under the rectangle,
+// scaled by the printer to the rows it covers there (each segment starting
+// on the last row of the one before, which it paints over). Nothing is
+// painted outside the rectangle. False when a row is too long for one
+// transfer (the caller then scales here).
+static bool SendSourceRowsUnderRects(CPdlPcl5C& pdl, const ImageJob& job, INT n, const ClipRect* pRects) {
+  const long long X = job.X0(), Y = job.Y0(), W = job.W(), H = job.H();
+  const INT sw = job.sw, sh = job.sh;
+  if (static_cast<long long>(sw) * 3 > 0xFFFF) return false;
+  const float u = static_cast<float>(sw) / static_cast<float>(W);
+  const float v = static_cast<float>(sh) / static_cast<float>(H);
+  const float q = static_cast<float>(H) / static_cast<float>(sh);
+  std::vector<BYTE> conv(static_cast<size_t>(sw) * 3 + 3);
+  std::vector<BYTE> packed(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(sw) * 3)) + 3);
+  for (INT i = 0; i < n; ++i) {
+    const ClipRect& R = pRects[i];
+    const long long x0 = std::max<long long>({R.left, X, 0}), x1 = std::min<long long>(R.right, X + W) - 1;
+    long long a = std::max<long long>({R.top, Y, 0});
+    const long long c = std::min<long long>(R.bottom, Y + H);
+    if (x1 < x0 || c <= a) continue;
+    const long long s0 = static_cast<long long>(static_cast<float>(a - Y) * v + 0.5f);
+    long long s1 = static_cast<long long>(static_cast<float>(c - Y) * v + 0.5f);
+    if (s1 == s0) ++s1;
+    const INT c0 = std::min<INT>(static_cast<INT>(static_cast<float>(x0 - X) * u), sw - 1);
+    const INT c1 = std::clamp<INT>(static_cast<INT>(static_cast<float>(x1 - X) * u), c0, sw - 1);
+    for (long long sr = s0; sr < s1; ++sr) {
+      long long m = c - a;
+      if (sr + 1 < s1) {
+        const long long next = static_cast<long long>(static_cast<float>(a - Y) / q + 0.5f) + 1;
+        m = static_cast<long long>(static_cast<float>(next) * q + static_cast<float>(Y - a) + 1.0f + 0.5f);
+      }
+      m = std::clamp<long long>(m, 1, c - a);
+      const INT row = job.sy + static_cast<INT>(std::min<long long>(sr, sh - 1));
+      SendStretchedRowSegment(pdl, job, job.src.Row(row), job.sx + c0, job.sx + c1, static_cast<INT>(x0),
+                              static_cast<INT>(a), x1 - x0 + 1, m, conv, packed);
+      a += m - 1;
+    }
+  }
+  return true;
+}
+
 INT CPdlPcl5C::SendImage(const ImageCall& call) {
   ClipRect* pRects = nullptr;
   const INT n = ClassifyImageClip(call.pClip, call.dx, call.dy, call.dw, call.dh, &pRects);
@@ -348,6 +421,12 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
       return buf;
     });
   }
+
+  // An enlarged 24-bit image under several rectangles: its source rows,
+  // which the printer enlarges.
+  if (n >= 2 && !bPrinterEnlarges && bits == 24 && job.dw > 0 && job.dh > 0 && job.sw < job.dw &&
+      job.sh < job.dh && SendSourceRowsUnderRects(*this, job, n, pRects))
+    return 0;
 
   // Under a clip: scaled here, the visible part of each rectangle.
   const pcl5c::CopyPixelFn copy = pcl5c::RowScalerFor(bits);

@@ -359,6 +359,49 @@ TEST_F(Pcl5cImages, SeveralClipRectanglesAsRowImages) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(Rows(rasters[3 + i]), s.Expected(0, 0, 40, 10, 40, 10, 20, 5 + i, 10, 1));
 }
 
+// A 24-bit image enlarged four times under two rectangles: each source row
+// under a rectangle goes out once, its columns under it, for the printer to
+// enlarge to the rows it covers there; the page shows each block in its
+// source pixel's colour inside the rectangles and nothing outside them.
+TEST_F(Pcl5cImages, EnlargedColourImageUnderSeveralRectanglesSendsSourceRows) {
+  Open();
+  Source s(10, 10, 24);
+  CObjRegion clip;
+  const RECT parts[2] = {{100, 100, 120, 110}, {125, 120, 140, 140}};
+  const RECT bounds{100, 100, 140, 140};
+  clip.SetRects(&bounds, 2, parts);
+  const std::string out = Stretch(&s.bmp, 0, 0, 10, 10, 100, 100, 40, 40, &clip);
+  const auto rasters = Rasters();
+  // Source rows 0-2 under the first rectangle (columns 0-4), rows 5-9
+  // under the second (columns 6-9).
+  struct Segment {
+    LONG row, c0, n;
+  };
+  const Segment expected[] = {{0, 0, 5}, {1, 0, 5}, {2, 0, 5}, {5, 6, 4}, {6, 6, 4},
+                              {7, 6, 4}, {8, 6, 4}, {9, 6, 4}};
+  ASSERT_EQ(rasters.size(), std::size(expected)) << out;
+  for (size_t i = 0; i < rasters.size(); ++i) {
+    const Segment& e = expected[i];
+    EXPECT_TRUE(rasters[i].scaled) << i;
+    EXPECT_EQ(rasters[i].width, e.n) << i;
+    EXPECT_EQ(rasters[i].height, 1) << i;
+    EXPECT_EQ(Rows(rasters[i]), s.Expected(e.c0, e.row, e.n, 1, e.n, 1, 0, 0, e.n, 1)) << i;
+  }
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  const pcl5dec::PageBitmap& page = pages[0];
+  // The middle of each enlarged source pixel inside a rectangle.
+  for (const RECT& R : parts)
+    for (LONG y = R.top + 2; y < R.bottom; y += 4)
+      for (LONG x = R.left + 2; x < R.right; x += 4) {
+        const std::vector<BYTE> want = s.Out((x - 100) / 4, (y - 100) / 4);
+        const uint8_t* got = page.Pixel(x, y);
+        EXPECT_EQ((std::vector<BYTE>{got[0], got[1], got[2]}), want) << x << ", " << y;
+      }
+  for (const POINT p : {POINT{122, 105}, POINT{130, 112}, POINT{102, 115}, POINT{141, 130}})
+    EXPECT_FALSE(Inked(page, p.x, p.y)) << p.x << ", " << p.y;
+}
+
 TEST_F(Pcl5cImages, SourcePastTheBitmapAndZeroSizes) {
   Open();
   Source s(20, 20, 24);
