@@ -590,7 +590,9 @@ class Painter {
     const Point q0 = PlotterToDots(m_pen);
     const Point q1 = PlotterToDots(Point{m_pen.x + m_dirRun * 1000, m_pen.y + m_dirRise * 1000});
     double x = q0.x, y = q0.y;
-    const Texture t = StrokeTexture();
+    // Character fill modes 2 and 3 fill the characters with the fill type;
+    // the others (and the edges of 1 and 2) are drawn solid in the pen.
+    const Texture t = (m_charFill == 2 || m_charFill == 3) ? FillTexture() : StrokeTexture();
     m_text.Label(it.text, &x, &y, q1.x - q0.x, q1.y - q0.y,
                  [&](long px, long py) {
                    const Rgb c = t.type == 10 ? (HatchAt(px, py) ? t.colour : kWhite) : TextureAt(t, px, py);
@@ -615,6 +617,7 @@ class Painter {
     m_fillOption1 = m_fillOption2 = 0;
     m_svType = 0;
     m_svOption = 0;
+    m_charFill = 0;
     m_hpglTransparent = true;
     m_hpglRop = 252;
     m_clip = false;
@@ -1038,6 +1041,8 @@ class Painter {
       m_fillType = p.empty() ? 1 : static_cast<int>(L(p[0]));
       m_fillOption1 = P(1, 0);
       m_fillOption2 = P(2, 0);
+    } else if (m == "CF") {
+      m_charFill = p.empty() ? 0 : static_cast<int>(L(p[0]));
     } else if (m == "SV") {
       m_svType = p.empty() ? 0 : static_cast<int>(L(p[0]));
       m_svOption = L(P(1, 0));
@@ -1102,6 +1107,7 @@ class Painter {
   double m_fillOption1 = 0, m_fillOption2 = 0;
   int m_svType = 0;
   long m_svOption = 0;
+  int m_charFill = 0;  // CF mode: 2 and 3 fill labels with the fill type
   bool m_hpglTransparent = true;
   int m_hpglRop = 252;
   bool m_clip = false;

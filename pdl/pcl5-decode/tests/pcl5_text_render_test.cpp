@@ -108,4 +108,35 @@ TEST(Pcl5TextRender, LabelsAlongTheirDirection) {
   }
 }
 
+// Character fill modes 2 and 3 fill labels with the fill type (here a
+// shading of 0 %: nothing inked); mode 0 and IN's default draw them in the
+// pen.
+TEST(Pcl5TextRender, CharacterFillFillsLabelsWithTheFillType) {
+  const struct {
+    const char* name;
+    const char* fill;
+    bool inked;
+  } cases[] = {
+      {"no CF", "", true},
+      {"CF0", "CF0;", true},
+      {"CF2", "CF2;", false},
+      {"CF3", "CF3;", false},
+      {"CF2 forgotten by IN", "CF2;IN;FT10,0;", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string job = Job(kEsc + "%0BIN;FT10,0;" + c.fill + "SD1,277,2,1,4,24,5,0,6,0,7,16602;" +
+                                "PA1016,1016;LBHHHH\x03;" + kEsc + "%0A");
+    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+    ASSERT_TRUE(r.ok) << r.error.rule;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const double ink = InkIn(pages[0], 600, 5840, 1000, 6000);
+    if (c.inked) EXPECT_GT(ink, 0.05);
+    else EXPECT_EQ(ink, 0.0);
+  }
+}
+
 }  // namespace
