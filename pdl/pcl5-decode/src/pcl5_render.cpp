@@ -1,6 +1,7 @@
 // Page bitmaps of a decoded PCL 5 stream: rectangle fills, HP-GL/2 strokes
 // and fills and raster images, painted through the ROP3 and transparency
-// modes with the colours of the palette in force. Text is not drawn.
+// modes with the colours of the palette in force; PCL text and HP-GL/2
+// labels through the text drawer (pcl5_text_draw.cpp).
 #include <algorithm>
 #include <array>
 #include <cmath>
