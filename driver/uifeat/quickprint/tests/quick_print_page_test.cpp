@@ -249,6 +249,61 @@ TEST(QuickPrintPage, TheButtonsFollowTheSheetState) {
   }
 }
 
+// On a medium-DPI screen the profile list is shortened and the apply button
+// moved up by the offset of the screen size and the setup's language choice;
+// on a large screen without a language choice English also moves the lock
+// button (to the left only on a sheet with its restore button).
+TEST(QuickPrintPage, OnAMediumDpiScreenTheProfileAreaShrinks) {
+  struct Row {
+    const char* what;
+    LONG width, height;
+    bool overrideOn;
+    BYTE overrideLanguage;
+    WORD language;
+    BYTE state;
+    int offset;
+    POINT lockMove;
+  };
+  const Row rows[] = {
+      {"1280 x 1024, no choice", 1280, 1024, false, 0, 0x0409, 1, -22, {0, 0}},
+      {"1281 wide, English on the restore sheet", 1281, 1024, false, 0, 0x0409, 1, -22, {-145, 5}},
+      {"1025 tall, English", 1280, 1025, false, 0, 0x0409, 0, -22, {0, 5}},
+      {"large, German", 1600, 1200, false, 0, 0x0407, 1, -22, {0, 0}},
+      {"large, chosen 5", 1600, 1200, true, 5, 0x0409, 1, -42, {0, 0}},
+      {"large, chosen 14", 1600, 1200, true, 14, 0x0409, 1, -57, {0, 0}},
+      {"large, chosen 7", 1600, 1200, true, 7, 0x0409, 1, -22, {0, 0}},
+      {"small, chosen 5", 1024, 768, true, 5, 0x0409, 1, -57, {0, 0}},
+      {"small, chosen 9", 1024, 768, true, 9, 0x0409, 1, -22, {0, 0}},
+      // The chosen language is the page's language too.
+      {"small, chosen 22", 1024, 768, true, 22, 0x0409, 1, -57, {0, 0}},
+      {"small, chosen 6", 1024, 768, true, 6, 0x0409, 1, -45, {0, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    World plain, shrunk;
+    for (World* w : {&plain, &shrunk}) {
+      w->pd.wLanguage = r.language;
+      w->pd.screenWidth = r.width;
+      w->pd.screenHeight = r.height;
+      w->pd.setup.bUserSetChange = r.overrideOn ? 1 : 0;
+      w->pd.setup.dwUserLangID = r.overrideLanguage;
+      w->manager.bPageMode = r.state;
+    }
+    shrunk.pd.bMediumDpi = true;
+    ASSERT_TRUE(plain.Open());
+    ASSERT_TRUE(shrunk.Open());
+    const RECT list0 = plain.ItemRect(kQpProfileList), list1 = shrunk.ItemRect(kQpProfileList);
+    EXPECT_EQ(list1.top, list0.top);
+    EXPECT_EQ(list1.bottom - list1.top, list0.bottom - list0.top + r.offset);
+    const RECT apply0 = plain.ItemRect(kQpApplyProfile), apply1 = shrunk.ItemRect(kQpApplyProfile);
+    EXPECT_EQ(apply1.top, apply0.top + r.offset);
+    EXPECT_EQ(apply1.bottom - apply1.top, apply0.bottom - apply0.top);
+    const RECT lock0 = plain.ItemRect(kQpLockButton), lock1 = shrunk.ItemRect(kQpLockButton);
+    EXPECT_EQ(lock1.left - lock0.left, r.lockMove.x);
+    EXPECT_EQ(lock1.top - lock0.top, r.lockMove.y);
+  }
+}
+
 TEST(QuickPrintPage, TheLockButtonShowsWhenALockedTileIsShownAndAPasswordIsStored) {
   struct Row {
     const char* name;
