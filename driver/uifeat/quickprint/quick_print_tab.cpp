@@ -228,6 +228,11 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
     if (mode == 1) mode = 2;
     if (mode) m->Duplex.wDuplex = static_cast<WORD>((m->Duplex.wDuplex & 0xC000) | (mode & 0x3FFF));
   }
+  // 6. The panel-shown flag follows the sheet's panel.
+  {
+    CPanelDlg* pPanel = Panel();
+    SetPanelShown(pPanel && pPanel->IsCreated() && pPanel->IsShown());
+  }
   // 7. The custom paper list, read again.
   FreeCustomPaperSizes();
   const bool bListRead = MakeCustomPaperHead() && LoadCustomPaperSizes();

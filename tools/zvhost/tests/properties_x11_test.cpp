@@ -23,6 +23,7 @@
 
 #include "framework/pdmain.h"
 #include "framework/settings/driver_control.h"
+#include "ghostscript_test_support.h"
 #include "host_run.h"
 #include "own_state_folder.h"
 #include "platform/clock.h"
@@ -455,6 +456,124 @@ TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
   EXPECT_EQ(result.code, 0) << result.out << result.err;
   EXPECT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 2"), std::string::npos);
   EXPECT_NE(Host({"settings", kPrinter, "get", "duplex"}).out.find("duplex = 2"), std::string::npos);
+}
+
+
+// ---- The Quick Print page --------------------------------------------------
+
+constexpr int kQuickPrintOrientationTile = 1944;
+
+// The longest runs of dark pixels along a row and down a column of an RGB
+// page picture: the document's rules run along its lines, so the longer of
+// the two tells which way the page is laid out on the sheet.
+struct InkRuns {
+  unsigned across = 0, down = 0;
+};
+InkRuns LongestInkRuns(const gstest::PngRgb& page) {
+  auto dark = [&](unsigned x, unsigned y) {
+    const unsigned char* p = &page.pixels[(static_cast<size_t>(y) * page.width + x) * 3];
+    return p[0] + p[1] + p[2] < 3 * 128;
+  };
+  InkRuns runs;
+  for (unsigned y = 0; y < page.height; ++y)
+    for (unsigned x = 0, run = 0; x < page.width; ++x) {
+      run = dark(x, y) ? run + 1 : 0;
+      runs.across = std::max(runs.across, run);
+    }
+  for (unsigned x = 0; x < page.width; ++x)
+    for (unsigned y = 0, run = 0; y < page.height; ++y) {
+      run = dark(x, y) ? run + 1 : 0;
+      runs.down = std::max(runs.down, run);
+    }
+  return runs;
+}
+
+// The test document printed on the printer with its default settings
+// (zvgdi, as a program of its own on this state folder), the PostScript
+// part rendered by Ghostscript at a low resolution: the first page.
+gstest::PngRgb PrintedFirstPage(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path job = dir / "job.prn", ps = dir / "job.ps", png = dir / "page%d.png";
+  if (gstest::RunProgram({ZV_GDI_PATH, "print", "-d", kPrinter, "--output", job.string()}) != 0) return {};
+  if (gstest::RunProgram({ZV_GDI_PATH, "--postscript-part", job.string(), ps.string()}) != 0) return {};
+  if (gstest::RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r20",
+                          "-dTextAlphaBits=1", "-dGraphicsAlphaBits=1", "-sOutputFile=" + png.string(),
+                          ps.string()}) != 0)
+    return {};
+  return gstest::ReadPngRgb(dir / "page1.png");
+}
+
+// The pixels of a control's rectangle in its top-level X window.
+std::vector<uint32_t> ShownPixelsOf(HWND top, HWND control) {
+  const RECT topRect = zv::ui::WindowRect(top);
+  const RECT r = zv::ui::WindowRect(control);
+  const int w = topRect.right - topRect.left, h = topRect.bottom - topRect.top;
+  std::vector<uint32_t> all, part;
+  if (!XPixels(zv::ui::X11WindowOf(top), w, h, &all)) return {};
+  const int left = std::max(0, static_cast<int>(r.left - topRect.left));
+  const int right = std::min(w, static_cast<int>(r.right - topRect.left));
+  const int top0 = std::max(0, static_cast<int>(r.top - topRect.top));
+  const int bottom = std::min(h, static_cast<int>(r.bottom - topRect.top));
+  for (int y = top0; y < bottom; ++y)
+    for (int x = left; x < right; ++x) part.push_back(all[static_cast<size_t>(y) * static_cast<size_t>(w) + x]);
+  return part;
+}
+
+// The Quick Print page in the X window: xdotool clicks the orientation
+// tile, the tile shows its next state, and OK makes the interface read
+// orientation 2; the test document printed before runs down the sheet in
+// portrait, printed after across it in landscape, as Ghostscript renders it.
+TEST_F(ZvHostPropertiesOnX, ClickingTheOrientationTileOnTheQuickPrintPage) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  const std::filesystem::path state = folder_ / "quickprint";
+  std::filesystem::create_directories(state);
+  Use(state);
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 1"), std::string::npos);
+  const gstest::PngRgb before = PrintedFirstPage(state / "before");
+  ASSERT_GT(before.width, 0u) << "the job printed before does not render";
+  const InkRuns portrait = LongestInkRuns(before);
+  EXPECT_GT(portrait.across, portrait.down) << "the portrait page's rules run across the sheet";
+
+  const std::filesystem::path pictures = state / "pictures";
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Quick Print", "--png", pictures.string()});
+  std::atomic<bool>& ended = command.ended;
+  const Result& result = command.result;
+
+  HWND sheet = nullptr, tile = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (ended) return true;
+    if (!std::filesystem::exists(pictures / "page-01-Quick_Print.png")) return false;
+    sheet = FindXWindowHolding(kQuickPrintOrientationTile);
+    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+    tile = page ? zv::ui::FindById(page, kQuickPrintOrientationTile) : nullptr;
+    return tile && IsWindowVisible(tile);
+  })) << "the sheet never showed the Quick Print page";
+  ASSERT_FALSE(ended) << result.out << result.err;
+
+  // The tile as the X window shows it before the click, once drawn.
+  std::vector<uint32_t> shownBefore;
+  ASSERT_TRUE(WaitFor([&] {
+    shownBefore = ShownPixelsOf(sheet, tile);
+    return !shownBefore.empty() &&
+           std::any_of(shownBefore.begin(), shownBefore.end(), [&](uint32_t p) { return p != shownBefore[0]; });
+  }, 300)) << "the orientation tile is not drawn in the X window";
+  ASSERT_TRUE(ClickAt(CentreOf(tile)));
+  EXPECT_TRUE(WaitFor([&] { return ShownPixelsOf(sheet, tile) != shownBefore; }, 300))
+      << "the orientation tile did not change its picture";
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ClickAt(CentreOf(ok)));
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(result.code, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("are saved as its default"), std::string::npos) << result.out;
+  EXPECT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 2"), std::string::npos);
+
+  const gstest::PngRgb after = PrintedFirstPage(state / "after");
+  ASSERT_EQ(after.width, before.width) << "the job printed after does not render on the same sheet";
+  ASSERT_EQ(after.height, before.height);
+  const InkRuns landscape = LongestInkRuns(after);
+  EXPECT_GT(landscape.down, landscape.across) << "the landscape page's rules run down the sheet";
 }
 
 }  // namespace

@@ -342,6 +342,10 @@ class CAPIMainControlSet : public CApiControlSet {
   // its settings list is filled again, the preview toggle follows pdMain
   // and the picture is drawn again. True.
   bool UpdatePanel(DEVMODEW* pDevMode, PDMAIN* pMain);
+  // Whether the sheet's panel is shown, as the page last took it from the
+  // panel (pages take it when they activate).
+  bool IsPanelShown() const { return m_bPanelShown != 0; }
+  void SetPanelShown(bool bShown) { m_bPanelShown = bShown ? 1 : 0; }
 
  protected:
   // The page procedure of the tab: called for every message of the page
@@ -386,4 +390,5 @@ class CAPIMainControlSet : public CApiControlSet {
   // Lock: the controls that were enabled when the page was locked.
   std::vector<HWND> m_locked;
   bool m_bLocked = false;
+  BYTE m_bPanelShown = 0;
 };

@@ -66,10 +66,16 @@ class QpPrinterData : public tabtest::TabPrinterData {
   void SetDword(const char* name, DWORD v) {
     values[name].assign(reinterpret_cast<const BYTE*>(&v), reinterpret_cast<const BYTE*>(&v) + 4);
   }
+  HANDLE hPrinter = nullptr;  // a spooler printer's handle, when a test needs its driver files
   LPCWSTR GetPrinterName() override { return u"Quick Print Test Printer"; }
+  HANDLE GetPrinterHandle() override { return hPrinter ? hPrinter : TabPrinterData::GetPrinterHandle(); }
   bool HasWritePermission() override { return bWrite; }
   bool IsThisClient() override { return bClient; }
-  bool IsMediumDpiScreen() override { return false; }
+  bool bMediumDpi = false;
+  LONG screenWidth = 1024, screenHeight = 768;
+  bool IsMediumDpiScreen() override { return bMediumDpi; }
+  LONG GetScreenWidth() override { return screenWidth; }
+  LONG GetScreenHeight() override { return screenHeight; }
   bool IsHighDpiScreen() override { return false; }
   LPCWSTR GetModuleFileNameOfProcess() override { return processImage.c_str(); }
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {

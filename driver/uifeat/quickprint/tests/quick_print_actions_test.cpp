@@ -43,7 +43,8 @@ std::string Mismatches(World& a, World& b, const std::vector<Field>& fields) {
 }
 
 // The settings object on a world's DEVMODE, printer data and setup, with
-// its own copy of the model.
+// its own copy of the model read for the setup's installed options, and the
+// output-bin tables it builds from them when it opens.
 struct Interface {
   CDriverControl dc;
   explicit Interface(World& w, const char* model = qptest::kColourModel) {
@@ -51,13 +52,64 @@ struct Interface {
     DriverControlTestAccess::SetPrinterData(dc, &w.pd);
     DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
     auto* pModel = new CMDXData();
+    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
     const std::string file = mdtest::CompiledModelFile(qptest::CompiledModel(model));
     EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    const INT n = pModel->GetOutputBinTable(nullptr);
+    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
+    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
+    pModel->GetOutputBinTable(bins.data());
+    pModel->GetOutputBinTableExt(binsExt.data());
     DriverControlTestAccess::SetModelData(dc, pModel);
+    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
   }
 };
 
+// The colour model's finisher tray (2) installed with the stapling and
+// punching finisher, the paper size and source allowing stapling and
+// punching: made on a world before it opens.
+void InstallFinisher(World& w) {
+  ModelDataRecord* size = w.pd.GetMDRecord(3, 0);
+  ModelDataRecord* tray = w.pd.GetMDRecord(6, 2);
+  ASSERT_NE(size, nullptr);
+  ASSERT_NE(tray, nullptr);
+  reinterpret_cast<BYTE*>(size)[44] = 1;
+  reinterpret_cast<BYTE*>(size)[56] = 1;
+  reinterpret_cast<BYTE*>(size)[46] = 1;  // feed class: punching possible
+  reinterpret_cast<BYTE*>(tray)[20] = 0;
+  if (ModelDataRecord* media = w.pd.GetMDRecord(4, 0)) reinterpret_cast<BYTE*>(media)[18] = 1;
+  w.pd.setup.dwInstalledOptions = 2;
+  w.pd.setup.wFinisherType = 3;
+}
+
+// The same with the first tray leading to the finisher but not among the
+// installed trays: with the job at "automatic" the punch rules look at that
+// tray's unit, and the default punch tray is the finisher tray.
+void InstallFinisherBehindTheFirstTray(World& w) {
+  InstallFinisher(w);
+  for (INT i = 0; i < w.pd.GetMDRecordCount(8); ++i) {
+    BYTE* entry = reinterpret_cast<BYTE*>(w.pd.GetMDRecord(8, static_cast<WORD>(i)));
+    DWORD options = 0;
+    std::memcpy(&options, entry + 12, 4);
+    const DWORD trays = 0x6;
+    if (options == 2) std::memcpy(entry + 20, &trays, 4);
+  }
+  const WORD finisher = 1;
+  std::memcpy(reinterpret_cast<BYTE*>(w.pd.GetMDRecord(6, 0)) + 16, &finisher, 2);
+}
+
 WORD Pages(World& w) { return w.Main()->Nup.wPagesPerSheet; }
+
+// The custom print quality (mode 3) at 600 dpi without smoothing, with the
+// LeanPrint level given, as the settings interface's callers set it.
+BOOL SetCustomLevel(CDriverControl& d, INT nLevel) {
+  BYTE record[16] = {};
+  const INT mode = 3, resolution = 2;
+  std::memcpy(record, &mode, 4);
+  std::memcpy(record + 4, &resolution, 4);
+  std::memcpy(record + 12, &nLevel, 4);
+  return d.SetPrintQuality(record);
+}
 
 TEST(QuickPrintActions, PagesPerSheetCycles) {
   struct Case {
@@ -264,6 +316,11 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
   const Field colour[] = {{"+408 colour mode", false, 408, 2, 7},
                           {"+16 bit 30 greys", false, 16, 4, 1u << 30},
                           {"+648 bit 0 text black", false, 648, 2, 1}};
+  const Field staple[] = {{"+404 output bin", false, 404, 2, 0}, {"+430 staple word", false, 430, 2, 0x3FF}};
+  const Field punch[] = {{"+404 output bin", false, 404, 2, 0}, {"+432 punch word", false, 432, 2, 0}};
+  const Field lean[] = {{"+16 bits 20-23 LeanPrint level", false, 16, 4, 0xFu << 20},
+                        {"+550 LeanPrint level copy", false, 550, 1, 0}};
+  using qptest::kMonoModel;
   struct Case {
     const char* what;
     int clicks;
@@ -271,6 +328,33 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
     void (*set)(CDriverControl&);
     std::vector<Field> fields;
     int tile;
+    const char* model = qptest::kColourModel;
+    void (*install)(World&) = nullptr;  // the model's changes, before the page opens
+    void (*start)(World&) = nullptr;  // the case's own starting state, after the page opened
+  };
+  // The job at the finisher tray with the finishing trays chosen for the
+  // second paper source; stapling at position 2 and punching at code 5, both
+  // off, with the tray's capability bits as choosing the tray leaves them.
+  auto finishing = [](World& w) {
+    w.Main()->Paper.wSourceIdx = 1;
+    w.tab->ChooseFinishingTrays(0);
+    w.Main()->wOutputBin = 2;
+    w.Main()->Booklet.wFlags = 0;
+    w.Main()->Staple.wStaple = (1u << 8) | 2;
+    w.Main()->Punch.wPunch = (1u << 14) | 5;
+  };
+  auto fromAutomatic = [](World& w) {
+    w.Main()->Paper.wSourceIdx = 1;
+    w.tab->ChooseFinishingTrays(0);
+    w.Main()->wOutputBin = 0;
+    w.Main()->Punch.wPunch = 5;
+  };
+  // LeanPrint offered: a PDL of the LeanPrint class printing in black and
+  // white, level 2 remembered.
+  auto leanPrint = [](World& w) {
+    w.pd.setup.bPdlId = 3;
+    w.Main()->Color.wColorMode = 2;
+    w.Main()->wLeanPrintRestoreLevel = 2;
   };
   const Case cases[] = {
       {"landscape", 1, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
@@ -297,6 +381,39 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
        [](CDriverControl& d) { d.SetColorMode(4, 0); }, {colour[0], colour[1], colour[2]}, kQpQuality},
       {"monochrome", 2, [](CControlSetQuickPrint& t) { t.OnQualityClick(); },
        [](CDriverControl& d) { d.SetColorMode(2, 0); }, {colour[0], colour[1]}, kQpQuality},
+      {"LeanPrint on", 1, [](CControlSetQuickPrint& t) { t.OnLeanPrintClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(SetCustomLevel(d, 2)); }, {lean[0], lean[1]}, kQpLeanPrint,
+       qptest::kColourModel, nullptr, leanPrint},
+      {"LeanPrint off again", 2, [](CControlSetQuickPrint& t) { t.OnLeanPrintClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(SetCustomLevel(d, 0)); }, {lean[0], lean[1]}, kQpLeanPrint,
+       qptest::kColourModel, nullptr, leanPrint},
+      {"stapled", 1, [](CControlSetQuickPrint& t) { t.OnStapleClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(d.SetStaple(TRUE, 2)); }, {staple[0], staple[1]}, kQpStaple,
+       qptest::kColourModel, InstallFinisher, finishing},
+      {"punched", 1, [](CControlSetQuickPrint& t) { t.OnPunchClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(d.SetPunch(TRUE, 5)); }, {punch[0], punch[1]}, kQpPunch,
+       qptest::kColourModel, InstallFinisher, finishing},
+      // From "automatic" both move the job to the punch tray, with its
+      // capability bit.
+      {"punched from automatic", 1, [](CControlSetQuickPrint& t) { t.OnPunchClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(d.SetPunch(TRUE, 5)); }, {punch[0], punch[1]}, kQpPunch,
+       qptest::kColourModel, InstallFinisherBehindTheFirstTray, fromAutomatic},
+      // The monochrome model: no colour, duplex unit not installed, one
+      // plain output bin.
+      {"mono: landscape", 1, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
+       [](CDriverControl& d) { d.SetOrientation(2); d.SetRotated(0); }, {orientation[0], orientation[1]},
+       kQpOrientation, kMonoModel},
+      {"mono: portrait rotated", 2, [](CControlSetQuickPrint& t) { t.OnOrientationClick(); },
+       [](CDriverControl& d) { d.SetOrientation(1); d.SetRotated(1); }, {orientation[0], orientation[1]},
+       kQpOrientation, kMonoModel},
+      {"mono: two pages a sheet", 1, [](CControlSetQuickPrint& t) { t.OnNupClick(); },
+       [](CDriverControl& d) { d.SetNUP(2, FALSE, 0); }, {nup[0], nup[1]}, kQpNup, kMonoModel},
+      {"mono: collated", 1, [](CControlSetQuickPrint& t) { t.OnCollateClick(); },
+       [](CDriverControl& d) { d.SetFinish(TRUE, 0, FALSE); }, {collate[0], collate[1], collate[2]}, kQpCollate,
+       kMonoModel},
+      {"mono: LeanPrint on", 1, [](CControlSetQuickPrint& t) { t.OnLeanPrintClick(); },
+       [](CDriverControl& d) { EXPECT_TRUE(SetCustomLevel(d, 2)); }, {lean[0], lean[1]}, kQpLeanPrint, kMonoModel,
+       nullptr, leanPrint},
   };
 
   auto prepare = [](World& w) {
@@ -312,15 +429,25 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
     w.pd.SetHeaderBit(214, 12, true);
   };
   for (const Case& c : cases) {
-    World tile, setter;
+    World tile(c.model), setter(c.model);
+    if (c.install) {
+      c.install(tile);
+      c.install(setter);
+    }
     ASSERT_TRUE(tile.Open()) << c.what;
     ASSERT_TRUE(setter.Open()) << c.what;
-    prepare(tile);
-    prepare(setter);
+    for (World* w : {&tile, &setter}) {
+      prepare(*w);
+      if (c.start) c.start(*w);
+    }
     for (int i = 0; i < c.clicks; ++i) c.click(*tile.tab);
     ASSERT_TRUE(tile.tab->DeActivate(0)) << c.what;
+    // A row's single click is taken, not refused: the fields moved.
+    if (c.clicks == 1) {
+      EXPECT_NE(Mismatches(tile, setter, c.fields), "") << c.what << ": the click changed nothing";
+    }
     {
-      Interface api(setter);
+      Interface api(setter, c.model);
       // A driver of version 6.3 or later (the grey mode's rules).
       DriverControlTestAccess::Attach(api.dc, reinterpret_cast<HANDLE>(1), "Quick Print Test Printer");
       DriverControlTestAccess::DriverFileVersion(api.dc) = ~0ull;
@@ -337,20 +464,7 @@ TEST(QuickPrintActions, TileChangesGiveTheSettersBytes) {
 // moves to the default tray, with that tray's capability bit.
 struct FinisherWorld {
   World w;
-  explicit FinisherWorld() {
-    // The finisher tray (2) is installed with the stapling and punching
-    // finisher; the paper size and source allow stapling.
-    ModelDataRecord* size = w.pd.GetMDRecord(3, 0);
-    ModelDataRecord* tray = w.pd.GetMDRecord(6, 2);
-    if (!size || !tray) return;
-    reinterpret_cast<BYTE*>(size)[44] = 1;
-    reinterpret_cast<BYTE*>(size)[56] = 1;
-    reinterpret_cast<BYTE*>(size)[46] = 1;  // feed class: punching possible
-    reinterpret_cast<BYTE*>(tray)[20] = 0;
-    if (ModelDataRecord* media = w.pd.GetMDRecord(4, 0)) reinterpret_cast<BYTE*>(media)[18] = 1;
-    w.pd.setup.dwInstalledOptions = 2;
-    w.pd.setup.wFinisherType = 3;
-  }
+  FinisherWorld() { InstallFinisher(w); }
 };
 
 TEST(QuickPrintActions, StapleAndPunchMoveTheJobToTheirTrayWithItsCapabilityBit) {
@@ -374,17 +488,8 @@ TEST(QuickPrintActions, StapleAndPunchMoveTheJobToTheirTrayWithItsCapabilityBit)
     // With the job at "automatic" the punch rules look at the first tray's
     // unit; here that tray leads to the finisher but is not among the
     // installed trays, so the default punch tray is the finisher tray.
-    FinisherWorld f;
-    World& w = f.w;
-    for (INT i = 0; i < w.pd.GetMDRecordCount(8); ++i) {
-      BYTE* entry = reinterpret_cast<BYTE*>(w.pd.GetMDRecord(8, static_cast<WORD>(i)));
-      DWORD options = 0;
-      std::memcpy(&options, entry + 12, 4);
-      const DWORD trays = 0x6;
-      if (options == 2) std::memcpy(entry + 20, &trays, 4);
-    }
-    const WORD finisher = 1;
-    std::memcpy(reinterpret_cast<BYTE*>(w.pd.GetMDRecord(6, 0)) + 16, &finisher, 2);
+    World w;
+    InstallFinisherBehindTheFirstTray(w);
     ASSERT_TRUE(w.Open());
     w.Main()->Paper.wSourceIdx = 1;
     w.tab->ChooseFinishingTrays(0);

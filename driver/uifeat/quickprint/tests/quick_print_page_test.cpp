@@ -4,9 +4,13 @@
 // lock button; PNG snapshots of the page.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/password_cipher.h"
+#include "framework/xml_handler.h"
+#include "platform/spooler.h"
 #include "qp_fixture.h"
 #include "uifeat/panel_dlg.h"
 
@@ -91,19 +95,90 @@ TEST(QuickPrintPage, LoadsTheDescriptionOfItsLanguage) {
   }
 }
 
-TEST(QuickPrintPage, AnExternalDescriptionThatIsMissingLeavesAWorkingPageWithoutTiles) {
-  World w;
-  w.pd.SetDword("IsExternalData", 1);
-  ASSERT_TRUE(w.Open());
-  EXPECT_TRUE(w.tab->ItemControls().NoItemShown());
-  EXPECT_EQ(w.Item(1944), nullptr);
-  // Without tiles the profile area moves to the top of the page and the
-  // restore button goes.
-  EXPECT_FALSE(w.Visible(kQpRestoreDefaults));
-  RECT nine{0, 9, 0, 9};
-  MapDialogRect(w.Page(), &nine);
-  EXPECT_EQ(w.ItemRect(kQpProfileLabel).top, nine.top);
-  EXPECT_TRUE(w.tab->DeActivate(0));
+// The stand-in's default description with only the named items, in the
+// order given.
+std::string DefaultDescriptionWith(const std::vector<std::string>& names) {
+  const void* pData = nullptr;
+  DWORD cb = 0;
+  EXPECT_TRUE(ZvXMLHandler::LoadResourceData(tabtest::ResourceModule(), kQpDescription, u"XML", &pData, &cb));
+  const std::string all = pData ? std::string(static_cast<const char*>(pData), cb) : std::string();
+  const size_t first = all.find("<GroupBox "), close = all.rfind("</Window>");
+  if (first == std::string::npos || close == std::string::npos) return {};
+  std::string out = all.substr(0, first);
+  for (const std::string& name : names) {
+    const size_t at = all.find("<GroupBox name=\"" + name + "\">");
+    const size_t stop = at == std::string::npos ? at : all.find("</GroupBox>", at);
+    EXPECT_NE(stop, std::string::npos) << name;
+    if (stop != std::string::npos) out += all.substr(at, stop + 11 - at) + "\n";
+  }
+  return out + all.substr(close);
+}
+
+// With "IsExternalData" 1 the page's tiles come from the description file
+// beside the printer's configuration file, never from the resource: a
+// description of two tiles gives those two in its order; a missing or
+// malformed file leaves a working page without tiles.
+TEST(QuickPrintPage, AnExternalDescriptionGivesTheTilesOrNoneWhenMissingOrMalformed) {
+  constexpr char16_t kDriver[] = u"Morvade Quick Print Test Driver";
+  constexpr char16_t kPrinter[] = u"Quick Print Description Printer";
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"AB1234.XML", u"VQUU84RE.DLL", {}));
+  ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+  HANDLE hPrinter = nullptr;
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(kPrinter), &hPrinter, nullptr));
+  const std::u16string file = zv::spooler::DriverDirectory() + u"\\VQDG84RE.xml";
+
+  const std::string twoTiles = DefaultDescriptionWith({"Duplex", "Orientation"});
+  ASSERT_NE(twoTiles.find("name=\"Orientation\""), std::string::npos);
+  struct Row {
+    const char* what;
+    const char* bytes;  // null: no file
+    std::vector<INT> shown, absent;  // tile ids
+    const char16_t* first;
+  };
+  const Row rows[] = {
+      {"no file", nullptr, {}, {1944, 1946}, u""},
+      {"malformed", "<Window", {}, {1944, 1946}, u""},
+      {"two tiles", twoTiles.c_str(), {1946, 1944}, {1986, 1008, 1963}, u"Duplex"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    DeleteFileW(file.c_str());
+    if (r.bytes) {
+      HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ASSERT_NE(h, INVALID_HANDLE_VALUE);
+      DWORD written = 0;
+      const DWORD cb = static_cast<DWORD>(std::strlen(r.bytes));
+      const BOOL ok = WriteFile(h, r.bytes, cb, &written, nullptr);
+      CloseHandle(h);
+      ASSERT_TRUE(ok && written == cb);
+    }
+    World w;
+    w.pd.hPrinter = hPrinter;
+    w.pd.SetDword("IsExternalData", 1);
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(FirstShown(w.tab), std::u16string(r.first));
+    EXPECT_EQ(ShownCount(w.tab), static_cast<int>(r.shown.size()));
+    EXPECT_EQ(w.tab->ItemControls().NoItemShown(), r.shown.empty());
+    for (INT id : r.shown) EXPECT_TRUE(w.Visible(id)) << id;
+    for (INT id : r.absent) EXPECT_EQ(w.Item(id), nullptr) << id;
+    // The shown tiles keep the file's order, left to right.
+    if (r.shown.size() == 2) {
+      EXPECT_LT(w.ItemRect(r.shown[0]).left, w.ItemRect(r.shown[1]).left);
+      w.Snapshot("quickprint_external_two_tiles");
+    }
+    if (r.shown.empty()) {
+      // Without tiles the profile area moves to the top of the page and the
+      // restore button goes.
+      EXPECT_FALSE(w.Visible(kQpRestoreDefaults));
+      RECT nine{0, 9, 0, 9};
+      MapDialogRect(w.Page(), &nine);
+      EXPECT_EQ(w.ItemRect(kQpProfileLabel).top, nine.top);
+    }
+    EXPECT_TRUE(w.tab->DeActivate(0));
+  }
+  DeleteFileW(file.c_str());
+  ClosePrinter(hPrinter);
+  zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
 }
 
 TEST(QuickPrintPage, MakesTheSheetsPanelAndGrowsTheSheetForIt) {
@@ -171,6 +246,61 @@ TEST(QuickPrintPage, TheButtonsFollowTheSheetState) {
     }
     // Without the profile module the profile list and its buttons go.
     for (INT id : {kQpProfileGroup, kQpProfileLabel, kQpProfileList, kQpApplyProfile}) EXPECT_FALSE(w.Visible(id)) << id;
+  }
+}
+
+// On a medium-DPI screen the profile list is shortened and the apply button
+// moved up by the offset of the screen size and the setup's language choice;
+// on a large screen without a language choice English also moves the lock
+// button (to the left only on a sheet with its restore button).
+TEST(QuickPrintPage, OnAMediumDpiScreenTheProfileAreaShrinks) {
+  struct Row {
+    const char* what;
+    LONG width, height;
+    bool overrideOn;
+    BYTE overrideLanguage;
+    WORD language;
+    BYTE state;
+    int offset;
+    POINT lockMove;
+  };
+  const Row rows[] = {
+      {"1280 x 1024, no choice", 1280, 1024, false, 0, 0x0409, 1, -22, {0, 0}},
+      {"1281 wide, English on the restore sheet", 1281, 1024, false, 0, 0x0409, 1, -22, {-145, 5}},
+      {"1025 tall, English", 1280, 1025, false, 0, 0x0409, 0, -22, {0, 5}},
+      {"large, German", 1600, 1200, false, 0, 0x0407, 1, -22, {0, 0}},
+      {"large, chosen 5", 1600, 1200, true, 5, 0x0409, 1, -42, {0, 0}},
+      {"large, chosen 14", 1600, 1200, true, 14, 0x0409, 1, -57, {0, 0}},
+      {"large, chosen 7", 1600, 1200, true, 7, 0x0409, 1, -22, {0, 0}},
+      {"small, chosen 5", 1024, 768, true, 5, 0x0409, 1, -57, {0, 0}},
+      {"small, chosen 9", 1024, 768, true, 9, 0x0409, 1, -22, {0, 0}},
+      // The chosen language is the page's language too.
+      {"small, chosen 22", 1024, 768, true, 22, 0x0409, 1, -57, {0, 0}},
+      {"small, chosen 6", 1024, 768, true, 6, 0x0409, 1, -45, {0, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    World plain, shrunk;
+    for (World* w : {&plain, &shrunk}) {
+      w->pd.wLanguage = r.language;
+      w->pd.screenWidth = r.width;
+      w->pd.screenHeight = r.height;
+      w->pd.setup.bUserSetChange = r.overrideOn ? 1 : 0;
+      w->pd.setup.dwUserLangID = r.overrideLanguage;
+      w->manager.bPageMode = r.state;
+    }
+    shrunk.pd.bMediumDpi = true;
+    ASSERT_TRUE(plain.Open());
+    ASSERT_TRUE(shrunk.Open());
+    const RECT list0 = plain.ItemRect(kQpProfileList), list1 = shrunk.ItemRect(kQpProfileList);
+    EXPECT_EQ(list1.top, list0.top);
+    EXPECT_EQ(list1.bottom - list1.top, list0.bottom - list0.top + r.offset);
+    const RECT apply0 = plain.ItemRect(kQpApplyProfile), apply1 = shrunk.ItemRect(kQpApplyProfile);
+    EXPECT_EQ(apply1.top, apply0.top + r.offset);
+    EXPECT_EQ(apply1.bottom - apply1.top, apply0.bottom - apply0.top);
+    const RECT lock0 = plain.ItemRect(kQpLockButton), lock1 = shrunk.ItemRect(kQpLockButton);
+    EXPECT_EQ(lock1.left - lock0.left, r.lockMove.x);
+    EXPECT_EQ(lock1.top - lock0.top, r.lockMove.y);
   }
 }
 

@@ -1,12 +1,18 @@
 // The Quick Print page's window procedures: the procedure table of the GUI
 // description, the hand-cursor tests of the orientation, collate and colour
-// tiles, the tool tips, the hover tracking, the painted flag and the Tab key
-// on the template's buttons.
+// tiles and of the lock button, the tool tips, the hover tracking, the
+// painted flag, the Tab key on the template's buttons and the help of the
+// staple and punch tiles.
 #include <gtest/gtest.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <string>
+#include <vector>
 
+#include "framework/password_cipher.h"
 #include "platform/commctrl_tooltip.h"
+#include "platform/ui_calllog.h"
 #include "qp_fixture.h"
 
 namespace {
@@ -76,6 +82,36 @@ TEST(QuickPrintProcedures, TheHandCursorShowsOverTilesThatTakeAClick) {
     r.set(w);
     w.pd.bWrite = r.write;
     EXPECT_EQ(SetCursorOn(w, r.tile, r.over) != 0, r.hand);
+  }
+}
+
+// The lock button, shown (a locked tile shown and a stored password), takes
+// the hand cursor as the orientation tile does: over itself and with write
+// permission only.
+TEST(QuickPrintProcedures, TheLockButtonTakesTheHandCursorOverItselfWithWritePermission) {
+  struct Row {
+    const char* name;
+    bool write, over;
+    bool hand;
+  };
+  const Row rows[] = {
+      {"over the button", true, true, true},
+      {"cursor elsewhere", true, false, false},
+      {"without write permission", false, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    std::vector<BYTE> field(32, 0);
+    ASSERT_TRUE(WriteStoredPassword(field.data(), 32, "secret"));
+    w.pd.values["IDTPassword"] = field;
+    w.pd.Locks() |= Bit(15) | Bit(20);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->IsLockShown());
+    w.pd.bWrite = r.write;
+    SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(SetCursorOn(w, kQpLockButton, r.over) != 0, r.hand);
+    EXPECT_EQ(GetCursor() == LoadCursorW(nullptr, IDC_HAND), r.hand);
   }
 }
 
@@ -237,6 +273,34 @@ TEST(QuickPrintProcedures, EachButtonKeepsItsOwnFocusFlagForEnterAndTab) {
   EXPECT_FALSE(wantsEnter(customise));
   EXPECT_TRUE(wantsEnter(lock));
   zv::ui::PumpUntilIdle();
+}
+
+// F1 on a tile: the staple and punch tiles answer with the page's help
+// (context 11138) themselves; the other tiles leave the message to the
+// window's own procedure, which hands it to the page: one help call either
+// way.
+TEST(QuickPrintProcedures, TheStapleAndPunchTilesAnswerHelpThemselves) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  char page[24];
+  std::snprintf(page, sizeof page, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(w.Page()));
+  for (const auto& [id, answered] : {std::pair{1972, true}, std::pair{1973, true}, std::pair{1944, false},
+                                     std::pair{1986, false}}) {
+    SCOPED_TRACE(id);
+    HWND h = w.Item(id);
+    ASSERT_NE(h, nullptr);
+    zv::ui::ClearCallLog();
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = id;
+    info.hItemHandle = h;
+    EXPECT_EQ(SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), answered ? 1 : 0);
+    const std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].name, "CallBigHelp");
+    EXPECT_EQ(log[0].args.rfind(std::string(page) + ", 11138, " + std::to_string(id) + ", ", 0), 0u) << log[0].args;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,22 @@ TEST(QuickPrintActivate, TakesTheSheetAndGivesItBackOnLeaving) {
   EXPECT_EQ(SendMessageW(w.hSheet, WM_GETTEXTLENGTH, 0, 0), 0);
 }
 
+// The tab base's panel-shown flag follows the sheet's panel at each
+// activation.
+TEST(QuickPrintActivate, TakesThePanelShownFlagFromThePanel) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  CPanelDlg* panel = w.tab->Panel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->IsShown());
+  EXPECT_TRUE(w.tab->IsPanelShown());
+  for (const bool shown : {false, true, false}) {
+    if (shown) panel->Show(); else panel->Hide();
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(w.tab->IsPanelShown(), shown);
+  }
+}
+
 bool Empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
 
