@@ -77,7 +77,7 @@ TEST(GdiPaintTest, ExcludeClipRectTakesTheRectangleOutOfTheClip) {
   DeleteObject(black);
 }
 
-TEST(GdiPaintTest, FillRectOn32BitBitmapsOfEitherRowOrderStaysInsideTheBitmapAndTheClip) {
+TEST(GdiPaintTest, SolidFillsOf32BitBitmapsOfEitherRowOrderStayInsideTheBitmapAndTheClip) {
   constexpr int kW = 13, kH = 9;
   constexpr uint32_t kUntouched = 0xA5A5A5A5u;
   struct Case {
@@ -89,8 +89,11 @@ TEST(GdiPaintTest, FillRectOn32BitBitmapsOfEitherRowOrderStaysInsideTheBitmapAnd
       {{20, 1, 30, 4}, false},  {{4, -8, 6, -1}, false},  {{7, 3, 7, 8}, false},    {{-9, -9, 40, 40}, true},
       {{5, 0, 12, 3}, true},
   };
-  for (const bool topDown : {true, false})
+  // FillRect, and PatBlt copying the DC's brush, on top-down and bottom-up
+  // bitmaps.
+  for (int mode = 0; mode < 4; ++mode)
     for (const Case& c : cases) {
+      const bool patBlt = mode >= 2, topDown = mode % 2 == 0;
       BITMAPINFO bi{};
       bi.bmiHeader = {40, kW, topDown ? -kH : kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
       void* bits = nullptr;
@@ -103,15 +106,22 @@ TEST(GdiPaintTest, FillRectOn32BitBitmapsOfEitherRowOrderStaysInsideTheBitmapAnd
       HRGN clip = CreateRectRgn(2, 1, 7, 8);
       if (c.clipped) SelectClipRgn(dc, clip);
       HBRUSH brush = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
-      EXPECT_NE(FillRect(dc, &c.fill, brush), 0);
+      if (patBlt) {
+        HGDIOBJ oldBrush = SelectObject(dc, brush);
+        PatBlt(dc, c.fill.left, c.fill.top, c.fill.right - c.fill.left, c.fill.bottom - c.fill.top, PATCOPY);
+        SelectObject(dc, oldBrush);
+      } else {
+        EXPECT_NE(FillRect(dc, &c.fill, brush), 0);
+      }
       for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
           bool inside = x >= c.fill.left && x < c.fill.right && y >= c.fill.top && y < c.fill.bottom;
           if (c.clipped) inside = inside && x >= 2 && x < 7 && y >= 1 && y < 8;
           const uint32_t got = px[(topDown ? y : kH - 1 - y) * kW + x];
           EXPECT_EQ(got, inside ? 0x00123456u : kUntouched)
-              << (topDown ? "top-down" : "bottom-up") << " fill " << c.fill.left << "," << c.fill.top << " "
-              << c.fill.right << "," << c.fill.bottom << " at " << x << "," << y;
+              << (patBlt ? "PatBlt " : "FillRect ") << (topDown ? "top-down" : "bottom-up") << " fill "
+              << c.fill.left << "," << c.fill.top << " " << c.fill.right << "," << c.fill.bottom << " at " << x << ","
+              << y;
         }
       SelectObject(dc, old);
       DeleteObject(brush);
