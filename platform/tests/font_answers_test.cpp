@@ -127,8 +127,8 @@ TEST(FontAnswersTest, KeptUprightBitmapsEqualRenderedOnesFromEveryThread) {
 }
 
 TEST(FontAnswersTest, UprightBitmapsPastTheBudgetAreRenderedAndNotKept) {
-  // Glyphs of about a megabyte each: a few fill the font's budget.
-  auto font = Serif(-4000);
+  // Glyphs of about 200 kB each: a few fill the font's budget of 1 MB.
+  auto font = Serif(-1600);
   ASSERT_TRUE(font);
   std::vector<std::shared_ptr<const zv::fonts::GlyphBitmap>> first;
   const std::u32string chars = U"MWHBOQDN";

@@ -29,7 +29,7 @@ constexpr double kMaxPpem = 16384;
 // The largest glyph bitmap rendered, in bytes.
 constexpr size_t kMaxGlyphBytes = size_t{64} << 20;
 // The bytes of upright glyph bitmaps a font keeps.
-constexpr size_t kKeptGlyphBytes = size_t{4} << 20;
+constexpr size_t kKeptGlyphBytes = size_t{1} << 20;
 // Slant of simulated italics (tangent of the angle).
 constexpr double kItalicShear = 0.2;
 
