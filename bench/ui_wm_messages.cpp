@@ -1,7 +1,7 @@
 // Window messages: SendMessage to a window of the same thread in at most
 // 150 ns, a posted message retrieved and dispatched in at most 1 us, and
 // SendMessage to a window of another thread (which waits in GetMessage) in
-// at most 20 us.
+// at most 20 us (the target counters, in nanoseconds).
 #include <benchmark/benchmark.h>
 
 #include <future>
@@ -38,6 +38,7 @@ void BM_SendMessageSameThread(benchmark::State& state) {
     ++i;
   }
   DestroyWindow(h);
+  state.counters["target_ns"] = 150;
 }
 BENCHMARK(BM_SendMessageSameThread);
 
@@ -50,6 +51,7 @@ void BM_PostAndDispatch(benchmark::State& state) {
     benchmark::DoNotOptimize(DispatchMessageW(&m));
   }
   DestroyWindow(h);
+  state.counters["target_ns"] = 1000;
 }
 BENCHMARK(BM_PostAndDispatch);
 
@@ -70,6 +72,7 @@ void BM_SendMessageAcrossThreads(benchmark::State& state) {
   }
   PostThreadMessageW(tid, WM_QUIT, 0, 0);
   ui.join();
+  state.counters["target_ns"] = 20000;
 }
 BENCHMARK(BM_SendMessageAcrossThreads)->UseRealTime();
 

@@ -1,10 +1,13 @@
 // The answers a realised font keeps for every character drawn (glyph
-// indexes, advances) and the rounding of pen positions: kept answers equal
-// fresh ones whichever thread asks first, and the rounding is the library's.
+// indexes, advances, upright glyph bitmaps) and the rounding of pen
+// positions: kept answers equal fresh ones whichever thread asks first, and
+// the rounding is the library's.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -86,6 +89,64 @@ TEST(FontAnswersTest, KeptAnswersEqualFreshOnesFromEveryThread) {
     EXPECT_EQ(a.widths, expected.widths);
     EXPECT_EQ(a.widthsF, expected.widthsF);
   }
+}
+
+void ExpectSameBitmap(const zv::fonts::GlyphBitmap& a, const zv::fonts::GlyphBitmap& b, uint32_t glyph) {
+  EXPECT_EQ(a.width, b.width) << glyph;
+  EXPECT_EQ(a.height, b.height) << glyph;
+  EXPECT_EQ(a.left, b.left) << glyph;
+  EXPECT_EQ(a.top, b.top) << glyph;
+  EXPECT_EQ(a.stride, b.stride) << glyph;
+  EXPECT_EQ(a.bits, b.bits) << glyph;
+}
+
+TEST(FontAnswersTest, KeptUprightBitmapsEqualRenderedOnesFromEveryThread) {
+  auto font = Serif(-17);
+  ASSERT_TRUE(font);
+  std::vector<uint32_t> glyphs;
+  for (char32_t ch : std::u32string(U"AgW ij.,\u00C9\u20AC")) glyphs.push_back(font->GlyphIndex(ch));
+  // Several threads ask at once, then the kept bitmaps are asked again.
+  std::vector<std::vector<std::shared_ptr<const zv::fonts::GlyphBitmap>>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&] {
+      for (uint32_t glyph : glyphs) g.push_back(font->UprightBitmap(glyph));
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    zv::fonts::GlyphBitmap fresh;
+    ASSERT_TRUE(font->Bitmap(glyphs[i], {}, &fresh, nullptr));
+    const auto again = font->UprightBitmap(glyphs[i]);
+    ASSERT_TRUE(again);
+    ExpectSameBitmap(*again, fresh, glyphs[i]);
+    for (const auto& g : got) EXPECT_EQ(g[i], again) << glyphs[i];  // one kept bitmap for all
+  }
+  EXPECT_GT(font->UprightBitmap(glyphs[0])->width, 0);
+  EXPECT_EQ(font->UprightBitmap(glyphs[3])->width, 0);  // the space has no ink
+  EXPECT_EQ(font->UprightBitmap(font->GlyphCount()), nullptr);
+}
+
+TEST(FontAnswersTest, UprightBitmapsPastTheBudgetAreRenderedAndNotKept) {
+  // Glyphs of about 200 kB each: a few fill the font's budget of 1 MB.
+  auto font = Serif(-1600);
+  ASSERT_TRUE(font);
+  std::vector<std::shared_ptr<const zv::fonts::GlyphBitmap>> first;
+  const std::u32string chars = U"MWHBOQDN";
+  for (char32_t ch : chars) first.push_back(font->UprightBitmap(font->GlyphIndex(ch)));
+  size_t kept = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    const uint32_t glyph = font->GlyphIndex(chars[i]);
+    ASSERT_TRUE(first[i]);
+    const auto again = font->UprightBitmap(glyph);
+    ASSERT_TRUE(again);
+    zv::fonts::GlyphBitmap fresh;
+    ASSERT_TRUE(font->Bitmap(glyph, {}, &fresh, nullptr));
+    ExpectSameBitmap(*again, fresh, glyph);
+    ExpectSameBitmap(*first[i], fresh, glyph);
+    kept += again == first[i];
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, chars.size());
 }
 
 TEST(FontAnswersTest, PenPositionsRoundAsTheLibraryDoes) {

@@ -198,6 +198,40 @@ TEST_F(WmPaint, ANewCaptionRepaintsTheFrameOnly) {
   EXPECT_TRUE(Paint().empty());
 }
 
+TEST_F(WmPaint, EachWindowDcStartsAsTheSurfaceShowsWhateverDcsCameBefore) {
+  HWND p = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, p, {80, 80, 120, 120}, RGB(0, 255, 0));  // partly outside P
+  HWND q = Make("Q", WS_POPUP | WS_VISIBLE, nullptr, {200, 0, 300, 100}, RGB(0, 255, 0));
+  Paint();
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  const RECT all{0, 0, 100, 100};
+  for (int round = 0; round < 2; ++round) {
+    // A DC of A and one of P's client area, each painted all over.
+    HDC dc = GetDC(a);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 255, 0)) << round;
+    for (const POINT& out : {POINT{30, 5}, POINT{5, 30}, POINT{30, 30}})
+      EXPECT_EQ(GetPixel(dc, out.x, out.y), RGB(0, 0, 0)) << "outside P's surface, round " << round;
+    FillRect(dc, &all, blue);
+    EXPECT_EQ(ReleaseDC(a, dc), 1);
+    EXPECT_EQ(Pixel(p, 85, 85), kBlue);
+    dc = GetDC(p);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 50, 50), RGB(255, 0, 0));
+    FillRect(dc, &all, blue);
+    EXPECT_EQ(ReleaseDC(p, dc), 1);
+    // Q, as large as P, shows its own pixels.
+    dc = GetDC(q);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetPixel(dc, 50, 50), RGB(0, 255, 0)) << round;
+    EXPECT_EQ(ReleaseDC(q, dc), 1);
+    // Painted again: the same DC sizes come back.
+    InvalidateRect(p, nullptr, TRUE);
+    Paint();
+  }
+  DeleteObject(blue);
+}
+
 TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
   HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100}, RGB(255, 0, 0));
   HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 30, 30}, RGB(0, 255, 0));

@@ -28,6 +28,8 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxPpem = 16384;
 // The largest glyph bitmap rendered, in bytes.
 constexpr size_t kMaxGlyphBytes = size_t{64} << 20;
+// The bytes of upright glyph bitmaps a font keeps.
+constexpr size_t kKeptGlyphBytes = size_t{1} << 20;
 // Slant of simulated italics (tangent of the angle).
 constexpr double kItalicShear = 0.2;
 
@@ -373,6 +375,24 @@ bool RealFont::Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, Gly
   bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   return FT_Outline_Get_Bitmap(Library(), &outline, &bitmap) == 0;
+}
+
+std::shared_ptr<const GlyphBitmap> RealFont::UprightBitmap(uint32_t glyph) const {
+  {
+    std::lock_guard<std::mutex> guard(cacheLock_);
+    if (auto it = upright_.find(glyph); it != upright_.end()) return it->second;
+  }
+  auto made = std::make_shared<GlyphBitmap>();
+  if (!Bitmap(glyph, {}, made.get(), nullptr)) return nullptr;
+  std::lock_guard<std::mutex> guard(cacheLock_);
+  // Another thread may have rendered the same glyph meanwhile: keep one.
+  if (auto it = upright_.find(glyph); it != upright_.end()) return it->second;
+  const size_t bytes = made->bits.size() + sizeof(GlyphBitmap);
+  if (uprightBytes_ + bytes <= kKeptGlyphBytes) {
+    upright_.emplace(glyph, made);
+    uprightBytes_ += bytes;
+  }
+  return made;
 }
 
 std::vector<std::pair<uint32_t, int>> RealFont::Kerning() const {

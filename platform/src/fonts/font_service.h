@@ -221,6 +221,11 @@ class RealFont {
   bool Outline(uint32_t glyph, const Matrix& extra, GlyphOutline* out, GlyphMetricsD* metrics) const;
   // The rendered glyph under `extra`.
   bool Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, GlyphMetricsD* metrics) const;
+  // The glyph rendered under no extra matrix, as Bitmap gives it; null when
+  // the glyph does not exist. Text output asks for the same glyphs at every
+  // paint, so the bitmaps are kept with the font (up to a budget of bytes;
+  // past it they are rendered each time).
+  std::shared_ptr<const GlyphBitmap> UprightBitmap(uint32_t glyph) const;
   // Kerning pairs in glyphs and device pixels.
   std::vector<std::pair<uint32_t, int>> Kerning() const;
   // Characters of the face's Unicode map, glyph by glyph (first character).
@@ -262,6 +267,9 @@ class RealFont {
   mutable std::mutex cacheLock_;
   mutable LazyAnswers<char32_t, uint32_t> glyphIndexes_;
   mutable LazyAnswers<uint32_t, Advance> advances_;
+  // Upright glyph bitmaps already rendered, under cacheLock_.
+  mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphBitmap>> upright_;
+  mutable size_t uprightBytes_ = 0;
 };
 
 // The one lock around FreeType.

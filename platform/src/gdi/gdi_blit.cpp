@@ -375,6 +375,21 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
     pattern.values = {0};
   }
   const uint32_t mask = dst.ValueMask();
+  if (rop == 0xF0 && pattern.values.size() == 1) {
+    // A solid brush copied (PATCOPY): each pixel becomes the brush's value.
+    const uint32_t v = pattern.values[0] & mask;
+    for (const RECTL& piece : region.Rects())
+      for (const RECTL& r : DrawableRects(dc, piece))
+        for (LONG y = r.top; y < r.bottom; ++y) {
+          if (dst.bpp == 32) {
+            BYTE* p = dst.Row(y) + 4 * static_cast<size_t>(r.left);
+            for (LONG x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, &v, 4);
+            continue;
+          }
+          for (LONG x = r.left; x < r.right; ++x) dst.Put(x, y, v);
+        }
+    return;
+  }
   for (const RECTL& piece : region.Rects())
     for (const RECTL& r : DrawableRects(dc, piece))
       for (LONG y = r.top; y < r.bottom; ++y)

@@ -90,8 +90,9 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
   }
   const uint32_t ink = target.Value(dc.textColor);
   for (const PlacedGlyph& g : layout.glyphs) {
-    zv::fonts::GlyphBitmap bitmap;
-    if (!ctx.font->Bitmap(g.glyph, {}, &bitmap, nullptr) || bitmap.width == 0) continue;
+    const std::shared_ptr<const zv::fonts::GlyphBitmap> kept = ctx.font->UprightBitmap(g.glyph);
+    if (!kept || kept->width == 0) continue;
+    const zv::fonts::GlyphBitmap& bitmap = *kept;
     const int ox = static_cast<int>(std::lround(g.x)) + bitmap.left;
     const int oy = static_cast<int>(std::lround(g.y)) - bitmap.top;
     for (int row = 0; row < bitmap.height; ++row) {

@@ -45,6 +45,16 @@ class PixelTarget {
 
   // Pixels left to right - 1 of row y (inside the bitmap).
   void SetSpan(int left, int right, int y, uint32_t v) {
+    if (b_.header.biBitCount == 32 && b_.bits) {
+      // Whole pixels of a row at once (what Set does one by one).
+      left = std::max(left, 0);
+      right = std::min(right, width_);
+      if (y < 0 || y >= height_ || left >= right) return;
+      BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride +
+                4 * static_cast<size_t>(left);
+      for (int x = left; x < right; ++x, p += 4) std::memcpy(p, &v, 4);
+      return;
+    }
     if (b_.header.biBitCount != 1 || !b_.bits) {
       for (int x = left; x < right; ++x) Set(x, y, v);
       return;

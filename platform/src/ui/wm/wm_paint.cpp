@@ -9,6 +9,9 @@
 // WS_CLIPSIBLINGS, outside children for WS_CLIPCHILDREN) go into the surface.
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <iterator>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/screen.h"
@@ -19,14 +22,78 @@
 
 namespace zv::wm {
 
+namespace {
+
+// The 32-bpp top-down DIB sections of window DCs and surfaces given back,
+// kept by size for the next DC or surface of the same size: windows paint
+// again at the sizes they painted at before, and a new DIB costs its
+// zeroed pages. Whoever takes one writes every pixel of it before use.
+// Its lock is taken last (never held while calling out but to GDI).
+class SpareDibs {
+ public:
+  HBITMAP Take(int w, int h, uint32_t** bits) {
+    std::lock_guard<std::mutex> guard(mu_);
+    for (auto it = spares_.rbegin(); it != spares_.rend(); ++it) {
+      if (it->width != w || it->height != h) continue;
+      const Spare s = *it;
+      spares_.erase(std::next(it).base());
+      bytes_ -= Bytes(w, h);
+      *bits = s.bits;
+      return s.bitmap;
+    }
+    return nullptr;
+  }
+
+  // Keeps a bitmap no DC holds (else deletes it), dropping the oldest kept
+  // past the budget.
+  void Give(HBITMAP bitmap, uint32_t* bits, int w, int h) {
+    if (!bitmap) return;
+    auto object = zv::gdi::Get<zv::gdi::BitmapObject>(bitmap);
+    if (!object || object->selectedInto.load() || Bytes(w, h) > kBudget) {
+      DeleteObject(bitmap);
+      return;
+    }
+    std::vector<HBITMAP> dropped;
+    {
+      std::lock_guard<std::mutex> guard(mu_);
+      spares_.push_back(Spare{bitmap, bits, w, h});
+      bytes_ += Bytes(w, h);
+      while (bytes_ > kBudget || spares_.size() > kCount) {
+        dropped.push_back(spares_.front().bitmap);
+        bytes_ -= Bytes(spares_.front().width, spares_.front().height);
+        spares_.pop_front();
+      }
+    }
+    for (HBITMAP b : dropped) DeleteObject(b);
+  }
+
+ private:
+  static constexpr size_t kBudget = size_t{16} << 20;
+  static constexpr size_t kCount = 48;
+  static size_t Bytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+  struct Spare {
+    HBITMAP bitmap;
+    uint32_t* bits;
+    int width, height;
+  };
+  std::mutex mu_;
+  std::deque<Spare> spares_;  // the most recently given last
+  size_t bytes_ = 0;
+};
+
+SpareDibs& Spares() {
+  static auto* spares = new SpareDibs;
+  return *spares;
+}
+
+}  // namespace
+
 struct Surface {
   HBITMAP bitmap = nullptr;
   uint32_t* bits = nullptr;
   int width = 0;
   int height = 0;
-  ~Surface() {
-    if (bitmap) DeleteObject(bitmap);
-  }
+  ~Surface() { Spares().Give(bitmap, bits, width, height); }
 };
 
 namespace {
@@ -47,11 +114,16 @@ std::unordered_map<HDC, WindowDc>& Dcs() {
   return *dcs;
 }
 
+// A 32-bpp top-down DIB section of at least 1 x 1 pixels, kept or new; its
+// pixels are left as they are.
 HBITMAP NewDib(int w, int h, uint32_t** bits) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (HBITMAP kept = Spares().Take(w, h, bits)) return kept;
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = std::max(w, 1);
-  bi.bmiHeader.biHeight = -std::max(h, 1);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
@@ -213,7 +285,7 @@ bool ReleaseDcLocked(HDC dc) {
   }
   SelectObject(dc, d.oldBitmap);
   DeleteDC(dc);
-  DeleteObject(d.bitmap);
+  Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
   return true;
 }
 
