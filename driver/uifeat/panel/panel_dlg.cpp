@@ -520,7 +520,10 @@ void CPanelDlg::SelectPage(INT nPage, bool bRepaint) {
   }
   if (bRepaint && m_hPicturePage) {
     InvalidatePictureArea(TRUE);
-    UpdateWindow(m_hPicturePage);
+    // While the view is held the picture waits for the paint that follows
+    // the release (or the window's next paint): a tab changing several
+    // settings at once draws it once, not once per setting.
+    if (!m_bHoldView) UpdateWindow(m_hPicturePage);
   }
 }
 

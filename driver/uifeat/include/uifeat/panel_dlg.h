@@ -192,7 +192,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
   zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
 
-  // While set, UpdateDocumentView draws nothing (the Layout tab sets it
+  // While set, UpdateDocumentView draws nothing and a change of the picture
+  // page only marks the picture for the next paint (the Layout tab sets it
   // while it changes several settings at once).
   BYTE m_bHoldView = 0;
 
