@@ -724,12 +724,12 @@ void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
   }
 }
 
-void CPanelDlg::ShowLayoutBmp(HDC hdc) {
-  if (m_nPicturePage != kLayoutPage || !hdc) return;
+bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
+  if (m_nPicturePage != kLayoutPage || !hdc) return false;
   PDMAIN* pMain = Main();
   const INT w = m_rcPictureArea.right - m_rcPictureArea.left;
   const INT h = m_rcPictureArea.bottom - m_rcPictureArea.top;
-  if (!pMain || w <= 0 || h <= 0) return;
+  if (!pMain || w <= 0 || h <= 0) return false;
   // The records taken by LoadPaperSizeRecords; the choice of the two sizes
   // follows pdMain as it is now.
   const std::vector<BYTE>& records = m_paperRecordBytes;
@@ -751,22 +751,29 @@ void CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nHeight = h;
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
   panel::LayoutPicture pic;
-  if (!panel::ComputeLayoutPicture(in, &pic)) return;
+  if (!panel::ComputeLayoutPicture(in, &pic)) return false;
   panel::ApplyLayoutWrites(pic, pMain);
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
-  if (!hMem) return;
+  if (!hMem) return false;
   HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
-  const RECT rcAll{0, 0, w, h};
-  if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
-    FillRect(hMem, &rcAll, hBrush);
-    DeleteObject(hBrush);
+  // The picture paints its own area (the full width, down to the PDL
+  // picture) on the background colour: only the rows below it are filled
+  // here.
+  RECT rcRest{0, 0, w, h};
+  if (pic.nAreaWidth + 40 >= w) rcRest.top = std::clamp(pic.nAreaHeight + 20, 0, h);
+  if (rcRest.top < rcRest.bottom) {
+    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+      FillRect(hMem, &rcRest, hBrush);
+      DeleteObject(hBrush);
+    }
   }
   panel::PaintLayoutPicture(hMem, pic);
-  BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY);
+  const bool bShown = BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY) != 0;
   SelectObject(hMem, hOld);
   DeleteDC(hMem);
+  return bShown;
 }
 
 void CPanelDlg::PaintDevicePage(HDC hdc) {
@@ -818,13 +825,16 @@ void CPanelDlg::PaintPicturePage() {
   PAINTSTRUCT ps{};
   HDC hdc = BeginPaint(m_hPicturePage, &ps);
   if (hdc) {
-    // Every picture page lies on the background colour.
-    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
-      FillRect(hdc, &m_rcPictureArea, hBrush);
-      DeleteObject(hBrush);
+    // Every picture page lies on the background colour; the layout picture
+    // covers the whole area when it is drawn.
+    const bool bCovered = m_nPicturePage == kLayoutPage && ShowLayoutBmp(hdc);
+    if (!bCovered) {
+      if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+        FillRect(hdc, &m_rcPictureArea, hBrush);
+        DeleteObject(hBrush);
+      }
     }
     if (m_nPicturePage == kLayoutPage) {
-      ShowLayoutBmp(hdc);
       PaintPdlPicture(&ps);
     } else if (m_nPicturePage == kDevicePage) {
       PaintDevicePage(hdc);

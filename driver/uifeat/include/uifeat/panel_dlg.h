@@ -206,7 +206,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void InvalidatePictureArea(BOOL bErase);
   void InvalidatePdlPicture(HWND hWnd);
   void PaintPicturePage();
-  void ShowLayoutBmp(HDC hdc);
+  // Draws the layout picture over the picture area; true when it was drawn.
+  bool ShowLayoutBmp(HDC hdc);
   void PaintDevicePage(HDC hdc);
   void PaintImagePage(const PAINTSTRUCT* pPaint);
   void NotifyActivePage(INT nCtrlId, INT nCode, LPARAM lParam);
