@@ -405,10 +405,10 @@ TEST(GdiBlitTest, ClipAndSourceBoundsLimitTheTransfer) {
   EXPECT_EQ(dst.At(0, 0), kWhite);
 }
 
-// An unstretched copy between bitmaps of one format puts under each target
-// pixel the source pixel at the same offset, and leaves the target alone
-// where that offset falls outside the source or the target.
-TEST(GdiBlitTest, PlainCopiesTakeTheSourcePixelAtTheSameOffset) {
+// An unstretched transfer combines each target pixel with the source pixel
+// at the same offset, and leaves the target alone where that offset falls
+// outside the source or the target.
+TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
   struct Case {
     int xd, yd, w, h, xs, ys;
   };
@@ -422,6 +422,7 @@ TEST(GdiBlitTest, PlainCopiesTakeTheSourcePixelAtTheSameOffset) {
       {4, 3, 2, 2, 0, 0},    // one pixel in the target's corner
   };
   const WORD depths[] = {8, 24, 32};
+  for (const DWORD rop : {SRCCOPY, SRCINVERT})
   for (const WORD bpp : depths)
     for (const Case& c : cases) {
       std::vector<RGBQUAD> table;
@@ -435,14 +436,16 @@ TEST(GdiBlitTest, PlainCopiesTakeTheSourcePixelAtTheSameOffset) {
         for (int x = 0; x < 5; ++x) dst.SetRaw(x, y, mark);
       for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) src.SetRaw(x, y, static_cast<uint32_t>(1 + x + 4 * y) * (bpp == 8 ? 1u : 0x010305u));
-      ASSERT_TRUE(BitBlt(dst.dc(), c.xd, c.yd, c.w, c.h, src.dc(), c.xs, c.ys, SRCCOPY));
+      ASSERT_TRUE(BitBlt(dst.dc(), c.xd, c.yd, c.w, c.h, src.dc(), c.xs, c.ys, rop));
       for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
           const int sx = c.xs + x - c.xd, sy = c.ys + y - c.yd;
           const bool inTarget = x >= c.xd && x < c.xd + c.w && y >= c.yd && y < c.yd + c.h;
           const bool inSource = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
-          const uint32_t want = inTarget && inSource ? src.Raw(sx, sy) : mark;
-          EXPECT_EQ(dst.Raw(x, y), want) << bpp << " bits, case " << (&c - cases) << " at " << x << "," << y;
+          const uint32_t s = inTarget && inSource ? src.Raw(sx, sy) : 0;
+          const uint32_t want = !(inTarget && inSource) ? mark : rop == SRCCOPY ? s : (s ^ mark);
+          EXPECT_EQ(dst.Raw(x, y), want) << bpp << " bits, rop " << std::hex << rop << std::dec << ", case "
+                                         << (&c - cases) << " at " << x << "," << y;
         }
     }
 }
