@@ -573,9 +573,17 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
 INT CPanelDlg::UpdateDocumentView() {
   if (!m_hPicturePage || m_bHoldView) return 1;
   DebugPrint("CPanelDlg::UpdateDocumentView\n");
-  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
-  if (m_nPicturePage != kLayoutPage) return 0;
+  if (m_nPicturePage != kLayoutPage) {
+    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    return 0;
+  }
+  // The page's paint takes in the whole picture area; the area is painted a
+  // second time only when that paint changed the settings the picture is
+  // made from (a second paint from the same settings draws the same).
   InvalidatePictureArea(FALSE);
+  m_bLayoutRewritten = 0;
+  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
   return 1;
@@ -752,7 +760,7 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
   panel::LayoutPicture pic;
   if (!panel::ComputeLayoutPicture(in, &pic)) return false;
-  panel::ApplyLayoutWrites(pic, pMain);
+  if (panel::ApplyLayoutWrites(pic, pMain)) m_bLayoutRewritten = 1;
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;

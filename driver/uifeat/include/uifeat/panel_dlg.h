@@ -255,6 +255,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
   HBITMAP m_hLayoutBitmap = nullptr;
+  BYTE m_bLayoutRewritten = 0;  // a paint of the layout picture changed pdMain
   BYTE m_bDevicePagePainted = 0;
   BYTE m_bJobStorageMark = 0;
   std::vector<BYTE> m_paperRecordBytes;
