@@ -622,6 +622,29 @@ INT CPanelDlg::OnPictureTabNotify(HWND, const NMHDR* pHeader) {
   return 1;
 }
 
+// The transparent picture of a tab item from the resource module, made on
+// first use; null when the resource cannot be read (nothing is kept then).
+const CPanelDlg::TabPicture* CPanelDlg::FindTabPicture(HDC hdc, UINT uPicture) {
+  for (const TabPicture& t : m_tabPictures)
+    if (t.hInstance == m_hInstance && t.uId == uPicture) return &t;
+  std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
+  if (!pImage) return nullptr;
+  HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
+  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !pImage->IsValid()) return nullptr;
+  TabPicture t;
+  t.hInstance = m_hInstance;
+  t.uId = uPicture;
+  t.nWidth = std::abs(static_cast<LONG>(pImage->GetWidth()));
+  t.nHeight = std::abs(static_cast<LONG>(pImage->GetHeight()));
+  t.picture.reset(new (std::nothrow) CTransparentBitmap);
+  HBITMAP hBitmap = t.picture ? pImage->MakeBitmap(hdc) : nullptr;
+  if (!hBitmap) return nullptr;
+  t.picture->CreateFromBitmap(hBitmap);
+  DeleteObject(hBitmap);
+  m_tabPictures.push_back(std::move(t));
+  return &m_tabPictures.back();
+}
+
 bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
   if (!pItem || pItem->itemID == static_cast<UINT>(-1)) return false;
   if (pItem->CtlType != ODT_TAB || pItem->CtlID != static_cast<UINT>(kPictureTab)) return true;
@@ -645,27 +668,13 @@ bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
     if (hTab) SendMessageW(hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item));
     const UINT uPicture = zv::uifeat::TabPictureForData(item.lParam);
     if (m_hInstance) {
-      std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
-      if (!pImage) {
-        SetBkColor(hdc, crOld);
-        return false;
-      }
       bool bDrawn = false;
-      HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
-      if (hRes && pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && pImage->IsValid()) {
-        const LONG w = std::abs(static_cast<LONG>(pImage->GetWidth()));
-        const LONG h = std::abs(static_cast<LONG>(pImage->GetHeight()));
-        if (HBITMAP hBitmap = pImage->MakeBitmap(hdc)) {
-          CTransparentBitmap picture;
-          picture.CreateFromBitmap(hBitmap);
-          LONG dx = (rc.right - rc.left - w) / 2;
-          if (bSelected && dx > 4) dx -= 4;
-          const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - h) / 2};
-          picture.Draw(hdc, pt);
-          picture.Release();
-          DeleteObject(hBitmap);
-          bDrawn = true;
-        }
+      if (const TabPicture* pPicture = FindTabPicture(hdc, uPicture)) {
+        LONG dx = (rc.right - rc.left - pPicture->nWidth) / 2;
+        if (bSelected && dx > 4) dx -= 4;
+        const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - pPicture->nHeight) / 2};
+        pPicture->picture->Draw(hdc, pt);
+        bDrawn = true;
       }
       zv::ui::NotePictureDraw(hWnd, kPictureTab, uPicture, bDrawn);
     }

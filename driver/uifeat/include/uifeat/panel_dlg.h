@@ -18,6 +18,7 @@
 
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/ui/base_dlg.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
@@ -255,6 +256,16 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
   HBITMAP m_hLayoutBitmap = nullptr;
+  // The picture tab's item pictures, made from their resources when first
+  // drawn and kept while the panel lives.
+  struct TabPicture {
+    HINSTANCE hInstance = nullptr;
+    UINT uId = 0;
+    LONG nWidth = 0, nHeight = 0;
+    std::unique_ptr<CTransparentBitmap> picture;
+  };
+  std::vector<TabPicture> m_tabPictures;
+  const TabPicture* FindTabPicture(HDC hdc, UINT uPicture);
   BYTE m_bLayoutRewritten = 0;  // a paint of the layout picture changed pdMain
   BYTE m_bDevicePagePainted = 0;
   BYTE m_bJobStorageMark = 0;
