@@ -1,12 +1,14 @@
 // Entering and leaving the Layout page (Activate, then DeActivate) with the
-// preview panel shown, on a small model over the stand-in resource module.
-// Target: at most 5 ms for the pair.
+// preview panel shown and 20 stored custom paper sizes, on a small model
+// over the stand-in resource module. Target: at most 5 ms for the pair.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "../driver/uifeat/tests/recording_ui_manager.h"
+#include "framework/custom_paper_store.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -29,6 +31,23 @@ class BenchPrinterData : public CPrinterData {
   }
   bool HasWritePermission() override { return true; }
   WORD GetLanguageId() override { return 0x0409; }
+  // The stored custom sizes ("JtCPSCount", "JtCPSData") in the printer data.
+  std::vector<CPSRecord> customSizes;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (!pszName || !pcb) return false;
+    const bool bCount = std::strcmp(pszName, "JtCPSCount") == 0;
+    if (!bCount && std::strcmp(pszName, "JtCPSData") != 0) return CPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    const DWORD n = static_cast<DWORD>(customSizes.size());
+    const void* p = bCount ? static_cast<const void*>(&n) : static_cast<const void*>(customSizes.data());
+    const DWORD cb = bCount ? sizeof(n) : n * static_cast<DWORD>(sizeof(CPSRecord));
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return !pData;
+    }
+    if (cb) std::memcpy(pData, p, cb);
+    *pcb = cb;
+    return true;
+  }
 };
 
 void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length, SHORT code) {
@@ -68,6 +87,14 @@ void BM_LayoutActivateDeActivate(benchmark::State& state) {
     state.SkipWithError("no model");
     return;
   }
+  for (int i = 0; i < 20; ++i) {
+    CPSRecord r{};
+    std::snprintf(r.szName, sizeof(r.szName), "Custom %d", i + 1);
+    r.nWidth = 1000 + 50 * i;  // tenths of a millimetre
+    r.nLength = 1500 + 60 * i;
+    r.nUnit = kCpsUnitMm;
+    pd.customSizes.push_back(r);
+  }
   pd.setup.dwSize = kPrinterSetupSize;
   pd.setup.dwVersion = kPrinterSetupVersion;
   std::vector<BYTE> devmode(kDevModeWSize, 0);
@@ -103,6 +130,8 @@ void BM_LayoutActivateDeActivate(benchmark::State& state) {
       state.SkipWithError("the page was not made");
     } else {
       if (!tab->Panel() || !tab->Panel()->IsShown()) state.SkipWithError("no panel shown");
+      if (!tab->Activate(0) || !tab->DeActivate(0) || CpsCount(tab->CustomListHead()) != pd.customSizes.size())
+        state.SkipWithError("the custom sizes were not read");
       for (auto _ : state) {
         benchmark::DoNotOptimize(tab->Activate(0));
         benchmark::DoNotOptimize(tab->DeActivate(0));

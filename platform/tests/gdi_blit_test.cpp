@@ -405,6 +405,51 @@ TEST(GdiBlitTest, ClipAndSourceBoundsLimitTheTransfer) {
   EXPECT_EQ(dst.At(0, 0), kWhite);
 }
 
+// An unstretched transfer combines each target pixel with the source pixel
+// at the same offset, and leaves the target alone where that offset falls
+// outside the source or the target.
+TEST(GdiBlitTest, PlainTransfersTakeTheSourcePixelAtTheSameOffset) {
+  struct Case {
+    int xd, yd, w, h, xs, ys;
+  };
+  const Case cases[] = {
+      {0, 0, 4, 3, 0, 0},    // the whole source
+      {1, 1, 2, 2, 1, 0},    // inside both
+      {2, 0, 4, 3, 0, 0},    // cut by the target's right edge
+      {-1, -1, 4, 3, 0, 0},  // starting left of and above the target
+      {0, 0, 5, 4, -2, -1},  // the source starting left of and above its bitmap
+      {0, 0, 5, 4, 2, 1},    // running past the source's right and bottom
+      {4, 3, 2, 2, 0, 0},    // one pixel in the target's corner
+  };
+  const WORD depths[] = {8, 24, 32};
+  for (const DWORD rop : {SRCCOPY, SRCINVERT})
+  for (const WORD bpp : depths)
+    for (const Case& c : cases) {
+      std::vector<RGBQUAD> table;
+      if (bpp == 8)
+        for (int i = 0; i < 256; ++i)
+          table.push_back(RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0});
+      Dib src(4, 3, bpp, table), dst(5, 4, bpp, table);
+      ASSERT_TRUE(src.ok() && dst.ok());
+      const uint32_t mark = bpp == 8 ? 250u : 0xABCDEFu;
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) dst.SetRaw(x, y, mark);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) src.SetRaw(x, y, static_cast<uint32_t>(1 + x + 4 * y) * (bpp == 8 ? 1u : 0x010305u));
+      ASSERT_TRUE(BitBlt(dst.dc(), c.xd, c.yd, c.w, c.h, src.dc(), c.xs, c.ys, rop));
+      for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x) {
+          const int sx = c.xs + x - c.xd, sy = c.ys + y - c.yd;
+          const bool inTarget = x >= c.xd && x < c.xd + c.w && y >= c.yd && y < c.yd + c.h;
+          const bool inSource = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+          const uint32_t s = inTarget && inSource ? src.Raw(sx, sy) : 0;
+          const uint32_t want = !(inTarget && inSource) ? mark : rop == SRCCOPY ? s : (s ^ mark);
+          EXPECT_EQ(dst.Raw(x, y), want) << bpp << " bits, rop " << std::hex << rop << std::dec << ", case "
+                                         << (&c - cases) << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(GdiBlitTest, PatBltCombinesTheBrushWithTheDestination) {
   Dib d(3, 1, 24);
   HBRUSH red = CreateSolidBrush(kRed);

@@ -255,7 +255,8 @@ void CControlSetLayout2::BookletRefresh() {
   HWND h = GetPageWindow();
   if (!h) return;
   for (const RECT* r : {&m_rcPicBookletOff, &m_rcPicBindLeft, &m_rcPicBindRight}) InvalidateRect(h, r, TRUE);
-  UpdateWindow(h);
+  if (m_bEntering) m_bPagePaintDue = 1;
+  else UpdateWindow(h);
 }
 
 bool CControlSetLayout2::BookletLockedBySetup() const {

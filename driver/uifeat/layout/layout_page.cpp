@@ -310,6 +310,8 @@ bool CControlSetLayout2::Activate(UINT) {
   m_pPrinterSetup = pd->GetPrinterSetup();
   if (!m_pPrinterSetup) return false;
   if (m_pPanel) m_pPanel->m_bHoldView = 1;
+  m_bEntering = 1;
+  m_bPagePaintDue = 0;
   const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
 
   // 3. Duplex kept across a duplex lock.
@@ -466,6 +468,9 @@ bool CControlSetLayout2::Activate(UINT) {
   UpdateNupRotation();
   if (!m_bPosterModule) DisablePosterAll();
   if (m_pdMain->Fold.dwFold & 3) DisableBooklet();
+  m_bEntering = 0;
+  if (m_bPagePaintDue && h) UpdateWindow(h);
+  m_bPagePaintDue = 0;
   // 25.
   if (m_pPanel) {
     m_pPanel->m_bHoldView = 0;

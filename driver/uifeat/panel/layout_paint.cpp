@@ -54,11 +54,12 @@ class Pencil {
   std::vector<POINT> pts_;
 };
 
-void Fill(HDC hdc, RECT r, COLORREF colour) {
+bool Fill(HDC hdc, RECT r, COLORREF colour) {
   HBRUSH b = CreateSolidBrush(colour);
-  if (!b) return;
-  FillRect(hdc, &r, b);
+  if (!b) return false;
+  const bool bFilled = FillRect(hdc, &r, b) != 0;
   DeleteObject(b);
+  return bFilled;
 }
 
 void Frame(HDC hdc, const RECT& r) {
@@ -313,8 +314,8 @@ void FillTriangle(HDC hdc, const POINT (&pts)[3], COLORREF colour) {
 void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
   if (!hdc) return;
   const INT w = pic.nAreaWidth + 40, h = pic.nAreaHeight + 20;
-  PatBlt(hdc, 0, 0, w, h, BLACKNESS);
-  Fill(hdc, RECT{0, 0, w, h}, kBackground);
+  // The area on the background colour; black where it cannot be had.
+  if (!Fill(hdc, RECT{0, 0, w, h}, kBackground)) PatBlt(hdc, 0, 0, w, h, BLACKNESS);
   const RECT& s = pic.rcSheet;
   SheetStack(hdc, s);
   if (pic.bEdgeBand) Fill(hdc, pic.rcEdgeBand, kBand);

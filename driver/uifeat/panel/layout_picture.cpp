@@ -944,8 +944,9 @@ bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
   return true;
 }
 
-void ApplyLayoutWrites(const LayoutPicture& pic, PDMAIN* pMain) {
-  if (!pMain) return;
+bool ApplyLayoutWrites(const LayoutPicture& pic, PDMAIN* pMain) {
+  if (!pMain) return false;
+  const PDMAIN before = *pMain;
   if (pic.bGuttersCleared) {
     pMain->Binding.dGutter = 0;
     pMain->Binding.dGutterY = 0;
@@ -955,6 +956,7 @@ void ApplyLayoutWrites(const LayoutPicture& pic, PDMAIN* pMain) {
   pMain->wFeedingEdge = pic.wFeedingEdge;
   pMain->Staple.wStaple = pic.wStaple;
   pMain->Punch.wPunch = pic.wPunch;
+  return std::memcmp(&before, pMain, sizeof(PDMAIN)) != 0;
 }
 
 }  // namespace panel

@@ -520,7 +520,10 @@ void CPanelDlg::SelectPage(INT nPage, bool bRepaint) {
   }
   if (bRepaint && m_hPicturePage) {
     InvalidatePictureArea(TRUE);
-    UpdateWindow(m_hPicturePage);
+    // While the view is held the picture waits for the paint that follows
+    // the release (or the window's next paint): a tab changing several
+    // settings at once draws it once, not once per setting.
+    if (!m_bHoldView) UpdateWindow(m_hPicturePage);
   }
 }
 
@@ -570,9 +573,17 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
 INT CPanelDlg::UpdateDocumentView() {
   if (!m_hPicturePage || m_bHoldView) return 1;
   DebugPrint("CPanelDlg::UpdateDocumentView\n");
-  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
-  if (m_nPicturePage != kLayoutPage) return 0;
+  if (m_nPicturePage != kLayoutPage) {
+    SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+    return 0;
+  }
+  // The page's paint takes in the whole picture area; the area is painted a
+  // second time only when that paint changed the settings the picture is
+  // made from (a second paint from the same settings draws the same).
   InvalidatePictureArea(FALSE);
+  m_bLayoutRewritten = 0;
+  SendMessageW(m_hPicturePage, WM_PAINT, 0, 0);
+  if (m_bLayoutRewritten) InvalidatePictureArea(FALSE);
   UpdateWindow(m_hPicturePage);
   RepaintPictureTab();
   return 1;
@@ -611,6 +622,29 @@ INT CPanelDlg::OnPictureTabNotify(HWND, const NMHDR* pHeader) {
   return 1;
 }
 
+// The transparent picture of a tab item from the resource module, made on
+// first use; null when the resource cannot be read (nothing is kept then).
+const CPanelDlg::TabPicture* CPanelDlg::FindTabPicture(HDC hdc, UINT uPicture) {
+  for (const TabPicture& t : m_tabPictures)
+    if (t.hInstance == m_hInstance && t.uId == uPicture) return &t;
+  std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
+  if (!pImage) return nullptr;
+  HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
+  if (!hRes || !pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) || !pImage->IsValid()) return nullptr;
+  TabPicture t;
+  t.hInstance = m_hInstance;
+  t.uId = uPicture;
+  t.nWidth = std::abs(static_cast<LONG>(pImage->GetWidth()));
+  t.nHeight = std::abs(static_cast<LONG>(pImage->GetHeight()));
+  t.picture.reset(new (std::nothrow) CTransparentBitmap);
+  HBITMAP hBitmap = t.picture ? pImage->MakeBitmap(hdc) : nullptr;
+  if (!hBitmap) return nullptr;
+  t.picture->CreateFromBitmap(hBitmap);
+  DeleteObject(hBitmap);
+  m_tabPictures.push_back(std::move(t));
+  return &m_tabPictures.back();
+}
+
 bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
   if (!pItem || pItem->itemID == static_cast<UINT>(-1)) return false;
   if (pItem->CtlType != ODT_TAB || pItem->CtlID != static_cast<UINT>(kPictureTab)) return true;
@@ -634,27 +668,13 @@ bool CPanelDlg::DrawPictureTabItem(HWND hWnd, const DRAWITEMSTRUCT* pItem) {
     if (hTab) SendMessageW(hTab, TCM_GETITEMW, pItem->itemID, reinterpret_cast<LPARAM>(&item));
     const UINT uPicture = zv::uifeat::TabPictureForData(item.lParam);
     if (m_hInstance) {
-      std::unique_ptr<CxImage> pImage(new (std::nothrow) CxImage);
-      if (!pImage) {
-        SetBkColor(hdc, crOld);
-        return false;
-      }
       bool bDrawn = false;
-      HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS");
-      if (hRes && pImage->LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && pImage->IsValid()) {
-        const LONG w = std::abs(static_cast<LONG>(pImage->GetWidth()));
-        const LONG h = std::abs(static_cast<LONG>(pImage->GetHeight()));
-        if (HBITMAP hBitmap = pImage->MakeBitmap(hdc)) {
-          CTransparentBitmap picture;
-          picture.CreateFromBitmap(hBitmap);
-          LONG dx = (rc.right - rc.left - w) / 2;
-          if (bSelected && dx > 4) dx -= 4;
-          const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - h) / 2};
-          picture.Draw(hdc, pt);
-          picture.Release();
-          DeleteObject(hBitmap);
-          bDrawn = true;
-        }
+      if (const TabPicture* pPicture = FindTabPicture(hdc, uPicture)) {
+        LONG dx = (rc.right - rc.left - pPicture->nWidth) / 2;
+        if (bSelected && dx > 4) dx -= 4;
+        const POINT pt{rc.left + dx, rc.top + (rc.bottom - rc.top - pPicture->nHeight) / 2};
+        pPicture->picture->Draw(hdc, pt);
+        bDrawn = true;
       }
       zv::ui::NotePictureDraw(hWnd, kPictureTab, uPicture, bDrawn);
     }
@@ -721,12 +741,12 @@ void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
   }
 }
 
-void CPanelDlg::ShowLayoutBmp(HDC hdc) {
-  if (m_nPicturePage != kLayoutPage || !hdc) return;
+bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
+  if (m_nPicturePage != kLayoutPage || !hdc) return false;
   PDMAIN* pMain = Main();
   const INT w = m_rcPictureArea.right - m_rcPictureArea.left;
   const INT h = m_rcPictureArea.bottom - m_rcPictureArea.top;
-  if (!pMain || w <= 0 || h <= 0) return;
+  if (!pMain || w <= 0 || h <= 0) return false;
   // The records taken by LoadPaperSizeRecords; the choice of the two sizes
   // follows pdMain as it is now.
   const std::vector<BYTE>& records = m_paperRecordBytes;
@@ -748,22 +768,29 @@ void CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nHeight = h;
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
   panel::LayoutPicture pic;
-  if (!panel::ComputeLayoutPicture(in, &pic)) return;
-  panel::ApplyLayoutWrites(pic, pMain);
+  if (!panel::ComputeLayoutPicture(in, &pic)) return false;
+  if (panel::ApplyLayoutWrites(pic, pMain)) m_bLayoutRewritten = 1;
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
-  if (!hMem) return;
+  if (!hMem) return false;
   HGDIOBJ hOld = SelectObject(hMem, m_hLayoutBitmap);
-  const RECT rcAll{0, 0, w, h};
-  if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
-    FillRect(hMem, &rcAll, hBrush);
-    DeleteObject(hBrush);
+  // The picture paints its own area (the full width, down to the PDL
+  // picture) on the background colour: only the rows below it are filled
+  // here.
+  RECT rcRest{0, 0, w, h};
+  if (pic.nAreaWidth + 40 >= w) rcRest.top = std::clamp(pic.nAreaHeight + 20, 0, h);
+  if (rcRest.top < rcRest.bottom) {
+    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+      FillRect(hMem, &rcRest, hBrush);
+      DeleteObject(hBrush);
+    }
   }
   panel::PaintLayoutPicture(hMem, pic);
-  BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY);
+  const bool bShown = BitBlt(hdc, m_rcPictureArea.left, m_rcPictureArea.top, w, h, hMem, 0, 0, SRCCOPY) != 0;
   SelectObject(hMem, hOld);
   DeleteDC(hMem);
+  return bShown;
 }
 
 void CPanelDlg::PaintDevicePage(HDC hdc) {
@@ -815,13 +842,16 @@ void CPanelDlg::PaintPicturePage() {
   PAINTSTRUCT ps{};
   HDC hdc = BeginPaint(m_hPicturePage, &ps);
   if (hdc) {
-    // Every picture page lies on the background colour.
-    if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
-      FillRect(hdc, &m_rcPictureArea, hBrush);
-      DeleteObject(hBrush);
+    // Every picture page lies on the background colour; the layout picture
+    // covers the whole area when it is drawn.
+    const bool bCovered = m_nPicturePage == kLayoutPage && ShowLayoutBmp(hdc);
+    if (!bCovered) {
+      if (HBRUSH hBrush = CreateSolidBrush(kBackgroundColour)) {
+        FillRect(hdc, &m_rcPictureArea, hBrush);
+        DeleteObject(hBrush);
+      }
     }
     if (m_nPicturePage == kLayoutPage) {
-      ShowLayoutBmp(hdc);
       PaintPdlPicture(&ps);
     } else if (m_nPicturePage == kDevicePage) {
       PaintDevicePage(hdc);

@@ -194,6 +194,26 @@ struct Transfer {
   int mode = BLACKONWHITE;
 };
 
+// A plain copy (SRCCOPY, no stretch, no mirror) between bitmaps of one
+// format of whole bytes per pixel: the rows are copied as they are, which is
+// what the pixel loop of Run writes for it. Pixels whose source lies outside
+// the source bitmap are left alone, as there.
+void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
+  const int64_t bytes = src.bpp / 8;
+  const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
+  for (const RECTL& r : DrawableRects(*t.dst, target)) {
+    const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
+    const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
+    if (left >= right) continue;
+    for (LONG y = r.top; y < r.bottom; ++y) {
+      const int64_t sy = t.ys + (y - t.yd);
+      if (sy < 0 || sy >= src.height) continue;
+      std::memcpy(dst.Row(y) + left * bytes, src.Row(static_cast<int>(sy)) + (t.xs + left - t.xd) * bytes,
+                  static_cast<size_t>((right - left) * bytes));
+    }
+  }
+}
+
 BOOL Run(const Transfer& t) {
   BitmapObject& dstBitmap = *t.dst->bitmap;
   DibView dst = DibView::Of(dstBitmap);
@@ -217,10 +237,32 @@ BOOL Run(const Transfer& t) {
       src = copy.view;
     }
     convert.emplace(src, *t.src, dst, *t.dst);
+    if (t.rop == 0xCC && !t.flipX && !t.flipY && t.ws == t.wd && t.hs == t.hd && src.bpp >= 8 && src.bpp % 8 == 0 &&
+        src.SameFormat(dst)) {
+      CopyRows(t, src, dst);
+      return TRUE;
+    }
   }
   const uint32_t mask = dst.ValueMask();
   const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
+  // Without a stretch or a mirror each target pixel reads the one source
+  // pixel at its own offset: the loop below without its scaling.
+  const bool plain = useSource && t.ws == t.wd && t.hs == t.hd && !t.flipX && !t.flipY;
   for (const RECTL& r : DrawableRects(*t.dst, target)) {
+    if (plain) {
+      const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
+      const int64_t right = std::min<int64_t>(r.right, t.xd - t.xs + src.width);
+      for (LONG y = r.top; y < r.bottom && left < right; ++y) {
+        const int64_t sy = t.ys + (y - t.yd);
+        if (sy < 0 || sy >= src.height) continue;
+        for (int64_t x = left; x < right; ++x) {
+          const uint32_t s = (*convert)(src.Get(static_cast<int>(t.xs + x - t.xd), static_cast<int>(sy)));
+          const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(static_cast<int>(x), y);
+          dst.Put(static_cast<int>(x), y, Rop3(t.rop, p, s, dst.Get(static_cast<int>(x), y)) & mask);
+        }
+      }
+      continue;
+    }
     for (LONG y = r.top; y < r.bottom; ++y) {
       // The source rows that fall on this row.
       int64_t j = y - t.yd;

@@ -159,8 +159,9 @@ struct LayoutPicture {
 // paper records.
 bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut);
 
-// Writes the fields the paint changes into the live pdMain.
-void ApplyLayoutWrites(const LayoutPicture& pic, PDMAIN* pMain);
+// Writes the fields the paint changes into the live pdMain; true when one
+// of them took a new value.
+bool ApplyLayoutWrites(const LayoutPicture& pic, PDMAIN* pMain);
 
 // Parts of the computation the tests reach on their own.
 WORD SheetOrientation(WORD wPagesPerSheet, SHORT dmOrientation);

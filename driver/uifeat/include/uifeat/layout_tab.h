@@ -450,6 +450,9 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   BYTE m_bActivated = 0;
   UINT m_chKeyGutter = 0, m_chKeyPoster = 0, m_chKeyDefaults = 0;
   BYTE m_bPanelDirty = 0;
+  // While the page is being entered its booklet pictures are only marked
+  // for painting; the page is painted once when it has been set up.
+  BYTE m_bEntering = 0, m_bPagePaintDue = 0;
   BYTE m_bNupOnLoad = 0;
   SHORT m_nScaleBefore = 100;
   WNDPROC m_pfnSheetProc = nullptr;

@@ -18,6 +18,7 @@
 
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/ui/base_dlg.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
@@ -192,7 +193,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
   zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
 
-  // While set, UpdateDocumentView draws nothing (the Layout tab sets it
+  // While set, UpdateDocumentView draws nothing and a change of the picture
+  // page only marks the picture for the next paint (the Layout tab sets it
   // while it changes several settings at once).
   BYTE m_bHoldView = 0;
 
@@ -205,7 +207,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void InvalidatePictureArea(BOOL bErase);
   void InvalidatePdlPicture(HWND hWnd);
   void PaintPicturePage();
-  void ShowLayoutBmp(HDC hdc);
+  // Draws the layout picture over the picture area; true when it was drawn.
+  bool ShowLayoutBmp(HDC hdc);
   void PaintDevicePage(HDC hdc);
   void PaintImagePage(const PAINTSTRUCT* pPaint);
   void NotifyActivePage(INT nCtrlId, INT nCode, LPARAM lParam);
@@ -253,6 +256,17 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
   HBITMAP m_hLayoutBitmap = nullptr;
+  // The picture tab's item pictures, made from their resources when first
+  // drawn and kept while the panel lives.
+  struct TabPicture {
+    HINSTANCE hInstance = nullptr;
+    UINT uId = 0;
+    LONG nWidth = 0, nHeight = 0;
+    std::unique_ptr<CTransparentBitmap> picture;
+  };
+  std::vector<TabPicture> m_tabPictures;
+  const TabPicture* FindTabPicture(HDC hdc, UINT uPicture);
+  BYTE m_bLayoutRewritten = 0;  // a paint of the layout picture changed pdMain
   BYTE m_bDevicePagePainted = 0;
   BYTE m_bJobStorageMark = 0;
   std::vector<BYTE> m_paperRecordBytes;

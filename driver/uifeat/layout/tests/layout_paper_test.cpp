@@ -487,4 +487,122 @@ TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
   }
 }
 
+// The pages-per-sheet policy of pdMain (+1816 bit 3, count +1822) against
+// the default count, with and without print management (setup +2833).
+TEST(LayoutDefaults, RestoreTakesTheForcedPagesPerSheetCount) {
+  struct Case {
+    const char* what;
+    bool managed, forced;
+    WORD current, byDefault;  // pages per sheet
+    WORD expected;
+    bool orderRestored;  // order and borders from the default
+  };
+  const Case cases[] = {
+      {"without the policy the default count", false, false, 4, 1, 1, true},
+      {"the forced count over the default", false, true, 2, 1, 4, true},
+      {"managed, the forced count already in place: pages per sheet stay", true, true, 4, 1, 4, false},
+      {"managed, another count: the forced one", true, true, 2, 1, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefaultsWorld w;
+    ASSERT_TRUE(w.Prepare());
+    w.pd.setup.bVqpm = c.managed ? 1 : 0;
+    PDMAIN* m = w.Main();
+    if (c.forced) {
+      m->Vqpm.dwPolicyFlags |= 1u << 3;
+      m->Vqpm.bNup = 4;
+    }
+    m->Nup.wPagesPerSheet = c.current;
+    // The setup bit as the page keeps it for the current count.
+    w.pd.setup.wTpdlOptions = static_cast<WORD>(c.current != 1 ? w.pd.setup.wTpdlOptions | kTpdlMultiplePagesPerSheet
+                                                               : w.pd.setup.wTpdlOptions & ~kTpdlMultiplePagesPerSheet);
+    m->Nup.wOrder = 7;
+    m->Nup.dwFlags |= 1;  // borders
+    w.DefaultMain()->Nup.wPagesPerSheet = c.byDefault;
+    w.DefaultMain()->Nup.wOrder = 5;
+    w.DefaultMain()->Nup.dwFlags &= ~1u;
+    ASSERT_TRUE(w.Reload());
+    zv::msgbox::ScriptAnswers({IDOK});
+    w.tab->RestoreDefaults();
+    EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+    EXPECT_EQ(m->Nup.wPagesPerSheet, c.expected);
+    EXPECT_EQ(w.Checked(layout::kNupCheck), c.expected != 1);
+    EXPECT_EQ(w.Enabled(layout::kScaleEdit), c.expected == 1) << "scaling only without pages per sheet";
+    EXPECT_EQ((w.pd.setup.wTpdlOptions & kTpdlMultiplePagesPerSheet) != 0, c.expected != 1);
+    if (c.expected != 1) {
+      EXPECT_EQ(w.Text(layout::kNupCount), std::to_string(c.expected));
+    }
+    if (c.orderRestored) {
+      // Order 5 is offered for 4 pages; with one page the list offers 12 only.
+      EXPECT_EQ(m->Nup.wOrder, c.expected == 4 ? 5 : 12);
+      EXPECT_EQ(m->Nup.dwFlags & 1u, 0u);
+      EXPECT_FALSE(w.Checked(layout::kNupBorders));
+    } else {
+      EXPECT_EQ(m->Nup.wOrder, 7);
+      EXPECT_EQ(m->Nup.dwFlags & 1u, 1u);
+    }
+  }
+}
+
+// Long paper (+1028): a long custom print size coming back locks pages per
+// sheet and scaling; under the managed pages-per-sheet policy a long-paper
+// default keeps the current output size (+376).
+TEST(LayoutDefaults, RestoreWithLongPaper) {
+  struct Case {
+    const char* what;
+    bool customDefault;    // the default print size is the first custom size (long), else A4
+    bool managedForced;    // print management with the forced count
+    BYTE defaultLong;      // the default's +1028
+    bool outputRestored;   // +376 from the default
+  };
+  const Case cases[] = {
+      {"a long custom print size locks the page", true, false, 0, true},
+      {"a model size leaves it open", false, false, 0, true},
+      {"managed policy with a long-paper default keeps the output size", false, true, 1, false},
+      {"the same without the long-paper default", false, true, 0, true},
+      {"a long-paper default without management", false, false, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DefaultsWorld w;
+    ASSERT_TRUE(w.Prepare());
+    const INT n = w.pd.GetMDRecordCount(3);
+    const INT a4 = SizeIndex(w, 9);
+    ASSERT_GE(a4, 0);
+    const WORD other = static_cast<WORD>(a4 == 0 ? 1 : 0);
+    ASSERT_LT(other, n);
+    PDMAIN* m = w.Main();
+    ASSERT_EQ(m->bNo1200Dpi, 0) << "A4 is not long";
+    ASSERT_TRUE(w.Enabled(layout::kNupCheck));
+    // The DEVMODE's own size: 11 x 200 inches (hundredths of an inch).
+    m->CustomPaper.dwUnit = 0;
+    m->CustomPaper.dwWidth = 1100;
+    m->CustomPaper.dwLength = 20000;
+    m->Paper.wDestPaperSizeIdx = other;
+    if (c.managedForced) {
+      w.pd.setup.bVqpm = 1;
+      m->Vqpm.dwPolicyFlags |= 1u << 3;
+      m->Vqpm.bNup = 1;
+      m->Nup.wPagesPerSheet = 1;
+    }
+    PDMAIN* d = w.DefaultMain();
+    d->Paper.wPaperSizeIdx = static_cast<WORD>(c.customDefault ? n : a4);
+    d->Paper.wDestPaperSizeIdx = static_cast<WORD>(a4);
+    d->bNo1200Dpi = c.defaultLong;
+    d->Nup.wPagesPerSheet = 1;
+    ASSERT_TRUE(w.Reload());
+    zv::msgbox::ScriptAnswers({IDOK});
+    w.tab->RestoreDefaults();
+    EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u);
+    EXPECT_EQ(m->Paper.wPaperSizeIdx, c.customDefault ? n : a4);
+    EXPECT_EQ(w.pd.GetDevModeW()->dmPaperSize, c.customDefault ? 541 : 9);
+    EXPECT_EQ(m->Paper.wDestPaperSizeIdx, c.outputRestored ? a4 : other);
+    EXPECT_EQ(m->bNo1200Dpi, c.customDefault ? 1 : 0);
+    EXPECT_EQ(w.tab->IsNupLockedFlag(), c.customDefault);
+    EXPECT_EQ(w.Enabled(layout::kNupCheck), !c.customDefault);
+    EXPECT_EQ(w.Enabled(layout::kScaleEdit), !c.customDefault);
+  }
+}
+
 }  // namespace

@@ -791,6 +791,28 @@ TEST(PanelWindow, HoldFlagStopsTheDocumentViewAndStartsClear) {
   EXPECT_EQ(panel->UpdateDocumentView(), 1);
 }
 
+// While the view is held a change of the picture page leaves the picture
+// to be painted; the document view after the release paints it.
+TEST(PanelWindow, HeldPageChangesWaitForThePaintAfterTheRelease) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPage = panel->GetPicturePageWindow();
+  ASSERT_NE(hPage, nullptr);
+  RECT rc{};
+  panel->ShowLayoutPage();
+  EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << "painted at once without the hold";
+  panel->m_bHoldView = 1;
+  panel->ShowDevicePage();
+  panel->ShowLayoutImage(false);
+  EXPECT_TRUE(GetUpdateRect(hPage, &rc, FALSE)) << "held: left for the next paint";
+  EXPECT_EQ(panel->UpdateDocumentView(), 1);
+  EXPECT_TRUE(GetUpdateRect(hPage, &rc, FALSE)) << "the held view draws nothing";
+  panel->m_bHoldView = 0;
+  EXPECT_EQ(panel->UpdateDocumentView(), 1);
+  EXPECT_FALSE(GetUpdateRect(hPage, &rc, FALSE)) << "painted after the release";
+}
+
 TEST(PanelWindow, VirtualOperationsKeepTheirEntries) {
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, LoadResString)).entry, 2u);
   EXPECT_EQ((ZV_SLOT_OF(CPanelDlg, UpdatePreviewToggle)).entry, 3u);
