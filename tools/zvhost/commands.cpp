@@ -194,7 +194,7 @@ const char* const kUsageTail =
     "        --dialog poster|booklet|gutter|custom-paper (with --document --tab Layout)\n"
     "        opens that dialog once the Layout page is up, as the page's button does\n"
     "        (refused when the page offers no such button; custom-paper through the\n"
-    "        Basic tab's custom-size command); --png writes\n"
+    "        Basic page's custom-size button, 5430); --png writes\n"
     "        <dir>/dialog-NAME.png, --actions then act on the dialog; headless\n"
     "        without --actions the dialog and then the sheet are cancelled.\n"
     "  --help\n"

@@ -1,9 +1,10 @@
 // `zvhost properties --document --tab Layout --dialog NAME --actions FILE` on
-// the demo printer: the booklet and gutter dialogs open where the Layout
-// page offers their buttons, write their pictures, and what their actions
-// set and OK is in the printer's default DEVMODE afterwards (read through
-// the settings interface and from the stored pdMain); Cancel in the dialog
-// leaves it as it was even when the sheet is then closed with OK.
+// the demo printer: the booklet, gutter and custom paper-size dialogs open
+// where the sheet offers their buttons, write their pictures, and what
+// their actions set and OK is in the printer's default DEVMODE afterwards
+// (read through the settings interface and from the stored pdMain); Cancel
+// in the dialog leaves it as it was even when the sheet is then closed with
+// OK.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -175,6 +176,44 @@ TEST_F(ZvHostLayoutDialogs, TheGutterDialogStoresTheWidthsInItsUnit) {
   const Result r = Dialog("gutter", {});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("gutter button (1693) of the Layout page is disabled"), std::string::npos) << r.err;
+}
+
+// The custom paper-size dialog works on the sheet's own settings: the entry
+// OK selects is the DEVMODE's paper (code 541 for the first custom entry)
+// and pdMain carries its echo (size, unit, saved-list bit, name, the list
+// position and a document size index beyond the model's sizes). Cancel
+// after a Save leaves the paper and the echo as they were.
+TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMode) {
+  Set("units", "2");
+  const std::string before = Get("paper");
+  const std::optional<PDMAIN> start = DefaultMain();
+  ASSERT_TRUE(start);
+  const std::string make = "click 1016\ntype 1061 250\ntype 1509 180\nclick 1341\n";
+  Result r = Dialog("custom-paper", {"--actions", Actions("cancel", make + "cancel\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("saved as its default"), std::string::npos) << r.out;
+  EXPECT_EQ(Get("paper"), before);
+  EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 0\n");
+  std::optional<PDMAIN> after = DefaultMain();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->Paper.wPaperSizeIdx, start->Paper.wPaperSizeIdx);
+  EXPECT_EQ(after->CustomPaper.dwWidth, start->CustomPaper.dwWidth);
+  EXPECT_EQ(after->CustomPaper.dwUnit, start->CustomPaper.dwUnit);
+
+  r = Dialog("custom-paper", {"--actions", Actions("ok", make + "ok\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 1\n\"Custom_01\" 1800 x 2500 0.1mm *\n");
+  EXPECT_EQ(Get("paper"), "paper = 541\n");
+  after = DefaultMain();
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->CustomPaper.dwWidth, 1800u);
+  EXPECT_EQ(after->CustomPaper.dwLength, 2500u);
+  EXPECT_EQ(after->CustomPaper.dwUnit & 0xFu, 2u);
+  EXPECT_NE(after->CustomPaper.dwUnit & (1u << 4), 0u);
+  EXPECT_STREQ(after->CustomPaper.szName, "Custom_01");
+  // The document size index is that of the first custom entry: the
+  // settings interface reads it as paper 541 (above).
+  EXPECT_NE(after->Paper.wPaperSizeIdx, start->Paper.wPaperSizeIdx);
 }
 
 }  // namespace
