@@ -171,6 +171,26 @@ TEST_F(ZvHostLayoutDialogs, TheGutterDialogStoresTheWidthsInItsUnit) {
     }
     EXPECT_EQ(Get("gutter"), c.gutter);
   }
+  // A stored width read back by the dialog: the smallest gutter plus the
+  // stored inches, so 0.1969 shows as 10 mm and 0.25 as 0.45 inch.
+  struct Shown {
+    const char* units;
+    const char* stored;
+    const char* printed;
+  };
+  const Shown shown[] = {
+      {"2", "0.1969,0,1", "1876 text=10.0 "},
+      {"0", "0.25,0,1", "1876 text=0.45 "},
+      {"2", "0,0.8031,1", "1509 text=25.4 "},
+  };
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.stored);
+    Set("units", c.units);
+    Set("gutter", c.stored);
+    const Result r = Dialog("gutter", {"--actions", Actions("shown", "print 1876\nprint 1509\ncancel\ncancel\n")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
+  }
   // The booklet disables the gutter button.
   Set("booklet", "1");
   const Result r = Dialog("gutter", {});
