@@ -55,6 +55,12 @@ struct SheetRun {
   // that a modal dialog's own loop runs them while the dialog is open.
   std::vector<SheetAction> actions;
   bool hasActions = false;
+  // The action running now (npos: none), and per action whether the next
+  // one has been posted: an action that opens a modal dialog (a click on a
+  // button that opens one) posts it once the dialog is activated, so that
+  // the dialog's own loop runs the next actions.
+  size_t runningAction = static_cast<size_t>(-1);
+  std::vector<char> nextPosted;
   ActionContext context;
   std::string actionError;
   // --dialog: the layout dialog opened once the page is up.
@@ -111,8 +117,13 @@ void RunAction(size_t index) {
     run.context.ended = true;
     return;
   }
+  if (run.nextPosted.size() < run.actions.size()) run.nextPosted.assign(run.actions.size(), 0);
   std::string error;
-  if (!RunSheetAction(run.actions[index], &run.context, &error)) {
+  const size_t outer = run.runningAction;
+  run.runningAction = index;
+  const bool ran = RunSheetAction(run.actions[index], &run.context, &error);
+  run.runningAction = outer;
+  if (!ran) {
     run.actionError = error;
     // Close what is open, then the sheet.
     HWND active = zv::ui::Active();
@@ -121,10 +132,25 @@ void RunAction(size_t index) {
     run.context.ended = true;
     return;
   }
-  if (!run.context.ended) PostMessageW(run.helper, kRunAction, index + 1, 0);
+  if (!run.context.ended && !run.nextPosted[index]) {
+    run.nextPosted[index] = 1;
+    PostMessageW(run.helper, kRunAction, index + 1, 0);
+  }
+}
+
+// A modal dialog that an action opened: the next action is posted to run in
+// its loop.
+void OnActionOpenedWindow(HWND h) {
+  SheetRun& run = *g_run;
+  const size_t i = run.runningAction;
+  if (i >= run.nextPosted.size() || run.nextPosted[i] || run.context.ended) return;
+  if (h == run.helper || h == run.context.sheet || GetWindow(h, GW_OWNER) == nullptr) return;
+  run.nextPosted[i] = 1;
+  PostMessageW(run.helper, kRunAction, i + 1, 0);
 }
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  if (g_run && code == HCBT_ACTIVATE) OnActionOpenedWindow(reinterpret_cast<HWND>(w));
   if (g_run && g_run->awaitDialog && code == HCBT_ACTIVATE && g_run->shown && !g_run->dialogWindow) {
     HWND h = reinterpret_cast<HWND>(w);
     if (h != g_run->helper && h != g_run->context.sheet && GetWindow(h, GW_OWNER) != nullptr) {

@@ -236,4 +236,21 @@ TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMod
   EXPECT_NE(after->Paper.wPaperSizeIdx, start->Paper.wPaperSizeIdx);
 }
 
+// Without --dialog, a click action on a button that opens a modal dialog
+// hands the following actions to that dialog: the Layout page's gutter
+// button (10 mm typed) and the Basic page's custom paper-size button.
+TEST_F(ZvHostLayoutDialogs, ActionsGoOnInTheDialogTheirClickOpened) {
+  Set("units", "2");
+  Result r = Host({"properties", kPrinter, "--document", "--tab", "Layout", "--actions",
+                   Actions("gutter", "click 1693\ntype 1876 10\nprint 1876\nok\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1876 text=10 check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_EQ(Get("gutter"), "gutter = 0.1969,0.0000,1\n");
+  r = Host({"properties", kPrinter, "--document", "--tab", "Basic", "--actions",
+            Actions("custom", "click 5430\nclick 1016\ntype 1061 250\ntype 1509 180\nclick 1341\nok\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 1\n\"Custom_01\" 1800 x 2500 0.1mm *\n");
+  EXPECT_EQ(Get("paper"), "paper = 541\n");
+}
+
 }  // namespace
