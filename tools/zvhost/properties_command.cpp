@@ -81,6 +81,7 @@ constexpr UINT kSheetShown = WM_APP + 51;
 constexpr UINT kRunAction = WM_APP + 52;
 constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
+constexpr UINT kReturnToPage = WM_APP + 55;
 
 // The layout dialogs by name: the button that opens each, on the Layout
 // page or (the custom paper-size command) on the Basic page.
@@ -103,14 +104,21 @@ const LayoutDialog* FindLayoutDialog(const std::string& name) {
   return nullptr;
 }
 
+// Shows the --tab page again once a dialog opened from another page has
+// gone.
+void ReturnToPage() {
+  SheetRun& run = *g_run;
+  if (!run.dialogGone || run.returnToPage < 0 || run.context.ended || !IsWindow(run.context.sheet)) return;
+  const int page = run.returnToPage;
+  run.returnToPage = -1;
+  zv::ui::SelectSheetPage(run.context.sheet, page);
+  zv::ui::PumpUntilIdle();
+}
+
 void RunAction(size_t index) {
   SheetRun& run = *g_run;
   if (run.context.ended) return;
-  if (run.dialogGone && run.returnToPage >= 0) {
-    zv::ui::SelectSheetPage(run.context.sheet, run.returnToPage);
-    zv::ui::PumpUntilIdle();
-    run.returnToPage = -1;
-  }
+  ReturnToPage();
   if (index >= run.actions.size()) {
     // A file that ends without the sheet's OK or Cancel cancels.
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
@@ -158,8 +166,10 @@ LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
       PostMessageW(g_run->helper, kDialogShown, w, 0);
     }
   }
-  if (g_run && code == HCBT_DESTROYWND && g_run->dialogWindow && reinterpret_cast<HWND>(w) == g_run->dialogWindow)
+  if (g_run && code == HCBT_DESTROYWND && g_run->dialogWindow && reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
     g_run->dialogGone = true;
+    if (g_run->returnToPage >= 0 && !g_run->cancelSheetAfterDialog) PostMessageW(g_run->helper, kReturnToPage, 0, 0);
+  }
   if (g_run && code == HCBT_DESTROYWND && g_run->cancelSheetAfterDialog &&
       reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
     g_run->cancelSheetAfterDialog = false;
@@ -324,6 +334,10 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   }
   if (msg == kDialogShown && g_run) {
     OnDialogShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
+  if (msg == kReturnToPage && g_run) {
+    ReturnToPage();
     return 0;
   }
   if (msg == kDialogCheck && g_run) {

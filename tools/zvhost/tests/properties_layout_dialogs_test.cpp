@@ -220,8 +220,11 @@ TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMod
   EXPECT_EQ(after->CustomPaper.dwWidth, start->CustomPaper.dwWidth);
   EXPECT_EQ(after->CustomPaper.dwUnit, start->CustomPaper.dwUnit);
 
-  r = Dialog("custom-paper", {"--actions", Actions("ok", make + "ok\nok\n")});
+  // The dialog is the Basic page's command; the Layout page is shown again
+  // for the actions after it (its check box 1338, not the Basic page's).
+  r = Dialog("custom-paper", {"--actions", Actions("ok", make + "ok\nprint 1338\nok\n")});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1338 text=Pages per Sheet (N-up) "), std::string::npos) << r.out;
   EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 1\n\"Custom_01\" 1800 x 2500 0.1mm *\n");
   EXPECT_EQ(Get("paper"), "paper = 541\n");
   after = DefaultMain();
