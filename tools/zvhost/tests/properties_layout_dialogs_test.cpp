@@ -6,6 +6,7 @@
 // in the dialog leaves it as it was even when the sheet is then closed with
 // OK.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -37,7 +38,10 @@ class ZvHostLayoutDialogs : public zvtest::OwnStateFolder {
     OwnStateFolder::SetUp();
     if (const char* d = std::getenv("DISPLAY")) display_ = d;
     unsetenv("DISPLAY");
-    dir_ = std::filesystem::temp_directory_path() / "zv-layout-dialogs";
+    // A folder of each test and process: the test program's shards run at once.
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zv-layout-dialogs-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     ASSERT_EQ(Host({"demo"}).code, 0);
