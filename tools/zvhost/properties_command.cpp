@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/custom_paper_store.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/clock.h"
@@ -29,8 +28,6 @@
 #include "platform/winuser.h"
 #include "sheet_actions.h"
 #include "ui_sample.h"
-#include "uifeat/custom_paper_opener.h"
-#include "uifeat/main_control_sets.h"
 
 namespace zvhost {
 namespace {
@@ -58,6 +55,12 @@ struct SheetRun {
   // that a modal dialog's own loop runs them while the dialog is open.
   std::vector<SheetAction> actions;
   bool hasActions = false;
+  // The action running now (npos: none), and per action whether the next
+  // one has been posted: an action that opens a modal dialog (a click on a
+  // button that opens one) posts it once the dialog is activated, so that
+  // the dialog's own loop runs the next actions.
+  size_t runningAction = static_cast<size_t>(-1);
+  std::vector<char> nextPosted;
   ActionContext context;
   std::string actionError;
   // --dialog: the layout dialog opened once the page is up.
@@ -66,45 +69,69 @@ struct SheetRun {
   bool awaitDialog = false;
   bool cancelSheetAfterDialog = false;
   std::string dialogError;
-  HANDLE printer = nullptr;
-  std::u16string printerName;
+  // A dialog opened from another page than the --tab one: that page is
+  // shown again once the dialog has gone, before the next action.
+  int startPage = -1;  // the --tab page's index
+  int returnToPage = -1;
+  bool dialogGone = false;
+  std::u16string basicTitle;  // the title of the page with the custom paper-size command
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
 constexpr UINT kRunAction = WM_APP + 52;
 constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
-constexpr UINT kOpenCustomPaper = WM_APP + 55;
+constexpr UINT kReturnToPage = WM_APP + 55;
 
-// The layout dialogs by name: the Layout page's button that opens each.
+// The layout dialogs by name: the button that opens each, on the Layout
+// page or (the custom paper-size command) on the Basic page.
 struct LayoutDialog {
   const char* name;
-  int buttonId;  // 0: not opened by a button of the page
+  int buttonId;
+  bool onBasicPage;
   const char* what;
 };
 constexpr LayoutDialog kLayoutDialogs[] = {
-    {"poster", 1339, "poster settings"},
-    {"booklet", 1016, "booklet settings"},
-    {"gutter", 1693, "gutter"},
-    {"custom-paper", 0, "custom paper-size"},
+    {"poster", 1339, false, "poster settings"},
+    {"booklet", 1016, false, "booklet settings"},
+    {"gutter", 1693, false, "gutter"},
+    {"custom-paper", 5430, true, "custom paper-size"},
 };
+constexpr DWORD kBasicTabTitleId = 6000;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
   for (const LayoutDialog& d : kLayoutDialogs)
     if (name == d.name) return &d;
   return nullptr;
 }
 
+// Shows the --tab page again once a dialog opened from another page has
+// gone.
+void ReturnToPage() {
+  SheetRun& run = *g_run;
+  if (!run.dialogGone || run.returnToPage < 0 || run.context.ended || !IsWindow(run.context.sheet)) return;
+  const int page = run.returnToPage;
+  run.returnToPage = -1;
+  zv::ui::SelectSheetPage(run.context.sheet, page);
+  zv::ui::PumpUntilIdle();
+}
+
 void RunAction(size_t index) {
   SheetRun& run = *g_run;
   if (run.context.ended) return;
+  ReturnToPage();
   if (index >= run.actions.size()) {
     // A file that ends without the sheet's OK or Cancel cancels.
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
     run.context.ended = true;
     return;
   }
+  if (run.nextPosted.size() < run.actions.size()) run.nextPosted.assign(run.actions.size(), 0);
   std::string error;
-  if (!RunSheetAction(run.actions[index], &run.context, &error)) {
+  const size_t outer = run.runningAction;
+  run.runningAction = index;
+  const bool ran = RunSheetAction(run.actions[index], &run.context, &error);
+  run.runningAction = outer;
+  if (!ran) {
     run.actionError = error;
     // Close what is open, then the sheet.
     HWND active = zv::ui::Active();
@@ -113,16 +140,35 @@ void RunAction(size_t index) {
     run.context.ended = true;
     return;
   }
-  if (!run.context.ended) PostMessageW(run.helper, kRunAction, index + 1, 0);
+  if (!run.context.ended && !run.nextPosted[index]) {
+    run.nextPosted[index] = 1;
+    PostMessageW(run.helper, kRunAction, index + 1, 0);
+  }
+}
+
+// A modal dialog that an action opened: the next action is posted to run in
+// its loop.
+void OnActionOpenedWindow(HWND h) {
+  SheetRun& run = *g_run;
+  const size_t i = run.runningAction;
+  if (i >= run.nextPosted.size() || run.nextPosted[i] || run.context.ended) return;
+  if (h == run.helper || h == run.context.sheet || GetWindow(h, GW_OWNER) == nullptr) return;
+  run.nextPosted[i] = 1;
+  PostMessageW(run.helper, kRunAction, i + 1, 0);
 }
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  if (g_run && code == HCBT_ACTIVATE) OnActionOpenedWindow(reinterpret_cast<HWND>(w));
   if (g_run && g_run->awaitDialog && code == HCBT_ACTIVATE && g_run->shown && !g_run->dialogWindow) {
     HWND h = reinterpret_cast<HWND>(w);
     if (h != g_run->helper && h != g_run->context.sheet && GetWindow(h, GW_OWNER) != nullptr) {
       g_run->dialogWindow = h;
       PostMessageW(g_run->helper, kDialogShown, w, 0);
     }
+  }
+  if (g_run && code == HCBT_DESTROYWND && g_run->dialogWindow && reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
+    g_run->dialogGone = true;
+    if (g_run->returnToPage >= 0 && !g_run->cancelSheetAfterDialog) PostMessageW(g_run->helper, kReturnToPage, 0, 0);
   }
   if (g_run && code == HCBT_DESTROYWND && g_run->cancelSheetAfterDialog &&
       reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
@@ -158,7 +204,10 @@ std::vector<std::u16string> TabTitles(HWND sheet) {
 }
 
 // Opens the --dialog dialog as the page's button does; a page without that
-// button (hidden or disabled) refuses it and the sheet is cancelled.
+// button (hidden or disabled) refuses it and the sheet is cancelled. The
+// custom paper-size dialog is the Basic page's command: that page is shown
+// for it, so that the dialog works on the sheet's own settings, and the
+// Layout page comes back once it has gone.
 void OpenLayoutDialog(HWND sheet) {
   SheetRun& run = *g_run;
   const LayoutDialog* d = FindLayoutDialog(run.dialog);
@@ -170,50 +219,37 @@ void OpenLayoutDialog(HWND sheet) {
     refuse("there is no " + run.dialog + " dialog.");
     return;
   }
-  if (d->buttonId == 0) {
-    // The custom paper-size dialog opens through its opener, as the Basic
-    // tab's command opens it.
-    run.awaitDialog = true;
-    PostMessageW(run.helper, kOpenCustomPaper, 0, 0);
-    PostMessageW(run.helper, kDialogCheck, 0, 0);
-    return;
+  std::string pageName = "Layout";
+  if (d->onBasicPage) {
+    pageName = "Basic";
+    int basic = -1;
+    for (size_t i = 0; i < run.titles.size(); ++i)
+      if (!run.basicTitle.empty() && run.titles[i] == run.basicTitle) basic = static_cast<int>(i);
+    if (basic < 0) {
+      refuse("the sheet of this printer has no Basic page with the " + std::string(d->what) + " command (" +
+             std::to_string(d->buttonId) + ").");
+      return;
+    }
+    run.returnToPage = run.startPage;
+    zv::ui::SelectSheetPage(sheet, basic);
+    zv::ui::PumpUntilIdle();
   }
   HWND page = PropSheet_GetCurrentPageHwnd(sheet);
   HWND button = FindSheetControl(page ? page : sheet, d->buttonId);
   if (!button || !IsWindowVisible(button)) {
-    refuse("the Layout page of this printer has no " + std::string(d->what) + " button (" +
+    refuse("the " + pageName + " page of this printer has no " + std::string(d->what) + " button (" +
            std::to_string(d->buttonId) + ").");
     return;
   }
   if (!IsWindowEnabled(button)) {
-    refuse("the " + std::string(d->what) + " button (" + std::to_string(d->buttonId) +
-           ") of the Layout page is disabled with the page's settings.");
+    refuse("the " + std::string(d->what) + " button (" + std::to_string(d->buttonId) + ") of the " + pageName +
+           " page is disabled with the page's settings.");
     return;
   }
   run.awaitDialog = true;
   PostMessageW(button, BM_CLICK, 0, 0);
   // Runs after the click: inside the dialog's own loop when it opened.
   PostMessageW(run.helper, kDialogCheck, 0, 0);
-}
-
-// The custom paper-size dialog over the sheet, on the printer's data and
-// stored list: what it stores at OK is the printer's (or the user's) list.
-void OpenCustomPaper(HWND sheet) {
-  SheetRun& run = *g_run;
-  CPrinterData pd;
-  if (!pd.Setup(run.printer, run.printerName.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) return;
-  PrivateBlockHeader* pBlock = pd.GetMainPrivateData();
-  PDMAIN* pMain = (pBlock && pBlock->dwSize >= sizeof(PDMAIN)) ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
-  if (!pMain) return;
-  CMainControlSets sets(nullptr);
-  sets.SetPrinterData(&pd);
-  CPSNode head;
-  CPSNodeW headW;
-  LoadCPSList(&pd, pMain, &head);
-  LoadCPSListW(&pd, pMain, &headW);
-  OpenCustomPaperDialog(sheet, pMain, &sets, &head, &headW);
-  CpsFree(&head);
-  CpsFree(&headW);
 }
 
 void OnDialogShown(HWND dialog) {
@@ -273,6 +309,7 @@ void OnSheetShown(HWND sheet) {
         run.error = file.string() + ": " + error;
     }
   }
+  run.startPage = start;
   if (start >= 0) zv::ui::SelectSheetPage(sheet, start);
   else if (run.dir && !run.titles.empty()) zv::ui::SelectSheetPage(sheet, 0);
   zv::ui::PumpUntilIdle();
@@ -299,8 +336,8 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     OnDialogShown(reinterpret_cast<HWND>(w));
     return 0;
   }
-  if (msg == kOpenCustomPaper && g_run) {
-    OpenCustomPaper(g_run->context.sheet);
+  if (msg == kReturnToPage && g_run) {
+    ReturnToPage();
     return 0;
   }
   if (msg == kDialogCheck && g_run) {
@@ -430,8 +467,6 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.actions = actions;
   run.hasActions = actionsFile.has_value();
   run.dialog = dialog;
-  run.printer = h;
-  run.printerName = name;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);
@@ -441,6 +476,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     // A tab id names the page by its title, as the sheet's titles are made.
     CPrinterData pd;
     if (pd.Setup(h, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+      WCHAR basic[400] = {};
+      if (pd.GetString(kBasicTabTitleId, basic, 400, nullptr, false) > 0) run.basicTitle = basic;
       if (!tab.empty() && tab.find_first_not_of("0123456789") == std::string::npos && tab.size() < 10) {
         WCHAR title[400] = {};
         if (pd.GetString(static_cast<UINT>(std::stoul(tab)), title, 400, nullptr, false) > 0) run.tab = title;

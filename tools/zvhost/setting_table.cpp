@@ -42,7 +42,9 @@ constexpr Setting kSettings[] = {
     {"index-tab-stock", 14, Kind::IndexTabStock,
      "TABS,STOCK,FIRST,GAP,LAST,EXTENSION: custom tab stock (stock 1 Letter, 9 A4; lengths in centimetres)",
      "1 to 15 tabs, offsets 0 to 2 and an extension of 0.1 to 2"},
-    {"gutter", 24, Kind::Gutter, "long,short,switch: the long- and short-edge gutters in inches and the gutter switch",
+    {"gutter", 24, Kind::Gutter,
+     "long,short,switch: the long- and short-edge gutters in inches beyond the smallest gutter (0.2 inch; 5 mm in "
+     "the gutter dialog's millimetres) and the gutter switch",
      "two widths from 0 to 0.8031 inches and a switch 0 or 1"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
     {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",

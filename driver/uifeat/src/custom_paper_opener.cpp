@@ -94,13 +94,17 @@ bool ComputeCustomPaperDialogSetup(CApiPrinterData* pPrinterData, const DEVMODEW
 
 INT OpenCustomPaperDialog(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPSNode* pHead,
                           CPSNodeW* pHeadW) {
+  // Without printer data, pdMain or the list of the UI language's form
+  // there is nothing the dialog could show or store: it does not open.
   CApiPrinterData* pPrinterData = pCollection ? pCollection->GetPrinterData() : nullptr;
+  if (!pPrinterData || !pMain) return kCustomPaperDialogNotOpened;
+  const bool bWide = (CustomPaperUiLanguage(pPrinterData) & 0xFF) == 0x2A;
+  if (bWide ? !pHeadW : !pHead) return kCustomPaperDialogNotOpened;
   CustomPaperDialogSetup setup;
-  if (!pMain || !ComputeCustomPaperDialogSetup(pPrinterData, pPrinterData->GetDevModeW(), &setup)) return 0;
+  if (!ComputeCustomPaperDialogSetup(pPrinterData, pPrinterData->GetDevModeW(), &setup))
+    return kCustomPaperDialogNotOpened;
   CAdvancedPaperDlg dlg;
   dlg.SetSizeLimits(setup.nMaxWidth, setup.nMinWidth, setup.nMaxLength, setup.nMinLength);
   dlg.SetDefaultSize(setup.nDefaultWidth, setup.nDefaultLength, setup.nUnit);
-  if ((CustomPaperUiLanguage(pPrinterData) & 0xFF) == 0x2A)
-    return pHeadW ? dlg.DoModalW(hParent, pMain, pCollection, pHeadW) : 0;
-  return pHead ? dlg.DoModal(hParent, pMain, pCollection, pHead) : 0;
+  return bWide ? dlg.DoModalW(hParent, pMain, pCollection, pHeadW) : dlg.DoModal(hParent, pMain, pCollection, pHead);
 }

@@ -302,6 +302,49 @@ TEST(CustomPaperOpener, UnitLimitsAndDefaults) {
   EXPECT_EQ(s.nUnit, 0);
 }
 
+// Without printer data in the collection, without pdMain or without the
+// list of the form in use the opener answers that it did not open: no
+// window comes up and the list stays as it was.
+TEST(CustomPaperOpener, DoesNotOpenWithoutWhatTheDialogNeeds) {
+  World w;
+  w.Store({Rec("Kept", 2000, 2500, 2)});
+  CMainControlSets empty(nullptr);
+  struct Case {
+    const char* what;
+    CApiCtrlSetCollection* sets;
+    bool main, head, headW;
+    WORD language;
+  } cases[] = {
+      {"a collection without printer data", &empty, true, true, true, 0x0409},
+      {"no collection", nullptr, true, true, true, 0x0409},
+      {"no pdMain", &w.sets, false, true, true, 0x0409},
+      {"no narrow list", &w.sets, true, false, true, 0x0409},
+      {"no wide list for a Vietnamese UI", &w.sets, true, true, false, 0x042A},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.pd.wLanguage = c.language;
+    bool opened = false;
+    INT r = 0;
+    {
+      InLoop loop;
+      loop.Then([&] {
+        zv::ui::PumpUntilIdle();
+        if (HWND h = zv::ui::Active()) {
+          opened = true;
+          SendMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }
+      });
+      r = OpenCustomPaperDialog(nullptr, c.main ? w.Main() : nullptr, c.sets, c.head ? &w.head : nullptr,
+                                c.headW ? &w.headW : nullptr);
+    }
+    EXPECT_EQ(r, kCustomPaperDialogNotOpened);
+    EXPECT_FALSE(opened);
+    ASSERT_NE(w.head.pNext, nullptr);
+    EXPECT_STREQ(w.head.pNext->rec.szName, "Kept");
+  }
+}
+
 // ---- The dialog ------------------------------------------------------------------------
 
 // The list: the sizes the custom source feeds (A4 and Letter, not A3), then

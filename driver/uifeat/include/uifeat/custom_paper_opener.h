@@ -36,6 +36,9 @@ bool ComputeCustomPaperDialogSetup(CApiPrinterData* pPrinterData, const DEVMODEW
 
 // Opens the dialog on the list of the UI language's form (the wide head for
 // a Vietnamese UI, else the narrow one); after OK the head holds the new
-// list. 1 after OK, 0 after Cancel or when it could not open.
+// list. 1 after OK, 0 after Cancel, kCustomPaperDialogNotOpened when it
+// cannot open (no printer data in the collection, no pdMain or no head of
+// the form in use): nothing is shown or changed then.
+inline constexpr INT kCustomPaperDialogNotOpened = -1;
 INT OpenCustomPaperDialog(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPSNode* pHead,
                           CPSNodeW* pHeadW);
