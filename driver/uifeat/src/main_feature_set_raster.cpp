@@ -135,6 +135,8 @@ void CMainFeatureSet::PrintPage() {
         return;
       }
       const LONG lWidth = pInfo->biWidth;
+      // Tab fills kept for bands the page does not go in.
+      ReplayTabFills(0, Clamp32(llRows));
       CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
       const ModelDataRecord* pHeader = pPd ? pPd->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
       const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
@@ -280,7 +282,8 @@ void CMainFeatureSet::FitSurfaceToTabStock(double dx, double dy) {
     m_pPageBitmap->CreateDIB(nullptr);
     return;
   }
-  m_lTabSurfaceWidth = lOld;
+  // A surface widened before keeps its first width to go back to.
+  if (!m_lTabSurfaceWidth) m_lTabSurfaceWidth = lOld;
   m_lTabSurfaceWide = lWide;
   // The wider surface starts white.
   m_bErasedClean = false;

@@ -379,26 +379,30 @@ std::vector<BYTE> SquarePath(LONG l, LONG t, LONG r, LONG b) {
 TEST_F(MainFeatureSetRasterTest, TabFillsReachTheirBands) {
   struct Case {
     const char* name;
-    LONG lBand;                         // 0: a whole page bitmap
+    LONG lBitmapRows, lBand;            // band 0: a whole page bitmap
+    bool bBuffered;                     // the job keeps the page's records
     RECT rcExtent;                      // rows and columns of the outline
     std::vector<RECT> drawnClips;       // the clip of each render call, in bitmap rows
     std::vector<LONG> sentTops;
   };
   const RECT rcTab{40, 320, 64, 700};
   const Case cases[] = {
-      {"whole page: drawn as it comes", 0, {44, 350, 60, 500}, {{40, 320, 64, 700}}, {0, 256, 512, 768}},
-      {"bands of 300: the second band only", 300, {44, 350, 60, 500}, {{40, 20, 64, 400}}, {300}},
-      {"an outline across two bands: each draws it, moved up", 300, {44, 550, 60, 650},
+      {"whole page: drawn as it comes", 1000, 0, false, {44, 350, 60, 500}, {{40, 320, 64, 700}},
+       {0, 256, 512, 768}},
+      {"kept, and the page goes whole: drawn before it goes", 1000, 1000, true, {44, 350, 60, 500},
+       {{40, 320, 64, 700}}, {0, 256, 512, 768}},
+      {"bands of 300: the second band only", 300, 300, true, {44, 350, 60, 500}, {{40, 20, 64, 400}}, {300}},
+      {"an outline across two bands: each draws it, moved up", 300, 300, true, {44, 550, 60, 650},
        {{40, 20, 64, 400}, {40, -280, 64, 100}}, {300, 600}},
-      {"an outline outside the tab draws nothing", 300, {44, 720, 60, 800}, {}, {}},
+      {"an outline outside the tab draws nothing", 300, 300, true, {44, 720, 60, 800}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     mfstest::CMainFsJob& job = rig->job;
     PageRows(1000);
-    RasterPage(64, c.lBand ? c.lBand : 1000, 24, c.lBand);
-    if (c.lBand) job.StartPageBuffer();
+    RasterPage(64, c.lBitmapRows, 24, c.lBand);
+    if (c.bBuffered) job.StartPageBuffer();
     job.render.regionBounds.clear();
 
     std::vector<BYTE> path = SquarePath(c.rcExtent.left, c.rcExtent.top, c.rcExtent.right, c.rcExtent.bottom);
@@ -418,8 +422,8 @@ TEST_F(MainFeatureSetRasterTest, TabFillsReachTheirBands) {
     e.dwFillOptions = 1;
     const TabRasterFill fill{&e, path.data(), static_cast<DWORD>(path.size()), rcTab, c.rcExtent, 0x123456};
     MainFsTestAccess::TakeTabFill(rig->fs, fill);
-    EXPECT_EQ(job.render.regionBounds.size(), c.lBand ? 0u : 1u);
-    EXPECT_EQ(Drawn(), c.lBand == 0);
+    EXPECT_EQ(job.render.regionBounds.size(), c.bBuffered ? 0u : 1u);
+    EXPECT_EQ(Drawn(), !c.bBuffered);
     EXPECT_EQ(brush->GetLogBrush()->lbColor, 0x123456u);
 
     PrintPage();
@@ -441,7 +445,7 @@ TEST_F(MainFeatureSetRasterTest, TabFillsReachTheirBands) {
     job.state |= CMainFeatureSet::kStateRasterPending;
     PrintPage();
     EXPECT_TRUE(job.render.regionBounds.empty());
-    if (c.lBand) {
+    if (c.lBand && c.lBand < 1000) {
       EXPECT_TRUE(rig->pdl.bitBlts.empty());
     }
   }
@@ -485,6 +489,17 @@ TEST_F(MainFeatureSetRasterTest, TabSheetSurfaceReachesTheStocksEdges) {
     EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 64);
     ASSERT_NE(pPage->GetBits(), nullptr);
   }
+  // Widened twice before it is printed, it goes back to its first width.
+  Reset();
+  PageRows(900);
+  CApiObjBitmap* pPage = RasterPage(64, 300, 24, 300);
+  rig->job.StartPageBuffer();
+  MainFsTestAccess::SetPrintable(rig->fs, RECT{10, 10, 74, 911});
+  MainFsTestAccess::FitSurfaceToTabStock(rig->fs, 110, 900);
+  MainFsTestAccess::FitSurfaceToTabStock(rig->fs, 130, 900);
+  EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 120);
+  PrintPage();
+  EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 64);
 }
 
 TEST_F(MainFeatureSetRasterTest, ErasesToWhite) {
