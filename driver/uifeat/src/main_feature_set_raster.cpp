@@ -94,14 +94,14 @@ void CMainFeatureSet::PrintPage() {
   SIZEL printable{0, 0};
   if (CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr)
     pPd->GetPrintableSizeDevUnits(&printable, 0, nullptr);
-  // A tab sheet's rows reach the tab stock's bottom edge.
-  const LONGLONG llPageRows = std::max<LONGLONG>(printable.cy, m_lTabSheetRows);
   CApiObjBitmap* pTarget = m_pPrintJob ? m_pPrintJob->GetPageSurface() : nullptr;
 
   // A top-down page bitmap gives its height negative: the band is as many
   // rows high either way.
   const LONGLONG llBand = AbsRows(m_nBandHeight);
-  if (llBand != 0 && llBand < llPageRows) {
+  if (llBand != 0 && llBand < printable.cy) {
+    // A tab sheet's bands reach the tab stock's bottom edge.
+    const LONGLONG llPageRows = std::max<LONGLONG>(printable.cy, m_lTabSheetRows);
     // 3. The page in bands: each band's records are replayed into the
     // erased page bitmap, moved up by the band's top row.
     const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;

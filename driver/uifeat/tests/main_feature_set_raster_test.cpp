@@ -458,27 +458,35 @@ TEST_F(MainFeatureSetRasterTest, TabFillsReachTheirBands) {
 TEST_F(MainFeatureSetRasterTest, TabSheetSurfaceReachesTheStocksEdges) {
   struct Case {
     const char* name;
+    LONG lBand;     // as high as the page (900): a whole page bitmap
     double dx, dy;  // the tab stock in pixels
     LONG lWidth;    // of the sheet's surface and its bands
     std::vector<LONG> sentTops;
   };
   const Case cases[] = {
-      {"wider and longer stock", 110, 1210, 100, {0, 300, 600, 900}},
-      {"stock no wider than the surface", 60, 500, 64, {0, 300, 600}},
+      {"wider and longer stock", 300, 110, 1210, 100, {0, 300, 600, 900}},
+      {"stock no wider than the surface", 300, 60, 500, 64, {0, 300, 600}},
+      {"a whole page bitmap goes whole, in strips, as wide as the stock", 900, 110, 1210, 100, {0, 256, 512, 768}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Reset();
     mfstest::CMainFsJob& job = rig->job;
     PageRows(900);
-    CApiObjBitmap* pPage = RasterPage(64, 300, 24, 300);
-    job.StartPageBuffer();
+    const LONG lRows = c.lBand;
+    const bool bBanded = c.lBand < 900;
+    CApiObjBitmap* pPage = RasterPage(64, lRows, 24, c.lBand);
+    if (bBanded) job.StartPageBuffer();
     MainFsTestAccess::SetPrintable(rig->fs, RECT{10, 10, 74, 911});
     MainFsTestAccess::FitSurfaceToTabStock(rig->fs, c.dx, c.dy);
     ASSERT_NE(pPage->GetBits(), nullptr);
     EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, c.lWidth);
-    EXPECT_EQ(pPage->GetBitmapInfo()->biHeight, 300);
-    job.onReplay = [&](LONG, LONG, LONG, DWORD) { SetDrawn(true); };
+    EXPECT_EQ(pPage->GetBitmapInfo()->biHeight, lRows);
+    int replays = 0;
+    job.onReplay = [&](LONG, LONG, LONG, DWORD) {
+      ++replays;
+      SetDrawn(true);
+    };
     PrintPage();
     std::vector<LONG> tops;
     for (const BitBltEvent& b : rig->pdl.bitBlts) {
@@ -486,6 +494,7 @@ TEST_F(MainFeatureSetRasterTest, TabSheetSurfaceReachesTheStocksEdges) {
       EXPECT_EQ(b.lDstWidth, c.lWidth);
     }
     EXPECT_EQ(tops, c.sentTops);
+    EXPECT_EQ(replays, bBanded ? static_cast<int>(c.sentTops.size()) : 0);
     EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 64);
     ASSERT_NE(pPage->GetBits(), nullptr);
   }
