@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "gdi_host.h"
 #include "print_command.h"
+#include "stream_builder.h"
 #include "zvgdi_test_support.h"
 
 namespace {
@@ -83,6 +84,48 @@ TEST(ZvGdiRasterTabSheets, TabSheetsCarryTheTabTextInTheirImages) {
     EXPECT_NEAR((ink.minX + ink.maxX) / 2.0, (228.6 - 12.7 / 2) * px, 8);
     EXPECT_GE(ink.minY, (12.7 + 50.8 * position) * px - 4);
     EXPECT_LE(ink.maxY, (12.7 + 50.8 * (position + 1)) * px + 4);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A page of a custom media size (the tab stock's) composes at that size, in
+// each of the size's units, turned for a landscape page.
+TEST(ZvGdiComposedCustomMedia, PagesTakeTheirCustomSizeInEveryUnit) {
+  struct Case {
+    unsigned width, length, units;  // units: 0 inches, 1 mm, 2 tenths of a mm
+    unsigned orientation;           // 0 portrait, 1 landscape
+    long pageWidth, pageHeight;     // at 600 units an inch
+  };
+  const Case cases[] = {
+      {9, 11, 0, 0, 5400, 6600},
+      {230, 280, 1, 0, 5433, 6614},
+      {2286, 2794, 2, 0, 5400, 6600},
+      {2286, 2794, 2, 1, 6600, 5400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.length) + " units " + std::to_string(c.units));
+    pxltest::Stream s;
+    s.Open().Close();
+    std::string stream = s.Str();
+    // Letter portrait becomes the custom size in the case's orientation.
+    const std::string letter("\xC0\x02\xF8\x25", 4), portrait("\xC0\x00\xF8\x28", 4);
+    ASSERT_NE(stream.find(letter), std::string::npos);
+    pxltest::Stream custom;
+    custom.UInt16XY(0x2F, c.width, c.length).UByte(0x30, c.units);
+    stream.replace(stream.find(letter), letter.size(), custom.Str());
+    pxltest::Stream turned;
+    turned.UByte(0x28, c.orientation);
+    stream.replace(stream.find(portrait), portrait.size(), turned.Str());
+    std::vector<std::pair<long, long>> sizes;
+    std::string reason;
+    ASSERT_TRUE(zvgdi::ComposePclXlPages(
+        stream, [&](const zvgdi::PclXlPage& page) { return sizes.push_back({page.width, page.height}), true; },
+        &reason))
+        << reason;
+    EXPECT_EQ(sizes, (std::vector<std::pair<long, long>>{{c.pageWidth, c.pageHeight}}));
   }
 }
 
