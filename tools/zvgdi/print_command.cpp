@@ -912,6 +912,26 @@ bool MediaInches(std::string media, double* pWidth, double* pLength) {
   return false;
 }
 
+// A page's custom media size (its BeginPage's size and units: inches,
+// millimetres or tenths of a millimetre) in inches; false without one.
+bool CustomMediaInches(const pxldec::Result& pageItems, double* pWidth, double* pLength) {
+  for (const pxldec::Item& item : pageItems.items) {
+    if (item.kind != pxldec::Item::Kind::kOperator || item.op != 0x43) continue;
+    const pxldec::Attribute* size = item.Find(0x2F);
+    if (!size || size->values.size() != 2) return false;
+    const double unit[] = {1.0, 1 / 25.4, 1 / 254.0};
+    const double units = item.Value(0x30, 0);
+    if (!(units >= 0 && units <= 2) || units != static_cast<int>(units)) return false;
+    const double w = size->values[0] * unit[static_cast<int>(units)];
+    const double l = size->values[1] * unit[static_cast<int>(units)];
+    if (!(w > 0 && l > 0)) return false;
+    *pWidth = w;
+    *pLength = l;
+    return true;
+  }
+  return false;
+}
+
 // `bits` bits (1, 4 or 8) of a row at a bit offset, the first bit the
 // highest of its byte.
 unsigned RowBits(const uint8_t* row, size_t bit, int bits) {
@@ -1007,7 +1027,7 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
                            result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].second));
     const std::vector<pxldec::Raster> rasters = pxldec::Rasters(pageItems, job);
     double w = 8.5, l = 11;
-    MediaInches(page.media, &w, &l);
+    if (!MediaInches(page.media, &w, &l)) CustomMediaInches(pageItems, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
     out.index = page.index;
     // The page's size comes from the stream's units: a page beyond the

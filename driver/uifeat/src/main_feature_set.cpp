@@ -109,6 +109,11 @@ void CMainFeatureSet::DevModeChanged() {
   if (m_pPdl && m_pPdl != m_pPrintJob->GetPdlObject()) m_pPdl = m_pPrintJob->GetPdlObject();
 
   m_pDevMode = pPd->GetDevModeW();
+  // The job makes its page surface anew (or keeps it as it is): a tab
+  // sheet's widened surface and kept fills are not this object's any more.
+  m_TabFills.clear();
+  m_lTabSurfaceWidth = 0;
+  m_lTabSheetRows = 0;
   m_nBandHeight = 0;
   m_nBitmapFileNumber = 1;
   if (!m_pDevMode || !pPd->GetMainPrivateData()) return;

@@ -337,6 +337,12 @@ void CMainFeatureSet::TabHook(INT nHookPhase, ULONGLONG* pqwPage) {
       m_nTabBodyHeight = Clamp32(r * h / 254);
       if (bTurned) std::swap(m_nTabBodyWidth, m_nTabBodyHeight);
       if (m_pTabPrint) m_pTabPrint->SetHistory(m_TabProgress, &m_nTabProgress, m_TabProgress2, &m_nTabProgress2);
+      // A raster tab sheet: the surface reaches the tab, and the tab's
+      // fills are drawn as the page's other drawing is.
+      if (m_dwRasterMask) {
+        FitSurfaceToTabStock(dx, dy);
+        if (m_pTabPrint) m_pTabPrint->SetRasterSink(&CMainFeatureSet::TakeTabFill, this);
+      }
     }
   }
   if (pqwPage && static_cast<DWORD>(*pqwPage) != 0) m_nTabPageNo = static_cast<INT>(static_cast<DWORD>(*pqwPage));

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/draw_events.h"
@@ -16,6 +19,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/render_records.h"
+#include "framework/tab_print.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/wingdi_print.h"
@@ -90,13 +94,14 @@ void CMainFeatureSet::PrintPage() {
   SIZEL printable{0, 0};
   if (CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr)
     pPd->GetPrintableSizeDevUnits(&printable, 0, nullptr);
-  const LONGLONG llPageRows = printable.cy;
   CApiObjBitmap* pTarget = m_pPrintJob ? m_pPrintJob->GetPageSurface() : nullptr;
 
   // A top-down page bitmap gives its height negative: the band is as many
   // rows high either way.
   const LONGLONG llBand = AbsRows(m_nBandHeight);
-  if (llBand != 0 && llBand < llPageRows) {
+  if (llBand != 0 && llBand < printable.cy) {
+    // A tab sheet's bands reach the tab stock's bottom edge.
+    const LONGLONG llPageRows = std::max<LONGLONG>(printable.cy, m_lTabSheetRows);
     // 3. The page in bands: each band's records are replayed into the
     // erased page bitmap, moved up by the band's top row.
     const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
@@ -108,6 +113,7 @@ void CMainFeatureSet::PrintPage() {
       m_lBandTop = Clamp32(y);
       if (m_pPrintJob)
         m_pPrintJob->ReplayPageBuffer(Clamp32(y), Clamp32(y + llBand), Clamp32(y), kRasterAll);
+      ReplayTabFills(Clamp32(y), Clamp32(y + llBand));
       m_lBandTop = 0;
       if (m_bPageDrawn && !m_pPreviewWindow && m_pPdl && m_pPageBitmap) {
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
@@ -129,6 +135,8 @@ void CMainFeatureSet::PrintPage() {
         return;
       }
       const LONG lWidth = pInfo->biWidth;
+      // Tab fills kept for bands the page does not go in.
+      ReplayTabFills(0, Clamp32(llRows));
       CApiPrinterData* pPd = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
       const ModelDataRecord* pHeader = pPd ? pPd->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
       const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
@@ -164,9 +172,136 @@ void CMainFeatureSet::PrintPage() {
     }
   }
 
-  // 5. One more page; no raster sheet pending.
+  // 5. One more page; no raster sheet pending. A tab sheet's surface gets
+  // its own width back.
+  EndTabSheetSurface();
   ++m_nBitmapFileNumber;
   if (DWORD* pState = PageState()) *pState &= ~kStateRasterPending;
+}
+
+// ---- Index-tab sheets ----------------------------------------------------------
+
+void CMainFeatureSet::TakeTabFill(void* pContext, const TabRasterFill& fill) {
+  auto* self = static_cast<CMainFeatureSet*>(pContext);
+  if (!self || !fill.pEvent) return;
+  // A whole page bitmap takes the fill now; a banded page keeps it for the
+  // bands it meets, which the page's printing replays.
+  if (!self->m_pPrintJob || !self->m_pPrintJob->IsPageBuffering()) {
+    self->RenderTabFill(fill.pEvent);
+    return;
+  }
+  if (!fill.pPathData || fill.cbPathData == 0) return;
+  try {
+    const FillPathEvent& e = *fill.pEvent;
+    TabFill kept{std::vector<BYTE>(fill.pPathData, fill.pPathData + fill.cbPathData),
+                 fill.rcClip,
+                 fill.rcExtent,
+                 e.rcBounds,
+                 fill.color,
+                 e.pBrush && e.pBrush->GetLogBrush(),
+                 e.dwForeMix,
+                 e.dwBackMix,
+                 e.dwFillOptions};
+    self->m_TabFills.push_back(std::move(kept));
+  } catch (const std::bad_alloc&) {
+    DebugPrint("CMainFeatureSet: no memory to keep a tab fill\n");
+  }
+}
+
+void CMainFeatureSet::RenderTabFill(FillPathEvent* e) {
+  m_bErasedClean = false;
+  if (m_pRender && e) {
+    // The brush's logical block is the caller's: it is the same afterwards.
+    LOGBRUSH* pLog = e->pBrush ? e->pBrush->GetLogBrush() : nullptr;
+    const LOGBRUSH saved = pLog ? *pLog : LOGBRUSH{};
+    m_pRender->RenderFillPath(e);
+    if (pLog) *pLog = saved;
+  }
+  m_bPageDrawn = true;
+}
+
+void CMainFeatureSet::ReplayTabFills(LONG lTop, LONG lBottom) {
+  if (m_TabFills.empty() || !m_pPrintJob) return;
+  const LONG lShift = Clamp32(-int64_t{lTop});
+  for (const TabFill& f : m_TabFills) {
+    // The rows the fill can ink: its outline within the tab rectangle.
+    const LONG lFirst = std::max(f.rcExtent.top, f.rcClip.top);
+    const LONG lEnd = std::min(f.rcExtent.bottom, f.rcClip.bottom);
+    if (lFirst >= lEnd || lEnd <= lTop || lFirst >= lBottom) continue;
+    CApiObjPath* pPath = m_pPrintJob->CreatePathObject(0);
+    CApiObjBrush* pBrush = m_pPrintJob->CreateBrushObject(0);
+    CApiObjRegion* pRegion = m_pPrintJob->CreateRegionObject(0);
+    // The path gets a copy: moving it into the band moves its points.
+    if (pPath && pBrush && pRegion &&
+        pPath->SetData(static_cast<DWORD>(f.path.size()), 0, 0, f.path.data(), true)) {
+      FillPathEvent e{};
+      e.pTarget = m_pPrintJob->GetTargetSurface();
+      pBrush->SetExactColor(false);
+      pBrush->SetTarget(e.pTarget);
+      if (f.bLogBrush)
+        if (LOGBRUSH* pLog = pBrush->GetLogBrush()) *pLog = LOGBRUSH{BS_SOLID, f.color, 0};
+      pRegion->SetRects(&f.rcClip, 0, nullptr);
+      pPath->SetBandOffset(lShift);
+      pRegion->SetBandOffset(lShift);
+      pBrush->SetBandOffset(lShift);
+      e.pBrush = pBrush;
+      e.pClip = pRegion;
+      e.pPath = pPath;
+      e.rcBounds = f.rcBounds;
+      e.rcBounds.top = Clamp32(int64_t{e.rcBounds.top} + lShift);
+      e.rcBounds.bottom = Clamp32(int64_t{e.rcBounds.bottom} + lShift);
+      e.dwForeMix = f.dwForeMix;
+      e.dwBackMix = f.dwBackMix;
+      e.dwFillOptions = f.dwFillOptions;
+      RenderTabFill(&e);
+    }
+    delete pPath;
+    delete pRegion;
+    delete pBrush;
+  }
+}
+
+void CMainFeatureSet::FitSurfaceToTabStock(double dx, double dy) {
+  // The drawing's origin is the printable area's corner.
+  const double rows = dy - static_cast<double>(m_rcPrintable.top);
+  m_lTabSheetRows = rows > 0 ? Clamp32(static_cast<int64_t>(std::min(rows, 2147483647.0))) : 0;
+  BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  const double width = dx - static_cast<double>(m_rcPrintable.left);
+  if (!pInfo || !(width > pInfo->biWidth) || width > 2147483647.0) return;
+  const LONG lOld = pInfo->biWidth;
+  const LONG lRows = pInfo->biHeight;
+  const LONG lWide = static_cast<LONG>(width);
+  m_pPageBitmap->ResetFormat(lWide, 0, 0, 0);
+  m_pPageBitmap->CreateDIB(nullptr);
+  pInfo = m_pPageBitmap->GetBitmapInfo();
+  // A wider surface that cannot be had in the same rows is not taken: the
+  // page's bands are cut to those rows.
+  if (!pInfo || !m_pPageBitmap->GetBits() || pInfo->biHeight != lRows) {
+    DebugPrint("CMainFeatureSet: no memory for a tab sheet's surface of %d pixels\n", static_cast<int>(lWide));
+    m_pPageBitmap->ResetFormat(lOld, lRows, 0, 0);
+    m_pPageBitmap->CreateDIB(nullptr);
+    return;
+  }
+  // A surface widened before keeps its first width to go back to.
+  if (!m_lTabSurfaceWidth) m_lTabSurfaceWidth = lOld;
+  m_lTabSurfaceWide = lWide;
+  // The wider surface starts white.
+  m_bErasedClean = false;
+  ErasePageBitmap();
+}
+
+void CMainFeatureSet::EndTabSheetSurface() {
+  m_TabFills.clear();
+  m_lTabSheetRows = 0;
+  if (!m_lTabSurfaceWidth) return;
+  const LONG lOld = m_lTabSurfaceWidth;
+  m_lTabSurfaceWidth = 0;
+  // Only the surface this object widened, still as it left it.
+  BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  if (!pInfo || pInfo->biWidth != m_lTabSurfaceWide) return;
+  m_pPageBitmap->ResetFormat(lOld, 0, 0, 0);
+  m_pPageBitmap->CreateDIB(nullptr);
+  m_bErasedClean = false;
 }
 
 void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "../../../framework/tests/debug_switch_support.h"
+#include "framework/draw_events.h"
+#include "framework/tab_print.h"
 #include "main_fs_fixture.h"
 #include "pclxl_emitter_rig.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
+#include "platform/winddi.h"
 #include "rndrf/rndr.h"
 #include "test_state_dir.h"
 #include "uifeat/print_window.h"
@@ -352,6 +355,160 @@ TEST_F(MainFeatureSetRasterTest, PagesNotSent) {
   EXPECT_TRUE(pdl.bitBlts.empty());
   EXPECT_EQ(FileNumber(), 3);
   EXPECT_FALSE(Pending());
+}
+
+namespace {
+
+// One closed square figure in the path object's data format: flags (start
+// of a subpath, closing, last figure), the point count, the points.
+std::vector<BYTE> SquarePath(LONG l, LONG t, LONG r, LONG b) {
+  const DWORD head[2] = {0x1B0, 4};
+  const LONG points[8] = {l, t, r, t, r, b, l, b};
+  std::vector<BYTE> data(sizeof head + sizeof points);
+  std::memcpy(data.data(), head, sizeof head);
+  std::memcpy(data.data() + sizeof head, points, sizeof points);
+  return data;
+}
+
+}  // namespace
+
+// A tab's fill on a raster tab sheet: a whole page bitmap takes it at once;
+// a banded page keeps it and draws it into the bands its outline meets,
+// moved up by the band's top, as the page's buffered drawing is; only those
+// bands go out, and the kept fill goes with the printed page.
+TEST_F(MainFeatureSetRasterTest, TabFillsReachTheirBands) {
+  struct Case {
+    const char* name;
+    LONG lBitmapRows, lBand;            // band 0: a whole page bitmap
+    bool bBuffered;                     // the job keeps the page's records
+    RECT rcExtent;                      // rows and columns of the outline
+    std::vector<RECT> drawnClips;       // the clip of each render call, in bitmap rows
+    std::vector<LONG> sentTops;
+  };
+  const RECT rcTab{40, 320, 64, 700};
+  const Case cases[] = {
+      {"whole page: drawn as it comes", 1000, 0, false, {44, 350, 60, 500}, {{40, 320, 64, 700}},
+       {0, 256, 512, 768}},
+      {"kept, and the page goes whole: drawn before it goes", 1000, 1000, true, {44, 350, 60, 500},
+       {{40, 320, 64, 700}}, {0, 256, 512, 768}},
+      {"bands of 300: the second band only", 300, 300, true, {44, 350, 60, 500}, {{40, 20, 64, 400}}, {300}},
+      {"an outline across two bands: each draws it, moved up", 300, 300, true, {44, 550, 60, 650},
+       {{40, 20, 64, 400}, {40, -280, 64, 100}}, {300, 600}},
+      {"an outline outside the tab draws nothing", 300, 300, true, {44, 720, 60, 800}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    mfstest::CMainFsJob& job = rig->job;
+    PageRows(1000);
+    RasterPage(64, c.lBitmapRows, 24, c.lBand);
+    if (c.bBuffered) job.StartPageBuffer();
+    job.render.regionBounds.clear();
+
+    std::vector<BYTE> path = SquarePath(c.rcExtent.left, c.rcExtent.top, c.rcExtent.right, c.rcExtent.bottom);
+    CObjPath object;
+    ASSERT_TRUE(object.SetData(static_cast<DWORD>(path.size()), 0, 0, path.data(), false));
+    std::unique_ptr<CApiObjBrush> brush(job.CreateBrushObject(0));
+    std::unique_ptr<CApiObjRegion> clip(job.CreateRegionObject(0));
+    clip->SetRects(&rcTab, 0, nullptr);
+    *brush->GetLogBrush() = LOGBRUSH{BS_SOLID, 0x123456, 0};
+    FillPathEvent e{};
+    e.pTarget = job.GetTargetSurface();
+    e.pBrush = brush.get();
+    e.pClip = clip.get();
+    e.pPath = &object;
+    e.rcBounds = RECT{0, 0, rcTab.right, rcTab.bottom};
+    e.dwForeMix = e.dwBackMix = R2_MASKPEN;
+    e.dwFillOptions = 1;
+    const TabRasterFill fill{&e, path.data(), static_cast<DWORD>(path.size()), rcTab, c.rcExtent, 0x123456};
+    MainFsTestAccess::TakeTabFill(rig->fs, fill);
+    EXPECT_EQ(job.render.regionBounds.size(), c.bBuffered ? 0u : 1u);
+    EXPECT_EQ(Drawn(), !c.bBuffered);
+    EXPECT_EQ(brush->GetLogBrush()->lbColor, 0x123456u);
+
+    PrintPage();
+    const std::vector<RECT>& drawn = job.render.regionBounds;
+    ASSERT_EQ(drawn.size(), c.drawnClips.size());
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      EXPECT_EQ(drawn[i].left, c.drawnClips[i].left) << i;
+      EXPECT_EQ(drawn[i].top, c.drawnClips[i].top) << i;
+      EXPECT_EQ(drawn[i].right, c.drawnClips[i].right) << i;
+      EXPECT_EQ(drawn[i].bottom, c.drawnClips[i].bottom) << i;
+    }
+    std::vector<LONG> tops;
+    for (const BitBltEvent& b : rig->pdl.bitBlts) tops.push_back(b.lDstTop);
+    EXPECT_EQ(tops, c.sentTops);
+
+    // The next page of the job has no tab.
+    rig->pdl.bitBlts.clear();
+    job.render.regionBounds.clear();
+    job.state |= CMainFeatureSet::kStateRasterPending;
+    PrintPage();
+    EXPECT_TRUE(job.render.regionBounds.empty());
+    if (c.lBand && c.lBand < 1000) {
+      EXPECT_TRUE(rig->pdl.bitBlts.empty());
+    }
+  }
+}
+
+// A raster tab sheet's surface reaches the tab stock's right edge (from the
+// printable area's corner) and its bands its bottom edge; once the sheet is
+// printed the surface has its former width again. A surface already as wide
+// stays as it is.
+TEST_F(MainFeatureSetRasterTest, TabSheetSurfaceReachesTheStocksEdges) {
+  struct Case {
+    const char* name;
+    LONG lBand;     // as high as the page (900): a whole page bitmap
+    double dx, dy;  // the tab stock in pixels
+    LONG lWidth;    // of the sheet's surface and its bands
+    std::vector<LONG> sentTops;
+  };
+  const Case cases[] = {
+      {"wider and longer stock", 300, 110, 1210, 100, {0, 300, 600, 900}},
+      {"stock no wider than the surface", 300, 60, 500, 64, {0, 300, 600}},
+      {"a whole page bitmap goes whole, in strips, as wide as the stock", 900, 110, 1210, 100, {0, 256, 512, 768}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    mfstest::CMainFsJob& job = rig->job;
+    PageRows(900);
+    const LONG lRows = c.lBand;
+    const bool bBanded = c.lBand < 900;
+    CApiObjBitmap* pPage = RasterPage(64, lRows, 24, c.lBand);
+    if (bBanded) job.StartPageBuffer();
+    MainFsTestAccess::SetPrintable(rig->fs, RECT{10, 10, 74, 911});
+    MainFsTestAccess::FitSurfaceToTabStock(rig->fs, c.dx, c.dy);
+    ASSERT_NE(pPage->GetBits(), nullptr);
+    EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, c.lWidth);
+    EXPECT_EQ(pPage->GetBitmapInfo()->biHeight, lRows);
+    int replays = 0;
+    job.onReplay = [&](LONG, LONG, LONG, DWORD) {
+      ++replays;
+      SetDrawn(true);
+    };
+    PrintPage();
+    std::vector<LONG> tops;
+    for (const BitBltEvent& b : rig->pdl.bitBlts) {
+      tops.push_back(b.lDstTop);
+      EXPECT_EQ(b.lDstWidth, c.lWidth);
+    }
+    EXPECT_EQ(tops, c.sentTops);
+    EXPECT_EQ(replays, bBanded ? static_cast<int>(c.sentTops.size()) : 0);
+    EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 64);
+    ASSERT_NE(pPage->GetBits(), nullptr);
+  }
+  // Widened twice before it is printed, it goes back to its first width.
+  Reset();
+  PageRows(900);
+  CApiObjBitmap* pPage = RasterPage(64, 300, 24, 300);
+  rig->job.StartPageBuffer();
+  MainFsTestAccess::SetPrintable(rig->fs, RECT{10, 10, 74, 911});
+  MainFsTestAccess::FitSurfaceToTabStock(rig->fs, 110, 900);
+  MainFsTestAccess::FitSurfaceToTabStock(rig->fs, 130, 900);
+  EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 120);
+  PrintPage();
+  EXPECT_EQ(pPage->GetBitmapInfo()->biWidth, 64);
 }
 
 TEST_F(MainFeatureSetRasterTest, ErasesToWhite) {

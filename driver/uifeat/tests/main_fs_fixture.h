@@ -16,6 +16,7 @@
 
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_region.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
@@ -283,6 +284,7 @@ class CMainFsJob : public placetest::CPlacementJob {
   }
   CApiObjBrush* CreateBrushObject(DWORD) override { return new CObjBrush(this); }
   CApiObjRegion* CreateRegionObject(DWORD) override { return new CObjRegion(); }
+  CApiObjPath* CreatePathObject(DWORD) override { return new CObjPath(); }
 
   // A page bitmap with pixel memory (bottom-up unless lHeight < 0), owned
   // by the job and answered by GetPageSurface.
@@ -406,6 +408,9 @@ class MainFsTestAccess {
 
   // Index-tab state.
   static CTabPrint* TabPrint(CMainFeatureSet& fs) { return fs.m_pTabPrint; }
+  static void TakeTabFill(CMainFeatureSet& fs, const TabRasterFill& f) { CMainFeatureSet::TakeTabFill(&fs, f); }
+  static void FitSurfaceToTabStock(CMainFeatureSet& fs, double dx, double dy) { fs.FitSurfaceToTabStock(dx, dy); }
+  static void SetPrintable(CMainFeatureSet& fs, const RECT& rc) { fs.m_rcPrintable = rc; }
   static INT TabPageNo(CMainFeatureSet& fs) { return fs.m_nTabPageNo; }
   static INT* TabProgress(CMainFeatureSet& fs) { return fs.m_TabProgress; }
   static INT* TabProgress2(CMainFeatureSet& fs) { return fs.m_TabProgress2; }

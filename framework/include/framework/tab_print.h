@@ -19,6 +19,7 @@
 #include "platform/types.h"
 
 class CApiPDL;
+struct FillPathEvent;
 struct PrivateBlockHeader;
 class CApiPrinterData;
 class CApiPrintJob;
@@ -107,6 +108,22 @@ struct TabOutlineRecord {  // read by copying: records lie at any offset
 };
 static_assert(sizeof(TabOutlineRecord) == 20);
 
+// One fill of a tab's text in raster mode, handed to the caller's raster
+// sink instead of the render module: the caller draws it into its page
+// surface when it likes (band by band for a banded page). The event and its
+// objects live only for the call; pPathData is the path object's data
+// (cbPathData bytes), rcClip the tab rectangle the clip region holds, and
+// rcExtent the rows and columns the outline covers.
+struct TabRasterFill {
+  FillPathEvent* pEvent;
+  const BYTE* pPathData;
+  DWORD cbPathData;
+  RECT rcClip;
+  RECT rcExtent;
+  COLORREF color;
+};
+using TabRasterSink = void (*)(void* pContext, const TabRasterFill& fill);
+
 class CApiTabPrint : public CApiCommonFeatureSet {
  public:
   bool IsKind(DWORD dwKind) override { return dwKind == kFeatureSetKindTabPrint; }
@@ -145,6 +162,12 @@ class CTabPrint final : public CApiTabPrint {
   bool OnPdlEvent(INT nPdlClass, CApiPDL* pPdl, CApiPrintJob* pJob, INT nEvent, const RECT* prcPage, INT nScale,
                   const ULONGLONG* pPageInfo, INT nPage) override;
   CApiTabPrint* SetHistory(INT* pHistoryA, INT* pnCountA, INT* pHistoryB, INT* pnCountB) override;
+  // In raster mode the fills go to this sink rather than straight to the
+  // job's render module (null: to the render module).
+  void SetRasterSink(TabRasterSink pfnSink, void* pContext) {
+    m_pfnRasterSink = pfnSink;
+    m_pRasterSinkContext = pContext;
+  }
 
   // ---- The list --------------------------------------------------------------
   // Copies pdMain's index-tab settings; false (and no settings) without a
@@ -237,6 +260,7 @@ class CTabPrint final : public CApiTabPrint {
   static BYTE LookUpFontCharSet(const CHAR* pszFace);
   void ArrangeLines(INT nLines);
   void DrawLines(INT nLines, SIZEL paper);
+  static RECT Extent(const LineBuffer& b);
   void FreeLine(INT nSlot);
   void FreeLines();
   const TabSettings* Tab() const { return reinterpret_cast<const TabSettings*>(m_pSettings); }
@@ -265,4 +289,6 @@ class CTabPrint final : public CApiTabPrint {
   INT* m_pnCountA = nullptr;
   INT* m_pHistoryB = nullptr;
   INT* m_pnCountB = nullptr;
+  TabRasterSink m_pfnRasterSink = nullptr;
+  void* m_pRasterSinkContext = nullptr;
 };

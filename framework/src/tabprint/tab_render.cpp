@@ -413,6 +413,21 @@ void CTabPrint::BuildTextOutline(const WCHAR* pText, INT nSlot, INT nPosition, I
 
 // ---- Drawing ------------------------------------------------------------------------
 
+// The box of a line's placed points, right and bottom edges excluded.
+RECT CTabPrint::Extent(const LineBuffer& b) {
+  if (b.n <= 0 || !b.pPlaced) return RECT{0, 0, 0, 0};
+  RECT r{b.pPlaced[0].x, b.pPlaced[0].y, b.pPlaced[0].x, b.pPlaced[0].y};
+  for (INT i = 1; i < b.n; ++i) {
+    r.left = std::min(r.left, b.pPlaced[i].x);
+    r.top = std::min(r.top, b.pPlaced[i].y);
+    r.right = std::max(r.right, b.pPlaced[i].x);
+    r.bottom = std::max(r.bottom, b.pPlaced[i].y);
+  }
+  if (r.right < INT_MAX) ++r.right;
+  if (r.bottom < INT_MAX) ++r.bottom;
+  return r;
+}
+
 void CTabPrint::DrawLines(INT nLines, SIZEL paper) {
   if (!m_pJob || !Tab()) return;
   PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
@@ -449,7 +464,10 @@ void CTabPrint::DrawLines(INT nLines, SIZEL paper) {
       e.pPath = pPath;
       e.rcBounds = bRaster ? RECT{0, 0, m_rcTab.right, m_rcTab.bottom} : RECT{0, 0, paper.cx, paper.cy};
       e.dwFillOptions = 1;
-      if (bRaster) {
+      if (bRaster && m_pfnRasterSink) {
+        TabRasterFill fill{&e, data.get(), static_cast<DWORD>(chunks.TotalSize()), m_rcTab, Extent(b), color};
+        m_pfnRasterSink(m_pRasterSinkContext, fill);
+      } else if (bRaster) {
         if (CApiRender* pRender = m_pJob->GetRenderObject()) pRender->RenderFillPath(&e);
       } else if (m_pPdl) {
         m_pPdl->EmitFillPath(1, &e);

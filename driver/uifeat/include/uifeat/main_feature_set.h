@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/record.h"
@@ -34,6 +35,7 @@ class CApiRender;
 class CApiSecurityPkg;
 class CPrintWindow;
 class CTabPrint;
+struct TabRasterFill;
 
 class CMainFeatureSet final : public CApiMainFeatureSet {
  public:
@@ -202,6 +204,27 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
   void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
+  // Index-tab sheets in raster mode: the tab's fills reach the page
+  // surface as the page's other drawing does (band by band on a banded
+  // page), and a tab sheet's surface reaches the tab stock's edge.
+  struct TabFill {
+    std::vector<BYTE> path;  // the path object's data
+    RECT rcClip;             // the tab rectangle
+    RECT rcExtent;           // what the outline covers
+    RECT rcBounds;
+    COLORREF color;
+    bool bLogBrush;
+    DWORD dwForeMix, dwBackMix, dwFillOptions;
+  };
+  static void TakeTabFill(void* pContext, const TabRasterFill& fill);
+  void RenderTabFill(FillPathEvent* e);
+  // The kept fills that meet page rows lTop to lBottom (excluded), moved up
+  // by lTop.
+  void ReplayTabFills(LONG lTop, LONG lBottom);
+  // Widens the page surface to the tab stock's width (dx pixels from the
+  // paper's left edge) and notes its rows (dy); ends with the sheet.
+  void FitSurfaceToTabStock(double dx, double dy);
+  void EndTabSheetSurface();
   friend class MainFsTestAccess;  // tests
 
   // Job and modules.
@@ -225,6 +248,10 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   INT m_nTabProgress = 0;
   INT m_TabProgress2[kTabProgressSlots] = {};
   INT m_nTabProgress2 = 0;
+  std::vector<TabFill> m_TabFills;  // of a banded tab sheet, until it is printed
+  LONG m_lTabSurfaceWidth = 0;      // the surface's width before it was widened, 0 when it was not
+  LONG m_lTabSurfaceWide = 0;       // the width it was given
+  LONG m_lTabSheetRows = 0;         // the tab stock's rows below the printable top, 0 outside a tab sheet
 
   LONG m_EventTable[kFsEventCount][kFsPhaseCount] = {};
   char m_szBitmapFolder[260] = {};
