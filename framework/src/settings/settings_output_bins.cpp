@@ -5,6 +5,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/byte_fields.h"
 #include "framework/finishing_bin_move.h"
+#include "framework/output_bin_choice.h"
 #include "framework/settings/driver_control.h"
 
 using zv::WriteAt;
@@ -80,21 +81,7 @@ BOOL CDriverControl::SetOutputBin(INT nIndex, INT nCategory) {
   const ModelDataRecord* pRecord = m_pModelData->GetOutputBin(static_cast<WORD>(pBin->dwIndex));
   if (!pRecord) return FALSE;
 
-  const DWORD dwCaps = pBin->dwFlags;
-  const bool bPlain =
-      ReadMDField<WORD>(pRecord, kBinValue) == 0 && ReadMDField<WORD>(pRecord, kBinSubValue) == 0;
-  pd.wOutputBin = static_cast<WORD>(pBin->dwIndex);
-  DWORD dwFlags = pd.dwFlags & ~(kDocReverse | kDocRotateSort | kDocOffsetSort);
-  dwFlags = SetBits(dwFlags, kDocBinCaps32, (dwCaps & kBinCaps32) != 0);
-  dwFlags = SetBits(dwFlags, kDocBinPlain, bPlain);
-  dwFlags = SetBits(dwFlags, kDocBinCaps2, (dwCaps & kBinCaps2) != 0);
-  pd.dwFlags = dwFlags;
-  // Mailbox on and its number cleared, the bin bit from the new bin; the
-  // word's other bits are not the bin's.
-  pd.wMailbox = SetBits<WORD>(pd.wMailbox & ~(kMailboxOn | kMailboxNumber), kMailboxBin, (dwCaps & kBinMailbox) != 0);
-  pd.Staple.wStaple = SetBits<WORD>(pd.Staple.wStaple & kStaplePosition, kStapleBin, (dwCaps & kBinStaple) != 0);
-  pd.wStapleCount = static_cast<WORD>(pd.wStapleCount & 0xFF00);
-  pd.Punch.wPunch = (dwCaps & kBinPunch) ? kPunchBin : 0;
+  zv::bins::ApplyOutputBinChoice(pd, static_cast<WORD>(pBin->dwIndex), pBin->dwFlags, zv::bins::IsPlainOutputBin(pRecord));
   RecalcJobBuffered();
   SetLastError("SetOutputBin", DCERR_OK);
   return TRUE;
