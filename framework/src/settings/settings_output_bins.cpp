@@ -12,42 +12,20 @@ using zv::WriteAt;
 
 namespace {
 
-// Document flags (pdMain +16).
-constexpr DWORD kDocReverse = 1u << 3;
-constexpr DWORD kDocRotateSort = 1u << 6;
-constexpr DWORD kDocOffsetSort = 1u << 10;
-constexpr DWORD kDocBinCaps2 = 1u << 11;
-constexpr DWORD kDocBinCaps32 = 1u << 12;
-constexpr DWORD kDocBinPlain = 1u << 19;
-
 // Mailbox word (+402).
 constexpr WORD kMailboxNumber = 0x0FFF;
 constexpr WORD kMailboxOn = 1u << 12;
-constexpr WORD kMailboxBin = 1u << 13;
-
-// Staple word (+430) and punch word (+432).
-constexpr WORD kStaplePosition = 0x00FF;
-constexpr WORD kStapleBin = 1u << 8;
-constexpr WORD kPunchBin = 1u << 14;
 
 // Output-bin capability flags.
 constexpr DWORD kBinStaple = 1;
-constexpr DWORD kBinCaps2 = 2;
 constexpr DWORD kBinPunch = 4;
 constexpr DWORD kBinMailbox = 16;
-constexpr DWORD kBinCaps32 = 32;
 
 // The general output tray; some models list it under the second category.
 constexpr INT kCategoryTray = 1;
 constexpr INT kCategoryTrayAlt = 74;
 
 constexpr DWORD kBinValue = 14;
-constexpr DWORD kBinSubValue = 18;
-
-template <typename T>
-T SetBits(T word, T bits, bool on) {
-  return static_cast<T>(on ? (word | bits) : (word & ~bits));
-}
 
 }  // namespace
 
