@@ -4,6 +4,7 @@
 
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
+#include "framework/output_bin_choice.h"
 #include "framework/printer_data_api.h"
 #include "framework/settings/devmode_agreement.h"
 #include "platform/commctrl_updown.h"
@@ -34,6 +35,18 @@ WORD RecWord(const ModelDataRecord* p, DWORD off) {
 }
 
 bool IsMailboxType(WORD w) { return w == 26 || w == 27 || w == 61 || w == 62; }
+
+// The finisher record of a bin (its list position), or null.
+const BYTE* FinisherOf(const CommonFinisherEntry* pFinishers, INT nFinishers, WORD wFinisher) {
+  if (!pFinishers || wFinisher >= nFinishers) return nullptr;
+  return pFinishers[wFinisher].abRecord;
+}
+
+// A mailbox bin: one of the mailbox type codes, or a bin the model gives a
+// mailbox (its mailbox parameter), as the settings object reads it.
+bool IsMailboxBin(const ModelDataRecord* p) {
+  return IsMailboxType(RecWord(p, 14)) || (zv::bins::OutputBinCapabilities(p, nullptr) & OUTPUT_BIN_MAILBOX) != 0;
+}
 
 }  // namespace
 
@@ -68,12 +81,6 @@ void CControlSetBasic2::EnableDestinationList() {
 void CControlSetBasic2::DisableDestinationList() {
   m_bHasDestinationList = 0;
   DisableDlgItem(m_hWnd, kDestinationList);
-}
-
-// The finisher record of a bin (its list position), or null.
-static const BYTE* FinisherOf(const CommonFinisherEntry* pFinishers, INT nFinishers, WORD wFinisher) {
-  if (!pFinishers || wFinisher >= nFinishers) return nullptr;
-  return pFinishers[wFinisher].abRecord;
 }
 
 void CControlSetBasic2::FillDestinationList() {
@@ -192,10 +199,22 @@ void CControlSetBasic2::RefreshFinisherDestination() {
   CheckDlgButton(m_hWnd, kReverseCheck, (m_pdMain->dwFlags & kDocReverse) ? BST_CHECKED : BST_UNCHECKED);
 }
 
+void CControlSetBasic2::ChooseOutputBin(WORD wBin) {
+  if (!m_pdMain || !m_pOutputBins || wBin >= m_nOutputBins || wBin == m_pdMain->wOutputBin) return;
+  const ModelDataRecord* pBin = m_pOutputBins[wBin].pRecord;
+  const auto* pFin = reinterpret_cast<const ModelDataRecord*>(FinisherOf(m_pFinishers, m_nFinishers, RecWord(pBin, 16)));
+  // +402 bit 13 keeps this page's reading (the device has mailbox bins).
+  const WORD wDevice = m_pdMain->wMailbox & kMailboxDevice;
+  zv::bins::ApplyOutputBinChoice(*m_pdMain, wBin, zv::bins::OutputBinCapabilities(pBin, pFin),
+                                 zv::bins::IsPlainOutputBin(pBin));
+  m_pdMain->wMailbox = static_cast<WORD>((m_pdMain->wMailbox & ~kMailboxDevice) | wDevice);
+}
+
 void CControlSetBasic2::UpdateMailboxButton() {
   if (!m_pdMain) return;
-  const WORD wType = RecWord(CurrentBin(), 14);
-  if (IsMailboxType(wType)) {
+  const ModelDataRecord* pBin = CurrentBin();
+  const WORD wType = RecWord(pBin, 14);
+  if (IsMailboxBin(pBin)) {
     m_pdMain->wMailbox |= kMailboxIsBin;
     EnableDlgItem(m_hWnd, kMailboxButton);
   } else if (wType == 18) {
@@ -211,8 +230,7 @@ void CControlSetBasic2::ShowMailboxButton() {
   bool bAny = false;
   for (INT i = 0; i < m_nOutputBins && !bAny; ++i) {
     if (!m_pOutputBins[i].pRecord || !m_pOutputBins[i].bFlag) continue;
-    const WORD w = RecWord(m_pOutputBins[i].pRecord, 14);
-    bAny = w == 18 || IsMailboxType(w);
+    bAny = RecWord(m_pOutputBins[i].pRecord, 14) == 18 || IsMailboxBin(m_pOutputBins[i].pRecord);
   }
   if (bAny) {
     ShowDlgItem(m_hWnd, kMailboxButton);

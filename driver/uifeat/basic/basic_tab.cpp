@@ -907,7 +907,7 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
       const LPARAM bin = SelectedData(h, id);
       if (bin < 0 || bin >= m_nOutputBins) return true;
       if (m_pdMain->wOutputBin != bin) MarkChanged();
-      m_pdMain->wOutputBin = static_cast<WORD>(bin);
+      ChooseOutputBin(static_cast<WORD>(bin));
       UpdateMailboxButton();
       ApplyConstraints();
       RefreshDestination();

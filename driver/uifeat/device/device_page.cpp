@@ -256,6 +256,51 @@ LRESULT CControlSetDevice::ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
   return prev ? CallWindowProcA(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcA(hWnd, uMsg, wParam, lParam);
 }
 
+// ---- The Auto Configuration hot key ----------------------------------------------
+
+UINT CControlSetDevice::HotKeyOfText(const char16_t* pszText) {
+  if (!pszText) return 0;
+  for (const char16_t* p = pszText; *p; ++p) {
+    if (*p != u'&') continue;
+    const char16_t c = p[1];
+    if (c == u'&') {  // "&&" is an ampersand of the text
+      ++p;
+      continue;
+    }
+    if (c >= u'a' && c <= u'z') return static_cast<UINT>(c - u'a' + u'A');
+    if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) return static_cast<UINT>(c);
+    return 0;  // no key of its own (end of text, a space, a letter of another script)
+  }
+  return 0;
+}
+
+void CControlSetDevice::RegisterAutoConfigHotKey() {
+  UnregisterAutoConfigHotKey();
+  HWND hPage = GetPageWindow();
+  HWND hButton = hPage ? GetDlgItem(hPage, kDevAutoConfig) : nullptr;
+  if (!hButton || !IsWindowVisible(hButton)) return;
+  char16_t szText[128] = {};
+  GetWindowTextW(hButton, szText, static_cast<int>(sizeof(szText) / sizeof(szText[0])));
+  const UINT vk = HotKeyOfText(szText);
+  // A key another window holds stays with it.
+  if (!vk || !RegisterHotKey(hPage, kAutoConfigHotKeyId, MOD_ALT, vk)) return;
+  m_uHotKey = vk;
+  m_hHotKeyWindow = hPage;
+}
+
+void CControlSetDevice::UnregisterAutoConfigHotKey() {
+  if (m_uHotKey && m_hHotKeyWindow) UnregisterHotKey(m_hHotKeyWindow, kAutoConfigHotKeyId);
+  m_uHotKey = 0;
+  m_hHotKeyWindow = nullptr;
+}
+
+void CControlSetDevice::OnHotKey(WPARAM wParam) {
+  if (static_cast<INT>(wParam) != kAutoConfigHotKeyId || !m_uHotKey || m_bAutoConfigRunning) return;
+  HWND hPage = GetPageWindow();
+  HWND hButton = hPage ? GetDlgItem(hPage, kDevAutoConfig) : nullptr;
+  if (hButton && IsWindowEnabled(hButton) && IsWindowVisible(hButton)) OnAutoConfigCommand(false);
+}
+
 void CControlSetDevice::InstallSheetProc() {
   CApiUIManager* pManager = GetSheetManager();
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;

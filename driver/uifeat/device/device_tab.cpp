@@ -124,6 +124,7 @@ CControlSetDevice::CControlSetDevice() : CAPIMainControlSet(kTabId, 0, kHelpId, 
 
 CControlSetDevice::~CControlSetDevice() {
   RemoveSheetProc();
+  UnregisterAutoConfigHotKey();
   if (m_hStateImages) ImageList_Destroy(m_hStateImages);
   m_hStateImages = nullptr;
   m_pPicture.reset();
@@ -189,6 +190,7 @@ void CControlSetDevice::OnInitPage(HWND hWnd) {
 
 void CControlSetDevice::OnDestroyPage(HWND) {
   RemoveSheetProc();
+  UnregisterAutoConfigHotKey();
   m_items.clear();
   m_hCurrentItem = nullptr;
 }
@@ -495,6 +497,8 @@ bool CControlSetDevice::RunAutoConfigDialog() {
 }
 
 void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
+  if (m_bAutoConfigRunning) return;
+  m_bAutoConfigRunning = true;
   const ModelHeaderWords words(m_pModelHeader);
   bool bDone = false;
   if ((words.h210 & (1u << 20)) && IsWinVistaOrLater()) {
@@ -510,6 +514,7 @@ void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
       pd->ResetPrintTicketCache();
     }
   }
+  m_bAutoConfigRunning = false;
   if (HWND hPage = GetPageWindow()) SetFocus(GetDlgItem(hPage, kDevAutoConfig));
 }
 
@@ -524,6 +529,7 @@ bool CControlSetDevice::Activate(UINT nCtrlId) {
     LoadPageStrings();
   InstallSheetProc();
   if (pd && pd->GetUniversalDriverFlag()) RemoveAutoConfigButton();
+  RegisterAutoConfigHotKey();
   Bring3DPictureUpToDate();
   if (hPage) InvalidateRect(hPage, &m_rcPicture, FALSE);
   return CAPIMainControlSet::Activate(nCtrlId);
@@ -532,6 +538,7 @@ bool CControlSetDevice::Activate(UINT nCtrlId) {
 bool CControlSetDevice::DeActivate(UINT) {
   if (m_b3DActive) SavePictureCache();
   RemoveSheetProc();
+  UnregisterAutoConfigHotKey();
   m_bPictureDone = false;
   return true;
 }
@@ -595,7 +602,7 @@ INT_PTR CControlSetDevice::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
       return TRUE;
     }
     case WM_HOTKEY:
-      OnAutoConfigCommand(false);
+      OnHotKey(wParam);
       return TRUE;
     case WM_NOTIFY: {
       const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);

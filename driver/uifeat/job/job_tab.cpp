@@ -365,9 +365,20 @@ bool CControlSetJob2::OnApply() {
   m_dwChanged &= ~kStorage;
   if ((m_dwChanged & kName) && !WriteName(*dc)) return false;
   m_dwChanged &= ~kName;
+  const bool bSetup = (m_dwChanged & (kLogin | kAccount)) != 0;
   if ((m_dwChanged & kLogin) && !WriteLogin(*dc)) return false;
-  m_dwChanged &= ~kLogin;
   if ((m_dwChanged & kAccount) && !WriteAccount(*dc)) return false;
+  // User login and job accounting are fields of the printer's setup record,
+  // and accessors queue printer-data values: both are stored now, or OK
+  // fails and the page keeps its changes for the next try.
+  if (bSetup && !dc->SavePrinterSetupToRegistry()) {
+    DebugPrint("CControlSetJob2::OnApply() - the setup record was not saved (%u)\n", dc->GetLastErrorCode());
+    return false;
+  }
+  if (!dc->CommitPendingRegData(GetPrinterData()->GetPrinterHandle())) {
+    DebugPrint("CControlSetJob2::OnApply() - printer data was not saved (%u)\n", dc->GetLastErrorCode());
+    return false;
+  }
   m_dwChanged = 0;
   WipeSecretFields();
   return true;

@@ -9,6 +9,7 @@
 
 #include "framework/debug.h"
 #include "framework/modeldata/xml_parser.h"
+#include "framework/output_bin_choice.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -336,21 +337,7 @@ void CMDXData::FillBin(INT nPosition, const ModelDataRecord* pBin, DWORD* pdwFla
   const auto* bin = As<MDOutputBinRecord>(pBin);
   // Bins beyond the 32 bits of the mask are usable only when every bin is.
   bool enabled = nPosition < 32 ? ((m_dwOutputBinMask >> nPosition) & 1u) != 0 : m_dwOutputBinMask == 0xFFFFFFFFu;
-  DWORD flags = 0;
-  if (bin->wMailbox != 0) flags |= OUTPUT_BIN_MAILBOX;
-  WORD direction = bin->wDirection;
-  if (bin->wFinisher != 0) {
-    if (const ModelDataRecord* f = m_finishers.GetAt(bin->wFinisher)) {
-      const auto* fin = As<MDFinisherRecord>(f);
-      if (fin->bOffset) flags |= OUTPUT_BIN_OFFSET;
-      if (fin->bStaple) flags |= OUTPUT_BIN_STAPLE;
-      if (fin->wPunch) flags |= OUTPUT_BIN_PUNCH;
-      if (fin->bBookletStitch) flags |= OUTPUT_BIN_BOOKLET;
-      direction = fin->wDirection;
-    }
-  }
-  if (direction == 2) flags |= OUTPUT_BIN_FACE_UP;
-  *pdwFlags = flags;
+  *pdwFlags = zv::bins::OutputBinCapabilities(pBin, bin->wFinisher ? m_finishers.GetAt(bin->wFinisher) : nullptr);
   *pdwEnabled = enabled ? 1 : 0;
 }
 

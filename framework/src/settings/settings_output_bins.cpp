@@ -5,48 +5,27 @@
 #include "framework/modeldata/record.h"
 #include "framework/byte_fields.h"
 #include "framework/finishing_bin_move.h"
+#include "framework/output_bin_choice.h"
 #include "framework/settings/driver_control.h"
 
 using zv::WriteAt;
 
 namespace {
 
-// Document flags (pdMain +16).
-constexpr DWORD kDocReverse = 1u << 3;
-constexpr DWORD kDocRotateSort = 1u << 6;
-constexpr DWORD kDocOffsetSort = 1u << 10;
-constexpr DWORD kDocBinCaps2 = 1u << 11;
-constexpr DWORD kDocBinCaps32 = 1u << 12;
-constexpr DWORD kDocBinPlain = 1u << 19;
-
 // Mailbox word (+402).
 constexpr WORD kMailboxNumber = 0x0FFF;
 constexpr WORD kMailboxOn = 1u << 12;
-constexpr WORD kMailboxBin = 1u << 13;
-
-// Staple word (+430) and punch word (+432).
-constexpr WORD kStaplePosition = 0x00FF;
-constexpr WORD kStapleBin = 1u << 8;
-constexpr WORD kPunchBin = 1u << 14;
 
 // Output-bin capability flags.
 constexpr DWORD kBinStaple = 1;
-constexpr DWORD kBinCaps2 = 2;
 constexpr DWORD kBinPunch = 4;
 constexpr DWORD kBinMailbox = 16;
-constexpr DWORD kBinCaps32 = 32;
 
 // The general output tray; some models list it under the second category.
 constexpr INT kCategoryTray = 1;
 constexpr INT kCategoryTrayAlt = 74;
 
 constexpr DWORD kBinValue = 14;
-constexpr DWORD kBinSubValue = 18;
-
-template <typename T>
-T SetBits(T word, T bits, bool on) {
-  return static_cast<T>(on ? (word | bits) : (word & ~bits));
-}
 
 }  // namespace
 
@@ -80,21 +59,7 @@ BOOL CDriverControl::SetOutputBin(INT nIndex, INT nCategory) {
   const ModelDataRecord* pRecord = m_pModelData->GetOutputBin(static_cast<WORD>(pBin->dwIndex));
   if (!pRecord) return FALSE;
 
-  const DWORD dwCaps = pBin->dwFlags;
-  const bool bPlain =
-      ReadMDField<WORD>(pRecord, kBinValue) == 0 && ReadMDField<WORD>(pRecord, kBinSubValue) == 0;
-  pd.wOutputBin = static_cast<WORD>(pBin->dwIndex);
-  DWORD dwFlags = pd.dwFlags & ~(kDocReverse | kDocRotateSort | kDocOffsetSort);
-  dwFlags = SetBits(dwFlags, kDocBinCaps32, (dwCaps & kBinCaps32) != 0);
-  dwFlags = SetBits(dwFlags, kDocBinPlain, bPlain);
-  dwFlags = SetBits(dwFlags, kDocBinCaps2, (dwCaps & kBinCaps2) != 0);
-  pd.dwFlags = dwFlags;
-  // Mailbox on and its number cleared, the bin bit from the new bin; the
-  // word's other bits are not the bin's.
-  pd.wMailbox = SetBits<WORD>(pd.wMailbox & ~(kMailboxOn | kMailboxNumber), kMailboxBin, (dwCaps & kBinMailbox) != 0);
-  pd.Staple.wStaple = SetBits<WORD>(pd.Staple.wStaple & kStaplePosition, kStapleBin, (dwCaps & kBinStaple) != 0);
-  pd.wStapleCount = static_cast<WORD>(pd.wStapleCount & 0xFF00);
-  pd.Punch.wPunch = (dwCaps & kBinPunch) ? kPunchBin : 0;
+  zv::bins::ApplyOutputBinChoice(pd, static_cast<WORD>(pBin->dwIndex), pBin->dwFlags, zv::bins::IsPlainOutputBin(pRecord));
   RecalcJobBuffered();
   SetLastError("SetOutputBin", DCERR_OK);
   return TRUE;

@@ -4,29 +4,21 @@
 // test tab's check box and then OK or Cancel. OK makes the changed DEVMODE
 // the printer's default, Cancel leaves the default as it was, and the X
 // window shows the picture the command wrote of the page.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/pdmain.h"
 #include "framework/settings/driver_control.h"
 #include "ghostscript_test_support.h"
 #include "host_run.h"
-#include "own_state_folder.h"
-#include "platform/clock.h"
+#include "host_x11.h"
 #include "platform/fs.h"
 #include "platform/commctrl_tab.h"
 #include "platform/msgbox.h"
@@ -38,12 +30,17 @@
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 
-extern char** environ;
-
 namespace {
 
 using hosttest::Host;
 using hosttest::Result;
+using hostx::CentreOf;
+using hostx::ClickAt;
+using hostx::FindXWindowHolding;
+using hostx::HostOnThread;
+using hostx::PngPixels;
+using hostx::WaitFor;
+using hostx::XPixels;
 
 const char kPrinter[] = "Morvade Demo Printer";
 constexpr int kTestCheckBox = 32110;   // the first Basic tab's check box: the collate flag
@@ -53,78 +50,6 @@ constexpr int kBasicLandscapePicture = 5170;  // the Basic page's landscape pict
 constexpr int kBasicLongEdgePicture = 5173;   // and its long-edge duplex picture
 constexpr int kLayoutNupCount = 1128;  // its count list
 constexpr int kLayoutScaleEdit = 1508; // its scaling box
-
-// Runs xdotool with the arguments; true when it ran and succeeded.
-bool Xdo(const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t quiet;
-  posix_spawn_file_actions_init(&quiet);
-  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, "xdotool", &quiet, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&quiet);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool ClickAt(POINT p) { return Xdo({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}); }
-
-POINT CentreOf(HWND h) {
-  const RECT r = zv::ui::ClientRect(h);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-// Checks the condition until it holds, letting the presenter catch up in
-// between; a bounded number of rounds, never a judgement of time.
-bool WaitFor(const std::function<bool()>& cond, int rounds = 20000) {
-  for (int round = 0; round < rounds; ++round) {
-    if (cond()) return true;
-    if (zv::ui::X11PresenterRunning()) zv::ui::X11PresenterSync(2000);
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
-
-// The pixels of an X window as 0x00RRGGBB, read over a connection of the test.
-bool XPixels(uint32_t xid, int w, int h, std::vector<uint32_t>* out) {
-  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-  bool ok = c && !xcb_connection_has_error(c);
-  if (ok) {
-    xcb_get_image_reply_t* r = xcb_get_image_reply(
-        c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
-                      0xFFFFFFFFu),
-        nullptr);
-    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
-    ok = r && r->depth == 24 && static_cast<size_t>(xcb_get_image_data_length(r)) >= n * 4;
-    if (ok) {
-      out->resize(n);
-      std::memcpy(out->data(), xcb_get_image_data(r), n * 4);
-      for (uint32_t& p : *out) p &= 0x00FFFFFFu;
-    }
-    std::free(r);
-  }
-  if (c) xcb_disconnect(c);
-  return ok;
-}
-
-// A PNG the command wrote, as 0x00RRGGBB.
-bool PngPixels(const std::filesystem::path& file, std::vector<uint32_t>* out, int* w, int* h) {
-  std::vector<uint8_t> bgra;
-  if (!zv::ui::ReadSnapshotPng(file, &bgra, w, h)) return false;
-  out->resize(bgra.size() / 4);
-  for (size_t i = 0; i < out->size(); ++i)
-    (*out)[i] = static_cast<uint32_t>(bgra[i * 4]) | static_cast<uint32_t>(bgra[i * 4 + 1]) << 8 |
-                static_cast<uint32_t>(bgra[i * 4 + 2]) << 16;
-  return true;
-}
 
 // The printer's default DEVMODE as the spooler keeps it.
 std::vector<BYTE> DefaultDevMode() {
@@ -180,65 +105,11 @@ void AddTestTabs() {
   ASSERT_EQ(r.code, 0) << r.err;
 }
 
-// The top-level X window holding a control of this id (null until one
-// shows).
-HWND FindXWindowHolding(INT nCtrlId) {
-  struct Search {
-    INT nCtrlId;
-    HWND found = nullptr;
-  } search{nCtrlId};
-  EnumWindows(
-      [](HWND h, LPARAM l) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(l);
-        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, s->nCtrlId)) {
-          s->found = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// `zvhost ARGS` on a thread of its own. Leaving the scope, after a failed
-// step too, cancels every shown X window until the command has ended, then
-// joins it.
-struct HostOnThread {
-  std::atomic<bool> ended{false};
-  Result result{};
-  std::thread thread;
-  explicit HostOnThread(std::vector<std::string> args)
-      : thread([this, args = std::move(args)] {
-          result = Host(args);
-          ended = true;
-        }) {}
-  ~HostOnThread() {
-    while (!ended) {
-      EnumWindows(
-          [](HWND h, LPARAM) -> BOOL {
-            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-            return TRUE;
-          },
-          0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    thread.join();
-  }
-};
-
 // The sheet's top-level window once it shows the test tab: the one with an X
 // window and the check box.
 HWND FindSheet() { return FindXWindowHolding(kTestCheckBox); }
 
-class ZvHostPropertiesOnX : public zvtest::OwnStateFolder {
- protected:
-  void SetUp() override {
-    OwnStateFolder::SetUp();
-    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's zvhost_x11_tests does)";
-    ASSERT_TRUE(Xdo({"version"})) << "xdotool is missing (scripts/setup.sh installs it)";
-  }
-  zv::clock::ScopedManualClock clock_;  // no caret blinks between the picture and the screen
-};
+class ZvHostPropertiesOnX : public hostx::PropertiesOnX {};
 
 TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) {
   struct Case {

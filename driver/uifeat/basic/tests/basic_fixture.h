@@ -189,9 +189,21 @@ struct Setter {
     if (pSetup) setup = *pSetup;
     DriverControlTestAccess::SetSetup(dc, &setup);
     auto* pModel = new CMDXData();
+    // The installed units choose the usable bins and sources, as when the
+    // object opens a printer whose setup carries them.
+    if (pSetup && pSetup->dwVersion > 262) pModel->SetEntryCode(pSetup->dwInstalledOptions);
     const std::string file = mdtest::CompiledModelFile(model);
     EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
     DriverControlTestAccess::SetModelData(dc, pModel);
+    // The model's output bins, as the object's opening reads them.
+    const INT nBins = pModel->GetOutputBinCount();
+    if (nBins > 0) {
+      std::vector<OutputBinEntry> bins(static_cast<size_t>(nBins));
+      std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(nBins));
+      pModel->GetOutputBinTable(bins.data());
+      pModel->GetOutputBinTableExt(binsExt.data());
+      DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), nBins);
+    }
   }
   DEVMODEW* Dev() { return reinterpret_cast<DEVMODEW*>(devmode.data()); }
   PDMAIN* Main() { return dc.GetMainBlock(); }

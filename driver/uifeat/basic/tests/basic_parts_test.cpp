@@ -246,6 +246,30 @@ TEST(BasicDestination, FirstItemWhenNeitherStoredBinNorBinZeroIsListed) {
   EXPECT_FALSE(w.tab->SelectDestination());
 }
 
+// Job storage in a mode on a model whose header (dword 198 bit 25) and
+// setup (+8 bit 2) let stored jobs force collation.
+void StoreJobs(World& w, DWORD dwMode) {
+  w.pd.SetHeaderBit(198, 25, true);
+  w.pd.GetPrinterSetup()->dwOptionFlags |= 1u << 2;
+  w.Main()->dwJobRetention = (1u << 20) | dwMode;
+}
+
+// The demo model's finisher tray (bin 2, finisher 1) chosen, given bin type
+// code wType, its finisher marked finisher-only (+19) and the model the
+// device class code (header word 184) wClass.
+void UseFinisherOnlyBin(World& w, WORD wClass, WORD wType) {
+  CPrinterCommonData* pCommon = w.tab->GetPrinterCommonData();
+  CommonRecordEntry* pBins = nullptr;
+  CommonFinisherEntry* pFinishers = nullptr;
+  INT nBins = 0, nFinishers = 0;
+  ASSERT_TRUE(pCommon->GetOutputBinTable(&pBins, &nBins) && nBins > 2 && pBins[2].pRecord);
+  ASSERT_TRUE(pCommon->GetFinisherTable(&pFinishers, &nFinishers) && nFinishers > 1);
+  std::memcpy(reinterpret_cast<BYTE*>(pBins[2].pRecord) + 14, &wType, 2);
+  pFinishers[1].abRecord[19] = 1;
+  w.pd.SetHeaderWord(184, wClass);
+  w.Main()->wOutputBin = 2;
+}
+
 // The eleven causes of forced collation, each alone.
 TEST(BasicDestination, ForcedCollationCauses) {
   struct Row {
@@ -264,6 +288,11 @@ TEST(BasicDestination, ForcedCollationCauses) {
       {"booklet", [](World& w) { w.Main()->Booklet.wFlags |= 1; }},
       {"panel toggle", [](World& w) { zv::WriteAt<BYTE>(w.Main(), 997, 1); }},
       {"batch copy", [](World& w) { zv::WriteAt<BYTE>(w.Main(), 2908, 1); }},
+      {"buffering (covers)", [](World& w) { w.Main()->Cover.dwFlags |= 1; }},
+      {"job storage mode 1", [](World& w) { StoreJobs(w, 1); }},
+      {"job storage mode 3", [](World& w) { StoreJobs(w, 3); }},
+      {"class 3, finisher-only bin of type 34", [](World& w) { UseFinisherOnlyBin(w, 3, 34); }},
+      {"class 5, finisher-only bin of type 34", [](World& w) { UseFinisherOnlyBin(w, 5, 34); }},
   };
   for (const Row& r : rows) {
     World w;
@@ -279,6 +308,39 @@ TEST(BasicDestination, ForcedCollationCauses) {
     EXPECT_FALSE(w.Enabled(kCollateCheck)) << r.name;
     EXPECT_NE(w.Main()->dwFlags & (1u << 15), 0u) << r.name;
     EXPECT_EQ(w.Dev()->dmCollate, DMCOLLATE_TRUE) << r.name;
+  }
+}
+
+// Next to those causes: what falls just short of them forces nothing.
+TEST(BasicDestination, NearMissesOfTheForcedCollationCauses) {
+  struct Row {
+    const char* name;
+    std::function<void(World&)> set;
+  };
+  const Row rows[] = {
+      {"job storage mode 2", [](World& w) { StoreJobs(w, 2); }},
+      {"job storage mode 1 without the setup's storage option",
+       [](World& w) {
+         StoreJobs(w, 1);
+         w.pd.GetPrinterSetup()->dwOptionFlags &= ~(1u << 2);
+       }},
+      {"job storage mode 1 switched off",
+       [](World& w) {
+         StoreJobs(w, 1);
+         w.Main()->dwJobRetention &= ~(1u << 20);
+       }},
+      {"class 6, finisher-only bin of type 34", [](World& w) { UseFinisherOnlyBin(w, 6, 34); }},
+      {"class 3, finisher-only bin of type 33", [](World& w) { UseFinisherOnlyBin(w, 3, 33); }},
+  };
+  for (const Row& r : rows) {
+    World w;
+    ASSERT_TRUE(w.Open()) << r.name;
+    w.Main()->dwFlags &= ~(1u << 7);
+    r.set(w);
+    w.tab->RefreshCollate();
+    EXPECT_FALSE(w.tab->CollateForced()) << r.name;
+    EXPECT_TRUE(w.Enabled(kCollateCheck)) << r.name;
+    EXPECT_EQ(w.Main()->dwFlags & (1u << 15), 0u) << r.name;
   }
 }
 

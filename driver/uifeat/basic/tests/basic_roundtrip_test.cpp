@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "basic_fixture.h"
+#include "modal_script.h"
+#include "uifeat/basic_dialogs.h"
 
 using namespace basictab;
 using namespace basic;
@@ -41,13 +43,44 @@ constexpr FieldSpec kCollateBits{"pdMain+16 collate, reverse, buffered", true, 1
 constexpr FieldSpec kMediaIndex{"pdMain+370", true, 370, 2, 0};
 constexpr FieldSpec kPaperIndex{"pdMain+376", true, 376, 2, 0};
 
+constexpr FieldSpec kOutputBin{"pdMain+404", true, 404, 2, 0};
+constexpr FieldSpec kBinBits{"pdMain+16 bin bits 11, 12, 19", true, 16, 4, (1u << 11) | (1u << 12) | (1u << 19)};
+constexpr FieldSpec kMailboxWord{"pdMain+402 number and mailbox chosen", true, 402, 2, 0x1FFF};
+
 struct RoundTrip {
   const char* name;
   std::function<void(World&)> onTab;
   std::function<bool(Setter&, World&)> withSetter;
   std::vector<FieldSpec> fields;
   bool bDemoOnly;
+  // Before the page is made (units the row needs installed).
+  std::function<void(World&)> before = {};
 };
+
+// The demo model's finisher (device option 1) and mail box (option 2): all
+// four output bins installed.
+void InstallFinisherAndMailbox(World& w) { w.pd.GetPrinterSetup()->dwInstalledOptions |= (1u << 1) | (1u << 2); }
+
+// The demo model's mail-box bin (value 260): its position in the bin table.
+constexpr INT kMailboxBin = 3;
+
+// A mailbox number typed into the mailbox dialog of the page and confirmed.
+void ChooseMailbox(World& w, UINT nNumber) {
+  zvtest::ModalScript script;
+  bool bShown = false;
+  script.Then([&](HWND hDlg) {
+    bShown = true;
+    SetDlgItemInt(hDlg, kMailboxNumber, nNumber, FALSE);
+    SendMessageW(GetDlgItem(hDlg, IDOK), BM_CLICK, 0, 0);
+    // A number the dialog refuses keeps it open: closed, and a failure.
+    if (IsWindowVisible(hDlg)) {
+      ADD_FAILURE() << "the mailbox dialog refused " << nNumber;
+      SendMessageW(GetDlgItem(hDlg, IDCANCEL), BM_CLICK, 0, 0);
+    }
+  });
+  w.Click(kMailboxButton);
+  EXPECT_TRUE(bShown) << "the mailbox dialog did not open";
+}
 
 WORD SourceCode(World& w, INT i) {
   CommonRecordEntry* p = nullptr;
@@ -110,6 +143,19 @@ std::vector<RoundTrip> Cases() {
       {"media type 1", [](World& w) { ASSERT_TRUE(w.Choose(kMediaTypeList, 1)); },
        [](Setter& s, World& w) { return s.dc.SetMediaType(MediaCode(w, 1)) == TRUE; }, {kDmMediaType, kMediaIndex},
        false},
+      {"output bin 1", [](World& w) { ASSERT_TRUE(w.Choose(kDestinationList, 1)); },
+       [](Setter& s, World&) { return s.dc.SetOutputBin(1, -1) == TRUE; }, {kOutputBin, kBinBits}, true},
+      {"finisher tray", [](World& w) { ASSERT_TRUE(w.Choose(kDestinationList, 2)); },
+       [](Setter& s, World&) { return s.dc.SetOutputBin(2, -1) == TRUE; }, {kOutputBin, kBinBits}, true,
+       InstallFinisherAndMailbox},
+      // The bin's mailbox parameter (1) is the highest number.
+      {"mailbox 1",
+       [](World& w) {
+         ASSERT_TRUE(w.Choose(kDestinationList, kMailboxBin));
+         ChooseMailbox(w, 1);
+       },
+       [](Setter& s, World&) { return s.dc.SetOutputBin(kMailboxBin, -1) && s.dc.SetMailBox(TRUE, 1); },
+       {kOutputBin, kBinBits, kMailboxWord}, true, InstallFinisherAndMailbox},
       {"paper size 1", [](World& w) { ASSERT_TRUE(w.Choose(kPaperSizeList, 1, true)); },
        [](Setter& s, World& w) {
          return s.dc.SetPageSize(PaperCode(w, 1), 0, 0) && s.dc.SetPrintSize(PaperCode(w, 1));
@@ -124,6 +170,7 @@ TEST_P(BasicRoundTrip, TabAndOkGiveTheSettersBytes) {
   for (const RoundTrip& c : Cases()) {
     if (c.bDemoOnly && GetParam() != Model::kDemo) continue;
     World w(GetParam());
+    if (c.before) c.before(w);
     ASSERT_TRUE(w.Open()) << c.name;
     // The start: the DEVMODE as the page leaves it after a plain OK.
     ASSERT_TRUE(w.Ok());
@@ -177,6 +224,38 @@ TEST_P(BasicRoundTrip, SettersValueShowsOnTheTab) {
     EXPECT_TRUE(w.Checked(kBindingShortRadio));
     EXPECT_TRUE(w.Checked(kDuplexCheck));
   }
+}
+
+// The bin and mailbox the settings interface chose show on the page: the
+// destination selected, the mailbox button usable and its dialog showing
+// the number.
+TEST(BasicRoundTripBins, SettersBinAndMailboxShowOnTheTab) {
+  World w(Model::kDemo);
+  InstallFinisherAndMailbox(w);
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Ok());
+  EXPECT_FALSE(w.Enabled(kMailboxButton)) << "the inner tray has no mailbox";
+  {
+    Setter s(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+    ASSERT_TRUE(s.dc.SetOutputBin(kMailboxBin, -1));
+    ASSERT_TRUE(s.dc.SetMailBox(TRUE, 1));
+    ASSERT_EQ(s.devmode.size(), static_cast<size_t>(w.Dev()->dmSize + w.Dev()->dmDriverExtra));
+    std::memcpy(w.Dev(), s.devmode.data(), s.devmode.size());
+  }
+  ASSERT_TRUE(w.tab->Activate(0));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.SelectedData(kDestinationList), kMailboxBin);
+  EXPECT_TRUE(w.Visible(kMailboxButton));
+  EXPECT_TRUE(w.Enabled(kMailboxButton));
+  zvtest::ModalScript script;
+  std::string shown;
+  script.Then([&](HWND hDlg) {
+    shown = zv::Utf16ToUtf8(zv::ui::Text(GetDlgItem(hDlg, kMailboxNumber)));
+    SendMessageW(GetDlgItem(hDlg, IDCANCEL), BM_CLICK, 0, 0);
+  });
+  w.Click(kMailboxButton);
+  EXPECT_EQ(shown, "1");
+  EXPECT_EQ(w.Main()->wMailbox & 0x1FFF, 0x1001) << "Cancel keeps the mailbox";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, BasicRoundTrip, ::testing::Values(Model::kDemo, Model::kMono),

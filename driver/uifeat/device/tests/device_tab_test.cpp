@@ -95,6 +95,13 @@ HMODULE ResourceModule() {
 class DevicePrinterData : public mdtest::CTestPrinterData {
  public:
   HMODULE GetResourceModule() override { return ResourceModule(); }
+  // Counted: the command of button 1324 resets the cache after a run that
+  // changed the setup, its hot key does not.
+  bool ResetPrintTicketCache() override {
+    ++nTicketResets;
+    return mdtest::CTestPrinterData::ResetPrintTicketCache();
+  }
+  int nTicketResets = 0;
   INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT*, BYTE) override {
     static const std::pair<UINT, const char16_t*> kTexts[] = {
         {90, u"Installed Options"}, {91, u"Device Settings"}, {92, u"&User Settings..."},
@@ -1163,6 +1170,13 @@ class DeviceAutoConfigTest : public DeviceTabTest {
   // Presses Auto Configuration as a user does and closes the dialog with
   // its button once the run has ended; snapshots under the names given.
   Seen PressAutoConfiguration(const char* runningPng = nullptr, const char* donePng = nullptr) {
+    return RunAutoConfiguration([this] { zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig)); },
+                                runningPng, donePng);
+  }
+  // The same with any way of starting it; a dialog that does not open
+  // leaves `shown` false.
+  Seen RunAutoConfiguration(const std::function<void()>& start, const char* runningPng = nullptr,
+                            const char* donePng = nullptr) {
     Seen seen;
     HANDLE started = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -1201,7 +1215,7 @@ class DeviceAutoConfigTest : public DeviceTabTest {
       if (donePng) DialogSnapshot(hDlg, donePng);
       zv::ui::Click(hClose);
     });
-    zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig));
+    start();
     SetEvent(go);
     zv::testpoint::SetForTests(AutoConfigDlg::kRunStartedPoint, {});
     zv::testpoint::SetForTests(AutoConfigDlg::kRunEndedPoint, {});
@@ -1270,6 +1284,63 @@ TEST_F(DeviceAutoConfigTest, TheDevicesOptionsReachThePageAndASecondRunChangesNo
   const Seen second = PressAutoConfiguration();
   EXPECT_EQ(second.doneText, Text(AutoConfigDlg::kTextUnchanged));
   EXPECT_EQ(std::memcmp(&before, pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+}
+
+TEST(DeviceHotKey, TheLetterTheButtonTextMarks) {
+  const struct {
+    const char16_t* text;
+    UINT vk;
+  } cases[] = {
+      {u"Auto &Configuration", 'C'}, {u"&auto", 'A'}, {u"Step &2", '2'}, {u"A && B &Run", 'R'},
+      {u"No mark", 0},               {u"Trailing &", 0}, {u"&&Only", 0},    {u"& Space", 0},
+      {u"\u0391&\u03b2", 0},          {nullptr, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CControlSetDevice::HotKeyOfText(c.text), c.vk) << (c.text ? zv::Utf16ToUtf8(c.text) : "null");
+}
+
+TEST_F(DeviceAutoConfigTest, TheHotKeyRunsTheButtonsAutoConfigurationWhileTheTabIsActive) {
+  zvtest::SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, Device("ZV-M2130"));
+  UseAgent(agent);
+  Open();
+  HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevAutoConfig);
+  ASSERT_EQ(zv::ui::Text(hButton), u"Auto &Configuration");
+  ASSERT_EQ(tab->AutoConfigHotKey(), static_cast<UINT>('C'));
+  ASSERT_EQ(tab->OptionState(kDuplexUnit), 1);
+  auto altC = [] { zv::ui::Press('C', zv::ui::kAlt); };
+
+  // Left: the key is free and starts nothing.
+  tab->DeActivate(0);
+  EXPECT_EQ(tab->AutoConfigHotKey(), 0u);
+  EXPECT_FALSE(RunAutoConfiguration(altC).shown);
+  EXPECT_EQ(tab->OptionState(kDuplexUnit), 1);
+
+  // Active again with the button disabled: nothing either.
+  ASSERT_TRUE(tab->Activate(0));
+  EnableWindow(hButton, FALSE);
+  EXPECT_FALSE(RunAutoConfiguration(altC).shown);
+  EnableWindow(hButton, TRUE);
+
+  // The key on the page runs what the button runs: the device's options
+  // reach the setup record and the tree; the focus is back on the button.
+  SetFocus(GetDlgItem(Page(), zv::uifeat::kDevOptionTree));
+  pd->nTicketResets = 0;
+  const Seen seen = RunAutoConfiguration(altC);
+  ASSERT_TRUE(seen.shown);
+  EXPECT_EQ(seen.doneText, Text(AutoConfigDlg::kTextChanged));
+  EXPECT_EQ(pd->GetPrinterSetup()->dwInstalledOptions & ((1u << kDuplexUnit) | (1u << kHardDisk)),
+            (1u << kDuplexUnit) | (1u << kHardDisk));
+  EXPECT_EQ(tab->OptionState(kDuplexUnit), 2);
+  EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(kDuplexUnit)), 2);
+  EXPECT_EQ(GetFocus(), hButton);
+  // Only the button's command resets the print-ticket cache afterwards.
+  EXPECT_EQ(pd->nTicketResets, 0);
+  pd->GetPrinterSetup()->dwInstalledOptions = 0;
+  const Seen byButton = PressAutoConfiguration();
+  ASSERT_TRUE(byButton.shown);
+  EXPECT_EQ(byButton.doneText, Text(AutoConfigDlg::kTextChanged));
+  EXPECT_EQ(pd->nTicketResets, 1);
 }
 
 TEST_F(DeviceAutoConfigTest, FailedRunsSayWhyAndLeaveThePage) {

@@ -208,6 +208,10 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool SelectDestination();
   void RefreshDestination();
   void RefreshFinisherDestination();
+  // A destination chosen on the page: the job fields the settings object's
+  // SetOutputBin gives the bin (its capability bits, mailbox and finishing
+  // bits); the same bin again changes nothing.
+  void ChooseOutputBin(WORD wBin);
   void UpdateMailboxButton();
   void ShowMailboxButton();
   void OnMailboxSettings();

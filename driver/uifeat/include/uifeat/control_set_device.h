@@ -159,6 +159,12 @@ class CControlSetDevice : public CAPIMainControlSet {
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);
+  // The hot key of the Auto Configuration button: Alt with the letter its
+  // text marks with '&' (0: the text marks none). Registered on the page
+  // while the tab is active and the button is there.
+  static constexpr INT kAutoConfigHotKeyId = zv::uifeat::kDevAutoConfig;
+  static UINT HotKeyOfText(const char16_t* pszText);
+  UINT AutoConfigHotKey() const { return m_uHotKey; }
 
   // ---- Picture ------------------------------------------------------------------
   void DrawOwnPicture(HDC hdc);
@@ -203,6 +209,9 @@ class CControlSetDevice : public CAPIMainControlSet {
   void RunButtonAction(INT nCtrlId);
   void InstallSheetProc();
   void RemoveSheetProc();
+  void RegisterAutoConfigHotKey();
+  void UnregisterAutoConfigHotKey();
+  void OnHotKey(WPARAM wParam);
   void BuildOptionList();
   void FillOptionTree();
   void RefreshTreeStates(bool bRedraw);
@@ -260,4 +269,11 @@ class CControlSetDevice : public CAPIMainControlSet {
 
   HWND m_hSheet = nullptr;
   WNDPROC m_pfnSheetPrev = nullptr;
+
+  // The registered hot key (virtual key, 0: none) and the window it is
+  // registered on; set while an auto configuration runs, so that the key
+  // pressed again meanwhile starts no second one.
+  UINT m_uHotKey = 0;
+  HWND m_hHotKeyWindow = nullptr;
+  bool m_bAutoConfigRunning = false;
 };

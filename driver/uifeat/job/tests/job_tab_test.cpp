@@ -5,6 +5,8 @@
 // enciphered.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include "job_test_support.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
+#include "platform/state.h"
 #include "platform/winuser_combobox.h"
 
 namespace {
@@ -190,7 +193,11 @@ TEST_F(JobTabTest, EachControlAfterOkGivesTheBytesOfItsAccessor) {
     EXPECT_NE(byAccessor.devMode == before.devMode && byAccessor.setup == before.setup, true)
         << "the accessor changed nothing";
     EXPECT_TRUE(byPage.devMode == byAccessor.devMode) << "DEVMODE";
-    EXPECT_TRUE(byPage.setup == byAccessor.setup) << "setup record";
+    // Saved by OK, the page's record carries its save stamp.
+    JobHost::State stamped = byAccessor;
+    const size_t stamp = offsetof(PRINTER_SETUP, dwSaveDate);
+    std::memcpy(stamped.setup.data() + stamp, byPage.setup.data() + stamp, 8);
+    EXPECT_TRUE(byPage.setup == stamped.setup) << "setup record";
     EXPECT_EQ(idByPage, host_->PrinterValue(u"JobId"));
     host_->Restore(before);
   }
@@ -329,6 +336,75 @@ TEST_F(JobTabTest, SecretsStayOutOfDebugOutputAndTheJobIdIsStoredEnciphered) {
   const std::string pw = "Pw9Hidden";
   EXPECT_EQ(std::search(setup, setup + sizeof(host_->pd.setup), pw.begin(), pw.end()),
             setup + sizeof(host_->pd.setup));
+}
+
+// The code the page writes goes through the accounting accessor into the
+// setup record's code field (+22), the one place the byte-compatible
+// record keeps it, and OK stores that record as "Setup"; no other
+// printer-data value, and no byte of the DEVMODE, holds it.
+TEST_F(JobTabTest, TheAccountingCodeIsKeptOnlyInTheSetupRecordsCodeField) {
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(Choose(tab, kJobAccountMode, u"Fixed code"));
+  TypeInto(Item(tab, kJobAccountCode), u"86420975");
+  ASSERT_TRUE(sheet_->Apply(tab));
+  const std::string code = "86420975";
+  auto holds = [&](const BYTE* p, size_t n) -> long long {
+    const BYTE* at = std::search(p, p + n, code.begin(), code.end());
+    return at == p + n ? -1 : at - p;
+  };
+  const BYTE* setup = reinterpret_cast<const BYTE*>(&host_->pd.setup);
+  EXPECT_EQ(holds(setup, sizeof(host_->pd.setup)), 22) << "the accessor's field";
+  {
+    // The settings interface reads the page's code back.
+    std::unique_ptr<CDriverControl> dc = host_->Settings();
+    ASSERT_NE(dc, nullptr);
+    char read[16] = {};
+    ASSERT_TRUE(dc->GetJobAccountingCode(read));
+    EXPECT_EQ(std::string(read), code);
+  }
+  const BYTE* dev = reinterpret_cast<const BYTE*>(host_->pd.Dev());
+  EXPECT_EQ(holds(dev, host_->pd.DevSize()), -1) << "the DEVMODE";
+  bool bSetupStored = false;
+  for (DWORD i = 0;; ++i) {
+    WCHAR name[256] = {};
+    std::vector<BYTE> data(1 << 16);
+    DWORD cbName = 0, type = 0, cbData = 0;
+    const DWORD rc = EnumPrinterDataW(host_->pd.hPrinter, i, name, sizeof(name), &cbName, &type, data.data(),
+                                      static_cast<DWORD>(data.size()), &cbData);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS)) << i;
+    const long long at = holds(data.data(), cbData);
+    if (std::u16string(name) == u"Setup") {
+      bSetupStored = true;
+      EXPECT_EQ(at, 22) << "Setup holds the code in its field";
+    } else {
+      EXPECT_EQ(at, -1) << zv::Utf16ToUtf8(name);
+    }
+  }
+  // OK stored the printer's setup record: the code outlives the sheet.
+  EXPECT_TRUE(bSetupStored);
+  EXPECT_EQ(host_->PrinterValue(u"Setup").size() > 22 ? 0 : 1, 0);
+}
+
+// A setup record the store refuses fails OK, and the page keeps its change
+// for the next OK.
+TEST_F(JobTabTest, ASetupRecordThatCannotBeStoredFailsOk) {
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(Choose(tab, kJobAccountMode, u"Fixed code"));
+  TypeInto(Item(tab, kJobAccountCode), u"2468");
+  zv::state::SetStoreWriteFaultForTests(ERROR_DISK_FULL);
+  const bool bApplied = sheet_->Apply(tab);
+  zv::state::SetStoreWriteFaultForTests(0);
+  EXPECT_FALSE(bApplied);
+  EXPECT_TRUE(tab->IsChanged());
+  EXPECT_TRUE(host_->PrinterValue(u"Setup").empty());
+  ASSERT_TRUE(sheet_->Apply(tab));
+  EXPECT_FALSE(tab->IsChanged());
+  const std::vector<BYTE> stored = host_->PrinterValue(u"Setup");
+  ASSERT_GT(stored.size(), 32u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored.data()) + 22), "2468");
 }
 
 TEST_F(JobTabTest, AJobIdTooLongForItsStoredFieldKeepsThePage) {

@@ -1,0 +1,138 @@
+// `zvhost properties "Morvade Demo Printer" --tab Device` in an X window on a
+// virtual X server: the page shows the device picture the command wrote,
+// xdotool checks the hard disk in the installed-options tree and presses
+// OK, and the printer's saved setup then holds the hard disk.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host_run.h"
+#include "host_x11.h"
+#include "platform/commctrl_treeview.h"
+#include "platform/msgbox.h"
+#include "platform/prsht.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+
+namespace {
+
+using hosttest::Host;
+using hosttest::Result;
+using namespace hostx;
+
+const char kPrinter[] = "Morvade Demo Printer";
+constexpr int kOptionTree = 1214;    // the installed-options tree
+constexpr int kPictureFrame = 1316;  // the frame of the device picture
+constexpr int kHardDisk = 3;         // the demo model's hard disk: its fourth device option
+
+// The tree's items from the top, in the order of the model's options.
+std::vector<HTREEITEM> TreeItems(HWND tree) {
+  std::vector<HTREEITEM> items;
+  auto h = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  for (; h; h = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(h))))
+    items.push_back(h);
+  return items;
+}
+
+// The state image an item shows (1 not installed, 2 installed).
+UINT StateImage(HWND tree, HTREEITEM item) {
+  TVITEMW tvi{};
+  tvi.mask = TVIF_STATE | TVIF_HANDLE;
+  tvi.hItem = item;
+  tvi.stateMask = TVIS_STATEIMAGEMASK;
+  if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tvi))) return 0;
+  return (tvi.state & TVIS_STATEIMAGEMASK) >> 12;
+}
+
+// The value the settings interface reads from the saved setup.
+long long InstalledOptions() {
+  const Result r = Host({"settings", kPrinter, "get", "installed-options"});
+  const std::string key = "installed-options = ";
+  const size_t at = r.out.find(key);
+  return r.code == 0 && at != std::string::npos ? std::stoll(r.out.substr(at + key.size())) : -1;
+}
+
+class ZvHostDevicePageOnX : public PropertiesOnX {};
+
+TEST_F(ZvHostDevicePageOnX, CheckingTheHardDiskAndOkSaveItInTheSetup) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const long long before = InstalledOptions();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(before & (1 << kHardDisk), 0) << "the demo printer starts without its hard disk";
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command({"properties", kPrinter, "--tab", "Device", "--png", pictures.string()});
+  std::atomic<bool>& ended = command.ended;
+  const Result& result = command.result;
+
+  HWND sheet = nullptr, tree = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (ended) return true;
+    if (!std::filesystem::exists(pictures / "page-01-Device.png")) return false;
+    sheet = FindXWindowHolding(kOptionTree);
+    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+    tree = page ? zv::ui::FindById(page, kOptionTree) : nullptr;
+    return tree && IsWindowVisible(tree) && TreeItems(tree).size() > kHardDisk;
+  })) << "the sheet never showed the Device page";
+  ASSERT_FALSE(ended) << result.out << result.err;
+
+  // The X window shows the device picture the command wrote of the page.
+  std::vector<uint32_t> picture;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngPixels(pictures / "page-01-Device.png", &picture, &w, &h));
+  const uint32_t xid = zv::ui::X11WindowOf(sheet);
+  ASSERT_NE(xid, 0u);
+  HWND page = GetParent(tree);
+  HWND frame = zv::ui::FindById(page, kPictureFrame);
+  ASSERT_NE(frame, nullptr);
+  const RECT sheetRect = zv::ui::WindowRect(sheet);
+  RECT area = zv::ui::WindowRect(frame);
+  area = RECT{area.left - sheetRect.left, area.top - sheetRect.top, area.right - sheetRect.left,
+              area.bottom - sheetRect.top};
+  ASSERT_TRUE(area.left >= 0 && area.top >= 0 && area.right <= w && area.bottom <= h);
+  // Not a blank area: the picture has colours of its own.
+  std::vector<uint32_t> colours;
+  for (LONG y = area.top; y < area.bottom; ++y)
+    for (LONG x = area.left; x < area.right; ++x) {
+      const uint32_t c = picture[static_cast<size_t>(y) * w + x];
+      if (colours.size() < 4 && std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
+  EXPECT_GE(colours.size(), 3u) << "the picture area of the written page is blank";
+  std::vector<uint32_t> shown;
+  auto pictureShown = [&] {
+    if (!XPixels(xid, w, h, &shown) || shown.size() != picture.size()) return false;
+    for (LONG y = area.top; y < area.bottom; ++y)
+      for (LONG x = area.left; x < area.right; ++x) {
+        const size_t i = static_cast<size_t>(y) * w + x;
+        if (shown[i] != picture[i]) return false;
+      }
+    return true;
+  };
+  const bool same = WaitFor(pictureShown, 300);
+  if (!same && shown.size() == picture.size()) {
+    const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+    zv::ui::WriteSnapshotForReview("x11", "properties-device-x", a);
+  }
+  EXPECT_TRUE(same) << "the X window's device picture differs from " << (pictures / "page-01-Device.png").string();
+
+  // A click on the hard disk's check box.
+  const HTREEITEM disk = TreeItems(tree)[kHardDisk];
+  ASSERT_EQ(StateImage(tree, disk), 1u);
+  POINT box = zv::ui::TreeViewStateImagePoint(tree, disk);
+  ASSERT_TRUE(ClientToScreen(tree, &box));
+  ASSERT_TRUE(ClickAt(box));
+  EXPECT_TRUE(WaitFor([&] { return StateImage(tree, disk) == 2u; })) << zv::ui::Dump(page);
+
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ClickAt(CentreOf(ok)));
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(result.code, 0) << result.out << result.err;
+  EXPECT_EQ(InstalledOptions(), before | (1 << kHardDisk));
+}
+
+}  // namespace

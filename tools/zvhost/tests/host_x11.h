@@ -1,0 +1,168 @@
+// What the X tests of `zvhost properties` share: xdotool, bounded waits that
+// let the presenter catch up, the pixels of an X window and of a written
+// picture, the search for the sheet's X window, the command on a thread of
+// its own and the fixture that checks the virtual X server and xdotool.
+#pragma once
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <xcb/xcb.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host_run.h"
+#include "own_state_folder.h"
+#include "platform/clock.h"
+#include "platform/msgbox.h"
+#include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+
+extern char** environ;
+
+namespace hostx {
+
+// Runs xdotool with the arguments; true when it ran and succeeded.
+inline bool Xdo(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, "xdotool", &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A click at a screen point.
+inline bool ClickAt(POINT p) { return Xdo({"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"}); }
+
+// The centre of a window's client area, in screen coordinates.
+inline POINT CentreOf(HWND h) {
+  const RECT r = zv::ui::ClientRect(h);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// Checks the condition until it holds, letting the presenter catch up in
+// between; a bounded number of rounds, never a judgement of time.
+inline bool WaitFor(const std::function<bool()>& cond, int rounds = 20000) {
+  for (int round = 0; round < rounds; ++round) {
+    if (cond()) return true;
+    if (zv::ui::X11PresenterRunning()) zv::ui::X11PresenterSync(2000);
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// The pixels of an X window as 0x00RRGGBB, read over a connection of the test.
+inline bool XPixels(uint32_t xid, int w, int h, std::vector<uint32_t>* out) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool ok = c && !xcb_connection_has_error(c);
+  if (ok) {
+    xcb_get_image_reply_t* r = xcb_get_image_reply(
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, xid, 0, 0, static_cast<uint16_t>(w), static_cast<uint16_t>(h),
+                      0xFFFFFFFFu),
+        nullptr);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    ok = r && r->depth == 24 && static_cast<size_t>(xcb_get_image_data_length(r)) >= n * 4;
+    if (ok) {
+      out->resize(n);
+      std::memcpy(out->data(), xcb_get_image_data(r), n * 4);
+      for (uint32_t& p : *out) p &= 0x00FFFFFFu;
+    }
+    std::free(r);
+  }
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
+// A PNG the command wrote, as 0x00RRGGBB.
+inline bool PngPixels(const std::filesystem::path& file, std::vector<uint32_t>* out, int* w, int* h) {
+  std::vector<uint8_t> bgra;
+  if (!zv::ui::ReadSnapshotPng(file, &bgra, w, h)) return false;
+  out->resize(bgra.size() / 4);
+  for (size_t i = 0; i < out->size(); ++i)
+    (*out)[i] = static_cast<uint32_t>(bgra[i * 4]) | static_cast<uint32_t>(bgra[i * 4 + 1]) << 8 |
+                static_cast<uint32_t>(bgra[i * 4 + 2]) << 16;
+  return true;
+}
+
+// The top-level X window holding a control of this id (null until one
+// shows).
+inline HWND FindXWindowHolding(INT nCtrlId) {
+  struct Search {
+    INT nCtrlId;
+    HWND found = nullptr;
+  } search{nCtrlId};
+  EnumWindows(
+      [](HWND h, LPARAM l) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(l);
+        if (zv::ui::X11WindowOf(h) != 0 && zv::ui::FindById(h, s->nCtrlId)) {
+          s->found = h;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// `zvhost ARGS` on a thread of its own. Leaving the scope, after a failed
+// step too, cancels every shown X window until the command has ended, then
+// joins it.
+struct HostOnThread {
+  std::atomic<bool> ended{false};
+  hosttest::Result result{};
+  std::thread thread;
+  explicit HostOnThread(std::vector<std::string> args)
+      : thread([this, args = std::move(args)] {
+          result = hosttest::Host(args);
+          ended = true;
+        }) {}
+  ~HostOnThread() {
+    while (!ended) {
+      EnumWindows(
+          [](HWND h, LPARAM) -> BOOL {
+            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+          },
+          0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    thread.join();
+  }
+};
+
+// Each test on a state folder of its own, on a virtual X server with
+// xdotool.
+class PropertiesOnX : public zvtest::OwnStateFolder {
+ protected:
+  void SetUp() override {
+    OwnStateFolder::SetUp();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's zvhost_x11_tests does)";
+    ASSERT_TRUE(Xdo({"version"})) << "xdotool is missing (scripts/setup.sh installs it)";
+  }
+  zv::clock::ScopedManualClock clock_;  // no caret blinks between the picture and the screen
+};
+
+}  // namespace hostx
