@@ -133,40 +133,34 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT getURI(const WCHAR* prefix, IXMLDOMNode* node, WCHAR* buf, int* cch) override {
     if (!prefix) return E_INVALIDARG;
-    std::u16string p = Str(prefix);
-    Context scope;
+    const std::u16string_view p(prefix);
+    // The innermost binding of the prefix decides; an empty URI is an
+    // undeclared default namespace.
+    auto answer = [&](const Binding& b) { return b.uri.empty() ? S_FALSE : CopyOut(b.uri, buf, cch); };
     if (node) {
       NodeAccess* a = Access(node);
       if (!a) return E_INVALIDARG;
-      scope = NodeScope(a->AccessNode(), true);
+      Context scope = NodeScope(a->AccessNode(), true);
       scope.push_back({u"xml", kXmlUri});
+      for (const auto& b : scope)
+        if (b.prefix == p) return Unfound(answer(b), buf, cch);
     } else {
-      scope = InScope();
+      // Scopes innermost first, each in declaration order: the first
+      // binding met is the one not shadowed.
+      for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        for (const auto& b : *it)
+          if (b.prefix == p) return Unfound(answer(b), buf, cch);
     }
-    for (const auto& b : scope) {
-      if (b.prefix != p) continue;
-      if (b.uri.empty()) break;  // an undeclared default namespace
-      return CopyOut(b.uri, buf, cch);
-    }
-    if (cch && !buf) *cch = 0;
-    return S_FALSE;
+    return Unfound(S_FALSE, buf, cch);
   }
 
  private:
   ~NamespaceManager() = default;
 
-  // Every binding in scope, innermost first, shadowed prefixes left out.
-  Context InScope() const {
-    Context out;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-      for (const auto& b : *it) {
-        bool shadowed = false;
-        for (const auto& o : out)
-          if (o.prefix == b.prefix) shadowed = true;
-        if (!shadowed) out.push_back(b);
-      }
-    }
-    return out;
+  // A prefix without a URI answers a size of 0 to a size query.
+  static HRESULT Unfound(HRESULT hr, WCHAR* buf, int* cch) {
+    if (hr == S_FALSE && cch && !buf) *cch = 0;
+    return hr;
   }
 
   // Whether a scope inside the one at `at` binds the prefix again.
