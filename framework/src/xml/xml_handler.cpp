@@ -477,9 +477,10 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
     if (FAILED(hr = node->get_nodeType(&type))) return hr;
     if (type == NODE_ELEMENT) {
       Bstr uri, local;
-      if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      // The local name first: the namespace is read only for a match.
       if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-      if (uri.View() == View(pszUri) && local.View() == View(pszLocal)) {
+      if (local.View() == View(pszLocal) && FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      if (local.View() == View(pszLocal) && uri.View() == View(pszUri)) {
         ComPtr<IXMLDOMElement> element;
         if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
         Bstr nameUri, nameLocal;
