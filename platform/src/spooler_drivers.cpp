@@ -59,7 +59,8 @@ struct DriverRecord {
 
 LONG ReadDriver(std::u16string_view name, DriverRecord* d) {
   KeyId key;
-  if (!UsableDriverName(name) || zv::store::FindKey(Root::Machine, DriverPath(name), &key) != ERROR_SUCCESS)
+  std::u16string stored;
+  if (!UsableDriverName(name) || zv::store::FindKey(Root::Machine, DriverPath(name), &key, &stored) != ERROR_SUCCESS)
     return ERROR_UNKNOWN_PRINTER_DRIVER;
   std::u16string dir;
   if (DWORD rc = EnsureDriverDirectory(&dir)) return static_cast<LONG>(rc);
@@ -68,14 +69,10 @@ LONG ReadDriver(std::u16string_view name, DriverRecord* d) {
     std::u16string f = ReadString(key, value).value_or(std::u16string());
     return f.empty() ? f : dir + f;
   };
-  d->name = std::u16string(name);
-  // The key's own spelling of the name.
-  KeyId drivers;
-  if (zv::store::FindKey(Root::Machine, zv::spooler::kDriversKey, &drivers) == ERROR_SUCCESS) {
-    std::u16string sub;
-    for (DWORD i = 0; zv::store::EnumSubKey(drivers, i, &sub, nullptr) == ERROR_SUCCESS; ++i)
-      if (zv::EqualsI(sub, name)) d->name = sub;
-  }
+  // The key's own spelling of the name: the last part of its stored path.
+  const size_t cut = stored.find_last_of(u'\\');
+  std::u16string spelled = cut == std::u16string::npos ? stored : stored.substr(cut + 1);
+  d->name = zv::EqualsI(spelled, name) ? std::move(spelled) : std::u16string(name);
   d->driverPath = file(u"Driver");
   d->dataFile = file(u"Data File");
   d->configFile = file(u"Configuration File");
