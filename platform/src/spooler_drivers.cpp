@@ -24,8 +24,11 @@ constexpr DWORD kDriverVersion = 3;
 std::u16string EnvironmentDirectory() { return zv::fs::SystemDirectory() + u"\\spool\\drivers\\x64"; }
 
 // Makes the driver folder (and the environment folder above it) on first use.
+// The folder the drivers' files are installed in.
+std::u16string DriverFolder() { return EnvironmentDirectory() + u"\\3"; }
+
 DWORD EnsureDriverDirectory(std::u16string* dir) {
-  *dir = EnvironmentDirectory() + u"\\3";
+  *dir = DriverFolder();
   stdfs::path host = zv::fs::ToHostPath(*dir);
   if (host.empty()) return ERROR_PATH_NOT_FOUND;
   std::error_code ec;
@@ -62,9 +65,9 @@ LONG ReadDriver(std::u16string_view name, DriverRecord* d) {
   std::u16string stored;
   if (!UsableDriverName(name) || zv::store::FindKey(Root::Machine, DriverPath(name), &key, &stored) != ERROR_SUCCESS)
     return ERROR_UNKNOWN_PRINTER_DRIVER;
-  std::u16string dir;
-  if (DWORD rc = EnsureDriverDirectory(&dir)) return static_cast<LONG>(rc);
-  dir += u'\\';
+  // The files are named in the driver folder that installing the driver
+  // made: reading the record names them without touching the folder.
+  std::u16string dir = DriverFolder() + u'\\';
   auto file = [&](std::u16string_view value) {
     std::u16string f = ReadString(key, value).value_or(std::u16string());
     return f.empty() ? f : dir + f;
