@@ -78,10 +78,11 @@ Context NodeScope(xmlNodePtr n, bool deep) {
   // The prefixes taken so far, as the document holds them: an element's own
   // namespace mostly repeats one declared further out, and is compared
   // before anything is converted.
-  std::vector<const xmlChar*> seen;
+  // (One list per thread, emptied for each scope: the walk does not nest.)
+  thread_local std::vector<const xmlChar*> seen;
+  seen.clear();
   ctx.reserve(8);
-  seen.reserve(8);
-  auto add = [&ctx, &seen](const xmlChar* prefix, const xmlChar* href) {
+  auto add = [&ctx](const xmlChar* prefix, const xmlChar* href) {
     const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
     for (const xmlChar* k : seen)
       if (xmlStrEqual(k, key)) return;
@@ -159,7 +160,7 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT getPrefix(const WCHAR* uri, LONG index, WCHAR* buf, int* cch) override {
     if (!uri || index < 0) return E_INVALIDARG;
-    const std::u16string u = Str(uri);
+    const std::u16string_view u(uri);
     LONG seen = 0;
     // Every binding in scope, innermost first, shadowed prefixes left out.
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
