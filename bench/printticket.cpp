@@ -6,7 +6,7 @@
 // writers (at most 50 ms); the copy-out against a plain libxml2 parse and serialisation of the
 // same document in the same run (at most 3 times as long); the ticket to
 // DEVMODE direction and validation, and the DEVMODE-to-PrintTicket
-// converter with every option writer (below). The counter
+// converter with every option writer, and MxdcGetPDEVAdjustment (below). The counter
 // "bytes" is what one call allocates (operator new and libxml2 together).
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
@@ -26,6 +26,7 @@
 #include "flat_test_printer.h"
 #include "framework/private_block.h"
 #include "framework/printer_data.h"
+#include "pdev_adjustment.h"
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/oleauto.h"
@@ -530,6 +531,37 @@ void BM_DevModeToPrintTicketEveryWriter(benchmark::State& state) {
   ReportBytes(state, before);
 }
 BENCHMARK(BM_DevModeToPrintTicketEveryWriter)->Unit(benchmark::kMicrosecond);
+
+// MxdcGetPDEVAdjustment on the printer's default DEVMODE, as the XPS
+// document converter asks before each document: the printable area and
+// the resolution (target: at most 0.1 ms a call, binding the printer data
+// included).
+void BM_MxdcGetPDEVAdjustment(benchmark::State& state) {
+  Printer& p = ThePrinter();
+  if (!p.ok) {
+    state.SkipWithError("no printer");
+    return;
+  }
+  std::vector<BYTE> devmode = p.devmode;
+  RECT area{};
+  PrintNamedProperty properties[2] = {};
+  properties[0].pszName = const_cast<WCHAR*>(kMxdcImageableArea);
+  properties[1].pszName = const_cast<WCHAR*>(kMxdcDotsPerInch);
+  PrintPropertiesCollection collection{2, properties};
+  const size_t before = g_bytes.load();
+  for (auto _ : state) {
+    properties[0].value.value.buffer.cbBuffer = sizeof area;
+    properties[0].value.value.buffer.pBuffer = &area;
+    if (pt::GetPdevAdjustment(p.hPrinter, static_cast<DWORD>(devmode.size()),
+                              reinterpret_cast<DEVMODEW*>(devmode.data()), 0, nullptr, 1, &collection) != S_OK) {
+      state.SkipWithError("the call failed");
+      break;
+    }
+    benchmark::DoNotOptimize(area);
+  }
+  ReportBytes(state, before);
+}
+BENCHMARK(BM_MxdcGetPDEVAdjustment)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

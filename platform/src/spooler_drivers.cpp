@@ -24,8 +24,11 @@ constexpr DWORD kDriverVersion = 3;
 std::u16string EnvironmentDirectory() { return zv::fs::SystemDirectory() + u"\\spool\\drivers\\x64"; }
 
 // Makes the driver folder (and the environment folder above it) on first use.
+// The folder the drivers' files are installed in.
+std::u16string DriverFolder() { return EnvironmentDirectory() + u"\\3"; }
+
 DWORD EnsureDriverDirectory(std::u16string* dir) {
-  *dir = EnvironmentDirectory() + u"\\3";
+  *dir = DriverFolder();
   stdfs::path host = zv::fs::ToHostPath(*dir);
   if (host.empty()) return ERROR_PATH_NOT_FOUND;
   std::error_code ec;
@@ -59,23 +62,20 @@ struct DriverRecord {
 
 LONG ReadDriver(std::u16string_view name, DriverRecord* d) {
   KeyId key;
-  if (!UsableDriverName(name) || zv::store::FindKey(Root::Machine, DriverPath(name), &key) != ERROR_SUCCESS)
+  std::u16string stored;
+  if (!UsableDriverName(name) || zv::store::FindKey(Root::Machine, DriverPath(name), &key, &stored) != ERROR_SUCCESS)
     return ERROR_UNKNOWN_PRINTER_DRIVER;
-  std::u16string dir;
-  if (DWORD rc = EnsureDriverDirectory(&dir)) return static_cast<LONG>(rc);
-  dir += u'\\';
+  // The files are named in the driver folder that installing the driver
+  // made: reading the record names them without touching the folder.
+  std::u16string dir = DriverFolder() + u'\\';
   auto file = [&](std::u16string_view value) {
     std::u16string f = ReadString(key, value).value_or(std::u16string());
     return f.empty() ? f : dir + f;
   };
-  d->name = std::u16string(name);
-  // The key's own spelling of the name.
-  KeyId drivers;
-  if (zv::store::FindKey(Root::Machine, zv::spooler::kDriversKey, &drivers) == ERROR_SUCCESS) {
-    std::u16string sub;
-    for (DWORD i = 0; zv::store::EnumSubKey(drivers, i, &sub, nullptr) == ERROR_SUCCESS; ++i)
-      if (zv::EqualsI(sub, name)) d->name = sub;
-  }
+  // The key's own spelling of the name: the last part of its stored path.
+  const size_t cut = stored.find_last_of(u'\\');
+  std::u16string spelled = cut == std::u16string::npos ? stored : stored.substr(cut + 1);
+  d->name = zv::EqualsI(spelled, name) ? std::move(spelled) : std::u16string(name);
   d->driverPath = file(u"Driver");
   d->dataFile = file(u"Data File");
   d->configFile = file(u"Configuration File");

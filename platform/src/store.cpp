@@ -1477,6 +1477,19 @@ LONG FindKey(Root root, std::u16string_view path, KeyId* id) {
   return rc;
 }
 
+LONG FindKey(Root root, std::u16string_view path, KeyId* id, std::u16string* storedPath) {
+  Db& d = TheDb();
+  std::lock_guard lock(d.mu);
+  LONG rc = d.Ready();
+  KeyRow row;
+  if (rc == ERROR_SUCCESS) rc = d.FindKey(root, path, &row);
+  if (rc == ERROR_SUCCESS) {
+    *id = row.id;
+    *storedPath = row.path;
+  }
+  return rc;
+}
+
 LONG CheckKey(KeyId id) {
   Db& d = TheDb();
   std::lock_guard lock(d.mu);

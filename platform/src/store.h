@@ -67,6 +67,9 @@ std::u16string JoinPath(std::u16string_view base, std::u16string_view sub);
 
 // ERROR_FILE_NOT_FOUND when the key does not exist.
 LONG FindKey(Root root, std::u16string_view path, KeyId* id);
+// The same, with the key's path as the store spells it (the case each key
+// was created with).
+LONG FindKey(Root root, std::u16string_view path, KeyId* id, std::u16string* storedPath);
 // ERROR_SUCCESS while the key exists, ERROR_KEY_DELETED once it is gone.
 LONG CheckKey(KeyId id);
 // ERROR_FILE_NOT_FOUND for a missing value, ERROR_KEY_DELETED for a gone key.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/com.h"
 #include "platform/oleauto.h"
@@ -93,6 +94,9 @@ class ZvXMLHandler {
                            const WCHAR* pszNameUri, const WCHAR* pszNameLocal, IXMLDOMElement** ppElement);
 
  protected:
+  // Does the element's name attribute end in that local part (the text
+  // after its first colon, or all of it)? No prefix is resolved.
+  static bool NameLocalPartIs(IXMLDOMElement* pElement, std::u16string_view local);
   // Is the prefix bound in the node's scope (or in the manager)?
   bool IsPrefixBound(IXMLDOMNode* pNode, const WCHAR* pszPrefix);
   IXMLDOMNode* ParentOrRoot(IXMLDOMNode* pParent) const;

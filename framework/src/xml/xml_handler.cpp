@@ -84,23 +84,17 @@ HRESULT ZvXMLHandler::CloneDocument(IXMLDOMDocument2** ppCopy) {
   if (!ppCopy) return E_INVALIDARG;
   *ppCopy = nullptr;
   if (!m_pDoc) return E_FAIL;
-  ComPtr<IXMLDOMDocument2> copy;
-  HRESULT hr = CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
-                                reinterpret_cast<void**>(&copy));
+  // A deep copy of the tree: the same document as saving it and loading the
+  // text again would give, without the text in between.
+  ComPtr<IXMLDOMNode> node;
+  HRESULT hr = m_pDoc->cloneNode(VARIANT_TRUE, &node);
   if (FAILED(hr)) return hr;
+  if (!node) return E_FAIL;
+  ComPtr<IXMLDOMDocument2> copy;
+  if (FAILED(hr = node->QueryInterface(IID_IXMLDOMDocument2, reinterpret_cast<void**>(&copy)))) return hr;
   if (FAILED(hr = copy->put_async(VARIANT_FALSE))) return hr;
   if (FAILED(hr = copy->put_validateOnParse(VARIANT_FALSE))) return hr;
   if (FAILED(hr = copy->put_resolveExternals(VARIANT_FALSE))) return hr;
-  ComPtr<IStream> stream;
-  hr = m_pDoc->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream));
-  if (FAILED(hr)) return hr;
-  VARIANT src;
-  VariantInit(&src);
-  src.vt = VT_UNKNOWN;
-  src.punkVal = stream.Get();
-  VARIANT_BOOL ok = VARIANT_FALSE;
-  hr = copy->load(src, &ok);
-  if (hr != S_OK) return hr;
   *ppCopy = copy.Detach();
   return S_OK;
 }
@@ -456,6 +450,17 @@ HRESULT ZvXMLHandler::GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BST
   return S_OK;
 }
 
+bool ZvXMLHandler::NameLocalPartIs(IXMLDOMElement* pElement, std::u16string_view local) {
+  Bstr name(u"name");
+  zv::com::Variant value;
+  if (!name.Get() || pElement->getAttribute(name, &value) != S_OK || value.vt != VT_BSTR || !value.bstrVal)
+    return false;
+  std::u16string_view text = View(value.bstrVal);
+  const size_t colon = text.find(u':');
+  if (colon != std::u16string_view::npos) text = text.substr(colon + 1);
+  return text == local;
+}
+
 HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri, const WCHAR* pszLocal,
                                        const WCHAR* pszNameUri, const WCHAR* pszNameLocal,
                                        IXMLDOMElement** ppElement) {
@@ -472,13 +477,17 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
     if (FAILED(hr = node->get_nodeType(&type))) return hr;
     if (type == NODE_ELEMENT) {
       Bstr uri, local;
-      if (FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      // The local name first: the namespace is read only for a match.
       if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-      if (uri.View() == View(pszUri) && local.View() == View(pszLocal)) {
+      if (local.View() == View(pszLocal) && FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      if (local.View() == View(pszLocal) && uri.View() == View(pszUri)) {
         ComPtr<IXMLDOMElement> element;
         if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
         Bstr nameUri, nameLocal;
-        if (GetNameAttribute(element.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
+        // The name's local part is compared first: resolving its prefix is
+        // the costly part, and most siblings differ in the local part.
+        if (NameLocalPartIs(element.Get(), View(pszNameLocal)) &&
+            GetNameAttribute(element.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
             nameUri.View() == View(pszNameUri) && nameLocal.View() == View(pszNameLocal)) {
           *ppElement = element.Detach();
           return S_OK;

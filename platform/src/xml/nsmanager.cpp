@@ -1,5 +1,7 @@
 // Namespace manager: a stack of prefix-to-URI scopes, fed by hand or from
 // the declarations around a node.
+#include <memory>
+
 #include "xml_internal.h"
 
 namespace zv::xml::detail {
@@ -8,11 +10,46 @@ namespace {
 
 constexpr char16_t kXmlUri[] = u"http://www.w3.org/XML/1998/namespace";
 
+// URIs are shared between the scopes that hold them: a document's few
+// namespaces are bound again in every scope taken from a node.
+using Uri = std::shared_ptr<const std::u16string>;
+
 struct Binding {
   std::u16string prefix;  // "" = default namespace
-  std::u16string uri;
+  Uri uri;
 };
 using Context = std::vector<Binding>;
+
+Uri MakeUri(std::u16string text) { return std::make_shared<const std::u16string>(std::move(text)); }
+
+const Uri& XmlUri() {
+  static const Uri uri = MakeUri(kXmlUri);
+  return uri;
+}
+
+// The UTF-16 form of a namespace URI of a document, from a small per-thread
+// table of the URIs met last (looked up by their text, so a table entry is
+// right whatever became of the node it was first read from).
+Uri UriOf(const xmlChar* href) {
+  struct Entry {
+    std::string text;
+    Uri uri;
+  };
+  constexpr size_t kEntries = 16;
+  thread_local std::vector<Entry> table;
+  thread_local size_t next = 0;
+  const char* text = href ? reinterpret_cast<const char*>(href) : "";
+  for (const Entry& e : table)
+    if (e.text == text) return e.uri;
+  Uri uri = MakeUri(ToU16(href));
+  if (table.size() < kEntries) {
+    table.push_back({text, uri});
+  } else {
+    table[next] = {text, uri};
+    next = (next + 1) % kEntries;
+  }
+  return uri;
+}
 
 std::u16string Str(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
@@ -41,13 +78,16 @@ Context NodeScope(xmlNodePtr n, bool deep) {
   // The prefixes taken so far, as the document holds them: an element's own
   // namespace mostly repeats one declared further out, and is compared
   // before anything is converted.
-  std::vector<const xmlChar*> seen;
-  auto add = [&ctx, &seen](const xmlChar* prefix, const xmlChar* href) {
+  // (One list per thread, emptied for each scope: the walk does not nest.)
+  thread_local std::vector<const xmlChar*> seen;
+  seen.clear();
+  ctx.reserve(8);
+  auto add = [&ctx](const xmlChar* prefix, const xmlChar* href) {
     const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
     for (const xmlChar* k : seen)
       if (xmlStrEqual(k, key)) return;
     seen.push_back(key);
-    ctx.push_back({ToU16(prefix), ToU16(href)});
+    ctx.push_back({ToU16(prefix), UriOf(href)});
   };
   if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
   for (; n && n->type == XML_ELEMENT_NODE; n = deep ? n->parent : nullptr) {
@@ -82,7 +122,7 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT reset() override {
     stack_.clear();
-    stack_.push_back({{u"xml", kXmlUri}});
+    stack_.push_back({{u"xml", XmlUri()}});
     return S_OK;
   }
   HRESULT pushContext() override {
@@ -107,10 +147,10 @@ class NamespaceManager final : public IMXNamespaceManager {
     for (auto& b : stack_.back()) {
       if (b.prefix != p) continue;
       if (!allowOverride_) return E_FAIL;
-      b.uri = Str(uri);
+      b.uri = MakeUri(Str(uri));
       return S_FALSE;
     }
-    stack_.back().push_back({p, Str(uri)});
+    stack_.back().push_back({p, MakeUri(Str(uri))});
     return S_OK;
   }
   HRESULT getDeclaredPrefix(LONG index, WCHAR* buf, int* cch) override {
@@ -120,12 +160,12 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT getPrefix(const WCHAR* uri, LONG index, WCHAR* buf, int* cch) override {
     if (!uri || index < 0) return E_INVALIDARG;
-    const std::u16string u = Str(uri);
+    const std::u16string_view u(uri);
     LONG seen = 0;
     // Every binding in scope, innermost first, shadowed prefixes left out.
     for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
       for (const auto& b : *it) {
-        if (b.uri != u || Shadowed(it, b.prefix)) continue;
+        if (*b.uri != u || Shadowed(it, b.prefix)) continue;
         if (seen++ == index) return CopyOut(b.prefix, buf, cch);
       }
     }
@@ -133,40 +173,34 @@ class NamespaceManager final : public IMXNamespaceManager {
   }
   HRESULT getURI(const WCHAR* prefix, IXMLDOMNode* node, WCHAR* buf, int* cch) override {
     if (!prefix) return E_INVALIDARG;
-    std::u16string p = Str(prefix);
-    Context scope;
+    const std::u16string_view p(prefix);
+    // The innermost binding of the prefix decides; an empty URI is an
+    // undeclared default namespace.
+    auto answer = [&](const Binding& b) { return b.uri->empty() ? S_FALSE : CopyOut(*b.uri, buf, cch); };
     if (node) {
       NodeAccess* a = Access(node);
       if (!a) return E_INVALIDARG;
-      scope = NodeScope(a->AccessNode(), true);
-      scope.push_back({u"xml", kXmlUri});
+      Context scope = NodeScope(a->AccessNode(), true);
+      scope.push_back({u"xml", XmlUri()});
+      for (const auto& b : scope)
+        if (b.prefix == p) return Unfound(answer(b), buf, cch);
     } else {
-      scope = InScope();
+      // Scopes innermost first, each in declaration order: the first
+      // binding met is the one not shadowed.
+      for (auto it = stack_.rbegin(); it != stack_.rend(); ++it)
+        for (const auto& b : *it)
+          if (b.prefix == p) return Unfound(answer(b), buf, cch);
     }
-    for (const auto& b : scope) {
-      if (b.prefix != p) continue;
-      if (b.uri.empty()) break;  // an undeclared default namespace
-      return CopyOut(b.uri, buf, cch);
-    }
-    if (cch && !buf) *cch = 0;
-    return S_FALSE;
+    return Unfound(S_FALSE, buf, cch);
   }
 
  private:
   ~NamespaceManager() = default;
 
-  // Every binding in scope, innermost first, shadowed prefixes left out.
-  Context InScope() const {
-    Context out;
-    for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
-      for (const auto& b : *it) {
-        bool shadowed = false;
-        for (const auto& o : out)
-          if (o.prefix == b.prefix) shadowed = true;
-        if (!shadowed) out.push_back(b);
-      }
-    }
-    return out;
+  // A prefix without a URI answers a size of 0 to a size query.
+  static HRESULT Unfound(HRESULT hr, WCHAR* buf, int* cch) {
+    if (hr == S_FALSE && cch && !buf) *cch = 0;
+    return hr;
   }
 
   // Whether a scope inside the one at `at` binds the prefix again.

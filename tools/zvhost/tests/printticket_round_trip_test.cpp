@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -105,38 +108,114 @@ TEST_F(ZvHostPrintTicketRoundTrip, SettingsComeBackAndASecondTripChangesNothing)
   CoUninitialize();
 }
 
-// pdMain's booklet word (+68) of the snapshot a ticket text carries; -1
-// when it has none.
-int SnapshotBooklet(const std::string& ticket) {
+// The DEVMODE a ticket text's snapshot carries; empty when it has none.
+std::vector<BYTE> Snapshot(const std::string& ticket) {
   const size_t at = ticket.find("name=\"ns0000:PageDevmodeSnapshot\"");
-  if (at == std::string::npos) return -1;
+  if (at == std::string::npos) return {};
   const size_t open = ticket.find('>', ticket.find("Value", at));
   const size_t close = ticket.find('<', open);
-  if (open == std::string::npos || close == std::string::npos) return -1;
+  if (open == std::string::npos || close == std::string::npos) return {};
   const std::string text = ticket.substr(open + 1, close - open - 1);
   std::vector<BYTE> bytes(text.size());
   DWORD cb = static_cast<DWORD>(bytes.size());
-  if (CPTPCSupport::DecodeBase64(text.c_str(), static_cast<DWORD>(text.size()), bytes.data(), &cb) != 1) return -1;
-  auto* pMain = CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(bytes.data()), 1, 0);
-  if (!pMain) return -1;
-  WORD w = 0;
-  std::memcpy(&w, reinterpret_cast<BYTE*>(pMain) + 68, sizeof w);
-  return w;
+  if (CPTPCSupport::DecodeBase64(text.c_str(), static_cast<DWORD>(text.size()), bytes.data(), &cb) != 1) return {};
+  bytes.resize(cb);
+  return bytes;
 }
 
-// A delta asking for a booklet, merged into the ticket of the printer's
-// default settings and validated: on the PDF language (PDL class 7) the
-// driver resolves it away, on the PostScript-compatible one it stays.
-TEST_F(ZvHostPrintTicketRoundTrip, MergedBookletIsResolvedOnAPdfPrinter) {
-  ASSERT_EQ(Host({"demo"}).code, 0);
+// A finishing setting as a DEVMODE holds it: the word at its offset in
+// pdMain, and for duplex the public dmDuplex (1 one-sided) as well. -1 when
+// the DEVMODE has no pdMain.
+struct Switch {
+  size_t offset;  // in pdMain
+  WORD bit;
+};
+constexpr Switch kBooklet{68, 0x1}, kStaple{430, 0x200}, kDuplex{64, 0x1};
+
+int IsOn(std::vector<BYTE> devmode, Switch what) {
+  if (devmode.size() < sizeof(DEVMODEW)) return -1;
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  auto* pMain = CPTPCSupport::FindPrivateData(pDevMode, 1, 0);
+  if (!pMain) return -1;
+  WORD w = 0;
+  std::memcpy(&w, reinterpret_cast<BYTE*>(pMain) + what.offset, sizeof w);
+  const bool on = (w & what.bit) != 0;
+  // A DEVMODE whose duplex bit and dmDuplex disagree counts as neither.
+  if (what.offset == kDuplex.offset && on != (pDevMode->dmDuplex != DMDUP_SIMPLEX)) return -1;
+  return on ? 1 : 0;
+}
+
+std::string Delta(const std::string& features) {
+  return "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+         "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
+         "xmlns:ns0000='http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_' "
+         "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
+         "version='1'>" +
+         features + "</psf:PrintTicket>";
+}
+std::string Feature(const std::string& name, const std::string& option, const std::string& inner = "") {
+  return "<psf:Feature name='" + name + "'><psf:Option name='" + option + "'>" + inner + "</psf:Option></psf:Feature>";
+}
+// An output bin by its model code (the demo model's 258 is the job
+// separator, which has no finisher; 259 the finisher tray).
+std::string OutputBin(int code) {
+  return Feature("psk:PageOutputBin", "ns0000:DestPrinterDefault",
+                 "<psf:ScoredProperty name='ns0000:BinValue'><psf:Value xsi:type='xsd:integer'>" +
+                     std::to_string(code) + "</psf:Value></psf:ScoredProperty>");
+}
+
+// The demo model with a finisher tray that staples: its bin record's byte
+// +20 (from the bin's Sorter entry) is what the constraint checker reads as
+// "staple excluded", so the tray here has no sorter.
+std::filesystem::path StaplingModel(const std::filesystem::path& folder) {
+  std::ifstream in(ZV_SOURCE_DIR "/framework/tests/data/models/ZV-C4535.xml", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t tray = text.find("<Bin name=\"Finisher Tray\">");
+  const size_t sorter = tray == std::string::npos ? tray : text.find("<Sorter>1</Sorter>", tray);
+  if (sorter == std::string::npos) return {};
+  text.replace(sorter, std::strlen("<Sorter>1</Sorter>"), "<Sorter>0</Sorter>");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / "ZV-C4535.xml";
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return out.good() ? path : std::filesystem::path();
+}
+
+// A delta asking for a finishing setting, merged into the ticket of the
+// printer's default settings and validated: where the printer can do it
+// the setting stays on; where the delta's own paper, bin or the printer's
+// language rules it out, the driver resolves it away, in the merged
+// ticket's snapshot and in the DEVMODE the merged ticket converts into.
+TEST_F(ZvHostPrintTicketRoundTrip, MergedConflictsAreResolvedAndTheRestStays) {
+  const std::filesystem::path model =
+      StaplingModel(std::filesystem::temp_directory_path() / "zvhost_merge_conflicts");
+  ASSERT_FALSE(model.empty());
+  ASSERT_EQ(Host({"demo", "--model", model.string()}).code, 0);
+  // The document finisher installed, so that the finisher tray can staple.
+  ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "installed-options", "3", "save"}).code, 0);
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
-  const std::string delta =
-      "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
-      "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' version='1'>"
-      "<psf:Feature name='psk:JobBindAllDocuments'><psf:Option name='psk:Booklet'/></psf:Feature></psf:PrintTicket>";
-  for (const char* pdl : {"3", "7"}) {
-    SCOPED_TRACE(std::string("pdl ") + pdl);
-    ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "pdl", pdl, "save"}).code, 0);
+  // Stapling from a cassette: the MP tray and auto selection don't staple.
+  const std::string staple = Feature("psk:JobStapleAllDocuments", "psk:StapleTopLeft") +
+                             Feature("psk:PageInputBin", "ns0000:Cassette4");
+  const std::string duplex = Feature("psk:JobDuplexAllDocumentsContiguously", "psk:TwoSidedLongEdge");
+  const struct {
+    const char* what;
+    const char* pdl;
+    std::string delta;
+    Switch setting;
+    int on;
+  } cases[] = {
+      {"booklet, PostScript-compatible", "3", Delta(Feature("psk:JobBindAllDocuments", "psk:Booklet")), kBooklet, 1},
+      {"booklet, PDF", "7", Delta(Feature("psk:JobBindAllDocuments", "psk:Booklet")), kBooklet, 0},
+      {"staple at the finisher tray", "3", Delta(staple + OutputBin(259)), kStaple, 1},
+      {"staple at the job separator", "3", Delta(staple + OutputBin(258)), kStaple, 0},
+      {"two-sided Letter", "3", Delta(duplex + Feature("psk:PageMediaSize", "psk:NorthAmericaLetter")), kDuplex, 1},
+      {"two-sided #10 envelope", "3",
+       Delta(duplex + Feature("psk:PageMediaSize", "psk:NorthAmericaNumber10Envelope")), kDuplex, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "pdl", c.pdl, "save"}).code, 0);
     HPTPROVIDER h = nullptr;
     ASSERT_EQ(PTOpenProvider(kPrinter, 1, &h), S_OK);
     CPrinterData pd;
@@ -150,21 +229,26 @@ TEST_F(ZvHostPrintTicketRoundTrip, MergedBookletIsResolvedOnAPdfPrinter) {
               S_OK);
     LARGE_INTEGER zero{};
     base->Seek(zero, STREAM_SEEK_SET, nullptr);
-    ASSERT_EQ(zv::com::CreateMemoryStream(delta.data(), delta.size(), &deltaStream), S_OK);
+    ASSERT_EQ(zv::com::CreateMemoryStream(c.delta.data(), c.delta.size(), &deltaStream), S_OK);
     ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &result), S_OK);
     ASSERT_EQ(PTMergeAndValidatePrintTicket(h, base.Get(), deltaStream.Get(), kPTJobScope, result.Get(), nullptr),
               S_PT_CONFLICT_RESOLVED);
+    const std::string text = zv::com::StreamText(result.Get());
+    EXPECT_EQ(IsOn(Snapshot(text), c.setting), c.on) << "the merged ticket's snapshot";
+    // The merged ticket onto the printer's default DEVMODE.
     result->Seek(zero, STREAM_SEEK_SET, nullptr);
-    std::string text;
-    char buf[4096];
-    ULONG n = 0;
-    while (SUCCEEDED(result->Read(buf, sizeof buf, &n)) && n > 0) text.append(buf, n);
-    const int booklet = SnapshotBooklet(text);
-    ASSERT_GE(booklet, 0);
-    EXPECT_EQ(booklet & 1, std::string(pdl) == "7" ? 0 : 1);
+    ULONG cb = 0;
+    DEVMODEW* p = nullptr;
+    ASSERT_EQ(PTConvertPrintTicketToDevMode(h, result.Get(), kPrinterDefaultDevmode, kPTJobScope, &cb, &p, nullptr),
+              S_OK);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(IsOn(std::vector<BYTE>(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + cb), c.setting), c.on)
+        << "the DEVMODE of the merged ticket";
+    PTReleaseMemory(p);
     EXPECT_EQ(PTCloseProvider(h), S_OK);
   }
   CoUninitialize();
+  std::filesystem::remove_all(model.parent_path());
 }
 
 }  // namespace

@@ -286,7 +286,11 @@ HRESULT IZvPT2DM::ReadStaple(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
       }
       const int kind = FinisherKind(pd, pHeader);
       const BYTE current = static_cast<BYTE>(m->Staple.wStaple & 0xFFu);
-      BYTE position = current;
+      // Top left keeps the DEVMODE's position; a DEVMODE that holds none
+      // the ticket writer can name (0 when it never stapled) gets 2, the
+      // position the writer names StapleTopLeft: stapling on at no
+      // position would be written back as no stapling.
+      BYTE position = (current >= 1 && current <= 9) ? current : 2;
       const WORD edge = m->wFeedingEdge;
       if (!topLeft) {
         if (!Has(HeaderDword(pHeader, 210), 17) || !Has(edge, 9)) {

@@ -285,18 +285,27 @@ HRESULT IZvPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevMode, DEVMODEW* pD
     ComScope com;
     ComPtr<IXMLDOMDocument2> caps;
     hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, pWork);
+    ZvPTXMLHandler xml;
+    bool bAttached = false;
     if (hr == S_OK && caps) {
-      ZvPTXMLHandler xml;
       if (xml.SetDocument(caps.Get()) == S_OK) {
+        bAttached = true;
         hr = m_pCapabilities->UpdateOptionStates(&xml, m_pPrinterData, pWork);
-        xml.ReleaseRootElement();
-        caps->Release();  // the attach reference
       }
       if (hr == S_OK) hr = pConverter->DevModeToPrintTicket(cbClaimed, pWork, pPrintTicket, caps.Get());
     }
     if (hr == S_FALSE) hr = S_OK;
     delete pConverter;
-    ValidatePrintTicket(pPrintTicket);
+    // The ticket is validated against the same capabilities: the option
+    // marks of the pass are the only difference a second copy would have,
+    // and neither the converter nor the validation reads them.
+    if (bAttached) {
+      ValidateWithCapabilities(pPrintTicket, &xml);
+      xml.ReleaseRootElement();
+      caps->Release();  // the attach reference
+    } else {
+      ValidatePrintTicket(pPrintTicket);
+    }
   }
   return hr;
 }

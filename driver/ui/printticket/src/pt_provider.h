@@ -84,6 +84,9 @@ class IZvPTProvider : public IPrintTicketProvider {
 
  private:
   bool EnsurePrinterData();
+  // Validation of the ticket against capabilities the caller has built and
+  // passed through the per-request pass; the answer as ValidatePrintTicket's.
+  HRESULT ValidateWithCapabilities(IXMLDOMDocument2* pTicket, ZvPTXMLHandler* pCaps);
 
   std::atomic<LONG> m_cRef{1};
   HANDLE m_hPrinter = nullptr;

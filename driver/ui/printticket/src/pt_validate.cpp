@@ -76,6 +76,55 @@ HRESULT ReadNames(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Names* pNames)
 
 std::u16string Text(const Bstr& b) { return b.Str(); }
 
+// The top-level elements of a ticket with their names, in document order.
+class TopLevel {
+ public:
+  explicit TopLevel(ZvPTXMLHandler* pXml) : m_pXml(pXml) {}
+
+  void Add(IXMLDOMElement* pElement, const Names& n) {
+    m_entries.push_back({Text(n.ns), Text(n.local), Text(n.nameNs), Text(n.nameLocal), n.nameLocal.Get() != nullptr,
+                         ComPtr<IXMLDOMElement>(pElement)});
+  }
+
+  // The first element still there of that namespace and local name whose
+  // name attribute resolves to the given name; null when there is none.
+  IXMLDOMElement* Find(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
+                       const std::u16string& nameLocal) {
+    for (Entry& e : m_entries) {
+      if (!e.element || e.ns != ns || e.local != local) continue;
+      if (!e.named) {
+        // A prefix declared on the root since may resolve the name now.
+        Bstr uri, part;
+        if (m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) continue;
+        e.nameNs = Text(uri);
+        e.nameLocal = Text(part);
+        e.named = true;
+      }
+      if (e.nameNs == nameNs && e.nameLocal == nameLocal) return e.element.Get();
+    }
+    return nullptr;
+  }
+
+  HRESULT Remove(IXMLDOMElement* pRoot, IXMLDOMElement* pElement) {
+    for (Entry& e : m_entries)
+      if (e.element.Get() == pElement) {
+        const HRESULT hr = m_pXml->RemoveChild(pRoot, pElement);
+        e.element = nullptr;
+        return hr;
+      }
+    return S_OK;
+  }
+
+ private:
+  struct Entry {
+    std::u16string ns, local, nameNs, nameLocal;
+    bool named;
+    ComPtr<IXMLDOMElement> element;
+  };
+  ZvPTXMLHandler* m_pXml;
+  std::vector<Entry> m_entries;
+};
+
 }  // namespace
 
 int IZvPTProvider::CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode) {
@@ -216,33 +265,43 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
     }
     return S_OK;
   };
+  // The ticket's top-level elements in document order, read once: the
+  // searches below find the first one of a kind and name among those still
+  // there, as a walk of the root's children would.
+  TopLevel top(pTicket);
+  if (hr == S_OK) hr = each(pRoot, pTicket, [&](IXMLDOMElement* pElement, const Names& n) -> HRESULT {
+    top.Add(pElement, n);
+    return S_OK;
+  });
   // Every Feature and ParameterInit the capabilities declare leaves the
   // caller's ticket ...
-  hr = each(pCaps->RootElement(), pCaps, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
-    if (!n.nameLocal.Get()) return S_OK;
-    const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
-    const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
-    ComPtr<IXMLDOMElement> found;
-    HRESULT h = S_FALSE;
-    if (kind == pt::kKindParameterDef)
-      h = pTicket->FindParameterInit(nullptr, nameNs.c_str(), nameLocal.c_str(), &found);
-    else if (kind == pt::kKindFeature)
-      h = pTicket->FindFeature(nullptr, nameNs.c_str(), nameLocal.c_str(), &found);
-    if (h == S_OK && found) return pTicket->RemoveChild(pRoot, found.Get());
-    return FAILED(h) ? h : S_OK;
-  });
+  if (hr == S_OK)
+    hr = each(pCaps->RootElement(), pCaps, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
+      if (!n.nameLocal.Get()) return S_OK;
+      const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
+      const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);
+      IXMLDOMElement* pFound = nullptr;
+      if (kind == pt::kKindParameterDef)
+        pFound = top.Find(pt::kPsf, u"ParameterInit", nameNs, nameLocal);
+      else if (kind == pt::kKindFeature)
+        pFound = top.Find(pt::kPsf, u"Feature", nameNs, nameLocal);
+      return pFound ? top.Remove(pRoot, pFound) : S_OK;
+    });
   // ... and every top-level element of the fresh ticket takes the place of
   // its namesake, appended behind what is left.
   if (hr == S_OK)
     hr = each(freshXml.RootElement(), &freshXml, [&](IXMLDOMElement* pElement, const Names& n) -> HRESULT {
-      const std::u16string ns = Text(n.ns), local = Text(n.local), nameNs = Text(n.nameNs),
-                           nameLocal = Text(n.nameLocal);
-      ComPtr<IXMLDOMElement> found;
-      HRESULT h = pTicket->FindNamedElement(nullptr, ns.c_str(), local.c_str(), nameNs.c_str(), nameLocal.c_str(),
-                                            &found);
-      if (FAILED(h)) return h;
-      if (h == S_OK && found && FAILED(h = pTicket->RemoveChild(pRoot, found.Get()))) return h;
-      return ZvPTXMLHandler::CopyTree(&freshXml, pTicket, pElement, pRoot, nullptr);
+      IXMLDOMElement* pFound = top.Find(Text(n.ns), Text(n.local), Text(n.nameNs), Text(n.nameLocal));
+      HRESULT h = S_OK;
+      if (pFound && FAILED(h = top.Remove(pRoot, pFound))) return h;
+      ComPtr<IXMLDOMElement> copy;
+      if (FAILED(h = ZvPTXMLHandler::CopyTree(&freshXml, pTicket, pElement, pRoot, &copy))) return h;
+      if (copy) {
+        Names copied;
+        if (FAILED(h = ReadNames(pTicket, copy.Get(), &copied))) return h;
+        top.Add(copy.Get(), copied);
+      }
+      return h;
     });
   freshXml.ReleaseRootElement();
   fresh->Release();  // the attach reference
@@ -253,16 +312,9 @@ HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
   ZV_TRACE_SCOPE("IZvPTProvider::ValidatePrintTicket");
   if (!pTicket) return E_INVALIDARG;
   ComScope com;
-  std::unique_ptr<ZvPTXMLHandler> ticketXml(new (std::nothrow) ZvPTXMLHandler());
-  if (!ticketXml) return E_OUTOFMEMORY;
-  if (ticketXml->SetDocument(pTicket) != S_OK) return E_INVALIDARG;
   const bool bData = EnsurePrinterData();
   if (!m_pCapabilities) m_pCapabilities = new (std::nothrow) IZvPrintCapabilities();
-  if (!m_pCapabilities) {
-    ticketXml->ReleaseRootElement();
-    pTicket->Release();  // the attach reference
-    return E_OUTOFMEMORY;
-  }
+  if (!m_pCapabilities) return E_OUTOFMEMORY;
   // Nothing validated yet: an unbound provider, a missing capabilities
   // document or a failed conversion is answered as such.
   HRESULT hr = E_INVALIDARG;
@@ -275,16 +327,26 @@ HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
       hr = capsXml.SetDocument(caps.Get());
       if (hr == S_OK) {
         m_pCapabilities->UpdateOptionStates(&capsXml, m_pPrinterData, nullptr);
-        PruneTicketNode(ticketXml.get(), &capsXml, ticketXml->RootElement());
-        hr = RebuildTicket(ticketXml.get(), &capsXml);
-        if (hr == S_FALSE) hr = E_FAIL;  // no DEVMODE to apply the ticket to
+        hr = ValidateWithCapabilities(pTicket, &capsXml);
         capsXml.ReleaseRootElement();
         caps->Release();  // the attach reference
-      } else if (hr == S_FALSE) {
-        hr = E_FAIL;
+        return hr;
       }
+      if (hr == S_FALSE) hr = E_FAIL;
     }
   }
+  DebugPrint("IZvPTProvider::ValidatePrintTicket: nothing validated (0x%08X)\n", static_cast<unsigned>(hr));
+  return hr;
+}
+
+HRESULT IZvPTProvider::ValidateWithCapabilities(IXMLDOMDocument2* pTicket, ZvPTXMLHandler* pCaps) {
+  if (!pTicket || !pCaps) return E_INVALIDARG;
+  std::unique_ptr<ZvPTXMLHandler> ticketXml(new (std::nothrow) ZvPTXMLHandler());
+  if (!ticketXml) return E_OUTOFMEMORY;
+  if (ticketXml->SetDocument(pTicket) != S_OK) return E_INVALIDARG;
+  PruneTicketNode(ticketXml.get(), pCaps, ticketXml->RootElement());
+  HRESULT hr = RebuildTicket(ticketXml.get(), pCaps);
+  if (hr == S_FALSE) hr = E_FAIL;  // no DEVMODE to apply the ticket to
   ticketXml->ReleaseRootElement();
   pTicket->Release();  // the attach reference
   if (FAILED(hr)) DebugPrint("IZvPTProvider::ValidatePrintTicket: nothing validated (0x%08X)\n", static_cast<unsigned>(hr));

@@ -188,6 +188,26 @@ TEST_F(StapleTest, OptionsSetStaplingAndPosition) {
   }
 }
 
+// Top left keeps a position the DEVMODE holds; without one (0, or a code
+// no staple word names) it staples at 2, which the writer names top left.
+TEST_F(StapleTest, TopLeftWithoutAPositionStaplesAtTwo) {
+  StapleModel();
+  const struct {
+    WORD before;
+    BYTE position;
+  } cases[] = {{0, 2}, {0x0C, 2}, {0xFF, 2}, {4, 4}, {9, 9}, {1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    if (!built) {
+      ASSERT_NO_FATAL_FAILURE(Build());
+    }
+    Main()->Staple.wStaple = c.before;
+    ASSERT_EQ(Staple("psk:StapleTopLeft"), S_OK);
+    EXPECT_EQ(OnBits(), 0x300);
+    EXPECT_EQ(Position(), c.position);
+  }
+}
+
 TEST_F(StapleTest, NoStapleFinisherNeverStaples) {
   AddUnit();
   AddUnit(0);  // a unit that cannot staple
