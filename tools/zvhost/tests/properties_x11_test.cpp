@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -294,46 +296,6 @@ HWND FindBasicSheet() { return FindXWindowHolding(kBasicLandscapePicture); }
 // The Basic page in the X window: xdotool clicks the landscape picture and
 // the long-edge duplex picture, then OK; the interface reads orientation 2
 // and duplex 2.
-TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
-  const std::filesystem::path state = folder_ / "basic";
-  std::filesystem::create_directories(state);
-  Use(state);
-  ASSERT_EQ(Host({"demo"}).code, 0);
-  const std::filesystem::path pictures = state / "pictures";
-  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
-  std::atomic<bool>& ended = command.ended;
-  const Result& result = command.result;
-
-  HWND sheet = nullptr, landscape = nullptr, longEdge = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-02-Basic.png")) return false;
-    sheet = FindBasicSheet();
-    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
-    landscape = page ? zv::ui::FindById(page, kBasicLandscapePicture) : nullptr;
-    longEdge = page ? zv::ui::FindById(page, kBasicLongEdgePicture) : nullptr;
-    return landscape && longEdge && IsWindowVisible(landscape);
-  })) << "the sheet never showed the Basic page";
-  ASSERT_FALSE(ended) << result.out << result.err;
-  HWND page = GetParent(landscape);
-  ASSERT_TRUE(ClickAt(CentreOf(landscape)));
-  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1518) == BST_CHECKED; })) << zv::ui::Dump(page);
-  ASSERT_TRUE(ClickAt(CentreOf(longEdge)));
-  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1702) == BST_CHECKED; })) << zv::ui::Dump(page);
-  HWND ok = GetDlgItem(sheet, IDOK);
-  ASSERT_NE(ok, nullptr);
-  ASSERT_TRUE(ClickAt(CentreOf(ok)));
-  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
-  EXPECT_EQ(result.code, 0) << result.out << result.err;
-  EXPECT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 2"), std::string::npos);
-  EXPECT_NE(Host({"settings", kPrinter, "get", "duplex"}).out.find("duplex = 2"), std::string::npos);
-}
-
-
-// ---- The Quick Print page --------------------------------------------------
-
-constexpr int kQuickPrintOrientationTile = 1944;
-
 // The longest runs of dark pixels along a row and down a column of an RGB
 // page picture: the document's rules run along its lines, so the longer of
 // the two tells which way the page is laid out on the sheet.
@@ -373,6 +335,60 @@ gstest::PngRgb PrintedFirstPage(const std::filesystem::path& dir) {
     return {};
   return gstest::ReadPngRgb(dir / "page1.png");
 }
+
+TEST_F(ZvHostPropertiesOnX, ClickingLandscapeAndLongEdgeOnTheBasicPage) {
+  const std::filesystem::path state = folder_ / "basic";
+  std::filesystem::create_directories(state);
+  Use(state);
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = state / "pictures";
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic", "--png", pictures.string()});
+  std::atomic<bool>& ended = command.ended;
+  const Result& result = command.result;
+
+  HWND sheet = nullptr, landscape = nullptr, longEdge = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (ended) return true;
+    if (!std::filesystem::exists(pictures / "page-02-Basic.png")) return false;
+    sheet = FindBasicSheet();
+    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+    landscape = page ? zv::ui::FindById(page, kBasicLandscapePicture) : nullptr;
+    longEdge = page ? zv::ui::FindById(page, kBasicLongEdgePicture) : nullptr;
+    return landscape && longEdge && IsWindowVisible(landscape);
+  })) << "the sheet never showed the Basic page";
+  ASSERT_FALSE(ended) << result.out << result.err;
+  HWND page = GetParent(landscape);
+  ASSERT_TRUE(ClickAt(CentreOf(landscape)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1518) == BST_CHECKED; })) << zv::ui::Dump(page);
+  ASSERT_TRUE(ClickAt(CentreOf(longEdge)));
+  EXPECT_TRUE(WaitFor([&] { return IsDlgButtonChecked(page, 1702) == BST_CHECKED; })) << zv::ui::Dump(page);
+  HWND ok = GetDlgItem(sheet, IDOK);
+  ASSERT_NE(ok, nullptr);
+  ASSERT_TRUE(ClickAt(CentreOf(ok)));
+  ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(result.code, 0) << result.out << result.err;
+  EXPECT_NE(Host({"settings", kPrinter, "get", "orientation"}).out.find("orientation = 2"), std::string::npos);
+  EXPECT_NE(Host({"settings", kPrinter, "get", "duplex"}).out.find("duplex = 2"), std::string::npos);
+
+  // The job printed now asks the printer for both sides and lays its pages
+  // across the sheet.
+  ZV_REQUIRE_GHOSTSCRIPT();
+  const gstest::PngRgb printed = PrintedFirstPage(state / "printed");
+  ASSERT_GT(printed.width, 0u) << "the job printed after OK does not render";
+  std::ifstream job(state / "printed" / "job.prn", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(job)), std::istreambuf_iterator<char>());
+  // The PostScript-compatible job carries both sides in its feature block;
+  // its job header's information line says so too.
+  EXPECT_NE(bytes.find("DUPLEX ON;"), std::string::npos);
+  EXPECT_NE(bytes.find("%%BeginFeature: *Duplex DuplexNoTumble"), std::string::npos);
+  const InkRuns runs = LongestInkRuns(printed);
+  EXPECT_GT(runs.down, runs.across) << "the landscape page's rules run down the sheet";
+}
+
+
+// ---- The Quick Print page --------------------------------------------------
+
+constexpr int kQuickPrintOrientationTile = 1944;
 
 // The pixels of a control's rectangle in its top-level X window.
 std::vector<uint32_t> ShownPixelsOf(HWND top, HWND control) {
