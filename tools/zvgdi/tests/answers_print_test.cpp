@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "gdi_host.h"
 #include "install_step.h"
+#include "own_state_folder.h"
 #include "platform/debug.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
@@ -41,15 +42,18 @@ TEST(AnswersHelp, PrintHelpDescribesTheAnswersFile) {
     EXPECT_NE(out.str().find(text), std::string::npos) << text;
 }
 
-class AnswersPrint : public testing::Test {
+// Each test prints on a demo printer of its own state folder: what a test
+// stores (job storage, its ask flag, options, logins) never reaches the next
+// test in the same process. A child run for the debug switch keeps the
+// folder of the test that started it, where the switch is on.
+class AnswersPrint : public zvtest::OwnStateFolder {
  protected:
-  static void SetUpTestSuite() {
-    std::ostringstream out, err;
-    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
-  }
   void SetUp() override {
+    if (!std::getenv(kChildEnv)) OwnStateFolder::SetUp();
     // Prompts nothing answers are cancelled, never shown to a person.
     if (const char* d = std::getenv("DISPLAY")) display_ = d, unsetenv("DISPLAY");
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
     const std::string stem = "zvgdi_answers_" + std::to_string(::getpid()) + "_" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     answers_ = fs::temp_directory_path() / (stem + ".txt");
@@ -59,10 +63,8 @@ class AnswersPrint : public testing::Test {
     std::error_code ec;
     fs::remove(answers_, ec);
     fs::remove(output_, ec);
-    // The demo printer's own job storage and options again.
-    Settings({"set", "accounting", "0", "set", "user-login", "0", "set", "job-storage", "4,0", "set",
-              "installed-options", "1", "save"});
     if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+    if (!std::getenv(kChildEnv)) OwnStateFolder::TearDown();
   }
   static void Settings(std::vector<std::string> words) {
     std::vector<std::string> args{"settings", zvhost::kDemoPrinterPclXl};

@@ -14,6 +14,7 @@
 #include "pdl/ps_decode/ps_job_reader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -28,6 +29,7 @@ TEST(ZvGdiBatch, ThreeSetsEachFollowTheirCoverPage) {
   ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
   // A PCL XL printer with a hard disk: a model that lets the job buffer.
   constexpr char kPrinter[] = "Batch Copies XL";
+  const zvgditest::OwnPrinter own(kPrinter);
   ASSERT_EQ(zvhost::Run({"add-printer", kPrinter, "--port", "FILE:"}, hostOut, hostErr), 0) << hostErr.str();
   ASSERT_EQ(zvhost::Run({"settings", kPrinter, "set", "pdl", "0", "save"}, hostOut, hostErr), 0) << hostErr.str();
   {

@@ -26,6 +26,7 @@ constexpr char kTabs[] = "2;1,1,1,Intro|Part one;2,1,2,Results";
 
 TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
   constexpr char kPrinter[] = "Index Tabs XL";
+  const zvgditest::OwnPrinter own(kPrinter);
   ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
       kPrinter, {"set", "pdl", "0", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1",
                  "set", "index-tabs", kTabs}));
@@ -105,6 +106,7 @@ namespace {
 TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
   ZV_REQUIRE_GHOSTSCRIPT();
   constexpr char kPrinter[] = "Index Tabs PS";
+  const zvgditest::OwnPrinter own(kPrinter);
   ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
       kPrinter, {"set", "pdl", "3", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1",
                  "set", "index-tabs", kTabs}));

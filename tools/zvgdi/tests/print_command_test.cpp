@@ -508,6 +508,7 @@ TEST_F(PrintCommand, AFileGoneBeforeItIsReadIsNamed) {
 // driver's reason; an option of another group still goes through.
 TEST_F(PrintCommand, ASettingTheDriverRefusesEndsInAnError) {
   constexpr char kLocked[] = "Print Locked Printer";
+  const zvgditest::OwnPrinter own(kLocked);
   std::ostringstream out, err;
   ASSERT_EQ(zvhost::Run({"add-printer", kLocked, "--port", "FILE:"}, out, err), 0) << err.str();
   ASSERT_EQ(zvhost::Run({"settings", kLocked, "set", "gui-lock", "0x18", "save"}, out, err), 0) << err.str();

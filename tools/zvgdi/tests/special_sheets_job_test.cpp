@@ -35,6 +35,7 @@ size_t Count(const std::string& text, const std::string& what) {
 TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePostScriptPart) {
   ZV_REQUIRE_GHOSTSCRIPT();
   constexpr char kPrinter[] = "Special Sheets PS";
+  const zvgditest::OwnPrinter own(kPrinter);
   // A front cover from paper source 2; a blank insert sheet from paper
   // source 3 before page 3.
   ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
@@ -84,6 +85,7 @@ namespace {
 // sheet, as the stream decoder reads it.
 TEST(ZvGdiSpecialSheets, CoversAndInsertSelectTheirSourcesInThePclXlStream) {
   constexpr char kPrinter[] = "Special Sheets XL";
+  const zvgditest::OwnPrinter own(kPrinter);
   ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
       kPrinter, {"set", "pdl", "0", "set", "covers", "1,1,2", "set", "inserts", "1,3,1,3"}));
   zvgdi::SessionOptions options;
@@ -137,6 +139,7 @@ TEST(ZvGdiSpecialSheets, ThePageOrderShowsTheBlankSheetsInPlace) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.printer);
+    const zvgditest::OwnPrinter own(c.printer);
     std::ostringstream hostOut, hostErr;
     ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
     std::vector<std::string> add{"add-printer", c.printer, "--port", "FILE:"};
@@ -248,6 +251,7 @@ TEST(ZvGdiSpecialSheets, CoverInsertAndChapterSheetsCarryTheirMediaTypes) {
       {"Media Sheets XL Vector", {}, "0", "Card Stock", "Transparency", false},
   };
   for (const Printer& p : printers) {
+    const zvgditest::OwnPrinter own(p.name);
     std::ostringstream hostOut, hostErr;
     ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
     std::vector<std::string> add{"add-printer", p.name, "--port", "FILE:"};

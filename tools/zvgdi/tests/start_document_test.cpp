@@ -228,11 +228,16 @@ TEST_F(StartDocument, TheWordRuleRefusesTheNextStartOnlyForWordInTheBridgeBefore
 
 TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestartsWithAnEmptyQueue) {
   // Retention mode 3 (private print) in the DC's settings; the device
-  // handles private print (setup option bit 2); no prompt bit.
+  // handles private print (setup option bit 2); no prompt bit, whatever
+  // the printer's own settings hold.
   Bytes devmode = devmode_;
   auto* pdm = reinterpret_cast<DEVMODEW*>(devmode.data());
   const DWORD dwRetention = (1u << 20) | 3u;
   std::memcpy(devmode.data() + pdm->dmSize + offsetof(PDMAIN, dwJobRetention), &dwRetention, 4);
+  WORD wAsk = 0;
+  std::memcpy(&wAsk, devmode.data() + pdm->dmSize + offsetof(PDMAIN, wAskJobId), 2);
+  wAsk = static_cast<WORD>(wAsk & ~1u);
+  std::memcpy(devmode.data() + pdm->dmSize + offsetof(PDMAIN, wAskJobId), &wAsk, 2);
   ASSERT_NE(Create(devmode), nullptr) << GetLastError();
   CPrinterData* pd = Printer();
   ASSERT_EQ(zv::ui::ExchangeDevMode(hdc_, *pd, false), 1);

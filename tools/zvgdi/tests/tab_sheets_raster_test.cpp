@@ -22,6 +22,7 @@ constexpr char kTabs[] = "2;1,1,1,Intro|Part one;2,1,2,Results";
 // themselves stay white.
 TEST(ZvGdiRasterTabSheets, TabSheetsCarryTheTabTextInTheirImages) {
   constexpr char kPrinter[] = "Index Tabs XL Raster";
+  const zvgditest::OwnPrinter own(kPrinter);
   ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
       kPrinter,
       {"set", "pdl", "0", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1", "set",

@@ -18,6 +18,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -260,6 +261,7 @@ TEST(ZvGdiTest, ListsAPclXlJobFile) {
 // and none it can read on sheets of several pages.
 TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
   constexpr char kRaster[] = "Order Raster Printer";
+  const zvgditest::OwnPrinter own(kRaster);
   std::ostringstream hostOut, hostErr;
   ASSERT_EQ(zvhost::Run({"demo"}, hostOut, hostErr), 0) << hostErr.str();
   ASSERT_EQ(zvhost::Run({"add-printer", kRaster, "--port", "FILE:", "--raster"}, hostOut, hostErr), 0)

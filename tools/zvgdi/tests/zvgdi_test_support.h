@@ -1,6 +1,7 @@
 // What the zvgdi tests share: a file's bytes, the raster demo printer
 // (added in raster mode when it is not), a demo printer of the demo driver,
-// and the bytes of the one job a session spools.
+// a printer a test adds for itself, and the bytes of the one job a session
+// spools.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -50,6 +52,20 @@ inline void InstallDemoPrinter(const char* pszDriver, const char* pszModel, cons
     ASSERT_TRUE(zv::spooler::AddPrinter(pszPrinter, pszDriver, "FILE:"));
   ASSERT_TRUE(zvhost::InstallPrinterData(pszPrinter, out, err)) << out.str() << err.str();
 }
+
+// A printer a test adds for itself: it goes with its data and jobs when the
+// test (or the loop step that added it) ends, however it ends, so that no
+// later test sees it and the same test runs again in the same process.
+class OwnPrinter {
+ public:
+  explicit OwnPrinter(std::string name) : name_(std::move(name)) {}
+  ~OwnPrinter() { zv::spooler::DeletePrinter(name_); }
+  OwnPrinter(const OwnPrinter&) = delete;
+  OwnPrinter& operator=(const OwnPrinter&) = delete;
+
+ private:
+  std::string name_;
+};
 
 // Runs the session, which must spool one job; that job's bytes.
 inline void SpoolOneJob(const zvgdi::SessionOptions& options, std::vector<BYTE>* bytes) {
