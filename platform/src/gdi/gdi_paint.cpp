@@ -102,8 +102,9 @@ bool PaintsIntoBitmap(const DcObject& dc) { return !dc.printer && dc.bitmap && d
 BOOL PaintFillRect(DcObject& dc, const RECT& rc, const BrushDesc& brush) {
   COLORREF color = 0;
   if (!SolidColor(brush, &color)) return brush.lb.lbStyle == BS_NULL;
-  const RECTL r{std::min(rc.left, rc.right), std::min(rc.top, rc.bottom), std::max(rc.left, rc.right),
-                std::max(rc.top, rc.bottom)};
+  // RECT is packed: its fields are read by value, never bound to references.
+  const LONG left = rc.left, top = rc.top, right = rc.right, bottom = rc.bottom;
+  const RECTL r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
   PixelTarget target(*dc.bitmap);
   FillRegion(target, Clip{&dc}, zv::raster::Region::FromRect(r), target.Value(color));
   return TRUE;
