@@ -218,4 +218,26 @@ TEST_F(ZvHostLayoutDialogsOnX, EachDialogShowsInItsOwnWindowOkStoresEscapeKeeps)
   }
 }
 
+// A dialog the page does not offer is refused in the X window as headless:
+// the sheet closes by itself, the exit and the message name the reason.
+TEST_F(ZvHostLayoutDialogsOnX, ADialogThePageDoesNotOfferClosesTheSheetWithTheReason) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  struct Case {
+    const char* dialog;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"poster", "the Layout page of this printer has no poster settings button (1339)."},
+      {"booklet", "the booklet settings button (1016) of the Layout page is disabled with the page's settings."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    HostOnThread command({"properties", kPrinter, "--document", "--tab", "Layout", "--dialog", c.dialog});
+    ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "the sheet stayed";
+    EXPECT_EQ(command.result.code, 1) << command.result.out;
+    EXPECT_NE(command.result.err.find(c.reason), std::string::npos) << command.result.err;
+    EXPECT_EQ(command.result.out.find("saved as its default"), std::string::npos) << command.result.out;
+  }
+}
+
 }  // namespace
