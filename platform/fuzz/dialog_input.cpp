@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/winuser.h"
+#include "fontconfig_leaks.h"
 
 namespace {
 

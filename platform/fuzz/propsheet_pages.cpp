@@ -17,6 +17,7 @@
 #include "platform/winuser.h"
 #include "ui/dialog/propsheet_internal.h"
 #include "ui/dialog/template_reader.h"
+#include "fontconfig_leaks.h"
 
 namespace {
 
@@ -37,10 +38,6 @@ int TopLevelWindows() {
 }
 
 }  // namespace
-
-// Fontconfig keeps its font tables through offsets rather than pointers,
-// which the leak checker cannot follow: what it holds is not a leak.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 // The font service and the window classes set themselves up once for the
 // process, before the first input: their tables are not an input's leak.
