@@ -644,7 +644,8 @@ TEST(XmlModelSections, MediaTypesSourcesBinsAndFinishers) {
         "<Paper_Source><S/><S><MaxPageSize>297.0,431.8</MaxPageSize><MediaSize>0x123456789ABCDEF0</MediaSize></S>"
         "</Paper_Source>"},
        {"Finisher", "<Finisher><F><StapleCount>1</StapleCount><Staple>0</Staple><Sorter>1</Sorter><Sort>0</Sort>"
-                    "<Punch>3</Punch><Offset>1</Offset></F></Finisher>"}}));
+                    "<Punch>3</Punch><Offset>1</Offset></F></Finisher>"},
+       {"Output", "<Output><B><Finisher>0</Finisher><Sorter>1</Sorter></B><B><Finisher>0</Finisher></B></Output>"}}));
   ASSERT_TRUE(b->ok) << b->Error();
   EXPECT_TRUE(HeaderBit(*b, 190, 3));
   EXPECT_TRUE(HeaderBit(*b, 210, 27));
@@ -652,6 +653,8 @@ TEST(XmlModelSections, MediaTypesSourcesBinsAndFinishers) {
   ExpectFields(b->Get(5, 0), {{32, 2, 1000}, {34, 2, 1000}, {36, 2, 800}, {38, 2, 800}}, "source defaults");
   ExpectFields(b->Get(5, 1), {{16, 8, 0x123456789ABCDEF0ull}, {32, 2, 4318}, {36, 2, 2970}}, "source 1");
   ExpectFields(b->Get(16, 0), {{13, 1, 1}, {12, 1, 1}, {16, 2, 3}, {18, 1, 1}}, "finisher");
+  ExpectFields(b->Get(6, 0), {{16, 2, 0}, {20, 1, 1}, {21, 1, 0}, {22, 2, 0}}, "sorter bin");
+  ExpectFields(b->Get(6, 1), {{20, 1, 0}}, "bin without a sorter");
 
   auto empty = Build(Model());
   EXPECT_TRUE(HeaderBit(*empty, 190, 3));

@@ -163,7 +163,11 @@ bool CDMConstraint::IsStapleAvailable(DEVMODEW* d) {
   if (Excluded(p)) return false;
   if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, 45)) return false;
   if (Bit(p.dwFlags, 6)) return false;
-  if (!LoadOutputTrayRecord(d) || Rd<BYTE>(m_outputTray, 20) || !Rd<WORD>(m_outputTray, 16)) return false;
+  // Only a bin that leads to an output unit staples, and no sorter bin
+  // (the bin record's sorter byte +20).
+  if (!LoadOutputTrayRecord(d) || Rd<BYTE>(m_outputTray, offsetof(MDOutputBinRecord, bSorter)) ||
+      !Rd<WORD>(m_outputTray, offsetof(MDOutputBinRecord, wFinisher)))
+    return false;
   if (LoadOutputUnitRecord(d)) {
     if (!Rd<BYTE>(m_outputUnit, 13)) return false;
     if (BookletOn(p) && !Rd<BYTE>(m_outputUnit, 19)) return false;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/driver_control_api.h"
+#include "framework/pdmain.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
 #include "host_run.h"
@@ -257,6 +258,91 @@ TEST_F(ZvHostPrintTicketNoSnapshot, FeaturesAloneCarryTheMappedSettings) {
   EXPECT_EQ(notOffered["punch"], 0);
   EXPECT_EQ(PTCloseProvider(hProvider), S_OK);
   ClosePrinter(hPrinter);
+  CoUninitialize();
+}
+
+
+// The option names of the capabilities' PageInputBin Feature, in order.
+std::vector<std::string> InputBinOptions(const std::string& caps) {
+  std::vector<std::string> names;
+  const size_t begin = caps.find("<psf:Feature name=\"psk:PageInputBin\"");
+  const size_t end = begin == std::string::npos ? begin : caps.find("</psf:Feature>", begin);
+  if (end == std::string::npos) return names;
+  const std::string open = "<psf:Option name=\"";
+  for (size_t at = caps.find(open, begin); at != std::string::npos && at < end; at = caps.find(open, at + 1)) {
+    const size_t first = at + open.size();
+    names.push_back(caps.substr(first, caps.find('"', first) - first));
+  }
+  return names;
+}
+
+// The option the ticket's PageInputBin Feature names; empty without one.
+std::string TicketInputBin(const std::string& ticket) {
+  const size_t feature = ticket.find("<psf:Feature name=\"psk:PageInputBin\"");
+  if (feature == std::string::npos) return "";
+  const std::string open = "<psf:Option name=\"";
+  const size_t at = ticket.find(open, feature);
+  if (at == std::string::npos) return "";
+  const size_t first = at + open.size();
+  return ticket.substr(first, ticket.find('"', first) - first);
+}
+
+// Each paper source of the demo printer has its own input-bin option, named
+// by its source code, and a DEVMODE of that source comes back with it from
+// the ticket alone.
+TEST_F(ZvHostPrintTicketNoSnapshot, EveryDemoSourceHasItsOwnInputBinAndComesBack) {
+  const struct {
+    const char* source;  // the model's source record, in model order
+    WORD code;           // its dmDefaultSource value
+    const char* option;
+  } kSources[] = {
+      {"MP Tray", 4, "psk:Manual"},           {"Cassette 1", 14, "psk:Cassette"},
+      {"Cassette 2", 3, "ns0000:Cassette2"},  {"Cassette 3", 2, "ns0000:Cassette3"},
+      {"Cassette 4", 257, "ns0000:Cassette4"}, {"Auto Select", 7, "psk:AutoSelect"},
+  };
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  // The paper feeder installed: cassettes 3 and 4 are enabled.
+  ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "installed-options", "2147483647", "save"}).code, 0);
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  HPTPROVIDER hProvider = nullptr;
+  ASSERT_EQ(PTOpenProvider(kPrinter, 1, &hProvider), S_OK);
+  ComPtr<IStream> caps;
+  ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &caps), S_OK);
+  ASSERT_EQ(PTGetPrintCapabilities(hProvider, nullptr, caps.Get(), nullptr), S_OK);
+  std::vector<std::string> want;
+  for (const auto& s : kSources) want.push_back(s.option);
+  EXPECT_EQ(InputBinOptions(zv::com::StreamText(caps.Get())), want);
+
+  std::vector<BYTE> defaults;
+  {
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    ASSERT_NE(pd.GetDevModeW(), nullptr);
+    defaults.assign(reinterpret_cast<BYTE*>(pd.GetDevModeW()),
+                    reinterpret_cast<BYTE*>(pd.GetDevModeW()) + pd.GetDevModeSizeW());
+  }
+  for (size_t i = 0; i < std::size(kSources); ++i) {
+    SCOPED_TRACE(kSources[i].source);
+    std::vector<BYTE> devmode = defaults;
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+    pDevMode->dmDefaultSource = static_cast<short>(kSources[i].code);
+    const ULONG cb = static_cast<ULONG>(pDevMode->dmSize) + pDevMode->dmDriverExtra;
+    ComPtr<IStream> ticket;
+    ASSERT_EQ(zv::com::CreateMemoryStream(nullptr, 0, &ticket), S_OK);
+    ASSERT_EQ(PTConvertDevModeToPrintTicket(hProvider, cb, pDevMode, kPTJobScope, ticket.Get()), S_OK);
+    std::string snapshot;
+    const std::string bare = WithoutSnapshot(zv::com::StreamText(ticket.Get()), &snapshot);
+    ASSERT_FALSE(snapshot.empty());
+    EXPECT_EQ(TicketInputBin(bare), kSources[i].option);
+    std::vector<BYTE> got;
+    ASSERT_TRUE(ToDevMode(hProvider, bare, &got));
+    auto* pGot = reinterpret_cast<DEVMODEW*>(got.data());
+    EXPECT_EQ(static_cast<WORD>(pGot->dmDefaultSource), kSources[i].code);
+    const auto* pMain = reinterpret_cast<const PDMAIN*>(CPTPCSupport::FindPrivateData(pGot, 1, 0));
+    ASSERT_NE(pMain, nullptr);
+    EXPECT_EQ(pMain->Paper.wSourceIdx, i) << "the source's record";
+  }
+  EXPECT_EQ(PTCloseProvider(hProvider), S_OK);
   CoUninitialize();
 }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <random>
 #include <set>
@@ -164,33 +162,13 @@ std::string OutputBin(int code) {
                      std::to_string(code) + "</psf:Value></psf:ScoredProperty>");
 }
 
-// The demo model with a finisher tray that staples: its bin record's byte
-// +20 (from the bin's Sorter entry) is what the constraint checker reads as
-// "staple excluded", so the tray here has no sorter.
-std::filesystem::path StaplingModel(const std::filesystem::path& folder) {
-  std::ifstream in(ZV_SOURCE_DIR "/framework/tests/data/models/ZV-C4535.xml", std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t tray = text.find("<Bin name=\"Finisher Tray\">");
-  const size_t sorter = tray == std::string::npos ? tray : text.find("<Sorter>1</Sorter>", tray);
-  if (sorter == std::string::npos) return {};
-  text.replace(sorter, std::strlen("<Sorter>1</Sorter>"), "<Sorter>0</Sorter>");
-  std::filesystem::create_directories(folder);
-  const std::filesystem::path path = folder / "ZV-C4535.xml";
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  return out.good() ? path : std::filesystem::path();
-}
-
 // A delta asking for a finishing setting, merged into the ticket of the
 // printer's default settings and validated: where the printer can do it
 // the setting stays on; where the delta's own paper, bin or the printer's
 // language rules it out, the driver resolves it away, in the merged
 // ticket's snapshot and in the DEVMODE the merged ticket converts into.
 TEST_F(ZvHostPrintTicketRoundTrip, MergedConflictsAreResolvedAndTheRestStays) {
-  const std::filesystem::path model =
-      StaplingModel(std::filesystem::temp_directory_path() / "zvhost_merge_conflicts");
-  ASSERT_FALSE(model.empty());
-  ASSERT_EQ(Host({"demo", "--model", model.string()}).code, 0);
+  ASSERT_EQ(Host({"demo"}).code, 0);
   // The document finisher installed, so that the finisher tray can staple.
   ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "installed-options", "3", "save"}).code, 0);
   ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -248,7 +226,6 @@ TEST_F(ZvHostPrintTicketRoundTrip, MergedConflictsAreResolvedAndTheRestStays) {
     EXPECT_EQ(PTCloseProvider(h), S_OK);
   }
   CoUninitialize();
-  std::filesystem::remove_all(model.parent_path());
 }
 
 }  // namespace
