@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -147,6 +148,58 @@ TEST_F(ObjBitmap, PageSurfaceFallsBackToBand) {
       ASSERT_NE(bmp.GetBits(), nullptr);
       EXPECT_EQ(bmp.GetPlainMemorySize(), bmp.GetStride() * static_cast<DWORD>(c.height));
     }
+  }
+}
+
+// A page surface's plain memory is taken at once but filled with white when
+// its bits are first asked for, or with the byte an erase gave it before;
+// other bitmaps are filled at once.
+TEST_F(ObjBitmap, PageSurfaceIsFilledOnFirstUse) {
+  struct Case {
+    const char* name;
+    bool bSurface;
+    int nDeferred;  // the byte given before first use, -1 none
+    bool bSetBits;  // first use: a copy of 4 bytes at 4
+    BYTE bExpect;
+  };
+  const std::vector<Case> cases = {
+      {"surface read", true, -1, false, 0xFF},
+      {"surface erased to index 7 before use", true, 0x77, false, 0x77},
+      {"surface written first", true, -1, true, 0xFF},
+      {"other bitmap", false, -1, false, 0xFF},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CObjBitmap bmp;
+    Format(bmp, 64, 16, 8, kBitmapIdPageSurface);
+    if (c.bSurface) bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_EQ(bmp.IsFillPending(), c.bSurface);
+    EXPECT_EQ(bmp.DeferFill(0x77), c.bSurface);
+    if (c.nDeferred < 0) bmp.DeferFill(0xFF);
+    const BYTE data[4] = {1, 2, 3, 4};
+    if (c.bSetBits) {
+      ASSERT_TRUE(bmp.SetBits(data, sizeof data, 4));
+    }
+    const BYTE* p = static_cast<const BYTE*>(bmp.GetBits());
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(bmp.IsFillPending());
+    const DWORD cb = bmp.GetPlainMemorySize();
+    ASSERT_EQ(cb, 64u * 16u);
+    const std::ptrdiff_t nOther = c.bSetBits ? 4 : 0;
+    EXPECT_EQ(std::count(p, p + cb, c.bExpect), static_cast<std::ptrdiff_t>(cb) - nOther);
+    if (c.bSetBits) {
+      EXPECT_EQ(std::memcmp(p + 4, data, 4), 0);
+    }
+    // Bits in use keep what they hold.
+    EXPECT_FALSE(bmp.DeferFill(0x00));
+    EXPECT_EQ(static_cast<const BYTE*>(bmp.GetBits())[0], c.bExpect);
+    // New storage is pending again; a format reset drops it.
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_EQ(bmp.IsFillPending(), c.bSurface);
+    bmp.ResetFormat(32, 0, 0, 0);
+    EXPECT_FALSE(bmp.IsFillPending());
+    EXPECT_EQ(bmp.GetBits(), nullptr);
   }
 }
 

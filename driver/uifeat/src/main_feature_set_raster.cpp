@@ -12,6 +12,7 @@
 #include "framework/debug.h"
 #include "framework/draw_events.h"
 #include "framework/drawing/bitmap_helpers.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/modeldata/record.h"
 #include "framework/modeldata/xml_model_header.h"
@@ -347,24 +348,42 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
   delete pStrip;
 }
 
+namespace {
+
+// The erase byte of a page bitmap's depth; -1 for depths not filled.
+int EraseFillOf(WORD wBitCount) {
+  switch (wBitCount) {
+    case 1:
+    case 8:
+    case 24:
+      return 0xFF;
+    case 4:
+      return 0x77;  // index 7 in both nibbles
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
 void CMainFeatureSet::ErasePageBitmap() {
   if (!m_pPageBitmap) return;
+  // A surface whose memory nothing has used yet takes the erase as its
+  // first fill: a page that never draws into it leaves its memory untouched.
+  if (const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
+    const int nFill = EraseFillOf(pInfo->biBitCount);
+    auto* pSurface = dynamic_cast<CObjBitmap*>(m_pPageBitmap);
+    if (nFill >= 0 && pSurface && pSurface->DeferFill(static_cast<BYTE>(nFill))) {
+      // Drawing fills it before it draws; the next erase after that fills.
+      m_bErasedClean = false;
+      m_bPageDrawn = false;
+      return;
+    }
+  }
   BYTE* pBits = static_cast<BYTE*>(m_pPageBitmap->GetBits());
   const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo();
   if (pBits && pInfo) {
-    int nFill = -1;
-    switch (pInfo->biBitCount) {
-      case 1:
-      case 8:
-      case 24:
-        nFill = 0xFF;
-        break;
-      case 4:
-        nFill = 0x77;  // index 7 in both nibbles
-        break;
-      default:
-        break;
-    }
+    const int nFill = EraseFillOf(pInfo->biBitCount);
     // The rows the header describes bound the fill.
     const ULONGLONG llRows = static_cast<ULONGLONG>(AbsRows(pInfo->biHeight));
     const ULONGLONG llSize = std::min<ULONGLONG>(pInfo->biSizeImage, m_pPageBitmap->GetStride() * llRows);

@@ -567,6 +567,39 @@ TEST_F(MainFeatureSetRasterTest, ErasesOnceUntilDrawnAgain) {
   pPage->GetBitmapInfo()->biWidth = 33;
 }
 
+// A job's page surface whose memory nothing has used yet takes an erase as
+// its first fill and leaves the memory untouched (a vector page never draws
+// into it); once its bits are used, an erase fills them.
+TEST_F(MainFeatureSetRasterTest, UnusedSurfaceTakesTheEraseAsItsFill) {
+  const struct {
+    WORD wBits;
+    BYTE bFill;
+  } cases[] = {{4, 0x77}, {8, 0xFF}, {24, 0xFF}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wBits);
+    CObjBitmap surface;
+    surface.AttachJob(&rig->job, kBitmapIdPageSurface);
+    surface.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_TRUE(surface.ResetFormat(33, 7, c.wBits, 1));
+    ASSERT_EQ(surface.CreateDIB(nullptr), PlainMemoryMarker());
+    UseBitmap(&surface);
+    SetDrawn(true);
+    Erase();
+    EXPECT_TRUE(surface.IsFillPending()) << "the erase wrote the unused memory";
+    EXPECT_FALSE(Drawn());
+    const DWORD cb = surface.GetBitmapInfo()->biSizeImage;
+    ASSERT_GT(cb, 0u);
+    BYTE* p = static_cast<BYTE*>(surface.GetBits());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p, p + cb, c.bFill), static_cast<std::ptrdiff_t>(cb));
+    std::memset(p, 0x12, cb);
+    SetDrawn(true);
+    Erase();
+    EXPECT_EQ(std::count(p, p + cb, c.bFill), static_cast<std::ptrdiff_t>(cb));
+    UseBitmap(nullptr);
+  }
+}
+
 TEST_F(MainFeatureSetRasterTest, PageBitmapFiles) {
   const std::filesystem::path folder = HostPath("C:\\out");
   std::filesystem::remove_all(folder);

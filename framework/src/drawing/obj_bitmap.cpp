@@ -56,6 +56,25 @@ void CObjBitmap::FreeBits() {
   }
   m_bPlainMemory = false;
   m_dwPlainSize = 0;
+  m_bFillPending = false;
+}
+
+void CObjBitmap::FillPending() {
+  if (!m_bFillPending) return;
+  m_bFillPending = false;
+  if (m_pBlock && m_pBlock->pBits) std::memset(m_pBlock->pBits, m_bPendingFill, m_dwPlainSize);
+}
+
+void* CObjBitmap::GetBits() {
+  if (!m_pBlock) return nullptr;
+  FillPending();
+  return m_pBlock->pBits;
+}
+
+bool CObjBitmap::DeferFill(BYTE bValue) {
+  if (!m_bFillPending) return false;
+  m_bPendingFill = bValue;
+  return true;
 }
 
 void CObjBitmap::DeleteHandles() {
@@ -149,7 +168,12 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
       bits = size ? GlobalAlloc(GMEM_FIXED, size) : nullptr;
     }
     if (bits) {
-      std::memset(bits, 0xFF, size);
+      // A page surface is white when first used; other bitmaps at once.
+      m_bPendingFill = 0xFF;
+      if (m_pBlock->dwFlags & kBitmapFlagPageSurface)
+        m_bFillPending = true;
+      else
+        std::memset(bits, 0xFF, size);
       h.biSizeImage = static_cast<DWORD>(size);
       m_dwPlainSize = static_cast<DWORD>(size);
     } else {
@@ -188,6 +212,7 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
 bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
   if (!m_pBlock) return false;
   if (!m_pBlock->pBits && !CreateDIB(nullptr)) return false;
+  FillPending();  // the bytes around the copy read as before it
   if (!pData || !m_pBlock->pBits) {
     DebugPrint("*** SRC or DST bitmap is NULL \n");
     return false;
@@ -202,6 +227,7 @@ bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 
 bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
   if (!m_pBlock) return false;
+  FillPending();
   if (!m_pBlock->pBits && m_pBlock->header.biSizeImage != 0) {
     m_pBlock->pBits = std::malloc(m_pBlock->header.biSizeImage);
     if (m_pBlock->pBits) m_pBlock->dwFlags |= kBitmapFlagJpegBits;

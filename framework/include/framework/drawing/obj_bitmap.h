@@ -2,7 +2,10 @@
 // surface, a target that brushes and pens are realised for, or a source
 // image. The bits are plain global memory (pre-filled with white) or, when
 // the render object asked for one, a GDI DIB section. A page surface that
-// cannot be had whole becomes a band of 256 rows.
+// cannot be had whole becomes a band of 256 rows. A page surface's plain
+// memory is taken at once but filled with white only when its bits are
+// first asked for: a page that never draws into it (vector output) does not
+// touch its pages.
 #pragma once
 
 #include <memory>
@@ -56,6 +59,12 @@ class CObjBitmap : public CApiObjBitmap {
   LONG GetId() const { return m_pBlock ? m_pBlock->lId : 0; }
   bool IsPlainMemory() const { return m_bPlainMemory; }
   DWORD GetPlainMemorySize() const { return m_dwPlainSize; }
+  // Whether the bits are taken but not yet filled: nothing has asked for
+  // them since they were made, so they still read as the pending fill.
+  bool IsFillPending() const { return m_bFillPending; }
+  // A bitmap whose fill is pending takes this byte as its fill instead (an
+  // erase that need not touch the memory); false when the bits are in use.
+  bool DeferFill(BYTE bValue);
 
   HBITMAP GetBitmapHandle() override;
   bool IsValid() override;
@@ -64,7 +73,7 @@ class CObjBitmap : public CApiObjBitmap {
   HANDLE CreateDIB(HDC hdc) override;
   BITMAPINFOHEADER* GetBitmapInfo() override { return m_pBlock ? &m_pBlock->header : nullptr; }
   RGBQUAD* GetColorTable() override { return m_pBlock ? m_pBlock->colors : nullptr; }
-  void* GetBits() override { return m_pBlock ? m_pBlock->pBits : nullptr; }
+  void* GetBits() override;
   DWORD GetColorUsage() override { return m_pBlock ? m_pBlock->dwColorUsage : 0; }
   DWORD GetReserved() override { return m_pBlock ? m_pBlock->dwReserved : 0; }
   void SetColorUsage(DWORD dwUsage) override {
@@ -84,8 +93,12 @@ class CObjBitmap : public CApiObjBitmap {
   size_t BitsCapacity() const;
   void DeleteHandles();
   void FreeHeapBits();
+  // Fills bits taken without their fill, before anything reads or writes them.
+  void FillPending();
 
   bool m_bPlainMemory = false;
+  bool m_bFillPending = false;
+  BYTE m_bPendingFill = 0xFF;
   DWORD m_dwPlainSize = 0;
   std::unique_ptr<BitmapInfoBlock> m_pBlock;
 };
