@@ -111,7 +111,10 @@ bool IsValidHostName(LPCSTR pszName);
 // argument. Never writes past the buffer.
 DWORD ReadFileLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);
 
-// A value of an HKEY_LOCAL_MACHINE sub-key opened for reading.
+// The machine-wide registry helpers of the whole driver (the 3-D binding,
+// the selection pages and the auto-configuration code use these three).
+// A value of an HKEY_LOCAL_MACHINE sub-key opened for reading; false when the
+// key or value is missing or the buffer cannot hold the whole value.
 bool ReadHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, BYTE* pBuffer, DWORD* pcbBuffer);
 // Writes a value of an HKEY_LOCAL_MACHINE sub-key, opened with full access
 // or else created (non-volatile); false when neither works or the write fails.
