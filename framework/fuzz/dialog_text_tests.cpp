@@ -18,6 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)IsAlnumAscii(p);
   (void)IsUtf8Upto2Bytes(p);
   (void)IsExtendedScriptText(p, 1, 64);
+  for (WORD kind = 0; kind < 3; ++kind) {
+    LoginTextFlags flags;
+    const bool ok = IsLoginTextAllowed(p, kind, 1, 64, &flags);
+    if (flags.bExtScript && !ok) std::abort();  // the script flag only marks an accepted text
+  }
   // The same bytes as UTF-16 units in a buffer of exactly their size.
   const size_t n = size / 2;
   auto wide = std::make_unique<WCHAR[]>(n + 1);

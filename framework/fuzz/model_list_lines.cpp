@@ -1,20 +1,27 @@
 // Arbitrary supported-model list files read line by line as the automatic
 // configuration reads them (a 256-byte buffer): every line read ends in
-// CR LF and a terminator inside the buffer, and reading stops.
+// CR LF and a terminator inside the buffer, and reading stops. The same file
+// as the selection pages load it: every entry's fields end inside their
+// width and each entry's model is found in the list.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include <cstring>
+#include <vector>
+
+#include "framework/autoconfig.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::u16string path = [] {
+  static const std::u16string folder = [] {
     WCHAR dir[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, dir);
-    return std::u16string(dir) + u"zv_fuzz_model_list.dat";
+    return std::u16string(dir);
   }();
+  static const std::u16string path = folder + u"zv_fuzz_model_list.dat";
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (h == INVALID_HANDLE_VALUE) std::abort();
   DWORD written = 0;
@@ -32,5 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (total > size) std::abort();
   }
   CloseHandle(h);
+  std::vector<ModelListEntry> list;
+  if (!zv::autoconfig::LoadModelList(folder.c_str(), u"zv_fuzz_model_list.dat", &list)) std::abort();
+  for (const ModelListEntry& e : list) {
+    if (!std::memchr(e.szModelName, 0, sizeof(e.szModelName)) || !std::memchr(e.szAttribute, 0, sizeof(e.szAttribute)) ||
+        !std::memchr(e.szColorKind, 0, sizeof(e.szColorKind)))
+      std::abort();
+    if (zv::autoconfig::FindModelKind(list, e.szModelName) == 0) std::abort();
+  }
   return 0;
 }

@@ -394,13 +394,8 @@ WORD PrintOptionDlgBase::TemplateFor(bool bX86) {
 }
 
 bool PrintOptionDlgBase::IsLoginTextAllowed(LPCSTR pszUtf8) const {
-  if (!pszUtf8) return false;
-  const WORD wKind = ModelWord(258);
-  if (wKind == 0) return zv::ui::IsAllDigits(pszUtf8);
-  if (wKind != 1) return false;
-  if (!*pszUtf8) return true;
-  return zv::ui::IsUtf8Upto2Bytes(pszUtf8) ||
-         zv::ui::IsExtendedScriptText(pszUtf8, ModelWord(312), static_cast<size_t>(m_nMaxIdLength));
+  return zv::ui::IsLoginTextAllowed(pszUtf8, ModelWord(258), ModelWord(312), static_cast<size_t>(m_nMaxIdLength),
+                                    nullptr);
 }
 
 void PrintOptionDlgBase::SetDialogTexts(HWND hDlg, const ControlString* pControls, INT nControls,

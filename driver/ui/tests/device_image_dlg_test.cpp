@@ -419,6 +419,53 @@ TEST_F(DeviceImageTest, TemplatesByLanguageAndHelpShowsNothing) {
   EXPECT_TRUE(zv::ui::ReadCallLog().empty()) << "no help, no menu";
 }
 
+// Spanish and French texts need 30 more pixels, Greek and Russian 40: the
+// dialog and the prompt grow, OK and Cancel move down. Each is measured
+// against a language of the same template that keeps the layout.
+TEST_F(DeviceImageTest, ThePromptGrowsForFourLanguages) {
+  struct Geometry {
+    LONG height = 0, okTop = 0, cancelTop = 0, promptHeight = 0, promptTop = 0;
+  };
+  auto measure = [&](WORD language, bool viaSetup) {
+    Geometry g;
+    pd.wLanguage = viaSetup ? 0x0409 : language;
+    pd.bOwnSetup = false;
+    if (viaSetup) {
+      pd.UseSetup();
+      pd.setup.bUserSetChange = 1;
+      pd.setup.dwUserLangID = language;
+    }
+    DialogScript script([&](HWND dlg) {
+      const RECT w = zv::ui::WindowRect(dlg), ok = zv::ui::WindowRect(GetDlgItem(dlg, 1)),
+                 cancel = zv::ui::WindowRect(GetDlgItem(dlg, 2)), prompt = zv::ui::WindowRect(GetDlgItem(dlg, 1027));
+      g = {w.bottom - w.top, ok.top - w.top, cancel.top - w.top, prompt.bottom - prompt.top, prompt.top - w.top};
+      ClickButton(dlg, 1);
+    });
+    CDeviceImageDlg dlg;
+    EXPECT_EQ(dlg.Run(nullptr, s_core, &pd), 1);
+    pd.bOwnSetup = false;
+    return g;
+  };
+  struct Case {
+    WORD language, sameTemplate;
+    bool viaSetup;
+    LONG grow;
+  };
+  const Case cases[] = {
+      {0x040A, 0x0407, false, 30}, {0x040C, 0x0407, false, 30}, {0x0408, 0x0415, false, 40},
+      {0x0419, 0x0415, false, 40}, {0x0410, 0x0407, false, 0},  {0x0C0C, 0x0407, true, 30},
+  };
+  for (const Case& c : cases) {
+    const Geometry base = measure(c.sameTemplate, false);
+    const Geometry g = measure(c.language, c.viaSetup);
+    EXPECT_EQ(g.height - base.height, c.grow) << std::hex << c.language;
+    EXPECT_EQ(g.okTop - base.okTop, c.grow) << std::hex << c.language;
+    EXPECT_EQ(g.cancelTop - base.cancelTop, c.grow) << std::hex << c.language;
+    EXPECT_EQ(g.promptHeight - base.promptHeight, c.grow) << std::hex << c.language;
+    EXPECT_EQ(g.promptTop, base.promptTop) << "the prompt keeps its place";
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -349,6 +349,30 @@ class CJSACT {
   std::string m_shownToolLine;
 };
 
+// ---- The supported-model list of the selection pages -------------------------
+
+// One usable line of the supported-model list ("S" lines that go on after
+// their model name), in file order: its second, fourth and third fields, each
+// cut to its width less one byte.
+struct ModelListEntry {
+  CHAR szModelName[30];
+  CHAR szAttribute[30];
+  CHAR szColorKind[30];
+};
+
+namespace zv::autoconfig {
+
+// Reads the list file pszListFile (a plain file name) of the driver folder
+// (ending in a separator) into *pList, replacing what it held; false when the
+// file cannot be opened or the name is not a plain file name.
+bool LoadModelList(LPCWSTR pszDriverFolder, LPCWSTR pszListFile, std::vector<ModelListEntry>* pList);
+// 0 the model is not listed; else by the first entry of exactly that name:
+// 1 listed as "Color", 2 as "Mono", 3 with another kind. A listed model
+// writes "UPD model = %s\n".
+INT FindModelKind(const std::vector<ModelListEntry>& list, LPCSTR pszModelName);
+
+}  // namespace zv::autoconfig
+
 // ---- WSD ports ---------------------------------------------------------------
 
 #include <atomic>

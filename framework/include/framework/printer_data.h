@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -726,6 +727,12 @@ class CPrinterData : public CApiPrinterData {
   // line's CR kept in its last field (so a name is found only when another
   // field follows it). False when the list cannot be opened.
   bool FindModelLineExact(std::string_view model, bool* pbFound);
+  // The walk these lookups share, over any list file: onLine gets the
+  // fields of each line (split at commas and line feeds, empty fields left
+  // out; with bKeepReturn the line's CR stays in its last field) until it
+  // answers true. False when the file cannot be opened.
+  static bool WalkListFile(const std::u16string& path, bool bKeepReturn,
+                           const std::function<bool(const std::vector<std::string>&)>& onLine);
   // One line of the universal model list with its CR LF; 0 at the end, on a
   // read error, or for a line that does not fit the buffer.
   static DWORD ReadListLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);

@@ -384,6 +384,11 @@ bool CPrinterData::CheckUniversalSupportedModel(LPCWSTR pszModelName) {
   return bFound;
 }
 
+bool CPrinterData::WalkListFile(const std::u16string& path, bool bKeepReturn,
+                                const std::function<bool(const std::vector<std::string>&)>& onLine) {
+  return WalkList(path, onLine, bKeepReturn);
+}
+
 bool CPrinterData::FindModelLineExact(std::string_view model, bool* pbFound) {
   *pbFound = false;
   return WalkList(

@@ -3,8 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "framework/debug.h"
+#include "framework/printer_data_api.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/strings.h"
+#include "platform/wingdi.h"
 
 namespace zv::ui {
 
@@ -177,5 +180,46 @@ bool IsExtendedScriptText(LPCSTR pszUtf8, WORD wExtScriptLogin, size_t nMaxChars
 
 INT ValidateEmailAddress(LPCWSTR pszAddress, UINT uCodePage) { return ValidateEmail(pszAddress, uCodePage, 129); }
 INT ValidateEmailAddress2(LPCWSTR pszAddress, UINT uCodePage) { return ValidateEmail(pszAddress, uCodePage, 257); }
+
+bool IsLoginTextAllowed(LPCSTR pszUtf8, WORD wExtUserLogin, WORD wExtScriptLogin, size_t nMaxChars,
+                        LoginTextFlags* pFlags) {
+  if (pFlags) *pFlags = LoginTextFlags{};
+  if (!pszUtf8) return false;
+  if (wExtUserLogin == 0) return IsAllDigits(pszUtf8);
+  if (wExtUserLogin != 1) return false;
+  if (!*pszUtf8) return true;
+  if (IsUtf8Upto2Bytes(pszUtf8)) return true;
+  if (pFlags) pFlags->bMultiByte = 1;
+  if (!IsExtendedScriptText(pszUtf8, wExtScriptLogin, nMaxChars)) return false;
+  if (pFlags) pFlags->bExtScript = 1;
+  return true;
+}
+
+bool IsOutOfMemory() {
+  HGLOBAL h = GlobalAlloc(GMEM_FIXED, kManageCodeEntryBytes);
+  if (!h) return true;
+  GlobalFree(h);
+  return false;
+}
+
+LPSTR CopyString(LPSTR pszDst, LPCWSTR pszSrc) {
+  if (!pszDst) return pszDst;
+  // Code page 0 with conversion asked for is the system ANSI code page.
+  if (!NarrowText(pszDst, kAnsiTextBytes, pszSrc, 0, true)) {
+    pszDst[0] = '\0';
+    DebugPrint("CWMSettings::CopyString(): Error - Could not convert the string!\n");
+  }
+  return pszDst;
+}
+
+bool LoadStringAnsi(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszWide, LPSTR pszAnsi) {
+  if (!pszWide || !pszAnsi) return false;
+  pszWide[0] = 0;
+  pszAnsi[0] = '\0';
+  if (pPrinterData && pPrinterData->GetString(uStringId, pszWide, kAnsiTextBytes, nullptr, 0) < 0) pszWide[0] = 0;
+  pszWide[kAnsiTextBytes - 1] = 0;
+  CopyString(pszAnsi, pszWide);
+  return true;
+}
 
 }  // namespace zv::ui

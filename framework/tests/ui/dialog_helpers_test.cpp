@@ -212,6 +212,49 @@ TEST(DialogHelpersTest, RegistryAndProcess) {
   EXPECT_TRUE(IsNotExplorerProcess());
 }
 
+// The machine-wide helpers of the 3-D binding and the auto-configuration
+// code on the platform registry: a write creates a missing key and keeps the
+// value's type, a read needs room for the whole value, a delete reports a
+// missing value or key.
+TEST(DialogHelpersTest, MachineWideWriteReadDelete) {
+  constexpr char kKey[] = "SOFTWARE\\Morvade\\ZvHklmTest\\Inner";
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Morvade\\ZvHklmTest");
+  const DWORD one = 1, two = 2;
+  ASSERT_TRUE(WriteHKLMValueA(kKey, "Show3D", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4)) << "key created";
+  ASSERT_TRUE(WriteHKLMValueA(kKey, "Show3D", REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4)) << "key opened";
+  const BYTE flag = 1;
+  ASSERT_TRUE(WriteHKLMValueA(kKey, "printDuplexSupported", REG_BINARY, &flag, 1));
+  // What the platform registry holds, read through its own API.
+  HKEY h = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Morvade\\ZvHklmTest\\Inner", 0, KEY_READ, &h), ERROR_SUCCESS);
+  DWORD type = 0, value = 0, cb = sizeof(value);
+  EXPECT_EQ(RegQueryValueExW(h, u"Show3D", nullptr, &type, reinterpret_cast<BYTE*>(&value), &cb), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+  EXPECT_EQ(value, 2u);
+  BYTE b = 0;
+  cb = 1;
+  EXPECT_EQ(RegQueryValueExW(h, u"printDuplexSupported", nullptr, &type, &b, &cb), ERROR_SUCCESS);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_BINARY));
+  EXPECT_EQ(cb, 1u);
+  RegCloseKey(h);
+
+  value = 0;
+  cb = sizeof(value);
+  EXPECT_TRUE(ReadHKLMValueA(kKey, "Show3D", reinterpret_cast<BYTE*>(&value), &cb));
+  EXPECT_EQ(value, 2u);
+  BYTE small[2] = {};
+  cb = sizeof(small);
+  EXPECT_FALSE(ReadHKLMValueA(kKey, "Show3D", small, &cb)) << "no room for four bytes";
+
+  EXPECT_TRUE(DeleteHKLMValueA(kKey, "Show3D"));
+  cb = sizeof(value);
+  EXPECT_FALSE(ReadHKLMValueA(kKey, "Show3D", reinterpret_cast<BYTE*>(&value), &cb));
+  EXPECT_FALSE(DeleteHKLMValueA(kKey, "Show3D")) << "already gone";
+  EXPECT_FALSE(DeleteHKLMValueA("SOFTWARE\\Morvade\\ZvHklmTest\\Missing", "Show3D"));
+  EXPECT_FALSE(WriteHKLMValueA(nullptr, "Show3D", REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4));
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Morvade\\ZvHklmTest");
+}
+
 // A 4 x 2 bitmap: red, green, red, blue / green, red, red, red.
 HBITMAP MakeBitmap(HDC hdc) {
   HBITMAP h = CreateCompatibleBitmap(hdc, 4, 2);

@@ -111,7 +111,10 @@ bool IsValidHostName(LPCSTR pszName);
 // argument. Never writes past the buffer.
 DWORD ReadFileLine(HANDLE hFile, LPSTR pszBuffer, DWORD cbBuffer);
 
-// A value of an HKEY_LOCAL_MACHINE sub-key opened for reading.
+// The machine-wide registry helpers of the whole driver (the 3-D binding,
+// the selection pages and the auto-configuration code use these three).
+// A value of an HKEY_LOCAL_MACHINE sub-key opened for reading; false when the
+// key or value is missing or the buffer cannot hold the whole value.
 bool ReadHKLMValueA(LPCSTR pszSubKey, LPCSTR pszValue, BYTE* pBuffer, DWORD* pcbBuffer);
 // Writes a value of an HKEY_LOCAL_MACHINE sub-key, opened with full access
 // or else created (non-volatile); false when neither works or the write fails.
@@ -186,6 +189,38 @@ bool IsExtendedScriptText(LPCSTR pszUtf8, WORD wExtScriptLogin, size_t nMaxChars
 // CopyString) does not fit 128 (ValidateEmailAddress2: 256) bytes.
 INT ValidateEmailAddress(LPCWSTR pszAddress, UINT uCodePage);
 INT ValidateEmailAddress2(LPCWSTR pszAddress, UINT uCodePage);
+
+// The two flags the second print-option dialog keeps beside its login-text
+// test: the text held script characters (bExtScript), the text was refused
+// by the two-byte UTF-8 test (bMultiByte).
+struct LoginTextFlags {
+  BYTE bExtScript = 0;
+  BYTE bMultiByte = 0;
+};
+// The login-text rule by the model's login kind (wExtUserLogin): 0 a text of
+// digits only (the empty text too); 1 the empty text, else a text that
+// IsUtf8Upto2Bytes or, when that refuses, IsExtendedScriptText accepts; any
+// other kind nothing. With pFlags both flags are cleared first; a refused
+// UTF-8 test raises bMultiByte, an accepted script test bExtScript. A null
+// text is refused.
+bool IsLoginTextAllowed(LPCSTR pszUtf8, WORD wExtUserLogin, WORD wExtScriptLogin, size_t nMaxChars,
+                        LoginTextFlags* pFlags);
+// The size of one management-code entry, the block the memory test asks for.
+inline constexpr SIZE_T kManageCodeEntryBytes = 25696;
+// True when a global block of one management-code entry cannot be had; a
+// block that could be had is freed at once.
+bool IsOutOfMemory();
+// The settings object's conversion: the wide text in the system ANSI code
+// page into a destination of kAnsiTextBytes bytes (terminator included),
+// emptied first; a failed conversion leaves it empty and writes
+// "CWMSettings::CopyString(): Error - Could not convert the string!\n".
+inline constexpr size_t kAnsiTextBytes = 260;
+LPSTR CopyString(LPSTR pszDst, LPCWSTR pszSrc);
+// The UI string into pszWide (kAnsiTextBytes characters) and, converted by
+// the two-argument CopyString, into pszAnsi (kAnsiTextBytes bytes). False
+// only when a buffer is missing; a string that cannot be loaded leaves both
+// empty and still gives true.
+bool LoadStringAnsi(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszWide, LPSTR pszAnsi);
 
 // ---- Layout and pictures of the printer selection dialogs ---------------------
 
