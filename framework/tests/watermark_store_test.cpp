@@ -33,7 +33,7 @@ const std::map<UINT, std::u16string> kStrings = {
     {1875, u"Cyan"},      {1876, u"Blue"},       {1877, u"Magenta"},   {1878, u"Black 2"},  {1900, u"Grey 10%"},
     {1901, u"Grey 20%"},  {1902, u"Grey 30%"},   {1903, u"Grey 40%"},  {1904, u"Grey 50%"}, {1905, u"Grey 60%"},
     {1906, u"Grey 70%"},  {1907, u"Grey 80%"},   {1908, u"Grey 90%"},  {1909, u"Grey 100%"},
-    {1910, u"Draft"},     {1911, u"Confidential"}, {1913, u"Copy"},    {1914, u"Urgent"},
+    {1910, u"Draft"},     {1911, u"Confidential"}, {1912, u"Watermark"}, {1913, u"Copy"},    {1914, u"Urgent"},
 };
 
 // A printer-data object on the test printer whose strings, language, model
@@ -720,6 +720,89 @@ TEST_F(WatermarkStoreTest, EditingOperations) {
   EXPECT_EQ(list.GetCount(), 0u);
   list.FreeList();
   EXPECT_EQ(list.GetAt(0), nullptr);
+}
+
+TEST_F(WatermarkStoreTest, RecordsAndNamesAreCollectedInListOrder) {
+  CWMarkLinkFromToReg list(&pd_, nullptr, 1);
+  CPointerArray<WatermarkRecord> borrowed(false);
+  CPointerArray<WatermarkNameEntry> names;
+  EXPECT_TRUE(list.CollectRecords(&borrowed)) << "an empty list";
+  EXPECT_TRUE(list.GetNames(&names));
+  EXPECT_EQ(borrowed.GetCount(), 0);
+  EXPECT_EQ(names.GetCount(), 0);
+  const WatermarkRecord a = Record(u"Alpha"), b = Record(u"Beta"), c = Record(u"Gamma");
+  list.AddTail(&a, 0);
+  list.AddTail(&b, 1);
+  list.AddTail(&c, 0);
+  ASSERT_TRUE(list.CollectRecords(&borrowed));
+  ASSERT_EQ(borrowed.GetCount(), 3);
+  for (INT i = 0; i < 3; ++i) EXPECT_EQ(borrowed.GetAt(i), &list.GetAt(i)->record) << "the list's own records";
+  ASSERT_TRUE(list.GetNames(&names));
+  ASSERT_EQ(names.GetCount(), 3);
+  EXPECT_EQ(std::u16string(names.GetAt(0)->szName), u"Alpha");
+  EXPECT_EQ(std::u16string(names.GetAt(1)->szName), u"Beta");
+  EXPECT_EQ(std::u16string(names.GetAt(2)->szName), u"Gamma");
+  EXPECT_EQ(names.GetAt(0)->szDisplayName[0], 0);
+  EXPECT_NE(static_cast<void*>(names.GetAt(0)), static_cast<void*>(&list.GetAt(0)->record));
+  // An array that frees its elements would free the list's records.
+  CPointerArray<WatermarkRecord> owning;
+  EXPECT_FALSE(list.CollectRecords(&owning));
+  EXPECT_EQ(owning.GetCount(), 0);
+  CPointerArray<WatermarkNameEntry> notOwning(false);
+  EXPECT_FALSE(list.GetNames(&notOwning)) << "the names would never be freed";
+  EXPECT_FALSE(list.CollectRecords(nullptr));
+  EXPECT_FALSE(list.GetNames(nullptr));
+  // The records stay in the list.
+  EXPECT_EQ(list.GetCount(), 3u);
+}
+
+TEST_F(WatermarkStoreTest, ANewDefinitionTakesTheLanguagesFaceAndTheDevicesColour) {
+  struct Case {
+    const char* what;
+    WORD wLanguage;
+    bool bColour;
+    const char* font;
+    COLORREF colour;
+    DWORD colourId;
+    DWORD size;
+    DWORD imageColour;
+  };
+  const Case cases[] = {
+      {"English, mono", 0x0409, false, "Arial", 0x4D4D4D, 1906, 150, 0},
+      {"English, colour", 0x0409, true, "Arial", 0xC8C8C8, 1871, 150, 1},
+      {"German", 0x0407, false, "Arial", 0x4D4D4D, 1906, 120, 0},
+      {"Japanese, colour", 0x0411, true, "MS PGothic", 0xC8C8C8, 1871, 150, 1},
+      {"Thai", 0x041E, false, "Microsoft Sans Serif", 0x4D4D4D, 1906, 150, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pd_.wLanguage = c.wLanguage;
+    pd_.bColourModel = c.bColour;
+    CWMSettings s(&pd_);
+    std::memset(static_cast<void*>(s.GetRecord()), 0x5A, sizeof(WatermarkRecord));
+    ASSERT_TRUE(s.MakeDefaultDefinition(&pd_, nullptr));
+    const WatermarkRecord& r = *s.GetRecord();
+    EXPECT_EQ(Name(r), u"Watermark");
+    EXPECT_EQ(std::u16string(r.szText), u"Watermark");
+    EXPECT_EQ(r.dwTextId, 0u);
+    EXPECT_EQ(r.bImage, 0);
+    EXPECT_STREQ(r.szFontName, c.font);
+    EXPECT_EQ(r.crColor, c.colour);
+    EXPECT_EQ(r.dwColorNameId, c.colourId);
+    EXPECT_EQ(ColourName(r), kStrings.at(c.colourId));
+    EXPECT_EQ(r.crLastChosen, c.colour);
+    EXPECT_EQ(r.dwSize, c.size);
+    EXPECT_EQ(r.dwValue936, 100u) << "image scale";
+    EXPECT_EQ(r.bFlag940, 1) << "image fit";
+    EXPECT_EQ(r.dwValue944, 25u) << "image opacity";
+    EXPECT_EQ(r.dwChoiceIndex, c.imageColour) << "image colour";
+    EXPECT_EQ(r.nAngle, 0);
+    EXPECT_EQ(r.szImagePath[0], 0);
+  }
+  CWMSettings none(nullptr);
+  EXPECT_FALSE(none.MakeDefaultDefinition(nullptr, nullptr));
+  const std::vector<BYTE> zero(sizeof(WatermarkRecord), 0);
+  EXPECT_EQ(std::memcmp(none.GetRecord(), zero.data(), zero.size()), 0);
 }
 
 TEST(WatermarkSettingsTest, PropertiesReachTheirFields) {

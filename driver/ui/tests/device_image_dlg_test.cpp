@@ -16,8 +16,10 @@
 #include "job_dialog_script.h"
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "ui/device_image_dlg.h"
+#include "ui/print_option.h"
 
 namespace {
 
@@ -284,6 +286,60 @@ TEST_F(DeviceImageTest, AUniversalDriverNeverShowsThePicture) {
     EXPECT_EQ(s.picture, c.picture) << zv::Utf16ToUtf8(c.driver);
     zv::spooler::DeletePrinter(std::u16string_view(u"Other Printer"));
   }
+}
+
+// The envelope prompt of a job on envelopes (media type 264) on a printer
+// whose driver is not the universal one: the dialog with the drawer's
+// picture (written for review under snapshots/jobdlg/), OK going on (1) and
+// Cancel cancelling the document (2), with no message box.
+TEST_F(DeviceImageTest, AnEnvelopeJobOnAnotherDriversPrinterShowsTheDrawersPictureAndItsButtonsDecide) {
+  jobdlg_test::JobPrinterData other;
+  OtherPrinter(u"Morvade Envelope Test Driver", {u"VQ3M84RE.DLL"}, &other);
+  ASSERT_FALSE(zv::ui::CPrintOption::IsUniversalDriver(&other));
+  std::vector<BYTE> dm = mdtest::MakeDevMode(DMPAPER_ENV_10);
+  DEVMODEW head;
+  std::memcpy(&head, dm.data(), sizeof head);
+  head.dmDefaultSource = DMBIN_ENVELOPE;
+  head.dmMediaType = 264;
+  head.dmFields |= DM_MEDIATYPE | DM_DEFAULTSOURCE;
+  std::memcpy(dm.data(), &head, sizeof head);
+  other.UseDevMode(dm);
+  struct Case {
+    int button;
+    int answer;
+    const char* name;
+  };
+  for (const Case& c : {Case{IDOK, 1, "envelope-prompt-ok"}, Case{IDCANCEL, 2, "envelope-prompt-cancel"}}) {
+    SCOPED_TRACE(c.name);
+    s_m.Clear();
+    zv::msgbox::Clear();
+    uint32_t middle = 0;
+    DialogScript script([&](HWND dlg) {
+      EXPECT_EQ(zv::ui::Text(dlg), Text(8912));
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(dlg, 1027)), Text(8911));
+      InvalidateRect(dlg, nullptr, TRUE);
+      zv::ui::PumpUntilIdle();
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h));
+      const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                     reinterpret_cast<const uint8_t*>(pixels.data())};
+      EXPECT_FALSE(zv::ui::WriteSnapshotForReview("jobdlg", c.name, view).empty());
+      RECT r{};
+      GetWindowRect(GetDlgItem(dlg, 1026), &r);
+      const RECT win = zv::ui::WindowRect(dlg);
+      const int x = (r.left + r.right) / 2 - win.left, y = (r.top + r.bottom) / 2 - win.top;
+      if (x >= 0 && y >= 0 && x < w && y < h) middle = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+      ClickButton(dlg, c.button);
+    });
+    EXPECT_EQ(zv::ui::CPrintOption().OnEnvelopeModeDlg(&other, nullptr), c.answer);
+    EXPECT_TRUE(script.Ran());
+    EXPECT_TRUE(zv::msgbox::Shown().empty()) << "no message box for this driver";
+    // The drawer drew the envelope's part in its highlight colour.
+    EXPECT_TRUE(Has(s_m.Calls(), "RX3Da_SetPicture(null,1,3,0x0,0)"));
+    EXPECT_EQ(middle, 0x19E1B4u);
+  }
+  zv::spooler::DeletePrinter(std::u16string_view(u"Other Printer"));
 }
 
 TEST_F(DeviceImageTest, DistancesByClassAndFamily) {

@@ -26,6 +26,7 @@
 
 #include <cstddef>
 
+#include "framework/modeldata/pointer_array.h"
 #include "platform/types.h"
 
 class CApiPrinterData;
@@ -87,7 +88,16 @@ struct WatermarkRecord {
   BYTE bReserved941[3];
   DWORD dwValue944;                         // 26
 };
+
+// One entry of a watermark page's name array: the record's name, the name
+// the page shows and the page's flag.
+struct WatermarkNameEntry {
+  WCHAR szName[kWMarkNameChars];
+  WCHAR szDisplayName[kWMarkNameChars];
+  BYTE bFlag;
+};
 #pragma pack(pop)
+static_assert(sizeof(WatermarkNameEntry) == 161);
 
 #define ZV_WMARK_AT(field, off) static_assert(offsetof(WatermarkRecord, field) == (off), #field)
 static_assert(sizeof(WatermarkRecord) == 948);
@@ -141,6 +151,13 @@ class CWMSettings {
   // 19, 22 and 25, two for 18, four for the others. 7, 8 and 12 (and numbers
   // above 26, or a null value) are ignored: false; true when written.
   bool SetField(INT nProperty, const void* pValue);
+  // Fills the record with a new watermark's defaults: name and text string
+  // 1912, a text watermark in the UI language's default face, the device's
+  // default colour, 150 points (120 for German), image scale 100, fit 1,
+  // opacity 25, and image colour 1 when the device and settings print in
+  // colour. pMain: the main private block (read for the colour mode; may be
+  // null). False, with the record zero, without a printer-data object.
+  bool MakeDefaultDefinition(CApiPrinterData* pPrinterData, PrivateBlockHeader* pMain);
 
  private:
   CApiPrinterData* m_pPrinterData;  // not owned
@@ -188,6 +205,14 @@ class CWMarkLinkFromToReg {
   BYTE IsEditable(LPCWSTR pszName) const;
   void FreeList();
   DWORD GetCount() const { return m_dwCount; }
+  // Appends the address of every record, in list order; the records stay in
+  // the list. The array must not own its elements: an owning one is refused
+  // (false, nothing appended), as are a null array and a short of memory
+  // (the cells appended so far stay).
+  bool CollectRecords(CPointerArray<WatermarkRecord>* pArray) const;
+  // Appends a new entry with the name of every record, in list order; the
+  // array owns them. False for a non-owning or null array or without memory.
+  bool GetNames(CPointerArray<WatermarkNameEntry>* pArray) const;
 
   // Appends the predefined records as shared nodes and, unless bNoSave,
   // saves; false without memory or when the save fails.
@@ -228,6 +253,7 @@ class CWMarkLinkFromToReg {
   bool IsListedFace(const char* pszFont) const;
   void SetDefaultColour(WatermarkRecord* pRecord, bool bColour);
   void LoadColourName(UINT uId, WCHAR* pszName);
+  friend class CWMSettings;
 
   CApiPrinterData* m_pPrinterData;      // not owned
   DWORD m_dwCount = 0;

@@ -701,3 +701,53 @@ void CWMarkLinkFromToReg::AdjustColourIds() {
     if (bColour ? (id >= 1900 && id <= 1909) : (id >= 1870 && id <= 1878)) SetDefaultColour(&p->record, bColour);
   }
 }
+
+// ---- Arrays of the list's records and names ---------------------------------------------
+
+bool CWMarkLinkFromToReg::CollectRecords(CPointerArray<WatermarkRecord>* pArray) const {
+  // The records belong to the list's nodes: an array that frees its
+  // elements would free them a second time.
+  if (!pArray || pArray->OwnsElements()) return false;
+  if (!m_pHead) return true;
+  for (WatermarkNode* p = m_pHead->pNext; p; p = p->pNext)
+    if (pArray->Append(&p->record) == 0) return false;
+  return true;
+}
+
+bool CWMarkLinkFromToReg::GetNames(CPointerArray<WatermarkNameEntry>* pArray) const {
+  if (!pArray || !pArray->OwnsElements()) return false;
+  if (!m_pHead) return true;
+  for (WatermarkNode* p = m_pHead->pNext; p; p = p->pNext) {
+    WatermarkNameEntry* pEntry = pArray->Add(0);
+    if (!pEntry) return false;
+    PutWide(pEntry->szName, kWMarkNameChars, p->record.szName);
+  }
+  return true;
+}
+
+// ---- A new definition ---------------------------------------------------------------------
+
+bool CWMSettings::MakeDefaultDefinition(CApiPrinterData* pPrinterData, PrivateBlockHeader* pMain) {
+  std::memset(static_cast<void*>(&m_record), 0, sizeof m_record);
+  if (!pPrinterData) return false;
+  // The list's own rules for the language, its face, the colours and the
+  // strings; the helper list stays empty.
+  std::unique_ptr<CWMarkLinkFromToReg> pRules(new (std::nothrow) CWMarkLinkFromToReg(pPrinterData, pMain, 1));
+  if (!pRules) return false;
+  WatermarkRecord& r = m_record;
+  WCHAR szText[kResChars];
+  char szAnsi[kResChars];
+  pRules->LoadResString(1912, szText, szAnsi);
+  PutWide(r.szName, kWMarkNameChars, szText);
+  PutWide(r.szText, kWMarkNameChars, szText);
+  r.bImage = 0;
+  pRules->LanguageDefaultFont(r.szFontName, kWMarkFontBytes);
+  pRules->SetDefaultColour(&r, pRules->IsColourModel());
+  r.crLastChosen = r.crColor;
+  r.dwSize = LOBYTE(pRules->DefaultsLanguage()) == 7 ? 120 : 150;
+  r.dwValue936 = 100;  // image scale, percent
+  r.bFlag940 = 1;      // image fitted to the page
+  r.dwValue944 = 25;   // image opacity, percent
+  r.dwChoiceIndex = pRules->IsColourOutput() ? 1 : 0;  // image in colour
+  return true;
+}

@@ -57,6 +57,12 @@ LONG Round32(double v) {
 
 // Curves become lines and every point a whole unit.
 void FlattenCurves(DcObject& dc) {
+  // A path of lines only keeps its points and types; they are made whole in place.
+  if (std::none_of(dc.pathTypes.begin(), dc.pathTypes.end(),
+                   [](BYTE t) { return (t & ~PT_CLOSEFIGURE) == PT_BEZIERTO; })) {
+    for (PointD& p : dc.pathPoints) p = {static_cast<double>(Round32(p.x)), static_cast<double>(Round32(p.y))};
+    return;
+  }
   std::vector<PointD> points;
   std::vector<BYTE> types;
   points.reserve(dc.pathPoints.size());

@@ -39,23 +39,24 @@ void MergeSpans(std::vector<RegionBuilder::Span>* spans) {
   spans->resize(out);
 }
 
-// Distance of p from the line through a and b (from a when a == b).
-double DistanceFromLine(PointD p, PointD a, PointD b) {
+PointD Mid(PointD a, PointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
+
+// The larger distance of p1 and p2 from the line through a and b, with the
+// chord's length taken once for both.
+double LargerDistanceFromLine(PointD p1, PointD p2, PointD a, PointD b) {
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double len = std::hypot(dx, dy);
-  if (len == 0) return std::hypot(p.x - a.x, p.y - a.y);
-  return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
+  if (len == 0) return std::max(std::hypot(p1.x - a.x, p1.y - a.y), std::hypot(p2.x - a.x, p2.y - a.y));
+  return std::max(std::fabs((p1.x - a.x) * dy - (p1.y - a.y) * dx) / len,
+                  std::fabs((p2.x - a.x) * dy - (p2.y - a.y) * dx) / len);
 }
-
-PointD Mid(PointD a, PointD b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
 void FlattenBezierRec(PointD p0, PointD p1, PointD p2, PointD p3, double tolerance, int depth,
                       std::vector<PointD>* out) {
   // The curve lies inside the hull of its control points, so its distance
   // from the chord is at most that of the inner control points.
-  if (depth >= 24 ||
-      std::max(DistanceFromLine(p1, p0, p3), DistanceFromLine(p2, p0, p3)) <= tolerance) {
+  if (depth >= 24 || LargerDistanceFromLine(p1, p2, p0, p3) <= tolerance) {
     out->push_back(p3);
     return;
   }

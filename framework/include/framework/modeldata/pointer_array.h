@@ -24,6 +24,9 @@ class CPointerArray {
   };
 
   CPointerArray() = default;
+  // bOwnsElements false: an array of borrowed pointers, which never frees
+  // its elements (the model-data builders' arrays own theirs).
+  explicit CPointerArray(bool bOwnsElements) : m_nFlags(bOwnsElements ? kOwnsElements : 0) {}
   ~CPointerArray() {
     if (m_nFlags & kOwnsElements) RemoveAll();
   }
@@ -75,6 +78,18 @@ class CPointerArray {
     m_nCount += n;
     return m_pCells[nPosition].pElement;
   }
+
+  // Appends a cell holding pElement as a single unit; the new count, or 0
+  // when memory is short.
+  INT Append(T* pElement) {
+    const INT nBefore = m_nCount;
+    InsertAt(1, 0, -1, false, false);
+    if (m_nCount == nBefore) return 0;
+    m_pCells[m_nCount - 1].pElement = pElement;
+    return m_nCount;
+  }
+
+  bool OwnsElements() const { return (m_nFlags & kOwnsElements) != 0; }
 
   // Appends one zeroed element of nSize units; returns it or null.
   T* Add(INT nSize) { return InsertAt(1, nSize, -1, true, true); }
