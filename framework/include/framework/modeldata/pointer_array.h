@@ -27,9 +27,7 @@ class CPointerArray {
   // bOwnsElements false: an array of borrowed pointers, which never frees
   // its elements (the model-data builders' arrays own theirs).
   explicit CPointerArray(bool bOwnsElements) : m_nFlags(bOwnsElements ? kOwnsElements : 0) {}
-  ~CPointerArray() {
-    if (m_nFlags & kOwnsElements) RemoveAll();
-  }
+  ~CPointerArray() { RemoveAll(); }
   CPointerArray(const CPointerArray&) = delete;
   CPointerArray& operator=(const CPointerArray&) = delete;
 
@@ -94,9 +92,11 @@ class CPointerArray {
   // Appends one zeroed element of nSize units; returns it or null.
   T* Add(INT nSize) { return InsertAt(1, nSize, -1, true, true); }
 
-  // Frees every element, then the cells; the count becomes 0.
+  // Frees every element (an owning array's), then the cells; the count
+  // becomes 0. An array of borrowed pointers gives back only its cells.
   void RemoveAll() {
-    for (INT i = 0; i < m_nCount; ++i) FreeElement(m_pCells[i]);
+    if (m_nFlags & kOwnsElements)
+      for (INT i = 0; i < m_nCount; ++i) FreeElement(m_pCells[i]);
     std::free(m_pCells);
     m_pCells = nullptr;
     m_nCount = 0;
