@@ -710,8 +710,16 @@ TEST_F(UBoxDlgTest, CodeRulesOfBothForms) {
       EXPECT_TRUE(boxes.empty());
     }
     if (!c.typed.empty()) {
+      // The code as a number of its own: digits of a handle or address
+      // printed in a line may hold the same few digits by chance.
+      const std::string code = zv::Utf16ToUtf8(c.typed);
+      auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
       for (const std::string& line : zv::debug::TakeCaptured())
-        EXPECT_EQ(line.find(zv::Utf16ToUtf8(c.typed)), std::string::npos) << "a code in a debug line: " << line;
+        for (size_t at = line.find(code); at != std::string::npos; at = line.find(code, at + 1)) {
+          const bool joined = (at > 0 && digit(line[at - 1])) ||
+                              (at + code.size() < line.size() && digit(line[at + code.size()]));
+          EXPECT_TRUE(joined) << "a code in a debug line: " << line;
+        }
     }
     const auto handed = HandedCodes(c.mode == 3, c.model.bLongCodes);
     if (c.accepted) {
