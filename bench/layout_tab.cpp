@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_resource_module.h"
 #include "../driver/uifeat/tests/recording_ui_manager.h"
 #include "framework/custom_paper_store.h"
 #include "framework/pdmain.h"
@@ -25,10 +26,7 @@ class BenchPrinterData : public CPrinterData {
  public:
   alignas(8) PRINTER_SETUP setup{};
   PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override {
-    static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_UIFEAT_RESMODULE_PATH).c_str());
-    return h;
-  }
+  HMODULE GetResourceModule() override { return zvbench::StandinResourceModule(); }
   bool HasWritePermission() override { return true; }
   WORD GetLanguageId() override { return 0x0409; }
   // The stored custom sizes ("JtCPSCount", "JtCPSData") in the printer data.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_resource_module.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
@@ -18,11 +19,6 @@
 #include "recording_ui_manager.h"
 
 namespace {
-
-HMODULE ResourceModule() {
-  static HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_BENCH_RESMODULE_PATH).c_str());
-  return h;
-}
 
 class BenchPrinterData : public CPrinterData {
  public:
@@ -37,7 +33,7 @@ class BenchPrinterData : public CPrinterData {
   }
   bool Ready() const { return m_bReady; }
   WORD GetLanguageId() override { return 9; }
-  HMODULE GetResourceModule() override { return ResourceModule(); }
+  HMODULE GetResourceModule() override { return zvbench::StandinResourceModule(); }
   INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT*, BYTE) override {
     if (!pszBuffer || cchBuffer < 8) return 0;
     const std::u16string text = u"S" + zv::Utf8ToUtf16(std::to_string(uStringId));
@@ -83,7 +79,7 @@ HWND MakeSheetPage() {
 void BM_TestTabMadeShownActivated(benchmark::State& state) {
   BenchPrinterData pd;
   HWND sheet = MakeSheetPage();
-  if (!pd.Ready() || !sheet || !ResourceModule()) {
+  if (!pd.Ready() || !sheet || !zvbench::StandinResourceModule()) {
     state.SkipWithError("no printer data, sheet or resource module");
     return;
   }
