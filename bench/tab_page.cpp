@@ -17,6 +17,7 @@
 #include "uifeat/main_control_sets.h"
 #include "uifeat/tab_base.h"
 #include "recording_ui_manager.h"
+#include "tab_factories.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void BM_TestTabMadeShownActivated(benchmark::State& state) {
     state.SkipWithError("no printer data, sheet or resource module");
     return;
   }
-  SetMainTabFactoryForTest(6000, MakeBenchTab);
+  const tabtest::TabFactories factories{{6000, MakeBenchTab}};
   tabtest::RecordingUIManager manager;
   for (auto _ : state) {
     CMainControlSets sets(nullptr);
@@ -95,7 +96,6 @@ void BM_TestTabMadeShownActivated(benchmark::State& state) {
       break;
     }
   }
-  SetMainTabFactoryForTest(6000, nullptr);
   DestroyWindow(sheet);
 }
 BENCHMARK(BM_TestTabMadeShownActivated)->Unit(benchmark::kMicrosecond);

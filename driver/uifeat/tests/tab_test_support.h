@@ -26,6 +26,7 @@
 #include "uifeat/main_control_sets.h"
 #include "uifeat/tab_base.h"
 #include "recording_ui_manager.h"
+#include "tab_factories.h"
 
 namespace tabtest {
 
@@ -191,29 +192,6 @@ class CTestTab : public CAPIMainControlSet {
   UINT m_nActivatedBy = 0;
   bool m_bChanged = false;
   bool m_bLoaded = false;
-};
-
-// Gives table tabs a factory for the life of the object; the other tabs of
-// the table have none meanwhile (their factories come back after), so that
-// a test sees only the tabs it names.
-class TabFactories {
- public:
-  TabFactories(std::initializer_list<std::pair<DWORD, MainTabFactory>> rows) {
-    const MainTabEntry* table = MainTabTable();
-    for (INT i = 0; i < kMainTabCount; ++i) {
-      m_saved.emplace_back(table[i].dwTabId, table[i].pfnCreate);
-      SetMainTabFactoryForTest(table[i].dwTabId, nullptr);
-    }
-    for (auto& [id, f] : rows) SetMainTabFactoryForTest(id, f);
-  }
-  ~TabFactories() {
-    for (auto& [id, f] : m_saved) SetMainTabFactoryForTest(id, f);
-  }
-  TabFactories(const TabFactories&) = delete;
-  TabFactories& operator=(const TabFactories&) = delete;
-
- private:
-  std::vector<std::pair<DWORD, MainTabFactory>> m_saved;
 };
 
 // The test's sheet page: a popup whose page procedure calls the tab as the
