@@ -69,7 +69,13 @@ nbench=0
 for b in build/default/benches/*; do
   [ -x "$b" ] || continue
   echo "== bench $(basename "$b")"
-  if ! "$b" --benchmark_min_time=0.01 >/dev/null; then failed=1; echo "bench $(basename "$b") failed" | tee -a "$bench_failures"; fi
+  # A benchmark that cannot do its work says "ERROR OCCURRED" and still exits
+  # 0: that is a failure too.
+  if ! bench_out=$("$b" --benchmark_min_time=0.01 2>&1); then
+    failed=1; echo "bench $(basename "$b") failed" | tee -a "$bench_failures"
+  elif grep -q "ERROR OCCURRED" <<<"$bench_out"; then
+    failed=1; echo "bench $(basename "$b") failed: $(grep -m1 -o "ERROR OCCURRED.*" <<<"$bench_out")" | tee -a "$bench_failures"
+  fi
   nbench=$((nbench + 1))
 done
 summary+=("bench: $nbench programs")

@@ -86,7 +86,9 @@ void BM_RasterPagePeakMemory(benchmark::State& state) {
   if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
   if (RunToolPeakKb(zvhost, {"demo"}, dir.path) < 0 ||
       RunToolPeakKb(zvhost, {"add-printer", kPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0 ||
-      RunToolPeakKb(zvhost, {"settings", kPrinter, "set", "color-mode", "0", "save"}, dir.path) < 0)
+      RunToolPeakKb(zvhost, {"settings", kPrinter, "set", "color-mode", "0", "save"}, dir.path) < 0 ||
+      // The printed job is read back below: the spooler keeps it.
+      RunToolPeakKb(zvhost, {"keep-printed-jobs", kPrinter, "yes"}, dir.path) < 0)
     return state.SkipWithError("the raster demo printer cannot be installed");
   const fs::path output = dir.path / "zvgdi.out";
   auto print = [&](int pages) {
