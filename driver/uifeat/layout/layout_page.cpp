@@ -450,7 +450,7 @@ bool CControlSetLayout2::Activate(UINT) {
   // 20. The panel.
   if (m_pPanel) {
     m_pPanel->ShowLayoutImage(m_pPanel->IsCreated() && m_dwPosterTiles != kPosterNoTiling);
-    m_bPanelToggle = m_pPanel->IsShown() ? 1 : 0;
+    SetPanelShown(m_pPanel->IsShown());
     SetFitScale(GetFitRatio(m_pdMain->Paper.wDestPaperSizeIdx, nullptr, nullptr));
     UpdatePanelItem(kFullBleedCheck, 0);
   }

@@ -343,7 +343,7 @@ void CControlSetLayout2::OnHotKey(LPARAM lParam) {
 void CControlSetLayout2::TogglePanel() {
   if (!m_pPanel) return;
   CApiUIManager* pManager = GetSheetManager();
-  if (m_bPanelToggle) {
+  if (IsPanelShown()) {
     m_pPanel->Hide();
   } else {
     if (!m_pPanel->IsCreated()) m_pPanel->Create(GetPageWindow(), m_pdMain, GetUIManager());
@@ -357,7 +357,7 @@ void CControlSetLayout2::TogglePanel() {
       }
     }
   }
-  m_bPanelToggle = m_bPanelToggle ? 0 : 1;
+  SetPanelShown(!IsPanelShown());
 }
 
 bool CControlSetLayout2::OnSheetCommand(HWND, WPARAM, LPARAM lParam) {

@@ -299,7 +299,7 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   bool HasPosterModule() const { return m_bPosterModule != 0; }
   bool DefaultsEnabled() const { return m_bDefaultsEnabled != 0; }
   bool CanRestore() const { return m_bCanRestore != 0; }
-  bool PanelToggle() const { return m_bPanelToggle != 0; }
+  bool PanelToggle() const { return IsPanelShown(); }
   UINT HotKeyGutter() const { return m_chKeyGutter; }
   UINT HotKeyPoster() const { return m_chKeyPoster; }
   UINT HotKeyDefaults() const { return m_chKeyDefaults; }
@@ -476,7 +476,6 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   CPSNodeW* m_pCpsListWTail = nullptr;
   CPSNodeW* m_pCpsListWCur = nullptr;
   HWND m_hSheet = nullptr;  // the sheet the page's procedure and property were put on
-  BYTE m_bPanelToggle = 0;  // the panel button's shown state
   POINT m_ptPaint{-1, -1};
   // The pictures the painters chose, by picture control (the ten in order).
   UINT m_auShown[10] = {};

@@ -343,7 +343,7 @@ class CAPIMainControlSet : public CApiControlSet {
   // and the picture is drawn again. True.
   bool UpdatePanel(DEVMODEW* pDevMode, PDMAIN* pMain);
   // Whether the sheet's panel is shown, as the page last took it from the
-  // panel (pages take it when they activate).
+  // panel (pages take it when they activate) or toggled it itself.
   bool IsPanelShown() const { return m_bPanelShown != 0; }
   void SetPanelShown(bool bShown) { m_bPanelShown = bShown ? 1 : 0; }
 
