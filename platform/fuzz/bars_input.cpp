@@ -17,7 +17,6 @@
 #include "platform/commctrl_updown.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "fontconfig_leaks.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/winuser.h"
-#include "fontconfig_leaks.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "platform/winuser.h"
 #include "ui/dialog/propsheet_internal.h"
 #include "ui/dialog/template_reader.h"
-#include "fontconfig_leaks.h"
 
 namespace {
 

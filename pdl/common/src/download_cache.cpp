@@ -270,6 +270,15 @@ INT CBasePrinter::GetDownloadCharCode(const CDownloadFont* pEntry, WORD wCode, B
   if (!pEntry || !pOut) return 0;
   if (pEntry->IsDoubleByte()) {
     const DWORD q = wCode / 224u;
+    // From row 240 on, q + 16 would wrap below 128, and the printer would read
+    // that byte as a character of its own and the trail byte as the lead of
+    // the next one (swallowing an escape that follows). Those codes (0xD200
+    // on) go as themselves: their high byte is a lead byte.
+    if (q >= 240) {
+      pOut[0] = static_cast<BYTE>(wCode >> 8);
+      pOut[1] = static_cast<BYTE>(wCode & 0xFF);
+      return 2;
+    }
     pOut[0] = static_cast<BYTE>(q < 128 ? q + 128 : q + 16);
     pOut[1] = static_cast<BYTE>(wCode % 224u + 32);
     return 2;

@@ -212,6 +212,17 @@ TEST(DownloadCache, CharacterCodesOfDoubleByteAndDeviceFonts) {
   EXPECT_EQ(printer.GetDownloadCharCode(printer.FindOrAddFont(&dbcs, false), 300, bytes), 2);
   EXPECT_EQ(bytes[0], 129);
   EXPECT_EQ(bytes[1], 76 + 32);
+  // Every lead byte stays a lead byte (128 or more): the last row the sum
+  // reaches, then the codes past it as themselves.
+  struct {
+    WORD wCode;
+    BYTE bLead, bTrail;
+  } const rows[] = {{53759, 255, 255}, {53760, 0xD2, 0x00}, {0xE01B, 0xE0, 0x1B}, {0xFFFF, 0xFF, 0xFF}};
+  for (const auto& row : rows) {
+    EXPECT_EQ(printer.GetDownloadCharCode(printer.FindOrAddFont(&dbcs, false), row.wCode, bytes), 2);
+    EXPECT_EQ(bytes[0], row.bLead) << row.wCode;
+    EXPECT_EQ(bytes[1], row.bTrail) << row.wCode;
+  }
   // A device font's code is the character in the font's code page (866).
   EXPECT_EQ(printer.GetDownloadCharCode(printer.FindOrAddFont(&device, false), 0x0416, bytes), 1);
   EXPECT_EQ(bytes[0], 0x86);

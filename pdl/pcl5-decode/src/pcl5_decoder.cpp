@@ -592,6 +592,9 @@ class Reader {
     }
     if (key("*r", 'B') || key("*r", 'C')) {
       if (m_raster) EndRaster(it.offset);
+      // The C form also puts the printer back to uncompressed rows; the B
+      // form keeps the method for the next raster graphic.
+      if (it.terminator == 'C') m_compression = 0;
       return m_r->ok;
     }
     if (key("*b", 'Y')) {

@@ -56,6 +56,21 @@ TEST(Rasters, AdaptiveBlocksOfEveryCommand) {
   EXPECT_EQ(r.rasters[0].rows, V({0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xBB, 0xAA, 0xCC, 0, 0, 0x0F, 0x0F, 0x3C, 0}));
 }
 
+TEST(Rasters, EndingWithCPutsRowsBackToUncompressedEndingWithBKeepsTheMethod) {
+  // F5 FF is a PackBits run of twelve FF bytes, or two bytes as they are.
+  const std::string packed = S("~*r16s1T~*r1A") + WithData("~*b2m", 'W', Bytes({0xFF, 0xAB}));
+  const std::string next = S("~*r1A") + WithData("~*b", 'W', Bytes({0xFF, 0x12})) + S("~*rC");
+  const pcl5dec::Result afterC = pcl5dec::Decode(packed + S("~*rC") + next);
+  ASSERT_TRUE(afterC.ok) << afterC.error.offset << ": " << afterC.error.rule;
+  ASSERT_EQ(afterC.rasters.size(), 2u);
+  EXPECT_EQ(afterC.rasters[1].rows, V({0xFF, 0x12}));
+  EXPECT_EQ(afterC.rasters[1].compressions, std::vector<int>({0}));
+  const pcl5dec::Result afterB = pcl5dec::Decode(packed + S("~*rB") + next);
+  ASSERT_TRUE(afterB.ok) << afterB.error.offset << ": " << afterB.error.rule;
+  ASSERT_EQ(afterB.rasters.size(), 2u);
+  EXPECT_EQ(afterB.rasters[1].rows, V({0x12, 0x12}));
+}
+
 TEST(Rasters, WithoutWidthTheWidestRowSetsIt) {
   // Another writer's form: no raster width, rows of their own lengths.
   const std::string stream = S("~*t300R~*r1A") + WithData("~*b2m", 'W', Bytes({0, 0xFF})) +

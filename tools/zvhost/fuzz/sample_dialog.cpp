@@ -48,11 +48,6 @@ void Pump(HWND dlg) {
 
 }  // namespace
 
-// The font configuration's patterns hold their values through fontconfig's
-// own encoded pointers, which the leak checker cannot follow: what
-// fontconfig allocates is not counted as leaked (it is given back at exit).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 // What the process sets up once (window classes, the font configuration and
 // its caches) is set up before the first input, by the sample itself.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
