@@ -176,11 +176,12 @@ TEST(Pcl5eFontCommands, TextCharacters) {
          w.SelectTextFont(&f, 12, 629, 0, 0);
          w.FlushTerminator();
          w.FlushBuffer();
-         // Code 0xDC80 is the byte pair 12, 32.
+         // Code 0xDC80 is past the rows the lead byte can count (a sum that
+         // wrapped would give 12, a form feed, and 32): it goes as itself.
          const WORD codes[] = {0xDC80};
          w.SendTextChars(1, codes, at);
        },
-       std::string("\x1B(s1p12v0s0B\x1B&t") + "38P\x1B(19U\x1B(s4148T\x0C "},
+       std::string("\x1B(s1p12v0s0B\x1B&t") + "38P\x1B(19U\x1B(s4148T\xDC\x80"},
       {"labels: the pattern's fill once before the first", [&](CFontWriter& w) {
          w.SetPatternNumber(20);
          w.SelectFillPattern(2);
