@@ -116,6 +116,14 @@ class StartDocument : public testing::Test {
   void TearDown() override {
     zv::ui::LockObserver() = {};
     zv::ui::EventValues().bRefuseNextStart = false;
+    // The values a test stored go however it ended (a failed assertion
+    // returns from its body early).
+    if (hPrinter_ && (!printerValues_.empty() || !userValues_.empty())) {
+      if (CPrinterData* pd = Printer()) {
+        for (const std::string& name : printerValues_) pd->DeletePrinterRegData(name.c_str());
+        for (const std::string& name : userValues_) pd->DeleteUserReg(name.c_str());
+      }
+    }
     if (hdc_) DeleteDC(hdc_);
     zv::ui::DestroyThreadPrinterCache();
     if (hPrinter_) ClosePrinter(hPrinter_);
@@ -165,6 +173,7 @@ class StartDocument : public testing::Test {
   }
 
   std::u16string name_;
+  std::vector<std::string> printerValues_, userValues_;  // deleted at the end
   HANDLE hPrinter_ = nullptr;
   Bytes devmode_;
   HDC hdc_ = nullptr;
@@ -242,6 +251,8 @@ TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestar
   CPrinterData* pd = Printer();
   ASSERT_EQ(zv::ui::ExchangeDevMode(hdc_, *pd, false), 1);
   pd->GetPrinterSetup()->dwOptionFlags |= 0x4;
+  printerValues_ = {"JobId"};
+  userValues_ = {"PrivatePrintList", "PrivatePrintListLength"};
   ASSERT_TRUE(pd->SetPrinterRegData("JobId", REG_BINARY, "1234", 5));
   {
     CPrivatePrintList old;
@@ -261,9 +272,6 @@ TEST_F(StartDocument, APrivatePrintCodeWithoutPromptIsRememberedAndTheListRestar
   }
   EXPECT_STREQ(szCode, "1234");
   EXPECT_EQ(bFlag, 0);
-  pd->DeletePrinterRegData("JobId");
-  pd->DeleteUserReg("PrivatePrintList");
-  pd->DeleteUserReg("PrivatePrintListLength");
 }
 
 TEST_F(StartDocument, ABoxJobWithoutPromptStoresItsBoxInTheUserBoxList) {
@@ -280,6 +288,7 @@ TEST_F(StartDocument, ABoxJobWithoutPromptStoresItsBoxInTheUserBoxList) {
   CPrinterData* pd = Printer();
   // The object's own DEVMODE is the job's (as CREATEDCPRE leaves it).
   ASSERT_EQ(zv::ui::ExchangeDevMode(hdc_, *pd, false), 1);
+  userValues_ = {"UserBoxList", "UserBoxListLength"};
   {
     CUserBoxList old;
     ASSERT_TRUE(old.AddTail(3, "", 1));
@@ -294,8 +303,6 @@ TEST_F(StartDocument, ABoxJobWithoutPromptStoresItsBoxInTheUserBoxList) {
   ASSERT_TRUE(list.GetFirstEntry(&wGot, nullptr, 0, &bFlag));
   EXPECT_EQ(wGot, 12);
   EXPECT_EQ(bFlag, 1);
-  pd->DeleteUserReg("UserBoxList");
-  pd->DeleteUserReg("UserBoxListLength");
 }
 
 class PluginHook : public StartDocument {
@@ -436,6 +443,8 @@ TEST_F(StartDocument, AMailboxJobAsksForItsMailboxesAndHandsTheChoiceOver) {
   records[98 + 64] = '5';
   const DWORD count = 2;
   CPrinterData* pd = Printer();
+  printerValues_ = {"JtVMBCount", "JtVMBData"};
+  userValues_ = {"ZvVMBEntry", "ZvVMBisSelected"};
   ASSERT_TRUE(pd->SetPrinterRegData("JtVMBCount", REG_DWORD, &count, 4));
   ASSERT_TRUE(pd->SetPrinterRegData("JtVMBData", REG_BINARY, records.data(), static_cast<DWORD>(records.size())));
   pd->DeleteUserReg("ZvVMBEntry");
@@ -468,10 +477,6 @@ TEST_F(StartDocument, AMailboxJobAsksForItsMailboxesAndHandsTheChoiceOver) {
   EXPECT_TRUE(Printer()->GetUserReg("ZvVMBEntry", entry, &cb)) << err.str();
   EXPECT_EQ(cb, 32u);
   EXPECT_EQ(entry[0], 0x02) << "Alpha is stored record 1";
-  pd->DeletePrinterRegData("JtVMBCount");
-  pd->DeletePrinterRegData("JtVMBData");
-  pd->DeleteUserReg("ZvVMBEntry");
-  pd->DeleteUserReg("ZvVMBisSelected");
   FreeLibrary(hLib);
 }
 
