@@ -166,14 +166,16 @@ LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
       PostMessageW(g_run->helper, kDialogShown, w, 0);
     }
   }
+  // The dialog awaited has gone: the sheet is cancelled after it, or the
+  // run goes back to the page it was asked to show.
   if (g_run && code == HCBT_DESTROYWND && g_run->dialogWindow && reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
     g_run->dialogGone = true;
-    if (g_run->returnToPage >= 0 && !g_run->cancelSheetAfterDialog) PostMessageW(g_run->helper, kReturnToPage, 0, 0);
-  }
-  if (g_run && code == HCBT_DESTROYWND && g_run->cancelSheetAfterDialog &&
-      reinterpret_cast<HWND>(w) == g_run->dialogWindow) {
-    g_run->cancelSheetAfterDialog = false;
-    PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
+    if (g_run->cancelSheetAfterDialog) {
+      g_run->cancelSheetAfterDialog = false;
+      PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
+    } else if (g_run->returnToPage >= 0) {
+      PostMessageW(g_run->helper, kReturnToPage, 0, 0);
+    }
   }
   // The sheet is the first window activated that has the sheet's tab
   // control: the tabs' own windows (a page measured in a hidden holder)
