@@ -58,14 +58,11 @@ constexpr INT kLists[] = {basic::kDestinationList, basic::kPaperSourceList, basi
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// The font system is loaded before the inputs (see the Layout page's target:
-// its process-wide records are out of the leak checker's sight, so this
-// target too runs without the leak check).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+// The font system and the demo model are loaded before the inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
   (void)DemoModel();
-  uifeatfuzz::WithoutLeakCheck(argc, argv);
   return 0;
 }
 

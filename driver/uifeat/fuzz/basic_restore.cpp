@@ -74,14 +74,11 @@ bool HeaderIntact(const PDMAIN* pMain) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// The font system is loaded before the inputs; as on the Layout page, the
-// page's caches and fontconfig's process-wide records keep the leak check
-// off (address and undefined-behaviour checks stay on).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+// The font system and the demo model are loaded before the inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
   (void)DemoModel();
-  uifeatfuzz::WithoutLeakCheck(argc, argv);
   return 0;
 }
 

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 namespace uifeatfuzz {
 
@@ -18,21 +17,6 @@ T Take(const uint8_t*& p, size_t& n) {
   p += k;
   n -= k;
   return v;
-}
-
-// Puts "-detect_leaks=0" before the fuzzer's own arguments. The pages keep
-// caches of their own between inputs and fontconfig holds its process-wide
-// font records where the leak checker cannot see them, so a page's target
-// would report them as leaks of its first input; address and
-// undefined-behaviour checks stay on.
-inline void WithoutLeakCheck(int* argc, char*** argv) {
-  static char noLeakCheck[] = "-detect_leaks=0";
-  static std::vector<char*> args;
-  args.assign(*argv, *argv + *argc);
-  args.insert(args.begin() + (args.empty() ? 0 : 1), noLeakCheck);
-  args.push_back(nullptr);
-  *argc = static_cast<int>(args.size() - 1);
-  *argv = args.data();
 }
 
 }  // namespace uifeatfuzz

@@ -83,16 +83,10 @@ bool InRange(const PDMAIN& m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-// The font system is loaded before the inputs. The page keeps caches of its
-// own between inputs, which makes the fuzzer look for leaks, and fontconfig
-// holds its process-wide font records where the leak checker cannot see
-// them, so they would be reported as leaks of the first such input: this
-// target runs without the leak check (address and undefined-behaviour checks
-// stay on).
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+// The font system is loaded before the inputs.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
   SIZE units{};
   zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
-  uifeatfuzz::WithoutLeakCheck(argc, argv);
   return 0;
 }
 
