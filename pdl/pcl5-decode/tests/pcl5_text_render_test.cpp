@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdl/pcl5_decode/pcl5_decoder.h"
@@ -28,6 +29,18 @@ double InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1
   return all ? static_cast<double>(inked) / all : 0;
 }
 
+// The one page a job's stream renders to (leniently decoded).
+::testing::AssertionResult RenderOnePage(const std::string& job, pcl5dec::PageBitmap* pPage) {
+  const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
+  if (!r.ok) return ::testing::AssertionFailure() << "decode: " << r.error.rule;
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  if (!pcl5dec::RenderPages(r, job, &pages, &why)) return ::testing::AssertionFailure() << "render: " << why;
+  if (pages.size() != 1) return ::testing::AssertionFailure() << pages.size() << " pages";
+  *pPage = std::move(pages[0]);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(Pcl5TextRender, ResidentFontsInStandInFaces) {
   const struct {
     const char* name;
@@ -42,13 +55,8 @@ TEST(Pcl5TextRender, ResidentFontsInStandInFaces) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string job = Job(kEsc + "*p300x600Y" + kEsc + c.select + "HHHH");
-    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
-    ASSERT_TRUE(r.ok) << r.error.rule;
-    std::vector<pcl5dec::PageBitmap> pages;
-    std::string why;
-    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
-    ASSERT_EQ(pages.size(), 1u);
-    const pcl5dec::PageBitmap& page = pages[0];
+    pcl5dec::PageBitmap page;
+    ASSERT_TRUE(RenderOnePage(job, &page));
     ASSERT_EQ(page.notes.size(), 1u);
     EXPECT_EQ(page.notes[0], std::string(c.note) + " at (300, 600)");
     // Capitals stand on the baseline and reach about 0.6 em above it.
@@ -60,14 +68,10 @@ TEST(Pcl5TextRender, ResidentFontsInStandInFaces) {
 
 TEST(Pcl5TextRender, FontIdWithoutFontDrawsNothing) {
   const std::string job = Job(kEsc + "*p300x600Y" + kEsc + "(77X" + "HHHH");
-  const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
-  ASSERT_TRUE(r.ok) << r.error.rule;
-  std::vector<pcl5dec::PageBitmap> pages;
-  std::string why;
-  ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
-  ASSERT_EQ(pages.size(), 1u);
-  EXPECT_EQ(pages[0].Inked(), 0.0);
-  EXPECT_TRUE(pages[0].notes.empty());
+  pcl5dec::PageBitmap page;
+  ASSERT_TRUE(RenderOnePage(job, &page));
+  EXPECT_EQ(page.Inked(), 0.0);
+  EXPECT_TRUE(page.notes.empty());
 }
 
 }  // namespace
@@ -94,13 +98,8 @@ TEST(Pcl5TextRender, LabelsAlongTheirDirection) {
     SCOPED_TRACE(c.name);
     const std::string job = Job(kEsc + "%0BIN;SD1,277,2,1,4,24,5,0,6,0,7,16602;" + c.direction + "PA1016,1016;LBHHHH\x03;" +
                                 kEsc + "%0A");
-    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
-    ASSERT_TRUE(r.ok) << r.error.rule;
-    std::vector<pcl5dec::PageBitmap> pages;
-    std::string why;
-    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
-    ASSERT_EQ(pages.size(), 1u);
-    const pcl5dec::PageBitmap& page = pages[0];
+    pcl5dec::PageBitmap page;
+    ASSERT_TRUE(RenderOnePage(job, &page));
     ASSERT_EQ(page.notes.size(), 1u);
     EXPECT_EQ(page.notes[0], c.note);
     EXPECT_GT(InkIn(page, c.inked[0], c.inked[1], c.inked[2], c.inked[3]), 0.05);
@@ -127,13 +126,9 @@ TEST(Pcl5TextRender, CharacterFillFillsLabelsWithTheFillType) {
     SCOPED_TRACE(c.name);
     const std::string job = Job(kEsc + "%0BIN;FT10,0;" + c.fill + "SD1,277,2,1,4,24,5,0,6,0,7,16602;" +
                                 "PA1016,1016;LBHHHH\x03;" + kEsc + "%0A");
-    const pcl5dec::Result r = pcl5dec::Decode(job, pcl5dec::Mode::kLenient);
-    ASSERT_TRUE(r.ok) << r.error.rule;
-    std::vector<pcl5dec::PageBitmap> pages;
-    std::string why;
-    ASSERT_TRUE(pcl5dec::RenderPages(r, job, &pages, &why)) << why;
-    ASSERT_EQ(pages.size(), 1u);
-    const double ink = InkIn(pages[0], 600, 5840, 1000, 6000);
+    pcl5dec::PageBitmap page;
+    ASSERT_TRUE(RenderOnePage(job, &page));
+    const double ink = InkIn(page, 600, 5840, 1000, 6000);
     if (c.inked) EXPECT_GT(ink, 0.05);
     else EXPECT_EQ(ink, 0.0);
   }
