@@ -23,6 +23,7 @@
 #include "platform/ui_present.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "spooler_defaults.h"
 
 namespace {
 
@@ -37,30 +38,6 @@ using hostx::Xdo;
 
 const char kPrinter[] = "Morvade Demo Printer";
 constexpr int kLayoutNupBox = 1338;  // the Layout page's pages-per-sheet box
-
-// The pdMain block of the printer's default DEVMODE, as the spooler keeps it.
-std::optional<PDMAIN> DefaultMain() {
-  std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return std::nullopt;
-  std::optional<PDMAIN> main;
-  DWORD cb = 0;
-  GetPrinterW(h, 2, nullptr, 0, &cb);
-  std::vector<BYTE> info(cb ? cb : 1);
-  if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) {
-    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    if (const DEVMODEW* dm = p2->pDevMode) {
-      const BYTE* p = reinterpret_cast<const BYTE*>(dm);
-      const size_t n = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
-      if (p >= info.data() && p + n <= info.data() + info.size()) {
-        std::vector<BYTE> copy(p, p + n);
-        if (const PDMAIN* pMain = FindMainBlock(reinterpret_cast<DEVMODEW*>(copy.data()))) main = *pMain;
-      }
-    }
-  }
-  ClosePrinter(h);
-  return main;
-}
 
 // The booklet word's imposition (bits 14-15).
 int ImpositionOf(WORD w) { return (w >> 14) & 3; }
@@ -146,7 +123,7 @@ TEST_F(ZvHostLayoutDialogsOnX, EachDialogShowsInItsOwnWindowOkStoresEscapeKeeps)
        },
        [](bool ok) {
          EXPECT_EQ(Get("booklet"), "booklet = 1\n");
-         const std::optional<PDMAIN> main = DefaultMain();
+         const std::optional<PDMAIN> main = hosttest::SpoolerDefaultMain(kPrinter);
          ASSERT_TRUE(main);
          EXPECT_EQ(ImpositionOf(main->Booklet.wFlags) == 1, ok) << main->Booklet.wFlags;
        }},
@@ -164,7 +141,7 @@ TEST_F(ZvHostLayoutDialogsOnX, EachDialogShowsInItsOwnWindowOkStoresEscapeKeeps)
       }
       if (std::string(c.dialog) == "booklet") {
         // The imposition stored to begin with is not the one the person picks.
-        const std::optional<PDMAIN> main = DefaultMain();
+        const std::optional<PDMAIN> main = hosttest::SpoolerDefaultMain(kPrinter);
         ASSERT_TRUE(main);
         ASSERT_NE(ImpositionOf(main->Booklet.wFlags), 1);
       }

@@ -20,6 +20,7 @@
 #include "host_run.h"
 #include "own_state_folder.h"
 #include "platform/spooler.h"
+#include "spooler_defaults.h"
 
 using hosttest::Host;
 using hosttest::Result;
@@ -70,30 +71,6 @@ class ZvHostLayoutDialogs : public zvtest::OwnStateFolder {
   std::filesystem::path dir_;
 };
 
-// The pdMain block of the printer's default DEVMODE, as the spooler keeps it.
-std::optional<PDMAIN> DefaultMain() {
-  std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return std::nullopt;
-  std::optional<PDMAIN> main;
-  DWORD cb = 0;
-  GetPrinterW(h, 2, nullptr, 0, &cb);
-  std::vector<BYTE> info(cb ? cb : 1);
-  if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) {
-    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    if (const DEVMODEW* dm = p2->pDevMode) {
-      const BYTE* p = reinterpret_cast<const BYTE*>(dm);
-      const size_t n = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
-      if (p >= info.data() && p + n <= info.data() + info.size()) {
-        std::vector<BYTE> copy(p, p + n);
-        if (const PDMAIN* pMain = FindMainBlock(reinterpret_cast<DEVMODEW*>(copy.data()))) main = *pMain;
-      }
-    }
-  }
-  ClosePrinter(h);
-  return main;
-}
-
 TEST_F(ZvHostLayoutDialogs, TheBookletDialogOpensWithBookletOnAndStoresItsChoices) {
   // Booklet off: the booklet settings button is disabled.
   Result r = Dialog("booklet", {});
@@ -104,7 +81,7 @@ TEST_F(ZvHostLayoutDialogs, TheBookletDialogOpensWithBookletOnAndStoresItsChoice
   // The word as the sheet's OK alone stores it (the page completes it).
   r = Host({"properties", kPrinter, "--document", "--tab", "Layout", "--actions", Actions("sheet", "ok\n")});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::optional<PDMAIN> before = DefaultMain();
+  const std::optional<PDMAIN> before = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(before);
   ASSERT_EQ(CountOf(before->Booklet.wFlags), 0);
   ASSERT_NE(ImpositionOf(before->Booklet.wFlags), 1);
@@ -120,7 +97,7 @@ TEST_F(ZvHostLayoutDialogs, TheBookletDialogOpensWithBookletOnAndStoresItsChoice
   r = Dialog("booklet", {"--actions", Actions("cancel", "select 1517 3\nclick 5247\ncancel\nok\n")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("saved as its default"), std::string::npos) << r.out;
-  std::optional<PDMAIN> after = DefaultMain();
+  std::optional<PDMAIN> after = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Booklet.wFlags, before->Booklet.wFlags);
 
@@ -129,7 +106,7 @@ TEST_F(ZvHostLayoutDialogs, TheBookletDialogOpensWithBookletOnAndStoresItsChoice
   r = Dialog("booklet", {"--actions", Actions("ok", "select 1517 3\nclick 5247\nprint 1517\nok\nok\n")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("1517 text=3 "), std::string::npos) << r.out;
-  after = DefaultMain();
+  after = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(after);
   EXPECT_EQ(CountOf(after->Booklet.wFlags), 3);
   EXPECT_EQ(ImpositionOf(after->Booklet.wFlags), 1);
@@ -210,7 +187,7 @@ TEST_F(ZvHostLayoutDialogs, TheGutterDialogStoresTheWidthsInItsUnit) {
 TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMode) {
   Set("units", "2");
   const std::string before = Get("paper");
-  const std::optional<PDMAIN> start = DefaultMain();
+  const std::optional<PDMAIN> start = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(start);
   const std::string make = "click 1016\ntype 1061 250\ntype 1509 180\nclick 1341\n";
   Result r = Dialog("custom-paper", {"--actions", Actions("cancel", make + "cancel\nok\n")});
@@ -218,7 +195,7 @@ TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMod
   EXPECT_NE(r.out.find("saved as its default"), std::string::npos) << r.out;
   EXPECT_EQ(Get("paper"), before);
   EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 0\n");
-  std::optional<PDMAIN> after = DefaultMain();
+  std::optional<PDMAIN> after = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->Paper.wPaperSizeIdx, start->Paper.wPaperSizeIdx);
   EXPECT_EQ(after->CustomPaper.dwWidth, start->CustomPaper.dwWidth);
@@ -231,7 +208,7 @@ TEST_F(ZvHostLayoutDialogs, TheCustomPaperDialogSelectsItsEntryInTheStoredDevMod
   EXPECT_NE(r.out.find("1338 text=Pages per Sheet (N-up) "), std::string::npos) << r.out;
   EXPECT_EQ(Get("custom-sizes"), "custom-sizes = 1\n\"Custom_01\" 1800 x 2500 0.1mm *\n");
   EXPECT_EQ(Get("paper"), "paper = 541\n");
-  after = DefaultMain();
+  after = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(after);
   EXPECT_EQ(after->CustomPaper.dwWidth, 1800u);
   EXPECT_EQ(after->CustomPaper.dwLength, 2500u);

@@ -21,8 +21,8 @@
 #include "ghostscript_test_support.h"
 #include "host_run.h"
 #include "host_x11.h"
-#include "platform/fs.h"
 #include "platform/commctrl_tab.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "platform/spooler.h"
@@ -31,6 +31,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "spooler_defaults.h"
 
 namespace {
 
@@ -52,27 +53,6 @@ constexpr int kBasicLandscapePicture = 5170;  // the Basic page's landscape pict
 constexpr int kBasicLongEdgePicture = 5173;   // and its long-edge duplex picture
 constexpr int kLayoutNupCount = 1128;  // its count list
 constexpr int kLayoutScaleEdit = 1508; // its scaling box
-
-// The printer's default DEVMODE as the spooler keeps it.
-std::vector<BYTE> DefaultDevMode() {
-  std::u16string name(kPrinter, kPrinter + sizeof kPrinter - 1);
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.data(), &h, nullptr)) return {};
-  std::vector<BYTE> devmode;
-  DWORD cb = 0;
-  GetPrinterW(h, 2, nullptr, 0, &cb);
-  std::vector<BYTE> info(cb ? cb : 1);
-  if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) {
-    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    if (const DEVMODEW* dm = p2->pDevMode) {
-      const BYTE* p = reinterpret_cast<const BYTE*>(dm);
-      const size_t n = static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra;
-      if (p >= info.data() && p + n <= info.data() + info.size()) devmode.assign(p, p + n);
-    }
-  }
-  ClosePrinter(h);
-  return devmode;
-}
 
 // Whether the default DEVMODE's pdMain has the collate flag; false without one.
 bool DefaultCollates(const std::vector<BYTE>& devmode) {
@@ -126,7 +106,7 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     Use(state);
     ASSERT_EQ(Host({"demo"}).code, 0);
     AddTestTabs();
-    const std::vector<BYTE> before = DefaultDevMode();
+    const std::vector<BYTE> before = hosttest::SpoolerDefaultDevMode(kPrinter);
     ASSERT_FALSE(before.empty()) << "the demo printer has a default DEVMODE";
     ASSERT_FALSE(DefaultCollates(before));
     const std::filesystem::path pictures = state / "pictures";
@@ -204,7 +184,7 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     EXPECT_EQ(result.code, 0) << result.out << result.err;
     const bool saved = result.out.find("are saved as its default") != std::string::npos;
     EXPECT_EQ(saved, c.stored) << result.out;
-    const std::vector<BYTE> after = DefaultDevMode();
+    const std::vector<BYTE> after = hosttest::SpoolerDefaultDevMode(kPrinter);
     EXPECT_EQ(DefaultCollates(after), c.stored) << "changed: " << (after != before);
     if (!c.stored) {
       EXPECT_TRUE(after == before) << "Cancel changed the default DEVMODE";
