@@ -444,8 +444,17 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     const LONGLONG dstStep = c.pHeader->biHeight > 0 ? -dstStride : dstStride;
     LONGLONG sourceRow = bStep ? firstSource % srcHeight : 0;
     if (sourceRow < 0) sourceRow += srcHeight;
+    // A glyph's rows lie a stride apart, each on a cache line (and a memory
+    // page) of its own: the row a few ahead is asked for early.
+    constexpr LONG kAhead = 6;
+    const size_t leftByte = static_cast<size_t>(c.left) * bpp, rightByte = static_cast<size_t>(c.right) * bpp - 1;
     for (LONG y = c.top; y < c.bottom; ++y) {
       BYTE* pRow = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
+      if (y + kAhead < c.bottom) {
+        const BYTE* pAhead = pRow + kAhead * dstStep;
+        __builtin_prefetch(pAhead + leftByte, 1);
+        __builtin_prefetch(pAhead + rightByte, 1);
+      }
       const BYTE* pSource;
       if (bStep) {
         pSource = c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - sourceRow : sourceRow);
