@@ -462,6 +462,11 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
       } else {
         pSource = RowAddress(&c.source, Clamp32(r->ptSource.y + (static_cast<LONGLONG>(y) - r->lDstTop)));
       }
+      // Without a clip region or path a row is the one span of the box.
+      if (!c.pClip && !pPath) {
+        oneBit.Span(pRow, pSource, c.left, c.right);
+        continue;
+      }
       RowSpans(spans, c.pClip, pPath, y, c.left, c.right);
       for (const auto& [a, b] : spans) oneBit.Span(pRow, pSource, a, b);
     }
