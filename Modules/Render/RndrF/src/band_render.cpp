@@ -253,6 +253,13 @@ class OneBitBlit {
       const BYTE* ps = pSource + (sx >> 3);
       unsigned shift = 7 - static_cast<unsigned>(sx & 7);
       unsigned v = *ps;
+      if (kLittleEndian && m_bpp == 1) {
+        SpanGrey(pd, ps, shift, n);
+        pd += n;
+        x += n;
+        sx = 0;
+        continue;
+      }
       for (LONG j = 0; j < n;) {
         if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
           j += 8;
@@ -302,6 +309,40 @@ class OneBitBlit {
   }
 
  private:
+  // n grey pixels from the source bits starting at bit `shift` (7: the
+  // highest) of *ps, eight at a time at any bit offset: the eight bits are
+  // taken from the two source bytes they lie in, both inside the row since
+  // the n pixels are. The last pixels (fewer than eight) take the same
+  // masks on just their bytes.
+  void SpanGrey(BYTE* pd, const BYTE* ps, unsigned shift, LONG n) const {
+    const ULONGLONG* masks = ByteMasks();
+    LONG j = 0;
+    for (; n - j >= 8; j += 8, pd += 8, ++ps) {
+      const unsigned b = shift == 7 ? ps[0] : (((unsigned{ps[0]} << 8) | ps[1]) >> (shift + 1)) & 0xFF;
+      if (b == 0 && m_bSkipClear) continue;
+      const ULONGLONG sel = masks[b];
+      const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
+      const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
+      ULONGLONG d;
+      std::memcpy(&d, pd, 8);
+      d = (d & keep) | (~d & set);
+      std::memcpy(pd, &d, 8);
+    }
+    const LONG k = n - j;
+    if (k <= 0) return;
+    // The k bits lie in ps[0] alone when it still holds that many.
+    const unsigned w = static_cast<LONG>(shift) + 1 >= k ? unsigned{ps[0]} << 8 : (unsigned{ps[0]} << 8) | ps[1];
+    const unsigned b = (w >> (shift + 1)) & 0xFF & (0xFF00u >> k);
+    if (b == 0 && m_bSkipClear) return;
+    const ULONGLONG sel = masks[b];
+    const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
+    const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
+    ULONGLONG d = 0;
+    std::memcpy(&d, pd, static_cast<size_t>(k));
+    d = (d & keep) | (~d & set);
+    std::memcpy(pd, &d, static_cast<size_t>(k));
+  }
+
   // For each source byte, 0xFF in the byte of each set bit (the first pixel
   // in the lowest byte).
   static const ULONGLONG* ByteMasks() {
@@ -386,11 +427,46 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   Spans spans;
   OneBitBlit oneBit;
   if (op.bShort && oneBit.Init(c, op, *r)) {
+    // Rows are stepped through by their strides: the destination rows all
+    // lie inside the bitmap, and the source row (taken modulo the source's
+    // height) moves on by one a row unless the 32-bit clamp of its number
+    // comes into play, where each row is looked up as it comes.
+    const LONGLONG firstSource = r->ptSource.y + (static_cast<LONGLONG>(c.top) - r->lDstTop);
+    const LONGLONG lastSource = firstSource + (c.bottom - 1 - c.top);
+    const bool bStep = firstSource >= -0x7FFFFFFFLL - 1 && lastSource <= 0x7FFFFFFFLL;
+    const LONGLONG srcHeight = c.source.pHeader->biHeight < 0 ? -static_cast<LONGLONG>(c.source.pHeader->biHeight)
+                                                              : c.source.pHeader->biHeight;
+    const LONGLONG srcStride = static_cast<LONGLONG>(DibRowBytes(c.source.pHeader->biWidth, c.source.pHeader->biBitCount));
+    const LONGLONG dstStride = static_cast<LONGLONG>(DibRowBytes(c.pHeader->biWidth, c.pHeader->biBitCount));
+    const bool bSourceBottomUp = c.source.pHeader->biHeight > 0;
+    BYTE* pFirstRow = DestRowAddress(c.pHeader, c.pBits, c.top, false);
+    if (!pFirstRow) return true;
+    const LONGLONG dstStep = c.pHeader->biHeight > 0 ? -dstStride : dstStride;
+    LONGLONG sourceRow = bStep ? firstSource % srcHeight : 0;
+    if (sourceRow < 0) sourceRow += srcHeight;
+    // A glyph's rows lie a stride apart, each on a cache line (and a memory
+    // page) of its own: the row a few ahead is asked for early.
+    constexpr LONG kAhead = 6;
+    const size_t leftByte = static_cast<size_t>(c.left) * bpp, rightByte = static_cast<size_t>(c.right) * bpp - 1;
     for (LONG y = c.top; y < c.bottom; ++y) {
-      BYTE* pRow = DestRowAddress(c.pHeader, c.pBits, y, false);
-      if (!pRow) continue;
-      const BYTE* pSource =
-          RowAddress(&c.source, Clamp32(r->ptSource.y + (static_cast<LONGLONG>(y) - r->lDstTop)));
+      BYTE* pRow = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
+      if (y + kAhead < c.bottom) {
+        const BYTE* pAhead = pRow + kAhead * dstStep;
+        __builtin_prefetch(pAhead + leftByte, 1);
+        __builtin_prefetch(pAhead + rightByte, 1);
+      }
+      const BYTE* pSource;
+      if (bStep) {
+        pSource = c.source.pBits + srcStride * (bSourceBottomUp ? srcHeight - 1 - sourceRow : sourceRow);
+        if (++sourceRow == srcHeight) sourceRow = 0;
+      } else {
+        pSource = RowAddress(&c.source, Clamp32(r->ptSource.y + (static_cast<LONGLONG>(y) - r->lDstTop)));
+      }
+      // Without a clip region or path a row is the one span of the box.
+      if (!c.pClip && !pPath) {
+        oneBit.Span(pRow, pSource, c.left, c.right);
+        continue;
+      }
       RowSpans(spans, c.pClip, pPath, y, c.left, c.right);
       for (const auto& [a, b] : spans) oneBit.Span(pRow, pSource, a, b);
     }

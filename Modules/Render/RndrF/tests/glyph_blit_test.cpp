@@ -50,6 +50,10 @@ TEST(GlyphBlit, ShortPathMatchesTheGeneralLoop) {
       {9, 4, 3, 0, 0xE2, true},    {17, 6, 5, 1, 0xCC, true},  {33, 11, 7, 2, 0xE2, false},
       {40, 13, 1, 0, 0xCC, false}, {32, 8, 0, 0, 0xE2, true},  {64, 3, 9, 0, 0xE2, true},
       {13, 7, -5, -3, 0xE2, true}, {11, 5, -9, 4, 0xCC, true}, {25, 9, 6, 0, 0xB8, false},
+      // Whole bytes at every bit offset, and last pixels taken from one or
+      // two source bytes.
+      {60, 4, 3, 0, 0xE2, true},   {23, 5, 11, 1, 0xCC, false}, {45, 3, 6, 0, 0xE2, true},
+      {19, 4, -13, 0, 0xE2, true}, {50, 2, 1, 0, 0xB8, false},
   };
   std::mt19937 rng(4711);
   int changed = 0, draws = 0;

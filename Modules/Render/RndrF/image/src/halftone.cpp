@@ -169,6 +169,13 @@ bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, cons
   auto isWhite = [&white](const BYTE* p) {
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), white)) == 0xFFFF;
   };
+  // Four chunks at once while they are all white (white rows, margins).
+  auto isWhite4 = [&white](const BYTE* p) {
+    const __m128i* q = reinterpret_cast<const __m128i*>(p);
+    const __m128i all = _mm_and_si128(_mm_and_si128(_mm_loadu_si128(q), _mm_loadu_si128(q + 1)),
+                                      _mm_and_si128(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(all, white)) == 0xFFFF;
+  };
   for (INT j = 0; j < nHeight; ++j) {
     const BYTE* s = pSrc + j * srcStride;
     BYTE* d = pDst + j * dstStride;
@@ -176,8 +183,10 @@ bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, cons
     const BYTE* never = k + lineBytes;
     const BYTE* w = whiteBits + 2 * static_cast<size_t>(chunks) * (j % m.Height());
     INT first = 0;
+    while (first + 4 <= chunks && isWhite4(s + 16 * first)) first += 4;
     while (first < chunks && isWhite(s + 16 * first)) ++first;
     INT last = chunks;
+    while (last - 4 >= first && isWhite4(s + 16 * (last - 4))) last -= 4;
     while (last > first && isWhite(s + 16 * (last - 1))) --last;
     std::memcpy(d, w, 2 * static_cast<size_t>(first));
     std::memcpy(d + 2 * last, w + 2 * last, 2 * static_cast<size_t>(chunks - last));

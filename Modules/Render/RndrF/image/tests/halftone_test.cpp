@@ -184,7 +184,8 @@ TEST_F(HalftoneImageTest, FastPathGivesThePlainBytes) {
 TEST_F(HalftoneImageTest, WhiteStretchesMatchThePlainPath) {
   std::mt19937 rng(4711);
   for (int trial = 0; trial < 400; ++trial) {
-    const int w = 1 + static_cast<int>(rng() % 200), h = 1 + static_cast<int>(rng() % 40);
+    // Up to 25 chunks of 16 pixels: white stretches of four chunks and more.
+    const int w = 1 + static_cast<int>(rng() % 400), h = 1 + static_cast<int>(rng() % 40);
     const int contrast = trial % 4 ? static_cast<int>(rng() % 201) - 100 : 0;
     const int brightness = trial % 3 ? static_cast<int>(rng() % 201) - 100 : 0;
     Band a(w, h, 255), b(w, h, 255);
