@@ -266,6 +266,10 @@ bool EncodeUtf8(std::u16string_view in, std::string& out, bool strict) {
         c = 0xFFFD;
       }
     }
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+      continue;
+    }
     AppendUtf8(out, c);
   }
   return true;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/com.h"
 #include "platform/oleauto.h"
@@ -805,4 +806,74 @@ TEST_F(Xml, NamespaceManagerFindsPrefixesInScope) {
   ASSERT_EQ(ns->pushNodeContext(root.Get(), VARIANT_TRUE), S_OK);
   EXPECT_EQ(ns->getPrefix(u"urn:new", 0, nullptr, &len), S_OK);
   EXPECT_EQ(len, 6);
+}
+
+// Scopes are pushed and popped once per look-up: a scope taken after others
+// were popped holds only its own node's bindings.
+TEST_F(Xml, NamespaceScopesTakenAgainHoldOnlyTheirNodes) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<a:r xmlns:a='urn:a'><c xmlns:b='urn:b2' xmlns:e='urn:e'><d/></c></a:r>"));
+  ComPtr<IMXNamespaceManager> ns;
+  ASSERT_EQ(CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IID_IMXNamespaceManager,
+                             reinterpret_cast<void**>(&ns)),
+            S_OK);
+  auto d = SelectOne(doc.Get(), u"//d");
+  auto root = Root(doc.Get());
+  int len = 0;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_EQ(ns->pushNodeContext(d.Get(), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(ns->getPrefix(u"urn:b2", 0, nullptr, &len), S_OK);
+    ASSERT_EQ(ns->popContext(), S_OK);
+    ASSERT_EQ(ns->pushNodeContext(root.Get(), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(ns->getPrefix(u"urn:b2", 0, nullptr, &len), E_FAIL);
+    EXPECT_EQ(ns->getPrefix(u"urn:e", 0, nullptr, &len), E_FAIL);
+    EXPECT_EQ(ns->getPrefix(u"urn:a", 0, nullptr, &len), S_OK);
+    ASSERT_EQ(ns->popContext(), S_OK);
+    // A hand-made scope starts empty.
+    ASSERT_EQ(ns->pushContext(), S_OK);
+    EXPECT_EQ(ns->getDeclaredPrefix(0, nullptr, &len), E_INVALIDARG);
+    ASSERT_EQ(ns->popContext(), S_OK);
+  }
+}
+
+// The in-place local-name comparison answers as get_baseName does.
+TEST_F(Xml, ElementLocalNameComparedInPlace) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<p:Root xmlns:p='urn:p'><Feature/><p:Feature/><p:Feat\u00FCre/>t<!--c--></p:Root>"));
+  auto root = Root(doc.Get());
+  EXPECT_EQ(zv::xml::ElementLocalNameIs(root.Get(), u"Root"), 1);
+  EXPECT_EQ(zv::xml::ElementLocalNameIs(root.Get(), u"p:Root"), 0);
+  EXPECT_EQ(zv::xml::ElementLocalNameIs(root.Get(), u"Roo"), 0);
+  EXPECT_EQ(zv::xml::ElementLocalNameIs(root.Get(), u"RootX"), 0);
+  EXPECT_EQ(zv::xml::ElementLocalNameIs(nullptr, u"Root"), -1);
+  struct Case {
+    std::u16string_view local;
+    int expected;
+  };
+  const std::vector<std::vector<Case>> perChild = {
+      {{u"Feature", 1}, {u"feature", 0}, {u"", 0}},
+      {{u"Feature", 1}, {u"p:Feature", 0}},
+      {{u"Feat\u00FCre", 1}, {u"Feature", 0}},
+      {{u"t", 0}, {u"", 0}},  // a text node is no element
+      {{u"c", 0}},
+  };
+  ComPtr<IXMLDOMNode> child;
+  ASSERT_EQ(root->get_firstChild(&child), S_OK);
+  for (const auto& cases : perChild) {
+    ASSERT_TRUE(child);
+    Bstr base;
+    child->get_baseName(base.Out());
+    for (const Case& c : cases) {
+      EXPECT_EQ(zv::xml::ElementLocalNameIs(child.Get(), c.local), c.expected) << U8(c.local);
+      DOMNodeType type = NODE_INVALID;
+      child->get_nodeType(&type);
+      if (type == NODE_ELEMENT) {
+        EXPECT_EQ(base.View() == c.local ? 1 : 0, c.expected) << U8(c.local);
+      }
+    }
+    ComPtr<IXMLDOMNode> next;
+    child->get_nextSibling(&next);
+    child = std::move(next);
+  }
+  EXPECT_FALSE(child);
 }

@@ -477,10 +477,15 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
     if (FAILED(hr = node->get_nodeType(&type))) return hr;
     if (type == NODE_ELEMENT) {
       Bstr uri, local;
-      // The local name first: the namespace is read only for a match.
-      if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
-      if (local.View() == View(pszLocal) && FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
-      if (local.View() == View(pszLocal) && uri.View() == View(pszUri)) {
+      // The local name first: the namespace is read only for a match. The
+      // platform DOM compares it in place; another DOM is asked for it.
+      int same = zv::xml::ElementLocalNameIs(node.Get(), View(pszLocal));
+      if (same < 0) {
+        if (FAILED(hr = node->get_baseName(local.Out()))) return hr;
+        same = local.View() == View(pszLocal) ? 1 : 0;
+      }
+      if (same == 1 && FAILED(hr = node->get_namespaceURI(uri.Out()))) return hr;
+      if (same == 1 && uri.View() == View(pszUri)) {
         ComPtr<IXMLDOMElement> element;
         if (FAILED(hr = node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return hr;
         Bstr nameUri, nameLocal;

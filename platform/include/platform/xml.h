@@ -25,6 +25,7 @@
 //   another document is refused (E_INVALIDARG).
 #pragma once
 
+#include <string_view>
 #include "platform/com.h"
 #include "platform/oleauto.h"
 
@@ -348,5 +349,11 @@ void FailClass(REFCLSID clsid, bool fail);
 // (its start tag for an element); 0 for a null node, a node made in memory
 // or an object of another library.
 LONG SourceLine(IUnknown* pNode);
+
+// Whether the node is an element of that local name (get_baseName's
+// answer), compared without copying the name out: 1 when it is, 0 when it
+// is not, -1 for a null node or an object of another library (the caller
+// then asks the DOM).
+int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local);
 
 }  // namespace zv::xml

@@ -38,14 +38,15 @@ Uri UriOf(const xmlChar* href) {
   constexpr size_t kEntries = 16;
   thread_local std::vector<Entry> table;
   thread_local size_t next = 0;
-  const char* text = href ? reinterpret_cast<const char*>(href) : "";
+  // The length is taken once: the entries are compared as views.
+  const std::string_view text = href ? std::string_view(reinterpret_cast<const char*>(href)) : std::string_view();
   for (const Entry& e : table)
-    if (e.text == text) return e.uri;
+    if (std::string_view(e.text) == text) return e.uri;
   Uri uri = MakeUri(ToU16(href));
   if (table.size() < kEntries) {
-    table.push_back({text, uri});
+    table.push_back({std::string(text), uri});
   } else {
-    table[next] = {text, uri};
+    table[next] = {std::string(text), uri};
     next = (next + 1) % kEntries;
   }
   return uri;
@@ -73,8 +74,8 @@ HRESULT CopyOut(const std::u16string& text, WCHAR* buf, int* cch) {
 
 // The declarations in scope at a node, nearer ones first; an element's own
 // namespace counts as declared there.
-Context NodeScope(xmlNodePtr n, bool deep) {
-  Context ctx;
+void FillNodeScope(Context& ctx, xmlNodePtr n, bool deep) {
+  ctx.clear();
   // The prefixes taken so far, as the document holds them: an element's own
   // namespace mostly repeats one declared further out, and is compared
   // before anything is converted.
@@ -94,6 +95,11 @@ Context NodeScope(xmlNodePtr n, bool deep) {
     for (xmlNsPtr d = n->nsDef; d; d = d->next) add(d->prefix, d->href);
     if (n->ns) add(n->ns->prefix, n->ns->href);
   }
+}
+
+Context NodeScope(xmlNodePtr n, bool deep) {
+  Context ctx;
+  FillNodeScope(ctx, n, deep);
   return ctx;
 }
 
@@ -132,12 +138,25 @@ class NamespaceManager final : public IMXNamespaceManager {
   HRESULT pushNodeContext(IXMLDOMNode* node, VARIANT_BOOL deep) override {
     NodeAccess* a = node ? Access(node) : nullptr;
     if (!a) return E_INVALIDARG;
-    stack_.push_back(NodeScope(a->AccessNode(), deep != VARIANT_FALSE));
+    // A scope popped before lends its storage: a push and pop per lookup
+    // then allocates nothing.
+    Context ctx;
+    if (!spare_.empty()) {
+      ctx = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    FillNodeScope(ctx, a->AccessNode(), deep != VARIANT_FALSE);
+    stack_.push_back(std::move(ctx));
     return S_OK;
   }
   HRESULT popContext() override {
     if (stack_.size() <= 1) return E_FAIL;
+    Context top = std::move(stack_.back());
     stack_.pop_back();
+    if (spare_.size() < kSpareScopes) {
+      top.clear();
+      spare_.push_back(std::move(top));
+    }
     return S_OK;
   }
   HRESULT declarePrefix(const WCHAR* prefix, const WCHAR* uri) override {
@@ -211,7 +230,9 @@ class NamespaceManager final : public IMXNamespaceManager {
     return false;
   }
 
+  static constexpr size_t kSpareScopes = 4;
   std::vector<Context> stack_;
+  std::vector<Context> spare_;  // emptied scopes kept for their storage
   bool allowOverride_ = true;
   std::atomic<ULONG> refs_{1};
 };
