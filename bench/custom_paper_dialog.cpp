@@ -30,12 +30,8 @@ namespace {
 
 constexpr int kModelSizes = 60, kEntries = 20;
 
-class BenchPrinterData : public CPrinterData {
+class BenchPrinterData : public zvbench::StandinPrinterData {
  public:
-  alignas(8) PRINTER_SETUP setup{};
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override { return zvbench::StandinResourceModule(); }
-  bool HasWritePermission() override { return true; }
   WORD GetLanguageId() override { return 0x0407; }
   bool IsThisClient() override { return false; }
   // The stored list's count; nothing else is stored.

@@ -22,12 +22,8 @@
 
 namespace {
 
-class BenchPrinterData : public CPrinterData {
+class BenchPrinterData : public zvbench::StandinPrinterData {
  public:
-  alignas(8) PRINTER_SETUP setup{};
-  PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
-  HMODULE GetResourceModule() override { return zvbench::StandinResourceModule(); }
-  bool HasWritePermission() override { return true; }
   WORD GetLanguageId() override { return 0x0409; }
   // The stored custom sizes ("JtCPSCount", "JtCPSData") in the printer data.
   std::vector<CPSRecord> customSizes;

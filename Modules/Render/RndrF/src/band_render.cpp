@@ -269,13 +269,7 @@ class OneBitBlit {
         }
         if (kLittleEndian && shift == 7 && m_bpp == 1 && n - j >= 8) {
           // Eight grey pixels at once: each bit picks its pair of masks.
-          const ULONGLONG sel = ByteMasks()[v];
-          const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
-          const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
-          ULONGLONG d;
-          std::memcpy(&d, pd, 8);
-          d = (d & keep) | (~d & set);
-          std::memcpy(pd, &d, 8);
+          PutGrey(pd, v, 8);
           j += 8;
           pd += 8;
           v = (j < n) ? *++ps : 0;
@@ -315,18 +309,11 @@ class OneBitBlit {
   // the n pixels are. The last pixels (fewer than eight) take the same
   // masks on just their bytes.
   void SpanGrey(BYTE* pd, const BYTE* ps, unsigned shift, LONG n) const {
-    const ULONGLONG* masks = ByteMasks();
     LONG j = 0;
     for (; n - j >= 8; j += 8, pd += 8, ++ps) {
       const unsigned b = shift == 7 ? ps[0] : (((unsigned{ps[0]} << 8) | ps[1]) >> (shift + 1)) & 0xFF;
       if (b == 0 && m_bSkipClear) continue;
-      const ULONGLONG sel = masks[b];
-      const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
-      const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
-      ULONGLONG d;
-      std::memcpy(&d, pd, 8);
-      d = (d & keep) | (~d & set);
-      std::memcpy(pd, &d, 8);
+      PutGrey(pd, b, 8);
     }
     const LONG k = n - j;
     if (k <= 0) return;
@@ -334,13 +321,19 @@ class OneBitBlit {
     const unsigned w = static_cast<LONG>(shift) + 1 >= k ? unsigned{ps[0]} << 8 : (unsigned{ps[0]} << 8) | ps[1];
     const unsigned b = (w >> (shift + 1)) & 0xFF & (0xFF00u >> k);
     if (b == 0 && m_bSkipClear) return;
-    const ULONGLONG sel = masks[b];
+    PutGrey(pd, b, static_cast<size_t>(k));
+  }
+
+  // Up to eight grey pixels from one source byte (its bits from the highest,
+  // the first pixel): each bit picks its pair of masks for its pixel's byte.
+  void PutGrey(BYTE* pd, unsigned b, size_t k) const {
+    const ULONGLONG sel = ByteMasks()[b];
     const ULONGLONG keep = (sel & m_keep8[1]) | (~sel & m_keep8[0]);
     const ULONGLONG set = (sel & m_set8[1]) | (~sel & m_set8[0]);
     ULONGLONG d = 0;
-    std::memcpy(&d, pd, static_cast<size_t>(k));
+    std::memcpy(&d, pd, k);
     d = (d & keep) | (~d & set);
-    std::memcpy(pd, &d, static_cast<size_t>(k));
+    std::memcpy(pd, &d, k);
   }
 
   // For each source byte, 0xFF in the byte of each set bit (the first pixel
