@@ -169,7 +169,8 @@ bool CPDLInit::DeleteUserReg(LPCSTR pszValueName, CApiPrintJob* pJob) {
 
 bool CPDLInit::DeleteRegValue(LPCSTR pszKeyPath, LPCSTR pszValueName) {
   if (!pszKeyPath || !pszValueName) return false;
-  const std::u16string path = WidenWithCodePage(m_dwCodePage, pszKeyPath);
+  // The key path is widened byte by byte, whatever the device-text code page.
+  const std::u16string path = WidenWithCodePage(0, pszKeyPath);
   HKEY hKey = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS &&
       RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,

@@ -188,6 +188,14 @@ TEST_F(PdlInitUserRegTest, DeleteRegValueRemovesTheHandOffValue) {
   HKEY hKey = nullptr;
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Key(u"New Key").c_str(), 0, KEY_READ, &hKey), ERROR_SUCCESS);
   if (hKey) RegCloseKey(hKey);
+  // The path's bytes become characters as they are, also with a device-text
+  // code page (where 0xE9 would be another character).
+  base.m_dwCodePage = 1251;
+  EXPECT_FALSE(base.DeleteRegValue("SOFTWARE\\Morvade Quel\\Caf\xE9", "PrinterName"));
+  hKey = nullptr;
+  EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Key(u"Caf\u00E9").c_str(), 0, KEY_READ, &hKey), ERROR_SUCCESS);
+  if (hKey) RegCloseKey(hKey);
+  base.m_dwCodePage = 0;
   EXPECT_FALSE(base.DeleteRegValue(nullptr, "PrinterName"));
   EXPECT_FALSE(base.DeleteRegValue("SOFTWARE\\Morvade Quel", nullptr));
   // A key that can be neither opened nor created.
