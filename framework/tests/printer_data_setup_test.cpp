@@ -429,7 +429,19 @@ TEST_F(PrinterDataSetupTest, HelpFileFollowsTheSetupLanguageOverride) {
   pd.pSetup = &setup;
   PutDriverFile(u"VQHLPDE01.chm");
   EXPECT_EQ(Str(pd.GetHelpFileName()), u"VQHLPDE01.chm");
+  // The path is the driver folder and that file, as ANSI text.
+  char szPath[260] = {};
+  ASSERT_TRUE(pd.GetHelpFilePath(szPath, sizeof szPath));
+  EXPECT_EQ(zv::Utf8ToUtf16(szPath), DriverFolder() + u"VQHLPDE01.chm");
+  // A buffer one byte short of the path and its end takes nothing.
+  const DWORD cbNeeded = static_cast<DWORD>(std::strlen(szPath) + 1);
+  EXPECT_FALSE(pd.GetHelpFilePath(szPath, cbNeeded - 1));
+  EXPECT_EQ(szPath[0], '\0');
+  EXPECT_TRUE(pd.GetHelpFilePath(szPath, cbNeeded));
   setup.bUserSetChange = 0;
   EXPECT_EQ(Str(pd.GetHelpFileName()), u"VQHLPEN84.CHM");
+  // The English file of the UI language when the German one is not wanted.
+  ASSERT_TRUE(pd.GetHelpFilePath(szPath, sizeof szPath));
+  EXPECT_EQ(zv::Utf8ToUtf16(szPath), DriverFolder() + u"VQHLPEN84.CHM");
   DeleteFileW((DriverFolder() + u"VQHLPDE01.chm").c_str());
 }

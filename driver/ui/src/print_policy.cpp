@@ -372,6 +372,14 @@ INT Verdict(CPrintOption& option, CPrinterData* pData, const PRINTER_SETUP* pSet
   return option.GetPolicyVerdict(pData);
 }
 
+// The help file the module's login dialog offers: the printer data's ANSI
+// path of 260 bytes, handed over wide.
+std::u16string HelpFilePath(CPrinterData* pData) {
+  char szHelp[260] = {};
+  if (!pData->GetHelpFilePath(szHelp, sizeof szHelp)) return {};
+  return zv::MultiByteToU16(CP_ACP, szHelp);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -401,8 +409,8 @@ INT CPrintOption::RunPrintPolicy(CPrinterData* pData, LPCWSTR pszLoginUserId, LP
   BYTE bPasswordItem = 0;
   HandOver(pData, pSetup, b.pPolicy, szRegPath, dwLoginMode, &bPasswordItem);
 
-  // The help-file path is left empty: the module needs none.
-  const char16_t szHelp[] = u"";
+  const std::u16string help = HelpFilePath(pData);
+  LPCWSTR szHelp = help.c_str();
   DWORD dwOffline = 0;
   const bool bOfflineKnown = ReadOffline(pData, &dwOffline);
 
@@ -604,7 +612,8 @@ bool RunPrintPolicyAtSheet(CPrinterData* pData, DEVMODEW* pDevMode) {
   GetPolicyRegPathAtSheet(pData, szRegPath, kNameChars);
   BYTE bPasswordItem = 0;
   HandOver(pData, pSetup, pPolicy, szRegPath, 0, &bPasswordItem);
-  const char16_t szHelp[] = u"";
+  const std::u16string help = HelpFilePath(pData);
+  LPCWSTR szHelp = help.c_str();
   DWORD dwOffline = 0;
   const bool bOfflineKnown = ReadOffline(pData, &dwOffline);
   const std::u16string server = FieldText(pSetup->wServername, sizeof pSetup->wServername / sizeof(WCHAR));

@@ -492,6 +492,9 @@ class CPrinterData : public CApiPrinterData {
   void RemoveBitmap_31();
   // Whether the device-font tables may use a model font file.
   bool IsModelFontFileAllowed();
+  // The driver folder and the help file of GetHelpFileName as ANSI text in
+  // cbPath bytes; false (and an empty text) when it does not fit.
+  bool GetHelpFilePath(LPSTR pszPath, DWORD cbPath);
 
   // ---- Printer setup record ------------------------------------------------
   // (printer_data_setuprec.cpp, printer_data_setupdefault.cpp)

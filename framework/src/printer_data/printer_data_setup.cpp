@@ -8,6 +8,7 @@
 // object is bound to: rendering side, client or server, help file and code
 // page.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -602,6 +603,16 @@ LPCWSTR CPrinterData::GetHelpFileName() {
   WORD wLanguage = (pSetup && pSetup->bUserSetChange) ? LOWORD(pSetup->dwUserLangID) : GetLanguageId();
   SelectHelpFile(wLanguage);
   return m_szHelpFile;
+}
+
+bool CPrinterData::GetHelpFilePath(LPSTR pszPath, DWORD cbPath) {
+  if (!pszPath || cbPath == 0) return false;
+  pszPath[0] = '\0';
+  LPCWSTR pszName = GetHelpFileName();
+  const std::string path = zv::U16ToMultiByte(CP_ACP, std::u16string(m_szDriverDirectory) + (pszName ? pszName : u""));
+  if (path.size() >= cbPath) return false;
+  std::memcpy(pszPath, path.c_str(), path.size() + 1);
+  return true;
 }
 
 UINT CPrinterData::GetCodePage() {
