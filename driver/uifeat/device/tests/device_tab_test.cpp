@@ -6,6 +6,7 @@
 // the badge and the page snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,7 @@
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
+#include "uifeat/quick_print_tab.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -444,6 +446,172 @@ TEST_F(DeviceTabTest, TheDuplexUnitPublishesTheDuplexCapabilityAndOkWritesSetup)
   ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
   EXPECT_EQ(published(), 0);
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
+// What the page writes after OK is what the settings object writes: the
+// stored "Setup" bytes of option toggles, memory and RAM disk equal the
+// record the settings object's setters make from the same start.
+TEST_F(DeviceTabTest, AfterOkTheStoredSetupIsTheSettingsObjectsRecord) {
+  struct Case {
+    const char* what;
+    std::vector<INT> toggles;
+    UINT memory, ram;  // typed (0: not typed)
+  };
+  const Case cases[] = {
+      {"duplex unit and hard disk", {kDuplexUnit, kHardDisk}, 0, 0},
+      {"feeder, memory", {kFeeder}, 1536, 0},
+      {"RAM disk with its size and less memory", {kRamDisk}, 1024, 300},
+      {"duplex unit on and off, RAM disk", {kDuplexUnit, kDuplexUnit, kRamDisk}, 0, 120},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    Reference ref(*pSetup);
+    Open();
+    for (INT i : c.toggles) {
+      ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(i), 2, 1)) << c.what;
+      const DeviceOptionEntry* e = tab->Option(i);
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(e->dwDescriptionId), static_cast<INT>(e->dwStringId)))
+          << c.what;
+    }
+    if (c.ram) {
+      TypeAndLeave(zv::uifeat::kDevRamEdit, c.ram);
+      ref.dc.SetRam(static_cast<INT>(c.ram));
+    }
+    if (c.memory) {
+      TypeAndLeave(zv::uifeat::kDevMemoryEdit, c.memory);
+      ref.dc.SetMemory(static_cast<INT>(c.memory));
+    }
+    ASSERT_TRUE(tab->DeActivate(0)) << c.what;
+    ASSERT_TRUE(tab->OnApply()) << c.what;
+    std::vector<BYTE> stored(sizeof(PRINTER_SETUP) + 64);
+    DWORD cb = static_cast<DWORD>(stored.size());
+    ASSERT_TRUE(pd->GetPrinterRegData("Setup", stored.data(), &cb)) << c.what;
+    ASSERT_EQ(cb, sizeof(PRINTER_SETUP)) << c.what;
+    PRINTER_SETUP read{};
+    std::memcpy(&read, stored.data(), sizeof(read));
+    ExpectSameRecord(read, ref.setup, c.what);
+  }
+}
+
+// The other way: a record the settings object's setters made, stored as the
+// printer's setup, shows on the page: the tree's states, memory and RAM disk.
+TEST_F(DeviceTabTest, ASetupMadeByTheSettingsObjectShowsOnThePage) {
+  struct Case {
+    const char* what;
+    std::vector<INT> toggles;
+    INT memory, ram;  // set (0: not set)
+  };
+  const Case cases[] = {
+      {"duplex unit", {kDuplexUnit}, 0, 0},
+      {"feeder and hard disk, memory", {kFeeder, kHardDisk}, 1536, 0},
+      {"RAM disk with its size", {kRamDisk}, 0, 200},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    // The option ids of the page, read from a page on the starting record.
+    Open();
+    std::vector<DeviceOptionEntry> options;
+    for (INT i = 0; i < tab->OptionCount(); ++i) options.push_back(*tab->Option(i));
+    tab.reset();
+    Reference ref(*pSetup);
+    for (INT i : c.toggles)
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(options[static_cast<size_t>(i)].dwDescriptionId),
+                                                 static_cast<INT>(options[static_cast<size_t>(i)].dwStringId)))
+          << c.what;
+    if (c.memory) ref.dc.SetMemory(c.memory);
+    if (c.ram) ref.dc.SetRam(c.ram);
+    *pSetup = ref.setup;
+    Open();
+    for (INT i = 0; i < tab->OptionCount(); ++i) {
+      const bool bSet = std::find(c.toggles.begin(), c.toggles.end(), i) != c.toggles.end();
+      // Installed options show state 2 (or 5, installed with what the
+      // engine adds); the tree shows the engine's state.
+      const INT state = tab->TreeStateOf(tab->OptionItem(i));
+      EXPECT_EQ(state == 2 || state == 5, bSet) << c.what << " option " << i << " state " << state;
+      EXPECT_EQ(state, tab->OptionState(i)) << c.what << " option " << i;
+    }
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), ref.setup.dwInstalledMemory) << c.what;
+    if (c.ram) {
+      EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevRamEdit, &ok, FALSE), ref.setup.dwRamDiskSize) << c.what;
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevRamEdit))) << c.what;
+    }
+    EXPECT_FALSE(tab->IsChanged()) << c.what;
+  }
+}
+
+// The monochrome model's optional duplex unit: installed on the Device page
+// and stored with OK, the Quick Print page of the printer offers its Duplex
+// tile (before: shown, not installed, no click).
+TEST_F(DeviceTabTest, InstallingTheDuplexUnitEnablesTheQuickPrintDuplexTile) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 0;
+  pSetup->dwOptionFlags &= ~1u;
+  ASSERT_TRUE(pd->SetPrinterRegData("Setup", REG_BINARY, pSetup, sizeof(PRINTER_SETUP)));
+  // The Quick Print page of a printer data opened on the stored setup.
+  auto quickPrintDuplex = [&](const char* when) {
+    DevicePrinterData qpd;
+    EXPECT_TRUE(qpd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) << when;
+    const std::vector<BYTE> image = CompiledModel();
+    EXPECT_TRUE(qpd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) << when;
+    qpd.UseDevMode(mdtest::MakeDevMode());
+    tabtest::RecordingUIManager qpManager;
+    CMainControlSets qpSets(nullptr);
+    qpSets.SetPrinterData(&qpd);
+    qpSets.SetModuleIndex(1);
+    qpSets.SetUIManager(&qpManager);
+    HWND hQpSheet = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Quick Print", WS_POPUP | WS_VISIBLE, 10, 10, 500,
+                                    430, nullptr, nullptr, nullptr, nullptr);
+    HWND hQpPage = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 390,
+                                   hQpSheet, nullptr, nullptr, nullptr);
+    qpManager.hActivePage = hQpPage;
+    CControlSetQuickPrint* qp = nullptr;
+    for (INT i = 0; i < qpSets.GetCount(kSheetDocument); ++i)
+      if (CApiControlSet* s = qpSets.GetControlSet(i, kSheetDocument); s && s->GetTabId() == kTabIdQuickPrint)
+        qp = static_cast<CControlSetQuickPrint*>(s);
+    CControlSetQuickPrint::TileLook look;
+    bool duplexOn = false;
+    EXPECT_NE(qp, nullptr) << when;
+    if (qp) {
+      qp->SetState(1);
+      EXPECT_TRUE(qp->Show(hQpPage)) << when;
+      EXPECT_TRUE(qp->Activate(0)) << when;
+      zv::ui::PumpUntilIdle();
+      look = qp->TileLookOf(kQpDuplex);
+      qp->OnDuplexClick(FALSE);
+      duplexOn = (reinterpret_cast<PDMAIN*>(qpd.GetMainPrivateData())->Duplex.wFlags & 1u) != 0;
+      qp->DeActivate(0);
+    }
+    qpManager.hActivePage = nullptr;
+    DestroyWindow(hQpSheet);
+    return std::make_pair(look, duplexOn);
+  };
+  const auto [before, clickedBefore] = quickPrintDuplex("before");
+  EXPECT_EQ(before.nPicture, 50588) << "the unit is not installed";
+  EXPECT_FALSE(before.bEnabled);
+  EXPECT_TRUE(before.bOverlay);
+  EXPECT_FALSE(clickedBefore) << "the tile takes no click";
+
+  Open();
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
+  ASSERT_TRUE(tab->DeActivate(0));
+  ASSERT_TRUE(tab->OnApply());
+  const auto [after, clickedAfter] = quickPrintDuplex("after");
+  EXPECT_TRUE(after.bEnabled) << "the unit is installed";
+  EXPECT_FALSE(after.bOverlay);
+  EXPECT_NE(after.nPicture, 50588);
+  EXPECT_TRUE(clickedAfter) << "the click switches duplex on";
 }
 
 // ---- The picture ------------------------------------------------------------------
