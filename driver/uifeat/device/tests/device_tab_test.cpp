@@ -1141,6 +1141,86 @@ TEST_F(DeviceTabTest, BinReassignmentStoresTheSettingsObjectsValue) {
   EXPECT_FALSE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb)) << "the value is gone";
 }
 
+// The reassignment both ways against the settings object: the list
+// SetBinReassignList stores for a choice is byte for byte the one the dialog
+// stores for it, with the same setup flag; the list the dialog stored is the
+// one GetBinReassignList answers, and a list the setter stored is the one
+// the dialog shows.
+TEST_F(DeviceTabTest, BinReassignmentBothWaysWithTheSettingsObject) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, &defaults));
+  const PRINTER_SETUP start = *pSetup;
+  auto stored = [&]() {
+    std::vector<BYTE> v(256);
+    DWORD cb = static_cast<DWORD>(v.size());
+    if (!pd->GetPrinterRegData("BinReassign", v.data(), &cb)) return std::vector<BYTE>{};
+    v.resize(cb);
+    return v;
+  };
+  // The choice: the first source takes the second's bin and the second the
+  // first's.
+  CBinReassignDlg dlg(pd.get());
+  ASSERT_TRUE(dlg.LoadRows());
+  const std::vector<CBinReassignDlg::Row> own = dlg.Rows();
+  ASSERT_GE(own.size(), 2u);
+  std::vector<CBinReassignDlg::Row>& rows = dlg.MutableRows();
+  std::swap(rows[0].wAssigned, rows[1].wAssigned);
+  ASSERT_TRUE(dlg.StoreRows());
+  const std::vector<BYTE> byDialog = stored();
+  ASSERT_EQ(byDialog.size(), 4 * rows.size());
+  const DWORD dialogFlags = pSetup->dwOptionFlags;
+
+  // The settings object reads the dialog's list.
+  {
+    Reference ref(*pSetup);
+    DriverControlTestAccess::Attach(ref.dc, hPrinter, "Device Tab Printer");
+    std::vector<BYTE> record(4 + 4 * 32, 0);
+    const DWORD capacity = 32;
+    std::memcpy(record.data(), &capacity, 4);
+    ASSERT_TRUE(ref.dc.GetBinReassignList(record.data()));
+    DWORD n = 0;
+    std::memcpy(&n, record.data(), 4);
+    ASSERT_EQ(n, rows.size());
+    EXPECT_EQ(std::vector<BYTE>(record.begin() + 4, record.begin() + 4 + 4 * n), byDialog);
+  }
+
+  // The setter stores the same choice from the start: the same bytes.
+  pd->DeletePrinterRegData("BinReassign");
+  *pSetup = start;
+  ASSERT_TRUE(stored().empty());
+  {
+    Reference ref(*pSetup);
+    DriverControlTestAccess::Attach(ref.dc, hPrinter, "Device Tab Printer");
+    std::vector<BYTE> record(4 + 4 * rows.size());
+    const DWORD n = static_cast<DWORD>(rows.size());
+    std::memcpy(record.data(), &n, 4);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const WORD entry[2] = {rows[i].wPosition, rows[i].wAssigned};
+      std::memcpy(record.data() + 4 + 4 * i, entry, 4);
+    }
+    ASSERT_TRUE(ref.dc.SetBinReassignList(record.data()));
+    ASSERT_TRUE(ref.dc.CommitPendingRegData(hPrinter));
+    EXPECT_EQ(stored(), byDialog);
+    EXPECT_EQ(ref.setup.dwOptionFlags, dialogFlags);
+    *pSetup = ref.setup;
+  }
+  // The dialog shows the setter's choice.
+  CBinReassignDlg again(pd.get());
+  ASSERT_TRUE(again.LoadRows());
+  ASSERT_EQ(again.Rows().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(again.Rows()[i].wAssigned, rows[i].wAssigned) << i;
+    EXPECT_EQ(again.Rows()[i].wOwnId, own[i].wOwnId) << i;
+  }
+  ClosePrinter(hPrinter);
+}
+
 // The dialog itself: shown over the page from button 1340, the first two
 // sources' lists swapped by the test and OK pressed. The test acts from a
 // message posted before the dialog's loop starts.
