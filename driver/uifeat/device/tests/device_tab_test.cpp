@@ -882,6 +882,62 @@ TEST_F(DeviceTabTest, ACachedPictureSmallerThanTheAreaIsDrawnAtItsOwnSize) {
 
 // ---- Badge, buttons, page --------------------------------------------------------
 
+// The job-storage marker (bitmap 171 in control 1833) is drawn when the
+// model stores jobs (header +190 bit 6), the hard disk is installed (setup
+// +8 bit 1) and the document stores its job (pdMain +240 bit 20, +256 bit
+// 30 or +252 bit 30); any one missing: no marker.
+TEST_F(DeviceTabTest, TheJobStorageMarkerNeedsModelDiskAndAStoringDocument) {
+  struct Case {
+    const char* what;
+    bool model, disk;
+    size_t offset;  // pdMain field whose bit makes the document store (0: none)
+    int bit;
+    bool marker;
+  };
+  const Case cases[] = {
+      {"storage mode on", true, true, 240, 20, true},
+      {"+256 bit 30", true, true, 256, 30, true},
+      {"+252 bit 30", true, true, 252, 30, true},
+      {"the document does not store", true, true, 0, 0, false},
+      {"no hard disk", true, false, 240, 20, false},
+      {"a model that stores no jobs", false, true, 240, 20, false},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    BYTE* header = reinterpret_cast<BYTE*>(pd->GetModelHeader());
+    ASSERT_NE(header, nullptr);
+    DWORD h190 = 0;
+    std::memcpy(&h190, header + 190, 4);
+    h190 = c.model ? (h190 | (1u << 6)) : (h190 & ~(1u << 6));
+    std::memcpy(header + 190, &h190, 4);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwOptionFlags = c.disk ? (pSetup->dwOptionFlags | (1u << 1)) : (pSetup->dwOptionFlags & ~(1u << 1));
+    if (c.disk) pSetup->dwInstalledOptions |= 1u << kHardDisk;
+    else pSetup->dwInstalledOptions &= ~(1u << kHardDisk);
+    Open();
+    BYTE* main = reinterpret_cast<BYTE*>(pd->GetMainPrivateData());
+    ASSERT_NE(main, nullptr);
+    for (size_t offset : {size_t{240}, size_t{252}, size_t{256}}) {
+      DWORD v = 0;
+      std::memcpy(&v, main + offset, 4);
+      v &= offset == 240 ? ~(1u << 20) : ~(1u << 30);
+      std::memcpy(main + offset, &v, 4);
+    }
+    if (c.offset) {
+      DWORD v = 0;
+      std::memcpy(&v, main + c.offset, 4);
+      v |= 1u << c.bit;
+      std::memcpy(main + c.offset, &v, 4);
+    }
+    // The option flags as the page leaves them after its set-up.
+    pSetup->dwOptionFlags = c.disk ? (pSetup->dwOptionFlags | (1u << 1)) : (pSetup->dwOptionFlags & ~(1u << 1));
+    HDC hdc = GetDC(Page());
+    tab->PaintDevicePicture(hdc);
+    ReleaseDC(Page(), hdc);
+    EXPECT_EQ(tab->StorageMarker(), c.marker) << c.what;
+  }
+}
+
 TEST_F(DeviceTabTest, ThePdlBadgeByClass) {
   struct Case {
     BYTE pdl;
