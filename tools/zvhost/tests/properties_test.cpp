@@ -225,6 +225,24 @@ TEST_F(ZvHostProperties, TheQuickPrintTilesComeFromTheDescriptionFileBesideTheCo
   std::filesystem::remove_all(dir);
 }
 
+// The Job page's choices reach the printer's default settings through OK:
+// the custom job name and its text.
+TEST_F(ZvHostProperties, TheJobPagesCustomNameIsSavedByOk) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  auto get = [&](const char* name) { return Host({"settings", printer, "get", name}).out; };
+  ASSERT_NE(get("job-name").find("job-name = 1"), std::string::npos);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-job-name";
+  std::filesystem::remove_all(dir);
+  const Result r = Host({"properties", printer, "--document", "--tab", "Job", "--png", dir.string(), "--actions",
+                         ActionsFile("jobname", "check 23113 1\ntype 23114 Monthly run\nprint 23113\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("23113 text=") , std::string::npos) << r.out;
+  EXPECT_NE(get("job-name").find("job-name = 2"), std::string::npos) << get("job-name") << r.out;
+  EXPECT_NE(get("job-name-text").find("Monthly run"), std::string::npos) << get("job-name-text");
+  std::filesystem::remove_all(dir);
+}
+
 // The demo printer with the test tabs as a second feature-set module.
 void AddTestTabs() {
   const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
