@@ -13,7 +13,6 @@ namespace {
 
 using qptest::World;
 
-// The panel's rows by title, as the list view shows them.
 // The sheet opened as a user who looked at the Basic page first: its
 // settings give the panel the Basic rows (orientation, duplex, collate,
 // colour and the reverse order). Then the Quick Print page.
@@ -31,6 +30,7 @@ bool OpenAfterTheBasicPage(World& w) {
   return true;
 }
 
+// The panel's rows by title, as the list view shows them.
 struct PanelRows {
   World& w;
   HWND List() {
