@@ -285,7 +285,10 @@ bool CControlSetJob2::FieldsAcceptable() {
 
 bool CControlSetJob2::DeActivate(UINT) { return FieldsAcceptable(); }
 
-bool CControlSetJob2::CanApply() { return FieldsAcceptable(); }
+// The sheet asks every page CanApply on OK and on Apply and calls no
+// OnApply: the page stores its changes here, and refuses when a field is not
+// acceptable or a change cannot be stored.
+bool CControlSetJob2::CanApply() { return FieldsAcceptable() && OnApply(); }
 
 bool CControlSetJob2::WriteStorage(CDriverControl& dc) {
   HWND hWnd = GetPageWindow();

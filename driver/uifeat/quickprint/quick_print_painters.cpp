@@ -528,13 +528,17 @@ INT CControlSetQuickPrint::DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps
   }
   SetTextColor(hdc, kCaptionColour);
   SetBkColor(hdc, m_crTextBack);
+  const int nHeight = DrawTextW(hdc, text, -1, &rc, TileCaptionFormat());
+  RestoreDC(hdc, nSaved);
+  return nHeight;
+}
+
+UINT CControlSetQuickPrint::TileCaptionFormat() const {
   // One centred line; the platform's text drawing clips what does not fit.
   UINT format = DT_CENTER | DT_SINGLELINE;
   const BYTE lang = m_wLanguage & 0xFF;
   if (lang == 1 || lang == 13 || lang == 41) format |= DT_RTLREADING;
-  const int nHeight = DrawTextW(hdc, text, -1, &rc, format);
-  RestoreDC(hdc, nSaved);
-  return nHeight;
+  return format;
 }
 
 RECT CControlSetQuickPrint::PlaceTilePicture(INT nAreaWidth, INT nAreaHeight, INT nPictureWidth, INT nPictureHeight,

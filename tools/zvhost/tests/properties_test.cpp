@@ -156,6 +156,93 @@ TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
   std::filesystem::remove_all(dir);
 }
 
+// The stand-in's default Quick Print description cut to the named tiles, in
+// the order given.
+std::string DescriptionWith(const std::vector<std::string>& names) {
+  std::ifstream in(std::filesystem::path(ZV_SOURCE_DIR) / "standin/resource_module/resources/gui_default.xml",
+                   std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t first = all.find("<GroupBox "), close = all.rfind("</Window>");
+  if (first == std::string::npos || close == std::string::npos) return {};
+  std::string out = all.substr(0, first);
+  for (const std::string& name : names) {
+    const size_t at = all.find("<GroupBox name=\"" + name + "\">");
+    const size_t stop = at == std::string::npos ? at : all.find("</GroupBox>", at);
+    if (stop == std::string::npos) return {};
+    out += all.substr(at, stop + 11 - at) + "\n";
+  }
+  return out + all.substr(close);
+}
+
+// With "IsExternalData" 1 the demo printer's Quick Print page takes its
+// tiles from the description file beside its configuration file: a file of
+// the Duplex and Orientation tiles gives those and no other; a malformed
+// file, or none, a page without tiles. The page is shown in every case.
+TEST_F(ZvHostProperties, TheQuickPrintTilesComeFromTheDescriptionFileBesideTheConfiguration) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  ASSERT_EQ(Host({"set-data", printer, "IsExternalData", "--dword", "1"}).code, 0);
+  const std::filesystem::path file = zv::fs::ToHostPath(zv::spooler::DriverDirectory()) / "VQDG84RE.xml";
+  const std::string twoTiles = DescriptionWith({"Duplex", "Orientation"});
+  ASSERT_NE(twoTiles.find("name=\"Orientation\""), std::string::npos);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-description";
+  struct Row {
+    const char* what;
+    const char* bytes;  // null: no file
+    std::vector<int> shown, absent;
+  };
+  // Tiles by control id: orientation 1944, collate 1008, pages per sheet
+  // 1963, staple 1972 (the sheet's panel has controls of the duplex and
+  // colour tiles' ids of its own, so those are not asked for).
+  const Row rows[] = {
+      {"two tiles", twoTiles.c_str(), {1944}, {1008, 1963, 1972}},
+      {"malformed", "<Window><GroupBox", {}, {1944, 1008, 1963}},
+      {"no file", nullptr, {}, {1944, 1963}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::filesystem::remove(file);
+    if (r.bytes) std::ofstream(file, std::ios::binary) << r.bytes;
+    std::filesystem::remove_all(dir);
+    for (int id : r.shown) {
+      const Result shown = Host({"properties", printer, "--document", "--tab", "Quick Print", "--png", dir.string(),
+                                 "--actions", ActionsFile("tile", "print " + std::to_string(id) + "\ncancel\n")});
+      EXPECT_EQ(shown.code, 0) << id << ": " << shown.err;
+      EXPECT_NE(shown.out.find(std::to_string(id) + " text="), std::string::npos) << id << ": " << shown.out;
+    }
+    for (int id : r.absent) {
+      const Result absent = Host({"properties", printer, "--document", "--tab", "Quick Print", "--png", dir.string(),
+                                  "--actions", ActionsFile("tile", "print " + std::to_string(id) + "\ncancel\n")});
+      EXPECT_NE(absent.code, 0) << id;
+      EXPECT_NE(absent.err.find("no control " + std::to_string(id)), std::string::npos) << id << ": " << absent.err;
+    }
+    // The page itself is there and becomes its picture.
+    const Result page = Host({"properties", printer, "--document", "--tab", "Quick Print", "--png", dir.string()});
+    EXPECT_EQ(page.code, 0) << page.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-01-Quick_Print.png")) << page.out;
+  }
+  std::filesystem::remove(file);
+  std::filesystem::remove_all(dir);
+}
+
+// The Job page's choices reach the printer's default settings through OK:
+// the custom job name and its text.
+TEST_F(ZvHostProperties, TheJobPagesCustomNameIsSavedByOk) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  auto get = [&](const char* name) { return Host({"settings", printer, "get", name}).out; };
+  ASSERT_NE(get("job-name").find("job-name = 1"), std::string::npos);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-job-name";
+  std::filesystem::remove_all(dir);
+  const Result r = Host({"properties", printer, "--document", "--tab", "Job", "--png", dir.string(), "--actions",
+                         ActionsFile("jobname", "check 23113 1\ntype 23114 Monthly run\nprint 23113\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("23113 text=") , std::string::npos) << r.out;
+  EXPECT_NE(get("job-name").find("job-name = 2"), std::string::npos) << get("job-name") << r.out;
+  EXPECT_NE(get("job-name-text").find("Monthly run"), std::string::npos) << get("job-name-text");
+  std::filesystem::remove_all(dir);
+}
+
 // The demo printer with the test tabs as a second feature-set module.
 void AddTestTabs() {
   const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());

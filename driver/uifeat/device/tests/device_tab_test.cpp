@@ -6,6 +6,7 @@
 // the badge and the page snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -55,6 +56,7 @@
 #include "uifeat/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
+#include "uifeat/quick_print_tab.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -249,7 +251,12 @@ class DeviceTabTest : public ::testing::Test {
     EXPECT_EQ(a.dwInstalledOptions, b.dwInstalledOptions) << what;
     EXPECT_EQ(a.dwInstalledMemory, b.dwInstalledMemory) << what;
     EXPECT_EQ(a.dwRamDiskSize, b.dwRamDiskSize) << what;
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof(PRINTER_SETUP)), 0) << what;
+    std::string offsets;
+    for (size_t i = 0; i < sizeof(PRINTER_SETUP); ++i)
+      if (reinterpret_cast<const BYTE*>(&a)[i] != reinterpret_cast<const BYTE*>(&b)[i])
+        offsets += " +" + std::to_string(i) + ":" + std::to_string(reinterpret_cast<const BYTE*>(&a)[i]) + "/" +
+                   std::to_string(reinterpret_cast<const BYTE*>(&b)[i]);
+    EXPECT_EQ(offsets, "") << what;
   }
   void TypeAndLeave(INT nEdit, UINT value) {
     SetDlgItemInt(Page(), nEdit, value, FALSE);
@@ -444,6 +451,176 @@ TEST_F(DeviceTabTest, TheDuplexUnitPublishesTheDuplexCapabilityAndOkWritesSetup)
   ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
   EXPECT_EQ(published(), 0);
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
+}
+
+// What the page writes after OK is what the settings object writes: the
+// stored "Setup" bytes of option toggles, memory and RAM disk equal the
+// record the settings object's setters make from the same start.
+TEST_F(DeviceTabTest, AfterOkTheStoredSetupIsTheSettingsObjectsRecord) {
+  struct Case {
+    const char* what;
+    std::vector<INT> toggles;
+    UINT memory, ram;  // typed (0: not typed)
+  };
+  const Case cases[] = {
+      {"duplex unit and hard disk", {kDuplexUnit, kHardDisk}, 0, 0},
+      {"feeder, memory", {kFeeder}, 1536, 0},
+      {"RAM disk with its size and less memory", {kRamDisk}, 1024, 300},
+      {"duplex unit on and off, RAM disk", {kDuplexUnit, kDuplexUnit, kRamDisk}, 0, 120},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    Reference ref(*pSetup);
+    Open();
+    for (INT i : c.toggles) {
+      ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(i), 2, 1)) << c.what;
+      const DeviceOptionEntry* e = tab->Option(i);
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(e->dwDescriptionId), static_cast<INT>(e->dwStringId)))
+          << c.what;
+    }
+    if (c.ram) {
+      TypeAndLeave(zv::uifeat::kDevRamEdit, c.ram);
+      ref.dc.SetRam(static_cast<INT>(c.ram));
+    }
+    if (c.memory) {
+      TypeAndLeave(zv::uifeat::kDevMemoryEdit, c.memory);
+      ref.dc.SetMemory(static_cast<INT>(c.memory));
+    }
+    ASSERT_TRUE(tab->DeActivate(0)) << c.what;
+    ASSERT_TRUE(tab->OnApply()) << c.what;
+    std::vector<BYTE> stored(sizeof(PRINTER_SETUP) + 64);
+    DWORD cb = static_cast<DWORD>(stored.size());
+    ASSERT_TRUE(pd->GetPrinterRegData("Setup", stored.data(), &cb)) << c.what;
+    ASSERT_EQ(cb, sizeof(PRINTER_SETUP)) << c.what;
+    PRINTER_SETUP read{};
+    std::memcpy(&read, stored.data(), sizeof(read));
+    // Saved by OK, the record carries the save stamp of its time.
+    PRINTER_SETUP stamped = ref.setup;
+    std::memcpy(reinterpret_cast<BYTE*>(&stamped) + offsetof(PRINTER_SETUP, dwSaveDate),
+                reinterpret_cast<const BYTE*>(&read) + offsetof(PRINTER_SETUP, dwSaveDate), 8);
+    ExpectSameRecord(read, stamped, c.what);
+  }
+}
+
+// The other way: a record the settings object's setters made, stored as the
+// printer's setup, shows on the page: the tree's states, memory and RAM disk.
+TEST_F(DeviceTabTest, ASetupMadeByTheSettingsObjectShowsOnThePage) {
+  struct Case {
+    const char* what;
+    std::vector<INT> toggles;
+    INT memory, ram;  // set (0: not set)
+  };
+  const Case cases[] = {
+      {"duplex unit", {kDuplexUnit}, 0, 0},
+      {"feeder and hard disk, memory", {kFeeder, kHardDisk}, 1536, 0},
+      {"RAM disk with its size", {kRamDisk}, 0, 200},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    // The option ids of the page, read from a page on the starting record.
+    Open();
+    std::vector<DeviceOptionEntry> options;
+    for (INT i = 0; i < tab->OptionCount(); ++i) options.push_back(*tab->Option(i));
+    tab.reset();
+    Reference ref(*pSetup);
+    for (INT i : c.toggles)
+      ASSERT_TRUE(ref.dc.SetDeviceCheckboxToggle(static_cast<INT>(options[static_cast<size_t>(i)].dwDescriptionId),
+                                                 static_cast<INT>(options[static_cast<size_t>(i)].dwStringId)))
+          << c.what;
+    if (c.memory) ref.dc.SetMemory(c.memory);
+    if (c.ram) ref.dc.SetRam(c.ram);
+    *pSetup = ref.setup;
+    Open();
+    for (INT i = 0; i < tab->OptionCount(); ++i) {
+      const bool bSet = std::find(c.toggles.begin(), c.toggles.end(), i) != c.toggles.end();
+      // Installed options show state 2 (or 5, installed with what the
+      // engine adds); the tree shows the engine's state.
+      const INT state = tab->TreeStateOf(tab->OptionItem(i));
+      EXPECT_EQ(state == 2 || state == 5, bSet) << c.what << " option " << i << " state " << state;
+      EXPECT_EQ(state, tab->OptionState(i)) << c.what << " option " << i;
+    }
+    BOOL ok = FALSE;
+    EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), ref.setup.dwInstalledMemory) << c.what;
+    if (c.ram) {
+      EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevRamEdit, &ok, FALSE), ref.setup.dwRamDiskSize) << c.what;
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevRamEdit))) << c.what;
+    }
+    EXPECT_FALSE(tab->IsChanged()) << c.what;
+  }
+}
+
+// The monochrome model's optional duplex unit: installed on the Device page
+// and stored with OK, the Quick Print page of the printer offers its Duplex
+// tile (before: shown, not installed, no click).
+TEST_F(DeviceTabTest, InstallingTheDuplexUnitEnablesTheQuickPrintDuplexTile) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 0;
+  pSetup->dwOptionFlags &= ~1u;
+  ASSERT_TRUE(pd->SetPrinterRegData("Setup", REG_BINARY, pSetup, sizeof(PRINTER_SETUP)));
+  // The Quick Print page of a printer data opened on the stored setup.
+  auto quickPrintDuplex = [&](const char* when) {
+    DevicePrinterData qpd;
+    EXPECT_TRUE(qpd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) << when;
+    const std::vector<BYTE> image = CompiledModel();
+    EXPECT_TRUE(qpd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) << when;
+    qpd.UseDevMode(mdtest::MakeDevMode());
+    tabtest::RecordingUIManager qpManager;
+    CMainControlSets qpSets(nullptr);
+    qpSets.SetPrinterData(&qpd);
+    qpSets.SetModuleIndex(1);
+    qpSets.SetUIManager(&qpManager);
+    HWND hQpSheet = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"Quick Print", WS_POPUP | WS_VISIBLE, 10, 10, 500,
+                                    430, nullptr, nullptr, nullptr, nullptr);
+    HWND hQpPage = CreateWindowExW(WS_EX_CONTROLPARENT, u"Static", u"", WS_CHILD | WS_VISIBLE, 0, 0, 500, 390,
+                                   hQpSheet, nullptr, nullptr, nullptr);
+    qpManager.hActivePage = hQpPage;
+    CControlSetQuickPrint* qp = nullptr;
+    for (INT i = 0; i < qpSets.GetCount(kSheetDocument); ++i)
+      if (CApiControlSet* s = qpSets.GetControlSet(i, kSheetDocument); s && s->GetTabId() == kTabIdQuickPrint)
+        qp = static_cast<CControlSetQuickPrint*>(s);
+    CControlSetQuickPrint::TileLook look;
+    bool duplexOn = false;
+    EXPECT_NE(qp, nullptr) << when;
+    if (qp) {
+      qp->SetState(1);
+      EXPECT_TRUE(qp->Show(hQpPage)) << when;
+      EXPECT_TRUE(qp->Activate(0)) << when;
+      zv::ui::PumpUntilIdle();
+      look = qp->TileLookOf(kQpDuplex);
+      qp->OnDuplexClick(FALSE);
+      duplexOn = (reinterpret_cast<PDMAIN*>(qpd.GetMainPrivateData())->Duplex.wFlags & 1u) != 0;
+      qp->DeActivate(0);
+    }
+    qpManager.hActivePage = nullptr;
+    DestroyWindow(hQpSheet);
+    return std::make_pair(look, duplexOn);
+  };
+  const auto [before, clickedBefore] = quickPrintDuplex("before");
+  EXPECT_EQ(before.nPicture, 50588) << "the unit is not installed";
+  EXPECT_FALSE(before.bEnabled);
+  EXPECT_TRUE(before.bOverlay);
+  EXPECT_FALSE(clickedBefore) << "the tile takes no click";
+
+  Open();
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kDuplexUnit), 2, 1));
+  ASSERT_TRUE(tab->DeActivate(0));
+  ASSERT_TRUE(tab->OnApply());
+  const auto [after, clickedAfter] = quickPrintDuplex("after");
+  EXPECT_TRUE(after.bEnabled) << "the unit is installed";
+  EXPECT_FALSE(after.bOverlay);
+  EXPECT_NE(after.nPicture, 50588);
+  EXPECT_TRUE(clickedAfter) << "the click switches duplex on";
 }
 
 // ---- The picture ------------------------------------------------------------------
@@ -714,6 +891,62 @@ TEST_F(DeviceTabTest, ACachedPictureSmallerThanTheAreaIsDrawnAtItsOwnSize) {
 
 // ---- Badge, buttons, page --------------------------------------------------------
 
+// The job-storage marker (bitmap 171 in control 1833) is drawn when the
+// model stores jobs (header +190 bit 6), the hard disk is installed (setup
+// +8 bit 1) and the document stores its job (pdMain +240 bit 20, +256 bit
+// 30 or +252 bit 30); any one missing: no marker.
+TEST_F(DeviceTabTest, TheJobStorageMarkerNeedsModelDiskAndAStoringDocument) {
+  struct Case {
+    const char* what;
+    bool model, disk;
+    size_t offset;  // pdMain field whose bit makes the document store (0: none)
+    int bit;
+    bool marker;
+  };
+  const Case cases[] = {
+      {"storage mode on", true, true, 240, 20, true},
+      {"+256 bit 30", true, true, 256, 30, true},
+      {"+252 bit 30", true, true, 252, 30, true},
+      {"the document does not store", true, true, 0, 0, false},
+      {"no hard disk", true, false, 240, 20, false},
+      {"a model that stores no jobs", false, true, 240, 20, false},
+  };
+  for (const Case& c : cases) {
+    UsePrinter(nullptr);
+    BYTE* header = reinterpret_cast<BYTE*>(pd->GetModelHeader());
+    ASSERT_NE(header, nullptr);
+    DWORD h190 = 0;
+    std::memcpy(&h190, header + 190, 4);
+    h190 = c.model ? (h190 | (1u << 6)) : (h190 & ~(1u << 6));
+    std::memcpy(header + 190, &h190, 4);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwOptionFlags = c.disk ? (pSetup->dwOptionFlags | (1u << 1)) : (pSetup->dwOptionFlags & ~(1u << 1));
+    if (c.disk) pSetup->dwInstalledOptions |= 1u << kHardDisk;
+    else pSetup->dwInstalledOptions &= ~(1u << kHardDisk);
+    Open();
+    BYTE* main = reinterpret_cast<BYTE*>(pd->GetMainPrivateData());
+    ASSERT_NE(main, nullptr);
+    for (size_t offset : {size_t{240}, size_t{252}, size_t{256}}) {
+      DWORD v = 0;
+      std::memcpy(&v, main + offset, 4);
+      v &= offset == 240 ? ~(1u << 20) : ~(1u << 30);
+      std::memcpy(main + offset, &v, 4);
+    }
+    if (c.offset) {
+      DWORD v = 0;
+      std::memcpy(&v, main + c.offset, 4);
+      v |= 1u << c.bit;
+      std::memcpy(main + c.offset, &v, 4);
+    }
+    // The option flags as the page leaves them after its set-up.
+    pSetup->dwOptionFlags = c.disk ? (pSetup->dwOptionFlags | (1u << 1)) : (pSetup->dwOptionFlags & ~(1u << 1));
+    HDC hdc = GetDC(Page());
+    tab->PaintDevicePicture(hdc);
+    ReleaseDC(Page(), hdc);
+    EXPECT_EQ(tab->StorageMarker(), c.marker) << c.what;
+  }
+}
+
 TEST_F(DeviceTabTest, ThePdlBadgeByClass) {
   struct Case {
     BYTE pdl;
@@ -971,6 +1204,86 @@ TEST_F(DeviceTabTest, BinReassignmentStoresTheSettingsObjectsValue) {
   EXPECT_EQ(pSetup->dwOptionFlags & (1u << 8), 0u);
   cb = static_cast<DWORD>(stored.size());
   EXPECT_FALSE(pd->GetPrinterRegData("BinReassign", stored.data(), &cb)) << "the value is gone";
+}
+
+// The reassignment both ways against the settings object: the list
+// SetBinReassignList stores for a choice is byte for byte the one the dialog
+// stores for it, with the same setup flag; the list the dialog stored is the
+// one GetBinReassignList answers, and a list the setter stored is the one
+// the dialog shows.
+TEST_F(DeviceTabTest, BinReassignmentBothWaysWithTheSettingsObject) {
+  UsePrinter(nullptr);
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->dwInstalledOptions = 1u << kFeeder;
+  pSetup->dwOptionFlags &= ~(1u << 8);
+  pd->DeletePrinterRegData("BinReassign");
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &hPrinter, &defaults));
+  const PRINTER_SETUP start = *pSetup;
+  auto stored = [&]() {
+    std::vector<BYTE> v(256);
+    DWORD cb = static_cast<DWORD>(v.size());
+    if (!pd->GetPrinterRegData("BinReassign", v.data(), &cb)) return std::vector<BYTE>{};
+    v.resize(cb);
+    return v;
+  };
+  // The choice: the first source takes the second's bin and the second the
+  // first's.
+  CBinReassignDlg dlg(pd.get());
+  ASSERT_TRUE(dlg.LoadRows());
+  const std::vector<CBinReassignDlg::Row> own = dlg.Rows();
+  ASSERT_GE(own.size(), 2u);
+  std::vector<CBinReassignDlg::Row>& rows = dlg.MutableRows();
+  std::swap(rows[0].wAssigned, rows[1].wAssigned);
+  ASSERT_TRUE(dlg.StoreRows());
+  const std::vector<BYTE> byDialog = stored();
+  ASSERT_EQ(byDialog.size(), 4 * rows.size());
+  const DWORD dialogFlags = pSetup->dwOptionFlags;
+
+  // The settings object reads the dialog's list.
+  {
+    Reference ref(*pSetup);
+    DriverControlTestAccess::Attach(ref.dc, hPrinter, "Device Tab Printer");
+    std::vector<BYTE> record(4 + 4 * 32, 0);
+    const DWORD capacity = 32;
+    std::memcpy(record.data(), &capacity, 4);
+    ASSERT_TRUE(ref.dc.GetBinReassignList(record.data()));
+    DWORD n = 0;
+    std::memcpy(&n, record.data(), 4);
+    ASSERT_EQ(n, rows.size());
+    EXPECT_EQ(std::vector<BYTE>(record.begin() + 4, record.begin() + 4 + 4 * n), byDialog);
+  }
+
+  // The setter stores the same choice from the start: the same bytes.
+  pd->DeletePrinterRegData("BinReassign");
+  *pSetup = start;
+  ASSERT_TRUE(stored().empty());
+  {
+    Reference ref(*pSetup);
+    DriverControlTestAccess::Attach(ref.dc, hPrinter, "Device Tab Printer");
+    std::vector<BYTE> record(4 + 4 * rows.size());
+    const DWORD n = static_cast<DWORD>(rows.size());
+    std::memcpy(record.data(), &n, 4);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const WORD entry[2] = {rows[i].wPosition, rows[i].wAssigned};
+      std::memcpy(record.data() + 4 + 4 * i, entry, 4);
+    }
+    ASSERT_TRUE(ref.dc.SetBinReassignList(record.data()));
+    ASSERT_TRUE(ref.dc.CommitPendingRegData(hPrinter));
+    EXPECT_EQ(stored(), byDialog);
+    EXPECT_EQ(ref.setup.dwOptionFlags, dialogFlags);
+    *pSetup = ref.setup;
+  }
+  // The dialog shows the setter's choice.
+  CBinReassignDlg again(pd.get());
+  ASSERT_TRUE(again.LoadRows());
+  ASSERT_EQ(again.Rows().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(again.Rows()[i].wAssigned, rows[i].wAssigned) << i;
+    EXPECT_EQ(again.Rows()[i].wOwnId, own[i].wOwnId) << i;
+  }
+  ClosePrinter(hPrinter);
 }
 
 // The dialog itself: shown over the page from button 1340, the first two

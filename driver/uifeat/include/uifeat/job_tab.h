@@ -59,6 +59,7 @@ class CControlSetJob2 : public CAPIMainControlSet {
   bool Activate(UINT nCtrlId) override;
   // A job ID, name or code that its accessor would refuse keeps the page.
   bool DeActivate(UINT nCtrlId) override;
+  // The sheet's OK and Apply: the fields' check, then OnApply.
   bool CanApply() override;
   // Writes the changed settings through their accessors; false (nothing
   // more written) at the first accessor that refuses.

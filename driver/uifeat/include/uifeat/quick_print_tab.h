@@ -345,6 +345,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   bool DrawTileItems(PAINTSTRUCT* ps, INT nCtrlId, const INT* pItemIds, const INT* pGaps, INT nCount,
                      const BYTE* pKinds);
   INT DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps, UINT nStringId, INT nTopOffset);
+  // The DrawTextW format of the tile captions: one centred line, read right
+  // to left in the right-to-left UI languages.
+  UINT TileCaptionFormat() const;
   INT DrawTilePicture(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps, UINT nPictureId, INT nTopOffset, BOOL bUnused,
                       BOOL bRightAligned);
 

@@ -68,6 +68,63 @@ TEST_F(BasicDialogsTest, MailboxEditsOnlyTheNumberWithinItsLimit) {
   }
 }
 
+// The mailbox number against the settings object's SetMailBox, both ways:
+// OK gives the word the setter gives for the same number on the job's
+// mailbox bin, and a number the setter wrote is the one the dialog shows.
+TEST_F(BasicDialogsTest, TheMailboxNumberIsWhatSetMailBoxWrites) {
+  // The fixture model's mailbox bin.
+  INT mailboxBin = -1;
+  {
+    std::unique_ptr<CDriverControl> dc = host_->Settings();
+    ASSERT_NE(dc, nullptr);
+    for (WORD bin = 0; bin < 16 && mailboxBin < 0; ++bin) {
+      Main().wOutputBin = bin;
+      if (dc->SetMailBox(TRUE, 1)) mailboxBin = bin;
+    }
+  }
+  ASSERT_GE(mailboxBin, 0) << "the model has a mailbox bin";
+  struct Row {
+    INT nParam;
+    WORD wBefore;  // on (bit 12), with or without bit 13
+    const char16_t* typed;
+    INT nNumber;
+  } rows[] = {
+      {0, 0x1005, u"17", 17},
+      {0, 0x3001, u"4095", 4095},
+      {10, 0x1002, u"10", 10},
+      {4095, 0x3FFF, u"1", 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.nParam) + " " + std::to_string(r.wBefore));
+    Main().wOutputBin = static_cast<WORD>(mailboxBin);
+    Main().wMailbox = r.wBefore;
+    const JobHost::State before = host_->Save();
+    CMailboxDlg dlg(3, r.nParam);
+    HWND hDlg = dlg.Create(nullptr, &Main(), &host_->sets, nullptr);
+    ASSERT_NE(hDlg, nullptr);
+    TypeInto(GetDlgItem(hDlg, kMailboxNumber), r.typed);
+    Ok(hDlg);
+    ASSERT_EQ(dlg.Result(), IDOK);
+    const JobHost::State byDialog = host_->Save();
+    EXPECT_FALSE(byDialog.devMode == before.devMode) << "each row's number changes the word";
+
+    host_->Restore(before);
+    {
+      std::unique_ptr<CDriverControl> dc = host_->Settings();
+      ASSERT_NE(dc, nullptr);
+      ASSERT_TRUE(dc->SetMailBox(TRUE, r.nNumber));
+    }
+    EXPECT_TRUE(host_->Save().devMode == byDialog.devMode) << "the word " << Main().wMailbox;
+
+    // The setter's number is shown by the dialog.
+    CMailboxDlg again(3, r.nParam);
+    hDlg = again.Create(nullptr, &Main(), &host_->sets, nullptr);
+    ASSERT_NE(hDlg, nullptr);
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(hDlg, kMailboxNumber)), std::u16string(r.typed));
+    Cancel(hDlg);
+  }
+}
+
 // Answers every dialog that comes up with a posted command.
 class Answerer {
  public:
@@ -152,6 +209,34 @@ TEST_F(BasicDialogsTest, CarbonCopiesAfterOkAreWhatTheAccessorWrites) {
   Cancel(hDlg);
   EXPECT_EQ(cancelled.Result(), IDCANCEL);
   EXPECT_TRUE(host_->Save().devMode == before.devMode);
+}
+
+// The other way: entries the settings object's SetCarbonCopies wrote are
+// the ones the dialog shows, entry by entry.
+TEST_F(BasicDialogsTest, CarbonCopiesSetThroughTheAccessorShowInTheDialog) {
+  BYTE record[8 + 16 * 12] = {};
+  zv::WriteAt<DWORD>(record, 0, 1);
+  zv::WriteAt<DWORD>(record, 4, 16);
+  PDMAIN_CARBON_COPY entries[16];
+  for (INT i = 0; i < 16; ++i)
+    entries[i] = {static_cast<DWORD>(i + 1), static_cast<DWORD>(16 - i), static_cast<DWORD>(100 + i)};
+  std::memcpy(record + 8, entries, sizeof(entries));
+  {
+    std::unique_ptr<CDriverControl> dc = host_->Settings();
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(dc->SetCarbonCopies(record));
+  }
+  CCarbonCopyDlg dlg;
+  HWND hDlg = dlg.Create(nullptr, &Main(), &host_->sets);
+  ASSERT_NE(hDlg, nullptr);
+  for (INT i : {0, 1, 7, 15}) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(zv::ui::SelectListItem(GetDlgItem(hDlg, kCarbonEntry), zv::Utf8ToUtf16(std::to_string(i + 1))));
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(hDlg, kCarbonCopies)), zv::Utf8ToUtf16(std::to_string(entries[i].dwCopies)));
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(hDlg, kCarbonSource)), zv::Utf8ToUtf16(std::to_string(entries[i].dwSource)));
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(hDlg, kCarbonMedia)), zv::Utf8ToUtf16(std::to_string(entries[i].dwMediaType)));
+  }
+  Cancel(hDlg);
 }
 
 TEST_F(BasicDialogsTest, BatchCopiesWriteTheirFieldsAndEntries) {

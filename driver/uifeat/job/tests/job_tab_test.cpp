@@ -421,3 +421,46 @@ TEST_F(JobTabTest, AJobIdTooLongForItsStoredFieldKeepsThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sheet's OK as the UI manager gives it: the page is left and asked
+// CanApply, and no OnApply follows. The page's changes are stored then: the
+// custom job name in the DEVMODE and the specific login in the setup record.
+TEST_F(JobTabTest, TheSheetsOkStoresThePagesChangesWithoutOnApply) {
+  const JobHost::State before = host_->Save();
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  zv::ui::Click(Item(tab, kJobCustomName));
+  TypeInto(Item(tab, kJobNameText), u"Quarterly report");
+  ASSERT_TRUE(Choose(tab, kJobLoginMode, u"Specific user"));
+  TypeInto(Item(tab, kJobLoginUser), u"ann");
+  TypeInto(Item(tab, kJobLoginPassword), u"pw1");
+  ASSERT_TRUE(tab->IsChanged());
+  ASSERT_TRUE(tab->DeActivate(0));
+  ASSERT_TRUE(tab->CanApply());
+  EXPECT_FALSE(tab->IsChanged()) << "stored";
+  const JobHost::State byPage = host_->Save();
+
+  host_->Restore(before);
+  {
+    std::unique_ptr<CDriverControl> dc = host_->Settings();
+    ASSERT_NE(dc, nullptr);
+    char name[] = "Quarterly report";
+    ASSERT_TRUE(dc->SetJobnameSetting(2) && dc->SetJobnameCustomString(name));
+    std::vector<char> login = LoginRecord("ann", "pw1");
+    ASSERT_TRUE(dc->SetUserLogin(1, login.data()));
+  }
+  const JobHost::State byAccessor = host_->Save();
+  EXPECT_FALSE(byAccessor.devMode == before.devMode);
+  EXPECT_TRUE(byPage.devMode == byAccessor.devMode) << "DEVMODE";
+  JobHost::State stamped = byAccessor;
+  const size_t stamp = offsetof(PRINTER_SETUP, dwSaveDate);
+  std::memcpy(stamped.setup.data() + stamp, byPage.setup.data() + stamp, 8);
+  EXPECT_TRUE(byPage.setup == stamped.setup) << "setup record";
+  // Asked again (Apply, then OK), nothing more is written.
+  EXPECT_TRUE(tab->CanApply());
+  EXPECT_TRUE(host_->Save().devMode == byPage.devMode);
+}
+
+}  // namespace

@@ -118,16 +118,22 @@ class QpUIManager : public tabtest::RecordingUIManager {
  public:
   BYTE bPageMode = 1;
   bool bCloseRequest = false;
+  // The sheet's one collection, for the panel's settings list (none: the
+  // panel shows no settings rows).
+  CApiCtrlSetCollection* pCollection = nullptr;
+  CtrlSetCollectionArray collections{&pCollection, 1};
   BYTE GetPageMode() override { return bPageMode; }
   bool GetDialogState() override { return bCloseRequest; }
+  const CtrlSetCollectionArray* GetCollections() override { return pCollection ? &collections : nullptr; }
 };
 
 using tabtest::MakeWindow;
 
 // The sheet and the tab the collection makes.
 struct World : tabtest::TabWorld<QpPrinterData, QpUIManager, CControlSetQuickPrint> {
-  explicit World(const char* pszModel = kColourModel)
-      : TabWorld({u"ZvQpTestSheet", u"ZvQpTestPage", 500, 430, 390, 396}, kTabIdQuickPrint, pszModel) {}
+  // With bPanelRows the panel lists the sheet's settings rows.
+  explicit World(const char* pszModel = kColourModel, bool bPanelRows = false)
+      : TabWorld({u"ZvQpTestSheet", u"ZvQpTestPage", 500, 430, 390, 396, bPanelRows}, kTabIdQuickPrint, pszModel) {}
   RECT ItemRect(INT id) const {
     RECT r{};
     zv::ui::GetDlgItemClientRect(Page(), id, &r);

@@ -113,4 +113,45 @@ TEST(QuickPrintCustomSizes, TheFitScaleIsStoredWithinItsLimits) {
   EXPECT_GE(w.Main()->wFitScale, 20);
 }
 
+// A print size of zero width or height has no fit percentage: the page
+// takes 100 as the largest fit, so the orientation click stores 100 and not
+// the smallest scale, and the stored percentages are left as they were.
+TEST(QuickPrintCustomSizes, AFitThatCannotBeComputedIsStoredAs100) {
+  struct Case {
+    const char* what;
+    INT width, length;  // tenths of a millimetre
+  };
+  const Case cases[] = {{"zero width", 0, 2970}, {"zero length", 2100, 0}};
+  for (const Case& c : cases) {
+    World w;
+    CPSRecord r{};
+    std::strcpy(r.szName, "Empty");
+    r.nWidth = c.width, r.nLength = c.length, r.nUnit = kCpsUnitMm;
+    StoreList(w, std::vector<CPSRecord>{r});
+    ASSERT_TRUE(w.Open()) << c.what;
+    const INT a5 = SizeIndexOf(w, 11);
+    ASSERT_GE(a5, 0);
+    // The document is the stored custom size (the first index past the
+    // model's sizes), printed on A5.
+    w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(w.pd.GetMDRecordCount(3));
+    w.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(a5);
+    const DWORD before = (55u << 7) | (66u << 19) | (1u << 6);
+    w.Main()->dwPrintSize = before;
+    w.Main()->wFitScale = 0;
+    w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
+    DWORD x = 1, y = 1;
+    EXPECT_EQ(w.tab->ComputeFitScale(w.Main()->Paper.wDestPaperSizeIdx, &x, &y, false), 0u) << c.what;
+    w.tab->OnOrientationClick();
+    EXPECT_EQ(w.Main()->wFitScale, 100) << c.what;
+    EXPECT_EQ(w.Main()->dwPrintSize, before) << c.what;
+    // A computed fit afterwards is stored again: the real A4 document.
+    const INT a4 = SizeIndexOf(w, 9);
+    ASSERT_GE(a4, 0);
+    w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(a4);
+    w.tab->OnOrientationClick();
+    EXPECT_LT(w.Main()->wFitScale, 100) << c.what;
+    EXPECT_GE(w.Main()->wFitScale, 20) << c.what;
+  }
+}
+
 }  // namespace

@@ -206,6 +206,61 @@ TEST(QuickPrintPage, MakesTheSheetsPanelAndGrowsTheSheetForIt) {
   EXPECT_EQ(GetPropA(w.hSheet, CPanelDlg::kPanelProperty), panel);
 }
 
+// The sheet grown for the panel stays inside the work area: the desktop
+// less a visible task bar's side. A sheet near an edge is shifted, keeping
+// its grown size.
+TEST(QuickPrintPage, TheGrownSheetIsPushedInsideTheWorkArea) {
+  RECT desk{};
+  GetWindowRect(GetDesktopWindow(), &desk);
+  struct Row {
+    const char* what;
+    LONG x, y;         // the sheet's place, from the desktop's bottom right when negative
+    int tray;          // 0 none, 1 task bar at the bottom, 2 at the right, 3 at the top
+    bool moved;
+  };
+  const Row rows[] = {
+      {"room below", 10, 10, 0, false},
+      {"at the bottom edge", 10, -430, 0, true},
+      {"past the right edge", -300, 10, 0, true},
+      {"above a task bar at the bottom", 10, -470, 1, true},
+      {"beside a task bar at the right", -520, 10, 2, true},
+      {"under a task bar at the top", 10, 0, 3, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    HWND hTray = nullptr;
+    RECT work = desk;
+    if (r.tray) {
+      RECT t = desk;
+      if (r.tray == 1) t.top = desk.bottom - 40, work.bottom = t.top;
+      if (r.tray == 2) t.left = desk.right - 60, work.right = t.left;
+      if (r.tray == 3) t.bottom = desk.top + 40, work.top = t.bottom;
+      hTray = qptest::MakeWindow(u"Shell_TrayWnd", nullptr, WS_POPUP | WS_VISIBLE, t.left, t.top, t.right - t.left,
+                                 t.bottom - t.top);
+      ASSERT_NE(hTray, nullptr);
+    }
+    World w;
+    ASSERT_TRUE(w.Make());
+    RECT before{};
+    GetWindowRect(w.hSheet, &before);
+    const LONG cx = before.right - before.left, cy = before.bottom - before.top;
+    const LONG x = r.x < 0 ? desk.right + r.x : r.x, y = r.y < 0 ? desk.bottom + r.y : r.y;
+    SetWindowPos(w.hSheet, nullptr, x, y, 0, 0, SWP_NOZORDER | SWP_NOSIZE | SWP_NOACTIVATE);
+    w.tab->SetState(1);
+    ASSERT_TRUE(w.tab->Show(w.hPage));
+    RECT after{};
+    GetWindowRect(w.hSheet, &after);
+    EXPECT_EQ(after.right - after.left, cx) << "the width is kept";
+    EXPECT_GT(after.bottom - after.top, cy) << "grown for the panel";
+    EXPECT_GE(after.left, work.left);
+    EXPECT_GE(after.top, work.top);
+    EXPECT_LE(after.right, work.right);
+    EXPECT_LE(after.bottom, work.bottom);
+    EXPECT_EQ(after.left != x || after.top != y, r.moved);
+    if (hTray) DestroyWindow(hTray);
+  }
+}
+
 TEST(QuickPrintPage, ThePagesPerSheetTileTakesTheDuplexTilesPlaceOnAModelWithoutDuplex) {
   World full;
   ASSERT_TRUE(full.Open());

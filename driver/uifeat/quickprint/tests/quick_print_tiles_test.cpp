@@ -323,3 +323,27 @@ TEST(QuickPrintTiles, ClickedTilesRepaintWithTheirNewPictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tile captions read right to left in Arabic, Hebrew and Farsi (the low
+// byte of the UI language), left to right in every other language.
+TEST(QuickPrintTiles, CaptionsReadRightToLeftInTheRightToLeftLanguages) {
+  struct Row {
+    WORD lang;
+    bool rtl;
+  };
+  const Row rows[] = {{0x0409, false}, {0x040D, true}, {0x0401, true}, {0x0429, true}, {0x0C01, true},
+                      {0x0411, false}, {0x0412, false}, {0x0407, false}, {0x040E, false}, {0x042A, false}};
+  for (const Row& r : rows) {
+    World w;
+    w.pd.wLanguage = r.lang;
+    ASSERT_TRUE(w.Open()) << std::hex << r.lang;
+    const UINT format = w.tab->TileCaptionFormat();
+    EXPECT_EQ((format & DT_RTLREADING) != 0, r.rtl) << std::hex << r.lang;
+    EXPECT_EQ(format & ~static_cast<UINT>(DT_RTLREADING), static_cast<UINT>(DT_CENTER | DT_SINGLELINE))
+        << std::hex << r.lang;
+  }
+}
+
+}  // namespace

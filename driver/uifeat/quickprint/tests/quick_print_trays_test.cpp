@@ -151,6 +151,55 @@ TEST(QuickPrintTrays, BookletSaddleSearchOnAModelOfClassFourStopsAtThePreferredC
   EXPECT_EQ(t.M().dwFlags & (1u << 19), 0u);
 }
 
+// On a model that collates by rotation (header +198 bit 29), with rotated
+// collation possible, an installed tray of one of the rotating kinds takes
+// the job back to automatic after the trays are chosen: no tray is applied.
+TEST(QuickPrintTrays, ARotatingTrayTakesTheChosenTrayBackToAutomatic) {
+  struct Row {
+    const char* what;
+    bool modelRotates, rotateCollate;
+    WORD kind, subKind;  // the first tray's
+    DWORD options;       // installed trays: 6 all, 0 trays 0 and 1
+    WORD outputBin;      // after the choice
+  };
+  const Row rows[] = {
+      {"kind 1, sub-kind 1", true, true, 1, 1, 6, 0},
+      {"kind 0, sub-kind 0", true, true, 0, 0, 6, 0},
+      {"kind 20, sub-kind 1", true, true, 20, 1, 6, 0},
+      {"kind 45, sub-kind 2", true, true, 45, 2, 6, 0},
+      {"kind 46, sub-kind 1", true, true, 46, 1, 6, 0},
+      {"kind 45, sub-kind 1 is no rotating tray", true, true, 45, 1, 6, 2},
+      {"kind 20, sub-kind 2 is no rotating tray", true, true, 20, 2, 6, 2},
+      {"the model does not rotate", false, true, 1, 1, 6, 2},
+      {"rotated collation not possible", true, false, 1, 1, 6, 2},
+  };
+  for (const Row& r : rows) {
+    // As in the booklet search: the saddle-stitching tray 2 with code 649
+    // is chosen and kept as the job's tray.
+    const Tray trays[4] = {{1501, r.kind, 0, r.subKind, 0}, {1502, 258, 1, 1, 0}, {649, 259, 1, 2, 0},
+                           {1504, 260, 1, 1, 0}};
+    TrayWorld t(trays, Finisher{1, 1, 0, 0}, r.options, 0);
+    ASSERT_NE(t.tab, nullptr) << r.what;
+    WORD cls = 4;
+    std::memcpy(reinterpret_cast<BYTE*>(t.w.pd.GetModelHeader()) + 184, &cls, 2);
+    t.w.pd.SetHeaderBit(198, 29, r.modelRotates);
+    // Rotated collation needs the job collated, storage in the device (the
+    // hard disk's device flag) and a paper size fed both ways (the model's
+    // mask of such sizes at +270: the first size).
+    t.M().dwFlags |= 1u << 7;
+    t.w.pd.SetHeaderBit(270, 0, true);
+    if (r.rotateCollate) t.w.pd.setup.dwOptionFlags |= 1u << 1;
+    else t.w.pd.setup.dwOptionFlags &= ~((1u << 1) | (1u << 2) | (1u << 21));
+    ASSERT_EQ(t.tab->IsRotateCollateAvailable(), r.rotateCollate) << r.what << ": the fixture";
+    t.M().Booklet.wFlags |= 1;
+    t.M().wOutputBin = 0;
+    t.M().dwFlags |= 1u << 12;  // left by an earlier tray: cleared only when a tray is applied
+    t.tab->ChooseFinishingTrays(0);
+    EXPECT_EQ(t.M().wOutputBin, r.outputBin) << r.what;
+    EXPECT_EQ((t.M().dwFlags & (1u << 12)) != 0, r.outputBin == 0) << r.what << ": the tray applied or not";
+  }
+}
+
 TEST(QuickPrintTrays, TheChosenTraysDeliveryAndKindReachTheDocumentFlags) {
   struct Row {
     const char* what;

@@ -1,0 +1,155 @@
+// The preview panel's settings rows as the Quick Print page leaves them: a
+// tile's click shows the new value in the row of its setting, and the
+// chosen output tray shows or hides the reverse-order row.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
+
+namespace {
+
+using qptest::World;
+
+// The sheet opened as a user who looked at the Basic page first: its
+// settings give the panel the Basic rows (orientation, duplex, collate,
+// colour and the reverse order). Then the Quick Print page.
+bool OpenAfterTheBasicPage(World& w) {
+  if (!w.Make()) return false;
+  CApiControlSet* basic = nullptr;
+  for (INT i = 0; i < w.sets->GetCount(kSheetDocument); ++i)
+    if (CApiControlSet* s = w.sets->GetControlSet(i, kSheetDocument); s && s->GetTabId() == 6000) basic = s;
+  if (!basic) return false;
+  basic->SetState(w.manager.bPageMode);
+  if (!basic->Show(w.hPage) || !basic->Activate(0) || !basic->DeActivate(0)) return false;
+  w.tab->SetState(w.manager.bPageMode);
+  if (!w.tab->Show(w.hPage) || !w.tab->Activate(0)) return false;
+  zv::ui::PumpUntilIdle();
+  return true;
+}
+
+// The panel's rows by title, as the list view shows them.
+struct PanelRows {
+  World& w;
+  HWND List() {
+    CPanelDlg* p = w.tab->Panel();
+    zv::uifeat::CPanelSettingsList* l = p ? p->GetSettingsList() : nullptr;
+    return l ? l->GetListView() : nullptr;
+  }
+  // A string of the stand-in texts as a row shows it: without mnemonic
+  // and colon.
+  std::u16string Str(UINT id) {
+    WCHAR sz[260] = {};
+    w.pd.GetString(id, sz, 260, nullptr, 0);
+    std::u16string s;
+    for (const char16_t* p = sz; *p; ++p)
+      if (*p != u'&' && *p != u':') s += *p;
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    return s;
+  }
+  int Row(UINT titleId) {
+    const std::vector<std::u16string> names = zv::ui::ListViewItems(List());
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == Str(titleId)) return static_cast<int>(i);
+    return -1;
+  }
+  std::u16string Value(UINT titleId) {
+    const int r = Row(titleId);
+    return r < 0 ? u"<no row>" : zv::ui::ListViewItemText(List(), r, 1);
+  }
+};
+
+TEST(QuickPrintPanel, ATilesClickShowsTheNewValueInItsRow) {
+  struct Case {
+    const char* what;
+    int clicks;
+    void (*click)(CControlSetQuickPrint&);
+    UINT title;
+    UINT value;              // string id of the value, or 0
+    const char16_t* text;    // the value as a number
+  };
+  auto orientation = [](CControlSetQuickPrint& t) { t.OnOrientationClick(); };
+  auto duplex = [](CControlSetQuickPrint& t) { t.OnDuplexClick(FALSE); };
+  auto nup = [](CControlSetQuickPrint& t) { t.OnNupClick(); };
+  auto colour = [](CControlSetQuickPrint& t) { t.OnQualityClick(); };
+  const Case cases[] = {
+      {"landscape", 1, orientation, 6110, 6112, nullptr},
+      {"portrait rotated", 2, orientation, 6110, 8560, nullptr},
+      {"landscape rotated", 3, orientation, 6110, 8561, nullptr},
+      {"portrait again", 4, orientation, 6110, 6111, nullptr},
+      {"long edge", 1, duplex, 6137, 201, nullptr},
+      {"short edge", 2, duplex, 6137, 200, nullptr},
+      {"duplex off", 3, duplex, 6137, 562, nullptr},
+      {"two pages a sheet", 1, nup, 6211, 0, u"2"},
+      {"four pages a sheet", 2, nup, 6211, 0, u"4"},
+      {"one page a sheet", 3, nup, 6211, 562, nullptr},
+      {"grey", 1, colour, 8426, 9049, nullptr},
+      {"monochrome", 2, colour, 8426, 563, nullptr},
+      {"colour", 3, colour, 8426, 148, nullptr},
+  };
+  for (const Case& c : cases) {
+    World w(qptest::kColourModel, true);
+    ASSERT_TRUE(OpenAfterTheBasicPage(w)) << c.what;
+    PanelRows rows{w};
+    ASSERT_NE(rows.List(), nullptr) << c.what;
+    ASSERT_GE(rows.Row(c.title), 0) << c.what << ": the panel has the row";
+    w.Dev()->dmOrientation = DMORIENT_PORTRAIT;
+    w.Main()->dwFlags &= ~(1u << 2);
+    w.Main()->Duplex.wFlags = 1u << 3;
+    w.Main()->Duplex.wDuplex = 1;
+    w.Main()->Nup.wPagesPerSheet = 1;
+    w.Main()->Color.wColorMode = 0;
+    w.pd.SetHeaderBit(214, 12, true);  // the model's grey mode
+    w.pd.SetHeaderBit(214, 29, false);
+    w.pd.setup.bPdlId = 0;
+    for (int i = 0; i < c.clicks; ++i) c.click(*w.tab);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(rows.Value(c.title), c.value ? rows.Str(c.value) : std::u16string(c.text)) << c.what;
+  }
+}
+
+// The record of the colour model's third output tray (index 2) made plain
+// (kind and sub-kind 0) or of a kind, and chosen as the job's tray.
+TEST(QuickPrintPanel, APlainOutputTrayHidesTheReverseOrderRow) {
+  World w(qptest::kColourModel, true);
+  ASSERT_TRUE(OpenAfterTheBasicPage(w));
+  PanelRows rows{w};
+  ASSERT_NE(rows.List(), nullptr);
+  ASSERT_GE(rows.Row(6141), 0) << "the panel shows the reverse-order row";
+  ModelDataRecord* tray = w.pd.GetMDRecord(6, 2);
+  ASSERT_NE(tray, nullptr);
+  auto setKind = [&](WORD kind, WORD subKind) {
+    std::memcpy(reinterpret_cast<BYTE*>(tray) + 14, &kind, 2);
+    std::memcpy(reinterpret_cast<BYTE*>(tray) + 18, &subKind, 2);
+  };
+  struct Step {
+    const char* what;
+    WORD kind, subKind;
+    bool modelHides;  // header +190 bit 19
+    bool shown;
+  };
+  const Step steps[] = {
+      {"plain tray", 0, 0, false, false},
+      {"tray of a kind again", 7, 1, false, true},
+      {"kind 0 alone is no plain tray", 0, 1, false, true},
+      {"the model hides the row", 7, 1, true, false},
+      {"shown again", 7, 1, false, true},
+  };
+  for (const Step& s : steps) {
+    setKind(s.kind, s.subKind);
+    w.pd.SetHeaderBit(190, 19, s.modelHides);
+    ASSERT_TRUE(w.tab->LoadOutputTrayTable()) << s.what;
+    w.tab->SetChosenTray(2);
+    w.tab->ApplyOutputTray();
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(rows.Row(6141) >= 0, s.shown) << s.what;
+    if (s.shown) {
+      EXPECT_EQ(rows.Row(6141), rows.Row(6122) + 1) << s.what << ": under the collate row";
+    }
+    EXPECT_EQ((w.Main()->dwFlags & (1u << 19)) != 0, s.kind == 0 && s.subKind == 0) << s.what;
+  }
+}
+
+}  // namespace

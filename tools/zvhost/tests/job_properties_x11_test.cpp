@@ -1,0 +1,76 @@
+// `zvhost properties "Morvade Demo Printer" --document --tab Job` in an X
+// window on a virtual X server: the Job page shows, xdotool checks its
+// custom job name box and presses OK, and the settings interface then reads
+// the custom job name setting from the saved defaults; Cancel saves nothing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+#include "host_run.h"
+#include "host_x11.h"
+#include "platform/prsht.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+
+namespace {
+
+using hosttest::Host;
+using hosttest::Result;
+using namespace hostx;
+
+const char kPrinter[] = "Morvade Demo Printer";
+constexpr int kCustomName = 23113;  // the custom job name check box
+
+std::string JobName() {
+  const Result r = Host({"settings", kPrinter, "get", "job-name"});
+  const std::string key = "job-name = ";
+  const size_t at = r.out.find(key);
+  return r.code == 0 && at != std::string::npos ? r.out.substr(at + key.size(), 1) : "?";
+}
+
+class ZvHostJobPageOnX : public PropertiesOnX {};
+
+TEST_F(ZvHostJobPageOnX, CheckingTheCustomJobNameAndOkSaveIt) {
+  struct Case {
+    const char* name;
+    int button;
+    const char* after;
+  } cases[] = {{"Cancel", IDCANCEL, "1"}, {"OK", IDOK, "2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path state = folder_ / c.name;
+    std::filesystem::create_directories(state);
+    Use(state);
+    ASSERT_EQ(Host({"demo"}).code, 0);
+    ASSERT_EQ(JobName(), "1") << "the demo printer names jobs by their application";
+    const std::filesystem::path pictures = state / "pictures";
+    HostOnThread command({"properties", kPrinter, "--document", "--tab", "Job", "--png", pictures.string()});
+    std::atomic<bool>& ended = command.ended;
+    const Result& result = command.result;
+
+    HWND sheet = nullptr, box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      if (ended) return true;
+      if (!std::filesystem::exists(pictures / "page-04-Job.png")) return false;
+      sheet = FindXWindowHolding(kCustomName);
+      HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
+      box = page ? zv::ui::FindById(page, kCustomName) : nullptr;
+      return box && IsWindowVisible(box) && IsWindowEnabled(box);
+    })) << "the sheet never showed the Job page";
+    ASSERT_FALSE(ended) << result.out << result.err;
+    ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    ASSERT_TRUE(ClickAt(CentreOf(box)));
+    EXPECT_TRUE(WaitFor([&] { return SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 300))
+        << "the click did not check the box";
+    HWND button = GetDlgItem(sheet, c.button);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(ClickAt(CentreOf(button)));
+    ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << c.name << " did not end the sheet";
+    EXPECT_EQ(result.code, 0) << result.out << result.err;
+    EXPECT_EQ(JobName(), c.after) << result.out << result.err;
+  }
+}
+
+}  // namespace
