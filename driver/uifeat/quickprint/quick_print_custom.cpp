@@ -6,7 +6,9 @@
 // percentages are the printer data's one fit computation; the page stores
 // them when the orientation changes.
 #include <algorithm>
+#include <cstring>
 
+#include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "uifeat/quick_print_tab.h"
 
@@ -18,6 +20,21 @@ constexpr DWORD kUncomputedFit = 100;
 constexpr DWORD kFitMask = 0xFFFu;
 constexpr int kFitHorizontalShift = 7;
 constexpr int kFitVerticalShift = 19;
+
+// The model-data section of the media sizes.
+constexpr WORD kMediaSizeSection = 3;
+// A paper source's limits: longest and shortest length, widest and
+// narrowest width (16-bit words of its record).
+constexpr size_t kLongestLength = 32, kShortestLength = 34, kWidestWidth = 36, kNarrowestWidth = 38;
+
+WORD RecordWord(const ModelDataRecord* pRecord, size_t offset) {
+  WORD w = 0;
+  std::memcpy(&w, reinterpret_cast<const BYTE*>(pRecord) + offset, sizeof w);
+  return w;
+}
+
+// A limit in the unit of a size whose unit flag is 0.
+long long ConvertedLimit(WORD wLimit) { return static_cast<long long>(wLimit * 10 / 25.4) * 10; }
 
 }  // namespace
 
@@ -37,11 +54,13 @@ void CControlSetQuickPrint::FreeCustomPaperSizes() {
     if (m_pCpsHeadW) CpsFree(m_pCpsHeadW);
     delete m_pCpsHeadW;
     m_pCpsHeadW = nullptr;
+    m_pCpsCurrentW = nullptr;
     return;
   }
   if (m_pCpsHead) CpsFree(m_pCpsHead);
   delete m_pCpsHead;
   m_pCpsHead = nullptr;
+  m_pCpsCurrent = nullptr;
 }
 
 CPSNode* CControlSetQuickPrint::FindCustomPaperSize(DWORD k) { return m_pCpsHead ? CpsNth(m_pCpsHead, k) : nullptr; }
@@ -105,4 +124,76 @@ void CControlSetQuickPrint::UpdateFitScale() {
 void CControlSetQuickPrint::StoreScale(DWORD dwValue) {
   m_dwStoredScale = dwValue < m_dwSmallestScale ? m_dwSmallestScale : std::min(dwValue, m_dwLargestFit);
   if (PDMAIN* m = GetMainBlock()) m->wFitScale = static_cast<WORD>(std::min<DWORD>(m_dwStoredScale, 0xFFFF));
+}
+
+// ---- Custom sizes against the paper source --------------------------------------
+
+bool CControlSetQuickPrint::LoadPaperSourceTable() {
+  m_pPaperSourceTable = nullptr;
+  m_nPaperSourceCount = 0;
+  CPrinterCommonData* pCommon = GetPrinterCommonData();
+  if (!pCommon || !pCommon->GetPaperSourceTable(&m_pPaperSourceTable, &m_nPaperSourceCount)) {
+    m_pPaperSourceTable = nullptr;
+    m_nPaperSourceCount = 0;
+    return false;
+  }
+  return m_pPaperSourceTable != nullptr && m_nPaperSourceCount > 0;
+}
+
+// The limits of the document's paper source against a size in the unit the
+// unit flag names; false when the source has no record.
+static bool FitsSourceOf(const PDMAIN* m, const CommonRecordEntry* pTable, INT nCount, long long width,
+                         long long length, bool bSourceUnit) {
+  if (!m || !pTable || m->Paper.wSourceIdx >= nCount) return false;
+  const ModelDataRecord* pSource = pTable[m->Paper.wSourceIdx].pRecord;
+  if (!pSource) return false;
+  auto limit = [&](size_t offset) -> long long {
+    const WORD w = RecordWord(pSource, offset);
+    return bSourceUnit ? w : ConvertedLimit(w);
+  };
+  return limit(kLongestLength) >= length && length >= limit(kShortestLength) && limit(kWidestWidth) >= width &&
+         width >= limit(kNarrowestWidth);
+}
+
+bool CControlSetQuickPrint::CustomSizeFits(const CPSNode* pNode) {
+  if (!pNode) return false;
+  return FitsSourceOf(GetMainBlock(), m_pPaperSourceTable, m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
+                      pNode->rec.nUnit != 0);
+}
+
+bool CControlSetQuickPrint::CustomSizeFits(const CPSNodeW* pNode) {
+  if (!pNode) return false;
+  return FitsSourceOf(GetMainBlock(), m_pPaperSourceTable, m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
+                      pNode->rec.nUnit != 0);
+}
+
+bool CControlSetQuickPrint::IsPaperSizeAllowedForSource() {
+  const PDMAIN* m = GetMainBlock();
+  CApiPrinterData* pd = GetPrinterData();
+  if (!m || !pd) return false;
+  const INT nModelSizes = pd->GetMDRecordCount(kMediaSizeSection);
+  if (nModelSizes < 0 || m->Paper.wDestPaperSizeIdx < nModelSizes) return true;
+  // The k-th custom size after the model sizes; none when the list ends first.
+  const DWORD k = static_cast<DWORD>(m->Paper.wDestPaperSizeIdx - nModelSizes);
+  if (UsesWideCustomList()) {
+    const CPSNodeW* p = m_pCpsHeadW ? CpsNth(m_pCpsHeadW, k) : nullptr;
+    return p && CustomSizeFits(p);
+  }
+  const CPSNode* p = m_pCpsHead ? CpsNth(m_pCpsHead, k) : nullptr;
+  return p && CustomSizeFits(p);
+}
+
+void CControlSetQuickPrint::SelectCustomSize(INT n) {
+  FreeCustomPaperSizes();
+  if (!MakeCustomPaperHead()) return;
+  // Nothing stored, or nothing readable: no list and no current size.
+  if (!LoadCustomPaperSizes()) {
+    FreeCustomPaperSizes();
+    return;
+  }
+  if (n < 0) return;
+  if (UsesWideCustomList())
+    m_pCpsCurrentW = CpsNth(m_pCpsHeadW, static_cast<DWORD>(n));
+  else
+    m_pCpsCurrent = CpsNth(m_pCpsHead, static_cast<DWORD>(n));
 }

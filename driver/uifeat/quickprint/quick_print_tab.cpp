@@ -331,8 +331,21 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   }
   // 16. No manual duplex on a client.
   if ((ModelWord(198) & Bit(9)) && m_pPrinterData->IsThisClient()) m->Duplex.wFlags &= ~Bit(1);
-  // 18. The panel.
+  // 17. The Quick Print default of the universal driver: a custom size the
+  // selected paper source cannot take goes back to the first paper size.
   CPanelDlg* pPanel = Panel();
+  if (IsPanelShown() && m_pPrinterData->IsGenericDriver()) {
+    DWORD dwDefault = 0, cb = sizeof dwDefault;
+    const bool bDefault = m_pPrinterData->GetPrinterRegData("ZvQPDefault", &dwDefault, &cb) && dwDefault == 1;
+    if ((bDefault || (s->sAdminFlags.dwFlags & Bit(10))) && LoadPaperSourceTable() &&
+        !IsPaperSizeAllowedForSource()) {
+      m->Paper.wDestPaperSizeIdx = 0;
+      m->dwPrintSize &= ~Bit(31);
+      if (pPanel && pPanel->IsCreated()) pPanel->LoadPaperSizeRecords();
+      if (IsDuplexAvailable()) m->Duplex.wFlags |= Bit(3); else m->Duplex.wFlags &= ~Bit(3);
+    }
+  }
+  // 18. The panel.
   if (pPanel && pPanel->IsCreated() && m_bDevModeChanged) {
     const PrivateBlockHeader* pPoster = m_pPrinterData->FindPrivateBlock(kPosterBlockId, 0);
     const DWORD tiling = (pPoster && pPoster->dwSize >= 32) ? At<DWORD>(pPoster, 28) : kNoPoster;

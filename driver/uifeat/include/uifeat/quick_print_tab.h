@@ -408,6 +408,19 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   DWORD ComputeFitScale(WORD wPaperIndex, DWORD* pdwHorizontal, DWORD* pdwVertical, bool bFullSize);
   void UpdateFitScale();
   void StoreScale(DWORD dwValue);
+  // Custom sizes against the paper source of pdMain (quick_print_custom.cpp):
+  // the model's paper sources as a table (true when the model has one);
+  // whether a size lies within the source's longest and shortest lengths and
+  // widest and narrowest widths; whether the document's paper size may come
+  // from that source (a model size always may); the list read again with its
+  // n-th size as the current one.
+  bool LoadPaperSourceTable();
+  bool CustomSizeFits(const CPSNode* pNode);
+  bool CustomSizeFits(const CPSNodeW* pNode);
+  bool IsPaperSizeAllowedForSource();
+  void SelectCustomSize(INT n);
+  const CPSNode* CurrentCustomSize() const { return m_pCpsCurrent; }
+  const CPSNodeW* CurrentCustomSizeW() const { return m_pCpsCurrentW; }
 
  protected:
   // Tray tables (installed trays and finishers) and the chosen trays.
@@ -427,6 +440,12 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // percentages of the last computation.
   CPSNode* m_pCpsHead = nullptr;
   CPSNodeW* m_pCpsHeadW = nullptr;
+  // The current size of each chain (none: null) and the model's paper
+  // sources.
+  CPSNode* m_pCpsCurrent = nullptr;
+  CPSNodeW* m_pCpsCurrentW = nullptr;
+  CommonRecordEntry* m_pPaperSourceTable = nullptr;
+  INT m_nPaperSourceCount = 0;
   DWORD m_dwLargestFit = 0;
   DWORD m_dwSmallestScale = 20;
   DWORD m_dwStoredScale = 0;

@@ -68,6 +68,10 @@ class QpPrinterData : public tabtest::TabPrinterData {
   }
   HANDLE hPrinter = nullptr;  // a spooler printer's handle, when a test needs its driver files
   LPCWSTR GetPrinterName() override { return u"Quick Print Test Printer"; }
+  // The driver's name (empty: the base's); a name with "Generic" in it is
+  // the universal driver.
+  std::u16string driverName;
+  LPCWSTR GetDriverName() override { return driverName.empty() ? TabPrinterData::GetDriverName() : driverName.c_str(); }
   HANDLE GetPrinterHandle() override { return hPrinter ? hPrinter : TabPrinterData::GetPrinterHandle(); }
   bool HasWritePermission() override { return bWrite; }
   bool IsThisClient() override { return bClient; }

@@ -6,6 +6,7 @@
 
 #include "framework/custom_paper_store.h"
 #include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
 
 namespace {
 
@@ -151,6 +152,181 @@ TEST(QuickPrintCustomSizes, AFitThatCannotBeComputedIsStoredAs100) {
     w.tab->OnOrientationClick();
     EXPECT_LT(w.Main()->wFitScale, 100) << c.what;
     EXPECT_GE(w.Main()->wFitScale, 20) << c.what;
+  }
+}
+
+// Every paper source of the model takes the given limits: longest and
+// shortest length, widest and narrowest width. False when a source record is
+// too short to hold them.
+bool SetSourceLimits(World& w, WORD longest, WORD shortest, WORD widest, WORD narrowest) {
+  const INT n = w.pd.GetMDRecordCount(5);
+  if (n <= 0) return false;
+  for (INT i = 0; i < n; ++i) {
+    ModelDataRecord* r = w.pd.GetMDRecord(5, static_cast<WORD>(i));
+    if (!r || r->dwLength < 40) return false;
+    const WORD limits[4] = {longest, shortest, widest, narrowest};
+    std::memcpy(reinterpret_cast<BYTE*>(r) + 32, limits, sizeof limits);
+  }
+  return true;
+}
+
+CPSRecord Size(const char* pszName, INT width, INT length, INT unit) {
+  CPSRecord r{};
+  std::strcpy(r.szName, pszName);
+  r.nWidth = width, r.nLength = length, r.nUnit = unit;
+  return r;
+}
+
+// A custom size against the paper source of pdMain: a size whose unit flag
+// is set is compared with the source's limits as they are, one whose flag is
+// 0 with each limit taken as truncate(limit x 10 / 25.4) x 10 (432 gives
+// 1700, 140 gives 550, 300 gives 1180, 100 gives 390).
+TEST(QuickPrintCustomSizes, ASizeFitsWithinTheLimitsOfTheDocumentsSource) {
+  World w;
+  StoreList(w, std::vector<CPSRecord>{Size("One", 200, 279, kCpsUnitMm)});
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(SetSourceLimits(w, 432, 140, 300, 100));
+  ASSERT_TRUE(w.tab->LoadPaperSourceTable());
+  w.Main()->Paper.wSourceIdx = 0;
+  w.tab->FreeCustomPaperSizes();
+  ASSERT_TRUE(w.tab->MakeCustomPaperHead());
+  ASSERT_TRUE(w.tab->LoadCustomPaperSizes());
+  CPSNode* node = w.tab->FindCustomPaperSize(0);
+  ASSERT_NE(node, nullptr);
+  struct Case {
+    INT unit, width, length;
+    bool fits;
+  };
+  const Case cases[] = {
+      {kCpsUnitMm, 200, 279, true},   {kCpsUnitMm, 300, 432, true},    {kCpsUnitMm, 100, 140, true},
+      {kCpsUnitMm, 200, 433, false},  {kCpsUnitMm, 200, 139, false},   {kCpsUnitMm, 301, 279, false},
+      {kCpsUnitMm, 99, 279, false},   {kCpsUnitInch, 1000, 1700, true}, {kCpsUnitInch, 1000, 550, true},
+      {kCpsUnitInch, 1000, 1701, false}, {kCpsUnitInch, 1000, 549, false}, {kCpsUnitInch, 1180, 1000, true},
+      {kCpsUnitInch, 1181, 1000, false}, {kCpsUnitInch, 389, 1000, false}, {kCpsUnitInch, 1000, 279, false},
+  };
+  for (const Case& c : cases) {
+    node->rec.nUnit = c.unit, node->rec.nWidth = c.width, node->rec.nLength = c.length;
+    EXPECT_EQ(w.tab->CustomSizeFits(node), c.fits) << c.unit << " " << c.width << " x " << c.length;
+  }
+  // A source index past the model's sources has no limits to fit.
+  node->rec.nUnit = kCpsUnitMm, node->rec.nWidth = 200, node->rec.nLength = 279;
+  w.Main()->Paper.wSourceIdx = static_cast<WORD>(w.pd.GetMDRecordCount(5));
+  EXPECT_FALSE(w.tab->CustomSizeFits(node));
+  EXPECT_FALSE(w.tab->CustomSizeFits(static_cast<const CPSNode*>(nullptr)));
+}
+
+// A model size may always come from the source; a custom size (an index past
+// the model's sizes) only when it fits, and an index past the stored sizes
+// never. The wide records of a Vietnamese UI follow the same rules.
+TEST(QuickPrintCustomSizes, ThePaperSizeOfTheDocumentAgainstItsSource) {
+  {
+    World w;
+    StoreList(w, std::vector<CPSRecord>{Size("Fits", 200, 279, kCpsUnitMm), Size("Long", 200, 500, kCpsUnitMm)});
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(SetSourceLimits(w, 432, 140, 300, 100));
+    ASSERT_TRUE(w.tab->LoadPaperSourceTable());
+    w.Main()->Paper.wSourceIdx = 0;
+    w.tab->SelectCustomSize(0);
+    const WORD m = static_cast<WORD>(w.pd.GetMDRecordCount(3));
+    ASSERT_GT(m, 0);
+    const struct {
+      WORD index;
+      bool allowed;
+    } cases[] = {{0, true}, {static_cast<WORD>(m - 1), true}, {m, true}, {static_cast<WORD>(m + 1), false},
+                 {static_cast<WORD>(m + 2), false}};
+    for (const auto& c : cases) {
+      w.Main()->Paper.wDestPaperSizeIdx = c.index;
+      EXPECT_EQ(w.tab->IsPaperSizeAllowedForSource(), c.allowed) << c.index << " of " << m << " model sizes";
+    }
+  }
+  {
+    World w;
+    w.pd.wLanguage = 0x042A;
+    CPSRecordW r{};
+    r.wszName[0] = u'V';
+    r.nWidth = 200, r.nLength = 500, r.nUnit = kCpsUnitMm;
+    StoreList(w, std::vector<CPSRecordW>{r});
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(SetSourceLimits(w, 432, 140, 300, 100));
+    ASSERT_TRUE(w.tab->LoadPaperSourceTable());
+    w.Main()->Paper.wSourceIdx = 0;
+    w.tab->SelectCustomSize(0);
+    ASSERT_NE(w.tab->CurrentCustomSizeW(), nullptr);
+    w.Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(w.pd.GetMDRecordCount(3));
+    EXPECT_FALSE(w.tab->IsPaperSizeAllowedForSource()) << "500 is longer than 432";
+    w.tab->FindCustomPaperSizeW(0)->rec.nLength = 400;
+    EXPECT_TRUE(w.tab->IsPaperSizeAllowedForSource());
+  }
+}
+
+// The list read again with its n-th size current: none past the list, and
+// no list at all when nothing is stored.
+TEST(QuickPrintCustomSizes, SelectingACustomSizeReadsTheListAgain) {
+  World w;
+  StoreList(w, std::vector<CPSRecord>{Size("First", 200, 279, kCpsUnitMm), Size("Second", 210, 297, kCpsUnitMm)});
+  ASSERT_TRUE(w.Open());
+  w.tab->SelectCustomSize(0);
+  ASSERT_NE(w.tab->CurrentCustomSize(), nullptr);
+  EXPECT_STREQ(w.tab->CurrentCustomSize()->rec.szName, "First");
+  w.tab->SelectCustomSize(1);
+  ASSERT_NE(w.tab->CurrentCustomSize(), nullptr);
+  EXPECT_STREQ(w.tab->CurrentCustomSize()->rec.szName, "Second");
+  w.tab->SelectCustomSize(5);
+  EXPECT_EQ(w.tab->CurrentCustomSize(), nullptr);
+  EXPECT_NE(w.tab->FindCustomPaperSize(1), nullptr) << "the list itself is read";
+  // A size stored since is in the list read again.
+  StoreList(w, std::vector<CPSRecord>{Size("Only", 100, 150, kCpsUnitMm)});
+  w.tab->SelectCustomSize(0);
+  ASSERT_NE(w.tab->CurrentCustomSize(), nullptr);
+  EXPECT_STREQ(w.tab->CurrentCustomSize()->rec.szName, "Only");
+  // Nothing stored: no list and no current size.
+  StoreList(w, std::vector<CPSRecord>{});
+  w.tab->SelectCustomSize(0);
+  EXPECT_EQ(w.tab->CurrentCustomSize(), nullptr);
+  EXPECT_EQ(w.tab->FindCustomPaperSize(0), nullptr);
+}
+
+// Entering the page with the panel shown on the universal driver: when
+// "ZvQPDefault" is 1 or the setup makes Quick Print the default tab, a
+// custom size the document's source cannot take goes back to the first
+// paper size and the print size stops being the output size.
+TEST(QuickPrintActivate, AUniversalDriverCustomSizeTheSourceCannotTakeGoesBackToTheFirstSize) {
+  struct Case {
+    const char* what;
+    const char16_t* driver;
+    DWORD qpDefault;      // "ZvQPDefault"; 2: not stored
+    bool tabDefault;      // setup +16 bit 10
+    bool panelShown;
+    INT length;           // the custom size's length, tenths of a millimetre
+    bool reset;
+  };
+  const Case cases[] = {
+      {"ZvQPDefault 1", u"Morvade Generic PCL", 1, false, true, 500, true},
+      {"Quick Print the default tab", u"Morvade Generic PCL", 2, true, true, 500, true},
+      {"neither", u"Morvade Generic PCL", 0, false, true, 500, false},
+      {"the size fits", u"Morvade Generic PCL", 1, false, true, 279, false},
+      {"not the universal driver", u"Morvade ZV-C4535 PCL", 1, false, true, 500, false},
+      {"panel hidden", u"Morvade Generic PCL", 1, false, false, 500, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    w.pd.driverName = c.driver;
+    if (c.qpDefault != 2) w.pd.SetDword("ZvQPDefault", c.qpDefault);
+    if (c.tabDefault) w.pd.Locks() |= 1u << 10;
+    StoreList(w, std::vector<CPSRecord>{Size("Custom", 200, c.length, kCpsUnitMm)});
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(SetSourceLimits(w, 432, 140, 300, 100));
+    CPanelDlg* panel = w.tab->Panel();
+    ASSERT_NE(panel, nullptr);
+    if (!c.panelShown) panel->Hide();
+    const WORD custom = static_cast<WORD>(w.pd.GetMDRecordCount(3));
+    w.Main()->Paper.wSourceIdx = 0;
+    w.Main()->Paper.wDestPaperSizeIdx = custom;
+    w.Main()->dwPrintSize |= 1u << 31;
+    ASSERT_TRUE(w.tab->Activate(0));
+    EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, c.reset ? 0 : custom);
+    EXPECT_EQ((w.Main()->dwPrintSize >> 31) & 1u, c.reset ? 0u : 1u);
   }
 }
 
