@@ -70,14 +70,9 @@ TEST_F(ZvHostDevicePageOnX, CheckingTheHardDiskAndOkSaveItInTheSetup) {
   const Result& result = command.result;
 
   HWND sheet = nullptr, tree = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-01-Device.png")) return false;
-    sheet = FindXWindowHolding(kOptionTree);
-    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
-    tree = page ? zv::ui::FindById(page, kOptionTree) : nullptr;
-    return tree && IsWindowVisible(tree) && TreeItems(tree).size() > kHardDisk;
-  })) << "the sheet never showed the Device page";
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-01-Device.png", kOptionTree, &sheet, &tree,
+                                 [](HWND h) { return TreeItems(h).size() > kHardDisk; }))
+      << "the sheet never showed the Device page";
   ASSERT_FALSE(ended) << result.out << result.err;
 
   // The X window shows the device picture the command wrote of the page.

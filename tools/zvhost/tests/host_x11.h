@@ -24,6 +24,7 @@
 #include "own_state_folder.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
+#include "platform/prsht.h"
 #include "platform/ui_present.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -152,6 +153,23 @@ struct HostOnThread {
     thread.join();
   }
 };
+
+// Waits until the command's sheet has written the page picture and shows,
+// on its current page, a visible control of this id that `ready` (when
+// given) accepts; the sheet and the control come back through the pointers.
+// True also when the command ended first (the caller checks `ended`); false
+// when the wait ran out.
+inline bool WaitForPageControl(const HostOnThread& command, const std::filesystem::path& picture, INT nCtrlId,
+                               HWND* pSheet, HWND* pControl, const std::function<bool(HWND)>& ready = nullptr) {
+  return WaitFor([&] {
+    if (command.ended) return true;
+    if (!std::filesystem::exists(picture)) return false;
+    *pSheet = FindXWindowHolding(nCtrlId);
+    HWND page = *pSheet ? PropSheet_GetCurrentPageHwnd(*pSheet) : nullptr;
+    *pControl = page ? zv::ui::FindById(page, nCtrlId) : nullptr;
+    return *pControl && IsWindowVisible(*pControl) && (!ready || ready(*pControl));
+  });
+}
 
 // Each test on a state folder of its own, on a virtual X server with
 // xdotool.

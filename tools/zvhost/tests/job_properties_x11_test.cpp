@@ -51,14 +51,9 @@ TEST_F(ZvHostJobPageOnX, CheckingTheCustomJobNameAndOkSaveIt) {
     const Result& result = command.result;
 
     HWND sheet = nullptr, box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      if (ended) return true;
-      if (!std::filesystem::exists(pictures / "page-04-Job.png")) return false;
-      sheet = FindXWindowHolding(kCustomName);
-      HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
-      box = page ? zv::ui::FindById(page, kCustomName) : nullptr;
-      return box && IsWindowVisible(box) && IsWindowEnabled(box);
-    })) << "the sheet never showed the Job page";
+    ASSERT_TRUE(WaitForPageControl(command, pictures / "page-04-Job.png", kCustomName, &sheet, &box,
+                                   [](HWND h) { return IsWindowEnabled(h) != FALSE; }))
+        << "the sheet never showed the Job page";
     ASSERT_FALSE(ended) << result.out << result.err;
     ASSERT_EQ(SendMessageW(box, BM_GETCHECK, 0, 0), BST_UNCHECKED);
     ASSERT_TRUE(ClickAt(CentreOf(box)));

@@ -408,14 +408,9 @@ TEST_F(ZvHostPropertiesOnX, ClickingTheOrientationTileOnTheQuickPrintPage) {
   const Result& result = command.result;
 
   HWND sheet = nullptr, tile = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    if (ended) return true;
-    if (!std::filesystem::exists(pictures / "page-01-Quick_Print.png")) return false;
-    sheet = FindXWindowHolding(kQuickPrintOrientationTile);
-    HWND page = sheet ? PropSheet_GetCurrentPageHwnd(sheet) : nullptr;
-    tile = page ? zv::ui::FindById(page, kQuickPrintOrientationTile) : nullptr;
-    return tile && IsWindowVisible(tile);
-  })) << "the sheet never showed the Quick Print page";
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-01-Quick_Print.png", kQuickPrintOrientationTile, &sheet,
+                                 &tile))
+      << "the sheet never showed the Quick Print page";
   ASSERT_FALSE(ended) << result.out << result.err;
 
   // The tile as the X window shows it before the click, once drawn.

@@ -233,6 +233,17 @@ class DeviceTabTest : public ::testing::Test {
     return rc == ERROR_SUCCESS ? static_cast<long long>(v) : -1;
   }
   HWND Page() { return tab->GetPageWindow(); }
+  // A printer without drawer whose setup has no option installed, 2048 MB of
+  // memory and a RAM disk of 64: the starting record of the round trips.
+  PRINTER_SETUP* UsePlainSetup() {
+    UsePrinter(nullptr);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->dwOptionFlags &= ~0x7u;
+    pSetup->dwInstalledMemory = 2048;
+    pSetup->dwRamDiskSize = 64;
+    return pSetup;
+  }
   // The settings object on the same model and a copy of a setup record.
   struct Reference {
     CDriverControl dc;
@@ -385,12 +396,7 @@ TEST_F(DeviceTabTest, MemoryAndRamDiskFollowSetMemoryAndSetRam) {
       {"less memory holds the RAM disk", true, 600, 400},
   };
   for (const Case& c : cases) {
-    UsePrinter(nullptr);
-    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
-    pSetup->dwInstalledOptions = 0;
-    pSetup->dwOptionFlags &= ~0x7u;
-    pSetup->dwInstalledMemory = 2048;
-    pSetup->dwRamDiskSize = 64;
+    PRINTER_SETUP* pSetup = UsePlainSetup();
     Reference ref(*pSetup);
     Open();
     if (c.ramDisk) {
@@ -469,12 +475,7 @@ TEST_F(DeviceTabTest, AfterOkTheStoredSetupIsTheSettingsObjectsRecord) {
       {"duplex unit on and off, RAM disk", {kDuplexUnit, kDuplexUnit, kRamDisk}, 0, 120},
   };
   for (const Case& c : cases) {
-    UsePrinter(nullptr);
-    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
-    pSetup->dwInstalledOptions = 0;
-    pSetup->dwOptionFlags &= ~0x7u;
-    pSetup->dwInstalledMemory = 2048;
-    pSetup->dwRamDiskSize = 64;
+    PRINTER_SETUP* pSetup = UsePlainSetup();
     Reference ref(*pSetup);
     Open();
     for (INT i : c.toggles) {
@@ -521,12 +522,7 @@ TEST_F(DeviceTabTest, ASetupMadeByTheSettingsObjectShowsOnThePage) {
       {"RAM disk with its size", {kRamDisk}, 0, 200},
   };
   for (const Case& c : cases) {
-    UsePrinter(nullptr);
-    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
-    pSetup->dwInstalledOptions = 0;
-    pSetup->dwOptionFlags &= ~0x7u;
-    pSetup->dwInstalledMemory = 2048;
-    pSetup->dwRamDiskSize = 64;
+    PRINTER_SETUP* pSetup = UsePlainSetup();
     // The option ids of the page, read from a page on the starting record.
     Open();
     std::vector<DeviceOptionEntry> options;
