@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "dm2pt.h"
 #include "pt2dm.h"
 #include "framework/modeldata/record.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "print_capabilities.h"
 #include "pt_schema.h"
@@ -143,6 +145,61 @@ class CapsGroup2Test : public InstalledPrinterTest {
       "xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema' "
       "xmlns:ns0000='http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_'>";
 
+  // The machine's default logon name (HKLM): a test sets it or removes it;
+  // TearDown puts back what was there before the first change, however the
+  // test ended. The store behind HKLM belongs to this program's own state
+  // folder, so programs running side by side do not see each other's value.
+  static constexpr char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+  static constexpr char kLogonValue[] = "DefaultUserName";
+  // nullptr removes the value; else it is stored as a string with its
+  // terminating zero, as the system stores it.
+  void SetLogonName(const char* name) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kWinlogon, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              &disposition),
+              ERROR_SUCCESS);
+    if (!logonSaved_) {
+      logonSaved_ = true;
+      logonKeyMade_ = disposition == REG_CREATED_NEW_KEY;
+      DWORD type = 0, cb = 0;
+      if (RegQueryValueExA(key, kLogonValue, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS) {
+        std::vector<BYTE> bytes(cb);
+        if (RegQueryValueExA(key, kLogonValue, nullptr, &type, bytes.data(), &cb) == ERROR_SUCCESS) {
+          bytes.resize(cb);
+          logonBefore_ = bytes;
+          logonTypeBefore_ = type;
+        }
+      }
+    }
+    if (name)
+      EXPECT_EQ(RegSetValueExA(key, kLogonValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                               static_cast<DWORD>(std::strlen(name) + 1)),
+                ERROR_SUCCESS);
+    else
+      RegDeleteValueA(key, kLogonValue);
+    RegCloseKey(key);
+  }
+  void TearDown() override {
+    if (logonSaved_) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kWinlogon, 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        if (logonBefore_)
+          RegSetValueExA(key, kLogonValue, 0, logonTypeBefore_, logonBefore_->data(),
+                         static_cast<DWORD>(logonBefore_->size()));
+        else
+          RegDeleteValueA(key, kLogonValue);
+        RegCloseKey(key);
+      }
+      if (logonKeyMade_) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kWinlogon);
+    }
+    InstalledPrinterTest::TearDown();
+  }
+
+ private:
+  bool logonSaved_ = false, logonKeyMade_ = false;
+  std::optional<std::vector<BYTE>> logonBefore_;
+  DWORD logonTypeBefore_ = REG_SZ;
 };
 
 // ---- Output colour and the gated job features.
@@ -340,14 +397,26 @@ TEST_F(CapsGroup2Test, JobPropertiesFollowModelAndSetup) {
 
 TEST_F(CapsGroup2Test, UserNameSourcesAndTheTicketAgree) {
   const std::string tooLong(300, 'u');  // more than the 260-byte buffer: unreadable
+  // The registry's logon name is read into 31 bytes, its terminating zero
+  // included: 30 characters fit, 31 do not.
+  const std::string logon30(30, 'r'), logon31(31, 'r'), logon40(40, 'r');
   struct Case {
     const char* name;
     const char* setupName;
     DWORD h202, h206;
     std::string user;  // the thread's user ("" leaves it)
     const char* expected;
+    const char* logon = nullptr;  // the machine's default logon name (nullptr: none)
   };
   const Case cases[] = {
+      {"registry name of 30 characters", "", 0, 0x80000 | 0x20000000, "zed", logon30.c_str(), logon30.c_str()},
+      {"registry name of 31 characters: empty, no other source", "", 0, 0x80000 | 0x20000000, "zed", "",
+       logon31.c_str()},
+      {"registry name of 40 characters", "", 0, 0x80000, "", "", logon40.c_str()},
+      {"no registry name", "", 0, 0x80000 | 0x20000000, "zed", "", nullptr},
+      {"registry name with a quote", "", 0, 0x80000, "", "", "r\"q"},
+      {"setup name before the registry's", "ABC", 0, 0x80000, "", "ABC", logon30.c_str()},
+      {"registry name without its mask", "", 0, 0x20000000, "zed", "zed", logon30.c_str()},
       {"setup name wins", "ABC", 0, 0x20000000, "zed", "ABC"},
       {"setup name with a quote", "A\"BC", 0, 0, "", ""},
       {"setup name with a control character", "A\x01" "B", 0, 0, "", ""},
@@ -359,6 +428,7 @@ TEST_F(CapsGroup2Test, UserNameSourcesAndTheTicketAgree) {
   for (const Case& c : cases) {
     std::unique_ptr<zv::settings::ScopedSetting> user;
     if (!c.user.empty()) user = std::make_unique<zv::settings::ScopedSetting>("User", c.user);
+    ASSERT_NO_FATAL_FAILURE(SetLogonName(c.logon));
     CapsPrinterData pd;
     Group2Model m;
     m.h202 = c.h202;
