@@ -598,8 +598,10 @@ TEST_F(DeviceTabTest, InstallingTheDuplexUnitEnablesTheQuickPrintDuplexTile) {
       duplexOn = (reinterpret_cast<PDMAIN*>(qpd.GetMainPrivateData())->Duplex.wFlags & 1u) != 0;
       qp->DeActivate(0);
     }
-    qpManager.hActivePage = nullptr;
+    // The page goes with the sheet while the manager still names it, so that
+    // the page's end finds the sheet and frees the panel it holds.
     DestroyWindow(hQpSheet);
+    qpManager.hActivePage = nullptr;
     return std::make_pair(look, duplexOn);
   };
   const auto [before, clickedBefore] = quickPrintDuplex("before");
