@@ -20,6 +20,14 @@ void StoreList(World& w, const std::vector<Record>& records) {
                                   reinterpret_cast<const BYTE*>(records.data()) + n * sizeof(Record));
 }
 
+// A stored size of the wide form (the Vietnamese UI's).
+CPSRecordW SizeW(const char16_t* pszName, INT width, INT length, INT unit) {
+  CPSRecordW r{};
+  for (size_t i = 0; pszName[i] && i + 1 < sizeof(r.wszName) / sizeof(r.wszName[0]); ++i) r.wszName[i] = pszName[i];
+  r.nWidth = width, r.nLength = length, r.nUnit = unit;
+  return r;
+}
+
 TEST(QuickPrintCustomSizes, TheListOfTheLanguagesFormIsLoaded) {
   {
     // Narrow records: a size in thousandths of an inch and one in tenths
@@ -51,10 +59,7 @@ TEST(QuickPrintCustomSizes, TheListOfTheLanguagesFormIsLoaded) {
     // Vietnamese: the wide records, the narrow chain empty.
     World w;
     w.pd.wLanguage = 0x042A;
-    CPSRecordW a{};
-    a.wszName[0] = u'V';
-    a.nWidth = 2100, a.nLength = 2970, a.nUnit = kCpsUnitMm;
-    StoreList(w, std::vector<CPSRecordW>{a});
+    StoreList(w, std::vector<CPSRecordW>{SizeW(u"V", 2100, 2970, kCpsUnitMm)});
     ASSERT_TRUE(w.Open());
     ASSERT_TRUE(w.tab->UsesWideCustomList());
     ASSERT_TRUE(w.tab->MakeCustomPaperHead());
@@ -242,10 +247,7 @@ TEST(QuickPrintCustomSizes, ThePaperSizeOfTheDocumentAgainstItsSource) {
   {
     World w;
     w.pd.wLanguage = 0x042A;
-    CPSRecordW r{};
-    r.wszName[0] = u'V';
-    r.nWidth = 200, r.nLength = 500, r.nUnit = kCpsUnitMm;
-    StoreList(w, std::vector<CPSRecordW>{r});
+    StoreList(w, std::vector<CPSRecordW>{SizeW(u"V", 200, 500, kCpsUnitMm)});
     ASSERT_TRUE(w.Open());
     ASSERT_TRUE(SetSourceLimits(w, 432, 140, 300, 100));
     ASSERT_TRUE(w.tab->LoadPaperSourceTable());
