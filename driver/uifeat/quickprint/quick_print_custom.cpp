@@ -6,8 +6,8 @@
 // percentages are the printer data's one fit computation; the page stores
 // them when the orientation changes.
 #include <algorithm>
-#include <cstring>
 
+#include "framework/dm_constraint.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "uifeat/quick_print_tab.h"
@@ -23,18 +23,6 @@ constexpr int kFitVerticalShift = 19;
 
 // The model-data section of the media sizes.
 constexpr WORD kMediaSizeSection = 3;
-// A paper source's limits: longest and shortest length, widest and
-// narrowest width (16-bit words of its record).
-constexpr size_t kLongestLength = 32, kShortestLength = 34, kWidestWidth = 36, kNarrowestWidth = 38;
-
-WORD RecordWord(const ModelDataRecord* pRecord, size_t offset) {
-  WORD w = 0;
-  std::memcpy(&w, reinterpret_cast<const BYTE*>(pRecord) + offset, sizeof w);
-  return w;
-}
-
-// A limit in the unit of a size whose unit flag is 0.
-long long ConvertedLimit(WORD wLimit) { return static_cast<long long>(wLimit * 10 / 25.4) * 10; }
 
 }  // namespace
 
@@ -140,31 +128,25 @@ bool CControlSetQuickPrint::LoadPaperSourceTable() {
   return m_pPaperSourceTable != nullptr && m_nPaperSourceCount > 0;
 }
 
-// The limits of the document's paper source against a size in the unit the
-// unit flag names; false when the source has no record.
-static bool FitsSourceOf(const PDMAIN* m, const CommonRecordEntry* pTable, INT nCount, long long width,
-                         long long length, bool bSourceUnit) {
-  if (!m || !pTable || m->Paper.wSourceIdx >= nCount) return false;
-  const ModelDataRecord* pSource = pTable[m->Paper.wSourceIdx].pRecord;
-  if (!pSource) return false;
-  auto limit = [&](size_t offset) -> long long {
-    const WORD w = RecordWord(pSource, offset);
-    return bSourceUnit ? w : ConvertedLimit(w);
-  };
-  return limit(kLongestLength) >= length && length >= limit(kShortestLength) && limit(kWidestWidth) >= width &&
-         width >= limit(kNarrowestWidth);
+// A size against the limits of the document's paper source, by the model's
+// one rule for a custom size and a source (the unit flag 0: the limits
+// converted to the size's unit); false for a source the table does not hold.
+static bool FitsSourceOf(CApiPrinterData* pd, const PDMAIN* m, INT nSources, INT width, INT length, INT unit) {
+  if (!pd || !m || m->Paper.wSourceIdx >= nSources) return false;
+  CDMConstraint checker(pd);
+  return checker.IsCustomSizeInSourceRange(m->Paper.wSourceIdx, width, length, static_cast<DWORD>(unit != 0));
 }
 
 bool CControlSetQuickPrint::CustomSizeFits(const CPSNode* pNode) {
-  if (!pNode) return false;
-  return FitsSourceOf(GetMainBlock(), m_pPaperSourceTable, m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
-                      pNode->rec.nUnit != 0);
+  return pNode && m_pPaperSourceTable &&
+         FitsSourceOf(GetPrinterData(), GetMainBlock(), m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
+                      pNode->rec.nUnit);
 }
 
 bool CControlSetQuickPrint::CustomSizeFits(const CPSNodeW* pNode) {
-  if (!pNode) return false;
-  return FitsSourceOf(GetMainBlock(), m_pPaperSourceTable, m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
-                      pNode->rec.nUnit != 0);
+  return pNode && m_pPaperSourceTable &&
+         FitsSourceOf(GetPrinterData(), GetMainBlock(), m_nPaperSourceCount, pNode->rec.nWidth, pNode->rec.nLength,
+                      pNode->rec.nUnit);
 }
 
 bool CControlSetQuickPrint::IsPaperSizeAllowedForSource() {

@@ -716,10 +716,7 @@ int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local) {
   if (node->type != XML_ELEMENT_NODE) return 0;
   const std::string base = detail::BaseName(node);
   // ASCII on both sides compares unit for unit; anything else as UTF-16.
-  bool ascii = true;
-  for (const char c : base)
-    if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-  if (!ascii) return detail::ToU16(std::string_view(base)) == local ? 1 : 0;
+  if (!detail::IsAscii(base)) return detail::ToU16(std::string_view(base)) == local ? 1 : 0;
   if (base.size() != local.size()) return 0;
   for (size_t i = 0; i < base.size(); ++i)
     if (static_cast<char16_t>(static_cast<unsigned char>(base[i])) != local[i]) return 0;

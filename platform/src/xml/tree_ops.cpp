@@ -77,8 +77,7 @@ HRESULT OutBstr(std::string_view utf8, BSTR* out) {
   if (!out) return E_INVALIDARG;
   // Names and values are mostly ASCII: those are widened straight into the
   // BSTR, without a UTF-16 string in between.
-  for (const char c : utf8)
-    if (static_cast<unsigned char>(c) >= 0x80) return OutBstr(std::u16string_view(ToU16(utf8)), out);
+  if (!IsAscii(utf8)) return OutBstr(std::u16string_view(ToU16(utf8)), out);
   *out = SysAllocStringLen(nullptr, static_cast<UINT>(utf8.size()));
   if (!*out) return E_OUTOFMEMORY;
   for (size_t i = 0; i < utf8.size(); ++i) (*out)[i] = static_cast<char16_t>(static_cast<unsigned char>(utf8[i]));

@@ -120,6 +120,13 @@ std::u16string ToU16(const xmlChar* s);
 std::u16string ToU16(std::string_view s);
 std::string ToU8(BSTR s);
 std::string ToU8(std::u16string_view s);
+// Whether every byte of a UTF-8 text is ASCII (each byte then is its own
+// UTF-16 unit).
+inline bool IsAscii(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
 inline const xmlChar* X(const std::string& s) { return reinterpret_cast<const xmlChar*>(s.c_str()); }
 inline const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 HRESULT OutBstr(std::u16string_view s, BSTR* out);

@@ -254,6 +254,8 @@ class OneBitBlit {
       unsigned shift = 7 - static_cast<unsigned>(sx & 7);
       unsigned v = *ps;
       if (kLittleEndian && m_bpp == 1) {
+        // Grey spans go eight pixels a word; the loop below takes colour
+        // and big-endian hosts.
         SpanGrey(pd, ps, shift, n);
         pd += n;
         x += n;
@@ -264,14 +266,6 @@ class OneBitBlit {
         if (shift == 7 && m_bSkipClear && n - j >= 8 && v == 0) {
           j += 8;
           pd += 8 * static_cast<size_t>(m_bpp);
-          v = (j < n) ? *++ps : 0;
-          continue;
-        }
-        if (kLittleEndian && shift == 7 && m_bpp == 1 && n - j >= 8) {
-          // Eight grey pixels at once: each bit picks its pair of masks.
-          PutGrey(pd, v, 8);
-          j += 8;
-          pd += 8;
           v = (j < n) ? *++ps : 0;
           continue;
         }
