@@ -30,19 +30,24 @@ out=$(bash "$root/scripts/pjl-demo.sh" "$jobfile" 2>&1) || fail "scripts/pjl-dem
 printf '%s\n' "$out"
 
 # The driver's job is the first one sent.
-id=$(printf '%s\n' "$out" | sed -n "s|^job \([0-9]*\): $jobfile, .*|\1|p" | head -n1)
+id=$(printf '%s\n' "$out" | sed -n "s|^job \([0-9]*\): $jobfile, .*|\1|p" | sed -n 1p)
 [ -n "$id" ] || fail "the driver's job was not sent"
-line_of() { printf '%s\n' "$out" | grep -n -F -x -m1 "$1" | cut -d: -f1; }
+# The searches read the whole output (awk), so no stage of a pipeline ends
+# early and leaves the one before it writing into a closed pipe, which
+# pipefail would take for a failure.
+# line_of TEXT [FROM]: the number of the first line from FROM on that is TEXT.
+line_of() { printf '%s\n' "$out" | awk -v s="$1" -v from="${2:-1}" 'NR >= from && $0 == s && !n { n = NR } END { if (n) print n }'; }
 jam=$(line_of "port IP_127.0.0.1: paper jam (error)")
 [ -n "$jam" ] || fail "no \"paper jam\" line"
-ready=$(printf '%s\n' "$out" | tail -n +"$jam" | grep -n -F -x -m1 "port IP_127.0.0.1: ready (warning)" | cut -d: -f1)
-[ -n "$ready" ] || fail "no \"ready\" line after the jam"
-next=$(printf '%s\n' "$out" | tail -n +"$((jam + 1))" | grep -F -m1 "port IP_127.0.0.1: " || true)
+ready_at=$(line_of "port IP_127.0.0.1: ready (warning)" "$jam")
+[ -n "$ready_at" ] || fail "no \"ready\" line after the jam"
+ready=$((ready_at - jam + 1))
+next=$(printf '%s\n' "$out" | awk -v from="$((jam + 1))" 'NR >= from && index($0, "port IP_127.0.0.1: ") && !done { print; done = 1 }')
 [ "$next" = "port IP_127.0.0.1: ready (warning)" ] || fail "the port status after the jam was \"$next\""
 printed=$(line_of "job $id on IP_127.0.0.1: printed")
 [ -n "$printed" ] || fail "the driver's job was not reported printed"
 [ "$((jam + ready - 1))" -lt "$printed" ] || fail "the jam and its end came after the driver's job printed"
 # The simulator's record of the driver's job: PostScript, two pages.
-printf '%s\n' "$out" | grep -E -q '^job [0-9]+ conn [0-9]+ whole end=eoj pages=2 bytes=[0-9]+ lang=POSTSCRIPT ' ||
+printf '%s\n' "$out" | grep -E '^job [0-9]+ conn [0-9]+ whole end=eoj pages=2 bytes=[0-9]+ lang=POSTSCRIPT ' >/dev/null ||
   fail "the simulator did not record the driver's job with its two pages"
 echo "PASSED"
