@@ -38,6 +38,16 @@ set(ZV_TEST_SHARDS
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
   ui_tests=3 zvhost_tests=3)
 
+# Under AddressSanitizer every library load registers each of the library's
+# globals in tables the sanitizer never frees. The host programs' tests run
+# the hosts' commands in one process, each test over a driver folder of its
+# own, so they load the driver's libraries thousands of times: with the
+# registration each such process grows by gigabytes. These programs run with
+# the registration off (no overflow checks of globals); every library's own
+# tests and the fuzz targets keep it.
+set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests)
+set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
+
 # Each test program's time limit is a guard against a hang, not a speed
 # target: the sanitizer builds run several times slower, and slower still on
 # a loaded machine.
@@ -78,12 +88,16 @@ function(zv_test name)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
     return()
   endif()
+  set(extra_env "")
+  if(ZV_SANITIZE AND name IN_LIST ZV_ASAN_NO_GLOBALS_TESTS)
+    set(extra_env ";ASAN_OPTIONS=${ZV_ASAN_TEST_OPTIONS}:report_globals=0")
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
     set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${extra_env}")
   endforeach()
 endfunction()
 

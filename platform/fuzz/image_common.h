@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/settings.h"
 #include "platform/wingdi.h"
 #include "platform/ximage.h"
 
@@ -67,7 +68,14 @@ inline void CheckImage(CxImage& img) {
   img.AlphaStrip();
 }
 
+// The largest picture the decoders may make here: the size checks are the
+// same at any limit, and a run of the fuzzer then holds a few small pictures
+// at a time instead of the sanitizer's quarantine full of 48 MB ones.
+inline constexpr const char* kFuzzBlockLimit = "4194304";
+
 inline int DecodeAs(const uint8_t* data, size_t size, DWORD type) {
+  static const bool limited = (zv::settings::Set(zv::gdi::kGlobalBlockLimitSetting, kFuzzBlockLimit), true);
+  (void)limited;
   if (size > 0xFFFFFFFFu) return 0;
   CxImage img;
   img.Decode(data, static_cast<DWORD>(size), type);

@@ -909,7 +909,9 @@ unsigned long SpoolerTotalPages(HANDLE hPrinter, DWORD dwJobId) {
 bool RunSession(const SessionOptions& options, SessionReport* report, std::ostream& out, std::ostream& err) {
   SessionReport local;
   SessionReport& rep = report ? *report : local;
-  DLM_Initialize();
+  // The driver's module libraries stay cached for the session and are given
+  // back at its end (or at the end of the command that runs it).
+  CDllCacheScope cache;
 
   std::string printer = options.printer;
   if (printer.empty()) {
@@ -1380,6 +1382,8 @@ int RunEscapes(const std::vector<std::string>& args, std::ostream& out, std::ost
 }
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // One command's libraries, given back when it is done (see CDllCacheScope).
+  CDllCacheScope cache;
   SessionOptions options;
   if (!args.empty() && args[0] == "print") return RunPrint(std::vector<std::string>(args.begin() + 1, args.end()), out, err);
   if (!args.empty() && args[0] == "escapes")

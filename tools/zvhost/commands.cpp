@@ -730,10 +730,9 @@ std::string Explain(unsigned long code) {
   return text;
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  // The driver code that the commands run keeps its module libraries in the
-  // DLL cache, as the driver's own libraries do from their attach on.
-  DLM_Initialize();
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     err << Usage();
     return kExitUsage;
@@ -778,6 +777,18 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitOk;
   }
   return UsageError(err, "unknown command " + ShownName(command) + ".");
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // The driver code that the commands run keeps its module libraries in the
+  // DLL cache, as the driver's own libraries do from their attach on. The
+  // cache lasts one command: what it loaded is given back when the command
+  // is done, so a process that runs many commands (over printers and driver
+  // folders that come and go) holds no library it no longer uses.
+  CDllCacheScope cache;
+  return RunCommand(args, out, err);
 }
 
 }  // namespace zvhost

@@ -212,12 +212,10 @@ std::string PageList(const INT* record, size_t at, size_t count) {
 
 class FlatInterface {
  public:
-  // The library stays loaded for the life of the process, as in any program
-  // that uses the interface: what it keeps for the process (its table of
-  // open objects) stays reachable.
   ~FlatInterface() {
     if (device_) close_(device_);
     if (control_) DestroyDriverControl(control_);
+    if (module_) FreeLibrary(module_);
   }
   // The settings of a given DEVMODE of the printer instead of its defaults.
   bool OpenDevMode(HANDLE hPrinter, DEVMODEW* pDevMode) {

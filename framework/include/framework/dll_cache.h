@@ -92,3 +92,19 @@ void DLM_Initialize();
 void DLM_Dispose();
 HMODULE DLM_LoadLibrary(LPCSTR pszName);
 void DLM_UnloadAllDlls();
+
+// The cache of a host program for one piece of its work (a command): set up
+// when it was not, and disposed again at the end by the scope that set it
+// up. A program that runs many commands in one process, over printers and
+// driver folders that come and go, so keeps no library a finished command
+// loaded. Nested scopes leave the cache to the outermost.
+class CDllCacheScope {
+ public:
+  CDllCacheScope();
+  ~CDllCacheScope();
+  CDllCacheScope(const CDllCacheScope&) = delete;
+  CDllCacheScope& operator=(const CDllCacheScope&) = delete;
+
+ private:
+  bool m_bOwner;
+};

@@ -227,6 +227,12 @@ void DLM_Initialize() { g_DllLoadMgr.Init(); }
 
 void DLM_Dispose() { g_DllLoadMgr.dispose(); }
 
+CDllCacheScope::CDllCacheScope() : m_bOwner(!g_DllLoadMgr.IsInitialized()) { g_DllLoadMgr.Init(); }
+
+CDllCacheScope::~CDllCacheScope() {
+  if (m_bOwner) g_DllLoadMgr.dispose();
+}
+
 HMODULE DLM_LoadLibrary(LPCSTR pszName) { return g_DllLoadMgr.LoadDll(pszName); }
 
 void DLM_UnloadAllDlls() {

@@ -14,14 +14,20 @@ namespace {
 // Open objects by handle. Handles are numbers that are never given out twice,
 // so a closed handle stays unknown even when a later object reuses the memory.
 struct OpenObjects {
+  // What is still open when the library goes is closed with it.
+  ~OpenObjects() {
+    for (auto& entry : objects) DestroyDriverControl(entry.second);
+  }
   std::mutex lock;
   std::map<std::uintptr_t, CDriverControl*> objects;
   std::uintptr_t next = 0x10;
 };
 
 OpenObjects& Table() {
-  static OpenObjects* table = new OpenObjects();  // lives until the process ends
-  return *table;
+  // Lives as long as the library: a library that is unloaded and loaded
+  // again starts with an empty table.
+  static OpenObjects table;
+  return table;
 }
 
 HANDLE Register(CDriverControl* pControl) {
