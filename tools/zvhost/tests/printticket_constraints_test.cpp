@@ -51,10 +51,14 @@ TEST_F(ZvHostPrintTicketConstraints, TheTicketsConflictsAreMarked) {
   ASSERT_EQ(plain.code, 0) << plain.err;
   EXPECT_EQ(plain.out.find("[PrintTicketSettings]"), std::string::npos);
 
-  // The demo model's envelope can be neither made a booklet nor punched.
+  // The demo model's envelope can be neither printed on both sides, made a
+  // booklet nor punched.
   const Result r = Host({"printticket", "Morvade Demo Printer", "--capabilities", "--ticket", envelope.string(),
                          "--summary"});
   ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Line(r.out, "psk:JobDuplexAllDocumentsContiguously"),
+            "Feature psk:JobDuplexAllDocumentsContiguously: psk:OneSided, psk:TwoSidedShortEdge [PrintTicketSettings], "
+            "psk:TwoSidedLongEdge [PrintTicketSettings]");
   EXPECT_EQ(Line(r.out, "psk:JobBindAllDocuments"),
             "Feature psk:JobBindAllDocuments: psk:None, psk:BindLeft, psk:Booklet [PrintTicketSettings]");
   const std::string punch = Line(r.out, "psk:JobHolePunch");
