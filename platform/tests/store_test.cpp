@@ -519,6 +519,57 @@ TEST(StoreChild, CreatesTheStore) {
   RegCloseKey(key);
 }
 
+// When the parent says so (a file "create" in the state folder), makes the
+// store, writes to it, says it is there ("made") and keeps it open until the
+// parent says go ("go"). It says first that it runs ("started").
+TEST(StoreChild, MakesTheStoreAndKeepsItOpen) {
+  if (!IsChild()) GTEST_SKIP() << "runs in a child process of StoreFolder tests";
+  std::ofstream(zv::state::Folder() / "started") << "started";
+  for (int i = 0; i < 6000 && !fs::exists(zv::state::Folder() / "create"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(SetDword(key, u"Created", 1), ERROR_SUCCESS);
+  const fs::path folder = zv::state::Folder();
+  std::ofstream(folder / "made") << "made";
+  for (int i = 0; i < 6000 && !fs::exists(folder / "go"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  RegCloseKey(key);
+}
+
+// Another process makes the store between this opener's look at the
+// database file (none yet) and its look at the log (with data): the store
+// opens and reads what the other wrote; it is not taken for a damaged one.
+TEST_F(StoreFolder, AStoreMadeByAnotherProcessWhileThisOneLooksOpens) {
+  // The child is started first: a process cannot be started from within an
+  // open of the store.
+  int status = -1;
+  std::thread child([&] { status = zvtest::RunSelfInChild("StoreChild.MakesTheStoreAndKeepsItOpen"); });
+  for (int i = 0; i < 6000 && !fs::exists(folder_ / "started"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  bool made = false;
+  zv::testpoint::SetForTests(zv::testpoint::kStoreFileSizeRead, [&] {
+    if (made) return;
+    std::ofstream(folder_ / "create") << "create";
+    for (int i = 0; i < 6000 && !fs::exists(folder_ / "made"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    made = fs::exists(folder_ / "made");
+  });
+  HKEY key = nullptr;
+  const LONG rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kValues, 0, KEY_READ, &key);
+  zv::testpoint::SetForTests(zv::testpoint::kStoreFileSizeRead, {});
+  EXPECT_TRUE(made);
+  EXPECT_EQ(rc, ERROR_SUCCESS) << zv::state::StoreProblem();
+  if (key) {
+    EXPECT_EQ(GetDword(key, u"Created"), 1u);
+    RegCloseKey(key);
+  }
+  std::ofstream(folder_ / "go") << "go";
+  child.join();
+  EXPECT_EQ(status, 0);
+}
+
 TEST_F(StoreFolder, AStalledOpenerHoldsOthersOnlyForTheBusyWait) {
   std::string pause = (folder_ / "opening").string();
   setenv("ZV_TESTPOINT", ("store-opening=pause:" + pause).c_str(), 1);

@@ -30,5 +30,6 @@ void SetForTests(const char* name, std::function<void()> action);
 inline constexpr char kStoreTransactionBegun[] = "store-transaction-begun";  // a store transaction holds the store
 inline constexpr char kStoreOpening[] = "store-opening";  // a new store is being made, held
 inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
+inline constexpr char kStoreFileSizeRead[] = "store-file-size-read";  // an opener has the database file's size, not yet its log's
 
 }  // namespace zv::testpoint
