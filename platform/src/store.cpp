@@ -625,12 +625,6 @@ StoreFiles InspectFiles(const std::filesystem::path& db) {
   return f;
 }
 
-// The size of a file, 0 when it cannot be read.
-int64_t RegularFileSize(const std::filesystem::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
 constexpr int64_t kWalHeaderSize = 32;
 
 uint32_t BigEndian32(const unsigned char* p) {
@@ -695,10 +689,9 @@ class Db {
     StoreFiles files = InspectFiles(file_);
     // The database file is looked at before its log: a process that made the
     // store in between has written both (a new store's file has its first
-    // page before the log has data). Only a file that is still empty beside a
-    // log with data is a damaged store.
-    if (files.dbSize == 0 && LogHoldsData(wal, files.walSize) && RegularFileSize(file_) > 0)
-      files = InspectFiles(file_);
+    // page before the log has data), so the files are looked at again. Only
+    // a file that is still empty beside a log with data is a damaged store.
+    if (files.dbSize == 0 && LogHoldsData(wal, files.walSize)) files = InspectFiles(file_);
     if (files.dbSize == 0 && LogHoldsData(wal, files.walSize)) {
       // SQLite would take the empty file for a new database and drop the log.
       SetProblem("the settings store is damaged: the database file " + Quoted(file_) +
