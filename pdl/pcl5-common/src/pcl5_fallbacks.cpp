@@ -310,7 +310,7 @@ INT CPdlPcl5::SendGlyphRaster(const BYTE* pBits, size_t cbBits, INT x, INT y, IN
   BeforeGlyphRaster();
   const INT width = static_cast<INT>(right - left), rows = static_cast<INT>(bottom - top);
   const size_t n = (static_cast<size_t>(width) + 7) / 8;
-  std::vector<BYTE> row(n + 1), pack(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(n))) + 1);
+  std::vector<BYTE> row(n + 1);
   p.SetCursorPosition(static_cast<INT>(left), static_cast<INT>(top));
   p.SetRasterWidth(width);
   p.SetRasterHeight(rows);
@@ -323,14 +323,7 @@ INT CPdlPcl5::SendGlyphRaster(const BYTE* pBits, size_t cbBits, INT x, INT y, IN
       const long long sc = skip + c;
       if ((src[sc / 8] >> (7 - sc % 8)) & 1) row[static_cast<size_t>(c / 8)] |= static_cast<BYTE>(0x80 >> (c % 8));
     }
-    const INT cp = m_pRender ? m_pRender->CompressPackBits(row.data(), static_cast<INT>(n), pack.data()) : 0;
-    if (cp > 0 && static_cast<size_t>(cp) < n) {
-      p.SetCompressionMethod(2);
-      p.TransferRasterData(static_cast<WORD>(cp), pack.data());
-    } else {
-      p.SetCompressionMethod(0);
-      p.TransferRasterData(static_cast<WORD>(n), row.data());
-    }
+    SendPackedRow(n, row.data());
   }
   p.EndRasterGraphics();
   return 0;

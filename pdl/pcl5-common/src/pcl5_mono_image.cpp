@@ -6,6 +6,8 @@
 // Rows are compressed by row (delta row, or PackBits when the delta exceeds
 // a quarter of the row), or adaptively where the model takes it.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "framework/debug.h"
@@ -19,6 +21,7 @@
 #include "framework/render_records.h"
 #include "pdl/pcl5/pcl5_raster.h"
 #include "pdl/pcl5/pdl_pcl5.h"
+#include "rndr_image/image_utils.h"
 
 using pcl5::ImageSource;
 using pcl5::RasterRows;
@@ -36,18 +39,7 @@ struct MonoWindow {
   size_t cbRow = 0;
   std::vector<BYTE> bits;
   BYTE* Row(INT r) { return bits.data() + static_cast<size_t>(r) * cbRow; }
-  bool Bit(INT x, INT r) const { return (bits[static_cast<size_t>(r) * cbRow + x / 8] >> (7 - x % 8)) & 1; }
 };
-
-// A 1-bit palette of black at index 0 and white at 1: its bits, complemented,
-// are the ink.
-bool IsBlackThenWhite(const ImageSource& s) {
-  if (s.nBitCount != 1 || !s.pColors || s.nColors < 2) return false;
-  const RGBQUAD& a = s.pColors[0];
-  const RGBQUAD& b = s.pColors[1];
-  return a.rgbRed == 0 && a.rgbGreen == 0 && a.rgbBlue == 0 && b.rgbRed == 255 && b.rgbGreen == 255 &&
-         b.rgbBlue == 255;
-}
 
 void ClearTail(BYTE* pRow, INT nWidth, size_t cbRow) {
   if (nWidth % 8) pRow[nWidth / 8] = static_cast<BYTE>(pRow[nWidth / 8] & (0xFF00 >> (nWidth % 8)));
@@ -97,12 +89,68 @@ bool Fit(INT* a, INT* n, INT* d, INT limit) {
   return true;
 }
 
+// The part of an image at (x, y), w x h, inside the rectangle and on the
+// page; false when there is none.
+struct Part {
+  long long x0, x1, y0, y1;  // right and bottom exclusive
+};
+bool PartIn(const ClipRect& R, INT x, INT y, INT w, INT h, Part* p) {
+  p->x0 = std::max<long long>({R.left, x, 0});
+  p->x1 = std::min<long long>(R.right, static_cast<long long>(x) + w);
+  p->y0 = std::max<long long>({R.top, y, 0});
+  p->y1 = std::min<long long>(R.bottom, static_cast<long long>(y) + h);
+  return p->x1 > p->x0 && p->y1 > p->y0;
+}
+
+constexpr ClipRect kPage{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
+
 }  // namespace
 
-// The frame of one 1-bit raster image: rows r0 .. r0 + rows - 1 of the
-// window from column c0, width pixels, at (x, y).
-static void SendMonoFrame(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, INT c0, INT width, INT r0, INT rows,
-                          bool bAdaptive) {
+// --- bit helpers -----------------------------------------------------------------
+
+INT CPdlPcl5::GetPaletteClass(const RGBQUAD* pColors, INT nColors) {
+  if (!pColors) return 0;
+  if (nColors < 2) return 2;
+  const INT g0 = GrayLevelOf(RGB(pColors[0].rgbRed, pColors[0].rgbGreen, pColors[0].rgbBlue));
+  const INT g1 = GrayLevelOf(RGB(pColors[1].rgbRed, pColors[1].rgbGreen, pColors[1].rgbBlue));
+  if (g0 == 0 && g1 == 255) return 0;
+  if (g0 == 255 && g1 == 0) return 1;
+  return 2;
+}
+
+void CPdlPcl5::CopyBitsShifted(size_t nBitOffset, size_t cbSource, size_t cbDest, const BYTE* pSource,
+                               BYTE* pDest) {
+  if (!pSource || !pDest || !cbSource || !cbDest) return;
+  const BYTE* s = pSource + nBitOffset / 8;
+  const unsigned k = static_cast<unsigned>(nBitOffset % 8);
+  if (k == 0) {
+    std::memcpy(pDest, s, std::min(cbSource, cbDest));
+    return;
+  }
+  const size_t n = std::min(cbSource - 1, cbDest);
+  for (size_t i = 0; i < n; ++i) pDest[i] = static_cast<BYTE>((s[i] << k) | (s[i + 1] >> (8 - k)));
+  if (cbDest >= cbSource) pDest[cbSource - 1] = static_cast<BYTE>(s[cbSource - 1] << k);
+}
+
+void CPdlPcl5::MergeMaskSpan(INT nFirst, INT nLast, const BYTE* pSource, BYTE* pPlaneA, BYTE* pPlaneB) {
+  if (nFirst < 0 || nLast < nFirst || !pSource || !pPlaneA || !pPlaneB) return;
+  const INT b0 = nFirst / 8, b1 = nLast / 8;
+  for (INT i = b0; i <= b1; ++i) {
+    BYTE m = 0xFF;
+    if (i == b0) m = static_cast<BYTE>(m & (0xFF >> (nFirst % 8)));
+    if (i == b1) m = static_cast<BYTE>(m & (0xFF00 >> (nLast % 8 + 1)));
+    pPlaneA[i] = static_cast<BYTE>(pPlaneA[i] | (pSource[i] & m));
+    pPlaneB[i] = static_cast<BYTE>(pPlaneB[i] & (pSource[i] | static_cast<BYTE>(~m)));
+  }
+}
+
+// --- raster frames ---------------------------------------------------------------
+
+// The frame of one 1-bit raster image at (x, y): rows r0 .. r0 + rows - 1
+// of the top-down rows (cbStride bytes each), from column c0, width pixels
+// each, realigned to bit 0 with the pixels past the width clear.
+static void SendMonoFrame(CPdlPcl5& pdl, const BYTE* pRows, size_t cbStride, INT x, INT y, INT c0, INT width, INT r0,
+                          INT rows, bool bAdaptive) {
   if (width <= 0 || rows <= 0) return;
   CPcl5Writer& w = pdl.Writer();
   const size_t cb = (static_cast<size_t>(width) + 7) / 8;
@@ -113,17 +161,135 @@ static void SendMonoFrame(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, INT c0, 
   w.SetRasterHeight(rows);
   w.StartRasterGraphics(1);
   std::vector<BYTE> row(cb + 1);
+  const size_t skip = static_cast<size_t>(c0);
+  const size_t cbSource = (skip + static_cast<size_t>(width) - 1) / 8 - skip / 8 + 1;
   for (INT r = 0; r < rows; ++r) {
     std::fill(row.begin(), row.end(), 0);
-    for (INT j = 0; j < width; ++j)
-      if (win.Bit(c0 + j, r0 + r)) row[j / 8] = static_cast<BYTE>(row[j / 8] | (0x80 >> (j % 8)));
+    CPdlPcl5::CopyBitsShifted(skip, cbSource, cb, pRows + static_cast<size_t>(r0 + r) * cbStride, row.data());
+    ClearTail(row.data(), width, cb);
     out.Add(row.data());
   }
   w.EndRasterGraphics();
 }
 
-// A 1-bit window at (x, y) under the clip.
-// A bound rectangle (pBound) takes the place of the clip's rectangles.
+INT CPdlPcl5::SendImageMonoNoClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kNoClip));
+  Part p;
+  if (!pRows || !PartIn(kPage, x, y, nWidth, nHeight, &p)) return 0;
+  SendMonoFrame(*this, pRows, cbStride, static_cast<INT>(p.x0), static_cast<INT>(p.y0), static_cast<INT>(p.x0 - x),
+                static_cast<INT>(p.x1 - p.x0), static_cast<INT>(p.y0 - y), static_cast<INT>(p.y1 - p.y0),
+                UsesAdaptiveCompression());
+  return 0;
+}
+
+INT CPdlPcl5::SendImageMonoRectClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                                    const ClipRect& rc) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kRectClip));
+  Part p;
+  if (!pRows || !PartIn(rc, x, y, nWidth, nHeight, &p)) return 0;
+  SendMonoFrame(*this, pRows, cbStride, static_cast<INT>(p.x0), static_cast<INT>(p.y0), static_cast<INT>(p.x0 - x),
+                static_cast<INT>(p.x1 - p.x0), static_cast<INT>(p.y0 - y), static_cast<INT>(p.y1 - p.y0),
+                UsesAdaptiveCompression());
+  return 0;
+}
+
+INT CPdlPcl5::SendImageMonoScanClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                                    const ClipRect* pRects, DWORD nRects) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kScanClip));
+  if (!pRows || !pRects) return 0;
+  std::vector<BYTE> row;
+  for (DWORD i = 0; i < nRects; ++i) {
+    Part p;
+    if (!PartIn(pRects[i], x, y, nWidth, nHeight, &p)) continue;
+    const INT width = static_cast<INT>(p.x1 - p.x0);
+    const size_t skip = static_cast<size_t>(p.x0 - x);
+    const size_t cb = (static_cast<size_t>(width) + 7) / 8;
+    const size_t cbSource = (skip + static_cast<size_t>(width) - 1) / 8 - skip / 8 + 1;
+    row.assign(cb, 0);
+    for (long long Y = p.y0; Y < p.y1; ++Y) {
+      CopyBitsShifted(skip, cbSource, cb, pRows + static_cast<size_t>(Y - y) * cbStride, row.data());
+      ClearTail(row.data(), width, cb);
+      SendRasterRow(static_cast<INT>(p.x0), static_cast<INT>(Y), width, cb, row.data());
+    }
+  }
+  return 0;
+}
+
+INT CPdlPcl5::SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData) {
+  if (!pData || nWidth <= 0 || cbCount < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
+  SendMonoFrame(*this, pData, cbCount, x, y, 0, nWidth, 0, 1, false);
+  return 0;
+}
+
+INT CPdlPcl5::SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kBlock));
+  if (!pData || nWidth <= 0 || cbRow < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
+  SendMonoFrame(*this, pData, cbRow, x, y, 0, nWidth, 0, nRows, UsesAdaptiveCompression());
+  return 0;
+}
+
+// The logical operations read a raster 1 bit as black, 0 as white: the
+// first pass acts only where its raster is 0 and paints white there (plane
+// A: 0 at the white pixels inside the clip, 1 elsewhere), the second only
+// where its raster is 1 and paints black (plane B: 1 at the black pixels
+// inside, 0 elsewhere).
+INT CPdlPcl5::SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                                    const ClipRect* pRects, DWORD nRects, DWORD dwRop) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kMaskClip));
+  if (!pRows || !pRects || nWidth <= 0 || nHeight <= 0) return 0;
+  const long long ix1 = static_cast<long long>(x) + nWidth, iy1 = static_cast<long long>(y) + nHeight;
+  long long top = iy1, bottom = y - 1;
+  for (DWORD i = 0; i < nRects; ++i) {
+    top = std::min<long long>(top, pRects[i].top);
+    bottom = std::max<long long>(bottom, static_cast<long long>(pRects[i].bottom) - 1);
+  }
+  top = std::max<long long>(top, y);
+  bottom = std::min<long long>(bottom, iy1 - 1);
+  if (bottom < top) return 0;
+  const INT rows = static_cast<INT>(bottom - top + 1);
+  const size_t L = (static_cast<size_t>(nWidth) + 7) / 8 + 1;
+  std::vector<BYTE> a(L * static_cast<size_t>(rows), 0x00), b(L * static_cast<size_t>(rows), 0xFF);
+  // The source bits as the planes take them: 1 white.
+  std::vector<BYTE> src(L, 0);
+  const size_t cbRow = std::min(cbStride, L);
+  for (DWORD i = 0; i < nRects; ++i) {
+    const ClipRect& R = pRects[i];
+    const long long c0 = std::max<long long>(R.left, x) - x, c1 = std::min<long long>(R.right, ix1) - x;
+    const long long r0 = std::max<long long>(R.top, top);
+    const long long r1 = std::min<long long>(static_cast<long long>(R.bottom) - 1, bottom);
+    if (c1 <= c0 || r1 < r0) continue;
+    for (long long Y = r0; Y <= r1; ++Y) {
+      const BYTE* ink = pRows + static_cast<size_t>(Y - y) * cbStride;
+      for (size_t k = 0; k < cbRow; ++k) src[k] = static_cast<BYTE>(~ink[k]);
+      const size_t at = static_cast<size_t>(Y - top) * L;
+      MergeMaskSpan(static_cast<INT>(c0), static_cast<INT>(c1 - 1), src.data(), &a[at], &b[at]);
+    }
+  }
+  for (std::vector<BYTE>* p : {&a, &b})
+    for (BYTE& v : *p) v = static_cast<BYTE>(~v);
+  SetRop3ThroughSetBits(dwRop);
+  SendImageMonoBlock(x, static_cast<INT>(top), nWidth, rows, L, a.data());
+  SetRop3ThroughClearBits(dwRop);
+  SendImageMonoBlock(x, static_cast<INT>(top), nWidth, rows, L, b.data());
+  return 0;
+}
+
+INT CPdlPcl5::SendPackedRow(size_t cbCount, const BYTE* pData) {
+  if (!pData || !cbCount || cbCount > 0xFFFF) return 0;
+  m_packedRow.resize(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(cbCount))) + 1);
+  const INT cp = m_pRender ? m_pRender->CompressPackBits(pData, static_cast<INT>(cbCount), m_packedRow.data()) : 0;
+  if (cp > 0 && static_cast<size_t>(cp) < cbCount) {
+    m_writer.SetCompressionMethod(2);
+    m_writer.TransferRasterData(static_cast<WORD>(cp), m_packedRow.data());
+  } else {
+    m_writer.SetCompressionMethod(0);
+    m_writer.TransferRasterData(static_cast<WORD>(cbCount), pData);
+  }
+  return 0;
+}
+
+// The window at (x, y) under the clip, in the form its rectangles ask
+// for. A bound rectangle (pBound) takes the place of the clip's rectangles.
 static INT SendMonoWindow(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
                           const ClipRect* pBound) {
   ClipRect* pRects = nullptr;
@@ -132,95 +298,33 @@ static INT SendMonoWindow(CPdlPcl5& pdl, MonoWindow& win, INT x, INT y, CApiObjR
   else n = pdl.m_pRender ? pdl.m_pRender->GetClipRects(pClip, &pRects) : 0;
   if (n == kClipNothing || (n & 0x80000000u)) return 0;
   if (!pRects) n = 0;
-  const bool bAdaptive = pdl.UsesAdaptiveCompression();
-  const long long ix1 = static_cast<long long>(x) + win.nWidth, iy1 = static_cast<long long>(y) + win.nRows;
-  auto part = [&](const ClipRect& R, long long* x0, long long* x1, long long* y0, long long* y1) {
-    *x0 = std::max<long long>({R.left, x, 0});
-    *x1 = std::min<long long>(R.right, ix1);
-    *y0 = std::max<long long>({R.top, y, 0});
-    *y1 = std::min<long long>(R.bottom, iy1);
-    return *x1 > *x0 && *y1 > *y0;
-  };
-  static const ClipRect kPage{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
-  if (n <= 1) {
+  const BYTE* pRows = win.bits.data();
+  if (n == 0) {
     pdl.SetRop3(dwRop);
-    const ClipRect& R = n ? pRects[0] : kPage;
-    long long x0, x1, y0, y1;
-    if (!part(R, &x0, &x1, &y0, &y1)) return 0;
-    SendMonoFrame(pdl, win, static_cast<INT>(x0), static_cast<INT>(y0), static_cast<INT>(x0 - x),
-                  static_cast<INT>(x1 - x0), static_cast<INT>(y0 - y), static_cast<INT>(y1 - y0), bAdaptive);
-    return 0;
+    return pdl.SendImageMonoNoClip(x, y, win.nWidth, win.nRows, pRows, win.cbRow);
+  }
+  if (n == 1) {
+    pdl.SetRop3(dwRop);
+    return pdl.SendImageMonoRectClip(x, y, win.nWidth, win.nRows, pRows, win.cbRow, pRects[0]);
   }
   if (x < 0) {
-    // Several rectangles from left of the page: each row of each part its
-    // own one-row image.
     pdl.SetRop3(dwRop);
-    for (DWORD i = 0; i < n; ++i) {
-      long long x0, x1, y0, y1;
-      if (!part(pRects[i], &x0, &x1, &y0, &y1)) continue;
-      for (long long Y = y0; Y < y1; ++Y)
-        SendMonoFrame(pdl, win, static_cast<INT>(x0), static_cast<INT>(Y), static_cast<INT>(x0 - x),
-                      static_cast<INT>(x1 - x0), static_cast<INT>(Y - y), 1, false);
-    }
-    return 0;
+    return pdl.SendImageMonoScanClip(x, y, win.nWidth, win.nRows, pRows, win.cbRow, pRects, n);
   }
-  // The mask clip in two passes over the whole image. The logical
-  // operations read a raster 1 bit as black, 0 as white: the first pass
-  // acts only where its raster is 0 and paints white there (plane A: 0 at
-  // the white pixels inside the clip, 1 elsewhere), the second only where
-  // its raster is 1 and paints black (plane B: 1 at the black pixels inside,
-  // 0 elsewhere). Every other pixel keeps the page as it was.
-  long long top = iy1, bottom = y - 1;
-  for (DWORD i = 0; i < n; ++i) {
-    top = std::min<long long>(top, pRects[i].top);
-    bottom = std::max<long long>(bottom, static_cast<long long>(pRects[i].bottom) - 1);
-  }
-  top = std::max<long long>(top, y);
-  bottom = std::min<long long>(bottom, iy1 - 1);
-  if (bottom < top) return 0;
-  const INT rows = static_cast<INT>(bottom - top + 1);
-  MonoWindow a, b;
-  for (MonoWindow* p : {&a, &b}) {
-    p->nWidth = win.nWidth;
-    p->nRows = rows;
-    p->cbRow = win.cbRow;
-    p->bits.assign(win.cbRow * static_cast<size_t>(rows), p == &a ? 0x00 : 0xFF);
-  }
-  for (DWORD i = 0; i < n; ++i) {
-    const ClipRect& R = pRects[i];
-    const long long c0 = std::max<long long>(R.left, x) - x, c1 = std::min<long long>(R.right, ix1) - x;
-    const long long r0 = std::max<long long>(R.top, top), r1 = std::min<long long>(static_cast<long long>(R.bottom) - 1, bottom);
-    for (long long Y = r0; Y <= r1; ++Y) {
-      for (long long c = c0; c < c1; ++c) {
-        const bool ink = win.Bit(static_cast<INT>(c), static_cast<INT>(Y - y));
-        BYTE m = static_cast<BYTE>(0x80 >> (c % 8));
-        BYTE& pa = a.Row(static_cast<INT>(Y - top))[c / 8];
-        BYTE& pb = b.Row(static_cast<INT>(Y - top))[c / 8];
-        // The source bits (1 white) ORed into A, ANDed into B; both are
-        // complemented below.
-        if (!ink) pa = static_cast<BYTE>(pa | m);
-        if (ink) pb = static_cast<BYTE>(pb & ~m);
-      }
-    }
-  }
-  for (MonoWindow* p : {&a, &b})
-    for (BYTE& v : p->bits) v = static_cast<BYTE>(~v);
-  pdl.SetRop3ThroughSetBits(dwRop);
-  SendMonoFrame(pdl, a, x, static_cast<INT>(top), 0, win.nWidth, 0, rows, bAdaptive);
-  pdl.SetRop3ThroughClearBits(dwRop);
-  SendMonoFrame(pdl, b, x, static_cast<INT>(top), 0, win.nWidth, 0, rows, bAdaptive);
-  return 0;
+  return pdl.SendImageMonoMaskClip(x, y, win.nWidth, win.nRows, pRows, win.cbRow, pRects, n, dwRop);
 }
 
-INT CPdlPcl5::SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                             CApiObjRegion* pClip, DWORD dwRop, bool bDirect, const ClipRect* pBound) {
+INT CPdlPcl5::SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                            CApiObjRegion* pClip, DWORD dwRop, bool bDirect, const ClipRect* pBound) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
   if (!pBitmap || dw < 1 || dh < 1 || sw < 1 || sh < 1) return 0;
   ImageSource s;
   if (!s.Make(pBitmap)) return 0;
   MonoWindow win;
   INT w = std::min(sw, dw), h = std::min(sh, dh);
   if (!Fit(&sx, &w, &dx, s.nWidth) || !Fit(&sy, &h, &dy, s.nRows)) return 0;
-  if (bDirect && IsBlackThenWhite(s)) {
+  // A source without a colour table is converted as well.
+  if (bDirect && s.nBitCount == 1 && s.pColors && GetPaletteClass(s.pColors, s.nColors) == 0) {
     if (!ExtractWindow(s, sx, sy, w, h, &win)) return 0;
   } else {
     // Any other palette or depth: the renderer's 1-bit conversion of the
@@ -238,6 +342,37 @@ INT CPdlPcl5::SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT 
     WindowFromConverted(work, static_cast<size_t>(stride), w, h, &win);
   }
   return SendMonoWindow(*this, win, dx, dy, pClip, dwRop, pBound);
+}
+
+INT CPdlPcl5::SendImageBoundClip(INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+                                 CApiObjBitmap* pBitmap, RECT* pRect, DWORD dwRop, bool bDirect) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kBoundClip));
+  if (!pRect) return 1;
+  const long long x = dw < 0 ? static_cast<long long>(dx) + dw : dx;
+  const long long y = dh < 0 ? static_cast<long long>(dy) + dh : dy;
+  const long long x1 = x + std::llabs(static_cast<long long>(dw));
+  const long long y1 = y + std::llabs(static_cast<long long>(dh));
+  if (pRect->right < x || pRect->bottom < y || pRect->left > x1 || pRect->top > y1) return 1;
+  // The rectangle cut to the destination (exclusive right and bottom).
+  pRect->left = static_cast<LONG>(std::max<long long>(pRect->left, x));
+  pRect->top = static_cast<LONG>(std::max<long long>(pRect->top, y));
+  pRect->right = static_cast<LONG>(std::min<long long>(pRect->right, x1));
+  pRect->bottom = static_cast<LONG>(std::min<long long>(pRect->bottom, y1));
+  if (pRect->right <= pRect->left || pRect->bottom <= pRect->top) return 1;
+  const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
+  StretchBltEvent e{};
+  e.pSource = pBitmap;
+  e.lSrcLeft = sx;
+  e.lSrcTop = sy;
+  e.lSrcWidth = sw;
+  e.lSrcHeight = sh;
+  e.lDstLeft = dx;
+  e.lDstTop = dy;
+  e.lDstWidth = dw;
+  e.lDstHeight = dh;
+  e.dwForeRop = dwRop;
+  SendStretchedMono(&e, pBitmap, POINT{sx, sy}, bDirect, &bound);
+  return 0;
 }
 
 bool CPdlPcl5::InGdiMode() {
@@ -263,7 +398,7 @@ INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, 
     const LONG x = e.lDstWidth < 0 ? e.lDstLeft + e.lDstWidth : e.lDstLeft;
     const LONG y = e.lDstHeight < 0 ? e.lDstTop + e.lDstHeight : e.lDstTop;
     if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0) {
-      r = SendMonoImage(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop, true, pBound);
+      r = SendImageMono(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop, true, pBound);
     } else if (m_pRender && !s.bTopDown) {
       // Scaled or mirrored: the renderer converts the window at the
       // destination size.
@@ -278,6 +413,8 @@ INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, 
                                   e.lDstHeight < 0 ? -H : H, static_cast<INT>(s.cbStride), static_cast<INT>(stride),
                                   reinterpret_cast<const DWORD*>(s.pColors), s.nBitCount, x, y, s.nRows, H,
                                   s.dwCompression, 0, m_nBrightness, m_nContrast);
+          // The converted image goes out as the 1-bit image it now is.
+          CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
           MonoWindow win;
           WindowFromConverted(work, static_cast<size_t>(stride), W, H, &win);
           r = SendMonoWindow(*this, win, x, y, e.pClip, e.dwForeRop, pBound);

@@ -45,13 +45,13 @@ size_t RasterRows::Pack(const BYTE* pRow) {
 
 void RasterRows::Add(const BYTE* pRow) {
   if (!m_bReady || m_nLeft <= 0 || !pRow) return;
-  if (m_bAdaptive) AddAdaptive(pRow);
-  else AddByRow(pRow);
+  if (m_bAdaptive) CompressRowAdaptive(pRow, m_bStart || m_nBlockFill + m_cbRow + kRowHeaders > kMaxBlock);
+  else CompressRow(pRow);
   std::memcpy(m_seed.data(), pRow, m_cbRow);
   --m_nLeft;
 }
 
-void RasterRows::AddByRow(const BYTE* pRow) {
+long RasterRows::CompressRow(const BYTE* pRow) {
   const size_t d = Delta(pRow);
   if (d > m_cbRow / 4 && m_pRender) {
     const size_t p = Pack(pRow);
@@ -64,31 +64,32 @@ void RasterRows::AddByRow(const BYTE* pRow) {
     m_w.SetCompressionMethod(0);
     m_w.TransferRasterData(static_cast<WORD>(m_cbRow), pRow);
   }
+  return m_nPending;
 }
 
 void RasterRows::Append(BYTE bCommand, size_t cbCount, const BYTE* pData) {
   const size_t cbData = bCommand == kCmdDuplicate ? 0 : cbCount;
-  if (m_cbFill + 3 + cbData > m_block.size()) return;
-  m_block[m_cbFill] = bCommand;
-  m_block[m_cbFill + 1] = static_cast<BYTE>(cbCount >> 8);
-  m_block[m_cbFill + 2] = static_cast<BYTE>(cbCount & 0xFF);
-  if (cbData) std::memcpy(&m_block[m_cbFill + 3], pData, cbData);
-  m_cbFill += 3 + cbData;
+  if (m_nBlockFill + 3 + cbData > m_block.size()) return;
+  m_block[m_nBlockFill] = bCommand;
+  m_block[m_nBlockFill + 1] = static_cast<BYTE>(cbCount >> 8);
+  m_block[m_nBlockFill + 2] = static_cast<BYTE>(cbCount & 0xFF);
+  if (cbData) std::memcpy(&m_block[m_nBlockFill + 3], pData, cbData);
+  m_nBlockFill += 3 + cbData;
 }
 
 void RasterRows::SendBlock() {
-  if (m_cbFill) m_w.TransferRasterData(static_cast<WORD>(m_cbFill), m_block.data());
-  m_cbFill = 0;
+  if (m_nBlockFill) m_w.TransferRasterData(static_cast<WORD>(m_nBlockFill), m_block.data());
+  m_nBlockFill = 0;
 }
 
-void RasterRows::AddAdaptive(const BYTE* pRow) {
+long RasterRows::CompressRowAdaptive(const BYTE* pRow, bool bStartBlock) {
   const bool bLast = m_nLeft == 1;
-  if (m_bStart || m_cbFill + m_cbRow + kRowHeaders > kMaxBlock) {
+  if (bStartBlock) {
     // A run still pending belongs to the block it repeats rows of.
     if (m_nPending) Append(kCmdDuplicate, static_cast<size_t>(m_nPending), nullptr);
     m_nPending = 0;
     m_w.SetCompressionMethod(5);
-    const bool bSent = m_cbFill > 0;
+    const bool bSent = m_nBlockFill > 0;
     SendBlock();
     m_bStart = false;
     // The first row of a block never leans on the row before it.
@@ -97,7 +98,7 @@ void RasterRows::AddAdaptive(const BYTE* pRow) {
     if (p < m_cbRow) Append(kCmdPackBits, p, m_pack.data());
     else Append(kCmdUnencoded, m_cbRow, pRow);
     if (bLast) SendBlock();
-    return;
+    return m_nPending;
   }
   BYTE bCommand = kCmdDelta;
   size_t cbLength = Delta(pRow);
@@ -127,6 +128,7 @@ void RasterRows::AddAdaptive(const BYTE* pRow) {
   }
   if (cbRowPart > 0) Append(bCommand, cbLength, pData);
   if (bLast) SendBlock();
+  return m_nPending;
 }
 
 bool ImageSource::Make(CApiObjBitmap* pBitmap) {

@@ -22,10 +22,48 @@ constexpr const char kDibFailed[] = " *** CreateDIBSection() failed!\n";
 
 }  // namespace
 
-INT CPdlPcl5C::SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                             CApiObjRegion* pClip, DWORD dwRop) {
-  CTraceScope trace("CPdlPcl5C::SendImageMono()");
-  return SendMonoImage(pBitmap, sx, sy, sw, sh, dx, dy, dw, dh, pClip, dwRop);
+const char* CPdlPcl5C::MonoImageTrace(MonoImageOp op) const {
+  switch (op) {
+    case MonoImageOp::kImage: return "CPdlPcl5C::SendImageMono()";
+    case MonoImageOp::kNoClip: return "CPdlPcl5C::SendImageMonoNoClip()";
+    case MonoImageOp::kRectClip: return "CPdlPcl5C::SendImageMonoRectClip()";
+    case MonoImageOp::kScanClip: return "CPdlPcl5C::SendImageMonoScanClip()";
+    case MonoImageOp::kMaskClip: return "CPdlPcl5C::SendImageMonoMaskClip()";
+    case MonoImageOp::kBlock: return "CPdlPcl5C::SendImageMonoBlock()";
+    case MonoImageOp::kBoundClip: return "CPdlPcl5C::SendImageBoundClip()";
+  }
+  return nullptr;
+}
+
+// Whether a bit-block source goes out as it is: a colour model in GDI mode
+// has even a black-and-white source converted by the renderer (with the
+// job's brightness and contrast).
+bool CPdlPcl5C::SendsBitBltSourceDirect() {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const ModelHeaderWords h(pData ? pData->GetModelHeader() : nullptr);
+  return !(h.IsColorDevice() && InGdiMode());
+}
+
+// 16- and 32-bit sources are never sent through the bound clip.
+static bool TakesBoundClip(CApiObjBitmap* pSource) {
+  const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr;
+  return h && h->biBitCount != 16 && h->biBitCount != 32;
+}
+
+INT CPdlPcl5C::StretchBltClipMono(StretchBltEvent* pEvent, RECT* pRect) {
+  CTraceScope trace("CPdlPcl5C::StretchBltClipMono()");
+  if (!pEvent) return 1;
+  const StretchBltEvent& e = *pEvent;
+  return SendImageBoundClip(e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
+                            e.lDstHeight, e.pSource, pRect, e.dwForeRop, true);
+}
+
+INT CPdlPcl5C::BitBltClipMono(BitBltEvent* pEvent, RECT* pRect) {
+  CTraceScope trace("CPdlPcl5C::BitBltClipMono()");
+  if (!pEvent) return 1;
+  const BitBltEvent& e = *pEvent;
+  return SendImageBoundClip(e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                            e.lDstWidth, e.lDstHeight, e.pSource, pRect, e.dwForeRop, SendsBitBltSourceDirect());
 }
 
 INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
@@ -58,17 +96,17 @@ INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
   } else {
     SetPatternIdFromBrush();
     SelectPatternType();
-    // A colour model in GDI mode has even a black-and-white source converted
-    // by the renderer (with the job's brightness and contrast).
-    CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
-    const ModelHeaderWords h(pData ? pData->GetModelHeader() : nullptr);
-    const bool bDirect = !(h.IsColorDevice() && InGdiMode());
-    if (bDirect) {
-      r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
+    RECT* pClipRect = m_pRender && TakesBoundClip(e.pSource)
+                          ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
+                          : nullptr;
+    if (pClipRect) {
+      // The clip's own rectangle stays as it is for the calls after this.
+      RECT rc = *pClipRect;
+      SetRop3(e.dwForeRop);
+      r = BitBltClipMono(pEvent, &rc);
     } else {
-      r = SendMonoImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, false);
+      r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, SendsBitBltSourceDirect());
     }
   }
   w.SetSourceTransparency(1);
@@ -93,9 +131,19 @@ INT CPdlPcl5C::EmitStretchBltMono(INT, StretchBltEvent* pEvent, INT) {
   SelectPatternType();
   if (e.dwFlags & kTransparentSource) w.SetSourceTransparency(0);
   if (m_pRender) m_pRender->BuildClipRects(e.pClip, e.pTarget);
-  CApiObjBitmap* pImage = e.pMask ? e.pMask : e.pSource;
-  const POINT at = e.pMask ? e.ptMask : POINT{e.lSrcLeft, e.lSrcTop};
-  const INT r = SendStretchedMono(pEvent, pImage, at, true);
+  INT r = 0;
+  RECT* pClipRect = !e.pMask && m_pRender && TakesBoundClip(e.pSource)
+                        ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
+                        : nullptr;
+  if (pClipRect) {
+    RECT rc = *pClipRect;
+    SetRop3(e.dwForeRop);
+    r = StretchBltClipMono(pEvent, &rc);
+  } else {
+    CApiObjBitmap* pImage = e.pMask ? e.pMask : e.pSource;
+    const POINT at = e.pMask ? e.ptMask : POINT{e.lSrcLeft, e.lSrcTop};
+    r = SendStretchedMono(pEvent, pImage, at, true);
+  }
   w.SetSourceTransparency(1);
   if (m_pRender) m_pRender->FreeClipRects();
   return r;

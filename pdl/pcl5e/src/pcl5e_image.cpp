@@ -34,31 +34,24 @@ bool CPdlPcl5e::UsesAdaptiveCompression() {
   return !(dwSeries == kSeriesAdaptiveByFlag && (h.h210 & kNoAdaptiveBit));
 }
 
-INT CPdlPcl5e::SendImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                         CApiObjRegion* pClip, DWORD dwRop, bool bDirect) {
-  CTraceScope trace("CPdlPcl5e::SendImage()");
-  return SendMonoImage(pBitmap, sx, sy, sw, sh, dx, dy, dw, dh, pClip, dwRop, bDirect);
+const char* CPdlPcl5e::MonoImageTrace(MonoImageOp op) const {
+  switch (op) {
+    case MonoImageOp::kImage: return "CPdlPcl5e::SendImage()";
+    case MonoImageOp::kNoClip: return "CPdlPcl5e::SendImageNoClip()";
+    case MonoImageOp::kRectClip: return "CPdlPcl5e::SendImageRectClip()";
+    case MonoImageOp::kScanClip: return "CPdlPcl5e::SendImageScanClip()";
+    case MonoImageOp::kMaskClip: return "CPdlPcl5e::SendImageMaskClip()";
+    case MonoImageOp::kBlock: return "CPdlPcl5e::SendImageBlock()";
+    case MonoImageOp::kBoundClip: return "CPdlPcl5e::SendImageClip()";
+  }
+  return nullptr;
 }
 
 INT CPdlPcl5e::SendImageClip(StretchBltEvent* pEvent, RECT* pRect) {
-  CTraceScope trace("CPdlPcl5e::SendImageClip()");
-  if (!pEvent || !pRect) return 1;
+  if (!pEvent) return 1;
   const StretchBltEvent& e = *pEvent;
-  const long long x = e.lDstWidth < 0 ? static_cast<long long>(e.lDstLeft) + e.lDstWidth : e.lDstLeft;
-  const long long y = e.lDstHeight < 0 ? static_cast<long long>(e.lDstTop) + e.lDstHeight : e.lDstTop;
-  const long long x1 = x + std::llabs(static_cast<long long>(e.lDstWidth));
-  const long long y1 = y + std::llabs(static_cast<long long>(e.lDstHeight));
-  if (pRect->right < x || pRect->bottom < y || pRect->left > x1 || pRect->top > y1) return 1;
-  // The rectangle cut to the destination (exclusive right and bottom).
-  pRect->left = static_cast<LONG>(std::max<long long>(pRect->left, x));
-  pRect->top = static_cast<LONG>(std::max<long long>(pRect->top, y));
-  pRect->right = static_cast<LONG>(std::min<long long>(pRect->right, x1));
-  pRect->bottom = static_cast<LONG>(std::min<long long>(pRect->bottom, y1));
-  if (pRect->right <= pRect->left || pRect->bottom <= pRect->top) return 1;
-  const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
-  SendStretchedMono(pEvent, e.pSource, POINT{e.lSrcLeft, e.lSrcTop}, m_nBrightness == 0 && m_nContrast == 0,
-                    &bound);
-  return 0;
+  return SendImageBoundClip(e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
+                            e.lDstHeight, e.pSource, pRect, e.dwForeRop, m_nBrightness == 0 && m_nContrast == 0);
 }
 
 INT CPdlPcl5e::StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) {

@@ -29,12 +29,21 @@ class RasterRows {
   // False when a buffer could not be had or an adaptive row is longer than
   // a block takes.
   bool Ready() const { return m_bReady; }
-  // The next row, cbRow bytes; the last of nRows ends the transfers.
+  // The next row, cbRow bytes; the last of nRows ends the transfers. An
+  // adaptive image starts a block at its first row and whenever the block
+  // could not take another row with its headers.
   void Add(const BYTE* pRow);
 
  private:
-  void AddAdaptive(const BYTE* pRow);
-  void AddByRow(const BYTE* pRow);
+  // The two row compressors (Add keeps the seed row and the rows left);
+  // both answer the duplicate rows still pending.
+  // By row: the delta row (mode 3; empty for a repeated row), or PackBits
+  // (mode 2) when the delta exceeds a quarter of the row.
+  long CompressRow(const BYTE* pRow);
+  // Adaptive: the row's command appended to the block (delta, PackBits,
+  // unencoded, or one more duplicate); bStartBlock sends the block so far
+  // first and starts the next one. The last row sends the block.
+  long CompressRowAdaptive(const BYTE* pRow, bool bStartBlock);
   void Append(BYTE bCommand, size_t cbCount, const BYTE* pData);
   void SendBlock();
   // Delta-row and PackBits codes of the row: their lengths.
@@ -48,7 +57,8 @@ class RasterRows {
   bool m_bAdaptive;
   bool m_bReady = false;
   bool m_bStart = true;
-  size_t m_cbFill = 0;
+  // Bytes collected in the current adaptive block.
+  size_t m_nBlockFill = 0;
   long m_nPending = 0;
   std::vector<BYTE> m_seed, m_delta, m_pack, m_block;
 };

@@ -217,12 +217,58 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   BYTE m_nLineTypeIndex = 0;
 
   // --- 1-bit raster images (pcl5_mono_image.cpp) --------------------------
+  // The 1-bit image operations each module names in its scope traces.
+  enum class MonoImageOp { kImage, kNoClip, kRectClip, kScanClip, kMaskClip, kBlock, kBoundClip };
+  virtual const char* MonoImageTrace(MonoImageOp op) const = 0;
+
   // The source window (sx, sy, sw x sh) at (dx, dy) at its size, at most
-  // dw x dh, under the clip: a black-then-white 1-bit source as it is when
-  // bDirect, any other converted by the renderer. Nothing is read outside
-  // the bitmap. A bound rectangle (exclusive edges) replaces the clip.
-  INT SendMonoImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
+  // dw x dh, under the clip: a 1-bit source of palette class 0 as it is
+  // when bDirect, any other converted by the renderer. Nothing is read
+  // outside the bitmap. A bound rectangle (exclusive edges) replaces the
+  // clip. The clip's rectangles choose the form: none, one rectangle,
+  // several from a negative x (one-row images), several (mask clip).
+  INT SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
                     CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true, const ClipRect* pBound = nullptr);
+  // The clip forms of a window of nHeight top-down rows of cbStride bytes
+  // (1 bits ink, pixels past nWidth clear) placed at (x, y). Parts left of
+  // or above the page are not sent.
+  INT SendImageMonoNoClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride);
+  // Cut to the rectangle (right and bottom exclusive).
+  INT SendImageMonoRectClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                            const ClipRect& rc);
+  // Every row of every rectangle's part its own one-row image.
+  INT SendImageMonoScanClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                            const ClipRect* pRects, DWORD nRects);
+  // Two passes over the rows the rectangles cover: the white source pixels
+  // inside them, then the black ones, each through its raster operation;
+  // every other pixel keeps the page as it was.
+  INT SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                            const ClipRect* pRects, DWORD nRects, DWORD dwRop);
+  // nRows rows of cbRow bytes as they are (the first nWidth pixels of each)
+  // as one image at (x, y).
+  INT SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData);
+  // A one-row image of cbCount bytes, nWidth pixels, at (x, y), compressed
+  // by row.
+  INT SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData);
+  // A row of the current raster image: PackBits when strictly shorter,
+  // else unencoded.
+  INT SendPackedRow(size_t cbCount, const BYTE* pData);
+  // The bits of pSource from bit nBitOffset on, realigned to bit 0 of
+  // pDest: cbSource bytes read from byte nBitOffset / 8, at most cbDest
+  // bytes written.
+  static void CopyBitsShifted(size_t nBitOffset, size_t cbSource, size_t cbDest, const BYTE* pSource, BYTE* pDest);
+  // Over the bits nFirst to nLast (inclusive) of the row: the source bits
+  // ORed into plane A, ANDed into plane B; every other bit left as it is.
+  static void MergeMaskSpan(INT nFirst, INT nLast, const BYTE* pSource, BYTE* pPlaneA, BYTE* pPlaneB);
+  // A 1-bit colour table of nColors entries by the grey of its first two:
+  // 0 black then white, 1 white then black, 2 anything else (also a table
+  // of fewer than two entries); 0 for no table.
+  static INT GetPaletteClass(const RGBQUAD* pColors, INT nColors);
+  // The bound clip: the part of the transfer inside the rectangle, which is
+  // cut to the destination in place (a negative size mirrors); 1 when
+  // nothing was sent. bDirect as for SendImageMono at equal sizes.
+  INT SendImageBoundClip(INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh, CApiObjBitmap* pBitmap,
+                         RECT* pRect, DWORD dwRop, bool bDirect);
   // A stretch's image at its destination (mirrored by a negative size):
   // directly when bDirect and the sizes are equal, else converted by the
   // renderer at the destination size.
@@ -271,6 +317,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   void NotifyPlugInEvent(INT nEvent, INT nPage);
 
   CApiRender* m_pRender = nullptr;
+  // The PackBits code of the row SendPackedRow sends.
+  std::vector<BYTE> m_packedRow;
   INT m_nPageNumber = 0;
   INT m_nPdlIndex = 0;
   WORD m_wPatternCounter = 0;

@@ -90,10 +90,15 @@ class CPdlPcl5C : public CPdlPcl5 {
   // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
   INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
   INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
-  // One 1-bit image (any other source converted by the renderer) at its
-  // size under the clip.
-  INT SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                    CApiObjRegion* pClip, DWORD dwRop);
+  // The bound clip of a monochrome job's transfer that crosses its one clip
+  // rectangle (cut to the destination in place); 1 when nothing was sent.
+  INT StretchBltClipMono(StretchBltEvent* pEvent, RECT* pRect);
+  INT BitBltClipMono(BitBltEvent* pEvent, RECT* pRect);
+  // The 1-bit images themselves are the shared ones (SendImageMono and its
+  // clip forms); their trace texts.
+  const char* MonoImageTrace(MonoImageOp op) const override;
+  // Whether a monochrome job's bit-block source may go out as it is.
+  bool SendsBitBltSourceDirect();
   INT StrokePathByRender(StrokePathEvent* pEvent);
   INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
   // One glyph image (1 bit an ink pixel, rows from the top, each padded to

@@ -48,10 +48,33 @@ class CPdlPcl5e : public CPdlPcl5 {
   INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
 
   // --- 1-bit images (pcl5e_image.cpp) --------------------------------------
-  // One 1-bit image at its size under the clip; bDirect: a black-then-white
-  // 1-bit source goes as it is (every other is converted by the renderer).
+  // The shared 1-bit images under this module's names (the operations
+  // trace as these): one image at its size under the clip (bDirect: a
+  // black-then-white 1-bit source goes as it is, every other is converted
+  // by the renderer), and its clip forms.
   INT SendImage(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT sh, INT dx, INT dy, INT dw, INT dh,
-                CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true);
+                CApiObjRegion* pClip, DWORD dwRop, bool bDirect = true) {
+    return SendImageMono(pBitmap, sx, sy, sw, sh, dx, dy, dw, dh, pClip, dwRop, bDirect);
+  }
+  INT SendImageNoClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride) {
+    return SendImageMonoNoClip(x, y, nWidth, nHeight, pRows, cbStride);
+  }
+  INT SendImageRectClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                        const ClipRect& rc) {
+    return SendImageMonoRectClip(x, y, nWidth, nHeight, pRows, cbStride, rc);
+  }
+  INT SendImageScanClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                        const ClipRect* pRects, DWORD nRects) {
+    return SendImageMonoScanClip(x, y, nWidth, nHeight, pRows, cbStride, pRects, nRects);
+  }
+  INT SendImageMaskClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
+                        const ClipRect* pRects, DWORD nRects, DWORD dwRop) {
+    return SendImageMonoMaskClip(x, y, nWidth, nHeight, pRows, cbStride, pRects, nRects, dwRop);
+  }
+  INT SendImageBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData) {
+    return SendImageMonoBlock(x, y, nWidth, nRows, cbRow, pData);
+  }
+  const char* MonoImageTrace(MonoImageOp op) const override;
   // The bound clip: the part of the transfer inside the rectangle, which
   // is cut to the destination in place; 1 when nothing was sent.
   INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
