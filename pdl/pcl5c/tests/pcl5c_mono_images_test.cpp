@@ -5,12 +5,15 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "debug_switch_support.h"
 #include "framework/draw_events.h"
 #include "pcl5_draw_rig.h"
+#include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
 
 namespace {
@@ -262,6 +265,153 @@ TEST_F(Pcl5cMonoImages, RefusalsAndTheMonochromeRoute) {
   const auto rasters = Rasters();
   ASSERT_EQ(rasters.size(), 1u);
   EXPECT_EQ(Rows(rasters[0]), std::string(8, '\xFF')) << "black converts to ink";
+}
+
+// Each clip form opens its own scope under this module's names; a single
+// rectangle that the image crosses takes the bound clip first.
+constexpr char kTraceEnv[] = "ZV_PCL5C_MONO_TRACE_CHILD";
+
+TEST(Pcl5cMonoImageTraces, InAChildProcess) {
+  if (std::getenv(kTraceEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kTraceEnv, "Pcl5cMonoImageTracesChild.*"), 0);
+}
+
+class Pcl5cMonoImageTracesChild : public Pcl5cMonoImages {};
+
+TEST_F(Pcl5cMonoImageTracesChild, EachFormUnderItsName) {
+  if (!std::getenv(kTraceEnv)) GTEST_SKIP() << "runs in a child process";
+  const std::vector<std::vector<std::string>> expected = {
+      {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoNoClip()"},
+      {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoRectClip()"},
+      {"CPdlPcl5C::BitBltClipMono()", "CPdlPcl5C::SendImageBoundClip()", "CPdlPcl5C::SendImageMono()",
+       "CPdlPcl5C::SendImageMonoRectClip()"},
+      {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoScanClip()"},
+      {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoMaskClip()", "CPdlPcl5C::SendImageMonoBlock()",
+       "CPdlPcl5C::SendImageMonoBlock()"},
+  };
+  const auto cases = pcl5forms::FormCases();
+  ASSERT_EQ(cases.size(), expected.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    CDocJobReset();
+    Open();
+    EXPECT_EQ(pcl5forms::DrawCase(*this, &page, cases[i]), expected[i]);
+  }
+}
+
+// The bound clip sends the same image as the rectangle cut of the unclipped
+// path: the part of the source under the rectangle, right and bottom edges
+// excluded.
+TEST_F(Pcl5cMonoImages, BoundClipSendsThePartUnderTheRectangle) {
+  Open();
+  MonoSource s(40, 12, Checker);
+  CObjRegion clip;
+  const RECT rc{110, 103, 130, 109};
+  clip.SetRects(&rc, 0, nullptr);
+  StretchBltEvent e{};
+  e.pTarget = &page;
+  e.pSource = &s.bmp;
+  e.pClip = &clip;
+  e.lSrcWidth = 40;
+  e.lSrcHeight = 12;
+  e.lDstLeft = 100;
+  e.lDstTop = 100;
+  e.lDstWidth = 40;
+  e.lDstHeight = 12;
+  e.dwForeRop = kSrcCopy;
+  CApiPDL* api = &pdl;
+  Step([&] { api->EmitStretchBlt(1, &e, 0); });
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(rasters[0].width, 20);
+  EXPECT_EQ(rasters[0].height, 6);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(10, 3, 20, 6));
+  // The clip region keeps its rectangle.
+  const RECT* pAfter = clip.GetRectangle();
+  ASSERT_NE(pAfter, nullptr);
+  EXPECT_EQ(pAfter->left, 110);
+  EXPECT_EQ(pAfter->right, 130);
+  // A rectangle beside the destination sends nothing and says so.
+  RECT away{300, 300, 310, 310};
+  EXPECT_EQ(pdl.StretchBltClipMono(&e, &away), 1);
+  EXPECT_EQ(Rasters().size(), 1u);
+}
+
+// The class of a 1-bit colour table by the grey (5 R + 9 G + 2 B) >> 4 of
+// its two entries.
+TEST(Pcl5MonoBits, PaletteClass) {
+  struct Case {
+    const char* name;
+    RGBQUAD first, second;
+    INT nColors, nClass;
+  };
+  const RGBQUAD black{0, 0, 0, 0}, white{255, 255, 255, 0};
+  const Case cases[] = {
+      {"black then white", black, white, 2, 0},
+      {"white then black", white, black, 2, 1},
+      {"grey 0 is (3, 0, 0) in red", RGBQUAD{0, 0, 3, 0}, white, 2, 0},
+      {"grey 1 is not black", RGBQUAD{1, 1, 1, 0}, white, 2, 2},
+      {"grey 254 is not white", black, RGBQUAD{255, 255, 254, 0}, 2, 2},
+      {"red then white", RGBQUAD{0, 0, 255, 0}, white, 2, 2},
+      {"white twice", white, white, 2, 2},
+      {"one entry held", black, white, 1, 2},
+  };
+  for (const Case& c : cases) {
+    const RGBQUAD table[2] = {c.first, c.second};
+    EXPECT_EQ(CPdlPcl5::GetPaletteClass(table, c.nColors), c.nClass) << c.name;
+  }
+  EXPECT_EQ(CPdlPcl5::GetPaletteClass(nullptr, 0), 0) << "no table";
+}
+
+// Bits from an offset realigned to bit 0: the bytes the source holds from
+// the offset's byte on, never more than the destination's count written.
+TEST(Pcl5MonoBits, CopyBitsShifted) {
+  // 10100101 00111100 11110000 00001111
+  const BYTE src[4] = {0xA5, 0x3C, 0xF0, 0x0F};
+  struct Case {
+    size_t offset, cbSource, cbDest;
+    std::vector<BYTE> expected;
+  };
+  const Case cases[] = {
+      {1, 2, 2, {0x4A, 0x78}},   // 12 bits from bit 1: the last byte shifted alone
+      {3, 2, 2, {0x29, 0xE0}},   // 13 bits from bit 3
+      {7, 2, 2, {0x9E, 0x00}},   // 9 bits from bit 7
+      {9, 3, 2, {0x79, 0xE0}},   // 16 bits from bit 9: three source bytes make two
+      {13, 2, 1, {0x9E}},        // 5 bits from bit 13
+      {16, 2, 2, {0xF0, 0x0F}},  // whole bytes copied
+      {0, 4, 1, {0xA5}},         // a longer source: only the destination's bytes
+      {5, 4, 2, {0xA7, 0x9E}},   // a longer source shifted: only the destination's bytes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<BYTE> dst(c.cbDest + 1, 0x5A);
+    CPdlPcl5::CopyBitsShifted(c.offset, c.cbSource, c.cbDest, src, dst.data());
+    EXPECT_EQ(std::vector<BYTE>(dst.begin(), dst.begin() + static_cast<long>(c.cbDest)), c.expected);
+    EXPECT_EQ(dst[c.cbDest], 0x5A) << "written past the destination";
+  }
+}
+
+// A span ORs the source bits into plane A and ANDs them into plane B at
+// its own bit positions only.
+TEST(Pcl5MonoBits, MergeMaskSpan) {
+  const BYTE src[3] = {0xF0, 0x0F, 0xAA};
+  struct Case {
+    const char* name;
+    INT first, last;
+    std::vector<BYTE> a, b;
+  };
+  const Case cases[] = {
+      {"within one byte", 2, 5, {0x31, 0x22, 0x44}, {0xE2, 0xDD, 0xBB}},
+      {"one bit", 6, 6, {0x11, 0x22, 0x44}, {0xEC, 0xDD, 0xBB}},
+      {"one whole byte", 0, 7, {0xF1, 0x22, 0x44}, {0xE0, 0xDD, 0xBB}},
+      {"across three bytes", 5, 17, {0x11, 0x2F, 0xC4}, {0xE8, 0x0D, 0xBB}},
+  };
+  for (const Case& c : cases) {
+    std::vector<BYTE> a = {0x11, 0x22, 0x44}, b = {0xEE, 0xDD, 0xBB};
+    CPdlPcl5::MergeMaskSpan(c.first, c.last, src, a.data(), b.data());
+    EXPECT_EQ(a, c.a) << c.name;
+    EXPECT_EQ(b, c.b) << c.name;
+  }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "debug_switch_support.h"
 #include "framework/draw_events.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
@@ -19,6 +21,7 @@
 #include "framework/printer_setup.h"
 #include "pcl5_draw_fixture.h"
 #include "pcl5_mask_render.h"
+#include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
 #include "pcl5e_colour_check.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
@@ -715,6 +718,42 @@ TEST_F(Pcl5eDraw, SubpathCacheOf256Points) {
     EXPECT_TRUE(Has(first, "PM")) << first;
     EXPECT_EQ(Has(again, "PM"), n == 257) << again;
     EXPECT_TRUE(Has(again, "FP")) << again;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The shared clip forms under this module's names: each opens its own
+// scope; a rectangle that the image crosses takes the bound clip first.
+constexpr char kTraceEnv[] = "ZV_PCL5E_IMAGE_TRACE_CHILD";
+
+TEST(Pcl5eImageTraces, InAChildProcess) {
+  if (std::getenv(kTraceEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kTraceEnv, "Pcl5eImageTracesChild.*"), 0);
+}
+
+class Pcl5eImageTracesChild : public Pcl5eDraw {};
+
+TEST_F(Pcl5eImageTracesChild, EachFormUnderItsName) {
+  if (!std::getenv(kTraceEnv)) GTEST_SKIP() << "runs in a child process";
+  const std::vector<std::vector<std::string>> expected = {
+      {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageNoClip()"},
+      {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageRectClip()"},
+      {"CPdlPcl5e::BitBltClip()", "CPdlPcl5e::SendImageClip()", "CPdlPcl5e::SendImage()",
+       "CPdlPcl5e::SendImageRectClip()"},
+      {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageScanClip()"},
+      {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageMaskClip()", "CPdlPcl5e::SendImageBlock()",
+       "CPdlPcl5e::SendImageBlock()"},
+  };
+  const auto cases = pcl5forms::FormCases();
+  ASSERT_EQ(cases.size(), expected.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    CDocJobReset();
+    Open();
+    EXPECT_EQ(pcl5forms::DrawCase(*this, &page, cases[i]), expected[i]);
   }
 }
 
