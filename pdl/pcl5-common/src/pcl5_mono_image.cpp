@@ -3,8 +3,10 @@
 // image, as one-row images, or as the two passes of a mask clip; other
 // sources converted to 1 bit by the renderer first.
 //
-// Rows are compressed by row (delta row, or PackBits when the delta exceeds
-// a quarter of the row), or adaptively where the model takes it.
+// Each clip form has its sender (no clip, one rectangle, one-row images,
+// mask clip and the block of its passes), traced under the module's own
+// names. Rows are compressed by row (delta row, or PackBits when the delta
+// exceeds a quarter of the row), or adaptively where the model takes it.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

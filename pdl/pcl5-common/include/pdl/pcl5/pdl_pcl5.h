@@ -223,7 +223,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
 
   // The source window (sx, sy, sw x sh) at (dx, dy) at its size, at most
   // dw x dh, under the clip: a 1-bit source of palette class 0 as it is
-  // when bDirect, any other converted by the renderer. Nothing is read
+  // when bDirect, any other converted by the renderer (a source without a
+  // colour table too). Nothing is read
   // outside the bitmap. A bound rectangle (exclusive edges) replaces the
   // clip. The clip's rectangles choose the form: none, one rectangle,
   // several from a negative x (one-row images), several (mask clip).
