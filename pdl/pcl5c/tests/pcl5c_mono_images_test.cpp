@@ -337,6 +337,14 @@ TEST_F(Pcl5cMonoImages, BoundClipSendsThePartUnderTheRectangle) {
   EXPECT_EQ(Rasters().size(), 1u);
 }
 
+// A row whose byte count does not fit the transfer's 16-bit count field is
+// not sent at all (its count would wrap).
+TEST_F(Pcl5cMonoImages, PackedRowLongerThanATransferIsNotSent) {
+  Open();
+  const std::vector<BYTE> row(65536, 0x55);
+  EXPECT_EQ(Step([&] { pdl.SendPackedRow(row.size(), row.data()); }), "");
+}
+
 // The class of a 1-bit colour table by the grey (5 R + 9 G + 2 B) >> 4 of
 // its two entries.
 TEST(Pcl5MonoBits, PaletteClass) {
