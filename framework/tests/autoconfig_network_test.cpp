@@ -35,6 +35,7 @@ class NetworkHelpers : public pdtest::PrinterFixture {
   }
   void TearDown() override {
     for (const auto& p : ports_) zv::spooler::DeletePort(p);
+    cluster_.reset();
     pd_.reset();
     pdtest::PrinterFixture::TearDown();
   }
@@ -56,7 +57,10 @@ class NetworkHelpers : public pdtest::PrinterFixture {
     }
     return reinterpret_cast<const char16_t*>(data);
   }
+  // A second printer-data object over the same printer, as a cluster's.
+  void ClusterPrinterSetUp();
   std::unique_ptr<mdtest::CTestPrinterData> pd_;
+  std::unique_ptr<mdtest::CTestPrinterData> cluster_;
   std::vector<std::u16string> ports_;
 };
 
@@ -264,6 +268,107 @@ TEST_F(NetworkHelpers, AddPrinterPossibleOnEachVersionAndForm) {
   RegDeleteTreeW(HKEY_CURRENT_USER, pdtest::kPerUserRoot);
   EXPECT_FALSE(ac::CNetworkHelpers(ac::kUniversalRunNetwork, pd_.get()).IsAddPrinterPossible());
   EXPECT_EQ(cached(), 2u);
+}
+
+// A printer of a clustered spooler (cluster resource "id-c").
+class CClusterPrinterData : public mdtest::CTestPrinterData {
+ public:
+  bool IsClusterPrinter() override { return true; }
+  LPCWSTR GetSpoolerResourceId() override { return u"id-c"; }
+};
+
+void NetworkHelpers::ClusterPrinterSetUp() {
+  cluster_ = std::make_unique<CClusterPrinterData>();
+  ASSERT_TRUE(
+      cluster_->Setup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+}
+
+TEST_F(NetworkHelpers, ClusterPrintersUseTheClustersPortsAndServer) {
+  ClusterPrinterSetUp();
+  const std::u16string clusterPorts =
+      u"Cluster\\Resources\\%s\\Parameters\\Monitors\\Standard TCP/IP Port\\Ports\\IP_K";
+  auto keyOf = [&](const std::u16string& id) {
+    std::u16string k = clusterPorts;
+    k.replace(k.find(u"%s"), 2, id);
+    return k;
+  };
+  auto set = [](const std::u16string& key, const char16_t* name, const char16_t* text) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string t(text);
+    ASSERT_EQ(RegSetValueExW(h, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(t.c_str()),
+                             static_cast<DWORD>((t.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+  };
+  // This machine's port of the same name has another address.
+  ac::CNetworkHelpers local(ac::kSinglePageSelectionNetwork, pd_.get());
+  ASSERT_TRUE(local.AddTcpIpPort(u"IP_K", u"192.0.2.40"));
+  ports_.push_back(u"IP_K");
+  set(keyOf(u"id-c"), u"HostName", u"");
+  set(keyOf(u"id-c"), u"IPAddress", u"192.0.2.41");
+  set(keyOf(u"named"), u"HostName", u"cluster-host");
+  struct Case {
+    const char* name;
+    std::u16string clusterName;  // set by the owner; empty: the printer's resource
+    std::string address;
+  };
+  const Case cases[] = {
+      {"the printer's cluster resource", u"", "192.0.2.41"},
+      {"the owner's cluster name", u"named", "cluster-host"},
+      {"a cluster without the port", u"other", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ac::CNetworkHelpers net(ac::kSearchPageNetwork, cluster_.get());
+    if (!c.clusterName.empty()) net.SetClusterName(c.clusterName);
+    char address[260];
+    std::memset(address, 'x', sizeof address);
+    net.GetPortAddress("IP_K", address);
+    EXPECT_EQ(std::string(address), c.address);
+  }
+  // A local printer reads this machine's port.
+  char address[260];
+  local.GetPortAddress("IP_K", address);
+  EXPECT_STREQ(address, "192.0.2.40");
+
+  // Ports are created through the cluster server's monitor and enumerated
+  // on that server; this machine is the only server the spooler knows, so
+  // another server's list cannot be had and counts as no port.
+  ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, cluster_.get());
+  EXPECT_TRUE(net.PortExists(u"IP_K")) << "no server name: this machine's ports";
+  net.SetServerName(u"\\\\clusrv");
+  EXPECT_FALSE(net.PortExists(u"IP_K"));
+  ASSERT_TRUE(net.AddTcpIpPort(u"IP_K2", u"192.0.2.42"));
+  ports_.push_back(u"IP_K2");
+  EXPECT_TRUE(local.PortExists(u"IP_K2"));
+  EXPECT_EQ(PortValue(u"IP_K2", u"IPAddress"), u"192.0.2.42");
+  // A server the spooler refuses: the open fails and keeps its error.
+  net.SetServerName(u"x");
+  EXPECT_FALSE(net.AddTcpIpPort(u"IP_K3", u"192.0.2.43"));
+  EXPECT_NE(net.LastPortError(), 0u);
+  EXPECT_FALSE(local.PortExists(u"IP_K3"));
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+}
+
+TEST_F(NetworkHelpers, AnIPv6PortsAddressIsPingedOverIcmpV6) {
+  // The address a Standard TCP/IP port keeps for an IPv6 device, pinged as
+  // the universal driver's run pings a port's device.
+  ac::CNetworkHelpers pages(ac::kSinglePageSelectionNetwork, pd_.get());
+  ASSERT_TRUE(pages.AddTcpIpPort(u"V6_PORT", u"::1"));
+  ports_.push_back(u"V6_PORT");
+  char address[260];
+  pages.GetPortAddress("V6_PORT", address);
+  ASSERT_STREQ(address, "::1");
+  ac::CNetworkHelpers run(ac::kUniversalRunNetwork, pd_.get());
+  ASSERT_TRUE(run.InitPing());
+  const size_t before = zv::icmp::EchoCount();
+  EXPECT_TRUE(run.Ping(address, ac::kDefaultPingTimeoutMs));
+  EXPECT_TRUE(run.IsIPv6());
+  EXPECT_EQ(zv::icmp::EchoCount() - before, 1u);
+  const BYTE loopback6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  EXPECT_EQ(zv::icmp::LastEchoAddress(), std::vector<BYTE>(loopback6, loopback6 + 16));
 }
 
 TEST(NetworkPortNames, NamingBeforeAndAfterVista) {

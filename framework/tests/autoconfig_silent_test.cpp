@@ -178,3 +178,93 @@ TEST_F(SilentAutoConfig, PunchConfigurations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The universal driver's run on a printer whose universal driver is
+// switched off and configured once: the model file stays the loaded one and
+// the reported model is checked against the stored universal model name.
+class UniversalSilentAutoConfig : public SilentAutoConfig {
+ protected:
+  void TearDown() override {
+    pd_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(actest::kNetPrinter));
+    if (!port_.empty()) zv::spooler::DeletePort(port_);
+    SilentAutoConfig::TearDown();
+  }
+  // The printer on a Standard TCP/IP port named by the agent's address, as
+  // the universal driver names the ports it creates: its own queries go to
+  // the port's name.
+  void OnAgentsPort(const SnmpdServer& agent) {
+    pd_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(actest::kNetPrinter));
+    if (!port_.empty()) zv::spooler::DeletePort(port_);
+    port_ = zv::Utf8ToUtf16(agent.Address());
+    ASSERT_TRUE(zv::spooler::AddPort(port_, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
+    ASSERT_TRUE(zv::spooler::AddPrinter(actest::kNetPrinter, pdtest::kDriverName, port_));
+    SetTcpAddress(port_, port_);
+  }
+  std::u16string port_;
+  void SetText(const char* name, const std::u16string& text) {
+    ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)));
+  }
+  void SetDword(const char* name, DWORD v) { ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_DWORD, &v, sizeof v)); }
+  std::string Text(const char* name) {
+    char16_t buf[260] = {};
+    DWORD cb = sizeof(buf) - 2;
+    return pd_->GetPrinterRegData(name, buf, &cb) ? zv::Utf16ToUtf8(buf) : "<none>";
+  }
+  DWORD Dword(const char* name) {
+    DWORD v = 0xEE, cb = sizeof v;
+    return pd_->GetPrinterRegData(name, &v, &cb) ? v : 0xEE;
+  }
+};
+
+TEST_F(UniversalSilentAutoConfig, TheReportedModelAgainstTheUniversalModel) {
+  struct Case {
+    const char* name;
+    std::u16string universalModel, mdxFile;
+    bool bRun;
+    std::string lastKnown;  // the last known printer name afterwards
+    DWORD installed;        // the setup record's installed options afterwards
+                            // (duplex unit 1 and hard disk 3 found)
+  };
+  const Case cases[] = {
+      // Steps 9.3 and 9.4: the universal model name holds the reported one.
+      {"the universal model holds the reported name", u"ZV AB-1234 PCL", u"AB1234.MDX", true, "AB-1234", 0x0Au},
+      // Step 8: another model on a printer switched off and configured once.
+      {"another model, switched off and configured once", u"CD-5678", u"AB1234.MDX", false, "<none>", 0},
+      // Step 8: a generic model file makes the reported name count as empty
+      // (step 10: the printer's name is the last known one, the setup
+      // record is left as it was).
+      {"a generic model file", u"ZV AB-1234 PCL", u"", false, "Net Laser", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<SnmpdServer::Answer> answers = DeviceAnswers("AB-1234", "4", "4");
+    answers.push_back({zv::snmp::kThirdSupplyType, "integer", "21"});
+    answers.push_back({zv::snmp::kPrinterStatus, "integer", "3"});
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, answers);
+    OnAgentsPort(agent);
+    OpenOnAgent(agent);
+    pd_->SetUniversalDriverFlag(1);
+    SetDword("UniversalDriverOFF", 1);
+    SetDword("UniversalDeviceConfigOnce", 1);
+    SetText("UniversalModelName", c.universalModel);
+    SetText("UniversalMDXFile", c.mdxFile);
+    pd_->DeletePrinterRegData("UniversalLastKnownPrinterName");
+    EXPECT_EQ(Run(), c.bRun);
+    EXPECT_EQ(Text("UniversalLastKnownPrinterName"), c.lastKnown);
+    EXPECT_EQ(SetupRecord().dwInstalledOptions, c.installed);
+    if (c.bRun) {
+      EXPECT_EQ(Dword("UniversalDriverColorMode"), 1u) << "the tool's colour finding";
+      EXPECT_EQ(Dword("UniversalMorvadeDevice"), 1u) << "the device answered the driver's own queries";
+      EXPECT_EQ(SetupRecord().dwInstalledMemory, 256u);
+    }
+    EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "AB-1234") << "the tool ran in every case";
+    pd_.reset();
+  }
+}
+
+}  // namespace

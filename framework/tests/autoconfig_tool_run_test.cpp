@@ -122,6 +122,191 @@ TEST_F(ToolRun, TheToolReadsEachPortKindsDeviceSegment) {
   }
 }
 
+// A printer of a clustered spooler: its printers and ports are kept under
+// the cluster resource's keys.
+class CClusterPrinterData : public mdtest::CTestPrinterData {
+ public:
+  bool IsClusterPrinter() override { return true; }
+  LPCWSTR GetSpoolerResourceId() override { return u"id-c"; }
+};
+
+constexpr char16_t kClusterRoot[] = u"Cluster\\Resources\\id-c\\Parameters";
+
+class ToolRunOnServers : public ToolRun {
+ protected:
+  void TearDown() override {
+    pd_.reset();
+    for (const auto& c : connections_) zv::spooler::DeletePrinter(std::u16string_view(c));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+    ToolRun::TearDown();
+  }
+  // The printer-data object of a connection or a cluster printer by name.
+  void OpenAs(const std::u16string& name, bool bCluster) {
+    pd_ = bCluster ? std::make_unique<CClusterPrinterData>() : std::make_unique<mdtest::CTestPrinterData>();
+    ASSERT_TRUE(pd_->Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    image_ = actest::BuildImage(actest::NewerToolModel());
+    pd_->UseImage(image_);
+    pd_->UseDevMode(mdtest::MakeDevMode());
+    pd_->UseSetup();
+  }
+  // A Standard TCP/IP port of this machine with its address value.
+  void TcpPort(const std::u16string& port, const char16_t* value, const std::u16string& address) {
+    ASSERT_TRUE(zv::spooler::AddPort(port, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
+    added_.push_back(port);
+    SetMonitorText(u"Standard TCP/IP Port", port, value, address);
+  }
+  std::vector<std::u16string> connections_;
+};
+
+TEST_F(ToolRunOnServers, ConnectionsAskTheServerForTheirPortsAddress) {
+  struct Case {
+    const char* name;
+    std::u16string share, port;  // the port on the server (this machine); empty: none
+    const char16_t* value;
+    std::u16string address;
+    bool bRun;
+    std::string device, toolAddress;
+  };
+  const Case cases[] = {
+      {"an IPv4 port", u"Shared A", u"IP_SA", u"IPAddress", u"127.0.0.1:1161", true, "ip", "127.0.0.1:1161"},
+      {"a host-name port", u"Shared B", u"IP_SB", u"HostName", u"printhost-2", true, "ip", "printhost-2"},
+      {"a bare IPv6 literal", u"Shared C", u"IP_SC", u"HostName", u"::1", true, "ip", "[::1]"},
+      {"a port the server does not have", u"Shared D", u"", nullptr, u"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.port.empty()) TcpPort(c.port, c.value, c.address);
+    ASSERT_TRUE(zv::spooler::AddConnection(u"printsrv", c.share, pdtest::kDriverName,
+                                           c.port.empty() ? u"IP_NONE" : c.port));
+    const std::u16string name = u"\\\\printsrv\\" + c.share;
+    connections_.push_back(name);
+    OpenAs(name, false);
+    std::filesystem::remove(record_);
+    CJSACT act(pd_.get());
+    StayOpen();
+    EXPECT_EQ(act.RunJACT(false, false, false, u"", u"", 0), c.bRun);
+    const auto runs = Records();
+    if (!c.bRun) {
+      EXPECT_TRUE(runs.empty()) << "no tool without the server's port";
+      pd_.reset();
+      continue;
+    }
+    ASSERT_EQ(runs.size(), 1u);
+    const std::string regName = ",,printsrv," + zv::Utf16ToUtf8(c.share);
+    EXPECT_EQ(runs[0].at("device"), c.device);
+    EXPECT_EQ(runs[0].at("address"), c.toolAddress);
+    EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel\\BIDI Support\\" + regName);
+    EXPECT_EQ(runs[0].at("printer-p"), regName);
+    EXPECT_EQ(actest::ToolStatus(u"Software\\Morvade Quel\\BIDI Support\\" + zv::Utf8ToUtf16(regName) + u"\\"), 0);
+    pd_.reset();
+  }
+}
+
+TEST_F(ToolRunOnServers, ClusterPrintersReadTheClustersPrinterAndPortKeys) {
+  // The printer on this machine's spooler prints to IP_LOCAL (10.0.0.8);
+  // the cluster's keys give it IP_CLU at 10.0.0.9.
+  TcpPort(u"IP_LOCAL", u"IPAddress", u"10.0.0.8");
+  zv::spooler::DeletePrinter(std::u16string_view(kProbe));
+  ASSERT_TRUE(zv::spooler::AddPrinter(kProbe, pdtest::kDriverName, u"IP_LOCAL"));
+  const std::u16string root(kClusterRoot);
+  struct Case {
+    const char* name;
+    bool bClusterPrinterKey, bClusterPortKey;
+    std::string device, address;
+  };
+  const Case cases[] = {
+      {"both cluster keys", true, true, "ip", "10.0.0.9"},
+      // The port's address is looked up among the cluster's ports only.
+      {"no cluster port key", true, false, "none", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+    if (c.bClusterPrinterKey) actest::SetText(HKEY_LOCAL_MACHINE, root + u"\\Printers\\Port Probe", u"Port", u"IP_CLU");
+    if (c.bClusterPortKey)
+      actest::SetText(HKEY_LOCAL_MACHINE, root + u"\\Monitors\\Standard TCP/IP Port\\Ports\\IP_CLU", u"IPAddress",
+                      u"10.0.0.9");
+    OpenAs(kProbe, true);
+    std::filesystem::remove(record_);
+    CJSACT act(pd_.get());
+    StayOpen();
+    EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("device"), c.device);
+    EXPECT_EQ(runs[0].at("address"), c.address);
+    EXPECT_EQ(runs[0].at("printer-p"), "Port Probe");
+    pd_.reset();
+  }
+  // Without the cluster's printer key the printer is not found.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+  OpenAs(kProbe, true);
+  std::filesystem::remove(record_);
+  CJSACT act(pd_.get());
+  EXPECT_FALSE(act.RunJACT(false, false, false, u"", u"", 0));
+  EXPECT_TRUE(Records().empty());
+}
+
+TEST_F(ToolRunOnServers, AClusterConnectionKeepsItsBackslashes) {
+  // A cluster printer's name is not turned into its comma form: the result
+  // key's segment gets one more backslash before it, the printer's none.
+  TcpPort(u"IP_CC", u"IPAddress", u"127.0.0.1:1161");
+  ASSERT_TRUE(zv::spooler::AddConnection(u"node", u"Clu", pdtest::kDriverName, u"IP_CC"));
+  connections_.push_back(u"\\\\node\\Clu");
+  OpenAs(u"\\\\node\\Clu", true);
+  // Whether the tool's key and the run's key meet is the registry's matter
+  // here: the run goes on once the tool has recorded its line, on the
+  // manual clock, so a wait for a "Status" never seen ends at once.
+  zv::testpoint::SetForTests("jact-started", [&] { EXPECT_TRUE(actest::WaitUntil([&] { return Records().size() == 1; })); });
+  zv::clock::UseManualClock();
+  CJSACT act(pd_.get());
+  StayOpen();
+  act.RunJACT(false, false, false, u"", u"", 0);
+  zv::clock::UseRealClock();
+  EXPECT_NE(act.ShownToolLine().find("\"/O:HKEY_CURRENT_USER\\Software\\Morvade Quel\\BIDI Support\\\\\\\\node\\Clu\""),
+            std::string::npos)
+      << act.ShownToolLine();
+  EXPECT_NE(act.ShownToolLine().find("\"/P:\\\\node\\Clu\""), std::string::npos) << act.ShownToolLine();
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("address"), "127.0.0.1:1161");
+  EXPECT_EQ(runs[0].at("printer-p"), "\\\\node\\Clu");
+}
+
+TEST_F(ToolRun, AnIPv6PortReachesTheToolBracketed) {
+  struct Case {
+    const char* name;
+    const char16_t* value;
+    std::u16string stored;
+    std::string address;
+  };
+  const Case cases[] = {
+      {"bare loopback in HostName", u"HostName", u"::1", "[::1]"},
+      {"bare documentation address", u"HostName", u"2001:db8::5", "[2001:db8::5]"},
+      {"already bracketed with a port", u"HostName", u"[::1]:1161", "[::1]:1161"},
+      {"bare in IPAddress", u"IPAddress", u"::1", "[::1]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnPort(u"IP_V6", u"Standard TCP/IP Port", u"Standard TCP/IP Port");
+    SetMonitorText(u"Standard TCP/IP Port", u"IP_V6", u"IPAddress", u"");
+    SetMonitorText(u"Standard TCP/IP Port", u"IP_V6", c.value, c.stored);
+    std::filesystem::remove(record_);
+    CJSACT act(pd_.get());
+    StayOpen();
+    EXPECT_TRUE(act.RunJACT(false, false, false, u"", u"", 0));
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("device"), "ip");
+    EXPECT_EQ(runs[0].at("address"), c.address);
+    EXPECT_NE(act.ShownToolLine().find("IP=" + c.address + ":****\""), std::string::npos) << act.ShownToolLine();
+    pd_.reset();
+    for (const auto& port : added_) zv::spooler::DeletePort(port);
+    added_.clear();
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, actest::MonitorPortKey(u"Standard TCP/IP Port", u"IP_V6").c_str());
+  }
+}
+
 TEST_F(ToolRun, TheCommunityOfTheSettingsReachesEveryPrintersLine) {
   // A model-specific printer (not the universal driver): its own community.
   OnPort(actest::kTcpPort, u"", u"");

@@ -148,7 +148,9 @@ TEST_F(Echo, LoopbackAnswersFromTheKernel) {
   const BYTE v4[4] = {127, 0, 0, 1};
   const BYTE v6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   EXPECT_EQ(Ping4(v4), 1u);
+  EXPECT_EQ(zv::icmp::LastEchoAddress(), std::vector<BYTE>(v4, v4 + 4));
   EXPECT_EQ(Ping6(v6), 1u);
+  EXPECT_EQ(zv::icmp::LastEchoAddress(), std::vector<BYTE>(v6, v6 + 16));
 }
 
 TEST_F(Echo, OtherAddressesAnswerOnlyFromTheTable) {
@@ -160,6 +162,7 @@ TEST_F(Echo, OtherAddressesAnswerOnlyFromTheTable) {
   EXPECT_EQ(Ping6(listed6), 1u);
   EXPECT_EQ(Ping4(unlisted), 0u);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(IP_REQ_TIMED_OUT));
+  EXPECT_EQ(zv::icmp::LastEchoAddress(), std::vector<BYTE>(unlisted, unlisted + 4)) << "silent addresses are recorded too";
   EXPECT_EQ(zv::icmp::EchoCount(), before + 3);
 }
 

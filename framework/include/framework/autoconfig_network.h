@@ -84,7 +84,8 @@ class CNetworkHelpers {
   CNetworkHelpers& operator=(const CNetworkHelpers&) = delete;
 
   // The printer's server name (PRINTER_INFO_2 pServerName, with its leading
-  // backslashes) and its cluster name, for clustered printers.
+  // backslashes) and its cluster name, for clustered printers; without a
+  // cluster name the printer data's cluster resource id is used.
   void SetServerName(std::u16string_view server) { m_server = server; }
   void SetClusterName(std::u16string_view cluster) { m_cluster = cluster; }
   // The owner's SNMP settings (Community::FromSettings); kept by pointer.

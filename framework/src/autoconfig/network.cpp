@@ -372,7 +372,10 @@ void CNetworkHelpers::GetPortAddress(LPCSTR pszPortName, LPSTR pszAddress) {
   if (!m_options.portAddress || !pszPortName) return;
   std::string key;
   if (IsCluster()) {
-    const std::string cluster = Narrow(m_cluster);
+    // The owner's cluster name, else the printer's cluster resource.
+    std::u16string name = m_cluster;
+    if (name.empty() && m_pData->GetSpoolerResourceId()) name = m_pData->GetSpoolerResourceId();
+    const std::string cluster = Narrow(name);
     char prefix[512];
     std::snprintf(prefix, sizeof prefix, kClusterPortsKey, cluster.c_str());
     key = prefix;

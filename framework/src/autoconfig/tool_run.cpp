@@ -252,8 +252,16 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   const std::string fullName =
       zv::Utf16ToUtf8(m_pPrinterData->GetFullPrinterName() ? m_pPrinterData->GetFullPrinterName() : u"");
 
-  // Step 2: the printer's name as its keys name it.
+  // Step 2: the printer's name as its keys name it; a clustered spooler
+  // keeps its printers and ports under its cluster resource.
   const bool bCluster = m_pPrinterData->IsClusterPrinter();
+  const std::string cluster = bCluster && m_pPrinterData->GetSpoolerResourceId()
+                                  ? zv::Utf16ToUtf8(m_pPrinterData->GetSpoolerResourceId())
+                                  : std::string();
+  const std::string printersPrefix =
+      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Printers\\" : std::string(kPrintersPrefix);
+  const std::string monitorsPrefix =
+      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Monitors\\" : std::string(kMonitors);
   std::u16string printerW = m_pPrinterData->GetPrinterName() ? m_pPrinterData->GetPrinterName() : u"";
   CHAR szTmp[16384];
   std::string printer = CopyString(szTmp, printerW.c_str());
@@ -273,13 +281,13 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   if (bConnection) {
     port = CopyString(szTmp, port5.c_str());
   } else {
-    std::string path = kPrintersPrefix + printer;
+    std::string path = printersPrefix + printer;
     HKEY hKey = nullptr;
     LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
     if (rc != ERROR_SUCCESS) {
       printerW = m_pPrinterData->GetFullPrinterName() ? m_pPrinterData->GetFullPrinterName() : u"";
       printer = CopyString(szTmp, printerW.c_str());
-      path = kPrintersPrefix + printer;
+      path = printersPrefix + printer;
       rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
       if (rc != ERROR_SUCCESS) {
         DebugPrint("Can not get '%s' value. Error Code: %d", path.c_str(), static_cast<int>(rc));
@@ -351,8 +359,7 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
     }
     ClosePrinter(hXcv);
   } else {
-    const std::string tcpKey =
-        std::string(kMonitors) + "Standard TCP/IP Port\\Ports\\" + port;
+    const std::string tcpKey = monitorsPrefix + "Standard TCP/IP Port\\Ports\\" + port;
     CHAR value[260] = {};
     if (GetRegValueString(HKEY_LOCAL_MACHINE, tcpKey.c_str(), "IPAddress", value)) {
       nKind = ac::PortKindTcpIp;
@@ -381,6 +388,11 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
     if (!GetIPAddressFromWSDPort(szWsd, port.c_str())) return false;
     if (szWsd[0]) address = CopyString(szTmp, szWsd);
   }
+  // A port monitor keeps an IPv6 literal bare ("2001:db8::5"); the tool
+  // takes it bracketed, as a port may follow it.
+  if (!address.empty() && address.front() != '[' &&
+      ac::CNetworkHelpers(ac::kAutoConfigNetwork).IsIPv6AddressText(zv::Utf8ToUtf16(address).c_str()))
+    address = "[" + address + "]";
 
   // The device segment enters the line only with a well-formed address.
   const bool bAddressKind = nKind == ac::PortKindTcpIp || nKind == ac::PortKindHost || nKind == ac::PortKindUrl ||

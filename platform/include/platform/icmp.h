@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -101,6 +102,9 @@ EchoResult Echo(const BYTE* address, size_t cbAddress, const BYTE* data, size_t 
 
 // The echoes sent so far by this process (every call of Echo).
 size_t EchoCount();
+// The destination of this process's last echo (4 or 16 bytes; empty before
+// the first one).
+std::vector<BYTE> LastEchoAddress();
 
 // The handles the two libraries give out (one table for both).
 HANDLE NewHandle(int family);

@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<size_t> g_echoes{0};
 std::atomic<uint16_t> g_sequence{1};
+std::mutex g_lastMutex;
+std::vector<BYTE> g_lastAddress;
 
 std::mutex g_handlesMutex;
 std::map<HANDLE, int>& Handles() {
@@ -156,12 +158,21 @@ EchoResult KernelEcho(const BYTE* address, size_t cb, const BYTE* data, size_t c
 EchoResult Echo(const BYTE* address, size_t cbAddress, const BYTE* data, size_t cbData, DWORD timeoutMs) {
   ++g_echoes;
   if (!address || (cbAddress != 4 && cbAddress != 16)) return {false, IP_GENERAL_FAILURE, 0};
+  {
+    std::lock_guard<std::mutex> lock(g_lastMutex);
+    g_lastAddress.assign(address, address + cbAddress);
+  }
   if (IsLoopback(address, cbAddress)) return KernelEcho(address, cbAddress, data, cbData, timeoutMs);
   if (InTable(address, cbAddress)) return {true, IP_SUCCESS, 1};
   return {};
 }
 
 size_t EchoCount() { return g_echoes.load(); }
+
+std::vector<BYTE> LastEchoAddress() {
+  std::lock_guard<std::mutex> lock(g_lastMutex);
+  return g_lastAddress;
+}
 
 HANDLE NewHandle(int family) {
   std::lock_guard<std::mutex> lock(g_handlesMutex);
