@@ -5,6 +5,7 @@
 #define ZV_DEBUG_PREFIX "Unknown: "
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -101,11 +102,13 @@ class TopLevel {
     size_t best = kNone;
     auto it = m_byName.find(Key(ns, local, nameNs, nameLocal));
     if (it != m_byName.end())
-      for (size_t index : it->second)
-        if (m_entries[index].element) {
+      for (size_t index : it->second) {
+        const Entry& e = m_entries[index];
+        if (e.element && e.ns == ns && e.local == local && e.nameNs == nameNs && e.nameLocal == nameLocal) {
           best = index;
           break;
         }
+      }
     // Elements before it whose names did not resolve when they were read
     // are tried again: a prefix declared on the root since may resolve them.
     for (size_t k = 0; k < m_unnamed.size() && m_unnamed[k] < best;) {
@@ -145,22 +148,21 @@ class TopLevel {
     ComPtr<IXMLDOMElement> element;
   };
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  static std::u16string Key(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
-                            const std::u16string& nameLocal) {
-    std::u16string key;
-    key.reserve(ns.size() + local.size() + nameNs.size() + nameLocal.size() + 3);
-    for (const std::u16string* part : {&ns, &local, &nameNs}) {
-      key += *part;
-      key += u'\0';
-    }
-    return key += nameLocal;
+  // The names' hash: entries of one hash are told apart by their names.
+  static size_t Key(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
+                    const std::u16string& nameLocal) {
+    size_t key = 0;
+    for (const std::u16string* part : {&ns, &local, &nameNs, &nameLocal})
+      key = key * 1000003u ^ std::hash<std::u16string>{}(*part);
+    return key;
   }
-  static std::u16string KeyOf(const Entry& e) { return Key(e.ns, e.local, e.nameNs, e.nameLocal); }
+  static size_t KeyOf(const Entry& e) { return Key(e.ns, e.local, e.nameNs, e.nameLocal); }
 
   ZvPTXMLHandler* m_pXml;
   std::vector<Entry> m_entries;
-  // Entries by their names, in document order; entries not named yet.
-  std::unordered_map<std::u16string, std::vector<size_t>> m_byName;
+  // Entries by the hash of their names, in document order; entries not
+  // named yet.
+  std::unordered_map<size_t, std::vector<size_t>> m_byName;
   std::vector<size_t> m_unnamed;
 };
 
