@@ -256,6 +256,17 @@ bool DecodeUtf8(std::string_view in, std::u16string& out, bool strict) {
 bool EncodeUtf8(std::u16string_view in, std::string& out, bool strict) {
   out.reserve(out.size() + in.size());
   for (size_t i = 0; i < in.size(); ++i) {
+    // A run of ASCII goes over in one step, a byte per unit.
+    if (in[i] < 0x80) {
+      size_t end = i + 1;
+      while (end < in.size() && in[end] < 0x80) ++end;
+      const size_t at = out.size();
+      out.resize(at + (end - i));
+      char* d = out.data() + at;
+      for (size_t k = i; k < end; ++k) *d++ = static_cast<char>(in[k]);
+      i = end - 1;
+      continue;
+    }
     uint32_t c = in[i];
     if (c >= 0xD800 && c <= 0xDFFF) {
       if (c <= 0xDBFF && i + 1 < in.size() && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {

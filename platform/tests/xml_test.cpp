@@ -877,3 +877,130 @@ TEST_F(Xml, ElementLocalNameComparedInPlace) {
   }
   EXPECT_FALSE(child);
 }
+
+// The in-place scope look-ups answer as a namespace manager's node context
+// does, for every element and attribute of a document with shadowed, default
+// and emptied bindings.
+TEST_F(Xml, NodeScopeLookUpsAnswerAsTheNamespaceManager) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns='urn:d' xmlns:\u00FC='urn:u%C3%BC'>"
+                                  u"<c xmlns:b='urn:b2' xmlns:e='urn:a'><b:d x='1'/><e xmlns=''/></c>"
+                                  u"<f:g xmlns:f='urn:f' f:y='2'/></a:r>"));
+  ComPtr<IMXNamespaceManager> ns;
+  ASSERT_EQ(CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IID_IMXNamespaceManager,
+                             reinterpret_cast<void**>(&ns)),
+            S_OK);
+  const std::u16string uris[] = {u"urn:a", u"urn:b", u"urn:b2", u"urn:d", u"urn:f", u"urn:u%C3%BC", u"urn:x", u""};
+  const std::u16string prefixes[] = {u"a", u"b", u"e", u"f", u"", u"\u00FC", u"x", u"xml"};
+  ComPtr<IXMLDOMNodeList> all;
+  ASSERT_EQ(doc->selectNodes(Bstr(u"//* | //@*"), &all), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(all->get_length(&count), S_OK);
+  ASSERT_EQ(count, 7);  // five elements, x and f:y
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(all->get_item(i, &node), S_OK);
+    Bstr name;
+    node->get_nodeName(name.Out());
+    ASSERT_EQ(ns->pushNodeContext(node.Get(), VARIANT_TRUE), S_OK);
+    for (const std::u16string& uri : uris) {
+      WCHAR buf[64] = {};
+      int len = 64;
+      const bool bound = ns->getPrefix(uri.c_str(), 0, buf, &len) == S_OK;
+      std::u16string prefix = u"?";
+      const int fast = zv::xml::NodeScopePrefix(node.Get(), uri, &prefix);
+      // A URI only the manager binds (xml) is no answer of the scope.
+      if (bound && uri != u"http://www.w3.org/XML/1998/namespace") {
+        EXPECT_EQ(fast, 1) << U8(name.View()) << " " << U8(uri);
+        EXPECT_EQ(prefix, std::u16string(buf)) << U8(name.View()) << " " << U8(uri);
+      } else {
+        EXPECT_EQ(fast, 0) << U8(name.View()) << " " << U8(uri);
+      }
+    }
+    for (const std::u16string& prefix : prefixes) {
+      WCHAR buf[64] = {};
+      int len = 64;
+      const HRESULT hr = ns->getURI(prefix.c_str(), nullptr, buf, &len);
+      std::u16string uri = u"?";
+      const int fast = zv::xml::NodeScopeUri(node.Get(), prefix, &uri);
+      if (prefix == u"xml") {
+        EXPECT_EQ(fast, 0);
+      } else if (hr == S_OK) {
+        EXPECT_EQ(fast, 1) << U8(name.View()) << " " << U8(prefix);
+        EXPECT_EQ(uri, std::u16string(buf)) << U8(name.View()) << " " << U8(prefix);
+      } else {
+        // Unbound, or a default namespace declared empty.
+        EXPECT_TRUE(fast == 0 || (fast == 1 && uri.empty())) << U8(name.View()) << " " << U8(prefix);
+      }
+    }
+    ASSERT_EQ(ns->popContext(), S_OK);
+  }
+  // The emptied default namespace is bound, to no URI; the text node's
+  // scope is empty; foreign and null objects are no answer.
+  auto e = SelectOne(doc.Get(), u"//*[local-name()='e']");
+  std::u16string text;
+  EXPECT_EQ(zv::xml::NodeScopeUri(e.Get(), u"", &text), 1);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(zv::xml::NodeScopePrefix(nullptr, u"urn:a", &text), -1);
+  EXPECT_EQ(zv::xml::NodeScopeUri(nullptr, u"a", &text), -1);
+  EXPECT_EQ(zv::xml::NodeScopePrefix(doc.Get(), u"urn:a", &text), 0);
+}
+
+// The named-child search finds, in document order, the children whose
+// namespace, local name and name attribute's local part match.
+TEST_F(Xml, NamedChildrenFoundInPlace) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(), u"<p:r xmlns:p='urn:p' xmlns:k='urn:k'>"
+                                  u"<p:F name='k:A'/><F name='k:A'/><p:F name='A'/><p:F p:name='k:A'/>"
+                                  u"<p:G name='k:A'/><p:F name='q:B:A'/><p:F name='k:\u00C4'/>t<p:F name='k:A'/></p:r>"));
+  auto root = Root(doc.Get());
+  struct Case {
+    std::u16string_view uri, local, nameLocal;
+    std::vector<int> children;  // indexes among the root's element children
+  };
+  const Case cases[] = {
+      {u"urn:p", u"F", u"A", {0, 2, 7}},
+      {u"", u"F", u"A", {1}},
+      {u"urn:p", u"G", u"A", {4}},
+      {u"urn:p", u"F", u"B:A", {5}},
+      {u"urn:p", u"F", u"\u00C4", {6}},
+      {u"urn:p", u"F", u"a", {}},
+      {u"urn:q", u"F", u"A", {}},
+  };
+  std::vector<ComPtr<IXMLDOMNode>> elements;
+  ComPtr<IXMLDOMNode> child;
+  root->get_firstChild(&child);
+  while (child) {
+    DOMNodeType type = NODE_INVALID;
+    child->get_nodeType(&type);
+    if (type == NODE_ELEMENT) elements.push_back(child);
+    ComPtr<IXMLDOMNode> next;
+    child->get_nextSibling(&next);
+    child = std::move(next);
+  }
+  ASSERT_EQ(elements.size(), 8u);
+  for (const Case& c : cases) {
+    std::vector<int> found;
+    ComPtr<IXMLDOMElement> at;
+    for (;;) {
+      ComPtr<IXMLDOMElement> next;
+      const HRESULT hr = zv::xml::FindChildElementByNameLocal(root.Get(), at.Get(), c.uri, c.local, c.nameLocal, &next);
+      if (hr == S_FALSE) break;
+      ASSERT_EQ(hr, S_OK);
+      ASSERT_TRUE(next);
+      for (size_t i = 0; i < elements.size(); ++i) {
+        ComPtr<IXMLDOMNode> asNode;
+        next->QueryInterface(IID_IXMLDOMNode, reinterpret_cast<void**>(&asNode));
+        if (asNode.Get() == elements[i].Get()) found.push_back(static_cast<int>(i));
+      }
+      at = std::move(next);
+    }
+    EXPECT_EQ(found, c.children) << U8(c.uri) << " " << U8(c.local) << " " << U8(c.nameLocal);
+  }
+  ComPtr<IXMLDOMElement> none;
+  EXPECT_EQ(zv::xml::FindChildElementByNameLocal(nullptr, nullptr, u"urn:p", u"F", u"A", &none), E_NOINTERFACE);
+  // A child of another parent is no place to go on from.
+  ComPtr<IXMLDOMElement> other;
+  ASSERT_EQ(root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&other)), S_OK);
+  EXPECT_EQ(zv::xml::FindChildElementByNameLocal(root.Get(), other.Get(), u"urn:p", u"F", u"A", &none), E_INVALIDARG);
+}

@@ -134,6 +134,10 @@ HRESULT ZvXMLHandler::GetPrefixInScope(IXMLDOMNode* pNode, const WCHAR* pszUri, 
   *pPrefix = nullptr;
   if (!pNode || !pszUri) return E_INVALIDARG;
   if (!m_pNsMgr) return S_FALSE;
+  // The declarations around the node come first in the manager's answer:
+  // when they bind the URI, they are read in place.
+  std::u16string found;
+  if (zv::xml::NodeScopePrefix(pNode, View(pszUri), &found) == 1) return NewBstr(found, pPrefix);
   HRESULT hr = m_pNsMgr->pushNodeContext(pNode, VARIANT_TRUE);
   if (FAILED(hr)) return hr;
   int cch = 0;
@@ -217,6 +221,10 @@ HRESULT ZvXMLHandler::ResolveQNamePrefix(IXMLDOMElement* pElement, const WCHAR* 
   std::u16string_view q = View(pszQName);
   size_t colon = q.find(u':');
   std::u16string prefix(colon == std::u16string_view::npos ? std::u16string_view() : q.substr(0, colon));
+  // The element's own scope decides first, read in place when it binds the
+  // prefix (a default namespace declared empty is no namespace).
+  std::u16string found;
+  if (zv::xml::NodeScopeUri(pElement, prefix, &found) == 1) return found.empty() ? S_FALSE : NewBstr(found, pUri);
   HRESULT hr = m_pNsMgr->pushNodeContext(pElement, VARIANT_TRUE);
   if (FAILED(hr)) return hr;
   int cch = 0;
@@ -302,8 +310,12 @@ namespace {
 // and unpaired surrogates): a stored name or job name holding one would
 // otherwise make the whole document unreadable.
 std::u16string XmlCharactersOnly(const WCHAR* psz) {
-  std::u16string out;
-  for (const WCHAR* p = psz; *p; ++p) {
+  // Most texts hold nothing to leave out: they are taken whole.
+  const WCHAR* p = psz;
+  while (*p >= 0x20 && *p < 0xD800) ++p;
+  if (!*p) return std::u16string(psz, static_cast<size_t>(p - psz));
+  std::u16string out(psz, static_cast<size_t>(p - psz));
+  for (; *p; ++p) {
     const char16_t c = *p;
     if (c >= 0xD800 && c <= 0xDBFF) {
       if (p[1] >= 0xDC00 && p[1] <= 0xDFFF) {
@@ -469,8 +481,29 @@ HRESULT ZvXMLHandler::FindNamedElement(IXMLDOMNode* pParent, const WCHAR* pszUri
   if (!pszUri || !pszLocal || !pszNameUri || !pszNameLocal) return E_INVALIDARG;
   IXMLDOMNode* parent = ParentOrRoot(pParent);
   if (!parent) return E_INVALIDARG;
+  // The platform DOM offers the children whose element name and name's
+  // local part match without an object for each child passed; only their
+  // names' prefixes are resolved here.
+  ComPtr<IXMLDOMElement> candidate;
+  HRESULT hr = zv::xml::FindChildElementByNameLocal(parent, nullptr, View(pszUri), View(pszLocal),
+                                                    View(pszNameLocal), &candidate);
+  if (hr != E_NOINTERFACE) {
+    while (hr == S_OK && candidate) {
+      Bstr nameUri, nameLocal;
+      if (GetNameAttribute(candidate.Get(), nameUri.Out(), nameLocal.Out()) == S_OK &&
+          nameUri.View() == View(pszNameUri) && nameLocal.View() == View(pszNameLocal)) {
+        *ppElement = candidate.Detach();
+        return S_OK;
+      }
+      ComPtr<IXMLDOMElement> next;
+      hr = zv::xml::FindChildElementByNameLocal(parent, candidate.Get(), View(pszUri), View(pszLocal),
+                                                View(pszNameLocal), &next);
+      candidate = std::move(next);
+    }
+    return FAILED(hr) ? hr : S_FALSE;
+  }
   ComPtr<IXMLDOMNode> node;
-  HRESULT hr = parent->get_firstChild(&node);
+  hr = parent->get_firstChild(&node);
   if (FAILED(hr)) return hr;
   while (node) {
     DOMNodeType type = NODE_INVALID;

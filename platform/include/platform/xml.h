@@ -356,4 +356,30 @@ LONG SourceLine(IUnknown* pNode);
 // then asks the DOM).
 int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local);
 
+// The next child element of pParent after pAfter (null: from the first
+// child) whose namespace URI and local name are those given (the answers of
+// get_namespaceURI and get_baseName) and whose attribute "name" ends in
+// nameLocal (the text after its first colon, or all of it), found without
+// making an object for every child passed: S_OK with the element (one
+// reference), S_FALSE when there is none, E_NOINTERFACE for a null parent or
+// objects of another library (the caller then walks the DOM), E_INVALIDARG
+// when pAfter is not a child of pParent.
+HRESULT FindChildElementByNameLocal(IUnknown* pParent, IUnknown* pAfter, std::u16string_view uri,
+                                    std::u16string_view local, std::u16string_view nameLocal,
+                                    IXMLDOMElement** ppElement);
+
+// The prefix the node's own scope binds to the URI: what a namespace
+// manager's pushNodeContext(node, deep) and getPrefix(uri, 0) answer from the
+// declarations around the node (nearer ones first, an element's own
+// namespace counting as declared on it, a prefix bound again further out
+// hidden). 1 with *pPrefix set when the scope binds the URI, 0 when it does
+// not (the manager's own declarations then decide), -1 for a null node or an
+// object of another library.
+int NodeScopePrefix(IUnknown* pNode, std::u16string_view uri, std::u16string* pPrefix);
+// The URI the node's own scope binds the prefix ("" the default namespace)
+// to, as getURI after pushNodeContext(node, deep) answers it: 1 with *pUri
+// set (empty for a default namespace declared empty) when the scope binds
+// the prefix, 0 when it does not, -1 for a null node or a foreign object.
+int NodeScopeUri(IUnknown* pNode, std::u16string_view prefix, std::u16string* pUri);
+
 }  // namespace zv::xml

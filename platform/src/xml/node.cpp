@@ -723,6 +723,150 @@ int ElementLocalNameIs(IUnknown* pNode, std::u16string_view local) {
   return 1;
 }
 
+namespace {
+
+// Whether a UTF-8 text of the document reads as the UTF-16 text (null: the
+// empty text). ASCII compares unit for unit and a difference there is
+// final; the first byte that is not ASCII has the whole text converted.
+bool SameText(const xmlChar* text, std::u16string_view want) {
+  const xmlChar* p = text ? text : reinterpret_cast<const xmlChar*>("");
+  size_t i = 0;
+  for (; p[i]; ++i) {
+    if (p[i] >= 0x80) return detail::ToU16(p) == want;
+    if (i >= want.size() || want[i] != static_cast<char16_t>(p[i])) return false;
+  }
+  return i == want.size();
+}
+
+// An element's local name as get_baseName gives it, in place.
+const xmlChar* LocalNameOf(xmlNodePtr e) {
+  const xmlChar* name = e->name ? e->name : reinterpret_cast<const xmlChar*>("");
+  if (e->ns) return name;
+  const xmlChar* colon = xmlStrchr(name, ':');
+  return colon ? colon + 1 : name;
+}
+
+// Whether the attribute's value (its text children) ends in the local part
+// (the text after its first colon, or all of it).
+bool ValueLocalPartIs(xmlAttrPtr a, std::u16string_view local) {
+  xmlNodePtr c = a->children;
+  if (!c) return local.empty();
+  if (!c->next && c->type == XML_TEXT_NODE) {
+    const xmlChar* v = c->content ? c->content : reinterpret_cast<const xmlChar*>("");
+    const xmlChar* colon = xmlStrchr(v, ':');
+    return SameText(colon ? colon + 1 : v, local);
+  }
+  const std::string value = detail::AttrValue(a);
+  const size_t colon = value.find(':');
+  return SameText(detail::X(colon == std::string::npos ? value : value.substr(colon + 1)), local);
+}
+
+// The prefixes a walk of a node's scope has taken, as the document holds
+// them (null: the default namespace).
+class TakenPrefixes {
+ public:
+  // False when the prefix was taken before (a nearer binding hides it).
+  bool Take(const xmlChar* prefix) {
+    const xmlChar* key = prefix ? prefix : reinterpret_cast<const xmlChar*>("");
+    for (size_t i = 0; i < n_; ++i)
+      if (xmlStrEqual(fixed_[i], key)) return false;
+    for (const xmlChar* k : more_)
+      if (xmlStrEqual(k, key)) return false;
+    if (n_ < kFixed)
+      fixed_[n_++] = key;
+    else
+      more_.push_back(key);
+    return true;
+  }
+
+ private:
+  static constexpr size_t kFixed = 16;
+  const xmlChar* fixed_[kFixed] = {};
+  size_t n_ = 0;
+  std::vector<const xmlChar*> more_;
+};
+
+xmlNodePtr NodeOf(IUnknown* p) {
+  detail::NodeAccess* pAccess = p ? detail::Access(p) : nullptr;
+  return pAccess ? pAccess->AccessNode() : nullptr;
+}
+
+// Calls visit(prefix, href) for every binding of the node's scope in the
+// order a namespace manager's node context holds them, hidden ones left
+// out, until it answers true; whether one did.
+template <class Visit>
+bool WalkScope(xmlNodePtr n, Visit&& visit) {
+  TakenPrefixes taken;
+  if (n && n->type == XML_ATTRIBUTE_NODE) n = n->parent;
+  for (; n && n->type == XML_ELEMENT_NODE; n = n->parent) {
+    for (xmlNsPtr d = n->nsDef; d; d = d->next)
+      if (taken.Take(d->prefix) && visit(d->prefix, d->href)) return true;
+    if (n->ns && taken.Take(n->ns->prefix) && visit(n->ns->prefix, n->ns->href)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+HRESULT FindChildElementByNameLocal(IUnknown* pParent, IUnknown* pAfter, std::u16string_view uri,
+                                    std::u16string_view local, std::u16string_view nameLocal,
+                                    IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  detail::NodeAccess* pAccess = pParent ? detail::Access(pParent) : nullptr;
+  xmlNodePtr parent = pAccess ? pAccess->AccessNode() : nullptr;
+  if (!parent) return E_NOINTERFACE;
+  xmlNodePtr n = nullptr;
+  if (pAfter) {
+    xmlNodePtr after = NodeOf(pAfter);
+    if (!after || after->parent != parent) return E_INVALIDARG;
+    n = detail::NextOf(after);
+  } else {
+    n = detail::FirstChildOf(parent);
+  }
+  for (; n; n = detail::NextOf(n)) {
+    if (n->type != XML_ELEMENT_NODE || !SameText(LocalNameOf(n), local)) continue;
+    // The attribute getAttribute("name") reads: the first one whose
+    // qualified name is "name". Its local part differs among siblings more
+    // often than their namespace, which is compared last.
+    xmlAttrPtr name = nullptr;
+    for (xmlAttrPtr a = n->properties; a && !name; a = a->next)
+      if (!(a->ns && a->ns->prefix) && xmlStrEqual(a->name, reinterpret_cast<const xmlChar*>("name"))) name = a;
+    if (!name || !ValueLocalPartIs(name, nameLocal)) continue;
+    if (!SameText(n->ns ? n->ns->href : nullptr, uri)) continue;
+    return detail::WrapAs(pAccess->AccessTree(), n, IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
+  }
+  return S_FALSE;
+}
+
+int NodeScopePrefix(IUnknown* pNode, std::u16string_view uri, std::u16string* pPrefix) {
+  xmlNodePtr n = NodeOf(pNode);
+  if (!n || !pPrefix) return -1;
+  const xmlChar* found = nullptr;
+  const bool bound = WalkScope(n, [&](const xmlChar* prefix, const xmlChar* href) {
+    if (!SameText(href, uri)) return false;
+    found = prefix;
+    return true;
+  });
+  if (!bound) return 0;
+  *pPrefix = found ? detail::ToU16(found) : std::u16string();
+  return 1;
+}
+
+int NodeScopeUri(IUnknown* pNode, std::u16string_view prefix, std::u16string* pUri) {
+  xmlNodePtr n = NodeOf(pNode);
+  if (!n || !pUri) return -1;
+  const xmlChar* found = nullptr;
+  const bool bound = WalkScope(n, [&](const xmlChar* p, const xmlChar* href) {
+    if (!SameText(p, prefix)) return false;
+    found = href;
+    return true;
+  });
+  if (!bound) return 0;
+  *pUri = found ? detail::ToU16(found) : std::u16string();
+  return 1;
+}
+
 LONG SourceLine(IUnknown* pNode) {
   detail::NodeAccess* pAccess = detail::Access(pNode);
   xmlNodePtr node = pAccess ? pAccess->AccessNode() : nullptr;

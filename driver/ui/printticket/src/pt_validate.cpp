@@ -3,10 +3,13 @@
 // constraints are resolved), convert that DEVMODE back into a fresh ticket
 // and merge the fresh ticket into the caller's.
 #define ZV_DEBUG_PREFIX "Unknown: "
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "dm2pt.h"
@@ -76,7 +79,8 @@ HRESULT ReadNames(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, Names* pNames)
 
 std::u16string Text(const Bstr& b) { return b.Str(); }
 
-// The top-level elements of a ticket with their names, in document order.
+// The top-level elements of a ticket with their names, in document order,
+// looked up by their names.
 class TopLevel {
  public:
   explicit TopLevel(ZvPTXMLHandler* pXml) : m_pXml(pXml) {}
@@ -84,25 +88,47 @@ class TopLevel {
   void Add(IXMLDOMElement* pElement, const Names& n) {
     m_entries.push_back({Text(n.ns), Text(n.local), Text(n.nameNs), Text(n.nameLocal), n.nameLocal.Get() != nullptr,
                          ComPtr<IXMLDOMElement>(pElement)});
+    const size_t index = m_entries.size() - 1;
+    if (m_entries.back().named)
+      m_byName[KeyOf(m_entries.back())].push_back(index);
+    else
+      m_unnamed.push_back(index);
   }
 
   // The first element still there of that namespace and local name whose
   // name attribute resolves to the given name; null when there is none.
   IXMLDOMElement* Find(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
                        const std::u16string& nameLocal) {
-    for (Entry& e : m_entries) {
-      if (!e.element || e.ns != ns || e.local != local) continue;
-      if (!e.named) {
-        // A prefix declared on the root since may resolve the name now.
-        Bstr uri, part;
-        if (m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) continue;
-        e.nameNs = Text(uri);
-        e.nameLocal = Text(part);
-        e.named = true;
+    size_t best = kNone;
+    auto it = m_byName.find(Key(ns, local, nameNs, nameLocal));
+    if (it != m_byName.end())
+      for (size_t index : it->second) {
+        const Entry& e = m_entries[index];
+        if (e.element && e.ns == ns && e.local == local && e.nameNs == nameNs && e.nameLocal == nameLocal) {
+          best = index;
+          break;
+        }
       }
+    // Elements before it whose names did not resolve when they were read
+    // are tried again: a prefix declared on the root since may resolve them.
+    for (size_t k = 0; k < m_unnamed.size() && m_unnamed[k] < best;) {
+      const size_t index = m_unnamed[k];
+      Entry& e = m_entries[index];
+      Bstr uri, part;
+      if (!e.element || e.ns != ns || e.local != local ||
+          m_pXml->GetNameAttribute(e.element.Get(), uri.Out(), part.Out()) != S_OK) {
+        ++k;
+        continue;
+      }
+      e.nameNs = Text(uri);
+      e.nameLocal = Text(part);
+      e.named = true;
+      std::vector<size_t>& same = m_byName[KeyOf(e)];
+      same.insert(std::lower_bound(same.begin(), same.end(), index), index);
+      m_unnamed.erase(m_unnamed.begin() + static_cast<std::ptrdiff_t>(k));
       if (e.nameNs == nameNs && e.nameLocal == nameLocal) return e.element.Get();
     }
-    return nullptr;
+    return best == kNone ? nullptr : m_entries[best].element.Get();
   }
 
   HRESULT Remove(IXMLDOMElement* pRoot, IXMLDOMElement* pElement) {
@@ -121,8 +147,23 @@ class TopLevel {
     bool named;
     ComPtr<IXMLDOMElement> element;
   };
+  static constexpr size_t kNone = static_cast<size_t>(-1);
+  // The names' hash: entries of one hash are told apart by their names.
+  static size_t Key(const std::u16string& ns, const std::u16string& local, const std::u16string& nameNs,
+                    const std::u16string& nameLocal) {
+    size_t key = 0;
+    for (const std::u16string* part : {&ns, &local, &nameNs, &nameLocal})
+      key = key * 1000003u ^ std::hash<std::u16string>{}(*part);
+    return key;
+  }
+  static size_t KeyOf(const Entry& e) { return Key(e.ns, e.local, e.nameNs, e.nameLocal); }
+
   ZvPTXMLHandler* m_pXml;
   std::vector<Entry> m_entries;
+  // Entries by the hash of their names, in document order; entries not
+  // named yet.
+  std::unordered_map<size_t, std::vector<size_t>> m_byName;
+  std::vector<size_t> m_unnamed;
 };
 
 }  // namespace
