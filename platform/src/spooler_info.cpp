@@ -339,7 +339,10 @@ BOOL EnumPrintersW(DWORD Flags, LPCWSTR Name, DWORD Level, LPBYTE pPrinterEnum, 
     if (std::optional<std::u16string> stored = ReadString(key, u"Name"); stored && zv::EqualsI(*stored, name))
       p.name = *stored;
     PrinterRecord r;
-    if (ReadPrinter(p, &r) == ERROR_SUCCESS) records.push_back(std::move(r));
+    if (ReadPrinter(p, &r) != ERROR_SUCCESS) continue;
+    // As GetPrinterW: a printer that stores no default has its driver's.
+    if (Level == 2 && r.devMode.empty()) r.devMode = DriverDefaultDevMode(r.name, r.driver);
+    records.push_back(std::move(r));
   }
   size_t size = RecordSize(Level);
   InfoBuilder b(size * records.size());

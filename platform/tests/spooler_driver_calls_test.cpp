@@ -131,11 +131,46 @@ TEST_F(DriverCallsTest, APrinterWithoutDefaultGetsTheDriversWithoutRecursion) {
   ClosePrinter(h);
 }
 
+// The DEVMODE EnumPrintersW level 2 gives for the test printer; empty
+// when none, or when the printer is not listed.
+std::vector<BYTE> EnumeratedDevMode() {
+  DWORD cb = 0, count = 0;
+  EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, nullptr, 0, &cb, &count);
+  std::vector<BYTE> buf(cb);
+  if (!cb || !EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, buf.data(), cb, &cb, &count)) return {};
+  const auto* infos = reinterpret_cast<const PRINTER_INFO_2W*>(buf.data());
+  for (DWORD i = 0; i < count; ++i) {
+    if (!infos[i].pPrinterName || zv::U16(infos[i].pPrinterName) != kPrinter || !infos[i].pDevMode) continue;
+    const auto* b = reinterpret_cast<const BYTE*>(infos[i].pDevMode);
+    return std::vector<BYTE>(b, b + infos[i].pDevMode->dmSize + infos[i].pDevMode->dmDriverExtra);
+  }
+  return {};
+}
+
+TEST_F(DriverCallsTest, EnumeratedPrintersWithoutDefaultGetTheDriversToo) {
+  ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+  Log();
+  const std::vector<BYTE> dm = EnumeratedDevMode();
+  ASSERT_EQ(dm.size(), sizeof(DEVMODEW) + kCfgExtra);
+  EXPECT_EQ(Dm(dm)->dmDriverVersion, kCfgVersion);
+  EXPECT_EQ(std::memcmp(dm.data() + sizeof(DEVMODEW), "ZvTestCfg", 9), 0);
+  EXPECT_NE(Log().find("default Cfg Printer seen none\n"), std::string::npos);
+  // A stored default is listed as it is, without the driver.
+  HANDLE h = Open();
+  std::vector<BYTE> mine = MakeDevMode(kCfgExtra, kCfgVersion, 3);
+  ASSERT_TRUE(SetLevel8(h, mine));
+  ClosePrinter(h);
+  Log();
+  EXPECT_EQ(EnumeratedDevMode(), mine);
+  EXPECT_EQ(Log(), "");
+}
+
 TEST_F(DriverCallsTest, ADriverWithoutItsLibraryKeepsTheSpoolersBehaviour) {
   ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZVDRV.DLL", u"DATA.XML", u"Missing.DLL", {}));
   ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
   HANDLE h = Open();
   EXPECT_TRUE(LevelDevMode(h, 2).empty());
+  EXPECT_TRUE(EnumeratedDevMode().empty());
   std::vector<BYTE> foreign = MakeDevMode(0, 0x0100, 5);
   ASSERT_TRUE(SetLevel8(h, foreign));
   EXPECT_EQ(LevelDevMode(h, 8), foreign);
