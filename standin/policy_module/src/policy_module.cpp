@@ -3,7 +3,8 @@
 // object is a client of the print-management server's driver-access
 // exchange (SOAP over HTTPS, libcurl): Login posts the user's name and
 // password with Basic authorization, LoginServer takes the
-// Windows-authentication path. GetValue and GetString answer from the
+// Windows-authentication path; a server that refuses the full host name
+// (HTTP 401) is asked once more by the short one. GetValue and GetString answer from the
 // server's reply. The last answers and the password are kept, sealed for
 // the user (CryptProtectData), under the policy-manager key the driver
 // names (value 8), so that a later object of the same user (the rendering
