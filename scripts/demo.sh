@@ -237,6 +237,39 @@ echo 5094817 | $T/zvgdi/zvgdi print -d "$acct_printer" --answers "$out/accountin
 echo "  in the job: $(grep -ao '@PJL SET KJOBMANAGERCODE="[^"]*"' "$out/accounting.pxl" || echo 'no code')"
 $T/zvhost/zvhost settings "$acct_printer" set accounting 0 save >/dev/null
 
+# A print-management job: the document starts only after the print-policy
+# login against the print-management server, here zvpolicyd on a free
+# loopback port with its own certificate. The printer (the demo model, on a
+# printer of its own) keeps the login, the password given on standard
+# input; the job ticket carries the login ID. The demo model takes login IDs
+# of at most 4 characters, hence "bob". Printed again with the server
+# stopped, the job logs in from the offline cache the first login left
+# (31=1: offline use allowed, 32=24: for 24 hours).
+pm_printer="Morvade Print Management Printer"
+echo "== a print-management job on \"$pm_printer\" against zvpolicyd"
+if ! $T/zvhost/zvhost printers | grep -F "$pm_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$pm_printer" --port FILE: >/dev/null
+fi
+printf '# NAME PASSWORD [ID=VALUE]...\nbob s3cret 31=1 32=24\n' > "$out/policy.users"
+coproc PM { exec build/default/standin/policy_server/zvpolicyd --users "$out/policy.users" --port 0 \
+  --cert-out "$out/policy-server.pem" 2>"$out/policy-server.log"; }
+pm_pid=$PM_PID
+read -r pm_listening <&"${PM[0]}"
+pm_port=${pm_listening##*:}
+echo "  zvpolicyd: $pm_listening"
+echo s3cret | $T/zvhost/zvhost settings "$pm_printer" set policy-manager-installed 1 set policy-manager 1 \
+  set policy-server 127.0.0.1 set policy-port "$pm_port" set policy-user bob set policy-password - save >/dev/null
+export ZV_POLICYSERVERCERTIFICATE=$out/policy-server.pem
+$T/zvgdi/zvgdi print -d "$pm_printer" --output "$out/policy-job.prn" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
+echo "  its log: $(sed -n '1s/^zvpolicyd: //p' "$out/policy-server.log")"
+echo "  in the job: $(grep -ao '@PJL SET KLOGINID="[^"]*"' "$out/policy-job.prn" || echo 'no login')"
+kill "$pm_pid"
+wait "$pm_pid" || true
+$T/zvgdi/zvgdi print -d "$pm_printer" --output "$out/policy-offline.prn" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
+echo "  the server stopped, from the offline cache: $(grep -ao '@PJL SET KLOGINID="[^"]*"' "$out/policy-offline.prn" || echo 'no login')"
+unset ZV_POLICYSERVERCERTIFICATE
+$T/zvhost/zvhost settings "$pm_printer" set policy-manager 0 save >/dev/null
+
 echo "== index tabs on \"$tab_printer\""
 if ! $T/zvhost/zvhost printers | grep -F "$tab_printer" >/dev/null; then
   $T/zvhost/zvhost add-printer "$tab_printer" --port FILE: >/dev/null

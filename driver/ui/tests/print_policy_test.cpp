@@ -70,10 +70,11 @@ class PrintPolicyTest : public ::testing::Test {
   }
 
   // The server with its users; the module trusts its certificate.
-  void StartServer(const std::string& users, const std::string& fail = "") {
+  void StartServer(const std::string& users, const std::string& fail = "",
+                   const std::vector<std::string>& options = {}) {
     cert_.reset();
     server_.reset();
-    server_ = std::make_unique<PolicyServerProcess>(ZV_ZVPOLICYD_PATH, testing::TempDir(), users, fail);
+    server_ = std::make_unique<PolicyServerProcess>(ZV_ZVPOLICYD_PATH, testing::TempDir(), users, fail, options);
     ASSERT_TRUE(server_->Running());
     cert_ = std::make_unique<ScopedSetting>("PolicyServerCertificate", server_->CertFile().c_str());
   }
@@ -292,6 +293,71 @@ TEST_F(PrintPolicyTest, AWrongPasswordIsRefusedWithFive) {
   ASSERT_TRUE(UserValue(kPolicyKey, u"ZvVqpmPassInput_Temp", &v));
   EXPECT_FALSE(Contains(v, u"wrong"));
   EXPECT_EQ(std::search(v.begin(), v.end(), "wrong", "wrong" + 5), v.end());
+}
+
+// The server's log lines, "result=... host=... HTTP/1.x" of each exchange.
+std::vector<std::string> Exchanges(const std::string& log) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while ((at = log.find("result=", at)) != std::string::npos) {
+    const size_t end = log.find('\n', at);
+    lines.push_back(log.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return lines;
+}
+
+// A server that refuses the full host name of its address is tried once
+// more by the short name (up to the first '.'): over HTTP/1.0 first, and when
+// that is let in, in the normal way, whose answer counts. The names are
+// "*.localhost" and "localhost", which libcurl resolves to the loopback
+// addresses itself.
+TEST_F(PrintPolicyTest, ARefusedFullHostNameIsTriedByItsShortName) {
+  struct Case {
+    const char* name;
+    const char16_t* server;
+    const char* fail;
+    std::vector<std::string> options;
+    INT result;
+    std::vector<std::string> exchanges;
+    const char* debug;  // a line of the module's debug output
+  } cases[] = {
+      {"let in by the short name", u"localhost.localhost", "", {"--name", "localhost.localhost", "--only-host", "localhost"},
+       4,
+       {"result=refused host=localhost.localhost HTTP/1.1", "result=Success host=localhost HTTP/1.0",
+        "result=Success host=localhost HTTP/1.1"},
+       "Login(): Success"},
+      {"upper case is cut to lower case", u"LocalHost.LOCALHOST", "",
+       {"--name", "localhost.localhost", "--only-host", "localhost"}, 4,
+       {"result=refused host=localhost.localhost HTTP/1.1", "result=Success host=localhost HTTP/1.0",
+        "result=Success host=localhost HTTP/1.1"},
+       "Login(): Success"},
+      {"refused by both names", u"localhost.localhost", "401", {"--name", "localhost.localhost"}, 5,
+       {"result=refused host=localhost.localhost HTTP/1.1", "result=refused host=localhost HTTP/1.0"},
+       "the credentials were refused, also for the short host name localhost"},
+      {"a name without a dot", u"localhost", "401", {}, 5, {"result=refused host=localhost HTTP/1.1"},
+       "localhost has no short name to try"},
+      {"a dot at position 1", u"a.localhost", "", {"--name", "a.localhost", "--only-host", "localhost"}, 5,
+       {"result=refused host=a.localhost HTTP/1.1"}, "a.localhost has no short name to try"},
+      {"an address is no host name", u"127.0.0.1", "401", {}, 5, {"result=refused host=127.0.0.1 HTTP/1.1"},
+       "127.0.0.1 has no short name to try"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartServer("alice s3cret 20=1\n", c.fail, c.options);
+    Prepare();
+    zv::StrCopy(pd_->setup.wServername, 261, c.server);
+    zv::debug::StartCapture();
+    EXPECT_EQ(Run(), c.result);
+    std::string debug;
+    for (const std::string& line : zv::debug::TakeCaptured()) debug += line;
+    zv::debug::StopCapture();
+    EXPECT_EQ(Exchanges(server_->Log()), c.exchanges) << server_->Log();
+    EXPECT_NE(debug.find(c.debug), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("s3cret"), std::string::npos);
+    server_.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
+  }
 }
 
 TEST_F(PrintPolicyTest, TheServerStoppedUsesTheOfflineCache) {

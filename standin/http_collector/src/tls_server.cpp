@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 
@@ -26,9 +27,22 @@ bool AddExtension(X509* cert, int nid, const char* value) {
   return ok;
 }
 
+// A plain host name: letters, digits, '-' and '.', at most 253 characters.
+bool IsHostName(const std::string& name) {
+  if (name.empty() || name.size() > 253) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.') return false;
+  return true;
+}
+
 }  // namespace
 
-bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert) {
+bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert, const std::vector<std::string>& hostNames) {
+  std::string altNames = "IP:127.0.0.1";
+  for (const std::string& name : hostNames) {
+    if (!IsHostName(name)) return false;
+    altNames += ",DNS:" + name;
+  }
   EVP_PKEY* key = EVP_EC_gen("P-256");
   X509* cert = key ? X509_new() : nullptr;
   if (!cert) {
@@ -53,7 +67,7 @@ bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert) {
   ok = ok && X509_set_issuer_name(cert, name) == 1 && X509_set_pubkey(cert, key) == 1;
   ok = ok && AddExtension(cert, NID_basic_constraints, "critical,CA:TRUE");
   ok = ok && AddExtension(cert, NID_key_usage, "critical,digitalSignature,keyCertSign");
-  ok = ok && AddExtension(cert, NID_subject_alt_name, "IP:127.0.0.1");
+  ok = ok && AddExtension(cert, NID_subject_alt_name, altNames.c_str());
   ok = ok && AddExtension(cert, NID_subject_key_identifier, "hash");
   ok = ok && X509_sign(cert, key, EVP_sha256()) > 0;
   if (!ok) {

@@ -2,19 +2,26 @@
 // self-signed certificate of its own, answering the driver-access exchange.
 //
 //   zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]
+//             [--name HOST]... [--only-host HOST]
 //
 // FILE: one user a line, "NAME PASSWORD [windows] [ID=VALUE]...", '#'
 // comments; "windows" lets the user in through the Windows-authentication
 // path, ID=VALUE are the user's policy values (the driver's policy numbers).
+// The certificate is valid for 127.0.0.1 and "localhost", and for each
+// --name HOST (names that resolve to 127.0.0.1, such as "*.localhost" for
+// libcurl). --only-host HOST answers HTTP 401 to every exchange whose Host
+// header names another host (its port aside; HOST goes into the certificate
+// too): the client's retry with the short host name after a 401.
 // The first line on standard output is "listening 127.0.0.1:PORT"; every
-// exchange is logged on standard error, without its password. It stops on
-// SIGTERM.
+// exchange is logged on standard error, without its password, with the host
+// it named and its HTTP version. It stops on SIGTERM.
 #include <openssl/ssl.h>
 #include <signal.h>
 #include <strings.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +42,32 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 void OnTerm(int) { g_stop = 1; }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]\n");
-  return 2;
+int Usage(FILE* out = stderr, int status = 2) {
+  std::fprintf(out,
+               "usage: zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]\n"
+               "                 [--name HOST]... [--only-host HOST]\n"
+               "  --users FILE      one user a line: NAME PASSWORD [windows] [ID=VALUE]...\n"
+               "  --port N          the port on 127.0.0.1 (0: any free one)\n"
+               "  --cert-out FILE   writes the server's self-signed certificate (PEM)\n"
+               "  --fail MODE       401 refuses every login, 500 answers a SOAP fault, locked and master\n"
+               "                    answer AccountLockedFault and a master-server failure, hang never answers\n"
+               "  --name HOST       the certificate is valid for HOST too (besides 127.0.0.1 and localhost)\n"
+               "  --only-host HOST  answers 401 to an exchange whose Host header names another host\n"
+               "                    (HOST is in the certificate too)\n");
+  return status;
+}
+
+// The host a request names in its Host header, its port removed, lower case.
+std::string HostOf(const std::string& header) {
+  std::string host = header;
+  if (!host.empty() && host[0] == '[') {
+    const size_t close = host.find(']');
+    host = close == std::string::npos ? host : host.substr(0, close + 1);
+  } else if (const size_t colon = host.rfind(':'); colon != std::string::npos) {
+    host.erase(colon);
+  }
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return host;
 }
 
 std::string Response(int status, const char* reason, const std::string& body, const char* extra = "") {
@@ -58,14 +87,17 @@ constexpr char kFault[] =
 
 struct Answer {
   std::string response;
+  std::string host;
   std::string user;
   std::string result;
   bool hold = false;
 };
 
 // One exchange: the request read, the answer made.
-Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Users& users, const std::string& fail) {
+Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Users& users, const std::string& fail,
+               const std::string& onlyHost) {
   Answer a;
+  a.host = HostOf(HeaderOf(req, "Host"));
   const bool bWindows = req.target == policy_soap::kWindowsPath;
   if (req.method != "POST" || (!bWindows && req.target != policy_soap::kUserNamePath)) {
     a.result = "not found";
@@ -108,7 +140,7 @@ Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Use
       std::fill(password.begin(), password.end(), '\0');
     }
   }
-  if (!pUser || fail == "401") {
+  if (!pUser || fail == "401" || (!onlyHost.empty() && a.host != onlyHost)) {
     a.result = "refused";
     a.response = Response(401, "Unauthorized", "", "WWW-Authenticate: Basic realm=\"DriverAccess\"\r\n");
     return a;
@@ -135,9 +167,11 @@ Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Use
 
 int main(int argc, char** argv) {
   int port = 0;
-  std::string usersPath, certPath, fail;
+  std::string usersPath, certPath, fail, onlyHost;
+  std::vector<std::string> names = {"localhost"};
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (a == "--help") return Usage(stdout, 0);
     if (i + 1 >= argc) return Usage();
     const std::string v = argv[++i];
     if (a == "--port") {
@@ -149,6 +183,13 @@ int main(int argc, char** argv) {
       usersPath = v;
     } else if (a == "--cert-out") {
       certPath = v;
+    } else if (a == "--name" || a == "--only-host") {
+      std::string host = v;
+      for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (host.empty() || host.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-.") != std::string::npos)
+        return Usage();
+      if (a == "--only-host") onlyHost = host;
+      names.push_back(host);
     } else if (a == "--fail") {
       if (v != "401" && v != "500" && v != "locked" && v != "master" && v != "hang") return Usage();
       fail = v;
@@ -180,7 +221,7 @@ int main(int argc, char** argv) {
 
   EVP_PKEY* key = nullptr;
   X509* cert = nullptr;
-  if (!http_collector::MakeCertificate("ZV Policy Server", &key, &cert)) {
+  if (!http_collector::MakeCertificate("ZV Policy Server", &key, &cert, names)) {
     std::fprintf(stderr, "zvpolicyd: no certificate could be made\n");
     return 1;
   }
@@ -214,7 +255,7 @@ int main(int argc, char** argv) {
     const http_collector::ReadResult rr = http_collector::ReadTlsRequest(client.ssl, &data, &req, &g_stop);
     Answer answer;
     if (rr == http_collector::ReadResult::kComplete) {
-      answer = Exchange(req, users, fail);
+      answer = Exchange(req, users, fail, onlyHost);
     } else if (rr == http_collector::ReadResult::kBad) {
       answer.result = "bad request";
       answer.response = Response(400, "Bad Request", "");
@@ -223,8 +264,9 @@ int main(int argc, char** argv) {
     std::fill(req.body.begin(), req.body.end(), '\0');
     for (auto& [n, v] : req.headers) std::fill(v.begin(), v.end(), '\0');
     if (!answer.result.empty()) {
-      std::fprintf(stderr, "zvpolicyd: %s %s user=%s result=%s\n", req.method.c_str(), req.target.c_str(),
-                   answer.user.c_str(), answer.result.c_str());
+      std::fprintf(stderr, "zvpolicyd: %s %s user=%s result=%s host=%s %s\n", req.method.c_str(),
+                   req.target.c_str(), answer.user.c_str(), answer.result.c_str(), answer.host.c_str(),
+                   req.version.c_str());
       std::fflush(stderr);
     }
     if (answer.hold) {

@@ -1,6 +1,8 @@
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,30 @@ TEST(PolicyServerProcessTest, ABadUsersFileStopsItWithAMessage) {
   policy_server::PolicyServerProcess server(ZV_ZVPOLICYD_PATH, testing::TempDir(), "alice\n");
   EXPECT_FALSE(server.Running());
   EXPECT_NE(server.Log().find("line 1: no password"), std::string::npos);
+}
+
+// Runs zvpolicyd with `args` (no server starts: usage answers only); its
+// standard output and exit status.
+std::pair<std::string, int> RunProgram(const std::string& args) {
+  const std::string command = std::string(ZV_ZVPOLICYD_PATH) + " " + args + " 2>/dev/null";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {"", -1};
+  std::string out;
+  char buffer[512];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) out.append(buffer, n);
+  const int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(PolicyServerProcessTest, HelpListsTheHostOptionsAndBadHostNamesAreRefused) {
+  const auto [help, status] = RunProgram("--help");
+  EXPECT_EQ(status, 0);
+  for (const char* option : {"--users FILE", "--fail MODE", "--name HOST", "--only-host HOST"})
+    EXPECT_NE(help.find(option), std::string::npos) << option << "\n" << help;
+  for (const char* args : {"--users x --name 'a,DNS:b'", "--users x --only-host ''", "--users x --name 'a b'",
+                           "--users x --only-host"})
+    EXPECT_EQ(RunProgram(args).second, 2) << args;
 }
 
 }  // namespace

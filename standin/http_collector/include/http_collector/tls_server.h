@@ -8,15 +8,18 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include "http_collector/request_reader.h"
 
 namespace http_collector {
 
 // A self-signed certificate for 127.0.0.1 with a fresh P-256 key, valid for
-// a day; `authority` names its issuer (and subject organisation). The caller
-// frees *pKey and *pCert.
-bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert);
+// a day; `authority` names its issuer (and subject organisation). `hostNames`
+// are further names it is valid for (letters, digits, '-' and '.' only;
+// false for any other). The caller frees *pKey and *pCert.
+bool MakeCertificate(const char* authority, EVP_PKEY** pKey, X509** pCert,
+                     const std::vector<std::string>& hostNames = {});
 
 // Writes the certificate (PEM) to `path`.
 bool WritePem(const std::string& path, X509* cert);

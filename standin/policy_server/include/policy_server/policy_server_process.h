@@ -19,9 +19,10 @@ namespace policy_server {
 
 class PolicyServerProcess {
  public:
-  // `users` is the users file's text; `fail` one of the --fail modes or empty.
+  // `users` is the users file's text; `fail` one of the --fail modes or empty;
+  // `options` further arguments (--name HOST, --only-host HOST).
   PolicyServerProcess(const std::string& program, const std::string& folder, const std::string& users,
-                      const std::string& fail = "")
+                      const std::string& fail = "", const std::vector<std::string>& options = {})
       : stem_(Stem(folder)), users_(stem_ + ".users"), cert_(stem_ + ".pem"), log_(stem_ + ".log") {
     {
       std::ofstream out(users_, std::ios::binary);
@@ -33,6 +34,7 @@ class PolicyServerProcess {
       args.push_back("--fail");
       args.push_back(fail);
     }
+    args.insert(args.end(), options.begin(), options.end());
     // The first line: "listening 127.0.0.1:PORT".
     std::string line;
     if (!http_collector::SpawnServer(args, log_, &pid_, &out_, &line)) return;
