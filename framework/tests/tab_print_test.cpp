@@ -314,6 +314,39 @@ TEST(TabPrintBlock, StoredPayloadsReadBack) {
   }
 }
 
+// Every page loads the list again: each load gives the list of its own
+// block, also after another block, one of the same size that differs in one
+// entry, or a stream that does not inflate.
+TEST(TabPrintBlock, EachLoadReadsItsOwnBlock) {
+  const std::vector<BYTE> a = Deflate(Records({Entry(5, 1, u"A"), Entry(6, 1, u"B")}), 0);
+  const std::vector<BYTE> b = Deflate(Records({Entry(5, 1, u"A"), Entry(7, 1, u"B")}), 0);
+  const std::vector<BYTE> c = Deflate(Records({Entry(9), Entry(10), Entry(11)}), 6);
+  const std::vector<BYTE> garbage = {0x78, 0x9C, 0xFF, 0xFF, 0x00};
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_NE(a, b);
+  struct Step {
+    const std::vector<BYTE>* payload;
+    int nExpected;
+    WORD wLastPage;
+  };
+  const Step steps[] = {{&a, 2, 6}, {&a, 2, 6}, {&b, 2, 7}, {&a, 2, 6}, {&c, 3, 11},
+                        {&garbage, 0, 0}, {&c, 3, 11}, {&garbage, 0, 0}, {&b, 2, 7}};
+  int n = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(++n);
+    TabData data(step.payload);
+    CTabPrint t;
+    EXPECT_EQ(t.LoadTabList(&data.pd), 1);
+    ASSERT_EQ(t.GetTabCount(), step.nExpected);
+    if (step.nExpected) {
+      EXPECT_EQ(t.GetTab(step.nExpected - 1)->wPage, step.wLastPage);
+    }
+    // A list changed after its load does not change what the next load reads.
+    const TabEntry extra = Entry(99);
+    t.AddTab(&extra);
+  }
+}
+
 TEST(TabPrintZlib, StreamsAreBoundedByTheirInputLength) {
   std::vector<BYTE> records = Records({Entry(1, 1, u"x"), Entry(2, 1, u"y")});
   BYTE* pStream = nullptr;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 void CMatrix3::SetScale(double s) {
   for (auto& row : m_m)
@@ -140,15 +141,25 @@ BYTE LookUpFaceCharSet(const CHAR* pszFace, bool bLastExactName) {
 bool AppendFigureRecords(const POINT* pPoints, const BYTE* pTypes, size_t n, CChunkList* pChunks) {
   constexpr DWORD kFigureKind = 0xB0;
   constexpr DWORD kLastFigure = 0x100;
+  // Each figure's record is made whole and appended as one run.
+  std::vector<int32_t> record;
   size_t first = 0;
   for (size_t i = 0; i < n; ++i) {
     if (!(pTypes[i] & PT_CLOSEFIGURE)) continue;
-    const DWORD head[2] = {kFigureKind | (i == n - 1 ? kLastFigure : 0), static_cast<DWORD>(i - first + 1)};
-    if (!pChunks->Append(head, sizeof(head))) return false;
-    for (size_t j = first; j <= i; ++j) {
-      const int32_t xy[2] = {pPoints[j].x, pPoints[j].y};
-      if (!pChunks->Append(xy, sizeof(xy))) return false;
+    const size_t count = i - first + 1;
+    if (count > (0xFFFFFFFFu - 8) / 8) return false;
+    try {
+      record.resize(2 + 2 * count);
+    } catch (const std::bad_alloc&) {
+      return false;
     }
+    record[0] = static_cast<int32_t>(kFigureKind | (i == n - 1 ? kLastFigure : 0));
+    record[1] = static_cast<int32_t>(count);
+    for (size_t j = 0; j < count; ++j) {
+      record[2 + 2 * j] = pPoints[first + j].x;
+      record[3 + 2 * j] = pPoints[first + j].y;
+    }
+    if (!pChunks->Append(record.data(), static_cast<DWORD>(record.size() * sizeof(int32_t)))) return false;
     first = i + 1;
   }
   return true;

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
@@ -15,6 +17,19 @@
 namespace {
 
 constexpr DWORD kWindow = 16384;
+
+// The entries of the block payload inflated last. Every page of a job
+// loads the list from the same block: its stream is inflated once.
+struct InflatedList {
+  std::mutex mu;
+  std::vector<BYTE> payload;  // the zlib stream
+  std::vector<BYTE> entries;  // its first entries (at most kTabMaxEntries)
+};
+
+InflatedList& LastInflated() {
+  static InflatedList list;
+  return list;
+}
 
 }  // namespace
 
@@ -254,21 +269,43 @@ INT CTabPrint::LoadTabListFromBlock(const PrivateBlockHeader* pBlock) {
   if (!pBlock || pBlock->dwSize < kPrivateBlockHeaderSize) return 1;
   const DWORD cbPayload = pBlock->dwSize - kPrivateBlockHeaderSize;
   if (cbPayload == 0) return 1;
-  std::unique_ptr<BYTE[]> payload(new (std::nothrow) BYTE[cbPayload]);
-  if (!payload) return 0;
-  std::memcpy(payload.get(), reinterpret_cast<const BYTE*>(pBlock) + kPrivateBlockHeaderSize, cbPayload);
-  BYTE* pInflated = nullptr;
-  DWORD cbInflated = 0;
-  if (DecompressData(payload.get(), cbPayload, &pInflated, &cbInflated) != 0) return 1;
-  std::unique_ptr<BYTE[]> inflated(pInflated);
-  const DWORD nRecords = std::min<DWORD>(cbInflated / sizeof(TabEntry), kTabMaxEntries);
-  for (DWORD i = 0; i < nRecords; ++i) {
+  const BYTE* pPayload = reinterpret_cast<const BYTE*>(pBlock) + kPrivateBlockHeaderSize;
+  auto AddEntryAt = [this](const BYTE* pEntries, size_t nIndex) {
     TabEntry entry;
-    std::memcpy(&entry, inflated.get() + size_t{i} * sizeof(TabEntry), sizeof(TabEntry));
-    if (!AddTab(&entry)) break;
+    std::memcpy(&entry, pEntries + nIndex * sizeof(TabEntry), sizeof(TabEntry));
+    return AddTab(&entry);
+  };
+  InflatedList& last = LastInflated();
+  std::lock_guard lock(last.mu);
+  if (last.payload.size() != cbPayload || std::memcmp(last.payload.data(), pPayload, cbPayload) != 0) {
+    last.payload.clear();
+    last.entries.clear();
+    std::unique_ptr<BYTE[]> payload(new (std::nothrow) BYTE[cbPayload]);
+    if (!payload) return 0;
+    std::memcpy(payload.get(), pPayload, cbPayload);
+    BYTE* pInflated = nullptr;
+    DWORD cbInflated = 0;
+    if (DecompressData(payload.get(), cbPayload, &pInflated, &cbInflated) != 0) return 1;
+    std::unique_ptr<BYTE[]> inflated(pInflated);
+    const DWORD nRecords = std::min<DWORD>(cbInflated / sizeof(TabEntry), kTabMaxEntries);
+    try {
+      last.entries.assign(inflated.get(), inflated.get() + size_t{nRecords} * sizeof(TabEntry));
+      last.payload.assign(pPayload, pPayload + cbPayload);
+    } catch (const std::bad_alloc&) {
+      // Nothing kept: these entries are added from the inflated stream.
+      last.payload.clear();
+      last.entries.clear();
+      for (DWORD i = 0; i < nRecords; ++i)
+        if (!AddEntryAt(inflated.get(), i)) break;
+      return 1;
+    }
   }
+  const size_t nRecords = last.entries.size() / sizeof(TabEntry);
+  for (size_t i = 0; i < nRecords; ++i)
+    if (!AddEntryAt(last.entries.data(), i)) break;
   return 1;
 }
+
 
 void CTabPrint::ReadTabData(CApiPrinterData* pPrinterData, BYTE** ppData, DWORD* pcbData) {
   if (ppData) *ppData = nullptr;

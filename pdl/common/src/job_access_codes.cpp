@@ -3,6 +3,7 @@
 // code entered at print time, the remembered code and the default code.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "framework/password_cipher.h"
 #include "pdl/pdl_init.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "ticket_lines.h"
 
 namespace {
@@ -65,9 +67,20 @@ std::optional<std::string> OneShotCode(CPDLInit& self, const char* pszName, bool
 }
 
 // The remembered code, stored form or older clear text. Nothing when the
-// value is missing, too long for its code or holds a control byte.
-std::optional<std::string> RememberedCode(CPDLInit& self, const char* pszName, bool bLong, CApiPrintJob* pJob) {
-  std::optional<std::vector<BYTE>> value = ticket::ReadUserValue(self, pszName, pJob);
+// value is missing, too long for its code or holds a control byte, and
+// *pbNoBuffer set as well when no buffer could be had to read it into.
+std::optional<std::string> RememberedCode(CPDLInit& self, const char* pszName, bool bLong, CApiPrintJob* pJob,
+                                          bool* pbNoBuffer) {
+  DWORD cb = 0;
+  if (!self.GetJobAccountID(pszName, nullptr, &cb, pJob) || cb == 0) return std::nullopt;
+  std::optional<std::vector<BYTE>> value;
+  try {
+    zv::testpoint::Reach(CPDLInit::kStoredCodeBufferPoint);
+    value = ticket::ReadUserValue(self, pszName, pJob);
+  } catch (const std::bad_alloc&) {
+    *pbNoBuffer = true;
+    return std::nullopt;
+  }
   if (!value) return std::nullopt;
   const size_t cbCode = bLong ? kLongCodeBytes : kShortCodeBytes;
   std::optional<std::string> code;
@@ -86,20 +99,23 @@ std::optional<std::string> RememberedCode(CPDLInit& self, const char* pszName, b
 
 std::string CPDLInit::DefaultAccessCode() { return DefaultCode(); }
 
-void CPDLInit::GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, bool bDefaultWhenNone) {
-  if (!pszOut) return;
+bool CPDLInit::GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, bool bDefaultWhenNone) {
+  if (!pszOut) return true;
   std::memset(pszOut, 0, kAccessCodeSize);
   const LineView v(pJob);
-  if (!v.Ready()) return;
+  if (!v.Ready()) return true;
   const bool bLong = (v.words.h214 >> 31) & 1u;
   const bool bAsk = bStore ? (v.pMain->wPrintNotify & 4u) != 0 : (v.pMain->wAskJobId & 1u) != 0;
   std::optional<std::string> code;
   if (bAsk) code = OneShotCode(*this, bStore ? "ZvJobStorageAccessCode" : "ZvPrivatePrintAccessCode", bLong, pJob, v.pData);
-  if (!code) code = RememberedCode(*this, bStore ? "JobJStorageId" : "JobPPId", bLong, pJob);
+  bool bNoBuffer = false;
+  if (!code) code = RememberedCode(*this, bStore ? "JobJStorageId" : "JobPPId", bLong, pJob, &bNoBuffer);
+  if (bNoBuffer) return false;
   if (!code && (bAsk || !bStore || bDefaultWhenNone)) code = DefaultAccessCode();
   if (code) {
     CopyText(pszOut, kAccessCodeSize, code->c_str());
     WipeSecret(code->data(), code->size());
   }
+  return true;
 }
 

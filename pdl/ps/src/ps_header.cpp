@@ -165,7 +165,8 @@ void CPdlTpdl::EmitPSHeader() {
   // 25-28. Setup: the setting blocks, then the device matrix.
   Text("%%BeginSetup\n");
   Text("TPDLBASE begin\n");
-  WriteSetupBlocks(nOrientation);
+  // A block that stops the header leaves the rest of the setup unwritten.
+  if (!WriteSetupBlocks(nOrientation)) return;
   if (IsPointsMode()) {
     if (bPortraitShaped)
       Text("  /DTM [1.0 0.0 0.0 1.0 0 0] d\n");

@@ -504,10 +504,10 @@ void CPdlTpdl::WriteUserBoxLines() {
   Line(" /Destination [%04u] put\n", static_cast<unsigned>(box.wNumber));
 }
 
-void CPdlTpdl::WriteJobHoldBlock() {
+bool CPdlTpdl::WriteJobHoldBlock() {
   m_bCollateDetails = 0;
   const PsSettings s(m_pJob);
-  if (!s.pData || !s.pSetup || !s.pDevMode) return;
+  if (!s.pData || !s.pSetup || !s.pDevMode) return true;
   const ModelHeaderWords& h = s.header;
   const DWORD dwOptions = s.Setup<DWORD>(8);
   const bool b5 = Bit(dwOptions, 5);
@@ -533,7 +533,8 @@ void CPdlTpdl::WriteJobHoldBlock() {
       Text(" /Hold 3 put\n");
     } else if (r == 2 || r == 3) {
       char code[kAccessCodeSize] = {};
-      GetJobAccessCode(m_pJob, r == 2, code, true);
+      // Without a buffer for the stored code the header stops here.
+      if (!GetJobAccessCode(m_pJob, r == 2, code, true)) return false;
       // The shared reader refuses control bytes; the escape cannot fail.
       std::optional<std::string> text = PsStringText(code);
       if (!text) text = DefaultAccessCode();
@@ -550,7 +551,7 @@ void CPdlTpdl::WriteJobHoldBlock() {
     }
     Text(kCollateDetailsUse);
     Text(kFeatureEnd);
-    return;
+    return true;
   }
 
   // 2. Job storage.
@@ -573,7 +574,7 @@ void CPdlTpdl::WriteJobHoldBlock() {
     if (v != 7) m_bCollateDetails = 1;
     Text(kCollateDetailsUse);
     Text(kFeatureEnd);
-    return;
+    return true;
   }
 
   // 3. Collate.
@@ -584,13 +585,13 @@ void CPdlTpdl::WriteJobHoldBlock() {
     Text("%%BeginFeature: *Collate false\nBF{\n");
     Text("  <</Collate f>> SP\n");
     Text(kFeatureEnd);
-    return;
+    return true;
   }
   Text("%%BeginFeature: *Collate true\nBF{\n");
   if (RecordField<WORD>(s.pData->GetCurrentOutputBinRecord(), 20) != 0) {
     Text("  <</Collate t>> SP\n");
     Text(kFeatureEnd);
-    return;
+    return true;
   }
   Text(kCollateDetailsKnown);
   if (b5 && bStorageOn && dwMode == 10) {
@@ -607,6 +608,7 @@ void CPdlTpdl::WriteJobHoldBlock() {
   }
   Text(kCollateDetailsUse);
   Text(kFeatureEnd);
+  return true;
 }
 
 // ---- Barcode (row 25) and rotated collation (row 30) ----

@@ -81,9 +81,9 @@ void CPdlTpdl::WritePageSizeLine(SIZEL paper, INT nResX, INT nResY, INT nOrienta
          nFlap, W, H, nOrientationValue);
 }
 
-void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
+bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   PsSettings s(m_pJob);
-  if (!s.pData || !s.pDevMode) return;
+  if (!s.pData || !s.pDevMode) return true;
   const ModelHeaderWords& h = s.header;
   const DEVMODEW& dm = *s.pDevMode;
   const bool bColorModel = h.IsColorDevice();
@@ -343,7 +343,7 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   m_bCollateDetails = 0;
   if (!bNoJobBlocks) {
     WriteJobProcessingBlocks();
-    WriteJobHoldBlock();
+    if (!WriteJobHoldBlock()) return false;
     WriteBarcodeBlock(nOrientation);
   }
 
@@ -385,4 +385,5 @@ void CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
     EmitHalftoneScreens(s.pMain, s.cbMain);
     Text(kFeatureEnd);
   }
+  return true;
 }

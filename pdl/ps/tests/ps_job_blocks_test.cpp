@@ -8,12 +8,14 @@
 
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string>
 #include <tuple>
 
 #include "framework/password_cipher.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -920,6 +922,86 @@ TEST_F(JobBlocksTest, ConfiguredDefaultAccessCode) {
     Main<DWORD>(240, kStorageOn | 3);
     EXPECT_EQ(Block(HeaderText(), "*JobRetention"), Retention(3, kPrivateGuard, PrivateHold(expected)));
   }
+}
+
+// A stored access code that finds no buffer stops the header in the middle
+// of the job-retention block: nothing of the code, no later block, no device
+// transform and no "%%EndSetup"; the stored code and the hand-off stay. Where
+// no stored code is read, the header is whole.
+TEST_F(JobBlocksTest, NoBufferForAStoredCodeStopsTheHeader) {
+  struct PointGuard {
+    PointGuard() {
+      zv::testpoint::SetForTests(CPDLInit::kStoredCodeBufferPoint, [] { throw std::bad_alloc(); });
+    }
+    ~PointGuard() { zv::testpoint::SetForTests(CPDLInit::kStoredCodeBufferPoint, nullptr); }
+  };
+  const std::string kOpened = "    userdict /UICollateDetails g @ /Mode 0 put @ /Type 8 put";
+  struct Case {
+    const char* name;
+    DWORD mode;
+    std::function<void(JobBlocksTest&)> values;
+    bool stops;
+    std::string whole;  // the block when the header goes on
+  } cases[] = {
+      {"stored job-storage code", kStorageType | 2,
+       [](JobBlocksTest&) { UserValue(u"JobJStorageId", std::string("2468\0", 5)); }, true, ""},
+      {"stored private-print code", 3, [](JobBlocksTest&) { UserValue(u"JobPPId", std::string("5555\0", 5)); },
+       true, ""},
+      {"storage prompt without its value: the stored code is read", kStorageType | 2,
+       [](JobBlocksTest& t) {
+         t.Main<WORD>(2020, 4);
+         UserValue(u"JobJStorageId", std::string("2468\0", 5));
+       },
+       true, ""},
+      {"no stored code: the default code", 3, nullptr, false, Retention(3, kPrivateGuard, PrivateHold("7391"))},
+      {"prompted code: no stored code is read", 3,
+       [](JobBlocksTest& t) {
+         t.Main<WORD>(2012, 1);
+         UserValue(u"ZvPrivatePrintAccessCode", std::string("\x01\x02\x03\x04", 4));
+         UserValue(u"JobPPId", std::string("5555\0", 5));
+       },
+       false, Retention(3, kPrivateGuard, PrivateHold("1234"))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Clean();
+    Load();
+    Options(kOpt1 | kOpt5);
+    Main<DWORD>(240, kStorageOn | c.mode);
+    HandOff();
+    if (c.values) c.values(*this);
+    std::string out;
+    {
+      const PointGuard guard;
+      out = HeaderText();
+    }
+    const unsigned r = c.mode & 0xFu;
+    const std::string opening = "%%BeginFeature: *JobRetention " + std::to_string(r) + "\n" +
+                                (r == 2 ? kStoreGuard : kPrivateGuard) + "BF{\n" + kKnown + kOpened;
+    if (c.stops) {
+      ASSERT_GE(out.size(), opening.size());
+      EXPECT_EQ(out.substr(out.size() - opening.size()), opening) << SetupOf(out);
+      EXPECT_EQ(out.find("%%EndSetup"), std::string::npos);
+      EXPECT_EQ(out.find("/DTM"), std::string::npos);
+      EXPECT_EQ(out.find("HoldKey"), std::string::npos);
+      EXPECT_EQ(out.find("*Barcode"), std::string::npos);
+      EXPECT_TRUE(HasValue(kPrinterKey, r == 2 ? u"JobJStorageId" : u"JobPPId"));
+      EXPECT_TRUE(HasValue(kMakerKey, u"PrinterName"));
+    } else {
+      EXPECT_EQ(Block(out, "*JobRetention"), c.whole);
+      EXPECT_NE(out.find("%%BeginFeature: *Barcode"), std::string::npos);
+      EXPECT_NE(out.find("%%EndSetup\n"), std::string::npos);
+    }
+  }
+  // Without the fault the same job's header is whole.
+  Clean();
+  Load();
+  Options(kOpt1 | kOpt5);
+  Main<DWORD>(240, kStorageOn | 3);
+  UserValue(u"JobPPId", std::string("5555\0", 5));
+  const std::string out = HeaderText();
+  EXPECT_EQ(Block(out, "*JobRetention"), Retention(3, kPrivateGuard, PrivateHold("5555")));
+  EXPECT_EQ(out.substr(out.size() - 11), "%%EndSetup\n");
 }
 
 TEST_F(JobBlocksTest, VirtualMailboxStorage) {

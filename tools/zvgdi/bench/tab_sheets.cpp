@@ -12,6 +12,10 @@
 // a sheet costs (tN - t1) / (N - 1). N is 50; a smoke run (a
 // --benchmark_min_time below 0.1 s) prints 6. Targets are counters, never
 // failures. Ghostscript runs with an argument vector, -dSAFER.
+//
+// With ZV_TAB_BENCH_JOB=FILE in the environment the job bytes of the last
+// N-sheet document are written to FILE, for comparing the output of two
+// builds.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -73,6 +77,12 @@ double Ours(int pages) {
   const bool ok = zvgdi::RunSession(options, &report, out, err);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!ok || report.jobIds.size() != 1) return -1;
+  if (const char* path = std::getenv("ZV_TAB_BENCH_JOB"); path && *path && pages == g_pages) {
+    const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(report.jobIds[0]);
+    std::ofstream job(path, std::ios::binary | std::ios::trunc);
+    job.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (bytes.empty() || !job.flush()) return -1;
+  }
   return seconds;
 }
 

@@ -334,9 +334,13 @@ class CPDLInit {
   // (read and deleted), else the remembered code, else the default access
   // code. A code too long for the model's code length, or holding a control
   // byte, counts as missing. Without the prompt and without a remembered
-  // code a job-storage code stays empty unless bDefaultWhenNone.
+  // code a job-storage code stays empty unless bDefaultWhenNone. False when
+  // the buffer for the remembered code cannot be had (pszOut then empty);
+  // tests make that allocation fail at the test point kStoredCodeBufferPoint
+  // (platform/testpoint.h) with an action that throws std::bad_alloc.
   static constexpr size_t kAccessCodeSize = 33;
-  void GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, bool bDefaultWhenNone = false);
+  static constexpr char kStoredCodeBufferPoint[] = "stored-access-code-buffer";
+  bool GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, bool bDefaultWhenNone = false);
   // The four-digit default access code: the setting "DefaultAccessCode" when
   // it holds four digits, else "7391".
   static std::string DefaultAccessCode();

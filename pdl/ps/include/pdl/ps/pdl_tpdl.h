@@ -217,8 +217,9 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   void WriteGammaCorrectionFeature(SHORT nBrightness, SHORT nContrast);
   void WriteNegativePrintFeature();
   // The setup section's setting blocks, in their order; nOrientation is the
-  // orientation the header took its geometry for.
-  void WriteSetupBlocks(INT nOrientation);
+  // orientation the header took its geometry for. False when a block
+  // stopped the header (the rest of the setup section is not written).
+  bool WriteSetupBlocks(INT nOrientation);
   // Rows 17 to 19: staple (or saddle fold), punch and booklet blocks.
   void WriteFinishingBlocks();
   // The staple position and its option text by the position rules and
@@ -228,7 +229,9 @@ class CPdlTpdl final : public CApiPDL, public CPDLInit, public CPSFont {
   // management.
   void WriteJobProcessingBlocks();
   // Row 24: job retention, job storage or collate; sets m_bCollateDetails.
-  void WriteJobHoldBlock();
+  // False, with the block unfinished, when no buffer could be had for a
+  // stored access code: the header stops there.
+  bool WriteJobHoldBlock();
   // Row 25: the barcode block (reads m_bCollateDetails).
   void WriteBarcodeBlock(INT nOrientation);
   // Row 30: rotated collation.
