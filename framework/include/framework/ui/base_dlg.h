@@ -75,9 +75,9 @@ class BaseDlg {
   // collection's printer data; the code page and effective language
   // (GetCodePage), the dialog font (InitDialogFont), the right-to-left flag
   // (languages 1, 13, 41) and the help-language flag (the help-file name
-  // holds "EN" or "J", any case). Always 1. The profile variant binds and
-  // takes the resource instance only; the security variant also notes
-  // whether the host is an ANSI host.
+  // holds "EN" or "J", any case). Always 1. The module variants also note
+  // whether the host is an ANSI host; the profile variant then stops: it
+  // settles language and font with its texts.
   INT Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection);
 
   // The ANSI code page of the effective language (the setup record's
