@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,7 @@ namespace {
 
 std::mutex g_mu;
 std::map<std::string, std::function<void()>, std::less<>>* g_actions = nullptr;  // guarded by g_mu
+std::set<std::string, std::less<>>* g_failing = nullptr;                           // guarded by g_mu
 
 // The action the environment gives for `name`, or an empty view.
 std::string_view EnvAction(std::string_view all, std::string_view name) {
@@ -74,9 +76,8 @@ void RunEnvAction(std::string_view action) {
   }
 }
 
-}  // namespace
-
-void Reach(const char* name) {
+// Runs the point's action; true when the setting asks it to fail.
+bool Act(const char* name) {
   std::function<void()> action;
   {
     std::lock_guard lock(g_mu);
@@ -86,12 +87,33 @@ void Reach(const char* name) {
   }
   if (action) {
     action();
-    return;
+    return false;
   }
   std::optional<std::string> env = zv::settings::Get("TestPoint");
-  if (!env || env->empty()) return;
+  if (!env || env->empty()) return false;
   std::string_view what = EnvAction(*env, name);
+  if (what == "fail") return true;
   if (!what.empty()) RunEnvAction(what);
+  return false;
+}
+
+}  // namespace
+
+void Reach(const char* name) { Act(name); }
+
+bool Fails(const char* name) {
+  {
+    std::lock_guard lock(g_mu);
+    if (g_failing && g_failing->find(std::string_view(name)) != g_failing->end()) return true;
+  }
+  return Act(name);
+}
+
+void SetFailingForTests(const char* name, bool bFail) {
+  std::lock_guard lock(g_mu);
+  if (!g_failing) g_failing = new std::set<std::string, std::less<>>;
+  if (bFail) g_failing->insert(name);
+  else g_failing->erase(std::string(name));
 }
 
 void SetForTests(const char* name, std::function<void()> action) {

@@ -14,6 +14,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
 #include "framework/ui/ui_language.h"
+#include "framework/ui_manager_api.h"
 #include "platform/htmlhelp.h"
 #include "platform/loader.h"
 #include "platform/memory.h"
@@ -59,9 +60,110 @@ INT ScreenDpiY(HWND hWnd) {
   return dpi;
 }
 
+struct SmallFontContext {
+  const zv::ui::DialogFontChoice* pFont;
+  bool bNarrow;
+};
+
 HFONT MakeSmallFont(HWND hWnd, const void* pContext) {
-  const auto* pFont = static_cast<const zv::ui::DialogFontChoice*>(pContext);
-  return zv::ui::CreateDialogFont(*pFont, ScreenDpiY(hWnd));
+  const auto* pSmall = static_cast<const SmallFontContext*>(pContext);
+  return zv::ui::CreateDialogFont(*pSmall->pFont, ScreenDpiY(hWnd), pSmall->bNarrow);
+}
+
+// The far-east faces of ANSI dialogs come from these strings.
+constexpr UINT kFaceStringJapanese = 1885;
+constexpr UINT kFaceStringSimplifiedChinese = 1886;
+constexpr UINT kFaceStringTraditionalChinese = 1887;
+constexpr UINT kFaceStringKorean = 1888;
+
+// The code page a profile dialog starts with: the ANSI code page of the
+// far-east, Central European, Cyrillic and Arabic systems, else 0.
+UINT ProfileCodePage(UINT uAnsi) {
+  switch (uAnsi) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1250:
+    case 1251:
+    case 1256:
+      return uAnsi;
+    default:
+      return 0;
+  }
+}
+
+// The font table of the module variants, by the dialog's language; on
+// platform nPlatform (the UI manager's code). *puFaceString is the string
+// that gives the narrow face of an ANSI dialog (0: the table's).
+zv::ui::DialogFontChoice ChooseModuleFont(BaseDlgVariant variant, WORD wLanguage, WORD wPrinterData, bool bVista,
+                                          INT nPlatform, UINT* puFaceString) {
+  zv::ui::DialogFontChoice c;
+  *puFaceString = 0;
+  const bool bProfile = variant == BaseDlgVariant::kProfile;
+  switch (LOBYTE(wLanguage)) {
+    case 9:
+      if (bProfile) {
+        if (bVista) {
+          c.pszFace = zv::ui::kFaceSegoeUi;
+          c.pszNarrowFace = "Segoe UI";
+        } else if (nPlatform == 1) {
+          c.pszFace = zv::ui::kFaceMsSansSerif;
+        }
+      } else if (nPlatform == 1) {
+        c.pszFace = zv::ui::kFaceMsSansSerif;
+      } else if (bVista) {
+        c.pszFace = zv::ui::kFaceSegoeUi;
+      }
+      break;
+    case 17:
+      c.bCharset = zv::ui::kShiftJisCharset;
+      c.nPoints = 9;
+      c.pszFace = u"Ms UI Gothic";
+      c.pszNarrowFace = "Ms UI Gothic";
+      *puFaceString = kFaceStringJapanese;
+      break;
+    case 18:
+      c.bCharset = zv::ui::kHangulCharset;
+      c.nPoints = 9;
+      c.pszFace = u"Gulim";
+      c.pszNarrowFace = "Gulim";
+      *puFaceString = kFaceStringKorean;
+      break;
+    case 192:
+      c.bCharset = zv::ui::kGb2312Charset;
+      c.nPoints = 9;
+      c.pszFace = u"Simsun";
+      c.pszNarrowFace = "Simsun";
+      *puFaceString = kFaceStringSimplifiedChinese;
+      break;
+    case 193:
+      c.bCharset = zv::ui::kBig5Charset;
+      c.nPoints = 9;
+      c.pszFace = u"PMingliu";
+      c.pszNarrowFace = "PMingliu";
+      *puFaceString = kFaceStringTraditionalChinese;
+      break;
+    case 30:
+      if (!bProfile) {
+        c.bCharset = zv::ui::kThaiCharset;
+        c.pszNarrowFace = "Ms Sans Serif";
+        break;
+      }
+      [[fallthrough]];
+    default:
+      // As the framework's table: the layout test runs on Vista or later and
+      // brings the dialog back to the printer data's language.
+      if (bVista) {
+        c.bLanguageReset = true;
+        if (zv::ui::IsVistaLayoutLanguage(wPrinterData)) {
+          c.pszFace = zv::ui::kFaceSegoeUi;
+          c.pszNarrowFace = "Segoe UI";
+        }
+      }
+      break;
+  }
+  return c;
 }
 
 template <typename F>
@@ -72,7 +174,12 @@ F Export(HINSTANCE hInstance, const char* pszName) {
 
 }  // namespace
 
-BaseDlg::BaseDlg() : m_bVista(zv::ui::IsWinVistaOrLater()), m_bWin2000(zv::ui::IsWin2000OrLater()) {}
+BaseDlg::BaseDlg() : BaseDlg(BaseDlgVariant::kFramework) {}
+
+BaseDlg::BaseDlg(BaseDlgVariant variant)
+    : m_bVista(zv::ui::IsWinVistaOrLater()), m_bWin2000(zv::ui::IsWin2000OrLater()), m_variant(variant) {
+  if (variant == BaseDlgVariant::kProfile) m_uCodePage = ProfileCodePage(GetACP());
+}
 
 BaseDlg::~BaseDlg() {
   if (m_hSmallFont) DeleteObject(m_hSmallFont);
@@ -86,6 +193,17 @@ CApiPrinterData* BaseDlg::GetPrinterData() const {
 
 CApiUIManager* BaseDlg::GetUIManager() const {
   return m_pCtrlCollection ? m_pCtrlCollection->GetUIManager() : nullptr;
+}
+
+INT BaseDlg::GetHostPlatform() const {
+  CApiUIManager* pManager = GetUIManager();
+  return pManager ? pManager->GetPlatform() : 0;
+}
+
+HINSTANCE BaseDlg::HelpModule() const {
+  if (!IsModuleVariant()) return m_hInstance;
+  CApiPrinterData* pd = GetPrinterData();
+  return pd ? reinterpret_cast<HINSTANCE>(pd->GetResourceModule()) : nullptr;
 }
 
 bool BaseDlg::LoadResString(UINT uStringId, LPWSTR pszWide, LPSTR pszNarrow) {
@@ -106,6 +224,9 @@ INT BaseDlg::Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection)
     m_pDevMode = pd->GetDevModeW();
   }
   InitResourceInstance();
+  if (IsModuleVariant()) m_bAnsi = GetHostPlatform() == kUIPlatformAnsi;
+  // The profile dialogs settle language and font with their texts.
+  if (m_variant == BaseDlgVariant::kProfile) return 1;
   GetCodePage();
   InitDialogFont();
   m_bRightToLeft = IsRTLLanguage();
@@ -150,8 +271,38 @@ UINT BaseDlg::GetCodePage() {
 void BaseDlg::InitDialogFont() {
   CApiPrinterData* pd = GetPrinterData();
   const WORD wPrinterLanguage = pd ? pd->GetLanguageId() : m_wLanguage;
-  m_font = zv::ui::ChooseDialogFont(m_wLanguage, wPrinterLanguage, m_bVista);
+  if (!IsModuleVariant()) {
+    m_font = zv::ui::ChooseDialogFont(m_wLanguage, wPrinterLanguage, m_bVista);
+    if (m_font.bLanguageReset) m_wLanguage = wPrinterLanguage;
+    return;
+  }
+  const INT nPlatform = GetHostPlatform();
+  m_bAnsi = nPlatform == kUIPlatformAnsi;
+  if (m_variant == BaseDlgVariant::kProfile) {
+    // The language is read here, the setup's override applied as
+    // GetCodePage does, without touching the code page.
+    WORD wLanguage = wPrinterLanguage;
+    PRINTER_SETUP* pSetup = m_pSetup ? m_pSetup : (pd ? pd->GetPrinterSetup() : nullptr);
+    if (pSetup) {
+      if (zv::fw::IsFixedUiLanguage(LOBYTE(wLanguage))) {
+        pSetup->bUserSetChange = 0;
+      } else if (pSetup->bUserSetChange) {
+        wLanguage = LOWORD(pSetup->dwUserLangID);
+      }
+    }
+    m_wLanguage = wLanguage;
+  }
+  UINT uFaceString = 0;
+  m_font = ChooseModuleFont(m_variant, m_wLanguage, wPrinterLanguage, m_bVista, nPlatform, &uFaceString);
   if (m_font.bLanguageReset) m_wLanguage = wPrinterLanguage;
+  if (m_bAnsi && uFaceString != 0 && pd) {
+    WCHAR wszFace[zv::ui::kDlgTextChars];
+    zv::ui::LoadUiString(pd, uFaceString, wszFace, zv::ui::kDlgTextChars);
+    if (wszFace[0]) {
+      CopyString(m_szNarrowFace, sizeof(m_szNarrowFace), wszFace);
+      if (m_szNarrowFace[0]) m_font.pszNarrowFace = m_szNarrowFace;
+    }
+  }
 }
 
 HFONT BaseDlg::GetUIFont() {
@@ -164,16 +315,42 @@ HFONT BaseDlg::GetUIFont() {
 
 void BaseDlg::LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pControls, INT nControls,
                              const zv::ui::DlgCaptionString* pCaptions, INT nCaptions) {
+  if (m_variant == BaseDlgVariant::kSecurity) {
+    // The host, the language, the code page and the font again.
+    GetCodePage();
+    InitDialogFont();
+  } else if (m_variant == BaseDlgVariant::kProfile) {
+    InitDialogFont();
+  }
   zv::ui::detail::DlgStringsPlan plan;
   plan.pPrinterData = GetPrinterData();
   plan.bGrow = m_font.nPoints == 9;
   plan.phFont = &m_hSmallFont;
   plan.pfnMakeFont = &MakeSmallFont;
-  plan.pFontContext = &m_font;
+  // A font made on an ANSI host is the narrow one.
+  const SmallFontContext context{&m_font, m_bAnsi};
+  plan.pFontContext = &context;
+  if (m_bAnsi) {
+    plan.bNarrow = true;
+    plan.uCodePage = m_uCodePage;
+    plan.bConvert = m_variant == BaseDlgVariant::kProfile || m_uCodePage != 0;
+    const bool bTemplateFont = zv::ui::KeepsTemplateFontForNarrowText(m_wLanguage);
+    plan.bFontForControls = !bTemplateFont;
+    if (m_variant == BaseDlgVariant::kSecurity) {
+      plan.bMakeFont = !bTemplateFont;
+      plan.bLog = false;
+    }
+  }
+  if (m_variant == BaseDlgVariant::kProfile) plan.cchCaptionLimit = kResStringChars;
   zv::ui::detail::ApplyDlgStrings(hWnd, pControls, nControls, pCaptions, nCaptions, plan);
 }
 
 LPSTR BaseDlg::CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc, bool bForce) {
+  if (m_variant == BaseDlgVariant::kProfile) {
+    // Always through the code page (0: the ANSI one), silently.
+    zv::ui::NarrowText(pszDst, cbDst, pszSrc, m_uCodePage, true);
+    return pszDst;
+  }
   if (!zv::ui::NarrowText(pszDst, cbDst, pszSrc, m_uCodePage, bForce || m_uCodePage != 0)) {
     DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
   }
@@ -181,6 +358,10 @@ LPSTR BaseDlg::CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc, bool bForc
 }
 
 LPWSTR BaseDlg::CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, bool bForce) {
+  if (m_variant == BaseDlgVariant::kProfile) {
+    zv::ui::WidenText(pszDst, std::min<size_t>(cchDst, zv::ui::kMaxConvertBytes), pszSrc, m_uCodePage, true);
+    return pszDst;
+  }
   const size_t cch = std::min<size_t>(cchDst, zv::ui::kDlgTextChars);
   if (!zv::ui::WidenText(pszDst, cch, pszSrc, m_uCodePage, bForce || m_uCodePage != 0)) {
     DebugPrint("BaseDlg::CopyString(): Error - Could not convert the string!\n");
@@ -286,28 +467,51 @@ void BaseDlg::StripMnemonic(LPWSTR pszText) const {
 }
 
 bool BaseDlg::ReLayOutControls(HWND hWnd, UINT uTemplateId) {
-  if (auto pfn = Export<PFN_RELAYOUTDLG_CONTROLS>(m_hInstance, kReLayOutDlgControlsExport)) {
+  if (auto pfn = Export<PFN_RELAYOUTDLG_CONTROLS>(HelpModule(), kReLayOutDlgControlsExport)) {
     pfn(hWnd, uTemplateId, m_pCtrlCollection);
   }
   return true;
 }
 
 bool BaseDlg::OnHelp(const HELPINFO* pHelpInfo, DWORD dwContext) {
+  // No help on ANSI hosts: the profile dialogs ask the UI manager, the
+  // security dialogs their printer data (whose platform 3 is the same host).
+  if (m_variant == BaseDlgVariant::kProfile && GetHostPlatform() == kUIPlatformAnsi) return false;
+  if (m_variant == BaseDlgVariant::kSecurity) {
+    CApiPrinterData* pd = GetPrinterData();
+    if (pd && pd->GetPlatform() == kUIPlatformAnsi) return false;
+  }
   if (!pHelpInfo) return true;
-  if (auto pfn = Export<PFN_CALLBIGHELP>(m_hInstance, kCallBigHelpExport)) {
+  if (auto pfn = Export<PFN_CALLBIGHELP>(HelpModule(), kCallBigHelpExport)) {
     pfn(pHelpInfo->hItemHandle, dwContext, pHelpInfo->iCtrlId, m_pCtrlCollection);
   }
   return true;
 }
 
 bool BaseDlg::OnContextHelp(WPARAM wParam, DWORD dwContext) {
-  if (auto pfn = Export<PFN_CALLSMALLHELP>(m_hInstance, kCallSmallHelpExport)) {
+  if (auto pfn = Export<PFN_CALLSMALLHELP>(HelpModule(), kCallSmallHelpExport)) {
     pfn(reinterpret_cast<HWND>(wParam), dwContext, m_pCtrlCollection);
   }
   return true;
 }
 
 INT BaseDlg::ShowMessage(HWND hWnd, UINT uTextId, UINT uCaptionId, UINT uStyle) {
+  if (m_variant == BaseDlgVariant::kProfile) {
+    WCHAR wszText[kResStringChars];
+    WCHAR wszCaption[kResStringChars];
+    CApiPrinterData* pd = GetPrinterData();
+    zv::ui::LoadUiString(pd, uTextId, wszText, kResStringChars);
+    zv::ui::LoadUiString(pd, uCaptionId, wszCaption, kResStringChars);
+    const BYTE bLanguage = LOBYTE(m_wLanguage);
+    if (bLanguage == 1 || bLanguage == 13) uStyle |= MB_RTLREADING | MB_RIGHT;
+    if (!m_bAnsi) return MessageBoxW(hWnd, wszText, wszCaption, uStyle);
+    // Room for every character of a double-byte code page.
+    char szText[2 * kResStringChars];
+    char szCaption[2 * kResStringChars];
+    CopyString(szText, sizeof(szText), wszText);
+    CopyString(szCaption, sizeof(szCaption), wszCaption);
+    return MessageBoxA(hWnd, szText, szCaption, uStyle);
+  }
   WCHAR wszText[kMessageTextChars];
   WCHAR wszCaption[kMessageCaptionChars];
   CApiPrinterData* pd = GetPrinterData();

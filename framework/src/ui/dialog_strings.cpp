@@ -13,7 +13,7 @@ namespace {
 int HandleNumber(HFONT h) { return static_cast<int>(reinterpret_cast<intptr_t>(h)); }
 
 void EnsureFont(HWND hWnd, const DlgStringsPlan& plan) {
-  if (plan.phFont && !*plan.phFont && plan.pfnMakeFont) *plan.phFont = plan.pfnMakeFont(hWnd, plan.pFontContext);
+  if (plan.bMakeFont && plan.phFont && !*plan.phFont && plan.pfnMakeFont) *plan.phFont = plan.pfnMakeFont(hWnd, plan.pFontContext);
 }
 
 HFONT CurrentFont(const DlgStringsPlan& plan) { return plan.phFont ? *plan.phFont : nullptr; }
@@ -46,7 +46,9 @@ void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls
   }
   for (INT i = 0; pCaptions && i < nCaptions; ++i) {
     const DlgCaptionString& entry = pCaptions[i];
-    if (!LoadUiString(plan.pPrinterData, entry.wStringId, entry.pszBuffer, entry.cchBuffer)) continue;
+    UINT cch = entry.cchBuffer;
+    if (plan.cchCaptionLimit != 0 && plan.cchCaptionLimit < cch) cch = plan.cchCaptionLimit;
+    if (!LoadUiString(plan.pPrinterData, entry.wStringId, entry.pszBuffer, cch)) continue;
     EnsureFont(hWnd, plan);
     if (plan.bLog) {
       if (plan.bNarrow) {

@@ -24,8 +24,14 @@ struct DlgStringsPlan {
   HFONT (*pfnMakeFont)(HWND hWnd, const void* pContext) = nullptr;
   const void* pFontContext = nullptr;
   bool bFontForControls = true;
+  // Whether the font is made at all (a dialog whose controls keep their
+  // template font may make none).
+  bool bMakeFont = true;
   // Caption entries replace the window caption.
   bool bSetCaption = true;
+  // Captions are cut to this many characters (terminator included) when it
+  // is below the entry's capacity; 0: the capacity.
+  UINT cchCaptionLimit = 0;
   // The two debug lines of the dialog base.
   bool bLog = true;
 };

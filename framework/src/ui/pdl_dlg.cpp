@@ -22,27 +22,6 @@ constexpr UINT kFaceStringSimplifiedChinese = 1886;
 constexpr UINT kFaceStringTraditionalChinese = 1887;
 constexpr UINT kFaceStringKorean = 1888;
 
-// Languages whose template font serves narrow texts: ANSI dialogs set only
-// the text for these.
-bool KeepsTemplateFont(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 6:
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 16:
-    case 19:
-    case 20:
-    case 22:
-    case 29:
-      return true;
-    default:
-      return false;
-  }
-}
-
 template <size_t N>
 void SetFace(WCHAR (&dst)[N], LPCWSTR src) {
   size_t i = 0;
@@ -191,7 +170,7 @@ void CApiPDLDlg::LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pCont
   plan.phFont = &m_hSmallFont;
   plan.pfnMakeFont = &MakeSmallFont;
   plan.pFontContext = &context;
-  plan.bFontForControls = !m_bAnsi || !KeepsTemplateFont(LOBYTE(m_wLanguage));
+  plan.bFontForControls = !m_bAnsi || !zv::ui::KeepsTemplateFontForNarrowText(m_wLanguage);
   zv::ui::detail::ApplyDlgStrings(hWnd, pControls, nControls, pCaptions, nCaptions, plan);
 }
 

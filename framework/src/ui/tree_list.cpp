@@ -7,6 +7,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "platform/registry.h"
+#include "platform/testpoint.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ bool SaveChain(TreeListNode* pFirst, const std::u16string& key, int depth) {
 CTreeList::~CTreeList() { RemoveAll(); }
 
 TreeListNode* CTreeList::CreateNode(LPCWSTR pszName, LPCWSTR pszValue, INT nState, INT nLevel) {
+  // Tests make the allocation fail here.
+  if (zv::testpoint::Fails(zv::testpoint::kTreeListNodeCreate)) return nullptr;
   auto* pNode = new (std::nothrow) TreeListNode;
   if (!pNode) return nullptr;
   CopyCut(pNode->szName, pszName);

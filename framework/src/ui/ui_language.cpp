@@ -92,4 +92,23 @@ const char* ContextHelpCode(BYTE bLanguage) {
   }
 }
 
+bool KeepsTemplateFontForNarrowText(WORD wLanguage) {
+  switch (wLanguage & 0xFF) {
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 16:
+    case 19:
+    case 20:
+    case 22:
+    case 29:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace zv::ui

@@ -547,5 +547,217 @@ TEST_F(BaseDlgHostTest, ShowContextHelpWinHelpForHlpElseHtmlHelp) {
   }
 }
 
+// The module variants of the base on hosts of platform 1, 2 and 3: the face
+// chosen, whether texts, captions and message boxes go narrow (a character
+// no code page of these rows has becomes "?"), whether the controls get the
+// dialog font, the traces, and whether help is given.
+class VariantDlg final : public BaseDlg {
+ public:
+  explicit VariantDlg(BaseDlgVariant variant) : BaseDlg(variant) {}
+};
+
+struct VariantCase {
+  const char* printer;
+  const char* version;
+  INT platform;      // the UI manager's
+  INT dataPlatform;  // the printer data's (0: as set up)
+  BYTE charset;
+  INT points;
+  std::u16string face;
+  std::string narrowFace;
+  bool ansi;
+  bool fontOnControls;  // the controls get the dialog font
+  bool help;
+  bool rtlMessage;
+};
+
+class BaseDlgVariantTest : public BaseDlgHostTest {
+ protected:
+  static constexpr char16_t kWideText[] = u"Hi \u0e01";
+  void Check(BaseDlgVariant variant, const VariantCase& c) {
+    SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(variant) << " " << c.printer << " "
+                                    << c.version << " platform " << c.platform << "/" << c.dataPlatform);
+    ScopedSetting acp("AnsiCodePage", "1252");
+    ScopedSetting version("OsVersion", c.version);
+    uitest::TestPrinterData* pd = Bind(c.printer);
+    pd->strings[1001] = kWideText;
+    pd->strings[1899] = std::u16string(399, u'L');  // the same in every language
+    pd->strings[1109] = u"Manual Duplex Printing";
+    pd->platform = c.dataPlatform;
+    uiManager_.nPlatform = c.platform;
+    VariantDlg dlg(variant);
+    EXPECT_EQ(dlg.GetVariant(), variant);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    EXPECT_EQ(dlg.IsAnsiHost(), c.ansi);
+    OpenDialog open(dlg.GetResourceInstance());
+    ASSERT_NE(open.hDlg, nullptr);
+    WCHAR caption[400];
+    const DlgControlString controls[] = {{kLabel, 1001}, {1, 0}};
+    const DlgCaptionString captions[] = {{1899, caption, 400}};
+    zv::debug::ScopedCapture capture;
+    dlg.LoadDlgStrings(open.hDlg, controls, 2, captions, 1);
+    const auto lines = capture.Take();
+
+    // The font the texts were set with.
+    const zv::ui::DialogFontChoice& font = dlg.GetDialogFontChoice();
+    EXPECT_EQ(font.bCharset, c.charset);
+    EXPECT_EQ(font.nPoints, c.points);
+    EXPECT_EQ(std::u16string(font.pszFace), c.face);
+    EXPECT_EQ(std::string(font.pszNarrowFace), c.narrowFace);
+    const HFONT small = dlg.GetSmallFont();
+    const auto labelFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(open.hDlg, kLabel, WM_GETFONT, 0, 0));
+    EXPECT_EQ(small != nullptr && labelFont == small, c.fontOnControls);
+    if (small) {
+      LOGFONTW lf{};
+      ASSERT_EQ(GetObjectW(small, sizeof(lf), &lf), static_cast<int>(sizeof(lf)));
+      const std::string narrow(c.narrowFace);
+      EXPECT_EQ(std::u16string(lf.lfFaceName), c.ansi ? std::u16string(narrow.begin(), narrow.end()) : c.face);
+      EXPECT_EQ(lf.lfCharSet, c.charset);
+    }
+    // A security dialog on an ANSI host whose controls keep their template
+    // font makes none.
+    const bool bSecurityTemplate = variant == BaseDlgVariant::kSecurity && c.ansi && !c.fontOnControls;
+    EXPECT_EQ(small == nullptr, bSecurityTemplate);
+
+    const std::u16string shown = c.ansi ? u"Hi ?" : kWideText;
+    EXPECT_EQ(open.Text(kLabel), shown);
+    EXPECT_EQ(open.Text(1), u"");
+    // Profile captions hold 260 characters.
+    const size_t captionChars = variant == BaseDlgVariant::kProfile ? 259u : 399u;
+    EXPECT_EQ(std::u16string(caption), std::u16string(captionChars, u'L'));
+    WCHAR title[400] = {};
+    GetWindowTextW(open.hDlg, title, 400);
+    EXPECT_EQ(std::u16string(title), std::u16string(caption));
+
+    // Traces: none from a security dialog on an ANSI host; a profile
+    // dialog's ANSI caption writes the control line.
+    int controlLines = 2;
+    int captionLines = 1;
+    if (c.ansi && variant == BaseDlgVariant::kSecurity) controlLines = captionLines = 0;
+    if (c.ansi && variant == BaseDlgVariant::kProfile) {
+      controlLines = 3;
+      captionLines = 0;
+    }
+    EXPECT_EQ(CountFontLines(lines, "", small), controlLines);
+    EXPECT_EQ(CountFontLines(lines, "????", small), captionLines);
+
+    zv::msgbox::Clear();
+    EXPECT_EQ(dlg.ShowMessage(nullptr, 1001, 1109, MB_OK), IDOK);
+    const auto boxes = zv::msgbox::Shown();
+    ASSERT_EQ(boxes.size(), 1u);
+    const bool bNarrowBox = c.ansi && variant == BaseDlgVariant::kProfile;
+    EXPECT_EQ(boxes[0].text, bNarrowBox ? u"Hi ?" : kWideText);
+    EXPECT_EQ(boxes[0].caption, u"Manual Duplex Printing");
+    EXPECT_EQ(boxes[0].type, c.rtlMessage ? MB_RTLREADING | MB_RIGHT : 0u);
+    zv::msgbox::Clear();
+
+    zv::ui::ClearCallLog();
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iCtrlId = kList;
+    info.hItemHandle = GetDlgItem(open.hDlg, kList);
+    EXPECT_EQ(dlg.OnHelp(&info, 989), c.help);
+    const auto calls = zv::ui::ReadCallLog();
+    ASSERT_EQ(calls.size(), c.help ? 1u : 0u);
+    if (c.help) {
+      EXPECT_EQ(calls[0].name, "CallBigHelp");
+      EXPECT_NE(calls[0].args.find(", 989, 32120, "), std::string::npos) << calls[0].args;
+    }
+  }
+};
+
+TEST_F(BaseDlgVariantTest, FrameworkDialogsAreTheSameOnEveryPlatform) {
+  const std::u16string mss = u"Microsoft Sans Serif";
+  const VariantCase cases[] = {
+      {"0x0409", "10.0", 1, 0, 1, 8, u"Segoe UI", "Segoe UI", false, true, true, false},
+      {"0x0409", "5.1", 1, 0, 1, 8, mss, "Sans Serif", false, true, true, false},
+      {"0x0409", "5.1", 3, 3, 1, 8, mss, "Sans Serif", false, true, true, false},
+      {"0x040d", "10.0", 3, 3, 177, 8, mss, "Sans Serif", false, true, true, true},
+      {"0x0429", "10.0", 2, 0, 178, 8, mss, "Sans Serif", false, true, true, true},
+      {"0x041e", "10.0", 2, 0, 222, 8, mss, "Sans Serif", false, true, true, false},
+  };
+  for (const VariantCase& c : cases) Check(BaseDlgVariant::kFramework, c);
+}
+
+TEST_F(BaseDlgVariantTest, ProfileDialogsByPlatform) {
+  const std::u16string mss = u"Microsoft Sans Serif";
+  const VariantCase cases[] = {
+      // English: "Segoe UI" on Vista, else "MS Sans Serif" on platform 1.
+      {"0x0409", "10.0", 1, 0, 1, 8, u"Segoe UI", "Segoe UI", false, true, true, false},
+      {"0x0409", "5.1", 1, 0, 1, 8, u"MS Sans Serif", "Sans Serif", false, true, true, false},
+      {"0x0409", "5.1", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, false},
+      // ANSI hosts: narrow texts, English keeps the template font, no help.
+      {"0x0409", "5.1", 3, 0, 1, 8, mss, "Sans Serif", true, false, false, false},
+      {"0x0409", "10.0", 3, 0, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
+      {"0x0407", "10.0", 3, 0, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
+      {"0x0411", "10.0", 3, 0, 128, 9, u"Ms UI Gothic", "Ansi Gothic", true, true, false, false},
+      {"0x0411", "10.0", 2, 0, 128, 9, u"Ms UI Gothic", "Ms UI Gothic", false, true, true, false},
+      {"0x0412", "5.1", 3, 0, 129, 9, u"Gulim", "Ansi Gulim", true, true, false, false},
+      // No charsets of their own; right-to-left boxes for 1 and 13 only.
+      {"0x0401", "10.0", 3, 0, 1, 8, mss, "Sans Serif", true, true, false, true},
+      {"0x040d", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
+      {"0x0429", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, false},
+      {"0x041e", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, false},
+      // The printer data's platform does not count for these dialogs.
+      {"0x0409", "10.0", 2, 3, 1, 8, u"Segoe UI", "Segoe UI", false, true, true, false},
+  };
+  for (const VariantCase& c : cases) Check(BaseDlgVariant::kProfile, c);
+}
+
+TEST_F(BaseDlgVariantTest, SecurityDialogsByPlatform) {
+  const std::u16string mss = u"Microsoft Sans Serif";
+  const VariantCase cases[] = {
+      // English: "MS Sans Serif" on platform 1 even on Vista; narrow
+      // "Sans Serif" always.
+      {"0x0409", "10.0", 1, 0, 1, 8, u"MS Sans Serif", "Sans Serif", false, true, true, false},
+      {"0x0409", "5.1", 1, 0, 1, 8, u"MS Sans Serif", "Sans Serif", false, true, true, false},
+      {"0x0409", "10.0", 2, 0, 1, 8, u"Segoe UI", "Sans Serif", false, true, true, false},
+      {"0x0409", "5.1", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, false},
+      // ANSI hosts: narrow texts; English and German keep the template font
+      // and no font is made; help follows the printer data's platform.
+      {"0x0409", "10.0", 3, 3, 1, 8, u"Segoe UI", "Sans Serif", true, false, false, false},
+      {"0x0409", "10.0", 3, 0, 1, 8, u"Segoe UI", "Sans Serif", true, false, true, false},
+      {"0x0409", "10.0", 2, 3, 1, 8, u"Segoe UI", "Sans Serif", false, true, false, false},
+      {"0x0407", "10.0", 3, 3, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
+      {"0x0411", "10.0", 3, 3, 128, 9, u"Ms UI Gothic", "Ansi Gothic", true, true, false, false},
+      {"0x0412", "5.1", 3, 3, 129, 9, u"Gulim", "Ansi Gulim", true, true, false, false},
+      // Thai keeps its charset; Arabic and Hebrew take the default one.
+      {"0x041e", "10.0", 2, 0, 222, 8, mss, "Ms Sans Serif", false, true, true, false},
+      {"0x0401", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
+      {"0x040d", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
+  };
+  for (const VariantCase& c : cases) Check(BaseDlgVariant::kSecurity, c);
+}
+
+TEST_F(BaseDlgVariantTest, ProfileCodePageComesWithTheConstructor) {
+  struct Case {
+    const char* acp;
+    UINT codePage;
+  };
+  const Case cases[] = {{"1252", 0}, {"1251", 1251}, {"932", 932}, {"1256", 1256}, {"1253", 0}, {"874", 0}};
+  for (const Case& c : cases) {
+    ScopedSetting acp("AnsiCodePage", c.acp);
+    Bind("0x0411");
+    VariantDlg dlg(BaseDlgVariant::kProfile);
+    EXPECT_EQ(dlg.GetDialogCodePage(), c.codePage) << c.acp;
+    // Init binds only: neither the language nor the code page changes.
+    dlg.Init(nullptr, nullptr, &collection_);
+    EXPECT_EQ(dlg.GetDialogCodePage(), c.codePage) << c.acp;
+    EXPECT_EQ(dlg.GetLanguage(), 9) << c.acp;
+    EXPECT_EQ(VariantDlg(BaseDlgVariant::kSecurity).GetDialogCodePage(), 0u) << c.acp;
+  }
+  // Conversions go through the code page (0: the ANSI one) and log nothing.
+  ScopedSetting acp("AnsiCodePage", "1252");
+  VariantDlg dlg(BaseDlgVariant::kProfile);
+  char narrow[16];
+  WCHAR wide[16];
+  zv::debug::ScopedCapture capture;
+  EXPECT_STREQ(dlg.CopyString(narrow, sizeof(narrow), u"\u0416\u00e9"), "?\xe9");
+  EXPECT_EQ(std::u16string(dlg.CopyString(wide, 16, "\xe9\x80")), u"\u00e9\u20ac");
+  EXPECT_EQ(CountLines(capture.Take(), "BaseDlg::CopyString(): Error - Could not convert the string!\n"), 0);
+  const std::string longText(20000, 'b');
+  std::vector<WCHAR> big(20000);
+  EXPECT_EQ(std::u16string(dlg.CopyString(big.data(), big.size(), longText.c_str())).size(), 16383u);
+}
 
 }  // namespace

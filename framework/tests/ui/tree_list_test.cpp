@@ -9,6 +9,7 @@
 
 #include "platform/debug.h"
 #include "platform/registry.h"
+#include "platform/testpoint.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -44,6 +45,55 @@ TEST(TreeListTest, InsertAppendsToTheTopChainOrAsLastChild) {
   list.RemoveAll();
   EXPECT_EQ(list.GetHead(), nullptr);
   EXPECT_NE(list.Insert(nullptr, u"again", nullptr, 0, 0), nullptr);
+}
+
+// Node allocation fails while this lives.
+struct FailingNodeCreation {
+  FailingNodeCreation() { zv::testpoint::SetFailingForTests(zv::testpoint::kTreeListNodeCreate, true); }
+  ~FailingNodeCreation() { zv::testpoint::SetFailingForTests(zv::testpoint::kTreeListNodeCreate, false); }
+};
+
+TEST(TreeListTest, AFailedInsertLogsItsLineAndLeavesTheTreeAlone) {
+  enum Where { kTopOfEmpty, kTop, kGroupWithChildren, kLeaf };
+  for (Where where : {kTopOfEmpty, kTop, kGroupWithChildren, kLeaf}) {
+    SCOPED_TRACE(where);
+    CTreeList list;
+    TreeListNode* a = nullptr;
+    TreeListNode* a1 = nullptr;
+    if (where != kTopOfEmpty) {
+      a = list.Insert(nullptr, u"A", nullptr, kTreeNodeExpanded, 0);
+      a1 = list.Insert(a, u"A1", u"v1", kTreeNodeSetting, 1);
+      list.Insert(nullptr, u"B", nullptr, kTreeNodeCollapsed, 0);
+      ASSERT_NE(a1, nullptr);
+    }
+    TreeListNode* parent = where == kGroupWithChildren ? a : where == kLeaf ? a1 : nullptr;
+    std::vector<std::string> lines;
+    {
+      FailingNodeCreation failing;
+      EXPECT_EQ(CTreeList::CreateNode(u"X", u"x", 0, 0), nullptr);
+      zv::debug::ScopedCapture capture;
+      EXPECT_EQ(list.Insert(parent, u"New", u"n", kTreeNodeSetting, 2), nullptr);
+      lines = capture.Take();
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"Jt User  : CTreeList::Insert() unsuccessful. CreateNode() failed.\n"}));
+    if (where == kTopOfEmpty) {
+      EXPECT_EQ(list.GetHead(), nullptr);
+    } else {
+      EXPECT_EQ(list.GetHead(), a);
+      EXPECT_EQ(Chain(list.GetHead()), (std::vector<std::u16string>{u"A", u"B"}));
+      EXPECT_EQ(Chain(a->pChild), (std::vector<std::u16string>{u"A1"}));
+      EXPECT_EQ(a1->pChild, nullptr);
+      EXPECT_EQ(a1->pNext, nullptr);
+      EXPECT_EQ(list.GetHead()->pNext->pChild, nullptr);
+    }
+    // The next insert succeeds where the failed one would have gone, with
+    // no line.
+    zv::debug::ScopedCapture capture;
+    TreeListNode* made = list.Insert(parent, u"New", u"n", kTreeNodeSetting, 2);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(capture.Take().empty());
+    EXPECT_EQ(CTreeList::GetLastSibling(parent ? parent->pChild : list.GetHead()), made);
+  }
 }
 
 TEST(TreeListTest, TextsAreCutAt127UnitsOnWholeCharacters) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "platform/settings.h"
@@ -49,6 +51,15 @@ TEST(UiLanguageTest, RightToLeftLanguages) {
     const bool expected = id == 1 || id == 13 || id == 41;
     EXPECT_EQ(zv::ui::IsRTLLanguage(id), expected) << id;
     EXPECT_EQ(zv::ui::IsRTLLanguage(static_cast<WORD>(0x0400 | id)), expected) << id;
+  }
+}
+
+TEST(UiLanguageTest, LanguagesWhoseNarrowTextsKeepTheTemplateFont) {
+  const WORD keep[] = {6, 7, 9, 10, 11, 12, 16, 19, 20, 22, 29};
+  for (WORD id = 0; id < 0x100; ++id) {
+    const bool expected = std::find(std::begin(keep), std::end(keep), id) != std::end(keep);
+    EXPECT_EQ(zv::ui::KeepsTemplateFontForNarrowText(id), expected) << id;
+    EXPECT_EQ(zv::ui::KeepsTemplateFontForNarrowText(static_cast<WORD>(0x0800 | id)), expected) << id;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -64,11 +66,24 @@ class TestUIManager final : public CApiUIManager {
 };
 
 // The printer data of the tests; a help-file name may be given in place of
-// the model's.
+// the model's, strings in place of the resource module's and a platform
+// code in place of the set-up one.
 class TestPrinterData final : public CPrinterData {
  public:
   std::u16string helpName;
+  std::map<UINT, std::u16string> strings;
+  INT platform = 0;
   LPCWSTR GetHelpFileName() override { return helpName.empty() ? CPrinterData::GetHelpFileName() : helpName.c_str(); }
+  INT GetPlatform() override { return platform ? platform : CPrinterData::GetPlatform(); }
+  INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* pnForm, BYTE bEnglish) override {
+    const auto it = strings.find(uStringId);
+    if (it == strings.end()) return CPrinterData::GetString(uStringId, pszBuffer, cchBuffer, pnForm, bEnglish);
+    if (!pszBuffer || cchBuffer == 0) return 0;
+    const size_t n = std::min<size_t>(it->second.size(), cchBuffer - 1);
+    it->second.copy(pszBuffer, n);
+    pszBuffer[n] = u'\0';
+    return static_cast<INT>(n);
+  }
 };
 
 class TestCollection final : public CApiCtrlSetCollection {

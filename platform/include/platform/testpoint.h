@@ -12,6 +12,8 @@
 //   stall:<ms>    the thread sleeps that many milliseconds
 //   pause:<path>  writes the file "<path>.reached", then waits until a file
 //                 "<path>.go" exists (at most 60 s) and removes it
+//   fail          the code at the point takes its failure path (points
+//                 reached through Fails only; elsewhere nothing happens)
 #pragma once
 
 #include <functional>
@@ -20,6 +22,16 @@ namespace zv::testpoint {
 
 // Acts on the named point if a test asked for it.
 void Reach(const char* name);
+
+// True when a test asked the named point to fail: through
+// SetFailingForTests in this process, or the action "fail" in the setting.
+// The code at the point then behaves as if what it guards had failed. A
+// point not failing is acted on as Reach does.
+bool Fails(const char* name);
+
+// Makes Fails answer true (or, with false, no longer) for the named point in
+// this process.
+void SetFailingForTests(const char* name, bool bFail);
 
 // Runs `action` whenever this process reaches the point (replacing any
 // earlier one; an empty function removes it). Points set here take
@@ -31,5 +43,8 @@ inline constexpr char kStoreTransactionBegun[] = "store-transaction-begun";  // 
 inline constexpr char kStoreOpening[] = "store-opening";  // a new store is being made, held
 inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
 inline constexpr char kStoreFileSizeRead[] = "store-file-size-read";  // an opener has the database file's size, not yet its log's
+
+// Names of points other libraries mark with Fails.
+inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated
 
 }  // namespace zv::testpoint

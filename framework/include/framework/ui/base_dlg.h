@@ -25,6 +25,25 @@ class CApiUIManager;
 struct ModelDataRecord;
 struct PRINTER_SETUP;
 
+// The builds of the base a module's dialogs run on. The framework's own
+// dialogs take kFramework; the profile module's and the security module's
+// dialogs construct the base with their variant. Both module variants serve
+// ANSI hosts (the UI manager's GetPlatform answers kUIPlatformAnsi): their
+// texts, captions and font are narrow there, and they give no help.
+enum class BaseDlgVariant : BYTE {
+  kFramework,
+  // Profile dialogs: the code page comes with the constructor, Init binds
+  // only; the language, font and ANSI flag are settled by each
+  // LoadDlgStrings. Conversions never fall back to byte copies and log
+  // nothing; message boxes are narrow on ANSI hosts and right-to-left for
+  // languages 1 and 13 only.
+  kProfile,
+  // Security dialogs: Init settles the code page as the framework does, and
+  // each LoadDlgStrings settles them again; no traces on ANSI hosts; help is
+  // refused when the printer data's platform is 3.
+  kSecurity,
+};
+
 class BaseDlg {
  public:
   // The buffers LoadResString fills hold this many units (wide) and bytes
@@ -37,6 +56,10 @@ class BaseDlg {
   // system is Windows 2000 (major version above 4) and Vista (above 5) or
   // later.
   BaseDlg();
+  // The same for a module's variant; the profile variant's code page is the
+  // process ANSI code page when that is 932, 936, 949, 950, 1250, 1251 or
+  // 1256, else 0 (the ANSI code page through every conversion).
+  explicit BaseDlg(BaseDlgVariant variant);
   BaseDlg(const BaseDlg&) = delete;
   BaseDlg& operator=(const BaseDlg&) = delete;
 
@@ -52,7 +75,9 @@ class BaseDlg {
   // collection's printer data; the code page and effective language
   // (GetCodePage), the dialog font (InitDialogFont), the right-to-left flag
   // (languages 1, 13, 41) and the help-language flag (the help-file name
-  // holds "EN" or "J", any case). Always 1.
+  // holds "EN" or "J", any case). Always 1. The module variants also note
+  // whether the host is an ANSI host; the profile variant then stops: it
+  // settles language and font with its texts.
   INT Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection);
 
   // The ANSI code page of the effective language (the setup record's
@@ -62,6 +87,11 @@ class BaseDlg {
   // the process ANSI code page. Stored and answered.
   UINT GetCodePage();
   // Charset, points and face by the effective language (dialog_fonts.h).
+  // The module variants read the language again (the override as
+  // GetCodePage applies it), note the ANSI host and take their own table:
+  // English "MS Sans Serif" on platform 1 (the profile variant only before
+  // Vista), no charset of its own for Arabic and Hebrew (nor Thai for the
+  // profile variant), the far-east narrow faces from strings 1885-1888.
   void InitDialogFont();
   // The 8-point "Segoe UI" (Vista or later) or "Microsoft Sans Serif" font,
   // made once; the dialog keeps it.
@@ -77,6 +107,11 @@ class BaseDlg {
   // buffer (cut to its capacity) and set as the window caption. Debug lines
   // "m_hSmallFont = %d    Error = %d\n" a control and
   // "????m_hSmallFont = %d    Error = %d\n" a caption.
+  // On ANSI hosts (module variants) the texts are set narrow, through the
+  // dialog's code page, with a narrow font; for languages 6, 7, 9-12, 16,
+  // 19, 20, 22 and 29 the controls keep their template font (the security
+  // variant then makes none). The profile variant's captions are cut to
+  // 260 characters; the security variant writes no trace on ANSI hosts.
   void LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pControls, INT nControls,
                       const zv::ui::DlgCaptionString* pCaptions, INT nCaptions);
 
@@ -115,12 +150,17 @@ class BaseDlg {
   // The resource module's ReLayOutDlg_Controls(window, template, the
   // collection); nothing without the export. True.
   bool ReLayOutControls(HWND hWnd, UINT uTemplateId);
-  // WM_HELP: CallBigHelp(item, context, control id, the collection).
+  // WM_HELP: CallBigHelp(item, context, control id, the collection). The
+  // module variants give no help on ANSI hosts and answer false (the
+  // profile variant asks the UI manager, the security variant the printer
+  // data); they ask the printer data for the resource module at each call.
   bool OnHelp(const HELPINFO* pHelpInfo, DWORD dwContext);
   // WM_CONTEXTMENU: CallSmallHelp(window, context, the collection).
   bool OnContextHelp(WPARAM wParam, DWORD dwContext);
   // A message box of strings uTextId (512 units) and uCaptionId (256),
-  // right-to-left reading for languages 1, 13 and 41; its answer.
+  // right-to-left reading for languages 1, 13 and 41; its answer. The
+  // profile variant: both texts 260 units, narrow on ANSI hosts,
+  // right-to-left for languages 1 and 13.
   INT ShowMessage(HWND hWnd, UINT uTextId, UINT uCaptionId, UINT uStyle);
   // The help of WM_HELP (lParam the HELPINFO) or WM_CONTEXTMENU (on hWnd)
   // with {control id, context} pairs ended by 0: WinHelp for a ".HLP" help
@@ -144,6 +184,9 @@ class BaseDlg {
   // becomes the dialog's language.
   bool IsVistaLayoutLanguage();
   bool IsWinVistaOrLater() const { return m_bVista; }
+  BaseDlgVariant GetVariant() const { return m_variant; }
+  // The host's printer data runs with ANSI strings (module variants only).
+  bool IsAnsiHost() const { return m_bAnsi; }
 
   WORD GetLanguage() const { return m_wLanguage; }
   UINT GetDialogCodePage() const { return m_uCodePage; }
@@ -157,6 +200,11 @@ class BaseDlg {
  protected:
   CApiPrinterData* GetPrinterData() const;
   CApiUIManager* GetUIManager() const;
+  bool IsModuleVariant() const { return m_variant != BaseDlgVariant::kFramework; }
+  // The UI manager's platform code (0 without one).
+  INT GetHostPlatform() const;
+  // The resource module the help and layout exports are taken from.
+  HINSTANCE HelpModule() const;
 
   CApiCtrlSetCollection* m_pCtrlCollection = nullptr;
   void* m_pData = nullptr;
@@ -176,4 +224,8 @@ class BaseDlg {
   HFONT m_hUIFont = nullptr;
   bool m_bVista = false;
   bool m_bWin2000 = false;
+  BaseDlgVariant m_variant = BaseDlgVariant::kFramework;
+  bool m_bAnsi = false;
+  // The narrow face a module variant reads from its strings.
+  char m_szNarrowFace[kResStringChars] = {};
 };

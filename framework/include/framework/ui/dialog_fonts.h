@@ -20,6 +20,7 @@ inline constexpr BYTE kThaiCharset = 222;
 
 inline constexpr const WCHAR* kFaceSegoeUi = u"Segoe UI";
 inline constexpr const WCHAR* kFaceMicrosoftSansSerif = u"Microsoft Sans Serif";
+inline constexpr const WCHAR* kFaceMsSansSerif = u"MS Sans Serif";
 
 struct DialogFontChoice {
   BYTE bCharset = kDefaultCharset;

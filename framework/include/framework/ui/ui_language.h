@@ -25,6 +25,11 @@ bool IsVistaLayoutLanguage(WORD wLanguage);
 // Right-to-left reading: primary language 1, 13 or 41.
 bool IsRTLLanguage(WORD wLanguage);
 
+// Languages whose narrow texts the dialog templates' own font serves: an
+// ANSI dialog sets only the text of a control for primary 6, 7, 9, 10, 11,
+// 12, 16, 19, 20, 22 and 29, and gives every other language its font.
+bool KeepsTemplateFontForNarrowText(WORD wLanguage);
+
 // Drops the ellipsis of a menu-like label, in place. In a right-to-left
 // language (IsRTLLanguage) the first "..." is removed; in any other the
 // text ends where the first "..." begins or, when there is none, at the
