@@ -45,7 +45,8 @@ const std::vector<FaceEntry>& Faces();
 std::vector<std::pair<std::u16string, std::u16string>> InstalledAliases();
 
 // The Windows character sets a face covers (from its 'OS/2' code-page
-// ranges; ANSI alone when it has none), in a fixed order.
+// ranges; ANSI alone when it has none), in a fixed order. They are a
+// property of the font file: read once per face of the set and kept.
 std::vector<BYTE> FaceCharsets(const FaceEntry& face);
 
 // The fontconfig configuration that sees only the fixed set (null when
@@ -271,6 +272,27 @@ class RealFont {
   mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphBitmap>> upright_;
   mutable size_t uprightBytes_ = 0;
 };
+
+// One entry of the listing of the installed faces by name (EnumFonts): the
+// face listed, the name it is listed under (cut to a face-name field) and
+// the metrics of the font that name realises at the listing size, 16
+// pixels at the face's weight and slant.
+// The characters of a listed name: a LOGFONT's face-name field less its
+// terminator.
+inline constexpr size_t kListedNameChars = 31;
+struct ListedFace {
+  const FaceEntry* face = nullptr;
+  std::u16string name;
+  FontMetrics metrics{};
+};
+
+// The faces a name lists: every face of the family or alias it names (a
+// leading "@" names the vertical form), or with a null name the first face
+// of each family, in the order of Faces(). A face whose font cannot be
+// realised is left out. The installed set is fixed, so the listing of a
+// name never changes: the listings of the names most recently asked for
+// are kept (a listing that left a face out is made again next time).
+std::shared_ptr<const std::vector<ListedFace>> ListingOf(const std::u16string* name);
 
 // The one lock around FreeType.
 std::mutex& FreeTypeLock();
