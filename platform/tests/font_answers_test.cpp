@@ -152,6 +152,62 @@ TEST(FontAnswersTest, UprightBitmapsPastTheBudgetAreRenderedAndNotKept) {
   EXPECT_LT(kept, chars.size());
 }
 
+void ExpectSameOutline(const zv::fonts::GlyphOutline& a, const zv::fonts::GlyphOutline& b, uint32_t glyph) {
+  EXPECT_EQ(a.x, b.x) << glyph;
+  EXPECT_EQ(a.y, b.y) << glyph;
+  EXPECT_EQ(a.onCurve, b.onCurve) << glyph;
+  EXPECT_EQ(a.contourEnds, b.contourEnds) << glyph;
+}
+
+TEST(FontAnswersTest, KeptUprightOutlinesEqualLoadedOnesFromEveryThread) {
+  auto font = Serif(-500);
+  ASSERT_TRUE(font);
+  std::vector<uint32_t> glyphs;
+  for (char32_t ch : std::u32string(U"AgW ij.,\u00C9\u20AC")) glyphs.push_back(font->GlyphIndex(ch));
+  std::vector<std::vector<std::shared_ptr<const zv::fonts::GlyphOutline>>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&] {
+      for (uint32_t glyph : glyphs) g.push_back(font->UprightOutline(glyph));
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    zv::fonts::GlyphOutline fresh;
+    ASSERT_TRUE(font->Outline(glyphs[i], {}, &fresh, nullptr));
+    const auto again = font->UprightOutline(glyphs[i]);
+    ASSERT_TRUE(again);
+    ExpectSameOutline(*again, fresh, glyphs[i]);
+    for (const auto& g : got) EXPECT_EQ(g[i], again) << glyphs[i];  // one kept outline for all
+  }
+  EXPECT_GT(font->UprightOutline(glyphs[0])->x.size(), 3u);
+  EXPECT_TRUE(font->UprightOutline(glyphs[3])->x.empty());  // the space has no contour
+  EXPECT_EQ(font->UprightOutline(font->GlyphCount()), nullptr);
+}
+
+TEST(FontAnswersTest, UprightOutlinesPastTheBudgetAreLoadedAndNotKept) {
+  // Every glyph of a Japanese face: far more outline bytes than a font keeps.
+  FontRequest request;
+  request.height = -40;
+  request.faceName = u"IPAGothic";
+  auto font = RealFont::Create(request);
+  ASSERT_TRUE(font);
+  ASSERT_GT(font->GlyphCount(), 5000u);
+  std::vector<std::shared_ptr<const zv::fonts::GlyphOutline>> first;
+  for (uint32_t glyph = 0; glyph < font->GlyphCount(); ++glyph) first.push_back(font->UprightOutline(glyph));
+  size_t kept = 0;
+  for (uint32_t glyph = 0; glyph < font->GlyphCount(); glyph += 7) {
+    ASSERT_TRUE(first[glyph]) << glyph;
+    const auto again = font->UprightOutline(glyph);
+    ASSERT_TRUE(again);
+    zv::fonts::GlyphOutline fresh;
+    ASSERT_TRUE(font->Outline(glyph, {}, &fresh, nullptr));
+    ExpectSameOutline(*again, fresh, glyph);
+    kept += again == first[glyph];
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, (font->GlyphCount() + 6) / 7);
+}
+
 void ExpectSameMetrics(const zv::fonts::FontMetrics& a, const zv::fonts::FontMetrics& b, const std::string& what) {
   EXPECT_EQ(a.height, b.height) << what;
   EXPECT_EQ(a.ascent, b.ascent) << what;

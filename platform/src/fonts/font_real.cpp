@@ -30,6 +30,8 @@ constexpr double kMaxPpem = 16384;
 constexpr size_t kMaxGlyphBytes = size_t{64} << 20;
 // The bytes of upright glyph bitmaps a font keeps.
 constexpr size_t kKeptGlyphBytes = size_t{1} << 20;
+// The bytes of upright glyph outlines a font keeps.
+constexpr size_t kKeptOutlineBytes = size_t{1} << 20;
 // Slant of simulated italics (tangent of the angle).
 constexpr double kItalicShear = 0.2;
 
@@ -486,6 +488,25 @@ std::shared_ptr<const GlyphBitmap> RealFont::UprightBitmap(uint32_t glyph) const
   if (uprightBytes_ + bytes <= kKeptGlyphBytes) {
     upright_.emplace(glyph, made);
     uprightBytes_ += bytes;
+  }
+  return made;
+}
+
+std::shared_ptr<const GlyphOutline> RealFont::UprightOutline(uint32_t glyph) const {
+  {
+    std::lock_guard<std::mutex> guard(cacheLock_);
+    if (auto it = outlines_.find(glyph); it != outlines_.end()) return it->second;
+  }
+  auto made = std::make_shared<GlyphOutline>();
+  if (!Outline(glyph, {}, made.get(), nullptr)) return nullptr;
+  std::lock_guard<std::mutex> guard(cacheLock_);
+  // Another thread may have loaded the same glyph meanwhile: keep one.
+  if (auto it = outlines_.find(glyph); it != outlines_.end()) return it->second;
+  const size_t bytes = sizeof(GlyphOutline) + made->x.size() * (2 * sizeof(int32_t) + sizeof(uint8_t)) +
+                       made->contourEnds.size() * sizeof(uint16_t);
+  if (outlineBytes_ + bytes <= kKeptOutlineBytes) {
+    outlines_.emplace(glyph, made);
+    outlineBytes_ += bytes;
   }
   return made;
 }

@@ -227,6 +227,11 @@ class RealFont {
   // paint, so the bitmaps are kept with the font (up to a budget of bytes;
   // past it they are rendered each time).
   std::shared_ptr<const GlyphBitmap> UprightBitmap(uint32_t glyph) const;
+  // The glyph outline under no extra matrix, as Outline gives it; null when
+  // the glyph does not exist. Text drawn into a path asks for the same
+  // glyphs again and again, so the outlines are kept with the font (up to a
+  // budget of bytes; past it they are loaded each time).
+  std::shared_ptr<const GlyphOutline> UprightOutline(uint32_t glyph) const;
   // Kerning pairs in glyphs and device pixels.
   std::vector<std::pair<uint32_t, int>> Kerning() const;
   // Characters of the face's Unicode map, glyph by glyph (first character).
@@ -271,6 +276,9 @@ class RealFont {
   // Upright glyph bitmaps already rendered, under cacheLock_.
   mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphBitmap>> upright_;
   mutable size_t uprightBytes_ = 0;
+  // Upright glyph outlines already loaded, under cacheLock_.
+  mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphOutline>> outlines_;
+  mutable size_t outlineBytes_ = 0;
 };
 
 // One entry of the listing of the installed faces by name (EnumFonts): the
