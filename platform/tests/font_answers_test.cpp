@@ -4,6 +4,7 @@
 // the rounding is the library's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,8 @@
 
 #include "engine/engine_internal.h"
 #include "fonts/font_service.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
 
 namespace {
 
@@ -147,6 +150,187 @@ TEST(FontAnswersTest, UprightBitmapsPastTheBudgetAreRenderedAndNotKept) {
   }
   EXPECT_GT(kept, 0u);
   EXPECT_LT(kept, chars.size());
+}
+
+void ExpectSameOutline(const zv::fonts::GlyphOutline& a, const zv::fonts::GlyphOutline& b, uint32_t glyph) {
+  EXPECT_EQ(a.x, b.x) << glyph;
+  EXPECT_EQ(a.y, b.y) << glyph;
+  EXPECT_EQ(a.onCurve, b.onCurve) << glyph;
+  EXPECT_EQ(a.contourEnds, b.contourEnds) << glyph;
+}
+
+TEST(FontAnswersTest, KeptUprightOutlinesEqualLoadedOnesFromEveryThread) {
+  auto font = Serif(-500);
+  ASSERT_TRUE(font);
+  std::vector<uint32_t> glyphs;
+  for (char32_t ch : std::u32string(U"AgW ij.,\u00C9\u20AC")) glyphs.push_back(font->GlyphIndex(ch));
+  std::vector<std::vector<std::shared_ptr<const zv::fonts::GlyphOutline>>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&] {
+      for (uint32_t glyph : glyphs) g.push_back(font->UprightOutline(glyph));
+    });
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    zv::fonts::GlyphOutline fresh;
+    ASSERT_TRUE(font->Outline(glyphs[i], {}, &fresh, nullptr));
+    const auto again = font->UprightOutline(glyphs[i]);
+    ASSERT_TRUE(again);
+    ExpectSameOutline(*again, fresh, glyphs[i]);
+    for (const auto& g : got) EXPECT_EQ(g[i], again) << glyphs[i];  // one kept outline for all
+  }
+  EXPECT_GT(font->UprightOutline(glyphs[0])->x.size(), 3u);
+  EXPECT_TRUE(font->UprightOutline(glyphs[3])->x.empty());  // the space has no contour
+  EXPECT_EQ(font->UprightOutline(font->GlyphCount()), nullptr);
+}
+
+TEST(FontAnswersTest, UprightOutlinesPastTheBudgetAreLoadedAndNotKept) {
+  // Every glyph of a Japanese face: far more outline bytes than a font keeps.
+  FontRequest request;
+  request.height = -40;
+  request.faceName = u"IPAGothic";
+  auto font = RealFont::Create(request);
+  ASSERT_TRUE(font);
+  ASSERT_GT(font->GlyphCount(), 5000u);
+  std::vector<std::shared_ptr<const zv::fonts::GlyphOutline>> first;
+  for (uint32_t glyph = 0; glyph < font->GlyphCount(); ++glyph) first.push_back(font->UprightOutline(glyph));
+  size_t kept = 0;
+  for (uint32_t glyph = 0; glyph < font->GlyphCount(); glyph += 7) {
+    ASSERT_TRUE(first[glyph]) << glyph;
+    const auto again = font->UprightOutline(glyph);
+    ASSERT_TRUE(again);
+    zv::fonts::GlyphOutline fresh;
+    ASSERT_TRUE(font->Outline(glyph, {}, &fresh, nullptr));
+    ExpectSameOutline(*again, fresh, glyph);
+    kept += again == first[glyph];
+  }
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, (font->GlyphCount() + 6) / 7);
+}
+
+void ExpectSameMetrics(const zv::fonts::FontMetrics& a, const zv::fonts::FontMetrics& b, const std::string& what) {
+  EXPECT_EQ(a.height, b.height) << what;
+  EXPECT_EQ(a.ascent, b.ascent) << what;
+  EXPECT_EQ(a.descent, b.descent) << what;
+  EXPECT_EQ(a.internalLeading, b.internalLeading) << what;
+  EXPECT_EQ(a.externalLeading, b.externalLeading) << what;
+  EXPECT_EQ(a.aveCharWidth, b.aveCharWidth) << what;
+  EXPECT_EQ(a.maxCharWidth, b.maxCharWidth) << what;
+  EXPECT_EQ(a.weight, b.weight) << what;
+  EXPECT_EQ(a.overhang, b.overhang) << what;
+  EXPECT_EQ(a.firstChar, b.firstChar) << what;
+  EXPECT_EQ(a.lastChar, b.lastChar) << what;
+  EXPECT_EQ(a.defaultChar, b.defaultChar) << what;
+  EXPECT_EQ(a.breakChar, b.breakChar) << what;
+  EXPECT_EQ(a.italic, b.italic) << what;
+  EXPECT_EQ(a.underlined, b.underlined) << what;
+  EXPECT_EQ(a.struckOut, b.struckOut) << what;
+  EXPECT_EQ(a.pitchAndFamily, b.pitchAndFamily) << what;
+  EXPECT_EQ(a.charset, b.charset) << what;
+}
+
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+// A listing of the installed faces by name holds the faces of the family the
+// name stands for, each with the metrics the font of its entry realises; the
+// kept listing is the one every thread gets.
+TEST(FontAnswersTest, KeptListingsHoldTheFontsTheirEntriesRealise) {
+  using zv::fonts::Faces;
+  using zv::fonts::ListingOf;
+  const std::u16string longName = u"DejaVu Sans with a name past thirty-one characters";
+  const std::u16string names[] = {u"Arial",           u"aRIAL",   u"DejaVu Sans", u"dejavu sans", u"@MS Gothic",
+                                  u"Liberation Mono", u"WenQuanYi Zen Hei", longName, u"No Such Face", u""};
+  struct Case {
+    const std::u16string* name;
+    size_t atLeast;  // entries
+  };
+  std::vector<Case> cases{{nullptr, 9}};
+  for (const std::u16string& n : names) cases.push_back({&n, 0});
+  cases[1].atLeast = cases[2].atLeast = 4;  // Arial: the four Liberation Sans styles
+  cases[3].atLeast = cases[4].atLeast = 4;
+  for (const Case& c : cases) {
+    const std::string what = c.name ? Narrow(*c.name) : "(every family)";
+    const auto listing = ListingOf(c.name);
+    ASSERT_TRUE(listing) << what;
+    EXPECT_GE(listing->size(), c.atLeast) << what;
+    // The faces listed: those with a family name the name stands for, or
+    // the first face of each family.
+    std::vector<const zv::fonts::FaceEntry*> expected;
+    std::vector<std::u16string> families;
+    for (const zv::fonts::FaceEntry& f : Faces()) {
+      if (c.name) {
+        std::u16string_view bare = *c.name;
+        if (!bare.empty() && bare.front() == u'@') bare.remove_prefix(1);
+        const std::u16string family = zv::fonts::ResolveAlias(bare);
+        bool named = false;
+        for (const std::u16string& n : f.familyNames) named = named || zv::fonts::SameFaceName(n, family);
+        if (named) expected.push_back(&f);
+      } else if (std::find(families.begin(), families.end(), f.family) == families.end()) {
+        families.push_back(f.family);
+        expected.push_back(&f);
+      }
+    }
+    ASSERT_EQ(listing->size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      const zv::fonts::ListedFace& e = (*listing)[i];
+      EXPECT_EQ(e.face, expected[i]) << what << " " << i;
+      const std::u16string name = c.name ? *c.name : e.face->family;
+      EXPECT_EQ(e.name, name.substr(0, 31)) << what << " " << i;
+      FontRequest request;
+      request.height = -16;
+      request.weight = e.face->weight;
+      request.italic = e.face->italic;
+      request.charset = ANSI_CHARSET;
+      request.faceName = e.name;
+      const auto font = RealFont::Create(request);
+      ASSERT_TRUE(font) << what << " " << i;
+      ExpectSameMetrics(e.metrics, font->Metrics(), what + " " + std::to_string(i));
+    }
+    // Kept: asked again, and by several threads at once, the same listing.
+    std::vector<std::shared_ptr<const std::vector<zv::fonts::ListedFace>>> got(6);
+    std::vector<std::thread> threads;
+    for (auto& g : got) threads.emplace_back([&] { g = ListingOf(c.name); });
+    for (std::thread& t : threads) t.join();
+    for (const auto& g : got) EXPECT_EQ(g, listing) << what;
+  }
+  // An alias lists the face it stands for, under the alias.
+  std::u16string gothic = u"MS Gothic";
+  const auto listing = ListingOf(&gothic);
+  ASSERT_EQ(listing->size(), 1u);
+  EXPECT_EQ(listing->front().face->family, u"IPAGothic");
+  EXPECT_EQ(listing->front().name, gothic);
+}
+
+// The character sets of a face are read from its file once; a face entry
+// outside the installed set (a copy) is read afresh and answers the same.
+TEST(FontAnswersTest, KeptFaceCharsetsEqualTheFilesFromEveryThread) {
+  const std::vector<zv::fonts::FaceEntry>& faces = zv::fonts::Faces();
+  ASSERT_FALSE(faces.empty());
+  std::vector<std::vector<BYTE>> expected;
+  for (const zv::fonts::FaceEntry& f : faces) {
+    const zv::fonts::FaceEntry copy = f;
+    expected.push_back(zv::fonts::FaceCharsets(copy));
+    EXPECT_FALSE(expected.back().empty()) << f.path;
+  }
+  std::vector<std::vector<std::vector<BYTE>>> got(6);
+  std::vector<std::thread> threads;
+  for (auto& g : got)
+    threads.emplace_back([&] {
+      for (const zv::fonts::FaceEntry& f : faces) g.push_back(zv::fonts::FaceCharsets(f));
+    });
+  for (std::thread& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, expected);
+  for (size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(zv::fonts::FaceCharsets(faces[i]), expected[i]) << faces[i].path;
+  // An entry whose file is not there: ANSI alone.
+  zv::fonts::FaceEntry missing = faces.front();
+  missing.path = "/nonexistent/font.ttf";
+  EXPECT_EQ(zv::fonts::FaceCharsets(missing), std::vector<BYTE>{ANSI_CHARSET});
+  // IPAGothic covers Shift-JIS.
+  bool japanese = false;
+  for (size_t i = 0; i < faces.size(); ++i)
+    if (faces[i].family == u"IPAGothic")
+      japanese = std::find(expected[i].begin(), expected[i].end(), SHIFTJIS_CHARSET) != expected[i].end();
+  EXPECT_TRUE(japanese);
 }
 
 TEST(FontAnswersTest, PenPositionsRoundAsTheLibraryDoes) {

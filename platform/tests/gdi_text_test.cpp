@@ -533,6 +533,73 @@ TEST(GdiTextTest, GraphicsModeAndAnsiFontListing) {
   DeleteDC(dc);
 }
 
+// Each face a listing reports is the font its LOGFONT realises (asked with
+// the listing's request: ANSI, no pitch), in both forms of the call, the same
+// on every call.
+TEST(GdiTextTest, ListedFacesAreTheFontsTheirLogFontsRealise) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct Listed {
+    std::vector<LOGFONTW> lf;
+    std::vector<TEXTMETRICW> tm;
+  };
+  const auto list = [dc](const char16_t* name) {
+    Listed l;
+    EnumFontsW(dc, name, [](const LOGFONTW* lf, const TEXTMETRICW* tm, DWORD, LPARAM p) {
+      auto* out = reinterpret_cast<Listed*>(p);
+      out->lf.push_back(*lf);
+      out->tm.push_back(*tm);
+      return 1;
+    }, reinterpret_cast<LPARAM>(&l));
+    return l;
+  };
+  for (const char16_t* name : {static_cast<const char16_t*>(nullptr), u"Arial", u"DejaVu Sans", u"@MS Gothic",
+                               u"courier new", u"WenQuanYi Zen Hei"}) {
+    const std::string what = name ? std::string(name, name + std::char_traits<char16_t>::length(name)) : "(all)";
+    const Listed first = list(name);
+    ASSERT_FALSE(first.lf.empty()) << what;
+    for (size_t i = 0; i < first.lf.size(); ++i) {
+      LOGFONTW asked = first.lf[i];
+      EXPECT_EQ(asked.lfCharSet, first.tm[i].tmCharSet) << what << " " << i;
+      asked.lfCharSet = ANSI_CHARSET;
+      asked.lfPitchAndFamily = 0;
+      HFONT font = CreateFontIndirectW(&asked);
+      ASSERT_NE(font, nullptr);
+      HGDIOBJ old = SelectObject(dc, font);
+      TEXTMETRICW tm{};
+      ASSERT_TRUE(GetTextMetricsW(dc, &tm));
+      EXPECT_EQ(std::memcmp(&tm, &first.tm[i], sizeof tm), 0) << what << " " << i;
+      SelectObject(dc, old);
+      DeleteObject(font);
+    }
+    const Listed again = list(name);
+    ASSERT_EQ(again.lf.size(), first.lf.size()) << what;
+    EXPECT_EQ(std::memcmp(again.lf.data(), first.lf.data(), first.lf.size() * sizeof(LOGFONTW)), 0) << what;
+    EXPECT_EQ(std::memcmp(again.tm.data(), first.tm.data(), first.tm.size() * sizeof(TEXTMETRICW)), 0) << what;
+    if (!name) continue;
+    // The ANSI form: the same faces, under the narrow name.
+    struct Narrow {
+      std::vector<std::string> faces;
+      std::vector<BYTE> charsets;
+      std::vector<LONG> weights;
+    } narrow;
+    const std::string ansi(what);
+    EnumFontsA(dc, ansi.c_str(), [](const LOGFONTA* lf, const TEXTMETRICA* tm, DWORD, LPARAM p) {
+      auto* out = reinterpret_cast<Narrow*>(p);
+      out->faces.push_back(lf->lfFaceName);
+      out->charsets.push_back(tm->tmCharSet);
+      out->weights.push_back(lf->lfWeight);
+      return 1;
+    }, reinterpret_cast<LPARAM>(&narrow));
+    ASSERT_EQ(narrow.faces.size(), first.lf.size()) << what;
+    for (size_t i = 0; i < narrow.faces.size(); ++i) {
+      EXPECT_EQ(narrow.faces[i], ansi) << i;
+      EXPECT_EQ(narrow.charsets[i], first.tm[i].tmCharSet) << what << " " << i;
+      EXPECT_EQ(narrow.weights[i], first.lf[i].lfWeight) << what << " " << i;
+    }
+  }
+  DeleteDC(dc);
+}
+
 TEST(GdiTextTest, DcTextStateCalls) {
   HDC dc = CreateCompatibleDC(nullptr);
   EXPECT_EQ(GetTextAlign(dc), TA_TOP | TA_LEFT);

@@ -30,6 +30,8 @@ constexpr double kMaxPpem = 16384;
 constexpr size_t kMaxGlyphBytes = size_t{64} << 20;
 // The bytes of upright glyph bitmaps a font keeps.
 constexpr size_t kKeptGlyphBytes = size_t{1} << 20;
+// The bytes of upright glyph outlines a font keeps.
+constexpr size_t kKeptOutlineBytes = size_t{1} << 20;
 // Slant of simulated italics (tangent of the angle).
 constexpr double kItalicShear = 0.2;
 
@@ -68,9 +70,14 @@ bool CoversCharset(uint32_t range, BYTE charset) {
 
 }  // namespace
 
-std::vector<BYTE> FaceCharsets(const FaceEntry& face) {
+namespace {
+
+// *read false when the font file could not be read (ANSI alone then).
+std::vector<BYTE> ReadFaceCharsets(const FaceEntry& face, bool* read) {
   uint32_t range = 1;
+  *read = false;
   if (auto file = LoadFile(face.path)) {
+    *read = true;
     const TableDirectory tables(file->bytes.data(), file->bytes.size(), face.index);
     const TableSpan os2 = tables.Find(Tag("OS/2"));
     // The code-page ranges come with version 1 (at 78, within 86 bytes).
@@ -80,6 +87,30 @@ std::vector<BYTE> FaceCharsets(const FaceEntry& face) {
   for (const CodePageBit& c : kCodePageBits)
     if ((range >> c.bit) & 1u) charsets.push_back(c.charset);
   if (charsets.empty()) charsets.push_back(0);
+  return charsets;
+}
+
+}  // namespace
+
+std::vector<BYTE> FaceCharsets(const FaceEntry& face) {
+  // Faces() never changes, so its entries' addresses key the answers; a
+  // face outside the set, or one whose file could not be read, is read
+  // each time.
+  static std::mutex lock;
+  static std::map<const FaceEntry*, std::vector<BYTE>> kept;
+  const std::vector<FaceEntry>& faces = Faces();
+  const std::less<const FaceEntry*> before;
+  const bool inSet = !faces.empty() && !before(&face, faces.data()) && before(&face, faces.data() + faces.size());
+  if (inSet) {
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = kept.find(&face); it != kept.end()) return it->second;
+  }
+  bool read = false;
+  std::vector<BYTE> charsets = ReadFaceCharsets(face, &read);
+  if (inSet && read) {
+    std::lock_guard<std::mutex> guard(lock);
+    kept.emplace(&face, charsets);
+  }
   return charsets;
 }
 
@@ -116,6 +147,72 @@ std::shared_ptr<RealFont> RealFont::Create(const FontRequest& request) {
     order.pop_front();
   }
   return font;
+}
+
+namespace {
+
+// The listing of a name made afresh; *complete false when a face was left
+// out because its font could not be realised.
+std::vector<ListedFace> MakeListing(const std::u16string* asked, bool* complete) {
+  *complete = true;
+  std::vector<ListedFace> out;
+  const bool vertical = asked && !asked->empty() && asked->front() == u'@';
+  const std::u16string family = asked ? ResolveAlias(vertical ? std::u16string_view(*asked).substr(1) : *asked)
+                                      : std::u16string();
+  std::vector<std::u16string> seen;
+  for (const FaceEntry& f : Faces()) {
+    if (asked) {
+      bool match = false;
+      for (const std::u16string& n : f.familyNames) match = match || SameFaceName(n, family);
+      if (!match) continue;
+    } else {
+      if (std::find(seen.begin(), seen.end(), f.family) != seen.end()) continue;
+      seen.push_back(f.family);
+    }
+    FontRequest request;
+    request.height = -16;
+    request.weight = f.weight;
+    request.italic = f.italic;
+    request.charset = 0;
+    const std::u16string& name = asked ? *asked : f.family;
+    request.faceName = name.substr(0, std::min(name.size(), kListedNameChars));
+    auto font = RealFont::Create(request);
+    if (!font) {
+      *complete = false;
+      continue;
+    }
+    out.push_back(ListedFace{&f, std::move(request.faceName), font->Metrics()});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<ListedFace>> ListingOf(const std::u16string* name) {
+  // Asking for a face's character set lists its family on every call, and
+  // each listed face would realise its font and copy its metrics again.
+  using Key = std::pair<bool, std::u16string>;  // (named, name)
+  constexpr size_t kKept = 64;
+  static std::mutex lock;
+  static std::map<Key, std::shared_ptr<const std::vector<ListedFace>>> kept;
+  static std::deque<Key> order;
+  Key key{name != nullptr, name ? *name : std::u16string()};
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (auto it = kept.find(key); it != kept.end()) return it->second;
+  }
+  bool complete = false;
+  auto listing = std::make_shared<const std::vector<ListedFace>>(MakeListing(name, &complete));
+  if (!complete) return listing;
+  std::lock_guard<std::mutex> guard(lock);
+  auto [it, inserted] = kept.emplace(key, listing);
+  if (!inserted) return it->second;
+  order.push_back(std::move(key));
+  if (order.size() > kKept) {
+    kept.erase(order.front());
+    order.pop_front();
+  }
+  return listing;
 }
 
 RealFont::~RealFont() {
@@ -391,6 +488,25 @@ std::shared_ptr<const GlyphBitmap> RealFont::UprightBitmap(uint32_t glyph) const
   if (uprightBytes_ + bytes <= kKeptGlyphBytes) {
     upright_.emplace(glyph, made);
     uprightBytes_ += bytes;
+  }
+  return made;
+}
+
+std::shared_ptr<const GlyphOutline> RealFont::UprightOutline(uint32_t glyph) const {
+  {
+    std::lock_guard<std::mutex> guard(cacheLock_);
+    if (auto it = outlines_.find(glyph); it != outlines_.end()) return it->second;
+  }
+  auto made = std::make_shared<GlyphOutline>();
+  if (!Outline(glyph, {}, made.get(), nullptr)) return nullptr;
+  std::lock_guard<std::mutex> guard(cacheLock_);
+  // Another thread may have loaded the same glyph meanwhile: keep one.
+  if (auto it = outlines_.find(glyph); it != outlines_.end()) return it->second;
+  const size_t bytes = sizeof(GlyphOutline) + made->x.size() * (2 * sizeof(int32_t) + sizeof(uint8_t)) +
+                       made->contourEnds.size() * sizeof(uint16_t);
+  if (outlineBytes_ + bytes <= kKeptOutlineBytes) {
+    outlines_.emplace(glyph, made);
+    outlineBytes_ += bytes;
   }
   return made;
 }

@@ -45,7 +45,8 @@ const std::vector<FaceEntry>& Faces();
 std::vector<std::pair<std::u16string, std::u16string>> InstalledAliases();
 
 // The Windows character sets a face covers (from its 'OS/2' code-page
-// ranges; ANSI alone when it has none), in a fixed order.
+// ranges; ANSI alone when it has none), in a fixed order. They are a
+// property of the font file: read once per face of the set and kept.
 std::vector<BYTE> FaceCharsets(const FaceEntry& face);
 
 // The fontconfig configuration that sees only the fixed set (null when
@@ -226,6 +227,11 @@ class RealFont {
   // paint, so the bitmaps are kept with the font (up to a budget of bytes;
   // past it they are rendered each time).
   std::shared_ptr<const GlyphBitmap> UprightBitmap(uint32_t glyph) const;
+  // The glyph outline under no extra matrix, as Outline gives it; null when
+  // the glyph does not exist. Text drawn into a path asks for the same
+  // glyphs again and again, so the outlines are kept with the font (up to a
+  // budget of bytes; past it they are loaded each time).
+  std::shared_ptr<const GlyphOutline> UprightOutline(uint32_t glyph) const;
   // Kerning pairs in glyphs and device pixels.
   std::vector<std::pair<uint32_t, int>> Kerning() const;
   // Characters of the face's Unicode map, glyph by glyph (first character).
@@ -270,7 +276,31 @@ class RealFont {
   // Upright glyph bitmaps already rendered, under cacheLock_.
   mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphBitmap>> upright_;
   mutable size_t uprightBytes_ = 0;
+  // Upright glyph outlines already loaded, under cacheLock_.
+  mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphOutline>> outlines_;
+  mutable size_t outlineBytes_ = 0;
 };
+
+// One entry of the listing of the installed faces by name (EnumFonts): the
+// face listed, the name it is listed under (cut to a face-name field) and
+// the metrics of the font that name realises at the listing size, 16
+// pixels at the face's weight and slant.
+// The characters of a listed name: a LOGFONT's face-name field less its
+// terminator.
+inline constexpr size_t kListedNameChars = 31;
+struct ListedFace {
+  const FaceEntry* face = nullptr;
+  std::u16string name;
+  FontMetrics metrics{};
+};
+
+// The faces a name lists: every face of the family or alias it names (a
+// leading "@" names the vertical form), or with a null name the first face
+// of each family, in the order of Faces(). A face whose font cannot be
+// realised is left out. The installed set is fixed, so the listing of a
+// name never changes: the listings of the names most recently asked for
+// are kept (a listing that left a face out is made again next time).
+std::shared_ptr<const std::vector<ListedFace>> ListingOf(const std::u16string* name);
 
 // The one lock around FreeType.
 std::mutex& FreeTypeLock();

@@ -49,6 +49,11 @@ void AddPoints(DcObject& dc, const POINT* apt, DWORD cpt, BYTE type) {
 }
 
 LONG Round32(double v) {
+  // Flattened paths hold whole values: those need no rounding.
+  if (v > -2147483648.0 && v < 2147483647.0) {
+    const LONG whole = static_cast<LONG>(v);
+    if (static_cast<double>(whole) == v) return whole;
+  }
   const double r = std::nearbyint(v);
   if (r <= std::numeric_limits<LONG>::min()) return std::numeric_limits<LONG>::min();
   if (r >= std::numeric_limits<LONG>::max()) return std::numeric_limits<LONG>::max();
@@ -67,18 +72,15 @@ void FlattenCurves(DcObject& dc) {
   std::vector<BYTE> types;
   points.reserve(dc.pathPoints.size());
   types.reserve(dc.pathTypes.size());
-  std::vector<PointD> curve;
   for (size_t i = 0; i < dc.pathPoints.size(); ++i) {
     const BYTE kind = dc.pathTypes[i] & ~PT_CLOSEFIGURE;
     if (kind == PT_BEZIERTO && i + 2 < dc.pathPoints.size() && !points.empty()) {
-      curve.clear();
+      // The curve's lines go straight after the points so far.
+      const size_t from = points.size();
       zv::raster::FlattenBezier(points.back(), dc.pathPoints[i], dc.pathPoints[i + 1], dc.pathPoints[i + 2],
-                                kFlatness, &curve);
-      for (const PointD& p : curve) {
-        points.push_back(p);
-        types.push_back(PT_LINETO);
-      }
-      types.back() |= dc.pathTypes[i + 2] & PT_CLOSEFIGURE;
+                                kFlatness, &points);
+      types.resize(points.size(), PT_LINETO);
+      if (points.size() > from) types.back() |= dc.pathTypes[i + 2] & PT_CLOSEFIGURE;
       i += 2;
       continue;
     }

@@ -138,8 +138,9 @@ namespace {
 using zv::fonts::RealFont;
 using zv::gdi::TextCtx;
 
-void FillTextMetrics(const RealFont& font, TEXTMETRICW* tm) {
-  const zv::fonts::FontMetrics& m = font.Metrics();
+static_assert(zv::fonts::kListedNameChars == LF_FACESIZE - 1);
+
+void FillTextMetrics(const zv::fonts::FontMetrics& m, TEXTMETRICW* tm) {
   *tm = TEXTMETRICW{};
   tm->tmHeight = m.height;
   tm->tmAscent = m.ascent;
@@ -162,6 +163,8 @@ void FillTextMetrics(const RealFont& font, TEXTMETRICW* tm) {
   tm->tmPitchAndFamily = m.pitchAndFamily;
   tm->tmCharSet = m.charset;
 }
+
+void FillTextMetrics(const RealFont& font, TEXTMETRICW* tm) { FillTextMetrics(font.Metrics(), tm); }
 
 void NarrowTextMetrics(const TEXTMETRICW& w, TEXTMETRICA* a) {
   std::memcpy(a, &w, offsetof(TEXTMETRICA, tmFirstChar));
@@ -728,36 +731,23 @@ int EnumFontsW(HDC hdc, LPCWSTR lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam) 
     const int r = zv::engine::PrinterEnumDeviceFonts(*dc, lpLogfont, DEFAULT_CHARSET, lpProc, lParam, &stopped);
     if (stopped || (r != 0 && !asked.empty())) return r;
   }
-  const bool vertical = !asked.empty() && asked[0] == u'@';
-  const std::u16string bare = vertical ? asked.substr(1) : asked;
-  const std::u16string family = zv::fonts::ResolveAlias(bare);
+  // The system's faces: a listing that does not change (the set is fixed).
+  const auto listing = zv::fonts::ListingOf(lpLogfont ? &asked : nullptr);
   int result = 0;
-  std::vector<std::u16string> seen;
-  for (const zv::fonts::FaceEntry& f : zv::fonts::Faces()) {
-    if (lpLogfont) {
-      bool match = false;
-      for (const std::u16string& n : f.familyNames) match = match || zv::fonts::SameFaceName(n, family);
-      if (!match) continue;
-    } else {
-      if (std::find(seen.begin(), seen.end(), f.family) != seen.end()) continue;
-      seen.push_back(f.family);
-    }
+  for (const zv::fonts::ListedFace& listed : *listing) {
+    const zv::fonts::FontMetrics& m = listed.metrics;
     LOGFONTW lf{};
     lf.lfHeight = -16;
-    lf.lfWeight = f.weight;
-    lf.lfItalic = f.italic ? 1 : 0;
+    lf.lfWeight = listed.face->weight;
+    lf.lfItalic = listed.face->italic ? 1 : 0;
     lf.lfOutPrecision = OUT_TT_PRECIS;
     lf.lfQuality = PROOF_QUALITY;
-    const std::u16string name = lpLogfont ? asked : f.family;
-    const size_t n = std::min<size_t>(name.size(), LF_FACESIZE - 1);
-    std::memcpy(lf.lfFaceName, name.data(), n * sizeof(WCHAR));
-    auto font = zv::fonts::RealFont::Create(zv::gdi::RequestOf(lf));
-    if (!font) continue;
-    lf.lfCharSet = font->Metrics().charset;
-    lf.lfPitchAndFamily = static_cast<BYTE>((font->Metrics().pitchAndFamily & 0xF0) |
-                                            ((font->Metrics().pitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
+    std::memcpy(lf.lfFaceName, listed.name.data(), listed.name.size() * sizeof(WCHAR));
+    lf.lfCharSet = m.charset;
+    lf.lfPitchAndFamily = static_cast<BYTE>((m.pitchAndFamily & 0xF0) |
+                                            ((m.pitchAndFamily & TMPF_FIXED_PITCH) ? VARIABLE_PITCH : FIXED_PITCH));
     TEXTMETRICW tm;
-    FillTextMetrics(*font, &tm);
+    FillTextMetrics(m, &tm);
     result = lpProc(&lf, &tm, TRUETYPE_FONTTYPE, lParam);
     if (result == 0) break;
   }
@@ -769,14 +759,24 @@ namespace {
 struct EnumFontsAContext {
   FONTENUMPROCA proc;
   LPARAM lParam;
+  // The last face name made narrow: a named listing gives every face that
+  // name, so it is converted once.
+  std::u16string wide;
+  std::string narrow;
+  bool converted = false;
 };
 
 int EnumFontsATrampoline(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dwType, LPARAM lParam) {
-  const auto* c = reinterpret_cast<const EnumFontsAContext*>(lParam);
+  auto* c = reinterpret_cast<EnumFontsAContext*>(lParam);
   LOGFONTA lf{};
   std::memcpy(&lf, lplf, offsetof(LOGFONTA, lfFaceName));
-  const std::u16string face(reinterpret_cast<const char16_t*>(lplf->lfFaceName));
-  const std::string narrow = zv::gdi::WideToAnsi(CP_ACP, face);
+  const std::u16string_view face(reinterpret_cast<const char16_t*>(lplf->lfFaceName));
+  if (!c->converted || face != c->wide) {
+    c->wide.assign(face);
+    c->narrow = zv::gdi::WideToAnsi(CP_ACP, face);
+    c->converted = true;
+  }
+  const std::string& narrow = c->narrow;
   std::memcpy(lf.lfFaceName, narrow.data(), std::min<size_t>(narrow.size(), LF_FACESIZE - 1));
   TEXTMETRICA tm{};
   NarrowTextMetrics(*lptm, &tm);
@@ -787,7 +787,7 @@ int EnumFontsATrampoline(const LOGFONTW* lplf, const TEXTMETRICW* lptm, DWORD dw
 
 int EnumFontsA(HDC hdc, LPCSTR lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam) {
   if (!lpProc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
-  EnumFontsAContext context{lpProc, lParam};
+  EnumFontsAContext context{lpProc, lParam, {}, {}, false};
   if (!lpLogfont) return EnumFontsW(hdc, nullptr, EnumFontsATrampoline, reinterpret_cast<LPARAM>(&context));
   std::u16string face = zv::gdi::AnsiToWide(CP_ACP, lpLogfont, static_cast<int>(std::strlen(lpLogfont)));
   return EnumFontsW(hdc, reinterpret_cast<LPCWSTR>(face.c_str()), EnumFontsATrampoline,

@@ -200,8 +200,9 @@ void AddContour(DcObject& dc, double gx, double gy, const zv::fonts::GlyphOutlin
 void AddTextToPath(const TextCtx& ctx, const TextLayout& layout) {
   DcObject& dc = *ctx.dc;
   for (const PlacedGlyph& g : layout.glyphs) {
-    zv::fonts::GlyphOutline outline;
-    if (!ctx.font->Outline(g.glyph, {}, &outline, nullptr)) continue;
+    const std::shared_ptr<const zv::fonts::GlyphOutline> kept = ctx.font->UprightOutline(g.glyph);
+    if (!kept) continue;
+    const zv::fonts::GlyphOutline& outline = *kept;
     if (outline.y.size() != outline.x.size() || outline.onCurve.size() != outline.x.size()) continue;
     size_t first = 0;
     for (uint16_t last : outline.contourEnds) {

@@ -52,19 +52,51 @@ double LargerDistanceFromLine(PointD p1, PointD p2, PointD a, PointD b) {
                   std::fabs((p2.x - a.x) * dy - (p2.y - a.y) * dx) / len);
 }
 
-void FlattenBezierRec(PointD p0, PointD p1, PointD p2, PointD p3, double tolerance, int depth,
-                      std::vector<PointD>* out) {
-  // The curve lies inside the hull of its control points, so its distance
-  // from the chord is at most that of the inner control points.
-  if (depth >= 24 || LargerDistanceFromLine(p1, p2, p0, p3) <= tolerance) {
-    out->push_back(p3);
-    return;
+// Whether the curve is flat enough: the same answer as
+// LargerDistanceFromLine(p1, p2, a, b) <= tolerance, mostly without its
+// square roots and divisions. The squared distances are compared with a
+// margin far above their rounding errors; only a curve within the margin of
+// the tolerance (or with values out of the safe range) is measured exactly.
+bool FlatEnough(PointD p1, PointD p2, PointD a, PointD b, double tolerance) {
+  constexpr double kMargin = 1e-9;
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double c = std::max(std::fabs((p1.x - a.x) * dy - (p1.y - a.y) * dx),
+                            std::fabs((p2.x - a.x) * dy - (p2.y - a.y) * dx));
+  const double l2 = dx * dx + dy * dy;
+  const double lhs = c * c;
+  const double rhs = tolerance * tolerance * l2;
+  if (l2 > 1e-150 && l2 < 1e150 && lhs < 1e300 && tolerance > 0 && tolerance < 1e50) {
+    if (lhs <= rhs * (1 - kMargin)) return true;
+    if (lhs >= rhs * (1 + kMargin)) return false;
   }
-  const PointD p01 = Mid(p0, p1), p12 = Mid(p1, p2), p23 = Mid(p2, p3);
-  const PointD p012 = Mid(p01, p12), p123 = Mid(p12, p23);
-  const PointD m = Mid(p012, p123);
-  FlattenBezierRec(p0, p01, p012, m, tolerance, depth + 1, out);
-  FlattenBezierRec(m, p123, p23, p3, tolerance, depth + 1, out);
+  return LargerDistanceFromLine(p1, p2, a, b) <= tolerance;
+}
+
+// Halves the curve until each piece lies within the tolerance of its chord
+// (24 halvings at most), first halves first: the pieces' ends in order.
+void FlattenBezierPieces(PointD p0, PointD p1, PointD p2, PointD p3, double tolerance, std::vector<PointD>* out) {
+  struct Piece {
+    PointD p0, p1, p2, p3;
+    int depth;
+  };
+  constexpr int kMaxDepth = 24;
+  // The second halves still to do, the next on top.
+  Piece pending[kMaxDepth + 1];
+  int n = 0;
+  Piece c{p0, p1, p2, p3, 0};
+  for (;;) {
+    while (c.depth < kMaxDepth && !FlatEnough(c.p1, c.p2, c.p0, c.p3, tolerance)) {
+      const PointD p01 = Mid(c.p0, c.p1), p12 = Mid(c.p1, c.p2), p23 = Mid(c.p2, c.p3);
+      const PointD p012 = Mid(p01, p12), p123 = Mid(p12, p23);
+      const PointD m = Mid(p012, p123);
+      pending[n++] = Piece{m, p123, p23, c.p3, c.depth + 1};
+      c = Piece{c.p0, p01, p012, m, c.depth + 1};
+    }
+    out->push_back(c.p3);
+    if (n == 0) return;
+    c = pending[--n];
+  }
 }
 
 }  // namespace
@@ -206,7 +238,7 @@ Region RegionBuilder::Finish() {
 // Curves.
 
 void FlattenBezier(PointD p0, PointD p1, PointD p2, PointD p3, double tolerance, std::vector<PointD>* out) {
-  FlattenBezierRec(p0, p1, p2, p3, tolerance, 0, out);
+  FlattenBezierPieces(p0, p1, p2, p3, tolerance, out);
 }
 
 void FlattenArc(double left, double top, double right, double bottom, double xs, double ys, double xe, double ye,
