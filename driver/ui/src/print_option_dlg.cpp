@@ -156,6 +156,9 @@ INT PrintOptionDlgBase::Run(HWND hParent, HINSTANCE hTemplateModule, CPrinterDat
     g_pRunningDlg2 = static_cast<PrintOptionDlg2*>(this);
   else
     g_pRunningDlg1 = static_cast<PrintOptionDlg*>(this);
+  // The platform decides one thing: PrintOptionDlg2 on the x86 platform
+  // takes the x86 templates and code pages. The forms, their moves and the
+  // code list's columns are the same on every platform.
   const bool bX86 = IsDlg2() && pPrinterData && pPrinterData->GetPlatform() == CPrinterData::kPlatformX86;
   m_wTemplateId = TemplateFor(bX86);
   // Without its template the job must not go on without the code or login
@@ -421,6 +424,11 @@ void PrintOptionDlgBase::AdjustLayoutForLanguage() {
 
 // ---- Code list view ------------------------------------------------------------
 
+// The three columns are the code, the description and the user names, at
+// positions and subitems 0, 1 and 2, on every platform the printer data
+// reports (x86, x64 or other): no platform puts the description ahead of
+// the code, whose subitem the rows fill with the code's text. Only the
+// widths differ, by twin.
 bool PrintOptionDlgBase::InsertCodeColumns() {
   if (!m_hList || !m_pPrinterData) return false;
   const bool bJapanese = (m_wLanguage & 0xFF) == 17;

@@ -317,12 +317,26 @@ void PrintOptionUBoxDlg::EndWith(int nResult) {
   EndDialog(m_hWnd, nResult);
 }
 
-// Help comes from the help service of the job-time dialogs (web help first);
-// until it is linked in, only the web help is asked.
-void PrintOptionUBoxDlg::ShowHelp(const char* pszTopic) {
-  if (!m_pPrinterData) return;
-  if (!m_pPrinterData->ZvWebHelp(DialogLanguageByte(), pszTopic, ""))
-    DebugPrint("PrintOptionUBoxDlg::ShowHelp(): no help for %s\n", pszTopic);
+// The help file follows the driver's own language when the setup asks for
+// one, else the UI language, read again at every request; the web help is
+// given the language the dialog keeps.
+BYTE PrintOptionUBoxDlg::HelpFileLanguageByte() const {
+  if (!m_pPrinterData) return 9;
+  const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+  if (pSetup && pSetup->bUserSetChange) return static_cast<BYTE>(pSetup->dwUserLangID & 0xFF);
+  return static_cast<BYTE>(m_pPrinterData->GetLanguageId() & 0xFF);
+}
+
+// The topic goes to the web-help program first, then to the HTML help
+// viewer on the compiled help file of the driver folder (the English file
+// when the language's file is missing). The window is not used: the viewer
+// opens without an owner.
+bool PrintOptionUBoxDlg::ShowHelp(HWND /*hWnd*/, const char* pszTopic) {
+  if (!m_pPrinterData) return false;
+  const bool bShown = ShowJobDialogHelp(m_pPrinterData, HelpFileLanguageByte(), DialogLanguageByte(), pszTopic,
+                                        m_uCodePage, m_szHelpFile);
+  if (!bShown) DebugPrint("PrintOptionUBoxDlg::ShowHelp(): no help for %s\n", pszTopic ? pszTopic : "");
+  return bShown;
 }
 
 // ---- Layout ------------------------------------------------------------------------
@@ -391,7 +405,7 @@ INT_PTR PrintOptionUBoxDlg::PrintOptionUBoxDlgProc(HWND hDlg, UINT uMsg, WPARAM 
     case WM_COMMAND: self->OnCommand(wParam); return TRUE;
     case WM_NOTIFY: self->OnNotify(lParam); return TRUE;
     case WM_DESTROY: self->OnDestroy(); return TRUE;
-    case WM_HELP: self->ShowHelp("59775.html"); return TRUE;
+    case WM_HELP: self->ShowHelp(hDlg, "59775.html"); return TRUE;
     case WM_CONTEXTMENU: return TRUE;
     default: return 0;
   }
@@ -808,7 +822,7 @@ INT_PTR PrintOptionUBoxDlg::CodeDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPA
     case WM_INITDIALOG: self->OnInitCode(hDlg, bPrivatePrint); return TRUE;
     case WM_COMMAND: self->OnCommandCode(wParam, bPrivatePrint); return TRUE;
     case WM_DESTROY: self->OnDestroyCode(bPrivatePrint); return TRUE;
-    case WM_HELP: self->ShowHelp(bPrivatePrint ? "10682.html" : "10694.html"); return TRUE;
+    case WM_HELP: self->ShowHelp(hDlg, bPrivatePrint ? "10682.html" : "10694.html"); return TRUE;
     case WM_CONTEXTMENU: return TRUE;
     default: return 0;
   }

@@ -1,16 +1,20 @@
 // Help of the job-time dialogs: the compiled help file by language and
 // series with the English fallback, the web-help program first (the
 // recorder installed as ZvWebHelp.exe), then the HTML help viewer; and the
-// help requests of the list dialogs.
+// help requests of the list dialogs and of the user-box, private-print and
+// job-storage prompt.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../../../framework/tests/debug_switch_support.h"
+#include "framework/pdmain.h"
 #include "job_dialog_fixture.h"
 #include "job_dialog_script.h"
 #include "platform/htmlhelp.h"
@@ -18,6 +22,7 @@
 #include "platform/ui_calllog.h"
 #include "ui/job_dialog_help.h"
 #include "ui/job_list_dialogs.h"
+#include "ui/print_option_ubox_dlg.h"
 
 namespace {
 
@@ -159,6 +164,152 @@ TEST_F(JobHelpTest, TheListDialogsAskForTheirTopicsAndIgnoreTheContextMenu) {
     const auto calls = Viewer();
     ASSERT_EQ(calls.size(), 1u) << c.topic;
     EXPECT_NE(calls[0].find(c.topic), std::string::npos) << calls[0];
+  }
+}
+
+// ---- The user-box, private-print and job-storage prompt --------------------------
+
+class BoxPromptHelpTest : public JobHelpTest {
+ protected:
+  // The prompt's source reads the debug switch at its first line; the
+  // prompt's own tests read its debug lines, so it is on here too.
+  static void SetUpTestSuite() {
+    zvtest::SetDebugSwitch(true);
+    JobHelpTest::SetUpTestSuite();
+  }
+  static void TearDownTestSuite() { zvtest::SetDebugSwitch(false); }
+  // The prompt in a job-retention mode (10 user box, 3 private print, 2 job
+  // storage) for a UI language; the script gets the dialog.
+  void RunPrompt(DWORD dwMode, WORD wUiLanguage, const std::function<void(HWND)>& script,
+                 zv::ui::PrintOptionUBoxDlg* pDlg) {
+    pd.wLanguage = wUiLanguage;
+    pd.UseDevMode(mdtest::MakeDevMode(9));
+    auto* pMain = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
+    ASSERT_NE(pMain, nullptr);
+    pMain->dwJobRetention = dwMode | (1u << 20);
+    pMain->UserBox.wUserBoxMode = 0;
+    DialogScript run(script);
+    EXPECT_EQ(pDlg->Run(nullptr, s_core, &pd), 2) << "the script leaves it to Cancel";
+    EXPECT_TRUE(run.Ran());
+  }
+  static void PressF1(HWND dlg, int nCtrlId) {
+    HELPINFO hi{};
+    hi.cbSize = sizeof hi;
+    hi.iContextType = HELPINFO_WINDOW;
+    hi.iCtrlId = nCtrlId;
+    hi.hItemHandle = reinterpret_cast<HANDLE>(GetDlgItem(dlg, nCtrlId));
+    SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+  }
+};
+
+TEST_F(BoxPromptHelpTest, EachFormOpensItsTopicInTheFileOfItsLanguage) {
+  struct Case {
+    const char* name;
+    DWORD mode;
+    WORD uiLanguage;
+    WORD driverLanguage;      // the setup's own language when not 0
+    DWORD h190;               // bit 27: the GO series
+    const char16_t* missing;  // removed from the driver folder first
+    const char* file;
+    const char* topic;
+  };
+  const Case cases[] = {
+      {"user box, German", 10, 0x0407, 0, 0, nullptr, "VQGKDE84.CHM", "59775.html"},
+      {"private print, French", 3, 0x040C, 0, 0, nullptr, "VQGKFR84.CHM", "10682.html"},
+      {"job storage, English", 2, 0x0409, 0, 0, nullptr, "VQGKEN84.CHM", "10694.html"},
+      {"the driver's own language first", 10, 0x0407, 0x0411, 0, nullptr, "VQGKJP84.CHM", "59775.html"},
+      {"simplified Chinese", 3, 192, 0, 0, nullptr, "VQGKCS84.CHM", "10682.html"},
+      {"a language without a file of its own", 2, 0x0439, 0, 0, nullptr, "VQGKEN84.CHM", "10694.html"},
+      {"GO series", 10, 0x0411, 0, 0x08000000, nullptr, "VQGOJP84.CHM", "59775.html"},
+      {"GO series, Japanese missing", 10, 0x0411, 0, 0x08000000, u"VQGOJP84.CHM", "VQGOEN84.CHM", "59775.html"},
+      {"GK series, Russian missing", 3, 0x0419, 0, 0, u"VQGKRU84.CHM", "VQGKEN84.CHM", "10682.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseHeader({.h190 = c.h190});
+    pd.setup.bUserSetChange = c.driverLanguage ? 1 : 0;
+    pd.setup.dwUserLangID = c.driverLanguage;
+    if (c.missing) jobdlg_test::RemoveFromDriverFolder(c.missing);
+    zv::ui::ClearCallLog();
+    zv::ui::PrintOptionUBoxDlg dlg;
+    RunPrompt(c.mode, c.uiLanguage, [&](HWND h) { PressF1(h, IDOK); }, &dlg);
+    EXPECT_STREQ(dlg.HelpFileName(), c.missing ? zv::Utf16ToUtf8(c.missing).c_str() : c.file)
+        << "the file of the language is chosen, then looked for";
+    const auto calls = Viewer();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("file \"" + Folder() + c.file + "\""), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("command 0x0"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find(c.topic), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find("caller 0x0"), std::string::npos) << "no owner window: " << calls[0];
+    // Put a removed file back for the next case.
+    if (c.missing) {
+      ASSERT_TRUE(jobdlg_test::InstallAs(("help/" + zv::Utf16ToUtf8(c.missing)).c_str(), c.missing));
+    }
+  }
+}
+
+TEST_F(BoxPromptHelpTest, TheWebHelpTakesTheTopicBeforeTheViewer) {
+  InstallWebHelp();
+  zv::ui::PrintOptionUBoxDlg dlg;
+  RunPrompt(3, 0x0407, [&](HWND h) { PressF1(h, IDOK); }, &dlg);
+  EXPECT_TRUE(Viewer().empty()) << "the viewer is not started";
+  const auto started = Started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], "ZvWebHelp.exe https://help.example/de/10682.html " + Folder() + "VQGKDE84.CHM")
+      << started[0];
+}
+
+TEST_F(BoxPromptHelpTest, TheFileLanguageIsReadAtEachRequestTheWebLanguageIsTheDialogs) {
+  InstallWebHelp();
+  zv::ui::PrintOptionUBoxDlg dlg;
+  RunPrompt(10, 0x0407,
+            [&](HWND h) {
+              // The setup's own language is turned on while the prompt is up.
+              pd.setup.bUserSetChange = 1;
+              pd.setup.dwUserLangID = 0x040C;
+              PressF1(h, IDOK);
+            },
+            &dlg);
+  const auto started = Started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0], "ZvWebHelp.exe https://help.example/de/59775.html " + Folder() + "VQGKFR84.CHM")
+      << started[0];
+}
+
+TEST_F(BoxPromptHelpTest, NoViewerNoFileOrARightClickShowNothingAndThePromptGoesOn) {
+  // The viewer cannot start: the request is answered all the same and the
+  // prompt stays usable.
+  zv::ui::SetHtmlHelpOpensWindows(false);
+  for (const char* code : kCodes)
+    for (const char* series : {"K", "O"})
+      jobdlg_test::RemoveFromDriverFolder(zv::Utf8ToUtf16(std::string("VQG") + series + code + "84.CHM").c_str());
+  struct Case {
+    DWORD mode;
+    bool menu;  // a right click instead of F1
+  };
+  for (const Case& c : {Case{10, false}, Case{3, false}, Case{2, false}, Case{10, true}, Case{3, true}}) {
+    SCOPED_TRACE(testing::Message() << c.mode << (c.menu ? " right click" : " F1"));
+    zv::ui::ClearCallLog();
+    bool stillOpen = false;
+    zv::ui::PrintOptionUBoxDlg dlg;
+    RunPrompt(c.mode, 0x0409,
+              [&](HWND h) {
+                if (c.menu)
+                  SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), 0);
+                else
+                  PressF1(h, IDOK);
+                zv::ui::PumpUntilIdle();
+                stillOpen = IsWindow(h) && IsWindowVisible(h);
+              },
+              &dlg);
+    EXPECT_TRUE(stillOpen);
+    const auto calls = Viewer();
+    if (c.menu) {
+      EXPECT_TRUE(calls.empty()) << "a right click opens nothing";
+    } else {
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_NE(calls[0].find("file \"" + Folder() + "VQGKEN84.CHM\""), std::string::npos) << calls[0];
+    }
   }
 }
 

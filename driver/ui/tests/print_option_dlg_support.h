@@ -32,6 +32,15 @@ struct ModelWords {
   DWORD h194 = 0;          // device class (bits 5-8), family (bits 9-12)
 };
 
+// Printer data that reports a platform kind of the test's choice (1 x86,
+// 2 x64, 3 other such as cluster or remote paths); 0 reports what Setup was
+// given. Setup itself takes only the x64 driver folder of the tests.
+class PlatformPrinterData : public mdtest::CTestPrinterData {
+ public:
+  INT nReportedPlatform = 0;
+  INT GetPlatform() override { return nReportedPlatform ? nReportedPlatform : CPrinterData::GetPlatform(); }
+};
+
 class PrintOptionPrinter : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,9 +56,12 @@ class PrintOptionPrinter : public ::testing::Test {
     RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");
   }
 
-  // A fresh printer-data object with these model words and an empty setup.
-  void Bind(const ModelWords& w) {
-    pd = std::make_unique<mdtest::CTestPrinterData>();
+  // A fresh printer-data object with these model words and an empty setup;
+  // nPlatform, when not 0, is the platform kind it reports.
+  void Bind(const ModelWords& w, INT nPlatform = 0) {
+    auto data = std::make_unique<PlatformPrinterData>();
+    data->nReportedPlatform = nPlatform;
+    pd = std::move(data);
     ASSERT_TRUE(pd->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();

@@ -446,6 +446,49 @@ TEST_F(LoginForm, AnAcceptedLoginJoinsTheUserLoginList) {
   EXPECT_TRUE(CUserIDList::CompareIdW(p, u"59", 64));
 }
 
+TEST_F(LoginForm, HelpFollowsTheFormShown) {
+  struct Case {
+    BYTE list, prompt;  // setup +1021, +1022 (login on)
+    INT ctrl;
+    const char* topic;
+  };
+  const Case cases[] = {
+      {0, 1, ids::kEditLoginId, "74378.html"},
+      {1, 0, ids::kEditPassword, "74378.html"},
+      {0, 1, ids::kEditEmail, "98536.html"},
+      {0, 1, ids::kLabelEmail, "98536.html"},
+      // Login on without a list rule: the code form is shown, and its topic.
+      {0, 0, ids::kEditCode, "74427.html"},
+  };
+  for (bool bDlg2 : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (bDlg2 ? "PrintOptionDlg2 " : "PrintOptionDlg ") << int(c.list) << int(c.prompt)
+                                      << " " << c.ctrl);
+      Login(0, c.list, c.prompt);
+      Rec().sAdminFlags.dwFlags = kAccounting | kTyped;
+      PrintOptionDlg2 dlg2;
+      PrintOptionDlg dlg1;
+      PrintOptionDlgBase& dlg = bDlg2 ? static_cast<PrintOptionDlgBase&>(dlg2) : dlg1;
+      zv::ui::ClearCallLog();
+      RunWith(dlg, [&](HWND h) {
+        EXPECT_EQ(dlg.GetForm(), c.list || c.prompt ? PrintOptionDlgBase::Form::kLogin
+                                                    : PrintOptionDlgBase::Form::kTypedCode);
+        HELPINFO hi{};
+        hi.cbSize = sizeof hi;
+        hi.iContextType = HELPINFO_WINDOW;
+        hi.iCtrlId = c.ctrl;
+        hi.hItemHandle = reinterpret_cast<HANDLE>(GetDlgItem(h, c.ctrl));
+        SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+        zv::ui::Click(GetDlgItem(h, 2));
+      });
+      std::vector<std::string> viewer;
+      for (const auto& call : zv::ui::ReadCallLog())
+        if (call.name.rfind("HtmlHelp", 0) == 0) viewer.push_back(call.args);
+      ASSERT_EQ(viewer.size(), 1u);
+      EXPECT_NE(viewer[0].find(c.topic), std::string::npos) << viewer[0];
+    }
+}
+
 }  // namespace
 
 TEST_F(TypedCode, HelpOpensTheTopicOfTheControlInTheDialogLanguagesFile) {

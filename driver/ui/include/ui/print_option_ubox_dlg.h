@@ -28,6 +28,7 @@
 #include "framework/user_box_list.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
+#include "ui/job_dialog_help.h"
 
 class CPrinterData;
 struct PDMAIN;
@@ -81,6 +82,8 @@ class PrintOptionUBoxDlg {
   UINT CodePage() const { return m_uCodePage; }
   const std::u16string& BoxNumber() const { return m_boxNumber; }
   static PrintOptionUBoxDlg* Running() { return s_pRunning; }
+  // The help file the last help request chose ("" before the first).
+  const char* HelpFileName() const { return m_szHelpFile; }
 
  private:
   static INT_PTR PrintOptionUBoxDlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -116,7 +119,8 @@ class PrintOptionUBoxDlg {
 
   // Shared.
   void AdjustLayoutForLanguage(int nCodeField);
-  void ShowHelp(const char* pszTopic);
+  bool ShowHelp(HWND hWnd, const char* pszTopic);
+  BYTE HelpFileLanguageByte() const;
   int Message(UINT uTextId, UINT uCaptionId, bool bRtlAllowed, int nFocusId);
   std::u16string LoadText(UINT uId) const;
   std::u16string ItemText(int nId, size_t cchMax) const;
@@ -158,6 +162,7 @@ class PrintOptionUBoxDlg {
   WORD m_wLanguage = 9;
   HFONT m_hPasswordFont = nullptr;
   HFONT m_hListFont = nullptr;
+  char m_szHelpFile[kJobHelpFileChars] = {};  // 12 characters and the terminator
   bool m_bSharedChecked = false;
   bool m_bRequirePassword = false;
   std::u16string m_boxName;
