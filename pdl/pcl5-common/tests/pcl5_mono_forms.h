@@ -67,4 +67,18 @@ std::vector<std::string> DrawCase(Fixture& f, CApiObjBitmap* pTarget, const Form
   return ImageScopes(capture.Take());
 }
 
+// Draws every case on a job of its own (`reopen` starts it) and expects each
+// case's image scopes, in order, as `expected` lists them.
+template <typename Fixture, typename Reopen>
+void ExpectFormTraces(Fixture& f, CApiObjBitmap* pTarget, const std::vector<std::vector<std::string>>& expected,
+                      Reopen reopen) {
+  const auto cases = FormCases();
+  ASSERT_EQ(cases.size(), expected.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    reopen();
+    EXPECT_EQ(DrawCase(f, pTarget, cases[i]), expected[i]);
+  }
+}
+
 }  // namespace pcl5forms

@@ -289,14 +289,10 @@ TEST_F(Pcl5cMonoImageTracesChild, EachFormUnderItsName) {
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoMaskClip()", "CPdlPcl5C::SendImageMonoBlock()",
        "CPdlPcl5C::SendImageMonoBlock()"},
   };
-  const auto cases = pcl5forms::FormCases();
-  ASSERT_EQ(cases.size(), expected.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
+  pcl5forms::ExpectFormTraces(*this, &page, expected, [this] {
     CDocJobReset();
     Open();
-    EXPECT_EQ(pcl5forms::DrawCase(*this, &page, cases[i]), expected[i]);
-  }
+  });
 }
 
 // The bound clip sends the same image as the rectangle cut of the unclipped

@@ -747,14 +747,10 @@ TEST_F(Pcl5eImageTracesChild, EachFormUnderItsName) {
       {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageMaskClip()", "CPdlPcl5e::SendImageBlock()",
        "CPdlPcl5e::SendImageBlock()"},
   };
-  const auto cases = pcl5forms::FormCases();
-  ASSERT_EQ(cases.size(), expected.size());
-  for (size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].name);
+  pcl5forms::ExpectFormTraces(*this, &page, expected, [this] {
     CDocJobReset();
     Open();
-    EXPECT_EQ(pcl5forms::DrawCase(*this, &page, cases[i]), expected[i]);
-  }
+  });
 }
 
 }  // namespace
