@@ -574,26 +574,53 @@ struct VariantCase {
 class BaseDlgVariantTest : public BaseDlgHostTest {
  protected:
   static constexpr char16_t kWideText[] = u"Hi \u0e01";
+  // The texts a variant shows: the framework and profile dialogs read the
+  // printer data, the security dialogs their module's tables (which the
+  // printer data's texts of the same ids must not replace).
+  struct Texts {
+    UINT label, caption, boxCaption;
+    std::u16string wide, narrow, captionText, boxCaptionText;
+  };
+  static Texts TextsOf(BaseDlgVariant variant, const std::string& printer) {
+    if (variant == BaseDlgVariant::kSecurity && printer == "0x0407") {
+      return {5000, 8018, 8218, u"Hallo", u"Hallo", u"Sicherheitswasserzeichen mit einem sehr langen Namen",
+              u"Kennzeichnung von Ausdrucken mit einem sehr langen Namen"};
+    }
+    if (variant == BaseDlgVariant::kSecurity) {
+      return {5000, 8018, 8218, u"Hello", u"Hello", u"Security Watermark", u"ID Tracking"};
+    }
+    const size_t captionChars = variant == BaseDlgVariant::kProfile ? 259u : 399u;  // profile: 260 with the end
+    return {1001, 1899, 1109, kWideText, u"Hi ?", std::u16string(captionChars, u'L'), u"Manual Duplex Printing"};
+  }
   void Check(BaseDlgVariant variant, const VariantCase& c) {
     SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(variant) << " " << c.printer << " "
                                     << c.version << " platform " << c.platform << "/" << c.dataPlatform);
     ScopedSetting acp("AnsiCodePage", "1252");
     ScopedSetting version("OsVersion", c.version);
     uitest::TestPrinterData* pd = Bind(c.printer);
+    ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
     pd->strings[1001] = kWideText;
     pd->strings[1899] = std::u16string(399, u'L');  // the same in every language
     pd->strings[1109] = u"Manual Duplex Printing";
+    pd->strings[5000] = u"Printer data's 5000";
+    pd->strings[8018] = u"Printer data's 8018";
+    pd->strings[8218] = u"Printer data's 8218";
     pd->platform = c.dataPlatform;
     uiManager_.nPlatform = c.platform;
+    const Texts texts = TextsOf(variant, c.printer);
+    // The parent: a window of the resource module, whose instance the
+    // security dialogs take.
+    OpenDialog parent(reinterpret_cast<HINSTANCE>(pd->GetResourceModule()));
+    ASSERT_NE(parent.hDlg, nullptr);
     VariantDlg dlg(variant);
     EXPECT_EQ(dlg.GetVariant(), variant);
-    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    ASSERT_EQ(dlg.Init(parent.hDlg, nullptr, &collection_), 1);
     EXPECT_EQ(dlg.IsAnsiHost(), c.ansi);
     OpenDialog open(dlg.GetResourceInstance());
     ASSERT_NE(open.hDlg, nullptr);
     WCHAR caption[400];
-    const DlgControlString controls[] = {{kLabel, 1001}, {1, 0}};
-    const DlgCaptionString captions[] = {{1899, caption, 400}};
+    const DlgControlString controls[] = {{kLabel, static_cast<WORD>(texts.label)}, {1, 0}};
+    const DlgCaptionString captions[] = {{static_cast<WORD>(texts.caption), caption, 400}};
     zv::debug::ScopedCapture capture;
     dlg.LoadDlgStrings(open.hDlg, controls, 2, captions, 1);
     const auto lines = capture.Take();
@@ -619,12 +646,9 @@ class BaseDlgVariantTest : public BaseDlgHostTest {
     const bool bSecurityTemplate = variant == BaseDlgVariant::kSecurity && c.ansi && !c.fontOnControls;
     EXPECT_EQ(small == nullptr, bSecurityTemplate);
 
-    const std::u16string shown = c.ansi ? u"Hi ?" : kWideText;
-    EXPECT_EQ(open.Text(kLabel), shown);
+    EXPECT_EQ(open.Text(kLabel), c.ansi ? texts.narrow : texts.wide);
     EXPECT_EQ(open.Text(1), u"");
-    // Profile captions hold 260 characters.
-    const size_t captionChars = variant == BaseDlgVariant::kProfile ? 259u : 399u;
-    EXPECT_EQ(std::u16string(caption), std::u16string(captionChars, u'L'));
+    EXPECT_EQ(std::u16string(caption), texts.captionText);
     WCHAR title[400] = {};
     GetWindowTextW(open.hDlg, title, 400);
     EXPECT_EQ(std::u16string(title), std::u16string(caption));
@@ -642,24 +666,31 @@ class BaseDlgVariantTest : public BaseDlgHostTest {
     EXPECT_EQ(CountFontLines(lines, "????", small), captionLines);
 
     zv::msgbox::Clear();
-    EXPECT_EQ(dlg.ShowMessage(nullptr, 1001, 1109, MB_OK), IDOK);
+    EXPECT_EQ(dlg.ShowMessage(nullptr, texts.label, texts.boxCaption, MB_OK), IDOK);
     const auto boxes = zv::msgbox::Shown();
     ASSERT_EQ(boxes.size(), 1u);
     const bool bNarrowBox = c.ansi && variant == BaseDlgVariant::kProfile;
-    EXPECT_EQ(boxes[0].text, bNarrowBox ? u"Hi ?" : kWideText);
-    EXPECT_EQ(boxes[0].caption, u"Manual Duplex Printing");
+    EXPECT_EQ(boxes[0].text, bNarrowBox ? texts.narrow : texts.wide);
+    EXPECT_EQ(boxes[0].caption, texts.boxCaptionText);
     EXPECT_EQ(boxes[0].type, c.rtlMessage ? MB_RTLREADING | MB_RIGHT : 0u);
     zv::msgbox::Clear();
 
+    // F1: the resource module's CallBigHelp, or for the security dialogs a
+    // topic of the driver's help file.
     zv::ui::ClearCallLog();
     HELPINFO info{};
     info.cbSize = sizeof(info);
     info.iCtrlId = kList;
     info.hItemHandle = GetDlgItem(open.hDlg, kList);
-    EXPECT_EQ(dlg.OnHelp(&info, 989), c.help);
+    const bool bSecurity = variant == BaseDlgVariant::kSecurity;
+    EXPECT_EQ(dlg.OnHelp(&info, bSecurity ? 2717 : 989), c.help);
     const auto calls = zv::ui::ReadCallLog();
     ASSERT_EQ(calls.size(), c.help ? 1u : 0u);
-    if (c.help) {
+    if (c.help && bSecurity) {
+      EXPECT_EQ(calls[0].name, "HtmlHelpA");
+      EXPECT_NE(calls[0].args.find("VQGKEN84.CHM\", command 0x0, topic \"64879.html\""), std::string::npos)
+          << calls[0].args;
+    } else if (c.help) {
       EXPECT_EQ(calls[0].name, "CallBigHelp");
       EXPECT_NE(calls[0].args.find(", 989, 32120, "), std::string::npos) << calls[0].args;
     }
@@ -719,8 +750,10 @@ TEST_F(BaseDlgVariantTest, SecurityDialogsByPlatform) {
       {"0x0409", "10.0", 3, 0, 1, 8, u"Segoe UI", "Sans Serif", true, false, true, false},
       {"0x0409", "10.0", 2, 3, 1, 8, u"Segoe UI", "Sans Serif", false, true, false, false},
       {"0x0407", "10.0", 3, 3, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
-      {"0x0411", "10.0", 3, 3, 128, 9, u"Ms UI Gothic", "Ansi Gothic", true, true, false, false},
-      {"0x0412", "5.1", 3, 3, 129, 9, u"Gulim", "Ansi Gulim", true, true, false, false},
+      // The far-east narrow faces come from the module's own strings.
+      {"0x0411", "10.0", 3, 3, 128, 9, u"Ms UI Gothic", "JP Gothic", true, true, false, false},
+      {"0x0412", "5.1", 3, 3, 129, 9, u"Gulim", "KR Gulim", true, true, false, false},
+      {"0x0411", "10.0", 3, 0, 128, 9, u"Ms UI Gothic", "JP Gothic", true, true, true, false},
       // Thai keeps its charset; Arabic and Hebrew take the default one.
       {"0x041e", "10.0", 2, 0, 222, 8, mss, "Ms Sans Serif", false, true, true, false},
       {"0x0401", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
