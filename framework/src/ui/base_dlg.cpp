@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "dialog_strings.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/language_code_page.h"
+#include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
-#include "framework/module_mgr_impl.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_handler.h"
 #include "framework/resource_module_api.h"
@@ -174,22 +173,6 @@ zv::ui::DialogFontChoice ChooseModuleFont(BaseDlgVariant variant, WORD wLanguage
   return c;
 }
 
-// The two letters of a language's help file ("EN" for any other).
-const char* HelpLanguageCode(BYTE bLanguage) {
-  struct Code {
-    BYTE bLanguage;
-    const char* pszCode;
-  };
-  static constexpr Code kCodes[] = {
-      {1, "AR"},  {5, "CZ"},  {6, "DA"},  {7, "DE"},  {8, "GR"},  {10, "ES"}, {11, "FI"},  {12, "FR"},
-      {13, "HE"}, {14, "HU"}, {16, "IT"}, {17, "JP"}, {18, "KO"}, {19, "NL"}, {20, "NO"},  {21, "PO"},
-      {22, "PT"}, {24, "RO"}, {25, "RU"}, {29, "SW"}, {31, "TU"}, {192, "CS"}, {193, "CT"},
-  };
-  for (const Code& c : kCodes)
-    if (c.bLanguage == bLanguage) return c.pszCode;
-  return "EN";
-}
-
 // A help page name: letters, digits, '.', '_' and '-', no "..", at most 64
 // characters; nothing that could name another file or split the viewer's
 // argument.
@@ -323,24 +306,11 @@ bool BaseDlg::OpenResourceHandler() {
   if (m_pResHandler) return true;
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return false;
-  CModuleMgr* pModules = pd->GetModuleMgr();
-  if (!pModules) return false;
   if (!m_pSetup) m_pSetup = pd->GetPrinterSetup();
-  const LPCWSTR pszFolder = pd->GetDriverDirectory();
-  const LPCWSTR pszFile = pModules->GetModNameW(kSecurityPkgModulePattern);
-  const size_t cchFolder = pszFolder ? zv::StrLenN(pszFolder, kResourceHandlerNameChars) : 0;
-  const size_t cchFile = pszFile ? zv::StrLenN(pszFile, kResourceHandlerNameChars) : 0;
-  if (cchFolder + cchFile >= kResourceHandlerNameChars) {
-    DebugPrint("BaseDlg: the security module's path does not fit\n");
-    return false;
-  }
-  WCHAR szPath[kResourceHandlerNameChars] = {};
-  std::copy(pszFolder, pszFolder + cchFolder, szPath);
-  std::copy(pszFile, pszFile + cchFile, szPath + cchFolder);
   const BYTE bOverride = m_pSetup ? m_pSetup->bUserSetChange : 0;
   const WORD wOverride = m_pSetup ? LOWORD(m_pSetup->dwUserLangID) : 0;
-  const bool bAnsi = GetHostPlatform() == kUIPlatformAnsi;
-  m_pResHandler = new (std::nothrow) CResourceHandler(szPath, bOverride, wOverride, bAnsi ? 1 : 0);
+  m_pResHandler =
+      OpenSecurityModuleStrings(pd, bOverride, wOverride, GetHostPlatform() == kUIPlatformAnsi, "BaseDlg");
   return m_pResHandler != nullptr;
 }
 
@@ -686,9 +656,16 @@ bool BaseDlg::ShowHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
   }
   DWORD dw190 = 0;
   if (m_pModelHeader) std::memcpy(&dw190, reinterpret_cast<const BYTE*>(m_pModelHeader) + 190, sizeof(dw190));
-  const std::string series = (dw190 & (1u << 27)) ? "VQGO" : "VQGK";
-  std::string file = folder + series + HelpLanguageCode(LOBYTE(m_wLanguage)) + "84.CHM";
-  if (!CanRead(file)) file = folder + series + "EN84.CHM";
+  // The printer data's names: "VQGK" or "VQGO", the language's letters
+  // and "84.CHM"; English for byte 0.
+  auto* const pfnName = (dw190 & (1u << 27)) ? &CPrinterData::SelectOemChmName : &CPrinterData::SelectChmName;
+  char szName[13];
+  pfnName(szName, LOBYTE(m_wLanguage));
+  std::string file = folder + szName;
+  if (!CanRead(file)) {
+    pfnName(szName, 0);
+    file = folder + szName;
+  }
   if (!pszTopic || !*pszTopic) return false;
   if (!IsPlainTopic(pszTopic)) {
     DebugPrint("BaseDlg::ShowHelpTopic(): not a help page name\n");

@@ -127,19 +127,26 @@ class TestCollection final : public CApiCtrlSetCollection {
   CTreeList* GetSettingNodes() override { return nullptr; }
 };
 
-// A printer on a driver whose folder holds the stand-in resource module and
-// the stand-in security module (its "Strings" tables; loaded by the tests
-// that read them, LoadSecurityModule).
+// A printer on a driver whose folder holds the stand-in resource module and,
+// for the programs built with ZV_FW_SECPKGMODULE_PATH, the stand-in security
+// module (its "Strings" tables; loaded by the tests that read them,
+// LoadSecurityModule).
 // Bind makes a printer-data object in the user language `language` (a
 // "0x0409"-like text).
 class PrinterHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DLM_Initialize();
+#ifdef ZV_FW_SECPKGMODULE_PATH
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
                                               {u"VQRc60_ENU.dll", u"VQSP60_ENU.dll"}));
     ASSERT_TRUE(zv::spooler::InstallDriverFiles(
         kDriver, {ZV_FW_UIRESMODULE_PATH, ZV_FW_SECPKGMODULE_PATH, mdtest::FixtureModel()}));
+#else
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_FW_UIRESMODULE_PATH, mdtest::FixtureModel()}));
+#endif
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
