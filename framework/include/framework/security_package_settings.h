@@ -24,6 +24,14 @@ inline constexpr char kSecurityPkgIDTrackingValue[] = "JtSecurityPkgIDTData";
 inline constexpr char kSecurityPkgIDTrackingCount[] = "JtSecurityPkgIDTCount";
 // The security module's file pattern, resolved by the module manager.
 inline constexpr char16_t kSecurityPkgModulePattern[] = u"VQSP60_%s.dll";
+
+// A resource handler on the security module's "Strings" tables: the file
+// the printer's module manager names for kSecurityPkgModulePattern, in the
+// driver folder, with the setup's language-override flag and language and
+// the ANSI flag. Null without printer data or module manager, when the path
+// does not fit the handler's name (logged under pszWho) or memory runs out.
+CResourceHandler* OpenSecurityModuleStrings(CApiPrinterData* pPrinterData, BYTE bOverride, WORD wOverride,
+                                            bool bAnsi, const char* pszWho);
 // The address library of the driver folder and its export.
 inline constexpr char kSecurityPkgAddressLibrary[] = "VQPLSWIP.DLL";
 

@@ -268,29 +268,36 @@ void CSPKGSettings::CloseResourceHandler() {
   m_pHandler = nullptr;
 }
 
-bool CSPKGSettings::OpenResourceHandler() {
-  if (m_pHandler) return true;
-  if (!m_pPrinterData) return false;
-  CModuleMgr* pModules = m_pPrinterData->GetModuleMgr();
-  if (!pModules) return false;
-  const LPCWSTR pszFolder = m_pPrinterData->GetDriverDirectory();
+CResourceHandler* OpenSecurityModuleStrings(CApiPrinterData* pPrinterData, BYTE bOverride, WORD wOverride,
+                                            bool bAnsi, const char* pszWho) {
+  if (!pPrinterData) return nullptr;
+  CModuleMgr* pModules = pPrinterData->GetModuleMgr();
+  if (!pModules) return nullptr;
+  const LPCWSTR pszFolder = pPrinterData->GetDriverDirectory();
   const LPCWSTR pszFile = pModules->GetModNameW(kSecurityPkgModulePattern);
   const size_t cchFolder = pszFolder ? zv::StrLenN(pszFolder, kResourceHandlerNameChars) : 0;
   const size_t cchFile = pszFile ? zv::StrLenN(pszFile, kResourceHandlerNameChars) : 0;
   if (cchFolder + cchFile >= kResourceHandlerNameChars) {
-    DebugPrint("CSPKGSettings: the security module's path does not fit\n");
-    return false;
+    DebugPrint("%s: the security module's path does not fit\n", pszWho ? pszWho : "");
+    return nullptr;
   }
   WCHAR szPath[kResourceHandlerNameChars] = {};
   if (cchFolder) std::memcpy(szPath, pszFolder, cchFolder * sizeof(WCHAR));
   if (cchFile) std::memcpy(szPath + cchFolder, pszFile, cchFile * sizeof(WCHAR));
+  return new (std::nothrow) CResourceHandler(szPath, bOverride, wOverride, bAnsi ? 1 : 0);
+}
+
+bool CSPKGSettings::OpenResourceHandler() {
+  if (m_pHandler) return true;
+  if (!m_pPrinterData) return false;
   BYTE bOverride = 0;
   WORD wLanguage = 0;
   if (const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup()) {
     bOverride = pSetup->bUserSetChange;
     wLanguage = LOWORD(pSetup->dwUserLangID);
   }
-  m_pHandler = new (std::nothrow) CResourceHandler(szPath, bOverride, wLanguage, m_pPrinterData->GetPlatform() == 3);
+  m_pHandler = OpenSecurityModuleStrings(m_pPrinterData, bOverride, wLanguage, m_pPrinterData->GetPlatform() == 3,
+                                         "CSPKGSettings");
   return m_pHandler != nullptr;
 }
 

@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dialog_strings.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/language_code_page.h"
+#include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/resource_handler.h"
 #include "framework/resource_module_api.h"
+#include "framework/security_package_settings.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
 #include "framework/ui/ui_language.h"
 #include "framework/ui_manager_api.h"
+#include "platform/fs.h"
+#include "platform/handles.h"
 #include "platform/htmlhelp.h"
 #include "platform/loader.h"
+#include "platform/process.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
@@ -166,10 +173,97 @@ zv::ui::DialogFontChoice ChooseModuleFont(BaseDlgVariant variant, WORD wLanguage
   return c;
 }
 
+// A help page name: letters, digits, '.', '_' and '-', no "..", at most 64
+// characters; nothing that could name another file or split the viewer's
+// argument.
+bool IsPlainTopic(const char* pszTopic) {
+  if (!pszTopic || !*pszTopic) return false;
+  size_t n = 0;
+  for (const char* p = pszTopic; *p; ++p, ++n) {
+    const char c = *p;
+    const bool bOk = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
+                     c == '_' || c == '-';
+    if (!bOk || n >= 64) return false;
+    if (c == '.' && p[1] == '.') return false;
+  }
+  return pszTopic[0] != '.';
+}
+
+// The driver folder as an ANSI path ending in a backslash: absolute (a
+// drive or a share), without quotes or control characters, and the same
+// folder again when widened (no character lost to the code page).
+bool AnsiDriverFolder(LPCWSTR pszFolder, std::string* pFolder) {
+  if (!pszFolder) return false;
+  std::u16string wide(pszFolder, zv::StrLenN(pszFolder, MAX_PATH));
+  if (wide.empty() || wide.size() >= MAX_PATH) return false;
+  const bool bDrive = wide.size() >= 3 && wide[1] == u':' && wide[2] == u'\\' &&
+                      ((wide[0] >= u'A' && wide[0] <= u'Z') || (wide[0] >= u'a' && wide[0] <= u'z'));
+  const bool bShare = wide.size() >= 3 && wide[0] == u'\\' && wide[1] == u'\\';
+  if (!bDrive && !bShare) return false;
+  for (char16_t c : wide)
+    if (c < 0x20 || c == u'"' || c == u'*' || c == u'?' || c == u'<' || c == u'>' || c == u'|') return false;
+  if (wide.back() != u'\\') wide.push_back(u'\\');
+  const std::string narrow = zv::U16ToMultiByte(CP_ACP, wide);
+  if (narrow.empty() || zv::MultiByteToU16(CP_ACP, narrow) != wide) return false;
+  *pFolder = narrow;
+  return true;
+}
+
+bool CanRead(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
+// The HTML Help viewer of the Windows folder, started by its full path on
+// one argument: "<file>::<topic>", shown normally.
+bool StartHelpViewer(const std::string& file, const char* pszTopic) {
+  WCHAR szWindows[MAX_PATH] = {};
+  const UINT cch = GetWindowsDirectoryW(szWindows, MAX_PATH);
+  if (cch == 0 || cch >= MAX_PATH) return false;
+  std::u16string viewer(szWindows, cch);
+  while (!viewer.empty() && viewer.back() == u'\\') viewer.pop_back();
+  viewer += u"\\hh.exe";
+  const std::u16string page = zv::MultiByteToU16(CP_ACP, file + "::" + pszTopic);
+  std::u16string line = u"\"" + viewer + u"\" \"" + page + u"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(viewer.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                      &si, &pi)) {
+    DebugPrint("BaseDlg::ShowHelpTopic(): the help viewer cannot be started\n");
+    return false;
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return true;
+}
+
+bool LoadHandlerString(const void* pContext, UINT uStringId, LPWSTR pszBuffer, UINT cch);
+
 template <typename F>
 F Export(HINSTANCE hInstance, const char* pszName) {
   if (!hInstance) return nullptr;
   return reinterpret_cast<F>(GetProcAddress(hInstance, pszName));
+}
+
+// The security dialogs' strings: their handler's text, cut to the buffer;
+// an empty text for string 0 and for a string the tables lack.
+bool LoadHandlerString(const void* pContext, UINT uStringId, LPWSTR pszBuffer, UINT cch) {
+  if (!pszBuffer || cch == 0) return false;
+  pszBuffer[0] = u'\0';
+  auto* pHandler = const_cast<CResourceHandler*>(static_cast<const CResourceHandler*>(pContext));
+  if (!pHandler || uStringId == 0 || uStringId > 0xFFFF) return true;
+  WCHAR wszText[kResourceHandlerBufferChars];
+  wszText[0] = u'\0';
+  pHandler->GetString(static_cast<WORD>(uStringId), wszText, kResourceHandlerBufferChars, nullptr, 0);
+  wszText[kResourceHandlerBufferChars - 1] = u'\0';
+  BaseDlg::CopyWideString(pszBuffer, cch, wszText);
+  return true;
 }
 
 }  // namespace
@@ -185,6 +279,8 @@ BaseDlg::~BaseDlg() {
   if (m_hSmallFont) DeleteObject(m_hSmallFont);
   if (m_hUIFont) DeleteObject(m_hUIFont);
   m_hSmallFont = m_hUIFont = nullptr;
+  delete m_pResHandler;
+  m_pResHandler = nullptr;
 }
 
 CApiPrinterData* BaseDlg::GetPrinterData() const {
@@ -206,7 +302,30 @@ HINSTANCE BaseDlg::HelpModule() const {
   return pd ? reinterpret_cast<HINSTANCE>(pd->GetResourceModule()) : nullptr;
 }
 
+bool BaseDlg::OpenResourceHandler() {
+  if (m_pResHandler) return true;
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  if (!m_pSetup) m_pSetup = pd->GetPrinterSetup();
+  const BYTE bOverride = m_pSetup ? m_pSetup->bUserSetChange : 0;
+  const WORD wOverride = m_pSetup ? LOWORD(m_pSetup->dwUserLangID) : 0;
+  m_pResHandler =
+      OpenSecurityModuleStrings(pd, bOverride, wOverride, GetHostPlatform() == kUIPlatformAnsi, "BaseDlg");
+  return m_pResHandler != nullptr;
+}
+
+bool BaseDlg::LoadDialogString(UINT uStringId, LPWSTR pszBuffer, UINT cch) {
+  if (m_variant == BaseDlgVariant::kSecurity) return LoadHandlerString(m_pResHandler, uStringId, pszBuffer, cch);
+  return zv::ui::LoadUiString(GetPrinterData(), uStringId, pszBuffer, cch);
+}
+
 bool BaseDlg::LoadResString(UINT uStringId, LPWSTR pszWide, LPSTR pszNarrow) {
+  if (m_variant == BaseDlgVariant::kSecurity) {
+    if (!pszWide || !m_pResHandler) return false;
+    LoadDialogString(uStringId, pszWide, kResStringChars);
+    if (pszNarrow) CopyString(pszNarrow, kResStringChars, pszWide);
+    return true;
+  }
   if (!pszWide || !pszNarrow) return false;
   zv::ui::LoadUiString(GetPrinterData(), uStringId, pszWide, kResStringChars);
   CopyString(pszNarrow, kResStringChars, pszWide);
@@ -223,7 +342,13 @@ INT BaseDlg::Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection)
     m_pModelHeader = pd->GetModelHeader();
     m_pDevMode = pd->GetDevModeW();
   }
-  InitResourceInstance();
+  if (m_variant == BaseDlgVariant::kSecurity) {
+    // The templates of the module's dialogs come with their parent.
+    m_hInstance = hParent ? reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hParent, GWLP_HINSTANCE)) : nullptr;
+    if (!OpenResourceHandler()) return 0;
+  } else {
+    InitResourceInstance();
+  }
   if (IsModuleVariant()) m_bAnsi = GetHostPlatform() == kUIPlatformAnsi;
   // The profile dialogs settle language and font with their texts.
   if (m_variant == BaseDlgVariant::kProfile) return 1;
@@ -297,7 +422,7 @@ void BaseDlg::InitDialogFont() {
   if (m_font.bLanguageReset) m_wLanguage = wPrinterLanguage;
   if (m_bAnsi && uFaceString != 0 && pd) {
     WCHAR wszFace[zv::ui::kDlgTextChars];
-    zv::ui::LoadUiString(pd, uFaceString, wszFace, zv::ui::kDlgTextChars);
+    LoadDialogString(uFaceString, wszFace, zv::ui::kDlgTextChars);
     if (wszFace[0]) {
       CopyString(m_szNarrowFace, sizeof(m_szNarrowFace), wszFace);
       if (m_szNarrowFace[0]) m_font.pszNarrowFace = m_szNarrowFace;
@@ -316,6 +441,8 @@ HFONT BaseDlg::GetUIFont() {
 void BaseDlg::LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pControls, INT nControls,
                              const zv::ui::DlgCaptionString* pCaptions, INT nCaptions) {
   if (m_variant == BaseDlgVariant::kSecurity) {
+    // Without the module's strings nothing is set.
+    if (!OpenResourceHandler()) return;
     // The host, the language, the code page and the font again.
     GetCodePage();
     InitDialogFont();
@@ -324,6 +451,10 @@ void BaseDlg::LoadDlgStrings(HWND hWnd, const zv::ui::DlgControlString* pControl
   }
   zv::ui::detail::DlgStringsPlan plan;
   plan.pPrinterData = GetPrinterData();
+  if (m_variant == BaseDlgVariant::kSecurity) {
+    plan.pfnLoadString = &LoadHandlerString;
+    plan.pStringContext = m_pResHandler;
+  }
   plan.bGrow = m_font.nPoints == 9;
   plan.phFont = &m_hSmallFont;
   plan.pfnMakeFont = &MakeSmallFont;
@@ -480,12 +611,69 @@ bool BaseDlg::OnHelp(const HELPINFO* pHelpInfo, DWORD dwContext) {
   if (m_variant == BaseDlgVariant::kSecurity) {
     CApiPrinterData* pd = GetPrinterData();
     if (pd && pd->GetPlatform() == kUIPlatformAnsi) return false;
+    if (LPCSTR pszTopic = SecurityHelpTopic(dwContext, pHelpInfo ? pHelpInfo->iCtrlId : 0)) {
+      ShowHelpTopic(pHelpInfo ? static_cast<HWND>(pHelpInfo->hItemHandle) : m_hDlg, pszTopic);
+    }
+    return true;
   }
   if (!pHelpInfo) return true;
   if (auto pfn = Export<PFN_CALLBIGHELP>(HelpModule(), kCallBigHelpExport)) {
     pfn(pHelpInfo->hItemHandle, dwContext, pHelpInfo->iCtrlId, m_pCtrlCollection);
   }
   return true;
+}
+
+LPCSTR BaseDlg::SecurityHelpTopic(DWORD dwGroup, INT nCtrlId) {
+  switch (dwGroup) {
+    case 2717:
+      return "64879.html";
+    case 2502:
+      return "12428.html";
+    case 2504:
+      switch (nCtrlId) {
+        case 2527:
+        case 2536:
+        case 2537:
+        case 2538:
+        case 2542:
+        case 2544:
+          return "12428.html";
+        default:
+          return "59232.html";
+      }
+    default:
+      return nullptr;
+  }
+}
+
+bool BaseDlg::ShowHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  std::string folder;
+  if (!AnsiDriverFolder(pd->GetDriverDirectory(), &folder)) {
+    DebugPrint("BaseDlg::ShowHelpTopic(): the driver folder is not a usable path\n");
+    return false;
+  }
+  DWORD dw190 = 0;
+  if (m_pModelHeader) std::memcpy(&dw190, reinterpret_cast<const BYTE*>(m_pModelHeader) + 190, sizeof(dw190));
+  // The printer data's names: "VQGK" or "VQGO", the language's letters
+  // and "84.CHM"; English for byte 0.
+  auto* const pfnName = (dw190 & (1u << 27)) ? &CPrinterData::SelectOemChmName : &CPrinterData::SelectChmName;
+  char szName[13];
+  pfnName(szName, LOBYTE(m_wLanguage));
+  std::string file = folder + szName;
+  if (!CanRead(file)) {
+    pfnName(szName, 0);
+    file = folder + szName;
+  }
+  if (!pszTopic || !*pszTopic) return false;
+  if (!IsPlainTopic(pszTopic)) {
+    DebugPrint("BaseDlg::ShowHelpTopic(): not a help page name\n");
+    return false;
+  }
+  if (pd->ZvWebHelp(LOBYTE(m_wLanguage), pszTopic, file.c_str())) return true;
+  if (HtmlHelpA(nullptr, file.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(pszTopic))) return true;
+  return StartHelpViewer(file, pszTopic);
 }
 
 bool BaseDlg::OnContextHelp(WPARAM wParam, DWORD dwContext) {
@@ -514,9 +702,8 @@ INT BaseDlg::ShowMessage(HWND hWnd, UINT uTextId, UINT uCaptionId, UINT uStyle) 
   }
   WCHAR wszText[kMessageTextChars];
   WCHAR wszCaption[kMessageCaptionChars];
-  CApiPrinterData* pd = GetPrinterData();
-  zv::ui::LoadUiString(pd, uTextId, wszText, kMessageTextChars);
-  zv::ui::LoadUiString(pd, uCaptionId, wszCaption, kMessageCaptionChars);
+  LoadDialogString(uTextId, wszText, kMessageTextChars);
+  LoadDialogString(uCaptionId, wszCaption, kMessageCaptionChars);
   if (IsRTLLanguage()) uStyle |= MB_RTLREADING | MB_RIGHT;
   return MessageBoxW(hWnd, wszText, wszCaption, uStyle);
 }

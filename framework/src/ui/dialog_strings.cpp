@@ -18,6 +18,11 @@ void EnsureFont(HWND hWnd, const DlgStringsPlan& plan) {
 
 HFONT CurrentFont(const DlgStringsPlan& plan) { return plan.phFont ? *plan.phFont : nullptr; }
 
+bool LoadPlanString(const DlgStringsPlan& plan, UINT uStringId, LPWSTR pszBuffer, UINT cch) {
+  if (plan.pfnLoadString) return plan.pfnLoadString(plan.pStringContext, uStringId, pszBuffer, cch);
+  return LoadUiString(plan.pPrinterData, uStringId, pszBuffer, cch);
+}
+
 }  // namespace
 
 void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls, const DlgCaptionString* pCaptions,
@@ -27,7 +32,7 @@ void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls
   char szText[kMaxConvertBytes];
   for (INT i = 0; pControls && i < nControls; ++i) {
     const DlgControlString& entry = pControls[i];
-    LoadUiString(plan.pPrinterData, entry.wStringId, wszText, kDlgTextChars);
+    LoadPlanString(plan, entry.wStringId, wszText, kDlgTextChars);
     if (plan.bGrow) ResizeDlgItemBy(hWnd, entry.wCtrlId, 0, 2);
     EnsureFont(hWnd, plan);
     if (plan.bLog) {
@@ -48,7 +53,7 @@ void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls
     const DlgCaptionString& entry = pCaptions[i];
     UINT cch = entry.cchBuffer;
     if (plan.cchCaptionLimit != 0 && plan.cchCaptionLimit < cch) cch = plan.cchCaptionLimit;
-    if (!LoadUiString(plan.pPrinterData, entry.wStringId, entry.pszBuffer, cch)) continue;
+    if (!LoadPlanString(plan, entry.wStringId, entry.pszBuffer, cch)) continue;
     EnsureFont(hWnd, plan);
     if (plan.bLog) {
       if (plan.bNarrow) {

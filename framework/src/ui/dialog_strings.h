@@ -12,6 +12,10 @@ namespace zv::ui::detail {
 
 struct DlgStringsPlan {
   CApiPrinterData* pPrinterData = nullptr;
+  // The string source when it is not the printer data (a module's own
+  // tables): fills the buffer of cch characters as LoadUiString does.
+  bool (*pfnLoadString)(const void* pContext, UINT uStringId, LPWSTR pszBuffer, UINT cch) = nullptr;
+  const void* pStringContext = nullptr;
   // Narrow texts (ANSI hosts), through uCodePage when bConvert.
   bool bNarrow = false;
   UINT uCodePage = 0;

@@ -7,14 +7,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/printer_setup.h"
 #include "framework/ui/draw_log.h"
 #include "platform/debug.h"
+#include "platform/fs.h"
 #include "platform/htmlhelp.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/wingdi_text.h"
@@ -574,26 +579,53 @@ struct VariantCase {
 class BaseDlgVariantTest : public BaseDlgHostTest {
  protected:
   static constexpr char16_t kWideText[] = u"Hi \u0e01";
+  // The texts a variant shows: the framework and profile dialogs read the
+  // printer data, the security dialogs their module's tables (which the
+  // printer data's texts of the same ids must not replace).
+  struct Texts {
+    UINT label, caption, boxCaption;
+    std::u16string wide, narrow, captionText, boxCaptionText;
+  };
+  static Texts TextsOf(BaseDlgVariant variant, const std::string& printer) {
+    if (variant == BaseDlgVariant::kSecurity && printer == "0x0407") {
+      return {5000, 8018, 8218, u"Hallo", u"Hallo", u"Sicherheitswasserzeichen mit einem sehr langen Namen",
+              u"Kennzeichnung von Ausdrucken mit einem sehr langen Namen"};
+    }
+    if (variant == BaseDlgVariant::kSecurity) {
+      return {5000, 8018, 8218, u"Hello", u"Hello", u"Security Watermark", u"ID Tracking"};
+    }
+    const size_t captionChars = variant == BaseDlgVariant::kProfile ? 259u : 399u;  // profile: 260 with the end
+    return {1001, 1899, 1109, kWideText, u"Hi ?", std::u16string(captionChars, u'L'), u"Manual Duplex Printing"};
+  }
   void Check(BaseDlgVariant variant, const VariantCase& c) {
     SCOPED_TRACE(testing::Message() << "variant " << static_cast<int>(variant) << " " << c.printer << " "
                                     << c.version << " platform " << c.platform << "/" << c.dataPlatform);
     ScopedSetting acp("AnsiCodePage", "1252");
     ScopedSetting version("OsVersion", c.version);
     uitest::TestPrinterData* pd = Bind(c.printer);
+    ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
     pd->strings[1001] = kWideText;
     pd->strings[1899] = std::u16string(399, u'L');  // the same in every language
     pd->strings[1109] = u"Manual Duplex Printing";
+    pd->strings[5000] = u"Printer data's 5000";
+    pd->strings[8018] = u"Printer data's 8018";
+    pd->strings[8218] = u"Printer data's 8218";
     pd->platform = c.dataPlatform;
     uiManager_.nPlatform = c.platform;
+    const Texts texts = TextsOf(variant, c.printer);
+    // The parent: a window of the resource module, whose instance the
+    // security dialogs take.
+    OpenDialog parent(reinterpret_cast<HINSTANCE>(pd->GetResourceModule()));
+    ASSERT_NE(parent.hDlg, nullptr);
     VariantDlg dlg(variant);
     EXPECT_EQ(dlg.GetVariant(), variant);
-    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    ASSERT_EQ(dlg.Init(parent.hDlg, nullptr, &collection_), 1);
     EXPECT_EQ(dlg.IsAnsiHost(), c.ansi);
     OpenDialog open(dlg.GetResourceInstance());
     ASSERT_NE(open.hDlg, nullptr);
     WCHAR caption[400];
-    const DlgControlString controls[] = {{kLabel, 1001}, {1, 0}};
-    const DlgCaptionString captions[] = {{1899, caption, 400}};
+    const DlgControlString controls[] = {{kLabel, static_cast<WORD>(texts.label)}, {1, 0}};
+    const DlgCaptionString captions[] = {{static_cast<WORD>(texts.caption), caption, 400}};
     zv::debug::ScopedCapture capture;
     dlg.LoadDlgStrings(open.hDlg, controls, 2, captions, 1);
     const auto lines = capture.Take();
@@ -619,12 +651,9 @@ class BaseDlgVariantTest : public BaseDlgHostTest {
     const bool bSecurityTemplate = variant == BaseDlgVariant::kSecurity && c.ansi && !c.fontOnControls;
     EXPECT_EQ(small == nullptr, bSecurityTemplate);
 
-    const std::u16string shown = c.ansi ? u"Hi ?" : kWideText;
-    EXPECT_EQ(open.Text(kLabel), shown);
+    EXPECT_EQ(open.Text(kLabel), c.ansi ? texts.narrow : texts.wide);
     EXPECT_EQ(open.Text(1), u"");
-    // Profile captions hold 260 characters.
-    const size_t captionChars = variant == BaseDlgVariant::kProfile ? 259u : 399u;
-    EXPECT_EQ(std::u16string(caption), std::u16string(captionChars, u'L'));
+    EXPECT_EQ(std::u16string(caption), texts.captionText);
     WCHAR title[400] = {};
     GetWindowTextW(open.hDlg, title, 400);
     EXPECT_EQ(std::u16string(title), std::u16string(caption));
@@ -642,24 +671,31 @@ class BaseDlgVariantTest : public BaseDlgHostTest {
     EXPECT_EQ(CountFontLines(lines, "????", small), captionLines);
 
     zv::msgbox::Clear();
-    EXPECT_EQ(dlg.ShowMessage(nullptr, 1001, 1109, MB_OK), IDOK);
+    EXPECT_EQ(dlg.ShowMessage(nullptr, texts.label, texts.boxCaption, MB_OK), IDOK);
     const auto boxes = zv::msgbox::Shown();
     ASSERT_EQ(boxes.size(), 1u);
     const bool bNarrowBox = c.ansi && variant == BaseDlgVariant::kProfile;
-    EXPECT_EQ(boxes[0].text, bNarrowBox ? u"Hi ?" : kWideText);
-    EXPECT_EQ(boxes[0].caption, u"Manual Duplex Printing");
+    EXPECT_EQ(boxes[0].text, bNarrowBox ? texts.narrow : texts.wide);
+    EXPECT_EQ(boxes[0].caption, texts.boxCaptionText);
     EXPECT_EQ(boxes[0].type, c.rtlMessage ? MB_RTLREADING | MB_RIGHT : 0u);
     zv::msgbox::Clear();
 
+    // F1: the resource module's CallBigHelp, or for the security dialogs a
+    // topic of the driver's help file.
     zv::ui::ClearCallLog();
     HELPINFO info{};
     info.cbSize = sizeof(info);
     info.iCtrlId = kList;
     info.hItemHandle = GetDlgItem(open.hDlg, kList);
-    EXPECT_EQ(dlg.OnHelp(&info, 989), c.help);
+    const bool bSecurity = variant == BaseDlgVariant::kSecurity;
+    EXPECT_EQ(dlg.OnHelp(&info, bSecurity ? 2717 : 989), c.help);
     const auto calls = zv::ui::ReadCallLog();
     ASSERT_EQ(calls.size(), c.help ? 1u : 0u);
-    if (c.help) {
+    if (c.help && bSecurity) {
+      EXPECT_EQ(calls[0].name, "HtmlHelpA");
+      EXPECT_NE(calls[0].args.find("VQGKEN84.CHM\", command 0x0, topic \"64879.html\""), std::string::npos)
+          << calls[0].args;
+    } else if (c.help) {
       EXPECT_EQ(calls[0].name, "CallBigHelp");
       EXPECT_NE(calls[0].args.find(", 989, 32120, "), std::string::npos) << calls[0].args;
     }
@@ -719,14 +755,312 @@ TEST_F(BaseDlgVariantTest, SecurityDialogsByPlatform) {
       {"0x0409", "10.0", 3, 0, 1, 8, u"Segoe UI", "Sans Serif", true, false, true, false},
       {"0x0409", "10.0", 2, 3, 1, 8, u"Segoe UI", "Sans Serif", false, true, false, false},
       {"0x0407", "10.0", 3, 3, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
-      {"0x0411", "10.0", 3, 3, 128, 9, u"Ms UI Gothic", "Ansi Gothic", true, true, false, false},
-      {"0x0412", "5.1", 3, 3, 129, 9, u"Gulim", "Ansi Gulim", true, true, false, false},
+      // The far-east narrow faces come from the module's own strings.
+      {"0x0411", "10.0", 3, 3, 128, 9, u"Ms UI Gothic", "JP Gothic", true, true, false, false},
+      {"0x0412", "5.1", 3, 3, 129, 9, u"Gulim", "KR Gulim", true, true, false, false},
+      {"0x0411", "10.0", 3, 0, 128, 9, u"Ms UI Gothic", "JP Gothic", true, true, true, false},
       // Thai keeps its charset; Arabic and Hebrew take the default one.
       {"0x041e", "10.0", 2, 0, 222, 8, mss, "Ms Sans Serif", false, true, true, false},
       {"0x0401", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
       {"0x040d", "10.0", 2, 0, 1, 8, mss, "Sans Serif", false, true, true, true},
   };
   for (const VariantCase& c : cases) Check(BaseDlgVariant::kSecurity, c);
+}
+
+// The security dialogs' own strings and help.
+class SecurityDlgTest : public BaseDlgVariantTest {
+ protected:
+  void TearDown() override {
+    zv::ui::SetHtmlHelpOpensWindows(false);
+    for (const auto& f : made_) std::filesystem::remove(f);
+    BaseDlgVariantTest::TearDown();
+  }
+  // An empty file at a Windows path.
+  void MakeFile(const std::u16string& path) {
+    made_.push_back(zv::fs::ToHostPath(path));
+    std::ofstream(made_.back()).put('\0');
+  }
+  void RemoveMadeFiles() {
+    for (const auto& f : made_) std::filesystem::remove(f);
+    made_.clear();
+  }
+  std::string DriverFolderA() { return zv::Utf16ToUtf8(printerData_->GetDriverDirectory()); }
+  // The HTML Help calls of the call log.
+  static std::vector<std::string> HtmlHelpCalls() {
+    std::vector<std::string> out;
+    for (const auto& c : zv::ui::ReadCallLog())
+      if (c.name.rfind("HtmlHelp", 0) == 0) out.push_back(c.name + " " + c.args);
+    return out;
+  }
+  std::vector<std::filesystem::path> made_;
+};
+
+TEST_F(SecurityDlgTest, StringsComeFromTheModulesOwnHandler) {
+  struct Case {
+    const char* printer;
+    WORD overrideLanguage;  // the setup's choice (0: none)
+    UINT id;
+    std::u16string text;
+    std::string narrow;  // through the dialog's code page
+  };
+  const Case cases[] = {
+      {"0x0409", 0, 5000, u"Hello", "Hello"},
+      {"0x0407", 0, 5000, u"Hallo", "Hallo"},                                    // the UI language's table
+      {"0x0407", 0, 5001, u"English only", "English only"},                      // missing there: English
+      {"0x0407", 0, 5002, u"English of an empty text", "English of an empty text"},  // empty there: English
+      {"0x0409", 0x0416, 5000, u"Ol\u00e1 Brasil", "Ol\xe1 Brasil"},  // the setup's language override
+      {"0x0411", 0, 1885, u"JP Gothic", "JP Gothic"},
+      {"0x0409", 0, 4242, u"", ""},  // no such string
+      {"0x0409", 0, 0, u"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer << " " << c.overrideLanguage << " " << c.id);
+    uitest::TestPrinterData* pd = Bind(c.printer);
+    ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+    pd->strings[c.id] = u"Printer data's text";
+    SetOverride(c.overrideLanguage);
+    VariantDlg dlg(BaseDlgVariant::kSecurity);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    WCHAR wide[BaseDlg::kResStringChars];
+    char narrow[BaseDlg::kResStringChars];
+    EXPECT_TRUE(dlg.LoadResString(c.id, wide, nullptr));  // the narrow copy is optional
+    EXPECT_EQ(std::u16string(wide), c.text);
+    std::memset(narrow, '#', sizeof(narrow));
+    EXPECT_TRUE(dlg.LoadResString(c.id, wide, narrow));
+    EXPECT_EQ(std::string(narrow), c.narrow);
+    EXPECT_FALSE(dlg.LoadResString(c.id, nullptr, narrow));
+    // The framework's dialogs read the printer data.
+    VariantDlg framework(BaseDlgVariant::kFramework);
+    framework.Init(nullptr, nullptr, &collection_);
+    if (c.id != 0) {
+      EXPECT_TRUE(framework.LoadResString(c.id, wide, narrow));
+      EXPECT_EQ(std::u16string(wide), u"Printer data's text");
+    }
+  }
+}
+
+TEST_F(SecurityDlgTest, WithoutAModuleManagerNoStringsAreSet) {
+  uitest::TestPrinterData* pd = Bind("0x0409");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  pd->withModuleMgr = false;
+  OpenDialog parent(reinterpret_cast<HINSTANCE>(pd->GetResourceModule()));
+  ASSERT_NE(parent.hDlg, nullptr);
+  VariantDlg dlg(BaseDlgVariant::kSecurity);
+  EXPECT_EQ(dlg.Init(parent.hDlg, nullptr, &collection_), 0);
+  WCHAR wide[BaseDlg::kResStringChars];
+  EXPECT_FALSE(dlg.LoadResString(5000, wide, nullptr));
+  OpenDialog open(reinterpret_cast<HINSTANCE>(pd->GetResourceModule()));
+  ASSERT_NE(open.hDlg, nullptr);
+  const std::u16string before = open.Text(kLabel);
+  WCHAR caption[64] = u"untouched";
+  const DlgControlString controls[] = {{kLabel, 5000}};
+  const DlgCaptionString captions[] = {{8018, caption, 64}};
+  dlg.LoadDlgStrings(open.hDlg, controls, 1, captions, 1);
+  EXPECT_EQ(open.Text(kLabel), before);
+  EXPECT_EQ(std::u16string(caption), u"untouched");
+  EXPECT_EQ(dlg.GetSmallFont(), nullptr);
+  // With the manager back the same dialog opens its handler on demand.
+  pd->withModuleMgr = true;
+  dlg.LoadDlgStrings(open.hDlg, controls, 1, captions, 1);
+  EXPECT_EQ(open.Text(kLabel), u"Hello");
+  EXPECT_EQ(std::u16string(caption), u"Security Watermark");
+}
+
+TEST_F(SecurityDlgTest, TheInstanceIsTheParentWindows) {
+  uitest::TestPrinterData* pd = Bind("0x0409");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  const auto resources = reinterpret_cast<HINSTANCE>(pd->GetResourceModule());
+  const auto security = reinterpret_cast<HINSTANCE>(securityModule_);
+  ASSERT_NE(resources, security);
+  HWND hOther = CreateWindowExW(0, u"STATIC", u"parent", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, security, nullptr);
+  ASSERT_NE(hOther, nullptr);
+  ASSERT_EQ(reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hOther, GWLP_HINSTANCE)), security);
+  OpenDialog resourceParent(resources);
+  ASSERT_NE(resourceParent.hDlg, nullptr);
+  struct Case {
+    HWND parent;
+    BaseDlgVariant variant;
+    HINSTANCE instance;
+  };
+  const Case cases[] = {
+      {hOther, BaseDlgVariant::kSecurity, security},
+      {resourceParent.hDlg, BaseDlgVariant::kSecurity, resources},
+      {nullptr, BaseDlgVariant::kSecurity, nullptr},
+      // The other dialogs take the printer data's resource module.
+      {hOther, BaseDlgVariant::kFramework, resources},
+      {hOther, BaseDlgVariant::kProfile, resources},
+  };
+  for (const Case& c : cases) {
+    VariantDlg dlg(c.variant);
+    ASSERT_EQ(dlg.Init(c.parent, nullptr, &collection_), 1);
+    EXPECT_EQ(dlg.GetResourceInstance(), c.instance) << static_cast<int>(c.variant);
+  }
+  DestroyWindow(hOther);
+}
+
+TEST_F(SecurityDlgTest, HelpTopicOfEachGroup) {
+  struct Case {
+    DWORD group;
+    INT control;
+    const char* topic;  // null: no help
+  };
+  const Case cases[] = {
+      {2717, 0, "64879.html"},    {2717, 2527, "64879.html"}, {2502, 1, "12428.html"},  {2504, 2527, "12428.html"},
+      {2504, 2536, "12428.html"}, {2504, 2537, "12428.html"}, {2504, 2538, "12428.html"}, {2504, 2542, "12428.html"},
+      {2504, 2544, "12428.html"}, {2504, 2539, "59232.html"}, {2504, 2543, "59232.html"}, {2504, 0, "59232.html"},
+      {2703, 2527, nullptr},      {989, 2527, nullptr},       {0, 0, nullptr},
+  };
+  Bind("0x0409");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  const std::string file = DriverFolderA() + "VQGKEN84.CHM";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.group << " " << c.control);
+    LPCSTR topic = BaseDlg::SecurityHelpTopic(c.group, c.control);
+    EXPECT_STREQ(topic ? topic : "(none)", c.topic ? c.topic : "(none)");
+    VariantDlg dlg(BaseDlgVariant::kSecurity);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iCtrlId = c.control;
+    zv::ui::ClearCallLog();
+    EXPECT_TRUE(dlg.OnHelp(&info, c.group));
+    const auto calls = HtmlHelpCalls();
+    ASSERT_EQ(calls.size(), c.topic ? 1u : 0u);
+    if (c.topic) {
+      EXPECT_EQ(calls[0], "HtmlHelpA caller 0x0, file \"" + file + "\", command 0x0, topic \"" + c.topic + "\"");
+    }
+  }
+}
+
+TEST_F(SecurityDlgTest, HelpFileOfTheLanguageElseTheEnglishOneOfTheSeries) {
+  struct Case {
+    const char* printer;
+    bool oem;             // model header +190 bit 27
+    const char* present;  // a help file in the driver folder (null: none)
+    const char* file;     // the file shown
+  };
+  const Case cases[] = {
+      {"0x040a", false, "VQGKES84.CHM", "VQGKES84.CHM"},
+      {"0x040a", false, nullptr, "VQGKEN84.CHM"},  // Spanish missing: English
+      {"0x0411", true, "VQGOJP84.CHM", "VQGOJP84.CHM"},
+      {"0x0411", true, "VQGKJP84.CHM", "VQGOEN84.CHM"},  // the other series' file does not count
+      {"0x0407", false, "VQGKDE84.CHM", "VQGKDE84.CHM"},
+      {"0x00c1", false, "VQGKCT84.CHM", "VQGKCT84.CHM"},
+      {"0x0436", false, "VQGKAF84.CHM", "VQGKEN84.CHM"},  // no file of its own: English
+      {"0x0409", true, nullptr, "VQGOEN84.CHM"},
+  };
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.printer << " " << c.oem << " " << (c.present ? c.present : "-"));
+    uitest::TestPrinterData* pd = Bind(c.printer);
+    ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+    BYTE* header = reinterpret_cast<BYTE*>(pd->GetModelHeader());
+    ASSERT_NE(header, nullptr);
+    DWORD dw190 = 0;
+    std::memcpy(&dw190, header + 190, 4);
+    dw190 = c.oem ? (dw190 | (1u << 27)) : (dw190 & ~(1u << 27));
+    std::memcpy(header + 190, &dw190, 4);
+    if (c.present) MakeFile(std::u16string(pd->GetDriverDirectory()) + zv::Utf8ToUtf16(c.present));
+    VariantDlg dlg(BaseDlgVariant::kSecurity);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    zv::ui::ClearCallLog();
+    EXPECT_TRUE(dlg.ShowHelpTopic(nullptr, "12428.html"));
+    const auto calls = HtmlHelpCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].find("file \"" + DriverFolderA() + c.file + "\","), std::string::npos) << calls[0];
+    RemoveMadeFiles();
+  }
+}
+
+TEST_F(SecurityDlgTest, WebHelpIsOfferedTheTopicFirst) {
+  uitest::TestPrinterData* pd = Bind("0x040a");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  const std::string offer = "10|12428.html|" + DriverFolderA() + "VQGKEN84.CHM";
+  for (bool takes : {true, false}) {
+    SCOPED_TRACE(takes);
+    pd->webHelpTakes = takes;
+    pd->webHelpOffers.clear();
+    VariantDlg dlg(BaseDlgVariant::kSecurity);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    zv::ui::ClearCallLog();
+    EXPECT_TRUE(dlg.OnHelp(&info, 2502));
+    EXPECT_EQ(pd->webHelpOffers, std::vector<std::string>{offer});
+    // Taken: HTML Help is not asked.
+    EXPECT_EQ(HtmlHelpCalls().size(), takes ? 0u : 1u);
+  }
+}
+
+TEST_F(SecurityDlgTest, WithoutAHelpWindowTheViewerIsStartedByItsFullPath) {
+  Bind("0x0409");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  VariantDlg dlg(BaseDlgVariant::kSecurity);
+  ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+  WCHAR windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::u16string viewer = std::u16string(windows) + u"\\hh.exe";
+  const std::u16string page = zv::Utf8ToUtf16(DriverFolderA()) + u"VQGKEN84.CHM::64879.html";
+  // No viewer installed: HTML Help was asked, nothing starts.
+  zv::process::ClearStartRecords();
+  zv::ui::ClearCallLog();
+  EXPECT_FALSE(dlg.ShowHelpTopic(nullptr, "64879.html"));
+  EXPECT_EQ(HtmlHelpCalls().size(), 1u);
+  EXPECT_TRUE(zv::process::StartRecords().empty());
+  // A viewer in the Windows folder.
+  made_.push_back(zv::fs::ToHostPath(viewer));
+  {
+    std::ofstream out(made_.back());
+    out << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(made_.back(), std::filesystem::perms::owner_all);
+  EXPECT_TRUE(dlg.ShowHelpTopic(nullptr, "64879.html"));
+  const auto starts = zv::process::StartRecords();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].application, viewer);
+  EXPECT_EQ(starts[0].commandLine, u"\"" + viewer + u"\" \"" + page + u"\"");
+  const auto args = zv::process::SplitCommandLine(starts[0].commandLine);
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[1], page);
+  zv::process::ClearStartRecords();
+}
+
+TEST_F(SecurityDlgTest, NoHelpOnPlatformThreeAndNoneForATopicThatIsNoPageName) {
+  uitest::TestPrinterData* pd = Bind("0x0409");
+  ASSERT_NO_FATAL_FAILURE(LoadSecurityModule());
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  zv::process::ClearStartRecords();
+  {
+    pd->platform = 3;
+    VariantDlg dlg(BaseDlgVariant::kSecurity);
+    ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iCtrlId = 2527;
+    for (DWORD group : {2717u, 2502u, 2504u, 2703u}) {
+      zv::ui::ClearCallLog();
+      EXPECT_FALSE(dlg.OnHelp(&info, group)) << group;
+      EXPECT_TRUE(zv::ui::ReadCallLog().empty()) << group;
+    }
+    EXPECT_TRUE(pd->webHelpOffers.empty());
+    pd->platform = 0;
+  }
+  VariantDlg dlg(BaseDlgVariant::kSecurity);
+  ASSERT_EQ(dlg.Init(nullptr, nullptr, &collection_), 1);
+  for (const char* topic : {static_cast<const char*>(nullptr), "", "..\\VQGKEN84.CHM", "../x.html", "a b.html",
+                            "x\".html", "x.html\" \"y", "C:\\evil.html", ".hidden", "a..b"}) {
+    SCOPED_TRACE(topic ? topic : "(null)");
+    zv::ui::ClearCallLog();
+    EXPECT_FALSE(dlg.ShowHelpTopic(nullptr, topic));
+    EXPECT_TRUE(zv::ui::ReadCallLog().empty());
+  }
+  EXPECT_TRUE(pd->webHelpOffers.empty());
+  EXPECT_TRUE(zv::process::StartRecords().empty());
+  // Without printer data there is no help file.
+  VariantDlg unbound(BaseDlgVariant::kSecurity);
+  EXPECT_FALSE(unbound.ShowHelpTopic(nullptr, "64879.html"));
 }
 
 TEST_F(BaseDlgVariantTest, ProfileCodePageComesWithTheConstructor) {

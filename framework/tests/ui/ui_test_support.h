@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/dll_cache.h"
@@ -16,6 +17,7 @@
 #include "framework/printer_setup.h"
 #include "../printer_data_model_test_support.h"
 #include "framework/ui_manager_api.h"
+#include "platform/loader.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 
@@ -67,12 +69,23 @@ class TestUIManager final : public CApiUIManager {
 
 // The printer data of the tests; a help-file name may be given in place of
 // the model's, strings in place of the resource module's and a platform
-// code in place of the set-up one.
+// code in place of the set-up one. The module manager can be withheld, and
+// web help records each offer ("language|topic|help file") and takes it
+// when webHelpTakes.
 class TestPrinterData final : public CPrinterData {
  public:
   std::u16string helpName;
   std::map<UINT, std::u16string> strings;
   INT platform = 0;
+  bool withModuleMgr = true;
+  bool webHelpTakes = false;
+  std::vector<std::string> webHelpOffers;
+  CModuleMgr* GetModuleMgr() override { return withModuleMgr ? CPrinterData::GetModuleMgr() : nullptr; }
+  bool ZvWebHelp(BYTE bLanguage, LPCSTR pszTopic, LPCSTR pszChmPath) override {
+    webHelpOffers.push_back(std::to_string(bLanguage) + "|" + (pszTopic ? pszTopic : "") + "|" +
+                            (pszChmPath ? pszChmPath : ""));
+    return webHelpTakes;
+  }
   LPCWSTR GetHelpFileName() override { return helpName.empty() ? CPrinterData::GetHelpFileName() : helpName.c_str(); }
   INT GetPlatform() override { return platform ? platform : CPrinterData::GetPlatform(); }
   INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* pnForm, BYTE bEnglish) override {
@@ -114,16 +127,26 @@ class TestCollection final : public CApiCtrlSetCollection {
   CTreeList* GetSettingNodes() override { return nullptr; }
 };
 
-// A printer on a driver whose folder holds the stand-in resource module.
+// A printer on a driver whose folder holds the stand-in resource module and,
+// for the programs built with ZV_FW_SECPKGMODULE_PATH, the stand-in security
+// module (its "Strings" tables; loaded by the tests that read them,
+// LoadSecurityModule).
 // Bind makes a printer-data object in the user language `language` (a
 // "0x0409"-like text).
 class PrinterHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     DLM_Initialize();
+#ifdef ZV_FW_SECPKGMODULE_PATH
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll", u"VQSP60_ENU.dll"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {ZV_FW_UIRESMODULE_PATH, ZV_FW_SECPKGMODULE_PATH, mdtest::FixtureModel()}));
+#else
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
                                               {u"VQRc60_ENU.dll"}));
     ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_FW_UIRESMODULE_PATH, mdtest::FixtureModel()}));
+#endif
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -136,6 +159,8 @@ class PrinterHostTest : public ::testing::Test {
     ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
   }
   void TearDown() override {
+    if (securityModule_) FreeLibrary(securityModule_);
+    securityModule_ = nullptr;
     collection_.pPrinterData = nullptr;
     printerData_.reset();
     language_.reset();
@@ -159,6 +184,14 @@ class PrinterHostTest : public ::testing::Test {
     return printerData_.get();
   }
 
+  // The security module of the driver folder, loaded as its dialogs find it.
+  void LoadSecurityModule() {
+    if (securityModule_) return;
+    securityModule_ = LoadLibraryW((mdtest::DriverFolder() + u"VQSP60_ENU.dll").c_str());
+    ASSERT_NE(securityModule_, nullptr);
+  }
+
+  HMODULE securityModule_ = nullptr;
   TestUIManager uiManager_;
   TestCollection collection_;
   std::unique_ptr<zv::settings::ScopedSetting> language_;

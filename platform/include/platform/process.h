@@ -28,6 +28,9 @@
 #define CREATE_NO_WINDOW 0x08000000u
 #define DETACHED_PROCESS 0x00000008u
 
+// STARTUPINFOW flags (wShowWindow is kept; it changes nothing on the host).
+#define STARTF_USESHOWWINDOW 0x00000001u
+
 #pragma pack(push, 8)
 struct STARTUPINFOW {
   DWORD cb;

@@ -22,6 +22,7 @@
 class CApiCtrlSetCollection;
 class CApiPrinterData;
 class CApiUIManager;
+class CResourceHandler;
 struct ModelDataRecord;
 struct PRINTER_SETUP;
 
@@ -38,9 +39,13 @@ enum class BaseDlgVariant : BYTE {
   // nothing; message boxes are narrow on ANSI hosts and right-to-left for
   // languages 1 and 13 only.
   kProfile,
-  // Security dialogs: Init settles the code page as the framework does, and
-  // each LoadDlgStrings settles them again; no traces on ANSI hosts; help is
-  // refused when the printer data's platform is 3.
+  // Security dialogs: their texts come from the security module's own
+  // "Strings" tables (a resource handler opened once per dialog on the
+  // module file the module manager names), their instance is the parent
+  // window's; Init settles the code page as the framework does, and each
+  // LoadDlgStrings settles them again; no traces on ANSI hosts; F1 opens a
+  // topic of the driver's compiled help file (ShowHelpTopic) and is refused
+  // when the printer data's platform is 3.
   kSecurity,
 };
 
@@ -66,7 +71,8 @@ class BaseDlg {
   /* 0 */ virtual ~BaseDlg();
   // String uStringId into pszWide (kResStringChars units) and, through the
   // dialog's code page, into pszNarrow (kResStringChars bytes). False when
-  // a buffer is missing.
+  // a buffer is missing. The security variant takes the string from its
+  // resource handler (false without one) and the narrow copy is optional.
   /* 1 */ virtual bool LoadResString(UINT uStringId, LPWSTR pszWide, LPSTR pszNarrow);
 
   // Binds the dialog: keeps the parent, the caller's data (null for
@@ -75,7 +81,10 @@ class BaseDlg {
   // collection's printer data; the code page and effective language
   // (GetCodePage), the dialog font (InitDialogFont), the right-to-left flag
   // (languages 1, 13, 41) and the help-language flag (the help-file name
-  // holds "EN" or "J", any case). Always 1. The module variants also note
+  // holds "EN" or "J", any case). Always 1. The security variant takes the
+  // instance of the parent window and first opens its resource handler:
+  // without one (no module manager, a module path that does not fit) it
+  // answers 0 and binds nothing more. The module variants also note
   // whether the host is an ANSI host; the profile variant then stops: it
   // settles language and font with its texts.
   INT Init(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection);
@@ -153,8 +162,25 @@ class BaseDlg {
   // WM_HELP: CallBigHelp(item, context, control id, the collection). The
   // module variants give no help on ANSI hosts and answer false (the
   // profile variant asks the UI manager, the security variant the printer
-  // data); they ask the printer data for the resource module at each call.
+  // data); they ask the printer data for the resource module at each
+  // call. The security variant shows the topic of its help
+  // group (SecurityHelpTopic) through ShowHelpTopic and answers true.
   bool OnHelp(const HELPINFO* pHelpInfo, DWORD dwContext);
+  // The security dialogs' topic of help group dwGroup for control nCtrlId:
+  // 2717 "64879.html"; 2502 "12428.html"; 2504 "12428.html" for the
+  // controls 2527, 2536, 2537, 2538, 2542 and 2544, else "59232.html";
+  // null for any other group.
+  static LPCSTR SecurityHelpTopic(DWORD dwGroup, INT nCtrlId);
+  // Opens pszTopic of the driver's compiled help file: "VQGO" (model header
+  // +190 bit 27) or "VQGK", the language's two letters and "84.CHM" in the
+  // driver folder, the English file of the series when that one cannot be
+  // read. Web help first (the printer data's ZvWebHelp), else HTML Help
+  // without an owner, else hh.exe of the Windows folder started on
+  // "<file>::<topic>". False without a topic, printer data or a viewer; a
+  // topic that is not a plain page name (letters, digits, '.', '_', '-',
+  // no "..") and a driver folder that is not an absolute path of the ANSI
+  // code page open nothing either.
+  bool ShowHelpTopic(HWND hWnd, LPCSTR pszTopic);
   // WM_CONTEXTMENU: CallSmallHelp(window, context, the collection).
   bool OnContextHelp(WPARAM wParam, DWORD dwContext);
   // A message box of strings uTextId (512 units) and uCaptionId (256),
@@ -205,6 +231,13 @@ class BaseDlg {
   INT GetHostPlatform() const;
   // The resource module the help and layout exports are taken from.
   HINSTANCE HelpModule() const;
+  // The security variant's resource handler, opened on first need; false
+  // when it cannot be.
+  bool OpenResourceHandler();
+  // String uStringId of the dialog's string source (the printer data, or
+  // the security variant's handler) into pszBuffer of cch characters; an
+  // empty text when it has none. False for a buffer of no room.
+  bool LoadDialogString(UINT uStringId, LPWSTR pszBuffer, UINT cch);
 
   CApiCtrlSetCollection* m_pCtrlCollection = nullptr;
   void* m_pData = nullptr;
@@ -226,6 +259,8 @@ class BaseDlg {
   bool m_bWin2000 = false;
   BaseDlgVariant m_variant = BaseDlgVariant::kFramework;
   bool m_bAnsi = false;
+  // The security variant's string source (owned).
+  CResourceHandler* m_pResHandler = nullptr;
   // The narrow face a module variant reads from its strings.
   char m_szNarrowFace[kResStringChars] = {};
 };
