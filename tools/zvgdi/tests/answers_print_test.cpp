@@ -255,6 +255,20 @@ TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
     EXPECT_EQ(job.substr(at, expected.size()), expected);
     EXPECT_EQ(job.find("@PJL SET KVMBBIN=", at + expected.size()), std::string::npos) << "no other bin";
   }
+  // The prompt's Cancel button is hidden: a step clicking it is an error
+  // naming its line, and the job is cancelled at its start.
+  std::ofstream(answers_) << "select 1008 1\nclick 2\n";
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
+                             answers_.string(), "--output", output_.string()},
+                            in, out, err),
+            1);
+  EXPECT_NE(err.str().find("ERROR: line 2 of the answers does not match the prompt shown (prompt "),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("shows no button 2 that can be clicked"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << err.str();
   std::error_code ec;
   fs::remove(ticket, ec);
 }
