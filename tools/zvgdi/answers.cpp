@@ -306,6 +306,14 @@ void AnswerSession::State::Answer(HWND hDlg) {
       }
       finish("selected item " + std::to_string(step.value) + " of " + std::to_string(step.id));
     } else if (step.kind == Kind::kClick) {
+      // A hidden or disabled button takes no click: the prompt would wait
+      // for ever.
+      const LONG style = GetWindowLongW(hControl, GWL_STYLE);
+      if (!(style & WS_VISIBLE) || (style & WS_DISABLED)) {
+        Mismatch(step, prompt + " shows no button " + std::to_string(step.id) + " that can be clicked");
+        cancel("cancelled");
+        break;
+      }
       finish("clicked " + std::to_string(step.id));
       if (step.id == IDCANCEL && !cancelled) cancelled = templateId ? templateId : -1;
       zv::ui::Click(hControl);

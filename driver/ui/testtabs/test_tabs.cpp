@@ -7,6 +7,9 @@
 //   that sets or clears the collate flag of pdMain when the sheet applies;
 // - "CControlSetPoster": a poster collection (the UI manager deletes it and
 //   takes nothing from it);
+// - "CZvTestWatermark": no tabs; it hands the watermark block (20000) of the
+//   input DEVMODE on to the output when the DEVMODE is processed, as the
+//   watermark module does;
 // - "CLiteControlSets": the one tab of the lite choice (Quick Print, 5999).
 // Built as ZvTestPlugIn.DLL (ZV_TEST_PLUGIN) it answers "CApiPlugInModule"
 // as well, so the UI manager frees the descriptor and skips the module.
@@ -18,6 +21,7 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/module_exports.h"
 #include "framework/pdmain.h"
+#include "framework/printer_data_api.h"
 #include "framework/plugin_api.h"
 #include "framework/ui_manager_api.h"
 #include "platform/loader.h"
@@ -98,7 +102,8 @@ struct TabEntry {
 // A collection of test tabs: hands out those of the asked sheet.
 class CZvTestCollection : public CApiCtrlSetCollection {
  public:
-  explicit CZvTestCollection(std::vector<TabEntry> entries) : m_entries(std::move(entries)) {
+  explicit CZvTestCollection(std::vector<TabEntry> entries, WORD wCarriedBlock = 0)
+      : m_entries(std::move(entries)), m_wCarriedBlock(wCarriedBlock) {
     for (const TabEntry& s : m_entries)
       m_tabs.push_back(std::make_unique<CZvTestTab>(s.dwTabId, s.dwPrivateDataId, s.nOrder, s.bStackable, s.bCheckBox,
                                                     s.cxWide));
@@ -136,12 +141,16 @@ class CZvTestCollection : public CApiCtrlSetCollection {
   void InvalidateDevMode() override {}
   void OnSheetDestroy() override {}
   void NotifyControlSets(DWORD) override {}
-  bool ConvertPrivateData(CApiPrinterData*, DEVMODEW*, DEVMODEW*) override { return true; }
+  bool ConvertPrivateData(CApiPrinterData* p, DEVMODEW* pIn, DEVMODEW* pOut) override {
+    if (m_wCarriedBlock && p) p->CopyPrivateBlockBetween(pIn, pOut, m_wCarriedBlock);
+    return true;
+  }
   void AfterDevModeChanged() override {}
   CTreeList* GetSettingNodes() override { return nullptr; }
 
  private:
   std::vector<TabEntry> m_entries;
+  WORD m_wCarriedBlock = 0;  // a private block handed on from the input DEVMODE
   std::vector<std::unique_ptr<CZvTestTab>> m_tabs;
   std::vector<CApiControlSet*> m_offered;
   INT m_nIndex = 0;
@@ -186,6 +195,10 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (name == "CControlSetPoster")
     return static_cast<CApiCtrlSetCollection*>(
         new (std::nothrow) CZvTestCollection({{kSheetDocument | kSheetDevice, 6005, 60005, 10, false, false, 0}}));
+  // The watermark module's stand-in: no tabs; it hands the watermark block
+  // (20000) of the input DEVMODE on when the DEVMODE is processed.
+  if (name == "CZvTestWatermark")
+    return static_cast<CApiCtrlSetCollection*>(new (std::nothrow) CZvTestCollection({}, 20000));
   if (name == "CLiteControlSets")
     return static_cast<CApiCtrlSetCollection*>(
         new (std::nothrow) CZvTestCollection({{kSheetDocument | kSheetDevice, 5999, 59999, 10, false, false, 0}}));

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +181,96 @@ TEST_F(AnswersPrint, AStoredJobAsksForItsCodeAndIsStored) {
   const std::string job = zvgditest::ReadFile(output_);
   EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
   EXPECT_EQ(text_.find("Qz58"), std::string::npos) << text_;
+}
+
+// The virtual mailboxes of a job: the printer's mailbox list stored through
+// zvhost set-data, a PrintTicket that asks for a mailbox job and for the
+// mailboxes at print time, and the prompt at the start of the document
+// answered from the answers file. The ticket lists the bins of the chosen
+// mailboxes, lowest first.
+TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
+  Settings({"set", "installed-options", "9", "save"});
+  // Three mailboxes (98-byte records: the name, UTF-16, at 0; the bins at 64).
+  struct Box {
+    const char* name;
+    const char* bins;
+  };
+  std::string data;
+  for (const Box& b : {Box{"Zeta", "7"}, Box{"Alpha", "2"}, Box{"Mid", "3-5"}}) {
+    std::string record(98, '\0');
+    for (size_t i = 0; b.name[i]; ++i) record[2 * i] = b.name[i];
+    record.replace(64, std::strlen(b.bins), b.bins);
+    data += record;
+  }
+  std::string hex;
+  for (unsigned char c : data) {
+    char sz[3];
+    std::snprintf(sz, sizeof sz, "%02x", c);
+    hex += sz;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"set-data", zvhost::kDemoPrinterPclXl, "JtVMBCount", "--dword", "3"},
+        std::vector<std::string>{"set-data", zvhost::kDemoPrinterPclXl, "JtVMBData", "--hex", hex}}) {
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
+  }
+  const fs::path ticket = fs::path(answers_).replace_extension(".ticket.xml");
+  std::ofstream(ticket)
+      << "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/printschemaframework' "
+         "xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords' "
+         "xmlns:ns0000='http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_' version='1'>"
+         "<psf:Feature name='ns0000:JobStorage'><psf:Option name='ns0000:VirtualMailBox'/>"
+         "<psf:Feature name='ns0000:JobStorageVMBPrompt'><psf:Option name='psk:On'/></psf:Feature>"
+         "</psf:Feature></psf:PrintTicket>";
+  struct Case {
+    const char* name;
+    const char* answers;
+    std::vector<int> bins;
+  };
+  // The list shows the mailboxes sorted by name: Alpha, Mid, Zeta; a
+  // selection, as a click, replaces the one before it.
+  const Case cases[] = {
+      {"Mid, a range of bins", "select 1008 1\nclick 1\n", {3, 4, 5}},
+      {"Zeta, the first record", "select 1008 0\nselect 1008 2\nclick 1\n", {7}},
+      {"Alpha", "select 1008 0\nclick 1\n", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(answers_) << c.answers;
+    std::istringstream in;
+    std::ostringstream out, err;
+    ASSERT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
+                               answers_.string(), "--output", output_.string()},
+                              in, out, err),
+              0)
+        << out.str() << err.str();
+    const std::string text = out.str() + err.str();
+    EXPECT_NE(text.find("INFO: prompt "), std::string::npos) << text;
+    const std::string job = zvgditest::ReadFile(output_);
+    EXPECT_NE(job.find("@PJL SET HOLD=KVIRTUALMAILBOX\r\n"), std::string::npos);
+    std::string expected = "@PJL SET KVMBOUTBINSTART=" + std::to_string(c.bins.front()) + "\r\n";
+    for (int bin : c.bins) expected += "@PJL SET KVMBBIN=" + std::to_string(bin) + "\r\n";
+    const size_t at = job.find("@PJL SET KVMBOUTBINSTART=");
+    ASSERT_NE(at, std::string::npos) << job.substr(0, 2000);
+    EXPECT_EQ(job.substr(at, expected.size()), expected);
+    EXPECT_EQ(job.find("@PJL SET KVMBBIN=", at + expected.size()), std::string::npos) << "no other bin";
+  }
+  // The prompt's Cancel button is hidden: a step clicking it is an error
+  // naming its line, and the job is cancelled at its start.
+  std::ofstream(answers_) << "select 1008 1\nclick 2\n";
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
+                             answers_.string(), "--output", output_.string()},
+                            in, out, err),
+            1);
+  EXPECT_NE(err.str().find("ERROR: line 2 of the answers does not match the prompt shown (prompt "),
+            std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("shows no button 2 that can be clicked"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << err.str();
+  std::error_code ec;
+  fs::remove(ticket, ec);
 }
 
 // With debug output on the code never reaches a debug line either. A
