@@ -185,23 +185,38 @@ void CallUpgradePrinter(std::u16string_view printerName, std::u16string_view dri
 }
 
 // Whether the printer's driver lets the job print (DevQueryPrintEx with the
-// printer's DEVMODE); a job it refuses is held (paused) in the queue.
+// job's DEVMODE, the printer's when the job cannot be read); a job it
+// refuses is held (paused) in the queue.
 bool DriverLetsJobPrint(DWORD id, const std::u16string& printer) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return true;
   std::u16string driver;
   std::vector<BYTE> info;
-  DWORD cb = 0;
-  GetPrinterW(h, 2, nullptr, 0, &cb);
-  if (cb >= sizeof(PRINTER_INFO_2W)) {
-    info.assign(cb, 0);
-    if (!GetPrinterW(h, 2, info.data(), cb, &cb)) info.clear();
-  }
   DEVMODEW* dm = nullptr;
-  if (!info.empty()) {
-    const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-    driver = zv::U16(p2->pDriverName);
-    dm = p2->pDevMode;
+  DWORD cb = 0;
+  GetJobW(h, id, 2, nullptr, 0, &cb);
+  if (cb >= sizeof(JOB_INFO_2W)) {
+    info.assign(cb, 0);
+    if (GetJobW(h, id, 2, info.data(), cb, &cb)) {
+      const auto* j2 = reinterpret_cast<const JOB_INFO_2W*>(info.data());
+      driver = zv::U16(j2->pDriverName);
+      dm = j2->pDevMode;
+    } else {
+      info.clear();
+    }
+  }
+  if (info.empty()) {
+    cb = 0;
+    GetPrinterW(h, 2, nullptr, 0, &cb);
+    if (cb >= sizeof(PRINTER_INFO_2W)) {
+      info.assign(cb, 0);
+      if (!GetPrinterW(h, 2, info.data(), cb, &cb)) info.clear();
+    }
+    if (!info.empty()) {
+      const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
+      driver = zv::U16(p2->pDriverName);
+      dm = p2->pDevMode;
+    }
   }
   std::u16string answer;
   const bool ok = driver.empty() || QueryPrint(h, driver, dm, &answer);

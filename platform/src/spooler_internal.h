@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,10 @@ struct PrinterHandle {
   // A transceive handle (",XcvMonitor NAME" or ",XcvPort NAME"): a server
   // handle that also names a monitor or a port.
   std::u16string xcvMonitor, xcvPort;
+  // The DEVMODE the handle's jobs start with (OpenPrinterW's defaults,
+  // ResetPrinterW); empty: the printer's default.
+  std::mutex devModeMu;
+  std::vector<BYTE> devMode;
 };
 
 // Whether a name is a transceive name; then *pMonitor or *pPort is filled.
@@ -91,6 +96,11 @@ size_t DevModeBytes(const void* data, size_t size);
 // The caller's DEVMODE, checked the same way (only its header is trusted
 // before the check); 0 when invalid.
 size_t CallerDevModeBytes(const DEVMODEW* dm);
+
+// The DEVMODE a job started on the handle gets: the handle's own, else the
+// printer's stored default, else its driver's default (which calls into the
+// driver library: never with a spooler lock held); empty when there is none.
+std::vector<BYTE> DevModeForNewJob(PrinterHandle& p);
 
 // Builds an information buffer: fixed records first, then the strings and
 // blobs their pointer fields point at. Pointer fields are left null in the

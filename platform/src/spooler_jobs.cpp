@@ -51,6 +51,7 @@ struct Job {
   std::u16string document;
   std::u16string datatype;
   std::u16string user;
+  std::vector<BYTE> devMode;  // the job's own; empty when it has none
   DWORD status = JOB_STATUS_SPOOLING;
   DWORD priority = DEF_PRIORITY;
   DWORD pages = 0;
@@ -464,14 +465,9 @@ void PutJob1(InfoBuilder& b, size_t at, const Job& job) {
   b.String(at + offsetof(JOB_INFO_1W, pDatatype), job.datatype);
 }
 
-BOOL FillJob(const Job& job, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
-  DWORD pagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
-  if (level == 1) {
-    InfoBuilder b(sizeof(JOB_INFO_1W));
-    PutJob1(b, 0, job);
-    return b.CopyOut(buf, cbBuf, pcbNeeded);
-  }
-  InfoBuilder b(sizeof(JOB_INFO_2W));
+// A JOB_INFO_2W record at `at` of the buffer.
+void PutJob2(InfoBuilder& b, size_t at, const Job& job) {
+  const DWORD pagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
   JOB_INFO_2W r{};
   r.JobId = job.id;
   r.Status = job.status;
@@ -481,22 +477,29 @@ BOOL FillJob(const Job& job, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNe
   r.Size = job.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.size);
   r.Submitted = job.submitted;
   r.PagesPrinted = pagesPrinted;
-  b.Put(0, r);
-  b.String(offsetof(JOB_INFO_2W, pPrinterName), job.printer);
-  b.String(offsetof(JOB_INFO_2W, pMachineName), u"\\\\localhost");
-  b.String(offsetof(JOB_INFO_2W, pUserName), job.user);
-  b.String(offsetof(JOB_INFO_2W, pDocument), job.document);
-  b.String(offsetof(JOB_INFO_2W, pNotifyName), job.user);
-  b.String(offsetof(JOB_INFO_2W, pDatatype), job.datatype);
-  b.String(offsetof(JOB_INFO_2W, pPrintProcessor), PrinterValue(job, u"Print Processor", u"winprint"));
-  b.String(offsetof(JOB_INFO_2W, pParameters), u"");
-  b.String(offsetof(JOB_INFO_2W, pDriverName), PrinterValue(job, u"Printer Driver", u""));
-  KeyId key;
-  if (zv::store::FindKey(Root::Machine, job.printerPath, &key) == ERROR_SUCCESS) {
-    if (auto data = ReadBinary(key, kDefaultDevModeValue)) {
-      size_t n = DevModeBytes(data->data(), data->size());
-      if (n) b.Blob(offsetof(JOB_INFO_2W, pDevMode), data->data(), n);
-    }
+  b.Put(at, r);
+  b.String(at + offsetof(JOB_INFO_2W, pPrinterName), job.printer);
+  b.String(at + offsetof(JOB_INFO_2W, pMachineName), u"\\\\localhost");
+  b.String(at + offsetof(JOB_INFO_2W, pUserName), job.user);
+  b.String(at + offsetof(JOB_INFO_2W, pDocument), job.document);
+  b.String(at + offsetof(JOB_INFO_2W, pNotifyName), job.user);
+  b.String(at + offsetof(JOB_INFO_2W, pDatatype), job.datatype);
+  b.String(at + offsetof(JOB_INFO_2W, pPrintProcessor), PrinterValue(job, u"Print Processor", u"winprint"));
+  b.String(at + offsetof(JOB_INFO_2W, pParameters), u"");
+  b.String(at + offsetof(JOB_INFO_2W, pDriverName), PrinterValue(job, u"Printer Driver", u""));
+  if (!job.devMode.empty()) b.Blob(at + offsetof(JOB_INFO_2W, pDevMode), job.devMode.data(), job.devMode.size());
+}
+
+size_t JobRecordSize(DWORD level) { return level == 1 ? sizeof(JOB_INFO_1W) : sizeof(JOB_INFO_2W); }
+
+// The records of the jobs at the start of the buffer, their strings and
+// DEVMODEs after them.
+BOOL FillJobs(const std::vector<const Job*>& jobs, DWORD level, LPBYTE buf, DWORD cbBuf, LPDWORD pcbNeeded) {
+  const size_t size = JobRecordSize(level);
+  InfoBuilder b(size * jobs.size());
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (level == 1) PutJob1(b, i * size, *jobs[i]);
+    else PutJob2(b, i * size, *jobs[i]);
   }
   return b.CopyOut(buf, cbBuf, pcbNeeded);
 }
@@ -569,6 +572,9 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   if (Level != 1) return FailNoJob(ERROR_INVALID_LEVEL);
   if (!pDocInfo) return FailNoJob(ERROR_INVALID_PARAMETER);
   const auto* info = reinterpret_cast<const DOC_INFO_1W*>(pDocInfo);
+  // Taken before the lock: the printer's default may come from its driver,
+  // which calls the spooler back.
+  std::vector<BYTE> devMode = DevModeForNewJob(*p);
   std::lock_guard lock(g_jobsMu);
   if (OpenJobOf(p)) return FailNoJob(ERROR_INVALID_PRINTER_STATE);
   NewJob made;
@@ -590,6 +596,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->document = info->pDocName ? std::u16string(info->pDocName) : std::u16string();
   job->datatype = info->pDatatype ? std::u16string(info->pDatatype) : std::u16string(u"RAW");
   job->user = zv::identity::UserName();
+  job->devMode = std::move(devMode);
   job->monitored = !PrinterMonitorName(p->path).empty();
   GetSystemTime(&job->submitted);
   g_openDocs[p.get()] = id;
@@ -676,7 +683,7 @@ BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf
   std::lock_guard lock(g_jobsMu);
   Job* job = QueuedJob(p, JobId);
   if (!job) return Fail(ERROR_INVALID_PARAMETER);
-  return FillJob(*job, Level, pJob, cbBuf, pcbNeeded);
+  return FillJobs({job}, Level, pJob, cbBuf, pcbNeeded);
 }
 
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command) {
@@ -684,6 +691,15 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
   if (!p) return Fail(ERROR_INVALID_HANDLE);
   if (Level > 2) return Fail(ERROR_INVALID_LEVEL);
   if (Level != 0 && !pJob) return Fail(ERROR_INVALID_PARAMETER);
+  std::vector<BYTE> devMode;  // level 2's, checked and copied before anything changes
+  if (Level == 2) {
+    if (const DEVMODEW* dm = reinterpret_cast<const JOB_INFO_2W*>(pJob)->pDevMode) {
+      const size_t dmBytes = CallerDevModeBytes(dm);
+      if (!dmBytes) return Fail(ERROR_INVALID_PARAMETER);
+      const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+      devMode.assign(bytes, bytes + dmBytes);
+    }
+  }
   std::unique_lock lock(g_jobsMu);
   Job* job = QueuedJob(p, JobId);
   if (!job) return Fail(ERROR_INVALID_PARAMETER);
@@ -703,6 +719,7 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
     if (priority < MIN_PRIORITY || priority > MAX_PRIORITY) return Fail(ERROR_INVALID_PARAMETER);
     job->priority = priority;
     if (document) job->document = document;
+    if (!devMode.empty()) job->devMode = std::move(devMode);
   }
   if (!RunCommand(job, Command)) return FALSE;
   lock.unlock();
@@ -714,7 +731,7 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
                LPDWORD pcbNeeded, LPDWORD pcReturned) {
   PrinterPtr p = LookupPrinter(hPrinter);
   if (!p) return Fail(ERROR_INVALID_HANDLE);
-  if (Level != 1) return Fail(ERROR_INVALID_LEVEL);
+  if (Level != 1 && Level != 2) return Fail(ERROR_INVALID_LEVEL);
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcbNeeded = 0;
   *pcReturned = 0;
@@ -724,15 +741,28 @@ BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYT
     if (!job->removed && zv::EqualsI(job->printerPath, p->path)) queued.push_back(job.get());
   std::vector<const Job*> chosen;
   for (size_t i = FirstJob; i < queued.size() && chosen.size() < NoJobs; ++i) chosen.push_back(queued[i]);
-  // All records first, their strings after them.
-  InfoBuilder b(sizeof(JOB_INFO_1W) * chosen.size());
-  for (size_t i = 0; i < chosen.size(); ++i) PutJob1(b, i * sizeof(JOB_INFO_1W), *chosen[i]);
-  if (!b.CopyOut(pJob, cbBuf, pcbNeeded)) return FALSE;
+  if (!FillJobs(chosen, Level, pJob, cbBuf, pcbNeeded)) return FALSE;
   *pcReturned = static_cast<DWORD>(chosen.size());
   return TRUE;
 }
 
 namespace zv::spooler::detail {
+
+std::vector<BYTE> DevModeForNewJob(PrinterHandle& p) {
+  {
+    std::lock_guard lock(p.devModeMu);
+    if (!p.devMode.empty()) return p.devMode;
+  }
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, p.path, &key) != ERROR_SUCCESS) return {};
+  if (auto data = ReadBinary(key, kDefaultDevModeValue)) {
+    if (size_t n = DevModeBytes(data->data(), data->size())) {
+      data->resize(n);
+      return std::move(*data);
+    }
+  }
+  return DriverDefaultDevMode(p.name, ReadString(key, u"Printer Driver").value_or(std::u16string()));
+}
 
 std::vector<DWORD> DispatchableJobs(std::u16string_view printerPath) {
   std::lock_guard lock(g_jobsMu);

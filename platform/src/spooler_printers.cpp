@@ -1,6 +1,7 @@
 // Printers and connections in the store, the handle table, OpenPrinter with
 // its access rights, and ClosePrinter.
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -53,10 +54,16 @@ HANDLE Register(PrinterPtr p) {
   return reinterpret_cast<HANDLE>(v);
 }
 
-BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desired) {
+BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desired, const DEVMODEW* dm = nullptr) {
   if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
   *phPrinter = nullptr;
+  size_t dmBytes = 0;
+  if (dm && !(dmBytes = CallerDevModeBytes(dm))) return Fail(ERROR_INVALID_PARAMETER);
   auto p = std::make_shared<PrinterHandle>();
+  if (dmBytes && pPrinterName) {
+    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+    p->devMode.assign(bytes, bytes + dmBytes);
+  }
   p->server = pPrinterName == nullptr;
   if (pPrinterName && ParseXcvName(pPrinterName, &p->xcvMonitor, &p->xcvPort)) {
     if (!p->xcvMonitor.empty() ? !XcvMonitorKnown(p->xcvMonitor) : !PortExists(p->xcvPort))
@@ -185,7 +192,26 @@ PrinterPtr LookupPrinter(HANDLE h) {
 using namespace zv::spooler::detail;
 
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault) {
-  return OpenImpl(pPrinterName, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr);
+  return OpenImpl(pPrinterName, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr,
+                  pDefault ? pDefault->pDevMode : nullptr);
+}
+
+BOOL ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault) {
+  PrinterPtr p = LookupPrinter(hPrinter);
+  if (!p) return Fail(ERROR_INVALID_HANDLE);
+  if (!pDefault) return Fail(ERROR_INVALID_PARAMETER);
+  const DEVMODEW* dm = pDefault->pDevMode;
+  if (!dm) return TRUE;
+  std::vector<BYTE> kept;
+  if (dm != reinterpret_cast<const DEVMODEW*>(static_cast<intptr_t>(-1))) {
+    const size_t dmBytes = CallerDevModeBytes(dm);
+    if (!dmBytes) return Fail(ERROR_INVALID_PARAMETER);
+    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
+    kept.assign(bytes, bytes + dmBytes);
+  }
+  std::lock_guard lock(p->devModeMu);
+  p->devMode = std::move(kept);
+  return TRUE;
 }
 
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault) {

@@ -179,4 +179,52 @@ TEST_F(PrinterDcEventsTest, AFailedEventFailsTheCallWithTheLibrarysLastError) {
   }
 }
 
+// The DEVMODE of a job as the spooler reports it (GetJobW level 2); empty
+// when it has none.
+std::vector<BYTE> JobDevMode(DWORD job) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(kPrinter, &h, nullptr)) return {};
+  DWORD cb = 0;
+  GetJobW(h, job, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  std::vector<BYTE> out;
+  if (cb >= sizeof(JOB_INFO_2W) && GetJobW(h, job, 2, info.data(), cb, &cb)) {
+    if (const DEVMODEW* dm = reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode) {
+      const auto* b = reinterpret_cast<const BYTE*>(dm);
+      out.assign(b, b + dm->dmSize + dm->dmDriverExtra);
+    }
+  }
+  ClosePrinter(h);
+  return out;
+}
+
+TEST_F(PrinterDcEventsTest, AJobKeepsTheDevModeTheDcPrintsWith) {
+  HDC hdc = Create();
+  ASSERT_NE(hdc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Doc", nullptr, nullptr, 0};
+  // The library's DEVMODE of CREATEDCPRE (orientation 7), not the
+  // application's (2) nor the printer's default.
+  const int first = StartDocW(hdc, &doc);
+  ASSERT_GT(first, 0);
+  std::vector<BYTE> dm = JobDevMode(static_cast<DWORD>(first));
+  ASSERT_EQ(dm.size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation, 7);
+  // A reset during the document leaves the job's DEVMODE as it started.
+  DEVMODEW portrait = devmode_;
+  portrait.dmOrientation = 1;
+  ASSERT_EQ(ResetDCW(hdc, &portrait), hdc);
+  dm = JobDevMode(static_cast<DWORD>(first));
+  ASSERT_EQ(dm.size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation, 7);
+  EXPECT_EQ(EndDoc(hdc), 1);
+  // The next document starts with the reset's (the library's 8).
+  const int second = StartDocW(hdc, &doc);
+  ASSERT_GT(second, 0);
+  dm = JobDevMode(static_cast<DWORD>(second));
+  ASSERT_EQ(dm.size(), sizeof(DEVMODEW));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation, 8);
+  EXPECT_EQ(EndDoc(hdc), 1);
+  EXPECT_TRUE(DeleteDC(hdc));
+}
+
 }  // namespace

@@ -270,7 +270,52 @@ TEST_F(DriverCallsTest, TheDriverIsAskedBeforeAJobIsTakenAndCanHoldIt) {
   EXPECT_TRUE(SetJobW(h, second, 0, nullptr, JOB_CONTROL_RESUME));
   set_(false, false);
   EXPECT_TRUE(zv::spooler::detail::DriverLetsJobPrint(second, kPrinter));
-  for (DWORD id : {first, second}) SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE);
+  // A job of its own DEVMODE is asked about with that one.
+  std::vector<BYTE> own = MakeDevMode(kCfgExtra, kCfgVersion, 9);
+  HANDLE mine2 = nullptr;
+  PRINTER_DEFAULTSW withOwn{nullptr, reinterpret_cast<DEVMODEW*>(own.data()), PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &mine2, &withOwn));
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"own"), nullptr, nullptr};
+  const DWORD third = StartDocPrinterW(mine2, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(third, 0u);
+  ASSERT_TRUE(EndDocPrinter(mine2));
+  Log();
+  EXPECT_TRUE(zv::spooler::detail::DriverLetsJobPrint(third, kPrinter));
+  EXPECT_EQ(Log(), "query copies 9\n");
+  for (DWORD id : {first, second, third}) SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE);
+  ClosePrinter(mine2);
+  ClosePrinter(h);
+}
+
+// The DEVMODE of a job (GetJobW level 2), empty when none.
+std::vector<BYTE> JobDevMode(HANDLE h, DWORD id) {
+  DWORD cb = 0;
+  GetJobW(h, id, 2, nullptr, 0, &cb);
+  std::vector<BYTE> buf(cb);
+  if (cb < sizeof(JOB_INFO_2W) || !GetJobW(h, id, 2, buf.data(), cb, &cb)) return {};
+  const DEVMODEW* dm = reinterpret_cast<const JOB_INFO_2W*>(buf.data())->pDevMode;
+  if (!dm) return {};
+  const auto* b = reinterpret_cast<const BYTE*>(dm);
+  return std::vector<BYTE>(b, b + dm->dmSize + dm->dmDriverExtra);
+}
+
+TEST_F(DriverCallsTest, AJobOfAPrinterWithoutDefaultGetsTheDriversWhenItStarts) {
+  ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+  HANDLE h = Open();
+  Log();
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(h, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u) << GetLastError();
+  // Asked once, when the job starts, outside the spooler's job lock (the
+  // library reads the printer back while it answers).
+  EXPECT_EQ(Log(), "convert 4 size 0\ndefault Cfg Printer seen none\n");
+  const std::vector<BYTE> dm = JobDevMode(h, id);
+  ASSERT_EQ(dm.size(), sizeof(DEVMODEW) + kCfgExtra);
+  EXPECT_EQ(Dm(dm)->dmDriverVersion, kCfgVersion);
+  EXPECT_EQ(std::memcmp(dm.data() + sizeof(DEVMODEW), "ZvTestCfg", 9), 0);
+  EXPECT_EQ(Log(), "") << "the job keeps it: no driver call to report it";
+  ASSERT_TRUE(EndDocPrinter(h));
+  SetJobW(h, id, 0, nullptr, JOB_CONTROL_DELETE);
   ClosePrinter(h);
 }
 

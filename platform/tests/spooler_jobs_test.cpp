@@ -2,6 +2,8 @@
 // and the job commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "test_state_dir.h"
 
@@ -226,6 +229,226 @@ TEST_F(SpoolerJobs, ClosingTheHandleLeavesNoOpenDocumentBehind) {
   HANDLE again = Open(printer_);
   EXPECT_NE(Start(again, u"fresh"), 0u) << GetLastError();
   EndDocPrinter(again);
+}
+
+// ---- the job's own DEVMODE ----------------------------------------------------
+
+constexpr SHORT kPortrait = 1, kLandscape = 2;
+
+// A DEVMODE with copies, orientation and a private part of `extra` bytes
+// that start with `mark`.
+Bytes MakeDevMode(SHORT copies, SHORT orientation, WORD extra, const char* mark) {
+  Bytes b(sizeof(DEVMODEW) + extra, 0);
+  auto* dm = reinterpret_cast<DEVMODEW*>(b.data());
+  dm->dmSpecVersion = 0x401;
+  dm->dmSize = sizeof(DEVMODEW);
+  dm->dmDriverExtra = extra;
+  dm->dmDriverVersion = 0x0100;
+  dm->dmFields = DM_COPIES | DM_ORIENTATION;
+  dm->dmCopies = copies;
+  dm->dmOrientation = orientation;
+  std::memcpy(b.data() + sizeof(DEVMODEW), mark, std::min<size_t>(std::strlen(mark), extra));
+  return b;
+}
+
+DEVMODEW* AsDevMode(Bytes& b) { return reinterpret_cast<DEVMODEW*>(b.data()); }
+
+// The DEVMODE a JOB_INFO_2W points at, checked to lie within the buffer the
+// call filled (whose first `records` bytes are the records); empty when null.
+Bytes DevModeOf(const JOB_INFO_2W& info, const Bytes& buffer, size_t records) {
+  if (!info.pDevMode) return {};
+  const auto* first = reinterpret_cast<const BYTE*>(info.pDevMode);
+  const size_t total = size_t{info.pDevMode->dmSize} + info.pDevMode->dmDriverExtra;
+  const BYTE* begin = buffer.data();
+  EXPECT_GE(first, begin + records) << "the DEVMODE comes after the records";
+  EXPECT_LE(first + total, begin + buffer.size()) << "the DEVMODE and its private part lie within the buffer";
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 8, 0u);
+  return Bytes(first, first + total);
+}
+
+class SpoolerJobDevModes : public SpoolerJobs {
+ protected:
+  void SetUp() override {
+    SpoolerJobs::SetUp();
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(printer_.c_str(), &admin_, &all));
+    opened_.push_back(admin_);
+    PRINTER_INFO_8W info{AsDevMode(printerDefault_)};
+    ASSERT_TRUE(SetPrinterW(admin_, 8, reinterpret_cast<LPBYTE>(&info), 0)) << GetLastError();
+  }
+  HANDLE OpenWith(Bytes* dm) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, dm ? AsDevMode(*dm) : nullptr, PRINTER_ACCESS_USE};
+    EXPECT_TRUE(OpenPrinterW(printer_.c_str(), &h, &defaults)) << GetLastError();
+    if (h) opened_.push_back(h);
+    return h;
+  }
+  // The job's DEVMODE through GetJobW level 2, its size query checked.
+  Bytes JobDevMode(HANDLE h, DWORD id) {
+    Bytes info = Info(h, id, 2);
+    if (info.size() < sizeof(JOB_INFO_2W)) return {};
+    DWORD needed = 0;
+    Bytes small(info.size() - 1);
+    EXPECT_FALSE(GetJobW(h, id, 2, small.data(), static_cast<DWORD>(small.size()), &needed));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(needed, info.size());
+    return DevModeOf(*reinterpret_cast<const JOB_INFO_2W*>(info.data()), info, sizeof(JOB_INFO_2W));
+  }
+  // Each queued job's id and DEVMODE through EnumJobsW level 2 (jobs of
+  // earlier tests on a printer of the same name included).
+  std::vector<std::pair<DWORD, Bytes>> EnumeratedDevModes(HANDLE h) {
+    DWORD needed = 0, returned = 7;
+    EXPECT_FALSE(EnumJobsW(h, 0, 100, 2, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(returned, 0u);
+    Bytes small(needed ? needed - 1 : 0);
+    DWORD again = 0;
+    EXPECT_FALSE(EnumJobsW(h, 0, 100, 2, small.data(), static_cast<DWORD>(small.size()), &again, &returned));
+    EXPECT_EQ(again, needed);
+    Bytes buffer(needed);
+    if (!EnumJobsW(h, 0, 100, 2, buffer.data(), needed, &needed, &returned)) {
+      ADD_FAILURE() << "EnumJobsW level 2: " << GetLastError();
+      return {};
+    }
+    std::vector<std::pair<DWORD, Bytes>> out;
+    const auto* jobs = reinterpret_cast<const JOB_INFO_2W*>(buffer.data());
+    for (DWORD i = 0; i < returned; ++i)
+      out.emplace_back(jobs[i].JobId, DevModeOf(jobs[i], buffer, returned * sizeof(JOB_INFO_2W)));
+    return out;
+  }
+
+  // The part of a listing of those jobs, in the listing's order.
+  static std::vector<std::pair<DWORD, Bytes>> Only(const std::vector<std::pair<DWORD, Bytes>>& listed,
+                                                   const std::set<DWORD>& ids) {
+    std::vector<std::pair<DWORD, Bytes>> out;
+    for (const auto& entry : listed)
+      if (ids.count(entry.first)) out.push_back(entry);
+    return out;
+  }
+
+  Bytes printerDefault_ = MakeDevMode(1, kPortrait, 24, "PRINTER-DEFAULT");
+  HANDLE admin_ = nullptr;
+};
+
+TEST_F(SpoolerJobDevModes, EachJobReportsTheDevModeItStartedWith) {
+  Bytes opened = MakeDevMode(3, kLandscape, 40, "OPENED-WITH");
+  Bytes reset = MakeDevMode(5, kLandscape, 8, "RESET-TO");
+  Bytes longer = MakeDevMode(2, kPortrait, 4000, "A-LONG-PRIVATE-PART");
+  LPDEVMODEW back = reinterpret_cast<LPDEVMODEW>(static_cast<intptr_t>(-1));
+  struct Case {
+    const char* what;
+    Bytes* openWith;     // OpenPrinterW's DEVMODE, or none
+    bool reset;          // then ResetPrinterW
+    LPDEVMODEW resetTo;  // with this DEVMODE
+    const Bytes* expected;
+  } cases[] = {
+      {"a handle without a DEVMODE", nullptr, false, nullptr, &printerDefault_},
+      {"a handle opened with one", &opened, false, nullptr, &opened},
+      {"a handle reset to one", nullptr, true, AsDevMode(reset), &reset},
+      {"a handle opened with one, reset to another", &opened, true, AsDevMode(reset), &reset},
+      {"a reset without a DEVMODE keeps the handle's", &opened, true, nullptr, &opened},
+      {"a reset back to the printer's default", &opened, true, back, &printerDefault_},
+      {"a private part of 4000 bytes", &longer, false, nullptr, &longer},
+  };
+  std::vector<std::pair<DWORD, const Bytes*>> started;
+  std::set<DWORD> ids;
+  for (const Case& c : cases) {
+    HANDLE h = OpenWith(c.openWith);
+    ASSERT_NE(h, nullptr) << c.what;
+    if (c.reset) {
+      PRINTER_DEFAULTSW defaults{nullptr, c.resetTo, 0};
+      ASSERT_TRUE(ResetPrinterW(h, &defaults)) << c.what << ": " << GetLastError();
+    }
+    const DWORD id = Start(h, u"doc");
+    ASSERT_NE(id, 0u) << c.what;
+    EXPECT_EQ(JobDevMode(h, id), *c.expected) << c.what;
+    started.emplace_back(id, c.expected);
+    ids.insert(id);
+  }
+  // The printer's default changed later leaves the jobs as they were.
+  Bytes later = MakeDevMode(9, kLandscape, 24, "CHANGED-LATER");
+  PRINTER_INFO_8W info{AsDevMode(later)};
+  ASSERT_TRUE(SetPrinterW(admin_, 8, reinterpret_cast<LPBYTE>(&info), 0));
+  const auto listed = Only(EnumeratedDevModes(h_), ids);
+  ASSERT_EQ(listed.size(), started.size());
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].first, started[i].first) << cases[i].what;
+    EXPECT_EQ(listed[i].second, *started[i].second) << cases[i].what;
+    EXPECT_EQ(JobDevMode(h_, started[i].first), *started[i].second) << cases[i].what;
+  }
+  // A job started now has the new default.
+  const DWORD next = Start(h_, u"after");
+  ASSERT_NE(next, 0u);
+  EXPECT_EQ(JobDevMode(h_, next), later);
+  const Bytes got = JobDevMode(h_, started[1].first);
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(got.data())->dmCopies, 3);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(got.data())->dmOrientation, kLandscape);
+}
+
+TEST_F(SpoolerJobDevModes, AJobOfAPrinterWithoutAnyDevModeHasNone) {
+  // The other printer stores none and its driver has no library to ask.
+  HANDLE h = Open(other_);
+  const DWORD id = Start(h, u"plain");
+  ASSERT_NE(id, 0u);
+  Bytes info = Info(h, id, 2);
+  ASSERT_GE(info.size(), sizeof(JOB_INFO_2W));
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(info.data())->pDevMode, nullptr);
+  const auto listed = Only(EnumeratedDevModes(h), {id});
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_TRUE(listed[0].second.empty());
+}
+
+TEST_F(SpoolerJobDevModes, SetJobLevelTwoReplacesTheDevModeOrChangesNothing) {
+  const DWORD id = Start(h_, u"doc");
+  ASSERT_NE(id, 0u);
+  Bytes info = Info(h_, id, 2);
+  auto* j = reinterpret_cast<JOB_INFO_2W*>(info.data());
+  Bytes mine = MakeDevMode(4, kLandscape, 12, "SET-BY-JOB");
+  j->pDevMode = AsDevMode(mine);
+  j->Priority = 30;
+  ASSERT_TRUE(SetJobW(h_, id, 2, info.data(), 0)) << GetLastError();
+  EXPECT_EQ(JobDevMode(h_, id), mine);
+  // Not a DEVMODE: refused before anything changes, the priority included.
+  Bytes bad = MakeDevMode(6, kPortrait, 0, "");
+  AsDevMode(bad)->dmSize = 10;
+  Bytes again = Info(h_, id, 2);
+  j = reinterpret_cast<JOB_INFO_2W*>(again.data());
+  j->pDevMode = AsDevMode(bad);
+  j->Priority = 60;
+  EXPECT_FALSE(SetJobW(h_, id, 2, again.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(JobDevMode(h_, id), mine);
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(Info(h_, id, 2).data())->Priority, 30u);
+  // A null DEVMODE keeps the job's.
+  j->pDevMode = nullptr;
+  ASSERT_TRUE(SetJobW(h_, id, 2, again.data(), 0));
+  EXPECT_EQ(JobDevMode(h_, id), mine);
+  EXPECT_EQ(reinterpret_cast<const JOB_INFO_2W*>(Info(h_, id, 2).data())->Priority, 60u);
+}
+
+TEST_F(SpoolerJobDevModes, HandleDevModesAreChecked) {
+  Bytes bad = MakeDevMode(2, kPortrait, 0, "");
+  AsDevMode(bad)->dmSize = sizeof(DEVMODEW) + 2;  // larger than any DEVMODE
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, AsDevMode(bad), PRINTER_ACCESS_USE};
+  SetLastError(0);
+  EXPECT_FALSE(OpenPrinterW(printer_.c_str(), &h, &defaults));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(h, nullptr);
+  Bytes good = MakeDevMode(7, kLandscape, 8, "GOOD");
+  h = OpenWith(&good);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(ResetPrinterW(h, &defaults));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_FALSE(ResetPrinterW(h, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  PRINTER_DEFAULTSW none{nullptr, nullptr, 0};
+  EXPECT_FALSE(ResetPrinterW(reinterpret_cast<HANDLE>(0x7), &none));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  const DWORD id = Start(h, u"doc");
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(JobDevMode(h, id), good) << "a refused reset keeps the handle's DEVMODE";
 }
 
 }  // namespace

@@ -99,8 +99,13 @@ TEST(SpoolerMonitors, EnumJobsListsTheQueueFromTheFirstJobAskedFor) {
   BYTE buffer[2048];
   ASSERT_TRUE(EnumJobsW(h, 0, 10, 1, buffer, sizeof buffer, &needed, &returned));
   EXPECT_EQ(returned, 2u);
-  EXPECT_FALSE(EnumJobsW(h, 0, 10, 2, buffer, sizeof buffer, &needed, &returned));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+  ASSERT_TRUE(EnumJobsW(h, 0, 10, 2, buffer, sizeof buffer, &needed, &returned));
+  EXPECT_EQ(returned, 2u);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const JOB_INFO_2W*>(buffer)[1].pDocument), u"three");
+  for (DWORD level : {0u, 3u}) {
+    EXPECT_FALSE(EnumJobsW(h, 0, 10, level, buffer, sizeof buffer, &needed, &returned)) << level;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL)) << level;
+  }
   ClosePrinter(h);
   zv::spooler::DeletePrinter(u"Zv Enum Printer");
 }

@@ -270,8 +270,15 @@ using PPORT_INFO_2A = PORT_INFO_2A*;
 // (SERVER_ACCESS_* rights; SERVER_ACCESS_ENUMERATE without defaults). FALSE
 // with ERROR_INVALID_PRINTER_NAME when no such printer exists and
 // ERROR_ACCESS_DENIED when the rights asked for cannot be granted. pDefault
-// may be null.
+// may be null; its DEVMODE (when not null) is the one the handle's jobs
+// start with (ERROR_INVALID_PARAMETER when it is not a DEVMODE).
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault);
+// Changes the DEVMODE the printer handle's later jobs start with: a null
+// pDevMode keeps it, (LPDEVMODEW)-1 goes back to the printer's default, any
+// other must be a DEVMODE (ERROR_INVALID_PARAMETER). The datatype is not
+// kept: documents name theirs (else "RAW"). ERROR_INVALID_HANDLE for the
+// server handle or a closed one.
+BOOL ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault);
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault);
 // FALSE with ERROR_INVALID_HANDLE for a handle that is not open.
 BOOL ClosePrinter(HANDLE hPrinter);
@@ -462,7 +469,7 @@ struct JOB_INFO_2W {
   LPWSTR pPrintProcessor;
   LPWSTR pParameters;
   LPWSTR pDriverName;
-  LPDEVMODEW pDevMode;  // the printer's global default DEVMODE, null when none
+  LPDEVMODEW pDevMode;  // the job's DEVMODE, null when it has none
   LPWSTR pStatus;
   PSECURITY_DESCRIPTOR pSecurityDescriptor;
   DWORD Status;
@@ -486,7 +493,9 @@ using PJOB_INFO_1W = JOB_INFO_1W*;
 using PJOB_INFO_2W = JOB_INFO_2W*;
 
 // Starts a document on the printer handle (level 1 only,
-// ERROR_INVALID_LEVEL otherwise) and returns its job id; 0 on failure:
+// ERROR_INVALID_LEVEL otherwise) and returns its job id; 0 on failure. The
+// job keeps its own DEVMODE: the handle's (OpenPrinterW's defaults,
+// ResetPrinterW), else the printer's default, else its driver's. Failures:
 // ERROR_INVALID_HANDLE for the server handle or a closed one,
 // ERROR_INVALID_PRINTER_STATE while the handle has an open document.
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
@@ -499,20 +508,24 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 BOOL EndPagePrinter(HANDLE hPrinter);
 // Ends the open document: the job is complete and stays readable.
 BOOL EndDocPrinter(HANDLE hPrinter);
-// Levels 1 and 2 with the size rules of the information calls.
+// Levels 1 and 2 with the size rules of the information calls; level 2's
+// pDevMode is the job's DEVMODE, its private part included.
 // ERROR_INVALID_PARAMETER for a job that is not in the queue.
 BOOL GetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD cbBuf, LPDWORD pcbNeeded);
 // Level 0 with a JOB_CONTROL_* command; levels 1 and 2 also take the
 // document name (when not null) and the priority (MIN_PRIORITY..MAX_PRIORITY,
 // ERROR_INVALID_PARAMETER otherwise) from the record, then run the command
-// (0: none). ERROR_INVALID_PARAMETER for a job not in the queue (or one of
+// (0: none); level 2 also takes a DEVMODE (when not null) as the job's
+// (ERROR_INVALID_PARAMETER when it is not a DEVMODE, nothing changed).
+// ERROR_INVALID_PARAMETER for a job not in the queue (or one of
 // another printer), ERROR_INVALID_PRINTER_COMMAND for an unknown command.
 BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Command);
 
 // Lists the queued jobs of the printer (not yet printed, cancelled or
 // deleted) in job id order: FirstJob is the index of the first one to return,
-// NoJobs the most to return. Level 1 only (ERROR_INVALID_LEVEL); the size rules
-// of the information calls.
+// NoJobs the most to return. Levels 1 and 2 (ERROR_INVALID_LEVEL otherwise)
+// as GetJobW gives them: the records first, their strings and DEVMODEs after
+// them; the size rules of the information calls.
 BOOL EnumJobsW(HANDLE hPrinter, DWORD FirstJob, DWORD NoJobs, DWORD Level, LPBYTE pJob, DWORD cbBuf,
                LPDWORD pcbNeeded, LPDWORD pcReturned);
 

@@ -843,6 +843,9 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   if (dev.Event(hdc, DOCUMENTEVENT_STARTDOC, sizeof(pDocInfo), &pDocInfo, 0, nullptr) == DOCUMENTEVENT_FAILURE)
     return SP_ERROR;
   dev.docName = lpdi && lpdi->lpszDocName ? lpdi->lpszDocName : u"";
+  // The job keeps the DEVMODE the device context prints with.
+  PRINTER_DEFAULTSW defaults{nullptr, reinterpret_cast<DEVMODEW*>(dev.devmode.data()), 0};
+  if (!dev.devmode.empty() && !ResetPrinterW(dev.hPrinter, &defaults)) return SP_ERROR;
   DOC_INFO_1W info{dev.docName.data(), nullptr, nullptr};
   dev.jobId = StartDocPrinterW(dev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
   if (!dev.jobId) return SP_ERROR;

@@ -27,10 +27,14 @@ std::string Name(LPCWSTR s) { return s ? zv::Utf16ToUtf8(s) : std::string("<null
 void Line(const std::string& s) { g_log += s + "\n"; }
 
 // Whether the spooler answers the printer's level 2 with a DEVMODE while a
-// call of this library runs.
+// call of this library runs. The printer's queue is read too, as drivers
+// do: a spooler that called the library with its job lock held would stop
+// here.
 std::string DevModeSeenInCall(LPWSTR printer) {
   HANDLE h = nullptr;
   if (!OpenPrinterW(printer, &h, nullptr)) return "no printer";
+  DWORD jobsNeeded = 0, jobs = 0;
+  EnumJobsW(h, 0, 100, 2, nullptr, 0, &jobsNeeded, &jobs);
   DWORD cb = 0;
   GetPrinterW(h, 2, nullptr, 0, &cb);
   std::string seen = "none";
