@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <sstream>
@@ -71,9 +72,10 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
   // Prints a page; the prompt holding `field` shows in an X window, xdotool
   // types the code into the field and clicks OK. The X window matches the
   // dialog's picture (written as `name`.png) before OK, and the job ends
-  // with its ticket carrying `ticketLine`. With `recorded`, the X window
+  // with its ticket carrying `ticketLines`. With `recorded`, the X window
   // shows that recorded picture of the dialog too.
-  void TypeIntoPromptAndConfirm(const char* name, INT field, const std::string& code, const std::string& ticketLine,
+  void TypeIntoPromptAndConfirm(const char* name, INT field, const std::string& code,
+                                const std::vector<std::string>& ticketLines,
                                 const fs::path& recorded = {}) {
     const fs::path output = folder_ / (std::string(name) + ".prn");
     const fs::path picture = folder_ / (std::string(name) + ".png");
@@ -106,6 +108,11 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     std::vector<uint32_t> written, shown;
     ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
     ASSERT_EQ(written.size(), surface.size());
+    // Not a blank window: frame, face, texts and field have colours of their own.
+    std::vector<uint32_t> colours;
+    for (uint32_t c : written)
+      if (colours.size() < 4 && std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    EXPECT_GE(colours.size(), 4u) << "the dialog's picture is blank";
     auto same = [&] { return XPixels(xid, w, h, &shown) && shown == written; };
     const bool matched = WaitFor(same, 300);
     if (!matched && shown.size() == written.size()) {
@@ -125,7 +132,8 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     ASSERT_TRUE(ClickAt(CentreOf(ok)));
     ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the prompt";
     EXPECT_EQ(command.code, 0) << command.text;
-    EXPECT_NE(zvgditest::ReadFile(output).find(ticketLine), std::string::npos) << command.text;
+    const std::string job = zvgditest::ReadFile(output);
+    for (const std::string& line : ticketLines) EXPECT_NE(job.find(line), std::string::npos) << line;
     EXPECT_EQ(command.text.find(code), std::string::npos) << command.text;
   }
 };
@@ -138,8 +146,20 @@ TEST_F(ZvgdiJobDialogsOnX, TheAccountingCodeTypedIntoThePromptReachesTheTicket) 
   Settings({"set", "accounting", "2", "save"});
   // Four characters, as the dialog's recorded picture of its typed-code form
   // shows them.
-  TypeIntoPromptAndConfirm("accounting", 1003, "7305", "@PJL SET KJOBMANAGERCODE=\"7305\"",
+  TypeIntoPromptAndConfirm("accounting", 1003, "7305", {"@PJL SET KJOBMANAGERCODE=\"7305\""},
                            fs::path(ZV_JOB_DIALOG_GOLDEN_DIR) / "typed_code.png");
+}
+
+// With the hard disk installed a private-print job asks for its access code
+// at its start.
+TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket) {
+  {
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+  }
+  Settings({"set", "installed-options", "9", "set", "job-storage", "3,1", "save"});
+  TypeIntoPromptAndConfirm("private-print", 1030, "4711",
+                           {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"4711\""});
 }
 
 }  // namespace
