@@ -69,33 +69,51 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
   }
 
-  // Prints a page; the prompt holding `field` shows in an X window, xdotool
-  // types the code into the field and clicks OK. The X window matches the
-  // dialog's picture (written as `name`.png) before OK, and the job ends
-  // with its ticket carrying `ticketLines`. With `recorded`, the X window
-  // shows that recorded picture of the dialog too.
-  void TypeIntoPromptAndConfirm(const char* name, INT field, const std::string& code,
-                                const std::vector<std::string>& ticketLines,
-                                const fs::path& recorded = {}) {
+  struct Typed {
+    INT field;
+    std::string text;
+  };
+  struct Outcome {
+    int code = -1;
+    std::string text;  // what zvgdi wrote
+    std::string job;   // the job's output
+  };
+
+  // Prints a page; the prompt holding the first field shows in an X window,
+  // xdotool types each text into its field and clicks the button. The X
+  // window matches the dialog's picture (written as `name`.png) before the
+  // click; with `recorded`, it shows that recorded picture of the dialog
+  // too.
+  void TypeIntoPromptAndClick(const char* name, const std::vector<Typed>& typed, INT button, Outcome* pOutcome,
+                              const fs::path& recorded = {}) {
+    ASSERT_FALSE(typed.empty());
     const fs::path output = folder_ / (std::string(name) + ".prn");
     const fs::path picture = folder_ / (std::string(name) + ".png");
+    std::error_code ec;
+    fs::remove(output, ec);
     PrintOnThread command({"-d", zvhost::kDemoPrinterPclXl, "--output", output.string()});
-    HWND dlg = nullptr, edit = nullptr;
+    HWND dlg = nullptr;
     ASSERT_TRUE(WaitFor([&] {
       if (command.ended) return true;
-      dlg = FindXWindowHolding(field);
-      edit = dlg ? zv::ui::FindById(dlg, field) : nullptr;
-      return edit && IsWindowVisible(edit) && IsWindowEnabled(edit);
+      dlg = FindXWindowHolding(typed.front().field);
+      for (const Typed& t : typed) {
+        HWND edit = dlg ? zv::ui::FindById(dlg, t.field) : nullptr;
+        if (!edit || !IsWindowVisible(edit) || !IsWindowEnabled(edit)) return false;
+      }
+      return true;
     })) << "the prompt never showed";
     ASSERT_FALSE(command.ended) << command.text;
     const uint32_t xid = zv::ui::X11WindowOf(dlg);
     ASSERT_NE(xid, 0u);
 
     // xdotool types into the field the pointer clicked.
-    ASSERT_TRUE(ClickAt(CentreOf(edit)));
-    ASSERT_TRUE(Xdo({"type", "--delay", "20", code}));
-    const std::u16string wide = zv::Utf8ToUtf16(code);
-    ASSERT_TRUE(WaitFor([&] { return TextOf(edit) == wide; })) << "the field holds something else";
+    for (const Typed& t : typed) {
+      HWND edit = zv::ui::FindById(dlg, t.field);
+      ASSERT_TRUE(ClickAt(CentreOf(edit)));
+      ASSERT_TRUE(Xdo({"type", "--delay", "20", t.text}));
+      const std::u16string wide = zv::Utf8ToUtf16(t.text);
+      ASSERT_TRUE(WaitFor([&] { return TextOf(edit) == wide; })) << "field " << t.field << " holds something else";
+    }
 
     // The dialog's picture, written as a PNG, is what the X window shows.
     std::vector<uint32_t> surface;
@@ -127,39 +145,55 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
       EXPECT_TRUE(gw == w && gh == h && golden == shown) << "the X window differs from " << recorded.string();
     }
 
-    HWND ok = GetDlgItem(dlg, IDOK);
-    ASSERT_NE(ok, nullptr);
-    ASSERT_TRUE(ClickAt(CentreOf(ok)));
-    ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the prompt";
-    EXPECT_EQ(command.code, 0) << command.text;
-    const std::string job = zvgditest::ReadFile(output);
-    for (const std::string& line : ticketLines) EXPECT_NE(job.find(line), std::string::npos) << line;
-    EXPECT_EQ(command.text.find(code), std::string::npos) << command.text;
+    HWND hButton = GetDlgItem(dlg, button);
+    ASSERT_NE(hButton, nullptr);
+    ASSERT_TRUE(ClickAt(CentreOf(hButton)));
+    ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "the click did not end the prompt";
+    pOutcome->code = command.code;
+    pOutcome->text = command.text;
+    pOutcome->job = zvgditest::ReadFile(output);
+    // No output shows what was typed.
+    for (const Typed& t : typed) EXPECT_EQ(command.text.find(t.text), std::string::npos) << command.text;
+  }
+  static void ExpectCancelledAtItsStart(const Outcome& o) {
+    EXPECT_EQ(o.code, 1) << o.text;
+    EXPECT_NE(o.text.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << o.text;
+    EXPECT_TRUE(o.job.empty()) << "a cancelled job wrote " << o.job.size() << " bytes";
   }
 };
 
+void MakeDemoPrinters() {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+}
+
 TEST_F(ZvgdiJobDialogsOnX, TheAccountingCodeTypedIntoThePromptReachesTheTicket) {
-  {
-    std::ostringstream out, err;
-    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
   Settings({"set", "accounting", "2", "save"});
   // Four characters, as the dialog's recorded picture of its typed-code form
   // shows them.
-  TypeIntoPromptAndConfirm("accounting", 1003, "7305", {"@PJL SET KJOBMANAGERCODE=\"7305\""},
-                           fs::path(ZV_JOB_DIALOG_GOLDEN_DIR) / "typed_code.png");
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting", {{1003, "7305"}}, IDOK, &o,
+                                                 fs::path(ZV_JOB_DIALOG_GOLDEN_DIR) / "typed_code.png"));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KJOBMANAGERCODE=\"7305\""), std::string::npos) << o.text;
+  // Cancel after typing ends the job at its start.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting-cancel", {{1003, "7305"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
 }
 
 // With the hard disk installed a private-print job asks for its access code
 // at its start.
 TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket) {
-  {
-    std::ostringstream out, err;
-    ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
-  }
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
   Settings({"set", "installed-options", "9", "set", "job-storage", "3,1", "save"});
-  TypeIntoPromptAndConfirm("private-print", 1030, "4711",
-                           {"@PJL SET HOLDTYPE=PRIVATE", "@PJL SET HOLDKEY=\"4711\""});
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print", {{1030, "4711"}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-cancel", {{1030, "4711"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
 }
 
 }  // namespace
