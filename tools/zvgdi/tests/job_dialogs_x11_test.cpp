@@ -105,6 +105,14 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     ASSERT_FALSE(command.ended) << command.text;
     const uint32_t xid = zv::ui::X11WindowOf(dlg);
     ASSERT_NE(xid, 0u);
+    // The dialog keeps its template's place, which can reach past the test
+    // screen's right edge: it goes to the screen's corner, where all of it
+    // can be clicked and read back.
+    ASSERT_TRUE(SetWindowPos(dlg, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(WaitFor([&] {
+      const RECT r = zv::ui::WindowRect(dlg);
+      return r.left == 0 && r.top == 0;
+    }));
 
     // xdotool types into the field the pointer clicked.
     for (const Typed& t : typed) {
@@ -142,7 +150,13 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
       std::vector<uint32_t> golden;
       int gw = 0, gh = 0;
       ASSERT_TRUE(PngPixels(recorded, &golden, &gw, &gh)) << recorded.string();
-      EXPECT_TRUE(gw == w && gh == h && golden == shown) << "the X window differs from " << recorded.string();
+      const bool same = gw == w && gh == h && golden == shown;
+      if (!same && shown.size() == written.size()) {
+        const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                    reinterpret_cast<const uint8_t*>(shown.data())};
+        zv::ui::WriteSnapshotForReview("x11", std::string("zvgdi-") + name + "-recorded-x", a);
+      }
+      EXPECT_TRUE(same) << "the X window differs from " << recorded.string();
     }
 
     HWND hButton = GetDlgItem(dlg, button);
@@ -193,6 +207,21 @@ TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket
   EXPECT_NE(o.job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos) << o.text;
   EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-cancel", {{1030, "4711"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// The user login: the login ID and password typed reach the ticket. (The
+// recorded picture of the login form is of a model that names the field
+// "User Login ID"; the demo model names it "User Login Name".)
+TEST_F(ZvgdiJobDialogsOnX, TheUserLoginTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "user-login", "2", "save"});
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KLOGINID=\"4242\""), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("KLOGINPWD"), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login-cancel", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
 }
 
