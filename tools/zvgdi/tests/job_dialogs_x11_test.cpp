@@ -1,7 +1,8 @@
 // `zvgdi print` on the PCL XL demo printer in an X window on a virtual X
 // server: the prompt the document start shows is a real X window, xdotool
-// types a code into its field and clicks OK, the X window shows exactly the
-// picture the dialog's surface gives, and the job ticket carries the code.
+// types a code (or a login) into its fields and clicks OK, the X window
+// shows exactly the picture the dialog's surface gives, and the job ticket
+// carries the code; Cancel ends the job at its start.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
