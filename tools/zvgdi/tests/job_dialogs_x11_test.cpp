@@ -80,8 +80,11 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     std::string job;   // the job's output
   };
 
+  static constexpr INT kPressReturn = 0;  // Return in the last field instead of a click
+
   // Prints a page; the prompt holding the first field shows in an X window,
-  // xdotool types each text into its field and clicks the button. The X
+  // xdotool types each text into its field and clicks the button (or
+  // presses Return). The X
   // window matches the dialog's picture (written as `name`.png) before the
   // click; with `recorded`, it shows that recorded picture of the dialog
   // too.
@@ -160,9 +163,13 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
       EXPECT_TRUE(same) << "the X window differs from " << recorded.string();
     }
 
-    HWND hButton = GetDlgItem(dlg, button);
-    ASSERT_NE(hButton, nullptr);
-    ASSERT_TRUE(ClickAt(CentreOf(hButton)));
+    if (button == kPressReturn) {
+      ASSERT_TRUE(Xdo({"key", "Return"}));
+    } else {
+      HWND hButton = GetDlgItem(dlg, button);
+      ASSERT_NE(hButton, nullptr);
+      ASSERT_TRUE(ClickAt(CentreOf(hButton)));
+    }
     ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "the click did not end the prompt";
     pOutcome->code = command.code;
     pOutcome->text = command.text;
@@ -209,6 +216,10 @@ TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket
   EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-cancel", {{1030, "4711"}}, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
+  // Return in the field is OK.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-return", {{1030, "8153"}}, kPressReturn, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"8153\""), std::string::npos) << o.text;
 }
 
 // The user login: the login ID and password typed reach the ticket. (The
