@@ -163,6 +163,7 @@ struct AnswerSession::State {
   size_t messagesSeen = 0;
   bool bQueuedMessages = false, bQueuedSaves = false;
   bool bPresenter = false;  // the X presenter was started for a prompt
+  std::map<HWND, WNDPROC> shown;  // the prompts left to a person, with their own procedures
 
   void Wipe(AnswerStep& step) {
     std::fill(step.text.begin(), step.text.end(), '\0');
@@ -202,6 +203,23 @@ LRESULT CbtHook(int nCode, WPARAM wParam, LPARAM lParam) {
     }
   }
   return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// A prompt left to a person in an X window: Cancel (its button, Escape or
+// the close box all come as IDCANCEL) cancels the job as a Cancel step does.
+LRESULT ShownPromptProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  AnswerSession::State* s = g_state;
+  if (!s || !s->shown.count(hWnd)) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  const WNDPROC own = s->shown[hWnd];
+  if (uMsg == WM_COMMAND && LOWORD(wParam) == IDCANCEL && !s->cancelled) {
+    const auto t = s->templates.find(hWnd);
+    s->cancelled = t != s->templates.end() && t->second ? t->second : -1;
+  }
+  if (uMsg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+    s->shown.erase(hWnd);
+  }
+  return CallWindowProcW(own, hWnd, uMsg, wParam, lParam);
 }
 
 LRESULT RunnerProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -328,6 +346,13 @@ void AnswerSession::State::Answer(HWND hDlg) {
     }
     if (bPresenter) {
       *err << "INFO: " << prompt << ": no step answers it; it is shown in an X window\n";
+      if (!shown.count(hDlg)) {
+        const auto own = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hDlg, GWLP_WNDPROC));
+        if (own) {
+          shown[hDlg] = own;
+          SetWindowLongPtrW(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ShownPromptProc));
+        }
+      }
       return;
     }
     cancel("no step answers it, cancelled");
@@ -379,6 +404,9 @@ AnswerSession::AnswerSession(std::vector<AnswerStep> steps, std::istream& in, st
 AnswerSession::~AnswerSession() {
   State& s = *m_state;
   if (s.hook) UnhookWindowsHookEx(s.hook);
+  for (const auto& [hDlg, own] : s.shown)
+    if (IsWindow(hDlg)) SetWindowLongPtrW(hDlg, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+  s.shown.clear();
   if (s.bPresenter) zv::ui::StopX11Presenter();
   if (s.hRunner) DestroyWindow(s.hRunner);
   zv::msgbox::SetObserver({});

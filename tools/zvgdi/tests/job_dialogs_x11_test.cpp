@@ -1,0 +1,240 @@
+// `zvgdi print` on the PCL XL demo printer in an X window on a virtual X
+// server: the prompt the document start shows is a real X window, xdotool
+// types a code (or a login) into its fields and clicks OK, the X window
+// shows exactly the picture the dialog's surface gives, and the job ticket
+// carries the code; Cancel ends the job at its start.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commands.h"
+#include "host_x11.h"
+#include "print_command.h"
+#include "zvgdi_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hostx;
+
+// `zvgdi print ARGS` on a thread of its own. Leaving the scope, after a
+// failed step too, cancels every shown X window until the command has
+// ended, then joins it.
+struct PrintOnThread {
+  std::atomic<bool> ended{false};
+  int code = -1;
+  std::string text;
+  std::thread thread;
+  explicit PrintOnThread(std::vector<std::string> args)
+      : thread([this, args = std::move(args)] {
+          std::istringstream in;
+          std::ostringstream out, err;
+          code = zvgdi::RunPrint(args, in, out, err);
+          text = out.str() + err.str();
+          ended = true;
+        }) {}
+  ~PrintOnThread() {
+    while (!ended) {
+      EnumWindows(
+          [](HWND h, LPARAM) -> BOOL {
+            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+            return TRUE;
+          },
+          0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    thread.join();
+  }
+};
+
+std::u16string TextOf(HWND h) {
+  WCHAR sz[128] = {};
+  GetWindowTextW(h, sz, 128);
+  return sz;
+}
+
+class ZvgdiJobDialogsOnX : public PropertiesOnX {
+ protected:
+  static void Settings(const std::vector<std::string>& words) {
+    std::vector<std::string> args{"settings", zvhost::kDemoPrinterPclXl};
+    args.insert(args.end(), words.begin(), words.end());
+    std::ostringstream out, err;
+    ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
+  }
+
+  struct Typed {
+    INT field;
+    std::string text;
+  };
+  struct Outcome {
+    int code = -1;
+    std::string text;  // what zvgdi wrote
+    std::string job;   // the job's output
+  };
+
+  static constexpr INT kPressReturn = 0;  // Return in the last field instead of a click
+
+  // Prints a page; the prompt holding the first field shows in an X window,
+  // xdotool types each text into its field and clicks the button (or
+  // presses Return). The X
+  // window matches the dialog's picture (written as `name`.png) before the
+  // click; with `recorded`, it shows that recorded picture of the dialog
+  // too.
+  void TypeIntoPromptAndClick(const char* name, const std::vector<Typed>& typed, INT button, Outcome* pOutcome,
+                              const fs::path& recorded = {}) {
+    ASSERT_FALSE(typed.empty());
+    const fs::path output = folder_ / (std::string(name) + ".prn");
+    const fs::path picture = folder_ / (std::string(name) + ".png");
+    std::error_code ec;
+    fs::remove(output, ec);
+    PrintOnThread command({"-d", zvhost::kDemoPrinterPclXl, "--output", output.string()});
+    HWND dlg = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      if (command.ended) return true;
+      dlg = FindXWindowHolding(typed.front().field);
+      for (const Typed& t : typed) {
+        HWND edit = dlg ? zv::ui::FindById(dlg, t.field) : nullptr;
+        if (!edit || !IsWindowVisible(edit) || !IsWindowEnabled(edit)) return false;
+      }
+      return true;
+    })) << "the prompt never showed";
+    ASSERT_FALSE(command.ended) << command.text;
+    const uint32_t xid = zv::ui::X11WindowOf(dlg);
+    ASSERT_NE(xid, 0u);
+    // The dialog keeps its template's place, which can reach past the test
+    // screen's right edge: it goes to the screen's corner, where all of it
+    // can be clicked and read back.
+    ASSERT_TRUE(SetWindowPos(dlg, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(WaitFor([&] {
+      const RECT r = zv::ui::WindowRect(dlg);
+      return r.left == 0 && r.top == 0;
+    }));
+
+    // xdotool types into the field the pointer clicked.
+    for (const Typed& t : typed) {
+      HWND edit = zv::ui::FindById(dlg, t.field);
+      ASSERT_TRUE(ClickAt(CentreOf(edit)));
+      ASSERT_TRUE(Xdo({"type", "--delay", "20", t.text}));
+      const std::u16string wide = zv::Utf8ToUtf16(t.text);
+      ASSERT_TRUE(WaitFor([&] { return TextOf(edit) == wide; })) << "field " << t.field << " holds something else";
+    }
+
+    // The dialog's picture, written as a PNG, is what the X window shows.
+    std::vector<uint32_t> surface;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &surface, &w, &h));
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(surface.data())};
+    std::string why;
+    ASSERT_TRUE(zv::ui::WriteSnapshotPng(picture, view, &why)) << why;
+    std::vector<uint32_t> written, shown;
+    ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
+    ASSERT_EQ(written.size(), surface.size());
+    // Not a blank window: frame, face, texts and field have colours of their own.
+    std::vector<uint32_t> colours;
+    for (uint32_t c : written)
+      if (colours.size() < 4 && std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    EXPECT_GE(colours.size(), 4u) << "the dialog's picture is blank";
+    auto same = [&] { return XPixels(xid, w, h, &shown) && shown == written; };
+    const bool matched = WaitFor(same, 300);
+    if (!matched && shown.size() == written.size()) {
+      const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+      zv::ui::WriteSnapshotForReview("x11", std::string("zvgdi-") + name + "-x", a);
+    }
+    EXPECT_TRUE(matched) << "the X window differs from " << picture.string();
+    if (!recorded.empty()) {
+      std::vector<uint32_t> golden;
+      int gw = 0, gh = 0;
+      ASSERT_TRUE(PngPixels(recorded, &golden, &gw, &gh)) << recorded.string();
+      const bool same = gw == w && gh == h && golden == shown;
+      if (!same && shown.size() == written.size()) {
+        const zv::ui::SurfaceView a{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                    reinterpret_cast<const uint8_t*>(shown.data())};
+        zv::ui::WriteSnapshotForReview("x11", std::string("zvgdi-") + name + "-recorded-x", a);
+      }
+      EXPECT_TRUE(same) << "the X window differs from " << recorded.string();
+    }
+
+    if (button == kPressReturn) {
+      ASSERT_TRUE(Xdo({"key", "Return"}));
+    } else {
+      HWND hButton = GetDlgItem(dlg, button);
+      ASSERT_NE(hButton, nullptr);
+      ASSERT_TRUE(ClickAt(CentreOf(hButton)));
+    }
+    ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "the click did not end the prompt";
+    pOutcome->code = command.code;
+    pOutcome->text = command.text;
+    pOutcome->job = zvgditest::ReadFile(output);
+    // No output shows what was typed.
+    for (const Typed& t : typed) EXPECT_EQ(command.text.find(t.text), std::string::npos) << command.text;
+  }
+  static void ExpectCancelledAtItsStart(const Outcome& o) {
+    EXPECT_EQ(o.code, 1) << o.text;
+    EXPECT_NE(o.text.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << o.text;
+    EXPECT_TRUE(o.job.empty()) << "a cancelled job wrote " << o.job.size() << " bytes";
+  }
+};
+
+void MakeDemoPrinters() {
+  std::ostringstream out, err;
+  ASSERT_EQ(zvhost::Run({"demo"}, out, err), 0) << err.str();
+}
+
+TEST_F(ZvgdiJobDialogsOnX, TheAccountingCodeTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "accounting", "2", "save"});
+  // Four characters, as the dialog's recorded picture of its typed-code form
+  // shows them.
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting", {{1003, "7305"}}, IDOK, &o,
+                                                 fs::path(ZV_JOB_DIALOG_GOLDEN_DIR) / "typed_code.png"));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KJOBMANAGERCODE=\"7305\""), std::string::npos) << o.text;
+  // Cancel after typing ends the job at its start.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting-cancel", {{1003, "7305"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// With the hard disk installed a private-print job asks for its access code
+// at its start.
+TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "installed-options", "9", "set", "job-storage", "3,1", "save"});
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print", {{1030, "4711"}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-cancel", {{1030, "4711"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+  // Return in the field is OK.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("private-print-return", {{1030, "8153"}}, kPressReturn, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"8153\""), std::string::npos) << o.text;
+}
+
+// The user login: the login ID and password typed reach the ticket. (The
+// recorded picture of the login form is of a model that names the field
+// "User Login ID"; the demo model names it "User Login Name".)
+TEST_F(ZvgdiJobDialogsOnX, TheUserLoginTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "user-login", "2", "save"});
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KLOGINID=\"4242\""), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("KLOGINPWD"), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login-cancel", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+}  // namespace
