@@ -787,6 +787,7 @@ class Db {
     auto now = std::chrono::steady_clock::now();
     auto deadline = d->Deadline();
     if (now >= deadline) return 0;
+    zv::testpoint::Reach(zv::testpoint::kStoreBusyWaiting);
     auto step = std::chrono::milliseconds(count < 10 ? 1 : count < 50 ? 5 : 20);
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, deadline - now));
     return 1;

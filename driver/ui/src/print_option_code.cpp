@@ -31,6 +31,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/transaction.h"
 #include "platform/winuser.h"
 #include "ui/entry_points.h"
@@ -316,12 +317,21 @@ int CPrintOption::TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& s
   return 1;
 }
 
-void CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
+bool CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
   zv::state::StoreTransaction transaction;
+  if (transaction.Status() != ERROR_SUCCESS)
+    DebugPrint("CPrintOption::AppendLogin(): the store transaction did not begin (%ld)\n",
+               static_cast<long>(transaction.Status()));
   DeleteListWhenQueueEmpty(pData, CUserLoginList::kValueName, CUserLoginList::kLengthValueName);
   m_userLogins.RemoveAll();
   pData->LoadUserLoginList(&m_userLogins);
-  if (m_userLogins.AddTail(pszUser, pszPassword) && pData->SaveUserLoginList(&m_userLogins)) transaction.Commit();
+  zv::testpoint::Reach(kLoginListAppendPoint);
+  if (!m_userLogins.AddTail(pszUser, pszPassword) || !pData->SaveUserLoginList(&m_userLogins)) return false;
+  if (transaction.Status() != ERROR_SUCCESS) return true;  // stored on its own
+  const LONG rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS)
+    DebugPrint("CPrintOption::AppendLogin(): the list was not stored (%ld)\n", static_cast<long>(rc));
+  return rc == ERROR_SUCCESS;
 }
 
 void CPrintOption::ResetAccountsWhenQueueEmpty(CPrinterData* pData) {

@@ -355,10 +355,9 @@ bool MasterServerFailed(CPrinterData* pData) {
 }
 
 void RecordLogin(CPrinterData* pData, CPrintOption& option, const std::u16string& user, std::u16string& password) {
-  CUserLoginList& list = option.UserLogins();
-  list.RemoveAll();
-  pData->LoadUserLoginList(&list);
-  if (!list.AddTail(user.c_str(), password.c_str()) || !pData->SaveUserLoginList(&list))
+  // The queue-empty reset, the load and the save in one store transaction,
+  // so that a login recorded by another process meanwhile is kept.
+  if (!option.AppendLogin(pData, user.c_str(), password.c_str()))
     DebugPrint("VQUU84RE.dll: the policy login could not be added to the user-login list\n");
   Wipe(password);
 }

@@ -4,12 +4,19 @@
 // login, the offline cache when the server is stopped, the master-server
 // failure and a refused password.
 #include <gtest/gtest.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../framework/tests/debug_switch_support.h"
@@ -26,7 +33,9 @@
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "policy_server/policy_server_process.h"
+#include "test_state_dir.h"
 #include "ui/print_option.h"
 
 namespace {
@@ -45,6 +54,22 @@ struct Model {
   DWORD h194 = 0;
   DWORD h198 = 0;
   DWORD h202 = 0;
+};
+
+// Printer data whose queue holds a job, so that no queue-empty reset
+// empties the user-login list.
+class QueuedPrinterData : public mdtest::CTestPrinterData {
+ public:
+  bool GetPrinterInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cbBuffer, LPDWORD pcbNeeded) override {
+    const bool ok = CPrinterData::GetPrinterInfo(dwLevel, pBuffer, cbBuffer, pcbNeeded);
+    if (ok && pBuffer && dwLevel == 2 && cbBuffer >= sizeof(PRINTER_INFO_2W)) {
+      PRINTER_INFO_2W pi2;
+      std::memcpy(&pi2, pBuffer, sizeof pi2);
+      pi2.cJobs = 1;
+      std::memcpy(pBuffer, &pi2, sizeof pi2);
+    }
+    return ok;
+  }
 };
 
 class PrintPolicyTest : public ::testing::Test {
@@ -82,7 +107,10 @@ class PrintPolicyTest : public ::testing::Test {
   // A printer-data object of the printer with a model header, a setup
   // record of the test's and a DEVMODE.
   void Prepare(const Model& m = {}, const char16_t* user = u"alice", const char16_t* password = u"s3cret") {
-    pd_ = std::make_unique<mdtest::CTestPrinterData>();
+    if (queued_)
+      pd_ = std::make_unique<QueuedPrinterData>();
+    else
+      pd_ = std::make_unique<mdtest::CTestPrinterData>();
     ASSERT_TRUE(pd_->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
@@ -101,7 +129,7 @@ class PrintPolicyTest : public ::testing::Test {
     s.bInstallVqpm = 1;
     s.bVqpm = 1;
     zv::StrCopy(s.wServername, 261, u"127.0.0.1");
-    const std::u16string port = zv::Utf8ToUtf16(std::to_string(server_ ? server_->Port() : 1));
+    const std::u16string port = zv::Utf8ToUtf16(std::to_string(server_ ? server_->Port() : port_));
     zv::StrCopy(s.wPort, 17, port);
     zv::StrCopy(s.wszVqpmUserName, 322, user);
     ASSERT_TRUE(WriteVqpmPasswordField(s.abVqpmPassword, password));
@@ -126,6 +154,8 @@ class PrintPolicyTest : public ::testing::Test {
     return std::search(bytes.begin(), bytes.end(), p, p + text.size() * 2) != bytes.end();
   }
 
+  bool queued_ = false;  // the printer's queue holds a job
+  int port_ = 1;         // the server's port when this process did not start it
   std::unique_ptr<PolicyServerProcess> server_;
   std::unique_ptr<ScopedSetting> cert_;
   std::unique_ptr<mdtest::CTestPrinterData> pd_;
@@ -459,6 +489,139 @@ TEST_F(PrintPolicyTest, TheSheetTwinsWorkOnTheEditedDevMode) {
   // A DEVMODE without the private area: false at once.
   pDm2->dmDriverExtra = 9216;
   EXPECT_FALSE(zv::ui::RunPrintPolicyAtSheet(pd_.get(), pDm2));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char kLoginChildEnv[] = "ZV_POLICY_LOGIN_CHILD";  // the child's server port
+
+// The login of another printing process recorded while this one records its
+// own: the child stops with the user-login list loaded, before its save.
+class PrintPolicyRace : public PrintPolicyTest {
+ protected:
+  static pid_t SpawnLogin(const std::string& point, int port, const std::string& cert) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("ZV_TEST_STATE_INHERIT", "1", 1);
+      setenv("ZV_TESTPOINT", (std::string(zv::ui::kLoginListAppendPoint) + "=pause:" + point).c_str(), 1);
+      setenv("ZV_POLICYSERVERCERTIFICATE", cert.c_str(), 1);
+      setenv(kLoginChildEnv, std::to_string(port).c_str(), 1);
+      unsetenv("GTEST_TOTAL_SHARDS");
+      unsetenv("GTEST_SHARD_INDEX");
+      execl("/proc/self/exe", "child", "--gtest_filter=PrintPolicyRaceChild.RecordsItsLogin",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // False after a minute, when the child is surely stuck.
+  static bool WaitFor(const std::string& path) {
+    for (int i = 0; i < 6000; ++i) {
+      if (std::filesystem::exists(path)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  static int Exit(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  }
+};
+
+TEST_F(PrintPolicyRace, LoginsRecordedByTwoProcessesAtOnceAreBothKept) {
+  if (std::getenv(kLoginChildEnv)) GTEST_SKIP();
+  StartServer("alice s3cret 20=1\nbob b0b 20=1\n");
+  queued_ = true;
+  Prepare({}, u"bob", u"b0b");
+  const std::string point = zvtest::StateDir() + "/login-list-append";
+  for (const char* suffix : {".reached", ".go"}) std::filesystem::remove(point + suffix);
+  const pid_t child = SpawnLogin(point, server_->Port(), server_->CertFile());
+  ASSERT_GT(child, 0);
+  ASSERT_TRUE(WaitFor(point + ".reached")) << "the child never reached its append";
+  // The child holds the list loaded. Should a write of this process have to
+  // wait for the child, the child goes on; should this process load the
+  // list itself meanwhile, the child stores its list first, to its end.
+  bool bReleased = false, bWaited = false;
+  int childExit = -1;
+  auto release = [&] {
+    if (bReleased) return;
+    bReleased = true;
+    std::ofstream(point + ".go") << "go";
+  };
+  zv::testpoint::SetForTests(zv::testpoint::kStoreBusyWaiting, release);
+  zv::testpoint::SetForTests(zv::ui::kLoginListAppendPoint, [&] {
+    if (bReleased) return;
+    release();
+    childExit = Exit(child);
+    bWaited = true;
+  });
+  const INT nVerdict = Run();
+  zv::testpoint::SetForTests(zv::testpoint::kStoreBusyWaiting, nullptr);
+  zv::testpoint::SetForTests(zv::ui::kLoginListAppendPoint, nullptr);
+  release();
+  if (!bWaited) childExit = Exit(child);
+  EXPECT_EQ(nVerdict, 4);
+  EXPECT_EQ(childExit, 0);
+  CUserLoginList list;
+  ASSERT_TRUE(pd_->LoadUserLoginList(&list));
+  std::vector<std::u16string> users;
+  list.Rewind();
+  for (int i = 0; i < list.GetCount(); ++i) {
+    WCHAR szUser[64] = {};
+    ASSERT_TRUE(list.GetCurrentEntry(szUser, 64, nullptr, 0));
+    users.emplace_back(szUser);
+    list.MoveNext();
+  }
+  std::sort(users.begin(), users.end());
+  EXPECT_EQ(users, (std::vector<std::u16string>{u"alice", u"bob"}));
+}
+
+// The login joins the list of the logins given since the queue was last
+// empty: with no job in the queue, the older entries go first.
+TEST_F(PrintPolicyRace, AnEmptyQueueResetsTheListBeforeTheLoginJoins) {
+  if (std::getenv(kLoginChildEnv)) GTEST_SKIP();
+  StartServer("alice s3cret 20=1\n");
+  for (const bool bQueued : {true, false}) {
+    SCOPED_TRACE(bQueued ? "a job in the queue" : "no job in the queue");
+    queued_ = bQueued;
+    Prepare();
+    CUserLoginList old;
+    ASSERT_TRUE(old.AddTail(u"carol", u""));
+    ASSERT_TRUE(pd_->SaveUserLoginList(&old));
+    EXPECT_EQ(Run(), 4);
+    CUserLoginList list;
+    ASSERT_TRUE(pd_->LoadUserLoginList(&list));
+    std::vector<std::u16string> users;
+    list.Rewind();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      WCHAR szUser[64] = {};
+      ASSERT_TRUE(list.GetCurrentEntry(szUser, 64, nullptr, 0));
+      users.emplace_back(szUser);
+      list.MoveNext();
+    }
+    EXPECT_EQ(users, bQueued ? (std::vector<std::u16string>{u"carol", u"alice"})
+                             : (std::vector<std::u16string>{u"alice"}));
+  }
+}
+
+// Runs in the child of the race above: alice's login against the parent's
+// server, recorded in the shared store.
+class PrintPolicyRaceChild : public PrintPolicyTest {
+ protected:
+  void SetUp() override { DLM_Initialize(); }
+  void TearDown() override {}
+};
+
+TEST_F(PrintPolicyRaceChild, RecordsItsLogin) {
+  const char* pszPort = std::getenv(kLoginChildEnv);
+  if (!pszPort) GTEST_SKIP() << "runs in the child of PrintPolicyRace";
+  port_ = std::atoi(pszPort);
+  queued_ = true;
+  Prepare({}, u"alice", u"s3cret");
+  EXPECT_EQ(Run(), 4);
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ inline constexpr char kStoreTransactionBegun[] = "store-transaction-begun";  // 
 inline constexpr char kStoreOpening[] = "store-opening";  // a new store is being made, held
 inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
 inline constexpr char kStoreFileSizeRead[] = "store-file-size-read";  // an opener has the database file's size, not yet its log's
+inline constexpr char kStoreBusyWaiting[] = "store-busy-waiting";  // a store call waits for another process's write
 
 // Names of points other libraries mark with Fails.
 inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated

@@ -27,6 +27,10 @@ struct PrivateBlockHeader;
 
 namespace zv::ui {
 
+// Test point (platform/testpoint.h) of the user-login list's append: the
+// list is loaded, the new entry not yet stored.
+inline constexpr char kLoginListAppendPoint[] = "login-list-append";
+
 class CPrintOption {
  public:
   // The code page is the system ANSI code page when it is one of the
@@ -167,6 +171,11 @@ class CPrintOption {
   // The recent-entry lists (working copies).
   CJobAccountingIDList& JobAccountingIds() { return m_jobAccountingIds; }
   CUserLoginList& UserLogins() { return m_userLogins; }
+  // The queue-empty reset of the user-login list and the append of one
+  // login to it, in one store transaction (the list's working copy is
+  // reloaded): true when the list was stored. Reaches the test point
+  // kLoginListAppendPoint between the list's load and its save.
+  bool AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword);
   CUserBoxList& UserBoxes() { return m_userBoxes; }
 
  private:
@@ -192,7 +201,6 @@ class CPrintOption {
                                std::u16string* pCode);
   // The queue-empty reset and the append of one recent-list entry, in one
   // store transaction.
-  void AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword);
   void AppendAccount(CPrinterData* pData, LPCWSTR pszCode);
   void ResetAccountsWhenQueueEmpty(CPrinterData* pData);
   void ClearOneTimeValues(CPrinterData* pData, bool bLogin);
