@@ -501,6 +501,21 @@ constexpr char kLoginChildEnv[] = "ZV_POLICY_LOGIN_CHILD";  // the child's serve
 // own: the child stops with the user-login list loaded, before its save.
 class PrintPolicyRace : public PrintPolicyTest {
  protected:
+  // The users of the stored user-login list, in its order.
+  std::vector<std::u16string> StoredUsers() {
+    std::vector<std::u16string> users;
+    CUserLoginList list;
+    EXPECT_TRUE(pd_->LoadUserLoginList(&list));
+    list.Rewind();
+    for (int i = 0; i < list.GetCount(); ++i) {
+      WCHAR szUser[64] = {};
+      EXPECT_TRUE(list.GetCurrentEntry(szUser, 64, nullptr, 0));
+      users.emplace_back(szUser);
+      list.MoveNext();
+    }
+    return users;
+  }
+
   static pid_t SpawnLogin(const std::string& point, int port, const std::string& cert) {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -565,16 +580,7 @@ TEST_F(PrintPolicyRace, LoginsRecordedByTwoProcessesAtOnceAreBothKept) {
   if (!bWaited) childExit = Exit(child);
   EXPECT_EQ(nVerdict, 4);
   EXPECT_EQ(childExit, 0);
-  CUserLoginList list;
-  ASSERT_TRUE(pd_->LoadUserLoginList(&list));
-  std::vector<std::u16string> users;
-  list.Rewind();
-  for (int i = 0; i < list.GetCount(); ++i) {
-    WCHAR szUser[64] = {};
-    ASSERT_TRUE(list.GetCurrentEntry(szUser, 64, nullptr, 0));
-    users.emplace_back(szUser);
-    list.MoveNext();
-  }
+  std::vector<std::u16string> users = StoredUsers();
   std::sort(users.begin(), users.end());
   EXPECT_EQ(users, (std::vector<std::u16string>{u"alice", u"bob"}));
 }
@@ -592,16 +598,7 @@ TEST_F(PrintPolicyRace, AnEmptyQueueResetsTheListBeforeTheLoginJoins) {
     ASSERT_TRUE(old.AddTail(u"carol", u""));
     ASSERT_TRUE(pd_->SaveUserLoginList(&old));
     EXPECT_EQ(Run(), 4);
-    CUserLoginList list;
-    ASSERT_TRUE(pd_->LoadUserLoginList(&list));
-    std::vector<std::u16string> users;
-    list.Rewind();
-    for (int i = 0; i < list.GetCount(); ++i) {
-      WCHAR szUser[64] = {};
-      ASSERT_TRUE(list.GetCurrentEntry(szUser, 64, nullptr, 0));
-      users.emplace_back(szUser);
-      list.MoveNext();
-    }
+    const std::vector<std::u16string> users = StoredUsers();
     EXPECT_EQ(users, bQueued ? (std::vector<std::u16string>{u"carol", u"alice"})
                              : (std::vector<std::u16string>{u"alice"}));
   }
