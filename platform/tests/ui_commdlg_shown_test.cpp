@@ -159,13 +159,13 @@ TEST_F(UiCommDlgShown, OkRunsTheCallersChecksAndKeepsTheDialogOpenOnARefusal) {
   };
   const Case cases[] = {
       {"a missing file is refused, an existing one taken", false, OFN_FILEMUSTEXIST,
-       {u"none.txt", u"a.txt"}, {}, u"C:\\dlg\\a.txt",
+       {u"none.txt", u"a.txt"}, {IDOK}, u"C:\\dlg\\a.txt",
        {u"none.txt\r\nFile not found.\r\nCheck the file name and try again."}},
       {"No to replacing keeps it open", true, OFN_OVERWRITEPROMPT, {u"a.txt", u"new.txt"}, {IDNO},
        u"C:\\dlg\\new.txt", {u"a.txt already exists.\r\nDo you want to replace it?"}},
       {"Yes replaces", true, OFN_OVERWRITEPROMPT, {u"a.txt"}, {IDYES}, u"C:\\dlg\\a.txt",
        {u"a.txt already exists.\r\nDo you want to replace it?"}},
-      {"a missing folder is refused", true, OFN_PATHMUSTEXIST, {u"nofolder\\x.txt", u"sub\\x.txt"}, {},
+      {"a missing folder is refused", true, OFN_PATHMUSTEXIST, {u"nofolder\\x.txt", u"sub\\x.txt"}, {IDOK},
        u"C:\\dlg\\sub\\x.txt",
        {u"C:\\dlg\\nofolder\\x.txt\r\nPath does not exist.\r\nCheck the path and try again."}},
       {"a folder's name goes into it", false, OFN_FILEMUSTEXIST, {u"sub", u"c.txt"}, {}, u"C:\\dlg\\sub\\c.txt", {}},
@@ -194,6 +194,7 @@ TEST_F(UiCommDlgShown, OkRunsTheCallersChecksAndKeepsTheDialogOpenOnARefusal) {
     std::vector<std::u16string> boxes;
     for (const auto& r : zv::msgbox::Shown()) boxes.push_back(r.text);
     EXPECT_EQ(boxes, c.boxTexts) << c.what;
+    EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u) << c.what;
   }
 }
 
@@ -201,6 +202,7 @@ TEST_F(UiCommDlgShown, FoldersAreEnteredByDoubleClickOrPathAndCancelAnswersFalse
   char16_t file[MAX_PATH] = u"start.txt";
   OPENFILENAMEW o = Ofn(file, OFN_FILEMUSTEXIST);
   o.lpstrTitle = u"Load";
+  zv::msgbox::ScriptAnswers({IDOK});  // the person's answer to the missing folder's box
   const BOOL ok = WithDialog(u"Load", [](HWND dlg) {
     EXPECT_EQ(zv::ui::Text(Item(dlg, kNameEdit)), u"start.txt");
     HWND list = Item(dlg, kEntries);
@@ -309,6 +311,7 @@ TEST_F(UiCommDlgShown, TheFontChooserListsTheInstalledFacesAndKeepsToTheSizeLimi
   cf.nSizeMin = 8;
   cf.nSizeMax = 12;
   cf.rgbColors = RGB(0, 0, 128);
+  zv::msgbox::ScriptAnswers({IDOK});  // the person's answer to the size's box
   const BOOL ok = WithDialog(u"Font", [&](HWND dlg) {
     HWND faceList = Item(dlg, kFaces);
     const std::vector<std::u16string> listed = zv::ui::ListItems(faceList);

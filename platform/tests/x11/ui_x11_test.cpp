@@ -548,7 +548,7 @@ TEST(X11CommonDialog, TheSaveDialogAnswersTheNameAPersonTypes) {
   o.nMaxFile = MAX_PATH;
   o.lpstrFilter = u"Text\0*.txt\0";
   o.lpstrDefExt = u"txt";
-  o.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  o.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   std::u16string folder;
   bool shown = false, typed = false, ended = false;
   zv::ui::InLoop loop;

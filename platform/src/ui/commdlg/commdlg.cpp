@@ -106,8 +106,13 @@ struct FileRequest {
 
 // Completes a chosen path as the dialog does before it ends (the default
 // extension) and makes the flags' checks, each refusal shown in the box
-// Windows shows. False: refused, the dialog stays open.
-bool Accept(const FileRequest& r, std::u16string* chosen) {
+// Windows shows: over the caller's owner for a scripted answer, over our
+// dialog (`shown`) for a person's, waiting for the person. False: refused,
+// the dialog stays open.
+bool Accept(const FileRequest& r, std::u16string* chosen, HWND shown = nullptr) {
+  auto box = [&](const std::u16string& text, const char16_t* caption, UINT type) {
+    return shown ? zv::cdlg::PersonBox(shown, text, caption, type) : MessageBoxW(r.owner, text.c_str(), caption, type);
+  };
   std::u16string path = *chosen;
   // A default extension given with its dot (".bmp") is added once.
   std::u16string ext = r.defExt;
@@ -120,18 +125,17 @@ bool Accept(const FileRequest& r, std::u16string* chosen) {
   const std::u16string caption = r.title.empty() ? (r.save ? u"Save As" : u"Open") : r.title;
   if ((r.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() &&
       (!Exists(folder.size() == 2 ? folder + u"\\" : folder, &isFolder) || !isFolder)) {
-    MessageBoxW(r.owner, (path + u"\r\nPath does not exist.\r\nCheck the path and try again.").c_str(),
-                caption.c_str(), MB_OK | MB_ICONWARNING);
+    box(path + u"\r\nPath does not exist.\r\nCheck the path and try again.", caption.c_str(), MB_OK | MB_ICONWARNING);
     return false;
   }
   if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
-    MessageBoxW(r.owner, (path.substr(name) + u"\r\nFile not found.\r\nCheck the file name and try again.").c_str(),
-                caption.c_str(), MB_OK | MB_ICONWARNING);
+    box(path.substr(name) + u"\r\nFile not found.\r\nCheck the file name and try again.", caption.c_str(),
+        MB_OK | MB_ICONWARNING);
     return false;
   }
   if (r.save && (r.flags & OFN_OVERWRITEPROMPT) && exists) {
-    const int yes = MessageBoxW(r.owner, (path.substr(name) + u" already exists.\r\nDo you want to replace it?").c_str(),
-                                u"Confirm Save As", MB_YESNO | MB_ICONWARNING);
+    const int yes = box(path.substr(name) + u" already exists.\r\nDo you want to replace it?", u"Confirm Save As",
+                        MB_YESNO | MB_ICONWARNING);
     if (yes != IDYES) return false;
   }
   *chosen = path;
@@ -158,7 +162,7 @@ bool RunFileDialog(const FileRequest& r, zv::ui::FileAnswer* chosen) {
     setup.initialDir = r.initialDir;
     setup.filters = r.filters;
     setup.filterIndex = r.filterIndex;
-    setup.accept = [&r](std::u16string* path) { return Accept(r, path); };
+    setup.accept = [&r](HWND dlg, std::u16string* path) { return Accept(r, path, dlg); };
     ok = zv::cdlg::AskFileName(setup, &a);
   }
   if (!ok) {

@@ -36,6 +36,9 @@ std::u16string ItemText(HWND dlg, int id);
 // List box and combo box strings.
 void AddListString(HWND list, const std::u16string& s);
 std::u16string ListString(HWND list, int index);
+// A message box over one of our dialogs: it waits for the person's click
+// (a scripted answer of platform/msgbox.h still comes first).
+int PersonBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
 // The answer of a message handled by a dialog procedure.
 INT_PTR Answer(HWND dlg, LRESULT result);
 
@@ -68,9 +71,9 @@ struct FileSetup {
   // The filter string's pairs: what the type list shows, the patterns.
   std::vector<std::pair<std::u16string, std::u16string>> filters;
   DWORD filterIndex = 1;  // 1-based
-  // Completes and checks a chosen path (the caller's flags); false keeps
-  // the dialog open.
-  std::function<bool(std::u16string* path)> accept;
+  // Completes and checks a chosen path (the caller's flags), its boxes
+  // owned by the dialog; false keeps the dialog open.
+  std::function<bool(HWND dlg, std::u16string* path)> accept;
 };
 bool AskFileName(const FileSetup& setup, zv::ui::FileAnswer* answer);
 
