@@ -23,7 +23,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_listbox.h"
-#include "test_state_dir.h"
+#include "ui_commdlg_test_util.h"
 #include "ui_dialog_test_util.h"
 
 namespace {
@@ -36,30 +36,19 @@ constexpr int kBasic = 0x500, kCustom = 0x540, kRed = 0x561, kGreen = 0x562, kBl
 constexpr int kFaces = 0x470, kStyles = 0x471, kSize = 0x472, kSizes = 0x473;
 constexpr int kFolders = 0x3741, kStatus = 0x3743;
 
-class UiCommDlgShown : public ::testing::Test {
+class UiCommDlgShown : public uicommdlg_test::CommDlgTest {
  protected:
+  // C:\dlg holds b.log too, and sub holds c.txt; the tests start there.
   void SetUp() override {
-    zv::ui::ClearCallLog();
-    zv::ui::ClearCommonDialogScripts();
-    zv::msgbox::Clear();
-    // C:\dlg: a.txt, b.log and the folder sub holding c.txt.
-    stdfs::path host = stdfs::path(zvtest::StateDir()) / "dlg";
-    stdfs::remove_all(host);
-    stdfs::create_directories(host / "sub");
-    std::ofstream(host / "a.txt") << "a";
-    std::ofstream(host / "b.log") << "b";
-    std::ofstream(host / "sub" / "c.txt") << "c";
-    char16_t cwd[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, cwd);
-    cwd_ = cwd;
+    CommDlgTest::SetUp();
+    std::ofstream(host_ / "b.log") << "b";
+    std::ofstream(host_ / "sub" / "c.txt") << "c";
     SetCurrentDirectoryW(u"C:\\dlg");
     zv::ui::PretendPersonAnswers(true);
   }
   void TearDown() override {
     zv::ui::PretendPersonAnswers(false);
-    zv::ui::ClearCommonDialogScripts();
-    zv::msgbox::Clear();
-    SetCurrentDirectoryW(cwd_.c_str());
+    CommDlgTest::TearDown();
   }
 
   // Runs `act` on the dialog of the caption once the call shows it, then
@@ -82,17 +71,9 @@ class UiCommDlgShown : public ::testing::Test {
   }
 
   static OPENFILENAMEW Ofn(char16_t* file, DWORD flags) {
-    OPENFILENAMEW o{};
-    o.lStructSize = sizeof o;
-    o.lpstrFile = file;
-    o.nMaxFile = MAX_PATH;
-    o.Flags = flags | OFN_NOCHANGEDIR;
-    o.lpstrFilter = u"Text\0*.txt\0Logs and text\0*.log;*.TXT\0All\0*.*\0";
-    o.nFilterIndex = 1;
-    return o;
+    return CommDlgTest::Ofn(file, MAX_PATH, flags | OFN_NOCHANGEDIR,
+                            u"Text\0*.txt\0Logs and text\0*.log;*.TXT\0All\0*.*\0");
   }
-
-  std::u16string cwd_;
 };
 
 HWND Item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
@@ -340,35 +321,15 @@ TEST_F(UiCommDlgShown, TheFontChooserListsTheInstalledFacesAndKeepsToTheSizeLimi
   EXPECT_EQ(zv::msgbox::Shown()[0].text, u"Size must be between 8 and 12 points.");
 }
 
-struct BrowseLog {
-  std::vector<std::string> seen;
-};
-
-int Browse(HWND h, UINT msg, LPARAM l, LPARAM data) {
-  auto* log = reinterpret_cast<BrowseLog*>(data);
-  if (msg == BFFM_INITIALIZED) {
-    log->seen.push_back("INITIALIZED");
-    SendMessageW(h, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(u"C:\\dlg"));
-    SendMessageW(h, BFFM_SETOKTEXT, 0, reinterpret_cast<LPARAM>(u"&Use"));
-    SendMessageW(h, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(u"Pick a folder"));
-  }
-  if (msg == BFFM_SELCHANGED) {
-    char16_t path[MAX_PATH];
-    SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(l), path);
-    log->seen.push_back("SELCHANGED " + zv::Utf16ToUtf8(path));
-  }
-  return 0;
-}
-
 TEST_F(UiCommDlgShown, TheFolderBrowserTellsTheCallbackOfEachSelection) {
   SetCurrentDirectoryW(u"C:\\dlg\\sub");
-  BrowseLog log;
+  uicommdlg_test::BrowseLog log;
   char16_t name[MAX_PATH];
   BROWSEINFOW bi{};
   bi.lpszTitle = u"Where?";
   bi.pszDisplayName = name;
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
-  bi.lpfn = Browse;
+  bi.lpfn = uicommdlg_test::Browse;
   bi.lParam = reinterpret_cast<LPARAM>(&log);
   PIDLIST_ABSOLUTE pidl = WithDialog(u"Browse For Folder", [](HWND dlg) {
     EXPECT_EQ(zv::ui::Text(Item(dlg, IDOK)), u"&Use");

@@ -2,13 +2,13 @@
 // colours, and the red, green and blue values of the colour chosen.
 #include <algorithm>
 
+#include "platform/msgbox.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
-#include "platform/winuser_metrics.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
-#include "platform/msgbox.h"
-#include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
 #include "ui/commdlg/plain_dialogs.h"
 
 namespace zv::cdlg {
@@ -145,8 +145,7 @@ bool AskColor(HWND owner, COLORREF initial, COLORREF* custom, COLORREF* chosen) 
     AddItem(&t, u"Static", -1, SS_LEFT, 130, 68 + i * 16, 32, 8, kValues[i].label);
     AddItem(&t, u"Edit", kValues[i].id, ES_NUMBER | WS_BORDER | WS_TABSTOP, 165, 66 + i * 16, 30, 12);
   }
-  AddItem(&t, u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 130, 139, 40, 14, u"OK");
-  AddItem(&t, u"Button", IDCANCEL, WS_TABSTOP, 175, 139, 40, 14, u"Cancel");
+  AddOkCancel(&t, 130, 139, 41);
   ColorState s;
   s.current = initial & 0x00FFFFFFu;
   std::copy(custom, custom + 16, s.custom);

@@ -7,11 +7,11 @@
 #include <deque>
 #include <mutex>
 
-#include "platform/memory.h"
-#include "platform/screen.h"
 #include "platform/com.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
+#include "platform/screen.h"
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/winuser.h"

@@ -2,13 +2,13 @@
 // the file name and the type filter.
 #include <algorithm>
 
+#include "platform/fs.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "platform/fs.h"
-#include "platform/msgbox.h"
 #include "ui/commdlg/plain_dialogs.h"
 
 namespace zv::cdlg {
@@ -171,13 +171,10 @@ bool AskFileName(const FileSetup& setup, zv::ui::FileAnswer* answer) {
   AddItem(&t, u"Edit", kNameEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 7, 213, 12);
   AddItem(&t, u"Static", kFolderLabel, SS_LEFT, 7, 25, 50, 8, u"Look &in:");
   AddItem(&t, u"Edit", kFolderEdit, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 60, 23, 213, 12);
-  AddItem(&t, u"ListBox", kEntries,
-          LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 39, 266, 80);
+  AddList(&t, kEntries, 0, 7, 39, 266, 80);
   AddItem(&t, u"Static", kTypeLabel, SS_LEFT, 7, 126, 50, 8, u"Files of &type:");
   AddItem(&t, u"ComboBox", kTypeList, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 60, 124, 150, 60);
-  AddItem(&t, u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 169, 140, 50, 14,
-          setup.save ? u"&Save" : u"&Open");
-  AddItem(&t, u"Button", IDCANCEL, WS_TABSTOP, 223, 140, 50, 14, u"Cancel");
+  AddOkCancel(&t, 169, 140, 50, setup.save ? u"&Save" : u"&Open");
   FileState s;
   s.setup = &setup;
   s.filterIndex = setup.filterIndex;

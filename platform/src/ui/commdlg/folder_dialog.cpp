@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "platform/com.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "platform/fs.h"
-#include "platform/msgbox.h"
 #include "ui/commdlg/plain_dialogs.h"
 
 namespace zv::cdlg {
@@ -141,10 +141,8 @@ bool AskFolder(const FolderSetup& setup, std::u16string* chosen) {
   AddItem(&t, u"Static", kTitle, SS_LEFT | SS_NOPREFIX, 7, 7, 186, 16, setup.title);
   AddItem(&t, u"Static", kStatus, SS_LEFT | SS_NOPREFIX, 7, 24, 186, 8);
   AddItem(&t, u"Edit", kPath, ES_READONLY | ES_AUTOHSCROLL | WS_BORDER, 7, 35, 186, 12);
-  AddItem(&t, u"ListBox", kFolders, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 7, 51,
-          186, 120);
-  AddItem(&t, u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 89, 179, 50, 14, u"OK");
-  AddItem(&t, u"Button", IDCANCEL, WS_TABSTOP, 143, 179, 50, 14, u"Cancel");
+  AddList(&t, kFolders, 0, 7, 51, 186, 120);
+  AddOkCancel(&t, 89, 179);
   FolderState s;
   s.setup = &setup;
   if (!RunPlainDialog(setup.owner, t, Proc, &s)) return false;

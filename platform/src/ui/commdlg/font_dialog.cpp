@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/memory.h"
+#include "platform/msgbox.h"
+#include "platform/screen.h"
+#include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "platform/memory.h"
-#include "platform/msgbox.h"
-#include "platform/screen.h"
-#include "platform/strings.h"
 #include "ui/commdlg/plain_dialogs.h"
 
 namespace zv::cdlg {
@@ -131,17 +131,13 @@ INT_PTR Proc(HWND dlg, UINT msg, WPARAM w, LPARAM l) {
 bool AskFont(const FontSetup& setup, zv::ui::FontAnswer* answer) {
   zv::ui::DialogTemplate t = PlainTemplate(u"Font", 250, 150);
   AddItem(&t, u"Static", -1, SS_LEFT, 7, 7, 110, 8, u"&Font:");
-  AddItem(&t, u"ListBox", kFaces, LBS_SORT | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP,
-          7, 17, 110, 100);
+  AddList(&t, kFaces, LBS_SORT, 7, 17, 110, 100);
   AddItem(&t, u"Static", -1, SS_LEFT, 123, 7, 70, 8, u"Font st&yle:");
-  AddItem(&t, u"ListBox", kStyles, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 123, 17,
-          70, 100);
+  AddList(&t, kStyles, 0, 123, 17, 70, 100);
   AddItem(&t, u"Static", -1, SS_LEFT, 199, 7, 44, 8, u"&Size:");
   AddItem(&t, u"Edit", kSize, ES_NUMBER | WS_BORDER | WS_TABSTOP, 199, 17, 44, 12);
-  AddItem(&t, u"ListBox", kSizes, LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 199, 31,
-          44, 86);
-  AddItem(&t, u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 139, 127, 50, 14, u"OK");
-  AddItem(&t, u"Button", IDCANCEL, WS_TABSTOP, 193, 127, 50, 14, u"Cancel");
+  AddList(&t, kSizes, 0, 199, 31, 44, 86);
+  AddOkCancel(&t, 139, 127);
   FontState s;
   s.setup = &setup;
   if (!RunPlainDialog(setup.owner, t, Proc, &s)) return false;

@@ -35,6 +35,16 @@ void AddItem(zv::ui::DialogTemplate* t, const char16_t* cls, int id, DWORD style
       zv::dlg::MakeItem(cls, static_cast<uint32_t>(id), style, x, y, cx, cy, text, exStyle));
 }
 
+void AddList(zv::ui::DialogTemplate* t, int id, DWORD style, int x, int y, int cx, int cy) {
+  AddItem(t, u"ListBox", id, style | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP, x, y, cx,
+          cy);
+}
+
+void AddOkCancel(zv::ui::DialogTemplate* t, int x, int y, int cx, const std::u16string& ok) {
+  AddItem(t, u"Button", IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, x, y, cx, 14, ok);
+  AddItem(t, u"Button", IDCANCEL, WS_TABSTOP, x + cx + 4, y, cx, 14, u"Cancel");
+}
+
 bool RunPlainDialog(HWND owner, const zv::ui::DialogTemplate& t, DLGPROC proc, void* state) {
   INT_PTR result = 0;
   return zv::dlg::RunTemplateModal(owner, t, proc, reinterpret_cast<LPARAM>(state), &result) && result == IDOK;

@@ -22,6 +22,11 @@ zv::ui::DialogTemplate PlainTemplate(const std::u16string& title, int cx, int cy
 // Adds a labelled or plain item (a visible child; dialog units).
 void AddItem(zv::ui::DialogTemplate* t, const char16_t* cls, int id, DWORD style, int x, int y, int cx, int cy,
              const std::u16string& text = {}, DWORD exStyle = 0);
+// A list box that tells its parent of selections and double clicks, with
+// a border and a vertical scroll bar.
+void AddList(zv::ui::DialogTemplate* t, int id, DWORD style, int x, int y, int cx, int cy);
+// The default OK button at x, y and Cancel beside it (buttons `cx` wide).
+void AddOkCancel(zv::ui::DialogTemplate* t, int x, int y, int cx = 50, const std::u16string& ok = u"OK");
 // Runs the template modally; false when the dialog could not be made or
 // did not end with IDOK.
 bool RunPlainDialog(HWND owner, const zv::ui::DialogTemplate& t, DLGPROC proc, void* state);
