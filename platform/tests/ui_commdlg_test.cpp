@@ -18,44 +18,13 @@
 #include "platform/ui_calllog.h"
 #include "platform/uxtheme.h"
 #include "platform/winuser.h"
-#include "test_state_dir.h"
+#include "ui_commdlg_test_util.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-class UiCommDlg : public ::testing::Test {
- protected:
-  void SetUp() override {
-    zv::ui::ClearCallLog();
-    zv::ui::ClearCommonDialogScripts();
-    zv::msgbox::Clear();
-    // C:\dlg with a file a.txt and a folder sub.
-    stdfs::path host = stdfs::path(zvtest::StateDir()) / "dlg";
-    stdfs::remove_all(host);
-    stdfs::create_directories(host / "sub");
-    std::ofstream(host / "a.txt") << "a";
-    char16_t cwd[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, cwd);
-    cwd_ = cwd;
-  }
-  void TearDown() override {
-    zv::ui::ClearCommonDialogScripts();
-    zv::msgbox::Clear();
-    SetCurrentDirectoryW(cwd_.c_str());
-  }
-  static OPENFILENAMEW Ofn(char16_t* file, DWORD size, DWORD flags) {
-    OPENFILENAMEW o{};
-    o.lStructSize = sizeof o;
-    o.lpstrFile = file;
-    o.nMaxFile = size;
-    o.Flags = flags;
-    o.lpstrFilter = u"Text\0*.txt\0All\0*.*\0";
-    o.nFilterIndex = 1;
-    return o;
-  }
-  std::u16string cwd_;
-};
+using UiCommDlg = uicommdlg_test::CommDlgTest;
 
 std::vector<std::string> Names(const std::vector<zv::ui::LoggedCall>& calls) {
   std::vector<std::string> out;
@@ -236,32 +205,14 @@ TEST_F(UiCommDlg, ColoursAndFonts) {
   EXPECT_NE(calls[3].args.find("-> cancel"), std::string::npos);
 }
 
-struct BrowseLog {
-  std::vector<std::string> seen;
-};
-
-int CALLBACK_Browse(HWND h, UINT msg, LPARAM l, LPARAM data) {
-  auto* log = reinterpret_cast<BrowseLog*>(data);
-  if (msg == BFFM_INITIALIZED) {
-    log->seen.push_back("INITIALIZED");
-    SendMessageW(h, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(u"C:\\dlg"));
-  }
-  if (msg == BFFM_SELCHANGED) {
-    char16_t path[MAX_PATH];
-    SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(l), path);
-    log->seen.push_back("SELCHANGED " + zv::Utf16ToUtf8(path));
-  }
-  return 0;
-}
-
 TEST_F(UiCommDlg, BrowseForFolderTellsTheCallback) {
-  BrowseLog log;
+  uicommdlg_test::BrowseLog log;
   char16_t name[MAX_PATH];
   BROWSEINFOW bi{};
   bi.lpszTitle = u"Where?";
   bi.pszDisplayName = name;
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  bi.lpfn = CALLBACK_Browse;
+  bi.lpfn = uicommdlg_test::Browse;
   bi.lParam = reinterpret_cast<LPARAM>(&log);
   zv::ui::ScriptFolderDialogs({{true, u"C:\\dlg\\sub"}});
   PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);

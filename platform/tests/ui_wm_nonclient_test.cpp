@@ -3,10 +3,12 @@
 // and frame changes; the look of a caption in a golden.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/wingdi.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_metrics.h"
@@ -270,6 +272,47 @@ TEST_F(WmNonClient, GoldenCaptionsActiveAndInactive) {
     EXPECT_TRUE(r.ok()) << r.message;
     DestroyWindow(h);
   }
+}
+
+// A right-to-left top-level window is laid out from the right, frame and
+// caption too: its window DC is mirrored, the caption's buttons come first
+// from the left and the title ends at the right; hit tests find each part
+// where the mirror of its left-to-right twin's lies.
+TEST_F(WmNonClient, AMirroredTopLevelWindowHasItsCaptionFromTheRight) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  const DWORD ex = WS_EX_CONTEXTHELP | WS_EX_DLGMODALFRAME;
+  HWND ltr = Keep(Make(u"Options", style, nullptr, 100, 100, 180, 70, ex));
+  HWND rtl = Keep(Make(u"Options", style, nullptr, 100, 200, 180, 70, ex | WS_EX_LAYOUTRTL));
+  ASSERT_NE(ltr, nullptr);
+  ASSERT_NE(rtl, nullptr);
+  for (HWND h : {ltr, rtl}) {
+    HDC dc = GetWindowDC(h);
+    EXPECT_EQ(GetLayout(dc), h == rtl ? LAYOUT_RTL : 0u);
+    ReleaseDC(h, dc);
+  }
+  const RECT a = zv::ui::WindowRect(ltr), b = zv::ui::WindowRect(rtl);
+  const int width = a.right - a.left;
+  const int y = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  std::vector<LRESULT> mirroredHits, hits;
+  for (int x = 0; x < width; ++x) {
+    hits.push_back(SendMessageW(ltr, WM_NCHITTEST, 0, MAKELPARAM(a.left + x, a.top + y)));
+    mirroredHits.push_back(SendMessageW(rtl, WM_NCHITTEST, 0, MAKELPARAM(b.right - 1 - x, b.top + y)));
+  }
+  EXPECT_EQ(mirroredHits, hits);
+  EXPECT_NE(std::find(hits.begin(), hits.end(), HTCLOSE), hits.end());
+  EXPECT_NE(std::find(hits.begin(), hits.end(), HTHELP), hits.end());
+  EXPECT_EQ(SendMessageW(rtl, WM_NCHITTEST, 0, MAKELPARAM(b.left + 8, b.top + y)), HTCLOSE);
+
+  SendMessageW(rtl, WM_NCACTIVATE, TRUE, 0);
+  RedrawWindow(rtl, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  SendMessageW(rtl, WM_NCACTIVATE, TRUE, 0);
+  std::vector<uint32_t> px;
+  int w = 0, hgt = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(rtl, false, &px, &w, &hgt));
+  zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
+  zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("nonclient", "help_active_rtl", view);
+  EXPECT_TRUE(r.ok()) << r.message;
 }
 
 }  // namespace

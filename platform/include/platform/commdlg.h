@@ -1,8 +1,12 @@
 // Common dialogs: open and save file names, colours, fonts, and the folder
-// browser. Nothing is shown: each call takes its answer from a script the
-// test sets (zv::ui below, as platform/msgbox.h scripts message boxes) and
-// is recorded in the call log of platform/ui_calllog.h; without a scripted
-// answer the dialog is cancelled, as a user pressing Esc would.
+// browser. Each call takes its answer from a script the test sets (zv::ui
+// below, as platform/msgbox.h scripts message boxes) and is recorded in the
+// call log of platform/ui_calllog.h. Without a scripted answer the dialog is
+// cancelled, as a user pressing Esc would, unless a person answers the
+// windows (the X11 presenter of platform/ui_present.h runs, or a test
+// pretends one does, platform/ui_test.h): then the platform's own plain
+// dialog is shown, modal to the owner's window, and the person's choice is
+// the answer, made with the same checks and callbacks as a scripted one.
 //
 // A file name answer goes through the checks of the flags the caller gave,
 // on platform/fs: OFN_FILEMUSTEXIST, OFN_PATHMUSTEXIST and, for saving,
@@ -295,7 +299,8 @@ static_assert(sizeof(BROWSEINFOW) == 64 && offsetof(BROWSEINFOW, ulFlags) == 32 
 
 // The callback is told BFFM_INITIALIZED (it may send BFFM_SETSELECTION to
 // the window it is given), then, when the script chose a folder,
-// BFFM_SELCHANGED with the folder's item list. Answers an item list to free
+// BFFM_SELCHANGED with the folder's item list; in the dialog a person
+// answers, BFFM_SELCHANGED for each folder the person selects. Answers an item list to free
 // with CoTaskMemFree, or null when cancelled.
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi);
 // The folder of an item list of SHBrowseForFolderW (pszPath holds MAX_PATH).

@@ -20,6 +20,10 @@
 // The presenter's thread hands input in as another thread's input: the
 // windows' threads must run their messages (the pointer's hit tests are
 // sent to them).
+//
+// While it runs a person answers the windows: a common dialog no script
+// answers (platform/commdlg.h) is shown as the platform's own dialog and
+// waits for the person, as do the message boxes that dialog raises.
 #pragma once
 
 #include <cstdint>

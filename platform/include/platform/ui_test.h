@@ -124,6 +124,12 @@ bool ClickMenuItem(HMENU menu, UINT position, HWND owner = nullptr);
 // first call of this header's functions until another port is set).
 std::vector<HWND> ShownTopLevelWindows();
 
+// Makes the headless port say that a person answers the windows, as a
+// presenter's does: a common dialog no script answers is then shown (the
+// platform's own dialog) and waits for the test's clicks and keys instead
+// of being cancelled at once. Off until turned on.
+void PretendPersonAnswers(bool on);
+
 // --- List views (test_driver_listview.cpp) ---------------------------------
 
 // The centre of an item's label (sub-item 0) or of a sub-item's cell, in the

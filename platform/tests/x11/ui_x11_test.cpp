@@ -19,6 +19,7 @@
 
 #include "description.h"
 #include "platform/clock.h"
+#include "platform/commdlg.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "platform/ui_present.h"
@@ -530,6 +531,49 @@ TEST_F(X11Presenter, ALostConnectionEndsThePresenterNotTheProcess) {
   EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) != 0; }));
   xid_ = zv::ui::X11WindowOf(dlg_);
   ExpectScreenMatchesSurface("restarted");
+}
+
+// The platform's own Save dialog, shown because a person answers: xdotool
+// types a name into it and clicks Save, and the call answers that name in
+// the folder the dialog showed.
+TEST(X11CommonDialog, TheSaveDialogAnswersTheNameAPersonTypes) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's ui_x11_tests does)";
+  ASSERT_TRUE(HaveXdotool()) << "xdotool is missing (scripts/setup.sh installs it)";
+  std::string error;
+  ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+  char16_t file[MAX_PATH] = u"";
+  OPENFILENAMEW o{};
+  o.lStructSize = sizeof o;
+  o.lpstrFile = file;
+  o.nMaxFile = MAX_PATH;
+  o.lpstrFilter = u"Text\0*.txt\0";
+  o.lpstrDefExt = u"txt";
+  o.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+  std::u16string folder;
+  bool shown = false, typed = false, ended = false;
+  zv::ui::InLoop loop;
+  loop.Then([&] {
+    HWND dlg = zv::ui::FindByCaption(u"Save As");
+    if (!dlg) return;
+    g_dialog = dlg;
+    shown = WaitFor([&] { return zv::ui::X11WindowOf(dlg) != 0; });
+    HWND name = GetDlgItem(dlg, 0x480);
+    folder = zv::ui::Text(GetDlgItem(dlg, 0x47E));
+    typed = shown && ClickAt(CentreOf(name)) && WaitFor([&] { return zv::ui::Focus() == name; }) &&
+            Xdo({"type", "--delay", "1", "from-x"}) && WaitFor([&] { return zv::ui::Text(name) == u"from-x"; });
+    if (typed && ClickAt(CentreOf(GetDlgItem(dlg, IDOK)))) ended = WaitFor([&] { return !IsWindowVisible(dlg); });
+    EndDialog(dlg, IDCANCEL);  // harmless once Save ended it
+    g_dialog = nullptr;
+  });
+  const BOOL saved = GetSaveFileNameW(&o);
+  zv::ui::StopX11Presenter();
+  EXPECT_TRUE(shown) << "the dialog never became an X window";
+  EXPECT_TRUE(typed) << "the name did not arrive";
+  EXPECT_TRUE(ended) << "Save did not end the dialog";
+  ASSERT_TRUE(saved);
+  ASSERT_FALSE(folder.empty());
+  const std::u16string want = folder + (folder.back() == u'\\' ? u"" : u"\\") + u"from-x.txt";
+  EXPECT_EQ(std::u16string(file), want);
 }
 
 TEST(X11PresenterStart, NoDisplayIsAnErrorNotACrash) {

@@ -9,10 +9,14 @@
 
 #include "platform/com.h"
 #include "platform/fs.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
+#include "platform/screen.h"
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/winuser.h"
+#include "ui/commdlg/plain_dialogs.h"
+#include "ui/wm/present_port.h"
 
 namespace {
 
@@ -27,6 +31,12 @@ struct Scripts {
 Scripts& Sc() {
   static Scripts* s = new Scripts;
   return *s;
+}
+
+template <class T>
+bool Pending(std::deque<T>& q) {
+  std::lock_guard<std::mutex> lock(Sc().mu);
+  return !q.empty();
 }
 
 template <class T>
@@ -90,51 +100,99 @@ struct FileRequest {
   HWND owner;
   DWORD flags;
   std::u16string title, initialFile, initialDir, defExt;
+  std::vector<std::pair<std::u16string, std::u16string>> filters;
+  DWORD filterIndex = 1;
 };
 
-// Runs the script: the first answer that passes the checks, or none.
+// Completes a chosen path as the dialog does before it ends (the default
+// extension) and makes the flags' checks, each refusal shown in the box
+// Windows shows: over the caller's owner for a scripted answer, over our
+// dialog (`shown`) for a person's, waiting for the person. False: refused,
+// the dialog stays open.
+bool Accept(const FileRequest& r, std::u16string* chosen, HWND shown = nullptr) {
+  auto box = [&](const std::u16string& text, const char16_t* caption, UINT type) {
+    return shown ? zv::cdlg::PersonBox(shown, text, caption, type) : MessageBoxW(r.owner, text.c_str(), caption, type);
+  };
+  std::u16string path = *chosen;
+  // A default extension given with its dot (".bmp") is added once.
+  std::u16string ext = r.defExt;
+  while (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
+  if (!ext.empty() && ExtensionOffset(path) == 0) path += u"." + ext;
+  const size_t name = NameOffset(path);
+  const std::u16string folder = name > 0 ? path.substr(0, name - 1) : std::u16string();
+  bool isFolder = false;
+  const bool exists = Exists(path, &isFolder);
+  const std::u16string caption = r.title.empty() ? (r.save ? u"Save As" : u"Open") : r.title;
+  if ((r.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() &&
+      (!Exists(folder.size() == 2 ? folder + u"\\" : folder, &isFolder) || !isFolder)) {
+    box(path + u"\r\nPath does not exist.\r\nCheck the path and try again.", caption.c_str(), MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
+    box(path.substr(name) + u"\r\nFile not found.\r\nCheck the file name and try again.", caption.c_str(),
+        MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (r.save && (r.flags & OFN_OVERWRITEPROMPT) && exists) {
+    const int yes = box(path.substr(name) + u" already exists.\r\nDo you want to replace it?", u"Confirm Save As",
+                        MB_YESNO | MB_ICONWARNING);
+    if (yes != IDYES) return false;
+  }
+  *chosen = path;
+  return true;
+}
+
+// The answer of the script (the first that passes the checks, or none);
+// without one, of the person through our own dialog when a person answers,
+// else none.
 bool RunFileDialog(const FileRequest& r, zv::ui::FileAnswer* chosen) {
   const std::string what = ", title \"" + U8(r.title) + "\", file \"" + U8(r.initialFile) + "\", dir \"" +
                            U8(r.initialDir) + "\"";
   zv::ui::FileAnswer a;
-  while (Take(Sc().files, &a)) {
-    if (!a.ok) break;
-    std::u16string path = a.path;
-    // A default extension given with its dot (".bmp") is added once.
-    std::u16string ext = r.defExt;
-    while (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
-    if (!ext.empty() && ExtensionOffset(path) == 0) path += u"." + ext;
-    const size_t name = NameOffset(path);
-    const std::u16string folder = name > 0 ? path.substr(0, name - 1) : std::u16string();
-    bool isFolder = false;
-    const bool exists = Exists(path, &isFolder);
-    const std::u16string caption = r.title.empty() ? (r.save ? u"Save As" : u"Open") : r.title;
-    if ((r.flags & (OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST)) && !folder.empty() &&
-        (!Exists(folder.size() == 2 ? folder + u"\\" : folder, &isFolder) || !isFolder)) {
-      MessageBoxW(r.owner, (path + u"\r\nPath does not exist.\r\nCheck the path and try again.").c_str(),
-                  caption.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
-    }
-    if ((r.flags & OFN_FILEMUSTEXIST) && !exists) {
-      MessageBoxW(r.owner,
-                  (path.substr(name) + u"\r\nFile not found.\r\nCheck the file name and try again.").c_str(),
-                  caption.c_str(), MB_OK | MB_ICONWARNING);
-      continue;
-    }
-    if (r.save && (r.flags & OFN_OVERWRITEPROMPT) && exists) {
-      const int yes = MessageBoxW(r.owner,
-                                  (path.substr(name) + u" already exists.\r\nDo you want to replace it?").c_str(),
-                                  u"Confirm Save As", MB_YESNO | MB_ICONWARNING);
-      if (yes != IDYES) continue;
-    }
-    a.path = path;
-    *chosen = a;
-    Record(r.name, r.owner, r.flags, what, "\"" + U8(path) + "\"");
-    if (!(r.flags & OFN_NOCHANGEDIR) && !folder.empty()) SetCurrentDirectoryW(folder.c_str());
-    return true;
+  bool ok = false;
+  if (Pending(Sc().files)) {
+    while (!ok && Take(Sc().files, &a) && a.ok) ok = Accept(r, &a.path);
+  } else if (zv::wm::PersonAnswers()) {
+    zv::cdlg::FileSetup setup;
+    setup.save = r.save;
+    setup.owner = r.owner;
+    setup.flags = r.flags;
+    setup.title = r.title;
+    setup.initialFile = r.initialFile;
+    setup.initialDir = r.initialDir;
+    setup.filters = r.filters;
+    setup.filterIndex = r.filterIndex;
+    setup.accept = [&r](HWND dlg, std::u16string* path) { return Accept(r, path, dlg); };
+    ok = zv::cdlg::AskFileName(setup, &a);
   }
-  Record(r.name, r.owner, r.flags, what, "cancel");
-  return false;
+  if (!ok) {
+    Record(r.name, r.owner, r.flags, what, "cancel");
+    return false;
+  }
+  *chosen = a;
+  Record(r.name, r.owner, r.flags, what, "\"" + U8(a.path) + "\"");
+  const size_t name = NameOffset(a.path);
+  const std::u16string folder = name > 0 ? a.path.substr(0, name - 1) : std::u16string();
+  if (!(r.flags & OFN_NOCHANGEDIR) && !folder.empty()) SetCurrentDirectoryW(folder.c_str());
+  return true;
+}
+
+// The filter string's pairs (description, patterns), ending at an empty
+// text or at the bound.
+template <class Ch, class Str>
+std::vector<std::pair<std::u16string, std::u16string>> Filters(const Ch* filter, Str toWide) {
+  std::vector<std::pair<std::u16string, std::u16string>> out;
+  if (!filter) return out;
+  constexpr size_t kBound = 32768;
+  size_t at = 0;
+  std::vector<std::u16string> texts;
+  while (at < kBound && filter[at]) {
+    const size_t n = LenN(filter + at, kBound - at);
+    texts.push_back(toWide(std::basic_string<Ch>(filter + at, n).c_str()));
+    at += n + 1;
+  }
+  for (size_t i = 0; i + 1 < texts.size(); i += 2) out.emplace_back(texts[i], texts[i + 1]);
+  return out;
 }
 
 template <class Ofn, class Str>
@@ -148,8 +206,16 @@ BOOL FileDialog(Ofn* ofn, bool save, const char* name, Str toWide, bool ansi) {
     t_error = CDERR_INITIALIZATION;
     return FALSE;
   }
-  FileRequest r{name, save, ofn->hwndOwner, ofn->Flags, toWide(ofn->lpstrTitle), {}, toWide(ofn->lpstrInitialDir),
-                toWide(ofn->lpstrDefExt)};
+  FileRequest r{name,
+                save,
+                ofn->hwndOwner,
+                ofn->Flags,
+                toWide(ofn->lpstrTitle),
+                {},
+                toWide(ofn->lpstrInitialDir),
+                toWide(ofn->lpstrDefExt),
+                Filters(ofn->lpstrFilter, toWide),
+                ofn->nFilterIndex};
   // The caller's buffer may hold no terminator within its size.
   using Ch = std::remove_pointer_t<decltype(ofn->lpstrFile)>;
   std::basic_string<Ch> initial(ofn->lpstrFile, LenN(ofn->lpstrFile, ofn->nMaxFile));
@@ -246,7 +312,11 @@ BOOL Color(Cc* cc, const char* name) {
   }
   const std::string what = ", initial " + ((cc->Flags & CC_RGBINIT) ? Hex(cc->rgbResult) : std::string("none"));
   zv::ui::ColorAnswer a;
-  if (!Take(Sc().colors, &a) || !a.ok) {
+  if (!Pending(Sc().colors) && zv::wm::PersonAnswers())
+    a.ok = zv::cdlg::AskColor(cc->hwndOwner, (cc->Flags & CC_RGBINIT) ? cc->rgbResult : 0, cc->lpCustColors, &a.color);
+  else if (!Take(Sc().colors, &a))
+    a.ok = false;
+  if (!a.ok) {
     Record(name, cc->hwndOwner, cc->Flags, what, "cancel");
     return FALSE;
   }
@@ -282,7 +352,28 @@ BOOL Font(Cf* cf, const char* name, bool ansi) {
   }
   const std::string what = ", initial \"" + U8(initialFace) + "\"";
   zv::ui::FontAnswer a;
-  if (!Take(Sc().fonts, &a) || !a.ok) {
+  if (!Pending(Sc().fonts) && zv::wm::PersonAnswers()) {
+    zv::cdlg::FontSetup setup;
+    setup.owner = cf->hwndOwner;
+    setup.flags = cf->Flags;
+    setup.face = initialFace;
+    if (cf->Flags & CF_INITTOLOGFONTSTRUCT) {
+      if (lf->lfHeight != 0) {
+        HDC dc = GetDC(nullptr);
+        setup.points = MulDiv(lf->lfHeight < 0 ? -lf->lfHeight : lf->lfHeight, 72, GetDeviceCaps(dc, LOGPIXELSY));
+        ReleaseDC(nullptr, dc);
+      }
+      setup.bold = lf->lfWeight >= 600;
+      setup.italic = lf->lfItalic != 0;
+    }
+    setup.sizeMin = cf->nSizeMin;
+    setup.sizeMax = cf->nSizeMax;
+    a.ok = zv::cdlg::AskFont(setup, &a);
+    a.color = cf->rgbColors;
+  } else if (!Take(Sc().fonts, &a)) {
+    a.ok = false;
+  }
+  if (!a.ok) {
     Record(name, cf->hwndOwner, cf->Flags, what, "cancel");
     return FALSE;
   }
@@ -363,10 +454,40 @@ PIDLIST_ABSOLUTE MakePidl(const std::u16string& path) {
   return reinterpret_cast<PIDLIST_ABSOLUTE>(p);
 }
 
+// The person's choice through our own browser.
+PIDLIST_ABSOLUTE AskFolder(LPBROWSEINFOW lpbi, std::u16string* path) {
+  zv::cdlg::FolderSetup setup;
+  setup.owner = lpbi->hwndOwner;
+  setup.title = W(lpbi->lpszTitle);
+  setup.flags = lpbi->ulFlags;
+  setup.callback = lpbi->lpfn;
+  setup.data = lpbi->lParam;
+  setup.makeList = MakePidl;
+  if (!zv::cdlg::AskFolder(setup, path)) return nullptr;
+  return MakePidl(*path);
+}
+
+void GiveDisplayName(LPBROWSEINFOW lpbi, const std::u16string& path) {
+  if (!lpbi->pszDisplayName) return;
+  std::u16string shown = path.substr(NameOffset(path));
+  if (shown.empty()) shown = path;
+  const size_t n = std::min<size_t>(shown.size(), MAX_PATH - 1);
+  std::memcpy(lpbi->pszDisplayName, shown.data(), n * 2);
+  lpbi->pszDisplayName[n] = 0;
+}
+
 }  // namespace
 
 PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
   if (!lpbi) return nullptr;
+  if (!Pending(Sc().folders) && zv::wm::PersonAnswers()) {
+    std::u16string path;
+    PIDLIST_ABSOLUTE pidl = AskFolder(lpbi, &path);
+    if (pidl) GiveDisplayName(lpbi, path);
+    const std::string what = ", title \"" + U8(W(lpbi->lpszTitle)) + "\"";
+    Record("SHBrowseForFolderW", lpbi->hwndOwner, lpbi->ulFlags, what, pidl ? "\"" + U8(path) + "\"" : "cancel");
+    return pidl;
+  }
   BrowseState st;
   HWND wnd = MakeBrowseWindow(lpbi->hwndOwner, &st);
   if (lpbi->lpfn) lpbi->lpfn(wnd, BFFM_INITIALIZED, 0, lpbi->lParam);
@@ -375,14 +496,7 @@ PIDLIST_ABSOLUTE SHBrowseForFolderW(LPBROWSEINFOW lpbi) {
   PIDLIST_ABSOLUTE pidl = nullptr;
   if (Take(Sc().folders, &a) && a.ok) pidl = MakePidl(a.path);
   if (pidl && lpbi->lpfn) lpbi->lpfn(wnd, BFFM_SELCHANGED, reinterpret_cast<LPARAM>(pidl), lpbi->lParam);
-  if (pidl && lpbi->pszDisplayName) {
-    const size_t name = NameOffset(a.path);
-    std::u16string shown = a.path.substr(name);
-    if (shown.empty()) shown = a.path;
-    const size_t n = std::min<size_t>(shown.size(), MAX_PATH - 1);
-    std::memcpy(lpbi->pszDisplayName, shown.data(), n * 2);
-    lpbi->pszDisplayName[n] = 0;
-  }
+  if (pidl) GiveDisplayName(lpbi, a.path);
   Record("SHBrowseForFolderW", lpbi->hwndOwner, lpbi->ulFlags, what, pidl ? "\"" + U8(a.path) + "\"" : "cancel");
   if (wnd) DestroyWindow(wnd);
   return pidl;

@@ -375,6 +375,40 @@ INT_PTR ModalFromBytes(HINSTANCE inst, const void* bytes, size_t size, HWND pare
 bool DisableModalOwner(HWND owner) { return DisableOwner(owner); }
 INT_PTR RunModalDialog(HWND h, HWND owner, bool ownerDisabled) { return RunModal(h, owner, ownerDisabled); }
 
+bool RunTemplateModal(HWND owner, const zv::ui::DialogTemplate& t, DLGPROC proc, LPARAM param, INT_PTR* result) {
+  HWND root = owner && IsWindow(owner) ? ModalOwner(owner) : nullptr;
+  const bool disabled = DisableOwner(root);
+  HWND h = CreateFromTemplate(nullptr, t, root, proc, param, true, true);
+  if (!h) {
+    if (disabled) {
+      DWORD err = GetLastError();
+      EnableWindow(root, TRUE);
+      SetLastError(err);
+    }
+    return false;
+  }
+  const INT_PTR r = RunModal(h, root, disabled);
+  if (result) *result = r;
+  return true;
+}
+
+zv::ui::DialogItem MakeItem(const char16_t* cls, uint32_t id, uint32_t style, int x, int y, int cx, int cy,
+                            std::u16string text, uint32_t exStyle) {
+  zv::ui::DialogItem it;
+  it.cls.form = zv::ui::NameOrOrdinal::Form::Text;
+  it.cls.text = cls;
+  it.id = id;
+  it.style = WS_CHILD | WS_VISIBLE | style;
+  it.exStyle = exStyle;
+  it.x = static_cast<int16_t>(x);
+  it.y = static_cast<int16_t>(y);
+  it.cx = static_cast<int16_t>(cx);
+  it.cy = static_cast<int16_t>(cy);
+  it.text.form = zv::ui::NameOrOrdinal::Form::Text;
+  it.text.text = std::move(text);
+  return it;
+}
+
 void Forget(HWND h) {
   std::shared_ptr<Dialog> d;
   {

@@ -31,6 +31,14 @@ HWND CreateFromTemplate(HINSTANCE inst, const zv::ui::DialogTemplate& t, HWND pa
 // and destroys the dialog.
 bool DisableModalOwner(HWND owner);
 INT_PTR RunModalDialog(HWND h, HWND owner, bool ownerDisabled);
+// A template made in memory run as a modal dialog of `owner`'s root window
+// (null: none), the dialog procedure Unicode; its EndDialog result in
+// *result. False when the dialog could not be made.
+bool RunTemplateModal(HWND owner, const zv::ui::DialogTemplate& t, DLGPROC proc, LPARAM param, INT_PTR* result);
+// A visible child item of a template made in memory, of a named class, in
+// dialog units.
+zv::ui::DialogItem MakeItem(const char16_t* cls, uint32_t id, uint32_t style, int x, int y, int cx, int cy,
+                            std::u16string text = {}, uint32_t exStyle = 0);
 // Called from DefDlgProc at WM_NCCREATE and WM_NCDESTROY.
 void Adopt(HWND h);
 void Forget(HWND h);

@@ -166,32 +166,17 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   t.font.points = kPoints;
   t.font.weight = 400;
   t.font.face = kFace;
-  auto item = [](const char16_t* cls, uint32_t id, uint32_t style, int x, int y, int cx, int cy,
-                 std::u16string title) {
-    zv::ui::DialogItem it;
-    it.cls.form = zv::ui::NameOrOrdinal::Form::Text;
-    it.cls.text = cls;
-    it.id = id;
-    it.style = WS_CHILD | WS_VISIBLE | style;
-    it.x = static_cast<int16_t>(x);
-    it.y = static_cast<int16_t>(y);
-    it.cx = static_cast<int16_t>(cx);
-    it.cy = static_cast<int16_t>(cy);
-    it.text.form = zv::ui::NameOrOrdinal::Form::Text;
-    it.text.text = std::move(title);
-    return it;
-  };
-  if (icon) t.items.push_back(item(ItemClass(u"Static"), kIconId, 0x3 /* SS_ICON */, 7, 7, 21, 21, u""));
+  if (icon) t.items.push_back(MakeItem(ItemClass(u"Static"), kIconId, 0x3 /* SS_ICON */, 7, 7, 21, 21, u""));
   // SS_NOPREFIX, SS_RIGHT for MB_RIGHT.
   uint32_t textStyle = 0x80u | ((type & MB_RIGHT) ? 0x2u : 0u);
-  t.items.push_back(item(ItemClass(u"Static"), kTextId, textStyle | WS_GROUP, 7 + iconW, 7, textW, textH, text));
+  t.items.push_back(MakeItem(ItemClass(u"Static"), kTextId, textStyle | WS_GROUP, 7 + iconW, 7, textW, textH, text));
   t.items.back().exStyle = (type & MB_RTLREADING) ? WS_EX_RTLREADING : 0;
   const int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
   int x = clientW - 7 - buttonsW;
   for (size_t i = 0; i < buttons.size(); ++i) {
     uint32_t style = WS_TABSTOP | (i == 0 ? WS_GROUP : 0u) |
                      (static_cast<int>(i) == defIndex ? 1u /* BS_DEFPUSHBUTTON */ : 0u);
-    t.items.push_back(item(ItemClass(u"Button"), static_cast<uint32_t>(buttons[i].id), style, x, 7 + top + 10, 50,
+    t.items.push_back(MakeItem(ItemClass(u"Button"), static_cast<uint32_t>(buttons[i].id), style, x, 7 + top + 10, 50,
                            14, buttons[i].text));
     x += 54;
   }
@@ -200,14 +185,7 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   box.answer = *answer;
   box.text = text;
   box.caption = caption;
-  HWND root = owner && IsWindow(owner) ? GetAncestor(owner, GA_ROOT) : nullptr;
-  const bool disabled = DisableModalOwner(root);
-  HWND h = CreateFromTemplate(nullptr, t, root, BoxProc, reinterpret_cast<LPARAM>(&box), true, true);
-  if (!h) {
-    if (disabled) EnableWindow(root, TRUE);
-    return false;
-  }
-  RunModalDialog(h, root, disabled);
+  if (!RunTemplateModal(owner, t, BoxProc, reinterpret_cast<LPARAM>(&box), nullptr)) return false;
   *shownText = box.text;
   *shownCaption = box.caption;
   *answer = box.answer;

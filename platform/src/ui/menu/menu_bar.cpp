@@ -230,7 +230,8 @@ HMENU GetMenu(HWND hWnd) { return MenuOf(hWnd); }
 
 BOOL DrawMenuBar(HWND hWnd) {
   if (!MenuOf(hWnd)) return FALSE;
-  HDC dc = GetWindowDC(hWnd);
+  // Unmirrored: the bar's items lie where its hit tests find them.
+  HDC dc = zv::wm::WindowDcFor(hWnd, false);
   if (!dc) return FALSE;
   PaintBar(hWnd, dc, -2);
   ReleaseDC(hWnd, dc);

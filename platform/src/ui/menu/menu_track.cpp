@@ -218,7 +218,7 @@ void Repaint(Tracker& tr, Level& l) {
   if (l.wnd) {
     InvalidateRect(l.wnd, nullptr, FALSE);
     UpdateWindow(l.wnd);
-  } else if (HDC dc = GetWindowDC(tr.req.owner)) {
+  } else if (HDC dc = zv::wm::WindowDcFor(tr.req.owner, false)) {
     PaintBar(tr.req.owner, dc, l.sel);
     ReleaseDC(tr.req.owner, dc);
   }

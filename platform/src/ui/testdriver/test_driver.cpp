@@ -3,6 +3,7 @@
 #include "platform/ui_test.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -27,6 +28,8 @@ class HeadlessPort : public zv::wm::PresentPort {
     shown_.erase(std::remove(shown_.begin(), shown_.end(), top), shown_.end());
   }
   void SurfaceDamaged(HWND, const RECT&) override {}
+  bool PersonAnswers() const override { return person_.load(); }
+  void SetPersonAnswers(bool on) { person_.store(on); }
   std::vector<HWND> Shown() {
     std::lock_guard<std::mutex> lock(mu_);
     return shown_;
@@ -35,6 +38,7 @@ class HeadlessPort : public zv::wm::PresentPort {
  private:
   std::mutex mu_;
   std::vector<HWND> shown_;
+  std::atomic<bool> person_{false};
 };
 
 HeadlessPort& Port() {
@@ -358,6 +362,11 @@ std::vector<UINT> MessageSpy::TakeNumbers() {
 std::vector<HWND> ShownTopLevelWindows() {
   EnsurePort();
   return Port().Shown();
+}
+
+void PretendPersonAnswers(bool on) {
+  EnsurePort();
+  Port().SetPersonAnswers(on);
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,10 @@ class PresentPort {
   virtual void TopLevelHidden(HWND top) = 0;
   // rect in the surface's coordinates (the window rectangle's origin at 0, 0)
   virtual void SurfaceDamaged(HWND top, const RECT& rect) = 0;
+  // Whether a person sees these windows and answers them (a presenter's
+  // port): a common dialog no script answers waits for them then, instead
+  // of being cancelled at once.
+  virtual bool PersonAnswers() const { return false; }
 
  protected:
   ~PresentPort() = default;
@@ -36,6 +40,8 @@ class PresentPort {
 // window of the process is being shown.
 void SetPresentPort(PresentPort* port);
 PresentPort* CurrentPresentPort();
+// Whether the port in use has a person answering (false with none).
+bool PersonAnswers();
 
 // The pixels of a top-level window's surface (0x00RRGGBB, rows top down).
 bool SurfacePixels(HWND top, std::vector<uint32_t>* pixels, int* width, int* height);

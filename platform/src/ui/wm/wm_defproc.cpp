@@ -84,15 +84,17 @@ LRESULT HitTest(HWND h, LPARAM l) {
     if (zv::menu::Inside(bar, p)) return HTMENU;
   }
   const POINT local{p.x - wr.left, p.y - wr.top};
-  // The caption's whole height (its bar and the line under it) answers.
+  // The caption's whole height (its bar and the line under it) answers; a
+  // mirrored frame's parts lie from the right.
   RECT caption = nl.caption;
   if (caption.bottom > caption.top) ++caption.bottom;
-  if (InRect(caption, local)) {
-    if (InRect(nl.close, local)) return HTCLOSE;
-    if (InRect(nl.help, local)) return HTHELP;
-    if (InRect(nl.maxBox, local)) return HTMAXBUTTON;
-    if (InRect(nl.minBox, local)) return HTMINBUTTON;
-    if (InRect(nl.icon, local)) return HTSYSMENU;
+  const POINT part = nl.mirrored ? POINT{wr.right - wr.left - 1 - local.x, local.y} : local;
+  if (InRect(caption, part)) {
+    if (InRect(nl.close, part)) return HTCLOSE;
+    if (InRect(nl.help, part)) return HTHELP;
+    if (InRect(nl.maxBox, part)) return HTMAXBUTTON;
+    if (InRect(nl.minBox, part)) return HTMINBUTTON;
+    if (InRect(nl.icon, part)) return HTSYSMENU;
     return HTCAPTION;
   }
   if (w->style & WS_VSCROLL) {
@@ -534,10 +536,16 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
       // Windows without frame, caption or edge have nothing of the painter's.
       if (FrameWidth(style, ex) == 0 && EdgeWidth(ex) == 0) painter = nullptr;
-      if (painter || (style & (WS_HSCROLL | WS_VSCROLL))) {
-        HDC dc = GetWindowDC(hWnd);
-        if (dc) {
-          if (painter) painter(hWnd, dc);
+      // The frame in the window DC (mirrored for a right-to-left top-level
+      // window), the scroll bars where their input finds them.
+      if (painter) {
+        if (HDC dc = GetWindowDC(hWnd)) {
+          painter(hWnd, dc);
+          ReleaseDC(hWnd, dc);
+        }
+      }
+      if (style & (WS_HSCROLL | WS_VSCROLL)) {
+        if (HDC dc = WindowDcFor(hWnd, false)) {
           PaintWindowScrollBars(hWnd, dc);
           ReleaseDC(hWnd, dc);
         }

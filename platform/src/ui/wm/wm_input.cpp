@@ -275,6 +275,10 @@ void OnInputTakenLocked(const MSG& m) {
 
 void SetPresentPort(PresentPort* port) { g_port.store(port); }
 PresentPort* CurrentPresentPort() { return g_port.load(); }
+bool PersonAnswers() {
+  PresentPort* port = g_port.load();
+  return port && port->PersonAnswers();
+}
 
 POINT ClipLocked(POINT p) {
   const Input& in = In();

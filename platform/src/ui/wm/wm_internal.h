@@ -163,6 +163,9 @@ Window* LiveLocked(HWND h);
 RECT WindowScreenRectLocked(const Window& w);
 RECT ClientScreenRectLocked(const Window& w);
 bool MirroredLocked(const Window& w);
+// A right-to-left top-level window: its whole window (frame and caption
+// too) is laid out mirrored, and GetWindowDC answers a mirrored DC.
+bool FrameMirroredLocked(const Window& w);
 bool IsChildLocked(HWND parent, HWND h);
 HWND RootLocked(HWND h);
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
@@ -273,7 +276,9 @@ struct NonClientLayout {
   RECT minBox{};
   RECT help{};
   LONG textRight = 0;  // the caption's text ends here
-  // Filled by NonClientLayoutOf.
+  // Filled by NonClientLayoutOf. For a mirrored frame every rectangle is in
+  // the mirrored window coordinates of its window DC (x from the right).
+  bool mirrored = false;
   RECT client{};
   bool active = false;
   bool hasText = false;
@@ -312,7 +317,11 @@ void CaretAfterPaint(HWND h);
 void CaretWindowGone(HWND h);
 
 // Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
-HDC WindowDcFor(HWND h, bool client);
+// A window DC (client false) of a right-to-left top-level window is
+// mirrored when `mirrorFrame`; painters that place what they draw in the
+// window's own unmirrored coordinates (scroll bars, menu bars) ask for it
+// unmirrored.
+HDC WindowDcFor(HWND h, bool client, bool mirrorFrame = false);
 bool ReleaseWindowDc(HDC dc);
 
 // Message spies (the test driver): called on the delivering thread before

@@ -118,6 +118,11 @@ bool NonClientLayoutOf(HWND h, NonClientLayout* out) {
   out->active = w->ncActive;
   RECT wr = WindowScreenRectLocked(*w), c = ClientScreenRectLocked(*w);
   out->client = RECT{c.left - wr.left, c.top - wr.top, c.right - wr.left, c.bottom - wr.top};
+  out->mirrored = FrameMirroredLocked(*w);
+  if (out->mirrored) {
+    const LONG width = wr.right - wr.left;
+    out->client = RECT{width - out->client.right, out->client.top, width - out->client.left, out->client.bottom};
+  }
   out->hasText = !w->text.empty();
   return true;
 }

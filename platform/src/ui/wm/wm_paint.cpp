@@ -182,7 +182,7 @@ UpdateRegion VisibleLocked(const Window& w, bool client) {
   return v;
 }
 
-HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
+HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
   Window* top = LiveLocked(RootLocked(h));
@@ -199,8 +199,9 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit) {
   const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
   d.bitmap = NewDib(width, height, &d.bits);
   if (!d.bitmap || !d.bits) return nullptr;
-  // A right-to-left window's client coordinates count from its right edge.
-  d.turned = client && MirroredLocked(*w);
+  // A right-to-left window's client coordinates count from its right edge;
+  // a top-level one's window coordinates too.
+  d.turned = client ? MirroredLocked(*w) : mirrorFrame && FrameMirroredLocked(*w);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     UpdateRegion clipped;
@@ -370,10 +371,10 @@ bool SurfacePixels(HWND top, std::vector<uint32_t>* pixels, int* width, int* hei
   return true;
 }
 
-HDC WindowDcFor(HWND h, bool client) {
+HDC WindowDcFor(HWND h, bool client, bool mirrorFrame) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
-  return MakeDcLocked(h, client, nullptr);
+  return MakeDcLocked(h, client, nullptr, mirrorFrame);
 }
 
 bool ReleaseWindowDc(HDC dc) {
@@ -552,5 +553,5 @@ BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
 
 HDC GetWindowDC(HWND hWnd) {
   if (!hWnd || hWnd == GetDesktopWindow()) return GetDC(nullptr);
-  return WindowDcFor(hWnd, false);
+  return WindowDcFor(hWnd, false, true);
 }

@@ -65,6 +65,7 @@ class Presenter final : public zv::wm::PresentPort {
   void TopLevelMoved(HWND top, const RECT& r) override { Push(Command{Command::Kind::kMove, top, r}); }
   void TopLevelHidden(HWND top) override { Push(Command{Command::Kind::kHide, top, RECT{}}); }
   void SurfaceDamaged(HWND top, const RECT& r) override { Push(Command{Command::Kind::kDamage, top, r}); }
+  bool PersonAnswers() const override { return true; }
 
   // --- Control: any thread. ------------------------------------------------
   bool Start(const char* display, std::string* error);
