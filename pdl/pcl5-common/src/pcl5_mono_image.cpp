@@ -148,6 +148,17 @@ void CPdlPcl5::MergeMaskSpan(INT nFirst, INT nLast, const BYTE* pSource, BYTE* p
 
 // --- raster frames ---------------------------------------------------------------
 
+// Opens one 1-bit raster image of width pixels and rows rows at (x, y)
+// when its rows can be compressed; the caller adds the rows and ends it.
+static bool StartMonoFrame(CPcl5Writer& w, const RasterRows& out, INT x, INT y, INT width, INT rows) {
+  if (!out.Ready()) return false;
+  w.SetCursorPosition(x, y);
+  w.SetRasterWidth(width);
+  w.SetRasterHeight(rows);
+  w.StartRasterGraphics(1);
+  return true;
+}
+
 // The frame of one 1-bit raster image at (x, y): rows r0 .. r0 + rows - 1
 // of the top-down rows (cbStride bytes each), from column c0, width pixels
 // each, realigned to bit 0 with the pixels past the width clear.
@@ -157,11 +168,7 @@ static void SendMonoFrame(CPdlPcl5& pdl, const BYTE* pRows, size_t cbStride, INT
   CPcl5Writer& w = pdl.Writer();
   const size_t cb = (static_cast<size_t>(width) + 7) / 8;
   RasterRows out(w, pdl.m_pRender, cb, rows, bAdaptive);
-  if (!out.Ready()) return;
-  w.SetCursorPosition(x, y);
-  w.SetRasterWidth(width);
-  w.SetRasterHeight(rows);
-  w.StartRasterGraphics(1);
+  if (!StartMonoFrame(w, out, x, y, width, rows)) return;
   std::vector<BYTE> row(cb + 1);
   const size_t skip = static_cast<size_t>(c0);
   const size_t cbSource = (skip + static_cast<size_t>(width) - 1) / 8 - skip / 8 + 1;
@@ -225,8 +232,13 @@ INT CPdlPcl5::SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE
 
 INT CPdlPcl5::SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData) {
   CTraceScope trace(MonoImageTrace(MonoImageOp::kBlock));
-  if (!pData || nWidth <= 0 || cbRow < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
-  SendMonoFrame(*this, pData, cbRow, x, y, 0, nWidth, 0, nRows, UsesAdaptiveCompression());
+  if (!pData || nWidth <= 0 || nRows <= 0 || cbRow < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
+  // Every row goes out whole, its bytes past the raster width included
+  // (the printer drops them), each leaning on the row before it.
+  RasterRows out(m_writer, m_pRender, cbRow, nRows, UsesAdaptiveCompression());
+  if (!StartMonoFrame(m_writer, out, x, y, nWidth, nRows)) return 0;
+  for (INT r = 0; r < nRows; ++r) out.Add(pData + static_cast<size_t>(r) * cbRow);
+  m_writer.EndRasterGraphics();
   return 0;
 }
 

@@ -15,6 +15,7 @@
 #include "pcl5_draw_rig.h"
 #include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
+#include "pdl/pclxl_decode/raster_decoders.h"
 
 namespace {
 
@@ -62,6 +63,44 @@ struct MonoSource {
 std::string Rows(const pcl5dec::Raster& r) { return std::string(r.rows.begin(), r.rows.end()); }
 
 bool Checker(LONG x, LONG y) { return ((x / 3) + (y / 2)) % 2 == 0; }
+
+// The bytes every PackBits or unencoded row code of the stream's raster
+// transfers stands for (adaptive blocks walked row by row; delta rows and
+// duplicates, which keep the seed's length, left out).
+std::vector<size_t> CodedRowLengths(const std::string& stream) {
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  EXPECT_TRUE(r.ok) << r.error.rule;
+  std::vector<size_t> out;
+  const auto* d = reinterpret_cast<const uint8_t*>(stream.data());
+  auto add = [&](int mode, const uint8_t* p, size_t n) {
+    if (mode == 0) out.push_back(n);
+    if (mode != 2) return;
+    const auto row = pxldec::DecodePackBits(p, n);
+    EXPECT_TRUE(row.has_value());
+    if (row) out.push_back(row->size());
+  };
+  int mode = 0;
+  for (const pcl5dec::Item& it : r.items) {
+    if (it.group == "*b" && it.terminator == 'M') mode = static_cast<int>(it.value);
+    if (it.group == "*r" && it.terminator == 'C') mode = 0;
+    if (!(it.hasData && it.group == "*b" && it.terminator == 'W')) continue;
+    const uint8_t* p = d + it.dataOffset;
+    if (mode != 5) {
+      add(mode, p, it.dataLength);
+      continue;
+    }
+    for (size_t i = 0; i + 3 <= it.dataLength;) {
+      const size_t count = (static_cast<size_t>(p[i + 1]) << 8) | p[i + 2];
+      if (p[i] == 5) {
+        i += 3;
+        continue;
+      }
+      add(p[i], p + i + 3, count);
+      i += 3 + count;
+    }
+  }
+  return out;
+}
 
 class Pcl5cMonoImages : public pcl5draw::DrawFixture {
  public:
@@ -331,6 +370,34 @@ TEST_F(Pcl5cMonoImages, BoundClipSendsThePartUnderTheRectangle) {
   RECT away{300, 300, 310, 310};
   EXPECT_EQ(pdl.StretchBltClipMono(&e, &away), 1);
   EXPECT_EQ(Rasters().size(), 1u);
+}
+
+// The rows of a block (the passes of the mask clip) go out whole, a byte
+// longer than the width needs, under either compressor; the printer keeps
+// the raster width's pixels.
+TEST_F(Pcl5cMonoImages, BlockRowsGoOutWhole) {
+  for (const bool bAdaptive : {false, true}) {
+    SCOPED_TRACE(bAdaptive ? "adaptive" : "by row");
+    CDocJobReset();
+    if (bAdaptive) ModelBit(206, 0);
+    Open();
+    // 12 pixels: 2 bytes of pixels and 1 more; rows unlike each other.
+    constexpr size_t kRow = 3;
+    std::vector<BYTE> data(kRow * 4);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(0x5A ^ (i * 37));
+    Step([&] { pdl.SendImageMonoBlock(100, 100, 12, 4, kRow, data.data()); });
+    const std::vector<size_t> lengths = CodedRowLengths(job.output);
+    ASSERT_FALSE(lengths.empty());
+    for (size_t n : lengths) EXPECT_EQ(n, kRow);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].width, 12);
+    ASSERT_EQ(rasters[0].rowBytes, 2u);
+    for (size_t r = 0; r < 4; ++r) {
+      EXPECT_EQ(rasters[0].rows[r * 2], data[r * kRow]) << r;
+      EXPECT_EQ(rasters[0].rows[r * 2 + 1] & 0xF0, data[r * kRow + 1] & 0xF0) << r;
+    }
+  }
 }
 
 // A row whose byte count does not fit the transfer's 16-bit count field is

@@ -245,8 +245,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // every other pixel keeps the page as it was.
   INT SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
                             const ClipRect* pRects, DWORD nRects, DWORD dwRop);
-  // nRows rows of cbRow bytes as they are (the first nWidth pixels of each)
-  // as one image at (x, y).
+  // nRows rows of cbRow bytes as one image nWidth pixels wide at (x, y):
+  // each row sent as it is, all cbRow bytes (the printer keeps the first
+  // nWidth pixels).
   INT SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData);
   // A one-row image of cbCount bytes, nWidth pixels, at (x, y), compressed
   // by row.
