@@ -225,8 +225,14 @@ INT CPdlPcl5::SendImageMonoScanClip(INT x, INT y, INT nWidth, INT nHeight, const
 }
 
 INT CPdlPcl5::SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData) {
-  if (!pData || nWidth <= 0 || cbCount < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
-  SendMonoFrame(*this, pData, cbCount, x, y, 0, nWidth, 0, 1, false);
+  if (!pData || nWidth <= 0 || cbCount < (static_cast<size_t>(nWidth) + 7) / 8 || cbCount > 0xFFFF) return 0;
+  m_writer.SetCursorPosition(x, y);
+  m_writer.SetRasterWidth(nWidth);
+  m_writer.SetRasterHeight(1);
+  m_writer.StartRasterGraphics(1);
+  // PackBits also where it only ties with the row itself.
+  TransferPackedRow(cbCount, pData, true);
+  m_writer.EndRasterGraphics();
   return 0;
 }
 
@@ -288,17 +294,22 @@ INT CPdlPcl5::SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const
   return 0;
 }
 
-INT CPdlPcl5::SendPackedRow(size_t cbCount, const BYTE* pData) {
-  if (!pData || !cbCount || cbCount > 0xFFFF) return 0;
+void CPdlPcl5::TransferPackedRow(size_t cbCount, const BYTE* pData, bool bPackOnTie) {
   m_packedRow.resize(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(cbCount))) + 1);
   const INT cp = m_pRender ? m_pRender->CompressPackBits(pData, static_cast<INT>(cbCount), m_packedRow.data()) : 0;
-  if (cp > 0 && static_cast<size_t>(cp) < cbCount) {
+  const size_t cbPacked = cp > 0 ? std::min(static_cast<size_t>(cp), m_packedRow.size()) : 0;
+  if (cbPacked > 0 && (cbPacked < cbCount || (bPackOnTie && cbPacked == cbCount))) {
     m_writer.SetCompressionMethod(2);
-    m_writer.TransferRasterData(static_cast<WORD>(cp), m_packedRow.data());
+    m_writer.TransferRasterData(static_cast<WORD>(cbPacked), m_packedRow.data());
   } else {
     m_writer.SetCompressionMethod(0);
     m_writer.TransferRasterData(static_cast<WORD>(cbCount), pData);
   }
+}
+
+INT CPdlPcl5::SendPackedRow(size_t cbCount, const BYTE* pData) {
+  if (!pData || !cbCount || cbCount > 0xFFFF) return 0;
+  TransferPackedRow(cbCount, pData, false);
   return 0;
 }
 

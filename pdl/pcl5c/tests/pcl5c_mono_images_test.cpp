@@ -400,6 +400,38 @@ TEST_F(Pcl5cMonoImages, BlockRowsGoOutWhole) {
   }
 }
 
+// A one-row image (the rows of the scan clip) is PackBits-coded when that is
+// not longer than the row, else sent unencoded; never a delta row.
+TEST_F(Pcl5cMonoImages, OneRowImagesPackOrSendTheRow) {
+  struct Case {
+    const char* name;
+    std::vector<BYTE> row;
+    int mode;
+  };
+  std::vector<BYTE> sparse(64, 0);
+  sparse[10] = 0x01;
+  std::vector<BYTE> noisy(16);
+  for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<BYTE>(i * 17 + 1);
+  const Case cases[] = {
+      {"mostly blank: packed", sparse, 2},
+      {"packed as long as the row", {0xAA, 0xAA, 0xAA, 0x55}, 2},
+      {"packing makes it longer: the row", noisy, 0},
+  };
+  Open();
+  LONG y = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const INT width = static_cast<INT>(c.row.size() * 8);
+    Step([&] { pdl.SendRasterRow(100, y++, width, c.row.size(), c.row.data()); });
+    const auto rasters = Rasters();
+    ASSERT_FALSE(rasters.empty());
+    const pcl5dec::Raster& r = rasters.back();
+    EXPECT_EQ(r.compressions, std::vector<int>{c.mode});
+    EXPECT_EQ(r.height, 1);
+    EXPECT_EQ(std::vector<BYTE>(r.rows.begin(), r.rows.end()), c.row);
+  }
+}
+
 // A row whose byte count does not fit the transfer's 16-bit count field is
 // not sent at all (its count would wrap).
 TEST_F(Pcl5cMonoImages, PackedRowLongerThanATransferIsNotSent) {

@@ -249,12 +249,15 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // each row sent as it is, all cbRow bytes (the printer keeps the first
   // nWidth pixels).
   INT SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData);
-  // A one-row image of cbCount bytes, nWidth pixels, at (x, y), compressed
-  // by row.
+  // A one-row image of cbCount bytes, nWidth pixels, at (x, y): PackBits
+  // when not longer than the row, else unencoded.
   INT SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData);
   // A row of the current raster image: PackBits when strictly shorter,
   // else unencoded.
   INT SendPackedRow(size_t cbCount, const BYTE* pData);
+  // One transfer of a row of at most 65535 bytes: PackBits when shorter
+  // than the row (or as long, with bPackOnTie), else the row unencoded.
+  void TransferPackedRow(size_t cbCount, const BYTE* pData, bool bPackOnTie);
   // The bits of pSource from bit nBitOffset on, realigned to bit 0 of
   // pDest: cbSource bytes read from byte nBitOffset / 8, at most cbDest
   // bytes written.
