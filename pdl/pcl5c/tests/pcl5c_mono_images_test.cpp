@@ -244,6 +244,54 @@ TEST_F(Pcl5cMonoImages, AdaptiveBlocksOnAModelThatTakesThem) {
   EXPECT_EQ(dupHeaders, 1u);
 }
 
+// The blocks of one transfer each, as the stream holds them.
+std::vector<std::string> AdaptiveBlocks(const std::string& stream) {
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  EXPECT_TRUE(r.ok) << r.error.rule;
+  std::vector<std::string> out;
+  for (const pcl5dec::Item& it : r.items)
+    if (it.hasData && it.group == "*b" && it.terminator == 'W') out.push_back(stream.substr(it.dataOffset, it.dataLength));
+  return out;
+}
+
+// An image's first row is coded against a blank row like any other row
+// against the one before it: blank rows at the top are a run of
+// duplicates from the start.
+TEST_F(Pcl5cMonoImages, AdaptiveFirstRowsLeanOnABlankRow) {
+  ModelBit(206, 0);
+  Open();
+  MonoSource s(32, 6, [](LONG x, LONG y) { return y >= 3 && (x + y) % 3 == 0; });
+  Blt(&s.bmp, 0, 0, 32, 6);
+  const auto blocks = AdaptiveBlocks(job.output);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].substr(0, 3), std::string("\x05\x00\x03", 3));
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 32, 6));
+}
+
+// A later block's first row reads the same whether the printer starts the
+// block from the row before it or from a blank row: blank and inked rows
+// at random over many blocks rebuild to the source.
+TEST_F(Pcl5cMonoImages, AdaptiveBlocksStartOnRowsOfTheirOwn) {
+  ModelBit(206, 0);
+  Open();
+  std::vector<bool> blank(240);
+  unsigned v = 12345;
+  for (size_t y = 0; y < blank.size(); ++y) {
+    v = v * 1103515245u + 12345u;
+    blank[y] = (v >> 16) % 2 == 0;
+  }
+  MonoSource s(8000, static_cast<LONG>(blank.size()), [&](LONG x, LONG y) {
+    return !blank[static_cast<size_t>(y)] && ((x * 7 + y * 3) ^ (x >> 2)) % 5 < 2;
+  });
+  Blt(&s.bmp, 0, 0, 8000, static_cast<LONG>(blank.size()));
+  EXPECT_GT(AdaptiveBlocks(job.output).size(), 3u);
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 8000, static_cast<LONG>(blank.size())));
+}
+
 // A black-and-white source goes out as it is, unless the model is a colour
 // model and the setup asks for GDI mode: then the renderer converts it, with
 // the job's brightness (full brightness turns every pixel white).
