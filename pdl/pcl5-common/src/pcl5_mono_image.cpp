@@ -383,20 +383,53 @@ INT CPdlPcl5::SendImageBoundClip(INT sx, INT sy, INT sw, INT sh, INT dx, INT dy,
   pRect->top = static_cast<LONG>(std::max<long long>(pRect->top, y));
   pRect->right = static_cast<LONG>(std::min<long long>(pRect->right, x1));
   pRect->bottom = static_cast<LONG>(std::min<long long>(pRect->bottom, y1));
+  // A rectangle that only touches the destination leaves nothing to send (a
+  // raster width of 0 would be the page's width to the printer).
   if (pRect->right <= pRect->left || pRect->bottom <= pRect->top) return 1;
-  const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
-  StretchBltEvent e{};
-  e.pSource = pBitmap;
-  e.lSrcLeft = sx;
-  e.lSrcTop = sy;
-  e.lSrcWidth = sw;
-  e.lSrcHeight = sh;
-  e.lDstLeft = dx;
-  e.lDstTop = dy;
-  e.lDstWidth = dw;
-  e.lDstHeight = dh;
-  e.dwForeRop = dwRop;
-  SendStretchedMono(&e, pBitmap, POINT{sx, sy}, bDirect, &bound);
+  ImageSource s;
+  if (!m_pRender || !s.Make(pBitmap) || sw < 1 || sh < 1) return 1;
+  const bool bInside = sx >= 0 && sy >= 0 && sw <= s.nWidth - sx && sh <= s.nRows - sy;
+  if (dw < 0 || dh < 0 || s.bTopDown || !bInside || pBitmap->GetStride() == 0) {
+    // The renderer converts neither into a mirrored destination nor from
+    // top-down rows, and would repeat the edge of a bitmap the source
+    // window reaches past: such a transfer takes the unclipped path under
+    // the rectangle.
+    const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
+    StretchBltEvent e{};
+    e.pSource = pBitmap;
+    e.lSrcLeft = sx;
+    e.lSrcTop = sy;
+    e.lSrcWidth = sw;
+    e.lSrcHeight = sh;
+    e.lDstLeft = dx;
+    e.lDstTop = dy;
+    e.lDstWidth = dw;
+    e.lDstHeight = dh;
+    e.dwForeRop = dwRop;
+    SendStretchedMono(&e, pBitmap, POINT{sx, sy}, bDirect, &bound);
+    return 0;
+  }
+  // The part under the rectangle, converted by the renderer at the
+  // destination's scale: bottom-up rows of B bytes, 1 bits white.
+  const INT w = pRect->right - pRect->left, h = pRect->bottom - pRect->top;
+  const size_t B = (static_cast<size_t>(w) + 7) / 8;
+  if (static_cast<unsigned long long>(B) * static_cast<unsigned>(h) > kMaxWorkBytes || B > 0x7FFFFFFF) return 1;
+  std::vector<BYTE> buffer(B * static_cast<size_t>(h), 0xFF);
+  const bool bPlain = s.nBitCount == 1 && Rop3(dwRop) == 0xE2;
+  if (!m_pRender->ConvertBitmap(pBitmap, sx, sy, sw, sh, dx, dy, dw, dh, pRect, buffer.data(), static_cast<INT>(B), 0,
+                                bPlain ? 0 : m_nBrightness, bPlain ? 0 : m_nContrast))
+    return 1;
+  RasterRows out(m_writer, m_pRender, B, h, UsesAdaptiveCompression());
+  if (!StartMonoFrame(m_writer, out, pRect->left, pRect->top, w, h)) return 1;
+  std::vector<BYTE> row(B);
+  for (INT r = h - 1; r >= 0; --r) {
+    const BYTE* src = buffer.data() + static_cast<size_t>(r) * B;
+    for (size_t i = 0; i < B; ++i) row[i] = static_cast<BYTE>(~src[i]);
+    out.Add(row.data());
+  }
+  // Ended twice, as one escape: the second end finds no raster open.
+  m_writer.EndRasterGraphics();
+  m_writer.EndRasterGraphics();
   return 0;
 }
 

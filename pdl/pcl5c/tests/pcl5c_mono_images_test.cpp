@@ -355,7 +355,8 @@ TEST_F(Pcl5cMonoImages, RefusalsAndTheMonochromeRoute) {
 }
 
 // Each clip form opens its own scope under this module's names; a single
-// rectangle that the image crosses takes the bound clip first.
+// rectangle that the image crosses takes the bound clip, which sends the
+// image itself.
 constexpr char kTraceEnv[] = "ZV_PCL5C_MONO_TRACE_CHILD";
 
 TEST(Pcl5cMonoImageTraces, InAChildProcess) {
@@ -370,8 +371,7 @@ TEST_F(Pcl5cMonoImageTracesChild, EachFormUnderItsName) {
   const std::vector<std::vector<std::string>> expected = {
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoNoClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoRectClip()"},
-      {"CPdlPcl5C::BitBltClipMono()", "CPdlPcl5C::SendImageBoundClip()", "CPdlPcl5C::SendImageMono()",
-       "CPdlPcl5C::SendImageMonoRectClip()"},
+      {"CPdlPcl5C::BitBltClipMono()", "CPdlPcl5C::SendImageBoundClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoScanClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoMaskClip()", "CPdlPcl5C::SendImageMonoBlock()",
        "CPdlPcl5C::SendImageMonoBlock()"},
@@ -477,6 +477,86 @@ TEST_F(Pcl5cMonoImages, OneRowImagesPackOrSendTheRow) {
     EXPECT_EQ(r.compressions, std::vector<int>{c.mode});
     EXPECT_EQ(r.height, 1);
     EXPECT_EQ(std::vector<BYTE>(r.rows.begin(), r.rows.end()), c.row);
+  }
+}
+
+// The bound clip converts the part under its rectangle through the
+// renderer, whatever the source, and ends its raster twice (one escape);
+// a mirrored destination and a top-down source, which the renderer's
+// conversion does not take, go the unclipped way under the rectangle.
+TEST_F(Pcl5cMonoImages, BoundClipFormsRebuildToTheSourceInk) {
+  struct Case {
+    const char* name;
+    LONG dw, dh;
+    bool topDown;
+    std::function<bool(LONG, LONG)> at;  // ink of destination pixel (x, y) from the image's corner
+  };
+  const Case cases[] = {
+      {"1:1", 40, 12, false, [](LONG x, LONG y) { return Checker(x, y); }},
+      {"twice the size", 80, 24, false, [](LONG x, LONG y) { return Checker(x / 2, y / 2); }},
+      {"mirrored left to right", -40, 12, false, [](LONG x, LONG y) { return Checker(39 - x, y); }},
+      {"top-down rows", 40, 12, true, [](LONG x, LONG y) { return Checker(x, y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    MonoSource s(40, 12, [&](LONG x, LONG y) { return Checker(x, c.topDown ? 11 - y : y); });
+    if (c.topDown) s.bmp.header.biHeight = -12;
+    const LONG left = c.dw < 0 ? 100 + c.dw : 100;
+    RECT rc{left + 5, 103, left + 25, 109};
+    StretchBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = &s.bmp;
+    e.lSrcWidth = 40;
+    e.lSrcHeight = 12;
+    e.lDstLeft = 100;
+    e.lDstTop = 100;
+    e.lDstWidth = c.dw;
+    e.lDstHeight = c.dh;
+    e.dwForeRop = kSrcCopy;
+    const std::string out = Step([&] { pdl.StretchBltClipMono(&e, &rc); });
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].width, 20);
+    EXPECT_EQ(rasters[0].height, 6);
+    std::string expected;
+    for (LONG y = 3; y < 9; ++y) {
+      std::string row(3, '\0');
+      for (LONG x = 0; x < 20; ++x)
+        if (c.at(x + 5, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      expected += row;
+    }
+    EXPECT_EQ(Rows(rasters[0]), expected);
+    if (c.dw > 0 && !c.topDown) {
+      EXPECT_EQ(Count(out, "end raster graphics"), 2u) << out;
+    }
+  }
+}
+
+// With a brightness set, a 1-bit source under the bound clip is converted
+// with it like any other (black lifted to a dithered grey); copied as ROP3
+// 0xE2 it is converted plain.
+TEST_F(Pcl5cMonoImages, BoundClipConvertsWithTheJobsBrightness) {
+  for (const DWORD rop : {kSrcCopy, 0x00E20746u}) {
+    SCOPED_TRACE(rop);
+    CDocJobReset();
+    Open();
+    pdl.SetBrightnessContrast(100, 0);
+    MonoSource s(16, 4, [](LONG, LONG) { return true; });
+    BitBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = &s.bmp;
+    e.lDstLeft = 100;
+    e.lDstTop = 100;
+    e.lDstWidth = 16;
+    e.lDstHeight = 4;
+    e.dwForeRop = rop;
+    RECT rc{104, 100, 112, 104};
+    Step([&] { pdl.BitBltClipMono(&e, &rc); });
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(Rows(rasters[0]) == std::string(4, '\xFF'), rop != kSrcCopy);
   }
 }
 
