@@ -448,37 +448,169 @@ bool CPdlPcl5::UsesAdaptiveCompression() {
 INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
                                  const ClipRect* pBound) {
   StretchBltEvent& e = *pEvent;
-  INT r = 0;
   ImageSource s;
-  if (pImage && s.Make(pImage)) {
-    const LONG W = e.lDstWidth < 0 ? -e.lDstWidth : e.lDstWidth;
-    const LONG H = e.lDstHeight < 0 ? -e.lDstHeight : e.lDstHeight;
-    const LONG x = e.lDstWidth < 0 ? e.lDstLeft + e.lDstWidth : e.lDstLeft;
-    const LONG y = e.lDstHeight < 0 ? e.lDstTop + e.lDstHeight : e.lDstTop;
-    if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0) {
-      r = SendImageMono(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop, true, pBound);
-    } else if (m_pRender && !s.bTopDown) {
-      // Scaled or mirrored: the renderer converts the window at the
-      // destination size.
-      const unsigned long long stride = pcl5::PaddedRow(W, 1);
-      if (stride * static_cast<unsigned long long>(H) <= kMaxWorkBytes) {
-        std::vector<BYTE> work(static_cast<size_t>(stride) * static_cast<size_t>(H), 0xFF);
-        INT sx = at.x, sy = at.y, sw = e.lSrcWidth, sh = e.lSrcHeight;
-        if (sx < s.nWidth && sy < s.nRows) {
-          sw = std::min(sw, s.nWidth - sx);
-          sh = std::min(sh, s.nRows - sy);
-          m_pRender->ConvertImage(s.pBits, work.data(), sx, sy, 0, 0, sw, sh, e.lDstWidth < 0 ? -W : W,
-                                  e.lDstHeight < 0 ? -H : H, static_cast<INT>(s.cbStride), static_cast<INT>(stride),
-                                  reinterpret_cast<const DWORD*>(s.pColors), s.nBitCount, x, y, s.nRows, H,
-                                  s.dwCompression, 0, m_nBrightness, m_nContrast);
-          // The converted image goes out as the 1-bit image it now is.
-          CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
-          MonoWindow win;
-          WindowFromConverted(work, static_cast<size_t>(stride), W, H, &win);
-          r = SendMonoWindow(*this, win, x, y, e.pClip, e.dwForeRop, pBound);
-        }
-      }
-    }
+  if (!pImage || !s.Make(pImage)) return 0;
+  const LONG W = e.lDstWidth < 0 ? -e.lDstWidth : e.lDstWidth;
+  const LONG H = e.lDstHeight < 0 ? -e.lDstHeight : e.lDstHeight;
+  if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0)
+    return SendImageMono(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, W, H, e.pClip,
+                         e.dwForeRop, true, pBound);
+  // Scaled or mirrored: the renderer's conversion at the destination size.
+  StretchBltEvent image = e;
+  image.pSource = pImage;
+  image.lSrcLeft = at.x;
+  image.lSrcTop = at.y;
+  return StretchBltMonoConverted(&image, pBound);
+}
+
+// --- conversion fall-backs -------------------------------------------------------
+
+bool CPdlPcl5::IsPlainMono(CApiObjBitmap* pBitmap) {
+  ImageSource s;
+  return s.Make(pBitmap) && s.nBitCount == 1 && s.pColors && GetPaletteClass(s.pColors, s.nColors) == 0;
+}
+
+namespace {
+
+// Where a work bitmap came from, and so how it is given back.
+enum class WorkFrom { kRenderer, kTarget, kOwn };
+
+// A 1-bit work bitmap of at least w x h with its bits: the renderer's, else
+// the target when it is a 1-bit bitmap that large, else one of the job's.
+CApiObjBitmap* WorkBitmap(CApiPrintJob* pJob, CApiRender* pRender, CApiObjBitmap* pTarget, LONG w, LONG h,
+                          WorkFrom* pFrom) {
+  if (CApiObjBitmap* p = pRender->GetRenderBitmap(pTarget, w, h)) {
+    *pFrom = WorkFrom::kRenderer;
+    if (p->GetBits()) return p;
+    pRender->ReleaseRenderBitmap(p);
   }
+  ImageSource t;
+  *pFrom = WorkFrom::kTarget;
+  if (pTarget && t.Make(pTarget) && t.nBitCount == 1 && !t.bTopDown && t.nWidth >= w && t.nRows >= h) return pTarget;
+  *pFrom = WorkFrom::kOwn;
+  CApiObjBitmap* pOwn = pJob ? pJob->CreateBitmapObject(0) : nullptr;
+  if (!pOwn) return nullptr;
+  pOwn->ResetFormat(static_cast<LONG>((static_cast<long long>(w) + 31) & ~31LL), h, 1, 1);
+  if (!pOwn->GetBits()) pOwn->CreateDIB(nullptr);
+  if (pOwn->GetBits()) return pOwn;
+  delete pOwn;
+  return nullptr;
+}
+
+// The renderer's 1-bit conversion of the source window (sx, sy, sw x sh)
+// into the work bitmap's top-left w x h (a negative size mirrors), dithered
+// from the page point (x, y); false when nothing could be converted.
+bool ConvertIntoWork(CPdlPcl5& pdl, CApiObjBitmap* pSource, CApiObjBitmap* pWork, INT sx, INT sy, INT sw, INT sh, INT w,
+                     INT h, INT x, INT y, DWORD dwRop) {
+  ImageSource s, t;
+  if (!pdl.m_pRender || !s.Make(pSource) || !t.Make(pWork) || s.bTopDown || t.bTopDown) return false;
+  // Nothing outside the bitmap is read.
+  if (sx < 0 || sy < 0 || sx >= s.nWidth || sy >= s.nRows || sw < 1 || sh < 1) return false;
+  sw = std::min(sw, s.nWidth - sx);
+  sh = std::min(sh, s.nRows - sy);
+  const bool bPlain = s.nBitCount == 1 && Rop3(dwRop) == 0xE2;
+  pdl.m_pRender->ConvertImage(s.pBits, static_cast<BYTE*>(pWork->GetBits()), sx, sy, 0, 0, sw, sh, w, h,
+                              static_cast<INT>(s.cbStride), static_cast<INT>(t.cbStride),
+                              reinterpret_cast<const DWORD*>(s.pColors), s.nBitCount, x, y, s.nRows, t.nRows,
+                              s.dwCompression, 0, bPlain ? 0 : pdl.m_nBrightness, bPlain ? 0 : pdl.m_nContrast);
+  return true;
+}
+
+}  // namespace
+
+INT CPdlPcl5::ConvertStretchSource(StretchBltEvent* pEvent, INT x, INT y) {
+  if (!pEvent || !pEvent->pSource || !pEvent->pSource->GetBits()) return 0;
+  const StretchBltEvent& e = *pEvent;
+  return ConvertIntoWork(*this, e.pSource, e.pTarget, e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstWidth,
+                         e.lDstHeight, x, y, e.dwForeRop);
+}
+
+INT CPdlPcl5::ConvertBitBltSource(BitBltEvent* pEvent, INT x, INT y) {
+  if (!pEvent || !pEvent->pSource || !pEvent->pSource->GetBits()) return 0;
+  const BitBltEvent& e = *pEvent;
+  return ConvertIntoWork(*this, e.pSource, e.pTarget, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight,
+                         e.lDstWidth, e.lDstHeight, x, y, e.dwForeRop);
+}
+
+// The fall-back of both transfers: the source converted into a 1-bit work
+// bitmap that stands in for the record's target, at (0, 0) with the clip
+// and brush set aside, then sent as a 1-bit image at the destination.
+template <typename Event, typename Convert>
+static INT SendThroughWorkBitmap(CPdlPcl5& pdl, Event& e, LONG& dx, LONG& dy, LONG dw, LONG dh, Convert convert,
+                                 const ClipRect* pBound) {
+  if (!pdl.m_pRender || !e.pSource) return 0;
+  const LONG W = dw < 0 ? -dw : dw, H = dh < 0 ? -dh : dh;
+  if (W < 1 || H < 1 || pcl5::PaddedRow(W, 1) * static_cast<unsigned long long>(H) > kMaxWorkBytes) return 0;
+  CApiObjBitmap* pTarget = e.pTarget;
+  WorkFrom from = WorkFrom::kOwn;
+  CApiObjBitmap* pWork = WorkBitmap(pdl.m_pPrintJob, pdl.m_pRender, pTarget, W, H, &from);
+  if (!pWork) return 0;
+  e.pTarget = pWork;
+  const LONG x = dx, y = dy;
+  dx = dy = 0;
+  CApiObjRegion* pClip = e.pClip;
+  CApiObjBrush* pBrush = e.pBrush;
+  e.pClip = nullptr;
+  e.pBrush = nullptr;
+  const bool bConverted = convert(x, y);
+  e.pClip = pClip;
+  e.pBrush = pBrush;
+  // A work bitmap nothing was converted into holds no image of the source.
+  if (bConverted)
+    pdl.SendConvertedMono(pWork, W, H, dw < 0 ? x - W : x, dh < 0 ? y - H : y, e.pClip, e.dwForeRop, pBound);
+  if (from == WorkFrom::kOwn) {
+    delete pWork;
+  } else if (from == WorkFrom::kRenderer) {
+    if (CApiObjBitmap* pBack = pdl.m_pRender->ReleaseRenderBitmap(pWork)) pTarget = pBack;
+  }
+  e.pTarget = pTarget;
+  dx = x;
+  dy = y;
+  return 0;
+}
+
+INT CPdlPcl5::StretchBltMonoConverted(StretchBltEvent* pEvent, const ClipRect* pBound) {
+  if (!pEvent) return 0;
+  StretchBltEvent& e = *pEvent;
+  return SendThroughWorkBitmap(*this, e, e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight,
+                               [&](LONG x, LONG y) { return ConvertStretchSource(pEvent, x, y) != 0; }, pBound);
+}
+
+INT CPdlPcl5::BitBltMonoConverted(BitBltEvent* pEvent) {
+  if (!pEvent || !pEvent->pSource) return 0;
+  // Only the part of the window the bitmap holds is converted and sent.
+  BitBltEvent e = *pEvent;
+  ImageSource s;
+  if (!s.Make(e.pSource) || e.lDstWidth < 1 || e.lDstHeight < 1) return 0;
+  INT sx = e.ptSource.x, sy = e.ptSource.y, w = e.lDstWidth, h = e.lDstHeight, dx = e.lDstLeft, dy = e.lDstTop;
+  if (!Fit(&sx, &w, &dx, s.nWidth) || !Fit(&sy, &h, &dy, s.nRows)) return 0;
+  e.ptSource = POINT{sx, sy};
+  e.lDstLeft = dx;
+  e.lDstTop = dy;
+  e.lDstWidth = w;
+  e.lDstHeight = h;
+  const INT r = SendThroughWorkBitmap(*this, e, e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight,
+                                      [&](LONG x, LONG y) { return ConvertBitBltSource(&e, x, y) != 0; }, nullptr);
+  pEvent->pTarget = e.pTarget;
   return r;
+}
+
+INT CPdlPcl5::SendConvertedMono(CApiObjBitmap* pWork, INT w, INT h, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
+                                const ClipRect* pBound) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
+  ImageSource s;
+  if (!s.Make(pWork) || s.nBitCount != 1 || s.bTopDown || w > s.nWidth || h > s.nRows) return 0;
+  // The work bits are top-down from the image's top row, 1 bits white.
+  MonoWindow win;
+  win.nWidth = w;
+  win.nRows = h;
+  win.cbRow = (static_cast<size_t>(w) + 7) / 8;
+  win.bits.assign(win.cbRow * static_cast<size_t>(h), 0);
+  for (INT r = 0; r < h; ++r) {
+    const BYTE* src = s.Row(r);
+    BYTE* d = win.Row(r);
+    for (size_t i = 0; i < win.cbRow; ++i) d[i] = static_cast<BYTE>(~src[i]);
+    ClearTail(d, w, win.cbRow);
+  }
+  return SendMonoWindow(*this, win, x, y, pClip, dwRop, pBound);
 }

@@ -12,6 +12,7 @@
 
 #include "debug_switch_support.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_brush.h"
 #include "pcl5_draw_rig.h"
 #include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
@@ -557,6 +558,86 @@ TEST_F(Pcl5cMonoImages, BoundClipConvertsWithTheJobsBrightness) {
     const auto rasters = Rasters();
     ASSERT_EQ(rasters.size(), 1u);
     EXPECT_EQ(Rows(rasters[0]) == std::string(4, '\xFF'), rop != kSrcCopy);
+  }
+}
+
+// The conversion fall-backs convert into a work bitmap that stands in for
+// the target (the target itself when it is a 1-bit bitmap large enough),
+// send it at the destination (a mirrored stretch from its left edge) and
+// give the record back as it came; no work bitmap outlives the call. A
+// top-down source, which the renderer does not convert, sends nothing.
+TEST_F(Pcl5cMonoImages, ConversionFallBacksThroughAWorkBitmap) {
+  struct Case {
+    const char* name;
+    bool stretch;
+    LONG w, h, dw;       // source size; destination width (the height is h)
+    bool topDown;
+    size_t rasters;
+  };
+  const Case cases[] = {
+      {"bit block, work bitmap of the job", false, 40, 12, 40, false, 1},
+      {"bit block into the target itself", false, 6, 6, 6, false, 1},
+      {"mirrored stretch", true, 40, 12, -40, false, 1},
+      {"top-down source", false, 40, 12, 40, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    // White-then-black: no plain black-and-white source, so converted.
+    MonoSource s(c.w, c.h, Checker, true);
+    if (c.topDown) s.bmp.header.biHeight = -c.h;
+    CObjBrush brush(nullptr);
+    const int madeBefore = job.nBitmapsMade;
+    if (c.stretch) {
+      StretchBltEvent e{};
+      e.pTarget = &page;
+      e.pSource = &s.bmp;
+      e.pBrush = &brush;
+      e.lSrcWidth = c.w;
+      e.lSrcHeight = c.h;
+      e.lDstLeft = 140;
+      e.lDstTop = 100;
+      e.lDstWidth = c.dw;
+      e.lDstHeight = c.h;
+      e.dwForeRop = kSrcCopy;
+      Step([&] { EXPECT_EQ(pdl.StretchBltMonoConverted(&e), 0); });
+      EXPECT_EQ(e.pTarget, &page);
+      EXPECT_EQ(e.pBrush, &brush);
+      EXPECT_EQ(e.lDstLeft, 140);
+      EXPECT_EQ(e.lDstTop, 100);
+    } else {
+      BitBltEvent e{};
+      e.pTarget = &page;
+      e.pSource = &s.bmp;
+      e.pBrush = &brush;
+      e.lDstLeft = 100;
+      e.lDstTop = 100;
+      e.lDstWidth = c.w;
+      e.lDstHeight = c.h;
+      e.dwForeRop = kSrcCopy;
+      Step([&] { EXPECT_EQ(pdl.BitBltMonoConverted(&e), 0); });
+      EXPECT_EQ(e.pTarget, &page);
+      EXPECT_EQ(e.pBrush, &brush);
+      EXPECT_EQ(e.lDstLeft, 100);
+    }
+    if (c.w < 8) {
+      EXPECT_EQ(job.nBitmapsMade, madeBefore) << "the target serves";
+    }
+    EXPECT_EQ(job.nBitmapsMade, job.nBitmapsFreed);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), c.rasters);
+    if (!c.rasters) continue;
+    EXPECT_EQ(rasters[0].width, c.w);
+    std::string expected;
+    for (LONG y = 0; y < c.h; ++y) {
+      std::string row(static_cast<size_t>((c.w + 7) / 8), '\0');
+      for (LONG x = 0; x < c.w; ++x)
+        if (Checker(c.dw < 0 ? c.w - 1 - x : x, y))
+          row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      expected += row;
+    }
+    EXPECT_EQ(Rows(rasters[0]), expected);
   }
 }
 

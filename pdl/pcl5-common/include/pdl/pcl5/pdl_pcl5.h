@@ -279,6 +279,28 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // renderer at the destination size.
   INT SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
                         const ClipRect* pBound = nullptr);
+  // The conversion fall-backs of the two transfers: the source converted
+  // by the renderer into a 1-bit work bitmap at the destination size (the
+  // renderer's, else the target when it is a 1-bit bitmap that large, else
+  // one of the job's), which stands in for the record's target while the
+  // destination point is (0, 0) and clip and brush are set aside; then sent
+  // as a 1-bit image at the destination under the clip (or under pBound).
+  // A negative stretch size mirrors. A bit-block window is cut to the
+  // bitmap first; a stretch's is limited to it.
+  INT StretchBltMonoConverted(StretchBltEvent* pEvent, const ClipRect* pBound = nullptr);
+  INT BitBltMonoConverted(BitBltEvent* pEvent);
+  // The renderer's conversion of the record's source into its target (the
+  // work bitmap), dithered from the page point (x, y): 1 when converted, 0
+  // (and nothing sent by the fall-backs) for a source without bits, with
+  // top-down rows or a window outside it.
+  INT ConvertStretchSource(StretchBltEvent* pEvent, INT x, INT y);
+  INT ConvertBitBltSource(BitBltEvent* pEvent, INT x, INT y);
+  // The top-left w x h of a converted 1-bit work bitmap (1 bits white) as
+  // a 1-bit image at (x, y) under the clip or the bound rectangle.
+  INT SendConvertedMono(CApiObjBitmap* pWork, INT w, INT h, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
+                        const ClipRect* pBound);
+  // A 1-bit bitmap of palette class 0 with its colour table: sent as it is.
+  static bool IsPlainMono(CApiObjBitmap* pBitmap);
   // Whether the model takes the adaptive compression for 1-bit images.
   virtual bool UsesAdaptiveCompression();
   // The printer setup's GDI-mode bit (+48 bit 0): transfers' sources go out
