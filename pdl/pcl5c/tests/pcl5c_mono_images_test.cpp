@@ -114,6 +114,32 @@ class Pcl5cMonoImages : public pcl5draw::DrawFixture {
                   CApiObjBitmap* mask = nullptr) {
     return CopyBlt(&page, src, x, y, w, h, clip, mask);
   }
+  // Source-copy records onto the page: the source's w x h at (x, y), or its
+  // sw x sh stretched to dw x dh there.
+  BitBltEvent BltRecord(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h) {
+    BitBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = src;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = w;
+    e.lDstHeight = h;
+    e.dwForeRop = kSrcCopy;
+    return e;
+  }
+  StretchBltEvent StretchRecord(CApiObjBitmap* src, LONG sw, LONG sh, LONG x, LONG y, LONG dw, LONG dh) {
+    StretchBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = src;
+    e.lSrcWidth = sw;
+    e.lSrcHeight = sh;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = dw;
+    e.lDstHeight = dh;
+    e.dwForeRop = kSrcCopy;
+    return e;
+  }
 };
 
 TEST_F(Pcl5cMonoImages, ClipFormsRebuildToTheSourceInk) {
@@ -506,16 +532,7 @@ TEST_F(Pcl5cMonoImages, BoundClipFormsRebuildToTheSourceInk) {
     if (c.topDown) s.bmp.header.biHeight = -12;
     const LONG left = c.dw < 0 ? 100 + c.dw : 100;
     RECT rc{left + 5, 103, left + 25, 109};
-    StretchBltEvent e{};
-    e.pTarget = &page;
-    e.pSource = &s.bmp;
-    e.lSrcWidth = 40;
-    e.lSrcHeight = 12;
-    e.lDstLeft = 100;
-    e.lDstTop = 100;
-    e.lDstWidth = c.dw;
-    e.lDstHeight = c.dh;
-    e.dwForeRop = kSrcCopy;
+    StretchBltEvent e = StretchRecord(&s.bmp, 40, 12, 100, 100, c.dw, c.dh);
     const std::string out = Step([&] { pdl.StretchBltClipMono(&e, &rc); });
     const auto rasters = Rasters();
     ASSERT_EQ(rasters.size(), 1u);
@@ -545,13 +562,7 @@ TEST_F(Pcl5cMonoImages, BoundClipConvertsWithTheJobsBrightness) {
     Open();
     pdl.SetBrightnessContrast(100, 0);
     MonoSource s(16, 4, [](LONG, LONG) { return true; });
-    BitBltEvent e{};
-    e.pTarget = &page;
-    e.pSource = &s.bmp;
-    e.lDstLeft = 100;
-    e.lDstTop = 100;
-    e.lDstWidth = 16;
-    e.lDstHeight = 4;
+    BitBltEvent e = BltRecord(&s.bmp, 100, 100, 16, 4);
     e.dwForeRop = rop;
     RECT rc{104, 100, 112, 104};
     Step([&] { pdl.BitBltClipMono(&e, &rc); });
@@ -590,32 +601,16 @@ TEST_F(Pcl5cMonoImages, ConversionFallBacksThroughAWorkBitmap) {
     CObjBrush brush(nullptr);
     const int madeBefore = job.nBitmapsMade;
     if (c.stretch) {
-      StretchBltEvent e{};
-      e.pTarget = &page;
-      e.pSource = &s.bmp;
+      StretchBltEvent e = StretchRecord(&s.bmp, c.w, c.h, 140, 100, c.dw, c.h);
       e.pBrush = &brush;
-      e.lSrcWidth = c.w;
-      e.lSrcHeight = c.h;
-      e.lDstLeft = 140;
-      e.lDstTop = 100;
-      e.lDstWidth = c.dw;
-      e.lDstHeight = c.h;
-      e.dwForeRop = kSrcCopy;
       Step([&] { EXPECT_EQ(pdl.StretchBltMonoConverted(&e), 0); });
       EXPECT_EQ(e.pTarget, &page);
       EXPECT_EQ(e.pBrush, &brush);
       EXPECT_EQ(e.lDstLeft, 140);
       EXPECT_EQ(e.lDstTop, 100);
     } else {
-      BitBltEvent e{};
-      e.pTarget = &page;
-      e.pSource = &s.bmp;
+      BitBltEvent e = BltRecord(&s.bmp, 100, 100, c.w, c.h);
       e.pBrush = &brush;
-      e.lDstLeft = 100;
-      e.lDstTop = 100;
-      e.lDstWidth = c.w;
-      e.lDstHeight = c.h;
-      e.dwForeRop = kSrcCopy;
       Step([&] { EXPECT_EQ(pdl.BitBltMonoConverted(&e), 0); });
       EXPECT_EQ(e.pTarget, &page);
       EXPECT_EQ(e.pBrush, &brush);

@@ -303,22 +303,14 @@ TEST_F(Pcl5eDraw, AnImageAfterTheBoundClipKeepsItsPlace) {
   CObjRegion clip;
   const RECT box{100, 100, 108, 106};
   clip.SetRects(&box, 0, nullptr);
-  BitBltEvent e{};
-  e.pTarget = &page;
-  e.pSource = &src.bmp;
+  BitBltEvent e = Bb(&src.bmp, nullptr, kSrcCopy, 16, 12);
   e.pClip = &clip;
-  e.lDstLeft = 100;
-  e.lDstTop = 100;
-  e.lDstWidth = 16;
-  e.lDstHeight = 12;
-  e.dwForeRop = kSrcCopy;
-  CApiPDL* api = &pdl;
-  Step([&] { api->EmitBitBlt(1, &e); });
+  Blt(e);
   // Six rows sent: the printer's cursor is at 106. The next image at 112.
   e.pClip = nullptr;
   e.lDstTop = 112;
   e.lDstHeight = 4;
-  Step([&] { api->EmitBitBlt(1, &e); });
+  Blt(e);
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_FALSE(Inked(pages[0], 101, 107)) << "between the two images";
