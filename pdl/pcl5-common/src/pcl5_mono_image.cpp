@@ -148,6 +148,17 @@ void CPdlPcl5::MergeMaskSpan(INT nFirst, INT nLast, const BYTE* pSource, BYTE* p
 
 // --- raster frames ---------------------------------------------------------------
 
+// Opens one 1-bit raster image of width pixels and rows rows at (x, y)
+// when its rows can be compressed; the caller adds the rows and ends it.
+static bool StartMonoFrame(CPcl5Writer& w, const RasterRows& out, INT x, INT y, INT width, INT rows) {
+  if (!out.Ready()) return false;
+  w.SetCursorPosition(x, y);
+  w.SetRasterWidth(width);
+  w.SetRasterHeight(rows);
+  w.StartRasterGraphics(1);
+  return true;
+}
+
 // The frame of one 1-bit raster image at (x, y): rows r0 .. r0 + rows - 1
 // of the top-down rows (cbStride bytes each), from column c0, width pixels
 // each, realigned to bit 0 with the pixels past the width clear.
@@ -157,11 +168,7 @@ static void SendMonoFrame(CPdlPcl5& pdl, const BYTE* pRows, size_t cbStride, INT
   CPcl5Writer& w = pdl.Writer();
   const size_t cb = (static_cast<size_t>(width) + 7) / 8;
   RasterRows out(w, pdl.m_pRender, cb, rows, bAdaptive);
-  if (!out.Ready()) return;
-  w.SetCursorPosition(x, y);
-  w.SetRasterWidth(width);
-  w.SetRasterHeight(rows);
-  w.StartRasterGraphics(1);
+  if (!StartMonoFrame(w, out, x, y, width, rows)) return;
   std::vector<BYTE> row(cb + 1);
   const size_t skip = static_cast<size_t>(c0);
   const size_t cbSource = (skip + static_cast<size_t>(width) - 1) / 8 - skip / 8 + 1;
@@ -218,15 +225,26 @@ INT CPdlPcl5::SendImageMonoScanClip(INT x, INT y, INT nWidth, INT nHeight, const
 }
 
 INT CPdlPcl5::SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData) {
-  if (!pData || nWidth <= 0 || cbCount < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
-  SendMonoFrame(*this, pData, cbCount, x, y, 0, nWidth, 0, 1, false);
+  if (!pData || nWidth <= 0 || cbCount < (static_cast<size_t>(nWidth) + 7) / 8 || cbCount > 0xFFFF) return 0;
+  m_writer.SetCursorPosition(x, y);
+  m_writer.SetRasterWidth(nWidth);
+  m_writer.SetRasterHeight(1);
+  m_writer.StartRasterGraphics(1);
+  // PackBits also where it only ties with the row itself.
+  TransferPackedRow(cbCount, pData, true);
+  m_writer.EndRasterGraphics();
   return 0;
 }
 
 INT CPdlPcl5::SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData) {
   CTraceScope trace(MonoImageTrace(MonoImageOp::kBlock));
-  if (!pData || nWidth <= 0 || cbRow < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
-  SendMonoFrame(*this, pData, cbRow, x, y, 0, nWidth, 0, nRows, UsesAdaptiveCompression());
+  if (!pData || nWidth <= 0 || nRows <= 0 || cbRow < (static_cast<size_t>(nWidth) + 7) / 8) return 0;
+  // Every row goes out whole, its bytes past the raster width included
+  // (the printer drops them), each leaning on the row before it.
+  RasterRows out(m_writer, m_pRender, cbRow, nRows, UsesAdaptiveCompression());
+  if (!StartMonoFrame(m_writer, out, x, y, nWidth, nRows)) return 0;
+  for (INT r = 0; r < nRows; ++r) out.Add(pData + static_cast<size_t>(r) * cbRow);
+  m_writer.EndRasterGraphics();
   return 0;
 }
 
@@ -276,17 +294,22 @@ INT CPdlPcl5::SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const
   return 0;
 }
 
-INT CPdlPcl5::SendPackedRow(size_t cbCount, const BYTE* pData) {
-  if (!pData || !cbCount || cbCount > 0xFFFF) return 0;
+void CPdlPcl5::TransferPackedRow(size_t cbCount, const BYTE* pData, bool bPackOnTie) {
   m_packedRow.resize(static_cast<size_t>(rndr::PackBitsWorstCase(static_cast<long long>(cbCount))) + 1);
   const INT cp = m_pRender ? m_pRender->CompressPackBits(pData, static_cast<INT>(cbCount), m_packedRow.data()) : 0;
-  if (cp > 0 && static_cast<size_t>(cp) < cbCount) {
+  const size_t cbPacked = cp > 0 ? std::min(static_cast<size_t>(cp), m_packedRow.size()) : 0;
+  if (cbPacked > 0 && (cbPacked < cbCount || (bPackOnTie && cbPacked == cbCount))) {
     m_writer.SetCompressionMethod(2);
-    m_writer.TransferRasterData(static_cast<WORD>(cp), m_packedRow.data());
+    m_writer.TransferRasterData(static_cast<WORD>(cbPacked), m_packedRow.data());
   } else {
     m_writer.SetCompressionMethod(0);
     m_writer.TransferRasterData(static_cast<WORD>(cbCount), pData);
   }
+}
+
+INT CPdlPcl5::SendPackedRow(size_t cbCount, const BYTE* pData) {
+  if (!pData || !cbCount || cbCount > 0xFFFF) return 0;
+  TransferPackedRow(cbCount, pData, false);
   return 0;
 }
 
@@ -360,20 +383,53 @@ INT CPdlPcl5::SendImageBoundClip(INT sx, INT sy, INT sw, INT sh, INT dx, INT dy,
   pRect->top = static_cast<LONG>(std::max<long long>(pRect->top, y));
   pRect->right = static_cast<LONG>(std::min<long long>(pRect->right, x1));
   pRect->bottom = static_cast<LONG>(std::min<long long>(pRect->bottom, y1));
+  // A rectangle that only touches the destination leaves nothing to send (a
+  // raster width of 0 would be the page's width to the printer).
   if (pRect->right <= pRect->left || pRect->bottom <= pRect->top) return 1;
-  const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
-  StretchBltEvent e{};
-  e.pSource = pBitmap;
-  e.lSrcLeft = sx;
-  e.lSrcTop = sy;
-  e.lSrcWidth = sw;
-  e.lSrcHeight = sh;
-  e.lDstLeft = dx;
-  e.lDstTop = dy;
-  e.lDstWidth = dw;
-  e.lDstHeight = dh;
-  e.dwForeRop = dwRop;
-  SendStretchedMono(&e, pBitmap, POINT{sx, sy}, bDirect, &bound);
+  ImageSource s;
+  if (!m_pRender || !s.Make(pBitmap) || sw < 1 || sh < 1) return 1;
+  const bool bInside = sx >= 0 && sy >= 0 && sw <= s.nWidth - sx && sh <= s.nRows - sy;
+  if (dw < 0 || dh < 0 || s.bTopDown || !bInside || pBitmap->GetStride() == 0) {
+    // The renderer converts neither into a mirrored destination nor from
+    // top-down rows, and would repeat the edge of a bitmap the source
+    // window reaches past: such a transfer takes the unclipped path under
+    // the rectangle.
+    const ClipRect bound{pRect->left, pRect->top, pRect->right, pRect->bottom};
+    StretchBltEvent e{};
+    e.pSource = pBitmap;
+    e.lSrcLeft = sx;
+    e.lSrcTop = sy;
+    e.lSrcWidth = sw;
+    e.lSrcHeight = sh;
+    e.lDstLeft = dx;
+    e.lDstTop = dy;
+    e.lDstWidth = dw;
+    e.lDstHeight = dh;
+    e.dwForeRop = dwRop;
+    SendStretchedMono(&e, pBitmap, POINT{sx, sy}, bDirect, &bound);
+    return 0;
+  }
+  // The part under the rectangle, converted by the renderer at the
+  // destination's scale: bottom-up rows of B bytes, 1 bits white.
+  const INT w = pRect->right - pRect->left, h = pRect->bottom - pRect->top;
+  const size_t B = (static_cast<size_t>(w) + 7) / 8;
+  if (static_cast<unsigned long long>(B) * static_cast<unsigned>(h) > kMaxWorkBytes || B > 0x7FFFFFFF) return 1;
+  std::vector<BYTE> buffer(B * static_cast<size_t>(h), 0xFF);
+  const bool bPlain = s.nBitCount == 1 && Rop3(dwRop) == 0xE2;
+  if (!m_pRender->ConvertBitmap(pBitmap, sx, sy, sw, sh, dx, dy, dw, dh, pRect, buffer.data(), static_cast<INT>(B), 0,
+                                bPlain ? 0 : m_nBrightness, bPlain ? 0 : m_nContrast))
+    return 1;
+  RasterRows out(m_writer, m_pRender, B, h, UsesAdaptiveCompression());
+  if (!StartMonoFrame(m_writer, out, pRect->left, pRect->top, w, h)) return 1;
+  std::vector<BYTE> row(B);
+  for (INT r = h - 1; r >= 0; --r) {
+    const BYTE* src = buffer.data() + static_cast<size_t>(r) * B;
+    for (size_t i = 0; i < B; ++i) row[i] = static_cast<BYTE>(~src[i]);
+    out.Add(row.data());
+  }
+  // Ended twice, as one escape: the second end finds no raster open.
+  m_writer.EndRasterGraphics();
+  m_writer.EndRasterGraphics();
   return 0;
 }
 
@@ -392,37 +448,169 @@ bool CPdlPcl5::UsesAdaptiveCompression() {
 INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
                                  const ClipRect* pBound) {
   StretchBltEvent& e = *pEvent;
-  INT r = 0;
   ImageSource s;
-  if (pImage && s.Make(pImage)) {
-    const LONG W = e.lDstWidth < 0 ? -e.lDstWidth : e.lDstWidth;
-    const LONG H = e.lDstHeight < 0 ? -e.lDstHeight : e.lDstHeight;
-    const LONG x = e.lDstWidth < 0 ? e.lDstLeft + e.lDstWidth : e.lDstLeft;
-    const LONG y = e.lDstHeight < 0 ? e.lDstTop + e.lDstHeight : e.lDstTop;
-    if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0) {
-      r = SendImageMono(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, x, y, W, H, e.pClip, e.dwForeRop, true, pBound);
-    } else if (m_pRender && !s.bTopDown) {
-      // Scaled or mirrored: the renderer converts the window at the
-      // destination size.
-      const unsigned long long stride = pcl5::PaddedRow(W, 1);
-      if (stride * static_cast<unsigned long long>(H) <= kMaxWorkBytes) {
-        std::vector<BYTE> work(static_cast<size_t>(stride) * static_cast<size_t>(H), 0xFF);
-        INT sx = at.x, sy = at.y, sw = e.lSrcWidth, sh = e.lSrcHeight;
-        if (sx < s.nWidth && sy < s.nRows) {
-          sw = std::min(sw, s.nWidth - sx);
-          sh = std::min(sh, s.nRows - sy);
-          m_pRender->ConvertImage(s.pBits, work.data(), sx, sy, 0, 0, sw, sh, e.lDstWidth < 0 ? -W : W,
-                                  e.lDstHeight < 0 ? -H : H, static_cast<INT>(s.cbStride), static_cast<INT>(stride),
-                                  reinterpret_cast<const DWORD*>(s.pColors), s.nBitCount, x, y, s.nRows, H,
-                                  s.dwCompression, 0, m_nBrightness, m_nContrast);
-          // The converted image goes out as the 1-bit image it now is.
-          CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
-          MonoWindow win;
-          WindowFromConverted(work, static_cast<size_t>(stride), W, H, &win);
-          r = SendMonoWindow(*this, win, x, y, e.pClip, e.dwForeRop, pBound);
-        }
-      }
-    }
+  if (!pImage || !s.Make(pImage)) return 0;
+  const LONG W = e.lDstWidth < 0 ? -e.lDstWidth : e.lDstWidth;
+  const LONG H = e.lDstHeight < 0 ? -e.lDstHeight : e.lDstHeight;
+  if (bDirect && W == e.lSrcWidth && H == e.lSrcHeight && e.lDstWidth > 0 && e.lDstHeight > 0)
+    return SendImageMono(pImage, at.x, at.y, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, W, H, e.pClip,
+                         e.dwForeRop, true, pBound);
+  // Scaled or mirrored: the renderer's conversion at the destination size.
+  StretchBltEvent image = e;
+  image.pSource = pImage;
+  image.lSrcLeft = at.x;
+  image.lSrcTop = at.y;
+  return StretchBltMonoConverted(&image, pBound);
+}
+
+// --- conversion fall-backs -------------------------------------------------------
+
+bool CPdlPcl5::IsPlainMono(CApiObjBitmap* pBitmap) {
+  ImageSource s;
+  return s.Make(pBitmap) && s.nBitCount == 1 && s.pColors && GetPaletteClass(s.pColors, s.nColors) == 0;
+}
+
+namespace {
+
+// Where a work bitmap came from, and so how it is given back.
+enum class WorkFrom { kRenderer, kTarget, kOwn };
+
+// A 1-bit work bitmap of at least w x h with its bits: the renderer's, else
+// the target when it is a 1-bit bitmap that large, else one of the job's.
+CApiObjBitmap* WorkBitmap(CApiPrintJob* pJob, CApiRender* pRender, CApiObjBitmap* pTarget, LONG w, LONG h,
+                          WorkFrom* pFrom) {
+  if (CApiObjBitmap* p = pRender->GetRenderBitmap(pTarget, w, h)) {
+    *pFrom = WorkFrom::kRenderer;
+    if (p->GetBits()) return p;
+    pRender->ReleaseRenderBitmap(p);
   }
+  ImageSource t;
+  *pFrom = WorkFrom::kTarget;
+  if (pTarget && t.Make(pTarget) && t.nBitCount == 1 && !t.bTopDown && t.nWidth >= w && t.nRows >= h) return pTarget;
+  *pFrom = WorkFrom::kOwn;
+  CApiObjBitmap* pOwn = pJob ? pJob->CreateBitmapObject(0) : nullptr;
+  if (!pOwn) return nullptr;
+  pOwn->ResetFormat(static_cast<LONG>((static_cast<long long>(w) + 31) & ~31LL), h, 1, 1);
+  if (!pOwn->GetBits()) pOwn->CreateDIB(nullptr);
+  if (pOwn->GetBits()) return pOwn;
+  delete pOwn;
+  return nullptr;
+}
+
+// The renderer's 1-bit conversion of the source window (sx, sy, sw x sh)
+// into the work bitmap's top-left w x h (a negative size mirrors), dithered
+// from the page point (x, y); false when nothing could be converted.
+bool ConvertIntoWork(CPdlPcl5& pdl, CApiObjBitmap* pSource, CApiObjBitmap* pWork, INT sx, INT sy, INT sw, INT sh, INT w,
+                     INT h, INT x, INT y, DWORD dwRop) {
+  ImageSource s, t;
+  if (!pdl.m_pRender || !s.Make(pSource) || !t.Make(pWork) || s.bTopDown || t.bTopDown) return false;
+  // Nothing outside the bitmap is read.
+  if (sx < 0 || sy < 0 || sx >= s.nWidth || sy >= s.nRows || sw < 1 || sh < 1) return false;
+  sw = std::min(sw, s.nWidth - sx);
+  sh = std::min(sh, s.nRows - sy);
+  const bool bPlain = s.nBitCount == 1 && Rop3(dwRop) == 0xE2;
+  pdl.m_pRender->ConvertImage(s.pBits, static_cast<BYTE*>(pWork->GetBits()), sx, sy, 0, 0, sw, sh, w, h,
+                              static_cast<INT>(s.cbStride), static_cast<INT>(t.cbStride),
+                              reinterpret_cast<const DWORD*>(s.pColors), s.nBitCount, x, y, s.nRows, t.nRows,
+                              s.dwCompression, 0, bPlain ? 0 : pdl.m_nBrightness, bPlain ? 0 : pdl.m_nContrast);
+  return true;
+}
+
+}  // namespace
+
+INT CPdlPcl5::ConvertStretchSource(StretchBltEvent* pEvent, INT x, INT y) {
+  if (!pEvent || !pEvent->pSource || !pEvent->pSource->GetBits()) return 0;
+  const StretchBltEvent& e = *pEvent;
+  return ConvertIntoWork(*this, e.pSource, e.pTarget, e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstWidth,
+                         e.lDstHeight, x, y, e.dwForeRop);
+}
+
+INT CPdlPcl5::ConvertBitBltSource(BitBltEvent* pEvent, INT x, INT y) {
+  if (!pEvent || !pEvent->pSource || !pEvent->pSource->GetBits()) return 0;
+  const BitBltEvent& e = *pEvent;
+  return ConvertIntoWork(*this, e.pSource, e.pTarget, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight,
+                         e.lDstWidth, e.lDstHeight, x, y, e.dwForeRop);
+}
+
+// The fall-back of both transfers: the source converted into a 1-bit work
+// bitmap that stands in for the record's target, at (0, 0) with the clip
+// and brush set aside, then sent as a 1-bit image at the destination.
+template <typename Event, typename Convert>
+static INT SendThroughWorkBitmap(CPdlPcl5& pdl, Event& e, LONG& dx, LONG& dy, LONG dw, LONG dh, Convert convert,
+                                 const ClipRect* pBound) {
+  if (!pdl.m_pRender || !e.pSource) return 0;
+  const LONG W = dw < 0 ? -dw : dw, H = dh < 0 ? -dh : dh;
+  if (W < 1 || H < 1 || pcl5::PaddedRow(W, 1) * static_cast<unsigned long long>(H) > kMaxWorkBytes) return 0;
+  CApiObjBitmap* pTarget = e.pTarget;
+  WorkFrom from = WorkFrom::kOwn;
+  CApiObjBitmap* pWork = WorkBitmap(pdl.m_pPrintJob, pdl.m_pRender, pTarget, W, H, &from);
+  if (!pWork) return 0;
+  e.pTarget = pWork;
+  const LONG x = dx, y = dy;
+  dx = dy = 0;
+  CApiObjRegion* pClip = e.pClip;
+  CApiObjBrush* pBrush = e.pBrush;
+  e.pClip = nullptr;
+  e.pBrush = nullptr;
+  const bool bConverted = convert(x, y);
+  e.pClip = pClip;
+  e.pBrush = pBrush;
+  // A work bitmap nothing was converted into holds no image of the source.
+  if (bConverted)
+    pdl.SendConvertedMono(pWork, W, H, dw < 0 ? x - W : x, dh < 0 ? y - H : y, e.pClip, e.dwForeRop, pBound);
+  if (from == WorkFrom::kOwn) {
+    delete pWork;
+  } else if (from == WorkFrom::kRenderer) {
+    if (CApiObjBitmap* pBack = pdl.m_pRender->ReleaseRenderBitmap(pWork)) pTarget = pBack;
+  }
+  e.pTarget = pTarget;
+  dx = x;
+  dy = y;
+  return 0;
+}
+
+INT CPdlPcl5::StretchBltMonoConverted(StretchBltEvent* pEvent, const ClipRect* pBound) {
+  if (!pEvent) return 0;
+  StretchBltEvent& e = *pEvent;
+  return SendThroughWorkBitmap(*this, e, e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight,
+                               [&](LONG x, LONG y) { return ConvertStretchSource(pEvent, x, y) != 0; }, pBound);
+}
+
+INT CPdlPcl5::BitBltMonoConverted(BitBltEvent* pEvent) {
+  if (!pEvent || !pEvent->pSource) return 0;
+  // Only the part of the window the bitmap holds is converted and sent.
+  BitBltEvent e = *pEvent;
+  ImageSource s;
+  if (!s.Make(e.pSource) || e.lDstWidth < 1 || e.lDstHeight < 1) return 0;
+  INT sx = e.ptSource.x, sy = e.ptSource.y, w = e.lDstWidth, h = e.lDstHeight, dx = e.lDstLeft, dy = e.lDstTop;
+  if (!Fit(&sx, &w, &dx, s.nWidth) || !Fit(&sy, &h, &dy, s.nRows)) return 0;
+  e.ptSource = POINT{sx, sy};
+  e.lDstLeft = dx;
+  e.lDstTop = dy;
+  e.lDstWidth = w;
+  e.lDstHeight = h;
+  const INT r = SendThroughWorkBitmap(*this, e, e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight,
+                                      [&](LONG x, LONG y) { return ConvertBitBltSource(&e, x, y) != 0; }, nullptr);
+  pEvent->pTarget = e.pTarget;
   return r;
+}
+
+INT CPdlPcl5::SendConvertedMono(CApiObjBitmap* pWork, INT w, INT h, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
+                                const ClipRect* pBound) {
+  CTraceScope trace(MonoImageTrace(MonoImageOp::kImage));
+  ImageSource s;
+  if (!s.Make(pWork) || s.nBitCount != 1 || s.bTopDown || w > s.nWidth || h > s.nRows) return 0;
+  // The work bits are top-down from the image's top row, 1 bits white.
+  MonoWindow win;
+  win.nWidth = w;
+  win.nRows = h;
+  win.cbRow = (static_cast<size_t>(w) + 7) / 8;
+  win.bits.assign(win.cbRow * static_cast<size_t>(h), 0);
+  for (INT r = 0; r < h; ++r) {
+    const BYTE* src = s.Row(r);
+    BYTE* d = win.Row(r);
+    for (size_t i = 0; i < win.cbRow; ++i) d[i] = static_cast<BYTE>(~src[i]);
+    ClearTail(d, w, win.cbRow);
+  }
+  return SendMonoWindow(*this, win, x, y, pClip, dwRop, pBound);
 }

@@ -84,24 +84,23 @@ void RasterRows::SendBlock() {
 
 long RasterRows::CompressRowAdaptive(const BYTE* pRow, bool bStartBlock) {
   const bool bLast = m_nLeft == 1;
+  // Whether the row's code may lean on the row before it.
+  bool bLeans = true;
   if (bStartBlock) {
-    // A run still pending belongs to the block it repeats rows of.
-    if (m_nPending) Append(kCmdDuplicate, static_cast<size_t>(m_nPending), nullptr);
-    m_nPending = 0;
     m_w.SetCompressionMethod(5);
-    const bool bSent = m_nBlockFill > 0;
-    SendBlock();
+    if (m_nBlockFill > 0) {
+      SendBlock();
+      std::fill(m_seed.begin(), m_seed.end(), 0);
+      // Whether a printer starts a block from the row before it or from a
+      // blank one, the block's first row reads the same: it leans on
+      // neither.
+      bLeans = false;
+    }
+    m_nBlockFill = 0;
     m_bStart = false;
-    // The first row of a block never leans on the row before it.
-    if (bSent) std::fill(m_seed.begin(), m_seed.end(), 0);
-    const size_t p = Pack(pRow);
-    if (p < m_cbRow) Append(kCmdPackBits, p, m_pack.data());
-    else Append(kCmdUnencoded, m_cbRow, pRow);
-    if (bLast) SendBlock();
-    return m_nPending;
   }
   BYTE bCommand = kCmdDelta;
-  size_t cbLength = Delta(pRow);
+  size_t cbLength = bLeans ? Delta(pRow) : m_cbRow + 1;
   const BYTE* pData = m_delta.data();
   if (cbLength <= m_cbRow / 4) {
     if (cbLength == 0) {
@@ -121,6 +120,8 @@ long RasterRows::CompressRowAdaptive(const BYTE* pRow, bool bStartBlock) {
       pData = pRow;
     }
   }
+  // A run of duplicates is never pending at a block's start: a block starts
+  // only after a row that added to the one before.
   const size_t cbRowPart = bCommand == kCmdDuplicate ? 0 : cbLength;
   if (m_nPending && (cbRowPart > 0 || m_nPending >= kMaxDuplicates || bLast)) {
     Append(kCmdDuplicate, static_cast<size_t>(m_nPending), nullptr);

@@ -121,6 +121,7 @@ INT CPcl5Writer::SetPitch(FLOAT f) {
 
 INT CPcl5Writer::StartRasterGraphics(BYTE bMode) {
   Escape(kGroupStarR, bMode, 'A');
+  m_bRasterOpen = true;
   return 1;
 }
 

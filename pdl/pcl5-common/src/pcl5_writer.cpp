@@ -218,6 +218,7 @@ void CPcl5Writer::ResetStateCaches() {
   m_nMediaType = m_nPaperSource = m_nPageSize = m_nOrientation = m_nPrintDirection = kUnset;
   m_nTopMargin = m_nTextLength = m_nLeftMargin = m_nRightMargin = m_nHmi = m_nVmi = kUnset;
   m_ptCurrent = {kUnset, kUnset};
+  m_bRasterOpen = false;
   m_nSpacing = kUnset;
   m_fHeight = m_fPitch = kUnsetReal;
   m_nStyle = m_nStrokeWeight = m_nTypeface = m_nEscapement = m_nTextPath = kUnset;

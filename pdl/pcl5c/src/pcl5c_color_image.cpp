@@ -41,6 +41,15 @@ const PDMAIN* MainOf(CApiPrintJob* pJob) {
   return reinterpret_cast<const PDMAIN*>(p);
 }
 
+// The binding-edge shift on (+902 bit 9) and poster printing off (+16 bit
+// 28): an image reaching off one page edge is cut there from its source.
+constexpr WORD kBindingEdgeShift = 1u << 9;
+constexpr DWORD kMainPoster = 1u << 28;
+bool CropsAtBindingEdge(CApiPrintJob* pJob) {
+  const PDMAIN* pMain = MainOf(pJob);
+  return pMain && (pMain->wFeedingEdge & kBindingEdgeShift) && !(pMain->dwFlags & kMainPoster);
+}
+
 INT Dpi(CApiPrintJob* pJob) {
   CApiPrinterData* pData = pJob ? pJob->GetPrinterData() : nullptr;
   const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
@@ -164,6 +173,26 @@ struct ImageJob {
   long long W() const { return dw < 0 ? -static_cast<long long>(dw) : dw; }
   long long H() const { return dh < 0 ? -static_cast<long long>(dh) : dh; }
 };
+
+// One axis of an image that starts before the page's edge: the -X0 * n / D
+// source pixels (of n, destination size D) that fall before it dropped from
+// the window (from its far end when mirrored), and the destination started
+// at the edge; false when nothing is left on the page.
+bool CropAxis(long long X0, INT* s, INT* n, INT* d, INT* D) {
+  const long long size = *D < 0 ? -static_cast<long long>(*D) : *D;
+  const long long k = -X0 * *n / size, left = size + X0;
+  if (k >= *n || left <= 0) return false;
+  if (*D > 0) {
+    *s = static_cast<INT>(*s + k);
+    *d = 0;
+    *D = static_cast<INT>(left);
+  } else {
+    *d = static_cast<INT>(left);
+    *D = static_cast<INT>(-left);
+  }
+  *n = static_cast<INT>(*n - k);
+  return true;
+}
 
 }  // namespace
 
@@ -394,11 +423,19 @@ INT CPdlPcl5C::SendImageWithRects(const ImageCall& call, INT n, const ClipRect* 
   const INT bits = job.src.nBitCount;
 
   // An image that starts left of or above the page is cut at the page's
-  // edges (the cursor cannot go there).
+  // edges (the cursor cannot go there). Past one edge with the binding-edge
+  // shift on, the part off the page is dropped from the source and the
+  // printer scales the rest; otherwise the image is scaled here and cut as
+  // by a clip of the page.
   static const ClipRect kPage{0, 0, 0x3FFFFFFF, 0x3FFFFFFF};
   if (n == 0 && (job.X0() < 0 || job.Y0() < 0)) {
-    n = 1;
-    pRects = &kPage;
+    if ((job.X0() < 0) != (job.Y0() < 0) && CropsAtBindingEdge(m_pPrintJob)) {
+      if (job.X0() < 0 && !CropAxis(job.X0(), &job.sx, &job.sw, &job.dx, &job.dw)) return 0;
+      if (job.Y0() < 0 && !CropAxis(job.Y0(), &job.sy, &job.sh, &job.dy, &job.dh)) return 0;
+    } else {
+      n = 1;
+      pRects = &kPage;
+    }
   }
   if (n == 0) {
     // The whole image, scaled by the printer; mirrored here.

@@ -104,9 +104,11 @@ INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
       RECT rc = *pClipRect;
       SetRop3(e.dwForeRop);
       r = BitBltClipMono(pEvent, &rc);
-    } else {
+    } else if (SendsBitBltSourceDirect() && IsPlainMono(e.pSource)) {
       r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, SendsBitBltSourceDirect());
+                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
+    } else {
+      r = BitBltMonoConverted(pEvent);
     }
   }
   w.SetSourceTransparency(1);
@@ -139,10 +141,15 @@ INT CPdlPcl5C::EmitStretchBltMono(INT, StretchBltEvent* pEvent, INT) {
     RECT rc = *pClipRect;
     SetRop3(e.dwForeRop);
     r = StretchBltClipMono(pEvent, &rc);
-  } else {
-    CApiObjBitmap* pImage = e.pMask ? e.pMask : e.pSource;
-    const POINT at = e.pMask ? e.ptMask : POINT{e.lSrcLeft, e.lSrcTop};
-    r = SendStretchedMono(pEvent, pImage, at, true);
+  } else if (e.pMask) {
+    r = SendStretchedMono(pEvent, e.pMask, e.ptMask, true);
+  } else if (e.pSource) {
+    const bool bSameSize = e.lSrcWidth == e.lDstWidth && e.lSrcHeight == e.lDstHeight;
+    if (bSameSize && IsPlainMono(e.pSource))
+      r = SendImageMono(e.pSource, e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop,
+                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
+    else
+      r = StretchBltMonoConverted(pEvent);
   }
   w.SetSourceTransparency(1);
   if (m_pRender) m_pRender->FreeClipRects();

@@ -131,6 +131,7 @@ INT CPcl5cPrinter::FillRectangle(BYTE bType) {
 INT CPcl5cPrinter::EndRasterGraphics() {
   EscapeNoValue(kGroupStarR, 'C');
   m_nCompression = 0;
+  m_bRasterOpen = false;
   m_ptCurrent = {kUnset, kUnset};
   return 1;
 }

@@ -266,6 +266,49 @@ TEST_F(Pcl5cImages, ClipsMirrorsAndCrops) {
   }
 }
 
+// An image reaching past one page edge with the binding-edge shift on has
+// the source pixels before the edge dropped, and the printer scales the rest
+// from the edge; past both edges, with poster printing or without the
+// shift, it is scaled here and cut at the page's edges.
+TEST_F(Pcl5cImages, OffThePageAtTheBindingEdge) {
+  struct Case {
+    const char* name;
+    bool bindingEdge, poster;
+    LONG x, y, dw;  // destination of the 100 x 100 source, dw x 200 pixels
+    LONG width, height;  // of the raster
+    int startMode;
+    std::array<LONG, 4> window;  // source x, y, width, height the raster holds 1:1
+  };
+  const Case cases[] = {
+      {"left of the page", true, false, -60, 5, 200, 70, 100, 3, {30, 0, 70, 100}},
+      {"above the page", true, false, 5, -60, 200, 100, 70, 3, {0, 30, 100, 70}},
+      {"mirrored, left of the page", true, false, 140, 5, -200, 70, 100, 3, {0, 0, 70, 100}},
+      {"left of and above the page: cut here", true, false, -60, -60, 200, 140, 140, 1, {}},
+      {"poster printing: cut here", true, true, -60, 5, 200, 140, 200, 1, {}},
+      {"no binding-edge shift: cut here", false, false, -60, 5, 200, 140, 200, 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    if (c.bindingEdge) Main<WORD>(902, 0x200);
+    if (c.poster) Main<DWORD>(16, 1u << 28);
+    Open();
+    Source s(100, 100, 24);
+    Stretch(&s.bmp, 0, 0, 100, 100, c.x, c.y, c.dw, 200);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].width, c.width);
+    EXPECT_EQ(rasters[0].height, c.height);
+    EXPECT_EQ(rasters[0].startMode, c.startMode);
+    if (c.startMode != 3) continue;
+    // 200 pixels at 600 dpi are 240 decipoints; the part on the page.
+    const LONG visible = c.x < 0 || c.dw < 0 ? 140 : 200;
+    EXPECT_EQ(rasters[0].destWidth, (c.y < 0 ? 200 : visible) * 720 / 600);
+    const auto& w = c.window;
+    EXPECT_EQ(Rows(rasters[0]), s.Expected(w[0], w[1], w[2], w[3], c.dw < 0 ? -w[2] : w[2], w[3], 0, 0, w[2], w[3]));
+  }
+}
+
 // A 4-bit source under a clip of several rectangles goes direct: each
 // index's colour as R, G, B (a row image a row of each part); without a clip
 // it stays indexed. A palette of fewer than 16 entries gives black for the

@@ -12,9 +12,11 @@
 
 #include "debug_switch_support.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_brush.h"
 #include "pcl5_draw_rig.h"
 #include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
+#include "pdl/pclxl_decode/raster_decoders.h"
 
 namespace {
 
@@ -63,6 +65,44 @@ std::string Rows(const pcl5dec::Raster& r) { return std::string(r.rows.begin(), 
 
 bool Checker(LONG x, LONG y) { return ((x / 3) + (y / 2)) % 2 == 0; }
 
+// The bytes every PackBits or unencoded row code of the stream's raster
+// transfers stands for (adaptive blocks walked row by row; delta rows and
+// duplicates, which keep the seed's length, left out).
+std::vector<size_t> CodedRowLengths(const std::string& stream) {
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  EXPECT_TRUE(r.ok) << r.error.rule;
+  std::vector<size_t> out;
+  const auto* d = reinterpret_cast<const uint8_t*>(stream.data());
+  auto add = [&](int mode, const uint8_t* p, size_t n) {
+    if (mode == 0) out.push_back(n);
+    if (mode != 2) return;
+    const auto row = pxldec::DecodePackBits(p, n);
+    EXPECT_TRUE(row.has_value());
+    if (row) out.push_back(row->size());
+  };
+  int mode = 0;
+  for (const pcl5dec::Item& it : r.items) {
+    if (it.group == "*b" && it.terminator == 'M') mode = static_cast<int>(it.value);
+    if (it.group == "*r" && it.terminator == 'C') mode = 0;
+    if (!(it.hasData && it.group == "*b" && it.terminator == 'W')) continue;
+    const uint8_t* p = d + it.dataOffset;
+    if (mode != 5) {
+      add(mode, p, it.dataLength);
+      continue;
+    }
+    for (size_t i = 0; i + 3 <= it.dataLength;) {
+      const size_t count = (static_cast<size_t>(p[i + 1]) << 8) | p[i + 2];
+      if (p[i] == 5) {
+        i += 3;
+        continue;
+      }
+      add(p[i], p + i + 3, count);
+      i += 3 + count;
+    }
+  }
+  return out;
+}
+
 class Pcl5cMonoImages : public pcl5draw::DrawFixture {
  public:
   MemoryBitmap page{8, 8, 1};
@@ -73,6 +113,32 @@ class Pcl5cMonoImages : public pcl5draw::DrawFixture {
   std::string Blt(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h, CApiObjRegion* clip = nullptr,
                   CApiObjBitmap* mask = nullptr) {
     return CopyBlt(&page, src, x, y, w, h, clip, mask);
+  }
+  // Source-copy records onto the page: the source's w x h at (x, y), or its
+  // sw x sh stretched to dw x dh there.
+  BitBltEvent BltRecord(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h) {
+    BitBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = src;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = w;
+    e.lDstHeight = h;
+    e.dwForeRop = kSrcCopy;
+    return e;
+  }
+  StretchBltEvent StretchRecord(CApiObjBitmap* src, LONG sw, LONG sh, LONG x, LONG y, LONG dw, LONG dh) {
+    StretchBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = src;
+    e.lSrcWidth = sw;
+    e.lSrcHeight = sh;
+    e.lDstLeft = x;
+    e.lDstTop = y;
+    e.lDstWidth = dw;
+    e.lDstHeight = dh;
+    e.dwForeRop = kSrcCopy;
+    return e;
   }
 };
 
@@ -205,6 +271,54 @@ TEST_F(Pcl5cMonoImages, AdaptiveBlocksOnAModelThatTakesThem) {
   EXPECT_EQ(dupHeaders, 1u);
 }
 
+// The blocks of one transfer each, as the stream holds them.
+std::vector<std::string> AdaptiveBlocks(const std::string& stream) {
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  EXPECT_TRUE(r.ok) << r.error.rule;
+  std::vector<std::string> out;
+  for (const pcl5dec::Item& it : r.items)
+    if (it.hasData && it.group == "*b" && it.terminator == 'W') out.push_back(stream.substr(it.dataOffset, it.dataLength));
+  return out;
+}
+
+// An image's first row is coded against a blank row like any other row
+// against the one before it: blank rows at the top are a run of
+// duplicates from the start.
+TEST_F(Pcl5cMonoImages, AdaptiveFirstRowsLeanOnABlankRow) {
+  ModelBit(206, 0);
+  Open();
+  MonoSource s(32, 6, [](LONG x, LONG y) { return y >= 3 && (x + y) % 3 == 0; });
+  Blt(&s.bmp, 0, 0, 32, 6);
+  const auto blocks = AdaptiveBlocks(job.output);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].substr(0, 3), std::string("\x05\x00\x03", 3));
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 32, 6));
+}
+
+// A later block's first row reads the same whether the printer starts the
+// block from the row before it or from a blank row: blank and inked rows
+// at random over many blocks rebuild to the source.
+TEST_F(Pcl5cMonoImages, AdaptiveBlocksStartOnRowsOfTheirOwn) {
+  ModelBit(206, 0);
+  Open();
+  std::vector<bool> blank(240);
+  unsigned v = 12345;
+  for (size_t y = 0; y < blank.size(); ++y) {
+    v = v * 1103515245u + 12345u;
+    blank[y] = (v >> 16) % 2 == 0;
+  }
+  MonoSource s(8000, static_cast<LONG>(blank.size()), [&](LONG x, LONG y) {
+    return !blank[static_cast<size_t>(y)] && ((x * 7 + y * 3) ^ (x >> 2)) % 5 < 2;
+  });
+  Blt(&s.bmp, 0, 0, 8000, static_cast<LONG>(blank.size()));
+  EXPECT_GT(AdaptiveBlocks(job.output).size(), 3u);
+  const auto rasters = Rasters();
+  ASSERT_EQ(rasters.size(), 1u);
+  EXPECT_EQ(Rows(rasters[0]), s.Expected(0, 0, 8000, static_cast<LONG>(blank.size())));
+}
+
 // A black-and-white source goes out as it is, unless the model is a colour
 // model and the setup asks for GDI mode: then the renderer converts it, with
 // the job's brightness (full brightness turns every pixel white).
@@ -268,7 +382,8 @@ TEST_F(Pcl5cMonoImages, RefusalsAndTheMonochromeRoute) {
 }
 
 // Each clip form opens its own scope under this module's names; a single
-// rectangle that the image crosses takes the bound clip first.
+// rectangle that the image crosses takes the bound clip, which sends the
+// image itself.
 constexpr char kTraceEnv[] = "ZV_PCL5C_MONO_TRACE_CHILD";
 
 TEST(Pcl5cMonoImageTraces, InAChildProcess) {
@@ -283,8 +398,7 @@ TEST_F(Pcl5cMonoImageTracesChild, EachFormUnderItsName) {
   const std::vector<std::vector<std::string>> expected = {
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoNoClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoRectClip()"},
-      {"CPdlPcl5C::BitBltClipMono()", "CPdlPcl5C::SendImageBoundClip()", "CPdlPcl5C::SendImageMono()",
-       "CPdlPcl5C::SendImageMonoRectClip()"},
+      {"CPdlPcl5C::BitBltClipMono()", "CPdlPcl5C::SendImageBoundClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoScanClip()"},
       {"CPdlPcl5C::SendImageMono()", "CPdlPcl5C::SendImageMonoMaskClip()", "CPdlPcl5C::SendImageMonoBlock()",
        "CPdlPcl5C::SendImageMonoBlock()"},
@@ -331,6 +445,195 @@ TEST_F(Pcl5cMonoImages, BoundClipSendsThePartUnderTheRectangle) {
   RECT away{300, 300, 310, 310};
   EXPECT_EQ(pdl.StretchBltClipMono(&e, &away), 1);
   EXPECT_EQ(Rasters().size(), 1u);
+}
+
+// The rows of a block (the passes of the mask clip) go out whole, a byte
+// longer than the width needs, under either compressor; the printer keeps
+// the raster width's pixels.
+TEST_F(Pcl5cMonoImages, BlockRowsGoOutWhole) {
+  for (const bool bAdaptive : {false, true}) {
+    SCOPED_TRACE(bAdaptive ? "adaptive" : "by row");
+    CDocJobReset();
+    if (bAdaptive) ModelBit(206, 0);
+    Open();
+    // 12 pixels: 2 bytes of pixels and 1 more; rows unlike each other.
+    constexpr size_t kRow = 3;
+    std::vector<BYTE> data(kRow * 4);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(0x5A ^ (i * 37));
+    Step([&] { pdl.SendImageMonoBlock(100, 100, 12, 4, kRow, data.data()); });
+    const std::vector<size_t> lengths = CodedRowLengths(job.output);
+    ASSERT_FALSE(lengths.empty());
+    for (size_t n : lengths) EXPECT_EQ(n, kRow);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].width, 12);
+    ASSERT_EQ(rasters[0].rowBytes, 2u);
+    for (size_t r = 0; r < 4; ++r) {
+      EXPECT_EQ(rasters[0].rows[r * 2], data[r * kRow]) << r;
+      EXPECT_EQ(rasters[0].rows[r * 2 + 1] & 0xF0, data[r * kRow + 1] & 0xF0) << r;
+    }
+  }
+}
+
+// A one-row image (the rows of the scan clip) is PackBits-coded when that is
+// not longer than the row, else sent unencoded; never a delta row.
+TEST_F(Pcl5cMonoImages, OneRowImagesPackOrSendTheRow) {
+  struct Case {
+    const char* name;
+    std::vector<BYTE> row;
+    int mode;
+  };
+  std::vector<BYTE> sparse(64, 0);
+  sparse[10] = 0x01;
+  std::vector<BYTE> noisy(16);
+  for (size_t i = 0; i < noisy.size(); ++i) noisy[i] = static_cast<BYTE>(i * 17 + 1);
+  const Case cases[] = {
+      {"mostly blank: packed", sparse, 2},
+      {"packed as long as the row", {0xAA, 0xAA, 0xAA, 0x55}, 2},
+      {"packing makes it longer: the row", noisy, 0},
+  };
+  Open();
+  LONG y = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const INT width = static_cast<INT>(c.row.size() * 8);
+    Step([&] { pdl.SendRasterRow(100, y++, width, c.row.size(), c.row.data()); });
+    const auto rasters = Rasters();
+    ASSERT_FALSE(rasters.empty());
+    const pcl5dec::Raster& r = rasters.back();
+    EXPECT_EQ(r.compressions, std::vector<int>{c.mode});
+    EXPECT_EQ(r.height, 1);
+    EXPECT_EQ(std::vector<BYTE>(r.rows.begin(), r.rows.end()), c.row);
+  }
+}
+
+// The bound clip converts the part under its rectangle through the
+// renderer, whatever the source, and ends its raster twice (one escape);
+// a mirrored destination and a top-down source, which the renderer's
+// conversion does not take, go the unclipped way under the rectangle.
+TEST_F(Pcl5cMonoImages, BoundClipFormsRebuildToTheSourceInk) {
+  struct Case {
+    const char* name;
+    LONG dw, dh;
+    bool topDown;
+    std::function<bool(LONG, LONG)> at;  // ink of destination pixel (x, y) from the image's corner
+  };
+  const Case cases[] = {
+      {"1:1", 40, 12, false, [](LONG x, LONG y) { return Checker(x, y); }},
+      {"twice the size", 80, 24, false, [](LONG x, LONG y) { return Checker(x / 2, y / 2); }},
+      {"mirrored left to right", -40, 12, false, [](LONG x, LONG y) { return Checker(39 - x, y); }},
+      {"top-down rows", 40, 12, true, [](LONG x, LONG y) { return Checker(x, y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    MonoSource s(40, 12, [&](LONG x, LONG y) { return Checker(x, c.topDown ? 11 - y : y); });
+    if (c.topDown) s.bmp.header.biHeight = -12;
+    const LONG left = c.dw < 0 ? 100 + c.dw : 100;
+    RECT rc{left + 5, 103, left + 25, 109};
+    StretchBltEvent e = StretchRecord(&s.bmp, 40, 12, 100, 100, c.dw, c.dh);
+    const std::string out = Step([&] { pdl.StretchBltClipMono(&e, &rc); });
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(rasters[0].width, 20);
+    EXPECT_EQ(rasters[0].height, 6);
+    std::string expected;
+    for (LONG y = 3; y < 9; ++y) {
+      std::string row(3, '\0');
+      for (LONG x = 0; x < 20; ++x)
+        if (c.at(x + 5, y)) row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      expected += row;
+    }
+    EXPECT_EQ(Rows(rasters[0]), expected);
+    if (c.dw > 0 && !c.topDown) {
+      EXPECT_EQ(Count(out, "end raster graphics"), 2u) << out;
+    }
+  }
+}
+
+// With a brightness set, a 1-bit source under the bound clip is converted
+// with it like any other (black lifted to a dithered grey); copied as ROP3
+// 0xE2 it is converted plain.
+TEST_F(Pcl5cMonoImages, BoundClipConvertsWithTheJobsBrightness) {
+  for (const DWORD rop : {kSrcCopy, 0x00E20746u}) {
+    SCOPED_TRACE(rop);
+    CDocJobReset();
+    Open();
+    pdl.SetBrightnessContrast(100, 0);
+    MonoSource s(16, 4, [](LONG, LONG) { return true; });
+    BitBltEvent e = BltRecord(&s.bmp, 100, 100, 16, 4);
+    e.dwForeRop = rop;
+    RECT rc{104, 100, 112, 104};
+    Step([&] { pdl.BitBltClipMono(&e, &rc); });
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), 1u);
+    EXPECT_EQ(Rows(rasters[0]) == std::string(4, '\xFF'), rop != kSrcCopy);
+  }
+}
+
+// The conversion fall-backs convert into a work bitmap that stands in for
+// the target (the target itself when it is a 1-bit bitmap large enough),
+// send it at the destination (a mirrored stretch from its left edge) and
+// give the record back as it came; no work bitmap outlives the call. A
+// top-down source, which the renderer does not convert, sends nothing.
+TEST_F(Pcl5cMonoImages, ConversionFallBacksThroughAWorkBitmap) {
+  struct Case {
+    const char* name;
+    bool stretch;
+    LONG w, h, dw;       // source size; destination width (the height is h)
+    bool topDown;
+    size_t rasters;
+  };
+  const Case cases[] = {
+      {"bit block, work bitmap of the job", false, 40, 12, 40, false, 1},
+      {"bit block into the target itself", false, 6, 6, 6, false, 1},
+      {"mirrored stretch", true, 40, 12, -40, false, 1},
+      {"top-down source", false, 40, 12, 40, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Open();
+    // White-then-black: no plain black-and-white source, so converted.
+    MonoSource s(c.w, c.h, Checker, true);
+    if (c.topDown) s.bmp.header.biHeight = -c.h;
+    CObjBrush brush(nullptr);
+    const int madeBefore = job.nBitmapsMade;
+    if (c.stretch) {
+      StretchBltEvent e = StretchRecord(&s.bmp, c.w, c.h, 140, 100, c.dw, c.h);
+      e.pBrush = &brush;
+      Step([&] { EXPECT_EQ(pdl.StretchBltMonoConverted(&e), 0); });
+      EXPECT_EQ(e.pTarget, &page);
+      EXPECT_EQ(e.pBrush, &brush);
+      EXPECT_EQ(e.lDstLeft, 140);
+      EXPECT_EQ(e.lDstTop, 100);
+    } else {
+      BitBltEvent e = BltRecord(&s.bmp, 100, 100, c.w, c.h);
+      e.pBrush = &brush;
+      Step([&] { EXPECT_EQ(pdl.BitBltMonoConverted(&e), 0); });
+      EXPECT_EQ(e.pTarget, &page);
+      EXPECT_EQ(e.pBrush, &brush);
+      EXPECT_EQ(e.lDstLeft, 100);
+    }
+    if (c.w < 8) {
+      EXPECT_EQ(job.nBitmapsMade, madeBefore) << "the target serves";
+    }
+    EXPECT_EQ(job.nBitmapsMade, job.nBitmapsFreed);
+    const auto rasters = Rasters();
+    ASSERT_EQ(rasters.size(), c.rasters);
+    if (!c.rasters) continue;
+    EXPECT_EQ(rasters[0].width, c.w);
+    std::string expected;
+    for (LONG y = 0; y < c.h; ++y) {
+      std::string row(static_cast<size_t>((c.w + 7) / 8), '\0');
+      for (LONG x = 0; x < c.w; ++x)
+        if (Checker(c.dw < 0 ? c.w - 1 - x : x, y))
+          row[static_cast<size_t>(x / 8)] = static_cast<char>(row[static_cast<size_t>(x / 8)] | (0x80 >> (x % 8)));
+      expected += row;
+    }
+    EXPECT_EQ(Rows(rasters[0]), expected);
+  }
 }
 
 // A row whose byte count does not fit the transfer's 16-bit count field is

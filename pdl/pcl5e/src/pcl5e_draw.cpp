@@ -75,9 +75,11 @@ INT CPdlPcl5e::EmitBitBlt(INT, BitBltEvent* pEvent) {
     } else {
       // Brightness and contrast need the renderer's conversion, unless the
       // printer setup sends every source as it is.
-      const bool bDirect = InGdiMode() || (m_nBrightness == 0 && m_nContrast == 0);
-      r = SendImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                    e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, bDirect);
+      if (InGdiMode() || (m_nBrightness == 0 && m_nContrast == 0 && IsPlainMono(e.pSource)))
+        r = SendImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                      e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, true);
+      else
+        r = BitBltMonoConverted(pEvent);
     }
   }
   w.SetSourceTransparency(1);
@@ -117,8 +119,12 @@ INT CPdlPcl5e::EmitStretchBlt(INT, StretchBltEvent* pEvent, INT) {
     if (pRect) {
       SetRop3(e.dwForeRop);
       r = StretchBltClip(pEvent, pRect);
+    } else if (m_nBrightness == 0 && m_nContrast == 0 && e.lSrcWidth == e.lDstWidth &&
+               e.lSrcHeight == e.lDstHeight && IsPlainMono(e.pSource)) {
+      r = SendImage(e.pSource, e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
+                    e.lDstHeight, e.pClip, e.dwForeRop, true);
     } else {
-      r = SendStretchedMono(pEvent, e.pSource, POINT{e.lSrcLeft, e.lSrcTop}, m_nBrightness == 0 && m_nContrast == 0);
+      r = StretchBltMonoConverted(pEvent);
     }
   }
   w.SetSourceTransparency(1);

@@ -118,8 +118,11 @@ INT CPcl5ePrinter::FillRectangle(BYTE bType) {
 INT CPcl5ePrinter::EndRasterGraphics() {
   EscapeNoValue(kGroupStarR, 'C');
   m_nCompression = 0;
-  // The cursor is left below the raster.
-  if (m_nRasterHeight != kUnset && m_ptCurrent.y != kUnset) {
+  // The cursor is left below the raster; a second end, with no raster open,
+  // does not move it again.
+  const bool bOpen = m_bRasterOpen;
+  m_bRasterOpen = false;
+  if (bOpen && m_nRasterHeight != kUnset && m_ptCurrent.y != kUnset) {
     const long long y = static_cast<long long>(m_ptCurrent.y) + static_cast<SHORT>(m_nRasterHeight & 0xFFFF);
     m_ptCurrent.y = y > 2147483647LL ? 2147483647 : (y < -2147483647LL ? -2147483647 : static_cast<INT>(y));
   }

@@ -109,6 +109,22 @@ TEST(Pcl5eCommandWriter, RasterGraphicsCarryThePositionOn) {
   EXPECT_EQ(rig.w.m_ptCurrent.y, 170);
 }
 
+// A second end of raster (the bound clip ends its raster twice) finds none
+// open: the printer's cursor stays below the raster, and so does the
+// writer's, so the next position that differs is written.
+TEST(Pcl5eCommandWriter, AnEndWithNoRasterOpenKeepsThePosition) {
+  Rig rig;
+  rig.w.SetCursorPosition(50, 70);
+  rig.w.SetRasterHeight(100);
+  rig.w.StartRasterGraphics(1);
+  rig.w.EndRasterGraphics();
+  rig.w.EndRasterGraphics();
+  EXPECT_EQ(rig.w.m_ptCurrent.y, 170);
+  rig.w.StartRasterGraphics(1);
+  rig.w.EndRasterGraphics();
+  EXPECT_EQ(rig.w.m_ptCurrent.y, 270);
+}
+
 TEST(Pcl5eCommandWriter, ForgetPagePositionMarksDuplexSheets) {
   struct DuplexCase {
     const char* name;

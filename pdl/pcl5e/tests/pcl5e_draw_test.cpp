@@ -294,6 +294,29 @@ TEST_F(Pcl5eDraw, StretchUnderABoundClip) {
   EXPECT_EQ(Step([&] { api->EmitStretchBlt(1, &e, 0); }), "");
 }
 
+// The bound clip ends its raster twice; an image placed right where the
+// writer would have put the cursor after two raster heights still gets its
+// position written, and prints there.
+TEST_F(Pcl5eDraw, AnImageAfterTheBoundClipKeepsItsPlace) {
+  Open();
+  MonoSource src(16, 12, [](LONG, LONG) { return true; });
+  CObjRegion clip;
+  const RECT box{100, 100, 108, 106};
+  clip.SetRects(&box, 0, nullptr);
+  BitBltEvent e = Bb(&src.bmp, nullptr, kSrcCopy, 16, 12);
+  e.pClip = &clip;
+  Blt(e);
+  // Six rows sent: the printer's cursor is at 106. The next image at 112.
+  e.pClip = nullptr;
+  e.lDstTop = 112;
+  e.lDstHeight = 4;
+  Blt(e);
+  const auto pages = Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_FALSE(Inked(pages[0], 101, 107)) << "between the two images";
+  EXPECT_TRUE(Inked(pages[0], 101, 113)) << "the second image";
+}
+
 TEST_F(Pcl5eDraw, LinesTakeOnlyTheirRectanglesWindows) {
   Open();
   CApiPDL* api = &pdl;
@@ -726,7 +749,8 @@ TEST_F(Pcl5eDraw, SubpathCacheOf256Points) {
 namespace {
 
 // The shared clip forms under this module's names: each opens its own
-// scope; a rectangle that the image crosses takes the bound clip first.
+// scope; a rectangle that the image crosses takes the bound clip, which
+// sends the image itself.
 constexpr char kTraceEnv[] = "ZV_PCL5E_IMAGE_TRACE_CHILD";
 
 TEST(Pcl5eImageTraces, InAChildProcess) {
@@ -741,8 +765,7 @@ TEST_F(Pcl5eImageTracesChild, EachFormUnderItsName) {
   const std::vector<std::vector<std::string>> expected = {
       {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageNoClip()"},
       {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageRectClip()"},
-      {"CPdlPcl5e::BitBltClip()", "CPdlPcl5e::SendImageClip()", "CPdlPcl5e::SendImage()",
-       "CPdlPcl5e::SendImageRectClip()"},
+      {"CPdlPcl5e::BitBltClip()", "CPdlPcl5e::SendImageClip()"},
       {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageScanClip()"},
       {"CPdlPcl5e::SendImage()", "CPdlPcl5e::SendImageMaskClip()", "CPdlPcl5e::SendImageBlock()",
        "CPdlPcl5e::SendImageBlock()"},

@@ -42,7 +42,9 @@ class RasterRows {
   long CompressRow(const BYTE* pRow);
   // Adaptive: the row's command appended to the block (delta, PackBits,
   // unencoded, or one more duplicate); bStartBlock sends the block so far
-  // first and starts the next one. The last row sends the block.
+  // first and starts the next one, whose first row is PackBits or
+  // unencoded. The image's first row leans on a blank seed like any other
+  // row on the one before it. The last row sends the block.
   long CompressRowAdaptive(const BYTE* pRow, bool bStartBlock);
   void Append(BYTE bCommand, size_t cbCount, const BYTE* pData);
   void SendBlock();

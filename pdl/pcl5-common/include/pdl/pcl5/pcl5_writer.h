@@ -312,6 +312,9 @@ class CPcl5Writer : public CBasePrinter {
 
   // --- cache words (read by the emitter and by tests) --------------------
   pcl5::Point m_ptCurrent{pcl5::kUnset, pcl5::kUnset};
+  // Raster graphics started and not yet ended (an end with none open
+  // leaves the printer as it was).
+  bool m_bRasterOpen = false;
   pcl5::Point m_ptPolygonStart{pcl5::kUnset, pcl5::kUnset};
   INT m_bPenDown = 0;
   INT m_bRelativeInput = 0;

@@ -245,15 +245,19 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // every other pixel keeps the page as it was.
   INT SendImageMonoMaskClip(INT x, INT y, INT nWidth, INT nHeight, const BYTE* pRows, size_t cbStride,
                             const ClipRect* pRects, DWORD nRects, DWORD dwRop);
-  // nRows rows of cbRow bytes as they are (the first nWidth pixels of each)
-  // as one image at (x, y).
+  // nRows rows of cbRow bytes as one image nWidth pixels wide at (x, y):
+  // each row sent as it is, all cbRow bytes (the printer keeps the first
+  // nWidth pixels).
   INT SendImageMonoBlock(INT x, INT y, INT nWidth, INT nRows, size_t cbRow, const BYTE* pData);
-  // A one-row image of cbCount bytes, nWidth pixels, at (x, y), compressed
-  // by row.
+  // A one-row image of cbCount bytes, nWidth pixels, at (x, y): PackBits
+  // when not longer than the row, else unencoded.
   INT SendRasterRow(INT x, INT y, INT nWidth, size_t cbCount, const BYTE* pData);
   // A row of the current raster image: PackBits when strictly shorter,
   // else unencoded.
   INT SendPackedRow(size_t cbCount, const BYTE* pData);
+  // One transfer of a row of at most 65535 bytes: PackBits when shorter
+  // than the row (or as long, with bPackOnTie), else the row unencoded.
+  void TransferPackedRow(size_t cbCount, const BYTE* pData, bool bPackOnTie);
   // The bits of pSource from bit nBitOffset on, realigned to bit 0 of
   // pDest: cbSource bytes read from byte nBitOffset / 8, at most cbDest
   // bytes written.
@@ -275,6 +279,28 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // renderer at the destination size.
   INT SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,
                         const ClipRect* pBound = nullptr);
+  // The conversion fall-backs of the two transfers: the source converted
+  // by the renderer into a 1-bit work bitmap at the destination size (the
+  // renderer's, else the target when it is a 1-bit bitmap that large, else
+  // one of the job's), which stands in for the record's target while the
+  // destination point is (0, 0) and clip and brush are set aside; then sent
+  // as a 1-bit image at the destination under the clip (or under pBound).
+  // A negative stretch size mirrors. A bit-block window is cut to the
+  // bitmap first; a stretch's is limited to it.
+  INT StretchBltMonoConverted(StretchBltEvent* pEvent, const ClipRect* pBound = nullptr);
+  INT BitBltMonoConverted(BitBltEvent* pEvent);
+  // The renderer's conversion of the record's source into its target (the
+  // work bitmap), dithered from the page point (x, y): 1 when converted, 0
+  // (and nothing sent by the fall-backs) for a source without bits, with
+  // top-down rows or a window outside it.
+  INT ConvertStretchSource(StretchBltEvent* pEvent, INT x, INT y);
+  INT ConvertBitBltSource(BitBltEvent* pEvent, INT x, INT y);
+  // The top-left w x h of a converted 1-bit work bitmap (1 bits white) as
+  // a 1-bit image at (x, y) under the clip or the bound rectangle.
+  INT SendConvertedMono(CApiObjBitmap* pWork, INT w, INT h, INT x, INT y, CApiObjRegion* pClip, DWORD dwRop,
+                        const ClipRect* pBound);
+  // A 1-bit bitmap of palette class 0 with its colour table: sent as it is.
+  static bool IsPlainMono(CApiObjBitmap* pBitmap);
   // Whether the model takes the adaptive compression for 1-bit images.
   virtual bool UsesAdaptiveCompression();
   // The printer setup's GDI-mode bit (+48 bit 0): transfers' sources go out
