@@ -4,6 +4,8 @@
 // as FreeType's own loading and decomposing of the same glyphs at the same
 // size, measured in the same run: BM_FreeTypeGlyphs). BM_WatermarkOutlineBlock
 // makes the block SendWatermarkOutline sends from the document settings.
+// With ZV_WATERMARK_BENCH_BLOCK=FILE in the environment the block is written
+// to FILE, for comparing the output of two builds.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -56,10 +59,19 @@ void BM_WatermarkOutlineBlock(benchmark::State& state) {
     state.SkipWithError("the DEVMODE was refused");
     return;
   }
-  size_t cb = zv::ui::WatermarkOutlineBlock(&pd).size();
+  const std::vector<BYTE> first = zv::ui::WatermarkOutlineBlock(&pd);
+  const size_t cb = first.size();
   if (cb <= 20) {
     state.SkipWithError("no outline");
     return;
+  }
+  if (const char* path = std::getenv("ZV_WATERMARK_BENCH_BLOCK"); path && *path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(cb));
+    if (!out.flush()) {
+      state.SkipWithError("the block could not be written");
+      return;
+    }
   }
   for (auto _ : state) {
     std::vector<BYTE> block = zv::ui::WatermarkOutlineBlock(&pd);

@@ -208,6 +208,47 @@ TEST(FontAnswersTest, UprightOutlinesPastTheBudgetAreLoadedAndNotKept) {
   EXPECT_LT(kept, (font->GlyphCount() + 6) / 7);
 }
 
+// Figures kept for a glyph at a pen position answer that glyph at that very
+// position only; the first kept stays when threads keep them at once; past
+// the budget figures are no longer kept.
+TEST(FontAnswersTest, KeptFiguresAnswerTheirGlyphAndPlaceOnly) {
+  auto font = Serif(-311);
+  ASSERT_TRUE(font);
+  const auto figures = [](double v, size_t n) {
+    auto f = std::make_shared<zv::fonts::GlyphFigures>();
+    f->xy.assign(2 * n, v);
+    f->types.assign(n, PT_LINETO);
+    return f;
+  };
+  EXPECT_EQ(font->KeptFigures(36, 10, 20), nullptr);
+  std::vector<std::shared_ptr<const zv::fonts::GlyphFigures>> made;
+  for (int t = 0; t < 6; ++t) made.push_back(figures(t, 8));
+  std::vector<std::thread> threads;
+  for (const auto& f : made) threads.emplace_back([&font, f] { font->KeepFigures(36, 10, 20, f); });
+  for (std::thread& t : threads) t.join();
+  const auto kept = font->KeptFigures(36, 10, 20);
+  ASSERT_TRUE(kept);
+  EXPECT_NE(std::find(made.begin(), made.end(), kept), made.end());
+  font->KeepFigures(36, 10, 20, figures(99, 8));
+  EXPECT_EQ(font->KeptFigures(36, 10, 20), kept);  // the first stays
+  EXPECT_EQ(font->KeptFigures(37, 10, 20), nullptr);
+  EXPECT_EQ(font->KeptFigures(36, std::nextafter(10.0, 11.0), 20), nullptr);
+  EXPECT_EQ(font->KeptFigures(36, 10, 21), nullptr);
+  font->KeepFigures(36, 0.0, 0.0, figures(1, 1));
+  EXPECT_EQ(font->KeptFigures(36, -0.0, 0.0), nullptr);
+  EXPECT_NE(font->KeptFigures(36, 0.0, 0.0), nullptr);
+  // A megabyte at most: figures of 100 kB each are kept about ten times.
+  int keptBig = 0;
+  for (int i = 0; i < 40; ++i) {
+    font->KeepFigures(40, i, 0, figures(i, 6000));
+    keptBig += font->KeptFigures(40, i, 0) != nullptr;
+  }
+  EXPECT_GT(keptBig, 5);
+  EXPECT_LT(keptBig, 12);
+  EXPECT_EQ(font->KeptFigures(40, 39, 0), nullptr);
+  EXPECT_EQ(font->KeptFigures(36, 10, 20), kept);
+}
+
 void ExpectSameMetrics(const zv::fonts::FontMetrics& a, const zv::fonts::FontMetrics& b, const std::string& what) {
   EXPECT_EQ(a.height, b.height) << what;
   EXPECT_EQ(a.ascent, b.ascent) << what;

@@ -2,6 +2,7 @@
 // paths, regions, fonts and global memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 
 namespace {
 
@@ -490,6 +492,73 @@ TEST_F(GdiPath, FlattenedBeziersStayWithinOneUnit) {
     AbortPath(hdc_);
   }
   EXPECT_FALSE(PolyBezierTo(hdc_, curves[0].p, 2)) << "Bézier points come in threes";
+}
+
+// FlattenPath over a path EndPath has flattened already changes nothing: a
+// path of lines keeps the points it was given, a flattened curve its lines.
+TEST_F(GdiPath, FlattenPathLeavesAFlatPathAsItIs) {
+  const auto same = [](const std::vector<POINT>& a, const std::vector<POINT>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const POINT& p, const POINT& q) {
+             return p.x == q.x && p.y == q.y;
+           });
+  };
+  ASSERT_TRUE(BeginPath(hdc_));
+  MoveToEx(hdc_, 3, -4, nullptr);
+  const POINT lines[] = {{70000, -4}, {70000, 90}, {-2000000000, 2000000000}};
+  ASSERT_TRUE(PolylineTo(hdc_, lines, 3));
+  ASSERT_TRUE(CloseFigure(hdc_));
+  ASSERT_TRUE(Rectangle(hdc_, 10, 20, 30, 40));
+  ASSERT_TRUE(EndPath(hdc_));
+  std::vector<BYTE> types;
+  const std::vector<POINT> given = PathPoints(&types);
+  const std::vector<POINT> want = {{3, -4}, {70000, -4}, {70000, 90}, {-2000000000, 2000000000},
+                                   {10, 20}, {29, 20},   {29, 39},    {10, 39}};
+  EXPECT_TRUE(same(given, want));
+  EXPECT_EQ(types, (std::vector<BYTE>{PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_MOVETO,
+                                      PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE}));
+  ASSERT_TRUE(FlattenPath(hdc_));
+  std::vector<BYTE> again;
+  EXPECT_TRUE(same(PathPoints(&again), want));
+  EXPECT_EQ(again, types);
+
+  ASSERT_TRUE(BeginPath(hdc_));
+  MoveToEx(hdc_, 0, 0, nullptr);
+  const POINT curve[] = {{0, 100}, {100, 100}, {100, 0}};
+  ASSERT_TRUE(PolyBezierTo(hdc_, curve, 3));
+  ASSERT_TRUE(LineTo(hdc_, 50, -50));
+  ASSERT_TRUE(EndPath(hdc_));
+  const std::vector<POINT> flattened = PathPoints(&types);
+  ASSERT_GT(flattened.size(), 8u);
+  for (int pass = 0; pass < 2; ++pass) {
+    ASSERT_TRUE(FlattenPath(hdc_));
+    EXPECT_TRUE(same(PathPoints(&again), flattened)) << pass;
+    EXPECT_EQ(again, types) << pass;
+  }
+}
+
+// An arc's points lie between whole units: after lines they are rounded as
+// after a curve.
+TEST_F(GdiPath, ArcPointsAreRoundedAfterLines) {
+  const auto arcAfter = [&](bool curve) {
+    EXPECT_TRUE(BeginPath(hdc_));
+    MoveToEx(hdc_, 0, 0, nullptr);
+    const POINT straight[] = {{1, 1}, {2, 2}, {5, 5}};
+    if (curve) {
+      EXPECT_TRUE(PolyBezierTo(hdc_, straight, 3));
+    } else {
+      EXPECT_TRUE(LineTo(hdc_, 5, 5));
+    }
+    EXPECT_TRUE(Arc(hdc_, 0, 0, 201, 101, 201, 50, 0, 50));
+    EXPECT_TRUE(EndPath(hdc_));
+    return PathPoints();
+  };
+  const std::vector<POINT> afterCurve = arcAfter(true), afterLine = arcAfter(false);
+  ASSERT_GT(afterCurve.size(), 8u);
+  ASSERT_EQ(afterLine.size(), afterCurve.size());
+  for (size_t i = 0; i < afterLine.size(); ++i) {
+    EXPECT_EQ(afterLine[i].x, afterCurve[i].x) << i;
+    EXPECT_EQ(afterLine[i].y, afterCurve[i].y) << i;
+  }
 }
 
 TEST_F(GdiPath, FiguresArcsAndFillModes) {

@@ -505,6 +505,63 @@ TEST(GdiTextTest, TextInAPathBracketAddsItsOutlines) {
   EXPECT_NEAR(area, ink, ink / 20);
 }
 
+struct TextPath {
+  std::vector<POINT> points;
+  std::vector<BYTE> types;
+};
+
+// The flattened path of a text drawn into a path at (x, y).
+TextPath PathOfText(HDC dc, int x, int y, const std::u16string& text) {
+  TextPath path;
+  if (!BeginPath(dc) || !TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size())) || !EndPath(dc))
+    return path;
+  const int n = GetPath(dc, nullptr, nullptr, 0);
+  if (n <= 0) return path;
+  path.points.resize(static_cast<size_t>(n));
+  path.types.resize(static_cast<size_t>(n));
+  if (GetPath(dc, path.points.data(), path.types.data(), n) != n) return {};
+  AbortPath(dc);
+  return path;
+}
+
+bool SamePoints(const std::vector<POINT>& a, const std::vector<POINT>& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](const POINT& p, const POINT& q) { return p.x == q.x && p.y == q.y; });
+}
+
+// A text drawn into a path where it was drawn before takes the figures its
+// font kept: the very points of the first time. A glyph at another place,
+// or of another font, is flattened for its own place.
+TEST(GdiTextTest, TextDrawnIntoAPathAgainGivesTheSamePoints) {
+  FontDc first(u"Arial", -173);  // a size no other test uses: nothing kept yet
+  const TextPath fresh = PathOfText(first.dc(), 20, 10, u"AgBA");
+  ASSERT_GT(fresh.points.size(), 40u);
+  FontDc second(u"Arial", -173);
+  const TextPath kept = PathOfText(second.dc(), 20, 10, u"AgBA");
+  EXPECT_TRUE(SamePoints(kept.points, fresh.points));
+  EXPECT_EQ(kept.types, fresh.types);
+
+  // The last "A" is the first one moved by the pen.
+  const TextPath one = PathOfText(first.dc(), 20, 10, u"A");
+  SIZE agb{};
+  ASSERT_TRUE(GetTextExtentPoint32W(first.dc(), u"AgB", 3, &agb));
+  const size_t n = one.points.size();
+  ASSERT_GT(n, 4u);
+  ASSERT_GE(fresh.points.size(), n);
+  const size_t tail = fresh.points.size() - n;
+  for (size_t i = 0; i < n; ++i) {
+    EXPECT_NEAR(fresh.points[tail + i].x, one.points[i].x + agb.cx, 1) << i;
+    EXPECT_NEAR(fresh.points[tail + i].y, one.points[i].y, 1) << i;
+    EXPECT_EQ(fresh.types[tail + i], one.types[i]) << i;
+  }
+  // Drawn lower, the same glyphs lie lower; a larger font gives other points.
+  const TextPath lower = PathOfText(first.dc(), 20, 310, u"AgBA");
+  ASSERT_EQ(lower.points.size(), fresh.points.size());
+  for (size_t i = 0; i < lower.points.size(); ++i) EXPECT_NEAR(lower.points[i].y, fresh.points[i].y + 300, 1) << i;
+  FontDc larger(u"Arial", -174);
+  EXPECT_FALSE(SamePoints(PathOfText(larger.dc(), 20, 10, u"AgBA").points, fresh.points));
+}
+
 TEST(GdiTextTest, GraphicsModeAndAnsiFontListing) {
   HDC dc = CreateCompatibleDC(nullptr);
   EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);

@@ -67,11 +67,10 @@ Outline OutlineText(HDC hdc, const std::u16string& text, bool bEmptyAllowed) {
 
 // n points (two little-endian 32-bit values each), then n type bytes.
 void AppendPath(std::vector<BYTE>* pOut, const Outline& o) {
-  for (const POINT& p : o.points) {
-    const int32_t xy[2] = {static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)};
-    const BYTE* b = reinterpret_cast<const BYTE*>(xy);
-    pOut->insert(pOut->end(), b, b + sizeof xy);
-  }
+  // A POINT is the two 32-bit values as they lie in memory.
+  static_assert(sizeof(POINT) == 2 * sizeof(int32_t) && offsetof(POINT, y) == sizeof(int32_t));
+  const BYTE* b = reinterpret_cast<const BYTE*>(o.points.data());
+  pOut->insert(pOut->end(), b, b + o.points.size() * sizeof(POINT));
   pOut->insert(pOut->end(), o.types.begin(), o.types.end());
 }
 

@@ -32,6 +32,8 @@ constexpr size_t kMaxGlyphBytes = size_t{64} << 20;
 constexpr size_t kKeptGlyphBytes = size_t{1} << 20;
 // The bytes of upright glyph outlines a font keeps.
 constexpr size_t kKeptOutlineBytes = size_t{1} << 20;
+// The bytes of flattened glyph figures a font keeps.
+constexpr size_t kKeptFigureBytes = size_t{1} << 20;
 // Slant of simulated italics (tangent of the angle).
 constexpr double kItalicShear = 0.2;
 
@@ -509,6 +511,30 @@ std::shared_ptr<const GlyphOutline> RealFont::UprightOutline(uint32_t glyph) con
     outlineBytes_ += bytes;
   }
   return made;
+}
+
+RealFont::FiguresKey RealFont::FiguresKeyOf(uint32_t glyph, double x, double y) {
+  FiguresKey key{glyph, 0, 0};
+  std::memcpy(&key.x, &x, sizeof x);
+  std::memcpy(&key.y, &y, sizeof y);
+  return key;
+}
+
+std::shared_ptr<const GlyphFigures> RealFont::KeptFigures(uint32_t glyph, double x, double y) const {
+  const FiguresKey key = FiguresKeyOf(glyph, x, y);
+  std::lock_guard<std::mutex> guard(cacheLock_);
+  auto it = figures_.find(key);
+  return it == figures_.end() ? nullptr : it->second;
+}
+
+void RealFont::KeepFigures(uint32_t glyph, double x, double y, std::shared_ptr<const GlyphFigures> figures) const {
+  if (!figures) return;
+  const size_t bytes = sizeof(GlyphFigures) + sizeof(FiguresKey) + figures->xy.size() * sizeof(double) +
+                       figures->types.size();
+  std::lock_guard<std::mutex> guard(cacheLock_);
+  if (figureBytes_ + bytes > kKeptFigureBytes) return;
+  // Another thread may have kept the same glyph meanwhile: the first stays.
+  if (figures_.emplace(FiguresKeyOf(glyph, x, y), std::move(figures)).second) figureBytes_ += bytes;
 }
 
 std::vector<std::pair<uint32_t, int>> RealFont::Kerning() const {

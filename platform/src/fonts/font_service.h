@@ -154,6 +154,14 @@ struct GlyphOutline {
   std::vector<uint16_t> contourEnds;  // index of each contour's last point
 };
 
+// A glyph drawn into a path with its pen at one position: the figures its
+// outline becomes there once flattened, whole points with GetPath's types
+// (what the drawing side makes of the outline; the font only keeps them).
+struct GlyphFigures {
+  std::vector<double> xy;  // x and y of each point, device pixels
+  std::vector<uint8_t> types;
+};
+
 // A glyph's bitmap: 1 bpp, top-down rows of `stride` bytes (a multiple of
 // 4), ink set.
 struct GlyphBitmap {
@@ -232,6 +240,13 @@ class RealFont {
   // glyphs again and again, so the outlines are kept with the font (up to a
   // budget of bytes; past it they are loaded each time).
   std::shared_ptr<const GlyphOutline> UprightOutline(uint32_t glyph) const;
+  // The flattened figures of the upright glyph with its pen at (x, y) kept
+  // by KeepFigures; null when none are kept. Text drawn into a path at the
+  // same places again (a watermark for every printer DC) asks for the same.
+  std::shared_ptr<const GlyphFigures> KeptFigures(uint32_t glyph, double x, double y) const;
+  // Keeps the figures made for the glyph at (x, y) while a budget of bytes
+  // allows.
+  void KeepFigures(uint32_t glyph, double x, double y, std::shared_ptr<const GlyphFigures> figures) const;
   // Kerning pairs in glyphs and device pixels.
   std::vector<std::pair<uint32_t, int>> Kerning() const;
   // Characters of the face's Unicode map, glyph by glyph (first character).
@@ -279,6 +294,24 @@ class RealFont {
   // Upright glyph outlines already loaded, under cacheLock_.
   mutable std::unordered_map<uint32_t, std::shared_ptr<const GlyphOutline>> outlines_;
   mutable size_t outlineBytes_ = 0;
+  // Flattened figures by glyph and pen position (the bits of x and y, so
+  // that only the very same position matches), under cacheLock_.
+  struct FiguresKey {
+    uint32_t glyph;
+    uint64_t x, y;
+    bool operator==(const FiguresKey& o) const { return glyph == o.glyph && x == o.x && y == o.y; }
+  };
+  struct FiguresKeyHash {
+    size_t operator()(const FiguresKey& k) const {
+      uint64_t h = k.glyph * 0x9E3779B97F4A7C15ull;
+      h = (h ^ k.x) * 0xC2B2AE3D27D4EB4Full;
+      h = (h ^ k.y) * 0x165667B19E3779F9ull;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  static FiguresKey FiguresKeyOf(uint32_t glyph, double x, double y);
+  mutable std::unordered_map<FiguresKey, std::shared_ptr<const GlyphFigures>, FiguresKeyHash> figures_;
+  mutable size_t figureBytes_ = 0;
 };
 
 // One entry of the listing of the installed faces by name (EnumFonts): the

@@ -166,6 +166,9 @@ class DcObject : public GdiObject {
   std::vector<raster::PointD> pathPoints;
   std::vector<BYTE> pathTypes;
   bool figureOpen = false;  // a move-to starts the current figure
+  // The path holds lines only, on whole units (as flattening leaves it):
+  // whatever adds a curve or a point off the whole units clears it.
+  bool pathFlat = true;
 
   // A printer DC's driver, PDEV and document (CreateDCW); null otherwise.
   std::shared_ptr<zv::engine::PrinterDevice> printer;
@@ -216,5 +219,9 @@ struct DibLayout {
 // table is resolved through the palette for DIB_PAL_COLORS. False with the
 // last error set when it is not one the stand-in makes.
 bool ReadDib(const BITMAPINFO* pbmi, UINT usage, const PaletteObject* palette, DibLayout* out);
+
+// Turns the curves of path points (with GetPath's types) into lines and
+// makes every point whole.
+void FlattenFigures(std::vector<raster::PointD>* points, std::vector<BYTE>* types);
 
 }  // namespace zv::gdi

@@ -40,6 +40,7 @@ void EnsureFigure(DcObject& dc) {
 void AddPoints(DcObject& dc, const POINT* apt, DWORD cpt, BYTE type) {
   if (InPath(dc)) {
     EnsureFigure(dc);
+    if (type == PT_BEZIERTO && cpt) dc.pathFlat = false;
     for (DWORD i = 0; i < cpt; ++i) {
       dc.pathPoints.push_back(ToD(apt[i]));
       dc.pathTypes.push_back(type);
@@ -60,44 +61,20 @@ LONG Round32(double v) {
   return static_cast<LONG>(r);
 }
 
-// Curves become lines and every point a whole unit.
-void FlattenCurves(DcObject& dc) {
-  // A path of lines only keeps its points and types; they are made whole in place.
-  if (std::none_of(dc.pathTypes.begin(), dc.pathTypes.end(),
-                   [](BYTE t) { return (t & ~PT_CLOSEFIGURE) == PT_BEZIERTO; })) {
-    for (PointD& p : dc.pathPoints) p = {static_cast<double>(Round32(p.x)), static_cast<double>(Round32(p.y))};
-    return;
-  }
-  std::vector<PointD> points;
-  std::vector<BYTE> types;
-  points.reserve(dc.pathPoints.size());
-  types.reserve(dc.pathTypes.size());
-  for (size_t i = 0; i < dc.pathPoints.size(); ++i) {
-    const BYTE kind = dc.pathTypes[i] & ~PT_CLOSEFIGURE;
-    if (kind == PT_BEZIERTO && i + 2 < dc.pathPoints.size() && !points.empty()) {
-      // The curve's lines go straight after the points so far.
-      const size_t from = points.size();
-      zv::raster::FlattenBezier(points.back(), dc.pathPoints[i], dc.pathPoints[i + 1], dc.pathPoints[i + 2],
-                                kFlatness, &points);
-      types.resize(points.size(), PT_LINETO);
-      if (points.size() > from) types.back() |= dc.pathTypes[i + 2] & PT_CLOSEFIGURE;
-      i += 2;
-      continue;
-    }
-    points.push_back(dc.pathPoints[i]);
-    types.push_back(kind == PT_BEZIERTO ? static_cast<BYTE>(PT_LINETO | (dc.pathTypes[i] & PT_CLOSEFIGURE))
-                                        : dc.pathTypes[i]);
-  }
-  for (PointD& p : points) p = {static_cast<double>(Round32(p.x)), static_cast<double>(Round32(p.y))};
-  dc.pathPoints = std::move(points);
-  dc.pathTypes = std::move(types);
-}
-
 void ClearPath(DcObject& dc, PathState state) {
   dc.pathState = state;
   dc.pathPoints.clear();
   dc.pathTypes.clear();
   dc.figureOpen = false;
+  dc.pathFlat = true;
+}
+
+// Curves become lines and every point a whole unit; a path already flat
+// stays as it is.
+void FlattenCurves(DcObject& dc) {
+  if (dc.pathFlat) return;
+  zv::gdi::FlattenFigures(&dc.pathPoints, &dc.pathTypes);
+  dc.pathFlat = true;
 }
 
 HRGN NewRegion(zv::raster::Region region) {
@@ -113,6 +90,39 @@ std::shared_ptr<RegionObject> TheRegion(HRGN hrgn) {
 }
 
 }  // namespace
+
+void zv::gdi::FlattenFigures(std::vector<PointD>* pPoints, std::vector<BYTE>* pTypes) {
+  std::vector<PointD>& in = *pPoints;
+  const std::vector<BYTE>& inTypes = *pTypes;
+  const auto whole = [](PointD& p) { p = {static_cast<double>(Round32(p.x)), static_cast<double>(Round32(p.y))}; };
+  // A path of lines only keeps its points and types; they are made whole in place.
+  if (std::none_of(inTypes.begin(), inTypes.end(), [](BYTE t) { return (t & ~PT_CLOSEFIGURE) == PT_BEZIERTO; })) {
+    for (PointD& p : in) whole(p);
+    return;
+  }
+  std::vector<PointD> points;
+  std::vector<BYTE> types;
+  // Curves give a few lines each.
+  points.reserve(in.size() * 2);
+  types.reserve(in.size() * 2);
+  for (size_t i = 0; i < in.size(); ++i) {
+    const BYTE kind = inTypes[i] & ~PT_CLOSEFIGURE;
+    if (kind == PT_BEZIERTO && i + 2 < in.size() && !points.empty()) {
+      // The curve's lines go straight after the points so far.
+      const size_t from = points.size();
+      zv::raster::FlattenBezier(points.back(), in[i], in[i + 1], in[i + 2], kFlatness, &points);
+      types.resize(points.size(), PT_LINETO);
+      if (points.size() > from) types.back() |= inTypes[i + 2] & PT_CLOSEFIGURE;
+      i += 2;
+      continue;
+    }
+    points.push_back(in[i]);
+    types.push_back(kind == PT_BEZIERTO ? static_cast<BYTE>(PT_LINETO | (inTypes[i] & PT_CLOSEFIGURE)) : inTypes[i]);
+  }
+  for (PointD& p : points) whole(p);
+  *pPoints = std::move(points);
+  *pTypes = std::move(types);
+}
 
 // ---------------------------------------------------------------------------
 // Positions and figures.
@@ -185,6 +195,7 @@ BOOL Arc(HDC hdc, int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
     dc->pathTypes.push_back(PT_LINETO);
   }
   dc->figureOpen = true;
+  dc->pathFlat = false;  // the arc's points lie between whole units
   return TRUE;
 }
 
@@ -243,10 +254,14 @@ int GetPath(HDC hdc, POINT* apt, BYTE* aj, int cpt) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return -1;
   }
-  for (int i = 0; i < n; ++i) {
-    apt[i] = POINT{Round32(dc->pathPoints[i].x), Round32(dc->pathPoints[i].y)};
-    aj[i] = dc->pathTypes[i];
+  const PointD* points = dc->pathPoints.data();
+  if (dc->pathFlat) {
+    // Whole values within range: taken as they are.
+    for (int i = 0; i < n; ++i) apt[i] = POINT{static_cast<LONG>(points[i].x), static_cast<LONG>(points[i].y)};
+  } else {
+    for (int i = 0; i < n; ++i) apt[i] = POINT{Round32(points[i].x), Round32(points[i].y)};
   }
+  if (n > 0) std::memcpy(aj, dc->pathTypes.data(), static_cast<size_t>(n));
   return n;
 }
 

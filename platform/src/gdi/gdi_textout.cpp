@@ -129,47 +129,53 @@ using zv::raster::PointD;
 
 PointD Mid(const PointD& a, const PointD& b) { return {(a.x + b.x) / 2, (a.y + b.y) / 2}; }
 
-void PushPoint(DcObject& dc, const PointD& p, BYTE type) {
-  dc.pathPoints.push_back(p);
-  dc.pathTypes.push_back(type);
-}
+// Path points with GetPath's types.
+struct Figures {
+  std::vector<PointD> points;
+  std::vector<BYTE> types;
+  void Push(const PointD& p, BYTE type) {
+    points.push_back(p);
+    types.push_back(type);
+  }
+};
 
 // One contour of a glyph outline (points a to b, FreeType tags) as a closed
 // figure: on-curve points become lines, quadratic arcs cubic Beziers.
-void AddContour(DcObject& dc, double gx, double gy, const zv::fonts::GlyphOutline& o, size_t a, size_t b) {
+void AddContour(Figures& out, double gx, double gy, const zv::fonts::GlyphOutline& o, size_t a, size_t b) {
   const size_t n = b - a + 1;
   if (n < 2) return;
   const auto pt = [&](size_t k) { return PointD{gx + o.x[a + k] / 64.0, gy - o.y[a + k] / 64.0}; };
   const auto tag = [&](size_t k) { return o.onCurve[a + k] & 3; };
-  // Where the figure starts, and the points walked after it.
+  // Where the figure starts, and the points walked after it: walked point i
+  // is contour point first + i.
   PointD start;
-  std::vector<size_t> walk;
-  walk.reserve(n);
+  size_t first = 0, count = n;
   if (tag(0) == 1) {
     start = pt(0);
-    for (size_t k = 1; k < n; ++k) walk.push_back(k);
+    first = 1;
+    count = n - 1;
   } else if (tag(n - 1) == 1) {
     start = pt(n - 1);
-    for (size_t k = 0; k + 1 < n; ++k) walk.push_back(k);
+    count = n - 1;
   } else {
     start = Mid(pt(n - 1), pt(0));
-    for (size_t k = 0; k < n; ++k) walk.push_back(k);
   }
-  PushPoint(dc, start, PT_MOVETO);
+  const auto walk = [&](size_t i) { return first + i; };
+  out.Push(start, PT_MOVETO);
   PointD cur = start;
   const auto cubic = [&](const PointD& c1, const PointD& c2, const PointD& end) {
-    PushPoint(dc, c1, PT_BEZIERTO);
-    PushPoint(dc, c2, PT_BEZIERTO);
-    PushPoint(dc, end, PT_BEZIERTO);
+    out.Push(c1, PT_BEZIERTO);
+    out.Push(c2, PT_BEZIERTO);
+    out.Push(end, PT_BEZIERTO);
     cur = end;
   };
-  const auto at = [&](size_t i) { return i < walk.size() ? pt(walk[i]) : start; };
+  const auto at = [&](size_t i) { return i < count ? pt(walk(i)) : start; };
   size_t i = 0;
-  while (i < walk.size()) {
-    const int t = tag(walk[i]);
-    const PointD p = pt(walk[i]);
+  while (i < count) {
+    const int t = tag(walk(i));
+    const PointD p = pt(walk(i));
     if (t == 1) {
-      PushPoint(dc, p, PT_LINETO);
+      out.Push(p, PT_LINETO);
       cur = p;
       ++i;
     } else if (t == 2) {
@@ -178,14 +184,14 @@ void AddContour(DcObject& dc, double gx, double gy, const zv::fonts::GlyphOutlin
       i += 3;
     } else {
       PointD end;
-      if (i + 1 >= walk.size()) {
+      if (i + 1 >= count) {
         end = start;
         i += 1;
-      } else if (tag(walk[i + 1]) == 1) {
-        end = pt(walk[i + 1]);
+      } else if (tag(walk(i + 1)) == 1) {
+        end = pt(walk(i + 1));
         i += 2;
       } else {
-        end = Mid(p, pt(walk[i + 1]));
+        end = Mid(p, pt(walk(i + 1)));
         i += 1;
       }
       const PointD c1{cur.x + 2.0 / 3.0 * (p.x - cur.x), cur.y + 2.0 / 3.0 * (p.y - cur.y)};
@@ -193,23 +199,53 @@ void AddContour(DcObject& dc, double gx, double gy, const zv::fonts::GlyphOutlin
       cubic(c1, c2, end);
     }
   }
-  dc.pathTypes.back() |= PT_CLOSEFIGURE;
+  out.types.back() |= PT_CLOSEFIGURE;
 }
 
-// The outlines of the laid-out glyphs added to the DC's open path.
+// The flattened figures of the glyph with its pen at (gx, gy): its contours
+// as closed figures, flattened on their own (each curve starts where the
+// figure stands, so they come out as they would in any path).
+std::shared_ptr<const zv::fonts::GlyphFigures> MakeFigures(const zv::fonts::RealFont& font, const PlacedGlyph& g) {
+  auto made = std::make_shared<zv::fonts::GlyphFigures>();
+  const std::shared_ptr<const zv::fonts::GlyphOutline> kept = font.UprightOutline(g.glyph);
+  if (!kept) return made;
+  const zv::fonts::GlyphOutline& outline = *kept;
+  if (outline.y.size() != outline.x.size() || outline.onCurve.size() != outline.x.size()) return made;
+  Figures figures;
+  size_t first = 0;
+  for (uint16_t last : outline.contourEnds) {
+    if (last < first || last >= outline.x.size()) break;
+    AddContour(figures, g.x, g.y, outline, first, last);
+    first = size_t{last} + 1;
+  }
+  FlattenFigures(&figures.points, &figures.types);
+  made->xy.reserve(figures.points.size() * 2);
+  for (const PointD& p : figures.points) {
+    made->xy.push_back(p.x);
+    made->xy.push_back(p.y);
+  }
+  made->types = std::move(figures.types);
+  return made;
+}
+
+// The outlines of the laid-out glyphs added to the DC's open path, flattened
+// (EndPath would flatten them the same way). A glyph drawn at the same place
+// before takes the figures the font kept.
 void AddTextToPath(const TextCtx& ctx, const TextLayout& layout) {
   DcObject& dc = *ctx.dc;
+  const zv::fonts::RealFont& font = *ctx.font;
   for (const PlacedGlyph& g : layout.glyphs) {
-    const std::shared_ptr<const zv::fonts::GlyphOutline> kept = ctx.font->UprightOutline(g.glyph);
-    if (!kept) continue;
-    const zv::fonts::GlyphOutline& outline = *kept;
-    if (outline.y.size() != outline.x.size() || outline.onCurve.size() != outline.x.size()) continue;
-    size_t first = 0;
-    for (uint16_t last : outline.contourEnds) {
-      if (last < first || last >= outline.x.size()) break;
-      AddContour(dc, g.x, g.y, outline, first, last);
-      first = size_t{last} + 1;
+    std::shared_ptr<const zv::fonts::GlyphFigures> figures = font.KeptFigures(g.glyph, g.x, g.y);
+    if (!figures) {
+      figures = MakeFigures(font, g);
+      font.KeepFigures(g.glyph, g.x, g.y, figures);
     }
+    const size_t n = figures->types.size();
+    if (figures->xy.size() != 2 * n) continue;
+    const size_t at = dc.pathPoints.size();
+    dc.pathPoints.resize(at + n);
+    for (size_t i = 0; i < n; ++i) dc.pathPoints[at + i] = PointD{figures->xy[2 * i], figures->xy[2 * i + 1]};
+    dc.pathTypes.insert(dc.pathTypes.end(), figures->types.begin(), figures->types.end());
   }
   // The text's figures are closed: a following line starts a figure of its own.
   dc.figureOpen = false;
