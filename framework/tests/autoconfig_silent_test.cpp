@@ -153,6 +153,30 @@ TEST_F(SilentAutoConfig, WithoutForceOnlyWhenAutomaticConfigurationIsOn) {
   EXPECT_EQ(Records().size(), 1u);
 }
 
+// After a run without findings the OEM id is the model header's (bit 27 of
+// the word at 190 makes the low five bits of the word at 194 the id).
+TEST_F(SilentAutoConfig, TheOemIdFollowsTheModelHeader) {
+  struct Case {
+    DWORD h190, h194, oemId;
+  };
+  const Case cases[] = {{1u << 27, 0x25, 5}, {0, 0x25, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h190);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
+    actest::Model m = DeviceModel();
+    m.h190 = c.h190;
+    m.h194 = c.h194;
+    OpenOnAgent(agent, m);
+    pd_->SetUniversalOemId(9);
+    EXPECT_FALSE(Run()) << "the device is silent to the tool";
+    DWORD v = 0xEE, cb = sizeof(v);
+    ASSERT_TRUE(pd_->GetPrinterRegData("UniversalOEMID", &v, &cb));
+    EXPECT_EQ(v, c.oemId);
+    pd_.reset();
+  }
+}
+
 TEST_F(SilentAutoConfig, PunchConfigurations) {
   struct Case {
     const char *units, *holes1, *holes2;
@@ -420,6 +444,44 @@ TEST_F(UniversalModelData, AModelOutsideTheListTakesTheGenericColourModelData) {
   EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "ZV X9");
   EXPECT_EQ(DeviceOptions(), 1);
   EXPECT_EQ(Text("UniversalMDXFile"), zv::Utf16ToUtf8(mdtest::DriverFolder() + u"VQUPD20.MDX"));
+}
+
+// A device silent to the driver and to the tool: no model found. A printer
+// renamed since its last known name starts again from the generic options
+// (installed-option mask 1, 4 MB, saved at once); the first such run marks
+// the printer as configured once.
+TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
+  struct Case {
+    const char* name;
+    const char16_t* lastKnown;
+    DWORD configOnce;
+    DWORD memory;  // the setup memory afterwards (64 before)
+    int saves;     // setup records saved during the run
+  };
+  const Case cases[] = {
+      {"renamed, not yet configured once", u"Old Name", 0, 4, 1},
+      {"the same name, configured once", u"Net Laser", 1, 64, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true));
+    SetDword("UniversalDriverOFF", 0);
+    SetDword("UniversalDeviceConfigOnce", c.configOnce);
+    SetText("UniversalLastKnownPrinterName", c.lastKnown);
+    SetupRecord().dwInstalledOptions = 0x0A;
+    EXPECT_FALSE(RunUniversal());
+    EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+    EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "");
+    EXPECT_EQ(SetupRecord().dwInstalledOptions, 1u) << "the device does not answer";
+    EXPECT_EQ(SetupRecord().dwInstalledMemory, c.memory);
+    EXPECT_EQ(pd_->nSetupSaves, c.saves);
+    EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Net Laser");
+    EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 1u);
+    EXPECT_EQ(Dword("UniversalMorvadeDevice"), 0u);
+    pd_.reset();
+  }
 }
 
 // Switched off and not yet configured once, the universal driver takes the
