@@ -476,7 +476,7 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
     EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "");
     EXPECT_EQ(SetupRecord().dwInstalledOptions, 1u) << "the device does not answer";
     EXPECT_EQ(SetupRecord().dwInstalledMemory, c.memory);
-    EXPECT_EQ(pd_->nSetupSaves, c.saves);
+    EXPECT_EQ(SetupSaves(), c.saves);
     EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Net Laser");
     EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 1u);
     EXPECT_EQ(Dword("UniversalMorvadeDevice"), 0u);

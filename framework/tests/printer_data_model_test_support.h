@@ -138,14 +138,9 @@ class CTestPrinterData : public CPrinterData {
   WORD wLanguage = 9;
   bool bOwnSetup = false;
   alignas(8) PRINTER_SETUP setup{};
-  int nSetupSaves = 0;  // calls of SavePrinterSetup
 
   WORD GetLanguageId() override { return wLanguage; }
   PRINTER_SETUP* GetPrinterSetup() override { return bOwnSetup ? &setup : CPrinterData::GetPrinterSetup(); }
-  bool SavePrinterSetup() override {
-    ++nSetupSaves;
-    return CPrinterData::SavePrinterSetup();
-  }
   void UseSetup() {
     bOwnSetup = true;
     setup.dwSize = kPrinterSetupSize;
