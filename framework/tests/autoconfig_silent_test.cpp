@@ -350,8 +350,9 @@ class UniversalModelData : public UniversalSilentAutoConfig {
   }
   // The printer on the agent's port with the universal driver, its printer
   // data holding the generic model; no model file made before, the XML
-  // model list among the driver's files or not.
-  void OpenUniversal(const SnmpdServer& agent, bool bTool, bool bModelList) {
+  // model list among the driver's files or not; the universal driver
+  // switched off or not, configured once or not.
+  void OpenUniversal(const SnmpdServer& agent, bool bTool, bool bModelList, DWORD off, DWORD configOnce) {
     Remove(work_ + u"ZVM4125.XML");
     Remove(mdtest::DriverFolder() + u"ZVUPD.XMU");
     std::filesystem::remove(record_);
@@ -365,6 +366,8 @@ class UniversalModelData : public UniversalSilentAutoConfig {
     pd_->SetUniversalDriverFlag(1);
     for (const char* value : {"UniversalMDXFile", "UniversalModelName", "UniversalLastKnownPrinterName"})
       pd_->DeletePrinterRegData(value);
+    SetDword("UniversalDriverOFF", off);
+    SetDword("UniversalDeviceConfigOnce", configOnce);
   }
   // The universal-driver run's order: Init whatever it answers, the silent
   // run and, on success, SaveData with the same flag.
@@ -402,9 +405,7 @@ TEST_F(UniversalModelData, TheDetectedModelsDataIsLoadedBeforeTheToolRuns) {
     SCOPED_TRACE(c.name);
     SnmpdServer agent;
     ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(true));
-    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, c.bModelList));
-    SetDword("UniversalDriverOFF", 0);
-    SetDword("UniversalDeviceConfigOnce", 0);
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, c.bModelList, 0, 0));
     EXPECT_EQ(RunUniversal(), c.bRun);
     EXPECT_EQ(DeviceOptions(), c.options);
     if (c.bRun) {
@@ -435,9 +436,7 @@ TEST_F(UniversalModelData, AModelOutsideTheListTakesTheGenericColourModelData) {
   mdtest::WriteFile(mdtest::DriverFolder() + u"VQUPD20.MDX", mdtest::CompiledModelFile(image.Bytes()));
   SnmpdServer agent;
   ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(true, "ZV X9"));
-  ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, true));
-  SetDword("UniversalDriverOFF", 0);
-  SetDword("UniversalDeviceConfigOnce", 0);
+  ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, true, 0, 0));
   EXPECT_FALSE(RunUniversal());
   EXPECT_EQ(Dword("UniversalDriverColorMode"), 1u);
   EXPECT_EQ(Records().size(), 1u) << "the colour model file supports the tool";
@@ -466,9 +465,7 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
     SCOPED_TRACE(c.name);
     SnmpdServer agent;
     ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
-    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true));
-    SetDword("UniversalDriverOFF", 0);
-    SetDword("UniversalDeviceConfigOnce", c.configOnce);
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, c.configOnce));
     SetText("UniversalLastKnownPrinterName", c.lastKnown);
     SetupRecord().dwInstalledOptions = 0x0A;
     EXPECT_FALSE(RunUniversal());
@@ -507,9 +504,7 @@ TEST_F(UniversalModelData, SwitchedOffAndNotConfiguredOnceTheReportedModelsDataI
     SCOPED_TRACE(c.name);
     SnmpdServer agent;
     ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(false));
-    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, c.bModelList));
-    SetDword("UniversalDriverOFF", 1);
-    SetDword("UniversalDeviceConfigOnce", 0);
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, c.bModelList, 1, 0));
     SetText("UniversalModelName", u"ZV M4125 PCL");
     EXPECT_EQ(RunUniversal(), c.bRun);
     EXPECT_EQ(Records().size(), 1u) << "the tool ran";
