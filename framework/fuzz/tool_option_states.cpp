@@ -3,12 +3,17 @@
 //
 // Layout: a flag byte (bit 0 universal driver, bit 1 the first option
 // standard by its header, bits 2 and 3 the header's other standard bits,
-// bit 4 PDL id 4), the option count (1 to 20), per option 12 bytes (kind,
+// bit 4 PDL id 4, bit 5 device class 3, bit 6 model family 62, bit 7 model
+// family 61), the option count (1 to 20), per option 12 bytes (kind,
 // string id low and high, path, conflict mask, requirement mask), the setup
 // record's installed-option mask and device-option flags (4 bytes each), the
 // count of memory sizes (0 to 7) and the sizes (2 bytes each); the rest is
 // the tool's findings as the tool_results target splits them: the summary
 // (332 bytes or fewer), a split byte, the input and the output lists.
+//
+// The printer is on a Standard TCP/IP port and the older tool is installed,
+// so Init builds the whole table, device class and model family included
+// (the option that class 3 from family 62 on visits last).
 //
 // After the option table of the model, the tool's findings and the memory
 // snap: every option has one of the five states, the installed-option mask
@@ -24,6 +29,8 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
 
 namespace ac = zv::autoconfig;
 
@@ -31,9 +38,27 @@ namespace {
 
 // The printer data of one input: its model image, setup record and current
 // settings; nothing is read from or saved to a printer.
+constexpr char16_t kPort[] = u"IP_192.0.2.10";
+
+// The printer's port, a Standard TCP/IP port, and the older tool's folder
+// value: the tool counts as installed and allowed for the port.
+bool MakeToolReachable() {
+  if (!zv::spooler::AddPort(kPort, u"Standard TCP/IP Port", u"Standard TCP/IP Port")) return false;
+  HKEY hKey = nullptr;
+  if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Wow6432Node\\Morvade Quel\\BIDI Support", 0, nullptr, 0,
+                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
+    return false;
+  const char16_t path[] = u"C:\\Tools\\jact";
+  const bool bSet = RegSetValueExW(hKey, u"InstallPath", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                                   sizeof(path)) == ERROR_SUCCESS;
+  RegCloseKey(hKey);
+  return bSet;
+}
+
 class FuzzPrinterData : public CPrinterData {
  public:
   alignas(8) PRINTER_SETUP setup{};
+  PRINTER_INFO_5W info5{nullptr, const_cast<LPWSTR>(kPort), 0, 0, 0};
   BYTE bUniversal = 0;
   PRINTER_SETUP* GetPrinterSetup() override { return &setup; }
   WORD GetLanguageId() override { return 1033; }
@@ -45,6 +70,10 @@ class FuzzPrinterData : public CPrinterData {
   BYTE GetUniversalDriverFlag() override { return bUniversal; }
   bool IsThisClient() override { return false; }
   DEVMODEW* GetDefaultSettingFromRegW() override { return nullptr; }
+  // The port (level 5); no server name (level 4): a local printer.
+  LPBYTE GetPrinterInfoW(DWORD dwLevel) override {
+    return dwLevel == 5 ? reinterpret_cast<LPBYTE>(&info5) : nullptr;
+  }
 };
 
 class Reader {
@@ -93,6 +122,8 @@ std::vector<BYTE> CurrentDevMode() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::vector<BYTE> current = CurrentDevMode();
+  static const bool bReachable = MakeToolReachable();
+  if (!bReachable) std::abort();
   Reader in(data, size);
   BYTE flags = 0, count = 0;
   if (!in.Take(&flags, 1) || !in.Take(&count, 1)) return 0;
@@ -100,10 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<BYTE> image;
   const size_t h = AddRecord(image, MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE);
-  Put<DWORD>(image, h + 194, (flags & 2u) ? (1u << 16) : 0u);
+  const WORD wFamily = (flags & 64u) ? 62 : (flags & 128u) ? 61 : 0;
+  Put<DWORD>(image, h + 194, ((flags & 2u) ? (1u << 16) : 0u) | ((flags & 32u) ? (3u << 5) : 0u));
   Put<DWORD>(image, h + 202, ((flags & 4u) ? (1u << 4) : 0u) | ((flags & 8u) ? (1u << 5) : 0u));
-  Put<DWORD>(image, h + 198, 1u << 16);
-  Put<DWORD>(image, h + 210, 1u << 20);
+  Put<DWORD>(image, h + 198, (1u << 16) | (wFamily ? (1u << 30) : 0u));
+  Put<WORD>(image, h + 250, wFamily);
   for (WORD i = 0; i < nOptions; ++i) {
     BYTE b[12];
     if (!in.Take(b, sizeof b)) return 0;
@@ -153,22 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) std::abort();
   if (!pd.SetCurrentDevModeWForTest(current.data(), current.size())) std::abort();
 
-  // Init takes the setup record, the model and its option count; the tool
-  // is not installed here, so the table is built as Init builds it next.
+  // Init takes the setup record, the model and its option count and builds
+  // the option table.
   CJSACT act(&pd);
-  act.Init();
-  if (act.OptionCount() != nOptions) std::abort();
-  if (!act.BuildOptionTable()) std::abort();
-  act.LoadMemoryTable();
-  act.MirrorOptionStates();
-  for (INT i = 0; i < nOptions; ++i) {
-    const auto* p =
-        reinterpret_cast<const MDDeviceOptionRecord*>(pd.GetMDRecord(MD_SECTION_DEVICE_OPTION, static_cast<WORD>(i)));
-    if (!p) std::abort();
-    act.CheckOptionRequirements(p->dwRequirements, i, p->wPath);
-    if (act.MirroredState(i) == OptionInstalled || act.MirroredState(i) == OptionStandard)
-      act.ExcludeOptions(p->dwConflicts);
-  }
+  if (!act.Init() || !act.HasOptionTable() || act.OptionCount() != nOptions) std::abort();
 
   // As the silent run takes the findings on.
   pd.setup.dwInstalledMemory = r.ret.dwMemorySize;

@@ -102,6 +102,11 @@ TEST_F(OptionUnits, TheLastFeederOptionEndsThePass) {
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 2}));
   m.w250 = 61;
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 1}));
+  // Any later family of class 3, and no other class.
+  m.w250 = 75;
+  EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 2}));
+  m.h194 = 2u << 5;
+  EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 1}));
 }
 
 TEST_F(OptionUnits, GenericLargeCapacityTray) {

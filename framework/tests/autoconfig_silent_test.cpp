@@ -3,6 +3,7 @@
 // record keeps them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "framework/autoconfig.h"
 #include "framework/printer_setup.h"
 #include "framework/snmp_objects.h"
+#include "framework/universal_driver.h"
 #include "platform/msgbox.h"
 #include "snmpd_server.h"
 
@@ -151,6 +153,30 @@ TEST_F(SilentAutoConfig, WithoutForceOnlyWhenAutomaticConfigurationIsOn) {
   EXPECT_EQ(Records().size(), 1u);
 }
 
+// After a run without findings the OEM id is the model header's (bit 27 of
+// the word at 190 makes the low five bits of the word at 194 the id).
+TEST_F(SilentAutoConfig, TheOemIdFollowsTheModelHeader) {
+  struct Case {
+    DWORD h190, h194, oemId;
+  };
+  const Case cases[] = {{1u << 27, 0x25, 5}, {0, 0x25, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.h190);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
+    actest::Model m = DeviceModel();
+    m.h190 = c.h190;
+    m.h194 = c.h194;
+    OpenOnAgent(agent, m);
+    pd_->SetUniversalOemId(9);
+    EXPECT_FALSE(Run()) << "the device is silent to the tool";
+    DWORD v = 0xEE, cb = sizeof(v);
+    ASSERT_TRUE(pd_->GetPrinterRegData("UniversalOEMID", &v, &cb));
+    EXPECT_EQ(v, c.oemId);
+    pd_.reset();
+  }
+}
+
 TEST_F(SilentAutoConfig, PunchConfigurations) {
   struct Case {
     const char *units, *holes1, *holes2;
@@ -195,13 +221,13 @@ class UniversalSilentAutoConfig : public SilentAutoConfig {
   // The printer on a Standard TCP/IP port named by the agent's address, as
   // the universal driver names the ports it creates: its own queries go to
   // the port's name.
-  void OnAgentsPort(const SnmpdServer& agent) {
+  void OnAgentsPort(const SnmpdServer& agent, const char16_t* driver = pdtest::kDriverName) {
     pd_.reset();
     zv::spooler::DeletePrinter(std::u16string_view(actest::kNetPrinter));
     if (!port_.empty()) zv::spooler::DeletePort(port_);
     port_ = zv::Utf8ToUtf16(agent.Address());
     ASSERT_TRUE(zv::spooler::AddPort(port_, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
-    ASSERT_TRUE(zv::spooler::AddPrinter(actest::kNetPrinter, pdtest::kDriverName, port_));
+    ASSERT_TRUE(zv::spooler::AddPrinter(actest::kNetPrinter, driver, port_));
     SetTcpAddress(port_, port_);
   }
   std::u16string port_;
@@ -263,6 +289,239 @@ TEST_F(UniversalSilentAutoConfig, TheReportedModelAgainstTheUniversalModel) {
       EXPECT_EQ(SetupRecord().dwInstalledMemory, 256u);
     }
     EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "AB-1234") << "the tool ran in every case";
+    pd_.reset();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+constexpr char16_t kUniversalDriver[] = u"ZV DRIVER for Universal Printing";
+constexpr char kDeviceModel[] = "ZV M4125";
+
+// The universal driver's generic model, as its default model file holds it
+// and the printer data before the run: no device options, one memory size;
+// with or without support of the auto-configuration tool.
+actest::Model GenericModel(bool bTool) {
+  actest::Model m = actest::NewerToolModel();
+  if (!bTool) m.h198 = m.h210 = 0;
+  m.memory = {64};
+  return m;
+}
+
+// The device of the ZV M4125 model; without the printer status the driver's
+// own query finds no model, and only the tool's report names it.
+std::vector<SnmpdServer::Answer> ModelDeviceAnswers(bool bStatus, const std::string& model = kDeviceModel) {
+  std::vector<SnmpdServer::Answer> answers = DeviceAnswers(model, "4", "4");
+  answers.push_back({zv::snmp::kThirdSupplyType, "integer", "21"});
+  if (bStatus) answers.push_back({zv::snmp::kPrinterStatus, "integer", "3"});
+  return answers;
+}
+
+// The universal driver with its files: the supported-model list naming the
+// ZV M4125 model and its model file, the XML model list that file is made
+// from (the model's description) and the generic default model file. A run
+// that selects the model makes its model file in the work folder and loads
+// the model data from it.
+class UniversalModelData : public UniversalSilentAutoConfig {
+ protected:
+  void SetUp() override {
+    UniversalSilentAutoConfig::SetUp();
+    ASSERT_TRUE(GetUniversalWorkFolder(&work_));
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kUniversalDriver, u"ZVDRV.DLL", u"VQUPD10.MDX", u"ZVUI.DLL",
+                                              {u"ZVUPD.DAT", u"ZVUPD.XMU"}));
+    mdtest::WriteFile(mdtest::DriverFolder() + u"ZVUPD.DAT", "S,ZV M4125,Color,VQ,M4125.xml,ZVM4125.XML\r\n");
+    generic_ = actest::BuildImage(GenericModel(false));
+    mdtest::WriteFile(mdtest::DriverFolder() + u"VQUPD10.MDX", mdtest::CompiledModelFile(generic_.Bytes()));
+  }
+  void TearDown() override {
+    UniversalSilentAutoConfig::TearDown();
+    zv::spooler::DeletePrinterDriver(kUniversalDriver);
+    for (const std::u16string& file :
+         {mdtest::DriverFolder() + u"ZVUPD.DAT", mdtest::DriverFolder() + u"VQUPD10.MDX",
+          mdtest::DriverFolder() + u"VQUPD20.MDX", mdtest::DriverFolder() + u"ZVUPD.XMU", work_ + u"ZVM4125.XML"})
+      Remove(file);
+  }
+  static void Remove(const std::u16string& file) {
+    std::error_code ec;
+    const std::filesystem::path host = mdtest::HostOf(file);
+    if (!host.empty()) std::filesystem::remove(host, ec);
+  }
+  // The printer on the agent's port with the universal driver, its printer
+  // data holding the generic model; no model file made before, the XML
+  // model list among the driver's files or not; the universal driver
+  // switched off or not, configured once or not.
+  void OpenUniversal(const SnmpdServer& agent, bool bTool, bool bModelList, DWORD off, DWORD configOnce) {
+    Remove(work_ + u"ZVM4125.XML");
+    Remove(mdtest::DriverFolder() + u"ZVUPD.XMU");
+    std::filesystem::remove(record_);
+    if (bModelList) {
+      ASSERT_TRUE(std::filesystem::copy_file(mdtest::TestDataFolder() / "models" / "ZV-M4125.xml",
+                                             mdtest::HostOf(mdtest::DriverFolder() + u"ZVUPD.DAT").parent_path() /
+                                                 "ZVUPD.XMU"));
+    }
+    ASSERT_NO_FATAL_FAILURE(OnAgentsPort(agent, kUniversalDriver));
+    ASSERT_NO_FATAL_FAILURE(OpenOnAgent(agent, GenericModel(bTool)));
+    pd_->SetUniversalDriverFlag(1);
+    for (const char* value : {"UniversalMDXFile", "UniversalModelName", "UniversalLastKnownPrinterName"})
+      pd_->DeletePrinterRegData(value);
+    SetDword("UniversalDriverOFF", off);
+    SetDword("UniversalDeviceConfigOnce", configOnce);
+  }
+  // The universal-driver run's order: Init whatever it answers, the silent
+  // run and, on success, SaveData with the same flag.
+  bool RunUniversal() {
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+    CJSACT act(pd_.get());
+    act.Init();
+    const bool bRun = act.SilentAutoConfig(true, false);
+    return bRun && act.SaveData(true);
+  }
+  // The device options of the model data the printer data holds now.
+  INT DeviceOptions() { return pd_->GetMDRecordCount(MD_SECTION_DEVICE_OPTION); }
+
+  std::u16string work_;
+  mdtest::ModelImage generic_;
+};
+
+// The device names its model to the driver's own query: the model's data is
+// made from the driver's files and loaded before the tool's run, so that the
+// tool's support and the device options are the model's own. The generic
+// model data supports no tool: without the model's data the run ends there.
+TEST_F(UniversalModelData, TheDetectedModelsDataIsLoadedBeforeTheToolRuns) {
+  struct Case {
+    const char* name;
+    bool bModelList;
+    bool bRun;
+    INT options;  // device options of the model data afterwards
+  };
+  const Case cases[] = {
+      {"the model's data made from the driver's XML model list", true, true, 5},
+      {"without the XML model list the generic model stays", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(true));
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, c.bModelList, 0, 0));
+    EXPECT_EQ(RunUniversal(), c.bRun);
+    EXPECT_EQ(DeviceOptions(), c.options);
+    if (c.bRun) {
+      EXPECT_EQ(Text("UniversalMDXFile"), zv::Utf16ToUtf8(work_ + u"ZVM4125.XML"));
+      EXPECT_EQ(Text("UniversalModelName"), kDeviceModel);
+      EXPECT_EQ(Text("UniversalLastKnownPrinterName"), kDeviceModel);
+      EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+      // The model's duplex unit (option 1) and hard disk (option 3) found;
+      // 256 MB is the model's smallest memory size.
+      EXPECT_EQ(SetupRecord().dwInstalledOptions, 0x0Au);
+      EXPECT_EQ(SetupRecord().dwInstalledMemory, 256u);
+    } else {
+      EXPECT_TRUE(Records().empty()) << "the generic model has no tool";
+      EXPECT_EQ(SetupRecord().dwInstalledOptions, 1u) << "the generic model file's installed-option mask";
+    }
+    pd_.reset();
+  }
+}
+
+// A colour model that the list does not name: its colour is stored before
+// the model data is chosen, so the generic colour model file is loaded (here
+// one that supports the tool, so the tool runs). Its report then counts as no
+// model: the model data is a generic one.
+TEST_F(UniversalModelData, AModelOutsideTheListTakesTheGenericColourModelData) {
+  actest::Model colour = GenericModel(true);
+  colour.options = {{1, 1032, 1}};
+  mdtest::ModelImage image = actest::BuildImage(colour);
+  mdtest::WriteFile(mdtest::DriverFolder() + u"VQUPD20.MDX", mdtest::CompiledModelFile(image.Bytes()));
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(true, "ZV X9"));
+  ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, false, true, 0, 0));
+  EXPECT_FALSE(RunUniversal());
+  EXPECT_EQ(Dword("UniversalDriverColorMode"), 1u);
+  EXPECT_EQ(Records().size(), 1u) << "the colour model file supports the tool";
+  EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "ZV X9");
+  EXPECT_EQ(DeviceOptions(), 1);
+  EXPECT_EQ(Text("UniversalMDXFile"), zv::Utf16ToUtf8(mdtest::DriverFolder() + u"VQUPD20.MDX"));
+}
+
+// A device silent to the driver and to the tool: no model found. A printer
+// renamed since its last known name starts again from the generic options
+// (installed-option mask 1, 4 MB, saved at once); the first such run marks
+// the printer as configured once.
+TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
+  struct Case {
+    const char* name;
+    const char16_t* lastKnown;
+    DWORD configOnce;
+    DWORD memory;  // the setup memory afterwards (64 before)
+    int saves;     // setup records saved during the run
+  };
+  const Case cases[] = {
+      {"renamed, not yet configured once", u"Old Name", 0, 4, 1},
+      {"the same name, configured once", u"Net Laser", 1, 64, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, c.configOnce));
+    SetText("UniversalLastKnownPrinterName", c.lastKnown);
+    SetupRecord().dwInstalledOptions = 0x0A;
+    EXPECT_FALSE(RunUniversal());
+    EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+    EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "");
+    EXPECT_EQ(SetupRecord().dwInstalledOptions, 1u) << "the device does not answer";
+    EXPECT_EQ(SetupRecord().dwInstalledMemory, c.memory);
+    EXPECT_EQ(SetupSaves(), c.saves);
+    EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Net Laser");
+    EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 1u);
+    EXPECT_EQ(Dword("UniversalMorvadeDevice"), 0u);
+    pd_.reset();
+  }
+}
+
+// Switched off and not yet configured once, the universal driver takes the
+// model the tool reports: its data is made and loaded before the findings
+// are read, and the run goes on with the model's options. The universal
+// model name stays as the user chose it, the device-configured-once flag as
+// it was.
+TEST_F(UniversalModelData, SwitchedOffAndNotConfiguredOnceTheReportedModelsDataIsLoaded) {
+  struct Case {
+    const char* name;
+    bool bModelList;
+    bool bRun;
+    INT options;
+    std::string lastKnown;
+  };
+  const Case cases[] = {
+      {"the model's data made from the driver's XML model list", true, true, 5, kDeviceModel},
+      // The generic model data: the report counts as no model (no findings
+      // read), and the printer's name becomes the last known one.
+      {"without the XML model list", false, false, 0, "Net Laser"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, ModelDeviceAnswers(false));
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, c.bModelList, 1, 0));
+    SetText("UniversalModelName", u"ZV M4125 PCL");
+    EXPECT_EQ(RunUniversal(), c.bRun);
+    EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+    EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), kDeviceModel);
+    EXPECT_EQ(DeviceOptions(), c.options);
+    EXPECT_EQ(Text("UniversalLastKnownPrinterName"), c.lastKnown);
+    EXPECT_EQ(Text("UniversalModelName"), "ZV M4125 PCL");
+    if (c.bRun) {
+      EXPECT_EQ(Text("UniversalMDXFile"), zv::Utf16ToUtf8(work_ + u"ZVM4125.XML"));
+      EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 0u);
+      EXPECT_EQ(Dword("UniversalMorvadeDevice"), 0u) << "the driver's own query got no answer";
+      // Not the maker's own device to the driver's query: the installed-
+      // option mask of a foreign device; the memory snaps to the model's
+      // list (the generic model lists only 64 MB).
+      EXPECT_EQ(SetupRecord().dwInstalledOptions, 1u);
+      EXPECT_EQ(SetupRecord().dwInstalledMemory, 256u);
+    }
     pd_.reset();
   }
 }

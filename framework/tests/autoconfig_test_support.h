@@ -82,6 +82,16 @@ inline void SetToolFolder(bool on) {
   RegCloseKey(hKey);
 }
 
+// The printer data of the tests: it counts the saves of its setup record.
+class CAutoConfigPrinterData : public mdtest::CTestPrinterData {
+ public:
+  int nSetupSaves = 0;
+  bool SavePrinterSetup() override {
+    ++nSetupSaves;
+    return mdtest::CTestPrinterData::SavePrinterSetup();
+  }
+};
+
 // A printer on a Standard TCP/IP port (or the port given), with the tool's
 // folder recorded, a setup record, a DEVMODE and a model of the test's.
 class AutoConfigFixture : public pdtest::PrinterFixture {
@@ -104,7 +114,7 @@ class AutoConfigFixture : public pdtest::PrinterFixture {
   // The printer-data object of the printer with the model; its setup record
   // holds the installed mask and memory size given.
   void Open(const Model& m, DWORD installed = 0, DWORD memory = 0, const char16_t* printer = kNetPrinter) {
-    pd_ = std::make_unique<mdtest::CTestPrinterData>();
+    pd_ = std::make_unique<CAutoConfigPrinterData>();
     ASSERT_TRUE(pd_->Setup(nullptr, printer, CPrinterData::kPlatformX64, true, true, nullptr, false));
     image_ = BuildImage(m);
     pd_->UseImage(image_);
@@ -114,6 +124,12 @@ class AutoConfigFixture : public pdtest::PrinterFixture {
     pd_->setup.dwInstalledMemory = memory;
   }
   PRINTER_SETUP& SetupRecord() { return pd_->setup; }
+  // The saves of the setup record by the printer data Open made (-1 for
+  // another one).
+  int SetupSaves() const {
+    const auto* p = dynamic_cast<const CAutoConfigPrinterData*>(pd_.get());
+    return p ? p->nSetupSaves : -1;
+  }
 
   std::unique_ptr<mdtest::CTestPrinterData> pd_;
   mdtest::ModelImage image_;
