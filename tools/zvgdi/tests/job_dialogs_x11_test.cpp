@@ -73,11 +73,12 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
   }
 
   // Text typed into a field, or, with a row, a click on that row of a list
-  // view.
+  // view. A secret text never shows in zvgdi's output.
   struct Typed {
     INT field;
     std::string text;
     int row = -1;
+    bool secret = true;
   };
   struct Outcome {
     int code = -1;
@@ -185,7 +186,7 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     pOutcome->job = zvgditest::ReadFile(output);
     // No output shows what was typed.
     for (const Typed& t : typed) {
-      if (!t.text.empty()) {
+      if (t.secret && !t.text.empty()) {
         EXPECT_EQ(command.text.find(t.text), std::string::npos) << command.text;
       }
     }
@@ -300,6 +301,22 @@ TEST_F(ZvgdiJobDialogsOnX, TheAccountingCodeChosenFromTheListReachesTheTicket) {
   EXPECT_EQ(o.code, 0) << o.text;
   EXPECT_NE(o.job.find("@PJL SET KJOBMANAGERCODE=\"2468\""), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting-list-cancel", {{kCodeListId, "", 0}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// A job for a user box asks for the box and its password at its start; the
+// job goes to that box.
+TEST_F(ZvgdiJobDialogsOnX, TheUserBoxTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "installed-options", "9", "set", "job-storage", "10", "save"});
+  const std::vector<Typed> typed = {{1015, "12", -1, false}, {1017, "4321"}};
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-box", typed, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLD=KUSERBOX"), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KUSERBOXID=\"0012\""), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KUSERBOXPASSWORD=\"4321\""), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-box-cancel", typed, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
 }
 
