@@ -81,6 +81,31 @@ bool TakeFirst(CPrinterData& pd) {
   return ConsumeJobEntry(&pd, &list, true, entry);
 }
 
+// The private-print and job-storage lists: the prompt leaves its code in
+// pszCodeValue, the document start's hand-over appends it.
+template <class List>
+Kind CodeKind(Kind k, LPCSTR pszCodeValue, bool (CPrinterData::*load)(List*), bool (CPrinterData::*save)(List*),
+              void (*append)(CPrinterData&)) {
+  k.seed = [save](CPrinterData& pd, const Kind& kind) {
+    List list;
+    for (int i : {0, 1}) ASSERT_TRUE(list.AddTail(kind.values[i], 0));
+    ASSERT_TRUE((pd.*save)(&list));
+  };
+  k.take = TakeFirst<List>;
+  k.append = [pszCodeValue, append](JobPrinterData& pd, HMODULE, const Kind& kind) {
+    PutCode(pd, pszCodeValue, kind.values[2]);
+    append(pd);
+  };
+  k.stored = [load](CPrinterData& pd) {
+    return Texts(pd, load, [](const List& l) {
+      char sz[CJobCodeList::kLongSize + 1] = {};
+      l.GetCurrentEntry(sz, sizeof sz, nullptr);
+      return std::string(sz);
+    });
+  };
+  return k;
+}
+
 const std::vector<Kind>& Kinds() {
   static const std::vector<Kind> kinds = {
       {"job accounting",
@@ -121,44 +146,12 @@ const std::vector<Kind>& Kinds() {
            return Narrow(sz);
          });
        }},
-      {"private print",
-       {"1111", "2222", "3333"},
-       [](CPrinterData& pd, const Kind& k) {
-         CPrivatePrintList list;
-         for (int i : {0, 1}) ASSERT_TRUE(list.AddTail(k.values[i], 0));
-         ASSERT_TRUE(pd.SavePrivatePrintList(&list));
-       },
-       TakeFirst<CPrivatePrintList>,
-       [](JobPrinterData& pd, HMODULE, const Kind& k) {
-         PutCode(pd, "JobId", k.values[2]);
-         zv::ui::SavePrivatePrintCode(pd);
-       },
-       [](CPrinterData& pd) {
-         return Texts(pd, &CPrinterData::LoadPrivatePrintList, [](const CPrivatePrintList& l) {
-           char sz[CJobCodeList::kLongSize + 1] = {};
-           l.GetCurrentEntry(sz, sizeof sz, nullptr);
-           return std::string(sz);
-         });
-       }},
-      {"job storage",
-       {"4444", "5555", "6666"},
-       [](CPrinterData& pd, const Kind& k) {
-         CJobStorageList list;
-         for (int i : {0, 1}) ASSERT_TRUE(list.AddTail(k.values[i], 0));
-         ASSERT_TRUE(pd.SaveJobStorageList(&list));
-       },
-       TakeFirst<CJobStorageList>,
-       [](JobPrinterData& pd, HMODULE, const Kind& k) {
-         PutCode(pd, "JobJSId", k.values[2]);
-         zv::ui::SaveJobStorageCode(pd);
-       },
-       [](CPrinterData& pd) {
-         return Texts(pd, &CPrinterData::LoadJobStorageList, [](const CJobStorageList& l) {
-           char sz[CJobCodeList::kLongSize + 1] = {};
-           l.GetCurrentEntry(sz, sizeof sz, nullptr);
-           return std::string(sz);
-         });
-       }},
+      CodeKind<CPrivatePrintList>({"private print", {"1111", "2222", "3333"}, {}, {}, {}, {}}, "JobId",
+                                  &CPrinterData::LoadPrivatePrintList, &CPrinterData::SavePrivatePrintList,
+                                  zv::ui::SavePrivatePrintCode),
+      CodeKind<CJobStorageList>({"job storage", {"4444", "5555", "6666"}, {}, {}, {}, {}}, "JobJSId",
+                                &CPrinterData::LoadJobStorageList, &CPrinterData::SaveJobStorageList,
+                                zv::ui::SaveJobStorageCode),
       {"e-mail",
        {"a@example.com", "b@example.com", "c@example.com"},
        [](CPrinterData& pd, const Kind& k) {
