@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,6 +174,24 @@ TEST_F(AnswersPrint, APrivatePrintCodeFromStandardInputReachesTheTicketButNoOutp
   EXPECT_EQ(Print("click 2\n", ""), 1) << text_;
   EXPECT_NE(text_.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << text_;
   EXPECT_EQ(QueuedJobs(), before);
+}
+
+// A private-print job whose access code the settings keep (not asked for
+// at print time) carries that code.
+TEST_F(AnswersPrint, AStoredPrivatePrintCodeReachesTheTicket) {
+  std::istringstream id("4711\n");
+  std::streambuf* old = std::cin.rdbuf(id.rdbuf());
+  std::ostringstream out, err;
+  const int rc = zvhost::Run({"settings", zvhost::kDemoPrinterPclXl, "set", "installed-options", "9", "set",
+                              "job-storage", "3,0,-", "save"},
+                             out, err);
+  std::cin.rdbuf(old);
+  std::cin.clear();
+  ASSERT_EQ(rc, 0) << err.str();
+  ASSERT_EQ(Print("# no prompt\n", ""), 0) << text_;
+  const std::string job = zvgditest::ReadFile(output_);
+  EXPECT_NE(job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << job.substr(0, 600);
 }
 
 TEST_F(AnswersPrint, AStoredJobAsksForItsCodeAndIsStored) {
