@@ -437,18 +437,11 @@ class FileObject final : public StreamObject {
     } else if (ov && ::lseek(fd_, OverlappedOffset(*ov), SEEK_SET) < 0) {
       return Fail(ERROR_NEGATIVE_SEEK);
     }
-    const char* p = static_cast<const char*>(buffer);
-    DWORD total = 0;
-    while (total < size) {
-      ssize_t n = ::write(fd_, p + total, size - total);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        *done = total;
-        return Fail(ErrnoToWin32(errno));
-      }
-      total += static_cast<DWORD>(n);
-    }
+    size_t written = 0;
+    const int e = WriteAll(fd_, buffer, size, &written);
+    const DWORD total = static_cast<DWORD>(written);
     *done = total;
+    if (e != 0) return Fail(ErrnoToWin32(e));
     if (ov) {
       ov->Internal = 0;
       ov->InternalHigh = total;
