@@ -199,7 +199,15 @@ TEST_F(AnswersPrint, AStoredJobAsksForItsCodeAndIsStored) {
   ASSERT_EQ(Print("type 1030 -\nclick 1\n", "Qz58\n"), 0) << text_;
   const std::string job = zvgditest::ReadFile(output_);
   EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+  // The code is asked for at the start of the document (a stored job
+  // without a private key sends no key line).
+  EXPECT_NE(text_.find("INFO: prompt "), std::string::npos) << text_;
+  EXPECT_NE(text_.find("typed 4 characters into 1030"), std::string::npos) << text_;
   EXPECT_EQ(text_.find("Qz58"), std::string::npos) << text_;
+  // Kept by the settings instead, it is not asked for.
+  Settings({"set", "job-storage", "4", "save"});
+  ASSERT_EQ(Print("# no prompt\n", ""), 0) << text_;
+  EXPECT_EQ(text_.find("INFO: prompt "), std::string::npos) << text_;
 }
 
 // The virtual mailboxes of a job: the printer's mailbox list stored through
