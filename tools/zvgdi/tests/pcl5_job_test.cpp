@@ -147,14 +147,9 @@ bool InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1) 
 // and hatched paths and its clipped image are printed where the page draws
 // them (boxes of a quarter unit around each probe: the drawing unit m is a
 // twentieth of the shorter page side), and the gaps between stay blank; the
-// job holds no colour command. The page is judged with the text as a device
-// that is not the maker's own gets it (glyph bitmaps): the TrueType fonts an
-// own device is sent are still selected at their em size when upright (their
-// scale-only transform is not taken for the size), which covers the drawing.
+// job holds no colour command.
 TEST(ZvGdiPcl5Job, TheMonochromeDemoPagePrintsItsDrawing) {
   ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, zvhost::kDemoPrinterPcl5e));
-  zvgditest::OwnDevice own(zvhost::kDemoPrinterPcl5e, false);
-  ASSERT_TRUE(own.Set());
   zvgdi::SessionOptions options;
   options.printer = zvhost::kDemoPrinterPcl5e;
   options.pages = 1;
