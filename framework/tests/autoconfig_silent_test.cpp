@@ -127,11 +127,12 @@ TEST_F(SilentAutoConfig, TheRunByWhatTheToolLeavesAndThePrinter) {
       {"no IntrayVal", {{"ZV_JACT_OMIT", "IntrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
       {"no OuttrayVal", {{"ZV_JACT_OMIT", "OuttrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
       // Only the record's 332 bytes count; the filler behind them does not.
-      {"a ReturnVal of 400 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "400"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
+      {"ReturnVal, 400 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "400"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
       // Cut before the memory size: the rest reads as zero (no memory
       // reported snaps to the model's smallest size).
-      {"a ReturnVal of 24 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "24"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 64},
-      {"the tool ends without findings, its waiting box closed", {{"ZV_JACT_EXIT", "1"}}, false, true, false, 0, "4", false, 1, 0, 0, 64},
+      {"ReturnVal, 24 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "24"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 64},
+      // The tool fails before its first write; its waiting box is closed.
+      {"the tool fails", {{"ZV_JACT_EXIT", "1"}}, false, true, false, 0, "4", false, 1, 0, 0, 64},
       {"a connection without force", {}, true, false, true, 0, "4", false, 0, 0, 0, 64},
       // The tool keeps the connection's findings under the name's comma form.
       {"a connection with force", {}, true, true, true, 0, "4", true, 1, 0x0A, 3, 256},
@@ -175,7 +176,8 @@ TEST_F(SilentAutoConfig, StaleKeysOfAPrinterNamedLikeItsDriverGoBeforeTheOlderTo
   const std::filesystem::path older = zv::fs::ToHostPath(u"C:\\Tools\\jact");
   std::filesystem::create_directories(older);
   // The older tool with the SNMP library beside it.
-  for (const auto& [from, to] : {std::pair{ZV_CONFIG_TOOL_PATH, "jact"}, std::pair{ZV_VQDISCOVER_PATH, "vqDiscover.dll"}})
+  for (const auto& [from, to] :
+       {std::pair{ZV_CONFIG_TOOL_PATH, "jact"}, std::pair{ZV_VQDISCOVER_PATH, "vqDiscover.dll"}})
     std::filesystem::copy_file(from, older / to, std::filesystem::copy_options::overwrite_existing);
   ASSERT_TRUE(zv::spooler::AddPrinter(pdtest::kDriverName, pdtest::kDriverName, actest::kTcpPort));
   const std::u16string driver(pdtest::kDriverName);
