@@ -604,6 +604,25 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
   }
 }
 
+// Without the tool's "ModelName" the run ends before the universal values
+// of a run without a model are touched.
+TEST_F(UniversalModelData, WithoutTheToolsModelNameTheUniversalValuesStay) {
+  ScopedEnv omit("ZV_JACT_OMIT", "ModelName");
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
+  ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, 0));
+  SetText("UniversalLastKnownPrinterName", u"Old Name");
+  SetupRecord().dwInstalledOptions = 0x0A;
+  EXPECT_FALSE(RunUniversal());
+  EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+  EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "<none>");
+  EXPECT_EQ(SetupRecord().dwInstalledOptions, 0x0Au);
+  EXPECT_EQ(SetupRecord().dwInstalledMemory, 64u);
+  EXPECT_EQ(SetupSaves(), 0);
+  EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Old Name");
+  EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 0u);
+}
+
 // A device silent to the driver and to the tool, on a printer whose
 // universal driver is switched off and not yet configured once: the model
 // data follows "UniversalModelName"; a value without data gives way to the
