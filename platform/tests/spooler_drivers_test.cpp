@@ -318,6 +318,15 @@ TEST(Ports, EnumPortsListsBuiltInAndAddedPorts) {
   EXPECT_STREQ(portsA[tcp - ports].pDescription, "Standard TCP/IP Port");
   EXPECT_FALSE(EnumPortsA("\\\\elsewhere", 2, buf.data(), needed, &needed, &countA));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  // The server of a connection is this machine: it lists the same ports.
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Port Test Driver", u"D.DLL", u"D.XML", u"U.DLL", {}));
+  ASSERT_TRUE(zv::spooler::AddConnection(u"elsewhere", u"Shared", u"Port Test Driver"));
+  countA = 0;
+  EXPECT_TRUE(EnumPortsA("\\\\elsewhere", 2, buf.data(), needed, &needed, &countA));
+  EXPECT_EQ(countA, count);
+  EXPECT_FALSE(EnumPortsW(u"\\\\elsewher", 2, buf.data(), needed, &needed, &countA));
+  EXPECT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(u"\\\\elsewhere\\Shared")));
+  zv::spooler::DeletePrinterDriver(u"Port Test Driver");
 
   EXPECT_TRUE(zv::spooler::DeletePort(u"IP_10.0.0.5"));
   EXPECT_FALSE(zv::spooler::DeletePort(u"IP_10.0.0.5"));
