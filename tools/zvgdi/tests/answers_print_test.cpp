@@ -239,16 +239,18 @@ TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
       {"Zeta and Mid", "select 1008 2\nadd 1008 1\nclick 1\n", {3, 4, 5, 7}},
       {"all three, Alpha kept from the start", "add 1008 2\nadd 1008 1\nadd 1008 2\nclick 1\n", {2, 3, 4, 5, 7}},
   };
+  // Prints the mailbox job answered with these steps; its exit status.
+  auto printJob = [&](const char* answers, std::ostringstream& out, std::ostringstream& err) {
+    std::ofstream(answers_) << answers;
+    std::istringstream in;
+    return zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
+                            answers_.string(), "--output", output_.string()},
+                           in, out, err);
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(answers_) << c.answers;
-    std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
-                               answers_.string(), "--output", output_.string()},
-                              in, out, err),
-              0)
-        << out.str() << err.str();
+    ASSERT_EQ(printJob(c.answers, out, err), 0) << out.str() << err.str();
     const std::string text = out.str() + err.str();
     EXPECT_NE(text.find("INFO: prompt "), std::string::npos) << text;
     const std::string job = zvgditest::ReadFile(output_);
@@ -273,13 +275,8 @@ TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
                            Refused{"add 1009 0\nclick 1\n", "has no multi-select list 1009 with an item 0"},
                            Refused{"add 1008 3\nclick 1\n", "has no multi-select list 1008 with an item 3"}}) {
     SCOPED_TRACE(r.answers);
-    std::ofstream(answers_) << r.answers;
-    std::istringstream in;
     std::ostringstream out, err;
-    EXPECT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
-                               answers_.string(), "--output", output_.string()},
-                              in, out, err),
-              1);
+    EXPECT_EQ(printJob(r.answers, out, err), 1);
     if (*r.error) {
       EXPECT_NE(err.str().find("ERROR: line "), std::string::npos) << err.str();
       EXPECT_NE(err.str().find(r.error), std::string::npos) << err.str();
