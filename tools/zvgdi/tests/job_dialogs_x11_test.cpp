@@ -275,6 +275,20 @@ TEST_F(ZvgdiJobDialogsOnX, ThePrivatePrintCodeTypedIntoThePromptReachesTheTicket
   EXPECT_NE(o.job.find("@PJL SET HOLDKEY=\"8153\""), std::string::npos) << o.text;
 }
 
+// A stored job asks for its code at its start; the job is stored. Without
+// a private key it sends no key line, and zvgdi never shows the code typed.
+TEST_F(ZvgdiJobDialogsOnX, TheStoredJobCodeTypedIntoThePromptStoresTheJob) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "installed-options", "9", "set", "job-storage", "2,1", "save"});
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("stored-job", {{1030, "Qz58"}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLD=STORE"), std::string::npos) << o.text;
+  EXPECT_EQ(o.job.find("HOLDKEY"), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("stored-job-cancel", {{1030, "Qz58"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
 // The user login: the login ID and password typed reach the ticket. (The
 // recorded picture of the login form is of a model that names the field
 // "User Login ID"; the demo model names it "User Login Name".)
