@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,6 +27,24 @@ TEST(OutlineGeometry, RoundCoordinateAndClamps) {
       {-1e12, std::numeric_limits<LONG>::min()}, {std::nan(""), 0}, {2147483646.9, 2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundCoordinate(c.x), c.expected) << c.x;
+}
+
+// The rounding rule written with the library's floor: every value of a
+// sweep over both signs, whole numbers, thousandths near the rounding step
+// and large magnitudes rounds as it says.
+TEST(OutlineGeometry, RoundCoordinateMatchesTheFloorRule) {
+  const auto rule = [](double x) -> LONG {
+    const double f = std::floor(x);
+    const int64_t t = static_cast<int64_t>(std::floor(x * 1000));
+    return static_cast<LONG>((t % 1000) < 501 ? f : f + 1);
+  };
+  std::vector<double> xs;
+  for (double base : {0.0, 1.0, 7.0, 599.0, 4961.0, 65535.0, 1e6, 2147483000.0})
+    for (double sign : {1.0, -1.0})
+      for (double frac : {0.0, 1e-9, 0.0005, 0.4999, 0.5, 0.5004, 0.50099, 0.501, 0.5011, 0.7, 0.9994, 0.9999999})
+        xs.push_back(sign * (base + frac));
+  for (int i = -20000; i <= 20000; ++i) xs.push_back(i * 0.000731 * 997);
+  for (double x : xs) EXPECT_EQ(RoundCoordinate(x), rule(x)) << std::setprecision(17) << x;
 }
 
 TEST(OutlineGeometry, MatricesAndChunks) {

@@ -51,16 +51,29 @@ CVector3 CMatrix3::Transform(const CVector3& v) const {
   return r;
 }
 
+namespace {
+
+// floor(y) as an integer for |y| below 2^62: the conversion truncates
+// exactly, so one step down where it went up gives the floor. Cheaper than
+// the library's floor, which is a call on this target.
+int64_t FloorToInt64(double y) {
+  const int64_t t = static_cast<int64_t>(y);
+  return static_cast<double>(t) > y ? t - 1 : t;
+}
+
+}  // namespace
+
 LONG RoundCoordinate(double x) {
   constexpr double kMin = std::numeric_limits<LONG>::min();
   constexpr double kMax = std::numeric_limits<LONG>::max();
   if (std::isnan(x)) return 0;
   if (x <= kMin) return std::numeric_limits<LONG>::min();
   if (x >= kMax) return std::numeric_limits<LONG>::max();
-  const double f = std::floor(x);
+  // Both values below are within 32 bits times 1000 here.
+  const double f = static_cast<double>(FloorToInt64(x));
   // The thousandths, truncated; the remainder takes the dividend's sign, so
   // a negative value never rounds up.
-  const int64_t t = static_cast<int64_t>(std::floor(x * 1000));
+  const int64_t t = FloorToInt64(x * 1000);
   const double r = (t % 1000) < 501 ? f : f + 1;
   return r >= kMax ? std::numeric_limits<LONG>::max() : static_cast<LONG>(r);
 }

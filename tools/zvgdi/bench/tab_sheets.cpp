@@ -9,8 +9,9 @@
 //                      (time_ratio at most 0.5).
 //
 // Start-up is taken out by printing 1 and N documents pages (N tab sheets):
-// a sheet costs (tN - t1) / (N - 1). N is 50; a smoke run (a
-// --benchmark_min_time below 0.1 s) prints 6. Targets are counters, never
+// a sheet costs (tN - t1) / (N - 1), where each of tN and t1 is the least
+// of three runs (for ours and for Ghostscript alike). N is 50; a smoke run
+// (a --benchmark_min_time below 0.1 s) prints 6, once. Targets are counters, never
 // failures. Ghostscript runs with an argument vector, -dSAFER.
 //
 // With ZV_TAB_BENCH_JOB=FILE in the environment the job bytes of the last
@@ -41,6 +42,8 @@ constexpr char kPrinter[] = "Tab Sheets Bench";
 constexpr double kTargetRatio = 0.5;
 int g_pages = 50;
 int g_iterations = 3;
+// Runs of each document per iteration; the least time of them counts.
+int g_innerRuns = 3;
 
 std::string Line(int page, int k) {
   static const char* const kWords[] = {"Chapter", "Results", "Appendix", "Summary", "Part"};
@@ -125,8 +128,20 @@ void BM_TabSheetsPclXl(benchmark::State& state) {
   // The first session loads the driver's modules and fonts: not timed.
   Ours(1);
   for (auto _ : state) {
-    const double a1 = Ours(1), aN = Ours(g_pages), g1 = Ghostscript(ps1), gN = Ghostscript(psN);
-    if (a1 < 0 || aN < 0 || g1 < 0 || gN < 0) {
+    // Each of the four times is the least of a few runs, taken in turn, so
+    // that a moment of load on the machine does not make the difference of
+    // two times meaningless (or negative).
+    double a1 = 0, aN = 0, g1 = 0, gN = 0;
+    bool failed = false;
+    for (int run = 0; run < g_innerRuns && !failed; ++run) {
+      const double r[4] = {Ours(1), Ours(g_pages), Ghostscript(ps1), Ghostscript(psN)};
+      double* const best[4] = {&a1, &aN, &g1, &gN};
+      for (int k = 0; k < 4; ++k) {
+        if (r[k] < 0) failed = true;
+        if (run == 0 || r[k] < *best[k]) *best[k] = r[k];
+      }
+    }
+    if (failed) {
       state.SkipWithError("a print or Ghostscript failed");
       break;
     }
@@ -151,6 +166,7 @@ int main(int argc, char** argv) {
     if (a.rfind(key, 0) == 0 && std::strtod(a.c_str() + key.size(), nullptr) < 0.1) {
       g_pages = 6;
       g_iterations = 1;
+      g_innerRuns = 1;
     }
   }
   benchmark::Initialize(&argc, argv);
