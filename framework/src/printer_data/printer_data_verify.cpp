@@ -1,10 +1,12 @@
 // CPrinterData: asking the control-set collections to check private data and
 // the setup record, telling them of DEVMODE changes, and stamping the
 // PDL-setting block when the printer folders change the printer's PDL.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
@@ -111,6 +113,58 @@ void CPrinterData::DevModeChanged() {
   if (!use.Load()) return;
   for (DWORD i = 0; i < GetControlSetCount(); ++i)
     if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->DevModeChanged(this);
+}
+
+void CPrinterData::DocumentDevModeChanged() {
+  DocumentDevModeMemo& memo = m_documentDevModeMemo;
+  const auto devModeBytes = [this]() -> std::vector<BYTE> {
+    if (!m_pDevmode) return {};
+    const DWORD cb = std::min<DWORD>(DWORD{m_pDevmode->dmSize} + m_pDevmode->dmDriverExtra, m_cbDevmode);
+    const auto* p = reinterpret_cast<const BYTE*>(m_pDevmode);
+    return std::vector<BYTE>(p, p + cb);
+  };
+  const auto setupBytes = [this]() -> std::vector<BYTE> {
+    if (!m_pPrinterSetup) return {};
+    const auto* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
+    return std::vector<BYTE>(p, p + m_cbPrinterSetup);
+  };
+  // Only where the collections are loaded for this call alone (nothing
+  // holds on to the DEVMODE between calls) and no single-byte copy exists.
+  const bool bEligible = m_pDevmode && !m_pDevmodeA && !(m_dwState & kStateControlSetsLoaded) && !m_bLoadingControlSets;
+  std::vector<BYTE> before = bEligible ? devModeBytes() : std::vector<BYTE>{};
+  std::vector<BYTE> setup = bEligible ? setupBytes() : std::vector<BYTE>{};
+  const ModelDataRecord* pModel = bEligible ? GetModelHeader() : nullptr;
+  const DWORD dwState = m_dwState;
+  if (bEligible && !memo.after.empty() && memo.before == before && memo.setup == setup && memo.pModel == pModel &&
+      memo.dwState == m_dwState) {
+    if (memo.after.size() == m_cbDevmode) {
+      std::memcpy(m_pDevmode, memo.after.data(), memo.after.size());
+      ForgetMainPrivateData();
+      return;
+    }
+    const std::vector<BYTE> after = memo.after;
+    memo = DocumentDevModeMemo{};
+    if (!AllocateDevModeW(static_cast<DWORD>(after.size()))) return;
+    std::memcpy(m_pDevmode, after.data(), after.size());
+    memo.before = std::move(before);
+    memo.after = after;
+    memo.setup = std::move(setup);
+    memo.pModel = pModel;
+    memo.dwState = dwState;
+    return;
+  }
+  memo = DocumentDevModeMemo{};
+  DevModeChanged();
+  if (!bEligible || !m_pDevmode || m_pDevmodeA || m_dwState != dwState) return;
+  // Kept only when the call changed nothing the next one compares but the
+  // DEVMODE itself.
+  std::vector<BYTE> after = devModeBytes();
+  if (after.size() != m_cbDevmode || setupBytes() != setup || GetModelHeader() != pModel) return;
+  memo.before = std::move(before);
+  memo.after = std::move(after);
+  memo.setup = std::move(setup);
+  memo.pModel = pModel;
+  memo.dwState = dwState;
 }
 
 DWORD CPrinterData::NotifyPrivateDataChanged() {
