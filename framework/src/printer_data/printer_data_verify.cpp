@@ -117,51 +117,52 @@ void CPrinterData::DevModeChanged() {
 
 void CPrinterData::DocumentDevModeChanged() {
   DocumentDevModeMemo& memo = m_documentDevModeMemo;
-  const auto devModeBytes = [this]() -> std::vector<BYTE> {
-    if (!m_pDevmode) return {};
-    const DWORD cb = std::min<DWORD>(DWORD{m_pDevmode->dmSize} + m_pDevmode->dmDriverExtra, m_cbDevmode);
-    const auto* p = reinterpret_cast<const BYTE*>(m_pDevmode);
-    return std::vector<BYTE>(p, p + cb);
+  const auto devModeSize = [this]() -> DWORD {
+    return m_pDevmode ? std::min<DWORD>(DWORD{m_pDevmode->dmSize} + m_pDevmode->dmDriverExtra, m_cbDevmode) : 0;
   };
-  const auto setupBytes = [this]() -> std::vector<BYTE> {
-    if (!m_pPrinterSetup) return {};
-    const auto* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
-    return std::vector<BYTE>(p, p + m_cbPrinterSetup);
+  const auto same = [](const std::vector<BYTE>& kept, const void* p, size_t cb) {
+    return kept.size() == cb && (cb == 0 || std::memcmp(kept.data(), p, cb) == 0);
+  };
+  const auto copy = [](const void* p, size_t cb) {
+    const auto* b = static_cast<const BYTE*>(p);
+    return b ? std::vector<BYTE>(b, b + cb) : std::vector<BYTE>{};
   };
   // Only where the collections are loaded for this call alone (nothing
   // holds on to the DEVMODE between calls) and no single-byte copy exists.
   const bool bEligible = m_pDevmode && !m_pDevmodeA && !(m_dwState & kStateControlSetsLoaded) && !m_bLoadingControlSets;
-  std::vector<BYTE> before = bEligible ? devModeBytes() : std::vector<BYTE>{};
-  std::vector<BYTE> setup = bEligible ? setupBytes() : std::vector<BYTE>{};
+  const DWORD cbSetup = m_pPrinterSetup ? m_cbPrinterSetup : 0;
   const ModelDataRecord* pModel = bEligible ? GetModelHeader() : nullptr;
   const DWORD dwState = m_dwState;
-  if (bEligible && !memo.after.empty() && memo.before == before && memo.setup == setup && memo.pModel == pModel &&
-      memo.dwState == m_dwState) {
+  if (bEligible && !memo.after.empty() && memo.pModel == pModel && memo.dwState == dwState &&
+      same(memo.before, m_pDevmode, devModeSize()) && same(memo.setup, m_pPrinterSetup, cbSetup)) {
     if (memo.after.size() == m_cbDevmode) {
       std::memcpy(m_pDevmode, memo.after.data(), memo.after.size());
       ForgetMainPrivateData();
       return;
     }
-    const std::vector<BYTE> after = memo.after;
+    DocumentDevModeMemo kept = std::move(memo);
     memo = DocumentDevModeMemo{};
-    if (!AllocateDevModeW(static_cast<DWORD>(after.size()))) return;
-    std::memcpy(m_pDevmode, after.data(), after.size());
-    memo.before = std::move(before);
-    memo.after = after;
-    memo.setup = std::move(setup);
-    memo.pModel = pModel;
-    memo.dwState = dwState;
+    if (!AllocateDevModeW(static_cast<DWORD>(kept.after.size()))) return;
+    std::memcpy(m_pDevmode, kept.after.data(), kept.after.size());
+    memo = std::move(kept);
     return;
   }
   memo = DocumentDevModeMemo{};
+  if (!bEligible) {
+    DevModeChanged();
+    return;
+  }
+  std::vector<BYTE> before = copy(m_pDevmode, devModeSize());
+  std::vector<BYTE> setup = copy(m_pPrinterSetup, cbSetup);
   DevModeChanged();
-  if (!bEligible || !m_pDevmode || m_pDevmodeA || m_dwState != dwState) return;
+  if (!m_pDevmode || m_pDevmodeA || m_dwState != dwState) return;
   // Kept only when the call changed nothing the next one compares but the
   // DEVMODE itself.
-  std::vector<BYTE> after = devModeBytes();
-  if (after.size() != m_cbDevmode || setupBytes() != setup || GetModelHeader() != pModel) return;
+  const DWORD cbAfter = devModeSize();
+  const DWORD cbSetupAfter = m_pPrinterSetup ? m_cbPrinterSetup : 0;
+  if (cbAfter != m_cbDevmode || GetModelHeader() != pModel || !same(setup, m_pPrinterSetup, cbSetupAfter)) return;
   memo.before = std::move(before);
-  memo.after = std::move(after);
+  memo.after = copy(m_pDevmode, cbAfter);
   memo.setup = std::move(setup);
   memo.pModel = pModel;
   memo.dwState = dwState;
