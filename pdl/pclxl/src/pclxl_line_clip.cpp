@@ -142,6 +142,13 @@ void AddBorderCorners(Point16List& list, const LongPoint& start, const LongPoint
 size_t ClipLineSegmentsInto(Point16List& list, size_t count, const LongPoint* pPoints) {
   const size_t before = list.size();
   if (!pPoints) return 0;
+  // A polyline wholly inside the square keeps its points: each segment adds
+  // its two ends, and the start of one is the end of the one before.
+  if (count >= 2 && std::all_of(pPoints, pPoints + count, [](const LongPoint& p) { return kClip16.GetOutCode(p) == 0; })) {
+    for (size_t i = 0; i < count; ++i)
+      AppendPoint16(list, static_cast<SHORT>(pPoints[i].x), static_cast<SHORT>(pPoints[i].y));
+    return (list.size() - before) / 2;
+  }
   for (size_t i = 0; i + 1 < count; ++i) {
     const LongPoint& start = pPoints[i];
     const LongPoint& end = pPoints[i + 1];

@@ -51,6 +51,47 @@ TEST(PclXlLineClip, ClipLineSegments) {
   }
 }
 
+// Added to a list already holding points: a first point equal to the list's
+// last is not repeated, whether the polyline lies inside the square or not,
+// and the count returned is of the points added.
+TEST(PclXlLineClip, ClipLineSegmentsIntoAListContinuesIt) {
+  const struct {
+    const char* name;
+    std::vector<LongPoint> points;
+    const char* expected;
+    size_t added;
+  } cases[] = {
+      {"inside, starting where the list ends", {{3, 4}, {3, 4}, {10, -20}, {10, -20}}, "1,1 3,4 10,-20", 1},
+      {"inside, elsewhere", {{5, 5}, {6, 6}}, "1,1 3,4 5,5 6,6", 2},
+      {"one point outside", {{3, 4}, {40000, 4}, {3, 8}}, "1,1 3,4 32767,4 32767,5 3,8", 3},
+      {"a lone point adds nothing", {{9, 9}}, "1,1 3,4", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pclxl::Point16List list = {1, 1, 3, 4};
+    EXPECT_EQ(pclxl::ClipLineSegmentsInto(list, c.points.size(), c.points.data()), c.added);
+    EXPECT_EQ(ListText(list), c.expected);
+  }
+}
+
+// Random polylines, inside the square and crossing it, clipped whole give
+// what clipping them a segment at a time into one list gives.
+TEST(PclXlLineClip, WholePolylinesMatchTheirSegments) {
+  std::mt19937 rng(45);
+  for (int round = 0; round < 200; ++round) {
+    SCOPED_TRACE(round);
+    const INT span = round % 2 ? 32767 : 60000;
+    std::uniform_int_distribution<INT> coordinate(-span, span);
+    std::vector<LongPoint> points(2 + round % 7);
+    for (LongPoint& p : points) p = {coordinate(rng), coordinate(rng)};
+    if (round % 3 == 0) points[1] = points[0];
+    pclxl::Point16List whole, bySegment;
+    pclxl::ClipLineSegmentsInto(whole, points.size(), points.data());
+    for (size_t i = 0; i + 1 < points.size(); ++i) pclxl::ClipLineSegmentsInto(bySegment, 2, &points[i]);
+    EXPECT_EQ(ListText(whole), ListText(bySegment));
+  }
+}
+
 // Coordinate differences of the whole 32-bit range stay sound.
 TEST(PclXlLineClip, ThirtyTwoBitExtremes) {
   const LongPoint extremes[][2] = {{{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}},
