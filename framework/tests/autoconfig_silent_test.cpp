@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autoconfig_tool_test_support.h"
@@ -52,17 +54,20 @@ class SilentAutoConfig : public actest::ToolRunFixture {
  protected:
   // The printer on the agent's address; its setup record with automatic
   // configuration as given.
-  void OpenOnAgent(const SnmpdServer& agent, const actest::Model& m = DeviceModel(), bool bAutoOn = false) {
+  void OpenOnAgent(const SnmpdServer& agent, const actest::Model& m = DeviceModel(), bool bAutoOn = false,
+                   const char16_t* printer = actest::kNetPrinter) {
     SetTcpAddress(zv::Utf8ToUtf16(agent.Address()));
-    Open(m, 0, 64);
-    SetCommunity(zv::Utf8ToUtf16(kCommunity));
+    Open(m, 0, 64, printer);
+    const bool bConnection = printer[0] == u'\\';
+    SetCommunity(zv::Utf8ToUtf16(kCommunity), bConnection ? std::u16string(printer) : std::u16string());
     if (bAutoOn) SetupRecord().dwOptionFlags |= kAutoConfigOn;
   }
   // The Device tab's order: construct, Init, SilentAutoConfig, SaveData.
-  bool Run(bool bForce = true) {
-    // The tool's waiting box stays open until the run takes it down.
+  // The tool's waiting box stays open until the run takes it down, or is
+  // closed at once as by the user.
+  bool Run(bool bForce = true, bool bBoxStays = true) {
     zv::msgbox::Clear();
-    zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+    if (bBoxStays) zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
     CJSACT act(pd_.get());
     if (!act.Init()) return false;
     if (!act.SilentAutoConfig(bForce, false)) return false;
@@ -96,6 +101,120 @@ TEST_F(SilentAutoConfig, TheDevicesOptionsAreSavedIntoTheSetupRecord) {
     EXPECT_EQ(s.wFinisherType, 1u) << "one punch unit with 2 holes";
     pd_.reset();
   }
+}
+
+// The run by what the tool leaves (its test switches), by the printer (a
+// connection to a share of this machine's port, or not) and by the force
+// flag; automatic configuration is on. The device has a duplex unit (path
+// types 3 and 4) and a hard disk unless the row says otherwise.
+TEST_F(SilentAutoConfig, TheRunByWhatTheToolLeavesAndThePrinter) {
+  constexpr char16_t kSharedLaser[] = u"\\\\printsrv\\Shared Laser";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> env;  // the tool's switches
+    bool bConnection, bForce;
+    bool bBoxStays;     // the tool's waiting box stays open
+    DWORD h190;         // the model header's word at 190
+    const char* path3;  // the third media path's type
+    bool bRun;
+    size_t toolRuns;
+    DWORD installed, flags, memory;  // the setup record afterwards (flags: bits 0 and 1)
+  };
+  constexpr DWORD kBuiltInDuplex = 1u << 16;
+  const Case cases[] = {
+      {"all findings", {}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
+      {"no ModelName", {{"ZV_JACT_OMIT", "ModelName"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
+      {"no IntrayVal", {{"ZV_JACT_OMIT", "IntrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
+      {"no OuttrayVal", {{"ZV_JACT_OMIT", "OuttrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
+      // Only the record's 332 bytes count; the filler behind them does not.
+      {"ReturnVal, 400 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "400"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
+      // Cut before the memory size: the rest reads as zero (no memory
+      // reported snaps to the model's smallest size).
+      {"ReturnVal, 24 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "24"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 64},
+      // The tool fails before its first write; its waiting box is closed.
+      {"the tool fails", {{"ZV_JACT_EXIT", "1"}}, false, true, false, 0, "4", false, 1, 0, 0, 64},
+      {"a connection without force", {}, true, false, true, 0, "4", false, 0, 0, 0, 64},
+      // The tool keeps the connection's findings under the name's comma form.
+      {"a connection with force", {}, true, true, true, 0, "4", true, 1, 0x0A, 3, 256},
+      {"no duplex unit found, one built in", {}, false, true, true, kBuiltInDuplex, "5", true, 1, 0x08, 3, 256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<ScopedEnv>> env;
+    for (const auto& [name, value] : c.env) env.push_back(std::make_unique<ScopedEnv>(name, value));
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    std::filesystem::remove(record_);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("AB-1234", c.path3, "4"));
+    if (c.bConnection) {
+      ASSERT_TRUE(zv::spooler::AddConnection(u"printsrv", u"Shared Laser", pdtest::kDriverName, actest::kTcpPort));
+    }
+    actest::Model m = DeviceModel();
+    m.h190 = c.h190;
+    OpenOnAgent(agent, m, true, c.bConnection ? kSharedLaser : actest::kNetPrinter);
+    EXPECT_EQ(Run(c.bForce, c.bBoxStays), c.bRun);
+    EXPECT_EQ(Records().size(), c.toolRuns);
+    EXPECT_EQ(SetupRecord().dwInstalledOptions, c.installed);
+    EXPECT_EQ(SetupRecord().dwOptionFlags & 3u, c.flags);
+    EXPECT_EQ(SetupRecord().dwInstalledMemory, c.memory);
+    pd_.reset();
+    if (c.bConnection) zv::spooler::DeletePrinter(std::u16string_view(kSharedLaser));
+  }
+}
+
+bool KeyExists(HKEY root, const std::u16string& path) {
+  HKEY h = nullptr;
+  if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+  RegCloseKey(h);
+  return true;
+}
+
+// Before the older tool's run, a printer that still bears its driver's name
+// loses the per-user keys earlier runs left, in this user's hive and in the
+// default one; a printer of another name, or the newer tool, keeps them.
+TEST_F(SilentAutoConfig, StaleKeysOfAPrinterNamedLikeItsDriverGoBeforeTheOlderTool) {
+  const std::filesystem::path older = zv::fs::ToHostPath(u"C:\\Tools\\jact");
+  std::filesystem::create_directories(older);
+  // The older tool with the SNMP library beside it.
+  for (const auto& [from, to] :
+       {std::pair{ZV_CONFIG_TOOL_PATH, "jact"}, std::pair{ZV_VQDISCOVER_PATH, "vqDiscover.dll"}})
+    std::filesystem::copy_file(from, older / to, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(zv::spooler::AddPrinter(pdtest::kDriverName, pdtest::kDriverName, actest::kTcpPort));
+  const std::u16string driver(pdtest::kDriverName);
+  const std::u16string stale[] = {u"SOFTWARE\\Morvade Quel\\" + driver,
+                                  u"SOFTWARE\\Morvade Quel\\BIDI Support\\" + driver};
+  struct Case {
+    const char* name;
+    const char16_t* printer;
+    bool bNewer, bCleaned;
+  };
+  const Case cases[] = {
+      {"the older tool, the driver's name", pdtest::kDriverName, false, true},
+      {"the older tool, another name", actest::kNetPrinter, false, false},
+      {"the newer tool, the driver's name", pdtest::kDriverName, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    for (const std::u16string& key : stale) {
+      actest::SetText(HKEY_CURRENT_USER, key + u"\\Earlier", u"Left", u"by an earlier run");
+      actest::SetText(HKEY_USERS, u".Default\\" + key + u"\\Earlier", u"Left", u"by an earlier run");
+    }
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, kCommunity, DeviceAnswers("AB-1234", "4", "4"));
+    actest::Model m = DeviceModel();
+    if (!c.bNewer) m.h210 = 0;
+    OpenOnAgent(agent, m, false, c.printer);
+    EXPECT_TRUE(Run());
+    for (const std::u16string& key : stale) {
+      EXPECT_EQ(KeyExists(HKEY_CURRENT_USER, key + u"\\Earlier"), !c.bCleaned) << zv::Utf16ToUtf8(key);
+      EXPECT_EQ(KeyExists(HKEY_USERS, u".Default\\" + key + u"\\Earlier"), !c.bCleaned) << zv::Utf16ToUtf8(key);
+    }
+    pd_.reset();
+  }
+  for (const std::u16string& key : stale) RegDeleteTreeW(HKEY_USERS, (u".Default\\" + key).c_str());
+  zv::spooler::DeletePrinter(std::u16string_view(pdtest::kDriverName));
+  std::filesystem::remove_all(older);
 }
 
 TEST_F(SilentAutoConfig, MemorySnapsToTheModelsList) {
@@ -214,23 +333,26 @@ class UniversalSilentAutoConfig : public SilentAutoConfig {
  protected:
   void TearDown() override {
     pd_.reset();
-    zv::spooler::DeletePrinter(std::u16string_view(actest::kNetPrinter));
+    zv::spooler::DeletePrinter(std::u16string_view(printer_));
     if (!port_.empty()) zv::spooler::DeletePort(port_);
     SilentAutoConfig::TearDown();
   }
   // The printer on a Standard TCP/IP port named by the agent's address, as
   // the universal driver names the ports it creates: its own queries go to
   // the port's name.
-  void OnAgentsPort(const SnmpdServer& agent, const char16_t* driver = pdtest::kDriverName) {
+  void OnAgentsPort(const SnmpdServer& agent, const char16_t* driver = pdtest::kDriverName,
+                    const char16_t* printer = actest::kNetPrinter) {
     pd_.reset();
-    zv::spooler::DeletePrinter(std::u16string_view(actest::kNetPrinter));
+    zv::spooler::DeletePrinter(std::u16string_view(printer_));
     if (!port_.empty()) zv::spooler::DeletePort(port_);
     port_ = zv::Utf8ToUtf16(agent.Address());
+    printer_ = printer;
     ASSERT_TRUE(zv::spooler::AddPort(port_, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
-    ASSERT_TRUE(zv::spooler::AddPrinter(actest::kNetPrinter, driver, port_));
+    ASSERT_TRUE(zv::spooler::AddPrinter(printer_, driver, port_));
     SetTcpAddress(port_, port_);
   }
   std::u16string port_;
+  std::u16string printer_ = actest::kNetPrinter;
   void SetText(const char* name, const std::u16string& text) {
     ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * 2)));
   }
@@ -352,7 +474,8 @@ class UniversalModelData : public UniversalSilentAutoConfig {
   // data holding the generic model; no model file made before, the XML
   // model list among the driver's files or not; the universal driver
   // switched off or not, configured once or not.
-  void OpenUniversal(const SnmpdServer& agent, bool bTool, bool bModelList, DWORD off, DWORD configOnce) {
+  void OpenUniversal(const SnmpdServer& agent, bool bTool, bool bModelList, DWORD off, DWORD configOnce,
+                     const char16_t* printer = actest::kNetPrinter) {
     Remove(work_ + u"ZVM4125.XML");
     Remove(mdtest::DriverFolder() + u"ZVUPD.XMU");
     std::filesystem::remove(record_);
@@ -361,8 +484,8 @@ class UniversalModelData : public UniversalSilentAutoConfig {
                                              mdtest::HostOf(mdtest::DriverFolder() + u"ZVUPD.DAT").parent_path() /
                                                  "ZVUPD.XMU"));
     }
-    ASSERT_NO_FATAL_FAILURE(OnAgentsPort(agent, kUniversalDriver));
-    ASSERT_NO_FATAL_FAILURE(OpenOnAgent(agent, GenericModel(bTool)));
+    ASSERT_NO_FATAL_FAILURE(OnAgentsPort(agent, kUniversalDriver, printer));
+    ASSERT_NO_FATAL_FAILURE(OpenOnAgent(agent, GenericModel(bTool), false, printer));
     pd_->SetUniversalDriverFlag(1);
     for (const char* value : {"UniversalMDXFile", "UniversalModelName", "UniversalLastKnownPrinterName"})
       pd_->DeletePrinterRegData(value);
@@ -477,6 +600,57 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
     EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Net Laser");
     EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 1u);
     EXPECT_EQ(Dword("UniversalMorvadeDevice"), 0u);
+    pd_.reset();
+  }
+}
+
+// Without the tool's "ModelName" the run ends before the universal values
+// of a run without a model are touched.
+TEST_F(UniversalModelData, WithoutTheToolsModelNameTheUniversalValuesStay) {
+  ScopedEnv omit("ZV_JACT_OMIT", "ModelName");
+  SnmpdServer agent;
+  ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
+  ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, 0));
+  SetText("UniversalLastKnownPrinterName", u"Old Name");
+  SetupRecord().dwInstalledOptions = 0x0A;
+  EXPECT_FALSE(RunUniversal());
+  EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+  EXPECT_EQ(actest::ToolModelName(u"Net Laser\\"), "<none>");
+  EXPECT_EQ(SetupRecord().dwInstalledOptions, 0x0Au);
+  EXPECT_EQ(SetupRecord().dwInstalledMemory, 64u);
+  EXPECT_EQ(SetupSaves(), 0);
+  EXPECT_EQ(Text("UniversalLastKnownPrinterName"), "Old Name");
+  EXPECT_EQ(Dword("UniversalDeviceConfigOnce"), 0u);
+}
+
+// A device silent to the driver and to the tool, on a printer whose
+// universal driver is switched off and not yet configured once: the model
+// data follows "UniversalModelName"; a value without data gives way to the
+// model the list finds in the printer's name.
+TEST_F(UniversalModelData, NoModelFoundTheSwitchedOffPrinterTakesItsUniversalModelName) {
+  struct Case {
+    const char* name;
+    const char16_t* value;  // null: no value; empty: a value without data
+    INT options;            // device options of the model data afterwards
+  };
+  const Case cases[] = {
+      {"no value", nullptr, 0},
+      {"a value without data", u"", 5},
+      {"the model's name", u"ZV M4125", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SnmpdServer agent;
+    ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
+    ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 1, 0, u"Morvade Quel ZV M4125"));
+    if (c.value) {
+      const std::u16string text = c.value;
+      const DWORD cb = text.empty() ? 0 : static_cast<DWORD>((text.size() + 1) * 2);
+      ASSERT_TRUE(pd_->SetPrinterRegData("UniversalModelName", REG_SZ, text.c_str(), cb));
+    }
+    EXPECT_FALSE(RunUniversal());
+    EXPECT_EQ(Records().size(), 1u) << "the tool ran";
+    EXPECT_EQ(DeviceOptions(), c.options);
     pd_.reset();
   }
 }

@@ -157,13 +157,23 @@ class ToolRunFixture : public AutoConfigFixture {
     monitorKeys_.push_back(MonitorPortKey(monitor, port));
     SetText(HKEY_LOCAL_MACHINE, monitorKeys_.back(), name, text);
   }
-  // The printer's "SNMPSetting" naming a v1/v2c read community.
-  void SetCommunity(const std::u16string& community) {
+  // The printer's "SNMPSetting" naming a v1/v2c read community. A
+  // connection may not write it: it goes straight into the spooler's key of
+  // the printer ("\\server\printer" kept as ",,server,printer").
+  void SetCommunity(const std::u16string& community, const std::u16string& connection = {}) {
     std::u16string enciphered;
     ASSERT_TRUE(zv::snmp::EncipherText(community, &enciphered));
     const std::u16string text = u"<SNMPVersion>v1v2c</SNMPVersion><ReadCommunity>" + enciphered +
                                 u"</ReadCommunity><WriteCommunity>" + enciphered + u"</WriteCommunity>";
-    snmptest::StoreSetting(*pd_, text);
+    if (connection.empty()) {
+      snmptest::StoreSetting(*pd_, text);
+      return;
+    }
+    std::u16string key = connection;
+    for (char16_t& c : key)
+      if (c == u'\\') c = u',';
+    SetText(HKEY_LOCAL_MACHINE, std::u16string(zv::spooler::kPrintersKey) + u"\\" + key + u"\\PrinterDriverData",
+            u"SNMPSetting", text);
   }
   std::vector<std::map<std::string, std::string>> Records() const { return ReadRecords(record_); }
 

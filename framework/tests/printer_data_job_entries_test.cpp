@@ -4,6 +4,7 @@
 // of the lists in the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "framework/password_cipher.h"
 #include "framework/printer_data.h"
 #include "platform/settings.h"
+#include "platform/state.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "printer_data_test_printers.h"
 
 namespace {
@@ -346,6 +349,32 @@ TEST_F(JobEntryStoreTest, StartOfDocumentTakesOneEntryAndKeepsTheRest) {
       DWORD count = 0;
       EXPECT_FALSE(pd.GetUserReg(CJobAccountingIDList::kLengthValueName, &count, &cb));
       EXPECT_FALSE(ConsumeJobEntry(&pd, &list, false, entry)) << "nothing left to take";
+    }
+  }
+}
+
+// A take the store cannot write hands over nothing and leaves the stored
+// list as it was, both when entries remain and when the last one goes.
+TEST_F(JobEntryStoreTest, ATakeTheStoreCannotWriteHandsOverNothingAndKeepsTheList) {
+  const std::vector<std::vector<std::u16string>> lists = {{u"A", u"B"}, {u"A"}};
+  for (const DWORD fault : {static_cast<DWORD>(ERROR_DISK_FULL), static_cast<DWORD>(ERROR_ACCESS_DENIED)}) {
+    for (const std::vector<std::u16string>& ids : lists) {
+      SCOPED_TRACE(testing::Message() << "fault " << fault << ", " << ids.size() << " entries");
+      CPrinterData pd;
+      Bind(pd, pdtest::kLocalPrinter);
+      CJobAccountingIDList list;
+      for (const std::u16string& id : ids) ASSERT_TRUE(list.AddTail(id.c_str()));
+      ASSERT_TRUE(pd.SaveJobAccountingIDList(&list));
+      // The store fails from the take on.
+      zv::testpoint::SetForTests(kJobEntryTakePoint, [fault] { zv::state::SetStoreWriteFaultForTests(fault); });
+      BYTE entry[CJobAccountingIDList::kEntrySize];
+      std::memset(entry, 0xA5, sizeof entry);
+      const bool bTaken = ConsumeJobEntry(&pd, &list, true, entry);
+      zv::testpoint::SetForTests(kJobEntryTakePoint, nullptr);
+      zv::state::SetStoreWriteFaultForTests(0);
+      EXPECT_FALSE(bTaken);
+      EXPECT_EQ(std::count(entry, entry + sizeof entry, 0), static_cast<long>(sizeof entry)) << "no entry handed over";
+      EXPECT_EQ(LoadIds(pdtest::kLocalPrinter), ids);
     }
   }
 }

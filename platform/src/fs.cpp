@@ -437,18 +437,11 @@ class FileObject final : public StreamObject {
     } else if (ov && ::lseek(fd_, OverlappedOffset(*ov), SEEK_SET) < 0) {
       return Fail(ERROR_NEGATIVE_SEEK);
     }
-    const char* p = static_cast<const char*>(buffer);
-    DWORD total = 0;
-    while (total < size) {
-      ssize_t n = ::write(fd_, p + total, size - total);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        *done = total;
-        return Fail(ErrnoToWin32(errno));
-      }
-      total += static_cast<DWORD>(n);
-    }
+    size_t written = 0;
+    const int e = WriteAll(fd_, buffer, size, &written);
+    const DWORD total = static_cast<DWORD>(written);
     *done = total;
+    if (e != 0) return Fail(ErrnoToWin32(e));
     if (ov) {
       ov->Internal = 0;
       ov->InternalHigh = total;
@@ -458,7 +451,7 @@ class FileObject final : public StreamObject {
 
   BOOL Flush() override {
     if (!(access_ & kWrite)) return Fail(ERROR_ACCESS_DENIED);
-    if (::fsync(fd_) != 0 && errno != EINVAL) return Fail(ErrnoToWin32(errno));
+    if (int e = SyncFile(fd_)) return Fail(ErrnoToWin32(e));
     return TRUE;
   }
 
@@ -1139,38 +1132,20 @@ BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfEx
     ::close(in);
     return Fail(e);
   }
-  DWORD error = ERROR_SUCCESS;
-  std::vector<char> buf(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(in, buf.data(), buf.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = ErrnoToWin32(errno);
-      break;
-    }
-    if (n == 0) break;
-    ssize_t off = 0;
-    while (off < n) {
-      ssize_t w = ::write(out, buf.data() + off, static_cast<size_t>(n - off));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        error = ErrnoToWin32(errno);
-        break;
-      }
-      off += w;
-    }
-    if (error != ERROR_SUCCESS) break;
-  }
-  if (error == ERROR_SUCCESS) {
+  int e = CopyFileData(in, out, nullptr, nullptr);
+  ::close(in);
+  if (e == 0) {
+    // The times and mode follow the source where the file system lets them
+    // (a file of another owner that is written over keeps its own).
     timespec times[2] = {src.st_atim, src.st_mtim};
     ::futimens(out, times);
     ::fchmod(out, src.st_mode & 0777);
   }
-  ::close(in);
-  ::close(out);
-  if (error != ERROR_SUCCESS) {
-    ::unlink(to.c_str());  // no half copy is left behind
-    return Fail(error);
+  // A copy the file system could not store (full disk, failing close) is no
+  // copy: nothing half written is left behind.
+  if ((e = FinishCopy(out, e)) != 0) {
+    ::unlink(to.c_str());
+    return Fail(ErrnoToWin32(e));
   }
   return TRUE;
 }
@@ -1215,9 +1190,7 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
   if (rc != 0 && !replace && errno == EINVAL) rc = ::rename(from.c_str(), to.c_str());
   if (rc != 0) {
     if (errno == EXDEV && (dwFlags & MOVEFILE_COPY_ALLOWED) && !S_ISDIR(src.st_mode)) {
-      std::error_code ec;
-      stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, ec);
-      if (ec) return Fail(ErrnoToWin32(ec.value()));
+      if (int e = ReplaceWithCopy(from, to)) return Fail(ErrnoToWin32(e));
       ::unlink(from.c_str());
       return TRUE;
     }

@@ -1,6 +1,8 @@
 // Private helpers of the file layer shared by the loader and the INI code.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -33,5 +35,30 @@ bool MatchFileName(std::u16string_view pattern, std::u16string_view name);
 // The current user's folder name under C:\Users (characters that cannot
 // appear in a file name replaced by '_').
 std::u16string UserFolderName();
+
+// Writes all of the bytes; 0, or the errno of the write that failed (*done
+// gets what went). A write that takes nothing counts as a full disk.
+int WriteAll(int fd, const void* data, size_t size, size_t* done);
+
+// fsync; 0, or its errno. A file system that cannot sync (EINVAL) counts as
+// synced.
+int SyncFile(int fd);
+
+// Copies the rest of `in` to `out`, every write checked. 0, or the errno of
+// the read or write that failed; *copied gets the bytes written, *readFailed
+// whether the failure was in reading (either may be null). The test point
+// kFileCopyWrite fails the writes with ENOSPC.
+int CopyFileData(int in, int out, uint64_t* copied, bool* readFailed);
+
+// Ends a copy into `out`: syncs it (when `error` is 0) and closes it. The
+// first error of `error`, the sync and the close, or 0. The test point
+// kFileCopySync fails the sync with ENOSPC.
+int FinishCopy(int out, int error);
+
+// Puts a copy of `source` in place of `target` (its mode bits too): written
+// under a name of its own beside the target, synced, closed and renamed over
+// the target, so that the target is the old file or the whole new one. 0, or
+// the errno of the step that failed; no temporary is left behind.
+int ReplaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace zv::fs

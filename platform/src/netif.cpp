@@ -119,15 +119,17 @@ void ProvideSystemLibraries() {
   std::error_code ec;
   if (std::filesystem::exists(marker, ec)) return;
   const std::filesystem::path source = SystemLibrarySource();
+  bool whole = true;
   if (!source.empty()) {
     for (const auto& e : std::filesystem::directory_iterator(source, ec)) {
       if (!e.is_regular_file(ec)) continue;
+      // Each library is renamed into place whole, synced: one that could not
+      // be stored is missing rather than short, and is provided next time.
       const std::filesystem::path target = system / e.path().filename();
-      if (!std::filesystem::exists(target, ec))
-        std::filesystem::copy_file(e.path(), target, std::filesystem::copy_options::skip_existing, ec);
+      if (!std::filesystem::exists(target, ec) && zv::fs::ReplaceWithCopy(e.path(), target) != 0) whole = false;
     }
   }
-  std::ofstream(marker) << "[SystemLibraries]\r\nProvided=1\r\n";
+  if (whole) std::ofstream(marker) << "[SystemLibraries]\r\nProvided=1\r\n";
 }
 
 }  // namespace zv::loader

@@ -1,8 +1,5 @@
 // Printer drivers: the driver records under Environments\Windows x64, the
 // driver folder, GetPrinterDriverW and GetPrinterDriverDirectoryW.
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <string>
 #include <filesystem>
@@ -261,20 +258,12 @@ bool InstallDriverFiles(std::u16string_view driverName, const std::vector<std::f
       if (existing != name && zv::EqualsI(zv::Utf8ToUtf16(existing), zv::Utf8ToUtf16(name)))
         stdfs::remove(e.path(), ec);
     }
-    // Copied beside its place under a name of this install's own (others
-    // may install the same driver at once) and renamed over the old file,
-    // so that a process that has the old library loaded keeps its
-    // (unchanged) image.
-    static std::atomic<unsigned> serial{0};
-    const stdfs::path temp = hostDir / (name + ".installing." + std::to_string(::getpid()) + "." +
-                                        std::to_string(serial.fetch_add(1)));
-    stdfs::copy_file(source, temp, stdfs::copy_options::overwrite_existing, ec);
-    if (!ec) stdfs::rename(temp, hostDir / name, ec);
-    if (ec) {
+    // Copied beside its place and renamed over the old file, so that a
+    // process that has the old library loaded keeps its (unchanged) image
+    // and no library is ever loaded half written.
+    if (int e = zv::fs::ReplaceWithCopy(source, hostDir / name)) {
       // A full disk says so; only a refusal is "access denied".
-      const DWORD code = zv::fs::ErrnoToWin32(ec.value());
-      stdfs::remove(temp, ec);
-      SetLastError(code);
+      SetLastError(zv::fs::ErrnoToWin32(e));
       return false;
     }
   }

@@ -87,34 +87,14 @@ std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + 
 std::string SystemText(int e) { return std::error_code(e, std::generic_category()).message(); }
 DWORD CodeOf(int e) { return e == EFBIG ? static_cast<DWORD>(ERROR_FILE_TOO_LARGE) : zv::fs::ErrnoToWin32(e); }
 
-// Writes all of the bytes; 0, or the errno of the write that failed (*done
-// gets what went).
-int WriteAll(int fd, const void* data, size_t size, size_t* done) {
-  const char* p = static_cast<const char*>(data);
-  size_t total = 0;
-  while (total < size) {
-    ssize_t n = ::write(fd, p + total, size - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (done) *done = total;
-      return errno;
-    }
-    if (n == 0) {  // nothing taken and no reason: as a full disk
-      if (done) *done = total;
-      return ENOSPC;
-    }
-    total += static_cast<size_t>(n);
-  }
-  if (done) *done = total;
-  return 0;
-}
+using zv::fs::WriteAll;
 
 int SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
-  int e = ::fsync(fd) == 0 ? 0 : errno;
+  int e = zv::fs::SyncFile(fd);
   ::close(fd);
-  return e == EINVAL ? 0 : e;  // a file system that cannot sync folders
+  return e;
 }
 
 // Replaces a file whole: the text goes to "<file>.tmp", is synced and renamed
@@ -908,26 +888,13 @@ bool CopyJobTo(DWORD jobId, const std::filesystem::path& target, std::string* pr
     *problem = "cannot write " + Quoted(target) + " (" + SystemText(e) + ")";
     return false;
   }
-  std::vector<char> chunk(1 << 16);
   uint64_t copied = 0;
-  int e = 0;
   bool shortRead = false;
-  for (;;) {
-    ssize_t n = ::read(in, chunk.data(), chunk.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      e = errno;
-      shortRead = true;
-      break;
-    }
-    if (n == 0) break;
-    if ((e = WriteAll(out, chunk.data(), static_cast<size_t>(n), nullptr)) != 0) break;
-    copied += static_cast<uint64_t>(n);
-  }
+  int e = zv::fs::CopyFileData(in, out, &copied, &shortRead);
   ::close(in);
   if (e == 0 && copied != size) shortRead = true;
-  if (e == 0 && !shortRead && ::fdatasync(out) != 0 && errno != EINVAL) e = errno;
-  if (::close(out) != 0 && e == 0 && errno != EINTR) e = errno;
+  if (shortRead) ::close(out);  // removed below
+  else e = zv::fs::FinishCopy(out, e);
   if (e == 0 && !shortRead && ::rename(tmp.c_str(), target.c_str()) != 0) e = errno;
   if (e != 0 || shortRead) {
     ::unlink(tmp.c_str());

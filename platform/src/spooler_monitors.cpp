@@ -1,15 +1,13 @@
 // Monitors as the spooler keeps them: registered monitors, the driver's
 // language monitor, port status (SetPortW level 3) and the ports of the raw
 // TCP port monitor.
-#include <unistd.h>
-
-#include <atomic>
 #include <map>
 #include <mutex>
 
 #include "platform/fs.h"
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
+#include "fs_internal.h"
 #include "spooler_internal.h"
 
 namespace {
@@ -143,15 +141,9 @@ bool InstallMonitor(const std::filesystem::path& moduleFile, std::u16string_view
   std::error_code ec;
   std::filesystem::create_directories(system, ec);
   // Copied under a name of this install's own (others may install the
-  // same monitor at once) and renamed into place.
-  static std::atomic<unsigned> serial{0};
-  std::filesystem::path target = system / moduleFile.filename(), part = target;
-  part += ".part." + std::to_string(::getpid()) + "." + std::to_string(serial.fetch_add(1));
-  std::filesystem::copy_file(moduleFile, part, std::filesystem::copy_options::overwrite_existing, ec);
-  if (!ec) std::filesystem::rename(part, target, ec);
-  if (ec) {
-    std::filesystem::remove(part, ec);
-    SetLastError(ERROR_FILE_NOT_FOUND);
+  // same monitor at once), synced and renamed into place.
+  if (int e = zv::fs::ReplaceWithCopy(moduleFile, system / moduleFile.filename())) {
+    SetLastError(zv::fs::ErrnoToWin32(e));
     return false;
   }
   std::u16string name(monitorName);

@@ -45,11 +45,20 @@ std::vector<Port> AllPorts() {
   return ports;
 }
 
-BOOL EnumImpl(bool ansi, bool hasName, DWORD level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
+// The servers of this machine's connections are this machine's spooler, so
+// their names ("\\server") list this machine's ports.
+bool IsConnectionServer(std::u16string_view server) {
+  for (const std::u16string& c : zv::spooler::ListConnections())
+    if (c.size() > server.size() + 1 && c.compare(0, server.size(), server) == 0 && c[server.size()] == u'\\')
+      return true;
+  return false;
+}
+
+BOOL EnumImpl(bool ansi, std::u16string_view server, DWORD level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
               LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (hasName) return Fail(ERROR_INVALID_NAME);  // only this machine
+  if (!server.empty() && !IsConnectionServer(server)) return Fail(ERROR_INVALID_NAME);
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
   std::vector<Port> ports = AllPorts();
   // The A and W records have the same layout.
@@ -92,11 +101,13 @@ bool PortExists(std::u16string_view name) {
 }  // namespace zv::spooler::detail
 
 BOOL EnumPortsW(LPCWSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return EnumImpl(false, zv::StrLen(pName) != 0, Level, pPort, cbBuf, pcbNeeded, pcReturned);
+  return EnumImpl(false, pName ? std::u16string_view(pName) : std::u16string_view(), Level, pPort, cbBuf, pcbNeeded,
+                  pcReturned);
 }
 
 BOOL EnumPortsA(LPCSTR pName, DWORD Level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned) {
-  return EnumImpl(true, pName && *pName, Level, pPort, cbBuf, pcbNeeded, pcReturned);
+  const std::u16string server = pName ? zv::store::AnsiToWide(pName) : std::u16string();
+  return EnumImpl(true, server, Level, pPort, cbBuf, pcbNeeded, pcReturned);
 }
 
 namespace zv::spooler {

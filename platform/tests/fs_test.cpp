@@ -12,6 +12,7 @@
 
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -389,6 +390,28 @@ TEST(FsNamesTest, CopyFile) {
   EXPECT_EQ(ReadHost(zv::fs::ToHostPath(src)), "content");
   EXPECT_FALSE(CopyFileW((folder + u"\\missing").c_str(), dst.c_str(), FALSE));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+// A copy the file system cannot store whole (a write or the sync fails as on
+// a full disk) fails with the disk's error and leaves no half copy.
+TEST(FsNamesTest, CopyFileThatCannotBeStoredFailsAndLeavesNoCopy) {
+  std::u16string folder = TestFolder(u"CopyFull");
+  std::u16string src = folder + u"\\Source.bin", dst = folder + u"\\Copy.bin";
+  const std::string content(2 * 65536 + 5, 'c');
+  WriteHost(zv::fs::ToHostPath(src), content);
+  for (const char* point : {zv::testpoint::kFileCopyWrite, zv::testpoint::kFileCopySync}) {
+    SCOPED_TRACE(point);
+    {
+      zv::testpoint::ScopedFailure full(point);
+      SetLastError(0);
+      EXPECT_FALSE(CopyFileW(src.c_str(), dst.c_str(), TRUE));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    EXPECT_FALSE(stdfs::exists(zv::fs::ToHostPath(dst)));
+    EXPECT_TRUE(ReadHost(zv::fs::ToHostPath(src)) == content);
+  }
+  ASSERT_TRUE(CopyFileW(src.c_str(), dst.c_str(), TRUE));
+  EXPECT_TRUE(ReadHost(zv::fs::ToHostPath(dst)) == content);
 }
 
 TEST(FsNamesTest, MoveFileEx) {

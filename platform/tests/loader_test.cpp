@@ -6,12 +6,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/fs.h"
+#include "platform/iphlpapi.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -181,6 +184,35 @@ TEST_F(LoaderTest, ModulesLoadedAtExitAreDetached) {
   ASSERT_EQ(status, 0);
   const std::string p = "C:\\Drivers\\AtExit\\ZvTestLib.DLL";
   EXPECT_EQ(Log(), (std::vector<std::string>{"1 0 " + p, "0 1 " + p})) << "detached at exit, lpReserved set";
+}
+
+// A system library the file system cannot store whole is not put in place,
+// and the system folder is not marked as provided, so the next process
+// provides it again instead of loading a short library.
+TEST(LoaderSystemLibraries, ALibraryThatCannotBeStoredIsProvidedLater) {
+  const stdfs::path source = stdfs::path(zvtest::StateDir()) / "syslib-source";
+  stdfs::remove_all(source);
+  stdfs::create_directories(source);
+  const std::string content(65536 + 9, 'l');
+  std::ofstream(source / "zvdftest.dll", std::ios::binary) << content;
+  const stdfs::path system = zv::fs::ToHostPath(zv::fs::SystemDirectory());
+  const stdfs::path marker = system / "zvsyslib.ini", library = system / "zvdftest.dll";
+  zv::settings::ScopedSetting from("SystemLibraryDir", source.string());
+  stdfs::remove(marker);
+  {
+    zv::testpoint::ScopedFailure full(zv::testpoint::kFileCopySync);
+    zv::loader::ProvideSystemLibraries();
+  }
+  EXPECT_FALSE(stdfs::exists(library));
+  EXPECT_FALSE(stdfs::exists(marker));
+  zv::loader::ProvideSystemLibraries();
+  std::ifstream in(library, std::ios::binary);
+  EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == content);
+  EXPECT_TRUE(stdfs::exists(marker));
+  // The platform's own libraries are provided again from their usual place.
+  stdfs::remove(library);
+  stdfs::remove(marker);
+  stdfs::remove_all(source);
 }
 
 TEST(LoaderHostTest, HostImagePathIsASetting) {

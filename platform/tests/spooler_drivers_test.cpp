@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/printmonitor.h"
 #include "platform/spooler.h"
+#include "platform/testpoint.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -39,6 +40,11 @@ Bytes Fetch(HANDLE h, LPCWSTR env, DWORD level) {
   Bytes buf(needed);
   EXPECT_TRUE(GetPrinterDriverW(h, env, level, buf.data(), needed, &needed)) << GetLastError();
   return buf;
+}
+
+std::string ReadHost(const stdfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> HostNames(const stdfs::path& dir) {
@@ -226,6 +232,43 @@ TEST_F(Drivers, ConcurrentInstallsOfTheSameFilesAllSucceed) {
   DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"ZV Concurrent Test Monitor"));
 }
 
+// A driver library or monitor module the file system cannot store whole (a
+// full disk that fails a write or the sync) fails the install with the disk's
+// error and leaves the installed file as it was: a process that loads it
+// later never maps a short library.
+TEST_F(Drivers, InstallsThatCannotBeStoredFailAndKeepTheOldFile) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQDF84RE.DLL", u"VQDF84RE.XML", u"VQDF84UI.DLL", {}));
+  const stdfs::path drivers = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+  const stdfs::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
+  std::string old(3 * 65536 + 17, 'o'), fresh(5 * 65536 + 3, 'n');
+  for (const char* point : {zv::testpoint::kFileCopyWrite, zv::testpoint::kFileCopySync}) {
+    SCOPED_TRACE(point);
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {BuiltFile("VQDF84RE.DLL", old)}));
+    ASSERT_TRUE(zv::printmonitor::InstallMonitor(BuiltFile("zvdfmon.dll", old), u"ZV Disk Full Test Monitor", u""));
+    BuiltFile("VQDF84RE.DLL", fresh);
+    BuiltFile("zvdfmon.dll", fresh);
+    {
+      zv::testpoint::ScopedFailure full(point);
+      SetLastError(0);
+      EXPECT_FALSE(zv::spooler::InstallDriverFiles(kDriver, {source_ / "VQDF84RE.DLL"}));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+      SetLastError(0);
+      EXPECT_FALSE(zv::printmonitor::InstallMonitor(source_ / "zvdfmon.dll", u"ZV Disk Full Test Monitor", u""));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    }
+    EXPECT_TRUE(ReadHost(drivers / "VQDF84RE.DLL") == old);
+    EXPECT_TRUE(ReadHost(system / "zvdfmon.dll") == old);
+    for (const stdfs::path& folder : {drivers, system})
+      for (const std::string& name : HostNames(folder)) EXPECT_EQ(name.find(".installing"), std::string::npos) << name;
+  }
+  // With room again the new build goes in whole.
+  ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {source_ / "VQDF84RE.DLL"}));
+  EXPECT_TRUE(ReadHost(drivers / "VQDF84RE.DLL") == fresh);
+  std::error_code ec;
+  stdfs::remove(system / "zvdfmon.dll", ec);
+  DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"ZV Disk Full Test Monitor"));
+}
+
 TEST(DriverDirectory, IsTheEnvironmentFolder) {
   WCHAR buf[MAX_PATH];
   DWORD needed = 0;
@@ -275,6 +318,15 @@ TEST(Ports, EnumPortsListsBuiltInAndAddedPorts) {
   EXPECT_STREQ(portsA[tcp - ports].pDescription, "Standard TCP/IP Port");
   EXPECT_FALSE(EnumPortsA("\\\\elsewhere", 2, buf.data(), needed, &needed, &countA));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+  // The server of a connection is this machine: it lists the same ports.
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(u"Port Test Driver", u"D.DLL", u"D.XML", u"U.DLL", {}));
+  ASSERT_TRUE(zv::spooler::AddConnection(u"elsewhere", u"Shared", u"Port Test Driver"));
+  countA = 0;
+  EXPECT_TRUE(EnumPortsA("\\\\elsewhere", 2, buf.data(), needed, &needed, &countA));
+  EXPECT_EQ(countA, count);
+  EXPECT_FALSE(EnumPortsW(u"\\\\elsewher", 2, buf.data(), needed, &needed, &countA));
+  EXPECT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(u"\\\\elsewhere\\Shared")));
+  zv::spooler::DeletePrinterDriver(u"Port Test Driver");
 
   EXPECT_TRUE(zv::spooler::DeletePort(u"IP_10.0.0.5"));
   EXPECT_FALSE(zv::spooler::DeletePort(u"IP_10.0.0.5"));

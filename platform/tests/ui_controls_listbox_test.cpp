@@ -267,6 +267,30 @@ TEST_F(UiControlsListBox, MultipleSelectionTogglesAndSingleFollowsTheMouse) {
   EXPECT_EQ(g_notes, (std::vector<std::string>{"7:5"}));
 }
 
+// The test driver's AddListItem joins an item to a multi-select list's
+// selection, never takes one away, and refuses a single-selection list.
+TEST_F(UiControlsListBox, AnAddedItemJoinsTheSelectionOfAMultiSelectList) {
+  struct Case {
+    DWORD style;
+    bool ok;
+    std::vector<int> selected;
+  };
+  int id = 10;
+  for (const Case& c : {Case{LBS_EXTENDEDSEL, true, {0, 2, 3}}, Case{LBS_MULTIPLESEL, true, {0, 2, 3}},
+                        Case{0, false, {0}}}) {
+    SCOPED_TRACE(c.style);
+    HWND l = List(c.style | LBS_NOTIFY, 0, 0, 100, 180, ++id);
+    Add(l, {u"a", u"b", u"c", u"d"});
+    zv::ui::Click(l, ItemCentre(l, 0));
+    EXPECT_EQ(zv::ui::AddListItem(l, 2), c.ok);
+    EXPECT_EQ(zv::ui::AddListItem(l, 3), c.ok);
+    EXPECT_EQ(zv::ui::AddListItem(l, 2), c.ok) << "a selected item stays selected";
+    EXPECT_FALSE(zv::ui::AddListItem(l, 4));
+    EXPECT_EQ(zv::ui::ListSelection(l), c.selected);
+    DestroyWindow(l);
+  }
+}
+
 TEST_F(UiControlsListBox, TypingFindsItemsByTheirStart) {
   zv::clock::ScopedManualClock clock;
   HWND l = List(LBS_SORT | LBS_NOTIFY, 0, 0, 100, 180);

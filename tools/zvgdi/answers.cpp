@@ -119,6 +119,12 @@ bool ParseAnswers(std::string_view text, std::vector<AnswerStep>* pSteps, std::s
       step.kind = Kind::kSelect;
       if (!idWord("select")) return false;
       if (!ReadId(NextWord(&rest), &step.value)) return fail("select needs an item number from 0");
+    } else if (word == "add") {
+      step.kind = Kind::kAdd;
+      if (!idWord("add")) return false;
+      if (!ReadId(NextWord(&rest), &step.value)) return fail("add needs an item number from 0");
+    } else if (word == "escape") {
+      step.kind = Kind::kEscape;
     } else if (word == "click") {
       step.kind = Kind::kClick;
       if (!idWord("click")) return false;
@@ -288,6 +294,16 @@ void AnswerSession::State::Answer(HWND hDlg) {
       continue;
     }
     bAny = true;
+    if (step.kind == Kind::kEscape) {
+      // The key goes to the dialog's own message loop, whose keyboard
+      // handling turns Esc into its Cancel.
+      finish("pressed Esc");
+      if (!cancelled) cancelled = templateId ? templateId : -1;
+      if (GetFocus() != hDlg && !IsChild(hDlg, GetFocus())) SetFocus(hDlg);
+      zv::ui::KeyDown(VK_ESCAPE);
+      zv::ui::KeyUp(VK_ESCAPE);
+      break;
+    }
     HWND hControl = zv::ui::FindById(hDlg, step.id);
     if (!hControl) {
       Mismatch(step, prompt + " has no control " + std::to_string(step.id));
@@ -323,6 +339,14 @@ void AnswerSession::State::Answer(HWND hDlg) {
         break;
       }
       finish("selected item " + std::to_string(step.value) + " of " + std::to_string(step.id));
+    } else if (step.kind == Kind::kAdd) {
+      if (!zv::ui::AddListItem(hControl, step.value)) {
+        Mismatch(step, prompt + " has no multi-select list " + std::to_string(step.id) + " with an item " +
+                           std::to_string(step.value));
+        cancel("cancelled");
+        break;
+      }
+      finish("added item " + std::to_string(step.value) + " of " + std::to_string(step.id));
     } else if (step.kind == Kind::kClick) {
       // A hidden or disabled button takes no click: the prompt would wait
       // for ever.

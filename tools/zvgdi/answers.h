@@ -7,8 +7,13 @@
 //                    run); TEXT "-" reads one line from standard input
 //   check ID 0|1     sets check box ID
 //   select ID N      selects item N (from 0) of list or combo box ID
+//                    (the item alone)
+//   add ID N         adds item N to the selection of multi-select list
+//                    box ID (Ctrl+click), keeping the items chosen before
 //   click ID         presses button ID (1 OK, 2 Cancel); ends the dialog's
 //                    steps
+//   escape           presses Esc in the dialog (it cancels, as its Cancel
+//                    button does); ends the dialog's steps
 //   message ok|cancel|yes|no   answers the next message box
 //   save FILE|cancel           answers the next Save dialog
 //
@@ -27,11 +32,11 @@
 namespace zvgdi {
 
 struct AnswerStep {
-  enum class Kind { kDialog, kType, kCheck, kSelect, kClick, kMessage, kSave };
+  enum class Kind { kDialog, kType, kCheck, kSelect, kAdd, kClick, kEscape, kMessage, kSave };
   Kind kind = Kind::kClick;
   int line = 0;  // from 1
   int id = 0;    // template or control id
-  int value = 0; // check 0|1, select N; message: the IDOK/IDCANCEL/IDYES/IDNO answer
+  int value = 0; // check 0|1, select and add N; message: the IDOK/IDCANCEL/IDYES/IDNO answer
   bool fromStdin = false;
   std::string text;  // type TEXT (UTF-8), save FILE (empty: cancel)
 };

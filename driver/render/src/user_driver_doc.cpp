@@ -72,15 +72,13 @@ bool HasListCount(CApiPrinterData* pPd, const char* pszLengthName) {
 }
 
 // Takes one entry of a handled list; an existing but empty list hands over
-// an empty entry and loses both values.
+// an empty entry and loses both values (in the take's store transaction).
+// A list the store cannot write hands over an empty entry and stays stored.
 template <class List>
 void TakeListEntry(CApiPrinterData* pPd, bool bFirst, std::vector<BYTE>* pEntry) {
   List list;
   pEntry->assign(List::kEntrySize, 0);
-  if (!ConsumeJobEntry(pPd, &list, bFirst, pEntry->data())) {
-    pPd->DeleteUserReg(List::kValueName);
-    pPd->DeleteUserReg(List::kLengthValueName);
-  }
+  ConsumeJobEntry(pPd, &list, bFirst, pEntry->data());
 }
 
 }  // namespace

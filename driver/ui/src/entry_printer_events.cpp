@@ -187,14 +187,8 @@ BOOL Initialize(CPrinterData* pd, LPWSTR pPrinterName, LPARAM lParam) {
   if (lParam != 0 && IsWin7OrLater())
     impersonating = SetThreadToken(nullptr, reinterpret_cast<HANDLE>(lParam)) != FALSE;
   const bool bound = Bind(pd, pPrinterName, true, true);
-  // The install check is left to the first DEVMODE conversion. The printer's
-  // driver and model file are in place by now, but under this full binding
-  // the driver's name is known, so a first install here would also mark
-  // every printer of the universal driver as one of the maker's own devices
-  // ("UniversalMorvadeDevice"); the conversion's lighter binding carries no
-  // driver name and leaves that value out, and the demo printers' jobs are
-  // made for printers that are not the maker's own.
   if (bound) {
+    EnsureDriverInstalled(pd);
     if (ModelAutoConfigures(pd) && !pd->IsThisClient())
       RunSilentAutoConfig(pd, true, true, true,
                           "DrvPrinterEvent(): PRINTER_EVENT_INITIALIZE -  AutoConfig FAILED - %s\n");

@@ -317,34 +317,47 @@ int CPrintOption::TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& s
   return 1;
 }
 
-bool CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
+namespace {
+
+// The queue-empty reset, the reload, the append and the save of one recent
+// list in one store transaction; true when the list was stored. `append`
+// adds the entry to the reloaded working copy and saves it.
+template <class List, class Append>
+bool AppendInTransaction(CPrinterData* pData, List& list, const char* pszWho, Append append) {
   zv::state::StoreTransaction transaction;
   if (transaction.Status() != ERROR_SUCCESS)
-    DebugPrint("CPrintOption::AppendLogin(): the store transaction did not begin (%ld)\n",
-               static_cast<long>(transaction.Status()));
-  DeleteListWhenQueueEmpty(pData, CUserLoginList::kValueName, CUserLoginList::kLengthValueName);
-  m_userLogins.RemoveAll();
-  pData->LoadUserLoginList(&m_userLogins);
-  zv::testpoint::Reach(kLoginListAppendPoint);
-  if (!m_userLogins.AddTail(pszUser, pszPassword) || !pData->SaveUserLoginList(&m_userLogins)) return false;
+    DebugPrint("%s: the store transaction did not begin (%ld)\n", pszWho, static_cast<long>(transaction.Status()));
+  DeleteListWhenQueueEmpty(pData, List::kValueName, List::kLengthValueName);
+  list.RemoveAll();
+  if (!append()) {
+    DebugPrint("%s: the list was not stored\n", pszWho);
+    return false;
+  }
   if (transaction.Status() != ERROR_SUCCESS) return true;  // stored on its own
   const LONG rc = transaction.Commit();
-  if (rc != ERROR_SUCCESS)
-    DebugPrint("CPrintOption::AppendLogin(): the list was not stored (%ld)\n", static_cast<long>(rc));
+  if (rc != ERROR_SUCCESS) DebugPrint("%s: the list was not stored (%ld)\n", pszWho, static_cast<long>(rc));
   return rc == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool CPrintOption::AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword) {
+  return AppendInTransaction(pData, m_userLogins, "CPrintOption::AppendLogin()", [&] {
+    pData->LoadUserLoginList(&m_userLogins);
+    zv::testpoint::Reach(kLoginListAppendPoint);
+    return m_userLogins.AddTail(pszUser, pszPassword) && pData->SaveUserLoginList(&m_userLogins);
+  });
 }
 
 void CPrintOption::ResetAccountsWhenQueueEmpty(CPrinterData* pData) {
   DeleteListWhenQueueEmpty(pData, CJobAccountingIDList::kValueName, CJobAccountingIDList::kLengthValueName);
 }
 
-void CPrintOption::AppendAccount(CPrinterData* pData, LPCWSTR pszCode) {
-  zv::state::StoreTransaction transaction;
-  ResetAccountsWhenQueueEmpty(pData);
-  m_jobAccountingIds.RemoveAll();
-  pData->LoadJobAccountingIDList(&m_jobAccountingIds);
-  if (m_jobAccountingIds.AddTail(pszCode) && pData->SaveJobAccountingIDList(&m_jobAccountingIds))
-    transaction.Commit();
+bool CPrintOption::AppendAccount(CPrinterData* pData, LPCWSTR pszCode) {
+  return AppendInTransaction(pData, m_jobAccountingIds, "CPrintOption::AppendAccount()", [&] {
+    pData->LoadJobAccountingIDList(&m_jobAccountingIds);
+    return m_jobAccountingIds.AddTail(pszCode) && pData->SaveJobAccountingIDList(&m_jobAccountingIds);
+  });
 }
 
 void CPrintOption::ClearOneTimeValues(CPrinterData* pData, bool bLogin) {

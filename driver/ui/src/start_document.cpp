@@ -17,6 +17,7 @@
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_record.h"
+#include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/plugin_api.h"
 #include "framework/plugin_wrap_fs.h"
@@ -255,10 +256,16 @@ void SaveRetentionCode(CPrinterData& pd, LPCSTR pszCodeValue, LPCSTR pszListValu
   DWORD cb = 0;
   read(nullptr, &cb);
   if (cb == 0 || cb > 4096) return;
-  std::vector<char> code(cb + 1, 0);
+  std::vector<char> stored(cb + 1, 0);
   DWORD cbRead = cb;
-  if (!read(code.data(), &cbRead)) return;
-  code[std::min<DWORD>(cbRead, cb)] = '\0';
+  const bool bRead = read(stored.data(), &cbRead);
+  // The settings keep the job ID in stored form (older drivers in clear):
+  // the list takes the ID itself, never its stored bytes.
+  std::vector<char> code(cb + 1, 0);
+  const bool bCode = bRead && ReadStoredPassword(stored.data(), static_cast<int>(std::min<DWORD>(cbRead, cb)),
+                                                 code.data(), code.size()) >= 0;
+  WipeSecret(stored.data(), stored.size());
+  if (!bCode) return;
   zv::state::StoreTransaction transaction;
   DeleteListWhenQueueEmpty(&pd, pszListValue, pszLengthValue);
   List list;
@@ -266,7 +273,7 @@ void SaveRetentionCode(CPrinterData& pd, LPCSTR pszCodeValue, LPCSTR pszListValu
   const ModelDataRecord* pHeader = pd.GetModelHeader();
   const bool bNames = (ReadMDField<DWORD>(pHeader, 214) & 0x80000000u) != 0;
   const bool bAdded = bNames ? list.AddTailName(code.data(), 0) : list.AddTail(code.data(), 0);
-  std::fill(code.begin(), code.end(), '\0');
+  WipeSecret(code.data(), code.size());
   if (bAdded && (pd.*save)(&list)) transaction.Commit();
 }
 

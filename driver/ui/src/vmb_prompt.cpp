@@ -38,14 +38,6 @@ constexpr DWORD kHelpPairs[] = {1009, 628, 1008, 628, 1, 124, 2, 125, 0, 0};
 
 bool IsPdlWithMailboxes(BYTE bPdl) { return bPdl <= 3 || bPdl == 13; }
 
-bool CanRead(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
-
 }  // namespace
 
 // ---- The prompt --------------------------------------------------------------------
@@ -305,9 +297,9 @@ void PrintOptionVMBDlg::OnContextMenu(WPARAM wParam) {
     std::string name = base;
     const size_t en = base.find("EN");
     if (en != std::string::npos) name = base.substr(0, en) + code + base.substr(en + 2);
-    if (CanRead(szFolder + name)) path = szFolder + name;
+    if (CanReadFile(szFolder + name)) path = szFolder + name;
   }
-  if (path.empty() && CanRead(szFolder + base)) path = szFolder + base;
+  if (path.empty() && CanReadFile(szFolder + base)) path = szFolder + base;
   if (path.empty()) return;
   HWND hTarget = reinterpret_cast<HWND>(wParam);
   if (!hTarget) return;

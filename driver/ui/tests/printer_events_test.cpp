@@ -211,6 +211,49 @@ TEST_F(PrinterEventsTest, InitializeActsForTheCallersTokenOnlyWhileItRuns) {
   CloseHandle(token);
 }
 
+// The initialisation of a new printer runs the first install: the marker,
+// and for a printer of a universal driver (the word as written) the mark
+// that its device is one of the maker's own, which the auto-configuration
+// may clear later.
+TEST_F(PrinterEventsTest, InitializeInstallsAndMarksAUniversalDriversDeviceAsOwn) {
+  const struct {
+    const char16_t* driver;
+    bool own;
+  } cases[] = {
+      {u"Morvade Universal Driver", true},
+      {u"Morvade universal Laser", false},
+      {pdtest::kDriverName, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.driver));
+    constexpr char16_t kPrinter[] = u"New Laser";
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(c.driver, u"VQUC84RE.DLL", u"AB1234.XML", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, c.driver, u"LPT1:"));
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(kPrinter, &h, &full));
+    // As the spooler adds it: nothing installed yet.
+    for (const char16_t* value : {u"UMDriverInstalled", u"UniversalMorvadeDevice"}) DeletePrinterDataW(h, value);
+    std::u16string name = kPrinter;
+    EXPECT_TRUE(zv::ui::PrinterEvent(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0));
+    DWORD type = 0, value = 0, cb = 0;
+    EXPECT_EQ(GetPrinterDataW(h, u"UMDriverInstalled", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &cb),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    value = 0;
+    const DWORD rc =
+        GetPrinterDataW(h, u"UniversalMorvadeDevice", &type, reinterpret_cast<BYTE*>(&value), sizeof value, &cb);
+    if (c.own) {
+      EXPECT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
+      EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD));
+      EXPECT_EQ(value, 1u);
+    } else {
+      EXPECT_NE(rc, static_cast<DWORD>(ERROR_SUCCESS));
+    }
+    ClosePrinter(h);
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+  }
+}
+
 TEST_F(PrinterEventsTest, DeleteRemovesThePrintersValuesItsUserKeyAndTheCachedModelData) {
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};

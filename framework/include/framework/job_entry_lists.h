@@ -264,12 +264,21 @@ class CUserLoginList : public CJobEntryList {
   void TerminateFields(BYTE* pEntry) const override;
 };
 
+// Test point (platform/testpoint.h) of the take below: the list is loaded
+// and its entry taken, the rest not yet stored.
+inline constexpr char kJobEntryTakePoint[] = "job-entry-take";
+
 // The per-user lists as the printer-data object loads and saves them. The
 // start of a document takes one entry: it loads the list, takes the first
 // entry (bFirst, or fewer than 2 entries) or else the last one, and saves
-// the rest, which deletes both stored values once the list is empty. The
-// taken entry's image goes to pEntry (may be null). False when the list
-// could not be loaded or was empty.
+// the rest, which deletes both stored values once the list is empty; a
+// list that cannot be loaded loses both values too. Load, take and save
+// run in one store transaction, so that an entry another process appends
+// meanwhile is kept and no entry goes to two documents. The taken entry's
+// image goes to pEntry (may be null). False when the list could not be
+// loaded or was empty, and false with the list left stored as it was when
+// the store could not be written (the transaction did not begin, a write
+// or the commit failed); on false pEntry holds zeros.
 bool ConsumeJobEntry(CApiPrinterData* pPrinterData, CJobAccountingIDList* pList, bool bFirst, void* pEntry);
 bool ConsumeJobEntry(CApiPrinterData* pPrinterData, CJobEmailList* pList, bool bFirst, void* pEntry);
 bool ConsumeJobEntry(CApiPrinterData* pPrinterData, CJobStorageList* pList, bool bFirst, void* pEntry);

@@ -5,9 +5,12 @@
 #include <new>
 #include <string>
 
+#include "framework/debug.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
+#include "platform/transaction.h"
 
 // A node is the link followed by the entry's bytes.
 struct CJobEntryList::Node {
@@ -408,14 +411,51 @@ void CUserLoginList::TerminateFields(BYTE* pEntry) const { TerminateWide(pEntry,
 
 namespace {
 
+// Deletes a per-user value; true when it is gone, also when it never was.
+bool DeleteValue(CApiPrinterData* pPrinterData, LPCSTR pszName) {
+  if (pPrinterData->DeleteUserReg(pszName)) return true;
+  DWORD cb = 0;
+  return !pPrinterData->GetUserReg(pszName, nullptr, &cb);
+}
+
 template <class List, class Load, class Save>
 bool Consume(CApiPrinterData* pPrinterData, List* pList, bool bFirst, void* pEntry, Load load, Save save) {
   if (!pPrinterData || !pList) return false;
-  if (!(pPrinterData->*load)(pList)) return false;
-  const bool bTaken = pList->TakeEntry(bFirst, pEntry);
-  // Saving an empty list deletes both stored values.
-  (pPrinterData->*save)(pList);
-  return bTaken;
+  // On false the working copy and pEntry hold nothing of the store.
+  auto refuse = [&] {
+    if (pEntry) WipeSecret(pEntry, pList->GetEntrySize());
+    pList->RemoveAll();
+    return false;
+  };
+  zv::state::StoreTransaction transaction;
+  if (transaction.Status() != ERROR_SUCCESS) {
+    // Without the transaction another process's append could be lost:
+    // the list stays as it is and this document takes nothing.
+    DebugPrint("ConsumeJobEntry(): the store transaction for %s did not begin (%ld); no entry is taken\n",
+               List::kValueName, static_cast<long>(transaction.Status()));
+    return refuse();
+  }
+  const bool bTaken = (pPrinterData->*load)(pList) && pList->TakeEntry(bFirst, pEntry);
+  zv::testpoint::Reach(kJobEntryTakePoint);
+  bool bStored;
+  if (bTaken && !pList->IsEmpty()) {
+    bStored = (pPrinterData->*save)(pList);
+  } else {
+    // Taken the last entry, or a list that cannot be read: both values go.
+    const bool bData = DeleteValue(pPrinterData, List::kValueName);
+    bStored = DeleteValue(pPrinterData, List::kLengthValueName) && bData;
+  }
+  if (!bStored) {
+    DebugPrint("ConsumeJobEntry(): %s could not be written; it is left as it was\n", List::kValueName);
+    return refuse();  // the transaction undoes what was written
+  }
+  const LONG rc = transaction.Commit();
+  if (rc != ERROR_SUCCESS) {
+    DebugPrint("ConsumeJobEntry(): %s was not stored (%ld); it is left as it was\n", List::kValueName,
+               static_cast<long>(rc));
+    return refuse();
+  }
+  return bTaken || refuse();
 }
 
 }  // namespace

@@ -111,7 +111,10 @@ bool LoadList(CPrinterData& pd, List* pList, Fill fill) {
   return bFilled;
 }
 
-// Replaces the two stored values of a list by the list's records.
+// Replaces the two stored values of a list by the list's records. False for
+// an empty list (both values are then deleted) and when a write failed, so
+// that a caller inside a store transaction can leave the stored list as it
+// was.
 template <class List>
 bool SaveList(CPrinterData& pd, List* pList) {
   pd.DeleteUserReg(List::kValueName);
@@ -119,27 +122,29 @@ bool SaveList(CPrinterData& pd, List* pList) {
   if (!pList || pList->IsEmpty()) return false;
 
   const DWORD nCount = static_cast<DWORD>(pList->GetCount());
-  pd.SetUserReg(List::kLengthValueName, &nCount, REG_DWORD, sizeof(nCount));
+  const bool bCount = pd.SetUserReg(List::kLengthValueName, &nCount, REG_DWORD, sizeof(nCount));
   const ULONGLONG cbTotal = static_cast<ULONGLONG>(nCount) * pList->GetEntrySize();
   if (cbTotal > 0xFFFFFFFFull) return false;
   const DWORD cbData = static_cast<DWORD>(cbTotal);
   std::unique_ptr<BYTE[]> pData(new (std::nothrow) BYTE[cbData]());
   // Without the data value the next load finds the list missing.
   if (!pData) return false;
+  bool bData = false;
   if (pList->WriteStored(pData.get(), cbData)) {
     if (kSealedList<List>) {
       // Never kept unsealed: without the seal the list is not stored.
       std::vector<BYTE> sealed;
       if (SealHandOverValue(pData.get(), cbData, &sealed))
-        pd.SetUserReg(List::kValueName, sealed.data(), REG_BINARY, static_cast<DWORD>(sealed.size()));
+        bData = pd.SetUserReg(List::kValueName, sealed.data(), REG_BINARY, static_cast<DWORD>(sealed.size()));
       else
         DebugPrint("CPrinterData::Save%s(): the list could not be sealed and is not stored\n", List::kValueName);
     } else {
-      pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
+      bData = pd.SetUserReg(List::kValueName, pData.get(), REG_BINARY, cbData);
     }
   }
   WipeSecret(pData.get(), cbData);
-  return true;
+  if (!bCount || !bData) DebugPrint("CPrinterData::Save%s(): the list could not be written\n", List::kValueName);
+  return bCount && bData;
 }
 
 // Device class and model family of a model header.

@@ -36,6 +36,11 @@ constexpr DWORD kRetentionMode = 0xFFFFF;
 constexpr DWORD kRetentionOn = 1u << 20;
 constexpr DWORD kAltOn = 1u << 30;
 constexpr WORD kAskJobId = 1;
+// Stored jobs (mode 2) are asked for their code at print time by this bit of
+// the print-notify word; the job-ID bit above stays set with it for readers
+// of the settings.
+constexpr INT kModeStore = 2;
+constexpr WORD kAskStoredJobCode = 1u << 2;
 constexpr DWORD kCustomJobName = 1;
 constexpr WORD kAppName = 1;
 
@@ -183,13 +188,16 @@ BOOL CDriverControl::SetJobStorage(void* pRecord) {
         return FALSE;
       }
       pd.wAskJobId = static_cast<WORD>(pd.wAskJobId & ~kAskJobId);
+      pd.wPrintNotify = static_cast<WORD>(pd.wPrintNotify & ~kAskStoredJobCode);
       StoreJobId(pRecord);
     } else {
       pd.wAskJobId |= kAskJobId;
+      if (nMode == kModeStore) pd.wPrintNotify |= kAskStoredJobCode;
       DeleteJobValue(kJobIdValue);
       DeleteJobValue(kJobJsIdValue);
     }
   }
+  if (nMode != kModeStore) pd.wPrintNotify = static_cast<WORD>(pd.wPrintNotify & ~kAskStoredJobCode);
   pd.dwJobRetention = (pd.dwJobRetention & ~kRetentionMode) | static_cast<DWORD>(nMode);
   if (nMode == kModeOff) {
     pd.dwJobRetention &= ~kRetentionOn;

@@ -209,14 +209,6 @@ bool AnsiDriverFolder(LPCWSTR pszFolder, std::string* pFolder) {
   return true;
 }
 
-bool CanRead(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
-
 // The HTML Help viewer of the Windows folder, started by its full path on
 // one argument: "<file>::<topic>", shown normally.
 bool StartHelpViewer(const std::string& file, const char* pszTopic) {
@@ -658,21 +650,15 @@ bool BaseDlg::ShowHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
   if (m_pModelHeader) std::memcpy(&dw190, reinterpret_cast<const BYTE*>(m_pModelHeader) + 190, sizeof(dw190));
   // The printer data's names: "VQGK" or "VQGO", the language's letters
   // and "84.CHM"; English for byte 0.
-  auto* const pfnName = (dw190 & (1u << 27)) ? &CPrinterData::SelectOemChmName : &CPrinterData::SelectChmName;
   char szName[13];
-  pfnName(szName, LOBYTE(m_wLanguage));
-  std::string file = folder + szName;
-  if (!CanRead(file)) {
-    pfnName(szName, 0);
-    file = folder + szName;
-  }
+  const std::string file = zv::ui::SelectChmHelpFile(
+      (dw190 & (1u << 27)) != 0, LOBYTE(m_wLanguage), [&](const char* pszName) { return folder + pszName; }, szName);
   if (!pszTopic || !*pszTopic) return false;
   if (!IsPlainTopic(pszTopic)) {
     DebugPrint("BaseDlg::ShowHelpTopic(): not a help page name\n");
     return false;
   }
-  if (pd->ZvWebHelp(LOBYTE(m_wLanguage), pszTopic, file.c_str())) return true;
-  if (HtmlHelpA(nullptr, file.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(pszTopic))) return true;
+  if (zv::ui::ShowChmHelpTopic(pd, LOBYTE(m_wLanguage), pszTopic, file)) return true;
   return StartHelpViewer(file, pszTopic);
 }
 

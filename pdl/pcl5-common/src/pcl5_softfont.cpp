@@ -16,6 +16,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5/pdl_pcl5.h"
+#include "pdl/soft_font_size.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -297,7 +298,12 @@ void CPdlPcl5::PrintSoftFontRun(TextOutEvent* e) {
   FontDescription* d = e->pFont->GetFontInfo();
   CPcl5Writer& w = Writer();
   SelectTextForeground(e);
-  w.SelectTextFont(e->pFont, RoundPoints(d->fPointSize), d->bCharSet, GetDeviceFontStyle(d),
+  // The printer scales a TrueType soft font itself: it is selected at the
+  // text's size on the page.
+  CApiPrinterData* pData = m_pPrintJob->GetPrinterData();
+  const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
+  const double points = pdl::SoftFontPointSize(*d, pDm ? pDm->dmYResolution : 0);
+  w.SelectTextFont(e->pFont, RoundPoints(static_cast<FLOAT>(points)), d->bCharSet, GetDeviceFontStyle(d),
                    static_cast<WORD>(GetDeviceFontStrokeWeight(d)));
   // Codes and positions are read only up to the run's counts.
   const DWORD count = std::min<DWORD>({e->pText ? e->dwTextLength : 0, e->pPositions ? e->dwGlyphCount : 0, 0xFFFF});

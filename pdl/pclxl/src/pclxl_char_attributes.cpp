@@ -1,5 +1,6 @@
 // Character attributes of a text run derived from its font: the character
 // size, the angle and the slant of simulated italics.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/draw_events.h"
@@ -7,6 +8,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pclxl/pdl_pclxl.h"
+#include "pdl/soft_font_size.h"
 
 namespace {
 
@@ -29,6 +31,10 @@ WORD CPdlPclXL::GetCharSize(const FontDescription* pFont) {
   CApiPrinterData* pData = m_pJob ? m_pJob->GetPrinterData() : nullptr;
   const DEVMODEW* pdm = pData ? pData->GetDevModeW() : nullptr;
   if (!pFont || !pdm) return 0;
+  // A scale-only font keeps its design size; the printer scales the font to
+  // the text's em height on the page.
+  if (const double em = pdl::ScaleOnlyEmHeight(*pFont); em > 0.0)
+    return static_cast<WORD>(std::min(em, 65535.0));
   const FLOAT v = pFont->fPointSize * static_cast<FLOAT>(pdm->dmYResolution) / 72.0f;
   if (!std::isfinite(v) || std::fabs(v) >= 2147483648.0f) return 0;
   return static_cast<WORD>(static_cast<INT>(v));

@@ -250,6 +250,9 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* l
 
 BOOL DeleteFileW(LPCWSTR lpFileName);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// The copy is synced before it counts: a write, the sync or the close that
+// fails (ERROR_DISK_FULL for a full disk) fails the copy and removes the
+// destination.
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 // MOVEFILE_DELAY_UNTIL_REBOOT is refused (ERROR_NOT_SUPPORTED): there is no reboot.

@@ -779,7 +779,9 @@ bool DeletePrinterDriver(std::u16string_view name);
 // Copies host files into the driver folder under their own names (letter case
 // kept, replacing a file whose name differs only in case). The driver must
 // have been recorded (ERROR_UNKNOWN_PRINTER_DRIVER); a file that cannot be
-// copied stops the copy with its error.
+// copied stops the copy with its error (ERROR_DISK_FULL when the file
+// system cannot store it whole) and leaves that file as it was: each file
+// is written beside its place, synced and renamed over the old one.
 bool InstallDriverFiles(std::u16string_view driverName, const std::vector<std::filesystem::path>& hostFiles);
 
 // Adds a port of a monitor, listed by EnumPorts after the built-in ports. The

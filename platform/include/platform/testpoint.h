@@ -33,6 +33,18 @@ bool Fails(const char* name);
 // this process.
 void SetFailingForTests(const char* name, bool bFail);
 
+// Makes the named point fail for as long as it lives.
+class ScopedFailure {
+ public:
+  explicit ScopedFailure(const char* name) : name_(name) { SetFailingForTests(name_, true); }
+  ~ScopedFailure() { SetFailingForTests(name_, false); }
+  ScopedFailure(const ScopedFailure&) = delete;
+  ScopedFailure& operator=(const ScopedFailure&) = delete;
+
+ private:
+  const char* name_;
+};
+
 // Runs `action` whenever this process reaches the point (replacing any
 // earlier one; an empty function removes it). Points set here take
 // precedence over the environment.
@@ -44,6 +56,10 @@ inline constexpr char kStoreOpening[] = "store-opening";  // a new store is bein
 inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
 inline constexpr char kStoreFileSizeRead[] = "store-file-size-read";  // an opener has the database file's size, not yet its log's
 inline constexpr char kStoreBusyWaiting[] = "store-busy-waiting";  // a store call waits for another process's write
+
+// Names of points the platform marks with Fails.
+inline constexpr char kFileCopyWrite[] = "file-copy-write";  // a file copy writes (fails as a full disk)
+inline constexpr char kFileCopySync[] = "file-copy-sync";    // a file copy is synced (fails as a full disk)
 
 // Names of points other libraries mark with Fails.
 inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated

@@ -172,6 +172,11 @@ int FindListItem(HWND control, const std::u16string& text);
 // or the combo box's list did not open.
 bool SelectListItem(HWND control, int index);
 bool SelectListItem(HWND control, const std::u16string& text);
+// Adds an item to the selection of a multi-select list box as a user does:
+// a Ctrl+click (LBS_EXTENDEDSEL) or a click (LBS_MULTIPLESEL) on it, none
+// when it is selected already. False for a list that takes one item, a
+// combo box, or no such item.
+bool AddListItem(HWND control, int index);
 // Opens a combo box's drop-down list with a click on the combo box (on its
 // button for a drop-down combo box); the open list, or null.
 HWND OpenDropDown(HWND combo);

@@ -7,6 +7,12 @@
 //   ZV_JACT_DELAY_MS=N     waits N ms before the first write
 //   ZV_JACT_KEEP_RUNNING=1 writes "Status" 0xFF and ends (never clears it)
 //   ZV_JACT_NO_WRITE=1     ends without writing anything
+//   ZV_JACT_EXIT=N         ends at once with exit code N, writing nothing (a
+//                          tool that fails to start its work)
+//   ZV_JACT_OMIT=NAME,...  leaves out the named findings ("ModelName",
+//                          "ReturnVal", "IntrayVal", "OuttrayVal")
+//   ZV_JACT_RETURNVAL_BYTES=N  stores "ReturnVal" with N bytes: cut short, or
+//                          the record followed by 0xA5 filler bytes
 //   ZV_JACT_RECORD=PATH    appends what it read from its command line to PATH
 //                          (the password only by its length)
 //   ZV_JACT_SNMP_LIBRARY=PATH  the SNMP library to use instead of the one
@@ -108,6 +114,29 @@ bool SetBinary(HKEY h, const char* name, const void* data, size_t cb) {
 
 bool SetStatus(HKEY h, BYTE b) { return SetBinary(h, "Status", &b, 1); }
 
+// Whether ZV_JACT_OMIT names the value.
+bool Omitted(const char* name) {
+  const char* v = std::getenv("ZV_JACT_OMIT");
+  if (!v) return false;
+  const std::string list = std::string(",") + v + ",";
+  return list.find(std::string(",") + name + ",") != std::string::npos;
+}
+
+// Writes a finding unless it is to be left out.
+bool SetFinding(HKEY h, const char* name, DWORD type, const void* data, size_t cb) {
+  if (Omitted(name)) return true;
+  return RegSetValueExA(h, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(cb)) == ERROR_SUCCESS;
+}
+
+// "ReturnVal" as stored: the record, cut or padded to ZV_JACT_RETURNVAL_BYTES.
+std::vector<BYTE> ReturnValBytes(const ReturnValRecord& ret) {
+  const BYTE* p = reinterpret_cast<const BYTE*>(&ret);
+  std::vector<BYTE> bytes(p, p + sizeof(ret));
+  if (const char* n = std::getenv("ZV_JACT_RETURNVAL_BYTES"); n && *n)
+    bytes.resize(static_cast<size_t>(std::strtoul(n, nullptr, 10)), 0xA5);
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +145,8 @@ int main(int argc, char** argv) {
   Record(a, args);
   if (const char* d = std::getenv("ZV_JACT_DELAY_MS"); d && *d)
     std::this_thread::sleep_for(std::chrono::milliseconds(std::strtol(d, nullptr, 10)));
+  if (const char* code = std::getenv("ZV_JACT_EXIT"); code && *code)
+    return static_cast<int>(std::strtol(code, nullptr, 10));
   if (EnvOn("ZV_JACT_NO_WRITE")) return 0;
   const std::string subKey = zv::configtool::ResultSubKey(a);
   if (subKey.empty()) return 2;
@@ -170,11 +201,11 @@ int main(int argc, char** argv) {
     ret.wIntrayCount = static_cast<WORD>(intrays.size());
     ret.wOuttrayCount = static_cast<WORD>(outtrays.size());
   }
-  bool ok = RegSetValueExA(h, "ModelName", 0, REG_SZ, reinterpret_cast<const BYTE*>(model.c_str()),
-                           static_cast<DWORD>(model.size() + 1)) == ERROR_SUCCESS;
-  ok = SetBinary(h, "ReturnVal", &ret, sizeof(ret)) && ok;
-  ok = SetBinary(h, "IntrayVal", intrays.data(), intrays.size() * sizeof(IntrayEntry)) && ok;
-  ok = SetBinary(h, "OuttrayVal", outtrays.data(), outtrays.size() * sizeof(OuttrayEntry)) && ok;
+  const std::vector<BYTE> retBytes = ReturnValBytes(ret);
+  bool ok = SetFinding(h, "ModelName", REG_SZ, model.c_str(), model.size() + 1);
+  ok = SetFinding(h, "ReturnVal", REG_BINARY, retBytes.data(), retBytes.size()) && ok;
+  ok = SetFinding(h, "IntrayVal", REG_BINARY, intrays.data(), intrays.size() * sizeof(IntrayEntry)) && ok;
+  ok = SetFinding(h, "OuttrayVal", REG_BINARY, outtrays.data(), outtrays.size() * sizeof(OuttrayEntry)) && ok;
   ok = SetStatus(h, 0) && ok;
   RegCloseKey(h);
   return ok ? 0 : 3;

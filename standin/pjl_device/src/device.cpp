@@ -16,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "pdl/ps_decode/ps_job_reader.h"
@@ -83,12 +84,19 @@ uint32_t GetU32(const char* p) {
 }
 
 bool OnlyPrinterReset(const std::string& data) {
-  // A section of nothing but PCL resets and blanks (as sent before a PJL
-  // request) is no job.
+  // A section of nothing but PCL resets, blanks (as sent before a PJL
+  // request) and whole command-language sequences ("!R!" to "EXIT;", the
+  // settings a driver sends the maker's own devices ahead of a job, such as
+  // the emulation) is no job.
+  static constexpr std::string_view kBegin = "!R!", kEnd = "EXIT;";
   size_t i = 0;
   while (i < data.size()) {
     if (data[i] == '\x1b' && i + 1 < data.size() && data[i + 1] == 'E') {
       i += 2;
+    } else if (std::string_view(data).substr(i, kBegin.size()) == kBegin) {
+      const size_t end = data.find(kEnd, i + kBegin.size());
+      if (end == std::string::npos) return false;
+      i = end + kEnd.size();
     } else if (data[i] == '\r' || data[i] == '\n' || data[i] == ' ') {
       ++i;
     } else {

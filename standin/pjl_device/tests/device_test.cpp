@@ -153,8 +153,9 @@ TEST_F(DeviceTest, RecordsJobsWholeOrCutWithNamesAndPages) {
   const std::string job12 = U + "@PJL JOB NAME = \"MSJOB 12\"\r\n" + U + "a\fb\fc\f" + U + "@PJL EOJ NAME = \"MSJOB 12\"\r\n" + U;
   {
     Client client(dev_->data_port());
-    // A printer reset before a request is no job and takes no number.
-    ASSERT_TRUE(client.Send("\x1b" "E" + U + "@PJL ECHO x\r\n"));
+    // A printer reset or a command-language setting before a request is
+    // no job and takes no number.
+    ASSERT_TRUE(client.Send("!R! SEM 9;EXIT;\n" "\x1b" "E" + U + "@PJL ECHO x\r\n"));
     ASSERT_TRUE(client.Send(job12));
     ASSERT_TRUE(client.Send(U + "unnamed\f" + U));
     ASSERT_TRUE(client.Send(U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy"));
@@ -183,7 +184,7 @@ TEST_F(DeviceTest, RecordsJobsWholeOrCutWithNamesAndPages) {
   // The stream as received, byte for byte.
   EXPECT_EQ(jobs[0].seq, 1u);
   EXPECT_EQ(jobs[2].seq, 3u);
-  EXPECT_EQ(dev_->Received(1), "\x1b" "E" + U + "@PJL ECHO x\r\n" + job12 + U + "unnamed\f" + U + U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy");
+  EXPECT_EQ(dev_->Received(1), "!R! SEM 9;EXIT;\n" "\x1b" "E" + U + "@PJL ECHO x\r\n" + job12 + U + "unnamed\f" + U + U + "@PJL JOB NAME=\"cut\"\r\n" + U + "x\fy");
   EXPECT_NE(dev_->Dump().find("job 1 conn 1 whole end=eoj pages=3 bytes=6 lang=PCL name=\"MSJOB 12\""),
             std::string::npos)
       << dev_->Dump();

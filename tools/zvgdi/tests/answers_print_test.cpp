@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ constexpr char kPassword[] = "Qx7pw0rd";
 TEST(AnswersHelp, PrintHelpDescribesTheAnswersFile) {
   std::ostringstream out, err;
   ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
-  for (const char* text : {"--answers FILE", "dialog ID", "type ID TEXT", "check ID 0|1", "select ID N", "click ID",
+  for (const char* text : {"--answers FILE", "dialog ID", "type ID TEXT", "check ID 0|1", "select ID N", "add ID N",
+                           "escape", "click ID",
                            "message ok|cancel|yes|no", "save FILE|cancel", "standard input",
                            "ERROR: the\n                 job was cancelled"})
     EXPECT_NE(out.str().find(text), std::string::npos) << text;
@@ -175,12 +177,38 @@ TEST_F(AnswersPrint, APrivatePrintCodeFromStandardInputReachesTheTicketButNoOutp
   EXPECT_EQ(QueuedJobs(), before);
 }
 
+// A private-print job whose access code the settings keep (not asked for
+// at print time) carries that code.
+TEST_F(AnswersPrint, AStoredPrivatePrintCodeReachesTheTicket) {
+  std::istringstream id("4711\n");
+  std::streambuf* old = std::cin.rdbuf(id.rdbuf());
+  std::ostringstream out, err;
+  const int rc = zvhost::Run({"settings", zvhost::kDemoPrinterPclXl, "set", "installed-options", "9", "set",
+                              "job-storage", "3,0,-", "save"},
+                             out, err);
+  std::cin.rdbuf(old);
+  std::cin.clear();
+  ASSERT_EQ(rc, 0) << err.str();
+  ASSERT_EQ(Print("# no prompt\n", ""), 0) << text_;
+  const std::string job = zvgditest::ReadFile(output_);
+  EXPECT_NE(job.find("@PJL SET HOLDTYPE=PRIVATE"), std::string::npos);
+  EXPECT_NE(job.find("@PJL SET HOLDKEY=\"4711\""), std::string::npos) << job.substr(0, 600);
+}
+
 TEST_F(AnswersPrint, AStoredJobAsksForItsCodeAndIsStored) {
   Settings({"set", "installed-options", "9", "set", "job-storage", "2,1", "save"});
   ASSERT_EQ(Print("type 1030 -\nclick 1\n", "Qz58\n"), 0) << text_;
   const std::string job = zvgditest::ReadFile(output_);
   EXPECT_NE(job.find("@PJL SET HOLD=STORE"), std::string::npos);
+  // The code is asked for at the start of the document (a stored job
+  // without a private key sends no key line).
+  EXPECT_NE(text_.find("INFO: prompt "), std::string::npos) << text_;
+  EXPECT_NE(text_.find("typed 4 characters into 1030"), std::string::npos) << text_;
   EXPECT_EQ(text_.find("Qz58"), std::string::npos) << text_;
+  // Kept by the settings instead, it is not asked for.
+  Settings({"set", "job-storage", "4", "save"});
+  ASSERT_EQ(Print("# no prompt\n", ""), 0) << text_;
+  EXPECT_EQ(text_.find("INFO: prompt "), std::string::npos) << text_;
 }
 
 // The virtual mailboxes of a job: the printer's mailbox list stored through
@@ -228,22 +256,28 @@ TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
     std::vector<int> bins;
   };
   // The list shows the mailboxes sorted by name: Alpha, Mid, Zeta; a
-  // selection, as a click, replaces the one before it.
+  // selection, as a click, replaces the one before it, an added item (a
+  // Ctrl+click) joins it. The first item starts selected. The bins of all
+  // chosen mailboxes come in one list, lowest first.
   const Case cases[] = {
       {"Mid, a range of bins", "select 1008 1\nclick 1\n", {3, 4, 5}},
       {"Zeta, the first record", "select 1008 0\nselect 1008 2\nclick 1\n", {7}},
       {"Alpha", "select 1008 0\nclick 1\n", {2}},
+      {"Zeta and Mid", "select 1008 2\nadd 1008 1\nclick 1\n", {3, 4, 5, 7}},
+      {"all three, Alpha kept from the start", "add 1008 2\nadd 1008 1\nadd 1008 2\nclick 1\n", {2, 3, 4, 5, 7}},
+  };
+  // Prints the mailbox job answered with these steps; its exit status.
+  auto printJob = [&](const char* answers, std::ostringstream& out, std::ostringstream& err) {
+    std::ofstream(answers_) << answers;
+    std::istringstream in;
+    return zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
+                            answers_.string(), "--output", output_.string()},
+                           in, out, err);
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream(answers_) << c.answers;
-    std::istringstream in;
     std::ostringstream out, err;
-    ASSERT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
-                               answers_.string(), "--output", output_.string()},
-                              in, out, err),
-              0)
-        << out.str() << err.str();
+    ASSERT_EQ(printJob(c.answers, out, err), 0) << out.str() << err.str();
     const std::string text = out.str() + err.str();
     EXPECT_NE(text.find("INFO: prompt "), std::string::npos) << text;
     const std::string job = zvgditest::ReadFile(output_);
@@ -256,19 +290,29 @@ TEST_F(AnswersPrint, AMailboxJobAsksForItsMailboxesAndTheTicketListsTheirBins) {
     EXPECT_EQ(job.find("@PJL SET KVMBBIN=", at + expected.size()), std::string::npos) << "no other bin";
   }
   // The prompt's Cancel button is hidden: a step clicking it is an error
-  // naming its line, and the job is cancelled at its start.
-  std::ofstream(answers_) << "select 1008 1\nclick 2\n";
-  std::istringstream in;
-  std::ostringstream out, err;
-  EXPECT_EQ(zvgdi::RunPrint({"-d", zvhost::kDemoPrinterPclXl, "--ticket", ticket.string(), "--answers",
-                             answers_.string(), "--output", output_.string()},
-                            in, out, err),
-            1);
-  EXPECT_NE(err.str().find("ERROR: line 2 of the answers does not match the prompt shown (prompt "),
-            std::string::npos)
-      << err.str();
-  EXPECT_NE(err.str().find("shows no button 2 that can be clicked"), std::string::npos) << err.str();
-  EXPECT_NE(err.str().find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << err.str();
+  // naming its line, and the job is cancelled at its start. Esc still
+  // cancels the prompt and with it the job; a list that is not there takes
+  // no added item.
+  struct Refused {
+    const char* answers;
+    const char* error;  // empty: the job is cancelled without a mismatch
+  };
+  for (const Refused& r : {Refused{"select 1008 1\nclick 2\n", "shows no button 2 that can be clicked"},
+                           Refused{"add 1008 1\nescape\n", ""},
+                           Refused{"add 1009 0\nclick 1\n", "has no multi-select list 1009 with an item 0"},
+                           Refused{"add 1008 3\nclick 1\n", "has no multi-select list 1008 with an item 3"}}) {
+    SCOPED_TRACE(r.answers);
+    std::ostringstream out, err;
+    EXPECT_EQ(printJob(r.answers, out, err), 1);
+    if (*r.error) {
+      EXPECT_NE(err.str().find("ERROR: line "), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find(r.error), std::string::npos) << err.str();
+    } else {
+      EXPECT_EQ(err.str().find("does not match"), std::string::npos) << err.str();
+      EXPECT_NE(err.str().find("pressed Esc"), std::string::npos) << err.str();
+    }
+    EXPECT_NE(err.str().find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << err.str();
+  }
   std::error_code ec;
   fs::remove(ticket, ec);
 }

@@ -24,6 +24,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "print_command.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
@@ -44,40 +45,6 @@ std::vector<BYTE> PrintDemoPage(const char* pszPrinter, std::string* pReport) {
 
 const std::string kLine = zv::Utf16ToUtf8(std::u16string(zvgdi::kDeviceFontLine));
 
-// Marks the demo PostScript printer's device as the maker's own (or not) for
-// one scope, then puts the printer data back as it was.
-class OwnDevice {
- public:
-  explicit OwnDevice(bool bOwn) {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
-    DWORD type = 0, cb = 0;
-    m_bHad = GetPrinterDataW(h, kValue, &type, reinterpret_cast<BYTE*>(&m_old), sizeof m_old, &cb) == ERROR_SUCCESS &&
-             cb == sizeof m_old;
-    const DWORD v = bOwn ? 1 : 0;
-    m_bSet = SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS;
-    ClosePrinter(h);
-  }
-  ~OwnDevice() {
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
-    if (m_bHad)
-      SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), 4);
-    else
-      DeletePrinterDataW(h, kValue);
-    ClosePrinter(h);
-  }
-  bool Set() const { return m_bSet; }
-
- private:
-  static constexpr const char16_t* kValue = u"UniversalMorvadeDevice";
-  const std::u16string m_name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
-  bool m_bHad = false, m_bSet = false;
-  DWORD m_old = 0;
-};
-
 class ZvGdiDeviceFontLine : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -91,7 +58,7 @@ TEST_F(ZvGdiDeviceFontLine, RendersInGhostscriptWithItsText) {
   std::string report;
   std::vector<BYTE> bytes;
   {
-    OwnDevice own(true);
+    zvgditest::OwnDevice own(zvhost::kDemoPrinterPostScript, true);
     ASSERT_TRUE(own.Set());
     bytes = PrintDemoPage(zvhost::kDemoPrinterPostScript, &report);
   }
@@ -130,7 +97,7 @@ TEST_F(ZvGdiDeviceFontLine, AnotherMakersDeviceGetsTheLineAsGlyphs) {
   std::string report;
   std::vector<BYTE> bytes;
   {
-    OwnDevice own(false);
+    zvgditest::OwnDevice own(zvhost::kDemoPrinterPostScript, false);
     ASSERT_TRUE(own.Set());
     bytes = PrintDemoPage(zvhost::kDemoPrinterPostScript, &report);
   }

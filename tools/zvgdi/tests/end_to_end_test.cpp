@@ -122,29 +122,35 @@ class EndToEnd : public testing::Test {
   }
 };
 
-// Every job starts with the universal exit and the job header's "@PJL"
-// lines, the first a JOB line and the last the one that enters the
-// language, and ends with the universal exit. The header is every line up to
-// the first that is not a PJL command: the language's own data begins there.
+// Every job starts with the command-language line that selects the
+// emulation on the maker's own device (the demo printers are such devices),
+// then the universal exit and the job header's "@PJL" lines, the first a JOB
+// line and the last the one that enters the language, and ends with the
+// universal exit. The header is every line up to the first that is not a PJL
+// command: the language's own data begins there, for PCL XL after the
+// command-language block that sets the smoothing.
 TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
   const struct {
     const char* what;
     const std::string* pJob;
+    std::string emulation;  // the command-language line before the universal exit
     std::string language;
     std::string dataStart;  // how the language's data begins
   } jobs[] = {
-      {"PCLXL", &g_jobs->vector, "PCLXL", ") HP-PCL XL;"},
-      {"POSTSCRIPT", &g_jobs->postscript, "POSTSCRIPT", ""},
-      {"PCLXL raster", &g_jobs->raster, "PCLXL", ") HP-PCL XL;"},
+      {"PCLXL", &g_jobs->vector, "!R!SEM6;EXIT;", "PCLXL", "!R!SIR0;EXIT;) HP-PCL XL;"},
+      {"POSTSCRIPT", &g_jobs->postscript, "!R! SEM 9;EXIT;\n", "POSTSCRIPT", ""},
+      {"PCLXL raster", &g_jobs->raster, "!R!SEM6;EXIT;", "PCLXL", "!R!SIR0;EXIT;) HP-PCL XL;"},
   };
   for (const auto& c : jobs) {
     SCOPED_TRACE(c.what);
     const std::string& job = *c.pJob;
-    ASSERT_EQ(job.compare(0, 9, kUel), 0) << job.substr(0, 40);
-    ASSERT_GE(job.size(), 18u);
+    const size_t lead = c.emulation.size();
+    ASSERT_EQ(job.compare(0, lead, c.emulation), 0) << job.substr(0, 40);
+    ASSERT_EQ(job.compare(lead, 9, kUel), 0) << job.substr(0, 40);
+    ASSERT_GE(job.size(), lead + 18u);
     EXPECT_EQ(job.compare(job.size() - 9, 9, kUel), 0) << job.substr(job.size() - 80);
     std::vector<std::string> header;
-    size_t pos = 9;
+    size_t pos = lead + 9;
     while (job.compare(pos, 5, "@PJL ") == 0) {
       const size_t end = job.find('\n', pos);
       ASSERT_NE(end, std::string::npos) << job.substr(pos, 80);
@@ -165,15 +171,15 @@ TEST_F(EndToEnd, EveryJobIsFramedByTheUniversalExitAndItsPjlHeader) {
     } else {
       const std::optional<std::string> part = PostScriptPart(job);
       ASSERT_TRUE(part);
-      EXPECT_EQ(part->compare(0, 2, "%!"), 0) << part->substr(0, 40);
+      EXPECT_EQ(part->compare(0, 4, "\n\n%!"), 0) << part->substr(0, 40);
     }
   }
 }
 
 // The ticket `zvhost ticket` shows is what a job printed with the printer's
 // settings starts with, byte for byte, up to the language's data: the same
-// printer-data set-up (a universal driver's job writes no command-language
-// line) and the same header writer. Only the job name's time stamp differs.
+// printer-data set-up (the own device's command-language lines included) and
+// the same header writer. Only the job name's time stamp differs.
 TEST_F(EndToEnd, TicketIsTheHeaderOfAPrintedJob) {
   const std::regex stamp(" [0-9]{6} [0-9]{9}\"");
   auto unstamped = [&](const std::string& s) { return std::regex_replace(s, stamp, " <stamp>\""); };
@@ -198,17 +204,18 @@ TEST_F(EndToEnd, TicketIsTheHeaderOfAPrintedJob) {
     ASSERT_GT(ticket.size(), 9u);
     EXPECT_EQ(job.substr(0, ticket.size()), ticket);
     EXPECT_EQ(job.compare(ticket.size(), c.dataStart.size(), c.dataStart), 0) << job.substr(ticket.size(), 40);
-    EXPECT_EQ(ticket.find("!R!"), std::string::npos);
+    EXPECT_EQ(ticket.compare(0, 3, "!R!"), 0) << ticket.substr(0, 40);
   }
 }
 
 // Ghostscript runs the PostScript part as the printer's interpreter gets it
-// without an error and prints the document's two pages.
+// without an error and prints the document's two pages. The part opens with
+// the line feeds that end the (here empty) command-language comments.
 TEST_F(EndToEnd, GhostscriptPrintsThePostScriptPartsTwoPages) {
   ZV_REQUIRE_GHOSTSCRIPT();
   const std::optional<std::string> part = PostScriptPart(g_jobs->postscript);
   ASSERT_TRUE(part) << "no PostScript part";
-  EXPECT_EQ(part->compare(0, 15, "%!PS-Adobe-3.0\n"), 0) << part->substr(0, 40);
+  EXPECT_EQ(part->compare(0, 17, "\n\n%!PS-Adobe-3.0\n"), 0) << part->substr(0, 40);
   const GhostscriptRun run = RunGhostscript(*part, Dir() / "ps");
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("rror"), std::string::npos) << run.output;
@@ -251,8 +258,9 @@ TEST_F(EndToEnd, TheDecoderReadsBothPclXlJobsToTheEnd) {
     EXPECT_EQ(r.items.back().kind, pxldec::Item::Kind::kExit);
     const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
     ASSERT_EQ(pages.size(), 2u) << pxldec::PageListing(r);
+    // The maker's own device takes the module's paper code (106 Letter).
     for (const pxldec::PageSummary& p : pages) {
-      EXPECT_EQ(p.media, "\"LETTER\"");
+      EXPECT_EQ(p.media, "106");
       EXPECT_EQ(p.orientation, 0);
     }
     const std::vector<pxldec::Raster> rasters = pxldec::Rasters(r, job);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "commands.h"
 #include "host_x11.h"
+#include "platform/commctrl_listview.h"
 #include "print_command.h"
 #include "zvgdi_test_support.h"
 
@@ -70,9 +72,13 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
   }
 
+  // Text typed into a field, or, with a row, a click on that row of a list
+  // view. A secret text never shows in zvgdi's output.
   struct Typed {
     INT field;
     std::string text;
+    int row = -1;
+    bool secret = true;
   };
   struct Outcome {
     int code = -1;
@@ -121,6 +127,10 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     // xdotool types into the field the pointer clicked.
     for (const Typed& t : typed) {
       HWND edit = zv::ui::FindById(dlg, t.field);
+      if (t.row >= 0) {
+        ASSERT_NO_FATAL_FAILURE(ClickRow(edit, t.row));
+        continue;
+      }
       ASSERT_TRUE(ClickAt(CentreOf(edit)));
       ASSERT_TRUE(Xdo({"type", "--delay", "20", t.text}));
       const std::u16string wide = zv::Utf8ToUtf16(t.text);
@@ -175,7 +185,50 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     pOutcome->text = command.text;
     pOutcome->job = zvgditest::ReadFile(output);
     // No output shows what was typed.
-    for (const Typed& t : typed) EXPECT_EQ(command.text.find(t.text), std::string::npos) << command.text;
+    for (const Typed& t : typed) {
+      if (t.secret && !t.text.empty()) {
+        EXPECT_EQ(command.text.find(t.text), std::string::npos) << command.text;
+      }
+    }
+  }
+  // Clicks the middle of a list view's row and waits until it is the
+  // selected one.
+  static void ClickRow(HWND list, int row) {
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageW(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r)))
+        << "no row " << row;
+    POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ASSERT_TRUE(ClientToScreen(list, &p));
+    ASSERT_TRUE(ClickAt(p));
+    ASSERT_TRUE(WaitFor([&] {
+      return SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == row;
+    })) << "row " << row << " is not selected";
+  }
+  // The list view of the accounting prompt's code-list form.
+  static constexpr INT kCodeListId = 1910;
+
+  // Stores the demo printer's management-code list as the printer's
+  // administrator keeps it: codes with their descriptions in the wide
+  // records of both dialogs (25696 bytes each: the code in 9 UTF-16 units,
+  // then the description in 33, then the user names).
+  static void StoreCodeList(const std::vector<std::pair<std::u16string, std::u16string>>& codes) {
+    constexpr size_t kRecord = 25696, kDescription = 18;
+    std::vector<BYTE> records(codes.size() * kRecord, 0);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      std::memcpy(&records[i * kRecord], codes[i].first.data(), 2 * codes[i].first.size());
+      std::memcpy(&records[i * kRecord + kDescription], codes[i].second.data(), 2 * codes[i].second.size());
+    }
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(zv::Utf8ToUtf16(zvhost::kDemoPrinterPclXl).c_str(), &h, &all));
+    const DWORD count = static_cast<DWORD>(codes.size());
+    EXPECT_EQ(SetPrinterDataW(h, u"JtManageListCount", REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    for (const char16_t* name : {u"JtManageListW", u"JtManageList2W"})
+      EXPECT_EQ(SetPrinterDataW(h, name, REG_BINARY, records.data(), static_cast<DWORD>(records.size())),
+                static_cast<DWORD>(ERROR_SUCCESS));
+    ClosePrinter(h);
   }
   static void ExpectCancelledAtItsStart(const Outcome& o) {
     EXPECT_EQ(o.code, 1) << o.text;
@@ -234,6 +287,36 @@ TEST_F(ZvgdiJobDialogsOnX, TheUserLoginTypedIntoThePromptReachesTheTicket) {
   EXPECT_NE(o.job.find("@PJL SET KLOGINID=\"4242\""), std::string::npos) << o.text;
   EXPECT_NE(o.job.find("KLOGINPWD"), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login-cancel", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// With a stored code list the accounting prompt offers the codes in a list:
+// a click on a row and OK give the job that row's code.
+TEST_F(ZvgdiJobDialogsOnX, TheAccountingCodeChosenFromTheListReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "accounting", "3", "save"});
+  ASSERT_NO_FATAL_FAILURE(StoreCodeList({{u"1357", u"Laboratory"}, {u"2468", u"Sales"}}));
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting-list", {{kCodeListId, "", 1}}, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KJOBMANAGERCODE=\"2468\""), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("accounting-list-cancel", {{kCodeListId, "", 0}}, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// A job for a user box asks for the box and its password at its start; the
+// job goes to that box.
+TEST_F(ZvgdiJobDialogsOnX, TheUserBoxTypedIntoThePromptReachesTheTicket) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  Settings({"set", "installed-options", "9", "set", "job-storage", "10", "save"});
+  const std::vector<Typed> typed = {{1015, "12", -1, false}, {1017, "4321"}};
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-box", typed, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET HOLD=KUSERBOX"), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KUSERBOXID=\"0012\""), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KUSERBOXPASSWORD=\"4321\""), std::string::npos) << o.text;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-box-cancel", typed, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
 }
 

@@ -114,11 +114,11 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
     const pxldec::Result r = pxldec::Decode(bytes.data(), bytes.size());
     ASSERT_TRUE(r.ok) << pxldec::Listing(r);
     EXPECT_EQ(r.jobs, 1);
-    // No command-language block follows ENTER LANGUAGE: the demo printer
-    // runs under the universal driver, which has detected no device of its
-    // own.
+    // The demo printer runs under the universal driver and counts as the
+    // maker's own device: the emulation line comes before the universal
+    // exit, a command-language block after ENTER LANGUAGE.
     const std::vector<std::string> expected = {
-        "UEL",       "JOB",     "ENTER PCLXL", "HEADER",  "BeginSession",    "OpenDataSource",
+        "!R!", "UEL", "JOB", "ENTER PCLXL", "!R!", "HEADER", "BeginSession", "OpenDataSource",
         "BeginPage", "EndPage", "BeginPage",   "EndPage", "BeginPage",       "EndPage",
         "CloseDataSource", "EndSession", "UEL", "EOJ",    "UEL"};
     EXPECT_EQ(Framing(r), expected) << pxldec::Listing(r);
@@ -127,7 +127,7 @@ TEST(ZvGdiPclXlJob, ThreePagesDecodeAsOneFramedJob) {
 }
 
 // A mixed-size document: ResetDC turns the DC to A4 for pages 2 and 4 and
-// back to letter for page 3; each page's BeginPage names its paper.
+// back to letter for page 3; each page's BeginPage gives its paper.
 TEST(ZvGdiPclXlJob, MixedSizesAlternateThePaper) {
   ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, kPrinter));
   std::ostringstream out, err;
@@ -145,7 +145,8 @@ TEST(ZvGdiPclXlJob, MixedSizesAlternateThePaper) {
   ASSERT_TRUE(r.ok) << pxldec::Listing(r);
   std::vector<std::string> media;
   for (const pxldec::PageSummary& page : pxldec::Pages(r)) media.push_back(page.media);
-  const std::vector<std::string> expected = {"\"LETTER\"", "\"A4\"", "\"LETTER\"", "\"A4\""};
+  // The maker's own device takes the module's paper codes (106 Letter, 108 A4).
+  const std::vector<std::string> expected = {"106", "108", "106", "108"};
   EXPECT_EQ(media, expected) << pxldec::PageListing(r);
 }
 
@@ -184,7 +185,7 @@ TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
   ASSERT_FALSE(comments.empty()) << pxldec::Listing(r);
   EXPECT_EQ(comments[0], "!R! CMNT Qnpm=printsrvmain:9100; EXIT;\n");
   const std::vector<std::string> expected = {
-      "UEL",     "JOB",     "ENTER PCLXL", "HEADER",  "BeginSession",    "OpenDataSource",
+      "!R!",     "UEL",     "JOB",         "ENTER PCLXL", "!R!", "HEADER", "BeginSession", "OpenDataSource",
       "Comment", "Comment", "Comment",     "Comment", "Comment",         "Comment",
       "CloseDataSource", "EndSession", "UEL", "EOJ", "UEL"};
   EXPECT_EQ(Framing(r, true), expected) << pxldec::Listing(r);

@@ -118,8 +118,9 @@ std::string JpegBytes(int width, int height) {
 TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
   struct Case {
     std::vector<std::string> args;
-    // PCL XL: every page's media, orientation (0 portrait, 1 landscape),
-    // sides and copies, and a PJL line of the job.
+    // PCL XL: every page's media (the module's paper code, which the
+    // maker's own device takes: 106 Letter, 108 A4), orientation (0
+    // portrait, 1 landscape), sides and copies, and a PJL line of the job.
     const char* media;
     int orientation;
     const char* sides;
@@ -131,18 +132,18 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
     size_t sheets = 2;
   };
   const Case cases[] = {
-      {{}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n", {"/PageSize [612 792]", "*Duplex None", "<</NumCopies 1>>"}},
-      {{"-n", "3"}, "LETTER", 0, "simplex", 3, "@PJL SET COPIES=3\r\n", {"<</NumCopies 3>>"}},
-      {{"-o", "sides=two-sided-long-edge"}, "LETTER", 0, "duplex 1", 1, "DUPLEX ON;", {"*Duplex DuplexNoTumble"}},
-      {{"-o", "sides=two-sided-short-edge"}, "LETTER", 0, "duplex 0", 1, "DUPLEX ON;", {"*Duplex DuplexTumble"}},
-      {{"-o", "number-up=2"}, "LETTER", 1, "simplex", 1, "@PJL SET KPAGESPERSHEET=2 \r\n",
+      {{}, "106", 0, "simplex", 1, "@PJL SET COPIES=1\r\n", {"/PageSize [612 792]", "*Duplex None", "<</NumCopies 1>>"}},
+      {{"-n", "3"}, "106", 0, "simplex", 3, "@PJL SET COPIES=3\r\n", {"<</NumCopies 3>>"}},
+      {{"-o", "sides=two-sided-long-edge"}, "106", 0, "duplex 1", 1, "DUPLEX ON;", {"*Duplex DuplexNoTumble"}},
+      {{"-o", "sides=two-sided-short-edge"}, "106", 0, "duplex 0", 1, "DUPLEX ON;", {"*Duplex DuplexTumble"}},
+      {{"-o", "number-up=2"}, "106", 1, "simplex", 1, "@PJL SET KPAGESPERSHEET=2 \r\n",
        {"@PJL SET KPAGESPERSHEET=2 \r\n", "%%PageOrientation: Landscape"}, 1},
-      {{"-o", "media=A4"}, "A4", 0, "simplex", 1, "@PJL SET KPAGESPERSHEET=1 \r\n", {"/PageSize [595 842]"}},
-      {{"-o", "media=A3 media=letter"}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
+      {{"-o", "media=A4"}, "108", 0, "simplex", 1, "@PJL SET KPAGESPERSHEET=1 \r\n", {"/PageSize [595 842]"}},
+      {{"-o", "media=A3 media=letter"}, "106", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
        {"/PageSize [612 792]"}},
-      {{"-o", "orientation-requested=4"}, "LETTER", 1, "simplex", 1, "@PJL SET COPIES=1\r\n",
+      {{"-o", "orientation-requested=4"}, "106", 1, "simplex", 1, "@PJL SET COPIES=1\r\n",
        {"%%Page: 1 1\n%%PageOrientation: Landscape", "/Orientation 1 "}},
-      {{"-o", "orientation-requested=3"}, "LETTER", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
+      {{"-o", "orientation-requested=3"}, "106", 0, "simplex", 1, "@PJL SET COPIES=1\r\n",
        {"/Orientation 0 "}},
   };
   for (const Case& c : cases) {
@@ -158,7 +159,7 @@ TEST_F(PrintCommand, EachOptionShowsInThePrintedStream) {
     const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
     ASSERT_EQ(pages.size(), c.sheets) << pxldec::PageListing(r);
     for (const pxldec::PageSummary& p : pages) {
-      EXPECT_EQ(p.media, std::string("\"") + c.media + "\"");
+      EXPECT_EQ(p.media, c.media);
       EXPECT_EQ(p.orientation, c.orientation);
       EXPECT_EQ(p.sides, c.sides);
       EXPECT_EQ(p.copies, c.copies);

@@ -77,10 +77,11 @@ TEST(SimulatorJob, CountsThePagesOfTheDriversPostScriptJob) {
       << err.str();
   const std::string job = zvgditest::ReadFile(file);
   fs::remove(file);
-  // The driver's binary-mode job: the switch follows the language line.
+  // The driver's binary-mode job: the switch follows the language line and
+  // the line feeds of the own device's (empty) command-language comments.
   const size_t enter = job.find("@PJL ENTER LANGUAGE=POSTSCRIPT");
   ASSERT_NE(enter, std::string::npos) << job.substr(0, 600);
-  ASSERT_EQ(job.find("\x01M%!PS-Adobe-3.0", enter), job.find('\n', enter) + 1)
+  ASSERT_EQ(job.find("\n\n\x01M%!PS-Adobe-3.0", enter), job.find('\n', enter) + 1)
       << job.substr(0, 600);
 
   pjl_device::DeviceOptions options;

@@ -311,7 +311,8 @@ TEST(ZvGdiTest, RasterPrinterShowsThePageOrderItPrinted) {
   EXPECT_EQ(out.str().find("Page images"), std::string::npos) << out.str();
   for (const char* line : {"  page 1: paper source ", "  page 2: paper source ", "  page 3: paper source "})
     EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
-  EXPECT_NE(out.str().find(", size \"LETTER\"\n"), std::string::npos) << out.str();
+  // The maker's own device takes the module's paper code (106 Letter).
+  EXPECT_NE(out.str().find(", size 106\n"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What the zvgdi tests share: a file's bytes, the raster demo printer
 // (added in raster mode when it is not), a demo printer of the demo driver,
-// a printer a test adds for itself, and the bytes of the one job a session
-// spools.
+// a printer a test adds for itself, a printer's own-device mark for one
+// scope, and the bytes of the one job a session spools.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -65,6 +65,43 @@ class OwnPrinter {
 
  private:
   std::string name_;
+};
+
+// Marks the printer's device as the maker's own (or not) for one scope, as
+// the auto-configuration stores it, then puts the printer data back as it
+// was.
+class OwnDevice {
+ public:
+  OwnDevice(const char* pszPrinter, bool bOwn) : m_name(zv::Utf8ToUtf16(pszPrinter)) {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
+    DWORD type = 0, cb = 0;
+    m_bHad = GetPrinterDataW(h, kValue, &type, reinterpret_cast<BYTE*>(&m_old), sizeof m_old, &cb) == ERROR_SUCCESS &&
+             cb == sizeof m_old;
+    const DWORD v = bOwn ? 1 : 0;
+    m_bSet = SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) == ERROR_SUCCESS;
+    ClosePrinter(h);
+  }
+  ~OwnDevice() {
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(m_name.c_str(), &h, &full)) return;
+    if (m_bHad)
+      SetPrinterDataW(h, kValue, REG_DWORD, reinterpret_cast<const BYTE*>(&m_old), 4);
+    else
+      DeletePrinterDataW(h, kValue);
+    ClosePrinter(h);
+  }
+  OwnDevice(const OwnDevice&) = delete;
+  OwnDevice& operator=(const OwnDevice&) = delete;
+  bool Set() const { return m_bSet; }
+
+ private:
+  static constexpr const char16_t* kValue = u"UniversalMorvadeDevice";
+  const std::u16string m_name;
+  bool m_bHad = false, m_bSet = false;
+  DWORD m_old = 0;
 };
 
 // Runs the session, which must spool one job; that job's bytes.

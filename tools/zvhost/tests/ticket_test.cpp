@@ -31,35 +31,51 @@ TEST(ZvHostTicket, ControlBytesAreShownEscaped) {
 // still meet an empty spooler.
 class ZvHostTicketDemo : public zvtest::OwnStateFolder {};
 
-// The demo printers have the universal driver: their jobs, and so their
-// tickets, carry no command-language line. The PostScript-compatible
-// printer's ticket is its module's own header, which ends with the switch to
-// the binary protocol after the language line; the PCL XL printer's ends with
-// its language line.
+// The demo printers have the universal driver and, until a device query
+// says otherwise, count as the maker's own devices: their tickets open with
+// the command-language line that selects the emulation, in front of the
+// universal exit and the job line. The PostScript-compatible printer's
+// ticket is its module's own header, which ends with the command-language
+// block's line feeds and the switch to the binary protocol after the
+// language line; the PCL XL printer's ends with its language line and the
+// first command-language block. Once the device is known not to be the
+// maker's own ("UniversalMorvadeDevice" 0, as the auto-configuration stores
+// it) the ticket carries no command-language line at all.
 TEST_F(ZvHostTicketDemo, DemoPrintersTicketsAreTheirLanguagesHeaders) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const struct {
     const char* printer;
+    bool own;
     std::string title;
+    std::string start;
     std::string end;
   } cases[] = {
-      {"Morvade Demo Printer", "Job ticket of \"Morvade Demo Printer\" (PDL id 3, ",
-       "@PJL ENTER LANGUAGE=POSTSCRIPT\\n\n\\x01M\n"},
-      {"Morvade PCL XL Printer", "Job ticket of \"Morvade PCL XL Printer\" (PDL id 0, ",
-       "@PJL ENTER LANGUAGE=PCLXL \\r\\n\n"},
+      {"Morvade Demo Printer", true, "Job ticket of \"Morvade Demo Printer\" (PDL id 3, ",
+       "!R! SEM 9;EXIT;\\n\n\\e%-12345X@PJL JOB NAME=", "@PJL ENTER LANGUAGE=POSTSCRIPT\\n\n\\n\n\\n\n\\x01M\n"},
+      {"Morvade PCL XL Printer", true, "Job ticket of \"Morvade PCL XL Printer\" (PDL id 0, ",
+       "!R!SEM6;EXIT;\\e%-12345X@PJL JOB NAME=", "@PJL ENTER LANGUAGE=PCLXL \\r\\n\n!R!SIR0;EXIT;\n"},
+      {"Morvade Demo Printer", false, "Job ticket of \"Morvade Demo Printer\" (PDL id 3, ",
+       "\\e%-12345X@PJL JOB NAME=", "@PJL ENTER LANGUAGE=POSTSCRIPT\\n\n\\x01M\n"},
+      {"Morvade PCL XL Printer", false, "Job ticket of \"Morvade PCL XL Printer\" (PDL id 0, ",
+       "\\e%-12345X@PJL JOB NAME=", "@PJL ENTER LANGUAGE=PCLXL \\r\\n\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.printer);
+    SCOPED_TRACE(std::string(c.printer) + (c.own ? ", own device" : ", another maker's device"));
+    // The own-device cases come first, as the install left the printers.
+    if (!c.own) {
+      ASSERT_EQ(Host({"set-data", c.printer, "UniversalMorvadeDevice", "--dword", "0"}).code, 0);
+    }
     const Result r = Host({"ticket", c.printer});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out.rfind(c.title, 0), 0u) << r.out;
     for (char ch : r.out) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.out;
-    // The universal exit opens the ticket, the job line follows.
     const size_t body = r.out.find('\n') + 1;
-    EXPECT_EQ(r.out.compare(body, 24, "\\e%-12345X@PJL JOB NAME="), 0) << r.out;
+    EXPECT_EQ(r.out.compare(body, c.start.size(), c.start), 0) << r.out;
     ASSERT_GE(r.out.size(), c.end.size());
     EXPECT_EQ(r.out.compare(r.out.size() - c.end.size(), c.end.size(), c.end), 0) << r.out;
-    EXPECT_EQ(r.out.find("!R!"), std::string::npos) << r.out;
+    if (!c.own) {
+      EXPECT_EQ(r.out.find("!R!"), std::string::npos) << r.out;
+    }
   }
 }
 

@@ -176,6 +176,8 @@ class CPrintOption {
   // reloaded): true when the list was stored. Reaches the test point
   // kLoginListAppendPoint between the list's load and its save.
   bool AppendLogin(CPrinterData* pData, LPCWSTR pszUser, LPCWSTR pszPassword);
+  // The same for one code of the job-accounting list.
+  bool AppendAccount(CPrinterData* pData, LPCWSTR pszCode);
   CUserBoxList& UserBoxes() { return m_userBoxes; }
 
  private:
@@ -199,9 +201,6 @@ class CPrintOption {
   // printer (told so); else 0.
   int TakeAccountOfWindowsUser(CPrinterData* pData, PRINTER_SETUP& setup, bool bDlg2, WORD wExtUserLogin,
                                std::u16string* pCode);
-  // The queue-empty reset and the append of one recent-list entry, in one
-  // store transaction.
-  void AppendAccount(CPrinterData* pData, LPCWSTR pszCode);
   void ResetAccountsWhenQueueEmpty(CPrinterData* pData);
   void ClearOneTimeValues(CPrinterData* pData, bool bLogin);
 

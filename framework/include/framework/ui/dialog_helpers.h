@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <string>
 
 #include "framework/ui/dialog_text.h"
 #include "platform/types.h"
@@ -131,6 +133,24 @@ const char* GetRX3DDllPattern();
 
 // The lower-cased path of the process's main module lacks "explorer.exe".
 bool IsNotExplorerProcess();
+
+// ---- Help files ----------------------------------------------------------------
+
+// The file opens for reading (an 8-bit path).
+bool CanReadFile(const std::string& path);
+
+// The compiled help file of the dialogs for a language byte: the model
+// line's file (CPrinterData::SelectOemChmName when bOemLine, else
+// SelectChmName) when it can be read, else the English file of the same
+// line. pathOf makes a path of a file name; szName gets the language's own
+// name (the one tried first).
+std::string SelectChmHelpFile(bool bOemLine, BYTE bLanguage, const std::function<std::string(const char*)>& pathOf,
+                              char szName[13]);
+
+// A topic of a compiled help file: to the printer data's web help first
+// (given bWebLanguage), else to HTML Help without an owner window. False
+// when neither takes it.
+bool ShowChmHelpTopic(CApiPrinterData* pData, BYTE bWebLanguage, LPCSTR pszTopic, const std::string& chmPath);
 
 // ---- Transparent bitmaps ------------------------------------------------------
 

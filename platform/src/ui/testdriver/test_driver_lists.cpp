@@ -160,4 +160,19 @@ bool SelectListItem(HWND control, const std::u16string& text) {
   return index >= 0 && SelectListItem(control, index);
 }
 
+bool AddListItem(HWND control, int index) {
+  if (KindOf(control) != Kind::kList) return false;
+  const auto style = static_cast<DWORD>(GetWindowLongPtrW(control, GWL_STYLE));
+  const bool bExtended = (style & LBS_EXTENDEDSEL) != 0;
+  if (!bExtended && !(style & LBS_MULTIPLESEL)) return false;
+  const int count = static_cast<int>(SendMessageW(control, LB_GETCOUNT, 0, 0));
+  if (index < 0 || index >= count) return false;
+  if (SendMessageW(control, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0) return true;
+  if (bExtended) KeyDown(VK_CONTROL);
+  const bool bClicked = ClickListItem(control, index);
+  if (bExtended) KeyUp(VK_CONTROL);
+  PumpUntilIdle();
+  return bClicked;
+}
+
 }  // namespace zv::ui
