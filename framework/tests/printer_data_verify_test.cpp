@@ -209,3 +209,87 @@ TEST_F(PdlTimeStampPrinterTest, ThePrinterFoldersStoreTheBlockAndThePdlPartOfThe
     EXPECT_EQ(written->wSetupLangID, 0x409);
   }
 }
+
+namespace {
+
+std::vector<BYTE> CurrentBytes(CPrinterData& pd) {
+  const DEVMODEW* p = pd.GetDevModeW();
+  if (!p) return {};
+  const auto* b = reinterpret_cast<const BYTE*>(p);
+  return std::vector<BYTE>(b, b + p->dmSize + p->dmDriverExtra);
+}
+
+// A byte of the pdMain payload, well past its header.
+constexpr size_t kMainPayloadByte = kDevModeWPublicSize + kPrivateBlockHeaderSize + 100;
+
+}  // namespace
+
+TEST(DocumentDevModeTest, EachStartRecordsDevModeTakesEffectEvenRightAfterTheSameOne) {
+  CPrinterData pd;
+  DevModeBytes first = CurrentDefault();
+  first.get()->dmPrintQuality = 600;
+  DevModeBytes second = CurrentDefault();
+  second.get()->dmPrintQuality = 600;
+  second.get()->dmCopies = 3;
+  DevModeBytes third = CurrentDefault();
+  third.get()->dmPrintQuality = 600;
+  reinterpret_cast<BYTE*>(third.get())[kMainPayloadByte] ^= 0x5A;
+  const BYTE thirdByte = third.data()[kMainPayloadByte];
+
+  // Page 1 and 2 alike, then a page with other copies, then one with another
+  // private byte, then the first again.
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(first.data(), first.size()));
+  pd.DocumentDevModeChanged();
+  const std::vector<BYTE> afterFirst = CurrentBytes(pd);
+  ASSERT_FALSE(afterFirst.empty());
+  // The change notice did its work: the resolution fields follow the
+  // printer (here, without model data, its fall-back resolution).
+  EXPECT_EQ(pd.GetDevModeW()->dmPrintQuality, 300);
+
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(first.data(), first.size()));
+  pd.DocumentDevModeChanged();
+  EXPECT_EQ(CurrentBytes(pd), afterFirst);
+
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(second.data(), second.size()));
+  pd.DocumentDevModeChanged();
+  EXPECT_EQ(pd.GetDevModeW()->dmCopies, 3);
+  EXPECT_EQ(pd.GetDevModeW()->dmPrintQuality, 300);
+
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(third.data(), third.size()));
+  pd.DocumentDevModeChanged();
+  EXPECT_EQ(pd.GetDevModeW()->dmCopies, 1);
+  EXPECT_EQ(CurrentBytes(pd).at(kMainPayloadByte), thirdByte);
+  EXPECT_EQ(pd.GetDevModeW()->dmPrintQuality, 300);
+
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(first.data(), first.size()));
+  pd.DocumentDevModeChanged();
+  EXPECT_EQ(CurrentBytes(pd), afterFirst);
+}
+
+TEST(DocumentDevModeTest, AReusedResultIsWhatTheFullNoticeMakes) {
+  DevModeBytes dm = CurrentDefault();
+  dm.get()->dmPrintQuality = 1200;
+  dm.get()->dmYResolution = 150;
+  CPrinterData full;
+  ASSERT_TRUE(full.SetCurrentDevModeWForTest(dm.data(), dm.size()));
+  full.DevModeChanged();
+  CPrinterData reused;
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    ASSERT_TRUE(reused.SetCurrentDevModeWForTest(dm.data(), dm.size()));
+    reused.DocumentDevModeChanged();
+    EXPECT_EQ(CurrentBytes(reused), CurrentBytes(full));
+  }
+}
+
+TEST(DocumentDevModeTest, CollectionsLoadedBeyondTheCallHearOfEveryDevMode) {
+  Log log;
+  CPrinterData pd;
+  UseCollections(pd, {new FakeCollection("a", &log)});
+  const DevModeBytes dm = CurrentDefault();
+  for (int page = 1; page <= 3; ++page) {
+    ASSERT_TRUE(pd.SetCurrentDevModeWForTest(dm.data(), dm.size()));
+    pd.DocumentDevModeChanged();
+  }
+  EXPECT_EQ(log, (Log{"a.Changed", "a.Changed", "a.Changed"}));
+}

@@ -282,7 +282,7 @@ DWORD CUserDriver::DataStartDoc(CPrintJob* pJob, const BYTE* pData, DWORD cbAvai
     if (pUser->dwSingleSheetLimit != 0) pUser->dwSingleSheetLimit = 1;
   }
 
-  pPd->DevModeChanged();
+  pPd->DocumentDevModeChanged();
   pJob->DevModeChanged();
   if (pUser->bBuffering) AddPageMedia(pUser, pPd->GetDevModeW());
 

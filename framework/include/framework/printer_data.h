@@ -75,6 +75,13 @@ class CPrinterData : public CApiPrinterData {
   bool CheckSetupPdlTimeStamp() override;
   bool SavePrinterSetup() override;
   void DevModeChanged() override;
+  // DevModeChanged for the DEVMODE a document's start record has just made
+  // current (once for every replayed page). When this DEVMODE, byte for
+  // byte, the printer's setup record, the model data and the object's state
+  // are those of the last such call, and that call changed nothing but the
+  // DEVMODE, the DEVMODE the collections made then is taken again instead
+  // of loading them once more. Any difference runs DevModeChanged in full.
+  void DocumentDevModeChanged();
   DWORD NotifyPrivateDataChanged() override;
   bool IsDevModeModified() override;
   bool OpenLocalPrinter() override;
@@ -1223,6 +1230,14 @@ class CPrinterData : public CApiPrinterData {
   // Set while LoadControlSets runs: the set-up steps it calls may ask for
   // the collections again, which then answers false instead of recursing.
   bool m_bLoadingControlSets = false;
+  // What the last DocumentDevModeChanged saw and made (empty: none to reuse).
+  struct DocumentDevModeMemo {
+    std::vector<BYTE> before;  // the DEVMODE it was given
+    std::vector<BYTE> after;   // the DEVMODE it left
+    std::vector<BYTE> setup;   // the setup record, unchanged by the call
+    const ModelDataRecord* pModel = nullptr;
+    DWORD dwState = 0;
+  } m_documentDevModeMemo;
   // The cluster client's second try: the module file beside the driver
   // path of the driver information, through the DLL cache.
   HMODULE LoadFromDriverPath(const std::string& file);

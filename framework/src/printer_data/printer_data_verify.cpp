@@ -1,10 +1,12 @@
 // CPrinterData: asking the control-set collections to check private data and
 // the setup record, telling them of DEVMODE changes, and stamping the
 // PDL-setting block when the printer folders change the printer's PDL.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
@@ -111,6 +113,59 @@ void CPrinterData::DevModeChanged() {
   if (!use.Load()) return;
   for (DWORD i = 0; i < GetControlSetCount(); ++i)
     if (CApiCtrlSetCollection* pCollection = GetControlSetAt(i)) pCollection->DevModeChanged(this);
+}
+
+void CPrinterData::DocumentDevModeChanged() {
+  DocumentDevModeMemo& memo = m_documentDevModeMemo;
+  const auto devModeSize = [this]() -> DWORD {
+    return m_pDevmode ? std::min<DWORD>(DWORD{m_pDevmode->dmSize} + m_pDevmode->dmDriverExtra, m_cbDevmode) : 0;
+  };
+  const auto same = [](const std::vector<BYTE>& kept, const void* p, size_t cb) {
+    return kept.size() == cb && (cb == 0 || std::memcmp(kept.data(), p, cb) == 0);
+  };
+  const auto copy = [](const void* p, size_t cb) {
+    const auto* b = static_cast<const BYTE*>(p);
+    return b ? std::vector<BYTE>(b, b + cb) : std::vector<BYTE>{};
+  };
+  // Only where the collections are loaded for this call alone (nothing
+  // holds on to the DEVMODE between calls) and no single-byte copy exists.
+  const bool bEligible = m_pDevmode && !m_pDevmodeA && !(m_dwState & kStateControlSetsLoaded) && !m_bLoadingControlSets;
+  const DWORD cbSetup = m_pPrinterSetup ? m_cbPrinterSetup : 0;
+  const ModelDataRecord* pModel = bEligible ? GetModelHeader() : nullptr;
+  const DWORD dwState = m_dwState;
+  if (bEligible && !memo.after.empty() && memo.pModel == pModel && memo.dwState == dwState &&
+      same(memo.before, m_pDevmode, devModeSize()) && same(memo.setup, m_pPrinterSetup, cbSetup)) {
+    if (memo.after.size() == m_cbDevmode) {
+      std::memcpy(m_pDevmode, memo.after.data(), memo.after.size());
+      ForgetMainPrivateData();
+      return;
+    }
+    DocumentDevModeMemo kept = std::move(memo);
+    memo = DocumentDevModeMemo{};
+    if (!AllocateDevModeW(static_cast<DWORD>(kept.after.size()))) return;
+    std::memcpy(m_pDevmode, kept.after.data(), kept.after.size());
+    memo = std::move(kept);
+    return;
+  }
+  memo = DocumentDevModeMemo{};
+  if (!bEligible) {
+    DevModeChanged();
+    return;
+  }
+  std::vector<BYTE> before = copy(m_pDevmode, devModeSize());
+  std::vector<BYTE> setup = copy(m_pPrinterSetup, cbSetup);
+  DevModeChanged();
+  if (!m_pDevmode || m_pDevmodeA || m_dwState != dwState) return;
+  // Kept only when the call changed nothing the next one compares but the
+  // DEVMODE itself.
+  const DWORD cbAfter = devModeSize();
+  const DWORD cbSetupAfter = m_pPrinterSetup ? m_cbPrinterSetup : 0;
+  if (cbAfter != m_cbDevmode || GetModelHeader() != pModel || !same(setup, m_pPrinterSetup, cbSetupAfter)) return;
+  memo.before = std::move(before);
+  memo.after = copy(m_pDevmode, cbAfter);
+  memo.setup = std::move(setup);
+  memo.pModel = pModel;
+  memo.dwState = dwState;
 }
 
 DWORD CPrinterData::NotifyPrivateDataChanged() {
