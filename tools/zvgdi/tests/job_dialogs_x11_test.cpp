@@ -123,6 +123,12 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
       const RECT r = zv::ui::WindowRect(dlg);
       return r.left == 0 && r.top == 0;
     }));
+    // The presenter moves the X window after the window itself has moved:
+    // the pointer goes there only once the X server has it in the corner.
+    ASSERT_TRUE(WaitFor([&] {
+      int x = -1, y = -1;
+      return XWindowOrigin(xid, &x, &y) && x == 0 && y == 0;
+    })) << "the X window never reached the corner";
 
     // xdotool types into the field the pointer clicked.
     for (const Typed& t : typed) {

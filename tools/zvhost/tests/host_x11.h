@@ -97,6 +97,26 @@ inline bool XPixels(uint32_t xid, int w, int h, std::vector<uint32_t>* out) {
   return ok;
 }
 
+// Where the X server has an X window: its top-left corner on the screen.
+inline bool XWindowOrigin(uint32_t xid, int* x, int* y) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  bool ok = c && !xcb_connection_has_error(c);
+  if (ok) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_translate_coordinates_reply_t* r =
+        screen ? xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, xid, screen->root, 0, 0), nullptr)
+               : nullptr;
+    ok = r != nullptr;
+    if (ok) {
+      *x = r->dst_x;
+      *y = r->dst_y;
+    }
+    std::free(r);
+  }
+  if (c) xcb_disconnect(c);
+  return ok;
+}
+
 // A PNG the command wrote, as 0x00RRGGBB.
 inline bool PngPixels(const std::filesystem::path& file, std::vector<uint32_t>* out, int* w, int* h) {
   std::vector<uint8_t> bgra;
