@@ -188,16 +188,16 @@ BOOL CDriverControl::SetJobStorage(void* pRecord) {
         return FALSE;
       }
       pd.wAskJobId = static_cast<WORD>(pd.wAskJobId & ~kAskJobId);
-      pd.wPrintNotify = static_cast<WORD>(pd.wPrintNotify & ~kAskStoredJobCode);
       StoreJobId(pRecord);
     } else {
       pd.wAskJobId |= kAskJobId;
-      if (nMode == kModeStore) pd.wPrintNotify |= kAskStoredJobCode;
       DeleteJobValue(kJobIdValue);
       DeleteJobValue(kJobJsIdValue);
     }
   }
-  if (nMode != kModeStore) pd.wPrintNotify = static_cast<WORD>(pd.wPrintNotify & ~kAskStoredJobCode);
+  const bool bAskStoredCode = nMode == kModeStore && ReadAt<BYTE>(pRecord, kJobAskAt) != 0;
+  pd.wPrintNotify = static_cast<WORD>(bAskStoredCode ? pd.wPrintNotify | kAskStoredJobCode
+                                                     : pd.wPrintNotify & ~kAskStoredJobCode);
   pd.dwJobRetention = (pd.dwJobRetention & ~kRetentionMode) | static_cast<DWORD>(nMode);
   if (nMode == kModeOff) {
     pd.dwJobRetention &= ~kRetentionOn;
