@@ -109,12 +109,15 @@ ModelFlags ReadModelFlags(CPrinterData* pData) {
   return m;
 }
 
-// The setup's login fields the model uses.
+// The setup's login fields the model uses. The password field's stored
+// form spans its width, which for the extended field is less than the
+// field: every writer and reader of that field keeps to the width.
 struct LoginFields {
   CHAR* pszUser = nullptr;
   size_t cbUser = 0;
   BYTE* pPassword = nullptr;
   size_t cbPassword = 0;
+  int nPasswordWidth = 0;
   bool bUtf8 = false;
 };
 
@@ -127,20 +130,24 @@ LoginFields FieldsOf(PRINTER_SETUP& setup, const ModelFlags& m) {
     if (m.wExtUserLogin) {
       f.pPassword = setup.sAdminFlags3.szPasswordExt3;
       f.cbPassword = sizeof(setup.sAdminFlags3.szPasswordExt3);
+      f.nPasswordWidth = kSetupLoginPasswordExtWidth;
     } else {
       f.pPassword = setup.sAdminFlags2.szPassword;
       f.cbPassword = sizeof(setup.sAdminFlags2.szPassword);
+      f.nPasswordWidth = kSetupLoginPasswordWidth;
     }
   } else if (m.wExtUserLogin == 0) {
     f.pszUser = setup.sAdminFlags2.szUserID;
     f.cbUser = sizeof(setup.sAdminFlags2.szUserID);
     f.pPassword = setup.sAdminFlags2.szPassword;
     f.cbPassword = sizeof(setup.sAdminFlags2.szPassword);
+    f.nPasswordWidth = kSetupLoginPasswordWidth;
   } else if (m.wExtUserLogin == 1) {
     f.pszUser = setup.sAdminFlags3.szUserIDExt3;
     f.cbUser = sizeof(setup.sAdminFlags3.szUserIDExt3);
     f.pPassword = setup.sAdminFlags3.szPasswordExt3;
     f.cbPassword = sizeof(setup.sAdminFlags3.szPasswordExt3);
+    f.nPasswordWidth = kSetupLoginPasswordExtWidth;
   }
   return f;
 }
@@ -153,12 +160,14 @@ void PutField(CHAR* pField, size_t cbField, const char* pszText) {
   std::memcpy(pField, pszText, n);
 }
 
-// The password into its field in stored form; a text too long for the
-// field is cut to what the stored form holds.
-void PutPassword(BYTE* pField, size_t cbField, const char* pszText) {
-  if (!pField || !cbField) return;
-  std::string text(pszText, strnlen(pszText, cbField - 1));
-  if (!WriteStoredPassword(pField, static_cast<int>(cbField), text.c_str())) std::memset(pField, 0, cbField);
+// The password into its field in stored form over the field's width (the
+// rest of the field cleared); a text too long is cut to what the stored
+// form holds.
+void PutPassword(const LoginFields& f, const char* pszText) {
+  if (!f.pPassword || f.nPasswordWidth <= 0) return;
+  std::memset(f.pPassword, 0, f.cbPassword);
+  std::string text(pszText, strnlen(pszText, static_cast<size_t>(f.nPasswordWidth) - 1));
+  if (!WriteStoredPassword(f.pPassword, f.nPasswordWidth, text.c_str())) std::memset(f.pPassword, 0, f.cbPassword);
   WipeSecret(text.data(), text.size());
 }
 
@@ -413,7 +422,7 @@ int CPrintOption::OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocInf
         const std::string id = FieldText(pEntry->szUserID, sizeof pEntry->szUserID);
         std::string password = FieldText(reinterpret_cast<const CHAR*>(pEntry->szPassword), sizeof pEntry->szPassword);
         PutField(fields.pszUser, fields.cbUser, id.c_str());
-        PutPassword(fields.pPassword, fields.cbPassword, password.c_str());
+        PutPassword(fields, password.c_str());
         std::u16string wId = zv::Utf8ToUtf16(id), wPassword = zv::Utf8ToUtf16(password);
         WipeSecret(password.data(), password.size());
         recordLogin(wId, wPassword,
@@ -459,7 +468,7 @@ int CPrintOption::OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocInf
     std::u16string readUser, readPassword;
     if (fields.pszUser) {
       readUser = Widen(FieldText(fields.pszUser, fields.cbUser), fields.bUtf8, *this).substr(0, kLoginChars);
-      std::string password = ReadStoredPassword(fields.pPassword, static_cast<int>(fields.cbPassword));
+      std::string password = ReadStoredPassword(fields.pPassword, fields.nPasswordWidth);
       readPassword = Widen(password, fields.bUtf8, *this).substr(0, kPasswordChars);
       WipeSecret(password.data(), password.size());
     }
@@ -569,7 +578,7 @@ int CPrintOption::OnManageCodeDlgForCal(HANDLE /*hPrinter*/, CPrinterData* pData
         const std::string id = FieldText(pEntry->szUserID, sizeof pEntry->szUserID);
         std::string password = FieldText(reinterpret_cast<const CHAR*>(pEntry->szPassword), sizeof pEntry->szPassword);
         PutField(fields.pszUser, fields.cbUser, id.c_str());
-        PutPassword(fields.pPassword, fields.cbPassword, password.c_str());
+        PutPassword(fields, password.c_str());
         std::u16string wId = Widen(id, false, *this);
         if (!SetRegistryData(userKey.c_str(), u"ZvULUserID", REG_BINARY, wId.data(),
                              static_cast<DWORD>(wId.size() * sizeof(WCHAR))))

@@ -356,6 +356,27 @@ TEST_F(ManageCodeTest, TheLoginOfTheWindowsUserIsTakenRecordedAndItsOneTimeValue
   EXPECT_FALSE(pd_->GetUserReg("ZvUseUserLoginClient", &v, &cb)) << "the one-time value is gone";
 }
 
+// On a model of long logins the password goes into the extended field in
+// the stored form of that field's width, which every reader of the field
+// takes (the job's login lines, the settings).
+TEST_F(ManageCodeTest, TheLongLoginOfTheWindowsUserIsStoredInTheWidthItsReadersTake) {
+  mdtest::ModelImage image;
+  const size_t h = image.AddHeader();
+  image.Put<DWORD>(h + 206, 0x800000);
+  image.Put<WORD>(h + 258, 1);  // long login IDs and passwords
+  pd_->UseImage(image);
+  ScopedSetting user(zv::identity::kUserSetting, "carol");
+  ManagedLogin("carol", "c.login", "pw42");
+  LoginByWindowsUser();
+  CPrintOption option;
+  EXPECT_EQ(option.OnManageCodeDlg(pd_.get(), nullptr), 0);
+  const ADMIN_FLAGS3& a3 = Rec().sAdminFlags3;
+  EXPECT_STREQ(a3.szUserIDExt3, "c.login");
+  EXPECT_EQ(ReadStoredPassword(a3.szPasswordExt3, kSetupLoginPasswordExtWidth), "pw42");
+  const BYTE* pEnd = a3.szPasswordExt3 + sizeof a3.szPasswordExt3;
+  EXPECT_TRUE(std::all_of(a3.szPasswordExt3 + kSetupLoginPasswordExtWidth, pEnd, [](BYTE b) { return b == 0; }));
+}
+
 TEST_F(ManageCodeTest, AMissingLoginIsRefusedWithoutTheRightToAdministerThePrinter) {
   ScopedSetting user(zv::identity::kUserSetting, "dave");
   ManagedLogin("carol", "c.login", "pw42");

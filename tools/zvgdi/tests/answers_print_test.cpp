@@ -155,7 +155,8 @@ TEST_F(AnswersPrint, TheUserLoginReachesTheTicketAndNoStoreHoldsThePasswordInCle
   ASSERT_EQ(Print("type 1008 bob\ntype 1009 -\nclick 1\n", std::string(kPassword) + "\n"), 0) << text_;
   const std::string job = zvgditest::ReadFile(output_);
   EXPECT_NE(job.find("@PJL SET KLOGINID=\"bob\""), std::string::npos);
-  EXPECT_NE(job.find("KLOGINPWD"), std::string::npos);
+  // The device takes the password as it was typed.
+  EXPECT_NE(job.find(std::string("@PJL SET KLOGINPWD=\"") + kPassword + "\"\r\n"), std::string::npos) << job;
   EXPECT_EQ(text_.find(kPassword), std::string::npos) << text_;
   EXPECT_FALSE(StateHolds(kPassword));
   EXPECT_FALSE(StateHolds(Wide(kPassword)));

@@ -1,24 +1,33 @@
-// `zvgdi print` on the PCL XL demo printer in an X window on a virtual X
-// server: the prompt the document start shows is a real X window, xdotool
-// types a code (or a login) into its fields and clicks OK, the X window
-// shows exactly the picture the dialog's surface gives, and the job ticket
-// carries the code; Cancel ends the job at its start.
+// `zvgdi print` on the PCL XL demo printer (and on a printer whose model
+// notifies by e-mail) in an X window on a virtual X server: the prompt the
+// document start shows is a real X window, xdotool types a code, a login
+// or an address into its fields and clicks OK, the X window shows exactly
+// the picture the dialog's surface gives, and the job ticket carries what
+// was typed (a print-management login goes to a loopback policy server
+// first); Cancel ends the job at its start.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "commands.h"
+#include "framework/password_cipher.h"
+#include "framework/printer_data.h"
+#include "framework/user_id_list.h"
 #include "host_x11.h"
 #include "platform/commctrl_listview.h"
+#include "platform/settings.h"
+#include "policy_server/policy_server_process.h"
 #include "print_command.h"
 #include "zvgdi_test_support.h"
 
@@ -65,8 +74,8 @@ std::u16string TextOf(HWND h) {
 
 class ZvgdiJobDialogsOnX : public PropertiesOnX {
  protected:
-  static void Settings(const std::vector<std::string>& words) {
-    std::vector<std::string> args{"settings", zvhost::kDemoPrinterPclXl};
+  void Settings(const std::vector<std::string>& words) {
+    std::vector<std::string> args{"settings", printer_};
     args.insert(args.end(), words.begin(), words.end());
     std::ostringstream out, err;
     ASSERT_EQ(zvhost::Run(args, out, err), 0) << err.str();
@@ -101,7 +110,7 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     const fs::path picture = folder_ / (std::string(name) + ".png");
     std::error_code ec;
     fs::remove(output, ec);
-    PrintOnThread command({"-d", zvhost::kDemoPrinterPclXl, "--output", output.string()});
+    PrintOnThread command({"-d", printer_, "--output", output.string()});
     HWND dlg = nullptr;
     ASSERT_TRUE(WaitFor([&] {
       if (command.ended) return true;
@@ -213,12 +222,14 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
   }
   // The list view of the accounting prompt's code-list form.
   static constexpr INT kCodeListId = 1910;
+  // The address field of the e-mail notice prompt.
+  static constexpr INT kNoticeAddressId = 1033;
 
   // Stores the demo printer's management-code list as the printer's
   // administrator keeps it: codes with their descriptions in the wide
   // records of both dialogs (25696 bytes each: the code in 9 UTF-16 units,
   // then the description in 33, then the user names).
-  static void StoreCodeList(const std::vector<std::pair<std::u16string, std::u16string>>& codes) {
+  void StoreCodeList(const std::vector<std::pair<std::u16string, std::u16string>>& codes) {
     constexpr size_t kRecord = 25696, kDescription = 18;
     std::vector<BYTE> records(codes.size() * kRecord, 0);
     for (size_t i = 0; i < codes.size(); ++i) {
@@ -227,7 +238,7 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
     }
     HANDLE h = nullptr;
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    ASSERT_TRUE(OpenPrinterW(zv::Utf8ToUtf16(zvhost::kDemoPrinterPclXl).c_str(), &h, &all));
+    ASSERT_TRUE(OpenPrinterW(zv::Utf8ToUtf16(printer_).c_str(), &h, &all));
     const DWORD count = static_cast<DWORD>(codes.size());
     EXPECT_EQ(SetPrinterDataW(h, u"JtManageListCount", REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4),
               static_cast<DWORD>(ERROR_SUCCESS));
@@ -236,12 +247,41 @@ class ZvgdiJobDialogsOnX : public PropertiesOnX {
                 static_cast<DWORD>(ERROR_SUCCESS));
     ClosePrinter(h);
   }
+  // Stores the printer's user-login list: login IDs with their passwords.
+  void StoreLoginList(const std::vector<std::pair<std::string, std::string>>& logins) {
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, zv::Utf8ToUtf16(printer_).c_str(), CPrinterData::kPlatformX64, true, true, nullptr,
+                         false));
+    CUserIDList list;
+    for (const auto& [id, password] : logins) {
+      UserIDEntry entry{};
+      std::snprintf(entry.szUserID, sizeof entry.szUserID, "%s", id.c_str());
+      std::snprintf(reinterpret_cast<char*>(entry.szPassword), sizeof entry.szPassword, "%s", password.c_str());
+      ASSERT_TRUE(list.AddEntry(&entry));
+      WipeSecret(&entry, sizeof entry);
+    }
+    ASSERT_TRUE(list.SaveList(&pd, nullptr));
+  }
   static void ExpectCancelledAtItsStart(const Outcome& o) {
     EXPECT_EQ(o.code, 1) << o.text;
     EXPECT_NE(o.text.find("ERROR: the job was cancelled at its start (prompt "), std::string::npos) << o.text;
     EXPECT_TRUE(o.job.empty()) << "a cancelled job wrote " << o.job.size() << " bytes";
   }
+
+  // The printer the prompts come from.
+  std::string printer_ = zvhost::kDemoPrinterPclXl;
 };
+
+// The demo model with further elements before its end, written as `file`.
+void WriteDemoModelWith(const fs::path& file, const std::string& elements) {
+  std::string model = zvgditest::ReadFile(ZV_DEMO_MODEL);
+  const size_t end = model.rfind("</Model>");
+  ASSERT_NE(end, std::string::npos);
+  model.insert(end, elements);
+  std::ofstream out(file, std::ios::binary);
+  out << model;
+  ASSERT_TRUE(out.flush()) << file.string();
+}
 
 void MakeDemoPrinters() {
   std::ostringstream out, err;
@@ -305,7 +345,7 @@ TEST_F(ZvgdiJobDialogsOnX, TheUserLoginTypedIntoThePromptReachesTheTicket) {
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDOK, &o));
   EXPECT_EQ(o.code, 0) << o.text;
   EXPECT_NE(o.job.find("@PJL SET KLOGINID=\"4242\""), std::string::npos) << o.text;
-  EXPECT_NE(o.job.find("KLOGINPWD"), std::string::npos) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KLOGINPWD=\"Qx7pw0rd\"\r\n"), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-login-cancel", {{1008, "4242"}, {1009, "Qx7pw0rd"}}, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
 }
@@ -338,6 +378,51 @@ TEST_F(ZvgdiJobDialogsOnX, TheUserBoxTypedIntoThePromptReachesTheTicket) {
   EXPECT_NE(o.job.find("@PJL SET KUSERBOXPASSWORD=\"4321\""), std::string::npos) << o.text;
   ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("user-box-cancel", typed, IDCANCEL, &o));
   ExpectCancelledAtItsStart(o);
+}
+
+// A model that notifies by e-mail when a job has printed, with the address
+// asked at print time: the address typed into the notice prompt is the one
+// the job names for its notice. No demo model notifies by e-mail, so the
+// printer has a model file of its own: the demo model with the notice.
+TEST_F(ZvgdiJobDialogsOnX, TheAddressTypedIntoTheNoticePromptReachesTheTicket) {
+  const fs::path model = folder_ / "ZV-C4535N.xml";
+  ASSERT_NO_FATAL_FAILURE(WriteDemoModelWith(model, "    <Print_Completed_Email>Yes</Print_Completed_Email>\n"));
+  printer_ = "Morvade Notice Printer";
+  ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter("Morvade Notice Driver", model.c_str(), printer_.c_str()));
+  Settings({"set", "email-notification", "2", "save"});
+  const std::vector<Typed> typed = {{kNoticeAddressId, "ann.lee@example.com", -1, false}};
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("email-notice", typed, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("\r\n@PJL SET KJOBFINISHNOTICE=\"ann.lee@example.com\"\r\n"), std::string::npos) << o.job;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("email-notice-cancel", typed, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+}
+
+// Under print management with the user login asked for and checked against
+// the printer's login list, the login typed into the prompt is the one the
+// document start logs in with at the policy server; the job carries it.
+TEST_F(ZvgdiJobDialogsOnX, ThePrintManagementLoginTypedIntoThePromptLogsInAtTheServer) {
+  ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
+  policy_server::PolicyServerProcess server(ZV_ZVPOLICYD_PATH, folder_.string(), "mia Tq4vault 31=1 32=24\n");
+  ASSERT_TRUE(server.Running());
+  zv::settings::ScopedSetting cert("PolicyServerCertificate", server.CertFile().c_str());
+  ASSERT_NO_FATAL_FAILURE(StoreLoginList({{"mia", "Tq4vault"}}));
+  // No login of the settings' own: the server can only hear the typed one.
+  Settings({"set", "policy-manager-installed", "1", "set", "policy-manager", "1", "set", "policy-server", "127.0.0.1",
+            "set", "policy-port", std::to_string(server.Port()), "set", "user-login", "3", "save"});
+  const std::vector<Typed> typed = {{1008, "mia", -1, false}, {1009, "Tq4vault"}};
+  Outcome o;
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("policy-login", typed, IDOK, &o));
+  EXPECT_EQ(o.code, 0) << o.text;
+  EXPECT_NE(o.job.find("@PJL SET KLOGINID=\"mia\""), std::string::npos) << o.text;
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("mia"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Tq4vault"), std::string::npos) << log;
+  // Cancel logs nobody in and spools nothing.
+  ASSERT_NO_FATAL_FAILURE(TypeIntoPromptAndClick("policy-login-cancel", typed, IDCANCEL, &o));
+  ExpectCancelledAtItsStart(o);
+  EXPECT_EQ(server.Log(), log) << "the cancelled prompt reached the server";
 }
 
 }  // namespace
