@@ -129,6 +129,15 @@ DWORD ConvertForPrinter(std::u16string_view printerName, std::u16string_view dri
   return ERROR_SUCCESS;
 }
 
+DWORD ConvertForHandle(std::u16string_view printerName, std::u16string_view printerPath, const DEVMODEW* dm,
+                       size_t dmBytes, std::vector<BYTE>* out) {
+  std::u16string driver;
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, printerPath, &key) == ERROR_SUCCESS)
+    driver = ReadString(key, u"Printer Driver").value_or(std::u16string());
+  return ConvertForPrinter(printerName, driver, dm, dmBytes, out);
+}
+
 bool QueryPrint(HANDLE hPrinter, std::u16string_view driverName, DEVMODEW* dm, std::u16string* answer) {
   ConfigModule module(driverName);
   auto query = module.Find<PFN_DevQueryPrintEx>("DevQueryPrintEx");
