@@ -12,9 +12,13 @@
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
+#include "platform/handles.h"
+#include "platform/identity.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 #include "platform/winddiui.h"
 #include "spooler_internal.h"
 
@@ -97,13 +101,46 @@ TEST_F(DriverCallsTest, PrinterAndDriverEventsComeInTheWindowsOrder) {
   ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZVDRV.DLL", u"DATA.XML", u"ZvTestCfg.DLL", {}));
   EXPECT_EQ(Log(), "driver event 1 level 3 Cfg Test Driver\n") << "no printer to upgrade yet";
   ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-  EXPECT_EQ(Log(), "printer event 3 Cfg Printer\n");
+  EXPECT_EQ(Log(), "printer event 3 Cfg Printer as " + zv::Utf16ToUtf8(zv::identity::ImpersonatedUserName()) + "\n");
   // The driver replaced under its printer: the printer is upgraded (the
   // library's answer does not stop the install).
   ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZVDRV.DLL", u"DATA.XML", u"ZvTestCfg.DLL", {}));
   EXPECT_EQ(Log(), "driver event 1 level 3 Cfg Test Driver\nupgrade level 1 Cfg Printer\n");
   ASSERT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(kPrinter)));
   EXPECT_EQ(Log(), "printer event 4 Cfg Printer\n");
+}
+
+TEST_F(DriverCallsTest, ANewPrintersInitialisationCarriesTheTokenOfTheUserWhoAddsIt) {
+  const std::string self = zv::Utf16ToUtf8(zv::identity::ImpersonatedUserName());
+  struct Case {
+    const char* os;
+    const char16_t* impersonated;  // the adding thread acts for this user
+    std::string expected;
+  } cases[] = {
+      {"10.0.19045", nullptr, "printer event 3 Cfg Printer as " + self + "\n"},
+      {"6.1.7601", u"printer-admin", "printer event 3 Cfg Printer as printer-admin\n"},
+      {"6.0.6002", u"printer-admin", "printer event 3 Cfg Printer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os);
+    zv::settings::ScopedSetting os(zv::version::kSetting, c.os);
+    HANDLE token = c.impersonated ? zv::identity::MakeUserToken(c.impersonated) : nullptr;
+    if (token) {
+      ASSERT_TRUE(SetThreadToken(nullptr, token));
+    }
+    Log();
+    const bool added = zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:");
+    const std::string log = Log();
+    if (token) {
+      RevertToSelf();
+      CloseHandle(token);
+    }
+    ASSERT_TRUE(added);
+    EXPECT_EQ(log, c.expected);
+    // Deleting it carries none.
+    ASSERT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(kPrinter)));
+    EXPECT_EQ(Log(), "printer event 4 Cfg Printer\n");
+  }
 }
 
 TEST_F(DriverCallsTest, APrinterWithoutDefaultGetsTheDriversWithoutRecursion) {
