@@ -127,6 +127,44 @@ size_t CallerDevModeBytes(const DEVMODEW* dm) {
   return DevModeSizesOk(dm->dmSize, dm->dmDriverExtra, SIZE_MAX) ? size_t{dm->dmSize} + dm->dmDriverExtra : 0;
 }
 
+namespace {
+
+// n ANSI name bytes (ended by a NUL or the field) as n wide characters.
+void WidenName(const BYTE* name, size_t n, BYTE* out) {
+  size_t len = 0;
+  while (len < n && name[len]) ++len;
+  const std::u16string wide = zv::store::AnsiToWide(std::string_view(reinterpret_cast<const char*>(name), len));
+  std::memset(out, 0, n * sizeof(char16_t));
+  std::memcpy(out, wide.data(), std::min(wide.size(), n) * sizeof(char16_t));
+}
+
+}  // namespace
+
+std::vector<BYTE> WideDevMode(const DEVMODEA* dm) {
+  if (!dm) return {};
+  constexpr size_t kAnsiHeader = offsetof(DEVMODEA, dmFields) + sizeof(DWORD);
+  constexpr size_t kAnsiForm = offsetof(DEVMODEA, dmFormName);
+  constexpr size_t kAnsiAfterForm = kAnsiForm + CCHFORMNAME;
+  const size_t ansiSize = dm->dmSize;
+  if (ansiSize < kAnsiHeader || ansiSize > sizeof(DEVMODEA)) return {};
+  const size_t formBytes = ansiSize > kAnsiForm ? std::min<size_t>(ansiSize - kAnsiForm, CCHFORMNAME) : 0;
+  const size_t wideSize = ansiSize + CCHDEVICENAME + formBytes;
+  const auto* in = reinterpret_cast<const BYTE*>(dm);
+  std::vector<BYTE> out(wideSize + dm->dmDriverExtra, 0);
+  BYTE* w = out.data();
+  WidenName(in + offsetof(DEVMODEA, dmDeviceName), CCHDEVICENAME, w + offsetof(DEVMODEW, dmDeviceName));
+  std::memcpy(w + offsetof(DEVMODEW, dmSpecVersion), in + offsetof(DEVMODEA, dmSpecVersion),
+              std::min(ansiSize, kAnsiForm) - offsetof(DEVMODEA, dmSpecVersion));
+  if (formBytes) WidenName(in + kAnsiForm, formBytes, w + offsetof(DEVMODEW, dmFormName));
+  if (ansiSize > kAnsiAfterForm)
+    std::memcpy(w + offsetof(DEVMODEW, dmLogPixels), in + kAnsiAfterForm, ansiSize - kAnsiAfterForm);
+  std::memcpy(w + wideSize, in + ansiSize, dm->dmDriverExtra);
+  const WORD dmSize = static_cast<WORD>(wideSize);
+  std::memcpy(w + offsetof(DEVMODEW, dmSize), &dmSize, sizeof dmSize);
+  if (DevModeBytes(out.data(), out.size()) != out.size()) return {};
+  return out;
+}
+
 // ---- InfoBuilder ------------------------------------------------------------
 
 size_t InfoBuilder::Append(const void* p, size_t n, size_t align) {

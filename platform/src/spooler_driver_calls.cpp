@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "platform/debug.h"
+#include "platform/handles.h"
+#include "platform/identity.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 #include "platform/winddiui.h"
 #include "spooler_internal.h"
 
@@ -129,6 +132,15 @@ DWORD ConvertForPrinter(std::u16string_view printerName, std::u16string_view dri
   return ERROR_SUCCESS;
 }
 
+DWORD ConvertForHandle(std::u16string_view printerName, std::u16string_view printerPath, const DEVMODEW* dm,
+                       size_t dmBytes, std::vector<BYTE>* out) {
+  std::u16string driver;
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, printerPath, &key) == ERROR_SUCCESS)
+    driver = ReadString(key, u"Printer Driver").value_or(std::u16string());
+  return ConvertForPrinter(printerName, driver, dm, dmBytes, out);
+}
+
 bool QueryPrint(HANDLE hPrinter, std::u16string_view driverName, DEVMODEW* dm, std::u16string* answer) {
   ConfigModule module(driverName);
   auto query = module.Find<PFN_DevQueryPrintEx>("DevQueryPrintEx");
@@ -155,8 +167,15 @@ void CallPrinterEvent(std::u16string_view printerName, std::u16string_view drive
   if (!call) return;
   std::vector<WCHAR> name = Writable(printerName);
   const DWORD saved = GetLastError();
-  if (!call(name.data(), event, 0, 0))
+  // From Windows 7 on the initialisation of a new printer carries the token
+  // of the user who adds it, for the driver to act for while it sets the
+  // printer up; the token is the spooler's and is closed after the call.
+  HANDLE token = nullptr;
+  if (event == PRINTER_EVENT_INITIALIZE && zv::version::IsWin7OrLater())
+    token = zv::identity::MakeUserToken(zv::identity::ImpersonatedUserName());
+  if (!call(name.data(), event, 0, reinterpret_cast<LPARAM>(token)))
     OutputDebugStringA(("spooler: DrvPrinterEvent " + std::to_string(event) + " answered FALSE\n").c_str());
+  if (token) CloseHandle(token);
   SetLastError(saved);
 }
 

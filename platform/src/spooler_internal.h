@@ -37,10 +37,11 @@ struct PrinterHandle {
   // A transceive handle (",XcvMonitor NAME" or ",XcvPort NAME"): a server
   // handle that also names a monitor or a port.
   std::u16string xcvMonitor, xcvPort;
-  // The DEVMODE the handle's jobs start with (OpenPrinterW's defaults,
-  // ResetPrinterW); empty: the printer's default.
+  // The DEVMODE and data type the handle's jobs start with (OpenPrinter's
+  // defaults, ResetPrinterW); empty: the printer's own. devModeMu guards both.
   std::mutex devModeMu;
   std::vector<BYTE> devMode;
+  std::u16string datatype;
 };
 
 // Whether a name is a transceive name; then *pMonitor or *pPort is filled.
@@ -96,11 +97,19 @@ size_t DevModeBytes(const void* data, size_t size);
 // The caller's DEVMODE, checked the same way (only its header is trusted
 // before the check); 0 when invalid.
 size_t CallerDevModeBytes(const DEVMODEW* dm);
+// The wide form of a caller's ANSI DEVMODE: the device and form names
+// widened from the ANSI code page (dmSize grows by the name bytes present,
+// 64 for a whole public part), the other fields and the private part as
+// given. Empty when the block is not a DEVMODE.
+std::vector<BYTE> WideDevMode(const DEVMODEA* dm);
 
 // The DEVMODE a job started on the handle gets: the handle's own, else the
 // printer's stored default, else its driver's default (which calls into the
 // driver library: never with a spooler lock held); empty when there is none.
 std::vector<BYTE> DevModeForNewJob(PrinterHandle& p);
+// The data type of a job started without one: the handle's, else the
+// printer's default, else "RAW".
+std::u16string DatatypeForNewJob(PrinterHandle& p);
 
 // Builds an information buffer: fixed records first, then the strings and
 // blobs their pointer fields point at. Pointer fields are left null in the
@@ -187,6 +196,10 @@ std::vector<BYTE> DriverDefaultDevMode(std::u16string_view printerName, std::u16
 // library, unchanged. The driver's error when the conversion fails.
 DWORD ConvertForPrinter(std::u16string_view printerName, std::u16string_view driverName, const DEVMODEW* dm,
                         size_t dmBytes, std::vector<BYTE>* out);
+// The same for a DEVMODE given to a handle of the printer at printerPath
+// (its defaults, a job's DEVMODE).
+DWORD ConvertForHandle(std::u16string_view printerName, std::u16string_view printerPath, const DEVMODEW* dm,
+                       size_t dmBytes, std::vector<BYTE>* out);
 // DevQueryPrintEx for a job's DEVMODE; true without a driver library.
 // *answer gets the driver's text.
 bool QueryPrint(HANDLE hPrinter, std::u16string_view driverName, DEVMODEW* dm, std::u16string* answer);

@@ -555,6 +555,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   // Taken before the lock: the printer's default may come from its driver,
   // which calls the spooler back.
   std::vector<BYTE> devMode = DevModeForNewJob(*p);
+  std::u16string datatype = zv::StrLen(info->pDatatype) ? std::u16string(info->pDatatype) : DatatypeForNewJob(*p);
   std::lock_guard lock(g_jobsMu);
   if (OpenJobOf(p)) return FailNoJob(ERROR_INVALID_PRINTER_STATE);
   NewJob made;
@@ -574,7 +575,7 @@ DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
   job->printer = p->name;
   job->printerPath = p->path;
   job->document = info->pDocName ? std::u16string(info->pDocName) : std::u16string();
-  job->datatype = info->pDatatype ? std::u16string(info->pDatatype) : std::u16string(u"RAW");
+  job->datatype = std::move(datatype);
   job->user = zv::identity::UserName();
   job->devMode = std::move(devMode);
   job->monitored = !PrinterMonitorName(p->path).empty();
@@ -671,13 +672,14 @@ BOOL SetJobW(HANDLE hPrinter, DWORD JobId, DWORD Level, LPBYTE pJob, DWORD Comma
   if (!p) return Fail(ERROR_INVALID_HANDLE);
   if (Level > 2) return Fail(ERROR_INVALID_LEVEL);
   if (Level != 0 && !pJob) return Fail(ERROR_INVALID_PARAMETER);
-  std::vector<BYTE> devMode;  // level 2's, checked and copied before anything changes
+  // Level 2's DEVMODE, checked and in the driver's form before anything
+  // changes (the driver is asked without the job lock).
+  std::vector<BYTE> devMode;
   if (Level == 2) {
     if (const DEVMODEW* dm = reinterpret_cast<const JOB_INFO_2W*>(pJob)->pDevMode) {
       const size_t dmBytes = CallerDevModeBytes(dm);
       if (!dmBytes) return Fail(ERROR_INVALID_PARAMETER);
-      const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-      devMode.assign(bytes, bytes + dmBytes);
+      if (DWORD rc = ConvertForHandle(p->name, p->path, dm, dmBytes, &devMode)) return Fail(rc);
     }
   }
   std::unique_lock lock(g_jobsMu);
@@ -742,6 +744,17 @@ std::vector<BYTE> DevModeForNewJob(PrinterHandle& p) {
     }
   }
   return DriverDefaultDevMode(p.name, ReadString(key, u"Printer Driver").value_or(std::u16string()));
+}
+
+std::u16string DatatypeForNewJob(PrinterHandle& p) {
+  {
+    std::lock_guard lock(p.devModeMu);
+    if (!p.datatype.empty()) return p.datatype;
+  }
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, p.path, &key) == ERROR_SUCCESS)
+    if (auto stored = ReadString(key, u"Datatype"); stored && !stored->empty()) return *stored;
+  return u"RAW";
 }
 
 std::vector<DWORD> DispatchableJobs(std::u16string_view printerPath) {

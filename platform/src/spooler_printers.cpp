@@ -54,16 +54,16 @@ HANDLE Register(PrinterPtr p) {
   return reinterpret_cast<HANDLE>(v);
 }
 
-BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desired, const DEVMODEW* dm = nullptr) {
+// A data type given to a handle: none when null or empty.
+std::u16string DatatypeText(LPCWSTR pDatatype) { return pDatatype ? std::u16string(pDatatype) : std::u16string(); }
+
+BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desired, const DEVMODEW* dm = nullptr,
+              LPCWSTR pDatatype = nullptr) {
   if (!phPrinter) return Fail(ERROR_INVALID_PARAMETER);
   *phPrinter = nullptr;
   size_t dmBytes = 0;
   if (dm && !(dmBytes = CallerDevModeBytes(dm))) return Fail(ERROR_INVALID_PARAMETER);
   auto p = std::make_shared<PrinterHandle>();
-  if (dmBytes && pPrinterName) {
-    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-    p->devMode.assign(bytes, bytes + dmBytes);
-  }
   p->server = pPrinterName == nullptr;
   if (pPrinterName && ParseXcvName(pPrinterName, &p->xcvMonitor, &p->xcvPort)) {
     if (!p->xcvMonitor.empty() ? !XcvMonitorKnown(p->xcvMonitor) : !PortExists(p->xcvPort))
@@ -94,6 +94,11 @@ BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desire
     KeyId dataKey = 0;
     if (zv::store::FindKey(Root::Machine, zv::store::JoinPath(p->path, kDataKey), &dataKey) == ERROR_SUCCESS)
       p->dataKey.store(dataKey);
+    // The handle's DEVMODE in the driver's form (no spooler lock is held:
+    // the driver's library may open the printer itself).
+    if (dmBytes)
+      if (DWORD rc = ConvertForHandle(p->name, p->path, dm, dmBytes, &p->devMode)) return Fail(rc);
+    p->datatype = DatatypeText(pDatatype);
   }
   *phPrinter = Register(std::move(p));
   return TRUE;
@@ -193,30 +198,40 @@ using namespace zv::spooler::detail;
 
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault) {
   return OpenImpl(pPrinterName, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr,
-                  pDefault ? pDefault->pDevMode : nullptr);
+                  pDefault ? pDefault->pDevMode : nullptr, pDefault ? pDefault->pDatatype : nullptr);
 }
 
 BOOL ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault) {
   PrinterPtr p = LookupPrinter(hPrinter);
   if (!p) return Fail(ERROR_INVALID_HANDLE);
   if (!pDefault) return Fail(ERROR_INVALID_PARAMETER);
+  // Null keeps what the handle has, -1 goes back to the printer's own.
+  const auto* back = reinterpret_cast<const void*>(static_cast<intptr_t>(-1));
   const DEVMODEW* dm = pDefault->pDevMode;
-  if (!dm) return TRUE;
   std::vector<BYTE> kept;
-  if (dm != reinterpret_cast<const DEVMODEW*>(static_cast<intptr_t>(-1))) {
+  if (dm && dm != back) {
     const size_t dmBytes = CallerDevModeBytes(dm);
     if (!dmBytes) return Fail(ERROR_INVALID_PARAMETER);
-    const auto* bytes = reinterpret_cast<const BYTE*>(dm);
-    kept.assign(bytes, bytes + dmBytes);
+    if (DWORD rc = ConvertForHandle(p->name, p->path, dm, dmBytes, &kept)) return Fail(rc);
   }
+  const LPCWSTR pDatatype = pDefault->pDatatype;
   std::lock_guard lock(p->devModeMu);
-  p->devMode = std::move(kept);
+  if (dm) p->devMode = std::move(kept);
+  if (pDatatype) p->datatype = pDatatype == back ? std::u16string() : DatatypeText(pDatatype);
   return TRUE;
 }
 
 BOOL OpenPrinterA(LPCSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault) {
+  if (phPrinter) *phPrinter = nullptr;
   std::u16string name = pPrinterName ? zv::store::AnsiToWide(pPrinterName) : std::u16string();
-  return OpenImpl(pPrinterName ? name.c_str() : nullptr, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr);
+  std::vector<BYTE> devMode;
+  std::u16string datatype;
+  if (pDefault && pDefault->pDevMode && (devMode = WideDevMode(pDefault->pDevMode)).empty())
+    return Fail(ERROR_INVALID_PARAMETER);
+  if (pDefault && pDefault->pDatatype) datatype = zv::store::AnsiToWide(pDefault->pDatatype);
+  return OpenImpl(pPrinterName ? name.c_str() : nullptr, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr,
+                  devMode.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(devMode.data()),
+                  datatype.empty() ? nullptr : datatype.c_str());
 }
 
 BOOL ClosePrinter(HANDLE hPrinter) {

@@ -12,9 +12,13 @@
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
+#include "platform/handles.h"
+#include "platform/identity.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
+#include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 #include "platform/winddiui.h"
 #include "spooler_internal.h"
 
@@ -97,13 +101,46 @@ TEST_F(DriverCallsTest, PrinterAndDriverEventsComeInTheWindowsOrder) {
   ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZVDRV.DLL", u"DATA.XML", u"ZvTestCfg.DLL", {}));
   EXPECT_EQ(Log(), "driver event 1 level 3 Cfg Test Driver\n") << "no printer to upgrade yet";
   ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
-  EXPECT_EQ(Log(), "printer event 3 Cfg Printer\n");
+  EXPECT_EQ(Log(), "printer event 3 Cfg Printer as " + zv::Utf16ToUtf8(zv::identity::ImpersonatedUserName()) + "\n");
   // The driver replaced under its printer: the printer is upgraded (the
   // library's answer does not stop the install).
   ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"ZVDRV.DLL", u"DATA.XML", u"ZvTestCfg.DLL", {}));
   EXPECT_EQ(Log(), "driver event 1 level 3 Cfg Test Driver\nupgrade level 1 Cfg Printer\n");
   ASSERT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(kPrinter)));
   EXPECT_EQ(Log(), "printer event 4 Cfg Printer\n");
+}
+
+TEST_F(DriverCallsTest, ANewPrintersInitialisationCarriesTheTokenOfTheUserWhoAddsIt) {
+  const std::string self = zv::Utf16ToUtf8(zv::identity::ImpersonatedUserName());
+  struct Case {
+    const char* os;
+    const char16_t* impersonated;  // the adding thread acts for this user
+    std::string expected;
+  } cases[] = {
+      {"10.0.19045", nullptr, "printer event 3 Cfg Printer as " + self + "\n"},
+      {"6.1.7601", u"printer-admin", "printer event 3 Cfg Printer as printer-admin\n"},
+      {"6.0.6002", u"printer-admin", "printer event 3 Cfg Printer\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.os);
+    zv::settings::ScopedSetting os(zv::version::kSetting, c.os);
+    HANDLE token = c.impersonated ? zv::identity::MakeUserToken(c.impersonated) : nullptr;
+    if (token) {
+      ASSERT_TRUE(SetThreadToken(nullptr, token));
+    }
+    Log();
+    const bool added = zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:");
+    const std::string log = Log();
+    if (token) {
+      RevertToSelf();
+      CloseHandle(token);
+    }
+    ASSERT_TRUE(added);
+    EXPECT_EQ(log, c.expected);
+    // Deleting it carries none.
+    ASSERT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(kPrinter)));
+    EXPECT_EQ(Log(), "printer event 4 Cfg Printer\n");
+  }
 }
 
 TEST_F(DriverCallsTest, APrinterWithoutDefaultGetsTheDriversWithoutRecursion) {
@@ -235,6 +272,131 @@ TEST_F(DriverCallsTest, ADevModeOfAnotherFormIsConvertedBeforeItIsStored) {
   EXPECT_FALSE(SetLevel8(h, foreign));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
   EXPECT_EQ(LevelDevMode(h, 8), before);
+  ClosePrinter(h);
+}
+
+// The DEVMODE of a job (GetJobW level 2), empty when none.
+std::vector<BYTE> JobDevMode(HANDLE h, DWORD id);
+
+// An ANSI DEVMODE of the given private size and driver version.
+std::vector<BYTE> MakeAnsiDevMode(WORD extra, WORD version, SHORT copies) {
+  std::vector<BYTE> b(sizeof(DEVMODEA) + extra, 0);
+  auto* dm = reinterpret_cast<DEVMODEA*>(b.data());
+  std::memcpy(dm->dmDeviceName, "Cfg Printer", 11);
+  dm->dmSpecVersion = 0x401;
+  dm->dmSize = sizeof(DEVMODEA);
+  dm->dmDriverExtra = extra;
+  dm->dmDriverVersion = version;
+  dm->dmFields = DM_COPIES;
+  dm->dmCopies = copies;
+  return b;
+}
+
+TEST_F(DriverCallsTest, DevModesGivenToAHandleOrAJobAreConvertedAsTheDefaultIs) {
+  ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+  HANDLE h = Open();
+  enum Path { kOpenW, kOpenA, kReset, kSetJob };
+  struct Case {
+    const char* what;
+    WORD extra;
+    WORD version;
+    bool converted;
+  } cases[] = {
+      {"public part only", 0, kCfgVersion, true},
+      {"another private size", 32, kCfgVersion, true},
+      {"another driver version", kCfgExtra, 0x0200, true},
+      {"the driver's own form", kCfgExtra, kCfgVersion, false},
+  };
+  std::vector<DWORD> jobs;
+  SHORT copies = 2;
+  for (const Case& c : cases) {
+    for (Path path : {kOpenW, kOpenA, kReset, kSetJob}) {
+      SCOPED_TRACE(std::string(c.what) + " by path " + std::to_string(path));
+      ++copies;
+      std::vector<BYTE> given = MakeDevMode(c.extra, c.version, copies);
+      std::vector<BYTE> ansi = MakeAnsiDevMode(c.extra, c.version, copies);
+      HANDLE job = nullptr;
+      if (path == kOpenW) {
+        PRINTER_DEFAULTSW d{nullptr, reinterpret_cast<DEVMODEW*>(given.data()), PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(kPrinter, &job, &d)) << GetLastError();
+      } else if (path == kOpenA) {
+        PRINTER_DEFAULTSA d{nullptr, reinterpret_cast<DEVMODEA*>(ansi.data()), PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterA("Cfg Printer", &job, &d)) << GetLastError();
+      } else {
+        PRINTER_DEFAULTSW none{nullptr, nullptr, PRINTER_ACCESS_USE};
+        ASSERT_TRUE(OpenPrinterW(kPrinter, &job, &none));
+        PRINTER_DEFAULTSW d{nullptr, reinterpret_cast<DEVMODEW*>(given.data()), 0};
+        if (path == kReset) {
+          ASSERT_TRUE(ResetPrinterW(job, &d)) << GetLastError();
+        }
+      }
+      DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+      Log();
+      const DWORD id = StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc));
+      ASSERT_NE(id, 0u) << GetLastError();
+      jobs.push_back(id);
+      if (path == kSetJob) {
+        DWORD cb = 0;
+        GetJobW(job, id, 2, nullptr, 0, &cb);
+        std::vector<BYTE> info(cb);
+        ASSERT_TRUE(GetJobW(job, id, 2, info.data(), cb, &cb));
+        reinterpret_cast<JOB_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(given.data());
+        Log();
+        ASSERT_TRUE(SetJobW(job, id, 2, info.data(), 0)) << GetLastError();
+        EXPECT_EQ(Log().find("convert in ") != std::string::npos, c.converted);
+      }
+      const std::vector<BYTE> dm = JobDevMode(job, id);
+      ASSERT_FALSE(dm.empty());
+      EXPECT_EQ(Dm(dm)->dmCopies, copies);
+      EXPECT_EQ(Dm(dm)->dmDriverVersion, c.converted ? kCfgVersion : c.version);
+      EXPECT_EQ(Dm(dm)->dmSize, sizeof(DEVMODEW));
+      EXPECT_EQ(Dm(dm)->dmDriverExtra, c.converted ? kCfgExtra : c.extra);
+      if (!c.converted && path != kOpenA) {
+        EXPECT_EQ(dm, given);
+      }
+      ASSERT_TRUE(EndDocPrinter(job));
+      ClosePrinter(job);
+    }
+  }
+  // A conversion the driver refuses fails the call and changes nothing.
+  set_(false, true);
+  std::vector<BYTE> foreign = MakeDevMode(0, 0x0100, 42);
+  std::vector<BYTE> foreignAnsi = MakeAnsiDevMode(0, 0x0100, 42);
+  HANDLE refused = reinterpret_cast<HANDLE>(0x5);
+  PRINTER_DEFAULTSW dw{nullptr, reinterpret_cast<DEVMODEW*>(foreign.data()), PRINTER_ACCESS_USE};
+  SetLastError(0);
+  EXPECT_FALSE(OpenPrinterW(kPrinter, &refused, &dw));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  EXPECT_EQ(refused, nullptr);
+  PRINTER_DEFAULTSA da{nullptr, reinterpret_cast<DEVMODEA*>(foreignAnsi.data()), PRINTER_ACCESS_USE};
+  SetLastError(0);
+  EXPECT_FALSE(OpenPrinterA("Cfg Printer", &refused, &da));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  std::vector<BYTE> own = MakeDevMode(kCfgExtra, kCfgVersion, 77);
+  HANDLE job = nullptr;
+  PRINTER_DEFAULTSW withOwn{nullptr, reinterpret_cast<DEVMODEW*>(own.data()), PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(kPrinter, &job, &withOwn));
+  SetLastError(0);
+  EXPECT_FALSE(ResetPrinterW(job, &dw));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  DOC_INFO_1W doc{const_cast<LPWSTR>(u"doc"), nullptr, nullptr};
+  const DWORD id = StartDocPrinterW(job, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(id, 0u);
+  jobs.push_back(id);
+  EXPECT_EQ(JobDevMode(job, id), own) << "the refused reset kept the handle's";
+  DWORD cb = 0;
+  GetJobW(job, id, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  ASSERT_TRUE(GetJobW(job, id, 2, info.data(), cb, &cb));
+  reinterpret_cast<JOB_INFO_2W*>(info.data())->pDevMode = reinterpret_cast<DEVMODEW*>(foreign.data());
+  reinterpret_cast<JOB_INFO_2W*>(info.data())->Priority = 50;
+  SetLastError(0);
+  EXPECT_FALSE(SetJobW(job, id, 2, info.data(), 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATA));
+  EXPECT_EQ(JobDevMode(job, id), own);
+  ASSERT_TRUE(EndDocPrinter(job));
+  for (DWORD j : jobs) SetJobW(h, j, 0, nullptr, JOB_CONTROL_DELETE);
+  ClosePrinter(job);
   ClosePrinter(h);
 }
 

@@ -451,4 +451,136 @@ TEST_F(SpoolerJobDevModes, HandleDevModesAreChecked) {
   EXPECT_EQ(JobDevMode(h, id), good) << "a refused reset keeps the handle's DEVMODE";
 }
 
+// An ANSI DEVMODE whose public part ends at `size` (names, copies,
+// orientation, the fields after the form name) with a private part that
+// starts with `mark`.
+Bytes MakeAnsiDevMode(WORD size, WORD extra, const char* mark) {
+  Bytes b(sizeof(DEVMODEA) + extra, 0);
+  auto* dm = reinterpret_cast<DEVMODEA*>(b.data());
+  std::memcpy(dm->dmDeviceName, "ZV Job Printer \xC9", 16);
+  dm->dmSpecVersion = 0x401;
+  dm->dmDriverVersion = 0x0100;
+  dm->dmFields = DM_COPIES | DM_ORIENTATION;
+  dm->dmCopies = 3;
+  dm->dmOrientation = kLandscape;
+  dm->dmColor = 2;
+  std::memcpy(dm->dmFormName, "A4 \xE9t\xE9", 7);
+  dm->dmLogPixels = 96;
+  dm->dmNup = 4;
+  dm->dmPanningHeight = 7;
+  dm->dmSize = size;
+  dm->dmDriverExtra = extra;
+  std::memcpy(b.data() + size, mark, std::min<size_t>(std::strlen(mark), extra));
+  b.resize(size_t{size} + extra);
+  return b;
+}
+
+TEST_F(SpoolerJobDevModes, OpenPrinterATakesTheAnsiDevModeInItsWideForm) {
+  // The wide form of the whole ANSI DEVMODE, built field by field.
+  Bytes whole(sizeof(DEVMODEW) + 12, 0);
+  auto* w = AsDevMode(whole);
+  std::u16string device = u"ZV Job Printer \u00C9", form = u"A4 \u00E9t\u00E9";
+  std::memcpy(w->dmDeviceName, device.data(), device.size() * 2);
+  std::memcpy(w->dmFormName, form.data(), form.size() * 2);
+  w->dmSpecVersion = 0x401;
+  w->dmDriverVersion = 0x0100;
+  w->dmSize = sizeof(DEVMODEW);
+  w->dmDriverExtra = 12;
+  w->dmFields = DM_COPIES | DM_ORIENTATION;
+  w->dmCopies = 3;
+  w->dmOrientation = kLandscape;
+  w->dmColor = 2;
+  w->dmLogPixels = 96;
+  w->dmNup = 4;
+  w->dmPanningHeight = 7;
+  std::memcpy(whole.data() + sizeof(DEVMODEW), "ANSI-PRIVATE", 12);
+  // An ANSI DEVMODE that ends before its form name: only the device name grows.
+  Bytes shortForm(offsetof(DEVMODEW, dmFormName) + 4, 0);
+  std::memcpy(shortForm.data(), whole.data(), offsetof(DEVMODEW, dmFormName));
+  AsDevMode(shortForm)->dmSize = offsetof(DEVMODEW, dmFormName);
+  AsDevMode(shortForm)->dmDriverExtra = 4;
+  std::memcpy(shortForm.data() + offsetof(DEVMODEW, dmFormName), "TINY", 4);
+  struct Case {
+    const char* what;
+    WORD size, extra;
+    const char* mark;
+    const Bytes* expected;  // null: refused
+  } cases[] = {
+      {"a whole public part", sizeof(DEVMODEA), 12, "ANSI-PRIVATE", &whole},
+      {"no form name", offsetof(DEVMODEA, dmFormName), 4, "TINY", &shortForm},
+      {"shorter than the header", offsetof(DEVMODEA, dmFields), 0, "", nullptr},
+      {"longer than any DEVMODE", sizeof(DEVMODEA) + 2, 0, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes ansi = MakeAnsiDevMode(c.size, c.extra, c.mark);
+    if (!c.expected) ansi.resize(sizeof(DEVMODEA) + 8, 0);
+    PRINTER_DEFAULTSA defaults{nullptr, reinterpret_cast<DEVMODEA*>(ansi.data()), PRINTER_ACCESS_USE};
+    HANDLE h = reinterpret_cast<HANDLE>(0x5);
+    SetLastError(0);
+    const BOOL ok = OpenPrinterA("ZV Job Printer", &h, &defaults);
+    if (!c.expected) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+      EXPECT_EQ(h, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(ok) << GetLastError();
+    opened_.push_back(h);
+    const DWORD id = Start(h, u"ansi");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(JobDevMode(h, id), *c.expected);
+  }
+}
+
+TEST_F(SpoolerJobDevModes, AHandlesDatatypeIsTheOneItsJobsStartWith) {
+  const auto datatypeOf = [&](HANDLE h, DWORD id) {
+    Bytes info = Info(h, id, 1);
+    const auto* j = reinterpret_cast<const JOB_INFO_1W*>(info.data());
+    return j->pDatatype ? std::u16string(j->pDatatype) : std::u16string(u"<null>");
+  };
+  PRINTER_DEFAULTSA ansi{const_cast<LPSTR>("NT EMF 1.008"), nullptr, PRINTER_ACCESS_USE};
+  HANDLE a = nullptr;
+  ASSERT_TRUE(OpenPrinterA("ZV Job Printer", &a, &ansi));
+  opened_.push_back(a);
+  PRINTER_DEFAULTSW wide{const_cast<LPWSTR>(u"TEXT"), nullptr, PRINTER_ACCESS_USE};
+  HANDLE w = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printer_.c_str(), &w, &wide));
+  opened_.push_back(w);
+  PRINTER_DEFAULTSW empty{const_cast<LPWSTR>(u""), nullptr, PRINTER_ACCESS_USE};
+  HANDLE e = nullptr;
+  ASSERT_TRUE(OpenPrinterW(printer_.c_str(), &e, &empty));
+  opened_.push_back(e);
+  const DWORD fromA = Start(a, u"a"), fromW = Start(w, u"w"), plain = Start(e, u"e");
+  ASSERT_TRUE(fromA && fromW && plain);
+  EXPECT_EQ(datatypeOf(a, fromA), u"NT EMF 1.008");
+  EXPECT_EQ(datatypeOf(w, fromW), u"TEXT");
+  EXPECT_EQ(datatypeOf(e, plain), u"RAW") << "none of its own: the printer's";
+  for (HANDLE h : {a, w, e}) ASSERT_TRUE(EndDocPrinter(h));
+  // A document's own data type comes first.
+  std::u16string name = u"own", raw = u"RAW";
+  DOC_INFO_1W doc{name.data(), nullptr, raw.data()};
+  const DWORD own = StartDocPrinterW(a, 1, reinterpret_cast<LPBYTE>(&doc));
+  ASSERT_NE(own, 0u);
+  EXPECT_EQ(datatypeOf(a, own), u"RAW");
+  ASSERT_TRUE(EndDocPrinter(a));
+  // A reset changes it, null keeps it, -1 goes back to the printer's.
+  struct Step {
+    LPWSTR datatype;
+    const char16_t* expected;
+  } steps[] = {
+      {const_cast<LPWSTR>(u"RAW [FF appended]"), u"RAW [FF appended]"},
+      {nullptr, u"RAW [FF appended]"},
+      {reinterpret_cast<LPWSTR>(static_cast<intptr_t>(-1)), u"RAW"},
+  };
+  for (const Step& s : steps) {
+    PRINTER_DEFAULTSW d{s.datatype, nullptr, 0};
+    ASSERT_TRUE(ResetPrinterW(w, &d));
+    const DWORD id = Start(w, u"reset");
+    ASSERT_NE(id, 0u);
+    EXPECT_EQ(datatypeOf(w, id), s.expected);
+    ASSERT_TRUE(EndDocPrinter(w));
+  }
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "framework/debug.h"
 #include "framework/module_exports.h"
+#include "framework/model_header_words.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
@@ -17,6 +18,7 @@
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "ui/process_state.h"
+#include "ui/sheet.h"
 #include "ui/ui_manager.h"
 
 namespace zv::ui {
@@ -165,12 +167,47 @@ bool CUIManager::OnKillActive(INT nPageIndex, UINT uCtrlId) {
 
 INT CUIManager::OnSheetOK(INT nPageIndex) {
   CanApplyPage(nPageIndex);
-  // The "TPDLSubDevSet" rule hangs on a value nothing sets: it never runs.
+  ApplySubDeviceSetting();
   if (m_pPrinterData) {
     m_pPrinterData->DeletePrinterRegData(kColorDataBackupValue);
     m_pPrinterData->DeleteUserReg(kColorDataBackupValue);
   }
   return 0;
+}
+
+namespace {
+
+// Colour models of the families that keep the sub-device value: family 1
+// from generation 33, family 2 from 28, family 3 from 30.
+bool KeepsSubDeviceSetting(const ModelHeaderWords& words) {
+  if (!words.bHeader || !words.IsColorDevice()) return false;
+  struct Threshold {
+    DWORD dwFamily;
+    DWORD dwFirstGeneration;
+  };
+  static constexpr Threshold kThresholds[] = {{1, 33}, {2, 28}, {3, 30}};
+  const DWORD dwFamily = words.DeviceClass();
+  const DWORD dwGeneration = words.Family();
+  for (const Threshold& t : kThresholds)
+    if (dwFamily == t.dwFamily) return dwGeneration >= t.dwFirstGeneration;
+  return false;
+}
+
+}  // namespace
+
+void CUIManager::ApplySubDeviceSetting() {
+  if (m_dwSubDeviceMode != 2 || !m_pPrinterData) return;
+  if (LowerModulePath().find(u"explorer.exe") == std::u16string::npos) return;
+  CApiPrinterData* pMainData = m_pMainCollection ? m_pMainCollection->GetPrinterData() : nullptr;
+  if (!pMainData || !KeepsSubDeviceSetting(ModelHeaderWords(pMainData->GetModelHeader()))) return;
+  const PRINTER_SETUP* pSetup = pMainData->GetPrinterSetup();
+  if (pSetup && pSetup->bPdlId == 3 && !(pSetup->dwRasterFlags & 1u)) {
+    const DWORD dwOne = 1;
+    if (!m_pPrinterData->SetUserReg(kSubDeviceValue, &dwOne, REG_DWORD, sizeof dwOne))
+      DebugPrint("CUIManager::OnSheetOK(): TPDLSubDevSet not written\n");
+  } else {
+    m_pPrinterData->DeleteUserReg(kSubDeviceValue);
+  }
 }
 
 INT CUIManager::OnReset(INT /*nPageIndex*/) {

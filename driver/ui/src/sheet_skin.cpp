@@ -316,7 +316,12 @@ bool CUIManager::DrawTabItem(HWND hSheet, const DRAWITEMSTRUCT* pItem) {
   if (hOldFont) SelectObject(hdc, hOldFont);
   if (hFont) DeleteObject(hFont);
 
-  if (pItem->itemState & ODS_FOCUS) DrawFocusRect(hdc, &rc);
+  // The focus rectangle first, then the item (and two rows above and below)
+  // is kept out of whatever the strip paints on this DC afterwards.
+  if ((pItem->itemState & ODS_FOCUS) && !DrawFocusRect(hdc, &rc))
+    DebugPrint("CUIManager::DrawTabItem(): no focus rectangle\n");
+  if (ExcludeClipRect(hdc, rc.left, rc.top - 2, rc.right, rc.bottom + 2) == ERROR)
+    DebugPrint("CUIManager::DrawTabItem(): the item stays in the clipping\n");
   if (pPage && pPage->dwTabId >= kFirstMainTabId && pPage->dwTabId <= kLastMainTabId)
     m_tabRects[pPage->dwTabId - kFirstMainTabId] = rc;
   return true;

@@ -12,6 +12,7 @@
 #include "framework/module_mgr_impl.h"
 #include "platform/loader.h"
 #include "platform/prsht.h"
+#include "platform/settings.h"
 #include "platform/ui_test.h"
 #include "ui/page_dialog.h"
 #include "ui/ui_manager.h"
@@ -142,6 +143,67 @@ TEST_F(PageDialogTest, OkDropsTheCopyFromBothStores) {
   EXPECT_EQ(pd->printerValues["ZVColorData2"], Bytes("chosen"));
   EXPECT_EQ(pd->printerValues.count("ZVColorData2_Backup"), 0u);
   EXPECT_EQ(pd->userValues.count("ZVColorData2_Backup"), 0u);
+}
+
+TEST_F(PageDialogTest, OkKeepsTheSubDeviceValueOnlyForTheShellsSheetOfANewColourModel) {
+  enum Result { kUntouched, kSet, kDeleted };
+  struct Case {
+    const char* name;
+    DWORD mode;
+    const char* image;
+    DWORD h190, family, generation;
+    bool generationIn250;
+    BYTE pdl;
+    DWORD rasterFlags;
+    Result result;
+  } cases[] = {
+      {"family 1 gen 33", 2, "C:\\Windows\\Explorer.EXE", 1, 1, 33, true, 3, 0, kSet},
+      {"family 1 gen 32", 2, "C:\\Windows\\explorer.exe", 1, 1, 32, true, 3, 0, kUntouched},
+      {"family 2 gen 28", 2, "C:\\Windows\\explorer.exe", 1, 2, 28, true, 3, 0, kSet},
+      {"family 2 gen 27", 2, "C:\\Windows\\explorer.exe", 1, 2, 27, true, 3, 0, kUntouched},
+      {"family 3 gen 30", 2, "C:\\Windows\\explorer.exe", 1, 3, 30, true, 3, 0, kSet},
+      {"family 3 gen 29", 2, "C:\\Windows\\explorer.exe", 1, 3, 29, true, 3, 0, kUntouched},
+      // Four bits of +194 hold at most 15: only +250 reaches the thresholds.
+      {"family 1 gen 15 in +194", 2, "C:\\Windows\\explorer.exe", 1, 1, 15, false, 3, 0, kUntouched},
+      {"family 4", 2, "C:\\Windows\\explorer.exe", 1, 4, 60, true, 3, 0, kUntouched},
+      {"not bit 0 of +190", 2, "C:\\Windows\\explorer.exe", 0x2, 1, 40, true, 3, 0, kUntouched},
+      {"another program", 2, "C:\\Program Files\\Writer\\writer.exe", 1, 1, 40, true, 3, 0, kUntouched},
+      {"mode 0", 0, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0, kUntouched},
+      {"mode 1", 1, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0, kUntouched},
+      {"another PDL", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 2, 0, kDeleted},
+      {"raster mode", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 1, kDeleted},
+      {"other raster bits", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0xFFFE, kSet},
+  };
+  const std::vector<BYTE> earlier{7, 0, 0, 0};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renew();
+    AddTabs({6000});
+    zv::settings::ScopedSetting host("HostImage", c.image);
+    ui->SetSubDeviceMode(c.mode);
+    pd->SetHeaderDword(190, c.h190);
+    // The generation sits in bits 9 to 12 of +194, or in +250 when bit 30
+    // of +198 says so; the other place holds one that fails.
+    pd->SetHeaderDword(194, (c.family << 5) | ((c.generationIn250 ? 1 : c.generation) << 9));
+    pd->SetHeaderDword(198, c.generationIn250 ? (1u << 30) : 0);
+    pd->SetHeaderDword(250, c.generationIn250 ? c.generation : 40);
+    pd->setup_.bPdlId = c.pdl;
+    pd->setup_.dwRasterFlags = c.rasterFlags;
+    pd->userValues["TPDLSubDevSet"] = earlier;
+    RunSheet(true, 1, [&](HWND sheet) { ASSERT_TRUE(zv::ui::PressSheetButton(sheet, IDOK)); });
+    switch (c.result) {
+      case kUntouched:
+        EXPECT_EQ(pd->userValues["TPDLSubDevSet"], earlier);
+        break;
+      case kSet:
+        EXPECT_EQ(pd->userValues["TPDLSubDevSet"], (std::vector<BYTE>{1, 0, 0, 0}));
+        break;
+      case kDeleted:
+        EXPECT_EQ(pd->userValues.count("TPDLSubDevSet"), 0u);
+        break;
+    }
+    EXPECT_EQ(pd->printerValues.count("TPDLSubDevSet"), 0u) << "a per-user value only";
+  }
 }
 
 TEST_F(PageDialogTest, ALeftOverCopyIsNotRefreshedAndCancelRestoresIt) {

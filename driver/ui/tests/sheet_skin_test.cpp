@@ -28,12 +28,22 @@ using namespace zvtest::ui;
 
 constexpr COLORREF kGround = RGB(1, 2, 3);
 
-// A memory DC of w x h filled with kGround.
+// A memory DC of w x h filled with kGround. Its pixels are read from the
+// bitmap's memory: what a tab excluded from the DC's clipping still shows.
 struct Canvas {
   Canvas(int w, int h) : w_(w), h_(h) {
     HDC screen = GetDC(nullptr);
     dc = CreateCompatibleDC(screen);
-    bmp = CreateCompatibleBitmap(screen, w, h);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* memory = nullptr;
+    bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &memory, nullptr, 0);
+    bits = static_cast<const uint32_t*>(memory);
     ReleaseDC(nullptr, screen);
     old = SelectObject(dc, bmp);
     HBRUSH b = CreateSolidBrush(kGround);
@@ -46,7 +56,10 @@ struct Canvas {
     DeleteObject(bmp);
     DeleteDC(dc);
   }
-  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+  COLORREF At(int x, int y) const {
+    const uint32_t v = bits[static_cast<size_t>(y) * w_ + x];  // 0x00RRGGBB
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
   // The leftmost and rightmost columns in rows [top, bottom) whose pixels
   // are neither the ground nor `fill`.
   std::pair<int, int> InkColumns(int top, int bottom, COLORREF fill) const {
@@ -62,6 +75,7 @@ struct Canvas {
   HDC dc;
   HBITMAP bmp;
   HGDIOBJ old;
+  const uint32_t* bits = nullptr;
 };
 
 class SheetSkinTest : public PageSheetTest {
@@ -120,6 +134,62 @@ TEST_F(SheetSkinTest, ASelectedTabIsFilledRowByRowAndAnUnselectedOneGetsASeparat
     d.hwndItem = tab;
     EXPECT_TRUE(ui->DrawTabItem(sheet, &d));
     EXPECT_EQ(c.At(5, 5), kGround);
+  });
+}
+
+TEST_F(SheetSkinTest, AFocusedTabShowsItsFocusFrameAndLaterPaintingLeavesTheTabAlone) {
+  // Drawn: the item rectangle as the tab is drawn (an unselected tab
+  // starts at 0 and reaches 2 pixels further right).
+  struct Case {
+    UINT state;
+    RECT drawn;
+  } cases[] = {
+      {ODS_SELECTED | ODS_FOCUS, RECT{4, 10, 126, 40}},
+      {ODS_FOCUS, RECT{0, 10, 128, 40}},
+      {ODS_SELECTED, RECT{4, 10, 126, 40}},
+  };
+  AddTabs({6000, 6001});
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND tab = PropSheet_GetTabControl(sheet);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.state);
+      Canvas plain(140, 60), c(140, 60);
+      DRAWITEMSTRUCT d = Item(tab, plain.dc, RECT{4, 10, 126, 40}, k.state & ~ODS_FOCUS);
+      ASSERT_TRUE(ui->DrawTabItem(sheet, &d));
+      d = Item(tab, c.dc, RECT{4, 10, 126, 40}, k.state);
+      ASSERT_TRUE(ui->DrawTabItem(sheet, &d));
+      // The frame's pixels on the even checkerboard are inverted.
+      const RECT& r = k.drawn;
+      const auto inverted = [](COLORREF v) {
+        return RGB(255 - GetRValue(v), 255 - GetGValue(v), 255 - GetBValue(v));
+      };
+      int shown = 0;
+      for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+          const bool frame = y == r.top || y == r.bottom - 1 || x == r.left || x == r.right - 1;
+          const bool focused = (k.state & ODS_FOCUS) && frame && (x + y) % 2 == 0;
+          ASSERT_EQ(c.At(x, y), focused ? inverted(plain.At(x, y)) : plain.At(x, y)) << x << "," << y;
+          shown += focused;
+        }
+      if (k.state & ODS_FOCUS) {
+        EXPECT_GT(shown, 100);
+      }
+      // The strip paints the whole DC afterwards: the item and two rows
+      // above and below keep what the item drew.
+      std::vector<COLORREF> before;
+      for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left; x < r.right; ++x) before.push_back(c.At(x, y));
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      RECT all{0, 0, 140, 60};
+      FillRect(c.dc, &all, red);
+      DeleteObject(red);
+      size_t i = 0;
+      for (int y = r.top - 2; y < r.bottom + 2; ++y)
+        for (int x = r.left; x < r.right; ++x) ASSERT_EQ(c.At(x, y), before[i++]) << x << "," << y;
+      EXPECT_EQ(c.At(r.left + 5, r.top - 3), RGB(255, 0, 0));
+      EXPECT_EQ(c.At(r.left + 5, r.bottom + 2), RGB(255, 0, 0));
+      EXPECT_EQ(c.At(r.right, r.top + 5), RGB(255, 0, 0));
+    }
   });
 }
 

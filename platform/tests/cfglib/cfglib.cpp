@@ -8,6 +8,7 @@
 
 #include "platform/devmode.h"
 #include "platform/errors.h"
+#include "platform/identity.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -92,8 +93,19 @@ ZV_EXPORT BOOL DevQueryPrintEx(PDEVQUERYPRINT_INFO pInfo) {
   return FALSE;
 }
 
-ZV_EXPORT BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT event, DWORD, LPARAM) {
-  Line("printer event " + std::to_string(event) + " " + Name(pPrinterName));
+ZV_EXPORT BOOL DrvPrinterEvent(LPWSTR pPrinterName, INT event, DWORD, LPARAM lParam) {
+  // A token in lParam: the user it stands for, as the thread sees it while
+  // it acts for the token.
+  std::string as;
+  if (lParam) {
+    if (!SetThreadToken(nullptr, reinterpret_cast<HANDLE>(lParam))) {
+      as = " as <no token>";
+    } else {
+      as = " as " + zv::Utf16ToUtf8(zv::identity::ImpersonatedUserName());
+      RevertToSelf();
+    }
+  }
+  Line("printer event " + std::to_string(event) + " " + Name(pPrinterName) + as);
   return TRUE;
 }
 

@@ -92,6 +92,8 @@ inline constexpr int kMainTabCount = 8;
 inline constexpr char kColorDataValue[] = "ZVColorData2";
 inline constexpr char kColorDataBackupValue[] = "ZVColorData2_Backup";
 inline constexpr DWORD kColorDataSize = 1728;
+// The per-user sub-device value OK of a shell sheet keeps (DWORD 1).
+inline constexpr char kSubDeviceValue[] = "TPDLSubDevSet";
 
 // DPI classes of the desktop (layout tables are keyed by them).
 enum class DpiClass { kNormal, kMedium, kHigh };
@@ -228,6 +230,10 @@ class CUIManager : public CApiUIManager {
   INT OnSetActive(HWND hSheet, HWND hPage, INT nPageIndex, UINT uCtrlId);
   bool OnKillActive(INT nPageIndex, UINT uCtrlId);
   INT OnSheetOK(INT nPageIndex);
+  // The sub-device mode OK looks at (2: the shell's sheet keeps the
+  // "TPDLSubDevSet" per-user value in step with the PDL chosen; any other
+  // value: OK leaves it alone). Nothing in the library sets it.
+  void SetSubDeviceMode(DWORD dwMode) { m_dwSubDeviceMode = dwMode; }
   INT OnReset(INT nPageIndex);
   // Opens the help topic of the page's tab in the model's help file (the
   // lite interface's fallback files with the lite flag); always 0.
@@ -296,6 +302,9 @@ class CUIManager : public CApiUIManager {
  private:
   // Adopts a collection loaded from record number n (step 9 of the walk);
   // bContributes decides whether its control sets are taken.
+  // Sets or deletes "TPDLSubDevSet" as the sub-device mode, the process
+  // and the model ask (OK of the sheet).
+  void ApplySubDeviceSetting();
   void AdoptCollection(CApiCtrlSetCollection* pCollection, INT n, INT nFlags, bool bContributes);
   // Loads a library and appends it to the module libraries; its GetClass,
   // or null (the library then stays loaded but unrecorded, or unloaded).
@@ -343,6 +352,7 @@ class CUIManager : public CApiUIManager {
   bool m_bVista = true;
   bool m_bAboutRunning = false;
   bool m_bPdMainMissing = false;
+  DWORD m_dwSubDeviceMode = 0;
 
   // Page builder and sheet skin.
   HWND m_hPageWindow = nullptr;
