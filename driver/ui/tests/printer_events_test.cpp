@@ -220,8 +220,10 @@ TEST_F(PrinterEventsTest, InitializeInstallsAndMarksAUniversalDriversDeviceAsOwn
     const char16_t* driver;
     bool own;
   } cases[] = {
-      {u"Morvade Universal Driver", true},
-      {u"Morvade universal Laser", false},
+      // Names no other test of this program registers: the spooler matches
+      // driver names without regard to case and keeps the first one stored.
+      {u"Morvade Universal Event Driver", true},
+      {u"Morvade universal Event Laser", false},
       {pdtest::kDriverName, false},
   };
   for (const auto& c : cases) {
