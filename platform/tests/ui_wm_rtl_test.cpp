@@ -88,6 +88,10 @@ TEST_F(WmRtl, SetLayoutAndTheLayoutOfWindowDcs) {
     HDC dc = GetDC(c.h);
     EXPECT_EQ(GetLayout(dc), c.layout) << c.name;
     ReleaseDC(c.h, dc);
+    // The window DC too, of children as of top-level windows.
+    dc = GetWindowDC(c.h);
+    EXPECT_EQ(GetLayout(dc), c.layout) << c.name << " GetWindowDC";
+    ReleaseDC(c.h, dc);
     InvalidateRect(c.h, nullptr, FALSE);
     PAINTSTRUCT ps;
     HDC pdc = BeginPaint(c.h, &ps);
