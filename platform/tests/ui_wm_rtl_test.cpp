@@ -292,27 +292,41 @@ TEST_F(WmRtl, AMemoryDcWithARightToLeftLayoutMirrorsWhatItDraws) {
                             {15, 4, 0xFFFFFFu}, {0, 4, 0xFFFFFFu}};
   for (const Pixel& p : expected) EXPECT_EQ(m.At(p.x, p.y), p.value) << p.x << "," << p.y;
 
-  // Text at the mirrored place reads left to right, with the bitmaps'
-  // orientation kept or not.
+  // Text at the mirrored place reads as on a plain DC, with the bitmaps'
+  // orientation kept or not, in right-to-left reading order too.
   HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-  MemoryDc ltr(120, 30);
-  SelectObject(ltr.dc, font);
-  SIZE size{};
-  ASSERT_TRUE(GetTextExtentPoint32W(ltr.dc, u"Ab1", 3, &size));
-  SetBkMode(ltr.dc, TRANSPARENT);
-  EXPECT_TRUE(TextOutW(ltr.dc, 120 - 3 - size.cx, 5, u"Ab1", 3));
-  for (DWORD layout : {LAYOUT_RTL, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED}) {
-    MemoryDc rtl(120, 30);
-    SetLayout(rtl.dc, layout);
-    SelectObject(rtl.dc, font);
-    SetBkMode(rtl.dc, TRANSPARENT);
+  struct TextCase {
+    DWORD layout;
+    UINT align;
+  };
+  for (const TextCase& c : {TextCase{LAYOUT_RTL, TA_LEFT}, TextCase{LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, TA_LEFT},
+                            TextCase{LAYOUT_RTL, TA_LEFT | TA_RTLREADING}}) {
+    MemoryDc ltr(120, 30), rtl(120, 30);
+    SetLayout(rtl.dc, c.layout);
+    SIZE size{};
+    for (HDC dc : {ltr.dc, rtl.dc}) {
+      SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextAlign(dc, c.align);
+      ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ab1", 3, &size));
+    }
+    EXPECT_TRUE(TextOutW(ltr.dc, 120 - 3 - size.cx, 5, u"Ab1", 3));
     EXPECT_TRUE(TextOutW(rtl.dc, 3, 5, u"Ab1", 3));
     size_t differ = 0, ink = 0;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 120; ++x) differ += rtl.At(x, y) != ltr.At(x, y), ink += ltr.At(x, y) != 0xFFFFFFu;
-    EXPECT_EQ(differ, 0u) << layout;
+    EXPECT_EQ(differ, 0u) << c.layout << " " << c.align;
     EXPECT_GT(ink, 10u);
   }
+  // Reading order counts: the reversed text differs from the plain one.
+  MemoryDc plain(120, 30), reversed(120, 30);
+  for (HDC dc : {plain.dc, reversed.dc}) {
+    SelectObject(dc, font);
+    SetLayout(dc, LAYOUT_RTL);
+    SetTextAlign(dc, dc == reversed.dc ? TA_RTLREADING : TA_LEFT);
+    EXPECT_TRUE(TextOutW(dc, 3, 5, u"Ab1", 3));
+  }
+  EXPECT_FALSE(std::equal(plain.bits, plain.bits + 120 * 30, reversed.bits));
 }
 
 // A right-to-left window's DC with its layout taken off draws as a plain
