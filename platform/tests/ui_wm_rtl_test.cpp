@@ -17,6 +17,7 @@
 #include "ui/wm/present_port.h"
 #include "ui_dialog_test_util.h"
 #include "ui_wm_test_util.h"
+#include "ximage_fixtures.h"
 
 namespace {
 
@@ -219,34 +220,7 @@ TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
   EXPECT_EQ(rightInk, 0);
 }
 
-// A 32-bpp top-down DIB section, white, selected into a new memory DC.
-struct MemoryDc {
-  MemoryDc(int w, int h) : width(w) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    if (bitmap && dc) old = SelectObject(dc, bitmap);
-    if (bits) std::fill(bits, bits + static_cast<size_t>(w) * h, 0xFFFFFFu);
-  }
-  ~MemoryDc() {
-    if (dc) SelectObject(dc, old), DeleteDC(dc);
-    if (bitmap) DeleteObject(bitmap);
-  }
-  uint32_t At(int x, int y) const { return bits[static_cast<size_t>(y) * width + x] & 0xFFFFFFu; }
-  int width;
-  HBITMAP bitmap = nullptr;
-  uint32_t* bits = nullptr;
-  HDC dc = nullptr;
-  HGDIOBJ old = nullptr;
-};
+using MemoryDc = ximage_test::Surface;
 
 // SetLayout(LAYOUT_RTL) on a plain memory DC: logical x lands at
 // width - 1 - x of the bitmap, whose own bits stay as the device shows them
@@ -254,42 +228,40 @@ struct MemoryDc {
 // blits mirror, LAYOUT_BITMAPORIENTATIONPRESERVED keeps a bitmap's
 // orientation, and text reads left to right at the mirrored place.
 TEST_F(WmRtl, AMemoryDcWithARightToLeftLayoutMirrorsWhatItDraws) {
-  MemoryDc m(20, 6);
-  ASSERT_NE(m.bits, nullptr);
-  ASSERT_NE(m.dc, nullptr);
-  ASSERT_EQ(SetLayout(m.dc, LAYOUT_RTL), 0u);
+  MemoryDc m(20, 6, RGB(255, 255, 255));
+  ASSERT_NE(m.dc(), nullptr);
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL), 0u);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   const RECT fill{0, 0, 3, 1};
-  EXPECT_TRUE(FillRect(m.dc, &fill, red));
+  EXPECT_TRUE(FillRect(m.dc(), &fill, red));
   DeleteObject(red);
-  EXPECT_NE(SetPixel(m.dc, 0, 1, RGB(0, 0, 255)), CLR_INVALID);
-  EXPECT_EQ(GetPixel(m.dc, 0, 1), RGB(0, 0, 255));
-  EXPECT_EQ(GetPixel(m.dc, 19, 1), RGB(255, 255, 255));
+  EXPECT_NE(SetPixel(m.dc(), 0, 1, RGB(0, 0, 255)), CLR_INVALID);
+  EXPECT_EQ(GetPixel(m.dc(), 0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(m.dc(), 19, 1), RGB(255, 255, 255));
   // Blue, green, black: turned round, then kept as they are.
-  const uint32_t row[3] = {0x0000FFu, 0x00FF00u, 0x000000u};
-  MemoryDc src(3, 1);
-  ASSERT_NE(src.bits, nullptr);
-  std::copy(row, row + 3, src.bits);
-  EXPECT_TRUE(BitBlt(m.dc, 5, 2, 3, 1, src.dc, 0, 0, SRCCOPY));
-  ASSERT_EQ(SetLayout(m.dc, LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), LAYOUT_RTL);
-  EXPECT_TRUE(BitBlt(m.dc, 5, 3, 3, 1, src.dc, 0, 0, SRCCOPY));
-  ASSERT_EQ(SetLayout(m.dc, LAYOUT_RTL), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  MemoryDc src(3, 1, RGB(0, 0, 0));
+  SetPixel(src.dc(), 0, 0, RGB(0, 0, 255));
+  SetPixel(src.dc(), 1, 0, RGB(0, 255, 0));
+  EXPECT_TRUE(BitBlt(m.dc(), 5, 2, 3, 1, src.dc(), 0, 0, SRCCOPY));
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), LAYOUT_RTL);
+  EXPECT_TRUE(BitBlt(m.dc(), 5, 3, 3, 1, src.dc(), 0, 0, SRCCOPY));
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
   // A clip region of logical x 0 to 4 on row 4.
   HRGN clip = CreateRectRgn(0, 4, 4, 5);
-  ASSERT_NE(SelectClipRgn(m.dc, clip), ERROR);
+  ASSERT_NE(SelectClipRgn(m.dc(), clip), ERROR);
   DeleteObject(clip);
   const RECT line{0, 4, 20, 5};
-  EXPECT_TRUE(FillRect(m.dc, &line, black));
-  SelectClipRgn(m.dc, nullptr);
+  EXPECT_TRUE(FillRect(m.dc(), &line, black));
+  SelectClipRgn(m.dc(), nullptr);
   struct Pixel {
     int x, y;
-    uint32_t value;
+    COLORREF value;
   };
-  const Pixel expected[] = {{19, 0, 0xFF0000u}, {17, 0, 0xFF0000u}, {16, 0, 0xFFFFFFu}, {0, 0, 0xFFFFFFu},
-                            {19, 1, 0x0000FFu}, {0, 1, 0xFFFFFFu},  {14, 2, 0x0000FFu}, {13, 2, 0x00FF00u},
-                            {12, 2, 0x000000u}, {11, 2, 0xFFFFFFu}, {5, 2, 0xFFFFFFu},  {12, 3, 0x0000FFu},
-                            {13, 3, 0x00FF00u}, {14, 3, 0x000000u}, {19, 4, 0x000000u}, {16, 4, 0x000000u},
-                            {15, 4, 0xFFFFFFu}, {0, 4, 0xFFFFFFu}};
+  const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kWhite = RGB(255, 255, 255);
+  const Pixel expected[] = {{19, 0, kRed},   {17, 0, kRed},   {16, 0, kWhite}, {0, 0, kWhite}, {19, 1, kBlue},
+                            {0, 1, kWhite},  {14, 2, kBlue},  {13, 2, kGreen}, {12, 2, 0},     {11, 2, kWhite},
+                            {5, 2, kWhite},  {12, 3, kBlue},  {13, 3, kGreen}, {14, 3, 0},     {19, 4, 0},
+                            {16, 4, 0},      {15, 4, kWhite}, {0, 4, kWhite}};
   for (const Pixel& p : expected) EXPECT_EQ(m.At(p.x, p.y), p.value) << p.x << "," << p.y;
 
   // Text at the mirrored place reads as on a plain DC, with the bitmaps'
@@ -301,32 +273,35 @@ TEST_F(WmRtl, AMemoryDcWithARightToLeftLayoutMirrorsWhatItDraws) {
   };
   for (const TextCase& c : {TextCase{LAYOUT_RTL, TA_LEFT}, TextCase{LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, TA_LEFT},
                             TextCase{LAYOUT_RTL, TA_LEFT | TA_RTLREADING}}) {
-    MemoryDc ltr(120, 30), rtl(120, 30);
-    SetLayout(rtl.dc, c.layout);
+    MemoryDc ltr(120, 30, RGB(255, 255, 255)), rtl(120, 30, RGB(255, 255, 255));
+    SetLayout(rtl.dc(), c.layout);
     SIZE size{};
-    for (HDC dc : {ltr.dc, rtl.dc}) {
+    for (HDC dc : {ltr.dc(), rtl.dc()}) {
       SelectObject(dc, font);
       SetBkMode(dc, TRANSPARENT);
       SetTextAlign(dc, c.align);
       ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ab1", 3, &size));
     }
-    EXPECT_TRUE(TextOutW(ltr.dc, 120 - 3 - size.cx, 5, u"Ab1", 3));
-    EXPECT_TRUE(TextOutW(rtl.dc, 3, 5, u"Ab1", 3));
+    EXPECT_TRUE(TextOutW(ltr.dc(), 120 - 3 - size.cx, 5, u"Ab1", 3));
+    EXPECT_TRUE(TextOutW(rtl.dc(), 3, 5, u"Ab1", 3));
     size_t differ = 0, ink = 0;
     for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 120; ++x) differ += rtl.At(x, y) != ltr.At(x, y), ink += ltr.At(x, y) != 0xFFFFFFu;
+      for (int x = 0; x < 120; ++x) differ += rtl.At(x, y) != ltr.At(x, y), ink += ltr.At(x, y) != RGB(255, 255, 255);
     EXPECT_EQ(differ, 0u) << c.layout << " " << c.align;
     EXPECT_GT(ink, 10u);
   }
   // Reading order counts: the reversed text differs from the plain one.
-  MemoryDc plain(120, 30), reversed(120, 30);
-  for (HDC dc : {plain.dc, reversed.dc}) {
+  MemoryDc plain(120, 30, RGB(255, 255, 255)), reversed(120, 30, RGB(255, 255, 255));
+  for (HDC dc : {plain.dc(), reversed.dc()}) {
     SelectObject(dc, font);
     SetLayout(dc, LAYOUT_RTL);
-    SetTextAlign(dc, dc == reversed.dc ? TA_RTLREADING : TA_LEFT);
+    SetTextAlign(dc, dc == reversed.dc() ? TA_RTLREADING : TA_LEFT);
     EXPECT_TRUE(TextOutW(dc, 3, 5, u"Ab1", 3));
   }
-  EXPECT_FALSE(std::equal(plain.bits, plain.bits + 120 * 30, reversed.bits));
+  size_t apart = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) apart += plain.At(x, y) != reversed.At(x, y);
+  EXPECT_GT(apart, 0u);
 }
 
 // A right-to-left window's DC with its layout taken off draws as a plain
@@ -386,13 +361,13 @@ TEST_F(WmRtl, TextAtTheCurrentPositionMovesItLeftwards) {
   for (UINT align : {TA_LEFT, TA_RIGHT, TA_CENTER}) {
     POINT ends[2] = {};
     for (int mirrored = 0; mirrored < 2; ++mirrored) {
-      MemoryDc m(120, 30);
-      SetLayout(m.dc, mirrored ? LAYOUT_RTL : 0u);
-      SelectObject(m.dc, font);
-      SetTextAlign(m.dc, align | TA_UPDATECP);
-      MoveToEx(m.dc, 60, 5, nullptr);
-      EXPECT_TRUE(TextOutW(m.dc, 0, 0, u"Ab1", 3));
-      EXPECT_TRUE(GetCurrentPositionEx(m.dc, &ends[mirrored]));
+      MemoryDc m(120, 30, RGB(255, 255, 255));
+      SetLayout(m.dc(), mirrored ? LAYOUT_RTL : 0u);
+      SelectObject(m.dc(), font);
+      SetTextAlign(m.dc(), align | TA_UPDATECP);
+      MoveToEx(m.dc(), 60, 5, nullptr);
+      EXPECT_TRUE(TextOutW(m.dc(), 0, 0, u"Ab1", 3));
+      EXPECT_TRUE(GetCurrentPositionEx(m.dc(), &ends[mirrored]));
     }
     EXPECT_EQ(ends[1].x, ends[0].x) << align;
     EXPECT_EQ(ends[1].y, ends[0].y) << align;
