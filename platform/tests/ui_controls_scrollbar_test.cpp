@@ -4,12 +4,14 @@
 // thumb's drag, the control's keys, and goldens of bars in their states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
 #include "ui/wm/present_port.h"
@@ -237,6 +239,116 @@ TEST_F(UiControlsScrollBar, ControlKeysAndWindowBarClicks) {
   }
   EXPECT_EQ(g_scrolls, (std::vector<std::string>{"H1w", "H8w", "H3w", "H8w", "H0w", "H8w"}));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The bars of a right-to-left window, top-level or a child of a plain
+// window, are the mirror of its left-to-right twin's: the vertical bar at
+// the left, the horizontal one starting at the right with its left arrow
+// there. Painted pixels, hit tests and what presses and a thumb drag send
+// all agree with the twin's turned round.
+TEST_F(UiControlsScrollBar, AMirroredWindowsBarsAreItsTwinsTurnedRound) {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ParentProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = u"ZvScrollWhite";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  struct Case {
+    const char* name;
+    bool child;
+  };
+  for (const Case& c : {Case{"top-level", false}, Case{"child", true}}) {
+    struct Twin {
+      std::vector<uint32_t> pixels;
+      std::vector<LRESULT> hits;
+      std::vector<std::vector<std::string>> scrolls;
+    } twins[2];
+    int width = 0, height = 0;
+    for (int rtl = 0; rtl < 2; ++rtl) {
+      const DWORD ex = WS_EX_CLIENTEDGE | (rtl ? WS_EX_LAYOUTRTL : 0u);
+      const DWORD style = WS_BORDER | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE;
+      HWND w = c.child ? CreateWindowExW(ex, u"ZvScrollWhite", u"", WS_CHILD | style, 0, 0, 240, 160, parent, nullptr,
+                                         nullptr, nullptr)
+                       : CreateWindowExW(ex, u"ZvScrollWhite", u"", WS_POPUP | style, 0, 0, 240, 160, nullptr,
+                                         nullptr, nullptr, nullptr);
+      ASSERT_NE(w, nullptr) << c.name;
+      HWND top = c.child ? parent : w;
+      // A page of 20 in 0..99 at the start: the thumb lies next to the
+      // left (top) arrow, two pixels in.
+      SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 20, 0, 0};
+      SetScrollInfo(w, SB_HORZ, &si, TRUE);
+      SetScrollInfo(w, SB_VERT, &si, TRUE);
+      EnableScrollBar(w, SB_HORZ, ESB_DISABLE_RIGHT);
+      RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      zv::ui::PumpUntilIdle();
+      Twin& t = twins[rtl];
+      ASSERT_TRUE(zv::wm::SurfacePixels(top, &t.pixels, &width, &height)) << c.name;
+      RECT wr{};
+      GetWindowRect(w, &wr);
+      // Points are given as the left-to-right twin's, and turned round for
+      // the right-to-left one.
+      const auto at = [&](int dx, int dy) {
+        return POINT{rtl ? wr.right - 1 - dx : wr.left + dx, wr.top + dy};
+      };
+      const int arrow = GetSystemMetrics(SM_CXHSCROLL), edge = 1 + GetSystemMetrics(SM_CXEDGE);
+      const int hBar = 160 - edge - arrow / 2, vBar = 240 - edge - arrow / 2;
+      for (int dy : {hBar, 60})
+        for (int dx = 0; dx < 240; ++dx) {
+          const POINT p = at(dx, dy);
+          t.hits.push_back(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)));
+        }
+      // Each arrow, a page area and the thumb of either bar.
+      const POINT presses[] = {{edge + 4, hBar},        {240 - edge - arrow - 4, hBar}, {150, hBar},
+                               {edge + arrow + 2, hBar}, {vBar, edge + 4},               {vBar, 100}};
+      for (const POINT& d : presses) {
+        g_scrolls.clear();
+        const POINT p = at(d.x, d.y);
+        zv::wm::InputPointerMove(p);
+        zv::wm::InputButton(zv::wm::Button::kLeft, true, p);
+        zv::wm::InputButton(zv::wm::Button::kLeft, false, p);
+        zv::ui::PumpUntilIdle();
+        t.scrolls.push_back(g_scrolls);
+      }
+      g_scrolls.clear();
+      const POINT from = at(edge + arrow + 2, hBar), to = at(edge + arrow + 62, hBar);
+      zv::wm::InputPointerMove(from);
+      zv::wm::InputButton(zv::wm::Button::kLeft, true, from);
+      zv::ui::PumpUntilIdle();
+      zv::wm::InputPointerMove(to);
+      zv::wm::InputButton(zv::wm::Button::kLeft, false, to);
+      zv::ui::PumpUntilIdle();
+      t.scrolls.push_back(g_scrolls);
+      EXPECT_EQ(GetCapture(), nullptr);
+      DestroyWindow(w);
+      zv::ui::PumpUntilIdle();
+    }
+    size_t differ = 0, asymmetric = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t a = twins[0].pixels[static_cast<size_t>(y) * width + x];
+        differ += a != twins[1].pixels[static_cast<size_t>(y) * width + (width - 1 - x)];
+        asymmetric += a != twins[0].pixels[static_cast<size_t>(y) * width + (width - 1 - x)];
+      }
+    EXPECT_EQ(differ, 0u) << c.name;
+    EXPECT_GT(asymmetric, 100u) << c.name;
+    EXPECT_EQ(twins[1].hits, twins[0].hits) << c.name;
+    EXPECT_NE(std::find(twins[0].hits.begin(), twins[0].hits.end(), HTHSCROLL), twins[0].hits.end()) << c.name;
+    EXPECT_NE(std::find(twins[0].hits.begin(), twins[0].hits.end(), HTVSCROLL), twins[0].hits.end()) << c.name;
+    EXPECT_EQ(twins[1].scrolls, twins[0].scrolls) << c.name;
+    // The twin's codes: left arrow, the right one disabled (nothing), page
+    // right, a thumb press, the up arrow, page down; the drag tracks.
+    const std::vector<std::vector<std::string>> expected = {
+        {"H0w", "H8w"}, {}, {"H3w", "H8w"}, {"H4@0w", "H8w"}, {"V0w", "V8w"}, {"V3w", "V8w"}};
+    ASSERT_EQ(twins[0].scrolls.size(), expected.size() + 1) << c.name;
+    EXPECT_EQ(std::vector<std::vector<std::string>>(twins[0].scrolls.begin(), twins[0].scrolls.end() - 1), expected)
+        << c.name;
+    ASSERT_GE(twins[0].scrolls.back().size(), 3u) << c.name;
+    EXPECT_EQ(twins[0].scrolls.back().front().substr(0, 3), "H5@") << c.name;
+    EXPECT_NE(twins[0].scrolls.back().front(), "H5@0w") << c.name;
+  }
 }
 
 TEST_F(UiControlsScrollBar, Golden) {

@@ -143,8 +143,9 @@ class UiMenus : public ::testing::Test {
     if (wnd_) DestroyWindow(wnd_);
     zv::ui::PumpUntilIdle();
   }
-  HWND MakeOwner(DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, HMENU menu = nullptr) {
-    wnd_ = CreateWindowExW(0, u"ZvMenuOwner", u"Owner", style, 50, 40, 300, 200, nullptr, menu, nullptr, nullptr);
+  HWND MakeOwner(DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, HMENU menu = nullptr,
+                 DWORD ex = 0) {
+    wnd_ = CreateWindowExW(ex, u"ZvMenuOwner", u"Owner", style, 50, 40, 300, 200, nullptr, menu, nullptr, nullptr);
     EXPECT_NE(wnd_, nullptr);
     SetActiveWindow(wnd_);
     SetFocus(wnd_);
@@ -643,6 +644,66 @@ void ExpectSnapshot(HWND top, const char* name) {
   zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
   zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("menu", name, view);
   EXPECT_TRUE(r.ok()) << r.message;
+}
+
+// A right-to-left window's bar runs from the right: its items, their hit
+// tests and GetMenuItemRect are the mirror of the left-to-right twin's, a
+// popup opens under its item ending at the item's right edge, and the left
+// arrow goes on to the next item. The picture: the bar and both scroll bars
+// mirrored, the texts reading left to right.
+TEST_F(UiMenus, AMirroredWindowsBarRunsFromTheRight) {
+  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE;
+  HMENU twinMenu = Loaded();
+  HWND ltr = CreateWindowExW(0, u"ZvMenuOwner", u"Owner", style, 50, 300, 300, 200, nullptr, twinMenu, nullptr, nullptr);
+  ASSERT_NE(ltr, nullptr);
+  HMENU m = Loaded();
+  HWND h = MakeOwner(style, m, WS_EX_LAYOUTRTL);
+  RECT lw{}, rw{};
+  GetWindowRect(ltr, &lw);
+  GetWindowRect(h, &rw);
+  for (UINT i = 0; i < 2; ++i) {
+    RECT a{}, b{};
+    ASSERT_TRUE(GetMenuItemRect(ltr, twinMenu, i, &a));
+    ASSERT_TRUE(GetMenuItemRect(h, m, i, &b));
+    EXPECT_EQ(b.left - rw.left, lw.right - a.right) << i;
+    EXPECT_EQ(b.right - rw.left, lw.right - a.left) << i;
+    EXPECT_EQ(b.top - rw.top, a.top - lw.top) << i;
+    EXPECT_EQ(b.bottom - rw.top, a.bottom - lw.top) << i;
+  }
+  RECT file{};
+  ASSERT_TRUE(GetMenuItemRect(h, m, 0, &file));
+  std::vector<LRESULT> hits, mirroredHits;
+  const int y = (file.top + file.bottom) / 2 - rw.top;
+  for (int x = 0; x < 300; ++x) {
+    hits.push_back(SendMessageW(ltr, WM_NCHITTEST, 0, MAKELPARAM(lw.left + x, lw.top + y)));
+    mirroredHits.push_back(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(rw.right - 1 - x, rw.top + y)));
+  }
+  EXPECT_EQ(mirroredHits, hits);
+  EXPECT_EQ(SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(file.right - 2, rw.top + y)), HTMENU);
+  EXPECT_GT(file.left, rw.left + 200);
+  DestroyWindow(ltr);
+
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 99, 30, 10, 0};
+  SetScrollInfo(h, SB_HORZ, &si, TRUE);
+  SetScrollInfo(h, SB_VERT, &si, TRUE);
+  UpdateWindow(h);
+  zv::ui::PumpUntilIdle();
+  ExpectSnapshot(h, "menu_bar_rtl");
+
+  RECT popup{};
+  owner_.onIdle = [&popup](HWND shown) {
+    GetWindowRect(shown, &popup);
+    zv::ui::Press(VK_LEFT);
+    zv::ui::Press(VK_DOWN);
+    zv::ui::Press(VK_RETURN);
+  };
+  ASSERT_TRUE(zv::ui::ClickMenuItem(m, 0, h));
+  EXPECT_EQ(popup.right, file.right);
+  EXPECT_EQ(popup.top, file.bottom);
+  EXPECT_LT(popup.left, file.left);
+  // Left went on to Edit; Down and Enter chose Paste.
+  ASSERT_EQ(owner_.commands.size(), 1u);
+  EXPECT_EQ(owner_.commands[0].second, MAKEWPARAM(202, 0));
 }
 
 TEST_F(UiMenus, PicturesOfAnOpenPopupAndAMenuBar) {

@@ -4,6 +4,7 @@
 // left-to-right twin turned round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "ui/wm/present_port.h"
 #include "ui_dialog_test_util.h"
 #include "ui_wm_test_util.h"
+#include "ximage_fixtures.h"
 
 namespace {
 
@@ -40,6 +42,15 @@ class WmRtl : public ::testing::Test {
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     ReleaseDC(h, dc);
     return h;
+  }
+  // Expects the two windows' pixels equal, with some ink on white.
+  static void ExpectSameInkedPixels(HWND first, HWND second) {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> a = Pixels(first, &w, &h);
+    EXPECT_EQ(a, Pixels(second, &w, &h));
+    int ink = 0;
+    for (uint32_t p : a) ink += p != 0xFFFFFFu;
+    EXPECT_GT(ink, 10);
   }
   static std::vector<uint32_t> Pixels(HWND h, int* w, int* hgt) {
     std::vector<uint32_t> px;
@@ -77,6 +88,10 @@ TEST_F(WmRtl, SetLayoutAndTheLayoutOfWindowDcs) {
                         Case{"child of no-inherit", plainKid, 0u}}) {
     HDC dc = GetDC(c.h);
     EXPECT_EQ(GetLayout(dc), c.layout) << c.name;
+    ReleaseDC(c.h, dc);
+    // The window DC too, of children as of top-level windows.
+    dc = GetWindowDC(c.h);
+    EXPECT_EQ(GetLayout(dc), c.layout) << c.name << " GetWindowDC";
     ReleaseDC(c.h, dc);
     InvalidateRect(c.h, nullptr, FALSE);
     PAINTSTRUCT ps;
@@ -161,13 +176,8 @@ TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
     TextOutW(dc, 0, 5, u"Ab1", 3);
     ReleaseDC(rtl, dc);
   }
+  ExpectSameInkedPixels(rtl, ltr);
   int w = 0, h = 0;
-  const std::vector<uint32_t> a = Pixels(rtl, &w, &h);
-  const std::vector<uint32_t> b = Pixels(ltr, &w, &h);
-  EXPECT_EQ(a, b);
-  int ink = 0;
-  for (uint32_t p : a) ink += p != 0xFFFFFFu;
-  EXPECT_GT(ink, 10);
   // DrawText's right alignment in a right-to-left DC puts the text at the left.
   {
     HDC dc = GetDC(rtl);
@@ -208,6 +218,161 @@ TEST_F(WmRtl, TextAtTheRightEdgeReadsLeftToRight) {
       if (c[static_cast<size_t>(y) * w + x] != 0xFFFFFFu) (x < w / 2 ? leftInk : rightInk)++;
   EXPECT_GT(leftInk, 10);
   EXPECT_EQ(rightInk, 0);
+}
+
+using MemoryDc = ximage_test::Surface;
+
+// SetLayout(LAYOUT_RTL) on a plain memory DC: logical x lands at
+// width - 1 - x of the bitmap, whose own bits stay as the device shows them
+// (read straight from the DIB section). Fills, pixels, clip regions and
+// blits mirror, LAYOUT_BITMAPORIENTATIONPRESERVED keeps a bitmap's
+// orientation, and text reads left to right at the mirrored place.
+TEST_F(WmRtl, AMemoryDcWithARightToLeftLayoutMirrorsWhatItDraws) {
+  MemoryDc m(20, 6, RGB(255, 255, 255));
+  ASSERT_NE(m.dc(), nullptr);
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL), 0u);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0)), black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  const RECT fill{0, 0, 3, 1};
+  EXPECT_TRUE(FillRect(m.dc(), &fill, red));
+  DeleteObject(red);
+  EXPECT_NE(SetPixel(m.dc(), 0, 1, RGB(0, 0, 255)), CLR_INVALID);
+  EXPECT_EQ(GetPixel(m.dc(), 0, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(m.dc(), 19, 1), RGB(255, 255, 255));
+  // Blue, green, black: turned round, then kept as they are.
+  MemoryDc src(3, 1, RGB(0, 0, 0));
+  SetPixel(src.dc(), 0, 0, RGB(0, 0, 255));
+  SetPixel(src.dc(), 1, 0, RGB(0, 255, 0));
+  EXPECT_TRUE(BitBlt(m.dc(), 5, 2, 3, 1, src.dc(), 0, 0, SRCCOPY));
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED), LAYOUT_RTL);
+  EXPECT_TRUE(BitBlt(m.dc(), 5, 3, 3, 1, src.dc(), 0, 0, SRCCOPY));
+  ASSERT_EQ(SetLayout(m.dc(), LAYOUT_RTL), LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED);
+  // A clip region of logical x 0 to 4 on row 4.
+  HRGN clip = CreateRectRgn(0, 4, 4, 5);
+  ASSERT_NE(SelectClipRgn(m.dc(), clip), ERROR);
+  DeleteObject(clip);
+  const RECT line{0, 4, 20, 5};
+  EXPECT_TRUE(FillRect(m.dc(), &line, black));
+  SelectClipRgn(m.dc(), nullptr);
+  struct Pixel {
+    int x, y;
+    COLORREF value;
+  };
+  const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0), kWhite = RGB(255, 255, 255);
+  const Pixel expected[] = {{19, 0, kRed},   {17, 0, kRed},   {16, 0, kWhite}, {0, 0, kWhite}, {19, 1, kBlue},
+                            {0, 1, kWhite},  {14, 2, kBlue},  {13, 2, kGreen}, {12, 2, 0},     {11, 2, kWhite},
+                            {5, 2, kWhite},  {12, 3, kBlue},  {13, 3, kGreen}, {14, 3, 0},     {19, 4, 0},
+                            {16, 4, 0},      {15, 4, kWhite}, {0, 4, kWhite}};
+  for (const Pixel& p : expected) EXPECT_EQ(m.At(p.x, p.y), p.value) << p.x << "," << p.y;
+
+  // Text at the mirrored place reads as on a plain DC, with the bitmaps'
+  // orientation kept or not, in right-to-left reading order too.
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  struct TextCase {
+    DWORD layout;
+    UINT align;
+  };
+  for (const TextCase& c : {TextCase{LAYOUT_RTL, TA_LEFT}, TextCase{LAYOUT_RTL | LAYOUT_BITMAPORIENTATIONPRESERVED, TA_LEFT},
+                            TextCase{LAYOUT_RTL, TA_LEFT | TA_RTLREADING}}) {
+    MemoryDc ltr(120, 30, RGB(255, 255, 255)), rtl(120, 30, RGB(255, 255, 255));
+    SetLayout(rtl.dc(), c.layout);
+    SIZE size{};
+    for (HDC dc : {ltr.dc(), rtl.dc()}) {
+      SelectObject(dc, font);
+      SetBkMode(dc, TRANSPARENT);
+      SetTextAlign(dc, c.align);
+      ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ab1", 3, &size));
+    }
+    EXPECT_TRUE(TextOutW(ltr.dc(), 120 - 3 - size.cx, 5, u"Ab1", 3));
+    EXPECT_TRUE(TextOutW(rtl.dc(), 3, 5, u"Ab1", 3));
+    size_t differ = 0, ink = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 120; ++x) differ += rtl.At(x, y) != ltr.At(x, y), ink += ltr.At(x, y) != RGB(255, 255, 255);
+    EXPECT_EQ(differ, 0u) << c.layout << " " << c.align;
+    EXPECT_GT(ink, 10u);
+  }
+  // Reading order counts: the reversed text differs from the plain one.
+  MemoryDc plain(120, 30, RGB(255, 255, 255)), reversed(120, 30, RGB(255, 255, 255));
+  for (HDC dc : {plain.dc(), reversed.dc()}) {
+    SelectObject(dc, font);
+    SetLayout(dc, LAYOUT_RTL);
+    SetTextAlign(dc, dc == reversed.dc() ? TA_RTLREADING : TA_LEFT);
+    EXPECT_TRUE(TextOutW(dc, 3, 5, u"Ab1", 3));
+  }
+  size_t apart = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) apart += plain.At(x, y) != reversed.At(x, y);
+  EXPECT_GT(apart, 0u);
+}
+
+// A right-to-left window's DC with its layout taken off draws as a plain
+// one; a plain window's DC given LAYOUT_RTL draws mirrored.
+TEST_F(WmRtl, SetLayoutOnAWindowDcTurnsItsDrawing) {
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  const RECT r{0, 0, 10, 40};
+  HWND rtl = Popup(WS_EX_LAYOUTRTL);
+  HWND ltr = Popup(0);
+  for (HWND h : {rtl, ltr}) {
+    HDC dc = GetDC(h);
+    EXPECT_EQ(SetLayout(dc, h == rtl ? 0u : LAYOUT_RTL), h == rtl ? LAYOUT_RTL : 0u);
+    FillRect(dc, &r, red);
+    ReleaseDC(h, dc);
+  }
+  DeleteObject(red);
+  int w = 0, hgt = 0;
+  const std::vector<uint32_t> a = Pixels(rtl, &w, &hgt), b = Pixels(ltr, &w, &hgt);
+  EXPECT_EQ(a[5], 0xFF0000u);
+  EXPECT_EQ(a[95], 0xFFFFFFu);
+  EXPECT_EQ(b[5], 0xFFFFFFu);
+  EXPECT_EQ(b[95], 0xFF0000u);
+}
+
+// Text at the current position (TA_UPDATECP) on a mirrored DC reads left to
+// right and moves the position on by its width in logical units, so that
+// the next text follows it leftwards on the window.
+TEST_F(WmRtl, TextAtTheCurrentPositionMovesItLeftwards) {
+  HWND rtl = Popup(WS_EX_LAYOUTRTL, 120, 30);
+  HWND ltr = Popup(0, 120, 30);
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  SIZE ab{}, one{};
+  {
+    HDC dc = GetDC(ltr);
+    SelectObject(dc, font);
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"Ab", 2, &ab));
+    ASSERT_TRUE(GetTextExtentPoint32W(dc, u"1", 1, &one));
+    SetBkMode(dc, TRANSPARENT);
+    TextOutW(dc, 120 - 4 - ab.cx, 5, u"Ab", 2);
+    TextOutW(dc, 120 - 4 - ab.cx - one.cx, 5, u"1", 1);
+    ReleaseDC(ltr, dc);
+  }
+  HDC dc = GetDC(rtl);
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextAlign(dc, TA_LEFT | TA_TOP | TA_UPDATECP);
+  ASSERT_TRUE(MoveToEx(dc, 4, 5, nullptr));
+  EXPECT_TRUE(TextOutW(dc, 0, 0, u"Ab", 2));
+  EXPECT_TRUE(TextOutW(dc, 0, 0, u"1", 1));
+  POINT cp{};
+  ASSERT_TRUE(GetCurrentPositionEx(dc, &cp));
+  EXPECT_EQ(cp.x, 4 + ab.cx + one.cx);
+  EXPECT_EQ(cp.y, 5);
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  ReleaseDC(rtl, dc);
+  // Each alignment moves the position as on a plain DC.
+  for (UINT align : {TA_LEFT, TA_RIGHT, TA_CENTER}) {
+    POINT ends[2] = {};
+    for (int mirrored = 0; mirrored < 2; ++mirrored) {
+      MemoryDc m(120, 30, RGB(255, 255, 255));
+      SetLayout(m.dc(), mirrored ? LAYOUT_RTL : 0u);
+      SelectObject(m.dc(), font);
+      SetTextAlign(m.dc(), align | TA_UPDATECP);
+      MoveToEx(m.dc(), 60, 5, nullptr);
+      EXPECT_TRUE(TextOutW(m.dc(), 0, 0, u"Ab1", 3));
+      EXPECT_TRUE(GetCurrentPositionEx(m.dc(), &ends[mirrored]));
+    }
+    EXPECT_EQ(ends[1].x, ends[0].x) << align;
+    EXPECT_EQ(ends[1].y, ends[0].y) << align;
+  }
+  ExpectSameInkedPixels(rtl, ltr);
 }
 
 const char kTwins[] =

@@ -24,6 +24,9 @@ struct DibView {
   const RGBQUAD* colors = nullptr;   // 1 to 8 bits
   size_t colorCount = 0;
   bool mono = false;  // a monochrome device bitmap: text and background colours apply
+  // Get and Put take x from the right (width - 1 - x): the view of a DC
+  // whose layout mirrors its bitmap.
+  bool mirrored = false;
 
   static DibView Of(BitmapObject& b) {
     DibView v;
@@ -38,6 +41,13 @@ struct DibView {
     v.colors = b.colors.empty() ? nullptr : b.colors.data();
     v.colorCount = b.colors.size();
     v.mono = b.header.biBitCount == 1 && !b.dibSection;
+    return v;
+  }
+
+  // The view of the bitmap selected into a DC, in the DC's coordinates.
+  static DibView OfDc(const DcObject& dc) {
+    DibView v = Of(*dc.bitmap);
+    v.mirrored = MirrorsPixels(dc);
     return v;
   }
 
@@ -57,6 +67,7 @@ struct DibView {
   BYTE* Row(int y) const { return bits + static_cast<size_t>(topDown ? y : height - 1 - y) * stride; }
 
   uint32_t Get(int x, int y) const {
+    if (mirrored) x = width - 1 - x;
     const BYTE* p = Row(y);
     switch (bpp) {
       case 1: return (p[x >> 3] >> (7 - (x & 7))) & 1;
@@ -74,6 +85,7 @@ struct DibView {
   }
 
   void Put(int x, int y, uint32_t v) const {
+    if (mirrored) x = width - 1 - x;
     BYTE* p = Row(y);
     switch (bpp) {
       case 1: {

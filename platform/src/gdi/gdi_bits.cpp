@@ -209,7 +209,7 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
   if (first >= last) return 0;
   DibView lines = in;
   lines.height = static_cast<int>(last - first);
-  const DibView dst = DibView::Of(*dc->bitmap);
+  const DibView dst = DibView::OfDc(*dc);
   const zv::gdi::ColourMap map(in, dst);
   const RECTL target{xDest, yDest, static_cast<LONG>(std::min<int64_t>(int64_t{xDest} + w, std::numeric_limits<LONG>::max())),
                      static_cast<LONG>(std::min<int64_t>(int64_t{yDest} + h, std::numeric_limits<LONG>::max()))};
@@ -233,7 +233,7 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
   auto dc = zv::gdi::PixelDc(hdc);
   if (!dc) return CLR_INVALID;
   if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
-  const DibView v = DibView::Of(*dc->bitmap);
+  const DibView v = DibView::OfDc(*dc);
   return v.ColorOf(v.Get(x, y));
 }
 
@@ -241,7 +241,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   auto dc = zv::gdi::PixelDc(hdc);
   if (!dc) return CLR_INVALID;
   if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
-  const DibView v = DibView::Of(*dc->bitmap);
+  const DibView v = DibView::OfDc(*dc);
   const uint32_t value = v.ValueOf(color & 0xFFFFFF);
   v.Put(x, y, value);
   return v.ColorOf(value);

@@ -216,7 +216,7 @@ void CopyRows(const Transfer& t, const DibView& src, const DibView& dst) {
 
 BOOL Run(const Transfer& t) {
   BitmapObject& dstBitmap = *t.dst->bitmap;
-  DibView dst = DibView::Of(dstBitmap);
+  DibView dst = DibView::OfDc(*t.dst);
   PatternValues pattern;
   if (RopUsesPattern(t.rop)) {
     pattern = PatternOf(t.dst->brush->desc, *t.dst, dst);
@@ -229,7 +229,7 @@ BOOL Run(const Transfer& t) {
   std::optional<Converter> convert;
   const bool useSource = t.src && RopUsesSource(t.rop);
   if (useSource) {
-    src = DibView::Of(*t.src->bitmap);
+    src = DibView::OfDc(*t.src);
     if (t.src->bitmap == t.dst->bitmap) {
       copy.bytes.assign(src.bits, src.bits + dstBitmap.size);
       copy.view = src;
@@ -238,7 +238,7 @@ BOOL Run(const Transfer& t) {
     }
     convert.emplace(src, *t.src, dst, *t.dst);
     if (t.rop == 0xCC && !t.flipX && !t.flipY && t.ws == t.wd && t.hs == t.hd && src.bpp >= 8 && src.bpp % 8 == 0 &&
-        src.SameFormat(dst)) {
+        src.SameFormat(dst) && !src.mirrored && !dst.mirrored) {
       CopyRows(t, src, dst);
       return TRUE;
     }
@@ -330,7 +330,7 @@ void Normalize(int64_t* pos, int64_t* size, bool* flip) {
 BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
                   int hSrc, DWORD rop, bool stretch);
 
-// A bitmap put into a right-to-left window DC with
+// A bitmap put into a right-to-left DC with
 // LAYOUT_BITMAPORIENTATIONPRESERVED keeps its orientation: the source is
 // turned round first, so that it shows as it is once the DC is.
 BOOL PreservedStretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc,
@@ -371,7 +371,7 @@ BOOL Stretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc
              int hSrc, DWORD rop, bool stretch) {
   if (hdcSrc) {
     auto d = Get<DcObject>(hdcDest);
-    if (d && d->turnedOnRelease && (d->layout & LAYOUT_RTL) && (d->layout & LAYOUT_BITMAPORIENTATIONPRESERVED) &&
+    if (d && (d->layout & LAYOUT_RTL) && (d->layout & LAYOUT_BITMAPORIENTATIONPRESERVED) &&
         RopUsesSource(static_cast<BYTE>((rop >> 16) & 0xFF)))
       return PreservedStretch(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, wSrc, hSrc, rop, stretch);
   }
@@ -408,7 +408,7 @@ BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC h
 }  // namespace
 
 void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop) {
-  DibView dst = DibView::Of(*dc.bitmap);
+  DibView dst = DibView::OfDc(dc);
   PatternValues pattern;
   if (RopUsesPattern(rop)) {
     pattern = PatternOf(brush, dc, dst);
@@ -423,7 +423,7 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
     for (const RECTL& piece : region.Rects())
       for (const RECTL& r : DrawableRects(dc, piece))
         for (LONG y = r.top; y < r.bottom; ++y) {
-          if (dst.bpp == 32) {
+          if (dst.bpp == 32 && !dst.mirrored) {
             BYTE* p = dst.Row(y) + 4 * static_cast<size_t>(r.left);
             for (LONG x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, &v, 4);
             continue;
@@ -493,8 +493,8 @@ BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, i
     if (!maskBitmap || !maskBitmap->bits || maskBitmap->header.biBitCount != 1)
       return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
   }
-  DibView d = DibView::Of(*dst->bitmap);
-  DibView s = DibView::Of(*src->bitmap);
+  DibView d = DibView::OfDc(*dst);
+  DibView s = DibView::OfDc(*src);
   zv::gdi::SourceCopy copy;
   if (src->bitmap == dst->bitmap) {
     copy.bytes.assign(s.bits, s.bits + src->bitmap->size);

@@ -570,7 +570,7 @@ BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWi
   const int h = cyWidth ? cyWidth : (defaults ? GetSystemMetrics(SM_CYICON) : im.height);
   const bool useMask = (diFlags & DI_MASK) != 0, useImage = (diFlags & DI_IMAGE) != 0;
   if (!useMask && !useImage) return zv::gdi::Fail<BOOL>(ERROR_INVALID_PARAMETER);
-  const zv::gdi::DibView view = zv::gdi::DibView::Of(*dc->bitmap);
+  const zv::gdi::DibView view = zv::gdi::DibView::OfDc(*dc);
   const RECTL box{xLeft, yTop, static_cast<LONG>(std::min<int64_t>(int64_t{xLeft} + w, INT32_MAX)),
                   static_cast<LONG>(std::min<int64_t>(int64_t{yTop} + h, INT32_MAX))};
   for (const RECTL& r : zv::gdi::DrawableRects(*dc, box))

@@ -136,8 +136,11 @@ class DcObject : public GdiObject {
   int graphicsMode = GM_COMPATIBLE;
   // SetLayout's flags. A window DC of a right-to-left window holds its
   // pixels left to right in logical order and is turned round as it goes
-  // back to the window (`turnedOnRelease`): shapes and bitmaps come out
-  // mirrored; text is drawn turned so that it reads left to right.
+  // back to the window (`turnedOnRelease`). Any other DC with LAYOUT_RTL
+  // (and a turned one whose layout was taken off) has its pixels drawn at
+  // x' = width - 1 - x of its bitmap (MirrorsPixels). Either way shapes and
+  // bitmaps come out mirrored, and text is drawn turned so that it reads
+  // left to right.
   DWORD layout = 0;
   bool turnedOnRelease = false;
 
@@ -175,6 +178,9 @@ class DcObject : public GdiObject {
   // A screen DC of CreateDCW("DISPLAY"): DeleteDC ends it, ReleaseDC does not.
   bool createdScreen = false;
 };
+
+// Whether drawing on the DC puts logical x at width - 1 - x of its bitmap.
+inline bool MirrorsPixels(const DcObject& dc) { return ((dc.layout & LAYOUT_RTL) != 0) != dc.turnedOnRelease; }
 
 }  // namespace zv::gdi
 

@@ -91,7 +91,7 @@ std::vector<std::vector<PointD>> StrokePieces(const std::vector<Figure>& figures
 void PaintPolygons(DcObject& dc, const std::vector<std::vector<PointD>>& polygons, int fillMode, COLORREF color) {
   zv::raster::Region region;
   if (polygons.empty() || !zv::raster::ScanPolygons(polygons, fillMode, &region)) return;
-  PixelTarget target(*dc.bitmap);
+  PixelTarget target(*dc.bitmap, MirrorsPixels(dc));
   FillRegion(target, Clip{&dc}, region, target.Value(color));
 }
 
@@ -105,7 +105,7 @@ BOOL PaintFillRect(DcObject& dc, const RECT& rc, const BrushDesc& brush) {
   // RECT is packed: its fields are read by value, never bound to references.
   const LONG left = rc.left, top = rc.top, right = rc.right, bottom = rc.bottom;
   const RECTL r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
-  PixelTarget target(*dc.bitmap);
+  PixelTarget target(*dc.bitmap, MirrorsPixels(dc));
   FillRegion(target, Clip{&dc}, zv::raster::Region::FromRect(r), target.Value(color));
   return TRUE;
 }

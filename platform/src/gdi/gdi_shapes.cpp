@@ -150,7 +150,7 @@ BOOL Lines(HDC hdc, const POINT* apt, int cpt, bool closed) {
     WideStroke(*dc, apt, cpt, closed);
     return TRUE;
   }
-  const DibView view = DibView::Of(*dc->bitmap);
+  const DibView view = DibView::OfDc(*dc);
   const uint32_t value = view.ValueOf(pen.lb.lbColor);
   for (int i = 0; i + 1 < cpt; ++i) Line(*dc, view, value, apt[i], apt[i + 1]);
   if (closed && cpt > 1) Line(*dc, view, value, apt[cpt - 1], apt[0]);
@@ -321,7 +321,7 @@ BOOL DrawFocusRect(HDC hDC, const RECT* lprc) {
   if (l >= r || t >= b) return TRUE;
   // Every other pixel of the frame inverted, in a checkerboard from the
   // device origin, so that drawing it twice takes it away.
-  const zv::gdi::DibView view = zv::gdi::DibView::Of(*dc->bitmap);
+  const zv::gdi::DibView view = zv::gdi::DibView::OfDc(*dc);
   const uint32_t mask = view.ValueMask();
   const auto invert = [&](LONG x, LONG y) {
     if (((x + y) & 1) != 0) return;

@@ -63,7 +63,7 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
                         size_t count, const INT* lpDx) {
   DcObject& dc = *ctx.dc;
   if (!dc.bitmap) return FALSE;
-  PixelTarget target(*dc.bitmap);
+  PixelTarget target(*dc.bitmap, MirrorsPixels(dc));
   TextLayout layout;
   LayoutText(ctx, x, y, options, glyphs, count, lpDx, &layout);
   Clip clip{&dc};
@@ -281,10 +281,20 @@ void TurnRows(uint32_t* bits, int width, int height) {
   for (int y = 0; y < height; ++y) std::reverse(bits + static_cast<size_t>(y) * width, bits + static_cast<size_t>(y + 1) * width);
 }
 
-// Text on a DC that is turned round as it goes to its window: drawn in a
-// scratch bitmap of the text's box as the window will show it, then put
-// into the DC turned, so that it reads left to right when shown.
+// Text on a right-to-left DC (turned round as it goes to its window, or
+// mirroring its bitmap): drawn in a scratch bitmap of the text's box as the
+// device shows it, then put into the DC turned, so that it reads left to
+// right there. With
+// TA_UPDATECP it starts at the current position and moves it on by the
+// text's width in logical units, leftwards as the window shows it.
 BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR s, UINT c, const INT* lpDx) {
+  const UINT align = GetTextAlign(hdc);
+  if (align & TA_UPDATECP) {
+    POINT cp{};
+    if (!GetCurrentPositionEx(hdc, &cp)) return FALSE;
+    x = cp.x;
+    y = cp.y;
+  }
   if (lprect && (options & ETO_OPAQUE)) {
     // The opaque rectangle is a plain fill: it comes out mirrored as shapes do.
     HBRUSH bk = CreateSolidBrush(GetBkColor(hdc));
@@ -304,13 +314,13 @@ BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCW
   }
   TEXTMETRICW tm{};
   GetTextMetricsW(hdc, &tm);
-  const UINT align = GetTextAlign(hdc);
   const int pad = tm.tmAveCharWidth + 2;  // overhangs of italics and kerning
   LONG left = x;
   if ((align & TA_CENTER) == TA_CENTER)
     left -= size.cx / 2;
   else if (align & TA_RIGHT)
     left -= size.cx;
+  if ((align & TA_UPDATECP) && !MoveToEx(hdc, left + size.cx, y, nullptr)) return FALSE;
   LONG top = y;
   if ((align & TA_BASELINE) == TA_BASELINE)
     top -= tm.tmAscent;
@@ -340,7 +350,7 @@ BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCW
     return FALSE;
   }
   HGDIOBJ oldBm = SelectObject(scratch, bm);
-  BitBlt(scratch, 0, 0, w, h, hdc, box.left, box.top, SRCCOPY);
+  BOOL ok = BitBlt(scratch, 0, 0, w, h, hdc, box.left, box.top, SRCCOPY);
   auto* px = static_cast<uint32_t*>(bits);
   TurnRows(px, w, h);
   HGDIOBJ oldFont = SelectObject(scratch, GetCurrentObject(hdc, OBJ_FONT));
@@ -352,14 +362,19 @@ BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCW
   // [left, left + cx) lies at [box.right - left - cx, box.right - left).
   const int sx = (box.right - (left + size.cx)) + (x - left);
   RECT clip{0, 0, w, h};
-  ExtTextOutW(scratch, sx, y - box.top, options | ETO_CLIPPED, &clip, s, c, lpDx);
+  if (ok) ok = ExtTextOutW(scratch, sx, y - box.top, options | ETO_CLIPPED, &clip, s, c, lpDx);
   TurnRows(px, w, h);
-  BitBlt(hdc, box.left, box.top, w, h, scratch, 0, 0, SRCCOPY);
+  // The scratch holds the text turned already: a DC that keeps bitmaps'
+  // orientation must not turn it back.
+  const DWORD layout = GetLayout(hdc);
+  if (layout & LAYOUT_BITMAPORIENTATIONPRESERVED) SetLayout(hdc, layout & ~LAYOUT_BITMAPORIENTATIONPRESERVED);
+  if (ok) ok = BitBlt(hdc, box.left, box.top, w, h, scratch, 0, 0, SRCCOPY);
+  if (layout & LAYOUT_BITMAPORIENTATIONPRESERVED) SetLayout(hdc, layout);
   SelectObject(scratch, oldFont);
   SelectObject(scratch, oldBm);
   DeleteDC(scratch);
   DeleteObject(bm);
-  return TRUE;
+  return ok;
 }
 
 }  // namespace
@@ -368,8 +383,8 @@ BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCW
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
   zv::gdi::TextCtx ctx;
   if (c > 0 && !lpString) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
-  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->turnedOnRelease && (dc->layout & LAYOUT_RTL) &&
-                                                       !(dc->textAlign & TA_UPDATECP) && dc->pathState == zv::gdi::DcObject::PathState::kNone)
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && !dc->printer && (dc->layout & LAYOUT_RTL) &&
+                                                       dc->pathState == zv::gdi::DcObject::PathState::kNone)
     return zv::gdi::TurnedTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && dc->printer && zv::engine::PrinterDeviceFace(*dc, nullptr))
     return zv::engine::PrinterDeviceTextOut(*dc, x, y, options, lprect, lpString, c, lpDx);

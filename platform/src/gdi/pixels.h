@@ -15,8 +15,10 @@ namespace zv::gdi {
 // Pixels of a bitmap at any of its bit depths.
 class PixelTarget {
  public:
-  explicit PixelTarget(BitmapObject& b)
-      : b_(b), width_(b.header.biWidth), height_(std::abs(b.header.biHeight)), topDown_(b.header.biHeight < 0) {}
+  // `mirrored`: x counts from the right (a DC that MirrorsPixels).
+  explicit PixelTarget(BitmapObject& b, bool mirrored = false)
+      : b_(b), width_(b.header.biWidth), height_(std::abs(b.header.biHeight)), topDown_(b.header.biHeight < 0),
+        mirrored_(mirrored) {}
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -45,6 +47,11 @@ class PixelTarget {
 
   // Pixels left to right - 1 of row y (inside the bitmap).
   void SetSpan(int left, int right, int y, uint32_t v) {
+    if (mirrored_) {
+      const int turnedLeft = width_ - right;
+      right = width_ - left;
+      left = turnedLeft;
+    }
     if (b_.header.biBitCount == 32 && b_.bits) {
       // Whole pixels of a row at once (what Set does one by one).
       left = std::max(left, 0);
@@ -56,18 +63,22 @@ class PixelTarget {
       return;
     }
     if (b_.header.biBitCount != 1 || !b_.bits) {
-      for (int x = left; x < right; ++x) Set(x, y, v);
+      for (int x = left; x < right; ++x) Put(x, y, v);
       return;
     }
     BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
     int x = left;
-    for (; x < right && (x & 7); ++x) Set(x, y, v);
+    for (; x < right && (x & 7); ++x) Put(x, y, v);
     const int whole = (right - x) / 8;
     if (whole > 0) std::memset(p + x / 8, v ? 0xFF : 0x00, static_cast<size_t>(whole));
-    for (x += whole * 8; x < right; ++x) Set(x, y, v);
+    for (x += whole * 8; x < right; ++x) Put(x, y, v);
   }
 
-  void Set(int x, int y, uint32_t v) {
+  void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }
+
+ private:
+  // A pixel at x of the bitmap itself.
+  void Put(int x, int y, uint32_t v) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_ || !b_.bits) return;
     const size_t row = static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
     BYTE* p = b_.bits.get() + row;
@@ -91,7 +102,6 @@ class PixelTarget {
     }
   }
 
- private:
   static uint32_t Pack(int c, DWORD mask) {
     if (!mask) return 0;
     int shift = 0, bits = 0;
@@ -104,6 +114,7 @@ class PixelTarget {
   BitmapObject& b_;
   int width_, height_;
   bool topDown_;
+  bool mirrored_;
 };
 
 // Where the DC lets text paint.

@@ -404,7 +404,7 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
       }
   }
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
-  zv::gdi::PixelTarget out(*t.bitmap);
+  zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const int64_t oy = py - y;
     const LONG sy = static_cast<LONG>((2 * oy + 1) * h / (2 * static_cast<int64_t>(cy)));
@@ -424,7 +424,7 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
       }
       if (blend && c[3] == 0) continue;
       if (blend && c[3] < 255) {
-        const COLORREF d = ReadPixel(*t.bitmap, px, py);
+        const COLORREF d = ReadPixel(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc) ? out.Width() - 1 - px : px, py);
         c[0] = zv::image::Blend(c[0], static_cast<uint8_t>(d >> 16), c[3]);
         c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
         c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
@@ -446,7 +446,7 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   std::vector<uint8_t> src;
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
-  zv::gdi::PixelTarget out(*t.bitmap);
+  zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - y) + 1) * h / (2 * static_cast<int64_t>(cy)));
     for (LONG px = t.area.left; px < t.area.right; ++px) {

@@ -147,13 +147,6 @@ Layout LayOut(const RECT& r, bool vertical, const Bar& b, bool enabled, int thum
   return l;
 }
 
-void OffsetRect(RECT* r, int dx, int dy) {
-  r->left += dx;
-  r->right += dx;
-  r->top += dy;
-  r->bottom += dy;
-}
-
 bool In(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 Part PartAt(const Layout& l, POINT p) {
@@ -166,24 +159,48 @@ Part PartAt(const Layout& l, POINT p) {
   return kNoPart;
 }
 
-// The screen rectangle of a window's bar; false when it has none shown.
-bool WindowBarRect(HWND h, int which, RECT* out, RECT* windowRect = nullptr) {
+// A window's bars lie in the coordinates of its window DC: from the
+// window's top left corner, or for a right-to-left window from its top
+// right one (x leftwards), so that a mirrored window's horizontal bar has
+// its left arrow and its start at the right. Painting and presses both
+// measure there.
+RECT ToBarSpace(const RECT& screen, const RECT& wr, bool mirrored) {
+  if (mirrored) return RECT{wr.right - screen.right, screen.top - wr.top, wr.right - screen.left, screen.bottom - wr.top};
+  return RECT{screen.left - wr.left, screen.top - wr.top, screen.right - wr.left, screen.bottom - wr.top};
+}
+
+// A window's bar in its window DC's coordinates; false when it has none
+// shown.
+bool WindowBarRect(HWND h, int which, RECT* out) {
   auto& s = zv::wm::S();
   std::lock_guard<std::mutex> lock(s.mu);
   zv::wm::Window* w = zv::wm::LiveLocked(h);
   if (!w) return false;
   const RECT c = zv::wm::ClientScreenRectLocked(*w);
-  if (windowRect) *windowRect = zv::wm::WindowScreenRectLocked(*w);
+  const RECT wr = zv::wm::WindowScreenRectLocked(*w);
+  const bool mirrored = zv::wm::MirroredLocked(*w);
   const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  RECT screen;
   if (which == SB_VERT) {
     if (!(w->style & WS_VSCROLL)) return false;
-    const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != zv::wm::MirroredLocked(*w);
-    *out = left ? RECT{c.left - cx, c.top, c.left, c.bottom} : RECT{c.right, c.top, c.right + cx, c.bottom};
+    const bool left = ((w->exStyle & WS_EX_LEFTSCROLLBAR) != 0) != mirrored;
+    screen = left ? RECT{c.left - cx, c.top, c.left, c.bottom} : RECT{c.right, c.top, c.right + cx, c.bottom};
   } else {
     if (!(w->style & WS_HSCROLL)) return false;
-    *out = RECT{c.left, c.bottom, c.right, c.bottom + cy};
+    screen = RECT{c.left, c.bottom, c.right, c.bottom + cy};
   }
+  *out = ToBarSpace(screen, wr, mirrored);
   return true;
+}
+
+// A screen point in the coordinates of the window's bars.
+POINT ScreenToBar(HWND h, POINT p) {
+  auto& s = zv::wm::S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  zv::wm::Window* w = zv::wm::LiveLocked(h);
+  if (!w) return p;
+  const RECT r = ToBarSpace(RECT{p.x, p.y, p.x + 1, p.y + 1}, zv::wm::WindowScreenRectLocked(*w), zv::wm::MirroredLocked(*w));
+  return POINT{r.left, r.top};
 }
 
 // --- Painting ---------------------------------------------------------------
@@ -264,7 +281,7 @@ thread_local Tracking g_track;
 bool Vertical(HWND h, int which) { return which == SB_CTL ? (StyleOf(h) & SBS_VERT) != 0 : which == SB_VERT; }
 
 // The bar's rectangle in the coordinates its points come in: the client
-// area of a control, the screen for a window's bar.
+// area of a control, the window DC's for a window's bar.
 bool TrackRect(HWND h, int which, RECT* r) {
   if (which == SB_CTL) return GetClientRect(h, r) != FALSE;
   return WindowBarRect(h, which, r);
@@ -409,8 +426,9 @@ void End(bool released) {
 
 POINT ClientToBar(HWND h, int which, LPARAM l) {
   POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-  if (which != SB_CTL) ClientToScreen(h, &p);
-  return p;
+  if (which == SB_CTL) return p;
+  ClientToScreen(h, &p);
+  return ScreenToBar(h, p);
 }
 
 // --- The control ------------------------------------------------------------
@@ -582,9 +600,9 @@ namespace zv::wm {
 
 void PaintWindowScrollBars(HWND h, HDC dc) {
   using namespace zv::controls;
-  RECT wr{}, bars[2];
+  RECT bars[2];
   bool have[2];
-  for (int which : {SB_HORZ, SB_VERT}) have[which] = WindowBarRect(h, which, &bars[which], &wr);
+  for (int which : {SB_HORZ, SB_VERT}) have[which] = WindowBarRect(h, which, &bars[which]);
   if (!have[0] && !have[1]) return;
   const bool enabled = IsWindowEnabled(h) != FALSE;
   for (int which : {SB_HORZ, SB_VERT}) {
@@ -594,15 +612,13 @@ void PaintWindowScrollBars(HWND h, HDC dc) {
       std::lock_guard<std::mutex> lock(g_mu);
       b = WindowBarLocked(h, which);
     }
-    RECT r = bars[which];
-    OffsetRect(&r, -wr.left, -wr.top);
+    const RECT r = bars[which];
     SCROLLINFO si{sizeof si, SIF_ALL, b.min, b.max, b.page, b.tracking ? b.trackPos : b.pos, 0};
     const int pressed = g_track.active && g_track.h == h && g_track.which == which ? g_track.part : kNoPart;
     PaintScrollBar(dc, r, which == SB_VERT, si, b.arrows, enabled, pressed == kThumb ? kNoPart : pressed, nullptr);
   }
   if (have[0] && have[1]) {
-    RECT corner{bars[SB_VERT].left, bars[SB_HORZ].top, bars[SB_VERT].right, bars[SB_HORZ].bottom};
-    OffsetRect(&corner, -wr.left, -wr.top);
+    const RECT corner{bars[SB_VERT].left, bars[SB_HORZ].top, bars[SB_VERT].right, bars[SB_HORZ].bottom};
     FillRect(dc, &corner, GetSysColorBrush(COLOR_BTNFACE));
   }
 }
@@ -613,7 +629,7 @@ bool WindowScrollBarMessage(HWND h, UINT msg, WPARAM w, LPARAM l, LRESULT* resul
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
       if (w != HTHSCROLL && w != HTVSCROLL) return false;
-      Begin(h, w == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+      Begin(h, w == HTVSCROLL ? SB_VERT : SB_HORZ, ScreenToBar(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}));
       *result = 0;
       return true;
     case WM_MOUSEMOVE:

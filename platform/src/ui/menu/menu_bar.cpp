@@ -95,6 +95,9 @@ bool BarLayout(HWND h, RECT* bar, std::vector<RECT>* items) {
   }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
+  // A right-to-left window's items run from the bar's right end leftwards.
+  if (ex & WS_EX_LAYOUTRTL)
+    for (RECT& r : *items) r = RECT{bar->left + bar->right - r.right, r.top, bar->left + bar->right - r.left, r.bottom};
   return true;
 }
 
@@ -230,7 +233,8 @@ HMENU GetMenu(HWND hWnd) { return MenuOf(hWnd); }
 
 BOOL DrawMenuBar(HWND hWnd) {
   if (!MenuOf(hWnd)) return FALSE;
-  // Unmirrored: the bar's items lie where its hit tests find them.
+  // Unmirrored: the bar's layout puts a mirrored window's items from the
+  // right itself, and their texts read left to right.
   HDC dc = zv::wm::WindowDcFor(hWnd, false);
   if (!dc) return FALSE;
   PaintBar(hWnd, dc, -2);

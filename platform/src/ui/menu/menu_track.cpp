@@ -295,6 +295,12 @@ void OpenPopup(Tracker& tr, HMENU menu, POINT at, UINT align, int position, cons
   }
 }
 
+// A right-to-left window's bar runs leftwards: the left arrow goes on to
+// the next item.
+bool BarOwnerMirrored(const Tracker& tr) {
+  return (GetWindowLongPtrW(tr.req.owner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
 // Opens the submenu of the selected item of a level.
 bool OpenSub(Tracker& tr, size_t li, bool selectFirst) {
   Level& l = tr.levels[li];
@@ -305,6 +311,7 @@ bool OpenSub(Tracker& tr, size_t li, bool selectFirst) {
   RECT item = l.rects[static_cast<size_t>(l.sel)];
   POINT at;
   RECT parentItem;
+  bool mirrored = false;
   if (l.wnd) {
     parentItem = RECT{l.screen.left + item.left, l.screen.top + item.top, l.screen.left + item.right,
                       l.screen.top + item.bottom};
@@ -313,10 +320,12 @@ bool OpenSub(Tracker& tr, size_t li, bool selectFirst) {
     RECT wr;
     GetWindowRect(tr.req.owner, &wr);
     parentItem = RECT{wr.left + item.left, wr.top + item.top, wr.left + item.right, wr.top + item.bottom};
-    at = POINT{parentItem.left, parentItem.bottom};
+    // Under a right-to-left window's bar item the popup ends at its right.
+    mirrored = BarOwnerMirrored(tr);
+    at = POINT{mirrored ? parentItem.right : parentItem.left, parentItem.bottom};
   }
   const int position = l.sel;
-  OpenPopup(tr, it.sub, at, 0, position, l.wnd ? &parentItem : nullptr);
+  OpenPopup(tr, it.sub, at, mirrored ? TPM_RIGHTALIGN : 0, position, l.wnd ? &parentItem : nullptr);
   if (selectFirst) {
     Level& sub = tr.levels.back();
     for (size_t i = 0; i < sub.items.size(); ++i)
@@ -398,14 +407,14 @@ void OnKey(Tracker& tr, UINT vk) {
       if (!topIsBar && li >= 1 && tr.levels[li - 1].wnd)
         CloseAbove(tr, static_cast<int>(li) - 1);
       else if (HaveBar(tr))
-        MoveBar(tr, -1);
+        MoveBar(tr, BarOwnerMirrored(tr) ? 1 : -1);
       break;
     case VK_RIGHT:
       if (!topIsBar && top.sel >= 0 && top.items[static_cast<size_t>(top.sel)].sub &&
           !Grayed(top.items[static_cast<size_t>(top.sel)]))
         OpenSub(tr, li, true);
       else if (HaveBar(tr))
-        MoveBar(tr, 1);
+        MoveBar(tr, BarOwnerMirrored(tr) ? -1 : 1);
       break;
     case VK_RETURN:
       if (top.sel < 0) {

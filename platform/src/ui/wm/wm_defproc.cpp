@@ -536,8 +536,8 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
       const DWORD ex = static_cast<DWORD>(GetWindowLongPtrW(hWnd, GWL_EXSTYLE));
       // Windows without frame, caption or edge have nothing of the painter's.
       if (FrameWidth(style, ex) == 0 && EdgeWidth(ex) == 0) painter = nullptr;
-      // The frame in the window DC (mirrored for a right-to-left top-level
-      // window), the scroll bars where their input finds them.
+      // The frame and the scroll bars in the window DC (mirrored for a
+      // right-to-left window); the menu bar lays its items out itself.
       if (painter) {
         if (HDC dc = GetWindowDC(hWnd)) {
           painter(hWnd, dc);
@@ -545,7 +545,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         }
       }
       if (style & (WS_HSCROLL | WS_VSCROLL)) {
-        if (HDC dc = WindowDcFor(hWnd, false)) {
+        if (HDC dc = GetWindowDC(hWnd)) {
           PaintWindowScrollBars(hWnd, dc);
           ReleaseDC(hWnd, dc);
         }

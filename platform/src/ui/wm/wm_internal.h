@@ -162,10 +162,10 @@ std::shared_ptr<Window> FindLocked(HWND h);
 Window* LiveLocked(HWND h);
 RECT WindowScreenRectLocked(const Window& w);
 RECT ClientScreenRectLocked(const Window& w);
+// A right-to-left window: its client area and its whole window (frame,
+// caption and scroll bars too) are laid out mirrored, and GetDC and
+// GetWindowDC answer mirrored DCs.
 bool MirroredLocked(const Window& w);
-// A right-to-left top-level window: its whole window (frame and caption
-// too) is laid out mirrored, and GetWindowDC answers a mirrored DC.
-bool FrameMirroredLocked(const Window& w);
 bool IsChildLocked(HWND parent, HWND h);
 HWND RootLocked(HWND h);
 std::shared_ptr<ThreadState> ThreadLocked(DWORD tid);
@@ -317,10 +317,9 @@ void CaretAfterPaint(HWND h);
 void CaretWindowGone(HWND h);
 
 // Window device contexts (wm_paint.cpp): GetDC and ReleaseDC of windows.
-// A window DC (client false) of a right-to-left top-level window is
-// mirrored when `mirrorFrame`; painters that place what they draw in the
-// window's own unmirrored coordinates (scroll bars, menu bars) ask for it
-// unmirrored.
+// A window DC (client false) of a right-to-left window is mirrored when
+// `mirrorFrame`; painters that place what they draw in the window's own
+// unmirrored coordinates (the menu bar) ask for it unmirrored.
 HDC WindowDcFor(HWND h, bool client, bool mirrorFrame = false);
 bool ReleaseWindowDc(HDC dc);
 

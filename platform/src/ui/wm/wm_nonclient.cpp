@@ -118,7 +118,7 @@ bool NonClientLayoutOf(HWND h, NonClientLayout* out) {
   out->active = w->ncActive;
   RECT wr = WindowScreenRectLocked(*w), c = ClientScreenRectLocked(*w);
   out->client = RECT{c.left - wr.left, c.top - wr.top, c.right - wr.left, c.bottom - wr.top};
-  out->mirrored = FrameMirroredLocked(*w);
+  out->mirrored = MirroredLocked(*w);
   if (out->mirrored) {
     const LONG width = wr.right - wr.left;
     out->client = RECT{width - out->client.right, out->client.top, width - out->client.left, out->client.bottom};

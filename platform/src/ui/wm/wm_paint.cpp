@@ -199,9 +199,9 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   const int width = std::max<LONG>(d.area.right - d.area.left, 1), height = std::max<LONG>(d.area.bottom - d.area.top, 1);
   d.bitmap = NewDib(width, height, &d.bits);
   if (!d.bitmap || !d.bits) return nullptr;
-  // A right-to-left window's client coordinates count from its right edge;
-  // a top-level one's window coordinates too.
-  d.turned = client ? MirroredLocked(*w) : mirrorFrame && FrameMirroredLocked(*w);
+  // A right-to-left window's client and window coordinates count from its
+  // right edge.
+  d.turned = MirroredLocked(*w) && (client || mirrorFrame);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     UpdateRegion clipped;

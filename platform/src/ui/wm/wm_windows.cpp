@@ -162,7 +162,6 @@ ThreadHolder::~ThreadHolder() {
 }  // namespace
 
 bool MirroredLocked(const Window& w) { return (w.exStyle & WS_EX_LAYOUTRTL) != 0; }
-bool FrameMirroredLocked(const Window& w) { return MirroredLocked(w) && !w.parent; }
 
 RECT WindowScreenRectLocked(const Window& w) {
   if (!w.parent) return w.rc;
