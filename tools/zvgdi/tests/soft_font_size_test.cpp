@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
@@ -22,10 +24,12 @@
 
 namespace {
 
-// One line of capitals whose em height is the given number of device units.
+// One line of capitals in Liberation Sans at (x, y) whose em height is the
+// given number of device units.
 class UprightLine : public zvgdi::PageSource {
  public:
-  explicit UprightLine(LONG lEm) : m_em(lEm) {}
+  explicit UprightLine(LONG lEm, POINT at = {300, 300}, std::u16string text = u"HEHEH")
+      : m_em(lEm), m_at(at), m_text(std::move(text)) {}
   int Pages(LONG, LONG, LONG, LONG) override { return 1; }
   void Draw(HDC hdc, int, LONG, LONG) override {
     LOGFONTW lf{};
@@ -34,15 +38,51 @@ class UprightLine : public zvgdi::PageSource {
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
-    const std::u16string text = u"HEHEH";
-    ExtTextOutW(hdc, 300, 300, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, m_text.data(), static_cast<UINT>(m_text.size()), nullptr);
     SelectObject(hdc, old);
     DeleteObject(font);
   }
 
  private:
   LONG m_em;
+  POINT m_at;
+  std::u16string m_text;
 };
+
+// Printers of both PCL5 languages (the "pdl" setting) that download
+// TrueType fonts or let the printer's own fonts stand in for them.
+struct Pcl5Printer {
+  const char* language;
+  const char* pdl;
+};
+constexpr Pcl5Printer kPcl5Printers[] = {{"PCL5c", "1"}, {"PCL5e", "2"}};
+
+// Such a printer, named by the prefix and its language, of one of the
+// maker's own devices, for one scope.
+class TrueTypePrinter {
+ public:
+  TrueTypePrinter(const char* pszPrefix, const Pcl5Printer& p)
+      : name(std::string(pszPrefix) + p.language), m_added(name) {
+    zvgditest::AddPrinterWithSettings(name, {"set", "pdl", p.pdl, "set", "true-type", "3"});
+    if (!testing::Test::HasFatalFailure()) m_own.emplace(name.c_str(), true);
+  }
+  bool Ready() const { return m_own && m_own->Set(); }
+  const std::string name;
+
+ private:
+  const zvgditest::OwnPrinter m_added;
+  std::optional<zvgditest::OwnDevice> m_own;
+};
+
+// The heights (ESC(s#V) the job selects fonts with.
+std::vector<double> SelectedHeights(const pcl5dec::Result& r) {
+  std::vector<double> heights;
+  for (const pcl5dec::Item& it : r.items) {
+    if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "(s" && it.terminator == 'V' && it.hasValue)
+      heights.push_back(it.value);
+  }
+  return heights;
+}
 
 // The em heights drawn (device units at the demo printers' 600 dpi) and the
 // sizes the soft font is selected with.
@@ -78,18 +118,10 @@ std::pair<long, long> InkedRows(const pcl5dec::PageBitmap& page) {
 }
 
 TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
-  // Printers of both PCL5 languages that download TrueType fonts.
-  struct Printer {
-    const char* name;
-    const char* pdl;
-  };
-  for (const Printer& p : {Printer{"Soft Font Size PCL5c", "1"}, Printer{"Soft Font Size PCL5e", "2"}}) {
-    const char* pszPrinter = p.name;
-    const zvgditest::OwnPrinter added(pszPrinter);
-    ASSERT_NO_FATAL_FAILURE(
-        zvgditest::AddPrinterWithSettings(pszPrinter, {"set", "pdl", p.pdl, "set", "true-type", "3"}));
-    zvgditest::OwnDevice own(pszPrinter, true);
-    ASSERT_TRUE(own.Set());
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Soft Font Size ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
     for (const Size& s : kSizes) {
       SCOPED_TRACE(std::string(pszPrinter) + ", em " + std::to_string(s.em));
       UprightLine line(s.em);
@@ -102,11 +134,7 @@ TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
       ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
       ASSERT_EQ(r.fonts.size(), 1u);
       EXPECT_EQ(r.fonts[0].technology, 1) << "a TrueType soft font";
-      std::vector<double> heights;
-      for (const pcl5dec::Item& it : r.items) {
-        if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "(s" && it.terminator == 'V' && it.hasValue)
-          heights.push_back(it.value);
-      }
+      const std::vector<double> heights = SelectedHeights(r);
       ASSERT_FALSE(heights.empty());
       for (double h : heights) EXPECT_DOUBLE_EQ(h, s.points);
 
@@ -154,30 +182,6 @@ TEST_F(SoftFontSize, PclXlSelectsTheSoftFontAtTheTextsEmHeight) {
   }
 }
 
-// A line of capitals at (x, y) whose em height is the given number of device
-// units.
-class LineAt : public zvgdi::PageSource {
- public:
-  LineAt(const char16_t* pszFace, LONG lEm, POINT at) : m_face(pszFace), m_em(lEm), m_at(at) {}
-  int Pages(LONG, LONG, LONG, LONG) override { return 1; }
-  void Draw(HDC hdc, int, LONG, LONG) override {
-    LOGFONTW lf{};
-    lf.lfHeight = -m_em;
-    std::copy(m_face.begin(), m_face.end(), lf.lfFaceName);
-    HFONT font = CreateFontIndirectW(&lf);
-    HGDIOBJ old = SelectObject(hdc, font);
-    ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, kText.data(), static_cast<UINT>(kText.size()), nullptr);
-    SelectObject(hdc, old);
-    DeleteObject(font);
-  }
-  static constexpr std::u16string_view kText = u"HEHEHEHEHE";
-
- private:
-  std::u16string m_face;
-  LONG m_em;
-  POINT m_at;
-};
-
 // The printer's substitution table: the one TrueType face for its own font.
 bool SubstituteFace(const char* pszPrinter, std::u16string_view face, std::u16string_view deviceFont) {
   FontSubRecord record{};
@@ -215,22 +219,16 @@ std::vector<POINT> CharacterPositions(const pcl5dec::Result& r) {
 // top of the page above it).
 TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
   constexpr LONG kPageWidth = 4864;  // printable, 600 dpi, Letter
-  struct Printer {
-    const char* name;
-    const char* pdl;
-  };
-  for (const Printer& p : {Printer{"Substituted Size PCL5c", "1"}, Printer{"Substituted Size PCL5e", "2"}}) {
-    const char* pszPrinter = p.name;
-    const zvgditest::OwnPrinter added(pszPrinter);
-    ASSERT_NO_FATAL_FAILURE(
-        zvgditest::AddPrinterWithSettings(pszPrinter, {"set", "pdl", p.pdl, "set", "true-type", "3"}));
-    zvgditest::OwnDevice own(pszPrinter, true);
-    ASSERT_TRUE(own.Set());
+  const std::u16string text = u"HEHEHEHEHE";
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Substituted Size ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
     ASSERT_TRUE(SubstituteFace(pszPrinter, u"Liberation Sans", u"Helvetica"));
     std::vector<LONG> advance;  // of each character from the line's start
     for (const POINT at : {POINT{300, 400}, POINT{4700, 400}}) {
       SCOPED_TRACE(std::string(pszPrinter) + " at x " + std::to_string(at.x));
-      LineAt line(u"Liberation Sans", 100, at);
+      UprightLine line(100, at, text);
       zvgdi::SessionOptions options;
       options.printer = pszPrinter;
       options.pageSource = &line;
@@ -239,11 +237,7 @@ TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
       const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
       ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
       EXPECT_TRUE(r.fonts.empty()) << "no soft font";
-      std::vector<double> heights;
-      for (const pcl5dec::Item& it : r.items) {
-        if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "(s" && it.terminator == 'V' && it.hasValue)
-          heights.push_back(it.value);
-      }
+      const std::vector<double> heights = SelectedHeights(r);
       ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
       for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
 
@@ -251,7 +245,7 @@ TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
       if (advance.empty()) {
         // The line well inside the page: every character, on one baseline
         // below the line's top.
-        ASSERT_EQ(chars.size(), LineAt::kText.size()) << pcl5dec::Listing(r);
+        ASSERT_EQ(chars.size(), text.size()) << pcl5dec::Listing(r);
         for (const POINT c : chars) {
           EXPECT_EQ(c.y, chars[0].y);
           advance.push_back(c.x - at.x);
