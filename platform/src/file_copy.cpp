@@ -35,9 +35,26 @@ int WriteAll(int fd, const void* data, size_t size, size_t* done) {
   return 0;
 }
 
-int SyncFile(int fd) {
-  if (::fsync(fd) == 0) return 0;
-  return errno == EINVAL ? 0 : errno;  // a file (system) that cannot be synced
+namespace {
+
+// The errno of a sync, 0 for a file or file system that cannot be synced
+// (a pipe, a special or network file system).
+int SyncError(int rc) {
+  if (rc == 0) return 0;
+  return errno == EINVAL || errno == ENOTSUP ? 0 : errno;  // ENOTSUP: EOPNOTSUPP on Linux
+}
+
+}  // namespace
+
+int SyncFile(int fd) { return SyncError(::fsync(fd)); }
+int SyncFileData(int fd) { return SyncError(::fdatasync(fd)); }
+
+int SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int e = SyncFile(fd);
+  ::close(fd);
+  return e;
 }
 
 int CopyFileData(int in, int out, uint64_t* copied, bool* readFailed) {
@@ -98,8 +115,11 @@ int ReplaceWithCopy(const std::filesystem::path& source, const std::filesystem::
   if (e == 0 && ::fchmod(out, st.st_mode & 0777) != 0) e = errno;
   e = FinishCopy(out, e);
   if (e == 0 && ::rename(temp.c_str(), target.c_str()) != 0) e = errno;
-  if (e != 0) ::unlink(temp.c_str());
-  return e;
+  if (e != 0) {
+    ::unlink(temp.c_str());
+    return e;
+  }
+  return zv::testpoint::Fails(zv::testpoint::kFileCopyFolderSync) ? ENOSPC : SyncFolder(target.parent_path());
 }
 
 }  // namespace zv::fs

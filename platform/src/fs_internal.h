@@ -40,9 +40,14 @@ std::u16string UserFolderName();
 // gets what went). A write that takes nothing counts as a full disk.
 int WriteAll(int fd, const void* data, size_t size, size_t* done);
 
-// fsync; 0, or its errno. A file system that cannot sync (EINVAL) counts as
-// synced.
+// fsync, fdatasync; 0, or its errno. A file or file system that cannot be
+// synced (EINVAL, ENOTSUP) counts as synced.
 int SyncFile(int fd);
+int SyncFileData(int fd);
+
+// Syncs a folder, so that the names made, renamed or removed in it stay;
+// 0, or the errno of the open or the sync (as SyncFile reads it).
+int SyncFolder(const std::filesystem::path& folder);
 
 // Copies the rest of `in` to `out`, every write checked. 0, or the errno of
 // the read or write that failed; *copied gets the bytes written, *readFailed
@@ -57,8 +62,11 @@ int FinishCopy(int out, int error);
 
 // Puts a copy of `source` in place of `target` (its mode bits too): written
 // under a name of its own beside the target, synced, closed and renamed over
-// the target, so that the target is the old file or the whole new one. 0, or
-// the errno of the step that failed; no temporary is left behind.
+// the target, so that the target is the old file or the whole new one; then
+// the target's folder is synced, so that the new name stays. 0, or the errno
+// of the step that failed (after the rename the target is the new file); no
+// temporary is left behind. The test point kFileCopyFolderSync fails the
+// folder's sync with ENOSPC.
 int ReplaceWithCopy(const std::filesystem::path& source, const std::filesystem::path& target);
 
 }  // namespace zv::fs

@@ -87,15 +87,8 @@ std::string Quoted(const std::filesystem::path& p) { return "\"" + p.string() + 
 std::string SystemText(int e) { return std::error_code(e, std::generic_category()).message(); }
 DWORD CodeOf(int e) { return e == EFBIG ? static_cast<DWORD>(ERROR_FILE_TOO_LARGE) : zv::fs::ErrnoToWin32(e); }
 
+using zv::fs::SyncFolder;
 using zv::fs::WriteAll;
-
-int SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  int e = zv::fs::SyncFile(fd);
-  ::close(fd);
-  return e;
-}
 
 // Replaces a file whole: the text goes to "<file>.tmp", is synced and renamed
 // over the file. 0, or the errno of the step that failed.
@@ -104,7 +97,7 @@ int ReplaceFile(const std::filesystem::path& file, const std::string& text) {
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int e = WriteAll(fd, text.data(), text.size(), nullptr);
-  if (e == 0 && ::fdatasync(fd) != 0) e = errno;
+  if (e == 0) e = zv::fs::SyncFileData(fd);
   if (::close(fd) != 0 && e == 0) e = errno;
   if (e == 0 && ::rename(tmp.c_str(), file.c_str()) != 0) e = errno;
   if (e != 0) {
@@ -634,8 +627,7 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
   }
   // The job is whole once its bytes are on the disk and its record says so.
   const std::filesystem::path file = zv::spooler::JobFilePath(job->id);
-  int e = ::fdatasync(job->fd) == 0 ? 0 : errno;
-  if (e == EINVAL) e = 0;  // a file that cannot be synced (a pipe, a special file system)
+  int e = zv::fs::SyncFileData(job->fd);
   if (::close(job->fd) != 0 && e == 0 && errno != EINTR) e = errno;
   job->fd = -1;
   if (e != 0) {

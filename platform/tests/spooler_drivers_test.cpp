@@ -269,6 +269,36 @@ TEST_F(Drivers, InstallsThatCannotBeStoredFailAndKeepTheOldFile) {
   DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"ZV Disk Full Test Monitor"));
 }
 
+// An installed file is renamed into place and its folder synced, so that the
+// new name survives a crash; a folder that cannot be synced fails the install
+// with its error (the file in place is then the whole new one).
+TEST_F(Drivers, InstallsWhoseFolderCannotBeSyncedFail) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQDF84RE.DLL", u"VQDF84RE.XML", u"VQDF84UI.DLL", {}));
+  const stdfs::path drivers = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
+  const stdfs::path system = zv::fs::ToHostPath(zv::fs::WindowsDirectory() + u"\\System32");
+  const std::string fresh(65536 + 9, 'n');
+  BuiltFile("VQDF84RE.DLL", fresh);
+  BuiltFile("zvfsmon.dll", fresh);
+  {
+    zv::testpoint::ScopedFailure unsynced(zv::testpoint::kFileCopyFolderSync);
+    SetLastError(0);
+    EXPECT_FALSE(zv::spooler::InstallDriverFiles(kDriver, {source_ / "VQDF84RE.DLL"}));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    SetLastError(0);
+    EXPECT_FALSE(zv::printmonitor::InstallMonitor(source_ / "zvfsmon.dll", u"ZV Folder Sync Test Monitor", u""));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  }
+  EXPECT_TRUE(ReadHost(drivers / "VQDF84RE.DLL") == fresh);
+  for (const stdfs::path& folder : {drivers, system})
+    for (const std::string& name : HostNames(folder)) EXPECT_EQ(name.find(".installing"), std::string::npos) << name;
+  // Once the folder syncs the same installs succeed.
+  EXPECT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {source_ / "VQDF84RE.DLL"}));
+  EXPECT_TRUE(zv::printmonitor::InstallMonitor(source_ / "zvfsmon.dll", u"ZV Folder Sync Test Monitor", u""));
+  std::error_code ec;
+  stdfs::remove(system / "zvfsmon.dll", ec);
+  DeleteMonitorW(nullptr, nullptr, const_cast<LPWSTR>(u"ZV Folder Sync Test Monitor"));
+}
+
 TEST(DriverDirectory, IsTheEnvironmentFolder) {
   WCHAR buf[MAX_PATH];
   DWORD needed = 0;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -327,10 +328,7 @@ bool CPrintJob::HasBatchCopyTemplate() {
   char16_t szPath[kTemplateValueBytes / 2 + 1] = {};
   DWORD cb = kTemplateValueBytes;
   if (!m_pPrinterData->GetPrinterRegData(kTemplateValue, szPath, &cb)) return false;
-  HANDLE h = CreateFileW(szPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+  return zv::fw::CanReadFile(szPath);
 }
 
 INT CPrintJob::WriteTemplateCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wCopies, WORD wSource,

@@ -12,6 +12,7 @@
 
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/errors.h"
@@ -203,12 +204,7 @@ bool IsStatusMonitorPort(CPrinterData& pd) {
 }
 
 bool IsStatusMonitorInstalled(CPrinterData& pd) {
-  const std::u16string path = DriverProgram(pd, u"VQSTMVM.EXE");
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+  return zv::fw::CanReadFile(DriverProgram(pd, u"VQSTMVM.EXE"));
 }
 
 int GetPlatformClass() {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/language_code_page.h"
 #include "framework/module_mgr.h"
 #include "framework/pdmain.h"
@@ -297,9 +298,9 @@ void PrintOptionVMBDlg::OnContextMenu(WPARAM wParam) {
     std::string name = base;
     const size_t en = base.find("EN");
     if (en != std::string::npos) name = base.substr(0, en) + code + base.substr(en + 2);
-    if (CanReadFile(szFolder + name)) path = szFolder + name;
+    if (zv::fw::CanReadFile(szFolder + name)) path = szFolder + name;
   }
-  if (path.empty() && CanReadFile(szFolder + base)) path = szFolder + base;
+  if (path.empty() && zv::fw::CanReadFile(szFolder + base)) path = szFolder + base;
   if (path.empty()) return;
   HWND hTarget = reinterpret_cast<HWND>(wParam);
   if (!hTarget) return;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/printer_data_api.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -86,11 +87,7 @@ bool CContextHelp::OpenHelpTopic(LPCSTR pszTopic) {
   while (!dir.empty() && dir.back() == '\\') dir.pop_back();
   SelectChmName();
   std::string path = dir + "\\" + m_szChmName;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE)
-    path = dir + "\\" + (m_bOemSeries ? kEnglishFiles.pszOem : kEnglishFiles.pszStandard);
-  else
-    CloseHandle(h);
+  if (!zv::fw::CanReadFile(path)) path = dir + "\\" + (m_bOemSeries ? kEnglishFiles.pszOem : kEnglishFiles.pszStandard);
   if (!pszTopic || !*pszTopic) return false;
   if (m_pPrinterData->ZvWebHelp(static_cast<BYTE>(m_dwLanguage & 0xFF), pszTopic, path.c_str())) return true;
   const std::u16string pathW = zv::MultiByteToU16(CP_ACP, path);

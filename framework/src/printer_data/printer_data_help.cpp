@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/fs.h"
@@ -48,14 +49,6 @@ void ChmName(LPSTR pszName, BYTE bLanguage, char chLine) {
     if (l.bLanguage == bLanguage) code = l.szCode;
   char name[13] = {'V', 'Q', 'G', chLine, code[0], code[1], '8', '4', '.', 'C', 'H', 'M', '\0'};
   std::memcpy(pszName, name, sizeof(name));
-}
-
-bool CanOpen(const std::u16string& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
 }
 
 // A help server prefix the launcher may be given: http or https, and
@@ -119,7 +112,7 @@ bool CPrinterData::GetChmHelpPath(LPSTR pszPath) {
   char name[13];
   (bOem ? SelectOemChmName : SelectChmName)(name, bLanguage);
   std::string path = folder + name;
-  if (!CanOpen(FromObjectCodePage(path))) {
+  if (!zv::fw::CanReadFile(FromObjectCodePage(path))) {
     (bOem ? SelectOemChmName : SelectChmName)(name, 0);
     path = folder + name;
   }
@@ -131,7 +124,7 @@ bool CPrinterData::GetChmHelpPath(LPSTR pszPath) {
 bool CPrinterData::ZvWebHelp(BYTE bLanguage, LPCSTR pszTopic, LPCSTR pszChmPath) {
   const LPCWSTR pszFolder = GetDriverDirectory();
   const std::u16string launcher = std::u16string(pszFolder ? pszFolder : u"") + kLauncher;
-  if (!CanOpen(launcher)) return false;
+  if (!zv::fw::CanReadFile(launcher)) return false;
 
   // The help server.
   std::u16string prefix;

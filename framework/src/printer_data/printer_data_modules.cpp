@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_record.h"
 #include "framework/plugin_api.h"
@@ -113,11 +114,7 @@ bool CPrinterData::FileExistsInFolder(LPCWSTR pszFileName, LPCWSTR pszFolder) {
     if (path.empty() || path.back() != u'\\') path += u'\\';
   }
   path += pszFileName;
-  HANDLE hFile =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(hFile);
-  return true;
+  return zv::fw::CanReadFile(path);
 }
 
 bool CPrinterData::IsModuleInstalled(LPCSTR pszModuleName) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/language_code_page.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
@@ -150,14 +151,6 @@ bool RewriteCompiledHelpName(std::u16string* pName) {
   std::u16string_view ext = std::u16string_view(name).substr(name.size() - kExt);
   if (ext != u".chm" && ext != u".CHM") return false;
   name.replace(name.size() - kExt - 2, kExt + 2, u"84.CHM");
-  return true;
-}
-
-bool FileReadable(const std::u16string& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
   return true;
 }
 
@@ -579,7 +572,7 @@ bool CPrinterData::SelectHelpFile(WORD wLanguage) {
       if (name.empty()) continue;
       if (wLocale == kLocaleJapanese && !RewriteCompiledHelpName(&name)) return false;
       zv::StrCopy(m_szHelpFile, MAX_PATH, name);
-      if (FileReadable(std::u16string(m_szDriverDirectory) + name)) return true;
+      if (zv::fw::CanReadFile(std::u16string(m_szDriverDirectory) + name)) return true;
       break;
     }
     // The English help file is there on every model that has help files.

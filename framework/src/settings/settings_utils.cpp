@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/settings/driver_control.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -241,10 +242,7 @@ BOOL CDriverControl::IsModuleInstalled(LPCWSTR pszPattern) {
   if (path.size() < nameStart + 4) return FALSE;
   path[nameStart + 2] = pszPattern[2];
   path[nameStart + 3] = pszPattern[3];
-  HANDLE hFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return FALSE;
-  CloseHandle(hFile);
-  return TRUE;
+  return zv::fw::CanReadFile(path) ? TRUE : FALSE;
 }
 
 // ---- Language names ---------------------------------------------------------------

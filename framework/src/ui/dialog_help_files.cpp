@@ -1,5 +1,6 @@
 // The dialogs' compiled help files: which file a language reads, and the
 // steps that show one of its topics.
+#include "framework/file_checks.h"
 #include "framework/printer_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/dialog_helpers.h"
@@ -9,20 +10,12 @@
 
 namespace zv::ui {
 
-bool CanReadFile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                         nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
-
 std::string SelectChmHelpFile(bool bOemLine, BYTE bLanguage, const std::function<std::string(const char*)>& pathOf,
                               char szName[13]) {
   auto* const pfnName = bOemLine ? &CPrinterData::SelectOemChmName : &CPrinterData::SelectChmName;
   pfnName(szName, bLanguage);
   std::string path = pathOf(szName);
-  if (CanReadFile(path)) return path;
+  if (zv::fw::CanReadFile(path)) return path;
   char szEnglish[13];
   pfnName(szEnglish, 0);
   return pathOf(szEnglish);

@@ -13,6 +13,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5/pdl_pcl5.h"
+#include "pdl/soft_font_size.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -58,7 +59,10 @@ INT CPdlPcl5::ClipGlyphRun(TextOutEvent* e) {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
   const FLOAT yRes = pDm ? static_cast<FLOAT>(pDm->dmYResolution) : 0.0f;
-  const FLOAT h = std::trunc(d->fPointSize * yRes / 72.0f);
+  // The cell height on the page: a scale-only font's em height, not that of
+  // its design size.
+  const double em = pdl::ScaleOnlyEmHeight(*d);
+  const FLOAT h = em > 0.0 ? static_cast<FLOAT>(std::trunc(em)) : std::trunc(d->fPointSize * yRes / 72.0f);
   const FLOAT c = static_cast<FLOAT>(d->lWidth);
   const FLOAT a = d->lEscapement == 0 ? 0.0f : static_cast<FLOAT>(d->lEscapement) * 3.14159265f / 1800.0f;
   const FLOAT ca = std::cos(-a), sa = std::sin(-a);

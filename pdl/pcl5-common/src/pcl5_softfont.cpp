@@ -16,7 +16,6 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5/pdl_pcl5.h"
-#include "pdl/soft_font_size.h"
 #include "platform/devmode.h"
 
 namespace {
@@ -53,11 +52,6 @@ const PDMAIN* MainOf(CApiPrinterData* pData) {
   const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
   if (!p || p->dwSize < sizeof(PDMAIN)) return nullptr;
   return reinterpret_cast<const PDMAIN*>(p);
-}
-
-WORD RoundPoints(FLOAT f) {
-  const double v = std::floor(static_cast<double>(f) + 0.5);
-  return static_cast<WORD>(std::clamp(v, 0.0, 65535.0));
 }
 
 DWORD CodeCount(const TextOutEvent* e) {
@@ -300,10 +294,7 @@ void CPdlPcl5::PrintSoftFontRun(TextOutEvent* e) {
   SelectTextForeground(e);
   // The printer scales a TrueType soft font itself: it is selected at the
   // text's size on the page.
-  CApiPrinterData* pData = m_pPrintJob->GetPrinterData();
-  const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
-  const double points = pdl::SoftFontPointSize(*d, pDm ? pDm->dmYResolution : 0);
-  w.SelectTextFont(e->pFont, RoundPoints(static_cast<FLOAT>(points)), d->bCharSet, GetDeviceFontStyle(d),
+  w.SelectTextFont(e->pFont, SelectedPointSize(d), d->bCharSet, GetDeviceFontStyle(d),
                    static_cast<WORD>(GetDeviceFontStrokeWeight(d)));
   // Codes and positions are read only up to the run's counts.
   const DWORD count = std::min<DWORD>({e->pText ? e->dwTextLength : 0, e->pPositions ? e->dwGlyphCount : 0, 0xFFFF});

@@ -16,6 +16,7 @@
 #include "framework/printer_data_api.h"
 #include "pdl/download_cache.h"
 #include "pdl/pcl5/pdl_pcl5.h"
+#include "pdl/soft_font_size.h"
 #include "platform/devmode.h"
 #include "platform/strings.h"
 #include "rndr_image/image_utils.h"
@@ -61,11 +62,6 @@ DWORD CodeCount(const TextOutEvent* e) {
   return n;
 }
 
-WORD RoundPoints(FLOAT f) {
-  const double v = std::floor(static_cast<double>(f) + 0.5);
-  return static_cast<WORD>(std::clamp(v, 0.0, 65535.0));
-}
-
 SHORT Saturate16(long long v) { return static_cast<SHORT>(std::clamp<long long>(v, -32768, 32767)); }
 
 }  // namespace
@@ -83,7 +79,7 @@ INT CPdlPcl5::EmitTextOut(INT, TextOutEvent* e) {
   const bool bDevice = (d->dwFlags & kResident) != 0;
   if ((!bDevice && d->dwDeviceFace == 0 && SameText(d->pszFaceName, u"QUILLCODE")) ||
       (bDevice && nFonts != 0 && d->dwDeviceFace == nFonts && d->bCharSet != kShiftJis)) {
-    w.SelectTextFont(e->pFont, RoundPoints(d->fPointSize), kRomanUnicode, 0, 0);
+    w.SelectTextFont(e->pFont, SelectedPointSize(d), kRomanUnicode, 0, 0);
     const DWORD n = std::min<DWORD>(e->pText ? e->dwTextLength : 0, 0xFFFF);
     w.SendOemText(static_cast<WORD>(n), e->pText);
     return 0;
@@ -198,6 +194,15 @@ INT CPdlPcl5::ChooseTextMethod(TextOutEvent* e) {
   return mode;
 }
 
+WORD CPdlPcl5::SelectedPointSize(const FontDescription* d) {
+  CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
+  const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;
+  const double points = pdl::SoftFontPointSize(*d, pDm ? pDm->dmYResolution : 0);
+  // NaN is no size.
+  if (!(points > 0.0)) return 0;
+  return static_cast<WORD>(std::min(std::floor(points + 0.5), 65535.0));
+}
+
 FLOAT CPdlPcl5::GetTextScaleRatio(TextOutEvent* e) {
   const FontDescription* d = e->pFont->GetFontInfo();
   const FLOAT pt = TextScaleDivisor(d);
@@ -252,7 +257,7 @@ INT CPdlPcl5::TextOutDeviceFont(TextOutEvent* e) {
   SelectTextForeground(e);
   const WORD* pSet = pFonts && d->dwDeviceFace >= 1 && d->dwDeviceFace <= nFonts ? pFonts->GetSymbolSet(d->dwDeviceFace - 1)
                                                                                   : nullptr;
-  w.SelectTextFont(e->pFont, RoundPoints(d->fPointSize), pSet ? *pSet : 0, GetDeviceFontStyle(d),
+  w.SelectTextFont(e->pFont, SelectedPointSize(d), pSet ? *pSet : 0, GetDeviceFontStyle(d),
                    static_cast<WORD>(GetDeviceFontStrokeWeight(d)));
   ClipGlyphRun(e);
   RestoreTextTransparency(e);

@@ -49,6 +49,17 @@ class CTestFont : public CApiObjFont {
     desc.lWeight = 400;
     desc.dwFlags = kTrueType;
   }
+  // A TrueType font that only scales, kept at its design size (the em of
+  // 2048 units as its height, 245.76 points at 600 dpi); its transform puts
+  // an em of emX by emY device units on the page.
+  void DesignSize(FLOAT emX, FLOAT emY) {
+    desc.lHeight = desc.lUnitsPerEm = 2048;
+    desc.lWidth = 0;
+    desc.fPointSize = 245.76f;
+    desc.xform.eM11 = emX / 2048;
+    desc.xform.eM22 = emY / 2048;
+    desc.dwFlags |= kFontXformScales;
+  }
   void Names(const std::u16string& f, const std::u16string& s = u"Regular") {
     face = f;
     family = f;

@@ -1,9 +1,6 @@
 // The colour module's text: the shared text output with the colour brush
 // selection, the point size as the divisor of the scale ratio, the page's
 // blank-text flag, and soft fonts only by substitution.
-#include <algorithm>
-#include <cmath>
-
 #include "framework/debug.h"
 #include "framework/drawing_objects_api.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
@@ -19,8 +16,4 @@ void CPdlPcl5C::SelectTextBrush(CApiObjBrush* pBrush) {
   SelectPatternType();
 }
 
-FLOAT CPdlPcl5C::TextScaleDivisor(const FontDescription* d) {
-  // The point size rounded to a whole number.
-  const double v = std::floor(static_cast<double>(d->fPointSize) + 0.5);
-  return static_cast<FLOAT>(std::clamp(v, 0.0, 65535.0));
-}
+FLOAT CPdlPcl5C::TextScaleDivisor(const FontDescription* d) { return SelectedPointSize(d); }

@@ -111,6 +111,14 @@ TEST_F(TextTest, TextScaleRatio) {
     TextRun run(&font, u"A");
     EXPECT_NEAR(pdl.GetTextScaleRatio(&run.e), c.ratio, c.ratio * 1e-5);
   }
+  // A font kept at its design size is selected at the size of its em on the
+  // page (100 pixels at 600 dpi: 12 points), and measured against it.
+  font.DesignSize(200, 100);
+  font.desc.lEscapement = 0;
+  font.desc.bCharSet = 0;
+  EXPECT_EQ(pdl.SelectedPointSize(&font.desc), 12);
+  TextRun run(&font, u"A");
+  EXPECT_NEAR(pdl.GetTextScaleRatio(&run.e), 200 / 12.0, 1e-4);
 }
 
 TEST_F(TextTest, TurnedAwayFromTheDeviceFontForLaterRuns) {

@@ -10,6 +10,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
+#include "pdl/soft_font_size.h"
 #include "platform/devmode.h"
 
 INT CPdlPcl5e::EmitTextOut(INT nPhase, TextOutEvent* pText) {
@@ -25,6 +26,9 @@ void CPdlPcl5e::SelectTextBrush(CApiObjBrush* pBrush) {
 
 WORD CPdlPcl5e::GetFontPixelHeight(const FontDescription* d) {
   if (!d) return 0;
+  // A scale-only font's height is its design size: its em height on the
+  // page is the realised one.
+  if (const double em = pdl::ScaleOnlyEmHeight(*d); em > 0.0) return static_cast<WORD>(std::min(em, 65535.0));
   if (d->lHeight != 0) return static_cast<WORD>(d->lHeight & 0xFFFF);
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const DEVMODEW* pDm = pData ? pData->GetDevModeW() : nullptr;

@@ -107,6 +107,11 @@ TEST_F(Pcl5eTextTest, ScaleRatioAgainstTheRealisedHeight) {
   EXPECT_EQ(pdl.GetFontPixelHeight(&font.desc), 50);
   EXPECT_FLOAT_EQ(pdl.GetTextScaleRatio(&run.e), 2.0f);
   EXPECT_EQ(pdl.ChooseTextMethod(&run.e), 1) << "a scaled run goes as graphics";
+  // A font kept at its design size is realised at its em on the page: 100
+  // dots, and twice as wide.
+  font.DesignSize(200, 100);
+  EXPECT_EQ(pdl.GetFontPixelHeight(&font.desc), 100);
+  EXPECT_FLOAT_EQ(pdl.GetTextScaleRatio(&run.e), 2.0f);
 }
 
 TEST_F(Pcl5eTextTest, ResidentFontUnderBitmapOption) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <type_traits>
 
+#include "framework/file_checks.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -38,13 +39,6 @@ constexpr DWORD kDisableAutoMediaBit = 1u << 2;   // word at 212
 
 // The dialog whose window has not had its first message yet.
 PCLXLDLG* g_pCurrent = nullptr;
-
-bool CanOpenForReading(const std::u16string& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
 
 // The two-letter code of the CHM help file.
 const char* ChmCode(BYTE bLanguage) {
@@ -337,11 +331,11 @@ void PCLXLDLG::ShowContextHelp(HWND hWnd) {
   if (code) {
     // The language files are "VQWT<code>84.HLP"; "RADUZE84.RIR" serves the rest.
     path = dir + u"VQWT" + Widen(code) + u"84.HLP";
-    if (!CanOpenForReading(path)) path.clear();
+    if (!zv::fw::CanReadFile(path)) path.clear();
   }
   if (path.empty()) {
     path = dir + u"RADUZE84.RIR";
-    if (!CanOpenForReading(path)) return;
+    if (!zv::fw::CanReadFile(path)) return;
   }
   static const DWORD kIds[] = {static_cast<DWORD>(kDisableAutoMediaType),
                                826,
@@ -365,7 +359,7 @@ void PCLXLDLG::ShowHelpTopic() {
   const std::u16string series = bSecondSet ? u"VQGO" : u"VQGK";
   std::u16string name = series + Widen(ChmCode(LOBYTE(m_wLanguage))) + u"84.CHM";
   const std::u16string dir = DriverDirectory(pd);
-  if (!CanOpenForReading(dir + name)) name = series + u"EN84.CHM";
+  if (!zv::fw::CanReadFile(dir + name)) name = series + u"EN84.CHM";
   std::memset(m_wszHelpFile, 0, sizeof(m_wszHelpFile));
   for (size_t i = 0; i < name.size() && i + 1 < std::size(m_wszHelpFile); ++i) m_wszHelpFile[i] = name[i];
   const std::u16string path = dir + name;

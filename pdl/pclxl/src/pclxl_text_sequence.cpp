@@ -12,6 +12,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pclxl/pdl_pclxl.h"
+#include "pdl/soft_font_size.h"
 
 namespace {
 
@@ -136,7 +137,10 @@ POINT CPdlPclXL::GetTextOrigin(TextOutEvent* pEvent, bool bVertical) {
   if (!pFont || !bVertical || !IsFullWidth(FirstCode(pEvent))) return p;
   const DEVMODEW* pdm = DevModeOf(m_pJob);
   const INT c = GetCharSize(pFont);
-  const FLOAT fF = pFont->fPointSize * static_cast<FLOAT>(pdm ? pdm->dmYResolution : 0) / 600.0f;
+  // The point size the font is selected at: for a scale-only font that of
+  // its em height, as GetCharSize takes it.
+  const LONG yRes = pdm ? pdm->dmYResolution : 0;
+  const FLOAT fF = static_cast<FLOAT>(pdl::SoftFontPointSize(*pFont, yRes)) * static_cast<FLOAT>(yRes) / 600.0f;
   const INT f = (std::isfinite(fF) && std::fabs(fF) < 65536.0f) ? static_cast<WORD>(static_cast<INT>(fF)) : 0;
   const FLOAT s = GetCharScaleY(pEvent, true);
   const auto Trunc = [](FLOAT v) {

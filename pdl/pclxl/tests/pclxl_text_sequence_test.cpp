@@ -9,6 +9,7 @@
 
 #include "cache_fixture.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_font.h"
 #include "pclxl_emitter_rig.h"
 
 namespace {
@@ -107,6 +108,38 @@ TEST(PclXlTextAttributes, FromTransformEscapementAndFlags) {
     EXPECT_FLOAT_EQ(x.GetCharBoldValue(&d), c.bold);
     EXPECT_FLOAT_EQ(x.GetFontStretch(&run.ev), c.stretch);
     const POINT o = x.GetTextOrigin(&run.ev, c.vertical);
+    EXPECT_EQ(o.x, c.origin.x);
+    EXPECT_EQ(o.y, c.origin.y);
+  }
+}
+
+// A TrueType font that only scales keeps its design size (2048 units, 245.76
+// points at 600 dpi) and carries the text's size in its transform: a
+// full-width vertical run of 12-point text moves its cursor by the 12-point
+// character size, as for a font realised at that size.
+TEST(PclXlTextAttributes, ScaleOnlyFontOriginFollowsItsEmHeight) {
+  const struct {
+    const char* name;
+    LONG escapement;
+    POINT origin;  // from the first position (200, 300)
+  } cases[] = {
+      {"upright", 0, {288, 312}},
+      {"turned -90", -900, {188, 388}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmitterRig rig;
+    At600(rig);
+    FakeRun run(u"\u3042", u"@Body");
+    FontDescription& d = run.font.desc;
+    d.fPointSize = 245.76f;
+    d.lUnitsPerEm = 2048;
+    d.lHeight = 2048;
+    d.xform.eM11 = d.xform.eM22 = 100.0f / 2048.0f;
+    d.dwFlags = kFontXformScales;
+    d.lEscapement = c.escapement;
+    ASSERT_EQ(rig.pdl.GetCharSize(&d), 100);
+    const POINT o = rig.pdl.GetTextOrigin(&run.ev, true);
     EXPECT_EQ(o.x, c.origin.x);
     EXPECT_EQ(o.y, c.origin.y);
   }

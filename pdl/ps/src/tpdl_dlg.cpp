@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "framework/file_checks.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -33,13 +34,6 @@ constexpr DWORD kSkipBlankPagesBit = 1u << 22;
 constexpr size_t kPagesPerSheetOffset = 500;
 
 TPDLDLG* g_pCurrent = nullptr;
-
-bool CanOpenForReading(const std::u16string& path) {
-  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
-}
 
 std::u16string DriverDirectory(CApiPrinterData* pd) {
   LPCWSTR dir = pd ? pd->GetDriverDirectory() : nullptr;
@@ -333,7 +327,7 @@ void TPDLDLG::ShowHelpTopic() {
   ChmFile(LOBYTE(m_wLanguage), bGO, name, 16);
   const std::u16string dir = DriverDirectory(pd);
   std::u16string path = dir + name;
-  if (!CanOpenForReading(path)) {
+  if (!zv::fw::CanReadFile(path)) {
     ChmFile(9, bGO, name, 16);
     path = dir + name;
   }
@@ -346,9 +340,9 @@ void TPDLDLG::ShowHelpTopic() {
 void TPDLDLG::ShowContextMenuHelp(HWND hWnd) {
   const std::u16string dir = DriverDirectory(GetPrinterData());
   std::u16string path = dir + ContextHelpFile(LOBYTE(m_wLanguage));
-  if (!CanOpenForReading(path)) {
+  if (!zv::fw::CanReadFile(path)) {
     path = dir + u"RADUZE84.RIR";
-    if (!CanOpenForReading(path)) return;
+    if (!zv::fw::CanReadFile(path)) return;
   }
   static const DWORD kIds[] = {static_cast<DWORD>(kPassThrough), 825, IDOK, 124, IDCANCEL, 125, 0, 0};
   WinHelpW(hWnd, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kIds));

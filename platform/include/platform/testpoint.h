@@ -60,6 +60,8 @@ inline constexpr char kStoreBusyWaiting[] = "store-busy-waiting";  // a store ca
 // Names of points the platform marks with Fails.
 inline constexpr char kFileCopyWrite[] = "file-copy-write";  // a file copy writes (fails as a full disk)
 inline constexpr char kFileCopySync[] = "file-copy-sync";    // a file copy is synced (fails as a full disk)
+// An installed copy's folder is synced after the rename (fails as a full disk).
+inline constexpr char kFileCopyFolderSync[] = "file-copy-folder-sync";
 
 // Names of points other libraries mark with Fails.
 inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated

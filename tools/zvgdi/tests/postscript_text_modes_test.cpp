@@ -36,13 +36,13 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 #include "print_command.h"
+#include "zvgdi_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr char kSharedFiles[] = "SOFTWARE\\Morvade Quel\\Shared Files";
-constexpr char16_t kOwnDevice[] = u"UniversalMorvadeDevice";
 constexpr int kDpi = 300;
 
 const char* const kLines[] = {
@@ -81,8 +81,7 @@ class ThreeLines : public zvgdi::PageSource {
   LONG m_em = 1;
 };
 
-// The machine-wide outline switch and the printer's own-device value, each
-// put back as it was when the test ends.
+// The machine-wide outline switch, put back as it was when the test ends.
 class Switches {
  public:
   Switches() {
@@ -93,20 +92,8 @@ class Switches {
                                        reinterpret_cast<LPBYTE>(&m_outline), &cb) == ERROR_SUCCESS;
       RegCloseKey(hKey);
     }
-    HANDLE h = nullptr;
-    const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
-    if (OpenPrinterW(name.c_str(), &h, nullptr)) {
-      DWORD type = 0, cb = 0;
-      m_bHadOwn = GetPrinterDataW(h, kOwnDevice, &type, reinterpret_cast<BYTE*>(&m_own), sizeof m_own, &cb) ==
-                      ERROR_SUCCESS &&
-                  cb == sizeof m_own;
-      ClosePrinter(h);
-    }
   }
-  ~Switches() {
-    SetOutline(m_bHadOutline ? &m_outline : nullptr);
-    SetOwnDevice(m_bHadOwn ? &m_own : nullptr);
-  }
+  ~Switches() { SetOutline(m_bHadOutline ? &m_outline : nullptr); }
   static void SetOutline(const DWORD* pValue) {
     HKEY hKey = nullptr;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) !=
@@ -118,21 +105,10 @@ class Switches {
       RegDeleteValueA(hKey, "DisableOutlineFont");
     RegCloseKey(hKey);
   }
-  // The own-device value set to the value given, or removed.
-  static bool SetOwnDevice(const DWORD* pValue) {
-    HANDLE h = nullptr;
-    const std::u16string name = zv::Utf8ToUtf16(zvhost::kDemoPrinterPostScript);
-    PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!OpenPrinterW(name.c_str(), &h, &full)) return false;
-    const DWORD rc = pValue ? SetPrinterDataW(h, kOwnDevice, REG_DWORD, reinterpret_cast<const BYTE*>(pValue), 4)
-                            : DeletePrinterDataW(h, kOwnDevice);
-    ClosePrinter(h);
-    return rc == ERROR_SUCCESS || (!pValue && rc == ERROR_FILE_NOT_FOUND);
-  }
 
  private:
-  bool m_bHadOutline = false, m_bHadOwn = false;
-  DWORD m_outline = 0, m_own = 0;
+  bool m_bHadOutline = false;
+  DWORD m_outline = 0;
 };
 
 // Ghostscript on a PostScript text; its exit status, what it printed in
@@ -282,8 +258,8 @@ class PostScriptTextModes : public testing::Test {
 TEST_F(PostScriptTextModes, EachModeRendersItsWordsInPlace) {
   ZV_REQUIRE_GHOSTSCRIPT();
   Switches restore;
-  const DWORD one = 1;
-  ASSERT_TRUE(Switches::SetOwnDevice(&one));
+  zvgditest::OwnDevice own(zvhost::kDemoPrinterPostScript, true);
+  ASSERT_TRUE(own.Set());
   static const Mode kModes[] = {
       {"bitmap glyphs (option 1)", 1, false, "BC3"},
       {"Type 42 (option 3, no printer font)", 3, false, "FD42"},

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "commands.h"
+#include "framework/font_sub_list.h"
 #include "gdi_host.h"
 #include "install_step.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
@@ -20,10 +24,12 @@
 
 namespace {
 
-// One line of capitals whose em height is the given number of device units.
+// One line of capitals in Liberation Sans at (x, y) whose em height is the
+// given number of device units.
 class UprightLine : public zvgdi::PageSource {
  public:
-  explicit UprightLine(LONG lEm) : m_em(lEm) {}
+  explicit UprightLine(LONG lEm, POINT at = {300, 300}, std::u16string text = u"HEHEH")
+      : m_em(lEm), m_at(at), m_text(std::move(text)) {}
   int Pages(LONG, LONG, LONG, LONG) override { return 1; }
   void Draw(HDC hdc, int, LONG, LONG) override {
     LOGFONTW lf{};
@@ -32,15 +38,51 @@ class UprightLine : public zvgdi::PageSource {
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
-    const std::u16string text = u"HEHEH";
-    ExtTextOutW(hdc, 300, 300, 0, nullptr, text.data(), static_cast<UINT>(text.size()), nullptr);
+    ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, m_text.data(), static_cast<UINT>(m_text.size()), nullptr);
     SelectObject(hdc, old);
     DeleteObject(font);
   }
 
  private:
   LONG m_em;
+  POINT m_at;
+  std::u16string m_text;
 };
+
+// Printers of both PCL5 languages (the "pdl" setting) that download
+// TrueType fonts or let the printer's own fonts stand in for them.
+struct Pcl5Printer {
+  const char* language;
+  const char* pdl;
+};
+constexpr Pcl5Printer kPcl5Printers[] = {{"PCL5c", "1"}, {"PCL5e", "2"}};
+
+// Such a printer, named by the prefix and its language, of one of the
+// maker's own devices, for one scope.
+class TrueTypePrinter {
+ public:
+  TrueTypePrinter(const char* pszPrefix, const Pcl5Printer& p)
+      : name(std::string(pszPrefix) + p.language), m_added(name) {
+    zvgditest::AddPrinterWithSettings(name, {"set", "pdl", p.pdl, "set", "true-type", "3"});
+    if (!testing::Test::HasFatalFailure()) m_own.emplace(name.c_str(), true);
+  }
+  bool Ready() const { return m_own && m_own->Set(); }
+  const std::string name;
+
+ private:
+  const zvgditest::OwnPrinter m_added;
+  std::optional<zvgditest::OwnDevice> m_own;
+};
+
+// The heights (ESC(s#V) the job selects fonts with.
+std::vector<double> SelectedHeights(const pcl5dec::Result& r) {
+  std::vector<double> heights;
+  for (const pcl5dec::Item& it : r.items) {
+    if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "(s" && it.terminator == 'V' && it.hasValue)
+      heights.push_back(it.value);
+  }
+  return heights;
+}
 
 // The em heights drawn (device units at the demo printers' 600 dpi) and the
 // sizes the soft font is selected with.
@@ -76,18 +118,10 @@ std::pair<long, long> InkedRows(const pcl5dec::PageBitmap& page) {
 }
 
 TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
-  // Printers of both PCL5 languages that download TrueType fonts.
-  struct Printer {
-    const char* name;
-    const char* pdl;
-  };
-  for (const Printer& p : {Printer{"Soft Font Size PCL5c", "1"}, Printer{"Soft Font Size PCL5e", "2"}}) {
-    const char* pszPrinter = p.name;
-    const zvgditest::OwnPrinter added(pszPrinter);
-    ASSERT_NO_FATAL_FAILURE(
-        zvgditest::AddPrinterWithSettings(pszPrinter, {"set", "pdl", p.pdl, "set", "true-type", "3"}));
-    zvgditest::OwnDevice own(pszPrinter, true);
-    ASSERT_TRUE(own.Set());
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Soft Font Size ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
     for (const Size& s : kSizes) {
       SCOPED_TRACE(std::string(pszPrinter) + ", em " + std::to_string(s.em));
       UprightLine line(s.em);
@@ -100,11 +134,7 @@ TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
       ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
       ASSERT_EQ(r.fonts.size(), 1u);
       EXPECT_EQ(r.fonts[0].technology, 1) << "a TrueType soft font";
-      std::vector<double> heights;
-      for (const pcl5dec::Item& it : r.items) {
-        if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "(s" && it.terminator == 'V' && it.hasValue)
-          heights.push_back(it.value);
-      }
+      const std::vector<double> heights = SelectedHeights(r);
       ASSERT_FALSE(heights.empty());
       for (double h : heights) EXPECT_DOUBLE_EQ(h, s.points);
 
@@ -149,6 +179,91 @@ TEST_F(SoftFontSize, PclXlSelectsTheSoftFontAtTheTextsEmHeight) {
     ASSERT_FALSE(sizes.empty()) << pxldec::Listing(r);
     for (double v : sizes) EXPECT_DOUBLE_EQ(v, s.charSize);
     EXPECT_EQ(pxldec::Fonts(r, bytes.data(), bytes.size()).size(), 1u) << "one soft font";
+  }
+}
+
+// The printer's substitution table: the one TrueType face for its own font.
+bool SubstituteFace(const char* pszPrinter, std::u16string_view face, std::u16string_view deviceFont) {
+  FontSubRecord record{};
+  std::copy(face.begin(), face.end(), record.szFaceName);
+  std::copy(deviceFont.begin(), deviceFont.end(), record.szDeviceFont);
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
+  if (!OpenPrinterW(name.c_str(), &h, &full)) return false;
+  const DWORD rc =
+      SetPrinterDataW(h, u"JtFontSubW", REG_BINARY, reinterpret_cast<const BYTE*>(&record), sizeof record);
+  ClosePrinter(h);
+  return rc == ERROR_SUCCESS;
+}
+
+// Where each character of the job's text goes: the cursor when it is written.
+std::vector<POINT> CharacterPositions(const pcl5dec::Result& r) {
+  std::vector<POINT> at;
+  POINT cursor{0, 0};
+  for (const pcl5dec::Item& it : r.items) {
+    if (it.kind == pcl5dec::Item::Kind::kEscape && it.group == "*p" && it.hasValue) {
+      if (it.terminator == 'X') cursor.x = static_cast<LONG>(it.value);
+      if (it.terminator == 'Y') cursor.y = static_cast<LONG>(it.value);
+    } else if (it.kind == pcl5dec::Item::Kind::kText) {
+      at.insert(at.end(), static_cast<size_t>(it.chars), cursor);
+    }
+  }
+  return at;
+}
+
+// A TrueType face the printer substitutes with its own font keeps the text's
+// size: the printer's font is selected at 12 points for a 12-point line, and
+// the glyphs are left out only where they fall off the printable page (the
+// design size's cell, 2048 pixels high, put every glyph of a line near the
+// top of the page above it).
+TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
+  constexpr LONG kPageWidth = 4864;  // printable, 600 dpi, Letter
+  const std::u16string text = u"HEHEHEHEHE";
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Substituted Size ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
+    ASSERT_TRUE(SubstituteFace(pszPrinter, u"Liberation Sans", u"Helvetica"));
+    std::vector<LONG> advance;  // of each character from the line's start
+    for (const POINT at : {POINT{300, 400}, POINT{4700, 400}}) {
+      SCOPED_TRACE(std::string(pszPrinter) + " at x " + std::to_string(at.x));
+      UprightLine line(100, at, text);
+      zvgdi::SessionOptions options;
+      options.printer = pszPrinter;
+      options.pageSource = &line;
+      std::vector<BYTE> bytes;
+      ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
+      const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
+      ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+      EXPECT_TRUE(r.fonts.empty()) << "no soft font";
+      const std::vector<double> heights = SelectedHeights(r);
+      ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
+      for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
+
+      const std::vector<POINT> chars = CharacterPositions(r);
+      if (advance.empty()) {
+        // The line well inside the page: every character, on one baseline
+        // below the line's top.
+        ASSERT_EQ(chars.size(), text.size()) << pcl5dec::Listing(r);
+        for (const POINT c : chars) {
+          EXPECT_EQ(c.y, chars[0].y);
+          advance.push_back(c.x - at.x);
+        }
+        EXPECT_GT(chars[0].y, at.y);
+        EXPECT_LT(chars[0].y, at.y + 100);
+        continue;
+      }
+      // At the right edge: the characters that start on the page.
+      std::vector<LONG> expected;
+      for (LONG a : advance)
+        if (at.x + a < kPageWidth) expected.push_back(at.x + a);
+      ASSERT_GT(expected.size(), 0u);
+      ASSERT_LT(expected.size(), advance.size());
+      std::vector<LONG> written;
+      for (const POINT c : chars) written.push_back(c.x);
+      EXPECT_EQ(written, expected) << pcl5dec::Listing(r);
+    }
   }
 }
 

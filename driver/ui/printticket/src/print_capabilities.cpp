@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/file_checks.h"
 #include "framework/dm_constraint.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
@@ -165,10 +166,7 @@ int IZvPrintCapabilities::GetPrintCapabilitiesFileName(HANDLE hPrinter, WCHAR* p
   // A data file given without a folder: the base file alone.
   path = (slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1)) + pszBase;
   if (path.size() >= kMaxPath || path.size() >= cchPath) return 1;
-  HANDLE hFile = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return 1;
-  CloseHandle(hFile);
+  if (!zv::fw::CanReadFile(path)) return 1;
   std::memcpy(pszPath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
   return 0;
 }

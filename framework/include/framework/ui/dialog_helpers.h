@@ -136,9 +136,6 @@ bool IsNotExplorerProcess();
 
 // ---- Help files ----------------------------------------------------------------
 
-// The file opens for reading (an 8-bit path).
-bool CanReadFile(const std::string& path);
-
 // The compiled help file of the dialogs for a language byte: the model
 // line's file (CPrinterData::SelectOemChmName when bOemLine, else
 // SelectChmName) when it can be read, else the English file of the same

@@ -89,6 +89,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // run partly outside the poster clip, 255 nothing.
   INT ChooseTextMethod(TextOutEvent* pText);
   FLOAT GetTextScaleRatio(TextOutEvent* pText);
+  // The point size, rounded, a run's font is selected at: for a scale-only
+  // TrueType font that of its em height on the page, not of its design size.
+  WORD SelectedPointSize(const FontDescription* pFont);
   INT TextOutDeviceFont(TextOutEvent* pText);
   INT TextOutAsGraphics(TextOutEvent* pText);
   INT TextOutAsRaster(FLOAT fScale, TextOutEvent* pText);
