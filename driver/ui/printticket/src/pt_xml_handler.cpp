@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings.h"
+#include "platform/xml_named_copy.h"
+
 using zv::com::Bstr;
 using zv::com::ComPtr;
 using namespace pt;
@@ -261,7 +264,34 @@ HRESULT ZvPTXMLHandler::CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarge
   if (!pSource || !pTarget) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> element;
   if (FAILED(pSourceNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return S_OK;
-  return CopyElement(pSource, pTarget, element.Get(), pTargetParent, ppOut, 1);
+  // Trees whose names both documents bind already are copied in one step;
+  // the rest element by element, declaring what the target lacks.
+  if (pSource->m_pNsMgr && pTarget->m_pNsMgr && pTarget->m_pDoc) {
+    static const std::string psf = zv::Utf16ToUtf8(kPsf), xsi = zv::Utf16ToUtf8(kXsi);
+    zv::xml::NamedTreeCopy rules;
+    rules.valueUri = psf;
+    rules.valueLocal = "Value";
+    rules.typeUri = xsi;
+    rules.maxDepth = kMaxDepth;
+    IXMLDOMElement* pCopy = nullptr;
+    const HRESULT hr = zv::xml::CopyNamedElementTree(element.Get(), pTargetParent, pTarget->m_pDoc, rules, &pCopy);
+    if (hr != S_FALSE && hr != E_NOINTERFACE) {
+      if (ppOut)
+        *ppOut = pCopy;
+      else if (pCopy)
+        pCopy->Release();
+      return hr;
+    }
+  }
+  return CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, ppOut);
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
+                                      IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut) {
+  if (ppOut) *ppOut = nullptr;
+  if (!pElement || !pTargetParent) return S_OK;
+  if (!pSource || !pTarget) return E_INVALIDARG;
+  return CopyElement(pSource, pTarget, pElement, pTargetParent, ppOut, 1);
 }
 
 HRESULT ZvPTXMLHandler::CopyElement(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,

@@ -47,6 +47,10 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   // the target parent.
   static HRESULT CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
                           IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
+  // The same copy made element by element through the DOM (what CopyTree
+  // falls back to when the documents' scopes don't already bind every name).
+  static HRESULT CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
+                               IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
 
   // Reading and searching.
   HRESULT FindFeature(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
