@@ -43,4 +43,17 @@ struct NamedTreeCopy {
 HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknown* pTargetDocument,
                              const NamedTreeCopy& rules, IXMLDOMElement** ppCopy);
 
+// Appends to pParent (an element of pDocument) an element of the namespace
+// uri and local name, with the attribute "name" holding the QName of
+// nameLocal in nameUri (none when either is empty), both written with the
+// prefixes the parent's scope binds: what a builder writes with MakeQName,
+// createNode, appendChild and setAttributeNode. Texts UTF-8. S_OK with the
+// element (one reference); S_FALSE, nothing changed, when the builder would
+// have to declare a namespace (or a default namespace would serve), a name
+// is not plain ASCII, holds 10000 characters or more or does not make a
+// valid QName, or the parent is no element of pDocument: the caller then
+// goes through the DOM. E_NOINTERFACE for objects of another library.
+HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                           std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement);
+
 }  // namespace zv::xml

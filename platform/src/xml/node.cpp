@@ -948,6 +948,16 @@ bool AddPlainAttr(xmlDocPtr doc, xmlNodePtr e, const char* name, xmlNsPtr ns, co
   return true;
 }
 
+// The declaration with a prefix for the URI that a builder finds in the
+// scope of e (and of every new element below it, which declares nothing).
+xmlNsPtr PrefixedNsInScope(xmlDocPtr doc, xmlNodePtr e, std::string_view uri) {
+  const xmlChar* prefix = nullptr;
+  if (!ScopePrefixOf(e, uri, &prefix) || !prefix || !IsPlainName(detail::C(prefix))) return nullptr;
+  xmlNsPtr ns = xmlSearchNs(doc, e, prefix);
+  if (!ns || !ns->href || uri != detail::C(ns->href)) return nullptr;
+  return ns;
+}
+
 class NamedCopier {
  public:
   enum Result { kCopied, kDeclined, kNoMemory };
@@ -1017,10 +1027,8 @@ class NamedCopier {
         *pNs = ns;
         return true;
       }
-    const xmlChar* prefix = nullptr;
-    if (!ScopePrefixOf(parent_, uri, &prefix) || !prefix || !IsPlainName(detail::C(prefix))) return false;
-    xmlNsPtr ns = xmlSearchNs(target_->doc, parent_, prefix);
-    if (!ns || !ns->href || uri != detail::C(ns->href)) return false;
+    xmlNsPtr ns = PrefixedNsInScope(target_->doc, parent_, uri);
+    if (!ns) return false;
     targetNs_.emplace_back(std::string(uri), ns);
     *pNs = ns;
     return true;
@@ -1104,6 +1112,39 @@ HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknow
   const bool value = detail::NamespaceUri(copy) == rules.valueUri && detail::BaseName(copy) == rules.valueLocal;
   if (value) return S_OK;
   return detail::WrapAs(target, copy, IID_IXMLDOMElement, reinterpret_cast<void**>(ppCopy));
+}
+
+HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                           std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pParent || !pDocument) return E_INVALIDARG;
+  detail::NodeAccess* pP = detail::Access(pParent);
+  detail::NodeAccess* pDoc = detail::Access(pDocument);
+  if (!pP || !pDoc) return E_NOINTERFACE;
+  detail::Tree* tree = pP->AccessTree();
+  xmlNodePtr parent = pP->AccessNode();
+  if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
+  if (uri.empty() || !IsPlainName(local) || (!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal)))
+    return S_FALSE;
+  xmlNsPtr ns = PrefixedNsInScope(tree->doc, parent, uri);
+  if (!ns) return S_FALSE;
+  const std::string localText(local);
+  if (xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + localText)), 0) != 0) return S_FALSE;
+  std::string name;
+  if (!nameUri.empty() && !nameLocal.empty()) {
+    xmlNsPtr nameNs = PrefixedNsInScope(tree->doc, parent, nameUri);
+    if (!nameNs) return S_FALSE;
+    name = detail::C(nameNs->prefix) + (":" + std::string(nameLocal));
+  }
+  xmlNodePtr e = xmlNewDocNode(tree->doc, ns, detail::X(localText), nullptr);
+  if (!e) return E_OUTOFMEMORY;
+  if (!name.empty() && !AddPlainAttr(tree->doc, e, "name", nullptr, name)) {
+    xmlFreeNode(e);
+    return E_OUTOFMEMORY;
+  }
+  detail::LinkBefore(tree, parent, e, nullptr);
+  return detail::WrapAs(tree, e, IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
 }
 
 LONG SourceLine(IUnknown* pNode) {

@@ -52,6 +52,29 @@ HRESULT ZvPTXMLHandler::AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszEl
   if (ppOut) *ppOut = nullptr;
   if (!pszNameLocal) return E_INVALIDARG;
   IXMLDOMNode* parent = ParentOrRoot(pParent);
+  // Names the scope binds already are written in one step.
+  if (parent && pszElemLocal && pszElemNs && m_pDoc && m_pNsMgr && pszAttrName && View(pszAttrName) == u"name") {
+    IXMLDOMElement* pMade = nullptr;
+    const HRESULT hr = zv::xml::AppendNamedElement(
+        parent, m_pDoc, zv::Utf16ToUtf8(View(pszElemNs)), zv::Utf16ToUtf8(View(pszElemLocal)),
+        zv::Utf16ToUtf8(View(pszNameNs)), zv::Utf16ToUtf8(View(pszNameLocal)), &pMade);
+    if (hr != S_FALSE && hr != E_NOINTERFACE) {
+      if (ppOut)
+        *ppOut = pMade;
+      else if (pMade)
+        pMade->Release();
+      return hr;
+    }
+  }
+  return AddNamedElementByDom(parent, pszElemNs, pszElemLocal, pszNameNs, pszNameLocal, pszAttrNs, pszAttrName, ppOut);
+}
+
+HRESULT ZvPTXMLHandler::AddNamedElementByDom(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
+                                             const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
+                                             const WCHAR* pszAttrName, IXMLDOMElement** ppOut) {
+  if (ppOut) *ppOut = nullptr;
+  if (!pszNameLocal) return E_INVALIDARG;
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
   ComPtr<IXMLDOMElement> e;
   HRESULT hr = AppendElement(parent, pszElemLocal, pszElemNs, &e);
   if (FAILED(hr)) return hr;

@@ -18,6 +18,11 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   HRESULT AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
                           const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
                           const WCHAR* pszAttrName, IXMLDOMElement** ppOut);
+  // The same made through the DOM, declaring on the root what the scope
+  // lacks (what AddNamedElement falls back to).
+  HRESULT AddNamedElementByDom(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
+                               const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
+                               const WCHAR* pszAttrName, IXMLDOMElement** ppOut);
   HRESULT AddFeature(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
   HRESULT AddOption(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
   HRESULT AppendScoredProperty(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal,

@@ -448,6 +448,60 @@ TEST_F(PTXmlHandler, CopyTreeInOneStepWritesWhatTheDomCopyWrites) {
   EXPECT_EQ(oneStep, baseCopies);
 }
 
+// Named elements made in one step are those the DOM makes, byte for byte,
+// whether the scope binds their names or the DOM has to declare them.
+TEST_F(PTXmlHandler, AddNamedElementInOneStepMakesWhatTheDomMakes) {
+  struct Case {
+    const char16_t *ns, *local, *nameNs, *nameLocal, *attrNs, *attr;
+  };
+  const std::u16string wide = std::u16string(10000, u'a');
+  const Case cases[] = {
+      {kPsf, u"Feature", kPsk, u"PageMediaSize", kPsf, u"name"},
+      {kPsf, u"Option", kPsk, u"", kPsf, u"name"},
+      {kPsf, u"Option", u"", u"X", kPsf, u"name"},
+      {kPsf, u"ParameterInit", kPriv, u"JobName", kXsi, u"name"},
+      {kPsf, u"Property", kPriv, u"\u00c4rger", kPsf, u"name"},
+      {kPsf, u"Property", u"urn:unbound", u"X", kPsf, u"name"},
+      {u"urn:elsewhere", u"Feature", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"1bad", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"bad:local", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"Feature", kPsk, wide.c_str(), kPsf, u"name"},
+      {kPsf, wide.c_str(), kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"Feature", kPsk, u"A", kPsf, u"psf:name"},
+      {u"", u"Feature", kPsk, u"A", kPsf, u"name"},
+  };
+  const std::u16string targets[] = {
+      Ticket(u"", u"xmlns:psk='" + std::u16string(kPsk) + u"' xmlns:ns0000='" + kPriv + u"'"),
+      Ticket(u""),
+      Ticket(u"<psf:Feature xmlns:psk='urn:other' xmlns:q='" + std::u16string(kPsk) + u"' name='q:F'/>",
+             u"xmlns:psk='" + std::u16string(kPsk) + u"'"),
+  };
+  for (const std::u16string& target : targets)
+    for (const Case& c : cases) {
+      ComPtr<IXMLDOMDocument2> one = Load(target), dom = Load(target);
+      ZvPTXMLHandler& h1 = Attach(one.Get());
+      ZvPTXMLHandler& h2 = Attach(dom.Get());
+      // Under the root and under its first child, where there is one.
+      for (int under = 0; under < 2; ++under) {
+        ComPtr<IXMLDOMNode> p1, p2;
+        if (under) {
+          if (h1.RootElement()->get_firstChild(&p1) != S_OK || !p1) continue;
+          ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
+        }
+        ComPtr<IXMLDOMElement> e1, e2;
+        const HRESULT hr1 = h1.AddNamedElement(p1.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e1);
+        const HRESULT hr2 =
+            h2.AddNamedElementByDom(p2.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e2);
+        const std::string what = U8(std::u16string_view(c.local).substr(0, 20)) + " " +
+                                 U8(std::u16string_view(c.nameLocal).substr(0, 20)) + " into " + U8(target);
+        EXPECT_EQ(hr1, hr2) << what;
+        EXPECT_EQ(!e1, !e2) << what;
+        ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << what;
+      }
+    }
+}
+
 TEST_F(PTXmlHandler, ValuesPropertiesAndSelection) {
   ComPtr<IXMLDOMDocument2> d = Load(Ticket(u"", u"xmlns:psk='" + std::u16string(kPsk) + u"'"));
   ZvPTXMLHandler& h = Attach(d.Get());
