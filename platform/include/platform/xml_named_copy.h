@@ -14,6 +14,10 @@ struct NamedTreeCopy {
   // their text are kept, their children are not copied. UTF-8.
   std::string_view valueUri, valueLocal;
   std::string_view typeUri;
+  // Child elements of the top element in the value elements' namespace
+  // with this local name (empty: none) are left out of the copy. They are
+  // checked as if copied: a copy that would decline for them declines.
+  std::string_view dropTopLocal;
   // Levels copied at most, the top element counting as level 1.
   int maxDepth = 0;
 };

@@ -969,10 +969,12 @@ class NamedCopier {
         valueUri_(rules.valueUri),
         valueLocal_(rules.valueLocal),
         typeUri_(rules.typeUri),
+        dropTopLocal_(rules.dropTopLocal),
         maxDepth_(rules.maxDepth) {}
 
+  // Copies src, or with pOut null only checks that it could be copied.
   Result Copy(xmlNodePtr src, int depth, xmlNodePtr* pOut) {
-    *pOut = nullptr;
+    if (pOut) *pOut = nullptr;
     if (depth > maxDepth_) return kDeclined;
     const std::string local = detail::BaseName(src), uri = detail::NamespaceUri(src);
     if (uri.empty() || !IsPlainName(local)) return kDeclined;
@@ -990,12 +992,12 @@ class NamedCopier {
     } else if (!NameValue(src, &attrValue)) {
       return kDeclined;
     }
-    xmlNodePtr e = xmlNewDocNode(target_->doc, ns, detail::X(local), nullptr);
-    if (!e) return kNoMemory;
+    xmlNodePtr e = nullptr;
+    if (pOut && !(e = xmlNewDocNode(target_->doc, ns, detail::X(local), nullptr))) return kNoMemory;
     Result r = kCopied;
-    if (!attrValue.empty() && !AddPlainAttr(target_->doc, e, value ? "type" : "name", attrNs, attrValue))
+    if (e && !attrValue.empty() && !AddPlainAttr(target_->doc, e, value ? "type" : "name", attrNs, attrValue))
       r = kNoMemory;
-    if (r == kCopied && value) {
+    if (e && r == kCopied && value) {
       // The text node stays when empty, as a builder's appended text does.
       xmlNodePtr t = xmlNewDocText(target_->doc, detail::X(text));
       if (t)
@@ -1005,15 +1007,19 @@ class NamedCopier {
     }
     for (xmlNodePtr c = value ? nullptr : detail::FirstChildOf(src); c && r == kCopied; c = detail::NextOf(c)) {
       if (c->type != XML_ELEMENT_NODE) continue;
+      // Children the rules leave out of the top element are only checked:
+      // a copy through the DOM would have made (and declared) them too.
+      const bool checkOnly = !e || (depth == 1 && !dropTopLocal_.empty() && detail::NamespaceUri(c) == valueUri_ &&
+                                    detail::BaseName(c) == dropTopLocal_);
       xmlNodePtr copy = nullptr;
-      r = Copy(c, depth + 1, &copy);
+      r = Copy(c, depth + 1, checkOnly ? nullptr : &copy);
       if (copy) AppendDetached(e, copy);
     }
     if (r != kCopied) {
-      xmlFreeNode(e);
+      if (e) xmlFreeNode(e);
       return r;
     }
-    *pOut = e;
+    if (pOut) *pOut = e;
     return kCopied;
   }
 
@@ -1075,7 +1081,7 @@ class NamedCopier {
   detail::Tree* source_;
   detail::Tree* target_;
   xmlNodePtr parent_;
-  std::string_view valueUri_, valueLocal_, typeUri_;
+  std::string_view valueUri_, valueLocal_, typeUri_, dropTopLocal_;
   int maxDepth_;
   std::vector<std::pair<std::string, xmlNsPtr>> targetNs_;
 };

@@ -282,6 +282,17 @@ HRESULT ZvPTXMLHandler::SetSelectionNamespaces(BSTR bstrFramework, BSTR bstrKeyw
 
 HRESULT ZvPTXMLHandler::CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
                                  IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut) {
+  return CopyTreeWith(pSource, pTarget, pSourceNode, pTargetParent, ppOut, false);
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeWithoutProperties(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget,
+                                                  IXMLDOMNode* pSourceNode, IXMLDOMNode* pTargetParent,
+                                                  IXMLDOMElement** ppOut) {
+  return CopyTreeWith(pSource, pTarget, pSourceNode, pTargetParent, ppOut, true);
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                                     IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, bool bDropProperties) {
   if (ppOut) *ppOut = nullptr;
   if (!pSourceNode || !pTargetParent) return S_OK;
   if (!pSource || !pTarget) return E_INVALIDARG;
@@ -295,6 +306,7 @@ HRESULT ZvPTXMLHandler::CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarge
     rules.valueUri = psf;
     rules.valueLocal = "Value";
     rules.typeUri = xsi;
+    if (bDropProperties) rules.dropTopLocal = "Property";
     rules.maxDepth = kMaxDepth;
     IXMLDOMElement* pCopy = nullptr;
     const HRESULT hr = zv::xml::CopyNamedElementTree(element.Get(), pTargetParent, pTarget->m_pDoc, rules, &pCopy);
@@ -306,7 +318,12 @@ HRESULT ZvPTXMLHandler::CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarge
       return hr;
     }
   }
-  return CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, ppOut);
+  if (!bDropProperties) return CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, ppOut);
+  ComPtr<IXMLDOMElement> copy;
+  const HRESULT hr = CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, &copy);
+  if (copy) pTarget->RemoveProperties(copy.Get());
+  Hand(copy, ppOut);
+  return hr;
 }
 
 HRESULT ZvPTXMLHandler::CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,

@@ -52,6 +52,9 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   // the target parent.
   static HRESULT CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
                           IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
+  // The same without the top element's Property children.
+  static HRESULT CopyTreeWithoutProperties(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                                           IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
   // The same copy made element by element through the DOM (what CopyTree
   // falls back to when the documents' scopes don't already bind every name).
   static HRESULT CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
@@ -87,4 +90,6 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   HRESULT TextPrefix(pt::Ns role, BSTR* pPrefix);
   static HRESULT CopyElement(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
                              IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, int depth);
+  static HRESULT CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                              IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, bool bDropProperties);
 };

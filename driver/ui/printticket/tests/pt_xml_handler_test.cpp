@@ -383,6 +383,12 @@ TEST_F(PTXmlHandler, CopyTreeInOneStepWritesWhatTheDomCopyWrites) {
       u"<f:Feature name='k:Tab'><f:Option name='k:T'><f:Property name='k:P'><f:Value i:type='s:string'>"
       u"a\tb</f:Value></f:Property></f:Option></f:Feature>"
       u"<f:Feature name='p:Private'><f:Option name='p:X'/><Bare name='k:N'/></f:Feature>"
+      u"<f:Option name='k:WithProperties'><f:Property name='k:DisplayName'><f:Value i:type='s:string'>\u00c4</f:Value>"
+      u"</f:Property><f:ScoredProperty name='k:S'><f:Value i:type='s:integer'>1</f:Value></f:ScoredProperty>"
+      u"<f:Property name='p:Own'><f:Property name='k:Inner'/></f:Property></f:Option>"
+      u"<f:Option name='k:ExtraProperty' xmlns:x='urn:extra'><f:Property name='x:Extra'/></f:Option>"
+      u"<f:Option name='k:PlainProperties'><f:Property name='k:DisplayName'><f:Value i:type='s:string'>A4</f:Value>"
+      u"</f:Property><f:ScoredProperty name='k:S'><f:Property name='k:Deep'/></f:ScoredProperty></f:Option>"
       u"<f:Value i:type='s:integer'>1</f:Value>"
       u"</f:PrintCapabilities>";
   std::u16string base;
@@ -430,13 +436,20 @@ TEST_F(PTXmlHandler, CopyTreeInOneStepWritesWhatTheDomCopyWrites) {
             if (hr == S_OK) ++oneStep;
             ++baseCopies;
           }
-          ComPtr<IXMLDOMElement> c1, c2;
-          const HRESULT hr1 = ZvPTXMLHandler::CopyTree(&hs, &h1, element.Get(), h1.RootElement(), &c1);
-          const HRESULT hr2 = ZvPTXMLHandler::CopyTreeByDom(&hs, &h2, element.Get(), h2.RootElement(), &c2);
-          const std::string name = U8(Attr(element.Get(), u"name"));
-          EXPECT_EQ(hr1, hr2) << name;
-          EXPECT_EQ(!c1, !c2) << name;
-          ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << name << " into " << U8(target);
+          // As it is, and without the top element's Property children
+          // (their copies removed again on the DOM's side).
+          for (const bool dropProperties : {true, false}) {
+            ComPtr<IXMLDOMElement> c1, c2;
+            const HRESULT hr1 =
+                dropProperties ? ZvPTXMLHandler::CopyTreeWithoutProperties(&hs, &h1, element.Get(), h1.RootElement(), &c1)
+                               : ZvPTXMLHandler::CopyTree(&hs, &h1, element.Get(), h1.RootElement(), &c1);
+            const HRESULT hr2 = ZvPTXMLHandler::CopyTreeByDom(&hs, &h2, element.Get(), h2.RootElement(), &c2);
+            if (dropProperties && c2) h2.RemoveProperties(c2.Get());
+            const std::string name = U8(Attr(element.Get(), u"name"));
+            EXPECT_EQ(hr1, hr2) << name;
+            EXPECT_EQ(!c1, !c2) << name;
+            ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << name << " into " << U8(target);
+          }
         }
         ComPtr<IXMLDOMNode> next;
         ASSERT_EQ(SUCCEEDED(child->get_nextSibling(&next)), true);
