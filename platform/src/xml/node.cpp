@@ -392,6 +392,20 @@ HRESULT ElementRemoveAttribute(Tree* tree, xmlNodePtr e, const std::string& name
   return S_OK;
 }
 
+void LinkLastAttribute(xmlNodePtr e, xmlAttrPtr a) {
+  a->parent = e;
+  a->next = nullptr;
+  a->prev = nullptr;
+  if (!e->properties) {
+    e->properties = a;
+  } else {
+    xmlAttrPtr last = e->properties;
+    while (last->next) last = last->next;
+    last->next = a;
+    a->prev = last;
+  }
+}
+
 HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrPtr* replaced) {
   *replaced = nullptr;
   if (e->type != XML_ELEMENT_NODE || a->doc != tree->doc) return E_INVALIDARG;
@@ -418,16 +432,7 @@ HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrP
     old->prev = old->next = nullptr;
     tree->Orphan(reinterpret_cast<xmlNodePtr>(old));
   } else {
-    a->next = nullptr;
-    a->prev = nullptr;
-    if (!e->properties) {
-      e->properties = a;
-    } else {
-      xmlAttrPtr last = e->properties;
-      while (last->next) last = last->next;
-      last->next = a;
-      a->prev = last;
-    }
+    LinkLastAttribute(e, a);
   }
   FixAttrNamespace(tree, e, a);
   tree->Changed();
@@ -914,31 +919,12 @@ bool IsPlainText(std::string_view s) {
   return true;
 }
 
-void AppendDetached(xmlNodePtr parent, xmlNodePtr child) {
-  child->parent = parent;
-  child->prev = parent->last;
-  child->next = nullptr;
-  if (parent->last)
-    parent->last->next = child;
-  else
-    parent->children = child;
-  parent->last = child;
-}
-
 // An attribute of no namespace declaration holding the text, put last on e.
 bool AddPlainAttr(xmlDocPtr doc, xmlNodePtr e, const char* name, xmlNsPtr ns, const std::string& value) {
   xmlAttrPtr a = xmlNewDocProp(doc, BAD_CAST name, nullptr);
   if (!a) return false;
   a->ns = ns;
-  a->parent = e;
-  if (!e->properties) {
-    e->properties = a;
-  } else {
-    xmlAttrPtr last = e->properties;
-    while (last->next) last = last->next;
-    last->next = a;
-    a->prev = last;
-  }
+  detail::LinkLastAttribute(e, a);
   if (!value.empty()) {
     xmlNodePtr t = xmlNewDocText(doc, detail::X(value));
     if (!t) return false;
@@ -1001,7 +987,7 @@ class NamedCopier {
       // The text node stays when empty, as a builder's appended text does.
       xmlNodePtr t = xmlNewDocText(target_->doc, detail::X(text));
       if (t)
-        AppendDetached(e, t);
+        detail::LinkLast(e, t);
       else
         r = kNoMemory;
     }
@@ -1013,7 +999,7 @@ class NamedCopier {
                                     detail::BaseName(c) == dropTopLocal_);
       xmlNodePtr copy = nullptr;
       r = Copy(c, depth + 1, checkOnly ? nullptr : &copy);
-      if (copy) AppendDetached(e, copy);
+      if (copy) detail::LinkLast(e, copy);
     }
     if (r != kCopied) {
       if (e) xmlFreeNode(e);

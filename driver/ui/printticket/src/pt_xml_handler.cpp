@@ -38,6 +38,18 @@ uint32_t ToUnsigned(double v) {
   return static_cast<uint32_t>(v);
 }
 
+// Whether a one-step call of the DOM answered (it did unless it declined,
+// S_FALSE, or knows none of the objects, E_NOINTERFACE); its element then
+// goes to *ppOut (may be null).
+bool Answered(HRESULT hr, IXMLDOMElement* pMade, IXMLDOMElement** ppOut) {
+  if (hr == S_FALSE || hr == E_NOINTERFACE) return false;
+  if (ppOut)
+    *ppOut = pMade;
+  else if (pMade)
+    pMade->Release();
+  return true;
+}
+
 void Hand(ComPtr<IXMLDOMElement>& e, IXMLDOMElement** ppOut) {
   if (ppOut) *ppOut = e.Detach();
 }
@@ -58,13 +70,7 @@ HRESULT ZvPTXMLHandler::AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszEl
     const HRESULT hr = zv::xml::AppendNamedElement(
         parent, m_pDoc, zv::Utf16ToUtf8(View(pszElemNs)), zv::Utf16ToUtf8(View(pszElemLocal)),
         zv::Utf16ToUtf8(View(pszNameNs)), zv::Utf16ToUtf8(View(pszNameLocal)), &pMade);
-    if (hr != S_FALSE && hr != E_NOINTERFACE) {
-      if (ppOut)
-        *ppOut = pMade;
-      else if (pMade)
-        pMade->Release();
-      return hr;
-    }
+    if (Answered(hr, pMade, ppOut)) return hr;
   }
   return AddNamedElementByDom(parent, pszElemNs, pszElemLocal, pszNameNs, pszNameLocal, pszAttrNs, pszAttrName, ppOut);
 }
@@ -310,13 +316,7 @@ HRESULT ZvPTXMLHandler::CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pT
     rules.maxDepth = kMaxDepth;
     IXMLDOMElement* pCopy = nullptr;
     const HRESULT hr = zv::xml::CopyNamedElementTree(element.Get(), pTargetParent, pTarget->m_pDoc, rules, &pCopy);
-    if (hr != S_FALSE && hr != E_NOINTERFACE) {
-      if (ppOut)
-        *ppOut = pCopy;
-      else if (pCopy)
-        pCopy->Release();
-      return hr;
-    }
+    if (Answered(hr, pCopy, ppOut)) return hr;
   }
   if (!bDropProperties) return CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, ppOut);
   ComPtr<IXMLDOMElement> copy;
