@@ -8,6 +8,7 @@
 #include "platform/oleauto.h"
 #include "platform/strings.h"
 #include "platform/xml.h"
+#include "platform/xml_named_copy.h"
 #include "test_state_dir.h"
 
 using zv::com::Bstr;
@@ -1003,4 +1004,73 @@ TEST_F(Xml, NamedChildrenFoundInPlace) {
   ComPtr<IXMLDOMElement> other;
   ASSERT_EQ(root->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&other)), S_OK);
   EXPECT_EQ(zv::xml::FindChildElementByNameLocal(root.Get(), other.Get(), u"urn:p", u"F", u"A", &none), E_INVALIDARG);
+}
+
+// The one-step calls write with the prefixes the scopes bind, and where a
+// builder would have to declare something they decline and change nothing.
+TEST_F(Xml, NamedCopiesAndElementsInOneStepOrNotAtAll) {
+  auto source = NewDoc(), target = NewDoc();
+  ASSERT_TRUE(LoadText(source.Get(), u"<f:r xmlns:f='urn:f' xmlns:k='urn:k' xmlns:i='urn:i' xmlns:s='urn:s'>"
+                                     u"<f:F name='k:A' other='x'><f:O name='k:B'><f:V i:type='s:int'> 7 </f:V>"
+                                     u"<f:P name='k:D'><f:V>d</f:V></f:P></f:O></f:F>"
+                                     u"<f:F name='u:A' xmlns:u='urn:unbound'/></f:r>"));
+  ASSERT_TRUE(LoadText(target.Get(), u"<a:t xmlns:a='urn:f' xmlns:b='urn:k' xmlns:c='urn:i' xmlns:d='urn:s'/>"));
+  auto from = Root(source.Get()), to = Root(target.Get());
+  zv::xml::NamedTreeCopy rules;
+  rules.valueUri = "urn:f";
+  rules.valueLocal = "V";
+  rules.typeUri = "urn:i";
+  rules.maxDepth = 8;
+  auto child = [](IXMLDOMElement* e, int n) {
+    ComPtr<IXMLDOMNode> c;
+    EXPECT_EQ(e->get_firstChild(&c), S_OK);
+    for (; n > 0 && c; --n) {
+      ComPtr<IXMLDOMNode> next;
+      c->get_nextSibling(&next);
+      c = next;
+    }
+    ComPtr<IXMLDOMElement> out;
+    if (c) c->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&out));
+    return out;
+  };
+  auto xml = [](IXMLDOMNode* n) {
+    Bstr b;
+    EXPECT_EQ(n->get_xml(b.Out()), S_OK);
+    return U8(b.View());
+  };
+  ComPtr<IXMLDOMElement> copy;
+  ASSERT_EQ(zv::xml::CopyNamedElementTree(child(from.Get(), 0).Get(), to.Get(), target.Get(), rules, &copy), S_OK);
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(xml(copy.Get()), "<a:F name=\"b:A\"><a:O name=\"b:B\"><a:V c:type=\"d:int\">7</a:V>"
+                             "<a:P name=\"b:D\"><a:V>d</a:V></a:P></a:O></a:F>");
+  // Without the top's P children, which are checked all the same.
+  rules.dropTopLocal = "P";
+  ComPtr<IXMLDOMElement> option = child(child(from.Get(), 0).Get(), 0);
+  ASSERT_EQ(zv::xml::CopyNamedElementTree(option.Get(), to.Get(), target.Get(), rules, &copy), S_OK);
+  EXPECT_EQ(xml(copy.Get()), "<a:O name=\"b:B\"><a:V c:type=\"d:int\">7</a:V></a:O>");
+  rules.dropTopLocal = {};
+  // Declined: a name the target does not bind, a level too deep, a copy
+  // within one document; nothing is added.
+  const std::string before = xml(target.Get());
+  EXPECT_EQ(zv::xml::CopyNamedElementTree(child(from.Get(), 1).Get(), to.Get(), target.Get(), rules, &copy), S_FALSE);
+  rules.maxDepth = 2;
+  EXPECT_EQ(zv::xml::CopyNamedElementTree(child(from.Get(), 0).Get(), to.Get(), target.Get(), rules, &copy), S_FALSE);
+  rules.maxDepth = 8;
+  EXPECT_EQ(zv::xml::CopyNamedElementTree(child(from.Get(), 0).Get(), from.Get(), source.Get(), rules, &copy), S_FALSE);
+  EXPECT_FALSE(copy);
+  EXPECT_EQ(xml(target.Get()), before);
+  EXPECT_EQ(zv::xml::CopyNamedElementTree(nullptr, to.Get(), target.Get(), rules, &copy), E_INVALIDARG);
+
+  ComPtr<IXMLDOMElement> made;
+  ASSERT_EQ(zv::xml::AppendNamedElement(to.Get(), target.Get(), "urn:f", "E", "urn:k", "N", &made), S_OK);
+  EXPECT_EQ(xml(made.Get()), "<a:E name=\"b:N\"/>");
+  ASSERT_EQ(zv::xml::AppendNamedElement(to.Get(), target.Get(), "urn:f", "E", "", "N", &made), S_OK);
+  EXPECT_EQ(xml(made.Get()), "<a:E/>");
+  const std::string built = xml(target.Get());
+  EXPECT_EQ(zv::xml::AppendNamedElement(to.Get(), target.Get(), "urn:x", "E", "urn:k", "N", &made), S_FALSE);
+  EXPECT_EQ(zv::xml::AppendNamedElement(to.Get(), target.Get(), "urn:f", "E", "urn:x", "N", &made), S_FALSE);
+  EXPECT_EQ(zv::xml::AppendNamedElement(to.Get(), target.Get(), "urn:f", "1E", "urn:k", "N", &made), S_FALSE);
+  EXPECT_EQ(zv::xml::AppendNamedElement(to.Get(), source.Get(), "urn:f", "E", "urn:k", "N", &made), S_FALSE);
+  EXPECT_FALSE(made);
+  EXPECT_EQ(xml(target.Get()), built);
 }

@@ -1,5 +1,6 @@
 // Node objects: the COM face of elements, attributes, text, CDATA,
 // comments, processing instructions and the other node kinds.
+#include "platform/xml_named_copy.h"
 #include "xml_internal.h"
 
 namespace zv::xml::detail {
@@ -391,6 +392,20 @@ HRESULT ElementRemoveAttribute(Tree* tree, xmlNodePtr e, const std::string& name
   return S_OK;
 }
 
+void LinkLastAttribute(xmlNodePtr e, xmlAttrPtr a) {
+  a->parent = e;
+  a->next = nullptr;
+  a->prev = nullptr;
+  if (!e->properties) {
+    e->properties = a;
+  } else {
+    xmlAttrPtr last = e->properties;
+    while (last->next) last = last->next;
+    last->next = a;
+    a->prev = last;
+  }
+}
+
 HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrPtr* replaced) {
   *replaced = nullptr;
   if (e->type != XML_ELEMENT_NODE || a->doc != tree->doc) return E_INVALIDARG;
@@ -417,16 +432,7 @@ HRESULT ElementSetAttributeNode(Tree* tree, xmlNodePtr e, xmlAttrPtr a, xmlAttrP
     old->prev = old->next = nullptr;
     tree->Orphan(reinterpret_cast<xmlNodePtr>(old));
   } else {
-    a->next = nullptr;
-    a->prev = nullptr;
-    if (!e->properties) {
-      e->properties = a;
-    } else {
-      xmlAttrPtr last = e->properties;
-      while (last->next) last = last->next;
-      last->next = a;
-      a->prev = last;
-    }
+    LinkLastAttribute(e, a);
   }
   FixAttrNamespace(tree, e, a);
   tree->Changed();
@@ -865,6 +871,272 @@ int NodeScopeUri(IUnknown* pNode, std::u16string_view prefix, std::u16string* pU
   if (!bound) return 0;
   *pUri = found ? detail::ToU16(found) : std::u16string();
   return 1;
+}
+
+namespace {
+
+// The binding of a prefix ("" the default namespace) in a node's scope, as
+// NodeScopeUri finds it: false when the scope does not bind it.
+bool ScopeUriOf(xmlNodePtr n, std::string_view prefix, std::string* pUri) {
+  const xmlChar* found = nullptr;
+  const bool bound = WalkScope(n, [&](const xmlChar* p, const xmlChar* href) {
+    if (std::string_view(p ? detail::C(p) : "") != prefix) return false;
+    found = href;
+    return true;
+  });
+  if (bound) *pUri = found ? detail::C(found) : "";
+  return bound;
+}
+
+// The prefix of the first binding of the URI in a node's scope, as
+// NodeScopePrefix finds it: false when the scope does not bind it.
+bool ScopePrefixOf(xmlNodePtr n, std::string_view uri, const xmlChar** ppPrefix) {
+  const xmlChar* found = nullptr;
+  const bool bound = WalkScope(n, [&](const xmlChar* prefix, const xmlChar* href) {
+    if (std::string_view(href ? detail::C(href) : "") != uri) return false;
+    found = prefix;
+    return true;
+  });
+  *ppPrefix = found;
+  return bound;
+}
+
+// Names and texts a named copy takes as they are: printable ASCII (tab,
+// line feed and carriage return too for texts), shorter than the name limit
+// of the document builders.
+constexpr size_t kNamedCopyMaxName = 10000;
+bool IsPlainName(std::string_view s) {
+  if (s.size() >= kNamedCopyMaxName) return false;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x21 || static_cast<unsigned char>(c) > 0x7E) return false;
+  return true;
+}
+bool IsPlainText(std::string_view s) {
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && u != 0x9 && u != 0xA && u != 0xD) || u > 0x7E) return false;
+  }
+  return true;
+}
+
+// An attribute of no namespace declaration holding the text, put last on e.
+bool AddPlainAttr(xmlDocPtr doc, xmlNodePtr e, const char* name, xmlNsPtr ns, const std::string& value) {
+  xmlAttrPtr a = xmlNewDocProp(doc, BAD_CAST name, nullptr);
+  if (!a) return false;
+  a->ns = ns;
+  detail::LinkLastAttribute(e, a);
+  if (!value.empty()) {
+    xmlNodePtr t = xmlNewDocText(doc, detail::X(value));
+    if (!t) return false;
+    t->parent = reinterpret_cast<xmlNodePtr>(a);
+    a->children = a->last = t;
+  }
+  return true;
+}
+
+// The declaration with a prefix for the URI that a builder finds in the
+// scope of e (and of every new element below it, which declares nothing).
+xmlNsPtr PrefixedNsInScope(xmlDocPtr doc, xmlNodePtr e, std::string_view uri) {
+  const xmlChar* prefix = nullptr;
+  if (!ScopePrefixOf(e, uri, &prefix) || !prefix || !IsPlainName(detail::C(prefix))) return nullptr;
+  xmlNsPtr ns = xmlSearchNs(doc, e, prefix);
+  if (!ns || !ns->href || uri != detail::C(ns->href)) return nullptr;
+  return ns;
+}
+
+class NamedCopier {
+ public:
+  enum Result { kCopied, kDeclined, kNoMemory };
+
+  NamedCopier(detail::Tree* pSource, detail::Tree* pTarget, xmlNodePtr targetParent, const NamedTreeCopy& rules)
+      : source_(pSource),
+        target_(pTarget),
+        parent_(targetParent),
+        valueUri_(rules.valueUri),
+        valueLocal_(rules.valueLocal),
+        typeUri_(rules.typeUri),
+        dropTopLocal_(rules.dropTopLocal),
+        maxDepth_(rules.maxDepth) {}
+
+  // Copies src, or with pOut null only checks that it could be copied.
+  Result Copy(xmlNodePtr src, int depth, xmlNodePtr* pOut) {
+    if (pOut) *pOut = nullptr;
+    if (depth > maxDepth_) return kDeclined;
+    const std::string local = detail::BaseName(src), uri = detail::NamespaceUri(src);
+    if (uri.empty() || !IsPlainName(local)) return kDeclined;
+    xmlNsPtr ns = nullptr;
+    if (!TargetNs(uri, &ns)) return kDeclined;
+    const bool value = uri == valueUri_ && local == valueLocal_;
+    std::string attrValue;
+    xmlNsPtr attrNs = nullptr;
+    std::string text;
+    if (value) {
+      if (!ValueType(src, &attrValue, &attrNs)) return kDeclined;
+      text = detail::Content(src);
+      if (!detail::PreservesWhiteSpace(source_)) text = detail::TrimXmlSpace(text);
+      if (!IsPlainText(text)) return kDeclined;
+    } else if (!NameValue(src, &attrValue)) {
+      return kDeclined;
+    }
+    xmlNodePtr e = nullptr;
+    if (pOut && !(e = xmlNewDocNode(target_->doc, ns, detail::X(local), nullptr))) return kNoMemory;
+    Result r = kCopied;
+    if (e && !attrValue.empty() && !AddPlainAttr(target_->doc, e, value ? "type" : "name", attrNs, attrValue))
+      r = kNoMemory;
+    if (e && r == kCopied && value) {
+      // The text node stays when empty, as a builder's appended text does.
+      xmlNodePtr t = xmlNewDocText(target_->doc, detail::X(text));
+      if (t)
+        detail::LinkLast(e, t);
+      else
+        r = kNoMemory;
+    }
+    for (xmlNodePtr c = value ? nullptr : detail::FirstChildOf(src); c && r == kCopied; c = detail::NextOf(c)) {
+      if (c->type != XML_ELEMENT_NODE) continue;
+      // Children the rules leave out of the top element are only checked:
+      // a copy through the DOM would have made (and declared) them too.
+      const bool checkOnly = !e || (depth == 1 && !dropTopLocal_.empty() && detail::NamespaceUri(c) == valueUri_ &&
+                                    detail::BaseName(c) == dropTopLocal_);
+      xmlNodePtr copy = nullptr;
+      r = Copy(c, depth + 1, checkOnly ? nullptr : &copy);
+      if (copy) detail::LinkLast(e, copy);
+    }
+    if (r != kCopied) {
+      if (e) xmlFreeNode(e);
+      return r;
+    }
+    if (pOut) *pOut = e;
+    return kCopied;
+  }
+
+ private:
+  // The target's declaration for the URI, with a prefix, as its builder
+  // finds it at the target parent (and so at every copy below it, which
+  // declares nothing).
+  bool TargetNs(std::string_view uri, xmlNsPtr* pNs) {
+    for (const auto& [u, ns] : targetNs_)
+      if (u == uri) {
+        *pNs = ns;
+        return true;
+      }
+    xmlNsPtr ns = PrefixedNsInScope(target_->doc, parent_, uri);
+    if (!ns) return false;
+    targetNs_.emplace_back(std::string(uri), ns);
+    *pNs = ns;
+    return true;
+  }
+
+  // A QName of the source's scope at src written with the target's prefix:
+  // empty when it does not resolve to a namespace or has no local part;
+  // false when the source's scope does not bind its prefix or the target's
+  // does not bind its namespace.
+  bool Requalify(xmlNodePtr src, const std::string& qname, std::string* pOut) {
+    pOut->clear();
+    if (!IsPlainName(qname)) return false;
+    const size_t colon = qname.find(':');
+    std::string uri;
+    if (!ScopeUriOf(src, colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon),
+                    &uri))
+      return false;
+    const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
+    if (uri.empty() || local.empty()) return true;
+    xmlNsPtr ns = nullptr;
+    if (!TargetNs(uri, &ns)) return false;
+    *pOut = detail::C(ns->prefix) + (":" + local);
+    return true;
+  }
+
+  bool NameValue(xmlNodePtr src, std::string* pOut) {
+    pOut->clear();
+    std::string name;
+    if (detail::ElementGetAttribute(source_, src, "name", &name, nullptr) != S_OK) return true;
+    return Requalify(src, name, pOut);
+  }
+
+  bool ValueType(xmlNodePtr src, std::string* pOut, xmlNsPtr* pNs) {
+    pOut->clear();
+    const xmlChar* prefix = nullptr;
+    if (!ScopePrefixOf(src, typeUri_, &prefix) || !prefix || !IsPlainName(detail::C(prefix))) return false;
+    std::string type;
+    if (detail::ElementGetAttribute(source_, src, std::string(detail::C(prefix)) + ":type", &type, nullptr) != S_OK)
+      return true;
+    if (!Requalify(src, type, pOut)) return false;
+    return pOut->empty() || TargetNs(typeUri_, pNs);
+  }
+
+  detail::Tree* source_;
+  detail::Tree* target_;
+  xmlNodePtr parent_;
+  std::string_view valueUri_, valueLocal_, typeUri_, dropTopLocal_;
+  int maxDepth_;
+  std::vector<std::pair<std::string, xmlNsPtr>> targetNs_;
+};
+
+}  // namespace
+
+HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknown* pTargetDocument,
+                             const NamedTreeCopy& rules, IXMLDOMElement** ppCopy) {
+  if (!ppCopy) return E_INVALIDARG;
+  *ppCopy = nullptr;
+  if (!pSource || !pTargetParent || !pTargetDocument) return E_INVALIDARG;
+  detail::NodeAccess* pSrc = detail::Access(pSource);
+  detail::NodeAccess* pParent = detail::Access(pTargetParent);
+  detail::NodeAccess* pDoc = detail::Access(pTargetDocument);
+  if (!pSrc || !pParent || !pDoc) return E_NOINTERFACE;
+  detail::Tree* target = pParent->AccessTree();
+  xmlNodePtr src = pSrc->AccessNode(), parent = pParent->AccessNode();
+  if (!src || !parent || src->type != XML_ELEMENT_NODE) return E_INVALIDARG;
+  // A copy under a document node, within one document or into another
+  // document than the builder's is left to the DOM.
+  if (parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != target || pSrc->AccessTree() == target) return S_FALSE;
+  NamedCopier copier(pSrc->AccessTree(), target, parent, rules);
+  xmlNodePtr copy = nullptr;
+  switch (copier.Copy(src, 1, &copy)) {
+    case NamedCopier::kDeclined: return S_FALSE;
+    case NamedCopier::kNoMemory: return E_OUTOFMEMORY;
+    case NamedCopier::kCopied: break;
+  }
+  if (FAILED(detail::CheckInsert(target, parent, copy))) {
+    xmlFreeNode(copy);
+    return S_FALSE;
+  }
+  detail::LinkBefore(target, parent, copy, nullptr);
+  const bool value = detail::NamespaceUri(copy) == rules.valueUri && detail::BaseName(copy) == rules.valueLocal;
+  if (value) return S_OK;
+  return detail::WrapAs(target, copy, IID_IXMLDOMElement, reinterpret_cast<void**>(ppCopy));
+}
+
+HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                           std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pParent || !pDocument) return E_INVALIDARG;
+  detail::NodeAccess* pP = detail::Access(pParent);
+  detail::NodeAccess* pDoc = detail::Access(pDocument);
+  if (!pP || !pDoc) return E_NOINTERFACE;
+  detail::Tree* tree = pP->AccessTree();
+  xmlNodePtr parent = pP->AccessNode();
+  if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
+  if (uri.empty() || !IsPlainName(local) || (!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal)))
+    return S_FALSE;
+  xmlNsPtr ns = PrefixedNsInScope(tree->doc, parent, uri);
+  if (!ns) return S_FALSE;
+  const std::string localText(local);
+  if (xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + localText)), 0) != 0) return S_FALSE;
+  std::string name;
+  if (!nameUri.empty() && !nameLocal.empty()) {
+    xmlNsPtr nameNs = PrefixedNsInScope(tree->doc, parent, nameUri);
+    if (!nameNs) return S_FALSE;
+    name = detail::C(nameNs->prefix) + (":" + std::string(nameLocal));
+  }
+  xmlNodePtr e = xmlNewDocNode(tree->doc, ns, detail::X(localText), nullptr);
+  if (!e) return E_OUTOFMEMORY;
+  if (!name.empty() && !AddPlainAttr(tree->doc, e, "name", nullptr, name)) {
+    xmlFreeNode(e);
+    return E_OUTOFMEMORY;
+  }
+  detail::LinkBefore(tree, parent, e, nullptr);
+  return detail::WrapAs(tree, e, IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
 }
 
 LONG SourceLine(IUnknown* pNode) {

@@ -337,22 +337,27 @@ void Detach(Tree* tree, xmlNodePtr n) {
   tree->Changed();
 }
 
+void LinkLast(xmlNodePtr parent, xmlNodePtr child) {
+  child->parent = parent;
+  child->prev = parent->last;
+  child->next = nullptr;
+  if (parent->last)
+    parent->last->next = child;
+  else
+    parent->children = child;
+  parent->last = child;
+}
+
 void LinkBefore(Tree* tree, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   if (ref == child) return;
   if (child->parent)
     xmlUnlinkNode(child);
   else
     tree->orphans.erase(child);
-  child->parent = parent;
   if (!ref) {
-    child->prev = parent->last;
-    child->next = nullptr;
-    if (parent->last)
-      parent->last->next = child;
-    else
-      parent->children = child;
-    parent->last = child;
+    LinkLast(parent, child);
   } else {
+    child->parent = parent;
     child->next = ref;
     child->prev = ref->prev;
     if (ref->prev)

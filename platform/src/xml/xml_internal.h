@@ -161,6 +161,11 @@ std::string AttrValue(xmlAttrPtr a);
 // Text and CDATA content of the subtree, in document order.
 std::string Content(xmlNodePtr n);
 
+// Links a detached child as the parent's last child, and nothing else (no
+// namespace repair, no change count).
+void LinkLast(xmlNodePtr parent, xmlNodePtr child);
+// Puts a detached attribute last on the element, and nothing else.
+void LinkLastAttribute(xmlNodePtr e, xmlAttrPtr a);
 // Links child (detached or elsewhere in the same tree) into parent before
 // ref (null = at the end) and fixes its namespaces for the new place.
 void LinkBefore(Tree* tree, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref);

@@ -291,10 +291,9 @@ HRESULT IZvDM2PT::ConvertFeature(IXMLDOMElement* pParent, ZvPTXMLHandler* pTicke
         if (!ticketFeature) return E_FAIL;
       }
       ComPtr<IXMLDOMElement> copy;
-      hr = ZvPTXMLHandler::CopyTree(pBase, pTicket, option.Get(), ticketFeature.Get(), &copy);
+      hr = ZvPTXMLHandler::CopyTreeWithoutProperties(pBase, pTicket, option.Get(), ticketFeature.Get(), &copy);
       if (FAILED(hr)) return hr;
       if (copy) {
-        pTicket->RemoveProperties(copy.Get());
         pTicket->RemoveAttribute(copy.Get(), u"constrained");
         ComPtr<IXMLDOMNode> moved;
         if (FAILED(hr = ticketFeature->appendChild(copy.Get(), &moved))) return hr;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
@@ -54,6 +55,8 @@ class IZvDM2PT {
   static const size_t kFeatureCount;
   static const ParameterRow kParameters[];
   static const size_t kParameterCount;  // 88
+  // The first row of that name in that namespace (null: none).
+  static const ParameterRow* FindParameterRow(pt::Ns ns, std::u16string_view name);
 
   static constexpr size_t kMarkWords = 16;
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dm2pt.h"
@@ -110,6 +112,25 @@ const IZvDM2PT::ParameterRow IZvDM2PT::kParameters[] = {
 const size_t IZvDM2PT::kParameterCount = sizeof(kParameters) / sizeof(kParameters[0]);
 static_assert(sizeof(IZvDM2PT::kParameters) / sizeof(IZvDM2PT::kParameters[0]) == 88);
 
+const IZvDM2PT::ParameterRow* IZvDM2PT::FindParameterRow(pt::Ns ns, std::u16string_view name) {
+  // The first row of each name, looked up by namespace and name.
+  struct Rows {
+    std::unordered_map<std::u16string_view, const ParameterRow*> keywords, names;
+  };
+  static const Rows rows = [] {
+    Rows r;
+    for (const ParameterRow& row : kParameters) {
+      if (row.ns == Ns::Keywords) r.keywords.emplace(row.pszName, &row);
+      if (row.ns == Ns::Private) r.names.emplace(row.pszName, &row);
+    }
+    return r;
+  }();
+  if (ns != Ns::Keywords && ns != Ns::Private) return nullptr;
+  const auto& table = ns == Ns::Private ? rows.names : rows.keywords;
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+
 HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,
                                    DEVMODEW* pDevMode) {
   if (!pDef) return S_FALSE;
@@ -125,14 +146,12 @@ HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBas
     role = Ns::Private;
   else
     return hr;
-  for (size_t i = 0; i < kParameterCount; ++i) {
-    const ParameterRow& row = kParameters[i];
-    if (row.ns != role || local.View() != row.pszName) continue;
-    if (IsMarked(row.wMark)) break;
+  const ParameterRow* pRow = FindParameterRow(role, local.View());
+  if (pRow && !IsMarked(pRow->wMark)) {
     m_pParameterBase = pBase;
-    hr = row.pfnWriter ? (this->*row.pfnWriter)(pTicket, pDevMode) : S_OK;
+    hr = pRow->pfnWriter ? (this->*pRow->pfnWriter)(pTicket, pDevMode) : S_OK;
     m_pParameterBase = nullptr;
-    Mark(row.wMark);
+    Mark(pRow->wMark);
     return hr;
   }
   const std::u16string nsText = ns.Str(), localText = local.Str();

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/strings.h"
+#include "platform/xml_named_copy.h"
+
 using zv::com::Bstr;
 using zv::com::ComPtr;
 using namespace pt;
@@ -35,6 +38,18 @@ uint32_t ToUnsigned(double v) {
   return static_cast<uint32_t>(v);
 }
 
+// Whether a one-step call of the DOM answered (it did unless it declined,
+// S_FALSE, or knows none of the objects, E_NOINTERFACE); its element then
+// goes to *ppOut (may be null).
+bool Answered(HRESULT hr, IXMLDOMElement* pMade, IXMLDOMElement** ppOut) {
+  if (hr == S_FALSE || hr == E_NOINTERFACE) return false;
+  if (ppOut)
+    *ppOut = pMade;
+  else if (pMade)
+    pMade->Release();
+  return true;
+}
+
 void Hand(ComPtr<IXMLDOMElement>& e, IXMLDOMElement** ppOut) {
   if (ppOut) *ppOut = e.Detach();
 }
@@ -46,6 +61,23 @@ ZvPTXMLHandler::~ZvPTXMLHandler() = default;
 HRESULT ZvPTXMLHandler::AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
                                         const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
                                         const WCHAR* pszAttrName, IXMLDOMElement** ppOut) {
+  if (ppOut) *ppOut = nullptr;
+  if (!pszNameLocal) return E_INVALIDARG;
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
+  // Names the scope binds already are written in one step.
+  if (parent && pszElemLocal && pszElemNs && m_pDoc && m_pNsMgr && pszAttrName && View(pszAttrName) == u"name") {
+    IXMLDOMElement* pMade = nullptr;
+    const HRESULT hr = zv::xml::AppendNamedElement(
+        parent, m_pDoc, zv::Utf16ToUtf8(View(pszElemNs)), zv::Utf16ToUtf8(View(pszElemLocal)),
+        zv::Utf16ToUtf8(View(pszNameNs)), zv::Utf16ToUtf8(View(pszNameLocal)), &pMade);
+    if (Answered(hr, pMade, ppOut)) return hr;
+  }
+  return AddNamedElementByDom(parent, pszElemNs, pszElemLocal, pszNameNs, pszNameLocal, pszAttrNs, pszAttrName, ppOut);
+}
+
+HRESULT ZvPTXMLHandler::AddNamedElementByDom(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
+                                             const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
+                                             const WCHAR* pszAttrName, IXMLDOMElement** ppOut) {
   if (ppOut) *ppOut = nullptr;
   if (!pszNameLocal) return E_INVALIDARG;
   IXMLDOMNode* parent = ParentOrRoot(pParent);
@@ -256,12 +288,50 @@ HRESULT ZvPTXMLHandler::SetSelectionNamespaces(BSTR bstrFramework, BSTR bstrKeyw
 
 HRESULT ZvPTXMLHandler::CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
                                  IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut) {
+  return CopyTreeWith(pSource, pTarget, pSourceNode, pTargetParent, ppOut, false);
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeWithoutProperties(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget,
+                                                  IXMLDOMNode* pSourceNode, IXMLDOMNode* pTargetParent,
+                                                  IXMLDOMElement** ppOut) {
+  return CopyTreeWith(pSource, pTarget, pSourceNode, pTargetParent, ppOut, true);
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                                     IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, bool bDropProperties) {
   if (ppOut) *ppOut = nullptr;
   if (!pSourceNode || !pTargetParent) return S_OK;
   if (!pSource || !pTarget) return E_INVALIDARG;
   ComPtr<IXMLDOMElement> element;
   if (FAILED(pSourceNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return S_OK;
-  return CopyElement(pSource, pTarget, element.Get(), pTargetParent, ppOut, 1);
+  // Trees whose names both documents bind already are copied in one step;
+  // the rest element by element, declaring what the target lacks.
+  if (pSource->m_pNsMgr && pTarget->m_pNsMgr && pTarget->m_pDoc) {
+    static const std::string psf = zv::Utf16ToUtf8(kPsf), xsi = zv::Utf16ToUtf8(kXsi);
+    zv::xml::NamedTreeCopy rules;
+    rules.valueUri = psf;
+    rules.valueLocal = "Value";
+    rules.typeUri = xsi;
+    if (bDropProperties) rules.dropTopLocal = "Property";
+    rules.maxDepth = kMaxDepth;
+    IXMLDOMElement* pCopy = nullptr;
+    const HRESULT hr = zv::xml::CopyNamedElementTree(element.Get(), pTargetParent, pTarget->m_pDoc, rules, &pCopy);
+    if (Answered(hr, pCopy, ppOut)) return hr;
+  }
+  if (!bDropProperties) return CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, ppOut);
+  ComPtr<IXMLDOMElement> copy;
+  const HRESULT hr = CopyTreeByDom(pSource, pTarget, element.Get(), pTargetParent, &copy);
+  if (copy) pTarget->RemoveProperties(copy.Get());
+  Hand(copy, ppOut);
+  return hr;
+}
+
+HRESULT ZvPTXMLHandler::CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
+                                      IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut) {
+  if (ppOut) *ppOut = nullptr;
+  if (!pElement || !pTargetParent) return S_OK;
+  if (!pSource || !pTarget) return E_INVALIDARG;
+  return CopyElement(pSource, pTarget, pElement, pTargetParent, ppOut, 1);
 }
 
 HRESULT ZvPTXMLHandler::CopyElement(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,

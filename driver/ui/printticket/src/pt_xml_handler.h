@@ -18,6 +18,11 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   HRESULT AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
                           const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
                           const WCHAR* pszAttrName, IXMLDOMElement** ppOut);
+  // The same made through the DOM, declaring on the root what the scope
+  // lacks (what AddNamedElement falls back to).
+  HRESULT AddNamedElementByDom(IXMLDOMNode* pParent, const WCHAR* pszElemNs, const WCHAR* pszElemLocal,
+                               const WCHAR* pszNameNs, const WCHAR* pszNameLocal, const WCHAR* pszAttrNs,
+                               const WCHAR* pszAttrName, IXMLDOMElement** ppOut);
   HRESULT AddFeature(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
   HRESULT AddOption(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
   HRESULT AppendScoredProperty(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal,
@@ -47,6 +52,13 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   // the target parent.
   static HRESULT CopyTree(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
                           IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
+  // The same without the top element's Property children.
+  static HRESULT CopyTreeWithoutProperties(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                                           IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
+  // The same copy made element by element through the DOM (what CopyTree
+  // falls back to when the documents' scopes don't already bind every name).
+  static HRESULT CopyTreeByDom(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
+                               IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut);
 
   // Reading and searching.
   HRESULT FindFeature(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, IXMLDOMElement** ppOut);
@@ -78,4 +90,6 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   HRESULT TextPrefix(pt::Ns role, BSTR* pPrefix);
   static HRESULT CopyElement(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMElement* pElement,
                              IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, int depth);
+  static HRESULT CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pTarget, IXMLDOMNode* pSourceNode,
+                              IXMLDOMNode* pTargetParent, IXMLDOMElement** ppOut, bool bDropProperties);
 };

@@ -9,6 +9,7 @@
 #include "platform/oleauto.h"
 #include "platform/strings.h"
 #include "platform/xml.h"
+#include "platform/xml_named_copy.h"
 #include "pt_judge.h"
 
 using zv::com::Bstr;
@@ -355,6 +356,163 @@ TEST_F(PTXmlHandler, CopyTreeStopsAtTheDepthBound) {
   ComPtr<IXMLDOMNode> first;
   ASSERT_EQ(hs.RootElement()->get_firstChild(&first), S_OK);
   EXPECT_EQ(ZvPTXMLHandler::CopyTree(&hs, &ht, first.Get(), ht.RootElement(), nullptr), E_INVALIDARG);
+}
+
+// The one-step copy writes what the element-by-element copy through the
+// DOM writes, byte for byte, and declines (leaving the work to the DOM)
+// where the scopes don't already hold every name.
+TEST_F(PTXmlHandler, CopyTreeInOneStepWritesWhatTheDomCopyWrites) {
+  const std::u16string ns = u"xmlns:f='" + std::u16string(kPsf) + u"' xmlns:k='" + kPsk + u"' xmlns:i='" + kXsi +
+                            u"' xmlns:s='" + kXsd + u"' xmlns:p='" + kPriv + u"'";
+  const std::u16string crafted =
+      u"<f:PrintCapabilities " + ns + u">"
+      u"<f:Feature name='k:A' extra='x'><!-- c --><f:Option name='k:B' constrained='k:None'>text"
+      u"<f:ScoredProperty name='p:W'><f:Value i:type='s:integer'>  12 </f:Value></f:ScoredProperty>"
+      u"<f:Property name='k:DisplayName'><f:Value i:type='s:string'>Letter &amp; more</f:Value></f:Property>"
+      u"</f:Option><f:Option name='k:C'/></f:Feature>"
+      u"<f:Feature name='k:NoType'><f:Option name='k:O'><f:ScoredProperty name='k:S'>"
+      u"<f:Value>7</f:Value><f:Value i:type='q:integer'>8</f:Value><f:Value i:type='s:'>9</f:Value>"
+      u"<f:Value i:type='integer'>10</f:Value><f:Value i:type='s:integer'></f:Value>"
+      u"<f:Value i:type='s:string'>a<f:Property name='k:In'>b</f:Property>c</f:Value>"
+      u"</f:ScoredProperty></f:Option></f:Feature>"
+      u"<f:Feature name='Plain'/><f:Feature name='q:Unbound'/><f:Feature name='k:'/><f:Feature/>"
+      u"<f:Feature name='k:Inner'><f:Option xmlns:k2='" + std::u16string(kPsk) + u"' name='k2:Redeclared'/>"
+      u"<f:Option xmlns:k='" + std::u16string(kPriv) + u"' name='k:Rebound'/></f:Feature>"
+      u"<f:Feature xmlns='" + std::u16string(kPsf) + u"' name='k:Default'><Option name='k:D'/></f:Feature>"
+      u"<f:Feature name='k:Wide'><f:Option name='k:\u00c4'/></f:Feature>"
+      u"<f:Feature name='k:Tab'><f:Option name='k:T'><f:Property name='k:P'><f:Value i:type='s:string'>"
+      u"a\tb</f:Value></f:Property></f:Option></f:Feature>"
+      u"<f:Feature name='p:Private'><f:Option name='p:X'/><Bare name='k:N'/></f:Feature>"
+      u"<f:Option name='k:WithProperties'><f:Property name='k:DisplayName'><f:Value i:type='s:string'>\u00c4</f:Value>"
+      u"</f:Property><f:ScoredProperty name='k:S'><f:Value i:type='s:integer'>1</f:Value></f:ScoredProperty>"
+      u"<f:Property name='p:Own'><f:Property name='k:Inner'/></f:Property></f:Option>"
+      u"<f:Option name='k:ExtraProperty' xmlns:x='urn:extra'><f:Property name='x:Extra'/></f:Option>"
+      u"<f:Option name='k:PlainProperties'><f:Property name='k:DisplayName'><f:Value i:type='s:string'>A4</f:Value>"
+      u"</f:Property><f:ScoredProperty name='k:S'><f:Property name='k:Deep'/></f:ScoredProperty></f:Option>"
+      u"<f:Value i:type='s:integer'>1</f:Value>"
+      u"</f:PrintCapabilities>";
+  std::u16string base;
+  {
+    ComPtr<IXMLDOMDocument2> file;
+    ASSERT_EQ(CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                               reinterpret_cast<void**>(&file)),
+              S_OK);
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    ASSERT_EQ(file->load(zv::com::Variant::String(zv::Utf8ToUtf16(ZV_PT_DATA "/VQBASE2.xml")), &ok), S_OK);
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    Bstr text;
+    ASSERT_EQ(file->get_xml(text.Out()), S_OK);
+    base = text.Str();
+  }
+  const std::u16string allNames = u"xmlns:psk='" + std::u16string(kPsk) + u"' xmlns:ns0000='" + kPriv + u"'";
+  const std::u16string targets[] = {Ticket(u"", allNames), Ticket(u""),
+                                    Ticket(u"<psf:Feature name='psk:A'/>", allNames + u" xmlns:other='" + kPsk + u"'")};
+  size_t oneStep = 0, baseCopies = 0;
+  const std::u16string* sources[] = {&crafted, &base};
+  for (const std::u16string* source : sources) {
+    for (const std::u16string& target : targets) {
+      ComPtr<IXMLDOMDocument2> s = Load(*source), one = Load(target), dom = Load(target);
+      ZvPTXMLHandler& hs = Attach(s.Get());
+      ZvPTXMLHandler& h1 = Attach(one.Get());
+      ZvPTXMLHandler& h2 = Attach(dom.Get());
+      ComPtr<IXMLDOMNode> child;
+      ASSERT_EQ(hs.RootElement()->get_firstChild(&child), S_OK);
+      for (; child; ) {
+        ComPtr<IXMLDOMElement> element;
+        if (child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)) == S_OK) {
+          const std::string psf = U8(kPsf), xsi = U8(kXsi);
+          zv::xml::NamedTreeCopy rules;
+          rules.valueUri = psf;
+          rules.valueLocal = "Value";
+          rules.typeUri = xsi;
+          rules.maxDepth = 32;
+          // Through the platform directly, to count what the base file
+          // copies in one step into a ticket that binds its namespaces.
+          if (source == &base && &target == &targets[0]) {
+            ComPtr<IXMLDOMDocument2> probe = Load(target);
+            ComPtr<IXMLDOMElement> probeRoot, made;
+            ASSERT_EQ(probe->get_documentElement(&probeRoot), S_OK);
+            const HRESULT hr = zv::xml::CopyNamedElementTree(element.Get(), probeRoot.Get(), probe.Get(), rules, &made);
+            if (hr == S_OK) ++oneStep;
+            ++baseCopies;
+          }
+          // As it is, and without the top element's Property children
+          // (their copies removed again on the DOM's side).
+          for (const bool dropProperties : {true, false}) {
+            ComPtr<IXMLDOMElement> c1, c2;
+            const HRESULT hr1 =
+                dropProperties ? ZvPTXMLHandler::CopyTreeWithoutProperties(&hs, &h1, element.Get(), h1.RootElement(), &c1)
+                               : ZvPTXMLHandler::CopyTree(&hs, &h1, element.Get(), h1.RootElement(), &c1);
+            const HRESULT hr2 = ZvPTXMLHandler::CopyTreeByDom(&hs, &h2, element.Get(), h2.RootElement(), &c2);
+            if (dropProperties && c2) h2.RemoveProperties(c2.Get());
+            const std::string name = U8(Attr(element.Get(), u"name"));
+            EXPECT_EQ(hr1, hr2) << name;
+            EXPECT_EQ(!c1, !c2) << name;
+            ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << name << " into " << U8(target);
+          }
+        }
+        ComPtr<IXMLDOMNode> next;
+        ASSERT_EQ(SUCCEEDED(child->get_nextSibling(&next)), true);
+        child = std::move(next);
+      }
+    }
+  }
+  EXPECT_GT(baseCopies, 100u);
+  EXPECT_EQ(oneStep, baseCopies);
+}
+
+// Named elements made in one step are those the DOM makes, byte for byte,
+// whether the scope binds their names or the DOM has to declare them.
+TEST_F(PTXmlHandler, AddNamedElementInOneStepMakesWhatTheDomMakes) {
+  struct Case {
+    const char16_t *ns, *local, *nameNs, *nameLocal, *attrNs, *attr;
+  };
+  const std::u16string wide = std::u16string(10000, u'a');
+  const Case cases[] = {
+      {kPsf, u"Feature", kPsk, u"PageMediaSize", kPsf, u"name"},
+      {kPsf, u"Option", kPsk, u"", kPsf, u"name"},
+      {kPsf, u"Option", u"", u"X", kPsf, u"name"},
+      {kPsf, u"ParameterInit", kPriv, u"JobName", kXsi, u"name"},
+      {kPsf, u"Property", kPriv, u"\u00c4rger", kPsf, u"name"},
+      {kPsf, u"Property", u"urn:unbound", u"X", kPsf, u"name"},
+      {u"urn:elsewhere", u"Feature", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"1bad", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"bad:local", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"", kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"Feature", kPsk, wide.c_str(), kPsf, u"name"},
+      {kPsf, wide.c_str(), kPsk, u"A", kPsf, u"name"},
+      {kPsf, u"Feature", kPsk, u"A", kPsf, u"psf:name"},
+      {u"", u"Feature", kPsk, u"A", kPsf, u"name"},
+  };
+  const std::u16string targets[] = {
+      Ticket(u"", u"xmlns:psk='" + std::u16string(kPsk) + u"' xmlns:ns0000='" + kPriv + u"'"),
+      Ticket(u""),
+      Ticket(u"<psf:Feature xmlns:psk='urn:other' xmlns:q='" + std::u16string(kPsk) + u"' name='q:F'/>",
+             u"xmlns:psk='" + std::u16string(kPsk) + u"'"),
+  };
+  for (const std::u16string& target : targets)
+    for (const Case& c : cases) {
+      ComPtr<IXMLDOMDocument2> one = Load(target), dom = Load(target);
+      ZvPTXMLHandler& h1 = Attach(one.Get());
+      ZvPTXMLHandler& h2 = Attach(dom.Get());
+      // Under the root and under its first child, where there is one.
+      for (int under = 0; under < 2; ++under) {
+        ComPtr<IXMLDOMNode> p1, p2;
+        if (under) {
+          if (h1.RootElement()->get_firstChild(&p1) != S_OK || !p1) continue;
+          ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
+        }
+        ComPtr<IXMLDOMElement> e1, e2;
+        const HRESULT hr1 = h1.AddNamedElement(p1.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e1);
+        const HRESULT hr2 =
+            h2.AddNamedElementByDom(p2.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e2);
+        const std::string what = U8(std::u16string_view(c.local).substr(0, 20)) + " " +
+                                 U8(std::u16string_view(c.nameLocal).substr(0, 20)) + " into " + U8(target);
+        EXPECT_EQ(hr1, hr2) << what;
+        EXPECT_EQ(!e1, !e2) << what;
+        ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << what;
+      }
+    }
 }
 
 TEST_F(PTXmlHandler, ValuesPropertiesAndSelection) {
