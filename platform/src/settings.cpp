@@ -1,5 +1,6 @@
 #include "platform/settings.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -19,6 +20,8 @@ struct Store {
   std::mutex mutex;
   std::map<std::string, std::string> values;  // key: upper-cased name
 };
+
+std::atomic<uint64_t> g_generation{0};
 
 Store& TheStore() {
   static Store* store = new Store;  // never destroyed: usable during exit
@@ -47,13 +50,17 @@ void Set(std::string_view name, std::string_view value) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.values[Upper(name)] = std::string(value);
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void Clear(std::string_view name) {
   Store& s = TheStore();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.values.erase(Upper(name));
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
 }
+
+uint64_t Generation() { return g_generation.load(std::memory_order_acquire); }
 
 int64_t GetInt(std::string_view name, int64_t fallback) {
   std::optional<std::string> v = Get(name);

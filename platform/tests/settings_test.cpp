@@ -34,6 +34,26 @@ TEST(Settings, ScopedSettingRestoresThePreviousValue) {
   EXPECT_FALSE(zv::settings::Get("TestLevel").has_value());
 }
 
+// Values cached by their readers are read again after any in-process change,
+// the scoped setting's restore included.
+TEST(Settings, GenerationMovesOnEveryChange) {
+  const uint64_t g0 = zv::settings::Generation();
+  zv::settings::Set("TestGeneration", "1");
+  const uint64_t g1 = zv::settings::Generation();
+  EXPECT_NE(g1, g0);
+  EXPECT_EQ(zv::settings::Generation(), g1) << "reading changes nothing";
+  uint64_t g2;
+  {
+    zv::settings::ScopedSetting s("TestGeneration", "2");
+    g2 = zv::settings::Generation();
+    EXPECT_NE(g2, g1);
+  }
+  const uint64_t g3 = zv::settings::Generation();
+  EXPECT_NE(g3, g2);
+  zv::settings::Clear("TestGeneration");
+  EXPECT_NE(zv::settings::Generation(), g3);
+}
+
 TEST(Settings, GetIntParsesOrFallsBack) {
   struct Case {
     const char* text;

@@ -21,6 +21,11 @@ void Set(std::string_view name, std::string_view value);
 // Removes the in-process value; the environment applies again.
 void Clear(std::string_view name);
 
+// A number that changes whenever an in-process value is set or cleared: a
+// value read from the settings stays good while it is the same (the
+// environment is taken as fixed for the process's life).
+uint64_t Generation();
+
 // The setting as an integer (decimal, or hexadecimal with a 0x prefix, an
 // optional leading sign); `fallback` when it is missing or not a whole number.
 int64_t GetInt(std::string_view name, int64_t fallback);

@@ -34,8 +34,20 @@ bool BlockSize(HGLOBAL hMem, SIZE_T* size) {
 namespace zv::gdi {
 
 SIZE_T GlobalBlockLimit() {
-  const int64_t limit = zv::settings::GetInt(kGlobalBlockLimitSetting, kDefaultGlobalBlockLimit);
-  return static_cast<SIZE_T>(limit < 0 ? kDefaultGlobalBlockLimit : limit);
+  // Every block asks: the setting is read again only once a setting changed.
+  static std::mutex mutex;
+  static uint64_t generation = 0;
+  static bool bRead = false;
+  static SIZE_T cached = 0;
+  const uint64_t now = zv::settings::Generation();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!bRead || generation != now) {
+    const int64_t limit = zv::settings::GetInt(kGlobalBlockLimitSetting, kDefaultGlobalBlockLimit);
+    cached = static_cast<SIZE_T>(limit < 0 ? kDefaultGlobalBlockLimit : limit);
+    generation = now;
+    bRead = true;
+  }
+  return cached;
 }
 
 }  // namespace zv::gdi
