@@ -343,17 +343,21 @@ namespace {
 BYTE g_ropTable[16 * 256 * 256];
 std::once_flag g_ropTableOnce;
 
+// Bit n of an entry is bit (2 s_n + d_n) of f: the bits of the four operand
+// pairs (0, 0), (0, 1), (1, 0) and (1, 1) that f sets, all eight at once.
+// The table is built when a job's renderer first draws: this is its cost.
 void BuildRopTable() {
   for (unsigned f = 0; f < 16; ++f)
-    for (unsigned s = 0; s < 256; ++s)
+    for (unsigned s = 0; s < 256; ++s) {
+      BYTE* row = g_ropTable + ((f << 16) | (s << 8));
+      const unsigned s1 = s, s0 = ~s;
       for (unsigned d = 0; d < 256; ++d) {
-        unsigned v = 0;
-        for (unsigned bit = 0; bit < 8; ++bit) {
-          const unsigned index = 2 * ((s >> bit) & 1) + ((d >> bit) & 1);
-          v |= ((f >> index) & 1) << bit;
-        }
-        g_ropTable[(f << 16) | (s << 8) | d] = static_cast<BYTE>(v);
+        const unsigned d1 = d, d0 = ~d;
+        const unsigned v = ((f & 1) ? s0 & d0 : 0) | ((f & 2) ? s0 & d1 : 0) | ((f & 4) ? s1 & d0 : 0) |
+                           ((f & 8) ? s1 & d1 : 0);
+        row[d] = static_cast<BYTE>(v);
       }
+    }
 }
 
 }  // namespace

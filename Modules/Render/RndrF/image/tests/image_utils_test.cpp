@@ -286,4 +286,18 @@ TEST(RopTable, MatchesTruthTablesBitByBit) {
   }
 }
 
+// Every entry of the shared byte-function table: bit n of entry (f, s, d) is
+// bit (2 s_n + d_n) of f.
+TEST(RopTable, EveryByteFunctionEntry) {
+  const BYTE* table = RopByteTable();
+  ASSERT_NE(table, nullptr);
+  for (unsigned f = 0; f < 16; ++f)
+    for (unsigned s = 0; s < 256; ++s)
+      for (unsigned d = 0; d < 256; ++d) {
+        unsigned want = 0;
+        for (unsigned n = 0; n < 8; ++n) want |= ((f >> (2 * ((s >> n) & 1) + ((d >> n) & 1))) & 1) << n;
+        ASSERT_EQ(table[(f << 16) | (s << 8) | d], want) << f << " " << s << " " << d;
+      }
+}
+
 }  // namespace
