@@ -118,10 +118,16 @@ bool LoadKey(bool machine, BYTE key[kKey], DWORD* error) {
     return false;
   }
   fchmod(fd, 0600);
-  bool written = write(fd, fresh, kKey) == static_cast<ssize_t>(kKey) && fsync(fd) == 0;
-  int closeResult = close(fd);
-  if (!written || closeResult != 0) {
-    *error = zv::fs::ErrnoToWin32(errno ? errno : EIO);
+  // The key is written whole and synced before it gets its name, and the
+  // name is synced with its folder: a key data was protected with is never
+  // lost to a crash.
+  size_t done = 0;
+  int err = zv::fs::WriteAll(fd, fresh, kKey, &done);
+  OPENSSL_cleanse(fresh, sizeof fresh);
+  if (err == 0) err = zv::fs::SyncFile(fd);
+  if (close(fd) != 0 && err == 0) err = errno ? errno : EIO;
+  if (err != 0) {
+    *error = zv::fs::ErrnoToWin32(err);
     unlink(name.data());
     return false;
   }
@@ -132,7 +138,10 @@ bool LoadKey(bool machine, BYTE key[kKey], DWORD* error) {
     *error = zv::fs::ErrnoToWin32(linkErrno);
     return false;
   }
-  OPENSSL_cleanse(fresh, sizeof fresh);
+  if (const int folderErr = zv::fs::SyncFolder(folder); folderErr != 0) {
+    *error = zv::fs::ErrnoToWin32(folderErr);
+    return false;
+  }
   return ReadKey(path, key, error);
 }
 
