@@ -16,7 +16,9 @@
 //
 // With ZV_TAB_BENCH_JOB=FILE in the environment the job bytes of the last
 // N-sheet document are written to FILE, for comparing the output of two
-// builds.
+// builds. ZV_TAB_BENCH_SHEETS=N (2 to 50) sets N, also for a smoke run:
+// under callgrind with --dump-after='*Ours*' a smoke run gives the counts
+// of 1 and N sheets in its second and third dumps.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -168,6 +170,10 @@ int main(int argc, char** argv) {
       g_iterations = 1;
       g_innerRuns = 1;
     }
+  }
+  if (const char* sheets = std::getenv("ZV_TAB_BENCH_SHEETS"); sheets && *sheets) {
+    const long n = std::strtol(sheets, nullptr, 10);
+    if (n >= 2 && n <= 50) g_pages = static_cast<int>(n);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
