@@ -394,16 +394,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, JobLinesTest, ::testing::ValuesIn(kRows),
 
 class JobStorageStateTest : public TicketTest {};
 
+// The print-time hand-off value "PrinterName" set; *phKey its open key.
+void SetHandOff(HKEY* phKey) {
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            phKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(*phKey, u"PrinterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"P"), 4), ERROR_SUCCESS);
+}
+
 // The one-shot code is used once; the hand-off printer name goes with it.
 TEST_F(JobStorageStateTest, OneShotCodeAndPrinterNameAreDeleted) {
   Retain(*this, 3);
   Main().wAskJobId = 1;
   jitest::PutUserValue(u"ZvPrivatePrintAccessCode", std::string("\x09\x08\x07\x06\0", 5));
   HKEY hKey = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &hKey, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(hKey, u"PrinterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"P"), 4), ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(SetHandOff(&hKey));
   CPDLInit base;
   base.SendPJL_JOBSTORAGE(job.get());
   EXPECT_NE(job->Take().find("HOLDKEY=\"9876\""), std::string::npos);
@@ -443,10 +448,7 @@ TEST_F(JobStorageStateTest, NoBufferForAStoredCodeStopsTheHoldLines) {
     Retain(*this, c.mode);
     if (c.stored) jitest::PutUserValue(c.stored, Stored("2468", 5));
     HKEY hKey = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &hKey, nullptr),
-              ERROR_SUCCESS);
-    ASSERT_EQ(RegSetValueExW(hKey, u"PrinterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"P"), 4), ERROR_SUCCESS);
+    ASSERT_NO_FATAL_FAILURE(SetHandOff(&hKey));
     CPDLInit base;
     job->Take();
     bool bLines = false, bHeader = false;
