@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/loader.h"
 #include "platform/locale.h"
@@ -69,6 +71,49 @@ TEST_F(ResourceManagerTest, NarrowTableLooksUpStringsOfTheSelectedSection) {
   EXPECT_FALSE(rm.SelectLanguage(0x0807)) << "[0007] is missing";
   EXPECT_EQ(rm.GetCurrentLanguage(), 0x0407) << "a failed selection keeps the earlier one";
   EXPECT_EQ(Lookup(rm, 1001), u"Hallo");
+}
+
+// Lookups remembered from earlier ones answer as a first lookup does: the
+// same ids again and again, more of them than are remembered, across
+// language switches and a table loaded over the first. The answer to
+// compare with comes from a manager that went through the same loads and
+// selections and looks the id up once.
+TEST_F(ResourceManagerTest, RepeatedLookupsAnswerAsTheFirst) {
+  struct Step {
+    WORD language, table;
+  };
+  const std::vector<Step> kSteps = {{0x0409, 170}, {0x0407, 170}, {0x0409, 170}, {0x040c, 171}, {0x0409, 170},
+                                    {0x0409, 170}, {0x0407, 170}, {0x040c, 171}, {0x0409, 170}};
+  const UINT kIds[] = {1001, 1002, 100, 2050, 1003, 1004, 1005, 9999, 1001, 1003, 1002, 9999, 1005, 1001};
+  const auto replay = [&](CResourceManager& rm, size_t nSteps) {
+    WORD loaded = 0;
+    for (size_t i = 0; i < nSteps; ++i) {
+      if (kSteps[i].table != loaded) {
+        EXPECT_TRUE(rm.LoadStringTable(UiModule(), Id(kSteps[i].table), "Strings"));
+        loaded = kSteps[i].table;
+      }
+      EXPECT_TRUE(rm.SelectLanguage(kSteps[i].language));
+    }
+  };
+  CResourceManager rm;
+  WORD loaded = 0;
+  for (size_t i = 0; i < kSteps.size(); ++i) {
+    if (kSteps[i].table != loaded) {
+      ASSERT_TRUE(rm.LoadStringTable(UiModule(), Id(kSteps[i].table), "Strings"));
+      loaded = kSteps[i].table;
+    }
+    ASSERT_TRUE(rm.SelectLanguage(kSteps[i].language));
+    for (UINT id : kIds) {
+      INT n = 0;
+      const std::u16string text = Lookup(rm, id, &n);
+      CResourceManager once;
+      replay(once, i + 1);
+      INT nOnce = 0;
+      const std::u16string textOnce = Lookup(once, id, &nOnce);
+      EXPECT_EQ(text, textOnce) << "id " << id << ", step " << i;
+      EXPECT_EQ(n, nOnce) << "id " << id << ", step " << i;
+    }
+  }
 }
 
 TEST_F(ResourceManagerTest, BufferBoundsAndForm) {

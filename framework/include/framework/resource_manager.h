@@ -97,6 +97,23 @@ class CResourceManager {
   INT m_nOemLength = 0;
 
   INT m_nCodePage = 1250;
+
+  // Where the last few strings looked up in the main table were found (the
+  // texts are plain and long; a page may ask for the same name again and
+  // again), by text, section start and id. Emptied when a table is loaded.
+  struct StringMemo {
+    const void* pText = nullptr;
+    INT nLength = 0;
+    INT nStart = 0;
+    UINT uId = 0;
+    INT nMatch = -1;
+  };
+  static constexpr int kStringMemoSize = 8;
+  StringMemo m_stringMemo[kStringMemoSize];
+  int m_nNextStringMemo = 0;
+  template <typename Locate>
+  INT MemoLocate(const void* pText, INT nLength, INT nStart, UINT uId, Locate locate);
+  void ForgetStringPositions();
 };
 
 // The system's default language, the Chinese ids folded; 1033 when it

@@ -62,18 +62,16 @@ INT FindSection(const Text<Ch>& t, WORD wLanguage) {
   return -1;
 }
 
-// Looks string `uId` up in the section of `t` that starts at `start`. Copies
-// at most `limit` characters into the buffer (when there is one), terminates
-// it and returns the number of characters; -1 when the string is missing.
+// The position of string `uId`'s number in the section of `t` that starts
+// at `start`, or -1 when the section has no such entry.
 template <typename Ch>
-INT FindString(const Text<Ch>& t, INT start, UINT uId, LPWSTR pszBuffer, INT limit) {
+INT LocateString(const Text<Ch>& t, INT start, UINT uId) {
   if (t.data == nullptr || start < 0 || start > t.length) return -1;
   char key[16];
   const INT n = std::snprintf(key, sizeof key, "%u", uId);
 
   INT pos = start;
   bool inQuotes = pos < t.length && t.data[pos] == Ch('"');
-  INT match = -1;
   for (;;) {
     if (t.length - pos < n) return -1;
     if (IsSectionHeaderAt(t, pos)) return -1;
@@ -84,16 +82,21 @@ INT FindString(const Text<Ch>& t, INT start, UINT uId, LPWSTR pszBuffer, INT lim
         INT back = pos - 1;
         while (back >= 0 && (t.data[back] == Ch('0') || t.data[back] == Ch(' ') || t.data[back] == Ch('\t')))
           --back;
-        if (back >= 0 && IsLineBreak(t.data[back])) {
-          match = pos;
-          break;
-        }
+        if (back >= 0 && IsLineBreak(t.data[back])) return pos;
       }
     }
     ++pos;
     if (pos < t.length && t.data[pos] == Ch('"')) inQuotes = !inQuotes;
   }
+}
 
+// The text of the entry whose number (of uId) starts at `match`. Copies at
+// most `limit` characters into the buffer (when there is one), terminates
+// it and returns the number of characters; -1 when the entry has no text.
+template <typename Ch>
+INT CopyEntryText(const Text<Ch>& t, INT match, UINT uId, LPWSTR pszBuffer, INT limit) {
+  char key[16];
+  const INT n = std::snprintf(key, sizeof key, "%u", uId);
   // The entry's text: the first quoted piece after the number, within the
   // section (an entry without text never borrows the next section's).
   INT q = match + n;
@@ -118,6 +121,15 @@ INT FindString(const Text<Ch>& t, INT start, UINT uId, LPWSTR pszBuffer, INT lim
   }
   if (pszBuffer != nullptr) pszBuffer[count] = 0;
   return count;
+}
+
+// Looks string `uId` up in the section of `t` that starts at `start`. Copies
+// at most `limit` characters into the buffer (when there is one), terminates
+// it and returns the number of characters; -1 when the string is missing.
+template <typename Ch>
+INT FindString(const Text<Ch>& t, INT start, UINT uId, LPWSTR pszBuffer, INT limit) {
+  const INT match = LocateString(t, start, uId);
+  return match < 0 ? -1 : CopyEntryText(t, match, uId, pszBuffer, limit);
 }
 
 // The copy bound of a lookup: the capacity less the terminator, and at most
@@ -287,6 +299,7 @@ bool CResourceManager::LoadStringTable(HMODULE hModule, LPCSTR pszId, LPCSTR psz
   const char* narrow = nullptr;
   INT nWide = 0, nNarrow = 0;
   if (!SplitText(data, cbSize, &wide, &nWide, &narrow, &nNarrow)) return false;
+  ForgetStringPositions();  // a new text may lie where an old one lay
   if (wide != nullptr) {
     m_pwszText = m_pwszSavedText = wide;
     m_nWideLength = m_nWideSavedLength = nWide;
@@ -357,17 +370,39 @@ bool CResourceManager::SelectLanguage2(WORD wLanguage) {
   return false;
 }
 
+template <typename Locate>
+INT CResourceManager::MemoLocate(const void* pText, INT nLength, INT nStart, UINT uId, Locate locate) {
+  for (const StringMemo& m : m_stringMemo)
+    if (m.pText == pText && m.nLength == nLength && m.nStart == nStart && m.uId == uId) return m.nMatch;
+  const INT match = locate();
+  m_stringMemo[m_nNextStringMemo] = StringMemo{pText, nLength, nStart, uId, match};
+  m_nNextStringMemo = (m_nNextStringMemo + 1) % kStringMemoSize;
+  return match;
+}
+
+void CResourceManager::ForgetStringPositions() {
+  for (StringMemo& m : m_stringMemo) m = StringMemo{};
+  m_nNextStringMemo = 0;
+}
+
 INT CResourceManager::GetString(UINT uId, LPWSTR pszBuffer, INT cchBuffer, INT* pnForm) {
   StoreEmpty(pszBuffer, cchBuffer);
   if (pszBuffer != nullptr && cchBuffer <= 0) return -1;
   const INT limit = CopyLimit(pszBuffer, cchBuffer, kMaxResourceString);
   INT result = -1;
-  if (m_bWide == 0 && m_pszText != nullptr && m_nNarrowStart >= 0)
-    result = FindString(Text<char>{m_pszText, m_nNarrowLength}, m_nNarrowStart, uId, pszBuffer, limit);
-  else if (m_bWide != 0 && m_pwszText != nullptr && m_nWideStart >= 0)
-    result = FindString(Text<WCHAR>{m_pwszText, m_nWideLength}, m_nWideStart, uId, pszBuffer, limit);
-  else
+  if (m_bWide == 0 && m_pszText != nullptr && m_nNarrowStart >= 0) {
+    const Text<char> t{m_pszText, m_nNarrowLength};
+    const INT match = MemoLocate(m_pszText, m_nNarrowLength, m_nNarrowStart, uId,
+                                 [&] { return LocateString(t, m_nNarrowStart, uId); });
+    if (match >= 0) result = CopyEntryText(t, match, uId, pszBuffer, limit);
+  } else if (m_bWide != 0 && m_pwszText != nullptr && m_nWideStart >= 0) {
+    const Text<WCHAR> t{m_pwszText, m_nWideLength};
+    const INT match = MemoLocate(m_pwszText, m_nWideLength, m_nWideStart, uId,
+                                 [&] { return LocateString(t, m_nWideStart, uId); });
+    if (match >= 0) result = CopyEntryText(t, match, uId, pszBuffer, limit);
+  } else {
     return -1;
+  }
   if (result < 0) {
     StoreEmpty(pszBuffer, cchBuffer);
     return -1;

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPDLInit base;
   using Writer = void (CPDLInit::*)(CApiPrintJob*);
   static const Writer kWriters[] = {
-      &CPDLInit::SendPJL_JOBNAME,          &CPDLInit::SendPJL_EOJNAME,         &CPDLInit::SendPJL_JOBSTORAGE,
+      &CPDLInit::SendPJL_JOBNAME,          &CPDLInit::SendPJL_EOJNAME,
       &CPDLInit::SendPJL_DUPLEX,           &CPDLInit::SendPJL_KJOBMANAGERCODE, &CPDLInit::SendPJL_MJOBMANAGERCODE,
       &CPDLInit::SendPJL_MTANDEM,          &CPDLInit::SendPJL_PAGEPROTECT,     &CPDLInit::SendPJL_MSORT,
       &CPDLInit::SendPJL_MBOOKLET,         &CPDLInit::SendPJL_MSTAPLER,        &CPDLInit::SendPJL_MHOLEPUNCH,
@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       &CPDLInit::SendPJL_KPUNCHOPTIONEX,   &CPDLInit::SendPJL_KROTATEDCOLLATION, &CPDLInit::SendPJL_KCOLORPRODUCT,
       &CPDLInit::SendPJL_HOLDKVIRTUALMAILBOX};
   for (const Writer w : kWriters) (base.*w)(&job);
+  base.SendPJL_JOBSTORAGE(&job);
   CheckLines(job.output);
   return 0;
 }

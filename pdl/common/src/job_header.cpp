@@ -129,8 +129,8 @@ void CPDLInit::SendIdentificationPair(CApiPrintJob* pJob) {
   SendPJL_ISPM(pJob);
 }
 
-void CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
-  if (!pJob) return;
+bool CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
+  if (!pJob) return true;
   HeaderInputs in(pJob);
   if (in.Model(206, 28)) SendQuillcode_F_OF(pJob);
   SendPlugInPJL(pJob, 1, -1);
@@ -165,7 +165,9 @@ void CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   SendPJL_SETVQPM2(pJob);
   SendPJL_SETUSERLOGIN(pJob);
   SendPJL_SETUSERBOX(pJob);
-  SendPJL_JOBSTORAGE(pJob);
+  // Without the stored access code the header stops here, as the
+  // PostScript header does.
+  if (!SendPJL_JOBSTORAGE(pJob)) return false;
   if (in.Model(210, 12)) SendPJL_KJOBSPOOLPRINT(pJob);
   if (in.Model(190, 26)) SendPJL_MTANDEM(pJob);
   if (in.PjlColorDevice()) {
@@ -211,6 +213,7 @@ void CPDLInit::SendPJLJobHeader(CApiPrintJob* pJob) {
   if (in.Model(218, 2) && !in.Setup(48, 0)) SendPJL_KSUPERRESOLUTION(pJob);
   if (in.Model(214, 23) && in.SetupByte(193) != 11) SendPJL_KQUIETMODE(pJob);
   SendPJL_ENTERLANGUAGE(pJob);
+  return true;
 }
 
 void CPDLInit::SendPJLJobHeaderSelective(CApiPrintJob* pJob) {
@@ -248,8 +251,7 @@ void CPDLInit::SendJobTicket(CApiPrintJob* pJob) {
     SendPJLJobHeaderSelective(pJob);
     SendQuillcodeJobTrailer(pJob);
   } else {
-    SendPJLJobHeader(pJob);
-    SendQuillcodeJobHeader(pJob);
+    if (SendPJLJobHeader(pJob)) SendQuillcodeJobHeader(pJob);
   }
 }
 

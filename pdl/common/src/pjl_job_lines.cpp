@@ -253,9 +253,9 @@ void CPDLInit::SendPJL_HOLDKVIRTUALMAILBOX(CApiPrintJob* pJob) {
   ticket::WriteDateLine(pJob);
 }
 
-void CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
+bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
   const LineView v(pJob);
-  if (!v.Ready() || !v.ExtendedJobControl()) return;
+  if (!v.Ready() || !v.ExtendedJobControl()) return true;
   const DWORD dwRetention = v.pMain->dwJobRetention;
   const DWORD dwMode = dwRetention & 0xFFFFFu;
   const SHORT sCopies = v.pDevMode->dmCopies;
@@ -269,13 +269,15 @@ void CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
         case 0: SendPJL_HOLDPUBLIC(pJob); break;
         case 1: SendPJL_HOLDPROOF(pJob); break;
         case 2:
-          GetJobAccessCode(pJob, true, code);
-          SendPJL_HOLDSTORE(pJob, code);
-          DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName");
-          break;
         case 3:
-          GetJobAccessCode(pJob, false, code);
-          SendPJL_HOLDPRIVATE(pJob, code);
+          // Without a buffer for the stored code nothing more goes out: a
+          // hold line with an empty code would store the job unprotected.
+          if (!GetJobAccessCode(pJob, dwMode == 2, code)) {
+            DebugPrint("SendPJL_JOBSTORAGE - the stored access code could not be read\n");
+            return false;
+          }
+          if (dwMode == 2) SendPJL_HOLDSTORE(pJob, code);
+          else SendPJL_HOLDPRIVATE(pJob, code);
           DeleteRegValue("SOFTWARE\\Morvade Quel", "PrinterName");
           break;
         case 5: SendPJL_HOLDKTEMPORARY(pJob, v.pMain); break;
@@ -291,19 +293,20 @@ void CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
     SendPJL_SETJOBNAME(pJob);
     if (v.MainFlag(7) || !bBoxMode) WriteCopyLine(pJob, "QTY", sCopies);
     else ticket::WriteLine(pJob, "@PJL SET QTY=", "1");
-    return;
+    return true;
   }
 
   if ((v.words.h206 >> 6) & 1u) {
     SendPJL_SETUSERNAME(pJob);
     SendPJL_SETJOBNAME(pJob);
   }
-  if (v.pSetup->bPdlId == 7) return;
+  if (v.pSetup->bPdlId == 7) return true;
   const bool bS = v.SetupBit(1) || v.SetupBit(21) || v.SetupBit(2) || ((v.words.h198 >> 18) & 1u);
   if (v.SetupBit(12))
     WriteCopyLine(pJob, v.MainFlag(7) && bS ? "QTY" : "COPIES", sCopies);
   else if (v.DevModeCollate() && bS)
     WriteCopyLine(pJob, "QTY", sCopies);
+  return true;
 }
 
 void CPDLInit::SendPJL_DUPLEX(CApiPrintJob* pJob) {

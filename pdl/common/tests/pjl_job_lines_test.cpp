@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "framework/password_cipher.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "ticket_lines_fixture.h"
 
 using tltest::Model;
@@ -392,16 +394,21 @@ INSTANTIATE_TEST_SUITE_P(Rows, JobLinesTest, ::testing::ValuesIn(kRows),
 
 class JobStorageStateTest : public TicketTest {};
 
+// The print-time hand-off value "PrinterName" set; *phKey its open key.
+void SetHandOff(HKEY* phKey) {
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                            phKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(*phKey, u"PrinterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"P"), 4), ERROR_SUCCESS);
+}
+
 // The one-shot code is used once; the hand-off printer name goes with it.
 TEST_F(JobStorageStateTest, OneShotCodeAndPrinterNameAreDeleted) {
   Retain(*this, 3);
   Main().wAskJobId = 1;
   jitest::PutUserValue(u"ZvPrivatePrintAccessCode", std::string("\x09\x08\x07\x06\0", 5));
   HKEY hKey = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                            &hKey, nullptr),
-            ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(hKey, u"PrinterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"P"), 4), ERROR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(SetHandOff(&hKey));
   CPDLInit base;
   base.SendPJL_JOBSTORAGE(job.get());
   EXPECT_NE(job->Take().find("HOLDKEY=\"9876\""), std::string::npos);
@@ -412,6 +419,62 @@ TEST_F(JobStorageStateTest, OneShotCodeAndPrinterNameAreDeleted) {
   // The second job of the same settings falls back to the default.
   base.SendPJL_JOBSTORAGE(job.get());
   EXPECT_NE(job->Take().find("HOLDKEY=\"7391\""), std::string::npos);
+}
+
+// A stored access code that finds no buffer sends no hold line (an empty
+// code would store the job unprotected): the writer answers false and the
+// full header stops there; the stored code and the hand-off stay. Where
+// no stored code is read the lines go out as before.
+TEST_F(JobStorageStateTest, NoBufferForAStoredCodeStopsTheHoldLines) {
+  struct PointGuard {
+    PointGuard() { zv::testpoint::SetForTests(CPDLInit::kStoredCodeBufferPoint, [] { throw std::bad_alloc(); }); }
+    ~PointGuard() { zv::testpoint::SetForTests(CPDLInit::kStoredCodeBufferPoint, nullptr); }
+  };
+  struct Case {
+    const char* name;
+    DWORD mode;
+    const char16_t* stored;  // the remembered code's value, or none
+    bool stops;
+    const char* hold;  // the hold line when the writer goes on
+  } cases[] = {
+      {"stored job with a private key", 2 | kPrivateKey, u"JobJStorageId", true, ""},
+      {"private job", 3, u"JobPPId", true, ""},
+      {"private job without a stored code: the default code", 3, nullptr, false, "HOLDKEY=\"7391\""},
+      {"public hold reads no code", 0, u"JobPPId", false, "HOLD=ON "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, jitest::kUserKey);
+    Retain(*this, c.mode);
+    if (c.stored) jitest::PutUserValue(c.stored, Stored("2468", 5));
+    HKEY hKey = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SetHandOff(&hKey));
+    CPDLInit base;
+    job->Take();
+    bool bLines = false, bHeader = false;
+    std::string lines, header;
+    {
+      const PointGuard guard;
+      bLines = base.SendPJL_JOBSTORAGE(job.get());
+      lines = job->Take();
+      bHeader = base.SendPJLJobHeader(job.get());
+      header = job->Take();
+    }
+    EXPECT_EQ(bLines, !c.stops);
+    EXPECT_EQ(bHeader, !c.stops);
+    if (c.stops) {
+      EXPECT_EQ(lines, "");
+      EXPECT_EQ(header.find("HOLD"), std::string::npos) << header;
+      EXPECT_EQ(header.find("@PJL ENTER LANGUAGE"), std::string::npos) << header;
+      EXPECT_TRUE(jitest::HasUserValue(c.stored));
+      EXPECT_EQ(RegQueryValueExW(hKey, u"PrinterName", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    } else {
+      EXPECT_NE(lines.find(c.hold), std::string::npos) << lines;
+      EXPECT_NE(header.find(c.hold), std::string::npos) << header;
+      EXPECT_NE(header.find("@PJL ENTER LANGUAGE"), std::string::npos) << header;
+    }
+    RegCloseKey(hKey);
+  }
 }
 
 // The ANSI platform's mailbox flag moves into the selection of the job's

@@ -119,7 +119,7 @@ INT CPdlPcl5::EmitStartDoc(INT) {
 }
 
 void CPdlPcl5::WriteJobHeader() {
-  SendPJLJobHeader(m_pPrintJob);
+  if (!SendPJLJobHeader(m_pPrintJob)) return;  // stopped without the stored access code
   m_writer.ResetPrinter();
   if (m_writer.InHpglMode()) m_writer.EndHpglCommand();
   else m_writer.FlushTerminator();

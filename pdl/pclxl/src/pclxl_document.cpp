@@ -108,7 +108,7 @@ void CPdlPclXL::SendSecondPassJobHeader() {
   }
   SendPJL_KROTATEDCOLLATION(pJob);
   if ((s.header.h190 >> 12) & 1u) SendPJL_KJOBMANAGERCODE(pJob);
-  SendPJL_JOBSTORAGE(pJob);
+  if (!SendPJL_JOBSTORAGE(pJob)) return;  // stopped without the stored access code
   if ((s.header.h190 >> 26) & 1u) SendPJL_MTANDEM(pJob);
   if (s.header.IsColorDevice() && ((s.header.h194 >> 26) & 0xFu) > 3) {
     SendPJL_KCOLORMODE(pJob);

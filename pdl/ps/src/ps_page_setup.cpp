@@ -274,12 +274,16 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   const unsigned nEdge = s.Main<WORD>(902) & 0xFFu;
   const bool bTurnedState = (m_dwState & kStateTurned) != 0;
   bool bFull = bPaperChanged || E != 1 || (s.pDevMode->dmPaperSize >= 541 && P.cx > P.cy);
-  if (!bTabPrinting) {
+  // Without a feed edge the pages between the tab sheets are set up and
+  // turned as without tab printing: the tab sheet's own rule would turn an
+  // upright page upside down.
+  const bool bPlainRule = !bTabPrinting || (!bFeedEdge && !bIndexTab);
+  if (bPlainRule) {
     bFull = bFull || (bTurnedState != s.MainBit(16, 2) && !s.MainBit(430, 9)) ||
             bTurnedState != NeedsFinishingRotation(m_pJob);
   } else if (!bFeedEdge) {
     const bool bSameTurn = bTurnedState == s.MainBit(16, 2) && bTurnedState == NeedsFinishingRotation(m_pJob);
-    bFull = bFull || (bIndexTab ? !bSameTurn : bSameTurn);
+    bFull = bFull || !bSameTurn;
   } else {
     bFull = bFull || nEdge == (bIndexTab ? 1u : 0u);
   }
@@ -324,10 +328,10 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   if (!s.MainBit(652, 0)) EmitHalftoneScreens(s.pMain, s.cbMain);
   if (bMirror) Line("  %d 0 T -1 1 S\n", bPortraitShaped ? R(P.cx, X) : R(P.cy, Y));
   bool bTurn;
-  if (!bTabPrinting)
+  if (bPlainRule)
     bTurn = bRot;
   else if (!bFeedEdge)
-    bTurn = (E == 2 && bRot) || (E == 1 && (bIndexTab ? bRot : !bRot));
+    bTurn = (E == 1 || E == 2) && bRot;
   else
     bTurn = (E == 2 && nEdge == 0) || (E == 1 && (bIndexTab ? nEdge == 1 : nEdge == 0));
   const RECT& r = m_rcImageable;

@@ -210,10 +210,11 @@ TEST_F(PageGeometryTest, FullSetupReasonsWithIndexTabPrinting) {
     WORD edge;         // pdMain +902
     bool full;
   } cases[] = {
-      // No feed edge chosen: a plain page takes the full setup when it is
-      // turned as the settings say; a tab sheet when it is not.
-      {"plain page, turn as set", false, false, 0, true},
-      {"plain page, turn not as set", false, true, 0, false},
+      // No feed edge chosen: a plain page takes the full setup as it does
+      // without tab printing, and a tab sheet too, when it is not turned as
+      // the settings say.
+      {"plain page, turn as set", false, false, 0, false},
+      {"plain page, turn not as set", false, true, 0, true},
       {"tab sheet, turn as set", true, false, 0, false},
       {"tab sheet, turn not as set", true, true, 0, true},
       // A feed edge chosen: edge 0 for a plain page, edge 1 for a tab sheet.

@@ -463,6 +463,41 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   EXPECT_NE(tab.sheet.find(PageSize(648, 792)), std::string::npos) << tab.sheet;
 }
 
+// With index-tab printing on and no feed edge chosen, a page between the
+// tab sheets is set up as it is with tab printing off (upright, or turned
+// when the pages are turned); the tab sheet is turned with the pages.
+TEST_F(PsSpecialSheetsTest, PagesBetweenTabSheetsAreSetUpAsWithoutTabPrinting) {
+  auto setup = [](const std::string& start) {
+    const size_t from = start.find("%%BeginPageSetup\n");
+    const size_t to = start.find("%%EndPageSetup\n");
+    return from == std::string::npos || to == std::string::npos ? std::string() : start.substr(from, to - from);
+  };
+  const std::string kTurned = "  [-0.12000 0.0 0.0 0.12000 ";
+  for (const bool bTurnPages : {false, true}) {
+    SCOPED_TRACE(bTurnPages ? "pages turned" : "pages upright");
+    std::vector<std::vector<PageOutput>> runs;
+    for (const BYTE bTabs : {0, 1}) {
+      Load();
+      Main<LONG>(2452, 2);
+      Main<BYTE>(2459, bTabs);
+      if (bTurnPages) Main<DWORD>(16, 1u << 2);  // the pages turned by 180 degrees
+      runs.push_back(Document({kIndexTab, 0, kIndexTab, 0, 0}));
+    }
+    for (size_t k : {1u, 3u, 4u}) {
+      SCOPED_TRACE("page " + std::to_string(k + 1));
+      const std::string plain = setup(runs[0][k].start), tabbed = setup(runs[1][k].start);
+      ASSERT_NE(plain, "");
+      EXPECT_EQ(tabbed, plain);
+      EXPECT_EQ(tabbed.find(kTurned) != std::string::npos, bTurnPages) << tabbed;
+    }
+    for (size_t k : {0u, 2u}) {
+      SCOPED_TRACE("tab sheet " + std::to_string(k + 1));
+      const std::string tab = setup(runs[1][k].start);
+      EXPECT_EQ(tab.find(kTurned) != std::string::npos, bTurnPages) << tab;
+    }
+  }
+}
+
 // ---- Ghostscript ----
 
 // The pages Ghostscript renders of a program at 18 dots per inch (a quarter

@@ -12,12 +12,20 @@
 // a sheet costs (tN - t1) / (N - 1), where each of tN and t1 is the least
 // of three runs (for ours and for Ghostscript alike). N is 50; a smoke run
 // (a --benchmark_min_time below 0.1 s) prints 6, once. Targets are counters, never
-// failures. Ghostscript runs with an argument vector, -dSAFER.
+// failures. cpu_time_ratio is the same ratio from processor time (this
+// process's for ours, the waited-for child's for Ghostscript), which other
+// load on the machine disturbs less than the wall-clock time_ratio. Each
+// print of ours ends by syncing its spool files to the disk: on a busy disk
+// the wait for that alone can swamp a sheet's time, so for steady figures
+// run with the state folder on a memory file system (TMPDIR=/dev/shm). Ghostscript runs with an argument vector, -dSAFER.
 //
 // With ZV_TAB_BENCH_JOB=FILE in the environment the job bytes of the last
 // N-sheet document are written to FILE, for comparing the output of two
-// builds.
+// builds. ZV_TAB_BENCH_SHEETS=N (2 to 50) sets N, also for a smoke run:
+// under callgrind with --dump-after='*Ours*' a smoke run gives the counts
+// of 1 and N sheets in its second and third dumps.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -67,8 +75,22 @@ std::string Prepare() {
   return "";
 }
 
-// Seconds to print a document of `pages` pages; negative on failure.
-double Ours(int pages) {
+// Processor seconds used so far by this process (who = RUSAGE_SELF) or by
+// its waited-for children (RUSAGE_CHILDREN).
+double CpuSeconds(int who) {
+  rusage u{};
+  if (getrusage(who, &u) != 0) return 0;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// The time of one run: wall-clock and processor seconds.
+struct Times {
+  double wall = -1, cpu = -1;
+};
+
+// The times to print a document of `pages` pages; negative on failure.
+Times Ours(int pages) {
   zvgdi::SessionOptions options;
   options.printer = kPrinter;
   options.pages = pages;
@@ -76,17 +98,18 @@ double Ours(int pages) {
   options.reportDrawing = false;
   zvgdi::SessionReport report;
   std::ostringstream out, err;
+  const double cpuStart = CpuSeconds(RUSAGE_SELF);
   const Clock::time_point start = Clock::now();
   const bool ok = zvgdi::RunSession(options, &report, out, err);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!ok || report.jobIds.size() != 1) return -1;
+  const Times times{std::chrono::duration<double>(Clock::now() - start).count(), CpuSeconds(RUSAGE_SELF) - cpuStart};
+  if (!ok || report.jobIds.size() != 1) return Times{};
   if (const char* path = std::getenv("ZV_TAB_BENCH_JOB"); path && *path && pages == g_pages) {
     const std::vector<BYTE> bytes = zv::spooler::ReadJobBytes(report.jobIds[0]);
     std::ofstream job(path, std::ios::binary | std::ios::trunc);
     job.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (bytes.empty() || !job.flush()) return -1;
+    if (bytes.empty() || !job.flush()) return Times{};
   }
-  return seconds;
+  return times;
 }
 
 // The same sheets as PostScript: each tab sheet's three lines filled with
@@ -106,17 +129,19 @@ fs::path PostScript(int pages) {
   return file;
 }
 
-double Ghostscript(const fs::path& ps) {
+Times Ghostscript(const fs::path& ps) {
   const fs::path pxl = ps.string() + ".pxl", log = ps.string() + ".log";
+  const double cpuStart = CpuSeconds(RUSAGE_CHILDREN);
   const Clock::time_point start = Clock::now();
   const int rc = zvgdi::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-r600", "-sDEVICE=pxlmono",
                                     "-sOutputFile=" + pxl.string(), ps.string()},
                                    log.string());
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const Times times{std::chrono::duration<double>(Clock::now() - start).count(),
+                    CpuSeconds(RUSAGE_CHILDREN) - cpuStart};
   std::error_code ec;
   fs::remove(pxl, ec);
   fs::remove(log, ec);
-  return rc == 0 ? seconds : -1;
+  return rc == 0 ? times : Times{};
 }
 
 void BM_TabSheetsPclXl(benchmark::State& state) {
@@ -124,29 +149,32 @@ void BM_TabSheetsPclXl(benchmark::State& state) {
   if (!error.empty()) return state.SkipWithError(error.c_str());
   if (std::system("gs -h 2>/dev/null | grep -q pxlmono") != 0) return state.SkipWithError("gs has no pxlmono device");
   const fs::path ps1 = PostScript(1), psN = PostScript(g_pages);
-  double ours = 0, theirs = 0;
+  double ours = 0, theirs = 0, oursCpu = 0, theirsCpu = 0;
   // The first session loads the driver's modules and fonts: not timed.
   Ours(1);
   for (auto _ : state) {
     // Each of the four times is the least of a few runs, taken in turn, so
     // that a moment of load on the machine does not make the difference of
     // two times meaningless (or negative).
-    double a1 = 0, aN = 0, g1 = 0, gN = 0;
+    Times a1, aN, g1, gN;
     bool failed = false;
     for (int run = 0; run < g_innerRuns && !failed; ++run) {
-      const double r[4] = {Ours(1), Ours(g_pages), Ghostscript(ps1), Ghostscript(psN)};
-      double* const best[4] = {&a1, &aN, &g1, &gN};
+      const Times r[4] = {Ours(1), Ours(g_pages), Ghostscript(ps1), Ghostscript(psN)};
+      Times* const best[4] = {&a1, &aN, &g1, &gN};
       for (int k = 0; k < 4; ++k) {
-        if (r[k] < 0) failed = true;
-        if (run == 0 || r[k] < *best[k]) *best[k] = r[k];
+        if (r[k].wall < 0) failed = true;
+        if (run == 0 || r[k].wall < best[k]->wall) best[k]->wall = r[k].wall;
+        if (run == 0 || r[k].cpu < best[k]->cpu) best[k]->cpu = r[k].cpu;
       }
     }
     if (failed) {
       state.SkipWithError("a print or Ghostscript failed");
       break;
     }
-    ours = (aN - a1) / (g_pages - 1);
-    theirs = (gN - g1) / (g_pages - 1);
+    ours = (aN.wall - a1.wall) / (g_pages - 1);
+    theirs = (gN.wall - g1.wall) / (g_pages - 1);
+    oursCpu = (aN.cpu - a1.cpu) / (g_pages - 1);
+    theirsCpu = (gN.cpu - g1.cpu) / (g_pages - 1);
     state.SetIterationTime(ours);
   }
   std::error_code ec;
@@ -154,6 +182,10 @@ void BM_TabSheetsPclXl(benchmark::State& state) {
   fs::remove(psN, ec);
   state.counters["gs_ms_a_sheet"] = theirs * 1000;
   state.counters["time_ratio"] = theirs > 0 ? ours / theirs : 0;
+  // The same from processor time, which a loaded machine disturbs less.
+  state.counters["cpu_ms_a_sheet"] = oursCpu * 1000;
+  state.counters["gs_cpu_ms_a_sheet"] = theirsCpu * 1000;
+  state.counters["cpu_time_ratio"] = theirsCpu > 0 ? oursCpu / theirsCpu : 0;
   state.counters["target_ratio"] = kTargetRatio;
 }
 
@@ -168,6 +200,10 @@ int main(int argc, char** argv) {
       g_iterations = 1;
       g_innerRuns = 1;
     }
+  }
+  if (const char* sheets = std::getenv("ZV_TAB_BENCH_SHEETS"); sheets && *sheets) {
+    const long n = std::strtol(sheets, nullptr, 10);
+    if (n >= 2 && n <= 50) g_pages = static_cast<int>(n);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,20 +101,23 @@ TEST(ZvGdiIndexTabs, PclXlStreamFillsTheTabTextOnTheTabSheets) {
 
 namespace {
 
-// The same document on the PostScript demo printer, rendered by
-// Ghostscript: ink on the two tab sheets only, each in the rows of its
-// tab's position along the right edge; the pages themselves are empty.
-TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
-  ZV_REQUIRE_GHOSTSCRIPT();
-  constexpr char kPrinter[] = "Index Tabs PS";
-  const zvgditest::OwnPrinter own(kPrinter);
-  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(
-      kPrinter, {"set", "pdl", "3", "set", "collate", "1,0,0", "set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1",
-                 "set", "index-tabs", kTabs}));
+// Where a page has ink, in pixels of a rendering at 60 dpi.
+struct Ink {
+  long n = 0, minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+  long width = 0, height = 0;  // of the sheet
+};
+
+// A document of `pages` pages printed on the PostScript demo printer with
+// the given settings, rendered by Ghostscript at 60 dpi: the ink of each
+// sheet.
+void PrintAndRender(const char* pszPrinter, const std::vector<std::string>& settings, int pages, bool bDemoPage,
+                    std::vector<Ink>* pInks) {
+  const zvgditest::OwnPrinter own(pszPrinter);
+  ASSERT_NO_FATAL_FAILURE(zvgditest::AddPrinterWithSettings(pszPrinter, settings));
   zvgdi::SessionOptions options;
-  options.printer = kPrinter;
-  options.pages = 2;
-  options.drawDemoPage = false;
+  options.printer = pszPrinter;
+  options.pages = pages;
+  options.drawDemoPage = bDemoPage;
   std::vector<BYTE> bytes;
   ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
   const std::string job(bytes.begin(), bytes.end());
@@ -127,17 +131,14 @@ TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
   ASSERT_EQ(gstest::RunProgram({"gs", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-q", "-r60", "-sDEVICE=png16m",
                                 "-sOutputFile=" + base.string() + "_%d.png", file.string()}),
             0);
-  struct Ink {
-    long n = 0, minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
-  };
-  std::vector<Ink> inks;
-  std::vector<unsigned> widths;
   for (int page = 1;; ++page) {
     const std::filesystem::path png = base.string() + "_" + std::to_string(page) + ".png";
     if (!std::filesystem::exists(png)) break;
     const gstest::PngRgb img = gstest::ReadPngRgb(png);
     std::filesystem::remove(png);
     Ink ink;
+    ink.width = img.width;
+    ink.height = img.height;
     for (unsigned y = 0; y < img.height; ++y)
       for (unsigned x = 0; x < img.width; ++x) {
         const unsigned char* p = &img.pixels[3 * (size_t(y) * img.width + x)];
@@ -146,10 +147,21 @@ TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
         ink.minX = std::min<long>(ink.minX, x), ink.maxX = std::max<long>(ink.maxX, x);
         ink.minY = std::min<long>(ink.minY, y), ink.maxY = std::max<long>(ink.maxY, y);
       }
-    inks.push_back(ink);
-    widths.push_back(img.width);
+    pInks->push_back(ink);
   }
   std::filesystem::remove(file);
+}
+
+// The same document on the PostScript demo printer, rendered by
+// Ghostscript: ink on the two tab sheets only, each in the rows of its
+// tab's position along the right edge; the pages themselves are empty.
+TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  std::vector<Ink> inks;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender("Index Tabs PS",
+                                         {"set", "pdl", "3", "set", "collate", "1,0,0", "set", "index-tab-text",
+                                          "Arial,4,0,14,1,2,0,0.1", "set", "index-tabs", kTabs},
+                                         2, false, &inks));
   ASSERT_EQ(inks.size(), 4u);
   EXPECT_EQ(inks[1].n, 0);
   EXPECT_EQ(inks[3].n, 0);
@@ -162,9 +174,41 @@ TEST(ZvGdiIndexTabs, PostScriptInkLiesOnlyInTheTabRectangles) {
     const Ink& ink = inks[k];
     const int position = k / 2;  // 0, 1
     SCOPED_TRACE("tab sheet " + std::to_string(k + 1));
-    EXPECT_GE(ink.minX, widths[k] - 12.7 * px - 8);
+    EXPECT_GE(ink.minX, ink.width - 12.7 * px - 8);
     EXPECT_GE(ink.minY, (12.7 + 50.8 * position) * px - 8);
     EXPECT_LE(ink.maxY, (12.7 + 50.8 * (position + 1)) * px + 2);
+  }
+}
+
+// The pages between the tab sheets come out as they do without tabs, not
+// turned upside down: the demo page's ink lies where it lies when the same
+// document prints without tab sheets.
+TEST(ZvGdiIndexTabs, PostScriptPagesBetweenTabSheetsStayUpright) {
+  ZV_REQUIRE_GHOSTSCRIPT();
+  const std::vector<std::string> common = {"set", "pdl", "3", "set", "collate", "1,0,0"};
+  std::vector<Ink> plain, tabbed;
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender("Index Tabs PS Plain", common, 2, true, &plain));
+  std::vector<std::string> withTabs = common;
+  for (const char* a : {"set", "index-tab-text", "Arial,4,0,14,1,2,0,0.1", "set", "index-tabs", kTabs})
+    withTabs.push_back(a);
+  ASSERT_NO_FATAL_FAILURE(PrintAndRender("Index Tabs PS Pages", withTabs, 2, true, &tabbed));
+  ASSERT_EQ(plain.size(), 2u);
+  ASSERT_EQ(tabbed.size(), 4u);
+  for (int k : {0, 1}) {
+    SCOPED_TRACE("page " + std::to_string(k + 1));
+    const Ink& a = plain[k];
+    const Ink& b = tabbed[2 * k + 1];
+    ASSERT_GT(a.n, 20);
+    // The demo page's ink is not centred on the sheet: turned a half turn,
+    // its box would move.
+    ASSERT_GT(std::abs(a.minY - (a.height - 1 - a.maxY)) + std::abs(a.minX - (a.width - 1 - a.maxX)), 4);
+    EXPECT_EQ(b.width, a.width);
+    EXPECT_EQ(b.height, a.height);
+    EXPECT_NEAR(b.n, a.n, a.n / 50 + 2);
+    EXPECT_NEAR(b.minX, a.minX, 1);
+    EXPECT_NEAR(b.maxX, a.maxX, 1);
+    EXPECT_NEAR(b.minY, a.minY, 1);
+    EXPECT_NEAR(b.maxY, a.maxY, 1);
   }
 }
 

@@ -306,7 +306,10 @@ class CPDLInit {
   // Job name, job storage and box lines
   void SendPJL_JOBNAME(CApiPrintJob* pJob);
   void SendPJL_DUPLEX(CApiPrintJob* pJob);
-  void SendPJL_JOBSTORAGE(CApiPrintJob* pJob);
+  // False when the stored access code of a private or stored job cannot be
+  // read (no buffer for it): the writer then stops before its hold lines,
+  // and the header that calls it stops there as well.
+  bool SendPJL_JOBSTORAGE(CApiPrintJob* pJob);
   // The job name again at the end of the job, then an empty panel message.
   void SendPJL_EOJNAME(CApiPrintJob* pJob);
   // Hold lines of the job-storage modes. The key goes out escaped; the
@@ -450,7 +453,8 @@ class CPDLInit {
   void SendPJL_JOBINFO(CApiPrintJob* pJob);
   // PJL job header (full and selective) and the command-language job block
   // (long and short)
-  void SendPJLJobHeader(CApiPrintJob* pJob);
+  // The full header is false when it stopped at the job-storage lines.
+  bool SendPJLJobHeader(CApiPrintJob* pJob);
   void SendPJLJobHeaderSelective(CApiPrintJob* pJob);
   void SendQuillcodeJobHeader(CApiPrintJob* pJob);
   void SendQuillcodeJobTrailer(CApiPrintJob* pJob);
