@@ -119,6 +119,21 @@ std::pair<long, long> InkedRows(const pcl5dec::PageBitmap& page) {
   return {top, bottom};
 }
 
+// The job's one page shows a line of capitals about 0.72 of the em (device
+// units at 600 dpi) high.
+void ExpectCapitalsOfTheEm(const pcl5dec::Result& r, const std::vector<BYTE>& bytes, LONG lEm) {
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  const auto [top, bottom] = InkedRows(pages[0]);
+  ASSERT_GE(top, 0) << "the line is drawn";
+  const double em = lEm * pages[0].resolution / 600.0;
+  const double cap = static_cast<double>(bottom - top + 1);
+  EXPECT_GT(cap, 0.6 * em);
+  EXPECT_LT(cap, 0.85 * em);
+}
+
 TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
   for (const Pcl5Printer& p : kPcl5Printers) {
     const TrueTypePrinter printer("Soft Font Size ", p);
@@ -139,18 +154,7 @@ TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
       const std::vector<double> heights = SelectedHeights(r);
       ASSERT_FALSE(heights.empty());
       for (double h : heights) EXPECT_DOUBLE_EQ(h, s.points);
-
-      std::vector<pcl5dec::PageBitmap> pages;
-      std::string why;
-      ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
-      ASSERT_EQ(pages.size(), 1u);
-      // Capitals stand about 0.72 em high.
-      const auto [top, bottom] = InkedRows(pages[0]);
-      ASSERT_GE(top, 0) << "the line is drawn";
-      const double em = s.em * pages[0].resolution / 600.0;
-      const double cap = static_cast<double>(bottom - top + 1);
-      EXPECT_GT(cap, 0.6 * em);
-      EXPECT_LT(cap, 0.85 * em);
+      ExpectCapitalsOfTheEm(r, bytes, s.em);
     }
   }
 }
@@ -199,6 +203,23 @@ bool SubstituteFace(const char* pszPrinter, std::u16string_view face, std::u16st
   return rc == ERROR_SUCCESS;
 }
 
+// The line's job on the printer, decoded: no soft font, the printer's own
+// font selected at 12 points (the line's 100 pixels at 600 dpi).
+void SpoolInTheResidentFont(const char* pszPrinter, UprightLine* pLine, std::vector<BYTE>* pBytes,
+                            pcl5dec::Result* pResult) {
+  zvgdi::SessionOptions options;
+  options.printer = pszPrinter;
+  options.pageSource = pLine;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, pBytes));
+  *pResult = pcl5dec::Decode(pBytes->data(), pBytes->size());
+  const pcl5dec::Result& r = *pResult;
+  ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  EXPECT_TRUE(r.fonts.empty()) << "no soft font";
+  const std::vector<double> heights = SelectedHeights(r);
+  ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
+  for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
+}
+
 // Where each character of the job's text goes: the cursor when it is written.
 std::vector<POINT> CharacterPositions(const pcl5dec::Result& r) {
   std::vector<POINT> at;
@@ -231,17 +252,9 @@ TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
     for (const POINT at : {POINT{300, 400}, POINT{4700, 400}}) {
       SCOPED_TRACE(std::string(pszPrinter) + " at x " + std::to_string(at.x));
       UprightLine line(100, at, text);
-      zvgdi::SessionOptions options;
-      options.printer = pszPrinter;
-      options.pageSource = &line;
       std::vector<BYTE> bytes;
-      ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
-      const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
-      ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
-      EXPECT_TRUE(r.fonts.empty()) << "no soft font";
-      const std::vector<double> heights = SelectedHeights(r);
-      ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
-      for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
+      pcl5dec::Result r;
+      ASSERT_NO_FATAL_FAILURE(SpoolInTheResidentFont(pszPrinter, &line, &bytes, &r));
 
       const std::vector<POINT> chars = CharacterPositions(r);
       if (advance.empty()) {
@@ -280,30 +293,12 @@ TEST_F(SoftFontSize, Pcl5DeviceFontLinePrintsInThePrintersFont) {
     const char* pszPrinter = printer.name.c_str();
     SCOPED_TRACE(pszPrinter);
     UprightLine line(100, {300, 400}, text, u"Helvetica");
-    zvgdi::SessionOptions options;
-    options.printer = pszPrinter;
-    options.pageSource = &line;
     std::vector<BYTE> bytes;
-    ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
+    pcl5dec::Result r;
+    ASSERT_NO_FATAL_FAILURE(SpoolInTheResidentFont(pszPrinter, &line, &bytes, &r));
     EXPECT_TRUE(line.drawn) << "the text call succeeds";
-    const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
-    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
-    EXPECT_TRUE(r.fonts.empty()) << "no soft font";
-    const std::vector<double> heights = SelectedHeights(r);
-    ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
-    for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
     EXPECT_EQ(CharacterPositions(r).size(), text.size()) << pcl5dec::Listing(r);
-
-    std::vector<pcl5dec::PageBitmap> pages;
-    std::string why;
-    ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
-    ASSERT_EQ(pages.size(), 1u);
-    const auto [top, bottom] = InkedRows(pages[0]);
-    ASSERT_GE(top, 0) << "the line is drawn";
-    const double em = 100 * pages[0].resolution / 600.0;
-    const double cap = static_cast<double>(bottom - top + 1);
-    EXPECT_GT(cap, 0.6 * em);
-    EXPECT_LT(cap, 0.85 * em);
+    ExpectCapitalsOfTheEm(r, bytes, 100);
   }
 }
 
