@@ -24,29 +24,31 @@
 
 namespace {
 
-// One line of capitals in Liberation Sans at (x, y) whose em height is the
-// given number of device units.
+// One line of capitals in a face (Liberation Sans unless named) at (x, y)
+// whose em height is the given number of device units.
 class UprightLine : public zvgdi::PageSource {
  public:
-  explicit UprightLine(LONG lEm, POINT at = {300, 300}, std::u16string text = u"HEHEH")
-      : m_em(lEm), m_at(at), m_text(std::move(text)) {}
+  explicit UprightLine(LONG lEm, POINT at = {300, 300}, std::u16string text = u"HEHEH",
+                       std::u16string face = u"Liberation Sans")
+      : m_em(lEm), m_at(at), m_text(std::move(text)), m_face(std::move(face)) {}
   int Pages(LONG, LONG, LONG, LONG) override { return 1; }
   void Draw(HDC hdc, int, LONG, LONG) override {
     LOGFONTW lf{};
     lf.lfHeight = -m_em;
-    const char16_t face[] = u"Liberation Sans";
-    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    std::copy(m_face.begin(), m_face.end(), lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
-    ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, m_text.data(), static_cast<UINT>(m_text.size()), nullptr);
+    drawn = ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, m_text.data(), static_cast<UINT>(m_text.size()), nullptr);
     SelectObject(hdc, old);
     DeleteObject(font);
   }
+  BOOL drawn = FALSE;  // what the text call answered
 
  private:
   LONG m_em;
   POINT m_at;
   std::u16string m_text;
+  std::u16string m_face;
 };
 
 // Printers of both PCL5 languages (the "pdl" setting) that download
@@ -117,6 +119,21 @@ std::pair<long, long> InkedRows(const pcl5dec::PageBitmap& page) {
   return {top, bottom};
 }
 
+// The job's one page shows a line of capitals about 0.72 of the em (device
+// units at 600 dpi) high.
+void ExpectCapitalsOfTheEm(const pcl5dec::Result& r, const std::vector<BYTE>& bytes, LONG lEm) {
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  const auto [top, bottom] = InkedRows(pages[0]);
+  ASSERT_GE(top, 0) << "the line is drawn";
+  const double em = lEm * pages[0].resolution / 600.0;
+  const double cap = static_cast<double>(bottom - top + 1);
+  EXPECT_GT(cap, 0.6 * em);
+  EXPECT_LT(cap, 0.85 * em);
+}
+
 TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
   for (const Pcl5Printer& p : kPcl5Printers) {
     const TrueTypePrinter printer("Soft Font Size ", p);
@@ -137,18 +154,7 @@ TEST_F(SoftFontSize, Pcl5SelectsTheSoftFontAtTheTextsPointSize) {
       const std::vector<double> heights = SelectedHeights(r);
       ASSERT_FALSE(heights.empty());
       for (double h : heights) EXPECT_DOUBLE_EQ(h, s.points);
-
-      std::vector<pcl5dec::PageBitmap> pages;
-      std::string why;
-      ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
-      ASSERT_EQ(pages.size(), 1u);
-      // Capitals stand about 0.72 em high.
-      const auto [top, bottom] = InkedRows(pages[0]);
-      ASSERT_GE(top, 0) << "the line is drawn";
-      const double em = s.em * pages[0].resolution / 600.0;
-      const double cap = static_cast<double>(bottom - top + 1);
-      EXPECT_GT(cap, 0.6 * em);
-      EXPECT_LT(cap, 0.85 * em);
+      ExpectCapitalsOfTheEm(r, bytes, s.em);
     }
   }
 }
@@ -197,6 +203,23 @@ bool SubstituteFace(const char* pszPrinter, std::u16string_view face, std::u16st
   return rc == ERROR_SUCCESS;
 }
 
+// The line's job on the printer, decoded: no soft font, the printer's own
+// font selected at 12 points (the line's 100 pixels at 600 dpi).
+void SpoolInTheResidentFont(const char* pszPrinter, UprightLine* pLine, std::vector<BYTE>* pBytes,
+                            pcl5dec::Result* pResult) {
+  zvgdi::SessionOptions options;
+  options.printer = pszPrinter;
+  options.pageSource = pLine;
+  ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, pBytes));
+  *pResult = pcl5dec::Decode(pBytes->data(), pBytes->size());
+  const pcl5dec::Result& r = *pResult;
+  ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  EXPECT_TRUE(r.fonts.empty()) << "no soft font";
+  const std::vector<double> heights = SelectedHeights(r);
+  ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
+  for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
+}
+
 // Where each character of the job's text goes: the cursor when it is written.
 std::vector<POINT> CharacterPositions(const pcl5dec::Result& r) {
   std::vector<POINT> at;
@@ -229,17 +252,9 @@ TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
     for (const POINT at : {POINT{300, 400}, POINT{4700, 400}}) {
       SCOPED_TRACE(std::string(pszPrinter) + " at x " + std::to_string(at.x));
       UprightLine line(100, at, text);
-      zvgdi::SessionOptions options;
-      options.printer = pszPrinter;
-      options.pageSource = &line;
       std::vector<BYTE> bytes;
-      ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
-      const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
-      ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
-      EXPECT_TRUE(r.fonts.empty()) << "no soft font";
-      const std::vector<double> heights = SelectedHeights(r);
-      ASSERT_FALSE(heights.empty()) << pcl5dec::Listing(r);
-      for (double h : heights) EXPECT_DOUBLE_EQ(h, 12);
+      pcl5dec::Result r;
+      ASSERT_NO_FATAL_FAILURE(SpoolInTheResidentFont(pszPrinter, &line, &bytes, &r));
 
       const std::vector<POINT> chars = CharacterPositions(r);
       if (advance.empty()) {
@@ -264,6 +279,26 @@ TEST_F(SoftFontSize, Pcl5SubstitutedFontKeepsTheLinesSizeAndGlyphs) {
       for (const POINT c : chars) written.push_back(c.x);
       EXPECT_EQ(written, expected) << pcl5dec::Listing(r);
     }
+  }
+}
+
+// The printer's own Helvetica, chosen by the application itself, prints with
+// TrueType fonts substituted: the job selects the printer's font (no soft
+// font) and writes the line's characters, and the page shows them.
+TEST_F(SoftFontSize, Pcl5DeviceFontLinePrintsInThePrintersFont) {
+  const std::u16string text = u"HEHEH";
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Device Font Line ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
+    SCOPED_TRACE(pszPrinter);
+    UprightLine line(100, {300, 400}, text, u"Helvetica");
+    std::vector<BYTE> bytes;
+    pcl5dec::Result r;
+    ASSERT_NO_FATAL_FAILURE(SpoolInTheResidentFont(pszPrinter, &line, &bytes, &r));
+    EXPECT_TRUE(line.drawn) << "the text call succeeds";
+    EXPECT_EQ(CharacterPositions(r).size(), text.size()) << pcl5dec::Listing(r);
+    ExpectCapitalsOfTheEm(r, bytes, 100);
   }
 }
 
