@@ -401,7 +401,11 @@ BOOL CNtKernel::DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
     return EUDCTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
   const BYTE pdl = printer.GetPdlClass();
   const bool bClipped = pco && pco->iDComplexity != DC_TRIVIAL;
-  if ((pdl == 1 || pdl == 2) && bClipped && FaceName(pfo) != kCommandFontFace)
+  // Clipped text on the PCL5 printers goes out as glyph bitmaps, except the
+  // command-language font and the printer's own fonts, which have no glyph
+  // bitmaps: their runs are recorded and the PCL5 module leaves out the
+  // glyphs outside the clip.
+  if ((pdl == 1 || pdl == 2) && bClipped && FaceName(pfo) != kCommandFontFace && !(pfo->flFontType & FO_TYPE_DEVICE))
     return EUDCTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
 
   printer.SendGlyphs(pstro, pfo, pdl == 3 || pdl == 7);

@@ -38,11 +38,21 @@ class UprightLine : public zvgdi::PageSource {
     std::copy(m_face.begin(), m_face.end(), lf.lfFaceName);
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
+    HRGN clip = nullptr;
+    if (clipTo.right > clipTo.left) {
+      clip = CreateRectRgnIndirect(&clipTo);
+      SelectClipRgn(hdc, clip);
+    }
     drawn = ExtTextOutW(hdc, m_at.x, m_at.y, 0, nullptr, m_text.data(), static_cast<UINT>(m_text.size()), nullptr);
+    if (clip) {
+      SelectClipRgn(hdc, nullptr);
+      DeleteObject(clip);
+    }
     SelectObject(hdc, old);
     DeleteObject(font);
   }
   BOOL drawn = FALSE;  // what the text call answered
+  RECT clipTo{};       // a clip region for the line when not empty
 
  private:
   LONG m_em;
@@ -299,6 +309,31 @@ TEST_F(SoftFontSize, Pcl5DeviceFontLinePrintsInThePrintersFont) {
     EXPECT_TRUE(line.drawn) << "the text call succeeds";
     EXPECT_EQ(CharacterPositions(r).size(), text.size()) << pcl5dec::Listing(r);
     ExpectCapitalsOfTheEm(r, bytes, 100);
+  }
+}
+
+// Clipped, the printer's own font still prints: the printer does not clip
+// its fonts, so the job leaves out the characters outside the clip and
+// writes the others in that font (the glyph bitmaps the other fonts take
+// do not exist for it).
+TEST_F(SoftFontSize, Pcl5ClippedDeviceFontLineKeepsTheCharactersInsideTheClip) {
+  const std::u16string text = u"HEHEHEHEHE";
+  constexpr LONG kClipRight = 600;
+  for (const Pcl5Printer& p : kPcl5Printers) {
+    const TrueTypePrinter printer("Clipped Device Font ", p);
+    ASSERT_TRUE(printer.Ready());
+    const char* pszPrinter = printer.name.c_str();
+    SCOPED_TRACE(pszPrinter);
+    UprightLine line(100, {300, 400}, text, u"Helvetica");
+    line.clipTo = RECT{0, 0, kClipRight, 1000};
+    std::vector<BYTE> bytes;
+    pcl5dec::Result r;
+    ASSERT_NO_FATAL_FAILURE(SpoolInTheResidentFont(pszPrinter, &line, &bytes, &r));
+    EXPECT_TRUE(line.drawn) << "the text call succeeds";
+    const std::vector<POINT> chars = CharacterPositions(r);
+    EXPECT_GT(chars.size(), 0u) << pcl5dec::Listing(r);
+    EXPECT_LT(chars.size(), text.size()) << pcl5dec::Listing(r);
+    for (const POINT c : chars) EXPECT_LT(c.x, kClipRight);
   }
 }
 
