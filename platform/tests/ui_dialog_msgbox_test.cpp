@@ -183,9 +183,12 @@ TEST_F(UiDialogMsgBox, ABoxShownToAPersonWaitsForTheirAnswer) {
       HWND box = zv::ui::FindByCaption(u"Asked");
       zv::ui::PumpUntilIdle();
       waited = box && IsWindowVisible(box);
-      // Nothing answers a box that did not wait.
       if (waited && c.act) c.act(box);
-      else if (box) EndDialog(box, -1);
+      // A box the act left open (or one that should not have waited) ends
+      // here with an answer no row expects, unless the loop is to quit.
+      MSG quit{};
+      const bool quitting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+      if (box && IsWindowVisible(box) && !quitting) EndDialog(box, -1);
     });
     EXPECT_EQ(MessageBoxW(g_owner, u"Print now?", u"Asked", c.type), c.answer);
     EXPECT_EQ(waited, c.act != nullptr);

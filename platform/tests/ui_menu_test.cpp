@@ -770,10 +770,12 @@ TEST_F(UiMenus, RightToLeftPopupsOpenMirrored) {
       zv::ui::Press(VK_DOWN);  // Two (checked) selected in Recent
       ExpectSnapshot(popup, "popup_file_rtl");
       HWND sub = SubmenuOf(popup);
-      ASSERT_NE(sub, nullptr);
-      GetWindowRect(sub, &subRect);
+      EXPECT_NE(sub, nullptr);
+      if (sub) GetWindowRect(sub, &subRect);
       zv::ui::Press(VK_RIGHT);
-      closedByRight = SubmenuOf(popup) == nullptr;
+      closedByRight = sub && SubmenuOf(popup) == nullptr;
+      // Whatever is open, the menu ends.
+      zv::ui::Press(VK_ESCAPE);
       zv::ui::Press(VK_ESCAPE);
     };
     EXPECT_EQ(TrackPopupMenu(GetSubMenu(m, 0), TPM_RETURNCMD | c.flags, 260, 60, 0, h, nullptr), 0);
