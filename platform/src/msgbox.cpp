@@ -5,6 +5,7 @@
 
 #include "platform/strings.h"
 #include "ui/dialog/msgbox_dialog.h"
+#include "ui/wm/present_port.h"
 
 namespace zv::msgbox {
 namespace {
@@ -29,6 +30,8 @@ int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
     if (!s.answers.empty()) {
       answer = s.answers.front();
       s.answers.pop_front();
+    } else if (zv::wm::PersonAnswers()) {
+      answer = kStayOpen;  // the person's button ends it
     } else {
       answer = DefaultAnswer(type);
     }
@@ -39,6 +42,8 @@ int Show(HWND owner, std::u16string text, std::u16string caption, UINT type) {
   if (!zv::dlg::RunMessageBox(owner, text, caption, type, &answer, &shownText, &shownCaption)) {
     shownText = std::move(text);
     shownCaption = std::move(caption);
+    // No box to wait on: the default button, as without a person.
+    if (answer == kStayOpen) answer = DefaultAnswer(type);
   }
   Record record{owner, std::move(shownText), std::move(shownCaption), type, answer};
   std::function<void(const Record&)> observer;

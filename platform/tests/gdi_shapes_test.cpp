@@ -204,6 +204,25 @@ TEST(GdiShapesTest, FocusRectInvertsEveryOtherFramePixelAndTwiceUndoes) {
   EXPECT_EQ(c.Picture(kKey), (std::vector<std::string>{".....", ".....", ".....", "....."}));
 }
 
+// The layout and the graphics mode are part of the saved state: a mirrored
+// DC drawn after RestoreDC is mirrored again.
+TEST(GdiShapesTest, RestoreDcBringsBackTheLayoutAndTheGraphicsMode) {
+  Canvas c(4, 1);
+  HDC dc = c.dc();
+  ASSERT_EQ(SetLayout(dc, LAYOUT_RTL), 0u);
+  ASSERT_EQ(SaveDC(dc), 1);
+  ASSERT_NE(SetGraphicsMode(dc, GM_ADVANCED), 0);
+  ASSERT_EQ(SetLayout(dc, 0), static_cast<DWORD>(LAYOUT_RTL));
+  ASSERT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(GetLayout(dc), static_cast<DWORD>(LAYOUT_RTL));
+  EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);
+  HBRUSH red = CreateSolidBrush(kRed);
+  const RECT first{0, 0, 1, 1};
+  ASSERT_TRUE(FillRect(dc, &first, red));
+  EXPECT_EQ(c.Picture(kKey), std::vector<std::string>{"...r"}) << "logical x 0 is the right-hand pixel";
+  DeleteObject(red);
+}
+
 TEST(GdiShapesTest, SaveDcAndRestoreDcByAbsoluteAndRelativeLevels) {
   Canvas c(2, 2);
   HDC dc = c.dc();

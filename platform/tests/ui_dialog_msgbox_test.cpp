@@ -4,6 +4,7 @@
 // script.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
+#include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "ui_dialog_test_util.h"
 
@@ -74,6 +76,7 @@ class UiDialogMsgBox : public ::testing::Test {
     ASSERT_NE(g_hook, nullptr);
   }
   void TearDown() override {
+    zv::ui::PretendPersonAnswers(false);
     UnhookWindowsHookEx(g_hook);
     DestroyWindow(g_owner);
     g_owner = nullptr;
@@ -132,6 +135,69 @@ TEST_F(UiDialogMsgBox, RightToLeftBoxesAreMirrored) {
   MessageBoxW(g_owner, u"x", u"y", MB_OK);
   EXPECT_FALSE(g_seen.ex & WS_EX_LAYOUTRTL);
   EXPECT_EQ(g_seen.textStyle & 0x3u, 0u);
+}
+
+// With a person answering, a box without a scripted answer waits for them:
+// their button, Esc or the close answer it as Windows does (OK for a box of
+// OK alone; a Yes/No box stays), and a box something else ended answers
+// what it ended with. A scripted answer still ends it at once.
+TEST_F(UiDialogMsgBox, ABoxShownToAPersonWaitsForTheirAnswer) {
+  auto press = [](HWND box, BYTE vk) {
+    keybd_event(vk, 0, 0, 0);
+    keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    uidlg_test::PumpDialog(box);
+  };
+  struct Case {
+    const char* what;
+    UINT type;
+    std::vector<int> script;
+    std::function<void(HWND box)> act;  // null: the box must not wait
+    int answer;
+  };
+  const Case cases[] = {
+      {"No clicked", MB_YESNO | MB_ICONQUESTION, {}, [](HWND b) { zv::ui::Click(GetDlgItem(b, IDNO)); }, IDNO},
+      {"Esc on OK alone", MB_OK, {}, [&](HWND b) { press(b, VK_ESCAPE); }, IDOK},
+      {"Esc with Cancel", MB_OKCANCEL, {}, [&](HWND b) { press(b, VK_ESCAPE); }, IDCANCEL},
+      {"Enter on the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, {}, [&](HWND b) { press(b, VK_RETURN); }, IDNO},
+      {"Esc and close leave Yes/No open", MB_YESNO, {},
+       [&](HWND b) {
+         press(b, VK_ESCAPE);
+         SendMessageW(b, WM_CLOSE, 0, 0);
+         uidlg_test::PumpDialog(b);
+         EXPECT_TRUE(IsWindowVisible(b));
+         zv::ui::Click(GetDlgItem(b, IDYES));
+       },
+       IDYES},
+      {"ended from outside", MB_RETRYCANCEL, {}, [](HWND b) { EndDialog(b, IDRETRY); }, IDRETRY},
+      {"the loop's quit", MB_OKCANCEL, {}, [](HWND) { PostQuitMessage(5); }, 0},
+      {"scripted", MB_YESNO, {IDNO}, nullptr, IDNO},
+  };
+  zv::ui::PretendPersonAnswers(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers(c.script);
+    bool waited = false;
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      HWND box = zv::ui::FindByCaption(u"Asked");
+      zv::ui::PumpUntilIdle();
+      waited = box && IsWindowVisible(box);
+      if (waited && c.act) c.act(box);
+      // A box the act left open (or one that should not have waited) ends
+      // here with an answer no row expects, unless the loop is to quit.
+      MSG quit{};
+      const bool quitting = PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+      if (box && IsWindowVisible(box) && !quitting) EndDialog(box, -1);
+    });
+    EXPECT_EQ(MessageBoxW(g_owner, u"Print now?", u"Asked", c.type), c.answer);
+    EXPECT_EQ(waited, c.act != nullptr);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].answer, c.answer);
+    EXPECT_TRUE(IsWindowEnabled(g_owner));
+    MSG quit{};
+    EXPECT_EQ(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE) != 0, c.answer == 0) << "the quit goes on";
+  }
 }
 
 }  // namespace

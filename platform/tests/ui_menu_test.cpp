@@ -646,6 +646,15 @@ void ExpectSnapshot(HWND top, const char* name) {
   EXPECT_TRUE(r.ok()) << r.message;
 }
 
+// The open submenu beside a popup (null when none is open).
+HWND SubmenuOf(HWND popup) {
+  HWND sub = nullptr;
+  for (HWND w : zv::ui::ShownTopLevelWindows())
+    if (w != popup && IsWindowVisible(w) && zv::ui::Text(w).empty() && w != GetAncestor(popup, GA_ROOTOWNER))
+      sub = w;
+  return sub;
+}
+
 // A right-to-left window's bar runs from the right: its items, their hit
 // tests and GetMenuItemRect are the mirror of the left-to-right twin's, a
 // popup opens under its item ending at the item's right edge, and the left
@@ -719,10 +728,7 @@ TEST_F(UiMenus, PicturesOfAnOpenPopupAndAMenuBar) {
     zv::ui::Press(VK_RIGHT);
     zv::ui::Press(VK_DOWN);  // Two (checked) selected in Recent
     ExpectSnapshot(popup, "popup_file");
-    HWND sub = nullptr;
-    for (HWND w : zv::ui::ShownTopLevelWindows())
-      if (w != popup && IsWindowVisible(w) && zv::ui::Text(w).empty() && w != GetAncestor(popup, GA_ROOTOWNER))
-        sub = w;
+    HWND sub = SubmenuOf(popup);
     ASSERT_NE(sub, nullptr);
     ExpectSnapshot(sub, "popup_recent");
     zv::ui::Press(VK_ESCAPE);
@@ -730,6 +736,55 @@ TEST_F(UiMenus, PicturesOfAnOpenPopupAndAMenuBar) {
   };
   EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 60, 60, 0, h, nullptr), 0);
   DestroyMenu(m);
+}
+
+// A popup of a mirrored window, or one TrackPopupMenu is told is right to
+// left, ends at the point, its texts at the right and the submenu arrows
+// pointing left; the left arrow opens a submenu on the left of its item
+// and the right arrow closes it. Either way the same picture.
+TEST_F(UiMenus, RightToLeftPopupsOpenMirrored) {
+  struct Case {
+    const char* what;
+    DWORD ownerEx;
+    UINT flags;
+  };
+  const Case cases[] = {
+      {"TPM_LAYOUTRTL", 0, TPM_LAYOUTRTL},
+      {"a mirrored owner", WS_EX_LAYOUTRTL, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (wnd_) DestroyWindow(wnd_);
+    HMENU m = Loaded();
+    HWND h = MakeOwner(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, nullptr, c.ownerEx);
+    RECT popupRect{}, subRect{}, recentItem{};
+    bool closedByRight = false;
+    owner_.idleDone = false;
+    owner_.onIdle = [&](HWND popup) {
+      GetWindowRect(popup, &popupRect);
+      zv::ui::Press(VK_DOWN);
+      zv::ui::Press(VK_DOWN);
+      zv::ui::Press(VK_DOWN);
+      EXPECT_TRUE(GetMenuItemRect(nullptr, GetSubMenu(m, 0), 3, &recentItem));
+      zv::ui::Press(VK_LEFT);
+      zv::ui::Press(VK_DOWN);  // Two (checked) selected in Recent
+      ExpectSnapshot(popup, "popup_file_rtl");
+      HWND sub = SubmenuOf(popup);
+      EXPECT_NE(sub, nullptr);
+      if (sub) GetWindowRect(sub, &subRect);
+      zv::ui::Press(VK_RIGHT);
+      closedByRight = sub && SubmenuOf(popup) == nullptr;
+      // Whatever is open, the menu ends.
+      zv::ui::Press(VK_ESCAPE);
+      zv::ui::Press(VK_ESCAPE);
+    };
+    EXPECT_EQ(TrackPopupMenu(GetSubMenu(m, 0), TPM_RETURNCMD | c.flags, 260, 60, 0, h, nullptr), 0);
+    EXPECT_EQ(popupRect.right, 260);
+    EXPECT_EQ(popupRect.top, 60);
+    EXPECT_EQ(subRect.right, recentItem.left) << "the submenu ends at its item's left";
+    EXPECT_TRUE(closedByRight);
+    DestroyMenu(m);
+  }
 }
 
 }  // namespace

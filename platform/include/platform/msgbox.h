@@ -1,7 +1,10 @@
-// Message boxes. Nothing is shown: every call is recorded with its text,
-// caption and style, and answered from a queue of scripted answers; with an
-// empty queue the box answers with its default button (the first button
-// unless MB_DEFBUTTON2..4 picks another one), as a user pressing Enter would.
+// Message boxes. Every call is recorded with its text, caption and style,
+// and answered from a queue of scripted answers. With an empty queue a box
+// shown to a person (a presenter runs) waits for their button; else it
+// answers with its default button (the first button unless MB_DEFBUTTON2..4
+// picks another one), as a user pressing Enter would. Esc or closing a box
+// answers Cancel, or OK for a box without Cancel that has OK; other boxes
+// stay until a button answers them.
 #pragma once
 
 #include <functional>

@@ -160,6 +160,8 @@ class DcObject : public GdiObject {
     COLORREF textColor;
     COLORREF bkColor;
     int stretchMode;
+    int graphicsMode;
+    DWORD layout;
   };
   std::vector<SavedState> saved;
 

@@ -158,8 +158,10 @@ BOOL Lines(HDC hdc, const POINT* apt, int cpt, bool closed) {
 }
 
 DcObject::SavedState StateOf(const DcObject& dc) {
-  return {dc.bitmap,  dc.brush,    dc.pen,     dc.font,      dc.palette, dc.clip,     dc.hasClip, dc.position,
-          dc.fillMode, dc.textAlign, dc.bkMode, dc.textColor, dc.bkColor, dc.stretchMode};
+  return {dc.bitmap,    dc.brush,       dc.pen,          dc.font,      dc.palette,
+          dc.clip,      dc.hasClip,     dc.position,     dc.fillMode,  dc.textAlign,
+          dc.bkMode,    dc.textColor,   dc.bkColor,      dc.stretchMode, dc.graphicsMode,
+          dc.layout};
 }
 
 }  // namespace
@@ -240,6 +242,8 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
   dc->textColor = s.textColor;
   dc->bkColor = s.bkColor;
   dc->stretchMode = s.stretchMode;
+  dc->graphicsMode = s.graphicsMode;
+  dc->layout = s.layout;
   return TRUE;
 }
 

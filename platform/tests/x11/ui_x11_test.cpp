@@ -576,6 +576,36 @@ TEST(X11CommonDialog, TheSaveDialogAnswersTheNameAPersonTypes) {
   EXPECT_EQ(std::u16string(file), want);
 }
 
+// A message box no script answers waits for the person: it shows as an X
+// window, xdotool clicks its No button, and the call answers No.
+TEST(X11MessageBox, APersonsClickAnswersTheBox) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under xvfb-run (CTest's ui_x11_tests does)";
+  ASSERT_TRUE(HaveXdotool()) << "xdotool is missing (scripts/setup.sh installs it)";
+  std::string error;
+  ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+  zv::msgbox::Clear();
+  bool shown = false, clicked = false;
+  zv::ui::InLoop loop;
+  loop.Then([&] {
+    HWND box = zv::ui::FindByCaption(u"Replace");
+    if (!box) return;
+    g_dialog = box;
+    shown = WaitFor([&] { return zv::ui::X11WindowOf(box) != 0; });
+    clicked = shown && ClickAt(CentreOf(GetDlgItem(box, IDNO))) && WaitFor([&] { return !IsWindowVisible(box); });
+    EndDialog(box, IDCANCEL);  // harmless once the click ended it
+    g_dialog = nullptr;
+  });
+  const int answer = MessageBoxW(nullptr, u"Replace the file?", u"Replace", MB_YESNOCANCEL | MB_ICONQUESTION);
+  zv::ui::StopX11Presenter();
+  EXPECT_TRUE(shown) << "the box never became an X window";
+  EXPECT_TRUE(clicked) << "the click did not end the box";
+  EXPECT_EQ(answer, IDNO);
+  const std::vector<zv::msgbox::Record> records = zv::msgbox::Shown();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].answer, IDNO);
+  EXPECT_EQ(records[0].text, u"Replace the file?");
+}
+
 TEST(X11PresenterStart, NoDisplayIsAnErrorNotACrash) {
   std::string error;
   EXPECT_FALSE(zv::ui::StartX11Presenter(":987654", &error));

@@ -53,15 +53,7 @@ struct PrintOnThread {
           ended = true;
         }) {}
   ~PrintOnThread() {
-    while (!ended) {
-      EnumWindows(
-          [](HWND h, LPARAM) -> BOOL {
-            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-            return TRUE;
-          },
-          0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    CancelXWindowsUntil(ended);
     thread.join();
   }
 };

@@ -148,6 +148,22 @@ inline HWND FindXWindowHolding(INT nCtrlId) {
   return search.found;
 }
 
+// Until `ended`: cancels every shown X window (No for a Yes/No box, which
+// Cancel does not end), so that a command on another thread comes to its end.
+inline void CancelXWindowsUntil(const std::atomic<bool>& ended) {
+  while (!ended) {
+    EnumWindows(
+        [](HWND h, LPARAM) -> BOOL {
+          if (zv::ui::X11WindowOf(h) == 0) return TRUE;
+          const bool yesNo = !GetDlgItem(h, IDCANCEL) && GetDlgItem(h, IDNO);
+          PostMessageW(h, WM_COMMAND, yesNo ? IDNO : IDCANCEL, 0);
+          return TRUE;
+        },
+        0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 // `zvhost ARGS` on a thread of its own. Leaving the scope, after a failed
 // step too, cancels every shown X window until the command has ended, then
 // joins it.
@@ -161,15 +177,7 @@ struct HostOnThread {
           ended = true;
         }) {}
   ~HostOnThread() {
-    while (!ended) {
-      EnumWindows(
-          [](HWND h, LPARAM) -> BOOL {
-            if (zv::ui::X11WindowOf(h) != 0) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
-            return TRUE;
-          },
-          0);
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    CancelXWindowsUntil(ended);
     thread.join();
   }
 };

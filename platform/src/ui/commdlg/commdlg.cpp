@@ -107,11 +107,10 @@ struct FileRequest {
 // Completes a chosen path as the dialog does before it ends (the default
 // extension) and makes the flags' checks, each refusal shown in the box
 // Windows shows: over the caller's owner for a scripted answer, over our
-// dialog (`shown`) for a person's, waiting for the person. False: refused,
-// the dialog stays open.
+// dialog (`shown`) for a person's. False: refused, the dialog stays open.
 bool Accept(const FileRequest& r, std::u16string* chosen, HWND shown = nullptr) {
   auto box = [&](const std::u16string& text, const char16_t* caption, UINT type) {
-    return shown ? zv::cdlg::PersonBox(shown, text, caption, type) : MessageBoxW(r.owner, text.c_str(), caption, type);
+    return MessageBoxW(shown ? shown : r.owner, text.c_str(), caption, type);
   };
   std::u16string path = *chosen;
   // A default extension given with its dot (".bmp") is added once.

@@ -65,7 +65,7 @@ bool IsAbsolute(const std::u16string& p) {
 
 void Warn(HWND dlg, const FileState& s, const std::u16string& text) {
   const std::u16string caption = !s.setup->title.empty() ? s.setup->title : s.setup->save ? u"Save As" : u"Open";
-  PersonBox(dlg, text, caption, MB_OK | MB_ICONWARNING);
+  MessageBoxW(dlg, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 // OK: a changed folder path is gone to; a name that is a folder is gone

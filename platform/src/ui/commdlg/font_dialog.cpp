@@ -70,7 +70,7 @@ void Init(HWND dlg, const FontSetup& f) {
   Select(sizes, ItemText(dlg, kSize));
 }
 
-void Warn(HWND dlg, const char16_t* text) { PersonBox(dlg, text, u"Font", MB_OK | MB_ICONWARNING); }
+void Warn(HWND dlg, const char16_t* text) { MessageBoxW(dlg, text, u"Font", MB_OK | MB_ICONWARNING); }
 
 void Ok(HWND dlg, FontState& s) {
   const FontSetup& f = *s.setup;

@@ -89,11 +89,6 @@ std::u16string ListString(HWND list, int index) {
   return s;
 }
 
-int PersonBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type) {
-  if (zv::msgbox::PendingAnswers() == 0) zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
-  return MessageBoxW(owner, text.c_str(), caption.c_str(), type);
-}
-
 INT_PTR Answer(HWND dlg, LRESULT result) {
   SetWindowLongPtrW(dlg, DWLP_MSGRESULT, result);
   return TRUE;

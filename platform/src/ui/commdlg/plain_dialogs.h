@@ -41,9 +41,6 @@ std::u16string ItemText(HWND dlg, int id);
 // List box and combo box strings.
 void AddListString(HWND list, const std::u16string& s);
 std::u16string ListString(HWND list, int index);
-// A message box over one of our dialogs: it waits for the person's click
-// (a scripted answer of platform/msgbox.h still comes first).
-int PersonBox(HWND owner, const std::u16string& text, const std::u16string& caption, UINT type);
 // The answer of a message handled by a dialog procedure.
 INT_PTR Answer(HWND dlg, LRESULT result);
 

@@ -27,6 +27,7 @@ constexpr int kPoints = 9;
 
 struct Box {
   int answer = 0;
+  int defaultId = IDOK;  // the default button, which has the focus
   std::u16string text, caption;
 };
 
@@ -72,29 +73,42 @@ std::u16string Read(HWND h) {
   return s;
 }
 
+// Ends the box with an answer, keeping its texts as it showed them last.
+void EndBox(HWND h, Box* box, int answer) {
+  if (box) {
+    box->caption = Read(h);
+    box->text = Read(GetDlgItem(h, kTextId));
+    box->answer = answer;
+  }
+  EndDialog(h, answer);
+}
+
 INT_PTR BoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   Box* box = reinterpret_cast<Box*>(GetWindowLongPtrW(h, DWLP_USER));
   switch (m) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       SetWindowLongPtrW(h, DWLP_USER, l);
       // Ends once the loop runs: the box is shown and active by then.
       PostMessageW(h, kEndBox, 0, 0);
-      return TRUE;
+      // Enter presses the default button, not the first one.
+      HWND def = GetDlgItem(h, reinterpret_cast<Box*>(l)->defaultId);
+      if (!def) return TRUE;
+      SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(def), TRUE);
+      return FALSE;
+    }
     case kEndBox:
-      if (box && box->answer != zv::msgbox::kStayOpen) {
-        box->caption = Read(h);
-        box->text = Read(GetDlgItem(h, kTextId));
-        EndDialog(h, box->answer);
-      }
+      if (box && box->answer != zv::msgbox::kStayOpen) EndBox(h, box, box->answer);
       return TRUE;
     case WM_COMMAND:
       if (HIWORD(w) == BN_CLICKED && LOWORD(w) != kTextId) {
-        if (box) {
-          box->caption = Read(h);
-          box->text = Read(GetDlgItem(h, kTextId));
-          box->answer = LOWORD(w);
+        int id = LOWORD(w);
+        // Esc and the close of a box without a Cancel button: a box with
+        // an OK button answers OK, the others stay until a button answers.
+        if (id == IDCANCEL && !GetDlgItem(h, IDCANCEL)) {
+          if (!GetDlgItem(h, IDOK)) return TRUE;
+          id = IDOK;
         }
-        EndDialog(h, LOWORD(w));
+        EndBox(h, box, id);
       }
       (void)l;
       return TRUE;
@@ -171,7 +185,8 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
   uint32_t textStyle = 0x80u | ((type & MB_RIGHT) ? 0x2u : 0u);
   t.items.push_back(MakeItem(ItemClass(u"Static"), kTextId, textStyle | WS_GROUP, 7 + iconW, 7, textW, textH, text));
   t.items.back().exStyle = (type & MB_RTLREADING) ? WS_EX_RTLREADING : 0;
-  const int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
+  int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
+  if (defIndex >= static_cast<int>(buttons.size())) defIndex = 0;
   int x = clientW - 7 - buttonsW;
   for (size_t i = 0; i < buttons.size(); ++i) {
     uint32_t style = WS_TABSTOP | (i == 0 ? WS_GROUP : 0u) |
@@ -183,12 +198,16 @@ bool RunMessageBox(HWND owner, const std::u16string& text, const std::u16string&
 
   Box box;
   box.answer = *answer;
+  box.defaultId = buttons[static_cast<size_t>(defIndex)].id;
   box.text = text;
   box.caption = caption;
-  if (!RunTemplateModal(owner, t, BoxProc, reinterpret_cast<LPARAM>(&box), nullptr)) return false;
+  INT_PTR ended = 0;
+  if (!RunTemplateModal(owner, t, BoxProc, reinterpret_cast<LPARAM>(&box), &ended)) return false;
   *shownText = box.text;
   *shownCaption = box.caption;
-  *answer = box.answer;
+  // A box waiting for a button that something else ended (EndDialog, the
+  // loop's WM_QUIT) answers what it ended with.
+  *answer = box.answer == zv::msgbox::kStayOpen ? static_cast<int>(ended) : box.answer;
   return true;
 }
 

@@ -36,6 +36,9 @@ struct Tracker {
   TrackRequest req;
   bool notify = true;
   std::vector<Level> levels;
+  // A right-to-left menu (a mirrored owner's, or TPM_LAYOUTRTL): popups
+  // drawn mirrored, submenus opening leftwards, the arrow keys swapped.
+  bool rtl = false;
   bool done = false;
   bool chosen = false;
   UINT cmd = 0;
@@ -103,7 +106,21 @@ void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
   DeleteObject(pen);
 }
 
-void PaintPopup(HDC dc, const Level& l, const RECT& client) {
+// A right-to-left popup is drawn as through a mirrored DC: each x of an
+// item mirrored inside the item, its texts reading left to right.
+struct Mirror {
+  bool on;
+  const RECT& r;
+  int X(int x) const { return on ? r.left + r.right - 1 - x : x; }
+  void Span(int* a, int* b) const {
+    if (!on) return;
+    const int l = r.left + r.right - *b, rr = r.left + r.right - *a;
+    *a = l;
+    *b = rr;
+  }
+};
+
+void PaintPopup(HDC dc, const Level& l, const RECT& client, bool rtl) {
   Fill(dc, client, COLOR_MENU);
   RECT edge = client;
   DrawEdge(dc, &edge, EDGE_RAISED, BF_RECT);
@@ -123,32 +140,37 @@ void PaintPopup(HDC dc, const Level& l, const RECT& client) {
     const COLORREF text = Grayed(it) ? GetSysColor(COLOR_GRAYTEXT)
                                      : GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     SetTextColor(dc, text);
+    const Mirror m{rtl, r};
     if (it.state & MFS_CHECKED) {
       const int cx = r.left + Px(10), cy = (r.top + r.bottom) / 2;
       if (it.type & MFT_RADIOCHECK) {
         HBRUSH b = CreateSolidBrush(text);
         HGDIOBJ ob = SelectObject(dc, b);
         HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
-        Ellipse(dc, cx - Px(3), cy - Px(3), cx + Px(4), cy + Px(4));
+        int left = cx - Px(3), right = cx + Px(4);
+        m.Span(&left, &right);
+        Ellipse(dc, left, cy - Px(3), right, cy + Px(4));
         SelectObject(dc, op);
         SelectObject(dc, ob);
         DeleteObject(b);
       } else {
         for (int d = 0; d < Px(2); ++d) {
-          Line(dc, cx - Px(3), cy - 1 + d, cx - Px(1), cy + Px(2) - 1 + d, text);
-          Line(dc, cx - Px(1), cy + Px(2) - 1 + d, cx + Px(4), cy - Px(3) - 1 + d, text);
+          Line(dc, m.X(cx - Px(3)), cy - 1 + d, m.X(cx - Px(1)), cy + Px(2) - 1 + d, text);
+          Line(dc, m.X(cx - Px(1)), cy + Px(2) - 1 + d, m.X(cx + Px(4)), cy - Px(3) - 1 + d, text);
         }
       }
     }
     Texts t = Split(it.text);
     RECT tr{r.left + Px(24), r.top, r.right - Px(24), r.bottom};
-    DrawTextW(dc, t.label.c_str(), static_cast<int>(t.label.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    m.Span(&tr.left, &tr.right);
+    const UINT start = rtl ? DT_RIGHT : DT_LEFT, end = rtl ? DT_LEFT : DT_RIGHT;
+    DrawTextW(dc, t.label.c_str(), static_cast<int>(t.label.size()), &tr, DT_SINGLELINE | DT_VCENTER | start);
     if (!t.accel.empty())
       DrawTextW(dc, t.accel.c_str(), static_cast<int>(t.accel.size()), &tr,
-                DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
+                DT_SINGLELINE | DT_VCENTER | end | DT_NOPREFIX);
     if (it.sub) {
       const int ax = r.right - Px(12), ay = (r.top + r.bottom) / 2;
-      POINT tri[3] = {{ax, ay - Px(4)}, {ax + Px(4), ay}, {ax, ay + Px(4)}};
+      POINT tri[3] = {{m.X(ax), ay - Px(4)}, {m.X(ax + Px(4)), ay}, {m.X(ax), ay + Px(4)}};
       HBRUSH b = CreateSolidBrush(text);
       HPEN p = CreatePen(PS_SOLID, 1, text);
       HGDIOBJ ob = SelectObject(dc, b);
@@ -179,7 +201,7 @@ LRESULT PopupProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (dc) {
         RECT rc;
         GetClientRect(h, &rc);
-        if (const Level* lv = LevelOf(h)) PaintPopup(dc, *lv, rc);
+        if (const Level* lv = LevelOf(h)) PaintPopup(dc, *lv, rc, t_tracker->rtl);
       }
       if (msg == WM_PAINT) EndPaint(h, &ps);
       return 0;
@@ -279,7 +301,9 @@ void OpenPopup(Tracker& tr, HMENU menu, POINT at, UINT align, int position, cons
     else if (overlaps)
       x = ex.right + sz.cx <= sw ? ex.right : ex.left - sz.cx;
   }
+  // A submenu with no room on its side opens on the other side of its item.
   if (x + sz.cx > sw) x = parentItem ? parentItem->left - sz.cx : sw - sz.cx;
+  if (x < 0 && parentItem && tr.rtl) x = parentItem->right;
   if (y + sz.cy > sh) y = sh - sz.cy;
   x = std::max(x, 0);
   y = std::max(y, 0);
@@ -295,12 +319,6 @@ void OpenPopup(Tracker& tr, HMENU menu, POINT at, UINT align, int position, cons
   }
 }
 
-// A right-to-left window's bar runs leftwards: the left arrow goes on to
-// the next item.
-bool BarOwnerMirrored(const Tracker& tr) {
-  return (GetWindowLongPtrW(tr.req.owner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-}
-
 // Opens the submenu of the selected item of a level.
 bool OpenSub(Tracker& tr, size_t li, bool selectFirst) {
   Level& l = tr.levels[li];
@@ -311,21 +329,20 @@ bool OpenSub(Tracker& tr, size_t li, bool selectFirst) {
   RECT item = l.rects[static_cast<size_t>(l.sel)];
   POINT at;
   RECT parentItem;
-  bool mirrored = false;
   if (l.wnd) {
     parentItem = RECT{l.screen.left + item.left, l.screen.top + item.top, l.screen.left + item.right,
                       l.screen.top + item.bottom};
-    at = POINT{parentItem.right, parentItem.top - Px(3)};
+    // A right-to-left submenu opens to the left of its item.
+    at = POINT{tr.rtl ? parentItem.left : parentItem.right, parentItem.top - Px(3)};
   } else {
     RECT wr;
     GetWindowRect(tr.req.owner, &wr);
     parentItem = RECT{wr.left + item.left, wr.top + item.top, wr.left + item.right, wr.top + item.bottom};
     // Under a right-to-left window's bar item the popup ends at its right.
-    mirrored = BarOwnerMirrored(tr);
-    at = POINT{mirrored ? parentItem.right : parentItem.left, parentItem.bottom};
+    at = POINT{tr.rtl ? parentItem.right : parentItem.left, parentItem.bottom};
   }
   const int position = l.sel;
-  OpenPopup(tr, it.sub, at, mirrored ? TPM_RIGHTALIGN : 0, position, l.wnd ? &parentItem : nullptr);
+  OpenPopup(tr, it.sub, at, tr.rtl ? TPM_RIGHTALIGN : 0, position, l.wnd ? &parentItem : nullptr);
   if (selectFirst) {
     Level& sub = tr.levels.back();
     for (size_t i = 0; i < sub.items.size(); ++i)
@@ -385,6 +402,9 @@ void ActivateItem(Tracker& tr, size_t li, bool byKey) {
 }
 
 void OnKey(Tracker& tr, UINT vk) {
+  // Right to left, the left arrow goes on (the next bar item, into a
+  // submenu) and the right arrow back.
+  if (tr.rtl && (vk == VK_LEFT || vk == VK_RIGHT)) vk = vk == VK_LEFT ? VK_RIGHT : VK_LEFT;
   const size_t li = tr.levels.size() - 1;
   Level& top = tr.levels[li];
   const bool topIsBar = !top.wnd;
@@ -407,14 +427,14 @@ void OnKey(Tracker& tr, UINT vk) {
       if (!topIsBar && li >= 1 && tr.levels[li - 1].wnd)
         CloseAbove(tr, static_cast<int>(li) - 1);
       else if (HaveBar(tr))
-        MoveBar(tr, BarOwnerMirrored(tr) ? 1 : -1);
+        MoveBar(tr, -1);
       break;
     case VK_RIGHT:
       if (!topIsBar && top.sel >= 0 && top.items[static_cast<size_t>(top.sel)].sub &&
           !Grayed(top.items[static_cast<size_t>(top.sel)]))
         OpenSub(tr, li, true);
       else if (HaveBar(tr))
-        MoveBar(tr, BarOwnerMirrored(tr) ? -1 : 1);
+        MoveBar(tr, 1);
       break;
     case VK_RETURN:
       if (top.sel < 0) {
@@ -586,6 +606,7 @@ UINT Track(const TrackRequest& request, bool* chosen) {
   Tracker tr;
   tr.req = request;
   tr.notify = !(request.flags & TPM_NONOTIFY);
+  tr.rtl = (request.flags & TPM_LAYOUTRTL) || (GetWindowLongPtrW(request.owner, GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
   t_tracker = &tr;
   zv::wm::SetThreadInputFilter(Filter);
   const HMENU top = request.bar ? GetMenu(request.owner) : request.popup;
@@ -603,7 +624,11 @@ UINT Track(const TrackRequest& request, bool* chosen) {
       if (request.openBarItem) OpenSub(tr, 0, true);
     }
   } else {
-    OpenPopup(tr, request.popup, request.at, request.flags, 0, nullptr);
+    // Right to left, the horizontal alignment is the mirror's: by default
+    // the menu ends at the point.
+    UINT align = request.flags;
+    if (tr.rtl && !(align & TPM_CENTERALIGN)) align ^= TPM_RIGHTALIGN;
+    OpenPopup(tr, request.popup, request.at, align, 0, nullptr);
   }
   // Clicks anywhere come to the menu (a click outside dismisses it).
   const HWND captured = tr.levels.empty() || !tr.levels[0].wnd ? request.owner : tr.levels[0].wnd;
