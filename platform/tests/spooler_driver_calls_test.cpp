@@ -217,22 +217,26 @@ TEST_F(DriverCallsTest, ADriverWithoutItsLibraryKeepsTheSpoolersBehaviour) {
   EXPECT_EQ(Log(), "");
 }
 
+// DEVMODEs of the forms a caller may hand in, and whether the driver must
+// convert each before it is kept.
+struct DevModeForm {
+  const char* what;
+  WORD extra;
+  WORD version;
+  bool converted;
+};
+constexpr DevModeForm kDevModeForms[] = {
+    {"public part only", 0, kCfgVersion, true},
+    {"another private size", 32, kCfgVersion, true},
+    {"another driver version", kCfgExtra, 0x0200, true},
+    {"the driver's own form", kCfgExtra, kCfgVersion, false},
+};
+
 TEST_F(DriverCallsTest, ADevModeOfAnotherFormIsConvertedBeforeItIsStored) {
   ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
   HANDLE h = Open();
-  struct Case {
-    const char* what;
-    WORD extra;
-    WORD version;
-    bool converted;
-  } cases[] = {
-      {"public part only", 0, kCfgVersion, true},
-      {"another private size", 32, kCfgVersion, true},
-      {"another driver version", kCfgExtra, 0x0200, true},
-      {"the driver's own form", kCfgExtra, kCfgVersion, false},
-  };
   SHORT copies = 2;
-  for (const Case& c : cases) {
+  for (const DevModeForm& c : kDevModeForms) {
     SCOPED_TRACE(c.what);
     for (DWORD level : {2u, 8u, 9u}) {
       ++copies;
@@ -296,20 +300,9 @@ TEST_F(DriverCallsTest, DevModesGivenToAHandleOrAJobAreConvertedAsTheDefaultIs) 
   ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
   HANDLE h = Open();
   enum Path { kOpenW, kOpenA, kReset, kSetJob };
-  struct Case {
-    const char* what;
-    WORD extra;
-    WORD version;
-    bool converted;
-  } cases[] = {
-      {"public part only", 0, kCfgVersion, true},
-      {"another private size", 32, kCfgVersion, true},
-      {"another driver version", kCfgExtra, 0x0200, true},
-      {"the driver's own form", kCfgExtra, kCfgVersion, false},
-  };
   std::vector<DWORD> jobs;
   SHORT copies = 2;
-  for (const Case& c : cases) {
+  for (const DevModeForm& c : kDevModeForms) {
     for (Path path : {kOpenW, kOpenA, kReset, kSetJob}) {
       SCOPED_TRACE(std::string(c.what) + " by path " + std::to_string(path));
       ++copies;
