@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdl/pdl_init.h"
+#include "font_tables_input.h"
 #include "ps_fuzz_support.h"
 #include "ps_test_doubles.h"
 
@@ -34,18 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   psfuzz::Input in(data, size);
   const uint8_t kind = in.Byte();
   pstesting::CTableFontManager mgr;
-  static const char kTags[][5] = {"head", "loca", "glyf", "hmtx", "maxp", "hhea"};
-  for (const char* t : kTags) {
-    const uint8_t flag = in.Byte();
-    if (!(flag & 1)) continue;
-    const size_t n = psfuzz::Word(in);
-    const std::string bytes = in.Take(n);
-    pstesting::Bytes table(bytes.begin(), bytes.end());
-    if (flag & 2) table.resize(table.size() + (size_t{in.Byte()} << 10));  // large tables
-    DWORD tag;
-    std::memcpy(&tag, t, 4);
-    mgr.tables[tag] = std::move(table);
-  }
+  psfuzz::ReadFontTables(in, mgr);
 
   // The run: characters and glyph ids, the two counts apart.
   const size_t n = in.Byte() % 80;

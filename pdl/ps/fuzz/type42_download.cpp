@@ -5,24 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "font_tables_input.h"
 #include "ps_fuzz_support.h"
 #include "ps_test_doubles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   psfuzz::Input in(data, size);
   pstesting::CTableFontManager mgr;
-  static const char kTags[][5] = {"head", "loca", "glyf", "hmtx", "maxp", "hhea"};
-  for (const char* t : kTags) {
-    const uint8_t flag = in.Byte();
-    if (!(flag & 1)) continue;
-    const size_t n = psfuzz::Word(in);
-    const std::string bytes = in.Take(n);
-    pstesting::Bytes table(bytes.begin(), bytes.end());
-    if (flag & 2) table.resize(table.size() + (size_t{in.Byte()} << 10));  // large tables
-    DWORD tag;
-    std::memcpy(&tag, t, 4);
-    mgr.tables[tag] = std::move(table);
-  }
+  psfuzz::ReadFontTables(in, mgr);
   psfuzz::CFuzzJob job;
   CPdlTpdl pdl(nullptr);
   pdl.SetPrintJob(&job);
