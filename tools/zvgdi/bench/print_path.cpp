@@ -69,7 +69,8 @@
 // never failures.
 //
 // Ghostscript is started with an argument vector (no shell), -dSAFER, its
-// output in a temporary file.
+// output in a temporary file. ZV_PRINT_PATH_JOBS=folder keeps our jobs'
+// bytes in that folder.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -324,6 +325,18 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
   }
   pPrinted->pages = report.pagesSent;
   pPrinted->bytes = static_cast<long long>(bytes.size());
+  // ZV_PRINT_PATH_JOBS=folder keeps each job's bytes there (the printer's
+  // name and the page count name the file), to compare two builds' output.
+  if (const char* pFolder = std::getenv("ZV_PRINT_PATH_JOBS"); pFolder && *pFolder) {
+    const fs::path file = fs::path(pFolder) / (std::string(printer) + "-" + std::to_string(pages) + ".job");
+    std::ofstream f(file, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.close();
+    if (!f) {
+      *pError = "the job's bytes could not be written to " + file.string();
+      return false;
+    }
+  }
   if (pJob) *pJob = std::move(bytes);
   return true;
 }

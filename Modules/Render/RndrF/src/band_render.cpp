@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/debug.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
@@ -217,6 +221,7 @@ class OneBitBlit {
     const LONGLONG last = static_cast<LONGLONG>(c.right) - 1 - r.lDstLeft + r.ptSource.x;
     if (first < -0x7FFFFFFFLL - 1 || last > 0x7FFFFFFFLL) return false;
     m_bpp = c.b24 ? 3 : 1;
+    m_rowBytes = static_cast<size_t>(c.pHeader->biWidth) * static_cast<size_t>(m_bpp);
     m_width = c.source.pHeader->biWidth;
     m_origin = static_cast<LONGLONG>(r.ptSource.x) - r.lDstLeft;
     const DWORD p = c.bNeedsPattern ? c.pattern.solid : 0;
@@ -239,12 +244,62 @@ class OneBitBlit {
     // A set bit whose result does not depend on the destination.
     m_bFillSet = true;
     for (int i = 0; i < m_bpp; ++i) m_bFillSet = m_bFillSet && m_keep[1][i] == m_set[1][i];
+#if defined(__SSE2__)
+    m_keep16[0] = _mm_set1_epi64x(static_cast<long long>(m_keep8[0]));
+    m_keep16[1] = _mm_set1_epi64x(static_cast<long long>(m_keep8[1]));
+    m_set16[0] = _mm_set1_epi64x(static_cast<long long>(m_set8[0]));
+    m_set16[1] = _mm_set1_epi64x(static_cast<long long>(m_set8[1]));
+    m_bPaint = m_bSkipClear && m_bFillSet;
+#endif
     return true;
   }
 
-  // Pixels [a, b) of a destination row from source row pSource.
-  void Span(BYTE* pRow, const BYTE* pSource, LONG a, LONG b) const {
-    LONG sx = WrapMod(m_origin + a, m_width);
+#if defined(__SSE2__)
+  // Readies GlyphRow for the rows of a box [left, right) without clip
+  // spans; false where it does not fit: colour, columns that wrap, a box
+  // wider than 56 pixels or too near the row's end for its last sixteen, or
+  // a clear bit that changes the destination (the bits past the box are
+  // clear and must leave their pixels as they are).
+  bool InitGlyphRows(const BlitContext& c, LONG left, LONG right) {
+    if (!kLittleEndian || m_bpp != 1 || !m_bSkipClear) return false;
+    const LONG n = right - left;
+    const LONGLONG first = m_origin + left;
+    if (n <= 0 || n > 56 || first < 0 || first + n > m_width) return false;
+    m_glyphSteps = (n + 15) / 16;
+    if (static_cast<LONGLONG>(left) + 16LL * m_glyphSteps > c.pHeader->biWidth) return false;
+    m_glyphLeft = static_cast<size_t>(left);
+    m_glyphSourceByte = static_cast<size_t>(first >> 3);
+    m_glyphShift = static_cast<unsigned>(first & 7);
+    m_glyphBits = ~0ULL << (64 - n);
+    const LONGLONG rows = c.source.pHeader->biHeight < 0 ? -static_cast<LONGLONG>(c.source.pHeader->biHeight)
+                                                         : c.source.pHeader->biHeight;
+    m_pSourceEnd = c.source.pBits + static_cast<size_t>(rows) *
+                                        DibRowBytes(c.source.pHeader->biWidth, c.source.pHeader->biBitCount);
+    return true;
+  }
+
+  // One row of the box InitGlyphRows took: the row's source bits (at most
+  // 56 after the first bit's offset) in one word, then sixteen pixels a
+  // step. A source row too near the end of the image for a whole word is
+  // left to Span.
+  [[gnu::always_inline]] void GlyphRow(BYTE* pRow, const BYTE* pSource, LONG left, LONG right) const {
+    const BYTE* ps = pSource + m_glyphSourceByte;
+    if (m_pSourceEnd - ps < 8) return Span(pRow, pSource, left, right);
+    ULONGLONG v;
+    std::memcpy(&v, ps, 8);
+    v = (__builtin_bswap64(v) << m_glyphShift) & m_glyphBits;
+    BYTE* pd = pRow + m_glyphLeft;
+    for (int i = 0; i < m_glyphSteps; ++i, pd += 16, v <<= 16)
+      if (const unsigned w = static_cast<unsigned>(v >> 48)) Put16Grey(pd, w);
+  }
+#endif
+
+  // Pixels [a, b) of a destination row from source row pSource. Kept
+  // inline: a glyph row is a few steps, and a call a row would cost as much.
+  [[gnu::always_inline]] void Span(BYTE* pRow, const BYTE* pSource, LONG a, LONG b) const {
+    // Mostly the span starts inside the source row: no division then.
+    const LONGLONG first = m_origin + a;
+    LONG sx = first >= 0 && first < m_width ? static_cast<LONG>(first) : WrapMod(first, m_width);
     BYTE* pd = pRow + static_cast<size_t>(a) * m_bpp;
     LONG x = a;
     while (x < b) {
@@ -256,7 +311,7 @@ class OneBitBlit {
       if (kLittleEndian && m_bpp == 1) {
         // Grey spans go eight pixels a word; the loop below takes colour
         // and big-endian hosts.
-        SpanGrey(pd, ps, shift, n);
+        SpanGrey(pd, ps, shift, n, pRow + m_rowBytes);
         pd += n;
         x += n;
         sx = 0;
@@ -298,12 +353,21 @@ class OneBitBlit {
 
  private:
   // n grey pixels from the source bits starting at bit `shift` (7: the
-  // highest) of *ps, eight at a time at any bit offset: the eight bits are
-  // taken from the two source bytes they lie in, both inside the row since
-  // the n pixels are. The last pixels (fewer than eight) take the same
-  // masks on just their bytes.
-  void SpanGrey(BYTE* pd, const BYTE* ps, unsigned shift, LONG n) const {
+  // highest) of *ps, sixteen and then eight at a time at any bit offset:
+  // the eight bits are taken from the two source bytes they lie in, both
+  // inside the row since the n pixels are. The last pixels (fewer than
+  // eight) take the same masks in one word where the destination row holds
+  // eight more bytes, else on just their bytes.
+  void SpanGrey(BYTE* pd, const BYTE* ps, unsigned shift, LONG n, const BYTE* pRowEnd) const {
     LONG j = 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+      const LONG whole = Span16Grey(pd, ps, shift, n);
+      j = whole;
+      pd += whole;
+      ps += whole >> 3;
+    }
+#endif
     for (; n - j >= 8; j += 8, pd += 8, ++ps) {
       const unsigned b = shift == 7 ? ps[0] : (((unsigned{ps[0]} << 8) | ps[1]) >> (shift + 1)) & 0xFF;
       if (b == 0 && m_bSkipClear) continue;
@@ -315,8 +379,67 @@ class OneBitBlit {
     const unsigned w = static_cast<LONG>(shift) + 1 >= k ? unsigned{ps[0]} << 8 : (unsigned{ps[0]} << 8) | ps[1];
     const unsigned b = (w >> (shift + 1)) & 0xFF & (0xFF00u >> k);
     if (b == 0 && m_bSkipClear) return;
-    PutGrey(pd, b, static_cast<size_t>(k));
+    if (pRowEnd - pd >= 8) {
+      PutGreyWord(pd, b, static_cast<size_t>(k));
+    } else {
+      PutGrey(pd, b, static_cast<size_t>(k));
+    }
   }
+
+  // The last k (below eight) pixels of a span whose row goes on for eight
+  // bytes from pd: one word is read and written, the bytes past the k
+  // pixels given keep-all masks, so they are written back as they were.
+  void PutGreyWord(BYTE* pd, unsigned b, size_t k) const {
+    const ULONGLONG sel = ByteMasks()[b];
+    const ULONGLONG own = (1ULL << (8 * k)) - 1;
+    const ULONGLONG keep = ((sel & m_keep8[1]) | (~sel & m_keep8[0]) | ~own);
+    const ULONGLONG set = ((sel & m_set8[1]) | (~sel & m_set8[0])) & own;
+    ULONGLONG d;
+    std::memcpy(&d, pd, 8);
+    d = (d & keep) | (~d & set);
+    std::memcpy(pd, &d, 8);
+  }
+
+#if defined(__SSE2__)
+  // The whole sixteens of n grey pixels (n at least 16), sixteen a step:
+  // the sixteen bits come from the two or three source bytes they lie in
+  // (all inside the row, as the pixels are), each eight picks its byte
+  // masks from the table, and one 16-byte load and store takes the
+  // destination. Answers the pixels done.
+  LONG Span16Grey(BYTE* pd, const BYTE* ps, unsigned shift, LONG n) const {
+    LONG j = 0;
+    for (; n - j >= 16; j += 16, pd += 16, ps += 2) {
+      const unsigned w = shift == 7
+                             ? (unsigned{ps[0]} << 8) | ps[1]
+                             : (((unsigned{ps[0]} << 16) | (unsigned{ps[1]} << 8) | ps[2]) >> (shift + 1)) & 0xFFFF;
+      if (w == 0 && m_bSkipClear) continue;
+      Put16Grey(pd, w);
+    }
+    return j;
+  }
+
+  // Sixteen grey pixels from sixteen source bits (the highest, the first
+  // pixel).
+  [[gnu::always_inline]] void Put16Grey(BYTE* pd, unsigned w) const {
+    auto* pv = reinterpret_cast<__m128i*>(pd);
+    if (w == 0xFFFF && m_bFillSet) {
+      _mm_storeu_si128(pv, m_set16[1]);
+      return;
+    }
+    const ULONGLONG* masks = ByteMasks();
+    const __m128i sel = _mm_set_epi64x(static_cast<long long>(masks[w & 0xFF]), static_cast<long long>(masks[w >> 8]));
+    const __m128i d = _mm_loadu_si128(pv);
+    // Text: a clear bit keeps the destination and a set bit gives one
+    // value, so each pixel is either kept or that value.
+    if (m_bPaint) {
+      _mm_storeu_si128(pv, _mm_or_si128(_mm_andnot_si128(sel, d), _mm_and_si128(sel, m_set16[1])));
+      return;
+    }
+    const __m128i keep = _mm_or_si128(_mm_and_si128(sel, m_keep16[1]), _mm_andnot_si128(sel, m_keep16[0]));
+    const __m128i set = _mm_or_si128(_mm_and_si128(sel, m_set16[1]), _mm_andnot_si128(sel, m_set16[0]));
+    _mm_storeu_si128(pv, _mm_or_si128(_mm_and_si128(d, keep), _mm_andnot_si128(d, set)));
+  }
+#endif
 
   // Up to eight grey pixels from one source byte (its bits from the highest,
   // the first pixel): each bit picks its pair of masks for its pixel's byte.
@@ -348,6 +471,16 @@ class OneBitBlit {
   bool m_bSkipClear = false, m_bFillSet = false;
   int m_bpp = 1;
   LONG m_width = 1;
+  size_t m_rowBytes = 0;  // the destination row's pixel bytes
+#if defined(__SSE2__)
+  __m128i m_keep16[2] = {}, m_set16[2] = {};
+  bool m_bPaint = false;
+  int m_glyphSteps = 0;
+  size_t m_glyphLeft = 0, m_glyphSourceByte = 0;
+  unsigned m_glyphShift = 0;
+  ULONGLONG m_glyphBits = 0;
+  const BYTE* m_pSourceEnd = nullptr;
+#endif
   LONGLONG m_origin = 0;
 };
 
@@ -435,6 +568,10 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     // page) of its own: the row a few ahead is asked for early.
     constexpr LONG kAhead = 6;
     const size_t leftByte = static_cast<size_t>(c.left) * bpp, rightByte = static_cast<size_t>(c.right) * bpp - 1;
+#if defined(__SSE2__)
+    // A glyph's rows: each row's bits in one word.
+    const bool bGlyphRows = !c.pClip && !pPath && bStep && oneBit.InitGlyphRows(c, c.left, c.right);
+#endif
     for (LONG y = c.top; y < c.bottom; ++y) {
       BYTE* pRow = pFirstRow + (static_cast<LONGLONG>(y) - c.top) * dstStep;
       if (y + kAhead < c.bottom) {
@@ -451,6 +588,12 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
       }
       // Without a clip region or path a row is the one span of the box.
       if (!c.pClip && !pPath) {
+#if defined(__SSE2__)
+        if (bGlyphRows) {
+          oneBit.GlyphRow(pRow, pSource, c.left, c.right);
+          continue;
+        }
+#endif
         oneBit.Span(pRow, pSource, c.left, c.right);
         continue;
       }

@@ -1,6 +1,6 @@
 // Transfers of 1-bit images (glyphs) onto grey and colour pages: the
-// short path that takes them a source byte at a time must leave the same
-// bytes as the general per-pixel loop, at odd widths, every bit offset,
+// short path that takes them eight or sixteen pixels a step must leave the
+// same bytes as the general per-pixel loop, at odd widths, every bit offset,
 // wrapped source columns and rows, clipped edges and both ROPs text uses.
 #include <gtest/gtest.h>
 
@@ -54,6 +54,11 @@ TEST(GlyphBlit, ShortPathMatchesTheGeneralLoop) {
       // two source bytes.
       {60, 4, 3, 0, 0xE2, true},   {23, 5, 11, 1, 0xCC, false}, {45, 3, 6, 0, 0xE2, true},
       {19, 4, -13, 0, 0xE2, true}, {50, 2, 1, 0, 0xB8, false},
+      // Sixteen pixels a step: exactly one, one and a remainder at each
+      // bit offset, several, and wrapped columns.
+      {16, 3, 0, 0, 0xE2, true},   {31, 4, 5, 0, 0xE2, true},  {47, 3, 7, 1, 0xCC, true},
+      {48, 3, 2, 0, 0xB8, false},  {66, 5, 3, 0, 0xE2, false}, {37, 4, -21, 0, 0xE2, true},
+      {33, 3, 1, 0, 0xCC, false},
   };
   std::mt19937 rng(4711);
   int changed = 0, draws = 0;
