@@ -175,6 +175,11 @@ struct CRndr_DCT::State {
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
+  // For the fast coder, per symbol: the code shifted left by the symbol's
+  // value-bit count (its low four bits) in the low word, and code length
+  // plus that count in the high word; 0 for a symbol without a code.
+  uint64_t dcPut[4][16] = {};
+  uint64_t acPut[4][256] = {};
   int predictor[4] = {};
   bool headersPending = false;
   long long consumed = 0;
@@ -215,6 +220,11 @@ void BuildCodes(const HuffSpec& s, HuffCode* table, int tableSize) {
     }
     code = static_cast<WORD>(2 * code + 1);
   }
+}
+
+uint64_t PutEntry(const HuffCode& code, int valueBits) {
+  if (code.length == 0) return 0;
+  return static_cast<uint64_t>(code.length + valueBits) << 32 | static_cast<uint64_t>(code.code) << valueBits;
 }
 
 // Bits most significant first, FF bytes followed by a stuffed 00, every
@@ -588,6 +598,10 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
   for (int t = 0; t < 4; ++t) {
     BuildCodes(s.dcSpec[t], s.dcCode[t], 16);
     BuildCodes(s.acSpec[t], s.acCode[t], 256);
+    for (int sym = 0; sym < 256; ++sym) {
+      if (sym < 16) s.dcPut[t][sym] = PutEntry(s.dcCode[t][sym], sym);
+      s.acPut[t][sym] = PutEntry(s.acCode[t][sym], sym & 15);
+    }
   }
   for (int c = 0; c < nComponents; ++c)
     for (int i = 0; i < 32; ++i) {
@@ -688,6 +702,15 @@ __attribute__((target("sse4.1"))) bool QuantiseSse41(const int16_t* block, const
   return _mm_movemask_epi8(tooBig) == 0;
 }
 
+// Quantisation by division, natural order.
+void QuantiseByDivision(const int16_t* block, const uint32_t* q, int16_t* out) {
+  for (int n = 0; n < 64; ++n) {
+    const int v = block[n];
+    const int qn = static_cast<int>(q[n]);
+    out[n] = static_cast<int16_t>(v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn);
+  }
+}
+
 // The same quantisation on sixteen 16-bit lanes, dividing by multiplying
 // (exact below 8192; false above, and the caller divides).
 ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out) {
@@ -744,6 +767,31 @@ __attribute__((target("ssse3"))) uint64_t NonZeroZigzagSsse3(const int16_t* natu
   return nonZero;
 }
 
+// The same from 256-bit loads: the flags of each 32 positions packed in
+// natural order (the pack interleaves 64-bit quarters, the permute puts
+// them back).
+ZV_AVX2 inline uint64_t NonZeroZigzagAvx2(const int16_t* natural) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m128i flags[4];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 32 * h));
+    const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 32 * h + 16));
+    const __m256i packed = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero)), 0xD8);
+    flags[2 * h] = _mm256_castsi256_si128(packed);
+    flags[2 * h + 1] = _mm256_extracti128_si256(packed, 1);
+  }
+  uint64_t nonZero = 0;
+  for (int o = 0; o < 4; ++o) {
+    __m128i zig = _mm_setzero_si128();
+    for (int q = 0; q < 4; ++q)
+      zig = _mm_or_si128(
+          zig, _mm_shuffle_epi8(flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzagShuffles.m[o][q]))));
+    nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zig) & 0xFFFF) << (16 * o);
+  }
+  return nonZero;
+}
+
 uint64_t NonZeroZigzagPlain(const int16_t* natural) {
   uint64_t nonZero = 0;
   for (int i = 0; i < 64; ++i)
@@ -754,45 +802,38 @@ uint64_t NonZeroZigzagPlain(const int16_t* natural) {
 const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
 
 
-// The value's bits of a coefficient or difference in category cat.
-inline unsigned ValueBits(int v, int cat) { return static_cast<unsigned>(v < 0 ? v - 1 : v) & ((1u << cat) - 1); }
 
 const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
-// Quantises and codes the block after its transform; false when an event
-// has no code. The same events as the plain coder, found from the mask of
-// the non-zero positions, each code put with its value's bits.
-bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
-  const int t = kQuantOfComponent[c];
-  alignas(32) int16_t natural[64];
-  const bool quantised = g_hasAvx2 ? QuantiseAvx2(block, s, t, natural)
-                                   : g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
-  if (!quantised)
-    for (int n = 0; n < 64; ++n) {
-      const int v = block[n];
-      const int qn = static_cast<int>(s.quantNatural[t][n]);
-      natural[n] = static_cast<int16_t>(v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn);
-    }
-  uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
-  const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
-  const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
-  // The bit buffer stays in registers while the block is coded; each put
-  // is at most 16 + 15 bits, so 31 held bits and a put fit in 64.
+// Codes a quantised block (natural order) from the mask of its non-zero AC
+// positions in zigzag order; false when an event has no code. The same
+// events as the plain coder, each code put together with its value's bits
+// from the combined tables, the bit buffer in registers meanwhile.
+__attribute__((always_inline)) inline bool CodeQuantised(CRndr_DCT::State& s, int c, const int16_t* natural,
+                                                         uint64_t mask, Writer& w) {
+  const uint64_t* dc = s.dcPut[kHuffOfComponent[c]];
+  const uint64_t* ac = s.acPut[kHuffOfComponent[c]];
+  // Each put is at most 16 + 15 bits, so 31 held bits and a put fit in 64.
   unsigned long long acc;
   int bits;
   w.Take(acc, bits);
-  const auto put = [&](unsigned code, int length) {
-    acc = (acc << length) | code;
+  const auto put = [&](uint64_t entry, unsigned value) {
+    const int length = static_cast<int>(entry >> 32);
+    acc = (acc << length) | (static_cast<uint32_t>(entry) | value);
     bits += length;
     if (bits >= 32) w.Spill(acc, bits);
+  };
+  // The low cat bits of v, or of v - 1 when v is negative.
+  const auto valueBits = [](int v, int cat) {
+    return static_cast<unsigned>(v + (v >> 31)) & ((1u << cat) - 1);
   };
   bool ok = false;
   do {
     const int diff = natural[0] - s.predictor[c];
     s.predictor[c] = natural[0];
     const int dcCat = Category(diff);
-    if (dcCat > 15 || dc[dcCat].length == 0) break;
-    put((static_cast<unsigned>(dc[dcCat].code) << dcCat) | ValueBits(diff, dcCat), dc[dcCat].length + dcCat);
+    if (dcCat > 15 || dc[dcCat] == 0) break;
+    put(dc[dcCat], valueBits(diff, dcCat));
     int last = 0;
     bool coded = true;
     while (mask) {
@@ -801,32 +842,58 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
       int zeros = i - last - 1;
       last = i;
       if (zeros >= 16) {
-        if (ac[0xF0].length == 0) {
+        if (ac[0xF0] == 0) {
           coded = false;
           break;
         }
-        for (; zeros >= 16; zeros -= 16) put(ac[0xF0].code, ac[0xF0].length);
+        for (; zeros >= 16; zeros -= 16) put(ac[0xF0], 0);
       }
       const int v = natural[kZigzag[i]];
       // v is not 0 here: its category straight from the leading zeros.
       const int cat = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
-      const HuffCode code = ac[(zeros * 16 + cat) & 0xFF];
-      if (cat > 15 || code.length == 0) {
+      const uint64_t entry = ac[(zeros * 16 + cat) & 0xFF];
+      if (cat > 15 || entry == 0) {
         coded = false;
         break;
       }
-      put((static_cast<unsigned>(code.code) << cat) | ValueBits(v, cat), code.length + cat);
+      put(entry, valueBits(v, cat));
     }
     if (!coded) break;
     if (last < 63) {
-      if (ac[0].length == 0) break;
-      put(ac[0].code, ac[0].length);
+      if (ac[0] == 0) break;
+      put(ac[0], 0);
     }
     ok = true;
   } while (false);
   w.Give(acc, bits);
   return ok;
 }
+
+// Quantises and codes the block after its transform; false when an event
+// has no code.
+bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
+  const int t = kQuantOfComponent[c];
+  alignas(32) int16_t natural[64];
+  const bool quantised = g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
+  if (!quantised) QuantiseByDivision(block, s.quantNatural[t], natural);
+  const uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
+  return CodeQuantised(s, c, natural, mask, w);
+}
+
+// The same with the AVX2 quantisation and the bit instructions of the
+// processors that have AVX2 (leading and trailing zero counts, shifts by a
+// register without the flags).
+__attribute__((target("avx2,bmi,bmi2,lzcnt"))) bool CodeBlockAvx2(CRndr_DCT::State& s, int c,
+                                                                   const int16_t* block, Writer& w) {
+  const int t = kQuantOfComponent[c];
+  alignas(32) int16_t natural[64];
+  if (!QuantiseAvx2(block, s, t, natural)) QuantiseByDivision(block, s.quantNatural[t], natural);
+  const uint64_t mask = NonZeroZigzagAvx2(natural) & ~uint64_t{1};
+  return CodeQuantised(s, c, natural, mask, w);
+}
+
+const bool g_hasBitInstructions =
+    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
 
 // The fast coder's transforms of an MCU's blocks.
 void TransformBlocks(CRndr_DCT::State& s, int count) {
@@ -1240,7 +1307,8 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
       if (fast) {
         TransformBlocks(s, blocks);
         for (int b = 0; b < blocks; ++b)
-          if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) {
+          if (!(g_hasAvx2 && g_hasBitInstructions ? CodeBlockAvx2(s, s.mcuComponent[b], s.mcuBlocks[b], w)
+                                                  : CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w))) {
             m_nStatus = kDctNoCode;
             w.Drain();
             return static_cast<INT>(w.Written());
