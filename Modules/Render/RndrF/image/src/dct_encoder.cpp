@@ -488,9 +488,12 @@ ZV_AVX2 inline void Fdct8x2(const __m256i x[8], __m256i out[8]) {
   const __m256i d25 = _mm256_sub_epi16(x[2], x[5]), d34 = _mm256_sub_epi16(x[3], x[4]);
   const __m256i even = _mm256_add_epi16(s07, s34), odd = _mm256_add_epi16(s16, s25);
   const __m256i t = _mm256_sub_epi16(s07, s34), u = _mm256_sub_epi16(s16, s25);
-  const __m256i k4096 = Pair2(4096, 0);
-  out[0] = Mac2x2<kRounding, kShift>(_mm256_add_epi16(even, odd), _mm256_setzero_si256(), k4096);
-  out[4] = Mac2x2<kRounding, kShift>(_mm256_sub_epi16(even, odd), _mm256_setzero_si256(), k4096);
+  // (4096 s + rounding) >> shift is (s + (rounding >> 12)) >> (shift - 12):
+  // 16-bit lanes suffice: for samples within -128 to 128, |s| is at most
+  // 8 x 128 after the rows and 8 x 8 x 128 after the columns.
+  const __m256i r = _mm256_set1_epi16(kRounding >> 12);
+  out[0] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(even, odd), r), kShift - 12);
+  out[4] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(even, odd), r), kShift - 12);
   out[2] = Mac2x2<kRounding, kShift>(t, u, Pair2(5352, 2217));
   out[6] = Mac2x2<kRounding, kShift>(t, u, Pair2(2217, -5352));
   out[1] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(5681, 4816), Pair2(3218, 1130));
