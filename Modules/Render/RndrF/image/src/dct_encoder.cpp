@@ -194,8 +194,10 @@ struct CRndr_DCT::State {
   BYTE colMap[4][32] = {};  // plane column of each kept sample
   BYTE rowMap[4][32] = {};
   alignas(16) int16_t block[64] = {};
-  alignas(32) int16_t mcuBlocks[kMaxBlocksPerMcu][64] = {};
-  BYTE mcuComponent[kMaxBlocksPerMcu] = {};
+  // The blocks of up to two MCUs: one with an odd count of blocks waits for
+  // the next, so that the transform can take all of them in pairs.
+  alignas(32) int16_t mcuBlocks[2 * kMaxBlocksPerMcu][64] = {};
+  BYTE mcuComponent[2 * kMaxBlocksPerMcu] = {};
   alignas(32) int16_t spareBlock[64] = {};
 };
 
@@ -1220,6 +1222,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           ChromaEvenAvx2(rows + 2 * j * lineBytes, cb, cb + halfPlane, lineWidth / 2);
         }
     }
+    int waiting = 0;  // blocks of the previous MCU not yet transformed
     for (int x = 0; x < sh.width; x += mcuW) {
       const int colsFilled = std::min(mcuW, sh.width - x);
       bool compact = false;  // chroma planes hold only the kept samples
@@ -1264,7 +1267,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
             std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
         ConvertColours(s, n, mcuW, mcuH);
       }
-      int blocks = 0;
+      int blocks = waiting;
       for (int k = 0; k < n; ++k) {
         const int h = sh.h[k], v = sh.v[k];
         const bool full = (h == sh.hmax && v == sh.vmax) || (compact && k > 0);
@@ -1308,6 +1311,11 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
         }
       }
       if (fast) {
+        if (blocks % 2 == 1 && waiting == 0 && x + mcuW < sh.width) {
+          waiting = blocks;
+          continue;
+        }
+        waiting = 0;
         TransformBlocks(s, blocks);
         for (int b = 0; b < blocks; ++b)
           if (!(g_hasAvx2 && g_hasBitInstructions ? CodeBlockAvx2(s, s.mcuComponent[b], s.mcuBlocks[b], w)
