@@ -248,6 +248,8 @@ class Writer {
     Raw(static_cast<BYTE>(v));
   }
   void Bits(unsigned code, int length) {
+    // The fast coder may leave up to 63 bits.
+    if (m_bits >= 32) Drain();
     m_acc = (m_acc << length) | (code & ((1u << length) - 1));
     m_bits += length;
     if (m_bits >= 32) {
@@ -277,25 +279,19 @@ class Writer {
     m_acc = acc;
     m_bits = bits;
   }
-  // Sends 32 of the bits of a held buffer (or every complete byte, when one
-  // of them is FF or room is short); bits is updated.
-  void Spill(unsigned long long acc, int& bits) {
-    const uint32_t word = static_cast<uint32_t>(acc >> (bits - 32));
-    const uint32_t inverted = ~word;
-    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-    if (!hasFF && m_cap - m_pos >= 4 && m_pos <= m_cap) {
-      BYTE* out = m_pOut + m_pos;
-      out[0] = static_cast<BYTE>(word >> 24);
-      out[1] = static_cast<BYTE>(word >> 16);
-      out[2] = static_cast<BYTE>(word >> 8);
-      out[3] = static_cast<BYTE>(word);
-      m_pos += 4;
-      bits -= 32;
+  // Sends the 64 bits of word, eight bytes at once when none of them is FF
+  // and they fit.
+  void Word64(uint64_t word) {
+    const uint64_t inverted = ~word;
+    const bool hasFF = ((inverted - 0x0101010101010101u) & word & 0x8080808080808080u) != 0;
+    if (!hasFF && m_pos <= m_cap && m_cap - m_pos >= 8) {
+      const uint64_t bigEndian = __builtin_bswap64(word);
+      std::memcpy(m_pOut + m_pos, &bigEndian, 8);
+      m_pos += 8;
       return;
     }
-    while (bits >= 8) {
-      bits -= 8;
-      const BYTE b = static_cast<BYTE>(acc >> bits);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      const BYTE b = static_cast<BYTE>(word >> shift);
       Raw(b);
       if (b == 0xFF) Raw(0);
     }
@@ -818,15 +814,24 @@ __attribute__((always_inline)) inline bool CodeQuantised(CRndr_DCT::State& s, in
                                                          uint64_t mask, Writer& w) {
   const uint64_t* dc = s.dcPut[kHuffOfComponent[c]];
   const uint64_t* ac = s.acPut[kHuffOfComponent[c]];
-  // Each put is at most 16 + 15 bits, so 31 held bits and a put fit in 64.
+  // Up to 63 bits are held; a put (at most 16 + 15 bits) that does not fit
+  // completes 64 bits with its first bits, which are sent at once, and the
+  // rest stays. The bits above the held ones are left over from sent words.
   unsigned long long acc;
   int bits;
   w.Take(acc, bits);
   const auto put = [&](uint64_t entry, unsigned value) {
     const int length = static_cast<int>(entry >> 32);
-    acc = (acc << length) | (static_cast<uint32_t>(entry) | value);
-    bits += length;
-    if (bits >= 32) w.Spill(acc, bits);
+    const uint32_t code = static_cast<uint32_t>(entry) | value;
+    if (bits + length < 64) {
+      acc = (acc << length) | code;
+      bits += length;
+      return;
+    }
+    const int room = 64 - bits, rest = length - room;  // room 1 to 31
+    w.Word64((acc << room) | (code >> rest));
+    acc = code;
+    bits = rest;
   };
   // The low cat bits of v, or of v - 1 when v is negative.
   const auto valueBits = [](int v, int cat) {
