@@ -198,6 +198,10 @@ struct CRndr_DCT::State {
   // the next, so that the transform can take all of them in pairs.
   alignas(32) int16_t mcuBlocks[2 * kMaxBlocksPerMcu][64] = {};
   BYTE mcuComponent[2 * kMaxBlocksPerMcu] = {};
+  // Where the AVX2 transform reads each block: its rows in the converted
+  // lines (rows a stride apart), or the block itself (stride 8).
+  const int16_t* mcuSource[2 * kMaxBlocksPerMcu] = {};
+  size_t mcuStride[2 * kMaxBlocksPerMcu] = {};
   alignas(32) int16_t spareBlock[64] = {};
 };
 
@@ -500,12 +504,15 @@ ZV_AVX2 inline void Fdct8x2(const __m256i x[8], __m256i out[8]) {
   out[7] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(1130, -3218), Pair2(4816, -5681));
 }
 
-ZV_AVX2 void ForwardDctAvx2Pair(int16_t* first, int16_t* second) {
+// The blocks are read from rows strideA and strideB samples apart and
+// written to first and second.
+ZV_AVX2 void ForwardDctAvx2Pair(const int16_t* a, size_t strideA, const int16_t* b, size_t strideB, int16_t* first,
+                                int16_t* second) {
   __m256i v[8], w[8];
   for (int r = 0; r < 8; ++r)
     v[r] = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(first + 8 * r))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(second + 8 * r)), 1);
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + strideA * r))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + strideB * r)), 1);
   Transpose8x2(v);
   Fdct8x2<2048, 12>(v, w);
   Transpose8x2(w);
@@ -909,9 +916,11 @@ const bool g_hasBitInstructions =
 void TransformBlocks(CRndr_DCT::State& s, int count) {
   int b = 0;
   if (g_hasAvx2) {
-    for (; b + 1 < count; b += 2) ForwardDctAvx2Pair(s.mcuBlocks[b], s.mcuBlocks[b + 1]);
+    for (; b + 1 < count; b += 2)
+      ForwardDctAvx2Pair(s.mcuSource[b], s.mcuStride[b], s.mcuSource[b + 1], s.mcuStride[b + 1], s.mcuBlocks[b],
+                         s.mcuBlocks[b + 1]);
     // An odd last block goes with a spare one: cheaper than on its own.
-    if (b < count) ForwardDctAvx2Pair(s.mcuBlocks[b], s.spareBlock);
+    if (b < count) ForwardDctAvx2Pair(s.mcuSource[b], s.mcuStride[b], s.spareBlock, 8, s.mcuBlocks[b], s.spareBlock);
     return;
   }
   for (; b < count; ++b) ForwardDctFast(s.mcuBlocks[b]);
@@ -1280,17 +1289,23 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           const int br = 8 * (j / h), bc = 8 * (j % h);
           // The fast coder transforms the MCU's blocks together, two at a time.
           int16_t* block = fast ? s.mcuBlocks[blocks] : s.block;
-          s.mcuComponent[blocks++] = static_cast<BYTE>(k);
+          // The AVX2 transform reads blocks of the converted lines in place.
+          s.mcuSource[blocks] = block;
+          s.mcuStride[blocks] = 8;
+          const auto fromPlane = [&](const int16_t* p, size_t rowStride) {
+            if (fast && g_hasAvx2) {
+              s.mcuSource[blocks] = p;
+              s.mcuStride[blocks] = rowStride;
+            } else {
+              for (int r = 0; r < 8; ++r) std::memcpy(block + 8 * r, p + rowStride * r, 8 * sizeof(int16_t));
+            }
+          };
           if (halfLines && fromLines && k > 0) {
-            const int16_t* plane = s.lineSamples.data() + lumaSize + (k - 1) * halfPlane + x / 2;
-            for (int r = 0; r < 8; ++r)
-              std::memcpy(block + 8 * r, plane + static_cast<size_t>(r) * (lineWidth / 2), 8 * sizeof(int16_t));
+            fromPlane(s.lineSamples.data() + lumaSize + (k - 1) * halfPlane + x / 2, static_cast<size_t>(lineWidth / 2));
           } else if (fromLines && k < linePlanes) {
             const int16_t* plane = s.lineSamples.data() + static_cast<size_t>(k) * mcuH * lineWidth + x;
             if (h == sh.hmax && v == sh.vmax) {
-              for (int r = 0; r < 8; ++r)
-                std::memcpy(block + 8 * r, plane + static_cast<size_t>(br + r) * lineWidth + bc,
-                            8 * sizeof(int16_t));
+              fromPlane(plane + static_cast<size_t>(br) * lineWidth + bc, static_cast<size_t>(lineWidth));
             } else {
               for (int r = 0; r < 8; ++r) {
                 const int16_t* src = plane + static_cast<size_t>(s.rowMap[k][br + r]) * lineWidth;
@@ -1308,6 +1323,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
               for (int c = 0; c < 8; ++c) block[8 * r + c] = src[cols[c]];
             }
           }
+          s.mcuComponent[blocks++] = static_cast<BYTE>(k);
           if (!fast && !CodeBlock(s, k, w)) {
             m_nStatus = kDctNoCode;
             w.Drain();
