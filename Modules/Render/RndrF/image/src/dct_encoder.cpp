@@ -721,7 +721,8 @@ void QuantiseByDivision(const int16_t* block, const uint32_t* q, int16_t* out) {
 
 // The same quantisation on sixteen 16-bit lanes, dividing by multiplying
 // (exact below 8192; false above, and the caller divides).
-ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out) {
+ZV_AVX2 inline bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out,
+                                 __m256i quantised[4]) {
   const __m256i limit = _mm256_set1_epi16(8191);
   __m256i inRange = _mm256_set1_epi16(-1);
   for (int i = 0; i < 64; i += 16) {
@@ -734,7 +735,8 @@ ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t
     inRange = _mm256_and_si256(inRange, _mm256_cmpeq_epi16(_mm256_min_epu16(a, limit), a));
     const __m256i x = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 3), mult);
     const __m256i y = _mm256_or_si256(_mm256_mulhi_epu16(x, scale), _mm256_and_si256(x, keep));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sign_epi16(y, v));
+    quantised[i / 16] = _mm256_sign_epi16(y, v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), quantised[i / 16]);
   }
   return _mm256_movemask_epi8(inRange) == -1;
 }
@@ -775,27 +777,38 @@ __attribute__((target("ssse3"))) uint64_t NonZeroZigzagSsse3(const int16_t* natu
   return nonZero;
 }
 
-// The same from 256-bit loads: the flags of each 32 positions packed in
-// natural order (the pack interleaves 64-bit quarters, the permute puts
-// them back).
-ZV_AVX2 inline uint64_t NonZeroZigzagAvx2(const int16_t* natural) {
+// The same shuffles for two output vectors at once, in the two halves.
+struct ZigzagShufflePairs {
+  alignas(32) BYTE m[2][4][32];
+  constexpr ZigzagShufflePairs() : m() {
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 4; ++q)
+        for (int l = 0; l < 32; ++l) m[p][q][l] = kZigzagShuffles.m[2 * p + l / 16][q][l % 16];
+  }
+};
+constexpr ZigzagShufflePairs kZigzagShufflePairs;
+
+// The same mask from the four vectors of a quantised block in natural
+// order: the flags of each 32 positions packed in natural order (the pack
+// interleaves 64-bit quarters, the permute puts them back), each 16 of
+// them in both halves of a vector, and two output vectors shuffled at once.
+ZV_AVX2 inline uint64_t NonZeroZigzagAvx2(const __m256i quantised[4]) {
   const __m256i zero = _mm256_setzero_si256();
-  __m128i flags[4];
+  __m256i flags[4];
   for (int h = 0; h < 2; ++h) {
-    const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 32 * h));
-    const __m256i b = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 32 * h + 16));
     const __m256i packed = _mm256_permute4x64_epi64(
-        _mm256_packs_epi16(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero)), 0xD8);
-    flags[2 * h] = _mm256_castsi256_si128(packed);
-    flags[2 * h + 1] = _mm256_extracti128_si256(packed, 1);
+        _mm256_packs_epi16(_mm256_cmpeq_epi16(quantised[2 * h], zero), _mm256_cmpeq_epi16(quantised[2 * h + 1], zero)),
+        0xD8);
+    flags[2 * h] = _mm256_permute2x128_si256(packed, packed, 0x00);
+    flags[2 * h + 1] = _mm256_permute2x128_si256(packed, packed, 0x11);
   }
   uint64_t nonZero = 0;
-  for (int o = 0; o < 4; ++o) {
-    __m128i zig = _mm_setzero_si128();
+  for (int p = 0; p < 2; ++p) {
+    __m256i zig = _mm256_setzero_si256();
     for (int q = 0; q < 4; ++q)
-      zig = _mm_or_si128(
-          zig, _mm_shuffle_epi8(flags[q], _mm_load_si128(reinterpret_cast<const __m128i*>(kZigzagShuffles.m[o][q]))));
-    nonZero |= static_cast<uint64_t>(~_mm_movemask_epi8(zig) & 0xFFFF) << (16 * o);
+      zig = _mm256_or_si256(zig, _mm256_shuffle_epi8(flags[q], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                                  kZigzagShufflePairs.m[p][q]))));
+    nonZero |= static_cast<uint64_t>(~static_cast<uint32_t>(_mm256_movemask_epi8(zig))) << (32 * p);
   }
   return nonZero;
 }
@@ -904,8 +917,12 @@ __attribute__((target("avx2,bmi,bmi2,lzcnt"))) bool CodeBlockAvx2(CRndr_DCT::Sta
                                                                    const int16_t* block, Writer& w) {
   const int t = kQuantOfComponent[c];
   alignas(32) int16_t natural[64];
-  if (!QuantiseAvx2(block, s, t, natural)) QuantiseByDivision(block, s.quantNatural[t], natural);
-  const uint64_t mask = NonZeroZigzagAvx2(natural) & ~uint64_t{1};
+  __m256i quantised[4];
+  if (!QuantiseAvx2(block, s, t, natural, quantised)) {
+    QuantiseByDivision(block, s.quantNatural[t], natural);
+    for (int i = 0; i < 4; ++i) quantised[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 16 * i));
+  }
+  const uint64_t mask = NonZeroZigzagAvx2(quantised) & ~uint64_t{1};
   return CodeQuantised(s, c, natural, mask, w);
 }
 
