@@ -913,8 +913,9 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
 // The same with the AVX2 quantisation and the bit instructions of the
 // processors that have AVX2 (leading and trailing zero counts, shifts by a
 // register without the flags).
-__attribute__((target("avx2,bmi,bmi2,lzcnt"))) bool CodeBlockAvx2(CRndr_DCT::State& s, int c,
-                                                                   const int16_t* block, Writer& w) {
+#define ZV_AVX2_BITS __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+
+ZV_AVX2_BITS inline bool CodeBlockAvx2(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
   const int t = kQuantOfComponent[c];
   alignas(32) int16_t natural[64];
   __m256i quantised[4];
@@ -942,6 +943,25 @@ void TransformBlocks(CRndr_DCT::State& s, int count) {
   }
   for (; b < count; ++b) ForwardDctFast(s.mcuBlocks[b]);
 }
+
+// The fast path's transforms and coding of the blocks gathered, in order;
+// false when an event has no code. On the AVX2 processors all in one
+// function, the transforms pair by pair.
+ZV_AVX2_BITS bool TransformAndCodeAvx2(CRndr_DCT::State& s, int count, Writer& w) {
+  TransformBlocks(s, count);
+  for (int b = 0; b < count; ++b)
+    if (!CodeBlockAvx2(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
+  return true;
+}
+
+bool TransformAndCode(CRndr_DCT::State& s, int count, Writer& w) {
+  if (g_hasAvx2 && g_hasBitInstructions) return TransformAndCodeAvx2(s, count, w);
+  TransformBlocks(s, count);
+  for (int b = 0; b < count; ++b)
+    if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
+  return true;
+}
+
 
 // The plain coder: transform, quantisation and coding of one block.
 bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
@@ -1354,14 +1374,11 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           continue;
         }
         waiting = 0;
-        TransformBlocks(s, blocks);
-        for (int b = 0; b < blocks; ++b)
-          if (!(g_hasAvx2 && g_hasBitInstructions ? CodeBlockAvx2(s, s.mcuComponent[b], s.mcuBlocks[b], w)
-                                                  : CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w))) {
-            m_nStatus = kDctNoCode;
-            w.Drain();
-            return static_cast<INT>(w.Written());
-          }
+        if (!TransformAndCode(s, blocks, w)) {
+          m_nStatus = kDctNoCode;
+          w.Drain();
+          return static_cast<INT>(w.Written());
+        }
       }
       if (w.Full()) {
         m_nStatus = kDctOutputFull;
