@@ -1,6 +1,7 @@
 // The renderer's own baseline sequential DCT encoder.
 #include "rndr_image/dct_encoder.h"
 
+#include <cpuid.h>
 #include <emmintrin.h>
 #include <smmintrin.h>
 #include <tmmintrin.h>
@@ -927,8 +928,13 @@ ZV_AVX2_BITS inline bool CodeBlockAvx2(CRndr_DCT::State& s, int c, const int16_t
   return CodeQuantised(s, c, natural, mask, w);
 }
 
-const bool g_hasBitInstructions =
-    __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("abm");
+// Leading zero counts are flagged in the extended processor features.
+bool HasLzcnt() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_LZCNT) != 0;
+}
+
+const bool g_hasBitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && HasLzcnt();
 
 // The fast coder's transforms of an MCU's blocks.
 void TransformBlocks(CRndr_DCT::State& s, int count) {
