@@ -823,8 +823,6 @@ uint64_t NonZeroZigzagPlain(const int16_t* natural) {
 
 const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
 
-
-
 const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
 // Codes a quantised block (natural order) from the mask of its non-zero AC
@@ -967,7 +965,6 @@ bool TransformAndCode(CRndr_DCT::State& s, int count, Writer& w) {
     if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
   return true;
 }
-
 
 // The plain coder: transform, quantisation and coding of one block.
 bool CodeBlock(CRndr_DCT::State& s, int c, Writer& w) {
