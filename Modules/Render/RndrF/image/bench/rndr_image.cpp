@@ -1,7 +1,9 @@
 // The renderer's image services on whole pages, single-threaded:
 // - the own JPEG encoder on a 300 dpi A4 RGB page (photo-like, fixed seed)
 //   beside libjpeg-turbo with its SIMD code, given the own encoder's
-//   quantisation tables, at 4:2:0 and 4:4:4, sizes reported as counters;
+//   quantisation tables and (ownHuffman:1) its Huffman tables too, at 4:2:0
+//   and 4:4:4, sizes reported as counters; both write into an output
+//   buffer made before the timed loop;
 // - HalftoneImage of a 600 dpi A4 8-bit grey page with contrast and
 //   brightness;
 // - ConvertImage of a 600 dpi A4 24-bit page at 1:1.
@@ -83,14 +85,18 @@ void OwnJpeg(benchmark::State& state) {
   const bool subsampled = state.range(0) != 0;
   const std::vector<BYTE>& page = RgbPage300();
   const BYTE h[3] = {2, 1, 1}, v[3] = {2, 1, 1};
-  std::vector<BYTE> out;
+  std::vector<BYTE> out(CRndr_DCT::WorstCaseSize(kA4Width300, kA4Height300, 3, subsampled ? h : nullptr,
+                                                  subsampled ? v : nullptr));
   INT size = 0;
   for (auto _ : state) {
     CRndr_DCT enc;
     enc.InitDctEncoder(kA4Width300, kA4Height300, 3, subsampled ? h : nullptr, subsampled ? v : nullptr, nullptr,
                        0.2f, 1);
-    out.resize(enc.WorstCaseSize());
     size = enc.DctEncode(page.data(), static_cast<INT>(page.size()), out.data(), out.size());
+    if (enc.Status() != kDctFinished) {
+      state.SkipWithError("the encoder did not finish");
+      break;
+    }
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = size;
@@ -105,8 +111,42 @@ const int kNaturalOfZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25
                                   35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
                                   58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
+// The Huffman table specifications of the own encoder's DHT segment:
+// BITS and symbols for DC (class 0) and AC (class 1), tables 0 and 1.
+struct HuffTables {
+  bool found[2][2] = {};
+  UINT8 bits[2][2][17] = {};  // bits[.][.][0] unused, as in JHUFF_TBL
+  UINT8 symbols[2][2][256] = {};
+};
+
+HuffTables OwnHuffmanTables() {
+  HuffTables t;
+  CRndr_DCT own;
+  own.InitDctEncoder(8, 8, 3, nullptr, nullptr, nullptr, 0.2f, 1);
+  std::vector<BYTE> image(8 * 8 * 3, 128), out(own.WorstCaseSize());
+  const size_t n = static_cast<size_t>(own.DctEncode(image.data(), static_cast<INT>(image.size()), out.data(), out.size()));
+  for (size_t i = 2; i + 4 <= n && out[i] == 0xFF && out[i + 1] != 0xDA;) {
+    const size_t length = static_cast<size_t>(out[i + 2]) << 8 | out[i + 3];
+    if (out[i + 1] == 0xC4) {
+      for (size_t p = i + 4; p + 17 <= i + 2 + length;) {
+        const int cls = out[p] >> 4, id = out[p] & 15;
+        if (cls > 1 || id > 1) break;
+        int count = 0;
+        for (int k = 1; k <= 16; ++k) count += t.bits[cls][id][k] = out[p + static_cast<size_t>(k)];
+        if (p + 17 + static_cast<size_t>(count) > i + 2 + length) break;
+        std::copy_n(out.begin() + static_cast<long>(p) + 17, count, t.symbols[cls][id]);
+        t.found[cls][id] = true;
+        p += 17 + static_cast<size_t>(count);
+      }
+    }
+    i += 2 + length;
+  }
+  return t;
+}
+
 void Libjpeg(benchmark::State& state) {
   const bool subsampled = state.range(0) != 0;
+  const bool ownHuffman = state.range(1) != 0;
   const std::vector<BYTE>& page = RgbPage300();
   // The own encoder's tables at the scale OwnJpeg uses, in natural order.
   unsigned int tables[2][64];
@@ -116,14 +156,21 @@ void Libjpeg(benchmark::State& state) {
     for (int t = 0; t < 2; ++t)
       for (int i = 0; i < 64; ++i) tables[t][kNaturalOfZigzag[i]] = own.QuantTable(t)[i];
   }
+  const HuffTables huff = OwnHuffmanTables();
+  if (ownHuffman && !(huff.found[0][0] && huff.found[0][1] && huff.found[1][0] && huff.found[1][1])) {
+    state.SkipWithError("no Huffman tables in the own encoder's stream");
+    return;
+  }
+  // The same room as the own encoder gets, so that neither allocates.
+  std::vector<BYTE> room(2 * page.size() + 1280);
   unsigned long size = 0;
   for (auto _ : state) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
     jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    size = 0;
+    unsigned char* buffer = room.data();
+    size = room.size();
     jpeg_mem_dest(&cinfo, &buffer, &size);
     cinfo.image_width = kA4Width300;
     cinfo.image_height = kA4Height300;
@@ -132,6 +179,15 @@ void Libjpeg(benchmark::State& state) {
     jpeg_set_defaults(&cinfo);
     jpeg_add_quant_table(&cinfo, 0, tables[0], 100, TRUE);
     jpeg_add_quant_table(&cinfo, 1, tables[1], 100, TRUE);
+    if (ownHuffman)
+      for (int id = 0; id < 2; ++id) {
+        JHUFF_TBL* dc = cinfo.dc_huff_tbl_ptrs[id];
+        JHUFF_TBL* ac = cinfo.ac_huff_tbl_ptrs[id];
+        std::copy_n(huff.bits[0][id], 17, dc->bits);
+        std::copy_n(huff.symbols[0][id], 256, dc->huffval);
+        std::copy_n(huff.bits[1][id], 17, ac->bits);
+        std::copy_n(huff.symbols[1][id], 256, ac->huffval);
+      }
     cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = subsampled ? 2 : 1;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -140,13 +196,23 @@ void Libjpeg(benchmark::State& state) {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    std::free(buffer);
+    if (buffer != room.data()) {
+      std::free(buffer);
+      state.SkipWithError("libjpeg needed more room");
+      break;
+    }
   }
   state.counters["bytes"] = static_cast<double>(size);
   state.counters["Mpx/s"] = benchmark::Counter(static_cast<double>(kA4Width300) * kA4Height300 / 1e6,
                                                benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(Libjpeg)->Arg(1)->Arg(0)->ArgName("subsampled")->Unit(benchmark::kMillisecond);
+BENCHMARK(Libjpeg)
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->ArgNames({"subsampled", "ownHuffman"})
+    ->Unit(benchmark::kMillisecond);
 
 void Halftone600(benchmark::State& state) {
   const size_t stride = static_cast<size_t>(RowStride(kA4Width600, 8));

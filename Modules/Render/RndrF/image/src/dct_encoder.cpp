@@ -1,6 +1,7 @@
 // The renderer's own baseline sequential DCT encoder.
 #include "rndr_image/dct_encoder.h"
 
+#include <cpuid.h>
 #include <emmintrin.h>
 #include <smmintrin.h>
 #include <tmmintrin.h>
@@ -175,6 +176,11 @@ struct CRndr_DCT::State {
   HuffSpec dcSpec[4] = {}, acSpec[4] = {};
   HuffCode dcCode[4][16] = {};
   HuffCode acCode[4][256] = {};
+  // For the fast coder, per symbol: the code shifted left by the symbol's
+  // value-bit count (its low four bits) in the low word, and code length
+  // plus that count in the high word; 0 for a symbol without a code.
+  uint64_t dcPut[4][16] = {};
+  uint64_t acPut[4][256] = {};
   int predictor[4] = {};
   bool headersPending = false;
   long long consumed = 0;
@@ -189,8 +195,14 @@ struct CRndr_DCT::State {
   BYTE colMap[4][32] = {};  // plane column of each kept sample
   BYTE rowMap[4][32] = {};
   alignas(16) int16_t block[64] = {};
-  alignas(32) int16_t mcuBlocks[kMaxBlocksPerMcu][64] = {};
-  BYTE mcuComponent[kMaxBlocksPerMcu] = {};
+  // The blocks of up to two MCUs: one with an odd count of blocks waits for
+  // the next, so that the transform can take all of them in pairs.
+  alignas(32) int16_t mcuBlocks[2 * kMaxBlocksPerMcu][64] = {};
+  BYTE mcuComponent[2 * kMaxBlocksPerMcu] = {};
+  // Where the AVX2 transform reads each block: its rows in the converted
+  // lines (rows a stride apart), or the block itself (stride 8).
+  const int16_t* mcuSource[2 * kMaxBlocksPerMcu] = {};
+  size_t mcuStride[2 * kMaxBlocksPerMcu] = {};
   alignas(32) int16_t spareBlock[64] = {};
 };
 
@@ -217,6 +229,11 @@ void BuildCodes(const HuffSpec& s, HuffCode* table, int tableSize) {
   }
 }
 
+uint64_t PutEntry(const HuffCode& code, int valueBits) {
+  if (code.length == 0) return 0;
+  return static_cast<uint64_t>(code.length + valueBits) << 32 | static_cast<uint64_t>(code.code) << valueBits;
+}
+
 // Bits most significant first, FF bytes followed by a stuffed 00, every
 // byte within the capacity.
 class Writer {
@@ -236,6 +253,8 @@ class Writer {
     Raw(static_cast<BYTE>(v));
   }
   void Bits(unsigned code, int length) {
+    // The fast coder may leave up to 63 bits.
+    if (m_bits >= 32) Drain();
     m_acc = (m_acc << length) | (code & ((1u << length) - 1));
     m_bits += length;
     if (m_bits >= 32) {
@@ -265,25 +284,19 @@ class Writer {
     m_acc = acc;
     m_bits = bits;
   }
-  // Sends 32 of the bits of a held buffer (or every complete byte, when one
-  // of them is FF or room is short); bits is updated.
-  void Spill(unsigned long long acc, int& bits) {
-    const uint32_t word = static_cast<uint32_t>(acc >> (bits - 32));
-    const uint32_t inverted = ~word;
-    const bool hasFF = ((inverted - 0x01010101u) & ~inverted & 0x80808080u) != 0;
-    if (!hasFF && m_cap - m_pos >= 4 && m_pos <= m_cap) {
-      BYTE* out = m_pOut + m_pos;
-      out[0] = static_cast<BYTE>(word >> 24);
-      out[1] = static_cast<BYTE>(word >> 16);
-      out[2] = static_cast<BYTE>(word >> 8);
-      out[3] = static_cast<BYTE>(word);
-      m_pos += 4;
-      bits -= 32;
+  // Sends the 64 bits of word, eight bytes at once when none of them is FF
+  // and they fit.
+  void Word64(uint64_t word) {
+    const uint64_t inverted = ~word;
+    const bool hasFF = ((inverted - 0x0101010101010101u) & word & 0x8080808080808080u) != 0;
+    if (!hasFF && m_pos <= m_cap && m_cap - m_pos >= 8) {
+      const uint64_t bigEndian = __builtin_bswap64(word);
+      std::memcpy(m_pOut + m_pos, &bigEndian, 8);
+      m_pos += 8;
       return;
     }
-    while (bits >= 8) {
-      bits -= 8;
-      const BYTE b = static_cast<BYTE>(acc >> bits);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      const BYTE b = static_cast<BYTE>(word >> shift);
       Raw(b);
       if (b == 0xFF) Raw(0);
     }
@@ -478,9 +491,12 @@ ZV_AVX2 inline void Fdct8x2(const __m256i x[8], __m256i out[8]) {
   const __m256i d25 = _mm256_sub_epi16(x[2], x[5]), d34 = _mm256_sub_epi16(x[3], x[4]);
   const __m256i even = _mm256_add_epi16(s07, s34), odd = _mm256_add_epi16(s16, s25);
   const __m256i t = _mm256_sub_epi16(s07, s34), u = _mm256_sub_epi16(s16, s25);
-  const __m256i k4096 = Pair2(4096, 0);
-  out[0] = Mac2x2<kRounding, kShift>(_mm256_add_epi16(even, odd), _mm256_setzero_si256(), k4096);
-  out[4] = Mac2x2<kRounding, kShift>(_mm256_sub_epi16(even, odd), _mm256_setzero_si256(), k4096);
+  // (4096 s + rounding) >> shift is (s + (rounding >> 12)) >> (shift - 12):
+  // 16-bit lanes suffice: for samples within -128 to 128, |s| is at most
+  // 8 x 128 after the rows and 8 x 8 x 128 after the columns.
+  const __m256i r = _mm256_set1_epi16(kRounding >> 12);
+  out[0] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_add_epi16(even, odd), r), kShift - 12);
+  out[4] = _mm256_srai_epi16(_mm256_add_epi16(_mm256_sub_epi16(even, odd), r), kShift - 12);
   out[2] = Mac2x2<kRounding, kShift>(t, u, Pair2(5352, 2217));
   out[6] = Mac2x2<kRounding, kShift>(t, u, Pair2(2217, -5352));
   out[1] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(5681, 4816), Pair2(3218, 1130));
@@ -489,12 +505,15 @@ ZV_AVX2 inline void Fdct8x2(const __m256i x[8], __m256i out[8]) {
   out[7] = Mac4x2<kRounding, kShift>(d07, d16, d25, d34, Pair2(1130, -3218), Pair2(4816, -5681));
 }
 
-ZV_AVX2 void ForwardDctAvx2Pair(int16_t* first, int16_t* second) {
+// The blocks are read from rows strideA and strideB samples apart and
+// written to first and second.
+ZV_AVX2 void ForwardDctAvx2Pair(const int16_t* a, size_t strideA, const int16_t* b, size_t strideB, int16_t* first,
+                                int16_t* second) {
   __m256i v[8], w[8];
   for (int r = 0; r < 8; ++r)
     v[r] = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(first + 8 * r))),
-        _mm_load_si128(reinterpret_cast<const __m128i*>(second + 8 * r)), 1);
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + strideA * r))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + strideB * r)), 1);
   Transpose8x2(v);
   Fdct8x2<2048, 12>(v, w);
   Transpose8x2(w);
@@ -588,6 +607,10 @@ bool CRndr_DCT::InitDctEncoder(INT nWidth, INT nHeight, INT nComponents, const B
   for (int t = 0; t < 4; ++t) {
     BuildCodes(s.dcSpec[t], s.dcCode[t], 16);
     BuildCodes(s.acSpec[t], s.acCode[t], 256);
+    for (int sym = 0; sym < 256; ++sym) {
+      if (sym < 16) s.dcPut[t][sym] = PutEntry(s.dcCode[t][sym], sym);
+      s.acPut[t][sym] = PutEntry(s.acCode[t][sym], sym & 15);
+    }
   }
   for (int c = 0; c < nComponents; ++c)
     for (int i = 0; i < 32; ++i) {
@@ -688,9 +711,19 @@ __attribute__((target("sse4.1"))) bool QuantiseSse41(const int16_t* block, const
   return _mm_movemask_epi8(tooBig) == 0;
 }
 
+// Quantisation by division, natural order.
+void QuantiseByDivision(const int16_t* block, const uint32_t* q, int16_t* out) {
+  for (int n = 0; n < 64; ++n) {
+    const int v = block[n];
+    const int qn = static_cast<int>(q[n]);
+    out[n] = static_cast<int16_t>(v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn);
+  }
+}
+
 // The same quantisation on sixteen 16-bit lanes, dividing by multiplying
 // (exact below 8192; false above, and the caller divides).
-ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out) {
+ZV_AVX2 inline bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t, int16_t* out,
+                                 __m256i quantised[4]) {
   const __m256i limit = _mm256_set1_epi16(8191);
   __m256i inRange = _mm256_set1_epi16(-1);
   for (int i = 0; i < 64; i += 16) {
@@ -703,7 +736,8 @@ ZV_AVX2 bool QuantiseAvx2(const int16_t* block, const CRndr_DCT::State& s, int t
     inRange = _mm256_and_si256(inRange, _mm256_cmpeq_epi16(_mm256_min_epu16(a, limit), a));
     const __m256i x = _mm256_mulhi_epu16(_mm256_slli_epi16(a, 3), mult);
     const __m256i y = _mm256_or_si256(_mm256_mulhi_epu16(x, scale), _mm256_and_si256(x, keep));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), _mm256_sign_epi16(y, v));
+    quantised[i / 16] = _mm256_sign_epi16(y, v);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(out + i), quantised[i / 16]);
   }
   return _mm256_movemask_epi8(inRange) == -1;
 }
@@ -744,6 +778,42 @@ __attribute__((target("ssse3"))) uint64_t NonZeroZigzagSsse3(const int16_t* natu
   return nonZero;
 }
 
+// The same shuffles for two output vectors at once, in the two halves.
+struct ZigzagShufflePairs {
+  alignas(32) BYTE m[2][4][32];
+  constexpr ZigzagShufflePairs() : m() {
+    for (int p = 0; p < 2; ++p)
+      for (int q = 0; q < 4; ++q)
+        for (int l = 0; l < 32; ++l) m[p][q][l] = kZigzagShuffles.m[2 * p + l / 16][q][l % 16];
+  }
+};
+constexpr ZigzagShufflePairs kZigzagShufflePairs;
+
+// The same mask from the four vectors of a quantised block in natural
+// order: the flags of each 32 positions packed in natural order (the pack
+// interleaves 64-bit quarters, the permute puts them back), each 16 of
+// them in both halves of a vector, and two output vectors shuffled at once.
+ZV_AVX2 inline uint64_t NonZeroZigzagAvx2(const __m256i quantised[4]) {
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i flags[4];
+  for (int h = 0; h < 2; ++h) {
+    const __m256i packed = _mm256_permute4x64_epi64(
+        _mm256_packs_epi16(_mm256_cmpeq_epi16(quantised[2 * h], zero), _mm256_cmpeq_epi16(quantised[2 * h + 1], zero)),
+        0xD8);
+    flags[2 * h] = _mm256_permute2x128_si256(packed, packed, 0x00);
+    flags[2 * h + 1] = _mm256_permute2x128_si256(packed, packed, 0x11);
+  }
+  uint64_t nonZero = 0;
+  for (int p = 0; p < 2; ++p) {
+    __m256i zig = _mm256_setzero_si256();
+    for (int q = 0; q < 4; ++q)
+      zig = _mm256_or_si256(zig, _mm256_shuffle_epi8(flags[q], _mm256_load_si256(reinterpret_cast<const __m256i*>(
+                                                                  kZigzagShufflePairs.m[p][q]))));
+    nonZero |= static_cast<uint64_t>(~static_cast<uint32_t>(_mm256_movemask_epi8(zig))) << (32 * p);
+  }
+  return nonZero;
+}
+
 uint64_t NonZeroZigzagPlain(const int16_t* natural) {
   uint64_t nonZero = 0;
   for (int i = 0; i < 64; ++i)
@@ -753,46 +823,46 @@ uint64_t NonZeroZigzagPlain(const int16_t* natural) {
 
 const bool g_hasSse41 = __builtin_cpu_supports("sse4.1");
 
-
-// The value's bits of a coefficient or difference in category cat.
-inline unsigned ValueBits(int v, int cat) { return static_cast<unsigned>(v < 0 ? v - 1 : v) & ((1u << cat) - 1); }
-
 const bool g_hasSsse3 = __builtin_cpu_supports("ssse3");
 
-// Quantises and codes the block after its transform; false when an event
-// has no code. The same events as the plain coder, found from the mask of
-// the non-zero positions, each code put with its value's bits.
-bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
-  const int t = kQuantOfComponent[c];
-  alignas(32) int16_t natural[64];
-  const bool quantised = g_hasAvx2 ? QuantiseAvx2(block, s, t, natural)
-                                   : g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
-  if (!quantised)
-    for (int n = 0; n < 64; ++n) {
-      const int v = block[n];
-      const int qn = static_cast<int>(s.quantNatural[t][n]);
-      natural[n] = static_cast<int16_t>(v >= 0 ? (v + qn / 2) / qn : (v - qn / 2) / qn);
-    }
-  uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
-  const HuffCode* dc = s.dcCode[kHuffOfComponent[c]];
-  const HuffCode* ac = s.acCode[kHuffOfComponent[c]];
-  // The bit buffer stays in registers while the block is coded; each put
-  // is at most 16 + 15 bits, so 31 held bits and a put fit in 64.
+// Codes a quantised block (natural order) from the mask of its non-zero AC
+// positions in zigzag order; false when an event has no code. The same
+// events as the plain coder, each code put together with its value's bits
+// from the combined tables, the bit buffer in registers meanwhile.
+__attribute__((always_inline)) inline bool CodeQuantised(CRndr_DCT::State& s, int c, const int16_t* natural,
+                                                         uint64_t mask, Writer& w) {
+  const uint64_t* dc = s.dcPut[kHuffOfComponent[c]];
+  const uint64_t* ac = s.acPut[kHuffOfComponent[c]];
+  // Up to 63 bits are held; a put (at most 16 + 15 bits) that does not fit
+  // completes 64 bits with its first bits, which are sent at once, and the
+  // rest stays. The bits above the held ones are left over from sent words.
   unsigned long long acc;
   int bits;
   w.Take(acc, bits);
-  const auto put = [&](unsigned code, int length) {
-    acc = (acc << length) | code;
-    bits += length;
-    if (bits >= 32) w.Spill(acc, bits);
+  const auto put = [&](uint64_t entry, unsigned value) {
+    const int length = static_cast<int>(entry >> 32);
+    const uint32_t code = static_cast<uint32_t>(entry) | value;
+    if (bits + length < 64) {
+      acc = (acc << length) | code;
+      bits += length;
+      return;
+    }
+    const int room = 64 - bits, rest = length - room;  // room 1 to 31
+    w.Word64((acc << room) | (code >> rest));
+    acc = code;
+    bits = rest;
+  };
+  // The low cat bits of v, or of v - 1 when v is negative.
+  const auto valueBits = [](int v, int cat) {
+    return static_cast<unsigned>(v + (v >> 31)) & ((1u << cat) - 1);
   };
   bool ok = false;
   do {
     const int diff = natural[0] - s.predictor[c];
     s.predictor[c] = natural[0];
     const int dcCat = Category(diff);
-    if (dcCat > 15 || dc[dcCat].length == 0) break;
-    put((static_cast<unsigned>(dc[dcCat].code) << dcCat) | ValueBits(diff, dcCat), dc[dcCat].length + dcCat);
+    if (dcCat > 15 || dc[dcCat] == 0) break;
+    put(dc[dcCat], valueBits(diff, dcCat));
     int last = 0;
     bool coded = true;
     while (mask) {
@@ -801,26 +871,26 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
       int zeros = i - last - 1;
       last = i;
       if (zeros >= 16) {
-        if (ac[0xF0].length == 0) {
+        if (ac[0xF0] == 0) {
           coded = false;
           break;
         }
-        for (; zeros >= 16; zeros -= 16) put(ac[0xF0].code, ac[0xF0].length);
+        for (; zeros >= 16; zeros -= 16) put(ac[0xF0], 0);
       }
       const int v = natural[kZigzag[i]];
       // v is not 0 here: its category straight from the leading zeros.
       const int cat = 32 - __builtin_clz(static_cast<unsigned>(v < 0 ? -v : v));
-      const HuffCode code = ac[(zeros * 16 + cat) & 0xFF];
-      if (cat > 15 || code.length == 0) {
+      const uint64_t entry = ac[(zeros * 16 + cat) & 0xFF];
+      if (cat > 15 || entry == 0) {
         coded = false;
         break;
       }
-      put((static_cast<unsigned>(code.code) << cat) | ValueBits(v, cat), code.length + cat);
+      put(entry, valueBits(v, cat));
     }
     if (!coded) break;
     if (last < 63) {
-      if (ac[0].length == 0) break;
-      put(ac[0].code, ac[0].length);
+      if (ac[0] == 0) break;
+      put(ac[0], 0);
     }
     ok = true;
   } while (false);
@@ -828,16 +898,72 @@ bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) 
   return ok;
 }
 
+// Quantises and codes the block after its transform; false when an event
+// has no code.
+bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
+  const int t = kQuantOfComponent[c];
+  alignas(32) int16_t natural[64];
+  const bool quantised = g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
+  if (!quantised) QuantiseByDivision(block, s.quantNatural[t], natural);
+  const uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
+  return CodeQuantised(s, c, natural, mask, w);
+}
+
+// The same with the AVX2 quantisation and the bit instructions of the
+// processors that have AVX2 (leading and trailing zero counts, shifts by a
+// register without the flags).
+#define ZV_AVX2_BITS __attribute__((target("avx2,bmi,bmi2,lzcnt")))
+
+ZV_AVX2_BITS inline bool CodeBlockAvx2(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
+  const int t = kQuantOfComponent[c];
+  alignas(32) int16_t natural[64];
+  __m256i quantised[4];
+  if (!QuantiseAvx2(block, s, t, natural, quantised)) {
+    QuantiseByDivision(block, s.quantNatural[t], natural);
+    for (int i = 0; i < 4; ++i) quantised[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(natural + 16 * i));
+  }
+  const uint64_t mask = NonZeroZigzagAvx2(quantised) & ~uint64_t{1};
+  return CodeQuantised(s, c, natural, mask, w);
+}
+
+// Leading zero counts are flagged in the extended processor features.
+bool HasLzcnt() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_LZCNT) != 0;
+}
+
+const bool g_hasBitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") && HasLzcnt();
+
 // The fast coder's transforms of an MCU's blocks.
 void TransformBlocks(CRndr_DCT::State& s, int count) {
   int b = 0;
   if (g_hasAvx2) {
-    for (; b + 1 < count; b += 2) ForwardDctAvx2Pair(s.mcuBlocks[b], s.mcuBlocks[b + 1]);
+    for (; b + 1 < count; b += 2)
+      ForwardDctAvx2Pair(s.mcuSource[b], s.mcuStride[b], s.mcuSource[b + 1], s.mcuStride[b + 1], s.mcuBlocks[b],
+                         s.mcuBlocks[b + 1]);
     // An odd last block goes with a spare one: cheaper than on its own.
-    if (b < count) ForwardDctAvx2Pair(s.mcuBlocks[b], s.spareBlock);
+    if (b < count) ForwardDctAvx2Pair(s.mcuSource[b], s.mcuStride[b], s.spareBlock, 8, s.mcuBlocks[b], s.spareBlock);
     return;
   }
   for (; b < count; ++b) ForwardDctFast(s.mcuBlocks[b]);
+}
+
+// The fast path's transforms and coding of the blocks gathered, in order;
+// false when an event has no code. On the AVX2 processors all in one
+// function, the transforms pair by pair.
+ZV_AVX2_BITS bool TransformAndCodeAvx2(CRndr_DCT::State& s, int count, Writer& w) {
+  TransformBlocks(s, count);
+  for (int b = 0; b < count; ++b)
+    if (!CodeBlockAvx2(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
+  return true;
+}
+
+bool TransformAndCode(CRndr_DCT::State& s, int count, Writer& w) {
+  if (g_hasAvx2 && g_hasBitInstructions) return TransformAndCodeAvx2(s, count, w);
+  TransformBlocks(s, count);
+  for (int b = 0; b < count; ++b)
+    if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
+  return true;
 }
 
 // The plain coder: transform, quantisation and coding of one block.
@@ -1150,6 +1276,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           ChromaEvenAvx2(rows + 2 * j * lineBytes, cb, cb + halfPlane, lineWidth / 2);
         }
     }
+    int waiting = 0;  // blocks of the previous MCU not yet transformed
     for (int x = 0; x < sh.width; x += mcuW) {
       const int colsFilled = std::min(mcuW, sh.width - x);
       bool compact = false;  // chroma planes hold only the kept samples
@@ -1194,7 +1321,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
             std::memcpy(s.planes[k][r], s.planes[k][rowsFilled - 1], sizeof(int16_t) * mcuW);
         ConvertColours(s, n, mcuW, mcuH);
       }
-      int blocks = 0;
+      int blocks = waiting;
       for (int k = 0; k < n; ++k) {
         const int h = sh.h[k], v = sh.v[k];
         const bool full = (h == sh.hmax && v == sh.vmax) || (compact && k > 0);
@@ -1202,17 +1329,23 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           const int br = 8 * (j / h), bc = 8 * (j % h);
           // The fast coder transforms the MCU's blocks together, two at a time.
           int16_t* block = fast ? s.mcuBlocks[blocks] : s.block;
-          s.mcuComponent[blocks++] = static_cast<BYTE>(k);
+          // The AVX2 transform reads blocks of the converted lines in place.
+          s.mcuSource[blocks] = block;
+          s.mcuStride[blocks] = 8;
+          const auto fromPlane = [&](const int16_t* p, size_t rowStride) {
+            if (fast && g_hasAvx2) {
+              s.mcuSource[blocks] = p;
+              s.mcuStride[blocks] = rowStride;
+            } else {
+              for (int r = 0; r < 8; ++r) std::memcpy(block + 8 * r, p + rowStride * r, 8 * sizeof(int16_t));
+            }
+          };
           if (halfLines && fromLines && k > 0) {
-            const int16_t* plane = s.lineSamples.data() + lumaSize + (k - 1) * halfPlane + x / 2;
-            for (int r = 0; r < 8; ++r)
-              std::memcpy(block + 8 * r, plane + static_cast<size_t>(r) * (lineWidth / 2), 8 * sizeof(int16_t));
+            fromPlane(s.lineSamples.data() + lumaSize + (k - 1) * halfPlane + x / 2, static_cast<size_t>(lineWidth / 2));
           } else if (fromLines && k < linePlanes) {
             const int16_t* plane = s.lineSamples.data() + static_cast<size_t>(k) * mcuH * lineWidth + x;
             if (h == sh.hmax && v == sh.vmax) {
-              for (int r = 0; r < 8; ++r)
-                std::memcpy(block + 8 * r, plane + static_cast<size_t>(br + r) * lineWidth + bc,
-                            8 * sizeof(int16_t));
+              fromPlane(plane + static_cast<size_t>(br) * lineWidth + bc, static_cast<size_t>(lineWidth));
             } else {
               for (int r = 0; r < 8; ++r) {
                 const int16_t* src = plane + static_cast<size_t>(s.rowMap[k][br + r]) * lineWidth;
@@ -1230,6 +1363,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
               for (int c = 0; c < 8; ++c) block[8 * r + c] = src[cols[c]];
             }
           }
+          s.mcuComponent[blocks++] = static_cast<BYTE>(k);
           if (!fast && !CodeBlock(s, k, w)) {
             m_nStatus = kDctNoCode;
             w.Drain();
@@ -1238,13 +1372,16 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
         }
       }
       if (fast) {
-        TransformBlocks(s, blocks);
-        for (int b = 0; b < blocks; ++b)
-          if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) {
-            m_nStatus = kDctNoCode;
-            w.Drain();
-            return static_cast<INT>(w.Written());
-          }
+        if (blocks % 2 == 1 && waiting == 0 && x + mcuW < sh.width) {
+          waiting = blocks;
+          continue;
+        }
+        waiting = 0;
+        if (!TransformAndCode(s, blocks, w)) {
+          m_nStatus = kDctNoCode;
+          w.Drain();
+          return static_cast<INT>(w.Written());
+        }
       }
       if (w.Full()) {
         m_nStatus = kDctOutputFull;

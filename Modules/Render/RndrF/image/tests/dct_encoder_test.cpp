@@ -555,6 +555,10 @@ TEST(DctEncoder, FastPathGivesThePlainStream) {
       {"YCbCr, luma below the largest factors", 77, 41, 3, {1, 2, 2}, {2, 1, 2}, 0.5f, 1},
       {"YCCK", 23, 17, 4, {1, 2, 1, 1}, {2, 1, 1, 2}, 1.0f, 2},
       {"grey", 50, 33, 1, {}, {}, 2.0f, 0},
+      // Wide enough for many MCUs of an odd block count in a row, many
+      // 64-bit words and a last, partial MCU.
+      {"YCbCr 4:4:4, page-like width", 1203, 17, 3, {}, {}, 0.2f, 1},
+      {"YCbCr 4:2:0, page-like width", 1203, 33, 3, {2, 1, 1}, {2, 1, 1}, 0.2f, 1},
   };
   for (const Params& p : shapes)
     for (int noisy = 0; noisy < 2; ++noisy) {
