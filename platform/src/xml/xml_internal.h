@@ -225,6 +225,10 @@ const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces(Tree
 IXMLDOMDocument* OwnerDocument(Tree* tree);
 // Document node operations that differ from other nodes.
 HRESULT CloneDocument(Tree* tree, bool deep, IXMLDOMNode** out);
+// Gives the document of `to` the settings of the document of `from`, as a
+// clone of it would have them; false (nothing changed) when the two are
+// documents of different classes.
+bool TakeDocumentSettings(Tree* to, Tree* from);
 // Takes an XML declaration given as a processing instruction's data.
 void ApplyDeclaration(Tree* tree, const std::string& data);
 // The namespace manager class (nsmanager.cpp).

@@ -361,7 +361,7 @@ HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
   HRESULT hr = E_INVALIDARG;
   if (bData) {
     ComPtr<IXMLDOMDocument2> caps;
-    hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, nullptr);
+    hr = m_pCapabilities->GetWorkingCopy(m_hPrinter, m_pPrinterData, &caps, nullptr);
     if (SUCCEEDED(hr) && !caps) hr = E_FAIL;
     if (caps) {
       ZvPTXMLHandler capsXml;
