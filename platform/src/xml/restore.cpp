@@ -41,57 +41,78 @@ bool InScope(xmlNodePtr element, xmlNsPtr ns, bool bElementChecked) {
   return false;
 }
 
-// The copy's namespace of a name (w, seen from its element) against the
-// source's (s): the same prefix and URI, and bound in the copy's scope
-// (bElementChecked: the element's own namespace was found there).
-bool SameNs(xmlNodePtr element, xmlNsPtr w, xmlNsPtr s, bool bElementChecked) {
-  if (!w || !s) return !w && !s;
-  // The scope first: a declaration that is not the tree's is not read.
-  return InScope(element, w, bElementChecked) && Same(w->prefix, s->prefix) && Same(w->href, s->href);
-}
+// Node by node comparison of the copy (w) with the source (s).
+class Comparer {
+ public:
+  bool SameNode(xmlNodePtr w, xmlNodePtr s, int depth) {
+    if (depth > kMaxDepth || w->type != s->type) return false;
+    switch (w->type) {
+      case XML_ELEMENT_NODE:
+        return SameElement(w, s, depth) && SameChildren(w->children, s->children, depth + 1);
+      case XML_TEXT_NODE:
+      case XML_CDATA_SECTION_NODE:
+      case XML_COMMENT_NODE:
+      case XML_PI_NODE:
+        return Same(w->name, s->name) && Same(w->content, s->content);
+      default:
+        return false;  // never kept: such a node is not copied in place either
+    }
+  }
 
-bool SameNsDefs(xmlNsPtr w, xmlNsPtr s) {
-  for (; w && s; w = w->next, s = s->next)
+  // Pairs found alike are forgotten when nodes are freed: their addresses
+  // may come again.
+  void Forget() { nAlike_ = 0; }
+
+  // An element without its children.
+  bool SameElement(xmlNodePtr w, xmlNodePtr s, int depth) {
+    return Same(w->name, s->name) && SameNsDefs(w->nsDef, s->nsDef) && SameNs(w, w->ns, s->ns, false) &&
+           SameAttributes(w, w->properties, s->properties, depth);
+  }
+
+ private:
+  // The copy's namespace of a name (w, seen from its element) against the
+  // source's (s): the same prefix and URI, and bound in the copy's scope
+  // (bElementChecked: the element's own namespace was found there).
+  bool SameNs(xmlNodePtr element, xmlNsPtr w, xmlNsPtr s, bool bElementChecked) {
+    if (!w || !s) return !w && !s;
+    // The scope first: a declaration that is not the tree's is not read.
+    if (!InScope(element, w, bElementChecked)) return false;
+    // A pair of declarations alike once is alike again (the texts of
+    // namespace URIs are long).
+    for (size_t i = 0; i < nAlike_; ++i)
+      if (alike_[i].w == w && alike_[i].s == s) return true;
     if (!Same(w->prefix, s->prefix) || !Same(w->href, s->href)) return false;
-  return !w && !s;
-}
-
-bool SameNode(xmlNodePtr w, xmlNodePtr s, int depth);
-
-bool SameChildren(xmlNodePtr w, xmlNodePtr s, int depth) {
-  for (; w && s; w = w->next, s = s->next)
-    if (!SameNode(w, s, depth)) return false;
-  return !w && !s;
-}
-
-bool SameAttributes(xmlNodePtr element, xmlAttrPtr w, xmlAttrPtr s, int depth) {
-  for (; w && s; w = w->next, s = s->next) {
-    if (!Same(w->name, s->name) || w->atype != s->atype || !SameNs(element, w->ns, s->ns, true)) return false;
-    if (!SameChildren(w->children, s->children, depth)) return false;
+    if (nAlike_ < kAlike) alike_[nAlike_++] = {w, s};
+    return true;
   }
-  return !w && !s;
-}
 
-// An element without its children.
-bool SameElement(xmlNodePtr w, xmlNodePtr s, int depth) {
-  return Same(w->name, s->name) && SameNsDefs(w->nsDef, s->nsDef) && SameNs(w, w->ns, s->ns, false) &&
-         SameAttributes(w, w->properties, s->properties, depth);
-}
-
-bool SameNode(xmlNodePtr w, xmlNodePtr s, int depth) {
-  if (depth > kMaxDepth || w->type != s->type) return false;
-  switch (w->type) {
-    case XML_ELEMENT_NODE:
-      return SameElement(w, s, depth) && SameChildren(w->children, s->children, depth + 1);
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-      return Same(w->name, s->name) && Same(w->content, s->content);
-    default:
-      return false;  // never kept: such a node is not copied in place either
+  static bool SameNsDefs(xmlNsPtr w, xmlNsPtr s) {
+    for (; w && s; w = w->next, s = s->next)
+      if (!Same(w->prefix, s->prefix) || !Same(w->href, s->href)) return false;
+    return !w && !s;
   }
-}
+
+  bool SameChildren(xmlNodePtr w, xmlNodePtr s, int depth) {
+    for (; w && s; w = w->next, s = s->next)
+      if (!SameNode(w, s, depth)) return false;
+    return !w && !s;
+  }
+
+  bool SameAttributes(xmlNodePtr element, xmlAttrPtr w, xmlAttrPtr s, int depth) {
+    for (; w && s; w = w->next, s = s->next) {
+      if (!Same(w->name, s->name) || w->atype != s->atype || !SameNs(element, w->ns, s->ns, true)) return false;
+      if (!SameChildren(w->children, s->children, depth)) return false;
+    }
+    return !w && !s;
+  }
+
+  struct Pair {
+    xmlNsPtr w, s;
+  };
+  static constexpr size_t kAlike = 16;
+  Pair alike_[kAlike] = {};
+  size_t nAlike_ = 0;
+};
 
 // Links a new node under the parent before ref (null: last).
 void LinkAt(xmlNodePtr parent, xmlNodePtr n, xmlNodePtr ref) {
@@ -186,15 +207,16 @@ void FreeDetached(Tree* tree) {
   tree->looseNs.clear();
 }
 
-HRESULT RestoreRootChildren(xmlDocPtr doc, xmlNodePtr wRoot, xmlNodePtr sRoot) {
+HRESULT RestoreRootChildren(Comparer* pCompare, xmlDocPtr doc, xmlNodePtr wRoot, xmlNodePtr sRoot) {
   xmlNodePtr w = wRoot->children, s = sRoot->children;
   for (; w && s; s = s->next) {
     xmlNodePtr next = w->next;
-    if (!SameNode(w, s, 1)) {
+    if (!pCompare->SameNode(w, s, 1)) {
       const HRESULT hr = ResultOf(CopyInto(doc, s, wRoot, w, 1));
       if (hr != S_OK) return hr;
       xmlUnlinkNode(w);
       xmlFreeNode(w);
+      pCompare->Forget();
     }
     w = next;
   }
@@ -232,15 +254,16 @@ HRESULT RestoreCopy(IXMLDOMDocument2* pCopy, IXMLDOMDocument2* pSource) {
       sDoc->extSubset)
     return S_FALSE;
   // The top level as it is, the root without its children.
+  Comparer compare;
   xmlNodePtr wRoot = nullptr, sRoot = nullptr;
   xmlNodePtr w = wDoc->children, s = sDoc->children;
   for (; w && s; w = w->next, s = s->next) {
     if (w->type != s->type) return S_FALSE;
     if (s->type == XML_ELEMENT_NODE) {
-      if (!SameElement(w, s, 1)) return S_FALSE;
+      if (!compare.SameElement(w, s, 1)) return S_FALSE;
       wRoot = w;
       sRoot = s;
-    } else if (!SameNode(w, s, 1)) {
+    } else if (!compare.SameNode(w, s, 1)) {
       return S_FALSE;
     }
   }
@@ -249,7 +272,7 @@ HRESULT RestoreCopy(IXMLDOMDocument2* pCopy, IXMLDOMDocument2* pSource) {
   // Detached nodes go first: some may hold declarations a replaced subtree
   // made, and none is part of what is compared.
   FreeDetached(wTree);
-  const HRESULT hr = RestoreRootChildren(wDoc, wRoot, sRoot);
+  const HRESULT hr = RestoreRootChildren(&compare, wDoc, wRoot, sRoot);
   wTree->Changed();
   if (hr != S_OK) return hr;
   if (!detail::TakeDocumentSettings(wTree, sTree)) return S_FALSE;
