@@ -114,22 +114,6 @@ class Comparer {
   size_t nAlike_ = 0;
 };
 
-// Links a new node under the parent before ref (null: last).
-void LinkAt(xmlNodePtr parent, xmlNodePtr n, xmlNodePtr ref) {
-  if (!ref) {
-    detail::LinkLast(parent, n);
-    return;
-  }
-  n->parent = parent;
-  n->next = ref;
-  n->prev = ref->prev;
-  if (ref->prev)
-    ref->prev->next = n;
-  else
-    parent->children = n;
-  ref->prev = n;
-}
-
 // The copy's binding of the source's namespace as seen from the element:
 // the declaration of the same prefix in force there, if it has the URI.
 bool Bind(xmlNodePtr element, xmlNsPtr s, xmlNsPtr* out) {
@@ -160,7 +144,7 @@ Copied CopyInto(xmlDocPtr doc, xmlNodePtr s, xmlNodePtr parent, xmlNodePtr ref, 
     default: return Copied::kCannot;
   }
   if (!n) return Copied::kNoMemory;
-  LinkAt(parent, n, ref);
+  detail::LinkAt(parent, n, ref);
   if (s->type != XML_ELEMENT_NODE) return Copied::kDone;
   for (xmlNsPtr d = s->nsDef; d; d = d->next)
     if (!xmlNewNs(n, d->href, d->prefix)) return Copied::kCannot;

@@ -164,6 +164,9 @@ std::string Content(xmlNodePtr n);
 // Links a detached child as the parent's last child, and nothing else (no
 // namespace repair, no change count).
 void LinkLast(xmlNodePtr parent, xmlNodePtr child);
+// Links a detached child into the parent before ref (null: as the last
+// child), and nothing else.
+void LinkAt(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref);
 // Puts a detached attribute last on the element, and nothing else.
 void LinkLastAttribute(xmlNodePtr e, xmlAttrPtr a);
 // Links child (detached or elsewhere in the same tree) into parent before

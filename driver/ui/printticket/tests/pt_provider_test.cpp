@@ -190,6 +190,15 @@ class ProviderTest : public ::testing::Test {
     return hr;
   }
   CPrinterData* Data() { return static_cast<IZvPTProvider*>(provider)->PrinterData(); }
+  // Binds the provider to the printer; a copy of the printer data's current
+  // DEVMODE (empty when there is none).
+  std::vector<BYTE> BindAndCopyDevMode() {
+    DWORD mask = 0;
+    EXPECT_EQ(Bind(hPrinter, &mask), S_OK);
+    DEVMODEW* p = Data() ? Data()->GetDevModeW() : nullptr;
+    if (!p) return {};
+    return std::vector<BYTE>(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + p->dmSize + p->dmDriverExtra);
+  }
   // Whether the printer's stored DEVMODE holds the main private block.
   bool StoredDevModeHasMain() {
     DWORD cb = 0;
@@ -345,12 +354,9 @@ TEST_F(ProviderTest, CapabilitiesAndTicketOfTheBoundPrinter) {
 }
 
 TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
-  DWORD mask = 0;
-  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
-  DEVMODEW* pDefault = Data()->GetDevModeW();
-  ASSERT_NE(pDefault, nullptr);
-  const ULONG cb = pDefault->dmSize + pDefault->dmDriverExtra;
-  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  std::vector<BYTE> dm = BindAndCopyDevMode();
+  ASSERT_FALSE(dm.empty());
+  const ULONG cb = static_cast<ULONG>(dm.size());
   auto* pIn = reinterpret_cast<DEVMODEW*>(dm.data());
   ComPtr<IXMLDOMDocument2> ticket =
       Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
@@ -752,12 +758,9 @@ TEST(PrintSystemMerge, DeltaElementsReplaceTheirNamesakes) {
 // conversion reads from the capabilities (a stored custom paper is an
 // option there only while it is stored) and through the DEVMODE.
 TEST_F(ProviderTest, ALaterConversionSeesWhatChangedSinceTheFirst) {
-  DWORD mask = 0;
-  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
-  DEVMODEW* pDefault = Data()->GetDevModeW();
-  ASSERT_NE(pDefault, nullptr);
-  const DWORD cb = pDefault->dmSize + pDefault->dmDriverExtra;
-  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  std::vector<BYTE> dm = BindAndCopyDevMode();
+  ASSERT_FALSE(dm.empty());
+  const DWORD cb = static_cast<DWORD>(dm.size());
   const WORD nModelSizes = static_cast<WORD>(Data()->GetMDRecordCount(MD_SECTION_MEDIA_SIZE));
   auto ticketOf = [&](IPrintTicketProvider* p) {
     ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
