@@ -99,9 +99,16 @@ struct Printer {
 
   Printer() {
     if (FAILED(CoInitialize(nullptr))) return;
-    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {})) return;
+    // The user-interface feature library goes with the driver, as with an
+    // installed driver: its module records are written on the first setup,
+    // and each printer-data setup finds them.
+    if (!zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                       {u"ZV-C4535.xml", u"VQFS84RE.DLL"}))
+      return;
     const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
     std::error_code ec;
+    std::filesystem::copy_file(ZV_BENCH_FEATURE_LIBRARY, folder / "VQFS84RE.DLL",
+                               std::filesystem::copy_options::overwrite_existing, ec);
     std::filesystem::copy_file(ZV_BENCH_MODEL, folder / "ZV-C4535.xml", std::filesystem::copy_options::overwrite_existing,
                                ec);
     std::filesystem::copy_file(ZV_BENCH_BASE, folder / "VQBASE2.xml", std::filesystem::copy_options::overwrite_existing,

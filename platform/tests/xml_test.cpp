@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/strings.h"
 #include "platform/xml.h"
 #include "platform/xml_named_copy.h"
+#include "platform/xml_restore.h"
 #include "test_state_dir.h"
 
 using zv::com::Bstr;
@@ -1073,4 +1075,113 @@ TEST_F(Xml, NamedCopiesAndElementsInOneStepOrNotAtAll) {
   EXPECT_EQ(zv::xml::AppendNamedElement(to.Get(), source.Get(), "urn:f", "E", "urn:k", "N", &made), S_FALSE);
   EXPECT_FALSE(made);
   EXPECT_EQ(xml(target.Get()), built);
+}
+
+namespace {
+
+ComPtr<IXMLDOMDocument2> CloneOf(IXMLDOMDocument2* d) {
+  ComPtr<IXMLDOMNode> node;
+  EXPECT_EQ(d->cloneNode(VARIANT_TRUE, &node), S_OK);
+  ComPtr<IXMLDOMDocument2> copy;
+  if (node) {
+    EXPECT_EQ(node->QueryInterface(IID_IXMLDOMDocument2, reinterpret_cast<void**>(&copy)), S_OK);
+  }
+  return copy;
+}
+
+ComPtr<IXMLDOMElement> ElementAt(IXMLDOMNode* n, std::u16string_view q) {
+  ComPtr<IXMLDOMElement> e;
+  ComPtr<IXMLDOMNode> node = SelectOne(n, q);
+  if (node) node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&e));
+  return e;
+}
+
+}  // namespace
+
+// A changed copy is brought back to its source in place: whatever was
+// changed below the root, it then saves and searches as the source does,
+// and it can be changed and brought back again.
+TEST_F(Xml, RestoredCopyEqualsItsSourceAgain) {
+  auto source = NewDoc();
+  ASSERT_TRUE(LoadText(source.Get(), u"<?xml version='1.0'?><f:r xmlns:f='urn:f' xmlns:k='urn:k' xmlns:i='urn:i' a='1'>"
+                                     u"<f:F name='k:A'><f:O name='k:B'><f:V i:type='k:int'>7</f:V></f:O></f:F>"
+                                     u"<f:F name='k:C' xmlns:m='urn:m'><m:X/><!--c--><f:O name='k:D'/></f:F>"
+                                     u"<f:G>text &amp; more</f:G></f:r>"));
+  ASSERT_EQ(source->setProperty(Bstr(u"SelectionNamespaces"), Variant::String(u"xmlns:f='urn:f'")), S_OK);
+  const std::u16string want = XmlOf(source.Get());
+  struct Case {
+    const char* what;
+    std::function<void(IXMLDOMDocument2*)> change;
+  };
+  const Case cases[] = {
+      {"nothing", [](IXMLDOMDocument2*) {}},
+      {"an attribute set deep down",
+       [](IXMLDOMDocument2* d) {
+         EXPECT_EQ(ElementAt(d, u"//f:O[@name='k:B']")->setAttribute(Bstr(u"constrained"), Variant::String(u"x")),
+                   S_OK);
+       }},
+      {"a text changed",
+       [](IXMLDOMDocument2* d) { EXPECT_EQ(ElementAt(d, u"//f:V")->put_text(Bstr(u"8")), S_OK); }},
+      {"an element with a namespace of its own added",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> made, added;
+         EXPECT_EQ(d->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"n:Y"), Bstr(u"urn:new"), &made), S_OK);
+         EXPECT_EQ(ElementAt(d, u"//f:F[@name='k:C']")->appendChild(made.Get(), &added), S_OK);
+       }},
+      {"a child of the root removed",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> gone;
+         EXPECT_EQ(Root(d)->removeChild(ElementAt(d, u"/f:r/f:F").Get(), &gone), S_OK);
+       }},
+      {"a child of the root moved to the end and one added",
+       [](IXMLDOMDocument2* d) {
+         ComPtr<IXMLDOMNode> moved, made, added;
+         EXPECT_EQ(Root(d)->appendChild(ElementAt(d, u"/f:r/f:F").Get(), &moved), S_OK);
+         EXPECT_EQ(d->createNode(Variant::Int(NODE_ELEMENT), Bstr(u"f:H"), Bstr(u"urn:f"), &made), S_OK);
+         EXPECT_EQ(Root(d)->appendChild(made.Get(), &added), S_OK);
+       }},
+      {"the selection namespaces",
+       [](IXMLDOMDocument2* d) {
+         EXPECT_EQ(d->setProperty(Bstr(u"SelectionNamespaces"), Variant::String(u"xmlns:f='urn:other'")), S_OK);
+       }},
+  };
+  ComPtr<IXMLDOMDocument2> copy = CloneOf(source.Get());
+  ASSERT_TRUE(copy);
+  for (const Case& c : cases) {
+    c.change(copy.Get());
+    ASSERT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK) << c.what;
+    EXPECT_EQ(XmlOf(copy.Get()), want) << c.what;
+    EXPECT_EQ(TextOf(SelectOne(copy.Get(), u"/f:r/f:F/f:O/f:V").Get()), u"7") << c.what;
+    EXPECT_EQ(TextOf(SelectOne(copy.Get(), u"/f:r/f:G").Get()), u"text & more") << c.what;
+  }
+  // The source itself is never touched.
+  EXPECT_EQ(XmlOf(source.Get()), want);
+}
+
+// What cannot be brought back in place is left to the caller: it drops the
+// copy and makes a new one.
+TEST_F(Xml, RestoreCopyDeclinesWhatItCannotMendInPlace) {
+  auto source = NewDoc(), other = NewDoc();
+  ASSERT_TRUE(LoadText(source.Get(), u"<r xmlns:k='urn:k' a='1'><F/><G/></r>"));
+  ASSERT_TRUE(LoadText(other.Get(), u"<s/>"));
+  ComPtr<IXMLDOMDocument2> copy = CloneOf(source.Get());
+  ASSERT_TRUE(copy);
+  {
+    // A node someone holds.
+    ComPtr<IXMLDOMElement> held = ElementAt(copy.Get(), u"/r/F");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_FALSE);
+  }
+  {
+    // Another reference to the document.
+    ComPtr<IXMLDOMDocument2> second = copy;
+    EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_FALSE);
+  }
+  EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_OK);
+  // The root's own attributes and declarations, another root.
+  EXPECT_EQ(Root(copy.Get())->setAttribute(Bstr(u"a"), Variant::String(u"2")), S_OK);
+  EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), source.Get()), S_FALSE);
+  EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), other.Get()), S_FALSE);
+  EXPECT_EQ(zv::xml::RestoreCopy(copy.Get(), copy.Get()), E_INVALIDARG);
+  EXPECT_EQ(zv::xml::RestoreCopy(nullptr, source.Get()), E_INVALIDARG);
 }

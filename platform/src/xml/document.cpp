@@ -376,6 +376,23 @@ class DocObj final : public NodeBase<IXMLDOMDocument2> {
     return d;
   }
 
+  // The settings of another document, as CloneWith gives them to a new one;
+  // no url and no parse error.
+  void TakeSettingsOf(const DocObj& o) {
+    async_ = o.async_;
+    validateOnParse_ = o.validateOnParse_;
+    resolveExternals_ = o.resolveExternals_;
+    preserve_ = o.preserve_;
+    prohibitDtd_ = o.prohibitDtd_;
+    selectionLanguage_ = o.selectionLanguage_;
+    selectionNsText_ = o.selectionNsText_;
+    selectionNs_ = o.selectionNs_;
+    otherProperties_ = o.otherProperties_;
+    url_.clear();
+    lastError_ = ParseInfo{};
+  }
+  bool SameVersion(const DocObj& o) const { return version_ == o.version_; }
+
   // IUnknown
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -839,6 +856,12 @@ HRESULT CloneDocument(Tree* tree, bool deep, IXMLDOMNode** out) {
   DocObj* d = OwnerOf(tree)->CloneWith(copy);
   *out = static_cast<IXMLDOMDocument2*>(d);
   return S_OK;
+}
+
+bool TakeDocumentSettings(Tree* to, Tree* from) {
+  if (!OwnerOf(to)->SameVersion(*OwnerOf(from))) return false;
+  OwnerOf(to)->TakeSettingsOf(*OwnerOf(from));
+  return true;
 }
 
 void ApplyDeclaration(Tree* tree, const std::string& data) {

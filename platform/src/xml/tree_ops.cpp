@@ -348,24 +348,28 @@ void LinkLast(xmlNodePtr parent, xmlNodePtr child) {
   parent->last = child;
 }
 
+void LinkAt(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
+  if (!ref) {
+    LinkLast(parent, child);
+    return;
+  }
+  child->parent = parent;
+  child->next = ref;
+  child->prev = ref->prev;
+  if (ref->prev)
+    ref->prev->next = child;
+  else
+    parent->children = child;
+  ref->prev = child;
+}
+
 void LinkBefore(Tree* tree, xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref) {
   if (ref == child) return;
   if (child->parent)
     xmlUnlinkNode(child);
   else
     tree->orphans.erase(child);
-  if (!ref) {
-    LinkLast(parent, child);
-  } else {
-    child->parent = parent;
-    child->next = ref;
-    child->prev = ref->prev;
-    if (ref->prev)
-      ref->prev->next = child;
-    else
-      parent->children = child;
-    ref->prev = child;
-  }
+  LinkAt(parent, child, ref);
   if (child->type == XML_ELEMENT_NODE) FixNamespaces(tree, child);
   tree->Changed();
 }

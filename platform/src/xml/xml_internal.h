@@ -164,6 +164,9 @@ std::string Content(xmlNodePtr n);
 // Links a detached child as the parent's last child, and nothing else (no
 // namespace repair, no change count).
 void LinkLast(xmlNodePtr parent, xmlNodePtr child);
+// Links a detached child into the parent before ref (null: as the last
+// child), and nothing else.
+void LinkAt(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr ref);
 // Puts a detached attribute last on the element, and nothing else.
 void LinkLastAttribute(xmlNodePtr e, xmlAttrPtr a);
 // Links child (detached or elsewhere in the same tree) into parent before
@@ -225,6 +228,10 @@ const std::vector<std::pair<std::string, std::string>>& SelectionNamespaces(Tree
 IXMLDOMDocument* OwnerDocument(Tree* tree);
 // Document node operations that differ from other nodes.
 HRESULT CloneDocument(Tree* tree, bool deep, IXMLDOMNode** out);
+// Gives the document of `to` the settings of the document of `from`, as a
+// clone of it would have them; false (nothing changed) when the two are
+// documents of different classes.
+bool TakeDocumentSettings(Tree* to, Tree* from);
 // Takes an XML declaration given as a processing instruction's data.
 void ApplyDeclaration(Tree* tree, const std::string& data);
 // The namespace manager class (nsmanager.cpp).

@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/xml_restore.h"
 #include "pt_schema.h"
 #include "pt_xml_handler.h"
 
@@ -124,9 +125,15 @@ IZvPrintCapabilities::~IZvPrintCapabilities() {
 }
 
 void IZvPrintCapabilities::DropHeldDocument() {
+  DropWorkingCopy();
   if (m_pDoc) m_pDoc->Release();
   m_pDoc = nullptr;
   m_bBuilt = false;
+}
+
+void IZvPrintCapabilities::DropWorkingCopy() {
+  if (m_pWork) m_pWork->Release();
+  m_pWork = nullptr;
 }
 
 void IZvPrintCapabilities::ForgetTables() {
@@ -427,5 +434,28 @@ HRESULT IZvPrintCapabilities::BuildPrintCapabilities(HANDLE hPrinter, CApiPrinte
   pXml->ReleaseRootElement();
   delete pXml;
   if (hr == S_OK && !*ppDoc) hr = E_FAIL;
+  return hr;
+}
+
+HRESULT IZvPrintCapabilities::GetWorkingCopy(HANDLE hPrinter, CApiPrinterData* pPrinterData, IXMLDOMDocument2** ppDoc,
+                                             DEVMODEW* pDevMode) {
+  if (ppDoc) *ppDoc = nullptr;
+  if (!ppDoc) return E_INVALIDARG;
+  zv::com::ComScope com;
+  if (m_bBuilt && m_pDoc && m_pWork) {
+    const HRESULT hr = zv::xml::RestoreCopy(m_pWork, m_pDoc);
+    if (hr == S_OK) {
+      m_pWork->AddRef();
+      *ppDoc = m_pWork;
+      return S_OK;
+    }
+    DebugPrint("IZvPrintCapabilities::GetWorkingCopy(): a new copy, hr = 0x%08X\n", static_cast<unsigned>(hr));
+  }
+  DropWorkingCopy();
+  const HRESULT hr = BuildPrintCapabilities(hPrinter, pPrinterData, ppDoc, pDevMode);
+  if (hr == S_OK && *ppDoc) {
+    m_pWork = *ppDoc;
+    m_pWork->AddRef();
+  }
   return hr;
 }

@@ -49,6 +49,14 @@ class IZvPrintCapabilities {
   // is used only by the first build.
   HRESULT BuildPrintCapabilities(HANDLE hPrinter, CApiPrinterData* pPrinterData, IXMLDOMDocument2** ppDoc,
                                  DEVMODEW* pDevMode);
+  // The copy one request works on and gives up before the next: the same
+  // document as BuildPrintCapabilities hands out, but the builder keeps it
+  // and, on the next call, brings it back to the held document in place
+  // (zv::xml::RestoreCopy) instead of copying the whole anew. A copy still
+  // referenced then, or one that can't be brought back, is dropped and a
+  // new one made, so the caller's changes never reach a later request.
+  HRESULT GetWorkingCopy(HANDLE hPrinter, CApiPrinterData* pPrinterData, IXMLDOMDocument2** ppDoc,
+                         DEVMODEW* pDevMode);
   // The per-request option states on a copy, all at DeviceSettings: the
   // stored lists, then what the setup, the model and the administrator
   // exclude. 0; 1 when the DEVMODE (null: the printer's current one) has no
@@ -335,10 +343,12 @@ class IZvPrintCapabilities {
  private:
   HRESULT FirstBuild(HANDLE hPrinter, CApiPrinterData* pPrinterData, ZvPTXMLHandler* pXml, DEVMODEW* pDevMode);
   void DropHeldDocument();
+  void DropWorkingCopy();
   void ForgetTables();
 
   CPrinterCommonData* m_pCommonData = nullptr;
   IXMLDOMDocument2* m_pDoc = nullptr;
+  IXMLDOMDocument2* m_pWork = nullptr;  // the working copy, while one is kept
   bool m_bBuilt = false;  // the held document went through a complete build
   CPTPCSupport* m_pSupport = nullptr;
 

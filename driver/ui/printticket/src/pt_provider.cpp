@@ -284,7 +284,7 @@ HRESULT IZvPTProvider::ConvertDevModeToPrintTicket(ULONG cbDevMode, DEVMODEW* pD
   {
     ComScope com;
     ComPtr<IXMLDOMDocument2> caps;
-    hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, pWork);
+    hr = m_pCapabilities->GetWorkingCopy(m_hPrinter, m_pPrinterData, &caps, pWork);
     ZvPTXMLHandler xml;
     bool bAttached = false;
     if (hr == S_OK && caps) {

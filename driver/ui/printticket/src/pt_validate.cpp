@@ -37,6 +37,25 @@ bool Declared(ZvPTXMLHandler* pCaps, BSTR bstrUri) {
   return pCaps->GetNamespacePrefixBstr(bstrUri, prefix.Out()) == S_OK;
 }
 
+// The answers of Declared for one walk of a ticket: the capabilities do not
+// change while a ticket is pruned, and a ticket names few namespaces.
+class DeclaredNamespaces {
+ public:
+  explicit DeclaredNamespaces(ZvPTXMLHandler* pCaps) : m_pCaps(pCaps) {}
+  bool Has(BSTR bstrUri) {
+    const std::u16string_view uri = bstrUri ? std::u16string_view(bstrUri, SysStringLen(bstrUri)) : u"";
+    for (const auto& known : m_known)
+      if (known.first == uri) return known.second;
+    const bool declared = Declared(m_pCaps, bstrUri);
+    m_known.emplace_back(std::u16string(uri), declared);
+    return declared;
+  }
+
+ private:
+  ZvPTXMLHandler* m_pCaps;
+  std::vector<std::pair<std::u16string, bool>> m_known;
+};
+
 HRESULT RemoveNode(ZvPTXMLHandler* pTicket, IXMLDOMNode* pNode) {
   ComPtr<IXMLDOMNode> parent;
   if (SUCCEEDED(pNode->get_parentNode(&parent)) && parent) {
@@ -168,13 +187,15 @@ class TopLevel {
 
 }  // namespace
 
-int IZvPTProvider::CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode) {
-  if (!pTicket || !pCaps || !pNode || !IsElement(pNode)) return 0;
+namespace {
+
+int CheckElement(ZvPTXMLHandler* pTicket, DeclaredNamespaces* pDeclared, IXMLDOMNode* pNode) {
+  if (!IsElement(pNode)) return 0;
   ComPtr<IXMLDOMElement> element;
   if (FAILED(pNode->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return 0;
   Bstr local, ns;
   if (element->get_baseName(local.Out()) != S_OK || FAILED(element->get_namespaceURI(ns.Out()))) return 0;
-  bool remove = !Declared(pCaps, ns.Get());
+  bool remove = !pDeclared->Has(ns.Get());
   if (!remove) {
     const int kind = ZvPTXMLHandler::GetElementKind(local.Get());
     if (kind == pt::kKindPrintTicket) return 0;
@@ -183,31 +204,44 @@ int IZvPTProvider::CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* p
   if (!remove) {
     Bstr nameNs, nameLocal;
     if (pTicket->GetNameAttribute(element.Get(), nameNs.Out(), nameLocal.Out()) == S_OK)
-      remove = !Declared(pCaps, nameNs.Get());
+      remove = !pDeclared->Has(nameNs.Get());
   }
   if (!remove) return 0;
   RemoveNode(pTicket, pNode);
   return 1;
 }
 
-void IZvPTProvider::PruneTicketNode(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode, int depth) {
-  if (!pTicket || !pCaps || !pNode) return;
-  if (depth > kPruneDepth) {
+void PruneNode(ZvPTXMLHandler* pTicket, DeclaredNamespaces* pDeclared, IXMLDOMNode* pNode, int depth) {
+  if (depth > IZvPTProvider::kPruneDepth) {
     // Deeper than any ticket the print system hands over: the subtree goes
     // unexamined.
     if (IsElement(pNode)) RemoveNode(pTicket, pNode);
     return;
   }
-  if (CheckTicketElement(pTicket, pCaps, pNode) == 1) return;
+  if (CheckElement(pTicket, pDeclared, pNode) == 1) return;
   ComPtr<IXMLDOMNode> child;
   if (FAILED(pNode->get_firstChild(&child))) return;
   while (child) {
     // The next sibling is taken first: the child may be removed.
     ComPtr<IXMLDOMNode> next;
     if (FAILED(child->get_nextSibling(&next))) next = nullptr;
-    PruneTicketNode(pTicket, pCaps, child.Get(), depth + 1);
+    PruneNode(pTicket, pDeclared, child.Get(), depth + 1);
     child = std::move(next);
   }
+}
+
+}  // namespace
+
+int IZvPTProvider::CheckTicketElement(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode) {
+  if (!pTicket || !pCaps || !pNode) return 0;
+  DeclaredNamespaces declared(pCaps);
+  return CheckElement(pTicket, &declared, pNode);
+}
+
+void IZvPTProvider::PruneTicketNode(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps, IXMLDOMNode* pNode, int depth) {
+  if (!pTicket || !pCaps || !pNode) return;
+  DeclaredNamespaces declared(pCaps);
+  PruneNode(pTicket, &declared, pNode, depth);
 }
 
 HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pCaps) {
@@ -361,7 +395,7 @@ HRESULT IZvPTProvider::ValidatePrintTicket(IXMLDOMDocument2* pTicket) {
   HRESULT hr = E_INVALIDARG;
   if (bData) {
     ComPtr<IXMLDOMDocument2> caps;
-    hr = m_pCapabilities->BuildPrintCapabilities(m_hPrinter, m_pPrinterData, &caps, nullptr);
+    hr = m_pCapabilities->GetWorkingCopy(m_hPrinter, m_pPrinterData, &caps, nullptr);
     if (SUCCEEDED(hr) && !caps) hr = E_FAIL;
     if (caps) {
       ZvPTXMLHandler capsXml;

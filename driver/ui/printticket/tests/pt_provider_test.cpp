@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,15 @@ class ProviderTest : public ::testing::Test {
     return hr;
   }
   CPrinterData* Data() { return static_cast<IZvPTProvider*>(provider)->PrinterData(); }
+  // Binds the provider to the printer; a copy of the printer data's current
+  // DEVMODE (empty when there is none).
+  std::vector<BYTE> BindAndCopyDevMode() {
+    DWORD mask = 0;
+    EXPECT_EQ(Bind(hPrinter, &mask), S_OK);
+    DEVMODEW* p = Data() ? Data()->GetDevModeW() : nullptr;
+    if (!p) return {};
+    return std::vector<BYTE>(reinterpret_cast<BYTE*>(p), reinterpret_cast<BYTE*>(p) + p->dmSize + p->dmDriverExtra);
+  }
   // Whether the printer's stored DEVMODE holds the main private block.
   bool StoredDevModeHasMain() {
     DWORD cb = 0;
@@ -343,12 +354,9 @@ TEST_F(ProviderTest, CapabilitiesAndTicketOfTheBoundPrinter) {
 }
 
 TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
-  DWORD mask = 0;
-  ASSERT_EQ(Bind(hPrinter, &mask), S_OK);
-  DEVMODEW* pDefault = Data()->GetDevModeW();
-  ASSERT_NE(pDefault, nullptr);
-  const ULONG cb = pDefault->dmSize + pDefault->dmDriverExtra;
-  std::vector<BYTE> dm(reinterpret_cast<BYTE*>(pDefault), reinterpret_cast<BYTE*>(pDefault) + cb);
+  std::vector<BYTE> dm = BindAndCopyDevMode();
+  ASSERT_FALSE(dm.empty());
+  const ULONG cb = static_cast<ULONG>(dm.size());
   auto* pIn = reinterpret_cast<DEVMODEW*>(dm.data());
   ComPtr<IXMLDOMDocument2> ticket =
       Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "' xmlns:psk='" + zv::Utf16ToUtf8(kPsk) +
@@ -743,3 +751,92 @@ TEST(PrintSystemMerge, DeltaElementsReplaceTheirNamesakes) {
 }
 
 }  // namespace
+
+// A provider that has converted before reads the printer's state anew on
+// each call: after each change its ticket is the one a provider opened
+// afterwards writes. The changes reach the ticket through what the
+// conversion reads from the capabilities (a stored custom paper is an
+// option there only while it is stored) and through the DEVMODE.
+TEST_F(ProviderTest, ALaterConversionSeesWhatChangedSinceTheFirst) {
+  std::vector<BYTE> dm = BindAndCopyDevMode();
+  ASSERT_FALSE(dm.empty());
+  const DWORD cb = static_cast<DWORD>(dm.size());
+  const WORD nModelSizes = static_cast<WORD>(Data()->GetMDRecordCount(MD_SECTION_MEDIA_SIZE));
+  auto ticketOf = [&](IPrintTicketProvider* p) {
+    ComPtr<IXMLDOMDocument2> ticket = Load("<psf:PrintTicket xmlns:psf='" + zv::Utf16ToUtf8(kPsf) + "'/>");
+    std::vector<BYTE> given = dm;
+    EXPECT_EQ(p->ConvertDevModeToPrintTicket(cb, reinterpret_cast<DEVMODEW*>(given.data()), ticket.Get()), S_OK);
+    return Xml(ticket.Get());
+  };
+  auto fresh = [&] {
+    IPrintTicketProvider* p = nullptr;
+    EXPECT_EQ(factory->CreateInstance(nullptr, kProviderInterface, reinterpret_cast<void**>(&p)), S_OK);
+    if (!p) return std::string();
+    SHIMOPTS options = PTSHIM_DEFAULT;
+    DWORD m = 0;
+    INT cNs = 0;
+    BSTR* pNs = nullptr;
+    EXPECT_EQ(p->BindPrinter(hPrinter, 1, &options, &m, &cNs, &pNs), S_OK);
+    std::string text = ticketOf(p);
+    p->Release();
+    return text;
+  };
+  auto setDword = [&](const char16_t* name, DWORD v) {
+    return SetPrinterDataW(hPrinter, const_cast<LPWSTR>(name), REG_DWORD, reinterpret_cast<LPBYTE>(&v), 4) ==
+           ERROR_SUCCESS;
+  };
+  auto mainWord = [&](size_t offset, WORD v) {
+    auto* pMain = CPTPCSupport::FindPrivateData(reinterpret_cast<DEVMODEW*>(dm.data()), kBlockIdMain, 0);
+    if (pMain) std::memcpy(reinterpret_cast<BYTE*>(pMain) + offset, &v, 2);
+    return pMain != nullptr;
+  };
+  const std::string kStored = "ns0000:CustomPaper000";
+  struct Step {
+    const char* what;
+    std::function<bool()> change;
+    bool bStoredPaper;  // the ticket names the stored paper
+    bool bNewTicket;    // the ticket differs from the one before
+  };
+  const Step steps[] = {
+      {"nothing", [] { return true; }, false, false},
+      {"a stored custom paper",
+       [&] {
+         std::vector<BYTE> paper(48, 0);
+         std::memcpy(paper.data(), "Mine", 4);
+         const DWORD w = 2000, l = 3000, unit = 1;
+         std::memcpy(&paper[32], &w, 4);
+         std::memcpy(&paper[36], &l, 4);
+         std::memcpy(&paper[40], &unit, 4);
+         return setDword(u"JtCPSCount", 1) &&
+                SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"JtCPSData"), REG_BINARY, paper.data(), 48) ==
+                    ERROR_SUCCESS;
+       },
+       false, false},
+      {"the DEVMODE's paper: the stored one",
+       [&] {
+         reinterpret_cast<DEVMODEW*>(dm.data())->dmPaperSize = 541;
+         return mainWord(372, nModelSizes) && mainWord(376, nModelSizes);
+       },
+       true, true},
+      {"the DEVMODE's copies and orientation",
+       [&] {
+         reinterpret_cast<DEVMODEW*>(dm.data())->dmCopies = 3;
+         reinterpret_cast<DEVMODEW*>(dm.data())->dmOrientation = 2;
+         return true;
+       },
+       true, true},
+      {"the stored custom paper removed",
+       [&] { return DeletePrinterDataW(hPrinter, const_cast<LPWSTR>(u"JtCPSCount")) == ERROR_SUCCESS; }, false,
+       true},
+  };
+  std::string before = ticketOf(provider);
+  for (const Step& step : steps) {
+    ASSERT_TRUE(step.change()) << step.what;
+    const std::string later = ticketOf(provider);
+    EXPECT_TRUE(later == fresh()) << step.what;  // (the texts are long)
+    EXPECT_EQ(later.find(kStored) != std::string::npos, step.bStoredPaper) << step.what;
+    EXPECT_EQ(later != before, step.bNewTicket) << step.what;
+    before = later;
+  }
+  DeletePrinterDataW(hPrinter, const_cast<LPWSTR>(u"JtCPSData"));
+}
