@@ -3,6 +3,9 @@
 // scaler, the grey transfer, palettes and the colour-page tests.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/debug.h"
 #include "pdl/pclxl/pdl_pclxl.h"
@@ -156,14 +159,49 @@ inline bool ChunkHasColour(uint64_t a, uint64_t b, uint64_t c) {
           ((b ^ ((b >> 8) | (c << 56))) & 0xFF00FFFF00FFFF00ull) | ((c ^ (c >> 8)) & 0x00FFFF00FFFF00FFull)) != 0;
 }
 
+#if defined(__SSE2__)
+// Whether all sixteen pixels held in three 16-byte vectors are grey: each
+// byte compared with the next one, the comparisons kept within a pixel
+// (byte k against k + 1 where k mod 3 is 0 or 1). White, which most of a
+// page is, is told first by an AND of the vectors.
+inline bool ChunkIsGrey(__m128i a, __m128i b, __m128i c) {
+  const __m128i all = _mm_and_si128(_mm_and_si128(a, b), c);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) == 0xFFFF) return true;
+  const __m128i a1 = _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(b, 15));
+  const __m128i b1 = _mm_or_si128(_mm_srli_si128(b, 1), _mm_slli_si128(c, 15));
+  const __m128i c1 = _mm_srli_si128(c, 1);
+  const uint64_t same = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, a1)))) |
+                        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, b1)))) << 16 |
+                        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, c1)))) << 32;
+  constexpr uint64_t kWithinPixel = 0x6DB6DB6DB6DBull;  // bits k < 48 with k mod 3 of 0 or 1
+  return (same & kWithinPixel) == kWithinPixel;
+}
+#endif
+
 // n pixels blue, green, red in, red, green, blue out; true when any of them
-// has channels that differ. On little-endian hosts eight pixels (three
-// 64-bit words) at a time: a white or grey pixel reads the same in either
+// has channels that differ. A white or grey pixel reads the same in either
 // byte order, so a chunk without colour (most of a text page) is copied as
-// it is, and only chunks with colour are swapped. The rest one at a time.
+// it is, and only chunks with colour are swapped: sixteen pixels (three
+// vectors) at a time with SSE2, then eight (three 64-bit words) at a time on
+// little-endian hosts, the rest one at a time.
 inline bool SwapRedBlue(const BYTE* s, BYTE* d, INT n) {
   INT i = 0;
   bool bColour = false;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16, s += 48, d += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    if (ChunkIsGrey(a, b, c)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), c);
+    } else {
+      for (INT k = 0; k < 48; k += 12) Swap4(s + k, d + k);
+      bColour = true;
+    }
+  }
+#endif
   if (kLittleEndian) {
     for (; i + 8 <= n; i += 8, s += 24, d += 24) {
       const uint64_t a = Load64(s), b = Load64(s + 8), c = Load64(s + 16);
