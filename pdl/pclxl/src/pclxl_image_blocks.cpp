@@ -38,6 +38,26 @@ bool WantColorTest(const CPdlPclXL& pdl) {
   return pdl.m_bCountColorPages && !pdl.m_bColorPageSeen && pdl.m_nColorMode != 1;
 }
 
+// RGB rows nFirstRow down to above nRowLimit through the reader, and the
+// direct colour-page test of them while the page still needs it: in the
+// reader's own pass for 24-bit sources, over the rows afterwards for others.
+size_t ReadRgbRows(CPdlPclXL& pdl, CPdlPclXL::PixelReader pfnRgb, const BYTE* pBits, INT nFirstCol, INT nFirstRow,
+                   INT nWidth, INT nRowLimit, ptrdiff_t nStride, BYTE* pOut, const RGBQUAD* pColors, bool bPad) {
+  const bool bTest = WantColorTest(pdl);
+  const INT nColLimit = nFirstCol + nWidth;
+  if (pfnRgb == &CPdlPclXL::GetRGB24) {
+    bool bColour = false;
+    const size_t n = CPdlPclXL::GetRGB24Tested(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
+                                               pOut, bPad, &bColour);
+    if (bTest && bColour) pdl.m_bColorPageSeen = 1;
+    return n;
+  }
+  const size_t n = pfnRgb(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, pColors, bPad);
+  const size_t cbRow = bPad ? xl_image::PaddedRow(nWidth, 24) : 3 * static_cast<size_t>(nWidth);
+  if (bTest && CPdlPclXL::IsColorBitmapDirect(pOut, nWidth, nFirstRow - nRowLimit, cbRow)) pdl.m_bColorPageSeen = 1;
+  return n;
+}
+
 }  // namespace
 
 size_t CPdlPclXL::BlockCapacity(BYTE bMode, size_t cbRow, INT nRows) {
@@ -117,13 +137,11 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
   if (!pBits || !pOut || !pfnRgb || nWidth <= 0 || nRows <= 0) return 0;
   const size_t cbPadded = xl_image::PaddedRow(nWidth, 24);
   if (cbRow != cbPadded) return 0;
-  const INT nFirst = nFirstCol, nLimit = nFirstCol + nWidth, nRowLimit = nFirstRow - nRows;
+  const INT nRowLimit = nFirstRow - nRows;
   switch (bMode) {
     case kModeNone: {
       if (BlockCapacity(kModeNone, cbRow, nRows) > cbOut) return 0;
-      const size_t n = pfnRgb(pBits, nFirst, nFirstRow, nLimit, nRowLimit, nWidth, nStride, pOut, pColors, true);
-      if (WantColorTest(*this) && IsColorBitmapDirect(pOut, nWidth, nRows, cbRow)) m_bColorPageSeen = 1;
-      return n;
+      return ReadRgbRows(*this, pfnRgb, pBits, nFirstCol, nFirstRow, nWidth, nRowLimit, nStride, pOut, pColors, true);
     }
     case kModeRunLength: {
       if (!m_pRender) return 0;
@@ -131,8 +149,7 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
       const size_t raw = cbRow * static_cast<size_t>(nRows);
       xl_image::Buffer work;
       if (raw > 0x7FFFFFFF || !work.Allocate(raw)) return 0;
-      pfnRgb(pBits, nFirst, nFirstRow, nLimit, nRowLimit, nWidth, nStride, work.get(), pColors, true);
-      if (WantColorTest(*this) && IsColorBitmapDirect(work.get(), nWidth, nRows, cbRow)) m_bColorPageSeen = 1;
+      ReadRgbRows(*this, pfnRgb, pBits, nFirstCol, nFirstRow, nWidth, nRowLimit, nStride, work.get(), pColors, true);
       const INT n = m_pRender->CompressPackBits(work.get(), static_cast<INT>(raw), pOut);
       return n > 0 ? static_cast<size_t>(n) : 0;
     }
@@ -147,12 +164,10 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
       BYTE* cur = rows.get();
       BYTE* prev = rows.get() + cbRow;
       const BYTE* seed = pSeed;
-      const bool bTest = WantColorTest(*this);
       BYTE* p = pOut;
       for (INT i = 0; i < nRows; ++i) {
         const INT r = nFirstRow - i;
-        pfnRgb(pBits, nFirst, r, nLimit, r - 1, nWidth, nStride, cur, pColors, true);
-        if (bTest && !m_bColorPageSeen && IsColorBitmapDirect(cur, nWidth, 1, cbRow)) m_bColorPageSeen = 1;
+        ReadRgbRows(*this, pfnRgb, pBits, nFirstCol, r, nWidth, r - 1, nStride, cur, pColors, true);
         const INT n = m_pRender->CompressDeltaRow(cur, seed, static_cast<INT>(cbRow), p + 2);
         const size_t code = n > 0 ? static_cast<size_t>(n) : 0;
         if (code > 0xFFFF) return 0;
@@ -170,9 +185,7 @@ size_t CPdlPclXL::GetReverseBitmapDirectRGB(BYTE bMode, const BYTE* pBits, INT n
       const size_t cbPacked = 3 * static_cast<size_t>(nWidth) * static_cast<size_t>(nRows);
       xl_image::Buffer work;
       if (!work.Allocate(cbPacked)) return 0;
-      pfnRgb(pBits, nFirst, nFirstRow, nLimit, nRowLimit, nWidth, nStride, work.get(), pColors, false);
-      if (WantColorTest(*this) && IsColorBitmapDirect(work.get(), nWidth, nRows, 3 * static_cast<size_t>(nWidth)))
-        m_bColorPageSeen = 1;
+      ReadRgbRows(*this, pfnRgb, pBits, nFirstCol, nFirstRow, nWidth, nRowLimit, nStride, work.get(), pColors, false);
       BYTE* pJpeg = nullptr;
       const DWORD cb = m_pRender->JpegEncodeRgb(nWidth, nRows, work.get(), &pJpeg);
       size_t result = 0;

@@ -3,6 +3,9 @@
 // scaler, the grey transfer, palettes and the colour-page tests.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "framework/debug.h"
 #include "pdl/pclxl/pdl_pclxl.h"
@@ -135,32 +138,99 @@ inline uint64_t Load64(const BYTE* p) {
 }
 inline void Store32(BYTE* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// n pixels blue, green, red in, red, green, blue out; 4 pixels (three words)
-// at a time on little-endian hosts, the rest one at a time.
-inline void SwapRedBlue(const BYTE* s, BYTE* d, INT n) {
+inline void Store64(BYTE* p, uint64_t v) { std::memcpy(p, &v, 8); }
+
+// Four pixels blue, green, red in, red, green, blue out (three words).
+inline void Swap4(const BYTE* s, BYTE* d) {
+  // in:  b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3
+  // out: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
+  const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
+  Store32(d, ((w0 >> 16) & 0xFFu) | (w0 & 0xFF00u) | ((w0 & 0xFFu) << 16) | (((w1 >> 8) & 0xFFu) << 24));
+  Store32(d + 4, (w1 & 0xFFu) | ((w0 >> 24) << 8) | ((w2 & 0xFFu) << 16) | (w1 & 0xFF000000u));
+  Store32(d + 8, ((w1 >> 16) & 0xFFu) | ((w2 >> 24) << 8) | (w2 & 0xFF0000u) | (((w2 >> 8) & 0xFFu) << 24));
+}
+
+// Whether any of the eight pixels held in three little-endian words has
+// channels that differ. Each byte is compared with the next one; the masks
+// keep the comparisons within a pixel (byte k against k + 1 where k mod 3 is
+// 0 or 1).
+inline bool ChunkHasColour(uint64_t a, uint64_t b, uint64_t c) {
+  return (((a ^ ((a >> 8) | (b << 56))) & 0xFFFF00FFFF00FFFFull) |
+          ((b ^ ((b >> 8) | (c << 56))) & 0xFF00FFFF00FFFF00ull) | ((c ^ (c >> 8)) & 0x00FFFF00FFFF00FFull)) != 0;
+}
+
+#if defined(__SSE2__)
+// Whether all sixteen pixels held in three 16-byte vectors are grey: each
+// byte compared with the next one, the comparisons kept within a pixel
+// (byte k against k + 1 where k mod 3 is 0 or 1). White, which most of a
+// page is, is told first by an AND of the vectors.
+inline bool ChunkIsGrey(__m128i a, __m128i b, __m128i c) {
+  const __m128i all = _mm_and_si128(_mm_and_si128(a, b), c);
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi8(-1))) == 0xFFFF) return true;
+  const __m128i a1 = _mm_or_si128(_mm_srli_si128(a, 1), _mm_slli_si128(b, 15));
+  const __m128i b1 = _mm_or_si128(_mm_srli_si128(b, 1), _mm_slli_si128(c, 15));
+  const __m128i c1 = _mm_srli_si128(c, 1);
+  const uint64_t same = static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, a1)))) |
+                        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, b1)))) << 16 |
+                        static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(c, c1)))) << 32;
+  constexpr uint64_t kWithinPixel = 0x6DB6DB6DB6DBull;  // bits k < 48 with k mod 3 of 0 or 1
+  return (same & kWithinPixel) == kWithinPixel;
+}
+#endif
+
+// n pixels blue, green, red in, red, green, blue out; true when any of them
+// has channels that differ. A white or grey pixel reads the same in either
+// byte order, so a chunk without colour (most of a text page) is copied as
+// it is, and only chunks with colour are swapped: sixteen pixels (three
+// vectors) at a time with SSE2, then eight (three 64-bit words) at a time on
+// little-endian hosts, the rest one at a time.
+inline bool SwapRedBlue(const BYTE* s, BYTE* d, INT n) {
   INT i = 0;
+  bool bColour = false;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16, s += 48, d += 48) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    if (ChunkIsGrey(a, b, c)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), b);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), c);
+    } else {
+      for (INT k = 0; k < 48; k += 12) Swap4(s + k, d + k);
+      bColour = true;
+    }
+  }
+#endif
   if (kLittleEndian) {
-    for (; i + 4 <= n; i += 4, s += 12, d += 12) {
-      // in:  b0 g0 r0 b1 | g1 r1 b2 g2 | r2 b3 g3 r3
-      // out: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3
-      const uint32_t w0 = Load32(s), w1 = Load32(s + 4), w2 = Load32(s + 8);
-      Store32(d, ((w0 >> 16) & 0xFFu) | (w0 & 0xFF00u) | ((w0 & 0xFFu) << 16) | (((w1 >> 8) & 0xFFu) << 24));
-      Store32(d + 4, (w1 & 0xFFu) | ((w0 >> 24) << 8) | ((w2 & 0xFFu) << 16) | (w1 & 0xFF000000u));
-      Store32(d + 8, ((w1 >> 16) & 0xFFu) | ((w2 >> 24) << 8) | (w2 & 0xFF0000u) | (((w2 >> 8) & 0xFFu) << 24));
+    for (; i + 8 <= n; i += 8, s += 24, d += 24) {
+      const uint64_t a = Load64(s), b = Load64(s + 8), c = Load64(s + 16);
+      if ((a & b & c) != ~uint64_t{0} && ChunkHasColour(a, b, c)) {
+        Swap4(s, d);
+        Swap4(s + 12, d + 12);
+        bColour = true;
+      } else {
+        Store64(d, a);
+        Store64(d + 8, b);
+        Store64(d + 16, c);
+      }
     }
   }
   for (; i < n; ++i, s += 3, d += 3) {
+    bColour = bColour || s[0] != s[1] || s[1] != s[2];
     d[0] = s[2];
     d[1] = s[1];
     d[2] = s[0];
   }
+  return bColour;
 }
 
 template <bool kWords>
 size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit, INT nWidth,
-              ptrdiff_t nStride, BYTE* pOut, bool bGray, bool bPad) {
+              ptrdiff_t nStride, BYTE* pOut, bool bGray, bool bPad, bool* pbColour = nullptr) {
   BYTE* p = pOut;
   const INT n = nColLimit - nFirstCol;
+  bool bColour = false;
   for (INT r = nFirstRow; r > nRowLimit; --r) {
     const BYTE* s = RowAt(pBits, r, nStride) + 3 * static_cast<ptrdiff_t>(nFirstCol);
     if (bGray) {
@@ -168,7 +238,7 @@ size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, IN
       p = Pad(p + (n > 0 ? n : 0), static_cast<size_t>(nWidth));
     } else {
       if (kWords) {
-        SwapRedBlue(s, p, n);
+        if (SwapRedBlue(s, p, n)) bColour = true;
       } else {
         for (INT i = 0; i < n; ++i, s += 3) {
           p[3 * i] = s[2];
@@ -180,24 +250,17 @@ size_t Read24(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, IN
       if (bPad) p = Pad(p, 3 * static_cast<size_t>(nWidth));
     }
   }
+  if (pbColour) *pbColour = bColour;
   return static_cast<size_t>(p - pOut);
 }
 
-// Whether any of n pixels (three bytes each) has channels that differ: eight
-// pixels (three 64-bit words) at a time on little-endian hosts. Each byte is
-// compared with the next one; the masks keep the comparisons within a pixel
-// (byte k against k + 1 where k mod 3 is 0 or 1).
+// Whether any of n pixels (three bytes each) has channels that differ:
+// eight pixels at a time on little-endian hosts.
 inline bool AnyColour(const BYTE* p, INT n) {
   INT x = 0;
   if (kLittleEndian) {
-    uint64_t diff = 0;
-    for (; x + 8 <= n; x += 8, p += 24) {
-      const uint64_t a = Load64(p), b = Load64(p + 8), c = Load64(p + 16);
-      diff |= (a ^ ((a >> 8) | (b << 56))) & 0xFFFF00FFFF00FFFFull;
-      diff |= (b ^ ((b >> 8) | (c << 56))) & 0xFF00FFFF00FFFF00ull;
-      diff |= (c ^ (c >> 8)) & 0x00FFFF00FFFF00FFull;
-      if (diff) return true;
-    }
+    for (; x + 8 <= n; x += 8, p += 24)
+      if (ChunkHasColour(Load64(p), Load64(p + 8), Load64(p + 16))) return true;
   }
   for (; x < n; ++x, p += 3)
     if (p[0] != p[1] || p[1] != p[2]) return true;
@@ -271,6 +334,11 @@ ZV_XL_READER(GetRGB32Rgb888, (ReadDirect<Src32Rgb>(pBits, nFirstCol, nFirstRow, 
 ZV_XL_READER(GetRGB32Bgr888, (ReadDirect<Src32Bgr>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride,
                                                    pOut, false, bPad)))
 #undef ZV_XL_READER
+
+size_t CPdlPclXL::GetRGB24Tested(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit,
+                                 INT nWidth, ptrdiff_t nStride, BYTE* pOut, bool bPad, bool* pbColour) {
+  return Read24<true>(pBits, nFirstCol, nFirstRow, nColLimit, nRowLimit, nWidth, nStride, pOut, false, bPad, pbColour);
+}
 
 CPdlPclXL::PixelCopier CPdlPclXL::GetDrct(INT nBitCount) {
   switch (nBitCount) {

@@ -245,6 +245,66 @@ TEST(PclXlImage, JpegThresholdAndBlocks) {
   EXPECT_EQ(s.images[0].rows, Expected(bm, 0, 0, 5, 260, false));
 }
 
+// A 24-bit band of a colour text page: white, glyph strokes in black with
+// grey edges, and a red underline where bColour is set.
+void DrawTextBand(CMemBitmap& bm, bool bColour) {
+  std::memset(bm.data.data(), 0xFF, bm.data.size());
+  const LONG w = bm.header.biWidth, h = bm.header.biHeight;
+  for (LONG y = 8; y + 8 < h; y += 23)
+    for (LONG x = 5; x + 9 < w; x += 11) {
+      for (LONG k = 0; k < 14 && y + k < h; ++k) {
+        BYTE* row = bm.TopRow(y + k);
+        std::memset(row + 3 * (x + k % 5), 0, 9);           // a stroke 3 pixels wide
+        std::memset(row + 3 * (x + k % 5 + 3), 0x9C, 3);   // its smoothed edge
+      }
+    }
+  if (bColour)
+    for (LONG x = 40; x < w - 40; ++x) {
+      BYTE* px = bm.TopRow(h - 4) + 3 * x;
+      px[0] = 0x10;  // blue
+      px[1] = 0x20;  // green
+      px[2] = 0xE0;  // red
+    }
+}
+
+// A band of text goes out without loss as delta rows where the model takes
+// no JPEG, and as the JPEG of its converted pixels where it does; either
+// way the colour-page verdict is the band's.
+TEST(PclXlImage, ColourTextBands) {
+  constexpr LONG kW = 301, kH = 230;
+  for (bool bJpeg : {false, true}) {
+    for (bool bColour : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "jpeg " << bJpeg << " colour " << bColour);
+      ImageRig rig;
+      rig.pdl.m_bCountColorPages = 1;
+      if (bJpeg) rig.AllowJpeg();
+      CMemBitmap bm(kW, kH, 24);
+      DrawTextBand(bm, bColour);
+      rig.pdl.SendImage(&bm, 0, 0, kW, kH, 0, 600, kW, kH);
+      EXPECT_EQ(rig.pdl.IsColorPage(), bColour);
+      const Sent s = Finish(rig);
+      ASSERT_EQ(s.images.size(), 1u);
+      const XlImage& img = s.images[0];
+      const auto want = Expected(bm, 0, 0, kW, kH, false);
+      if (!bJpeg) {
+        EXPECT_EQ(img.modes, (std::vector<int>{3, 3}));
+        EXPECT_TRUE(img.decoded);
+        EXPECT_EQ(img.rows, want);
+        continue;
+      }
+      ASSERT_EQ(img.modes, std::vector<int>{2});
+      std::vector<BYTE> packed;
+      for (const auto& row : want) packed.insert(packed.end(), row.begin(), row.begin() + 3 * kW);
+      BYTE* pJpeg = nullptr;
+      const DWORD cb = rig.render.JpegEncodeRgb(kW, kH, packed.data(), &pJpeg);
+      ASSERT_NE(pJpeg, nullptr);
+      const std::string encoded(reinterpret_cast<const char*>(pJpeg), cb);
+      std::free(pJpeg);
+      EXPECT_TRUE(img.blocks[0] == encoded) << img.blocks[0].size() << " bytes against " << cb;
+    }
+  }
+}
+
 TEST(PclXlImage, WithoutRenderModuleBlocksAreRaw) {
   for (BYTE mode : {BYTE(1), BYTE(2)}) {
     ImageRig rig(false, mode);

@@ -216,6 +216,45 @@ TEST(PclXlPixels, ColourPageTests) {
   }
 }
 
+// The 24-bit reader copies chunks without colour as they are and swaps the
+// others: rows of white, grey and coloured pixels (a text page in colour),
+// against the plain reader and the plain colour test, with a single coloured
+// channel at every position of the row and every column offset.
+TEST(PclXlPixels, WhiteAndGreyChunksReadAsThePlainLoop) {
+  constexpr INT kWidth = 29;
+  const ptrdiff_t stride = ((kWidth + 3) * 24 + 31) / 32 * 4;
+  std::vector<BYTE> page(static_cast<size_t>(stride), 0xFF);
+  // Pixels 9 to 12 grey levels, 20 a black one: glyph edges on white.
+  for (INT x = 9; x <= 12; ++x) std::memset(&page[3 * static_cast<size_t>(x)], 40 * (x - 8), 3);
+  std::memset(&page[60], 0, 3);
+  auto check = [&](const std::vector<BYTE>& bits, const char* what, size_t k) {
+    for (INT first = 0; first < 3; ++first) {
+      const INT width = kWidth - first;
+      for (bool pad : {false, true}) {
+        std::vector<BYTE> fast(static_cast<size_t>(stride) + 8, 0xAA), plain = fast;
+        bool bColour = !bits.empty();
+        const size_t nFast = CPdlPclXL::GetRGB24Tested(bits.data(), first, 0, first + width, -1, width, stride,
+                                                       fast.data(), pad, &bColour);
+        const size_t nPlain = CPdlPclXL::GetRGB24Plain(bits.data(), first, 0, first + width, -1, width, stride,
+                                                       plain.data(), nullptr, pad);
+        ASSERT_EQ(nFast, nPlain) << what << " " << k << " first " << first;
+        ASSERT_EQ(fast, plain) << what << " " << k << " first " << first;
+        std::vector<BYTE> same(static_cast<size_t>(stride) + 8, 0xAA);
+        CPdlPclXL::GetRGB24(bits.data(), first, 0, first + width, -1, width, stride, same.data(), nullptr, pad);
+        ASSERT_EQ(same, plain) << what << " " << k << " first " << first;
+        ASSERT_EQ(bColour, CPdlPclXL::IsColorBitmapDirectPlain(plain.data(), width, 1, nPlain))
+            << what << " " << k << " first " << first;
+      }
+    }
+  };
+  check(page, "grey page", 0);
+  for (size_t k = 0; k < 3 * static_cast<size_t>(kWidth); ++k) {
+    std::vector<BYTE> bits = page;
+    bits[k] ^= 0x01;
+    check(bits, "coloured byte", k);
+  }
+}
+
 // The word-at-a-time 24-bit reader and colour test against their plain
 // loops: every width up to a few words, column offsets that put the words at
 // every alignment, and one differing channel at every position.

@@ -361,6 +361,10 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   static size_t GetRGB24(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   // GetRGB24 one byte at a time: the reference of its word-at-a-time loop.
   static size_t GetRGB24Plain(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
+  // GetRGB24 and the direct colour-page test of the pixels it reads in one
+  // pass: *pbColour tells whether any of them has channels that differ.
+  static size_t GetRGB24Tested(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nColLimit, INT nRowLimit,
+                               INT nWidth, ptrdiff_t nStride, BYTE* pOut, bool bPad, bool* pbColour);
   static size_t GetRGB32Rgb888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   static size_t GetRGB32Bgr888(const BYTE*, INT, INT, INT, INT, INT, ptrdiff_t, BYTE*, const RGBQUAD*, bool);
   // Raw copy of the pixel (column, row) to the output at a bit offset;
