@@ -949,6 +949,70 @@ TEST_F(Xml, NodeScopeLookUpsAnswerAsTheNamespaceManager) {
   EXPECT_EQ(zv::xml::NodeScopePrefix(doc.Get(), u"urn:a", &text), 0);
 }
 
+// A QName-valued attribute read in place answers as getAttribute and a
+// namespace manager's node context do, or leaves the question to them.
+TEST_F(Xml, QNameAttributeInPlaceAnswersAsTheNamespaceManager) {
+  auto doc = NewDoc();
+  ASSERT_TRUE(LoadText(doc.Get(),
+                       u"<a:r xmlns:a='urn:a' xmlns:b='urn:b' xmlns='urn:d' xmlns:\u00FC='urn:u%C3%BC' name='a:top'>"
+                       u"<c xmlns:b='urn:b2' name='b:shadowed'><d name='plain'/><e xmlns='' name='none'/>"
+                       u"<f name='x:unbound'/><g name='xml:lang'/><h name='\u00FC:w\u00E4rt'/><i/><j name=''/>"
+                       u"<k name='a:'/><l name=':lead'/><m name='a:b:c'/><n b:name='b:other'/></c></a:r>"));
+  ComPtr<IMXNamespaceManager> ns;
+  ASSERT_EQ(CoCreateInstance(CLSID_MXNamespaceManager60, nullptr, CLSCTX_INPROC_SERVER, IID_IMXNamespaceManager,
+                             reinterpret_cast<void**>(&ns)),
+            S_OK);
+  ComPtr<IXMLDOMNodeList> all;
+  ASSERT_EQ(doc->selectNodes(Bstr(u"//*"), &all), S_OK);
+  LONG count = 0;
+  ASSERT_EQ(all->get_length(&count), S_OK);
+  ASSERT_EQ(count, 13);
+  int answered = 0;
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IXMLDOMNode> node;
+    ASSERT_EQ(all->get_item(i, &node), S_OK);
+    ComPtr<IXMLDOMElement> e;
+    ASSERT_EQ(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&e)), S_OK);
+    Bstr tag;
+    e->get_tagName(tag.Out());
+    Bstr uri, local;
+    const int fast = zv::xml::ElementQNameAttribute(e.Get(), u"name", uri.Out(), local.Out());
+    zv::com::Variant value;
+    if (e->getAttribute(Bstr(u"name"), &value) != S_OK) {
+      EXPECT_EQ(fast, 0) << U8(tag.View());
+      continue;
+    }
+    const std::u16string text(value.bstrVal);
+    const size_t colon = text.find(u':');
+    const std::u16string prefix = colon == std::u16string::npos ? u"" : text.substr(0, colon);
+    ASSERT_EQ(ns->pushNodeContext(node.Get(), VARIANT_TRUE), S_OK);
+    WCHAR buf[64] = {};
+    int len = 64;
+    const bool bound = ns->getURI(prefix.c_str(), nullptr, buf, &len) == S_OK && buf[0] != 0;
+    ASSERT_EQ(ns->popContext(), S_OK);
+    if (fast == 1) {
+      ++answered;
+      EXPECT_TRUE(bound) << U8(tag.View());
+      EXPECT_EQ(uri.View(), std::u16string_view(buf)) << U8(tag.View());
+      EXPECT_EQ(local.View(), colon == std::u16string::npos ? text : text.substr(colon + 1)) << U8(tag.View());
+    } else {
+      EXPECT_EQ(fast, -1) << U8(tag.View());
+      EXPECT_FALSE(uri.Get());
+      EXPECT_FALSE(local.Get());
+      // Only what the scope does not bind is left to the manager.
+      EXPECT_TRUE(!bound || prefix == u"xml") << U8(tag.View());
+    }
+  }
+  EXPECT_EQ(answered, 8);  // r, c, d, h, j, k, l (the default namespace), m
+  BSTR uri = nullptr, local = nullptr;
+  EXPECT_EQ(zv::xml::ElementQNameAttribute(nullptr, u"name", &uri, &local), -1);
+  EXPECT_EQ(zv::xml::ElementQNameAttribute(doc.Get(), u"name", &uri, &local), -1);
+  auto r = SelectOne(doc.Get(), u"/*");
+  EXPECT_EQ(zv::xml::ElementQNameAttribute(r.Get(), u"xmlns:a", &uri, &local), -1);
+  EXPECT_FALSE(uri);
+  EXPECT_FALSE(local);
+}
+
 // The named-child search finds, in document order, the children whose
 // namespace, local name and name attribute's local part match.
 TEST_F(Xml, NamedChildrenFoundInPlace) {

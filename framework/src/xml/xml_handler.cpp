@@ -440,6 +440,14 @@ HRESULT ZvXMLHandler::GetNameAttribute(IXMLDOMElement* pElement, BSTR* pUri, BST
   if (pUri) *pUri = nullptr;
   if (pLocal) *pLocal = nullptr;
   if (!pElement || !pUri || !pLocal) return E_INVALIDARG;
+  // The platform DOM answers in place when the element's own scope binds
+  // the name's prefix; the namespace manager decides the rest.
+  if (m_pNsMgr) {
+    const int inPlace = zv::xml::ElementQNameAttribute(pElement, pszAttr ? View(pszAttr) : u"name", pUri, pLocal);
+    if (inPlace == 1) return S_OK;
+    if (inPlace == 0) return S_FALSE;
+    if (inPlace < -1) return static_cast<HRESULT>(inPlace);
+  }
   Bstr attrName(pszAttr ? pszAttr : u"name");
   if (!attrName.Get()) return E_OUTOFMEMORY;
   zv::com::Variant value;

@@ -381,5 +381,15 @@ int NodeScopePrefix(IUnknown* pNode, std::u16string_view uri, std::u16string* pP
 // set (empty for a default namespace declared empty) when the scope binds
 // the prefix, 0 when it does not, -1 for a null node or a foreign object.
 int NodeScopeUri(IUnknown* pNode, std::u16string_view prefix, std::u16string* pUri);
+// The namespace URI and local part of an element's QName-valued attribute
+// (`attr` an unprefixed attribute name such as "name"), as getAttribute(attr)
+// and the element's own scope answer them: 1 with *pUri and *pLocal set when
+// the element has the attribute and its scope binds the value's prefix
+// ("" the default namespace) to a URI other than none; 0 when the element has
+// no such attribute; -1 when the scope does not decide (the prefix unbound
+// there or bound to no URI, attr a namespace declaration's name, a null or
+// foreign object), which leaves the question to a namespace manager; a
+// failure HRESULT (negative) when a string could not be made.
+int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal);
 
 }  // namespace zv::xml

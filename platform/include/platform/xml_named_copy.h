@@ -60,4 +60,23 @@ HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknow
 HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
                            std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement);
 
+// The typed text of an element AppendTextElement makes: the attribute
+// attrUri:attrLocal holding the QName of typeLocal in typeUri (none when
+// typeLocal is empty), and the text. Texts UTF-8.
+struct TypedText {
+  std::string_view attrUri, attrLocal, typeUri, typeLocal, text;
+};
+
+// Appends to pParent (an element of pDocument) an element of the namespace
+// uri and local name holding value's type attribute and text, every name
+// written with the prefix the parent's scope binds: what a builder writes
+// with MakeQName, createNode, appendChild, setAttributeNode and a text
+// node's put_nodeValue. S_OK with the element (one reference); S_FALSE,
+// nothing changed, as AppendNamedElement answers it, and when the text is
+// not plain ASCII (tab, line feed and carriage return allowed) or the
+// attribute's name is no valid QName. E_NOINTERFACE for objects of another
+// library.
+HRESULT AppendTextElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                          const TypedText& value, IXMLDOMElement** ppElement);
+
 }  // namespace zv::xml

@@ -877,14 +877,14 @@ namespace {
 
 // The binding of a prefix ("" the default namespace) in a node's scope, as
 // NodeScopeUri finds it: false when the scope does not bind it.
-bool ScopeUriOf(xmlNodePtr n, std::string_view prefix, std::string* pUri) {
+bool ScopeHrefOf(xmlNodePtr n, std::string_view prefix, std::string_view* pUri) {
   const xmlChar* found = nullptr;
   const bool bound = WalkScope(n, [&](const xmlChar* p, const xmlChar* href) {
     if (std::string_view(p ? detail::C(p) : "") != prefix) return false;
     found = href;
     return true;
   });
-  if (bound) *pUri = found ? detail::C(found) : "";
+  if (bound) *pUri = found ? std::string_view(detail::C(found)) : std::string_view();
   return bound;
 }
 
@@ -942,6 +942,30 @@ xmlNsPtr PrefixedNsInScope(xmlDocPtr doc, xmlNodePtr e, std::string_view uri) {
   xmlNsPtr ns = xmlSearchNs(doc, e, prefix);
   if (!ns || !ns->href || uri != detail::C(ns->href)) return nullptr;
   return ns;
+}
+
+// "prefix:local" for a name of the URI, with the prefix the scope of e binds
+// to it (false when there is none, or only the default namespace).
+bool PrefixedQName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::string_view local, std::string* pQName) {
+  xmlNsPtr ns = uri.empty() ? nullptr : PrefixedNsInScope(doc, e, uri);
+  if (!ns) return false;
+  *pQName = detail::C(ns->prefix) + (":" + std::string(local));
+  return true;
+}
+
+// A new element of the URI and local name, not linked, in the namespace the
+// scope of parent binds with a prefix: S_FALSE when there is none or the
+// name is not plain or no valid QName.
+HRESULT NewElementInScope(xmlDocPtr doc, xmlNodePtr parent, std::string_view uri, std::string_view local,
+                          xmlNodePtr* ppElement) {
+  *ppElement = nullptr;
+  if (uri.empty() || !IsPlainName(local)) return S_FALSE;
+  xmlNsPtr ns = PrefixedNsInScope(doc, parent, uri);
+  if (!ns) return S_FALSE;
+  const std::string localText(local);
+  if (xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + localText)), 0) != 0) return S_FALSE;
+  *ppElement = xmlNewDocNode(doc, ns, detail::X(localText), nullptr);
+  return *ppElement ? S_OK : E_OUTOFMEMORY;
 }
 
 class NamedCopier {
@@ -1034,15 +1058,18 @@ class NamedCopier {
     pOut->clear();
     if (!IsPlainName(qname)) return false;
     const size_t colon = qname.find(':');
-    std::string uri;
-    if (!ScopeUriOf(src, colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon),
-                    &uri))
+    std::string_view uri;
+    if (!ScopeHrefOf(src, colon == std::string::npos ? std::string_view() : std::string_view(qname).substr(0, colon),
+                     &uri))
       return false;
-    const std::string local = colon == std::string::npos ? qname : qname.substr(colon + 1);
+    const std::string_view local = colon == std::string::npos ? std::string_view(qname)
+                                                              : std::string_view(qname).substr(colon + 1);
     if (uri.empty() || local.empty()) return true;
     xmlNsPtr ns = nullptr;
     if (!TargetNs(uri, &ns)) return false;
-    *pOut = detail::C(ns->prefix) + (":" + local);
+    *pOut = detail::C(ns->prefix);
+    *pOut += ':';
+    *pOut += local;
     return true;
   }
 
@@ -1073,6 +1100,36 @@ class NamedCopier {
 };
 
 }  // namespace
+
+int ElementQNameAttribute(IUnknown* pElement, std::u16string_view attr, BSTR* pUri, BSTR* pLocal) {
+  if (!pUri || !pLocal) return -1;
+  *pUri = nullptr;
+  *pLocal = nullptr;
+  detail::NodeAccess* pAccess = pElement ? detail::Access(pElement) : nullptr;
+  xmlNodePtr e = pAccess ? pAccess->AccessNode() : nullptr;
+  if (!e || e->type != XML_ELEMENT_NODE) return -1;
+  const std::string name = detail::ToU8(attr);
+  if (name.empty() || name.find(':') != std::string::npos || name == "xmlns") return -1;
+  std::string value;
+  const HRESULT found = detail::ElementGetAttribute(pAccess->AccessTree(), e, name, &value, nullptr);
+  if (found == S_FALSE) return 0;
+  if (found != S_OK) return -1;
+  const size_t colon = value.find(':');
+  const std::string_view prefix =
+      colon == std::string::npos ? std::string_view() : std::string_view(value).substr(0, colon);
+  std::string_view uri;
+  if (!ScopeHrefOf(e, prefix, &uri) || uri.empty()) return -1;
+  const std::string_view local =
+      colon == std::string::npos ? std::string_view(value) : std::string_view(value).substr(colon + 1);
+  HRESULT hr = detail::OutBstr(uri, pUri);
+  if (SUCCEEDED(hr)) hr = detail::OutBstr(local, pLocal);
+  if (FAILED(hr)) {
+    SysFreeString(*pUri);
+    *pUri = nullptr;
+    return hr;
+  }
+  return 1;
+}
 
 HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknown* pTargetDocument,
                              const NamedTreeCopy& rules, IXMLDOMElement** ppCopy) {
@@ -1117,24 +1174,55 @@ HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_v
   detail::Tree* tree = pP->AccessTree();
   xmlNodePtr parent = pP->AccessNode();
   if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
-  if (uri.empty() || !IsPlainName(local) || (!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal)))
-    return S_FALSE;
-  xmlNsPtr ns = PrefixedNsInScope(tree->doc, parent, uri);
-  if (!ns) return S_FALSE;
-  const std::string localText(local);
-  if (xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + localText)), 0) != 0) return S_FALSE;
+  if ((!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal))) return S_FALSE;
   std::string name;
-  if (!nameUri.empty() && !nameLocal.empty()) {
-    xmlNsPtr nameNs = PrefixedNsInScope(tree->doc, parent, nameUri);
-    if (!nameNs) return S_FALSE;
-    name = detail::C(nameNs->prefix) + (":" + std::string(nameLocal));
-  }
-  xmlNodePtr e = xmlNewDocNode(tree->doc, ns, detail::X(localText), nullptr);
-  if (!e) return E_OUTOFMEMORY;
+  if (!nameUri.empty() && !nameLocal.empty() && !PrefixedQName(tree->doc, parent, nameUri, nameLocal, &name))
+    return S_FALSE;
+  xmlNodePtr e = nullptr;
+  HRESULT hr = NewElementInScope(tree->doc, parent, uri, local, &e);
+  if (hr != S_OK) return hr;
   if (!name.empty() && !AddPlainAttr(tree->doc, e, "name", nullptr, name)) {
     xmlFreeNode(e);
     return E_OUTOFMEMORY;
   }
+  detail::LinkBefore(tree, parent, e, nullptr);
+  return detail::WrapAs(tree, e, IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
+}
+
+HRESULT AppendTextElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                          const TypedText& value, IXMLDOMElement** ppElement) {
+  if (!ppElement) return E_INVALIDARG;
+  *ppElement = nullptr;
+  if (!pParent || !pDocument) return E_INVALIDARG;
+  detail::NodeAccess* pP = detail::Access(pParent);
+  detail::NodeAccess* pDoc = detail::Access(pDocument);
+  if (!pP || !pDoc) return E_NOINTERFACE;
+  detail::Tree* tree = pP->AccessTree();
+  xmlNodePtr parent = pP->AccessNode();
+  if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
+  if (!IsPlainText(value.text)) return S_FALSE;
+  // The type attribute's name and value, both prefixed as the parent's
+  // scope binds them (the new element declares nothing).
+  xmlNsPtr attrNs = nullptr;
+  std::string type;
+  if (!value.typeLocal.empty()) {
+    if (value.attrUri.empty() || !IsPlainName(value.attrLocal) || !IsPlainName(value.typeLocal)) return S_FALSE;
+    attrNs = PrefixedNsInScope(tree->doc, parent, value.attrUri);
+    const std::string attrName = attrNs ? detail::C(attrNs->prefix) + (":" + std::string(value.attrLocal)) : "";
+    if (!attrNs || xmlValidateQName(detail::X(attrName), 0) != 0) return S_FALSE;
+    if (!PrefixedQName(tree->doc, parent, value.typeUri, value.typeLocal, &type)) return S_FALSE;
+  }
+  xmlNodePtr e = nullptr;
+  HRESULT hr = NewElementInScope(tree->doc, parent, uri, local, &e);
+  if (hr != S_OK) return hr;
+  const std::string attrLocal(value.attrLocal), text(value.text);
+  xmlNodePtr t = nullptr;
+  if ((attrNs && !AddPlainAttr(tree->doc, e, attrLocal.c_str(), attrNs, type)) ||
+      !(t = xmlNewDocText(tree->doc, detail::X(text)))) {
+    xmlFreeNode(e);
+    return E_OUTOFMEMORY;
+  }
+  detail::LinkLast(e, t);
   detail::LinkBefore(tree, parent, e, nullptr);
   return detail::WrapAs(tree, e, IID_IXMLDOMElement, reinterpret_cast<void**>(ppElement));
 }
