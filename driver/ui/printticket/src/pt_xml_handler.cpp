@@ -1,6 +1,7 @@
 // Print Schema element helper.
 #include "pt_xml_handler.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,33 @@ namespace {
 
 std::u16string_view View(const WCHAR* psz) { return psz ? std::u16string_view(psz) : std::u16string_view(); }
 bool Empty(const WCHAR* psz) { return !psz || !*psz; }
+
+// A text as UTF-8 for the one-step DOM calls. The namespace table's URIs,
+// which nearly every call names, are converted once.
+class Narrow {
+ public:
+  explicit Narrow(const WCHAR* psz) {
+    static const std::array<std::string, std::size(kNamespaces)> uris = [] {
+      std::array<std::string, std::size(kNamespaces)> out;
+      for (size_t i = 0; i < out.size(); ++i) out[i] = zv::Utf16ToUtf8(kNamespaces[i].uri);
+      return out;
+    }();
+    for (size_t i = 0; i < uris.size(); ++i)
+      if (psz == kNamespaces[i].uri) {
+        m_view = uris[i];
+        return;
+      }
+    m_own = zv::Utf16ToUtf8(View(psz));
+    m_view = m_own;
+  }
+  Narrow(const Narrow&) = delete;
+  Narrow& operator=(const Narrow&) = delete;
+  operator std::string_view() const { return m_view; }
+
+ private:
+  std::string m_own;
+  std::string_view m_view;
+};
 
 // The text read as a decimal number (its leading part); NaN when it has none.
 double ParseNumber(const WCHAR* psz) {
@@ -68,8 +96,7 @@ HRESULT ZvPTXMLHandler::AddNamedElement(IXMLDOMNode* pParent, const WCHAR* pszEl
   if (parent && pszElemLocal && pszElemNs && m_pDoc && m_pNsMgr && pszAttrName && View(pszAttrName) == u"name") {
     IXMLDOMElement* pMade = nullptr;
     const HRESULT hr = zv::xml::AppendNamedElement(
-        parent, m_pDoc, zv::Utf16ToUtf8(View(pszElemNs)), zv::Utf16ToUtf8(View(pszElemLocal)),
-        zv::Utf16ToUtf8(View(pszNameNs)), zv::Utf16ToUtf8(View(pszNameLocal)), &pMade);
+        parent, m_pDoc, Narrow(pszElemNs), Narrow(pszElemLocal), Narrow(pszNameNs), Narrow(pszNameLocal), &pMade);
     if (Answered(hr, pMade, ppOut)) return hr;
   }
   return AddNamedElementByDom(parent, pszElemNs, pszElemLocal, pszNameNs, pszNameLocal, pszAttrNs, pszAttrName, ppOut);
@@ -127,6 +154,22 @@ HRESULT ZvPTXMLHandler::AppendParameterInit(IXMLDOMNode* pParent, const WCHAR* p
 
 HRESULT ZvPTXMLHandler::AddValue(IXMLDOMNode* pParent, const WCHAR* pszTypeNs, const WCHAR* pszTypeLocal,
                                  const WCHAR* pszText) {
+  // Names the scope binds already are written in one step.
+  IXMLDOMNode* parent = ParentOrRoot(pParent);
+  if (parent && pszText && m_pDoc && m_pNsMgr) {
+    const bool typed = !Empty(pszTypeLocal);
+    const Narrow typeNs(typed ? pszTypeNs : nullptr), typeLocal(typed ? pszTypeLocal : nullptr), text(pszText);
+    const Narrow xsi(kXsi), psf(kPsf);
+    IXMLDOMElement* pMade = nullptr;
+    const HRESULT hr =
+        zv::xml::AppendTextElement(parent, m_pDoc, psf, "Value", {xsi, "type", typeNs, typeLocal, text}, &pMade);
+    if (Answered(hr, pMade, nullptr)) return hr;
+  }
+  return AddValueByDom(pParent, pszTypeNs, pszTypeLocal, pszText);
+}
+
+HRESULT ZvPTXMLHandler::AddValueByDom(IXMLDOMNode* pParent, const WCHAR* pszTypeNs, const WCHAR* pszTypeLocal,
+                                      const WCHAR* pszText) {
   ComPtr<IXMLDOMElement> value;
   HRESULT hr = AppendElement(ParentOrRoot(pParent), u"Value", kPsf, &value);
   if (FAILED(hr)) return hr;
@@ -307,7 +350,7 @@ HRESULT ZvPTXMLHandler::CopyTreeWith(ZvPTXMLHandler* pSource, ZvPTXMLHandler* pT
   // Trees whose names both documents bind already are copied in one step;
   // the rest element by element, declaring what the target lacks.
   if (pSource->m_pNsMgr && pTarget->m_pNsMgr && pTarget->m_pDoc) {
-    static const std::string psf = zv::Utf16ToUtf8(kPsf), xsi = zv::Utf16ToUtf8(kXsi);
+    const Narrow psf(kPsf), xsi(kXsi);
     zv::xml::NamedTreeCopy rules;
     rules.valueUri = psf;
     rules.valueLocal = "Value";
@@ -529,10 +572,17 @@ HRESULT ZvPTXMLHandler::FindOptionByNameAndScoredText(IXMLDOMNode* pParent, cons
 }
 
 int ZvPTXMLHandler::GetElementKind(BSTR bstrLocal) {
-  WCHAR name[260] = {};
-  CopyBstr(bstrLocal, name, 260);
+  // The name up to its first NUL, compared in place: every kind's name is
+  // far shorter than the 259 characters a name was once cut to.
+  static_assert([] {
+    for (const ElementKindRow& row : kElementKinds)
+      if (std::u16string_view(row.localName).size() >= 259) return false;
+    return true;
+  }());
+  std::u16string_view name = bstrLocal ? std::u16string_view(bstrLocal, SysStringLen(bstrLocal)) : u"";
+  name = name.substr(0, name.find(u'\0'));
   for (const ElementKindRow& row : kElementKinds)
-    if (View(name) == row.localName) return row.kind;
+    if (name == row.localName) return row.kind;
   return kKindOther;
 }
 

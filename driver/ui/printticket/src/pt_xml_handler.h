@@ -32,6 +32,9 @@ class ZvPTXMLHandler : public ZvXMLHandler {
   HRESULT AppendParameterInit(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal,
                               IXMLDOMElement** ppOut);
   HRESULT AddValue(IXMLDOMNode* pParent, const WCHAR* pszTypeNs, const WCHAR* pszTypeLocal, const WCHAR* pszText);
+  // The same made through the DOM (what AddValue falls back to).
+  HRESULT AddValueByDom(IXMLDOMNode* pParent, const WCHAR* pszTypeNs, const WCHAR* pszTypeLocal,
+                        const WCHAR* pszText);
   HRESULT ReplaceFeature(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, const WCHAR* pszOptNs,
                          const WCHAR* pszOptLocal, IXMLDOMElement** ppOut);
   HRESULT AddScoredProperty(IXMLDOMNode* pParent, const WCHAR* pszNs, const WCHAR* pszLocal, const WCHAR* pszTypeNs,

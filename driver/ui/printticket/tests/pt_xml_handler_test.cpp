@@ -515,6 +515,60 @@ TEST_F(PTXmlHandler, AddNamedElementInOneStepMakesWhatTheDomMakes) {
     }
 }
 
+TEST_F(PTXmlHandler, AddValueInOneStepMakesWhatTheDomMakes) {
+  struct Case {
+    const char16_t *typeNs, *typeLocal, *text;
+  };
+  const std::u16string wide = std::u16string(10000, u'a');
+  const Case cases[] = {
+      {kXsd, u"string", u"abc"},
+      {pt::kXsd, u"integer", u"-12"},
+      {kXsd, u"string", u""},
+      {kXsd, u"string", u"  "},
+      {kXsd, u"string", u"tab\tand\r\nlines"},
+      {kXsd, u"string", u"a\x01b\uFFFEc"},
+      {kXsd, u"string", u"\u00c4rger"},
+      {kXsd, u"string", nullptr},
+      {nullptr, nullptr, u"untyped"},
+      {kXsd, u"", u"untyped"},
+      {nullptr, u"string", u"no type namespace"},
+      {u"", u"string", u"no type namespace"},
+      {kPriv, u"Own", u"x"},
+      {u"urn:unbound", u"T", u"x"},
+      {kXsd, u"bad:type", u"x"},
+      {kXsd, wide.c_str(), u"x"},
+      {kXsd, u"\u00c4", u"x"},
+  };
+  const std::u16string bare =
+      u"<psf:PrintTicket xmlns:psf='" + std::u16string(kPsf) + u"'><psf:Feature/></psf:PrintTicket>";
+  const std::u16string targets[] = {
+      Ticket(u"<psf:Feature/>", u"xmlns:ns0000='" + std::u16string(kPriv) + u"'"),
+      bare,
+      Ticket(u"<psf:Feature xmlns:xsd='urn:other' xmlns:q='" + std::u16string(kXsd) + u"'/>"),
+      Ticket(u"<psf:Feature xmlns='" + std::u16string(kXsi) + u"'/>"),
+  };
+  for (const std::u16string& target : targets)
+    for (const Case& c : cases) {
+      ComPtr<IXMLDOMDocument2> one = Load(target), dom = Load(target);
+      ZvPTXMLHandler& h1 = Attach(one.Get());
+      ZvPTXMLHandler& h2 = Attach(dom.Get());
+      // Under the root and under its first child.
+      for (int under = 0; under < 2; ++under) {
+        ComPtr<IXMLDOMNode> p1, p2;
+        if (under) {
+          ASSERT_EQ(h1.RootElement()->get_firstChild(&p1), S_OK);
+          ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
+        }
+        const HRESULT hr1 = h1.AddValue(p1.Get(), c.typeNs, c.typeLocal, c.text);
+        const HRESULT hr2 = h2.AddValueByDom(p2.Get(), c.typeNs, c.typeLocal, c.text);
+        const std::string what = U8(c.typeLocal ? std::u16string_view(c.typeLocal).substr(0, 20) : u"-") + " " +
+                                 U8(c.text ? c.text : u"-") + " into " + U8(target);
+        EXPECT_EQ(hr1, hr2) << what;
+        ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << what;
+      }
+    }
+}
+
 TEST_F(PTXmlHandler, ValuesPropertiesAndSelection) {
   ComPtr<IXMLDOMDocument2> d = Load(Ticket(u"", u"xmlns:psk='" + std::u16string(kPsk) + u"'"));
   ZvPTXMLHandler& h = Attach(d.Get());
