@@ -944,6 +944,11 @@ xmlNsPtr PrefixedNsInScope(xmlDocPtr doc, xmlNodePtr e, std::string_view uri) {
   return ns;
 }
 
+// An element's namespace URI as NamespaceUri gives it, in place.
+std::string_view ElementNsUri(xmlNodePtr e) {
+  return e->ns && e->ns->href ? std::string_view(detail::C(e->ns->href)) : std::string_view();
+}
+
 // "prefix:local" for a name of the URI, with the prefix the scope of e binds
 // to it (false when there is none, or only the default namespace).
 bool PrefixedQName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::string_view local, std::string* pQName) {
@@ -986,7 +991,8 @@ class NamedCopier {
   Result Copy(xmlNodePtr src, int depth, xmlNodePtr* pOut) {
     if (pOut) *pOut = nullptr;
     if (depth > maxDepth_) return kDeclined;
-    const std::string local = detail::BaseName(src), uri = detail::NamespaceUri(src);
+    const std::string local = detail::BaseName(src);
+    const std::string_view uri = ElementNsUri(src);
     if (uri.empty() || !IsPlainName(local)) return kDeclined;
     xmlNsPtr ns = nullptr;
     if (!TargetNs(uri, &ns)) return kDeclined;
@@ -1019,7 +1025,7 @@ class NamedCopier {
       if (c->type != XML_ELEMENT_NODE) continue;
       // Children the rules leave out of the top element are only checked:
       // a copy through the DOM would have made (and declared) them too.
-      const bool checkOnly = !e || (depth == 1 && !dropTopLocal_.empty() && detail::NamespaceUri(c) == valueUri_ &&
+      const bool checkOnly = !e || (depth == 1 && !dropTopLocal_.empty() && ElementNsUri(c) == valueUri_ &&
                                     detail::BaseName(c) == dropTopLocal_);
       xmlNodePtr copy = nullptr;
       r = Copy(c, depth + 1, checkOnly ? nullptr : &copy);
@@ -1163,18 +1169,33 @@ HRESULT CopyNamedElementTree(IUnknown* pSource, IUnknown* pTargetParent, IUnknow
   return detail::WrapAs(target, copy, IID_IXMLDOMElement, reinterpret_cast<void**>(ppCopy));
 }
 
-HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
-                           std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement) {
+namespace {
+
+// The tree and parent element of a one-step append: S_OK; S_FALSE when the
+// parent is no element of the document.
+HRESULT AppendTarget(IUnknown* pParent, IUnknown* pDocument, IXMLDOMElement** ppElement, detail::Tree** ppTree,
+                     xmlNodePtr* pParentNode) {
   if (!ppElement) return E_INVALIDARG;
   *ppElement = nullptr;
   if (!pParent || !pDocument) return E_INVALIDARG;
   detail::NodeAccess* pP = detail::Access(pParent);
   detail::NodeAccess* pDoc = detail::Access(pDocument);
   if (!pP || !pDoc) return E_NOINTERFACE;
-  detail::Tree* tree = pP->AccessTree();
-  xmlNodePtr parent = pP->AccessNode();
-  if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
-  if ((!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal))) return S_FALSE;
+  *ppTree = pP->AccessTree();
+  *pParentNode = pP->AccessNode();
+  xmlNodePtr parent = *pParentNode;
+  return !parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != *ppTree ? S_FALSE : S_OK;
+}
+
+}  // namespace
+
+HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
+                           std::string_view nameUri, std::string_view nameLocal, IXMLDOMElement** ppElement) {
+  detail::Tree* tree = nullptr;
+  xmlNodePtr parent = nullptr;
+  if (const HRESULT target = AppendTarget(pParent, pDocument, ppElement, &tree, &parent); target != S_OK)
+    return target;
+  if (!nameUri.empty() && !nameLocal.empty() && !IsPlainName(nameLocal)) return S_FALSE;
   std::string name;
   if (!nameUri.empty() && !nameLocal.empty() && !PrefixedQName(tree->doc, parent, nameUri, nameLocal, &name))
     return S_FALSE;
@@ -1191,15 +1212,10 @@ HRESULT AppendNamedElement(IUnknown* pParent, IUnknown* pDocument, std::string_v
 
 HRESULT AppendTextElement(IUnknown* pParent, IUnknown* pDocument, std::string_view uri, std::string_view local,
                           const TypedText& value, IXMLDOMElement** ppElement) {
-  if (!ppElement) return E_INVALIDARG;
-  *ppElement = nullptr;
-  if (!pParent || !pDocument) return E_INVALIDARG;
-  detail::NodeAccess* pP = detail::Access(pParent);
-  detail::NodeAccess* pDoc = detail::Access(pDocument);
-  if (!pP || !pDoc) return E_NOINTERFACE;
-  detail::Tree* tree = pP->AccessTree();
-  xmlNodePtr parent = pP->AccessNode();
-  if (!parent || parent->type != XML_ELEMENT_NODE || pDoc->AccessTree() != tree) return S_FALSE;
+  detail::Tree* tree = nullptr;
+  xmlNodePtr parent = nullptr;
+  if (const HRESULT target = AppendTarget(pParent, pDocument, ppElement, &tree, &parent); target != S_OK)
+    return target;
   if (!IsPlainText(value.text)) return S_FALSE;
   // The type attribute's name and value, both prefixed as the parent's
   // scope binds them (the new element declares nothing).
