@@ -343,21 +343,23 @@ HRESULT IZvDM2PT::SelectFeatureOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode,
     role = Ns::Private;
   else
     return S_OK;
-  for (size_t i = 0; i < kFeatureCount; ++i) {
-    const FeatureRow& row = kFeatures[i];
-    if (row.ns != role || std::u16string_view(row.pszName) != pszLocal) continue;
-    if (IsMarked(row.wMark)) return S_OK;
-    HRESULT hr = S_OK;
-    if (row.pfnWriter) {
-      m_pWalk = pWalk;
-      hr = (this->*row.pfnWriter)(pBase, pFeature, pDevMode, ppOption);
-      m_pWalk = nullptr;
-      if (row.bNested && pNested) *pNested = 1;
-    }
-    if (!pWalk || *pWalk == 0) Mark(row.wMark);
-    return hr;
+  const FeatureRow* pRow = FindFeatureRow(role, pszLocal);
+  if (!pRow) return S_OK;
+  const FeatureRow& row = *pRow;
+  if (IsMarked(row.wMark)) return S_OK;
+  HRESULT hr = S_OK;
+  if (row.pfnWriter) {
+    m_pWalk = pWalk;
+    hr = (this->*row.pfnWriter)(pBase, pFeature, pDevMode, ppOption);
+    m_pWalk = nullptr;
+    if (row.bNested && pNested) *pNested = 1;
   }
-  return S_OK;
+  if (!pWalk || *pWalk == 0) Mark(row.wMark);
+  return hr;
+}
+
+const IZvDM2PT::FeatureRow* IZvDM2PT::FindFeatureRow(pt::Ns ns, std::u16string_view name) {
+  return dm2pt_detail::FirstRowOf(kFeatures, kFeatureCount, ns, name);
 }
 
 HRESULT IZvDM2PT::ConvertProperty(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pProperty) {

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
@@ -27,6 +28,29 @@
 
 class CApiPrinterData;
 class ZvPTXMLHandler;
+
+namespace dm2pt_detail {
+// The first row of a table (rows with ns and pszName) of the namespace
+// (keywords or private) and name, looked up in a map built on first use.
+template <class Row>
+const Row* FirstRowOf(const Row* pRows, size_t count, pt::Ns ns, std::u16string_view name) {
+  struct Maps {
+    std::unordered_map<std::u16string_view, const Row*> keywords, names;
+  };
+  static const Maps maps = [pRows, count] {
+    Maps m;
+    for (size_t i = 0; i < count; ++i) {
+      if (pRows[i].ns == pt::Ns::Keywords) m.keywords.emplace(pRows[i].pszName, &pRows[i]);
+      if (pRows[i].ns == pt::Ns::Private) m.names.emplace(pRows[i].pszName, &pRows[i]);
+    }
+    return m;
+  }();
+  if (ns != pt::Ns::Keywords && ns != pt::Ns::Private) return nullptr;
+  const auto& table = ns == pt::Ns::Private ? maps.names : maps.keywords;
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : it->second;
+}
+}  // namespace dm2pt_detail
 
 class IZvDM2PT {
  public:
@@ -57,6 +81,8 @@ class IZvDM2PT {
   static const size_t kParameterCount;  // 88
   // The first row of that name in that namespace (null: none).
   static const ParameterRow* FindParameterRow(pt::Ns ns, std::u16string_view name);
+  // The first feature row of the namespace (keywords or private) and name.
+  static const FeatureRow* FindFeatureRow(pt::Ns ns, std::u16string_view name);
 
   static constexpr size_t kMarkWords = 16;
 

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "dm2pt.h"
@@ -113,22 +112,7 @@ const size_t IZvDM2PT::kParameterCount = sizeof(kParameters) / sizeof(kParameter
 static_assert(sizeof(IZvDM2PT::kParameters) / sizeof(IZvDM2PT::kParameters[0]) == 88);
 
 const IZvDM2PT::ParameterRow* IZvDM2PT::FindParameterRow(pt::Ns ns, std::u16string_view name) {
-  // The first row of each name, looked up by namespace and name.
-  struct Rows {
-    std::unordered_map<std::u16string_view, const ParameterRow*> keywords, names;
-  };
-  static const Rows rows = [] {
-    Rows r;
-    for (const ParameterRow& row : kParameters) {
-      if (row.ns == Ns::Keywords) r.keywords.emplace(row.pszName, &row);
-      if (row.ns == Ns::Private) r.names.emplace(row.pszName, &row);
-    }
-    return r;
-  }();
-  if (ns != Ns::Keywords && ns != Ns::Private) return nullptr;
-  const auto& table = ns == Ns::Private ? rows.names : rows.keywords;
-  const auto it = table.find(name);
-  return it == table.end() ? nullptr : it->second;
+  return dm2pt_detail::FirstRowOf(kParameters, kParameterCount, ns, name);
 }
 
 HRESULT IZvDM2PT::ConvertParameter(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pBase, IXMLDOMElement* pDef,

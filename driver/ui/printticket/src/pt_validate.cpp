@@ -322,7 +322,10 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   ZvPTXMLHandler freshXml;
   if ((hr = freshXml.SetDocument(fresh.Get())) != S_OK) return FAILED(hr) ? hr : E_FAIL;
   IXMLDOMElement* pRoot = pTicket->RootElement();
-  auto each = [&](IXMLDOMElement* pParent, ZvPTXMLHandler* pXml, auto&& visit) -> HRESULT {
+  // Calls visit(element, names) for each child element of pParent; with
+  // bDeclarations, only for Features and ParameterDefs, whose element
+  // namespace is not read.
+  auto eachOf = [&](IXMLDOMElement* pParent, ZvPTXMLHandler* pXml, bool bDeclarations, auto&& visit) -> HRESULT {
     ComPtr<IXMLDOMNode> child;
     HRESULT h = pParent->get_firstChild(&child);
     if (FAILED(h)) return h;
@@ -333,12 +336,23 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
         ComPtr<IXMLDOMElement> element;
         if (FAILED(h = child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element)))) return h;
         Names names;
-        if (FAILED(h = ReadNames(pXml, element.Get(), &names))) return h;
-        if (FAILED(h = visit(element.Get(), names))) return h;
+        if (!bDeclarations) {
+          h = ReadNames(pXml, element.Get(), &names);
+        } else if (SUCCEEDED(h = element->get_baseName(names.local.Out()))) {
+          const int kind = ZvPTXMLHandler::GetElementKind(names.local.Get());
+          if (kind != pt::kKindFeature && kind != pt::kKindParameterDef) h = S_FALSE;
+          if (h == S_OK && pXml->GetNameAttribute(element.Get(), names.nameNs.Out(), names.nameLocal.Out()) != S_OK)
+            h = S_FALSE;
+        }
+        if (FAILED(h)) return h;
+        if (h == S_OK && FAILED(h = visit(element.Get(), names))) return h;
       }
       child = std::move(next);
     }
     return S_OK;
+  };
+  auto each = [&](IXMLDOMElement* pParent, ZvPTXMLHandler* pXml, auto&& visit) {
+    return eachOf(pParent, pXml, false, visit);
   };
   // The ticket's top-level elements in document order, read once: the
   // searches below find the first one of a kind and name among those still
@@ -351,7 +365,7 @@ HRESULT IZvPTProvider::RebuildTicket(ZvPTXMLHandler* pTicket, ZvPTXMLHandler* pC
   // Every Feature and ParameterInit the capabilities declare leaves the
   // caller's ticket ...
   if (hr == S_OK)
-    hr = each(pCaps->RootElement(), pCaps, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
+    hr = eachOf(pCaps->RootElement(), pCaps, true, [&](IXMLDOMElement*, const Names& n) -> HRESULT {
       if (!n.nameLocal.Get()) return S_OK;
       const int kind = ZvPTXMLHandler::GetElementKind(n.local.Get());
       const std::u16string nameNs = Text(n.nameNs), nameLocal = Text(n.nameLocal);

@@ -574,15 +574,20 @@ HRESULT ZvPTXMLHandler::FindOptionByNameAndScoredText(IXMLDOMNode* pParent, cons
 int ZvPTXMLHandler::GetElementKind(BSTR bstrLocal) {
   // The name up to its first NUL, compared in place: every kind's name is
   // far shorter than the 259 characters a name was once cut to.
+  static constexpr auto kNames = [] {
+    std::array<std::u16string_view, std::size(kElementKinds)> names{};
+    for (size_t i = 0; i < names.size(); ++i) names[i] = kElementKinds[i].localName;
+    return names;
+  }();
   static_assert([] {
-    for (const ElementKindRow& row : kElementKinds)
-      if (std::u16string_view(row.localName).size() >= 259) return false;
+    for (std::u16string_view known : kNames)
+      if (known.size() >= 259) return false;
     return true;
   }());
   std::u16string_view name = bstrLocal ? std::u16string_view(bstrLocal, SysStringLen(bstrLocal)) : u"";
   name = name.substr(0, name.find(u'\0'));
-  for (const ElementKindRow& row : kElementKinds)
-    if (name == row.localName) return row.kind;
+  for (size_t i = 0; i < kNames.size(); ++i)
+    if (name == kNames[i]) return kElementKinds[i].kind;
   return kKindOther;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com.h"
@@ -63,6 +64,24 @@ class PTXmlHandler : public ::testing::Test {
     Bstr b;
     EXPECT_EQ(n->get_xml(b.Out()), S_OK);
     return U8(b.View());
+  }
+  // A one-step build against its DOM fallback: each makes its node on its own
+  // copy of the target, under the root and then under its first child (where
+  // there is one); both answer alike and leave the same document.
+  template <class OneStep, class Dom>
+  void ExpectSameAsDom(const std::u16string& target, const std::string& what, OneStep&& oneStep, Dom&& dom) {
+    ComPtr<IXMLDOMDocument2> one = Load(target), other = Load(target);
+    ZvPTXMLHandler& h1 = Attach(one.Get());
+    ZvPTXMLHandler& h2 = Attach(other.Get());
+    for (int under = 0; under < 2; ++under) {
+      ComPtr<IXMLDOMNode> p1, p2;
+      if (under) {
+        if (h1.RootElement()->get_firstChild(&p1) != S_OK || !p1) return;
+        ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
+      }
+      EXPECT_EQ(oneStep(h1, p1.Get()), dom(h2, p2.Get())) << what;
+      ASSERT_EQ(Xml(one.Get()), Xml(other.Get())) << what;
+    }
   }
   static std::u16string Attr(IXMLDOMElement* e, std::u16string_view name) {
     zv::com::Variant v;
@@ -492,26 +511,20 @@ TEST_F(PTXmlHandler, AddNamedElementInOneStepMakesWhatTheDomMakes) {
   };
   for (const std::u16string& target : targets)
     for (const Case& c : cases) {
-      ComPtr<IXMLDOMDocument2> one = Load(target), dom = Load(target);
-      ZvPTXMLHandler& h1 = Attach(one.Get());
-      ZvPTXMLHandler& h2 = Attach(dom.Get());
-      // Under the root and under its first child, where there is one.
-      for (int under = 0; under < 2; ++under) {
-        ComPtr<IXMLDOMNode> p1, p2;
-        if (under) {
-          if (h1.RootElement()->get_firstChild(&p1) != S_OK || !p1) continue;
-          ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
-        }
-        ComPtr<IXMLDOMElement> e1, e2;
-        const HRESULT hr1 = h1.AddNamedElement(p1.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e1);
-        const HRESULT hr2 =
-            h2.AddNamedElementByDom(p2.Get(), c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e2);
-        const std::string what = U8(std::u16string_view(c.local).substr(0, 20)) + " " +
-                                 U8(std::u16string_view(c.nameLocal).substr(0, 20)) + " into " + U8(target);
-        EXPECT_EQ(hr1, hr2) << what;
-        EXPECT_EQ(!e1, !e2) << what;
-        ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << what;
-      }
+      const std::string what = U8(std::u16string_view(c.local).substr(0, 20)) + " " +
+                               U8(std::u16string_view(c.nameLocal).substr(0, 20)) + " into " + U8(target);
+      ExpectSameAsDom(
+          target, what,
+          [&](ZvPTXMLHandler& h, IXMLDOMNode* p) {
+            ComPtr<IXMLDOMElement> e;
+            const HRESULT hr = h.AddNamedElement(p, c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e);
+            return std::make_pair(hr, !e);
+          },
+          [&](ZvPTXMLHandler& h, IXMLDOMNode* p) {
+            ComPtr<IXMLDOMElement> e;
+            const HRESULT hr = h.AddNamedElementByDom(p, c.ns, c.local, c.nameNs, c.nameLocal, c.attrNs, c.attr, &e);
+            return std::make_pair(hr, !e);
+          });
     }
 }
 
@@ -549,23 +562,12 @@ TEST_F(PTXmlHandler, AddValueInOneStepMakesWhatTheDomMakes) {
   };
   for (const std::u16string& target : targets)
     for (const Case& c : cases) {
-      ComPtr<IXMLDOMDocument2> one = Load(target), dom = Load(target);
-      ZvPTXMLHandler& h1 = Attach(one.Get());
-      ZvPTXMLHandler& h2 = Attach(dom.Get());
-      // Under the root and under its first child.
-      for (int under = 0; under < 2; ++under) {
-        ComPtr<IXMLDOMNode> p1, p2;
-        if (under) {
-          ASSERT_EQ(h1.RootElement()->get_firstChild(&p1), S_OK);
-          ASSERT_EQ(h2.RootElement()->get_firstChild(&p2), S_OK);
-        }
-        const HRESULT hr1 = h1.AddValue(p1.Get(), c.typeNs, c.typeLocal, c.text);
-        const HRESULT hr2 = h2.AddValueByDom(p2.Get(), c.typeNs, c.typeLocal, c.text);
-        const std::string what = U8(c.typeLocal ? std::u16string_view(c.typeLocal).substr(0, 20) : u"-") + " " +
-                                 U8(c.text ? c.text : u"-") + " into " + U8(target);
-        EXPECT_EQ(hr1, hr2) << what;
-        ASSERT_EQ(Xml(one.Get()), Xml(dom.Get())) << what;
-      }
+      const std::string what = U8(c.typeLocal ? std::u16string_view(c.typeLocal).substr(0, 20) : u"-") + " " +
+                               U8(c.text ? c.text : u"-") + " into " + U8(target);
+      ExpectSameAsDom(
+          target, what,
+          [&](ZvPTXMLHandler& h, IXMLDOMNode* p) { return h.AddValue(p, c.typeNs, c.typeLocal, c.text); },
+          [&](ZvPTXMLHandler& h, IXMLDOMNode* p) { return h.AddValueByDom(p, c.typeNs, c.typeLocal, c.text); });
     }
 }
 
