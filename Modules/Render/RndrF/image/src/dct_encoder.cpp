@@ -204,6 +204,9 @@ struct CRndr_DCT::State {
   const int16_t* mcuSource[2 * kMaxBlocksPerMcu] = {};
   size_t mcuStride[2 * kMaxBlocksPerMcu] = {};
   alignas(32) int16_t spareBlock[64] = {};
+  // The instructions the fast path uses in this encoding call: the
+  // processor's, within the vector limit.
+  bool ssse3 = false, sse41 = false, avx2 = false, bits = false;
 };
 
 namespace {
@@ -903,9 +906,9 @@ __attribute__((always_inline)) inline bool CodeQuantised(CRndr_DCT::State& s, in
 bool CodeBlockFast(CRndr_DCT::State& s, int c, const int16_t* block, Writer& w) {
   const int t = kQuantOfComponent[c];
   alignas(32) int16_t natural[64];
-  const bool quantised = g_hasSse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
+  const bool quantised = s.sse41 && QuantiseSse41(block, s.halfNatural[t], s.recipNatural[t], natural);
   if (!quantised) QuantiseByDivision(block, s.quantNatural[t], natural);
-  const uint64_t mask = (g_hasSsse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
+  const uint64_t mask = (s.ssse3 ? NonZeroZigzagSsse3(natural) : NonZeroZigzagPlain(natural)) & ~uint64_t{1};
   return CodeQuantised(s, c, natural, mask, w);
 }
 
@@ -937,7 +940,7 @@ const bool g_hasBitInstructions = __builtin_cpu_supports("bmi") && __builtin_cpu
 // The fast coder's transforms of an MCU's blocks.
 void TransformBlocks(CRndr_DCT::State& s, int count) {
   int b = 0;
-  if (g_hasAvx2) {
+  if (s.avx2) {
     for (; b + 1 < count; b += 2)
       ForwardDctAvx2Pair(s.mcuSource[b], s.mcuStride[b], s.mcuSource[b + 1], s.mcuStride[b + 1], s.mcuBlocks[b],
                          s.mcuBlocks[b + 1]);
@@ -959,7 +962,7 @@ ZV_AVX2_BITS bool TransformAndCodeAvx2(CRndr_DCT::State& s, int count, Writer& w
 }
 
 bool TransformAndCode(CRndr_DCT::State& s, int count, Writer& w) {
-  if (g_hasAvx2 && g_hasBitInstructions) return TransformAndCodeAvx2(s, count, w);
+  if (s.avx2 && s.bits) return TransformAndCodeAvx2(s, count, w);
   TransformBlocks(s, count);
   for (int b = 0; b < count; ++b)
     if (!CodeBlockFast(s, s.mcuComponent[b], s.mcuBlocks[b], w)) return false;
@@ -1220,6 +1223,11 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
   const long long length = pIn ? std::max(nLength, 0) : 0;
   const int mcuW = 8 * sh.hmax, mcuH = 8 * sh.vmax;
   const bool fast = FastPathsEnabled();
+  const int limit = GetVectorLimit();
+  s.ssse3 = g_hasSsse3 && limit >= kVectorSsse3;
+  s.sse41 = g_hasSse41 && limit >= kVectorSse41;
+  s.avx2 = g_hasAvx2 && limit >= kVectorAvx2;
+  s.bits = g_hasBitInstructions && limit >= kVectorAll;
   // Chroma at full resolution: converted with the luma, all at once.
   const bool fullChroma = n == 3 && sh.h[1] == sh.hmax && sh.v[1] == sh.vmax && sh.h[2] == sh.hmax &&
                           sh.v[2] == sh.vmax;
@@ -1246,11 +1254,11 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
     // YCbCr of whole lines: the colour conversion runs once over the width
     // of the whole MCUs instead of once an MCU.
     const int lineWidth = (sh.width / mcuW) * mcuW;
-    const bool lineWise = fast && g_hasSsse3 && s.transform != 0 && n == 3 && rowsFilled == mcuH && lineWidth > 0;
+    const bool lineWise = fast && s.ssse3 && s.transform != 0 && n == 3 && rowsFilled == mcuH && lineWidth > 0;
     const int linePlanes = fullChroma ? 3 : 1;
     // 4:2:0: the chroma of the even columns of the even lines, in planes of
     // half the width after the luma.
-    const bool halfLines = lineWise && halfChroma && g_hasAvx2;
+    const bool halfLines = lineWise && halfChroma && s.avx2;
     const size_t lumaSize = static_cast<size_t>(mcuH) * lineWidth;
     const size_t halfPlane = static_cast<size_t>(mcuH / 2) * (lineWidth / 2);
     if (lineWise) {
@@ -1265,7 +1273,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
         int16_t* y = s.lineSamples.data() + static_cast<size_t>(r) * lineWidth;
         int16_t* cb = fullChroma ? y + static_cast<size_t>(mcuH) * lineWidth : nullptr;
         int16_t* cr = fullChroma ? cb + static_cast<size_t>(mcuH) * lineWidth : nullptr;
-        if (g_hasAvx2)
+        if (s.avx2)
           YccRowAvx2(rows + r * lineBytes, y, cb, cr, lineWidth);
         else
           YccRow8Ssse3(rows + r * lineBytes, y, cb, cr, lineWidth);
@@ -1296,14 +1304,14 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
               for (int c = 0; c < mcuW; ++c) plane[c] = static_cast<int16_t>(line[c * n + k] - 128);
             }
           } else {
-            if (g_hasSsse3)
+            if (s.ssse3)
               YccRow8Ssse3(line, s.planes[0][r], fullChroma ? s.planes[1][r] : nullptr,
                            fullChroma ? s.planes[2][r] : nullptr, mcuW);
             else
               LumaRowPlain(line, s.planes[0][r], mcuW);
           }
         }
-        if (s.transform != 0 && !(fullChroma && g_hasSsse3)) {
+        if (s.transform != 0 && !(fullChroma && s.ssse3)) {
           ChromaKept(s, rows, lineBytes, x);
           compact = true;
         }
@@ -1333,7 +1341,7 @@ INT CRndr_DCT::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, size_t cbCapa
           s.mcuSource[blocks] = block;
           s.mcuStride[blocks] = 8;
           const auto fromPlane = [&](const int16_t* p, size_t rowStride) {
-            if (fast && g_hasAvx2) {
+            if (fast && s.avx2) {
               s.mcuSource[blocks] = p;
               s.mcuStride[blocks] = rowStride;
             } else {

@@ -22,4 +22,11 @@ std::atomic<bool>& Flag() {
 bool FastPathsEnabled() { return Flag().load(std::memory_order_relaxed); }
 void SetFastPaths(bool bEnabled) { Flag().store(bEnabled, std::memory_order_relaxed); }
 
+namespace {
+std::atomic<int> g_vectorLimit{kVectorAll};
+}  // namespace
+
+int GetVectorLimit() { return g_vectorLimit.load(std::memory_order_relaxed); }
+void SetVectorLimit(int nLimit) { g_vectorLimit.store(nLimit, std::memory_order_relaxed); }
+
 }  // namespace rndr

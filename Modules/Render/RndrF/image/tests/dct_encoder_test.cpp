@@ -566,12 +566,17 @@ TEST(DctEncoder, FastPathGivesThePlainStream) {
       Bytes img = PhotoLike(p.width, p.height, p.components, 77);
       if (noisy)
         for (BYTE& b : img) b = static_cast<BYTE>(rng());
-      SetFastPaths(true);
-      const Bytes fast = Encode(p, img);
       SetFastPaths(false);
       const Bytes plain = Encode(p, img);
       SetFastPaths(true);
-      EXPECT_EQ(fast, plain);
+      // Every narrower set of instructions the processor also has, down
+      // to SSE2 alone.
+      for (int limit = kVectorAll; limit >= kVectorSse2; --limit) {
+        SCOPED_TRACE(limit);
+        SetVectorLimit(limit);
+        EXPECT_EQ(Encode(p, img), plain);
+      }
+      SetVectorLimit(kVectorAll);
     }
 }
 

@@ -9,4 +9,18 @@ namespace rndr {
 bool FastPathsEnabled();
 void SetFastPaths(bool bEnabled);
 
+// The widest instructions the JPEG encoder's fast path may use, so that its
+// narrower paths can be tested on processors that have the wider ones; the
+// processor's own features bound it as well. Read at the start of each
+// encoding call.
+enum VectorLimit : int {
+  kVectorSse2 = 0,   // nothing past SSE2
+  kVectorSsse3 = 1,  // up to SSSE3
+  kVectorSse41 = 2,  // up to SSE4.1
+  kVectorAvx2 = 3,   // AVX2 without its bit instructions
+  kVectorAll = 4,    // everything the processor has (the default)
+};
+int GetVectorLimit();
+void SetVectorLimit(int nLimit);
+
 }  // namespace rndr
