@@ -958,18 +958,25 @@ bool PrefixedQName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::strin
   return true;
 }
 
+// The namespace the scope of e binds with a prefix to the URI, for a name of
+// that local part: null when there is none, or the local part is not plain
+// or makes no valid QName with the prefix.
+xmlNsPtr PrefixedNsForName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::string_view local) {
+  if (uri.empty() || !IsPlainName(local)) return nullptr;
+  xmlNsPtr ns = PrefixedNsInScope(doc, e, uri);
+  if (!ns || xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + std::string(local))), 0) != 0) return nullptr;
+  return ns;
+}
+
 // A new element of the URI and local name, not linked, in the namespace the
 // scope of parent binds with a prefix: S_FALSE when there is none or the
 // name is not plain or no valid QName.
 HRESULT NewElementInScope(xmlDocPtr doc, xmlNodePtr parent, std::string_view uri, std::string_view local,
                           xmlNodePtr* ppElement) {
   *ppElement = nullptr;
-  if (uri.empty() || !IsPlainName(local)) return S_FALSE;
-  xmlNsPtr ns = PrefixedNsInScope(doc, parent, uri);
+  xmlNsPtr ns = PrefixedNsForName(doc, parent, uri, local);
   if (!ns) return S_FALSE;
-  const std::string localText(local);
-  if (xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + localText)), 0) != 0) return S_FALSE;
-  *ppElement = xmlNewDocNode(doc, ns, detail::X(localText), nullptr);
+  *ppElement = xmlNewDocNode(doc, ns, detail::X(std::string(local)), nullptr);
   return *ppElement ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -1222,10 +1229,9 @@ HRESULT AppendTextElement(IUnknown* pParent, IUnknown* pDocument, std::string_vi
   xmlNsPtr attrNs = nullptr;
   std::string type;
   if (!value.typeLocal.empty()) {
-    if (value.attrUri.empty() || !IsPlainName(value.attrLocal) || !IsPlainName(value.typeLocal)) return S_FALSE;
-    attrNs = PrefixedNsInScope(tree->doc, parent, value.attrUri);
-    const std::string attrName = attrNs ? detail::C(attrNs->prefix) + (":" + std::string(value.attrLocal)) : "";
-    if (!attrNs || xmlValidateQName(detail::X(attrName), 0) != 0) return S_FALSE;
+    if (!IsPlainName(value.typeLocal)) return S_FALSE;
+    attrNs = PrefixedNsForName(tree->doc, parent, value.attrUri, value.attrLocal);
+    if (!attrNs) return S_FALSE;
     if (!PrefixedQName(tree->doc, parent, value.typeUri, value.typeLocal, &type)) return S_FALSE;
   }
   xmlNodePtr e = nullptr;

@@ -52,6 +52,11 @@ struct BlitContext {
   LONG left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// A bitmap's row count, whichever way its rows run.
+LONGLONG RowCount(const BITMAPINFOHEADER* h) {
+  return h->biHeight < 0 ? -static_cast<LONGLONG>(h->biHeight) : h->biHeight;
+}
+
 bool IsDrawableDest(CApiObjBitmap* pDest) {
   if (!pDest) return false;
   const BITMAPINFOHEADER* h = pDest->GetBitmapInfo();
@@ -271,8 +276,7 @@ class OneBitBlit {
     m_glyphSourceByte = static_cast<size_t>(first >> 3);
     m_glyphShift = static_cast<unsigned>(first & 7);
     m_glyphBits = ~0ULL << (64 - n);
-    const LONGLONG rows = c.source.pHeader->biHeight < 0 ? -static_cast<LONGLONG>(c.source.pHeader->biHeight)
-                                                         : c.source.pHeader->biHeight;
+    const LONGLONG rows = RowCount(c.source.pHeader);
     m_pSourceEnd = c.source.pBits + static_cast<size_t>(rows) *
                                         DibRowBytes(c.source.pHeader->biWidth, c.source.pHeader->biBitCount);
     return true;
@@ -554,8 +558,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
     const LONGLONG firstSource = r->ptSource.y + (static_cast<LONGLONG>(c.top) - r->lDstTop);
     const LONGLONG lastSource = firstSource + (c.bottom - 1 - c.top);
     const bool bStep = firstSource >= -0x7FFFFFFFLL - 1 && lastSource <= 0x7FFFFFFFLL;
-    const LONGLONG srcHeight = c.source.pHeader->biHeight < 0 ? -static_cast<LONGLONG>(c.source.pHeader->biHeight)
-                                                              : c.source.pHeader->biHeight;
+    const LONGLONG srcHeight = RowCount(c.source.pHeader);
     const LONGLONG srcStride = static_cast<LONGLONG>(DibRowBytes(c.source.pHeader->biWidth, c.source.pHeader->biBitCount));
     const LONGLONG dstStride = static_cast<LONGLONG>(DibRowBytes(c.pHeader->biWidth, c.pHeader->biBitCount));
     const bool bSourceBottomUp = c.source.pHeader->biHeight > 0;
