@@ -363,21 +363,13 @@ class DocObj final : public NodeBase<IXMLDOMDocument2> {
   // A new document of the same class and settings over `doc`.
   DocObj* CloneWith(xmlDocPtr doc) const {
     auto* d = new DocObj(version_);
-    d->async_ = async_;
-    d->validateOnParse_ = validateOnParse_;
-    d->resolveExternals_ = resolveExternals_;
-    d->preserve_ = preserve_;
-    d->prohibitDtd_ = prohibitDtd_;
-    d->selectionLanguage_ = selectionLanguage_;
-    d->selectionNsText_ = selectionNsText_;
-    d->selectionNs_ = selectionNs_;
-    d->otherProperties_ = otherProperties_;
+    d->TakeSettingsOf(*this);
     d->tree_ = TreeRef::Adopt(new Tree(doc, d));
     return d;
   }
 
-  // The settings of another document, as CloneWith gives them to a new one;
-  // no url and no parse error.
+  // The settings of another document, as a clone of it has them: no url
+  // and no parse error.
   void TakeSettingsOf(const DocObj& o) {
     async_ = o.async_;
     validateOnParse_ = o.validateOnParse_;

@@ -949,12 +949,20 @@ std::string_view ElementNsUri(xmlNodePtr e) {
   return e->ns && e->ns->href ? std::string_view(detail::C(e->ns->href)) : std::string_view();
 }
 
+// "prefix:local" with the prefix of a namespace declared with one.
+std::string QNameWith(xmlNsPtr ns, std::string_view local) {
+  std::string qname = detail::C(ns->prefix);
+  qname += ':';
+  qname += local;
+  return qname;
+}
+
 // "prefix:local" for a name of the URI, with the prefix the scope of e binds
 // to it (false when there is none, or only the default namespace).
 bool PrefixedQName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::string_view local, std::string* pQName) {
   xmlNsPtr ns = uri.empty() ? nullptr : PrefixedNsInScope(doc, e, uri);
   if (!ns) return false;
-  *pQName = detail::C(ns->prefix) + (":" + std::string(local));
+  *pQName = QNameWith(ns, local);
   return true;
 }
 
@@ -964,7 +972,7 @@ bool PrefixedQName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::strin
 xmlNsPtr PrefixedNsForName(xmlDocPtr doc, xmlNodePtr e, std::string_view uri, std::string_view local) {
   if (uri.empty() || !IsPlainName(local)) return nullptr;
   xmlNsPtr ns = PrefixedNsInScope(doc, e, uri);
-  if (!ns || xmlValidateQName(detail::X(detail::C(ns->prefix) + (":" + std::string(local))), 0) != 0) return nullptr;
+  if (!ns || xmlValidateQName(detail::X(QNameWith(ns, local)), 0) != 0) return nullptr;
   return ns;
 }
 
@@ -1080,9 +1088,7 @@ class NamedCopier {
     if (uri.empty() || local.empty()) return true;
     xmlNsPtr ns = nullptr;
     if (!TargetNs(uri, &ns)) return false;
-    *pOut = detail::C(ns->prefix);
-    *pOut += ':';
-    *pOut += local;
+    *pOut = QNameWith(ns, local);
     return true;
   }
 
