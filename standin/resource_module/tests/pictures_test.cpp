@@ -2,7 +2,7 @@
 // choice of the Basic and Quick Print pages shows its own drawing in every
 // look (normal, hot, selected or not), no two choices share one, each PDL
 // has its own picture, and the custom paper-size dialog's length and width
-// pictures differ. Every id the pages name is in the module.
+// pictures differ (and from the poster and gutter dialogs'). Every id the pages name is in the module.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,14 +112,15 @@ TEST(ResourcePictures, EachChoiceShowsItsOwnDrawingInEveryLook) {
 
 TEST(ResourcePictures, PdlAndPaperPicturesAreTheirOwn) {
   // {PDL class, normal, highlighted} as the Device page and the panel name
-  // them; then the custom paper-size dialog's length and width pictures.
+  // them; then the custom paper-size dialog's length and width pictures and
+  // the poster and gutter dialogs' pictures.
   const struct {
     const char* what;
     WORD a, b;
   } groups[] = {
       {"PCL XL", 5243, 5256}, {"PCL5c", 5253, 5252}, {"PCL5e", 5250, 5251}, {"PostScript", 5254, 5255},
       {"class 4", 5246, 5247}, {"PDF", 5249, 5248}, {"XPS", 5245, 5244},    {"class 13", 5273, 5272},
-      {"paper length and width", 50392, 50398},
+      {"paper length and width", 50392, 50398}, {"poster and gutter dialogs", 50772, 50773},
   };
   std::vector<std::pair<std::string, std::vector<uint32_t>>> seen;
   for (const auto& g : groups) {

@@ -8,8 +8,7 @@ long or on the short edge), the colour modes (colour, black, grey steps,
 red and black), LeanPrint (dark or light lines with a leaf), copies and
 the missing-unit mark. The ground shows the look: white (normal), blue
 (hot), grey with a faded drawing (disabled), with a green frame when the
-choice is selected. The top-left pixel still carries the id
-(id >> 16, id >> 8 & 255, id & 255) for a test that reads the pixels."""
+choice is selected."""
 import sys
 from pathlib import Path
 
@@ -174,7 +173,6 @@ def picture(pid, kind, look, selected):
         DRAWINGS[kind](cv, Pen(look))
         if selected:
             cv.frame(SELECTED)
-    cv.p[0][0] = ((pid >> 16) & 255, (pid >> 8) & 255, pid & 255)
     return cv.png()
 
 
