@@ -103,6 +103,34 @@ TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
   std::filesystem::remove_all(dir);
 }
 
+// The PCL5e printer prints black only: its Basic page shows monochrome
+// chosen and colour not to be chosen, and its settings say monochrome; the
+// PCL5c printer of the same colour model keeps colour.
+TEST_F(ZvHostProperties, TheMonochromeLanguagesPrinterShowsMonochrome) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-properties-colour.txt";
+  std::ofstream(actions) << "print 1828\nprint 1083\ncancel\n";
+  const struct {
+    const char* printer;
+    const char* colour;
+    const char* mono;
+    const char* setting;
+  } cases[] = {
+      {"Morvade PCL5e Printer", "1828 text=&Color check=0 enabled=0", "1083 text=Grayscale check=1 enabled=0",
+       "color-mode = 2,0\n"},
+      {"Morvade PCL5c Printer", "1828 text=&Color check=1 enabled=1", "1083 text=Grayscale check=0 enabled=1",
+       "color-mode = 0,0\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Host({"properties", c.printer, "--document", "--tab", "Basic", "--actions", actions.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.colour), std::string::npos) << c.printer << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mono), std::string::npos) << c.printer << "\n" << r.out;
+    EXPECT_EQ(Host({"settings", c.printer, "get", "color-mode"}).out, c.setting) << c.printer;
+  }
+  std::filesystem::remove(actions);
+}
+
 // Writes an actions file of the test's own.
 std::string ActionsFile(const std::string& name, const std::string& text) {
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zv-actions-" + name + ".txt");
