@@ -1018,6 +1018,16 @@ class Reader {
     if (f.headerFormat == 16 && d.size() >= 72 && descriptor >= 72 && descriptor <= d.size()) {
       if (!Segments(it, d, descriptor, &f)) return false;
     }
+    // A printer refuses a scalable or universal header (format 15 or 16)
+    // whose bytes from byte 64 to its end, the checksum byte last, do not
+    // sum to 0 modulo 256: the font is corrupt and none of its text prints.
+    if (f.headerFormat == 15 || f.headerFormat == 16) {
+      if (d.size() < 66) return Fail(it.offset, "format " + std::to_string(f.headerFormat) + " font header of " + std::to_string(d.size()) + " bytes has no checksum byte after byte 64");
+      unsigned sum = 0;
+      for (size_t k = 64; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
+      if (sum % 256 != 0)
+        return Fail(it.dataOffset + d.size() - 1, "font header checksum: bytes 64 to the end sum to " + std::to_string(sum % 256) + ", not 0 (a corrupt font)");
+    }
     ++m_page.fontHeaders;
     m_r->fonts.push_back(std::move(f));
     m_fontById[m_fontId] = m_r->fonts.size() - 1;
@@ -1050,15 +1060,13 @@ class Reader {
     }
     if (!m_strict) return true;
     if (!null) return Fail(it.offset, "font header without its null segment");
+    // The segments end with the null segment, then a reserved byte and the
+    // checksum byte (checked by the caller).
     const size_t rest = d.size() - i;
+    if (rest != 2) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment (2: reserved and checksum)");
     if (f->technology == 254) {
-      if (rest != 2) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment of a bitmap header (2: reserved and checksum)");
-      unsigned sum = 0;
-      for (char c : d) sum += static_cast<uint8_t>(c);
-      if (sum % 256 != 0) return Fail(it.dataOffset + d.size() - 1, "bitmap font header checksum: the bytes sum to " + std::to_string(sum % 256) + ", not 0");
       if (!f->FindSegment(0x4252)) return Fail(it.offset, "bitmap font header without its \"BR\" segment");
     } else {
-      if (rest != 0) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment");
       if (!f->FindSegment(0x4754)) return Fail(it.offset, "TrueType font header without its \"GT\" segment");
     }
     return true;
