@@ -169,6 +169,7 @@ class Reader {
     m_page.duplex = m_setup.duplex;
     m_page.copies = m_setup.copies;
     m_page.units = m_setup.units;
+    m_page.topMargin = m_setup.topMargin;
     m_page.endItem = m_r->items.size();
     m_r->pages.push_back(m_page);
     NewPage(m_pos);
@@ -418,6 +419,7 @@ class Reader {
     m_havePolygon = false;
     m_setup.units = 300;
     m_setup.orientation = 0;
+    m_setup.topMargin = -1;
   }
 
   void Parameterised(size_t start) {
@@ -530,6 +532,10 @@ class Reader {
     }
     if (key("&l", 'X')) m_setup.copies = static_cast<int>(v);
     if (key("&l", 'S')) m_setup.duplex = static_cast<int>(v);
+    // A page size, orientation or page length puts the top margin back to
+    // the printer's half inch.
+    if (key("&l", 'A') || key("&l", 'O') || key("&l", 'P')) m_setup.topMargin = -1;
+    if (key("&l", 'E')) m_setup.topMargin = static_cast<int>(v);
     if (key("&l", 'A')) m_setup.pageSize = static_cast<int>(v);
     if (key("&l", 'O')) m_setup.orientation = static_cast<int>(v);
     if (key("&l", 'H')) m_setup.source = static_cast<int>(v);
@@ -1555,6 +1561,7 @@ class Reader {
   // Page set-up in force.
   struct Setup {
     int pageSize = -1, orientation = -1, source = -1, duplex = -1, copies = -1, units = -1;
+    int topMargin = -1;  // lines; -1 the printer's half inch
   } m_setup;
   int m_unitsSeen = 0;
   PageSummary m_page;

@@ -187,6 +187,7 @@ struct PageSummary {
   int duplex = -1;       // ESC&l#S
   int copies = -1;       // ESC&l#X
   int units = -1;        // ESC&u#D
+  int topMargin = -1;    // ESC&l#E in lines; -1: the printer's default of half an inch
   int escapes = 0;
   int hpgl = 0;
   int rasters = 0;
