@@ -539,6 +539,18 @@ class Reader {
     if (key("&l", 'A')) m_setup.pageSize = static_cast<int>(v);
     if (key("&l", 'O')) m_setup.orientation = static_cast<int>(v);
     if (key("&l", 'H')) m_setup.source = static_cast<int>(v);
+    // The values a printer takes for the unit of measure, the raster
+    // presentation and the orientation; it ignores any other.
+    if (key("&u", 'D') && m_strict) {
+      static constexpr long kUnits[] = {96,  100, 120, 144, 150, 160,  180,  200,  225,  240,  288,  300,  360,
+                                        400, 450, 480, 600, 720, 800, 900, 1200, 1440, 1800, 2400, 3600, 7200};
+      if (std::find(std::begin(kUnits), std::end(kUnits), v) == std::end(kUnits) || it.value != static_cast<double>(v))
+        return Fail(it.offset, "unit of measure " + it.valueText + " (96 to 7200 units an inch, of the values a printer takes)");
+    }
+    if (key("*r", 'F') && m_strict && v != 0 && v != 3)
+      return Fail(it.offset, "raster presentation " + it.valueText + " (0 or 3)");
+    if (key("&l", 'O') && m_strict && (v < 0 || v > 3 || it.value != static_cast<double>(v)))
+      return Fail(it.offset, "orientation " + it.valueText + " (0 to 3)");
     if (key("&u", 'D')) {
       m_setup.units = static_cast<int>(v);
       if (m_r->resolution == 0 && v > 0 && v <= 4800) m_unitsSeen = static_cast<int>(v);

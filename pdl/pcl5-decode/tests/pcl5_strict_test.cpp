@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"continuation_without_char", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader()) +
                                                     WithData("~(s", 'W', Bytes({4, 1, 0})),
                    9 + 6 + 90, "continuation block without", true},
+        // Values a printer does not take.
+        StrictCase{"units_not_taken", S("~E~&u601D"), 2, "unit of measure 601", true},
+        StrictCase{"raster_presentation", S("~E~*r2F"), 2, "raster presentation 2 (0 or 3)", true},
+        StrictCase{"orientation", S("~E~&l4O"), 2, "orientation 4 (0 to 3)", true},
         // Raster transfers between start and end.
         StrictCase{"row_outside_raster", S("~E~*b1W") + Bytes({0}), 2, "outside raster graphics", true},
         StrictCase{"row_after_end", S("~*r0A~*rC~*b0W"), 9, "outside raster graphics", true},
