@@ -1241,10 +1241,12 @@ class Reader {
         if (c.charClass != 15) return Fail(at + 3, "format 15 character class " + std::to_string(c.charClass) + " (15)");
         if (size + 6 != d.size())
           return Fail(at, "format 15 character of " + std::to_string(d.size()) + " bytes, its data size " + std::to_string(size) + " needs " + std::to_string(size + 6));
-        unsigned sum = 0;
-        for (size_t k = 4; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
-        if (sum % 256 != 0) return Fail(at + d.size() - 1, "format 15 character checksum: bytes 4 to the end sum to " + std::to_string(sum % 256) + ", not 0");
       }
+      // A printer refuses a character whose checksum is wrong, in either
+      // mode: bytes 4 to the end, the checksum last, sum to 0 modulo 256.
+      unsigned sum = 0;
+      for (size_t k = 4; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
+      if (sum % 256 != 0) return Fail(at + d.size() - 1, "format 15 character checksum: bytes 4 to the end sum to " + std::to_string(sum % 256) + ", not 0");
       c.glyph = d.substr(8, std::min(d.size() - 8, size >= 4 ? size - 4 : 0));
       return true;
     }

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    9 + 6 + 90 + 6, "need 18", false},
         StrictCase{"char_checksum", kFontId + WithData("~)s", 'W', pcl5test::TrueTypeHeader({})) + S("~*c65E") +
                                         WithData("~(s", 'W', pcl5test::Format15(3, "abcd", false)),
-                   9 + 7 + 260 + 6 + 13, "checksum", true},
+                   9 + 7 + 260 + 6 + 13, "checksum", false},
         StrictCase{"char_without_header", kFontId + S("~*c65E") + WithData("~(s", 'W', pcl5test::Format4(8, 1, "\xFF")), 15,
                    "whose header did not come first", true},
         StrictCase{"char_after_delete", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader()) + S("~*c2F~*c65E") +

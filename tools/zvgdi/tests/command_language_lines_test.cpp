@@ -34,8 +34,9 @@ std::vector<BYTE> PrintTwoDemoPages(const char* pszPrinter) {
 }
 
 TEST(CommandLanguageLines, NoneReachADeviceThatIsNotTheMakersOwn) {
-  for (const char* pszPrinter : {zvhost::kDemoPrinterPclXl, zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e,
-                                 zvhost::kDemoPrinterPostScript}) {
+  size_t postScriptPages = 0;
+  for (const char* pszPrinter : {zvhost::kDemoPrinterPostScript, zvhost::kDemoPrinterPclXl, zvhost::kDemoPrinterPcl5c,
+                                 zvhost::kDemoPrinterPcl5e}) {
     SCOPED_TRACE(pszPrinter);
     ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, pszPrinter));
     std::vector<BYTE> own, other;
@@ -53,12 +54,14 @@ TEST(CommandLanguageLines, NoneReachADeviceThatIsNotTheMakersOwn) {
     EXPECT_GT(CountOf(own, "!R!"), 0u) << "the maker's own device takes the command language";
     EXPECT_EQ(CountOf(other, "!R!"), 0u) << std::string(other.begin(), other.end());
     EXPECT_EQ(CountOf(other, "CMNT"), 0u);
+    if (std::string(pszPrinter) == zvhost::kDemoPrinterPostScript) postScriptPages = CountOf(other, "%%Page: ");
     // The PCL5 jobs without the lines still decode as a printer reads them,
-    // a page a sheet.
+    // as many pages as the PostScript job's.
     if (std::string(pszPrinter) == zvhost::kDemoPrinterPcl5c || std::string(pszPrinter) == zvhost::kDemoPrinterPcl5e) {
       const pcl5dec::Result r = pcl5dec::Decode(other.data(), other.size());
       ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
       EXPECT_EQ(r.pages.size(), 2u) << pcl5dec::PageListing(r);
+      EXPECT_EQ(r.pages.size(), postScriptPages);
     }
   }
 }
