@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/modeldata/record.h"
+#include "framework/settings/devmode_agreement.h"
 #include "framework/settings/driver_control.h"
 
 namespace {
@@ -168,6 +169,7 @@ BOOL CDriverControl::SetCopies(INT nCopies) {
   }
   m_pDevMode->dmFields |= DM_COPIES;
   m_pDevMode->dmCopies = static_cast<SHORT>(nCopies);
+  zv::settings::TakeDevModeCopies(m_pDevMode, m_pMainBlock);
   SetLastError("SetCopies", DCERR_OK);
   return TRUE;
 }
