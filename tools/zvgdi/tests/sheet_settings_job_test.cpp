@@ -158,3 +158,35 @@ TEST_F(SheetSettingsJob, TheJobsHeaderCountsTheCopiesItsBodyPrints) {
 }
 
 }  // namespace
+
+namespace {
+
+// The media line of the job's first page as the stream reader lists it.
+std::string JobMedia(const std::string& job) {
+  std::string listed;
+  zvgditest::RunOnPclXlStream(job, "--pclxl-pages", "sheet_settings_media", &listed);
+  std::smatch m;
+  return std::regex_search(listed, m, std::regex("media [0-9]+")) ? m.str() : listed;
+}
+
+// Another paper and back again, as the README changes a setting and puts it
+// back: every setting reads as before, and the jobs print on the paper the
+// settings name, with the sheet showing it.
+TEST_F(SheetSettingsJob, ThePaperChangedAndPutBackEndsWhereItStarted) {
+  const std::string start = AllSettings(kPclXl);
+  ASSERT_NE(start.find("paper = 1\n"), std::string::npos) << start;
+  ASSERT_NE(start.find("print-size = 0\n"), std::string::npos) << start;
+  const std::string letter = JobMedia(PrintJob(kPclXl));
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "9", "save"}).code, 0);
+  const Ran a4 = Host({"settings", kPclXl, "get", "paper", "get", "print-size"});
+  EXPECT_EQ(a4.out, "paper = 9\nprint-size = 0\n");
+  const std::string a4Media = JobMedia(PrintJob(kPclXl));
+  EXPECT_NE(a4Media, letter) << "the job prints on the new paper";
+  const Ran shown = Sheet(kPclXl, "print 1337\ncancel\n");
+  EXPECT_NE(shown.out.find("1337 text=A4"), std::string::npos) << shown.out;
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "1", "save"}).code, 0);
+  EXPECT_EQ(AllSettings(kPclXl), start);
+  EXPECT_EQ(JobMedia(PrintJob(kPclXl)), letter);
+}
+
+}  // namespace
