@@ -179,17 +179,27 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
       SetFocus(h);
       zv::ui::PumpUntilIdle();
       SendMessageW(h, EM_SETSEL, 0, -1);
-      zv::ui::Type(zv::Utf8ToUtf16(a.text));
+      // Nothing to type: the text is deleted.
+      if (a.text.empty())
+        zv::ui::Press(VK_DELETE);
+      else
+        zv::ui::Type(zv::Utf8ToUtf16(a.text));
       break;
     case ActionVerb::kSpin: {
-      NMUPDOWN nm{};
-      nm.hdr.hwndFrom = h;
-      nm.hdr.idFrom = static_cast<UINT_PTR>(a.id);
-      nm.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
-      nm.iPos = static_cast<int>(SendMessageW(h, UDM_GETPOS32, 0, 0));
-      nm.iDelta = static_cast<int>(a.value);
-      if (SendMessageW(GetParent(h), WM_NOTIFY, static_cast<WPARAM>(a.id), reinterpret_cast<LPARAM>(&nm)) == 0)
-        SendMessageW(h, UDM_SETPOS32, 0, nm.iPos + nm.iDelta);
+      // The up (or right) arrow clicked DELTA times, the down (or left)
+      // arrow -DELTA times, as a person clicks them.
+      RECT rc{};
+      GetClientRect(h, &rc);
+      const bool horizontal = (GetWindowLongPtrW(h, GWL_STYLE) & UDS_HORZ) != 0;
+      const bool up = a.value > 0;
+      const int x = horizontal ? (up ? rc.right - 2 : 1) : rc.right / 2;
+      const int y = horizontal ? rc.bottom / 2 : (up ? 1 : rc.bottom - 2);
+      const LPARAM at = MAKELPARAM(x, y);
+      for (long n = a.value > 0 ? a.value : -a.value; n > 0 && IsWindow(h); --n) {
+        SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(h, WM_LBUTTONUP, 0, at);
+        zv::ui::PumpUntilIdle();
+      }
       break;
     }
     case ActionVerb::kKey: {

@@ -190,3 +190,33 @@ TEST_F(SheetSettingsJob, ThePaperChangedAndPutBackEndsWhereItStarted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The copies field as a person uses it: typed, stepped with its arrows from
+// what was typed, emptied, and given counts outside the model's 1 .. 999;
+// the field shows the count that OK saves.
+TEST_F(SheetSettingsJob, TheCopiesFieldShowsTheCountOkSaves) {
+  const struct {
+    const char* actions;
+    const char* shown;  // the field's text before OK
+    int saved;
+  } cases[] = {
+      {"type 1508 5\nspin 1935 1\n", "6", 6},
+      {"type 1508 3\nspin 1935 -2\n", "1", 1},
+      {"type 1508 4\ntype 1508\n", "", 4},
+      {"type 1508 0\n", "1", 1},
+      {"type 1508 5000\n", "999", 999},
+      {"type 1508 998\nspin 1935 3\n", "999", 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    const Ran r = Sheet(kPclXl, std::string(c.actions) + "print 1508\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1508 text=" + std::string(c.shown) + " check=0"), std::string::npos) << r.out;
+    EXPECT_NE(Host({"settings", kPclXl, "get", "copies"}).out.find("copies = " + std::to_string(c.saved) + "\n"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
