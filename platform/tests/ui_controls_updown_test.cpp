@@ -221,9 +221,10 @@ TEST_F(UiControlsUpDown, ClicksAskTheParentThenScroll) {
   EXPECT_EQ(Take(), (std::vector<std::string>{Delta(3, 1), "h:4:1", "h:8:1", Delta(1, -1), "h:4:3", "h:8:3"}));
 }
 
-// Every step starts from the number the buddy shows now: typed into it or
-// set by its owner, with or without UDS_SETBUDDYINT; one outside the range
-// steps from the nearer end, a text that is no number from the position.
+// With UDS_SETBUDDYINT every step starts from the number the buddy shows
+// now, typed into it or set by its owner; one outside the range steps from
+// the nearer end, a text that is no number from the position. A buddy the
+// control does not write (its text may be in other units) is not read.
 TEST_F(UiControlsUpDown, AStepStartsFromTheBuddysText) {
   const struct {
     DWORD style;
@@ -232,9 +233,11 @@ TEST_F(UiControlsUpDown, AStepStartsFromTheBuddysText) {
     int delta;  // the UDN_DELTAPOS position and delta the parent sees
     int from;
   } cases[] = {
-      {UDS_SETBUDDYINT, u"5", true, 1, 5},   {0, u"5", true, 1, 5},        {0, u"5", false, -1, 5},
-      {0, u"1,000", true, 1, 100},           {0, u"0", false, -1, 1},      {0, u"abc", true, 1, 2},
-      {UDS_SETBUDDYINT, u"", false, -1, 2},  {UDS_NOTHOUSANDS, u"42", true, 1, 42},
+      {UDS_SETBUDDYINT, u"5", true, 1, 5},      {UDS_SETBUDDYINT, u"5", false, -1, 5},
+      {UDS_SETBUDDYINT, u"1,000", true, 1, 100}, {UDS_SETBUDDYINT, u"0", false, -1, 1},
+      {UDS_SETBUDDYINT, u"abc", true, 1, 2},    {UDS_SETBUDDYINT, u"", false, -1, 2},
+      {UDS_SETBUDDYINT | UDS_NOTHOUSANDS, u"42", true, 1, 42}, {0, u"42", true, 1, 2},
+      {0, u"25.0", false, -1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)) + " style " +

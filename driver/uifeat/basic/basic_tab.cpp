@@ -521,6 +521,8 @@ void CControlSetBasic2::SetCopies(INT nCopies, bool bShow) {
   m_nCopies = nCopies;
   m_pdMain->wCopies = static_cast<WORD>(nCopies);
   zv::settings::AgreeCopies(m_pDevMode, m_pdMain);
+  // The spin steps from the count taken, typed or not.
+  if (m_hWnd) SendDlgItemMessageW(m_hWnd, kCopiesSpin, UDM_SETPOS32, 0, nCopies);
   if (bShow) SetDlgItemInt(m_hWnd, kCopiesEdit, static_cast<UINT>(nCopies), FALSE);
   if (bChanged) MarkChanged();
   RefreshCollate();

@@ -19,7 +19,7 @@
 #include "commands.h"
 #include "gdi_host.h"
 #include "install_step.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "zvgdi_test_support.h"
 
 namespace {
@@ -40,17 +40,11 @@ Ran Host(const std::vector<std::string>& args) {
   return r;
 }
 
-class SheetSettingsJob : public zvtest::OwnStateFolder {
+class SheetSettingsJob : public zvtest::HeadlessStateFolder {
  protected:
   void SetUp() override {
-    OwnStateFolder::SetUp();
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
+    HeadlessStateFolder::SetUp();
     ASSERT_EQ(Host({"demo"}).code, 0);
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
   }
   fs::path File(const std::string& name) const { return folder_ / name; }
   // The document sheet's Basic page with these actions, headless.
@@ -77,7 +71,6 @@ class SheetSettingsJob : public zvtest::OwnStateFolder {
     EXPECT_EQ(zvgdi::Run(args, out, err), 0) << err.str();
     return zvgditest::ReadFile(job);
   }
-  std::optional<std::string> display_;
 };
 
 const std::string kPostScript = "Morvade Demo Printer";

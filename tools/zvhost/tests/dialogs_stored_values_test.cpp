@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "host_run.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "platform/hooks.h"
 #include "platform/threads.h"
 #include "platform/winuser.h"
@@ -25,23 +25,16 @@ using hosttest::Result;
 
 namespace {
 
-class ZvHostDialogValues : public zvtest::OwnStateFolder {
+class ZvHostDialogValues : public zvtest::HeadlessStateFolder {
  protected:
   void SetUp() override {
-    OwnStateFolder::SetUp();
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
+    HeadlessStateFolder::SetUp();
     ASSERT_EQ(Host({"demo"}).code, 0);
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
   }
   void Save(const std::string& printer, const std::string& setting, const std::string& value) {
     const Result r = Host({"settings", printer, "set", setting, value, "save"});
     ASSERT_EQ(r.code, 0) << setting << " " << value << ": " << r.err;
   }
-  std::optional<std::string> display_;
 };
 
 TEST_F(ZvHostDialogValues, TheGutterDialogShowsTheStoredGutter) {
