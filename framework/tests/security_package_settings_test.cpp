@@ -332,7 +332,7 @@ TEST_F(SecurityPackageTest, IDTrackingDefaults) {
   EXPECT_EQ(W(d.szColourName, 38), u"Black");
   EXPECT_EQ(d.dwColourNameId, 1870u);
   EXPECT_EQ(d.wDotSize, 0);
-  EXPECT_EQ(d.wVerification, 3);
+  EXPECT_EQ(d.wMode, 3);
 }
 
 TEST_F(SecurityPackageTest, ResourceStringsWideAndAnsi) {

@@ -101,7 +101,7 @@ enum SPKGProperty : INT {
 #pragma pack(push, 1)
 struct SecurityWmarkDefinition {
   WCHAR szName[kSPKGTextChars];               // +0
-  DWORD dwZero80;                             // +80
+  DWORD dwNameId;                             // +80 string id of a built-in name, 0 in user definitions
   DWORD crColour;                             // +84 COLORREF
   WCHAR szColourName[kSPKGColourNameChars];   // +88
   DWORD dwColourNameId;                       // +164
@@ -133,19 +133,21 @@ struct SecurityWmarkDefinition {
 struct IDTrackingDefinition {
   DWORD dwZero0;                              // +0
   WCHAR szName[kSPKGTextChars];               // +4 item 0
-  DWORD dwZero84;                             // +84
+  DWORD dwNameId;                             // +84 string id of a built-in name, 0 in user definitions
   WCHAR szItem[9][kSPKGTextChars];            // +88 items 1 to 9
   DWORD dwItemSource[9];                      // +808
   DWORD crColour;                             // +844
   WCHAR szColourName[kSPKGColourNameChars];   // +848
   DWORD dwColourNameId;                       // +924
   WORD wDotSize;                              // +928 1 the large dot, else the small one
-  WORD wVerification;                         // +930 3 on, else off
-  DWORD dwZero932;                            // +932
+  WORD wMode;                                 // +930 0 fast, 1 upper right, 2 presentation, 3 verify
+  BYTE bBuiltIn;                              // +932 1: a built-in definition, its items fixed
+  BYTE abZero933[3];                          // +933
 };
 #pragma pack(pop)
 
 static_assert(sizeof(SecurityWmarkDefinition) == 1532);
+static_assert(offsetof(SecurityWmarkDefinition, dwNameId) == 80);
 static_assert(offsetof(SecurityWmarkDefinition, crColour) == 84);
 static_assert(offsetof(SecurityWmarkDefinition, szColourName) == 88);
 static_assert(offsetof(SecurityWmarkDefinition, dwColourNameId) == 164);
@@ -171,14 +173,16 @@ static_assert(offsetof(SecurityWmarkDefinition, dwFooterPosition) == 1528);
 
 static_assert(sizeof(IDTrackingDefinition) == 936);
 static_assert(offsetof(IDTrackingDefinition, szName) == 4);
+static_assert(offsetof(IDTrackingDefinition, dwNameId) == 84);
 static_assert(offsetof(IDTrackingDefinition, szItem) == 88);
 static_assert(offsetof(IDTrackingDefinition, dwItemSource) == 808);
 static_assert(offsetof(IDTrackingDefinition, crColour) == 844);
 static_assert(offsetof(IDTrackingDefinition, szColourName) == 848);
 static_assert(offsetof(IDTrackingDefinition, dwColourNameId) == 924);
 static_assert(offsetof(IDTrackingDefinition, wDotSize) == 928);
-static_assert(offsetof(IDTrackingDefinition, wVerification) == 930);
-static_assert(offsetof(IDTrackingDefinition, dwZero932) == 932);
+static_assert(offsetof(IDTrackingDefinition, wMode) == 930);
+static_assert(offsetof(IDTrackingDefinition, bBuiltIn) == 932);
+static_assert(offsetof(IDTrackingDefinition, abZero933) == 933);
 
 class CSPKGSettings {
  public:

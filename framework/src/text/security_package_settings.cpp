@@ -395,8 +395,8 @@ void CSPKGSettings::SetIDTrackingDefaults() {
   CopyWide(d->szColourName, kSPKGColourNameChars, szText);
   d->dwColourNameId = kColourNameId;
   d->wDotSize = 0;
-  d->wVerification = 3;
-  d->dwZero932 = 0;
+  d->wMode = 3;
+  d->bBuiltIn = 0;
 }
 
 void CSPKGSettings::CopyString(LPWSTR pszBuffer, LPCSTR pszText) {
