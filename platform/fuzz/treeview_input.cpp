@@ -2,9 +2,7 @@
 // texts, states, callbacks, expansion, selection, sorting, label editing
 // and image lists in any order, with a parent that answers from the input
 // and deletes items while notified. Nothing crashes, and every item handle
-// the tree answers is one it still holds. The parent, the tree and the image
-// list are made once per process; each input starts from an empty tree with
-// the style, indent, item height and image lists of a new one.
+// the tree answers is one it still holds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,60 +93,28 @@ LRESULT Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 }  // namespace
 
-namespace {
-
-// The windows and the image list, made once.
-struct Tree {
-  HWND parent = nullptr;
-  HWND tv = nullptr;
-  HIMAGELIST il = nullptr;
-  LRESULT indent = 0;  // a new tree's indent
-};
-
-const Tree& TheTree() {
-  static const Tree tree = [] {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool registered = [] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = Parent;
     wc.lpszClassName = u"ZvFuzzTreeParent";
-    if (!RegisterClassExW(&wc)) abort();
-    Tree t;
-    t.parent = CreateWindowExW(0, u"ZvFuzzTreeParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr, nullptr,
-                               nullptr, nullptr);
-    t.tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE, 0, 0, 200, 160, t.parent, nullptr, nullptr,
-                           nullptr);
-    if (!t.parent || !t.tv) abort();
-    t.indent = SendMessageW(t.tv, TVM_GETINDENT, 0, 0);
-    t.il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-    ImageList_SetImageCount(t.il, 3);
-    return t;
+    return RegisterClassExW(&wc) != 0;
   }();
-  return tree;
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const Tree& tree = TheTree();
+  if (!registered) abort();
   Input in{data, size};
-  // What the last input left: an edit, a capture, the items, the image
-  // lists, the measures and the style.
-  g_in = nullptr;
-  g_tv = tree.tv;
-  g_items.clear();
-  SendMessageW(g_tv, TVM_ENDEDITLABELNOW, TRUE, 0);
-  if (GetCapture()) ReleaseCapture();
-  SendMessageW(g_tv, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
-  SendMessageW(g_tv, TVM_SETIMAGELIST, TVSIL_NORMAL, 0);
-  SendMessageW(g_tv, TVM_SETIMAGELIST, TVSIL_STATE, 0);
+  HWND parent = CreateWindowExW(0, u"ZvFuzzTreeParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr, nullptr,
+                                nullptr, nullptr);
   const DWORD style = (static_cast<DWORD>(in.Byte()) | (static_cast<DWORD>(in.Byte()) << 8)) &
                       (TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_DISABLEDRAGDROP |
                        TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_FULLROWSELECT | TVS_NONEVENHEIGHT);
-  SetWindowLongPtrW(g_tv, GWL_STYLE, static_cast<LONG_PTR>(WS_CHILD | WS_VISIBLE | style));
-  SendMessageW(g_tv, TVM_SETINDENT, static_cast<WPARAM>(tree.indent), 0);
-  SendMessageW(g_tv, TVM_SETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-  HIMAGELIST il = tree.il;
+  g_tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 160, parent, nullptr, nullptr,
+                         nullptr);
+  if (!g_tv) abort();
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ImageList_SetImageCount(il, 3);
   g_in = &in;
+  g_items.clear();
   for (int step = 0; step < 200 && in.n; ++step) {
     const uint8_t op = in.Byte();
     switch (op % 24) {
@@ -256,11 +222,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       default:
         InvalidateRect(g_tv, nullptr, TRUE);
-        UpdateWindow(tree.parent);
+        UpdateWindow(parent);
         break;
     }
   }
+  // The tree view never destroys image lists it was given.
+  DestroyWindow(parent);
   g_in = nullptr;
+  g_tv = nullptr;
   g_items.clear();
+  ImageList_Destroy(il);
   return 0;
 }

@@ -1,12 +1,10 @@
 // The Basic page over arbitrary settings of the demo printer: its model
 // compiled once, a setup record whose option, lock and PDL words and a
 // DEVMODE whose public fields, pdMain block and poster block (of any size)
-// come from the input. The printer data, the sheet and the page are made
-// once per process, as a sheet keeps its page while the settings change
-// under it: each input hands the page its DEVMODE, enters it, paints it,
-// gives an eighth of its commands (chosen by the input), compares and
-// restores the defaults, and leaves it; nothing may misbehave, and the block
-// headers and the copies stay sound.
+// come from the input. The page is built, entered, painted, an eighth of its
+// commands given (chosen by the input), the defaults compared and restored,
+// and left; nothing may misbehave, and the block headers and the copies stay
+// sound.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,28 +53,6 @@ constexpr INT kCommands[] = {
 };
 constexpr INT kLists[] = {basic::kDestinationList, basic::kPaperSourceList, basic::kMediaTypeList,
                           basic::kPaperSizeList, basic::kPrintSizeList};
-
-// The sheet with the Basic page, made once: its windows, its UI manager and
-// the collection of the document sheet's tabs over the printer data.
-struct Sheet {
-  tabtest::RecordingUIManager manager;
-  HWND hSheet = nullptr, hPage = nullptr;
-  CMainControlSets sets{nullptr};
-  CControlSetBasic2* tab = nullptr;
-  bool bShown = false;
-};
-
-Sheet& TheSheet(FuzzPrinterData* pd) {
-  static Sheet* sheet = [pd] {
-    auto* s = new Sheet;
-    s->hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
-    s->hPage = MakeWindow(s->hSheet, WS_CHILD, 760, 420);
-    s->manager.hActivePage = s->hPage;
-    s->tab = uifeatfuzz::MakeDocumentTabs<CControlSetBasic2>(s->sets, pd, &s->manager, basic::kTabId);
-    return s;
-  }();
-  return *sheet;
-}
 
 }  // namespace
 
@@ -136,45 +112,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   else
     pd->defaults.clear();
 
-  Sheet& sheet = TheSheet(pd);
-  sheet.manager.calls.clear();
-  // The page's settings are this input's from here on.
-  sheet.sets.DevModeChanged(pd);
-  CControlSetBasic2* tab = sheet.tab;
-  if (!tab) return 0;
-  if (!sheet.bShown) sheet.bShown = tab->Show(sheet.hPage);
-  if (sheet.bShown) {
-    tab->Activate(0);
-    HWND h = tab->GetPageWindow();
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    // An eighth of the commands an input, chosen by it: each click repaints
-    // the page and the panel, and all of them together made one input run
-    // longer than the fuzzer allows.
-    for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
-      if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
-    for (INT id : kLists) {
-      const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
-      if (items > 0) {
-        SendDlgItemMessageW(h, id, CB_SETCURSEL, static_cast<WPARAM>((bChoices >> 4) % items), 0);
-        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+  tabtest::RecordingUIManager manager;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 760, 420);
+  manager.hActivePage = hPage;
+  {
+    CMainControlSets sets(nullptr);
+    CControlSetBasic2* tab = uifeatfuzz::MakeDocumentTabs<CControlSetBasic2>(sets, pd, &manager, basic::kTabId);
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      HWND h = tab->GetPageWindow();
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      // An eighth of the commands an input, chosen by it: each click repaints
+      // the page and the panel, and all of them together made one input run
+      // longer than the fuzzer allows.
+      for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
+        if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
+      for (INT id : kLists) {
+        const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
+        if (items > 0) {
+          SendDlgItemMessageW(h, id, CB_SETCURSEL, static_cast<WPARAM>((bChoices >> 4) % items), 0);
+          SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+        }
       }
+      SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      tab->IsDefaultSettings();
+      tab->RestoreDefaults();
+      for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
+        tab->UpdatePanelItem(code, 1);
+      tab->DeActivate(0);
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
+        std::abort();
+      const DEVMODEW* pDev = pd->GetDevModeW();
+      if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
     }
-    SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
-    SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
-    RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    tab->IsDefaultSettings();
-    tab->RestoreDefaults();
-    for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
-      tab->UpdatePanelItem(code, 1);
-    tab->DeActivate(0);
-    tab->DevModeChanged(pd);
-    tab->Activate(0);
-    tab->DeActivate(0);
-    auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-    if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
-      std::abort();
-    const DEVMODEW* pDev = pd->GetDevModeW();
-    if (pDev && (pDev->dmCopies < 1 || pDev->dmCopies > 999)) std::abort();
   }
+  DestroyWindow(hSheet);
   return 0;
 }
