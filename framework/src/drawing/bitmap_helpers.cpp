@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 DWORD ByteSwap32(DWORD v) { return (v >> 24) | ((v >> 8) & 0xFF00) | ((v << 8) & 0xFF0000) | (v << 24); }
 
@@ -38,13 +37,6 @@ DWORD Scale1bppBitmap(const BYTE* pSrc, DWORD dwSrcAlign, DWORD dwSrcWidth, DWOR
   if (!pDst || !pSrc || dwSrcHeight == 0 || dwDstHeight == 0 || dwDstWidth == 0) return total;
   const DWORD s = CalcAlignedRowBytes(dwSrcWidth, 1, dwSrcAlign);
   const size_t used = (static_cast<size_t>(dwDstWidth) + 7) / 8;
-  // The source column of each target column, the same for every row.
-  std::vector<DWORD> columns;
-  if (dwSrcWidth != dwDstWidth) {
-    columns.resize(static_cast<size_t>(used) * 8);
-    for (DWORD j = 0; j < dwDstWidth; ++j)
-      columns[j] = static_cast<DWORD>(static_cast<unsigned long long>(dwSrcWidth) * j / dwDstWidth);
-  }
   long long previous = -1;
   for (DWORD i = 0; i < dwDstHeight; ++i) {
     BYTE* row = pDst + static_cast<size_t>(i) * d;
@@ -57,16 +49,10 @@ DWORD Scale1bppBitmap(const BYTE* pSrc, DWORD dwSrcAlign, DWORD dwSrcWidth, DWOR
       if (s < d) std::memset(row + std::min<size_t>(used, s), 0, d - std::min<size_t>(used, s));
     } else {
       std::memset(row, 0, d);
-      // Eight target pixels a byte; the bits past the width stay clear.
-      const DWORD* cols = columns.data();
-      auto bit = [src, cols](size_t j) { return (src[cols[j] >> 3] >> (7 - (cols[j] & 7))) & 1u; };
-      const size_t whole = dwDstWidth / 8;
-      for (size_t b = 0; b < whole; ++b) {
-        const size_t j = b * 8;
-        row[b] = static_cast<BYTE>(bit(j) << 7 | bit(j + 1) << 6 | bit(j + 2) << 5 | bit(j + 3) << 4 |
-                                   bit(j + 4) << 3 | bit(j + 5) << 2 | bit(j + 6) << 1 | bit(j + 7));
+      for (DWORD j = 0; j < dwDstWidth; ++j) {
+        const unsigned long long x = static_cast<unsigned long long>(dwSrcWidth) * j / dwDstWidth;
+        if (src[x / 8] & (0x80 >> (x % 8))) row[j / 8] |= static_cast<BYTE>(0x80 >> (j % 8));
       }
-      for (size_t j = whole * 8; j < dwDstWidth; ++j) row[j / 8] |= static_cast<BYTE>(bit(j) << (7 - j % 8));
     }
     previous = r;
   }
