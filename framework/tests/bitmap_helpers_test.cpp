@@ -48,4 +48,35 @@ TEST(BitmapHelpers, ScaleAndRotate) {
   EXPECT_EQ(untouched, std::vector<BYTE>(3, 0x5A));
 }
 
+// Scaling to and from widths of whole bytes and more: each target pixel
+// (j, i) is the source pixel (source width * j / target width, source
+// height * i / target height), and the bits past a target row's width are
+// clear.
+TEST(BitmapHelpers, ScaleTakesTheNearestSourcePixelOfEveryTargetPixel) {
+  struct Case {
+    DWORD srcW, srcH, dstW, dstH, srcAlign, dstAlign;
+  } cases[] = {
+      {13, 5, 29, 7, 1, 4}, {40, 9, 17, 3, 4, 1}, {64, 2, 8, 2, 2, 2}, {9, 3, 16, 6, 1, 1}, {100, 4, 250, 9, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.srcW << "x" << c.srcH << " to " << c.dstW << "x" << c.dstH);
+    const DWORD s = CalcAlignedRowBytes(c.srcW, 1, c.srcAlign), d = CalcAlignedRowBytes(c.dstW, 1, c.dstAlign);
+    std::vector<BYTE> src(static_cast<size_t>(s) * c.srcH);
+    for (size_t k = 0; k < src.size(); ++k) src[k] = static_cast<BYTE>(k * 37 + (k >> 2) * 11 + 5);
+    std::vector<BYTE> dst(CalcAlignedImageSize(c.dstW, c.dstH, 1, c.dstAlign), 0xFF);
+    ASSERT_EQ(Scale1bppBitmap(src.data(), c.srcAlign, c.srcW, c.srcH, dst.data(), c.dstAlign, c.dstW, c.dstH),
+              dst.size());
+    for (DWORD i = 0; i < c.dstH; ++i)
+      for (DWORD j = 0; j < d * 8; ++j) {
+        const bool got = (dst[i * d + j / 8] >> (7 - j % 8)) & 1;
+        bool want = false;
+        if (j < c.dstW) {
+          const DWORD x = c.srcW * j / c.dstW, y = c.srcH * i / c.dstH;
+          want = (src[y * s + x / 8] >> (7 - x % 8)) & 1;
+        }
+        ASSERT_EQ(got, want) << "pixel " << j << ", " << i;
+      }
+  }
+}
+
 }  // namespace

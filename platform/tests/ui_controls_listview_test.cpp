@@ -764,6 +764,11 @@ TEST_F(UiControlsListView, FindItemsHotItemAndStringWidth) {
       {-1, LVFI_STRING, u"two", 0, 2},          {2, LVFI_STRING, u"two", 0, -1},
       {2, LVFI_STRING | LVFI_WRAP, u"two", 0, 2}, {-1, LVFI_PARTIAL, u"T", 0, 2},
       {2, LVFI_PARTIAL, u"t", 0, 3},            {-1, LVFI_STRING, u"Tw", 0, -1},
+      // A partial find matches an item's whole name too, and a text longer
+      // than the name does not match it.
+      {-1, LVFI_PARTIAL, u"two", 0, 2},         {-1, LVFI_PARTIAL, u"THREE", 0, 3},
+      {0, LVFI_PARTIAL | LVFI_STRING, u"Zero", 0, -1}, {0, LVFI_PARTIAL | LVFI_WRAP, u"zero", 0, 0},
+      {-1, LVFI_PARTIAL, u"Threes", 0, -1},     {-1, LVFI_SUBSTRING, u"One", 0, 1},
       {-1, LVFI_PARAM, nullptr, 101, 1},        {1, LVFI_PARAM, nullptr, 101, -1},
       {1, LVFI_PARAM | LVFI_WRAP, nullptr, 101, 1}, {-1, LVFI_PARAM, nullptr, 7, -1},
   };

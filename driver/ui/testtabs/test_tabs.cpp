@@ -13,16 +13,25 @@
 // - "CLiteControlSets": the one tab of the lite choice (Quick Print, 5999).
 // Built as ZvTestPlugIn.DLL (ZV_TEST_PLUGIN) it answers "CApiPlugInModule"
 // as well, so the UI manager frees the descriptor and skips the module.
+// ZvTestTabs.DLL has the module commands too: its install command writes a
+// feature-set record of its own kind for "CZvTestTabs" (active, not one of
+// the driver package's standard modules), so `zvhost add-module` installs
+// it and the document sheet shows its tabs; remove and query work on that
+// record.
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "framework/ctrlset_collection_api.h"
+#include "framework/module_entry.h"
 #include "framework/module_exports.h"
+#include "framework/module_mgr.h"
+#include "framework/module_record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/plugin_api.h"
+#include "framework/user_plugin_installer.h"
 #include "framework/ui_manager_api.h"
 #include "platform/loader.h"
 #include "platform/winuser.h"
@@ -173,6 +182,60 @@ class CZvTestPlugIn : public CApiPlugInModule_110 {
 #endif
 
 }  // namespace
+
+#ifndef ZV_TEST_PLUGIN
+namespace {
+
+// The kind of the test tabs' record: their first tab id, a plug-in's own id.
+constexpr DWORD kTestTabsKind = 6000;
+constexpr char kTestTabsClass[] = "CZvTestTabs";
+
+HINSTANCE OwnInstance() {
+  HMODULE hSelf = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCWSTR>(&OwnInstance), &hSelf);
+  return hSelf;
+}
+
+// The record under the module's own "FeatureSet" number, else the first free
+// one, naming the library's own file.
+DWORD InstallTestTabs(CApiModuleMgr* pMgr, INT) {
+  if (!pMgr) return kModuleStatusFailed;
+  DWORD nFree = 0;
+  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, kTestTabsKind, 1, nullptr, &nFree);
+  if (n == 0) n = nFree;
+  WCHAR szPath[MAX_PATH] = {};
+  GetOwnModulePath(*pMgr, OwnInstance(), szPath);
+  std::u16string file(szPath);
+  const size_t slash = file.find_last_of(u"\\/");
+  if (slash != std::u16string::npos) file.erase(0, slash + 1);
+  std::string narrow(file.begin(), file.end());
+  if (file.empty() || narrow.size() >= sizeof(ModuleRecord::szModuleFile)) return kModuleStatusNotUsable;
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  record.dwKind = kTestTabsKind;
+  record.dwFlags = kModuleFlagActive;
+  record.ullFileVersion = pMgr->GetFileVersion(szPath);
+  CopyRecordField(record.szModuleFile, narrow.c_str());
+  CopyRecordField(record.szControlSetClass, kTestTabsClass);
+  char szName[kModuleValueNameSize] = {};
+  if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemFeatureSet, n) ||
+      !pMgr->SetModuleRegistryEntry(szName, &record))
+    return kModuleStatusNotWritten;
+  return kModuleStatusOk;
+}
+
+}  // namespace
+
+ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
+  const DWORD s = RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, InstallTestTabs, OwnInstance(),
+                                         kModuleStemFeatureSet, kTestTabsKind, "ZvTestTabs");
+  // Not a module of the driver package: nothing installs it unasked.
+  if (dwCommand == kModuleCmdQuery && s == kModuleStatusOk && pData)
+    static_cast<ModuleAttributes*>(pData)->bStandard = 0;
+  return s;
+}
+#endif
 
 ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwVersion) {
   if (!pszClassName || dwVersion != kModuleInterfaceVersion) return nullptr;

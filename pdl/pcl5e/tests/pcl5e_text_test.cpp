@@ -227,7 +227,7 @@ TEST_F(Pcl5eTextTest, PosterClips) {
     const pcl5dec::Result r = Decoded();
     EXPECT_EQ(r.rasters.size(), c.rasters) << lines;
     EXPECT_EQ(r.fonts.size(), c.softFont ? 1u : 0u) << lines;
-    if (c.rasters) {
+    if (c.rasters && !r.rasters.empty()) {
       EXPECT_EQ(r.rasters[0].encoding, -1) << "a monochrome raster";
       EXPECT_EQ(r.rasters[0].width, 10) << "cut to the clip";
     }

@@ -107,6 +107,28 @@ struct DibView {
     }
   }
 
+  // Puts one value into the pixels left to right - 1 of row y (in the DC's
+  // coordinates), a whole row of a 32- or 8-bit bitmap at a time.
+  void FillRow(int y, int left, int right, uint32_t v) const {
+    if (left >= right) return;
+    if (bpp != 32 && bpp != 8) {
+      for (int x = left; x < right; ++x) Put(x, y, v);
+      return;
+    }
+    if (mirrored) {
+      const int l = width - right;
+      right = width - left;
+      left = l;
+    }
+    BYTE* p = Row(y);
+    if (bpp == 8) {
+      std::memset(p + left, static_cast<int>(v & 0xFF), static_cast<size_t>(right - left));
+      return;
+    }
+    BYTE* q = p + 4 * static_cast<size_t>(left);
+    for (int x = left; x < right; ++x, q += 4) std::memcpy(q, &v, 4);
+  }
+
   // The bits a value of this depth has.
   uint32_t ValueMask() const { return bpp >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bpp) - 1; }
 

@@ -245,6 +245,16 @@ BOOL Run(const Transfer& t) {
   }
   const uint32_t mask = dst.ValueMask();
   const RECTL target{Clamp32(t.xd), Clamp32(t.yd), Clamp32(t.xd + t.wd), Clamp32(t.yd + t.hd)};
+  // Without a source, a solid pattern and a code that does not read the
+  // target (PATCOPY, its inverse, BLACKNESS, WHITENESS) give every pixel one
+  // value: whole rows are filled.
+  const bool readsTarget = ((t.rop >> 1) & 0x55) != (t.rop & 0x55);
+  if (!useSource && pattern.values.size() == 1 && !readsTarget) {
+    const uint32_t v = Rop3(t.rop, pattern.values[0], 0, 0) & mask;
+    for (const RECTL& r : DrawableRects(*t.dst, target))
+      for (LONG y = r.top; y < r.bottom; ++y) dst.FillRow(y, r.left, r.right, v);
+    return TRUE;
+  }
   // Without a stretch or a mirror each target pixel reads the one source
   // pixel at its own offset: the loop below without its scaling.
   const bool plain = useSource && t.ws == t.wd && t.hs == t.hd && !t.flipX && !t.flipY;
@@ -422,14 +432,7 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
     const uint32_t v = pattern.values[0] & mask;
     for (const RECTL& piece : region.Rects())
       for (const RECTL& r : DrawableRects(dc, piece))
-        for (LONG y = r.top; y < r.bottom; ++y) {
-          if (dst.bpp == 32 && !dst.mirrored) {
-            BYTE* p = dst.Row(y) + 4 * static_cast<size_t>(r.left);
-            for (LONG x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, &v, 4);
-            continue;
-          }
-          for (LONG x = r.left; x < r.right; ++x) dst.Put(x, y, v);
-        }
+        for (LONG y = r.top; y < r.bottom; ++y) dst.FillRow(y, r.left, r.right, v);
     return;
   }
   for (const RECTL& piece : region.Rects())

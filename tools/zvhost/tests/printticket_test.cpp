@@ -134,3 +134,69 @@ TEST(ZvHostPrintTicketHelp, HelpListsTheCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the ticket's Feature of this name (through its closing tag),
+// or empty.
+std::string FeatureText(const std::string& ticket, const std::string& name) {
+  const size_t at = ticket.find("<psf:Feature name=\"" + name + "\"");
+  if (at == std::string::npos) return {};
+  // Nested features close before this one: count the opening and closing
+  // tags.
+  int depth = 0;
+  for (size_t pos = at; pos < ticket.size();) {
+    const size_t open = ticket.find("<psf:Feature", pos);
+    const size_t close = ticket.find("</psf:Feature>", pos);
+    if (close == std::string::npos) return {};
+    if (open != std::string::npos && open < close) {
+      ++depth;
+      pos = open + 1;
+    } else {
+      if (--depth == 0) return ticket.substr(at, close + 14 - at);
+      pos = close + 1;
+    }
+  }
+  return {};
+}
+
+// The Value text of the PagesPerSheet scored property in a feature's text.
+std::string PagesPerSheet(const std::string& feature) {
+  const size_t at = feature.find("<psf:ScoredProperty name=\"psk:PagesPerSheet\">");
+  const size_t value = at == std::string::npos ? at : feature.find('>', feature.find("<psf:Value", at));
+  const size_t end = value == std::string::npos ? value : feature.find('<', value);
+  return end == std::string::npos ? std::string() : feature.substr(value + 1, end - value - 1);
+}
+
+// The settings a user makes give their features in the ticket of the
+// printer's DEVMODE: pages per sheet 2 as the N-up option with
+// PagesPerSheet 2, the page order and the border as its nested features,
+// A5, landscape and monochrome.
+TEST_F(ZvHostPrintTicket, TheSavedSettingsGiveTheirFeaturesInTheTicket) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const Result set = Host({"settings", "Morvade Demo Printer", "set", "paper", "11", "set", "orientation", "2", "set",
+                           "nup", "2", "set", "color-mode", "2", "save"});
+  ASSERT_EQ(set.code, 0) << set.out << set.err;
+  const Result ticket = Host({"printticket", "Morvade Demo Printer", "--from-devmode"});
+  ASSERT_EQ(ticket.code, 0) << ticket.err;
+  const std::string nup = FeatureText(ticket.out, "psk:JobNUpAllDocumentsContiguously");
+  ASSERT_FALSE(nup.empty()) << ticket.out;
+  EXPECT_EQ(PagesPerSheet(nup), "2") << nup;
+  // Order 0: from the right, then down.
+  EXPECT_NE(nup.find("<psf:Feature name=\"psk:PresentationDirection\"><psf:Option name=\"psk:RightBottom\""),
+            std::string::npos)
+      << nup;
+  EXPECT_NE(nup.find("<psf:Feature name=\"ns0000:BorderStyle\"><psf:Option name=\"psk:None\""), std::string::npos)
+      << nup;
+  EXPECT_NE(FeatureText(ticket.out, "psk:PageMediaSize").find("psk:ISOA5"), std::string::npos);
+  EXPECT_NE(FeatureText(ticket.out, "psk:PageOrientation").find("psk:Landscape"), std::string::npos);
+  EXPECT_NE(FeatureText(ticket.out, "psk:PageOutputColor").find("psk:Monochrome"), std::string::npos);
+
+  // One page per sheet is the option with PagesPerSheet 1.
+  ASSERT_EQ(Host({"settings", "Morvade Demo Printer", "set", "nup", "1", "save"}).code, 0);
+  const Result one = Host({"printticket", "Morvade Demo Printer", "--from-devmode"});
+  ASSERT_EQ(one.code, 0) << one.err;
+  EXPECT_EQ(PagesPerSheet(FeatureText(one.out, "psk:JobNUpAllDocumentsContiguously")), "1");
+}
+
+}  // namespace

@@ -428,4 +428,42 @@ TEST(ZvHostPropertiesNames, PagePicturesKeepLettersDigitsDashAndUnderscore) {
   EXPECT_EQ(zvhost::PagePictureName(12, u"a-b_c/d.e\u00e9"), "page-12-a-b_c_d_e_.png");
 }
 
+// The project's test tab module installs through its own install command:
+// `zvhost add-module` reports it done and active, and the document sheet
+// then shows the module's Basic tab (its check box and options) as the
+// Basic page; after `remove-module` the sheet shows the driver's own Basic
+// page again.
+TEST_F(ZvHostProperties, TheTestTabModuleInstallsAndShowsItsTab) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-test-tabs";
+  std::filesystem::remove_all(dir);
+  auto basicPage = [&](const char* name) {
+    const std::filesystem::path out = dir / name;
+    const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--png", out.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(out / "page-02-Basic.png", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string own = basicPage("own");
+  ASSERT_FALSE(own.empty());
+
+  Result r = Host({"add-module", "Morvade Demo Printer", ZV_TEST_MODULE_DIR "/ZvTestTabs.DLL"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Install command (601): status 0 (done)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("State: 901 (active)"), std::string::npos) << r.out;
+  r = Host({"modules", "Morvade Demo Printer"});
+  EXPECT_NE(r.out.find("FeatureSet2: \"ZvTestTabs.DLL\", kind 6000, active, version"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ZvTestTabs.DLL\", kind 6000, active, standard"), std::string::npos)
+      << "not a module of the driver package: " << r.out;
+  const std::string tabs = basicPage("tabs");
+  ASSERT_FALSE(tabs.empty());
+  EXPECT_NE(tabs, own) << "the module's tab is the Basic page";
+
+  r = Host({"remove-module", "Morvade Demo Printer", "ZvTestTabs.DLL"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("State: 903 (not installed)"), std::string::npos) << r.out;
+  EXPECT_EQ(basicPage("removed"), own);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -63,8 +63,9 @@ bool DefaultCollates(const std::vector<BYTE>& devmode) {
 }
 
 // The demo printer with the test tabs as a second feature-set module: the
-// module file in the driver folder and its record (the module has no install
-// command of its own for `zvhost add-module` to run).
+// module file in the driver folder and its record, written here as another
+// program would write it (properties_test.cpp installs the same module
+// through `zvhost add-module`).
 void AddTestTabs() {
   const std::filesystem::path folder = zv::fs::ToHostPath(zv::spooler::DriverDirectory());
   std::filesystem::copy_file(std::filesystem::path(ZV_TEST_MODULE_DIR) / "ZvTestTabs.DLL", folder / "ZvTestTabs.DLL",

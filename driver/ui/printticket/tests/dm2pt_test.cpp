@@ -162,7 +162,10 @@ TEST_F(DM2PTTest, BaseFileHoldsTheVocabulary) {
       "psk:PageTrueTypeFontMode", "psk:PageDeviceFontSubstitution", "ns0000:JobLeanPrint", "ns0000:JobPageInsert",
       // Completed by the writers: collation, duplex, scaling and watermark.
       "psk:JobCollateAllDocuments", "psk:JobDuplexAllDocumentsContiguously", "psk:PageScaling", "psk:PageWatermark",
-      "psk:Layering"};
+      "psk:Layering",
+      // Pages per sheet, chosen by its PagesPerSheet, with the page order and
+      // the border nested in it.
+      "psk:JobNUpAllDocumentsContiguously", "psk:PresentationDirection", "ns0000:BorderStyle"};
   const auto found = names("//psf:Feature/@name");
   EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), features);
   EXPECT_EQ(found.size(), features.size());
