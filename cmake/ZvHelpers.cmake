@@ -46,6 +46,12 @@ set(ZV_TEST_SHARDS
 # the registration off (no overflow checks of globals); every library's own
 # tests and the fuzz targets keep it.
 set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests)
+
+# Programs whose window snapshots still have layout faults: the check only
+# tells them (stderr, "layout fault: ..."); every other program fails on one.
+set(ZV_LAYOUT_REPORT_ONLY_TESTS
+  uifeat_tests quick_print_tab_tests basic_tab_tests device_tests layout_dialog_tests job_tab_tests panel_tests
+  panel3d_tests zvhost_tests zvhost_x11_tests zvgdi_x11_tests)
 set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
 
 # Each test program's time limit is a guard against a hang, not a speed
@@ -78,14 +84,22 @@ function(zv_test name)
       set(shards ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  # Every window snapshot the tests take has its layout checked (clipped
+  # texts, controls over one another or outside their dialog); a fault
+  # fails it, except in the programs listed in ZV_LAYOUT_REPORT_ONLY_TESTS,
+  # whose faults are only told.
+  set(layout_check "ZV_LAYOUT_CHECK=1")
+  if(name IN_LIST ZV_LAYOUT_REPORT_ONLY_TESTS)
+    set(layout_check "ZV_LAYOUT_CHECK=report")
+  endif()
   if(T_RUN_WITH)
     add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
     return()
   endif()
   if(shards EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
     return()
   endif()
   set(extra_env "")
@@ -97,7 +111,7 @@ function(zv_test name)
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
     set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${extra_env}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};${layout_check}${extra_env}")
   endforeach()
 endfunction()
 
