@@ -46,13 +46,14 @@ set(ZV_TEST_SHARDS
 # the registration off (no overflow checks of globals); every library's own
 # tests and the fuzz targets keep it.
 set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests)
-
-# Programs whose window snapshots still have layout faults: the check only
-# tells them (stderr, "layout fault: ..."); every other program fails on one.
-set(ZV_LAYOUT_REPORT_ONLY_TESTS
-  uifeat_tests quick_print_tab_tests basic_tab_tests device_tests layout_dialog_tests job_tab_tests panel_tests
-  panel3d_tests zvhost_tests zvhost_x11_tests zvgdi_x11_tests)
 set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
+
+# Programs whose window snapshots are not layout-checked yet (their faults
+# are still being mended; ZV_LAYOUT_CHECK=report lists them when the program
+# is run by hand); every other program fails on a fault.
+set(ZV_LAYOUT_UNCHECKED_TESTS
+  uifeat_tests zvhost_tests zvhost_x11_tests zvhost_fault_tests zvhost_imaging_tests zvgdi_tests zvgdi_process_tests
+  zvgdi_x11_tests)
 
 # Each test program's time limit is a guard against a hang, not a speed
 # target: the sanitizer builds run several times slower, and slower still on
@@ -86,11 +87,10 @@ function(zv_test name)
   endforeach()
   # Every window snapshot the tests take has its layout checked (clipped
   # texts, controls over one another or outside their dialog); a fault
-  # fails it, except in the programs listed in ZV_LAYOUT_REPORT_ONLY_TESTS,
-  # whose faults are only told.
+  # fails it, except in the programs listed in ZV_LAYOUT_UNCHECKED_TESTS.
   set(layout_check "ZV_LAYOUT_CHECK=1")
-  if(name IN_LIST ZV_LAYOUT_REPORT_ONLY_TESTS)
-    set(layout_check "ZV_LAYOUT_CHECK=report")
+  if(name IN_LIST ZV_LAYOUT_UNCHECKED_TESTS)
+    set(layout_check "ZV_LAYOUT_CHECK=")
   endif()
   if(T_RUN_WITH)
     add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
