@@ -82,9 +82,9 @@ TEST_F(UiLayoutFaults, ClippedTextsOverlapsAndStraysAreFound) {
   EXPECT_TRUE(has("Button 21 \"Skip Printing Blank Pages\": text needs"));
   EXPECT_TRUE(has("Static 22 \"Pages per Sheet\": text needs"));
   EXPECT_TRUE(has("Static 23 \"Full bleed: trimmed at the paper edge\": text needs"));
-  EXPECT_TRUE(has("Button 24 \"OK\" and Button 25 \"x\": overlap"));
-  EXPECT_TRUE(has("Static 26: outside"));
-  EXPECT_TRUE(has("Static 27 and Button 28: overlap"));
+  EXPECT_TRUE(has("Button 24 \"OK\" (100,100)-(160,124) and Button 25 \"x\" (120,110)-(180,126): overlap"));
+  EXPECT_TRUE(has("Static 26 (280,190)-(320,210): outside"));
+  EXPECT_TRUE(has("Static 27 (200,20)-(260,60) and Button 28 (220,30)-(232,42): overlap"));
   EXPECT_EQ(faults.size(), 6u);
   (void)check;
 }

@@ -29,6 +29,11 @@ std::u16string TextOf(HWND h) {
   return s;
 }
 
+std::string Box(const RECT& r) {
+  return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+         std::to_string(r.bottom) + ")";
+}
+
 std::string Name(HWND h) {
   std::string s = Utf16ToUtf8(ClassOf(h)) + " " + std::to_string(GetDlgCtrlID(h));
   const std::u16string t = TextOf(h);
@@ -131,7 +136,7 @@ void CheckChildren(HWND parent, std::vector<std::string>* faults) {
     rects.push_back(r);
     if (r.right <= r.left || r.bottom <= r.top) continue;
     if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)
-      faults->push_back(Name(c) + ": outside " + Name(parent));
+      faults->push_back(Name(c) + " " + Box(r) + ": outside " + Name(parent) + " " + Box(client));
     CheckText(c, faults);
   }
   for (size_t i = 0; i < shown.size(); ++i) {
@@ -142,7 +147,8 @@ void CheckChildren(HWND parent, std::vector<std::string>* faults) {
       if (a.right <= a.left || a.bottom <= a.top || b.right <= b.left || b.bottom <= b.top) continue;
       if (MayHoldOthers(shown[i]) || MayHoldOthers(shown[j])) continue;
       if (PictureOverStatic(shown[i], shown[j])) continue;
-      faults->push_back(Name(shown[i]) + " and " + Name(shown[j]) + ": overlap in " + Name(parent));
+      faults->push_back(Name(shown[i]) + " " + Box(a) + " and " + Name(shown[j]) + " " + Box(b) + ": overlap in " +
+                        Name(parent));
     }
   }
   for (HWND c : shown) CheckChildren(c, faults);
