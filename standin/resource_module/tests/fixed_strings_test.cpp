@@ -47,14 +47,19 @@ std::u16string Shown(const std::u16string& s) {
   return out;
 }
 
+// The module's English table, as the driver reads it.
+void OpenEnglishTable(CResourceManager* strings) {
+  HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_RESOURCE_MODULE_PATH).c_str());
+  ASSERT_NE(h, nullptr);
+  ASSERT_TRUE(strings->LoadStringTable(h, MAKEINTRESOURCEA(170), "Strings"));
+  ASSERT_TRUE(strings->SelectLanguage(0x0409));
+}
+
 TEST(ResourceModuleFixedStrings, EveryFixedStringCarriesItsText) {
   const std::vector<Fixed> fixed = ReadFixture();
   ASSERT_GT(fixed.size(), 10u);
-  HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_RESOURCE_MODULE_PATH).c_str());
-  ASSERT_NE(h, nullptr);
   CResourceManager strings;
-  ASSERT_TRUE(strings.LoadStringTable(h, MAKEINTRESOURCEA(170), "Strings"));
-  ASSERT_TRUE(strings.SelectLanguage(0x0409));
+  ASSERT_NO_FATAL_FAILURE(OpenEnglishTable(&strings));
   for (const Fixed& f : fixed) {
     SCOPED_TRACE(f.id);
     WCHAR text[kMaxResourceString + 1] = {};
@@ -69,11 +74,8 @@ TEST(ResourceModuleFixedStrings, EveryFixedStringCarriesItsText) {
 // Texts once borrowed from other controls: each now says what its own
 // control does.
 TEST(ResourceModuleFixedStrings, ControlsOwnTheirTexts) {
-  HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_RESOURCE_MODULE_PATH).c_str());
-  ASSERT_NE(h, nullptr);
   CResourceManager strings;
-  ASSERT_TRUE(strings.LoadStringTable(h, MAKEINTRESOURCEA(170), "Strings"));
-  ASSERT_TRUE(strings.SelectLanguage(0x0409));
+  ASSERT_NO_FATAL_FAILURE(OpenEnglishTable(&strings));
   const struct {
     UINT id;
     const char16_t* text;
@@ -96,11 +98,8 @@ namespace {
 // Every paper size of the models the driver is tried with is named by the
 // size's own text (the sizes of one string shared by locale variants aside).
 TEST(ResourceModuleFixedStrings, PaperSizesOfTheModelsShowTheirNames) {
-  HMODULE h = LoadLibraryW(zv::Utf8ToUtf16(ZV_RESOURCE_MODULE_PATH).c_str());
-  ASSERT_NE(h, nullptr);
   CResourceManager strings;
-  ASSERT_TRUE(strings.LoadStringTable(h, MAKEINTRESOURCEA(170), "Strings"));
-  ASSERT_TRUE(strings.SelectLanguage(0x0409));
+  ASSERT_NO_FATAL_FAILURE(OpenEnglishTable(&strings));
   const std::regex size("<Size name=\"([^\"]+)\">\\s*<StringID>(\\d+)</StringID>");
   int sizes = 0;
   for (const auto& entry : std::filesystem::directory_iterator(ZV_MODEL_FILES_DIR)) {
