@@ -48,6 +48,13 @@ set(ZV_TEST_SHARDS
 set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests)
 set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
 
+# Programs whose window snapshots are not layout-checked yet (their faults
+# are still being mended; ZV_LAYOUT_CHECK=report lists them when the program
+# is run by hand); every other program fails on a fault.
+set(ZV_LAYOUT_UNCHECKED_TESTS
+  uifeat_tests zvhost_x11_tests zvhost_fault_tests zvhost_imaging_tests zvgdi_tests zvgdi_process_tests
+  zvgdi_x11_tests)
+
 # Each test program's time limit is a guard against a hang, not a speed
 # target: the sanitizer builds run several times slower, and slower still on
 # a loaded machine.
@@ -78,14 +85,21 @@ function(zv_test name)
       set(shards ${CMAKE_MATCH_1})
     endif()
   endforeach()
+  # Every window snapshot the tests take has its layout checked (clipped
+  # texts, controls over one another or outside their dialog); a fault
+  # fails it, except in the programs listed in ZV_LAYOUT_UNCHECKED_TESTS.
+  set(layout_check "ZV_LAYOUT_CHECK=1")
+  if(name IN_LIST ZV_LAYOUT_UNCHECKED_TESTS)
+    set(layout_check "ZV_LAYOUT_CHECK=")
+  endif()
   if(T_RUN_WITH)
     add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
     return()
   endif()
   if(shards EQUAL 1)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
     return()
   endif()
   set(extra_env "")
@@ -97,7 +111,7 @@ function(zv_test name)
     math(EXPR n "${i} + 1")
     add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
     set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}${extra_env}")
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};${layout_check}${extra_env}")
   endforeach()
 endfunction()
 

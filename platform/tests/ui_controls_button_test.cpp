@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/ui_snapshot.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
@@ -241,6 +242,50 @@ TEST_F(UiControlsButton, TheLookOfEachState) {
   EXPECT_TRUE(r.ok()) << r.message;
   DestroyWindow(parent);
   parent = nullptr;
+  DeleteObject(font);
+}
+
+}  // namespace
+
+namespace {
+
+// BS_MULTILINE: a check box's text too wide for one line wraps between its
+// words, from the top with BS_TOP, the mark beside the first line; without
+// the style it stays on one line in the middle.
+TEST_F(UiControlsButton, MultiLineCheckBoxesWrapTheirText) {
+  HFONT font = CreateFontW(-11, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"MS Shell Dlg");
+  HWND wrapped = Make(BS_AUTOCHECKBOX | BS_MULTILINE | BS_TOP, 1, u"Skip Printing Blank Pages", 0, 0, 90, 40);
+  HWND single = Make(BS_AUTOCHECKBOX, 2, u"Skip Printing Blank Pages", 100, 0, 90, 40);
+  for (HWND b : {wrapped, single}) SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  UpdateWindow(parent);
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::wm::SurfacePixels(parent, &px, &w, &h));
+  const uint32_t face = px[static_cast<size_t>(39) * w + 89] & 0xFFFFFF;
+  // The rows of the control (x from left to left + 90) holding text ink.
+  auto inkRows = [&](int left) {
+    std::vector<int> rows;
+    for (int y = 0; y < 40; ++y)
+      for (int x = left + 17; x < left + 90; ++x)
+        if ((px[static_cast<size_t>(y) * w + x] & 0xFFFFFF) != face) {
+          rows.push_back(y);
+          break;
+        }
+    return rows;
+  };
+  const std::vector<int> two = inkRows(0), one = inkRows(100);
+  ASSERT_FALSE(two.empty());
+  ASSERT_FALSE(one.empty());
+  TEXTMETRICW tm{};
+  HDC dc = GetDC(wrapped);
+  HGDIOBJ old = SelectObject(dc, font);
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(wrapped, dc);
+  EXPECT_LT(two.front(), tm.tmHeight);                       // from the top
+  EXPECT_GE(two.back(), tm.tmHeight);                        // a second line
+  EXPECT_LT(one.back() - one.front(), tm.tmHeight);          // one line only
+  EXPECT_GT(one.front(), 40 / 2 - tm.tmHeight);              // in the middle
   DeleteObject(font);
 }
 

@@ -13,6 +13,7 @@
 
 #include "platform/clock.h"
 #include "platform/commctrl.h"
+#include "platform/winuser_scrollbar.h"
 #include "platform/fs.h"
 #include "platform/iphlpapi.h"
 #include "platform/loader.h"
@@ -1079,6 +1080,56 @@ TEST_F(UiControlsListView, AParentMayEndTheListViewInsideAnyOfItsNotifications) 
     EXPECT_TRUE(IsWindow(parent));
     g_destroyOn = 0;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A report view whose rows do not all fit shows a vertical scroll bar over
+// the rows (page = the whole rows shown); the bar scrolls by rows and pages,
+// the wheel stops at the last page, and the bar goes when the rows fit
+// again. LVS_NOSCROLL keeps it away.
+TEST_F(UiControlsListView, ReportRowsThatDoNotFitGetAScrollBar) {
+  HWND lv = Make(LVS_REPORT | LVS_NOCOLUMNHEADER, 200, 100);
+  AddColumn(lv, 0, u"Name", 150);
+  AddItem(lv, 0, u"Zero");
+  AddItem(lv, 1, u"One");
+  EXPECT_FALSE(GetWindowLongPtrW(lv, GWL_STYLE) & WS_VSCROLL);
+  for (int i = 2; i < 20; ++i) AddItem(lv, i, u"More");
+  ASSERT_TRUE(GetWindowLongPtrW(lv, GWL_STYLE) & WS_VSCROLL);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_ALL;
+  ASSERT_TRUE(GetScrollInfo(lv, SB_VERT, &si));
+  const RECT row = ItemRect(lv, 0, LVIR_BOUNDS);
+  RECT client{};
+  GetClientRect(lv, &client);
+  const int rows = client.bottom / (row.bottom - row.top);
+  EXPECT_EQ(si.nMin, 0);
+  EXPECT_EQ(si.nMax, 19);
+  EXPECT_EQ(static_cast<int>(si.nPage), rows);
+  EXPECT_EQ(si.nPos, 0);
+  SendMessageW(lv, WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 1);
+  SendMessageW(lv, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 1 + rows);
+  SendMessageW(lv, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 20 - rows);
+  ASSERT_TRUE(GetScrollInfo(lv, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 20 - rows);
+  SendMessageW(lv, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-1200)), 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 20 - rows);
+  SendMessageW(lv, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+  SendMessageW(lv, LVM_DELETEALLITEMS, 0, 0);
+  AddItem(lv, 0, u"Alone");
+  EXPECT_FALSE(GetWindowLongPtrW(lv, GWL_STYLE) & WS_VSCROLL);
+
+  HWND fixed = Make(LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_NOSCROLL, 200, 60);
+  AddColumn(fixed, 0, u"Name", 150);
+  for (int i = 0; i < 20; ++i) AddItem(fixed, i, u"Row");
+  EXPECT_FALSE(GetWindowLongPtrW(fixed, GWL_STYLE) & WS_VSCROLL);
 }
 
 }  // namespace

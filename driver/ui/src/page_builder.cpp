@@ -302,7 +302,8 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
     HWND hTab = PropSheet_GetTabControl(hSheet);
     if (hTab) {
       const LONG_PTR style = GetWindowLongPtrW(hTab, GWL_STYLE);
-      if (!(style & TCS_VERTICAL)) {
+      const bool bMadeVertical = !(style & TCS_VERTICAL);
+      if (bMadeVertical) {
         SetWindowLongPtrW(hTab, GWL_STYLE, style | kVerticalStripStyle);
         SendMessageW(hTab, TCM_SETITEMSIZE, 0, TabStripItemSize(wLanguage, dpi));
         PropSheet_RecalcPageSizes(hSheet);
@@ -310,7 +311,9 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
       Subclass(hSheet, SheetSubclassProc, &g_pfnSheetProc, this);
       m_bBackgroundPending = true;
       if (!m_hTooltip) Subclass(hTab, TabStripSubclassProc, &g_pfnTabStripProc, this);
-      if (m_bBackgroundPending) {
+      // The items get their room once, with the strip: grown again on every
+      // page, the tabs' texts would move from page to page.
+      if (m_bBackgroundPending && bMadeVertical) {
         RECT item{};
         if (SendMessageW(hTab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item)) && item.right && item.bottom) {
           SendMessageW(hTab, TCM_SETITEMSIZE, 0,

@@ -115,6 +115,27 @@ TEST_F(PageBuilderTest, FirstMainTabTurnsTheStripVerticalWithTwoItemSizes) {
   EXPECT_EQ(sizes[1].lParam, MAKELPARAM(51, 122));
 }
 
+// The strip's items get their size with the first page: the pages built
+// later leave them as they are, so the tabs' texts stay where they are from
+// page to page.
+TEST_F(PageBuilderTest, TheStripKeepsItsItemSizeFromPageToPage) {
+  AddTabs({6000, 6001, 6002});
+  pd->language = 0x0409;
+  RunSheet(true, 1, [&](HWND sheet) {
+    HWND tab = PropSheet_GetTabControl(sheet);
+    ASSERT_NE(tab, nullptr);
+    RECT first{};
+    ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&first)));
+    for (int page : {1, 2, 0, 2}) {
+      ASSERT_TRUE(zv::ui::SelectSheetPage(sheet, page));
+      RECT now{};
+      ASSERT_TRUE(SendMessageW(tab, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&now)));
+      EXPECT_EQ(now.bottom - now.top, first.bottom - first.top) << page;
+      EXPECT_EQ(now.top, first.top) << page;
+    }
+  });
+}
+
 TEST_F(PageBuilderTest, ADeviceSheetOfOtherTabsKeepsItsHorizontalTabs) {
   AddTabs({15, 20});
   RunSheet(false, 0, [&](HWND sheet) {

@@ -654,6 +654,28 @@ TEST_F(UBoxDlgTest, AnEmptyListLetsOnlyCancelEndTheDialog) {
 
 // ---- Private print and job storage ------------------------------------------------------------
 
+// The code form's label carries the password prompt of its kind of codes
+// ("Password:" for short codes, the login password's prompt for long ones)
+// and shows it whole beside the field: nothing in the form is clipped or
+// lies over another control.
+TEST_F(UBoxDlgTest, TheCodeFormShowsItsPromptWholeForShortAndLongCodes) {
+  for (const char* os : {"10.0", "5.1"})
+  for (bool bLong : {false, true}) {
+    SCOPED_TRACE(std::string(os) + (bLong ? " long" : " short"));
+    zv::settings::ScopedSetting version("OsVersion", os);
+    Prepare({bLong}, 3);
+    std::u16string label;
+    std::vector<std::string> faults;
+    RunWith([&](HWND dlg) {
+      label = zv::ui::Text(GetDlgItem(dlg, 1014));
+      faults = zv::ui::LayoutFaults(dlg);
+      ClickCancel(dlg);
+    });
+    EXPECT_EQ(label, Str(bLong ? 3405 : 468));
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+  }
+}
+
 TEST_F(UBoxDlgTest, CodeRulesOfBothForms) {
   struct Case {
     const char* name;

@@ -942,9 +942,15 @@ bool CControlSetLayout2::InitPage() {
     GetDlgItemClientRect(kFullBleedGroup, &rBleed);
     const INT dx1 = rPoster.left - rBooklet.left, dy1 = rPoster.top - rBooklet.top;
     const INT dx2 = rBooklet.left - rBleed.left, dy2 = rBooklet.top - rBleed.top;
-    for (INT id : {1343, 1964, 5182, 1953, 1954, 1956, 1955, 1339}) HideDlgItem(h, id);
-    for (INT id : {1528, 1960, 5185, 5187, 5186, 1016}) zv::ui::MoveDlgItemBy(h, id, dx1, dy1);
-    for (INT id : {1530, 5188, 5189, 5191, 5197, 5201}) zv::ui::MoveDlgItemBy(h, id, dx2, dy2);
+    // Each group goes whole: the poster group's check box and its picture's
+    // keyboard partner go with the rest of it, and every control of the
+    // booklet and full-bleed groups moves with its group (left behind they
+    // would lie over the group moved into their place).
+    for (INT id : {1343, 1964, 5182, 1953, 1954, 1956, 1955, 1339, 21507, 5279, 1952}) HideDlgItem(h, id);
+    for (INT id : {1528, 1960, 5185, 5187, 5186, 1016, 1529, 1010, 1947, 1961, 1386, 1387, 5284, 5285, 5286})
+      zv::ui::MoveDlgItemBy(h, id, dx1, dy1);
+    for (INT id : {1530, 5188, 5189, 5191, 5197, 5201, 1531, 21508, 5280, 5281, 5282, 5283, 1957, 1958})
+      zv::ui::MoveDlgItemBy(h, id, dx2, dy2);
   }
 
   // 4. The panel shared by the sheet's tabs.

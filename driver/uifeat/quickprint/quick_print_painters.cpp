@@ -534,8 +534,9 @@ INT CControlSetQuickPrint::DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps
 }
 
 UINT CControlSetQuickPrint::TileCaptionFormat() const {
-  // One centred line; the platform's text drawing clips what does not fit.
-  UINT format = DT_CENTER | DT_SINGLELINE;
+  // One centred line; a caption wider than its tile ends in "..." after its
+  // last whole word that fits.
+  UINT format = DT_CENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS;
   const BYTE lang = m_wLanguage & 0xFF;
   if (lang == 1 || lang == 13 || lang == 41) format |= DT_RTLREADING;
   return format;

@@ -753,7 +753,7 @@ TEST_F(BaseDlgVariantTest, ProfileDialogsByPlatform) {
       {"0x0409", "5.1", 3, 0, 1, 8, mss, "Sans Serif", true, false, false, false},
       {"0x0409", "10.0", 3, 0, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
       {"0x0407", "10.0", 3, 0, 1, 8, u"Segoe UI", "Segoe UI", true, false, false, false},
-      {"0x0411", "10.0", 3, 0, 128, 9, u"Ms UI Gothic", "Ansi Gothic", true, true, false, false},
+      {"0x0411", "10.0", 3, 0, 128, 9, u"Ms UI Gothic", "MS PGothic", true, true, false, false},
       {"0x0411", "10.0", 2, 0, 128, 9, u"Ms UI Gothic", "Ms UI Gothic", false, true, true, false},
       {"0x0412", "5.1", 3, 0, 129, 9, u"Gulim", "Ansi Gulim", true, true, false, false},
       // No charsets of their own; right-to-left boxes for 1 and 13 only.

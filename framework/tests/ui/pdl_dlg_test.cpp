@@ -132,7 +132,7 @@ TEST_F(PdlDlgHostTest, FontByLanguageHostAndVersion) {
       {"0x0816", 0, "10.0", 2, 0x0816, 1, 8, mss, "Sans Serif", false},
       {"0x0405", 0, "10.0", 2, 0x0405, 1, 8, mss, "Sans Serif", false},
       {"0x0411", 0, "10.0", 2, 0x0411, 128, 9, u"Ms UI Gothic", "Ms UI Gothic", false},
-      {"0x0411", 0, "10.0", 3, 0x0411, 128, 9, u"Ms UI Gothic", "Ansi Gothic", false},
+      {"0x0411", 0, "10.0", 3, 0x0411, 128, 9, u"Ms UI Gothic", "MS PGothic", false},
       {"0x0412", 0, "10.0", 3, 0x0412, 129, 9, u"Gulim", "Ansi Gulim", false},
       {"0x0409", 0x0412, "10.0", 2, 0x0412, 129, 9, u"Gulim", "Gulim", false},
       // Arabic and Hebrew: right to left, no charset of their own here;

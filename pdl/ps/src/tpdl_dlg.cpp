@@ -181,6 +181,9 @@ INT TPDLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
     zv::ui::GetDlgItemClientRect(hDlg, kPassThrough, &first);
     zv::ui::GetDlgItemClientRect(hDlg, kSmartDuplex, &duplex);
     const INT d = duplex.top - first.top;
+    // The blank-pages box takes the hidden row too: left where it was, it
+    // would reach below the shortened dialog.
+    zv::ui::MoveDlgItemBy(hDlg, kSkipBlankPages, 0, -d);
     zv::ui::MoveDlgItemBy(hDlg, IDOK, 0, -d);
     zv::ui::MoveDlgItemBy(hDlg, IDCANCEL, 0, -d);
     GrowWindowBy(hDlg, 0, -d);

@@ -282,6 +282,24 @@ TEST_F(TpdlDlgTest, LayoutByModelAndLanguage) {
   }
 }
 
+// Whether the model has a duplex unit or not, every control of the dialog
+// lies whole inside it, with its text, and none over another.
+TEST_F(TpdlDlgTest, EveryControlFitsWithOrWithoutTheDuplexRow) {
+  ScopedSetting version("OsVersion", "5.1");
+  for (DWORD h190 : {kDuplexStandard, DWORD{0}}) {
+    SCOPED_TRACE(h190);
+    Prepare(9, h190, kKeyHelp, 0);
+    std::vector<std::string> faults;
+    pdltest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      faults = zv::ui::LayoutFaults(dlg);
+      zv::ui::Click(GetDlgItem(dlg, IDCANCEL));
+    });
+    Run(script);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+  }
+}
+
 TEST_F(TpdlDlgTest, NoModelHeaderKeepsTheTemplateAndOkWritesZeros) {
   ScopedSetting host("HostImage", kExplorer);
   Prepare(9);

@@ -153,8 +153,18 @@ std::vector<int> ListViewSelection(HWND lv);
 bool ListViewChecked(HWND lv, int item);
 // The pixels of a top-level window's surface; with popups, the visible
 // popups over it (the drag image among them) drawn in, their see-through
-// pixels left out.
+// pixels left out. With ZV_LAYOUT_CHECK set (the test runs set it) the
+// window's LayoutFaults are written to stderr first, and with
+// ZV_LAYOUT_CHECK=1 any fault makes the snapshot fail.
 bool SnapshotPixels(HWND top, bool popups, std::vector<uint32_t>* pixels, int* width, int* height);
+// What a person would see wrong in the window's layout, one line each (empty
+// when nothing): a control's text wider (or, wrapped, taller) than its
+// control at the control's font; two visible sibling controls over one
+// another, unless one of them holds the other (a group box, a tab control
+// under its pages, a static frame, rectangle or etched line, a picture
+// static under the statics drawn with it); a visible control reaching outside its parent's client
+// area. Child windows are checked at every depth.
+std::vector<std::string> LayoutFaults(HWND top);
 
 // --- List boxes, combo boxes and ComboBoxEx controls --------------------------
 // (test_driver_lists.cpp) `control` is a list box, a combo box, a combo

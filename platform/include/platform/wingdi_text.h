@@ -390,6 +390,13 @@ BOOL TextOutA(HDC hdc, int x, int y, LPCSTR lpString, int c);
 // line out right to left. Answers the text's height (with DT_VCENTER or
 // DT_BOTTOM, from the rectangle's top to the bottom of the text), 0 on
 // failure. The DC's text alignment does not apply and is kept.
+// A line wider than the rectangle (after the word breaks) is shortened to
+// fit with "...": DT_END_ELLIPSIS cuts it at the end between characters;
+// DT_WORD_ELLIPSIS after the last whole word that fits (within the first
+// word when none does); DT_PATH_ELLIPSIS keeps the part after the last backslash
+// or "/" and replaces what of the path before it does not fit with "..."
+// (the end cut when the last part alone is too wide). DT_CALCRECT measures
+// the shortened lines.
 inline constexpr UINT DT_TOP = 0x00000000;
 inline constexpr UINT DT_LEFT = 0x00000000;
 inline constexpr UINT DT_CENTER = 0x00000001;
@@ -401,7 +408,10 @@ inline constexpr UINT DT_SINGLELINE = 0x00000020;
 inline constexpr UINT DT_NOCLIP = 0x00000100;
 inline constexpr UINT DT_CALCRECT = 0x00000400;
 inline constexpr UINT DT_NOPREFIX = 0x00000800;
+inline constexpr UINT DT_PATH_ELLIPSIS = 0x00004000;
+inline constexpr UINT DT_END_ELLIPSIS = 0x00008000;
 inline constexpr UINT DT_RTLREADING = 0x00020000;
+inline constexpr UINT DT_WORD_ELLIPSIS = 0x00040000;
 inline constexpr UINT DT_HIDEPREFIX = 0x00100000;
 inline constexpr UINT DT_PREFIXONLY = 0x00200000;
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format);

@@ -25,7 +25,11 @@
 #define BS_RIGHTBUTTON BS_LEFTTEXT
 #define BS_ICON 0x0040u
 #define BS_BITMAP 0x0080u
+#define BS_TOP 0x0400u
+#define BS_BOTTOM 0x0800u
+#define BS_VCENTER 0x0C00u
 #define BS_PUSHLIKE 0x1000u
+#define BS_MULTILINE 0x2000u
 #define BS_NOTIFY 0x4000u
 
 #define BM_GETIMAGE 0x00F6u

@@ -94,6 +94,85 @@ bool WrapLine(HDC hdc, const Line& line, LONG width, std::vector<Line>* out) {
   }
 }
 
+constexpr char16_t kEllipsis[] = u"...";
+
+bool FitsWith(HDC hdc, const std::u16string& s, LONG width, bool* fits) {
+  LONG w = 0;
+  if (!Measure(hdc, s, 0, s.size(), &w)) return false;
+  *fits = w <= width;
+  return true;
+}
+
+// The longest start of the line that fits the width with "..." after it
+// (the ellipsis alone, or as much of it as fits, when no character does).
+// With words, the cut falls after the last whole word that fits, and within
+// the first word only when no whole word does.
+bool EllipsizeEnd(HDC hdc, Line* line, LONG width, bool words) {
+  const std::u16string& s = line->text;
+  size_t keep = 0;  // characters of the line kept before the ellipsis
+  size_t lo = 0, hi = s.size();
+  while (lo < hi) {  // the widths of the starts grow with their lengths
+    const size_t mid = (lo + hi + 1) / 2;
+    bool fits = false;
+    if (!FitsWith(hdc, s.substr(0, mid) + kEllipsis, width, &fits)) return false;
+    if (fits) lo = mid;
+    else hi = mid - 1;
+  }
+  keep = lo;
+  if (words && keep < s.size()) {
+    size_t cut = keep;
+    while (cut > 0 && s[cut] != u' ') --cut;  // back to the space after the last whole word
+    if (cut > 0) keep = cut;
+  }
+  while (words && keep > 0 && s[keep - 1] == u' ') --keep;
+  Line out = Part(*line, 0, keep);
+  std::u16string dots = kEllipsis;
+  while (!dots.empty()) {
+    bool fits = false;
+    if (!FitsWith(hdc, out.text + dots, width, &fits)) return false;
+    if (fits || keep > 0) break;
+    dots.pop_back();
+  }
+  out.text += dots;
+  out.mnemonic.resize(out.text.size(), false);
+  *line = std::move(out);
+  return true;
+}
+
+// Keeps the last part of a path (after its last "\\" or "/") and as much of
+// the start as fits, "..." between them; a last part too wide on its own
+// is cut at its end.
+bool EllipsizePath(HDC hdc, Line* line, LONG width) {
+  const std::u16string& s = line->text;
+  const size_t slash = s.find_last_of(u"\\/");
+  if (slash == std::u16string::npos || slash == 0) return EllipsizeEnd(hdc, line, width, false);
+  const Line tail = Part(*line, slash, s.size());
+  size_t lo = 0, hi = slash;
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    bool fits = false;
+    if (!FitsWith(hdc, s.substr(0, mid) + kEllipsis + tail.text, width, &fits)) return false;
+    if (fits) lo = mid;
+    else hi = mid - 1;
+  }
+  bool fits = false;
+  if (!FitsWith(hdc, s.substr(0, lo) + kEllipsis + tail.text, width, &fits)) return false;
+  if (!fits) {
+    Line rest = tail;
+    rest.text.insert(0, kEllipsis);
+    rest.mnemonic.insert(rest.mnemonic.begin(), 3, false);
+    *line = std::move(rest);
+    return EllipsizeEnd(hdc, line, width, false);
+  }
+  Line out = Part(*line, 0, lo);
+  out.text += kEllipsis;
+  out.mnemonic.resize(out.text.size(), false);
+  out.text += tail.text;
+  out.mnemonic.insert(out.mnemonic.end(), tail.mnemonic.begin(), tail.mnemonic.end());
+  *line = std::move(out);
+  return true;
+}
+
 }  // namespace
 
 int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) {
@@ -113,6 +192,19 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
     for (const Line& line : lines)
       if (!WrapLine(hdc, line, lprc->right - lprc->left, &wrapped)) return 0;
     lines = std::move(wrapped);
+  }
+  // A line wider than the rectangle gets its ellipsis.
+  const UINT ellipsis = format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS);
+  if (ellipsis) {
+    const LONG room = lprc->right - lprc->left;
+    for (Line& line : lines) {
+      bool fits = false;
+      if (!FitsWith(hdc, line.text, room, &fits)) return 0;
+      if (fits) continue;
+      const bool ok = (ellipsis & DT_PATH_ELLIPSIS) ? EllipsizePath(hdc, &line, room)
+                                                    : EllipsizeEnd(hdc, &line, room, (ellipsis & DT_END_ELLIPSIS) == 0);
+      if (!ok) return 0;
+    }
   }
   TEXTMETRICW tm{};
   if (!GetTextMetricsW(hdc, &tm)) return 0;

@@ -327,7 +327,8 @@ TEST(QuickPrintTiles, ClickedTilesRepaintWithTheirNewPictures) {
 namespace {
 
 // The tile captions read right to left in Arabic, Hebrew and Farsi (the low
-// byte of the UI language), left to right in every other language.
+// byte of the UI language), left to right in every other language; one
+// centred line that ends in "..." after its last whole word when too wide.
 TEST(QuickPrintTiles, CaptionsReadRightToLeftInTheRightToLeftLanguages) {
   struct Row {
     WORD lang;
@@ -341,7 +342,7 @@ TEST(QuickPrintTiles, CaptionsReadRightToLeftInTheRightToLeftLanguages) {
     ASSERT_TRUE(w.Open()) << std::hex << r.lang;
     const UINT format = w.tab->TileCaptionFormat();
     EXPECT_EQ((format & DT_RTLREADING) != 0, r.rtl) << std::hex << r.lang;
-    EXPECT_EQ(format & ~static_cast<UINT>(DT_RTLREADING), static_cast<UINT>(DT_CENTER | DT_SINGLELINE))
+    EXPECT_EQ(format & ~static_cast<UINT>(DT_RTLREADING), static_cast<UINT>(DT_CENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS))
         << std::hex << r.lang;
   }
 }

@@ -144,6 +144,11 @@ void Paint(HWND h, HDC dc, Button& b) {
     return;
   }
   if (style & BS_LEFTTEXT) state |= zv::look::kRightText;
+  if (style & BS_MULTILINE) {
+    state |= zv::look::kMultiline;
+    if ((style & BS_VCENTER) == BS_TOP) state |= zv::look::kTextTop;
+    if ((style & BS_VCENTER) == BS_BOTTOM) state |= zv::look::kTextBottom;
+  }
   zv::look::CheckButton(dc, rc, Text(h), b.font, state, IsRadio(t), brush);
 }
 

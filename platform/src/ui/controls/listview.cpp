@@ -3,7 +3,8 @@
 // LVIF_DI_SETITEM), images, lParams, states and sub-item texts. Views:
 // report (a Header child for the columns, one row per item), icon, small
 // icon and list (cells on a grid). Vertical scrolling keeps an origin in
-// pixels; there are no scroll bars.
+// pixels; a report view whose rows do not all fit shows a vertical scroll
+// bar (unless LVS_NOSCROLL).
 //
 // State changes go through LVN_ITEMCHANGING (a non-zero answer refuses)
 // and LVN_ITEMCHANGED. Mouse: a press selects (Ctrl toggles, Shift extends
@@ -28,6 +29,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_metrics.h"
+#include "platform/winuser_scrollbar.h"
 #include "ui/controls/controls.h"
 #include "ui/controls/look.h"
 #include "ui/controls/notify.h"
@@ -84,6 +86,7 @@ struct ListView {
   bool focused = false;
   int mark = -1;  // selection mark (anchor of Shift selection)
   int originY = 0;
+  bool scrollGuard = false;  // UpdateVScroll runs once at a time
   int listColumnWidth = 0;
   int insertMark = -1;
   bool insertAfter = false;
@@ -464,6 +467,61 @@ void EnsureVisible(HWND h, ListView& s, int i, bool partialOk) {
     if (View(h) == LVS_REPORT) s.originY = (s.originY + m.rowH - 1) / m.rowH * m.rowH;
     InvalidateRect(h, nullptr, TRUE);
   }
+}
+
+// Rows of a report view that fit below its header.
+int RowsShown(const Metrics& m) { return std::max(1, (m.client.bottom - m.headerH) / std::max(1, m.rowH)); }
+
+// A report view shows its vertical scroll bar while its rows do not all
+// fit (whole rows), hides it when they do, and keeps the origin within the
+// rows.
+void UpdateVScroll(HWND h, ListView& s) {
+  if (s.scrollGuard) return;
+  const bool report = View(h) == LVS_REPORT && !(Style(h) & LVS_NOSCROLL);
+  const bool had = (Style(h) & WS_VSCROLL) != 0;
+  if (!report && !had) return;
+  s.scrollGuard = true;
+  Metrics m = Measure(h, s);
+  bool need = report && Count(s) > RowsShown(m);
+  if (need != had) {
+    ShowScrollBar(h, SB_VERT, need ? TRUE : FALSE);
+    m = Measure(h, s);
+    if (report) need = Count(s) > RowsShown(m);
+  }
+  const int rows = RowsShown(m);
+  const int lastTop = std::max(0, Count(s) - rows);
+  const int top = std::clamp(s.originY / std::max(1, m.rowH), 0, need ? lastTop : 0);
+  if (report && top * m.rowH != s.originY) {
+    s.originY = top * m.rowH;
+    InvalidateRect(h, nullptr, TRUE);
+  }
+  if (need) {
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, Count(s) - 1, static_cast<UINT>(rows), top, 0};
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+  }
+  s.scrollGuard = false;
+}
+
+// WM_VSCROLL of a report view: whole rows.
+void ScrollRows(HWND h, ListView& s, int code, int thumb) {
+  if (View(h) != LVS_REPORT) return;
+  const Metrics m = Measure(h, s);
+  const int rows = RowsShown(m);
+  int top = s.originY / std::max(1, m.rowH);
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= rows; break;
+    case SB_PAGEDOWN: top += rows; break;
+    case SB_THUMBTRACK: case SB_THUMBPOSITION: top = thumb; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = Count(s); break;
+    default: return;
+  }
+  top = std::clamp(top, 0, std::max(0, Count(s) - rows));
+  if (top * m.rowH == s.originY) return;
+  s.originY = top * m.rowH;
+  InvalidateRect(h, nullptr, TRUE);
 }
 
 // --- Hit tests ------------------------------------------------------------
@@ -1499,7 +1557,30 @@ LVITEMW AsWide(const ITEM* in) {
   return w;
 }
 
+LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l);
+
+// Messages after which the rows, the room for them or the origin may have
+// changed: the vertical scroll bar follows.
+bool MayMoveRows(UINT msg) {
+  switch (msg) {
+    case WM_SIZE: case WM_SETFONT: case WM_STYLECHANGED: case WM_MOUSEWHEEL: case WM_KEYDOWN: case WM_LBUTTONDOWN:
+    case WM_VSCROLL: case LVM_INSERTITEMW: case LVM_INSERTITEMA: case LVM_DELETEITEM: case LVM_DELETEALLITEMS:
+    case LVM_ENSUREVISIBLE: case LVM_SETVIEW: case LVM_SETIMAGELIST: case LVM_SETITEMSTATE:
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: case LVM_INSERTCOLUMNW: case LVM_INSERTCOLUMNA:
+      return true;
+    default:
+      return false;
+  }
+}
+
 LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  const LRESULT r = ListViewMessage(h, msg, w, l);
+  if (MayMoveRows(msg) && IsWindow(h))
+    if (ListView* s = Get(h)) UpdateVScroll(h, *s);
+  return r;
+}
+
+LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_NCDESTROY) {
     if (ListView* s = Get(h)) {
       if (!(Style(h) & LVS_SHAREIMAGELISTS))
@@ -1600,6 +1681,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         return 0;
       }
       return DefWindowProcW(h, msg, w, l);
+    case WM_VSCROLL: ScrollRows(h, *s, LOWORD(w), static_cast<short>(HIWORD(w))); return 0;
     case WM_MOUSEWHEEL: {
       const int notches = static_cast<short>(HIWORD(w)) / 120;
       const Metrics m = Measure(h, *s);

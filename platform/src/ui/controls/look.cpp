@@ -103,7 +103,30 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
                  HBRUSH background) {
   FillRect(dc, &rc, background ? background : GetSysColorBrush(COLOR_BTNFACE));
   const bool right = (state & kRightText) != 0;
-  const int top = rc.top + (rc.bottom - rc.top - kMark) / 2;
+  RECT t = rc;
+  if (right)
+    t.right = rc.right - kMark - 4;
+  else
+    t.left = rc.left + kMark + 4;
+  int top = rc.top + (rc.bottom - rc.top - kMark) / 2;
+  UINT format = DT_VCENTER | DT_SINGLELINE;
+  RECT block{};  // the focus rectangle of a wrapped text
+  if (state & kMultiline) {
+    // The wrapped text's block, and the mark beside its first line.
+    RECT need = t;
+    HGDIOBJ old = SelectObject(dc, FontOr(font));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &need, DT_WORDBREAK | DT_CALCRECT);
+    SelectObject(dc, old);
+    const int height = need.bottom - need.top;
+    if (state & kTextTop) t.top = rc.top;
+    else if (state & kTextBottom) t.top = rc.bottom - height;
+    else t.top = rc.top + (rc.bottom - rc.top - height) / 2;
+    t.bottom = rc.bottom;
+    top = t.top + (FontHeight(font) - kMark) / 2;
+    format = DT_WORDBREAK;
+    block = RECT{t.left - 1, t.top - 1, t.left + (need.right - need.left) + 1, t.top + height + 1};
+    if (right) block.left = t.right - (need.right - need.left) - 1, block.right = t.right + 1;
+  }
   const int left = right ? rc.right - kMark : rc.left;
   RECT box{left, top, left + kMark, top + kMark};
   const int inside = ((state & (kPushed | kDisabled)) ? COLOR_BTNFACE : COLOR_WINDOW);
@@ -131,13 +154,10 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
     SelectObject(dc, oldPen);
     DeleteObject(pen);
   }
-  RECT t = rc;
-  if (right)
-    t.right = box.left - 4;
-  else
-    t.left = box.right + 4;
-  Text(dc, t, text, font, state, DT_VCENTER | DT_SINGLELINE | (right ? DT_RIGHT : DT_LEFT));
-  if ((state & kFocus) && !text.empty()) {
+  Text(dc, t, text, font, state, format | (right ? DT_RIGHT : DT_LEFT));
+  if ((state & kFocus) && !text.empty() && (state & kMultiline)) {
+    DrawFocusRect(dc, &block);
+  } else if ((state & kFocus) && !text.empty()) {
     RECT m = Measure(dc, text, font, DT_SINGLELINE);
     const int h = m.bottom - m.top;
     RECT f{t.left - 1, rc.top + (rc.bottom - rc.top - h) / 2 - 1, 0, 0};

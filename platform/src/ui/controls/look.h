@@ -17,6 +17,12 @@ enum : unsigned {
   kChecked = 16,
   kMixed = 32,
   kRightText = 64,
+  // A check box's or radio button's text wraps between words (BS_MULTILINE),
+  // placed at the top (kTextTop) or bottom (kTextBottom) of the control,
+  // else in its middle; the mark stands beside the first line.
+  kMultiline = 128,
+  kTextTop = 256,
+  kTextBottom = 512,
 };
 
 // The font a control draws with: its WM_SETFONT font, else the GUI font.

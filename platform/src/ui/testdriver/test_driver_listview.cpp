@@ -2,6 +2,8 @@
 // editing labels as a user does, reading items, states and selections; and
 // snapshots with the popups over a window (the drag image).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,14 @@ bool ListViewChecked(HWND lv, int item) {
 
 bool SnapshotPixels(HWND top, bool popups, std::vector<uint32_t>* pixels, int* width, int* height) {
   if (!pixels || !width || !height || !zv::wm::SurfacePixels(top, pixels, width, height)) return false;
+  // The test runs check every snapshot's layout (ZV_LAYOUT_CHECK): the
+  // faults are told on stderr, and with 1 they fail the snapshot ("report"
+  // only tells them).
+  if (const char* check = std::getenv("ZV_LAYOUT_CHECK"); check && *check) {
+    const std::vector<std::string> faults = LayoutFaults(top);
+    for (const std::string& f : faults) std::fprintf(stderr, "layout fault: %s\n", f.c_str());
+    if (!faults.empty() && std::string(check) == "1") return false;
+  }
   if (!popups) return true;
   RECT base{};
   GetWindowRect(top, &base);
