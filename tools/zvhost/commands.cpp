@@ -181,16 +181,19 @@ const char* const kUsageTail =
     "        The printer's device settings, or with --document its printing\n"
     "        preferences as the printers folder opens them (a user-default sheet),\n"
     "        through the driver's sheet. With DISPLAY an X window: OK writes back\n"
-    "        (the printing preferences become the printer's default), Cancel writes\n"
-    "        nothing; --png also writes each page's picture first. Without DISPLAY\n"
-    "        each page is shown and saved as <dir>/page-NN-TITLE.png (default:\n"
-    "        output/ui/<printer>/ in the state folder), then the sheet is cancelled.\n"
+    "        (the printing preferences become the printer's default, the device\n"
+    "        settings its setup record) and says what it saved; Cancel writes\n"
+    "        nothing, says so and ends with exit code 3; --png also writes each\n"
+    "        page's picture first. Without DISPLAY each page is shown and saved as\n"
+    "        <dir>/page-NN-TITLE.png (default: output/ui/<printer>/ in the state\n"
+    "        folder), then the command closes the sheet without saving (exit 0).\n"
     "        --tab starts on (and pictures only) the page of that title or tab id.\n"
     "        --actions runs a file of actions, one a line (\"#\" comments), on the\n"
     "        page or an open dialog: click ID, check ID 0|1, select ID INDEX,\n"
     "        type ID TEXT, spin ID DELTA, key TAB|RETURN|ESCAPE, print ID, png NAME\n"
-    "        (<dir>/NAME.png, needs --png), ok, cancel; a file that ends without\n"
-    "        the sheet's ok or cancel cancels. The actions after a click that opens\n"
+    "        (<dir>/NAME.png, needs --png), ok, cancel (exit code 3, as the sheet's\n"
+    "        Cancel); a file that ends without the sheet's ok or cancel cancels.\n"
+    "        The actions after a click that opens\n"
     "        a dialog act on that dialog until its ok or cancel.\n"
     "        --dialog poster|booklet|gutter|custom-paper (with --document --tab Layout)\n"
     "        opens that dialog once the Layout page is up, as the page's button does\n"
@@ -205,7 +208,8 @@ const char* const kUsageTail =
     "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver. The driver's\n"
     "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
     "\n"
-    "Exit codes: 0 success, 1 the command failed, 2 wrong command line.\n";
+    "Exit codes: 0 success, 1 the command failed, 2 wrong command line, 3 a property\n"
+    "sheet was cancelled (nothing saved).\n";
 
 // The usage text; its settings come from the table both hosts use.
 std::string Usage() { return std::string(kUsageHead) + SettingsHelp("          ") + kUsageTail; }

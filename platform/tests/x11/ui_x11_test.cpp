@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +99,39 @@ bool Xdo(const std::vector<std::string>& args) {
 }
 
 bool HaveXdotool() { return Xdo({"version"}); }
+
+// What xdotool writes, without its last line end; false when it did not run
+// or failed.
+bool XdoOutput(const std::vector<std::string>& args, std::string* out) {
+  std::vector<char*> argv;
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t to;
+  posix_spawn_file_actions_init(&to);
+  posix_spawn_file_actions_adddup2(&to, fds[1], 1);
+  posix_spawn_file_actions_addclose(&to, fds[0]);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, "xdotool", &to, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&to);
+  close(fds[1]);
+  out->clear();
+  char buf[512];
+  for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  if (!out->empty() && out->back() == '\n') out->pop_back();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 HWND g_dialog = nullptr;
 
@@ -370,6 +406,34 @@ TEST_F(X11Presenter, ClicksAndTypingReachTheControlsAndTheScreenShowsTheSurface)
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); })) << "OK ended the dialog";
   EXPECT_EQ(g_commands, std::vector<std::string>{"OK"});
   EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) == 0; })) << "its X window went with it";
+}
+
+// The X window's name is the window's title, as a window manager and
+// xdotool read it (WM_NAME and _NET_WM_NAME, UTF-8), and it follows the
+// title when the window sets another one while it shows.
+TEST_F(X11Presenter, TheWindowsTitleIsItsXNameAndFollowsItsText) {
+  std::string name;
+  ASSERT_TRUE(XdoOutput({"getwindowname", std::to_string(xid_)}, &name));
+  EXPECT_EQ(name, "Presenter");
+  EXPECT_EQ(view_.Text(xid_, "WM_NAME"), "Presenter");
+
+  const std::u16string title = u"Morvade Demo Printer Printing Preferences \u00e9\u00e8";
+  ASSERT_TRUE(SetWindowTextW(dlg_, title.c_str()));
+  const std::string utf8 = "Morvade Demo Printer Printing Preferences \xc3\xa9\xc3\xa8";
+  EXPECT_TRUE(WaitFor([&] { return view_.Text(xid_, "_NET_WM_NAME") == utf8; }))
+      << "the X window's name: " << view_.Text(xid_, "_NET_WM_NAME");
+  EXPECT_EQ(view_.Text(xid_, "WM_NAME"), utf8);
+  ASSERT_TRUE(XdoOutput({"getwindowname", std::to_string(xid_)}, &name));
+  EXPECT_EQ(name, utf8);
+
+  // A child's text is no title.
+  ASSERT_TRUE(SetWindowTextW(Item(14), u"Another label"));
+  Pump();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_EQ(view_.Text(xid_, "_NET_WM_NAME"), utf8);
+  // An empty title empties the name.
+  ASSERT_TRUE(SetWindowTextW(dlg_, u""));
+  EXPECT_TRUE(WaitFor([&] { return view_.Text(xid_, "WM_NAME").empty(); }));
 }
 
 TEST_F(X11Presenter, DraggingTheCaptionMovesBothWindowsAndClosingSendsCancel) {
