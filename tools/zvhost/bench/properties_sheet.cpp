@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/commctrl_tab.h"
 #include "platform/devmode.h"
+#include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
