@@ -6,11 +6,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,61 @@ inline bool Xdo(const std::vector<std::string>& args) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// What xdotool writes, without its last line end; false when it did not run
+// or failed.
+inline bool XdoOutput(const std::vector<std::string>& args, std::string* out) {
+  std::vector<std::string> all = {"xdotool"};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  posix_spawn_file_actions_t to;
+  posix_spawn_file_actions_init(&to);
+  posix_spawn_file_actions_adddup2(&to, fds[1], 1);
+  posix_spawn_file_actions_addclose(&to, fds[0]);
+  pid_t pid;
+  const int spawned = posix_spawnp(&pid, "xdotool", &to, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&to);
+  close(fds[1]);
+  out->clear();
+  char buf[512];
+  for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    out->append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  if (!out->empty() && out->back() == '\n') out->pop_back();
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A text property of an X window (WM_NAME, _NET_WM_NAME ...), read over a
+// connection of the test.
+inline std::string XTextProperty(uint32_t xid, const char* property) {
+  std::string text;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (c && !xcb_connection_has_error(c)) {
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(property)), property), nullptr);
+    if (a) {
+      xcb_get_property_reply_t* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, xid, a->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+      if (r && r->format == 8)
+        text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                    static_cast<size_t>(xcb_get_property_value_length(r)));
+      std::free(r);
+    }
+    std::free(a);
+  }
+  if (c) xcb_disconnect(c);
+  return text;
 }
 
 // A click at a screen point.
