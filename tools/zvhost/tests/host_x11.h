@@ -24,6 +24,7 @@
 
 #include "host_run.h"
 #include "own_state_folder.h"
+#include "xdotool_output.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
@@ -55,38 +56,7 @@ inline bool Xdo(const std::vector<std::string>& args) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// What xdotool writes, without its last line end; false when it did not run
-// or failed.
-inline bool XdoOutput(const std::vector<std::string>& args, std::string* out) {
-  std::vector<std::string> all = {"xdotool"};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  posix_spawn_file_actions_t to;
-  posix_spawn_file_actions_init(&to);
-  posix_spawn_file_actions_adddup2(&to, fds[1], 1);
-  posix_spawn_file_actions_addclose(&to, fds[0]);
-  pid_t pid;
-  const int spawned = posix_spawnp(&pid, "xdotool", &to, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&to);
-  close(fds[1]);
-  out->clear();
-  char buf[512];
-  for (ssize_t n; spawned == 0 && (n = read(fds[0], buf, sizeof buf)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) break;
-    out->append(buf, static_cast<size_t>(n));
-  }
-  close(fds[0]);
-  if (spawned != 0) return false;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  if (!out->empty() && out->back() == '\n') out->pop_back();
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+using zvtest::XdoOutput;
 
 // A text property of an X window (WM_NAME, _NET_WM_NAME ...), read over a
 // connection of the test.

@@ -14,7 +14,7 @@
 
 #include "commands.h"
 #include "host_run.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "platform/hooks.h"
 #include "platform/prsht.h"
 #include "platform/strings.h"
@@ -60,23 +60,13 @@ class SheetTitles {
   HHOOK hook_ = nullptr;
 };
 
-class ZvHostPropertiesOutcome : public zvtest::OwnStateFolder {
+class ZvHostPropertiesOutcome : public hosttest::HeadlessStateFolder {
  protected:
-  void SetUp() override {
-    OwnStateFolder::SetUp();
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
-  }
   std::string Actions(const std::string& name, const std::string& text) {
     const std::filesystem::path file = folder_ / ("actions-" + name + ".txt");
     std::ofstream(file) << text;
     return file.string();
   }
-  std::optional<std::string> display_;
 };
 
 TEST_F(ZvHostPropertiesOutcome, OkAndCancelAreToldApartInTheOutputAndTheExitStatus) {
