@@ -60,7 +60,7 @@ class SheetTitles {
   HHOOK hook_ = nullptr;
 };
 
-class ZvHostPropertiesOutcome : public hosttest::HeadlessStateFolder {
+class ZvHostPropertiesOutcome : public zvtest::HeadlessStateFolder {
  protected:
   std::string Actions(const std::string& name, const std::string& text) {
     const std::filesystem::path file = folder_ / ("actions-" + name + ".txt");

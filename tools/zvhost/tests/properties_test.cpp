@@ -14,7 +14,7 @@
 #include "host_run.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
-#include "headless_state_folder.h"
+#include "own_state_folder.h"
 #include "properties_command.h"
 
 using hosttest::Host;
@@ -22,7 +22,19 @@ using hosttest::Result;
 
 namespace {
 
-class ZvHostProperties : public hosttest::HeadlessStateFolder {};
+class ZvHostProperties : public zvtest::OwnStateFolder {
+ protected:
+  void SetUp() override {
+    OwnStateFolder::SetUp();
+    if (const char* d = std::getenv("DISPLAY")) display_ = d;
+    unsetenv("DISPLAY");
+  }
+  void TearDown() override {
+    if (display_) setenv("DISPLAY", display_->c_str(), 1);
+    OwnStateFolder::TearDown();
+  }
+  std::optional<std::string> display_;
+};
 
 TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);

@@ -1,5 +1,6 @@
-// A state folder of the test's own, without a display: the sheets and
-// dialogs a command shows stay headless (DISPLAY is put back afterwards).
+// A test fixture of a state folder of its own (own_state_folder.h) whose
+// windows are never shown: DISPLAY is unset for the test and put back
+// after, so that sheets and dialogs run headless.
 #pragma once
 
 #include <cstdlib>
@@ -8,9 +9,9 @@
 
 #include "own_state_folder.h"
 
-namespace hosttest {
+namespace zvtest {
 
-class HeadlessStateFolder : public zvtest::OwnStateFolder {
+class HeadlessStateFolder : public OwnStateFolder {
  protected:
   void SetUp() override {
     OwnStateFolder::SetUp();
@@ -21,7 +22,9 @@ class HeadlessStateFolder : public zvtest::OwnStateFolder {
     if (display_) setenv("DISPLAY", display_->c_str(), 1);
     OwnStateFolder::TearDown();
   }
+
+ private:
   std::optional<std::string> display_;
 };
 
-}  // namespace hosttest
+}  // namespace zvtest
