@@ -11,6 +11,7 @@
 #include "platform/spooler.h"
 #include "platform/winddiui.h"
 #include "spooler_internal.h"
+#include "ui/dialog/compstui_internal.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ std::u16string HandleName(HANDLE hPrinter) {
 }
 
 // The driver's entry is the sheet function compstui runs; the header is its
-// lParam.
-LONG RunSheet(HWND hWnd, PFN_DRVSHEETS pfn, LPARAM lParam) {
+// lParam. The caption names the printer and the sheet's kind.
+LONG RunSheet(HWND hWnd, PFN_DRVSHEETS pfn, LPARAM lParam, const std::u16string& caption) {
   DWORD dwResult = 0;
-  return CommonPropertySheetUIW(hWnd, pfn, lParam, &dwResult);
+  return zv::cpsui::RunPropertySheetUI(hWnd, pfn, lParam, &dwResult, caption);
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODE
   hdr.cbOut = static_cast<DWORD>(cbNeeded);
   hdr.fMode = fMode;
   if (fMode & DM_IN_PROMPT) {
-    const LONG answer = RunSheet(hWnd, module.Entry(), reinterpret_cast<LPARAM>(&hdr));
+    const LONG answer =
+        RunSheet(hWnd, module.Entry(), reinterpret_cast<LPARAM>(&hdr), name + u" Printing Preferences");
     if (answer < 0) return -1;
     return answer == CPSUI_OK ? IDOK : IDCANCEL;
   }
@@ -116,19 +118,23 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODE
   return answer > 0 ? IDOK : -1;
 }
 
-BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) {
+BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter) { return zv::spooler::ShowPrinterProperties(hWnd, hPrinter) >= 0; }
+
+LONG zv::spooler::ShowPrinterProperties(HWND hWnd, HANDLE hPrinter) {
   PrinterPtr p = LookupPrinter(hPrinter);
   if (!p) {
     SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    return -1;
   }
   ConfigModule module;
-  if (!module.Load(hPrinter, "DrvDevicePropertySheets")) return FALSE;
+  if (!module.Load(hPrinter, "DrvDevicePropertySheets")) return -1;
   std::u16string name = HandleName(hPrinter);
   DEVICEPROPERTYHEADER hdr{};
   hdr.cbSize = sizeof hdr;
   hdr.Flags = CanAdminister(*p) ? 0 : DPS_NOPERMISSION;
   hdr.hPrinter = hPrinter;
   hdr.pszPrinterName = name.data();
-  return RunSheet(hWnd, module.Entry(), reinterpret_cast<LPARAM>(&hdr)) >= 0;
+  const LONG answer = RunSheet(hWnd, module.Entry(), reinterpret_cast<LPARAM>(&hdr), name + u" Properties");
+  if (answer < 0) return -1;
+  return answer == CPSUI_OK ? IDOK : IDCANCEL;
 }

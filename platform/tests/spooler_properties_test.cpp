@@ -103,6 +103,14 @@ TEST_F(SpoolerProperties, PrinterPropertiesRunsTheDeviceSheetWithThePermissionOf
   }
   EXPECT_FALSE(PrinterProperties(nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+  // The form that tells how the sheet was closed: a sheet without pages
+  // counts as cancelled; a bad handle fails.
+  HANDLE h = Open(kPrinter, PRINTER_ALL_ACCESS);
+  EXPECT_EQ(zv::spooler::ShowPrinterProperties(nullptr, h), IDCANCEL);
+  EXPECT_EQ(Log(), "dev reason 0 Dialog Printer flags=0\ndev reason 2 Dialog Printer flags=0\n");
+  ClosePrinter(h);
+  EXPECT_LT(zv::spooler::ShowPrinterProperties(nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
 TEST_F(SpoolerProperties, ADriverWithoutItsConfigurationFileHasNoDialogs) {

@@ -181,10 +181,12 @@ const char* const kUsageTail =
     "        The printer's device settings, or with --document its printing\n"
     "        preferences as the printers folder opens them (a user-default sheet),\n"
     "        through the driver's sheet. With DISPLAY an X window: OK writes back\n"
-    "        (the printing preferences become the printer's default), Cancel writes\n"
-    "        nothing; --png also writes each page's picture first. Without DISPLAY\n"
-    "        each page is shown and saved as <dir>/page-NN-TITLE.png (default:\n"
-    "        output/ui/<printer>/ in the state folder), then the sheet is cancelled.\n"
+    "        (the printing preferences become the printer's default, the device\n"
+    "        settings its setup record) and says what it saved; Cancel writes\n"
+    "        nothing, says so and ends with exit code 3; --png also writes each\n"
+    "        page's picture first. Without DISPLAY each page is shown and saved as\n"
+    "        <dir>/page-NN-TITLE.png (default: output/ui/<printer>/ in the state\n"
+    "        folder), then the command closes the sheet without saving (exit 0).\n"
     "        --tab starts on (and pictures only) the page of that title or tab id.\n"
     "        --actions runs a file of actions, one a line (\"#\" comments), on the\n"
     "        page or an open dialog: click ID, check ID 0|1, select ID INDEX,\n"
@@ -206,7 +208,8 @@ const char* const kUsageTail =
     "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver. The driver's\n"
     "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
     "\n"
-    "Exit codes: 0 success, 1 the command failed, 2 wrong command line.\n";
+    "Exit codes: 0 success, 1 the command failed, 2 wrong command line, 3 a property\n"
+    "sheet was cancelled (nothing saved).\n";
 
 // The usage text; its settings come from the table both hosts use.
 std::string Usage() { return std::string(kUsageHead) + SettingsHelp("          ") + kUsageTail; }

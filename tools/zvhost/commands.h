@@ -11,6 +11,7 @@ namespace zvhost {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // the command could not be carried out
 inline constexpr int kExitUsage = 2;   // the command line is wrong
+inline constexpr int kExitCancelled = 3;  // a property sheet was cancelled: nothing was saved
 
 // Runs one command line (without the program name); normal output goes to
 // `out`, messages about failures and usage errors to `err`.

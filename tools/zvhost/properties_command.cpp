@@ -45,6 +45,9 @@ struct SheetRun {
   std::u16string tabAsGiven;
   bool headless = true;
   bool shown = false;
+  // Headless without actions the command itself cancels the sheet once its
+  // pictures are written: no one cancelled it.
+  bool closedAfterPictures = false;
   bool unknownTab = false;
   std::vector<std::u16string> titles;
   std::vector<std::filesystem::path> written;
@@ -274,6 +277,7 @@ void OnDialogShown(HWND dialog) {
   }
   if (run.headless) {
     run.cancelSheetAfterDialog = true;
+    run.closedAfterPictures = true;
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   }
 }
@@ -326,7 +330,10 @@ void OnSheetShown(HWND sheet) {
     PostMessageW(run.helper, kRunAction, 0, 0);
     return;
   }
-  if (run.headless) PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+  if (run.headless) {
+    run.closedAfterPictures = true;
+    PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+  }
 }
 
 LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
@@ -529,9 +536,13 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       }
       ok = answer == IDOK;
     }
-  } else if (!PrinterProperties(nullptr, h)) {
-    err << "zvhost: the device settings of \"" << printer << "\" cannot be shown.\n";
-    code = kExitFailed;
+  } else {
+    const LONG answer = zv::spooler::ShowPrinterProperties(nullptr, h);
+    if (answer < 0) {
+      err << "zvhost: the device settings of \"" << printer << "\" cannot be shown.\n";
+      code = kExitFailed;
+    }
+    ok = answer == IDOK;
   }
   if (run.hook) UnhookWindowsHookEx(run.hook);
   if (run.helper) DestroyWindow(run.helper);
@@ -569,6 +580,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       out << "The pictures are in " << run.dir->string() << "\n";
     }
   }
+  const char* kind = document ? "printing preferences" : "device settings";
   if (document && ok) {
     if (StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
       out << "The printing preferences of \"" << printer << "\" are saved as its default.\n";
@@ -576,6 +588,14 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       err << "zvhost: the printing preferences of \"" << printer << "\" cannot be saved.\n";
       code = kExitFailed;
     }
+  } else if (ok) {
+    // The device sheet's OK (or Apply) saved the printer's setup record.
+    out << "The device settings of \"" << printer << "\" are saved in its setup record.\n";
+  } else if (run.closedAfterPictures) {
+    out << "The sheet was closed after its pictures: nothing was saved.\n";
+  } else {
+    out << "The " << kind << " of \"" << printer << "\" were cancelled: nothing was saved.\n";
+    if (code == kExitOk) code = kExitCancelled;
   }
   return code;
 }

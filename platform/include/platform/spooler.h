@@ -372,7 +372,10 @@ LONG DocumentPropertiesW(HWND hWnd, HANDLE hPrinter, LPWSTR pDeviceName, DEVMODE
 // The printer's device settings: the driver's DrvDevicePropertySheets through
 // the property sheet (owner hWnd). A handle without PRINTER_ACCESS_ADMINISTER
 // shows them without the right to change them (DPS_NOPERMISSION). TRUE once
-// the sheet was shown and closed, FALSE when it could not be shown.
+// the sheet was shown and closed, FALSE when it could not be shown
+// (zv::spooler::ShowPrinterProperties tells OK from Cancel). The sheets'
+// captions are the printer's name and the sheet's kind: "<printer> Printing
+// Preferences" and "<printer> Properties".
 BOOL PrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 // ---- Print jobs -------------------------------------------------------------
@@ -794,6 +797,11 @@ bool AddPort(std::u16string_view name, std::u16string_view monitor, std::u16stri
 // Removes an added port; false with ERROR_UNKNOWN_PORT for a built-in port or
 // one that does not exist.
 bool DeletePort(std::u16string_view name);
+
+// PrinterProperties that tells how the sheet was closed: IDOK when its
+// pages' changes were applied (OK, or Apply before Cancel), IDCANCEL when
+// nothing was applied, a negative answer when it could not be shown.
+LONG ShowPrinterProperties(HWND hWnd, HANDLE hPrinter);
 
 // Test hooks: the printer data calls on handles of this printer answer
 // ERROR_ACCESS_DENIED in this process. forWrite denies only Set/Delete;

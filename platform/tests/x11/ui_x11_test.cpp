@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +22,7 @@
 
 #include "description.h"
 #include "platform/clock.h"
+#include "xdotool_output.h"
 #include "platform/commdlg.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -96,6 +100,8 @@ bool Xdo(const std::vector<std::string>& args) {
 }
 
 bool HaveXdotool() { return Xdo({"version"}); }
+
+using zvtest::XdoOutput;
 
 HWND g_dialog = nullptr;
 
@@ -370,6 +376,34 @@ TEST_F(X11Presenter, ClicksAndTypingReachTheControlsAndTheScreenShowsTheSurface)
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(dlg_); })) << "OK ended the dialog";
   EXPECT_EQ(g_commands, std::vector<std::string>{"OK"});
   EXPECT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(dlg_) == 0; })) << "its X window went with it";
+}
+
+// The X window's name is the window's title, as a window manager and
+// xdotool read it (WM_NAME and _NET_WM_NAME, UTF-8), and it follows the
+// title when the window sets another one while it shows.
+TEST_F(X11Presenter, TheWindowsTitleIsItsXNameAndFollowsItsText) {
+  std::string name;
+  ASSERT_TRUE(XdoOutput({"getwindowname", std::to_string(xid_)}, &name));
+  EXPECT_EQ(name, "Presenter");
+  EXPECT_EQ(view_.Text(xid_, "WM_NAME"), "Presenter");
+
+  const std::u16string title = u"Morvade Demo Printer Printing Preferences \u00e9\u00e8";
+  ASSERT_TRUE(SetWindowTextW(dlg_, title.c_str()));
+  const std::string utf8 = "Morvade Demo Printer Printing Preferences \xc3\xa9\xc3\xa8";
+  EXPECT_TRUE(WaitFor([&] { return view_.Text(xid_, "_NET_WM_NAME") == utf8; }))
+      << "the X window's name: " << view_.Text(xid_, "_NET_WM_NAME");
+  EXPECT_EQ(view_.Text(xid_, "WM_NAME"), utf8);
+  ASSERT_TRUE(XdoOutput({"getwindowname", std::to_string(xid_)}, &name));
+  EXPECT_EQ(name, utf8);
+
+  // A child's text is no title.
+  ASSERT_TRUE(SetWindowTextW(Item(14), u"Another label"));
+  Pump();
+  ASSERT_TRUE(zv::ui::X11PresenterSync());
+  EXPECT_EQ(view_.Text(xid_, "_NET_WM_NAME"), utf8);
+  // An empty title empties the name.
+  ASSERT_TRUE(SetWindowTextW(dlg_, u""));
+  EXPECT_TRUE(WaitFor([&] { return view_.Text(xid_, "WM_NAME").empty(); }));
 }
 
 TEST_F(X11Presenter, DraggingTheCaptionMovesBothWindowsAndClosingSendsCancel) {

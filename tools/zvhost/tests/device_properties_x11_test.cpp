@@ -127,6 +127,10 @@ TEST_F(ZvHostDevicePageOnX, CheckingTheHardDiskAndOkSaveItInTheSetup) {
   ASSERT_TRUE(ClickAt(CentreOf(ok)));
   ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << "OK did not end the sheet";
   EXPECT_EQ(result.code, 0) << result.out << result.err;
+  // It says what it saved, as the printing preferences do.
+  EXPECT_NE(result.out.find("The device settings of \"" + std::string(kPrinter) + "\" are saved in its setup record."),
+            std::string::npos)
+      << result.out;
   EXPECT_EQ(InstalledOptions(), before | (1 << kHardDisk));
 }
 

@@ -6,11 +6,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@
 
 #include "host_run.h"
 #include "own_state_folder.h"
+#include "xdotool_output.h"
 #include "platform/clock.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
@@ -51,6 +54,30 @@ inline bool Xdo(const std::vector<std::string>& args) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+using zvtest::XdoOutput;
+
+// A text property of an X window (WM_NAME, _NET_WM_NAME ...), read over a
+// connection of the test.
+inline std::string XTextProperty(uint32_t xid, const char* property) {
+  std::string text;
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (c && !xcb_connection_has_error(c)) {
+    xcb_intern_atom_reply_t* a = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(property)), property), nullptr);
+    if (a) {
+      xcb_get_property_reply_t* r = xcb_get_property_reply(
+          c, xcb_get_property(c, 0, xid, a->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+      if (r && r->format == 8)
+        text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                    static_cast<size_t>(xcb_get_property_value_length(r)));
+      std::free(r);
+    }
+    std::free(a);
+  }
+  if (c) xcb_disconnect(c);
+  return text;
 }
 
 // A click at a screen point.

@@ -63,7 +63,8 @@ TEST_F(ZvHostJobPageOnX, CheckingTheCustomJobNameAndOkSaveIt) {
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(ClickAt(CentreOf(button)));
     ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << c.name << " did not end the sheet";
-    EXPECT_EQ(result.code, 0) << result.out << result.err;
+    // Cancel ends the command with 3, OK with 0.
+    EXPECT_EQ(result.code, c.button == IDOK ? 0 : 3) << result.out << result.err;
     EXPECT_EQ(JobName(), c.after) << result.out << result.err;
   }
 }

@@ -169,7 +169,7 @@ TEST_F(ZvHostLayoutDialogs, TheGutterDialogStoresTheWidthsInItsUnit) {
     Set("units", c.units);
     Set("gutter", c.stored);
     const Result r = Dialog("gutter", {"--actions", Actions("shown", "print 1876\nprint 1509\ncancel\ncancel\n")});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 3) << r.err;  // the sheet's Cancel
     EXPECT_NE(r.out.find(c.printed), std::string::npos) << r.out;
   }
   // The booklet disables the gutter button.

@@ -80,7 +80,8 @@ TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
   std::ofstream(actions) << "print 1011\nprint 1518\ncancel\n";
   const Result landscape = Host({"properties", printer, "--document", "--tab", "Basic", "--png", (dir / "l").string(),
                                  "--actions", actions.string()});
-  ASSERT_EQ(landscape.code, 0) << landscape.err;
+  // The actions end with the sheet's Cancel.
+  ASSERT_EQ(landscape.code, 3) << landscape.err;
   EXPECT_NE(landscape.out.find("1518 text= check=1"), std::string::npos) << landscape.out;
   EXPECT_NE(landscape.out.find("1011 text= check=0"), std::string::npos) << landscape.out;
   std::ifstream a(dir / "p" / "page-02-Basic.png", std::ios::binary), b(dir / "l" / "page-02-Basic.png", std::ios::binary);
@@ -138,17 +139,18 @@ TEST_F(ZvHostProperties, ActionsOnTheLayoutPageReachTheSettingsAndBack) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-03-Layout.png")) << set.out;
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "chosen.png")) << set.out;
   EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
-  // Cancel leaves the defaults.
+  // Cancel leaves the defaults (exit status 3: cancelled).
   ASSERT_EQ(Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(), "--actions",
                   ActionsFile("cancel", "check 1338 0\ncancel\n")})
                 .code,
-            0);
+            3);
   EXPECT_NE(Host({"settings", printer, "get", "nup"}).out.find("nup = 4"), std::string::npos);
   // The interface's setting shows on the page.
   ASSERT_EQ(Host({"settings", printer, "set", "nup", "9", "save"}).code, 0);
   const Result shown = Host({"properties", printer, "--document", "--tab", "Layout", "--png", dir.string(),
                              "--actions", ActionsFile("print", "print 1128\nprint 1338\n")});
-  ASSERT_EQ(shown.code, 0) << shown.err;
+  // A file that ends without OK cancels.
+  ASSERT_EQ(shown.code, 3) << shown.err;
   EXPECT_NE(shown.out.find("1128 text=9 check=0 enabled=1"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("1338 text=Pages per Sheet (N-up) check=1 enabled=1"), std::string::npos) << shown.out;
   // Usage errors name their line.
@@ -223,7 +225,7 @@ TEST_F(ZvHostProperties, TheQuickPrintTilesComeFromTheDescriptionFileBesideTheCo
     for (int id : r.shown) {
       const Result shown = Host({"properties", printer, "--document", "--tab", "Quick Print", "--png", dir.string(),
                                  "--actions", ActionsFile("tile", "print " + std::to_string(id) + "\ncancel\n")});
-      EXPECT_EQ(shown.code, 0) << id << ": " << shown.err;
+      EXPECT_EQ(shown.code, 3) << id << ": " << shown.err;  // the actions' cancel
       EXPECT_NE(shown.out.find(std::to_string(id) + " text="), std::string::npos) << id << ": " << shown.out;
     }
     for (int id : r.absent) {

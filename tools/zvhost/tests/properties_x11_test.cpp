@@ -182,7 +182,9 @@ TEST_F(ZvHostPropertiesOnX, TheCheckBoxAndOkStoreTheDevModeCancelStoresNothing) 
     ASSERT_TRUE(ClickAt(CentreOf(button)));
     ASSERT_TRUE(WaitFor([&] { return ended.load(); })) << c.name << " did not end the sheet";
 
-    EXPECT_EQ(result.code, 0) << result.out << result.err;
+    // Cancel ends the command with 3 and says nothing was saved.
+    EXPECT_EQ(result.code, c.stored ? 0 : 3) << result.out << result.err;
+    EXPECT_EQ(result.out.find("were cancelled: nothing was saved") != std::string::npos, !c.stored) << result.out;
     const bool saved = result.out.find("are saved as its default") != std::string::npos;
     EXPECT_EQ(saved, c.stored) << result.out;
     const std::vector<BYTE> after = hosttest::SpoolerDefaultDevMode(kPrinter);

@@ -14,6 +14,7 @@
 #include "platform/ui_calllog.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
+#include "ui/dialog/compstui_internal.h"
 #include "ui/dialog/propsheet_internal.h"
 
 namespace zv::cpsui {
@@ -149,10 +150,8 @@ void RecordHeader(const PROPSHEETUI_INFO_HEADER& h) {
 
 }  // namespace
 
-}  // namespace zv::cpsui
-
-LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult) {
-  using namespace zv::cpsui;
+LONG RunPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult,
+                        const std::u16string& callerCaption) {
   if (!pfnPropSheetUI) return ERR_CPSUI_INVALID_PDATA;
   auto session = std::make_unique<Session>();
   Session* s = session.get();
@@ -203,10 +202,13 @@ LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARA
     psp[i].pfnDlgProc = p.proc;
     psp[i].lParam = static_cast<LPARAM>(p.userData);
   }
-  std::u16string caption = header.pTitle ? ReadTabName(header.pTitle) : std::u16string();
+  // The header's title, " Properties" added when it asks so; without one
+  // the caller's caption as it is.
+  const bool ownTitle = header.pTitle && header.pTitle[0];
+  std::u16string caption = ownTitle ? ReadTabName(header.pTitle) : callerCaption;
   PROPSHEETHEADERW h{};
   h.dwSize = sizeof(h);
-  h.dwFlags = PSH_PROPSHEETPAGE | ((header.Flags & PSUIHDRF_PROPTITLE) && !caption.empty() ? PSH_PROPTITLE : 0u);
+  h.dwFlags = PSH_PROPSHEETPAGE | ((header.Flags & PSUIHDRF_PROPTITLE) && ownTitle ? PSH_PROPTITLE : 0u);
   h.hwndParent = header.hWndParent && IsWindow(header.hWndParent) ? header.hWndParent : hWndOwner;
   h.hInstance = header.hInst;
   h.pszCaption = caption.c_str();
@@ -240,4 +242,10 @@ LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARA
   result.Result = outcome;
   call(PROPSHEETUI_REASON_SET_RESULT, reinterpret_cast<LPARAM>(&result));
   return finish(outcome, outcome == CPSUI_OK);
+}
+
+}  // namespace zv::cpsui
+
+LONG CommonPropertySheetUIW(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lParam, LPDWORD pResult) {
+  return zv::cpsui::RunPropertySheetUI(hWndOwner, pfnPropSheetUI, lParam, pResult, std::u16string());
 }

@@ -1,7 +1,8 @@
 // The one seam between the window manager and whatever shows its windows.
 //
 // Out: the window manager tells the port when a top-level window (popups
-// too) is shown, moved or hidden and when pixels of its surface changed.
+// too) is shown, moved or hidden, when its title was set and when pixels of
+// its surface changed.
 // These calls come with the window manager's lock held: a port records what
 // it is told and returns; it never calls back into the window manager from
 // them (a presenter thread reads the surface later through SurfacePixels).
@@ -27,6 +28,8 @@ class PresentPort {
   virtual void TopLevelHidden(HWND top) = 0;
   // rect in the surface's coordinates (the window rectangle's origin at 0, 0)
   virtual void SurfaceDamaged(HWND top, const RECT& rect) = 0;
+  // A top-level window's text (its title) was set; it may be hidden.
+  virtual void TopLevelTitleChanged(HWND /*top*/) {}
   // Whether a person sees these windows and answers them (a presenter's
   // port): a common dialog no script answers waits for them then, instead
   // of being cancelled at once.

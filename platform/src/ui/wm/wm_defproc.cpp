@@ -11,6 +11,7 @@
 #include "platform/wingdi_print.h"
 #include "platform/winuser_metrics.h"
 #include "ui/menu/menu_internal.h"
+#include "ui/wm/present_port.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::wm {
@@ -42,6 +43,9 @@ LRESULT SetText(HWND h, LPCWSTR text) {
   if (!w) return FALSE;
   w->text = std::move(t);
   if (!w->parent && (w->style & WS_CAPTION) == WS_CAPTION) w->ncPaint = true;
+  // A top-level window's text is its title where it is shown.
+  if (!w->parent)
+    if (PresentPort* port = CurrentPresentPort()) port->TopLevelTitleChanged(w->handle);
   return TRUE;
 }
 

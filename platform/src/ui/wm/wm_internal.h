@@ -295,6 +295,10 @@ bool NonClientLayoutOf(HWND h, NonClientLayout* out);
 
 // Paint bookkeeping (wm_paint.cpp).
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children);
+// The whole window, its frame and every visible descendant with theirs, the
+// parents' WS_CLIPCHILDREN notwithstanding: what a window that comes into
+// sight (or a top-level window on a new surface) has to draw.
+void InvalidateTreeLocked(Window& w);
 bool NeedsPaintLocked(const Window& w);
 // Tells the present port what happened to a top-level window.
 void NotifyShownLocked(Window& w);

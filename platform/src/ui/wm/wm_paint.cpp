@@ -333,6 +333,25 @@ void PaintNow(HWND h, bool children) {
 
 }  // namespace
 
+void InvalidateTreeLocked(Window& w) {
+  RECT full = ClientSizeLocked(w);
+  w.update.Add(full);
+  w.erase = true;
+  w.ncPaint = true;
+  InvalidateChildrenLocked(w, full, true, true);
+  // The children's frames too.
+  std::vector<Window*> pending{&w};
+  while (!pending.empty()) {
+    Window* cur = pending.back();
+    pending.pop_back();
+    for (HWND c : cur->children)
+      if (Window* cw = LiveLocked(c); cw && (cw->style & WS_VISIBLE)) {
+        cw->ncPaint = true;
+        pending.push_back(cw);
+      }
+  }
+}
+
 void InvalidateLocked(Window& w, const RECT* rc, bool erase, bool children) {
   RECT full = ClientSizeLocked(w);
   RECT r = rc ? Intersect(*rc, full) : full;

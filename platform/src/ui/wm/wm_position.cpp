@@ -174,7 +174,12 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
     nowVisible = (w->style & WS_VISIBLE) != 0;
     clientAfter = ClientInParentLocked(*w);
     if (!(flags & SWP_NOREDRAW)) {
-      if (nowVisible && (!wasVisible || sized || (flags & SWP_FRAMECHANGED))) {
+      // A window that comes into sight draws itself and all it holds: what
+      // its windows painted while it was hidden reached no screen. A
+      // top-level window whose size changed has a new surface to fill.
+      if (nowVisible && (!wasVisible || (topLevel && sized))) {
+        InvalidateTreeLocked(*w);
+      } else if (nowVisible && (sized || (flags & SWP_FRAMECHANGED))) {
         InvalidateLocked(*w, nullptr, true, true);
         w->ncPaint = true;
       }

@@ -38,7 +38,7 @@ constexpr int kMaxSide = 32767;
 constexpr size_t kStripBytes = 256 * 1024;
 
 struct Command {
-  enum class Kind { kShow, kMove, kHide, kDamage, kSync };
+  enum class Kind { kShow, kMove, kHide, kDamage, kTitle, kSync };
   Kind kind;
   HWND top;
   RECT rect;
@@ -65,6 +65,7 @@ class Presenter final : public zv::wm::PresentPort {
   void TopLevelMoved(HWND top, const RECT& r) override { Push(Command{Command::Kind::kMove, top, r}); }
   void TopLevelHidden(HWND top) override { Push(Command{Command::Kind::kHide, top, RECT{}}); }
   void SurfaceDamaged(HWND top, const RECT& r) override { Push(Command{Command::Kind::kDamage, top, r}); }
+  void TopLevelTitleChanged(HWND top) override { Push(Command{Command::Kind::kTitle, top, RECT{}}); }
   bool PersonAnswers() const override { return true; }
 
   // --- Control: any thread. ------------------------------------------------
@@ -117,6 +118,7 @@ class Presenter final : public zv::wm::PresentPort {
   void Show(HWND top, const RECT& r);
   void Move(HWND top, const RECT& r);
   void Hide(HWND top);
+  void WriteTitle(const Win& w);
   void Draw(Win& w);
   void PutPixels(const Win& w, const std::vector<uint32_t>& px, int sw, const RECT& r);
   void Handle(const xcb_generic_event_t* ev);
@@ -329,19 +331,7 @@ void Presenter::Show(HWND top, const RECT& r) {
     hints[4] = hints[6] = hints[8] = static_cast<uint32_t>(height);
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);
-    // The title as it is when shown, read without a message to the
-    // window's thread.
-    std::string title;
-    {
-      zv::wm::State& st = zv::wm::S();
-      std::lock_guard<std::mutex> lock(st.mu);
-      if (zv::wm::Window* win = zv::wm::LiveLocked(top)) title = zv::Utf16ToUtf8(win->text);
-    }
-    if (title.size() > 4096) title.resize(4096);
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, netWmName_, utf8String_, 8,
-                        static_cast<uint32_t>(title.size()), title.data());
-    xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NAME, utf8String_, 8,
-                        static_cast<uint32_t>(title.size()), title.data());
+    WriteTitle(w);
     static const char kClass[] = "zvhost\0Zvhost";
     xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass,
                         kClass);
@@ -354,6 +344,23 @@ void Presenter::Show(HWND top, const RECT& r) {
     ids_[top] = w.xid;
   }
   wins_[top] = w;
+}
+
+// The window's title as it is now, read without a message to the window's
+// thread: the X window's name (ICCCM and EWMH both).
+void Presenter::WriteTitle(const Win& w) {
+  if (w.popup) return;
+  std::string title;
+  {
+    zv::wm::State& st = zv::wm::S();
+    std::lock_guard<std::mutex> lock(st.mu);
+    if (zv::wm::Window* win = zv::wm::LiveLocked(w.top)) title = zv::Utf16ToUtf8(win->text);
+  }
+  if (title.size() > 4096) title.resize(4096);
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, netWmName_, utf8String_, 8,
+                      static_cast<uint32_t>(title.size()), title.data());
+  xcb_change_property(c_, XCB_PROP_MODE_REPLACE, w.xid, XCB_ATOM_WM_NAME, utf8String_, 8,
+                      static_cast<uint32_t>(title.size()), title.data());
 }
 
 void Presenter::Move(HWND top, const RECT& r) {
@@ -467,6 +474,12 @@ void Presenter::Drain() {
       case Command::Kind::kDamage: {
         auto it = wins_.find(c.top);
         if (it != wins_.end()) it->second.damage = Union(it->second.damage, c.rect);
+        break;
+      }
+      case Command::Kind::kTitle: {
+        // A window not shown yet takes its title when it shows.
+        auto it = wins_.find(c.top);
+        if (it != wins_.end()) WriteTitle(it->second);
         break;
       }
       case Command::Kind::kSync:
