@@ -1,7 +1,7 @@
 // A real SNMP agent for tests: Debian's snmpd, configured from a table of
 // answers and run in the foreground on a free 127.0.0.1 UDP port, with its
 // own configuration and persistent folder. One agent per set of answers;
-// stopped by its process id when the object goes.
+// killed by its process id when the object goes.
 //
 // ZV_START_SNMPD(server, community, answers) starts it in a test: outside CI
 // (the environment variable CI unset) a test whose agent cannot start is
@@ -134,20 +134,14 @@ class SnmpdServer {
     return Fail("snmpd did not answer on 127.0.0.1:" + std::to_string(port_));
   }
 
+  // Ends the agent at once: nothing of its state outlives the test, so its
+  // own shutdown (which saves its persistent state, up to a second) is
+  // not waited for.
   void Stop() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      kill(pid_, SIGKILL);
       int status = 0;
-      for (int i = 0; i < 200; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = 0;
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-      if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
+      while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
       }
       pid_ = 0;
     }
@@ -216,6 +210,32 @@ class SnmpdServer {
   int port_ = 0;
   std::filesystem::path folder_;
   std::string error_;
+};
+
+// For a device that answers no request at all (an agent asked with another
+// community, or no agent): while the object lives, each SNMP request of this
+// process and of the processes it starts (through the environment) gives up
+// after 100 ms instead of a second. The outcome is the same, as nothing
+// answers; a device that answers is asked with the usual wait.
+class SilentDeviceWait {
+ public:
+  SilentDeviceWait() {
+    if (const char* old = std::getenv(kName)) old_ = old, had_ = true;
+    setenv(kName, "100", 1);
+  }
+  ~SilentDeviceWait() {
+    if (had_)
+      setenv(kName, old_.c_str(), 1);
+    else
+      unsetenv(kName);
+  }
+  SilentDeviceWait(const SilentDeviceWait&) = delete;
+  SilentDeviceWait& operator=(const SilentDeviceWait&) = delete;
+
+ private:
+  static constexpr char kName[] = "ZV_SNMPWAITMS";
+  std::string old_;
+  bool had_ = false;
 };
 
 }  // namespace zvtest

@@ -125,6 +125,8 @@ TEST_F(ModelDetect, ADeviceWithoutAModelNameIsNotOwnUnlessItsStoredModelIsListed
 }
 
 TEST_F(ModelDetect, ASilentDeviceDoesNotAnswer) {
+  // Nothing answers there: each request gives up after 100 ms, not a second.
+  zv::settings::ScopedSetting wait("SnmpWaitMs", "100");
   OnPort(u"127.0.0.1:9");
   CJSACT act(pd_.get());
   ReadSettings(act);

@@ -229,6 +229,7 @@ TEST_F(SilentAutoConfig, MemorySnapsToTheModelsList) {
 
 TEST_F(SilentAutoConfig, AWrongCommunityOrASilentDeviceSavesNothing) {
   SnmpdServer agent;
+  zvtest::SilentDeviceWait silent;
   ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
   OpenOnAgent(agent);
   const PRINTER_SETUP before = SetupRecord();
@@ -282,6 +283,7 @@ TEST_F(SilentAutoConfig, TheOemIdFollowsTheModelHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.h190);
     SnmpdServer agent;
+    zvtest::SilentDeviceWait silent;
     ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
     actest::Model m = DeviceModel();
     m.h190 = c.h190;
@@ -587,6 +589,7 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SnmpdServer agent;
+    zvtest::SilentDeviceWait silent;
     ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
     ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, c.configOnce));
     SetText("UniversalLastKnownPrinterName", c.lastKnown);
@@ -609,6 +612,7 @@ TEST_F(UniversalModelData, NoModelFoundResetsARenamedPrintersOptions) {
 TEST_F(UniversalModelData, WithoutTheToolsModelNameTheUniversalValuesStay) {
   ScopedEnv omit("ZV_JACT_OMIT", "ModelName");
   SnmpdServer agent;
+  zvtest::SilentDeviceWait silent;
   ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
   ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 0, 0));
   SetText("UniversalLastKnownPrinterName", u"Old Name");
@@ -641,6 +645,7 @@ TEST_F(UniversalModelData, NoModelFoundTheSwitchedOffPrinterTakesItsUniversalMod
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SnmpdServer agent;
+    zvtest::SilentDeviceWait silent;
     ZV_START_SNMPD(agent, "other-ro", ModelDeviceAnswers(true));
     ASSERT_NO_FATAL_FAILURE(OpenUniversal(agent, true, true, 1, 0, u"Morvade Quel ZV M4125"));
     if (c.value) {

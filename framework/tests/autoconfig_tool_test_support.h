@@ -22,6 +22,7 @@
 #include "platform/state.h"
 #include "platform/strings.h"
 #include "snmp_setting_test_support.h"
+#include "tool_start_wait.h"
 
 namespace actest {
 
@@ -177,6 +178,7 @@ class ToolRunFixture : public AutoConfigFixture {
   }
   std::vector<std::map<std::string, std::string>> Records() const { return ReadRecords(record_); }
 
+  zvtest::ShortToolStartWait shortWait_;
   std::filesystem::path record_;
   std::unique_ptr<ScopedEnv> env_;
   std::vector<std::u16string> monitorKeys_;

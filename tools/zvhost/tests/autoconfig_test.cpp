@@ -10,6 +10,7 @@
 #include "host_run.h"
 #include "platform/registry.h"
 #include "snmpd_server.h"
+#include "tool_start_wait.h"
 
 namespace {
 
@@ -51,6 +52,8 @@ class HostAutoConfig : public ::testing::Test {
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_EQ(Host({"settings", kPrinter, "set", "snmp", "v1", "save"}, std::string(kCommunity) + "\nsite-rw\n").code, 0);
   }
+
+  zvtest::ShortToolStartWait shortWait_;
 };
 
 TEST_F(HostAutoConfig, TheDuplexUnitIsInstalledAndRemovedAsTheDeviceSays) {
@@ -92,6 +95,7 @@ TEST_F(HostAutoConfig, TheDuplexUnitIsInstalledAndRemovedAsTheDeviceSays) {
 }
 
 TEST_F(HostAutoConfig, AWrongCommunitySavesNothing) {
+  zvtest::SilentDeviceWait silent;
   SnmpdServer agent;
   ZV_START_SNMPD(agent, "other-ro", Answers("4", "4"));
   const Result before = Host({"settings", kPrinter, "get", "installed-options"});
