@@ -54,6 +54,7 @@
 #include "setting_table.h"
 #include "text_document.h"
 #include "text_faces.h"
+#include "text_shaping.h"
 
 extern char** environ;
 
@@ -98,7 +99,8 @@ const char kPrintUsage[] =
     "                 driver's PrintTicket provider) before the -o options\n"
     "  --output FILE  copies the spooler job's bytes to FILE\n"
     "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
-    "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
+    "                 PCL XL output as the stream's images, PCL5c and PCL5e output by the PCL 5 reader;\n"
+    "                 vector PCL XL output has none (\"no page pictures for vector PCL XL\")\n"
     "  --answers FILE answers the prompts the driver shows when the document starts (management code,\n"
     "                 login, e-mail address, job codes, boxes, mailboxes, messages, the Save dialog),\n"
     "                 one step a line, \"#\" comments:\n"
@@ -585,6 +587,7 @@ class TextPages : public PageSource {
   // fontconfig finds for them, each run at its place in the columns.
   // False when a call failed.
   bool DrawLine(HDC hdc, const std::u16string& line, LONG y) {
+    if (NeedsLayout(line)) return DrawLaidOutLine(hdc, line, y);
     const std::vector<FaceRun> runs = FaceRuns(line, kTextFace);
     if (runs.size() == 1 && runs[0].face == kTextFace)
       return ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
@@ -608,6 +611,52 @@ class TextPages : public PageSource {
                                      static_cast<UINT>(run.end - run.begin), dx.data());
       SelectObject(hdc, previous);
       if (!drawn) return false;
+    }
+    return true;
+  }
+  // A line with right-to-left or joining text: its runs in the order they
+  // are read on paper, each in the columns its characters take, the shaped
+  // ones drawn as the face's glyphs at their own advances.
+  bool DrawLaidOutLine(HDC hdc, const std::u16string& line, LONG y) {
+    const double advance = 0.6 * m_metrics.em;
+    size_t col = 0;
+    auto x = [&](size_t c) { return m_metrics.margin + static_cast<LONG>(std::lround(c * advance)); };
+    for (const LaidRun& run : LayOutLine(line, kTextFace)) {
+      size_t columns = 0;
+      std::u16string text;  // an unshaped run's characters, left to right
+      for (size_t i = run.begin; i < run.end; ++i) {
+        char32_t c = line[i];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < run.end;
+        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+        const size_t width = IsWideCharacter(c) ? 2 : 1;
+        const std::u16string unit = line.substr(i, pair ? 2 : 1);
+        text = run.rightToLeft ? unit + text : text + unit;
+        columns += width;
+        if (pair) ++i;
+      }
+      HFONT font = run.face == kTextFace ? m_font : FallbackFont(run.face);
+      HGDIOBJ previous = SelectObject(hdc, font);
+      bool drawn = true;
+      if (!run.glyphs.empty()) {
+        std::vector<WORD> glyphs;
+        std::vector<INT> dx;
+        for (size_t g = 0; g < run.glyphs.size(); ++g) {
+          glyphs.push_back(static_cast<WORD>(run.glyphs[g]));
+          dx.push_back(static_cast<INT>(std::lround(run.advances[g] * m_metrics.em)));
+        }
+        drawn = ExtTextOutW(hdc, x(col), y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs.data()),
+                            static_cast<UINT>(glyphs.size()), dx.data());
+      } else if (!text.empty()) {
+        std::vector<INT> dx;
+        for (size_t i = 0; i < text.size(); ++i) {
+          const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+          dx.push_back(high ? 0 : static_cast<INT>(std::lround(advance * (IsWideCharacter(text[i]) ? 2 : 1))));
+        }
+        drawn = ExtTextOutW(hdc, x(col), y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), dx.data());
+      }
+      SelectObject(hdc, previous);
+      if (!drawn) return false;
+      col += columns;
     }
     return true;
   }
@@ -1125,26 +1174,28 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
 bool Pcl5PagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
   *pWritten = 0;
   const pcl5dec::Result result = pcl5dec::Decode(job);
-  std::vector<pcl5dec::PageBitmap> bitmaps;
+  // Each page is written as it is drawn and freed before the next.
   std::string reason;
-  if (!pcl5dec::RenderPages(result, job, &bitmaps, &reason)) {
-    err << "ERROR: the PCL 5 stream: " << reason << "\n";
-    return false;
-  }
-  for (pcl5dec::PageBitmap& bitmap : bitmaps) {
-    PclXlPage page;
-    page.index = bitmap.index;
-    page.width = bitmap.width;
-    page.height = bitmap.height;
-    page.colour = bitmap.colour;
-    page.rgb = std::move(bitmap.rgb);
-    if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
-      err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
-      return false;
-    }
-    ++*pWritten;
-  }
-  return true;
+  bool written = true;
+  const bool drawn = pcl5dec::RenderEachPage(
+      result, job,
+      [&](pcl5dec::PageBitmap& bitmap) {
+        PclXlPage page;
+        page.index = bitmap.index;
+        page.width = bitmap.width;
+        page.height = bitmap.height;
+        page.colour = bitmap.colour;
+        page.rgb = std::move(bitmap.rgb);
+        if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
+          err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+          return written = false;
+        }
+        ++*pWritten;
+        return true;
+      },
+      &reason);
+  if (!drawn && written) err << "ERROR: the PCL 5 stream: " << reason << "\n";
+  return drawn;
 }
 
 bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& options,
@@ -1320,6 +1371,7 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     err << "INFO: the job's bytes are in " << Quoted(request.output) << "\n";
   }
 
+  std::string noPictures;  // why --png made no pictures
   if (!request.pngDir.empty()) {
     std::string job, reason;
     if (!zvtools::ReadHostFile(jobFile.string(), &job, &reason)) {
@@ -1349,8 +1401,12 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     } else if (language == "PCL") {
       ok = Pcl5PagePngs(job, dir, &written, err);
     } else {
-      err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))
-          << ", which only the printer renders\n";
+      // The command's last line says it too: a folder left empty is no
+      // failure to look for.
+      noPictures = "no page pictures for " +
+                   (language == "PCLXL" ? std::string("vector PCL XL") : "the language " + Quoted(language)) +
+                   ", which only the printer renders (" + Quoted(request.pngDir) + " is left empty)";
+      err << "INFO: " << noPictures << "\n";
     }
     if (!ok) return kExitFailed;
     if (written > 0)
@@ -1359,7 +1415,8 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   taken = true;
   err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << cbJob
-      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output) << "\n";
+      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output)
+      << (noPictures.empty() ? "" : "; " + noPictures) << "\n";
   return kExitOk;
 }
 

@@ -37,7 +37,9 @@ std::string StoreProblem();
 // (ERROR_DISK_FULL) or in a folder the user may not write
 // (ERROR_ACCESS_DENIED); the failure comes from the store's file layer, so
 // the store handles it as a real one. 0 turns the switch off. Reads keep
-// working.
+// working while the store's log index is in place (another connection has
+// the store open); one that must grow it to open the store fails as a full
+// disk makes it fail.
 //
 // The platform setting "StoreWriteFault" (settings.h; environment variable
 // ZV_STOREWRITEFAULT) does the same for any process (child processes, host
