@@ -350,11 +350,20 @@ std::atomic<DWORD> g_writeFault{0};
 thread_local int t_ioErrno = 0;  // errno of the last failed open or write of this thread
 thread_local int t_mappedErrno = 0;  // the errno behind the code ErrorOf gave last
 
+// The switch's value for a disk so full that the log's shared index cannot
+// grow either: a process that opens the store while no other has it open
+// then cannot read it, as on a real full disk.
+constexpr char kWholeDiskFull[] = "disk-full-at-open";
+bool IndexGrowthFault() {
+  std::optional<std::string> e = zv::settings::Get("StoreWriteFault");
+  return e && *e == kWholeDiskFull;
+}
+
 DWORD WriteFault() {
   if (DWORD f = g_writeFault.load(std::memory_order_relaxed)) return f;
   std::optional<std::string> e = zv::settings::Get("StoreWriteFault");
   if (!e || e->empty()) return 0;
-  if (*e == "disk-full") return ERROR_DISK_FULL;
+  if (*e == "disk-full" || *e == kWholeDiskFull) return ERROR_DISK_FULL;
   if (*e == "access-denied") return ERROR_ACCESS_DENIED;
   return static_cast<DWORD>(zv::settings::GetInt("StoreWriteFault", 0));
 }
@@ -417,11 +426,11 @@ int FShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** o
   // The shared index of the log grows as it is mapped: on a full disk the
   // store cannot even be read.
   errno = 0;
-  if (const DWORD fault = WriteFault(); fault && extend && reinterpret_cast<FaultFile*>(f)->shm) {
+  if (extend && reinterpret_cast<FaultFile*>(f)->shm && IndexGrowthFault()) {
     struct stat st {};
     const std::string& shm = *reinterpret_cast<FaultFile*>(f)->shm;
     if (::stat(shm.c_str(), &st) != 0 || st.st_size < static_cast<off_t>(region + 1) * size) {
-      t_ioErrno = fault == ERROR_DISK_FULL ? ENOSPC : fault == ERROR_ACCESS_DENIED ? EACCES : EIO;
+      t_ioErrno = ENOSPC;
       return SQLITE_IOERR_SHMSIZE;
     }
   }

@@ -3,6 +3,7 @@
 #include "gdi_host.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
@@ -60,16 +62,38 @@ constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
 const char* DemoPrinter() { return kDemoPrinter; }
 
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
-  HANDLE h = nullptr;
   const std::u16string name = zv::Utf8ToUtf16(kDemoPrinter);
-  if (OpenPrinterW(name.c_str(), &h, nullptr)) {
+  auto installed = [&] {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
     ClosePrinter(h);
-    if (zvhost::IsInstallComplete(kDemoPrinter)) return true;
-  } else if (!zvhost::InstallDemoDriver(kDemoDriver, ZV_DEMO_MODEL, out, err)) {
+    return zvhost::IsInstallComplete(kDemoPrinter);
+  };
+  if (installed()) return true;
+  // One install at a time: a print that finds the demo printer missing, or
+  // added by another process whose install has not finished, waits for that
+  // install and then uses the printer it made.
+  const std::filesystem::path lockFile = zv::state::Folder() / "demo-install.lock";
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    err << "zvgdi: cannot open " << lockFile.string() << " (" << std::strerror(errno) << ").\n";
     return false;
   }
-  // Missing, or added by another process whose install has not finished:
-  // added, or completed as the demo install completes it.
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }  // the lock goes with the descriptor
+  } unlock{fd};
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    err << "zvgdi: cannot lock " << lockFile.string() << " (" << std::strerror(errno) << ").\n";
+    return false;
+  }
+  if (installed()) return true;
+  HANDLE h = nullptr;
+  const bool exists = OpenPrinterW(name.c_str(), &h, nullptr);
+  if (exists) ClosePrinter(h);
+  if (!exists && !zvhost::InstallDemoDriver(kDemoDriver, ZV_DEMO_MODEL, out, err)) return false;
+  // Added, or an install cut short completed as the demo install completes it.
   return zvhost::AddOrCompleteDemoPrinter(kDemoPrinter, out, err);
 }
 

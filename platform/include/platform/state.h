@@ -37,14 +37,14 @@ std::string StoreProblem();
 // (ERROR_DISK_FULL) or in a folder the user may not write
 // (ERROR_ACCESS_DENIED); the failure comes from the store's file layer, so
 // the store handles it as a real one. 0 turns the switch off. Reads keep
-// working while the store's log index is in place (another connection has
-// the store open); one that must grow it to open the store fails as a full
-// disk makes it fail.
+// working.
 //
 // The platform setting "StoreWriteFault" (settings.h; environment variable
 // ZV_STOREWRITEFAULT) does the same for any process (child processes, host
 // programs): "disk-full", "access-denied" or the code as a number. The switch
-// set here takes precedence.
+// set here takes precedence. "disk-full-at-open" is a full disk on which the
+// log's shared index cannot grow either: a process that opens the store
+// while no other has it open cannot read it then, as on a real full disk.
 void SetStoreWriteFaultForTests(DWORD code);
 
 }  // namespace zv::state

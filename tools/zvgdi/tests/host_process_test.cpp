@@ -137,7 +137,7 @@ TEST(ZvHostProcesses, AFullDiskIsNamedNotTakenForAMissingPrinter) {
   const Outcome demo = RunProgram(ZV_HOST_PATH, {"demo"}, env);
   ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
   std::vector<std::pair<std::string, std::string>> full = env;
-  full.emplace_back("ZV_STOREWRITEFAULT", "disk-full");
+  full.emplace_back("ZV_STOREWRITEFAULT", "disk-full-at-open");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"settings", "Morvade Demo Printer", "set", "copies", "2", "save"},
         std::vector<std::string>{"settings", "Morvade Demo Printer", "get", "copies"}}) {
