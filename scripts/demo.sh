@@ -91,7 +91,7 @@ for p in "$demo" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e
 done
 raster="Morvade Raster Printer"
 if ! $T/zvhost/zvhost printers | grep -F "$raster" >/dev/null; then
-  $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
+  detail $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
 fi
 $T/zvhost/zvhost settings "$raster" set color-mode 0 save >/dev/null
 
@@ -155,8 +155,12 @@ $T/zvhost/zvhost settings "$demo" set installed-options 2 save >/dev/null
 $T/zvhost/zvhost settings "$demo" set staple 1,2 set punch 1,5 set job-storage 3 save >/dev/null
 print_test_document "$demo" "$out/finishing.ps.prn"
 $T/zvgdi/zvgdi --postscript-part "$out/finishing.ps.prn" "$out/finishing.ps" >/dev/null
-echo "Its finishing and job-storage blocks:"
-sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
+# The blocks' names here, the blocks themselves in the details.
+finishing_blocks() {
+  sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
+}
+echo "Its finishing and job-storage blocks: $(finishing_blocks | sed -n 's/^%%BeginFeature: //p' | paste -sd, - | sed 's/,/, /g')"
+detail finishing_blocks
 $T/zvhost/zvhost settings "$demo" set job-storage 0 set staple 0,0 set punch 0,0 save >/dev/null
 $T/zvhost/zvhost settings "$demo" set installed-options "$saved_options" set output-bin "$saved_bin" save >/dev/null
 # The Layout page of the printing preferences with 4 pages per sheet, and
