@@ -10,9 +10,23 @@ JOBS=$(nproc)
 # Test programs side by side: one a core, at most eight (under the sanitizers
 # each can hold a few GB).
 CTEST_JOBS=$((JOBS < 8 ? JOBS : 8))
-FUZZ_SECONDS=${ZV_FUZZ_SECONDS:-20}
+# The short fuzz runs share one wall-time budget (seconds, ZV_FUZZ_BUDGET),
+# divided over the targets by the cores there are: every target still
+# replays its whole corpus first, and fuzzes at least two seconds.
+# ZV_FUZZ_SECONDS sets the time a target outright.
+FUZZ_BUDGET=${ZV_FUZZ_BUDGET:-240}
 summary=()
 failed=0
+# Wall time of every stage, listed at the end with the core count.
+stages=()
+run_start=$SECONDS
+stage_start=$SECONDS
+stage_done() {
+  local took=$((SECONDS - stage_start))
+  stages+=("$(printf '%-22s %5d s' "$1" "$took")")
+  echo "== stage $1: $took s"
+  stage_start=$SECONDS
+}
 
 # ZV_LEAN_BUILDS=1 (set by .ci/run) keeps the disk a run needs small on a
 # fresh machine: no compiler cache (it would only hold a second copy of every
@@ -37,8 +51,10 @@ done_with() {
 
 run_suite() {
   local preset=$1
+  stage_start=$SECONDS
   configure "$preset"
   cmake --build --preset "$preset" -j "$JOBS"
+  stage_done "$preset build"
   local log
   log=$(mktemp)
   if ctest --preset "$preset" -j "$CTEST_JOBS" 2>&1 | tee "$log"; then :; else failed=1; fi
@@ -47,6 +63,7 @@ run_suite() {
   summary+=("$preset: ${line:-no result}")
   grep -q ' 0 tests failed out of' "$log" || failed=1
   rm -f "$log"
+  stage_done "$preset tests"
 }
 
 run_suite default
@@ -54,13 +71,14 @@ run_suite default
 # The commands of README.md and docs/ and the quick start as a newcomer
 # follows it, on the default build.
 for check in doc-commands-test newcomer-test; do
-  check_start=$SECONDS
+  stage_start=$SECONDS
   if bash "scripts/$check.sh"; then
-    summary+=("$check: ok ($((SECONDS - check_start)) s)")
+    summary+=("$check: ok ($((SECONDS - stage_start)) s)")
   else
     summary+=("$check: FAILED")
     failed=1
   fi
+  stage_done "$check"
 done
 
 # Benchmarks: one short run each, never judged on time.
@@ -79,6 +97,7 @@ for b in build/default/benches/*; do
   nbench=$((nbench + 1))
 done
 summary+=("bench: $nbench programs")
+stage_done "benchmarks"
 done_with default
 
 run_suite asan
@@ -87,19 +106,24 @@ done_with asan
 # ThreadSanitizer over the threaded parts: the platform, the device
 # simulator, the language monitor and the usage-statistics sender.
 tsan_start=$SECONDS
+stage_start=$SECONDS
 configure tsan
 cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests analytics_tests
+stage_done "tsan build"
 tsan_log=$(mktemp)
 if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
 summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
 grep -q ' 0 tests failed out of' "$tsan_log" || failed=1
 rm -f "$tsan_log"
+stage_done "tsan tests"
 done_with tsan
 
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
+stage_start=$SECONDS
 configure fuzz
 cmake --build --preset fuzz -j "$JOBS"
+stage_done "fuzz build"
 fuzz_one() {
   local name=$1 corpus=$2 seconds=$3
   local bin=build/fuzz/fuzzers/$name work
@@ -132,13 +156,22 @@ ZV_FAILURES=$(mktemp)
 export ZV_FAILURES
 export -f fuzz_one
 nfuzz=$(grep -c . build/fuzz/fuzzers.txt || true)
+if [ -n "${ZV_FUZZ_SECONDS:-}" ]; then
+  FUZZ_SECONDS=$ZV_FUZZ_SECONDS
+else
+  FUZZ_SECONDS=$((FUZZ_BUDGET * JOBS / (nfuzz > 0 ? nfuzz : 1)))
+  FUZZ_SECONDS=$((FUZZ_SECONDS < 2 ? 2 : FUZZ_SECONDS > 20 ? 20 : FUZZ_SECONDS))
+fi
 if ! xargs -P "$JOBS" -L 1 bash -c 'fuzz_one "$0" "$1" '"$FUZZ_SECONDS" < build/fuzz/fuzzers.txt; then
   failed=1
 fi
-summary+=("fuzz: $nfuzz targets")
+summary+=("fuzz: $nfuzz targets, $FUZZ_SECONDS s each after its corpus replay")
+stage_done "fuzz replays and runs"
 done_with fuzz
 
 printf '%s\n' "${summary[@]}"
+echo "== stage times on $JOBS cores (whole run $((SECONDS - run_start)) s):"
+printf '  %s\n' "${stages[@]}"
 cat "$bench_failures" "$ZV_FAILURES"; rm -f "$bench_failures" "$ZV_FAILURES"
 passed_total=0; failed_total=0
 for line in "${summary[@]}"; do

@@ -53,7 +53,7 @@ std::optional<ReceivedPopup> ReadRecord(const void* pMessage, size_t cbMessage) 
   if (record.lSize != kPopupRecordSize) return std::nullopt;
   ReceivedPopup popup;
   popup.dwStyle = record.dwStyle;
-  popup.dwFlags = record.dwFlags;
+  popup.bFlags = record.bFlags;
   popup.caption = FieldText(record.szCaption, std::size(record.szCaption));
   popup.text = FieldText(record.szText, std::size(record.szText));
   popup.replyPath = FieldText(record.szReplyPath, std::size(record.szReplyPath));

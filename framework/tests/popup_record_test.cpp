@@ -89,6 +89,21 @@ TEST(PopupRecord, ReaderRefusesOtherSizes) {
   EXPECT_EQ(got->replyPath.size(), 260u);
 }
 
+// The popup manager reads one flags byte at 12; the bytes up to the caption
+// are not read, whatever they hold.
+TEST(PopupRecord, OnlyTheFlagsByteIsRead) {
+  const PopupMailslotRecord r = zv::popup::MakeRecord(0x40, u"A", u"B", u"\\\\.\\mailslot\\C");
+  std::vector<unsigned char> b = Bytes(r);
+  for (size_t i = 13; i < 20; ++i) b[i] = 0xFF;
+  for (const unsigned char flags : {0x00, 0x01}) {
+    b[12] = flags;
+    auto got = zv::popup::ReadRecord(b.data(), b.size());
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->bFlags, flags);
+    EXPECT_EQ((got->bFlags & kPopupListMode) != 0, flags == 0x01);
+  }
+}
+
 TEST(PopupRecord, OnlyLocalMailslotsTakeAnswers) {
   EXPECT_TRUE(zv::popup::IsLocalMailslotPath(u"\\\\.\\mailslot\\Office\\1.2.3.4"));
   EXPECT_TRUE(zv::popup::IsLocalMailslotPath(u"\\\\.\\MAILSLOT\\Office"));

@@ -110,7 +110,7 @@ TEST(PrinterSetupLayout, NamedFieldsSitAtTheirOffsets) {
       ZV_FIELD(szUserName, 4986, 260),
       ZV_FIELD(szDepartment, 5246, 260),
       ZV_FIELD(wszJobEmailExt, 5506, 514),
-      ZV_FIELD(bUserLoginListPrompt, 6024, 1),
+      ZV_FIELD(bPolicyOverride, 6024, 1),
       ZV_FIELD(wszPrintOptionJobRelay, 6026, 644),
       ZV_FIELD(dwColorSyncFlags, 6932, 4),
   };

@@ -171,8 +171,8 @@ TEST(SecurityPackageRecord, TextPropertiesAreCutToTheirFields) {
   CSPKGSettings s(1);
   const std::string face(60, 'F');
   s.SetProperty(kSPKGFaceName, face.c_str());
-  EXPECT_EQ(std::string(s.GetWatermark()->szFaceName), std::string(39, 'F'));
-  EXPECT_EQ(s.GetWatermark()->dwFontSize, 0u) << "the field after the face name";
+  EXPECT_EQ(std::string(s.GetWatermark()->szFontName), std::string(39, 'F'));
+  EXPECT_EQ(s.GetWatermark()->nFontSize, 0u) << "the field after the face name";
   s.SetProperty(kSPKGFaceName, "Arial");
   EXPECT_EQ(std::string(static_cast<const char*>(s.GetProperty(kSPKGFaceName))), "Arial");
 }
@@ -182,10 +182,10 @@ TEST(SecurityPackageRecord, FlagThatReadsOneAndPropertiesWithoutField) {
   auto* flag = static_cast<BYTE*>(s.GetProperty(kSPKGAlwaysOne));
   ASSERT_EQ(flag, reinterpret_cast<BYTE*>(s.GetWatermark()) + 168);
   EXPECT_EQ(*flag, 1) << "reading the flag stores 1";
-  s.GetWatermark()->bAlwaysOne = 0;
+  s.GetWatermark()->bOutline = 0;
   const DWORD zero = 0;
   s.SetProperty(kSPKGAlwaysOne, &zero);
-  EXPECT_EQ(s.GetWatermark()->bAlwaysOne, 1);
+  EXPECT_EQ(s.GetWatermark()->bOutline, 1);
 
   const std::vector<BYTE> before(reinterpret_cast<BYTE*>(s.GetWatermark()),
                                  reinterpret_cast<BYTE*>(s.GetWatermark()) + sizeof(SecurityWmarkDefinition));
@@ -201,12 +201,12 @@ TEST(SecurityPackageRecord, FlagThatReadsOneAndPropertiesWithoutField) {
 TEST(SecurityPackageRecord, ItemTextsOfTheIDTrackingDefinition) {
   CSPKGSettings s(2);
   s.SetItemText(0, u"Tracking");
-  EXPECT_EQ(W(s.GetIDTracking()->szName, 40), u"Tracking");
-  EXPECT_EQ(s.GetItemText(0), s.GetIDTracking()->szName);
+  EXPECT_EQ(W(s.GetIDTracking()->wszName, 40), u"Tracking");
+  EXPECT_EQ(s.GetItemText(0), s.GetIDTracking()->wszName);
   s.SetItemText(9, std::u16string(50, u'n').c_str());
   EXPECT_EQ(reinterpret_cast<BYTE*>(s.GetItemText(9)), reinterpret_cast<BYTE*>(s.GetIDTracking()) + 88 + 8 * 80);
   EXPECT_EQ(W(s.GetItemText(9), 40), std::u16string(39, u'n'));
-  EXPECT_EQ(s.GetIDTracking()->dwItemSource[0], 0u) << "the field after item 9";
+  EXPECT_EQ(s.GetIDTracking()->nItemKind[0], 0u) << "the field after item 9";
   EXPECT_EQ(s.GetItemText(10), nullptr);
   EXPECT_EQ(s.GetItemText(-1), nullptr);
   s.SetItemText(10, u"ignored");
@@ -230,13 +230,13 @@ TEST_F(SecurityPackageTest, OverprintFixedByTheModel) {
   s.SetProperty(kSPKGOverprint, &zero);
   EXPECT_EQ(s.GetWatermark()->bOverprint, 1);
   s.SetProperty(kSPKGOverprintDefault, &zero);
-  EXPECT_EQ(s.GetWatermark()->bOverprintDefault, 0);
+  EXPECT_EQ(s.GetWatermark()->bOverprintUser, 0);
   s.GetWatermark()->bOverprint = 0;
   EXPECT_EQ(*static_cast<BYTE*>(s.GetProperty(kSPKGOverprintDefault)), 0);
   EXPECT_EQ(s.GetWatermark()->bOverprint, 1) << "reading 21 fixes the overprint byte first";
   EXPECT_TRUE(s.SetWatermarkDefaults(&pd_));
   EXPECT_EQ(s.GetWatermark()->bOverprint, 0);
-  EXPECT_EQ(s.GetWatermark()->bOverprintDefault, 1);
+  EXPECT_EQ(s.GetWatermark()->bOverprintUser, 1);
 }
 
 TEST_F(SecurityPackageTest, WatermarkDefaultsWithThePaperDiagonal) {
@@ -260,24 +260,24 @@ TEST_F(SecurityPackageTest, WatermarkDefaultsWithThePaperDiagonal) {
   CSPKGSettings s(1);
   ASSERT_TRUE(s.SetWatermarkDefaults(&pd_));
   const SecurityWmarkDefinition& d = *s.GetWatermark();
-  EXPECT_EQ(W(d.szName, 40), u"Security Watermark");
-  EXPECT_EQ(W(d.szLine[0], 40), u"Security Watermark");
-  EXPECT_EQ(W(d.szLine[1], 40), u"");
-  EXPECT_EQ(d.dwLineSource[0], 1u);
-  EXPECT_EQ(d.dwLineSource[1], 0u);
-  EXPECT_EQ(d.dwContent, 1u);
-  EXPECT_EQ(std::string(d.szFaceName), "ARIAL");
-  EXPECT_EQ(d.crColour, 0u);
-  EXPECT_EQ(W(d.szColourName, 38), u"Black");
-  EXPECT_EQ(d.dwColourNameId, 1870u);
-  EXPECT_EQ(d.dwFontSize, 72u);
+  EXPECT_EQ(W(d.wszName, 40), u"Security Watermark");
+  EXPECT_EQ(W(d.wszLine[0], 40), u"Security Watermark");
+  EXPECT_EQ(W(d.wszLine[1], 40), u"");
+  EXPECT_EQ(d.nLineSource[0], 1u);
+  EXPECT_EQ(d.nLineSource[1], 0u);
+  EXPECT_EQ(d.nType, 1u);
+  EXPECT_EQ(std::string(d.szFontName), "ARIAL");
+  EXPECT_EQ(d.crColor, 0u);
+  EXPECT_EQ(W(d.wszColorName, 38), u"Black");
+  EXPECT_EQ(d.dwColorNameId, 1870u);
+  EXPECT_EQ(d.nFontSize, 72u);
   EXPECT_EQ(d.dwFontStyle, 0u);
-  EXPECT_EQ(d.bAlwaysOne, 1);
-  EXPECT_EQ(d.dwPattern, 14u);
-  EXPECT_EQ(d.dwShading, 1u);
-  EXPECT_EQ(d.dwContrast, 2u) << "model value 3, 0-based";
+  EXPECT_EQ(d.bOutline, 1);
+  EXPECT_EQ(d.nPattern, 14u);
+  EXPECT_EQ(d.nShading, 1u);
+  EXPECT_EQ(d.nContrast, 2u) << "model value 3, 0-based";
   EXPECT_EQ(d.bOverprint, 0);
-  EXPECT_EQ(d.bOverprintDefault, 0);
+  EXPECT_EQ(d.bOverprintUser, 0);
   EXPECT_FALSE(CSPKGSettings(1).SetWatermarkDefaults(nullptr));
 }
 
@@ -290,7 +290,7 @@ TEST_F(SecurityPackageTest, ContrastAndFaceByModelAndLanguage) {
     ASSERT_NO_FATAL_FAILURE(pd_.UseModel(false, c.contrast));
     CSPKGSettings s(1);
     ASSERT_TRUE(s.SetWatermarkDefaults(&pd_));
-    EXPECT_EQ(s.GetWatermark()->dwContrast, c.expected) << c.contrast;
+    EXPECT_EQ(s.GetWatermark()->nContrast, c.expected) << c.contrast;
   }
   const struct {
     WORD language;
@@ -301,7 +301,7 @@ TEST_F(SecurityPackageTest, ContrastAndFaceByModelAndLanguage) {
     pd_.wLanguage = f.language;
     CSPKGSettings s(1);
     ASSERT_TRUE(s.SetWatermarkDefaults(&pd_));
-    EXPECT_EQ(std::string(s.GetWatermark()->szFaceName), f.face) << std::hex << f.language;
+    EXPECT_EQ(std::string(s.GetWatermark()->szFontName), f.face) << std::hex << f.language;
   }
 }
 
@@ -311,12 +311,12 @@ TEST_F(SecurityPackageTest, LongStringsOfTheModuleAreCutToTheirFields) {
   pd_.setup.dwUserLangID = 0x0407;
   CSPKGSettings s(1);
   ASSERT_TRUE(s.SetWatermarkDefaults(&pd_));
-  EXPECT_EQ(W(s.GetWatermark()->szName, 40), std::u16string(u"Sicherheitswasserzeichen mit einem sehr langen Namen").substr(0, 39));
-  EXPECT_EQ(W(s.GetWatermark()->szColourName, 38),
+  EXPECT_EQ(W(s.GetWatermark()->wszName, 40), std::u16string(u"Sicherheitswasserzeichen mit einem sehr langen Namen").substr(0, 39));
+  EXPECT_EQ(W(s.GetWatermark()->wszColorName, 38),
             std::u16string(u"Schwarz in einer Farbbezeichnung, die zu lang ist").substr(0, 37));
   CSPKGSettings t(&pd_, 2);
   t.SetIDTrackingDefaults();
-  EXPECT_EQ(W(t.GetIDTracking()->szName, 40),
+  EXPECT_EQ(W(t.GetIDTracking()->wszName, 40),
             std::u16string(u"Kennzeichnung von Ausdrucken mit einem sehr langen Namen").substr(0, 39));
 }
 
@@ -325,14 +325,14 @@ TEST_F(SecurityPackageTest, IDTrackingDefaults) {
   s.GetIDTracking()->wDotSize = 1;
   s.SetIDTrackingDefaults();
   const IDTrackingDefinition& d = *s.GetIDTracking();
-  EXPECT_EQ(W(d.szName, 40), u"ID Tracking");
+  EXPECT_EQ(W(d.wszName, 40), u"ID Tracking");
   const DWORD sources[9] = {4, 5, 2, 3, 0, 0, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(d.dwItemSource, sources, sizeof sources), 0);
-  for (const auto& item : d.szItem) EXPECT_EQ(W(item, 40), u"");
-  EXPECT_EQ(W(d.szColourName, 38), u"Black");
-  EXPECT_EQ(d.dwColourNameId, 1870u);
+  EXPECT_EQ(std::memcmp(d.nItemKind, sources, sizeof sources), 0);
+  for (const auto& item : d.wszItem) EXPECT_EQ(W(item, 40), u"");
+  EXPECT_EQ(W(d.wszColorName, 38), u"Black");
+  EXPECT_EQ(d.dwColorNameId, 1870u);
   EXPECT_EQ(d.wDotSize, 0);
-  EXPECT_EQ(d.wVerification, 3);
+  EXPECT_EQ(d.wMode, 3);
 }
 
 TEST_F(SecurityPackageTest, ResourceStringsWideAndAnsi) {
@@ -388,11 +388,11 @@ TEST_F(SecurityPackageTest, CopiesOpenTheirOwnHandler) {
   CSPKGSettings tracking(2);
   tracking.SetItemText(0, u"Mine");
   CSPKGSettings target(1);
-  target.GetWatermark()->dwFooterPosition = 2;
+  target.GetWatermark()->nFooterAlign = 2;
   target = tracking;
   EXPECT_EQ(target.GetKind(), kSPKGKindIDTracking);
   EXPECT_EQ(W(target.GetItemText(0), 40), u"Mine");
-  EXPECT_EQ(target.GetWatermark()->dwFooterPosition, 2u) << "past the 936 bytes nothing is copied";
+  EXPECT_EQ(target.GetWatermark()->nFooterAlign, 2u) << "past the 936 bytes nothing is copied";
 }
 
 // ---- Values a definition prints --------------------------------------------

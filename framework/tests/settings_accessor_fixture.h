@@ -80,7 +80,7 @@ class AccessorFixture : public ::testing::Test {
     std::memcpy(devMode_.data() + kDevModeWPublicSize + kMainBlockSize, &poster, sizeof(poster));
     DriverControlTestAccess::SetDevMode(dc_, Dev());
     ASSERT_NE(dc_.GetMainBlock(), nullptr);
-    Poster()->dwTiles = kPosterNoTiling;
+    Poster()->dwTiling = kPosterNoTiling;
     Main().Scale.wScalePercent = 100;
     Main().Nup.wPagesPerSheet = 1;
     std::memset(&setup_, 0, sizeof(setup_));

@@ -195,9 +195,9 @@ TEST_F(LayoutSettings, PosterTilesAndOptions) {
   PosterRecord r{3, 3, 3, 2, 250};
   ASSERT_TRUE(dc_.SetPoster(&r));
   ExpectRecorded("SetPoster", 0);
-  EXPECT_EQ(Poster()->dwSheets, 9u);
-  EXPECT_EQ(Poster()->dwTiles, 0x00030003u);
-  EXPECT_EQ(Poster()->dwOverlap, 1u);
+  EXPECT_EQ(Poster()->dwTileCount, 9u);
+  EXPECT_EQ(Poster()->dwTiling, 0x00030003u);
+  EXPECT_EQ(Poster()->bOverlap, 1u);
   EXPECT_NE(Main().dwFlags & (1u << 28), 0u);
   PosterRecord out{};
   ASSERT_TRUE(dc_.GetPoster(&out));
@@ -210,7 +210,7 @@ TEST_F(LayoutSettings, PosterTilesAndOptions) {
   PosterRecord one{1, 1, 0, 0, 0};
   ASSERT_TRUE(dc_.SetPoster(&one));
   EXPECT_EQ(Main().dwFlags & (1u << 28), 0u);
-  EXPECT_EQ(Poster()->dwOverlap, 0u);
+  EXPECT_EQ(Poster()->bOverlap, 0u);
 
   RemovePosterBlock();
   Mark();
@@ -244,7 +244,7 @@ TEST_F(LayoutSettings, FullBleed) {
     setup_.bPdlId = c.pdl;
     Main().Nup.wPagesPerSheet = c.pages;
     Main().Scale.wScalePercent = c.scale;
-    Poster()->dwTiles = c.tiles;
+    Poster()->dwTiling = c.tiles;
     EXPECT_EQ(dc_.SetFullBleed(c.mode), c.code == 0 ? TRUE : FALSE) << c.what;
     ExpectRecorded("SetFullBleed", c.code, c.what);
   }

@@ -118,12 +118,32 @@ TEST_F(PaperSettings, PrintSizeFollowsOrKeepsTheOutputSize) {
   ASSERT_NE(pSecond, nullptr);
   const WORD wSecondCode = pSecond->wValueId;
 
+  const auto* pFirst = reinterpret_cast<const MDMediaSizeRecord*>(pModel->GetMediaSize(0));
+  ASSERT_NE(pFirst, nullptr);
+  const WORD wFirstCode = pFirst->wValueId;
+  ASSERT_NE(wFirstCode, wSecondCode);
+
   ASSERT_TRUE(dc_.SetPrintSize(wSecondCode));
   EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), wSecondCode);
   ASSERT_TRUE(dc_.SetPrintSize(0));
   EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), 0);
-  ASSERT_TRUE(dc_.SetPageSize(DMPAPER_A4, 0, 0));
-  EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), wSecondCode) << "the stored output size is back";
+  // A print size that follows the page size keeps following it: the output
+  // paper becomes the new page size, and the driver's page index names it.
+  ASSERT_TRUE(dc_.SetPageSize(wFirstCode, 0, 0));
+  EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), 0) << "the print size still follows";
+  EXPECT_EQ(Main()->Paper.wPaperSizeIdx, 0);
+  EXPECT_EQ(Main()->Paper.wDestPaperSizeIdx, 0);
+  // One chosen apart stays through page-size changes, and follows again once
+  // the page size is that paper; changing the page back ends where it began.
+  ASSERT_TRUE(dc_.SetPrintSize(wSecondCode));
+  ASSERT_TRUE(dc_.SetPageSize(wFirstCode, 0, 0));
+  EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), wSecondCode);
+  ASSERT_TRUE(dc_.SetPageSize(wSecondCode, 0, 0));
+  EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), 0) << "the page size is the print size";
+  ASSERT_TRUE(dc_.SetPageSize(wFirstCode, 0, 0));
+  EXPECT_EQ(GetSlot(&CDriverControl::GetPrintSize), 0);
+  EXPECT_EQ(Main()->Paper.wDestPaperSizeIdx, 0);
+  ASSERT_TRUE(dc_.SetPrintSize(wSecondCode));
 
   // Indexes past the model's sizes are custom sizes, read back as codes.
   Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(nMedia + 1);

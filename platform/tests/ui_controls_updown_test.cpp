@@ -6,6 +6,7 @@
 // auto-repeat and acceleration on the manual clock; and the looks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,55 @@ TEST_F(UiControlsUpDown, ClicksAskTheParentThenScroll) {
   SendMessageW(wrap, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 8));
   SendMessageW(wrap, WM_LBUTTONUP, 0, MAKELPARAM(2, 8));
   EXPECT_EQ(Take(), (std::vector<std::string>{Delta(3, 1), "h:4:1", "h:8:1", Delta(1, -1), "h:4:3", "h:8:3"}));
+}
+
+// With UDS_SETBUDDYINT every step starts from the number the buddy shows
+// now, typed into it or set by its owner; one outside the range steps from
+// the nearer end, a text that is no number from the position. A buddy the
+// control does not write (its text may be in other units) is not read.
+TEST_F(UiControlsUpDown, AStepStartsFromTheBuddysText) {
+  const struct {
+    DWORD style;
+    const char16_t* typed;
+    bool up;
+    int delta;  // the UDN_DELTAPOS position and delta the parent sees
+    int from;
+  } cases[] = {
+      {UDS_SETBUDDYINT, u"5", true, 1, 5},      {UDS_SETBUDDYINT, u"5", false, -1, 5},
+      {UDS_SETBUDDYINT, u"1,000", true, 1, 100}, {UDS_SETBUDDYINT, u"0", false, -1, 1},
+      {UDS_SETBUDDYINT, u"abc", true, 1, 2},    {UDS_SETBUDDYINT, u"", false, -1, 2},
+      {UDS_SETBUDDYINT | UDS_NOTHOUSANDS, u"42", true, 1, 42}, {0, u"42", true, 1, 2},
+      {0, u"25.0", false, -1, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + std::char_traits<char16_t>::length(c.typed)) + " style " +
+                 std::to_string(c.style));
+    HWND edit = uibars_test::MakeChild(parent, u"Edit", WS_BORDER, 10, 10, 80, 22, 61, u"");
+    HWND ud = Make(c.style | UDS_ALIGNRIGHT);
+    SendMessageW(ud, UDM_SETRANGE32, 1, 100);
+    SendMessageW(ud, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit), 0);
+    SendMessageW(ud, UDM_SETPOS32, 0, 2);
+    SetWindowTextW(edit, c.typed);
+    LogDeltas();
+    Take();
+    ClickArrow(ud, c.up);
+    // The click gives the buddy the focus first (its EN_SETFOCUS).
+    std::string asked;
+    for (const std::string& line : Take())
+      if (asked.empty() && line.rfind(NotifyName(UDN_DELTAPOS), 0) == 0) asked = line;
+    EXPECT_EQ(asked, Delta(c.from, c.delta));
+    BOOL error = TRUE;
+    const int now = static_cast<int>(SendMessageW(ud, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&error)));
+    EXPECT_EQ(now, std::clamp(c.from + c.delta, 1, 100));
+    EXPECT_FALSE(error);
+    // With UDS_SETBUDDYINT the buddy shows where the step went.
+    if (c.style & UDS_SETBUDDYINT) {
+      const std::string digits = std::to_string(now);
+      EXPECT_EQ(zv::ui::Text(edit), std::u16string(digits.begin(), digits.end()));
+    }
+    DestroyWindow(ud);
+    DestroyWindow(edit);
+  }
 }
 
 TEST_F(UiControlsUpDown, AutoBuddyAndTheParentsMessageOrder) {

@@ -16,6 +16,7 @@
 #include "framework/devmode_check.h"
 #include "framework/dll_cache.h"
 #include "framework/module_mgr_impl.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/settings/driver_control.h"
@@ -147,6 +148,22 @@ int ChosenPdlId(const std::string& printerName, int nPdlId) {
   return nPdlId >= 0 ? nPdlId : DemoPrinterPdlId(printerName);
 }
 
+constexpr DWORD kSetupColourLockedToMono = 1u << 7;  // setup record +16
+
+// A printer set up for the monochrome language (PCL5e) prints black only,
+// whatever colour its model offers: its colour is locked to black and
+// white as an administrator locks it, so the sheets show monochrome chosen
+// and its default prints as it will come out. False when the record
+// cannot be saved.
+bool LockColourForMonochromeLanguage(CPrinterData& pd, int nPdlId) {
+  if (nPdlId != kPdlIdPcl5e) return true;
+  PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  if (!pSetup) return false;
+  if (pSetup->sAdminFlags.dwFlags & kSetupColourLockedToMono) return true;
+  pSetup->sAdminFlags.dwFlags |= kSetupColourLockedToMono;
+  return pd.SavePrinterSetup();
+}
+
 // The value the install writes last: a printer without it was not completely
 // installed, and the next install completes it.
 constexpr char16_t kInstallCompleteValue[] = u"InstallCompleted";
@@ -228,6 +245,11 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   pd.ChooseDefaultPdlIfNone();
   nPdlId = ChosenPdlId(printerName, nPdlId);
   if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
+  if (!LockColourForMonochromeLanguage(pd, nPdlId)) {
+    err << "zvhost: the setup record of " << ShownName(printerName) << " cannot be saved: "
+        << Explain(GetLastError()) << "\n";
+    return false;
+  }
   zv::testpoint::Reach("install-modules-registered");
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
@@ -251,6 +273,14 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
           << " (the driver's modules are not all installed); the spooler keeps none and the install stays"
           << " incomplete.\n";
       return true;
+    }
+    // Colour locked to black and white: the default prints in black, as
+    // the printer data reads a stored default back.
+    const PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+    if (pSetup && (pSetup->sAdminFlags.dwFlags & kSetupColourLockedToMono)) {
+      PDMAIN* pMain = FindMainBlock(reinterpret_cast<DEVMODEW*>(driverDefault.data()));
+      SetColorMode(*pMain, 2);
+      pMain->dwFlags &= ~(1u << 30);
     }
     if (!StoreDefaultDevMode(pd, reinterpret_cast<DEVMODEW*>(driverDefault.data()))) {
       err << "zvhost: the default DEVMODE of " << ShownName(printerName)
@@ -336,6 +366,11 @@ bool ReinstallModules(const std::string& printerName, std::ostream& out, std::os
   pd.ChooseDefaultPdlIfNone();
   nPdlId = ChosenPdlId(printerName, nPdlId);
   if (nPdlId >= 0) pd.ChoosePdl(static_cast<WORD>(nPdlId));
+  if (!LockColourForMonochromeLanguage(pd, nPdlId)) {
+    err << "zvhost: the setup record of " << ShownName(printerName) << " cannot be saved: "
+        << Explain(GetLastError()) << "\n";
+    return false;
+  }
   DWORD dwModules = 0;
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Installed the modules of " << ShownName(printerName) << " again: " << dwModules

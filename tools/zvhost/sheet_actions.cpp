@@ -1,10 +1,13 @@
 #include "sheet_actions.h"
 
+#include "platform/commctrl_treeview.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/commctrl_treeview.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -109,13 +112,19 @@ bool ParseSheetActions(const std::string& text, std::vector<SheetAction>* action
     if (verb == "click" || verb == "print") {
       a.verb = verb == "click" ? ActionVerb::kClick : ActionVerb::kPrint;
       if (!needId() || !noMore()) return false;
-    } else if (verb == "check" || verb == "select" || verb == "spin") {
-      a.verb = verb == "check" ? ActionVerb::kCheck : verb == "select" ? ActionVerb::kSelect : ActionVerb::kSpin;
+    } else if (verb == "check" || verb == "select" || verb == "spin" || verb == "tick") {
+      a.verb = verb == "check"    ? ActionVerb::kCheck
+               : verb == "select" ? ActionVerb::kSelect
+               : verb == "tick"   ? ActionVerb::kTick
+                                  : ActionVerb::kSpin;
       if (!needId()) return false;
-      const long lo = verb == "check" ? 0 : verb == "select" ? 0 : -10000;
+      const long lo = verb == "spin" ? -10000 : 0;
       const long hi = verb == "check" ? 1 : 10000;
       if (!(words >> arg) || !ParseNumber(arg, lo, hi, &a.value)) {
-        *error = Where(line) + verb + (verb == "check" ? " needs 0 or 1." : verb == "select" ? " needs an item index." : " needs a step.");
+        *error = Where(line) + verb +
+                 (verb == "check"    ? " needs 0 or 1."
+                  : verb == "spin"   ? " needs a step."
+                                     : " needs an item index.");
         return false;
       }
       if (!noMore()) return false;
@@ -156,7 +165,8 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
   HWND h = nullptr;
   const bool needsControl = a.verb == ActionVerb::kClick || a.verb == ActionVerb::kCheck ||
                             a.verb == ActionVerb::kSelect || a.verb == ActionVerb::kType ||
-                            a.verb == ActionVerb::kSpin || a.verb == ActionVerb::kPrint;
+                            a.verb == ActionVerb::kSpin || a.verb == ActionVerb::kTick ||
+                            a.verb == ActionVerb::kPrint;
   if (needsControl) {
     h = FindControl(root, a.id);
     if (!h) {
@@ -179,17 +189,31 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
       SetFocus(h);
       zv::ui::PumpUntilIdle();
       SendMessageW(h, EM_SETSEL, 0, -1);
-      zv::ui::Type(zv::Utf8ToUtf16(a.text));
+      // Nothing to type: the text is deleted.
+      if (a.text.empty())
+        zv::ui::Press(VK_DELETE);
+      else
+        zv::ui::Type(zv::Utf8ToUtf16(a.text));
       break;
-    case ActionVerb::kSpin: {
-      NMUPDOWN nm{};
-      nm.hdr.hwndFrom = h;
-      nm.hdr.idFrom = static_cast<UINT_PTR>(a.id);
-      nm.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
-      nm.iPos = static_cast<int>(SendMessageW(h, UDM_GETPOS32, 0, 0));
-      nm.iDelta = static_cast<int>(a.value);
-      if (SendMessageW(GetParent(h), WM_NOTIFY, static_cast<WPARAM>(a.id), reinterpret_cast<LPARAM>(&nm)) == 0)
-        SendMessageW(h, UDM_SETPOS32, 0, nm.iPos + nm.iDelta);
+    case ActionVerb::kSpin:
+      // The up (or right) arrow clicked DELTA times, the down (or left)
+      // arrow -DELTA times, as a person clicks them.
+      zv::ui::StepUpDown(h, static_cast<int>(a.value));
+      zv::ui::PumpUntilIdle();
+      break;
+    case ActionVerb::kTick: {
+      // A click on the check box of the tree's item INDEX, counting the
+      // items from the top as the tree shows them.
+      auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+      for (long n = a.value; item && n > 0; --n)
+        item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE,
+                                                        reinterpret_cast<LPARAM>(item)));
+      if (!item) {
+        *error = Where(a.line) + "control " + std::to_string(a.id) + " has no item " + std::to_string(a.value) + ".";
+        return false;
+      }
+      zv::ui::ClickTreeViewCheckBox(h, item);
+      zv::ui::PumpUntilIdle();
       break;
     }
     case ActionVerb::kKey: {

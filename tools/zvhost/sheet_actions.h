@@ -14,13 +14,13 @@
 
 namespace zvhost {
 
-enum class ActionVerb { kClick, kCheck, kSelect, kType, kSpin, kKey, kPrint, kPng, kOk, kCancel };
+enum class ActionVerb { kClick, kCheck, kSelect, kType, kSpin, kTick, kKey, kPrint, kPng, kOk, kCancel };
 
 struct SheetAction {
   ActionVerb verb;
   int line = 0;         // 1-based line of the file
   int id = 0;           // control id (click, check, select, type, spin, print)
-  long value = 0;       // check 0/1, select index, spin delta
+  long value = 0;       // check 0/1, select index, spin delta, tick item
   std::string text;     // type text, key name, png name
 };
 

@@ -8,6 +8,7 @@
 #include "framework/debug.h"
 #include "framework/dev_fonts.h"
 #include "framework/private_block.h"
+#include "framework/settings/devmode_agreement.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "pdev_internal.h"
@@ -214,6 +215,9 @@ bool CPrinter::SetupDevMode(const DEVMODEW* pDevMode) {
         m_pMain = nullptr;
         return false;
       }
+      // The copies the DEVMODE asks for are the job's copies everywhere.
+      if (pBlock->dwSize >= offsetof(PDMAIN, wCopies) + sizeof(WORD))
+        zv::settings::TakeDevModeCopies(m_pDevMode, reinterpret_cast<PDMAIN*>(pBlock));
       break;
     }
     used += pBlock->dwSize;

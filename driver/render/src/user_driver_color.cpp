@@ -30,7 +30,6 @@ namespace {
 constexpr DWORD kColorListSize = 1728;
 constexpr int kColorSets = 4;
 constexpr DWORD kEntriesPerSet = 10;
-constexpr WORD kSecurityPackageBlockId = 60003;
 
 LONG ListWord(const BYTE* pList, size_t index) {
   LONG l = 0;
@@ -41,7 +40,7 @@ LONG ListWord(const BYTE* pList, size_t index) {
 // The security package is on when its block exists with a non-zero word at
 // 20.
 bool SecurityPackageOn(const DEVMODEW* pDevMode) {
-  return zv::BlockField<DWORD>(FindDevModeBlock(pDevMode, kSecurityPackageBlockId, 0), 20) != 0;
+  return zv::BlockField<DWORD>(FindDevModeBlock(pDevMode, kBlockIdSecurityPackage, 0), 20) != 0;
 }
 
 }  // namespace

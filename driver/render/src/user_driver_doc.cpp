@@ -286,7 +286,7 @@ void CUserDriver::HandOverLogin(CApiPrinterData* pPd, PRINTER_SETUP* pSetup, con
       std::memset(a3.szPasswordExt3, 0, sizeof(a3.szPasswordExt3));
       PutStoredPassword(a3.szPasswordExt3, kSetupLoginPasswordExtWidth, passwordUtf8);
     }
-  } else if (pSetup->bInstallVqpm && pSetup->bUserLoginListPrompt) {
+  } else if (pSetup->bInstallVqpm && pSetup->bPolicyOverride) {
     zv::StrCopy(pSetup->wszPrintOptionJobRelay, 322, std::u16string_view(user));
   }
   std::fill(passwordUtf8.begin(), passwordUtf8.end(), '\0');

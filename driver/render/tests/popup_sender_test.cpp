@@ -98,7 +98,7 @@ TEST_F(PopupSenderTest, NamesReachThePopupManagerOfThePrinter) {
     ASSERT_EQ(got.size(), 1u) << U8(c.name);
     const zv::popup::ReceivedPopup& r = got[0].popup;
     EXPECT_EQ(r.dwStyle, kQuestion);
-    EXPECT_EQ(r.dwFlags, 0u);
+    EXPECT_EQ(r.bFlags, 0u);
     EXPECT_EQ(U8(r.caption), "Question");
     EXPECT_EQ(U8(r.text), "line one\nline two");
     EXPECT_EQ(U8(r.replyPath.substr(0, c.replyStart.size())), U8(c.replyStart)) << U8(c.name);

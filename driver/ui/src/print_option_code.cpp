@@ -550,8 +550,9 @@ int CPrintOption::OnManageCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocInf
                        (bAccounting && bLogin);
     if (!bSkip) return RunListDialog<JobEmailListDlg>(pData, *this, false);
   }
-  // Step 8.
-  if (setup.bUserLoginListPrompt) return RunListDialog<UserLoginListDlg>(pData, *this, false);
+  // Step 8: under the print-management override the user gives the name the
+  // job carries to the print management.
+  if (setup.bPolicyOverride) return RunListDialog<UserLoginListDlg>(pData, *this, false);
   return 0;
 }
 
@@ -636,7 +637,7 @@ int CPrintOption::OnManageCodeDlgForCal(HANDLE /*hPrinter*/, CPrinterData* pData
                        (bAccounting && bLogin);
     if (!bSkip) return RunListDialog<JobEmailListDlg>(pData, *this, true);
   }
-  if (setup.bUserLoginListPrompt) return RunListDialog<UserLoginListDlg>(pData, *this, true);
+  if (setup.bPolicyOverride) return RunListDialog<UserLoginListDlg>(pData, *this, true);
   return 0;
 }
 

@@ -55,19 +55,6 @@ std::string FieldText(const BYTE* p, size_t cbField) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-// A wide field of a stored record, copied into a terminated field.
-void CopyWideField(WCHAR* pDst, size_t cchDst, const BYTE* pSrc, size_t cbSrc) {
-  const size_t cchSrc = cbSrc / sizeof(WCHAR);
-  size_t n = 0;
-  while (n + 1 < cchDst && n < cchSrc) {
-    WCHAR c;
-    std::memcpy(&c, pSrc + n * sizeof(WCHAR), sizeof(WCHAR));
-    if (c == 0) break;
-    pDst[n++] = c;
-  }
-  pDst[n] = 0;
-}
-
 void CopyWide(WCHAR* pDst, size_t cchDst, LPCWSTR pszSrc) {
   size_t n = 0;
   if (pszSrc)
@@ -143,7 +130,7 @@ bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
   const bool bDlg2 = IsDlg2();
   INT nCount = 0;
   DWORD cb = sizeof(nCount);
-  bool bCount = pPrinterData->GetPrinterRegData("JtManageListCount", &nCount, &cb) && cb == sizeof(nCount);
+  bool bCount = pPrinterData->GetPrinterRegData(kManageListCountValue, &nCount, &cb) && cb == sizeof(nCount);
   if (!bCount) {
     nCount = 0;
     cb = sizeof(nCount);
@@ -199,20 +186,7 @@ bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
       for (size_t i = 0; i < count; ++i) {
         std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
         if (!e) continue;
-        const BYTE* p = data.data() + i * stride;
-        const size_t cbRec = std::min<size_t>(stride, kManageCodeEntrySize);
-        auto field = [&](size_t off, size_t width, WCHAR* pDst, size_t cchDst) {
-          if (off >= cbRec) return;
-          CopyWideField(pDst, cchDst, p + off, std::min(width, cbRec - off));
-        };
-        field(offsetof(ManageCodeEntry, szCode), sizeof(e->szCode), e->szCode, std::size(e->szCode));
-        field(offsetof(ManageCodeEntry, szDescription), sizeof(e->szDescription), e->szDescription,
-              std::size(e->szDescription));
-        for (int s = 0; s < kManageCodeUserSlots; ++s) {
-          field(offsetof(ManageCodeEntry, szUserNames) + static_cast<size_t>(s) * 256, 256, e->szUserNames[s],
-                std::size(e->szUserNames[s]));
-          if (!e->szUserNames[s][0]) break;
-        }
+        ReadManageCodeRecord(data.data() + i * stride, std::min<size_t>(stride, kManageCodeEntrySize), e.get());
         AddManageEntry(*e);
       }
       return true;
@@ -284,15 +258,8 @@ bool PrintOptionDlgBase::SaveManageList(CPrinterData* pPrinterData, HANDLE hPrin
 
   const DWORD count = static_cast<DWORD>(m_entries.size());
   std::vector<BYTE> records(static_cast<size_t>(count) * kManageCodeEntrySize, 0);
-  for (size_t i = 0; i < m_entries.size(); ++i) {
-    ManageCodeEntry rec{};
-    const ManageCodeEntry& e = *m_entries[i];
-    CopyWide(rec.szCode, std::size(rec.szCode), e.szCode);
-    CopyWide(rec.szDescription, std::size(rec.szDescription), e.szDescription);
-    for (int s = 0; s < kManageCodeUserSlots && e.szUserNames[s][0]; ++s)
-      CopyWide(rec.szUserNames[s], std::size(rec.szUserNames[s]), e.szUserNames[s]);
-    std::memcpy(records.data() + i * kManageCodeEntrySize, &rec, sizeof(rec));
-  }
+  for (size_t i = 0; i < m_entries.size(); ++i)
+    WriteManageCodeRecord(*m_entries[i], records.data() + i * kManageCodeEntrySize);
   const std::u16string wideName = zv::Utf8ToUtf16(WideValueName(bDlg2));
 
   // The new list is written first, the record value and then its count; the

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "framework/debug.h"
-#include "framework/file_checks.h"
 #include "framework/language_code_page.h"
 #include "framework/module_mgr.h"
 #include "framework/pdmain.h"
@@ -14,6 +13,7 @@
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/dialog_text.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/ui_language.h"
 #include "framework/virtual_mailbox_list.h"
 #include "platform/errors.h"
@@ -289,22 +289,15 @@ void PrintOptionVMBDlg::OnHelp() {
 
 void PrintOptionVMBDlg::OnContextMenu(WPARAM wParam) {
   if (!m_pPrinterData) return;
-  char szFolder[260] = {};
-  if (LPCWSTR pszFolder = m_pPrinterData->GetDriverDirectory())
-    CopyString(szFolder, sizeof szFolder, pszFolder, m_uCodePage, false);
-  const std::string base = "RADUZE84.RIR";
-  std::string path;
-  if (const char* code = zv::ui::ContextHelpCode(static_cast<BYTE>(m_wLanguage & 0xFF))) {
-    std::string name = base;
-    const size_t en = base.find("EN");
-    if (en != std::string::npos) name = base.substr(0, en) + code + base.substr(en + 2);
-    if (zv::fw::CanReadFile(szFolder + name)) path = szFolder + name;
-  }
-  if (path.empty() && zv::fw::CanReadFile(szFolder + base)) path = szFolder + base;
-  if (path.empty()) return;
+  LPCWSTR pszFolder = m_pPrinterData->GetDriverDirectory();
+  const std::u16string file =
+      zv::ui::ChooseContextHelpPath(pszFolder ? pszFolder : u"", static_cast<BYTE>(m_wLanguage & 0xFF));
+  if (file.empty()) return;
   HWND hTarget = reinterpret_cast<HWND>(wParam);
   if (!hTarget) return;
-  WinHelpA(hTarget, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpPairs));
+  char szPath[MAX_PATH * 2] = {};
+  CopyString(szPath, sizeof szPath, file.c_str(), m_uCodePage, false);
+  WinHelpA(hTarget, szPath, HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kHelpPairs));
 }
 
 }  // namespace zv::ui

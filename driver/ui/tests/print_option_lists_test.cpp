@@ -255,4 +255,22 @@ TEST_F(ManageList, FindByUserIgnoresCaseAndStopsAtTheFirstEmptySlot) {
   EXPECT_FALSE(empty.IsManageCodeListed(u"1000"));
 }
 
+// A stored code or description that does not end within its field is no
+// text: the dialog reads it as the settings object does, empty, and never
+// as a shorter code.
+TEST_F(ManageList, UnterminatedStoredTextsAreEmpty) {
+  std::vector<ManageCodeEntry> recs = {Entry(u"1111", u"First"), Entry(u"2222", u"Second")};
+  std::fill(std::begin(recs[0].szCode), std::end(recs[0].szCode), u'7');
+  std::fill(std::begin(recs[1].szDescription), std::end(recs[1].szDescription), u'd');
+  PutCount("JtManageListCount", 2);
+  const auto data = WideRecords(recs);
+  PutValue("JtManageListW", REG_BINARY, data.data(), static_cast<DWORD>(data.size()));
+  PrintOptionDlg dlg;
+  Ready(dlg);
+  ASSERT_TRUE(dlg.LoadManageList(pd.get()));
+  EXPECT_EQ(Codes(dlg), (std::vector<std::u16string>{u"", u"2222"}));
+  EXPECT_EQ(std::u16string(dlg.GetManageEntry(0)->szDescription), u"First");
+  EXPECT_EQ(std::u16string(dlg.GetManageEntry(1)->szDescription), u"");
+}
+
 }  // namespace

@@ -436,6 +436,18 @@ TEST_F(VmbHelpTest, TheContextMenuShowsTheControlTopicsOnlyWhenTheFileIsThere) {
   EXPECT_EQ(calls[0].find("window 0x0,"), std::string::npos) << "the window under the mouse";
   EXPECT_TRUE(Calls("WinHelp", [](HWND dlg) { SendMessageW(dlg, WM_CONTEXTMENU, 0, 0); }).empty())
       << "no window under the mouse";
+
+  // A language with a context-help file of its own uses it when it is there.
+  pd.wLanguage = 0x040C;
+  ASSERT_TRUE(jobdlg_test::InstallAs("help/VQGKEN84.CHM", u"VQWTFR84.HLP"));
+  const auto french = Calls("WinHelp", act);
+  jobdlg_test::RemoveFromDriverFolder(u"VQWTFR84.HLP");
+  ASSERT_EQ(french.size(), 1u);
+  EXPECT_NE(french[0].find("file \"" + Folder() + "VQWTFR84.HLP\""), std::string::npos) << french[0];
+  pd.wLanguage = 0x0407;  // German has one too, but it is not there: English
+  const auto german = Calls("WinHelp", act);
+  ASSERT_EQ(german.size(), 1u);
+  EXPECT_NE(german[0].find("file \"" + Folder() + "RADUZE84.RIR\""), std::string::npos) << german[0];
 }
 
 }  // namespace

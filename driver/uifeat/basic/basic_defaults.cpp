@@ -455,18 +455,18 @@ bool CControlSetBasic2::RestoreDefaults() {
   // 22. The poster grid follows the orientation; duplex excludes posters.
   if (PosterBlock* pPoster = FindPosterBlock()) {
     const bool bLandscape = m_pDevMode->dmOrientation == 2;
-    if (bLandscape && pPoster->dwTiles == 0x00020001u) pPoster->dwTiles = 0x00010002u;
-    else if (bLandscape && pPoster->dwTiles == 0x00040002u) pPoster->dwTiles = 0x00020004u;
-    else if (!bLandscape && pPoster->dwTiles == 0x00010002u) pPoster->dwTiles = 0x00020001u;
-    else if (!bLandscape && pPoster->dwTiles == 0x00020004u) pPoster->dwTiles = 0x00040002u;
+    if (bLandscape && pPoster->dwTiling == 0x00020001u) pPoster->dwTiling = 0x00010002u;
+    else if (bLandscape && pPoster->dwTiling == 0x00040002u) pPoster->dwTiling = 0x00020004u;
+    else if (!bLandscape && pPoster->dwTiling == 0x00010002u) pPoster->dwTiling = 0x00020001u;
+    else if (!bLandscape && pPoster->dwTiling == 0x00020004u) pPoster->dwTiling = 0x00040002u;
     if (m.Duplex.wFlags & (kDuplexOn | kDuplexManual)) {
-      pPoster->dwTiles = kPosterNoTiling;
-      pPoster->wMode = 0;
-      pPoster->dwOverlapWidth = 0;
+      pPoster->dwTiling = kPosterNoTiling;
+      pPoster->wPrintFormat = 0;
       pPoster->dwOverlap = 0;
-      pPoster->dwCropMarks = 0;
-      pPoster->dwAssemblyMarks = 0;
-      pPoster->dwSheets = 1;
+      pPoster->bOverlap = 0;
+      pPoster->bCropMarks = 0;
+      pPoster->bAssemblyMarks = 0;
+      pPoster->dwTileCount = 1;
       m.dwFlags &= ~kPdMainFlagPoster;
     }
   }

@@ -283,12 +283,12 @@ void CControlSetBasic2::UpdateNupRotation() {
 
 void CControlSetBasic2::ResetPoster() {
   PosterBlock* p = Poster();
-  if (!p || p->dwTiles == kPosterNoTiling) return;
+  if (!p || p->dwTiling == kPosterNoTiling) return;
   if (m_pdMain) m_pdMain->dwFlags &= ~kDocPoster;
   if (m_pPanel && m_pPanel->GetSettingsList()) m_pPanel->GetSettingsList()->UpdatePoster(kPosterNoTiling, nullptr);
   if (m_pPanel) m_pPanel->SetPosterTiling(kPosterNoTiling);
-  p->dwTiles = kPosterNoTiling;
-  p->dwSheets = 1;
+  p->dwTiling = kPosterNoTiling;
+  p->dwTileCount = 1;
 }
 
 // ---- Picture radios and labels ----------------------------------------------------
@@ -382,8 +382,8 @@ void CControlSetBasic2::OnDuplex(BYTE bOn) {
   }
   if (f & kDuplexOn) {
     PosterBlock* p = Poster();
-    if (p && p->dwTiles != kPosterNoTiling) {
-      p->dwTiles = kPosterNoTiling;
+    if (p && p->dwTiling != kPosterNoTiling) {
+      p->dwTiling = kPosterNoTiling;
       m_pdMain->dwFlags &= ~kDocPoster;
       if (m_pPanel) {
         m_pPanel->SetPosterTiling(kPosterNoTiling);

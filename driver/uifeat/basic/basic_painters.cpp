@@ -76,7 +76,7 @@ CollationState ReadCollation(const PDMAIN& m, const PosterBlock* pPoster, DWORD 
                (m.Interleave.dwFlags & 1u);
   s.bNup = PagesPerSheet(m) > 1;
   s.bPreview = m.bPreview != 0;
-  s.bPoster = pPoster && pPoster->dwTiles != kPosterNoTiling;
+  s.bPoster = pPoster && pPoster->dwTiling != kPosterNoTiling;
   s.bStapleBlocks = (m.Staple.wStaple & (1u << 9)) && !(dwHeader218 & (1u << 1));
   s.bSeparation = (m.dwFlags & kDocOffsetSeparation) != 0;
   s.bRotatedCollation = (m.dwFlags & kDocRotatedCollation) != 0;

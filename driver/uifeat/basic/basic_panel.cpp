@@ -41,7 +41,7 @@ DWORD CControlSetBasic2::UpdatePanelItem(DWORD dwCode, BYTE bSelect, BYTE bKeepP
   zv::uifeat::CPanelSettingsList* list = panel.GetSettingsList();
   PosterBlock* pPoster = Poster();
   // A missing poster block counts as no poster.
-  const DWORD dwGrid = pPoster ? pPoster->dwTiles : kPosterNoTiling;
+  const DWORD dwGrid = pPoster ? pPoster->dwTiling : kPosterNoTiling;
   const bool bGrid = dwGrid != kPosterNoTiling;
   const PDMAIN& m = *m_pdMain;
   const TreeListNode* node = bSelect ? m_pSettingsNode : nullptr;
@@ -69,9 +69,9 @@ DWORD CControlSetBasic2::UpdatePanelItem(DWORD dwCode, BYTE bSelect, BYTE bKeepP
     panel.UpdateDocumentView();
     if (bGrid && pPoster) {
       const WORD lo = LOWORD(dwGrid), hi = HIWORD(dwGrid);
-      if (bLandscape ? lo < hi : lo > hi) pPoster->dwTiles = (static_cast<DWORD>(lo) << 16) | hi;
-      panel.SetPosterTiling(pPoster->dwTiles);
-      posterRow(pPoster->dwTiles);
+      if (bLandscape ? lo < hi : lo > hi) pPoster->dwTiling = (static_cast<DWORD>(lo) << 16) | hi;
+      panel.SetPosterTiling(pPoster->dwTiling);
+      posterRow(pPoster->dwTiling);
       panel.ShowLayoutPage();
     } else {
       finishing();

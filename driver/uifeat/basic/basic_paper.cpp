@@ -55,7 +55,7 @@ void CControlSetBasic2::ApplyLongPaperRules() {
   if (IsLongPaper()) {
     PosterBlock* pPoster = FindPosterBlock();
     if (pPoster) {
-      pPoster->dwTiles = kPosterNoTiling;
+      pPoster->dwTiling = kPosterNoTiling;
       m.dwFlags &= ~kPdMainFlagPoster;
     }
     m.Scale.wScalePercent = 100;
@@ -119,7 +119,7 @@ void CControlSetBasic2::ApplyLongPaperRules() {
     }
     m.bNo1200Dpi = 1;
     if (rows) {
-      rows->UpdatePoster(pPoster ? pPoster->dwTiles : kPosterNoTiling, group);
+      rows->UpdatePoster(pPoster ? pPoster->dwTiling : kPosterNoTiling, group);
       const std::string scale = std::to_string(m.Scale.wScalePercent) + "%";
       rows->UpdateScaling(scale.c_str(), group);
       rows->UpdateN_Up(m.Nup.wPagesPerSheet, group);

@@ -521,6 +521,8 @@ void CControlSetBasic2::SetCopies(INT nCopies, bool bShow) {
   m_nCopies = nCopies;
   m_pdMain->wCopies = static_cast<WORD>(nCopies);
   zv::settings::AgreeCopies(m_pDevMode, m_pdMain);
+  // The spin steps from the count taken, typed or not.
+  if (m_hWnd) SendDlgItemMessageW(m_hWnd, kCopiesSpin, UDM_SETPOS32, 0, nCopies);
   if (bShow) SetDlgItemInt(m_hWnd, kCopiesEdit, static_cast<UINT>(nCopies), FALSE);
   if (bChanged) MarkChanged();
   RefreshCollate();
@@ -945,9 +947,15 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
       if (code != EN_KILLFOCUS && code != EN_CHANGE) return false;
       BOOL bOk = FALSE;
       const UINT n = GetDlgItemInt(h, kCopiesEdit, &bOk, FALSE);
-      if (!bOk) return code == EN_CHANGE;
-      // While typing a value above the limit is shown limited at once.
-      SetCopies(static_cast<INT>(std::min<UINT>(n, 0x7FFF)), code == EN_KILLFOCUS || n > static_cast<UINT>(m_nMaxCopies));
+      if (!bOk) {
+        // An emptied field keeps the last count; it shows it again once the
+        // field is left.
+        if (code == EN_KILLFOCUS) ShowCopies();
+        return code == EN_CHANGE;
+      }
+      // A count outside 1 .. the maximum is shown limited at once.
+      const bool bOutside = n < 1 || n > static_cast<UINT>(m_nMaxCopies);
+      SetCopies(static_cast<INT>(std::min<UINT>(n, 0x7FFF)), code == EN_KILLFOCUS || bOutside);
       return true;
     }
 

@@ -8,6 +8,7 @@
 #include "framework/printer_data_api.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "platform/transaction.h"
 
 namespace {
 
@@ -139,8 +140,6 @@ bool ColorListStore::CreateDefaultList(PDMAIN* pMain, CColorAdjList* pList) {
 }
 
 bool ColorListStore::Save(CApiPrinterData* pPrinterData, const CColorAdjList& list) {
-  for (LPCSTR name : {kLegacyColorListCheckName, kLegacyColorListLengthName, kLegacyColorListName})
-    DeleteLegacyValue(pPrinterData, name);
   if (list.IsEmpty() || !pPrinterData) return false;
   const DWORD dwCount = static_cast<DWORD>(list.GetCount());
   std::vector<BYTE> bytes;
@@ -157,11 +156,20 @@ bool ColorListStore::Save(CApiPrinterData* pPrinterData, const CColorAdjList& li
   const bool bUser = pPrinterData->IsThisClient();
   HANDLE hOwn = bUser ? nullptr : pPrinterData->GetOwnHandle();
   if (!bUser && !hOwn) return false;
+  // One transaction: a save that fails anywhere leaves the stored list as it
+  // was. Should the store not give one, the order still keeps a list: the
+  // entries first, then the count and the check value that make them a list,
+  // and the older names only once the new list is stored.
+  zv::state::StoreTransaction transaction;
   const DWORD dwCheck = 1;
-  return WriteValue(pPrinterData, bUser, hOwn, kColorListLengthName, REG_DWORD, &dwCount, sizeof(dwCount)) &&
-         WriteValue(pPrinterData, bUser, hOwn, kColorListCheckName, REG_DWORD, &dwCheck, sizeof(dwCheck)) &&
-         WriteValue(pPrinterData, bUser, hOwn, kColorListName, REG_BINARY, bytes.data(),
-                    static_cast<DWORD>(bytes.size()));
+  if (!WriteValue(pPrinterData, bUser, hOwn, kColorListName, REG_BINARY, bytes.data(),
+                  static_cast<DWORD>(bytes.size())) ||
+      !WriteValue(pPrinterData, bUser, hOwn, kColorListLengthName, REG_DWORD, &dwCount, sizeof(dwCount)) ||
+      !WriteValue(pPrinterData, bUser, hOwn, kColorListCheckName, REG_DWORD, &dwCheck, sizeof(dwCheck)))
+    return false;
+  for (LPCSTR name : {kLegacyColorListCheckName, kLegacyColorListLengthName, kLegacyColorListName})
+    DeleteLegacyValue(pPrinterData, name);
+  return transaction.Status() != ERROR_SUCCESS || transaction.Commit() == ERROR_SUCCESS;
 }
 
 void ColorListStore::DeleteLegacyValue(CApiPrinterData* pPrinterData, LPCSTR pszName) {

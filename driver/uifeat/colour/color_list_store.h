@@ -32,9 +32,10 @@ class ColorListStore {
   // Resets pdMain's adjustment to mode 3, hue 0, sample 2 and zero values,
   // and adds the four default entries (ids 0 to 3) built from it.
   static bool CreateDefaultList(PDMAIN* pMain, CColorAdjList* pList);
-  // Writes the list (count, check value, entries). False for an empty list,
-  // without a printer-data object, without memory (nothing written then) or
-  // when a write fails.
+  // Writes the list (entries, count, check value) and then deletes the older
+  // names, all in one store transaction. False for an empty list, without a
+  // printer-data object, without memory or when a write fails; the stored
+  // list, older names included, is then left as it was.
   static bool Save(CApiPrinterData* pPrinterData, const CColorAdjList& list);
   // Deletes a value of the older name set from the printer's registry key.
   static void DeleteLegacyValue(CApiPrinterData* pPrinterData, LPCSTR pszName);

@@ -10,6 +10,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui_manager_api.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
@@ -568,6 +569,27 @@ bool CControlSetDevice::OnApply() {
 // ---- Messages ------------------------------------------------------------------
 
 INT_PTR CControlSetDevice::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  const INT_PTR result = HandlePageMessage(hWnd, uMsg, wParam, lParam);
+  if (uMsg == WM_COMMAND || uMsg == WM_NOTIFY) NoteSetupChange();
+  return result;
+}
+
+void CControlSetDevice::NoteSetupChange() {
+  if (!m_pPrinterSetup || m_setupCopy.size() != sizeof(PRINTER_SETUP) ||
+      std::memcmp(m_setupCopy.data(), m_pPrinterSetup, sizeof(PRINTER_SETUP)) == 0)
+    return;
+  if (CApiUIManager* pManager = GetSheetManager()) pManager->PostRefresh();
+}
+
+bool CControlSetDevice::CanApply() {
+  if (m_pPrinterSetup) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
+    m_setupCopy.assign(p, p + sizeof(PRINTER_SETUP));
+  }
+  return true;
+}
+
+INT_PTR CControlSetDevice::HandlePageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_COMMAND: {
       const INT id = LOWORD(wParam);

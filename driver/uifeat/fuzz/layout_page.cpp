@@ -148,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
   PutBlock(area, used, layout::kPosterBlockId, cbPoster, p, n);
   PutBlock(area, used, layout::kWatermarkBlockId, cbWatermark, p, n);
-  PutBlock(area, used, layout::kSecurityPackageBlockId, cbSecurity, p, n);
+  PutBlock(area, used, kBlockIdSecurityPackage, cbSecurity, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   pd->idt.assign(p, p + (n < 40 ? n : 40));
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
@@ -219,7 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!InRange(*pMain)) std::abort();
       if (PrivateBlockHeader* poster = pd->FindPrivateBlock(layout::kPosterBlockId, 0)) {
         if (poster->dwSize >= kPosterBlockSize) {
-          const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiles;
+          const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiling;
           if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();
         }
       }

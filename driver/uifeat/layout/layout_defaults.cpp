@@ -181,7 +181,7 @@ void CControlSetLayout2::RestoreDefaults() {
   // 10. Poster, with its tiles turned for the sheet's orientation.
   if (m_pPoster) {
     std::memcpy(m_pPoster, m_pDefaultPoster, kPosterBlockSize);
-    DWORD& t = m_pPoster->dwTiles;
+    DWORD& t = m_pPoster->dwTiling;
     const SHORT o = m_pDevMode ? m_pDevMode->dmOrientation : 1;
     if (o == 2) {
       if (t == 0x00020001u) t = 0x00010002u;

@@ -525,9 +525,9 @@ bool CControlSetLayout2::DeActivate(UINT) {
   // 7. The poster block.
   m_pPoster = FindPosterBlock(pd);
   if (m_pPoster) {
-    m_pPoster->dwTiles = m_dwPosterTiles;
-    m_pPoster->dwSheets = static_cast<DWORD>(LOWORD(m_dwPosterTiles)) * HIWORD(m_dwPosterTiles);
-    m_pPoster->wMode = m_wPosterMode;
+    m_pPoster->dwTiling = m_dwPosterTiles;
+    m_pPoster->dwTileCount = static_cast<DWORD>(LOWORD(m_dwPosterTiles)) * HIWORD(m_dwPosterTiles);
+    m_pPoster->wPrintFormat = m_wPosterMode;
   }
   if (m_dwPosterTiles != kPosterNoTiling) m_pdMain->dwFlags |= 1u << 28;
   else m_pdMain->dwFlags &= ~(1u << 28);
@@ -544,7 +544,7 @@ bool CControlSetLayout2::DeActivate(UINT) {
   else UpdateImagingDefaultFlag();
   // 11. The security package is off with pages per sheet.
   if (m_pdMain->Nup.wPagesPerSheet > 1 && pd) {
-    PrivateBlockHeader* p = pd->FindPrivateBlock(kSecurityPackageBlockId, 0);
+    PrivateBlockHeader* p = pd->FindPrivateBlock(kBlockIdSecurityPackage, 0);
     if (p && p->dwSize >= sizeof(PrivateBlockHeader) + sizeof(DWORD)) {
       const DWORD zero = 0;
       std::memcpy(reinterpret_cast<BYTE*>(p) + sizeof(PrivateBlockHeader), &zero, sizeof(zero));
@@ -587,8 +587,8 @@ void CControlSetLayout2::DevModeChanged(CApiPrinterData* pPrinterData) {
     block.header.wSubID = 0;
     block.header.wVersion = 346;
     block.header.dwSize = kPosterBlockSize;
-    block.dwTiles = kPosterNoTiling;
-    block.dwSheets = 1;
+    block.dwTiling = kPosterNoTiling;
+    block.dwTileCount = 1;
     pd->AddPrivateBlock(&block.header);
     pBlock = pd->GetMainPrivateData();
     m_pdMain = (pBlock && pBlock->dwSize >= sizeof(PDMAIN)) ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
@@ -598,18 +598,18 @@ void CControlSetLayout2::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_pDevMode = pd->GetDevModeW();
   // 3. Two-sheet style posters print on A3 and follow the orientation.
   if (m_pPoster) {
-    m_pPoster->dwTiles = SaneTiles(m_pPoster->dwTiles);
-    const WORD lo = LOWORD(m_pPoster->dwTiles), hi = HIWORD(m_pPoster->dwTiles);
+    m_pPoster->dwTiling = SaneTiles(m_pPoster->dwTiling);
+    const WORD lo = LOWORD(m_pPoster->dwTiling), hi = HIWORD(m_pPoster->dwTiling);
     if (lo != hi) {
       SelectA3PaperSize(pd);
       m_pdMain->dwPrintSize &= ~(1u << 31);
       if (m_pdMain->Nup.wPagesPerSheet == 1 && m_pDevMode) {
         const SHORT o = m_pDevMode->dmOrientation;
-        if ((o == 1 && lo > hi) || (o == 2 && lo < hi)) m_pPoster->dwTiles = MAKELONG(hi, lo);
+        if ((o == 1 && lo > hi) || (o == 2 && lo < hi)) m_pPoster->dwTiling = MAKELONG(hi, lo);
       }
     }
-    m_dwPosterTiles = m_pPoster->dwTiles;
-    m_wPosterMode = m_pPoster->wMode;
+    m_dwPosterTiles = m_pPoster->dwTiling;
+    m_wPosterMode = m_pPoster->wPrintFormat;
   } else {
     m_dwPosterTiles = kPosterNoTiling;
   }

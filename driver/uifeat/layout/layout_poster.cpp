@@ -21,7 +21,6 @@ constexpr DWORD kSameSize = 1u << 31;
 constexpr DWORD kPrintSizeBit6 = 1u << 6;
 constexpr DWORD kPolicyNupForced = 1u << 3;
 constexpr DWORD kPolicyDuplexForced = 1u << 6;
-constexpr WORD kSecurityWatermarkBlockId = 60000;
 constexpr INT kPosterLabel = 1952;
 constexpr WORD kFirstPosterMode = 0;
 constexpr SHORT kPaperA4 = 9;
@@ -83,8 +82,8 @@ void CControlSetLayout2::ShowPosterChoice() {
   HWND h = GetPageWindow();
   if (m_dwPosterTiles == kPosterNoTiling) {
     if (m_pPoster) {
-      m_pPoster->dwTiles = m_dwPosterTiles;
-      m_pPoster->dwSheets = 1;
+      m_pPoster->dwTiling = m_dwPosterTiles;
+      m_pPoster->dwTileCount = 1;
     }
     CheckDlgButton(h, kPosterCheck, BST_UNCHECKED);
     DisablePosterDetails();
@@ -106,8 +105,8 @@ void CControlSetLayout2::DisablePosterAll() {
   CTraceScope trace("CControlSetLayout2::DisablePosterAll");
   m_dwPosterTiles = kPosterNoTiling;
   if (m_pPoster) {
-    m_pPoster->dwTiles = kPosterNoTiling;
-    m_pPoster->dwSheets = 1;
+    m_pPoster->dwTiling = kPosterNoTiling;
+    m_pPoster->dwTileCount = 1;
   }
   ShowPosterChoice();
   HWND h = GetPageWindow();
@@ -127,8 +126,8 @@ void CControlSetLayout2::EnablePoster() {
 
 void CControlSetLayout2::UpdatePosterState() {
   if (!m_pPoster || !m_pdMain || !m_pPrinterSetup) return;
-  m_dwPosterTiles = SaneTiles(m_pPoster->dwTiles);
-  m_wPosterMode = m_pPoster->wMode;
+  m_dwPosterTiles = SaneTiles(m_pPoster->dwTiling);
+  m_wPosterMode = m_pPoster->wPrintFormat;
   CApiPrinterData* pd = GetPrinterData();
   m_pWatermark = pd ? pd->FindPrivateBlock(kWatermarkBlockId, 0) : nullptr;
   const PDMAIN& m = *m_pdMain;
@@ -191,12 +190,12 @@ void CControlSetLayout2::OnPosterCheck() {
   } else {
     m_dwPosterTiles = kPosterNoTiling;
     if (m_pPoster) {
-      m_pPoster->dwTiles = m_dwPosterTiles;
-      m_pPoster->dwSheets = 1;
+      m_pPoster->dwTiling = m_dwPosterTiles;
+      m_pPoster->dwTileCount = 1;
     }
     FillPosterSizeList();
     // The security watermark comes back only from its own blocks.
-    for (WORD id : {kSecurityWatermarkBlockId, kSecurityPackageBlockId}) {
+    for (WORD id : {kBlockIdSecurityWatermark, kBlockIdSecurityPackage}) {
       const DWORD* pOn = BlockOnFlag(id);
       if (pOn && *pOn != 0) m.dwFlags |= kDocSecurityWatermark;
     }
@@ -244,7 +243,7 @@ void CControlSetLayout2::ApplyPosterToPrivateData() {
     const INT nSizes = pd ? pd->GetMDRecordCount(3) : 0;
     const ModelDataRecord* r =
         (pd && m.Paper.wPaperSizeIdx < nSizes) ? pd->GetMDRecord(3, m.Paper.wPaperSizeIdx) : nullptr;
-    if (r && ReadMDField<SHORT>(r, 16) != kPaperA4 && m_pPoster) m_pPoster->dwTiles = 0x00020002u;
+    if (r && ReadMDField<SHORT>(r, 16) != kPaperA4 && m_pPoster) m_pPoster->dwTiling = 0x00020002u;
   } else {
     m.Paper.wDestPaperSizeIdx = m.Paper.wPaperSizeIdx;
     m.dwPrintSize |= kSameSize;
@@ -271,13 +270,13 @@ void CControlSetLayout2::SetOnePageLayout() {
 
 void CControlSetLayout2::ClearPosterOptions() {
   if (m_pPoster) {
-    m_pPoster->dwOverlapWidth = 0;
     m_pPoster->dwOverlap = 0;
-    m_pPoster->dwCropMarks = 0;
-    m_pPoster->dwAssemblyMarks = 0;
+    m_pPoster->bOverlap = 0;
+    m_pPoster->bCropMarks = 0;
+    m_pPoster->bAssemblyMarks = 0;
   }
   m_wPosterMode = kFirstPosterMode;
-  if (m_pPoster) m_pPoster->wMode = m_wPosterMode;
+  if (m_pPoster) m_pPoster->wPrintFormat = m_wPosterMode;
 }
 
 void CControlSetLayout2::ApplyPosterToLayout() {
@@ -337,7 +336,7 @@ void CControlSetLayout2::ApplyPosterToLayout() {
 }
 
 void CControlSetLayout2::ApplyPosterRulesOnLeave() {
-  if (!m_pPoster || !m_pdMain || m_pPoster->dwTiles == kPosterNoTiling) return;
+  if (!m_pPoster || !m_pdMain || m_pPoster->dwTiling == kPosterNoTiling) return;
   PDMAIN& m = *m_pdMain;
   m.Duplex.wFlags &= static_cast<WORD>(~3u);
   m.Duplex.wDuplex = static_cast<WORD>((m.Duplex.wDuplex & 0xC000u) | 2u);

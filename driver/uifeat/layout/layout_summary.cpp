@@ -118,8 +118,8 @@ void CControlSetLayout2::AddPosterRow(TreeListNode* pRoot) {
     block.header.wSubID = 0;
     block.header.wVersion = 346;
     block.header.dwSize = kPosterBlockSize;
-    block.dwTiles = kPosterNoTiling;
-    block.dwSheets = 1;
+    block.dwTiling = kPosterNoTiling;
+    block.dwTileCount = 1;
     pd->AddPrivateBlock(&block.header);
     // Adding a block may move the DEVMODE and every block in it.
     m_pDevMode = pd->GetDevModeW();
@@ -130,7 +130,7 @@ void CControlSetLayout2::AddPosterRow(TreeListNode* pRoot) {
   }
   // A block too short to hold the tiling, or a tiling with a count of 0,
   // is no poster.
-  DWORD dwTiles = pPoster ? pPoster->dwTiles : kPosterNoTiling;
+  DWORD dwTiles = pPoster ? pPoster->dwTiling : kPosterNoTiling;
   if (LOWORD(dwTiles) == 0 || HIWORD(dwTiles) == 0) dwTiles = kPosterNoTiling;
   if (dwTiles == kPosterNoTiling || !m_pdMain) {
     LoadWideString(562, szValue, kTextChars);

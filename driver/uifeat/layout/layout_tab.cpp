@@ -621,7 +621,7 @@ bool CControlSetLayout2::LockAllControls() {
 
 DWORD CControlSetLayout2::UpdatePanelItem(INT nCtrlId, INT nFlag) {
   if (!m_pPanel || !m_pPanel->IsCreated() || !m_pdMain) return 0;
-  if (m_pPoster) m_dwPosterTiles = m_pPoster->dwTiles;
+  if (m_pPoster) m_dwPosterTiles = m_pPoster->dwTiling;
   CPanelDlg& panel = *m_pPanel;
   zv::uifeat::CPanelSettingsList* list = panel.GetSettingsList();
   const bool p = m_dwPosterTiles != kPosterNoTiling;
@@ -1029,8 +1029,8 @@ bool CControlSetLayout2::InitPage() {
   m_nScaleMax = 500;
   m_nScaleMin = 20;
   m_pPoster = FindPosterBlock(m_pPrinterData);
-  m_dwPosterTiles = m_pPoster ? SaneTiles(m_pPoster->dwTiles) : kPosterNoTiling;
-  m_wPosterMode = m_pPoster ? m_pPoster->wMode : 0;
+  m_dwPosterTiles = m_pPoster ? SaneTiles(m_pPoster->dwTiling) : kPosterNoTiling;
+  m_wPosterMode = m_pPoster ? m_pPoster->wPrintFormat : 0;
 
   // 15. Scaling controls.
   HWND hEdit = GetDlgItem(h, kScaleEdit);

@@ -192,9 +192,9 @@ BOOL CAdvPosterDlg::OnInitDialog(HWND hDlg) {
   LoadDlgTexts();
   SetWindowTextW(hDlg, m_szTitle);
   if (!m_pPosterData) return FALSE;
-  m_bOverlap = m_pPosterData->dwOverlap;
-  m_bCropMarks = m_pPosterData->dwCropMarks;
-  m_bAssemblyMarks = m_pPosterData->dwAssemblyMarks;
+  m_bOverlap = m_pPosterData->bOverlap;
+  m_bCropMarks = m_pPosterData->bCropMarks;
+  m_bAssemblyMarks = m_pPosterData->bAssemblyMarks;
   EnableOverlapControls(m_bOverlap != 0);
   CheckDlgButton(hDlg, kOverlapBox, m_bOverlap ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(hDlg, kCropMarksBox, m_bCropMarks ? BST_CHECKED : BST_UNCHECKED);
@@ -232,7 +232,7 @@ BOOL CAdvPosterDlg::OnInitDialog(HWND hDlg) {
   SendDlgItemMessageW(hDlg, kOverlapSpin, UDM_SETRANGE, 0, MAKELPARAM(m_nMaxOverlap, m_nMinOverlap));
   SendDlgItemMessageW(hDlg, kOverlapSpin, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(m_nOverlap), 0));
 
-  if (m_pPosterData->wMode == 1) {
+  if (m_pPosterData->wPrintFormat == 1) {
     DisableDlgItem(hDlg, kCropMarksBox);
     DisableDlgItem(hDlg, kAssemblyMarksBox);
     CheckDlgButton(hDlg, kCropMarksBox, BST_CHECKED);
@@ -249,7 +249,7 @@ BOOL CAdvPosterDlg::OnInitDialog(HWND hDlg) {
 
 void CAdvPosterDlg::InitUnit() {
   if (m_wUnit != layoutdlg::kUnitInch) m_wUnit = layoutdlg::kUnitMillimetre;
-  const long long stored = m_pPosterData ? static_cast<long long>(m_pPosterData->dwOverlapWidth) : 0;
+  const long long stored = m_pPosterData ? static_cast<long long>(m_pPosterData->dwOverlap) : 0;
   long long v;
   if (m_wUnit == layoutdlg::kUnitMillimetre) {
     v = static_cast<long long>(std::trunc(static_cast<double>(stored) * 0.254 + 0.5));
@@ -383,12 +383,12 @@ void CAdvPosterDlg::SaveSettings() {
     const DWORD dwWidth = m_wUnit == layoutdlg::kUnitMillimetre
                               ? static_cast<DWORD>(std::trunc(static_cast<double>(m_nOverlap) / 2.54 * 10.0))
                               : static_cast<DWORD>(m_nOverlap * 10);
-    m_pPosterData->dwOverlapWidth = dwWidth;
+    m_pPosterData->dwOverlap = dwWidth;
   }
-  DebugPrint("save: m_nOverlap=%d", static_cast<int>(m_pPosterData->dwOverlapWidth));
-  m_pPosterData->dwOverlap = m_bOverlap;
-  m_pPosterData->dwCropMarks = m_bCropMarks;
-  m_pPosterData->dwAssemblyMarks = m_bAssemblyMarks;
+  DebugPrint("save: m_nOverlap=%d", static_cast<int>(m_pPosterData->dwOverlap));
+  m_pPosterData->bOverlap = m_bOverlap;
+  m_pPosterData->bCropMarks = m_bCropMarks;
+  m_pPosterData->bAssemblyMarks = m_bAssemblyMarks;
 }
 
 void CAdvPosterDlg::SubclassPicture() {

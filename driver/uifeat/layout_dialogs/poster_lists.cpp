@@ -135,8 +135,8 @@ bool ReadPosterSize(HWND hList, PosterBlock* pBlock, DWORD* pdwTiles) {
   const DWORD dwTiling = static_cast<DWORD>(data);
   if (pdwTiles) *pdwTiles = dwTiling;
   if (pBlock) {
-    pBlock->dwTiles = dwTiling;
-    pBlock->dwSheets = static_cast<DWORD>(Columns(dwTiling)) * Rows(dwTiling);
+    pBlock->dwTiling = dwTiling;
+    pBlock->dwTileCount = static_cast<DWORD>(Columns(dwTiling)) * Rows(dwTiling);
   }
   return true;
 }
@@ -174,7 +174,7 @@ bool ReadPosterMode(HWND hList, PosterBlock* pBlock, WORD* pwMode) {
   if (data == CB_ERR) return true;
   const WORD wMode = static_cast<WORD>(data);
   if (pwMode) *pwMode = wMode;
-  if (pBlock) pBlock->wMode = wMode;
+  if (pBlock) pBlock->wPrintFormat = wMode;
   return true;
 }
 

@@ -117,8 +117,8 @@ PosterBlock* CControlSetQuickPrint::PosterOf(CApiPrinterData* pd) {
 
 void CControlSetQuickPrint::SwitchPosterOff(ClickContext& c) {
   PosterBlock* pPoster = PosterOf(c.pd);
-  if (!pPoster || pPoster->dwTiles == kPosterNoTiling) return;
-  pPoster->dwTiles = kPosterNoTiling;
+  if (!pPoster || pPoster->dwTiling == kPosterNoTiling) return;
+  pPoster->dwTiling = kPosterNoTiling;
   c.m->dwFlags &= ~kDocPoster;
   if (CPanelDlg* pPanel = Panel()) pPanel->SetPosterTiling(kPosterNoTiling);
 }
@@ -494,7 +494,7 @@ INT CControlSetQuickPrint::UpdatePanelForControl(UINT nCtrlId) {
   if (!pPanel || !pd || !pMain) return 0;
   const PDMAIN& m = *pMain;
   PosterBlock* pPoster = PosterOf(pd);
-  const DWORD dwTiling = pPoster ? pPoster->dwTiles : kPosterNoTiling;
+  const DWORD dwTiling = pPoster ? pPoster->dwTiling : kPosterNoTiling;
   const bool bPosterOn = pPoster && dwTiling != kPosterNoTiling;
   const bool bLayoutImage = !pPoster || bPosterOn;
   zv::uifeat::CPanelSettingsList* list = pPanel->GetSettingsList();
@@ -535,8 +535,8 @@ INT CControlSetQuickPrint::UpdatePanelForControl(UINT nCtrlId) {
       if (bPosterOn) {
         const WORD lo = LOWORD(dwTiling), hi = HIWORD(dwTiling);
         if (lo != hi && ((!bLandscape && hi < lo) || (bLandscape && hi > lo)))
-          pPoster->dwTiles = (static_cast<DWORD>(lo) << 16) | hi;
-        if (list) list->UpdatePoster(pPoster->dwTiles, nullptr);
+          pPoster->dwTiling = (static_cast<DWORD>(lo) << 16) | hi;
+        if (list) list->UpdatePoster(pPoster->dwTiling, nullptr);
         pPanel->ShowLayoutPage();
       } else if (list) {
         list->UpdateFeedEdge(m.wFeedingEdge & kEdgeCode, nullptr);

@@ -438,8 +438,9 @@ bool CControlSetQuickPrint::DeActivate(UINT) {
     else
       UpdateImagingDefaultFlag();
     if (m->Nup.wPagesPerSheet > 1) {
-      PrivateBlockHeader* p = m_pPrinterData->FindPrivateBlock(60003, 0);
-      if (p && p->dwSize >= 20) Put<DWORD>(p, 16, 0);
+      PrivateBlockHeader* p = m_pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+      if (p && p->dwSize >= offsetof(SecurityPackageBlock, nPageMode) + 4)
+        Put<DWORD>(p, offsetof(SecurityPackageBlock, nPageMode), 0);
     }
   }
   RestoreSheet();

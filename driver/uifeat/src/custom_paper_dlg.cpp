@@ -276,7 +276,9 @@ std::u16string CAdvancedPaperDlg::String(UINT uId) {
 
 INT CAdvancedPaperDlg::Message(UINT uTextId, UINT uStyle, const std::u16string* pText) {
   const std::u16string text = pText ? *pText : String(uTextId);
-  const std::u16string caption = String(kStrCaption);
+  // The dialog's own title (string 6160 as its caption shows it, without
+  // the access-key mark) heads its messages.
+  const std::u16string& caption = m_szCaption;
   if (IsRtlLanguage()) uStyle |= MB_RTLREADING | MB_RIGHT;
   return MessageBoxW(m_hDlg, reinterpret_cast<LPCWSTR>(text.c_str()), reinterpret_cast<LPCWSTR>(caption.c_str()),
                      uStyle);

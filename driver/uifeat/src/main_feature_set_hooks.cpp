@@ -234,9 +234,9 @@ void CMainFeatureSet::PosterStartPage() {
     PrivateBlockHeader* pHeader = pData ? pData->FindPrivateBlock(kBlockIdPoster, 0) : nullptr;
     if (pHeader && pHeader->dwSize >= sizeof(PosterBlock)) {
       pBlock = reinterpret_cast<PosterBlock*>(pHeader);
-      if (pBlock->dwOverlap) {
-        dwOverlapWas = pBlock->dwOverlapWidth;
-        pBlock->dwOverlapWidth = dwOverlapWas / 2;
+      if (pBlock->bOverlap) {
+        dwOverlapWas = pBlock->dwOverlap;
+        pBlock->dwOverlap = dwOverlapWas / 2;
       } else {
         pBlock = nullptr;
       }
@@ -248,7 +248,7 @@ void CMainFeatureSet::PosterStartPage() {
   m_pPoster->ComputeScale(bNup, &rcScale);
   RECT rcShift = *pPlaced;
   m_pPoster->ComputeTileShift(bNup, &rcShift);
-  if (pBlock) pBlock->dwOverlapWidth = dwOverlapWas;
+  if (pBlock) pBlock->dwOverlap = dwOverlapWas;
   if (bPreview)
     if (PageTransform* pTransform = m_pPrintJob->GetPageTransform()) pTransform->fScale *= 0.5f;
 }

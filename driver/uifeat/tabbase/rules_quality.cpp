@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "framework/private_block.h"
 #include "rules_internal.h"
 
 namespace tabrules {
@@ -15,8 +16,6 @@ using detail::SetBit;
 
 namespace {
 
-constexpr WORD kBasicBlockId = 60000;
-constexpr WORD kImagingBlockId = 60003;
 constexpr DWORD kOnFlag = 20;  // u32 on-flag of blocks 60000 and 60003
 
 DEVMODEW* DevModeOf(const TabRuleData& data) {
@@ -74,8 +73,8 @@ void ResolveLeanPrintConflicts(CApiPrinterData* pPrinterData, PDMAIN* pMain) {
   if (GetLeanPrintLevel(p) == 0) return;
   AdjustQualityForPdl(data);
   // LeanPrint is not one of the settings the security features keep.
-  ClearBlockFlag(data, kBasicBlockId);
-  ClearBlockFlag(data, kImagingBlockId);
+  ClearBlockFlag(data, kBlockIdSecurityWatermark);
+  ClearBlockFlag(data, kBlockIdSecurityPackage);
 }
 
 void ApplyPdlQualityDefaults(const TabRuleData& data) {

@@ -14,6 +14,7 @@
 #include "framework/resource_module_api.h"
 #include "framework/ui_manager_api.h"
 #include "framework/ui/dialog_fonts.h"
+#include "framework/ui/dialog_text.h"
 #include "framework/ui/picture_draw_log.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl_tooltip.h"
@@ -501,32 +502,7 @@ void CAPIMainControlSet::SetItemTextWrapped(INT nCtrlId, UINT nStringId) {
     SetWindowPos(hControl, nullptr, 0, 0, width, needed, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CAPIMainControlSet::StripMnemonic(LPWSTR pszText) {
-  if (!pszText) return;
-  // The "(&X)" group of the Asian languages goes as a whole.
-  for (size_t i = 0; pszText[i]; ++i) {
-    if (pszText[i] == u'(' && pszText[i + 1] == u'&' && pszText[i + 2] && pszText[i + 2] != u')' &&
-        pszText[i + 3] == u')') {
-      size_t j = i + 4;
-      size_t k = i;
-      while ((pszText[k++] = pszText[j++]) != u'\0') {
-      }
-      return;
-    }
-  }
-  size_t out = 0;
-  for (size_t in = 0; pszText[in]; ++in) {
-    if (pszText[in] == u'&') {
-      if (pszText[in + 1] == u'&') {
-        pszText[out++] = u'&';
-        ++in;
-      }
-      continue;
-    }
-    pszText[out++] = pszText[in];
-  }
-  pszText[out] = u'\0';
-}
+void CAPIMainControlSet::StripMnemonic(LPWSTR pszText) { zv::ui::StripMnemonicText(pszText); }
 
 void CAPIMainControlSet::TrimEllipsis(LPWSTR pszText) { zv::ui::TrimEllipsis(pszText, GetUILanguage()); }
 

@@ -37,7 +37,7 @@ class CpsPrinterData : public cpstest::CStoreValues<tabtest::TabPrinterData> {
  public:
   CpsPrinterData() {
     strings = {{2117, u"Custom"},     {911, u"mm"},           {1377, u"in."},          {1376, u"millimetres"},
-               {6160, u"Paper Size"}, {9003, u"%s"},          {9004, u"Save changes?"}, {9063, u"No name"},
+               {6160, u"Paper Si&ze"}, {9003, u"%s"},         {9004, u"Save changes?"}, {9063, u"No name"},
                {1772, u"Name taken"}, {9066, u"Not saved"},   {4156, u"Length tip"},   {4157, u"Width tip"},
                {100, u"A4"},          {101, u"Letter"},       {102, u"A3"},            {6152, u"&New"},
                {6153, u"&Delete"},    {8999, u"&Save"},       {6156, u"&Length:"},     {6157, u"&Width:"},
@@ -367,6 +367,8 @@ TEST(CustomPaperDialog, ListFieldsAndLabel) {
     EXPECT_EQ(ItemText(h, Dlg::kLengthUnit), u"millimetres");
     EXPECT_TRUE(Enabled(h, Dlg::kNewButton));
     EXPECT_TRUE(Enabled(h, Dlg::kDeleteButton));
+    // The title is string 6160 without its access-key mark.
+    EXPECT_EQ(zv::ui::Text(h), u"Paper Size");
     Snapshot(h, "mm-custom-selected");
     // A model size: its values within the limits, the name empty, the
     // fields of the name disabled.
@@ -516,6 +518,7 @@ TEST(CustomPaperDialog, FailedWriteKeepsTheDialogOpen) {
     EXPECT_TRUE(IsWindow(h)) << "the dialog stays open";
     ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
     EXPECT_EQ(zv::msgbox::Shown()[0].text, u"Not saved");
+    EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Paper Size") << "the dialog's title, without the access key";
     EXPECT_EQ(zv::ui::ListItems(Item(h, Dlg::kPaperList)).size(), 3u);
   });
   EXPECT_EQ(r, 0);

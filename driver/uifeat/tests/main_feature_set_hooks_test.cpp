@@ -206,15 +206,15 @@ TEST(MainFsHooks, Cases) {
          MainFsTestAccess::SetPoster(c.fs, &c.poster);
          PosterBlock block{};
          block.header = {kPrivateBlockSignature, kBlockIdPoster, 0, kPrivateBlockVersion, 0, kPosterBlockSize};
-         block.dwOverlap = 1;
-         block.dwOverlapWidth = 250;
+         block.bOverlap = 1;
+         block.dwOverlap = 250;
          // Stored behind pdMain in the DEVMODE's private area.
          std::memcpy(reinterpret_cast<BYTE*>(c.job.DevMode()) + kDevModeWPublicSize + kMainBlockSize, &block,
                      sizeof block);
          ASSERT_NE(c.job.printerData.FindPrivateBlock(kBlockIdPoster, 0), nullptr);
          auto overlap = [&c] {
            auto* p = reinterpret_cast<PosterBlock*>(c.job.printerData.FindPrivateBlock(kBlockIdPoster, 0));
-           return p ? static_cast<long>(p->dwOverlapWidth) : -1L;
+           return p ? static_cast<long>(p->dwOverlap) : -1L;
          };
          std::vector<long> seen;
          c.poster.onCompute = [&] { seen.push_back(overlap()); };

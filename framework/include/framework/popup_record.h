@@ -19,8 +19,9 @@ struct PopupMailslotRecord {
   int32_t lSize;              // always kPopupRecordSize
   int32_t lReserved;          // 0
   uint32_t dwStyle;           // the MB_ flags of the message box
-  uint32_t dwFlags;           // kPopupListMode; every other bit 0
-  uint32_t dwReserved;        // 0
+  uint8_t bFlags;             // kPopupListMode; every other bit 0
+  uint8_t abReserved13[3];    // 0, not read
+  uint32_t dwReserved;        // 0, not read
   char16_t szCaption[260];    // at most 259 characters and a NUL
   char16_t szText[300];       // at most 299 characters and a NUL; lines end at '\n'
   char16_t szReplyPath[260];  // the reply mailslot, at most 259 characters and a NUL
@@ -28,7 +29,7 @@ struct PopupMailslotRecord {
 #pragma pack(pop)
 
 inline constexpr int32_t kPopupRecordSize = 1660;
-inline constexpr uint32_t kPopupListMode = 1u;  // the text as the lines of a list window
+inline constexpr uint8_t kPopupListMode = 1u;  // the text as the lines of a list window
 inline constexpr size_t kPopupCaptionChars = 259;
 inline constexpr size_t kPopupTextChars = 299;
 inline constexpr size_t kPopupPathChars = 259;
@@ -40,7 +41,8 @@ static_assert(sizeof(PopupMailslotRecord) == 1660);
 static_assert(offsetof(PopupMailslotRecord, lSize) == 0);
 static_assert(offsetof(PopupMailslotRecord, lReserved) == 4);
 static_assert(offsetof(PopupMailslotRecord, dwStyle) == 8);
-static_assert(offsetof(PopupMailslotRecord, dwFlags) == 12);
+static_assert(offsetof(PopupMailslotRecord, bFlags) == 12);
+static_assert(offsetof(PopupMailslotRecord, abReserved13) == 13);
 static_assert(offsetof(PopupMailslotRecord, dwReserved) == 16);
 static_assert(offsetof(PopupMailslotRecord, szCaption) == 20);
 static_assert(offsetof(PopupMailslotRecord, szText) == 540);
@@ -60,7 +62,7 @@ PopupMailslotRecord MakeRecord(uint32_t dwStyle, std::u16string_view caption, st
 // A record as the popup manager takes it from a message.
 struct ReceivedPopup {
   uint32_t dwStyle = 0;
-  uint32_t dwFlags = 0;
+  uint8_t bFlags = 0;  // the flags byte; the reserved bytes after it are not read
   std::u16string caption;
   std::u16string text;
   std::u16string replyPath;

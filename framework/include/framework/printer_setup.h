@@ -191,7 +191,13 @@ struct PRINTER_SETUP {
   CHAR szDepartment[260];         // +5246 department
   WCHAR wszJobEmailExt[257];      // +5506 long e-mail address
   DWORD dwLargeSizeTurn;          // +6020 bit 0: on A3 models large landscape sizes turn the other way
-  BYTE bUserLoginListPrompt;      // +6024 also sends wszPrintOptionJobRelay
+  // +6024 the print-management override, which the administrator dialog
+  // takes from the print-policy module (job accounting and user login are
+  // then switched off there). When a job starts it asks for the user's
+  // print-management name (the user-login list prompt); that name goes to
+  // wszPrintOptionJobRelay and the job's user-name line, and the status
+  // monitor is not offered.
+  BYTE bPolicyOverride;
   BYTE abReserved6025[1];         // +6025
   WCHAR wszPrintOptionJobRelay[322];  // +6026 print-management user name of the port
   CHAR szPdfJobNameStamp[32];     // +6670 replaces the job name's stamp for PDF output (+416 bit 0)
@@ -294,7 +300,7 @@ static_assert(offsetof(PRINTER_SETUP, szUserName) == 4986);
 static_assert(offsetof(PRINTER_SETUP, szDepartment) == 5246);
 static_assert(offsetof(PRINTER_SETUP, wszJobEmailExt) == 5506);
 static_assert(offsetof(PRINTER_SETUP, dwLargeSizeTurn) == 6020);
-static_assert(offsetof(PRINTER_SETUP, bUserLoginListPrompt) == 6024);
+static_assert(offsetof(PRINTER_SETUP, bPolicyOverride) == 6024);
 static_assert(offsetof(PRINTER_SETUP, wszPrintOptionJobRelay) == 6026);
 static_assert(offsetof(PRINTER_SETUP, bJobHold) == 4985);
 static_assert(offsetof(PRINTER_SETUP, szPdfJobNameStamp) == 6670);

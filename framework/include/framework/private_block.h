@@ -133,17 +133,20 @@ struct WatermarkBlock {
   INT ImageOpacity;           // +832 image strength, percent (100 unchanged; 0 to 100)
 };
 
-// Block 50000: the poster module's tiling.
+// Block 50000: the poster module's tiling. The tab writes the tiling, the
+// tile count, the print format and the print range; the advanced poster
+// dialog the overlap and the marks.
 struct PosterBlock {
   PrivateBlockHeader header;  // +0 id 50000, size kPosterBlockSize
-  DWORD dwOverlap;            // +16 overlap between tiles on
-  DWORD dwCropMarks;          // +20 crop marks
-  DWORD dwAssemblyMarks;      // +24 assembly marks
-  DWORD dwTiles;              // +28 low word columns, high word rows; kPosterNoTiling: no poster
-  WORD wMode;                 // +32 print format: 0 poster pages, 1 proof sheet, 2 both
-  BYTE abReserved34[262];     // +34
-  DWORD dwOverlapWidth;       // +296 overlap width, thousandths of an inch
-  DWORD dwSheets;             // +300 number of tiles (columns x rows), the sheets per page
+  DWORD bOverlap;             // +16 1: the tiles overlap by dwOverlap, 0: they do not
+  DWORD bCropMarks;           // +20 1: crop marks are printed
+  DWORD bAssemblyMarks;       // +24 1: assembly marks are printed
+  DWORD dwTiling;             // +28 low word tiles across, high word tiles down; kPosterNoTiling: no poster
+  WORD wPrintFormat;          // +32 0 poster pages, 1 proof sheet, 2 poster pages and proof sheet
+  WORD wPrintRange;           // +34 0 all tiles, 1 the tiles listed in szPageRange
+  CHAR szPageRange[260];      // +36 tile list such as "1,3,5-12", ANSI, terminated
+  DWORD dwOverlap;            // +296 overlap width, thousandths of an inch (0 to 1200)
+  DWORD dwTileCount;          // +300 number of tiles (across x down), the sheets per page
 };
 inline constexpr DWORD kPosterNoTiling = 0x00010001u;
 
@@ -158,14 +161,20 @@ struct SecurityWatermarkBlock {
 
 // Block 60003: the security package's selection.
 struct SecurityPackageBlock {
-  PrivateBlockHeader header;  // +0 id 60003, size kSecurityPackageBlockSize
-  DWORD dwFirst;              // +16 first setting word (cleared when pages per sheet is above 1)
-  DWORD dwOn;                 // +20 non-zero: the package is on; it also marks the Imaging
-                              // settings as at their defaults (the constraint checker clears it)
-  WCHAR wszName[40];          // +24 name
-  CHAR szSecondText[84];      // +104 second text, terminated
-  DWORD dwSecondSwitch;       // +188 second switch
-  BYTE abReserved192[12];     // +192
+  PrivateBlockHeader header;    // +0 id 60003, size kSecurityPackageBlockSize
+  INT nPageMode;                // +16 pages that get it: 0 all, 1 the first only, 2 all but the first,
+                                //     3 those of szPageList (set to 0 when pages per sheet is above 1)
+  INT bSecurityOn;              // +20 non-zero: nSecurityType is applied, 0: off whatever the type; it
+                                //     also marks the Imaging settings as at their defaults (the
+                                //     constraint checker clears it)
+  WCHAR wszDefinitionName[40];  // +24 name of the selected definition, terminated
+  CHAR szPageList[80];          // +104 ANSI page list for nPageMode 3 ("1,3,5-12"), terminated
+  DWORD dwReserved;             // +184 non-zero: the definition stores read the Temp twins of the
+                                //     definition lists first; the tab writes 0
+  INT bPrintOnCover;            // +188 1: also printed on the front outside cover
+  INT nSecurityType;            // +192 0 none, 1 security watermark, 2 ID tracking
+  DWORD nSWMIndex;              // +196 selected security watermark (0 to 5 the built-in ones)
+  DWORD nIDTIndex;              // +200 selected ID-tracking definition (0 and 1 the built-in ones)
 };
 
 #pragma pack(pop)
@@ -205,15 +214,26 @@ static_assert(offsetof(WatermarkBlock, ImageScale) == 824);
 static_assert(offsetof(WatermarkBlock, ImageFit) == 828);
 static_assert(offsetof(WatermarkBlock, ImageOpacity) == 832);
 static_assert(sizeof(PosterBlock) == kPosterBlockSize);
-static_assert(offsetof(PosterBlock, dwTiles) == 28);
-static_assert(offsetof(PosterBlock, wMode) == 32);
-static_assert(offsetof(PosterBlock, dwOverlapWidth) == 296);
-static_assert(offsetof(PosterBlock, dwSheets) == 300);
+static_assert(offsetof(PosterBlock, bOverlap) == 16);
+static_assert(offsetof(PosterBlock, bCropMarks) == 20);
+static_assert(offsetof(PosterBlock, bAssemblyMarks) == 24);
+static_assert(offsetof(PosterBlock, dwTiling) == 28);
+static_assert(offsetof(PosterBlock, wPrintFormat) == 32);
+static_assert(offsetof(PosterBlock, wPrintRange) == 34);
+static_assert(offsetof(PosterBlock, szPageRange) == 36);
+static_assert(offsetof(PosterBlock, dwOverlap) == 296);
+static_assert(offsetof(PosterBlock, dwTileCount) == 300);
 static_assert(offsetof(SecurityWatermarkBlock, dwOn) == 20);
 static_assert(sizeof(SecurityPackageBlock) == kSecurityPackageBlockSize);
-static_assert(offsetof(SecurityPackageBlock, dwOn) == 20);
-static_assert(offsetof(SecurityPackageBlock, szSecondText) == 104);
-static_assert(offsetof(SecurityPackageBlock, dwSecondSwitch) == 188);
+static_assert(offsetof(SecurityPackageBlock, nPageMode) == 16);
+static_assert(offsetof(SecurityPackageBlock, bSecurityOn) == 20);
+static_assert(offsetof(SecurityPackageBlock, wszDefinitionName) == 24);
+static_assert(offsetof(SecurityPackageBlock, szPageList) == 104);
+static_assert(offsetof(SecurityPackageBlock, dwReserved) == 184);
+static_assert(offsetof(SecurityPackageBlock, bPrintOnCover) == 188);
+static_assert(offsetof(SecurityPackageBlock, nSecurityType) == 192);
+static_assert(offsetof(SecurityPackageBlock, nSWMIndex) == 196);
+static_assert(offsetof(SecurityPackageBlock, nIDTIndex) == 200);
 
 // DEVMODE sizes.
 inline constexpr WORD kDevModeWPublicSize = 220;      // dmSize of a wide DEVMODE

@@ -100,85 +100,89 @@ enum SPKGProperty : INT {
 
 #pragma pack(push, 1)
 struct SecurityWmarkDefinition {
-  WCHAR szName[kSPKGTextChars];               // +0
-  DWORD dwZero80;                             // +80
-  DWORD crColour;                             // +84 COLORREF
-  WCHAR szColourName[kSPKGColourNameChars];   // +88
-  DWORD dwColourNameId;                       // +164
-  BYTE bAlwaysOne;                            // +168
-  BYTE abZero169[3];                          // +169
-  DWORD dwPattern;                            // +172 0-19 background, 20 solid, 21 copy guard, 22 further design
-  DWORD dwShading;                            // +176
-  DWORD dwContrast;                           // +180 0-based
-  BYTE bOverprint;                            // +184
-  BYTE bOverprintDefault;                     // +185
-  BYTE bImageInDriverFolder;                  // +186
-  BYTE bZero187;                              // +187
-  DWORD dwContent;                            // +188 1 text lines, else the image
-  DWORD dwSpare;                              // +192
-  WCHAR szImagePath[kSPKGImagePathChars];     // +196
-  WCHAR szLine[3][kSPKGTextChars];            // +716, +796, +876
-  BYTE abZero956[480];                        // +956
-  DWORD dwLineSource[3];                      // +1436
-  BYTE abZero1448[24];                        // +1448
-  char szFaceName[kSPKGFaceNameBytes];        // +1472 ANSI
-  DWORD dwFontSize;                           // +1512
-  DWORD dwFontStyle;                          // +1516 4 bold, 2 italic
-  INT nAngle;                                 // +1520 degrees
-  BYTE bFooter;                               // +1524
-  BYTE abZero1525[3];                         // +1525
-  DWORD dwFooterPosition;                     // +1528 0, 1 or 2
+  WCHAR wszName[kSPKGTextChars];             // +0
+  DWORD dwNameId;                            // +80 string id of a built-in name, 0 in user definitions
+  DWORD crColor;                             // +84 COLORREF
+  WCHAR wszColorName[kSPKGColourNameChars];  // +88
+  DWORD dwColorNameId;                       // +164 string id of the colour's name
+  BYTE bOutline;                             // +168 outline text, always 1
+  BYTE abZero169[3];                         // +169
+  DWORD nPattern;                            // +172 0-19 background, 20 solid, 21 document guard, 22 custom
+  DWORD nShading;                            // +176 0 light, 1 normal, 2 dark
+  DWORD nContrast;                           // +180 0 to 8
+  BYTE bOverprint;                           // +184 overprint in effect
+  BYTE bOverprintUser;                       // +185 overprint as the user last chose it
+  BYTE bImageInDriverFolder;                 // +186
+  BYTE bZero187;                             // +187
+  DWORD nType;                               // +188 1 text watermark, 2 image watermark
+  DWORD dwReserved192;                       // +192
+  WCHAR wszImagePath[kSPKGImagePathChars];   // +196
+  WCHAR wszLine[3][kSPKGTextChars];          // +716, +796, +876 lines 1 to 3
+  BYTE abZero956[480];                       // +956
+  DWORD nLineSource[3];                      // +1436 what lines 1 to 3 show (SPKGSource)
+  BYTE abZero1448[24];                       // +1448
+  char szFontName[kSPKGFaceNameBytes];       // +1472 ANSI
+  DWORD nFontSize;                           // +1512 points
+  DWORD dwFontStyle;                         // +1516 4 bold, 2 italic
+  INT nAngle;                                // +1520 degrees
+  BYTE bFooter;                              // +1524 the text also as a footer
+  BYTE abZero1525[3];                        // +1525
+  DWORD nFooterAlign;                        // +1528 0 left, 1 centre, 2 right
 };
 
 struct IDTrackingDefinition {
-  DWORD dwZero0;                              // +0
-  WCHAR szName[kSPKGTextChars];               // +4 item 0
-  DWORD dwZero84;                             // +84
-  WCHAR szItem[9][kSPKGTextChars];            // +88 items 1 to 9
-  DWORD dwItemSource[9];                      // +808
-  DWORD crColour;                             // +844
-  WCHAR szColourName[kSPKGColourNameChars];   // +848
-  DWORD dwColourNameId;                       // +924
-  WORD wDotSize;                              // +928 1 the large dot, else the small one
-  WORD wVerification;                         // +930 3 on, else off
-  DWORD dwZero932;                            // +932
+  DWORD dwReserved0;                         // +0
+  WCHAR wszName[kSPKGTextChars];             // +4 item 0
+  DWORD dwNameId;                            // +84 string id of a built-in name, 0 in user definitions
+  WCHAR wszItem[9][kSPKGTextChars];          // +88 items 1 to 9
+  DWORD nItemKind[9];                        // +808 what items 1 to 9 embed (SPKGSource)
+  DWORD crColor;                             // +844
+  WCHAR wszColorName[kSPKGColourNameChars];  // +848
+  DWORD dwColorNameId;                       // +924
+  WORD wDotSize;                             // +928 0 fine, 1 coarse
+  WORD wMode;                                // +930 0 fast, 1 upper right, 2 presentation, 3 verify
+  BYTE bBuiltIn;                             // +932 1: a built-in definition, its items fixed
+  BYTE abZero933[3];                         // +933
 };
 #pragma pack(pop)
 
 static_assert(sizeof(SecurityWmarkDefinition) == 1532);
-static_assert(offsetof(SecurityWmarkDefinition, crColour) == 84);
-static_assert(offsetof(SecurityWmarkDefinition, szColourName) == 88);
-static_assert(offsetof(SecurityWmarkDefinition, dwColourNameId) == 164);
-static_assert(offsetof(SecurityWmarkDefinition, bAlwaysOne) == 168);
-static_assert(offsetof(SecurityWmarkDefinition, dwPattern) == 172);
-static_assert(offsetof(SecurityWmarkDefinition, dwShading) == 176);
-static_assert(offsetof(SecurityWmarkDefinition, dwContrast) == 180);
+static_assert(offsetof(SecurityWmarkDefinition, dwNameId) == 80);
+static_assert(offsetof(SecurityWmarkDefinition, crColor) == 84);
+static_assert(offsetof(SecurityWmarkDefinition, wszColorName) == 88);
+static_assert(offsetof(SecurityWmarkDefinition, dwColorNameId) == 164);
+static_assert(offsetof(SecurityWmarkDefinition, bOutline) == 168);
+static_assert(offsetof(SecurityWmarkDefinition, nPattern) == 172);
+static_assert(offsetof(SecurityWmarkDefinition, nShading) == 176);
+static_assert(offsetof(SecurityWmarkDefinition, nContrast) == 180);
 static_assert(offsetof(SecurityWmarkDefinition, bOverprint) == 184);
-static_assert(offsetof(SecurityWmarkDefinition, bOverprintDefault) == 185);
+static_assert(offsetof(SecurityWmarkDefinition, bOverprintUser) == 185);
 static_assert(offsetof(SecurityWmarkDefinition, bImageInDriverFolder) == 186);
-static_assert(offsetof(SecurityWmarkDefinition, dwContent) == 188);
-static_assert(offsetof(SecurityWmarkDefinition, dwSpare) == 192);
-static_assert(offsetof(SecurityWmarkDefinition, szImagePath) == 196);
-static_assert(offsetof(SecurityWmarkDefinition, szLine) == 716);
+static_assert(offsetof(SecurityWmarkDefinition, nType) == 188);
+static_assert(offsetof(SecurityWmarkDefinition, dwReserved192) == 192);
+static_assert(offsetof(SecurityWmarkDefinition, wszImagePath) == 196);
+static_assert(offsetof(SecurityWmarkDefinition, wszLine) == 716);
 static_assert(offsetof(SecurityWmarkDefinition, abZero956) == 956);
-static_assert(offsetof(SecurityWmarkDefinition, dwLineSource) == 1436);
-static_assert(offsetof(SecurityWmarkDefinition, szFaceName) == 1472);
-static_assert(offsetof(SecurityWmarkDefinition, dwFontSize) == 1512);
+static_assert(offsetof(SecurityWmarkDefinition, nLineSource) == 1436);
+static_assert(offsetof(SecurityWmarkDefinition, szFontName) == 1472);
+static_assert(offsetof(SecurityWmarkDefinition, nFontSize) == 1512);
 static_assert(offsetof(SecurityWmarkDefinition, dwFontStyle) == 1516);
 static_assert(offsetof(SecurityWmarkDefinition, nAngle) == 1520);
 static_assert(offsetof(SecurityWmarkDefinition, bFooter) == 1524);
-static_assert(offsetof(SecurityWmarkDefinition, dwFooterPosition) == 1528);
+static_assert(offsetof(SecurityWmarkDefinition, nFooterAlign) == 1528);
 
 static_assert(sizeof(IDTrackingDefinition) == 936);
-static_assert(offsetof(IDTrackingDefinition, szName) == 4);
-static_assert(offsetof(IDTrackingDefinition, szItem) == 88);
-static_assert(offsetof(IDTrackingDefinition, dwItemSource) == 808);
-static_assert(offsetof(IDTrackingDefinition, crColour) == 844);
-static_assert(offsetof(IDTrackingDefinition, szColourName) == 848);
-static_assert(offsetof(IDTrackingDefinition, dwColourNameId) == 924);
+static_assert(offsetof(IDTrackingDefinition, wszName) == 4);
+static_assert(offsetof(IDTrackingDefinition, dwNameId) == 84);
+static_assert(offsetof(IDTrackingDefinition, wszItem) == 88);
+static_assert(offsetof(IDTrackingDefinition, nItemKind) == 808);
+static_assert(offsetof(IDTrackingDefinition, crColor) == 844);
+static_assert(offsetof(IDTrackingDefinition, wszColorName) == 848);
+static_assert(offsetof(IDTrackingDefinition, dwColorNameId) == 924);
 static_assert(offsetof(IDTrackingDefinition, wDotSize) == 928);
-static_assert(offsetof(IDTrackingDefinition, wVerification) == 930);
-static_assert(offsetof(IDTrackingDefinition, dwZero932) == 932);
+static_assert(offsetof(IDTrackingDefinition, wMode) == 930);
+static_assert(offsetof(IDTrackingDefinition, bBuiltIn) == 932);
+static_assert(offsetof(IDTrackingDefinition, abZero933) == 933);
 
 class CSPKGSettings {
  public:

@@ -466,7 +466,7 @@ void CDMConstraint::ApplyConstraints(DEVMODEW* d) {
     SetBit(p.JobStorage.dwAltMode, 30, false);
     PutBlockDword(FindPrivateBlock(d, kBlockIdPrologEpilog, 0), kPrologEpilogOnOffset, 0);
     PutBlockDword(FindPrivateBlock(d, kBlockIdSecurityWatermark, 0), offsetof(SecurityWatermarkBlock, dwOn), 0);
-    PutBlockDword(FindPrivateBlock(d, kBlockIdSecurityPackage, 0), offsetof(SecurityPackageBlock, dwOn), 0);
+    PutBlockDword(FindPrivateBlock(d, kBlockIdSecurityPackage, 0), offsetof(SecurityPackageBlock, bSecurityOn), 0);
     p.Staple.wStaple = 2;
     p.wStapleCount &= 0xFF00u;
     p.Punch.wPunch = 2;

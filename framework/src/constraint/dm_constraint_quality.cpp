@@ -16,8 +16,8 @@ namespace {
 // The on-words: blocks 60000 and 60003 mark the Basic and Imaging settings
 // as at their defaults, block 20000 the watermark.
 constexpr DWORD kMarkOffset = offsetof(SecurityWatermarkBlock, dwOn);
-static_assert(kMarkOffset == offsetof(SecurityPackageBlock, dwOn) && kMarkOffset == offsetof(WatermarkBlock, Enabled));
-constexpr DWORD kPosterTilesOffset = offsetof(PosterBlock, dwTiles);
+static_assert(kMarkOffset == offsetof(SecurityPackageBlock, bSecurityOn) && kMarkOffset == offsetof(WatermarkBlock, Enabled));
+constexpr DWORD kPosterTilesOffset = offsetof(PosterBlock, dwTiling);
 constexpr DWORD kCustomPaperEntrySize = 48;
 constexpr LONG kMonitorDefaults[] = {640, 330, 300, 600, 150, 60, 22};
 

@@ -17,10 +17,14 @@
 //
 // No code reaches debug output.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
+#include "framework/manage_code_list.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -43,7 +47,7 @@ constexpr INT kMaxCodeListEntries = 1000;
 constexpr DWORD kAccountingBit = 1u << 2;
 constexpr DWORD kPromptBit = 1u << 4;
 constexpr DWORD kUserNameCheckBit = 1u << 24;
-constexpr char kCountValue[] = "JtManageListCount";
+constexpr const char* kCountValue = kManageListCountValue;
 constexpr char kWideListValue[] = "JtManageList2W";
 constexpr char kNarrowListValue[] = "JtManageList2A";
 constexpr char kAccountClientValue[] = "ZvJobAccountClient";
@@ -51,10 +55,11 @@ constexpr size_t kCodeChars = 8;
 constexpr size_t kCodeField = 10;
 constexpr size_t kDescriptionChars = 32;
 constexpr size_t kApiDescriptionChars = 39;
-constexpr size_t kNameSlots = 100;
-constexpr size_t kNameChars = 128;  // per slot, terminator included
-constexpr size_t kNamesAt = 84;
-constexpr size_t kWideEntry = kManageList2WEntrySize;
+constexpr size_t kNameSlots = kManageCodeUserSlots;
+constexpr size_t kNameChars = sizeof(ManageCodeEntry::szUserNames[0]) / sizeof(WCHAR);  // per slot, terminator included
+constexpr size_t kNamesAt = offsetof(ManageCodeEntry, szUserNames);
+constexpr size_t kWideEntry = kManageCodeEntrySize;
+static_assert(kWideEntry == kManageList2WEntrySize);
 constexpr size_t kApiEntry = kApiListEntrySize;
 // The user-name record of 3137 and 3138: code at 0, count at 20, names from 24.
 constexpr size_t kNameRecordCountAt = 20;
@@ -95,18 +100,17 @@ bool IsValidWideCode(const BYTE* p) {
   return IsValidCode(code, kListIdChars);
 }
 
-// Makes every text of wide entries end within its field: a code or
-// description without terminator is emptied, a name slot cut at its end.
-void MakeTextsEnd(std::vector<BYTE>& list) {
-  for (size_t at = 0; at + kWideEntry <= list.size(); at += kWideEntry) {
-    BYTE* e = list.data() + at;
-    if (!WideFieldEnds(e, kListIdChars)) std::memset(e, 0, 2 * kListIdChars);
-    if (!WideFieldEnds(e + 18, kListSecondChars)) std::memset(e + 18, 0, 2 * kListSecondChars);
-    for (size_t slot = 0; slot < kNameSlots; ++slot) {
-      BYTE* s = e + kNamesAt + 2 * kNameChars * slot;
-      std::memset(s + 2 * (kNameChars - 1), 0, 2);
-    }
+// The first n stored wide records at p, each read and written again in the
+// one stored form, so that every text ends within its field.
+bool ReadWideRecords(const BYTE* p, size_t n, std::vector<BYTE>* pList) {
+  std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
+  if (!e) return false;
+  pList->assign(n * kWideEntry, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ReadManageCodeRecord(p + i * kWideEntry, kWideEntry, e.get());
+    WriteManageCodeRecord(*e, pList->data() + i * kWideEntry);
   }
+  return true;
 }
 
 // The stored list as wide entries, as far as whole entries and the count
@@ -117,10 +121,9 @@ bool LoadWideList(CDriverControl& dc, DWORD dwCount, std::vector<BYTE>* pList) {
   BYTE* p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), kWideListValue, &dwType, &cb);
   if (p) {
     const size_t n = std::min<size_t>(dwCount, cb / kWideEntry);
-    pList->assign(p, p + n * kWideEntry);
+    const bool bRead = ReadWideRecords(p, n, pList);
     std::free(p);
-    MakeTextsEnd(*pList);
-    return true;
+    return bRead;
   }
   p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), kNarrowListValue, &dwType, &cb);
   if (!p) return false;

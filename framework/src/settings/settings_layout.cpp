@@ -34,10 +34,7 @@ constexpr DWORD kCapsBooklet = 1u << 2;
 // Largest gutter in inches.
 constexpr float kMaxGutter = 0.80315f;
 
-// Poster block: a field cleared by the poster setter, and the poster text
-// whose first character it clears.
-constexpr size_t kPosterCleared = 34;
-constexpr size_t kPosterText = 36;
+// Most tiles across or down.
 constexpr DWORD kMaxPosterTiles = 5;
 
 // Printer PDLs without full bleed.
@@ -234,20 +231,22 @@ BOOL CDriverControl::SetPoster(void* pRecord) {
   if (dwColumns != dwRows || dwColumns < 1 || dwColumns > kMaxPosterTiles) return FALSE;
   PosterBlock* pBlock = FindPosterBlock();
   if (!pBlock) return FALSE;
-  pBlock->dwTiles = dwRows * 65536 + dwColumns;
-  pBlock->dwSheets = dwColumns * dwRows;
-  if (pBlock->dwTiles == kPosterNoTiling)
+  pBlock->dwTiling = dwRows * 65536 + dwColumns;
+  pBlock->dwTileCount = dwColumns * dwRows;
+  if (pBlock->dwTiling == kPosterNoTiling)
     m_pMainBlock->dwFlags &= ~kDocPoster;
   else
     m_pMainBlock->dwFlags |= kDocPoster;
   const DWORD dwOptions = ReadAt<DWORD>(pRecord, 4);
-  pBlock->dwCropMarks = dwOptions & 1u;
-  pBlock->dwAssemblyMarks = (dwOptions >> 1) & 1u;
-  pBlock->wMode = ReadAt<WORD>(pRecord, 8);
-  pBlock->dwOverlapWidth = ReadAt<DWORD>(pRecord, 12);
-  pBlock->dwOverlap = pBlock->dwOverlapWidth != 0 ? 1 : 0;
-  WriteAt<WORD>(pBlock, kPosterCleared, 0);
-  WriteAt<WCHAR>(pBlock, kPosterText, 0);
+  pBlock->bCropMarks = dwOptions & 1u;
+  pBlock->bAssemblyMarks = (dwOptions >> 1) & 1u;
+  pBlock->wPrintFormat = ReadAt<WORD>(pRecord, 8);
+  pBlock->dwOverlap = ReadAt<DWORD>(pRecord, 12);
+  pBlock->bOverlap = pBlock->dwOverlap != 0 ? 1 : 0;
+  // Every tile again, the tile list emptied.
+  pBlock->wPrintRange = 0;
+  pBlock->szPageRange[0] = 0;
+  pBlock->szPageRange[1] = 0;
   SetLastError("SetPoster", DCERR_OK);
   return TRUE;
 }
@@ -263,11 +262,11 @@ BOOL CDriverControl::GetPoster(void* pRecord) {
   }
   const PosterBlock* pBlock = FindPosterBlock();
   if (!pBlock) return FALSE;
-  WriteAt<WORD>(pRecord, 0, static_cast<WORD>(pBlock->dwTiles & 0xFFFF));
-  WriteAt<WORD>(pRecord, 2, static_cast<WORD>(pBlock->dwTiles >> 16));
-  WriteAt<DWORD>(pRecord, 4, (pBlock->dwCropMarks ? 1u : 0u) | (pBlock->dwAssemblyMarks ? 2u : 0u));
-  WriteAt<DWORD>(pRecord, 8, pBlock->wMode);
-  WriteAt<DWORD>(pRecord, 12, pBlock->dwOverlapWidth);
+  WriteAt<WORD>(pRecord, 0, static_cast<WORD>(pBlock->dwTiling & 0xFFFF));
+  WriteAt<WORD>(pRecord, 2, static_cast<WORD>(pBlock->dwTiling >> 16));
+  WriteAt<DWORD>(pRecord, 4, (pBlock->bCropMarks ? 1u : 0u) | (pBlock->bAssemblyMarks ? 2u : 0u));
+  WriteAt<DWORD>(pRecord, 8, pBlock->wPrintFormat);
+  WriteAt<DWORD>(pRecord, 12, pBlock->dwOverlap);
   SetLastError("GetPoster", DCERR_OK);
   return TRUE;
 }
@@ -279,7 +278,7 @@ BOOL CDriverControl::GetPoster(void* pRecord) {
 // there.
 DWORD CDriverControl::PosterTilingOrNone() {
   const PosterBlock* pPoster = FindPosterBlock();
-  return pPoster ? pPoster->dwTiles : kPosterNoTiling;
+  return pPoster ? pPoster->dwTiling : kPosterNoTiling;
 }
 
 BOOL CDriverControl::SetFullBleed(INT nMode) {

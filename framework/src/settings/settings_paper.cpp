@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "framework/modeldata/record.h"
+#include "framework/settings/devmode_agreement.h"
 #include "framework/settings/driver_control.h"
 
 namespace {
@@ -81,7 +82,18 @@ BOOL CDriverControl::SetPageSize(WORD wPaper, WORD wLength, WORD wWidth) {
       static_cast<INT>(wPaper) >= static_cast<INT>(kCustomPaperCodeBase) + m_nCustomPaperCount)
     return FALSE;
   m_pDevMode->dmPaperSize = static_cast<SHORT>(wPaper);
-  m_pMainBlock->dwPrintSize &= ~kPrintSizeFollowsPage;
+  // The driver's own page-size index names the same paper. A print size
+  // that follows the page size keeps following it, so the output paper is
+  // the new page size; one chosen apart stays, and follows again once the
+  // page size is that paper (the rule the Basic page keeps as well).
+  WORD wIndex = 0;
+  if (GetMediaIdxByDMPAPER(wPaper, &wIndex)) {
+    m_pMainBlock->Paper.wPaperSizeIdx = wIndex;
+    if (m_pMainBlock->dwPrintSize & kPrintSizeFollowsPage)
+      m_pMainBlock->Paper.wDestPaperSizeIdx = wIndex;
+    else if (m_pMainBlock->Paper.wDestPaperSizeIdx == wIndex)
+      m_pMainBlock->dwPrintSize |= kPrintSizeFollowsPage;
+  }
   SetLastError("SetPageSize", DCERR_OK);
   return TRUE;
 }
@@ -168,6 +180,7 @@ BOOL CDriverControl::SetCopies(INT nCopies) {
   }
   m_pDevMode->dmFields |= DM_COPIES;
   m_pDevMode->dmCopies = static_cast<SHORT>(nCopies);
+  zv::settings::TakeDevModeCopies(m_pDevMode, m_pMainBlock);
   SetLastError("SetCopies", DCERR_OK);
   return TRUE;
 }

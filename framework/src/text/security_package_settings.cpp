@@ -50,33 +50,33 @@ struct Field {
 Field FieldOf(INT nProperty) {
   using D = SecurityWmarkDefinition;
   switch (nProperty) {
-    case kSPKGName: return {Kind::kWideText, offsetof(D, szName), kSPKGTextChars};
+    case kSPKGName: return {Kind::kWideText, offsetof(D, wszName), kSPKGTextChars};
     case kSPKGLine1:
     case kSPKGLine2:
     case kSPKGLine3:
-      return {Kind::kWideText, offsetof(D, szLine) + (nProperty - kSPKGLine1) * kSPKGTextChars * 2, kSPKGTextChars};
+      return {Kind::kWideText, offsetof(D, wszLine) + (nProperty - kSPKGLine1) * kSPKGTextChars * 2, kSPKGTextChars};
     case kSPKGLine1Source:
     case kSPKGLine2Source:
     case kSPKGLine3Source:
-      return {Kind::kDword, offsetof(D, dwLineSource) + (nProperty - kSPKGLine1Source) * 4, 4};
-    case kSPKGFaceName: return {Kind::kAnsiText, offsetof(D, szFaceName), kSPKGFaceNameBytes};
-    case kSPKGColour: return {Kind::kDword, offsetof(D, crColour), 4};
-    case kSPKGColourNameId: return {Kind::kDword, offsetof(D, dwColourNameId), 4};
-    case kSPKGColourName: return {Kind::kWideText, offsetof(D, szColourName), kSPKGColourNameChars};
-    case kSPKGFontSize: return {Kind::kDword, offsetof(D, dwFontSize), 4};
+      return {Kind::kDword, offsetof(D, nLineSource) + (nProperty - kSPKGLine1Source) * 4, 4};
+    case kSPKGFaceName: return {Kind::kAnsiText, offsetof(D, szFontName), kSPKGFaceNameBytes};
+    case kSPKGColour: return {Kind::kDword, offsetof(D, crColor), 4};
+    case kSPKGColourNameId: return {Kind::kDword, offsetof(D, dwColorNameId), 4};
+    case kSPKGColourName: return {Kind::kWideText, offsetof(D, wszColorName), kSPKGColourNameChars};
+    case kSPKGFontSize: return {Kind::kDword, offsetof(D, nFontSize), 4};
     case kSPKGFontStyle: return {Kind::kDword, offsetof(D, dwFontStyle), 4};
-    case kSPKGAlwaysOne: return {Kind::kDword, offsetof(D, bAlwaysOne), 4};
+    case kSPKGAlwaysOne: return {Kind::kDword, offsetof(D, bOutline), 4};
     case kSPKGAngle: return {Kind::kDword, offsetof(D, nAngle), 4};
     case kSPKGFooter: return {Kind::kByte, offsetof(D, bFooter), 1};
-    case kSPKGFooterPosition: return {Kind::kDword, offsetof(D, dwFooterPosition), 4};
-    case kSPKGPattern: return {Kind::kDword, offsetof(D, dwPattern), 4};
-    case kSPKGShading: return {Kind::kDword, offsetof(D, dwShading), 4};
-    case kSPKGContrast: return {Kind::kDword, offsetof(D, dwContrast), 4};
+    case kSPKGFooterPosition: return {Kind::kDword, offsetof(D, nFooterAlign), 4};
+    case kSPKGPattern: return {Kind::kDword, offsetof(D, nPattern), 4};
+    case kSPKGShading: return {Kind::kDword, offsetof(D, nShading), 4};
+    case kSPKGContrast: return {Kind::kDword, offsetof(D, nContrast), 4};
     case kSPKGOverprint: return {Kind::kByte, offsetof(D, bOverprint), 1};
-    case kSPKGOverprintDefault: return {Kind::kByte, offsetof(D, bOverprintDefault), 1};
-    case kSPKGContent: return {Kind::kDword, offsetof(D, dwContent), 4};
-    case kSPKGImagePath: return {Kind::kWideText, offsetof(D, szImagePath), kSPKGImagePathChars};
-    case kSPKGSpare: return {Kind::kDword, offsetof(D, dwSpare), 4};
+    case kSPKGOverprintDefault: return {Kind::kByte, offsetof(D, bOverprintUser), 1};
+    case kSPKGContent: return {Kind::kDword, offsetof(D, nType), 4};
+    case kSPKGImagePath: return {Kind::kWideText, offsetof(D, wszImagePath), kSPKGImagePathChars};
+    case kSPKGSpare: return {Kind::kDword, offsetof(D, dwReserved192), 4};
     default: return {Kind::kNone, 0, 0};
   }
 }
@@ -239,7 +239,7 @@ void* CSPKGSettings::GetProperty(INT nProperty) {
   const Field f = FieldOf(nProperty);
   if (f.kind == Kind::kNone) return nullptr;
   SecurityWmarkDefinition* d = GetWatermark();
-  if (nProperty == kSPKGAlwaysOne) d->bAlwaysOne = 1;
+  if (nProperty == kSPKGAlwaysOne) d->bOutline = 1;
   if ((nProperty == kSPKGOverprint || nProperty == kSPKGOverprintDefault) && IsOverprintFixed()) d->bOverprint = 1;
   return m_abDefinition + f.offset;
 }
@@ -255,7 +255,7 @@ void CSPKGSettings::SetItemText(INT nIndex, LPCWSTR pszText) {
 LPWSTR CSPKGSettings::GetItemText(INT nIndex) {
   if (nIndex < 0 || nIndex >= static_cast<INT>(kSPKGItemCount)) return nullptr;
   IDTrackingDefinition* d = GetIDTracking();
-  return nIndex == 0 ? d->szName : d->szItem[nIndex - 1];
+  return nIndex == 0 ? d->wszName : d->wszItem[nIndex - 1];
 }
 
 void CSPKGSettings::SetPrinterData(CApiPrinterData* pPrinterData) {
@@ -321,10 +321,10 @@ bool CSPKGSettings::SetWatermarkDefaults(CApiPrinterData* pPrinterData) {
   WCHAR szText[kSPKGResStringChars] = {};
 
   GetResString(kNameId, szText, nullptr);
-  CopyWide(d->szName, kSPKGTextChars, szText);
-  d->dwContent = 1;
-  CopyWide(d->szLine[0], kSPKGTextChars, d->szName);
-  d->dwLineSource[0] = kSPKGSourceText;
+  CopyWide(d->wszName, kSPKGTextChars, szText);
+  d->nType = 1;
+  CopyWide(d->wszLine[0], kSPKGTextChars, d->wszName);
+  d->nLineSource[0] = kSPKGSourceText;
 
   WORD wLanguage = pPrinterData->GetLanguageId();
   if (const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup())
@@ -344,13 +344,13 @@ bool CSPKGSettings::SetWatermarkDefaults(CApiPrinterData* pPrinterData) {
     GetResString(wFaceId, szText, szAnsi);
     pszFace = szAnsi;
   }
-  CopyAnsi(d->szFaceName, kSPKGFaceNameBytes, pszFace);
+  CopyAnsi(d->szFontName, kSPKGFaceNameBytes, pszFace);
 
-  d->crColour = 0;
+  d->crColor = 0;
   GetResString(kColourNameId, szText, nullptr);
-  CopyWide(d->szColourName, kSPKGColourNameChars, szText);
-  d->dwColourNameId = kColourNameId;
-  d->dwFontSize = 72;
+  CopyWide(d->wszColorName, kSPKGColourNameChars, szText);
+  d->dwColorNameId = kColourNameId;
+  d->nFontSize = 72;
   d->dwFontStyle = 0;
 
   // The paper's diagonal.
@@ -368,15 +368,15 @@ bool CSPKGSettings::SetWatermarkDefaults(CApiPrinterData* pPrinterData) {
   d->bImageInDriverFolder = 0;
   d->bZero187 = 0;
   d->bFooter = 0;
-  d->dwFooterPosition = 0;
-  d->bAlwaysOne = 1;
-  d->dwPattern = 14;
-  d->dwShading = 1;
+  d->nFooterAlign = 0;
+  d->bOutline = 1;
+  d->nPattern = 14;
+  d->nShading = 1;
 
   const WORD wContrast = ReadMDField<WORD>(pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0), 268);
-  d->dwContrast = (wContrast >= 1 && wContrast <= 9) ? wContrast - 1u : 4u;
+  d->nContrast = (wContrast >= 1 && wContrast <= 9) ? wContrast - 1u : 4u;
   d->bOverprint = 0;
-  d->bOverprintDefault = IsOverprintFixed() ? 1 : 0;
+  d->bOverprintUser = IsOverprintFixed() ? 1 : 0;
   return true;
 }
 
@@ -385,18 +385,18 @@ void CSPKGSettings::SetIDTrackingDefaults() {
   IDTrackingDefinition* d = GetIDTracking();
   WCHAR szText[kSPKGResStringChars] = {};
   GetResString(kIDTrackingNameId, szText, nullptr);
-  CopyWide(d->szName, kSPKGTextChars, szText);
+  CopyWide(d->wszName, kSPKGTextChars, szText);
   const DWORD sources[4] = {kSPKGSourceDateTime, kSPKGSourceUserName, kSPKGSourceComputerName,
                             kSPKGSourceMACAddress};
-  std::memcpy(d->dwItemSource, sources, sizeof sources);
-  d->crColour = 0;
+  std::memcpy(d->nItemKind, sources, sizeof sources);
+  d->crColor = 0;
   szText[0] = 0;
   GetResString(kColourNameId, szText, nullptr);
-  CopyWide(d->szColourName, kSPKGColourNameChars, szText);
-  d->dwColourNameId = kColourNameId;
+  CopyWide(d->wszColorName, kSPKGColourNameChars, szText);
+  d->dwColorNameId = kColourNameId;
   d->wDotSize = 0;
-  d->wVerification = 3;
-  d->dwZero932 = 0;
+  d->wMode = 3;
+  d->bBuiltIn = 0;
 }
 
 void CSPKGSettings::CopyString(LPWSTR pszBuffer, LPCSTR pszText) {

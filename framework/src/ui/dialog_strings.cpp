@@ -54,6 +54,8 @@ void ApplyDlgStrings(HWND hWnd, const DlgControlString* pControls, INT nControls
     UINT cch = entry.cchBuffer;
     if (plan.cchCaptionLimit != 0 && plan.cchCaptionLimit < cch) cch = plan.cchCaptionLimit;
     if (!LoadPlanString(plan, entry.wStringId, entry.pszBuffer, cch)) continue;
+    // A caption is a title, never a label: its access-key mark goes.
+    StripMnemonicText(entry.pszBuffer);
     EnsureFont(hWnd, plan);
     if (plan.bLog) {
       if (plan.bNarrow) {

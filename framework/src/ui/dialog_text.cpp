@@ -111,6 +111,32 @@ bool LoadUiString(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszBuffe
   return true;
 }
 
+void StripMnemonicText(LPWSTR pszText) {
+  if (!pszText) return;
+  for (size_t i = 0; pszText[i]; ++i) {
+    if (pszText[i] == u'(' && pszText[i + 1] == u'&' && pszText[i + 2] && pszText[i + 2] != u')' &&
+        pszText[i + 3] == u')') {
+      size_t j = i + 4;
+      size_t k = i;
+      while ((pszText[k++] = pszText[j++]) != u'\0') {
+      }
+      return;
+    }
+  }
+  size_t out = 0;
+  for (size_t in = 0; pszText[in]; ++in) {
+    if (pszText[in] == u'&') {
+      if (pszText[in + 1] == u'&') {
+        pszText[out++] = u'&';
+        ++in;
+      }
+      continue;
+    }
+    pszText[out++] = pszText[in];
+  }
+  pszText[out] = u'\0';
+}
+
 UINT NarrowingCodePage(UINT uAnsiCodePage) {
   switch (uAnsiCodePage) {
     case 874:

@@ -272,6 +272,33 @@ TEST_F(BaseDlgHostTest, LoadDlgStringsGrowthCaptionsAndLogs) {
   }
 }
 
+// A caption is a window title: the access-key mark of its string goes
+// ("&&" stays one "&", an Asian "(&Z)" goes whole), in the buffer and the
+// title alike.
+TEST_F(BaseDlgHostTest, CaptionsLoseTheirAccessKey) {
+  const struct {
+    std::u16string text, caption;
+  } cases[] = {{u"Paper Si&ze", u"Paper Size"},
+               {u"Fish && Chips", u"Fish & Chips"},
+               {u"\u7528\u7d19(&Z)", u"\u7528\u7d19"},
+               {u"Plain", u"Plain"}};
+  for (const auto& c : cases) {
+    uitest::TestPrinterData* pd = Bind("0x0409");
+    pd->strings[1109] = c.text;
+    TestDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    OpenDialog open(dlg.GetResourceInstance());
+    ASSERT_NE(open.hDlg, nullptr);
+    WCHAR caption[260] = {};
+    const DlgCaptionString captions[] = {{1109, caption, 260}};
+    dlg.LoadDlgStrings(open.hDlg, nullptr, 0, captions, 1);
+    EXPECT_EQ(std::u16string(caption), c.caption);
+    WCHAR title[260] = {};
+    GetWindowTextW(open.hDlg, title, 260);
+    EXPECT_EQ(std::u16string(title), c.caption);
+  }
+}
+
 TEST_F(BaseDlgHostTest, SmallFontDescription) {
   ScopedSetting dpi("ScreenDpi", "120");
   Bind("0x0411");

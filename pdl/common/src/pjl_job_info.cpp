@@ -50,7 +50,7 @@ void CPDLInit::SendPJL_SETJOBNAME(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_SETUSERNAME(CApiPrintJob* pJob) {
   if (!pJob) return;
   const JobView v(pJob);
-  if (v.pSetup->bVqpm == 0 && v.pSetup->bUserLoginListPrompt) {
+  if (v.pSetup->bVqpm == 0 && v.pSetup->bPolicyOverride) {
     SendPJL_PrintManagementUserName(pJob);
     return;
   }

@@ -95,7 +95,7 @@ TEST_F(PjlJobInfoTest, UserNameFailingLookupOnCustomUi7) {
 }
 
 TEST_F(PjlJobInfoTest, PrintManagementUserNameIsCheckedToo) {
-  SetupRecord().bUserLoginListPrompt = 1;
+  SetupRecord().bPolicyOverride = 1;
   PutWide(SetupRecord().wszPrintOptionJobRelay, 322, u"J\u00F6rg");
   base.SendPJL_SETUSERNAME(job.get());
   EXPECT_EQ(job->Take(), "@PJL SET USERNAME=\"J\xC3\xB6rg\"\r\n");

@@ -29,6 +29,12 @@ constexpr WORD kComponentCode = 65535;
 constexpr size_t kTrueTypeCharOverhead = 10;
 constexpr DWORD kGtDirectorySize = 12 + 8 * 16;
 constexpr size_t kGtTables = 7;  // listed before the "gdir" entry
+// Headers of format 15 and 16 end with a reserved byte and a checksum byte
+// that make the 8-bit sum of the header's bytes from byte 64 on (the
+// checksum included) zero; the bytes before 64 are not summed.
+constexpr size_t kChecksumFrom = 64;
+constexpr DWORD kHeaderTrailer = 2;
+constexpr DWORD kTrueTypeHeaderRest = 118 + kHeaderTrailer;
 
 class Bytes {
  public:
@@ -139,6 +145,18 @@ std::vector<BYTE> TrueTypeChar(WORD wGlyph, const BYTE* pData, DWORD cbData) {
   return c.b;
 }
 
+// The checksum byte of a header whose bytes before it are the pieces given,
+// in order (the reserved byte among them).
+BYTE HeaderChecksum(std::initializer_list<const std::vector<BYTE>*> pieces) {
+  unsigned sum = 0;
+  size_t at = 0;
+  for (const std::vector<BYTE>* piece : pieces)
+    for (BYTE b : *piece) {
+      if (at++ >= kChecksumFrom) sum += b;
+    }
+  return static_cast<BYTE>((256 - (sum & 0xFF)) & 0xFF);
+}
+
 struct CompositeWalk {
   std::vector<bool> visited = std::vector<bool>(65536);
 };
@@ -242,10 +260,8 @@ INT CPdlPcl5::TextOutBitmapFont(FLOAT fScale, TextOutEvent* e) {
       h.U16(wRes);
       h.U16(0xFFFF);
       h.U32(0);
-      h.U8(0);
-      unsigned sum = 0;
-      for (BYTE b : h.b) sum += b;
-      h.U8((256 - (sum & 0xFF)) & 0xFF);
+      h.U8(0);  // reserved
+      h.U8(HeaderChecksum({&h.b}));
       w.SendFontData(static_cast<DWORD>(h.b.size()), h.b.data());
       w.EndFontHeader();
     }
@@ -351,10 +367,12 @@ DWORD Padded(DWORD n) { return (n + 3) & ~3u; }
 DWORD CPdlPcl5::GetGtSegmentSize(CApiObjFont* pFont) {
   unsigned long long size = kGtDirectorySize;
   for (const GtTable& t : GtTables(pFont ? pFont->GetTtfObject() : nullptr)) size += Padded(t.length);
-  return static_cast<DWORD>(std::min<unsigned long long>(size, 0xFFFFFFFFu - 118));
+  return static_cast<DWORD>(std::min<unsigned long long>(size, 0xFFFFFFFFu - kTrueTypeHeaderRest));
 }
 
-DWORD CPdlPcl5::GetTrueTypeHeaderSize(CApiObjFont* pFont) { return GetGtSegmentSize(pFont) + 118; }
+// The 72 bytes, "GC" (18), "PA" (16), the "GT" segment's 6 bytes before its
+// data, the null segment (6), the reserved and the checksum byte.
+DWORD CPdlPcl5::GetTrueTypeHeaderSize(CApiObjFont* pFont) { return GetGtSegmentSize(pFont) + kTrueTypeHeaderRest; }
 
 void CPdlPcl5::GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pwHeight) {
   *pwWidth = *pwHeight = 0;
@@ -366,16 +384,18 @@ void CPdlPcl5::GetFontBoxSize(CApiFontManager* pManager, WORD* pwWidth, WORD* pw
   *pwHeight = static_cast<WORD>(s16(42) - s16(38));
 }
 
-INT CPdlPcl5::SendGcSegment() {
+namespace {
+
+std::vector<BYTE> GcSegment() {
   Bytes s;
   s.U8('G');
   s.U8('C');
   s.U32(12);
   for (unsigned v : {0u, 0xFFFFu, 1u, 0u, 0xFFu, 0x20u}) s.U16(v);
-  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return s.b;
 }
 
-INT CPdlPcl5::SendPaSegment(CApiFontManager* pManager) {
+std::vector<BYTE> PaSegment(CApiFontManager* pManager) {
   BYTE panose[10] = {};
   if (pManager && pManager->GetFontData(TtfTag("OS/2"), 0, nullptr, 0) >= 42)
     if (pManager->GetFontData(TtfTag("OS/2"), 32, panose, 10) != 10) std::memset(panose, 0, sizeof(panose));
@@ -384,17 +404,17 @@ INT CPdlPcl5::SendPaSegment(CApiFontManager* pManager) {
   s.U8('A');
   s.U32(10);
   s.Put(panose, 10);
-  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return s.b;
 }
 
-INT CPdlPcl5::SendGtSegment(CApiObjFont* pFont) {
-  CApiObjTtf* pTtf = pFont ? pFont->GetTtfObject() : nullptr;
-  if (!pTtf) return 0;
+// Empty when the font has no TrueType object.
+std::vector<BYTE> GtSegment(CApiObjTtf* pTtf, DWORD dwSize) {
+  if (!pTtf) return {};
   const std::vector<GtTable> tables = GtTables(pTtf);
   Bytes s;
   s.U8('G');
   s.U8('T');
-  s.U32(GetGtSegmentSize(pFont));
+  s.U32(dwSize);
   // The offset table of 8 entries: searchRange 128, entrySelector 3,
   // rangeShift 0.
   s.U32(pTtf->GetVersion());
@@ -425,12 +445,32 @@ INT CPdlPcl5::SendGtSegment(CApiObjFont* pFont) {
     s.Put(t.data, t.length);
     for (DWORD k = t.length; k < Padded(t.length); ++k) s.U8(0);
   }
-  return Writer().SendFontData(static_cast<DWORD>(s.b.size()), s.b.data());
+  return s.b;
+}
+
+const std::vector<BYTE> kNullSegment = {0xFF, 0xFF, 0, 0, 0, 0};
+
+}  // namespace
+
+INT CPdlPcl5::SendGcSegment() {
+  const std::vector<BYTE> s = GcSegment();
+  return Writer().SendFontData(static_cast<DWORD>(s.size()), s.data());
+}
+
+INT CPdlPcl5::SendPaSegment(CApiFontManager* pManager) {
+  const std::vector<BYTE> s = PaSegment(pManager);
+  return Writer().SendFontData(static_cast<DWORD>(s.size()), s.data());
+}
+
+INT CPdlPcl5::SendGtSegment(CApiObjFont* pFont) {
+  CApiObjTtf* pTtf = pFont ? pFont->GetTtfObject() : nullptr;
+  if (!pTtf) return 0;
+  const std::vector<BYTE> s = GtSegment(pTtf, GetGtSegmentSize(pFont));
+  return Writer().SendFontData(static_cast<DWORD>(s.size()), s.data());
 }
 
 INT CPdlPcl5::SendNullSegment() {
-  static constexpr BYTE kNull[6] = {0xFF, 0xFF, 0, 0, 0, 0};
-  return Writer().SendFontData(sizeof(kNull), kNull);
+  return Writer().SendFontData(static_cast<DWORD>(kNullSegment.size()), kNullSegment.data());
 }
 
 INT CPdlPcl5::SendGlyphById(CApiFontManager* pManager, WORD wGlyph) {
@@ -524,11 +564,12 @@ INT CPdlPcl5::TextOutTrueTypeFont(TextOutEvent* e) {
     WORD wBoxW = 0, wBoxH = 0;
     GetFontBoxSize(pManager, &wBoxW, &wBoxH);
     const Bytes h = FontHeader(d, wBoxW, wBoxH, Clamp16u(d->lWeight), Clamp16u(d->lUnitsPerEm), 1);
-    w.SendFontData(static_cast<DWORD>(h.b.size()), h.b.data());
-    SendGcSegment();
-    SendPaSegment(pManager);
-    SendGtSegment(e->pFont);
-    SendNullSegment();
+    const std::vector<BYTE> gc = GcSegment(), pa = PaSegment(pManager);
+    const std::vector<BYTE> gt = GtSegment(pTtf, GetGtSegmentSize(e->pFont));
+    std::vector<BYTE> trailer = {0};  // reserved
+    trailer.push_back(HeaderChecksum({&h.b, &gc, &pa, &gt, &kNullSegment, &trailer}));
+    for (const std::vector<BYTE>* piece : std::initializer_list<const std::vector<BYTE>*>{&h.b, &gc, &pa, &gt, &kNullSegment, &trailer})
+      w.SendFontData(static_cast<DWORD>(piece->size()), piece->data());
   }
   if (m > 0) {
     w.BeginCharDownload(e->pFont);

@@ -10,6 +10,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5/pcl5_writer.h"
+#include "pdl/pdl_init.h"
 #include "platform/strings.h"
 
 using namespace pcl5;
@@ -233,6 +234,9 @@ void CPcl5Writer::WritePageEnd(bool bRasterMark, bool bPaperLine, bool bPageLine
     Put("\0", 1);
     Put("\x1B*rC", 4);
   }
+  // The comment lines are command language: only a device that takes it
+  // gets them (any other prints them as text).
+  if (!CPDLInit::IsQuillcodeEnabled(m_pPrintJob)) bPaperLine = bPageLine = false;
   // A paper-size line needs a name; a long name loses whole characters.
   if (bPaperLine && pszName && *pszName) {
     char szLine[kPaperLineSize];

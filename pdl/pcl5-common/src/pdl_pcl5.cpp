@@ -24,6 +24,7 @@
 #include "framework/watermark_api.h"
 #include "pdl/print_policy_lines.h"
 #include "platform/debug.h"
+#include "platform/devmode.h"
 
 namespace {
 
@@ -68,6 +69,45 @@ bool Bit(DWORD value, unsigned bit) { return ((value >> bit) & 1u) != 0; }
 
 // Resolutions the printer takes as they are; any other is sent as 600.
 INT DeviceResolution(INT r) { return (r == 300 || r == 600 || r == 1200) ? r : 600; }
+
+// The printer's page-size code (ESC&l#A) of a paper; 0 for a paper it has
+// no code for (the printer's own size then stays).
+BYTE PageSizeCode(INT nPaper) {
+  switch (nPaper) {
+    case DMPAPER_EXECUTIVE: return 1;
+    case DMPAPER_LETTER: return 2;
+    case DMPAPER_LEGAL: return 3;
+    case DMPAPER_TABLOID:
+    case DMPAPER_LEDGER: return 6;
+    case DMPAPER_A5: return 25;
+    case DMPAPER_A4: return 26;
+    case DMPAPER_A3: return 27;
+    case DMPAPER_B5: return 45;
+    case DMPAPER_B4: return 46;
+    case DMPAPER_ENV_MONARCH: return 80;
+    case DMPAPER_ENV_10: return 81;
+    case DMPAPER_ENV_DL: return 90;
+    case DMPAPER_ENV_C5: return 91;
+    case DMPAPER_ENV_B5: return 100;
+    default: return 0;
+  }
+}
+
+// The printer's paper source (ESC&l#H) of a DEVMODE source the model's
+// command table does not name; 0 for a source it has no code for.
+BYTE PaperSourceCode(INT nSource) {
+  switch (nSource) {
+    case DMBIN_UPPER: return 1;
+    case DMBIN_MANUAL: return 2;
+    case DMBIN_ENVMANUAL: return 3;
+    case DMBIN_LOWER: return 4;
+    case DMBIN_LARGECAPACITY: return 5;
+    case DMBIN_ENVELOPE: return 6;
+    case DMBIN_AUTO:
+    case DMBIN_FORMSOURCE: return 7;
+    default: return 0;
+  }
+}
 
 }  // namespace
 
@@ -208,8 +248,11 @@ INT CPdlPcl5::EmitEndDoc(INT) {
     EjectSheet();
     m_bSheetPending = false;
   }
-  if (s.pSetup && s.pSetup->bInstallVqpm && s.pSetup->bVqpm) SendJobComments();
-  if (ColorCountCommentWanted()) {
+  // The comment lines are command language: a device that does not take it
+  // would print them as text.
+  const bool bCommandLanguage = IsQuillcodeEnabled(pJob);
+  if (bCommandLanguage && s.pSetup && s.pSetup->bInstallVqpm && s.pSetup->bVqpm) SendJobComments();
+  if (bCommandLanguage && ColorCountCommentWanted()) {
     INT m = s.pMain ? s.pMain->wCopies : 1;
     if (s.pSetup && ((s.pSetup->sAdminFlags.dwFlags >> 8) & 3u) == 2 && s.pDevMode) m = s.pDevMode->dmCopies;
     char sz[96];
@@ -356,9 +399,21 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.SetUnitsPerInch(static_cast<WORD>(rDevice));
     w.SetRasterPresentation(0);
     w.SetCopies(GetDeviceCopies(pJob));
-    AfterFormatCopies();
+    // The paper source and the page size in the language itself: a printer
+    // that does not take the command-language paper block below would keep
+    // its own.
+    if (!AfterFormatCopies()) {
+      if (const BYTE bSource = PaperSourceCode(nSource)) w.SetPaperSource(bSource);
+    }
+    if (const BYTE bSize = PageSizeCode(nPaper)) w.SetPageSize(bSize);
     const BYTE bRotation = bFinishing ? GetStapleRotationEx(pJob) : GetStapleRotation(pJob);
     w.SetOrientation(bRotation);
+    // A page size or orientation puts the printer's top margin back to half
+    // an inch, and the cursor's origin lies on that margin: the margin is
+    // set to 0 on every format, so that the page's top row is the paper's
+    // top and its bottom is not cut.
+    w.m_nTopMargin = pcl5::kUnset;
+    w.SetTopMargin(0);
     if (w.m_nKeyPaper != nPaper || w.m_nKeyMedia != nMedia || w.m_nKeySource != nSource) {
       HandOver();
       SendQuillcode_Begin(pJob);

@@ -115,7 +115,10 @@ class DrawFixtureOf : public pcl5doc::DocFixture<Emitter> {
     EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
     std::vector<pcl5dec::PageBitmap> pages;
     std::string why;
-    EXPECT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why)) << why;
+    // The drawing surface pixel for pixel: the picture frame's view.
+    pcl5dec::RenderOptions frameView;
+    frameView.view = pcl5dec::RenderOptions::View::kFrame;
+    EXPECT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why, frameView)) << why;
     return pages;
   }
   size_t mark = 0;

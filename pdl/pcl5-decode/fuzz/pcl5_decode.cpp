@@ -25,11 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pcl5dec::RenderOptions options;
     options.resolution = 30;
     options.maxPagePixels = size_t{1} << 20;
-    std::vector<pcl5dec::PageBitmap> pages;
-    std::string why;
-    if (r.ok && pcl5dec::RenderPages(r, data, size, &pages, &why, options))
-      for (const pcl5dec::PageBitmap& page : pages)
-        if (page.rgb.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 3) std::abort();
+    // Both views: the paper and the picture frame.
+    for (const auto view : {pcl5dec::RenderOptions::View::kPaper, pcl5dec::RenderOptions::View::kFrame}) {
+      options.view = view;
+      std::vector<pcl5dec::PageBitmap> pages;
+      std::string why;
+      if (r.ok && pcl5dec::RenderPages(r, data, size, &pages, &why, options))
+        for (const pcl5dec::PageBitmap& page : pages)
+          if (page.rgb.size() != static_cast<size_t>(page.width) * static_cast<size_t>(page.height) * 3) std::abort();
+    }
   }
   return 0;
 }

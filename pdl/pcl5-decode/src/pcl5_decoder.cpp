@@ -169,6 +169,7 @@ class Reader {
     m_page.duplex = m_setup.duplex;
     m_page.copies = m_setup.copies;
     m_page.units = m_setup.units;
+    m_page.topMargin = m_setup.topMargin;
     m_page.endItem = m_r->items.size();
     m_r->pages.push_back(m_page);
     NewPage(m_pos);
@@ -418,6 +419,7 @@ class Reader {
     m_havePolygon = false;
     m_setup.units = 300;
     m_setup.orientation = 0;
+    m_setup.topMargin = -1;
   }
 
   void Parameterised(size_t start) {
@@ -530,9 +532,25 @@ class Reader {
     }
     if (key("&l", 'X')) m_setup.copies = static_cast<int>(v);
     if (key("&l", 'S')) m_setup.duplex = static_cast<int>(v);
+    // A page size, orientation or page length puts the top margin back to
+    // the printer's half inch.
+    if (key("&l", 'A') || key("&l", 'O') || key("&l", 'P')) m_setup.topMargin = -1;
+    if (key("&l", 'E')) m_setup.topMargin = static_cast<int>(v);
     if (key("&l", 'A')) m_setup.pageSize = static_cast<int>(v);
     if (key("&l", 'O')) m_setup.orientation = static_cast<int>(v);
     if (key("&l", 'H')) m_setup.source = static_cast<int>(v);
+    // The values a printer takes for the unit of measure, the raster
+    // presentation and the orientation; it ignores any other.
+    if (key("&u", 'D') && m_strict) {
+      static constexpr long kUnits[] = {96,  100, 120, 144, 150, 160,  180,  200,  225,  240,  288,  300,  360,
+                                        400, 450, 480, 600, 720, 800, 900, 1200, 1440, 1800, 2400, 3600, 7200};
+      if (std::find(std::begin(kUnits), std::end(kUnits), v) == std::end(kUnits) || it.value != static_cast<double>(v))
+        return Fail(it.offset, "unit of measure " + it.valueText + " (96 to 7200 units an inch, of the values a printer takes)");
+    }
+    if (key("*r", 'F') && m_strict && v != 0 && v != 3)
+      return Fail(it.offset, "raster presentation " + it.valueText + " (0 or 3)");
+    if (key("&l", 'O') && m_strict && (v < 0 || v > 3 || it.value != static_cast<double>(v)))
+      return Fail(it.offset, "orientation " + it.valueText + " (0 to 3)");
     if (key("&u", 'D')) {
       m_setup.units = static_cast<int>(v);
       if (m_r->resolution == 0 && v > 0 && v <= 4800) m_unitsSeen = static_cast<int>(v);
@@ -1018,6 +1036,16 @@ class Reader {
     if (f.headerFormat == 16 && d.size() >= 72 && descriptor >= 72 && descriptor <= d.size()) {
       if (!Segments(it, d, descriptor, &f)) return false;
     }
+    // A printer refuses a scalable or universal header (format 15 or 16)
+    // whose bytes from byte 64 to its end, the checksum byte last, do not
+    // sum to 0 modulo 256: the font is corrupt and none of its text prints.
+    if (f.headerFormat == 15 || f.headerFormat == 16) {
+      if (d.size() < 66) return Fail(it.offset, "format " + std::to_string(f.headerFormat) + " font header of " + std::to_string(d.size()) + " bytes has no checksum byte after byte 64");
+      unsigned sum = 0;
+      for (size_t k = 64; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
+      if (sum % 256 != 0)
+        return Fail(it.dataOffset + d.size() - 1, "font header checksum: bytes 64 to the end sum to " + std::to_string(sum % 256) + ", not 0 (a corrupt font)");
+    }
     ++m_page.fontHeaders;
     m_r->fonts.push_back(std::move(f));
     m_fontById[m_fontId] = m_r->fonts.size() - 1;
@@ -1050,15 +1078,13 @@ class Reader {
     }
     if (!m_strict) return true;
     if (!null) return Fail(it.offset, "font header without its null segment");
+    // The segments end with the null segment, then a reserved byte and the
+    // checksum byte (checked by the caller).
     const size_t rest = d.size() - i;
+    if (rest != 2) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment (2: reserved and checksum)");
     if (f->technology == 254) {
-      if (rest != 2) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment of a bitmap header (2: reserved and checksum)");
-      unsigned sum = 0;
-      for (char c : d) sum += static_cast<uint8_t>(c);
-      if (sum % 256 != 0) return Fail(it.dataOffset + d.size() - 1, "bitmap font header checksum: the bytes sum to " + std::to_string(sum % 256) + ", not 0");
       if (!f->FindSegment(0x4252)) return Fail(it.offset, "bitmap font header without its \"BR\" segment");
     } else {
-      if (rest != 0) return Fail(it.dataOffset + i, std::to_string(rest) + " bytes after the null segment");
       if (!f->FindSegment(0x4754)) return Fail(it.offset, "TrueType font header without its \"GT\" segment");
     }
     return true;
@@ -1215,10 +1241,12 @@ class Reader {
         if (c.charClass != 15) return Fail(at + 3, "format 15 character class " + std::to_string(c.charClass) + " (15)");
         if (size + 6 != d.size())
           return Fail(at, "format 15 character of " + std::to_string(d.size()) + " bytes, its data size " + std::to_string(size) + " needs " + std::to_string(size + 6));
-        unsigned sum = 0;
-        for (size_t k = 4; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
-        if (sum % 256 != 0) return Fail(at + d.size() - 1, "format 15 character checksum: bytes 4 to the end sum to " + std::to_string(sum % 256) + ", not 0");
       }
+      // A printer refuses a character whose checksum is wrong, in either
+      // mode: bytes 4 to the end, the checksum last, sum to 0 modulo 256.
+      unsigned sum = 0;
+      for (size_t k = 4; k < d.size(); ++k) sum += static_cast<uint8_t>(d[k]);
+      if (sum % 256 != 0) return Fail(at + d.size() - 1, "format 15 character checksum: bytes 4 to the end sum to " + std::to_string(sum % 256) + ", not 0");
       c.glyph = d.substr(8, std::min(d.size() - 8, size >= 4 ? size - 4 : 0));
       return true;
     }
@@ -1547,6 +1575,7 @@ class Reader {
   // Page set-up in force.
   struct Setup {
     int pageSize = -1, orientation = -1, source = -1, duplex = -1, copies = -1, units = -1;
+    int topMargin = -1;  // lines; -1 the printer's half inch
   } m_setup;
   int m_unitsSeen = 0;
   PageSummary m_page;

@@ -98,7 +98,7 @@ std::string PageSetUp(const PageSummary& p) {
   auto field = [](const char* name, int v) { return std::string(name) + " " + (v < 0 ? std::string("-") : std::to_string(v)); };
   return "job " + std::to_string(p.job) + ", " + field("page size", p.pageSize) + ", " + field("orientation", p.orientation) +
          ", " + field("source", p.source) + ", " + field("duplex", p.duplex) + ", " + field("copies", p.copies) + ", " +
-         field("units", p.units) + "; " + std::to_string(p.escapes) + " escapes, " + std::to_string(p.hpgl) + " HP-GL/2, " +
+         field("units", p.units) + ", " + field("top margin", p.topMargin) + "; " + std::to_string(p.escapes) + " escapes, " + std::to_string(p.hpgl) + " HP-GL/2, " +
          std::to_string(p.rasters) + " rasters, " + std::to_string(p.fills) + " fills, " + std::to_string(p.patterns) +
          " patterns, " + std::to_string(p.fontHeaders) + " font headers, " + std::to_string(p.chars) + " characters, " +
          std::to_string(p.textBytes) + " text bytes, " + std::to_string(p.blocks) + " blocks" + (p.ended ? "" : ", no form feed");

@@ -31,6 +31,8 @@ constexpr Rgb kBlack{0, 0, 0};
 // Physical page sizes in inches by page-size code; letter for others.
 void PageInches(int code, double* w, double* h) {
   switch (code) {
+    case 46: *w = 257 / 25.4, *h = 364 / 25.4; return;
+    case 100: *w = 176 / 25.4, *h = 250 / 25.4; return;
     case 1: *w = 7.25, *h = 10.5; return;
     case 3: *w = 8.5, *h = 14; return;
     case 6: *w = 11, *h = 17; return;
@@ -44,6 +46,23 @@ void PageInches(int code, double* w, double* h) {
     case 91: *w = 162 / 25.4, *h = 229 / 25.4; return;
     default: *w = 8.5, *h = 11; return;
   }
+}
+
+// Whether a page-size code names a metric paper: its logical page is set in
+// from the paper's left edge by 71 dots at 300 dpi upright and 59 turned,
+// an inch-sized paper's by 75 and 60 (a quarter and a fifth of an inch).
+bool MetricPaper(int code) {
+  switch (code) {
+    case 25: case 26: case 27: case 45: case 46: case 90: case 91: case 100: return true;
+    default: return false;
+  }
+}
+
+// The left edge of the logical page on the paper, in 300-dpi dots.
+double LogicalPageLeft(int code, int orientation) {
+  const bool turned = orientation == 1 || orientation == 3;
+  if (MetricPaper(code)) return turned ? 59 : 71;
+  return turned ? 60 : 75;
 }
 
 // One bit of a bitwise ROP3 over 8-bit components (white all ones).
@@ -188,7 +207,8 @@ class Painter {
     Frame frame{m_frameX, m_frameY, m_frameW, m_frameH};
     const size_t n = static_cast<size_t>(m_pagesBegun++);
     if (n < m_frames.size()) frame = m_frames[n];
-    if (frame.w > 0 && frame.h > 0) pw = frame.w, ph = frame.h;
+    const bool paper = m_options.view == RenderOptions::View::kPaper;
+    if (!paper && frame.w > 0 && frame.h > 0) pw = frame.w, ph = frame.h;
     if (!(pw >= 1 && ph >= 1 && pw * ph <= static_cast<double>(m_options.maxPagePixels))) {
       *why = "page " + std::to_string(s.index) + " is too large to draw (" + std::to_string(static_cast<long>(pw)) + " x " +
              std::to_string(static_cast<long>(ph)) + " pixels)";
@@ -200,11 +220,31 @@ class Painter {
     m_page->width = std::lround(pw);
     m_page->height = std::lround(ph);
     m_page->rgb.assign(static_cast<size_t>(m_page->width) * static_cast<size_t>(m_page->height) * 3, 255);
+    if (paper) {
+      m_paperW = pw, m_paperH = ph;
+      PaperOrigin();
+      return true;
+    }
     // The bitmap shows the picture frame when one is set.
     const bool framed = frame.w > 0 && frame.h > 0;
     m_originX = framed ? (std::isfinite(frame.x) ? frame.x : 0) : 0;
     m_originY = framed ? (std::isfinite(frame.y) ? frame.y : 0) : 0;
     return true;
+  }
+
+  // The paper: the cursor's origin (0, 0) lies on the logical page's left
+  // edge, set in from the paper's, and on the top margin.
+  void PaperOrigin() {
+    if (m_options.view != RenderOptions::View::kPaper) return;
+    m_originX = -LogicalPageLeft(m_pageSizeCode, m_orientation) * m_res / 300.0 - m_registerX;
+    m_originY = -TopMarginDots() - m_registerY;
+  }
+  double TopMarginDots() const { return m_topMarginLines < 0 ? m_res / 2.0 : m_topMarginLines * m_vmi * m_res; }
+  // A page size, orientation or page length: the printer's own margin and
+  // line spacing (half an inch, six lines an inch) again.
+  void DefaultMargins() {
+    m_topMarginLines = -1;
+    m_vmi = 1.0 / 6.0;
   }
 
   void DrawText(const Item& it) {
@@ -217,6 +257,10 @@ class Painter {
 
   void ResetPcl() {
     m_text.Reset();
+    m_orientation = 0;
+    m_registerX = m_registerY = 0;
+    DefaultMargins();
+    PaperOrigin();
     m_units = 300;
     m_cx = m_cy = 0;
     m_rop = 252;
@@ -246,13 +290,17 @@ class Painter {
   double Units(double v) const { return v * m_res / (m_units > 0 ? m_units : 300); }
   bool Relative(const Item& it) const { return !it.valueText.empty() && (it.valueText[0] == '+' || it.valueText[0] == '-'); }
 
-  // The frame in dots: the logical page when none is set.
+  // The frame in dots: the logical page when none is set (on paper: its
+  // width, and its length below the top margin less half an inch).
   double FrameW() const {
     if (m_frameW > 0) return m_frameW;
+    if (m_page && m_options.view == RenderOptions::View::kPaper)
+      return std::max(1.0, m_paperW - 2 * LogicalPageLeft(m_pageSizeCode, m_orientation) * m_res / 300.0);
     return m_page ? static_cast<double>(m_page->width) : 8.5 * m_res;
   }
   double FrameH() const {
     if (m_frameH > 0) return m_frameH;
+    if (m_page && m_options.view == RenderOptions::View::kPaper) return std::max(1.0, m_paperH - TopMarginDots() - m_res / 2.0);
     return m_page ? static_cast<double>(m_page->height) : 11.0 * m_res;
   }
 
@@ -295,6 +343,24 @@ class Painter {
     const char t = it.terminator;
     const long v = V(it);
     auto key = [&](const char* group, char term) { return g == group && t == term; };
+    if (key("&l", 'A') || key("&l", 'O') || key("&l", 'P')) {
+      if (key("&l", 'A')) m_pageSizeCode = static_cast<int>(v);
+      if (key("&l", 'O') && v >= 0 && v <= 3) m_orientation = static_cast<int>(v);
+      DefaultMargins();
+      PaperOrigin();
+    } else if (key("&l", 'E') && v >= 0) {
+      m_topMarginLines = v;
+      PaperOrigin();
+    } else if (key("&l", 'U') || key("&l", 'Z')) {
+      // Offset registration: the logical page moves right and down, in
+      // decipoints.
+      (key("&l", 'U') ? m_registerX : m_registerY) = it.value * m_res / 720.0;
+      PaperOrigin();
+    } else if (key("&l", 'C') && it.value >= 0) {
+      m_vmi = it.value / 48.0;
+    } else if (key("&l", 'D') && v > 0) {
+      m_vmi = 1.0 / static_cast<double>(v);
+    }
     if (key("&u", 'D') && v > 0) m_units = v;
     else if (key("*p", 'X')) m_cx = (Relative(it) ? m_cx : 0) + Units(it.value);
     else if (key("*p", 'Y')) m_cy = (Relative(it) ? m_cy : 0) + Units(it.value);
@@ -1077,6 +1143,14 @@ class Painter {
   int m_res = 300;
   std::unique_ptr<PageBitmap> m_page;
   double m_originX = 0, m_originY = 0;
+  // The paper view: the page size and orientation in force, the paper in
+  // dots, the top margin in lines (-1: half an inch) and the line spacing
+  // in inches.
+  int m_pageSizeCode = -1, m_orientation = 0;
+  double m_paperW = 0, m_paperH = 0;
+  long m_topMarginLines = -1;
+  double m_vmi = 1.0 / 6.0;
+  double m_registerX = 0, m_registerY = 0;  // offset registration, dots
   std::map<size_t, size_t> m_rasterAt;
   std::map<size_t, size_t> m_patternAt;
   std::map<long, size_t> m_patterns;  // pattern id to its latest definition
@@ -1151,15 +1225,15 @@ bool RenderEachPage(const Result& result, const uint8_t* data, size_t size,
   }
   // The data escapes' bytes lie within the stream: the reader checked them.
   (void)size;
-  std::vector<Painter::Frame> found;
-  {
+  Painter painter(result, data, options);
+  // The frame view first finds each page's picture frame, in a run that
+  // draws nothing.
+  if (options.view == RenderOptions::View::kFrame) {
     Painter frames(result, data, options);
     frames.FindFrames();
     if (!frames.Run(onPage, why)) return false;
-    found = frames.Frames();
+    painter.UseFrames(frames.Frames());
   }
-  Painter painter(result, data, options);
-  painter.UseFrames(std::move(found));
   return painter.Run(onPage, why);
 }
 

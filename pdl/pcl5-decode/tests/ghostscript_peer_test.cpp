@@ -4,10 +4,14 @@
 // of the document (pngmono, png16m) at the same resolution.
 //
 // Alignment: Ghostscript's PCL streams place the page by the printer's
-// logical page and offset registration, which the reader does not apply,
-// so each page is compared after moving the reader's bitmap by the offset
-// that lines up the two inked boxes, the best within two dots of it
-// (measured at 300 dpi: 0, 0 for ljet4; 50, 50 for cljet5c, its margin).
+// logical page and offset registration. The picture-frame view applies
+// neither, the paper view both (and the top margin); each page is compared
+// after moving the reader's bitmap by the offset that lines up the two
+// inked boxes, the best within two dots of it (measured at 300 dpi, frame
+// view: 0, 0 for ljet4; 50, 50 for cljet5c, its margin; paper view: 0, -15
+// and 50, 35, the devices' printable areas against the printer's top
+// offset registration of 36 decipoints they send). In the paper view the
+// bitmap is the whole paper and the offset stays within a fifth of an inch.
 // Tolerance: at most 1 % of the pixels inked in either bitmap differ, and
 // as many channels by more than 8 where both are inked. Measured: ljet4
 // 0 of 77206 and 0 of 233643 pixels; cljet5c 631 of 126551 (0.50 %) and
@@ -104,9 +108,13 @@ TEST_P(GhostscriptPeers, ReadToTheEndAndMatchItsRendering) {
   ASSERT_EQ(r.pages.size(), 2u) << pcl5dec::PageListing(r);
   EXPECT_FALSE(r.rasters.empty());
 
+  for (const auto view : {pcl5dec::RenderOptions::View::kFrame, pcl5dec::RenderOptions::View::kPaper}) {
+  const bool paper = view == pcl5dec::RenderOptions::View::kPaper;
+  SCOPED_TRACE(paper ? "the paper" : "the picture frame");
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
   pcl5dec::RenderOptions options;
+  options.view = view;
   options.resolution = 300;
   ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why, options)) << why;
   ASSERT_EQ(pages.size(), 2u);
@@ -147,9 +155,18 @@ TEST_P(GhostscriptPeers, ReadToTheEndAndMatchItsRendering) {
       }
     EXPECT_LE(std::labs(dx), 150);
     EXPECT_LE(std::labs(dy), 150);
+    if (paper) {
+      // The paper view is the whole Letter page, placed by the logical
+      // page, the top margin and the offset registration the stream sends.
+      EXPECT_EQ(ours.width, theirs.width);
+      EXPECT_EQ(ours.height, theirs.height);
+      EXPECT_LE(std::labs(dx), 60);
+      EXPECT_LE(std::labs(dy), 60);
+    }
     ASSERT_GT(inked, 1000);
     EXPECT_LE(differ, inked / 100) << differ << " of " << inked << " inked pixels differ; offset " << dx << ", " << dy;
     EXPECT_LE(colourOff, inked / 100) << colourOff << " channels differ by more than 8";
+  }
   }
   std::filesystem::remove_all(dir);
 }

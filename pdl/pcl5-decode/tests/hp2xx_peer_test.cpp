@@ -88,6 +88,7 @@ TEST_P(Hp2xxPeer, StrokesPolygonsAndCirclesCoverEachOther) {
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
   pcl5dec::RenderOptions options;
+  options.view = pcl5dec::RenderOptions::View::kFrame;
   options.resolution = 300;
   ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why, options)) << why;
   ASSERT_EQ(pages.size(), 1u);

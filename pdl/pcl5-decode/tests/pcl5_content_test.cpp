@@ -237,7 +237,9 @@ TEST(Limits, PatternsOfUndefinedPixelSizesPaintTheirColour) {
   ASSERT_TRUE(r.ok) << r.error.rule;
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
-  ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why)) << why;
+  pcl5dec::RenderOptions options;
+  options.view = pcl5dec::RenderOptions::View::kFrame;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why, options)) << why;
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_EQ(pages[0].Pixel(5, 5)[0], 0);
 }

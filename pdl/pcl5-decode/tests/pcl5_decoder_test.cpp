@@ -134,21 +134,29 @@ TEST(TextParsing, TwoByteMethodsTakeTheTrailByteWhateverItIs) {
 }
 
 TEST(Pages, FormFeedsEndPagesAndCarryTheSetUp) {
-  const std::string stream = S("~%-12345X@PJL ENTER LANGUAGE=PCL\r\n~E~&l26a0o1X~*c10a10b0P\f~&l1O~*c0P\f~E~%-12345X");
+  const std::string stream =
+      S("~%-12345X@PJL ENTER LANGUAGE=PCL\r\n~E~&l26a0o0e1X~*c10a10b0P\f~&l1O~*c0P\f~&l2E~&l3A\f~E~%-12345X");
   const pcl5dec::Result r = pcl5dec::Decode(stream);
   ASSERT_TRUE(r.ok) << r.error.rule;
-  ASSERT_EQ(r.pages.size(), 2u);
+  ASSERT_GE(r.pages.size(), 2u);
   EXPECT_EQ(r.pages[0].pageSize, 26);
   EXPECT_EQ(r.pages[0].orientation, 0);
   EXPECT_EQ(r.pages[0].copies, 1);
   EXPECT_EQ(r.pages[0].fills, 1);
   EXPECT_EQ(r.pages[1].orientation, 1);
   EXPECT_TRUE(r.pages[1].ended);
+  // The top margin holds until a page size or orientation puts the
+  // printer's own back.
+  EXPECT_EQ(r.pages[0].topMargin, 0);
+  EXPECT_EQ(r.pages[1].topMargin, -1);
+  ASSERT_EQ(r.pages.size(), 3u);
   EXPECT_EQ(pcl5dec::PageListing(r),
-            "page 1: job 1, page size 26, orientation 0, source -, duplex -, copies 1, units 300; 6 escapes, 0 HP-GL/2, "
-            "0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks\n"
-            "page 2: job 1, page size 26, orientation 1, source -, duplex -, copies 1, units 300; 2 escapes, 0 HP-GL/2, "
-            "0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks\n");
+            "page 1: job 1, page size 26, orientation 0, source -, duplex -, copies 1, units 300, top margin 0; 7 escapes, "
+            "0 HP-GL/2, 0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks\n"
+            "page 2: job 1, page size 26, orientation 1, source -, duplex -, copies 1, units 300, top margin -; 2 escapes, "
+            "0 HP-GL/2, 0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks\n"
+            "page 3: job 1, page size 3, orientation 1, source -, duplex -, copies 1, units 300, top margin -; 2 escapes, "
+            "0 HP-GL/2, 0 rasters, 0 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks\n");
 }
 
 TEST(Pages, ABlankJobHasNoPagesAndMarksWithoutFormFeedMakeOne) {

@@ -21,6 +21,7 @@ std::vector<pcl5dec::PageBitmap> Pages(const std::string& stream, int resolution
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
   pcl5dec::RenderOptions options;
+  options.view = pcl5dec::RenderOptions::View::kFrame;
   options.resolution = resolution;
   EXPECT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why, options)) << why;
   return pages;
@@ -308,6 +309,77 @@ TEST(PageBitmaps, WedgesSweepCounterClockwiseInUserUnits) {
   // A full edged wedge: the circle and no inside.
   EXPECT_TRUE(Black(p, 900, 500));
   EXPECT_TRUE(White(p, 800, 520));
+}
+
+}  // namespace
+
+namespace {
+
+// The paper view: the page is the paper of the job's size and orientation,
+// and a printer puts the cursor's origin on the logical page's left edge
+// (75 dots at 300 dpi in from the paper's upright on inch-sized paper, 71
+// on metric paper; 60 and 59 turned) and on the top margin (half an inch,
+// 150 dots, unless the job sets it in lines of the line spacing; a page
+// size or orientation puts it back). A 10 x 10 rectangle at the cursor
+// (0, 0) shows where the origin lies.
+TEST(PaperView, TheOriginLiesOnTheLogicalPageAndTheTopMargin) {
+  struct OriginCase {
+    const char* name;
+    std::string setUp;
+    long width, height, x, y;
+  } cases[] = {
+      {"letter, the printer's top margin", "~&l2A", 2550, 3300, 75, 150},
+      {"no page size: letter", "", 2550, 3300, 75, 150},
+      {"top margin 0", "~&l2a0E", 2550, 3300, 75, 0},
+      {"top margin of 4 lines at 8 lines an inch", "~&l2a8d4E", 2550, 3300, 75, 150},
+      {"top margin of 2 lines of 12/48 inch", "~&l2a12c2E", 2550, 3300, 75, 150},
+      {"a page size after the margin puts it back", "~&l0e2A", 2550, 3300, 75, 150},
+      {"an orientation after the margin puts it back", "~&l2a0e0O", 2550, 3300, 75, 150},
+      {"A4 upright", "~&l26a0E", 2480, 3508, 71, 0},
+      {"A4 turned", "~&l26a1o0E", 3508, 2480, 59, 0},
+      {"letter turned", "~&l2a1o0E", 3300, 2550, 60, 0},
+      {"offset registration of -180 and 72 decipoints", "~&l2a0e-180u72Z", 2550, 3300, 0, 30},
+  };
+  for (const OriginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string stream = S("~E" + c.setUp + "~&u300D~*p0x0Y~*c10a10b0P\f");
+    const pcl5dec::Result r = pcl5dec::Decode(stream, pcl5dec::Mode::kLenient);
+    ASSERT_TRUE(r.ok) << r.error.rule;
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& p = pages[0];
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(Count(p, 0, 0, p.width, 400), 100);
+    EXPECT_TRUE(Black(p, c.x, c.y));
+    EXPECT_TRUE(Black(p, c.x + 9, c.y + 9));
+    if (c.x > 0) {
+      EXPECT_TRUE(White(p, c.x - 1, c.y));
+    }
+    if (c.y > 0) {
+      EXPECT_TRUE(White(p, c.x, c.y - 1));
+    }
+  }
+}
+
+// The HP-GL/2 picture frame's anchor is the cursor: with the top margin 0
+// and the frame one inch square, a line along its bottom edge (from P1,
+// its lower-left corner, one inch of plotter units to the right) lies one
+// inch down the paper, from the logical page's left edge.
+TEST(PaperView, ThePictureFrameHangsFromTheCursor) {
+  const std::string stream =
+      S("~E~&l2a0E~&u300D~*p0x0Y~*c0t720x720Y~%1BIN;SP1;PW0.1;PA0,0;PD1016,0;PU;~%1A\f");
+  const pcl5dec::Result r = pcl5dec::Decode(stream);
+  ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  std::vector<pcl5dec::PageBitmap> pages;
+  std::string why;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, stream, &pages, &why)) << why;
+  ASSERT_EQ(pages.size(), 1u);
+  const pcl5dec::PageBitmap& p = pages[0];
+  EXPECT_EQ(Count(p, 75, 298, 375, 302), Count(p, 0, 0, p.width, p.height)) << "all the ink lies on the line";
+  EXPECT_GT(Count(p, 80, 298, 370, 302), 280);
 }
 
 }  // namespace

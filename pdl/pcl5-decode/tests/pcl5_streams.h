@@ -58,21 +58,26 @@ inline std::string Descriptor(int technology, const std::string& name = "Test") 
   return d;
 }
 
+// The checksum byte of a format 15 or 16 header: the bytes from byte 64 to
+// the end, the checksum included, sum to 0 modulo 256.
+inline char HeaderChecksum(const std::string& before) {
+  unsigned sum = 0;
+  for (size_t i = 64; i < before.size(); ++i) sum += static_cast<uint8_t>(before[i]);
+  return static_cast<char>((256 - sum % 256) % 256);
+}
+
 // The 90-byte bitmap header: descriptor, "BR", null segment, reserved
-// byte and the checksum that makes the bytes sum to 0.
+// byte and the checksum.
 inline std::string BitmapHeader(unsigned resolution = 600) {
   std::string br;
   Be16(br, resolution);
   Be16(br, resolution);
   std::string h = Descriptor(254) + Segment("BR", br) + NullSegment() + std::string(1, '\0');
-  unsigned sum = 0;
-  for (char c : h) sum += static_cast<uint8_t>(c);
-  h += static_cast<char>((256 - sum % 256) % 256);
-  return h;
+  return h + HeaderChecksum(h);
 }
 
-// A TrueType header with GC, PA, a GT of the given tables and the null
-// segment.
+// A TrueType header with GC, PA, a GT of the given tables, the null
+// segment, the reserved byte and the checksum.
 inline std::string TrueTypeHeader(const std::vector<std::pair<std::string, std::string>>& tables) {
   std::string gc;
   Be16(gc, 0);
@@ -106,7 +111,9 @@ inline std::string TrueTypeHeader(const std::vector<std::pair<std::string, std::
       Be32(gt, 0);
     }
   }
-  return Descriptor(1) + Segment("GC", gc) + Segment("PA", std::string(10, '\0')) + Segment("GT", gt + data) + NullSegment();
+  const std::string h = Descriptor(1) + Segment("GC", gc) + Segment("PA", std::string(10, '\0')) + Segment("GT", gt + data) +
+                        NullSegment() + std::string(1, '\0');
+  return h + HeaderChecksum(h);
 }
 
 // A format 4 class 1 character of the given rows ((width + 7) / 8 bytes each).

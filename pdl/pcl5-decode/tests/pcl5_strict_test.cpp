@@ -43,6 +43,22 @@ std::string Pattern0(int extra = 0) {
 
 const std::string kFontId = S("~*c16384D");
 
+// The bitmap header with the checksum that makes all its 90 bytes sum to 0
+// (from byte 0, not from byte 64 as the font format defines it).
+std::string BitmapHeaderSummedFromByte0() {
+  std::string h = pcl5test::BitmapHeader().substr(0, 89);
+  unsigned sum = 0;
+  for (char c : h) sum += static_cast<uint8_t>(c);
+  return h + static_cast<char>((256 - sum % 256) % 256);
+}
+
+// The TrueType header with its checksum one too high.
+std::string TrueTypeHeaderOffByOne() {
+  std::string h = pcl5test::TrueTypeHeader({});
+  h.back() = static_cast<char>(static_cast<uint8_t>(h.back()) + 1);
+  return h;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, StrictRules,
     testing::Values(
@@ -56,14 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"cid_count", WithData("~*v", 'W', Bytes({0, 3, 0, 8, 8, 8, 1})), 0, "7 bytes for colour space 0", true},
         StrictCase{"cid_space", WithData("~*v", 'W', Bytes({9, 3, 0, 8, 8, 8})), 0, "colour space 9", true},
         StrictCase{"driver_configuration", WithData("~*o", 'W', Bytes({6, 5, 1})), 0, "function 5 of 3 bytes", true},
+        // A printer refuses a header whose checksum is wrong, in either mode.
         StrictCase{"header_checksum", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader().substr(0, 89) + "\x01"), 9 + 6 + 89,
-                   "checksum", true},
+                   "checksum", false},
+        StrictCase{"header_checksum_from_byte_0", kFontId + WithData("~)s", 'W', BitmapHeaderSummedFromByte0()), 9 + 6 + 89,
+                   "bytes 64 to the end sum to", false},
+        StrictCase{"truetype_header_checksum", kFontId + WithData("~)s", 'W', TrueTypeHeaderOffByOne()), 9 + 7 + 259,
+                   "bytes 64 to the end sum to 1", false},
+        StrictCase{"truetype_header_without_checksum",
+                   kFontId + WithData("~)s", 'W', pcl5test::TrueTypeHeader({}).substr(0, 258)), 9 + 7 + 258,
+                   "0 bytes after the null segment (2: reserved and checksum)", false},
         StrictCase{"header_after_null", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader() + "x"), 9 + 5 + 1 + 88,
-                   "3 bytes after the null segment", true},
+                   "3 bytes after the null segment", false},
         StrictCase{"header_segment_past_end",
                    kFontId + WithData("~)s", 'W', pcl5test::Descriptor(254) + pcl5test::Bytes({'B', 'R', 0, 0, 0, 9, 0})), 9 + 5 + 1 + 72,
                    "runs past the header", false},
-        StrictCase{"header_without_null", kFontId + WithData("~)s", 'W', pcl5test::Descriptor(1)), 9, "null segment", true},
+        StrictCase{"header_without_null", kFontId + WithData("~)s", 'W', pcl5test::Descriptor(1)), 9, "null segment", false},
         StrictCase{"gt_directory_past_segment",
                    kFontId + WithData("~)s", 'W', pcl5test::Descriptor(1) + pcl5test::Segment("GT", Bytes({0, 1, 0, 0, 0, 8, 0, 64, 0, 2, 0, 32})) +
                                                       pcl5test::NullSegment()),
@@ -73,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                    9 + 6 + 90 + 6, "need 18", false},
         StrictCase{"char_checksum", kFontId + WithData("~)s", 'W', pcl5test::TrueTypeHeader({})) + S("~*c65E") +
                                         WithData("~(s", 'W', pcl5test::Format15(3, "abcd", false)),
-                   9 + 7 + 258 + 6 + 13, "checksum", true},
+                   9 + 7 + 260 + 6 + 13, "checksum", false},
         StrictCase{"char_without_header", kFontId + S("~*c65E") + WithData("~(s", 'W', pcl5test::Format4(8, 1, "\xFF")), 15,
                    "whose header did not come first", true},
         StrictCase{"char_after_delete", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader()) + S("~*c2F~*c65E") +
@@ -82,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         StrictCase{"continuation_without_char", kFontId + WithData("~)s", 'W', pcl5test::BitmapHeader()) +
                                                     WithData("~(s", 'W', Bytes({4, 1, 0})),
                    9 + 6 + 90, "continuation block without", true},
+        // Values a printer does not take.
+        StrictCase{"units_not_taken", S("~E~&u601D"), 2, "unit of measure 601", true},
+        StrictCase{"raster_presentation", S("~E~*r2F"), 2, "raster presentation 2 (0 or 3)", true},
+        StrictCase{"orientation", S("~E~&l4O"), 2, "orientation 4 (0 to 3)", true},
         // Raster transfers between start and end.
         StrictCase{"row_outside_raster", S("~E~*b1W") + Bytes({0}), 2, "outside raster graphics", true},
         StrictCase{"row_after_end", S("~*r0A~*rC~*b0W"), 9, "outside raster graphics", true},

@@ -35,7 +35,9 @@ double InkIn(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1
   if (!r.ok) return ::testing::AssertionFailure() << "decode: " << r.error.rule;
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
-  if (!pcl5dec::RenderPages(r, job, &pages, &why)) return ::testing::AssertionFailure() << "render: " << why;
+  pcl5dec::RenderOptions options;
+  options.view = pcl5dec::RenderOptions::View::kFrame;
+  if (!pcl5dec::RenderPages(r, job, &pages, &why, options)) return ::testing::AssertionFailure() << "render: " << why;
   if (pages.size() != 1) return ::testing::AssertionFailure() << pages.size() << " pages";
   *pPage = std::move(pages[0]);
   return ::testing::AssertionSuccess();

@@ -72,7 +72,7 @@ std::string BitmapFontHeader() {
   h += std::string("\xFF\xFF\0\0\0\0", 6);
   h += '\0';
   unsigned sum = 0;
-  for (unsigned char c : h) sum += c;
+  for (size_t i = 64; i < h.size(); ++i) sum += static_cast<unsigned char>(h[i]);
   h += static_cast<char>((256 - sum % 256) % 256);
   return h;
 }

@@ -344,7 +344,10 @@ TEST_F(Pcl5cBrush, FillsOnThePage) {
   ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
-  ASSERT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why)) << why;
+  // The drawing surface pixel for pixel: the picture frame's view.
+  pcl5dec::RenderOptions frameView;
+  frameView.view = pcl5dec::RenderOptions::View::kFrame;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why, frameView)) << why;
   ASSERT_EQ(pages.size(), 1u);
   const pcl5dec::PageBitmap& page = pages[0];
   auto share = [&](long x0, long y0) {

@@ -21,12 +21,13 @@ using pcl5test::Show;
 class Pcl5cDocument : public pcl5doc::DocFixture<CPdlPcl5C> {};
 
 // The page set-up of the first sheet at 600 dpi, A4 portrait from the
-// default tray: resolution and units, copies and orientation, the paper
-// block, print direction, the STM block, cursor and pattern reference,
+// default tray: resolution and units, copies and orientation, the top
+// margin 0 (the printer's half inch would move the page down and cut its
+// bottom), the paper block, print direction, the STM block, cursor and pattern reference,
 // picture frame anchor and size, the HP-GL/2 scaling (1016 / 600 plotter
 // units a pixel, y downwards), source transparency; the form feed.
 constexpr char kFirstSheet[] =
-    "\x1B*t600R\x1B&u600D\x1B*r0F\x1B&l1x0O!R!PSRC100;SPSZ19;EXIT;\x1B&a0P!R!STM0;EXIT;"
+    "\x1B*t600R\x1B&u600D\x1B*r0F\x1B&l1x0o0E!R!PSRC100;SPSZ19;EXIT;\x1B&a0P!R!STM0;EXIT;"
     "\x1B*p0x0y0R\x1B*c0t0x0Y\x1B%1BIN;SP1SC0,1.693333,0,-1.693333,2IR0,100,0,100;\x1B%1A\x1B*v1N\x0C";
 
 TEST_F(Pcl5cDocument, ADocumentWithoutPagesWritesNothing) {
@@ -51,6 +52,41 @@ TEST_F(Pcl5cDocument, TheFirstPageSendsThePreambleAndItsSetUp) {
   EXPECT_LT(reset, setup);
   EXPECT_EQ(Show(out.substr(setup)), Show(kFirstSheet));
   EXPECT_EQ(pdl.m_nPageNumber, 2);
+}
+
+// The page's paper and source go in the language itself, before the
+// orientation, and the top margin after it (the page size and the
+// orientation put the printer's margin back to half an inch): a printer
+// without the command language places and sizes the page as the driver
+// drew it. A paper or source the language has no code for sends none.
+TEST_F(Pcl5cDocument, TheSetUpSendsPageSizeSourceAndTopMargin) {
+  struct SizeCase {
+    const char* name;
+    SHORT paper, source, orientation;
+    const char* commands;
+  } cases[] = {
+      {"Letter, automatic source", DMPAPER_LETTER, DMBIN_AUTO, DMORIENT_PORTRAIT, "\x1B&l1x7h2a0o0E"},
+      {"A4 from the manual feed", DMPAPER_A4, DMBIN_MANUAL, DMORIENT_PORTRAIT, "\x1B&l1x2h26a0o0E"},
+      {"Legal from the lower tray", DMPAPER_LEGAL, DMBIN_LOWER, DMORIENT_PORTRAIT, "\x1B&l1x4h3a0o0E"},
+      {"A5 envelope feeder", DMPAPER_A5, DMBIN_ENVELOPE, DMORIENT_PORTRAIT, "\x1B&l1x6h25a0o0E"},
+      {"a paper and source without codes", DMPAPER_USER, 300, DMORIENT_PORTRAIT, "\x1B&l1x0o0E"},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    Main<DWORD>(380, 0x80000000u);  // no zoom: the DEVMODE paper is the page's
+    Dm()->dmPaperSize = c.paper;
+    Dm()->dmDefaultSource = c.source;
+    Dm()->dmOrientation = c.orientation;
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    EXPECT_TRUE(Contains(job.output, c.commands)) << Show(job.output);
+    const pcl5dec::Result r = pcl5dec::Decode(job.output);
+    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].topMargin, 0);
+  }
 }
 
 // Nothing changed: the second sheet is only its form feed (the source
@@ -265,7 +301,7 @@ TEST_F(Pcl5cDocument, EnvelopeRegisterShift) {
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1));
-    EXPECT_TRUE(Contains(job.output, "\x1B&l1x" + std::to_string(c.rotation) + "O")) << "the orientation sent";
+    EXPECT_TRUE(Contains(job.output, "\x1B&l1x" + std::to_string(c.rotation) + "o0E")) << "the orientation sent";
     EXPECT_TRUE(Contains(job.output, c.block)) << Show(job.output);
   }
 }

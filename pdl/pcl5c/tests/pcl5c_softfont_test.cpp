@@ -42,9 +42,12 @@ TEST_F(SoftFontTest, BitmapFontRebuildsToTheGlyphBitmaps) {
   const pcl5dec::SoftFont& f = r.fonts[0];
   EXPECT_EQ(f.technology, 254);
   ASSERT_EQ(f.header.size(), 90u);
+  // The font format's checksum: bytes 64 to 89, the checksum byte last, sum
+  // to 0 modulo 256 (the first 64 bytes do not count).
   unsigned sum = 0;
-  for (unsigned char c : f.header) sum += c;
-  EXPECT_EQ(sum % 256, 0u) << "the checksum byte makes all 90 bytes sum to 0";
+  for (size_t i = 64; i < f.header.size(); ++i) sum += static_cast<unsigned char>(f.header[i]);
+  EXPECT_EQ(sum % 256, 0u) << "bytes 64 to the end sum to 0";
+  EXPECT_EQ(f.header[88], '\0') << "the reserved byte";
   EXPECT_EQ(f.xResolution, 600);
   EXPECT_EQ(f.yResolution, 600);
   ASSERT_EQ(f.chars.size(), 2u) << "A twice in the run is sent once";

@@ -65,15 +65,17 @@ void CPdlPcl5e::SendManualDuplexPage() {
   delete pBitmap;
 }
 
-void CPdlPcl5e::AfterFormatCopies() {
+bool CPdlPcl5e::AfterFormatCopies() {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const DEVMODEW* pDevMode = pData ? pData->GetDevModeW() : nullptr;
-  if (!pDevMode) return;
+  if (!pDevMode) return false;
   DWORD dwSource = 0;
   char szText[256] = {};
   const INT nFound = pData->GetPdlCommand(static_cast<WORD>(kPdlIdPcl5e), kPaperSourceCommands,
                                           static_cast<WORD>(pDevMode->dmDefaultSource), &dwSource, szText);
-  if (nFound == 1) m_pPrinter->SetPaperSource(static_cast<BYTE>(dwSource));
+  if (nFound != 1) return false;
+  m_pPrinter->SetPaperSource(static_cast<BYTE>(dwSource));
+  return true;
 }
 
 void CPdlPcl5e::BeforeStartPage(INT nPhase, ULONGLONG qwPage) {

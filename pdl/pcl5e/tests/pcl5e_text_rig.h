@@ -159,7 +159,10 @@ class TextFixture : public pcl5doc::DocFixture<CPdlPcl5e> {
     EXPECT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
     std::vector<pcl5dec::PageBitmap> pages;
     std::string why;
-    EXPECT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why)) << why;
+    // The drawing surface pixel for pixel: the picture frame's view.
+    pcl5dec::RenderOptions frameView;
+    frameView.view = pcl5dec::RenderOptions::View::kFrame;
+    EXPECT_TRUE(pcl5dec::RenderPages(r, job.output, &pages, &why, frameView)) << why;
     return pages;
   }
 };

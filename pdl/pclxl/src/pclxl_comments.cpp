@@ -35,7 +35,10 @@ size_t FormatInto(char* pszBuffer, size_t cbBuffer, const char* pszFormat, ...) 
 
 }  // namespace
 
+// The comments carry command-language lines: a device that does not take
+// the command language gets none.
 void CPdlPclXL::SendComment(const char* pszText, size_t cbText) {
+  if (!IsQuillcodeEnabled(m_pJob)) return;
   if (cbText > 0xFFFF) cbText = 0xFFFF;
   m_pWriter->Comment(static_cast<WORD>(cbText), reinterpret_cast<const BYTE*>(pszText));
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <type_traits>
 
-#include "framework/file_checks.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/ui_language.h"
 #include "platform/fs.h"
 #include "platform/htmlhelp.h"
@@ -39,42 +39,6 @@ constexpr DWORD kDisableAutoMediaBit = 1u << 2;   // word at 212
 
 // The dialog whose window has not had its first message yet.
 PCLXLDLG* g_pCurrent = nullptr;
-
-// The two-letter code of the CHM help file.
-const char* ChmCode(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 1: return "AR";
-    case 5: return "CZ";
-    case 6: return "DA";
-    case 7: return "DE";
-    case 8: return "GR";
-    case 10: return "ES";
-    case 11: return "FI";
-    case 12: return "FR";
-    case 13: return "HE";
-    case 14: return "HU";
-    case 16: return "IT";
-    case 17: return "JP";
-    case 18: return "KO";
-    case 19: return "NL";
-    case 20: return "NO";
-    case 21: return "PO";
-    case 22: return "PT";
-    case 24: return "RO";
-    case 25: return "RU";
-    case 29: return "SW";
-    case 31: return "TU";
-    case 192: return "CS";
-    case 193: return "CT";
-    default: return "EN";
-  }
-}
-
-std::u16string Widen(const char* psz) {
-  std::u16string s;
-  for (; *psz; ++psz) s.push_back(static_cast<char16_t>(static_cast<unsigned char>(*psz)));
-  return s;
-}
 
 std::u16string DriverDirectory(CApiPrinterData* pd) {
   LPCWSTR dir = pd ? pd->GetDriverDirectory() : nullptr;
@@ -325,18 +289,8 @@ INT PCLXLDLG::SaveSettings(WPARAM /*wParam*/, LPARAM /*lParam*/) {
 }
 
 void PCLXLDLG::ShowContextHelp(HWND hWnd) {
-  const std::u16string dir = DriverDirectory(GetPrinterData());
-  const char* code = zv::ui::ContextHelpCode(LOBYTE(m_wLanguage));
-  std::u16string path;
-  if (code) {
-    // The language files are "VQWT<code>84.HLP"; "RADUZE84.RIR" serves the rest.
-    path = dir + u"VQWT" + Widen(code) + u"84.HLP";
-    if (!zv::fw::CanReadFile(path)) path.clear();
-  }
-  if (path.empty()) {
-    path = dir + u"RADUZE84.RIR";
-    if (!zv::fw::CanReadFile(path)) return;
-  }
+  const std::u16string path = zv::ui::ChooseContextHelpPath(DriverDirectory(GetPrinterData()), LOBYTE(m_wLanguage));
+  if (path.empty()) return;
   static const DWORD kIds[] = {static_cast<DWORD>(kDisableAutoMediaType),
                                826,
                                static_cast<DWORD>(kCompatiblePrintArea),
@@ -355,11 +309,9 @@ void PCLXLDLG::ShowContextHelp(HWND hWnd) {
 void PCLXLDLG::ShowHelpTopic() {
   static constexpr char kTopic[] = "64814.html";
   CApiPrinterData* pd = GetPrinterData();
-  const bool bSecondSet = m_pModelHeader && (ModelHeaderWords(m_pModelHeader).h190 & (1u << 27));
-  const std::u16string series = bSecondSet ? u"VQGO" : u"VQGK";
-  std::u16string name = series + Widen(ChmCode(LOBYTE(m_wLanguage))) + u"84.CHM";
   const std::u16string dir = DriverDirectory(pd);
-  if (!zv::fw::CanReadFile(dir + name)) name = series + u"EN84.CHM";
+  const std::u16string name =
+      zv::ui::ChooseCompiledHelpFile(dir, LOBYTE(m_wLanguage), zv::ui::UsesSecondHelpSeries(m_pModelHeader));
   std::memset(m_wszHelpFile, 0, sizeof(m_wszHelpFile));
   for (size_t i = 0; i < name.size() && i + 1 < std::size(m_wszHelpFile); ++i) m_wszHelpFile[i] = name[i];
   const std::u16string path = dir + name;

@@ -356,5 +356,6 @@ void CPdlPclXL::EmitMetadata(INT nPhase, INT nKind, INT nTakenAs) {
     n = std::snprintf(szText, sizeof(szText), "!R! CMNT OT; EXIT;");
   else
     return;
-  if (n > 0 && m_pWriter) m_pWriter->Comment(static_cast<WORD>(n), reinterpret_cast<const BYTE*>(szText));
+  if (n > 0 && m_pWriter && IsQuillcodeEnabled(m_pJob))
+    m_pWriter->Comment(static_cast<WORD>(n), reinterpret_cast<const BYTE*>(szText));
 }

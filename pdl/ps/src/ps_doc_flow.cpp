@@ -402,7 +402,7 @@ INT CPdlTpdl::EmitEndDoc(INT) {
     SYSTEMTIME t{};
     GetLocalTime(&t);
     Line("@PJL COMMENT END TIME %02d:%02d:%02d.%03d\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-    if (s.header.h206 & (1u << 3)) Text("!R!CRES;EXIT;\n");
+    if ((s.header.h206 & (1u << 3)) && IsQuillcodeEnabled(m_pJob)) Text("!R!CRES;EXIT;\n");
     Line("%c%c-12345X", 27, 37);
   }
   SendQuillcodeReset(m_pJob);

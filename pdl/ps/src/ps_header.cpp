@@ -222,7 +222,9 @@ void CPdlTpdl::EmitPSTrailer() {
     CreateColorCountLog(m_pJob, m_nColorMode == 1 ? 0 : static_cast<DWORD>(m_nColorPages),
                         static_cast<DWORD>(m_nMonoPages));
     const INT b = ((s.Setup<DWORD>(16) >> 8) & 3u) == 2 ? nDevCopies : nMainCopies;
-    if (m_nColorMode == 1)
+    if (!IsQuillcodeEnabled(m_pJob))
+      ;  // a device without the command language gets no comment line
+    else if (m_nColorMode == 1)
       Line("%%%%!R! CMNT Color=0, Mono=%d; EXIT;\n", b * m_nMonoPages);
     else
       Line("%%%%!R! CMNT Color=%d, Mono=%d; EXIT;\n", b * m_nColorPages, b * m_nMonoPages);

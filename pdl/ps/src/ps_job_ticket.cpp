@@ -96,7 +96,7 @@ void CPdlTpdl::SendQuillcodeComments() {
 
 void CPdlTpdl::SendPrintManagementComments() {
   const PsSettings s(m_pJob);
-  if (!s.pSetup) return;
+  if (!s.pSetup || !IsQuillcodeEnabled(m_pJob)) return;
   char szLine[kManagementLineSize];
   auto write = [this, &szLine](int n) {
     if (n > 0) Bytes(szLine, std::min(static_cast<size_t>(n), sizeof szLine - 1));

@@ -255,7 +255,10 @@ void CPdlTpdl::WriteResource(const char* pszName, WORD wId) {
 
 // ---- Command-language page comments ----
 
+// Each comment is a command-language line: a device that does not take the
+// command language gets none (the page count is kept all the same).
 void CPdlTpdl::WriteImageRotationMark(INT nMode, INT nFrom, INT nTo) {
+  if (!IsQuillcodeEnabled(m_pJob)) return;
   auto letter = [](INT n) { return n == 1 ? 't' : n == 2 ? 'r' : n == 3 ? 'v' : '?'; };
   if (nMode == 0)
     Line("%%%%!R! CMNT OT %c=%c; EXIT;\n", letter(nFrom), letter(nTo));
@@ -267,13 +270,14 @@ void CPdlTpdl::WritePageCountComment() {
   const PsSettings s(m_pJob);
   INT n = s.pDevMode ? s.pDevMode->dmCopies : 1;
   if (s.Main<BYTE>(20) != 0 || n < 1) n = 1;
+  const bool bLine = IsQuillcodeEnabled(m_pJob);
   if (m_nColorMode != 1 && m_bPageHasColor) {
     // The page was counted when its colour was found.
-    Line("%%%%!R! CMNT Page=1,%d; EXIT;\n", n);
+    if (bLine) Line("%%%%!R! CMNT Page=1,%d; EXIT;\n", n);
     if (m_bPageBlank) --m_nColorPages;
   } else {
     ++m_nMonoPages;
-    Line("%%%%!R! CMNT Page=0,%d; EXIT;\n", n);
+    if (bLine) Line("%%%%!R! CMNT Page=0,%d; EXIT;\n", n);
     if (m_bPageBlank) --m_nMonoPages;
   }
   m_bPageHasColor = 0;
@@ -281,7 +285,7 @@ void CPdlTpdl::WritePageCountComment() {
 
 void CPdlTpdl::WritePaperSizeComment() {
   const PsSettings s(m_pJob);
-  if (!s.pData) return;
+  if (!s.pData || !IsQuillcodeEnabled(m_pJob)) return;
   const ModelDataRecord* pMedia = s.pData->GetDestMediaSize();
   WCHAR szWide[32] = {};
   char szName[32] = {};

@@ -7,11 +7,11 @@
 #include <new>
 #include <string>
 
-#include "framework/file_checks.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/ui_language.h"
 #include "platform/fs.h"
 #include "platform/htmlhelp.h"
@@ -267,70 +267,11 @@ bool TPDLDLG::OpenKeyDialog() {
   return dlg.DoModal(m_hDlg, m_pPrivateData, m_pCollection) == 1;
 }
 
-LPCWSTR TPDLDLG::ContextHelpFile(BYTE bLanguage) {
-  switch (bLanguage) {
-    case 5: return u"VQWTCZ84.HLP";
-    case 7: return u"VQWTDE84.HLP";
-    case 10: return u"VQWTSP84.HLP";
-    case 12: return u"VQWTFR84.HLP";
-    case 16: return u"VQWTIT84.HLP";
-    case 17: return u"VQWTJP84.HLP";
-    case 21: return u"VQWTPL84.HLP";
-    case 22: return u"VQWTPT84.HLP";
-    case 25: return u"VQWTRU84.HLP";
-    case 192: return u"VQWTCS84.HLP";
-    case 193: return u"VQWTCT84.HLP";
-    default: return u"RADUZE84.RIR";
-  }
-}
-
-void TPDLDLG::ChmFile(BYTE bLanguage, bool bSeriesGO, LPWSTR pszName, size_t cchName) {
-  const char* code = "EN";
-  switch (bLanguage) {
-    case 1: code = "AR"; break;
-    case 5: code = "CZ"; break;
-    case 6: code = "DA"; break;
-    case 7: code = "DE"; break;
-    case 8: code = "GR"; break;
-    case 10: code = "ES"; break;
-    case 11: code = "FI"; break;
-    case 12: code = "FR"; break;
-    case 13: code = "HE"; break;
-    case 14: code = "HU"; break;
-    case 16: code = "IT"; break;
-    case 17: code = "JP"; break;
-    case 18: code = "KO"; break;
-    case 19: code = "NL"; break;
-    case 20: code = "NO"; break;
-    case 21: code = "PO"; break;
-    case 22: code = "PT"; break;
-    case 24: code = "RO"; break;
-    case 25: code = "RU"; break;
-    case 29: code = "SW"; break;
-    case 31: code = "TU"; break;
-    case 192: code = "CS"; break;
-    case 193: code = "CT"; break;
-    default: break;
-  }
-  if (!pszName || cchName == 0) return;
-  const std::u16string name = std::u16string(bSeriesGO ? u"VQGO" : u"VQGK") + char16_t(code[0]) +
-                              char16_t(code[1]) + u"84.CHM";
-  size_t i = 0;
-  for (; i < name.size() && i + 1 < cchName; ++i) pszName[i] = name[i];
-  pszName[i] = 0;
-}
-
 void TPDLDLG::ShowHelpTopic() {
   CApiPrinterData* pd = GetPrinterData();
-  const bool bGO = m_pModelHeader && (ModelHeaderWords(m_pModelHeader).h190 & (1u << 27));
-  WCHAR name[16] = {};
-  ChmFile(LOBYTE(m_wLanguage), bGO, name, 16);
   const std::u16string dir = DriverDirectory(pd);
-  std::u16string path = dir + name;
-  if (!zv::fw::CanReadFile(path)) {
-    ChmFile(9, bGO, name, 16);
-    path = dir + name;
-  }
+  const std::u16string path =
+      dir + zv::ui::ChooseCompiledHelpFile(dir, LOBYTE(m_wLanguage), zv::ui::UsesSecondHelpSeries(m_pModelHeader));
   char szPath[MAX_PATH * 2] = {};
   CopyString(szPath, sizeof(szPath), path.c_str(), true);
   if (pd && pd->ZvWebHelp(LOBYTE(m_wLanguage), "64814.html", szPath)) return;
@@ -338,12 +279,8 @@ void TPDLDLG::ShowHelpTopic() {
 }
 
 void TPDLDLG::ShowContextMenuHelp(HWND hWnd) {
-  const std::u16string dir = DriverDirectory(GetPrinterData());
-  std::u16string path = dir + ContextHelpFile(LOBYTE(m_wLanguage));
-  if (!zv::fw::CanReadFile(path)) {
-    path = dir + u"RADUZE84.RIR";
-    if (!zv::fw::CanReadFile(path)) return;
-  }
+  const std::u16string path = zv::ui::ChooseContextHelpPath(DriverDirectory(GetPrinterData()), LOBYTE(m_wLanguage));
+  if (path.empty()) return;
   static const DWORD kIds[] = {static_cast<DWORD>(kPassThrough), 825, IDOK, 124, IDCANCEL, 125, 0, 0};
   WinHelpW(hWnd, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kIds));
 }

@@ -28,8 +28,8 @@ std::string Describe(const Served& s) {
     return sz;
   }
   std::string out;
-  std::snprintf(sz, sizeof sz, "style: 0x%08X\nflags: 0x%08X\n", static_cast<unsigned>(s.popup.dwStyle),
-                static_cast<unsigned>(s.popup.dwFlags));
+  std::snprintf(sz, sizeof sz, "style: 0x%08X\nflags: 0x%02X\n", static_cast<unsigned>(s.popup.dwStyle),
+                static_cast<unsigned>(s.popup.bFlags));
   out += sz;
   out += "caption: " + zv::Utf16ToUtf8(s.popup.caption) + "\n";
   std::string text = zv::Utf16ToUtf8(s.popup.text);

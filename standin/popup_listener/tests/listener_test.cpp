@@ -93,7 +93,7 @@ TEST(PopupListener, TakesRecordsAndRefusesOtherMessages) {
   EXPECT_EQ(listener.Refused(), 3u);
   EXPECT_EQ(served.popup.dwStyle, 0x50011u);
   EXPECT_EQ(zv::popup_listener::Describe(served),
-            "style: 0x00050011\nflags: 0x00000000\ncaption: Caption\ntext: one\\ntwo\n"
+            "style: 0x00050011\nflags: 0x00\ncaption: Caption\ntext: one\\ntwo\n"
             "reply path: \\\\.\\mailslot\\Office\\test.1\n");
   const auto answers = reply.Take();
   ASSERT_EQ(answers.size(), 1u);
@@ -174,7 +174,7 @@ TEST(PopupListener, ProgramAnswersAndReports) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(FileText(out),
             "serving \\\\.\\mailslot\\morvadequel\\vqpopupmanager\\popup\\\\\\srv\\Office\n"
-            "style: 0x00050011\nflags: 0x00000000\ncaption: Mixed Paper Sizes\ntext: a\\nb\n"
+            "style: 0x00050011\nflags: 0x00\ncaption: Mixed Paper Sizes\ntext: a\\nb\n"
             "reply path: \\\\.\\mailslot\\\\\\srv\\Office\\1.2.3.4\nanswered: 2\n");
 }
 

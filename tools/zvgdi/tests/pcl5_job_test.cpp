@@ -167,9 +167,12 @@ TEST(ZvGdiPcl5Job, TheMonochromeDemoPagePrintsItsDrawing) {
                           (it.mnemonic == "PC" || it.mnemonic == "NP" || it.mnemonic == "CR"));
     EXPECT_FALSE(bColour) << "a colour command at " << it.offset;
   }
+  // The probes are the page's own pixels: the picture frame's view.
   std::vector<pcl5dec::PageBitmap> pages;
   std::string why;
-  ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
+  pcl5dec::RenderOptions frameView;
+  frameView.view = pcl5dec::RenderOptions::View::kFrame;
+  ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why, frameView)) << why;
   ASSERT_EQ(pages.size(), 1u);
   const pcl5dec::PageBitmap& page = pages[0];
   const long m = std::min(page.width, page.height) / 20;
@@ -195,6 +198,89 @@ TEST(ZvGdiPcl5Job, TheMonochromeDemoPagePrintsItsDrawing) {
   // it beyond.
   EXPECT_TRUE(InkIn(page, 8 * m + 8, 9 * m + 8, 8 * m + 40, 9 * m + 40));
   EXPECT_FALSE(InkIn(page, 8 * m + 52, 9 * m + 8, 8 * m + 70, 9 * m + 40));
+}
+
+}  // namespace
+
+namespace {
+
+// A frame of 24-pixel bars along the four edges of the printable area.
+class FullPageFrame : public zvgdi::PageSource {
+ public:
+  int Pages(LONG, LONG, LONG, LONG) override { return 1; }
+  void Draw(HDC hdc, int, LONG cx, LONG cy) override {
+    m_cx = cx, m_cy = cy;
+    HGDIOBJ old = SelectObject(hdc, GetStockObject(BLACK_BRUSH));
+    const bool drawn = PatBlt(hdc, 0, 0, cx, kBar, PATCOPY) && PatBlt(hdc, 0, cy - kBar, cx, kBar, PATCOPY) &&
+                       PatBlt(hdc, 0, 0, kBar, cy, PATCOPY) && PatBlt(hdc, cx - kBar, 0, kBar, cy, PATCOPY);
+    if (!drawn) Fail("PatBlt");
+    SelectObject(hdc, old);
+  }
+  static constexpr LONG kBar = 24;
+  LONG m_cx = 0, m_cy = 0;
+};
+
+// Rows (or columns) of the box whose every pixel is black.
+long BlackLines(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long y1, bool rows) {
+  long n = 0;
+  for (long a = rows ? y0 : x0; a < (rows ? y1 : x1); ++a) {
+    bool all = true;
+    for (long b = rows ? x0 : y0; b < (rows ? x1 : y1) && all; ++b) {
+      const uint8_t* p = page.Pixel(rows ? b : a, rows ? a : b);
+      all = p[0] == 0 && p[1] == 0 && p[2] == 0;
+    }
+    n += all ? 1 : 0;
+  }
+  return n;
+}
+
+// A frame around the whole printable area, printed on each PCL5 demo
+// printer for a device that is not the maker's own (no command language:
+// the page set-up in PCL alone) and read as a printer reads it: the page is
+// the paper of the job's page size, and each of the frame's four bars lies
+// whole on it, as wide as drawn, its printable area from the logical
+// page's left edge (a quarter inch in, 150 dots at 600 dpi) and the top of
+// the paper (top margin 0).
+TEST(ZvGdiPcl5Job, AFullPageFrameLiesWholeOnThePaper) {
+  for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e}) {
+    SCOPED_TRACE(pszPrinter);
+    ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, pszPrinter));
+    zvgditest::OwnDevice other(pszPrinter, false);
+    ASSERT_TRUE(other.Set());
+    FullPageFrame frame;
+    zvgdi::SessionOptions options;
+    options.printer = pszPrinter;
+    options.pageSource = &frame;
+    options.documentName = "frame.txt";
+    std::vector<BYTE> bytes;
+    ASSERT_NO_FATAL_FAILURE(zvgditest::SpoolOneJob(options, &bytes));
+    const pcl5dec::Result r = pcl5dec::Decode(bytes.data(), bytes.size());
+    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+    ASSERT_EQ(r.pages.size(), 1u);
+    EXPECT_EQ(r.pages[0].pageSize, 2) << "Letter, " << pcl5dec::PageSetUp(r.pages[0]);
+    EXPECT_EQ(r.pages[0].topMargin, 0);
+    std::vector<pcl5dec::PageBitmap> pages;
+    std::string why;
+    ASSERT_TRUE(pcl5dec::RenderPages(r, bytes.data(), bytes.size(), &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    const pcl5dec::PageBitmap& page = pages[0];
+    ASSERT_EQ(page.resolution, 600);
+    EXPECT_EQ(page.width, 5100);
+    EXPECT_EQ(page.height, 6600);
+    const long left = 150, top = 0, right = left + frame.m_cx, bottom = top + frame.m_cy;
+    ASSERT_GT(frame.m_cx, 1000);
+    ASSERT_LE(right, page.width) << "the frame's right bar lies on the paper";
+    ASSERT_LE(bottom, page.height) << "the frame's bottom bar lies on the paper";
+    const long bar = FullPageFrame::kBar;
+    EXPECT_EQ(BlackLines(page, left, top, right, top + bar, true), bar) << "the top bar";
+    EXPECT_EQ(BlackLines(page, left, bottom - bar, right, bottom, true), bar) << "the bottom bar";
+    EXPECT_EQ(BlackLines(page, left, top, left + bar, bottom, false), bar) << "the left bar";
+    EXPECT_EQ(BlackLines(page, right - bar, top, right, bottom, false), bar) << "the right bar";
+    // Nothing outside the frame.
+    EXPECT_FALSE(InkIn(page, 0, 0, left, page.height));
+    EXPECT_FALSE(InkIn(page, left, bottom, page.width, page.height));
+    EXPECT_FALSE(InkIn(page, right, 0, page.width, page.height));
+  }
 }
 
 }  // namespace

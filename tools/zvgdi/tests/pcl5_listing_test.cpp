@@ -59,9 +59,9 @@ TEST_F(ZvGdiPcl5Listing, PagesWithSizeSetUpAndInkedShare) {
   std::string out;
   EXPECT_EQ(Run("--pcl5-pages", kJob, &out), 0) << out;
   EXPECT_EQ(out,
-            "page 1: 2550 x 3300, job 1, page size 2, orientation 0, source -, duplex -, copies -, units 300; 8 escapes, "
+            "page 1: 2550 x 3300, job 1, page size 2, orientation 0, source -, duplex -, copies -, units 300, top margin -; 8 escapes, "
             "0 HP-GL/2, 0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks, 0.01% inked\n"
-            "page 2: 2550 x 3300, job 1, page size 2, orientation 0, source -, duplex -, copies -, units 300; 5 escapes, "
+            "page 2: 2550 x 3300, job 1, page size 2, orientation 0, source -, duplex -, copies -, units 300, top margin -; 5 escapes, "
             "0 HP-GL/2, 0 rasters, 1 fills, 0 patterns, 0 font headers, 0 characters, 0 text bytes, 0 blocks, 1.07% inked\n");
 }
 
@@ -100,10 +100,15 @@ TEST(ZvGdiPcl5Pngs, PageImagesOfAPclJob) {
   ASSERT_NE(png_image_finish_read(&image, nullptr, grey.data(), 0, nullptr), 0);
   EXPECT_EQ(image.width, 2550u);
   EXPECT_EQ(image.height, 3300u);
-  EXPECT_EQ(grey[299 * 2550 + 299], 255);
-  EXPECT_EQ(grey[300 * 2550 + 300], 0);
-  EXPECT_EQ(grey[599 * 2550 + 599], 0);
-  EXPECT_EQ(grey[600 * 2550 + 600], 255);
+  // The page as a printer places it: the cursor's origin on the logical
+  // page's left edge, a quarter inch (75 dots) in, and on the default top
+  // margin, half an inch (150 dots) down; the square at 300, 300 covers
+  // paper dots 375 to 674 across and 450 to 749 down.
+  EXPECT_EQ(grey[449 * 2550 + 374], 255);
+  EXPECT_EQ(grey[450 * 2550 + 375], 0);
+  EXPECT_EQ(grey[749 * 2550 + 674], 0);
+  EXPECT_EQ(grey[750 * 2550 + 675], 255);
+  EXPECT_EQ(grey[300 * 2550 + 300], 255) << "not where the square's units alone would put it";
   // A stream that fails the strict checks writes no page.
   EXPECT_FALSE(zvgdi::Pcl5PagePngs(S("~E~*b3W"), dir, &written, err));
   EXPECT_NE(err.str().find("does not decode"), std::string::npos);

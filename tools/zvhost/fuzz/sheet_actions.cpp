@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case zvhost::ActionVerb::kSelect:
       case zvhost::ActionVerb::kType:
       case zvhost::ActionVerb::kSpin:
+      case zvhost::ActionVerb::kTick:
       case zvhost::ActionVerb::kPrint:
         if (a.id < 1 || a.id > 65535) std::abort();
         break;

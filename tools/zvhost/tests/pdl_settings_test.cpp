@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_run.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "platform/ui_snapshot.h"
 
 using hosttest::Host;
@@ -18,19 +18,7 @@ using hosttest::Result;
 
 namespace {
 
-class ZvHostPdlSettings : public zvtest::OwnStateFolder {
- protected:
-  void SetUp() override {
-    OwnStateFolder::SetUp();
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
-  }
-  std::optional<std::string> display_;
-};
+class ZvHostPdlSettings : public zvtest::HeadlessStateFolder {};
 
 TEST_F(ZvHostPdlSettings, DemoPrintersDialogsAsPicturesAndErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);

@@ -14,7 +14,7 @@
 #include "host_run.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "properties_command.h"
 
 using hosttest::Host;
@@ -22,19 +22,7 @@ using hosttest::Result;
 
 namespace {
 
-class ZvHostProperties : public zvtest::OwnStateFolder {
- protected:
-  void SetUp() override {
-    OwnStateFolder::SetUp();
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
-  }
-  std::optional<std::string> display_;
-};
+class ZvHostProperties : public zvtest::HeadlessStateFolder {};
 
 TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   ASSERT_EQ(Host({"demo"}).code, 0);
@@ -101,6 +89,34 @@ TEST_F(ZvHostProperties, TheBasicPageShowsTheSavedOrientation) {
   EXPECT_FALSE(pb.empty());
   EXPECT_NE(pa, pb);
   std::filesystem::remove_all(dir);
+}
+
+// The PCL5e printer prints black only: its Basic page shows monochrome
+// chosen and colour not to be chosen, and its settings say monochrome; the
+// PCL5c printer of the same colour model keeps colour.
+TEST_F(ZvHostProperties, TheMonochromeLanguagesPrinterShowsMonochrome) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-properties-colour.txt";
+  std::ofstream(actions) << "print 1828\nprint 1083\ncancel\n";
+  const struct {
+    const char* printer;
+    const char* colour;
+    const char* mono;
+    const char* setting;
+  } cases[] = {
+      {"Morvade PCL5e Printer", "1828 text=&Color check=0 enabled=0", "1083 text=Grayscale check=1 enabled=0",
+       "color-mode = 2,0\n"},
+      {"Morvade PCL5c Printer", "1828 text=&Color check=1 enabled=1", "1083 text=Grayscale check=0 enabled=1",
+       "color-mode = 0,0\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = Host({"properties", c.printer, "--document", "--tab", "Basic", "--actions", actions.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(c.colour), std::string::npos) << c.printer << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.mono), std::string::npos) << c.printer << "\n" << r.out;
+    EXPECT_EQ(Host({"settings", c.printer, "get", "color-mode"}).out, c.setting) << c.printer;
+  }
+  std::filesystem::remove(actions);
 }
 
 // Writes an actions file of the test's own.
@@ -360,6 +376,50 @@ TEST_F(ZvHostProperties, TheCustomPaperDialogStoresWhatItsActionsMadeAndShowsHea
   EXPECT_EQ(Host({"settings", printer, "get", "custom-sizes"}).out,
             "custom-sizes = 1\n\"Custom_01\" 1800 x 2505 0.1mm *\n");
   std::filesystem::remove(actions);
+}
+
+// The Device page through the sheet as a person uses it: a tick on the hard
+// disk of the installed-options tree enables Apply; OK, or Apply and then
+// Cancel, saves the setup record, which the settings interface reads back;
+// Apply is disabled again once applied, and a sheet left as it was keeps
+// Apply disabled.
+TEST_F(ZvHostProperties, TheDevicePageSavesItsSetupThroughTheSheet) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-device";
+  constexpr long long kHardDisk = 1 << 3;  // the demo model's fourth device option
+  auto installed = [&] {
+    const Result r = Host({"settings", printer, "get", "installed-options"});
+    const std::string key = "installed-options = ";
+    const size_t at = r.out.find(key);
+    return r.code == 0 && at != std::string::npos ? std::stoll(r.out.substr(at + key.size())) : -1;
+  };
+  const long long before = installed();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(before & kHardDisk, 0);
+  const struct {
+    const char* actions;
+    const char* applyShown;  // the Apply button at each print
+    long long after;
+  } cases[] = {
+      {"print 12321\nok\n", "enabled=0", before},
+      {"print 12321\ntick 1214 3\nprint 12321\nok\n", "enabled=0enabled=1", before | kHardDisk},
+      {"tick 1214 3\nprint 12321\nclick 12321\nprint 12321\ncancel\n", "enabled=1enabled=0", before},
+      {"tick 1214 3\ncancel\n", "", before},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    const Result r = Host({"properties", printer, "--tab", "Device", "--png", dir.string(), "--actions",
+                           ActionsFile("device", c.actions)});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string shown;
+    for (size_t at = r.out.find("12321 text=&Apply check=0 "); at != std::string::npos;
+         at = r.out.find("12321 text=&Apply check=0 ", at + 1))
+      shown += r.out.substr(at + 26, 9);
+    EXPECT_EQ(shown, c.applyShown) << r.out;
+    EXPECT_EQ(installed(), c.after);
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ZvHostPropertiesNames, PagePicturesKeepLettersDigitsDashAndUnderscore) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_run.h"
-#include "own_state_folder.h"
+#include "headless_state_folder.h"
 #include "platform/settings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/winuser.h"
@@ -20,21 +20,9 @@ using hosttest::Result;
 
 namespace {
 
-class ZvHostUiSample : public zvtest::OwnStateFolder {
- protected:
-  void SetUp() override {
-    OwnStateFolder::SetUp();
-    // The command shows an X window when a display is named; these tests
-    // want the picture.
-    if (const char* d = std::getenv("DISPLAY")) display_ = d;
-    unsetenv("DISPLAY");
-  }
-  void TearDown() override {
-    if (display_) setenv("DISPLAY", display_->c_str(), 1);
-    OwnStateFolder::TearDown();
-  }
-  std::optional<std::string> display_;
-};
+// The command shows an X window when a display is named; these tests want
+// the picture.
+class ZvHostUiSample : public zvtest::HeadlessStateFolder {};
 
 struct Picture {
   std::vector<uint8_t> bgra;

@@ -252,12 +252,17 @@ HRESULT IZvPT2DM::ReadCustomMediaSize(ZvPTXMLHandler* pXml, IXMLDOMElement* pOpt
   if (!pXml || !pOption || !pWidth || !pHeight) return E_INVALIDARG;
   *pWidth = 0;
   *pHeight = 0;
-  HRESULT hr = S_FALSE;
+  // Both dimensions or none: the first that cannot be read is the result.
+  HRESULT result = S_OK;
   for (int k = 0; k < 2; ++k) {
+    HRESULT hr = S_FALSE;
     LONG* pOut = k == 0 ? pWidth : pHeight;
     ComPtr<IXMLDOMElement> property;
     hr = pXml->FindScoredProperty(pOption, kPsk, k == 0 ? u"MediaSizeWidth" : u"MediaSizeHeight", &property);
-    if (hr != S_OK) continue;
+    if (hr != S_OK) {
+      if (result == S_OK) result = hr;
+      continue;
+    }
     WCHAR text[32];
     ComPtr<IXMLDOMElement> ref;
     if (pXml->GetParameterRef(property.Get(), &ref) == S_OK) {
@@ -269,17 +274,20 @@ HRESULT IZvPT2DM::ReadCustomMediaSize(ZvPTXMLHandler* pXml, IXMLDOMElement* pOpt
     } else {
       hr = ReadValueText(pXml, property.Get(), text, 32);
     }
-    if (hr != S_OK) continue;
+    if (hr != S_OK) {
+      if (result == S_OK) result = hr;
+      continue;
+    }
     double value = 0;
     LONG microns = 0;
     // A number a size cannot be counts as a size not given.
     if (!ParseReal(text, &value) || !TruncateTo<LONG>(value, &microns)) {
-      hr = S_FALSE;
+      if (result == S_OK) result = S_FALSE;
       continue;
     }
     *pOut = microns;
   }
-  return hr;
+  return result;
 }
 
 HRESULT IZvPT2DM::ReadMediaSizeDimension(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEVMODEW* pDevMode,

@@ -116,18 +116,18 @@ HRESULT IZvPT2DM::ReadPoster(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
     // A count that is no number of sheets (negative, or past 16 bits) is not
     // read: poster printing stays off.
     if (hr == S_OK && ParseReal(text, &value) && TruncateTo(value, &n)) {
-      p->dwSheets = n;
+      p->dwTileCount = n;
       const bool portrait = pDevMode->dmOrientation == DMORIENT_PORTRAIT;
       if (n == 2) {
-        p->dwTiles = portrait ? 0x00020001u : 0x00010002u;
+        p->dwTiling = portrait ? 0x00020001u : 0x00010002u;
       } else if (n == 8) {
-        p->dwTiles = portrait ? 0x00040002u : 0x00020004u;
+        p->dwTiling = portrait ? 0x00040002u : 0x00020004u;
       } else {
         // A square of r x r sheets.
         WORD r = static_cast<WORD>(std::sqrt(static_cast<double>(n)));
         while (r > 0 && static_cast<DWORD>(r) * r > n) --r;
         while (static_cast<DWORD>(r + 1) * (r + 1) <= n) ++r;
-        p->dwTiles = (static_cast<DWORD>(r) << 16) + r;
+        p->dwTiling = (static_cast<DWORD>(r) << 16) + r;
         n = r;
       }
       if (n > 1) m->dwFlags = WithBit(m->dwFlags, kFlagPoster, true);
@@ -135,11 +135,11 @@ HRESULT IZvPT2DM::ReadPoster(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
   }
 
   if (!Has(m->dwFlags, kFlagPoster)) {
+    p->bOverlap = 0;
+    p->bCropMarks = 0;
+    p->bAssemblyMarks = 0;
+    p->wPrintFormat = 0;
     p->dwOverlap = 0;
-    p->dwCropMarks = 0;
-    p->dwAssemblyMarks = 0;
-    p->wMode = 0;
-    p->dwOverlapWidth = 0;
     return hr;
   }
 
@@ -171,7 +171,7 @@ HRESULT IZvPT2DM::ReadPosterPrintFormat(ZvPTXMLHandler* pXml, IXMLDOMElement* pF
   WORD mode = 0;
   if (opt.name == u"ProofSheet") mode = 1;
   if (opt.name == u"PosterAndProof") mode = 2;
-  pPoster->wMode = mode;
+  pPoster->wPrintFormat = mode;
   return S_OK;
 }
 
@@ -181,10 +181,10 @@ HRESULT IZvPT2DM::ReadPosterOverlapEdges(ZvPTXMLHandler* pXml, IXMLDOMElement* p
   const HRESULT hr = ReadPosterOnOff(pXml, pFeature, &on, &other);
   if (hr != S_OK || other) return hr;
   if (on) {
-    pPoster->dwOverlap = 1;
+    pPoster->bOverlap = 1;
   } else {
+    pPoster->bOverlap = 0;
     pPoster->dwOverlap = 0;
-    pPoster->dwOverlapWidth = 0;
   }
   return S_OK;
 }
@@ -193,7 +193,7 @@ HRESULT IZvPT2DM::ReadPosterCropMarks(ZvPTXMLHandler* pXml, IXMLDOMElement* pFea
   if (!pXml || !pFeature || !pPoster) return S_FALSE;
   bool on = false, other = false;
   const HRESULT hr = ReadPosterOnOff(pXml, pFeature, &on, &other);
-  if (hr == S_OK && !other) pPoster->dwCropMarks = on ? 1 : 0;
+  if (hr == S_OK && !other) pPoster->bCropMarks = on ? 1 : 0;
   return hr;
 }
 
@@ -201,7 +201,7 @@ HRESULT IZvPT2DM::ReadPosterAssemblyMarks(ZvPTXMLHandler* pXml, IXMLDOMElement* 
   if (!pXml || !pFeature || !pPoster) return S_FALSE;
   bool on = false, other = false;
   const HRESULT hr = ReadPosterOnOff(pXml, pFeature, &on, &other);
-  if (hr == S_OK && !other) pPoster->dwAssemblyMarks = on ? 1 : 0;
+  if (hr == S_OK && !other) pPoster->bAssemblyMarks = on ? 1 : 0;
   return hr;
 }
 
@@ -209,11 +209,11 @@ HRESULT IZvPT2DM::ReadPosterOverlapSize(ZvPTXMLHandler* pXml, IXMLDOMElement* pE
   if (!pXml || !pElement || !pDevMode) return S_FALSE;
   PosterBlock* p = PosterOf(pDevMode);
   if (!p) return S_FALSE;
-  if (p->dwOverlap == 0) return S_OK;
+  if (p->bOverlap == 0) return S_OK;
   DWORD width = 0;
   bool readable = false;
   const HRESULT hr = ReadTruncatedValue(pXml, pElement, 32, &width, &readable);
-  if (hr == S_OK && readable) p->dwOverlapWidth = width;
+  if (hr == S_OK && readable) p->dwOverlap = width;
   return hr;
 }
 

@@ -634,16 +634,29 @@ TEST_F(PT2DMTest, MediaSizeReaderCases) {
   EXPECT_EQ(Dm(dm)->dmPaperLength, 2970);
   EXPECT_EQ(MainAt<DWORD>(dm, kCustomUnit) & 0xF, 2u);
   EXPECT_EQ(MainAt<DWORD>(dm, kCustomWidth), 2100u);
-  // A height no size can be leaves the custom fields as they were; a width
-  // no size can be counts as a width not given (0).
-  dm = DispatchOnce(Feature("psk:PageMediaSize", "psk:CustomMediaSize",
-                            Scored("psk:MediaSizeWidth", "210000") + Scored("psk:MediaSizeHeight", "-1e20")));
-  EXPECT_EQ(Dm(dm)->dmPaperWidth, 0);
-  EXPECT_EQ(MainAt<DWORD>(dm, kCustomUnit), 0u);
-  dm = DispatchOnce(Feature("psk:PageMediaSize", "psk:CustomMediaSize",
-                            Scored("psk:MediaSizeWidth", "1e20") + Scored("psk:MediaSizeHeight", "297000")));
-  EXPECT_EQ(Dm(dm)->dmPaperWidth, 0);
-  EXPECT_EQ(Dm(dm)->dmPaperLength, 2970);
+  // A width or a height that no size can be, or that is missing, in either
+  // order: the size is not read and nothing of it is written (the paper
+  // code is the user size all the same).
+  {
+    const struct {
+      const char* width;
+      const char* height;
+    } bad[] = {{"210000", "-1e20"}, {"1e20", "297000"}, {"NaN", "297000"}, {"210000", "inf"},
+               {nullptr, "297000"}, {"210000", nullptr}};
+    for (const auto& c : bad) {
+      const std::string props = (c.width ? Scored("psk:MediaSizeWidth", c.width) : std::string()) +
+                                (c.height ? Scored("psk:MediaSizeHeight", c.height) : std::string());
+      std::vector<BYTE> before = devmode;
+      dm = DispatchOnce(Feature("psk:PageMediaSize", "psk:CustomMediaSize", props));
+      const std::string what = std::string(c.width ? c.width : "-") + " x " + (c.height ? c.height : "-");
+      EXPECT_EQ(Dm(dm)->dmPaperSize, 256) << what;
+      EXPECT_EQ(Dm(dm)->dmPaperWidth, Dm(before)->dmPaperWidth) << what;
+      EXPECT_EQ(Dm(dm)->dmPaperLength, Dm(before)->dmPaperLength) << what;
+      EXPECT_EQ(MainAt<DWORD>(dm, kCustomUnit), MainAt<DWORD>(before, kCustomUnit)) << what;
+      EXPECT_EQ(MainAt<DWORD>(dm, kCustomWidth), MainAt<DWORD>(before, kCustomWidth)) << what;
+      EXPECT_EQ(MainAt<DWORD>(dm, kCustomLength), MainAt<DWORD>(before, kCustomLength)) << what;
+    }
+  }
 
   // A3 on a model without +194 bit 19: the code is A3, the record Letter's.
   h194 = 0;
@@ -720,6 +733,7 @@ TEST_F(PT2DMTest, CustomSizeReferencesParametersAnywhereInTheTicket) {
       {Param("psk:PageMediaSizeMediaSizeWidth", "279400") + Param("psk:PageMediaSizeMediaSizeHeight", "431800"),
        279400, 431800, S_OK},
       {Param("psk:PageMediaSizeMediaSizeWidth", "279400"), 279400, 0, S_FALSE},
+      {Param("psk:PageMediaSizeMediaSizeHeight", "431800"), 0, 431800, S_FALSE},
       {"", 0, 0, S_FALSE},
   };
   for (const Case& c : cases) {

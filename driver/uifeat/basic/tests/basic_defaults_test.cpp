@@ -261,13 +261,13 @@ TEST(BasicDefaults, RestoreWrites) {
          DefaultMain(w.pd)->Booklet.wFlags &= static_cast<WORD>(~1u);
          w.Main()->Booklet.wFlags &= static_cast<WORD>(~1u);
          w.Main()->dwFlags |= kPdMainFlagPoster;
-         w.pd.Poster()->dwSheets = 4;
+         w.pd.Poster()->dwTileCount = 4;
        },
        [](World& w) {
          ASSERT_NE(w.Main()->Duplex.wFlags & 1u, 0u) << "duplex on";
          ASSERT_NE(w.pd.Poster(), nullptr);
-         EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
-         EXPECT_EQ(w.pd.Poster()->dwSheets, 1u);
+         EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling);
+         EXPECT_EQ(w.pd.Poster()->dwTileCount, 1u);
          EXPECT_EQ(w.Main()->dwFlags & kPdMainFlagPoster, 0u);
        }},
       {"a two-sheet poster turns with landscape",
@@ -280,7 +280,7 @@ TEST(BasicDefaults, RestoreWrites) {
        [](World& w) {
          ASSERT_NE(w.pd.Poster(), nullptr);
          EXPECT_EQ(w.Dev()->dmOrientation, 2);
-         EXPECT_EQ(w.pd.Poster()->dwTiles, 0x00010002u);
+         EXPECT_EQ(w.pd.Poster()->dwTiling, 0x00010002u);
        }},
       {"colour mode 4 on a model without it becomes colour",
        [](World& w) { w.pd.SetHeaderBit(214, 12, false); },

@@ -105,7 +105,7 @@ TEST(BasicPaper, LongPaperSwitchesOffPosterScalingAndRotation) {
   CheckDlgButton(w.Page(), kRotateCheck, BST_CHECKED);
   ChooseLongPaper(w, true);
   ASSERT_NE(w.pd.Poster(), nullptr);
-  EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling);
   EXPECT_EQ(m.dwFlags & (kPdMainFlagPoster | (1u << 2)), 0u);
   EXPECT_EQ(m.Scale.wScalePercent, 100);
   EXPECT_EQ(m.wFeedingEdge & (1u << 9), 0);

@@ -136,8 +136,8 @@ TEST(BasicDuplex, NupRotationAndPosterReset) {
   w.Main()->dwFlags |= 1u << 28;
   w.tab->ResetPoster();
   ASSERT_NE(w.pd.Poster(), nullptr);
-  EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
-  EXPECT_EQ(w.pd.Poster()->dwSheets, 1u);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling);
+  EXPECT_EQ(w.pd.Poster()->dwTileCount, 1u);
   EXPECT_EQ(w.Main()->dwFlags & (1u << 28), 0u);
   // No poster: nothing is touched.
   w.Main()->dwFlags |= 1u << 28;
@@ -152,14 +152,14 @@ TEST(BasicLabels, DuplexPicturesAndOnDuplex) {
   ASSERT_TRUE(w.Open());
   ASSERT_TRUE(w.pd.PutPoster(0x00020002));
   w.tab->OnDuplex(1);
-  EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling);
   SetDuplexMode(*w.Main(), 3);
   w.tab->UpdateDuplexPictures();
   EXPECT_TRUE(w.Checked(kShortEdgeRadio));
   EXPECT_EQ(w.Text(kDuplexLabel), "Short Edge");
   ASSERT_TRUE(w.pd.PutPoster(0x00020002));
   w.tab->OnDuplex(0);
-  EXPECT_EQ(w.pd.Poster()->dwTiles, 0x00020002u);  // off leaves the poster
+  EXPECT_EQ(w.pd.Poster()->dwTiling, 0x00020002u);  // off leaves the poster
   EXPECT_EQ(GetDuplexMode(*w.Main()), 1);
   EXPECT_TRUE(w.Checked(kDuplexOffRadio));
   EXPECT_EQ(w.Text(kDuplexLabel), "Off");
@@ -417,7 +417,7 @@ TEST(BasicPanel, OrientationSwapsThePosterGrid) {
   for (const auto& r : rows) {
     ASSERT_TRUE(w.pd.PutPoster(r.dwBefore));
     EXPECT_EQ(w.tab->UpdatePanelItem(r.code, 1), 1u);
-    EXPECT_EQ(w.pd.Poster()->dwTiles, r.dwAfter) << std::hex << r.dwBefore << " " << std::dec << r.code;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, r.dwAfter) << std::hex << r.dwBefore << " " << std::dec << r.code;
   }
 }
 

@@ -57,4 +57,22 @@ TEST(BasicTab, OpensAndSetsTheSheetProperty) {
     EXPECT_NE(w.Item(id), nullptr) << id;
 }
 
+// A list the page shows has something to choose: on the colour and the
+// monochrome model, every visible combo box of the opened page has items.
+TEST(BasicTab, NoVisibleListIsEmpty) {
+  for (Model m : {Model::kDemo, Model::kMono}) {
+    World w(m);
+    ASSERT_TRUE(w.Open());
+    int lists = 0;
+    for (HWND h = GetWindow(w.Page(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      char16_t cls[32] = {};
+      GetClassNameW(h, reinterpret_cast<LPWSTR>(cls), 32);
+      if (std::u16string(cls) != u"ComboBox" || !IsWindowVisible(h)) continue;
+      ++lists;
+      EXPECT_GT(SendMessageW(h, CB_GETCOUNT, 0, 0), 0) << "list " << GetDlgCtrlID(h) << " shown empty";
+    }
+    EXPECT_GE(lists, 5) << "destination, paper size, print size, source and media type";
+  }
+}
+
 }  // namespace

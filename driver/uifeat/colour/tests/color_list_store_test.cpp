@@ -229,6 +229,51 @@ TEST_F(ColorListStoreTest, FailedWritesAreReported) {
   EXPECT_FALSE(ColorListStore::Save(&ro, list));
 }
 
+// A printer-data object whose writes succeed until a given number of them
+// has been made; every later one fails.
+class FailingPrinterData : public TestPrinterData {
+ public:
+  int nWritesLeft = 0;
+  bool SetPrinterReg(LPCSTR pszName, DWORD dwType, LPCVOID pData, DWORD cb, HANDLE h) override {
+    return nWritesLeft-- > 0 && TestPrinterData::SetPrinterReg(pszName, dwType, pData, cb, h);
+  }
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD dwType, DWORD cb) override {
+    return nWritesLeft-- > 0 && TestPrinterData::SetUserReg(pszName, pData, dwType, cb);
+  }
+};
+
+// A save that fails after 0, 1 or 2 of its three writes keeps the stored
+// list, under the current names or only under the older ones, whole.
+TEST_F(ColorListStoreTest, ASaveThatFailsHalfwayKeepsTheStoredList) {
+  for (const bool bLegacy : {false, true}) {
+    for (int nWrites = 0; nWrites < 3; ++nWrites) {
+      const std::string what = std::string(bLegacy ? "older names" : "current names") + ", failing after " +
+                               std::to_string(nWrites) + " writes";
+      for (const char* name : {kColorListCheckName, kColorListLengthName, kColorListName, kLegacyColorListCheckName,
+                               kLegacyColorListLengthName, kLegacyColorListName})
+        pd_.DeletePrinterRegData(name);
+      PutList(Packed({MakeEntry(1, 3, 0), MakeEntry(2, 3, 0)}, 104), 2, false, bLegacy);
+
+      FailingPrinterData failing;
+      ASSERT_TRUE(failing.Setup(nullptr, kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+      failing.nWritesLeft = nWrites;
+      CColorAdjList list;
+      for (INT id : {5, 6, 7, 8}) ASSERT_TRUE(list.Add(id, {}, 1, 0, 0, nullptr));
+      EXPECT_FALSE(ColorListStore::Save(&failing, list)) << what;
+
+      EXPECT_EQ(LoadedIds(), (std::vector<INT>{1, 2})) << what;
+      if (bLegacy) {
+        EXPECT_EQ(Stored(kLegacyColorListName).size(), 208u) << what;
+        EXPECT_EQ(Stored(kLegacyColorListLengthName), (std::vector<BYTE>{2, 0, 0, 0})) << what;
+        EXPECT_EQ(Stored(kLegacyColorListCheckName), (std::vector<BYTE>{1, 0, 0, 0})) << what;
+      } else {
+        EXPECT_EQ(Stored(kColorListName).size(), 208u) << what;
+        EXPECT_EQ(Stored(kColorListLengthName), (std::vector<BYTE>{2, 0, 0, 0})) << what;
+      }
+    }
+  }
+}
+
 TEST(ColorAdjList, CursorAddRemoveFindAndCopy) {
   CColorAdjList list;
   EXPECT_FALSE(list.Add(-1, {}, 0, 0, 0, nullptr));

@@ -106,6 +106,9 @@ class CControlSetDevice : public CAPIMainControlSet {
   bool IsChanged() override;
   // Saves the setup record ("Setup"); false when it cannot be written.
   bool OnApply() override;
+  // The sheet applies (Apply or OK; the sheet's callback saves the record):
+  // the record as it is now is the one later changes are measured from.
+  bool CanApply() override;
 
   // ---- Page -----------------------------------------------------------------------
   UINT SelectPageTemplate();
@@ -201,6 +204,10 @@ class CControlSetDevice : public CAPIMainControlSet {
   void OnInitPage(HWND hWnd) override;
   void OnDestroyPage(HWND hWnd) override;
   INT_PTR OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  // The page's own handling of a message; OnPageMessage then tells the sheet
+  // when the setup record has changed, so that it enables Apply.
+  INT_PTR HandlePageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void NoteSetupChange();
 
  private:
   static LRESULT ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -88,7 +88,6 @@ inline constexpr DWORD kHelpContext = 1072;
 inline constexpr UINT kReLayoutId = 11223;
 inline constexpr WORD kPosterBlockId = 50000;
 inline constexpr WORD kWatermarkBlockId = 20000;
-inline constexpr WORD kSecurityPackageBlockId = 60003;
 inline constexpr INT kNupValueCount = 8;
 inline constexpr INT kPageOrderEntries = 13;
 

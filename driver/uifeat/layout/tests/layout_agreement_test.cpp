@@ -422,7 +422,7 @@ TEST(LayoutAgreement, PosterThroughThePageAndThroughTheInterface) {
       EXPECT_EQ(r.dwOptions, 0u) << what;
       EXPECT_EQ(r.dwOverlap, 0u) << what;
     }
-    EXPECT_EQ(page.pd.Poster()->dwSheets, static_cast<DWORD>(n) * n) << what;
+    EXPECT_EQ(page.pd.Poster()->dwTileCount, static_cast<DWORD>(n) * n) << what;
     EXPECT_NE(page.Main()->dwFlags & (1u << 28), 0u) << what << ": poster on";
 
     // Through the interface, shown by the page.
@@ -441,9 +441,9 @@ TEST(LayoutAgreement, PosterThroughThePageAndThroughTheInterface) {
     // The fields the setter writes, and where the page writes more: it sets
     // the poster bit only when the page is left, and puts one page a sheet,
     // 100 % and the output size equal to the print size.
-    EXPECT_EQ(set.pd.Poster()->dwTiles, tiles) << what;
-    EXPECT_EQ(set.pd.Poster()->dwSheets, static_cast<DWORD>(n) * n) << what;
-    EXPECT_EQ(set.pd.Poster()->dwCropMarks, 1u) << what;
+    EXPECT_EQ(set.pd.Poster()->dwTiling, tiles) << what;
+    EXPECT_EQ(set.pd.Poster()->dwTileCount, static_cast<DWORD>(n) * n) << what;
+    EXPECT_EQ(set.pd.Poster()->bCropMarks, 1u) << what;
     EXPECT_EQ(set.Main()->Nup.wPagesPerSheet, 1) << what;
     EXPECT_NE(set.Main()->dwPrintSize & (1u << 31), 0u) << what;
   }

@@ -272,7 +272,7 @@ TEST(LayoutFullBleed, SwitchingOnResetsTheLayoutAndFinishing) {
     EXPECT_EQ(a.Scale.wScalePercent, 100) << c.what;
     EXPECT_EQ(a.Booklet.wFlags & 1, 0) << c.what;
     ASSERT_NE(w.pd.Poster(), nullptr) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling) << c.what;
     EXPECT_FALSE(w.Enabled(kNupCheck)) << c.what;
     EXPECT_FALSE(w.Enabled(kScaleEdit)) << c.what;
     EXPECT_FALSE(w.Enabled(kPosterCheck)) << c.what;

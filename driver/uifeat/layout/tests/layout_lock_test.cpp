@@ -379,7 +379,7 @@ TEST(LayoutSettingsSummary, BranchRowsByModelModuleAndState) {
     w.pd.GetPrinterSetup()->bPdlId = c.bPdl;
     w.pd.GetPrinterSetup()->sUnits = c.sUnits;
     ASSERT_NE(w.pd.Poster(), nullptr) << c.what;
-    w.pd.Poster()->dwTiles = c.dwTiles;
+    w.pd.Poster()->dwTiling = c.dwTiles;
     EXPECT_EQ(BranchRows(w.tab->GetSettingNodes()), c.expected) << c.what;
   }
 }
@@ -410,8 +410,8 @@ TEST(LayoutSettingsSummary, RebuiltEachCallLeavingTheCallersChainAndAddingAMissi
   ASSERT_EQ(again, tree);
   EXPECT_EQ(zv::Utf16ToUtf8(pOther->szName), "Other") << "the other branch is not the tab's to free";
   ASSERT_NE(w.pd.Poster(), nullptr) << "a default poster block is added";
-  EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling);
-  EXPECT_EQ(w.pd.Poster()->dwSheets, 1u);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling);
+  EXPECT_EQ(w.pd.Poster()->dwTileCount, 1u);
   EXPECT_EQ(BranchRows(again).back(), (std::pair<std::string, std::string>{"Poster", "Off"}));
   EXPECT_EQ(w.tab->SettingsRoot(), again->GetHead());
 }
@@ -492,7 +492,7 @@ TEST(LayoutPanelRefresh, RowsOfTheLayoutGroupCarryTheValuesInOrder) {
          x.tab->Activate(0);
        },
        layout::kFullBleedCheck, 1, 3, "On", true},
-      {"2 x 2 poster", [](World& x) { x.pd.Poster()->dwTiles = MAKELONG(2, 2); }, layout::kPosterSizeList, 1, 4,
+      {"2 x 2 poster", [](World& x) { x.pd.Poster()->dwTiling = MAKELONG(2, 2); }, layout::kPosterSizeList, 1, 4,
        "4 - 420 x 594 mm.", true},
   };
   w.Main()->Paper.wPaperSizeIdx = static_cast<WORD>(A4Index(w));

@@ -361,11 +361,11 @@ TEST(LayoutPanelRefresh, PosterTilingIsReloadedOnlyWithAPanel) {
   ASSERT_TRUE(w.Open());
   ASSERT_NE(w.pd.Poster(), nullptr);
   const DWORD before = w.tab->PosterTiles();
-  w.pd.Poster()->dwTiles = MAKELONG(3, 3);
+  w.pd.Poster()->dwTiling = MAKELONG(3, 3);
   EXPECT_EQ(w.tab->UpdatePanelItem(layout::kPosterSizeList, 1), 1u);
   EXPECT_EQ(w.tab->PosterTiles(), static_cast<DWORD>(MAKELONG(3, 3)));
   w.tab->DestroyPanel();
-  w.pd.Poster()->dwTiles = before;
+  w.pd.Poster()->dwTiling = before;
   EXPECT_EQ(w.tab->UpdatePanelItem(layout::kPosterSizeList, 1), 0u) << "no panel: nothing sent";
   EXPECT_EQ(w.tab->PosterTiles(), static_cast<DWORD>(MAKELONG(3, 3))) << "and the tiling is not reloaded";
 }
@@ -408,10 +408,10 @@ TEST(LayoutDefaults, ComparisonByField) {
          w.Main()->Binding.dGutter = 0.25;
        },
        true},
-      {"poster tiling", [](DefaultsWorld& w) { w.pd.Poster()->dwTiles = MAKELONG(2, 2); }, false},
+      {"poster tiling", [](DefaultsWorld& w) { w.pd.Poster()->dwTiling = MAKELONG(2, 2); }, false},
       {"poster tiling while duplex is forced",
        [](DefaultsWorld& w) {
-         w.pd.Poster()->dwTiles = MAKELONG(2, 2);
+         w.pd.Poster()->dwTiling = MAKELONG(2, 2);
          w.Main()->Vqpm.dwPolicyFlags |= 1u << 6;
        },
        true},
@@ -459,7 +459,7 @@ TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
     const INT n = w.pd.GetMDRecordCount(3);
     const INT a4 = SizeIndex(w, 9);
     ASSERT_GE(a4, 0);
-    w.DefaultPoster()->dwTiles = c.defaultTiles;
+    w.DefaultPoster()->dwTiling = c.defaultTiles;
     w.DefaultMain()->Scale.wScalePercent = 100;
     w.DefaultMain()->Paper.wPaperSizeIdx = static_cast<WORD>(c.customPrintSize ? n + 2 : a4);
     w.Main()->Scale.wScalePercent = 150;
@@ -470,7 +470,7 @@ TEST(LayoutDefaults, RestoreAsksAndPutsTheLayoutBack) {
     zv::msgbox::ScriptAnswers({c.answer});
     w.tab->RestoreDefaults();
     EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u) << c.what << ": the confirmation was asked";
-    EXPECT_EQ(w.pd.Poster()->dwTiles, c.expectedTiles) << std::hex << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, c.expectedTiles) << std::hex << c.what;
     if (c.answer == IDOK) {
       EXPECT_EQ(w.Main()->Scale.wScalePercent, 100) << c.what;
       EXPECT_EQ(w.Main()->Paper.wPaperSizeIdx, c.customPrintSize ? n + 2 : a4) << c.what;

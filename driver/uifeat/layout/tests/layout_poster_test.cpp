@@ -132,7 +132,7 @@ TEST(LayoutPoster, RulesThatRefuseThePoster) {
     EXPECT_EQ(w.Enabled(kPosterCheck), c.offered) << c.what;
     EXPECT_EQ(w.tab->IsPosterLocked(), !c.offered) << c.what;
     // A refused poster is rewritten as none.
-    EXPECT_EQ(w.pd.Poster()->dwTiles, c.offered ? k3x3 : kPosterNoTiling) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, c.offered ? k3x3 : kPosterNoTiling) << c.what;
     EXPECT_EQ(w.Checked(kPosterCheck), c.offered) << c.what;
     EXPECT_EQ(w.Enabled(kPosterSizeList), c.offered) << c.what;
   }
@@ -174,8 +174,8 @@ TEST(LayoutPoster, SwitchingOnChoosesTheFirstSizeAndClearsWhatExcludesIt) {
     const PDMAIN& a = *w.Main();
     EXPECT_TRUE(w.Checked(kPosterCheck)) << c.what;
     EXPECT_EQ(w.tab->PosterTiles(), c.tiles) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwTiles, c.tiles) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwSheets, static_cast<DWORD>(LOWORD(c.tiles) * HIWORD(c.tiles))) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, c.tiles) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTileCount, static_cast<DWORD>(LOWORD(c.tiles) * HIWORD(c.tiles))) << c.what;
     EXPECT_EQ(a.Duplex.wFlags & 3, 0) << c.what;
     EXPECT_EQ(w.pd.GetDevModeW()->dmDuplex, 1) << c.what << ": simplex in the public part as well";
     EXPECT_EQ(FlagOf(w, kWatermarkBlockId), 0u) << c.what << ": the watermark goes off";
@@ -218,8 +218,8 @@ TEST(LayoutPoster, SwitchingOffRestoresOnlyTheSecurityWatermarkOfItsBlocks) {
   const Case cases[] = {
       {"no security block: the bit stays clear", 0, 0, true, false},
       {"the older security watermark on", 60000, 1, false, true},
-      {"the security package on", kSecurityPackageBlockId, 5, false, true},
-      {"the security package off", kSecurityPackageBlockId, 0, false, false},
+      {"the security package on", kBlockIdSecurityPackage, 5, false, true},
+      {"the security package off", kBlockIdSecurityPackage, 0, false, false},
       // The flag would lie in the next block's header.
       {"an older security block too short for its flag is absent", 60000, 0, false, false},
   };
@@ -228,7 +228,7 @@ TEST(LayoutPoster, SwitchingOffRestoresOnlyTheSecurityWatermarkOfItsBlocks) {
     ASSERT_TRUE(w.Prepare(k3x3, 1)) << c.what;
     if (c.block == 60000 && c.on == 0) {
       ASSERT_TRUE(PutFlagBlock(w, c.block, 0, 20)) << c.what;
-      ASSERT_TRUE(PutFlagBlock(w, kSecurityPackageBlockId, 0)) << c.what;
+      ASSERT_TRUE(PutFlagBlock(w, kBlockIdSecurityPackage, 0)) << c.what;
     } else if (c.block) {
       ASSERT_TRUE(PutFlagBlock(w, c.block, c.on)) << c.what;
     }
@@ -238,8 +238,8 @@ TEST(LayoutPoster, SwitchingOffRestoresOnlyTheSecurityWatermarkOfItsBlocks) {
     EXPECT_EQ(w.Main()->dwFlags & (1u << 17), 0u) << c.what << ": cleared while the poster is on";
     Press(w, kPosterCheck);
     EXPECT_FALSE(w.Checked(kPosterCheck)) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwTiles, kPosterNoTiling) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwSheets, 1u) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTiling, kPosterNoTiling) << c.what;
+    EXPECT_EQ(w.pd.Poster()->dwTileCount, 1u) << c.what;
     EXPECT_EQ((w.Main()->dwFlags & (1u << 17)) != 0, c.bitAfter) << c.what;
     EXPECT_EQ(zv::ui::Focus(), w.Item(kPosterPartner)) << c.what;
     EXPECT_TRUE(w.Enabled(kNupCheck)) << c.what;
@@ -257,28 +257,28 @@ TEST(LayoutPoster, SizeAndModeListsWriteTheBlock) {
   ASSERT_EQ(SendMessageW(hSize, CB_GETCURSEL, 0, 0), 0);
   ASSERT_TRUE(zv::ui::SelectListItem(hSize, 1));
   zv::ui::PumpUntilIdle();
-  EXPECT_EQ(w.pd.Poster()->dwTiles, k3x3);
-  EXPECT_EQ(w.pd.Poster()->dwSheets, 9u);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, k3x3);
+  EXPECT_EQ(w.pd.Poster()->dwTileCount, 9u);
   EXPECT_EQ(w.tab->PosterTiles(), k3x3);
   EXPECT_TRUE(w.tab->DefaultsEnabled());
   ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kPosterModeList), 2));
   zv::ui::PumpUntilIdle();
-  EXPECT_EQ(w.pd.Poster()->wMode, 2);
+  EXPECT_EQ(w.pd.Poster()->wPrintFormat, 2);
   EXPECT_EQ(w.tab->PosterMode(), 2);
   ASSERT_TRUE(w.tab->DeActivate(0));
-  EXPECT_EQ(w.pd.Poster()->dwTiles, k3x3);
-  EXPECT_EQ(w.pd.Poster()->wMode, 2);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, k3x3);
+  EXPECT_EQ(w.pd.Poster()->wPrintFormat, 2);
   EXPECT_NE(w.Main()->dwFlags & (1u << 28), 0u) << "poster on";
   // Off again: the overlap and marks go, the mode is the first.
   ASSERT_TRUE(w.tab->Activate(0));
-  w.pd.Poster()->dwOverlap = 1;
-  w.pd.Poster()->dwOverlapWidth = 400;
-  w.pd.Poster()->dwCropMarks = 1;
+  w.pd.Poster()->bOverlap = 1;
+  w.pd.Poster()->dwOverlap = 400;
+  w.pd.Poster()->bCropMarks = 1;
   Press(w, kPosterCheck);
+  EXPECT_EQ(w.pd.Poster()->bOverlap, 0u);
   EXPECT_EQ(w.pd.Poster()->dwOverlap, 0u);
-  EXPECT_EQ(w.pd.Poster()->dwOverlapWidth, 0u);
-  EXPECT_EQ(w.pd.Poster()->dwCropMarks, 0u);
-  EXPECT_EQ(w.pd.Poster()->wMode, 0);
+  EXPECT_EQ(w.pd.Poster()->bCropMarks, 0u);
+  EXPECT_EQ(w.pd.Poster()->wPrintFormat, 0);
   EXPECT_EQ(SendMessageW(w.Item(kPosterModeList), CB_GETCURSEL, 0, 0), 0);
 }
 
@@ -313,7 +313,7 @@ TEST(LayoutPoster, SettingsButtonOpensTheDialogOnTheBlock) {
     Press(w, kPosterSettings);
     EXPECT_TRUE(opened) << c.what;
     EXPECT_EQ(script.Pending(), 0u) << c.what;
-    EXPECT_EQ(w.pd.Poster()->dwOverlap, c.overlap) << c.what;
+    EXPECT_EQ(w.pd.Poster()->bOverlap, c.overlap) << c.what;
     EXPECT_EQ(w.tab->DefaultsEnabled(), c.defaultsEnabled) << c.what;
     EXPECT_EQ(zv::ui::Focus(), w.Item(kPosterSettings)) << c.what;
   }
@@ -368,8 +368,8 @@ TEST(LayoutPoster, TwoSheetPosterOfANonA4DocumentBecomes2x2) {
   EXPECT_EQ(w.tab->PosterTiles(), k2x2);
   EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, w.Main()->Paper.wPaperSizeIdx) << "no A3 output";
   ASSERT_TRUE(w.tab->DeActivate(0));
-  EXPECT_EQ(w.pd.Poster()->dwTiles, k2x2);
-  EXPECT_EQ(w.pd.Poster()->dwSheets, 4u);
+  EXPECT_EQ(w.pd.Poster()->dwTiling, k2x2);
+  EXPECT_EQ(w.pd.Poster()->dwTileCount, 4u);
 }
 
 TEST(LayoutPoster, PagesPerSheetOffBringsThePosterBackWhereAllowed) {

@@ -730,9 +730,9 @@ TEST(LayoutActivation, DevModeChangedAddsAndTurnsThePosterBlock) {
     w.pd.SetVerifyingForTest(false);
     PosterBlock* p = w.pd.Poster();
     ASSERT_NE(p, nullptr) << c.what;
-    EXPECT_EQ(p->dwTiles, c.expectedTiles) << c.what;
+    EXPECT_EQ(p->dwTiling, c.expectedTiles) << c.what;
     if (!c.tiles) {
-      EXPECT_EQ(p->dwSheets, 1u) << c.what;
+      EXPECT_EQ(p->dwTileCount, 1u) << c.what;
     }
     if (LOWORD(c.tiles) != HIWORD(c.tiles) && LOWORD(c.tiles) && HIWORD(c.tiles)) {
       EXPECT_EQ(w.Main()->Paper.wDestPaperSizeIdx, w.tab->SelectA3PaperSize(&w.pd)) << c.what << ": A3 output";

@@ -35,8 +35,8 @@ struct Case {
 PosterBlock MakeBlock() {
   PosterBlock b{};
   b.header = PrivateBlockHeader{kPrivateBlockSignature, 50000, 0, kPrivateBlockVersion, 0, sizeof(PosterBlock)};
-  b.dwOverlap = 1;
-  b.dwTiles = 0x00020002u;
+  b.bOverlap = 1;
+  b.dwTiling = 0x00020002u;
   return b;
 }
 
@@ -82,7 +82,7 @@ TEST(PosterDialogTest, OverlapShownTypedSteppedAndSaved) {
     p.pd.SetDword("IsUserSetChange", 1);
     p.Load();
     PosterBlock block = MakeBlock();
-    block.dwOverlapWidth = c.stored;
+    block.dwOverlap = c.stored;
     std::u16string shown;
     dlgtest::ModalScript script([&](HWND dlg) {
       switch (c.act) {
@@ -119,7 +119,7 @@ TEST(PosterDialogTest, OverlapShownTypedSteppedAndSaved) {
     EXPECT_EQ(script.Template(), kTemplate);
     EXPECT_EQ(result, c.act == Act::kCancel ? 0 : 1);
     EXPECT_EQ(zv::Utf16ToUtf8(shown), zv::Utf16ToUtf8(c.shown));
-    EXPECT_EQ(block.dwOverlapWidth, c.saved);
+    EXPECT_EQ(block.dwOverlap, c.saved);
   }
 }
 
@@ -153,9 +153,9 @@ TEST(PosterDialogTest, MarksByPosterModeAndRasterMode) {
     p.Setup().dwRasterFlags = r.raster ? 1 : 0;
     p.Load();
     PosterBlock block = MakeBlock();
-    block.wMode = r.mode;
-    block.dwCropMarks = r.crop;
-    block.dwAssemblyMarks = r.assembly;
+    block.wPrintFormat = r.mode;
+    block.bCropMarks = r.crop;
+    block.bAssemblyMarks = r.assembly;
     bool cropChecked = false, cropEnabled = false, assemblyChecked = false, assemblyEnabled = false,
          assemblyShown = false;
     LONG okTop = 0, okTopInTemplate = 0, dialogHeight = 0, templateHeight = 0;
@@ -184,8 +184,8 @@ TEST(PosterDialogTest, MarksByPosterModeAndRasterMode) {
     EXPECT_EQ(assemblyChecked, r.assemblyChecked);
     EXPECT_EQ(assemblyEnabled, r.assemblyEnabled);
     EXPECT_EQ(assemblyShown, r.assemblyShown);
-    EXPECT_EQ(block.dwCropMarks, r.savedCrop);
-    EXPECT_EQ(block.dwAssemblyMarks, r.savedAssembly);
+    EXPECT_EQ(block.bCropMarks, r.savedCrop);
+    EXPECT_EQ(block.bAssemblyMarks, r.savedAssembly);
     // The rows below are checked against a dialog without the move.
     dlgtest::Printer plain;
     plain.Load();
@@ -210,8 +210,8 @@ TEST(PosterDialogTest, OverlapBoxTogglesTheEditAndCancelKeepsTheBlock) {
   dlgtest::Printer p;
   p.Load();
   PosterBlock block = MakeBlock();
-  block.dwOverlap = 0;
-  block.dwCropMarks = 1;
+  block.bOverlap = 0;
+  block.bCropMarks = 1;
   const PosterBlock before = block;
   bool enabledBefore = true, enabledAfter = false;
   dlgtest::ModalScript script([&](HWND dlg) {

@@ -141,8 +141,8 @@ TEST(PosterListsTest, StoredTilingSelectionAndReading) {
   PosterBlock block{};
   ASSERT_TRUE(ReadPosterSize(w.list, &block, &tiles));
   EXPECT_EQ(tiles, Tiling(4, 2));
-  EXPECT_EQ(block.dwTiles, 0x00020004u);
-  EXPECT_EQ(block.dwSheets, 8u);
+  EXPECT_EQ(block.dwTiling, 0x00020004u);
+  EXPECT_EQ(block.dwTileCount, 8u);
   // Without a model header there is no list.
   dlgtest::Printer bare;
   bare.pd.UseDevMode(bare.devmode);
@@ -185,7 +185,7 @@ TEST(PosterListsTest, ModeListSelectionReadingAndWidth) {
   WORD mode = 0;
   ASSERT_TRUE(ReadPosterMode(w.list, &block, &mode));
   EXPECT_EQ(mode, 2);
-  EXPECT_EQ(block.wMode, 2);
+  EXPECT_EQ(block.wPrintFormat, 2);
 }
 
 }  // namespace

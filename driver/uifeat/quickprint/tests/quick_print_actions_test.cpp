@@ -271,7 +271,7 @@ TEST(QuickPrintActions, DuplexSwitchesAPosterOff) {
   auto* poster = reinterpret_cast<PosterBlock*>(w.pd.FindPrivateBlock(kPosterBlock, 0));
   ASSERT_NE(poster, nullptr);
   EXPECT_EQ(w.Main()->Duplex.wFlags & 1, 1);
-  EXPECT_EQ(poster->dwTiles, kPosterNoTiling);
+  EXPECT_EQ(poster->dwTiling, kPosterNoTiling);
   EXPECT_EQ(w.Main()->dwFlags & (1u << 28), 0u);
 }
 

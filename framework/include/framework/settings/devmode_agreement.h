@@ -44,4 +44,15 @@ inline void AgreeCopies(DEVMODEW* pDevMode, const PDMAIN* pMain) {
   pDevMode->dmFields |= DM_COPIES;
 }
 
+// The other way: pdMain's copies from the copies a DEVMODE asks for, for the
+// writers that set only the public field (the settings interface, an
+// application, a print ticket, the copy-count escape). The job's summary
+// and the pages it shows read pdMain's copies; the job itself prints
+// dmCopies. A DEVMODE without DM_COPIES, or with a count below 1, leaves
+// pdMain as it is.
+inline void TakeDevModeCopies(const DEVMODEW* pDevMode, PDMAIN* pMain) {
+  if (!pDevMode || !pMain || !(pDevMode->dmFields & DM_COPIES) || pDevMode->dmCopies < 1) return;
+  pMain->wCopies = static_cast<WORD>(pDevMode->dmCopies);
+}
+
 }  // namespace zv::settings

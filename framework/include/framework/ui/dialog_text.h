@@ -25,8 +25,9 @@ struct DlgControlString {
 };
 
 // {string id, buffer, its capacity in characters (terminator included)}:
-// the string is loaded into the buffer, cut to its capacity, and becomes the
-// window caption.
+// the string is loaded into the buffer, cut to its capacity, without its
+// mnemonic (StripMnemonicText: a title bar shows no access key), and
+// becomes the window caption.
 struct DlgCaptionString {
   WORD wStringId;
   LPWSTR pszBuffer;
@@ -54,6 +55,10 @@ bool WidenText(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, UINT uCodePage, bool
 // missing printer data give an empty text. False only for a buffer of no
 // room.
 bool LoadUiString(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer);
+
+// Removes a label's access-key "&" in place ("&&" stays one "&"); the first
+// "(&X)" group of the Asian languages goes as a whole. Null is left alone.
+void StripMnemonicText(LPWSTR pszText);
 
 // The code page a narrow copy uses for an ANSI code page: the code page
 // itself when it is 874, 932, 936, 949, 950, 1250, 1251 or 1253-1256, else 0

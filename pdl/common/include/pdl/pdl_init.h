@@ -73,8 +73,10 @@ class CPDLInit {
 
   // Command-language writers. Each asks IsQuillcodeEnabled first (the
   // plug-in hook excepted), reads the settings afresh and writes its command
-  // in one write; nothing when a condition fails.
-  bool IsQuillcodeEnabled(CApiPrintJob* pJob);
+  // in one write; nothing when a condition fails. A device that does not
+  // take the command language (a universal driver's device that is not the
+  // maker's own) receives no "!R!" byte of any kind, comment lines included.
+  static bool IsQuillcodeEnabled(CApiPrintJob* pJob);
   bool IsUnicodeModel(CApiPrintJob* pJob);
   bool IsNewestDeviceGeneration(CApiPrintJob* pJob);
   void SendQuillcode_Begin(CApiPrintJob* pJob);

@@ -1,5 +1,6 @@
 // The up-down control. A step (an arrow clicked or held, an arrow key on the
-// buddy with UDS_ARROWKEYS) proposes a change to the parent (UDN_DELTAPOS;
+// buddy with UDS_ARROWKEYS) starts from the number the buddy shows (with
+// UDS_SETBUDDYINT), then proposes a change to the parent (UDN_DELTAPOS;
 // non-zero refuses it), then moves the position (clamped, or wrapped with
 // UDS_WRAP), writes it into the buddy (UDS_SETBUDDYINT) and tells the parent
 // (WM_VSCROLL, or WM_HSCROLL with UDS_HORZ, SB_THUMBPOSITION); releasing the
@@ -112,6 +113,18 @@ bool ReadBuddy(HWND h, UpDown& u) {
   return true;
 }
 
+// Before a step of a control that keeps its buddy's text (UDS_SETBUDDYINT):
+// the number the buddy shows now, whatever wrote it (typed by the user, set
+// by its owner); a number outside the range steps from the nearer end. A
+// buddy whose text is no number leaves the position as it is; so does a
+// buddy the control does not write, whose text may be in other units.
+void TakeBuddyNumber(HWND h, UpDown& u) {
+  if (!(Style(h) & UDS_SETBUDDYINT) || !u.buddy || !IsWindow(u.buddy)) return;
+  int v = 0;
+  if (!Parse(u, zv::bars::WindowText(u.buddy), &v)) return;
+  u.pos = std::clamp(v, Low(u), High(u));
+}
+
 void WriteBuddy(HWND h, const UpDown& u) {
   if (!(Style(h) & UDS_SETBUDDYINT) || !u.buddy || !IsWindow(u.buddy)) return;
   std::u16string text = Format(h, u, u.pos);
@@ -221,7 +234,7 @@ int Increment(const UpDown& u) {
 
 // One step up (+1) or down (-1): "up" moves toward the upper end.
 void Step(HWND h, UpDown& u, int direction) {
-  ReadBuddy(h, u);
+  TakeBuddyNumber(h, u);
   int delta = direction * Increment(u);
   if (u.upper < u.lower) delta = -delta;
   NMUPDOWN nm{};

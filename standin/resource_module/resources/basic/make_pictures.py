@@ -1,47 +1,179 @@
 #!/usr/bin/env python3
-"""Writes the Basic page's stand-in pictures: one small PNG per picture id.
-Each picture carries its own id in its pixels, so a test (or a person
-looking at a snapshot) can tell which one was drawn: the top-left pixel is
-(id >> 16, id >> 8 & 255, id & 255) and the id's decimal digits are drawn
-as bars (one bar per digit, its height the digit). The ground shows the
-look: white (normal), blue (hot), grey (disabled), with a green frame when
-the choice is selected."""
-import struct
+"""Writes the Basic page's stand-in pictures (the Quick Print page draws the
+same ones): one small PNG per picture id, each a drawing of its choice, so
+that a person tells them apart: the orientations (a page with an upright or
+upside-down "A", tall or wide), collation (numbered page sets, reverse
+order with the arrow turned), duplex (one sheet; two pages bound on the
+long or on the short edge), the colour modes (colour, black, grey steps,
+red and black), LeanPrint (dark or light lines with a leaf), copies and
+the missing-unit mark. The ground shows the look: white (normal), blue
+(hot), grey with a faded drawing (disabled), with a green frame when the
+choice is selected."""
 import sys
-import zlib
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from picture_kit import SMALL_DIGITS, WHITE, Canvas, faded  # noqa: E402
+
 W, H = 40, 30
+GROUNDS = {"normal": (255, 255, 255), "hot": (204, 228, 247), "disabled": (200, 200, 200)}
+SELECTED = (40, 160, 60)
 
 
-def png(pixels, w, h):
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
+class Pen:
+    """The colours of one look: ink, paper and any colour faded when disabled."""
 
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    def __init__(self, look):
+        self.disabled = look == "disabled"
+        self.ink = (150, 150, 150) if self.disabled else (48, 48, 48)
+        self.paper = (228, 228, 228) if self.disabled else WHITE
 
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    def __call__(self, c):
+        return faded(c) if self.disabled else c
 
 
-def picture(pid, look, selected, w=W, h=H):
-    ground = {"normal": (255, 255, 255), "hot": (204, 228, 247), "disabled": (200, 200, 200)}[look]
-    ink = (64, 64, 64) if look != "disabled" else (150, 150, 150)
-    p = [[ground] * w for _ in range(h)]
-    digits = str(pid)
-    for i, d in enumerate(digits):
-        x0 = 4 + i * 6
-        for y in range(h - 4 - 2 * int(d) - 1, h - 4):
-            for x in range(x0, min(w, x0 + 4)):
-                p[y][x] = ink
-    if selected:
-        for t in range(2):
-            for x in range(w):
-                p[t][x] = p[h - 1 - t][x] = (40, 160, 60)
-            for y in range(h):
-                p[y][t] = p[y][w - 1 - t] = (40, 160, 60)
-    p[0][0] = ((pid >> 16) & 255, (pid >> 8) & 255, pid & 255)
-    return png(p, w, h)
+def page(cv, pen, x, y, w, h, lines=True, line_colour=None, step=3):
+    cv.box(x, y, x + w, y + h, pen.ink, pen.paper)
+    if lines:
+        for ly in range(y + 3, y + h - 2, step):
+            cv.hline(x + 2, x + w - 2, ly, pen(line_colour) if line_colour else pen.ink)
+
+
+def orientation(cv, pen, wide, flipped):
+    w, h = (26, 18) if wide else (18, 24)
+    x, y = (W - w) // 2, (H - h) // 2
+    page(cv, pen, x, y, w, h, lines=False)
+    tw = 5 * 2
+    cv.text(x + (w - tw) // 2, y + (h - 14) // 2, "A", pen.ink, scale=2, flip=flipped)
+
+
+def stack(cv, pen, x, y, labels, pw):
+    """Pages fanned from the back (first label) to the front, each pw x 11
+    and 5 pixels right and 2 down of the one behind; each shows its number
+    in the strip the next one leaves free."""
+    for i, label in enumerate(labels):
+        px, py = x + 5 * i, y + 2 * i
+        cv.box(px, py, px + pw, py + 11, pen.ink, pen.paper)
+        cv.text(px + 1, py + 2, label, pen.ink, font=SMALL_DIGITS)
+
+
+def collation(cv, pen, collated, reverse):
+    sets = [["1", "2", "3"], ["1", "2", "3"]] if collated else [["1", "1"], ["2", "2"], ["3", "3"]]
+    if reverse:
+        sets = [list(reversed(s)) for s in reversed(sets)]
+    pw, gap = (7, 2) if collated else (6, 1)
+    widths = [pw + 5 * (len(s) - 1) for s in sets]
+    x = (W - sum(widths) - gap * (len(sets) - 1)) // 2
+    for s, sw in zip(sets, widths):
+        stack(cv, pen, x, 4, s, pw)
+        x += sw + gap
+    # The order in which the sheets come out: an arrow, turned for reverse.
+    cv.arrow_h(10, 30, 24, pen.ink, left=reverse, right=not reverse)
+
+
+def duplex(cv, pen, kind):
+    if kind == "off":
+        page(cv, pen, (W - 16) // 2, 4, 16, 22)
+        return
+    if kind == "long":
+        # Two pages side by side, bound on their long edges.
+        page(cv, pen, 6, 4, 14, 22)
+        page(cv, pen, 20, 4, 14, 22)
+        cv.fill(19, 3, 21, 27, pen.ink)
+    else:
+        # Two pages one above the other, bound on their short edges; the
+        # back page turned as it reads after the flip.
+        page(cv, pen, 12, 3, 16, 12)
+        page(cv, pen, 12, 15, 16, 12)
+        cv.fill(11, 14, 29, 16, pen.ink)
+
+
+def colour(cv, pen, mode):
+    x, y, w, h = 9, 4, 22, 22
+    cv.box(x, y, x + w, y + h, pen.ink, pen.paper)
+    if mode == "colour":
+        blocks = [(220, 40, 40), (240, 200, 30), (40, 150, 60), (40, 90, 210)]
+    elif mode == "mono":
+        blocks = [(0, 0, 0)] * 4
+    elif mode == "grey":
+        blocks = [(30, 30, 30), (90, 90, 90), (150, 150, 150), (200, 200, 200)]
+    else:  # colour combination: red and black
+        blocks = [(210, 30, 30), (0, 0, 0), (210, 30, 30), (0, 0, 0)]
+    for i, c in enumerate(blocks):
+        bx, by = x + 3 + (i % 2) * 8, y + 3 + (i // 2) * 8
+        cv.fill(bx, by, bx + 7, by + 7, pen(c))
+
+
+def leanprint(cv, pen, on):
+    x, y, w, h = 8, 4, 20, 22
+    cv.box(x, y, x + w, y + h, pen.ink, pen.paper)
+    for ly in range(y + 3, y + h - 3, 4):
+        if on:
+            for lx in range(x + 3, x + w - 3, 2):
+                cv.put(lx, ly, pen((130, 130, 130)))
+        else:
+            cv.fill(x + 3, ly, x + w - 3, ly + 2, pen((0, 0, 0)))
+    if on:
+        # A leaf, for the toner it saves: a pointed oval on its stalk.
+        leaf = pen((40, 150, 60))
+        for i, half in enumerate([0, 1, 2, 2, 3, 3, 2, 2, 1, 0]):
+            cv.hline(33 - half, 34 + half, 15 + i, leaf)
+        cv.vline(33, 17, 27, pen((20, 90, 30)))
+
+
+def copies(cv, pen):
+    for i in range(3):
+        page(cv, pen, 8 + 4 * i, 3 + 3 * i, 16, 18, lines=i == 2)
+
+
+def blank(cv, pen):
+    page(cv, pen, (W - 16) // 2, 4, 16, 22, lines=False)
+
+
+def missing(cv):
+    """The missing-unit mark: a red cross in a red box."""
+    red = (200, 30, 30)
+    cv.box(0, 0, cv.w, cv.h, red, WHITE)
+    x0, x1, y0, y1 = cv.w // 2 - 4, cv.w // 2 + 4, 2, cv.h - 2
+    for i in range(x1 - x0):
+        y = y0 + i * (y1 - y0) // (x1 - x0)
+        cv.put(x0 + i, y, red)
+        cv.put(x1 - 1 - i, y, red)
+
+
+DRAWINGS = {
+    "uncollated": lambda cv, pen: collation(cv, pen, False, False),
+    "collated": lambda cv, pen: collation(cv, pen, True, False),
+    "collated_reverse": lambda cv, pen: collation(cv, pen, True, True),
+    "uncollated_reverse": lambda cv, pen: collation(cv, pen, False, True),
+    "portrait": lambda cv, pen: orientation(cv, pen, False, False),
+    "landscape": lambda cv, pen: orientation(cv, pen, True, False),
+    "portrait_rotated": lambda cv, pen: orientation(cv, pen, False, True),
+    "landscape_rotated": lambda cv, pen: orientation(cv, pen, True, True),
+    "colour": lambda cv, pen: colour(cv, pen, "colour"),
+    "mono": lambda cv, pen: colour(cv, pen, "mono"),
+    "colour_mode4": lambda cv, pen: colour(cv, pen, "grey"),
+    "colour_combination": lambda cv, pen: colour(cv, pen, "combination"),
+    "leanprint_off": lambda cv, pen: leanprint(cv, pen, False),
+    "leanprint_on": lambda cv, pen: leanprint(cv, pen, True),
+    "duplex_off": lambda cv, pen: duplex(cv, pen, "off"),
+    "long_edge": lambda cv, pen: duplex(cv, pen, "long"),
+    "short_edge": lambda cv, pen: duplex(cv, pen, "short"),
+    "copies": lambda cv, pen: copies(cv, pen),
+    "blank": lambda cv, pen: blank(cv, pen),
+}
+
+
+def picture(pid, kind, look, selected):
+    if pid == 2661:
+        cv = Canvas(16, 10)
+        missing(cv)
+    else:
+        cv = Canvas(W, H, GROUNDS[look])
+        DRAWINGS[kind](cv, Pen(look))
+        if selected:
+            cv.frame(SELECTED)
+    return cv.png()
 
 
 # Six looks per choice: disabled selected / unselected, normal selected /
@@ -71,20 +203,20 @@ LOOKS = [("disabled", True), ("disabled", False), ("normal", True), ("normal", F
 # Pictures outside the choice groups: the copies picture (live, disabled),
 # the missing duplex unit's mark (drawn over the edge pictures) and the
 # ids of the range that no choice uses.
-SINGLE = {50382: "normal", 50771: "disabled", 2661: "normal", 50571: "normal", 50631: "normal", 50643: "normal"}
+SINGLE = {50382: ("copies", "normal"), 50771: ("copies", "disabled"), 2661: ("missing", "normal"),
+          50571: ("blank", "normal"), 50631: ("blank", "normal"), 50643: ("blank", "normal")}
 
 
 def main(out):
     out = Path(out)
     seen = {}
-    for ids in CHOICES.values():
+    for kind, ids in CHOICES.items():
         for pid, (look, selected) in zip(ids, LOOKS):
-            seen.setdefault(pid, (look, selected))
-    for pid, look in SINGLE.items():
-        seen.setdefault(pid, (look, False))
-    for pid, (look, selected) in sorted(seen.items()):
-        size = (16, 10) if pid == 2661 else (W, H)
-        (out / f"p{pid}.png").write_bytes(picture(pid, look, selected, *size))
+            seen.setdefault(pid, (kind, look, selected))
+    for pid, (kind, look) in SINGLE.items():
+        seen.setdefault(pid, (kind, look, False))
+    for pid, (kind, look, selected) in sorted(seen.items()):
+        (out / f"p{pid}.png").write_bytes(picture(pid, kind, look, selected))
     return sorted(seen)
 
 

@@ -422,8 +422,8 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // Whether bitmap patterns keep the bitmap's own size on this model.
   virtual bool KeepsBitmapPatternSize() const { return false; }
   // After the copies of the page format block (monochrome module: the paper
-  // source of the model's command table).
-  virtual void AfterFormatCopies() {}
+  // source of the model's command table); true when it sent the source.
+  virtual bool AfterFormatCopies() { return false; }
   // The black palette entry of a page start (colour module only).
   virtual void SetBlackColorEntry(const PDMAIN* /*pMain*/) {}
   // Whether a media-type change alone is kept as the page's key.

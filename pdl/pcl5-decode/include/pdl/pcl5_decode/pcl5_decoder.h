@@ -188,6 +188,7 @@ struct PageSummary {
   int duplex = -1;       // ESC&l#S
   int copies = -1;       // ESC&l#X
   int units = -1;        // ESC&u#D
+  int topMargin = -1;    // ESC&l#E in lines; -1: the printer's default of half an inch
   int escapes = 0;
   int hpgl = 0;
   int rasters = 0;
@@ -246,8 +247,8 @@ std::string ContentListing(const Result& result);
 
 // --- Page bitmaps ------------------------------------------------------------
 //
-// Each page drawn into a white RGB bitmap at the job resolution over the
-// picture frame (the logical page when no frame is set): rectangle area
+// Each page drawn into a white RGB bitmap at the job resolution: the paper
+// as a printer prints it, or the picture frame (the view): rectangle area
 // fills with shading, cross-hatch and user-defined patterns, HP-GL/2
 // strokes and fills, raster images at the cursor (scaled ones at their
 // destination size), the ROP3 and transparency modes, colour through the
@@ -270,6 +271,17 @@ struct PageBitmap {
 };
 
 struct RenderOptions {
+  // kPaper: the whole paper of the page's size and orientation (letter when
+  // the job names none), the PCL origin where a printer puts it: on the
+  // logical page's left edge (a quarter of an inch in from the paper's on
+  // upright inch-sized paper, 71 dots at 300 dpi on metric paper; a fifth
+  // of an inch and 59 dots turned) and on the top margin (half an inch
+  // down unless the job sets it; a page size, orientation or page length
+  // command puts it back). kFrame: the picture frame the job sets up (the
+  // logical page from the origin when it sets none), the surface the
+  // driver drew on, pixel for pixel.
+  enum class View { kPaper, kFrame };
+  View view = View::kPaper;
   int resolution = 0;  // 0: the job's (PJL, units of measure or raster resolution; 300 without)
   size_t maxPagePixels = size_t{300} << 20;
 };

@@ -140,7 +140,7 @@ class CPdlPcl5e : public CPdlPcl5 {
   void AfterEndPage(INT nPhase) override;
   // ESC&l#H with the model's number for the default source; a text entry
   // writes nothing (ESC&l0H would eject a page).
-  void AfterFormatCopies() override;
+  bool AfterFormatCopies() override;
   void WritePageEnd(bool bRasterMark, BYTE bComments, INT nFirst, INT nSecond, LPCSTR pszPaper) override;
   void ForgetPagePosition(const PDMAIN* pMain) override;
   // One bit a pixel, through the writer's user pattern.

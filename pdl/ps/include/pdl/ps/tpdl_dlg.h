@@ -33,10 +33,6 @@ class TPDLDLG : public CApiPDLDlg {
   WORD ChooseTemplate() const;
   // The key dialog over this one; true only when it ended with OK.
   bool OpenKeyDialog();
-  // The help files of a language code: the context-menu help and the CHM
-  // (series "VQGO" or "VQGK").
-  static LPCWSTR ContextHelpFile(BYTE bLanguage);
-  static void ChmFile(BYTE bLanguage, bool bSeriesGO, LPWSTR pszName, size_t cchName);
 
  private:
   static INT_PTR DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

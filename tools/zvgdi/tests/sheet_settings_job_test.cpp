@@ -1,0 +1,215 @@
+// The printing preferences sheet, the settings command and a printed job on
+// one state folder: what the sheet shows is what `zvhost settings` reads and
+// what the next job prints; OK on a sheet left as it was changes nothing;
+// the job's summary comment counts the copies its body asks for, whichever
+// way the copies were set.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "gdi_host.h"
+#include "install_step.h"
+#include "headless_state_folder.h"
+#include "zvgdi_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+  int code = -1;
+  std::string out, err;
+};
+
+Ran Host(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Ran r;
+  r.code = zvhost::Run(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+class SheetSettingsJob : public zvtest::HeadlessStateFolder {
+ protected:
+  void SetUp() override {
+    HeadlessStateFolder::SetUp();
+    ASSERT_EQ(Host({"demo"}).code, 0);
+  }
+  fs::path File(const std::string& name) const { return folder_ / name; }
+  // The document sheet's Basic page with these actions, headless.
+  Ran Sheet(const std::string& printer, const std::string& actions) {
+    const fs::path file = File("actions.txt");
+    std::ofstream(file) << actions;
+    return Host({"properties", printer, "--document", "--tab", "Basic", "--png", File("png").string(), "--actions",
+                 file.string()});
+  }
+  // `zvhost settings PRINTER`: every setting it reads.
+  std::string AllSettings(const std::string& printer) {
+    const Ran r = Host({"settings", printer});
+    EXPECT_EQ(r.code, 0) << r.err;
+    return r.out;
+  }
+  // A job of one text page; its bytes.
+  std::string PrintJob(const std::string& printer, std::vector<std::string> extra = {}) {
+    const fs::path text = File("page.txt"), job = File("job.prn");
+    std::ofstream(text) << "One page.\n";
+    std::vector<std::string> args{"print", "-d", printer, "--output", job.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(text.string());
+    std::ostringstream out, err;
+    EXPECT_EQ(zvgdi::Run(args, out, err), 0) << err.str();
+    return zvgditest::ReadFile(job);
+  }
+};
+
+const std::string kPostScript = "Morvade Demo Printer";
+const std::string kPclXl = "Morvade PCL XL Printer";
+
+// The number after `key` in the text, -1 when it is not there.
+int NumberAfter(const std::string& text, const std::string& key) {
+  const size_t at = text.find(key);
+  if (at == std::string::npos) return -1;
+  return std::atoi(text.c_str() + at + key.size());
+}
+
+// The copies of the summary comment's copy item ("COPY n;", "QTY n;",
+// "SQTY n;"), -1 without one.
+int HeaderCopies(const std::string& job) {
+  std::smatch m;
+  const std::regex item("@PJL COMMENT=\"INFO:[^\"]*? (S?QTY|COPY) ([0-9]+);");
+  return std::regex_search(job, m, item) ? std::stoi(m[2]) : -1;
+}
+
+TEST_F(SheetSettingsJob, TheSheetShowsWhatTheSettingsSavedAndOkLeavesIt) {
+  // The sheet's copies are saved and read back.
+  ASSERT_EQ(Sheet(kPclXl, "type 1508 5\nok\n").code, 0);
+  EXPECT_NE(Host({"settings", kPclXl, "get", "copies"}).out.find("copies = 5"), std::string::npos);
+  // The settings command's copies: the sheet shows them and the job prints them.
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "copies", "2", "save"}).code, 0);
+  const Ran shown = Sheet(kPclXl, "print 1508\ncancel\n");
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("1508 text=2 "), std::string::npos) << shown.out;
+  EXPECT_EQ(NumberAfter(PrintJob(kPclXl), "@PJL SET COPIES="), 2);
+  // OK on a sheet that nobody changed keeps every setting as it was.
+  const std::string before = AllSettings(kPclXl);
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  EXPECT_EQ(AllSettings(kPclXl), before);
+}
+
+// Each source of copies: the sheet, the settings command, the print
+// command's option and a print ticket. The body is the job's PostScript
+// copy count, the header the summary comment of its PJL part.
+TEST_F(SheetSettingsJob, TheJobsHeaderCountsTheCopiesItsBodyPrints) {
+  const fs::path ticket = File("ticket.xml");
+  std::ofstream(ticket) << "<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemaframework' xmlns:psk='http://schemas.microsoft.com/windows/2003/08/printing/"
+                           "printschemakeywords' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' "
+                           "xmlns:xsd='http://www.w3.org/2001/XMLSchema' version='1'>"
+                           "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>6"
+                           "</psf:Value></psf:ParameterInit></psf:PrintTicket>";
+  // The sheet first leaves 9 copies in the driver's own settings.
+  ASSERT_EQ(Sheet(kPostScript, "type 1508 9\nok\n").code, 0);
+  struct Case {
+    const char* source;
+    std::vector<std::string> settings;  // `settings ... save` before the job
+    std::string sheet;                  // sheet actions before the job
+    std::vector<std::string> print;     // print options
+    int copies;
+  } cases[] = {
+      {"settings", {"set", "copies", "1"}, "", {}, 1},
+      {"settings", {"set", "copies", "3"}, "", {}, 3},
+      {"sheet", {}, "type 1508 4\nok\n", {}, 4},
+      {"print option", {}, "", {"-n", "2"}, 2},
+      {"print ticket", {"set", "copies", "1"}, "", {"--ticket", ticket.string()}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    if (!c.settings.empty()) {
+      std::vector<std::string> args{"settings", kPostScript};
+      args.insert(args.end(), c.settings.begin(), c.settings.end());
+      args.push_back("save");
+      ASSERT_EQ(Host(args).code, 0);
+    }
+    if (!c.sheet.empty()) {
+      ASSERT_EQ(Sheet(kPostScript, c.sheet).code, 0);
+    }
+    const std::string job = PrintJob(kPostScript, c.print);
+    EXPECT_EQ(NumberAfter(job, "/NumCopies "), c.copies);
+    EXPECT_EQ(HeaderCopies(job), c.copies);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The media line of the job's first page as the stream reader lists it.
+std::string JobMedia(const std::string& job) {
+  std::string listed;
+  zvgditest::RunOnPclXlStream(job, "--pclxl-pages", "sheet_settings_media", &listed);
+  std::smatch m;
+  return std::regex_search(listed, m, std::regex("media [0-9]+")) ? m.str() : listed;
+}
+
+// Another paper and back again, as the README changes a setting and puts it
+// back: every setting reads as before, and the jobs print on the paper the
+// settings name, with the sheet showing it.
+TEST_F(SheetSettingsJob, ThePaperChangedAndPutBackEndsWhereItStarted) {
+  const std::string start = AllSettings(kPclXl);
+  ASSERT_NE(start.find("paper = 1\n"), std::string::npos) << start;
+  ASSERT_NE(start.find("print-size = 0\n"), std::string::npos) << start;
+  const std::string letter = JobMedia(PrintJob(kPclXl));
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "9", "save"}).code, 0);
+  const Ran a4 = Host({"settings", kPclXl, "get", "paper", "get", "print-size"});
+  EXPECT_EQ(a4.out, "paper = 9\nprint-size = 0\n");
+  const std::string a4Media = JobMedia(PrintJob(kPclXl));
+  EXPECT_NE(a4Media, letter) << "the job prints on the new paper";
+  const Ran shown = Sheet(kPclXl, "print 1337\ncancel\n");
+  EXPECT_NE(shown.out.find("1337 text=A4"), std::string::npos) << shown.out;
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "1", "save"}).code, 0);
+  EXPECT_EQ(AllSettings(kPclXl), start);
+  EXPECT_EQ(JobMedia(PrintJob(kPclXl)), letter);
+}
+
+}  // namespace
+
+namespace {
+
+// The copies field as a person uses it: typed, stepped with its arrows from
+// what was typed, emptied, and given counts outside the model's 1 .. 999;
+// the field shows the count that OK saves.
+TEST_F(SheetSettingsJob, TheCopiesFieldShowsTheCountOkSaves) {
+  const struct {
+    const char* actions;
+    const char* shown;  // the field's text before OK
+    int saved;
+  } cases[] = {
+      {"type 1508 5\nspin 1935 1\n", "6", 6},
+      {"type 1508 3\nspin 1935 -2\n", "1", 1},
+      {"type 1508 4\ntype 1508\n", "", 4},
+      {"type 1508 0\n", "1", 1},
+      {"type 1508 5000\n", "999", 999},
+      {"type 1508 998\nspin 1935 3\n", "999", 999},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    const Ran r = Sheet(kPclXl, std::string(c.actions) + "print 1508\nok\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("1508 text=" + std::string(c.shown) + " check=0"), std::string::npos) << r.out;
+    EXPECT_NE(Host({"settings", kPclXl, "get", "copies"}).out.find("copies = " + std::to_string(c.saved) + "\n"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
