@@ -5,6 +5,10 @@
 # spooler's job), then shows settings, the job ticket and the language
 # monitor part on a printer of their own. The demo printers keep their
 # default settings. ZV_DEMO_BUILT=1 skips the package install and the build.
+# It says what each step made and where it is; the details (the registry
+# and module records, every setting, the listings, each command's progress)
+# go to output/demo-details.log in the state folder, and ZV_DEMO_VERBOSE=1
+# shows them here too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ -z "${ZV_DEMO_BUILT:-}" ]; then
@@ -14,7 +18,27 @@ if [ -z "${ZV_DEMO_BUILT:-}" ]; then
 fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
-$T/zvhost/zvhost demo
+mkdir -p "$ZV_STATE_DIR/output"
+details=$ZV_STATE_DIR/output/demo-details.log
+: >"$details"
+# Runs a command: its whole output goes to the details, the lines the sed
+# script keeps (sed -n) here; with ZV_DEMO_VERBOSE=1 all of it. A command
+# that fails shows all it said.
+shown() {  # sed script, command...
+  local keep=$1 text
+  shift
+  if ! text=$("$@" 2>&1); then
+    printf '%s\n' "$text" | tee -a "$details"
+    return 1
+  fi
+  printf '%s\n' "$text" >>"$details"
+  if [ -n "${ZV_DEMO_VERBOSE:-}" ]; then printf '%s\n' "$text"; else printf '%s\n' "$text" | sed -n "$keep"; fi
+}
+# A command whose output is detail only.
+detail() { shown "" "$@"; }
+detail $T/zvhost/zvhost demo
+echo "== The driver and the demo printers are installed in the state folder $ZV_STATE_DIR"
+echo "  (the registry values and module records: $details)"
 # The user interface's sample dialog, every kind of control in one window, as
 # a picture (headless: `zvhost ui-sample` without --headless shows it in an X
 # window when DISPLAY is set).
@@ -67,7 +91,7 @@ for p in "$demo" "Morvade PCL XL Printer" "Morvade PCL5c Printer" "Morvade PCL5e
 done
 raster="Morvade Raster Printer"
 if ! $T/zvhost/zvhost printers | grep -F "$raster" >/dev/null; then
-  $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
+  detail $T/zvhost/zvhost add-printer "$raster" --port FILE: --raster
 fi
 $T/zvhost/zvhost settings "$raster" set color-mode 0 save >/dev/null
 
@@ -80,7 +104,9 @@ print_test_document() {  # printer, output file, [--png folder]
   local printer=$1 file=$2
   shift 2
   echo "== zvgdi print on \"$printer\""
-  $T/zvgdi/zvgdi print -d "$printer" --output "$file" "$@"
+  # What was printed and where it is; the progress lines are details.
+  shown '/^INFO: \(printed\|[0-9]* page images* in\|no page pictures\)/s/^INFO: /  /p; /^\(WARNING\|ERROR\)/p' \
+    $T/zvgdi/zvgdi print -d "$printer" --output "$file" "$@"
 }
 print_test_document "Morvade PCL XL Printer" "$out/test-document.pxl"
 # On the PostScript printer the test document also sends PostScript of its
@@ -129,8 +155,12 @@ $T/zvhost/zvhost settings "$demo" set installed-options 2 save >/dev/null
 $T/zvhost/zvhost settings "$demo" set staple 1,2 set punch 1,5 set job-storage 3 save >/dev/null
 print_test_document "$demo" "$out/finishing.ps.prn"
 $T/zvgdi/zvgdi --postscript-part "$out/finishing.ps.prn" "$out/finishing.ps" >/dev/null
-echo "Its finishing and job-storage blocks:"
-sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
+# The blocks' names here, the blocks themselves in the details.
+finishing_blocks() {
+  sed -n '/^%%BeginFeature: \*\(Staple\|Punch\|Booklet\|JobRetention\|JobStorage\|Collate\)/,/^%%EndFeature/p' "$out/finishing.ps"
+}
+echo "Its finishing and job-storage blocks: $(finishing_blocks | sed -n 's/^%%BeginFeature: //p' | paste -sd, - | sed 's/,/, /g')"
+detail finishing_blocks
 $T/zvhost/zvhost settings "$demo" set job-storage 0 set staple 0,0 set punch 0,0 save >/dev/null
 $T/zvhost/zvhost settings "$demo" set installed-options "$saved_options" set output-bin "$saved_bin" save >/dev/null
 # The Layout page of the printing preferences with 4 pages per sheet, and
@@ -150,8 +180,10 @@ print_test_document "Morvade PCL5c Printer" "$out/test-document.pcl5c.prn" --png
 print_test_document "Morvade PCL5e Printer" "$out/test-document.pcl5e.prn" --png "$out/pcl5e"
 for lang in pcl5c pcl5e; do
   echo "The $lang job, page by page, as our PCL 5 reader reads it back:"
-  $T/zvgdi/zvgdi --pcl5-pages "$out/test-document.$lang.prn"
+  # The face each run of text was drawn in is a detail.
+  shown '/^page /p' $T/zvgdi/zvgdi --pcl5-pages "$out/test-document.$lang.prn"
 done
+echo "  (the faces its text runs were drawn in: $details)"
 
 # The fonts the printer holds (device fonts), listed before the system's;
 # the demo page's last line is set in its Helvetica.
@@ -181,13 +213,18 @@ $T/zvhost/zvhost settings "$settings_printer" set copies 2 set orientation 2 set
 # stapling then moves the job to the finisher's tray.
 $T/zvhost/zvhost settings "$settings_printer" set installed-options 2 save
 $T/zvhost/zvhost settings "$settings_printer" set staple 1,1 save get output-bin
-$T/zvhost/zvhost settings "$settings_printer"
-# The job ticket a job on that printer starts with.
-$T/zvhost/zvhost ticket "$settings_printer"
+# Its every setting and the job ticket a job on it starts with, as details.
+detail $T/zvhost/zvhost settings "$settings_printer"
+detail $T/zvhost/zvhost ticket "$settings_printer"
+echo "  (its every setting and its job ticket: $details)"
 gdi_out=$($T/zvgdi/zvgdi --printer "$settings_printer" --pages 2)
 printf '%s\n' "$gdi_out" | sed '/^Drawing on /,$d'
-# What became of each drawing call of the demo page, on both pages.
-drawing_report() { printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; }
+# What became of each drawing call of the demo page, on both pages: a
+# detail.
+drawing_report() {
+  printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p' >>"$details"
+  if [ -n "${ZV_DEMO_VERBOSE:-}" ]; then printf '%s\n' "$gdi_out" | sed -n '/^Drawing on /,$p'; fi
+}
 
 # A buffered document (in reverse order) with a front cover from paper
 # source 2 and an insert sheet from source 3 before page 3, on a PostScript
@@ -303,6 +340,7 @@ summary() {
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"
+  echo "  The demo's details:           $details (ZV_DEMO_VERBOSE=1 shows them as it runs)"
   echo "The printers: \"$demo\", \"Morvade PCL XL Printer\", \"Morvade PCL5c Printer\", \"Morvade PCL5e Printer\""
   echo "  and \"$raster\" have their default settings"
   echo "  (1 copy, 1-up, portrait, port FILE:); \"$settings_printer\" has the demo's settings"

@@ -6,7 +6,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev libxml2-dev zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core libfribidi-dev libharfbuzz-dev
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales python3 python3-pil hp2xx
   libsnmp-dev snmpd

@@ -30,6 +30,7 @@
 #include "platform/fs.h"
 #include "platform/identity.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "spooler_internal.h"
 
 #ifndef ERROR_DISK_FULL
@@ -54,7 +55,8 @@ struct Job {
   std::vector<BYTE> devMode;  // the job's own; empty when it has none
   DWORD status = JOB_STATUS_SPOOLING;
   DWORD priority = DEF_PRIORITY;
-  DWORD pages = 0;
+  DWORD pages = 0;      // counted by EndPagePrinter
+  DWORD drawnPages = 0;  // the pages the graphics engine sent the driver (CountDocumentPages)
   uint64_t size = 0;
   bool ended = false;
   bool removed = false;  // cancelled or deleted: out of the queue
@@ -68,6 +70,11 @@ struct Job {
   std::string problem;     // why, in words
   std::string notice;      // what was mended to make it
 };
+
+// The job's pages: those its printing side counted with EndPagePrinter (a
+// driver that replays its pages counts them itself), else those the
+// graphics engine sent the driver.
+DWORD TotalPagesOf(const Job& job) { return job.pages ? job.pages : job.drawnPages; }
 
 std::mutex g_jobsMu;
 std::map<DWORD, std::unique_ptr<Job>> g_jobs;  // every job of this process, by id
@@ -91,14 +98,16 @@ using zv::fs::SyncFolder;
 using zv::fs::WriteAll;
 
 // Replaces a file whole: the text goes to "<file>.tmp", is synced and renamed
-// over the file. 0, or the errno of the step that failed.
-int ReplaceFile(const std::filesystem::path& file, const std::string& text) {
+// over the file. 0, or the errno of the step that failed. A test point, when
+// named, is reached between the write and the rename.
+int ReplaceFile(const std::filesystem::path& file, const std::string& text, const char* point = nullptr) {
   const std::filesystem::path tmp = file.string() + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return errno;
   int e = WriteAll(fd, text.data(), text.size(), nullptr);
   if (e == 0) e = zv::fs::SyncFileData(fd);
   if (::close(fd) != 0 && e == 0) e = errno;
+  if (e == 0 && point) zv::testpoint::Reach(point);
   if (e == 0 && ::rename(tmp.c_str(), file.c_str()) != 0) e = errno;
   if (e != 0) {
     ::unlink(tmp.c_str());
@@ -201,18 +210,28 @@ zv::spooler::SpoolRecovery g_recovery;
 void RecoverJobsLeftBehind(const std::filesystem::path& folder) {
   g_recovery = {};
   std::error_code ec;
-  std::vector<DWORD> ids;
+  std::vector<DWORD> ids, loneRecords;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name == "NEXTJOB.tmp") ::unlink(entry.path().c_str());  // a counter cut short; NEXTJOB stands
     const DWORD id = IdOfName(name);
     if (id && name.size() > 4 && name.compare(name.size() - 4, 4, ".SHD") == 0) ids.push_back(id);
+    if (id && name.size() > 8 && name.compare(name.size() - 8, 8, ".SHD.tmp") == 0) loneRecords.push_back(id);
   }
   for (DWORD id : ids) {
     const Shadow s = ReadShadow(ShadowFile(id));
     if (OwnerRuns(s)) continue;
     RemoveJobFiles(id, true);
     (s.state == "spooled" ? g_recovery.untaken : g_recovery.unfinished)++;
+  }
+  // A job record written but not yet in place: its process ended while the
+  // job was being made (the lock of the folder keeps out every other
+  // process that makes one), so no job file goes with it.
+  for (DWORD id : loneRecords) {
+    struct stat st;
+    const std::filesystem::path tmp = ShadowFile(id).string() + ".tmp";
+    if (::lstat(ShadowFile(id).c_str(), &st) == 0 || OwnerRuns(ReadShadow(tmp))) continue;
+    if (::unlink(tmp.c_str()) == 0) g_recovery.unfinished++;
   }
   if (g_recovery.unfinished || g_recovery.untaken) {
     const std::string note = "spooler: removed " + std::to_string(g_recovery.unfinished) + " unfinished and " +
@@ -311,7 +330,7 @@ DWORD MakeJob(NewJob* out, std::string* problem) {
     }
     // The shadow first: a job file is never there without the mark that it
     // is unfinished.
-    if (int e = ReplaceFile(ShadowFile(candidate), ShadowText("spooling", 0))) {
+    if (int e = ReplaceFile(ShadowFile(candidate), ShadowText("spooling", 0), zv::testpoint::kSpoolRecordWritten)) {
       *problem = "the job record " + Quoted(ShadowFile(candidate)) + " cannot be written (" + SystemText(e) + ")";
       return CodeOf(e);
     }
@@ -427,8 +446,8 @@ void PutJob1(InfoBuilder& b, size_t at, const Job& job) {
   r.Status = job.status;
   r.Priority = job.priority;
   r.Position = Position(job);
-  r.TotalPages = job.pages;
-  r.PagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
+  r.TotalPages = TotalPagesOf(job);
+  r.PagesPrinted = (job.status & JOB_STATUS_PRINTED) ? TotalPagesOf(job) : 0;
   r.Submitted = job.submitted;
   b.Put(at, r);
   b.String(at + offsetof(JOB_INFO_1W, pPrinterName), job.printer);
@@ -440,13 +459,13 @@ void PutJob1(InfoBuilder& b, size_t at, const Job& job) {
 
 // A JOB_INFO_2W record at `at` of the buffer.
 void PutJob2(InfoBuilder& b, size_t at, const Job& job) {
-  const DWORD pagesPrinted = (job.status & JOB_STATUS_PRINTED) ? job.pages : 0;
+  const DWORD pagesPrinted = (job.status & JOB_STATUS_PRINTED) ? TotalPagesOf(job) : 0;
   JOB_INFO_2W r{};
   r.JobId = job.id;
   r.Status = job.status;
   r.Priority = job.priority;
   r.Position = Position(job);
-  r.TotalPages = job.pages;
+  r.TotalPages = TotalPagesOf(job);
   r.Size = job.size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<DWORD>(job.size);
   r.Submitted = job.submitted;
   r.PagesPrinted = pagesPrinted;
@@ -611,6 +630,16 @@ BOOL EndPagePrinter(HANDLE hPrinter) {
   return TRUE;
 }
 
+bool zv::spooler::CountDocumentPages(HANDLE hPrinter, DWORD pages) {
+  PrinterPtr p = LookupPrinter(hPrinter);
+  if (!p) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard lock(g_jobsMu);
+  Job* job = OpenJobOf(p);
+  if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  job->drawnPages = pages;
+  return true;
+}
+
 BOOL EndDocPrinter(HANDLE hPrinter) {
   PrinterPtr p = LookupPrinter(hPrinter);
   if (!p) return Fail(ERROR_INVALID_HANDLE);
@@ -635,7 +664,7 @@ BOOL EndDocPrinter(HANDLE hPrinter) {
     CloseDoc(job);
     return Fail(job->error);
   }
-  if ((e = ReplaceFile(ShadowFile(job->id), ShadowText("spooled", job->size))) != 0) {
+  if ((e = ReplaceFile(ShadowFile(job->id), ShadowText("spooled", job->size), zv::testpoint::kSpoolRecordWritten)) != 0) {
     FailJob(job, e, "its job record " + Quoted(ShadowFile(job->id)) + " cannot be written");
     CloseDoc(job);
     return Fail(job->error);

@@ -18,7 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -345,12 +348,22 @@ ValuePtr ValueFromRow(sqlite3_stmt* s) {
 
 std::atomic<DWORD> g_writeFault{0};
 thread_local int t_ioErrno = 0;  // errno of the last failed open or write of this thread
+thread_local int t_mappedErrno = 0;  // the errno behind the code ErrorOf gave last
+
+// The switch's value for a disk so full that the log's shared index cannot
+// grow either: a process that opens the store while no other has it open
+// then cannot read it, as on a real full disk.
+constexpr char kWholeDiskFull[] = "disk-full-at-open";
+bool IndexGrowthFault() {
+  std::optional<std::string> e = zv::settings::Get("StoreWriteFault");
+  return e && *e == kWholeDiskFull;
+}
 
 DWORD WriteFault() {
   if (DWORD f = g_writeFault.load(std::memory_order_relaxed)) return f;
   std::optional<std::string> e = zv::settings::Get("StoreWriteFault");
   if (!e || e->empty()) return 0;
-  if (*e == "disk-full") return ERROR_DISK_FULL;
+  if (*e == "disk-full" || *e == kWholeDiskFull) return ERROR_DISK_FULL;
   if (*e == "access-denied") return ERROR_ACCESS_DENIED;
   return static_cast<DWORD>(zv::settings::GetInt("StoreWriteFault", 0));
 }
@@ -358,6 +371,7 @@ DWORD WriteFault() {
 struct FaultFile {
   sqlite3_file base;
   sqlite3_file* real;  // the system layer's file, right behind this struct
+  std::string* shm;    // a main database's shared-index file, else null
 };
 
 sqlite3_vfs* g_osVfs = nullptr;
@@ -368,6 +382,8 @@ sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<FaultFile*>(f)->re
 
 int FClose(sqlite3_file* f) {
   sqlite3_file* r = Real(f);
+  delete reinterpret_cast<FaultFile*>(f)->shm;
+  reinterpret_cast<FaultFile*>(f)->shm = nullptr;
   return r->pMethods ? r->pMethods->xClose(r) : SQLITE_OK;
 }
 int FRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
@@ -391,8 +407,14 @@ int FWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
       return SQLITE_IOERR_WRITE;
   }
 }
-int FTruncate(sqlite3_file* f, sqlite3_int64 size) { return Real(f)->pMethods->xTruncate(Real(f), size); }
-int FSync(sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); }
+// A failed call keeps the system's errno for the Windows code and the words
+// of the failure.
+int Kept(int rc) {
+  if (rc != SQLITE_OK && errno != 0) t_ioErrno = errno;
+  return rc;
+}
+int FTruncate(sqlite3_file* f, sqlite3_int64 size) { return Kept(Real(f)->pMethods->xTruncate(Real(f), size)); }
+int FSync(sqlite3_file* f, int flags) { return Kept(Real(f)->pMethods->xSync(Real(f), flags)); }
 int FFileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int FLock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int FUnlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
@@ -401,7 +423,18 @@ int FFileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods-
 int FSectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
 int FDeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
 int FShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-  return Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out);
+  // The shared index of the log grows as it is mapped: on a full disk the
+  // store cannot even be read.
+  errno = 0;
+  if (extend && reinterpret_cast<FaultFile*>(f)->shm && IndexGrowthFault()) {
+    struct stat st {};
+    const std::string& shm = *reinterpret_cast<FaultFile*>(f)->shm;
+    if (::stat(shm.c_str(), &st) != 0 || st.st_size < static_cast<off_t>(region + 1) * size) {
+      t_ioErrno = ENOSPC;
+      return SQLITE_IOERR_SHMSIZE;
+    }
+  }
+  return Kept(Real(f)->pMethods->xShmMap(Real(f), region, size, extend, out));
 }
 int FShmLock(sqlite3_file* f, int offset, int n, int flags) {
   return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags);
@@ -416,8 +449,13 @@ int FUnfetch(sqlite3_file* f, sqlite3_int64 off, void* p) { return Real(f)->pMet
 int VOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
   auto* f = reinterpret_cast<FaultFile*>(file);
   f->real = reinterpret_cast<sqlite3_file*>(f + 1);
+  f->shm = (flags & SQLITE_OPEN_MAIN_DB) && name ? new (std::nothrow) std::string(std::string(name) + "-shm") : nullptr;
   int rc = g_osVfs->xOpen(g_osVfs, name, f->real, flags, outFlags);
   if (rc != SQLITE_OK) t_ioErrno = errno;
+  if (rc != SQLITE_OK || !f->real->pMethods) {
+    delete f->shm;
+    f->shm = nullptr;
+  }
   const sqlite3_io_methods* m = f->real->pMethods;
   f->base.pMethods = m ? &g_methods[std::clamp(m->iVersion, 1, 3) - 1] : nullptr;
   return rc;
@@ -490,6 +528,7 @@ const char* StoreVfs() {
 LONG ErrorOf(int rc, LONG fallback) {
   int ioErrno = t_ioErrno;
   t_ioErrno = 0;
+  t_mappedErrno = ioErrno;
   switch (rc & 0xFF) {
     case SQLITE_FULL:
       return ERROR_DISK_FULL;
@@ -712,7 +751,7 @@ class Db {
     if (rc != SQLITE_OK) {
       LONG err = ErrorOf(rc, ERROR_CANTOPEN);
       sqlite3_close_v2(db);
-      SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
+      SetProblem(OpenProblem(err));
       return err;
     }
     // The store holds passwords and codes in the record layouts its readers
@@ -735,7 +774,7 @@ class Db {
         SetProblem("the settings store is damaged: " + Quoted(file_) + " and its log " + Quoted(wal) +
                    " cannot be read as a settings database; nothing was changed");
       } else {
-        SetProblem("the settings store " + Quoted(file_) + " cannot be opened");
+        SetProblem(OpenProblem(err));
       }
       CloseLocked();
       return err;
@@ -745,6 +784,20 @@ class Db {
     ClearCaches();
     SetProblem({});
     return ERROR_SUCCESS;
+  }
+
+  // Why the store on disk cannot be opened, with the system's cause: on a
+  // full disk or in a folder the user may not write it cannot be written,
+  // and SQLite cannot open it then even for a read (its log's shared index
+  // is written as it is opened).
+  std::string OpenProblem(LONG err) const {
+    const int e = t_mappedErrno;
+    const std::string cause = e ? " (" + std::error_code(e, std::generic_category()).message() + ")" : "";
+    if (err == ERROR_DISK_FULL || err == ERROR_ACCESS_DENIED)
+      return "the settings store " + Quoted(file_) + " cannot be written" +
+             (cause.empty() ? std::string(err == ERROR_DISK_FULL ? " (the disk is full)" : " (access is denied)")
+                            : cause);
+    return "the settings store " + Quoted(file_) + " cannot be opened" + cause;
   }
 
   // An empty store in memory answers reads while none exists on disk.

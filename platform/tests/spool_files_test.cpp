@@ -19,6 +19,7 @@
 
 #include "platform/spooler.h"
 #include "platform/state.h"
+#include "platform/testpoint.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -323,6 +324,47 @@ TEST_F(SpoolFiles, JobsLeftBehindAreRemovedAtTheNextStart) {
   EXPECT_FALSE(fs::exists(zv::spooler::JobFilePath(whole)));
   EXPECT_EQ(ReadText(zv::spooler::JobFilePath(mine)), "this process's job");
   EXPECT_TRUE(fs::exists(Shadow(mine)));
+}
+
+// A process killed as it makes a job, its record written beside its place
+// but not yet renamed there: the record stays as "<id>.SHD.tmp", no job file
+// with it.
+TEST_F(SpoolFiles, ChildKilledWhileMakingAJob) {
+  if (!std::getenv("ZV_TEST_STATE_INHERIT")) GTEST_SKIP() << "run by AJobRecordLeftHalfMadeGoesAtTheNextStart";
+  zv::testpoint::SetForTests(zv::testpoint::kSpoolRecordWritten, [] { ::raise(SIGKILL); });
+  Start();
+  std::_Exit(0);  // not reached
+}
+
+TEST_F(SpoolFiles, AJobRecordLeftHalfMadeGoesAtTheNextStart) {
+  auto strays = [] {
+    std::vector<std::string> found;
+    for (const std::string& n : Names())
+      if (n.size() > 8 && n.compare(n.size() - 8, 8, ".SHD.tmp") == 0) found.push_back(n);
+    return found;
+  };
+  DWORD mine = Job("this process's job");
+  EXPECT_NE(zvtest::RunSelfInChild("SpoolFiles.ChildKilledWhileMakingAJob"), 0);
+  const std::vector<std::string> left = strays();
+  ASSERT_EQ(left.size(), 1u);
+  const fs::path stray = Folder() / left[0];
+  EXPECT_NE(ReadText(stray).find("state=spooling\n"), std::string::npos);
+  // The record of a running process's job being made is left alone: this
+  // process's own, copied beside a free number.
+  fs::path running = Shadow(mine);
+  running += ".copy";
+  fs::copy_file(Shadow(mine), running);
+  const fs::path ownStray = Folder() / "99990.SHD.tmp";
+  fs::rename(running, ownStray);
+
+  ASSERT_EQ(zvtest::RunSelfInChild("SpoolFiles.ChildStartsAJob"), 0);
+  EXPECT_FALSE(fs::exists(stray));
+  EXPECT_TRUE(fs::exists(ownStray));
+  EXPECT_EQ(ReadText(zv::spooler::JobFilePath(mine)), "this process's job");
+  unsigned unfinished = 0, untaken = 0;
+  std::istringstream(ReadText(fs::path(zvtest::StateDir()) / "recovered")) >> unfinished >> untaken;
+  EXPECT_GE(unfinished, 1u);
+  fs::remove(ownStray);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "gdi_host.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,6 +42,7 @@
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
 #include "platform/wingdi.h"
@@ -60,18 +62,39 @@ constexpr char16_t kCoreModule[] = u"VQUC84RE.DLL";
 const char* DemoPrinter() { return kDemoPrinter; }
 
 bool EnsureDemoPrinter(std::ostream& out, std::ostream& err) {
-  HANDLE h = nullptr;
   const std::u16string name = zv::Utf8ToUtf16(kDemoPrinter);
-  if (OpenPrinterW(name.c_str(), &h, nullptr)) {
+  auto installed = [&] {
+    HANDLE h = nullptr;
+    if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
     ClosePrinter(h);
-    return true;
-  }
-  if (!zvhost::InstallDemoDriver(kDemoDriver, ZV_DEMO_MODEL, out, err)) return false;
-  if (!zv::spooler::AddPrinter(name, zv::Utf8ToUtf16(kDemoDriver), u"FILE:")) {
-    err << "zvgdi: cannot add the demo printer (error " << GetLastError() << ").\n";
+    return zvhost::IsInstallComplete(kDemoPrinter);
+  };
+  if (installed()) return true;
+  // One install at a time: a print that finds the demo printer missing, or
+  // added by another process whose install has not finished, waits for that
+  // install and then uses the printer it made.
+  const std::filesystem::path lockFile = zv::state::Folder() / "demo-install.lock";
+  const int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    err << "zvgdi: cannot open " << lockFile.string() << " (" << std::strerror(errno) << ").\n";
     return false;
   }
-  return zvhost::InstallPrinterData(kDemoPrinter, out, err, false);
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }  // the lock goes with the descriptor
+  } unlock{fd};
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    err << "zvgdi: cannot lock " << lockFile.string() << " (" << std::strerror(errno) << ").\n";
+    return false;
+  }
+  if (installed()) return true;
+  HANDLE h = nullptr;
+  const bool exists = OpenPrinterW(name.c_str(), &h, nullptr);
+  if (exists) ClosePrinter(h);
+  if (!exists && !zvhost::InstallDemoDriver(kDemoDriver, ZV_DEMO_MODEL, out, err)) return false;
+  // Added, or an install cut short completed as the demo install completes it.
+  return zvhost::AddOrCompleteDemoPrinter(kDemoPrinter, out, err);
 }
 
 namespace {
@@ -1125,7 +1148,11 @@ bool RunSession(const SessionOptions& options, SessionReport* report, std::ostre
           << " in " << zv::spooler::JobFilePath(id).string() << ".\n";
       const unsigned long total = rep.totalPages.back();
       std::string how = "sent page by page";
-      if (total > 0 && rep.totalPagesBeforeEnd.back() == 0)
+      // A replayed document's pages are counted by the driver as it sends
+      // them at the end (EndPagePrinter), those of any other by the spooler
+      // from the pages drawn.
+      zv::spooler::JobRecord record;
+      if (zv::spooler::FindJob(id, &record) && record.pages > 0 && rep.totalPagesBeforeEnd.back() == 0)
         how = "buffered and replayed at its end";
       else if (IsRepeatedCopy(jobBytes, options.copies))
         how = "captured and sent " + std::to_string(options.copies) + " times";
@@ -1181,16 +1208,23 @@ int ListPcl5File(const std::string& path, bool bPerPage, std::ostream& out, std:
     out << "ERROR at " << result.error.offset << ": " << result.error.rule << "\n";
     return 1;
   }
-  std::vector<pcl5dec::PageBitmap> bitmaps;
-  if (!pcl5dec::RenderPages(result, stream, &bitmaps, &reason)) return err << "ERROR: " << reason << "\n", 1;
-  for (size_t i = 0; i < result.pages.size() && i < bitmaps.size(); ++i) {
-    char inked[32];
-    std::snprintf(inked, sizeof inked, "%.2f%% inked", bitmaps[i].Inked() * 100.0);
-    out << "page " << result.pages[i].index << ": " << bitmaps[i].width << " x " << bitmaps[i].height << ", "
-        << pcl5dec::PageSetUp(result.pages[i]) << ", " << inked << "\n";
-    // Resident-font text is drawn in stand-in faces: each run is named.
-    for (const std::string& note : bitmaps[i].notes) out << "  " << note << "\n";
-  }
+  // One page drawn at a time.
+  size_t i = 0;
+  const bool drawn = pcl5dec::RenderEachPage(
+      result, stream,
+      [&](const pcl5dec::PageBitmap& bitmap) {
+        if (i >= result.pages.size()) return true;
+        char inked[32];
+        std::snprintf(inked, sizeof inked, "%.2f%% inked", bitmap.Inked() * 100.0);
+        out << "page " << result.pages[i].index << ": " << bitmap.width << " x " << bitmap.height << ", "
+            << pcl5dec::PageSetUp(result.pages[i]) << ", " << inked << "\n";
+        // Resident-font text is drawn in stand-in faces: each run is named.
+        for (const std::string& note : bitmap.notes) out << "  " << note << "\n";
+        ++i;
+        return true;
+      },
+      &reason);
+  if (!drawn) return err << "ERROR: " << reason << "\n", 1;
   return 0;
 }
 

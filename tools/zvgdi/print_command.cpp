@@ -54,6 +54,7 @@
 #include "setting_table.h"
 #include "text_document.h"
 #include "text_faces.h"
+#include "text_shaping.h"
 
 extern char** environ;
 
@@ -98,7 +99,8 @@ const char kPrintUsage[] =
     "                 driver's PrintTicket provider) before the -o options\n"
     "  --output FILE  copies the spooler job's bytes to FILE\n"
     "  --png DIR      writes DIR/page001.png, ...: PostScript output rendered by Ghostscript, raster\n"
-    "                 PCL XL output as the stream's images; vector PCL XL output has none\n"
+    "                 PCL XL output as the stream's images, PCL5c and PCL5e output by the PCL 5 reader;\n"
+    "                 vector PCL XL output has none (\"no page pictures for vector PCL XL\")\n"
     "  --answers FILE answers the prompts the driver shows when the document starts (management code,\n"
     "                 login, e-mail address, job codes, boxes, mailboxes, messages, the Save dialog),\n"
     "                 one step a line, \"#\" comments:\n"
@@ -585,6 +587,7 @@ class TextPages : public PageSource {
   // fontconfig finds for them, each run at its place in the columns.
   // False when a call failed.
   bool DrawLine(HDC hdc, const std::u16string& line, LONG y) {
+    if (NeedsLayout(line)) return DrawLaidOutLine(hdc, line, y);
     const std::vector<FaceRun> runs = FaceRuns(line, kTextFace);
     if (runs.size() == 1 && runs[0].face == kTextFace)
       return ExtTextOutW(hdc, m_metrics.margin, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
@@ -608,6 +611,52 @@ class TextPages : public PageSource {
                                      static_cast<UINT>(run.end - run.begin), dx.data());
       SelectObject(hdc, previous);
       if (!drawn) return false;
+    }
+    return true;
+  }
+  // A line with right-to-left or joining text: its runs in the order they
+  // are read on paper, each in the columns its characters take, the shaped
+  // ones drawn as the face's glyphs at their own advances.
+  bool DrawLaidOutLine(HDC hdc, const std::u16string& line, LONG y) {
+    const double advance = 0.6 * m_metrics.em;
+    size_t col = 0;
+    auto x = [&](size_t c) { return m_metrics.margin + static_cast<LONG>(std::lround(c * advance)); };
+    for (const LaidRun& run : LayOutLine(line, kTextFace)) {
+      size_t columns = 0;
+      std::u16string text;  // an unshaped run's characters, left to right
+      for (size_t i = run.begin; i < run.end; ++i) {
+        char32_t c = line[i];
+        const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < run.end;
+        if (pair) c = 0x10000 + ((c - 0xD800) << 10) + (line[i + 1] - 0xDC00);
+        const size_t width = IsWideCharacter(c) ? 2 : 1;
+        const std::u16string unit = line.substr(i, pair ? 2 : 1);
+        text = run.rightToLeft ? unit + text : text + unit;
+        columns += width;
+        if (pair) ++i;
+      }
+      HFONT font = run.face == kTextFace ? m_font : FallbackFont(run.face);
+      HGDIOBJ previous = SelectObject(hdc, font);
+      bool drawn = true;
+      if (!run.glyphs.empty()) {
+        std::vector<WORD> glyphs;
+        std::vector<INT> dx;
+        for (size_t g = 0; g < run.glyphs.size(); ++g) {
+          glyphs.push_back(static_cast<WORD>(run.glyphs[g]));
+          dx.push_back(static_cast<INT>(std::lround(run.advances[g] * m_metrics.em)));
+        }
+        drawn = ExtTextOutW(hdc, x(col), y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs.data()),
+                            static_cast<UINT>(glyphs.size()), dx.data());
+      } else if (!text.empty()) {
+        std::vector<INT> dx;
+        for (size_t i = 0; i < text.size(); ++i) {
+          const bool high = text[i] >= 0xD800 && text[i] <= 0xDBFF;
+          dx.push_back(high ? 0 : static_cast<INT>(std::lround(advance * (IsWideCharacter(text[i]) ? 2 : 1))));
+        }
+        drawn = ExtTextOutW(hdc, x(col), y, 0, nullptr, text.data(), static_cast<UINT>(text.size()), dx.data());
+      }
+      SelectObject(hdc, previous);
+      if (!drawn) return false;
+      col += columns;
     }
     return true;
   }
@@ -1085,20 +1134,39 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
 }
 
 bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(page.width);
-  image.height = static_cast<png_uint_32>(page.height);
-  image.format = page.colour ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
-  std::vector<unsigned char> grey;
-  if (!page.colour) {
-    grey.resize(page.rgb.size() / 3);
-    for (size_t i = 0; i < grey.size(); ++i) grey[i] = page.rgb[3 * i];
+  // Written row by row at zlib's fastest level: a page at 600 dpi is some
+  // 100 MB of pixels, mostly white, and a long job has many.
+  FILE* out = std::fopen(file.c_str(), "wb");
+  if (!out) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  // Nothing the error jump could leave stale is changed after setjmp.
+  const size_t width = static_cast<size_t>(page.width);
+  std::vector<unsigned char> grey(page.colour ? 0 : width);
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 8,
+                 page.colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (long y = 0; y < page.height; ++y) {
+      const unsigned char* row = &page.rgb[static_cast<size_t>(y) * width * 3];
+      if (!page.colour) {
+        for (size_t x = 0; x < width; ++x) grey[x] = row[3 * x];
+        row = grey.data();
+      }
+      png_write_row(png, const_cast<png_bytep>(row));
+    }
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
   }
-  const bool ok = png_image_write_to_file(&image, file.string().c_str(), 0, page.colour ? page.rgb.data() : grey.data(),
-                                          0, nullptr) != 0;
-  png_image_free(&image);
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) std::remove(file.c_str());
   return ok;
 }
 
@@ -1125,26 +1193,28 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
 bool Pcl5PagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
   *pWritten = 0;
   const pcl5dec::Result result = pcl5dec::Decode(job);
-  std::vector<pcl5dec::PageBitmap> bitmaps;
+  // Each page is written as it is drawn and freed before the next.
   std::string reason;
-  if (!pcl5dec::RenderPages(result, job, &bitmaps, &reason)) {
-    err << "ERROR: the PCL 5 stream: " << reason << "\n";
-    return false;
-  }
-  for (pcl5dec::PageBitmap& bitmap : bitmaps) {
-    PclXlPage page;
-    page.index = bitmap.index;
-    page.width = bitmap.width;
-    page.height = bitmap.height;
-    page.colour = bitmap.colour;
-    page.rgb = std::move(bitmap.rgb);
-    if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
-      err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
-      return false;
-    }
-    ++*pWritten;
-  }
-  return true;
+  bool written = true;
+  const bool drawn = pcl5dec::RenderEachPage(
+      result, job,
+      [&](pcl5dec::PageBitmap& bitmap) {
+        PclXlPage page;
+        page.index = bitmap.index;
+        page.width = bitmap.width;
+        page.height = bitmap.height;
+        page.colour = bitmap.colour;
+        page.rgb = std::move(bitmap.rgb);
+        if (!WritePclXlPagePng(page, PagePng(dir, page.index))) {
+          err << "ERROR: cannot write " << PagePng(dir, page.index).string() << "\n";
+          return written = false;
+        }
+        ++*pWritten;
+        return true;
+      },
+      &reason);
+  if (!drawn && written) err << "ERROR: the PCL 5 stream: " << reason << "\n";
+  return drawn;
 }
 
 bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& options,
@@ -1320,6 +1390,7 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     err << "INFO: the job's bytes are in " << Quoted(request.output) << "\n";
   }
 
+  std::string noPictures;  // why --png made no pictures
   if (!request.pngDir.empty()) {
     std::string job, reason;
     if (!zvtools::ReadHostFile(jobFile.string(), &job, &reason)) {
@@ -1349,8 +1420,12 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     } else if (language == "PCL") {
       ok = Pcl5PagePngs(job, dir, &written, err);
     } else {
-      err << "INFO: no page images: the job is " << (language == "PCLXL" ? "vector PCL XL" : "in the language " + Quoted(language))
-          << ", which only the printer renders\n";
+      // The command's last line says it too: a folder left empty is no
+      // failure to look for.
+      noPictures = "no page pictures for " +
+                   (language == "PCLXL" ? std::string("vector PCL XL") : "the language " + Quoted(language)) +
+                   ", which only the printer renders (" + Quoted(request.pngDir) + " is left empty)";
+      err << "INFO: " << noPictures << "\n";
     }
     if (!ok) return kExitFailed;
     if (written > 0)
@@ -1359,7 +1434,8 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   taken = true;
   err << "INFO: printed " << report.pagesSent << (report.pagesSent == 1 ? " page, " : " pages, ") << cbJob
-      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output) << "\n";
+      << " bytes; " << JobWhereabouts(request.printer, jobId, request.output)
+      << (noPictures.empty() ? "" : "; " + noPictures) << "\n";
   return kExitOk;
 }
 

@@ -727,6 +727,10 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 }  // namespace
 
+bool AddOrCompleteDemoPrinter(const std::string& printerName, std::ostream& out, std::ostream& err) {
+  return InstallDemoPrinter(printerName.c_str(), out, err);
+}
+
 std::string Explain(unsigned long code) {
   std::string text = zv::DescribeError(static_cast<DWORD>(code));
   std::string problem = zv::state::StoreProblem();

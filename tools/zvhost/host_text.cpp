@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/spooler.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 
 namespace zvhost {
@@ -75,6 +76,19 @@ bool IsInstalledPrinter(const std::string& utf8) {
 
 std::string NotInstalled(const std::string& utf8) {
   return "the printer " + ShownName(utf8) + " is not installed ('zvhost printers' lists the printers)";
+}
+
+std::string CannotOpenPrinter(const std::string& utf8) {
+  HANDLE hPrinter = nullptr;
+  if (OpenPrinterW(zv::Utf8ToUtf16(utf8).c_str(), &hPrinter, nullptr)) {
+    ClosePrinter(hPrinter);
+    return {};
+  }
+  // The store that holds the printers, when it is the reason (a full disk,
+  // a folder the user may not write, a damaged store).
+  if (const std::string problem = zv::state::StoreProblem(); !problem.empty())
+    return "the printer " + ShownName(utf8) + " cannot be opened: " + problem;
+  return NotInstalled(utf8);
 }
 
 }  // namespace zvhost

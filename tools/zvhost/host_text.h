@@ -16,5 +16,10 @@ std::string EscapedText(const std::string& utf8);
 bool IsInstalledPrinter(const std::string& utf8);
 // "the printer "NAME" is not installed ('zvhost printers' lists the printers)"
 std::string NotInstalled(const std::string& utf8);
+// Why the printer cannot be opened: the store's problem when the store is
+// the reason ("the printer "X" cannot be opened: the settings store "..."
+// cannot be written (No space left on device)"), else NotInstalled; empty
+// when it opens.
+std::string CannotOpenPrinter(const std::string& utf8);
 
 }  // namespace zvhost

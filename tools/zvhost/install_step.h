@@ -61,6 +61,14 @@ int DemoPrinterPdlId(const std::string& printerName);
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false,
                         int nPdlId = -1);
 
+// Adds a demo printer on the demo driver (installed before) and sets up its
+// printer data; a demo printer that is there already, also one that
+// another process is adding at this moment, is completed where its install
+// is incomplete (as InstallPrinterData does) and refreshed, so that several
+// processes installing it at once all end with the one printer. False,
+// with a message, when it cannot be added or set up.
+bool AddOrCompleteDemoPrinter(const std::string& printerName, std::ostream& out, std::ostream& err);
+
 // Runs the module install of an installed printer again, so that modules
 // built or replaced since its install are registered, and chooses its
 // language as InstallPrinterData does; reports how many module records the

@@ -246,8 +246,8 @@ class FlatInterface {
     printer_ = printer;
     device_ = open_(zv::Utf8ToUtf16(printer).c_str(), kCallerVersion);
     if (device_) return true;
-    if (!IsInstalledPrinter(printer)) {
-      err << "zvhost: " << NotInstalled(printer) << ".\n";
+    if (const std::string why = CannotOpenPrinter(printer); !why.empty()) {
+      err << "zvhost: " << why << ".\n";
       return false;
     }
     err << "zvhost: cannot open the settings of " << ShownName(printer) << ".\n";

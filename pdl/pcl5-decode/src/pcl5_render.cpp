@@ -162,7 +162,9 @@ class Painter {
   std::vector<Frame> Frames() const { return m_seen; }
   void UseFrames(std::vector<Frame> frames) { m_frames = std::move(frames); }
 
-  bool Run(std::vector<PageBitmap>* pages, std::string* why) {
+  // Each page is handed on as it ends and freed once onPage returns, so
+  // that only one page's bitmap stands in memory.
+  bool Run(const std::function<bool(PageBitmap&)>& onPage, std::string* why) {
     size_t next = 0;
     for (size_t i = 0; i < m_r.items.size(); ++i) {
       if (next < m_r.pages.size() && i == m_r.pages[next].firstItem && !m_page) {
@@ -171,16 +173,14 @@ class Painter {
       Apply(i);
       if (m_page && next < m_r.pages.size() && i + 1 >= m_r.pages[next].endItem) {
         if (m_dry) m_seen.push_back(Frame{m_frameX, m_frameY, m_frameW, m_frameH});
-        pages->push_back(std::move(*m_page));
-        m_page.reset();
+        if (!EndPage(onPage)) return false;
         ++next;
       }
     }
     // A page without items (a form feed alone at the start).
     while (next < m_r.pages.size()) {
       if (!BeginPage(m_r.pages[next], why)) return false;
-      pages->push_back(std::move(*m_page));
-      m_page.reset();
+      if (!EndPage(onPage)) return false;
       ++next;
     }
     return true;
@@ -188,6 +188,11 @@ class Painter {
 
  private:
   // ---- page and state ------------------------------------------------------
+
+  bool EndPage(const std::function<bool(PageBitmap&)>& onPage) {
+    const std::unique_ptr<PageBitmap> page = std::move(m_page);
+    return m_dry || onPage(*page);
+  }
 
   bool BeginPage(const PageSummary& s, std::string* why) {
     if (m_dry) {
@@ -1212,9 +1217,8 @@ double PageBitmap::Inked() const {
   return static_cast<double>(inked) / static_cast<double>(rgb.size() / 3);
 }
 
-bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::vector<PageBitmap>* pages, std::string* why,
-                 RenderOptions options) {
-  pages->clear();
+bool RenderEachPage(const Result& result, const uint8_t* data, size_t size,
+                    const std::function<bool(PageBitmap&)>& onPage, std::string* why, RenderOptions options) {
   if (!result.ok) {
     *why = "the stream does not decode (at byte " + std::to_string(result.error.offset) + ": " + result.error.rule + ")";
     return false;
@@ -1222,15 +1226,27 @@ bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::ve
   // The data escapes' bytes lie within the stream: the reader checked them.
   (void)size;
   Painter painter(result, data, options);
-  // The frame view first finds each page's picture frame.
+  // The frame view first finds each page's picture frame, in a run that
+  // draws nothing.
   if (options.view == RenderOptions::View::kFrame) {
     Painter frames(result, data, options);
     frames.FindFrames();
-    if (!frames.Run(pages, why)) return false;
-    pages->clear();
+    if (!frames.Run(onPage, why)) return false;
     painter.UseFrames(frames.Frames());
   }
-  return painter.Run(pages, why);
+  return painter.Run(onPage, why);
+}
+
+bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::vector<PageBitmap>* pages, std::string* why,
+                 RenderOptions options) {
+  pages->clear();
+  return RenderEachPage(
+      result, data, size,
+      [pages](PageBitmap& page) {
+        pages->push_back(std::move(page));
+        return true;
+      },
+      why, options);
 }
 
 }  // namespace pcl5dec

@@ -1,7 +1,9 @@
 #include "pdl/ps_decode/ps_job_reader.h"
 
 #include <cctype>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace pstest {
 
@@ -185,7 +187,7 @@ std::string_view PostScriptSection(std::string_view job) {
 
 PostScriptPart ReadPostScriptPart(std::string_view job) {
   PostScriptPart result;
-  const std::optional<std::string> program = InterpretSection(PostScriptSection(job));
+  std::optional<std::string> program = InterpretSection(PostScriptSection(job));
   if (!program) {
     result.status = PostScriptPart::Status::kCutQuoting;
     return result;
@@ -193,7 +195,12 @@ PostScriptPart ReadPostScriptPart(std::string_view job) {
   const std::optional<std::string_view> part = PartOf(*program);
   if (!part) return result;
   result.status = PostScriptPart::Status::kOk;
-  result.text = std::string(*part);
+  // The part cut out of the interpreted text in place: a long job is not
+  // held a third time.
+  const size_t begin = static_cast<size_t>(part->data() - program->data()), size = part->size();
+  result.text = std::move(*program);
+  result.text.erase(begin + size);
+  result.text.erase(0, begin);
   return result;
 }
 

@@ -664,6 +664,13 @@ bool CheckJobFile(DWORD jobId, std::string* problem);
 // and its job file is deleted unless its printer keeps printed jobs. False
 // when the job is not an ended job of this process.
 bool ReleaseJob(DWORD jobId);
+// The graphics engine's count of the pages it sent the driver for the
+// handle's open document, given as the document ends: the job's TotalPages
+// (and PagesPrinted once printed), unless its printing side counts the
+// pages itself with EndPagePrinter (a driver that replays a buffered
+// document), whose count holds. False with ERROR_SPL_NO_STARTDOC without an
+// open document.
+bool CountDocumentPages(HANDLE hPrinter, DWORD pages);
 // Why the last StartDocPrinterW of this process could make no job in the
 // spool folder, in words naming the file; empty after one that could.
 std::string StartProblem();

@@ -42,7 +42,9 @@ std::string StoreProblem();
 // The platform setting "StoreWriteFault" (settings.h; environment variable
 // ZV_STOREWRITEFAULT) does the same for any process (child processes, host
 // programs): "disk-full", "access-denied" or the code as a number. The switch
-// set here takes precedence.
+// set here takes precedence. "disk-full-at-open" is a full disk on which the
+// log's shared index cannot grow either: a process that opens the store
+// while no other has it open cannot read it then, as on a real full disk.
 void SetStoreWriteFaultForTests(DWORD code);
 
 }  // namespace zv::state

@@ -56,6 +56,8 @@ inline constexpr char kStoreOpening[] = "store-opening";  // a new store is bein
 inline constexpr char kStoreCommitted[] = "store-committed";  // a write is committed, not yet announced
 inline constexpr char kStoreFileSizeRead[] = "store-file-size-read";  // an opener has the database file's size, not yet its log's
 inline constexpr char kStoreBusyWaiting[] = "store-busy-waiting";  // a store call waits for another process's write
+// A job's record in the spool folder is written beside it, not yet renamed into place.
+inline constexpr char kSpoolRecordWritten[] = "spool-record-written";
 
 // Names of points the platform marks with Fails.
 inline constexpr char kFileCopyWrite[] = "file-copy-write";  // a file copy writes (fails as a full disk)

@@ -133,6 +133,7 @@ struct PrinterDevice {
   std::vector<BYTE> devmode;
   PdevInstance pdev;
   DWORD jobId = 0;
+  DWORD pagesSent = 0;  // of the open document, each ended by the driver's DrvSendPage
   std::u16string docName;
   bool inDoc = false;
   bool hasCa = false;
@@ -849,6 +850,7 @@ int StartDocW(HDC hdc, const DOCINFOW* lpdi) {
   DOC_INFO_1W info{dev.docName.data(), nullptr, nullptr};
   dev.jobId = StartDocPrinterW(dev.hPrinter, 1, reinterpret_cast<LPBYTE>(&info));
   if (!dev.jobId) return SP_ERROR;
+  dev.pagesSent = 0;
   auto startDoc = dev.Hook<PFN_STARTDOC>(INDEX_DrvStartDoc);
   if (!startDoc || !startDoc(dev.pdev.pso, dev.docName.data(), dev.jobId)) {
     EndDocPrinter(dev.hPrinter);
@@ -883,7 +885,9 @@ int EndPage(HDC hdc) {
   if (dc->printer->Event(hdc, DOCUMENTEVENT_ENDPAGE, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE)
     return SP_ERROR;
   auto f = dc->printer->Hook<PFN_PAGE>(INDEX_DrvSendPage);
-  return f && f(dc->printer->pdev.pso) ? 1 : SP_ERROR;
+  if (!f || !f(dc->printer->pdev.pso)) return SP_ERROR;
+  ++dc->printer->pagesSent;
+  return 1;
 }
 
 int EndDoc(HDC hdc) {
@@ -891,6 +895,10 @@ int EndDoc(HDC hdc) {
   if (!dc || !dc->printer->inDoc) return SP_ERROR;
   PrinterDevice& dev = *dc->printer;
   if (dev.Event(hdc, DOCUMENTEVENT_ENDDOC, 0, nullptr, 0, nullptr) == DOCUMENTEVENT_FAILURE) return SP_ERROR;
+  // The spooler counts the document's pages from here on (the driver's end
+  // of document reads them); a driver that replays the document counts the
+  // pages it sends itself.
+  zv::spooler::CountDocumentPages(dev.hPrinter, dev.pagesSent);
   auto f = dev.Hook<PFN_ENDDOC>(INDEX_DrvEndDoc);
   const bool ok = f && f(dev.pdev.pso, 0);
   // A job the spooler could not keep whole (a write that failed) fails the

@@ -10,6 +10,7 @@
 // Targets, reported as counters:
 //   text_1000_over_10     at most target_growth (1.2)
 //   raster_50_over_5      at most target_growth (1.2)
+//   png_1000_over_10      at most target_growth (1.2), on each printer
 // and for reference the peaks and the sizes of the input and the job.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -148,6 +149,50 @@ void BM_RasterImagePagesPeakMemory(benchmark::State& state) {
   state.SetLabel("800 x 600 colour image a page, raster, 600 dpi");
 }
 BENCHMARK(BM_RasterImagePagesPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Page pictures: `print --png` of a text of 1000 pages against one of 10 on
+// each demo printer, each page decoded, written and freed before the next
+// (PostScript through Ghostscript, raster PCL XL from the stream's images,
+// PCL5c and PCL5e by the PCL 5 reader; vector PCL XL has none, and says
+// so). The peak is zvgdi's with the programs it runs.
+void BM_PagePicturesPeakMemory(benchmark::State& state, const char* printer) {
+  StateDir dir;
+  if (dir.path.empty()) return state.SkipWithError("no temporary state folder");
+  if (RunToolPeakKb(Zvhost(), {"demo"}, dir.path) < 0) return state.SkipWithError("the demo printers cannot be installed");
+  if (std::string(printer) == kRasterPrinter &&
+      RunToolPeakKb(Zvhost(), {"add-printer", kRasterPrinter, "--port", "FILE:", "--raster"}, dir.path) < 0)
+    return state.SkipWithError("the raster demo printer cannot be installed");
+  const fs::path ten = dir.path / "ten.txt", thousand = dir.path / "thousand.txt";
+  if (!WriteText(ten, 10) || !WriteText(thousand, 1000)) return state.SkipWithError("cannot write the texts");
+  auto print = [&](const fs::path& text) {
+    const fs::path pictures = dir.path / "pictures";
+    std::error_code ec;
+    fs::remove_all(pictures, ec);
+    return RunToolPeakKb(Zvgdi(), {"print", "-d", printer, "-o", "printer-resolution=300dpi", "--png",
+                                   pictures.string(), text.string()},
+                         dir.path);
+  };
+  long tenKb = 0, thousandKb = 0;
+  for (auto _ : state) {
+    tenKb = print(ten);
+    thousandKb = print(thousand);
+    if (tenKb < 0 || thousandKb < 0) return state.SkipWithError("zvgdi print --png failed");
+  }
+  state.counters["png_10_MB"] = Mb(tenKb);
+  state.counters["png_1000_MB"] = Mb(thousandKb);
+  state.counters["png_1000_over_10"] = Ratio(thousandKb, tenKb);
+  state.counters["target_growth"] = kTargetGrowth;
+  state.SetLabel(std::string(printer) + ", text, 60 lines a page, 300 dpi");
+}
+BENCHMARK_CAPTURE(BM_PagePicturesPeakMemory, postscript, "Morvade Demo Printer")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagePicturesPeakMemory, pclxl_vector, "Morvade PCL XL Printer")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagePicturesPeakMemory, pclxl_raster, kRasterPrinter)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagePicturesPeakMemory, pcl5c, "Morvade PCL5c Printer")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_PagePicturesPeakMemory, pcl5e, "Morvade PCL5e Printer")
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -86,6 +86,77 @@ TEST(ZvGdiProcesses, ConcurrentFirstPrintsAfterAnInstallAllSucceed) {
   }
 }
 
+// 16 first prints at once into an empty state folder: the demo printer is
+// installed when missing, and the one another print is installing is
+// completed and used, not refused as already there. Every print succeeds
+// with the same job bytes and the folder ends with one demo printer.
+TEST(ZvGdiProcesses, ConcurrentFirstPrintsIntoAnEmptyStateFolderAllSucceed) {
+  constexpr int kRounds = 3, kPrints = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    const fs::path state = FreshStateFolder("empty-first-prints-" + std::to_string(round));
+    const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
+    std::vector<std::unique_ptr<Process>> prints;
+    for (int i = 0; i < kPrints; ++i)
+      prints.push_back(std::make_unique<Process>(
+          ZV_GDI_PATH,
+          std::vector<std::string>{"print", "-o", "printer-resolution=300dpi", "-t", "first print", "--output",
+                                   (state / ("job-" + std::to_string(i) + ".prn")).string()},
+          env));
+    std::string first;
+    for (int i = 0; i < kPrints; ++i) {
+      const Outcome o = prints[static_cast<size_t>(i)]->Wait();
+      EXPECT_FALSE(o.killed) << "print " << i << "\n" << o.err;
+      EXPECT_EQ(o.code, 0) << "print " << i << "\n" << o.err;
+      EXPECT_EQ(o.err.find("cannot add the demo printer"), std::string::npos) << "print " << i << "\n" << o.err;
+      const std::string job = WithoutTimes(ReadBytes(state / ("job-" + std::to_string(i) + ".prn")));
+      EXPECT_FALSE(job.empty()) << "print " << i;
+      if (i == 0) first = job;
+      EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
+                                << first.size() << ")";
+    }
+    const Outcome printers = RunProgram(ZV_HOST_PATH, {"printers"}, env);
+    EXPECT_EQ(printers.code, 0) << printers.err;
+    size_t count = 0;
+    for (size_t at = printers.out.find("Morvade Demo Printer"); at != std::string::npos;
+         at = printers.out.find("Morvade Demo Printer", at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << printers.out;
+    if (HasFailure()) return;
+    fs::remove_all(state);
+  }
+}
+
+// The state folder's disk full, as a command that opens the store alone
+// meets it (the store's log index cannot grow, so it cannot even be read):
+// the settings say that the store cannot be written and why, not that the
+// printer is not installed; once there is room again they save.
+TEST(ZvHostProcesses, AFullDiskIsNamedNotTakenForAMissingPrinter) {
+  const fs::path state = FreshStateFolder("disk-full");
+  const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
+  const Outcome demo = RunProgram(ZV_HOST_PATH, {"demo"}, env);
+  ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
+  std::vector<std::pair<std::string, std::string>> full = env;
+  full.emplace_back("ZV_STOREWRITEFAULT", "disk-full-at-open");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"settings", "Morvade Demo Printer", "set", "copies", "2", "save"},
+        std::vector<std::string>{"settings", "Morvade Demo Printer", "get", "copies"}}) {
+    SCOPED_TRACE(args.back());
+    const Outcome o = RunProgram(ZV_HOST_PATH, args, full);
+    EXPECT_EQ(o.code, 1) << o.out << o.err;
+    EXPECT_EQ(o.err.find("is not installed"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the printer \"Morvade Demo Printer\" cannot be opened: the settings store \"" +
+                         (state / "registry.db").string() + "\" cannot be written (No space left on device)"),
+              std::string::npos)
+        << o.err;
+  }
+  const Outcome saved = RunProgram(ZV_HOST_PATH, {"settings", "Morvade Demo Printer", "set", "copies", "2", "save"}, env);
+  EXPECT_EQ(saved.code, 0) << saved.err;
+  const Outcome copies = RunProgram(ZV_HOST_PATH, {"settings", "Morvade Demo Printer", "get", "copies"}, env);
+  EXPECT_NE(copies.out.find("copies = 2"), std::string::npos) << copies.out << copies.err;
+  if (!HasFailure()) fs::remove_all(state);
+}
+
 // Installs of the demo printers at once in one state folder, as several
 // users starting the demo together do: every one installs or completes the
 // printers, and a print follows. Each round starts from a fresh folder.

@@ -236,7 +236,12 @@ TEST_F(PrintCommand, PageImagesOfPostScriptAndVectorPclXl) {
   fs::remove_all(vector);
   const Printed xl = Print({"-d", zvhost::kDemoPrinterPclXl, "--png", vector.string()});
   ASSERT_EQ(xl.code, 0) << xl.err;
-  EXPECT_NE(xl.err.find("INFO: no page images: the job is vector PCL XL"), std::string::npos) << xl.err;
+  // Said where it happens and in the command's last line.
+  EXPECT_NE(xl.err.find("\nINFO: no page pictures for vector PCL XL, which only the printer renders"), std::string::npos)
+      << xl.err;
+  const size_t last = xl.err.rfind("INFO: printed ");
+  ASSERT_NE(last, std::string::npos) << xl.err;
+  EXPECT_NE(xl.err.find("; no page pictures for vector PCL XL", last), std::string::npos) << xl.err;
   EXPECT_TRUE(fs::is_empty(vector));
   fs::remove_all(dir);
   fs::remove_all(vector);

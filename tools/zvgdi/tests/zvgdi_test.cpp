@@ -202,8 +202,11 @@ TEST(ZvGdiTest, ReportsWhetherEachDocumentWasBuffered) {
   };
   const char* const kBuffered = "buffered and replayed at its end";
   const char* const kDirect = "sent page by page";
-  for (const Case& c : {Case{false, 1, 1, 0, kDirect}, Case{true, 1, 1, 3, kBuffered}, Case{true, 1, 2, 4, kBuffered},
-                        Case{false, 2, 1, 0, "captured and sent 2 times"}, Case{false, 1, 2, 0, kDirect}}) {
+  // The spooler job counts the document's pages in every case: those the
+  // replay sent (with the blank that completes the last sheet), else the
+  // pages drawn.
+  for (const Case& c : {Case{false, 1, 1, 3, kDirect}, Case{true, 1, 1, 3, kBuffered}, Case{true, 1, 2, 4, kBuffered},
+                        Case{false, 2, 1, 3, "captured and sent 2 times"}, Case{false, 1, 2, 3, kDirect}}) {
     SCOPED_TRACE(std::to_string(c.reverse) + " " + std::to_string(c.copies) + " " + std::to_string(c.pagesPerSheet));
     zvgdi::SessionOptions options;
     options.pages = 3;

@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -285,8 +286,21 @@ struct RenderOptions {
   size_t maxPagePixels = size_t{300} << 20;
 };
 
-// Pages of a decoded stream. False (with the reason) when the stream did
-// not decode or a page is beyond the size limit.
+// The pages of a decoded stream one after the other, each handed to onPage
+// as it is drawn and freed when onPage returns, so that a long job never
+// stands in memory drawn whole. False (with the reason) when the stream did
+// not decode or a page is beyond the size limit; false with *why left as it
+// is when onPage returned false (it stops the drawing).
+bool RenderEachPage(const Result& result, const uint8_t* data, size_t size,
+                    const std::function<bool(PageBitmap&)>& onPage, std::string* why, RenderOptions options = {});
+inline bool RenderEachPage(const Result& result, const std::string& bytes,
+                           const std::function<bool(PageBitmap&)>& onPage, std::string* why,
+                           RenderOptions options = {}) {
+  return RenderEachPage(result, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), onPage, why, options);
+}
+
+// Pages of a decoded stream, all of them. False (with the reason) when the
+// stream did not decode or a page is beyond the size limit.
 bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::vector<PageBitmap>* pages,
                  std::string* why, RenderOptions options = {});
 inline bool RenderPages(const Result& result, const std::string& bytes, std::vector<PageBitmap>* pages,
