@@ -98,7 +98,7 @@ TEST_F(SheetSettingsJob, TheSheetShowsWhatTheSettingsSavedAndOkLeavesIt) {
   // The settings command's copies: the sheet shows them and the job prints them.
   ASSERT_EQ(Host({"settings", kPclXl, "set", "copies", "2", "save"}).code, 0);
   const Ran shown = Sheet(kPclXl, "print 1508\ncancel\n");
-  ASSERT_EQ(shown.code, 0) << shown.err;
+  ASSERT_EQ(shown.code, 3) << shown.err;  // the actions' cancel
   EXPECT_NE(shown.out.find("1508 text=2 "), std::string::npos) << shown.out;
   EXPECT_EQ(NumberAfter(PrintJob(kPclXl), "@PJL SET COPIES="), 2);
   // OK on a sheet that nobody changed keeps every setting as it was.

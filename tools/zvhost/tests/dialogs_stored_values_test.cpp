@@ -57,7 +57,7 @@ TEST_F(ZvHostDialogValues, TheGutterDialogShowsTheStoredGutter) {
     Save(printer, "gutter", c.stored);
     const Result r = Host({"properties", printer, "--document", "--tab", "Layout", "--dialog", "gutter", "--actions",
                            actions.string()});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, 3) << r.err;  // the actions' cancel
     EXPECT_NE(r.out.find("1876 text=" + std::string(c.first) + " "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1509 text=" + std::string(c.second) + " "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1825 text=&Use gutters check=" + std::to_string(c.on)), std::string::npos) << r.out;

@@ -112,7 +112,7 @@ TEST_F(ZvHostProperties, TheMonochromeLanguagesPrinterShowsMonochrome) {
   };
   for (const auto& c : cases) {
     const Result r = Host({"properties", c.printer, "--document", "--tab", "Basic", "--actions", actions.string()});
-    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.code, 3) << r.err;  // the actions' cancel
     EXPECT_NE(r.out.find(c.colour), std::string::npos) << c.printer << "\n" << r.out;
     EXPECT_NE(r.out.find(c.mono), std::string::npos) << c.printer << "\n" << r.out;
     EXPECT_EQ(Host({"settings", c.printer, "get", "color-mode"}).out, c.setting) << c.printer;
@@ -403,17 +403,18 @@ TEST_F(ZvHostProperties, TheDevicePageSavesItsSetupThroughTheSheet) {
     const char* actions;
     const char* applyShown;  // the Apply button at each print
     long long after;
+    int code;  // Cancel after Apply still counts as saved
   } cases[] = {
-      {"print 12321\nok\n", "enabled=0", before},
-      {"print 12321\ntick 1214 3\nprint 12321\nok\n", "enabled=0enabled=1", before | kHardDisk},
-      {"tick 1214 3\nprint 12321\nclick 12321\nprint 12321\ncancel\n", "enabled=1enabled=0", before},
-      {"tick 1214 3\ncancel\n", "", before},
+      {"print 12321\nok\n", "enabled=0", before, 0},
+      {"print 12321\ntick 1214 3\nprint 12321\nok\n", "enabled=0enabled=1", before | kHardDisk, 0},
+      {"tick 1214 3\nprint 12321\nclick 12321\nprint 12321\ncancel\n", "enabled=1enabled=0", before, 0},
+      {"tick 1214 3\ncancel\n", "", before, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
     const Result r = Host({"properties", printer, "--tab", "Device", "--png", dir.string(), "--actions",
                            ActionsFile("device", c.actions)});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(r.code, c.code) << r.err;
     std::string shown;
     for (size_t at = r.out.find("12321 text=&Apply check=0 "); at != std::string::npos;
          at = r.out.find("12321 text=&Apply check=0 ", at + 1))
