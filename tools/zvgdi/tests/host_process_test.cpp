@@ -51,6 +51,30 @@ fs::path FreshStateFolder(const std::string& name) {
   return folder;
 }
 
+// COUNT first prints started at once into STATE: every one succeeds, none
+// is refused the demo printer, and all write the same job bytes.
+void PrintAtOnce(const fs::path& state, const std::vector<std::pair<std::string, std::string>>& env, int count) {
+  std::vector<std::unique_ptr<Process>> prints;
+  for (int i = 0; i < count; ++i)
+    prints.push_back(std::make_unique<Process>(
+        ZV_GDI_PATH,
+        std::vector<std::string>{"print", "-o", "printer-resolution=300dpi", "-t", "first print", "--output",
+                                 (state / ("job-" + std::to_string(i) + ".prn")).string()},
+        env));
+  std::string first;
+  for (int i = 0; i < count; ++i) {
+    const Outcome o = prints[static_cast<size_t>(i)]->Wait();
+    EXPECT_FALSE(o.killed) << "print " << i << "\n" << o.err;
+    EXPECT_EQ(o.code, 0) << "print " << i << "\n" << o.err;
+    EXPECT_EQ(o.err.find("cannot add the demo printer"), std::string::npos) << "print " << i << "\n" << o.err;
+    const std::string job = WithoutTimes(ReadBytes(state / ("job-" + std::to_string(i) + ".prn")));
+    EXPECT_FALSE(job.empty()) << "print " << i;
+    if (i == 0) first = job;
+    EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
+                              << first.size() << ")";
+  }
+}
+
 // 16 first prints at once right after the demo printers were installed (the
 // rendering core is not yet in the driver folder): every one installs or
 // finds the core, prints and writes the same job bytes. Each round starts
@@ -63,24 +87,7 @@ TEST(ZvGdiProcesses, ConcurrentFirstPrintsAfterAnInstallAllSucceed) {
     const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
     const Outcome demo = RunProgram(ZV_HOST_PATH, {"demo"}, env);
     ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
-    std::vector<std::unique_ptr<Process>> prints;
-    for (int i = 0; i < kPrints; ++i)
-      prints.push_back(std::make_unique<Process>(
-          ZV_GDI_PATH,
-          std::vector<std::string>{"print", "-o", "printer-resolution=300dpi", "-t", "first print", "--output",
-                                   (state / ("job-" + std::to_string(i) + ".prn")).string()},
-          env));
-    std::string first;
-    for (int i = 0; i < kPrints; ++i) {
-      const Outcome o = prints[static_cast<size_t>(i)]->Wait();
-      EXPECT_FALSE(o.killed) << "print " << i << "\n" << o.err;
-      EXPECT_EQ(o.code, 0) << "print " << i << "\n" << o.err;
-      const std::string job = WithoutTimes(ReadBytes(state / ("job-" + std::to_string(i) + ".prn")));
-      EXPECT_FALSE(job.empty()) << "print " << i;
-      if (i == 0) first = job;
-      EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
-                                << first.size() << ")";
-    }
+    PrintAtOnce(state, env, kPrints);
     if (HasFailure()) return;
     fs::remove_all(state);
   }
@@ -96,25 +103,7 @@ TEST(ZvGdiProcesses, ConcurrentFirstPrintsIntoAnEmptyStateFolderAllSucceed) {
     SCOPED_TRACE("round " + std::to_string(round + 1));
     const fs::path state = FreshStateFolder("empty-first-prints-" + std::to_string(round));
     const std::vector<std::pair<std::string, std::string>> env = {{"ZV_STATE_DIR", state.string()}};
-    std::vector<std::unique_ptr<Process>> prints;
-    for (int i = 0; i < kPrints; ++i)
-      prints.push_back(std::make_unique<Process>(
-          ZV_GDI_PATH,
-          std::vector<std::string>{"print", "-o", "printer-resolution=300dpi", "-t", "first print", "--output",
-                                   (state / ("job-" + std::to_string(i) + ".prn")).string()},
-          env));
-    std::string first;
-    for (int i = 0; i < kPrints; ++i) {
-      const Outcome o = prints[static_cast<size_t>(i)]->Wait();
-      EXPECT_FALSE(o.killed) << "print " << i << "\n" << o.err;
-      EXPECT_EQ(o.code, 0) << "print " << i << "\n" << o.err;
-      EXPECT_EQ(o.err.find("cannot add the demo printer"), std::string::npos) << "print " << i << "\n" << o.err;
-      const std::string job = WithoutTimes(ReadBytes(state / ("job-" + std::to_string(i) + ".prn")));
-      EXPECT_FALSE(job.empty()) << "print " << i;
-      if (i == 0) first = job;
-      EXPECT_TRUE(job == first) << "print " << i << " wrote other bytes (" << job.size() << " against "
-                                << first.size() << ")";
-    }
+    PrintAtOnce(state, env, kPrints);
     const Outcome printers = RunProgram(ZV_HOST_PATH, {"printers"}, env);
     EXPECT_EQ(printers.code, 0) << printers.err;
     size_t count = 0;
