@@ -51,9 +51,7 @@ set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
 # Programs whose window snapshots are not layout-checked yet (their faults
 # are still being mended; ZV_LAYOUT_CHECK=report lists them when the program
 # is run by hand); every other program fails on a fault.
-set(ZV_LAYOUT_UNCHECKED_TESTS
-  uifeat_tests zvhost_x11_tests zvhost_fault_tests zvhost_imaging_tests zvgdi_tests zvgdi_process_tests
-  zvgdi_x11_tests)
+set(ZV_LAYOUT_UNCHECKED_TESTS zvhost_x11_tests zvgdi_tests)
 
 # Each test program's time limit is a guard against a hang, not a speed
 # target: the sanitizer builds run several times slower, and slower still on
