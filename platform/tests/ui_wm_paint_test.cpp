@@ -154,6 +154,37 @@ TEST_F(WmPaint, UpdateRegionsAndRedrawFlags) {
   EXPECT_EQ(Pixel(top, 20, 20), kGreen);
 }
 
+// A parent that does not clip its children paints over their frames as well
+// as their clients: a child's border and scroll bar come back with it.
+TEST_F(WmPaint, AParentPaintedOverItsChildrenPaintsTheirFramesAgain) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  Make("A", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, top, {10, 10, 110, 60}, RGB(0, 255, 0));
+  Paint();
+  const uint32_t border = Pixel(top, 10, 30), bar = Pixel(top, 100, 30);
+  ASSERT_NE(border, kRed);
+  ASSERT_NE(bar, kRed);
+  ASSERT_NE(bar, kGreen);
+  struct Case {
+    const char* what;
+    RECT area;  // of the parent's client
+    bool frame;  // the area reaches A's frame
+  };
+  const Case cases[] = {
+      {"the whole parent", {0, 0, 200, 100}, true},
+      {"the border's line only", {5, 20, 11, 40}, true},
+      {"inside A's client", {30, 30, 40, 40}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InvalidateRect(top, &c.area, TRUE);
+    const std::vector<std::string> order = Paint();
+    EXPECT_EQ(std::count(order.begin(), order.end(), "A:NCPAINT"), c.frame ? 1 : 0);
+    EXPECT_EQ(Pixel(top, 10, 30), border);
+    EXPECT_EQ(Pixel(top, 100, 30), bar);
+    EXPECT_EQ(Pixel(top, 50, 30), kGreen);
+  }
+}
+
 TEST_F(WmPaint, ClipChildrenKeepsChildPixelsAndHidingExposesTheParent) {
   HWND top = Make("P", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
   HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));

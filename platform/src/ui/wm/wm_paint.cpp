@@ -300,7 +300,15 @@ void InvalidateChildrenLocked(Window& w, const RECT& clientRc, bool erase, bool 
                                       pc.top + clientRc.bottom}
                                : RECT{pc.left + clientRc.left, pc.top + clientRc.top, pc.left + clientRc.right,
                                       pc.top + clientRc.bottom};
+    // A parent that does not clip its children paints over their frames
+    // too: a frame the area reaches is painted again with the child.
+    const RECT wr = WindowScreenRectLocked(*cw);
+    const RECT onWindow = Intersect(s, wr);
+    if (UpdateRegion::IsEmptyRect(onWindow)) continue;
     RECT i = Intersect(s, cc);
+    if (UpdateRegion::IsEmptyRect(i) || i.left != onWindow.left || i.top != onWindow.top ||
+        i.right != onWindow.right || i.bottom != onWindow.bottom)
+      cw->ncPaint = true;
     if (UpdateRegion::IsEmptyRect(i)) continue;
     RECT local = MirroredLocked(*cw) ? RECT{cc.right - i.right, i.top - cc.top, cc.right - i.left, i.bottom - cc.top}
                                      : RECT{i.left - cc.left, i.top - cc.top, i.right - cc.left, i.bottom - cc.top};
