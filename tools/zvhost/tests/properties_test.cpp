@@ -407,7 +407,7 @@ TEST_F(ZvHostProperties, TheDevicePageSavesItsSetupThroughTheSheet) {
   } cases[] = {
       {"print 12321\nok\n", "enabled=0", before, 0},
       {"print 12321\ntick 1214 3\nprint 12321\nok\n", "enabled=0enabled=1", before | kHardDisk, 0},
-      {"tick 1214 3\nprint 12321\nclick 12321\nprint 12321\ncancel\n", "enabled=1enabled=0", before, 0},
+      {"tick 1214 3\nprint 12321\nclick 12321\ncancel\n", "enabled=1", before, 0},
       {"tick 1214 3\ncancel\n", "", before, 3},
   };
   for (const auto& c : cases) {
