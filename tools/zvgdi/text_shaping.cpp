@@ -164,10 +164,10 @@ std::vector<LaidRun> LayOutLine(const std::u16string& line, const std::u16string
   }
   // Rule L2: from the highest level down to the lowest odd one, each
   // stretch of segments at that level or above is reversed.
-  FriBidiLevel highest = 0, lowestOdd = 255;
+  int highest = 0, lowestOdd = FRIBIDI_BIDI_MAX_EXPLICIT_LEVEL + 2;  // above any level: no odd one yet
   for (const Segment& s : segments) {
-    highest = std::max(highest, s.level);
-    if (s.level % 2) lowestOdd = std::min(lowestOdd, s.level);
+    highest = std::max(highest, static_cast<int>(s.level));
+    if (s.level % 2) lowestOdd = std::min(lowestOdd, static_cast<int>(s.level));
   }
   for (int level = highest; level >= lowestOdd && level > 0; --level)
     for (size_t i = 0; i < segments.size();) {
