@@ -23,7 +23,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "uifeat/custom_paper_opener.h"
+#include "basic/custom_paper_opener.h"
 #include "uifeat/main_control_sets.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 

@@ -7,7 +7,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "basic/basic_panel_rows.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 using namespace basic;
 

@@ -15,7 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_controls.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 using namespace basic;
 

@@ -10,8 +10,8 @@
 #include "platform/commctrl_updown.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
-#include "uifeat/basic_dialogs.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_dialogs.h"
+#include "basic/basic_tab.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 

@@ -6,7 +6,7 @@
 #include "framework/debug.h"
 #include "framework/ui_manager_api.h"
 #include "platform/winuser_controls.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 

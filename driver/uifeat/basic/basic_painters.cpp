@@ -4,7 +4,7 @@
 // stay between paints.
 #include "framework/printer_data_api.h"
 #include "platform/winuser.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 using namespace basic;
 

@@ -9,7 +9,7 @@
 #include "framework/printer_data_api.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_rows.h"
 #include "uifeat/panel_settings_list.h"

@@ -12,7 +12,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 using namespace basic;
 

@@ -1,7 +1,7 @@
 // The page's device-option scan, monochrome lock, carbon copy and batch
 // copy. The page calls them where they belong; until the periphery of the
 // page is built they change nothing.
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 DWORD CControlSetBasic2::ScanDeviceOptions() { return 0; }
 void CControlSetBasic2::ForceMonochrome() {}

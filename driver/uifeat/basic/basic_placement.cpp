@@ -7,7 +7,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 using namespace basic;
 

@@ -1,6 +1,6 @@
 // CControlSetBasic2: the object, its page, activation, the command table and
 // the sheet procedure.
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +17,8 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/basic_dialogs.h"
-#include "uifeat/custom_paper_opener.h"
+#include "basic/basic_dialogs.h"
+#include "basic/custom_paper_opener.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 

@@ -1,6 +1,6 @@
 // The Device tab's auto-configuration dialog: the engine's run on a worker
 // thread, the marquee and the status line.
-#include "uifeat/auto_config_dlg.h"
+#include "device/auto_config_dlg.h"
 
 #include <cstring>
 #include <string>
@@ -15,7 +15,7 @@
 #include "platform/strings.h"
 #include "platform/testpoint.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/control_set_device.h"
+#include "device/control_set_device.h"
 
 namespace {
 

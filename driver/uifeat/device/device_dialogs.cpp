@@ -1,5 +1,5 @@
 // The Device tab's bin reassignment dialog.
-#include "uifeat/bin_reassign_dlg.h"
+#include "device/bin_reassign_dlg.h"
 
 #include <cstring>
 #include <memory>
@@ -13,7 +13,7 @@
 #include "framework/printer_setup.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/control_set_device.h"
+#include "device/control_set_device.h"
 
 namespace {
 

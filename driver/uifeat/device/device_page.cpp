@@ -16,7 +16,7 @@
 #include "framework/ui_manager_api.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
-#include "uifeat/control_set_device.h"
+#include "device/control_set_device.h"
 
 using zv::ReadAt;
 using namespace zv::uifeat;

@@ -19,7 +19,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi_raster.h"
-#include "uifeat/control_set_device.h"
+#include "device/control_set_device.h"
 #include "uifeat/panel_3d.h"
 
 namespace zv::uifeat {

@@ -19,8 +19,8 @@
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
-#include "uifeat/auto_config_dlg.h"
-#include "uifeat/control_set_device.h"
+#include "device/auto_config_dlg.h"
+#include "device/control_set_device.h"
 #include "uifeat/main_control_sets.h"
 
 using zv::ReadAt;
@@ -133,7 +133,7 @@ CControlSetDevice::~CControlSetDevice() {
   m_pBinding.reset();
 }
 
-CApiControlSet* CControlSetDevice::Create(CMainControlSets*) { return new CControlSetDevice(); }
+CApiControlSet* CreateDeviceTab(CMainControlSets*) { return new CControlSetDevice(); }
 
 // ---- Page set-up ----------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../tests/recording_ui_manager.h"
+#include "tests/recording_ui_manager.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -25,7 +25,7 @@
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 #include "uifeat/main_control_sets.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "uifeat/custom_paper_dlg.h"
+#include "basic/custom_paper_dlg.h"
 
 namespace {
 void Check(bool ok) {

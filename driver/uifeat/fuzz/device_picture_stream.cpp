@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "fuzz_input.h"
-#include "uifeat/control_set_device.h"
+#include "device/control_set_device.h"
 #include "uifeat/panel_3d.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "fuzz_input.h"
-#include "uifeat/gutter_dlg.h"
-#include "uifeat/poster_dlg.h"
+#include "layout/dialogs/gutter_dlg.h"
+#include "layout/dialogs/poster_dlg.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
 
-#include "../tests/recording_ui_manager.h"
+#include "tests/recording_ui_manager.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -26,7 +26,7 @@
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/winuser_combobox.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "framework/printer_setup.h"
 #include "fuzz_input.h"
 #include "uifeat/main_control_sets.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../tests/placement_job.h"
+#include "tests/placement_job.h"
 #include "fuzz_input.h"
 #include "uifeat/sheet_placement.h"
 

@@ -1,6 +1,6 @@
 // The Job tab: job storage, custom job name, user login and job accounting,
 // each through its accessor of the settings object.
-#include "uifeat/job_tab.h"
+#include "job/job_tab.h"
 
 #include <cstring>
 #include <string>
@@ -416,3 +416,5 @@ INT_PTR CControlSetJob2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
   }
   return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);
 }
+
+CApiControlSet* CreateJobTab(CMainControlSets*) { return new CControlSetJob2(); }

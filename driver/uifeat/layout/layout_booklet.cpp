@@ -14,9 +14,9 @@
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/booklet_dlg.h"
-#include "uifeat/layout_dialog_rules.h"
-#include "uifeat/layout_tab.h"
+#include "layout/dialogs/booklet_dlg.h"
+#include "layout/dialogs/layout_dialog_rules.h"
+#include "layout/layout_tab.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 

@@ -7,7 +7,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 

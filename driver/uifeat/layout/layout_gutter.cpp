@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "framework/printer_data_api.h"
-#include "uifeat/gutter_dlg.h"
-#include "uifeat/layout_dialog_rules.h"
-#include "uifeat/layout_tab.h"
+#include "layout/dialogs/gutter_dlg.h"
+#include "layout/dialogs/layout_dialog_rules.h"
+#include "layout/layout_tab.h"
 
 using namespace layout;
 

@@ -10,7 +10,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "framework/ui_manager_api.h"
 #include "uifeat/panel_dlg.h"
 

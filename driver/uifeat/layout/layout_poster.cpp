@@ -7,9 +7,9 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/layout_tab.h"
-#include "uifeat/poster_dlg.h"
-#include "uifeat/poster_lists.h"
+#include "layout/layout_tab.h"
+#include "layout/dialogs/poster_dlg.h"
+#include "layout/dialogs/poster_lists.h"
 
 using namespace layout;
 namespace posterlist = zv::uifeat::posterlist;

@@ -12,7 +12,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/ui/base_dlg.h"
 #include "platform/strings.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "uifeat/panel_rows.h"
 #include "uifeat/panel_settings_list.h"
 

@@ -1,7 +1,7 @@
 // The Layout tab's object: template and labels, the one-time page
 // initialisation, the sheet subclass, the panel binding, the hot keys and
 // the paper-size lookups.
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "framework/ui_manager_api.h"
 
 #include <cstdio>

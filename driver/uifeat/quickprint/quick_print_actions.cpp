@@ -16,7 +16,7 @@
 #include "framework/settings/driver_control.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

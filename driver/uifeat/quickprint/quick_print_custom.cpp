@@ -10,7 +10,7 @@
 #include "framework/dm_constraint.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

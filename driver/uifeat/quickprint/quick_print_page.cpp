@@ -15,7 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/panel_dlg.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

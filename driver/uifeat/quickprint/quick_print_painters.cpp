@@ -22,7 +22,7 @@
 #include "platform/winuser_metrics.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/strings.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Quick Print tab: construction and destruction, the tab operations
 // (Activate, DeActivate, DevModeChanged, the lock button's password check)
 // and the page's message and command routing.
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 #include <cstring>
 #include <string>

@@ -12,7 +12,7 @@
 #include "framework/modeldata/record.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "uifeat/enforced_settings.h"
+#include "src/enforced_settings.h"
 
 #include <cstddef>
 

@@ -8,11 +8,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/tree_list.h"
-#include "uifeat/job_tab.h"
-#include "uifeat/basic_tab.h"
-#include "uifeat/layout_tab.h"
-#include "uifeat/quick_print_tab.h"
-#include "uifeat/control_set_device.h"
+#include "uifeat/main_tabs.h"
 
 namespace {
 
@@ -34,28 +30,31 @@ DWORD MainBlockBytesInChain(DEVMODEW* pDevMode) {
   return cbMain;
 }
 
-CApiControlSet* CreateJobTab(CMainControlSets*) { return new CControlSetJob2(); }
-
 PDMAIN* CurrentMainBlock(CApiPrinterData* pPrinterData) {
   PrivateBlockHeader* pBlock = pPrinterData->FindPrivateBlock(kPdMainId, kPdMainSubId);
   if (!pBlock || ClassifyPdMain(pBlock) != PdMainState::kCurrent) return nullptr;
   return reinterpret_cast<PDMAIN*>(pBlock);
 }
 
-// The library's tabs. The Job tab's private-data id and help context follow
-// the run of its neighbours. Each tab's factory is filled in as the tab is
-// built.
+// A document tab: its private-data id and help context follow its tab id.
+constexpr MainTabEntry DocumentTab(DWORD dwTabId, MainTabFactory pfnCreate) {
+  return {dwTabId, TabPrivateDataId(dwTabId), TabHelpContext(dwTabId), kDocumentPageOrder, kSheetDocument, pfnCreate};
+}
+
+// The library's tabs. Each tab's factory is filled in as the tab is built
+// (uifeat/main_tabs.h).
 MainTabEntry g_mainTabs[kMainTabCount] = {
-    {kTabIdDevice, 0, CControlSetDevice::kHelpId, 0, kSheetDevice, &CControlSetDevice::Create},
-    {kTabIdRender, 0, 0, 2000, kSheetDevice, nullptr},
-    {kTabIdQuickPrint, 59999, 11138, 1000, kSheetDocument, &CreateQuickPrintTab},
-    {6000, 60000, 1071, 1000, kSheetDocument, &CreateBasicTab},
-    {6001, 60001, 1072, 1000, kSheetDocument, &CreateLayoutTab},
-    {6002, 60002, 1073, 1000, kSheetDocument, nullptr},
-    {6003, 60003, 1074, 1000, kSheetDocument, nullptr},
-    {6004, 60004, 1075, 1000, kSheetDocument, nullptr},
-    {kTabIdJob, kJobPrivateDataId, kJobHelpContext, 1000, kSheetDocument, CreateJobTab},
-    {kTabIdPlugIns, 60006, 1077, 1000, kSheetDocument, nullptr},
+    {kTabIdDevice, 0, kDeviceHelpContext, 0, kSheetDevice, &CreateDeviceTab},
+    {kTabIdRender, 0, 0, kRenderPageOrder, kSheetDevice, nullptr},
+    {kTabIdQuickPrint, kQuickPrintPrivateDataId, kQuickPrintHelpContext, kDocumentPageOrder, kSheetDocument,
+     &CreateQuickPrintTab},
+    DocumentTab(kTabIdBasic, &CreateBasicTab),
+    DocumentTab(kTabIdLayout, &CreateLayoutTab),
+    DocumentTab(kTabIdBasic + 2, nullptr),
+    DocumentTab(kTabIdImaging, nullptr),
+    DocumentTab(kTabIdBasic + 4, nullptr),
+    DocumentTab(kTabIdJob, &CreateJobTab),
+    DocumentTab(kTabIdPlugIns, nullptr),
 };
 
 }  // namespace

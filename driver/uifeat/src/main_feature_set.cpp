@@ -20,7 +20,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winddi.h"
-#include "uifeat/enforced_settings.h"
+#include "src/enforced_settings.h"
 #include "uifeat/print_window.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/custom_paper_store_fake.h"
+#include "custom_paper_store_fake.h"
 #include "framework/custom_paper_list.h"
 #include "framework/custom_paper_store.h"
 #include "platform/commctrl_tooltip.h"
@@ -25,8 +25,8 @@
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
 #include "tab_test_support.h"
-#include "uifeat/custom_paper_dlg.h"
-#include "uifeat/custom_paper_opener.h"
+#include "basic/custom_paper_dlg.h"
+#include "basic/custom_paper_opener.h"
 #include "uifeat/main_control_sets.h"
 
 namespace {

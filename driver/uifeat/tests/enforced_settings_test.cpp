@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "../../../framework/tests/printer_data_model_test_support.h"
+#include "printer_data_model_test_support.h"
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
-#include "uifeat/enforced_settings.h"
+#include "src/enforced_settings.h"
 
 namespace {
 

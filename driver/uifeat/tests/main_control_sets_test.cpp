@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/printer_data_model_test_support.h"
+#include "printer_data_model_test_support.h"
 #include "framework/private_block.h"
 #include "platform/settings.h"
 #include "values_printer_data.h"

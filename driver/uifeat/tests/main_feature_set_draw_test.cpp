@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/debug_switch_support.h"
-#include "../../../framework/tests/tiling_poster.h"
+#include "debug_switch_support.h"
+#include "tiling_poster.h"
 #include "main_fs_fixture.h"
 #include "platform/debug.h"
 #include "test_state_dir.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/debug_switch_support.h"
-#include "../../../framework/tests/tiling_poster.h"
+#include "debug_switch_support.h"
+#include "tiling_poster.h"
 #include "framework/byte_fields.h"
 #include "framework/poster_rect.h"
 #include "framework/private_block.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/debug_switch_support.h"
+#include "debug_switch_support.h"
 #include "framework/draw_events.h"
 #include "framework/tab_print.h"
 #include "main_fs_fixture.h"

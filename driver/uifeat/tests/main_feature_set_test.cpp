@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../../framework/tests/tiling_poster.h"
+#include "tiling_poster.h"
 #include "main_fs_fixture.h"
 #include "platform/registry.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/debug_switch_support.h"
+#include "debug_switch_support.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/feature_set_api.h"
 #include "framework/module_exports.h"

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../../../framework/tests/fake_print_job.h"
+#include "fake_print_job.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"

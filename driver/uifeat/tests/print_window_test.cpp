@@ -2,7 +2,7 @@
 // the job's keep-alive towards the application and lets the document print.
 #include <gtest/gtest.h>
 
-#include "../../../framework/tests/fake_print_job.h"
+#include "fake_print_job.h"
 #include "uifeat/print_window.h"
 
 namespace {

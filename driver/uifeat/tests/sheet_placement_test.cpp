@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/tiling_poster.h"
+#include "tiling_poster.h"
 #include "placement_job.h"
 #include "uifeat/sheet_placement.h"
 

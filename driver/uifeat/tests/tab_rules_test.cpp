@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/printer_data_model_test_support.h"
+#include "printer_data_model_test_support.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/password_cipher.h"
 #include "platform/strings.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../framework/tests/printer_data_model_test_support.h"
+#include "printer_data_model_test_support.h"
 #include "framework/control_set_api.h"
 #include "framework/pdmain.h"
 #include "framework/ui_manager_api.h"

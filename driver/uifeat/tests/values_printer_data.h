@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../../../framework/tests/printer_data_values_test_support.h"
+#include "printer_data_values_test_support.h"
 
 class ValuesPrinterData : public mdtest::CValuesPrinterData {
  public:

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/tab_test_support.h"
-#include "../../tests/tab_world.h"
+#include "tests/tab_test_support.h"
+#include "tests/tab_world.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_setup.h"
@@ -29,7 +29,7 @@
 #include "platform/ui_test.h"
 #include "framework/byte_fields.h"
 #include "settings_test_support.h"
-#include "uifeat/basic_tab.h"
+#include "basic/basic_tab.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"

@@ -6,7 +6,7 @@
 
 #include "basic_fixture.h"
 #include "modal_script.h"
-#include "uifeat/basic_dialogs.h"
+#include "basic/basic_dialogs.h"
 
 using namespace basictab;
 using namespace basic;

@@ -23,6 +23,7 @@
 #include "platform/devmode.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
+#include "uifeat/main_tabs.h"
 #include "uifeat/tab_rules.h"
 
 class CApiPrinterData;

@@ -11,7 +11,7 @@
 #include "platform/hooks.h"
 #include "platform/msgbox.h"
 #include "platform/threads.h"
-#include "uifeat/basic_dialogs.h"
+#include "basic/basic_dialogs.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "platform/spooler.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
-#include "tab_test_support.h"
-#include "uifeat/job_tab.h"
+#include "tests/tab_test_support.h"
+#include "job/job_tab.h"
 
 namespace jobtest {
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "../../layout_dialogs/tests/layout_dialog_fixture.h"
+#include "layout/dialogs/tests/layout_dialog_fixture.h"
 #include "framework/modeldata/record.h"
 #include "layout_fixture.h"
 #include "platform/winuser_combobox.h"
-#include "uifeat/booklet_dlg.h"
-#include "uifeat/gutter_dlg.h"
+#include "layout/dialogs/booklet_dlg.h"
+#include "layout/dialogs/gutter_dlg.h"
 
 namespace {
 

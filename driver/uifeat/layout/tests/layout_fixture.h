@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/tab_test_support.h"
-#include "../../tests/tab_world.h"
+#include "tests/tab_test_support.h"
+#include "tests/tab_world.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/private_block.h"
@@ -22,7 +22,7 @@
 #include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
-#include "uifeat/layout_tab.h"
+#include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 
 namespace layouttest {

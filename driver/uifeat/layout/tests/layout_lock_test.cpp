@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "../../layout_dialogs/tests/layout_dialog_fixture.h"
+#include "layout/dialogs/tests/layout_dialog_fixture.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "layout_fixture.h"

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "../../../../cmake/testsupport/modal_script.h"
+#include "modal_script.h"
 #include "framework/modeldata/record.h"
 #include "layout_fixture.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
-#include "uifeat/poster_dlg.h"
+#include "layout/dialogs/poster_dlg.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "uifeat/panel_dlg.h"
-#include "../../../../cmake/testsupport/vtable_slots.h"
+#include "vtable_slots.h"
 
 namespace {
 

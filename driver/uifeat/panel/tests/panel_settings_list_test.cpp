@@ -27,7 +27,7 @@
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "printer_data_model_test_support.h"
-#include "recording_ui_manager.h"
+#include "tests/recording_ui_manager.h"
 #include "uifeat/panel_settings_list.h"
 
 namespace {

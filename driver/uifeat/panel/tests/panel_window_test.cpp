@@ -29,13 +29,13 @@
 #include "platform/commctrl_listview.h"
 #include "platform/registry.h"
 #include "panel_fixture.h"
-#include "tab_test_support.h"
+#include "tests/tab_test_support.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser_metrics.h"
 #include "uifeat/panel_3d.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
-#include "../../../../cmake/testsupport/vtable_slots.h"
+#include "vtable_slots.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "panel_fixture.h"
-#include "placement_job.h"
+#include "tests/placement_job.h"
 #include "platform/wingdi_raster.h"
 #include "uifeat/sheet_placement.h"
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../../tests/tab_test_support.h"
-#include "../../tests/tab_world.h"
+#include "tests/tab_test_support.h"
+#include "tests/tab_world.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
@@ -24,7 +24,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "uifeat/main_control_sets.h"
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 
 namespace qptest {
 

@@ -2,7 +2,7 @@
 // entries that the sheet calls.
 #include <gtest/gtest.h>
 
-#include "uifeat/quick_print_tab.h"
+#include "quickprint/quick_print_tab.h"
 #include "vtable_slots.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../../framework/tests/printer_data_model_test_support.h"
+#include "printer_data_model_test_support.h"
 #include "platform/dlgtemplate.h"
 #include "platform/loader.h"
 #include "platform/screen.h"

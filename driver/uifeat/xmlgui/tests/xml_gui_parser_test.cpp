@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../../cmake/testsupport/vtable_slots.h"
+#include "vtable_slots.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"

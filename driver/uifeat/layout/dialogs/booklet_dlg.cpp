@@ -1,6 +1,6 @@
 // The booklet settings dialog: finishing, sheets per set, imposition and the
 // fold bin.
-#include "uifeat/booklet_dlg.h"
+#include "layout/dialogs/booklet_dlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "framework/printer_setup.h"
 #include "platform/commctrl.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 #include "uifeat/tab_base.h"

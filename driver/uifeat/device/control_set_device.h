@@ -78,8 +78,8 @@ std::string DevicePictureFileName(const char* pszFolder, const char* pszDriverNa
 
 class CControlSetDevice : public CAPIMainControlSet {
  public:
-  static constexpr DWORD kTabId = 15;
-  static constexpr DWORD kHelpId = 199;
+  static constexpr DWORD kTabId = kTabIdDevice;
+  static constexpr DWORD kHelpId = kDeviceHelpContext;
   // Per-user cache values of the picture.
   static constexpr char kBmpNameValue[] = "Device3DBmpName";
   static constexpr char kOptionsValue[] = "Device3DOptions";
@@ -91,9 +91,6 @@ class CControlSetDevice : public CAPIMainControlSet {
   ~CControlSetDevice() override;
   CControlSetDevice(const CControlSetDevice&) = delete;
   CControlSetDevice& operator=(const CControlSetDevice&) = delete;
-
-  // The collection's factory.
-  static CApiControlSet* Create(CMainControlSets* pOwner);
 
   // ---- CApiControlSet ---------------------------------------------------------
   DWORD GetTabId() override { return kTabId; }

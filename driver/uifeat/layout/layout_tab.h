@@ -82,9 +82,9 @@ enum : INT {
   kFullBleedCheck = 21508,
 };
 
-inline constexpr DWORD kTabId = 6001;
-inline constexpr DWORD kPrivateDataId = 60001;
-inline constexpr DWORD kHelpContext = 1072;
+inline constexpr DWORD kTabId = kTabIdLayout;
+inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
+inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 inline constexpr UINT kReLayoutId = 11223;
 inline constexpr WORD kPosterBlockId = 50000;
 inline constexpr WORD kWatermarkBlockId = 20000;
@@ -498,8 +498,6 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void ClearPosterOptions();
 };
 
-// The factory of the collection's tab table.
-CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);
 
 // ---- Lock button and button keys ---------------------------------------------
 namespace layout {

@@ -2,7 +2,7 @@
 // built record by record: which finishing radios a model allows, the three
 // sheets-per-set lists, covers, the fold bin (class 3 prefers bin 649), what
 // OK stores in pdMain and that Cancel stores nothing.
-#include "uifeat/booklet_dlg.h"
+#include "layout/dialogs/booklet_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The poster settings dialog: overlap, crop marks and assembly marks of the
 // poster block.
-#include "uifeat/poster_dlg.h"
+#include "layout/dialogs/poster_dlg.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // stored widths in both units, typed and stepped widths, which gutter each
 // sheet layout leaves, the labels of the finishing edge, and what OK and
 // Cancel write to pdMain.
-#include "uifeat/gutter_dlg.h"
+#include "layout/dialogs/gutter_dlg.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "layout_dialog_fixture.h"
 #include "platform/commctrl_updown.h"
 #include "platform/ui_calllog.h"
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 
 namespace {
 

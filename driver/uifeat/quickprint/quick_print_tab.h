@@ -35,9 +35,8 @@ class CTreeList;
 struct ModelDataRecord;
 class CXMLGUIHandler;
 
-// Private data and help of the page (its tab id is kTabIdQuickPrint).
-inline constexpr DWORD kQuickPrintPrivateDataId = 59999;
-inline constexpr DWORD kQuickPrintHelpContext = 11138;
+// Its tab id, private data and help: kTabIdQuickPrint,
+// kQuickPrintPrivateDataId and kQuickPrintHelpContext (uifeat/main_tabs.h).
 
 // Page templates by language; panel templates.
 inline constexpr UINT kQpTemplateClassic = 11232;
@@ -535,6 +534,3 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   BYTE m_bApplyFocus = 0;
 };
 
-// The collection's factory of the page.
-class CMainControlSets;
-CApiControlSet* CreateQuickPrintTab(CMainControlSets* pOwner);

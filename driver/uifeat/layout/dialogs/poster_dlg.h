@@ -10,7 +10,7 @@
 #include "framework/ui/base_dlg.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 
 class CPanelDlg;
 

@@ -1,5 +1,5 @@
 // The advanced layout dialog: the two gutter widths and the gutter switch.
-#include "uifeat/gutter_dlg.h"
+#include "layout/dialogs/gutter_dlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "platform/commctrl_updown.h"
 #include "platform/wingdi.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 
 namespace zv::uifeat::gutter {
 

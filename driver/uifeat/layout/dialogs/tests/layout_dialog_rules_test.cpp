@@ -1,7 +1,7 @@
 // The rules the Layout dialogs share: each dialog's decimal-comma languages,
 // the rounding of accelerated up-down steps, the dialogs' unit, and the
 // staple probe of a bin.
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 
 #include <gtest/gtest.h>
 

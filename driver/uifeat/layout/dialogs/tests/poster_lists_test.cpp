@@ -3,7 +3,7 @@
 // posters, Letter, custom sizes in each unit pair), the selection of a
 // stored tiling, reading the choice into the poster block, and the mode
 // list's drop-down width by language.
-#include "uifeat/poster_lists.h"
+#include "layout/dialogs/poster_lists.h"
 
 #include <gtest/gtest.h>
 

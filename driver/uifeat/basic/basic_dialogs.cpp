@@ -1,5 +1,5 @@
 // The Basic tab's mailbox, carbon-copy and batch-copy dialogs.
-#include "uifeat/basic_dialogs.h"
+#include "basic/basic_dialogs.h"
 
 #include <cstring>
 #include <memory>
@@ -16,7 +16,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_menu.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/job_tab.h"
+#include "job/job_tab.h"
 
 using zv::ReadAt;
 using zv::WriteAt;

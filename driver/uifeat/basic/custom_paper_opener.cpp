@@ -1,5 +1,5 @@
-// The custom paper-size command (see uifeat/custom_paper_opener.h).
-#include "uifeat/custom_paper_opener.h"
+// The custom paper-size command (see basic/custom_paper_opener.h).
+#include "basic/custom_paper_opener.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
-#include "uifeat/custom_paper_dlg.h"
+#include "basic/custom_paper_dlg.h"
 
 namespace {
 

@@ -124,9 +124,9 @@ enum : INT {
   kLowerFrame = 61361,
 };
 
-inline constexpr DWORD kTabId = 6000;
-inline constexpr DWORD kPrivateDataId = 60000;
-inline constexpr DWORD kHelpContext = 1071;
+inline constexpr DWORD kTabId = kTabIdBasic;
+inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
+inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 // The page templates of the outside resource module: left to right and its
 // right-to-left twin.
 inline constexpr UINT kTemplateId = 23200;
@@ -486,5 +486,3 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   friend LRESULT BasicPictureProc(HWND, UINT, WPARAM, LPARAM);
 };
 
-// The factory of the collection's tab table.
-CApiControlSet* CreateBasicTab(CMainControlSets* pOwner);

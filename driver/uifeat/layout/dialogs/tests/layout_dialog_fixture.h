@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../../../../framework/tests/printer_data_model_test_support.h"
-#include "../../../../framework/tests/printer_data_values_test_support.h"
+#include "printer_data_model_test_support.h"
+#include "printer_data_values_test_support.h"
 #include "framework/pdmain.h"
 #include "platform/hooks.h"
 #include "platform/loader.h"

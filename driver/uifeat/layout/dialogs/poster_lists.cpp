@@ -1,5 +1,5 @@
 // The poster size and poster mode lists of the Layout tab.
-#include "uifeat/poster_lists.h"
+#include "layout/dialogs/poster_lists.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "platform/winuser_combobox.h"
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 #include "uifeat/panel_settings_list.h"
 
 namespace zv::uifeat::posterlist {

@@ -1,6 +1,6 @@
 // The Layout dialogs' shared rules: decimal-comma languages, step rounding,
 // the dialogs' unit, the staple probe of a bin and the dialogs' tooltip.
-#include "uifeat/layout_dialog_rules.h"
+#include "layout/dialogs/layout_dialog_rules.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -29,9 +29,8 @@
 class CDriverControl;
 
 // Tab, private data and help of the page; its template in the resource module.
-inline constexpr DWORD kTabIdJob = 6005;
-inline constexpr DWORD kJobPrivateDataId = 60005;
-inline constexpr DWORD kJobHelpContext = 1076;
+inline constexpr DWORD kJobPrivateDataId = TabPrivateDataId(kTabIdJob);
+inline constexpr DWORD kJobHelpContext = TabHelpContext(kTabIdJob);
 inline constexpr UINT kJobPageTemplate = 23100;
 
 // Controls of the page.

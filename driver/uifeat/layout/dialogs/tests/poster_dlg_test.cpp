@@ -2,7 +2,7 @@
 // the test driver: the overlap shown in both units and languages, typed and
 // stepped overlaps, the marks by poster mode and raster mode, what OK writes
 // to the block and that Cancel writes nothing; the picture's tooltip; help.
-#include "uifeat/poster_dlg.h"
+#include "layout/dialogs/poster_dlg.h"
 
 #include <gtest/gtest.h>
 

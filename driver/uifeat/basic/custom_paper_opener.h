@@ -1,5 +1,5 @@
 // The custom paper-size command of the Basic tab: opens the custom paper-size
-// dialog (uifeat/custom_paper_dlg.h) in the user's unit with the limits of
+// dialog (basic/custom_paper_dlg.h) in the user's unit with the limits of
 // the paper source in use and the default size, on the tab's list.
 #pragma once
 

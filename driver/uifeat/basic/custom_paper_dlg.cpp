@@ -1,5 +1,5 @@
-// The custom paper-size dialog (see uifeat/custom_paper_dlg.h).
-#include "uifeat/custom_paper_dlg.h"
+// The custom paper-size dialog (see basic/custom_paper_dlg.h).
+#include "basic/custom_paper_dlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +26,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "uifeat/custom_paper_opener.h"
+#include "basic/custom_paper_opener.h"
 
 namespace {
 
