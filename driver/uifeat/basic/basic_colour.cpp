@@ -28,16 +28,6 @@ void Check(HWND hWnd, INT nCtrlId, bool bOn) {
 
 // ---- Helpers shared by the painters, colour, paper and defaults ---------------
 
-DWORD CControlSetBasic2::ModelDword(DWORD dwOffset) const {
-  return m_pModelHeader ? ReadMDField<DWORD>(m_pModelHeader, dwOffset) : 0;
-}
-
-WORD CControlSetBasic2::ModelWord(DWORD dwOffset) const {
-  return m_pModelHeader ? ReadMDField<WORD>(m_pModelHeader, dwOffset) : 0;
-}
-
-BYTE CControlSetBasic2::SetupPdlClass() const { return m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0; }
-
 DWORD CControlSetBasic2::SetupOptionFlags() const { return m_pPrinterSetup ? m_pPrinterSetup->dwOptionFlags : 0; }
 
 DWORD CControlSetBasic2::SetupAdminFlags() const {
@@ -51,7 +41,7 @@ DWORD CControlSetBasic2::SetupLockWord() const {
 PosterBlock* CControlSetBasic2::FindPosterBlock() {
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (!pd) return nullptr;
-  PrivateBlockHeader* p = pd->FindPrivateBlock(kPosterBlockId, 0);
+  PrivateBlockHeader* p = pd->FindPrivateBlock(kBlockIdPoster, 0);
   // A block shorter than the poster layout counts as absent.
   return (p && p->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(p) : nullptr;
 }
@@ -63,14 +53,14 @@ void CControlSetBasic2::ResetColorOptionsForMono() {
   PDMAIN& m = *m_pdMain;
   m.Color.dwColorCorrection = (m.Color.dwColorCorrection & ~0xEu) | 1u;
   m.Color.dwMonitorSimulation &= ~1u;
-  const DWORD dwKind = (ModelDword(194) >> 26) & 0xF;
+  const DWORD dwKind = (HeaderDword(194) >> 26) & 0xF;
   if ((dwKind == 4 || dwKind == 5 || dwKind == 6) && (m.wColorTableId == 21 || m.wColorTableId == 100))
     m.wColorTableId = 0;
 }
 
 bool CControlSetBasic2::IsColorChoiceLocked() const {
   if (!m_pdMain) return true;
-  if ((ModelDword(198) & (1u << 22)) && (SetupOptionFlags() & kSetupColorRestricted)) return true;
+  if ((HeaderDword(198) & (1u << 22)) && (SetupOptionFlags() & kSetupColorRestricted)) return true;
   if (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceMono) return true;
   if (m_bColorAvailable && (SetupAdminFlags() & kAdminMonoLock)) return true;
   return !m_bCanRestoreDefaults && (SetupLockWord() & kLockWordColorChoice);
@@ -146,14 +136,14 @@ void CControlSetBasic2::UpdateColorModeRadios() {
 void CControlSetBasic2::UpdateColorModePictures() {
   if (!m_pdMain) return;
   PDMAIN& m = *m_pdMain;
-  const bool bCombination = (ModelDword(214) & (1u << 29)) != 0;
+  const bool bCombination = (HeaderDword(214) & (1u << 29)) != 0;
   if (m_bColorAvailable) {
     ShowDlgItem(m_hWnd, kColorPicRadio);
     ShowDlgItem(m_hWnd, kMonoPicRadio);
     ShowDlgItem(m_hWnd, kColorModeLabel);
-    if (ModelDword(214) & (1u << 12)) ShowDlgItem(m_hWnd, kColorMode4Radio);
+    if (HeaderDword(214) & (1u << 12)) ShowDlgItem(m_hWnd, kColorMode4Radio);
     else HideDlgItem(m_hWnd, kColorMode4Radio);
-    if (bCombination && SetupPdlClass() != 11) {
+    if (bCombination && PdlClass() != 11) {
       ShowDlgItem(m_hWnd, kColorCombinationRadio);
     } else {
       HideDlgItem(m_hWnd, kColorCombinationRadio);
@@ -211,10 +201,10 @@ void CControlSetBasic2::ApplyLeanPrintLevel() {
   if (!m_pdMain) return;
   PDMAIN& m = *m_pdMain;
   BYTE bLevel = GetLeanPrintLevel(m);
-  const DWORD h202 = ModelDword(202);
+  const DWORD h202 = HeaderDword(202);
   if (!m_bLeanPrint) {
     bLevel = 0;
-  } else if (!(h202 & (1u << 15)) && ModelWord(296) != 0) {
+  } else if (!(h202 & (1u << 15)) && HeaderWord(296) != 0) {
     if (bLevel == 0) {
       bLevel = static_cast<BYTE>(m.wLeanPrintRestoreLevel & 0xF);
       if (m.wLeanPrintRestoreLevel == 0) {
@@ -238,7 +228,7 @@ void CControlSetBasic2::UpdateLeanPrintCheck() {
       (SetupAdminFlags() & kAdminLeanPrintLock) || (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint);
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (bLocked) {
-    if (pd && pd->IsGenericDriver() && (ModelDword(190) & 1u) && !IsColorModeOptionAvailable()) m_bLeanPrint = 0;
+    if (pd && pd->IsGenericDriver() && (HeaderDword(190) & 1u) && !IsColorModeOptionAvailable()) m_bLeanPrint = 0;
     DisableDlgItem(m_hWnd, kLeanPrintCheck);
   } else if (!IsColorModeOptionAvailable()) {
     m_bLeanPrint = 0;
@@ -270,7 +260,7 @@ void CControlSetBasic2::UpdateLeanPrintPictures() {
 void CControlSetBasic2::UpdateColorCombinationControls() {
   if (!m_pModelHeader || !m_pdMain || !m_hWnd) return;
   PDMAIN& m = *m_pdMain;
-  if (!(ModelDword(214) & (1u << 29))) {
+  if (!(HeaderDword(214) & (1u << 29))) {
     HideDlgItem(m_hWnd, kPicColorCombination);
     HideDlgItem(m_hWnd, kColorCombinationRadio);
     DisableDlgItem(m_hWnd, kPicColorCombination);
@@ -279,7 +269,7 @@ void CControlSetBasic2::UpdateColorCombinationControls() {
   }
   zv::uifeat::CPanelSettingsList* rows = PanelRows(m_pPanel);
   const TreeListNode* group = PanelGroup(m_pSettingsNode);
-  const BYTE bPdl = SetupPdlClass();
+  const BYTE bPdl = PdlClass();
   if (bPdl == 0 || bPdl == 1) {
     EnableDlgItem(m_hWnd, kPicColorCombination);
     if (GetColorMode(m) == 5) {

@@ -132,8 +132,8 @@ bool CControlSetBasic2::IsDefaultSettings() {
   if (!(bManagedNup && m.bNo1200Dpi) && m.Paper.wDestPaperSizeIdx != d.Paper.wDestPaperSizeIdx) return false;
   if (m.Paper.wPaperSizeIdx != d.Paper.wPaperSizeIdx) return false;
   // 9. Media type.
-  if (ModelDword(190) & (1u << 3)) {
-    if ((SetupOptionFlags() & kSetupMediaFollowsSource) && d.Paper.wMediaTypeIdx == 0 && !(ModelDword(210) & (1u << 27)))
+  if (HeaderDword(190) & (1u << 3)) {
+    if ((SetupOptionFlags() & kSetupMediaFollowsSource) && d.Paper.wMediaTypeIdx == 0 && !(HeaderDword(210) & (1u << 27)))
       d.Paper.wMediaTypeIdx = 1;
     if (m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) return false;
   }
@@ -142,13 +142,13 @@ bool CControlSetBasic2::IsDefaultSettings() {
   if ((m.wMailbox & kMailboxNumber) != (d.wMailbox & kMailboxNumber)) return false;
   // 11, 12. Copies, destination.
   if (m_pDevMode->dmCopies != pDefaultDev->dmCopies) return false;
-  if (m_bHasDestinationList && m.wOutputBin != d.wOutputBin && SetupPdlClass() != 7) return false;
+  if (m_bHasDestinationList && m.wOutputBin != d.wOutputBin && PdlClass() != 7) return false;
   // 13. Collate, reverse order.
   if ((m.dwFlags & kPdMainFlagCollate) != (d.dwFlags & kPdMainFlagCollate)) return false;
   if ((m.dwFlags & kDocReverse) != (d.dwFlags & kDocReverse)) return false;
   // 14, 15. Duplex and binding.
   const bool bBooklet = (m.Booklet.wFlags & 1u) != 0;
-  if (ModelDword(198) & (1u << 9)) {
+  if (HeaderDword(198) & (1u << 9)) {
     if ((m.Duplex.wFlags & kDuplexManual) != (d.Duplex.wFlags & kDuplexManual)) return false;
   } else if (!(dwPolicy & kPolicyForceDuplex) && !bBooklet &&
              (m.Duplex.wFlags & kDuplexOn) != (d.Duplex.wFlags & kDuplexOn)) {
@@ -156,7 +156,7 @@ bool CControlSetBasic2::IsDefaultSettings() {
   }
   if (!bBooklet && GetDuplexMode(m) != GetDuplexMode(d)) return false;
   // 16.
-  if ((ModelDword(210) & (1u << 8)) && (m.dwFlags & kDocRestrictedSizes) != (d.dwFlags & kDocRestrictedSizes))
+  if ((HeaderDword(210) & (1u << 8)) && (m.dwFlags & kDocRestrictedSizes) != (d.dwFlags & kDocRestrictedSizes))
     return false;
   // 17. LeanPrint.
   if (!(dwPolicy & kPolicyForceLeanPrint) && GetLeanPrintLevel(m) != GetLeanPrintLevel(d) &&
@@ -226,7 +226,7 @@ bool CControlSetBasic2::RestoreDefaults() {
   const bool bForceDuplex = (dwPolicy & kPolicyForceDuplex) != 0;
   const bool bForceNup = (dwPolicy & kPolicyForceNup) != 0;
   const bool bManaged = m_pPrinterSetup && m_pPrinterSetup->bVqpm;
-  const BYTE bPdl = SetupPdlClass();
+  const BYTE bPdl = PdlClass();
   const BYTE bSelection = SelectionState();
 
   // 2.
@@ -281,14 +281,14 @@ bool CControlSetBasic2::RestoreDefaults() {
     }
   }
   // 7. Media type.
-  if ((ModelDword(190) & (1u << 3)) && m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) {
+  if ((HeaderDword(190) & (1u << 3)) && m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) {
     m.Paper.wMediaTypeIdx = d.Paper.wMediaTypeIdx;
     if (m_pMediaTypes && m_nMediaTypes > 0) {
       const INT nType = m.Paper.wMediaTypeIdx < m_nMediaTypes ? m.Paper.wMediaTypeIdx : 0;
       WORD w = 0;
       std::memcpy(&w, &m_pMediaTypes[nType].abRecord[14], sizeof(w));
       m_pDevMode->dmMediaType = w;
-    } else if (ModelDword(210) & (1u << 27)) {
+    } else if (HeaderDword(210) & (1u << 27)) {
       const bool b290 = bPdl <= 4 || bPdl == 7 || bPdl == 11 || bPdl == 13;
       m_pDevMode->dmMediaType = b290 ? 290 : 284;
     } else {
@@ -391,7 +391,7 @@ bool CControlSetBasic2::RestoreDefaults() {
       m.wFeedingEdge &= static_cast<WORD>(~kFeedEdgeOn);
   }
   // 20. Copies, within the model's limit so the edit's four characters hold them.
-  m_nMaxCopies = ModelWord(176) ? ModelWord(176) : 1;
+  m_nMaxCopies = HeaderWord(176) ? HeaderWord(176) : 1;
   if (m_hWnd && GetDlgItem(m_hWnd, kCopiesSpin))
     SendDlgItemMessageW(m_hWnd, kCopiesSpin, UDM_SETRANGE32, 1, m_nMaxCopies);
   m_pDevMode->dmCopies = static_cast<SHORT>(std::clamp<INT>(dd.dmCopies, 1, m_nMaxCopies));
@@ -405,7 +405,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     SendDlgItemMessageW(m_hWnd, kCopiesEdit, EM_SETSEL, 4, 4);
   }
   // 21. Duplex.
-  if (ModelDword(198) & (1u << 9)) {
+  if (HeaderDword(198) & (1u << 9)) {
     const bool bAvailable = bSelection != 0 ? IsDuplexAvailable() : (d.Duplex.wFlags & kDuplexAvailable) != 0;
     CopyBits<WORD>(m.Duplex.wFlags, bAvailable ? kDuplexAvailable : 0, kDuplexAvailable);
     CopyBits<WORD>(m.Duplex.wFlags, d.Duplex.wFlags, kDuplexManual | kDuplexInstruction);
@@ -436,7 +436,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     checkDuplex();
     HideDlgItem(m_hWnd, kInstructionSheetCheck);
     DisableDlgItem(m_hWnd, kInstructionSheetCheck);
-    if (ModelDword(198) & (1u << 7)) {
+    if (HeaderDword(198) & (1u << 7)) {
       SetDuplex();
       ApplyBookletToDuplex();
       checkDuplex();
@@ -471,7 +471,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     }
   }
   // 23. Folding.
-  if ((ModelDword(214) & ((1u << 13) | (1u << 14))) || (ModelDword(218) & ((1u << 3) | (1u << 4)))) {
+  if ((HeaderDword(214) & ((1u << 13) | (1u << 14))) || (HeaderDword(218) & ((1u << 3) | (1u << 4)))) {
     CopyBits<DWORD>(m.Fold.dwFold, d.Fold.dwFold, 0xFFFFu);
     CopyBits<DWORD>(m.dwFold2, d.dwFold2, 0x7u);
   }
@@ -485,7 +485,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     UpdateLeanPrintCheck();
   }
   if (GetColorMode(m) == 4) {
-    if (ModelDword(214) & (1u << 12)) {
+    if (HeaderDword(214) & (1u << 12)) {
       m.dwFlags |= kDocGraysBlack;
       m.Graphics.wFlags &= static_cast<WORD>(~1u);
     } else {

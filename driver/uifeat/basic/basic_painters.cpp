@@ -105,7 +105,7 @@ void CControlSetBasic2::DrawCopiesPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawUncollatedPicture(const PAINTSTRUCT* pPaint) {
   m_bUncollatedHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), ModelDword(190), ModelDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
   const bool bDisabled = (s.bDelivery && !(SetupOptionFlags() & kSetupUncollatedDelivery)) || s.bInserts || s.bNup ||
                          s.bPreview || s.bPoster || s.bStapleBlocks || s.bSeparation || s.bRotatedCollation ||
                          s.bStorage || s.bNotEditable || s.bManualDuplex || s.bChapters || s.bBatch || s.bBooklet;
@@ -116,7 +116,7 @@ void CControlSetBasic2::DrawUncollatedPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawCollatedPicture(const PAINTSTRUCT* pPaint) {
   m_bCollatedHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), ModelDword(190), ModelDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
   const bool bDisabled = s.bInserts || s.bChapters || s.bNotEditable || s.bManualDuplex || s.bBooklet ||
                          (s.bPlainBin && (s.bStorage || s.bRotatedCollation || s.bNup || s.bPoster || s.bBatch)) ||
                          (s.bPreview && (s.bPlainBin || s.bPlainBinModel));
@@ -127,7 +127,7 @@ void CControlSetBasic2::DrawCollatedPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawCollatedReversePicture(const PAINTSTRUCT* pPaint) {
   m_bCollatedReverseHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), ModelDword(190), ModelDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
   if (s.bPlainBin || s.bPlainBinModel) return;
   const bool bSelected = s.bCollate && s.bReverse;
   const bool bReverseFree = IsReverseOrderAvailable() == 1;
@@ -144,7 +144,7 @@ void CControlSetBasic2::DrawCollatedReversePicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawUncollatedReversePicture(const PAINTSTRUCT* pPaint) {
   m_bUncollatedReverseHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), ModelDword(190), ModelDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
   if (!s.bDelivery || s.bPlainBin || s.bPlainBinModel) return;
   const bool bDisabled = s.bPreview || s.bBooklet || s.bNup || s.bPoster || s.bStorage ||
                          (SetupOptionFlags() & kSetupUncollatedDelivery) || s.bNotEditable || s.bBatch ||
@@ -185,7 +185,7 @@ void CControlSetBasic2::DrawPortraitRotatedPicture(const PAINTSTRUCT* pPaint) {
   if (!pPaint || !m_hWnd || !m_pdMain || !m_pDevMode) return;
   const bool bSelected = m_pDevMode->dmOrientation == 1 && (m_pdMain->dwFlags & kDocRotated);
   DrawChoice(pPaint, kPicPortraitRotated, m_rcPortraitRotatedPicture, &m_bPortraitRotatedHover, kPortraitRotatedRadio,
-             RotatedPictureDisabled(SetupPdlClass(), ModelDword(210), *m_pdMain, m_bEditable != 0), bSelected,
+             RotatedPictureDisabled(PdlClass(), HeaderDword(210), *m_pdMain, m_bEditable != 0), bSelected,
              {50642, 50642, 50645, 50641, 50646, 50644});
 }
 
@@ -194,7 +194,7 @@ void CControlSetBasic2::DrawLandscapeRotatedPicture(const PAINTSTRUCT* pPaint) {
   if (!pPaint || !m_hWnd || !m_pdMain || !m_pDevMode) return;
   const bool bSelected = m_pDevMode->dmOrientation == 2 && (m_pdMain->dwFlags & kDocRotated);
   DrawChoice(pPaint, kPicLandscapeRotated, m_rcLandscapeRotatedPicture, &m_bLandscapeRotatedHover,
-             kLandscapeRotatedRadio, RotatedPictureDisabled(SetupPdlClass(), ModelDword(210), *m_pdMain, m_bEditable != 0),
+             kLandscapeRotatedRadio, RotatedPictureDisabled(PdlClass(), HeaderDword(210), *m_pdMain, m_bEditable != 0),
              bSelected, {50630, 50630, 50633, 50629, 50634, 50632});
 }
 
@@ -230,8 +230,8 @@ void CControlSetBasic2::DrawColorMode4Picture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawColorCombinationPicture(const PAINTSTRUCT* pPaint) {
   m_bColorCombinationHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const BYTE bPdl = SetupPdlClass();
-  if (!(ModelDword(214) & (1u << 29)) || bPdl == 11 || !m_bColorAvailable) return;
+  const BYTE bPdl = PdlClass();
+  if (!(HeaderDword(214) & (1u << 29)) || bPdl == 11 || !m_bColorAvailable) return;
   const bool bDisabled = !m_bEditable || (SetupAdminFlags() & kAdminMonoLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceMono) || (bPdl != 0 && bPdl != 1);
   DrawChoice(pPaint, kPicColorCombination, m_rcColorCombinationPicture, &m_bColorCombinationHover,
@@ -252,7 +252,7 @@ void CControlSetBasic2::DrawLeanPrintOffPicture(const PAINTSTRUCT* pPaint) {
   const bool bDisabled = (SetupAdminFlags() & kAdminLeanPrintLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint) ||
                          (SetupLockWord() & kLockWordLeanPrintPictures) || !m_bEditable ||
-                         (IsGenericModel() && (ModelDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
+                         (IsGenericModel() && (HeaderDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
                          !IsColorModeOptionAvailable();
   DrawChoice(pPaint, kPicLeanPrintOff, m_rcLeanPrintOffPicture, &m_bLeanPrintOffHover, kLeanPrintOffRadio, bDisabled,
              !m_bLeanPrint, kLeanPrintOff);
@@ -264,7 +264,7 @@ void CControlSetBasic2::DrawLeanPrintOnPicture(const PAINTSTRUCT* pPaint) {
   const bool bDisabled = (SetupAdminFlags() & kAdminLeanPrintLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint) ||
                          (SetupLockWord() & kLockWordLeanPrintPictures) || !m_bEditable ||
-                         (IsGenericModel() && (ModelDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
+                         (IsGenericModel() && (HeaderDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
                          !IsColorModeOptionAvailable();
   DrawChoice(pPaint, kPicLeanPrintOn, m_rcLeanPrintOnPicture, &m_bLeanPrintOnHover, kLeanPrintOnRadio, bDisabled,
              m_bLeanPrint != 0, kLeanPrintOn);
@@ -276,22 +276,22 @@ WORD CControlSetBasic2::CurrentDuplexOn() const {
   if (!m_pdMain) return 0;
   const WORD w = m_pdMain->Duplex.wFlags;
   if (!(w & kDuplexAvailable)) return 0;
-  const bool bManual = (ModelDword(198) & (1u << 9)) != 0;
+  const bool bManual = (HeaderDword(198) & (1u << 9)) != 0;
   return (w & (bManual ? kDuplexManualOn : kDuplexOn)) ? 1 : 0;
 }
 
 void CControlSetBasic2::DrawDuplexOffPicture(const PAINTSTRUCT* pPaint) {
   m_bDuplexOffHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const DWORD h190 = ModelDword(190);
-  const bool bManualModel = (ModelDword(198) & (1u << 9)) != 0;
+  const DWORD h190 = HeaderDword(190);
+  const bool bManualModel = (HeaderDword(198) & (1u << 9)) != 0;
   if (!(h190 & (1u << 8)) && !(h190 & (1u << 16)) && !bManualModel) return;
   const PDMAIN& m = *m_pdMain;
   CApiPrinterData* pd = GetPrinterData();
   bool bDisabled = !(m.Duplex.wFlags & kDuplexAvailable) || (SetupAdminFlags() & kAdminDuplexLock) ||
                    (m.Vqpm.dwPolicyFlags & kPolicyForceDuplex) || (m.Booklet.wFlags & 1u) || !m_bEditable;
   if (bManualModel)
-    bDisabled = bDisabled || m.bCarbonCopy || (pd && pd->IsThisClient()) || SetupPdlClass() == 11;
+    bDisabled = bDisabled || m.bCarbonCopy || (pd && pd->IsThisClient()) || PdlClass() == 11;
   DrawChoice(pPaint, kPicDuplexOff, m_rcDuplexOffPicture, &m_bDuplexOffHover, kDuplexOffRadio, bDisabled,
              !CurrentDuplexOn(), {50589, 50588, 50591, 50587, 50592, 50590});
 }
@@ -300,8 +300,8 @@ void CControlSetBasic2::DrawEdgePicture(const PAINTSTRUCT* pPaint, bool bShortEd
   BYTE* pbHover = bShortEdge ? &m_bShortEdgeHover : &m_bLongEdgeHover;
   *pbHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const DWORD h190 = ModelDword(190);
-  const bool bManualModel = (ModelDword(198) & (1u << 9)) != 0;
+  const DWORD h190 = HeaderDword(190);
+  const bool bManualModel = (HeaderDword(198) & (1u << 9)) != 0;
   if (!(h190 & (1u << 8)) && !(h190 & (1u << 16)) && !bManualModel) return;
   const PDMAIN& m = *m_pdMain;
   const INT nPicture = bShortEdge ? kPicShortEdge : kPicLongEdge;
@@ -323,7 +323,7 @@ void CControlSetBasic2::DrawEdgePicture(const PAINTSTRUCT* pPaint, bool bShortEd
     const bool bLocked = (SetupAdminFlags() & kAdminDuplexLock) || (m.Vqpm.dwPolicyFlags & kPolicyForceDuplex);
     bool bLive = (m.Duplex.wFlags & kDuplexAvailable) && (!bLocked || (m.Duplex.wFlags & kDuplexOn)) && !bBooklet &&
                  m_bEditable;
-    if (bManualModel) bLive = bLive && !m.bCarbonCopy && !(pd && pd->IsThisClient()) && SetupPdlClass() != 11;
+    if (bManualModel) bLive = bLive && !m.bCarbonCopy && !(pd && pd->IsThisClient()) && PdlClass() != 11;
     DrawChoice(pPaint, nPicture, rc, pbHover, nButton, !bLive, bLive && bOn && bThisBinding, pics);
   }
   // An optional duplex unit that is not installed.

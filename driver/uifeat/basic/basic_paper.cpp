@@ -79,7 +79,7 @@ void CControlSetBasic2::ApplyLongPaperRules() {
       m_bStorageSaved = 1;
       if (rows) rows->UpdateJobStorage(static_cast<DWORD>(-1), group);
     }
-    ModelDataRecord* pQuality = m_pCommonData ? m_pCommonData->FindPdlQuality(SetupPdlClass()) : nullptr;
+    ModelDataRecord* pQuality = m_pCommonData ? m_pCommonData->FindPdlQuality(PdlClass()) : nullptr;
     if (pQuality && m.dwResolution == 1200 && !(m.dwResolutionFlags & 1u)) {
       if (m.dwQualityMode != 3) {
         const WORD wSelector = ReadMDField<WORD>(pQuality, 36);
@@ -129,7 +129,7 @@ void CControlSetBasic2::ApplyLongPaperRules() {
   }
   const DWORD dwLock = SetupLockWord();
   if (!(dwLock & (kRestoreNupAfterLongPaper | kRestoreStorageAfterLongPaper))) {
-    if (SetupPdlClass() != 7) EnableDlgItem(m_hWnd, kRotateCheck);
+    if (PdlClass() != 7) EnableDlgItem(m_hWnd, kRotateCheck);
     m_bNupSaved = 0;
     m_bStorageSaved = 0;
     return;
@@ -166,8 +166,8 @@ void CControlSetBasic2::ApplyMediaTypeForPaperSize(DWORD dwPaperCode, WORD wInde
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (!pd || !m_pdMain || !m_pDevMode) return;
   if (wIndex >= pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE)) return;
-  const DWORD dwClass = (ModelDword(194) >> 5) & 0xF;
-  if ((dwClass != 2 && dwClass != 3) || ModelWord(250) < 30) return;
+  const DWORD dwClass = (HeaderDword(194) >> 5) & 0xF;
+  if ((dwClass != 2 && dwClass != 3) || HeaderWord(250) < 30) return;
   PDMAIN& m = *m_pdMain;
   const UINT uStyle = IsRTLLanguage() ? (MB_RIGHT | MB_RTLREADING) : 0;
   if (IsEnvelopeCode(dwPaperCode)) {

@@ -89,23 +89,13 @@ void CControlSetBasic2::ReleaseSheet() {
 
 CApiControlSet* CreateBasicTab(CMainControlSets*) { return new CControlSetBasic2(); }
 
-DWORD CControlSetBasic2::HeaderDword(DWORD dwOffset) const {
-  return m_pModelHeader && m_pModelHeader->dwLength >= dwOffset + 4 ? ReadMDField<DWORD>(m_pModelHeader, dwOffset) : 0;
-}
-
-WORD CControlSetBasic2::HeaderWord(DWORD dwOffset) const {
-  return m_pModelHeader && m_pModelHeader->dwLength >= dwOffset + 2 ? ReadMDField<WORD>(m_pModelHeader, dwOffset) : 0;
-}
-
-BYTE CControlSetBasic2::PdlClass() const { return m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0; }
-
 bool CControlSetBasic2::IsManualDuplexModel() const { return (HeaderDword(198) & (1u << 9)) != 0; }
 
 bool CControlSetBasic2::IsBookletLinkedModel() const { return (HeaderDword(198) & (1u << 7)) != 0; }
 
 PosterBlock* CControlSetBasic2::Poster() {
   CApiPrinterData* pd = GetPrinterData();
-  PrivateBlockHeader* p = pd ? pd->FindPrivateBlock(kPosterBlockId, 0) : nullptr;
+  PrivateBlockHeader* p = pd ? pd->FindPrivateBlock(kBlockIdPoster, 0) : nullptr;
   // A block shorter than the poster block counts as absent.
   return (p && p->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(p) : nullptr;
 }

@@ -131,7 +131,6 @@ inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 // right-to-left twin.
 inline constexpr UINT kTemplateId = 23200;
 inline constexpr UINT kTemplateIdRtl = 23201;
-inline constexpr WORD kPosterBlockId = 50000;
 
 // The template for the low byte of the UI language (1, 13 and 41 read right
 // to left).
@@ -306,11 +305,8 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool RestoreDefaults();
   // ---- Helpers of the painters, colour, paper and defaults ---------------
   // Model-header fields (0 without a header or beyond the record).
-  DWORD ModelDword(DWORD dwOffset) const;
-  WORD ModelWord(DWORD dwOffset) const;
   // Setup fields (0 without the setup record): PDL class (+193), option
   // flags (+8), admin flags (+16), lock word (+1920).
-  BYTE SetupPdlClass() const;
   DWORD SetupOptionFlags() const;
   DWORD SetupAdminFlags() const;
   DWORD SetupLockWord() const;
@@ -376,8 +372,6 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   PDMAIN* m_pdMain = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
   PDMAIN* m_pDefaultMain = nullptr;
-  ModelDataRecord* m_pModelHeader = nullptr;
-  PRINTER_SETUP* m_pPrinterSetup = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   CPrinterCommonData* m_pCommonData = nullptr;
   CApiCtrlSetCollection* m_pControlSets = nullptr;
@@ -454,9 +448,6 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool LoadPageData();
   void ReleaseSheet();
   void FreeCustomList();
-  DWORD HeaderDword(DWORD dwOffset) const;
-  WORD HeaderWord(DWORD dwOffset) const;
-  BYTE PdlClass() const;
   bool IsManualDuplexModel() const;
   bool IsBookletLinkedModel() const;
   // The DEVMODE's poster block, or null (a short block counts as absent).

@@ -238,8 +238,6 @@ class CControlSetDevice : public CAPIMainControlSet {
   zv::view3d::EntryPoint m_entryPoints[10];
   std::unique_ptr<zv::uifeat::CView3DBinding> m_pBinding;
 
-  const ModelDataRecord* m_pModelHeader = nullptr;
-  PRINTER_SETUP* m_pPrinterSetup = nullptr;
   std::vector<BYTE> m_setupCopy;  // the record as the page started or was last saved
   RECT m_rcPicture{};
   INT m_nShow3D = 0;

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  PutBlock(area, used, basic::kPosterBlockId, cbPoster, p, n);
+  PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   // The defaults: the same DEVMODE, or none.

@@ -61,7 +61,7 @@ std::vector<BYTE> MakeDevMode(const uint8_t*& p, size_t& n) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  PutBlock(area, used, basic::kPosterBlockId, cbPoster, p, n);
+  PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   return devmode;
 }

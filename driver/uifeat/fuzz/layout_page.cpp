@@ -146,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<BYTE> area(kPrivateAreaSize, 0);
   size_t used = 0;
   PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
-  PutBlock(area, used, layout::kPosterBlockId, cbPoster, p, n);
-  PutBlock(area, used, layout::kWatermarkBlockId, cbWatermark, p, n);
+  PutBlock(area, used, kBlockIdPoster, cbPoster, p, n);
+  PutBlock(area, used, kBlockIdWatermark, cbWatermark, p, n);
   PutBlock(area, used, kBlockIdSecurityPackage, cbSecurity, p, n);
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   pd->idt.assign(p, p + (n < 40 ? n : 40));
@@ -217,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->ClearGutterForDuplex();
       tab->DeActivate(0);
       if (!InRange(*pMain)) std::abort();
-      if (PrivateBlockHeader* poster = pd->FindPrivateBlock(layout::kPosterBlockId, 0)) {
+      if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {
         if (poster->dwSize >= kPosterBlockSize) {
           const DWORD tiles = reinterpret_cast<PosterBlock*>(poster)->dwTiling;
           if (LOWORD(tiles) == 0 || HIWORD(tiles) == 0) std::abort();

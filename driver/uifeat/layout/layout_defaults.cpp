@@ -35,7 +35,7 @@ bool CControlSetLayout2::FindDefaultBlocks() {
   auto* pDefault = const_cast<DEVMODEW*>(GetDefaultDevMode());
   if (!pDefault) return false;
   m_pDefaultMain = reinterpret_cast<PDMAIN*>(pd->FindPrivateBlockInW(pDefault, 1, 0));
-  PrivateBlockHeader* pPoster = pd->FindPrivateBlockInW(pDefault, kPosterBlockId, 0);
+  PrivateBlockHeader* pPoster = pd->FindPrivateBlockInW(pDefault, kBlockIdPoster, 0);
   // A poster block shorter than its 304 bytes is not read.
   m_pDefaultPoster = (pPoster && pPoster->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(pPoster) : nullptr;
   return m_pDefaultMain && m_pDefaultPoster;

@@ -210,7 +210,7 @@ void CControlSetLayout2::ApplyFullBleedToLayout() {
     // The poster: every rule that refuses it is asked before it comes back.
     const BYTE a = PrintSizePosterByte();
     const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
-    const DWORD* pWatermarkOn = BlockOnFlag(kWatermarkBlockId);
+    const DWORD* pWatermarkOn = BlockOnFlag(kBlockIdWatermark);
     bool bNoPoster = (m.Vqpm.dwPolicyFlags & kPolicyDuplexForced) || a == 0 ||
                      ((dwLocks & kAdminFlagDuplexLock) && (dwLocks & kAdminFlagIdtPassword) && (m.Duplex.wFlags & 1)) ||
                      ((dwLocks & kAdminFlagWatermarkWithoutPoster) && pWatermarkOn && *pWatermarkOn != 0);

@@ -349,7 +349,7 @@ bool CControlSetLayout2::Activate(UINT) {
   // 8.
   m_bDuplexInstalled = m_bDuplexStandard ? 1 : ((m_pPrinterSetup->dwOptionFlags & 1) ? 1 : 0);
   ApplyConstraints();
-  m_pWatermark = pd->FindPrivateBlock(kWatermarkBlockId, 0);
+  m_pWatermark = pd->FindPrivateBlock(kBlockIdWatermark, 0);
   // 9.
   if (HeaderDword(198) & (1u << 9)) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);
@@ -579,11 +579,11 @@ void CControlSetLayout2::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (!m_pdMain) return;
   // 2. Every DEVMODE carries a poster block.
   m_pPoster = FindPosterBlock(pd);
-  if (!m_pPoster && !pd->FindPrivateBlock(kPosterBlockId, 0)) {
+  if (!m_pPoster && !pd->FindPrivateBlock(kBlockIdPoster, 0)) {
     m_pdMain->dwFlags &= ~(1u << 28);
     PosterBlock block{};
     block.header.dwSignature = kPrivateBlockSignature;
-    block.header.wMainID = kPosterBlockId;
+    block.header.wMainID = kBlockIdPoster;
     block.header.wSubID = 0;
     block.header.wVersion = 346;
     block.header.dwSize = kPosterBlockSize;

@@ -129,10 +129,10 @@ void CControlSetLayout2::UpdatePosterState() {
   m_dwPosterTiles = SaneTiles(m_pPoster->dwTiling);
   m_wPosterMode = m_pPoster->wPrintFormat;
   CApiPrinterData* pd = GetPrinterData();
-  m_pWatermark = pd ? pd->FindPrivateBlock(kWatermarkBlockId, 0) : nullptr;
+  m_pWatermark = pd ? pd->FindPrivateBlock(kBlockIdWatermark, 0) : nullptr;
   const PDMAIN& m = *m_pdMain;
   const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
-  const DWORD* pWatermarkOn = BlockOnFlag(kWatermarkBlockId);
+  const DWORD* pWatermarkOn = BlockOnFlag(kBlockIdWatermark);
   if (m.Nup.wPagesPerSheet != 1 || (m.Booklet.wFlags & 1) || IsLongPaper()) {
     DisablePosterAll();
   } else if (((dwLocks & kAdminFlagWatermarkWithoutPoster) && pWatermarkOn && *pWatermarkOn != 0) ||
@@ -152,14 +152,14 @@ void CControlSetLayout2::UpdatePosterState() {
 void CControlSetLayout2::ReconsiderPosterAfterNup() {
   if (!m_pdMain || !m_pPrinterSetup) return;
   CApiPrinterData* pd = GetPrinterData();
-  m_pWatermark = pd ? pd->FindPrivateBlock(kWatermarkBlockId, 0) : nullptr;
+  m_pWatermark = pd ? pd->FindPrivateBlock(kBlockIdWatermark, 0) : nullptr;
   if (!m_bPosterModule) {
     DisablePosterAll();
     return;
   }
   const PDMAIN& m = *m_pdMain;
   const DWORD dwLocks = m_pPrinterSetup->sAdminFlags.dwFlags;
-  const DWORD* pWatermarkOn = BlockOnFlag(kWatermarkBlockId);
+  const DWORD* pWatermarkOn = BlockOnFlag(kBlockIdWatermark);
   if ((m.Vqpm.dwPolicyFlags & kPolicyDuplexForced) || PrintSizePosterByte() == 0) return;
   if ((dwLocks & kAdminFlagDuplexLock) && (dwLocks & kAdminFlagIdtPassword) && (m.Duplex.wFlags & 1)) return;
   if ((dwLocks & kAdminFlagWatermarkWithoutPoster) && pWatermarkOn && *pWatermarkOn != 0) return;
@@ -175,7 +175,7 @@ void CControlSetLayout2::OnPosterCheck() {
   if (m_dwPosterTiles == kPosterNoTiling) {
     // On: no watermark, simplex, the first size of the list, no covers or
     // inserts.
-    if (DWORD* pOn = BlockOnFlag(kWatermarkBlockId)) *pOn = 0;
+    if (DWORD* pOn = BlockOnFlag(kBlockIdWatermark)) *pOn = 0;
     if (m.Duplex.wFlags & 1) {
       m.Duplex.wFlags &= static_cast<WORD>(~3u);
       if (m_pDevMode) m_pDevMode->dmDuplex = 1;
@@ -348,7 +348,7 @@ void CControlSetLayout2::ApplyPosterRulesOnLeave() {
   m.wFeedingEdge &= static_cast<WORD>(~(1u << 9));
   m.ChapterInsert.dwFlags &= ~1u;
   m.wMoirePrevention = 0;
-  if (DWORD* pOn = BlockOnFlag(kWatermarkBlockId)) *pOn = 0;
+  if (DWORD* pOn = BlockOnFlag(kBlockIdWatermark)) *pOn = 0;
 }
 
 // ---- Commands -----------------------------------------------------------------------

@@ -111,10 +111,10 @@ void CControlSetLayout2::AddPosterRow(TreeListNode* pRoot) {
   WCHAR szName[kTextChars], szValue[kTextChars];
   LoadWideString(6220, szName, kTextChars);
   PosterBlock* pPoster = FindPosterBlock(pd);
-  if (!pPoster && !pd->FindPrivateBlock(kPosterBlockId, 0)) {
+  if (!pPoster && !pd->FindPrivateBlock(kBlockIdPoster, 0)) {
     PosterBlock block{};
     block.header.dwSignature = kPrivateBlockSignature;
-    block.header.wMainID = kPosterBlockId;
+    block.header.wMainID = kBlockIdPoster;
     block.header.wSubID = 0;
     block.header.wVersion = 346;
     block.header.dwSize = kPosterBlockSize;

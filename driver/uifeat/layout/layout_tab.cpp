@@ -66,7 +66,7 @@ UINT LayoutTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin10OrLater) {
 }
 
 PosterBlock* FindPosterBlock(CApiPrinterData* pd) {
-  PrivateBlockHeader* p = pd ? pd->FindPrivateBlock(kPosterBlockId, 0) : nullptr;
+  PrivateBlockHeader* p = pd ? pd->FindPrivateBlock(kBlockIdPoster, 0) : nullptr;
   if (!p || p->dwSize < kPosterBlockSize) return nullptr;
   return reinterpret_cast<PosterBlock*>(p);
 }
@@ -252,12 +252,6 @@ void CControlSetLayout2::ReleaseSheet() {
 }
 
 CApiControlSet* CreateLayoutTab(CMainControlSets*) { return new CControlSetLayout2(); }
-
-DWORD CControlSetLayout2::HeaderDword(DWORD offset) const {
-  return m_pModelHeader ? ReadMDField<DWORD>(m_pModelHeader, offset) : 0;
-}
-
-WORD CControlSetLayout2::PdlClass() const { return m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0; }
 
 WORD CControlSetLayout2::SetupLanguage() {
   CApiPrinterData* pd = GetPrinterData();
@@ -1031,7 +1025,7 @@ bool CControlSetLayout2::InitPage() {
   if (!GetOptionRecords(&ppOptions, &nOptions)) return false;
 
   // 14. Blocks.
-  m_pWatermark = m_pPrinterData->FindPrivateBlock(kWatermarkBlockId, 0);
+  m_pWatermark = m_pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
   m_nScaleMax = 500;
   m_nScaleMin = 20;
   m_pPoster = FindPosterBlock(m_pPrinterData);

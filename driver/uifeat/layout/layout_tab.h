@@ -86,8 +86,6 @@ inline constexpr DWORD kTabId = kTabIdLayout;
 inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
 inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 inline constexpr UINT kReLayoutId = 11223;
-inline constexpr WORD kPosterBlockId = 50000;
-inline constexpr WORD kWatermarkBlockId = 20000;
 inline constexpr INT kNupValueCount = 8;
 inline constexpr INT kPageOrderEntries = 13;
 
@@ -408,16 +406,12 @@ class CControlSetLayout2 : public CAPIMainControlSet {
   void Focus(INT nCtrlId);
   void InvalidatePic(const RECT& rc);
   void SetNupSetupBit();
-  WORD PdlClass() const;
-  DWORD HeaderDword(DWORD offset) const;
   WORD SetupLanguage();
 
   HWND m_hwndLockButton = nullptr;
   BYTE m_bUnlocked = 0;
-  ModelDataRecord* m_pModelHeader = nullptr;
   PDMAIN* m_pdMain = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
-  PRINTER_SETUP* m_pPrinterSetup = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   CommonRecordEntry* m_ppPaperSizes = nullptr;
   WORD m_wLangID = 0x0409;

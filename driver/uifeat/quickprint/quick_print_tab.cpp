@@ -37,7 +37,6 @@ void Put(void* base, size_t offset, T v) {
 
 // The poster block and its tiling (two 16-bit tile counts, 0x10001 no
 // poster).
-constexpr WORD kPosterBlockId = 50000;
 constexpr DWORD kNoPoster = 0x10001;
 
 // The controls Activate enables and the labels of the tiles.
@@ -110,10 +109,6 @@ bool CControlSetQuickPrint::IsLockInForce(int nBit) const {
   if (!m_pPrinterSetup) return false;
   const DWORD f = m_pPrinterSetup->sAdminFlags.dwFlags;
   return (f & Bit(nBit)) && (f & Bit(20));
-}
-
-DWORD CControlSetQuickPrint::ModelWord(size_t offset) const {
-  return m_pModelHeader ? At<DWORD>(m_pModelHeader, offset) : 0;
 }
 
 WORD CControlSetQuickPrint::SheetState() {
@@ -252,7 +247,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   if ((m->dwFlags & Bit(28)) || (m->bBatchCopy && (m->dwFlags & Bit(19)))) m->dwFlags |= Bit(7) | Bit(15);
   // 10. The output tray's class and the reverse-order check box.
   if (hPage) HideDlgItem(hPage, kQpReverseCheck);
-  const bool bNoReverse = (ModelWord(190) & Bit(19)) != 0;
+  const bool bNoReverse = (HeaderDword(190) & Bit(19)) != 0;
   if (ModelDataRecord* pTray = m_pPrinterData->GetMDRecord(6, m->wOutputBin)) {
     const WORD wUnit = At<WORD>(pTray, 16);
     bool bClass2 = At<WORD>(pTray, 18) == 2;
@@ -277,11 +272,11 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   if ((m->dwFlags & Bit(19)) || bNoReverse) m->dwFlags &= ~Bit(3);
   if (hPage) CheckDlgButton(hPage, kQpReverseCheck, (m->dwFlags & Bit(3)) ? BST_CHECKED : BST_UNCHECKED);
   // 11. Duplex of the model.
-  if (ModelWord(198) & Bit(9)) {
+  if (HeaderDword(198) & Bit(9)) {
     m->Duplex.wFlags &= ~Bit(0);
   } else {
     m->Duplex.wFlags &= ~Bit(1);
-    if (ModelWord(198) & Bit(7)) {
+    if (HeaderDword(198) & Bit(7)) {
       if (m->Booklet.wFlags & Bit(0)) {
         m->Duplex.wFlags |= Bit(0);
         m->Duplex.wDuplex = static_cast<WORD>((m->Duplex.wDuplex & 0xC000) | 3);
@@ -314,8 +309,8 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   } else if (m->wLeanPrintRestoreLevel & 0xF) {
     m_nLeanPrintLevel = m->wLeanPrintRestoreLevel & 0xF;
   } else {
-    const bool multi = At<WORD>(m_pModelHeader, 296) != 0 || (ModelWord(202) & Bit(22));
-    m_nLeanPrintLevel = (!(ModelWord(202) & Bit(15)) && multi) ? 3 : 1;
+    const bool multi = At<WORD>(m_pModelHeader, 296) != 0 || (HeaderDword(202) & Bit(22));
+    m_nLeanPrintLevel = (!(HeaderDword(202) & Bit(15)) && multi) ? 3 : 1;
   }
   // 14. One copy for PDL class 4.
   if (bPdl == 4) {
@@ -330,7 +325,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
     m->Color.dwMonitorSimulation &= ~Bit(0);
   }
   // 16. No manual duplex on a client.
-  if ((ModelWord(198) & Bit(9)) && m_pPrinterData->IsThisClient()) m->Duplex.wFlags &= ~Bit(1);
+  if ((HeaderDword(198) & Bit(9)) && m_pPrinterData->IsThisClient()) m->Duplex.wFlags &= ~Bit(1);
   // 17. The Quick Print default of the universal driver: a custom size the
   // selected paper source cannot take goes back to the first paper size.
   CPanelDlg* pPanel = Panel();
@@ -347,7 +342,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   }
   // 18. The panel.
   if (pPanel && pPanel->IsCreated() && m_bDevModeChanged) {
-    const PrivateBlockHeader* pPoster = m_pPrinterData->FindPrivateBlock(kPosterBlockId, 0);
+    const PrivateBlockHeader* pPoster = m_pPrinterData->FindPrivateBlock(kBlockIdPoster, 0);
     const DWORD tiling = (pPoster && pPoster->dwSize >= 32) ? At<DWORD>(pPoster, 28) : kNoPoster;
     if (tiling != kNoPoster) {
       pPanel->ShowLayoutPage();
@@ -389,7 +384,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
     }
   }
   // 25. The staple kind of one device family.
-  if (((ModelWord(194) >> 5) & 0xF) == 3 && At<WORD>(m_pModelHeader, 250) == 56 && (m->Staple.wStaple & Bit(9)))
+  if (((HeaderDword(194) >> 5) & 0xF) == 3 && At<WORD>(m_pModelHeader, 250) == 56 && (m->Staple.wStaple & Bit(9)))
     m->Staple.wStaple = static_cast<WORD>((m->Staple.wStaple & 0xFF00) | 2);
   // 26. The whole panel.
   if (nCtrlId != 5126) {
@@ -408,7 +403,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   }
   // 28.
   UpdatePanel(m_pDevMode, m);
-  if ((m->Color.wColorMode & 7) == 5 && !(ModelWord(214) & Bit(29)))
+  if ((m->Color.wColorMode & 7) == 5 && !(HeaderDword(214) & Bit(29)))
     m->Color.wColorMode = static_cast<WORD>(m->Color.wColorMode & ~7u);
   if (hPage) UpdateWindow(hPage);
   return true;
@@ -431,7 +426,7 @@ bool CControlSetQuickPrint::DeActivate(UINT) {
     } else if (!CheckBufferingReq(m_pModelHeader, m, s)) {
       m->dwFlags &= ~Bit(16);
     }
-    if (((ModelWord(194) >> 26) & 0xF) == 2 && (m->Duplex.wFlags & Bit(0))) m->Color.wFlags &= ~Bit(5);
+    if (((HeaderDword(194) >> 26) & 0xF) == 2 && (m->Duplex.wFlags & Bit(0))) m->Color.wFlags &= ~Bit(5);
     UpdateBasicDefaultFlag();
     if (s->sAdminFlags.dwFlags & Bit(18))
       ApplyImagingDefaults();
@@ -525,14 +520,14 @@ void CControlSetQuickPrint::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (LPCWSTR image = pd->GetModuleFileNameOfProcess()) {
     if (std::u16string_view(image).find(u"chrome.exe") != std::u16string_view::npos) {
       WORD mode = m->Color.wColorMode & 7;
-      const bool bColourLocked = (ModelWord(190) & Bit(0)) && (s->sAdminFlags.dwFlags & Bit(7)) && !m->bColorLockReleased;
+      const bool bColourLocked = (HeaderDword(190) & Bit(0)) && (s->sAdminFlags.dwFlags & Bit(7)) && !m->bColorLockReleased;
       if (dm->dmColor == 1) {
         mode = 2;
       } else if (dm->dmColor == 2) {
-        if (((ModelWord(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
+        if (((HeaderDword(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
             bColourLocked)
           mode = 2;
-        else if (mode == 5 && (ModelWord(214) & Bit(29)))
+        else if (mode == 5 && (HeaderDword(214) & Bit(29)))
           mode = 5;
         else if (mode == 4 && (m->dwFlags & Bit(30)))
           mode = 4;
@@ -545,11 +540,11 @@ void CControlSetQuickPrint::DevModeChanged(CApiPrinterData* pPrinterData) {
   // 9. The panel.
   CPanelDlg* pPanel = Panel();
   if (pPanel && pPanel->IsCreated() && pPanel->IsShown()) {
-    if (PrivateBlockHeader* pPoster = pd->FindPrivateBlock(kPosterBlockId, 0); pPoster && pPoster->dwSize >= 32) {
+    if (PrivateBlockHeader* pPoster = pd->FindPrivateBlock(kBlockIdPoster, 0); pPoster && pPoster->dwSize >= 32) {
       const DWORD tiling = At<DWORD>(pPoster, 28);
       const DWORD hi = tiling >> 16, lo = tiling & 0xFFFF;
       const bool odd = (hi == 1 && lo == 2) || (hi == 4 && lo == 2) || (hi == 2 && lo == 1) || (hi == 2 && lo == 4);
-      if (odd && (!(ModelWord(194) & Bit(19)) || m->wPdlId == 11)) {
+      if (odd && (!(HeaderDword(194) & Bit(19)) || m->wPdlId == 11)) {
         Put<DWORD>(pPoster, 28, kNoPoster);
         m->dwFlags &= ~Bit(28);
       }
@@ -648,8 +643,8 @@ CTreeList* CControlSetQuickPrint::GetSettingNodes() {
   if (!pd || !FetchSettings(pd)) return nullptr;
   if (m_items.Items().empty() && !m_bInitialized) {
     if (!GetPrinterCommonData()) return nullptr;
-    m_bColorSelectable = (ModelWord(190) & Bit(0)) &&
-                                 !((ModelWord(198) & Bit(22)) && (m_pPrinterSetup->dwOptionFlags & Bit(10)))
+    m_bColorSelectable = (HeaderDword(190) & Bit(0)) &&
+                                 !((HeaderDword(198) & Bit(22)) && (m_pPrinterSetup->dwOptionFlags & Bit(10)))
                              ? 1
                              : 0;
     PrepareTrays();

@@ -466,17 +466,14 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   virtual INT RunEditQuickPrintDialog(HWND hOwner);
   bool HasWritePermission();
   bool IsLockInForce(int nBit) const;
-  DWORD ModelWord(size_t offset) const;
   WORD SheetState();
 
   // ---- Members (the page's) ------------------------------------------------------
   HWND m_hLockButton = nullptr;
   BYTE m_bLockShown = 0;
   BYTE m_bUnlockedHere = 0;
-  ModelDataRecord* m_pModelHeader = nullptr;
   PDMAIN* m_pdMain = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
-  PRINTER_SETUP* m_pPrinterSetup = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   WORD m_wLanguage = 9;
   PDMAIN* m_pDefaultMain = nullptr;

@@ -22,7 +22,6 @@ using detail::SetBit;
 
 namespace {
 
-constexpr DWORD kPosterBlockId = 50000;
 constexpr DWORD kPosterOffField = 28;
 constexpr DWORD kPosterOff = 0x10001;  // one tile by one: no poster
 
@@ -71,7 +70,7 @@ void CheckPosterConflicts(PRINTER_SETUP* pSetup, PDMAIN* pMain, PrivateBlockHead
                      !BookletOn(p) && p.Binding.dGutter == 0.0 && p.Binding.dGutterY == 0.0;
   if (bFree) return;
   p.dwFlags = SetBit<DWORD>(p.dwFlags, 28, false);
-  if (pPosterBlock && pPosterBlock->wMainID == kPosterBlockId && pPosterBlock->dwSize >= kPosterOffField + 4) {
+  if (pPosterBlock && pPosterBlock->wMainID == kBlockIdPoster && pPosterBlock->dwSize >= kPosterOffField + 4) {
     DWORD dwOff = kPosterOff;
     std::memcpy(reinterpret_cast<BYTE*>(pPosterBlock) + kPosterOffField, &dwOff, sizeof(dwOff));
   }

@@ -39,8 +39,6 @@ constexpr INT kMaxControlText = 400;
 constexpr INT kAttachGap = 5;
 // Room FitLabelAndAttach leaves beside a label's text (a check box's box).
 constexpr INT kLabelMargin = 20;
-// The plug-in block whose header every tab hands out.
-constexpr DWORD kPublishingBlockId = 60004;
 
 template <typename F>
 F ResourceExport(HINSTANCE hModule, const char* pszName) {
@@ -226,9 +224,10 @@ void CAPIMainControlSet::DevModeChanged(CApiPrinterData* pPrinterData) {
 }
 
 INT CAPIMainControlSet::GetPluginData(DWORD dwId, void* pBuffer, INT cbBuffer) {
-  if (dwId != kPublishingBlockId) return -1;
+  // The plug-in block whose header every tab hands out.
+  if (dwId != kBlockIdTabPrint) return -1;
   CApiPrinterData* pd = GetPrinterData();
-  PrivateBlockHeader* pBlock = pd ? pd->FindPrivateBlock(static_cast<WORD>(kPublishingBlockId), 0) : nullptr;
+  PrivateBlockHeader* pBlock = pd ? pd->FindPrivateBlock(kBlockIdTabPrint, 0) : nullptr;
   if (!pBlock) return 0;
   const INT cbHeader = static_cast<INT>(sizeof(PrivateBlockHeader));
   if (!pBuffer || cbBuffer <= 0) return cbHeader;

@@ -99,14 +99,14 @@ class BasicPrinterData : public tabtest::TabPrinterData {
     std::vector<BYTE> bytes(cbBlock, 0);
     auto* h = reinterpret_cast<PrivateBlockHeader*>(bytes.data());
     h->dwSignature = kPrivateBlockSignature;
-    h->wMainID = basic::kPosterBlockId;
+    h->wMainID = kBlockIdPoster;
     h->wVersion = 346;
     h->dwSize = cbBlock;
     if (cbBlock >= 32) std::memcpy(bytes.data() + 28, &dwTiles, 4);
     return PutPrivateBlock(h, GetDevModeW());
   }
   PosterBlock* Poster() {
-    PrivateBlockHeader* p = FindPrivateBlock(basic::kPosterBlockId, 0);
+    PrivateBlockHeader* p = FindPrivateBlock(kBlockIdPoster, 0);
     return (p && p->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(p) : nullptr;
   }
 };

@@ -16,8 +16,10 @@
 
 #include "framework/buffering_decision.h"
 #include "framework/control_set_api.h"
+#include "framework/modeldata/record.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
 #include "framework/ui/dialog_fonts.h"
 #include "framework/ui/ui_language.h"
 #include "platform/devmode.h"
@@ -361,6 +363,18 @@ class CAPIMainControlSet : public CApiControlSet {
   virtual UINT GetTemplateId() { return m_nTemplateId; }
 
   DWORD HelpContext() const { return m_dwHelpContext; }
+
+  // The model header's field at an offset: 0 without a header or past its
+  // end.
+  DWORD HeaderDword(DWORD dwOffset) const { return ReadMDField<DWORD>(m_pModelHeader, dwOffset); }
+  WORD HeaderWord(DWORD dwOffset) const { return ReadMDField<WORD>(m_pModelHeader, dwOffset); }
+  // The setup record's PDL class: 0 without a record.
+  BYTE PdlClass() const { return m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0; }
+
+  // The model header and the printer's setup record as the tab last read
+  // them from its printer data (null until then).
+  ModelDataRecord* m_pModelHeader = nullptr;
+  PRINTER_SETUP* m_pPrinterSetup = nullptr;
 
  private:
   static INT_PTR PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -140,14 +140,14 @@ class LayoutPrinterData : public tabtest::TabPrinterData {
     std::vector<BYTE> bytes(cbBlock, 0);
     auto* h = reinterpret_cast<PrivateBlockHeader*>(bytes.data());
     h->dwSignature = kPrivateBlockSignature;
-    h->wMainID = layout::kPosterBlockId;
+    h->wMainID = kBlockIdPoster;
     h->wVersion = 346;
     h->dwSize = cbBlock;
     if (cbBlock >= 32) std::memcpy(bytes.data() + 28, &dwTiles, 4);
     return PutPrivateBlock(h, GetDevModeW());
   }
   PosterBlock* Poster() {
-    PrivateBlockHeader* p = FindPrivateBlock(layout::kPosterBlockId, 0);
+    PrivateBlockHeader* p = FindPrivateBlock(kBlockIdPoster, 0);
     return (p && p->dwSize >= kPosterBlockSize) ? reinterpret_cast<PosterBlock*>(p) : nullptr;
   }
 
@@ -208,7 +208,7 @@ struct DefaultsWorld : World {
   }
   PosterBlock* DefaultPoster() {
     return reinterpret_cast<PosterBlock*>(
-        pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), layout::kPosterBlockId, 0));
+        pd.FindPrivateBlockInW(reinterpret_cast<DEVMODEW*>(pd.defaultDevMode.data()), kBlockIdPoster, 0));
   }
   bool Prepare() {
     pd.bPosterModule = true;

@@ -398,7 +398,7 @@ TEST(LayoutSettingsSummary, RebuiltEachCallLeavingTheCallersChainAndAddingAMissi
   tree->GetHead()->pNext = pOther;
   // The poster block is gone from the DEVMODE (its id now names another).
   ASSERT_NE(w.pd.Poster(), nullptr);
-  w.pd.Poster()->header.wMainID = layout::kPosterBlockId + 7;
+  w.pd.Poster()->header.wMainID = kBlockIdPoster + 7;
   ASSERT_EQ(w.pd.Poster(), nullptr);
   // Blocks are added while the DEVMODE is being checked.
   w.pd.SetVerifyingForTest(true);

@@ -90,13 +90,13 @@ TEST(LayoutPoster, RulesThatRefuseThePoster) {
       {"the watermark on with the setup's no-poster bit",
        [](PosterWorld& w) {
          w.pd.Locks() |= kAdminFlagWatermarkWithoutPoster;
-         ASSERT_TRUE(PutFlagBlock(w, kWatermarkBlockId, 1));
+         ASSERT_TRUE(PutFlagBlock(w, kBlockIdWatermark, 1));
        },
        false},
       {"the watermark off with the setup's no-poster bit",
        [](PosterWorld& w) {
          w.pd.Locks() |= kAdminFlagWatermarkWithoutPoster;
-         ASSERT_TRUE(PutFlagBlock(w, kWatermarkBlockId, 0));
+         ASSERT_TRUE(PutFlagBlock(w, kBlockIdWatermark, 0));
        },
        true},
       {"duplex forced by the print policy", [](PosterWorld& w) { w.pd.Main()->Vqpm.dwPolicyFlags |= 1u << 6; },
@@ -157,7 +157,7 @@ TEST(LayoutPoster, SwitchingOnChoosesTheFirstSizeAndClearsWhatExcludesIt) {
     PosterWorld w;
     ASSERT_TRUE(w.Prepare(kPosterNoTiling, c.paper, c.orientation)) << c.what;
     w.pd.SetHeaderBit(194, 19, c.a3Posters);
-    ASSERT_TRUE(PutFlagBlock(w, kWatermarkBlockId, 1));
+    ASSERT_TRUE(PutFlagBlock(w, kBlockIdWatermark, 1));
     PDMAIN& m = *w.pd.Main();
     m.Duplex.wFlags |= 3;
     w.pd.GetDevModeW()->dmDuplex = 2;
@@ -178,7 +178,7 @@ TEST(LayoutPoster, SwitchingOnChoosesTheFirstSizeAndClearsWhatExcludesIt) {
     EXPECT_EQ(w.pd.Poster()->dwTileCount, static_cast<DWORD>(LOWORD(c.tiles) * HIWORD(c.tiles))) << c.what;
     EXPECT_EQ(a.Duplex.wFlags & 3, 0) << c.what;
     EXPECT_EQ(w.pd.GetDevModeW()->dmDuplex, 1) << c.what << ": simplex in the public part as well";
-    EXPECT_EQ(FlagOf(w, kWatermarkBlockId), 0u) << c.what << ": the watermark goes off";
+    EXPECT_EQ(FlagOf(w, kBlockIdWatermark), 0u) << c.what << ": the watermark goes off";
     EXPECT_EQ(a.Cover.dwFlags, 2u) << c.what;
     EXPECT_EQ(a.Insert.dwFlags, 2u) << c.what;
     EXPECT_EQ(a.Interleave.dwFlags, 2u) << c.what;
@@ -329,7 +329,7 @@ TEST(LayoutPoster, LeavingThePageWithAPosterWritesSimplex) {
   for (const Case& c : cases) {
     PosterWorld w;
     ASSERT_TRUE(w.Prepare(c.tiles, 1)) << c.what;
-    ASSERT_TRUE(PutFlagBlock(w, kWatermarkBlockId, 1)) << c.what;
+    ASSERT_TRUE(PutFlagBlock(w, kBlockIdWatermark, 1)) << c.what;
     ASSERT_TRUE(w.Open()) << c.what;
     // What other pages may have set meanwhile.
     PDMAIN& m = *w.Main();
@@ -354,7 +354,7 @@ TEST(LayoutPoster, LeavingThePageWithAPosterWritesSimplex) {
     EXPECT_EQ((m.wFeedingEdge >> 9) & 1, c.rules ? 0 : 1) << c.what;
     EXPECT_EQ(m.ChapterInsert.dwFlags & 1, c.rules ? 0u : 1u) << c.what;
     EXPECT_EQ(m.wMoirePrevention, c.rules ? 0 : 3) << c.what;
-    EXPECT_EQ(FlagOf(w, kWatermarkBlockId), c.rules ? 0u : 1u) << c.what;
+    EXPECT_EQ(FlagOf(w, kBlockIdWatermark), c.rules ? 0u : 1u) << c.what;
   }
 }
 
