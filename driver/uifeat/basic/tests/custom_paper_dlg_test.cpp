@@ -24,7 +24,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_listbox.h"
-#include "tab_test_support.h"
+#include "tests/tab_test_support.h"
 #include "basic/custom_paper_dlg.h"
 #include "basic/custom_paper_opener.h"
 #include "uifeat/main_control_sets.h"

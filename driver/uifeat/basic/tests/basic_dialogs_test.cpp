@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "framework/byte_fields.h"
-#include "job_test_support.h"
+#include "job/tests/job_test_support.h"
 #include "platform/hooks.h"
 #include "platform/msgbox.h"
 #include "platform/threads.h"
