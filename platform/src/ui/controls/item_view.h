@@ -16,6 +16,8 @@
 #include "platform/commctrl_listview.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/notify.h"
 
 namespace zv::controls {
@@ -134,6 +136,50 @@ struct DispInfo {
     return got;
   }
 };
+
+// What a control does with the messages both answer alike.
+template <class State>
+struct ItemViewProcs {
+  void (*paint)(HWND h, HDC dc, State& s);
+  void (*buttonDown)(HWND h, State& s, POINT pt, bool right, bool dbl);
+  void (*buttonUp)(HWND h, State& s, POINT pt, bool right);
+  void (*mouseMove)(HWND h, State& s, POINT pt, WPARAM keys);
+};
+
+// The messages both controls answer alike: the font asked, no background
+// erasing (painting fills it), painting, the dialog code (arrows and
+// characters), the focus, the notification form, the Unicode form, and
+// the mouse's presses (double clicks too), releases and moves. True when
+// msg was one of them, with its answer in *result.
+template <class State>
+bool ItemViewMessage(HWND h, State& s, const ItemViewProcs<State>& procs, UINT msg, WPARAM w, LPARAM l,
+                     LRESULT* result) {
+  const POINT pt{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  *result = 0;
+  switch (msg) {
+    case WM_GETFONT: *result = reinterpret_cast<LRESULT>(s.font); return true;
+    case WM_ERASEBKGND: *result = 1; return true;
+    case WM_PAINT:
+    case WM_PRINTCLIENT: *result = PaintMessage(h, msg, w, [&](HDC dc) { procs.paint(h, dc, s); }); return true;
+    case WM_GETDLGCODE: *result = DLGC_WANTARROWS | DLGC_WANTCHARS; return true;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: *result = FocusMessage(h, s, msg == WM_SETFOCUS); return true;
+    case WM_NOTIFYFORMAT: *result = NotifyFormatMessage(h, s, l); return true;
+    case CCM_SETUNICODEFORMAT: *result = SetUnicodeFormat(s, w); return true;
+    case CCM_GETUNICODEFORMAT: *result = s.unicode; return true;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      procs.buttonDown(h, s, pt, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
+                       msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
+      return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP: procs.buttonUp(h, s, pt, msg == WM_RBUTTONUP); return true;
+    case WM_MOUSEMOVE: procs.mouseMove(h, s, pt, w); return true;
+    default: return false;
+  }
+}
 
 // --- Texts and drawing ----------------------------------------------------------
 

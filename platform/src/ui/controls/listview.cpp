@@ -1402,6 +1402,9 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (LRESULT life = 0; ControlDataLife<ListView>(h, msg, w, l, &life)) return life;
   ListView* s = Get(h);
   if (!s) return DefWindowProcW(h, msg, w, l);
+  // (LVM_SETUNICODEFORMAT and LVM_GETUNICODEFORMAT are the CCM_ ones.)
+  static constexpr ItemViewProcs<ListView> kProcs{Paint, ButtonDown, ButtonUp, MouseMove};
+  if (LRESULT r = 0; ItemViewMessage(h, *s, kProcs, msg, w, l, &r)) return r;
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
@@ -1411,7 +1414,6 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (s->label.edit) EndEdit(h, *s, false);
       DeleteAll(h, *s);
       return 0;
-    case WM_NOTIFYFORMAT: return NotifyFormatMessage(h, *s, l);
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(l);
       if (!hdr || hdr->hwndFrom != s->header) return 0;
@@ -1439,7 +1441,6 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
       LayOutHeader(h, *s);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE: LayOutHeader(h, *s); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:
       if (w == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1448,23 +1449,7 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintMessage(h, msg, w, [&](HDC dc) { Paint(h, dc, *s); });
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: return FocusMessage(h, *s, msg == WM_SETFOCUS);
     case WM_KEYDOWN: KeyDown(h, *s, static_cast<UINT>(w), l); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-      ButtonDown(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
-                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: ButtonUp(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONUP); return 0;
-    case WM_MOUSEMOVE: MouseMove(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, w); return 0;
     case WM_CAPTURECHANGED:
       s->pressItem = -1;
       s->press.active = false;
@@ -1733,8 +1718,6 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
     case LVM_ARRANGE: InvalidateRect(h, nullptr, TRUE); return TRUE;
-    case LVM_SETUNICODEFORMAT: return SetUnicodeFormat(*s, w);
-    case LVM_GETUNICODEFORMAT: return s->unicode;
     default: return DefWindowProcW(h, msg, w, l);
   }
 }

@@ -1120,6 +1120,8 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     return DefWindowProcW(h, msg, w, l);
   }
+  static constexpr ItemViewProcs<Tree> kProcs{Paint, ButtonDown, ButtonUp, MouseMove};
+  if (LRESULT r = 0; ItemViewMessage(h, *s, kProcs, msg, w, l, &r)) return r;
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
@@ -1135,7 +1137,6 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       delete s;
       return DefWindowProcW(h, msg, w, l);
     }
-    case WM_NOTIFYFORMAT: return NotifyFormatMessage(h, *s, l);
     case WM_COMMAND:
       // The edit grows with the label typed into it.
       if (s->label.edit && reinterpret_cast<HWND>(l) == s->label.edit && HIWORD(w) == EN_CHANGE) {
@@ -1151,7 +1152,6 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       s->font = reinterpret_cast<HFONT>(w);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE: ClampFirst(h, *s); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:
       if (w == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1160,24 +1160,8 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintMessage(h, msg, w, [&](HDC dc) { Paint(h, dc, *s); });
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS: return FocusMessage(h, *s, msg == WM_SETFOCUS);
     case WM_KEYDOWN: KeyDown(h, *s, static_cast<UINT>(w)); return 0;
     case WM_CHAR: return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-      ButtonDown(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
-                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: ButtonUp(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONUP); return 0;
-    case WM_MOUSEMOVE: MouseMove(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, w); return 0;
     case WM_CAPTURECHANGED:
       s->press.active = false;
       return 0;
@@ -1309,8 +1293,6 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return static_cast<LRESULT>(static_cast<int32_t>(old));
     }
     case TVM_GETTEXTCOLOR: return s->text == CLR_DEFAULT ? -1 : static_cast<LRESULT>(s->text);
-    case CCM_SETUNICODEFORMAT: return SetUnicodeFormat(*s, w);
-    case CCM_GETUNICODEFORMAT: return s->unicode;
     default: return DefWindowProcW(h, msg, w, l);
   }
 }
