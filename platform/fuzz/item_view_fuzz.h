@@ -45,6 +45,13 @@ inline HWND MakeParent(const char16_t* className, int cx, int cy) {
   return CreateWindowExW(0, className, u"", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr, nullptr, nullptr);
 }
 
+// An image list of three blank 16-pixel images.
+inline HIMAGELIST ThreeImages() {
+  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
+  ImageList_SetImageCount(il, 3);
+  return il;
+}
+
 // A callback text from the input, into the display-info item's buffer when
 // it asks for its text (textBit).
 template <class Item>

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_lv = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 240, 160, parent, nullptr, nullptr,
                          nullptr);
   if (!g_lv) abort();
-  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-  ImageList_SetImageCount(il, 3);
+  HIMAGELIST il = zvfuzz::ThreeImages();
   g_in = &in;
   for (int step = 0; step < 200 && in.n; ++step) {
     const uint8_t op = in.Byte();

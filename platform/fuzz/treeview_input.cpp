@@ -85,8 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 160, parent, nullptr, nullptr,
                          nullptr);
   if (!g_tv) abort();
-  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-  ImageList_SetImageCount(il, 3);
+  HIMAGELIST il = zvfuzz::ThreeImages();
   g_in = &in;
   g_items.clear();
   for (int step = 0; step < 200 && in.n; ++step) {

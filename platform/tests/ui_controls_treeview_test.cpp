@@ -19,8 +19,11 @@
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
+#include "ui_item_view_test_util.h"
 
 namespace {
+
+using itemview_test::Settle;
 
 std::vector<std::string> g_notes;
 std::map<UINT, LRESULT> g_answers;
@@ -54,28 +57,27 @@ std::string CodeName(UINT code) {
       {NM_RCLICK, "RCLICK"},                    {NM_SETFOCUS, "SETFOCUS"},
       {NM_KILLFOCUS, "KILLFOCUS"},              {NM_RETURN, "RETURN"},
   };
-  auto it = names.find(code);
-  return it == names.end() ? "code" + std::to_string(static_cast<int>(code)) : it->second;
+  return itemview_test::NameOf(names, code);
+}
+
+std::string StageName(const NMTVCUSTOMDRAW& cd) {
+  const HTREEITEM item = reinterpret_cast<HTREEITEM>(cd.nmcd.dwItemSpec);
+  switch (cd.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return "pre";
+    case CDDS_POSTPAINT: return "post";
+    case CDDS_ITEMPREPAINT: return "item " + Name(item) + " " + std::to_string(cd.iLevel);
+    case CDDS_ITEMPOSTPAINT: return "itempost " + Name(item);
+    default: return "?";
+  }
 }
 
 LRESULT OnNotify(LPARAM l) {
   auto* hdr = reinterpret_cast<NMHDR*>(l);
   const UINT code = hdr->code;
   if (code == NM_CUSTOMDRAW) {
-    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(l);
-    if (g_logCustomDraw) {
-      std::string stage;
-      const HTREEITEM item = reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec);
-      switch (cd->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: stage = "pre"; break;
-        case CDDS_POSTPAINT: stage = "post"; break;
-        case CDDS_ITEMPREPAINT: stage = "item " + Name(item) + " " + std::to_string(cd->iLevel); break;
-        case CDDS_ITEMPOSTPAINT: stage = "itempost " + Name(item); break;
-        default: stage = "?";
-      }
-      g_notes.push_back("CD " + stage);
-    }
-    return g_customDrawAnswer ? g_customDrawAnswer(cd->nmcd.dwDrawStage) : CDRF_DODEFAULT;
+    const auto* cd = reinterpret_cast<const NMTVCUSTOMDRAW*>(l);
+    return itemview_test::NoteCustomDraw(g_notes, g_logCustomDraw, g_customDrawAnswer, cd->nmcd.dwDrawStage,
+                                         [&] { return StageName(*cd); });
   }
   std::string note = CodeName(code);
   switch (code) {
@@ -112,41 +114,19 @@ LRESULT OnNotify(LPARAM l) {
     case TVN_BEGINLABELEDITA: note += " " + Name(reinterpret_cast<const NMTVDISPINFOW*>(l)->item.hItem); break;
     case TVN_ENDLABELEDITW: {
       const auto* nm = reinterpret_cast<const NMTVDISPINFOW*>(l);
-      note += " " + Name(nm->item.hItem) + " " +
-              (nm->item.pszText ? zv::Utf16ToUtf8(zv::U16(reinterpret_cast<const char16_t*>(nm->item.pszText)))
-                                : std::string("(null)"));
+      note += " " + Name(nm->item.hItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     case TVN_ENDLABELEDITA: {
       const auto* nm = reinterpret_cast<const NMTVDISPINFOA*>(l);
-      note += " " + Name(nm->item.hItem) + " " + (nm->item.pszText ? nm->item.pszText : "(null)");
+      note += " " + Name(nm->item.hItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     default: break;
   }
   g_notes.push_back(note);
   if (g_onNotify) g_onNotify(hdr);
-  auto it = g_answers.find(code);
-  return it == g_answers.end() ? 0 : it->second;
-}
-
-LRESULT ParentProcW(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  if (m == WM_CONTEXTMENU) {
-    g_notes.push_back("CONTEXTMENU");
-    return 0;
-  }
-  return DefWindowProcW(h, m, w, l);
-}
-LRESULT ParentProcA(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  return DefWindowProcA(h, m, w, l);
-}
-
-void Settle() {
-  zv::ui::PumpUntilIdle();
-  zv::ui::AdvanceClock(1000);  // no click pairs up with the next one
-  zv::ui::PumpUntilIdle();
+  return itemview_test::AnswerFor(g_answers, code);
 }
 
 using Notes = std::vector<std::string>;
@@ -162,17 +142,8 @@ Notes EditNotes() {
 class UiControlsTreeView : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProcW;
-      wc.lpszClassName = u"ZvTreeViewParentW";
-      WNDCLASSEXA wa{};
-      wa.cbSize = sizeof(wa);
-      wa.lpfnWndProc = ParentProcA;
-      wa.lpszClassName = "ZvTreeViewParentA";
-      return RegisterClassExW(&wc) != 0 && RegisterClassExA(&wa) != 0;
-    }();
+    static const bool registered =
+        itemview_test::RegisterParents<OnNotify, &g_notes>(u"ZvTreeViewParentW", "ZvTreeViewParentA");
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_answers.clear();
@@ -189,12 +160,7 @@ class UiControlsTreeView : public ::testing::Test {
   }
   HWND Make(DWORD style, bool ansi = false, int cx = 160, int cy = 120) {
     if (!parent) {
-      if (ansi)
-        parent = CreateWindowExA(0, "ZvTreeViewParentA", "p", WS_POPUP | WS_VISIBLE, 0, 0, cx + 20, cy + 20, nullptr,
-                                 nullptr, nullptr, nullptr);
-      else
-        parent = CreateWindowExW(0, u"ZvTreeViewParentW", u"p", WS_POPUP | WS_VISIBLE, 0, 0, cx + 20, cy + 20,
-                                 nullptr, nullptr, nullptr, nullptr);
+      parent = itemview_test::MakeParent(u"ZvTreeViewParentW", "ZvTreeViewParentA", ansi, cx + 20, cy + 20);
       EXPECT_NE(parent, nullptr);
     }
     HWND tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, cx, cy, parent,
@@ -851,15 +817,7 @@ TEST_F(UiControlsTreeView, EnsureVisibleExpandsAndScrolls) {
 }
 
 // A snapshot of the parent with its children.
-void ExpectGolden(HWND top, const char* name) {
-  UpdateWindow(top);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(top, false, &px, &w, &h));
-  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
-  zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("controls_treeview", name, view);
-  EXPECT_TRUE(r.ok()) << r.message;
-}
+void ExpectGolden(HWND top, const char* name) { itemview_test::ExpectGolden("controls_treeview", top, false, name); }
 
 TEST_F(UiControlsTreeView, GoldenButtonsLinesAndSelection) {
   HWND tv = Sample();
