@@ -856,33 +856,27 @@ TEST_F(UiControlsListView, DriverActsOnItemsAndReadsThem) {
 // A snapshot of the parent with its children and pop-ups.
 void ExpectGolden(HWND top, const char* name) { itemview_test::ExpectGolden("controls_listview", top, true, name); }
 
-HIMAGELIST Squares(int size, std::vector<COLORREF> colours) {
-  HIMAGELIST il = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 4);
-  for (COLORREF c : colours) {
-    HDC mem = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT all{0, 0, size, size};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(mem, &all, key);
-    DeleteObject(key);
-    RECT inner{2, 2, size - 2, size - 2};
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(mem, &inner, b);
-    DeleteObject(b);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ImageList_AddMasked(il, bm, RGB(255, 0, 255));
-    DeleteObject(bm);
+using itemview_test::Squares;
+
+// A list view's state image k - 1 shows state index k: its check boxes
+// have two images, and a state image list of the parent's shows image 0
+// for index 1. (A tree view's image k shows index k.)
+TEST_F(UiControlsListView, StateIndexOneShowsStateImageZero) {
+  HWND lv = Report();
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(lv, LVM_GETIMAGELIST, LVSIL_STATE, 0))),
+            2);
+  // The list view owns the image lists it is given.
+  SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_STATE,
+               reinterpret_cast<LPARAM>(Squares(16, {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 200)})));
+  LVITEMW st{};
+  st.stateMask = LVIS_STATEIMAGEMASK;
+  st.state = INDEXTOSTATEIMAGEMASK(2);
+  ASSERT_TRUE(SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&st)));
+  for (const auto& [item, colour] : {std::pair{0, RGB(200, 0, 0)}, std::pair{1, RGB(0, 140, 0)}}) {
+    const RECT icon = ItemRect(lv, item, LVIR_ICON);  // just right of the state image
+    EXPECT_EQ(itemview_test::PaintedAt(lv, POINT{icon.left - 8, (icon.top + icon.bottom) / 2}), colour) << item;
   }
-  return il;
 }
 
 TEST_F(UiControlsListView, GoldenReportWithGridCheckBoxesAndSortMark) {

@@ -816,6 +816,32 @@ TEST_F(UiControlsTreeView, EnsureVisibleExpandsAndScrolls) {
   EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), top);
 }
 
+// A tree view's state image k shows state index k: its check boxes have
+// three images (a blank one first), and a state image list of the parent's
+// shows image 1 for index 1. (A list view's image k - 1 shows index k.)
+TEST_F(UiControlsTreeView, StateIndexOneShowsStateImageOne) {
+  HWND tv = Sample(TVS_CHECKBOXES);
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(tv, TVM_GETIMAGELIST, TVSIL_STATE, 0))),
+            3);
+  // The tree view never destroys the image lists it is given.
+  HIMAGELIST states = itemview_test::Squares(16, {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 200)});
+  SendMessageW(tv, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+  TVITEMW it{};
+  it.mask = TVIF_STATE;
+  it.hItem = printers;
+  it.state = INDEXTOSTATEIMAGEMASK(2);
+  it.stateMask = TVIS_STATEIMAGEMASK;
+  ASSERT_TRUE(SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+  for (const auto& [item, colour] : {std::pair{favourites, RGB(0, 140, 0)}, std::pair{printers, RGB(0, 0, 200)}}) {
+    const RECT label = ItemRect(tv, item, true);  // just right of the state image
+    EXPECT_EQ(itemview_test::PaintedAt(tv, POINT{label.left - 8, (label.top + label.bottom) / 2}), colour)
+        << Name(item);
+  }
+  DestroyWindow(parent);
+  parent = nullptr;
+  ImageList_Destroy(states);
+}
+
 // A snapshot of the parent with its children.
 void ExpectGolden(HWND top, const char* name) { itemview_test::ExpectGolden("controls_treeview", top, false, name); }
 

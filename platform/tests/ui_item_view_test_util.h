@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/commctrl_common.h"
+#include "platform/commctrl.h"
 #include "platform/strings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
 
 namespace itemview_test {
@@ -104,6 +107,55 @@ inline void ExpectGolden(const char* suite, HWND top, bool popups, const char* n
   zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
   zv::ui::SnapshotResult r = zv::ui::CompareSnapshot(suite, name, view);
   EXPECT_TRUE(r.ok()) << r.message;
+}
+
+// An image list of size-pixel squares, one a colour, each inside a
+// two-pixel see-through border.
+inline HIMAGELIST Squares(int size, std::vector<COLORREF> colours) {
+  HIMAGELIST il = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 4);
+  for (COLORREF c : colours) {
+    HDC mem = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = -size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT all{0, 0, size, size};
+    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(mem, &all, key);
+    DeleteObject(key);
+    RECT inner{2, 2, size - 2, size - 2};
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(mem, &inner, b);
+    DeleteObject(b);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    ImageList_AddMasked(il, bm, RGB(255, 0, 255));
+    DeleteObject(bm);
+  }
+  return il;
+}
+
+// The colour the control paints at p, into a bitmap of its size through
+// WM_PRINTCLIENT.
+inline COLORREF PaintedAt(HWND control, POINT p) {
+  RECT rc{};
+  GetClientRect(control, &rc);
+  HDC screen = GetDC(control);
+  HDC mem = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+  HGDIOBJ old = SelectObject(mem, bm);
+  SendMessageW(control, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), 0);
+  const COLORREF c = GetPixel(mem, p.x, p.y);
+  SelectObject(mem, old);
+  DeleteObject(bm);
+  DeleteDC(mem);
+  ReleaseDC(control, screen);
+  return c;
 }
 
 }  // namespace itemview_test
