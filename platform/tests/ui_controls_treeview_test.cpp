@@ -184,6 +184,15 @@ class UiControlsTreeView : public ::testing::Test {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
   }
   static std::u16string Text(HWND tv, HTREEITEM h) { return zv::ui::TreeViewItemText(tv, h); }
+  // Gives the item the state image of this index; the answer.
+  static bool SetStateIndex(HWND tv, HTREEITEM h, int index) {
+    TVITEMW it{};
+    it.mask = TVIF_STATE;
+    it.hItem = h;
+    it.state = INDEXTOSTATEIMAGEMASK(index);
+    it.stateMask = TVIS_STATEIMAGEMASK;
+    return SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)) != 0;
+  }
   static RECT ItemRect(HWND tv, HTREEITEM h, bool textOnly) {
     RECT r{};
     std::memcpy(&r, &h, sizeof(h));
@@ -826,12 +835,7 @@ TEST_F(UiControlsTreeView, StateIndexOneShowsStateImageOne) {
   // The tree view never destroys the image lists it is given.
   HIMAGELIST states = itemview_test::Squares(16, {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 200)});
   SendMessageW(tv, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
-  TVITEMW it{};
-  it.mask = TVIF_STATE;
-  it.hItem = printers;
-  it.state = INDEXTOSTATEIMAGEMASK(2);
-  it.stateMask = TVIS_STATEIMAGEMASK;
-  ASSERT_TRUE(SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)));
+  ASSERT_TRUE(SetStateIndex(tv, printers, 2));
   for (const auto& [item, colour] : {std::pair{favourites, RGB(0, 140, 0)}, std::pair{printers, RGB(0, 0, 200)}}) {
     const RECT label = ItemRect(tv, item, true);  // just right of the state image
     EXPECT_EQ(itemview_test::PaintedAt(tv, POINT{label.left - 8, (label.top + label.bottom) / 2}), colour)
@@ -858,12 +862,7 @@ TEST_F(UiControlsTreeView, GoldenButtonsLinesAndSelection) {
 TEST_F(UiControlsTreeView, GoldenStateImages) {
   HWND tv = Sample(TVS_HASBUTTONS | TVS_CHECKBOXES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
   SendMessageW(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(printers));
-  TVITEMW it{};
-  it.mask = TVIF_STATE;
-  it.hItem = beta;
-  it.state = INDEXTOSTATEIMAGEMASK(2);
-  it.stateMask = TVIS_STATEIMAGEMASK;
-  SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  SetStateIndex(tv, beta, 2);
   SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(gamma));  // not focused: button face
   Settle();
   ExpectGolden(parent, "state_images");
