@@ -6,27 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "item_view_fuzz.h"
 #include "platform/commctrl.h"
 #include "platform/winuser.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  int Small(int range) { return range > 0 ? Byte() % range : 0; }
-  std::u16string Text() {
-    std::u16string t;
-    const int len = Small(12);
-    for (int i = 0; i < len; ++i) t.push_back(static_cast<char16_t>(0x20 + Small(0x60)));
-    return t;
-  }
-};
+using zvfuzz::Input;
 
 Input* g_in = nullptr;
 HWND g_lv = nullptr;
@@ -38,12 +24,7 @@ LRESULT Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
   const uint8_t b = g_in->Byte();
   if (hdr->code == LVN_GETDISPINFOW) {
     auto* di = reinterpret_cast<NMLVDISPINFOW*>(l);
-    if ((di->item.mask & LVIF_TEXT) && di->item.pszText && di->item.cchTextMax > 0) {
-      const std::u16string t = g_in->Text();
-      const size_t n = std::min(t.size(), static_cast<size_t>(di->item.cchTextMax - 1));
-      for (size_t i = 0; i < n; ++i) di->item.pszText[i] = t[i];
-      di->item.pszText[n] = 0;
-    }
+    zvfuzz::AnswerText(*g_in, di->item, LVIF_TEXT);
     if (di->item.mask & LVIF_IMAGE) di->item.iImage = g_in->Small(4) - 1;
     if (b & 1) di->item.mask |= LVIF_DI_SETITEM;
   }
@@ -71,24 +52,16 @@ int Compare(LPARAM a, LPARAM b, LPARAM) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Parent;
-    wc.lpszClassName = u"ZvFuzzListParent";
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static const bool registered = zvfuzz::RegisterParent(u"ZvFuzzListParent", Parent);
   if (!registered) abort();
   Input in{data, size};
-  HWND parent = CreateWindowExW(0, u"ZvFuzzListParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 160, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND parent = zvfuzz::MakeParent(u"ZvFuzzListParent", 240, 160);
   const DWORD style = static_cast<DWORD>(in.Byte()) & (LVS_TYPEMASK | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
                                                        LVS_EDITLABELS | LVS_SORTASCENDING | LVS_NOCOLUMNHEADER);
   g_lv = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 240, 160, parent, nullptr, nullptr,
                          nullptr);
   if (!g_lv) abort();
-  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-  ImageList_SetImageCount(il, 3);
+  HIMAGELIST il = zvfuzz::ThreeImages();
   g_in = &in;
   for (int step = 0; step < 200 && in.n; ++step) {
     const uint8_t op = in.Byte();
@@ -168,18 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 14: {
         static const UINT keys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT,
                                     VK_SPACE, VK_F2, VK_RETURN, VK_ESCAPE, 'A', VK_TAB, VK_DELETE, VK_APPS};
-        SendMessageW(GetFocus() ? GetFocus() : g_lv, WM_KEYDOWN, keys[in.Small(16)], 0);
+        zvfuzz::SendKey(in, g_lv, keys);
         break;
       }
       case 15:
-      case 16: {
-        static const UINT mouse[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK,
-                                     WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_CAPTURECHANGED};
-        const UINT m = mouse[in.Small(8)];
-        const LPARAM at = MAKELPARAM(in.Small(250), in.Small(170));
-        SendMessageW(g_lv, m, m == WM_MOUSEWHEEL ? MAKEWPARAM(0, (op & 0x20) ? 120 : -120) : MK_LBUTTON, at);
-        break;
-      }
+      case 16: zvfuzz::SendMouse(in, g_lv, op, 250, 170); break;
       case 17: SendMessageW(g_lv, LVM_SETVIEW, static_cast<WPARAM>(in.Small(5)), 0); break;
       case 18:
         SendMessageW(g_lv, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,

@@ -9,27 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "item_view_fuzz.h"
 #include "platform/commctrl.h"
 #include "platform/winuser.h"
 
 namespace {
 
-struct Input {
-  const uint8_t* p;
-  size_t n;
-  uint8_t Byte() {
-    if (!n) return 0;
-    --n;
-    return *p++;
-  }
-  int Small(int range) { return range > 0 ? Byte() % range : 0; }
-  std::u16string Text() {
-    std::u16string t;
-    const int len = Small(12);
-    for (int i = 0; i < len; ++i) t.push_back(static_cast<char16_t>(0x20 + Small(0x60)));
-    return t;
-  }
-};
+using zvfuzz::Input;
 
 Input* g_in = nullptr;
 HWND g_tv = nullptr;
@@ -60,12 +46,7 @@ LRESULT Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
   const uint8_t b = g_in->Byte();
   if (hdr->code == TVN_GETDISPINFOW) {
     auto* di = reinterpret_cast<NMTVDISPINFOW*>(l);
-    if ((di->item.mask & TVIF_TEXT) && di->item.pszText && di->item.cchTextMax > 0) {
-      const std::u16string t = g_in->Text();
-      const size_t n = std::min(t.size(), static_cast<size_t>(di->item.cchTextMax - 1));
-      for (size_t i = 0; i < n; ++i) di->item.pszText[i] = t[i];
-      di->item.pszText[n] = 0;
-    }
+    zvfuzz::AnswerText(*g_in, di->item, TVIF_TEXT);
     if (di->item.mask & TVIF_IMAGE) di->item.iImage = g_in->Small(4) - 1;
     if (di->item.mask & TVIF_SELECTEDIMAGE) di->item.iSelectedImage = g_in->Small(4) - 1;
     if (di->item.mask & TVIF_CHILDREN) di->item.cChildren = g_in->Small(2);
@@ -94,25 +75,17 @@ LRESULT Parent(HWND h, UINT m, WPARAM w, LPARAM l) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool registered = [] {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Parent;
-    wc.lpszClassName = u"ZvFuzzTreeParent";
-    return RegisterClassExW(&wc) != 0;
-  }();
+  static const bool registered = zvfuzz::RegisterParent(u"ZvFuzzTreeParent", Parent);
   if (!registered) abort();
   Input in{data, size};
-  HWND parent = CreateWindowExW(0, u"ZvFuzzTreeParent", u"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND parent = zvfuzz::MakeParent(u"ZvFuzzTreeParent", 200, 160);
   const DWORD style = (static_cast<DWORD>(in.Byte()) | (static_cast<DWORD>(in.Byte()) << 8)) &
                       (TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_EDITLABELS | TVS_DISABLEDRAGDROP |
                        TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_FULLROWSELECT | TVS_NONEVENHEIGHT);
   g_tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, 200, 160, parent, nullptr, nullptr,
                          nullptr);
   if (!g_tv) abort();
-  HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 2);
-  ImageList_SetImageCount(il, 3);
+  HIMAGELIST il = zvfuzz::ThreeImages();
   g_in = &in;
   g_items.clear();
   for (int step = 0; step < 200 && in.n; ++step) {
@@ -192,18 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 14: {
         static const UINT keys[] = {VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_PRIOR, VK_NEXT,
                                     VK_SPACE, VK_F2, VK_RETURN, VK_ESCAPE, VK_ADD, VK_SUBTRACT, VK_MULTIPLY, 'A'};
-        SendMessageW(GetFocus() ? GetFocus() : g_tv, WM_KEYDOWN, keys[in.Small(16)], 0);
+        zvfuzz::SendKey(in, g_tv, keys);
         break;
       }
       case 15:
-      case 16: {
-        static const UINT mouse[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MOUSEMOVE, WM_LBUTTONDBLCLK,
-                                     WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_CAPTURECHANGED};
-        const UINT m = mouse[in.Small(8)];
-        const LPARAM at = MAKELPARAM(in.Small(210), in.Small(170));
-        SendMessageW(g_tv, m, m == WM_MOUSEWHEEL ? MAKEWPARAM(0, (op & 0x20) ? 120 : -120) : MK_LBUTTON, at);
-        break;
-      }
+      case 16: zvfuzz::SendMouse(in, g_tv, op, 210, 170); break;
       case 17: SendMessageW(g_tv, TVM_SETINDENT, static_cast<WPARAM>(in.Small(60)), 0); break;
       case 18: SendMessageW(g_tv, TVM_SETITEMHEIGHT, static_cast<WPARAM>(in.Small(40) - 1), 0); break;
       case 19: {

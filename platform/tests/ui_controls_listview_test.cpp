@@ -26,8 +26,11 @@
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
 #include "ui/wm/present_port.h"
+#include "ui_item_view_test_util.h"
 
 namespace {
+
+using itemview_test::Settle;
 
 std::vector<std::string> g_notes;
 // Answers by notification code; the default is 0.
@@ -59,33 +62,30 @@ std::string CodeName(UINT code) {
       {HDN_ITEMCLICKA, "HDN_ITEMCLICKA"},   {HDN_ITEMCHANGINGW, "HDN_CHANGINGW"},
       {HDN_ITEMCHANGEDW, "HDN_CHANGEDW"},
   };
-  auto it = names.find(code);
-  return it == names.end() ? "code" + std::to_string(static_cast<int>(code)) : it->second;
+  return itemview_test::NameOf(names, code);
+}
+
+std::string StageName(const NMLVCUSTOMDRAW& cd) {
+  switch (cd.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return "pre";
+    case CDDS_POSTPAINT: return "post";
+    case CDDS_ITEMPREPAINT: return "item" + std::to_string(cd.nmcd.dwItemSpec);
+    case CDDS_ITEMPOSTPAINT: return "itempost" + std::to_string(cd.nmcd.dwItemSpec);
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+      return "sub" + std::to_string(cd.nmcd.dwItemSpec) + "." + std::to_string(cd.iSubItem);
+    case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
+      return "subpost" + std::to_string(cd.nmcd.dwItemSpec) + "." + std::to_string(cd.iSubItem);
+    default: return "?";
+  }
 }
 
 LRESULT OnNotify(LPARAM l) {
   auto* hdr = reinterpret_cast<NMHDR*>(l);
   const UINT code = hdr->code;
   if (code == NM_CUSTOMDRAW) {
-    auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(l);
-    if (g_logCustomDraw) {
-      std::string stage;
-      switch (cd->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: stage = "pre"; break;
-        case CDDS_POSTPAINT: stage = "post"; break;
-        case CDDS_ITEMPREPAINT: stage = "item" + std::to_string(cd->nmcd.dwItemSpec); break;
-        case CDDS_ITEMPOSTPAINT: stage = "itempost" + std::to_string(cd->nmcd.dwItemSpec); break;
-        case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
-          stage = "sub" + std::to_string(cd->nmcd.dwItemSpec) + "." + std::to_string(cd->iSubItem);
-          break;
-        case CDDS_ITEMPOSTPAINT | CDDS_SUBITEM:
-          stage = "subpost" + std::to_string(cd->nmcd.dwItemSpec) + "." + std::to_string(cd->iSubItem);
-          break;
-        default: stage = "?";
-      }
-      g_notes.push_back("CD " + stage);
-    }
-    return g_customDrawAnswer ? g_customDrawAnswer(cd->nmcd.dwDrawStage) : CDRF_DODEFAULT;
+    const auto* cd = reinterpret_cast<const NMLVCUSTOMDRAW*>(l);
+    return itemview_test::NoteCustomDraw(g_notes, g_logCustomDraw, g_customDrawAnswer, cd->nmcd.dwDrawStage,
+                                         [&] { return StageName(*cd); });
   }
   std::string note = CodeName(code);
   switch (code) {
@@ -122,14 +122,12 @@ LRESULT OnNotify(LPARAM l) {
     }
     case LVN_ENDLABELEDITW: {
       const auto* nm = reinterpret_cast<const NMLVDISPINFOW*>(l);
-      note += " " + std::to_string(nm->item.iItem) + " " +
-              (nm->item.pszText ? zv::Utf16ToUtf8(zv::U16(reinterpret_cast<const char16_t*>(nm->item.pszText)))
-                                : std::string("(null)"));
+      note += " " + std::to_string(nm->item.iItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     case LVN_ENDLABELEDITA: {
       const auto* nm = reinterpret_cast<const NMLVDISPINFOA*>(l);
-      note += " " + std::to_string(nm->item.iItem) + " " + (nm->item.pszText ? nm->item.pszText : "(null)");
+      note += " " + std::to_string(nm->item.iItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     case LVN_BEGINLABELEDITW:
@@ -142,43 +140,14 @@ LRESULT OnNotify(LPARAM l) {
     DestroyWindow(hdr->hwndFrom);
     g_destroyed = true;
   }
-  auto it = g_answers.find(code);
-  return it == g_answers.end() ? 0 : it->second;
-}
-
-LRESULT ParentProcW(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  if (m == WM_CONTEXTMENU) {
-    g_notes.push_back("CONTEXTMENU");
-    return 0;
-  }
-  return DefWindowProcW(h, m, w, l);
-}
-LRESULT ParentProcA(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  return DefWindowProcA(h, m, w, l);
-}
-
-void Settle() {
-  zv::ui::PumpUntilIdle();
-  zv::ui::AdvanceClock(1000);  // no click pairs up with the next one
-  zv::ui::PumpUntilIdle();
+  return itemview_test::AnswerFor(g_answers, code);
 }
 
 class UiControlsListView : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProcW;
-      wc.lpszClassName = u"ZvListViewParentW";
-      WNDCLASSEXA wa{};
-      wa.cbSize = sizeof(wa);
-      wa.lpfnWndProc = ParentProcA;
-      wa.lpszClassName = "ZvListViewParentA";
-      return RegisterClassExW(&wc) != 0 && RegisterClassExA(&wa) != 0;
-    }();
+    static const bool registered =
+        itemview_test::RegisterParents<OnNotify, &g_notes>(u"ZvListViewParentW", "ZvListViewParentA");
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_answers.clear();
@@ -193,12 +162,7 @@ class UiControlsListView : public ::testing::Test {
     g_dispInfo = nullptr;
   }
   void MakeParent(bool ansi, int cx = 320, int cy = 200) {
-    if (ansi)
-      parent = CreateWindowExA(0, "ZvListViewParentA", "p", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr,
-                               nullptr, nullptr);
-    else
-      parent = CreateWindowExW(0, u"ZvListViewParentW", u"p", WS_POPUP | WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr,
-                               nullptr, nullptr);
+    parent = itemview_test::MakeParent(u"ZvListViewParentW", "ZvListViewParentA", ansi, cx, cy);
     ASSERT_NE(parent, nullptr);
   }
   HWND Make(DWORD style, int cx = 300, int cy = 180, bool ansi = false) {
@@ -889,44 +853,30 @@ TEST_F(UiControlsListView, DriverActsOnItemsAndReadsThem) {
   EXPECT_FALSE(zv::ui::EditListViewLabel(lv, 2, u"No"));
 }
 
-// A snapshot of the parent with its children.
-void ExpectGolden(HWND top, const char* name) {
-  UpdateWindow(top);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(top, true, &px, &w, &h));
-  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
-  zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("controls_listview", name, view);
-  EXPECT_TRUE(r.ok()) << r.message;
-}
+// A snapshot of the parent with its children and pop-ups.
+void ExpectGolden(HWND top, const char* name) { itemview_test::ExpectGolden("controls_listview", top, true, name); }
 
-HIMAGELIST Squares(int size, std::vector<COLORREF> colours) {
-  HIMAGELIST il = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 4, 4);
-  for (COLORREF c : colours) {
-    HDC mem = CreateCompatibleDC(nullptr);
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = size;
-    bi.bmiHeader.biHeight = -size;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT all{0, 0, size, size};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    FillRect(mem, &all, key);
-    DeleteObject(key);
-    RECT inner{2, 2, size - 2, size - 2};
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(mem, &inner, b);
-    DeleteObject(b);
-    SelectObject(mem, old);
-    DeleteDC(mem);
-    ImageList_AddMasked(il, bm, RGB(255, 0, 255));
-    DeleteObject(bm);
+using itemview_test::Squares;
+
+// A list view's state image k - 1 shows state index k: its check boxes
+// have two images, and a state image list of the parent's shows image 0
+// for index 1. (A tree view's image k shows index k.)
+TEST_F(UiControlsListView, StateIndexOneShowsStateImageZero) {
+  HWND lv = Report();
+  SendMessageW(lv, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_CHECKBOXES, LVS_EX_CHECKBOXES);
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(lv, LVM_GETIMAGELIST, LVSIL_STATE, 0))),
+            2);
+  // The list view owns the image lists it is given.
+  SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_STATE,
+               reinterpret_cast<LPARAM>(Squares(16, {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 200)})));
+  LVITEMW st{};
+  st.stateMask = LVIS_STATEIMAGEMASK;
+  st.state = INDEXTOSTATEIMAGEMASK(2);
+  ASSERT_TRUE(SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&st)));
+  for (const auto& [item, colour] : {std::pair{0, RGB(200, 0, 0)}, std::pair{1, RGB(0, 140, 0)}}) {
+    const RECT icon = ItemRect(lv, item, LVIR_ICON);  // just right of the state image
+    EXPECT_EQ(itemview_test::PaintedAt(lv, POINT{icon.left - 8, (icon.top + icon.bottom) / 2}), colour) << item;
   }
-  return il;
 }
 
 TEST_F(UiControlsListView, GoldenReportWithGridCheckBoxesAndSortMark) {
@@ -1051,6 +1001,14 @@ TEST_F(UiControlsListView, AParentMayEndTheListViewInsideAnyOfItsNotifications) 
       {"LVN_BEGINLABELEDIT", LVN_BEGINLABELEDITW,
        [](HWND lv) { SendMessageW(lv, LVM_EDITLABELW, 1, 0); }},
       {"LVN_ENDLABELEDIT", LVN_ENDLABELEDITW, [](HWND lv) { zv::ui::EditListViewLabel(lv, 1, u"Renamed"); }},
+      // Enter ends the edit, whose focus goes back to the list view.
+      {"the NM_SETFOCUS at the end of a label edit", NM_SETFOCUS,
+       [](HWND lv) {
+         g_destroyOn = 0;
+         ASSERT_NE(SendMessageW(lv, LVM_EDITLABELW, 1, 0), 0);
+         g_destroyOn = NM_SETFOCUS;
+         zv::ui::Press(VK_RETURN);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -19,8 +19,11 @@
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
+#include "ui_item_view_test_util.h"
 
 namespace {
+
+using itemview_test::Settle;
 
 std::vector<std::string> g_notes;
 std::map<UINT, LRESULT> g_answers;
@@ -54,28 +57,27 @@ std::string CodeName(UINT code) {
       {NM_RCLICK, "RCLICK"},                    {NM_SETFOCUS, "SETFOCUS"},
       {NM_KILLFOCUS, "KILLFOCUS"},              {NM_RETURN, "RETURN"},
   };
-  auto it = names.find(code);
-  return it == names.end() ? "code" + std::to_string(static_cast<int>(code)) : it->second;
+  return itemview_test::NameOf(names, code);
+}
+
+std::string StageName(const NMTVCUSTOMDRAW& cd) {
+  const HTREEITEM item = reinterpret_cast<HTREEITEM>(cd.nmcd.dwItemSpec);
+  switch (cd.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return "pre";
+    case CDDS_POSTPAINT: return "post";
+    case CDDS_ITEMPREPAINT: return "item " + Name(item) + " " + std::to_string(cd.iLevel);
+    case CDDS_ITEMPOSTPAINT: return "itempost " + Name(item);
+    default: return "?";
+  }
 }
 
 LRESULT OnNotify(LPARAM l) {
   auto* hdr = reinterpret_cast<NMHDR*>(l);
   const UINT code = hdr->code;
   if (code == NM_CUSTOMDRAW) {
-    auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(l);
-    if (g_logCustomDraw) {
-      std::string stage;
-      const HTREEITEM item = reinterpret_cast<HTREEITEM>(cd->nmcd.dwItemSpec);
-      switch (cd->nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: stage = "pre"; break;
-        case CDDS_POSTPAINT: stage = "post"; break;
-        case CDDS_ITEMPREPAINT: stage = "item " + Name(item) + " " + std::to_string(cd->iLevel); break;
-        case CDDS_ITEMPOSTPAINT: stage = "itempost " + Name(item); break;
-        default: stage = "?";
-      }
-      g_notes.push_back("CD " + stage);
-    }
-    return g_customDrawAnswer ? g_customDrawAnswer(cd->nmcd.dwDrawStage) : CDRF_DODEFAULT;
+    const auto* cd = reinterpret_cast<const NMTVCUSTOMDRAW*>(l);
+    return itemview_test::NoteCustomDraw(g_notes, g_logCustomDraw, g_customDrawAnswer, cd->nmcd.dwDrawStage,
+                                         [&] { return StageName(*cd); });
   }
   std::string note = CodeName(code);
   switch (code) {
@@ -112,41 +114,19 @@ LRESULT OnNotify(LPARAM l) {
     case TVN_BEGINLABELEDITA: note += " " + Name(reinterpret_cast<const NMTVDISPINFOW*>(l)->item.hItem); break;
     case TVN_ENDLABELEDITW: {
       const auto* nm = reinterpret_cast<const NMTVDISPINFOW*>(l);
-      note += " " + Name(nm->item.hItem) + " " +
-              (nm->item.pszText ? zv::Utf16ToUtf8(zv::U16(reinterpret_cast<const char16_t*>(nm->item.pszText)))
-                                : std::string("(null)"));
+      note += " " + Name(nm->item.hItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     case TVN_ENDLABELEDITA: {
       const auto* nm = reinterpret_cast<const NMTVDISPINFOA*>(l);
-      note += " " + Name(nm->item.hItem) + " " + (nm->item.pszText ? nm->item.pszText : "(null)");
+      note += " " + Name(nm->item.hItem) + " " + itemview_test::EditedText(nm->item.pszText);
       break;
     }
     default: break;
   }
   g_notes.push_back(note);
   if (g_onNotify) g_onNotify(hdr);
-  auto it = g_answers.find(code);
-  return it == g_answers.end() ? 0 : it->second;
-}
-
-LRESULT ParentProcW(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  if (m == WM_CONTEXTMENU) {
-    g_notes.push_back("CONTEXTMENU");
-    return 0;
-  }
-  return DefWindowProcW(h, m, w, l);
-}
-LRESULT ParentProcA(HWND h, UINT m, WPARAM w, LPARAM l) {
-  if (m == WM_NOTIFY) return OnNotify(l);
-  return DefWindowProcA(h, m, w, l);
-}
-
-void Settle() {
-  zv::ui::PumpUntilIdle();
-  zv::ui::AdvanceClock(1000);  // no click pairs up with the next one
-  zv::ui::PumpUntilIdle();
+  return itemview_test::AnswerFor(g_answers, code);
 }
 
 using Notes = std::vector<std::string>;
@@ -162,17 +142,8 @@ Notes EditNotes() {
 class UiControlsTreeView : public ::testing::Test {
  protected:
   void SetUp() override {
-    static bool registered = [] {
-      WNDCLASSEXW wc{};
-      wc.cbSize = sizeof(wc);
-      wc.lpfnWndProc = ParentProcW;
-      wc.lpszClassName = u"ZvTreeViewParentW";
-      WNDCLASSEXA wa{};
-      wa.cbSize = sizeof(wa);
-      wa.lpfnWndProc = ParentProcA;
-      wa.lpszClassName = "ZvTreeViewParentA";
-      return RegisterClassExW(&wc) != 0 && RegisterClassExA(&wa) != 0;
-    }();
+    static const bool registered =
+        itemview_test::RegisterParents<OnNotify, &g_notes>(u"ZvTreeViewParentW", "ZvTreeViewParentA");
     ASSERT_TRUE(registered);
     g_notes.clear();
     g_answers.clear();
@@ -189,12 +160,7 @@ class UiControlsTreeView : public ::testing::Test {
   }
   HWND Make(DWORD style, bool ansi = false, int cx = 160, int cy = 120) {
     if (!parent) {
-      if (ansi)
-        parent = CreateWindowExA(0, "ZvTreeViewParentA", "p", WS_POPUP | WS_VISIBLE, 0, 0, cx + 20, cy + 20, nullptr,
-                                 nullptr, nullptr, nullptr);
-      else
-        parent = CreateWindowExW(0, u"ZvTreeViewParentW", u"p", WS_POPUP | WS_VISIBLE, 0, 0, cx + 20, cy + 20,
-                                 nullptr, nullptr, nullptr, nullptr);
+      parent = itemview_test::MakeParent(u"ZvTreeViewParentW", "ZvTreeViewParentA", ansi, cx + 20, cy + 20);
       EXPECT_NE(parent, nullptr);
     }
     HWND tv = CreateWindowExW(0, WC_TREEVIEWW, u"", WS_CHILD | WS_VISIBLE | style, 0, 0, cx, cy, parent,
@@ -218,6 +184,15 @@ class UiControlsTreeView : public ::testing::Test {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tv, TVM_GETNEXTITEM, code, reinterpret_cast<LPARAM>(from)));
   }
   static std::u16string Text(HWND tv, HTREEITEM h) { return zv::ui::TreeViewItemText(tv, h); }
+  // Gives the item the state image of this index; the answer.
+  static bool SetStateIndex(HWND tv, HTREEITEM h, int index) {
+    TVITEMW it{};
+    it.mask = TVIF_STATE;
+    it.hItem = h;
+    it.state = INDEXTOSTATEIMAGEMASK(index);
+    it.stateMask = TVIS_STATEIMAGEMASK;
+    return SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it)) != 0;
+  }
   static RECT ItemRect(HWND tv, HTREEITEM h, bool textOnly) {
     RECT r{};
     std::memcpy(&r, &h, sizeof(h));
@@ -850,16 +825,29 @@ TEST_F(UiControlsTreeView, EnsureVisibleExpandsAndScrolls) {
   EXPECT_EQ(Next(tv, TVGN_FIRSTVISIBLE), top);
 }
 
-// A snapshot of the parent with its children.
-void ExpectGolden(HWND top, const char* name) {
-  UpdateWindow(top);
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(top, false, &px, &w, &h));
-  zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(px.data())};
-  zv::ui::SnapshotResult r = zv::ui::CompareSnapshot("controls_treeview", name, view);
-  EXPECT_TRUE(r.ok()) << r.message;
+// A tree view's state image k shows state index k: its check boxes have
+// three images (a blank one first), and a state image list of the parent's
+// shows image 1 for index 1. (A list view's image k - 1 shows index k.)
+TEST_F(UiControlsTreeView, StateIndexOneShowsStateImageOne) {
+  HWND tv = Sample(TVS_CHECKBOXES);
+  EXPECT_EQ(ImageList_GetImageCount(reinterpret_cast<HIMAGELIST>(SendMessageW(tv, TVM_GETIMAGELIST, TVSIL_STATE, 0))),
+            3);
+  // The tree view never destroys the image lists it is given.
+  HIMAGELIST states = itemview_test::Squares(16, {RGB(200, 0, 0), RGB(0, 140, 0), RGB(0, 0, 200)});
+  SendMessageW(tv, TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states));
+  ASSERT_TRUE(SetStateIndex(tv, printers, 2));
+  for (const auto& [item, colour] : {std::pair{favourites, RGB(0, 140, 0)}, std::pair{printers, RGB(0, 0, 200)}}) {
+    const RECT label = ItemRect(tv, item, true);  // just right of the state image
+    EXPECT_EQ(itemview_test::PaintedAt(tv, POINT{label.left - 8, (label.top + label.bottom) / 2}), colour)
+        << Name(item);
+  }
+  DestroyWindow(parent);
+  parent = nullptr;
+  ImageList_Destroy(states);
 }
+
+// A snapshot of the parent with its children.
+void ExpectGolden(HWND top, const char* name) { itemview_test::ExpectGolden("controls_treeview", top, false, name); }
 
 TEST_F(UiControlsTreeView, GoldenButtonsLinesAndSelection) {
   HWND tv = Sample();
@@ -874,12 +862,7 @@ TEST_F(UiControlsTreeView, GoldenButtonsLinesAndSelection) {
 TEST_F(UiControlsTreeView, GoldenStateImages) {
   HWND tv = Sample(TVS_HASBUTTONS | TVS_CHECKBOXES | TVS_LINESATROOT | TVS_SHOWSELALWAYS);
   SendMessageW(tv, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(printers));
-  TVITEMW it{};
-  it.mask = TVIF_STATE;
-  it.hItem = beta;
-  it.state = INDEXTOSTATEIMAGEMASK(2);
-  it.stateMask = TVIS_STATEIMAGEMASK;
-  SendMessageW(tv, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+  SetStateIndex(tv, beta, 2);
   SendMessageW(tv, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(gamma));  // not focused: button face
   Settle();
   ExpectGolden(parent, "state_images");

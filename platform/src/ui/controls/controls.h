@@ -1,6 +1,7 @@
 // Registration of the platform's control classes.
 #pragma once
 
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 
 namespace zv::controls {
@@ -49,6 +50,9 @@ LRESULT PaintMessage(HWND hWnd, UINT msg, WPARAM wParam, PaintFn paint) {
   if (msg == WM_PAINT) EndPaint(hWnd, &ps);
   return 0;
 }
+
+// The header of a 32-bit top-down DIB of w by h pixels (BI_RGB).
+BITMAPINFO Info32(int w, int h);
 
 // A scroll bar in rc (classic look): the range, page and position of si,
 // the disabled arrows (ESB_ bits), the part drawn pressed (1 the up or left

@@ -57,16 +57,7 @@ bool Masked(HIMAGELIST h) { return (h->flags & ILC_MASK) != 0; }
 
 uint32_t FromColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
-BITMAPINFO Info32(int w, int h) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  return bi;
-}
+using zv::controls::Info32;
 
 // The bitmap's pixels top-down as 0x00RRGGBB; false for no bitmap.
 bool ReadBitmap(HBITMAP hbm, std::vector<uint32_t>* px, int* w, int* h) {
@@ -307,6 +298,18 @@ void UpdatePopup() {
 }  // namespace
 
 namespace zv::controls {
+
+BITMAPINFO Info32(int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
 void RegisterImageLists() {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);

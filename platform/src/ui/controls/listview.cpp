@@ -31,16 +31,14 @@
 #include "platform/winuser_metrics.h"
 #include "platform/winuser_scrollbar.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/item_view.h"
 #include "ui/controls/look.h"
-#include "ui/controls/notify.h"
 
 namespace zv::controls {
 
 namespace {
 
-constexpr int kDragDistance = 4;
 constexpr UINT_PTR kEditTimer = 0x4C56;  // "LV"
-constexpr int kDispBuffer = 260;
 constexpr int kMaxItems = 100000000;
 
 struct Cell {
@@ -66,24 +64,19 @@ struct Column {
   int image = 0;
 };
 
-struct ListView {
+static_assert(LVSIL_STATE == kStateImageList);
+// A list view's state image 0 shows state index 1.
+constexpr StateImageBase kStates = StateImageBase::kFirstIsOne;
+
+// Check boxes (LVS_EX_CHECKBOXES) make their own state images.
+struct ListView : ItemView {
   std::vector<Item> items;
   std::vector<Column> columns;
   HWND header = nullptr;
-  HWND edit = nullptr;
-  WNDPROC editProc = nullptr;
   int editItem = -1;
-  bool editEnding = false;
-  HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
-  HIMAGELIST checkImages = nullptr;  // ours, for LVS_EX_CHECKBOXES
   DWORD ex = 0;
   UINT callbackMask = 0;
-  COLORREF bk = CLR_DEFAULT;
-  COLORREF text = CLR_DEFAULT;
   COLORREF textBk = CLR_DEFAULT;
-  HFONT font = nullptr;
-  bool unicode = true;
-  bool focused = false;
   int mark = -1;  // selection mark (anchor of Shift selection)
   int originY = 0;
   bool scrollGuard = false;  // UpdateVScroll runs once at a time
@@ -92,14 +85,9 @@ struct ListView {
   bool insertAfter = false;
   int hot = -1;
   COLORREF insertColour = CLR_DEFAULT;
-  // The press under way.
+  // The item of the press under way.
   int pressItem = -1;
-  POINT pressPoint{0, 0};
-  bool pressRight = false;
-  bool pressDragged = false;
-  bool pressActive = false;  // a press whose release is a click
   bool pressDeferredSelect = false;
-  bool editOnRelease = false;
 };
 
 ListView* Get(HWND h) { return reinterpret_cast<ListView*>(GetWindowLongPtrW(h, 0)); }
@@ -111,11 +99,9 @@ int Count(const ListView& s) { return static_cast<int>(s.items.size()); }
 bool Alive(HWND h, const ListView& s) { return Get(h) == &s; }
 bool Valid(const ListView& s, int i) { return i >= 0 && i < Count(s); }
 
-COLORREF Colour(COLORREF c, int sys) { return c == CLR_DEFAULT ? GetSysColor(sys) : c; }
-
 // --- Notifications -------------------------------------------------------
 
-LRESULT Notify(HWND h, NMHDR* hdr, UINT code) { return SendNotify(h, GetParent(h), hdr, code); }
+LRESULT Notify(HWND h, NMHDR* hdr, UINT code) { return NotifyParent(h, hdr, code); }
 
 LRESULT NotifyListView(HWND h, UINT code, int item, int sub, UINT uNew, UINT uOld, UINT changed, LPARAM lParam,
                        POINT pt = {0, 0}) {
@@ -148,36 +134,10 @@ LRESULT NotifyActivate(HWND h, UINT code, int item, int sub, POINT pt) {
   return Notify(h, &nm.hdr, code);
 }
 
-// A display-info notification in the parent's form. For W the record is
-// used as is; for A its text goes through an ANSI buffer both ways.
+using ListDispInfo = DispInfo<NMLVDISPINFOW, NMLVDISPINFOA, LVIF_TEXT>;
+
 LRESULT NotifyDispInfo(HWND h, ListView& s, UINT wcode, UINT acode, LVITEMW& item, std::u16string* textOut) {
-  if (s.unicode) {
-    NMLVDISPINFOW nm{};
-    nm.item = item;
-    const LRESULT r = Notify(h, &nm.hdr, wcode);
-    item = nm.item;
-    if (textOut && (item.mask & LVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW)
-      *textOut = zv::U16(reinterpret_cast<const char16_t*>(item.pszText));
-    return r;
-  }
-  NMLVDISPINFOA nm{};
-  std::memcpy(&nm.item, &item, sizeof(nm.item));
-  std::string ansi;
-  std::vector<char> buf;
-  if ((item.mask & LVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW) {
-    ansi = ToAnsi(zv::U16(reinterpret_cast<const char16_t*>(item.pszText)));
-    buf.assign(ansi.begin(), ansi.end());
-    buf.resize(std::max<size_t>(buf.size() + 1, static_cast<size_t>(std::max(item.cchTextMax, 1)) * 2), '\0');
-    nm.item.pszText = buf.data();
-    nm.item.cchTextMax = static_cast<int>(buf.size());
-  }
-  const LRESULT r = Notify(h, &nm.hdr, acode);
-  LPWSTR keep = item.pszText;
-  std::memcpy(&item, &nm.item, sizeof(item));
-  item.pszText = keep;
-  if (textOut && (nm.item.mask & LVIF_TEXT) && nm.item.pszText && nm.item.pszText != LPSTR_TEXTCALLBACKA)
-    *textOut = FromAnsi(nm.item.pszText);
-  return r;
+  return ListDispInfo::Notify(h, s, wcode, acode, item, textOut);
 }
 
 // --- Texts and images ------------------------------------------------------
@@ -197,17 +157,12 @@ std::u16string TextOf(HWND h, ListView& s, int i, int sub) {
   if (sub > 0 && static_cast<size_t>(sub) > it.subs.size()) return {};
   Cell& c = sub == 0 ? it.label : it.subs[static_cast<size_t>(sub - 1)];
   if (!c.callback) return c.text;
-  std::vector<char16_t> buf(kDispBuffer, u'\0');
   LVITEMW di{};
   di.mask = LVIF_TEXT;
   di.iItem = i;
   di.iSubItem = sub;
-  di.pszText = reinterpret_cast<LPWSTR>(buf.data());
-  di.cchTextMax = kDispBuffer;
   di.lParam = it.lParam;
-  std::u16string got;
-  NotifyDispInfo(h, s, LVN_GETDISPINFOW, LVN_GETDISPINFOA, di, &got);
-  if (got.size() >= kDispBuffer && reinterpret_cast<char16_t*>(di.pszText) == buf.data()) got.resize(kDispBuffer - 1);
+  const std::u16string got = ListDispInfo::AskText(h, s, LVN_GETDISPINFOW, LVN_GETDISPINFOA, di);
   // The item may be gone if the parent deleted it while answering.
   if (Cell* again = CellOf(s, i, sub); again && (di.mask & LVIF_DI_SETITEM)) {
     again->text = got;
@@ -238,11 +193,6 @@ std::optional<std::u16string> TextIn(LPWSTR p, bool wide, bool* callback) {
   return wide ? zv::U16(reinterpret_cast<const char16_t*>(p)) : FromAnsi(reinterpret_cast<const char*>(p));
 }
 
-int TextOutTo(LPWSTR p, int cch, bool wide, const std::u16string& text) {
-  if (wide) return CopyOut(reinterpret_cast<char16_t*>(p), cch, text);
-  return CopyOut(reinterpret_cast<char*>(p), cch, ToAnsi(text));
-}
-
 // --- Geometry ---------------------------------------------------------------
 
 struct Metrics {
@@ -255,24 +205,9 @@ struct Metrics {
   RECT client{};
 };
 
-SIZE ImageSize(HIMAGELIST il) {
-  int cx = 0, cy = 0;
-  if (il && ImageList_GetIconSize(il, &cx, &cy)) return SIZE{cx, cy};
-  return SIZE{0, 0};
-}
-
-HIMAGELIST StateImages(const ListView& s) { return s.images[LVSIL_STATE] ? s.images[LVSIL_STATE] : s.checkImages; }
-
 Metrics Measure(HWND h, const ListView& s) {
   Metrics m;
-  HDC dc = GetDC(h);
-  if (dc) {
-    TEXTMETRICW tm{};
-    HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
-    if (GetTextMetricsW(dc, &tm)) m.textH = tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-  }
+  m.textH = TextHeight(h, s);
   m.small = ImageSize(s.images[LVSIL_SMALL]);
   m.large = ImageSize(s.images[LVSIL_NORMAL]);
   m.state = ImageSize(StateImages(s));
@@ -284,17 +219,6 @@ Metrics Measure(HWND h, const ListView& s) {
     m.headerH = hr.bottom - hr.top;
   }
   return m;
-}
-
-int TextWidth(HWND h, const ListView& s, const std::u16string& text) {
-  HDC dc = GetDC(h);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
-  SIZE sz{0, 0};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return sz.cx;
 }
 
 int ColumnLeft(const ListView& s, int col) {
@@ -444,8 +368,7 @@ bool Checkable(const ListView& s) { return (s.ex & LVS_EX_CHECKBOXES) != 0; }
 
 void ToggleCheck(HWND h, ListView& s, int i) {
   if (!Valid(s, i)) return;
-  const UINT index = (s.items[i].state & LVIS_STATEIMAGEMASK) >> 12;
-  SetState(h, s, i, INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2), LVIS_STATEIMAGEMASK);
+  SetState(h, s, i, ToggledCheck(s.items[i].state), LVIS_STATEIMAGEMASK);
 }
 
 // --- Scrolling ------------------------------------------------------------
@@ -526,8 +449,6 @@ void ScrollRows(HWND h, ListView& s, int code, int thumb) {
 
 // --- Hit tests ------------------------------------------------------------
 
-bool In(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
-
 int HitTest(HWND h, ListView& s, LVHITTESTINFO& ht, bool sub) {
   const Metrics m = Measure(h, s);
   ht.flags = 0;
@@ -594,12 +515,7 @@ int HitTest(HWND h, ListView& s, LVHITTESTINFO& ht, bool sub) {
 
 LRESULT CustomDraw(HWND h, NMLVCUSTOMDRAW& cd, DWORD stage, HDC dc, RECT rc, int item, int sub, UINT itemState,
                    LPARAM lp) {
-  cd.nmcd.dwDrawStage = stage;
-  cd.nmcd.hdc = dc;
-  cd.nmcd.rc = rc;
-  cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(item < 0 ? 0 : item);
-  cd.nmcd.uItemState = itemState;
-  cd.nmcd.lItemlParam = lp;
+  FillCustomDraw(cd.nmcd, stage, dc, rc, static_cast<DWORD_PTR>(item < 0 ? 0 : item), itemState, lp);
   cd.iSubItem = sub;
   return Notify(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
 }
@@ -672,9 +588,7 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
     const int image = ImageOf(h, s, i);
     if (!Valid(s, i)) return;
     const UINT overlay = it.state & LVIS_OVERLAYMASK;
-    if (states && (it.state & LVIS_STATEIMAGEMASK))
-      ImageList_Draw(states, static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12) - 1, dc, p.state.left,
-                     p.state.top, ILD_TRANSPARENT);
+    DrawStateImage(dc, states, it.state, p.state.left, p.state.top, kStates);
     if (icons && image >= 0) {
       const SIZE is = ImageSize(icons);
       const int y = view == LVS_ICON ? p.icon.top : p.icon.top + (p.icon.bottom - p.icon.top - is.cy) / 2;
@@ -685,12 +599,10 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
     label = TextOf(h, s, i, 0);
     if (!Valid(s, i)) return;
     if (selected || bgc != Colour(s.bk, COLOR_WINDOW)) {
-      HBRUSH b = CreateSolidBrush(bgc);
       RECT fillR = sel;
       if (!full && view == LVS_REPORT)
         fillR.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
-      FillRect(dc, &fillR, b);
-      DeleteObject(b);
+      FillSolid(dc, fillR, bgc);
     }
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fg);
@@ -713,11 +625,7 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
         if (!Valid(s, i)) return;
       }
       if (!(rs & CDRF_SKIPDEFAULT)) {
-        if (!full && cbg != Colour(s.textBk, COLOR_WINDOW)) {
-          HBRUSH b = CreateSolidBrush(cbg);
-          FillRect(dc, &cell, b);
-          DeleteObject(b);
-        }
+        if (!full && cbg != Colour(s.textBk, COLOR_WINDOW)) FillSolid(dc, cell, cbg);
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, cfg);
         const std::u16string t = TextOf(h, s, i, s.columns[col].sub);
@@ -732,18 +640,14 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
     RECT f = sel;
     if (!full && view == LVS_REPORT)
       f.right = std::min(static_cast<int>(sel.right), static_cast<int>(sel.left) + TextWidth(h, s, label) + 4);
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 255));
-    DrawFocusRect(dc, &f);
+    DrawItemFocus(dc, f);
   }
   if (r & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, cd, CDDS_ITEMPOSTPAINT, dc, p.bounds, i, 0, cdis, it.lParam);
 }
 
 void Paint(HWND h, HDC dc, ListView& s) {
   const Metrics m = Measure(h, s);
-  HBRUSH bg = CreateSolidBrush(Colour(s.bk, COLOR_WINDOW));
-  FillRect(dc, &m.client, bg);
-  DeleteObject(bg);
+  FillSolid(dc, m.client, Colour(s.bk, COLOR_WINDOW));
   NMLVCUSTOMDRAW cd{};
   const LRESULT pre = CustomDraw(h, cd, CDDS_PREPAINT, dc, m.client, -1, 0, 0, 0);
   if (pre & CDRF_SKIPDEFAULT) return;
@@ -773,7 +677,6 @@ void Paint(HWND h, HDC dc, ListView& s) {
   }
   if (Valid(s, s.insertMark)) {
     const RECT box = ItemBox(h, s, m, s.insertMark);
-    HBRUSH b = CreateSolidBrush(Colour(s.insertColour, COLOR_WINDOWTEXT));
     RECT line;
     if (view == LVS_REPORT || view == LVS_LIST) {
       const int y = s.insertAfter ? box.bottom - 1 : box.top;
@@ -782,8 +685,7 @@ void Paint(HWND h, HDC dc, ListView& s) {
       const int x = s.insertAfter ? box.right - 1 : box.left;
       line = RECT{x - 1, box.top, x + 1, box.bottom};
     }
-    FillRect(dc, &line, b);
-    DeleteObject(b);
+    FillSolid(dc, line, Colour(s.insertColour, COLOR_WINDOWTEXT));
   }
   SelectObject(dc, oldFont);
   if (pre & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, cd, CDDS_POSTPAINT, dc, m.client, -1, 0, 0, 0);
@@ -821,40 +723,13 @@ void MakeHeader(HWND h, ListView& s) {
   LayOutHeader(h, s);
 }
 
-void MakeCheckImages(ListView& s) {
-  if (s.checkImages) return;
-  s.checkImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 2, 0);
-  HDC mem = CreateCompatibleDC(nullptr);
-  for (int k = 0; k < 2 && mem; ++k) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = 16;
-    bi.bmiHeader.biHeight = -16;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bm) continue;
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT rc{0, 0, 16, 16};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    zv::look::CheckButton(mem, rc, u"", nullptr, k ? zv::look::kChecked : 0u, false, key);
-    DeleteObject(key);
-    SelectObject(mem, old);
-    ImageList_AddMasked(s.checkImages, bm, RGB(255, 0, 255));
-    DeleteObject(bm);
-  }
-  if (mem) DeleteDC(mem);
-}
-
 DWORD SetExStyle(HWND h, ListView& s, DWORD mask, DWORD style) {
   const DWORD old = s.ex;
   if (!mask) mask = 0xFFFFFFFFu;
   s.ex = (s.ex & ~mask) | (style & mask);
   if ((s.ex & LVS_EX_CHECKBOXES) && !(old & LVS_EX_CHECKBOXES)) {
-    MakeCheckImages(s);
-    for (Item& it : s.items)
-      if (!(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+    MakeCheckImages(s, kStates);
+    for (Item& it : s.items) it.state = WithCheckBox(it.state);
   } else if (!(s.ex & LVS_EX_CHECKBOXES) && (old & LVS_EX_CHECKBOXES) && !s.images[LVSIL_STATE]) {
     for (Item& it : s.items) it.state &= ~LVIS_STATEIMAGEMASK;
   }
@@ -890,7 +765,7 @@ LRESULT InsertItem(HWND h, ListView& s, const LVITEMW* in, bool wide) {
   if (in->mask & LVIF_PARAM) it.lParam = in->lParam;
   if (in->mask & LVIF_INDENT) it.indent = std::clamp(in->iIndent, 0, 64);
   if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask & ~LVIS_FOCUSED;
-  if (Checkable(s) && !(it.state & LVIS_STATEIMAGEMASK)) it.state |= INDEXTOSTATEIMAGEMASK(1);
+  if (Checkable(s)) it.state = WithCheckBox(it.state);
   int at = std::clamp(in->iItem, 0, Count(s));
   if (Style(h) & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) at = SortedPosition(h, s, it.label.text);
   const bool focus = (in->mask & LVIF_STATE) && (in->stateMask & in->state & LVIS_FOCUSED);
@@ -1147,7 +1022,48 @@ BOOL Sort(HWND h, ListView& s, PFNLVCOMPARE cmp, LPARAM data, bool byIndex) {
 
 // --- Label editing ----------------------------------------------------------
 
-LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l);
+// The list's side of editing item i's label.
+class ListEditHost final : public LabelEditHost {
+ public:
+  ListEditHost(HWND h, ListView& s, int i) : h_(h), s_(s), i_(i) {}
+  bool Alive() override { return zv::controls::Alive(h_, s_); }
+  bool HasItem() override { return Valid(s_, i_); }
+  void Mark(bool editing) override { s_.editItem = editing ? i_ : -1; }
+  LRESULT NotifyBegin(const std::u16string& text) override {
+    LVITEMW di{};
+    di.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    di.iItem = i_;
+    di.pszText = const_cast<char16_t*>(text.c_str());
+    di.cchTextMax = static_cast<int>(text.size()) + 1;
+    di.lParam = s_.items[i_].lParam;
+    di.state = s_.items[i_].state;
+    return NotifyDispInfo(h_, s_, LVN_BEGINLABELEDITW, LVN_BEGINLABELEDITA, di, nullptr);
+  }
+  LRESULT NotifyEnd(std::u16string& text, bool accept) override {
+    LVITEMW di{};
+    di.mask = LVIF_TEXT | LVIF_PARAM;
+    di.iItem = i_;
+    di.pszText = accept ? reinterpret_cast<LPWSTR>(text.data()) : nullptr;
+    di.cchTextMax = static_cast<int>(text.size()) + 1;
+    di.lParam = s_.items[i_].lParam;
+    return NotifyDispInfo(h_, s_, LVN_ENDLABELEDITW, LVN_ENDLABELEDITA, di, nullptr);
+  }
+  void Keep(std::u16string& text) override {
+    if (!Valid(s_, i_) || s_.items[i_].label.callback) return;
+    LVITEMW set{};
+    set.mask = LVIF_TEXT;
+    set.iItem = i_;
+    set.pszText = reinterpret_cast<LPWSTR>(text.data());
+    SetItem(h_, s_, &set, true);
+  }
+
+ private:
+  HWND h_;
+  ListView& s_;
+  int i_;
+};
+
+constexpr auto EditSubclass = LabelEditProc<ListView, Get, EndEdit>;
 
 HWND EditLabel(HWND h, ListView& s, int i) {
   // -1 cancels the editing under way.
@@ -1163,100 +1079,16 @@ HWND EditLabel(HWND h, ListView& s, int i) {
   RECT r = p.label;
   if (View(h) == LVS_ICON) r = RECT{p.bounds.left, p.label.top, p.bounds.right, p.label.bottom + 2};
   else r.right = std::max(static_cast<int>(r.right), static_cast<int>(r.left) + TextWidth(h, s, text) + 16);
-  HWND e = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
-                           r.right - r.left, r.bottom - r.top, h, nullptr, nullptr, nullptr);
+  ListEditHost host(h, s, i);
+  HWND e = StartLabelEdit(h, s, host, r, text, EditSubclass);
   if (!e) return nullptr;
-  SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
-  s.edit = e;
-  s.editItem = i;
-  s.editEnding = false;
-  s.editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclass)));
-  LVITEMW di{};
-  di.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-  di.iItem = i;
-  di.pszText = const_cast<char16_t*>(text.c_str());
-  di.cchTextMax = static_cast<int>(text.size()) + 1;
-  di.lParam = s.items[i].lParam;
-  di.state = s.items[i].state;
-  const LRESULT refused = NotifyDispInfo(h, s, LVN_BEGINLABELEDITW, LVN_BEGINLABELEDITA, di, nullptr);
-  if (!Alive(h, s)) return nullptr;  // the edit went with its parent
-  if (refused || s.edit != e) {
-    // Refused: the edit goes without an end notification.
-    if (s.edit == e) {
-      s.edit = nullptr;
-      s.editItem = -1;
-      DestroyWindow(e);
-    }
-    return nullptr;
-  }
-  ShowWindow(e, SW_SHOW);
-  SetFocus(e);
-  SendMessageW(e, EM_SETSEL, 0, -1);
+  ShowLabelEdit(e);
   return IsWindow(e) ? e : nullptr;
 }
 
 void EndEdit(HWND h, ListView& s, bool accept, bool losingFocus) {
-  HWND e = s.edit;
-  if (!e || s.editEnding) return;
-  s.editEnding = true;
-  const int i = s.editItem;
-  const int n = GetWindowTextLengthW(e);
-  std::u16string text(static_cast<size_t>(std::max(n, 0)) + 1, u'\0');
-  const int got = GetWindowTextW(e, reinterpret_cast<LPWSTR>(text.data()), n + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  if (Valid(s, i)) {
-    LVITEMW di{};
-    di.mask = LVIF_TEXT | LVIF_PARAM;
-    di.iItem = i;
-    di.pszText = accept ? reinterpret_cast<LPWSTR>(text.data()) : nullptr;
-    di.cchTextMax = static_cast<int>(text.size()) + 1;
-    di.lParam = s.items[i].lParam;
-    const LRESULT keep = NotifyDispInfo(h, s, LVN_ENDLABELEDITW, LVN_ENDLABELEDITA, di, nullptr);
-    if (!Alive(h, s)) return;  // the edit went with its parent
-    if (accept && keep && Valid(s, i) && !s.items[i].label.callback) {
-      LVITEMW set{};
-      set.mask = LVIF_TEXT;
-      set.iItem = i;
-      set.pszText = reinterpret_cast<LPWSTR>(text.data());
-      SetItem(h, s, &set, true);
-      if (!Alive(h, s)) return;
-    }
-  }
-  if (s.edit == e) {
-    s.edit = nullptr;
-    s.editItem = -1;
-    const bool hadFocus = !losingFocus && GetFocus() == e;
-    DestroyWindow(e);
-    if (hadFocus && IsWindow(h)) SetFocus(h);
-  }
-  s.editEnding = false;
-  InvalidateRect(h, nullptr, TRUE);
-}
-
-LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l) {
-  HWND lv = GetParent(e);
-  ListView* s = lv ? Get(lv) : nullptr;
-  WNDPROC base = s && s->editProc ? s->editProc : DefWindowProcW;
-  if (!s || s->edit != e) return CallWindowProcW(base, e, msg, w, l);
-  switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcW(base, e, msg, w, l);
-    case WM_KEYDOWN:
-      if (w == VK_RETURN || w == VK_ESCAPE) {
-        EndEdit(lv, *s, w == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (w == u'\r' || w == 0x1B) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      const LRESULT r = CallWindowProcW(base, e, msg, w, l);
-      EndEdit(lv, *s, true, true);
-      return r;
-    }
-    default: break;
-  }
-  return CallWindowProcW(base, e, msg, w, l);
+  ListEditHost host(h, s, s.editItem);
+  EndLabelEdit(h, s, host, accept, losingFocus);
 }
 
 // --- Drag images --------------------------------------------------------------
@@ -1277,22 +1109,12 @@ HIMAGELIST CreateDragImage(HWND h, ListView& s, int i, POINT* pt) {
   const int w = std::max(1, static_cast<int>(r.right - r.left)), hh = std::max(1, static_cast<int>(r.bottom - r.top));
   HIMAGELIST il = ImageList_Create(w, hh, ILC_COLOR32 | ILC_MASK, 1, 0);
   if (!il) return nullptr;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -hh;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HBITMAP bm = CreateDib32(w, hh);
   HDC mem = CreateCompatibleDC(nullptr);
   if (bm && mem) {
     HGDIOBJ old = SelectObject(mem, bm);
     const COLORREF key = RGB(255, 0, 255);
-    HBRUSH b = CreateSolidBrush(key);
-    RECT all{0, 0, w, hh};
-    FillRect(mem, &all, b);
-    DeleteObject(b);
+    FillSolid(mem, RECT{0, 0, w, hh}, key);
     HIMAGELIST icons = View(h) == LVS_ICON ? s.images[LVSIL_NORMAL] : s.images[LVSIL_SMALL];
     const int image = ImageOf(h, s, i);
     if (icons && image >= 0) ImageList_Draw(icons, image, mem, p.icon.left - r.left, p.icon.top - r.top, ILD_TRANSPARENT);
@@ -1435,8 +1257,7 @@ void KeyDown(HWND h, ListView& s, UINT vk, LPARAM l) {
         if (Alive(h, s)) s.mark = focus;
       } else if (Checkable(s)) {
         // Every selected item follows the focused one's new check.
-        const UINT index = (s.items[focus].state & LVIS_STATEIMAGEMASK) >> 12;
-        const UINT next = INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2);
+        const UINT next = ToggledCheck(s.items[focus].state);
         for (int i = 0; i < Count(s); ++i) {
           if (i == focus || (s.items[i].state & LVIS_SELECTED)) SetState(h, s, i, next, LVIS_STATEIMAGEMASK);
           if (!Alive(h, s)) return;
@@ -1461,8 +1282,8 @@ void KeyDown(HWND h, ListView& s, UINT vk, LPARAM l) {
 
 void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   KillTimer(h, kEditTimer);
-  s.editOnRelease = false;
-  if (s.edit) EndEdit(h, s, true);
+  s.press.editOnRelease = false;
+  if (s.label.edit) EndEdit(h, s, true);
   if (!Alive(h, s)) return;
   const bool wasFocused = GetFocus() == h;
   if (!wasFocused) SetFocus(h);
@@ -1471,9 +1292,7 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   ht.pt = pt;
   const int i = HitTest(h, s, ht, true);
   s.pressItem = i;
-  s.pressPoint = pt;
-  s.pressRight = right;
-  s.pressDragged = false;
+  BeginPress(s.press, pt, right);
   s.pressDeferredSelect = false;
   const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
   const bool single = (Style(h) & LVS_SINGLESEL) != 0;
@@ -1491,7 +1310,7 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   } else if (s.items[i].state & LVIS_SELECTED) {
     // A press on a selected item keeps the others for a drag; the release
     // selects it alone.
-    s.editOnRelease = !dbl && !right && wasFocused && (s.items[i].state & LVIS_FOCUSED) &&
+    s.press.editOnRelease = !dbl && !right && wasFocused && (s.items[i].state & LVIS_FOCUSED) &&
                       (ht.flags & LVHT_ONITEMLABEL) && (Style(h) & LVS_EDITLABELS);
     s.pressDeferredSelect = true;
     SetFocusItem(h, s, i);
@@ -1502,19 +1321,19 @@ void ButtonDown(HWND h, ListView& s, POINT pt, bool right, bool dbl) {
   if (!Alive(h, s)) return;
   if (dbl) {
     s.pressItem = -1;
-    s.pressActive = false;
+    s.press.active = false;
     NotifyActivate(h, right ? NM_RDBLCLK : NM_DBLCLK, ht.iItem, ht.iSubItem, pt);
     if (!right && i >= 0 && IsWindow(h) && Get(h)) NotifyActivate(h, LVN_ITEMACTIVATE, i, ht.iSubItem, pt);
     return;
   }
-  s.pressActive = true;
+  s.press.active = true;
   SetCapture(h);
 }
 
 void ButtonUp(HWND h, ListView& s, POINT pt, bool right) {
-  const bool active = s.pressActive, dragged = s.pressDragged, wasRight = s.pressRight;
+  const bool active = s.press.active, dragged = s.press.dragged, wasRight = s.press.right;
   const int i = s.pressItem;
-  s.pressActive = false;
+  s.press.active = false;
   s.pressItem = -1;
   if (GetCapture() == h) ReleaseCapture();
   if (!active || dragged || wasRight != right) return;
@@ -1526,26 +1345,17 @@ void ButtonUp(HWND h, ListView& s, POINT pt, bool right) {
   HitTest(h, s, ht, true);
   const LRESULT r = NotifyActivate(h, right ? NM_RCLICK : NM_CLICK, ht.iItem, ht.iSubItem, pt);
   if (!IsWindow(h) || !Get(h)) return;
-  if (s.editOnRelease && ht.iItem == i) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
-  s.editOnRelease = false;
-  if (right && !r) {
-    POINT screen = pt;
-    ClientToScreen(h, &screen);
-    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(screen.x, screen.y));
-  }
+  if (s.press.editOnRelease && ht.iItem == i) SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
+  s.press.editOnRelease = false;
+  if (right && !r) SendContextMenu(h, pt);
 }
 
 void MouseMove(HWND h, ListView& s, POINT pt, WPARAM keys) {
-  if (s.pressItem < 0 || s.pressDragged) return;
-  if (!(keys & (s.pressRight ? MK_RBUTTON : MK_LBUTTON))) return;
-  if (std::abs(pt.x - s.pressPoint.x) < kDragDistance && std::abs(pt.y - s.pressPoint.y) < kDragDistance) return;
+  if (s.pressItem < 0 || s.press.dragged || !MoveDrags(s.press, pt, keys)) return;
   const int i = s.pressItem;
-  s.pressDragged = true;
-  s.editOnRelease = false;
-  s.pressActive = false;
-  if (GetCapture() == h) ReleaseCapture();
+  PressDragged(h, s.press);
   if (Valid(s, i))
-    NotifyListView(h, s.pressRight ? LVN_BEGINRDRAG : LVN_BEGINDRAG, i, 0, 0, 0, 0, s.items[i].lParam, s.pressPoint);
+    NotifyListView(h, s.press.right ? LVN_BEGINRDRAG : LVN_BEGINDRAG, i, 0, 0, 0, 0, s.items[i].lParam, s.press.point);
 }
 
 // --- The procedure ----------------------------------------------------------
@@ -1592,18 +1402,18 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
   if (LRESULT life = 0; ControlDataLife<ListView>(h, msg, w, l, &life)) return life;
   ListView* s = Get(h);
   if (!s) return DefWindowProcW(h, msg, w, l);
+  // (LVM_SETUNICODEFORMAT and LVM_GETUNICODEFORMAT are the CCM_ ones.)
+  static constexpr ItemViewProcs<ListView> kProcs{Paint, ButtonDown, ButtonUp, MouseMove};
+  if (LRESULT r = 0; ItemViewMessage(h, *s, kProcs, msg, w, l, &r)) return r;
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
       MakeHeader(h, *s);
       return 0;
     case WM_DESTROY:
-      if (s->edit) EndEdit(h, *s, false);
+      if (s->label.edit) EndEdit(h, *s, false);
       DeleteAll(h, *s);
       return 0;
-    case WM_NOTIFYFORMAT:
-      if (l == NF_REQUERY) s->unicode = AskNotifyFormat(h, GetParent(h));
-      return s->unicode ? NFR_UNICODE : NFR_ANSI;
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(l);
       if (!hdr || hdr->hwndFrom != s->header) return 0;
@@ -1631,7 +1441,6 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
       LayOutHeader(h, *s);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE: LayOutHeader(h, *s); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:
       if (w == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1640,38 +1449,10 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintMessage(h, msg, w, [&](HDC dc) { Paint(h, dc, *s); });
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS: {
-      s->focused = true;
-      InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      Notify(h, &hdr, NM_SETFOCUS);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      s->focused = false;
-      InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      Notify(h, &hdr, NM_KILLFOCUS);
-      return 0;
-    }
     case WM_KEYDOWN: KeyDown(h, *s, static_cast<UINT>(w), l); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-      ButtonDown(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
-                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: ButtonUp(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONUP); return 0;
-    case WM_MOUSEMOVE: MouseMove(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, w); return 0;
     case WM_CAPTURECHANGED:
       s->pressItem = -1;
-      s->pressActive = false;
+      s->press.active = false;
       return 0;
     case WM_TIMER:
       if (w == kEditTimer) {
@@ -1896,7 +1677,7 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     case LVM_EDITLABELW:
     case LVM_EDITLABELA: return reinterpret_cast<LRESULT>(EditLabel(h, *s, static_cast<int>(w)));
-    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
+    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->label.edit);
     case LVM_CREATEDRAGIMAGE:
       return reinterpret_cast<LRESULT>(CreateDragImage(h, *s, static_cast<int>(w), reinterpret_cast<POINT*>(l)));
     case LVM_SETINSERTMARK: {
@@ -1937,12 +1718,6 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_REDRAWITEMS:
     case LVM_UPDATE:
     case LVM_ARRANGE: InvalidateRect(h, nullptr, TRUE); return TRUE;
-    case LVM_SETUNICODEFORMAT: {
-      const bool old = s->unicode;
-      s->unicode = w != 0;
-      return old;
-    }
-    case LVM_GETUNICODEFORMAT: return s->unicode;
     default: return DefWindowProcW(h, msg, w, l);
   }
 }

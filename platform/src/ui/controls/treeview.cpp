@@ -38,16 +38,14 @@
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_metrics.h"
 #include "ui/controls/controls.h"
+#include "ui/controls/item_view.h"
 #include "ui/controls/look.h"
-#include "ui/controls/notify.h"
 
 namespace zv::controls {
 
 namespace {
 
-constexpr int kDragDistance = 4;
 constexpr UINT_PTR kEditTimer = 0x5456;  // "TV"
-constexpr int kDispBuffer = 260;
 constexpr size_t kMaxItems = 1u << 22;
 constexpr int kDefaultIndent = 19;
 constexpr int kChildrenUnset = -2;  // no TVIF_CHILDREN given: the child list decides
@@ -72,34 +70,24 @@ struct Row {
   int level;
 };
 
-struct Tree {
+static_assert(TVSIL_STATE == kStateImageList && TVIS_STATEIMAGEMASK == LVIS_STATEIMAGEMASK);
+// A tree view's state image k shows state index k: image 0 is blank.
+constexpr StateImageBase kStates = StateImageBase::kFirstIsBlank;
+
+// Check boxes (TVS_CHECKBOXES) make their own state images.
+struct Tree : ItemView {
   std::map<Id, Node> nodes;
   std::vector<Id> roots;
   Id nextId = 0x10000;
   Id caret = 0;
   Id drop = 0;
   Id first = 0;  // the first row shown
-  HIMAGELIST images[3] = {nullptr, nullptr, nullptr};
-  HIMAGELIST checkImages = nullptr;  // ours, for TVS_CHECKBOXES
   int indent = kDefaultIndent;
   int itemHeight = -1;  // -1: from the font and images
-  COLORREF bk = CLR_DEFAULT;
-  COLORREF text = CLR_DEFAULT;
-  HFONT font = nullptr;
-  bool unicode = true;
-  bool focused = false;
-  HWND edit = nullptr;
-  WNDPROC editProc = nullptr;
   Id editItem = 0;
-  bool editEnding = false;
-  // The press under way.
+  // The item of the press under way and where on it.
   Id pressItem = 0;
   UINT pressHit = 0;
-  POINT pressPoint{0, 0};
-  bool pressRight = false;
-  bool pressDragged = false;
-  bool pressActive = false;
-  bool editOnRelease = false;
 };
 
 Tree* Get(HWND h) { return reinterpret_cast<Tree*>(GetWindowLongPtrW(h, 0)); }
@@ -123,13 +111,9 @@ std::vector<Id>* Siblings(Tree& s, Id parent) {
   return p ? &p->kids : nullptr;
 }
 
-COLORREF Colour(COLORREF c, int sys) { return c == CLR_DEFAULT ? GetSysColor(sys) : c; }
-
-HIMAGELIST StateImages(const Tree& s) { return s.images[TVSIL_STATE] ? s.images[TVSIL_STATE] : s.checkImages; }
-
 // --- Notifications -------------------------------------------------------
 
-LRESULT Notify(HWND h, NMHDR* hdr, UINT code) { return SendNotify(h, GetParent(h), hdr, code); }
+LRESULT Notify(HWND h, NMHDR* hdr, UINT code) { return NotifyParent(h, hdr, code); }
 
 void Describe(Tree& s, Id id, TVITEMW& it) {
   it.mask = TVIF_HANDLE | TVIF_STATE | TVIF_PARAM;
@@ -153,35 +137,10 @@ LRESULT NotifyTree(HWND h, Tree& s, UINT wcode, UINT acode, UINT action, Id oldI
   return Notify(h, &nm.hdr, s.unicode ? wcode : acode);
 }
 
-// A display-info notification in the parent's form. For W the record is
-// used as is; for A its text goes through an ANSI buffer both ways.
+using TreeDispInfo = DispInfo<NMTVDISPINFOW, NMTVDISPINFOA, TVIF_TEXT>;
+
 LRESULT NotifyDispInfo(HWND h, Tree& s, UINT wcode, UINT acode, TVITEMW& item, std::u16string* textOut) {
-  if (s.unicode) {
-    NMTVDISPINFOW nm{};
-    nm.item = item;
-    const LRESULT r = Notify(h, &nm.hdr, wcode);
-    item = nm.item;
-    if (textOut && (item.mask & TVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW)
-      *textOut = zv::U16(reinterpret_cast<const char16_t*>(item.pszText));
-    return r;
-  }
-  NMTVDISPINFOA nm{};
-  std::memcpy(&nm.item, &item, sizeof(nm.item));
-  std::vector<char> buf;
-  if ((item.mask & TVIF_TEXT) && item.pszText && item.pszText != LPSTR_TEXTCALLBACKW) {
-    const std::string ansi = ToAnsi(zv::U16(reinterpret_cast<const char16_t*>(item.pszText)));
-    buf.assign(ansi.begin(), ansi.end());
-    buf.resize(std::max<size_t>(buf.size() + 1, static_cast<size_t>(std::max(item.cchTextMax, 1)) * 2), '\0');
-    nm.item.pszText = buf.data();
-    nm.item.cchTextMax = static_cast<int>(buf.size());
-  }
-  const LRESULT r = Notify(h, &nm.hdr, acode);
-  LPWSTR keep = item.pszText;
-  std::memcpy(&item, &nm.item, sizeof(item));
-  item.pszText = keep;
-  if (textOut && (nm.item.mask & TVIF_TEXT) && nm.item.pszText && nm.item.pszText != LPSTR_TEXTCALLBACKA)
-    *textOut = FromAnsi(nm.item.pszText);
-  return r;
+  return TreeDispInfo::Notify(h, s, wcode, acode, item, textOut);
 }
 
 // --- Texts, images, children ---------------------------------------------------
@@ -190,17 +149,12 @@ std::u16string TextOf(HWND h, Tree& s, Id id) {
   Node* n = Find(s, id);
   if (!n) return {};
   if (!n->textCallback) return n->text;
-  std::vector<char16_t> buf(kDispBuffer, u'\0');
   TVITEMW di{};
   di.mask = TVIF_TEXT;
   di.hItem = Handle(id);
   di.state = n->state;
   di.lParam = n->lParam;
-  di.pszText = reinterpret_cast<LPWSTR>(buf.data());
-  di.cchTextMax = kDispBuffer;
-  std::u16string got;
-  NotifyDispInfo(h, s, TVN_GETDISPINFOW, TVN_GETDISPINFOA, di, &got);
-  if (got.size() >= kDispBuffer && reinterpret_cast<char16_t*>(di.pszText) == buf.data()) got.resize(kDispBuffer - 1);
+  const std::u16string got = TreeDispInfo::AskText(h, s, TVN_GETDISPINFOW, TVN_GETDISPINFOA, di);
   if (!Alive(h, s)) return got;
   // The item may be gone if the parent deleted it while answering.
   if (Node* again = Find(s, id); again && (di.mask & TVIF_DI_SETITEM)) {
@@ -267,12 +221,6 @@ int RowIndex(const std::vector<Row>& rows, Id id) {
   return -1;
 }
 
-SIZE ImageSize(HIMAGELIST il) {
-  int cx = 0, cy = 0;
-  if (il && ImageList_GetIconSize(il, &cx, &cy)) return SIZE{cx, cy};
-  return SIZE{0, 0};
-}
-
 struct Metrics {
   int rowH = 16;
   int textH = 13;
@@ -289,18 +237,6 @@ int DefaultHeight(HWND h, const Tree& s, int textH) {
   return rowH;
 }
 
-int TextHeight(HWND h, const Tree& s) {
-  int textH = 13;
-  if (HDC dc = GetDC(h)) {
-    TEXTMETRICW tm{};
-    HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
-    if (GetTextMetricsW(dc, &tm)) textH = tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(h, dc);
-  }
-  return textH;
-}
-
 Metrics Measure(HWND h, const Tree& s) {
   Metrics m;
   m.textH = TextHeight(h, s);
@@ -309,17 +245,6 @@ Metrics Measure(HWND h, const Tree& s) {
   m.rowH = s.itemHeight > 0 ? s.itemHeight : DefaultHeight(h, s, m.textH);
   GetClientRect(h, &m.client);
   return m;
-}
-
-int TextWidth(HWND h, const Tree& s, const std::u16string& text) {
-  HDC dc = GetDC(h);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
-  SIZE sz{0, 0};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
-  SelectObject(dc, old);
-  ReleaseDC(h, dc);
-  return sz.cx;
 }
 
 bool RootButtons(HWND h) {
@@ -394,8 +319,6 @@ bool RowTop(HWND h, Tree& s, Id id, const Metrics& m, int* top, int* level) {
   *level = rows[static_cast<size_t>(k)].level;
   return true;
 }
-
-bool In(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 Id HitTest(HWND h, Tree& s, TVHITTESTINFO& ht) {
   const Metrics m = Measure(h, s);
@@ -612,7 +535,7 @@ LRESULT InsertItem(HWND h, Tree& s, const TVINSERTSTRUCTW* in, bool wide) {
   n.parent = parent;
   ApplyItem(s, n, in->item, wide);
   n.state &= ~(TVIS_SELECTED | TVIS_DROPHILITED);
-  if ((Style(h) & TVS_CHECKBOXES) && !(n.state & TVIS_STATEIMAGEMASK)) n.state |= INDEXTOSTATEIMAGEMASK(1);
+  if (Style(h) & TVS_CHECKBOXES) n.state = WithCheckBox(n.state);
   std::u16string sortKey;
   if (in->hInsertAfter == TVI_SORT) sortKey = n.textCallback ? std::u16string() : n.text;
   const Id id = s.nextId;
@@ -759,8 +682,7 @@ BOOL GetItem(HWND h, Tree& s, TVITEMW* out, bool wide) {
   if (out->mask & TVIF_TEXT) {
     const std::u16string t = TextOf(h, s, id);
     if (!Alive(h, s)) return FALSE;
-    if (wide) CopyOut(reinterpret_cast<char16_t*>(out->pszText), out->cchTextMax, t);
-    else CopyOut(reinterpret_cast<char*>(out->pszText), out->cchTextMax, ToAnsi(t));
+    TextOutTo(out->pszText, out->cchTextMax, wide, t);
   }
   return TRUE;
 }
@@ -839,46 +761,16 @@ void SortList(HWND h, Tree& s, Id parent, bool recurse) {
 
 // --- Check boxes ----------------------------------------------------------------
 
-void MakeCheckImages(Tree& s) {
-  if (s.checkImages) return;
-  // Image 0 is never drawn: state image index 0 means none.
-  s.checkImages = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, 3, 0);
-  HDC mem = CreateCompatibleDC(nullptr);
-  for (int k = 0; k < 3 && mem && s.checkImages; ++k) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = 16;
-    bi.bmiHeader.biHeight = -16;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bm) continue;
-    HGDIOBJ old = SelectObject(mem, bm);
-    RECT rc{0, 0, 16, 16};
-    HBRUSH key = CreateSolidBrush(RGB(255, 0, 255));
-    if (k == 0) FillRect(mem, &rc, key);
-    else zv::look::CheckButton(mem, rc, u"", nullptr, k == 2 ? zv::look::kChecked : 0u, false, key);
-    DeleteObject(key);
-    SelectObject(mem, old);
-    ImageList_AddMasked(s.checkImages, bm, RGB(255, 0, 255));
-    DeleteObject(bm);
-  }
-  if (mem) DeleteDC(mem);
-}
-
 void UseCheckBoxes(HWND h, Tree& s) {
-  MakeCheckImages(s);
-  for (auto& [id, n] : s.nodes)
-    if (!(n.state & TVIS_STATEIMAGEMASK)) n.state |= INDEXTOSTATEIMAGEMASK(1);
+  MakeCheckImages(s, kStates);
+  for (auto& [id, n] : s.nodes) n.state = WithCheckBox(n.state);
   InvalidateRect(h, nullptr, TRUE);
 }
 
 void ToggleCheck(HWND h, Tree& s, Id id) {
   Node* n = Find(s, id);
   if (!n) return;
-  const UINT index = (n->state & TVIS_STATEIMAGEMASK) >> 12;
-  n->state = (n->state & ~TVIS_STATEIMAGEMASK) | INDEXTOSTATEIMAGEMASK(index == 2 ? 1 : 2);
+  n->state = (n->state & ~TVIS_STATEIMAGEMASK) | ToggledCheck(n->state);
   InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -914,12 +806,7 @@ void DrawButton(HDC dc, int cx, int cy, bool expanded) {
 
 LRESULT CustomDraw(HWND h, NMTVCUSTOMDRAW& cd, DWORD stage, HDC dc, RECT rc, Id id, UINT itemState, LPARAM lp,
                    int level) {
-  cd.nmcd.dwDrawStage = stage;
-  cd.nmcd.hdc = dc;
-  cd.nmcd.rc = rc;
-  cd.nmcd.dwItemSpec = static_cast<DWORD_PTR>(id);
-  cd.nmcd.uItemState = itemState;
-  cd.nmcd.lItemlParam = lp;
+  FillCustomDraw(cd.nmcd, stage, dc, rc, static_cast<DWORD_PTR>(id), itemState, lp);
   cd.iLevel = level;
   return Notify(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
 }
@@ -970,10 +857,7 @@ void PaintRow(HWND h, Tree& s, const Metrics& m, HDC dc, const Row& row, int top
       DrawButton(dc, p.buttonX, mid, (n->state & TVIS_EXPANDED) != 0);
     }
   }
-  if (HIMAGELIST st = StateImages(s)) {
-    const int index = static_cast<int>((state & TVIS_STATEIMAGEMASK) >> 12);
-    if (index > 0) ImageList_Draw(st, index, dc, p.state.left, top + (m.rowH - m.state.cy) / 2, ILD_TRANSPARENT);
-  }
+  DrawStateImage(dc, StateImages(s), state, p.state.left, top + (m.rowH - m.state.cy) / 2, kStates);
   if (s.images[TVSIL_NORMAL]) {
     const int img = ImageOf(h, s, row.id, (state & TVIS_SELECTED) != 0);
     if (!Alive(h, s)) return;
@@ -982,29 +866,19 @@ void PaintRow(HWND h, Tree& s, const Metrics& m, HDC dc, const Row& row, int top
   }
   RECT sel = p.label;
   if ((style & TVS_FULLROWSELECT) && !(style & TVS_HASLINES)) sel.right = m.client.right;
-  if (selected || cd.clrTextBk != Colour(s.bk, COLOR_WINDOW)) {
-    HBRUSH b = CreateSolidBrush(cd.clrTextBk);
-    FillRect(dc, &sel, b);
-    DeleteObject(b);
-  }
+  if (selected || cd.clrTextBk != Colour(s.bk, COLOR_WINDOW)) FillSolid(dc, sel, cd.clrTextBk);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, cd.clrText);
   RECT tr{p.label.left + 2, p.label.top, p.label.right, p.label.bottom};
-  if (!(s.edit && s.editItem == row.id))
+  if (!(s.label.edit && s.editItem == row.id))
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  if (row.id == s.caret && s.focused) {
-    SetTextColor(dc, RGB(0, 0, 0));
-    SetBkColor(dc, RGB(255, 255, 255));
-    DrawFocusRect(dc, &sel);
-  }
+  if (row.id == s.caret && s.focused) DrawItemFocus(dc, sel);
   if (r & CDRF_NOTIFYPOSTPAINT) CustomDraw(h, cd, CDDS_ITEMPOSTPAINT, dc, p.row, row.id, cdis, lp, row.level);
 }
 
 void Paint(HWND h, HDC dc, Tree& s) {
   const Metrics m = Measure(h, s);
-  HBRUSH bg = CreateSolidBrush(Colour(s.bk, COLOR_WINDOW));
-  FillRect(dc, &m.client, bg);
-  DeleteObject(bg);
+  FillSolid(dc, m.client, Colour(s.bk, COLOR_WINDOW));
   NMTVCUSTOMDRAW cd{};
   const LRESULT pre = CustomDraw(h, cd, CDDS_PREPAINT, dc, m.client, 0, 0, 0, 0);
   if (!Alive(h, s) || (pre & CDRF_SKIPDEFAULT)) return;
@@ -1023,11 +897,48 @@ void Paint(HWND h, HDC dc, Tree& s) {
 
 // --- Label editing ----------------------------------------------------------
 
-LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l);
+// The tree's side of editing an item's label.
+class TreeEditHost final : public LabelEditHost {
+ public:
+  TreeEditHost(HWND h, Tree& s, Id id) : h_(h), s_(s), id_(id) {}
+  bool Alive() override { return zv::controls::Alive(h_, s_); }
+  bool HasItem() override { return Find(s_, id_) != nullptr; }
+  void Mark(bool editing) override { s_.editItem = editing ? id_ : 0; }
+  LRESULT NotifyBegin(const std::u16string& text) override {
+    Node* n = Find(s_, id_);
+    TVITEMW di{};
+    di.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
+    di.hItem = Handle(id_);
+    di.pszText = const_cast<char16_t*>(text.c_str());
+    di.cchTextMax = static_cast<int>(text.size()) + 1;
+    di.state = n->state;
+    di.lParam = n->lParam;
+    return NotifyDispInfo(h_, s_, TVN_BEGINLABELEDITW, TVN_BEGINLABELEDITA, di, nullptr);
+  }
+  LRESULT NotifyEnd(std::u16string& text, bool accept) override {
+    TVITEMW di{};
+    di.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
+    di.hItem = Handle(id_);
+    di.pszText = accept ? reinterpret_cast<LPWSTR>(text.data()) : nullptr;
+    di.cchTextMax = static_cast<int>(text.size()) + 1;
+    di.lParam = Find(s_, id_)->lParam;
+    return NotifyDispInfo(h_, s_, TVN_ENDLABELEDITW, TVN_ENDLABELEDITA, di, nullptr);
+  }
+  void Keep(std::u16string& text) override {
+    if (Node* again = Find(s_, id_); again && !again->textCallback) again->text = text;
+  }
+
+ private:
+  HWND h_;
+  Tree& s_;
+  Id id_;
+};
+
+constexpr auto EditSubclass = LabelEditProc<Tree, Get, EndEdit>;
 
 HWND EditLabel(HWND h, Tree& s, Id id) {
   KillTimer(h, kEditTimer);
-  if (s.edit) EndEdit(h, s, true);
+  if (s.label.edit) EndEdit(h, s, true);
   if (!Alive(h, s) || !Find(s, id)) return nullptr;
   // The item edited is the selected one.
   if (!SelectCaret(h, s, id, TVC_UNKNOWN) || !Alive(h, s) || !Find(s, id)) return nullptr;
@@ -1042,98 +953,17 @@ HWND EditLabel(HWND h, Tree& s, Id id) {
   const Parts p = PartsOf(h, s, m, top, level, text);
   RECT r = p.label;
   r.right = std::max(static_cast<int>(r.right), static_cast<int>(r.left) + TextWidth(h, s, text) + 16);
-  HWND e = CreateWindowExW(0, u"Edit", text.c_str(), WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, r.left, r.top,
-                           r.right - r.left, r.bottom - r.top, h, nullptr, nullptr, nullptr);
+  TreeEditHost host(h, s, id);
+  HWND e = StartLabelEdit(h, s, host, r, text, EditSubclass);
   if (!e) return nullptr;
-  SendMessageW(e, WM_SETFONT, reinterpret_cast<WPARAM>(s.font), FALSE);
-  s.edit = e;
-  s.editItem = id;
-  s.editEnding = false;
-  s.editProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditSubclass)));
-  Node* n = Find(s, id);
-  TVITEMW di{};
-  di.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_STATE | TVIF_PARAM;
-  di.hItem = Handle(id);
-  di.pszText = const_cast<char16_t*>(text.c_str());
-  di.cchTextMax = static_cast<int>(text.size()) + 1;
-  di.state = n->state;
-  di.lParam = n->lParam;
-  const LRESULT refused = NotifyDispInfo(h, s, TVN_BEGINLABELEDITW, TVN_BEGINLABELEDITA, di, nullptr);
-  if (!Alive(h, s)) return nullptr;
-  if (refused || s.edit != e || !Find(s, id)) {
-    // Refused: the edit goes without an end notification.
-    if (s.edit == e) {
-      s.edit = nullptr;
-      s.editItem = 0;
-      DestroyWindow(e);
-    }
-    return nullptr;
-  }
   InvalidateRect(h, nullptr, TRUE);
-  ShowWindow(e, SW_SHOW);
-  SetFocus(e);
-  SendMessageW(e, EM_SETSEL, 0, -1);
+  ShowLabelEdit(e);
   return e;
 }
 
 void EndEdit(HWND h, Tree& s, bool accept, bool losingFocus) {
-  HWND e = s.edit;
-  if (!e || s.editEnding) return;
-  s.editEnding = true;
-  const Id id = s.editItem;
-  const int len = GetWindowTextLengthW(e);
-  std::u16string text(static_cast<size_t>(std::max(len, 0)) + 1, u'\0');
-  const int got = GetWindowTextW(e, reinterpret_cast<LPWSTR>(text.data()), len + 1);
-  text.resize(static_cast<size_t>(std::max(got, 0)));
-  if (Node* n = Find(s, id)) {
-    TVITEMW di{};
-    di.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_PARAM;
-    di.hItem = Handle(id);
-    di.pszText = accept ? reinterpret_cast<LPWSTR>(text.data()) : nullptr;
-    di.cchTextMax = static_cast<int>(text.size()) + 1;
-    di.lParam = n->lParam;
-    const LRESULT keep = NotifyDispInfo(h, s, TVN_ENDLABELEDITW, TVN_ENDLABELEDITA, di, nullptr);
-    if (!Alive(h, s)) return;
-    if (accept && keep) {
-      if (Node* again = Find(s, id); again && !again->textCallback) again->text = text;
-    }
-  }
-  if (s.edit == e) {
-    s.edit = nullptr;
-    s.editItem = 0;
-    const bool hadFocus = !losingFocus && GetFocus() == e;
-    DestroyWindow(e);
-    if (hadFocus && IsWindow(h)) SetFocus(h);
-  }
-  if (!Alive(h, s)) return;
-  s.editEnding = false;
-  InvalidateRect(h, nullptr, TRUE);
-}
-
-LRESULT EditSubclass(HWND e, UINT msg, WPARAM w, LPARAM l) {
-  HWND tv = GetParent(e);
-  Tree* s = tv ? Get(tv) : nullptr;
-  WNDPROC base = s && s->editProc ? s->editProc : DefWindowProcW;
-  if (!s || s->edit != e) return CallWindowProcW(base, e, msg, w, l);
-  switch (msg) {
-    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcW(base, e, msg, w, l);
-    case WM_KEYDOWN:
-      if (w == VK_RETURN || w == VK_ESCAPE) {
-        EndEdit(tv, *s, w == VK_RETURN);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (w == u'\r' || w == 0x1B) return 0;
-      break;
-    case WM_KILLFOCUS: {
-      const LRESULT r = CallWindowProcW(base, e, msg, w, l);
-      EndEdit(tv, *s, true, true);
-      return r;
-    }
-    default: break;
-  }
-  return CallWindowProcW(base, e, msg, w, l);
+  TreeEditHost host(h, s, s.editItem);
+  EndLabelEdit(h, s, host, accept, losingFocus);
 }
 
 // --- Keys and mouse -------------------------------------------------------------
@@ -1208,7 +1038,7 @@ void KeyDown(HWND h, Tree& s, UINT vk) {
 void ButtonDown(HWND h, Tree& s, POINT pt, bool right, bool dbl) {
   KillTimer(h, kEditTimer);
   const bool hadFocus = s.focused;
-  if (s.edit) EndEdit(h, s, true);
+  if (s.label.edit) EndEdit(h, s, true);
   if (!Alive(h, s)) return;
   if (GetFocus() != h) SetFocus(h);
   if (!Alive(h, s)) return;
@@ -1219,7 +1049,7 @@ void ButtonDown(HWND h, Tree& s, POINT pt, bool right, bool dbl) {
   const bool fullRow = (Style(h) & TVS_FULLROWSELECT) && (ht.flags & (TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT));
   const bool onItem = id && ((ht.flags & TVHT_ONITEM) || fullRow);
   if (dbl) {
-    s.pressActive = false;
+    s.press.active = false;
     NMHDR hdr{};
     const LRESULT handled = Notify(h, &hdr, right ? NM_RDBLCLK : NM_DBLCLK);
     if (!Alive(h, s) || handled || right) return;
@@ -1232,30 +1062,25 @@ void ButtonDown(HWND h, Tree& s, POINT pt, bool right, bool dbl) {
   }
   s.pressItem = onItem ? id : 0;
   s.pressHit = ht.flags;
-  s.pressPoint = pt;
-  s.pressRight = right;
-  s.pressDragged = false;
-  s.pressActive = true;
-  s.editOnRelease = !right && onItem && hadFocus && id == s.caret && (ht.flags & TVHT_ONITEMLABEL) &&
+  BeginPress(s.press, pt, right);
+  s.press.active = true;
+  s.press.editOnRelease = !right && onItem && hadFocus && id == s.caret && (ht.flags & TVHT_ONITEMLABEL) &&
                     (Style(h) & TVS_EDITLABELS);
   SetCapture(h);
 }
 
 void MouseMove(HWND h, Tree& s, POINT pt, WPARAM keys) {
-  if (!s.pressActive || s.pressDragged || !s.pressItem) return;
-  if (!(keys & (s.pressRight ? MK_RBUTTON : MK_LBUTTON))) return;
-  if (std::abs(pt.x - s.pressPoint.x) < kDragDistance && std::abs(pt.y - s.pressPoint.y) < kDragDistance) return;
-  s.pressDragged = true;
-  s.pressActive = false;
-  if (GetCapture() == h) ReleaseCapture();
+  if (!s.press.active || s.press.dragged || !s.pressItem || !MoveDrags(s.press, pt, keys)) return;
+  PressDragged(h, s.press);
   if (!Alive(h, s) || (Style(h) & TVS_DISABLEDRAGDROP) || !Find(s, s.pressItem)) return;
-  NotifyTree(h, s, s.pressRight ? TVN_BEGINRDRAGW : TVN_BEGINDRAGW, s.pressRight ? TVN_BEGINRDRAGA : TVN_BEGINDRAGA,
-             0, 0, s.pressItem, s.pressPoint);
+  const bool right = s.press.right;
+  NotifyTree(h, s, right ? TVN_BEGINRDRAGW : TVN_BEGINDRAGW, right ? TVN_BEGINRDRAGA : TVN_BEGINDRAGA, 0, 0,
+             s.pressItem, s.press.point);
 }
 
 void ButtonUp(HWND h, Tree& s, POINT pt, bool right) {
-  if (!s.pressActive || s.pressRight != right) return;
-  s.pressActive = false;
+  if (!s.press.active || s.press.right != right) return;
+  s.press.active = false;
   const Id id = s.pressItem;
   const UINT hit = s.pressHit;
   if (GetCapture() == h) ReleaseCapture();
@@ -1264,9 +1089,7 @@ void ButtonUp(HWND h, Tree& s, POINT pt, bool right) {
   const LRESULT handled = Notify(h, &hdr, right ? NM_RCLICK : NM_CLICK);
   if (!Alive(h, s) || handled) return;
   if (right) {
-    POINT sp = pt;
-    ClientToScreen(h, &sp);
-    SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), MAKELPARAM(sp.x, sp.y));
+    SendContextMenu(h, pt);
     return;
   }
   if (!Find(s, id)) return;
@@ -1274,7 +1097,7 @@ void ButtonUp(HWND h, Tree& s, POINT pt, bool right) {
     ToggleCheck(h, s, id);
     return;
   }
-  if (s.editOnRelease && id == s.caret) {
+  if (s.press.editOnRelease && id == s.caret) {
     SetTimer(h, kEditTimer, GetDoubleClickTime(), nullptr);
     return;
   }
@@ -1297,13 +1120,15 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     }
     return DefWindowProcW(h, msg, w, l);
   }
+  static constexpr ItemViewProcs<Tree> kProcs{Paint, ButtonDown, ButtonUp, MouseMove};
+  if (LRESULT r = 0; ItemViewMessage(h, *s, kProcs, msg, w, l, &r)) return r;
   switch (msg) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
-      if (Style(h) & TVS_CHECKBOXES) MakeCheckImages(*s);
+      if (Style(h) & TVS_CHECKBOXES) MakeCheckImages(*s, kStates);
       return 0;
     case WM_DESTROY:
-      if (s->edit) EndEdit(h, *s, false);
+      if (s->label.edit) EndEdit(h, *s, false);
       if (Alive(h, *s)) DeleteItem(h, *s, TVI_ROOT);
       return 0;
     case WM_NCDESTROY: {
@@ -1312,27 +1137,21 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       delete s;
       return DefWindowProcW(h, msg, w, l);
     }
-    case WM_NOTIFYFORMAT:
-      if (l == NF_REQUERY) s->unicode = AskNotifyFormat(h, GetParent(h));
-      return s->unicode ? NFR_UNICODE : NFR_ANSI;
     case WM_COMMAND:
       // The edit grows with the label typed into it.
-      if (s->edit && reinterpret_cast<HWND>(l) == s->edit && HIWORD(w) == EN_CHANGE) {
-        const int len = GetWindowTextLengthW(s->edit);
-        std::u16string t(static_cast<size_t>(std::max(len, 0)) + 1, u'\0');
-        t.resize(static_cast<size_t>(std::max(GetWindowTextW(s->edit, reinterpret_cast<LPWSTR>(t.data()), len + 1), 0)));
+      if (s->label.edit && reinterpret_cast<HWND>(l) == s->label.edit && HIWORD(w) == EN_CHANGE) {
+        const std::u16string t = EditText(s->label.edit);
         RECT r{};
-        GetWindowRect(s->edit, &r);
+        GetWindowRect(s->label.edit, &r);
         const int want = TextWidth(h, *s, t) + 16;
         if (want > r.right - r.left)
-          SetWindowPos(s->edit, nullptr, 0, 0, want, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+          SetWindowPos(s->label.edit, nullptr, 0, 0, want, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       }
       return 0;
     case WM_SETFONT:
       s->font = reinterpret_cast<HFONT>(w);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
       return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
     case WM_SIZE: ClampFirst(h, *s); InvalidateRect(h, nullptr, TRUE); return 0;
     case WM_STYLECHANGED:
       if (w == static_cast<WPARAM>(GWL_STYLE)) {
@@ -1341,38 +1160,10 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT:
-    case WM_PRINTCLIENT: return PaintMessage(h, msg, w, [&](HDC dc) { Paint(h, dc, *s); });
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS: {
-      s->focused = true;
-      InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      Notify(h, &hdr, NM_SETFOCUS);
-      return 0;
-    }
-    case WM_KILLFOCUS: {
-      s->focused = false;
-      InvalidateRect(h, nullptr, TRUE);
-      NMHDR hdr{};
-      Notify(h, &hdr, NM_KILLFOCUS);
-      return 0;
-    }
     case WM_KEYDOWN: KeyDown(h, *s, static_cast<UINT>(w)); return 0;
     case WM_CHAR: return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK:
-      ButtonDown(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK,
-                 msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK);
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: ButtonUp(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, msg == WM_RBUTTONUP); return 0;
-    case WM_MOUSEMOVE: MouseMove(h, *s, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}, w); return 0;
     case WM_CAPTURECHANGED:
-      s->pressActive = false;
+      s->press.active = false;
       return 0;
     case WM_TIMER:
       if (w == kEditTimer) {
@@ -1462,9 +1253,9 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return 0;
     case TVM_EDITLABELW:
     case TVM_EDITLABELA: return reinterpret_cast<LRESULT>(EditLabel(h, *s, IdOf(reinterpret_cast<HTREEITEM>(l))));
-    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
+    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->label.edit);
     case TVM_ENDEDITLABELNOW: {
-      if (!s->edit) return FALSE;
+      if (!s->label.edit) return FALSE;
       EndEdit(h, *s, w == 0);
       return TRUE;
     }
@@ -1502,12 +1293,6 @@ LRESULT TreeViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
       return static_cast<LRESULT>(static_cast<int32_t>(old));
     }
     case TVM_GETTEXTCOLOR: return s->text == CLR_DEFAULT ? -1 : static_cast<LRESULT>(s->text);
-    case CCM_SETUNICODEFORMAT: {
-      const bool old = s->unicode;
-      s->unicode = w != 0;
-      return old;
-    }
-    case CCM_GETUNICODEFORMAT: return s->unicode;
     default: return DefWindowProcW(h, msg, w, l);
   }
 }
