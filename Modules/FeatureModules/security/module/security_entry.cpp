@@ -14,6 +14,7 @@
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_module.h"
 
 namespace {
@@ -30,6 +31,9 @@ bool IsClass(LPCSTR pszName, const char* pszClass, const char* pszAlias) {
 }
 
 void* MakeObject(LPCSTR pszClassName) {
+  if (IsClass(pszClassName, kSecurityCollectionClass, kSecurityCollectionClassAlias)) {
+    if (auto* p = new (std::nothrow) CCtrlSetColnSecurityPkg(g_hInstance)) return static_cast<CApiCtrlSetCollection*>(p);
+  }
   if (IsClass(pszClassName, kSecurityPlugInClass, kSecurityPlugInClassAlias)) {
     if (auto* p = new (std::nothrow) CPlugInModuleV3(g_hInstance, kSecurityPlugInName, kSecurityPlugInTitleId,
                                                      kSecurityPlugInTipId, kSecurityPlugInPictureId))
