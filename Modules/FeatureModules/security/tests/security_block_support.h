@@ -10,7 +10,7 @@
 
 #include "framework/module_mgr_impl.h"
 #include "framework/private_block.h"
-#include "printer_data_model_test_support.h"
+#include "printer_data_values_test_support.h"
 
 namespace sectest {
 
@@ -69,7 +69,7 @@ inline std::u16string NameOf(const SecurityPackageBlock& b) {
 // The printer data of the printer the module was installed for: the driver
 // folder and module manager the security module's strings are found
 // through, the language and setup record the test sets.
-class SecurityPrinterData : public mdtest::CTestPrinterData {
+class SecurityPrinterData : public mdtest::CValuesPrinterData {
  public:
   CModuleMgr* pMgr = nullptr;
   std::u16string folder;
