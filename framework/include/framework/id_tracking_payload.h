@@ -99,6 +99,8 @@ class CIDTrackingPayload {
 
  private:
   INT AddFixed(INT nType, const BYTE* pBytes, INT cb);
+  // The value in chunks of at most cbChunk bytes (254 or 255).
+  INT AddChunked(INT nType, const BYTE* pValue, INT cb, INT cbChunk);
   void Put(BYTE b) { m_abBuffer[m_nPosition++] = b; }
 
   INT m_nPosition = 0;

@@ -69,50 +69,39 @@ INT CIDTrackingPayload::AddWords8(INT nType, const WORD* pWords) {
   return AddFixed(nType, bytes, 16);
 }
 
-INT CIDTrackingPayload::AddWideText(INT nType, LPCWSTR pszText) {
-  if (!pszText) return kIDTPayloadOk;
-  const size_t cch = WideLength(pszText);
-  if (cch == 0) return kIDTPayloadOk;
-  if (cch > static_cast<size_t>(kIDTrackingPayloadBytes)) return kIDTPayloadFull;
-  const INT n = static_cast<INT>(2 * cch);
-  const INT nChunks = n <= 254 ? 1 : (n + 253) / 254;
-  if (n + m_nLength + 2 * nChunks >= kIDTrackingPayloadBytes) return kIDTPayloadFull;
-  INT nLeft = n;
-  size_t i = 0;
-  bool bFirst = true;
-  while (nLeft > 0) {
-    const INT c = nLeft <= 254 ? nLeft : 254;
-    Put(bFirst ? static_cast<BYTE>(nType) : kIDTrackingContinuation);
+INT CIDTrackingPayload::AddChunked(INT nType, const BYTE* pValue, INT cb, INT cbChunk) {
+  const INT nChunks = cb <= cbChunk ? 1 : (cb + cbChunk - 1) / cbChunk;
+  if (cb + m_nLength + 2 * nChunks >= kIDTrackingPayloadBytes) return kIDTPayloadFull;
+  INT nDone = 0;
+  while (nDone < cb) {
+    const INT c = cb - nDone <= cbChunk ? cb - nDone : cbChunk;
+    Put(nDone == 0 ? static_cast<BYTE>(nType) : kIDTrackingContinuation);
     Put(static_cast<BYTE>(c));
-    for (INT k = 0; k < c / 2; ++k, ++i) {
-      Put(static_cast<BYTE>(pszText[i] >> 8));
-      Put(static_cast<BYTE>(pszText[i]));
-    }
-    nLeft -= c;
-    bFirst = false;
+    for (INT k = 0; k < c; ++k) Put(pValue[nDone + k]);
+    nDone += c;
   }
   m_nLength = m_nPosition;
   return kIDTPayloadOk;
 }
 
+INT CIDTrackingPayload::AddWideText(INT nType, LPCWSTR pszText) {
+  if (!pszText) return kIDTPayloadOk;
+  const size_t cch = WideLength(pszText);
+  if (cch == 0) return kIDTPayloadOk;
+  if (cch > static_cast<size_t>(kIDTrackingPayloadBytes)) return kIDTPayloadFull;
+  // Characters high byte first; chunks of whole characters.
+  BYTE value[2 * kIDTrackingPayloadBytes];
+  for (size_t i = 0; i < cch; ++i) {
+    value[2 * i] = static_cast<BYTE>(pszText[i] >> 8);
+    value[2 * i + 1] = static_cast<BYTE>(pszText[i]);
+  }
+  return AddChunked(nType, value, static_cast<INT>(2 * cch), 254);
+}
+
 INT CIDTrackingPayload::AddBytes(INT nType, const BYTE* pData, INT cb) {
   if (!pData || cb <= 0) return kIDTPayloadOk;
   if (cb > kIDTrackingPayloadBytes) return kIDTPayloadFull;
-  const INT nChunks = cb <= 255 ? 1 : (cb + 254) / 255;
-  if (cb + m_nLength + 2 * nChunks >= kIDTrackingPayloadBytes) return kIDTPayloadFull;
-  INT nLeft = cb;
-  INT i = 0;
-  bool bFirst = true;
-  while (nLeft > 0) {
-    const INT c = nLeft <= 255 ? nLeft : 255;
-    Put(bFirst ? static_cast<BYTE>(nType) : kIDTrackingContinuation);
-    Put(static_cast<BYTE>(c));
-    for (INT k = 0; k < c; ++k) Put(pData[i++]);
-    nLeft -= c;
-    bFirst = false;
-  }
-  m_nLength = m_nPosition;
-  return kIDTPayloadOk;
+  return AddChunked(nType, pData, cb, 255);
 }
 
 INT CIDTrackingPayload::AddString(INT nType, const char* pszText) {

@@ -13,6 +13,7 @@
 
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
+#include "../tests/raw_block_lookup.h"
 #include "security/ctrlset_coln_security_pkg.h"
 
 namespace {
@@ -22,16 +23,7 @@ class FuzzPrinterData : public CPrinterData {
   bool bRaw = false;
   PrivateBlockHeader* FindPrivateBlockById(DEVMODEW* pDevMode, WORD wMainID) override {
     if (!bRaw) return CPrinterData::FindPrivateBlockById(pDevMode, wMainID);
-    BYTE* pArea = GetPrivateArea(pDevMode);
-    DWORD offset = 0;
-    while (offset + sizeof(PrivateBlockHeader) <= pDevMode->dmDriverExtra) {
-      PrivateBlockHeader h;
-      std::memcpy(&h, pArea + offset, sizeof(h));
-      if (h.wMainID == wMainID) return reinterpret_cast<PrivateBlockHeader*>(pArea + offset);
-      if (!IsPrivateBlockHeaderSound(&h)) break;
-      offset += h.dwSize;
-    }
-    return nullptr;
+    return sectest::FindBlockByIdRaw(pDevMode, wMainID);
   }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "module_library_test_support.h"
+#include "raw_block_lookup.h"
 #include "security_block_support.h"
 #include "vtable_slots.h"
 
@@ -34,18 +35,7 @@ class RawLookupPrinterData : public sectest::SecurityPrinterData {
   std::function<void()> onRemove;
   PrivateBlockHeader* FindPrivateBlockById(DEVMODEW* pDevMode, WORD wMainID) override {
     if (!bRawById) return CPrinterData::FindPrivateBlockById(pDevMode, wMainID);
-    // Blocks are followed by their sizes; a matching header counts whatever
-    // its version and size say.
-    BYTE* pArea = GetPrivateArea(pDevMode);
-    DWORD offset = 0;
-    while (offset + sizeof(PrivateBlockHeader) <= pDevMode->dmDriverExtra) {
-      PrivateBlockHeader h;
-      std::memcpy(&h, pArea + offset, sizeof(h));
-      if (h.wMainID == wMainID) return reinterpret_cast<PrivateBlockHeader*>(pArea + offset);
-      if (!IsPrivateBlockHeaderSound(&h)) break;
-      offset += h.dwSize;
-    }
-    return nullptr;
+    return sectest::FindBlockByIdRaw(pDevMode, wMainID);
   }
   bool RemovePrivateBlock(WORD wMainID, WORD wSubID) override {
     const bool bRemoved = CPrinterData::RemovePrivateBlock(wMainID, wSubID);
