@@ -97,7 +97,8 @@ TEST(SecurityCollectionSlots, TwentyOperationsInTheirOrder) {
 }
 
 TEST(SecurityCollectionSheets, CountsAndControlSets) {
-  CCtrlSetColnSecurityPkg coln(nullptr);
+  CCtrlSetColnSecurityPkg coln(reinterpret_cast<HINSTANCE>(0x10));
+  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
   struct Case {
     DWORD flags;
     INT count;

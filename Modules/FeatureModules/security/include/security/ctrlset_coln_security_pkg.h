@@ -56,6 +56,8 @@ class CCtrlSetColnSecurityPkg : public CApiCtrlSetCollection {
   // The block in the current DEVMODE as last looked up, or null.
   PrivateBlockHeader* GetBlockReference() const { return m_pBlock; }
   bool HasStringLoader() const { return m_pStrings != nullptr; }
+  // The module instance the tab will load its page and pictures with.
+  HINSTANCE GetModuleInstance() const { return m_hModule; }
 
  private:
   // Step 5.2 of the check: the loader over the module's "Strings" tables.

@@ -111,6 +111,7 @@ class CSecurityPkgLinkFromToReg {
   SecurityDefinitionNode* GetFirst() { return m_pFirst; }
   void SetNoAutoSave(bool bOn) { m_bNoAutoSave = bOn ? 1 : 0; }
   void SetTabState(BYTE bState) { m_bTabState = bState; }
+  BYTE GetTabState() const { return m_bTabState; }
   bool HasResourceHandler() const { return m_pHandler != nullptr; }
   // Whether colour printing is available (the colour rules' test).
   bool IsColorAvailable();
