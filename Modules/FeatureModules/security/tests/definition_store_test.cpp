@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "framework/pdmain.h"
@@ -505,6 +506,11 @@ TEST_F(DefinitionStoreTest, FontCheckReplacesFacesThatAreNotInstalled) {
     EXPECT_STREQ(swm.GetEntry(6)->Watermark()->szFontName, c.after);
   }
 }
+
+// Its table holds the destructor alone (no other virtual operation, so
+// the object is its table pointer followed by the members).
+static_assert(std::has_virtual_destructor_v<CSecurityPkgLinkFromToReg>);
+static_assert(sizeof(SecurityDefinitionNode) == sizeof(CSPKGSettings) + 2 * sizeof(void*));
 
 TEST_F(DefinitionStoreTest, ListOperations) {
   CSecurityPkgLinkFromToReg swm(&main, &block, &pd);
