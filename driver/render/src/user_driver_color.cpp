@@ -40,7 +40,8 @@ LONG ListWord(const BYTE* pList, size_t index) {
 // The security package is on when its block exists with a non-zero word at
 // 20.
 bool SecurityPackageOn(const DEVMODEW* pDevMode) {
-  return zv::BlockField<DWORD>(FindDevModeBlock(pDevMode, kBlockIdSecurityPackage, 0), 20) != 0;
+  return zv::BlockField<DWORD>(FindDevModeBlock(pDevMode, kBlockIdSecurityPackage, 0),
+                                 offsetof(SecurityPackageBlock, bSecurityOn)) != 0;
 }
 
 }  // namespace

@@ -56,11 +56,11 @@ DWORD FindModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, D
 // failed!" when the record stays.
 DWORD RemoveModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind, const char* pszModuleName);
 
-// The query command: the library's path and file version, standard flag 1,
-// and the state and version of the first record of the kind (not installed
-// and 0 without one).
+// The query command: the library's path and file version, the standard
+// flag bStandard, and the state and version of the first record of the kind
+// from stem<dwFirst> on (not installed and 0 without one).
 DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
-                           ModuleAttributes* pAttr);
+                           ModuleAttributes* pAttr, DWORD dwFirst = 1, BYTE bStandard = 1);
 
 // The record commands of a module whose record has this stem and kind: 601
 // through pfnInstall, 602 and 604 as above; kModuleStatusFailed without a

@@ -104,14 +104,14 @@ DWORD RemoveModuleRecordOfKind(CApiModuleMgr& mgr, LPCSTR pszStem, DWORD dwKind,
 }
 
 DWORD DescribeModuleOfKind(CApiModuleMgr& mgr, HINSTANCE hInstance, LPCSTR pszStem, DWORD dwKind,
-                           ModuleAttributes* pAttr) {
+                           ModuleAttributes* pAttr, DWORD dwFirst, BYTE bStandard) {
   std::memset(pAttr, 0, sizeof(*pAttr));
   pAttr->dwState = kModuleStateNotInstalled;
-  pAttr->bStandard = 1;
+  pAttr->bStandard = bStandard;
   GetOwnModulePath(mgr, hInstance, pAttr->szModulePath);
   pAttr->ullFileVersion = mgr.GetFileVersion(pAttr->szModulePath);
   ModuleRecord record{};
-  if (FindModuleRecordOfKind(mgr, pszStem, dwKind, 1, &record, nullptr) != 0) {
+  if (FindModuleRecordOfKind(mgr, pszStem, dwKind, dwFirst, &record, nullptr) != 0) {
     pAttr->dwState = (record.dwFlags & kModuleFlagActive) ? kModuleStateActive : kModuleStateInactive;
     pAttr->ullRecordVersion = record.ullFileVersion;
   }

@@ -357,6 +357,9 @@ int EnumFontsA(HDC hdc, LPCSTR lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam);
 // TEXTMETRICW and TRUETYPE_FONTTYPE; it answers 0 to stop. Answers the
 // callback's last answer, 0 when nothing was listed; dwFlags must be 0.
 int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc, LPARAM lParam, DWORD dwFlags);
+// The same listing with the face names asked for and handed to the callback
+// in the ANSI code page.
+int EnumFontFamiliesExA(HDC hdc, const LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD dwFlags);
 
 // Text output into the DIB section selected into a memory DC (or onto a
 // printer DC, which hands it to its driver). Inside a path bracket nothing is

@@ -891,3 +891,14 @@ int EnumFontFamiliesExW(HDC hdc, const LOGFONTW* lpLogfont, FONTENUMPROCW lpProc
   }
   return result;
 }
+
+int EnumFontFamiliesExA(HDC hdc, const LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD dwFlags) {
+  if (!lpLogfont || !lpProc) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  LOGFONTW lf{};
+  std::memcpy(&lf, lpLogfont, offsetof(LOGFONTA, lfFaceName));
+  const std::u16string face = zv::gdi::AnsiToWide(CP_ACP, lpLogfont->lfFaceName,
+                                                  static_cast<int>(strnlen(lpLogfont->lfFaceName, LF_FACESIZE)));
+  std::memcpy(lf.lfFaceName, face.data(), std::min<size_t>(face.size(), LF_FACESIZE - 1) * sizeof(char16_t));
+  EnumFontsAContext context{lpProc, lParam, {}, {}, false};
+  return EnumFontFamiliesExW(hdc, &lf, EnumFontsATrampoline, reinterpret_cast<LPARAM>(&context), dwFlags);
+}

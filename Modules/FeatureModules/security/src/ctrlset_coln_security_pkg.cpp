@@ -1,0 +1,252 @@
+// The security module's control-set collection (ctrlset_coln_security_pkg.h).
+#include "security/ctrlset_coln_security_pkg.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "framework/control_set_api.h"
+#include "framework/debug.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "framework/resource_handler.h"
+#include "framework/security_package_settings.h"
+#include "security/security_module.h"
+
+namespace {
+
+// Versions 284 to 293 named the first built-in without its number.
+constexpr WORD kOldNameRuleLastVersion = 293;
+constexpr WORD kLanguageJapanese = 17;
+constexpr size_t kNameChars = sizeof(SecurityPackageBlock::wszDefinitionName) / sizeof(WCHAR);
+
+PrivateBlockHeader ReadHeader(const void* pBlock) {
+  PrivateBlockHeader header;
+  std::memcpy(&header, pBlock, sizeof(header));
+  return header;
+}
+
+// Bytes from the block to the end of the DEVMODE's private area; 0 for a
+// block outside it.
+DWORD BytesLeftInArea(DEVMODEW* pDevMode, const void* pBlock) {
+  const BYTE* pArea = GetPrivateArea(pDevMode);
+  const BYTE* p = static_cast<const BYTE*>(pBlock);
+  const BYTE* pEnd = pArea + pDevMode->dmDriverExtra;
+  if (p < pArea || p >= pEnd) return 0;
+  return static_cast<DWORD>(pEnd - p);
+}
+
+}  // namespace
+
+bool IsSecurityPackageBlockValid(const PrivateBlockHeader* pHeader) {
+  if (!pHeader) return false;
+  const PrivateBlockHeader h = ReadHeader(pHeader);
+  return h.dwSignature == kPrivateBlockSignature && h.wVersion == kPrivateBlockVersion &&
+         h.dwSize == kSecurityPackageBlockSize;
+}
+
+CCtrlSetColnSecurityPkg::CCtrlSetColnSecurityPkg(HINSTANCE hSetModule) : m_hModule(hSetModule) {}
+
+CCtrlSetColnSecurityPkg::~CCtrlSetColnSecurityPkg() {
+  delete m_pTab;
+  delete m_pStrings;
+}
+
+void CCtrlSetColnSecurityPkg::SetModuleIndex(INT nIndex) { m_nModuleIndex = nIndex; }
+INT CCtrlSetColnSecurityPkg::GetModuleIndex() { return m_nModuleIndex; }
+
+INT CCtrlSetColnSecurityPkg::GetCount(DWORD dwSheetFlags) {
+  if (dwSheetFlags & kSheetDocument) return 1;
+  if (dwSheetFlags & kSheetDevice) return 0;
+  return -1;
+}
+
+void CCtrlSetColnSecurityPkg::SetUIManager(CApiUIManager* pUIManager) { m_pUIManager = pUIManager; }
+
+CApiControlSet* CCtrlSetColnSecurityPkg::GetControlSet(INT nIndex, DWORD dwSheetFlags) {
+  if (nIndex != 0 || !(dwSheetFlags & (kSheetDevice | kSheetDocument))) return nullptr;
+  return m_pTab;
+}
+
+CApiUIManager* CCtrlSetColnSecurityPkg::GetUIManager() { return m_pUIManager; }
+
+bool CCtrlSetColnSecurityPkg::SetPrinterData(CApiPrinterData* pPrinterData) {
+  m_pPrinterData = pPrinterData;
+  return true;
+}
+
+CApiPrinterData* CCtrlSetColnSecurityPkg::GetPrinterData() { return m_pPrinterData; }
+
+bool CCtrlSetColnSecurityPkg::OpenStrings(CApiPrinterData* pPrinterData) {
+  if (m_pStrings) return true;
+  const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup();
+  if (!pSetup) return false;
+  m_pStrings = OpenSecurityModuleStrings(pPrinterData, pSetup->bUserSetChange, LOWORD(pSetup->dwUserLangID),
+                                         pPrinterData->GetPlatform() == 3, "CCtrlSetColnSecurityPkg");
+  return m_pStrings != nullptr;
+}
+
+void CCtrlSetColnSecurityPkg::SetDefaultName(BYTE* pBlock, bool bSuffix, CApiPrinterData* pPrinterData) {
+  WCHAR szText[kResourceHandlerBufferChars] = {};
+  m_pStrings->GetString(kSecurityStringConfidential, szText, kResourceHandlerBufferChars, nullptr, 0);
+  WCHAR szName[kNameChars] = {};
+  size_t cch = 0;
+  while (cch < kNameChars - 1 && szText[cch]) {
+    szName[cch] = szText[cch];
+    ++cch;
+  }
+  if (bSuffix) {
+    const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup();
+    const WORD wLanguage = (pSetup && pSetup->bUserSetChange) ? LOWORD(pSetup->dwUserLangID)
+                                                              : pPrinterData->GetLanguageId();
+    if (LOBYTE(wLanguage) != kLanguageJapanese) {
+      for (const WCHAR c : {u' ', u'1'}) {
+        if (cch < kNameChars - 1) szName[cch++] = c;
+      }
+    }
+  }
+  std::memcpy(pBlock + offsetof(SecurityPackageBlock, wszDefinitionName), szName, sizeof(szName));
+}
+
+void CCtrlSetColnSecurityPkg::RemoveOwnBlock(CApiPrinterData* pPrinterData) {
+  m_bRemoving = true;
+  pPrinterData->RemovePrivateBlock(kBlockIdSecurityPackage, 0);
+  m_bRemoving = false;
+  m_pBlock = nullptr;
+}
+
+bool CCtrlSetColnSecurityPkg::Upgrade(CApiPrinterData* pPrinterData) {
+  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
+  const DWORD cbDevMode = pPrinterData->GetDevModeSizeW();
+  if (!pDevMode || cbDevMode < sizeof(DEVMODEW)) return false;
+  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[cbDevMode]);
+  if (!copy) return false;
+  std::memcpy(copy.get(), pDevMode, cbDevMode);
+  auto* pCopy = reinterpret_cast<DEVMODEW*>(copy.get());
+  // The copy's dmDriverExtra bounds every walk of it.
+  const DWORD cbArea = cbDevMode > pCopy->dmSize ? cbDevMode - pCopy->dmSize : 0;
+  if (pCopy->dmDriverExtra > cbArea) pCopy->dmDriverExtra = static_cast<WORD>(cbArea);
+  ConvertPrivateData(pPrinterData, pDevMode, pCopy);
+  PrivateBlockHeader* pCopied = pPrinterData->FindPrivateBlockById(pCopy, kBlockIdSecurityPackage);
+  RemoveOwnBlock(pPrinterData);
+  if (pCopied) {
+    const WORD wVersion = kPrivateBlockVersion;
+    std::memcpy(reinterpret_cast<BYTE*>(pCopied) + offsetof(PrivateBlockHeader, wVersion), &wVersion,
+                sizeof(wVersion));
+    pPrinterData->AddPrivateBlock(pCopied);
+  }
+  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  return true;
+}
+
+bool CCtrlSetColnSecurityPkg::AddDefaultBlock(CApiPrinterData* pPrinterData) {
+  alignas(8) BYTE block[kSecurityPackageBlockSize] = {};
+  const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdSecurityPackage, 0, kPrivateBlockVersion, 0,
+                                  kSecurityPackageBlockSize};
+  std::memcpy(block, &header, sizeof(header));
+  if (!pPrinterData->GetModuleMgr() || !pPrinterData->GetPrinterSetup()) return false;
+  if (!OpenStrings(pPrinterData)) return false;
+  SetDefaultName(block, true, pPrinterData);
+  pPrinterData->AddPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(block));
+  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  return m_pBlock != nullptr;
+}
+
+bool CCtrlSetColnSecurityPkg::CheckPrivateData(CApiPrinterData* pPrinterData) {
+  if (!pPrinterData) return false;
+  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  if (m_pBlock) {
+    const PrivateBlockHeader h = ReadHeader(m_pBlock);
+    if (h.dwSignature == kPrivateBlockSignature && h.wVersion >= kPrivateBlockOldestVersion &&
+        h.wVersion < kPrivateBlockVersion && !Upgrade(pPrinterData))
+      return false;  // no room for the copy: the old block stays as it is
+  }
+  if (m_pBlock && !IsSecurityPackageBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
+  if (m_pBlock) return true;
+  // A block the lookup does not offer (too short for its version, or of a
+  // version that is not the driver's) still sits in the chain: it goes
+  // before the default block is added, so that one block remains.
+  for (int i = 0; i < 8; ++i) {
+    m_bRemoving = true;
+    const bool bRemoved = pPrinterData->RemovePrivateBlock(kBlockIdSecurityPackage, 0);
+    m_bRemoving = false;
+    if (!bRemoved) break;
+  }
+  return AddDefaultBlock(pPrinterData);
+}
+
+void CCtrlSetColnSecurityPkg::VerifyPrivateData(DWORD /*dwValue*/) {}
+
+bool CCtrlSetColnSecurityPkg::OnUIManagerReady(CApiPrinterData* /*pPrinterData*/) { return true; }
+
+void CCtrlSetColnSecurityPkg::DevModeChanged(CApiPrinterData* pPrinterData) {
+  if (!pPrinterData) return;
+  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  if (!m_pBlock) return;
+  const INT nCount = GetCount(kSheetDevice | kSheetDocument);
+  for (INT i = 0; i < nCount; ++i) {
+    if (CApiControlSet* pSet = GetControlSet(i, kSheetDevice | kSheetDocument)) pSet->DevModeChanged(pPrinterData);
+  }
+}
+
+void CCtrlSetColnSecurityPkg::PrivateDataChanged(DWORD /*dwBlockId*/) {}
+
+void CCtrlSetColnSecurityPkg::InvalidateDevMode() {
+  if (m_bRemoving || !m_pPrinterData) {
+    m_pBlock = nullptr;
+    return;
+  }
+  m_pBlock = m_pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+}
+
+void CCtrlSetColnSecurityPkg::OnSheetDestroy() {}
+
+void CCtrlSetColnSecurityPkg::NotifyControlSets(DWORD /*dwValue*/) {}
+
+bool CCtrlSetColnSecurityPkg::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {
+  if (!pPrinterData || !pInput || !pOutput) return false;
+  PrivateBlockHeader* pSource = pPrinterData->FindPrivateBlockById(pInput, kBlockIdSecurityPackage);
+  PrivateBlockHeader* pDest = pPrinterData->FindPrivateBlockById(pOutput, kBlockIdSecurityPackage);
+  if (!pSource || !pDest) return false;
+  const PrivateBlockHeader src = ReadHeader(pSource);
+  const PrivateBlockHeader dst = ReadHeader(pDest);
+  if (src.wVersion < kPrivateBlockOldestVersion) return false;
+
+  // Never more than either block holds, nor than is left of either private
+  // area, whatever the destination's header says.
+  DWORD n = std::min(src.dwSize, dst.dwSize);
+  n = std::min({n, BytesLeftInArea(pInput, pSource), BytesLeftInArea(pOutput, pDest)});
+  if (n > kPrivateBlockHeaderSize && pSource != pDest) {
+    std::memmove(reinterpret_cast<BYTE*>(pDest) + kPrivateBlockHeaderSize,
+                 reinterpret_cast<const BYTE*>(pSource) + kPrivateBlockHeaderSize, n - kPrivateBlockHeaderSize);
+  }
+  if (src.wVersion > kOldNameRuleLastVersion) return true;
+
+  if (!pPrinterData->GetModuleMgr()) return true;
+  BYTE* pOut = reinterpret_cast<BYTE*>(pDest);
+  const DWORD cbOut = std::min(dst.dwSize, BytesLeftInArea(pOutput, pDest));
+  if (pPrinterData->GetPrinterSetup() && OpenStrings(pPrinterData) &&
+      cbOut >= offsetof(SecurityPackageBlock, wszDefinitionName) + sizeof(SecurityPackageBlock::wszDefinitionName))
+    SetDefaultName(pOut, false, pPrinterData);
+  if (cbOut >= offsetof(SecurityPackageBlock, nSWMIndex) + sizeof(DWORD)) {
+    const DWORD zero = 0;
+    std::memcpy(pOut + offsetof(SecurityPackageBlock, nSWMIndex), &zero, sizeof(zero));
+  }
+  return true;
+}
+
+bool CCtrlSetColnSecurityPkg::ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput,
+                                                 DEVMODEW* pOutput) {
+  try {
+    return Convert(pPrinterData, pInput, pOutput);
+  } catch (...) {
+    DebugPrint(" *** CControlSetColnSecurityPkg::ConvertPrivateData() Caught any exception! \n");
+  }
+  return false;
+}
+
+void CCtrlSetColnSecurityPkg::AfterDevModeChanged() {}
+
+CTreeList* CCtrlSetColnSecurityPkg::GetSettingNodes() { return nullptr; }
