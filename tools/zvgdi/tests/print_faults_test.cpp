@@ -20,6 +20,7 @@
 #include "gdi_host.h"
 #include "install_step.h"
 #include "platform/spooler.h"
+#include "platform/testpoint.h"
 #include "print_command.h"
 #include "test_state_dir.h"
 
@@ -174,6 +175,47 @@ TEST_F(PrintFaults, ChildStopsAtThePageWhoseSpoolWritesFail) {
 
 TEST_F(PrintFaults, FailingSpoolWritesFailTheirPage) {
   ASSERT_EQ(zvtest::RunSelfInChild("PrintFaults.ChildStopsAtThePageWhoseSpoolWritesFail"), 0);
+}
+
+// A spool write that fails part-way through the document, on a printer of
+// each language: the driver draws nothing more of the job, after the failed
+// write the driver hands the spooler at most the ends of its page and of the
+// document, and the print fails at that page naming the write. The failure
+// comes at half the writes the document makes without one.
+TEST_F(PrintFaults, AFailedSpoolWriteEndsTheJobAtItsPage) {
+  namespace tp = zv::testpoint;
+  const fs::path doc = Document();
+  for (const char* printer : {zvhost::kDemoPrinterPcl5e, zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPostScript,
+                              zvhost::kDemoPrinterPclXl}) {
+    SCOPED_TRACE(printer);
+    int writes = 0;
+    tp::SetForTests(tp::kSpoolWrite, [&writes] { ++writes; });
+    const Printed whole = Print({"-d", printer, doc.string()});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    ASSERT_GE(writes, 8) << whole.err;
+    int passed = 0;
+    const int failAt = writes / 2;
+    tp::SetForTests(tp::kSpoolWrite, [&passed, failAt] {
+      if (++passed == failAt) tp::SetFailingForTests(tp::kSpoolWrite, true);
+    });
+    const int failedBefore = tp::FailedCountForTests(tp::kSpoolWrite);
+    const Printed p = Print({"-d", printer, doc.string()});
+    const int failed = tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore;
+    tp::SetFailingForTests(tp::kSpoolWrite, false);
+    tp::SetForTests(tp::kSpoolWrite, nullptr);
+    EXPECT_EQ(p.code, 1) << p.err;
+    EXPECT_GE(failed, 1) << p.err;
+    EXPECT_LE(failed, 2) << writes << " writes\n" << p.err;
+    EXPECT_NE(p.err.find(".SPL\" cannot be written (No space left on device)"), std::string::npos) << p.err;
+    const std::string failedPage = "ERROR: page ";
+    const size_t at = p.err.find(failedPage);
+    ASSERT_NE(at, std::string::npos) << p.err;
+    const unsigned long page = std::strtoul(p.err.c_str() + at + failedPage.size(), nullptr, 10);
+    EXPECT_GE(page, 2u) << p.err;
+    EXPECT_LE(page, 19u) << p.err;
+    EXPECT_EQ(p.err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
+  }
 }
 
 // An output file that cannot be made fails the print and takes the job away.
