@@ -50,17 +50,20 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitEndDoc(INT nPhase) override;
   // The run (the module's entry opens its trace first).
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
-  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override { return 0; }
-  INT EmitBitBlt(INT, BitBltEvent*) override { return 0; }
-  INT EmitPatBlt(INT, PatBltEvent*) override { return 0; }
-  INT EmitLineTo(INT, LineToEvent*) override { return 0; }
-  INT EmitFillRect(INT, FillRectEvent*) override { return 0; }
-  INT EmitFillPath(INT, FillPathEvent*) override { return 0; }
-  INT EmitStrokePath(INT, StrokePathEvent*) override { return 0; }
-  INT EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) override { return 0; }
+  // The bit-block transfers and the pattern fill are each module's own
+  // (images and their masks differ); the other drawing entries are shared
+  // (pcl5_draw.cpp).
+  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override = 0;
+  INT EmitBitBlt(INT, BitBltEvent*) override = 0;
+  INT EmitPatBlt(INT, PatBltEvent*) override = 0;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
   INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
   INT EmitDownloadTpdlFont(INT, LPVOID) override { return 0; }
-  INT EmitScanLines(INT, ScanLinesEvent*) override { return 0; }
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
 
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
@@ -394,6 +397,24 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual FLOAT TextScaleDivisor(const FontDescription* pFont) = 0;
   virtual bool TracksBlankText() const { return false; }
   virtual bool DownloadsByTrueTypeOption() const { return false; }
+
+  // What the two modules' drawing entries do differently: the brush (or
+  // the pen) as the current fill; whether HP-GL/2 drawings set the mix
+  // before the fill (else after it); the HP-GL/2 pen's colour before a line
+  // or path goes out; the HP-GL/2 window of a line's clip region as a whole
+  // (none: each clip rectangle its own); the paths drawn by the renderer.
+  virtual INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) = 0;
+  virtual INT SelectDrawingPen(CApiObjPen* pPen) = 0;
+  virtual bool MixesBeforeHpglBrush() const = 0;
+  virtual void SelectHpglPenColor() {}
+  virtual void SendLineClipWindow(CApiObjRegion* /*pClip*/) {}
+  virtual INT FillPathByRender(FillPathEvent* pEvent) = 0;
+  virtual INT StrokePathByRender(StrokePathEvent* pEvent) = 0;
+  virtual INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) = 0;
+  // A drawing clears the page's blank-text mark, where the module keeps one.
+  void ClearBlankText() {
+    if (TracksBlankText()) m_bOnlyBlankText = false;
+  }
 
   // What the two modules do differently at the job level.
   virtual void DecideColorClass() {}
