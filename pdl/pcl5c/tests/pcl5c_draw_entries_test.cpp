@@ -47,15 +47,6 @@ struct BoxPath {
   }
 };
 
-// A pen of a given colour.
-class CTestPen : public CObjPen {
- public:
-  COLORREF color = 0;
-  DWORD width = 0;
-  COLORREF GetColor() override { return color; }
-  DWORD GetWidth() override { return width; }
-};
-
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
 
 TEST_F(Pcl5cDrawEntries, BitBltRefusalsAndForms) {
@@ -193,33 +184,17 @@ TEST_F(Pcl5cDrawEntries, LinesAndPathsAsHpgl) {
   EXPECT_FALSE(Has(greyLine, "LT\n")) << greyLine;
 
   BoxPath box(500, 500, 700, 600);
-  for (DWORD options : {0u, 1u}) {
-    SCOPED_TRACE(options);
-    FillPathEvent fill{};
-    fill.pTarget = &page;
-    fill.pBrush = &black;
-    fill.pPath = &box.path;
-    fill.dwForeMix = 13;
-    fill.dwBackMix = 13;
-    fill.dwFillOptions = options;
-    const std::string out = Step([&] { api->EmitFillPath(1, &fill); });
-    EXPECT_TRUE(Has(out, options ? "FP1\n" : "FP0\n")) << out;
-  }
-  // Strokes: a null pen and a white pen of width 0 write nothing.
-  CObjPen nullPen, blackPen;
-  CTestPen whiteThin;
-  nullPen.SetStyle(5, 0);
-  whiteThin.SetStyle(0, 0);
-  whiteThin.color = 0xFFFFFF;
+  // The fill rule's FP0 and FP1 and the pens that stroke nothing are the
+  // shared entries' (pdl/pcl5-common/tests); the filled box for the page.
+  FillPathEvent fill{};
+  fill.pTarget = &page;
+  fill.pBrush = &black;
+  fill.pPath = &box.path;
+  fill.dwForeMix = 13;
+  fill.dwBackMix = 13;
+  EXPECT_TRUE(Has(Step([&] { api->EmitFillPath(1, &fill); }), "FP0\n"));
+  CObjPen blackPen;
   blackPen.SetStyle(0, 3);
-  for (CObjPen* p : {static_cast<CObjPen*>(&nullPen), static_cast<CObjPen*>(&whiteThin)}) {
-    StrokePathEvent s{};
-    s.pTarget = &page;
-    s.pPath = &box.path;
-    s.pPen = p;
-    s.dwForeMix = 13;
-    EXPECT_EQ(Step([&] { api->EmitStrokePath(1, &s); }), "");
-  }
   StrokePathEvent s{};
   s.pTarget = &page;
   s.pPath = &box.path;
