@@ -124,10 +124,6 @@ void CPrintJob::BuildOrderTable() {
 
 void CPrintJob::DispatchToFeatureSets(INT nEvent, ULONGLONG qwValue, LPVOID pArg, bool bCountSides) {
   if (nEvent < 0 || nEvent >= kFsEventCount) return;
-  // Output the spooler did not take leaves the job incomplete: nothing more
-  // of it is drawn. The page and document ends still go out, for the
-  // feature sets to let go of what they hold.
-  if (m_dwOutputError != 0 && nEvent != kFsEventEndPage && nEvent != kFsEventEndDoc) return;
   const INT n = m_featureSets.GetCount();
   for (INT nPhase = 0; nPhase < kFsPhaseCount; ++nPhase) {
     for (INT j = 0; j < n; ++j) {

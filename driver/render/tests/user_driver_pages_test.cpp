@@ -56,9 +56,10 @@ TEST_F(UserDriverPagesTest, PagesAndEndOfDocument) {
   EXPECT_FALSE(driver.DrvSplStartPage(pJob));
 }
 
-// A write of the job's output the spooler refused (a full disk): the page
-// ends with its cause, no later page starts and the end of the document
-// fails with the same cause; the job is gone then.
+// A write of the job's output the spooler refused (a full disk): the rest
+// of the page's drawing is refused, the page ends with the write's cause, no
+// later page starts and the end of the document fails with the same cause;
+// the job is gone then.
 TEST_F(UserDriverPagesTest, ALostWriteFailsEveryLaterPageAndTheEndOfDocument) {
   Model(0, 0);
   CPrintJob* pJob = Start();
@@ -75,6 +76,13 @@ TEST_F(UserDriverPagesTest, ALostWriteFailsEveryLaterPageAndTheEndOfDocument) {
   }
   const DWORD dwCause = pJob->OutputError();
   ASSERT_EQ(dwCause, 112u);  // ERROR_DISK_FULL
+  // The rest of the page's drawing is refused.
+  const std::vector<BYTE> drawing(64, 0);
+  DWORD cbWritten = 1;
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplWritePrinter(pJob, drawing.data(), static_cast<DWORD>(drawing.size()), &cbWritten));
+  EXPECT_EQ(cbWritten, 0u);
+  EXPECT_EQ(GetLastError(), dwCause);
   SetLastError(0);
   EXPECT_FALSE(driver.DrvSplEndPage(pJob));
   EXPECT_EQ(GetLastError(), dwCause);

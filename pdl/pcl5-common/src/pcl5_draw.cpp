@@ -1,6 +1,6 @@
-// The drawing entries both PCL5 emitters share: rectangle fills, HP-GL/2
-// lines and paths, scan lines, and paths the printer cannot clip drawn
-// through the renderer. Each module brings its own brush and pen selection,
+// The drawing entries both PCL5 emitters share: pattern and rectangle
+// fills, HP-GL/2 lines and paths, scan lines, and paths the printer cannot
+// clip drawn through the renderer. Each module brings its own brush and pen selection,
 // the order of the mix and the fill, the HP-GL/2 pen colour and the window
 // of a line's clip region (DrawingHooks in pdl_pcl5.h).
 //
@@ -38,6 +38,26 @@ void SendPathWindow(CPcl5Writer& w, CApiObjRegion* pClip, const RECT& rcBounds) 
 }
 
 }  // namespace
+
+INT CPdlPcl5::EmitPatBlt(INT, PatBltEvent* pEvent) {
+  const EntryName name(m_pszClassName, "EmitPatBlt");
+  CTraceScope trace(name.sz);
+  ClearBlankText();
+  if (!pEvent || !pEvent->pTarget || !m_pRender) return 0;
+  CPcl5Writer& w = Writer();
+  if (PlacesBeforePatBltBounds()) w.SetPixelPlacement(0);
+  RECT rc = pEvent->rcBounds;
+  if (pEvent->pClip && pEvent->pClip->GetBounds(&rc) == 0) return 0;
+  m_pRender->BuildClipRects(pEvent->pClip, pEvent->pTarget);
+  if (!PlacesBeforePatBltBounds()) w.SetPixelPlacement(0);
+  if (MixesBeforePatBltBrush()) SetRop2(pEvent->dwForeMix);
+  SelectDrawingBrush(pEvent->pBrush, 0);
+  SetPatternIdFromBrush();
+  if (!MixesBeforePatBltBrush()) SetRop2(pEvent->dwForeMix);
+  FillRectClipped(rc, pEvent->pClip);
+  m_pRender->FreeClipRects();
+  return 0;
+}
 
 INT CPdlPcl5::EmitLineTo(INT, LineToEvent* pEvent) {
   const EntryName name(m_pszClassName, "EmitLineTo");

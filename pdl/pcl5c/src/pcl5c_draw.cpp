@@ -124,19 +124,3 @@ INT CPdlPcl5C::EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored)
   return r;
 }
 
-INT CPdlPcl5C::EmitPatBlt(INT, PatBltEvent* pEvent) {
-  CTraceScope trace("CPdlPcl5C::EmitPatBlt()");
-  m_bOnlyBlankText = false;
-  if (!pEvent || !pEvent->pTarget || !m_pRender) return 0;
-  Printer().SetPixelPlacement(0);
-  RECT rc = pEvent->rcBounds;
-  if (pEvent->pClip && pEvent->pClip->GetBounds(&rc) == 0) return 0;
-  m_pRender->BuildClipRects(pEvent->pClip, pEvent->pTarget);
-  SelectHpglBrush(pEvent->pBrush, 0);
-  SetPatternIdFromBrush();
-  SetRop2(pEvent->dwForeMix);
-  FillRectClipped(rc, pEvent->pClip);
-  m_pRender->FreeClipRects();
-  return 0;
-}
-

@@ -123,18 +123,3 @@ INT CPdlPcl5e::EmitStretchBlt(INT, StretchBltEvent* pEvent, INT) {
   return r;
 }
 
-INT CPdlPcl5e::EmitPatBlt(INT, PatBltEvent* pEvent) {
-  CTraceScope trace("CPdlPcl5e::EmitPatBlt()");
-  if (!pEvent || !pEvent->pTarget || !m_pRender) return 0;
-  RECT rc = pEvent->rcBounds;
-  if (pEvent->pClip && pEvent->pClip->GetBounds(&rc) == 0) return 0;
-  m_pRender->BuildClipRects(pEvent->pClip, pEvent->pTarget);
-  Printer().SetPixelPlacement(0);
-  SetRop2(pEvent->dwForeMix);
-  SelectBrush(pEvent->pBrush, 0);
-  SetPatternIdFromBrush();
-  FillRectClipped(rc, pEvent->pClip);
-  m_pRender->FreeClipRects();
-  return 0;
-}
-

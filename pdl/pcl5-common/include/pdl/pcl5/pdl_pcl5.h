@@ -50,12 +50,11 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitEndDoc(INT nPhase) override;
   // The run (the module's entry opens its trace first).
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
-  // The bit-block transfers and the pattern fill are each module's own
-  // (images and their masks differ); the other drawing entries are shared
-  // (pcl5_draw.cpp).
+  // The bit-block transfers are each module's own (images and their masks
+  // differ); the other drawing entries are shared (pcl5_draw.cpp).
   INT EmitStretchBlt(INT, StretchBltEvent*, INT) override = 0;
   INT EmitBitBlt(INT, BitBltEvent*) override = 0;
-  INT EmitPatBlt(INT, PatBltEvent*) override = 0;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
   INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
   INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
   INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
@@ -403,9 +402,13 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   // before the fill (else after it); the HP-GL/2 pen's colour before a line
   // or path goes out; the HP-GL/2 window of a line's clip region as a whole
   // (none: each clip rectangle its own); the paths drawn by the renderer.
+  // A pattern fill sets the pixel placement before it looks at the clip's
+  // bounds (else after), and its mix before the brush (else after it).
   virtual INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) = 0;
   virtual INT SelectDrawingPen(CApiObjPen* pPen) = 0;
   virtual bool MixesBeforeHpglBrush() const = 0;
+  virtual bool PlacesBeforePatBltBounds() const = 0;
+  virtual bool MixesBeforePatBltBrush() const = 0;
   virtual void SelectHpglPenColor() {}
   virtual void SendLineClipWindow(CApiObjRegion* /*pClip*/) {}
   virtual INT FillPathByRender(FillPathEvent* pEvent) = 0;

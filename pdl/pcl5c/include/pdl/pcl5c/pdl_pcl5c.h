@@ -62,7 +62,6 @@ class CPdlPcl5C : public CPdlPcl5 {
   // --- drawing entries (pcl5c_draw.cpp; the others are the shared ones) ---
   INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
   INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
 
   // The brush (or the pen's colour) as the current fill: the monochrome
   // selection in a monochrome job, a colour pattern otherwise.
@@ -163,6 +162,8 @@ class CPdlPcl5C : public CPdlPcl5 {
   }
   INT SelectDrawingPen(CApiObjPen* pPen) override { return SelectHpglPen(pPen); }
   bool MixesBeforeHpglBrush() const override { return true; }
+  bool PlacesBeforePatBltBounds() const override { return true; }
+  bool MixesBeforePatBltBrush() const override { return false; }
   void SelectHpglPenColor() override { SetHpglSolidPenColor(); }
   void SendLineClipWindow(CApiObjRegion* pClip) override { SendClipRegionGL2(pClip); }
   void DecideColorClass() override;

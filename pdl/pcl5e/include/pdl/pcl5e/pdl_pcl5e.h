@@ -40,7 +40,6 @@ class CPdlPcl5e : public CPdlPcl5 {
   // for every brush and pen.
   INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
   INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
 
   // --- 1-bit images (pcl5e_image.cpp) --------------------------------------
   // The shared 1-bit images under this module's names (the operations
@@ -119,6 +118,8 @@ class CPdlPcl5e : public CPdlPcl5 {
   INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) override { return SelectBrush(pBrush, bCopyMixFill); }
   INT SelectDrawingPen(CApiObjPen* pPen) override { return SelectPathBrush(pPen); }
   bool MixesBeforeHpglBrush() const override { return false; }
+  bool PlacesBeforePatBltBounds() const override { return false; }
+  bool MixesBeforePatBltBrush() const override { return true; }
   // The selective PJL header and the command-language trailer when the
   // model asks for them.
   void WriteJobHeader() override;
