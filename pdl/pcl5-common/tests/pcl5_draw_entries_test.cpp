@@ -19,7 +19,9 @@
 
 namespace {
 
+using pcl5draw::BoxPath;
 using pcl5draw::Inked;
+using pcl5draw::Solid;
 using pcl5test::MemoryBitmap;
 
 template <typename Emitter>
@@ -37,25 +39,6 @@ class EmitterNames {
   }
 };
 TYPED_TEST_SUITE(Pcl5DrawEntries, Emitters, EmitterNames);
-
-CObjBrush* Solid(CObjBrush& b, COLORREF c) {
-  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
-  return &b;
-}
-
-// A closed box path.
-struct BoxPath {
-  CObjPath path;
-  BoxPath(INT x0, INT y0, INT x1, INT y1) {
-    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
-    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    std::vector<BYTE> bytes(8 + sizeof pts);
-    std::memcpy(&bytes[0], &flags, 4);
-    std::memcpy(&bytes[4], &n, 4);
-    std::memcpy(&bytes[8], pts, sizeof pts);
-    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
-  }
-};
 
 // A pen of a given colour and width.
 class CTestPen : public CObjPen {

@@ -16,7 +16,9 @@
 
 namespace {
 
+using pcl5draw::BoxPath;
 using pcl5draw::Inked;
+using pcl5draw::Solid;
 using pcl5test::MemoryBitmap;
 
 constexpr DWORD kSrcCopy = 0x00CC0020;
@@ -26,25 +28,6 @@ constexpr DWORD kDstOnly = 0x00AA0029;
 class Pcl5cDrawEntries : public pcl5draw::DrawFixture {
  public:
   MemoryBitmap page{8, 8, 1};
-};
-
-CObjBrush* Solid(CObjBrush& b, COLORREF c) {
-  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
-  return &b;
-}
-
-// A closed box path.
-struct BoxPath {
-  CObjPath path;
-  BoxPath(INT x0, INT y0, INT x1, INT y1) {
-    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
-    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    std::vector<BYTE> bytes(8 + sizeof pts);
-    std::memcpy(&bytes[0], &flags, 4);
-    std::memcpy(&bytes[4], &n, 4);
-    std::memcpy(&bytes[8], pts, sizeof pts);
-    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
-  }
 };
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }

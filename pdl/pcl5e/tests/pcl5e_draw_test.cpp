@@ -28,7 +28,9 @@
 
 namespace {
 
+using pcl5draw::BoxPath;
 using pcl5draw::Inked;
+using pcl5draw::Solid;
 using pcl5mask::CMaskRender;
 using pcl5mask::Inside;
 using pcl5mask::Runs;
@@ -44,25 +46,6 @@ size_t Count(const std::string& s, const std::string& part) {
   for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
   return n;
 }
-
-CObjBrush* Solid(CObjBrush& b, COLORREF c) {
-  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
-  return &b;
-}
-
-// A closed box path.
-struct BoxPath {
-  CObjPath path;
-  BoxPath(INT x0, INT y0, INT x1, INT y1) {
-    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
-    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    std::vector<BYTE> bytes(8 + sizeof pts);
-    std::memcpy(&bytes[0], &flags, 4);
-    std::memcpy(&bytes[4], &n, 4);
-    std::memcpy(&bytes[8], pts, sizeof pts);
-    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
-  }
-};
 
 // A 1-bit source, black then white: ink(x, y) black.
 struct MonoSource {

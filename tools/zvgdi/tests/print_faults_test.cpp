@@ -78,6 +78,21 @@ DWORD JobOf(const std::string& err) {
   return at == std::string::npos ? 0 : static_cast<DWORD>(std::strtoul(err.c_str() + at + 10, nullptr, 10));
 }
 
+// The print's messages name the page that failed, between first and last:
+// the pages before it were sent, it was not.
+void ExpectStopsAtTheFailedPage(const std::string& err, unsigned long first, unsigned long last) {
+  const std::string failed = "ERROR: page ";
+  const size_t at = err.find(failed);
+  ASSERT_NE(at, std::string::npos) << err;
+  const unsigned long page = std::strtoul(err.c_str() + at + failed.size(), nullptr, 10);
+  EXPECT_GE(page, first) << err;
+  EXPECT_LE(page, last) << err;
+  EXPECT_NE(err.find(failed + std::to_string(page) + " failed (the driver did not end it)."), std::string::npos) << err;
+  for (unsigned long k = 1; k < page; ++k)
+    EXPECT_NE(err.find("PAGE: " + std::to_string(k) + " "), std::string::npos) << k << "\n" << err;
+  EXPECT_EQ(err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << err;
+}
+
 class PrintFaults : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -156,18 +171,7 @@ TEST_F(PrintFaults, ChildStopsAtThePageWhoseSpoolWritesFail) {
   const Printed p = Print({"--output", output.string(), doc.string()});
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_EQ(p.code, 1) << p.err;
-  // The page that failed; the pages before it were sent, none after it.
-  const std::string failed = "ERROR: page ";
-  const size_t at = p.err.find(failed);
-  ASSERT_NE(at, std::string::npos) << p.err;
-  const unsigned long page = std::strtoul(p.err.c_str() + at + failed.size(), nullptr, 10);
-  EXPECT_GE(page, 5u) << p.err;
-  EXPECT_LE(page, 16u) << p.err;
-  EXPECT_NE(p.err.find(failed + std::to_string(page) + " failed (the driver did not end it)."), std::string::npos)
-      << p.err;
-  for (unsigned long k = 1; k < page; ++k)
-    EXPECT_NE(p.err.find("PAGE: " + std::to_string(k) + " "), std::string::npos) << k << "\n" << p.err;
-  EXPECT_EQ(p.err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << p.err;
+  ExpectStopsAtTheFailedPage(p.err, 5, 16);
   EXPECT_NE(p.err.find(".SPL\" cannot be written (File too large)"), std::string::npos) << p.err;
   EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
   EXPECT_FALSE(fs::exists(output));
@@ -207,13 +211,7 @@ TEST_F(PrintFaults, AFailedSpoolWriteEndsTheJobAtItsPage) {
     EXPECT_GE(failed, 1) << p.err;
     EXPECT_LE(failed, 2) << writes << " writes\n" << p.err;
     EXPECT_NE(p.err.find(".SPL\" cannot be written (No space left on device)"), std::string::npos) << p.err;
-    const std::string failedPage = "ERROR: page ";
-    const size_t at = p.err.find(failedPage);
-    ASSERT_NE(at, std::string::npos) << p.err;
-    const unsigned long page = std::strtoul(p.err.c_str() + at + failedPage.size(), nullptr, 10);
-    EXPECT_GE(page, 2u) << p.err;
-    EXPECT_LE(page, 19u) << p.err;
-    EXPECT_EQ(p.err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << p.err;
+    ExpectStopsAtTheFailedPage(p.err, 2, 19);
     EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
   }
 }
