@@ -212,6 +212,7 @@ TEST_F(PrintFaults, AFailedSpoolWriteEndsTheJobAtItsPage) {
     EXPECT_LE(failed, 2) << writes << " writes\n" << p.err;
     EXPECT_NE(p.err.find(".SPL\" cannot be written (No space left on device)"), std::string::npos) << p.err;
     ExpectStopsAtTheFailedPage(p.err, 2, 19);
+    EXPECT_NE(p.err.find("ERROR: EndDoc failed."), std::string::npos) << p.err;
     EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
   }
 }
