@@ -1,6 +1,7 @@
 // The drawing entries both PCL5 emitters share: pattern and rectangle
 // fills, HP-GL/2 lines and paths, scan lines, and paths the printer cannot
-// clip drawn through the renderer. Each module brings its own brush and pen selection,
+// clip drawn through the renderer; and the parts of a bit-block transfer
+// both modules' transfers are made of. Each module brings its own brush and pen selection,
 // the order of the mix and the fill, the HP-GL/2 pen colour and the window
 // of a line's clip region (DrawingHooks in pdl_pcl5.h).
 //
@@ -38,6 +39,24 @@ void SendPathWindow(CPcl5Writer& w, CApiObjRegion* pClip, const RECT& rcBounds) 
 }
 
 }  // namespace
+
+INT CPdlPcl5::FillTransferDestination(const BitBltEvent& e) {
+  const RECT rc{e.lDstLeft, e.lDstTop, EdgeOf(e.lDstLeft, e.lDstWidth), EdgeOf(e.lDstTop, e.lDstHeight)};
+  SetRop3(e.dwForeRop);
+  SetPatternIdFromBrush();
+  return FillRectClipped(rc, e.pClip);
+}
+
+INT CPdlPcl5::SendTransferSource(BitBltEvent* pEvent) {
+  BitBltEvent& e = *pEvent;
+  SetPatternIdFromBrush();
+  SelectPatternType();
+  RECT* pRect =
+      m_pRender ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip) : nullptr;
+  if (!pRect) return SendBitBltImage(pEvent);
+  SetRop3(e.dwForeRop);
+  return BitBltClip(pEvent, pRect);
+}
 
 INT CPdlPcl5::EmitPatBlt(INT, PatBltEvent* pEvent) {
   const EntryName name(m_pszClassName, "EmitPatBlt");

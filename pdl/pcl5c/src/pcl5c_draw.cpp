@@ -52,30 +52,18 @@ INT CPdlPcl5C::EmitBitBlt(INT nPhase, BitBltEvent* pEvent) {
     r = SendImage(call);
   } else {
     SelectHpglBrush(e.pBrush, 0);
-    if (!e.pSource) {
-      const RECT rc{e.lDstLeft, e.lDstTop, EdgeOf(e.lDstLeft, e.lDstWidth),
-                    EdgeOf(e.lDstTop, e.lDstHeight)};
-      SetRop3(e.dwForeRop);
-      SetPatternIdFromBrush();
-      r = FillRectClipped(rc, e.pClip);
-    } else {
-      SetPatternIdFromBrush();
-      SelectPatternType();
-      RECT* pRect = m_pRender ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
-                              : nullptr;
-      if (pRect) {
-        SetRop3(e.dwForeRop);
-        r = BitBltClip(pEvent, pRect);
-      } else {
-        ImageCall call{e.pSource, e.pTarget, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft,
-                       e.lDstTop,   e.lDstWidth,  e.lDstHeight, false, e.pClip, e.dwForeRop};
-        r = SendImage(call);
-      }
-    }
+    r = e.pSource ? SendTransferSource(pEvent) : FillTransferDestination(e);
   }
   w.SetSourceTransparency(1);
   if (m_pRender) m_pRender->FreeClipRects();
   return r;
+}
+
+INT CPdlPcl5C::SendBitBltImage(BitBltEvent* pEvent) {
+  const BitBltEvent& e = *pEvent;
+  ImageCall call{e.pSource, e.pTarget, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft,
+                 e.lDstTop,   e.lDstWidth,  e.lDstHeight, false, e.pClip, e.dwForeRop};
+  return SendImage(call);
 }
 
 INT CPdlPcl5C::EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) {

@@ -49,33 +49,20 @@ INT CPdlPcl5e::EmitBitBlt(INT, BitBltEvent* pEvent) {
   else if (UsesPattern(e.dwForeRop)) return 0;
   if (m_pRender) m_pRender->BuildClipRects(e.pClip, e.pTarget);
   if (e.dwFlags & kTransparentSource) w.SetSourceTransparency(0);
-  INT r = 0;
-  if (!e.pSource) {
-    const RECT rc{e.lDstLeft, e.lDstTop, EdgeOf(e.lDstLeft, e.lDstWidth), EdgeOf(e.lDstTop, e.lDstHeight)};
-    SetRop3(e.dwForeRop);
-    SetPatternIdFromBrush();
-    r = FillRectClipped(rc, e.pClip);
-  } else {
-    SetPatternIdFromBrush();
-    SelectPatternType();
-    RECT* pRect = m_pRender ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
-                            : nullptr;
-    if (pRect) {
-      SetRop3(e.dwForeRop);
-      r = BitBltClip(pEvent, pRect);
-    } else {
-      // Brightness and contrast need the renderer's conversion, unless the
-      // printer setup sends every source as it is.
-      if (InGdiMode() || (m_nBrightness == 0 && m_nContrast == 0 && IsPlainMono(e.pSource)))
-        r = SendImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                      e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, true);
-      else
-        r = BitBltMonoConverted(pEvent);
-    }
-  }
+  const INT r = e.pSource ? SendTransferSource(pEvent) : FillTransferDestination(e);
   w.SetSourceTransparency(1);
   if (m_pRender) m_pRender->FreeClipRects();
   return r;
+}
+
+INT CPdlPcl5e::SendBitBltImage(BitBltEvent* pEvent) {
+  const BitBltEvent& e = *pEvent;
+  // Brightness and contrast need the renderer's conversion, unless the
+  // printer setup sends every source as it is.
+  if (InGdiMode() || (m_nBrightness == 0 && m_nContrast == 0 && IsPlainMono(e.pSource)))
+    return SendImage(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
+                     e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop, true);
+  return BitBltMonoConverted(pEvent);
 }
 
 INT CPdlPcl5e::EmitStretchBlt(INT, StretchBltEvent* pEvent, INT) {

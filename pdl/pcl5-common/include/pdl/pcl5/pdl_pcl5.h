@@ -63,6 +63,15 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
   INT EmitDownloadTpdlFont(INT, LPVOID) override { return 0; }
   INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+  // Parts of both modules' bit-block transfers: a transfer without a source
+  // fills its destination with the brush's pattern through the ROP; one
+  // with a source selects the brush's pattern and type, then sends the
+  // bound clip of the clip rectangle that cuts the destination
+  // (BitBltClip), else the module's image (SendBitBltImage).
+  INT FillTransferDestination(const BitBltEvent& e);
+  INT SendTransferSource(BitBltEvent* pEvent);
+  virtual INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) = 0;
+  virtual INT SendBitBltImage(BitBltEvent* pEvent) = 0;
 
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }

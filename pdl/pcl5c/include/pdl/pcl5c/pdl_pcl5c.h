@@ -118,8 +118,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges = false);
   // The bound clip: the part inside the rectangle (cut to it in place).
   INT SendImageBounded(const ImageCall& call, RECT* pRect);
-  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // A colour job's transfer source at its size as a colour image.
+  INT SendBitBltImage(BitBltEvent* pEvent) override;
   // -1 outside, 0 unclipped, 1 one rectangle that cuts, n >= 2 rectangles.
   INT ClassifyImageClip(CApiObjRegion* pClip, INT x, INT y, INT w, INT h, ClipRect** ppRects);
   INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);

@@ -71,8 +71,12 @@ class CPdlPcl5e : public CPdlPcl5 {
   const char* MonoImageTrace(MonoImageOp op) const override;
   // The bound clip: the part of the transfer inside the rectangle, which
   // is cut to the destination in place; 1 when nothing was sent.
-  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // A transfer source at its size as a 1-bit image: as it is when the
+  // printer setup asks so or nothing is to be converted, else converted by
+  // the renderer.
+  INT SendBitBltImage(BitBltEvent* pEvent) override;
   INT SendImageClip(StretchBltEvent* pEvent, RECT* pRect);
 
   // --- render fall-backs, glyph images, image scaling (pcl5e_image.cpp)
