@@ -69,7 +69,8 @@ inline constexpr char kFileCopySync[] = "file-copy-sync";    // a file copy is s
 // An installed copy's folder is synced after the rename (fails as a full disk).
 inline constexpr char kFileCopyFolderSync[] = "file-copy-folder-sync";
 // A write to an open job's spool file (fails as a full disk; every write of
-// the job's after a failed one is refused with its cause).
+// the job's after a failed one is refused with its cause). An action set
+// for it runs under the spooler's lock and may not call the spooler.
 inline constexpr char kSpoolWrite[] = "spool-write";
 
 // Names of points other libraries mark with Fails.
