@@ -40,6 +40,20 @@ void SendPathWindow(CPcl5Writer& w, CApiObjRegion* pClip, const RECT& rcBounds) 
 
 }  // namespace
 
+INT CPdlPcl5::PathRoute(CApiObjRegion* pClip, CApiObjPath* pPath, const RECT& rcBounds) {
+  RECT bounds = rcBounds;
+  const INT c = m_pRender ? m_pRender->ClassifyClip(pClip, &bounds) : 0;
+  if (c < 0) return -1;
+  return c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(pClip, pPath)) ? 1 : 0;
+}
+
+void CPdlPcl5::FillPathPolygon(CApiObjPath* pPath, bool bBrush, DWORD dwFillOptions) {
+  FillPathHpgl(pPath, 0, bBrush ? 1 : 0);
+  SelectHpglFillType(static_cast<INT>(dwFillOptions));
+  SelectHpglPenColor();
+  Writer().FillPolygon((dwFillOptions & kWindingFill) ? 1 : 0);
+}
+
 INT CPdlPcl5::FillTransferDestination(const BitBltEvent& e) {
   const RECT rc{e.lDstLeft, e.lDstTop, EdgeOf(e.lDstLeft, e.lDstWidth), EdgeOf(e.lDstTop, e.lDstHeight)};
   SetRop3(e.dwForeRop);
@@ -136,21 +150,17 @@ INT CPdlPcl5::EmitFillPath(INT, FillPathEvent* pEvent) {
   if (!pEvent) return 0;
   FillPathEvent& e = *pEvent;
   const BYTE bCopyMix = IsCopyMixFill(e.pBrush, e.dwForeMix, e.dwBackMix) ? 1 : 0;
-  RECT bounds = e.rcBounds;
-  const INT c = m_pRender ? m_pRender->ClassifyClip(e.pClip, &bounds) : 0;
-  if (c < 0) return 0;
+  const INT route = PathRoute(e.pClip, e.pPath, e.rcBounds);
+  if (route < 0) return 0;
   CPcl5Writer& w = Writer();
-  if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath)))
+  if (route > 0)
     return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return FillPathByRender(pEvent); });
   w.SetPixelPlacement(1);
   if (MixesBeforeHpglBrush()) SetHpglRop2(e.dwForeMix);
   SelectDrawingBrush(e.pBrush, bCopyMix);
   if (!MixesBeforeHpglBrush()) SetHpglRop2(e.dwForeMix);
   SendPathWindow(w, e.pClip, e.rcBounds);
-  FillPathHpgl(e.pPath, 0, e.pBrush ? 1 : 0);
-  SelectHpglFillType(static_cast<INT>(e.dwFillOptions));
-  SelectHpglPenColor();
-  w.FillPolygon((e.dwFillOptions & kWindingFill) ? 1 : 0);
+  FillPathPolygon(e.pPath, e.pBrush != nullptr, e.dwFillOptions);
   return 0;
 }
 
@@ -164,11 +174,10 @@ INT CPdlPcl5::EmitStrokePath(INT, StrokePathEvent* pEvent) {
   const DWORD dwStyle = pPen->GetStyle();
   if ((dwStyle & 0xFFFF) == kNullPenStyle) return 0;
   if (pPen->GetColor() == kWhite && pPen->GetWidth() == 0) return 0;
-  RECT bounds = e.rcBounds;
-  const INT c = m_pRender ? m_pRender->ClassifyClip(e.pClip, &bounds) : 0;
-  if (c < 0) return 0;
+  const INT route = PathRoute(e.pClip, e.pPath, e.rcBounds);
+  if (route < 0) return 0;
   CPcl5Writer& w = Writer();
-  if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath)))
+  if (route > 0)
     return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return StrokePathByRender(pEvent); });
   w.SetPixelPlacement(1);
   if (MixesBeforeHpglBrush()) SetHpglRop2(e.dwForeMix);
@@ -191,21 +200,17 @@ INT CPdlPcl5::EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent* pEvent) {
   if (!pEvent) return 0;
   StrokeAndFillPathEvent& e = *pEvent;
   const BYTE bCopyMix = IsCopyMixFill(e.pFillBrush, e.dwForeMix, e.dwBackMix) ? 1 : 0;
-  RECT bounds = e.rcBounds;
-  const INT c = m_pRender ? m_pRender->ClassifyClip(e.pClip, &bounds) : 0;
-  if (c < 0) return 0;
+  const INT route = PathRoute(e.pClip, e.pPath, e.rcBounds);
+  if (route < 0) return 0;
   CPcl5Writer& w = Writer();
-  if (c > 1 || (m_pRender && m_pRender->NeedsRenderFallback(e.pClip, e.pPath)))
+  if (route > 0)
     return DrawByRender(m_pRender, w, e.pClip, e.pTarget, [&] { return StrokeAndFillPathByRender(pEvent); });
   w.SetPixelPlacement(1);
   if (MixesBeforeHpglBrush()) SetHpglRop2(e.dwForeMix);
   SendPathWindow(w, e.pClip, e.rcBounds);
   SelectDrawingBrush(e.pFillBrush, bCopyMix);
   if (!MixesBeforeHpglBrush()) SetHpglRop2(e.dwForeMix);
-  FillPathHpgl(e.pPath, 0, e.pFillBrush ? 1 : 0);
-  SelectHpglFillType(static_cast<INT>(e.dwFillOptions));
-  SelectHpglPenColor();
-  w.FillPolygon((e.dwFillOptions & kWindingFill) ? 1 : 0);
+  FillPathPolygon(e.pPath, e.pFillBrush != nullptr, e.dwFillOptions);
   // The record should always carry a pen; without one the fill is all.
   if (!e.pPen) return 0;
   const DWORD dwStyle = e.pPen->GetStyle();

@@ -423,6 +423,11 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual INT FillPathByRender(FillPathEvent* pEvent) = 0;
   virtual INT StrokePathByRender(StrokePathEvent* pEvent) = 0;
   virtual INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) = 0;
+  // How a path goes out: -1 not at all (outside its clip), 1 drawn by the
+  // renderer (the printer cannot clip it), 0 in HP-GL/2.
+  INT PathRoute(CApiObjRegion* pClip, CApiObjPath* pPath, const RECT& rcBounds);
+  // The defined path filled in the current fill by the fill options' rule.
+  void FillPathPolygon(CApiObjPath* pPath, bool bBrush, DWORD dwFillOptions);
   // A drawing clears the page's blank-text mark, where the module keeps one.
   void ClearBlankText() {
     if (TracksBlankText()) m_bOnlyBlankText = false;
