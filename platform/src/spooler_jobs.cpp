@@ -605,11 +605,12 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   std::lock_guard lock(g_jobsMu);
   Job* job = OpenJobOf(p);
   if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  const bool bFault = zv::testpoint::Fails(zv::testpoint::kSpoolWrite);
   if (job->error) return Fail(job->error);
   if (job->removed) return Fail(ERROR_PRINT_CANCELLED);
   if (cbBuf == 0) return TRUE;
   size_t n = 0;
-  if (int e = WriteAll(job->fd, pBuf, cbBuf, &n)) {
+  if (int e = bFault ? ENOSPC : WriteAll(job->fd, pBuf, cbBuf, &n)) {
     FailJob(job, e, "its spool file " + Quoted(zv::spooler::JobFilePath(job->id)) + " cannot be written");
     return Fail(job->error);
   }

@@ -23,6 +23,7 @@ namespace {
 std::mutex g_mu;
 std::map<std::string, std::function<void()>, std::less<>>* g_actions = nullptr;  // guarded by g_mu
 std::set<std::string, std::less<>>* g_failing = nullptr;                           // guarded by g_mu
+std::map<std::string, int, std::less<>>* g_failedCounts = nullptr;                 // guarded by g_mu
 
 // The action the environment gives for `name`, or an empty view.
 std::string_view EnvAction(std::string_view all, std::string_view name) {
@@ -104,9 +105,20 @@ void Reach(const char* name) { Act(name); }
 bool Fails(const char* name) {
   {
     std::lock_guard lock(g_mu);
-    if (g_failing && g_failing->find(std::string_view(name)) != g_failing->end()) return true;
+    if (g_failing && g_failing->find(std::string_view(name)) != g_failing->end()) {
+      if (!g_failedCounts) g_failedCounts = new std::map<std::string, int, std::less<>>;
+      ++(*g_failedCounts)[name];
+      return true;
+    }
   }
   return Act(name);
+}
+
+int FailedCountForTests(const char* name) {
+  std::lock_guard lock(g_mu);
+  if (!g_failedCounts) return 0;
+  auto it = g_failedCounts->find(std::string_view(name));
+  return it == g_failedCounts->end() ? 0 : it->second;
 }
 
 void SetFailingForTests(const char* name, bool bFail) {

@@ -66,6 +66,12 @@ bool CUserDriver::PageLimitReached(CPrintJob* pJob) {
 
 bool CUserDriver::DrvSplWritePrinter(CPrintJob* pJob, const void* pBlock, DWORD cbBlock, DWORD* pcbWritten) {
   if (!IsOwnJob(pJob)) return false;
+  // Output the spooler did not take leaves the job incomplete: nothing more
+  // of it is drawn.
+  if (OutputLost(pJob, "CUserDriver::DrvSplWritePrinter()")) {
+    if (pcbWritten) *pcbWritten = 0;
+    return false;
+  }
   if (PageLimitReached(pJob)) return true;  // dropped; written stays as it was
   UserJobData* pData = FindJobData(pJob);
   if (!pData) return false;

@@ -72,6 +72,8 @@ void SendUsageStatistics(CPrintJob* pJob, CApiPrinterData* pPd) {
 
 bool CUserDriver::DrvSplStartPage(CPrintJob* pJob) {
   if (!IsOwnJob(pJob)) return false;
+  // After a lost write no page is whole: none starts.
+  if (OutputLost(pJob, "CUserDriver::DrvSplStartPage()")) return false;
   DWORD cbMain = 0;
   BYTE* pMain = MainBlock(pJob, &cbMain);
   if (!pMain) return false;
@@ -203,13 +205,16 @@ bool CUserDriver::DrvSplEndPage(CPrintJob* pJob) {
   if ((MainValue<WORD>(pMain, cbMain, 64) & 1) && (*pFlags & kJobFlagOddDuplexPage)) *pFlags &= ~kJobFlagBackSideEmpty;
   // Output the spooler did not take leaves this page (and every later one)
   // incomplete: the page fails with the write's cause.
-  if (const DWORD dwError = pJob->OutputError()) {
-    DebugPrint("CUserDriver::DrvSplEndPage(): Error# %u - the page's output did not reach the printer\n",
-               static_cast<unsigned>(dwError));
-    SetLastError(dwError);
-    return false;
-  }
+  if (OutputLost(pJob, "CUserDriver::DrvSplEndPage()")) return false;
   return !SecurityPackageStops();
+}
+
+bool CUserDriver::OutputLost(CPrintJob* pJob, const char* pszWhere) {
+  const DWORD dwError = pJob->OutputError();
+  if (dwError == 0) return false;
+  DebugPrint("%s: Error# %u - the job's output did not reach the printer\n", pszWhere, static_cast<unsigned>(dwError));
+  SetLastError(dwError);
+  return true;
 }
 
 bool CUserDriver::SecurityPackageStops() {
@@ -320,8 +325,17 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
       SetJobW(hPrinter, pJob->GetPrinterHandleRef()->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
   }
 
+  // A document part of whose output was lost fails with the first lost
+  // write's cause.
+  const DWORD dwOutputError = pJob->OutputError();
   SendUsageStatistics(pJob, pPd);
   FinishJob(pJob, pData);
+  if (dwOutputError != 0) {
+    DebugPrint("CUserDriver::DrvSplEndDoc(): Error# %u - the job's output did not reach the printer\n",
+               static_cast<unsigned>(dwOutputError));
+    SetLastError(dwOutputError);
+    return false;
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/window.h"
 #include "render/jthd_record.h"
 #include "user_driver_test_support.h"
@@ -53,6 +54,48 @@ TEST_F(UserDriverPagesTest, PagesAndEndOfDocument) {
   EXPECT_TRUE(driver.GetJobs().empty());
   // Pages of a job the user driver does not know fail.
   EXPECT_FALSE(driver.DrvSplStartPage(pJob));
+}
+
+// A write of the job's output the spooler refused (a full disk): the rest
+// of the page's drawing is refused, the page ends with the write's cause, no
+// later page starts and the end of the document fails with the same cause;
+// the job is gone then.
+TEST_F(UserDriverPagesTest, ALostWriteFailsEveryLaterPageAndTheEndOfDocument) {
+  Model(0, 0);
+  CPrintJob* pJob = Start();
+  ASSERT_NE(pJob, nullptr);
+  const std::vector<BYTE> record = StartDocRecord(u"Lost write");
+  ASSERT_EQ(driver.DataStartDoc(pJob, record.data(), static_cast<DWORD>(record.size())), record.size());
+  ASSERT_TRUE(driver.DrvSplStartPage(pJob));
+  ASSERT_TRUE(driver.DrvSplEndPage(pJob));
+  ASSERT_TRUE(driver.DrvSplStartPage(pJob));
+  const std::vector<BYTE> bytes(9000, 0x55);
+  {
+    zv::testpoint::ScopedFailure full(zv::testpoint::kSpoolWrite);
+    EXPECT_FALSE(pJob->WritePrinterData(bytes.data(), static_cast<DWORD>(bytes.size())));
+  }
+  const DWORD dwCause = pJob->OutputError();
+  ASSERT_EQ(dwCause, 112u);  // ERROR_DISK_FULL
+  // The rest of the page's drawing is refused.
+  const std::vector<BYTE> drawing(64, 0);
+  DWORD cbWritten = 1;
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplWritePrinter(pJob, drawing.data(), static_cast<DWORD>(drawing.size()), &cbWritten));
+  EXPECT_EQ(cbWritten, 0u);
+  EXPECT_EQ(GetLastError(), dwCause);
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndPage(pJob));
+  EXPECT_EQ(GetLastError(), dwCause);
+  for (int page = 0; page < 2; ++page) {
+    SetLastError(0);
+    EXPECT_FALSE(driver.DrvSplStartPage(pJob)) << page;
+    EXPECT_EQ(GetLastError(), dwCause) << page;
+  }
+  EXPECT_EQ(pJob->GetPageNumber(), 2);
+  SetLastError(0);
+  EXPECT_FALSE(driver.DrvSplEndDoc(pJob));
+  EXPECT_EQ(GetLastError(), dwCause);
+  EXPECT_TRUE(driver.GetJobs().empty());
 }
 
 TEST_F(UserDriverPagesTest, FailingEndOfDocumentCancelsAndDiscards) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/debug.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/print_job_api.h"
 
@@ -69,14 +70,21 @@ CPcl5Writer::~CPcl5Writer() {
 // ---------------------------------------------------------------------------
 // Buffer and escapes
 
-void CPcl5Writer::WriteToJob(const void* p, DWORD cb) {
-  if (m_pPrintJob && p && cb) m_pPrintJob->WritePrinterData(p, cb);
+bool CPcl5Writer::WriteToJob(const void* p, DWORD cb) {
+  if (!m_pPrintJob || !p || !cb) return true;
+  if (m_bOutputFailed) return false;
+  if (m_pPrintJob->WritePrinterData(p, cb)) return true;
+  m_bOutputFailed = true;
+  DebugPrint(" *** CPcl5Writer::WriteToJob(): the job did not take %u bytes; nothing more is sent\n",
+             static_cast<unsigned>(cb));
+  return false;
 }
 
-void CPcl5Writer::FlushBuffer() {
-  if (m_pBufPos == m_abBuf) return;
-  WriteToJob(m_abBuf, static_cast<DWORD>(m_pBufPos - m_abBuf));
+bool CPcl5Writer::FlushBuffer() {
+  if (m_pBufPos == m_abBuf) return !m_bOutputFailed;
+  const bool bOk = WriteToJob(m_abBuf, static_cast<DWORD>(m_pBufPos - m_abBuf));
   m_pBufPos = m_abBuf;
+  return bOk;
 }
 
 void CPcl5Writer::Put(const void* p, size_t cb) {
@@ -111,10 +119,10 @@ void CPcl5Writer::PutRealText(FLOAT f) {
   Put(sz, FormatPcl5Real(f, sz));
 }
 
-void CPcl5Writer::WriteDirect(const void* p, DWORD cb) {
+bool CPcl5Writer::WriteDirect(const void* p, DWORD cb) {
   FlushTerminator();
-  FlushBuffer();
-  WriteToJob(p, cb);
+  const bool bFlushed = FlushBuffer();
+  return WriteToJob(p, cb) && bFlushed;
 }
 
 void CPcl5Writer::WriteEscapePrefix(WORD wGroup) {
@@ -392,8 +400,6 @@ bool CPcl5Writer::SendPatternDefinition(const BYTE* pHeader, size_t cbHeader, co
   if (cbHeader + cbData > 0xFFFF) return false;
   Escape(kGroupStarC, static_cast<INT>(cbHeader + cbData), 'W');
   FlushTerminator();
-  FlushBuffer();
-  WriteToJob(pHeader, static_cast<DWORD>(cbHeader));
-  WriteToJob(pData, static_cast<DWORD>(cbData));
-  return true;
+  const bool bFlushed = FlushBuffer();
+  return WriteToJob(pHeader, static_cast<DWORD>(cbHeader)) && WriteToJob(pData, static_cast<DWORD>(cbData)) && bFlushed;
 }

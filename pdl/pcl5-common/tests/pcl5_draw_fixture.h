@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "framework/drawing/obj_brush.h"
+#include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_region.h"
 #include "pcl5_doc_fixture.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
@@ -122,6 +125,26 @@ class DrawFixtureOf : public pcl5doc::DocFixture<Emitter> {
     return pages;
   }
   size_t mark = 0;
+};
+
+// A solid brush of the colour.
+inline CObjBrush* Solid(CObjBrush& b, COLORREF c) {
+  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
+  return &b;
+}
+
+// A closed box path.
+struct BoxPath {
+  CObjPath path;
+  BoxPath(INT x0, INT y0, INT x1, INT y1) {
+    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
+    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
+    std::vector<BYTE> bytes(8 + sizeof pts);
+    std::memcpy(&bytes[0], &flags, 4);
+    std::memcpy(&bytes[4], &n, 4);
+    std::memcpy(&bytes[8], pts, sizeof pts);
+    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
+  }
 };
 
 inline bool Inked(const pcl5dec::PageBitmap& page, long x, long y) {

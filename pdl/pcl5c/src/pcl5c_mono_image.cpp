@@ -86,13 +86,7 @@ INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
     r = SendImageMono(e.pMask, e.ptMask.x, e.ptMask.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
                       e.lDstHeight, e.pClip, e.dwForeRop);
   } else if (!e.pSource) {
-    const long long right = static_cast<long long>(e.lDstLeft) + e.lDstWidth - 1;
-    const long long bottom = static_cast<long long>(e.lDstTop) + e.lDstHeight - 1;
-    const RECT rc{e.lDstLeft, e.lDstTop, static_cast<LONG>(std::min<long long>(right, INT32_MAX)),
-                  static_cast<LONG>(std::min<long long>(bottom, INT32_MAX))};
-    SetRop3(e.dwForeRop);
-    SetPatternIdFromBrush();
-    r = FillRectClipped(rc, e.pClip);
+    r = FillTransferDestination(e);
   } else {
     SetPatternIdFromBrush();
     SelectPatternType();

@@ -16,7 +16,9 @@
 
 namespace {
 
+using pcl5draw::BoxPath;
 using pcl5draw::Inked;
+using pcl5draw::Solid;
 using pcl5test::MemoryBitmap;
 
 constexpr DWORD kSrcCopy = 0x00CC0020;
@@ -26,34 +28,6 @@ constexpr DWORD kDstOnly = 0x00AA0029;
 class Pcl5cDrawEntries : public pcl5draw::DrawFixture {
  public:
   MemoryBitmap page{8, 8, 1};
-};
-
-CObjBrush* Solid(CObjBrush& b, COLORREF c) {
-  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
-  return &b;
-}
-
-// A closed box path.
-struct BoxPath {
-  CObjPath path;
-  BoxPath(INT x0, INT y0, INT x1, INT y1) {
-    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
-    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    std::vector<BYTE> bytes(8 + sizeof pts);
-    std::memcpy(&bytes[0], &flags, 4);
-    std::memcpy(&bytes[4], &n, 4);
-    std::memcpy(&bytes[8], pts, sizeof pts);
-    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
-  }
-};
-
-// A pen of a given colour.
-class CTestPen : public CObjPen {
- public:
-  COLORREF color = 0;
-  DWORD width = 0;
-  COLORREF GetColor() override { return color; }
-  DWORD GetWidth() override { return width; }
 };
 
 bool Has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
@@ -193,33 +167,17 @@ TEST_F(Pcl5cDrawEntries, LinesAndPathsAsHpgl) {
   EXPECT_FALSE(Has(greyLine, "LT\n")) << greyLine;
 
   BoxPath box(500, 500, 700, 600);
-  for (DWORD options : {0u, 1u}) {
-    SCOPED_TRACE(options);
-    FillPathEvent fill{};
-    fill.pTarget = &page;
-    fill.pBrush = &black;
-    fill.pPath = &box.path;
-    fill.dwForeMix = 13;
-    fill.dwBackMix = 13;
-    fill.dwFillOptions = options;
-    const std::string out = Step([&] { api->EmitFillPath(1, &fill); });
-    EXPECT_TRUE(Has(out, options ? "FP1\n" : "FP0\n")) << out;
-  }
-  // Strokes: a null pen and a white pen of width 0 write nothing.
-  CObjPen nullPen, blackPen;
-  CTestPen whiteThin;
-  nullPen.SetStyle(5, 0);
-  whiteThin.SetStyle(0, 0);
-  whiteThin.color = 0xFFFFFF;
+  // The fill rule's FP0 and FP1 and the pens that stroke nothing are the
+  // shared entries' (pdl/pcl5-common/tests); the filled box for the page.
+  FillPathEvent fill{};
+  fill.pTarget = &page;
+  fill.pBrush = &black;
+  fill.pPath = &box.path;
+  fill.dwForeMix = 13;
+  fill.dwBackMix = 13;
+  EXPECT_TRUE(Has(Step([&] { api->EmitFillPath(1, &fill); }), "FP0\n"));
+  CObjPen blackPen;
   blackPen.SetStyle(0, 3);
-  for (CObjPen* p : {static_cast<CObjPen*>(&nullPen), static_cast<CObjPen*>(&whiteThin)}) {
-    StrokePathEvent s{};
-    s.pTarget = &page;
-    s.pPath = &box.path;
-    s.pPen = p;
-    s.dwForeMix = 13;
-    EXPECT_EQ(Step([&] { api->EmitStrokePath(1, &s); }), "");
-  }
   StrokePathEvent s{};
   s.pTarget = &page;
   s.pPath = &box.path;

@@ -28,7 +28,9 @@
 
 namespace {
 
+using pcl5draw::BoxPath;
 using pcl5draw::Inked;
+using pcl5draw::Solid;
 using pcl5mask::CMaskRender;
 using pcl5mask::Inside;
 using pcl5mask::Runs;
@@ -44,32 +46,6 @@ size_t Count(const std::string& s, const std::string& part) {
   for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
   return n;
 }
-
-CObjBrush* Solid(CObjBrush& b, COLORREF c) {
-  *b.GetLogBrush() = LOGBRUSH{0, c, 0};
-  return &b;
-}
-
-// A closed box path.
-struct BoxPath {
-  CObjPath path;
-  BoxPath(INT x0, INT y0, INT x1, INT y1) {
-    const DWORD flags = 0x10 | 0x80 | 0x100, n = 4;
-    const INT pts[8] = {x0, y0, x1, y0, x1, y1, x0, y1};
-    std::vector<BYTE> bytes(8 + sizeof pts);
-    std::memcpy(&bytes[0], &flags, 4);
-    std::memcpy(&bytes[4], &n, 4);
-    std::memcpy(&bytes[8], pts, sizeof pts);
-    EXPECT_TRUE(path.SetData(static_cast<DWORD>(bytes.size()), 0, 0, bytes.data(), true));
-  }
-};
-
-class CTestPen : public CObjPen {
- public:
-  COLORREF color = 0;
-  COLORREF GetColor() override { return color; }
-  DWORD GetWidth() override { return 0; }
-};
 
 // A 1-bit source, black then white: ink(x, y) black.
 struct MonoSource {
@@ -354,47 +330,15 @@ TEST_F(Pcl5eDraw, LinesTakeOnlyTheirRectanglesWindows) {
   EXPECT_FALSE(Inked(pages[0], 200, 50)) << "outside the clip";
 }
 
-TEST_F(Pcl5eDraw, PathsAsHpgl) {
+// The paths both modules draw alike are the shared entries' tests
+// (pdl/pcl5-common/tests); here the monochrome fill of a grey brush.
+TEST_F(Pcl5eDraw, PathsFillGreyAsAGreyTile) {
   Open();
   CApiPDL* api = &pdl;
-  CObjBrush black(nullptr), grey(nullptr);
-  Solid(black, 0);
+  CObjBrush grey(nullptr);
   Solid(grey, 0x808080);
-  BoxPath box(500, 500, 700, 600);
-  for (DWORD options : {0u, 1u}) {
-    SCOPED_TRACE(options);
-    FillPathEvent fill{};
-    fill.pTarget = &page;
-    fill.pBrush = &black;
-    fill.pPath = &box.path;
-    fill.dwForeMix = 13;
-    fill.dwBackMix = 13;
-    fill.dwFillOptions = options;
-    const std::string out = Step([&] { api->EmitFillPath(1, &fill); });
-    EXPECT_TRUE(Has(out, options ? "FP1\n" : "FP0\n")) << out;
-  }
-  CObjPen nullPen, blackPen;
-  CTestPen whiteThin;
-  nullPen.SetStyle(5, 0);
-  whiteThin.SetStyle(0, 0);
-  whiteThin.color = 0xFFFFFF;
+  CObjPen blackPen;
   blackPen.SetStyle(0, 3);
-  for (CObjPen* p : {static_cast<CObjPen*>(&nullPen), static_cast<CObjPen*>(&whiteThin)}) {
-    StrokePathEvent s{};
-    s.pTarget = &page;
-    s.pPath = &box.path;
-    s.pPen = p;
-    s.dwForeMix = 13;
-    EXPECT_EQ(Step([&] { api->EmitStrokePath(1, &s); }), "");
-  }
-  BoxPath line(100, 1000, 400, 1010);
-  StrokePathEvent s{};
-  s.pTarget = &page;
-  s.pPath = &line.path;
-  s.pPen = &blackPen;
-  s.dwForeMix = 13;
-  s.fMiterLimit = 10;
-  EXPECT_TRUE(Has(Step([&] { api->EmitStrokePath(1, &s); }), "PE"));
   BoxPath both(800, 500, 900, 600);
   StrokeAndFillPathEvent sf{};
   sf.pTarget = &page;
@@ -409,15 +353,14 @@ TEST_F(Pcl5eDraw, PathsAsHpgl) {
   EXPECT_TRUE(Has(out, "FT22")) << "grey as a grey tile: " << out;
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
-  EXPECT_TRUE(Inked(pages[0], 600, 550)) << "the filled box";
-  EXPECT_TRUE(Inked(pages[0], 250, 1000)) << "the stroke";
   EXPECT_TRUE(Inked(pages[0], 800, 550)) << "the stroked edge";
   EXPECT_FALSE(Inked(pages[0], 750, 550));
 }
 
 // Rectangle fills: a user pattern fills with pattern type 4; pattern fills
-// paint the clip's rectangles; scan lines fill their rectangles.
-TEST_F(Pcl5eDraw, RectangleFillsPatternFillsAndScanLines) {
+// paint the clip's rectangles (the fill-rectangle and scan-line entries are
+// the shared entries' tests, pdl/pcl5-common/tests).
+TEST_F(Pcl5eDraw, RectangleFillsAndPatternFills) {
   Open();
   CApiPDL* api = &pdl;
   pdl.m_nPatternKind = kPatternUser;
@@ -435,28 +378,10 @@ TEST_F(Pcl5eDraw, RectangleFillsPatternFillsAndScanLines) {
   EXPECT_TRUE(Has(plain, "ESC*c50A")) << plain;
   EXPECT_TRUE(Has(plain, "ESC*c20B")) << plain;
   EXPECT_TRUE(Has(plain, "ESC*l240O")) << plain;
-  RECT rc{300, 100, 349, 129};
-  FillRectEvent f{};
-  f.pTarget = &page;
-  f.pBrush = &black;
-  f.pRects = &rc;
-  f.dwRectCount = 1;
-  EXPECT_TRUE(Has(Step([&] { api->EmitFillRect(1, &f); }), "ESC*l252O"));
-  // Scan lines: each four-point figure a rectangle.
-  BoxPath scan(500, 100, 540, 109);
-  ScanLinesEvent sl{};
-  sl.pTarget = &page;
-  sl.pBrush = &black;
-  sl.pPath = &scan.path;
-  sl.dwForeMix = 13;
-  const std::string lines = Step([&] { api->EmitScanLines(1, &sl); });
-  EXPECT_TRUE(Has(lines, "ESC*c41A")) << lines;
   const auto pages = Pages();
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Inked(pages[0], 120, 110));
   EXPECT_FALSE(Inked(pages[0], 151, 110));
-  EXPECT_TRUE(Inked(pages[0], 320, 120));
-  EXPECT_TRUE(Inked(pages[0], 520, 105));
 }
 
 // The fall-backs with the test renderer: the fill's mask is as large as its

@@ -33,6 +33,10 @@ bool Fails(const char* name);
 // this process.
 void SetFailingForTests(const char* name, bool bFail);
 
+// How often Fails answered true for the named point in this process
+// because SetFailingForTests asked it to (the attempts a failure met).
+int FailedCountForTests(const char* name);
+
 // Makes the named point fail for as long as it lives.
 class ScopedFailure {
  public:
@@ -64,6 +68,10 @@ inline constexpr char kFileCopyWrite[] = "file-copy-write";  // a file copy writ
 inline constexpr char kFileCopySync[] = "file-copy-sync";    // a file copy is synced (fails as a full disk)
 // An installed copy's folder is synced after the rename (fails as a full disk).
 inline constexpr char kFileCopyFolderSync[] = "file-copy-folder-sync";
+// A write to an open job's spool file (fails as a full disk; every write of
+// the job's after a failed one is refused with its cause). An action set
+// for it runs under the spooler's lock and may not call the spooler.
+inline constexpr char kSpoolWrite[] = "spool-write";
 
 // Names of points other libraries mark with Fails.
 inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated

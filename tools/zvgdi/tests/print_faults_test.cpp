@@ -20,6 +20,7 @@
 #include "gdi_host.h"
 #include "install_step.h"
 #include "platform/spooler.h"
+#include "platform/testpoint.h"
 #include "print_command.h"
 #include "test_state_dir.h"
 
@@ -75,6 +76,21 @@ Printed Print(const std::vector<std::string>& args) {
 DWORD JobOf(const std::string& err) {
   const size_t at = err.find("INFO: job ");
   return at == std::string::npos ? 0 : static_cast<DWORD>(std::strtoul(err.c_str() + at + 10, nullptr, 10));
+}
+
+// The print's messages name the page that failed, between first and last:
+// the pages before it were sent, it was not.
+void ExpectStopsAtTheFailedPage(const std::string& err, unsigned long first, unsigned long last) {
+  const std::string failed = "ERROR: page ";
+  const size_t at = err.find(failed);
+  ASSERT_NE(at, std::string::npos) << err;
+  const unsigned long page = std::strtoul(err.c_str() + at + failed.size(), nullptr, 10);
+  EXPECT_GE(page, first) << err;
+  EXPECT_LE(page, last) << err;
+  EXPECT_NE(err.find(failed + std::to_string(page) + " failed (the driver did not end it)."), std::string::npos) << err;
+  for (unsigned long k = 1; k < page; ++k)
+    EXPECT_NE(err.find("PAGE: " + std::to_string(k) + " "), std::string::npos) << k << "\n" << err;
+  EXPECT_EQ(err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << err;
 }
 
 class PrintFaults : public testing::Test {
@@ -155,18 +171,7 @@ TEST_F(PrintFaults, ChildStopsAtThePageWhoseSpoolWritesFail) {
   const Printed p = Print({"--output", output.string(), doc.string()});
   setrlimit(RLIMIT_FSIZE, &before);
   EXPECT_EQ(p.code, 1) << p.err;
-  // The page that failed; the pages before it were sent, none after it.
-  const std::string failed = "ERROR: page ";
-  const size_t at = p.err.find(failed);
-  ASSERT_NE(at, std::string::npos) << p.err;
-  const unsigned long page = std::strtoul(p.err.c_str() + at + failed.size(), nullptr, 10);
-  EXPECT_GE(page, 5u) << p.err;
-  EXPECT_LE(page, 16u) << p.err;
-  EXPECT_NE(p.err.find(failed + std::to_string(page) + " failed (the driver did not end it)."), std::string::npos)
-      << p.err;
-  for (unsigned long k = 1; k < page; ++k)
-    EXPECT_NE(p.err.find("PAGE: " + std::to_string(k) + " "), std::string::npos) << k << "\n" << p.err;
-  EXPECT_EQ(p.err.find("PAGE: " + std::to_string(page) + " "), std::string::npos) << p.err;
+  ExpectStopsAtTheFailedPage(p.err, 5, 16);
   EXPECT_NE(p.err.find(".SPL\" cannot be written (File too large)"), std::string::npos) << p.err;
   EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
   EXPECT_FALSE(fs::exists(output));
@@ -174,6 +179,42 @@ TEST_F(PrintFaults, ChildStopsAtThePageWhoseSpoolWritesFail) {
 
 TEST_F(PrintFaults, FailingSpoolWritesFailTheirPage) {
   ASSERT_EQ(zvtest::RunSelfInChild("PrintFaults.ChildStopsAtThePageWhoseSpoolWritesFail"), 0);
+}
+
+// A spool write that fails part-way through the document, on a printer of
+// each language: the driver draws nothing more of the job, after the failed
+// write the driver hands the spooler at most the ends of its page and of the
+// document, and the print fails at that page naming the write. The failure
+// comes at half the writes the document makes without one.
+TEST_F(PrintFaults, AFailedSpoolWriteEndsTheJobAtItsPage) {
+  namespace tp = zv::testpoint;
+  const fs::path doc = Document();
+  for (const char* printer : {zvhost::kDemoPrinterPcl5e, zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPostScript,
+                              zvhost::kDemoPrinterPclXl}) {
+    SCOPED_TRACE(printer);
+    int writes = 0;
+    tp::SetForTests(tp::kSpoolWrite, [&writes] { ++writes; });
+    const Printed whole = Print({"-d", printer, doc.string()});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    ASSERT_GE(writes, 8) << whole.err;
+    int passed = 0;
+    const int failAt = writes / 2;
+    tp::SetForTests(tp::kSpoolWrite, [&passed, failAt] {
+      if (++passed == failAt) tp::SetFailingForTests(tp::kSpoolWrite, true);
+    });
+    const int failedBefore = tp::FailedCountForTests(tp::kSpoolWrite);
+    const Printed p = Print({"-d", printer, doc.string()});
+    const int failed = tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore;
+    tp::SetFailingForTests(tp::kSpoolWrite, false);
+    tp::SetForTests(tp::kSpoolWrite, nullptr);
+    EXPECT_EQ(p.code, 1) << p.err;
+    EXPECT_GE(failed, 1) << p.err;
+    EXPECT_LE(failed, 2) << writes << " writes\n" << p.err;
+    EXPECT_NE(p.err.find(".SPL\" cannot be written (No space left on device)"), std::string::npos) << p.err;
+    ExpectStopsAtTheFailedPage(p.err, 2, 19);
+    EXPECT_NE(p.err.find("ERROR: EndDoc failed."), std::string::npos) << p.err;
+    EXPECT_EQ(p.err.find("INFO: printed"), std::string::npos) << p.err;
+  }
 }
 
 // An output file that cannot be made fails the print and takes the job away.

@@ -458,6 +458,9 @@ class CUserDriver : public CApiUserDriver {
   // End of page: true, with the last error ERROR_PRINT_CANCELLED, when the
   // job's security package has cancelled its output.
   bool SecurityPackageStops();
+  // True, with the cause as the last error, once a write of the job's
+  // output was lost.
+  static bool OutputLost(CPrintJob* pJob, const char* pszWhere);
 
   INT m_nClientState = -1;
   BYTE* m_pColorListBuffer = nullptr;  // owned (C heap)

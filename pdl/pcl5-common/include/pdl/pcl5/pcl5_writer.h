@@ -85,7 +85,8 @@ class CPcl5Writer : public CBasePrinter {
   ~CPcl5Writer() override;
 
   // --- escapes and buffer ----------------------------------------------
-  void FlushBuffer();
+  // The buffer to the job; false when the job did not take it.
+  bool FlushBuffer();
   void WriteEscapePrefix(WORD wGroup);
   void BeginEscape(WORD wGroup);
   INT FlushTerminator();
@@ -98,9 +99,13 @@ class CPcl5Writer : public CBasePrinter {
   void PutText(const char* psz);
   size_t Buffered() const { return static_cast<size_t>(m_pBufPos - m_abBuf); }
   // Bytes to the job outside the buffer, after the pending terminator and
-  // the buffer.
-  void WriteDirect(const void* p, DWORD cb);
-  void WriteToJob(const void* p, DWORD cb);
+  // the buffer; false when the job did not take them.
+  bool WriteDirect(const void* p, DWORD cb);
+  // Hands bytes to the job: false when the job did not take them. From the
+  // first write the job refused on the writer hands it nothing more: the
+  // job's output is incomplete, and the job reports why.
+  bool WriteToJob(const void* p, DWORD cb);
+  bool OutputFailed() const { return m_bOutputFailed; }
 
   // --- contexts ----------------------------------------------------------
   void EnterHpglMode();
@@ -452,6 +457,7 @@ class CPcl5Writer : public CBasePrinter {
 
   BYTE m_abBuf[kBufferSize] = {};
   BYTE* m_pBufPos = m_abBuf;
+  bool m_bOutputFailed = false;
   char m_chPendingTerm = 0;
   WORD m_wPendingGroup = 0;
   BYTE m_nHpglState = 0;

@@ -50,17 +50,28 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitEndDoc(INT nPhase) override;
   // The run (the module's entry opens its trace first).
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
-  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override { return 0; }
-  INT EmitBitBlt(INT, BitBltEvent*) override { return 0; }
-  INT EmitPatBlt(INT, PatBltEvent*) override { return 0; }
-  INT EmitLineTo(INT, LineToEvent*) override { return 0; }
-  INT EmitFillRect(INT, FillRectEvent*) override { return 0; }
-  INT EmitFillPath(INT, FillPathEvent*) override { return 0; }
-  INT EmitStrokePath(INT, StrokePathEvent*) override { return 0; }
-  INT EmitStrokeAndFillPath(INT, StrokeAndFillPathEvent*) override { return 0; }
+  // The bit-block transfers are each module's own (images and their masks
+  // differ); the other drawing entries are shared (pcl5_draw.cpp).
+  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override = 0;
+  INT EmitBitBlt(INT, BitBltEvent*) override = 0;
+  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
+  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
+  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
+  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
+  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
+  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
   INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
   INT EmitDownloadTpdlFont(INT, LPVOID) override { return 0; }
-  INT EmitScanLines(INT, ScanLinesEvent*) override { return 0; }
+  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
+  // Parts of both modules' bit-block transfers: a transfer without a source
+  // fills its destination with the brush's pattern through the ROP; one
+  // with a source selects the brush's pattern and type, then sends the
+  // bound clip of the clip rectangle that cuts the destination
+  // (BitBltClip), else the module's image (SendBitBltImage).
+  INT FillTransferDestination(const BitBltEvent& e);
+  INT SendTransferSource(BitBltEvent* pEvent);
+  virtual INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) = 0;
+  virtual INT SendBitBltImage(BitBltEvent* pEvent) = 0;
 
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
@@ -394,6 +405,33 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual FLOAT TextScaleDivisor(const FontDescription* pFont) = 0;
   virtual bool TracksBlankText() const { return false; }
   virtual bool DownloadsByTrueTypeOption() const { return false; }
+
+  // What the two modules' drawing entries do differently: the brush (or
+  // the pen) as the current fill; whether HP-GL/2 drawings set the mix
+  // before the fill (else after it); the HP-GL/2 pen's colour before a line
+  // or path goes out; the HP-GL/2 window of a line's clip region as a whole
+  // (none: each clip rectangle its own); the paths drawn by the renderer.
+  // A pattern fill sets the pixel placement before it looks at the clip's
+  // bounds (else after), and its mix before the brush (else after it).
+  virtual INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) = 0;
+  virtual INT SelectDrawingPen(CApiObjPen* pPen) = 0;
+  virtual bool MixesBeforeHpglBrush() const = 0;
+  virtual bool PlacesBeforePatBltBounds() const = 0;
+  virtual bool MixesBeforePatBltBrush() const = 0;
+  virtual void SelectHpglPenColor() {}
+  virtual void SendLineClipWindow(CApiObjRegion* /*pClip*/) {}
+  virtual INT FillPathByRender(FillPathEvent* pEvent) = 0;
+  virtual INT StrokePathByRender(StrokePathEvent* pEvent) = 0;
+  virtual INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) = 0;
+  // How a path goes out: -1 not at all (outside its clip), 1 drawn by the
+  // renderer (the printer cannot clip it), 0 in HP-GL/2.
+  INT PathRoute(CApiObjRegion* pClip, CApiObjPath* pPath, const RECT& rcBounds);
+  // The defined path filled in the current fill by the fill options' rule.
+  void FillPathPolygon(CApiObjPath* pPath, bool bBrush, DWORD dwFillOptions);
+  // A drawing clears the page's blank-text mark, where the module keeps one.
+  void ClearBlankText() {
+    if (TracksBlankText()) m_bOnlyBlankText = false;
+  }
 
   // What the two modules do differently at the job level.
   virtual void DecideColorClass() {}

@@ -59,16 +59,9 @@ class CPdlPcl5C : public CPdlPcl5 {
 
   CPcl5cPrinter& Printer() { return *m_pPrinter; }
 
-  // --- drawing entries (pcl5c_draw.cpp) ------------------------------------
+  // --- drawing entries (pcl5c_draw.cpp; the others are the shared ones) ---
   INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
   INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
-  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
-  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
-  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
-  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
-  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
-  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
 
   // The brush (or the pen's colour) as the current fill: the monochrome
   // selection in a monochrome job, a colour pattern otherwise.
@@ -86,7 +79,7 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT SendColorDibPattern(CApiObjBrush* pBrush, pcl5c::BrushPatternDesc* pDesc);
 
   // Render fall-backs and glyph images (pcl5c_mono_image.cpp).
-  INT FillPathByRender(FillPathEvent* pEvent);
+  INT FillPathByRender(FillPathEvent* pEvent) override;
   // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
   INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
   INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
@@ -99,8 +92,8 @@ class CPdlPcl5C : public CPdlPcl5 {
   const char* MonoImageTrace(MonoImageOp op) const override;
   // Whether a monochrome job's bit-block source may go out as it is.
   bool SendsBitBltSourceDirect();
-  INT StrokePathByRender(StrokePathEvent* pEvent);
-  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
+  INT StrokePathByRender(StrokePathEvent* pEvent) override;
+  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) override;
   // One glyph image (1 bit an ink pixel, rows from the top, each padded to
   // 4 bytes; cbBits bytes held) at (x, y), cut to a one-rectangle clip or
   // to the run's box.
@@ -125,8 +118,10 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges = false);
   // The bound clip: the part inside the rectangle (cut to it in place).
   INT SendImageBounded(const ImageCall& call, RECT* pRect);
-  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // A colour job's transfer source at its size as a colour image.
+  INT SendBitBltImage(BitBltEvent* pEvent) override;
   // -1 outside, 0 unclipped, 1 one rectangle that cuts, n >= 2 rectangles.
   INT ClassifyImageClip(CApiObjRegion* pClip, INT x, INT y, INT w, INT h, ClipRect** ppRects);
   INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);
@@ -162,6 +157,17 @@ class CPdlPcl5C : public CPdlPcl5 {
   void SelectTextBrush(CApiObjBrush* pBrush) override;
   FLOAT TextScaleDivisor(const FontDescription* pFont) override;
   bool TracksBlankText() const override { return true; }
+  // The shared drawing entries paint with the colour selection, set the mix
+  // first, draw with the fill's colour in pen 1 and window a line's clip.
+  INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) override {
+    return SelectHpglBrush(pBrush, bCopyMixFill);
+  }
+  INT SelectDrawingPen(CApiObjPen* pPen) override { return SelectHpglPen(pPen); }
+  bool MixesBeforeHpglBrush() const override { return true; }
+  bool PlacesBeforePatBltBounds() const override { return true; }
+  bool MixesBeforePatBltBrush() const override { return false; }
+  void SelectHpglPenColor() override { SetHpglSolidPenColor(); }
+  void SendLineClipWindow(CApiObjRegion* pClip) override { SendClipRegionGL2(pClip); }
   void DecideColorClass() override;
   void OnStartDoc() override { m_wPaletteId = 0; }
   void SetBlackColorEntry(const PDMAIN* pMain) override;

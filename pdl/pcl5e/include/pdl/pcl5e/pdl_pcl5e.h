@@ -35,17 +35,11 @@ class CPdlPcl5e : public CPdlPcl5 {
   // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
   static WORD CrossHatchOf(DWORD dwStyle);
 
-  // --- drawing entries (pcl5e_draw.cpp): the 1-bit image path for every
-  // transfer, the monochrome brush selection for every brush and pen.
+  // --- drawing entries (pcl5e_draw.cpp; the others are the shared ones):
+  // the 1-bit image path for every transfer, the monochrome brush selection
+  // for every brush and pen.
   INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
   INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-  INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
-  INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
-  INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
-  INT EmitFillPath(INT nPhase, FillPathEvent* pEvent) override;
-  INT EmitStrokePath(INT nPhase, StrokePathEvent* pEvent) override;
-  INT EmitStrokeAndFillPath(INT nPhase, StrokeAndFillPathEvent* pEvent) override;
-  INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
 
   // --- 1-bit images (pcl5e_image.cpp) --------------------------------------
   // The shared 1-bit images under this module's names (the operations
@@ -77,14 +71,18 @@ class CPdlPcl5e : public CPdlPcl5 {
   const char* MonoImageTrace(MonoImageOp op) const override;
   // The bound clip: the part of the transfer inside the rectangle, which
   // is cut to the destination in place; 1 when nothing was sent.
-  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect);
+  INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
   INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  // A transfer source at its size as a 1-bit image: as it is when the
+  // printer setup asks so or nothing is to be converted, else converted by
+  // the renderer.
+  INT SendBitBltImage(BitBltEvent* pEvent) override;
   INT SendImageClip(StretchBltEvent* pEvent, RECT* pRect);
 
   // --- render fall-backs, glyph images, image scaling (pcl5e_image.cpp)
-  INT FillPathByRender(FillPathEvent* pEvent);
-  INT StrokePathByRender(StrokePathEvent* pEvent);
-  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent);
+  INT FillPathByRender(FillPathEvent* pEvent) override;
+  INT StrokePathByRender(StrokePathEvent* pEvent) override;
+  INT StrokeAndFillPathByRender(StrokeAndFillPathEvent* pEvent) override;
   // One glyph image as a 1-bit raster image (as the text output gives it).
   INT SendLargeBitmapFont(const BYTE* pBits, size_t cbBits, INT x, INT y, INT w, INT h, CApiObjRegion* pRegion,
                           const RECT& rcBox) override;
@@ -119,6 +117,13 @@ class CPdlPcl5e : public CPdlPcl5 {
   void SelectTextBrush(CApiObjBrush* pBrush) override;
   FLOAT TextScaleDivisor(const FontDescription* pFont) override { return GetFontPixelHeight(pFont); }
   bool DownloadsByTrueTypeOption() const override { return true; }
+  // The shared drawing entries paint with the monochrome selection and set
+  // the mix after the fill.
+  INT SelectDrawingBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill) override { return SelectBrush(pBrush, bCopyMixFill); }
+  INT SelectDrawingPen(CApiObjPen* pPen) override { return SelectPathBrush(pPen); }
+  bool MixesBeforeHpglBrush() const override { return false; }
+  bool PlacesBeforePatBltBounds() const override { return false; }
+  bool MixesBeforePatBltBrush() const override { return true; }
   // The selective PJL header and the command-language trailer when the
   // model asks for them.
   void WriteJobHeader() override;
