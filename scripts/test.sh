@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: the normal build, the sanitizer build,
-# the fuzz targets over their corpora (plus a short fuzz run each) and one
-# smoke run of every benchmark.
+# Installs, builds and runs every test: every test program and corpus replay
+# in the sanitizer build (ASan with UBSan), the threaded parts under
+# ThreadSanitizer, the fuzz targets over their corpora (plus a short fuzz run
+# each), and on the normal build the demo, the documents' commands, the
+# newcomer run and one smoke run of every benchmark.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -66,7 +68,17 @@ run_suite() {
   stage_done "$preset tests"
 }
 
-run_suite default
+# The normal build holds what runs on it: the programs, modules and
+# libraries (the demo, the documents' commands and the newcomer run use
+# them), the benchmarks (smoke-run here, on an optimised build), and the two
+# test programs the documents run by hand. Every test program and corpus
+# replay runs in the sanitizer build below, under ASan and UBSan at once:
+# a second run here would check nothing more.
+stage_start=$SECONDS
+configure default
+cmake --build --preset default -j "$JOBS" --target zv_programs zv_benchmarks zvgdi_tests ui_x11_tests
+stage_done "default build"
+summary+=("default: programs, benchmarks, zvgdi_tests and ui_x11_tests (the tests run under asan)")
 
 # The commands of README.md and docs/ and the quick start as a newcomer
 # follows it, on the default build.
@@ -81,21 +93,32 @@ for check in doc-commands-test newcomer-test; do
   stage_done "$check"
 done
 
-# Benchmarks: one short run each, never judged on time.
-bench_failures=$(mktemp)
-nbench=0
-for b in build/default/benches/*; do
-  [ -x "$b" ] || continue
-  echo "== bench $(basename "$b")"
+# Benchmarks: one short run each, never judged on time, side by side (each
+# makes a state folder of its own).
+bench_one() {
+  local b=$1 name out
+  name=$(basename "$b")
+  unset ZV_STATE_DIR
   # A benchmark that cannot do its work says "ERROR OCCURRED" and still exits
   # 0: that is a failure too.
-  if ! bench_out=$("$b" --benchmark_min_time=0.01 2>&1); then
-    failed=1; echo "bench $(basename "$b") failed" | tee -a "$bench_failures"
-  elif grep -q "ERROR OCCURRED" <<<"$bench_out"; then
-    failed=1; echo "bench $(basename "$b") failed: $(grep -m1 -o "ERROR OCCURRED.*" <<<"$bench_out")" | tee -a "$bench_failures"
+  if ! out=$("$b" --benchmark_min_time=0.01 2>&1); then
+    echo "bench $name failed" | tee -a "$ZV_BENCH_FAILURES"; tail -n 40 <<<"$out"; return 1
+  elif grep -q "ERROR OCCURRED" <<<"$out"; then
+    echo "bench $name failed: $(grep -m1 -o "ERROR OCCURRED.*" <<<"$out")" | tee -a "$ZV_BENCH_FAILURES"; return 1
   fi
-  nbench=$((nbench + 1))
+  echo "== bench $name: ok"
+}
+bench_failures=$(mktemp)
+export ZV_BENCH_FAILURES=$bench_failures
+export -f bench_one
+benches=()
+for b in build/default/benches/*; do
+  [ -x "$b" ] && benches+=("$b")
 done
+nbench=${#benches[@]}
+if [ "$nbench" -gt 0 ] && ! printf '%s\n' "${benches[@]}" | xargs -P "$JOBS" -L 1 bash -c 'bench_one "$0"'; then
+  failed=1
+fi
 summary+=("bench: $nbench programs")
 stage_done "benchmarks"
 done_with default
