@@ -30,11 +30,12 @@ def bmp(width, height, bits, palette, rows):
 
 
 def shade_cell(ink):
-    """ink: 0 (white) .. 16 (black) of every 16 pixels set black."""
+    """ink: 0 (white) .. 16 (black) of every 16 pixels black. Index 0 is
+    black and 1 white, so that a non-zero byte is a white pixel."""
     rows = []
     for y in range(64):
-        rows.append([1 if BAYER4[y % 4][x % 4] < ink else 0 for x in range(64)])
-    return bmp(64, 64, 8, [(255, 255, 255), (0, 0, 0)] + [(0, 0, 0)] * 254, rows)
+        rows.append([0 if BAYER4[y % 4][x % 4] < ink else 1 for x in range(64)])
+    return bmp(64, 64, 8, [(0, 0, 0), (255, 255, 255)] + [(0, 0, 0)] * 254, rows)
 
 
 VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
