@@ -150,4 +150,9 @@ TEST_F(ZoomTest, DialogOffersTheTwelveChoices) {
   EXPECT_EQ(zoom.Zoom, -2);
 }
 
+TEST_F(ZoomTest, TheLibraryExportsTheDialogProcedure) {
+  // The decorated name of CCPEZoomInf::DialogProcedure(HWND, UINT, WPARAM, LPARAM).
+  EXPECT_NE(GetProcAddress(editor_, "_ZN11CCPEZoomInf15DialogProcedureEP6HWND__jml"), nullptr);
+}
+
 }  // namespace

@@ -31,7 +31,9 @@ class CCPEZoomInf : public CCPEResLib {
   bool WriteZoom(const char* section, const char* file) const;
   // The zoom dialog, modal: IDOK or IDCANCEL.
   INT_PTR RunZoomDialog(HWND owner);
-  static INT_PTR DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+  // Exported by the editor library under its decorated name.
+  __attribute__((visibility("default"))) static INT_PTR DialogProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                                        LPARAM lParam);
 
   // The dialog's choices: string id and value, in the combo box's order.
   struct Choice {
