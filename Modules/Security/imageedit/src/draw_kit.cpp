@@ -59,6 +59,17 @@ bool ReadCell(HBITMAP bitmap, Cell* cell) {
   return true;
 }
 
+// A pattern brush of the bitmap (whose bits the brush copies); the bitmap
+// is deleted.
+HBRUSH PatternBrushOf(HBITMAP bitmap) {
+  LOGBRUSH lb{};
+  lb.lbStyle = BS_PATTERN;
+  lb.lbHatch = reinterpret_cast<ULONG_PTR>(bitmap);
+  HBRUSH brush = CreateBrushIndirect(&lb);
+  DeleteObject(bitmap);
+  return brush;
+}
+
 // Truncates toward zero, as the integer conversion does.
 int Trunc(double v) { return static_cast<int>(v); }
 
@@ -127,12 +138,7 @@ HBRUSH CCPEDrawKit::CreateFillBrush(int type, double fraction, int* repeat) {
     if (repeat) *repeat = 32;
     HBITMAP pattern = LoadBitmap(static_cast<UINT>(153 + type));
     if (!pattern) return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
-    LOGBRUSH lb{};
-    lb.lbStyle = BS_PATTERN;
-    lb.lbHatch = reinterpret_cast<ULONG_PTR>(pattern);
-    HBRUSH brush = CreateBrushIndirect(&lb);
-    DeleteObject(pattern);
-    return brush;
+    return PatternBrushOf(pattern);
   }
   // A dot screen of pitch e.
   const int f = e / 2;
@@ -186,12 +192,7 @@ HBRUSH CCPEDrawKit::CreateFillBrush(int type, double fraction, int* repeat) {
   DeleteObject(dotBrush);
   SelectObject(dc, oldBitmap);
   DeleteDC(dc);
-  LOGBRUSH lb{};
-  lb.lbStyle = BS_PATTERN;
-  lb.lbHatch = reinterpret_cast<ULONG_PTR>(bitmap);
-  HBRUSH brush = CreateBrushIndirect(&lb);
-  DeleteObject(bitmap);
-  return brush;
+  return PatternBrushOf(bitmap);
 }
 
 void CCPEDrawKit::FillBox(HDC dc, int x, int y, int width, int height, HBRUSH brush) {
