@@ -35,6 +35,27 @@ const char* TimePicture(LANGID language) {
   }
 }
 
+// The default ANSI code page of a language.
+unsigned AnsiCodePage(LANGID language) {
+  switch (language & 0x3FF) {
+    case 0x04:  // Chinese: Simplified for the PRC and Singapore
+      return (language == 0x0804 || language == 0x1004) ? 936 : 950;
+    case 0x11: return 932;
+    case 0x12: return 949;
+    case 0x1E: return 874;
+    case 0x2A: return 1258;
+    case 0x08: return 1253;
+    case 0x1F: return 1254;
+    case 0x0D: return 1255;
+    case 0x01: case 0x29: case 0x20: return 1256;
+    case 0x25: case 0x26: case 0x27: return 1257;
+    case 0x02: case 0x19: case 0x22: case 0x23: case 0x2F: case 0x44: return 1251;
+    case 0x05: case 0x0E: case 0x15: case 0x18: case 0x1B: case 0x24: case 0x1C: return 1250;
+    case 0x1A: return (language == 0x0C1A || language == 0x1C1A) ? 1251 : 1250;  // Serbian Cyrillic
+    default: return 1252;
+  }
+}
+
 // The text of a locale value, or null (last error set).
 const char* LocaleText(LCID Locale, DWORD LCType, char (&text)[16]) {
   LANGID language;
@@ -48,6 +69,10 @@ const char* LocaleText(LCID Locale, DWORD LCType, char (&text)[16]) {
     case LOCALE_ILANGUAGE:
     case LOCALE_IDEFAULTLANGUAGE:
       std::snprintf(text, sizeof text, "%04x", static_cast<unsigned>(language));
+      return text;
+    case LOCALE_IDEFAULTANSICODEPAGE:
+      if ((language & 0x3FF) == 0) language = GetSystemDefaultLangID();
+      std::snprintf(text, sizeof text, "%u", AnsiCodePage(language));
       return text;
     case LOCALE_SSHORTDATE:
       return ShortDatePicture(language);
@@ -77,6 +102,8 @@ int CopyLocaleText(const char* text, Ch* lpLCData, int cchData) {
 LANGID GetUserDefaultUILanguage() { return LanguageSetting("UserLanguage"); }
 
 LANGID GetSystemDefaultLangID() { return LanguageSetting("SystemLanguage"); }
+
+LCID GetSystemDefaultLCID() { return GetSystemDefaultLangID(); }
 
 int GetLocaleInfoA(LCID Locale, DWORD LCType, LPSTR lpLCData, int cchData) {
   if (cchData < 0 || (cchData > 0 && lpLCData == nullptr)) {

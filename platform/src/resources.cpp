@@ -450,3 +450,28 @@ BOOL EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnum
   if (seen.empty()) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND, FALSE);
   return TRUE;
 }
+
+BOOL EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, ENUMRESLANGPROCW lpEnumFunc,
+                            LONG_PTR lParam) {
+  if (!lpType || !lpName || !lpEnumFunc) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+  Table t;
+  if (DWORD rc = ModuleTable(hModule, &t); rc != ERROR_SUCCESS) return Fail(rc, FALSE);
+  const Key type = MakeKey(lpType);
+  const Key name = MakeKey(lpName);
+  bool typeSeen = false;
+  bool nameSeen = false;
+  std::vector<uint16_t> seen;  // one call per language
+  for (uint32_t i = 0; i < t.count; ++i) {
+    TableEntry e = t.Entry(i);
+    if (!EntryMatches(t, e.type, (e.flags & kTypeIsString) != 0, type)) continue;
+    typeSeen = true;
+    if (!EntryMatches(t, e.name, (e.flags & kNameIsString) != 0, name)) continue;
+    nameSeen = true;
+    if (std::find(seen.begin(), seen.end(), e.language) != seen.end()) continue;
+    seen.push_back(e.language);
+    if (!lpEnumFunc(hModule, lpType, lpName, e.language, lParam)) return Fail(ERROR_RESOURCE_ENUM_USER_STOP, FALSE);
+  }
+  if (!typeSeen) return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND, FALSE);
+  if (!nameSeen) return Fail(ERROR_RESOURCE_NAME_NOT_FOUND, FALSE);
+  return TRUE;
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/clock.h"
@@ -151,6 +152,29 @@ TEST(GetLocaleInfo, DateAndTimePicturesByLanguage) {
   EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, small, 4), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   EXPECT_EQ(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, nullptr, 0), 9);
+}
+
+// The ANSI code page of a locale id by its language; a neutral language and
+// the system's default locale take the system language's.
+TEST(GetLocaleInfo, DefaultAnsiCodePageOfTheLanguage) {
+  zv::settings::ScopedSetting system("SystemLanguage", "0x0411");
+  const struct {
+    LCID locale;
+    const char* codePage;
+  } cases[] = {
+      {0x0409, "1252"}, {0x0407, "1252"}, {0x0804, "936"}, {0x1004, "936"}, {0x0404, "950"},
+      {0x0c04, "950"},  {0x0411, "932"},  {0x0412, "949"}, {0x0419, "1251"}, {0x0415, "1250"},
+      {0x0408, "1253"}, {0x041f, "1254"}, {0x040d, "1255"}, {0x0401, "1256"}, {0x0427, "1257"},
+      {0x0000, "932"},  {LOCALE_SYSTEM_DEFAULT, "932"},
+  };
+  for (const auto& c : cases) {
+    char text[8] = {};
+    EXPECT_EQ(GetLocaleInfoA(c.locale, LOCALE_IDEFAULTANSICODEPAGE, text, sizeof text),
+              static_cast<int>(std::strlen(c.codePage) + 1))
+        << c.locale;
+    EXPECT_STREQ(text, c.codePage) << c.locale;
+  }
+  EXPECT_EQ(GetSystemDefaultLCID(), 0x0411u);
 }
 
 TEST(GetComputerName, UpperCaseHostNameWithTheBufferRules) {

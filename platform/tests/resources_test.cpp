@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -235,6 +236,49 @@ TEST_F(ResourcesTest, EnumeratesNamesOnce) {
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(EnumResourceNamesW(module_, RT_DIALOG, stop, reinterpret_cast<LONG_PTR>(&calls)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+}
+
+// Each language of one name once, in table order; the string table blocks
+// count as names of RT_STRING.
+TEST_F(ResourcesTest, EnumeratesTheLanguagesOfAName) {
+  auto collect = [](HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR param) -> BOOL {
+    reinterpret_cast<std::vector<WORD>*>(param)->push_back(language);
+    return TRUE;
+  };
+  struct Row {
+    LPCWSTR type;
+    LPCWSTR name;
+    std::vector<WORD> languages;
+  };
+  const Row rows[] = {
+      {RT_RCDATA, MAKEINTRESOURCEW(7), {0, 0x407}},
+      {RT_RCDATA, MAKEINTRESOURCEW(8), {0x809, 0x409}},
+      {RT_RCDATA, MAKEINTRESOURCEW(5), {0x409}},
+      {RT_STRING, MAKEINTRESOURCEW(1), {0x409, 0x407}},  // strings 0-15
+      {u"PNGS", u"tab icon", {0x409}},
+  };
+  for (const Row& row : rows) {
+    std::vector<WORD> languages;
+    EXPECT_TRUE(EnumResourceLanguagesW(module_, row.type, row.name, collect, reinterpret_cast<LONG_PTR>(&languages)));
+    std::sort(languages.begin(), languages.end());
+    std::vector<WORD> expected = row.languages;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(languages, expected);
+  }
+
+  auto stop = [](HMODULE, LPCWSTR, LPCWSTR, WORD, LONG_PTR param) -> BOOL {
+    ++*reinterpret_cast<int*>(param);
+    return FALSE;
+  };
+  int calls = 0;
+  EXPECT_FALSE(EnumResourceLanguagesW(module_, RT_RCDATA, MAKEINTRESOURCEW(7), stop, reinterpret_cast<LONG_PTR>(&calls)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_ENUM_USER_STOP));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(EnumResourceLanguagesW(module_, RT_RCDATA, MAKEINTRESOURCEW(9), stop, reinterpret_cast<LONG_PTR>(&calls)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND));
+  EXPECT_FALSE(EnumResourceLanguagesW(module_, RT_DIALOG, MAKEINTRESOURCEW(7), stop, reinterpret_cast<LONG_PTR>(&calls)));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND));
+  EXPECT_EQ(calls, 1);
 }
 
 // Reading tables out of module files, intact and damaged.

@@ -12,14 +12,23 @@
 #define LOCALE_IDEFAULTLANGUAGE 0x00000009
 #define LOCALE_SSHORTDATE 0x0000001F
 #define LOCALE_STIMEFORMAT 0x00001003
+#define LOCALE_IDEFAULTANSICODEPAGE 0x00001004
 
 // The user's user-interface language.
 LANGID GetUserDefaultUILanguage();
 // The system's default language.
 LANGID GetSystemDefaultLangID();
+// The system's default locale: its language with the default sort order.
+LCID GetSystemDefaultLCID();
 
 // Locale information as text. LOCALE_ILANGUAGE and LOCALE_IDEFAULTLANGUAGE
 // give the language id of the locale as four lowercase hexadecimal digits;
+// LOCALE_IDEFAULTANSICODEPAGE the language's ANSI code page in decimal
+// ("1252" for the Western languages, "936" for Chinese of the PRC and
+// Singapore, "950" for the other Chinese, "932" Japanese, "949" Korean,
+// "1250" Central European, "1251" Cyrillic, "1253" Greek, "1254" Turkish,
+// "1255" Hebrew, "1256" Arabic and Farsi, "1257" Baltic, "1258" Vietnamese,
+// "874" Thai; a neutral language takes the system language's);
 // LOCALE_SSHORTDATE and LOCALE_STIMEFORMAT the date and time pictures of
 // the language ("M/d/yyyy" and "h:mm:ss tt" for English, "dd.MM.yyyy" for
 // German, "yyyy/MM/dd" and "H:mm:ss" for Japanese, else "dd/MM/yyyy" and

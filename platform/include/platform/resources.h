@@ -128,6 +128,15 @@ int LoadStringA(HINSTANCE hInstance, UINT uID, LPSTR lpBuffer, int cchBufferMax)
 using ENUMRESNAMEPROCW = BOOL (*)(HMODULE hModule, LPCWSTR lpType, LPWSTR lpName, LONG_PTR lParam);
 BOOL EnumResourceNamesW(HMODULE hModule, LPCWSTR lpType, ENUMRESNAMEPROCW lpEnumFunc, LONG_PTR lParam);
 
+// Calls lpEnumFunc once for each language of the resource type/name, in
+// table order. A callback that returns FALSE stops the walk: the result is
+// then FALSE with ERROR_RESOURCE_ENUM_USER_STOP. A type or name the module
+// lacks gives FALSE with ERROR_RESOURCE_TYPE_NOT_FOUND or
+// ERROR_RESOURCE_NAME_NOT_FOUND.
+using ENUMRESLANGPROCW = BOOL (*)(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, WORD wLanguage, LONG_PTR lParam);
+BOOL EnumResourceLanguagesW(HMODULE hModule, LPCWSTR lpType, LPCWSTR lpName, ENUMRESLANGPROCW lpEnumFunc,
+                            LONG_PTR lParam);
+
 namespace zv::res {
 
 // The exported symbol that holds a module's resource table.
