@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module_library_test_support.h"
+#include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "security/mie_edit_if.h"
@@ -236,11 +237,23 @@ TEST_F(ImageSourcesTest, TheEditorIsBoundOnlyFromTheDriverFolder) {
     EXPECT_EQ(editor.m_pfnProcess(&block), 1);
     EXPECT_EQ(block.Width, 40);
   }
-  // No folder: no bare-name lookup on the search path.
+  // No folder: no bare-name lookup, even with an editor in the system folder.
   {
-    CMIEEditIF editor(nullptr);
-    EXPECT_EQ(editor.m_hLibrary, nullptr);
-    EXPECT_EQ(editor.m_pfnProcess, nullptr);
+    WCHAR szSystem[MAX_PATH] = {};
+    ASSERT_NE(GetSystemDirectoryW(szSystem, MAX_PATH), 0u);
+    const std::u16string systemEditor = std::u16string(szSystem) + u"\\VQIEDIT.DLL";
+    mdtest::WriteFile(systemEditor, mdtest::ReadHostFile(std::filesystem::path(ZV_SECURITY_TEST_EDITOR_DIR) /
+                                                         "VQIEDIT.DLL"));
+    HMODULE hBare = LoadLibraryA("VQIEDIT.DLL");
+    EXPECT_NE(hBare, nullptr) << "the system folder's editor is found by its bare name";
+    if (hBare) FreeLibrary(hBare);
+    {
+      CMIEEditIF editor(nullptr);
+      EXPECT_EQ(editor.m_hLibrary, nullptr);
+      EXPECT_EQ(editor.m_pfnProcess, nullptr);
+    }
+    std::error_code ec;
+    std::filesystem::remove(mdtest::HostOf(systemEditor), ec);
   }
   // A folder whose path with the file name would not fit in 260 characters.
   {
