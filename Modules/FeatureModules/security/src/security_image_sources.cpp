@@ -56,20 +56,21 @@ enum class FileRead { kOk, kNotOpened, kTooLarge, kReadFailed };
 FileRead ReadWholeFile(LPCWSTR pszFile, std::vector<BYTE>* pBytes) {
   HANDLE h = CreateFileW(pszFile, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return FileRead::kNotOpened;
-  LARGE_INTEGER size{};
   FileRead result = FileRead::kOk;
-  if (!pBytes) {
-  } else if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
-    result = FileRead::kReadFailed;
-  } else if (static_cast<uint64_t>(size.QuadPart) > kPictureFileMax) {
-    result = FileRead::kTooLarge;
-  } else {
-    pBytes->resize(static_cast<size_t>(size.QuadPart));
-    DWORD cbRead = 0;
-    if (!pBytes->empty() &&
-        (!ReadFile(h, pBytes->data(), static_cast<DWORD>(pBytes->size()), &cbRead, nullptr) ||
-         cbRead != pBytes->size()))
+  LARGE_INTEGER size{};
+  if (pBytes) {
+    if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
       result = FileRead::kReadFailed;
+    } else if (static_cast<uint64_t>(size.QuadPart) > kPictureFileMax) {
+      result = FileRead::kTooLarge;
+    } else {
+      pBytes->resize(static_cast<size_t>(size.QuadPart));
+      DWORD cbRead = 0;
+      if (!pBytes->empty() &&
+          (!ReadFile(h, pBytes->data(), static_cast<DWORD>(pBytes->size()), &cbRead, nullptr) ||
+           cbRead != pBytes->size()))
+        result = FileRead::kReadFailed;
+    }
   }
   CloseHandle(h);
   return result;
