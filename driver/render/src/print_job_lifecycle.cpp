@@ -238,7 +238,7 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     if (!(m_dwKeepQueues & 1) && m_dwQueueState != 0) m_queuedPassThrough.clear();
   }
   const PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
-  if (pMain && (zv::ReadAt<WORD>(pMain, kMainDuplexFlags) & 0x2))
+  if (pMain && (MainFields(pMain)->Duplex.wFlags & 0x2))
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
     m_dwQueueState = 0;
