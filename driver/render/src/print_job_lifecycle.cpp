@@ -17,6 +17,7 @@
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
+#include "framework/record_fields.h"
 #include "render/print_job.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
 #include "framework/pdmain.h"
@@ -17,6 +18,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/record_fields.h"
 #include "platform/loader.h"
 #include "render/print_job.h"
 
@@ -27,9 +29,6 @@ constexpr DWORD kPolicyLargePaperOnA4 = 0x4;
 constexpr DWORD kScalingFollowsPaper = 0x80000000u;
 
 // Model-data header and quality record.
-constexpr size_t kHeaderCaps190 = 190;
-constexpr size_t kHeaderCaps194 = 194;
-constexpr DWORD kHeaderKeepsLargePaper = 0x80000;
 constexpr size_t kQualityColorSurface = 28;
 constexpr size_t kMediaPaperId = 16;
 
@@ -108,8 +107,7 @@ CObjBitmap* CPrintJob::GetBitmapObject(LONG lId) {
 void CPrintJob::LargePaperOnA4(const ModelDataRecord* pHeader, PrivateBlockHeader* pMain, const DEVMODEW* pdm) {
   if (!pMain || !pdm || (pdm->dmPaperSize != 266 && pdm->dmPaperSize != 8 && pdm->dmPaperSize != 12)) return;
   const DWORD dwScaling = MainFields(pMain)->dwPrintSize;
-  const bool bModelWantsA4 = pHeader && !(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) &&
-                             (dwScaling & kScalingFollowsPaper);
+  const bool bModelWantsA4 = pHeader && !ModelHeader(pHeader).KeepsLargePaper() && (dwScaling & kScalingFollowsPaper);
   const bool bPolicyWantsA4 = (MainFields(pMain)->Vqpm.dwPolicyFlags & kPolicyLargePaperOnA4) != 0;
   if (!bModelWantsA4 && !bPolicyWantsA4) return;
   const INT nA4 = CPrinterData::FindPaperRecordIndex(m_pPrinterData, 9);
@@ -240,8 +238,8 @@ void CPrintJob::DevModeChanged() {
     const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
     const bool bTrueColor = pQuality->dwLength > kQualityColorSurface &&
                             zv::ReadAt<BYTE>(pQuality, kQualityColorSurface) == 2 &&
-                            (zv::ReadAt<DWORD>(pHeader, kHeaderCaps190) & 1) &&
-                            (MainFields(pMain)->Color.wColorMode & 7) != 2 && pSetup && (pSetup->dwRasterFlags & 1);
+                            ModelHeader(pHeader).IsColorDevice() && (MainFields(pMain)->Color.wColorMode & 7) != 2 &&
+                            pSetup && (pSetup->dwRasterFlags & 1);
     if (bTrueColor) {
       h.biBitCount = 24;
       h.biClrUsed = 0;

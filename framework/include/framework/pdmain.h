@@ -743,12 +743,6 @@ ZV_PDMAIN_AT(wEnvelopeLength, 4628);
 ZV_PDMAIN_AT(bBlackColorEntry, 4652);
 #undef ZV_PDMAIN_AT
 
-// The fields of a main block held as bytes (a DEVMODE's private area, a
-// saved copy): the block is packed, so its fields are read in place at any
-// alignment. The caller knows the block to be a main block.
-inline PDMAIN* MainFields(void* pBlock) { return static_cast<PDMAIN*>(pBlock); }
-inline const PDMAIN* MainFields(const void* pBlock) { return static_cast<const PDMAIN*>(pBlock); }
-
 // ---- Bit fields read and written in many places -----------------------------
 
 // dwFlags bits.

@@ -207,11 +207,6 @@ struct PRINTER_SETUP {
 
 #pragma pack(pop)
 
-// The fields of a setup record held as bytes (the stored value, a copy):
-// the record is packed, so its fields are read in place at any alignment.
-inline PRINTER_SETUP* SetupFields(void* pRecord) { return static_cast<PRINTER_SETUP*>(pRecord); }
-inline const PRINTER_SETUP* SetupFields(const void* pRecord) { return static_cast<const PRINTER_SETUP*>(pRecord); }
-
 static_assert(sizeof(ADMIN_FLAGS) == 16);
 static_assert(sizeof(ADMIN_FLAGS2) == 37);
 static_assert(sizeof(ADMIN_FLAGS3) == 584);

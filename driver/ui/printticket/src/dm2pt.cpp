@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "dm2pt_writer_support.h"
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
-#include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
+#include "job_properties.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
-#include "dm2pt_writer_support.h"
-#include "job_properties.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;

@@ -12,9 +12,11 @@
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "option_names.h"
 #include "pt_xml_handler.h"
 
@@ -43,7 +45,7 @@ std::u16string CustomPaperWord(int number) {
 // The media-size rule of model header bit 19 of +194 and the policy bit 2
 // of pdMain +1816: the sizes 266, 8 and 12 printed at their paper size.
 bool A4SizeRule(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain) {
-  return (pHeader && !(ReadMDField<DWORD>(pHeader, 194) & (1u << 19))) || (MainFields(pMain)->Vqpm.dwPolicyFlags & 0x4);
+  return (pHeader && !ModelHeader(pHeader).KeepsLargePaper()) || (MainFields(pMain)->Vqpm.dwPolicyFlags & 0x4);
 }
 
 bool IsA4RuleSize(SHORT size) { return size == 266 || size == 8 || size == 12; }
@@ -70,8 +72,8 @@ HRESULT IZvDM2PT::SelectPageOutputColorOption(ZvPTXMLHandler* pBase, IXMLDOMElem
   if (!pMain || !pHeader) return S_FALSE;
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   const DWORD s8 = pSetup ? pSetup->dwOptionFlags : 0, s16 = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
-  const bool mono = (MainFields(pMain)->Color.wColorMode & 0x7) == 2 || !(ReadMDField<DWORD>(pHeader, 190) & 0x1) ||
-                    ((ReadMDField<DWORD>(pHeader, 198) & (1u << 22)) && (s8 & (1u << 10))) ||
+  const bool mono = (MainFields(pMain)->Color.wColorMode & 0x7) == 2 || !ModelHeader(pHeader).IsColorDevice() ||
+                    (ModelHeader(pHeader).HonoursColourLockOption() && (s8 & (1u << 10))) ||
                     ((s16 & (1u << 7)) && MainFields(pMain)->bColorLockReleased == 0);
   HRESULT hr = FindOption(pBase, pFeature, kPsk, mono ? u"Monochrome" : u"Color", ppOption);
   if (hr != S_OK || mono) return hr;
@@ -109,7 +111,7 @@ HRESULT IZvDM2PT::SelectJobDuplexOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
     d = MainFields(pMain)->Duplex.wFlags;
     const bool twoSided = ((d & 0x8) && ((d & 0x3) || twoSidedAsked)) || (available && twoSidedAsked);
     if (twoSided) word = (MainFields(pMain)->Duplex.wDuplex & 0x3FFF) == 2 ? u"TwoSidedLongEdge" : u"TwoSidedShortEdge";
-    if ((ReadMDField<DWORD>(pHeader, 190) & (1u << 13)) && (MainFields(pMain)->Booklet.wFlags & 0x1))
+    if (ModelHeader(pHeader).BookletPrintsShortEdge() && (MainFields(pMain)->Booklet.wFlags & 0x1))
       word = u"TwoSidedShortEdge";
   }
   HRESULT hr = FindOption(pBase, pFeature, kPsk, word, ppOption);

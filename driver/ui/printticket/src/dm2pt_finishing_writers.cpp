@@ -10,8 +10,10 @@
 #include "dm2pt.h"
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
 using zv::ReadAt;
@@ -35,7 +37,7 @@ FeedEdge ReadFeedEdge(const PrivateBlockHeader* pMain, const ModelDataRecord* pH
   f.o = (w >> 10) & 0x3;
   f.g = (w >> 12) & 0x3;
   f.t = (w >> 14) & 0x3;
-  f.bKnown = (w & 0x200) && (ReadMDField<DWORD>(pHeader, 210) & (1u << 17));
+  f.bKnown = (w & 0x200) && ModelHeader(pHeader).HasFeedingEdge();
   return f;
 }
 
@@ -172,7 +174,7 @@ HRESULT IZvDM2PT::SelectJobStapleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
   const ModelDataRecord* pBin = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, MainFields(pMain)->wOutputBin);
   const ModelDataRecord* pUnit =
       pBin ? m_pPrinterData->GetMDRecord(MD_SECTION_FINISHER, ReadMDField<WORD>(pBin, 16)) : nullptr;
-  if (pHeader && pUnit && (ReadMDField<DWORD>(pHeader, 202) & (1u << 23)) && ReadMDField<BYTE>(pUnit, 30)) {
+  if (pHeader && pUnit && ModelHeader(pHeader).HasStapleCount() && ReadMDField<BYTE>(pUnit, 30)) {
     const int first = highCapacity ? 100 : ReadMDField<WORD>(pUnit, 32);
     const int second = highCapacity ? 38 : ReadMDField<WORD>(pUnit, 34);
     const WORD sizeIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
@@ -250,8 +252,8 @@ HRESULT IZvDM2PT::SelectJobBindOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
   if (!pMain || !pHeader) return S_FALSE;
   if ((MainFields(pMain)->Booklet.wFlags & 0x3) == 0x3) return FindOption(pBase, pFeature, kPsk, u"Booklet", ppOption);
   const bool gutter = MainFields(pMain)->Binding.dGutter != 0.0 || MainFields(pMain)->Binding.dGutterY != 0.0;
-  const bool free = (ReadMDField<DWORD>(pHeader, 210) & (1u << 17)) ? !(MainFields(pMain)->wFeedingEdge & 0x200)
-                                                                    : !(ReadMDField<DWORD>(pHeader, 198) & (1u << 12));
+  const bool free = ModelHeader(pHeader).HasFeedingEdge() ? !(MainFields(pMain)->wFeedingEdge & 0x200)
+                                                          : !ModelHeader(pHeader).HasNoGutter();
   return FindOption(pBase, pFeature, kPsk, gutter && free ? u"BindLeft" : u"None", ppOption);
 }
 

@@ -14,10 +14,12 @@
 
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/reg_read.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -46,7 +48,7 @@ bool UserRestricted(const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain
   return Bit(pSetup->sAdminFlags.dwFlags, 7) && MainFields(pMain)->bColorLockReleased == 0;
 }
 bool ColourLocked(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup) {
-  return Bit(h.h198, 22) && Bit(pSetup->dwOptionFlags, 10);
+  return WordsHave(h, model_header::kColourLockOption) && Bit(pSetup->dwOptionFlags, 10);
 }
 
 // Gate of the colour-adjustment values: a colour job on a colour model that
@@ -123,7 +125,7 @@ HRESULT IZvDM2PT::WriteJobStapleCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMod
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const WORD staple = MainFields(pMain)->Staple.wStaple;
-  if ((staple & 0x300) != 0x300 || !Bit(ReadMDField<DWORD>(pHeader, 202), 23) || (staple & 0xFF) == 1) return S_OK;
+  if ((staple & 0x300) != 0x300 || !ModelHeader(pHeader).HasStapleCount() || (staple & 0xFF) == 1) return S_OK;
   const long long count =
       ReadMDField<WORD>(pHeader, 302) != 0 ? (MainFields(pMain)->wStapleCount & 0xFF) : ((staple >> 10) & 0x3F);
   return WriteInteger(pTicket, Ns::Private, u"JobStapleCount", count);
@@ -292,7 +294,7 @@ HRESULT IZvDM2PT::WriteHueAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode
   const auto& adj = MainFields(pMain)->ColorAdj;
   if (nIndex == 0) return WriteInteger(pTicket, Ns::Private, item.name, static_cast<int32_t>(adj.nHue));
   float v = item.value(adj);
-  if (item.hue && !Bit(h.h210, 26)) v = -v;
+  if (item.hue && !WordsHave(h, model_header::kHuesKeepSign)) v = -v;
   return WriteDecimal(pTicket, item.name, v);
 }
 HRESULT IZvDM2PT::WriteJobHueMaster(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) { return WriteHueAdjustment(pTicket, pDevMode, 0); }
@@ -341,7 +343,7 @@ HRESULT IZvDM2PT::WritePageColorTrappingLevel(ZvPTXMLHandler* pTicket, DEVMODEW*
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const WORD level = MainFields(pMain)->Trapping.wLevel;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22) || level == 0) return S_OK;
+  if (!ModelHeader(pHeader).OffersColorTrapping() || level == 0) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"PageColorTrappingLevel", level);
 }
 
@@ -372,7 +374,7 @@ HRESULT IZvDM2PT::WriteJobAccountID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 190), 12) || !Bit(pSetup->sAdminFlags.dwFlags, 2)) return S_OK;
+  if (!ModelHeader(pHeader).OffersJobAccounting() || !Bit(pSetup->sAdminFlags.dwFlags, 2)) return S_OK;
   // The job-accounting code is never shown: the parameter says that
   // accounting applies and carries no code.
   return WriteString(pTicket, Ns::Private, u"JobAccountID", u"");
@@ -381,7 +383,7 @@ HRESULT IZvDM2PT::WriteJobAccountID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
 bool IZvDM2PT::TakesUserLogin() {
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
-  return pHeader && pSetup && Bit(ReadMDField<DWORD>(pHeader, 206), 23) && pSetup->sAdminFlags2.bUserLogin;
+  return pHeader && pSetup && ModelHeader(pHeader).OffersUserLogin() && pSetup->sAdminFlags2.bUserLogin;
 }
 
 HRESULT IZvDM2PT::WriteJobUserLoginID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
@@ -421,8 +423,7 @@ HRESULT IZvDM2PT::WriteJobUserLoginPassword(ZvPTXMLHandler* pTicket, DEVMODEW*) 
 
 bool IZvDM2PT::TakesUserBox(const PrivateBlockHeader* pMain) {
   const ModelDataRecord* pHeader = Header();
-  return pHeader && pMain && Bit(ReadMDField<DWORD>(pHeader, 206), 30) && StorageOn(pMain) &&
-         StorageMode(pMain) == 10;
+  return pHeader && pMain && ModelHeader(pHeader).OffersUserBox() && StorageOn(pMain) && StorageMode(pMain) == 10;
 }
 
 HRESULT IZvDM2PT::WriteJobUserBoxNumber(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
@@ -461,7 +462,7 @@ HRESULT IZvDM2PT::WriteJobEmailNotificationAddress(ZvPTXMLHandler* pTicket, DEVM
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 18) || !pSetup->bJobEmail) return S_OK;
+  if (!ModelHeader(pHeader).OffersEmailNotification() || !pSetup->bJobEmail) return S_OK;
   const bool bLong = TakesLongAddresses(ModelHeaderWords(pHeader));
   const size_t limit = bLong ? kLongAddressChars : kShortAddressChars;
   std::u16string address;

@@ -10,9 +10,11 @@
 #include "dm2pt.h"
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
 using namespace pt;
@@ -39,7 +41,7 @@ HRESULT OnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, bool on, IXMLDOME
 // user.
 bool ColourRestricted(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain) {
   const DWORD s8 = pSetup ? pSetup->dwOptionFlags : 0, s16 = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
-  const bool locked = Bit(h.h198, 22) && Bit(s8, 10);
+  const bool locked = WordsHave(h, model_header::kColourLockOption) && Bit(s8, 10);
   const bool userRestricted = Bit(s16, 7) && MainFields(pMain)->bColorLockReleased == 0;
   return locked || userRestricted;
 }
@@ -120,7 +122,7 @@ HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 30) || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
+  if (!ModelHeader(pHeader).OffersUserBox() || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
   const WCHAR* word = u"PromptOnly";
   switch (static_cast<SHORT>(MainFields(pMain)->UserBox.wUserBoxMode)) {
     case 1: word = u"UseSpecificBox"; break;
@@ -179,7 +181,7 @@ HRESULT IZvDM2PT::SelectJobAccountingOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   if (!pMain || !pHeader || !pSetup) return S_FALSE;
   const DWORD f = pSetup->sAdminFlags.dwFlags;
   const WCHAR* word = nullptr;  // Off
-  if (Bit(ReadMDField<DWORD>(pHeader, 190), 12) && Bit(f, 2)) {
+  if (ModelHeader(pHeader).OffersJobAccounting() && Bit(f, 2)) {
     const BYTE v = pSetup->sAdminFlags.bCodeList;
     if (pSetup->sAdminFlags.bFixedCode)
       word = u"UseSpecificID";
@@ -202,7 +204,7 @@ HRESULT IZvDM2PT::SelectJobUserLoginOption(ZvPTXMLHandler* pBase, IXMLDOMElement
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pMain || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 23) || !pSetup->sAdminFlags2.bUserLogin)
+  if (!ModelHeader(pHeader).OffersUserLogin() || !pSetup->sAdminFlags2.bUserLogin)
     return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
   const bool list = pSetup->sAdminFlags2.bUserIDList != 0, prompt = pSetup->sAdminFlags2.bPrompt != 0;
   const WCHAR* word = list ? (prompt ? u"PromptAndValidate" : u"VerifyUsername")
@@ -224,7 +226,7 @@ HRESULT IZvDM2PT::SelectJobEmailNotificationOption(ZvPTXMLHandler* pBase, IXMLDO
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 18)) return S_OK;
+  if (!ModelHeader(pHeader).OffersEmailNotification()) return S_OK;
   const WCHAR* word = nullptr;  // Off
   if (pSetup->bJobEmail) {
     if (pSetup->bJobEmailOption)
@@ -241,7 +243,7 @@ HRESULT IZvDM2PT::SelectJobSuspendModeOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 24)) return S_OK;
+  if (!ModelHeader(pHeader).HasSuspendMode()) return S_OK;
   return OnOff(pBase, pFeature, pSetup->bJobEmail && pSetup->bJobHold, ppOption);
 }
 
@@ -371,7 +373,7 @@ HRESULT IZvDM2PT::SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMEl
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22)) return S_OK;
+  if (!ModelHeader(pHeader).OffersColorTrapping()) return S_OK;
   return OnOff(pBase, pFeature, static_cast<SHORT>(MainFields(pMain)->Trapping.wLevel) != 0, ppOption);
 }
 
@@ -380,7 +382,7 @@ HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 20) || !Bit(ReadMDField<DWORD>(pHeader, 190), 0)) return S_FALSE;
+  if (!ModelHeader(pHeader).HasScreenMode() || !ModelHeader(pHeader).IsColorDevice()) return S_FALSE;
   static const char16_t* const kScreens[] = {u"Normal", u"Gradation", u"Resolution", u"HighDefinition"};
   const unsigned s = MainFields(pMain)->wScreenMode & 0xF;
   if (s >= 4) return S_FALSE;

@@ -14,9 +14,11 @@
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "option_names.h"
 #include "platform/memory.h"
 #include "platform/strings.h"
@@ -254,7 +256,7 @@ GutterState GutterOf(const PrivateBlockHeader* pMain, const ModelDataRecord* pHe
   GutterState s{};
   s.bGutter = MainFields(pMain)->Binding.dGutter != 0.0 || MainFields(pMain)->Binding.dGutterY != 0.0;
   s.bBind = Has(MainFields(pMain)->wFeedingEdge, 9);
-  s.bModelGutter = Has(ReadMDField<DWORD>(pHeader, 210), 17) || !Has(ReadMDField<DWORD>(pHeader, 198), 12);
+  s.bModelGutter = ModelHeader(pHeader).HasFeedingEdge() || !ModelHeader(pHeader).HasNoGutter();
   return s;
 }
 
@@ -298,9 +300,8 @@ HRESULT IZvDM2PT::WriteJobScaleToFit(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const GutterState s = GutterOf(pMain, pHeader);
-  const bool applies = Has(ReadMDField<DWORD>(pHeader, 210), 17)
-                           ? (s.bGutter || s.bBind)
-                           : (s.bGutter && !Has(ReadMDField<DWORD>(pHeader, 198), 12));
+  const bool applies = ModelHeader(pHeader).HasFeedingEdge() ? (s.bGutter || s.bBind)
+                                                             : (s.bGutter && !ModelHeader(pHeader).HasNoGutter());
   if (!applies) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobScaleToFit", Has(MainFields(pMain)->dwFlags, 17) ? u"False" : u"True");
 }

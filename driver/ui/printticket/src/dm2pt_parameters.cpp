@@ -11,6 +11,7 @@
 #include "framework/byte_fields.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "dm2pt.h"
-#include "platform/strings.h"
 #include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
+#include "platform/strings.h"
 #include "pt_xml_handler.h"
 
 using zv::ReadAt;
