@@ -11,6 +11,7 @@
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
 #include "framework/model_header.h"
+#include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/record_fields.h"
@@ -41,11 +42,8 @@ FeedEdge ReadFeedEdge(const PrivateBlockHeader* pMain, const ModelDataRecord* pH
   return f;
 }
 
-int DeviceClass(const ModelDataRecord* pHeader) { return (ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xF; }
-int ModelFamily(const ModelDataRecord* pHeader) {
-  if (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) return ReadMDField<WORD>(pHeader, 250);
-  return (ReadMDField<DWORD>(pHeader, 194) >> 9) & 0xF;
-}
+int DeviceClass(const ModelDataRecord* pHeader) { return static_cast<int>(ModelHeaderWords(pHeader).DeviceClass()); }
+int ModelFamily(const ModelDataRecord* pHeader) { return static_cast<int>(ModelHeaderWords(pHeader).Family()); }
 
 // A private block that is there whole, or null (the walk refuses blocks
 // that run past the private area).
