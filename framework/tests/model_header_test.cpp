@@ -73,6 +73,16 @@ TEST(ModelHeader, NoTwoNamesShareABit) {
   for (const NamedFlag& f : kFlags) EXPECT_TRUE(seen.insert({f.flag.offset, f.flag.bit}).second) << f.name;
 }
 
+TEST(ModelHeader, WordsReadTheirOwnPlace) {
+  std::vector<BYTE> bytes = HeaderWith({190, 0});
+  const WORD levels = 3, ownCount = 1;
+  std::memcpy(bytes.data() + 296, &levels, sizeof(levels));
+  EXPECT_EQ(ModelHeader(AsRecord(bytes)).LeanPrintLevels(), 3);
+  EXPECT_FALSE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
+  std::memcpy(bytes.data() + 302, &ownCount, sizeof(ownCount));
+  EXPECT_TRUE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
+}
+
 TEST(ModelHeader, MissingOrShortHeaderAnswersFalse) {
   EXPECT_FALSE(ModelHeader(nullptr).Present());
   EXPECT_FALSE(ModelHeader(nullptr).IsColorDevice());

@@ -67,6 +67,13 @@ class ModelHeader {
   bool HasScreenMode() const { return Has(model_header::kScreenMode); }
   bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }
 
+  // Words of the header.
+  // +296: the number of lean-print levels (0: no lean print).
+  WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
+  // +302 non-zero: the staple count is a setting of its own (the main
+  // block's staple count field), not bits 10-15 of the staple word.
+  bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }
+
  private:
   const ModelDataRecord* m_pHeader;
 };

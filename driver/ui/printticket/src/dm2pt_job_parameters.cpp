@@ -127,7 +127,7 @@ HRESULT IZvDM2PT::WriteJobStapleCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMod
   const WORD staple = MainFields(pMain)->Staple.wStaple;
   if ((staple & 0x300) != 0x300 || !ModelHeader(pHeader).HasStapleCount() || (staple & 0xFF) == 1) return S_OK;
   const long long count =
-      ReadMDField<WORD>(pHeader, 302) != 0 ? (MainFields(pMain)->wStapleCount & 0xFF) : ((staple >> 10) & 0x3F);
+      ModelHeader(pHeader).HasOwnStapleCount() ? (MainFields(pMain)->wStapleCount & 0xFF) : ((staple >> 10) & 0x3F);
   return WriteInteger(pTicket, Ns::Private, u"JobStapleCount", count);
 }
 
@@ -352,7 +352,7 @@ HRESULT IZvDM2PT::WriteJobLeanPrintLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDev
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const unsigned level = (MainFields(pMain)->dwFlags >> 20) & 0xF;
-  if (ReadMDField<WORD>(pHeader, 296) == 0 || level == 0) return S_OK;
+  if (ModelHeader(pHeader).LeanPrintLevels() == 0 || level == 0) return S_OK;
   char text[16];
   std::snprintf(text, sizeof text, "%u", level);
   const std::u16string wide = zv::Utf8ToUtf16(text);
