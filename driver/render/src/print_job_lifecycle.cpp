@@ -7,6 +7,7 @@
 // the phase at the first position whose order-table entry is negative; the
 // order table (sorted by priority) so decides only where a phase ends.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "framework/byte_fields.h"
@@ -32,8 +33,7 @@ constexpr DWORD kPassThroughModeOn = 0x10;
 constexpr DWORD kPassThroughQueue = 0x1000;
 constexpr DWORD kPassThroughFirst = 0x20;
 
-constexpr size_t kMainDuplexFlags = 64;  // bit 1: queued data goes out on two calls
-
+constexpr size_t kMainDuplexFlags = offsetof(PDMAIN, Duplex.wFlags);  // bit 1: queued data goes out on two calls
 
 void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue, LPVOID pArg) {
   switch (nEvent) {
