@@ -4,11 +4,13 @@
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/spooler.h"
@@ -55,8 +57,8 @@ constexpr size_t kPdMainColorMode = 408;
 constexpr size_t kPdMainPreview = 997;
 constexpr DWORD kColorModeMono = 2;
 constexpr size_t kModelJpegFlags = 190;
-constexpr size_t kSetupPermissions = 92;
-constexpr size_t kSetupJpegFlags = 16;
+constexpr size_t kSetupPermissions = offsetof(PRINTER_SETUP, dwPdlOptionFlags);
+constexpr size_t kSetupJpegFlags = offsetof(PRINTER_SETUP, sAdminFlags.dwFlags);
 constexpr DWORD kSetupJpegOff = 1u << 5;
 constexpr DWORD kSetupReadSize = 6936;
 

@@ -8,6 +8,7 @@
 // read stays inside the image the engine gives.
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "framework/debug.h"
 #include "framework/drawing/truetype_file.h"
 #include "framework/model_header_words.h"
+#include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/devmode.h"
@@ -33,7 +35,7 @@ constexpr BYTE kShiftJisCharSet = 128;
 constexpr ROP4 kRopPatternCopy = 0xF0F0;
 constexpr ROP4 kRopBrushThroughGlyph = 0xE2E2;
 constexpr ULONG kWhite = 0x00FFFFFF;
-constexpr size_t kMainOptions = 648;
+constexpr size_t kMainOptions = offsetof(PDMAIN, Graphics.wFlags);
 constexpr WORD kMainTextAsBlack = 1u << 0;
 constexpr WORD kMainSecondImageOption = 1u << 10;
 // Components of composite glyphs are followed this deep; fonts nest a few

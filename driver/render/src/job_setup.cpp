@@ -5,12 +5,14 @@
 #include "job_setup.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
+#include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "pdev_internal.h"
 #include "platform/fs.h"
@@ -21,19 +23,16 @@ namespace {
 
 using render_detail::BlockValue;
 
-// Printer-setup record.
-constexpr size_t kSetupFlags = 8;
-constexpr DWORD kSetupFlagsDeviceBits = (1u << 18) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 23) | (1u << 24) |
-                                        (3u << 25);
-constexpr size_t kSetupPresent = 192;
-constexpr size_t kSetupPdlClass = 193;
-constexpr size_t kSetupDeviceFlags = 232;  // 16-bit
-constexpr WORD kSetupDeviceCopiesBit = 1u << 2;
-constexpr size_t kSetupSaveDate = 4176;
-constexpr size_t kSetupSaveTime = 4180;
-// The blocks copied whole: {offset, length}.
+// Printer-setup record: the device option bits of the option flag word and
+// the blocks copied whole ({offset, length}).
+constexpr DWORD kSetupFlagsDeviceBits =
+    (1u << 18) | (1u << 19) | (1u << 20) | (1u << 22) | (1u << 23) | (1u << 24) | (3u << 25);
 constexpr std::pair<size_t, size_t> kSetupDeviceBlocks[] = {
-    {48, 44}, {92, 4}, {192, 8}, {208, 24}, {232, 2}, {412, 80}, {492, 528}, {4456, 528}, {4176, 8}};
+    {offsetof(PRINTER_SETUP, dwRasterFlags), 44}, {offsetof(PRINTER_SETUP, dwPdlOptionFlags), 4},
+    {offsetof(PRINTER_SETUP, bPdlModuleNo), 8},   {offsetof(PRINTER_SETUP, wPclXlOptions), 24},
+    {offsetof(PRINTER_SETUP, wTpdlOptions), 2},   {offsetof(PRINTER_SETUP, wPdfFlags), 80},
+    {offsetof(PRINTER_SETUP, dwPdfOptions), 528}, {offsetof(PRINTER_SETUP, wXpsSaveFlags), 528},
+    {offsetof(PRINTER_SETUP, dwSaveDate), 8}};
 
 // The custom job record.
 constexpr size_t kRecFirstPresent = 0;
@@ -114,20 +113,18 @@ bool SyncDeviceConfiguration(PRINTER_SETUP* pSource, PRINTER_SETUP* pDest) {
   if (!pSource || !pDest) return false;
   auto* pFrom = reinterpret_cast<BYTE*>(pSource);
   auto* pTo = reinterpret_cast<BYTE*>(pDest);
-  if (pFrom[kSetupPresent] == 0 || !IsKnownPdlClass(pFrom[kSetupPdlClass])) return false;
-  const DWORD dwDateFrom = zv::ReadAt<DWORD>(pFrom, kSetupSaveDate), dwDateTo = zv::ReadAt<DWORD>(pTo, kSetupSaveDate);
-  const DWORD dwTimeFrom = zv::ReadAt<DWORD>(pFrom, kSetupSaveTime), dwTimeTo = zv::ReadAt<DWORD>(pTo, kSetupSaveTime);
+  if (pSource->bPdlModuleNo == 0 || !IsKnownPdlClass(pSource->bPdlId)) return false;
+  const DWORD dwDateFrom = pSource->dwSaveDate, dwDateTo = pDest->dwSaveDate;
+  const DWORD dwTimeFrom = pSource->dwSaveTime, dwTimeTo = pDest->dwSaveTime;
   if (!(dwDateFrom > dwDateTo || (dwDateFrom == dwDateTo && dwTimeFrom > dwTimeTo))) return false;
 
-  if (!render_detail::IsHostProcess(u"explorer.exe") && pTo[kSetupPdlClass] != 3 &&
-      (zv::ReadAt<WORD>(pTo, kSetupDeviceFlags) & kSetupDeviceCopiesBit) && pFrom[kSetupPdlClass] == 3)
-    zv::WriteAt<WORD>(pFrom, kSetupDeviceFlags,
-                      static_cast<WORD>(zv::ReadAt<WORD>(pFrom, kSetupDeviceFlags) & ~kSetupDeviceCopiesBit));
+  if (!render_detail::IsHostProcess(u"explorer.exe") && pDest->bPdlId != 3 && (pDest->wTpdlOptions & kTpdlOptionBit) &&
+      pSource->bPdlId == 3)
+    pSource->wTpdlOptions = static_cast<WORD>(pSource->wTpdlOptions & ~kTpdlOptionBit);
 
   for (const auto& [offset, length] : kSetupDeviceBlocks) std::memmove(pTo + offset, pFrom + offset, length);
-  const DWORD dwFlags = (zv::ReadAt<DWORD>(pTo, kSetupFlags) & ~kSetupFlagsDeviceBits) |
-                        (zv::ReadAt<DWORD>(pFrom, kSetupFlags) & kSetupFlagsDeviceBits);
-  zv::WriteAt<DWORD>(pTo, kSetupFlags, dwFlags);
+  pDest->dwOptionFlags =
+      (pDest->dwOptionFlags & ~kSetupFlagsDeviceBits) | (pSource->dwOptionFlags & kSetupFlagsDeviceBits);
   return true;
 }
 

@@ -7,6 +7,7 @@
 // the phase at the first position whose order-table entry is negative; the
 // order table (sorted by priority) so decides only where a phase ends.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "framework/byte_fields.h"
@@ -17,6 +18,7 @@
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
+#include "framework/record_fields.h"
 #include "render/print_job.h"
 
 namespace {
@@ -31,8 +33,7 @@ constexpr DWORD kPassThroughModeOn = 0x10;
 constexpr DWORD kPassThroughQueue = 0x1000;
 constexpr DWORD kPassThroughFirst = 0x20;
 
-constexpr size_t kMainDuplexFlags = 64;  // bit 1: queued data goes out on two calls
-
+constexpr size_t kMainDuplexFlags = offsetof(PDMAIN, Duplex.wFlags);  // bit 1: queued data goes out on two calls
 
 void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue, LPVOID pArg) {
   switch (nEvent) {
@@ -238,7 +239,7 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     if (!(m_dwKeepQueues & 1) && m_dwQueueState != 0) m_queuedPassThrough.clear();
   }
   const PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
-  if (pMain && (zv::ReadAt<WORD>(pMain, kMainDuplexFlags) & 0x2))
+  if (pMain && (MainFields(pMain)->Duplex.wFlags & 0x2))
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
     m_dwQueueState = 0;

@@ -1,14 +1,17 @@
 // CPrintJob: the orientation pair used while the paper metrics are read
 // and the model's paper list test.
+#include <cstddef>
+
 #include "framework/byte_fields.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
 #include "render/print_job.h"
 
 namespace {
 
-constexpr size_t kMainPaperIndex = 376;
+constexpr size_t kMainPaperIndex = offsetof(PDMAIN, Paper.wDestPaperSizeIdx);
 constexpr size_t kHeaderFlags202 = 202;
 constexpr DWORD kHeaderListsLetterA4 = 0x8;  // bit 3: Letter and A4 only
 constexpr size_t kHeaderPaperMaskLow = 270;   // paper indexes 0 to 15

@@ -5,6 +5,7 @@
 // and print isolation processes run for another user than the one who
 // printed; a per-user value that is not found there is looked up in the hive
 // of the user the thread impersonates.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,10 +13,11 @@
 #include <string>
 
 #include "framework/buffering_decision.h"
-#include "framework/page_size_preferences.h"
 #include "framework/debug.h"
-#include "framework/print_bridge.h"
 #include "framework/modeldata/record.h"
+#include "framework/page_size_preferences.h"
+#include "framework/pdmain.h"
+#include "framework/print_bridge.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -37,16 +39,18 @@ constexpr DWORD kModelStorageSwitchSelect = 0x200;
 constexpr DWORD kModelCapsBStorage = 0x40000;
 
 // Printer-setup record.
-constexpr size_t kSetupDeviceOptions = 8;  // 0x2 hard disk, 0x4 RAM disk, 0x200000 further storage
-constexpr size_t kSetupPdlClass = 193;
+constexpr size_t kSetupDeviceOptions =
+    offsetof(PRINTER_SETUP, dwOptionFlags);  // 0x2 hard disk, 0x4 RAM disk, 0x200000 further storage
+constexpr size_t kSetupPdlClass = offsetof(PRINTER_SETUP, bPdlId);
 constexpr DWORD kSetupStorageBits = 0x2 | 0x4 | 0x200000;
 
 // pdMain.
-constexpr size_t kMainStorage = 240;  // mode in the low 20 bits, 0x100000 a storage switch
-constexpr size_t kMainStorageSwitch2 = 252;  // 0x40000000 the other storage switch
-constexpr size_t kMainCarbonCopy = 2460;
-constexpr size_t kMainPaperIndex = 376;
-constexpr size_t kMainPrintSize = 380;  // bit 31 print size = paper size; two 12-bit scale fields
+constexpr size_t kMainStorage = offsetof(PDMAIN, dwJobRetention);  // mode in the low 20 bits, 0x100000 a storage switch
+constexpr size_t kMainStorageSwitch2 = offsetof(PDMAIN, JobStorage.dwAltMode);  // 0x40000000 the other storage switch
+constexpr size_t kMainCarbonCopy = offsetof(PDMAIN, bCarbonCopy);
+constexpr size_t kMainPaperIndex = offsetof(PDMAIN, Paper.wDestPaperSizeIdx);
+constexpr size_t kMainPrintSize =
+    offsetof(PDMAIN, dwPrintSize);  // bit 31 print size = paper size; two 12-bit scale fields
 constexpr DWORD kMainStorageModeMask = 0xFFFFF;
 
 constexpr WORD kPaperNotCounted = 541;

@@ -10,6 +10,7 @@
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/feature_set_api.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdl_module_api.h"
 #include "framework/pdmain.h"
@@ -17,31 +18,17 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/record_fields.h"
 #include "platform/loader.h"
 #include "render/print_job.h"
 
 namespace {
 
 // Main private block.
-constexpr size_t kMainDuplexMode = 66;   // low 14 bits; 3 short edge
-constexpr size_t kMainBooklet = 68;      // bit 0 on; bits 12-13; bits 14-15 mode
-constexpr size_t kMainPrintSize = 372;
-constexpr size_t kMainPaperIndex = 376;
-constexpr size_t kMainScaling = 380;     // bit 31: print size follows the paper
-constexpr size_t kMainPaperChoice = 400;
-constexpr size_t kMainOutputTray = 404;
-constexpr size_t kMainColorMode = 408;   // low 3 bits; 2 monochrome
-constexpr size_t kMainStaple = 430;
-constexpr size_t kMainPagesPerSheet = 500;
-constexpr size_t kMainPortraitMetrics = 1028;
-constexpr size_t kMainPolicyFlags = 1816;  // bit 2: large papers print on A4
 constexpr DWORD kPolicyLargePaperOnA4 = 0x4;
 constexpr DWORD kScalingFollowsPaper = 0x80000000u;
 
 // Model-data header and quality record.
-constexpr size_t kHeaderCaps190 = 190;
-constexpr size_t kHeaderCaps194 = 194;
-constexpr DWORD kHeaderKeepsLargePaper = 0x80000;
 constexpr size_t kQualityColorSurface = 28;
 constexpr size_t kMediaPaperId = 16;
 
@@ -50,7 +37,7 @@ constexpr DWORD kPageStateSideDone = 0x1;
 constexpr DWORD kPageStateOpen = 0x4;
 
 WORD PagesPerSheet(const PrivateBlockHeader* pMain) {
-  return PagesPerSheetCount(zv::ReadAt<WORD>(pMain, kMainPagesPerSheet));
+  return PagesPerSheetCount(MainFields(pMain)->Nup.wPagesPerSheet);
 }
 
 bool IsExcelProcess() {
@@ -119,15 +106,14 @@ CObjBitmap* CPrintJob::GetBitmapObject(LONG lId) {
 // that asks for it, print on the first A4 paper of the model data.
 void CPrintJob::LargePaperOnA4(const ModelDataRecord* pHeader, PrivateBlockHeader* pMain, const DEVMODEW* pdm) {
   if (!pMain || !pdm || (pdm->dmPaperSize != 266 && pdm->dmPaperSize != 8 && pdm->dmPaperSize != 12)) return;
-  const DWORD dwScaling = zv::ReadAt<DWORD>(pMain, kMainScaling);
-  const bool bModelWantsA4 = pHeader && !(zv::ReadAt<DWORD>(pHeader, kHeaderCaps194) & kHeaderKeepsLargePaper) &&
-                             (dwScaling & kScalingFollowsPaper);
-  const bool bPolicyWantsA4 = (zv::ReadAt<DWORD>(pMain, kMainPolicyFlags) & kPolicyLargePaperOnA4) != 0;
+  const DWORD dwScaling = MainFields(pMain)->dwPrintSize;
+  const bool bModelWantsA4 = pHeader && !ModelHeader(pHeader).KeepsLargePaper() && (dwScaling & kScalingFollowsPaper);
+  const bool bPolicyWantsA4 = (MainFields(pMain)->Vqpm.dwPolicyFlags & kPolicyLargePaperOnA4) != 0;
   if (!bModelWantsA4 && !bPolicyWantsA4) return;
   const INT nA4 = CPrinterData::FindPaperRecordIndex(m_pPrinterData, 9);
   if (nA4 < 0) return;
-  zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nA4));
-  zv::WriteAt<DWORD>(pMain, kMainScaling, dwScaling & ~kScalingFollowsPaper);
+  MainFields(pMain)->Paper.wDestPaperSizeIdx = static_cast<WORD>(nA4);
+  MainFields(pMain)->dwPrintSize = dwScaling & ~kScalingFollowsPaper;
 }
 
 void CPrintJob::DevModeChanged() {
@@ -148,7 +134,7 @@ void CPrintJob::DevModeChanged() {
 
   auto surfaceReset = [&]() {
     const WORD wPps = PagesPerSheet(pMain);
-    const WORD wBooklet = zv::ReadAt<WORD>(pMain, kMainBooklet);
+    const WORD wBooklet = MainFields(pMain)->Booklet.wFlags;
     if (wPps > 1 && (m_pageState.dwState & kPageStateSideDone) && m_nPageNumber % wPps == 0) return true;
     if (m_bSurfaceReset) return true;
     if (wPps == 2 && (wBooklet & 1) && ((wBooklet >> 14) & 3) == 1) return true;
@@ -170,30 +156,30 @@ void CPrintJob::DevModeChanged() {
   DEVMODEW* pdm = m_pPrinterData->GetDevModeW();
   if (DEVMODEW* pBackup = m_pPrinterData->GetDevModeBackup()) {
     if (PrivateBlockHeader* pOld = m_pPrinterData->FindMainPrivateData(pBackup)) {
-      const WORD wColor = zv::ReadAt<WORD>(pMain, kMainColorMode);
-      const WORD wOldColor = zv::ReadAt<WORD>(pOld, kMainColorMode);
-      if ((wColor & 7) != (wOldColor & 7)) zv::WriteAt<WORD>(pMain, kMainColorMode, (wColor & ~7) | (wOldColor & 7));
+      const WORD wColor = MainFields(pMain)->Color.wColorMode;
+      const WORD wOldColor = MainFields(pOld)->Color.wColorMode;
+      if ((wColor & 7) != (wOldColor & 7)) MainFields(pMain)->Color.wColorMode = (wColor & ~7) | (wOldColor & 7);
 
       DWORD dwDuplexDefault = 0;
       DWORD cb = sizeof dwDuplexDefault;
       if (m_pPrinterData->GetPrinterRegData("ZVDuplexDefault", &dwDuplexDefault, &cb) && cb == sizeof(DWORD) &&
           dwDuplexDefault == 1 && IsExcelProcess()) {
-        const WORD wOldBooklet = zv::ReadAt<WORD>(pOld, kMainBooklet);
-        zv::WriteAt<WORD>(pMain, kMainBooklet, (zv::ReadAt<WORD>(pMain, kMainBooklet) & ~1) | (wOldBooklet & 1));
+        const WORD wOldBooklet = MainFields(pOld)->Booklet.wFlags;
+        MainFields(pMain)->Booklet.wFlags = (MainFields(pMain)->Booklet.wFlags & ~1) | (wOldBooklet & 1);
         if (wOldBooklet & 1) {
-          zv::WriteAt<WORD>(pMain, kMainDuplexMode, (zv::ReadAt<WORD>(pMain, kMainDuplexMode) & 0xC000) | 3);
-          zv::WriteAt<WORD>(pOld, kMainDuplexMode, (zv::ReadAt<WORD>(pOld, kMainDuplexMode) & 0xC000) | 3);
+          MainFields(pMain)->Duplex.wDuplex = (MainFields(pMain)->Duplex.wDuplex & 0xC000) | 3;
+          MainFields(pOld)->Duplex.wDuplex = (MainFields(pOld)->Duplex.wDuplex & 0xC000) | 3;
         }
-        if (zv::ReadAt<WORD>(pMain, kMainPagesPerSheet) != zv::ReadAt<WORD>(pOld, kMainPagesPerSheet))
-          zv::WriteAt<WORD>(pMain, kMainPagesPerSheet, zv::ReadAt<WORD>(pOld, kMainPagesPerSheet));
+        if (MainFields(pMain)->Nup.wPagesPerSheet != MainFields(pOld)->Nup.wPagesPerSheet)
+          MainFields(pMain)->Nup.wPagesPerSheet = MainFields(pOld)->Nup.wPagesPerSheet;
       }
 
-      const WORD wOldBooklet = zv::ReadAt<WORD>(pOld, kMainBooklet);
-      const WORD wOldStaple = zv::ReadAt<WORD>(pOld, kMainStaple);
-      if (zv::ReadAt<WORD>(pMain, kMainOutputTray) != zv::ReadAt<WORD>(pOld, kMainOutputTray) && (wOldBooklet & 1) &&
+      const WORD wOldBooklet = MainFields(pOld)->Booklet.wFlags;
+      const WORD wOldStaple = MainFields(pOld)->Staple.wStaple;
+      if (MainFields(pMain)->wOutputBin != MainFields(pOld)->wOutputBin && (wOldBooklet & 1) &&
           !(wOldBooklet & 0x3000) && (wOldStaple & 0x200) && (wOldStaple & 0xFF) == 1) {
-        zv::WriteAt<WORD>(pMain, kMainOutputTray, zv::ReadAt<WORD>(pOld, kMainOutputTray));
-        zv::WriteAt<WORD>(pMain, kMainStaple, wOldStaple);
+        MainFields(pMain)->wOutputBin = MainFields(pOld)->wOutputBin;
+        MainFields(pMain)->Staple.wStaple = wOldStaple;
       }
     }
     if (pdm) m_pPrinterData->CopyPrivateBlockBetween(pBackup, pdm, kBlockIdPdlChoice);
@@ -212,13 +198,13 @@ void CPrintJob::DevModeChanged() {
   LargePaperOnA4(pHeader, pMain, pdm);
   // Papers that stand for Letter or A4 by the paper choice.
   {
-    const WORD wIndex = zv::ReadAt<WORD>(pMain, kMainPaperIndex);
+    const WORD wIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
     const ModelDataRecord* pMedia =
         wIndex < m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) ? m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wIndex) : nullptr;
     if (pMedia && pMedia->dwLength >= kMediaPaperId + 2) {
       const WORD wId = zv::ReadAt<WORD>(pMedia, kMediaPaperId);
       if (wId >= 293 && wId <= 298) {
-        const WORD wMode = zv::ReadAt<WORD>(pMain, kMainPaperChoice);
+        const WORD wMode = MainFields(pMain)->wDefaultPaper;
         WORD wTarget = 0;
         if (wMode == 0)
           wTarget = m_pPrinterData->GetLanguageId() == 1033 ? 1 : 9;
@@ -226,21 +212,21 @@ void CPrintJob::DevModeChanged() {
           wTarget = 27;
         const INT nAt = wTarget ? CPrinterData::FindPaperRecordIndex(m_pPrinterData, wTarget) : -1;
         if (nAt >= 0) {
-          zv::WriteAt<WORD>(pMain, kMainPaperIndex, static_cast<WORD>(nAt));
-          zv::WriteAt<DWORD>(pMain, kMainScaling, zv::ReadAt<DWORD>(pMain, kMainScaling) & ~kScalingFollowsPaper);
+          MainFields(pMain)->Paper.wDestPaperSizeIdx = static_cast<WORD>(nAt);
+          MainFields(pMain)->dwPrintSize = MainFields(pMain)->dwPrintSize & ~kScalingFollowsPaper;
         }
       }
     }
   }
 
   if (!m_pPageSurface) GetBitmapObject(kBitmapIdPageSurface);
-  if (zv::ReadAt<DWORD>(pMain, kMainScaling) & kScalingFollowsPaper)
-    zv::WriteAt<WORD>(pMain, kMainPaperIndex, zv::ReadAt<WORD>(pMain, kMainPrintSize));
+  if (MainFields(pMain)->dwPrintSize & kScalingFollowsPaper)
+    MainFields(pMain)->Paper.wDestPaperSizeIdx = MainFields(pMain)->Paper.wPaperSizeIdx;
 
   SIZEL paper{}, printable{};
   POINTL offset{};
   SHORT sOrientation = 0;
-  if (zv::ReadAt<BYTE>(pMain, kMainPortraitMetrics)) sOrientation = ForcePortrait();
+  if (MainFields(pMain)->bNo1200Dpi) sOrientation = ForcePortrait();
   m_pPrinterData->GetPaperSizeDevUnits(&paper, 0);
   m_pPrinterData->GetPrintableSizeDevUnits(&printable, 0, this);
   m_pPrinterData->GetPrintableOffsetDevUnits(&offset, 0);
@@ -250,8 +236,9 @@ void CPrintJob::DevModeChanged() {
     BitmapInfoBlock* pBlock = m_pPageSurfaceObj->InfoBlock();
     BITMAPINFOHEADER& h = pBlock->header;
     const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
-    const bool bTrueColor = pQuality->dwLength > kQualityColorSurface && zv::ReadAt<BYTE>(pQuality, kQualityColorSurface) == 2 &&
-                            (zv::ReadAt<DWORD>(pHeader, kHeaderCaps190) & 1) && (zv::ReadAt<WORD>(pMain, kMainColorMode) & 7) != 2 &&
+    const bool bTrueColor = pQuality->dwLength > kQualityColorSurface &&
+                            zv::ReadAt<BYTE>(pQuality, kQualityColorSurface) == 2 &&
+                            ModelHeader(pHeader).IsColorDevice() && (MainFields(pMain)->Color.wColorMode & 7) != 2 &&
                             pSetup && (pSetup->dwRasterFlags & 1);
     if (bTrueColor) {
       h.biBitCount = 24;

@@ -9,6 +9,7 @@
 // logged and makes nothing. Events never point into the record for data
 // they move: the record is the writer's and is not changed here.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -19,6 +20,7 @@
 #include "framework/feature_set_api.h"
 #include "framework/model_header_words.h"
 #include "framework/pdl_module_api.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "record_view.h"
 #include "render/image_scaler.h"
@@ -32,9 +34,10 @@ using namespace zv::replay;
 
 namespace {
 
-constexpr size_t kMainOptionWord = 648;  // bit 0 text as black, bit 10 second image option
-constexpr size_t kMainColorMode = 408;   // low 3 bits; 2 monochrome
-constexpr size_t kMainPagesPerSheet = 500;
+constexpr size_t kMainOptionWord =
+    offsetof(PDMAIN, Graphics.wFlags);  // bit 0 text as black, bit 10 second image option
+constexpr size_t kMainColorMode = offsetof(PDMAIN, Color.wColorMode);  // low 3 bits; 2 monochrome
+constexpr size_t kMainPagesPerSheet = offsetof(PDMAIN, Nup.wPagesPerSheet);
 constexpr WORD kOptionTextBlack = 1u << 0;
 constexpr WORD kOptionImage2 = 1u << 10;
 constexpr DWORD kWhite = 0xFFFFFF;

@@ -3,6 +3,7 @@
 // questions on the way, and the replay interface the print preview walks.
 #define ZV_DEBUG_PREFIX "Jt User  : "
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "buffer_file.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/poster_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
@@ -36,8 +38,8 @@ namespace {
 constexpr size_t kCarbonListOffset = 2464;
 constexpr DWORD kCarbonSets = 16;
 constexpr size_t kCarbonSetCopiesOffset = 2656;
-constexpr size_t kMainSourceIndexOffset = 368;
-constexpr size_t kMainMediaTypeIndexOffset = 370;
+constexpr size_t kMainSourceIndexOffset = offsetof(PDMAIN, Paper.wSourceIdx);
+constexpr size_t kMainMediaTypeIndexOffset = offsetof(PDMAIN, Paper.wMediaTypeIdx);
 
 DWORD CarbonCopies(const BYTE* pMain, DWORD cbMain, DWORD dwSet) {
   if (dwSet == 0 || dwSet > kCarbonSets) return 0;

@@ -3,6 +3,7 @@
 // model's papers and the "Custom" entry, and the user's order of use under
 // list enhancement.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "capabilities_support.h"
 #include "framework/debug.h"
 #include "framework/page_size_preferences.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/strings.h"
@@ -30,8 +32,10 @@ using detail::PutWord;
 using detail::RecordCount;
 using detail::UiString;
 
-constexpr DWORD kMainCustomSizesPerUser = 4634;  // byte: the custom sizes are the user's own
-constexpr DWORD kMainListEnhancement = 4636;     // byte: paper lists follow the user's order of use
+constexpr DWORD kMainCustomSizesPerUser =
+    offsetof(PDMAIN, bCustomSizesPerUser);  // byte: the custom sizes are the user's own
+constexpr DWORD kMainListEnhancement =
+    offsetof(PDMAIN, bListEnhancement);          // byte: paper lists follow the user's order of use
 constexpr BYTE kPdlClassPdf = 7;                 // prints no custom sizes
 
 // Paper-size records (section 3).

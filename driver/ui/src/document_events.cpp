@@ -35,8 +35,8 @@ constexpr DWORD kForceDuplex = 0x40;
 constexpr DWORD kRestrictCarbonCopy = 0x100;
 
 constexpr size_t kMainPolicyBits = offsetof(PDMAIN, Vqpm.dwPolicyFlags);
-constexpr size_t kMainDuplexFlags = 64;
-constexpr size_t kMainBookletFlags = 68;
+constexpr size_t kMainDuplexFlags = offsetof(PDMAIN, Duplex.wFlags);
+constexpr size_t kMainBookletFlags = offsetof(PDMAIN, Booklet.wFlags);
 constexpr size_t kMainPreview = offsetof(PDMAIN, bPreview);
 
 const char* EventName(int iEvent) {

@@ -2,6 +2,7 @@
 // its reasons: INIT builds the sheet (printer data, UI manager, record, the
 // preparation rules, one compstui page per UI-manager page), SET_RESULT
 // hands the sheet's DEVMODE back, DESTROY frees what INIT made.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include "framework/analytics.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -32,12 +34,12 @@ namespace zv::ui {
 namespace {
 
 // pdMain offsets the sheet reads.
-constexpr DWORD kMainColorMode = 408;
-constexpr DWORD kMainPolicyBits = 1816;
+constexpr DWORD kMainColorMode = offsetof(PDMAIN, Color.wColorMode);
+constexpr DWORD kMainPolicyBits = offsetof(PDMAIN, Vqpm.dwPolicyFlags);
 constexpr DWORD kMainForceQuickPrint = 0x10;
-constexpr DWORD kMainPolicyRestrictions = 1828;
-constexpr DWORD kMainConsent1 = 4616;
-constexpr DWORD kMainConsent2 = 4617;
+constexpr DWORD kMainPolicyRestrictions = offsetof(PDMAIN, Vqpm.dwPolicyRestrictions);
+constexpr DWORD kMainConsent1 = offsetof(PDMAIN, bUsageConsent);
+constexpr DWORD kMainConsent2 = offsetof(PDMAIN, bUsageConsent) + 1;
 // Setup-record bits.
 constexpr DWORD kSetupTabOptionShift = 8;  // bits 8 and 9 of the flags word
 constexpr DWORD kSetupQuickPrintDefault = 1u << 10;

@@ -3,6 +3,7 @@
 // single values), saving it, the search by Windows user name; the template
 // and code-page choice, the login-text filter and the dialog texts.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr DWORD kPrinterAllAccess = 0xF000C;
-constexpr size_t kSetupFlagsOffset = 16;
+constexpr size_t kSetupFlagsOffset = offsetof(PRINTER_SETUP, sAdminFlags.dwFlags);
 
 const char* WideValueName(bool bDlg2) { return bDlg2 ? "JtManageList2W" : "JtManageListW"; }
 const char* ChunkBaseName(bool bDlg2) { return bDlg2 ? "JtManageList2" : "JtManageList"; }

@@ -3,6 +3,7 @@
 #define ZV_DEBUG_PREFIX "Jt UMCore: "
 #include "framework/device_fonts.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "framework/debug.h"
 #include "framework/devfont_file.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -23,7 +25,7 @@ using zv::ReadAt;
 constexpr BYTE kShiftJisCharSet = 128;
 constexpr WORD kJapaneseLanguage = 0x11;
 constexpr size_t kModelHeaderFlags194 = 194;
-constexpr size_t kMainFlags = 16;
+constexpr size_t kMainFlags = offsetof(PDMAIN, dwFlags);
 
 // The NUL-terminated UTF-16 text at an offset of a record; empty when it
 // does not start behind the record header or is not terminated inside the

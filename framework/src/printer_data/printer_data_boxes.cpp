@@ -13,6 +13,7 @@
 // own, which win when an application set them.
 //
 // Passwords and codes never reach the debug output.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -21,6 +22,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -35,8 +37,8 @@ constexpr int kBoxPasswordWidth = 17;
 constexpr size_t kBoxPasswordChars = kBoxPasswordWidth - 1;
 
 // pdMain: the box number (u16) and the box password (17 bytes).
-constexpr DWORD kMainBoxNumberOffset = 852;
-constexpr DWORD kMainBoxPasswordOffset = 854;
+constexpr DWORD kMainBoxNumberOffset = offsetof(PDMAIN, UserBox.wBoxNumber);
+constexpr DWORD kMainBoxPasswordOffset = offsetof(PDMAIN, UserBox.szBoxPassword);
 
 // Stored codes: 33 bytes on models whose header word 214 has bit 31 set,
 // else 5 bytes.

@@ -3,28 +3,30 @@
 // "JtCPSData") and the customer size that pdMain carries by name. Each is
 // made in the form of a model media-size record, with margins and printable
 // area worked out from the device resolution and the default PDL.
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/paper_units.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
-#include "framework/model_header_words.h"
 
 namespace {
 
 // pdMain offsets.
-constexpr DWORD kMainDestGeometry = 22;    // 10 x u16
-constexpr DWORD kMainSourceGeometry = 42;  // 10 x u16
-constexpr DWORD kMainSourceSize = 272;     // i32 width, i32 length (+4)
-constexpr DWORD kMainSourceName = 288;     // char[32]
-constexpr DWORD kMainDestSize = 320;
-constexpr DWORD kMainDestName = 336;
-constexpr DWORD kMainQualityIndex = 406;
-constexpr DWORD kMainPerUserSizes = 4634;  // byte: custom sizes are the user's
+constexpr DWORD kMainDestGeometry = offsetof(PDMAIN, wDestGeometry);      // 10 x u16
+constexpr DWORD kMainSourceGeometry = offsetof(PDMAIN, wSourceGeometry);  // 10 x u16
+constexpr DWORD kMainSourceSize = offsetof(PDMAIN, CustomPaper.dwWidth);  // i32 width, i32 length (+4)
+constexpr DWORD kMainSourceName = offsetof(PDMAIN, CustomPaper.szName);   // char[32]
+constexpr DWORD kMainDestSize = offsetof(PDMAIN, DestCustomPaper.dwWidth);
+constexpr DWORD kMainDestName = offsetof(PDMAIN, DestCustomPaper.szName);
+constexpr DWORD kMainQualityIndex = offsetof(PDMAIN, wQualityIdx);
+constexpr DWORD kMainPerUserSizes = offsetof(PDMAIN, bCustomSizesPerUser);  // byte: custom sizes are the user's
 constexpr DWORD kMainNameSize = 32;
 
 // Model header words.

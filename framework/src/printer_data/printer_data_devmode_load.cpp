@@ -12,6 +12,7 @@
 // bytes actually read before anything looks inside it.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -21,6 +22,7 @@
 
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -64,7 +66,7 @@ constexpr size_t kMainPunch = offsetof(PDMAIN, Punch.wPunch);
 constexpr size_t kMainPolicyFlags = offsetof(PDMAIN, Vqpm.dwPolicyFlags);
 constexpr size_t kMainPagesPerSheet = offsetof(PDMAIN, Nup.wPagesPerSheet);
 constexpr size_t kMainProfilesPerUser = offsetof(PDMAIN, bProfilesPerUser);
-constexpr size_t kMainKept956 = 956;  // 40 bytes that stay with the DEVMODE in use
+constexpr size_t kMainKept956 = offsetof(PDMAIN, QuickPrintControlIds);  // 40 bytes that stay with the DEVMODE in use
 constexpr size_t kMainKept956Size = 40;
 constexpr DWORD kMainFlagOffsetSeparation = (1u << 3) | (1u << 10);
 constexpr DWORD kMainFlagGreysWithBlack = 1u << 30;

@@ -26,9 +26,6 @@ constexpr DWORD kSizePrintableLand = 40;
 // Model header: the reference resolution.
 constexpr DWORD kHeaderRefResolutionX = 48;
 constexpr DWORD kHeaderRefResolutionY = 50;
-// pdMain: the index-tab shift byte inside the index-tab settings.
-constexpr DWORD kMainTabShift = 2448;
-
 constexpr SHORT kPaperUser = 256;
 constexpr WORD kBookletLayoutSingle = 1;
 
@@ -114,8 +111,7 @@ bool CPrinterData::GetPaperSizeDevUnits(SIZEL* pSize, INT nSheetOrientation) {
   if (o.sBase == 2) std::swap(cx, cy);
   if (o.bTurned) std::swap(cx, cy);
 
-  if (pMain->bPreview && reinterpret_cast<const BYTE*>(pMain)[kMainTabShift] == 0 &&
-      GetJobGeometry(nullptr).bOutputSuppressed) {
+  if (pMain->bPreview && pMain->TabPrintSettings.bDocumentOnTab == 0 && GetJobGeometry(nullptr).bOutputSuppressed) {
     cx = static_cast<LONG>(cx * 0.5);
     cy = static_cast<LONG>(cy * 0.5);
   }
@@ -143,7 +139,7 @@ bool CPrinterData::GetPrintableSizeDevUnits(SIZEL* pSize, INT nSheetOrientation,
   LONG cy = paper_units::RefDotsToDots(ReadMDField<WORD>(pDest, dwPair + 2), pDevMode->dmYResolution,
                                        ReadMDField<WORD>(pHeader, kHeaderRefResolutionY));
 
-  if (pMain->bPreview && reinterpret_cast<const BYTE*>(pMain)[kMainTabShift] == 0 && job.bOutputSuppressed) {
+  if (pMain->bPreview && pMain->TabPrintSettings.bDocumentOnTab == 0 && job.bOutputSuppressed) {
     cx = static_cast<LONG>(cx * 0.5);
     cy = static_cast<LONG>(cy * 0.5);
   }
@@ -181,7 +177,7 @@ bool CPrinterData::GetPrintableOffsetDevUnits(POINTL* pOffset, INT nSheetOrienta
   LONG x = paper_units::TenthMmToDots(left, pDevMode->dmPrintQuality);
   LONG y = paper_units::TenthMmToDots(top, pDevMode->dmYResolution);
 
-  if (pMain->bPreview && reinterpret_cast<const BYTE*>(pMain)[kMainTabShift] == 0 && job.bOutputSuppressed) {
+  if (pMain->bPreview && pMain->TabPrintSettings.bDocumentOnTab == 0 && job.bOutputSuppressed) {
     x = static_cast<LONG>(x * 0.5);
     y = static_cast<LONG>(y * 0.5);
   }

@@ -8,6 +8,7 @@
 // patched with the printable area of the PDL in use: the model data itself
 // is never written.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,6 +17,7 @@
 #include "framework/custom_paper_list.h"
 #include "framework/debug.h"
 #include "framework/paper_units.h"
+#include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "platform/strings.h"
@@ -23,15 +25,15 @@
 namespace {
 
 // pdMain fields.
-constexpr DWORD kMainDestGeometry = 22;    // 10 x u16
-constexpr DWORD kMainSourceGeometry = 42;  // 10 x u16
-constexpr DWORD kMainSourceIndex = 368;
-constexpr DWORD kMainMediaTypeIndex = 370;
-constexpr DWORD kMainPaperSizeIndex = 372;
-constexpr DWORD kMainPrintSizeIndex = 376;
-constexpr DWORD kMainOutputBinIndex = 404;
-constexpr DWORD kMainQualityIndex = 406;
-constexpr DWORD kMainPerUserSizes = 4634;  // byte: custom sizes are the user's
+constexpr DWORD kMainDestGeometry = offsetof(PDMAIN, wDestGeometry);      // 10 x u16
+constexpr DWORD kMainSourceGeometry = offsetof(PDMAIN, wSourceGeometry);  // 10 x u16
+constexpr DWORD kMainSourceIndex = offsetof(PDMAIN, Paper.wSourceIdx);
+constexpr DWORD kMainMediaTypeIndex = offsetof(PDMAIN, Paper.wMediaTypeIdx);
+constexpr DWORD kMainPaperSizeIndex = offsetof(PDMAIN, Paper.wPaperSizeIdx);
+constexpr DWORD kMainPrintSizeIndex = offsetof(PDMAIN, Paper.wDestPaperSizeIdx);
+constexpr DWORD kMainOutputBinIndex = offsetof(PDMAIN, wOutputBin);
+constexpr DWORD kMainQualityIndex = offsetof(PDMAIN, wQualityIdx);
+constexpr DWORD kMainPerUserSizes = offsetof(PDMAIN, bCustomSizesPerUser);  // byte: custom sizes are the user's
 
 // Model header.
 constexpr DWORD kHeaderFlags190 = 190;  // bit 27: bin-reassignment special case

@@ -1,10 +1,12 @@
 // CPrinterCommonData: the cached model-data tables of one printer and the
 // option word of the device picture.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -30,7 +32,7 @@ constexpr DWORD kEntrySourceMask = 16;
 constexpr DWORD kEntryBinMask = 20;
 
 // pdMain: the print-policy word; bit 2 forbids A3 and B4.
-constexpr DWORD kMainPolicyOffset = 1816;
+constexpr DWORD kMainPolicyOffset = offsetof(PDMAIN, Vqpm.dwPolicyFlags);
 constexpr DWORD kPolicyPrintSizeBit = 1u << 2;
 
 // Setup record bits.

@@ -5,6 +5,7 @@
 //
 // Every test answers false on any failure of what it asks; none of them
 // writes a message.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_record.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
@@ -25,10 +27,10 @@ namespace {
 constexpr char16_t kVodirAvorMonitor[] = u"VodirAvor VPort";
 
 // pdMain fields of the two document tests.
-constexpr DWORD kMainBookletOffset = 68;      // u16: bit 0 on, bits 12 and 13 mode
-constexpr DWORD kMainCoverFlagsOffset = 116;  // u32: bit 0 covers on
-constexpr DWORD kMainCoverPrintOffset = 124;  // u32: bits 2 to 5
-constexpr DWORD kMainStapleOffset = 430;      // u16: bit 9, low byte the staple kind
+constexpr DWORD kMainBookletOffset = offsetof(PDMAIN, Booklet.wFlags);         // u16: bit 0 on, bits 12 and 13 mode
+constexpr DWORD kMainCoverFlagsOffset = offsetof(PDMAIN, Cover.dwFlags);       // u32: bit 0 covers on
+constexpr DWORD kMainCoverPrintOffset = offsetof(PDMAIN, Cover.dwPrintSides);  // u32: bits 2 to 5
+constexpr DWORD kMainStapleOffset = offsetof(PDMAIN, Staple.wStaple);          // u16: bit 9, low byte the staple kind
 
 // Model header word 210, bit 7: the model may need the separator option.
 constexpr DWORD kHeaderWord210 = 210;

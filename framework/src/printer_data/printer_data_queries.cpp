@@ -2,12 +2,14 @@
 // given area, the order of the blocks, two model tests, the operating-system
 // code, the universal work folder, and the clustered print spooler whose
 // driver folder the printer's files live in on a cluster server.
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/universal_driver.h"
 #include "platform/fs.h"
@@ -25,7 +27,7 @@ constexpr PrivateBlockWalk kAreaWalk{.headerRule = PrivateBlockHeaderRule::kHead
                                      .bAnySubId = false,
                                      .bUsableOnly = true};
 
-constexpr DWORD kMainSharedProfile = 4635;  // byte of pdMain
+constexpr DWORD kMainSharedProfile = offsetof(PDMAIN, bProfilesPerUser);  // byte of pdMain
 
 // Model header words of the capability test.
 constexpr DWORD kHeaderFlags190 = 190;

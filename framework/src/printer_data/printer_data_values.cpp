@@ -15,6 +15,7 @@
 // null name is the key's default value. Only names and result codes are
 // logged, never value data.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -24,6 +25,7 @@
 #include "framework/debug.h"
 #include "framework/print_bridge.h"
 #include "framework/printer_data.h"
+#include "framework/printer_setup.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -42,7 +44,7 @@ constexpr char kDefaultDevModeMark[] = "Default DevMode";
 // first private block lies behind the public part.
 constexpr size_t kDmSizeOffset = 68;
 constexpr size_t kBlockVersionOffset = 8;
-constexpr size_t kSetupVersionOffset = 4;
+constexpr size_t kSetupVersionOffset = offsetof(PRINTER_SETUP, dwVersion);
 
 // A single-byte value name in wide form: empty for a null name; false when
 // it is longer than a value name may be.

@@ -1,21 +1,23 @@
 // The printer's user-box list read from the printer data.
+#include "framework/user_box_list.h"
+
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
-#include "framework/user_box_list.h"
-
 #include "framework/password_cipher.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
 #include "platform/strings.h"
 
 namespace {
 
 constexpr DWORD kChunkEntries = 1000;
 constexpr DWORD kMaxChunks = 26;
-constexpr size_t kSetupAllBoxesOffset = 1020;
+constexpr size_t kSetupAllBoxesOffset = offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin);
 
 // The text of a fixed field up to its first NUL or the field's end.
 template <class C, size_t N>

@@ -3,6 +3,7 @@
 // access codes, code jobs, virtual mailboxes, box and form-gallery lines and
 // the duplex lines.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
+#include "framework/printer_setup.h"
 #include "job_info_support.h"
 #include "pdl/pdl_init.h"
 #include "platform/clock.h"
@@ -262,7 +264,8 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
   const bool bBoxMode = dwMode == 8 || dwMode == 9;
 
   if (dwRetention & kRetentionOn) {
-    const bool bStorage = v.SetupBit(1) || v.SetupBit(21) || (v.SetupBit(2) && ((v.words.h198 >> 25) & 1u));
+    const bool bStorage = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) ||
+                          (v.SetupBit(2) && ((v.words.h198 >> 25) & 1u));
     if (bStorage || bBoxMode) {
       char code[kAccessCodeSize] = {};
       switch (dwMode) {
@@ -301,8 +304,9 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
     SendPJL_SETJOBNAME(pJob);
   }
   if (v.pSetup->bPdlId == 7) return true;
-  const bool bS = v.SetupBit(1) || v.SetupBit(21) || v.SetupBit(2) || ((v.words.h198 >> 18) & 1u);
-  if (v.SetupBit(12))
+  const bool bS = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) || v.SetupBit(2) ||
+                  ((v.words.h198 >> 18) & 1u);
+  if (v.SetupBit(offsetof(PRINTER_SETUP, wFinisherType)))
     WriteCopyLine(pJob, v.MainFlag(7) && bS ? "QTY" : "COPIES", sCopies);
   else if (v.DevModeCollate() && bS)
     WriteCopyLine(pJob, "QTY", sCopies);

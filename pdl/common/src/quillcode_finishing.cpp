@@ -1,6 +1,7 @@
 // Finishing and job-storage commands of the command language: output bin and
 // stacking, stapling, punching, staple count, booklet, job start and job
 // storage.
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -418,7 +419,7 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.BookletOn()) return;
-  if (!v.SetupBit(0) && !(v.words.h190 & (1u << 16))) return;
+  if (!v.SetupBit(offsetof(PRINTER_SETUP, dwSize)) && !(v.words.h190 & (1u << 16))) return;
   if (!v.SetupBit(1) && !v.SetupBit(2)) return;
   switch ((v.pMain->Booklet.wFlags >> 2) & 0x3u) {
     case 0: WriteCommand(pJob, "BKLT1;"); break;

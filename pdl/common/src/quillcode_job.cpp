@@ -1,6 +1,8 @@
 // The settings view of the finishing and paper command writers.
 #include "quillcode_job.h"
 
+#include <cstddef>
+
 namespace quillcode {
 namespace {
 
@@ -25,7 +27,7 @@ JobView::JobView(CApiPrintJob* job)
 }
 
 bool JobView::Collated() const {
-  if (SetupBit(12)) return MainFlag(7);
+  if (SetupBit(offsetof(PRINTER_SETUP, wFinisherType))) return MainFlag(7);
   return DevModeCollate();
 }
 

@@ -1,6 +1,9 @@
 // Paper source, size, custom size, media type and register offset commands
 // of the command language.
+#include <cstddef>
+
 #include "framework/poster_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
 #include "quillcode_job.h"
 
@@ -175,7 +178,7 @@ BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
     return FALSE;
 
   INT nSource = nDevModeSource;
-  if (v.SetupBit(8)) {
+  if (v.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags))) {
     // Without a reassignment table the source stays as it is.
     const INT nReassigned = v.pData->GetReassignedSource(wDevModeSource);
     if (nReassigned >= 0) nSource = nReassigned;

@@ -3,6 +3,7 @@
 // and plain line builders, and the text tests for values from outside.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,9 @@ struct LineView : quillcode::JobView {
   // Bit 14 of the header word at 190: the older variable set.
   bool OlderSet() const { return (words.h190 >> 14) & 1u; }
   // A storage option for stored jobs is installed (option bits 1, 2, 21).
-  bool StorageOption() const { return SetupBit(1) || SetupBit(2) || SetupBit(21); }
+  bool StorageOption() const {
+    return SetupBit(1) || SetupBit(2) || SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList));
+  }
   WORD HeaderWord(DWORD offset) const { return ReadMDField<WORD>(pHeader, offset); }
 };
 

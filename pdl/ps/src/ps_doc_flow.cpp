@@ -3,14 +3,16 @@
 // page and of a sheet, the end of the document and the device-space
 // sections.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "framework/debug.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/clock.h"
-#include "framework/debug.h"
 #include "ps_settings.h"
 
 using ps_detail::PsSettings;
@@ -84,7 +86,7 @@ void CPdlTpdl::DevModeChanged() {
   INT nOrientation;
   bool bForced = false;
   SHORT sSaved = 0;
-  if (s.Main<BYTE>(1028)) {
+  if (s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi))) {
     sSaved = m_pJob->ForcePortrait();
     bForced = true;
     nOrientation = s.pDevMode->dmOrientation;
@@ -119,7 +121,7 @@ INT CPdlTpdl::EmitStartDoc(INT) {
   m_pendingPassThrough.clear();
   m_byPassThroughFlags &= static_cast<BYTE>(~kPassInjection);
   const PsSettings s(m_pJob);
-  if (s.MainBit(64, 1)) m_bReplayQueue = 1;
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1)) m_bReplayQueue = 1;
   LeaveApplicationSpace();
   m_nPageNumber = 1;
   if (m_nDuplexListIndex == 0) m_nDuplexListIndex = 1;
@@ -139,7 +141,7 @@ void CPdlTpdl::WriteJobHeader() {
   SendPlugInJobControl(1, -1);
   m_pRender = pJob->GetRenderObject();
   m_pRenderObject = m_pRender;
-  if (s.SetupBit(232, 2) && !s.SetupBit(48, 0))
+  if (s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) && !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0))
     m_dwState |= kStatePageMatrix;
   else
     m_dwState &= ~kStatePageMatrix;
@@ -168,18 +170,18 @@ void CPdlTpdl::WriteJobHeader() {
     SendPJL_KMIXEDBIND(pJob);
   }
   // 9
-  if (s.SetupBit(16, 3))
+  if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 3))
     SendPJL_RDYMSG(pJob);
   else if (!(h.h206 & (1u << 23)) && !(h.h210 & (1u << 28)) && !(h.h190 & (1u << 12)))
     Text("@PJL RDYMSG DISPLAY=\"\"\n");
   // 10-16
   SendPJL_SETVQPM2(pJob);
-  if (s.Setup<BYTE>(1020)) SendPJL_SETUSERLOGIN(pJob);
+  if (s.Setup<BYTE>(offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin))) SendPJL_SETUSERLOGIN(pJob);
   if (h.h206 & (1u << 30)) SendPJL_SETUSERBOX(pJob);
-  if (s.SetupBit(16, 6)) SendPJL_INFO(pJob);
-  if (s.SetupBit(16, 21)) SendPJL_APPCOMMENT(pJob);
+  if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 6)) SendPJL_INFO(pJob);
+  if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 21)) SendPJL_APPCOMMENT(pJob);
   SendPJL_DOMAINNAME(pJob);
-  if (s.Main<BYTE>(2460)) SendPJL_CARBONCOPY(pJob);
+  if (s.Main<BYTE>(offsetof(PDMAIN, bCarbonCopy))) SendPJL_CARBONCOPY(pJob);
   if (h.h206 & (1u << 29)) {
     SendPJL_SETUSERNAME(pJob);
     SendPJL_SETJOBNAME(pJob);
@@ -194,20 +196,22 @@ void CPdlTpdl::WriteJobHeader() {
   if (h.h210 & (1u << 24)) SendPJL_KPAGESPERSHEET(pJob);
   if (h.h210 & (1u << 30)) SendPJL_KHALFSPEEDMODE(pJob);
   if (h.h214 & (1u << 17)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
-  const DWORD dwColorMode = s.Main<WORD>(408) & 7u;
+  const DWORD dwColorMode = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;
   if (bColorModel && dwColorClass >= 4 && dwColorMode != 2) {
-    const bool bExcept = s.Setup<BYTE>(193) == 3 && s.Main<WORD>(2662) != 0 && s.SetupBit(232, 2) &&
-                         !s.SetupBit(48, 0) && !s.MainBit(16, 28);
+    const bool bExcept =
+        s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId)) == 3 && s.Main<WORD>(offsetof(PDMAIN, wOverPrint)) != 0 &&
+        s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) &&
+        !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0) && !s.MainBit(offsetof(PDMAIN, dwFlags), 28);
     if (!bExcept) SendPJL_KCOLORPRODUCT(pJob);
   }
   // 21-23
-  if (s.MainBit(64, 1) && m_bSecondPass && (h.h206 & (1u << 17))) {
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && m_bSecondPass && (h.h206 & (1u << 17))) {
     SendPJL_KMANUALDUPLEX(pJob);
     m_bSecondPass = 0;
   }
   if (h.h214 & (1u << 18)) SendPJL_KJOBFINISHNOTICE(pJob);
   if (h.h214 & (1u << 24)) SendPJL_KJOBSUSPENDMODE(pJob);
-  if ((h.h214 & (1u << 23)) && s.Setup<BYTE>(193) != 11) SendPJL_KQUIETMODE(pJob);
+  if ((h.h214 & (1u << 23)) && s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId)) != 11) SendPJL_KQUIETMODE(pJob);
   Text("@PJL ENTER LANGUAGE=POSTSCRIPT\n");
   // 24
   const ModelDataRecord* pQuality = s.pData->GetCurrentQualityRecord();
@@ -218,7 +222,7 @@ void CPdlTpdl::WriteJobHeader() {
   char szTitle[96] = {};
   GetDocumentTitle(szTitle, sizeof szTitle, s.pMain, s.cbMain);
   // 26
-  if (s.SetupBit(232, 1)) {
+  if (s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 1)) {
     m_dwSetupFlags |= 2u;
     m_bBinaryOutput = 1;
     SetBinaryMode(true);
@@ -229,7 +233,7 @@ void CPdlTpdl::WriteJobHeader() {
   }
   // 27-29
   m_fPatternScale = static_cast<FLOAT>(GetPatternScale());
-  m_bColorDetect = (s.SetupBit(16, 6) || (h.h206 & (1u << 22))) ? 1 : 0;
+  m_bColorDetect = (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 6) || (h.h206 & (1u << 22))) ? 1 : 0;
   if (h.h214 & (1u << 6)) m_bColorDetect = 0;
   if (std::strstr(szTitle, ".pdf") && m_bAcrobatWindow) {
     m_byPdfSource |= 1u;
@@ -245,7 +249,7 @@ void CPdlTpdl::SetBinaryMode(bool bEncrypt) {
     return;
   }
   const PsSettings s(m_pJob);
-  if (((s.Main<WORD>(648) >> 6) & 0xFu) == 1) m_bAscii85 = 1;
+  if (((s.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags)) >> 6) & 0xFu) == 1) m_bAscii85 = 1;
   if (!m_bAscii85 && !(s.header.h202 & (1u << 1))) {
     char szName[96] = {};
     GetDocumentTitle(szName, sizeof szName, s.pMain, s.cbMain);
@@ -275,7 +279,7 @@ void CPdlTpdl::WriteColorProcessingFeature() {
   const PsSettings s(m_pJob);
   if (!(s.header.h214 & (1u << 5))) return;
   Text("%%BeginFeature: *CMYK Processing Mode \nBF{\n");
-  switch ((s.Main<WORD>(648) >> 14) & 3u) {
+  switch ((s.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags)) >> 14) & 3u) {
     case 1:
       Text("  <</InternalColorMode 0>> SP\n");
       break;
@@ -310,12 +314,14 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
     return 0;
   }
   const PsSettings s(m_pJob);
-  if (s.SetupBit(8, 20) && bEndOfPage == 1) {
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 20) && bEndOfPage == 1) {
     if (m_bSimplexForced && !m_bBlankLastCover) {
       m_bSimplexForced = 0;
       return 0;
     }
-    if (s.MainBit(64, 0) && !s.MainBit(68, 0) && !s.MainBit(116, 0) && !s.MainBit(128, 0) && !m_bBlankLastCover)
+    if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) && !s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 0) &&
+        !s.MainBit(offsetof(PDMAIN, Cover.dwFlags), 0) && !s.MainBit(offsetof(PDMAIN, Insert.dwFlags), 0) &&
+        !m_bBlankLastCover)
       return 0;
   }
   LeaveApplicationSpace();
@@ -326,7 +332,8 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
     m_dwState &= ~kStateSheetOpen;
     // Transparency interleaving: the interleaf's source or media type, the
     // empty sheet and the page-device reset.
-    if (s.MainBit(148, 0) && !s.MainBit(16, 12) && !s.MainBit(148, 1)) {
+    if (s.MainBit(offsetof(PDMAIN, Interleave.dwFlags), 0) && !s.MainBit(offsetof(PDMAIN, dwFlags), 12) &&
+        !s.MainBit(offsetof(PDMAIN, Interleave.dwFlags), 1)) {
       WriteSheetMedia("TransparencyMode", true);
       if (m_bColorDetect) {
         WritePaperSizeComment();
@@ -355,9 +362,10 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
     m_dwState |= kStateSheetOpen;
   }
   if (bPageDevice) {
-    const SHORT sB = s.Main<SHORT>(486), sC = s.Main<SHORT>(488);
+    const SHORT sB = s.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness)),
+                sC = s.Main<SHORT>(offsetof(PDMAIN, sMonoContrast));
     if (m_nColorMode == 1 && (sB != 0 || sC != 0)) WriteGammaCorrectionFeature(sB, sC);
-    if (s.MainBit(648, 1)) WriteNegativePrintFeature();
+    if (s.MainBit(offsetof(PDMAIN, Graphics.wFlags), 1)) WriteNegativePrintFeature();
   }
   m_nPatternKey = 1;
   // Manual duplex: the page list tells where the first pass ends.
@@ -365,7 +373,8 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
   if (m_nDuplexListIndex >= 1 && PageListEntryFlags(m_pJob, m_nDuplexListIndex - 1, &dwEnded) &&
       !(dwEnded & kPageListNoDuplexEnd) && PageListEntryFlags(m_pJob, m_nDuplexListIndex, &dwNext)) {
     ++m_nDuplexListIndex;
-    if (s.MainBit(64, 1) && (dwNext & kPageListSecondPass) && (s.header.h206 & (1u << 17))) {
+    if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && (dwNext & kPageListSecondPass) &&
+        (s.header.h206 & (1u << 17))) {
       m_pPrinter->ClearPatternCache();
       ResetWriterState();
       EmitEndDoc(nPhase);

@@ -2,10 +2,13 @@
 // moire prevention, super resolution and the halftone screens. Each block is
 // "%%BeginFeature: *..." and "BF{", its body, "}EF" and "%%EndFeature"; the
 // prolog makes a failing body harmless on the device.
+#include <cstddef>
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "ps_settings.h"
 
@@ -87,7 +90,7 @@ void CPdlTpdl::EmitInputSlotFeature(WORD wSource, const char* pszName, BYTE bWit
   else
     Line("%%%%BeginFeature: *InputSlot (%s)\nBF{\n", szName);
   WORD wTray = wSource;
-  if (s.SetupBit(8, 8) && s.pData) {
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 8) && s.pData) {
     // A source without a reassignment keeps its own number.
     const INT nReassigned = s.pData->GetReassignedSource(wSource);
     if (nReassigned >= 0 && nReassigned <= 0xFFFF) wTray = static_cast<WORD>(nReassigned);
@@ -114,8 +117,8 @@ void CPdlTpdl::EmitDuplexFeature() {
   ZV_TRACE_SCOPE("CPdlTpdl::EmitDuplexFeature()");
   const PsSettings s(m_pJob);
   if (!s.pData) return;
-  const WORD wDuplexFlags = s.Main<WORD>(64);
-  const WORD wBooklet = s.Main<WORD>(68);
+  const WORD wDuplexFlags = s.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags));
+  const WORD wBooklet = s.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags));
   const INT nEffective = GetEffectiveDuplexMode(m_pJob);
   const bool bBookletAsDuplex = (wBooklet & 1u) && (s.header.h190 & (1u << 13));
   auto writeNone = [this] {
@@ -137,8 +140,8 @@ void CPdlTpdl::EmitDuplexFeature() {
   }
   const bool bOn = (wDuplexFlags & 0x9u) == 0x9u || (wBooklet & 0x3u) == 0x3u || bBookletAsDuplex;
   const bool bTumble = nEffective == 3 || bBookletAsDuplex || (wBooklet & 0x3u) == 0x3u;
-  const bool bFeedEdge = (s.header.h210 & (1u << 17)) && s.MainBit(902, 9);
-  const WORD wMainMode = s.Main<WORD>(66) & 0x3FFFu;
+  const bool bFeedEdge = (s.header.h210 & (1u << 17)) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9);
+  const WORD wMainMode = s.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex)) & 0x3FFFu;
   const WORD wMode = bFeedEdge ? static_cast<WORD>(nEffective) : wMainMode;
   const INT bRequested = (wDuplexFlags & 1u) ? 1 : 0;
   if (static_cast<INT>(bOn) == m_bLastDuplex && wMode == m_wLastDuplexMode && m_nPageNumber != 1) return;
@@ -164,7 +167,7 @@ void CPdlTpdl::EmitDuplexFeature() {
 void CPdlTpdl::EmitScreenModeFeature() {
   const PsSettings s(m_pJob);
   if (!s.pMain) return;
-  const unsigned v = s.Main<WORD>(2660) & 0xFu;
+  const unsigned v = s.Main<WORD>(offsetof(PDMAIN, wScreenMode)) & 0xFu;
   if (v > 3) return;
   Text("%%BeginFeature: *Screen Settings\nBF{\n");
   Line("<< /ScreenMode %u >> SP\n", v);
@@ -174,7 +177,7 @@ void CPdlTpdl::EmitScreenModeFeature() {
 void CPdlTpdl::EmitMoirePreventionFeature() {
   const PsSettings s(m_pJob);
   if (!s.pMain) return;
-  const WORD v = s.Main<WORD>(4638);
+  const WORD v = s.Main<WORD>(offsetof(PDMAIN, wMoirePrevention));
   if (v > 1) return;
   Text("%%BeginFeature: *Moire Prevention\nBF{\n");
   Text(v ? "<< /MoirePrevention true >> setpagedevice\n" : "<< /MoirePrevention false >> setpagedevice\n");
@@ -184,7 +187,7 @@ void CPdlTpdl::EmitMoirePreventionFeature() {
 void CPdlTpdl::EmitSuperResolutionFeature() {
   const PsSettings s(m_pJob);
   if (!s.pMain) return;
-  const WORD v = s.Main<WORD>(4640);
+  const WORD v = s.Main<WORD>(offsetof(PDMAIN, wSuperResolution));
   if (v > 1) return;
   Text("%%BeginFeature: *AI Solution\nBF{\n");
   Text(v ? "<< /SuperResolution true >> setpagedevice\n" : "<< /SuperResolution false >> setpagedevice\n");
@@ -193,7 +196,7 @@ void CPdlTpdl::EmitSuperResolutionFeature() {
 
 void CPdlTpdl::EmitHalftoneScreens(const BYTE* pMain, DWORD cbMain) {
   using ps_detail::ReadAt;
-  const DWORD dwFlags = ReadAt<DWORD>(pMain, cbMain, 652);
+  const DWORD dwFlags = ReadAt<DWORD>(pMain, cbMain, offsetof(PDMAIN, dwHalftoneFlags));
   const int nScreens = m_nColorMode == 2 ? 4 : 1;
   const double dDivisor = (dwFlags & (1u << 3)) ? 10.0 : 3.937008;
   const char cAccurate = (dwFlags & (1u << 1)) ? 't' : 'f';

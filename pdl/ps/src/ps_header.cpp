@@ -1,10 +1,13 @@
 // The PostScript document header (structuring comments, defaults, prolog
 // and setup) and the page and document trailers.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/print_job_start.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/clock.h"
 #include "platform/identity.h"
@@ -53,15 +56,15 @@ void CPdlTpdl::EmitPSHeader() {
   PsSettings s(pJob);
   if (!pJob || !s.pData || !s.pDevMode) return;
   // 2. A folded document is never stapled.
-  if ((s.Main<DWORD>(1032) & 3u) || s.MainBit(4648, 1)) {
-    const WORD w = s.Main<WORD>(430) & static_cast<WORD>(~0x300u);
+  if ((s.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold)) & 3u) || s.MainBit(offsetof(PDMAIN, dwFold2), 1)) {
+    const WORD w = s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple)) & static_cast<WORD>(~0x300u);
     if (s.pMain && s.cbMain >= 432) std::memcpy(s.pMain + 430, &w, sizeof w);
   }
   // 3-4. Page geometry.
   const DWORD* pState = pJob->GetPageState();
   INT nOrientation = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 1;
   SHORT sSaved = 0;
-  const bool bForce = s.Main<BYTE>(1028) != 0;
+  const bool bForce = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
   if (bForce) {
     sSaved = pJob->ForcePortrait();
     nOrientation = s.pDevMode->dmOrientation;
@@ -78,7 +81,7 @@ void CPdlTpdl::EmitPSHeader() {
   char szName[520] = {};
   ModifyJobName(szName, pJob);
   char szTitle[520] = {};
-  if (KeepsNativeTitle(GetACP()) || (s.Main<WORD>(156) & 1u)) {
+  if (KeepsNativeTitle(GetACP()) || (s.Main<WORD>(offsetof(PDMAIN, JobName.bCustomJobName)) & 1u)) {
     std::snprintf(szTitle, sizeof szTitle, "%s", szName);
   } else {
     char szWork[520] = {};
@@ -123,7 +126,9 @@ void CPdlTpdl::EmitPSHeader() {
   Text("%%DocumentSuppliedResources: (atend)\n");
   Text("%%DocumentData: Clean7Bit\n");
   Line("%%%%LanguageLevel: %d\n", static_cast<INT>((s.header.h202 >> 16) & 0xFu));
-  const INT nCopies = ((s.Setup<DWORD>(16) >> 8) & 3u) == 2 ? s.pDevMode->dmCopies : s.Main<WORD>(436);
+  const INT nCopies = ((s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) >> 8) & 3u) == 2
+                          ? s.pDevMode->dmCopies
+                          : s.Main<WORD>(offsetof(PDMAIN, wCopies));
   Line("%%%%JtCopies: %d\n", nCopies);
   Text("%%EndComments\n");
 
@@ -204,13 +209,14 @@ void CPdlTpdl::EmitPSTrailer() {
   if (m_dwState & kStatePageStarted) FlushList(&m_pendingPassThrough);
   Text("/PageSV where { pop PageSV restore } if\n");
   Line("%%%%Pages: %d\n", m_nPageNumber - 1);
-  if (s.Setup<BYTE>(2832) && s.Setup<BYTE>(2833)) SendPrintManagementComments();
+  if (s.Setup<BYTE>(offsetof(PRINTER_SETUP, bInstallVqpm)) && s.Setup<BYTE>(offsetof(PRINTER_SETUP, bVqpm)))
+    SendPrintManagementComments();
   const INT nDevCopies = s.pDevMode ? s.pDevMode->dmCopies : 1;
-  const INT nMainCopies = s.Main<WORD>(436);
-  if (s.Setup<BYTE>(4452) && m_pJob) {
+  const INT nMainCopies = s.Main<WORD>(offsetof(PDMAIN, wCopies));
+  if (s.Setup<BYTE>(offsetof(PRINTER_SETUP, bDisplayAccountInfoAfterPrint)) && m_pJob) {
     INT c = nMainCopies;
-    if (s.Main<BYTE>(2460)) {
-      c = s.Main<WORD>(2656);
+    if (s.Main<BYTE>(offsetof(PDMAIN, bCarbonCopy))) {
+      c = s.Main<WORD>(offsetof(PDMAIN, wCarbonCopySetCount));
       for (size_t i = 0; i < 16; ++i) c += static_cast<INT>(s.Main<DWORD>(2464 + 12 * i));
     }
     m_pJob->SetMonoPageCount(static_cast<DWORD>(c * m_nMonoPages));
@@ -221,7 +227,8 @@ void CPdlTpdl::EmitPSTrailer() {
     // pages, whatever colour the pages held.
     CreateColorCountLog(m_pJob, m_nColorMode == 1 ? 0 : static_cast<DWORD>(m_nColorPages),
                         static_cast<DWORD>(m_nMonoPages));
-    const INT b = ((s.Setup<DWORD>(16) >> 8) & 3u) == 2 ? nDevCopies : nMainCopies;
+    const INT b =
+        ((s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) >> 8) & 3u) == 2 ? nDevCopies : nMainCopies;
     if (!IsQuillcodeEnabled(m_pJob))
       ;  // a device without the command language gets no comment line
     else if (m_nColorMode == 1)
@@ -230,7 +237,7 @@ void CPdlTpdl::EmitPSTrailer() {
       Line("%%%%!R! CMNT Color=%d, Mono=%d; EXIT;\n", b * m_nColorPages, b * m_nMonoPages);
     m_nColorPages = m_nMonoPages = 0;
   }
-  const bool bPortraitOnly = s.Main<BYTE>(1028) != 0;
+  const bool bPortraitOnly = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
   if ((m_dwState & kStateOrientationComment) && !bPortraitOnly) {
     Text("%%Orientation: Portrait Landscape\n");
   } else {

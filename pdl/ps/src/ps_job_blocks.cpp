@@ -7,6 +7,7 @@
 // '\', '(' and ')' escaped; a value holding a control byte is refused. The
 // access codes, box number and box password reach the job stream only; the
 // debug lines name sizes and sources, never a value.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -14,7 +15,9 @@
 
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/devmode.h"
 #include "ps_settings.h"
@@ -223,9 +226,9 @@ void CPdlTpdl::StaplePositionOf(BYTE byCode, INT* pnPosition, const char** ppszO
     *pnPosition = bUL ? 50 : 51;
     return;
   }
-  const WORD wFeed = s.Main<WORD>(902);
+  const WORD wFeed = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge));
   if (Bit(s.header.h210, 17) && Bit(wFeed, 9)) {
-    const WORD wDetail = s.Main<WORD>(904);
+    const WORD wDetail = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge2));
     const unsigned F = wFeed & 0xFFu, a = (wFeed >> 10) & 3u, c = (wFeed >> 12) & 3u, t = (wFeed >> 14) & 3u;
     const unsigned p = wDetail & 3u, q = (wDetail >> 2) & 3u;
     // Square paper counts as wide in the feed-edge tables.
@@ -238,11 +241,11 @@ void CPdlTpdl::StaplePositionOf(BYTE byCode, INT* pnPosition, const char** ppszO
   }
   // The rule paper: the DEVMODE's when the print size is not scaled.
   WORD wPaper = 541;
-  const DWORD dwScale = s.Main<DWORD>(380);
+  const DWORD dwScale = s.Main<DWORD>(offsetof(PDMAIN, dwPrintSize));
   if (static_cast<LONG>(dwScale) < 0 || (((dwScale >> 7) & 0xFFFu) == 100 && ((dwScale >> 19) & 0xFFFu) == 100)) {
     wPaper = s.pDevMode ? static_cast<WORD>(s.pDevMode->dmPaperSize) : 0;
   } else if (s.pData) {
-    const WORD i = s.Main<WORD>(376);
+    const WORD i = s.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx));
     if (static_cast<INT>(i) < s.pData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE))
       wPaper = RecordField<WORD>(s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, i), 16);
   }
@@ -263,7 +266,7 @@ void CPdlTpdl::WriteFinishingBlocks() {
 
   // 17. Staple, or the saddle fold.
   if (h.w184 != 1) {
-    const WORD wStaple = s.Main<WORD>(430);
+    const WORD wStaple = s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple));
     const BYTE byCode = static_cast<BYTE>(wStaple & 0xFFu);
     const bool bOn = Bit(wStaple, 8), bSet = Bit(wStaple, 9);
     const WORD wBin = RecordField<WORD>(s.pData->GetCurrentOutputBinRecord(), 14);
@@ -280,7 +283,8 @@ void CPdlTpdl::WriteFinishingBlocks() {
       Line("%%%%BeginFeature: *Staple (%s)\nBF{\n", pszOption);
       Line("  << /Staple %d >> SP\n", nValue);
       if (nValue != 0) {
-        const unsigned nCount = h.w302 != 0 ? (s.Main<WORD>(1036) & 0xFFu) : ((wStaple >> 10) & 0x3Fu);
+        const unsigned nCount =
+            h.w302 != 0 ? (s.Main<WORD>(offsetof(PDMAIN, wStapleCount)) & 0xFFu) : ((wStaple >> 10) & 0x3Fu);
         Text("  userdict /UIStapleDetails known not {userdict /UIStapleDetails 10 # put} if\n");
         if (nCount != 0) Line("  userdict /UIStapleDetails g /Count %u put\n", nCount);
         Line("  userdict /UIStapleDetails g /StaplePosition %d put <</StapleDetails UIStapleDetails>> SP\n",
@@ -303,14 +307,14 @@ void CPdlTpdl::WriteFinishingBlocks() {
   }
 
   // 18. Punch.
-  const WORD wPunch = s.Main<WORD>(432);
+  const WORD wPunch = s.Main<WORD>(offsetof(PDMAIN, Punch.wPunch));
   if (!bNoJobBlocks && Bit(wPunch, 14)) {
     const char* pszOption = "None";
     INT nMode = 0, nPosition = 0;
     bool bPositionValid = true;
     if (Bit(wPunch, 15)) {
       const unsigned k = wPunch & 0x3FFFu;
-      const SHORT sUnit = s.Setup<SHORT>(12);
+      const SHORT sUnit = s.Setup<SHORT>(offsetof(PRINTER_SETUP, wFinisherType));
       switch (k) {
         case 1: break;
         case 2: case 5: case 6: case 7:
@@ -350,10 +354,10 @@ void CPdlTpdl::WriteFinishingBlocks() {
   }
 
   // 19. Booklet.
-  const DWORD dwOptions = s.Setup<DWORD>(8);
+  const DWORD dwOptions = s.Setup<DWORD>(offsetof(PRINTER_SETUP, dwOptionFlags));
   const bool bFinisher = Bit(dwOptions, 0) && (Bit(dwOptions, 1) || Bit(dwOptions, 2));
   const bool bBookletModel = Bit(h.h190, 13) && !Bit(h.h198, 7);
-  const WORD wBooklet = s.Main<WORD>(68);
+  const WORD wBooklet = s.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags));
   if (!bNoJobBlocks && bFinisher && bBookletModel && (wBooklet & 1u) && !(wBooklet & 0xC000u)) {
     const bool bLeft = ((wBooklet >> 2) & 3u) == 0;
     Line("%%%%BeginFeature: *Booklet %s\nBF{\n", bLeft ? "LEFTEDGE" : "RIGHTEDGE");
@@ -369,11 +373,11 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
   const PsSettings s(m_pJob);
   if (!s.pData || !s.pSetup) return;
   const ModelHeaderWords& h = s.header;
-  const DWORD dwOptions = s.Setup<DWORD>(8);
+  const DWORD dwOptions = s.Setup<DWORD>(offsetof(PRINTER_SETUP, dwOptionFlags));
 
   // 20. Job management.
   {
-    const bool bAccounting = Bit(s.Setup<DWORD>(16), 2);
+    const bool bAccounting = Bit(s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)), 2);
     const std::string stored = FieldText(&s.pSetup->sAdminFlags.szManageCode, sizeof s.pSetup->sAdminFlags.szManageCode);
     const bool bManagementModel = Bit(h.h190, 12);
     const bool bClient = IsJobAccountClient(m_pJob) != FALSE;
@@ -391,7 +395,9 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
         }
         DeleteRegValue(kMakerKey, "PrinterName");
       } else {
-        std::optional<std::string> v = s.Setup<BYTE>(20) ? PrinterText(s.pData, "ZvJobAccountClient") : std::nullopt;
+        std::optional<std::string> v = s.Setup<BYTE>(offsetof(PRINTER_SETUP, sAdminFlags.bFixedCode))
+                                           ? PrinterText(s.pData, "ZvJobAccountClient")
+                                           : std::nullopt;
         if (v) {
           code = std::move(*v);
           pszSource = "printer value";
@@ -417,7 +423,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
   const bool bKind35 = h.w184 == 3 || h.w184 == 5;
   // 21. Tandem print.
   if (bKind35) {
-    const bool bTandem = Bit(dwOptions, 7) && Bit(s.Main<DWORD>(268), 0);
+    const bool bTandem = Bit(dwOptions, 7) && Bit(s.Main<DWORD>(offsetof(PDMAIN, dwTandemFlags)), 0);
     Line("%%%%BeginFeature: *TandemPrint %s\nBF{\n", bTandem ? "ON" : "OFF");
     Line("  <</Mtandem %c >> SP\n", bTandem ? 't' : 'f');
     Text(kFeatureEnd);
@@ -425,7 +431,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
 
   // 22. Spool and print.
   if (Bit(h.h210, 12) && (Bit(dwOptions, 1) || Bit(dwOptions, 2))) {
-    const bool bSpool = Bit(s.Main<WORD>(848), 1);
+    const bool bSpool = Bit(s.Main<WORD>(offsetof(PDMAIN, wPdlOptions)), 1);
     Line("%%%%BeginFeature: *Spool and Print %s\nBF{\n", bSpool ? "ON" : "OFF");
     Line("  & ` %c setjtjobspoolprint E\n", bSpool ? 't' : 'f');
     Text(kFeatureEnd);
@@ -436,7 +442,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
     INT nMode = 0;
     const char* pszOption = "OFF";
     long nBox = 0;
-    const DWORD dwStorage = s.Main<DWORD>(240);
+    const DWORD dwStorage = s.Main<DWORD>(offsetof(PDMAIN, dwJobRetention));
     if (Bit(dwOptions, 5) && Bit(dwStorage, 20)) {
       const DWORD dwMode = dwStorage & 0xFFFFFu;
       if (dwMode == 8) {
@@ -509,9 +515,9 @@ bool CPdlTpdl::WriteJobHoldBlock() {
   const PsSettings s(m_pJob);
   if (!s.pData || !s.pSetup || !s.pDevMode) return true;
   const ModelHeaderWords& h = s.header;
-  const DWORD dwOptions = s.Setup<DWORD>(8);
+  const DWORD dwOptions = s.Setup<DWORD>(offsetof(PRINTER_SETUP, dwOptionFlags));
   const bool b5 = Bit(dwOptions, 5);
-  const DWORD dwStorage = s.Main<DWORD>(240);
+  const DWORD dwStorage = s.Main<DWORD>(offsetof(PDMAIN, dwJobRetention));
   const bool bStorageOn = Bit(dwStorage, 20), bStorageType = Bit(dwStorage, 21);
   const DWORD dwMode = dwStorage & 0xFFFFFu;
 
@@ -555,7 +561,7 @@ bool CPdlTpdl::WriteJobHoldBlock() {
   }
 
   // 2. Job storage.
-  const DWORD dwOlder = s.Main<DWORD>(252);
+  const DWORD dwOlder = s.Main<DWORD>(offsetof(PDMAIN, JobStorage.dwAltMode));
   if ((!b5 && Bit(dwOlder, 30)) || (b5 && bStorageOn && dwMode <= 7)) {
     const unsigned v = (b5 ? dwStorage : dwOlder) & 0xFFFFu;
     Line("%%%%BeginFeature: *JobStorage %u\n", v);
@@ -579,7 +585,7 @@ bool CPdlTpdl::WriteJobHoldBlock() {
 
   // 3. Collate.
   const DEVMODEW& dm = *s.pDevMode;
-  const bool bRequest = Bit(dwOptions, 12) ? s.MainBit(16, 7)
+  const bool bRequest = Bit(dwOptions, 12) ? s.MainBit(offsetof(PDMAIN, dwFlags), 7)
                                            : ((dm.dmFields & DM_COLLATE) != 0 && dm.dmCollate != 0);
   if (!bRequest) {
     Text("%%BeginFeature: *Collate false\nBF{\n");
@@ -615,11 +621,11 @@ bool CPdlTpdl::WriteJobHoldBlock() {
 
 void CPdlTpdl::WriteBarcodeBlock(INT nOrientation) {
   const PsSettings s(m_pJob);
-  if (!s.pData || !s.SetupBit(8, 1)) return;
-  const DWORD dwBarcode = s.Main<DWORD>(480);
+  if (!s.pData || !s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 1)) return;
+  const DWORD dwBarcode = s.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags));
   INT nValue = 2;
   if (m_bCollateDetails && Bit(dwBarcode, 0)) nValue = Bit(dwBarcode, 1) ? 1 : 0;
-  const INT E = s.Main<BYTE>(1028) != 0 ? 1 : s.pData->GetEffectiveOrientation(nOrientation);
+  const INT E = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0 ? 1 : s.pData->GetEffectiveOrientation(nOrientation);
   const unsigned nBits = (dwBarcode >> 3) & 0xFu;
   INT nPosition = static_cast<INT>(E == 2 ? (nBits + 2) % 8 : nBits);
   if (Bit(dwBarcode, 2)) nPosition += 128;
@@ -633,7 +639,7 @@ void CPdlTpdl::WriteBarcodeBlock(INT nOrientation) {
 
 void CPdlTpdl::WriteRotatedCollationBlock() {
   const PsSettings s(m_pJob);
-  if (!Bit(s.header.h198, 29) || !s.MainBit(16, 6)) return;
+  if (!Bit(s.header.h198, 29) || !s.MainBit(offsetof(PDMAIN, dwFlags), 6)) return;
   Text("%%BeginFeature: *RotatedCollation ON\nBF{\n");
   Text("  t & /setjtrotatedcollation g e\n");
   Text(kFeatureEnd);

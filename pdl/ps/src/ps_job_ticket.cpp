@@ -3,10 +3,12 @@
 // print-management comments of the document trailer and the plug-ins' job
 // control lines.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
@@ -60,18 +62,19 @@ void CPdlTpdl::SendFinishingPjl() {
   CApiPrintJob* pJob = m_pJob;
   const PsSettings s(pJob);
   if (!pJob || !s.pData) return;
-  if (s.MainBit(68, 1)) SendPJL_MBOOKLET(pJob);
-  if (s.header.w184 == 1 && s.MainBit(430, 8)) SendPJL_MSTAPLER(pJob);
-  if (s.MainBit(432, 14)) SendPJL_MHOLEPUNCH(pJob);
-  if (s.MainBit(76, 0)) SendPJL_MCOVER(pJob);
-  if (s.MainBit(108, 0)) SendPJL_MINPUT(pJob);
-  if (s.MainBit(88, 0)) SendPJL_MINSERTTRAY(pJob);
-  if (s.MainBit(256, 30)) SendPJL_MJOBPROCESS(pJob);
-  if (s.SetupBit(8, 7)) {
+  if (s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 1)) SendPJL_MBOOKLET(pJob);
+  if (s.header.w184 == 1 && s.MainBit(offsetof(PDMAIN, Staple.wStaple), 8)) SendPJL_MSTAPLER(pJob);
+  if (s.MainBit(offsetof(PDMAIN, Punch.wPunch), 14)) SendPJL_MHOLEPUNCH(pJob);
+  if (s.MainBit(offsetof(PDMAIN, dwDeviceCover), 0)) SendPJL_MCOVER(pJob);
+  if (s.MainBit(offsetof(PDMAIN, dwSeparator), 0)) SendPJL_MINPUT(pJob);
+  if (s.MainBit(offsetof(PDMAIN, dwDeviceInsert), 0)) SendPJL_MINSERTTRAY(pJob);
+  if (s.MainBit(offsetof(PDMAIN, dwJobProcess), 30)) SendPJL_MJOBPROCESS(pJob);
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 7)) {
     SendPJL_MTANDEM(pJob);
     SendPJL_MJOBRESERVE(pJob);
   }
-  if ((s.header.h190 & (1u << 12)) && s.SetupBit(16, 2) && s.pSetup && s.pSetup->sAdminFlags.szManageCode[0] != '\0')
+  if ((s.header.h190 & (1u << 12)) && s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 2) && s.pSetup &&
+      s.pSetup->sAdminFlags.szManageCode[0] != '\0')
     SendPJL_MJOBMANAGERCODE(pJob);
   SendPJL_MSORT(pJob);
   SendPJL_MOUTBIN(pJob);
@@ -117,23 +120,25 @@ void CPdlTpdl::SendPrintManagementComments() {
   if (dwColorClass < 4) {
     pszColor = "BLACK_AND_WHITE";
   } else {
-    const DWORD dwMode = s.Main<WORD>(408) & 7u;
-    if (dwMode == 2 || (dwMode == 3 && s.MainBit(428, 6))) pszColor = "BLACK_AND_WHITE";
+    const DWORD dwMode = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;
+    if (dwMode == 2 || (dwMode == 3 && s.MainBit(offsetof(PDMAIN, Color.wFlags), 6))) pszColor = "BLACK_AND_WHITE";
   }
   write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Colormode=%s; EXIT;\n", pszColor));
 
   // 3-4: duplex and its binding.
-  const bool bDuplex = s.MainBit(64, 0) || s.MainBit(64, 1);
+  const bool bDuplex = s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) || s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1);
   write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Duplex=%s; EXIT;\n", bDuplex ? "DUPLEX" : "SIMPLEX"));
   if (bDuplex) {
-    const bool bLongEdge = (s.Main<WORD>(66) & 0x3FFFu) == 2;
+    const bool bLongEdge = (s.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex)) & 0x3FFFu) == 2;
     write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Binding=%s; EXIT;\n", bLongEdge ? "LEFT_RIGHT" : "TOP"));
   }
 
   // 5-7: staple, punch and booklet.
-  write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Staple=%s; EXIT;\n", StapleName(s.Main<WORD>(430))));
-  write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Punch=%s; EXIT;\n", PunchName(s.Main<WORD>(432))));
-  const WORD wBooklet = s.Main<WORD>(68);
+  write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Staple=%s; EXIT;\n",
+                      StapleName(s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple)))));
+  write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Punch=%s; EXIT;\n",
+                      PunchName(s.Main<WORD>(offsetof(PDMAIN, Punch.wPunch)))));
+  const WORD wBooklet = s.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags));
   const char* pszBooklet = "OFF";
   const bool bOff = !(wBooklet & 1u) || ((wBooklet & (1u << 14)) && !(wBooklet & (1u << 15)));
   if (!bOff) pszBooklet = ((wBooklet >> 2) & 3u) == 0 ? "LEFT_EDGE" : "RIGHT_EDGE";

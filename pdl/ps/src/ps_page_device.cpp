@@ -2,7 +2,11 @@
 // paper source or the duplex state between pages, the saved page device is
 // put back and the colour processing, duplex, input slot, page size and
 // transfer blocks are written again.
+#include <cstddef>
+
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/devmode.h"
 #include "platform/memory.h"
@@ -26,11 +30,12 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
   if (!s.pData || !s.pDevMode) return;
   const DWORD dwPageFlags = static_cast<DWORD>(qwPage >> 32);
   const WORD wSource = static_cast<WORD>(s.pDevMode->dmDefaultSource);
-  const INT bDuplex = s.MainBit(64, 0) ? 1 : 0;
+  const INT bDuplex = s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) ? 1 : 0;
   const bool bDuplexChanged = bDuplex != m_bLastDuplex || nDuplexMode != static_cast<INT>(m_wLastDuplexMode);
   const bool S = m_nPageNumber != 1 && wSource != m_wLastSource && !(m_dwState & kStateSpecialBack);
-  const bool D = !s.MainBit(68, 0) && bDuplexChanged;
-  const SHORT nBrightness = s.Main<SHORT>(486), nContrast = s.Main<SHORT>(488);
+  const bool D = !s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 0) && bDuplexChanged;
+  const SHORT nBrightness = s.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness)),
+              nContrast = s.Main<SHORT>(offsetof(PDMAIN, sMonoContrast));
   const bool bTransfer = m_nColorMode == 1 && (nBrightness != 0 || nContrast != 0);
 
   auto reset = [&](bool bColorProcessing) {
@@ -57,7 +62,7 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
   };
 
   // A device that selects the feed edge itself: source and duplex only.
-  if ((s.header.h210 & (1u << 17)) && s.MainBit(902, 9)) {
+  if ((s.header.h210 & (1u << 17)) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9)) {
     if (!S && !D) return;
     reset((s.header.h214 & (1u << 5)) && m_nColorMode != 2);
     if (S) {
@@ -67,16 +72,16 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
     return;
   }
 
-  if (s.SetupBit(8, 20) && m_bSimplexForced) return;
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 20) && m_bSimplexForced) return;
   if (!S && !D) return;
   reset(true);
   bool bTransferWritten = false;
   if (S) {
-    if (inputSlot() && !(s.MainBit(4648, 2) && ((dwPageFlags >> kPageCover) & 1u))) {
+    if (inputSlot() && !(s.MainBit(offsetof(PDMAIN, dwFold2), 2) && ((dwPageFlags >> kPageCover) & 1u))) {
       // Page size, taken for portrait when the portrait-only byte is set.
       const DWORD* pState = m_pJob->GetPageState();
       const INT A = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 1;
-      const bool bPortraitOnly = s.Main<BYTE>(1028) != 0;
+      const bool bPortraitOnly = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
       SIZEL size{0, 0};
       if (bPortraitOnly) {
         const SHORT sSaved = m_pJob->ForcePortrait();
@@ -100,5 +105,5 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
   }
   Text("TPDLBASE /PageDevice currentpagedevice put\n");
   if (bTransfer && !bTransferWritten) WriteGammaCorrectionFeature(nBrightness, nContrast);
-  if (s.MainBit(648, 1)) WriteNegativePrintFeature();
+  if (s.MainBit(offsetof(PDMAIN, Graphics.wFlags), 1)) WriteNegativePrintFeature();
 }

@@ -1,11 +1,14 @@
 // The page start: the repeated job header, the document header at the first
 // page, the pending application blocks, the page comments and the page setup
 // with the coordinate system of the page.
+#include <cstddef>
 #include <cstring>
 
-#include "framework/print_job_api.h"
-#include "pdl/ps/pdl_tpdl.h"
 #include "framework/debug.h"
+#include "framework/pdmain.h"
+#include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
+#include "pdl/ps/pdl_tpdl.h"
 #include "platform/devmode.h"
 #include "platform/memory.h"
 #include "ps_settings.h"
@@ -42,7 +45,8 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   // 2. The job header.
   if (m_bJobHeaderPending) {
     m_bJobHeaderPending = 0;
-    if (!s.MainBit(64, 1) || (!m_bInstructionPageDone && (!flag(kPageKeepMedia) || dwPageNumber == 1)))
+    if (!s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) ||
+        (!m_bInstructionPageDone && (!flag(kPageKeepMedia) || dwPageNumber == 1)))
       WriteJobHeader();
   }
   // 3.
@@ -66,7 +70,7 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     }
   }
   // 5. Second pass of a manual-duplex job: a new job.
-  if (s.MainBit(64, 1) && flag(kPageSecondPass) && (s.header.h206 & (1u << 17))) {
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && flag(kPageSecondPass) && (s.header.h206 & (1u << 17))) {
     m_bSecondPass = 1;
     m_bJobHeaderPending = 0;
     WriteJobHeader();
@@ -84,16 +88,20 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   m_dwState |= kStatePageStarted;
   // 7. Blank sides.
   if (flag(kPageCover) && flag(kPageAddedBlank) && flag(kPageLastOfJob)) m_bBlankLastCover = 1;
-  if (s.SetupBit(8, 20)) {
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 20)) {
     if (m_bSimplexForced && !m_bBlankLastCover) return 0;
-    if (s.MainBit(64, 0) && !s.MainBit(68, 0) && !s.MainBit(116, 0) && !s.MainBit(128, 0) && flag(kPageAddedBlank) &&
-        flag(kPageLastOfJob) && !m_bBlankLastCover)
+    if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) && !s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 0) &&
+        !s.MainBit(offsetof(PDMAIN, Cover.dwFlags), 0) && !s.MainBit(offsetof(PDMAIN, Insert.dwFlags), 0) &&
+        flag(kPageAddedBlank) && flag(kPageLastOfJob) && !m_bBlankLastCover)
       return 0;
   }
   // 8. Side count.
   if (!flag(kPageNoSide)) ++m_nSheetSides;
-  if (s.SetupBit(8, 20) && s.MainBit(64, 0) && !s.MainBit(68, 0)) {
-    const bool bLast = (s.MainBit(16, 3) || s.MainBit(16, 12)) ? flag(kPageLastOfJob) : flag(kPageLastOfDocument);
+  if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 20) && s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) &&
+      !s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 0)) {
+    const bool bLast = (s.MainBit(offsetof(PDMAIN, dwFlags), 3) || s.MainBit(offsetof(PDMAIN, dwFlags), 12))
+                           ? flag(kPageLastOfJob)
+                           : flag(kPageLastOfDocument);
     if (bLast) m_bSingleLastSheet = 1;
   }
   // 9. The document header once, then what the application sent before it.
@@ -103,8 +111,8 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     FlushList(&m_pendingPassThrough);
     // A manual-duplex job opens with its instruction page: the nested call
     // writes that whole page before this one goes on.
-    if (s.MainBit(64, 1) && s.MainBit(64, 2) && !m_bSecondPass && !m_bInstructionPage &&
-        !(flag(kPageLastOfDocument) && dwPageNumber == 1)) {
+    if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 2) &&
+        !m_bSecondPass && !m_bInstructionPage && !(flag(kPageLastOfDocument) && dwPageNumber == 1)) {
       m_bInstructionPage = 1;
       EmitStartPage(nPhase, qwPage);
     }
@@ -127,15 +135,17 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   const bool bTurned = (m_dwState & kStateTurned) != 0;
   const bool bFinishRot = NeedsFinishingRotation(m_pJob);
   const bool bLeaveOut =
-      E == 1 && bTurned == bFinishRot && (bTurned == s.MainBit(16, 2) || s.MainBit(430, 9));
+      E == 1 && bTurned == bFinishRot &&
+      (bTurned == s.MainBit(offsetof(PDMAIN, dwFlags), 2) || s.MainBit(offsetof(PDMAIN, Staple.wStaple), 9));
   if (!bLeaveOut) {
     m_dwState |= kStateOrientationComment;
     if (m_bInstructionPage) {  // the instruction page is drawn upright
       Line("%%%%PageOrientation: %s%s\n", "Portrait", (m_dwState & kStateTurned) ? " Rotated" : "");
     } else {
-      const INT O = s.Main<BYTE>(1028) ? 1 : E;
-      if (O == 2 && s.SetupBit(6020, 0) && s.pData) {
-        const ModelDataRecord* pMedia = s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, s.Main<WORD>(376));
+      const INT O = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) ? 1 : E;
+      if (O == 2 && s.SetupBit(offsetof(PRINTER_SETUP, dwLargeSizeTurn), 0) && s.pData) {
+        const ModelDataRecord* pMedia =
+            s.pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, s.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx)));
         const WORD wPaper = RecordField<WORD>(pMedia, 16);
         if (wPaper == 3 || wPaper == 4 || wPaper == 8 || wPaper == 12 || wPaper == 286) m_dwState ^= kStateTurned;
       }
@@ -167,15 +177,18 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
   // 20, 22, 23.
   ResetWriterState();
   // The instruction page ends here: its image, then its page end.
-  if (s.MainBit(64, 1) && s.MainBit(64, 2) && m_bSecondPass != 1 && m_bInstructionPage) {
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 2) &&
+      m_bSecondPass != 1 && m_bInstructionPage) {
     EmitManualDuplexPage();
     EmitEndPage(nPhase, 0);
     m_bInstructionPage = 0;
     m_bInstructionPageDone = 1;
   }
-  if (s.Main<WORD>(500) == 1 && !s.MainBit(64, 0) && !flag(kPageCover) && !flag(kPageInsert) &&
-      !flag(kPageNoBlankDetect) && !(flag(kPageIndexTab) && dwPageNumber == 0) &&
-      (s.SetupBit(8, 22) || s.SetupBit(8, 24)))
+  if (s.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet)) == 1 && !s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 0) &&
+      !flag(kPageCover) && !flag(kPageInsert) && !flag(kPageNoBlankDetect) &&
+      !(flag(kPageIndexTab) && dwPageNumber == 0) &&
+      (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 22) ||
+       s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 24)))
     m_bPageBlank = 1;
   m_nPatternKey = 1;
   return 0;
@@ -191,7 +204,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   INT A = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 1;
   // Sizes for portrait when the portrait-only byte is set.
   SIZEL P{0, 0}, Q{0, 0};
-  if (s.Main<BYTE>(1028)) {
+  if (s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi))) {
     const SHORT sSaved = m_pJob->ForcePortrait();
     A = s.pDevMode->dmOrientation;
     s.pData->GetPaperSizeDevUnits(&P, A);
@@ -204,7 +217,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   m_sizePaper = P;
   const bool bPortraitShaped = P.cx < P.cy;
   const bool bEps = IsPointsMode();
-  const bool bRot = s.MainBit(16, 2) || NeedsFinishingRotation(m_pJob);
+  const bool bRot = s.MainBit(offsetof(PDMAIN, dwFlags), 2) || NeedsFinishingRotation(m_pJob);
   const INT E = s.pData->GetEffectiveOrientation(A);
   // 1. Page size and device matrix.
   const INT nPrevOrientation = m_nLastOrientation;
@@ -242,7 +255,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
         Line("  <</PageSize [%d %d]>> SP\n", R(T.cy, X), R(T.cx, Y));
       m_bTabSizeSent = 1;
     }
-    if (m_bMorientation && bOrientationChanged && (s.Main<WORD>(430) & 0x300u) == 0x300u)
+    if (m_bMorientation && bOrientationChanged && (s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple)) & 0x300u) == 0x300u)
       Line("  << /Morientation true /MorientationDetails << /MorientationMode %d >> >> SP\n",
            m_nLastOrientation == 1 ? 0 : 1);
     const RECT& r = m_rcImageable;
@@ -269,9 +282,9 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   }
   const INT X = m_nResX > 0 ? m_nResX : 1, Y = m_nResY > 0 ? m_nResY : 1;
   // 2. Reasons for a full page setup.
-  const bool bTabPrinting = s.Main<BYTE>(2459) != 0;
-  const bool bFeedEdge = s.MainBit(902, 9);
-  const unsigned nEdge = s.Main<WORD>(902) & 0xFFu;
+  const bool bTabPrinting = s.Main<BYTE>(offsetof(PDMAIN, TabPrintSettings.bTabInsert)) != 0;
+  const bool bFeedEdge = s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9);
+  const unsigned nEdge = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge)) & 0xFFu;
   const bool bTurnedState = (m_dwState & kStateTurned) != 0;
   bool bFull = bPaperChanged || E != 1 || (s.pDevMode->dmPaperSize >= 541 && P.cx > P.cy);
   // Without a feed edge the pages between the tab sheets are set up and
@@ -279,21 +292,25 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   // upright page upside down.
   const bool bPlainRule = !bTabPrinting || (!bFeedEdge && !bIndexTab);
   if (bPlainRule) {
-    bFull = bFull || (bTurnedState != s.MainBit(16, 2) && !s.MainBit(430, 9)) ||
-            bTurnedState != NeedsFinishingRotation(m_pJob);
+    bFull =
+        bFull ||
+        (bTurnedState != s.MainBit(offsetof(PDMAIN, dwFlags), 2) && !s.MainBit(offsetof(PDMAIN, Staple.wStaple), 9)) ||
+        bTurnedState != NeedsFinishingRotation(m_pJob);
   } else if (!bFeedEdge) {
-    const bool bSameTurn = bTurnedState == s.MainBit(16, 2) && bTurnedState == NeedsFinishingRotation(m_pJob);
+    const bool bSameTurn =
+        bTurnedState == s.MainBit(offsetof(PDMAIN, dwFlags), 2) && bTurnedState == NeedsFinishingRotation(m_pJob);
     bFull = bFull || !bSameTurn;
   } else {
     bFull = bFull || nEdge == (bIndexTab ? 1u : 0u);
   }
-  const bool bNegative = s.MainBit(648, 1);
-  const bool bMirror = s.MainBit(648, 2);
+  const bool bNegative = s.MainBit(offsetof(PDMAIN, Graphics.wFlags), 1);
+  const bool bMirror = s.MainBit(offsetof(PDMAIN, Graphics.wFlags), 2);
   static const char kNegativeTransfer[] = "  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n";
   // The brightness and contrast transfer in grey output: again after a paper
   // change or on a special sheet when the page has one, and whenever it
   // differs from what the document setup wrote.
-  const SHORT nB = s.Main<SHORT>(486), nC = s.Main<SHORT>(488);
+  const SHORT nB = s.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness)),
+              nC = s.Main<SHORT>(offsetof(PDMAIN, sMonoContrast));
   const bool bSpecialSheet = bSpecial && (m_dwState & kStateSpecialSheet);
   const bool bTransferOn = nB != 0 || nC != 0;
   const bool bTransferDiffers = nB != m_nDocBrightness || nC != m_nDocContrast;
@@ -301,7 +318,8 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
     // 4. Without geometry change.
     if (m_nColorMode == 1 && ((bSpecialSheet && bTransferOn) || bTransferDiffers)) WriteGammaCorrectionFeature(nB, nC);
     if (bNegative) {
-      if (bIndexTab || bSpecial || !m_bNegativeSent || ((s.Main<DWORD>(148) & 3u) == 3u && m_nPageNumber > 1)) {
+      if (bIndexTab || bSpecial || !m_bNegativeSent ||
+          ((s.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags)) & 3u) == 3u && m_nPageNumber > 1)) {
         Text(kNegativeTransfer);
         m_bNegativeSent = 1;
       }
@@ -325,7 +343,7 @@ void CPdlTpdl::WritePageGeometry(ULONGLONG qwPage) {
   } else {
     m_bNegativeSent = 0;
   }
-  if (!s.MainBit(652, 0)) EmitHalftoneScreens(s.pMain, s.cbMain);
+  if (!s.MainBit(offsetof(PDMAIN, dwHalftoneFlags), 0)) EmitHalftoneScreens(s.pMain, s.cbMain);
   if (bMirror) Line("  %d 0 T -1 1 S\n", bPortraitShaped ? R(P.cx, X) : R(P.cy, Y));
   bool bTurn;
   if (bPlainRule)

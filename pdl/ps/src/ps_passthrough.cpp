@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/draw_events.h"
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/resources.h"
@@ -269,7 +270,7 @@ void CPdlTpdl::WriteImageRotationMark(INT nMode, INT nFrom, INT nTo) {
 void CPdlTpdl::WritePageCountComment() {
   const PsSettings s(m_pJob);
   INT n = s.pDevMode ? s.pDevMode->dmCopies : 1;
-  if (s.Main<BYTE>(20) != 0 || n < 1) n = 1;
+  if (s.Main<BYTE>(offsetof(PDMAIN, bOneCopyPageCount)) != 0 || n < 1) n = 1;
   const bool bLine = IsQuillcodeEnabled(m_pJob);
   if (m_nColorMode != 1 && m_bPageHasColor) {
     // The page was counted when its colour was found.
@@ -310,7 +311,7 @@ struct FinishingCase {
 };
 
 FinishingCase FinishingCaseOf(const PsSettings& s, bool bPortrait) {
-  const WORD w = s.Main<WORD>(902);
+  const WORD w = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge));
   FinishingCase f{};
   f.bNewPositions = (s.header.h210 & (1u << 17)) && (w & (1u << 9));
   f.bPortrait = bPortrait;
@@ -325,7 +326,7 @@ FinishingCase FinishingCaseOf(const PsSettings& s, bool bPortrait) {
 
 void CPdlTpdl::GetStapleCorner(INT* pnPosition, const char** ppszCorner) {
   const PsSettings s(m_pJob);
-  const BYTE S = s.Main<BYTE>(430);
+  const BYTE S = s.Main<BYTE>(offsetof(PDMAIN, Staple.wStaple));
   const bool bPortrait = m_sizePaper.cx < m_sizePaper.cy;
   const FinishingCase f = FinishingCaseOf(s, bPortrait);
   const INT E = (s.pData && m_pJob && m_pJob->GetPageState())
@@ -374,12 +375,12 @@ void CPdlTpdl::GetStapleCorner(INT* pnPosition, const char** ppszCorner) {
   *ppszCorner = f.c ? cell.pszIfC : cell.pszElse;
   *pnPosition = f.c ? cell.nIfC : cell.nElse;
   // S = 4 with m = 4 and sub-case 1: the k = 1 position, the name stays.
-  if (S == 4 && (s.Main<WORD>(902) & 0xFFu) == 4 && f.sub == 1) *ppszCorner = "UpperRight";
+  if (S == 4 && (s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge)) & 0xFFu) == 4 && f.sub == 1) *ppszCorner = "UpperRight";
 }
 
 void CPdlTpdl::GetPunchPosition(INT* pnPosition) {
   const PsSettings s(m_pJob);
-  if ((s.Main<WORD>(432) & 0xC000u) != 0xC000u) return;
+  if ((s.Main<WORD>(offsetof(PDMAIN, Punch.wPunch)) & 0xC000u) != 0xC000u) return;
   const bool bPortrait = m_sizePaper.cx < m_sizePaper.cy;
   const FinishingCase f = FinishingCaseOf(s, bPortrait);
   // Table L and table R by page shape; columns k = 0, 1, 2 or 3, above 4;
@@ -389,7 +390,7 @@ void CPdlTpdl::GetPunchPosition(INT* pnPosition) {
   const unsigned shape = bPortrait ? 0u : 1u;
   const unsigned col = f.k > 3 ? 3u : f.k >= 2 ? 2u : f.k;
   const unsigned pick = f.c ? 0u : 1u;
-  const WORD wStaple = s.Main<WORD>(430);
+  const WORD wStaple = s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple));
   const BYTE S = static_cast<BYTE>(wStaple & 0xFFu);
   if ((wStaple & 0x300u) != 0x300u) {
     if (f.bNewPositions) *pnPosition = kL[shape][col][pick];
@@ -412,7 +413,7 @@ void CPdlTpdl::WriteOutputBinFeature(INT, WORD wBin, WORD wMailbox) {
   const PsSettings s(m_pJob);
   const ModelDataRecord* pBinRec = s.pData ? s.pData->GetCurrentOutputBinRecord() : nullptr;
   Line("%%%%FinisherID: %d\n", static_cast<INT>(RecordField<WORD>(pBinRec, 16)));
-  const WORD wMain402 = s.Main<WORD>(402);
+  const WORD wMain402 = s.Main<WORD>(offsetof(PDMAIN, wMailbox));
   const bool bMailboxOn = (wMain402 & (1u << 12)) || RecordField<BYTE>(pBinRec, 20) == 0;
   const ModelDataRecord* pMailbox = s.pData ? s.pData->GetMDRecord(MD_SECTION_MAILBOX, wMailbox) : nullptr;
   const INT nMailboxValue = RecordField<WORD>(pMailbox, 14);
@@ -433,7 +434,7 @@ void CPdlTpdl::WriteOutputBinFeature(INT, WORD wBin, WORD wMailbox) {
     }
     case 16: {
       const INT v = s.header.w310;
-      if ((wMain402 & (1u << 13)) && v != 0 && !s.MainBit(430, 8))
+      if ((wMain402 & (1u << 13)) && v != 0 && !s.MainBit(offsetof(PDMAIN, Staple.wStaple), 8))
         statusdict(v >= 2 && v <= 7 ? v + 3 : 4);
       else
         tray(2);
@@ -443,7 +444,7 @@ void CPdlTpdl::WriteOutputBinFeature(INT, WORD wBin, WORD wMailbox) {
       if (bMailboxOn) {
         const INT e = (wMain402 & (1u << 12)) ? (nMailboxValue >= 8 && nMailboxValue <= 21 ? nMailboxValue - 6 : 1) : 1;
         Line("%d & /setoutputtray g e [%d] & /setmailboxstacker g e\n", wBin == 18 ? 2 : 5, e);
-      } else if (s.MainBit(16, 7)) {
+      } else if (s.MainBit(offsetof(PDMAIN, dwFlags), 7)) {
         Text("[] & /setsorterstacker g e\n");
       } else {
         Text("[] & /setcollatorstacker g e\n");

@@ -2,9 +2,12 @@
 // resolution and rendering, colour model and simulations, paper, copies and
 // output, finishing, job processing and job storage (ps_job_blocks.cpp),
 // screens, and the tone transfers.
+#include <cstddef>
 #include <cstring>
 
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
+#include "framework/printer_setup.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/devmode.h"
 #include "platform/memory.h"
@@ -91,12 +94,12 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   const INT D = static_cast<INT>((h.h202 >> 24) & 0xFFu);  // device depth
   const WORD R = h.w308;                             // resolution-conversion type
   const bool b1200 = dm.dmPrintQuality == 1200;
-  const bool M = s.MainBit(528, 0);
-  const DWORD X = s.Main<DWORD>(540);
-  const WORD w428 = s.Main<WORD>(428);
+  const bool M = s.MainBit(offsetof(PDMAIN, dwResolutionFlags), 0);
+  const DWORD X = s.Main<DWORD>(offsetof(PDMAIN, dwQualityMode));
+  const WORD w428 = s.Main<WORD>(offsetof(PDMAIN, Color.wFlags));
   const bool bFourLevel = (w428 >> 4) & 1u;
-  const unsigned nColorSelection = s.Main<WORD>(408) & 7u;
-  const BYTE byPdlClass = s.Setup<BYTE>(193);
+  const unsigned nColorSelection = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;
+  const BYTE byPdlClass = s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId));
   const bool bNoJobBlocks = (h.h198 >> 4) & 1u;
   const WORD wModelKind = h.w184;
 
@@ -163,7 +166,8 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
 
   // 2. Colour model.
   if (m_nColorMode == 2) {
-    const bool bForced = (bColorModel && E != 1 && nColorSelection == 3 && ((w428 >> 6) & 1u)) || s.SetupBit(8, 10);
+    const bool bForced = (bColorModel && E != 1 && nColorSelection == 3 && ((w428 >> 6) & 1u)) ||
+                         s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 10);
     Line("%%%%BeginFeature: *ColorModel %s\nBF{\n", bForced ? "Monochrome" : "Color");
     Line("  <</ProcessColorModel %s>> SP\n", bForced ? "/DeviceGray" : "/DeviceCMYK");
     Text(kFeatureEnd);
@@ -174,31 +178,32 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 3. Greys with black toner.
-  if (s.MainBit(16, 30)) {
+  if (s.MainBit(offsetof(PDMAIN, dwFlags), 30)) {
     Text("%%BeginFeature: *Print grays with black toner\nBF{\n");
     Text("  <</PrintGraysWithBlackToner t>> SP\n");
     Text(kFeatureEnd);
   }
 
   // 4. Rejection of CIE colour.
-  if ((h.h210 & (1u << 11)) && (s.Main<WORD>(848) & 1u)) {
+  if ((h.h210 & (1u << 11)) && (s.Main<WORD>(offsetof(PDMAIN, wPdlOptions)) & 1u)) {
     Text("%%BeginFeature: *Rejection CIE color\nBF{\n");
     Text("  <</RejectionCIEcolor true>> setuserparams\n");
     Text(kFeatureEnd);
   }
 
   // 5. CMYK processing mode.
-  const bool bOverprintOff = s.MainBit(16, 28);
-  const WORD w2662 = s.Main<WORD>(2662);
+  const bool bOverprintOff = s.MainBit(offsetof(PDMAIN, dwFlags), 28);
+  const WORD w2662 = s.Main<WORD>(offsetof(PDMAIN, wOverPrint));
   if ((h.h214 & (1u << 5)) && byPdlClass == 3 &&
-      (nColorSelection == 2 || w2662 == 0 || !s.SetupBit(232, 2) || s.SetupBit(48, 0) || bOverprintOff))
+      (nColorSelection == 2 || w2662 == 0 || !s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) ||
+       s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0) || bOverprintOff))
     WriteColorProcessingFeature();
 
   // 6. Ink and monitor simulation.
   if (bColorModel) {
-    const bool bReset = s.MainBit(412, 1);
-    if (s.MainBit(412, 2) || bReset) {
-      const unsigned nStored = s.Main<WORD>(416) & 7u;
+    const bool bReset = s.MainBit(offsetof(PDMAIN, Color.dwColorCorrection), 1);
+    if (s.MainBit(offsetof(PDMAIN, Color.dwColorCorrection), 2) || bReset) {
+      const unsigned nStored = s.Main<WORD>(offsetof(PDMAIN, Color.wInkSimulation)) & 7u;
       const unsigned v = bReset ? 0 : nStored;
       Line("%%%%BeginFeature: *InkSimulation %u\nBF{\n", nStored);
       static const char kSecond[] = "  <</VirtualColorDevice <</ColorTransform 7 -1 : >> >> >> SP}{pop pop} ?\n";
@@ -221,8 +226,8 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
       }
       Text(kFeatureEnd);
     }
-    if (s.MainBit(420, 0) || bReset) {
-      const unsigned nStored = s.Main<WORD>(424) & 0xFu;
+    if (s.MainBit(offsetof(PDMAIN, Color.dwMonitorSimulation), 0) || bReset) {
+      const unsigned nStored = s.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile)) & 0xFu;
       const unsigned v = bReset ? 0 : nStored;
       Line("%%%%BeginFeature: *MonitorSimulation %u\nBF{\n", nStored);
       if (const char* pszName = MonitorNameOf(v))
@@ -256,7 +261,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
 
   // 9. Page size.
   {
-    const bool bPortraitOnly = s.Main<BYTE>(1028) != 0;
+    const bool bPortraitOnly = s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
     const INT v = (s.pData->GetEffectiveOrientation(nOrientation) == 1 || bPortraitOnly) ? 0 : 1;
     if (dm.dmPaperSize == 265) {
       Line("%%%%BeginFeature: *PageSize %d\nBF{\n", 265);
@@ -279,12 +284,15 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   // 11. Copies.
   {
     INT n;
-    const BYTE byOneCopy = s.Main<BYTE>(20);
-    const WORD wMainCopies = s.Main<WORD>(436);
-    const bool bDeviceOption =
-        s.SetupBit(8, 21) || s.SetupBit(8, 2) || s.SetupBit(8, 1) || ((h.h198 >> 18) & 1u);
-    if (s.SetupBit(8, 12) && s.MainBit(16, 7) && bDeviceOption) {
-      const INT nBase = ((s.Setup<DWORD>(16) >> 8) & 3u) == 2 ? dm.dmCopies : wMainCopies;
+    const BYTE byOneCopy = s.Main<BYTE>(offsetof(PDMAIN, bOneCopyPageCount));
+    const WORD wMainCopies = s.Main<WORD>(offsetof(PDMAIN, wCopies));
+    const bool bDeviceOption = s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 21) ||
+                               s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 2) ||
+                               s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 1) || ((h.h198 >> 18) & 1u);
+    if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 12) && s.MainBit(offsetof(PDMAIN, dwFlags), 7) &&
+        bDeviceOption) {
+      const INT nBase =
+          ((s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) >> 8) & 3u) == 2 ? dm.dmCopies : wMainCopies;
       n = (byOneCopy || wMainCopies == 0) ? 1 : nBase;
     } else {
       n = (byOneCopy || dm.dmCopies < 1) ? 1 : dm.dmCopies;
@@ -305,22 +313,22 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
       char szName[80];
       LoadSettingName(s.pData, pBin, true, szName, sizeof szName);
       Line("%%%%BeginFeature: *OutputBin (%s)\nBF{\n", szName);
-      WriteOutputBinFeature(2, wBin, static_cast<WORD>(s.Main<WORD>(402) & 0xFFFu));
+      WriteOutputBinFeature(2, wBin, static_cast<WORD>(s.Main<WORD>(offsetof(PDMAIN, wMailbox)) & 0xFFFu));
       Text(kFeatureEnd);
     }
   }
 
   // 14. Smoothing.
   {
-    const bool bSmoothing = s.MainBit(16, 4);
+    const bool bSmoothing = s.MainBit(offsetof(PDMAIN, dwFlags), 4);
     Line("%%%%BeginFeature: *Smoothing %s\nBF{\n", bSmoothing ? "ON" : "OFF");
     Line("  %d & /setdoret g e\n", bSmoothing ? 1 : 0);
     Text(kFeatureEnd);
   }
 
   // 15. Jog.
-  if (s.MainBit(16, 11)) {
-    const bool bEndOfSet = s.MainBit(16, 10);
+  if (s.MainBit(offsetof(PDMAIN, dwFlags), 11)) {
+    const bool bEndOfSet = s.MainBit(offsetof(PDMAIN, dwFlags), 10);
     Line("%%%%BeginFeature: *Jog %s\nBF{\n", bEndOfSet ? "EndOfSet" : "None");
     Line("  << /Jog %d >> SP\n", bEndOfSet ? 3 : 0);
     Text(kFeatureEnd);
@@ -328,7 +336,8 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
 
   // 16. MOrientation.
   if (wModelKind == 3 || wModelKind == 5 || (h.h210 & (1u << 16))) {
-    const bool bPortrait = s.pData->GetEffectiveOrientation(nOrientation) == 1 || s.Main<BYTE>(1028) != 0;
+    const bool bPortrait =
+        s.pData->GetEffectiveOrientation(nOrientation) == 1 || s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
     Line("%%%%BeginFeature: *MOrientation %s\nBF{\n", bPortrait ? "Portrait" : "Landscape");
     Line("  << /Morientation true /MorientationDetails << /MorientationMode %d >> >> SP\n", bPortrait ? 0 : 1);
     Text(kFeatureEnd);
@@ -350,11 +359,12 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   // 26-28. Screen settings, moire prevention, super resolution.
   if ((h.h214 & (1u << 20)) && bColorModel) EmitScreenModeFeature();
   if ((h.h218 & 1u) && bColorModel) EmitMoirePreventionFeature();
-  if ((h.h218 & (1u << 2)) && !s.SetupBit(48, 0)) EmitSuperResolutionFeature();
+  if ((h.h218 & (1u << 2)) && !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0)) EmitSuperResolutionFeature();
 
   // 29. Overprint.
   if ((h.h214 & (1u << 21)) && bColorModel && w2662 != 0 && byPdlClass == 3 && nColorSelection != 2 &&
-      !s.SetupBit(48, 0) && s.SetupBit(232, 2) && !bOverprintOff) {
+      !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0) && s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) &&
+      !bOverprintOff) {
     Text("%%BeginFeature: *Overprint ON\nBF{\n");
     Text("  & ` t setjtcompositeoverprint E\n");
     Text(kFeatureEnd);
@@ -364,7 +374,8 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   WriteRotatedCollationBlock();
 
   // 31. Gamma correction.
-  const SHORT nBrightness = s.Main<SHORT>(486), nContrast = s.Main<SHORT>(488);
+  const SHORT nBrightness = s.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness)),
+              nContrast = s.Main<SHORT>(offsetof(PDMAIN, sMonoContrast));
   if (m_nColorMode == 1 && (nBrightness != 0 || nContrast != 0)) {
     WriteGammaCorrectionFeature(nBrightness, nContrast);
     m_nDocBrightness = nBrightness;
@@ -372,7 +383,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 32. Negative print.
-  if (s.MainBit(648, 1)) {
+  if (s.MainBit(offsetof(PDMAIN, Graphics.wFlags), 1)) {
     WriteNegativePrintFeature();
     m_bNegativeSent = 1;
   } else {
@@ -380,7 +391,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 33. Halftone screen.
-  if (!s.MainBit(652, 0)) {
+  if (!s.MainBit(offsetof(PDMAIN, dwHalftoneFlags), 0)) {
     Text("%%BeginFeature: *Halftone Screen \nBF{\n");
     EmitHalftoneScreens(s.pMain, s.cbMain);
     Text(kFeatureEnd);

@@ -1,8 +1,10 @@
 // The document title of the job lines and the window-title search that
 // detects the application a document comes from.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
+#include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "pdl/ps/pdl_tpdl.h"
 #include "platform/strings.h"
@@ -43,8 +45,8 @@ void CPdlTpdl::GetDocumentTitle(char* pszTitle, size_t cbTitle, const BYTE* pMai
   if (!pszTitle || cbTitle == 0) return;
   pszTitle[0] = '\0';
   const size_t cbMax = cbTitle < kTitleChars + 1 ? cbTitle : kTitleChars + 1;
-  if (ReadAt<WORD>(pMain, cbMain, 156) & 1u) {
-    if (ReadAt<BYTE>(pMain, cbMain, 160)) {
+  if (ReadAt<WORD>(pMain, cbMain, offsetof(PDMAIN, JobName.bCustomJobName)) & 1u) {
+    if (ReadAt<BYTE>(pMain, cbMain, offsetof(PDMAIN, JobName.szCustomJobName))) {
       CopyBounded(pszTitle, cbMax, pMain + 160, cbMain > 160 ? (cbMain - 160 < 80 ? cbMain - 160 : 80) : 0);
     } else if (cbMain > 4356) {
       CopyBounded(pszTitle, cbMax, pMain + 4356, cbMain - 4356 < 260 ? cbMain - 4356 : 260);
@@ -77,7 +79,7 @@ void CPdlTpdl::GetDocumentTitle(char* pszTitle, size_t cbTitle, const BYTE* pMai
   // The first line, at most 80 characters.
   pszTitle[std::strcspn(pszTitle, "\n\r\f")] = '\0';
   if (std::strlen(pszTitle) > kTitleChars) pszTitle[kTitleChars] = '\0';
-  if ((ReadAt<BYTE>(pMain, cbMain, 898) & 1u) && std::strstr(pszTitle, "Microsoft")) {
+  if ((ReadAt<BYTE>(pMain, cbMain, offsetof(PDMAIN, bNoApplicationName)) & 1u) && std::strstr(pszTitle, "Microsoft")) {
     if (!StripBefore(pszTitle, "Microsoft Word - ")) StripBefore(pszTitle, "Microsoft PowerPoint - ");
   }
   const PsSettings s(m_pJob);

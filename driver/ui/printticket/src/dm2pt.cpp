@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "dm2pt_writer_support.h"
+#include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
-#include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
+#include "job_properties.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
-#include "dm2pt_writer_support.h"
-#include "job_properties.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
 using zv::ReadAt;
-using zv::WriteAt;
 using zv::com::ComPtr;
 using namespace pt;
 
@@ -209,16 +209,16 @@ HRESULT IZvDM2PT::DevModeToPrintTicket(DWORD cbDevMode, DEVMODEW* pDevMode, IXML
     // A print policy that forces N-up.
     PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
     PrivateBlockHeader* pMain = FindMain(pWork);
-    if (pSetup && ReadAt<BYTE>(pSetup, 2833) && pMain && (ReadAt<DWORD>(pMain, 1816) & 0x8) &&
-        ReadAt<WORD>(pMain, 500) == 1) {
-      const WORD pages = ReadAt<BYTE>(pMain, 1822);
-      WriteAt<WORD>(pMain, 500, pages);
-      WORD w232 = ReadAt<WORD>(pSetup, 232);
+    if (pSetup && pSetup->bVqpm && pMain && (MainFields(pMain)->Vqpm.dwPolicyFlags & 0x8) &&
+        MainFields(pMain)->Nup.wPagesPerSheet == 1) {
+      const WORD pages = MainFields(pMain)->Vqpm.bNup;
+      MainFields(pMain)->Nup.wPagesPerSheet = pages;
+      WORD w232 = pSetup->wTpdlOptions;
       w232 = pages != 1 ? static_cast<WORD>(w232 | 0x8000) : static_cast<WORD>(w232 & ~0x8000);
-      WriteAt<WORD>(pSetup, 232, w232);
-      DWORD w504 = ReadAt<DWORD>(pMain, 504);
+      pSetup->wTpdlOptions = w232;
+      DWORD w504 = MainFields(pMain)->Nup.dwFlags;
       w504 = (pages == 2 || pages == 6 || pages == 8 || pages == 12) ? (w504 | 0x8) : (w504 & ~0x8u);
-      WriteAt<DWORD>(pMain, 504, w504);
+      MainFields(pMain)->Nup.dwFlags = w504;
     }
   }
 

@@ -16,6 +16,7 @@
 
 #include "framework/job_entry_lists.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
@@ -329,10 +330,9 @@ class IZvDM2PT {
   // The start of an option writer: clears the out option and finds pdMain;
   // null when there is no out option, no base document or no pdMain.
   PrivateBlockHeader* BeginOption(ZvPTXMLHandler* pBase, DEVMODEW* pDevMode, IXMLDOMElement** ppOption);
-  // An On/Off option chosen by one bit of a pdMain field of type T.
-  template <typename T>
-  HRESULT MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
-                       IXMLDOMElement** ppOption, size_t offset, unsigned bit);
+  // An On/Off option chosen by one bit of the pdMain field that field reads.
+  HRESULT MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode, IXMLDOMElement** ppOption,
+                       DWORD (*field)(const PDMAIN&), unsigned bit);
   ModelDataRecord* Header();
   HRESULT WriteStringProperty(ZvPTXMLHandler* pTicket, const WCHAR* pszName, const WCHAR* pszType,
                               const WCHAR* pszText);

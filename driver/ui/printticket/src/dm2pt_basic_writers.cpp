@@ -12,13 +12,14 @@
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "option_names.h"
 #include "pt_xml_handler.h"
 
-using zv::ReadAt;
-using zv::WriteAt;
 using zv::com::ComPtr;
 using namespace pt;
 using namespace pt::dm2pt;
@@ -44,7 +45,7 @@ std::u16string CustomPaperWord(int number) {
 // The media-size rule of model header bit 19 of +194 and the policy bit 2
 // of pdMain +1816: the sizes 266, 8 and 12 printed at their paper size.
 bool A4SizeRule(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain) {
-  return (pHeader && !(ReadMDField<DWORD>(pHeader, 194) & (1u << 19))) || (ReadAt<DWORD>(pMain, 1816) & 0x4);
+  return (pHeader && !ModelHeader(pHeader).KeepsLargePaper()) || (MainFields(pMain)->Vqpm.dwPolicyFlags & 0x4);
 }
 
 bool IsA4RuleSize(SHORT size) { return size == 266 || size == 8 || size == 12; }
@@ -57,8 +58,8 @@ HRESULT IZvDM2PT::SelectJobCollateAllDocumentsOption(ZvPTXMLHandler* pBase, IXML
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   bool collated;
-  if (pSetup && (ReadAt<DWORD>(pSetup, 8) & (1u << 12)))
-    collated = !pMain || (ReadAt<DWORD>(pMain, 16) & (1u << 7));
+  if (pSetup && (pSetup->dwOptionFlags & (1u << 12)))
+    collated = !pMain || (MainFields(pMain)->dwFlags & (1u << 7));
   else
     collated = pDevMode->dmCollate != 0;
   return FindOption(pBase, pFeature, kPsk, collated ? u"Collated" : u"Uncollated", ppOption);
@@ -70,16 +71,16 @@ HRESULT IZvDM2PT::SelectPageOutputColorOption(ZvPTXMLHandler* pBase, IXMLDOMElem
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
-  const DWORD s8 = pSetup ? ReadAt<DWORD>(pSetup, 8) : 0, s16 = pSetup ? ReadAt<DWORD>(pSetup, 16) : 0;
-  const bool mono = (ReadAt<WORD>(pMain, 408) & 0x7) == 2 || !(ReadMDField<DWORD>(pHeader, 190) & 0x1) ||
-                    ((ReadMDField<DWORD>(pHeader, 198) & (1u << 22)) && (s8 & (1u << 10))) ||
-                    ((s16 & (1u << 7)) && ReadAt<BYTE>(pMain, 1000) == 0);
+  const DWORD s8 = pSetup ? pSetup->dwOptionFlags : 0, s16 = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
+  const bool mono = (MainFields(pMain)->Color.wColorMode & 0x7) == 2 || !ModelHeader(pHeader).IsColorDevice() ||
+                    (ModelHeader(pHeader).HonoursColourLockOption() && (s8 & (1u << 10))) ||
+                    ((s16 & (1u << 7)) && MainFields(pMain)->bColorLockReleased == 0);
   HRESULT hr = FindOption(pBase, pFeature, kPsk, mono ? u"Monochrome" : u"Color", ppOption);
   if (hr != S_OK || mono) return hr;
   // The colour option carries the bit depths of the job.
   hr = ReplaceScoredValue(pBase, *ppOption, kPsk, u"DriverBitsPerPixel", u"integer",
                           Number(pDevMode->dmBitsPerPel).c_str());
-  if (hr == S_OK && (ReadAt<WORD>(pMain, 428) & 0x10))
+  if (hr == S_OK && (MainFields(pMain)->Color.wFlags & 0x10))
     hr = ReplaceScoredValue(pBase, *ppOption, kPsk, u"DeviceBitsPerPixel", u"integer", u"4");
   return hr;
 }
@@ -106,12 +107,11 @@ HRESULT IZvDM2PT::SelectJobDuplexOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
     // keeps it.
     if (ReadMDField<WORD>(pHeader, 318) != 0 && keep == 0 &&
         !KeepsDuplexSetting(pHeader, pMain, m_pPrinterData->GetPrinterSetup()) && pDevMode->dmDuplex == 1)
-      WriteAt<WORD>(pMain, 64, static_cast<WORD>(ReadAt<WORD>(pMain, 64) & ~0x1));
-    d = ReadAt<WORD>(pMain, 64);
+      MainFields(pMain)->Duplex.wFlags = static_cast<WORD>(MainFields(pMain)->Duplex.wFlags & ~0x1);
+    d = MainFields(pMain)->Duplex.wFlags;
     const bool twoSided = ((d & 0x8) && ((d & 0x3) || twoSidedAsked)) || (available && twoSidedAsked);
-    if (twoSided)
-      word = (ReadAt<WORD>(pMain, 66) & 0x3FFF) == 2 ? u"TwoSidedLongEdge" : u"TwoSidedShortEdge";
-    if ((ReadMDField<DWORD>(pHeader, 190) & (1u << 13)) && (ReadAt<WORD>(pMain, 68) & 0x1))
+    if (twoSided) word = (MainFields(pMain)->Duplex.wDuplex & 0x3FFF) == 2 ? u"TwoSidedLongEdge" : u"TwoSidedShortEdge";
+    if (ModelHeader(pHeader).BookletPrintsShortEdge() && (MainFields(pMain)->Booklet.wFlags & 0x1))
       word = u"TwoSidedShortEdge";
   }
   HRESULT hr = FindOption(pBase, pFeature, kPsk, word, ppOption);
@@ -176,7 +176,7 @@ HRESULT IZvDM2PT::SelectPageOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElem
                                               IXMLDOMElement** ppOption) {
   if (!Begin(ppOption) || !pBase || !pDevMode) return S_FALSE;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  const bool reverse = pMain && (ReadAt<DWORD>(pMain, 16) & 0x4);
+  const bool reverse = pMain && (MainFields(pMain)->dwFlags & 0x4);
   const WCHAR* word = u"Portrait";
   if (pDevMode->dmOrientation == 1)
     word = reverse ? u"ReversePortrait" : u"Portrait";
@@ -193,17 +193,18 @@ HRESULT IZvDM2PT::SelectPageMediaSizeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
   const LANGID lang = CPTPCSupport::GetUILangID(0);
   auto sizeIndex = [&] {
-    return (ReadAt<DWORD>(pMain, 380) & 0x80000000u) ? ReadAt<WORD>(pMain, 376) : ReadAt<WORD>(pMain, 372);
+    return (MainFields(pMain)->dwPrintSize & 0x80000000u) ? MainFields(pMain)->Paper.wDestPaperSizeIdx
+                                                          : MainFields(pMain)->Paper.wPaperSizeIdx;
   };
 
   // A universal driver's first default size follows the user's language.
-  if (IsUniversalDriver() && ReadAt<WORD>(pMain, 954) == kUniversalDefaultSize) {
+  if (IsUniversalDriver() && MainFields(pMain)->wPaperCode == kUniversalDefaultSize) {
     const WORD id = IsLetterLanguage(lang) ? 380 : 385;
-    WriteAt<WORD>(pMain, 954, id);
-    WriteAt<WORD>(pMain, 372, 0);
+    MainFields(pMain)->wPaperCode = id;
+    MainFields(pMain)->Paper.wPaperSizeIdx = 0;
     for (INT i = 0; i < n; ++i)
       if (ReadMDField<WORD>(m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i)), 12) == id)
-        WriteAt<WORD>(pMain, 372, static_cast<WORD>(i));
+        MainFields(pMain)->Paper.wPaperSizeIdx = static_cast<WORD>(i);
   }
   const int index = sizeIndex();
 
@@ -234,7 +235,7 @@ HRESULT IZvDM2PT::SelectPageMediaSizeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
     const ModelDataRecord* pSize = m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(index));
     if (pSize) {
       mapped(ReadMDField<WORD>(pSize, 16));
-      if (A4SizeRule(Header(), pMain) && IsA4RuleSize(paper) && (ReadAt<DWORD>(pMain, 380) & 0x80000000u))
+      if (A4SizeRule(Header(), pMain) && IsA4RuleSize(paper) && (MainFields(pMain)->dwPrintSize & 0x80000000u))
         word = u"ISOA4";
     }
   } else {
@@ -257,7 +258,7 @@ HRESULT IZvDM2PT::SelectPageResolutionOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   if (!constraint) return S_FALSE;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pMain) return S_FALSE;
-  LONG r = ReadAt<LONG>(pMain, 532);
+  LONG r = static_cast<LONG>(MainFields(pMain)->dwResolution);
   bool converted = true;
   if (r == 1200 && constraint->IsLongPaper()) {
     r = 600;
@@ -266,7 +267,7 @@ HRESULT IZvDM2PT::SelectPageResolutionOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   HRESULT hr = S_FALSE;
   if (converted && r == 600) {
     const WORD kind = ReadMDField<WORD>(Header(), 308);
-    const bool fine = ReadAt<DWORD>(pMain, 528) & 0x1;
+    const bool fine = MainFields(pMain)->dwResolutionFlags & 0x1;
     const WCHAR* word = fine ? u"Resolution1200Fast" : u"Resolution600";
     const WCHAR* conversion = u"On";
     switch (kind) {
@@ -300,8 +301,8 @@ HRESULT IZvDM2PT::SelectPageScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement*
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const WCHAR* word = u"None";
   if (pMain) {
-    const WORD zoom = ReadAt<WORD>(pMain, 386);
-    const bool follows = ReadAt<DWORD>(pMain, 380) & 0x80000000u;
+    const WORD zoom = MainFields(pMain)->Scale.wScalePercent;
+    const bool follows = MainFields(pMain)->dwPrintSize & 0x80000000u;
     const SHORT scale = pDevMode->dmScale;
     if (scale == 100 && zoom == 100 && !follows)
       word = u"FitApplicationMediaSizeToPageMediaSize";
@@ -349,13 +350,13 @@ HRESULT IZvDM2PT::SelectOutputBinOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
   if (!Begin(ppOption) || !pBase || !m_pPrinterData) return S_FALSE;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pMain) return S_FALSE;
-  const ModelDataRecord* pBin = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, ReadAt<WORD>(pMain, 404));
+  const ModelDataRecord* pBin = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, MainFields(pMain)->wOutputBin);
   if (!pBin) return S_OK;
   const WORD code = ReadMDField<WORD>(pBin, 14);
   HRESULT hr = pBase->FindOptionByScoredValue(pFeature, kPriv, u"BinValue", code, ppOption);
   if (FAILED(hr) || (hr == S_OK && *ppOption)) return hr;
   int kind = 0, priv = 0;
-  const int mailbox = (code == 61 || code == 62) ? (ReadAt<WORD>(pMain, 402) & 0xFFF) : kNoMailbox;
+  const int mailbox = (code == 61 || code == 62) ? (MainFields(pMain)->wMailbox & 0xFFF) : kNoMailbox;
   const int index = OutputBinToOutputBinIndex(code, &kind, &priv, mailbox);
   if (index < 0 || static_cast<size_t>(index) >= kOutputBinNameCount || !kOutputBinNames[index]) return S_FALSE;
   return FindOption(pBase, pFeature, kPriv, kOutputBinNames[index], ppOption);
@@ -365,7 +366,8 @@ HRESULT IZvDM2PT::SelectJobNUpOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFea
                                      IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return pBase->FindOptionByScoredValue(pFeature, kPsk, u"PagesPerSheet", ReadAt<WORD>(pMain, 500), ppOption);
+  return pBase->FindOptionByScoredValue(pFeature, kPsk, u"PagesPerSheet", MainFields(pMain)->Nup.wPagesPerSheet,
+                                        ppOption);
 }
 
 HRESULT IZvDM2PT::SelectPresentationDirectionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
@@ -373,7 +375,7 @@ HRESULT IZvDM2PT::SelectPresentationDirectionOption(ZvPTXMLHandler* pBase, IXMLD
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   const WCHAR* word = nullptr;
-  switch (ReadAt<WORD>(pMain, 508)) {
+  switch (MainFields(pMain)->Nup.wOrder) {
     case 0:
     case 8: word = u"RightBottom"; break;
     case 1:
@@ -395,7 +397,7 @@ HRESULT IZvDM2PT::SelectBorderStyleOption(ZvPTXMLHandler* pBase, IXMLDOMElement*
                                           IXMLDOMElement** ppOption) {
   if (!Begin(ppOption) || !pBase) return S_FALSE;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
-  if (pMain && (ReadAt<DWORD>(pMain, 504) & 0x1)) return FindOption(pBase, pFeature, kPriv, u"Line", ppOption);
+  if (pMain && (MainFields(pMain)->Nup.dwFlags & 0x1)) return FindOption(pBase, pFeature, kPriv, u"Line", ppOption);
   return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
 }
 
@@ -403,14 +405,14 @@ HRESULT IZvDM2PT::SelectJobPageOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement
                                            IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return FindOption(pBase, pFeature, kPsk, (ReadAt<DWORD>(pMain, 16) & 0x8) ? u"Reverse" : u"Standard", ppOption);
+  return FindOption(pBase, pFeature, kPsk, (MainFields(pMain)->dwFlags & 0x8) ? u"Reverse" : u"Standard", ppOption);
 }
 
 HRESULT IZvDM2PT::SelectPageMirrorImageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                               IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return FindOption(pBase, pFeature, kPsk, (ReadAt<WORD>(pMain, 648) & 0x4) ? u"MirrorImageHeight" : u"None",
+  return FindOption(pBase, pFeature, kPsk, (MainFields(pMain)->Graphics.wFlags & 0x4) ? u"MirrorImageHeight" : u"None",
                     ppOption);
 }
 
@@ -418,14 +420,15 @@ HRESULT IZvDM2PT::SelectPageNegativeImageOption(ZvPTXMLHandler* pBase, IXMLDOMEl
                                                 IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return FindOption(pBase, pFeature, kPsk, (ReadAt<WORD>(pMain, 648) & 0x2) ? u"Negative" : u"None", ppOption);
+  return FindOption(pBase, pFeature, kPsk, (MainFields(pMain)->Graphics.wFlags & 0x2) ? u"Negative" : u"None",
+                    ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobOutputOptimizationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                     DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  switch ((ReadAt<WORD>(pMain, 648) >> 6) & 0xF) {
+  switch ((MainFields(pMain)->Graphics.wFlags >> 6) & 0xF) {
     case 0: return FindOption(pBase, pFeature, kPsk, u"OptimizeForSpeed", ppOption);
     case 1: return FindOption(pBase, pFeature, kPsk, u"OptimizeForPortability", ppOption);
     default: return S_OK;

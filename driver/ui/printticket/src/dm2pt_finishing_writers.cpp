@@ -10,7 +10,11 @@
 #include "dm2pt.h"
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
+#include "framework/model_header_words.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
 using zv::ReadAt;
@@ -29,20 +33,17 @@ struct FeedEdge {
 
 FeedEdge ReadFeedEdge(const PrivateBlockHeader* pMain, const ModelDataRecord* pHeader) {
   FeedEdge f;
-  const WORD w = ReadAt<WORD>(pMain, 902);
+  const WORD w = MainFields(pMain)->wFeedingEdge;
   f.e = w & 0xFF;
   f.o = (w >> 10) & 0x3;
   f.g = (w >> 12) & 0x3;
   f.t = (w >> 14) & 0x3;
-  f.bKnown = (w & 0x200) && (ReadMDField<DWORD>(pHeader, 210) & (1u << 17));
+  f.bKnown = (w & 0x200) && ModelHeader(pHeader).HasFeedingEdge();
   return f;
 }
 
-int DeviceClass(const ModelDataRecord* pHeader) { return (ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xF; }
-int ModelFamily(const ModelDataRecord* pHeader) {
-  if (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) return ReadMDField<WORD>(pHeader, 250);
-  return (ReadMDField<DWORD>(pHeader, 194) >> 9) & 0xF;
-}
+int DeviceClass(const ModelDataRecord* pHeader) { return static_cast<int>(ModelHeaderWords(pHeader).DeviceClass()); }
+int ModelFamily(const ModelDataRecord* pHeader) { return static_cast<int>(ModelHeaderWords(pHeader).Family()); }
 
 // A private block that is there whole, or null (the walk refuses blocks
 // that run past the private area).
@@ -59,7 +60,7 @@ int IZvDM2PT::StaplerKind(bool* pbHighCapacity) {
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   const ModelDataRecord* pHeader = Header();
   if (!pSetup) return 0;
-  const DWORD installed = ReadAt<DWORD>(pSetup, 36);
+  const DWORD installed = pSetup->dwInstalledOptions;
   const int cls = DeviceClass(pHeader), family = ModelFamily(pHeader);
   int kind = 0;
   const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_DEVICE_OPTION);
@@ -97,7 +98,7 @@ HRESULT IZvDM2PT::SelectJobStapleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
   const ModelDataRecord* pHeader = Header();
   bool highCapacity = false;
   const int kind = StaplerKind(&highCapacity);
-  const WORD staple = ReadAt<WORD>(pMain, 430);
+  const WORD staple = MainFields(pMain)->Staple.wStaple;
   const WCHAR* word = u"None";
   const WCHAR* ns = kPsk;
   if ((staple & 0x300) == 0x300) {
@@ -168,13 +169,13 @@ HRESULT IZvDM2PT::SelectJobStapleOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
 
   // The sheet capacity of the finisher behind the output bin.
   int capacity = 0;
-  const ModelDataRecord* pBin = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, ReadAt<WORD>(pMain, 404));
+  const ModelDataRecord* pBin = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, MainFields(pMain)->wOutputBin);
   const ModelDataRecord* pUnit =
       pBin ? m_pPrinterData->GetMDRecord(MD_SECTION_FINISHER, ReadMDField<WORD>(pBin, 16)) : nullptr;
-  if (pHeader && pUnit && (ReadMDField<DWORD>(pHeader, 202) & (1u << 23)) && ReadMDField<BYTE>(pUnit, 30)) {
+  if (pHeader && pUnit && ModelHeader(pHeader).HasStapleCount() && ReadMDField<BYTE>(pUnit, 30)) {
     const int first = highCapacity ? 100 : ReadMDField<WORD>(pUnit, 32);
     const int second = highCapacity ? 38 : ReadMDField<WORD>(pUnit, 34);
-    const WORD sizeIndex = ReadAt<WORD>(pMain, 376);
+    const WORD sizeIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
     const ModelDataRecord* pSize = static_cast<INT>(sizeIndex) < m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE)
                                        ? m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, sizeIndex)
                                        : nullptr;
@@ -189,7 +190,7 @@ HRESULT IZvDM2PT::SelectJobHolePunchOption(ZvPTXMLHandler* pBase, IXMLDOMElement
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  const WORD punch = ReadAt<WORD>(pMain, 432);
+  const WORD punch = MainFields(pMain)->Punch.wPunch;
   if ((punch & 0xC000) != 0xC000) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
   const WCHAR* word = u"None";
   switch (punch & 0x3FFF) {
@@ -221,7 +222,7 @@ HRESULT IZvDM2PT::SelectHoleCountOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
                                         IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain || !Header()) return S_FALSE;
-  const WORD punch = ReadAt<WORD>(pMain, 432);
+  const WORD punch = MainFields(pMain)->Punch.wPunch;
   if ((punch & 0xC000) == 0xC000) {
     switch (punch & 0x3FFF) {
       case 3:
@@ -247,10 +248,10 @@ HRESULT IZvDM2PT::SelectJobBindOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if ((ReadAt<WORD>(pMain, 68) & 0x3) == 0x3) return FindOption(pBase, pFeature, kPsk, u"Booklet", ppOption);
-  const bool gutter = ReadAt<double>(pMain, 824) != 0.0 || ReadAt<double>(pMain, 832) != 0.0;
-  const bool free = (ReadMDField<DWORD>(pHeader, 210) & (1u << 17)) ? !(ReadAt<WORD>(pMain, 902) & 0x200)
-                                                                     : !(ReadMDField<DWORD>(pHeader, 198) & (1u << 12));
+  if ((MainFields(pMain)->Booklet.wFlags & 0x3) == 0x3) return FindOption(pBase, pFeature, kPsk, u"Booklet", ppOption);
+  const bool gutter = MainFields(pMain)->Binding.dGutter != 0.0 || MainFields(pMain)->Binding.dGutterY != 0.0;
+  const bool free = ModelHeader(pHeader).HasFeedingEdge() ? !(MainFields(pMain)->wFeedingEdge & 0x200)
+                                                          : !ModelHeader(pHeader).HasNoGutter();
   return FindOption(pBase, pFeature, kPsk, gutter && free ? u"BindLeft" : u"None", ppOption);
 }
 
@@ -258,7 +259,7 @@ HRESULT IZvDM2PT::SelectBindFeedingEdgeOption(ZvPTXMLHandler* pBase, IXMLDOMElem
                                               IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain || !Header()) return S_FALSE;
-  const WORD w = ReadAt<WORD>(pMain, 902);
+  const WORD w = MainFields(pMain)->wFeedingEdge;
   if (!(w & 0x200)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
   const bool r = ((w >> 10) & 0x3) != 1;
   switch (w & 0xFF) {
@@ -284,7 +285,7 @@ HRESULT IZvDM2PT::SelectJobFoldOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
   const DWORD h214 = ReadMDField<DWORD>(pHeader, 214), h218 = ReadMDField<DWORD>(pHeader, 218);
-  const DWORD fold = ReadAt<DWORD>(pMain, 1032), more = ReadAt<DWORD>(pMain, 4648);
+  const DWORD fold = MainFields(pMain)->Fold.dwFold, more = MainFields(pMain)->dwFold2;
   if ((h214 & (1u << 13)) && (fold & 0x1)) return FindOption(pBase, pFeature, kPriv, u"BiFold", ppOption);
   if ((h214 & (1u << 14)) && (fold & 0x2)) return FindOption(pBase, pFeature, kPriv, u"TriFold", ppOption);
   // Further fold kinds have no word: the Feature stays out. Nothing is
@@ -300,11 +301,11 @@ HRESULT IZvDM2PT::SelectJobFoldFaceOption(ZvPTXMLHandler* pBase, IXMLDOMElement*
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
-  const DWORD fold = ReadAt<DWORD>(pMain, 1032);
+  const DWORD fold = MainFields(pMain)->Fold.dwFold;
   if (fold & 0x2)
     return FindOption(pBase, pFeature, kPriv, (fold & 0x8000) ? u"FaceInside" : u"FaceOutside", ppOption);
   if (fold & 0x1)
-    return FindOption(pBase, pFeature, kPriv, (ReadAt<DWORD>(pMain, 4648) & 0x1) ? u"FaceInside" : u"FaceOutside",
+    return FindOption(pBase, pFeature, kPriv, (MainFields(pMain)->dwFold2 & 0x1) ? u"FaceInside" : u"FaceOutside",
                       ppOption);
   return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
 }
@@ -315,7 +316,7 @@ HRESULT IZvDM2PT::SelectJobFoldOrderOption(ZvPTXMLHandler* pBase, IXMLDOMElement
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
-  const DWORD fold = ReadAt<DWORD>(pMain, 1032);
+  const DWORD fold = MainFields(pMain)->Fold.dwFold;
   if (fold & 0x2) return FindOption(pBase, pFeature, kPriv, (fold & 0x4000) ? u"LeftUp" : u"RightUp", ppOption);
   return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
 }
@@ -335,7 +336,7 @@ HRESULT IZvDM2PT::SelectFrontCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
                                          IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD covers = ReadAt<DWORD>(pMain, 116), printing = ReadAt<DWORD>(pMain, 124);
+  const DWORD covers = MainFields(pMain)->Cover.dwFlags, printing = MainFields(pMain)->Cover.dwPrintSides;
   const WCHAR* word = u"NoCover";
   if ((covers & 0x1) && (covers & 0x6))
     word = CoverWord(printing & 0x4, printing & 0x8, u"PrintFront", u"PrintBack");
@@ -346,7 +347,7 @@ HRESULT IZvDM2PT::SelectBackCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
                                         IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD covers = ReadAt<DWORD>(pMain, 116), printing = ReadAt<DWORD>(pMain, 124);
+  const DWORD covers = MainFields(pMain)->Cover.dwFlags, printing = MainFields(pMain)->Cover.dwPrintSides;
   const WCHAR* word = u"NoCover";
   // Bit 4: the outside of the back cover is printed, bit 5 its inside.
   if ((covers & 0x5) == 0x5) word = CoverWord(printing & 0x10, printing & 0x20, u"PrintBack", u"PrintFront");
@@ -357,7 +358,7 @@ HRESULT IZvDM2PT::SelectJobPageInsertOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
                                             IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD insert = ReadAt<DWORD>(pMain, 128);
+  const DWORD insert = MainFields(pMain)->Insert.dwFlags;
   static const WCHAR* const kKinds[] = {u"BlankPageInsert", u"PrintFront", u"PrintBack", u"PrintBoth"};
   return FindOption(pBase, pFeature, kPriv, (insert & 0x1) ? kKinds[(insert >> 1) & 0x3] : u"NoPageInsert",
                     ppOption);
@@ -367,7 +368,7 @@ HRESULT IZvDM2PT::SelectJobTransparencyInterleavingOption(ZvPTXMLHandler* pBase,
                                                           DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD t = ReadAt<DWORD>(pMain, 148);
+  const DWORD t = MainFields(pMain)->Interleave.dwFlags;
   const WCHAR* word = !(t & 0x1) ? u"NoInterleaving" : (t & 0x2) ? u"PrintBacking" : u"BlankInterleaving";
   return FindOption(pBase, pFeature, kPriv, word, ppOption);
 }
@@ -376,7 +377,7 @@ HRESULT IZvDM2PT::SelectJobSeparationOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
                                             IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD f = ReadAt<DWORD>(pMain, 16);
+  const DWORD f = MainFields(pMain)->dwFlags;
   if (f & (1u << 10)) return FindOption(pBase, pFeature, kPriv, u"Offset", ppOption);
   if (f & (1u << 6)) return FindOption(pBase, pFeature, kPriv, u"Rotate", ppOption);
   return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
@@ -388,7 +389,7 @@ HRESULT IZvDM2PT::SelectPagePosterOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
   if (!pMain) return S_FALSE;
   const PrivateBlockHeader* pPoster = FindBlock(pDevMode, kBlockIdPoster, kPosterBlockSize);
   LONG sheets = 1;
-  if (pPoster && (ReadAt<DWORD>(pMain, 16) & (1u << 28)) && ReadAt<DWORD>(pPoster, 28) != kOneSheetPoster)
+  if (pPoster && (MainFields(pMain)->dwFlags & (1u << 28)) && ReadAt<DWORD>(pPoster, 28) != kOneSheetPoster)
     sheets = static_cast<LONG>(ReadAt<DWORD>(pPoster, 300));
   return pBase->FindOptionByScoredValue(pFeature, kPsk, u"SheetsPerPage", sheets, ppOption);
 }
@@ -463,7 +464,7 @@ HRESULT IZvDM2PT::SelectPrintOnCoverOption(ZvPTXMLHandler* pBase, IXMLDOMElement
   const PrivateBlockHeader* pWm = FindBlock(pDevMode, kBlockIdWatermark, kWatermarkBlockSize);
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pWm || !pMain) return S_FALSE;
-  if (ReadAt<DWORD>(pWm, kWmMode) != 1 || !(ReadAt<DWORD>(pMain, 116) & 0x1)) return S_OK;
+  if (ReadAt<DWORD>(pWm, kWmMode) != 1 || !(MainFields(pMain)->Cover.dwFlags & 0x1)) return S_OK;
   return FindOption(pBase, pFeature, kPsk, ReadAt<DWORD>(pWm, kWmOnCover) ? u"On" : u"Off", ppOption);
 }
 

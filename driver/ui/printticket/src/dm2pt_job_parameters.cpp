@@ -14,15 +14,17 @@
 
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/reg_read.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "pt_xml_handler.h"
 
-using zv::ReadAt;
 using namespace pt;
 
 namespace {
@@ -36,31 +38,34 @@ constexpr size_t kSaveKeyChars = 511;
 bool Bit(DWORD v, unsigned bit) { return (v >> bit) & 1u; }
 
 bool StorageOn(const PrivateBlockHeader* pMain) {
-  return Bit(ReadAt<DWORD>(pMain, 240), 20) || Bit(ReadAt<DWORD>(pMain, 252), 30);
+  return Bit(MainFields(pMain)->dwJobRetention, 20) || Bit(MainFields(pMain)->JobStorage.dwAltMode, 30);
 }
-DWORD StorageMode(const PrivateBlockHeader* pMain) { return ReadAt<DWORD>(pMain, 240) & 0xFFFFF; }
-WORD ColourMode(const PrivateBlockHeader* pMain) { return ReadAt<WORD>(pMain, 408) & 0x7; }
+DWORD StorageMode(const PrivateBlockHeader* pMain) { return MainFields(pMain)->dwJobRetention & 0xFFFFF; }
+WORD ColourMode(const PrivateBlockHeader* pMain) { return MainFields(pMain)->Color.wColorMode & 0x7; }
 
 // Colour not allowed for this user (setup bit 7 of +16 with pdMain +1000 0).
 bool UserRestricted(const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain) {
-  return Bit(ReadAt<DWORD>(pSetup, 16), 7) && ReadAt<BYTE>(pMain, 1000) == 0;
+  return Bit(pSetup->sAdminFlags.dwFlags, 7) && MainFields(pMain)->bColorLockReleased == 0;
 }
 bool ColourLocked(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup) {
-  return Bit(h.h198, 22) && Bit(ReadAt<DWORD>(pSetup, 8), 10);
+  return WordsHave(h, model_header::kColourLockOption) && Bit(pSetup->dwOptionFlags, 10);
 }
 
 // Gate of the colour-adjustment values: a colour job on a colour model that
 // neither the administrator nor the user's rights make monochrome.
 bool ColourAdjustable(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain) {
-  const BYTE pdl = ReadAt<BYTE>(pSetup, 193);
+  const BYTE pdl = pSetup->bPdlId;
   return h.IsColorDevice() && !ColourLocked(h, pSetup) && !UserRestricted(pSetup, pMain) && pdl != 4 && pdl != 7 &&
          ColourMode(pMain) != 2;
 }
-DWORD AdjustmentKind(const PrivateBlockHeader* pMain) { return ReadAt<DWORD>(pMain, 552) & 0x3; }
-bool Adjusting(const PrivateBlockHeader* pMain) { return ReadAt<DWORD>(pMain, 612) != 0; }
+DWORD AdjustmentKind(const PrivateBlockHeader* pMain) { return MainFields(pMain)->ColorAdj.dwMode & 0x3; }
+bool Adjusting(const PrivateBlockHeader* pMain) {
+  return static_cast<DWORD>(MainFields(pMain)->ColorAdj.nCustomId) != 0;
+}
 
 bool CieMatching(const PrivateBlockHeader* pMain) {
-  return Bit(ReadAt<DWORD>(pMain, 420), 0) && (ReadAt<WORD>(pMain, 424) & 0xF) == kCieMatching;
+  return Bit(MainFields(pMain)->Color.dwMonitorSimulation, 0) &&
+         (MainFields(pMain)->Color.wMonitorProfile & 0xF) == kCieMatching;
 }
 
 // A narrow text field, cut at its width, widened byte for byte.
@@ -119,10 +124,10 @@ HRESULT IZvDM2PT::WriteJobStapleCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMod
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
-  const WORD staple = ReadAt<WORD>(pMain, 430);
-  if ((staple & 0x300) != 0x300 || !Bit(ReadMDField<DWORD>(pHeader, 202), 23) || (staple & 0xFF) == 1) return S_OK;
+  const WORD staple = MainFields(pMain)->Staple.wStaple;
+  if ((staple & 0x300) != 0x300 || !ModelHeader(pHeader).HasStapleCount() || (staple & 0xFF) == 1) return S_OK;
   const long long count =
-      ReadMDField<WORD>(pHeader, 302) != 0 ? (ReadAt<WORD>(pMain, 1036) & 0xFF) : ((staple >> 10) & 0x3F);
+      ModelHeader(pHeader).HasOwnStapleCount() ? (MainFields(pMain)->wStapleCount & 0xFF) : ((staple >> 10) & 0x3F);
   return WriteInteger(pTicket, Ns::Private, u"JobStapleCount", count);
 }
 
@@ -131,15 +136,15 @@ HRESULT IZvDM2PT::WriteJobStapleCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMod
 HRESULT IZvDM2PT::WriteJobNameNoApplicationName(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (Bit(ReadAt<DWORD>(pMain, 156), 0)) return S_OK;
+  if (Bit(MainFields(pMain)->JobName.bCustomJobName, 0)) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobNameNoApplicationName",
-                     Bit(ReadAt<BYTE>(pMain, 898), 0) ? u"On" : u"Off");
+                     Bit(static_cast<BYTE>(MainFields(pMain)->bNoApplicationName), 0) ? u"On" : u"Off");
 }
 
 HRESULT IZvDM2PT::WriteJobNameCustomName(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (!Bit(ReadAt<DWORD>(pMain, 156), 0)) return S_OK;
+  if (!Bit(MainFields(pMain)->JobName.bCustomJobName, 0)) return S_OK;
   const char* base = reinterpret_cast<const char*>(pMain);
   std::u16string name = FromUtf8(base + 160, 80);
   if (name.empty()) name = FromUtf8(base + 4356, 260);
@@ -151,7 +156,7 @@ HRESULT IZvDM2PT::WriteJobNameOverwriteMode(ZvPTXMLHandler* pTicket, DEVMODEW* p
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
   return WriteString(pTicket, Ns::Private, u"JobNameOverwriteMode",
-                     ReadAt<BYTE>(pMain, 938) ? u"AllowOverwrite" : u"AppendDateTime");
+                     MainFields(pMain)->bJobNameOverwrite ? u"AllowOverwrite" : u"AppendDateTime");
 }
 
 // ---- Job storage --------------------------------------------------------------------
@@ -169,7 +174,7 @@ HRESULT IZvDM2PT::WriteJobStorageUseAccessCode(ZvPTXMLHandler* pTicket, DEVMODEW
   if (!pTicket || !pMain) return S_FALSE;
   if (!StorageOn(pMain) || StorageMode(pMain) != 2) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobStorageUseAccessCode",
-                     Bit(ReadAt<DWORD>(pMain, 240), 21) ? u"On" : u"Off");
+                     Bit(MainFields(pMain)->dwJobRetention, 21) ? u"On" : u"Off");
 }
 
 HRESULT IZvDM2PT::WriteJobStorageHPBSelection(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
@@ -187,26 +192,30 @@ HRESULT IZvDM2PT::WriteJobColorTemperature(ZvPTXMLHandler* pTicket, DEVMODEW* pD
   if (!pTicket || !pMain) return S_FALSE;
   if (!CieMatching(pMain)) return S_OK;
   static const char16_t* const kKelvin[] = {u"5000", u"5500", u"6000", u"6500", u"7500", u"9300"};
-  const unsigned code = (ReadAt<WORD>(pMain, 616) >> 4) & 0xF;
+  const unsigned code = (MainFields(pMain)->MonitorSim.wTemperature >> 4) & 0xF;
   return WriteString(pTicket, Ns::Private, u"JobColorTemperature", code < 6 ? kKelvin[code] : u"");
 }
 
 namespace {
 struct CieField {
   const char16_t* name;
-  size_t offset;
+  LONG (*value)(const PDMAIN&);
 };
-constexpr CieField kCie[] = {{u"JobCIEChromaticityRedX", 620},   {u"JobCIEChromatocityRedY", 624},
-                             {u"JobCIEChromaticityGreenX", 628}, {u"JobCIEChromaticityGreenY", 632},
-                             {u"JobCIEChromaticityBlueX", 636},  {u"JobCIEChromaticityBlueY", 640}};
+constexpr CieField kCie[] = {{u"JobCIEChromaticityRedX", [](const PDMAIN& m) { return m.MonitorSim.dwRedX; }},
+                             {u"JobCIEChromatocityRedY", [](const PDMAIN& m) { return m.MonitorSim.dwRedY; }},
+                             {u"JobCIEChromaticityGreenX", [](const PDMAIN& m) { return m.MonitorSim.dwGreenX; }},
+                             {u"JobCIEChromaticityGreenY", [](const PDMAIN& m) { return m.MonitorSim.dwGreenY; }},
+                             {u"JobCIEChromaticityBlueX", [](const PDMAIN& m) { return m.MonitorSim.dwBlueX; }},
+                             {u"JobCIEChromaticityBlueY", [](const PDMAIN& m) { return m.MonitorSim.dwBlueY; }}};
 }  // namespace
 
-#define ZV_CIE_WRITER(fn, index)                                                                   \
-  HRESULT IZvDM2PT::fn(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {                              \
-    const PrivateBlockHeader* pMain = FindMain(pDevMode);                                          \
-    if (!pTicket || !pMain) return S_FALSE;                                                        \
-    if (!CieMatching(pMain)) return S_OK;                                                          \
-    return WriteInteger(pTicket, Ns::Private, kCie[index].name, ReadAt<int32_t>(pMain, kCie[index].offset)); \
+#define ZV_CIE_WRITER(fn, index)                                                      \
+  HRESULT IZvDM2PT::fn(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {                 \
+    const PrivateBlockHeader* pMain = FindMain(pDevMode);                             \
+    if (!pTicket || !pMain) return S_FALSE;                                           \
+    if (!CieMatching(pMain)) return S_OK;                                             \
+    return WriteInteger(pTicket, Ns::Private, kCie[index].name,                       \
+                        static_cast<int32_t>(kCie[index].value(*MainFields(pMain)))); \
   }
 ZV_CIE_WRITER(WriteJobCIEChromaticityRedX, 0)
 ZV_CIE_WRITER(WriteJobCIEChromatocityRedY, 1)
@@ -221,7 +230,7 @@ HRESULT IZvDM2PT::WriteJobGammaAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDe
   if (!pTicket || !pMain) return S_FALSE;
   if (!CieMatching(pMain)) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"JobGammaAdjustment",
-                      static_cast<long long>(ReadAt<int32_t>(pMain, 644)) * 100);
+                      static_cast<long long>(static_cast<int32_t>(MainFields(pMain)->MonitorSim.dwGamma)) * 100);
 }
 
 // ---- Colour adjustment --------------------------------------------------------------
@@ -234,7 +243,8 @@ HRESULT IZvDM2PT::WriteJobColorAdjustmentID(ZvPTXMLHandler* pTicket, DEVMODEW* p
   const DWORD kind = AdjustmentKind(pMain);
   if (!ColourAdjustable(ModelHeaderWords(pHeader), pSetup, pMain) || !Adjusting(pMain) || (kind != 1 && kind != 3))
     return S_OK;
-  return WriteInteger(pTicket, Ns::Private, u"JobColorAdjustmentID", ReadAt<int32_t>(pMain, 612));
+  return WriteInteger(pTicket, Ns::Private, u"JobColorAdjustmentID",
+                      static_cast<int32_t>(MainFields(pMain)->ColorAdj.nCustomId));
 }
 
 HRESULT IZvDM2PT::WriteColorLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int nIndex) {
@@ -246,23 +256,33 @@ HRESULT IZvDM2PT::WriteColorLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, i
   if (!pTicket || !pMain || !pHeader || !pSetup) return S_FALSE;
   if (!ColourAdjustable(ModelHeaderWords(pHeader), pSetup, pMain) || !Adjusting(pMain) || AdjustmentKind(pMain) != 1)
     return S_OK;
-  return WriteDecimal(pTicket, kNames[nIndex], ReadAt<float>(pMain, 600 + 4 * static_cast<size_t>(nIndex)));
+  return WriteDecimal(pTicket, kNames[nIndex],
+                      nIndex == 0   ? MainFields(pMain)->ColorAdj.fRed
+                      : nIndex == 1 ? MainFields(pMain)->ColorAdj.fGreen
+                                    : MainFields(pMain)->ColorAdj.fBlue);
 }
 HRESULT IZvDM2PT::WriteJobRedLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) { return WriteColorLevel(pTicket, pDevMode, 0); }
 HRESULT IZvDM2PT::WriteJobGreenLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) { return WriteColorLevel(pTicket, pDevMode, 1); }
 HRESULT IZvDM2PT::WriteJobBlueLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) { return WriteColorLevel(pTicket, pDevMode, 2); }
 
 HRESULT IZvDM2PT::WriteHueAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int nIndex) {
-  // Name, offset, and whether the value is a hue (negated on the models
+  // Name, field, and whether the value is a hue (negated on the models
   // that store hues with the other sign).
+  using Adj = decltype(PDMAIN::ColorAdj);
   static const struct {
     const char16_t* name;
-    size_t offset;
+    FLOAT (*value)(const Adj&);
     bool hue;
-  } kItems[] = {{u"JobHueMaster", 560, false},  {u"JobHueRed", 564, true},     {u"JobHueGreen", 572, true},
-                {u"JobHueBlue", 580, true},     {u"JobHueCyan", 576, true},    {u"JobHueMagenta", 584, true},
-                {u"JobHueYellow", 568, true},   {u"JobSaturation", 596, false}, {u"JobLightness", 588, false},
-                {u"JobContrast", 592, false}};
+  } kItems[] = {{u"JobHueMaster", nullptr, false},
+                {u"JobHueRed", [](const Adj& a) { return a.fHueRed; }, true},
+                {u"JobHueGreen", [](const Adj& a) { return a.fHueGreen; }, true},
+                {u"JobHueBlue", [](const Adj& a) { return a.fHueBlue; }, true},
+                {u"JobHueCyan", [](const Adj& a) { return a.fHueCyan; }, true},
+                {u"JobHueMagenta", [](const Adj& a) { return a.fHueMagenta; }, true},
+                {u"JobHueYellow", [](const Adj& a) { return a.fHueYellow; }, true},
+                {u"JobSaturation", [](const Adj& a) { return a.fSaturation; }, false},
+                {u"JobLightness", [](const Adj& a) { return a.fLightness; }, false},
+                {u"JobContrast", [](const Adj& a) { return a.fContrast; }, false}};
   if (nIndex < 0 || nIndex > 9) return E_INVALIDARG;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
@@ -271,9 +291,10 @@ HRESULT IZvDM2PT::WriteHueAdjustment(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode
   const ModelHeaderWords h(pHeader);
   if (!ColourAdjustable(h, pSetup, pMain) || !Adjusting(pMain) || AdjustmentKind(pMain) != 3) return S_OK;
   const auto& item = kItems[nIndex];
-  if (nIndex == 0) return WriteInteger(pTicket, Ns::Private, item.name, ReadAt<int32_t>(pMain, item.offset));
-  float v = ReadAt<float>(pMain, item.offset);
-  if (item.hue && !Bit(h.h210, 26)) v = -v;
+  const auto& adj = MainFields(pMain)->ColorAdj;
+  if (nIndex == 0) return WriteInteger(pTicket, Ns::Private, item.name, static_cast<int32_t>(adj.nHue));
+  float v = item.value(adj);
+  if (item.hue && !WordsHave(h, model_header::kHuesKeepSign)) v = -v;
   return WriteDecimal(pTicket, item.name, v);
 }
 HRESULT IZvDM2PT::WriteJobHueMaster(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) { return WriteHueAdjustment(pTicket, pDevMode, 0); }
@@ -301,7 +322,8 @@ HRESULT IZvDM2PT::WriteJobMonochromeBrightness(ZvPTXMLHandler* pTicket, DEVMODEW
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pMain || !pHeader || !pSetup) return S_FALSE;
   if (!Monochrome(ModelHeaderWords(pHeader), pSetup, pMain)) return S_OK;
-  return WriteInteger(pTicket, Ns::Private, u"JobMonochromeBrightness", ReadAt<int16_t>(pMain, 486));
+  return WriteInteger(pTicket, Ns::Private, u"JobMonochromeBrightness",
+                      static_cast<int16_t>(MainFields(pMain)->sMonoBrightness));
 }
 
 HRESULT IZvDM2PT::WriteJobMonochromeContrast(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
@@ -310,7 +332,8 @@ HRESULT IZvDM2PT::WriteJobMonochromeContrast(ZvPTXMLHandler* pTicket, DEVMODEW* 
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pMain || !pHeader || !pSetup) return S_FALSE;
   if (!Monochrome(ModelHeaderWords(pHeader), pSetup, pMain)) return S_OK;
-  return WriteInteger(pTicket, Ns::Private, u"JobMonochromeContrast", ReadAt<int16_t>(pMain, 488));
+  return WriteInteger(pTicket, Ns::Private, u"JobMonochromeContrast",
+                      static_cast<int16_t>(MainFields(pMain)->sMonoContrast));
 }
 
 // ---- Trapping, toner saving, folding ------------------------------------------------
@@ -319,8 +342,8 @@ HRESULT IZvDM2PT::WritePageColorTrappingLevel(ZvPTXMLHandler* pTicket, DEVMODEW*
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
-  const WORD level = ReadAt<WORD>(pMain, 940);
-  if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22) || level == 0) return S_OK;
+  const WORD level = MainFields(pMain)->Trapping.wLevel;
+  if (!ModelHeader(pHeader).OffersColorTrapping() || level == 0) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"PageColorTrappingLevel", level);
 }
 
@@ -328,8 +351,8 @@ HRESULT IZvDM2PT::WriteJobLeanPrintLevel(ZvPTXMLHandler* pTicket, DEVMODEW* pDev
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
-  const unsigned level = (ReadAt<DWORD>(pMain, 16) >> 20) & 0xF;
-  if (ReadMDField<WORD>(pHeader, 296) == 0 || level == 0) return S_OK;
+  const unsigned level = (MainFields(pMain)->dwFlags >> 20) & 0xF;
+  if (ModelHeader(pHeader).LeanPrintLevels() == 0 || level == 0) return S_OK;
   char text[16];
   std::snprintf(text, sizeof text, "%u", level);
   const std::u16string wide = zv::Utf8ToUtf16(text);
@@ -340,7 +363,7 @@ HRESULT IZvDM2PT::WriteJobFoldSheetCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDev
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
-  const DWORD h214 = ReadMDField<DWORD>(pHeader, 214), fold = ReadAt<DWORD>(pMain, 1032);
+  const DWORD h214 = ReadMDField<DWORD>(pHeader, 214), fold = MainFields(pMain)->Fold.dwFold;
   if (!(h214 & 0x6000) || !(fold & 0x3)) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"JobFoldSheetCount", Bit(fold, 1) ? (fold >> 8) & 0x3F : (fold >> 2) & 0x3F);
 }
@@ -351,7 +374,7 @@ HRESULT IZvDM2PT::WriteJobAccountID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 190), 12) || !Bit(ReadAt<DWORD>(pSetup, 16), 2)) return S_OK;
+  if (!ModelHeader(pHeader).OffersJobAccounting() || !Bit(pSetup->sAdminFlags.dwFlags, 2)) return S_OK;
   // The job-accounting code is never shown: the parameter says that
   // accounting applies and carries no code.
   return WriteString(pTicket, Ns::Private, u"JobAccountID", u"");
@@ -360,7 +383,7 @@ HRESULT IZvDM2PT::WriteJobAccountID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
 bool IZvDM2PT::TakesUserLogin() {
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
-  return pHeader && pSetup && Bit(ReadMDField<DWORD>(pHeader, 206), 23) && pSetup->sAdminFlags2.bUserLogin;
+  return pHeader && pSetup && ModelHeader(pHeader).OffersUserLogin() && pSetup->sAdminFlags2.bUserLogin;
 }
 
 HRESULT IZvDM2PT::WriteJobUserLoginID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
@@ -400,8 +423,7 @@ HRESULT IZvDM2PT::WriteJobUserLoginPassword(ZvPTXMLHandler* pTicket, DEVMODEW*) 
 
 bool IZvDM2PT::TakesUserBox(const PrivateBlockHeader* pMain) {
   const ModelDataRecord* pHeader = Header();
-  return pHeader && pMain && Bit(ReadMDField<DWORD>(pHeader, 206), 30) && StorageOn(pMain) &&
-         StorageMode(pMain) == 10;
+  return pHeader && pMain && ModelHeader(pHeader).OffersUserBox() && StorageOn(pMain) && StorageMode(pMain) == 10;
 }
 
 HRESULT IZvDM2PT::WriteJobUserBoxNumber(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
@@ -411,14 +433,14 @@ HRESULT IZvDM2PT::WriteJobUserBoxNumber(ZvPTXMLHandler* pTicket, DEVMODEW* pDevM
   // The box of custom-box mode: the DEVMODE's own number outside the shell,
   // else the one kept for the user (0 without one).
   auto customNumber = [&]() -> WORD {
-    const WORD own = ReadAt<WORD>(pMain, 852);
+    const WORD own = MainFields(pMain)->UserBox.wBoxNumber;
     if (own > 1 && zv::ui::IsNotExplorerProcess()) return own;
     WORD stored = 0;
     if (!m_pPrinterData->GetCustomBoxInfo("CustomBoxNumber", &stored, nullptr, 1)) stored = 0;
     return stored;
   };
   WORD number = 0;
-  if (ReadAt<WORD>(pMain, 850) == 1) {
+  if (MainFields(pMain)->UserBox.wUserBoxMode == 1) {
     number = customNumber();
   } else if (!m_pPrinterData->LoadUserBoxList(&m_userBoxes) ||
              !m_userBoxes.GetCurrentEntry(&number, nullptr, 0, nullptr)) {
@@ -440,7 +462,7 @@ HRESULT IZvDM2PT::WriteJobEmailNotificationAddress(ZvPTXMLHandler* pTicket, DEVM
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pTicket || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 18) || !pSetup->bJobEmail) return S_OK;
+  if (!ModelHeader(pHeader).OffersEmailNotification() || !pSetup->bJobEmail) return S_OK;
   const bool bLong = TakesLongAddresses(ModelHeaderWords(pHeader));
   const size_t limit = bLong ? kLongAddressChars : kShortAddressChars;
   std::u16string address;

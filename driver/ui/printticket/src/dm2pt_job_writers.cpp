@@ -10,26 +10,27 @@
 #include "dm2pt.h"
 #include "dm2pt_writer_support.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
-using zv::ReadAt;
 using namespace pt;
 using namespace pt::dm2pt;
 
 namespace {
 
 constexpr unsigned kMailboxWords = 8;
-constexpr size_t kMailboxOffset = 444;
 
 bool Bit(DWORD v, unsigned bit) { return (v >> bit) & 1u; }
 
 // Job storage is on by either of its two switches.
 bool StorageOn(const PrivateBlockHeader* pMain) {
-  return Bit(ReadAt<DWORD>(pMain, 240), 20) || Bit(ReadAt<DWORD>(pMain, 252), 30);
+  return Bit(MainFields(pMain)->dwJobRetention, 20) || Bit(MainFields(pMain)->JobStorage.dwAltMode, 30);
 }
-DWORD StorageMode(const PrivateBlockHeader* pMain) { return ReadAt<DWORD>(pMain, 240) & 0xFFFFF; }
+DWORD StorageMode(const PrivateBlockHeader* pMain) { return MainFields(pMain)->dwJobRetention & 0xFFFFF; }
 
 // An On/Off option in the keywords namespace.
 HRESULT OnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, bool on, IXMLDOMElement** ppOption) {
@@ -39,23 +40,22 @@ HRESULT OnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, bool on, IXMLDOME
 // Colour locked to monochrome by the administrator, or not allowed for this
 // user.
 bool ColourRestricted(const ModelHeaderWords& h, const PRINTER_SETUP* pSetup, const PrivateBlockHeader* pMain) {
-  const DWORD s8 = pSetup ? ReadAt<DWORD>(pSetup, 8) : 0, s16 = pSetup ? ReadAt<DWORD>(pSetup, 16) : 0;
-  const bool locked = Bit(h.h198, 22) && Bit(s8, 10);
-  const bool userRestricted = Bit(s16, 7) && ReadAt<BYTE>(pMain, 1000) == 0;
+  const DWORD s8 = pSetup ? pSetup->dwOptionFlags : 0, s16 = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
+  const bool locked = WordsHave(h, model_header::kColourLockOption) && Bit(s8, 10);
+  const bool userRestricted = Bit(s16, 7) && MainFields(pMain)->bColorLockReleased == 0;
   return locked || userRestricted;
 }
 
-BYTE PdlClass(const PRINTER_SETUP* pSetup) { return pSetup ? ReadAt<BYTE>(pSetup, 193) : 0; }
-WORD ColourMode(const PrivateBlockHeader* pMain) { return ReadAt<WORD>(pMain, 408) & 0x7; }
+BYTE PdlClass(const PRINTER_SETUP* pSetup) { return pSetup ? pSetup->bPdlId : 0; }
+WORD ColourMode(const PrivateBlockHeader* pMain) { return MainFields(pMain)->Color.wColorMode & 0x7; }
 
 }  // namespace
 
-template <typename T>
 HRESULT IZvDM2PT::MainBitOnOff(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
-                               IXMLDOMElement** ppOption, size_t offset, unsigned bit) {
+                               IXMLDOMElement** ppOption, DWORD (*field)(const PDMAIN&), unsigned bit) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<T>(pMain, offset), bit), ppOption);
+  return OnOff(pBase, pFeature, Bit(field(*MainFields(pMain)), bit), ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobStorageOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -87,7 +87,7 @@ HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   int mailbox = -1;
   bool more = false;
   for (unsigned j = 0; j < kMailboxWords && !more; ++j) {
-    const DWORD word = ReadAt<DWORD>(pMain, kMailboxOffset + 4 * j);
+    const DWORD word = MainFields(pMain)->Vmb.dwBoxBits[j];
     if (!word) continue;
     for (unsigned k = 0; k < 32; ++k) {
       if (!Bit(word, k)) continue;
@@ -113,7 +113,8 @@ HRESULT IZvDM2PT::SelectVirtualMailBoxOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
 
 HRESULT IZvDM2PT::SelectVMBPromptOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                         IXMLDOMElement** ppOption) {
-  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 26);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.dwFlags; }, 26);
 }
 
 HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -121,9 +122,9 @@ HRESULT IZvDM2PT::SelectJobUserBoxOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 30) || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
+  if (!ModelHeader(pHeader).OffersUserBox() || !StorageOn(pMain) || StorageMode(pMain) != 10) return S_OK;
   const WCHAR* word = u"PromptOnly";
-  switch (ReadAt<SHORT>(pMain, 850)) {
+  switch (static_cast<SHORT>(MainFields(pMain)->UserBox.wUserBoxMode)) {
     case 1: word = u"UseSpecificBox"; break;
     case 2: word = u"DisplayList"; break;
     case 3: word = u"VerifyUsername"; break;
@@ -136,7 +137,7 @@ HRESULT IZvDM2PT::SelectJobJobNameOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
                                          IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const bool custom = Bit(ReadAt<DWORD>(pMain, 156), 0);
+  const bool custom = Bit(MainFields(pMain)->JobName.bCustomJobName, 0);
   return FindOption(pBase, pFeature, kPriv, custom ? u"CustomJobName" : u"ApplicationDefined", ppOption);
 }
 
@@ -144,14 +145,15 @@ HRESULT IZvDM2PT::SelectJobBarcodeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* 
                                          IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD b = ReadAt<DWORD>(pMain, 480);
+  const DWORD b = MainFields(pMain)->Barcode.dwFlags;
   if (!Bit(b, 0)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
   return FindOption(pBase, pFeature, kPriv, Bit(b, 1) ? u"AllPages" : u"FirstPageOnly", ppOption);
 }
 
 HRESULT IZvDM2PT::SelectPrintBarcodeIDOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                              IXMLDOMElement** ppOption) {
-  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 480, 2);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.Barcode.dwFlags; }, 2);
 }
 
 HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -159,14 +161,14 @@ HRESULT IZvDM2PT::SelectBarcodePositionOption(ZvPTXMLHandler* pBase, IXMLDOMElem
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   static const char16_t* const kCorners[] = {u"UpperLeft", u"UpperRight", u"LowerLeft", u"LowerRight"};
-  return FindOption(pBase, pFeature, kPriv, kCorners[(ReadAt<DWORD>(pMain, 480) >> 7) & 0x3], ppOption);
+  return FindOption(pBase, pFeature, kPriv, kCorners[(MainFields(pMain)->Barcode.dwFlags >> 7) & 0x3], ppOption);
 }
 
 HRESULT IZvDM2PT::SelectBarcodeOrientationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                  DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return FindOption(pBase, pFeature, kPriv, Bit(ReadAt<DWORD>(pMain, 480), 9) ? u"Vertical" : u"Horizontal",
+  return FindOption(pBase, pFeature, kPriv, Bit(MainFields(pMain)->Barcode.dwFlags, 9) ? u"Vertical" : u"Horizontal",
                     ppOption);
 }
 
@@ -177,11 +179,11 @@ HRESULT IZvDM2PT::SelectJobAccountingOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pMain || !pHeader || !pSetup) return S_FALSE;
-  const DWORD f = ReadAt<DWORD>(pSetup, 16);
+  const DWORD f = pSetup->sAdminFlags.dwFlags;
   const WCHAR* word = nullptr;  // Off
-  if (Bit(ReadMDField<DWORD>(pHeader, 190), 12) && Bit(f, 2)) {
-    const BYTE v = ReadAt<BYTE>(pSetup, 21);
-    if (ReadAt<BYTE>(pSetup, 20))
+  if (ModelHeader(pHeader).OffersJobAccounting() && Bit(f, 2)) {
+    const BYTE v = pSetup->sAdminFlags.bCodeList;
+    if (pSetup->sAdminFlags.bFixedCode)
       word = u"UseSpecificID";
     else if (v == 0 && !Bit(f, 24) && Bit(f, 4))
       word = u"PromptOnly";
@@ -202,9 +204,9 @@ HRESULT IZvDM2PT::SelectJobUserLoginOption(ZvPTXMLHandler* pBase, IXMLDOMElement
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pMain || !pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 206), 23) || !ReadAt<BYTE>(pSetup, 1020))
+  if (!ModelHeader(pHeader).OffersUserLogin() || !pSetup->sAdminFlags2.bUserLogin)
     return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
-  const bool list = ReadAt<BYTE>(pSetup, 1021) != 0, prompt = ReadAt<BYTE>(pSetup, 1022) != 0;
+  const bool list = pSetup->sAdminFlags2.bUserIDList != 0, prompt = pSetup->sAdminFlags2.bPrompt != 0;
   const WCHAR* word = list ? (prompt ? u"PromptAndValidate" : u"VerifyUsername")
                            : (prompt ? u"PromptOnly" : u"UseSpecificUserID");
   return FindOption(pBase, pFeature, kPriv, word, ppOption);
@@ -215,7 +217,7 @@ HRESULT IZvDM2PT::SelectJobColorPageCountOption(ZvPTXMLHandler* pBase, IXMLDOMEl
   if (!Begin(ppOption) || !pBase) return S_FALSE;
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pSetup) return S_FALSE;
-  return OnOff(pBase, pFeature, Bit(ReadAt<DWORD>(pSetup, 16), 6), ppOption);
+  return OnOff(pBase, pFeature, Bit(pSetup->sAdminFlags.dwFlags, 6), ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobEmailNotificationOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW*,
@@ -224,12 +226,12 @@ HRESULT IZvDM2PT::SelectJobEmailNotificationOption(ZvPTXMLHandler* pBase, IXMLDO
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 18)) return S_OK;
+  if (!ModelHeader(pHeader).OffersEmailNotification()) return S_OK;
   const WCHAR* word = nullptr;  // Off
-  if (ReadAt<BYTE>(pSetup, 4184)) {
-    if (ReadAt<BYTE>(pSetup, 4185))
+  if (pSetup->bJobEmail) {
+    if (pSetup->bJobEmailOption)
       word = u"UseSpecificEmailAddress";
-    else if (ReadAt<BYTE>(pSetup, 4186))
+    else if (pSetup->bJobEmailPrompt)
       word = u"PromptOnly";
   }
   return word ? FindOption(pBase, pFeature, kPriv, word, ppOption) : FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
@@ -241,15 +243,15 @@ HRESULT IZvDM2PT::SelectJobSuspendModeOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   const ModelDataRecord* pHeader = Header();
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   if (!pHeader || !pSetup) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 24)) return S_OK;
-  return OnOff(pBase, pFeature, ReadAt<BYTE>(pSetup, 4184) && ReadAt<BYTE>(pSetup, 4985), ppOption);
+  if (!ModelHeader(pHeader).HasSuspendMode()) return S_OK;
+  return OnOff(pBase, pFeature, pSetup->bJobEmail && pSetup->bJobHold, ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  const DWORD level = (ReadAt<DWORD>(pMain, 16) >> 20) & 0xF;
+  const DWORD level = (MainFields(pMain)->dwFlags >> 20) & 0xF;
   if (ReadMDField<WORD>(Header(), 296) != 0) return OnOff(pBase, pFeature, level != 0, ppOption);
   switch (level) {
     case 1: return FindOption(pBase, pFeature, kPsk, u"On", ppOption);
@@ -261,27 +263,32 @@ HRESULT IZvDM2PT::SelectJobLeanPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElement
 
 HRESULT IZvDM2PT::SelectJobGlossModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 428, 5);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.Color.wFlags; }, 5);
 }
 
 HRESULT IZvDM2PT::SelectJobBlackTextOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                            IXMLDOMElement** ppOption) {
-  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 648, 0);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.Graphics.wFlags; }, 0);
 }
 
 HRESULT IZvDM2PT::SelectJobBlackGraphicsOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                IXMLDOMElement** ppOption) {
-  return MainBitOnOff<WORD>(pBase, pFeature, pDevMode, ppOption, 648, 10);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.Graphics.wFlags; }, 10);
 }
 
 HRESULT IZvDM2PT::SelectPrintGraysWithBlackTonerOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature,
                                                        DEVMODEW* pDevMode, IXMLDOMElement** ppOption) {
-  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 30);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.dwFlags; }, 30);
 }
 
 HRESULT IZvDM2PT::SelectJobEdgeSmoothingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
                                                IXMLDOMElement** ppOption) {
-  return MainBitOnOff<DWORD>(pBase, pFeature, pDevMode, ppOption, 16, 4);
+  return MainBitOnOff(
+      pBase, pFeature, pDevMode, ppOption, [](const PDMAIN& m) -> DWORD { return m.dwFlags; }, 4);
 }
 
 HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -289,7 +296,7 @@ HRESULT IZvDM2PT::SelectPatternScalingOption(ZvPTXMLHandler* pBase, IXMLDOMEleme
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
   static const char16_t* const kScales[] = {u"Auto", u"Coarse", u"Medium", u"Fine"};
-  const unsigned s = (ReadAt<WORD>(pMain, 648) >> 11) & 0x7;
+  const unsigned s = (MainFields(pMain)->Graphics.wFlags >> 11) & 0x7;
   return FindOption(pBase, pFeature, kPriv, kScales[s < 4 ? s : 0], ppOption);
 }
 
@@ -306,13 +313,13 @@ HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOME
   const bool noCorrection = !h.IsColorDevice() || ColourRestricted(h, pSetup, pMain) || pdl == 4 || pdl == 7 ||
                             mode == 2 ||
                             (mode == 1 && (colourClass == 2 || colourClass == 4 || colourClass == 5 || colourClass == 6));
-  const DWORD flags = ReadAt<DWORD>(pMain, 412);
+  const DWORD flags = MainFields(pMain)->Color.dwColorCorrection;
   if (noCorrection || Bit(flags, 1)) return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
   const WCHAR* word = u"PrinterSettings";
   if (Bit(flags, 3)) {
     word = u"ICM";
   } else if (Bit(flags, 0)) {
-    switch (ReadAt<SHORT>(pMain, 678)) {
+    switch (static_cast<SHORT>(MainFields(pMain)->wColorTableId)) {
       case 1: word = u"TextGraphics"; break;
       case 2: word = u"TextPhotos"; break;
       case 3: word = u"VividColors"; break;
@@ -324,16 +331,16 @@ HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOME
       case 15: word = u"RedStamp"; break;
       default: break;
     }
-  } else if (Bit(ReadAt<DWORD>(pMain, 420), 0)) {
+  } else if (Bit(MainFields(pMain)->Color.dwMonitorSimulation, 0)) {
     static const char16_t* const kMonitor[] = {u"MonitorSimulationRGBHDTV", u"MonitorSimulationSMPTE240M",
                                                u"MonitorSimulationSonyTrinitron", u"MonitorSimulationAppleRGB",
                                                u"MonitorSimulationNTSC", u"MonitorSimulationCustom"};
-    const unsigned m = ReadAt<WORD>(pMain, 424) & 0xF;
+    const unsigned m = MainFields(pMain)->Color.wMonitorProfile & 0xF;
     if (m >= 1 && m <= 6) word = kMonitor[m - 1];
   } else if (Bit(flags, 2)) {
     static const char16_t* const kInk[] = {u"InkSimulationEuroscalePress", u"InkSimulationSWOPPress",
                                            u"InkSimulationTOYO", u"InkSimulationDIC"};
-    const unsigned k = ReadAt<WORD>(pMain, 416) & 0x7;
+    const unsigned k = MainFields(pMain)->Color.wInkSimulation & 0x7;
     if (k >= 1 && k <= 4) word = kInk[k - 1];
   }
   return FindOption(pBase, pFeature, kPriv, word, ppOption);
@@ -349,12 +356,12 @@ HRESULT IZvDM2PT::SelectJobColorAdjustmentOption(ZvPTXMLHandler* pBase, IXMLDOME
   const BYTE pdl = PdlClass(pSetup);
   const WORD mode = ColourMode(pMain);
   const bool restricted = ColourRestricted(h, pSetup, pMain);
-  const bool adjusting = ReadAt<int32_t>(pMain, 612) != 0;
+  const bool adjusting = static_cast<int32_t>(MainFields(pMain)->ColorAdj.nCustomId) != 0;
   if (h.IsColorDevice() && !restricted && (pdl == 4 || pdl == 7 || (mode != 2 && !adjusting)))
     return FindOption(pBase, pFeature, kPsk, u"None", ppOption);
   if (mode == 2 || !h.IsColorDevice() || restricted) return FindOption(pBase, pFeature, kPriv, u"Monochrome", ppOption);
   if (!adjusting) return S_OK;
-  switch (ReadAt<DWORD>(pMain, 552) & 0x3) {
+  switch (MainFields(pMain)->ColorAdj.dwMode & 0x3) {
     case 1: return FindOption(pBase, pFeature, kPriv, u"RGB", ppOption);
     case 3: return FindOption(pBase, pFeature, kPriv, u"HSL", ppOption);
     default: return S_OK;
@@ -366,8 +373,8 @@ HRESULT IZvDM2PT::SelectPageColorTrappingOption(ZvPTXMLHandler* pBase, IXMLDOMEl
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 210), 22)) return S_OK;
-  return OnOff(pBase, pFeature, ReadAt<SHORT>(pMain, 940) != 0, ppOption);
+  if (!ModelHeader(pHeader).OffersColorTrapping()) return S_OK;
+  return OnOff(pBase, pFeature, static_cast<SHORT>(MainFields(pMain)->Trapping.wLevel) != 0, ppOption);
 }
 
 HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFeature, DEVMODEW* pDevMode,
@@ -375,9 +382,9 @@ HRESULT IZvDM2PT::SelectJobScreenModeOption(ZvPTXMLHandler* pBase, IXMLDOMElemen
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
-  if (!Bit(ReadMDField<DWORD>(pHeader, 214), 20) || !Bit(ReadMDField<DWORD>(pHeader, 190), 0)) return S_FALSE;
+  if (!ModelHeader(pHeader).HasScreenMode() || !ModelHeader(pHeader).IsColorDevice()) return S_FALSE;
   static const char16_t* const kScreens[] = {u"Normal", u"Gradation", u"Resolution", u"HighDefinition"};
-  const unsigned s = ReadAt<WORD>(pMain, 2660) & 0xF;
+  const unsigned s = MainFields(pMain)->wScreenMode & 0xF;
   if (s >= 4) return S_FALSE;
   return FindOption(pBase, pFeature, kPriv, kScreens[s], ppOption);
 }
@@ -386,5 +393,5 @@ HRESULT IZvDM2PT::SelectJobOverPrintModeOption(ZvPTXMLHandler* pBase, IXMLDOMEle
                                                IXMLDOMElement** ppOption) {
   const PrivateBlockHeader* pMain = BeginOption(pBase, pDevMode, ppOption);
   if (!pMain) return S_FALSE;
-  return OnOff(pBase, pFeature, ReadAt<SHORT>(pMain, 2662) != 0, ppOption);
+  return OnOff(pBase, pFeature, static_cast<SHORT>(MainFields(pMain)->wOverPrint) != 0, ppOption);
 }

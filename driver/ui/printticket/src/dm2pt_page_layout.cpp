@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <string>
@@ -13,14 +14,16 @@
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
 #include "framework/dm_constraint.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "option_names.h"
 #include "platform/memory.h"
+#include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
-#include "platform/strings.h"
 #include "pt_xml_handler.h"
 
 using zv::ReadAt;
@@ -128,9 +131,12 @@ HRESULT IZvDM2PT::WriteMediaSize(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bo
     return WriteInteger(pTicket, Ns::Keywords, name, (pDevMode->dmFields & field) ? tenths * 100 : 0);
   }
   const int count = m_pPrinterData ? m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) : 0;
-  if (ReadAt<WORD>(pMain, 372) < count) return S_OK;
-  const float f = UnitFactor(ReadAt<DWORD>(pMain, 284));
-  const float v = static_cast<float>(ReadAt<DWORD>(pMain, bHeight ? 276 : 272)) * f + 0.5f;
+  if (MainFields(pMain)->Paper.wPaperSizeIdx < count) return S_OK;
+  const float f = UnitFactor(MainFields(pMain)->CustomPaper.dwUnit);
+  const float v =
+      static_cast<float>((bHeight ? MainFields(pMain)->CustomPaper.dwLength : MainFields(pMain)->CustomPaper.dwWidth)) *
+          f +
+      0.5f;
   return WriteInteger(pTicket, Ns::Keywords, name, CutToInt(v));
 }
 
@@ -148,7 +154,7 @@ HRESULT IZvDM2PT::WritePageMediaSizeMediaSizeHeight(ZvPTXMLHandler* pTicket, DEV
 static int ScalingApplies(const DEVMODEW* pDevMode, const PrivateBlockHeader* pMain) {
   if (!pDevMode || !(pDevMode->dmFields & DM_SCALE)) return 2;
   if (!pMain) return 1;
-  if (ReadAt<WORD>(pMain, 386) == 100 && pDevMode->dmScale == 100) return 2;
+  if (MainFields(pMain)->Scale.wScalePercent == 100 && pDevMode->dmScale == 100) return 2;
   return 0;
 }
 
@@ -160,7 +166,7 @@ HRESULT IZvDM2PT::WriteScalingOffset(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode
   const auto* pd = reinterpret_cast<const PDMAIN*>(pMain);
   SIZEL size{0, 0};
   if (m_pPrinterData) m_pPrinterData->GetPrintableSizeDevUnits(&size, 0, nullptr);
-  const float percent = ReadAt<float>(pMain, bHeight ? 520 : 516);
+  const float percent = bHeight ? pd->fCenterOffsetY : pd->fCenterOffsetX;
   const int cells = bHeight ? NupRowCount(pDevMode, pd) : NupColumnCount(pDevMode, pd);
   const float v = percent / static_cast<float>(cells > 0 ? cells : 1) *
                       static_cast<float>(bHeight ? size.cy : size.cx) * 0.01f +
@@ -181,16 +187,16 @@ HRESULT IZvDM2PT::WriteScalingScale(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode,
   const int applies = ScalingApplies(pDevMode, pMain);
   if (applies == 1 || !pTicket) return S_FALSE;
   if (applies == 2) return S_OK;
-  const DWORD scale = ReadAt<WORD>(pMain, 386);
+  const DWORD scale = MainFields(pMain)->Scale.wScalePercent;
   DWORD value = scale;
   CDMConstraint* pCheck = m_pPrinterData ? new (std::nothrow) CDMConstraint(m_pPrinterData) : nullptr;
   if (pCheck) {
-    const WORD paperIndex = ReadAt<WORD>(pMain, 376);
+    const WORD paperIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
     DWORD fit = pCheck->GetFitScale(pDevMode, paperIndex, nullptr, nullptr, false);
     const ModelDataRecord* pHeader = Header();
     const DWORD h194 = ReadMDField<DWORD>(pHeader, 194);
     const short paper = pDevMode->dmPaperSize;
-    if (fit == 100 && (!Has(h194, 19) || Has(ReadAt<DWORD>(pMain, 1816), 2)) &&
+    if (fit == 100 && (!Has(h194, 19) || Has(MainFields(pMain)->Vqpm.dwPolicyFlags, 2)) &&
         (paper == DMPAPER_A3 || paper == DMPAPER_B4 || paper == 266)) {
       const int count = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
       for (int i = 0; i < count; ++i) {
@@ -233,7 +239,7 @@ HRESULT IZvDM2PT::WritePageScalingValue(ZvPTXMLHandler* pTicket, DEVMODEW* pDevM
   const int applies = ScalingApplies(pDevMode, pMain);
   if (applies == 1 || !pTicket) return S_FALSE;
   if (applies == 2) return S_OK;
-  return WriteInteger(pTicket, Ns::Private, u"PageScalingValue", ReadAt<WORD>(pMain, 386));
+  return WriteInteger(pTicket, Ns::Private, u"PageScalingValue", MainFields(pMain)->Scale.wScalePercent);
 }
 
 // ---- Binding ------------------------------------------------------------------------
@@ -248,9 +254,9 @@ struct GutterState {
 
 GutterState GutterOf(const PrivateBlockHeader* pMain, const ModelDataRecord* pHeader) {
   GutterState s{};
-  s.bGutter = ReadAt<double>(pMain, 824) != 0.0 || ReadAt<double>(pMain, 832) != 0.0;
-  s.bBind = Has(ReadAt<WORD>(pMain, 902), 9);
-  s.bModelGutter = Has(ReadMDField<DWORD>(pHeader, 210), 17) || !Has(ReadMDField<DWORD>(pHeader, 198), 12);
+  s.bGutter = MainFields(pMain)->Binding.dGutter != 0.0 || MainFields(pMain)->Binding.dGutterY != 0.0;
+  s.bBind = Has(MainFields(pMain)->wFeedingEdge, 9);
+  s.bModelGutter = ModelHeader(pHeader).HasFeedingEdge() || !ModelHeader(pHeader).HasNoGutter();
   return s;
 }
 
@@ -263,9 +269,10 @@ HRESULT IZvDM2PT::WriteJobBindAllDocumentsGutter(ZvPTXMLHandler* pTicket, DEVMOD
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const GutterState s = GutterOf(pMain, pHeader);
-  const bool bBooklet = (ReadAt<WORD>(pMain, 68) & 0x3) == 0x3;
+  const bool bBooklet = (MainFields(pMain)->Booklet.wFlags & 0x3) == 0x3;
   if (!bBooklet && !s.bBind && !(s.bGutter && s.bModelGutter)) return S_OK;
-  return WriteInteger(pTicket, Ns::Keywords, u"JobBindAllDocumentsGutter", GutterMicrons(ReadAt<double>(pMain, 824)));
+  return WriteInteger(pTicket, Ns::Keywords, u"JobBindAllDocumentsGutter",
+                      GutterMicrons(MainFields(pMain)->Binding.dGutter));
 }
 
 HRESULT IZvDM2PT::WriteJobBindAllDocumentsGutterY(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
@@ -278,7 +285,7 @@ HRESULT IZvDM2PT::WriteJobBindAllDocumentsGutterY(ZvPTXMLHandler* pTicket, ZvPTX
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const GutterState s = GutterOf(pMain, pHeader);
   if (!s.bBind && !(s.bGutter && s.bModelGutter)) return S_OK;
-  const int microns = GutterMicrons(ReadAt<double>(pMain, 832));
+  const int microns = GutterMicrons(MainFields(pMain)->Binding.dGutterY);
   // The bounds of the base document's ParameterDef (none: unchanged); a
   // negative gutter counts as 0 against them.
   uint32_t value = microns < 0 ? 0u : static_cast<uint32_t>(microns);
@@ -293,11 +300,10 @@ HRESULT IZvDM2PT::WriteJobScaleToFit(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
   const GutterState s = GutterOf(pMain, pHeader);
-  const bool applies = Has(ReadMDField<DWORD>(pHeader, 210), 17)
-                           ? (s.bGutter || s.bBind)
-                           : (s.bGutter && !Has(ReadMDField<DWORD>(pHeader, 198), 12));
+  const bool applies = ModelHeader(pHeader).HasFeedingEdge() ? (s.bGutter || s.bBind)
+                                                             : (s.bGutter && !ModelHeader(pHeader).HasNoGutter());
   if (!applies) return S_OK;
-  return WriteString(pTicket, Ns::Private, u"JobScaleToFit", Has(ReadAt<DWORD>(pMain, 16), 17) ? u"False" : u"True");
+  return WriteString(pTicket, Ns::Private, u"JobScaleToFit", Has(MainFields(pMain)->dwFlags, 17) ? u"False" : u"True");
 }
 
 namespace {
@@ -311,7 +317,7 @@ HRESULT IZvDM2PT::WriteBindEdge(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, int
                                          u"JobBindAllDocumentsLL"};
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  const WORD w902 = ReadAt<WORD>(pMain, 902), w904 = ReadAt<WORD>(pMain, 904);
+  const WORD w902 = MainFields(pMain)->wFeedingEdge, w904 = MainFields(pMain)->wFeedingEdge2;
   if (!Has(w902, 9) || (w902 & 0xFF) != 4) return S_OK;
   const WCHAR* text = nullptr;
   switch (nWhich) {
@@ -342,7 +348,7 @@ HRESULT IZvDM2PT::WriteJobBindAllDocumentsLL(ZvPTXMLHandler* t, DEVMODEW* d) { r
 HRESULT IZvDM2PT::WriteJobBindAllDocumentsBookletBinding(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  const WORD w68 = ReadAt<WORD>(pMain, 68);
+  const WORD w68 = MainFields(pMain)->Booklet.wFlags;
   const int edge = (w68 >> 2) & 3;
   if ((w68 & 0x3) != 0x3 || edge > 1) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobBindAllDocumentsBookletBinding", edge == 0 ? u"BindLeft" : u"BindRight");
@@ -351,7 +357,7 @@ HRESULT IZvDM2PT::WriteJobBindAllDocumentsBookletBinding(ZvPTXMLHandler* pTicket
 HRESULT IZvDM2PT::WriteJobBindAllDocumentsBaseOrientation(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  const WORD w902 = ReadAt<WORD>(pMain, 902);
+  const WORD w902 = MainFields(pMain)->wFeedingEdge;
   if (!Has(w902, 9)) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobBindAllDocumentsBaseOrientation",
                      ((w902 >> 10) & 3) == 1 ? u"Portrait" : u"Landscape");
@@ -376,15 +382,17 @@ const WCHAR* IZvDM2PT::SheetMediaName(WORD wMedia, WORD wSource, unsigned mediaF
 HRESULT IZvDM2PT::WriteCoverSource(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode, bool bBack, bool bDocument) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  const DWORD cover = ReadAt<DWORD>(pMain, 116);
+  const DWORD cover = MainFields(pMain)->Cover.dwFlags;
   const bool applies = bBack ? (cover & 0x5) == 0x5 : (cover & 1) && (cover & 0x6);
   if (!applies) return S_OK;
-  size_t media = 120, source = 122;
+  const PDMAIN* m = MainFields(pMain);
+  WORD media = m->Cover.wMediaType, source = m->Cover.wSource;
   if (bBack) {
     const ModelHeaderWords header(Header());
-    if (header.DeviceClass() >= 3 && header.Family() >= 62) media = 4642, source = 4644;
+    if (header.DeviceClass() >= 3 && header.Family() >= 62)
+      media = m->BackCover.wMediaType, source = m->BackCover.wSource;
   }
-  const WCHAR* name = SheetMediaName(ReadAt<WORD>(pMain, media), ReadAt<WORD>(pMain, source), 0);
+  const WCHAR* name = SheetMediaName(media, source, 0);
   if (!name) return S_OK;
   const WCHAR* param = bBack ? (bDocument ? u"DocumentCoverBackSource" : u"JobPrimaryCoverBackSource")
                              : (bDocument ? u"DocumentCoverFrontSource" : u"JobPrimaryCoverFrontSource");
@@ -409,25 +417,32 @@ HRESULT IZvDM2PT::WriteJobPrimaryCoverBackSource(ZvPTXMLHandler* t, DEVMODEW* d)
 HRESULT IZvDM2PT::WriteJobPageInsertMedia(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (!(ReadAt<DWORD>(pMain, 128) & 1)) return S_OK;
-  const WCHAR* name = SheetMediaName(ReadAt<WORD>(pMain, 144), ReadAt<WORD>(pMain, 146), 1);
+  if (!(MainFields(pMain)->Insert.dwFlags & 1)) return S_OK;
+  const WCHAR* name = SheetMediaName(MainFields(pMain)->Insert.wMediaType, MainFields(pMain)->Insert.wSource, 1);
   return name ? WriteString(pTicket, Ns::Private, u"JobPageInsertMedia", name) : S_OK;
 }
 
 HRESULT IZvDM2PT::WriteJobTransparencyInterleavingMedia(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (!(ReadAt<DWORD>(pMain, 148) & 1)) return S_OK;
-  const WCHAR* name = SheetMediaName(ReadAt<WORD>(pMain, 152), ReadAt<WORD>(pMain, 154), 0);
+  if (!(MainFields(pMain)->Interleave.dwFlags & 1)) return S_OK;
+  const WCHAR* name =
+      SheetMediaName(MainFields(pMain)->Interleave.wMediaType, MainFields(pMain)->Interleave.wSource, 0);
   return name ? WriteString(pTicket, Ns::Private, u"JobTransparencyInterleavingMedia", name) : S_OK;
 }
 
-// Entry 0, then every later entry in range, comma separated.
-static std::u16string PageList(const PrivateBlockHeader* pMain, size_t offset, size_t count, int limit) {
-  const int lowest = (ReadAt<DWORD>(pMain, 124) & 0xC) == 0xC ? 3 : 2;
-  std::u16string text = Decimal(ReadAt<WORD>(pMain, offset));
+// Entry 0, then every later entry in range, comma separated, of the insert
+// page list or (bChapter) the chapter page list.
+static std::u16string PageList(const PrivateBlockHeader* pMain, bool bChapter, int limit) {
+  const PDMAIN* m = MainFields(pMain);
+  const auto entry = [m, bChapter](size_t i) -> WORD {
+    return bChapter ? m->ChapterInsert.wPages[i] : m->wInsertPages[i];
+  };
+  const size_t count = bChapter ? std::size(m->ChapterInsert.wPages) : std::size(m->wInsertPages);
+  const int lowest = (m->Cover.dwPrintSides & 0xC) == 0xC ? 3 : 2;
+  std::u16string text = Decimal(entry(0));
   for (size_t i = 1; i < count; ++i) {
-    const int page = ReadAt<WORD>(pMain, offset + 2 * i);
+    const int page = entry(i);
     if (page < lowest || page > limit) continue;
     text += u',';
     text += Decimal(page);
@@ -438,16 +453,16 @@ static std::u16string PageList(const PrivateBlockHeader* pMain, size_t offset, s
 HRESULT IZvDM2PT::WriteJobPageInsertPageDescription(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (!(ReadAt<DWORD>(pMain, 128) & 1)) return S_OK;
-  const std::u16string text = PageList(pMain, 2196, 50, 65535);
+  if (!(MainFields(pMain)->Insert.dwFlags & 1)) return S_OK;
+  const std::u16string text = PageList(pMain, false, 65535);
   return WriteString(pTicket, Ns::Private, u"JobPageInsertPageDescription", text.c_str());
 }
 
 HRESULT IZvDM2PT::WriteJobChapterPageInsertPageDescription(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode) {
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pTicket || !pMain) return S_FALSE;
-  if (!(ReadAt<DWORD>(pMain, 2704) & 1)) return S_OK;
-  const std::u16string text = PageList(pMain, 2708, 100, 999);
+  if (!(MainFields(pMain)->ChapterInsert.dwFlags & 1)) return S_OK;
+  const std::u16string text = PageList(pMain, true, 999);
   return WriteString(pTicket, Ns::Private, u"JobChapterPageInsertPageDescription", text.c_str());
 }
 
@@ -457,7 +472,7 @@ HRESULT IZvDM2PT::WritePagePosterOverlapEdgesSize(ZvPTXMLHandler* pTicket, DEVMO
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const PrivateBlockHeader* pPoster = pDevMode ? CPTPCSupport::FindPrivateData(pDevMode, kBlockIdPoster, 0) : nullptr;
   if (!pTicket || !pMain || !pPoster || pPoster->dwSize < kPosterBlockSize) return S_FALSE;
-  if (!Has(ReadAt<DWORD>(pMain, 16), 28) || ReadAt<DWORD>(pPoster, 16) == 0) return S_OK;
+  if (!Has(MainFields(pMain)->dwFlags, 28) || ReadAt<DWORD>(pPoster, 16) == 0) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"PagePosterOverlapEdgesSize", ReadAt<int32_t>(pPoster, 296));
 }
 
@@ -493,7 +508,8 @@ HRESULT IZvDM2PT::WriteWatermarkOrigin(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMo
   HDC display = CreateDCW(u"DISPLAY", nullptr, nullptr, nullptr);
   HDC memory = display ? CreateCompatibleDC(display) : nullptr;
   if (display) DeleteDC(display);
-  SIZE extent{ReadAt<int32_t>(pMain, 944), ReadAt<int32_t>(pMain, 948)};
+  SIZE extent{static_cast<int32_t>(MainFields(pMain)->nWatermarkTextWidth),
+              static_cast<int32_t>(MainFields(pMain)->nWatermarkTextHeight)};
   const DWORD os = m_pPrinterData ? m_pPrinterData->GetOSVersionCode() : 0;
   if (memory && os != 18) {
     const DWORD style = ReadAt<DWORD>(pWm, kWmFontStyle);
@@ -515,10 +531,13 @@ HRESULT IZvDM2PT::WriteWatermarkOrigin(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMo
   // The printable size in micrometres.
   int printable = 0;
   const int count = m_pPrinterData ? m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE) : 0;
-  const WORD paperIndex = ReadAt<WORD>(pMain, 376);
+  const WORD paperIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
   if (pDevMode->dmPaperSize == DMPAPER_USER || paperIndex >= count) {
-    const float f = UnitFactor(ReadAt<DWORD>(pMain, 332));
-    printable = CutToInt(static_cast<float>(ReadAt<DWORD>(pMain, bHeight ? 324 : 320)) * f - 8400.0f);
+    const float f = UnitFactor(MainFields(pMain)->DestCustomPaper.dwUnit);
+    printable = CutToInt(static_cast<float>(static_cast<DWORD>(bHeight ? MainFields(pMain)->DestCustomPaper.dwLength
+                                                                       : MainFields(pMain)->DestCustomPaper.dwWidth)) *
+                             f -
+                         8400.0f);
   } else {
     printable = RecordPrintable(m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, paperIndex), bHeight);
   }

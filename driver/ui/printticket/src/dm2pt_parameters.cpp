@@ -9,11 +9,12 @@
 
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
 #include "pt_xml_handler.h"
 
 using zv::com::Bstr;
-using zv::ReadAt;
 using zv::com::ComPtr;
 using namespace pt;
 
@@ -190,7 +191,7 @@ HRESULT IZvDM2PT::SelectJobChapterPageInsertOption(ZvPTXMLHandler* pBase, IXMLDO
   *ppOption = nullptr;
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   if (!pMain || !pBase) return S_FALSE;
-  const WCHAR* name = (ReadAt<DWORD>(pMain, 2704) & 0x1) ? u"PrintFront" : u"NoChapterPageInsert";
+  const WCHAR* name = (MainFields(pMain)->ChapterInsert.dwFlags & 0x1) ? u"PrintFront" : u"NoChapterPageInsert";
   return pBase->FindNamedElement(pFeature, kPsf, u"Option", kPriv, name, ppOption);
 }
 
@@ -204,12 +205,12 @@ bool IZvDM2PT::KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateB
   if (!pHeader || !pMain || !pSetup) return false;
   const DWORD h190 = ReadMDField<DWORD>(pHeader, 190), h198 = ReadMDField<DWORD>(pHeader, 198);
   if (h190 & (1u << 19)) return false;
-  if ((ReadAt<DWORD>(pMain, 116) & 1) || (ReadAt<DWORD>(pMain, 128) & 1) || ReadAt<BYTE>(pMain, 2459) ||
-      (ReadAt<DWORD>(pMain, 2704) & 1) || (ReadAt<DWORD>(pMain, 148) & 0x3) == 0x3 ||
-      (ReadAt<DWORD>(pMain, 64) & 0x2) || ((ReadAt<WORD>(pMain, 68) & 1) && (h198 & (1u << 7))) ||
-      ReadAt<WORD>(pMain, 500) > 1)
+  if ((MainFields(pMain)->Cover.dwFlags & 1) || (MainFields(pMain)->Insert.dwFlags & 1) ||
+      MainFields(pMain)->TabPrintSettings.bTabInsert || (MainFields(pMain)->ChapterInsert.dwFlags & 1) ||
+      (MainFields(pMain)->Interleave.dwFlags & 0x3) == 0x3 || (MainFields(pMain)->Duplex.wFlags & 0x2) ||
+      ((MainFields(pMain)->Booklet.wFlags & 1) && (h198 & (1u << 7))) || MainFields(pMain)->Nup.wPagesPerSheet > 1)
     return true;
-  const DWORD f = ReadAt<DWORD>(pMain, 16);
+  const DWORD f = MainFields(pMain)->dwFlags;
   if (f & (1u << 19)) return false;
   const bool bit3 = (f & (1u << 3)) != 0;
   if (f & (1u << 12)) {

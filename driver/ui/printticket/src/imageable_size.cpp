@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "dm2pt.h"
-#include "platform/strings.h"
 #include "framework/byte_fields.h"
 #include "framework/printer_data_api.h"
+#include "framework/record_fields.h"
+#include "platform/strings.h"
 #include "pt_xml_handler.h"
 
 using zv::ReadAt;
-using zv::WriteAt;
 using zv::com::ComPtr;
 using namespace pt;
 
@@ -42,18 +42,18 @@ HRESULT IZvDM2PT::WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMo
   if (!pMain || !m_pPrinterData) return S_FALSE;
 
   const INT nRecords = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
-  WORD index = ReadAt<WORD>(pMain, 372);
+  WORD index = MainFields(pMain)->Paper.wPaperSizeIdx;
 
   // The universal driver's default size follows the user's language.
-  if (IsUniversalDriver() && ReadAt<WORD>(pMain, 954) == kUniversalDefaultSize) {
+  if (IsUniversalDriver() && MainFields(pMain)->wPaperCode == kUniversalDefaultSize) {
     const WORD id = IsLetterLanguage(CPTPCSupport::GetUILangID(0)) ? 380 : 385;
-    WriteAt<WORD>(pMain, 954, id);
+    MainFields(pMain)->wPaperCode = id;
     WORD found = 0;
     for (INT i = 0; i < nRecords; ++i)
       if (ReadMDField<WORD>(m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i)), 12) == id)
         found = static_cast<WORD>(i);
-    WriteAt<WORD>(pMain, 376, found);
-    WriteAt<WORD>(pMain, 372, found);
+    MainFields(pMain)->Paper.wDestPaperSizeIdx = found;
+    MainFields(pMain)->Paper.wPaperSizeIdx = found;
     index = found;
   }
 
@@ -78,7 +78,7 @@ HRESULT IZvDM2PT::WritePageImageableSize(ZvPTXMLHandler* pCaps, DEVMODEW* pDevMo
   } else {
     // A stored custom paper: only whole 48-byte entries that the value
     // holds are read, whatever the count says.
-    const bool perUser = m_pPrinterData->IsThisClient() && ReadAt<BYTE>(pMain, 4634) != 0;
+    const bool perUser = m_pPrinterData->IsThisClient() && MainFields(pMain)->bCustomSizesPerUser != 0;
     auto read = [&](LPCSTR name, void* p, DWORD* pcb) {
       return perUser ? m_pPrinterData->GetUserReg(name, p, pcb) : m_pPrinterData->GetPrinterRegData(name, p, pcb);
     };

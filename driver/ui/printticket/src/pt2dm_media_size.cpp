@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "pt2dm.h"
@@ -221,7 +222,7 @@ HRESULT IZvPT2DM::ReadMediaSize(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
       if (static_cast<SHORT>(ReadMDField<WORD>(pRecord, 16)) != code) continue;
       const bool bLarge = code == 8 || code == 12;
       const bool bLargeRefused = bLarge && ((MainGet<DWORD>(m_pMain, kMainPolicyFlags) & 0x4) ||
-                                            !(ReadMDField<DWORD>(m_pModelHeader, 194) & (1u << 19)));
+                                            !::ModelHeader(m_pModelHeader).KeepsLargePaper());
       if (code == 266 || (code >= 293 && code <= 298) || bLargeRefused) {
         // The printable size: Letter or A4.
         const SHORT printable = FallbackPaper();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -297,7 +298,7 @@ HRESULT IZvPT2DM::ReadLeanPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
     m->LeanPrint.bLevel = 1;
   }
   SetBits(&m->dwFlags, 20, 4, level);
-  if (ReadMDField<WORD>(pHeader, 296) == 0 || level == 0) return S_OK;
+  if (::ModelHeader(pHeader).LeanPrintLevels() == 0 || level == 0) return S_OK;
   zv::com::ComPtr<IXMLDOMElement> parameter;
   hr = pXml->FindParameterInit(nullptr, pt::kPriv, u"JobLeanPrintLevel", &parameter);
   if (hr != S_OK || !parameter) return FAILED(hr) ? hr : 1;

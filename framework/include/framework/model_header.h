@@ -1,0 +1,79 @@
+// The model header's flag bits, each named once, and a view of a header
+// record that answers them by name. The flag words are 32 bits at +190,
+// +194, ..., +218 of the header record; a missing header (or one too short
+// for a word) answers false.
+#pragma once
+
+#include "framework/modeldata/record.h"
+#include "platform/types.h"
+
+// One flag: bit `bit` of the flag word at byte `offset` of the header.
+struct ModelHeaderFlag {
+  DWORD offset;
+  unsigned bit;
+};
+
+namespace model_header {
+inline constexpr ModelHeaderFlag kColorDevice{190, 0};         // a colour device
+inline constexpr ModelHeaderFlag kJobAccounting{190, 12};      // job accounting (account id) offered
+inline constexpr ModelHeaderFlag kBookletShortEdge{190, 13};   // a booklet prints short-edge duplex
+inline constexpr ModelHeaderFlag kKeepsLargePaper{194, 19};    // large papers are not turned into A4
+inline constexpr ModelHeaderFlag kReversesNupDuplex{198, 10};  // device reverses N-up duplex and face-up output
+inline constexpr ModelHeaderFlag kNoGutter{198, 12};           // no binding gutter without a feeding edge
+inline constexpr ModelHeaderFlag kColourLockOption{198, 22};   // the colour lock of the setup's option flags applies
+inline constexpr ModelHeaderFlag kStapleCount{202, 23};        // the staple count is a setting
+inline constexpr ModelHeaderFlag kUserLogin{206, 23};          // user login offered
+inline constexpr ModelHeaderFlag kUserBox{206, 30};            // user boxes offered
+inline constexpr ModelHeaderFlag kBookletMaker{210, 7};        // a booklet maker
+inline constexpr ModelHeaderFlag kFeedingEdge{210, 17};        // the feeding edge is a setting
+inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
+inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
+inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
+inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
+inline constexpr ModelHeaderFlag kSuspendMode{214, 24};        // the suspend mode is a setting
+}  // namespace model_header
+
+// The flag among the flag words a ModelHeaderWords (model_header_words.h)
+// read once.
+template <typename Words>
+bool WordsHave(const Words& w, ModelHeaderFlag flag) {
+  const DWORD words[] = {w.h190, w.h194, w.h198, w.h202, w.h206, w.h210, w.h214, w.h218};
+  const DWORD i = (flag.offset - 190) / 4;
+  return flag.offset >= 190 && i < 8 && ((words[i] >> flag.bit) & 1u) != 0;
+}
+
+class ModelHeader {
+ public:
+  explicit ModelHeader(const ModelDataRecord* pHeader) : m_pHeader(pHeader) {}
+
+  bool Present() const { return m_pHeader != nullptr; }
+  bool Has(ModelHeaderFlag flag) const { return ((ReadMDField<DWORD>(m_pHeader, flag.offset) >> flag.bit) & 1u) != 0; }
+
+  bool IsColorDevice() const { return Has(model_header::kColorDevice); }
+  bool OffersJobAccounting() const { return Has(model_header::kJobAccounting); }
+  bool BookletPrintsShortEdge() const { return Has(model_header::kBookletShortEdge); }
+  bool KeepsLargePaper() const { return Has(model_header::kKeepsLargePaper); }
+  bool ReversesNupDuplex() const { return Has(model_header::kReversesNupDuplex); }
+  bool HasNoGutter() const { return Has(model_header::kNoGutter); }
+  bool HonoursColourLockOption() const { return Has(model_header::kColourLockOption); }
+  bool HasStapleCount() const { return Has(model_header::kStapleCount); }
+  bool OffersUserLogin() const { return Has(model_header::kUserLogin); }
+  bool OffersUserBox() const { return Has(model_header::kUserBox); }
+  bool HasBookletMaker() const { return Has(model_header::kBookletMaker); }
+  bool HasFeedingEdge() const { return Has(model_header::kFeedingEdge); }
+  bool OffersColorTrapping() const { return Has(model_header::kColorTrapping); }
+  bool HuesKeepSign() const { return Has(model_header::kHuesKeepSign); }
+  bool OffersEmailNotification() const { return Has(model_header::kEmailNotification); }
+  bool HasScreenMode() const { return Has(model_header::kScreenMode); }
+  bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }
+
+  // Words of the header.
+  // +296: the number of lean-print levels (0: no lean print).
+  WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
+  // +302 non-zero: the staple count is a setting of its own (the main
+  // block's staple count field), not bits 10-15 of the staple word.
+  bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }
+
+ private:
+  const ModelDataRecord* m_pHeader;
+};

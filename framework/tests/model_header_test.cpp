@@ -1,0 +1,96 @@
+// The model header's named flags: each answers its own bit and no other,
+// both through the record view and through the words read once.
+#include "framework/model_header.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "framework/model_header_words.h"
+
+namespace {
+
+struct NamedFlag {
+  const char* name;
+  ModelHeaderFlag flag;
+  bool (ModelHeader::*predicate)() const;
+};
+
+const NamedFlag kFlags[] = {
+    {"IsColorDevice", {190, 0}, &ModelHeader::IsColorDevice},
+    {"OffersJobAccounting", {190, 12}, &ModelHeader::OffersJobAccounting},
+    {"BookletPrintsShortEdge", {190, 13}, &ModelHeader::BookletPrintsShortEdge},
+    {"KeepsLargePaper", {194, 19}, &ModelHeader::KeepsLargePaper},
+    {"ReversesNupDuplex", {198, 10}, &ModelHeader::ReversesNupDuplex},
+    {"HasNoGutter", {198, 12}, &ModelHeader::HasNoGutter},
+    {"HonoursColourLockOption", {198, 22}, &ModelHeader::HonoursColourLockOption},
+    {"HasStapleCount", {202, 23}, &ModelHeader::HasStapleCount},
+    {"OffersUserLogin", {206, 23}, &ModelHeader::OffersUserLogin},
+    {"OffersUserBox", {206, 30}, &ModelHeader::OffersUserBox},
+    {"HasBookletMaker", {210, 7}, &ModelHeader::HasBookletMaker},
+    {"HasFeedingEdge", {210, 17}, &ModelHeader::HasFeedingEdge},
+    {"OffersColorTrapping", {210, 22}, &ModelHeader::OffersColorTrapping},
+    {"HuesKeepSign", {210, 26}, &ModelHeader::HuesKeepSign},
+    {"OffersEmailNotification", {214, 18}, &ModelHeader::OffersEmailNotification},
+    {"HasScreenMode", {214, 20}, &ModelHeader::HasScreenMode},
+    {"HasSuspendMode", {214, 24}, &ModelHeader::HasSuspendMode},
+};
+
+// A header record of the given length with one flag bit set.
+std::vector<BYTE> HeaderWith(ModelHeaderFlag flag, DWORD length = MD_MODEL_HEADER_SIZE) {
+  std::vector<BYTE> bytes(MD_MODEL_HEADER_SIZE, 0);
+  ModelDataRecord head{MD_SECTION_HEADER, 0, length, MD_SIGNATURE};
+  std::memcpy(bytes.data(), &head, sizeof(head));
+  DWORD word = 1u << flag.bit;
+  std::memcpy(bytes.data() + flag.offset, &word, sizeof(word));
+  return bytes;
+}
+
+const ModelDataRecord* AsRecord(const std::vector<BYTE>& bytes) {
+  return reinterpret_cast<const ModelDataRecord*>(bytes.data());
+}
+
+TEST(ModelHeader, EachFlagAnswersItsOwnBitOnly) {
+  for (const NamedFlag& set : kFlags) {
+    SCOPED_TRACE(set.name);
+    const std::vector<BYTE> bytes = HeaderWith(set.flag);
+    const ModelHeader header(AsRecord(bytes));
+    const ModelHeaderWords words(AsRecord(bytes));
+    for (const NamedFlag& asked : kFlags) {
+      const bool same = &asked == &set;
+      EXPECT_EQ((header.*asked.predicate)(), same) << asked.name;
+      EXPECT_EQ(header.Has(asked.flag), same) << asked.name;
+      EXPECT_EQ(WordsHave(words, asked.flag), same) << asked.name;
+    }
+  }
+}
+
+TEST(ModelHeader, NoTwoNamesShareABit) {
+  std::set<std::pair<DWORD, unsigned>> seen;
+  for (const NamedFlag& f : kFlags) EXPECT_TRUE(seen.insert({f.flag.offset, f.flag.bit}).second) << f.name;
+}
+
+TEST(ModelHeader, WordsReadTheirOwnPlace) {
+  std::vector<BYTE> bytes = HeaderWith({190, 0});
+  const WORD levels = 3, ownCount = 1;
+  std::memcpy(bytes.data() + 296, &levels, sizeof(levels));
+  EXPECT_EQ(ModelHeader(AsRecord(bytes)).LeanPrintLevels(), 3);
+  EXPECT_FALSE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
+  std::memcpy(bytes.data() + 302, &ownCount, sizeof(ownCount));
+  EXPECT_TRUE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
+}
+
+TEST(ModelHeader, MissingOrShortHeaderAnswersFalse) {
+  EXPECT_FALSE(ModelHeader(nullptr).Present());
+  EXPECT_FALSE(ModelHeader(nullptr).IsColorDevice());
+  // A record that ends before the flag word holds no flag.
+  const std::vector<BYTE> shortRecord = HeaderWith(model_header::kSuspendMode, 214);
+  EXPECT_FALSE(ModelHeader(AsRecord(shortRecord)).HasSuspendMode());
+  const std::vector<BYTE> whole = HeaderWith(model_header::kSuspendMode);
+  EXPECT_TRUE(ModelHeader(AsRecord(whole)).HasSuspendMode());
+}
+
+}  // namespace
