@@ -28,6 +28,7 @@ inline constexpr ModelHeaderFlag kBookletMaker{210, 7};        // a booklet make
 inline constexpr ModelHeaderFlag kFeedingEdge{210, 17};        // the feeding edge is a setting
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
+inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
 inline constexpr ModelHeaderFlag kSuspendMode{214, 24};        // the suspend mode is a setting
@@ -63,11 +64,15 @@ class ModelHeader {
   bool HasFeedingEdge() const { return Has(model_header::kFeedingEdge); }
   bool OffersColorTrapping() const { return Has(model_header::kColorTrapping); }
   bool HuesKeepSign() const { return Has(model_header::kHuesKeepSign); }
+  bool OverprintIsMandatory() const { return Has(model_header::kOverprintMandatory); }
   bool OffersEmailNotification() const { return Has(model_header::kEmailNotification); }
   bool HasScreenMode() const { return Has(model_header::kScreenMode); }
   bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }
 
   // Words of the header.
+  // +268: the default text contrast of security watermarks (1 to 9; any
+  // other value: none).
+  WORD DefaultTextContrast() const { return ReadMDField<WORD>(m_pHeader, 268); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
   // +302 non-zero: the staple count is a setting of its own (the main

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "framework/model_header.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
@@ -27,9 +28,6 @@ constexpr WORD kCyan = 1875;
 constexpr WORD kMagenta = 1877;
 constexpr DWORD kTextWatermark = 1;
 constexpr DWORD kImageWatermark = 2;
-constexpr DWORD kOverprintFixedBit = 4;     // model header +214
-constexpr DWORD kColorDeviceBit = 1;        // model header +190
-constexpr DWORD kColorOptionBit = 0x400000;  // model header +198
 constexpr DWORD kMonoLockBit = 0x80;        // setup +16
 constexpr DWORD kColorOptionSetupBit = 0x400;  // setup +8
 constexpr WORD kColorModeMono = 2;
@@ -255,9 +253,9 @@ void CSecurityPkgLinkFromToReg::BuildDefaultSWMDefinitions(SecurityWmarkDefiniti
   LoadResString(kBlack, szBlack, szAnsi);
 
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
-  const WORD wContrast = ReadMDField<WORD>(pHeader, 268);
+  const WORD wContrast = ModelHeader(pHeader).DefaultTextContrast();
   const DWORD nContrast = (wContrast >= 1 && wContrast <= 9) ? wContrast - 1u : 4u;
-  const bool bOverprintFixed = (ReadMDField<DWORD>(pHeader, 214) & kOverprintFixedBit) != 0;
+  const bool bOverprintFixed = ModelHeader(pHeader).OverprintIsMandatory();
   const std::u16string folder =
       m_pPrinterData && m_pPrinterData->GetDriverDirectory() ? m_pPrinterData->GetDriverDirectory() : u"";
 
@@ -313,7 +311,7 @@ void CSecurityPkgLinkFromToReg::BuildMieDefinitions(const std::vector<MieImage>&
   char szAnsi[kSPKGResStringAnsiBytes] = {};
   LoadResString(kBlack, szBlack, szAnsi);
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
-  const WORD wContrast = ReadMDField<WORD>(pHeader, 268);
+  const WORD wContrast = ModelHeader(pHeader).DefaultTextContrast();
   for (size_t i = 0; i < images.size(); ++i) {
     SecurityWmarkDefinition& d = pRecords[i];
     d.nType = kImageWatermark;
@@ -506,7 +504,7 @@ void CSecurityPkgLinkFromToReg::CopyEntriesTo(std::vector<const void*>* pArray, 
 
 bool CSecurityPkgLinkFromToReg::IsColorDevice() {
   if (!m_pPrinterData) return false;
-  return (ReadMDField<DWORD>(m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0), 190) & kColorDeviceBit) != 0;
+  return ModelHeader(m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0)).IsColorDevice();
 }
 
 bool CSecurityPkgLinkFromToReg::IsColorAvailable() {
@@ -515,7 +513,7 @@ bool CSecurityPkgLinkFromToReg::IsColorAvailable() {
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   const BYTE bLockReleased = m_pMain ? m_pMain->bColorLockReleased : 0;
   if (pSetup && (pSetup->sAdminFlags.dwFlags & kMonoLockBit) && bLockReleased == 0) return false;
-  if ((ReadMDField<DWORD>(pHeader, 198) & kColorOptionBit) && pSetup && (pSetup->dwOptionFlags & kColorOptionSetupBit))
+  if (ModelHeader(pHeader).HonoursColourLockOption() && pSetup && (pSetup->dwOptionFlags & kColorOptionSetupBit))
     return false;
   if (m_pMain) {
     const WORD wMode = m_pMain->Color.wColorMode & 7;
