@@ -155,12 +155,13 @@ TEST_F(MonitorLog, TrimKeepsTheLastLimitBytesAndADateLine) {
   ASSERT_EQ(StartMailServer(), 0u);
   std::string chunk(900, 'y');
   for (int i = 0; i < 240; ++i) PJLMonLog("PM %04d %s\r\n", i, chunk.c_str());
-  // The writer trims once the queue is drained; give it time.
   // The writer trims once the file passed twice the limit and its queue is
-  // drained: wait for the trimmed size.
-  for (int i = 0; i < 1000; ++i) {
-    auto size = std::filesystem::file_size(zv::fs::ToHostPath(kLogPath));
-    if (size > 102400 && size < 120000) break;
+  // drained, that is after the last of these lines: wait for the trimmed
+  // file that holds it (a size below the limit alone is also passed on the
+  // way up, while the lines are still being written).
+  for (int i = 0; i < 6000; ++i) {
+    const std::string now = ReadHostFile(kLogPath);
+    if (now.size() < 120000 && now.find("PM 0239") != std::string::npos) break;
     ::usleep(10000);
   }
   PJLMonLog("PM last\r\n");
