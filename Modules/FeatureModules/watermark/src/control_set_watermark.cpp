@@ -11,6 +11,7 @@
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/private_block_view.h"
 #include "watermark/watermark_module.h"
 
 namespace {
@@ -22,16 +23,12 @@ constexpr WORD kNoListIndexLastVersion = 293;
 constexpr WORD kReversedListFirstCurrent = 307;
 // Versions from 309 on are checked for unterminated names and page lists.
 constexpr WORD kTextCheckFirstVersion = 309;
-// Versions from 324 on need the larger private area.
-constexpr WORD kLargeAreaFirstVersion = 324;
 // Versions from 333 on have the image fields.
 constexpr WORD kImageFieldsFirstVersion = 333;
 // Blocks of this size or less kept OnCover and ListIndex at 188 and 192.
 constexpr DWORD kShortBlockSize = 196;
 constexpr DWORD kShortOnCoverOffset = 188;
 constexpr DWORD kShortListIndexOffset = 192;
-constexpr WORD kSmallArea = 2048;
-constexpr WORD kMediumArea = 9216;
 constexpr INT kImageScaleMax = 1000;
 constexpr INT kImageOpacityMax = 100;
 constexpr size_t kNameChars = sizeof(WatermarkBlock::Name) / sizeof(WCHAR);
@@ -41,51 +38,6 @@ PrivateBlockHeader ReadHeader(const void* pBlock) {
   PrivateBlockHeader header;
   std::memcpy(&header, pBlock, sizeof(header));
   return header;
-}
-
-// A block as far as it may be read and written: its bytes and the room the
-// fields may use (the block's size, within the private area).
-struct BlockView {
-  BYTE* p;
-  DWORD cb;
-  bool Has(size_t offset, size_t width) const { return offset + width <= cb; }
-  template <typename T>
-  bool Get(size_t offset, T* pValue) const {
-    if (!Has(offset, sizeof(T))) return false;
-    std::memcpy(pValue, p + offset, sizeof(T));
-    return true;
-  }
-  template <typename T>
-  void Put(size_t offset, T value) const {
-    if (Has(offset, sizeof(T))) std::memcpy(p + offset, &value, sizeof(T));
-  }
-  // A signed field that must not be negative.
-  void ClampNegative(size_t offset) const {
-    INT v = 0;
-    if (Get(offset, &v) && v < 0) Put<INT>(offset, 0);
-  }
-  // A signed field that must lie within 0 to max.
-  void ClampRange(size_t offset, INT max) const {
-    INT v = 0;
-    if (Get(offset, &v) && (v < 0 || v > max)) Put<INT>(offset, 0);
-  }
-};
-
-BlockView ViewOf(DEVMODEW* pDevMode, PrivateBlockHeader* pBlock, DWORD cbBlock) {
-  return BlockView{reinterpret_cast<BYTE*>(pBlock), std::min(cbBlock, BytesLeftInPrivateArea(pDevMode, pBlock))};
-}
-
-bool HasTerminator(const BYTE* p, size_t cch, size_t cbChar) {
-  for (size_t i = 0; i < cch; ++i) {
-    bool bZero = true;
-    for (size_t b = 0; b < cbChar; ++b) bZero = bZero && p[i * cbChar + b] == 0;
-    if (bZero) return true;
-  }
-  return false;
-}
-
-bool IsKnownAreaSize(WORD cbExtra) {
-  return cbExtra == 0 || cbExtra == kSmallArea || cbExtra == kMediumArea || cbExtra == kPrivateAreaSize;
 }
 
 }  // namespace
@@ -120,7 +72,7 @@ void MakeDefaultWatermarkName(CApiPrinterData* pPrinterData, WCHAR (&name)[40]) 
 bool CheckWatermarkBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   if (!pPrinterData || !pDevMode) return false;
   const WORD cbExtra = pDevMode->dmDriverExtra;
-  if (!IsKnownAreaSize(cbExtra)) return false;
+  if (!IsKnownPrivateAreaSize(cbExtra)) return false;
   PrivateBlockHeader* pBlock = pPrinterData->FindPrivateBlockById(pDevMode, kBlockIdWatermark);
   if (!pBlock) return true;
   const PrivateBlockHeader h = ReadHeader(pBlock);
@@ -129,23 +81,23 @@ bool CheckWatermarkBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   bool bSound = h.dwSignature == kPrivateBlockSignature && h.wVersion >= kPrivateBlockOldestVersion &&
                 h.wVersion <= kPrivateBlockVersion && h.wSubID == 0 && h.dwSize > 0;
   if (h.wVersion == kPrivateBlockVersion && h.dwSize < kWatermarkBlockSize) bSound = false;
-  if (cbExtra != 0 && cbExtra < (h.wVersion < kLargeAreaFirstVersion ? kSmallArea : kMediumArea)) return false;
+  if (IsPrivateAreaTooSmallFor(h.wVersion, cbExtra)) return false;
 
-  const BlockView b = ViewOf(pDevMode, pBlock, h.dwSize);
+  const PrivateBlockView b = ViewPrivateBlock(pDevMode, pBlock, h.dwSize);
   INT nPageMode = 0;
   if (b.Get(offsetof(WatermarkBlock, PageMode), &nPageMode) && (nPageMode < 0 || nPageMode > 3))
     b.Put<INT>(offsetof(WatermarkBlock, PageMode), 0);
   b.ClampNegative(offsetof(WatermarkBlock, Enabled));
   if (h.wVersion >= kTextCheckFirstVersion) {
     if (b.Has(offsetof(WatermarkBlock, Name), sizeof(WatermarkBlock::Name)) &&
-        !HasTerminator(b.p + offsetof(WatermarkBlock, Name), kNameChars, sizeof(WCHAR))) {
+        !b.IsTerminated(offsetof(WatermarkBlock, Name), kNameChars, sizeof(WCHAR))) {
       WCHAR name[kNameChars];
       MakeDefaultWatermarkName(pPrinterData, name);
       std::memcpy(b.p + offsetof(WatermarkBlock, Name), name, sizeof(name));
       b.Put<DWORD>(offsetof(WatermarkBlock, ListIndex), 0);
     }
     if (b.Has(offsetof(WatermarkBlock, PageList), kPageListBytes) &&
-        !HasTerminator(b.p + offsetof(WatermarkBlock, PageList), kPageListBytes, 1))
+        !b.IsTerminated(offsetof(WatermarkBlock, PageList), kPageListBytes, 1))
       std::memset(b.p + offsetof(WatermarkBlock, PageList), 0, kPageListBytes);
   }
   b.ClampNegative(offsetof(WatermarkBlock, OnCover));
@@ -304,8 +256,8 @@ bool CControlSetWatermark::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInp
   // source is read within its size and its area.
   const bool bDestUsable =
       dst.dwSignature == kPrivateBlockSignature && dst.wVersion >= kPrivateBlockOldestVersion && dst.dwSize > 0;
-  const BlockView in = ViewOf(pInput, pSource, src.dwSize);
-  const BlockView out = ViewOf(pOutput, pDest, bDestUsable ? dst.dwSize : kWatermarkBlockSize);
+  const PrivateBlockView in = ViewPrivateBlock(pInput, pSource, src.dwSize);
+  const PrivateBlockView out = ViewPrivateBlock(pOutput, pDest, bDestUsable ? dst.dwSize : kWatermarkBlockSize);
   const DWORD n = std::min(in.cb, out.cb);
   if (n > kPrivateBlockHeaderSize && pSource != pDest) {
     std::memmove(out.p + kPrivateBlockHeaderSize, in.p + kPrivateBlockHeaderSize, n - kPrivateBlockHeaderSize);
