@@ -148,6 +148,9 @@ bool CControlSetPoster::CheckPrivateData(CApiPrinterData* pPrinterData) {
   }
   CApiPrinterData* pOwn = m_pPrinterData ? m_pPrinterData : pPrinterData;
   m_pBlock = pOwn->FindPrivateBlock(kBlockIdPoster, 0);
+  // Where the default block found no room, the lookup may still offer a
+  // damaged block that could not be removed: that is no valid block.
+  if (!IsPosterBlockValid(m_pBlock)) m_pBlock = nullptr;
   return m_pBlock != nullptr;
 }
 

@@ -177,7 +177,10 @@ bool CControlSetWatermark::AddDefaultBlock(CApiPrinterData* pPrinterData) {
                                     kWatermarkBlockSize};
   MakeDefaultWatermarkName(pPrinterData, block.Name);
   pPrinterData->AddPrivateBlock(&block.header);
+  // Where the default block found no room, the lookup may still offer a
+  // damaged block that could not be removed: that is no valid block.
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
+  if (!IsWatermarkBlockValid(m_pBlock)) m_pBlock = nullptr;
   return m_pBlock != nullptr;
 }
 
