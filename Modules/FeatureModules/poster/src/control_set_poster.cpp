@@ -93,56 +93,16 @@ bool CheckPosterBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   return bValid;
 }
 
-CControlSetPoster::CControlSetPoster(HINSTANCE hModule) : m_hModule(hModule) {}
+CControlSetPoster::CControlSetPoster(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdPoster) {}
 
-CControlSetPoster::~CControlSetPoster() { delete m_pTab; }
 
-void CControlSetPoster::SetModuleIndex(INT nIndex) { m_nModuleIndex = nIndex; }
-INT CControlSetPoster::GetModuleIndex() { return m_nModuleIndex; }
-
-INT CControlSetPoster::GetCount(DWORD dwSheetFlags) {
-  if (dwSheetFlags & kSheetDocument) return 1;
-  if (dwSheetFlags & kSheetDevice) return 0;
-  return -1;
-}
-
-void CControlSetPoster::SetUIManager(CApiUIManager* pUIManager) { m_pUIManager = pUIManager; }
-
-CApiControlSet* CControlSetPoster::GetControlSet(INT nIndex, DWORD dwSheetFlags) {
-  if (nIndex != 0 || !(dwSheetFlags & (kSheetDevice | kSheetDocument))) return nullptr;
-  return m_pTab;
-}
-
-CApiUIManager* CControlSetPoster::GetUIManager() { return m_pUIManager; }
-
-bool CControlSetPoster::SetPrinterData(CApiPrinterData* pPrinterData) {
-  m_pPrinterData = pPrinterData;
-  return true;
-}
-
-CApiPrinterData* CControlSetPoster::GetPrinterData() { return m_pPrinterData; }
-
-void CControlSetPoster::RemoveOwnBlock(CApiPrinterData* pPrinterData) {
-  m_bBusy = true;
-  pPrinterData->RemovePrivateBlock(kBlockIdPoster, 0);
-  m_bBusy = false;
-  m_pBlock = nullptr;
-}
 
 bool CControlSetPoster::CheckPrivateData(CApiPrinterData* pPrinterData) {
   if (!pPrinterData || !pPrinterData->GetDevModeW()) return false;
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdPoster, 0);
   if (m_pBlock && !IsPosterBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
   if (!m_pBlock) {
-    // A block the lookup does not offer (too short for its version, or of
-    // a version that is not the driver's) still sits in the chain: it goes
-    // before the default block is added, so that one block remains.
-    for (int i = 0; i < 8; ++i) {
-      m_bBusy = true;
-      const bool bRemoved = pPrinterData->RemovePrivateBlock(kBlockIdPoster, 0);
-      m_bBusy = false;
-      if (!bRemoved) break;
-    }
+    RemoveEveryOwnBlock(pPrinterData);
     const PosterBlock block = MakeDefaultPosterBlock();
     pPrinterData->AddPrivateBlock(&block.header);
   }
@@ -153,10 +113,6 @@ bool CControlSetPoster::CheckPrivateData(CApiPrinterData* pPrinterData) {
   if (!IsPosterBlockValid(m_pBlock)) m_pBlock = nullptr;
   return m_pBlock != nullptr;
 }
-
-void CControlSetPoster::VerifyPrivateData(DWORD /*dwValue*/) {}
-
-bool CControlSetPoster::OnUIManagerReady(CApiPrinterData* /*pPrinterData*/) { return true; }
 
 void CControlSetPoster::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (!pPrinterData) return;
@@ -169,25 +125,8 @@ void CControlSetPoster::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_working = PosterBlock{};
   std::memcpy(&m_working, m_pBlock, cb);
   m_working.header = CurrentHeader();
-  const INT nCount = GetCount(kSheetDevice | kSheetDocument);
-  for (INT i = 0; i < nCount; ++i) {
-    if (CApiControlSet* pSet = GetControlSet(i, kSheetDevice | kSheetDocument)) pSet->DevModeChanged(pPrinterData);
-  }
+  NotifyTabs(pPrinterData);
 }
-
-void CControlSetPoster::PrivateDataChanged(DWORD /*dwBlockId*/) {}
-
-void CControlSetPoster::InvalidateDevMode() {
-  if (m_bBusy || !m_pPrinterData) {
-    m_pBlock = nullptr;
-    return;
-  }
-  m_pBlock = m_pPrinterData->FindPrivateBlock(kBlockIdPoster, 0);
-}
-
-void CControlSetPoster::OnSheetDestroy() {}
-
-void CControlSetPoster::NotifyControlSets(DWORD /*dwValue*/) {}
 
 bool CControlSetPoster::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {
   if (!pPrinterData || !pInput || !pOutput) return false;
@@ -219,7 +158,3 @@ bool CControlSetPoster::ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMOD
   }
   return false;
 }
-
-void CControlSetPoster::AfterDevModeChanged() {}
-
-CTreeList* CControlSetPoster::GetSettingNodes() { return nullptr; }

@@ -109,41 +109,9 @@ bool CheckWatermarkBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   return bSound;
 }
 
-CControlSetWatermark::CControlSetWatermark(HINSTANCE hModule) : m_hModule(hModule) {}
+CControlSetWatermark::CControlSetWatermark(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdWatermark) {}
 
-CControlSetWatermark::~CControlSetWatermark() { delete m_pTab; }
 
-void CControlSetWatermark::SetModuleIndex(INT nIndex) { m_nModuleIndex = nIndex; }
-INT CControlSetWatermark::GetModuleIndex() { return m_nModuleIndex; }
-
-INT CControlSetWatermark::GetCount(DWORD dwSheetFlags) {
-  if (dwSheetFlags & kSheetDocument) return 1;
-  if (dwSheetFlags & kSheetDevice) return 0;
-  return -1;
-}
-
-void CControlSetWatermark::SetUIManager(CApiUIManager* pUIManager) { m_pUIManager = pUIManager; }
-
-CApiControlSet* CControlSetWatermark::GetControlSet(INT nIndex, DWORD dwSheetFlags) {
-  if (nIndex != 0 || !(dwSheetFlags & (kSheetDevice | kSheetDocument))) return nullptr;
-  return m_pTab;
-}
-
-CApiUIManager* CControlSetWatermark::GetUIManager() { return m_pUIManager; }
-
-bool CControlSetWatermark::SetPrinterData(CApiPrinterData* pPrinterData) {
-  m_pPrinterData = pPrinterData;
-  return true;
-}
-
-CApiPrinterData* CControlSetWatermark::GetPrinterData() { return m_pPrinterData; }
-
-void CControlSetWatermark::RemoveOwnBlock(CApiPrinterData* pPrinterData) {
-  m_bRemoving = true;
-  pPrinterData->RemovePrivateBlock(kBlockIdWatermark, 0);
-  m_bRemoving = false;
-  m_pBlock = nullptr;
-}
 
 bool CControlSetWatermark::Upgrade(CApiPrinterData* pPrinterData) {
   DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
@@ -195,21 +163,9 @@ bool CControlSetWatermark::CheckPrivateData(CApiPrinterData* pPrinterData) {
   }
   if (m_pBlock && !IsWatermarkBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
   if (m_pBlock) return true;
-  // A block the lookup does not offer (too short for its version, or of a
-  // version that is not the driver's) still sits in the chain: it goes
-  // before the default block is added, so that one block remains.
-  for (int i = 0; i < 8; ++i) {
-    m_bRemoving = true;
-    const bool bRemoved = pPrinterData->RemovePrivateBlock(kBlockIdWatermark, 0);
-    m_bRemoving = false;
-    if (!bRemoved) break;
-  }
+  RemoveEveryOwnBlock(pPrinterData);
   return AddDefaultBlock(pPrinterData);
 }
-
-void CControlSetWatermark::VerifyPrivateData(DWORD /*dwValue*/) {}
-
-bool CControlSetWatermark::OnUIManagerReady(CApiPrinterData* /*pPrinterData*/) { return true; }
 
 void CControlSetWatermark::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (!pPrinterData) return;
@@ -223,25 +179,8 @@ void CControlSetWatermark::DevModeChanged(CApiPrinterData* pPrinterData) {
   std::memcpy(&m_working, m_pBlock, cb);
   m_working.header = PrivateBlockHeader{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
                                         kWatermarkBlockSize};
-  const INT nCount = GetCount(kSheetDevice | kSheetDocument);
-  for (INT i = 0; i < nCount; ++i) {
-    if (CApiControlSet* pSet = GetControlSet(i, kSheetDevice | kSheetDocument)) pSet->DevModeChanged(pPrinterData);
-  }
+  NotifyTabs(pPrinterData);
 }
-
-void CControlSetWatermark::PrivateDataChanged(DWORD /*dwBlockId*/) {}
-
-void CControlSetWatermark::InvalidateDevMode() {
-  if (m_bRemoving || !m_pPrinterData) {
-    m_pBlock = nullptr;
-    return;
-  }
-  m_pBlock = m_pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
-}
-
-void CControlSetWatermark::OnSheetDestroy() {}
-
-void CControlSetWatermark::NotifyControlSets(DWORD /*dwValue*/) {}
 
 bool CControlSetWatermark::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {
   if (!pPrinterData || !pInput || !pOutput) return false;
@@ -298,7 +237,3 @@ bool CControlSetWatermark::ConvertPrivateData(CApiPrinterData* pPrinterData, DEV
   }
   return false;
 }
-
-void CControlSetWatermark::AfterDevModeChanged() {}
-
-CTreeList* CControlSetWatermark::GetSettingNodes() { return nullptr; }

@@ -10,7 +10,7 @@
 // area, and every copy stays within the destination's room.
 #pragma once
 
-#include "framework/ctrlset_collection_api.h"
+#include "framework/block_collection.h"
 #include "framework/private_block.h"
 #include "platform/types.h"
 
@@ -29,55 +29,23 @@ bool CheckPosterBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode);
 // The block CheckPrivateData adds: no tiling, one tile, everything else 0.
 PosterBlock MakeDefaultPosterBlock();
 
-class CControlSetPoster : public CApiCtrlSetCollection {
+class CControlSetPoster : public CBlockCollection {
  public:
   explicit CControlSetPoster(HINSTANCE hModule);
-  ~CControlSetPoster() override;
 
-  void SetModuleIndex(INT nIndex) override;
-  INT GetModuleIndex() override;
-  // 1 with the document sheet's flag, 0 with the device sheet's alone, -1
-  // with neither.
-  INT GetCount(DWORD dwSheetFlags) override;
-  void SetUIManager(CApiUIManager* pUIManager) override;
-  // The tab for index 0 on either sheet; null otherwise (and until the tab
-  // exists).
-  CApiControlSet* GetControlSet(INT nIndex, DWORD dwSheetFlags) override;
-  CApiUIManager* GetUIManager() override;
-  bool SetPrinterData(CApiPrinterData* pPrinterData) override;
-  CApiPrinterData* GetPrinterData() override;
   // Replaces a damaged or older block 50000 of the current DEVMODE by the
   // default block, or adds one. True when a valid block is present after.
   bool CheckPrivateData(CApiPrinterData* pPrinterData) override;
-  void VerifyPrivateData(DWORD dwValue) override;
-  bool OnUIManagerReady(CApiPrinterData* pPrinterData) override;
+  // Refreshes the copy and tells the tab.
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
-  void PrivateDataChanged(DWORD dwBlockId) override;
-  void InvalidateDevMode() override;
-  void OnSheetDestroy() override;
-  void NotifyControlSets(DWORD dwValue) override;
   // Tests pInput's block, then copies it behind the header of pOutput's
   // block. True when bytes were copied.
   bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
-  void AfterDevModeChanged() override;
-  CTreeList* GetSettingNodes() override;
 
-  // The block in the current DEVMODE as last looked up, or null.
-  PrivateBlockHeader* GetBlockReference() const { return m_pBlock; }
   // The copy refreshed by DevModeChanged.
   const PosterBlock& GetWorkingCopy() const { return m_working; }
-  HINSTANCE GetModuleInstance() const { return m_hModule; }
 
  private:
-  void RemoveOwnBlock(CApiPrinterData* pPrinterData);
   bool Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput);
-
-  PrivateBlockHeader* m_pBlock = nullptr;
   PosterBlock m_working{};
-  INT m_nModuleIndex = 0;
-  CApiControlSet* m_pTab = nullptr;
-  CApiUIManager* m_pUIManager = nullptr;
-  CApiPrinterData* m_pPrinterData = nullptr;
-  bool m_bBusy = false;
-  HINSTANCE m_hModule;
 };

@@ -11,7 +11,7 @@
 // area, and every copy stays within the destination block's room.
 #pragma once
 
-#include "framework/ctrlset_collection_api.h"
+#include "framework/block_collection.h"
 #include "framework/private_block.h"
 #include "platform/types.h"
 
@@ -25,61 +25,29 @@ bool IsWatermarkBlockValid(const PrivateBlockHeader* pHeader);
 // repaired in place in any case. A DEVMODE without the block passes.
 bool CheckWatermarkBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode);
 
-class CControlSetWatermark : public CApiCtrlSetCollection {
+class CControlSetWatermark : public CBlockCollection {
  public:
   explicit CControlSetWatermark(HINSTANCE hModule);
-  ~CControlSetWatermark() override;
 
-  void SetModuleIndex(INT nIndex) override;
-  INT GetModuleIndex() override;
-  // 1 with the document sheet's flag, 0 with the device sheet's alone, -1
-  // with neither.
-  INT GetCount(DWORD dwSheetFlags) override;
-  void SetUIManager(CApiUIManager* pUIManager) override;
-  // The tab for index 0 on either sheet; null otherwise (and until the tab
-  // exists).
-  CApiControlSet* GetControlSet(INT nIndex, DWORD dwSheetFlags) override;
-  CApiUIManager* GetUIManager() override;
-  bool SetPrinterData(CApiPrinterData* pPrinterData) override;
-  CApiPrinterData* GetPrinterData() override;
   // Upgrades, replaces or creates block 20000 in the printer data's current
   // DEVMODE. True when a valid block is present afterwards.
   bool CheckPrivateData(CApiPrinterData* pPrinterData) override;
-  void VerifyPrivateData(DWORD dwValue) override;
-  bool OnUIManagerReady(CApiPrinterData* pPrinterData) override;
+  // Refreshes the working copy and tells the tab.
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
-  void PrivateDataChanged(DWORD dwBlockId) override;
-  void InvalidateDevMode() override;
-  void OnSheetDestroy() override;
-  void NotifyControlSets(DWORD dwValue) override;
   // Checks pInput's block, then copies it behind the header of pOutput's
   // block and brings older versions to the current field rules. True when
   // bytes were copied.
   bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
-  void AfterDevModeChanged() override;
-  CTreeList* GetSettingNodes() override;
 
-  // The block in the current DEVMODE as last looked up, or null.
-  PrivateBlockHeader* GetBlockReference() const { return m_pBlock; }
-  // The working copy refreshed by DevModeChanged.
+  // The copy refreshed by DevModeChanged.
   const WatermarkBlock& GetWorkingCopy() const { return m_working; }
-  HINSTANCE GetModuleInstance() const { return m_hModule; }
 
  private:
-  void RemoveOwnBlock(CApiPrinterData* pPrinterData);
   bool AddDefaultBlock(CApiPrinterData* pPrinterData);
   // False when the DEVMODE cannot be copied (the block is left as it is).
   bool Upgrade(CApiPrinterData* pPrinterData);
   bool Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput);
-
-  PrivateBlockHeader* m_pBlock = nullptr;
   WatermarkBlock m_working{};
-  INT m_nModuleIndex = 0;
-  CApiControlSet* m_pTab = nullptr;
-  CApiUIManager* m_pUIManager = nullptr;
-  CApiPrinterData* m_pPrinterData = nullptr;
-  bool m_bRemoving = false;
-  HINSTANCE m_hModule;
 };
 
 // The default name into a 40-character field: string 1910 of the printer
