@@ -101,3 +101,34 @@ DWORD InstallPdlModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const PdlModule
 // commands of RunModuleRecordCommand on the "PDL" stem.
 DWORD RunPdlModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
                           PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, const PdlModuleIdentity& module);
+
+// What the "FeatureSet" record of a feature module (watermark, poster) says
+// of it; the module name heads its debug lines.
+struct FeatureModuleIdentity {
+  DWORD dwKind;                    // kModuleKind...
+  WORD wPrivateDataId;             // the module's block id
+  DWORD cbPrivateData;             // the block's size, the answer of 605
+  const char* pszFeatureSetClass;
+  const char* pszControlSetClass;
+  const char* pszFilePattern;
+  const char* pszModuleName;       // "JtWMark", "JtPoster"
+};
+
+// InstallModule of a feature module: kModuleStatusFailed without a manager,
+// kModuleStatusPlugInsOff when plug-ins are off. The record (size, kind,
+// active and standard, the file version, the class names, the file fields
+// and the block id) goes under the module's own "FeatureSet%d" number from 2
+// on, else the first free number from 2. The debug line "<module>,
+// InstallModule(): SetModuleRegistryEntry() successful!" or "... failed!"
+// (kModuleStatusNotWritten) follows the write.
+DWORD InstallFeatureModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const FeatureModuleIdentity& module);
+
+// RunZVModuleCmd of a feature module: 601 through pfnInstall; 602 removes
+// the first record of the kind from "FeatureSet1" on; 604 describes the
+// module (standard byte 1) and its first record of the kind from
+// "FeatureSet2" on, kModuleStatusFailed without a block; 605 writes the
+// block's size when given a place for it and answers 0; any other command
+// kModuleStatusUnknownCommand.
+DWORD RunFeatureModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                              PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance,
+                              const FeatureModuleIdentity& module);

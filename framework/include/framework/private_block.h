@@ -268,6 +268,16 @@ bool IsPrivateBlockUsable(const PrivateBlockHeader* pHeader);
 inline BYTE* GetPrivateArea(DEVMODEW* pDevMode) { return reinterpret_cast<BYTE*>(pDevMode) + pDevMode->dmSize; }
 inline BYTE* GetPrivateArea(DEVMODEA* pDevMode) { return reinterpret_cast<BYTE*>(pDevMode) + pDevMode->dmSize; }
 
+// The bytes from a block to the end of the DEVMODE's private area
+// (dmDriverExtra); 0 for a pointer outside the area.
+inline DWORD BytesLeftInPrivateArea(DEVMODEW* pDevMode, const void* pBlock) {
+  const BYTE* pArea = GetPrivateArea(pDevMode);
+  const BYTE* p = static_cast<const BYTE*>(pBlock);
+  const BYTE* pEnd = pArea + pDevMode->dmDriverExtra;
+  if (!p || p < pArea || p >= pEnd) return 0;
+  return static_cast<DWORD>(pEnd - p);
+}
+
 // ---- Walking the chain ------------------------------------------------------
 
 // When the walk may read the header at an offset of the area.

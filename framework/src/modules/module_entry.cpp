@@ -177,3 +177,60 @@ DWORD RunPdlModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LP
   return RunModuleRecordCommand(dwCommand, pMgr, dwFlag, pData, pfnInstall, hInstance, kModuleStemPdl, module.dwKind,
                                 module.pszModuleName);
 }
+
+namespace {
+// Feature modules look for their record from "FeatureSet2" on:
+// "FeatureSet1" is the user-interface feature library's.
+constexpr DWORD kFeatureModuleFirstNumber = 2;
+}  // namespace
+
+DWORD InstallFeatureModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const FeatureModuleIdentity& module) {
+  if (!pMgr) return kModuleStatusFailed;
+  if (!pMgr->IsPlugInSupported()) return kModuleStatusPlugInsOff;
+  DWORD nFree = 0;
+  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, module.dwKind, kFeatureModuleFirstNumber, nullptr,
+                                   &nFree);
+  if (n == 0) n = nFree;
+
+  ModuleRecord record{};
+  record.dwSize = kModuleRecordSize;
+  SetRecordFileFields(*pMgr, &record, module.pszFilePattern);
+  CopyRecordField(record.szFeatureSetClass, module.pszFeatureSetClass);
+  CopyRecordField(record.szControlSetClass, module.pszControlSetClass);
+  record.dwKind = module.dwKind;
+  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
+  WCHAR szPath[MAX_PATH] = {};
+  GetOwnModulePath(*pMgr, hInstance, szPath);
+  record.ullFileVersion = pMgr->GetFileVersion(szPath);
+  record.wPrivateDataId = module.wPrivateDataId;
+
+  char szName[kModuleValueNameSize] = {};
+  if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemFeatureSet, n) ||
+      !pMgr->SetModuleRegistryEntry(szName, &record)) {
+    DebugPrint("%s, InstallModule(): SetModuleRegistryEntry() failed!\n", module.pszModuleName);
+    return kModuleStatusNotWritten;
+  }
+  DebugPrint("%s, InstallModule(): SetModuleRegistryEntry() successful!\n", module.pszModuleName);
+  return kModuleStatusOk;
+}
+
+DWORD RunFeatureModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
+                              PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance,
+                              const FeatureModuleIdentity& module) {
+  switch (dwCommand) {
+    case kModuleCmdInstall:
+      return pfnInstall(pMgr, static_cast<INT>(dwFlag));
+    case kModuleCmdRemove:
+      return pMgr ? RemoveModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, module.dwKind, module.pszModuleName)
+                  : kModuleStatusFailed;
+    case kModuleCmdQuery:
+      if (!pMgr || !pData) return kModuleStatusFailed;
+      return DescribeModuleOfKind(*pMgr, hInstance, kModuleStemFeatureSet, module.dwKind,
+                                  static_cast<ModuleAttributes*>(pData), kFeatureModuleFirstNumber, 1);
+    case kModuleCmdPrivateSize:
+      if (pData) std::memcpy(pData, &module.cbPrivateData, sizeof(module.cbPrivateData));
+      return kModuleStatusOk;
+    default:
+      return kModuleStatusUnknownCommand;
+  }
+}

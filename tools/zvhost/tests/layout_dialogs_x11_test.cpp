@@ -204,7 +204,7 @@ TEST_F(ZvHostLayoutDialogsOnX, ADialogThePageDoesNotOfferClosesTheSheetWithTheRe
     const char* reason;
   };
   const Case cases[] = {
-      {"poster", "the Layout page of this printer has no poster settings button (1339)."},
+      {"poster", "the poster settings button (1339) of the Layout page is disabled with the page's settings."},
       {"booklet", "the booklet settings button (1016) of the Layout page is disabled with the page's settings."},
   };
   for (const Case& c : cases) {

@@ -328,9 +328,12 @@ TEST_F(ZvHostProperties, LayoutDialogsOpenOnlyWhereThePageOffersTheirButton) {
       {{"--dialog", "gutter"}, 2, "--document --tab Layout"},
       {{"--document", "--dialog", "gutter"}, 2, "--document --tab Layout"},
       {{"--document", "--tab", "Job", "--dialog", "gutter"}, 2, "--document --tab Layout"},
-      // The demo model has no poster module: the poster group is hidden.
-      {{"--document", "--tab", "Layout", "--dialog", "poster"}, 1, "has no poster settings button (1339)"},
-      {{"--document", "--tab", "6001", "--dialog", "poster"}, 1, "has no poster settings button (1339)"},
+      // With the poster module installed the poster group shows, its
+      // button disabled while the page's settings leave no poster.
+      {{"--document", "--tab", "Layout", "--dialog", "poster"}, 1,
+       "the poster settings button (1339) of the Layout page is disabled"},
+      {{"--document", "--tab", "6001", "--dialog", "poster"}, 1,
+       "the poster settings button (1339) of the Layout page is disabled"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"properties", printer};
@@ -455,7 +458,8 @@ TEST_F(ZvHostProperties, TheTestTabModuleInstallsAndShowsItsTab) {
   EXPECT_NE(r.out.find("Install command (601): status 0 (done)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("State: 901 (active)"), std::string::npos) << r.out;
   r = Host({"modules", "Morvade Demo Printer"});
-  EXPECT_NE(r.out.find("FeatureSet2: \"ZvTestTabs.DLL\", kind 6000, active, version"), std::string::npos) << r.out;
+  // After the watermark (2) and poster (3) modules the printer installs.
+  EXPECT_NE(r.out.find("FeatureSet4: \"ZvTestTabs.DLL\", kind 6000, active, version"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("ZvTestTabs.DLL\", kind 6000, active, standard"), std::string::npos)
       << "not a module of the driver package: " << r.out;
   const std::string tabs = basicPage("tabs");

@@ -1,0 +1,92 @@
+// CBlockCollection: what the control-set collections of the feature modules
+// that keep one private block (watermark, poster) do alike. The collection
+// owns the module's one tab, shown on the document sheet only, keeps the
+// module index, the UI manager and the printer data, and follows its block
+// in the current DEVMODE; the block's check, refresh and conversion are the
+// module's own.
+#pragma once
+
+#include "framework/control_set_api.h"
+#include "framework/ctrlset_collection_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/private_block.h"
+#include "platform/types.h"
+
+class CBlockCollection : public CApiCtrlSetCollection {
+ public:
+  CBlockCollection(HINSTANCE hModule, WORD wBlockId) : m_hModule(hModule), m_wBlockId(wBlockId) {}
+  ~CBlockCollection() override { delete m_pTab; }
+
+  void SetModuleIndex(INT nIndex) override { m_nModuleIndex = nIndex; }
+  INT GetModuleIndex() override { return m_nModuleIndex; }
+  // 1 with the document sheet's flag, 0 with the device sheet's alone, -1
+  // with neither.
+  INT GetCount(DWORD dwSheetFlags) override {
+    if (dwSheetFlags & kSheetDocument) return 1;
+    if (dwSheetFlags & kSheetDevice) return 0;
+    return -1;
+  }
+  void SetUIManager(CApiUIManager* pUIManager) override { m_pUIManager = pUIManager; }
+  // The tab for index 0 on either sheet; null otherwise (and until the tab
+  // exists).
+  CApiControlSet* GetControlSet(INT nIndex, DWORD dwSheetFlags) override {
+    if (nIndex != 0 || !(dwSheetFlags & (kSheetDevice | kSheetDocument))) return nullptr;
+    return m_pTab;
+  }
+  CApiUIManager* GetUIManager() override { return m_pUIManager; }
+  bool SetPrinterData(CApiPrinterData* pPrinterData) override {
+    m_pPrinterData = pPrinterData;
+    return true;
+  }
+  CApiPrinterData* GetPrinterData() override { return m_pPrinterData; }
+  void VerifyPrivateData(DWORD /*dwValue*/) override {}
+  bool OnUIManagerReady(CApiPrinterData* /*pPrinterData*/) override { return true; }
+  void PrivateDataChanged(DWORD /*dwBlockId*/) override {}
+  // Looks the block up again in the kept printer data, unless the
+  // collection is removing its block or has no printer data (then forgets
+  // it).
+  void InvalidateDevMode() override {
+    m_pBlock = (m_bRemoving || !m_pPrinterData) ? nullptr : m_pPrinterData->FindPrivateBlock(m_wBlockId, 0);
+  }
+  void OnSheetDestroy() override {}
+  void NotifyControlSets(DWORD /*dwValue*/) override {}
+  void AfterDevModeChanged() override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+
+  // The block in the current DEVMODE as last looked up, or null.
+  PrivateBlockHeader* GetBlockReference() const { return m_pBlock; }
+  HINSTANCE GetModuleInstance() const { return m_hModule; }
+
+ protected:
+  // Removes the block of the current DEVMODE with the removing flag set.
+  bool RemoveOwnBlock(CApiPrinterData* pPrinterData) {
+    m_bRemoving = true;
+    const bool bRemoved = pPrinterData->RemovePrivateBlock(m_wBlockId, 0);
+    m_bRemoving = false;
+    m_pBlock = nullptr;
+    return bRemoved;
+  }
+  // A block the lookup does not offer (too short for its version, or of a
+  // version that is not the driver's) still sits in the chain: it goes
+  // before a default block is added, so that one block remains.
+  void RemoveEveryOwnBlock(CApiPrinterData* pPrinterData) {
+    for (int i = 0; i < 8 && RemoveOwnBlock(pPrinterData); ++i) {
+    }
+  }
+  // Passes a DEVMODE change on to every tab.
+  void NotifyTabs(CApiPrinterData* pPrinterData) {
+    const INT nCount = GetCount(kSheetDevice | kSheetDocument);
+    for (INT i = 0; i < nCount; ++i) {
+      if (CApiControlSet* pSet = GetControlSet(i, kSheetDevice | kSheetDocument)) pSet->DevModeChanged(pPrinterData);
+    }
+  }
+
+  PrivateBlockHeader* m_pBlock = nullptr;
+  INT m_nModuleIndex = 0;
+  CApiControlSet* m_pTab = nullptr;
+  CApiUIManager* m_pUIManager = nullptr;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  bool m_bRemoving = false;
+  HINSTANCE m_hModule;
+  WORD m_wBlockId;
+};
