@@ -5,7 +5,7 @@
 
 #include "platform/strings.h"
 #include "ui/dialog/msgbox_dialog.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace zv::msgbox {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/printmonitor.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
-#include "spooler_internal.h"
+#include "spooler/spooler_internal.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "platform/printmonitor.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
-#include "spooler_internal.h"
+#include "spooler/spooler_internal.h"
 #include "tcp_control_reply.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/strings.h"
 #include "platform/version.h"
 #include "platform/winddiui.h"
-#include "spooler_internal.h"
+#include "spooler/spooler_internal.h"
 
 namespace {
 

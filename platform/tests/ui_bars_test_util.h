@@ -17,7 +17,7 @@
 #include "platform/winuser_metrics.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace uibars_test {
 

@@ -11,7 +11,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_dialog_test_util.h"
 #include "ui_wm_test_util.h"
 

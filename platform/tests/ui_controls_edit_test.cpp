@@ -10,7 +10,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

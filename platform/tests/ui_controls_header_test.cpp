@@ -14,7 +14,7 @@
 #include "platform/ui_test.h"
 #include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

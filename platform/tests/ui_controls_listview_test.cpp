@@ -25,7 +25,7 @@
 #include "platform/wingdi_text.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_item_view_test_util.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
 #include "platform/winuser_images.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

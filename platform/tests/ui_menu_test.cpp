@@ -16,7 +16,7 @@
 #include "platform/screen.h"
 #include "platform/winuser.h"
 #include "platform/winuser_metrics.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "platform/winuser_metrics.h"
 #include "platform/winuser.h"
 #include "ui/dialog/propsheet_internal.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_dialog_test_util.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 #include "platform/settings.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_metrics.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_wm_test_util.h"
 
 namespace {

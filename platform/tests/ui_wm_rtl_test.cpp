@@ -14,7 +14,7 @@
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_text.h"
 #include "platform/winuser_metrics.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_dialog_test_util.h"
 #include "ui_wm_test_util.h"
 #include "ximage_fixtures.h"

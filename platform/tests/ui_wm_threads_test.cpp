@@ -11,7 +11,7 @@
 
 #include "platform/debug.h"
 #include "platform/threads.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 #include "ui_wm_test_util.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/winuser.h"
-#include "ui/x11/x11_keys.h"
+#include "ui/present/x11/x11_keys.h"
 
 namespace {
 

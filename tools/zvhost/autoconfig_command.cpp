@@ -112,8 +112,7 @@ void ShowFindings(CPrinterData& pd, std::ostream& out) {
 
 int CmdAutoconfig(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2 && args.size() != 3) {
-    err << "zvhost: autoconfig needs a printer name and, optionally, the device's address.\nTry 'zvhost --help'.\n";
-    return kExitUsage;
+    return UsageError(err, "autoconfig needs a printer name and, optionally, the device's address.");
   }
   const std::string& printer = args[1];
   if (!IsInstalledPrinter(printer)) {
@@ -123,9 +122,8 @@ int CmdAutoconfig(const std::vector<std::string>& args, std::ostream& out, std::
   if (args.size() == 3) {
     const std::string& address = args[2];
     if (!ac::IsSafeDeviceAddress(address)) {
-      err << "zvhost: " << ShownName(address)
-          << " is not a device address (a host name, an IPv4 address or [IPv6 address], optionally with :port).\n";
-      return kExitUsage;
+      return UsageError(err, ShownName(address) + " is not a device address (a host name, an IPv4 address or"
+                                                  " [IPv6 address], optionally with :port).");
     }
     const std::u16string wide = zv::Utf8ToUtf16(address);
     const std::u16string port = ac::CNetworkHelpers::PortNameFor(wide);

@@ -1,6 +1,5 @@
 // `zvhost capabilities`: every capability index the driver answers (or the
 // ones named) through the spooler's DeviceCapabilitiesW.
-#include "capabilities_command.h"
 
 #include <algorithm>
 #include <cctype>
@@ -141,8 +140,7 @@ void ShowIndex(const std::u16string& printer, const Index& i, std::ostream& out)
 
 int CmdCapabilities(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 2) {
-    err << "zvhost: capabilities needs a printer name, and optionally capability indexes.\n";
-    return kExitUsage;
+    return UsageError(err, "capabilities needs a printer name, and optionally capability indexes.");
   }
   std::vector<const Index*> chosen;
   for (size_t a = 2; a < args.size(); ++a) {

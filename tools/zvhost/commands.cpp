@@ -10,22 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "capabilities_command.h"
 #include "demo_driver.h"
-#include "detect_command.h"
 #include "framework/dll_cache.h"
 #include "host_text.h"
 #include "install_step.h"
-#include "setting_table.h"
 #include "secret_mask.h"
-#include "settings_command.h"
-#include "printticket_command.h"
-#include "ticket_command.h"
-#include "devmode_command.h"
-#include "telemetry_command.h"
-#include "ui_sample_command.h"
-#include "pdl_settings_command.h"
-#include "properties_command.h"
 #include "platform/error_text.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -44,185 +33,10 @@ constexpr const char* kDefaultPort = "LPT1:";
 constexpr const char* kDemoPrinter = kDemoPrinterPostScript;
 constexpr const char* kDemoPort = "FILE:";
 
-const char* const kUsageHead =
-    "Usage: zvhost <command> [arguments]\n"
-    "\n"
-    "Commands:\n"
-    "  add-printer <name> [--driver <driver name>] [--model <model file>] [--port <port>] [--raster]\n"
-    "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
-    "        With --model the driver is installed with that model file (and the\n"
-    "        driver modules) when it is not installed yet; a driver name without\n"
-    "        \"Universal\" is a model's own driver.\n"
-    "        When the driver is installed, the printer's data is set up as the driver's\n"
-    "        install does it: setup record, standard modules, default DEVMODE.\n"
-    "        With --raster its setup record asks for raster mode: the pages are drawn\n"
-    "        into page bitmaps and sent to the printer as images.\n"
-    "        Adding a printer whose install was cut short completes it. Names with\n"
-    "        line breaks or other control characters, of blanks only, or not valid\n"
-    "        UTF-8 are refused.\n"
-    "  printers\n"
-    "        Lists the printers; an incomplete install is marked.\n"
-    "  data <name>\n"
-    "        Lists the printer data values of a printer.\n"
-    "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
-    "        Sets one printer data value: a number (decimal or 0x hex), a text,\n"
-    "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"
-    "  keep-printed-jobs <name> (yes | no)\n"
-    "        Whether the printer keeps the spool file of each job once its port has\n"
-    "        taken it (the printer attribute for keeping printed documents). By\n"
-    "        default a job's spool file is deleted as soon as the job is printed.\n"
-    "  model <model file>\n"
-    "        Compiles an XML model file and lists its sections, or shows why it fails.\n"
-    "  ticket <name>\n"
-    "        Shows the job ticket a job on the printer starts with: the PJL job header\n"
-    "        its settings give as the printer's language writes it, and the\n"
-    "        command-language job block where the driver allows one, control bytes\n"
-    "        escaped (\\r, \\n, \\e for ESC, \\xHH).\n"
-    "  printticket <name> (--capabilities [--summary] | --from-devmode [<DEVMODE file>] |\n"
-    "                      --to-devmode <ticket> | --validate <ticket> [<delta ticket>])\n"
-    "                      [--output <file>]\n"
-    "        Asks the driver's PrintTicket provider, as the print system does, for the\n"
-    "        printer's PrintCapabilities document (--capabilities; --summary: one\n"
-    "        line per feature with its options, constrained ones with their level,\n"
-    "        and per parameter with its range), for the\n"
-    "        PrintTicket of its default DEVMODE or of a DEVMODE file (--from-devmode),\n"
-    "        for the DEVMODE a ticket makes of the printer's default DEVMODE\n"
-    "        (--to-devmode: its settings, or the DEVMODE file with --output), or for\n"
-    "        the ticket validated (--validate, merged with the delta first), and\n"
-    "        prints it or writes it to the file.\n"
-    "  printticket <name> --capabilities --ticket <ticket> [--summary]\n"
-    "        The PrintCapabilities document as the print system asks for it with\n"
-    "        the ticket: the options the ticket's settings rule out are marked\n"
-    "        constrained PrintTicketSettings (shown as [PrintTicketSettings] in the\n"
-    "        summary).\n"
-    "  printticket <name> --pdev-adjustment [<DEVMODE file>]\n"
-    "        Prints the printable area (micrometres) and the resolution that the XPS\n"
-    "        document converter gets from the driver for the printer's default\n"
-    "        DEVMODE or a DEVMODE file.\n"
-    "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
-    "        Reads and changes a printer's settings through the driver's settings\n"
-    "        interface; \"save\" keeps the changes as the printer's defaults. Without\n"
-    "        actions, lists every readable setting. Passwords, codes and communities\n"
-    "        are read from standard input, never from the command line, and never shown:\n"
-    "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
-    "        The settings, with their values:\n";
-const char* const kUsageTail =
-    "  passthrough <name> (on | off | show)\n"
-    "        Allows (on) or refuses (off) the PostScript that applications send\n"
-    "        themselves (POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_INJECTION) on a PostScript\n"
-    "        printer: the pass-through permissions of its setup record.\n"
-    "  telemetry <name> (on | off | show)\n"
-    "        Agrees (on) or declines (off) to usage statistics for the printer, as the\n"
-    "        consent dialog does: the printer data value \"ZvTelemetry\" and both consent\n"
-    "        bytes of its default settings. Statistics go, at the end of each document,\n"
-    "        only to the endpoint of the setting \"TelemetryUrl\" (https://HOST[:PORT]).\n"
-    "  detect <name> <address>\n"
-    "        Asks the device at the address (host name, IPv4 address or [IPv6 address],\n"
-    "        optionally with :port) over SNMP, with the printer's SNMP settings, for a\n"
-    "        duplex unit, a hard disk and a RAM disk, and shows what each detection stored\n"
-    "        in the printer's data. Needs the driver's SNMP library vqDiscover.dll in the\n"
-    "        driver folder.\n"
-    "  autoconfig <name> [<address>]\n"
-    "        Reads the device's installed options as the Device tab's automatic\n"
-    "        configuration does: runs the auto-configuration tool (jact2.exe of the\n"
-    "        driver folder), which asks the device over SNMP with the printer's SNMP\n"
-    "        settings, and saves what it found into the printer's setup record. With\n"
-    "        an address (host name, IPv4 address or [IPv6 address], optionally with\n"
-    "        :port for the device's SNMP agent) the printer first gets a Standard\n"
-    "        TCP/IP port of that address. Shows the tool's command line (without\n"
-    "        community, user or password), its findings, each device option's state\n"
-    "        and what was saved; exit 1 when nothing could be saved.\n"
-    "  modules <name>\n"
-    "        Lists the printer's module records (FeatureSet, PDL, Render).\n"
-    "  add-module <name> <module file>\n"
-    "        Copies the module file into the driver folder, lists it among the\n"
-    "        driver's files and runs the module's install command (601); plug-ins\n"
-    "        install themselves through the driver's plug-in installer. Shows the\n"
-    "        status and the module's state.\n"
-    "  remove-module <name> <module file name>\n"
-    "        Runs the module's remove command (602) and shows the status and the\n"
-    "        module's state (903: not installed).\n"
-    "  demo [--model <model file>]\n"
-    "        Installs the driver with its model file and the demo printers (once):\n"
-    "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
-    "        \"Morvade PCL XL Printer\" PCL XL, \"Morvade PCL5c Printer\" PCL5c and\n"
-    "        \"Morvade PCL5e Printer\" PCL5e; a \"Morvade Raster Printer\" added earlier\n"
-    "        is set to PCL XL again. Shows the first one's model data and setup record,\n"
-    "        and lists its data.\n"
-    "  ui-sample [--png <file>] [--dpi 96|120|144] [--rtl] [--headless]\n"
-    "        Shows the sample dialog, with every kind of control the user interface\n"
-    "        has, in an X window until it is closed when DISPLAY is set and --headless\n"
-    "        is not given (--png also writes its picture); else writes the picture\n"
-    "        (default: output/ui/sample-dialog.png in the state folder) and says where.\n"
-    "        --dpi lays it out for that screen resolution, --rtl right to left.\n"
-    "  pdl-settings <printer> [--png <file>] [--headless]\n"
-    "        Opens the settings dialog of the printer's PDL module over its main\n"
-    "        control sets: in an X window when DISPLAY is set and --headless is not\n"
-    "        given (--png also writes its picture); else writes the picture (default:\n"
-    "        output/ui/pdl-settings-<printer>.png in the state folder), says where and\n"
-    "        cancels. OK saves the printer setup.\n"
-    "  capabilities <printer> [<index>...]\n"
-    "        Asks the printer's driver for its device capabilities as an application\n"
-    "        does (DeviceCapabilities without a DEVMODE), every index or those given\n"
-    "        (a number or a name such as DC_PAPERS): one line per index with its\n"
-    "        number, its name and the answer (-1: not available), as \"33 DC_NUP 8\",\n"
-    "        the entries of a list indented below it.\n"
-    "  devmode <name> (default | convert <file> | convert351 <file>) [--size N] [--output <file>]\n"
-    "        Calls the DEVMODE conversion of the printer's driver (its configuration file)\n"
-    "        as the spooler does: the driver default (CDM_DRIVER_DEFAULT), or the DEVMODE\n"
-    "        in the file converted into the driver's form (CDM_CONVERT, into an output\n"
-    "        that first holds the driver default; CDM_CONVERT351). The output has N bytes\n"
-    "        (default 10392). Shows the answer, the last error and the size, and on\n"
-    "        success the output's dmSize, dmDriverExtra and pdMain version; --output\n"
-    "        writes its bytes. A file shorter than its dmSize + dmDriverExtra is refused.\n"
-    "        Exit code 1 when the driver answers FALSE.\n"
-    "  properties <printer> [--document] [--png <dir>] [--tab <name>] [--actions <file>]\n"
-    "             [--dialog <name>]\n"
-    "        The printer's device settings, or with --document its printing\n"
-    "        preferences as the printers folder opens them (a user-default sheet),\n"
-    "        through the driver's sheet. With DISPLAY an X window: OK writes back\n"
-    "        (the printing preferences become the printer's default, the device\n"
-    "        settings its setup record) and says what it saved; Cancel writes\n"
-    "        nothing, says so and ends with exit code 3; --png also writes each\n"
-    "        page's picture first. Without DISPLAY each page is shown and saved as\n"
-    "        <dir>/page-NN-TITLE.png (default: output/ui/<printer>/ in the state\n"
-    "        folder), then the command closes the sheet without saving (exit 0).\n"
-    "        --tab starts on (and pictures only) the page of that title or tab id.\n"
-    "        --actions runs a file of actions, one a line (\"#\" comments), on the\n"
-    "        page or an open dialog: click ID, check ID 0|1, select ID INDEX,\n"
-    "        type ID TEXT, spin ID DELTA, tick ID INDEX (a tree item's check box),\n"
-    "        key TAB|RETURN|ESCAPE, print ID, png NAME\n"
-    "        (<dir>/NAME.png, needs --png), ok, cancel; a file that ends without\n"
-    "        the sheet's ok or cancel cancels. The actions after a click that opens\n"
-    "        a dialog act on that dialog until its ok or cancel.\n"
-    "        --dialog poster|booklet|gutter|custom-paper (with --document --tab Layout)\n"
-    "        opens that dialog once the Layout page is up, as the page's button does\n"
-    "        (refused when the page offers no such button; custom-paper through the\n"
-    "        Basic page's custom-size button, 5430); --png writes\n"
-    "        <dir>/dialog-NAME.png, --actions then act on the dialog; headless\n"
-    "        without --actions the dialog and then the sheet are cancelled.\n"
-    "  --help\n"
-    "        Shows this text.\n"
-    "\n"
-    "The registry and the printers live in the state folder: ZV_STATE_DIR if set,\n"
-    "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver. The driver's\n"
-    "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
-    "\n"
-    "Exit codes: 0 success, 1 the command failed, 2 wrong command line, 3 a property\n"
-    "sheet was cancelled (nothing saved).\n";
-
-// The usage text; its settings come from the table both hosts use.
-std::string Usage() { return std::string(kUsageHead) + SettingsHelp("          ") + kUsageTail; }
-
 // Bytes shown for a binary value before it is cut.
 constexpr size_t kHexPreview = 16;
 // Characters shown for a text value before it is cut.
 constexpr size_t kTextPreview = 60;
-
-int UsageError(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\n" << "Try 'zvhost --help'.\n";
-  return kExitUsage;
-}
 
 int OpenFailed(const std::string& printer, DWORD rc, std::ostream& err) {
   if (rc == ERROR_INVALID_PRINTER_NAME) {
@@ -352,16 +166,9 @@ std::string TypeName(DWORD type) {
   }
 }
 
-std::string Hex(const BYTE* p, size_t n) {
-  std::ostringstream s;
-  s << std::hex << std::setfill('0');
-  for (size_t i = 0; i < n; ++i) s << (i ? " " : "") << std::setw(2) << static_cast<unsigned>(p[i]);
-  return s.str();
-}
-
 std::string HexPreview(const std::vector<BYTE>& data) {
   if (data.empty()) return "(empty)";
-  std::string s = Hex(data.data(), std::min(data.size(), kHexPreview));
+  std::string s = HexBytes(data.data(), std::min(data.size(), kHexPreview));
   if (data.size() > kHexPreview) s += " ...";
   return s;
 }
@@ -479,6 +286,8 @@ bool IsDriverInstalled(const std::string& driver) {
   return true;
 }
 
+}  // namespace
+
 // ---- Commands ----------------------------------------------------------------
 
 int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -593,6 +402,8 @@ int CmdData(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return ListData(args[1], out, err);
 }
 
+namespace {
+
 std::optional<DWORD> ParseDword(const std::string& text) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return std::nullopt;
   size_t used = 0;
@@ -620,6 +431,8 @@ std::optional<std::vector<BYTE>> ParseHex(const std::string& text) {
   }
   return bytes;
 }
+
+}  // namespace
 
 int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 5) {
@@ -671,6 +484,8 @@ int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ost
   return kExitOk;
 }
 
+namespace {
+
 // Refreshes or completes a demo printer that is there already.
 bool InstallExistingDemoPrinter(const PrinterRow& existing, std::ostream& out, std::ostream& err) {
   if (IsInstallComplete(existing.name)) {
@@ -703,6 +518,8 @@ bool InstallDemoPrinter(const char* pszPrinter, std::ostream& out, std::ostream&
   return InstallPrinterData(pszPrinter, out, err, false);
 }
 
+}  // namespace
+
 int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::string model = ZV_DEMO_MODEL;
   if (args.size() == 3 && args[1] == "--model") {
@@ -725,7 +542,15 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return ListData(kDemoPrinter, out, err);
 }
 
-}  // namespace
+int CmdPassthrough(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
+    return UsageError(err, "passthrough needs a printer name and one of on, off, show.");
+  const bool bOn = args[2] == "on";
+  bool bNow = false;
+  if (!PassThroughPermissions(args[1], args[2] == "show" ? nullptr : &bOn, &bNow, err)) return kExitFailed;
+  out << "PostScript pass-through on " << ShownName(args[1]) << ": " << (bNow ? "allowed" : "refused") << ".\n";
+  return kExitOk;
+}
 
 bool AddOrCompleteDemoPrinter(const std::string& printerName, std::ostream& out, std::ostream& err) {
   return InstallDemoPrinter(printerName.c_str(), out, err);
@@ -742,48 +567,17 @@ namespace {
 
 int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
-    err << Usage();
+    err << HelpText();
     return kExitUsage;
   }
   const std::string& command = args[0];
-  if (command == "--help" || command == "-h" || command == "help") {
-    out << Usage();
+  // `zvhost --help`, its short forms, and `zvhost COMMAND --help`.
+  if (command == "-h" || command == "help" || (args.size() == 2 && args[1] == "--help")) {
+    out << HelpText();
     return kExitOk;
   }
-  if (args.size() == 2 && args[1] == "--help") {
-    out << Usage();
-    return kExitOk;
-  }
-  if (command == "add-printer") return CmdAddPrinter(args, out, err);
-  if (command == "printers") return CmdPrinters(args, out, err);
-  if (command == "data") return CmdData(args, out, err);
-  if (command == "keep-printed-jobs") return CmdKeepPrintedJobs(args, out, err);
-  if (command == "set-data") return CmdSetData(args, out, err);
-  if (command == "demo") return CmdDemo(args, out, err);
-  if (command == "model") return CmdModel(args, out, err);
-  if (command == "settings") return CmdSettings(args, out, err);
-  if (command == "detect") return CmdDetect(args, out, err);
-  if (command == "autoconfig") return CmdAutoconfig(args, out, err);
-  if (command == "modules") return CmdModules(args, out, err);
-  if (command == "add-module") return CmdAddModule(args, out, err);
-  if (command == "remove-module") return CmdRemoveModule(args, out, err);
-  if (command == "ticket") return CmdTicket(args, out, err);
-  if (command == "printticket") return CmdPrintTicket(args, out, err);
-  if (command == "telemetry") return CmdTelemetry(args, out, err);
-  if (command == "ui-sample") return CmdUiSample(args, out, err);
-  if (command == "pdl-settings") return CmdPdlSettings(args, out, err);
-  if (command == "capabilities") return CmdCapabilities(args, out, err);
-  if (command == "devmode") return CmdDevMode(args, out, err);
-  if (command == "properties") return CmdProperties(args, out, err);
-  if (command == "passthrough") {
-    if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
-      return UsageError(err, "passthrough needs a printer name and one of on, off, show.");
-    const bool bOn = args[2] == "on";
-    bool bNow = false;
-    if (!PassThroughPermissions(args[1], args[2] == "show" ? nullptr : &bOn, &bNow, err)) return kExitFailed;
-    out << "PostScript pass-through on " << ShownName(args[1]) << ": " << (bNow ? "allowed" : "refused") << ".\n";
-    return kExitOk;
-  }
+  for (const Command& c : Commands())
+    if (command == c.name) return c.run(args, out, err);
   return UsageError(err, "unknown command " + ShownName(command) + ".");
 }
 

@@ -1,6 +1,6 @@
 // `zvhost detect`: the universal driver's device detections run on one
 // printer as its auto-configuration runs them.
-#include "detect_command.h"
+#include "commands.h"
 
 #include <ostream>
 #include <string>
@@ -16,14 +16,12 @@ namespace zvhost {
 
 int CmdDetect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 3) {
-    err << "zvhost: detect needs a printer name and the device's address.\nTry 'zvhost --help'.\n";
-    return kExitUsage;
+    return UsageError(err, "detect needs a printer name and the device's address.");
   }
   const std::string& printer = args[1];
   const std::string& address = args[2];
   if (address.empty() || address.size() >= MAX_PATH) {
-    err << "zvhost: the address must have 1 to 259 characters.\nTry 'zvhost --help'.\n";
-    return kExitUsage;
+    return UsageError(err, "the address must have 1 to 259 characters.");
   }
   if (!IsInstalledPrinter(printer)) {
     err << "zvhost: " << NotInstalled(printer) << ".\n";

@@ -3,7 +3,6 @@
 // or a DEVMODE from a file converted into an output that first holds the
 // driver default (CDM_CONVERT) or converted as from an older system
 // (CDM_CONVERT351). The output buffer has --size bytes (10392 by default).
-#include "devmode_command.h"
 
 #include <cstring>
 #include <fstream>
@@ -115,11 +114,6 @@ WORD MainVersion(const std::vector<BYTE>& output) {
   PrivateBlockWalk rule;
   PrivateBlockWalkResult r = WalkPrivateBlocks(copy.data() + dm->dmSize, dm->dmDriverExtra, kBlockIdMain, 0, rule);
   return r.pBlock ? r.pBlock->wVersion : 0;
-}
-
-int UsageError(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\n" << "Try 'zvhost --help'.\n";
-  return kExitUsage;
 }
 
 }  // namespace

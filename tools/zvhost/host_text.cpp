@@ -1,7 +1,9 @@
 #include "host_text.h"
 
 #include <cstdio>
+#include <ostream>
 
+#include "commands.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
@@ -89,6 +91,28 @@ std::string CannotOpenPrinter(const std::string& utf8) {
   if (const std::string problem = zv::state::StoreProblem(); !problem.empty())
     return "the printer " + ShownName(utf8) + " cannot be opened: " + problem;
   return NotInstalled(utf8);
+}
+
+int UsageError(std::ostream& err, const std::string& message) {
+  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
+  return kExitUsage;
+}
+
+std::string HexBytes(const unsigned char* p, size_t n) {
+  std::string out;
+  char pair[4];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(pair, sizeof pair, "%02x", p[i]);
+    if (i) out += ' ';
+    out += pair;
+  }
+  return out;
+}
+
+std::string HexCode(unsigned long code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(code));
+  return text;
 }
 
 }  // namespace zvhost

@@ -1,6 +1,8 @@
 // How the host shows names and codes in its messages.
 #pragma once
 
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 
 namespace zvhost {
@@ -21,5 +23,14 @@ std::string NotInstalled(const std::string& utf8);
 // cannot be written (No space left on device)"), else NotInstalled; empty
 // when it opens.
 std::string CannotOpenPrinter(const std::string& utf8);
+
+// A wrong command line: "zvhost: MESSAGE" and where the help is, on `err`;
+// answers the usage exit code (kExitUsage).
+int UsageError(std::ostream& err, const std::string& message);
+
+// Bytes as hex pairs between blanks: "1a 00 ff".
+std::string HexBytes(const unsigned char* p, size_t n);
+// A 32-bit result code as 0x and eight hex digits: "0x80070057".
+std::string HexCode(unsigned long code);
 
 }  // namespace zvhost

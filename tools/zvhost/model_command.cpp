@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "host_text.h"
 #include "framework/modeldata/image.h"
 #include "framework/modeldata/record.h"
 #include "framework/modeldata/xml_parser.h"
@@ -34,8 +35,7 @@ constexpr SectionName kSections[] = {
 
 int CmdModel(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) {
-    err << "zvhost: usage: zvhost model <model file>\n";
-    return kExitUsage;
+    return UsageError(err, "model needs exactly one model file.");
   }
   std::u16string path = zv::Utf8ToUtf16(args[1]);
   CModelDataImage image;

@@ -106,8 +106,7 @@ bool EqualNoCase(const std::u16string& a, const std::u16string& b) {
 
 int NeedPrinter(const std::vector<std::string>& args, size_t n, const char* what, std::ostream& err) {
   if (args.size() != n) {
-    err << "zvhost: " << args[0] << " needs " << what << ".\nTry 'zvhost --help'.\n";
-    return kExitUsage;
+    return UsageError(err, args[0] + " needs " + what + ".");
   }
   if (!IsInstalledPrinter(args[1])) {
     err << "zvhost: " << NotInstalled(args[1]) << ".\n";

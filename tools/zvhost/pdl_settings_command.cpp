@@ -1,4 +1,4 @@
-#include "pdl_settings_command.h"
+#include "commands.h"
 
 #include <cctype>
 #include <cstdio>
@@ -26,17 +26,13 @@
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "host_text.h"
 #include "ui_sample.h"
 
 namespace zvhost {
 namespace {
 
 using PFN_GETCLASS_ = void* (*)(LPCSTR, DWORD);
-
-int Usage(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
-  return kExitUsage;
-}
 
 // Headless: when the dialog has come up, its picture is written and the
 // dialog is cancelled, from the modal loop.
@@ -86,17 +82,17 @@ int CmdPdlSettings(const std::vector<std::string>& args, std::ostream& out, std:
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--png") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--png needs a file name.");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--png needs a file name.");
       png = std::filesystem::path(args[++i]);
     } else if (a == "--headless") {
       headless = true;
     } else if (printer.empty() && !a.empty() && a[0] != '-') {
       printer = a;
     } else {
-      return Usage(err, "pdl-settings does not know '" + a + "'.");
+      return UsageError(err, "pdl-settings does not know '" + a + "'.");
     }
   }
-  if (printer.empty()) return Usage(err, "pdl-settings needs a printer name.");
+  if (printer.empty()) return UsageError(err, "pdl-settings needs a printer name.");
   const char* display = std::getenv("DISPLAY");
   const bool window = !headless && display && *display;
   if (!window && !png) png = zv::state::Folder() / "output" / "ui" / ("pdl-settings-" + FileNameOf(printer) + ".png");

@@ -26,12 +26,6 @@ using zv::com::ComScope;
 namespace zvhost {
 namespace {
 
-std::string Hex(HRESULT hr) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-  return text;
-}
-
 // The printer's default DEVMODE, as the printer data gives it.
 bool DefaultDevMode(const std::u16string& printer, std::vector<BYTE>* pBytes) {
   CPrinterData pd;
@@ -132,15 +126,10 @@ std::string CapabilitiesSummary(const std::string& xml) {
 
 namespace {
 
-int Usage(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\n" << "Try 'zvhost --help'.\n";
-  return kExitUsage;
-}
-
 // What the result means: the Windows error behind it, or its number.
 std::string Reason(HRESULT hr) {
   if ((static_cast<unsigned>(hr) & 0xFFFF0000u) == 0x80070000u) return Explain(static_cast<unsigned>(hr) & 0xFFFF);
-  return "result " + Hex(hr);
+  return "result " + HexCode(static_cast<unsigned>(hr));
 }
 
 bool ReadWholeFile(const std::string& path, std::string* pText) {
@@ -196,7 +185,7 @@ int TicketCommand(const std::string& printer, const std::u16string& name, const 
     if (FAILED(hr)) {
       err << "zvhost: " << ShownName(tickets[0]) << " was refused";
       if (bstrError) err << ": " << Message(bstrError);
-      err << " (" << Hex(hr) << ").\n";
+      err << " (" << HexCode(static_cast<unsigned>(hr)) << ").\n";
       code = kExitFailed;
     } else if (output) {
       if (!WriteWholeFile(*output, pDevMode, cb)) {
@@ -223,7 +212,7 @@ int TicketCommand(const std::string& printer, const std::u16string& name, const 
     if (FAILED(hr)) {
       err << "zvhost: the PrintTicket was refused";
       if (bstrError) err << ": " << Message(bstrError);
-      err << " (" << Hex(hr) << ").\n";
+      err << " (" << HexCode(static_cast<unsigned>(hr)) << ").\n";
       code = kExitFailed;
     } else {
       const std::string text = zv::com::StreamText(result.Get());
@@ -295,7 +284,7 @@ int PageAdjustment(const std::string& printer, const std::u16string& name, std::
   FreeLibrary(module);
   ClosePrinter(hPrinter);
   if (FAILED(hr)) {
-    err << "zvhost: the driver refused the DEVMODE of " << ShownName(printer) << " (" << Hex(hr) << ").\n";
+    err << "zvhost: the driver refused the DEVMODE of " << ShownName(printer) << " (" << HexCode(static_cast<unsigned>(hr)) << ").\n";
     return kExitFailed;
   }
   out << "MxdcImageableArea: left " << area.left << ", top " << area.top << ", right " << area.right << ", bottom "
@@ -326,29 +315,29 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
       const size_t most = a == "--to-devmode" ? 1 : 2;
       while (tickets.size() < most && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
         tickets.push_back(args[++i]);
-      if (tickets.empty()) return Usage(err, a + " needs a PrintTicket file.");
+      if (tickets.empty()) return UsageError(err, a + " needs a PrintTicket file.");
     } else if (a == "--ticket") {
-      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return Usage(err, "--ticket needs a PrintTicket file.");
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return UsageError(err, "--ticket needs a PrintTicket file.");
       capsTicket = args[++i];
     } else if (a == "--output") {
-      if (i + 1 >= args.size()) return Usage(err, "--output needs a file name.");
+      if (i + 1 >= args.size()) return UsageError(err, "--output needs a file name.");
       output = args[++i];
     } else if (a.rfind("--", 0) == 0) {
-      return Usage(err, "unknown option " + ShownName(a) + " for printticket.");
+      return UsageError(err, "unknown option " + ShownName(a) + " for printticket.");
     } else if (!printer) {
       printer = a;
     } else {
-      return Usage(err, "printticket takes one printer name; unexpected " + ShownName(a) + ".");
+      return UsageError(err, "printticket takes one printer name; unexpected " + ShownName(a) + ".");
     }
   }
-  if (!printer || printer->empty()) return Usage(err, "printticket needs a printer name.");
+  if (!printer || printer->empty()) return UsageError(err, "printticket needs a printer name.");
   if (int(capabilities) + int(fromDevMode) + int(toDevMode) + int(validate) + int(adjustment) != 1)
-    return Usage(err,
+    return UsageError(err,
                  "printticket needs one of --capabilities and --from-devmode, or --to-devmode, --validate or "
                  "--pdev-adjustment.");
-  if (summary && !capabilities) return Usage(err, "--summary goes with --capabilities.");
-  if (capsTicket && !capabilities) return Usage(err, "--ticket goes with --capabilities.");
-  if (adjustment && output) return Usage(err, "--pdev-adjustment writes no file; --output does not go with it.");
+  if (summary && !capabilities) return UsageError(err, "--summary goes with --capabilities.");
+  if (capsTicket && !capabilities) return UsageError(err, "--ticket goes with --capabilities.");
+  if (adjustment && output) return UsageError(err, "--pdev-adjustment writes no file; --output does not go with it.");
 
   const std::u16string name = zv::Utf8ToUtf16(*printer);
   HANDLE hProbe = nullptr;
@@ -416,7 +405,7 @@ int CmdPrintTicket(const std::vector<std::string>& args, std::ostream& out, std:
   PTCloseProvider(hProvider);
   if (FAILED(hr)) {
     err << "zvhost: the driver refused " << (capabilities ? "the capabilities" : "the DEVMODE") << " of "
-        << ShownName(*printer) << " (" << Hex(hr) << ").\n";
+        << ShownName(*printer) << " (" << HexCode(static_cast<unsigned>(hr)) << ").\n";
     return kExitFailed;
   }
   std::string text = zv::com::StreamText(result.Get());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/clock.h"
@@ -26,16 +27,12 @@
 #include "platform/ui_test.h"
 #include "platform/winddiui.h"
 #include "platform/winuser.h"
+#include "host_text.h"
 #include "sheet_actions.h"
 #include "ui_sample.h"
 
 namespace zvhost {
 namespace {
-
-int Usage(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
-  return kExitUsage;
-}
 
 // What happens once the sheet has come up: the start page, the pictures and,
 // headless, Cancel.
@@ -423,36 +420,36 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     if (a == "--document") {
       document = true;
     } else if (a == "--png") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--png needs a folder.");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--png needs a folder.");
       png = std::filesystem::path(args[++i]);
     } else if (a == "--actions") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--actions needs a file.");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--dialog") {
       if (i + 1 >= args.size() || !FindLayoutDialog(args[i + 1]))
-        return Usage(err, "--dialog needs one of poster, booklet, gutter, custom-paper.");
+        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper.");
       dialog = args[++i];
     } else if (a == "--tab") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--tab needs a page title or tab id.");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");
       tab = args[++i];
     } else if (printer.empty() && !a.empty() && a[0] != '-') {
       printer = a;
     } else {
-      return Usage(err, "properties does not know '" + a + "'.");
+      return UsageError(err, "properties does not know '" + a + "'.");
     }
   }
-  if (printer.empty()) return Usage(err, "properties needs a printer name.");
+  if (printer.empty()) return UsageError(err, "properties needs a printer name.");
   if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001")))
-    return Usage(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
+    return UsageError(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
   std::vector<SheetAction> actions;
   if (actionsFile) {
     std::ifstream in(*actionsFile, std::ios::binary);
-    if (!in) return Usage(err, "cannot read the actions file " + actionsFile->string() + ".");
+    if (!in) return UsageError(err, "cannot read the actions file " + actionsFile->string() + ".");
     std::ostringstream text;
     text << in.rdbuf();
     std::string error;
     if (!ParseSheetActions(text.str(), &actions, &error))
-      return Usage(err, actionsFile->string() + ", " + error);
+      return UsageError(err, actionsFile->string() + ", " + error);
   }
   const char* display = std::getenv("DISPLAY");
   const bool window = display && *display;

@@ -276,11 +276,6 @@ class FlatInterface {
   std::string printer_;
 };
 
-int Usage(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
-  return kExitUsage;
-}
-
 // The model tables: the count, then the table.
 bool GetTable(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
   INT count[kRecordSlots] = {};
@@ -786,27 +781,27 @@ bool ListDevModeSettings(HANDLE hPrinter, DEVMODEW* pDevMode, std::ostream& out)
 }
 
 int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() < 2) return Usage(err, "settings needs a printer name.");
+  if (args.size() < 2) return UsageError(err, "settings needs a printer name.");
   const std::string& printer = args[1];
   // Check the command line before anything is opened.
   for (size_t i = 2; i < args.size();) {
     const std::string& verb = args[i];
     const size_t operands = verb == "get" ? 1 : verb == "set" ? 2 : verb == "save" ? 0 : SIZE_MAX;
-    if (operands == SIZE_MAX) return Usage(err, "unknown settings action \"" + verb + "\".");
+    if (operands == SIZE_MAX) return UsageError(err, "unknown settings action \"" + verb + "\".");
     if (operands > 0 && i + operands >= args.size())
-      return Usage(err, verb + " needs " + (operands == 1 ? "a setting name." : "a setting name and a value."));
-    if (operands > 0 && !FindSetting(args[i + 1])) return Usage(err, "unknown setting \"" + args[i + 1] + "\".");
+      return UsageError(err, verb + " needs " + (operands == 1 ? "a setting name." : "a setting name and a value."));
+    if (operands > 0 && !FindSetting(args[i + 1])) return UsageError(err, "unknown setting \"" + args[i + 1] + "\".");
     // Passwords never come from the command line, where other users see them
     // in the process list.
     if (verb == "set" && IsSecret(FindSetting(args[i + 1])->kind) && args[i + 2] != "-")
-      return Usage(err, args[i + 1] + " takes its " +
+      return UsageError(err, args[i + 1] + " takes its " +
                             (FindSetting(args[i + 1])->kind == Kind::SecretCode ? "code" : "password") +
                             " from standard input, never from the command line: give \"-\".");
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Snmp && args[i + 2] != "v1" &&
         args[i + 2].rfind("v3:", 0) != 0)
-      return Usage(err, "snmp takes v1 or v3:AUTH:ENC:USER; communities and passwords come from standard input.");
+      return UsageError(err, "snmp takes v1 or v3:AUTH:ENC:USER; communities and passwords come from standard input.");
     if (verb == "set" && FindSetting(args[i + 1])->kind == Kind::Login && std::count(args[i + 2].begin(), args[i + 2].end(), ':') > 1)
-      return Usage(err, "user-login takes the password from standard input, never from the command line.");
+      return UsageError(err, "user-login takes the password from standard input, never from the command line.");
     i += 1 + operands;
   }
 

@@ -1,4 +1,4 @@
-// `zvhost settings <printer> [get <name> | set <name> <value> | save]...`
+// The settings list of `zvhost settings`, for the hosts that show it too.
 #pragma once
 
 #include <iosfwd>
@@ -10,10 +10,6 @@
 #include "platform/types.h"
 
 namespace zvhost {
-
-// Without actions, lists every readable setting. Actions run in order on one
-// open settings object; changes are kept only by a following "save".
-int CmdSettings(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Lists every readable setting of the DEVMODE, as CmdSettings lists a
 // printer's; false when the settings object cannot be made for it.

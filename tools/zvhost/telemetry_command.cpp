@@ -1,7 +1,6 @@
 // `zvhost telemetry`: stores the answer to the usage-statistics question as
 // the consent dialog does ("ZvTelemetry" and both consent bytes of the
 // printer's default settings), or shows both.
-#include "telemetry_command.h"
 
 #include <ostream>
 #include <vector>
@@ -37,8 +36,7 @@ bool ReadInfo2(CPrinterData& pd, std::vector<BYTE>* pInfo) {
 
 int CmdTelemetry(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show")) {
-    err << "zvhost: telemetry needs a printer name and one of on, off, show.\n";
-    return kExitUsage;
+    return UsageError(err, "telemetry needs a printer name and one of on, off, show.");
   }
   const std::string& printer = args[1];
   const std::u16string name = zv::Utf8ToUtf16(printer);

@@ -101,8 +101,7 @@ bool WriteJobTicket(const std::string& printer, std::string* pBytes, unsigned* p
 
 int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) {
-    err << "zvhost: ticket needs exactly one printer name.\n";
-    return kExitUsage;
+    return UsageError(err, "ticket needs exactly one printer name.");
   }
   if (!IsInstalledPrinter(args[1])) {
     err << "zvhost: " << NotInstalled(args[1]) << ".\n";

@@ -1,4 +1,4 @@
-// `zvhost ticket <printer>`: the job ticket the printer's settings give.
+// The job ticket of `zvhost ticket`, for the hosts that show it too.
 #pragma once
 
 #include <iosfwd>
@@ -6,8 +6,6 @@
 #include <vector>
 
 namespace zvhost {
-
-int CmdTicket(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The bytes of the ticket of the printer and the PDL id of its setup record;
 // false, with the reason on err, when the printer's data cannot be read.

@@ -1,4 +1,4 @@
-#include "ui_sample_command.h"
+#include "commands.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,15 +13,11 @@
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "host_text.h"
 #include "ui_sample.h"
 
 namespace zvhost {
 namespace {
-
-int Usage(std::ostream& err, const std::string& message) {
-  err << "zvhost: " << message << "\nTry 'zvhost --help'.\n";
-  return kExitUsage;
-}
 
 // Runs the dialog's messages until it is closed, or until the presenter's
 // connection is lost (then nobody can close it).
@@ -46,19 +42,19 @@ int CmdUiSample(const std::vector<std::string>& args, std::ostream& out, std::os
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--png") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return Usage(err, "--png needs a file name.");
+      if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--png needs a file name.");
       png = std::filesystem::path(args[++i]);
     } else if (a == "--dpi") {
-      if (i + 1 >= args.size()) return Usage(err, "--dpi needs 96, 120 or 144.");
+      if (i + 1 >= args.size()) return UsageError(err, "--dpi needs 96, 120 or 144.");
       const std::string& v = args[++i];
-      if (v != "96" && v != "120" && v != "144") return Usage(err, "--dpi must be 96, 120 or 144, not '" + v + "'.");
+      if (v != "96" && v != "120" && v != "144") return UsageError(err, "--dpi must be 96, 120 or 144, not '" + v + "'.");
       dpi = std::stoi(v);
     } else if (a == "--rtl") {
       rtl = true;
     } else if (a == "--headless") {
       headless = true;
     } else {
-      return Usage(err, "ui-sample does not know '" + a + "'.");
+      return UsageError(err, "ui-sample does not know '" + a + "'.");
     }
   }
   const char* display = std::getenv("DISPLAY");

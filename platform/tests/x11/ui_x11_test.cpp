@@ -34,7 +34,7 @@
 #include "platform/winuser.h"
 #include "platform/commctrl.h"
 #include "platform/winuser_listbox.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui_sample.h"
 
 extern char** environ;

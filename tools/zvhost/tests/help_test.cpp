@@ -1,10 +1,13 @@
-// zvhost's help lists every setting of the table both hosts use, with its
-// meaning and values; an unknown printer is said to be not installed.
+// zvhost's help lists every command of its table and every setting of the
+// table both hosts use, with its meaning and values; a wrong command line
+// says where the help is; an unknown printer is said to be not installed.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "host_run.h"
 #include "setting_table.h"
 
@@ -29,6 +32,55 @@ TEST(ZvHostHelp, ListsEverySettingWithItsValues) {
   ASSERT_NE(pdl, std::string::npos);
   EXPECT_EQ(help.substr(pdl, help.find('\n', pdl) - pdl).find("read only"), std::string::npos);
   EXPECT_EQ(help.find("read only: media, paper-sources, languages, pdl"), std::string::npos);
+}
+
+// The help is the table's blocks in its order, each under its command's
+// name; no name is there twice.
+TEST(ZvHostHelp, ListsEveryCommandOfTheTableUnderItsName) {
+  const std::string help = Host({"--help"}).out;
+  std::set<std::string> names;
+  size_t at = 0;
+  for (const zvhost::Command& c : zvhost::Commands()) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(names.insert(c.name).second) << "twice in the table";
+    const std::string usage = c.usage;
+    ASSERT_FALSE(usage.empty());
+    EXPECT_EQ(usage.back(), '\n');
+    const std::string head = std::string("  ") + c.name;
+    EXPECT_EQ(usage.rfind(head, 0), 0u) << usage;
+    EXPECT_TRUE(usage[head.size()] == ' ' || usage[head.size()] == '\n') << usage;
+    const size_t found = help.find(usage, at);
+    ASSERT_NE(found, std::string::npos) << "not in the help, or not in the table's order";
+    at = found + usage.size();
+  }
+  EXPECT_EQ(Host({"-h"}).out, help);
+  EXPECT_EQ(Host({"settings", "--help"}).out, help);
+}
+
+// A wrong command line of any command says what is wrong and where the help
+// is, and ends with the usage exit code; every command of the table has its
+// case here.
+TEST(ZvHostHelp, EveryWrongCommandLinePointsToTheHelp) {
+  const std::vector<std::vector<std::string>> wrong = {
+      {"add-printer"}, {"printers", "x"}, {"data"}, {"set-data"}, {"keep-printed-jobs"},
+      {"model"}, {"ticket"}, {"printticket"}, {"settings"}, {"passthrough"}, {"telemetry"},
+      {"detect"}, {"autoconfig"}, {"modules"}, {"add-module"}, {"remove-module"}, {"demo", "x"},
+      {"ui-sample", "--bogus"}, {"pdl-settings"}, {"capabilities"}, {"devmode"}, {"properties"},
+      {"frobnicate"},
+  };
+  std::set<std::string> covered = {"--help"};
+  for (const auto& args : wrong) {
+    SCOPED_TRACE(args[0]);
+    covered.insert(args[0]);
+    const hosttest::Result r = Host(args);
+    EXPECT_EQ(r.code, zvhost::kExitUsage) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("zvhost: ", 0), 0u) << r.err;
+    const std::string tail = "\nTry 'zvhost --help'.\n";
+    ASSERT_GT(r.err.size(), tail.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << r.err;
+  }
+  for (const zvhost::Command& c : zvhost::Commands()) EXPECT_EQ(covered.count(c.name), 1u) << c.name;
 }
 
 TEST(ZvHostHelp, AnUnknownPrinterIsNotInstalled) {

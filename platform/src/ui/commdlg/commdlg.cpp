@@ -16,7 +16,7 @@
 #include "platform/ui_calllog.h"
 #include "platform/winuser.h"
 #include "ui/commdlg/plain_dialogs.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/wingdi_print.h"
 #include "platform/winuser_metrics.h"
 #include "ui/menu/menu_internal.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::wm {

@@ -9,7 +9,7 @@
 #include "platform/screen.h"
 #include "platform/settings.h"
 #include "platform/threads.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::wm {

@@ -17,7 +17,7 @@
 #include "platform/screen.h"
 #include "platform/wingdi.h"
 #include "gdi/gdi_internal.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::wm {

@@ -1,5 +1,5 @@
 // Keysyms to virtual keys and characters.
-#include "ui/x11/x11_keys.h"
+#include "ui/present/x11/x11_keys.h"
 
 #define XK_MISCELLANY
 #define XK_LATIN1

@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/strings.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 #include "ui/wm/wm_internal.h"
 
 namespace zv::ui {

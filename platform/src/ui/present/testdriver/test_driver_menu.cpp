@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/ui_test.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace zv::ui {
 namespace {

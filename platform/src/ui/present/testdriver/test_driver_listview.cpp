@@ -9,7 +9,7 @@
 
 #include "platform/commctrl.h"
 #include "platform/ui_test.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
 
 namespace zv::ui {
 

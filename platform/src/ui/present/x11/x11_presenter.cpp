@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "platform/strings.h"
-#include "ui/wm/present_port.h"
+#include "ui/present/present_port.h"
+#include "ui/present/x11/x11_keys.h"
 #include "ui/wm/wm_internal.h"
-#include "ui/x11/x11_keys.h"
 
 namespace zv::x11 {
 namespace {

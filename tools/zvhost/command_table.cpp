@@ -1,0 +1,232 @@
+// The table of zvhost's commands: each row gives a command's name, the
+// function that carries it out and its block of the help text. `Run`
+// dispatches through it and `--help` lists it in its order.
+//
+// A new command: a file <name>_command.cpp with its handler `Cmd<Name>`,
+// declared in commands.h, and one row below, where --help is to list it.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "setting_table.h"
+
+namespace zvhost {
+namespace {
+
+const char* const kHelpHead =
+    "Usage: zvhost <command> [arguments]\n"
+    "\n"
+    "Commands:\n";
+
+const char* const kHelpFoot =
+    "\n"
+    "The registry and the printers live in the state folder: ZV_STATE_DIR if set,\n"
+    "else $XDG_STATE_HOME/zvdriver, else ~/.local/state/zvdriver. The driver's\n"
+    "modules are taken from ZV_MODULEDIR if set, else from the build's modules folder.\n"
+    "\n"
+    "Exit codes: 0 success, 1 the command failed, 2 wrong command line, 3 a property\n"
+    "sheet was cancelled (nothing saved).\n";
+
+// The settings' block ends with every setting of the table both hosts use.
+std::string SettingsList() { return SettingsHelp("          "); }
+
+int CmdHelp(const std::vector<std::string>& /*args*/, std::ostream& out, std::ostream& /*err*/) {
+  out << HelpText();
+  return kExitOk;
+}
+
+const std::vector<Command> kCommands = {
+    {"add-printer", CmdAddPrinter,
+     "  add-printer <name> [--driver <driver name>] [--model <model file>] [--port <port>] [--raster]\n"
+     "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
+     "        With --model the driver is installed with that model file (and the\n"
+     "        driver modules) when it is not installed yet; a driver name without\n"
+     "        \"Universal\" is a model's own driver.\n"
+     "        When the driver is installed, the printer's data is set up as the driver's\n"
+     "        install does it: setup record, standard modules, default DEVMODE.\n"
+     "        With --raster its setup record asks for raster mode: the pages are drawn\n"
+     "        into page bitmaps and sent to the printer as images.\n"
+     "        Adding a printer whose install was cut short completes it. Names with\n"
+     "        line breaks or other control characters, of blanks only, or not valid\n"
+     "        UTF-8 are refused.\n"},
+    {"printers", CmdPrinters,
+     "  printers\n"
+     "        Lists the printers; an incomplete install is marked.\n"},
+    {"data", CmdData,
+     "  data <name>\n"
+     "        Lists the printer data values of a printer.\n"},
+    {"set-data", CmdSetData,
+     "  set-data <name> <value name> (--dword N | --string S | --hex HEX)\n"
+     "        Sets one printer data value: a number (decimal or 0x hex), a text,\n"
+     "        or bytes given as hex digits (blanks, ':' and '-' between them are ignored).\n"},
+    {"keep-printed-jobs", CmdKeepPrintedJobs,
+     "  keep-printed-jobs <name> (yes | no)\n"
+     "        Whether the printer keeps the spool file of each job once its port has\n"
+     "        taken it (the printer attribute for keeping printed documents). By\n"
+     "        default a job's spool file is deleted as soon as the job is printed.\n"},
+    {"model", CmdModel,
+     "  model <model file>\n"
+     "        Compiles an XML model file and lists its sections, or shows why it fails.\n"},
+    {"ticket", CmdTicket,
+     "  ticket <name>\n"
+     "        Shows the job ticket a job on the printer starts with: the PJL job header\n"
+     "        its settings give as the printer's language writes it, and the\n"
+     "        command-language job block where the driver allows one, control bytes\n"
+     "        escaped (\\r, \\n, \\e for ESC, \\xHH).\n"},
+    {"printticket", CmdPrintTicket,
+     "  printticket <name> (--capabilities [--summary] | --from-devmode [<DEVMODE file>] |\n"
+     "                      --to-devmode <ticket> | --validate <ticket> [<delta ticket>])\n"
+     "                      [--output <file>]\n"
+     "        Asks the driver's PrintTicket provider, as the print system does, for the\n"
+     "        printer's PrintCapabilities document (--capabilities; --summary: one\n"
+     "        line per feature with its options, constrained ones with their level,\n"
+     "        and per parameter with its range), for the\n"
+     "        PrintTicket of its default DEVMODE or of a DEVMODE file (--from-devmode),\n"
+     "        for the DEVMODE a ticket makes of the printer's default DEVMODE\n"
+     "        (--to-devmode: its settings, or the DEVMODE file with --output), or for\n"
+     "        the ticket validated (--validate, merged with the delta first), and\n"
+     "        prints it or writes it to the file.\n"
+     "  printticket <name> --capabilities --ticket <ticket> [--summary]\n"
+     "        The PrintCapabilities document as the print system asks for it with\n"
+     "        the ticket: the options the ticket's settings rule out are marked\n"
+     "        constrained PrintTicketSettings (shown as [PrintTicketSettings] in the\n"
+     "        summary).\n"
+     "  printticket <name> --pdev-adjustment [<DEVMODE file>]\n"
+     "        Prints the printable area (micrometres) and the resolution that the XPS\n"
+     "        document converter gets from the driver for the printer's default\n"
+     "        DEVMODE or a DEVMODE file.\n"},
+    {"settings", CmdSettings,
+     "  settings <name> [get <setting> | set <setting> <value> | save]...\n"
+     "        Reads and changes a printer's settings through the driver's settings\n"
+     "        interface; \"save\" keeps the changes as the printer's defaults. Without\n"
+     "        actions, lists every readable setting. Passwords, codes and communities\n"
+     "        are read from standard input, never from the command line, and never shown:\n"
+     "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
+     "        The settings, with their values:\n", SettingsList},
+    {"passthrough", CmdPassthrough,
+     "  passthrough <name> (on | off | show)\n"
+     "        Allows (on) or refuses (off) the PostScript that applications send\n"
+     "        themselves (POSTSCRIPT_PASSTHROUGH, POSTSCRIPT_INJECTION) on a PostScript\n"
+     "        printer: the pass-through permissions of its setup record.\n"},
+    {"telemetry", CmdTelemetry,
+     "  telemetry <name> (on | off | show)\n"
+     "        Agrees (on) or declines (off) to usage statistics for the printer, as the\n"
+     "        consent dialog does: the printer data value \"ZvTelemetry\" and both consent\n"
+     "        bytes of its default settings. Statistics go, at the end of each document,\n"
+     "        only to the endpoint of the setting \"TelemetryUrl\" (https://HOST[:PORT]).\n"},
+    {"detect", CmdDetect,
+     "  detect <name> <address>\n"
+     "        Asks the device at the address (host name, IPv4 address or [IPv6 address],\n"
+     "        optionally with :port) over SNMP, with the printer's SNMP settings, for a\n"
+     "        duplex unit, a hard disk and a RAM disk, and shows what each detection stored\n"
+     "        in the printer's data. Needs the driver's SNMP library vqDiscover.dll in the\n"
+     "        driver folder.\n"},
+    {"autoconfig", CmdAutoconfig,
+     "  autoconfig <name> [<address>]\n"
+     "        Reads the device's installed options as the Device tab's automatic\n"
+     "        configuration does: runs the auto-configuration tool (jact2.exe of the\n"
+     "        driver folder), which asks the device over SNMP with the printer's SNMP\n"
+     "        settings, and saves what it found into the printer's setup record. With\n"
+     "        an address (host name, IPv4 address or [IPv6 address], optionally with\n"
+     "        :port for the device's SNMP agent) the printer first gets a Standard\n"
+     "        TCP/IP port of that address. Shows the tool's command line (without\n"
+     "        community, user or password), its findings, each device option's state\n"
+     "        and what was saved; exit 1 when nothing could be saved.\n"},
+    {"modules", CmdModules,
+     "  modules <name>\n"
+     "        Lists the printer's module records (FeatureSet, PDL, Render).\n"},
+    {"add-module", CmdAddModule,
+     "  add-module <name> <module file>\n"
+     "        Copies the module file into the driver folder, lists it among the\n"
+     "        driver's files and runs the module's install command (601); plug-ins\n"
+     "        install themselves through the driver's plug-in installer. Shows the\n"
+     "        status and the module's state.\n"},
+    {"remove-module", CmdRemoveModule,
+     "  remove-module <name> <module file name>\n"
+     "        Runs the module's remove command (602) and shows the status and the\n"
+     "        module's state (903: not installed).\n"},
+    {"demo", CmdDemo,
+     "  demo [--model <model file>]\n"
+     "        Installs the driver with its model file and the demo printers (once):\n"
+     "        \"Morvade Demo Printer\" prints the PostScript-compatible language,\n"
+     "        \"Morvade PCL XL Printer\" PCL XL, \"Morvade PCL5c Printer\" PCL5c and\n"
+     "        \"Morvade PCL5e Printer\" PCL5e; a \"Morvade Raster Printer\" added earlier\n"
+     "        is set to PCL XL again. Shows the first one's model data and setup record,\n"
+     "        and lists its data.\n"},
+    {"ui-sample", CmdUiSample,
+     "  ui-sample [--png <file>] [--dpi 96|120|144] [--rtl] [--headless]\n"
+     "        Shows the sample dialog, with every kind of control the user interface\n"
+     "        has, in an X window until it is closed when DISPLAY is set and --headless\n"
+     "        is not given (--png also writes its picture); else writes the picture\n"
+     "        (default: output/ui/sample-dialog.png in the state folder) and says where.\n"
+     "        --dpi lays it out for that screen resolution, --rtl right to left.\n"},
+    {"pdl-settings", CmdPdlSettings,
+     "  pdl-settings <printer> [--png <file>] [--headless]\n"
+     "        Opens the settings dialog of the printer's PDL module over its main\n"
+     "        control sets: in an X window when DISPLAY is set and --headless is not\n"
+     "        given (--png also writes its picture); else writes the picture (default:\n"
+     "        output/ui/pdl-settings-<printer>.png in the state folder), says where and\n"
+     "        cancels. OK saves the printer setup.\n"},
+    {"capabilities", CmdCapabilities,
+     "  capabilities <printer> [<index>...]\n"
+     "        Asks the printer's driver for its device capabilities as an application\n"
+     "        does (DeviceCapabilities without a DEVMODE), every index or those given\n"
+     "        (a number or a name such as DC_PAPERS): one line per index with its\n"
+     "        number, its name and the answer (-1: not available), as \"33 DC_NUP 8\",\n"
+     "        the entries of a list indented below it.\n"},
+    {"devmode", CmdDevMode,
+     "  devmode <name> (default | convert <file> | convert351 <file>) [--size N] [--output <file>]\n"
+     "        Calls the DEVMODE conversion of the printer's driver (its configuration file)\n"
+     "        as the spooler does: the driver default (CDM_DRIVER_DEFAULT), or the DEVMODE\n"
+     "        in the file converted into the driver's form (CDM_CONVERT, into an output\n"
+     "        that first holds the driver default; CDM_CONVERT351). The output has N bytes\n"
+     "        (default 10392). Shows the answer, the last error and the size, and on\n"
+     "        success the output's dmSize, dmDriverExtra and pdMain version; --output\n"
+     "        writes its bytes. A file shorter than its dmSize + dmDriverExtra is refused.\n"
+     "        Exit code 1 when the driver answers FALSE.\n"},
+    {"properties", CmdProperties,
+     "  properties <printer> [--document] [--png <dir>] [--tab <name>] [--actions <file>]\n"
+     "             [--dialog <name>]\n"
+     "        The printer's device settings, or with --document its printing\n"
+     "        preferences as the printers folder opens them (a user-default sheet),\n"
+     "        through the driver's sheet. With DISPLAY an X window: OK writes back\n"
+     "        (the printing preferences become the printer's default, the device\n"
+     "        settings its setup record) and says what it saved; Cancel writes\n"
+     "        nothing, says so and ends with exit code 3; --png also writes each\n"
+     "        page's picture first. Without DISPLAY each page is shown and saved as\n"
+     "        <dir>/page-NN-TITLE.png (default: output/ui/<printer>/ in the state\n"
+     "        folder), then the command closes the sheet without saving (exit 0).\n"
+     "        --tab starts on (and pictures only) the page of that title or tab id.\n"
+     "        --actions runs a file of actions, one a line (\"#\" comments), on the\n"
+     "        page or an open dialog: click ID, check ID 0|1, select ID INDEX,\n"
+     "        type ID TEXT, spin ID DELTA, tick ID INDEX (a tree item's check box),\n"
+     "        key TAB|RETURN|ESCAPE, print ID, png NAME\n"
+     "        (<dir>/NAME.png, needs --png), ok, cancel; a file that ends without\n"
+     "        the sheet's ok or cancel cancels. The actions after a click that opens\n"
+     "        a dialog act on that dialog until its ok or cancel.\n"
+     "        --dialog poster|booklet|gutter|custom-paper (with --document --tab Layout)\n"
+     "        opens that dialog once the Layout page is up, as the page's button does\n"
+     "        (refused when the page offers no such button; custom-paper through the\n"
+     "        Basic page's custom-size button, 5430); --png writes\n"
+     "        <dir>/dialog-NAME.png, --actions then act on the dialog; headless\n"
+     "        without --actions the dialog and then the sheet are cancelled.\n"},
+    {"--help", CmdHelp,
+     "  --help\n"
+     "        Shows this text.\n"},
+};
+
+}  // namespace
+
+const std::vector<Command>& Commands() { return kCommands; }
+
+std::string HelpText() {
+  std::string text = kHelpHead;
+  for (const Command& c : kCommands) {
+    text += c.usage;
+    if (c.usageList) text += c.usageList();
+  }
+  return text + kHelpFoot;
+}
+
+}  // namespace zvhost
