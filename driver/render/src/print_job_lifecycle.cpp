@@ -33,7 +33,6 @@ constexpr DWORD kPassThroughModeOn = 0x10;
 constexpr DWORD kPassThroughQueue = 0x1000;
 constexpr DWORD kPassThroughFirst = 0x20;
 
-constexpr size_t kMainDuplexFlags = offsetof(PDMAIN, Duplex.wFlags);  // bit 1: queued data goes out on two calls
 
 void CallEvent(CApiFeatureSet* pFs, INT nEvent, DWORD dwPhase, ULONGLONG qwValue, LPVOID pArg) {
   switch (nEvent) {
@@ -239,6 +238,7 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     if (!(m_dwKeepQueues & 1) && m_dwQueueState != 0) m_queuedPassThrough.clear();
   }
   const PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
+  // Duplex flag bit 1: queued data goes out on two calls.
   if (pMain && (MainFields(pMain)->Duplex.wFlags & 0x2))
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
