@@ -102,8 +102,8 @@ DWORD InstallPdlModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const PdlModule
 DWORD RunPdlModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,
                           PFN_MODULE_INSTALL pfnInstall, HINSTANCE hInstance, const PdlModuleIdentity& module);
 
-// What the "FeatureSet" record of a feature module (watermark, poster) says
-// of it; the module name heads its debug lines.
+// What the "FeatureSet" record of a feature module (watermark, poster,
+// security) says of it; the module name heads its debug lines.
 struct FeatureModuleIdentity {
   DWORD dwKind;                    // kModuleKind...
   WORD wPrivateDataId;             // the module's block id
@@ -111,12 +111,15 @@ struct FeatureModuleIdentity {
   const char* pszFeatureSetClass;
   const char* pszControlSetClass;
   const char* pszFilePattern;
-  const char* pszModuleName;       // "JtWMark", "JtPoster"
+  const char* pszModuleName;       // "JtWMark", "JtPoster", "VQPLSWmk"
+  // Whether the module is a standard one: the record's standard flag and
+  // the standard byte the query answers.
+  bool bStandard = true;
 };
 
 // InstallModule of a feature module: kModuleStatusFailed without a manager,
 // kModuleStatusPlugInsOff when plug-ins are off. The record (size, kind,
-// active and standard, the file version, the class names, the file fields
+// active, standard when the module is, the file version, the class names, the file fields
 // and the block id) goes under the module's own "FeatureSet%d" number from 2
 // on, else the first free number from 2. The debug line "<module>,
 // InstallModule(): SetModuleRegistryEntry() successful!" or "... failed!"
@@ -125,8 +128,8 @@ DWORD InstallFeatureModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const Featu
 
 // RunZVModuleCmd of a feature module: 601 through pfnInstall; 602 removes
 // the first record of the kind from "FeatureSet1" on; 604 describes the
-// module (standard byte 1) and its first record of the kind from
-// "FeatureSet2" on, kModuleStatusFailed without a block; 605 writes the
+// module (standard byte 1, or 0 for a module that is not standard) and its
+// first record of the kind from "FeatureSet2" on, kModuleStatusFailed without a block; 605 writes the
 // block's size when given a place for it and answers 0; any other command
 // kModuleStatusUnknownCommand.
 DWORD RunFeatureModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData,

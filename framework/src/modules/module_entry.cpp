@@ -198,7 +198,7 @@ DWORD InstallFeatureModule(CApiModuleMgr* pMgr, HINSTANCE hInstance, const Featu
   CopyRecordField(record.szFeatureSetClass, module.pszFeatureSetClass);
   CopyRecordField(record.szControlSetClass, module.pszControlSetClass);
   record.dwKind = module.dwKind;
-  record.dwFlags = kModuleFlagActive | kModuleFlagStandard;
+  record.dwFlags = module.bStandard ? kModuleFlagActive | kModuleFlagStandard : kModuleFlagActive;
   WCHAR szPath[MAX_PATH] = {};
   GetOwnModulePath(*pMgr, hInstance, szPath);
   record.ullFileVersion = pMgr->GetFileVersion(szPath);
@@ -226,7 +226,8 @@ DWORD RunFeatureModuleCommand(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag
     case kModuleCmdQuery:
       if (!pMgr || !pData) return kModuleStatusFailed;
       return DescribeModuleOfKind(*pMgr, hInstance, kModuleStemFeatureSet, module.dwKind,
-                                  static_cast<ModuleAttributes*>(pData), kFeatureModuleFirstNumber, 1);
+                                  static_cast<ModuleAttributes*>(pData), kFeatureModuleFirstNumber,
+                                  module.bStandard ? 1 : 0);
     case kModuleCmdPrivateSize:
       if (pData) std::memcpy(pData, &module.cbPrivateData, sizeof(module.cbPrivateData));
       return kModuleStatusOk;

@@ -1,9 +1,7 @@
 // The exports of the security module: the entry point, the class factory
 // and the module commands that install, remove and describe its record.
-#include <cstring>
 #include <new>
 
-#include "framework/debug.h"
 #include "framework/module_entry.h"
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
@@ -22,9 +20,12 @@ namespace {
 // The module instance, kept from process attach on.
 HINSTANCE g_hInstance = nullptr;
 
-// Install and query look for the record from "FeatureSet2" on ("FeatureSet1"
-// is the user-interface feature library); removal from "FeatureSet1".
-constexpr DWORD kFirstOwnNumber = 2;
+// Not a standard module: the record has no standard flag and the query
+// answers a standard byte of 0.
+constexpr FeatureModuleIdentity kIdentity{kModuleKindSecurityPackage, kBlockIdSecurityPackage,
+                                          kSecurityPackageBlockSize,  kSecurityPkgClass,
+                                          kSecurityCollectionClass,   kSecurityModuleFilePattern,
+                                          "VQPLSWmk",                 false};
 
 bool IsClass(LPCSTR pszName, const char* pszClass, const char* pszAlias) {
   return EqualsAsciiNoCase(pszName, pszClass) || EqualsAsciiNoCase(pszName, pszAlias);
@@ -60,59 +61,18 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
 }
 
 ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
-  if (!pMgr) return kModuleStatusFailed;
-  if (!pMgr->IsPlugInSupported()) return kModuleStatusPlugInsOff;
-  DWORD nFree = 0;
-  DWORD n = FindModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, kModuleKindSecurityPackage, kFirstOwnNumber,
-                                   nullptr, &nFree);
-  if (n == 0) n = nFree;
-
-  ModuleRecord record{};
-  record.dwSize = kModuleRecordSize;
-  SetRecordFileFields(*pMgr, &record, kSecurityModuleFilePattern);
-  CopyRecordField(record.szFeatureSetClass, kSecurityPkgClass);
-  CopyRecordField(record.szControlSetClass, kSecurityCollectionClass);
-  record.dwKind = kModuleKindSecurityPackage;
-  record.dwFlags = kModuleFlagActive;
-  WCHAR szPath[MAX_PATH] = {};
-  GetOwnModulePath(*pMgr, g_hInstance, szPath);
-  record.ullFileVersion = pMgr->GetFileVersion(szPath);
-  record.wPrivateDataId = kBlockIdSecurityPackage;
-
-  char szName[kModuleValueNameSize] = {};
-  if (!FormatModuleValueName(szName, sizeof(szName), kModuleStemFeatureSet, n) ||
-      !pMgr->SetModuleRegistryEntry(szName, &record)) {
-    DebugPrint("VQPLSWmk, InstallModule(): SetModuleRegistryEntry() failed!\n");
-    return kModuleStatusNotWritten;
-  }
-  DebugPrint("VQPLSWmk, InstallModule(): SetModuleRegistryEntry() successful!\n");
-  return kModuleStatusOk;
+  return InstallFeatureModule(pMgr, g_hInstance, kIdentity);
 }
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
-  switch (dwCommand) {
-    case kModuleCmdInstall:
-      return InstallModule(pMgr, static_cast<INT>(dwFlag));
-    case kModuleCmdRemove: {
-      if (!pMgr) return kModuleStatusFailed;
-      const DWORD dwStatus =
-          RemoveModuleRecordOfKind(*pMgr, kModuleStemFeatureSet, kModuleKindSecurityPackage, "VQPLSWmk");
-      if (dwStatus != kModuleStatusOk) return dwStatus;
-      // The definition lists go with the module; what these writes answer
-      // changes nothing of the removal.
-      for (const char* pszValue :
-           {kSecurityValueSWMData, kSecurityValueSWMCount, kSecurityValueIDTData, kSecurityValueIDTCount})
-        pMgr->SetPrinterRegData(pszValue, REG_BINARY, nullptr, 0);
-      return kModuleStatusOk;
-    }
-    case kModuleCmdQuery:
-      if (!pMgr || !pData) return kModuleStatusFailed;
-      return DescribeModuleOfKind(*pMgr, g_hInstance, kModuleStemFeatureSet, kModuleKindSecurityPackage,
-                                  static_cast<ModuleAttributes*>(pData), kFirstOwnNumber, 0);
-    case kModuleCmdPrivateSize:
-      if (pData) *static_cast<DWORD*>(pData) = kSecurityPackageBlockSize;
-      return kModuleStatusOk;
-    default:
-      return kModuleStatusUnknownCommand;
+  const DWORD dwStatus =
+      RunFeatureModuleCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kIdentity);
+  if (dwCommand == kModuleCmdRemove && dwStatus == kModuleStatusOk) {
+    // The definition lists go with the module; what these writes answer
+    // changes nothing of the removal.
+    for (const char* pszValue :
+         {kSecurityValueSWMData, kSecurityValueSWMCount, kSecurityValueIDTData, kSecurityValueIDTCount})
+      pMgr->SetPrinterRegData(pszValue, REG_BINARY, nullptr, 0);
   }
+  return dwStatus;
 }
