@@ -28,16 +28,6 @@ PrivateBlockHeader ReadHeader(const void* pBlock) {
   return header;
 }
 
-// Bytes from the block to the end of the DEVMODE's private area; 0 for a
-// block outside it.
-DWORD BytesLeftInArea(DEVMODEW* pDevMode, const void* pBlock) {
-  const BYTE* pArea = GetPrivateArea(pDevMode);
-  const BYTE* p = static_cast<const BYTE*>(pBlock);
-  const BYTE* pEnd = pArea + pDevMode->dmDriverExtra;
-  if (p < pArea || p >= pEnd) return 0;
-  return static_cast<DWORD>(pEnd - p);
-}
-
 }  // namespace
 
 bool IsSecurityPackageBlockValid(const PrivateBlockHeader* pHeader) {
@@ -47,37 +37,10 @@ bool IsSecurityPackageBlockValid(const PrivateBlockHeader* pHeader) {
          h.dwSize == kSecurityPackageBlockSize;
 }
 
-CCtrlSetColnSecurityPkg::CCtrlSetColnSecurityPkg(HINSTANCE hSetModule) : m_hModule(hSetModule) {}
+CCtrlSetColnSecurityPkg::CCtrlSetColnSecurityPkg(HINSTANCE hSetModule)
+    : CBlockCollection(hSetModule, kBlockIdSecurityPackage) {}
 
-CCtrlSetColnSecurityPkg::~CCtrlSetColnSecurityPkg() {
-  delete m_pTab;
-  delete m_pStrings;
-}
-
-void CCtrlSetColnSecurityPkg::SetModuleIndex(INT nIndex) { m_nModuleIndex = nIndex; }
-INT CCtrlSetColnSecurityPkg::GetModuleIndex() { return m_nModuleIndex; }
-
-INT CCtrlSetColnSecurityPkg::GetCount(DWORD dwSheetFlags) {
-  if (dwSheetFlags & kSheetDocument) return 1;
-  if (dwSheetFlags & kSheetDevice) return 0;
-  return -1;
-}
-
-void CCtrlSetColnSecurityPkg::SetUIManager(CApiUIManager* pUIManager) { m_pUIManager = pUIManager; }
-
-CApiControlSet* CCtrlSetColnSecurityPkg::GetControlSet(INT nIndex, DWORD dwSheetFlags) {
-  if (nIndex != 0 || !(dwSheetFlags & (kSheetDevice | kSheetDocument))) return nullptr;
-  return m_pTab;
-}
-
-CApiUIManager* CCtrlSetColnSecurityPkg::GetUIManager() { return m_pUIManager; }
-
-bool CCtrlSetColnSecurityPkg::SetPrinterData(CApiPrinterData* pPrinterData) {
-  m_pPrinterData = pPrinterData;
-  return true;
-}
-
-CApiPrinterData* CCtrlSetColnSecurityPkg::GetPrinterData() { return m_pPrinterData; }
+CCtrlSetColnSecurityPkg::~CCtrlSetColnSecurityPkg() { delete m_pStrings; }
 
 bool CCtrlSetColnSecurityPkg::OpenStrings(CApiPrinterData* pPrinterData) {
   if (m_pStrings) return true;
@@ -108,13 +71,6 @@ void CCtrlSetColnSecurityPkg::SetDefaultName(BYTE* pBlock, bool bSuffix, CApiPri
     }
   }
   std::memcpy(pBlock + offsetof(SecurityPackageBlock, wszDefinitionName), szName, sizeof(szName));
-}
-
-void CCtrlSetColnSecurityPkg::RemoveOwnBlock(CApiPrinterData* pPrinterData) {
-  m_bRemoving = true;
-  pPrinterData->RemovePrivateBlock(kBlockIdSecurityPackage, 0);
-  m_bRemoving = false;
-  m_pBlock = nullptr;
 }
 
 bool CCtrlSetColnSecurityPkg::Upgrade(CApiPrinterData* pPrinterData) {
@@ -150,7 +106,10 @@ bool CCtrlSetColnSecurityPkg::AddDefaultBlock(CApiPrinterData* pPrinterData) {
   if (!OpenStrings(pPrinterData)) return false;
   SetDefaultName(block, true, pPrinterData);
   pPrinterData->AddPrivateBlock(reinterpret_cast<const PrivateBlockHeader*>(block));
+  // Where the default block found no room, the lookup may still offer a
+  // damaged block that could not be removed: that is no valid block.
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  if (!IsSecurityPackageBlockValid(m_pBlock)) m_pBlock = nullptr;
   return m_pBlock != nullptr;
 }
 
@@ -165,45 +124,15 @@ bool CCtrlSetColnSecurityPkg::CheckPrivateData(CApiPrinterData* pPrinterData) {
   }
   if (m_pBlock && !IsSecurityPackageBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
   if (m_pBlock) return true;
-  // A block the lookup does not offer (too short for its version, or of a
-  // version that is not the driver's) still sits in the chain: it goes
-  // before the default block is added, so that one block remains.
-  for (int i = 0; i < 8; ++i) {
-    m_bRemoving = true;
-    const bool bRemoved = pPrinterData->RemovePrivateBlock(kBlockIdSecurityPackage, 0);
-    m_bRemoving = false;
-    if (!bRemoved) break;
-  }
+  RemoveEveryOwnBlock(pPrinterData);
   return AddDefaultBlock(pPrinterData);
 }
-
-void CCtrlSetColnSecurityPkg::VerifyPrivateData(DWORD /*dwValue*/) {}
-
-bool CCtrlSetColnSecurityPkg::OnUIManagerReady(CApiPrinterData* /*pPrinterData*/) { return true; }
 
 void CCtrlSetColnSecurityPkg::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (!pPrinterData) return;
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
-  if (!m_pBlock) return;
-  const INT nCount = GetCount(kSheetDevice | kSheetDocument);
-  for (INT i = 0; i < nCount; ++i) {
-    if (CApiControlSet* pSet = GetControlSet(i, kSheetDevice | kSheetDocument)) pSet->DevModeChanged(pPrinterData);
-  }
+  if (m_pBlock) NotifyTabs(pPrinterData);
 }
-
-void CCtrlSetColnSecurityPkg::PrivateDataChanged(DWORD /*dwBlockId*/) {}
-
-void CCtrlSetColnSecurityPkg::InvalidateDevMode() {
-  if (m_bRemoving || !m_pPrinterData) {
-    m_pBlock = nullptr;
-    return;
-  }
-  m_pBlock = m_pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
-}
-
-void CCtrlSetColnSecurityPkg::OnSheetDestroy() {}
-
-void CCtrlSetColnSecurityPkg::NotifyControlSets(DWORD /*dwValue*/) {}
 
 bool CCtrlSetColnSecurityPkg::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {
   if (!pPrinterData || !pInput || !pOutput) return false;
@@ -217,7 +146,7 @@ bool CCtrlSetColnSecurityPkg::Convert(CApiPrinterData* pPrinterData, DEVMODEW* p
   // Never more than either block holds, nor than is left of either private
   // area, whatever the destination's header says.
   DWORD n = std::min(src.dwSize, dst.dwSize);
-  n = std::min({n, BytesLeftInArea(pInput, pSource), BytesLeftInArea(pOutput, pDest)});
+  n = std::min({n, BytesLeftInPrivateArea(pInput, pSource), BytesLeftInPrivateArea(pOutput, pDest)});
   if (n > kPrivateBlockHeaderSize && pSource != pDest) {
     std::memmove(reinterpret_cast<BYTE*>(pDest) + kPrivateBlockHeaderSize,
                  reinterpret_cast<const BYTE*>(pSource) + kPrivateBlockHeaderSize, n - kPrivateBlockHeaderSize);
@@ -226,7 +155,7 @@ bool CCtrlSetColnSecurityPkg::Convert(CApiPrinterData* pPrinterData, DEVMODEW* p
 
   if (!pPrinterData->GetModuleMgr()) return true;
   BYTE* pOut = reinterpret_cast<BYTE*>(pDest);
-  const DWORD cbOut = std::min(dst.dwSize, BytesLeftInArea(pOutput, pDest));
+  const DWORD cbOut = std::min(dst.dwSize, BytesLeftInPrivateArea(pOutput, pDest));
   if (pPrinterData->GetPrinterSetup() && OpenStrings(pPrinterData) &&
       cbOut >= offsetof(SecurityPackageBlock, wszDefinitionName) + sizeof(SecurityPackageBlock::wszDefinitionName))
     SetDefaultName(pOut, false, pPrinterData);
@@ -246,7 +175,3 @@ bool CCtrlSetColnSecurityPkg::ConvertPrivateData(CApiPrinterData* pPrinterData, 
   }
   return false;
 }
-
-void CCtrlSetColnSecurityPkg::AfterDevModeChanged() {}
-
-CTreeList* CCtrlSetColnSecurityPkg::GetSettingNodes() { return nullptr; }

@@ -352,4 +352,25 @@ TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
   EXPECT_FALSE(coln.ConvertPrivateData(nullptr, nullptr, nullptr));
 }
 
+// A current DEVMODE whose block runs past the end of its private area: the
+// block can be neither removed nor replaced, and the check says so rather
+// than keep the damaged block.
+TEST_F(SecurityCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
+  for (WORD version : {WORD{340}, WORD{346}}) {
+    SCOPED_TRACE(version);
+    std::vector<BYTE> dm = DevMode(kMainBlockSize + 103);
+    PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+    const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdSecurityPackage, 0, version, 0, 204};
+    std::memcpy(dm.data() + kDevModeWPublicSize + kMainBlockSize, &header, sizeof(header));
+    Use(dm);
+    CCtrlSetColnSecurityPkg fresh(nullptr);
+    fresh.SetPrinterData(&pd);
+    const bool bValid = fresh.CheckPrivateData(&pd);
+    EXPECT_EQ(bValid, fresh.GetBlockReference() != nullptr);
+    if (fresh.GetBlockReference()) {
+      EXPECT_TRUE(IsSecurityPackageBlockValid(fresh.GetBlockReference()));
+    }
+  }
+}
+
 }  // namespace
