@@ -3,82 +3,44 @@
 // the record's placement among the "FeatureSet" records.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
-#include <vector>
-
-#include "framework/plugin_api.h"
-#include "module_library_test_support.h"
-#include "platform/msgbox.h"
+#include "feature_module_entry_test_support.h"
 
 namespace {
+
+using zvtest::MadeObject;
 
 constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade PCL XL Printer", u"Poster Laser", u"VQPO84RE.DLL",
                                             ZV_MODULE_DIR, "FeatureSet"};
 constexpr DWORD kOwnKind = 1237;
+// Active, a standard module.
+constexpr zvtest::FeatureModuleFacts kFacts{kOwnKind, 1231, "VQPO84RE.DLL", "VQPO60_%s.dll", "CPoster",
+                                            "CControlSetPoster", 0x300, 50000, 1, 304};
 
-class PosterModuleEntryTest : public zvtest::ModuleLibraryTest {
+class PosterModuleEntryTest : public zvtest::FeatureModuleEntryTest {
  protected:
-  PosterModuleEntryTest() : ModuleLibraryTest(kSetup) {}
+  PosterModuleEntryTest() : FeatureModuleEntryTest(kSetup, kFacts) {}
 };
 
 TEST_F(PosterModuleEntryTest, GetClassNamesAliasesAndVersion) {
-  enum class Made { kNone, kCollection };
-  struct Case {
-    const char* name;
-    DWORD version;
-    Made made;
-    const char16_t* box;
-  };
-  const Case cases[] = {
-      {"CControlSetPoster", 14, Made::kCollection, nullptr},
-      {"ccontrolsetposter", 14, Made::kCollection, nullptr},
-      {"CApiCtrlSetCollection", 14, Made::kNone, nullptr},
-      {"CApiPlugInModule", 14, Made::kNone, nullptr},
-      {"CControlSetWatermark", 14, Made::kNone, nullptr},
-      {"CPoster", 13, Made::kNone, u"Driver Version:\t0.13\nModule Version:\t0.14"},
-      {"CControlSetPoster", 15, Made::kNone, u"Driver Version:\t0.15\nModule Version:\t0.14"},
-      {nullptr, 14, Made::kNone, nullptr},
-  };
-
-  EXPECT_NE(GetProcAddress(module_, "DllMain"), nullptr);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name ? c.name : "(null)") + " " + std::to_string(c.version));
-    zv::msgbox::Clear();
-    void* pObject = getClass_(c.name, c.version);
-    EXPECT_EQ(pObject != nullptr, c.made != Made::kNone);
-    if (pObject && c.made == Made::kCollection) {
-      auto* pSet = static_cast<CApiCtrlSetCollection*>(pObject);
-      EXPECT_EQ(pSet->GetCount(kSheetDevice), 0);
-      EXPECT_EQ(pSet->GetCount(kSheetDocument), 1);
-      delete pSet;
-    }
-    zvtest::ExpectVersionBox(c.box);
-  }
+  ExpectGetClassCases({
+      {"CControlSetPoster", 14, MadeObject::kCollection, nullptr},
+      {"ccontrolsetposter", 14, MadeObject::kCollection, nullptr},
+      {"CApiCtrlSetCollection", 14, MadeObject::kNone, nullptr},
+      {"CApiPlugInModule", 14, MadeObject::kNone, nullptr},
+      {"CControlSetWatermark", 14, MadeObject::kNone, nullptr},
+      {"CPoster", 13, MadeObject::kNone, u"Driver Version:\t0.13\nModule Version:\t0.14"},
+      {"CControlSetPoster", 15, MadeObject::kNone, u"Driver Version:\t0.15\nModule Version:\t0.14"},
+      {nullptr, 14, MadeObject::kNone, nullptr},
+  });
 }
 
 TEST_F(PosterModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {
-  ExpectInstallNumbers(
-      {
-          {"after the interface library's record", {1}, 2},
-          {"records 1 to 3 of other kinds", {1, 1231, 1238}, 4},
-          {"over the module's own record at 3", {1, 1231, kOwnKind}, 3},
-          {"a record of the kind at 1 is not reused", {kOwnKind, 1231}, 3},
-      },
-      kOwnKind, [this](const ModuleRecord& record) {
-        EXPECT_EQ(record.dwSize, kModuleRecordSize);
-        EXPECT_STREQ(record.szModuleFile, "VQPO84RE.DLL");
-        EXPECT_STREQ(record.szFilePattern, "VQPO84RE.DLL");
-        EXPECT_STREQ(record.szFeatureSetClass, "CPoster");
-        EXPECT_STREQ(record.szControlSetClass, "CControlSetPoster");
-        EXPECT_EQ(record.dwFlags, 0x300u) << "active, a standard module";
-        EXPECT_EQ(record.dwReserved1, 0u);
-        EXPECT_EQ(record.ullFileVersion, mgr_->GetFileVersion(ModulePath().c_str()));
-        EXPECT_NE(record.ullFileVersion, 0u);
-        EXPECT_EQ(record.wPrivateDataId, 50000);
-        EXPECT_EQ(record.wPrivateDataSubId, 0);
-        EXPECT_EQ(record.dwReserved2, 0u);
-      });
+  ExpectInstallNumbersOfOwnRecord({
+      {"after the interface library's record", {1}, 2},
+      {"records 1 to 3 of other kinds", {1, 1231, 1238}, 4},
+      {"over the module's own record at 3", {1, 1231, kOwnKind}, 3},
+      {"a record of the kind at 1 is not reused", {kOwnKind, 1231}, 3},
+  });
 }
 
 TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
@@ -90,91 +52,18 @@ TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
   ASSERT_TRUE(Record(2, &record));
   EXPECT_EQ(record.dwKind, kOwnKind);
   EXPECT_FALSE(Record(3, &record));
-
-  // An older manager (no signature) gets the pattern itself.
-  mgr_->m_dwSignature = 0;
-  ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);
-  ASSERT_TRUE(Stored(2, &record));
-  EXPECT_STREQ(record.szModuleFile, "VQPO60_%s.dll");
-  EXPECT_STREQ(record.szFilePattern, "VQPO60_%s.dll");
-  mgr_->m_dwSignature = kModuleMgrSignature;
-
-  ClearRecords();
-  SetPlugInsOn(false);
-  EXPECT_EQ(install_(&*mgr_, 0), 1u);
-  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), 1u);
-  EXPECT_FALSE(Record(2, &record));
+  ExpectOlderManagerAndPlugInsOff();
 }
 
 TEST_F(PosterModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) {
-  struct Case {
-    const char* name;
-    std::vector<DWORD> kinds;
-    DWORD status;
-    std::vector<DWORD> kindsAfter;
-  };
-  const Case cases[] = {
+  ExpectRemoveCases({
       {"no record of the kind", {1, 1231}, kModuleStatusNoRecord, {1, 1231}},
       {"record 2 removed, record 3 moves to 2", {1, kOwnKind, 1231}, kModuleStatusOk, {1, 1231}},
       {"a record of the kind at 1 is the one removed", {kOwnKind, 1231, kOwnKind}, kModuleStatusOk,
        {1231, kOwnKind}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) Write(static_cast<DWORD>(i + 1), zvtest::OtherRecord(c.kinds[i]));
-    EXPECT_EQ(command_(kModuleCmdRemove, &*mgr_, 1, nullptr), c.status);
-    for (size_t i = 0; i < c.kindsAfter.size(); ++i) {
-      ModuleRecord record{};
-      ASSERT_TRUE(Record(static_cast<DWORD>(i + 1), &record));
-      EXPECT_EQ(record.dwKind, c.kindsAfter[i]) << i + 1;
-    }
-    ModuleRecord record{};
-    EXPECT_FALSE(Record(static_cast<DWORD>(c.kindsAfter.size() + 1), &record));
-  }
+  });
 }
 
-TEST_F(PosterModuleEntryTest, QueryPrivateSizeAndOtherCommands) {
-  const ULONGLONG version = mgr_->GetFileVersion(ModulePath().c_str());
-  struct Case {
-    const char* name;
-    std::vector<DWORD> kinds;
-    DWORD flags;  // flags of the module's record, where kinds holds one
-    DWORD state;
-    bool recordVersion;
-  };
-  const Case cases[] = {
-      {"not installed", {1, 1231}, 0, 903, false},
-      {"installed and active", {1, kOwnKind}, 0x300, 901, true},
-      {"installed, not active", {1, 1231, kOwnKind}, 0x200, 902, true},
-      {"a record of the kind at 1 only is not found", {kOwnKind}, 0x300, 903, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ClearRecords();
-    for (size_t i = 0; i < c.kinds.size(); ++i) {
-      ModuleRecord record = zvtest::OtherRecord(c.kinds[i], 0x0001000200030004ull);
-      if (c.kinds[i] == kOwnKind) record.dwFlags = c.flags;
-      Write(static_cast<DWORD>(i + 1), record);
-    }
-    ModuleAttributes attr;
-    std::memset(&attr, 0xCC, sizeof(attr));
-    ASSERT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, &attr), kModuleStatusOk);
-    EXPECT_EQ(std::u16string(attr.szModulePath), ModulePath());
-    EXPECT_EQ(attr.bStandard, 1);
-    EXPECT_EQ(attr.ullFileVersion, version);
-    EXPECT_EQ(attr.dwState, c.state);
-    EXPECT_EQ(attr.ullRecordVersion, c.recordVersion ? 0x0001000200030004ull : 0u);
-  }
-  EXPECT_EQ(command_(kModuleCmdQuery, &*mgr_, 0, nullptr), 0xFFFFu);
-
-  DWORD size = 7;
-  EXPECT_EQ(command_(kModuleCmdPrivateSize, &*mgr_, 0, &size), kModuleStatusOk);
-  EXPECT_EQ(size, 304u);
-  EXPECT_EQ(command_(kModuleCmdPrivateSize, &*mgr_, 0, nullptr), kModuleStatusOk);
-  for (DWORD command : {0u, 600u, 603u, 606u}) {
-    EXPECT_EQ(command_(command, &*mgr_, 0, &size), kModuleStatusUnknownCommand) << command;
-  }
-}
+TEST_F(PosterModuleEntryTest, QueryPrivateSizeAndOtherCommands) { ExpectQueryPrivateSizeAndOtherCommands(); }
 
 }  // namespace
