@@ -1,41 +1,19 @@
-// Arbitrary bytes as two private areas holding block 50000: the first is
-// the current DEVMODE's, which the poster collection checks, the second
-// another DEVMODE's, converted from and into the checked one. The input
-// starts with a flag byte (bit 0: the printer data offers blocks of any
-// version and size by id, as another printer-data object may) and the
-// length of the first area (little-endian 16 bits). Each DEVMODE lies in a
-// buffer of exactly its size, so any copy beyond a block or an area is
-// caught by the sanitizer; every field the check repairs is then in range.
+// Arbitrary bytes as two private areas holding block 50000 (see
+// block_collection_fuzz_support.h): the poster collection checks the first
+// and converts from and into it, after the block check of the second; every
+// field the check repairs is then in range.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "devmode_blocks_test_support.h"
-#include "framework/printer_data.h"
-#include "framework/private_block.h"
+#include "block_collection_fuzz_support.h"
 #include "poster/control_set_poster.h"
 
 namespace {
 
-class FuzzPrinterData : public CPrinterData {
- public:
-  bool bRaw = false;
-  PrivateBlockHeader* FindPrivateBlockById(DEVMODEW* pDevMode, WORD wMainID) override {
-    if (!bRaw) return CPrinterData::FindPrivateBlockById(pDevMode, wMainID);
-    return zvtest::FindPrivateBlockByIdRaw(pDevMode, wMainID);
-  }
-};
-
-std::vector<BYTE> MakeDevMode(const uint8_t* pArea, size_t cbArea) {
-  std::vector<BYTE> dm = zvtest::DevModeWithArea(static_cast<WORD>(cbArea));
-  if (cbArea) std::memcpy(dm.data() + kDevModeWPublicSize, pArea, cbArea);
-  return dm;
-}
-
 // After a check that passed, the fields it repairs are in range.
-void ExpectRepaired(FuzzPrinterData& pd, DEVMODEW* pDevMode) {
+void ExpectRepaired(zvtest::FuzzPrinterData& pd, DEVMODEW* pDevMode) {
   PrivateBlockHeader* p = pd.FindPrivateBlockById(pDevMode, kBlockIdPoster);
   if (!p) return;
   PrivateBlockHeader h;
@@ -53,35 +31,11 @@ void ExpectRepaired(FuzzPrinterData& pd, DEVMODEW* pDevMode) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  const bool bRaw = (data[0] & 1) != 0;
-  WORD cbFirst = 0;
-  std::memcpy(&cbFirst, data + 1, sizeof(cbFirst));
-  data += 3;
-  size -= 3;
-  if (cbFirst > size) cbFirst = static_cast<WORD>(size);
-  const size_t cbSecond = size - cbFirst;
-  if (cbFirst > kPrivateAreaSize || cbSecond > kPrivateAreaSize) return 0;
-
-  std::vector<BYTE> first = MakeDevMode(data, cbFirst);
-  std::vector<BYTE> second = MakeDevMode(data + cbFirst, cbSecond);
-
-  FuzzPrinterData pd;
-  pd.bRaw = bRaw;
-  auto* pSecond = reinterpret_cast<DEVMODEW*>(second.data());
-  if (CheckPosterBlock(&pd, pSecond)) ExpectRepaired(pd, pSecond);
-  if (!pd.SetCurrentDevModeWForTest(first.data(), first.size())) return 0;
-  pd.SetVerifyingForTest(true);
-  CControlSetPoster coln(nullptr);
-  coln.SetPrinterData(&pd);
-  coln.CheckPrivateData(&pd);
-  DEVMODEW* pCurrent = pd.GetDevModeW();
-  if (const PrivateBlockHeader* p = coln.GetBlockReference()) {
-    if (!IsPosterBlockValid(p)) std::abort();
-  }
-  coln.ConvertPrivateData(&pd, pSecond, pCurrent);
-  coln.ConvertPrivateData(&pd, pCurrent, pSecond);
-  coln.DevModeChanged(&pd);
-  coln.InvalidateDevMode();
+  zvtest::BlockFuzzInput input;
+  if (!zvtest::ReadBlockFuzzInput(data, size, &input)) return 0;
+  zvtest::FuzzPrinterData pd;
+  pd.bRaw = input.bRaw;
+  if (CheckPosterBlock(&pd, input.Second())) ExpectRepaired(pd, input.Second());
+  zvtest::RunBlockCollection<CControlSetPoster>(pd, input, IsPosterBlockValid);
   return 0;
 }

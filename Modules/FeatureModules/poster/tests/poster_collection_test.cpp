@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "block_collection_test_support.h"
 #include "devmode_blocks_test_support.h"
 #include "printer_data_model_test_support.h"
-#include "vtable_slots.h"
 
 namespace {
 
@@ -79,37 +79,9 @@ class PosterCollectionTest : public testing::Test {
   CControlSetPoster coln{nullptr};
 };
 
-TEST(PosterCollectionSlots, TwentyOperationsInTheirOrder) {
-  zv::test::ExpectConsecutiveSlots(
-      {ZV_SLOT_OF(CControlSetPoster, SetModuleIndex), ZV_SLOT_OF(CControlSetPoster, GetModuleIndex),
-       ZV_SLOT_OF(CControlSetPoster, GetCount), ZV_SLOT_OF(CControlSetPoster, SetUIManager),
-       ZV_SLOT_OF(CControlSetPoster, GetControlSet), ZV_SLOT_OF(CControlSetPoster, GetUIManager),
-       ZV_SLOT_OF(CControlSetPoster, SetPrinterData), ZV_SLOT_OF(CControlSetPoster, GetPrinterData),
-       ZV_SLOT_OF(CControlSetPoster, CheckPrivateData), ZV_SLOT_OF(CControlSetPoster, VerifyPrivateData),
-       ZV_SLOT_OF(CControlSetPoster, OnUIManagerReady), ZV_SLOT_OF(CControlSetPoster, DevModeChanged),
-       ZV_SLOT_OF(CControlSetPoster, PrivateDataChanged), ZV_SLOT_OF(CControlSetPoster, InvalidateDevMode),
-       ZV_SLOT_OF(CControlSetPoster, OnSheetDestroy), ZV_SLOT_OF(CControlSetPoster, NotifyControlSets),
-       ZV_SLOT_OF(CControlSetPoster, ConvertPrivateData), ZV_SLOT_OF(CControlSetPoster, AfterDevModeChanged),
-       ZV_SLOT_OF(CControlSetPoster, GetSettingNodes)},
-      2);
-}
+TEST(PosterCollectionSlots, TwentyOperationsInTheirOrder) { zvtest::ExpectBlockCollectionSlots<CControlSetPoster>(); }
 
-TEST(PosterCollectionSheets, CountsAsTheSheetFlagsSay) {
-  CControlSetPoster coln(reinterpret_cast<HINSTANCE>(0x10));
-  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
-  struct Case {
-    DWORD flags;
-    INT count;
-  };
-  for (const Case& c : {Case{3, 1}, Case{1, 0}, Case{2, 1}, Case{0, -1}})
-    EXPECT_EQ(coln.GetCount(c.flags), c.count) << c.flags;
-  EXPECT_EQ(coln.GetControlSet(0, 1), nullptr);
-  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
-  coln.SetModuleIndex(3);
-  EXPECT_EQ(coln.GetModuleIndex(), 3);
-  coln.InvalidateDevMode();
-  EXPECT_EQ(coln.GetBlockReference(), nullptr);
-}
+TEST(PosterCollectionSheets, CountsAsTheSheetFlagsSay) { zvtest::ExpectBlockCollectionSheets<CControlSetPoster>(); }
 
 TEST_F(PosterCollectionTest, CheckKeepsOnlyTheCurrentLayout) {
   struct Case {

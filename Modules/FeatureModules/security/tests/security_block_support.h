@@ -10,32 +10,14 @@
 
 #include "framework/module_mgr_impl.h"
 #include "framework/private_block.h"
+#include "devmode_blocks_test_support.h"
 #include "printer_data_values_test_support.h"
 
 namespace sectest {
 
-// A wide DEVMODE whose private area has cbArea bytes, and `slack` bytes of
-// 0xEE beyond it (which nothing may touch).
-inline std::vector<BYTE> DevMode(WORD cbArea, size_t slack = 0) {
-  std::vector<BYTE> dm(kDevModeWPublicSize + cbArea, 0);
-  auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
-  p->dmSpecVersion = 0x401;
-  p->dmSize = kDevModeWPublicSize;
-  p->dmDriverExtra = cbArea;
-  dm.resize(dm.size() + slack, 0xEE);
-  return dm;
-}
-
-// Writes a block (header and `fill` bytes) at an offset of the private area;
-// returns the offset after it.
-inline DWORD PutBlock(std::vector<BYTE>& dm, DWORD offset, WORD id, WORD version, DWORD size, BYTE fill = 0,
-                      DWORD signature = kPrivateBlockSignature) {
-  BYTE* pArea = dm.data() + kDevModeWPublicSize;
-  std::memset(pArea + offset, fill, size);
-  const PrivateBlockHeader header{signature, id, 0, version, 0, size};
-  std::memcpy(pArea + offset, &header, sizeof(header));
-  return offset + size;
-}
+// DEVMODEs and blocks in them: the feature modules' own helpers.
+using zvtest::DevModeWithArea;
+using zvtest::PutPrivateBlock;
 
 // The fields of a block a user has set (offsets of SecurityPackageBlock).
 inline void PutUserFields(std::vector<BYTE>& dm, DWORD blockOffset, DWORD cbBlock) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "block_collection_test_support.h"
 #include "module_library_test_support.h"
-#include "raw_block_lookup.h"
 #include "security_block_support.h"
-#include "vtable_slots.h"
 
 namespace {
 
-using sectest::DevMode;
-using sectest::PutBlock;
+using zvtest::BlockAt;
+using zvtest::DevModeWithArea;
+using zvtest::PutPrivateBlock;
 using sectest::ReadBlock;
 
 constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade PCL XL Printer", u"Security Laser", u"VQSP84RE.DLL",
@@ -35,7 +35,7 @@ class RawLookupPrinterData : public sectest::SecurityPrinterData {
   std::function<void()> onRemove;
   PrivateBlockHeader* FindPrivateBlockById(DEVMODEW* pDevMode, WORD wMainID) override {
     if (!bRawById) return CPrinterData::FindPrivateBlockById(pDevMode, wMainID);
-    return sectest::FindBlockByIdRaw(pDevMode, wMainID);
+    return zvtest::FindPrivateBlockByIdRaw(pDevMode, wMainID);
   }
   bool RemovePrivateBlock(WORD wMainID, WORD wSubID) override {
     const bool bRemoved = CPrinterData::RemovePrivateBlock(wMainID, wSubID);
@@ -60,18 +60,7 @@ class SecurityCollectionTest : public zvtest::ModuleLibraryTest {
   }
   // The blocks 60003 of the current DEVMODE's chain.
   std::vector<SecurityPackageBlock> Blocks() {
-    std::vector<SecurityPackageBlock> blocks;
-    DEVMODEW* p = pd.GetDevModeW();
-    const BYTE* pArea = GetPrivateArea(p);
-    DWORD offset = 0;
-    while (offset + sizeof(PrivateBlockHeader) <= p->dmDriverExtra) {
-      PrivateBlockHeader h;
-      std::memcpy(&h, pArea + offset, sizeof(h));
-      if (!IsPrivateBlockHeaderSound(&h) || offset + h.dwSize > p->dmDriverExtra) break;
-      if (h.wMainID == kBlockIdSecurityPackage) blocks.push_back(ReadBlock(pArea + offset));
-      offset += h.dwSize;
-    }
-    return blocks;
+    return zvtest::BlocksWithId<SecurityPackageBlock>(pd.GetDevModeW(), kBlockIdSecurityPackage);
   }
 
   RawLookupPrinterData pd;
@@ -79,44 +68,10 @@ class SecurityCollectionTest : public zvtest::ModuleLibraryTest {
 };
 
 TEST(SecurityCollectionSlots, TwentyOperationsInTheirOrder) {
-  zv::test::ExpectConsecutiveSlots(
-      {ZV_SLOT_OF(CCtrlSetColnSecurityPkg, SetModuleIndex), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetModuleIndex),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetCount), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, SetUIManager),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetControlSet), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetUIManager),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, SetPrinterData), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetPrinterData),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, CheckPrivateData),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, VerifyPrivateData),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, OnUIManagerReady), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, DevModeChanged),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, PrivateDataChanged),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, InvalidateDevMode), ZV_SLOT_OF(CCtrlSetColnSecurityPkg, OnSheetDestroy),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, NotifyControlSets),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, ConvertPrivateData),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, AfterDevModeChanged),
-       ZV_SLOT_OF(CCtrlSetColnSecurityPkg, GetSettingNodes)},
-      2);
+  zvtest::ExpectBlockCollectionSlots<CCtrlSetColnSecurityPkg>();
 }
 
-TEST(SecurityCollectionSheets, CountsAndControlSets) {
-  CCtrlSetColnSecurityPkg coln(reinterpret_cast<HINSTANCE>(0x10));
-  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
-  struct Case {
-    DWORD flags;
-    INT count;
-  };
-  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{0x10000, -1}, Case{0, -1}, Case{0x10002, 1}})
-    EXPECT_EQ(coln.GetCount(c.flags), c.count) << std::hex << c.flags;
-  // No tab yet: every control set is null.
-  EXPECT_EQ(coln.GetControlSet(0, 2), nullptr);
-  EXPECT_EQ(coln.GetControlSet(1, 2), nullptr);
-  EXPECT_EQ(coln.GetControlSet(0, 0x10000), nullptr);
-  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
-  coln.SetModuleIndex(4);
-  EXPECT_EQ(coln.GetModuleIndex(), 4);
-  EXPECT_EQ(coln.GetUIManager(), nullptr);
-  EXPECT_EQ(coln.GetPrinterData(), nullptr);
-  coln.InvalidateDevMode();  // without printer data: no reference
-  EXPECT_EQ(coln.GetBlockReference(), nullptr);
-}
+TEST(SecurityCollectionSheets, CountsAndControlSets) { zvtest::ExpectBlockCollectionSheets<CCtrlSetColnSecurityPkg>(); }
 
 TEST_F(SecurityCollectionTest, TheFactoryMakesTheCollection) {
   for (const char* name : {"CCtrlSetColnSecurityPkg", "cctrlsetcolnsecuritypkg", "CApiCtrlSetCollection"}) {
@@ -151,10 +106,10 @@ TEST_P(SecurityCheckTest, LeavesOneCurrentBlock) {
   pd.wLanguage = c.uiLanguage;
   pd.setup.bUserSetChange = c.overrideOn;
   pd.setup.dwUserLangID = c.overrideLanguage;
-  std::vector<BYTE> dm = DevMode(kPrivateAreaSize);
-  DWORD end = PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  std::vector<BYTE> dm = DevModeWithArea(kPrivateAreaSize);
+  DWORD end = PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
   if (c.version) {
-    PutBlock(dm, end, kBlockIdSecurityPackage, c.version, c.size, 0, c.signature);
+    PutPrivateBlock(dm, end, kBlockIdSecurityPackage, c.version, c.size, 0, c.signature);
     sectest::PutUserFields(dm, end, c.size);
   }
   Use(dm);
@@ -224,8 +179,8 @@ TEST_F(SecurityCollectionTest, NoDefaultsWithoutModuleManagerOrSetup) {
     CCtrlSetColnSecurityPkg fresh(nullptr);
     pd.pMgr = c.mgr ? &*mgr_ : nullptr;
     pd.bOwnSetup = c.setup;
-    std::vector<BYTE> dm = DevMode(kPrivateAreaSize);
-    PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+    std::vector<BYTE> dm = DevModeWithArea(kPrivateAreaSize);
+    PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
     Use(dm);
     EXPECT_FALSE(fresh.CheckPrivateData(&pd));
     EXPECT_TRUE(Blocks().empty());
@@ -235,8 +190,8 @@ TEST_F(SecurityCollectionTest, NoDefaultsWithoutModuleManagerOrSetup) {
 }
 
 TEST_F(SecurityCollectionTest, OutsideVerificationNothingChanges) {
-  std::vector<BYTE> dm = DevMode(kPrivateAreaSize);
-  PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  std::vector<BYTE> dm = DevModeWithArea(kPrivateAreaSize);
+  PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
   pd.UseDevMode(dm);
   pd.SetVerifyingForTest(false);
   EXPECT_FALSE(coln.CheckPrivateData(&pd));
@@ -244,10 +199,10 @@ TEST_F(SecurityCollectionTest, OutsideVerificationNothingChanges) {
 }
 
 TEST_F(SecurityCollectionTest, InvalidateWhileRemovingDropsTheReference) {
-  std::vector<BYTE> dm = DevMode(kPrivateAreaSize);
-  const DWORD end = PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
-  PutBlock(dm, end, kBlockIdSecurityPackage, 347, 204);  // found, then removed as not current
-  PutBlock(dm, end + 204, kBlockIdSecurityPackage, 346, 204);  // a second block the lookup would find next
+  std::vector<BYTE> dm = DevModeWithArea(kPrivateAreaSize);
+  const DWORD end = PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  PutPrivateBlock(dm, end, kBlockIdSecurityPackage, 347, 204);  // found, then removed as not current
+  PutPrivateBlock(dm, end + 204, kBlockIdSecurityPackage, 346, 204);  // a second block the lookup would find next
   Use(dm);
   std::vector<const PrivateBlockHeader*> seen;
   pd.onRemove = [&] {
@@ -288,19 +243,19 @@ class SecurityConvertTest : public SecurityCollectionTest, public testing::WithP
 TEST_P(SecurityConvertTest, CopiesWithinBothBlocks) {
   const ConvertCase& c = GetParam();
   pd.bRawById = c.rawLookup;
-  std::vector<BYTE> dm = DevMode(kPrivateAreaSize);
-  PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  std::vector<BYTE> dm = DevModeWithArea(kPrivateAreaSize);
+  PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
   Use(dm);
 
-  std::vector<BYTE> src = DevMode(kPrivateAreaSize);
-  PutBlock(src, 0, kBlockIdSecurityPackage, c.srcVersion, c.srcSize, 0x5A);
+  std::vector<BYTE> src = DevModeWithArea(kPrivateAreaSize);
+  PutPrivateBlock(src, 0, kBlockIdSecurityPackage, c.srcVersion, c.srcSize, 0x5A);
   sectest::PutUserFields(src, 0, c.srcSize);
 
   const size_t kSlack = 256;
   const WORD cbDstArea = static_cast<WORD>(c.dstAreaLeft ? 64 + c.dstAreaLeft : kPrivateAreaSize);
-  std::vector<BYTE> dst = DevMode(cbDstArea, kSlack);
-  PutBlock(dst, 0, 4242, kPrivateBlockVersion, 64, 0x11);
-  PutBlock(dst, 64, kBlockIdSecurityPackage, c.dstVersion, c.dstSize, 0xA5);
+  std::vector<BYTE> dst = DevModeWithArea(cbDstArea, kSlack);
+  PutPrivateBlock(dst, 0, 4242, kPrivateBlockVersion, 64, 0x11);
+  PutPrivateBlock(dst, 64, kBlockIdSecurityPackage, c.dstVersion, c.dstSize, 0xA5);
   const std::vector<BYTE> before = dst;
 
   coln.ConvertPrivateData(&pd, reinterpret_cast<DEVMODEW*>(src.data()), reinterpret_cast<DEVMODEW*>(dst.data()));
@@ -341,9 +296,9 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{"into a block past its area", 346, 204, 200, 204, 100, true, 84, false}));
 
 TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
-  std::vector<BYTE> src = DevMode(kPrivateAreaSize);
-  std::vector<BYTE> dst = DevMode(kPrivateAreaSize);
-  PutBlock(dst, 0, kBlockIdSecurityPackage, 346, 204, 0xA5);
+  std::vector<BYTE> src = DevModeWithArea(kPrivateAreaSize);
+  std::vector<BYTE> dst = DevModeWithArea(kPrivateAreaSize);
+  PutPrivateBlock(dst, 0, kBlockIdSecurityPackage, 346, 204, 0xA5);
   const std::vector<BYTE> before = dst;
   EXPECT_FALSE(coln.ConvertPrivateData(&pd, reinterpret_cast<DEVMODEW*>(src.data()),
                                        reinterpret_cast<DEVMODEW*>(dst.data())));
@@ -358,10 +313,10 @@ TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
 TEST_F(SecurityCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
   for (WORD version : {WORD{340}, WORD{346}}) {
     SCOPED_TRACE(version);
-    std::vector<BYTE> dm = DevMode(kMainBlockSize + 103);
-    PutBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+    std::vector<BYTE> dm = DevModeWithArea(kMainBlockSize + 103);
+    PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
     const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdSecurityPackage, 0, version, 0, 204};
-    std::memcpy(dm.data() + kDevModeWPublicSize + kMainBlockSize, &header, sizeof(header));
+    std::memcpy(BlockAt(dm, kMainBlockSize), &header, sizeof(header));
     Use(dm);
     CCtrlSetColnSecurityPkg fresh(nullptr);
     fresh.SetPrinterData(&pd);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "block_collection_test_support.h"
 #include "devmode_blocks_test_support.h"
 #include "printer_data_model_test_support.h"
-#include "vtable_slots.h"
 
 namespace {
 
@@ -94,35 +94,11 @@ class WatermarkCollectionTest : public testing::Test {
 };
 
 TEST(WatermarkCollectionSlots, TwentyOperationsInTheirOrder) {
-  zv::test::ExpectConsecutiveSlots(
-      {ZV_SLOT_OF(CControlSetWatermark, SetModuleIndex), ZV_SLOT_OF(CControlSetWatermark, GetModuleIndex),
-       ZV_SLOT_OF(CControlSetWatermark, GetCount), ZV_SLOT_OF(CControlSetWatermark, SetUIManager),
-       ZV_SLOT_OF(CControlSetWatermark, GetControlSet), ZV_SLOT_OF(CControlSetWatermark, GetUIManager),
-       ZV_SLOT_OF(CControlSetWatermark, SetPrinterData), ZV_SLOT_OF(CControlSetWatermark, GetPrinterData),
-       ZV_SLOT_OF(CControlSetWatermark, CheckPrivateData), ZV_SLOT_OF(CControlSetWatermark, VerifyPrivateData),
-       ZV_SLOT_OF(CControlSetWatermark, OnUIManagerReady), ZV_SLOT_OF(CControlSetWatermark, DevModeChanged),
-       ZV_SLOT_OF(CControlSetWatermark, PrivateDataChanged), ZV_SLOT_OF(CControlSetWatermark, InvalidateDevMode),
-       ZV_SLOT_OF(CControlSetWatermark, OnSheetDestroy), ZV_SLOT_OF(CControlSetWatermark, NotifyControlSets),
-       ZV_SLOT_OF(CControlSetWatermark, ConvertPrivateData), ZV_SLOT_OF(CControlSetWatermark, AfterDevModeChanged),
-       ZV_SLOT_OF(CControlSetWatermark, GetSettingNodes)},
-      2);
+  zvtest::ExpectBlockCollectionSlots<CControlSetWatermark>();
 }
 
 TEST(WatermarkCollectionSheets, CountsOnTheDocumentSheetOnly) {
-  CControlSetWatermark coln(reinterpret_cast<HINSTANCE>(0x10));
-  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
-  struct Case {
-    DWORD flags;
-    INT count;
-  };
-  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{0, -1}, Case{0x10000, -1}})
-    EXPECT_EQ(coln.GetCount(c.flags), c.count) << std::hex << c.flags;
-  EXPECT_EQ(coln.GetControlSet(0, 2), nullptr);
-  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
-  coln.SetModuleIndex(4);
-  EXPECT_EQ(coln.GetModuleIndex(), 4);
-  coln.InvalidateDevMode();
-  EXPECT_EQ(coln.GetBlockReference(), nullptr);
+  zvtest::ExpectBlockCollectionSheets<CControlSetWatermark>();
 }
 
 struct CheckCase {
