@@ -1,10 +1,15 @@
 // CBlockCollection: what the control-set collections of the feature modules
-// that keep one private block (watermark, poster) do alike. The collection
+// that keep one private block (watermark, poster, security) do alike. The collection
 // owns the module's one tab, shown on the document sheet only, keeps the
 // module index, the UI manager and the printer data, and follows its block
 // in the current DEVMODE; the block's check, refresh and conversion are the
 // module's own.
 #pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "framework/control_set_api.h"
 #include "framework/ctrlset_collection_api.h"
@@ -72,6 +77,43 @@ class CBlockCollection : public CApiCtrlSetCollection {
   void RemoveEveryOwnBlock(CApiPrinterData* pPrinterData) {
     for (int i = 0; i < 8 && RemoveOwnBlock(pPrinterData); ++i) {
     }
+  }
+  // The block of the current DEVMODE, when it is of an older version (284
+  // to 345), brought to the current one: the DEVMODE is copied, the block
+  // converted into the copy through ConvertPrivateData, the old block
+  // removed and the converted one added with the current version (its size
+  // kept). False when the DEVMODE cannot be copied (the block is left as it
+  // is); true otherwise, with the block looked up again.
+  bool UpgradeOldOwnBlock(CApiPrinterData* pPrinterData) {
+    if (!m_pBlock) return true;
+    PrivateBlockHeader h;
+    std::memcpy(&h, m_pBlock, sizeof(h));
+    if (h.dwSignature != kPrivateBlockSignature || h.wVersion < kPrivateBlockOldestVersion ||
+        h.wVersion >= kPrivateBlockVersion)
+      return true;
+    DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
+    const DWORD cbDevMode = pPrinterData->GetDevModeSizeW();
+    if (!pDevMode || cbDevMode < sizeof(DEVMODEW)) return false;
+    std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[cbDevMode]);
+    if (!copy) return false;
+    std::memcpy(copy.get(), pDevMode, cbDevMode);
+    auto* pCopy = reinterpret_cast<DEVMODEW*>(copy.get());
+    // The copy's dmDriverExtra bounds every walk of it.
+    const DWORD cbArea = cbDevMode > pCopy->dmSize ? cbDevMode - pCopy->dmSize : 0;
+    if (pCopy->dmDriverExtra > cbArea) pCopy->dmDriverExtra = static_cast<WORD>(cbArea);
+    ConvertPrivateData(pPrinterData, pDevMode, pCopy);
+    PrivateBlockHeader* pCopied = pPrinterData->FindPrivateBlockById(pCopy, m_wBlockId);
+    RemoveOwnBlock(pPrinterData);
+    if (pCopied) {
+      // A block of another size than the current layout's is replaced by
+      // the default block next.
+      const WORD wVersion = kPrivateBlockVersion;
+      std::memcpy(reinterpret_cast<BYTE*>(pCopied) + offsetof(PrivateBlockHeader, wVersion), &wVersion,
+                  sizeof(wVersion));
+      pPrinterData->AddPrivateBlock(pCopied);
+    }
+    m_pBlock = pPrinterData->FindPrivateBlock(m_wBlockId, 0);
+    return true;
   }
   // Passes a DEVMODE change on to every tab.
   void NotifyTabs(CApiPrinterData* pPrinterData) {

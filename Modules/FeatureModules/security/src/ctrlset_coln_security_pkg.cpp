@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "framework/control_set_api.h"
 #include "framework/debug.h"
@@ -73,30 +71,6 @@ void CCtrlSetColnSecurityPkg::SetDefaultName(BYTE* pBlock, bool bSuffix, CApiPri
   std::memcpy(pBlock + offsetof(SecurityPackageBlock, wszDefinitionName), szName, sizeof(szName));
 }
 
-bool CCtrlSetColnSecurityPkg::Upgrade(CApiPrinterData* pPrinterData) {
-  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
-  const DWORD cbDevMode = pPrinterData->GetDevModeSizeW();
-  if (!pDevMode || cbDevMode < sizeof(DEVMODEW)) return false;
-  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[cbDevMode]);
-  if (!copy) return false;
-  std::memcpy(copy.get(), pDevMode, cbDevMode);
-  auto* pCopy = reinterpret_cast<DEVMODEW*>(copy.get());
-  // The copy's dmDriverExtra bounds every walk of it.
-  const DWORD cbArea = cbDevMode > pCopy->dmSize ? cbDevMode - pCopy->dmSize : 0;
-  if (pCopy->dmDriverExtra > cbArea) pCopy->dmDriverExtra = static_cast<WORD>(cbArea);
-  ConvertPrivateData(pPrinterData, pDevMode, pCopy);
-  PrivateBlockHeader* pCopied = pPrinterData->FindPrivateBlockById(pCopy, kBlockIdSecurityPackage);
-  RemoveOwnBlock(pPrinterData);
-  if (pCopied) {
-    const WORD wVersion = kPrivateBlockVersion;
-    std::memcpy(reinterpret_cast<BYTE*>(pCopied) + offsetof(PrivateBlockHeader, wVersion), &wVersion,
-                sizeof(wVersion));
-    pPrinterData->AddPrivateBlock(pCopied);
-  }
-  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
-  return true;
-}
-
 bool CCtrlSetColnSecurityPkg::AddDefaultBlock(CApiPrinterData* pPrinterData) {
   alignas(8) BYTE block[kSecurityPackageBlockSize] = {};
   const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdSecurityPackage, 0, kPrivateBlockVersion, 0,
@@ -116,12 +90,8 @@ bool CCtrlSetColnSecurityPkg::AddDefaultBlock(CApiPrinterData* pPrinterData) {
 bool CCtrlSetColnSecurityPkg::CheckPrivateData(CApiPrinterData* pPrinterData) {
   if (!pPrinterData) return false;
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
-  if (m_pBlock) {
-    const PrivateBlockHeader h = ReadHeader(m_pBlock);
-    if (h.dwSignature == kPrivateBlockSignature && h.wVersion >= kPrivateBlockOldestVersion &&
-        h.wVersion < kPrivateBlockVersion && !Upgrade(pPrinterData))
-      return false;  // no room for the copy: the old block stays as it is
-  }
+  // No room for the copy: the old block stays as it is.
+  if (!UpgradeOldOwnBlock(pPrinterData)) return false;
   if (m_pBlock && !IsSecurityPackageBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
   if (m_pBlock) return true;
   RemoveEveryOwnBlock(pPrinterData);

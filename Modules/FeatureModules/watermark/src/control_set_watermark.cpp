@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "framework/control_set_api.h"
 #include "framework/debug.h"
@@ -113,32 +111,6 @@ CControlSetWatermark::CControlSetWatermark(HINSTANCE hModule) : CBlockCollection
 
 
 
-bool CControlSetWatermark::Upgrade(CApiPrinterData* pPrinterData) {
-  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
-  const DWORD cbDevMode = pPrinterData->GetDevModeSizeW();
-  if (!pDevMode || cbDevMode < sizeof(DEVMODEW)) return false;
-  std::unique_ptr<BYTE[]> copy(new (std::nothrow) BYTE[cbDevMode]);
-  if (!copy) return false;
-  std::memcpy(copy.get(), pDevMode, cbDevMode);
-  auto* pCopy = reinterpret_cast<DEVMODEW*>(copy.get());
-  // The copy's dmDriverExtra bounds every walk of it.
-  const DWORD cbArea = cbDevMode > pCopy->dmSize ? cbDevMode - pCopy->dmSize : 0;
-  if (pCopy->dmDriverExtra > cbArea) pCopy->dmDriverExtra = static_cast<WORD>(cbArea);
-  ConvertPrivateData(pPrinterData, pDevMode, pCopy);
-  PrivateBlockHeader* pCopied = pPrinterData->FindPrivateBlockById(pCopy, kBlockIdWatermark);
-  RemoveOwnBlock(pPrinterData);
-  if (pCopied) {
-    // The block keeps its size: one of another size than the current
-    // layout's is replaced by the default block next.
-    const WORD wVersion = kPrivateBlockVersion;
-    std::memcpy(reinterpret_cast<BYTE*>(pCopied) + offsetof(PrivateBlockHeader, wVersion), &wVersion,
-                sizeof(wVersion));
-    pPrinterData->AddPrivateBlock(pCopied);
-  }
-  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
-  return true;
-}
-
 bool CControlSetWatermark::AddDefaultBlock(CApiPrinterData* pPrinterData) {
   WatermarkBlock block{};
   block.header = PrivateBlockHeader{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
@@ -155,12 +127,8 @@ bool CControlSetWatermark::AddDefaultBlock(CApiPrinterData* pPrinterData) {
 bool CControlSetWatermark::CheckPrivateData(CApiPrinterData* pPrinterData) {
   if (!pPrinterData || !pPrinterData->GetDevModeW()) return false;
   m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
-  if (m_pBlock) {
-    const PrivateBlockHeader h = ReadHeader(m_pBlock);
-    if (h.dwSignature == kPrivateBlockSignature && h.wVersion >= kPrivateBlockOldestVersion &&
-        h.wVersion < kPrivateBlockVersion && !Upgrade(pPrinterData))
-      return false;  // no room for the copy: the old block stays as it is
-  }
+  // No room for the copy: the old block stays as it is.
+  if (!UpgradeOldOwnBlock(pPrinterData)) return false;
   if (m_pBlock && !IsWatermarkBlockValid(m_pBlock)) RemoveOwnBlock(pPrinterData);
   if (m_pBlock) return true;
   RemoveEveryOwnBlock(pPrinterData);

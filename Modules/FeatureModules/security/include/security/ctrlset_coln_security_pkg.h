@@ -42,8 +42,6 @@ class CCtrlSetColnSecurityPkg : public CBlockCollection {
   // String 8016 into the block's name field (cut to 39 characters).
   void SetDefaultName(BYTE* pBlock, bool bSuffix, CApiPrinterData* pPrinterData);
   bool AddDefaultBlock(CApiPrinterData* pPrinterData);
-  // False when the DEVMODE cannot be copied (the block is left as it is).
-  bool Upgrade(CApiPrinterData* pPrinterData);
   bool Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput);
 
   CResourceHandler* m_pStrings = nullptr;

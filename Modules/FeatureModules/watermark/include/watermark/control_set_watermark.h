@@ -44,8 +44,6 @@ class CControlSetWatermark : public CBlockCollection {
 
  private:
   bool AddDefaultBlock(CApiPrinterData* pPrinterData);
-  // False when the DEVMODE cannot be copied (the block is left as it is).
-  bool Upgrade(CApiPrinterData* pPrinterData);
   bool Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput);
   WatermarkBlock m_working{};
 };
