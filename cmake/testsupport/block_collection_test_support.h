@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <initializer_list>
 #include <ios>
+#include <vector>
 
+#include "devmode_blocks_test_support.h"
 #include "framework/ctrlset_collection_api.h"
 #include "vtable_slots.h"
 
@@ -53,6 +58,33 @@ void ExpectBlockCollectionSheets() {
   EXPECT_EQ(coln.GetPrinterData(), nullptr);
   coln.InvalidateDevMode();  // without printer data: no reference
   EXPECT_EQ(coln.GetBlockReference(), nullptr);
+}
+
+// A current DEVMODE (made current through use) holding pdMain and then the
+// header of a block of the id and size that runs past the end of a private
+// area of cbArea bytes: the block can be neither removed nor replaced, and
+// a new collection's check says so (no block, false) rather than keep the
+// damaged block.
+template <typename T>
+void ExpectABlockPastTheAreaIsNotTaken(CApiPrinterData* pPrinterData,
+                                       const std::function<void(const std::vector<BYTE>&)>& use, WORD cbArea,
+                                       WORD wBlockId, DWORD cbBlock, std::initializer_list<WORD> versions,
+                                       bool (*isValid)(const PrivateBlockHeader*)) {
+  for (WORD version : versions) {
+    SCOPED_TRACE(version);
+    std::vector<BYTE> dm = DevModeWithArea(cbArea);
+    PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+    const PrivateBlockHeader header{kPrivateBlockSignature, wBlockId, 0, version, 0, cbBlock};
+    std::memcpy(BlockAt(dm, kMainBlockSize), &header, sizeof(header));
+    use(dm);
+    T fresh(nullptr);
+    fresh.SetPrinterData(pPrinterData);
+    const bool bValid = fresh.CheckPrivateData(pPrinterData);
+    EXPECT_EQ(bValid, fresh.GetBlockReference() != nullptr);
+    if (fresh.GetBlockReference()) {
+      EXPECT_TRUE(isValid(fresh.GetBlockReference()));
+    }
+  }
 }
 
 }  // namespace zvtest

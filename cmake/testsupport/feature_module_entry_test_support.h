@@ -105,6 +105,46 @@ class FeatureModuleEntryTest : public ModuleLibraryTest {
     ExpectInstallNumbers(cases, facts_.ownKind, [this](const ModuleRecord& record) { ExpectOwnRecord(record); });
   }
 
+  // The module's record after the interface library's, after records of
+  // other kinds (the second of kind thirdKind), over its own record at 3,
+  // and not over a record of its kind at 1.
+  std::vector<InstallNumberCase> FirstFreeNumberCases(DWORD thirdKind) const {
+    const DWORD own = facts_.ownKind;
+    const DWORD other = facts_.otherKind;
+    return {
+        {"after the interface library's record", {1}, 2},
+        {"records 1 to 3 of other kinds", {1, other, thirdKind}, 4},
+        {"over the module's own record at 3", {1, other, own}, 3},
+        {"a record of the kind at 1 is not reused", {own, other}, 3},
+    };
+  }
+
+  // Installs twice through 601 after the interface library's record: one
+  // record of the module at 2; then the refusals below.
+  void ExpectInstallTwiceKeepsOneRecordAndItsRefusals() {
+    ClearRecords();
+    Write(1, OtherRecord(1));
+    EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+    EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
+    ModuleRecord record{};
+    ASSERT_TRUE(Record(2, &record));
+    EXPECT_EQ(record.dwKind, facts_.ownKind);
+    EXPECT_FALSE(Record(3, &record));
+    ExpectOlderManagerAndPlugInsOff();
+  }
+
+  // No record of the kind; the module's record at 2 removed (the next moves
+  // down); a record of the kind at 1 is the one removed.
+  std::vector<RemoveCase> FirstOfTheKindRemoveCases() const {
+    const DWORD own = facts_.ownKind;
+    const DWORD other = facts_.otherKind;
+    return {
+        {"no record of the kind", {1, other}, kModuleStatusNoRecord, {1, other}},
+        {"record 2 removed, record 3 moves to 2", {1, own, other}, kModuleStatusOk, {1, other}},
+        {"a record of the kind at 1 is the one removed", {own, other, own}, kModuleStatusOk, {other, own}},
+    };
+  }
+
   // After an install at 2: an older manager (no signature) gets the pattern
   // itself; with plug-ins off neither InstallModule nor 601 writes a record.
   void ExpectOlderManagerAndPlugInsOff() {

@@ -35,34 +35,12 @@ TEST_F(PosterModuleEntryTest, GetClassNamesAliasesAndVersion) {
 }
 
 TEST_F(PosterModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {
-  ExpectInstallNumbersOfOwnRecord({
-      {"after the interface library's record", {1}, 2},
-      {"records 1 to 3 of other kinds", {1, 1231, 1238}, 4},
-      {"over the module's own record at 3", {1, 1231, kOwnKind}, 3},
-      {"a record of the kind at 1 is not reused", {kOwnKind, 1231}, 3},
-  });
+  ExpectInstallNumbersOfOwnRecord(FirstFreeNumberCases(1238));
 }
 
-TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
-  ClearRecords();
-  Write(1, zvtest::OtherRecord(1));
-  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
-  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
-  ModuleRecord record{};
-  ASSERT_TRUE(Record(2, &record));
-  EXPECT_EQ(record.dwKind, kOwnKind);
-  EXPECT_FALSE(Record(3, &record));
-  ExpectOlderManagerAndPlugInsOff();
-}
+TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) { ExpectInstallTwiceKeepsOneRecordAndItsRefusals(); }
 
-TEST_F(PosterModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) {
-  ExpectRemoveCases({
-      {"no record of the kind", {1, 1231}, kModuleStatusNoRecord, {1, 1231}},
-      {"record 2 removed, record 3 moves to 2", {1, kOwnKind, 1231}, kModuleStatusOk, {1, 1231}},
-      {"a record of the kind at 1 is the one removed", {kOwnKind, 1231, kOwnKind}, kModuleStatusOk,
-       {1231, kOwnKind}},
-  });
-}
+TEST_F(PosterModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) { ExpectRemoveCases(FirstOfTheKindRemoveCases()); }
 
 TEST_F(PosterModuleEntryTest, QueryPrivateSizeAndOtherCommands) { ExpectQueryPrivateSizeAndOtherCommands(); }
 

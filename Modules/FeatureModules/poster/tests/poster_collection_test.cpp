@@ -261,16 +261,8 @@ namespace {
 // block can be neither removed nor replaced, and the check says so rather
 // than keep the damaged block.
 TEST_F(PosterCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
-  std::vector<BYTE> dm = DevModeWithArea(4876);
-  PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
-  const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdPoster, 0, 346, 0, 305};
-  std::memcpy(BlockAt(dm, kMainBlockSize), &header, sizeof(header));
-  Use(dm);
-  const bool bValid = coln.CheckPrivateData(&pd);
-  EXPECT_EQ(bValid, coln.GetBlockReference() != nullptr);
-  if (coln.GetBlockReference()) {
-    EXPECT_TRUE(IsPosterBlockValid(coln.GetBlockReference()));
-  }
+  zvtest::ExpectABlockPastTheAreaIsNotTaken<CControlSetPoster>(
+      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); }, 4876, kBlockIdPoster, 305, {346}, IsPosterBlockValid);
 }
 
 }  // namespace

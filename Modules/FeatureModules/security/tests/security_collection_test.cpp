@@ -311,21 +311,8 @@ TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
 // block can be neither removed nor replaced, and the check says so rather
 // than keep the damaged block.
 TEST_F(SecurityCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
-  for (WORD version : {WORD{340}, WORD{346}}) {
-    SCOPED_TRACE(version);
-    std::vector<BYTE> dm = DevModeWithArea(kMainBlockSize + 103);
-    PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
-    const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdSecurityPackage, 0, version, 0, 204};
-    std::memcpy(BlockAt(dm, kMainBlockSize), &header, sizeof(header));
-    Use(dm);
-    CCtrlSetColnSecurityPkg fresh(nullptr);
-    fresh.SetPrinterData(&pd);
-    const bool bValid = fresh.CheckPrivateData(&pd);
-    EXPECT_EQ(bValid, fresh.GetBlockReference() != nullptr);
-    if (fresh.GetBlockReference()) {
-      EXPECT_TRUE(IsSecurityPackageBlockValid(fresh.GetBlockReference()));
-    }
-  }
+  zvtest::ExpectABlockPastTheAreaIsNotTaken<CCtrlSetColnSecurityPkg>(
+      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); }, kMainBlockSize + 103, kBlockIdSecurityPackage, 204, {340, 346}, IsSecurityPackageBlockValid);
 }
 
 }  // namespace

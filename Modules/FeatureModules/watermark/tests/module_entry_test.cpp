@@ -40,34 +40,12 @@ TEST_F(WatermarkModuleEntryTest, GetClassNamesAliasesAndVersion) {
 }
 
 TEST_F(WatermarkModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {
-  ExpectInstallNumbersOfOwnRecord({
-      {"after the interface library's record", {1}, 2},
-      {"records 1 to 3 of other kinds", {1, 1237, 1238}, 4},
-      {"over the module's own record at 3", {1, 1237, kOwnKind}, 3},
-      {"a record of the kind at 1 is not reused", {kOwnKind, 1237}, 3},
-  });
+  ExpectInstallNumbersOfOwnRecord(FirstFreeNumberCases(1238));
 }
 
-TEST_F(WatermarkModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
-  ClearRecords();
-  Write(1, zvtest::OtherRecord(1));
-  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
-  EXPECT_EQ(command_(kModuleCmdInstall, &*mgr_, 1, nullptr), kModuleStatusOk);
-  ModuleRecord record{};
-  ASSERT_TRUE(Record(2, &record));
-  EXPECT_EQ(record.dwKind, kOwnKind);
-  EXPECT_FALSE(Record(3, &record));
-  ExpectOlderManagerAndPlugInsOff();
-}
+TEST_F(WatermarkModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) { ExpectInstallTwiceKeepsOneRecordAndItsRefusals(); }
 
-TEST_F(WatermarkModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) {
-  ExpectRemoveCases({
-      {"no record of the kind", {1, 1237}, kModuleStatusNoRecord, {1, 1237}},
-      {"record 2 removed, record 3 moves to 2", {1, kOwnKind, 1237}, kModuleStatusOk, {1, 1237}},
-      {"a record of the kind at 1 is the one removed", {kOwnKind, 1237, kOwnKind}, kModuleStatusOk,
-       {1237, kOwnKind}},
-  });
-}
+TEST_F(WatermarkModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) { ExpectRemoveCases(FirstOfTheKindRemoveCases()); }
 
 TEST_F(WatermarkModuleEntryTest, QueryPrivateSizeAndOtherCommands) { ExpectQueryPrivateSizeAndOtherCommands(); }
 

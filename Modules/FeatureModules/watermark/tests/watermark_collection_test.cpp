@@ -390,21 +390,8 @@ namespace {
 // block can be neither removed nor replaced, and the check says so rather
 // than keep the damaged block.
 TEST_F(WatermarkCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
-  for (WORD version : {WORD{340}, WORD{346}}) {
-    SCOPED_TRACE(version);
-    std::vector<BYTE> dm = DevModeWithArea(5375);
-    PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
-    const PrivateBlockHeader header{kPrivateBlockSignature, kBlockIdWatermark, 0, version, 0, 836};
-    std::memcpy(BlockAt(dm, kMainBlockSize), &header, sizeof(header));
-    Use(dm);
-    CControlSetWatermark fresh(nullptr);
-    fresh.SetPrinterData(&pd);
-    const bool bValid = fresh.CheckPrivateData(&pd);
-    EXPECT_EQ(bValid, fresh.GetBlockReference() != nullptr);
-    if (fresh.GetBlockReference()) {
-      EXPECT_TRUE(IsWatermarkBlockValid(fresh.GetBlockReference()));
-    }
-  }
+  zvtest::ExpectABlockPastTheAreaIsNotTaken<CControlSetWatermark>(
+      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); }, 5375, kBlockIdWatermark, 836, {340, 346}, IsWatermarkBlockValid);
 }
 
 }  // namespace
