@@ -6,6 +6,7 @@
 // module's own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -114,6 +115,26 @@ class CBlockCollection : public CApiCtrlSetCollection {
     }
     m_pBlock = pPrinterData->FindPrivateBlock(m_wBlockId, 0);
     return true;
+  }
+  // Looks the block up again in the printer data's current DEVMODE and,
+  // when there is one, refreshes the working copy (the block's bytes up to
+  // its size, the layout's and what is left of the area; the rest zero; the
+  // current header) and tells every tab.
+  template <typename Block>
+  void RefreshWorkingCopy(CApiPrinterData* pPrinterData, Block* pWorking, const PrivateBlockHeader& current) {
+    if (!pPrinterData) return;
+    m_pBlock = pPrinterData->FindPrivateBlock(m_wBlockId, 0);
+    if (!m_pBlock) return;
+    PrivateBlockHeader h;
+    std::memcpy(&h, m_pBlock, sizeof(h));
+    DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
+    const DWORD cb = pDevMode ? std::min({h.dwSize, static_cast<DWORD>(sizeof(Block)),
+                                          BytesLeftInPrivateArea(pDevMode, m_pBlock)})
+                              : 0;
+    *pWorking = Block{};
+    std::memcpy(pWorking, m_pBlock, cb);
+    pWorking->header = current;
+    NotifyTabs(pPrinterData);
   }
   // Passes a DEVMODE change on to every tab.
   void NotifyTabs(CApiPrinterData* pPrinterData) {

@@ -115,17 +115,7 @@ bool CControlSetPoster::CheckPrivateData(CApiPrinterData* pPrinterData) {
 }
 
 void CControlSetPoster::DevModeChanged(CApiPrinterData* pPrinterData) {
-  if (!pPrinterData) return;
-  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdPoster, 0);
-  if (!m_pBlock) return;
-  const PrivateBlockHeader h = ReadHeader(m_pBlock);
-  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
-  const DWORD cb =
-      pDevMode ? std::min({h.dwSize, kPosterBlockSize, BytesLeftInPrivateArea(pDevMode, m_pBlock)}) : 0;
-  m_working = PosterBlock{};
-  std::memcpy(&m_working, m_pBlock, cb);
-  m_working.header = CurrentHeader();
-  NotifyTabs(pPrinterData);
+  RefreshWorkingCopy(pPrinterData, &m_working, CurrentHeader());
 }
 
 bool CControlSetPoster::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {

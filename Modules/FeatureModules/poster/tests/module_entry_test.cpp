@@ -38,7 +38,9 @@ TEST_F(PosterModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {
   ExpectInstallNumbersOfOwnRecord(FirstFreeNumberCases(1238));
 }
 
-TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) { ExpectInstallTwiceKeepsOneRecordAndItsRefusals(); }
+TEST_F(PosterModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
+  ExpectInstallTwiceKeepsOneRecordAndItsRefusals();
+}
 
 TEST_F(PosterModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) { ExpectRemoveCases(FirstOfTheKindRemoveCases()); }
 

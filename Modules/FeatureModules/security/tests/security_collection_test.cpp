@@ -312,7 +312,8 @@ TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
 // than keep the damaged block.
 TEST_F(SecurityCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
   zvtest::ExpectABlockPastTheAreaIsNotTaken<CCtrlSetColnSecurityPkg>(
-      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); }, kMainBlockSize + 103, kBlockIdSecurityPackage, 204, {340, 346}, IsSecurityPackageBlockValid);
+      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); },
+      kMainBlockSize + 103, kBlockIdSecurityPackage, 204, {340, 346}, IsSecurityPackageBlockValid);
 }
 
 }  // namespace

@@ -136,18 +136,9 @@ bool CControlSetWatermark::CheckPrivateData(CApiPrinterData* pPrinterData) {
 }
 
 void CControlSetWatermark::DevModeChanged(CApiPrinterData* pPrinterData) {
-  if (!pPrinterData) return;
-  m_pBlock = pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0);
-  if (!m_pBlock) return;
-  const PrivateBlockHeader h = ReadHeader(m_pBlock);
-  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
-  const DWORD cb = pDevMode ? std::min({h.dwSize, kWatermarkBlockSize, BytesLeftInPrivateArea(pDevMode, m_pBlock)})
-                            : 0;
-  m_working = WatermarkBlock{};
-  std::memcpy(&m_working, m_pBlock, cb);
-  m_working.header = PrivateBlockHeader{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
-                                        kWatermarkBlockSize};
-  NotifyTabs(pPrinterData);
+  RefreshWorkingCopy(pPrinterData, &m_working,
+                     PrivateBlockHeader{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
+                                        kWatermarkBlockSize});
 }
 
 bool CControlSetWatermark::Convert(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) {

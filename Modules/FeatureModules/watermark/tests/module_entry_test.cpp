@@ -43,9 +43,13 @@ TEST_F(WatermarkModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2
   ExpectInstallNumbersOfOwnRecord(FirstFreeNumberCases(1238));
 }
 
-TEST_F(WatermarkModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) { ExpectInstallTwiceKeepsOneRecordAndItsRefusals(); }
+TEST_F(WatermarkModuleEntryTest, InstallTwiceKeepsOneRecordAndItsRefusals) {
+  ExpectInstallTwiceKeepsOneRecordAndItsRefusals();
+}
 
-TEST_F(WatermarkModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) { ExpectRemoveCases(FirstOfTheKindRemoveCases()); }
+TEST_F(WatermarkModuleEntryTest, RemoveDeletesTheFirstRecordOfTheKind) {
+  ExpectRemoveCases(FirstOfTheKindRemoveCases());
+}
 
 TEST_F(WatermarkModuleEntryTest, QueryPrivateSizeAndOtherCommands) { ExpectQueryPrivateSizeAndOtherCommands(); }
 

@@ -391,7 +391,8 @@ namespace {
 // than keep the damaged block.
 TEST_F(WatermarkCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
   zvtest::ExpectABlockPastTheAreaIsNotTaken<CControlSetWatermark>(
-      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); }, 5375, kBlockIdWatermark, 836, {340, 346}, IsWatermarkBlockValid);
+      &pd, [this](const std::vector<BYTE>& dm) { Use(dm); },
+      5375, kBlockIdWatermark, 836, {340, 346}, IsWatermarkBlockValid);
 }
 
 }  // namespace
