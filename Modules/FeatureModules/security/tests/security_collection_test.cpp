@@ -307,9 +307,7 @@ TEST_F(SecurityCollectionTest, ConvertWithoutBlocksDoesNothing) {
   EXPECT_FALSE(coln.ConvertPrivateData(nullptr, nullptr, nullptr));
 }
 
-// A current DEVMODE whose block runs past the end of its private area: the
-// block can be neither removed nor replaced, and the check says so rather
-// than keep the damaged block.
+// A block past the end of an oddly sized area is not kept as a valid one.
 TEST_F(SecurityCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
   zvtest::ExpectABlockPastTheAreaIsNotTaken<CCtrlSetColnSecurityPkg>(
       &pd, [this](const std::vector<BYTE>& dm) { Use(dm); },

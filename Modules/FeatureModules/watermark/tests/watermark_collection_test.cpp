@@ -382,13 +382,7 @@ TEST_F(WatermarkCollectionTest, DevModeChangedRefreshesTheWorkingCopy) {
   EXPECT_EQ(coln.GetBlockReference(), nullptr);
 }
 
-}  // namespace
-
-namespace {
-
-// A current DEVMODE whose block runs past the end of its private area: the
-// block can be neither removed nor replaced, and the check says so rather
-// than keep the damaged block.
+// A block past the end of an oddly sized area is not kept as a valid one.
 TEST_F(WatermarkCollectionTest, ABlockPastTheAreaIsNotTakenForAValidOne) {
   zvtest::ExpectABlockPastTheAreaIsNotTaken<CControlSetWatermark>(
       &pd, [this](const std::vector<BYTE>& dm) { Use(dm); },
