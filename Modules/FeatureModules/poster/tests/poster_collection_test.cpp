@@ -244,7 +244,7 @@ TEST_F(PosterCollectionTest, ConvertIntoAnUnusableHeaderStaysInsideTheDestinatio
 TEST_F(PosterCollectionTest, DevModeChangedRefreshesTheCopy) {
   Use(WithBlock(346, 304));
   coln.DevModeChanged(&pd);
-  EXPECT_EQ(coln.GetWorkingCopy().dwTiling, 0x00020003u);
+  EXPECT_EQ(static_cast<DWORD>(coln.GetWorkingCopy().dwTiling), 0x00020003u);
   EXPECT_TRUE(IsPosterBlockValid(&coln.GetWorkingCopy().header));
   std::vector<BYTE> none = DevModeWithArea(kPrivateAreaSize);
   PutPrivateBlock(none, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);

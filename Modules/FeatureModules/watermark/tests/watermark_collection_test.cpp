@@ -374,7 +374,7 @@ TEST_F(WatermarkCollectionTest, DevModeChangedRefreshesTheWorkingCopy) {
   Use(WithBlock(346, 836));
   coln.DevModeChanged(&pd);
   EXPECT_EQ(NameOf(coln.GetWorkingCopy()), u"Mine");
-  EXPECT_EQ(coln.GetWorkingCopy().header.dwSize, 836u);
+  EXPECT_EQ(static_cast<DWORD>(coln.GetWorkingCopy().header.dwSize), 836u);
   std::vector<BYTE> none = DevModeWithArea(kPrivateAreaSize);
   PutPrivateBlock(none, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
   Use(none);
