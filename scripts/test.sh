@@ -51,12 +51,68 @@ done_with() {
   if [ "$LEAN" = 1 ]; then rm -rf "build/$1"; fi
 }
 
+# Builds that run beside other stages: the next stage's build goes on
+# while the current stage's checks run, at a lower priority, so the checks
+# keep the cores they use and the build takes the rest. Each build writes a
+# log of its own, shown when it fails.
+bg_pids=()
+bg_names=()
+bg_logs=()
+bg_starts=()
+bg_build() {
+  local name=$1
+  shift
+  local log
+  log=$(mktemp)
+  ( nice -n 10 "$@" ) >"$log" 2>&1 &
+  bg_pids+=($!)
+  bg_names+=("$name")
+  bg_logs+=("$log")
+  bg_starts+=("$SECONDS")
+}
+# Waits for the background build named $1. A failed build ends the run, as
+# a failed build always has: its log's end is shown and the other
+# background builds are stopped.
+bg_wait() {
+  local i rc=0 j
+  for i in "${!bg_names[@]}"; do
+    [ "${bg_names[$i]}" = "$1" ] || continue
+    wait "${bg_pids[$i]}" || rc=$?
+    local took=$((SECONDS - bg_starts[i]))
+    stages+=("$(printf '%-22s %5d s (beside other stages)' "$1" "$took")")
+    if [ "$rc" -ne 0 ]; then
+      echo "== $1 FAILED (exit $rc):"
+      tail -n 80 "${bg_logs[$i]}"
+      for j in "${!bg_pids[@]}"; do
+        [ "$j" = "$i" ] || kill -- "${bg_pids[$j]}" 2>/dev/null || true
+      done
+      echo "FAILED"
+      exit 1
+    fi
+    echo "== $1: done in $took s"
+    rm -f "${bg_logs[$i]}"
+    return 0
+  done
+  echo "== $1: no such background build"
+  exit 1
+}
+# The command line of a background build of a preset (configure, then build
+# the targets given).
+bg_preset_build() {
+  local preset=$1
+  shift
+  printf '%s; lean_flags=(%s); configure %q && cmake --build --preset %q -j %q' \
+    "$(declare -f configure)" "${lean_flags[*]@Q}" "$preset" "$preset" "$JOBS"
+  [ $# -eq 0 ] || printf ' --target'
+  [ $# -eq 0 ] || printf ' %q' "$@"
+}
+
 run_suite() {
   local preset=$1
   stage_start=$SECONDS
-  configure "$preset"
+  # What the background build left undone (nothing, when it finished).
   cmake --build --preset "$preset" -j "$JOBS"
-  stage_done "$preset build"
+  stage_done "$preset build (rest)"
   local log
   log=$(mktemp)
   if ctest --preset "$preset" -j "$CTEST_JOBS" 2>&1 | tee "$log"; then :; else failed=1; fi
@@ -79,6 +135,10 @@ configure default
 cmake --build --preset default -j "$JOBS" --target zv_programs zv_benchmarks zvgdi_tests ui_x11_tests
 stage_done "default build"
 summary+=("default: programs, benchmarks, zvgdi_tests and ui_x11_tests (the tests run under asan)")
+
+# The sanitizer build goes on beside the documents' commands, the newcomer
+# run and the benchmarks' smoke runs, which use few cores.
+bg_build "asan build" bash -c "$(bg_preset_build asan)"
 
 # The commands of README.md and docs/ and the quick start as a newcomer
 # follows it, on the default build.
@@ -123,6 +183,14 @@ summary+=("bench: $nbench programs")
 stage_done "benchmarks"
 done_with default
 
+stage_start=$SECONDS
+bg_wait "asan build"
+stage_done "asan build (wait)"
+# While the sanitizer tests run (at most eight side by side), the fuzz and
+# ThreadSanitizer builds take the cores they leave.
+# One after the other: two builds at once beside the tests would hold more
+# memory than the machine may have.
+bg_build "fuzz and tsan builds" bash -c "$(bg_preset_build fuzz) && $(bg_preset_build tsan platform_tests pjl_device_tests language_monitor_tests analytics_tests)"
 run_suite asan
 done_with asan
 
@@ -130,9 +198,8 @@ done_with asan
 # simulator, the language monitor and the usage-statistics sender.
 tsan_start=$SECONDS
 stage_start=$SECONDS
-configure tsan
-cmake --build --preset tsan -j "$JOBS" --target platform_tests pjl_device_tests language_monitor_tests analytics_tests
-stage_done "tsan build"
+bg_wait "fuzz and tsan builds"
+stage_done "fuzz and tsan builds (wait)"
 tsan_log=$(mktemp)
 if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
@@ -144,9 +211,6 @@ done_with tsan
 
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
 stage_start=$SECONDS
-configure fuzz
-cmake --build --preset fuzz -j "$JOBS"
-stage_done "fuzz build"
 fuzz_one() {
   local name=$1 corpus=$2 seconds=$3
   local bin=build/fuzz/fuzzers/$name work
