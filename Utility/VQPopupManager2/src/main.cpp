@@ -1,8 +1,10 @@
 // VQPOPUPMGR.exe: the popup manager program.
+#include <cstdlib>
 #include <string>
 
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/ui_present.h"
 #include "popup_manager/popup_manager.h"
 
 int main(int argc, char** argv) {
@@ -13,5 +15,12 @@ int main(int argc, char** argv) {
     if (i > 1) line += u' ';
     line += zv::Utf8ToUtf16(argv[i]);
   }
-  return vqpopup::RunPopupManager(line, GetModuleHandleW(nullptr));
+  // On a display the popups are shown to the user, who answers them;
+  // without one (or when it cannot be opened) each box answers with its
+  // default button.
+  const char* display = std::getenv("DISPLAY");
+  const bool presenting = display && *display && zv::ui::StartX11Presenter(nullptr, nullptr);
+  const int code = vqpopup::RunPopupManager(line, GetModuleHandleW(nullptr));
+  if (presenting) zv::ui::StopX11Presenter();
+  return code;
 }

@@ -174,8 +174,14 @@ class ListenerTest : public testing::Test {
   CListener& Start(int timeOut = -1) {
     listener_ = std::make_unique<CListener>(kName, timeOut);
     EXPECT_TRUE(listener_->Create(GetModuleHandleW(nullptr)));
-    // The reader finds its mailslot taken and ends.
-    EXPECT_EQ(WaitForSingleObject(listener_->ReaderThreadHandle(), 60000), WAIT_OBJECT_0);
+    // The reader finds its mailslot taken and ends (looked at without a
+    // time-out, which would move a manual clock).
+    bool ended = false;
+    for (int i = 0; i < 10000000 && !ended; ++i) {
+      ended = WaitForSingleObject(listener_->ReaderThreadHandle(), 0) == WAIT_OBJECT_0;
+      if (!ended) std::this_thread::yield();
+    }
+    EXPECT_TRUE(ended);
     return *listener_;
   }
 
