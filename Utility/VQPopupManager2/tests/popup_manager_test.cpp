@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/popup_record.h"
+#include "headless_child.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -523,8 +524,7 @@ class ProgramTest : public testing::Test {
   PROCESS_INFORMATION Launch(const std::u16string& args) {
     std::u16string line = u"VQPOPUPMGR.exe " + args;
     PROCESS_INFORMATION pi{};
-    EXPECT_TRUE(CreateProcessW(program_.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
-                               &pi));
+    EXPECT_TRUE(popuptest::StartHeadless(program_, line, &pi));
     return pi;
   }
 
