@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   block->nMaskRows = r.U32() & 0x3FFF;
   const uint32_t cbMask = r.U32() & 0x3FFFF;
   const size_t cbPayload = std::min<size_t>(r.n, kIDTrackingPayloadBytes);
-  std::memcpy(block->idt.abPayload, r.p, cbPayload);
+  if (cbPayload) std::memcpy(block->idt.abPayload, r.p, cbPayload);
   r.p += cbPayload;
   r.n -= cbPayload;
   std::unique_ptr<BYTE[]> mask;

@@ -11,8 +11,8 @@ namespace {
 // From a build call to the next copy call; callers use the embedder from one
 // thread at a time.
 std::vector<BYTE>& PendingTile() {
-  static std::vector<BYTE>* tile = new std::vector<BYTE>;
-  return *tile;
+  static std::vector<BYTE> tile;
+  return tile;
 }
 
 void Copy(SecurityPackageParams* p) {
