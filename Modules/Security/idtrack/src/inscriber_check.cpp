@@ -73,32 +73,33 @@ void SetStatus(SecurityPackageParams* p, DWORD status) { p->nStatus = status; }
 
 bool CountReadable(SecurityPackageParams* pParams, const std::vector<BYTE>& tile, int side, DWORD* count) {
   SecurityPackageParams& p = *pParams;
-  const SecurityPackageParams& params = p;
-  const int64_t widthPts = std::llabs(static_cast<int64_t>(params.nPageRight) - params.nPageLeft);
-  const int64_t heightPts = std::llabs(static_cast<int64_t>(params.nPageBottom) - params.nPageTop);
+  const int64_t widthPts = std::llabs(static_cast<int64_t>(p.nPageRight) - p.nPageLeft);
+  const int64_t heightPts = std::llabs(static_cast<int64_t>(p.nPageBottom) - p.nPageTop);
   const int64_t w = (widthPts * kTileDpi / 72 + 31) / 32 * 32;
   const int64_t h = heightPts * kTileDpi / 72;
-  const DWORD maskWidth = params.nMaskStride, maskHeight = params.nMaskRows, cbMask = params.cbMaskBits;
-  const BYTE* mask = params.pMaskBits;
-  if (!mask || !cbMask || !maskWidth || !maskHeight) {
+  if (!CountReadableOnArea(w, h, p.pMaskBits, p.cbMaskBits, p.nMaskStride, p.nMaskRows, tile, side, count)) {
     SetStatus(&p, kSecurityStatusNoMask);
     return false;
   }
+  return true;
+}
+
+bool CountReadableOnArea(int64_t w, int64_t h, const BYTE* mask, DWORD cbMask, DWORD maskWidth, DWORD maskHeight,
+                         const std::vector<BYTE>& tile, int side, DWORD* count) {
+  if (w < 0 || h < 0 || w % 32) return false;
+  if (!mask || !cbMask || !maskWidth || !maskHeight) return false;
   // The mask is read only within its size.
   const uint64_t maskRowBytes = (uint64_t{maskWidth} + 7) / 8;
   if (maskRowBytes * maskHeight > cbMask) {
-    SetStatus(&p, kSecurityStatusNoMask);
     return false;
   }
   const uint64_t rowBytes = static_cast<uint64_t>(w) / 8;
   if (h > 0 && rowBytes > kLargestArea / static_cast<uint64_t>(h)) {
-    SetStatus(&p, kSecurityStatusNoMask);
     return false;
   }
   const uint64_t cbArea = rowBytes * static_cast<uint64_t>(h);
   BYTE* bits = cbArea ? new (std::nothrow) BYTE[cbArea] : nullptr;
   if (cbArea && !bits) {
-    SetStatus(&p, kSecurityStatusNoMask);
     return false;
   }
 

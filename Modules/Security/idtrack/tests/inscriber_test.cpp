@@ -337,6 +337,24 @@ TEST(InscriberReadability, AreaSizesAndCandidates) {
   }
 }
 
+// In pixels: for S = 16 an area 384 wide holds one candidate when it is 373
+// rows high (60 + 256 + 56 < 373), none at 372; 352 wide holds none.
+TEST(InscriberReadability, TheAreaEdgeInPixels) {
+  auto p = NewBlock(20);
+  const std::vector<BYTE> tile = BuildAndCopy(p.get());
+  Page page(1024, 1024);
+  const struct {
+    int64_t w, h;
+    DWORD count;
+  } rows[] = {{384, 373, 1}, {384, 372, 0}, {352, 373, 0}, {640, 373, 2}, {640, 628, 2}, {640, 629, 4}};
+  for (const auto& row : rows) {
+    DWORD count = 0xDEAD;
+    ASSERT_TRUE(idtrack::CountReadableOnArea(row.w, row.h, page.mask.data(), static_cast<DWORD>(page.mask.size()),
+                                             page.width, page.height, tile, 16, &count));
+    EXPECT_EQ(count, row.count) << row.w << " x " << row.h;
+  }
+}
+
 TEST(InscriberReadability, EveryDesignReadsOnABlankPage) {
   for (DWORD design : {0u, 1u, 2u, 3u, 4u}) {
     for (int length : {0, 33, 100}) {

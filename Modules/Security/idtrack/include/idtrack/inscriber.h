@@ -67,6 +67,11 @@ std::vector<BYTE> Rasterise(const std::vector<BYTE>& grid, int side, int design)
 // the block and false when the page mask is missing, short or the area
 // cannot be made; the count is not written then).
 bool CountReadable(SecurityPackageParams* params, const std::vector<BYTE>& tile, int side, DWORD* count);
+// The same over an area of w x h pixels (w a multiple of 32) and a mask of
+// maskWidth x maskHeight pixels in cbMask bytes; false when the mask is
+// missing or short, or the area cannot be made.
+bool CountReadableOnArea(int64_t w, int64_t h, const BYTE* mask, DWORD cbMask, DWORD maskWidth, DWORD maskHeight,
+                         const std::vector<BYTE>& tile, int side, DWORD* count);
 
 // --- The export's work -------------------------------------------------------
 
