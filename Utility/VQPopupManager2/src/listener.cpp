@@ -32,7 +32,7 @@ struct ListDialog {
   int widest = 0;
 } g_list;
 
-// Copies a text into a buffer of `units` (at most units - 1 characters).
+// A text cut to the characters its terminated buffer holds.
 std::u16string Cut(const std::u16string& s, size_t largest) { return s.size() > largest ? s.substr(0, largest) : s; }
 
 void WriteReply(const std::u16string& path, int32_t result) {
@@ -200,7 +200,7 @@ void CListener::ShowPopup(const BYTE* bytes, DWORD count) {
     result = MessageBoxW(nullptr, text.c_str(), caption.c_str(), record->dwStyle);
   } else {
     if (!g_list.dialog || !IsWindow(g_list.dialog)) {
-      g_list = ListDialog{};
+      ForgetListDialog();
       HWND dialog = CreateDialogParamW(instance_, MAKEINTRESOURCEW(kListDialogTemplate), nullptr, &PopupDialogProc, 0);
       if (dialog) {
         SetWindowTextW(dialog, caption.c_str());
