@@ -1,20 +1,33 @@
 // VQPOPUPMGR.exe: the popup manager program.
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "platform/loader.h"
-#include "platform/strings.h"
+#include "platform/process.h"
 #include "platform/ui_present.h"
 #include "popup_manager/popup_manager.h"
 
-int main(int argc, char** argv) {
-  // The text after the program name: the arguments joined by blanks, as the
-  // starter wrote them (the name runs to the line's end).
-  std::u16string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += u' ';
-    line += zv::Utf8ToUtf16(argv[i]);
+namespace {
+
+// The text after the program name (quoted up to the next quote, else up to
+// white space) and the white space after it.
+std::u16string_view AfterProgramName(std::u16string_view line) {
+  size_t i = 0;
+  if (i < line.size() && line[i] == u'"') {
+    i = line.find(u'"', 1);
+    i = i == std::u16string_view::npos ? line.size() : i + 1;
+  } else {
+    while (i < line.size() && line[i] != u' ' && line[i] != u'\t') ++i;
   }
+  while (i < line.size() && (line[i] == u' ' || line[i] == u'\t')) ++i;
+  return line.substr(i);
+}
+
+}  // namespace
+
+int main() {
+  const std::u16string_view line = AfterProgramName(GetCommandLineW());
   // On a display the popups are shown to the user, who answers them;
   // without one (or when it cannot be opened) each box answers with its
   // default button.

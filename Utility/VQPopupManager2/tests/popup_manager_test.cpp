@@ -532,12 +532,13 @@ class ProgramTest : public testing::Test {
   static HANDLE OpenSlot(const std::u16string& name, HANDLE process) {
     std::u16string slot;
     vqpopup::MailslotName(name, &slot);
-    for (;;) {
+    for (int round = 0; round < 20000; ++round) {
       HANDLE h = CreateFileW(slot.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) return h;
-      if (WaitForSingleObject(process, 5) != WAIT_TIMEOUT) return INVALID_HANDLE_VALUE;
+      if (WaitForSingleObject(process, 5) != WAIT_TIMEOUT) break;
     }
+    return INVALID_HANDLE_VALUE;
   }
 
   static DWORD ExitCode(const PROCESS_INFORMATION& pi) {
@@ -579,6 +580,17 @@ TEST_F(ProgramTest, AnswersWithTheDefaultButtonAndGuardsItsName) {
   CloseHandle(slot);
   TerminateProcess(first.hProcess, 0);
   ExitCode(first);
+}
+
+// The name is the line's text to its end as the starter wrote it: blanks
+// inside it kept, trailing ones dropped.
+TEST_F(ProgramTest, TheNameKeepsItsBlanks) {
+  PROCESS_INFORMATION pi = Launch(u"/T:600 /P:Two  Blanks   ");
+  HANDLE slot = OpenSlot(u"Two  Blanks", pi.hProcess);
+  EXPECT_NE(slot, INVALID_HANDLE_VALUE);
+  if (slot != INVALID_HANDLE_VALUE) CloseHandle(slot);
+  TerminateProcess(pi.hProcess, 0);
+  ExitCode(pi);
 }
 
 TEST_F(ProgramTest, EndsByItsTimeOutWithCodeZero) {
