@@ -346,6 +346,32 @@ TEST_F(ListenerTest, ButtonTextAndFontFollowTheSystemLocale) {
   EXPECT_EQ(l.Font(), font);
 }
 
+#ifdef ZV_NORESMODULE_PATH
+// Without the dialog template the list request is shown as a message box
+// whose caption ends in "*", and its result is the answer.
+TEST_F(ListenerTest, WithoutTheListDialogAStarredMessageBox) {
+  const std::u16string folder = zv::spooler::DriverDirectory();
+  stdfs::create_directories(zv::fs::ToHostPath(folder));
+  stdfs::copy_file(ZV_NORESMODULE_PATH, zv::fs::ToHostPath(folder) / "ZvNoRes.DLL",
+                   stdfs::copy_options::overwrite_existing);
+  HMODULE noResources = LoadLibraryW((folder + u"\\ZvNoRes.DLL").c_str());
+  ASSERT_NE(noResources, nullptr) << zv::loader::LastLoadError();
+  vqpopup::RegisterListenerClass(noResources);
+  listener_ = std::make_unique<CListener>(kName, -1);
+  ASSERT_TRUE(listener_->Create(noResources));
+  zv::msgbox::ScriptAnswers({IDRETRY});
+  Send(Record(MB_RETRYCANCEL, u"Status", u"line", ReplyName(0), true));
+  EXPECT_EQ(vqpopup::PopupDialog(), nullptr);
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].caption, u"Status*");
+  EXPECT_EQ(shown[0].type, MB_RETRYCANCEL);
+  EXPECT_EQ(Replies(reply_[0]), std::vector<int32_t>{IDRETRY});
+  listener_.reset();
+  FreeLibrary(noResources);
+}
+#endif
+
 // The time-out counts from the start; a tick while a message box is up is
 // ignored, the next one after it closed ends the program.
 TEST_F(ListenerTest, TimeOutWaitsForTheMessageBox) {
