@@ -10,7 +10,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -28,6 +31,9 @@
 extern char** environ;
 
 namespace {
+
+// The command line a child was started with (see GetCommandLineW).
+constexpr const char* kCommandLineVariable = "ZV_PROCESS_COMMAND_LINE";
 
 // One process, shared by its process and thread handles. The last handle
 // closed collects a child's exit status, in the background when it still
@@ -266,6 +272,11 @@ BOOL zv::process::CreateProcessAtLevel(DWORD dwIntegrityRid, LPCWSTR lpApplicati
   argv8.reserve(args.size());
   for (const std::u16string& a : args) argv8.push_back(zv::Utf16ToUtf8(a));
   std::vector<std::string> env8 = EnvironmentOf(lpEnvironment, (dwCreationFlags & CREATE_UNICODE_ENVIRONMENT) != 0);
+  // The line itself, for the child's GetCommandLineW.
+  std::erase_if(env8, [](const std::string& e) { return e.rfind(kCommandLineVariable + std::string("="), 0) == 0; });
+  env8.push_back(std::string(kCommandLineVariable) + "=" +
+                 zv::Utf16ToUtf8(lpCommandLine && *lpCommandLine ? std::u16string_view(lpCommandLine)
+                                                                  : std::u16string_view(program)));
   std::vector<char*> argv = Pointers(argv8);
   std::vector<char*> envp = Pointers(env8);
 
@@ -390,3 +401,66 @@ BOOL TerminateProcess(HANDLE hProcess, UINT uExitCode) {
   return TRUE;
 }
 
+
+namespace {
+
+// The arguments of this process as the kernel keeps them.
+std::vector<std::u16string> OwnArguments() {
+  std::vector<std::u16string> args;
+  FILE* f = std::fopen("/proc/self/cmdline", "rb");
+  if (!f) return args;
+  std::string all;
+  char buf[4096];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) all.append(buf, n);
+  std::fclose(f);
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\0', at);
+    const size_t stop = end == std::string::npos ? all.size() : end;
+    args.push_back(zv::Utf8ToUtf16(all.substr(at, stop - at)));
+    at = stop + 1;
+  }
+  return args;
+}
+
+std::u16string Quoted(const std::u16string& arg) {
+  if (!arg.empty() && arg.find_first_of(u" \t\"") == std::u16string::npos) return arg;
+  std::u16string q = u"\"";
+  size_t backslashes = 0;
+  for (char16_t c : arg) {
+    if (c == u'\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == u'"' ? 2 * backslashes + 1 : backslashes, u'\\');
+    backslashes = 0;
+    q += c;
+  }
+  q.append(2 * backslashes, u'\\');
+  return q + u"\"";
+}
+
+std::u16string OwnCommandLine() {
+  const std::vector<std::u16string> args = OwnArguments();
+  if (const char* given = std::getenv(kCommandLineVariable)) {
+    const std::u16string line = zv::Utf8ToUtf16(given);
+    const std::vector<std::u16string> split = zv::process::SplitCommandLine(line);
+    // Only the line this process was started with: its arguments after the
+    // program name are this process's.
+    if (split.size() == args.size() && std::equal(split.begin() + (split.empty() ? 0 : 1), split.end(),
+                                                  args.begin() + (args.empty() ? 0 : 1)))
+      return line;
+  }
+  std::u16string line;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (i) line += u' ';
+    line += Quoted(args[i]);
+  }
+  return line;
+}
+
+}  // namespace
+
+LPWSTR GetCommandLineW() {
+  static std::u16string line = OwnCommandLine();
+  return line.data();
+}

@@ -94,6 +94,23 @@ TEST_F(ProcessRunTest, RunsTheProgramWithItsArgumentsAndNoShell) {
   EXPECT_EQ(Args(), "[a b]\n[;touch\\]\n[x]\n[$(id)]\n[*]\n" + hostFolder.string() + "\n");
 }
 
+// A child started with a line gets that line back, blanks and all; the
+// line in the environment is handed to the child of CreateProcessW only.
+TEST_F(ProcessRunTest, TheChildReadsItsOwnCommandLine) {
+  Install("echoline.exe", "#!/bin/sh\nprintf '%s' \"$ZV_PROCESS_COMMAND_LINE\" > \"$(dirname \"$0\")/args.txt\"\n");
+  std::u16string line = u"\"" + folder + u"echoline.exe\" /P:Two  Blanks  ";
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr, &pi));
+  EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  EXPECT_EQ(Args(), zv::Utf16ToUtf8(line));
+  // This test program was not started so: its own arguments, joined.
+  const std::vector<std::u16string> own = zv::process::SplitCommandLine(GetCommandLineW());
+  ASSERT_FALSE(own.empty());
+  EXPECT_NE(own[0].find(u"platform_tests"), std::u16string::npos);
+}
+
 TEST_F(ProcessRunTest, ApplicationNameAndExeSuffix) {
   // The application name wins over the line's first token, which stays the
   // program's first argument; a name without extension gets ".exe".

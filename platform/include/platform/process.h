@@ -76,6 +76,13 @@ BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_
                     LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory, LPSTARTUPINFOW lpStartupInfo,
                     LPPROCESS_INFORMATION lpProcessInformation);
 
+// This process's command line: the line CreateProcessW was given when it
+// started this process (handed down in the environment variable
+// ZV_PROCESS_COMMAND_LINE, and used only when it splits into this process's
+// own arguments), else the arguments joined by blanks, those holding white
+// space or quotes quoted. The text lives as long as the process.
+LPWSTR GetCommandLineW();
+
 // STILL_ACTIVE while the process runs, then its exit status (128 + the
 // signal number for a process ended by a signal).
 BOOL GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
