@@ -391,7 +391,11 @@ void CWatermark::DrawImage(LONG lAngle, POINT origin, LONG lPageWidth, LONG lPag
   // as well as its type.
   if (!upper[0] || !m_pPrinterData->FileExistsInFolder(upper, nullptr)) return;
   const DWORD type = WatermarkImageType(upper);
-  const INT opacity = (m_nPdlId == kWatermarkPdlPostScript || m_nPdlId == 7) ? 100 : m_pBlock->ImageOpacity;
+  // The block check holds the opacity to 0 to 100; a block that escaped it
+  // is read within that range too.
+  const INT opacity = (m_nPdlId == kWatermarkPdlPostScript || m_nPdlId == 7)
+                          ? 100
+                          : std::clamp<INT>(m_pBlock->ImageOpacity, 0, 100);
 
   PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   if (!pSetup || !m_pDevMode) return;
