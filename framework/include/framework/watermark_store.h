@@ -27,6 +27,7 @@
 #include <cstddef>
 
 #include "framework/modeldata/pointer_array.h"
+#include "platform/devmode.h"
 #include "platform/types.h"
 
 class CApiPrinterData;
@@ -158,6 +159,12 @@ class CWMSettings {
   // colour. pMain: the main private block (read for the colour mode; may be
   // null). False, with the record zero, without a printer-data object.
   bool MakeDefaultDefinition(CApiPrinterData* pPrinterData, PrivateBlockHeader* pMain);
+  // The extent of the record's text (at most its 40 characters) in its face
+  // (at most its 40 bytes), style and size (points x 960 / 72: in 960ths
+  // of an inch) on a device context compatible with the display. False,
+  // with 0 and 0, when an argument is missing or the measuring fails.
+  static bool MeasureText(CApiPrinterData* pPrinterData, const WatermarkRecord* pRecord, const DEVMODEW* pDevMode,
+                          const PrivateBlockHeader* pMain, LONG* pcxText, LONG* pcyText);
 
  private:
   CApiPrinterData* m_pPrinterData;  // not owned

@@ -2,6 +2,7 @@
 // records, the predefined watermarks, fonts, colours and the save.
 #include "framework/watermark_store.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "framework/private_block.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/devmode.h"
+#include "platform/memory.h"
 #include "platform/registry.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
@@ -750,4 +752,45 @@ bool CWMSettings::MakeDefaultDefinition(CApiPrinterData* pPrinterData, PrivateBl
   r.dwValue944 = 25;   // image opacity, percent
   r.dwChoiceIndex = pRules->IsColourOutput() ? 1 : 0;  // image in colour
   return true;
+}
+
+// ---- Text extent ------------------------------------------------------------------------
+
+bool CWMSettings::MeasureText(CApiPrinterData* pPrinterData, const WatermarkRecord* pRecord, const DEVMODEW* pDevMode,
+                              const PrivateBlockHeader* pMain, LONG* pcxText, LONG* pcyText) {
+  if (pcxText) *pcxText = 0;
+  if (pcyText) *pcyText = 0;
+  if (!pPrinterData || !pRecord || !pDevMode || !pMain || !pcxText || !pcyText) return false;
+  // The face: at most the field's bytes, terminated.
+  char szFace[kWMarkFontBytes + 1] = {};
+  std::memcpy(szFace, pRecord->szFontName, kWMarkFontBytes);
+  WCHAR szWideFace[LF_FACESIZE] = {};
+  if (szFace[0] && MultiByteToWideChar(CP_ACP, 0, szFace, -1, szWideFace, LF_FACESIZE) == 0) szWideFace[0] = 0;
+  szWideFace[LF_FACESIZE - 1] = 0;
+  const DWORD dwStyle = pRecord->dwValue292;
+  const bool bBold = dwStyle == 4 || dwStyle == 6;
+  const bool bItalic = dwStyle == 2 || dwStyle == 6;
+  // Sizes beyond what a font can take are not measured.
+  const LONG lPoints = static_cast<LONG>(std::min<DWORD>(pRecord->dwSize, 0x7FFF));
+  HDC hDisplay = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(hDisplay);
+  if (hDisplay) ReleaseDC(nullptr, hDisplay);
+  if (!hdc) return false;
+  bool bMeasured = false;
+  if (HFONT hFont = CreateFontW(-MulDiv(lPoints, 960, 72), 0, 0, 0, bBold ? FW_BOLD : FW_NORMAL, bItalic ? 1 : 0, 0, 0,
+                                DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                DEFAULT_PITCH, szWideFace)) {
+    HGDIOBJ hOld = SelectObject(hdc, hFont);
+    const int cch = static_cast<int>(WideLength(pRecord->szText, kWMarkNameChars));
+    SIZE extent{0, 0};
+    if (GetTextExtentPoint32W(hdc, pRecord->szText, cch, &extent)) {
+      *pcxText = extent.cx;
+      *pcyText = extent.cy;
+      bMeasured = true;
+    }
+    SelectObject(hdc, hOld);
+    DeleteObject(hFont);
+  }
+  DeleteDC(hdc);
+  return bMeasured;
 }

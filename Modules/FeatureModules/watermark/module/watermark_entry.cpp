@@ -10,6 +10,7 @@
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "watermark/control_set_watermark.h"
+#include "watermark/render_watermark.h"
 #include "watermark/watermark_module.h"
 
 namespace {
@@ -27,8 +28,9 @@ bool IsClass(LPCSTR pszName, const char* pszClass, const char* pszAlias) {
 }
 
 void* MakeObject(LPCSTR pszClassName) {
-  // The render-time watermark is not part of this module yet: its names
-  // answer no object, and a job prints without a watermark.
+  if (IsClass(pszClassName, kWatermarkClass, kWatermarkClassAlias)) {
+    if (auto* p = new (std::nothrow) CWatermark()) return static_cast<CApiCommonFeatureSet*>(p);
+  }
   if (IsClass(pszClassName, kWatermarkCollectionClass, kWatermarkCollectionClassAlias)) {
     if (auto* p = new (std::nothrow) CControlSetWatermark(g_hInstance)) return static_cast<CApiCtrlSetCollection*>(p);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "feature_module_entry_test_support.h"
+#include "framework/feature_set_api.h"
 
 namespace {
 
@@ -37,6 +38,26 @@ TEST_F(WatermarkModuleEntryTest, GetClassNamesAliasesAndVersion) {
           {nullptr, 14, MadeObject::kNone, nullptr},
       },
       "Watermark", 10);
+}
+
+// The render-time watermark by both its names and any case; version 13 and
+// other names answer none of it.
+TEST_F(WatermarkModuleEntryTest, GetClassMakesTheRenderTimeWatermark) {
+  for (const char* name : {"CWatermark", "cwatermark", "CApiCommonFeatureSet", "CAPICOMMONFEATURESET"}) {
+    SCOPED_TRACE(name);
+    auto* pSet = static_cast<CApiCommonFeatureSet*>(getClass_(name, 14));
+    ASSERT_NE(pSet, nullptr);
+    EXPECT_TRUE(pSet->IsKind(2));
+    EXPECT_FALSE(pSet->IsKind(6));
+    EXPECT_EQ(pSet->GetEventTable(), nullptr);
+    pSet->SetIndex(4);
+    EXPECT_EQ(pSet->GetIndex(), 4);
+    delete pSet;
+  }
+  zv::msgbox::Clear();
+  EXPECT_EQ(getClass_("CWatermark", 13), nullptr);
+  zv::msgbox::Clear();
+  EXPECT_EQ(getClass_("CWatermarks", 14), nullptr);
 }
 
 TEST_F(WatermarkModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {
