@@ -20,6 +20,7 @@
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "module_library_test_support.h"
+#include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "security_block_support.h"
 #include "vtable_slots.h"
@@ -552,6 +553,33 @@ TEST_F(SecurityPkgTest, PageMaskUsesTheRowStrideAtAnOddWidth) {
     EXPECT_EQ(params.pMaskBits[0], 0xFF) << row.bits;
     EXPECT_EQ(params.pMaskBits[4 * row.y], static_cast<BYTE>(~(0x80u >> row.x))) << row.bits;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecurityPkgTest, GetClassMakesTheFeatureSetByNameOrAlias) {
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQSP84RE.DLL"));
+  const std::u16string path = mdtest::DriverFolder() + u"VQSP84RE.DLL";
+  HMODULE h = LoadLibraryW(path.c_str());
+  ASSERT_NE(h, nullptr);
+  using GetClassFn = void* (*)(LPCSTR, DWORD);
+  auto pfn = reinterpret_cast<GetClassFn>(GetProcAddress(h, "GetClass"));
+  ASSERT_NE(pfn, nullptr);
+  for (const char* name : {"CSecurityPkg", "csecuritypkg", "CApiCommonFeatureSet"}) {
+    auto* pSet = static_cast<CApiCommonFeatureSet*>(pfn(name, 14));
+    ASSERT_NE(pSet, nullptr) << name;
+    EXPECT_TRUE(pSet->IsKind(kFeatureSetKindSecurity));
+    EXPECT_EQ(pSet->GetEventTable(), nullptr);
+    pSet->SetIndex(4);
+    EXPECT_EQ(pSet->GetIndex(), 4);
+    auto* pPkg = static_cast<CApiSecurityPkg*>(pSet);
+    EXPECT_FALSE(pPkg->IsActive());
+    delete pSet;
+  }
+  EXPECT_EQ(pfn("CSecurityPkg", 13), nullptr);
+  FreeLibrary(h);
 }
 
 }  // namespace
