@@ -79,6 +79,9 @@ class ModelHeader {
   // ID-tracking verification threshold (0: none); bits 26-29 of +194 the
   // colour class of security watermarks; the top byte of +202 the colour
   // model byte.
+  // +48, +50: the model's horizontal and vertical units of media sizes.
+  WORD MediaUnitX() const { return ReadMDField<WORD>(m_pHeader, 48); }
+  WORD MediaUnitY() const { return ReadMDField<WORD>(m_pHeader, 50); }
   WORD SecurityContrastBlack() const { return ReadMDField<WORD>(m_pHeader, 264); }
   WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, 284); }
   WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, 286); }

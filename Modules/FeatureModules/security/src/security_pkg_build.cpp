@@ -20,7 +20,10 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_handler.h"
+#include "framework/security_package_settings.h"
+#include "platform/clock.h"
 #include "platform/loader.h"
+#include "platform/screen.h"
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
 #include "security/security_module.h"
@@ -165,6 +168,34 @@ bool CSecurityPkg::BuildPackage(INT nPdlCode, INT nKind, BYTE** ppData, DWORD* p
 
   // Page geometry in device pixels.
   const INT nCalibrationMode = bCalibration ? 1 : 0;
+  if (bCalibration && m_pPrinterData) {
+    // The sample sheet: Letter for the North American languages, else A4.
+    const WORD wLanguage = m_pPrinterData->GetLanguageId();
+    const WORD wWanted = (wLanguage == 1033 || wLanguage == 4105 || wLanguage == 3084) ? 1 : 9;
+    const ModelDataRecord* pQ = m_pPrinterData->GetCurrentQualityRecord();
+    const LONGLONG xr = pQ ? ReadMDField<WORD>(pQ, 14) : 0, yr = pQ ? ReadMDField<WORD>(pQ, 16) : 0;
+    const ModelHeader header(ModelHeaderRecord());
+    const ModelDataRecord* pFound = nullptr;
+    for (WORD i = 0;; ++i) {
+      const ModelDataRecord* pMedia = m_pPrinterData->GetMDRecord(3, i);
+      if (!pMedia) break;
+      const WORD wId = ReadMDField<WORD>(pMedia, 16);
+      if (wId >= 541) break;
+      if (wId != wWanted) continue;
+      pFound = pMedia;
+      m_ptOrigin = {static_cast<LONG>(ReadMDField<WORD>(pMedia, 28) * 72 / 254),
+                    static_cast<LONG>(ReadMDField<WORD>(pMedia, 30) * 72 / 254)};
+      const LONGLONG ux = header.MediaUnitX(), uy = header.MediaUnitY();
+      m_sizePage = {static_cast<LONG>(ux ? ReadMDField<WORD>(pMedia, 32) * xr / ux : 0),
+                    static_cast<LONG>(uy ? ReadMDField<WORD>(pMedia, 34) * yr / uy : 0)};
+      m_ptOffset = {static_cast<LONG>(ReadMDField<WORD>(pMedia, 24) * xr / 254),
+                    static_cast<LONG>(ReadMDField<WORD>(pMedia, 26) * yr / 254)};
+      break;
+    }
+    FreeCalibrationLayout(m_pCalibration);
+    m_pCalibration = pFound ? BuildCalibrationLayout(pFound) : nullptr;
+    m_params.wm.pCalibrationSample = m_pCalibration;
+  }
   if (!bCalibration) {
     // The page the hook was given, else the printable area of the settings load.
     if (m_rcPage.right > m_rcPage.left && m_rcPage.bottom > m_rcPage.top) {
@@ -607,7 +638,169 @@ void CSecurityPkg::FreeCalibrationLayout(CalibrationLayout* pLayout) {
   delete pLayout;
 }
 
-CalibrationLayout* CSecurityPkg::BuildCalibrationLayout(const ModelDataRecord*) {
-  // The calibration sheet comes with the calibration sample job.
-  return nullptr;
+namespace {
+
+// A new UTF-16 copy of a text, owned by the layout.
+const char16_t* NewText(const std::u16string& text) {
+  auto* p = new (std::nothrow) char16_t[text.size() + 1];
+  if (!p) return nullptr;
+  std::memcpy(p, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+  return p;
+}
+
+INT MulDivRound(INT a, INT b, INT c) {
+  if (c == 0) return -1;
+  const LONGLONG p = static_cast<LONGLONG>(a) * b;
+  const LONGLONG r = p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c);
+  return static_cast<INT>(r);
+}
+
+}  // namespace
+
+CalibrationLayout* CSecurityPkg::BuildCalibrationLayout(const ModelDataRecord* pMediaSize) {
+  if (!m_pPrinterData || !m_pPrinterData->GetModuleMgr()) return nullptr;
+  const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+  CResourceHandler* pStrings =
+      OpenSecurityModuleStrings(m_pPrinterData, pSetup ? pSetup->bUserSetChange : 0,
+                                pSetup ? LOWORD(pSetup->dwUserLangID) : 0, m_bAnsiHost, "BuildCalibrationLayout");
+  auto* pLayout = new (std::nothrow) CalibrationLayout{};
+  if (!pLayout) {
+    delete pStrings;
+    return nullptr;
+  }
+  auto text = [&](UINT uId) {
+    char16_t wsz[401] = {};
+    BYTE bWide = 0;
+    if (pStrings) pStrings->GetString(static_cast<WORD>(uId), wsz, 401, &bWide, 0);
+    return std::u16string(wsz);
+  };
+  auto item = [&](CalibrationTextItem& it, const std::u16string& t, INT x, INT y, INT size, INT style, INT align) {
+    it.pText = NewText(t);
+    it.x = x;
+    it.y = y;
+    it.nFontSize = size;
+    it.nStyle = style;
+    it.nAlign = align;
+  };
+  HDC hScreen = GetDC(nullptr);
+  const INT nScreenDpi = hScreen ? GetDeviceCaps(hScreen, LOGPIXELSY) : 96;
+  const INT X = MulDivRound(ReadMDField<WORD>(pMediaSize, 28), 72, 254);
+  const INT Y0 = MulDivRound(ReadMDField<WORD>(pMediaSize, 30), 72, 254) + MulDivRound(14, nScreenDpi, 72);
+
+  item(pLayout->title, text(8160), X, Y0, 14, 3, 0);
+  char16_t wszPrinter[MAX_PATH] = {};
+  CopyWatermarkText(wszPrinter, MAX_PATH, m_pPrinterData->GetFullPrinterName());
+  item(pLayout->printerName, wszPrinter, X + 540, Y0, 14, 2, 2);
+  pLayout->headingFrame = {X, X + 540, Y0 + 18, Y0 + 45, 1, 0};
+  item(pLayout->heading, text(8161), X + 270, Y0 + 20, 21, 3, 1);
+  SYSTEMTIME st{};
+  GetLocalTime(&st);
+  char szDate[32] = {};
+  std::snprintf(szDate, sizeof(szDate), "%u/%u/%u", st.wMonth, st.wDay, st.wYear);
+  char16_t wszDate[401] = {};
+  CopyStringW(wszDate, szDate);
+  item(pLayout->dateLine, text(8162) + wszDate, X, Y0 + 49, 9, 3, 0);
+  std::u16string version = text(8163);
+  if (CModuleMgr* pMgr = m_pPrinterData->GetModuleMgr()) {
+    char16_t wszModule[MAX_PATH] = {};
+    CopyWatermarkText(wszModule, MAX_PATH, m_pPrinterData->GetDriverDirectory());
+    std::u16string path(wszModule);
+    if (!path.empty() && path.back() != u'\\') path.push_back(u'\\');
+    if (LPCWSTR pszFile = pMgr->GetModNameW(u"VQSP60_%s.dll")) path += pszFile;
+    if (const ULONGLONG v = pMgr->GetFileVersion(path.c_str())) {
+      char sz[64];
+      std::snprintf(sz, sizeof(sz), "%u.%u.%u.%u", static_cast<unsigned>(v >> 48), static_cast<unsigned>((v >> 32) & 0xFFFF),
+                    static_cast<unsigned>((v >> 16) & 0xFFFF), static_cast<unsigned>(v & 0xFFFF));
+      for (const char* q = sz; *q; ++q) version.push_back(static_cast<char16_t>(*q));
+    }
+  }
+  item(pLayout->versionLine, version, X + 540, Y0 + 49, 9, 3, 2);
+  item(pLayout->noteLine1, text(8164), X, Y0 + 71, 11, 3, 0);
+  item(pLayout->noteLine2, text(8165), X, Y0 + 84, 11, 3, 0);
+  for (INT r = 0; r < 3; ++r) {
+    for (INT c = 0; c < 3; ++c) {
+      CalibrationCell& cell = pLayout->cells[3 * r + c];
+      const INT k = 3 * r + c + 1;
+      cell.pLabel = NewText(text(static_cast<UINT>(8414 + k)));
+      cell.nCell = k;
+      cell.x1 = X + 207 * c;
+      cell.x2 = cell.x1 + 126;
+      cell.y1 = Y0 + 118 + 171 * r;
+      cell.y2 = cell.y1 + 126;
+      cell.xLabel = cell.x1;
+      cell.yLabel = cell.y2 + 4;
+      cell.nFontSize = 11;
+      cell.nStyle = 3;
+    }
+  }
+  const SecurityWmarkDefinition& d = m_calibration;
+  const CalibrationCell& sel = pLayout->cells[std::min<DWORD>(d.nContrast, 8)];
+  pLayout->selX1 = sel.x1;
+  pLayout->selX2 = sel.x2;
+  pLayout->selY1 = sel.y1;
+  pLayout->selY2 = sel.y2;
+  item(pLayout->selectionCaption, text(8167), sel.x1, sel.y2 + 19, 11, 3, 0);
+  pLayout->ruleAbove = {X, Y0 + 631, X + 270, Y0 + 631, {}};
+  item(pLayout->settingsCaption, text(8166), X, Y0 + 633, 11, 0, 0);
+  pLayout->ruleBelow = {X, Y0 + 646, X + 270, Y0 + 646, {}};
+  item(pLayout->colourLabel, text(8059), X, Y0 + 648, 11, 3, 0);
+  UINT uColour = 1873;
+  if (d.crColor == 0 || (pSetup && (pSetup->sAdminFlags.dwFlags & kAdminMonoLock) && m_pdMain && !m_pdMain->bColorLockReleased))
+    uColour = 1870;
+  else if (d.crColor == 0x00FFFF00)
+    uColour = 1875;
+  else if (d.crColor == 0x00FF00FF)
+    uColour = 1877;
+  item(pLayout->colourName, text(uColour), X + 180, Y0 + 648, 11, 3, 0);
+  item(pLayout->patternLabel, text(8060), X, Y0 + 661, 11, 3, 0);
+  UINT uPattern = 0;
+  if (d.nPattern <= 7) uPattern = 8120 + d.nPattern;
+  else if (d.nPattern <= 20) uPattern = 8352 + d.nPattern;
+  else if (d.nPattern == 21) uPattern = 8383;
+  else uPattern = 8373;  // the custom pattern
+  item(pLayout->patternName, text(uPattern), X + 180, Y0 + 661, 11, 3, 0);
+  item(pLayout->shadingLabel, text(8131), X, Y0 + 674, 11, 3, 0);
+  const UINT uShading = d.nShading == 0 ? 8140 : d.nShading == 2 ? 8144 : 8145;
+  item(pLayout->shadingName, text(uShading), X + 180, Y0 + 674, 11, 3, 0);
+  pLayout->closingRule = {X, Y0 + 712, X + 540, Y0 + 712, {}};
+  pLayout->bFilled = 1;
+
+  // The font face, in ANSI.
+  std::u16string face;
+  if (LOBYTE(m_pPrinterData->GetLanguageId()) == 17)
+    face = m_bAnsiHost ? text(1885) : u"Ms UI Gothic";
+  else
+    face = (m_bAnsiHost || GetPlatformKind() == 1) ? u"Arial" : u"Microsoft Sans Serif";
+  char szFace[401] = {};
+  CopyStringA(szFace, face.c_str(), false);
+  const size_t nFace = std::strlen(szFace);
+  if (auto* pFace = new (std::nothrow) char[nFace + 1]) {
+    std::memcpy(pFace, szFace, nFace + 1);
+    pLayout->pszFontName = pFace;
+  }
+
+  // From the top of the page to distances from its bottom.
+  const INT Hp = ReadMDField<WORD>(pMediaSize, 16) == 1 ? 792 : 841;
+  CalibrationTextItem* items[] = {&pLayout->title,        &pLayout->printerName,     &pLayout->heading,
+                                  &pLayout->dateLine,     &pLayout->versionLine,     &pLayout->noteLine1,
+                                  &pLayout->noteLine2,    &pLayout->settingsCaption, &pLayout->colourLabel,
+                                  &pLayout->colourName,   &pLayout->patternLabel,    &pLayout->patternName,
+                                  &pLayout->shadingLabel, &pLayout->shadingName,     &pLayout->selectionCaption};
+  for (CalibrationTextItem* p : items) p->y = Hp - p->y - p->nFontSize;
+  for (CalibrationCell& c : pLayout->cells) {
+    c.yLabel = Hp - c.yLabel - c.nFontSize;
+    c.y1 = Hp - c.y1;
+    c.y2 = Hp - c.y2;
+  }
+  pLayout->headingFrame.y1 = Hp - pLayout->headingFrame.y1;
+  pLayout->headingFrame.y2 = Hp - pLayout->headingFrame.y2;
+  pLayout->selY1 = Hp - pLayout->selY1;
+  pLayout->selY2 = Hp - pLayout->selY2;
+  for (CalibrationRule* r : {&pLayout->ruleAbove, &pLayout->ruleBelow, &pLayout->closingRule}) {
+    r->y1 = Hp - r->y1;
+    r->y2 = Hp - r->y2;
+  }
+  delete pStrings;
+  if (hScreen) ReleaseDC(nullptr, hScreen);
+  return pLayout;
 }

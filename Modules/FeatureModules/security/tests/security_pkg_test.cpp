@@ -583,3 +583,65 @@ TEST_F(SecurityPkgTest, GetClassMakesTheFeatureSetByNameOrAlias) {
 }
 
 }  // namespace
+
+namespace {
+
+// A media-size record: id at +16, printable offsets at +24/+26, margins at
+// +28/+30 (0.1 mm), size at +32/+34.
+struct MediaRecord {
+  ModelDataRecord head;
+  BYTE abPad12[4];
+  WORD wId;
+  BYTE abPad18[6];
+  WORD wOffsetX;
+  WORD wOffsetY;
+  WORD wLeft;
+  WORD wTop;
+  WORD wWidth;
+  WORD wHeight;
+};
+static_assert(offsetof(MediaRecord, wId) == 16 && offsetof(MediaRecord, wLeft) == 28);
+
+std::u16string TextOf(const char16_t* p) { return p ? std::u16string(p) : std::u16string(); }
+
+TEST_F(SecurityPkgTest, CalibrationLayoutPositionsOnLetter) {
+  MediaRecord media{};
+  media.head.dwLength = sizeof(media);
+  media.wId = 1;
+  media.wLeft = 63;
+  media.wTop = 63;
+  CSecurityPkg pkg;
+  pkg.SetPrinterData(&pd);
+  pkg.CalibrationDefinition()->nContrast = 4;
+  pkg.CalibrationDefinition()->crColor = 0x00FF00FF;
+  pkg.CalibrationDefinition()->nPattern = 9;
+  CalibrationLayout* p = pkg.BuildCalibrationLayout(&media.head);
+  ASSERT_NE(p, nullptr);
+  // X = 18, Y0 = 18 + 19 = 37 points from the top (a 96-dpi screen).
+  EXPECT_EQ(p->title.x, 18);
+  EXPECT_EQ(p->title.y, 792 - 37 - 14);
+  EXPECT_EQ(TextOf(p->title.pText), u"Security Watermark");
+  EXPECT_EQ(p->printerName.x, 18 + 540);
+  EXPECT_EQ(p->printerName.nAlign, 2);
+  EXPECT_EQ(p->headingFrame.y1, 792 - (37 + 18));
+  EXPECT_EQ(p->heading.nFontSize, 21);
+  EXPECT_EQ(p->cells[4].nCell, 5);
+  EXPECT_EQ(p->cells[4].x1, 18 + 207);
+  EXPECT_EQ(p->cells[4].y1, 792 - (37 + 118 + 171));
+  EXPECT_EQ(TextOf(p->cells[8].pLabel), u"9");
+  // The selection frame is the box of cell nContrast + 1.
+  EXPECT_EQ(p->selX1, p->cells[4].x1);
+  EXPECT_EQ(p->selY2, p->cells[4].y2);
+  EXPECT_EQ(TextOf(p->colourName.pText), u"Magenta");
+  EXPECT_EQ(TextOf(p->patternName.pText), u"Punk");
+  EXPECT_EQ(TextOf(p->shadingName.pText), u"Light");
+  EXPECT_EQ(p->closingRule.y1, 792 - (37 + 712));
+  EXPECT_EQ(p->bFilled, 1);
+  ASSERT_NE(p->pszFontName, nullptr);
+  CSecurityPkg::FreeCalibrationLayout(p);
+  // Without a module manager there is no layout.
+  pd.pMgr = nullptr;
+  EXPECT_EQ(pkg.BuildCalibrationLayout(&media.head), nullptr);
+}
+
+}  // namespace
