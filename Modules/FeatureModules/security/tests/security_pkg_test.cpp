@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -642,6 +643,182 @@ TEST_F(SecurityPkgTest, CalibrationLayoutPositionsOnLetter) {
   // Without a module manager there is no layout.
   pd.pMgr = nullptr;
   EXPECT_EQ(pkg.BuildCalibrationLayout(&media.head), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::u16string Wide64(const char16_t* p) {
+  size_t n = 0;
+  while (n < 64 && p[n]) ++n;
+  return std::u16string(p, n);
+}
+
+void PutText(char16_t (&field)[40], const std::u16string& s) {
+  std::memset(field, 0, sizeof(field));
+  std::memcpy(field, s.data(), s.size() * 2);
+}
+
+TEST_F(SecurityPkgTest, WatermarkFillMapsColoursStylesFooterAndDesign) {
+  struct Row {
+    DWORD crColor, dwFontStyle, nContrast, nPattern;
+    std::u16string line1, line3;
+    DWORD colourClass, fontStyle, contrast, design;
+    std::u16string footer;
+  };
+  const Row rows[] = {
+      {0x00000000, 6, 0, 5, u"A", u"", 0, 1, 1, 6, u"A"},
+      {0x00FFFF00, 0, 8, 19, u"", u"C", 1, 3, 9, 20, u"C"},
+      {0x00FF00FF, 2, 3, 20, u"", u"", 2, 2, 4, 15, u""},
+      {0x000000FF, 4, 1, 22, u"B", u"", 2, 0, 2, 15, u"B"},
+  };
+  for (const Row& row : rows) {
+    CSecurityPkg pkg;
+    pkg.SetPrinterData(&pd);
+    SecurityWmarkDefinition& d = *pkg.CalibrationDefinition();
+    d.nType = 1;
+    d.crColor = row.crColor;
+    d.dwFontStyle = row.dwFontStyle;
+    d.nContrast = row.nContrast;
+    d.nPattern = row.nPattern;
+    d.bFooter = 1;
+    d.nLineSource[0] = d.nLineSource[1] = d.nLineSource[2] = 1;
+    PutText(d.wszLine[0], row.line1);
+    PutText(d.wszLine[2], row.line3);
+    SecurityPackageParams params{};
+    ASSERT_TRUE(pkg.FillParams(&params, 0, 1, true));
+    SCOPED_TRACE(row.crColor);
+    EXPECT_EQ(static_cast<DWORD>(params.nKind), 1u);
+    EXPECT_EQ(static_cast<DWORD>(params.nColorClass), row.colourClass);
+    EXPECT_EQ(static_cast<DWORD>(params.wm.nFontStyle), row.fontStyle);
+    EXPECT_EQ(static_cast<DWORD>(params.wm.nContrast), row.contrast);
+    EXPECT_EQ(static_cast<DWORD>(params.wm.nDesign), row.design);
+    EXPECT_EQ(Wide64(params.wm.wszFooter), row.footer);
+    EXPECT_EQ(static_cast<DWORD>(params.bOverprint), 0u);  // never for the sample
+    EXPECT_EQ(static_cast<DWORD>(params.dwVersion), 1u);
+    EXPECT_EQ(static_cast<DWORD>(params.nStreamType), 2u);
+    EXPECT_EQ(static_cast<DWORD>(params.nResolution), 600u);
+  }
+  // PostScript gets stream type 1.
+  CSecurityPkg pkg;
+  pkg.SetPrinterData(&pd);
+  SecurityPackageParams params{};
+  pkg.FillParams(&params, 3, 1, true);
+  EXPECT_EQ(static_cast<DWORD>(params.nStreamType), 1u);
+}
+
+TEST_F(SecurityPkgTest, WatermarkSelectionByIndexBelowFourElseByName) {
+  struct Row {
+    DWORD index;
+    std::u16string name;
+    std::u16string line1;
+  };
+  // Index 3 is the fourth built-in ("Copy"); 4 goes by the name.
+  const Row rows[] = {{3, u"Sample", u"Copy"}, {4, u"Sample", u"Sample"}};
+  for (const Row& row : rows) {
+    Select(1, row.index);
+    std::memset(pd.block.wszDefinitionName, 0, sizeof(pd.block.wszDefinitionName));
+    std::memcpy(pd.block.wszDefinitionName, row.name.data(), row.name.size() * 2);
+    CSecurityPkg pkg;
+    pkg.SetPrintJob(&job);
+    pkg.BindBlock();
+    SecurityPackageParams params{};
+    ASSERT_TRUE(pkg.FillParams(&params, 0, 1, false)) << row.index;
+    EXPECT_EQ(Wide64(params.wm.wszLine1), row.line1) << row.index;
+  }
+  // A name that no definition has: the fill fails.
+  Select(1, 9);
+  PutText(pd.block.wszDefinitionName, u"Nowhere");
+  CSecurityPkg pkg;
+  pkg.SetPrintJob(&job);
+  pkg.BindBlock();
+  SecurityPackageParams params{};
+  EXPECT_FALSE(pkg.FillParams(&params, 0, 1, false));
+  EXPECT_FALSE(pkg.IsActive());
+}
+
+TEST_F(SecurityPkgTest, IdTrackingFillColoursDotsVerificationAndPassword) {
+  Select(2, 0);
+  CSecurityPkg pkg;
+  pkg.SetPrintJob(&job);
+  pkg.BindBlock();
+  SecurityPackageParams params{};
+  ASSERT_TRUE(pkg.FillParams(&params, 0, 2, false));
+  auto* d = const_cast<IDTrackingDefinition*>(pkg.GetIDTracking());
+  ASSERT_NE(d, nullptr);
+  struct Row {
+    DWORD crColor;
+    WORD wDotSize, wMode;
+    DWORD rasterFlags;
+    DWORD colourClass, dotSize, verify;
+    WORD modeAfter;
+  };
+  const Row rows[] = {
+      {0x000000FF, 0, 3, 0, 3, 2, 0, 0},  // verification not allowed: switched off in the copy
+      {0x00FF00FF, 1, 3, 1, 2, 4, 1, 3},
+      {0x00FFFF00, 0, 1, 1, 1, 2, 0, 1},
+  };
+  for (const Row& row : rows) {
+    d->crColor = row.crColor;
+    d->wDotSize = row.wDotSize;
+    d->wMode = row.wMode;
+    pd.setup.dwRasterFlags = row.rasterFlags;
+    params = {};
+    ASSERT_TRUE(pkg.FillParams(&params, 0, 2, false));
+    EXPECT_EQ(static_cast<DWORD>(params.nKind), 16u);
+    EXPECT_EQ(static_cast<DWORD>(params.nColorClass), row.colourClass);
+    EXPECT_EQ(static_cast<DWORD>(params.idt.nDotSize), row.dotSize);
+    EXPECT_EQ(static_cast<DWORD>(params.idt.bVerify), row.verify);
+    EXPECT_EQ(d->wMode, row.modeAfter);
+    EXPECT_EQ(static_cast<DWORD>(params.bOverprint), 1u);
+    EXPECT_EQ(static_cast<DWORD>(params.nColorModel), 1u);
+    EXPECT_EQ(static_cast<DWORD>(params.idt.nThreshold), 5u);
+  }
+  // A stored clear password is the payload's first item (type 1).
+  const std::string password = "s3cret";
+  pd.values["IDTPassword"].assign(password.begin(), password.end());
+  pd.values["IDTPassword"].resize(32, 0);
+  params = {};
+  ASSERT_TRUE(pkg.FillParams(&params, 0, 2, false));
+  ASSERT_GE(static_cast<DWORD>(params.idt.cbPayload), password.size() + 2);
+  EXPECT_EQ(params.idt.abPayload[0], 1);
+  EXPECT_EQ(params.idt.abPayload[1], password.size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(params.idt.abPayload + 2), password.size()), password);
+}
+
+TEST_F(SecurityPkgTest, CustomBackgroundDesignReachesTheFirstCallAs14ThenTheSecondAs23) {
+  ASSERT_NO_FATAL_FAILURE(InstallBuilders());
+  // The custom background pattern of the driver folder.
+  {
+    std::ofstream f(zv::fs::ToHostPath(mdtest::DriverFolder() + u"VQSWCUBG.BGP"), std::ios::binary);
+    f << "BM";
+  }
+  Select(1, 0);
+  CSecurityPkg pkg;
+  pkg.SetPrintJob(&job);
+  pkg.PrepareForRaster(&job, 1, nullptr);
+  ASSERT_TRUE(pkg.LoadBuilder(1));
+  SecurityWmarkDefinition& d = *pkg.CalibrationDefinition();
+  d.nType = 1;
+  d.nPattern = 22;
+  d.nLineSource[0] = 1;
+  PutText(d.wszLine[0], u"Calibration");
+  BYTE* p = nullptr;
+  DWORD cb = 0;
+  ASSERT_TRUE(pkg.BuildPackage(0, 1, &p, &cb, true));
+  const std::string log = Log();
+  const size_t first = log.find("SW01 first"), second = log.find("SW01 second");
+  ASSERT_NE(first, std::string::npos) << log;
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_NE(log.substr(first, second - first).find("design=14 "), std::string::npos) << log;
+  EXPECT_NE(log.substr(first, second - first).find("calibration=1 "), std::string::npos) << log;
+  EXPECT_NE(log.substr(second).find("design=23 "), std::string::npos) << log;
+  // Sent as built (no overprint for the sample): the stand-in's rectangle.
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(cb, 17u);
+  std::error_code ec;
+  std::filesystem::remove(zv::fs::ToHostPath(mdtest::DriverFolder() + u"VQSWCUBG.BGP"), ec);
 }
 
 }  // namespace
