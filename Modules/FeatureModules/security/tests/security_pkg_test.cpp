@@ -822,3 +822,63 @@ TEST_F(SecurityPkgTest, CustomBackgroundDesignReachesTheFirstCallAs14ThenTheSeco
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecurityPkgTest, CoverInsertedAndListedPagesOfAnUnderlayWatermark) {
+  ASSERT_NO_FATAL_FAILURE(InstallBuilders());
+  struct Row {
+    const char* what;
+    SecurityPageEntry entry;
+    INT nPageMode;
+    const char* list;
+    INT bCover;
+    bool drawn;
+  };
+  const Row rows[] = {
+      {"front cover, printed on covers", {0, kSecPageCover}, 0, "", 1, true},
+      {"front cover, not on covers", {0, kSecPageCover}, 0, "", 0, false},
+      {"an inserted page", {0, kSecPageInserted}, 0, "", 1, false},
+      {"page 2 of the list 2", {2, kSecPageNumbered}, 3, "2", 0, true},
+      {"page 3 not in the list 2", {3, kSecPageNumbered}, 3, "2", 0, false},
+      {"page 1 of all but the first", {1, kSecPageNumbered}, 2, "", 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Select(1, 2);
+    pd.block.nPageMode = row.nPageMode;
+    std::memset(pd.block.szPageList, 0, sizeof(pd.block.szPageList));
+    std::strcpy(pd.block.szPageList, row.list);
+    pd.block.bPrintOnCover = row.bCover;
+    job.written.clear();
+    CSecurityPkg pkg;
+    pkg.SetPrintJob(&job);
+    pkg.ResetForJob();
+    job.dwState = 0x10 | kSecStateStartOfSheet | kSecStateEndOfSheet;
+    RECT rc{0, 0, 4800, 6600};
+    SecurityPageEntry entry = row.entry;
+    pkg.PrepareForRaster(&job, static_cast<INT>(entry.dwPage), &entry);
+    pkg.PrepareForPdl(0, nullptr, &job, 0);
+    pkg.OnPdlEvent(0, nullptr, &job, 0, &rc, 1.0f, static_cast<INT>(entry.dwPage), &entry);
+    EXPECT_EQ(!job.written.empty(), row.drawn);
+  }
+}
+
+TEST_F(SecurityPkgTest, OtherPdlIdsOnlyCountPages) {
+  ASSERT_NO_FATAL_FAILURE(InstallBuilders());
+  Select(1, 2);
+  CSecurityPkg pkg;
+  pkg.SetPrintJob(&job);
+  pkg.ResetForJob();
+  job.dwState = 0x10 | 3;
+  RECT rc{0, 0, 4800, 6600};
+  for (INT id : {1, 2, 3}) {
+    SecurityPageEntry entry{static_cast<DWORD>(10 + id), kSecPageNumbered};
+    pkg.OnPdlEvent(id, nullptr, &job, 0, &rc, 1.0f, 10 + id, &entry);
+  }
+  EXPECT_TRUE(job.written.empty());
+  EXPECT_EQ(pkg.GetHighestPage(), 13u);
+  EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
