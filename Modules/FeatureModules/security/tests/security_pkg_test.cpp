@@ -79,8 +79,15 @@ class PlainRender : public CApiRender {
   CApiRender* SetRenderIndex(INT) override { return this; }
   INT GetRenderIndex() override { return 1; }
   INT nStretchBlts = 0;
-  bool RenderStretchBlt(StretchBltEvent*, INT) override {
+  StretchBltEvent last{};
+  std::vector<BYTE> lastBits;
+  bool RenderStretchBlt(StretchBltEvent* e, INT) override {
     ++nStretchBlts;
+    last = *e;
+    if (e->pSource && e->pSource->GetBits()) {
+      const BYTE* p = static_cast<const BYTE*>(e->pSource->GetBits());
+      lastBits.assign(p, p + e->pSource->GetStride() * static_cast<size_t>(e->lSrcHeight));
+    }
     return true;
   }
 };
@@ -879,6 +886,48 @@ TEST_F(SecurityPkgTest, OtherPdlIdsOnlyCountPages) {
   EXPECT_TRUE(job.written.empty());
   EXPECT_EQ(pkg.GetHighestPage(), 13u);
   EXPECT_TRUE(Log().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecurityPkgTest, PreviewDrawsOneBitmapThroughTheRenderModule) {
+  ASSERT_NO_FATAL_FAILURE(InstallBuilders());
+  Select(2, 0);
+  struct Row {
+    INT w, h;
+    LONG drawnW, drawnH;
+  };
+  // A small tile fills the page; a pattern within 32 pixels and 8 rows of the
+  // page keeps its size (cut to the page's rows); a larger one is cut from
+  // its centre.
+  const Row rows[] = {{64, 64, 800, 600}, {810, 604, 810, 600}, {900, 620, 800, 600}};
+  for (const Row& row : rows) {
+    CSecurityPkg pkg;
+    pkg.SetPrintJob(&job);
+    pkg.PrepareForRaster(&job, 1, nullptr);
+    pkg.SetPreview(true);
+    job.render.nStretchBlts = 0;
+    const size_t stride = (static_cast<size_t>(row.w) + 31) / 32 * 4;
+    std::vector<BYTE> pattern(stride * static_cast<size_t>(row.h), 0xFF);
+    // One black pixel in the pattern's centre.
+    pattern[stride * static_cast<size_t>(row.h / 2) + static_cast<size_t>(row.w / 2) / 8] =
+        static_cast<BYTE>(~(0x80u >> ((row.w / 2) % 8)));
+    pkg.ComposePackage(pattern.data(), static_cast<DWORD>(pattern.size()), row.w, row.h, 0, 0, 800, 600, 2, 0, true);
+    EXPECT_EQ(job.render.nStretchBlts, 1) << row.w;
+    EXPECT_EQ(job.render.last.lDstWidth, row.drawnW) << row.w;
+    EXPECT_EQ(job.render.last.lDstHeight, row.drawnH) << row.w;
+    EXPECT_EQ(job.render.last.dwForeRop, 0x00880000u);
+    EXPECT_TRUE(job.written.empty());
+    // Some pixel of the drawn bitmap is black.
+    bool black = false;
+    for (BYTE b : job.render.lastBits) black = black || b != 0xFF;
+    EXPECT_TRUE(black) << row.w;
+    // The next page draws the kept bitmap again.
+    pkg.ComposePackage(pattern.data(), static_cast<DWORD>(pattern.size()), row.w, row.h, 0, 0, 800, 600, 2, 0, false);
+    EXPECT_EQ(job.render.nStretchBlts, 2);
+  }
 }
 
 }  // namespace
