@@ -931,3 +931,32 @@ TEST_F(SecurityPkgTest, PreviewDrawsOneBitmapThroughTheRenderModule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SecurityPkgTest, AStoredIdTrackingPasswordLocksTheFeatureAtTheFirstPage) {
+  struct Row {
+    std::vector<BYTE> stored;
+    BYTE latch;
+  };
+  std::vector<BYTE> clear(32, 0);
+  std::memcpy(clear.data(), "pw", 2);
+  const Row rows[] = {{clear, 1}, {std::vector<BYTE>(32, 0), 0}, {std::vector<BYTE>{'a', 'b'}, 1}};
+  for (const Row& row : rows) {
+    pd.values["IDTPassword"] = row.stored;
+    pd.block.bSecurityOn = 0;
+    pd.main.bIdTrackingLatch = 0;
+    pd.main.bIdTrackingUnlocked = 1;
+    CSecurityPkg pkg;
+    pkg.SetPrintJob(&job);
+    job.dwState = 0x10 | 3;
+    pkg.PrepareForRaster(&job, 1, nullptr);
+    EXPECT_EQ(static_cast<DWORD>(pd.main.bIdTrackingLatch), static_cast<DWORD>(row.latch)) << row.stored.size();
+    if (row.latch) {
+      EXPECT_EQ(static_cast<DWORD>(pd.main.bIdTrackingUnlocked), 0u);
+    }
+    EXPECT_EQ(pkg.GetMode(), 0);
+  }
+}
+
+}  // namespace
