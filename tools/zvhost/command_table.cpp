@@ -168,6 +168,16 @@ const std::vector<Command> kCommands = {
      "        given (--png also writes its picture); else writes the picture (default:\n"
      "        output/ui/pdl-settings-<printer>.png in the state folder), says where and\n"
      "        cancels. OK saves the printer setup.\n"},
+    {"security", CmdSecurity,
+     "  security <printer> (--list | off | watermark <n>|<name> | idtracking <n>|<name>)\n"
+     "                     [--pages all|first|not-first|<list>] [--cover 0|1]\n"
+     "        The security package of the printer's default DEVMODE. --list prints the\n"
+     "        security watermark and ID-tracking definitions (index, name, type, colour,\n"
+     "        pattern or items; built-in, shared or user). The other forms switch the\n"
+     "        package off or select a definition by index or name (which also sets\n"
+     "        600 dpi), on all pages, the first, all but the first or a list such as\n"
+     "        1,3,5-7, and on the front cover or not; they are saved as the defaults.\n"
+     "        Needs the module VQSP84RE.DLL (zvhost add-module).\n"},
     {"capabilities", CmdCapabilities,
      "  capabilities <printer> [<index>...]\n"
      "        Asks the printer's driver for its device capabilities as an application\n"

@@ -118,6 +118,11 @@ int CmdUiSample(const std::vector<std::string>& args, std::ostream& out, std::os
 // (pdl_settings_command.cpp).
 int CmdPdlSettings(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// `zvhost security PRINTER (--list | off | watermark N|NAME | idtracking
+// N|NAME) [--pages all|first|not-first|LIST] [--cover 0|1]`: the security
+// package of the printer's default DEVMODE (security_command.cpp).
+int CmdSecurity(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // `zvhost capabilities PRINTER [INDEX...]`: the printer's device
 // capabilities as an application reads them (DeviceCapabilitiesW without a
 // DEVMODE), one line per index: "33 DC_NUP 8", the entries of a list

@@ -44,6 +44,9 @@ constexpr const char* kDriverModules[] = {
     "vqDiscover.dll",                                                // the SNMP library
     "VQRc60_ENU.dll",  // the user-interface resource module: templates, texts, pictures
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
+    "VQPLSW02.DLL", "VQPLSW01.DLL",  // the security watermark builder and its fallback name
+    "VQPLID01.DLL",                  // the ID-tracking embedder
+    "VQIEDIT.DLL",                   // the watermark image editor
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product
 };

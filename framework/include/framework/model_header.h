@@ -26,6 +26,7 @@ inline constexpr ModelHeaderFlag kUserLogin{206, 23};          // user login off
 inline constexpr ModelHeaderFlag kUserBox{206, 30};            // user boxes offered
 inline constexpr ModelHeaderFlag kBookletMaker{210, 7};        // a booklet maker
 inline constexpr ModelHeaderFlag kFeedingEdge{210, 17};        // the feeding edge is a setting
+inline constexpr ModelHeaderFlag kShowsIDTrackingResult{210, 19};  // ID-tracking verification result shown
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
@@ -73,6 +74,21 @@ class ModelHeader {
   // +268: the default text contrast of security watermarks (1 to 9; any
   // other value: none).
   WORD DefaultTextContrast() const { return ReadMDField<WORD>(m_pHeader, 268); }
+  // Security package values: +264, +284, +286 the device text-contrast
+  // values of black, cyan and the second colour (0: none); +276 the
+  // ID-tracking verification threshold (0: none); bits 26-29 of +194 the
+  // colour class of security watermarks; the top byte of +202 the colour
+  // model byte.
+  // +48, +50: the model's horizontal and vertical units of media sizes.
+  WORD MediaUnitX() const { return ReadMDField<WORD>(m_pHeader, 48); }
+  WORD MediaUnitY() const { return ReadMDField<WORD>(m_pHeader, 50); }
+  WORD SecurityContrastBlack() const { return ReadMDField<WORD>(m_pHeader, 264); }
+  WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, 284); }
+  WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, 286); }
+  WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, 276); }
+  DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 26) & 0xF; }
+  DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, 202) >> 24; }
+  bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
   // +302 non-zero: the staple count is a setting of its own (the main

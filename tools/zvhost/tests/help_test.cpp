@@ -65,7 +65,7 @@ TEST(ZvHostHelp, EveryWrongCommandLinePointsToTheHelp) {
       {"add-printer"}, {"printers", "x"}, {"data"}, {"set-data"}, {"keep-printed-jobs"},
       {"model"}, {"ticket"}, {"printticket"}, {"settings"}, {"passthrough"}, {"telemetry"},
       {"detect"}, {"autoconfig"}, {"modules"}, {"add-module"}, {"remove-module"}, {"demo", "x"},
-      {"ui-sample", "--bogus"}, {"pdl-settings"}, {"capabilities"}, {"devmode"}, {"properties"},
+      {"ui-sample", "--bogus"}, {"pdl-settings"}, {"capabilities"}, {"devmode"}, {"properties"}, {"security"},
       {"frobnicate"},
   };
   std::set<std::string> covered = {"--help"};

@@ -14,6 +14,7 @@
 #include "platform/registry.h"
 #include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_module.h"
+#include "security/security_pkg.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ bool IsClass(LPCSTR pszName, const char* pszClass, const char* pszAlias) {
 }
 
 void* MakeObject(LPCSTR pszClassName) {
+  if (IsClass(pszClassName, kSecurityPkgClass, kSecurityPkgClassAlias)) {
+    if (auto* p = new (std::nothrow) CSecurityPkg()) return static_cast<CApiCommonFeatureSet*>(p);
+  }
   if (IsClass(pszClassName, kSecurityCollectionClass, kSecurityCollectionClassAlias)) {
     if (auto* p = new (std::nothrow) CCtrlSetColnSecurityPkg(g_hInstance)) return static_cast<CApiCtrlSetCollection*>(p);
   }
