@@ -110,3 +110,83 @@ using PFN_RESTORE_DEVMODE_FROM_PROFILE = INT (*)(CApiCtrlSetCollection* pOwner, 
 // the user confirmed.
 using PFN_EDIT_PROFILE_DIALOG = INT (*)(HWND hOwner, CApiCtrlSetCollection* pOwner, CApiProfilLinkFromToReg* pStore,
                                         LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
+
+// The printer values a profile keeps besides its DEVMODE, in the order
+// they are copied: a 64-byte name and the registry type. "Setup" is kept
+// in the profile as "_Setup"; every other name as it is.
+struct ProfilePrinterValue {
+  char szName[64];
+  DWORD dwType;  // REG_DWORD or REG_BINARY
+};
+inline constexpr int kProfilePrinterValueCount = 43;
+inline constexpr ProfilePrinterValue ProfilePrinterValueTable[kProfilePrinterValueCount] = {
+    {"Setup", 3},
+    {"JtColorListCheck", 4},
+    {"JtColorListLength", 4},
+    {"JtColorList", 3},
+    {"JtCPSCount", 4},
+    {"JtCPSData", 3},
+    {"JtWMarkCount", 4},
+    {"JtWMarkData", 3},
+    {"JtPredefWMarkReverse", 4},
+    {"JtSecurityPkgSWMCount", 4},
+    {"JtSecurityPkgSWMData", 3},
+    {"JtPredefSecPkgSWMReverse", 4},
+    {"JtSecurityWmarkCount", 4},
+    {"JtSecurityWmarkData", 3},
+    {"JtSecurityPkgIDTCount", 4},
+    {"JtSecurityPkgIDTData", 3},
+    {"JtManageListCount", 4},
+    {"JtManageList", 3},
+    {"JtManageListA", 3},
+    {"JtManageList2", 3},
+    {"JtManageList2A", 3},
+    {"JtUBOXCount", 4},
+    {"JtUBOXData2A", 3},
+    {"JtUBOXData2", 3},
+    {"JtUBOXData", 3},
+    {"JtUBoxSortInfo", 4},
+    {"JtUBOXTime", 3},
+    {"JtVMBCount", 4},
+    {"JtVMBData", 3},
+    {"JtVMBData2", 3},
+    {"JtVMBTime", 3},
+    {"JtManageUserIDListCount", 4},
+    {"JtManageUserIDSupport", 4},
+    {"JtManageUserIDList", 3},
+    {"JtManageUserIDListA", 3},
+    {"JtUserIDSortInfo", 4},
+    {"JtPrologEpilogCount", 4},
+    {"JtPrologEpilogData", 3},
+    {"JtOverlayCount", 4},
+    {"JtOverlayData", 3},
+    {"JtFontSub", 3},
+    {"ZVColorData2", 3},
+    {"JtFormToTray", 3},
+};
+// The name "Setup" is kept under in a profile, and the profile's DEVMODE.
+inline constexpr char kProfileSetupValue[] = "_Setup";
+inline constexpr char kProfileDevModeValue[] = "Default DevMode";
+
+// The allow-list of writing a profile's values back into the printer: the
+// printer value a stored profile value of cb bytes may be written to, or
+// null. Only the names of ProfilePrinterValueTable ("Setup" from "_Setup",
+// and only with cbSetup bytes, the size of the printer-setup record) are
+// written back; "Default DevMode" and any other name (a value a crafted
+// file or another program put into the profile: "FeatureSet1", "PDL1",
+// "Password", ...) are not.
+inline const char* ProfileValueRestoreTarget(const char* pszStoredName, DWORD cb, DWORD cbSetup) {
+  if (!pszStoredName) return nullptr;
+  auto equals = [](const char* a, const char* b) {
+    while (*a && *a == *b) {
+      ++a;
+      ++b;
+    }
+    return *a == *b;
+  };
+  if (equals(pszStoredName, kProfileSetupValue)) return cb == cbSetup ? ProfilePrinterValueTable[0].szName : nullptr;
+  for (int i = 1; i < kProfilePrinterValueCount; ++i) {
+    if (equals(pszStoredName, ProfilePrinterValueTable[i].szName)) return ProfilePrinterValueTable[i].szName;
+  }
+  return nullptr;
+}
