@@ -8,6 +8,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "profile/profile_module.h"
+#include "profile/profile_page.h"
 
 bool IsProfileBlockValid(const PrivateBlockHeader* pHeader) {
   if (!pHeader) return false;
@@ -22,7 +23,24 @@ PrivateBlockHeader MakeProfileBlock() {
 }
 
 CControlSetProfil::CControlSetProfil(HINSTANCE hModule)
-    : CBlockCollection(hModule, kBlockIdProfile), m_header(MakeProfileBlock()) {}
+    : CBlockCollection(hModule, kBlockIdProfile), m_header(MakeProfileBlock()) {
+  // Without its page the collection offers none.
+  if (auto* pPage = new (std::nothrow) ApiControlSetProfil()) {
+    pPage->SetModuleInstance(hModule);
+    pPage->SetUIManager(this);
+    m_pTab = pPage;
+  }
+}
+
+bool CControlSetProfil::SetPrinterData(CApiPrinterData* pPrinterData) {
+  m_pPrinterData = pPrinterData;
+  if (m_pTab) m_pTab->SetUIManager(this);
+  return true;
+}
+
+CTreeList* CControlSetProfil::GetSettingNodes() { return m_pTab ? m_pTab->GetSettingNodes() : nullptr; }
+
+ApiControlSetProfil* CControlSetProfil::GetPage() const { return static_cast<ApiControlSetProfil*>(m_pTab); }
 
 INT CControlSetProfil::GetCount(DWORD dwSheetFlags) {
   if (dwSheetFlags & kSheetPlugInPage) return 1;

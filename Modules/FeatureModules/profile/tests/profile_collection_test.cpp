@@ -13,6 +13,7 @@
 #include "block_collection_test_support.h"
 #include "devmode_blocks_test_support.h"
 #include "printer_data_model_test_support.h"
+#include "profile/profile_page.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -122,9 +123,13 @@ TEST(ProfileCollection, CountsAndPagesOnTheSheets) {
   } cases[] = {{0x10000, 1}, {0x10002, 1}, {1, 0}, {2, 0}, {3, 0}, {0, -1}, {0x4, -1}};
   for (const Case& c : cases) EXPECT_EQ(coln.GetCount(c.flags), c.count) << std::hex << c.flags;
   EXPECT_EQ(static_cast<DWORD>(coln.GetCount(0)), 0xFFFFFFFFu);
-  // The page is not part of the module yet: no control set anywhere.
-  EXPECT_EQ(coln.GetControlSet(0, 0x10000), nullptr);
+  // The Profile tab, as a plug-in page only.
+  ASSERT_NE(coln.GetControlSet(0, 0x10000), nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 0x10000), static_cast<CApiControlSet*>(coln.GetPage()));
+  EXPECT_EQ(coln.GetControlSet(0, 0x10000)->GetUIManager(), &coln);
+  EXPECT_EQ(coln.GetControlSet(0, 0x10002)->GetTabId(), 11u);
   EXPECT_EQ(coln.GetControlSet(1, 0x10000), nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 1), nullptr);
   EXPECT_EQ(coln.GetControlSet(0, 2), nullptr);
   EXPECT_EQ(coln.GetSettingNodes(), nullptr);
   coln.SetModuleIndex(5);

@@ -2,8 +2,7 @@
 // printer data loads it whenever it validates a DEVMODE: it keeps block
 // 40000, a bare 16-byte header of version 256, in every DEVMODE, replacing
 // a damaged one. Its one page, the Profile tab, is offered only as a
-// plug-in page (sheet flag 0x10000); until that page is part of the module
-// the collection offers none.
+// plug-in page (sheet flag 0x10000).
 //
 // CProfil: the module's render-time feature set (kind 4). It takes no job
 // events; it only binds a profile store to the job's printer.
@@ -16,6 +15,8 @@
 #include "framework/private_block.h"
 #include "platform/types.h"
 #include "profile/profile_store.h"
+
+class ApiControlSetProfil;
 
 inline constexpr WORD kProfileBlockVersion = 256;
 inline constexpr DWORD kProfileBlockSize = 16;
@@ -39,10 +40,16 @@ class CControlSetProfil : public CBlockCollection {
   bool CheckPrivateData(CApiPrinterData* pPrinterData) override;
   // Looks the block up again; the header copy keeps the standard values.
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
+  // Keeps the printer data and gives the page the collection again.
+  bool SetPrinterData(CApiPrinterData* pPrinterData) override;
+  // The page's setting nodes.
+  CTreeList* GetSettingNodes() override;
   // The block has no payload: both DEVMODEs stay as they are.
   bool ConvertPrivateData(CApiPrinterData* pPrinterData, DEVMODEW* pInput, DEVMODEW* pOutput) override;
 
   const PrivateBlockHeader& GetHeaderCopy() const { return m_header; }
+  // The Profile tab, or null when it could not be made.
+  ApiControlSetProfil* GetPage() const;
 
  private:
   PrivateBlockHeader m_header;
