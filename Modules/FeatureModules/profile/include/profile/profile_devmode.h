@@ -1,0 +1,62 @@
+// The stored form of a profile's DEVMODE. The print size (pdMain +376) and
+// the output tray (pdMain +404) are indexes into one model's media sizes
+// and output bins; a stored profile keeps them as codes any model can
+// read back: 1000 + paper code or 2000 + custom paper number for the print
+// size, 1000 + bin code for the tray. Restoring turns the codes into this
+// model's indexes and brings the paper source and the lean-print level to
+// what the model offers.
+//
+// A profile DEVMODE is outside input (a stored value, a profile file): it
+// is worked on only when its dmSize and dmDriverExtra lie within the bytes
+// held, and its blocks are walked within dmDriverExtra.
+#pragma once
+
+#include "framework/pdmain.h"
+#include "framework/private_block.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+
+class CApiPrinterData;
+class CApiUIManager;
+struct ModelDataRecord;
+
+// The first private block with the id (any sub-id) of a DEVMODE held in
+// cbDevMode bytes, or null. The walk ends at a block that is not one (bad
+// signature), at a size of 0 or below a header, and at a block that would
+// run past dmDriverExtra; a DEVMODE whose dmSize + dmDriverExtra exceed
+// cbDevMode has no blocks.
+PrivateBlockHeader* GetPlugInAddr(DEVMODEW* pDevMode, DWORD cbDevMode, WORD wBlockId);
+
+// The profile DEVMODE's pdMain, or null when there is none of the whole
+// size within the private area.
+PDMAIN* ProfileMain(DEVMODEW* pDevMode, DWORD cbDevMode);
+
+// The converter of one page: the printer's model data, the model header,
+// and the UI manager that tells which tab index an output bin has.
+class CProfileDevModeConverter {
+ public:
+  CProfileDevModeConverter(CApiPrinterData* pPrinterData, const ModelDataRecord* pModelHeader, CApiUIManager* pUIManager)
+      : m_pPrinterData(pPrinterData), m_pModelHeader(pModelHeader), m_pUIManager(pUIManager) {}
+
+  // Print size, then output tray, to their stored codes.
+  void ConvertDevMode(DEVMODEW* pDevMode, DWORD cbDevMode);
+  void ConvertPrintSize(DEVMODEW* pDevMode, DWORD cbDevMode);
+  void ConvertOutputBin(DEVMODEW* pDevMode, DWORD cbDevMode);
+
+  // The codes back to this model's indexes.
+  void RestorePrintSize(DEVMODEW* pDevMode, DWORD cbDevMode);
+  void RestoreOutputBin(DEVMODEW* pDevMode, DWORD cbDevMode);
+  // A paper source the model lacks becomes its first one.
+  void RestorePaperSize(DEVMODEW* pDevMode, DWORD cbDevMode);
+  // The lean-print level to what the model offers.
+  void RestoreLeanPrint(DEVMODEW* pDevMode, DWORD cbDevMode);
+
+ private:
+  CApiPrinterData* m_pPrinterData;
+  const ModelDataRecord* m_pModelHeader;
+  CApiUIManager* m_pUIManager;
+};
+
+// Stored codes.
+inline constexpr WORD kProfileCodeBase = 1000;
+inline constexpr WORD kProfileCustomSizeBase = 2000;

@@ -1,0 +1,200 @@
+// The stored form of a profile's DEVMODE (profile_devmode.h).
+#include "profile/profile_devmode.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "framework/debug.h"
+#include "framework/model_header.h"
+#include "framework/modeldata/record.h"
+#include "framework/printer_data_api.h"
+#include "framework/ui_manager_api.h"
+
+namespace {
+
+// The tab query of an output bin: request 5 with the bin code, query 1001.
+constexpr DWORD kPluginDataOutputBin = 5;
+constexpr INT kPluginDataQuery = 1001;
+// pdMain +16 bits 20-23: the lean-print level.
+constexpr DWORD kLeanPrintShift = 20;
+constexpr DWORD kLeanPrintMask = 0xFu << kLeanPrintShift;
+// pdMain +16 bits 3 and 10: output-bound flags.
+constexpr DWORD kOutputBoundFlags = (1u << 3) | (1u << 10);
+// Model header +202 bit 22: lean-print levels 2 and 3 are offered.
+constexpr ModelHeaderFlag kLeanPrintLevels{202, 22};
+
+WORD RecordCode(const ModelDataRecord* pRecord, DWORD offset) { return ReadMDField<WORD>(pRecord, offset); }
+
+DWORD LeanLevel(const PDMAIN* pMain) { return (pMain->dwFlags & kLeanPrintMask) >> kLeanPrintShift; }
+
+void SetLeanLevel(PDMAIN* pMain, DWORD dwLevel) {
+  pMain->dwFlags = (pMain->dwFlags & ~kLeanPrintMask) | ((dwLevel & 0xFu) << kLeanPrintShift);
+  pMain->LeanPrint.bLevel = static_cast<BYTE>(dwLevel);
+}
+
+}  // namespace
+
+PrivateBlockHeader* GetPlugInAddr(DEVMODEW* pDevMode, DWORD cbDevMode, WORD wBlockId) {
+  DebugPrint("ApiControlSetProfil::GetPlugInAddr\n");
+  if (!pDevMode || cbDevMode < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return nullptr;
+  const DWORD cbPublic = pDevMode->dmSize;
+  const DWORD cbArea = pDevMode->dmDriverExtra;
+  if (cbPublic > cbDevMode || cbArea > cbDevMode - cbPublic) return nullptr;
+  BYTE* pArea = reinterpret_cast<BYTE*>(pDevMode) + cbPublic;
+  DWORD offset = 0;
+  while (offset + kPrivateBlockHeaderSize <= cbArea) {
+    PrivateBlockHeader h;
+    std::memcpy(&h, pArea + offset, sizeof(h));
+    if (h.dwSignature != kPrivateBlockSignature || h.dwSize < kPrivateBlockHeaderSize ||
+        h.dwSize > cbArea - offset)
+      return nullptr;
+    if (h.wMainID == wBlockId) return reinterpret_cast<PrivateBlockHeader*>(pArea + offset);
+    offset += h.dwSize;
+  }
+  return nullptr;
+}
+
+PDMAIN* ProfileMain(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PrivateBlockHeader* p = GetPlugInAddr(pDevMode, cbDevMode, kBlockIdMain);
+  if (!p) return nullptr;
+  PrivateBlockHeader h;
+  std::memcpy(&h, p, sizeof(h));
+  if (h.dwSize < sizeof(PDMAIN)) return nullptr;
+  return reinterpret_cast<PDMAIN*>(p);
+}
+
+void CProfileDevModeConverter::ConvertDevMode(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  DebugPrint("ApiControlSetProfil::ConvertDevMode\n");
+  ConvertPrintSize(pDevMode, cbDevMode);
+  ConvertOutputBin(pDevMode, cbDevMode);
+}
+
+void CProfileDevModeConverter::ConvertPrintSize(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  WORD value = pMain->Paper.wDestPaperSizeIdx;
+  if (value > kProfileCodeBase) return;
+  const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  DebugPrint("pdMain->Scale.wScaleSizeIdx %d, nCount = %d\n", value, n);
+  if (n >= 0 && value >= n) {
+    value = static_cast<WORD>(value - n + kProfileCustomSizeBase);
+  } else if (const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, value)) {
+    value = static_cast<WORD>(RecordCode(pRecord, offsetof(MDMediaSizeRecord, wValueId)) + kProfileCodeBase);
+  }
+  pMain->Paper.wDestPaperSizeIdx = value;
+  DebugPrint("ConvertPrintSize to %d\n", value);
+}
+
+void CProfileDevModeConverter::ConvertOutputBin(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  WORD value = pMain->wOutputBin;
+  if (value > kProfileCodeBase) return;
+  DebugPrint("ConvertOutputBin before %d\n", value);
+  if (value < m_pPrinterData->GetMDRecordCount(MD_SECTION_OUTPUT_BIN)) {
+    if (const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, value))
+      value = static_cast<WORD>(RecordCode(pRecord, offsetof(MDOutputBinRecord, wValueId)) + kProfileCodeBase);
+  }
+  pMain->wOutputBin = value;
+  DebugPrint("ConvertOutputBin to %d\n", value);
+}
+
+void CProfileDevModeConverter::RestorePrintSize(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  DWORD v = pMain->Paper.wDestPaperSizeIdx;
+  if (v < kProfileCodeBase) return;
+  DebugPrint("RestorePrintSize before %d\n", static_cast<int>(v));
+  v -= kProfileCodeBase;
+  const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  const DWORD count = n > 0 ? static_cast<DWORD>(n) : 0;
+  DWORD index = 0;
+  bool bFound = false;
+  if (v >= kProfileCodeBase) {
+    index = v - kProfileCodeBase + count;  // a custom paper size
+    bFound = true;
+  } else {
+    DWORD fallback = 0;
+    for (DWORD i = 0; i < count && !bFound; ++i) {
+      const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i));
+      if (!pRecord) continue;
+      const WORD code = RecordCode(pRecord, offsetof(MDMediaSizeRecord, wValueId));
+      if (code == v) {
+        index = i;
+        bFound = true;
+      } else if (static_cast<SHORT>(code) == pDevMode->dmPaperSize) {
+        fallback = i;
+      }
+    }
+    if (!bFound) {
+      pMain->dwPrintSize |= 0x80000000u;
+      index = fallback;
+    }
+  }
+  pMain->Paper.wDestPaperSizeIdx = static_cast<WORD>(index);
+  DebugPrint("RestorePrintSize to %d\n", static_cast<int>(index));
+}
+
+void CProfileDevModeConverter::RestoreOutputBin(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  const WORD stored = pMain->wOutputBin;
+  if (stored < kProfileCodeBase) return;
+  DebugPrint("RestoreOutputBin before %d\n", stored);
+  const WORD code = static_cast<WORD>(stored - kProfileCodeBase);
+  const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_OUTPUT_BIN);
+  for (INT i = 0; i < n; ++i) {
+    const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_OUTPUT_BIN, static_cast<WORD>(i));
+    if (!pRecord || RecordCode(pRecord, offsetof(MDOutputBinRecord, wValueId)) != code) continue;
+    WORD index = static_cast<WORD>(i);
+    if (m_pUIManager) {
+      DWORD dwValue = code;
+      if (m_pUIManager->GetPluginData(kPluginDataOutputBin, &dwValue, kPluginDataQuery) > 0)
+        index = static_cast<WORD>(dwValue);
+    }
+    pMain->wOutputBin = index;
+    DebugPrint("RestoreOutputBin to %d\n", index);
+    return;
+  }
+  pMain->wOutputBin = 0;
+  pMain->dwFlags &= ~kOutputBoundFlags;
+  pMain->Staple.wStaple &= static_cast<WORD>(~(1u << 9));
+  pMain->Punch.wPunch &= static_cast<WORD>(~(1u << 15));
+  DebugPrint("RestoreOutputBin to %d\n", 0);
+}
+
+void CProfileDevModeConverter::RestorePaperSize(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  if (!ProfileMain(pDevMode, cbDevMode) || !m_pPrinterData) return;
+  const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_PAPER_SOURCE);
+  bool bFirst = true;
+  WORD first = 0;
+  for (INT i = 0; i < n; ++i) {
+    const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_PAPER_SOURCE, static_cast<WORD>(i));
+    if (!pRecord) continue;
+    const WORD code = RecordCode(pRecord, offsetof(MDPaperSourceRecord, wValueId));
+    if (i == 0) {
+      first = code;
+      bFirst = false;
+    }
+    if (static_cast<SHORT>(code) == pDevMode->dmDefaultSource) return;
+  }
+  if (!bFirst) pDevMode->dmDefaultSource = static_cast<SHORT>(first);
+  DebugPrint("RestorePaperSize : pDevMode->dmDefaultSource = %d\n", pDevMode->dmDefaultSource);
+}
+
+void CProfileDevModeConverter::RestoreLeanPrint(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain) return;
+  const ModelHeader header(m_pModelHeader);
+  if (!m_pModelHeader || header.LeanPrintLevels() != 0) {
+    pMain->LeanPrint.bLevel = static_cast<BYTE>(LeanLevel(pMain));
+    return;
+  }
+  const bool bLevels = header.Has(kLeanPrintLevels);
+  if (bLevels) {
+    const DWORD l = LeanLevel(pMain);
+    SetLeanLevel(pMain, (l == 1 || l == 2) ? 2 : (l >= 3 && l <= 5) ? 3 : 0);
+  }
+  if (!bLevels && LeanLevel(pMain) != 0) SetLeanLevel(pMain, 1);
+  DebugPrint("RestoreLeanPrint : nLeanPrint = %d\n", static_cast<int>(LeanLevel(pMain)));
+}
