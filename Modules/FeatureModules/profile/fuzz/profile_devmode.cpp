@@ -1,0 +1,57 @@
+// Arbitrary bytes as a stored profile DEVMODE, in a buffer of exactly their
+// size: the restore steps turn its codes into a small model's indexes and
+// the conversion turns them back, all within the bytes held; a pdMain found
+// lies wholly inside the private area.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "framework/modeldata/record.h"
+#include "printer_data_model_test_support.h"
+#include "profile/profile_devmode.h"
+
+namespace {
+
+mdtest::CTestPrinterData& Printer() {
+  static std::unique_ptr<mdtest::CTestPrinterData> pd = [] {
+    static mdtest::ModelImage image;
+    const size_t h = image.AddHeader();
+    image.Put<DWORD>(h + 202, 1u << 22);
+    const WORD sizes[] = {1, 9, 11, 70};
+    for (WORD i = 0; i < 4; ++i) {
+      const size_t r = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
+      image.Put<WORD>(r + offsetof(MDMediaSizeRecord, wValueId), sizes[i]);
+      const size_t s = image.Add(MD_SECTION_PAPER_SOURCE, i, MD_PAPER_SOURCE_SIZE);
+      image.Put<WORD>(s + offsetof(MDPaperSourceRecord, wValueId), static_cast<WORD>(i + 1));
+      const size_t b = image.Add(MD_SECTION_OUTPUT_BIN, i, MD_OUTPUT_BIN_SIZE);
+      image.Put<WORD>(b + offsetof(MDOutputBinRecord, wValueId), static_cast<WORD>(260 + i));
+    }
+    auto p = std::make_unique<mdtest::CTestPrinterData>();
+    if (!p->SetModelDataForTest(image.Bytes().data(), image.Size())) std::abort();
+    return p;
+  }();
+  return *pd;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<BYTE> bytes(data, data + size);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
+  const DWORD cb = static_cast<DWORD>(bytes.size());
+  if (PDMAIN* pMain = ProfileMain(size ? pDevMode : nullptr, cb)) {
+    const BYTE* p = reinterpret_cast<const BYTE*>(pMain);
+    if (p < bytes.data() || p + sizeof(PDMAIN) > bytes.data() + bytes.size()) std::abort();
+  }
+  if (size < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return 0;
+  mdtest::CTestPrinterData& pd = Printer();
+  CProfileDevModeConverter converter(&pd, pd.GetModelHeader(), nullptr);
+  converter.RestorePrintSize(pDevMode, cb);
+  converter.RestoreOutputBin(pDevMode, cb);
+  converter.RestorePaperSize(pDevMode, cb);
+  converter.RestoreLeanPrint(pDevMode, cb);
+  converter.ConvertDevMode(pDevMode, cb);
+  return 0;
+}
