@@ -22,6 +22,35 @@ constexpr DWORD kLeanPrintMask = 0xFu << kLeanPrintShift;
 constexpr DWORD kOutputBoundFlags = (1u << 3) | (1u << 10);
 // Model header +202 bit 22: lean-print levels 2 and 3 are offered.
 constexpr ModelHeaderFlag kLeanPrintLevels{202, 22};
+// Model header +210 bit 27: cover media types are bound to the source.
+constexpr ModelHeaderFlag kCoverSourceBound{210, 27};
+// Model header +214 bit 7: no publishing options (covers, inserts,
+// chapters, transparencies); bit 25: monochrome gloss keeps bit 4 clear.
+constexpr ModelHeaderFlag kNoPublishing{214, 7};
+constexpr ModelHeaderFlag kMonoGlossOff{214, 25};
+// Setup +16 bit 7: the printer prints monochrome only.
+constexpr DWORD kSetupMonochromeOnly = 1u << 7;
+
+void ClearPublishing(PDMAIN* pMain) {
+  pMain->Cover.dwFlags &= ~1u;
+  pMain->dwDeviceCover &= ~1u;
+  pMain->dwDeviceInsert &= ~1u;
+  pMain->Insert.dwFlags &= ~1u;
+  pMain->dwSeparator &= ~1u;
+  pMain->Interleave.dwFlags &= ~1u;
+  pMain->ChapterInsert.dwFlags &= ~1u;
+}
+
+// The colour class: bits 26-29 of header +194 (0 without a header).
+constexpr ModelHeaderFlag kColorClassBits[] = {{194, 26}, {194, 27}, {194, 28}, {194, 29}};
+DWORD ColorClass(const ModelDataRecord* pModel) {
+  const ModelHeader header(pModel);
+  DWORD k = 0;
+  for (DWORD i = 0; i < 4; ++i) {
+    if (header.Has(kColorClassBits[i])) k |= 1u << i;
+  }
+  return k;
+}
 
 WORD RecordCode(const ModelDataRecord* pRecord, DWORD offset) { return ReadMDField<WORD>(pRecord, offset); }
 
@@ -197,4 +226,79 @@ void CProfileDevModeConverter::RestoreLeanPrint(DEVMODEW* pDevMode, DWORD cbDevM
   }
   if (!bLevels && LeanLevel(pMain) != 0) SetLeanLevel(pMain, 1);
   DebugPrint("RestoreLeanPrint : nLeanPrint = %d\n", static_cast<int>(LeanLevel(pMain)));
+}
+
+void CProfileDevModeConverter::RestoreCoverMode(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  if (m_pPageSetup) {
+    const BYTE pdlClass = m_pPageSetup->bPdlId;
+    if ((pdlClass == 1 || pdlClass == 2) && m_pCurrentMain) {
+      pMain->Cover.dwFlags = (pMain->Cover.dwFlags & ~1u) | (m_pCurrentMain->Cover.dwFlags & 1u);
+      DebugPrint("Cover Mode is off for PCL 5e\n");
+    }
+    if (pdlClass == 11) ClearPublishing(pMain);
+  }
+  const ModelDataRecord* pHeader = m_pPrinterData->GetModelHeader();
+  const ModelHeader header(pHeader);
+  if (header.Has(kNoPublishing)) ClearPublishing(pMain);
+
+  const INT n = m_pPrinterData->GetMDRecordCount(MD_SECTION_PAPER_SOURCE);
+  bool bMatch = false;
+  bool bFirst = false;
+  WORD first = 0;
+  for (INT i = 0; i < n && !bMatch; ++i) {
+    const ModelDataRecord* pRecord = m_pPrinterData->GetMDRecord(MD_SECTION_PAPER_SOURCE, static_cast<WORD>(i));
+    if (!pRecord) continue;
+    const WORD code = RecordCode(pRecord, offsetof(MDPaperSourceRecord, wValueId));
+    if (i == 0) {
+      first = code;
+      bFirst = true;
+    }
+    bMatch = static_cast<SHORT>(code) == pDevMode->dmDefaultSource;
+  }
+  if (!bMatch && bFirst) {
+    pDevMode->dmDefaultSource = static_cast<SHORT>(first);
+    pMain->Cover.wSource &= 1u;
+    pMain->BackCover.wSource &= 1u;
+    if (pHeader && header.Has(kCoverSourceBound)) {
+      const BYTE c = m_pPageSetup ? m_pPageSetup->bPdlId : 0;
+      const bool bWide = c == 0 || c == 1 || c == 2 || c == 3 || c == 4 || c == 7 || c == 11 || c == 13;
+      pMain->Cover.wMediaType = static_cast<WORD>((pMain->Cover.wMediaType & 1u) | (bWide ? 0x244u : 2u));
+    }
+    pMain->Cover.wMediaType |= 1u;
+  }
+  if ((pMain->Duplex.wFlags & 1u) && pDevMode->dmDuplex == DMDUP_SIMPLEX)
+    pDevMode->dmDuplex = static_cast<SHORT>(pMain->Duplex.wDuplex & 0x3FFFu);
+}
+
+void CProfileDevModeConverter::RestoreColorMode(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  if (!pMain || !m_pPrinterData) return;
+  const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
+  if (!pSetup || !(pSetup->sAdminFlags.dwFlags & kSetupMonochromeOnly)) return;
+  if (m_pCurrentMain && m_pCurrentMain->bColorLockReleased != 0) return;
+  pMain->Color.wColorMode = static_cast<WORD>((pMain->Color.wColorMode & 0xFFF8u) | 2u);
+  const DWORD k = ColorClass(m_pModelHeader);
+  WORD w = pMain->Color.wFlags;
+  if (k == 2 || k == 4 || k == 6) {
+    w = static_cast<WORD>((w & ~0x38u) | 0x40u);
+  } else if (k == 5) {
+    w = static_cast<WORD>(w & ~0x08u);
+    if (ModelHeader(m_pModelHeader).Has(kMonoGlossOff)) {
+      w = static_cast<WORD>(w & ~0x10u);
+    } else {
+      w = static_cast<WORD>(w | 0x10u);
+    }
+    w = static_cast<WORD>((w & ~0x20u) | 0x40u);
+  } else {
+    w = static_cast<WORD>((w & ~0x80u) | 0x40u);
+  }
+  pMain->Color.wFlags = w;
+  if (pMain->Color.dwColorCorrection & 0x8u) {
+    pMain->Color.dwColorCorrection = (pMain->Color.dwColorCorrection & ~0xEu) | 1u;
+    pMain->Color.dwMonitorSimulation &= ~1u;
+    if ((k == 4 || k == 5 || k == 6) && (pMain->wColorTableId == 21 || pMain->wColorTableId == 100))
+      pMain->wColorTableId = 0;
+  }
 }

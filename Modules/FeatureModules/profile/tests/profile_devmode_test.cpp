@@ -24,6 +24,9 @@ struct Model {
   std::vector<WORD> bins;
   bool leanLevels = false;  // header +202 bit 22
   WORD leanCount = 0;       // header +296
+  DWORD h194 = 0;
+  DWORD h210 = 0;
+  DWORD h214 = 0;
 };
 
 class ConvertTest : public testing::Test {
@@ -33,6 +36,9 @@ class ConvertTest : public testing::Test {
     const size_t h = image_.AddHeader();
     if (m.leanLevels) image_.Put<DWORD>(h + 202, 1u << 22);
     image_.Put<WORD>(h + 296, m.leanCount);
+    image_.Put<DWORD>(h + 194, m.h194);
+    image_.Put<DWORD>(h + 210, m.h210);
+    image_.Put<DWORD>(h + 214, m.h214);
     for (size_t i = 0; i < m.sizes.size(); ++i) {
       const size_t r = image_.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
       image_.Put<WORD>(r + offsetof(MDMediaSizeRecord, wValueId), m.sizes[i]);
@@ -166,6 +172,107 @@ TEST_F(ConvertTest, PaperSourceAndLeanPrintFollowTheModel) {
     EXPECT_EQ((static_cast<DWORD>(Main(dm)->dwFlags) >> 20) & 0xFu, c.expected);
     EXPECT_EQ(static_cast<DWORD>(Main(dm)->dwFlags) & 0x5u, 0x5u);
     EXPECT_EQ(static_cast<DWORD>(Main(dm)->LeanPrint.bLevel), c.copy);
+  }
+}
+
+TEST_F(ConvertTest, CoversSourcesAndDuplexFollowTheLanguageAndTheModel) {
+  struct Case {
+    const char* name;
+    BYTE pdlClass;
+    DWORD h210;
+    DWORD h214;
+    SHORT source;
+    DWORD currentCover;  // the page's pdMain +116 bit 0
+    SHORT sourceAfter;
+    DWORD coverAfter;    // +116
+    DWORD insertAfter;   // +128
+    WORD mediaAfter;     // +120
+    WORD sourceWordAfter;  // +122
+  } cases[] = {
+      {"a source of the model: nothing changes", 0, 0, 0, 2, 0, 2, 0x3, 0x3, 0x10, 0x7},
+      {"PCL 5e: the cover switch is the page's", 1, 0, 0, 2, 0, 2, 0x2, 0x3, 0x10, 0x7},
+      {"PDL class 11: no covers or inserts", 11, 0, 0, 2, 1, 2, 0x2, 0x2, 0x10, 0x7},
+      {"no publishing on the model", 7, 0, 1u << 7, 2, 1, 2, 0x2, 0x2, 0x10, 0x7},
+      {"a source the model lacks: the first", 7, 0, 0, 15, 1, 7, 0x3, 0x3, 0x11, 0x1},
+      {"a source the model lacks, cover bound to the source", 7, 1u << 27, 0, 15, 1, 7, 0x3, 0x3, 0x245, 0x1},
+      {"the same under PDL class 5", 5, 1u << 27, 0, 15, 1, 7, 0x3, 0x3, 0x3, 0x1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> dm = zvtest::MainDevMode();
+    Dm(dm)->dmDefaultSource = c.source;
+    Dm(dm)->dmDuplex = DMDUP_SIMPLEX;
+    PDMAIN* pMain = Main(dm);
+    pMain->Cover.dwFlags = 0x3;
+    pMain->Insert.dwFlags = 0x3;
+    pMain->ChapterInsert.dwFlags = 0x1;
+    pMain->Cover.wMediaType = 0x10;
+    pMain->Cover.wSource = 0x7;
+    pMain->BackCover.wSource = 0x5;
+    pMain->Duplex.wFlags = 1;
+    pMain->Duplex.wDuplex = 0xC003;  // mode 3, kept bits above
+    Use(Model{{}, {7, 1, 2}, {}, false, 0, 0, c.h210, c.h214});
+    PRINTER_SETUP setup{};
+    setup.bPdlId = c.pdlClass;
+    std::vector<BYTE> current = zvtest::MainDevMode();
+    Main(current)->Cover.dwFlags = c.currentCover;
+    CProfileDevModeConverter converter = Converter();
+    converter.SetPageSettings(&setup, Main(current));
+    converter.RestoreCoverMode(Dm(dm), Cb(dm));
+    pMain = Main(dm);
+    EXPECT_EQ(Dm(dm)->dmDefaultSource, c.sourceAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Cover.dwFlags), c.coverAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Insert.dwFlags), c.insertAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->ChapterInsert.dwFlags), c.insertAfter == 0x2 ? 0u : 1u);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Cover.wMediaType), c.mediaAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Cover.wSource), c.sourceWordAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->BackCover.wSource), c.sourceWordAfter == 1 ? 1u : 5u);
+    EXPECT_EQ(Dm(dm)->dmDuplex, 3) << "duplex mode 3 from pdMain";
+  }
+}
+
+TEST_F(ConvertTest, MonochromeOnlyPrintersGetMonochromeProfiles) {
+  struct Case {
+    const char* name;
+    bool monoOnly;
+    BYTE lockReleased;
+    DWORD colorClass;
+    DWORD h214;
+    WORD flagsAfter;
+    WORD tableAfter;
+  } cases[] = {
+      {"a colour printer keeps colour", false, 0, 2, 0, 0xBF, 21},
+      {"the colour lock released keeps colour", true, 1, 2, 0, 0xBF, 21},
+      {"class 2", true, 0, 2, 0, 0xC7, 21},
+      {"class 4: the colour table too", true, 0, 4, 0, 0xC7, 0},
+      {"class 5", true, 0, 5, 0, 0xD7, 0},
+      {"class 5 with header +214 bit 25", true, 0, 5, 1u << 25, 0xC7, 0},
+      {"another class", true, 0, 1, 0, 0x7F, 21},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> dm = zvtest::MainDevMode();
+    PDMAIN* pMain = Main(dm);
+    pMain->Color.wColorMode = 0x11;
+    pMain->Color.wFlags = 0xBF;
+    pMain->Color.dwColorCorrection = 0xE;
+    pMain->Color.dwMonitorSimulation = 1;
+    pMain->wColorTableId = 21;
+    Use(Model{{}, {}, {}, false, 0, c.colorClass << 26, 0, c.h214});
+    pd_->UseSetup();
+    if (c.monoOnly) pd_->setup.sAdminFlags.dwFlags |= 1u << 7;
+    std::vector<BYTE> current = zvtest::MainDevMode();
+    Main(current)->bColorLockReleased = c.lockReleased;
+    CProfileDevModeConverter converter = Converter();
+    converter.SetPageSettings(nullptr, Main(current));
+    converter.RestoreColorMode(Dm(dm), Cb(dm));
+    pMain = Main(dm);
+    const bool bMono = c.monoOnly && !c.lockReleased;
+    EXPECT_EQ(static_cast<DWORD>(pMain->Color.wColorMode), bMono ? 0x12u : 0x11u);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Color.wFlags), c.flagsAfter);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Color.dwColorCorrection), bMono ? 0x1u : 0xEu);
+    EXPECT_EQ(static_cast<DWORD>(pMain->Color.dwMonitorSimulation), bMono ? 0u : 1u);
+    EXPECT_EQ(static_cast<DWORD>(pMain->wColorTableId), static_cast<DWORD>(c.tableAfter));
   }
 }
 

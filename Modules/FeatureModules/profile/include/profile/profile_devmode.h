@@ -12,6 +12,7 @@
 #pragma once
 
 #include "framework/pdmain.h"
+#include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
@@ -50,11 +51,26 @@ class CProfileDevModeConverter {
   void RestorePaperSize(DEVMODEW* pDevMode, DWORD cbDevMode);
   // The lean-print level to what the model offers.
   void RestoreLeanPrint(DEVMODEW* pDevMode, DWORD cbDevMode);
+  // The cover, insert and chapter switches the language or the model does
+  // not offer, a paper source the model lacks (with its source-bound
+  // settings), and duplex from pdMain when dmDuplex says simplex.
+  void RestoreCoverMode(DEVMODEW* pDevMode, DWORD cbDevMode);
+  // Monochrome when the printer's setup says so.
+  void RestoreColorMode(DEVMODEW* pDevMode, DWORD cbDevMode);
+
+  // The page's current settings, which some steps keep: its setup record
+  // (the PDL class) and its pdMain.
+  void SetPageSettings(const PRINTER_SETUP* pSetup, const PDMAIN* pCurrentMain) {
+    m_pPageSetup = pSetup;
+    m_pCurrentMain = pCurrentMain;
+  }
 
  private:
   CApiPrinterData* m_pPrinterData;
   const ModelDataRecord* m_pModelHeader;
   CApiUIManager* m_pUIManager;
+  const PRINTER_SETUP* m_pPageSetup = nullptr;
+  const PDMAIN* m_pCurrentMain = nullptr;
 };
 
 // Stored codes.
