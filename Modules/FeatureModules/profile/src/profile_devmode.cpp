@@ -2,7 +2,11 @@
 #include "profile/profile_devmode.h"
 
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/model_header.h"
@@ -301,4 +305,94 @@ void CProfileDevModeConverter::RestoreColorMode(DEVMODEW* pDevMode, DWORD cbDevM
     if ((k == 4 || k == 5 || k == 6) && (pMain->wColorTableId == 21 || pMain->wColorTableId == 100))
       pMain->wColorTableId = 0;
   }
+}
+
+namespace {
+
+// A DEVMODE whose dmSize and dmDriverExtra lie within cb bytes.
+bool IsWhole(const DEVMODEW* p, DWORD cb) {
+  if (!p || cb < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return false;
+  const DWORD cbPublic = p->dmSize;
+  return cbPublic >= offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) && cbPublic <= cb &&
+         p->dmDriverExtra <= cb - cbPublic;
+}
+
+}  // namespace
+
+bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemplate, DWORD cbTemplate,
+                         CApiUIManager* pUIManager, bool* pbFromTabs) {
+  DebugPrint("RestorePlugIns\n");
+  if (pbFromTabs) *pbFromTabs = false;
+  if (!IsWhole(pProfile, cbRoom) || !IsWhole(pTemplate, cbTemplate)) return false;
+  const DWORD cbPublic = pTemplate->dmSize;
+  const DWORD cbArea = pTemplate->dmDriverExtra;
+  const DWORD len = cbPublic + cbArea;
+  std::unique_ptr<BYTE[]> work(new (std::nothrow) BYTE[len]);
+  if (!work) return false;
+  std::memset(work.get(), 0, len);
+  std::memcpy(work.get(), pTemplate, cbPublic);
+  std::memcpy(work.get(), pProfile, std::min<DWORD>(cbPublic, pProfile->dmSize));
+
+  const BYTE* pTemplateArea = reinterpret_cast<const BYTE*>(pTemplate) + cbPublic;
+  BYTE* pOut = work.get() + cbPublic;
+  DWORD out = 0;
+  auto append = [&](const void* pBlock, DWORD cb) {
+    if (cb > cbArea - out) return false;
+    std::memcpy(pOut + out, pBlock, cb);
+    out += cb;
+    return true;
+  };
+  DWORD at = 0;
+  std::vector<BYTE> fromTab;
+  bool bFull = false;
+  while (!bFull && at + kPrivateBlockHeaderSize <= cbArea) {
+    PrivateBlockHeader h;
+    std::memcpy(&h, pTemplateArea + at, sizeof(h));
+    if (h.dwSignature != kPrivateBlockSignature || h.dwSize < kPrivateBlockHeaderSize || h.dwSize > cbArea - at) break;
+    const BYTE* pTemplateBlock = pTemplateArea + at;
+    at += h.dwSize;
+    if (const PrivateBlockHeader* pFound = GetPlugInAddr(pProfile, cbRoom, h.wMainID)) {
+      PrivateBlockHeader f;
+      std::memcpy(&f, pFound, sizeof(f));
+      if (append(pFound, f.dwSize)) continue;
+      // The profile's block does not fit the area: the current one stays.
+      bFull = !append(pTemplateBlock, h.dwSize);
+      continue;
+    }
+    DebugPrint("Set the new default plugin data\n");
+    INT n = pUIManager ? pUIManager->GetPluginData(h.wMainID, nullptr, 1) : 0;
+    if (n >= static_cast<INT>(kPrivateBlockHeaderSize)) {
+      fromTab.assign(static_cast<size_t>(n), 0);
+      const INT got = pUIManager->GetPluginData(h.wMainID, fromTab.data(), n);
+      PrivateBlockHeader t;
+      std::memcpy(&t, fromTab.data(), sizeof(t));
+      if (got > 0 && t.dwSignature == kPrivateBlockSignature && t.wMainID == h.wMainID &&
+          t.dwSize == static_cast<DWORD>(n) && append(fromTab.data(), t.dwSize)) {
+        if (pbFromTabs) *pbFromTabs = true;
+        continue;
+      }
+    }
+    bFull = !append(pTemplateBlock, h.dwSize);
+  }
+
+  // The rebuilt DEVMODE: the current layout, cut to the profile's room
+  // after its last whole block.
+  auto* pWork = reinterpret_cast<DEVMODEW*>(work.get());
+  pWork->dmSize = static_cast<WORD>(cbPublic);
+  if (cbPublic > cbRoom) return false;
+  DWORD cbExtra = cbArea;
+  if (cbArea > cbRoom - cbPublic) {
+    DebugPrint("ApiControlSetProfil::RestorePlugIns() - avoid ERROR - not enough devmode space!\n");
+    cbExtra = 0;
+    while (cbExtra + kPrivateBlockHeaderSize <= out) {
+      PrivateBlockHeader b;
+      std::memcpy(&b, pOut + cbExtra, sizeof(b));
+      if (b.dwSize > cbRoom - cbPublic - cbExtra) break;
+      cbExtra += b.dwSize;
+    }
+  }
+  pWork->dmDriverExtra = static_cast<WORD>(cbExtra);
+  std::memcpy(pProfile, work.get(), cbPublic + cbExtra);
+  DebugPrint("RestorePlugIns end\n");
+  return true;
 }

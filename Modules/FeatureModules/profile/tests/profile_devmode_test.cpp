@@ -13,6 +13,7 @@
 #include "devmode_blocks_test_support.h"
 #include "framework/modeldata/record.h"
 #include "printer_data_model_test_support.h"
+#include "tab_ui_manager.h"
 
 namespace {
 
@@ -132,6 +133,22 @@ TEST_F(ConvertTest, OutputTrayIsStoredAsItsBinCode) {
     EXPECT_EQ(static_cast<DWORD>(pMain->dwFlags), c.boundCleared ? 1u : ((1u << 3) | (1u << 10) | 1u));
     EXPECT_EQ(static_cast<DWORD>(pMain->Staple.wStaple), c.boundCleared ? 0x0001u : 0x0201u);
     EXPECT_EQ(static_cast<DWORD>(pMain->Punch.wPunch), c.boundCleared ? 0x0001u : 0x8001u);
+  }
+}
+
+TEST_F(ConvertTest, TheBasicTabsIndexOfTheBinWins) {
+  Use(Model{{}, {}, {1, 15, 260}});
+  profiletest::TabUIManager ui;
+  ui.binIndex[260] = 4;  // the tab lists its bins in its own order
+  struct Case {
+    WORD stored;
+    DWORD expected;
+  } cases[] = {{1260, 4}, {1015, 1}};  // 15: the tab does not offer it (-2), the model index stays
+  for (const Case& c : cases) {
+    std::vector<BYTE> dm = zvtest::MainDevMode();
+    Main(dm)->wOutputBin = c.stored;
+    CProfileDevModeConverter(pd_.get(), pd_->GetModelHeader(), &ui).RestoreOutputBin(Dm(dm), Cb(dm));
+    EXPECT_EQ(static_cast<DWORD>(Main(dm)->wOutputBin), c.expected) << c.stored;
   }
 }
 
@@ -315,6 +332,127 @@ TEST(ProfileDevMode, TheBlockWalkStaysWithinTheStoredBytes) {
     EXPECT_EQ(ProfileMain(pDevMode, cb) != nullptr, c.found);
   }
   EXPECT_EQ(GetPlugInAddr(nullptr, 1000, kBlockIdMain), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using zvtest::PutPrivateBlock;
+
+// The blocks of a DEVMODE, as (id, size, first payload byte).
+struct BlockInfo {
+  WORD id;
+  DWORD size;
+  BYTE fill;
+  bool operator==(const BlockInfo&) const = default;
+};
+
+std::vector<BlockInfo> BlocksOf(std::vector<BYTE>& dm) {
+  std::vector<BlockInfo> out;
+  auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
+  const BYTE* pArea = dm.data() + p->dmSize;
+  DWORD at = 0;
+  while (at + kPrivateBlockHeaderSize <= p->dmDriverExtra) {
+    PrivateBlockHeader h;
+    std::memcpy(&h, pArea + at, sizeof(h));
+    if (h.dwSignature != kPrivateBlockSignature || h.dwSize < 16 || at + h.dwSize > p->dmDriverExtra) break;
+    out.push_back({h.wMainID, h.dwSize, h.dwSize > 16 ? pArea[at + 16] : BYTE{0}});
+    at += h.dwSize;
+  }
+  return out;
+}
+
+// A DEVMODE of the area size whose blocks are (id, size, fill), one behind
+// the other.
+std::vector<BYTE> WithBlocks(WORD cbArea, const std::vector<BlockInfo>& blocks) {
+  std::vector<BYTE> dm = zvtest::DevModeWithArea(cbArea);
+  DWORD at = 0;
+  for (const BlockInfo& b : blocks) at = PutPrivateBlock(dm, at, b.id, kPrivateBlockVersion, b.size, b.fill);
+  return dm;
+}
+
+std::vector<BYTE> TabBlock(WORD id, DWORD size, BYTE fill) {
+  std::vector<BYTE> b(size, fill);
+  const PrivateBlockHeader h{kPrivateBlockSignature, id, 0, kPrivateBlockVersion, 0, size};
+  std::memcpy(b.data(), &h, sizeof(h));
+  return b;
+}
+
+TEST(ProfilePlugIns, TheProfilesBlocksOnTheCurrentLayout) {
+  const std::vector<BlockInfo> current = {{1, 64, 0xC1}, {20000, 48, 0xC2}, {60003, 32, 0xC3}, {50000, 40, 0xC4}};
+  struct Case {
+    const char* name;
+    std::vector<BlockInfo> profile;
+    std::vector<BlockInfo> expected;
+    bool fromTabs;
+  } cases[] = {
+      {"every block from the profile",
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}},
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}}, false},
+      {"saved before the security module: its block from the tab",
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {50000, 40, 0xA4}},
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0x7B}, {50000, 40, 0xA4}}, true},
+      {"a block only the profile has is dropped",
+       {{1, 64, 0xA1}, {30000, 24, 0xAA}, {20000, 48, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}},
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}}, false},
+      {"an older block size replaces the current one; the rest move",
+       {{1, 64, 0xA1}, {20000, 24, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}},
+       {{1, 64, 0xA1}, {20000, 24, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xA4}}, false},
+      {"no block and no tab answer: the current block stays",
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0xA3}},
+       {{1, 64, 0xA1}, {20000, 48, 0xA2}, {60003, 32, 0xA3}, {50000, 40, 0xC4}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> tmpl = WithBlocks(512, current);
+    std::vector<BYTE> profile = WithBlocks(512, c.profile);
+    reinterpret_cast<DEVMODEW*>(profile.data())->dmPaperSize = 70;
+    profiletest::TabUIManager ui;
+    ui.blocks[60003] = TabBlock(60003, 32, 0x7B);
+    bool bFromTabs = true;
+    ASSERT_TRUE(RestorePlugInBlocks(reinterpret_cast<DEVMODEW*>(profile.data()), static_cast<DWORD>(profile.size()),
+                                    reinterpret_cast<DEVMODEW*>(tmpl.data()), static_cast<DWORD>(tmpl.size()), &ui,
+                                    &bFromTabs));
+    EXPECT_EQ(BlocksOf(profile), c.expected);
+    EXPECT_EQ(bFromTabs, c.fromTabs);
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(profile.data())->dmPaperSize, 70) << "the public part is the profile's";
+    EXPECT_EQ(reinterpret_cast<DEVMODEW*>(profile.data())->dmDriverExtra, 512);
+  }
+}
+
+TEST(ProfilePlugIns, ARebuiltAreaNeverRunsPastTheProfilesRoom) {
+  const std::vector<BlockInfo> current = {{1, 64, 0xC1}, {20000, 48, 0xC2}, {50000, 40, 0xC4}};
+  std::vector<BYTE> tmpl = WithBlocks(512, current);
+  // An older, shorter profile DEVMODE held in exactly its bytes.
+  std::vector<BYTE> profile = WithBlocks(120, {{1, 64, 0xA1}, {20000, 48, 0xA2}});
+  const std::vector<BYTE> before = profile;
+  bool bFromTabs = false;
+  ASSERT_TRUE(RestorePlugInBlocks(reinterpret_cast<DEVMODEW*>(profile.data()), static_cast<DWORD>(profile.size()),
+                                  reinterpret_cast<DEVMODEW*>(tmpl.data()), static_cast<DWORD>(tmpl.size()), nullptr,
+                                  &bFromTabs));
+  EXPECT_EQ(profile.size(), before.size());
+  EXPECT_EQ(BlocksOf(profile), (std::vector<BlockInfo>{{1, 64, 0xA1}, {20000, 48, 0xA2}}));
+  EXPECT_EQ(reinterpret_cast<DEVMODEW*>(profile.data())->dmDriverExtra, 112) << "cut after the last whole block";
+
+  // A profile whose dmDriverExtra claims more than its bytes is refused.
+  std::vector<BYTE> lying = WithBlocks(120, {{1, 64, 0xA1}});
+  reinterpret_cast<DEVMODEW*>(lying.data())->dmDriverExtra = 4000;
+  const std::vector<BYTE> lyingBefore = lying;
+  EXPECT_FALSE(RestorePlugInBlocks(reinterpret_cast<DEVMODEW*>(lying.data()), static_cast<DWORD>(lying.size()),
+                                   reinterpret_cast<DEVMODEW*>(tmpl.data()), static_cast<DWORD>(tmpl.size()), nullptr,
+                                   &bFromTabs));
+  EXPECT_EQ(lying, lyingBefore);
+
+  // A tab block whose header does not match its id is not taken.
+  std::vector<BYTE> profile2 = WithBlocks(512, {{1, 64, 0xA1}});
+  profiletest::TabUIManager ui;
+  ui.blocks[20000] = TabBlock(20001, 48, 0x11);
+  ASSERT_TRUE(RestorePlugInBlocks(reinterpret_cast<DEVMODEW*>(profile2.data()), static_cast<DWORD>(profile2.size()),
+                                  reinterpret_cast<DEVMODEW*>(tmpl.data()), static_cast<DWORD>(tmpl.size()), &ui,
+                                  &bFromTabs));
+  EXPECT_FALSE(bFromTabs);
+  EXPECT_EQ(BlocksOf(profile2), (std::vector<BlockInfo>{{1, 64, 0xA1}, {20000, 48, 0xC2}, {50000, 40, 0xC4}}));
 }
 
 }  // namespace

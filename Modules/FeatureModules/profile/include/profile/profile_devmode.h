@@ -73,6 +73,20 @@ class CProfileDevModeConverter {
   const PDMAIN* m_pCurrentMain = nullptr;
 };
 
+// Rebuilds a profile DEVMODE's private area on the layout of the current
+// DEVMODE (pTemplate, cbTemplate bytes): each block the template carries
+// comes from the profile when it has one of that id (of whatever size),
+// else from the tabs through the UI manager (pUIManager may be null), else
+// stays the template's; a block only the profile has is dropped. The public
+// part stays the profile's, with the template's dmSize and a dmDriverExtra
+// that covers the blocks written. Nothing is written past cbRoom, the
+// profile buffer's size: a rebuilt area that does not fit is cut after its
+// last whole block. *pbFromTabs tells whether a tab gave a block. False
+// (the profile left as it was) when either DEVMODE is not whole in its
+// bytes or the working copy cannot be made.
+bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemplate, DWORD cbTemplate,
+                         CApiUIManager* pUIManager, bool* pbFromTabs);
+
 // Stored codes.
 inline constexpr WORD kProfileCodeBase = 1000;
 inline constexpr WORD kProfileCustomSizeBase = 2000;
