@@ -1,10 +1,12 @@
 // Arbitrary bytes as a stored profile DEVMODE, in a buffer of exactly their
 // size: the restore steps turn its codes into a small model's indexes and
 // the conversion turns them back, all within the bytes held; a pdMain found
-// lies wholly inside the private area.
+// lies wholly inside the private area; then its blocks are rebuilt on the
+// current layout within the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -53,5 +55,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   converter.RestorePaperSize(pDevMode, cb);
   converter.RestoreLeanPrint(pDevMode, cb);
   converter.ConvertDevMode(pDevMode, cb);
+
+  // The current layout: pdMain, a watermark-sized block and a 16-byte one.
+  static std::vector<BYTE> current = [] {
+    std::vector<BYTE> dm(kDevModeWPublicSize + kMainBlockSize + 836 + 16, 0);
+    auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
+    p->dmSize = kDevModeWPublicSize;
+    p->dmDriverExtra = static_cast<WORD>(kMainBlockSize + 836 + 16);
+    const PrivateBlockHeader blocks[] = {{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize},
+                                         {kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0, 836},
+                                         {kPrivateBlockSignature, kBlockIdProfile, 0, 256, 0, 16}};
+    DWORD at = kDevModeWPublicSize;
+    for (const PrivateBlockHeader& h : blocks) {
+      std::memcpy(dm.data() + at, &h, sizeof(h));
+      at += h.dwSize;
+    }
+    return dm;
+  }();
+  bool bFromTabs = false;
+  if (RestorePlugInBlocks(pDevMode, cb, reinterpret_cast<DEVMODEW*>(current.data()),
+                          static_cast<DWORD>(current.size()), nullptr, &bFromTabs)) {
+    if (static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra > cb) std::abort();
+  }
   return 0;
 }

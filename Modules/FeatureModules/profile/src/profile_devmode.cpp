@@ -396,3 +396,38 @@ bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemp
   DebugPrint("RestorePlugIns end\n");
   return true;
 }
+
+bool CProfileDevModeConverter::RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, const DEVMODEW* pTemplate,
+                                              DWORD cbTemplate, bool bCoverAndBin) {
+  DebugPrint("ApiControlSetProfil::RestoreDevMode\n");
+  RestorePrintSize(pDevMode, cbDevMode);
+  if (bCoverAndBin) {
+    RestoreCoverMode(pDevMode, cbDevMode);
+    RestoreOutputBin(pDevMode, cbDevMode);
+  }
+  RestoreLeanPrint(pDevMode, cbDevMode);
+  RestorePaperSize(pDevMode, cbDevMode);
+  RestoreColorMode(pDevMode, cbDevMode);
+  bool bFromTabs = false;
+  RestorePlugInBlocks(pDevMode, cbDevMode, pTemplate, cbTemplate, m_pUIManager, &bFromTabs);
+  const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
+  if (pSetup && pSetup->bPdlId == 7) {
+    // Offsets from the start of each block: the prolog and epilog switch at
+    // +16, the security switches at +20.
+    struct Switch {
+      WORD wId;
+      DWORD offset;
+    };
+    for (const Switch& s : {Switch{kBlockIdPrologEpilog, 16}, Switch{kBlockIdSecurityWatermark, 20},
+                            Switch{kBlockIdSecurityPackage, 20}}) {
+      PrivateBlockHeader* p = m_pPrinterData->FindPrivateBlock(s.wId, 0);
+      if (!p) continue;
+      PrivateBlockHeader h;
+      std::memcpy(&h, p, sizeof(h));
+      if (h.dwSize < s.offset + sizeof(DWORD)) continue;
+      const DWORD zero = 0;
+      std::memcpy(reinterpret_cast<BYTE*>(p) + s.offset, &zero, sizeof(zero));
+    }
+  }
+  return bFromTabs;
+}

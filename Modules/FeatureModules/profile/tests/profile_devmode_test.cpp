@@ -293,6 +293,53 @@ TEST_F(ConvertTest, MonochromeOnlyPrintersGetMonochromeProfiles) {
   }
 }
 
+TEST_F(ConvertTest, TheRestoreStepsInTheirOrder) {
+  // Saved on one model, restored on another whose sizes, bins and sources
+  // are in another order.
+  Use(Model{{1, 9, 11}, {1, 2}, {1, 15, 260}});
+  std::vector<BYTE> dm = zvtest::MainDevMode(9);
+  Main(dm)->Paper.wDestPaperSizeIdx = 1;
+  Main(dm)->wOutputBin = 2;
+  Converter().ConvertDevMode(Dm(dm), Cb(dm));
+  const std::vector<BYTE> stored = dm;
+  Use(Model{{11, 1, 9}, {2, 1}, {260, 15, 1}});
+  pd_->UseSetup();
+  const std::vector<BYTE> current = zvtest::MainDevMode();
+  for (bool bCoverAndBin : {true, false}) {
+    SCOPED_TRACE(bCoverAndBin);
+    dm = stored;
+    Dm(dm)->dmDefaultSource = 1;
+    Converter().RestoreDevMode(Dm(dm), Cb(dm), reinterpret_cast<const DEVMODEW*>(current.data()),
+                               static_cast<DWORD>(current.size()), bCoverAndBin);
+    EXPECT_EQ(static_cast<DWORD>(Main(dm)->Paper.wDestPaperSizeIdx), 2u);
+    EXPECT_EQ(static_cast<DWORD>(Main(dm)->wOutputBin), bCoverAndBin ? 0u : 1260u) << "the stored form stays";
+    EXPECT_EQ(Dm(dm)->dmDefaultSource, 1);
+  }
+
+  // PDL class 7: the prolog, epilog and security switches of the current
+  // DEVMODE go off.
+  std::vector<BYTE> live = zvtest::DevModeWithArea(kPrivateAreaSize);
+  DWORD at = zvtest::PutPrivateBlock(live, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  at = zvtest::PutPrivateBlock(live, at, kBlockIdPrologEpilog, kPrivateBlockVersion, 64, 0x01);
+  zvtest::PutPrivateBlock(live, at, kBlockIdSecurityPackage, kPrivateBlockVersion, kSecurityPackageBlockSize, 0x01);
+  pd_->UseDevMode(live);
+  for (BYTE pdlClass : {BYTE{3}, BYTE{7}}) {
+    pd_->setup.bPdlId = pdlClass;
+    dm = stored;
+    Converter().RestoreDevMode(Dm(dm), Cb(dm), reinterpret_cast<const DEVMODEW*>(current.data()),
+                               static_cast<DWORD>(current.size()), true);
+    DWORD prolog = 0;
+    DWORD security = 0;
+    BYTE* pProlog = reinterpret_cast<BYTE*>(pd_->FindPrivateBlock(kBlockIdPrologEpilog, 0));
+    BYTE* pSecurity = reinterpret_cast<BYTE*>(pd_->FindPrivateBlock(kBlockIdSecurityPackage, 0));
+    ASSERT_TRUE(pProlog && pSecurity);
+    std::memcpy(&prolog, pProlog + 16, 4);
+    std::memcpy(&security, pSecurity + 20, 4);
+    EXPECT_EQ(prolog, pdlClass == 7 ? 0u : 0x01010101u);
+    EXPECT_EQ(security, pdlClass == 7 ? 0u : 0x01010101u);
+  }
+}
+
 TEST(ProfileDevMode, TheBlockWalkStaysWithinTheStoredBytes) {
   using zvtest::PutPrivateBlock;
   struct Case {

@@ -58,6 +58,14 @@ class CProfileDevModeConverter {
   // Monochrome when the printer's setup says so.
   void RestoreColorMode(DEVMODEW* pDevMode, DWORD cbDevMode);
 
+  // The restore steps in their order: print size; with bCoverAndBin the
+  // covers and the output tray; lean print, paper source, colour mode; then
+  // the blocks on the current layout (pTemplate). With PDL class 7 the
+  // current DEVMODE's prolog, epilog and security switches go off. True
+  // when a tab gave a block.
+  bool RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, const DEVMODEW* pTemplate, DWORD cbTemplate,
+                      bool bCoverAndBin);
+
   // The page's current settings, which some steps keep: its setup record
   // (the PDL class) and its pdMain.
   void SetPageSettings(const PRINTER_SETUP* pSetup, const PDMAIN* pCurrentMain) {
