@@ -25,9 +25,9 @@ struct Model {
   std::vector<WORD> bins;
   bool leanLevels = false;  // header +202 bit 22
   WORD leanCount = 0;       // header +296
-  DWORD h194 = 0;
-  DWORD h210 = 0;
-  DWORD h214 = 0;
+  DWORD classWord = 0;       // header +194
+  DWORD coverWord = 0;       // header +210
+  DWORD publishingWord = 0;  // header +214
 };
 
 class ConvertTest : public testing::Test {
@@ -37,9 +37,9 @@ class ConvertTest : public testing::Test {
     const size_t h = image_.AddHeader();
     if (m.leanLevels) image_.Put<DWORD>(h + 202, 1u << 22);
     image_.Put<WORD>(h + 296, m.leanCount);
-    image_.Put<DWORD>(h + 194, m.h194);
-    image_.Put<DWORD>(h + 210, m.h210);
-    image_.Put<DWORD>(h + 214, m.h214);
+    image_.Put<DWORD>(h + 194, m.classWord);
+    image_.Put<DWORD>(h + 210, m.coverWord);
+    image_.Put<DWORD>(h + 214, m.publishingWord);
     for (size_t i = 0; i < m.sizes.size(); ++i) {
       const size_t r = image_.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
       image_.Put<WORD>(r + offsetof(MDMediaSizeRecord, wValueId), m.sizes[i]);
@@ -196,8 +196,8 @@ TEST_F(ConvertTest, CoversSourcesAndDuplexFollowTheLanguageAndTheModel) {
   struct Case {
     const char* name;
     BYTE pdlClass;
-    DWORD h210;
-    DWORD h214;
+    DWORD coverWord;
+    DWORD publishingWord;
     SHORT source;
     DWORD currentCover;  // the page's pdMain +116 bit 0
     SHORT sourceAfter;
@@ -228,7 +228,7 @@ TEST_F(ConvertTest, CoversSourcesAndDuplexFollowTheLanguageAndTheModel) {
     pMain->BackCover.wSource = 0x5;
     pMain->Duplex.wFlags = 1;
     pMain->Duplex.wDuplex = 0xC003;  // mode 3, kept bits above
-    Use(Model{{}, {7, 1, 2}, {}, false, 0, 0, c.h210, c.h214});
+    Use(Model{{}, {7, 1, 2}, {}, false, 0, 0, c.coverWord, c.publishingWord});
     PRINTER_SETUP setup{};
     setup.bPdlId = c.pdlClass;
     std::vector<BYTE> current = zvtest::MainDevMode();
@@ -254,7 +254,7 @@ TEST_F(ConvertTest, MonochromeOnlyPrintersGetMonochromeProfiles) {
     bool monoOnly;
     BYTE lockReleased;
     DWORD colorClass;
-    DWORD h214;
+    DWORD publishingWord;
     WORD flagsAfter;
     WORD tableAfter;
   } cases[] = {
@@ -275,7 +275,7 @@ TEST_F(ConvertTest, MonochromeOnlyPrintersGetMonochromeProfiles) {
     pMain->Color.dwColorCorrection = 0xE;
     pMain->Color.dwMonitorSimulation = 1;
     pMain->wColorTableId = 21;
-    Use(Model{{}, {}, {}, false, 0, c.colorClass << 26, 0, c.h214});
+    Use(Model{{}, {}, {}, false, 0, c.colorClass << 26, 0, c.publishingWord});
     pd_->UseSetup();
     if (c.monoOnly) pd_->setup.sAdminFlags.dwFlags |= 1u << 7;
     std::vector<BYTE> current = zvtest::MainDevMode();
