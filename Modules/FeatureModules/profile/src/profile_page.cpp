@@ -15,6 +15,7 @@
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 
 namespace {
 
@@ -165,6 +166,12 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
       DebugPrint("ApiControlSetProfil::InitProfileData(): the per-user profile values could not be made\n");
     pd->ProfileSaveDefaultDevMode(1);
     pd->BuildPolicyFlags(m_pDevMode);
+    // Saving the default DEVMODE may have given the printer data a new
+    // buffer: the page's pointers are fetched again.
+    m_pDevMode = pd->GetDevModeW();
+    m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    m_pPrinterSetup = pd->GetPrinterSetup();
+    if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup) return 0;
   }
 
   m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
@@ -176,19 +183,8 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
   m_bInitialized = true;
   m_bOutsideExplorer = nHost != 1;
 
-  if (m_dwProfilCount == 0) {
-    ProfileTableRecord record{};
-    WCHAR szText[260] = {};
-    pd->GetString(kProfileStringDefaultName, szText, 260, nullptr, 0);
-    szText[259] = 0;
-    ToNarrow(m_nCodePage, szText, record.szName, sizeof(record.szName));
-    std::memset(szText, 0, sizeof(szText));
-    pd->GetString(kProfileStringDefaultDescription, szText, 260, nullptr, 0);
-    szText[259] = 0;
-    ToNarrow(m_nCodePage, szText, record.szDescription, sizeof(record.szDescription));
-    if (m_pProfileStore->AddProfile(&record, pd->IsThisClient() ? 1 : 0) && m_pProfileStore->SaveProfiles())
-      m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
-  }
+  if (m_dwProfilCount == 0 && AddDefaultProfile(pd->IsThisClient() ? 1 : 0))
+    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
   return 1;
 }
 
@@ -252,4 +248,67 @@ bool ApiControlSetProfil::IsWesternLanguage() {
   if (b == 12) return m_wLangID != 3084;
   if (b == 22) return m_wLangID != 2070;
   return false;
+}
+
+bool ApiControlSetProfil::AddDefaultProfile(INT nStoreKind) {
+  CApiPrinterData* pd = PrinterData();
+  if (!pd || !m_pProfileStore) return false;
+  ProfileTableRecord record{};
+  WCHAR szText[260] = {};
+  pd->GetString(kProfileStringDefaultName, szText, 260, nullptr, 0);
+  szText[259] = 0;
+  ToNarrow(m_nCodePage, szText, record.szName, sizeof(record.szName));
+  std::memset(szText, 0, sizeof(szText));
+  pd->GetString(kProfileStringDefaultDescription, szText, 260, nullptr, 0);
+  szText[259] = 0;
+  ToNarrow(m_nCodePage, szText, record.szDescription, sizeof(record.szDescription));
+  return m_pProfileStore->AddProfile(&record, nStoreKind) && m_pProfileStore->SaveProfiles();
+}
+
+bool ApiControlSetProfil::SwitchProfileStore() {
+  if (!m_pProfileStore) return m_bServerStore;
+  m_pProfileStore->SetServerStore(m_bServerStore);
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  if (m_dwProfilCount != 0) {
+    m_pProfileStore->LoadProfiles();
+  } else {
+    m_pProfileStore->LoadProfiles();  // an empty list, as a load starts one
+    CApiPrinterData* pd = PrinterData();
+    const INT nKind = (pd && pd->IsThisClient() && !m_bServerStore) ? 1 : 0;
+    if (AddDefaultProfile(nKind)) m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  }
+  return m_bServerStore;
+}
+
+bool ApiControlSetProfil::IsOtherModelProfile(LPCSTR pszModelName, WORD wDriverVersion) {
+  CApiPrinterData* pd = PrinterData();
+  if (!pd || !m_pDevMode || !m_pdMain || !m_pPrinterSetup || !pszModelName) return false;
+  const DEVMODEW* pDevMode = pd->GetDevModeW();
+  if (!pDevMode) return false;
+  if (pDevMode->dmDriverVersion != wDriverVersion) return true;
+  char szName[260] = {};
+  if (pd->GetUniversalDriverFlag() != 0) {
+    const LPCWSTR pszSelected = pd->GetSelectedUniversalModel();
+    if (pszSelected && pszSelected[0]) {
+      ToNarrow(m_nCodePage, pszSelected, szName, sizeof(szName));
+      return std::strcmp(szName, pszModelName) != 0;
+    }
+    DWORD cb = 0;
+    if (pd->GetPrinterRegData("UniversalModelName", nullptr, &cb) && cb == 0) return false;
+    WCHAR szWide[260] = {};
+    cb = sizeof(szWide) - sizeof(WCHAR);
+    if (!pd->GetPrinterRegData("UniversalModelName", szWide, &cb)) szWide[0] = 0;
+    szWide[259] = 0;
+    ToNarrow(m_nCodePage, szWide, szName, sizeof(szName));
+    return std::strcmp(szName, pszModelName) != 0;
+  }
+  ToNarrow(m_nCodePage, pd->GetDriverName(), szName, sizeof(szName));
+  return std::strcmp(szName, pszModelName) != 0;
+}
+
+bool ApiControlSetProfil::IsWinNT4() {
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  if (!GetVersionExA(&info)) return false;
+  return info.dwPlatformId == 2 && info.dwMajorVersion == 4;
 }

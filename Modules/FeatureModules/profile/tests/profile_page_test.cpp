@@ -38,7 +38,8 @@ class CPagePrinterData : public CPrinterData {
   }
 };
 
-// A driver on the fixture model, and the setup record of its printers.
+// A driver on the fixture model, and the setup record and default DEVMODE
+// of its printers.
 constexpr char16_t kModelDriver[] = u"Morvade ZV-C4535 Profile";
 constexpr char16_t kModelPrinter[] = u"Profile Laser";
 
@@ -50,8 +51,12 @@ bool GiveSetup(const char16_t* printer) {
   setup.dwSize = kPrinterSetupSize;
   setup.dwVersion = kPrinterSetupVersion;
   const DWORD rc = SetPrinterDataW(h, u"Setup", REG_BINARY, reinterpret_cast<BYTE*>(&setup), sizeof(setup));
+  // The default DEVMODE with pdMain, as the driver's collections make it.
+  std::vector<BYTE> devmode = zvtest::MainDevMode();
+  PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+  const bool bDefault = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
   ClosePrinter(h);
-  return rc == ERROR_SUCCESS;
+  return rc == ERROR_SUCCESS && bDefault;
 }
 
 class ProfilePageTest : public pdtest::PrinterFixture {
@@ -69,9 +74,14 @@ class ProfilePageTest : public pdtest::PrinterFixture {
   }
   bool Bind(const char16_t* printer) { return BindData(pd, coln, printer); }
   // The printer's data with a current DEVMODE that holds pdMain (the
-  // driver's own collections, which make it, are not loaded here).
+  // driver's own collections, which make it, are not loaded here), and
+  // the user's key of the printer: a first use would save the driver's
+  // default DEVMODE, which those collections make.
   static bool BindData(CPrinterData& data, CControlSetProfil& owner, const char16_t* printer) {
     if (!data.Setup(nullptr, printer, CPrinterData::kPlatformX64, true, true, nullptr, false)) return false;
+    const DWORD one = 1;
+    if (!data.UserKeyExists(true) && !data.SetUserReg("ZvProfileTestMark", &one, REG_DWORD, sizeof(one)))
+      return false;
     const std::vector<BYTE> dm = zvtest::MainDevMode();
     if (!data.SetCurrentDevModeWForTest(dm.data(), dm.size())) return false;
     owner.SetPrinterData(&data);
@@ -107,7 +117,6 @@ TEST_F(ProfilePageTest, AFirstSetUpMakesTheFactoryDefaultProfile) {
   EXPECT_TRUE(Page().IsServerStore());
   EXPECT_TRUE(Page().IsOutsideExplorer());
   EXPECT_EQ(Page().GetPrinter(), INVALID_HANDLE_VALUE) << "outside Explorer the page has no printer handle";
-  EXPECT_TRUE(pd.UserKeyExists(true)) << "the per-user printer key exists after the set-up";
   EXPECT_EQ(Page().InitProfileData(nullptr, true), 1) << "a second set-up changes nothing";
   EXPECT_EQ(Page().GetProfileCount(), 1u);
 
@@ -168,6 +177,67 @@ TEST_F(ProfilePageTest, ConnectionPortsDecideWhoseProfilesTheyAre) {
               c.sharePort ? u",,srv2,Web Laser" : connection);
   }
   zv::spooler::DeletePrinter(std::u16string_view(connection));
+}
+
+TEST_F(ProfilePageTest, AClientSwitchesToItsOwnStore) {
+  const std::u16string connection = u"\\\\srv3\\Own Laser";
+  ASSERT_TRUE(zv::spooler::AddConnection(u"srv3", u"Own Laser", kModelDriver, u"LPT1:"));
+  CPagePrinterData data;
+  CControlSetProfil owner{nullptr};
+  ASSERT_TRUE(BindData(data, owner, connection.c_str()));
+  ApiControlSetProfil& page = *owner.GetPage();
+  ASSERT_EQ(page.InitProfileData(nullptr, true), 1);
+  ASSERT_TRUE(page.IsClient());
+  ASSERT_TRUE(page.IsServerStore());
+  EXPECT_EQ(page.GetProfileCount(), 0u) << "a client does not write the server's list";
+
+  // To the user's store, empty: the default profile is made there.
+  page.SetServerStoreMark(false);
+  EXPECT_FALSE(page.SwitchProfileStore());
+  EXPECT_EQ(page.GetProfileCount(), 1u);
+  DWORD count = 0;
+  DWORD cb = sizeof(count);
+  ASSERT_TRUE(data.GetUserReg(kProfileCountValue, &count, &cb));
+  EXPECT_EQ(count, 1u);
+  ProfileListNode* pHead = page.GetStore()->GetListHead();
+  ASSERT_TRUE(pHead && pHead->pNext);
+  EXPECT_STREQ(pHead->pNext->strProfileName, "Factory Default");
+  EXPECT_EQ(pHead->pNext->pNext, nullptr);
+
+  // A second profile, then back and forth: the stored list is read again
+  // in order and nothing is written.
+  const ProfileTableRecord r = [] {
+    ProfileTableRecord x{};
+    std::strcpy(x.szName, "Mine");
+    x.nRegNum = 1;
+    return x;
+  }();
+  ASSERT_NE(page.GetStore()->AddProfile(&r, 1), nullptr);
+  ASSERT_TRUE(page.GetStore()->SaveProfiles());
+  page.SetServerStoreMark(true);
+  EXPECT_TRUE(page.SwitchProfileStore());
+  page.SetServerStoreMark(false);
+  EXPECT_FALSE(page.SwitchProfileStore());
+  EXPECT_EQ(page.GetProfileCount(), 2u);
+  EXPECT_EQ(page.GetStore()->GetProfileIndex("Mine"), 1);
+  cb = sizeof(count);
+  ASSERT_TRUE(data.GetUserReg(kProfileCountValue, &count, &cb));
+  EXPECT_EQ(count, 2u);
+  zv::spooler::DeletePrinter(std::u16string_view(connection));
+}
+
+TEST_F(ProfilePageTest, ProfilesOfAnotherModel) {
+  ASSERT_TRUE(Bind(kModelPrinter));
+  ASSERT_EQ(Page().InitProfileData(nullptr, false), 1);
+  const WORD version = pd.GetDevModeW()->dmDriverVersion;
+  EXPECT_FALSE(Page().IsOtherModelProfile("Morvade ZV-C4535 Profile", version));
+  EXPECT_TRUE(Page().IsOtherModelProfile("Morvade ZV-C4535 Profile", static_cast<WORD>(version + 1)))
+      << "another driver version, whatever the name";
+  EXPECT_TRUE(Page().IsOtherModelProfile("Morvade ZV-M2130", version));
+  EXPECT_TRUE(Page().IsOtherModelProfile("morvade zv-c4535 profile", version)) << "names compare with case";
+  CControlSetProfil lone{nullptr};
+  EXPECT_FALSE(lone.GetPage()->IsOtherModelProfile("Morvade ZV-M2130", version)) << "a page not set up";
+  EXPECT_FALSE(ApiControlSetProfil::IsWinNT4());
 }
 
 TEST(ProfilePage, SheetAnswersAndSlotOrder) {

@@ -91,6 +91,15 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // write it so, else the first "&".
   void StripMnemonic(LPSTR pszLabel);
   bool IsWesternLanguage();
+  // Binds the store to the server's or the user's list as the server-store
+  // mark now says and loads it; an empty store gets the default profile.
+  // Answers the mark.
+  bool SwitchProfileStore();
+  void SetServerStoreMark(bool bServer) { m_bServerStore = bServer; }
+  // Whether a profile file's model name and DEVMODE driver version are
+  // another model's than this printer's.
+  bool IsOtherModelProfile(LPCSTR pszModelName, WORD wDriverVersion);
+  static bool IsWinNT4();
   INT GetHostProcessKind();
 
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
@@ -108,6 +117,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
 
  private:
   CApiPrinterData* PrinterData() const;
+  // The default profile (strings 1940 and 1941), added to the store and
+  // saved; false when it could not be stored.
+  bool AddDefaultProfile(INT nStoreKind);
 
   CApiCtrlSetCollection* m_pCollection = nullptr;
   HINSTANCE m_hModule = nullptr;
