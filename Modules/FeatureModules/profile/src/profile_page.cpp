@@ -9,6 +9,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui_manager_api.h"
@@ -18,6 +19,9 @@
 #include "platform/version.h"
 
 namespace {
+
+// Model header +250: the model's generation, when +198 bit 30 says so.
+constexpr DWORD kModelGenerationWord = 250;
 
 // The page's icon in the resource module.
 constexpr ULONG_PTR kProfilePageIcon = 103;
@@ -50,6 +54,58 @@ void ToNarrow(UINT nCodePage, LPCWSTR pszWide, LPSTR pszOut, int cb) {
 }
 
 }  // namespace
+
+ProfileTemplateChoice ChooseProfileTemplate(BYTE bPrimary, bool bNarrowDefault, DWORD dwMajorVersion, bool bWestern) {
+  const WORD t = bNarrowDefault ? 11912 : 11124;
+  const bool bVista = dwMajorVersion > 5;
+  const bool bWindows10 = dwMajorVersion > 9;
+  switch (bPrimary) {
+    case 1:
+    case 41:
+      return {11908, 1256, true};
+    case 2:
+    case 25:
+      return {t, 1251, false};
+    case 3:
+      return {t, 1252, false};
+    case 5:
+    case 14:
+    case 21:
+    case 24:
+      return {t, 1250, false};
+    case 8:
+      return {t, 1253, false};
+    case 9:
+      return {bVista ? WORD{11904} : t, 1252, false};
+    case 13:
+      return {11908, 1255, true};
+    case 17:
+      return {11911, 932, false};
+    case 18:
+      return {bWindows10 ? WORD{11909} : WORD{11910}, 949, false};
+    case 27:
+      return {t, 852, false};
+    case 30:
+      return {t, 874, false};
+    case 31:
+      return {t, 1254, false};
+    case 39:
+      return {t, 1257, false};
+    case 42:
+      return {t, 1258, false};
+    case 192:
+      return {11907, 936, false};
+    case 193:
+      return {bWindows10 ? WORD{11909} : WORD{11906}, 950, false};
+    default:
+      return {(bVista && bWestern) ? WORD{11904} : t, 1252, false};
+  }
+}
+
+LONG BitmapOffset(LONG cxControl, LONG cxBitmap) {
+  const LONG room = cxControl - cxBitmap;
+  return room > 1 ? room / 2 : 1;
+}
 
 INT HostProcessKindOf(LPCWSTR pszModulePath) {
   if (!pszModulePath) return 0;
@@ -311,4 +367,54 @@ bool ApiControlSetProfil::IsWinNT4() {
   info.dwOSVersionInfoSize = sizeof(info);
   if (!GetVersionExA(&info)) return false;
   return info.dwPlatformId == 2 && info.dwMajorVersion == 4;
+}
+
+WORD ApiControlSetProfil::SelectTemplateAndCodePage() {
+  CApiPrinterData* pd = PrinterData();
+  if (pd) {
+    m_pPrinterSetup = pd->GetPrinterSetup();
+    m_wLangID = pd->GetLanguageId();
+  }
+  const BYTE b = Primary(m_wLangID);
+  const bool bNoOverride =
+      b == 17 || b == 18 || b == 192 || b == 193 || b == 30 || b == 42 || b == 25 || b == 8 || b == 1 || b == 13;
+  if (m_pPrinterSetup) {
+    if (bNoOverride) {
+      m_pPrinterSetup->bUserSetChange = 0;
+    } else if (m_pPrinterSetup->bUserSetChange) {
+      m_wLangID = LOWORD(m_pPrinterSetup->dwUserLangID);
+    }
+  }
+  CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr;
+  m_nPlatformKind = pUI ? pUI->GetPlatform() : 0;
+  m_bAnsiHost = m_nPlatformKind == kUIPlatformAnsi;
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  const DWORD dwMajor = GetVersionExA(&info) ? info.dwMajorVersion : 0;
+  // The western test reads the printer data's language; the page's (the
+  // override) decides the row.
+  const WORD wLang = m_wLangID;
+  const bool bWestern = IsWesternLanguage();
+  m_wLangID = wLang;
+  const ProfileTemplateChoice c = ChooseProfileTemplate(Primary(m_wLangID), m_bAnsiHost || IsWinNT4(), dwMajor, bWestern);
+  m_nCodePage = c.nCodePage;
+  m_bRightToLeft = c.bRightToLeft;
+  return c.wTemplate;
+}
+
+bool ApiControlSetProfil::IsNewGenerationModel() {
+  CApiPrinterData* pd = PrinterData();
+  const ModelDataRecord* pModel = pd ? pd->GetModelHeader() : nullptr;
+  if (!pModel) return false;
+  const ModelHeader header(pModel);
+  auto bits = [&header](DWORD offset, unsigned first, unsigned count) {
+    DWORD v = 0;
+    for (unsigned i = 0; i < count; ++i) {
+      if (header.Has(ModelHeaderFlag{offset, first + i})) v |= 1u << i;
+    }
+    return v;
+  };
+  const DWORD c = bits(194, 5, 4);
+  const DWORD g = header.Has(ModelHeaderFlag{198, 30}) ? ReadMDField<WORD>(pModel, kModelGenerationWord) : bits(194, 9, 4);
+  return c >= 3 && g >= 62 && g != 70;
 }

@@ -390,3 +390,87 @@ TEST(ProfilePage, SettingsLanguageAndWesternLanguages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfilePage, TemplateAndCodePageByLanguage) {
+  struct Case {
+    const char* name;
+    WORD ui;
+    BYTE override;
+    WORD overrideLang;
+    WORD lang;      // the page's language after
+    BYTE overrideAfter;
+  } cases[] = {
+      {"Japanese: the override is cleared", 0x0411, 1, 0x0409, 0x0411, 0},
+      {"German with the Korean override", 0x0407, 1, 0x0412, 0x0412, 1},
+      {"Hebrew", 0x040D, 0, 0, 0x040D, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdtest::CTestPrinterData data;
+    data.UseSetup();
+    data.wLanguage = c.ui;
+    data.setup.bUserSetChange = c.override;
+    data.setup.dwUserLangID = c.overrideLang;
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    owner.GetPage()->SelectTemplateAndCodePage();
+    EXPECT_EQ(owner.GetPage()->GetLanguage(), c.lang);
+    EXPECT_EQ(data.setup.bUserSetChange, c.overrideAfter);
+  }
+  // Major versions: 5 (before Vista), 6, 10.
+  struct Row {
+    BYTE primary;
+    bool narrow;
+    DWORD major;
+    bool western;
+    ProfileTemplateChoice expected;
+  } rows[] = {
+      {17, false, 10, false, {11911, 932, false}},  {18, false, 10, false, {11909, 949, false}},
+      {18, false, 6, false, {11910, 949, false}},   {13, false, 10, false, {11908, 1255, true}},
+      {1, false, 10, false, {11908, 1256, true}},   {41, true, 10, false, {11908, 1256, true}},
+      {9, false, 6, true, {11904, 1252, false}},    {9, false, 5, true, {11124, 1252, false}},
+      {9, true, 5, true, {11912, 1252, false}},     {7, false, 10, true, {11904, 1252, false}},
+      {7, false, 10, false, {11124, 1252, false}},  {25, false, 10, false, {11124, 1251, false}},
+      {192, false, 10, false, {11907, 936, false}}, {193, false, 10, false, {11909, 950, false}},
+      {193, false, 6, false, {11906, 950, false}},  {42, true, 10, false, {11912, 1258, false}},
+      {27, false, 10, false, {11124, 852, false}},  {30, false, 10, false, {11124, 874, false}},
+  };
+  for (const Row& r : rows) {
+    const ProfileTemplateChoice c = ChooseProfileTemplate(r.primary, r.narrow, r.major, r.western);
+    EXPECT_EQ(c.wTemplate, r.expected.wTemplate) << int(r.primary) << " " << r.major;
+    EXPECT_EQ(c.nCodePage, r.expected.nCodePage) << int(r.primary);
+    EXPECT_EQ(c.bRightToLeft, r.expected.bRightToLeft) << int(r.primary);
+  }
+}
+
+TEST(ProfilePage, BitmapOffsetsAndModelGeneration) {
+  EXPECT_EQ(BitmapOffset(50, 48), 1);
+  EXPECT_EQ(BitmapOffset(50, 40), 5);
+  EXPECT_EQ(BitmapOffset(50, 60), 1);
+  EXPECT_EQ(BitmapOffset(50, 49), 1);
+  EXPECT_EQ(BitmapOffset(50, 47), 1);
+
+  struct Case {
+    DWORD modelClass;  // header +194 bits 5-8
+    WORD generation;   // header +250, read with +198 bit 30
+    bool expected;
+  } cases[] = {{3, 70, false}, {3, 71, true}, {3, 62, true}, {3, 61, false}, {2, 71, false}, {5, 90, true}};
+  for (const Case& c : cases) {
+    mdtest::ModelImage image;
+    const size_t h = image.AddHeader();
+    image.Put<DWORD>(h + 194, c.modelClass << 5);
+    image.Put<DWORD>(h + 198, 1u << 30);
+    image.Put<WORD>(h + 250, c.generation);
+    mdtest::CTestPrinterData data;
+    data.UseImage(image);
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    EXPECT_EQ(owner.GetPage()->IsNewGenerationModel(), c.expected) << c.modelClass << " " << c.generation;
+  }
+  CControlSetProfil lone{nullptr};
+  EXPECT_FALSE(lone.GetPage()->IsNewGenerationModel());
+}
+
+}  // namespace

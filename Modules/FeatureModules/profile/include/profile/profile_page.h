@@ -31,6 +31,21 @@ inline constexpr LONG kProfilePageHeight = 150;
 // file name).
 INT HostProcessKindOf(LPCWSTR pszModulePath);
 
+// The page's dialog template and text code page for a UI language: the
+// primary language byte, whether the default template is the narrow one
+// (an ANSI host or Windows NT 4), the system's major version, and whether
+// the language counts as western.
+struct ProfileTemplateChoice {
+  WORD wTemplate;
+  UINT nCodePage;
+  bool bRightToLeft;
+};
+ProfileTemplateChoice ChooseProfileTemplate(BYTE bPrimary, bool bNarrowDefault, DWORD dwMajorVersion, bool bWestern);
+
+// Distances of a bitmap from its control's left or top edge: half the
+// room left over when that is more than 1 pixel, else 1.
+LONG BitmapOffset(LONG cxControl, LONG cxBitmap);
+
 class ApiControlSetProfil : public CApiModuleControlSet {
  public:
   ApiControlSetProfil();
@@ -100,6 +115,15 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // another model's than this printer's.
   bool IsOtherModelProfile(LPCSTR pszModelName, WORD wDriverVersion);
   static bool IsWinNT4();
+  // The template of the page's language (see ChooseProfileTemplate), with
+  // the setup record's language override; keeps the code page.
+  WORD SelectTemplateAndCodePage();
+  bool IsRightToLeft() const { return m_bRightToLeft; }
+  UINT GetCodePage() const { return m_nCodePage; }
+  WORD GetLanguage() const { return m_wLangID; }
+  // Whether the printer's model is of the newer generation (class 3 or
+  // above, generation 62 or above but not 70).
+  bool IsNewGenerationModel();
   INT GetHostProcessKind();
 
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
@@ -135,6 +159,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   CApiPrinterData* m_pPrinterData = nullptr;
   INT m_nState = 0;
   UINT m_nCodePage = 1252;
+  bool m_bRightToLeft = false;
   bool m_bClient = false;
   bool m_bSharePort = false;
   bool m_bAnsiHost = false;
