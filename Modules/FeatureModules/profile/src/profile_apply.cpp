@@ -37,6 +37,14 @@ PrivateBlockHeader* WatermarkOf(DEVMODEW* p, DWORD cb) {
   return h.dwSize >= sizeof(WatermarkBlock) ? pBlock : nullptr;
 }
 
+PrivateBlockHeader* SecurityOf(DEVMODEW* p, DWORD cb) {
+  PrivateBlockHeader* pBlock = GetPlugInAddr(p, cb, kBlockIdSecurityPackage);
+  if (!pBlock) return nullptr;
+  PrivateBlockHeader h;
+  std::memcpy(&h, pBlock, sizeof(h));
+  return h.dwSize >= sizeof(SecurityPackageBlock) ? pBlock : nullptr;
+}
+
 }  // namespace
 
 bool CProfileApplyKeeper::Save(DEVMODEW* pCurrent, DWORD cbCurrent, const PRINTER_SETUP* pSetup) {
@@ -46,6 +54,11 @@ bool CProfileApplyKeeper::Save(DEVMODEW* pCurrent, DWORD cbCurrent, const PRINTE
   if (!pMain) return false;
   std::memcpy(&m_main, pMain, sizeof(m_main));
   m_bMain = true;
+  m_bSecurity = false;
+  if (const PrivateBlockHeader* pSecurity = SecurityOf(pCurrent, cbCurrent)) {
+    std::memcpy(&m_security, pSecurity, sizeof(m_security));
+    m_bSecurity = true;
+  }
   if (pSetup && (pSetup->sAdminFlags.dwFlags & kProfileLockWatermark)) {
     if (const PrivateBlockHeader* p = WatermarkOf(pCurrent, cbCurrent)) {
       std::memcpy(&m_watermark, p, sizeof(m_watermark));
@@ -82,6 +95,15 @@ void CProfileApplyKeeper::WriteBack(DEVMODEW* pApplied, DWORD cbApplied, const P
       w.PageList[39] = 0;
       w.FontName[39] = 0;
       std::memcpy(pBlock, &w, sizeof(w));
+    }
+  }
+  if (m_bSecurity) {
+    if (PrivateBlockHeader* pBlock = SecurityOf(pApplied, cbApplied)) {
+      SecurityPackageBlock b = m_security;
+      std::memcpy(&b.header, pBlock, sizeof(b.header));
+      b.wszDefinitionName[39] = 0;
+      b.szPageList[79] = 0;
+      std::memcpy(pBlock, &b, sizeof(b));
     }
   }
   // Always kept: the policy markers.

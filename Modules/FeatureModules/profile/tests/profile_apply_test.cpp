@@ -15,12 +15,16 @@ namespace {
 
 using zvtest::PutPrivateBlock;
 
-// pdMain and a watermark block.
+// pdMain, a watermark block and a security package block.
 std::vector<BYTE> DevMode() {
   std::vector<BYTE> dm = zvtest::DevModeWithArea(kPrivateAreaSize);
-  const DWORD at = PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
-  PutPrivateBlock(dm, at, kBlockIdWatermark, kPrivateBlockVersion, kWatermarkBlockSize);
+  DWORD at = PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  at = PutPrivateBlock(dm, at, kBlockIdWatermark, kPrivateBlockVersion, kWatermarkBlockSize);
+  PutPrivateBlock(dm, at, kBlockIdSecurityPackage, kPrivateBlockVersion, kSecurityPackageBlockSize);
   return dm;
+}
+SecurityPackageBlock* Security(std::vector<BYTE>& dm) {
+  return reinterpret_cast<SecurityPackageBlock*>(zvtest::BlockAt(dm, kMainBlockSize + kWatermarkBlockSize));
 }
 PDMAIN* Main(std::vector<BYTE>& dm) { return reinterpret_cast<PDMAIN*>(zvtest::BlockAt(dm, 0)); }
 WatermarkBlock* Watermark(std::vector<BYTE>& dm) {
@@ -61,6 +65,11 @@ struct Pair {
     p->LeanPrint.bLevel = 1;
     std::memcpy(Watermark(profile)->Name, u"Draft", 12);
     Watermark(profile)->Enabled = 0;
+    Security(current)->bSecurityOn = 1;
+    Security(current)->nSecurityType = 2;
+    std::memcpy(Security(current)->wszDefinitionName, u"Tracking", 16);
+    Security(profile)->bSecurityOn = 0;
+    Security(profile)->nSecurityType = 1;
   }
   void Apply(DWORD locks, ProfileApplyContext context = {}) {
     PRINTER_SETUP setup{};
@@ -101,6 +110,11 @@ TEST(ProfileApply, LockedGroupsKeepTheCurrentValues) {
     EXPECT_EQ((static_cast<DWORD>(p->dwFlags) >> 20) & 0xF, c.leanLevel);
     EXPECT_EQ(std::u16string(Watermark(pair.profile)->Name), c.watermarkKept ? u"Secret" : u"Draft");
     EXPECT_EQ(static_cast<DWORD>(Watermark(pair.profile)->Enabled), c.watermarkKept ? 1u : 0u);
+    // The security package as it is now, whatever the profile holds.
+    EXPECT_EQ(static_cast<DWORD>(Security(pair.profile)->bSecurityOn), 1u);
+    EXPECT_EQ(static_cast<DWORD>(Security(pair.profile)->nSecurityType), 2u);
+    EXPECT_EQ(std::u16string(Security(pair.profile)->wszDefinitionName), u"Tracking");
+    EXPECT_EQ(static_cast<DWORD>(Security(pair.profile)->header.wMainID), kBlockIdSecurityPackage);
   }
 
   // The duplex lock with duplex off keeps the booklet fields too.

@@ -34,13 +34,16 @@ struct ProfileApplyContext {
 
 class CProfileApplyKeeper {
  public:
-  // Saves the current values: pdMain and, with the watermark lock, the
-  // watermark block. False without a whole pdMain.
+  // Saves the current values: pdMain, the security package block and,
+  // with the watermark lock, the watermark block. False without a whole
+  // pdMain.
   bool Save(DEVMODEW* pCurrent, DWORD cbCurrent, const PRINTER_SETUP* pSetup);
   // Whether the profile's printer values may be written back: not with the
   // security lock, nor with the job lock while the storage mode was 10.
   bool MayRestorePrinterValues(const PRINTER_SETUP* pSetup) const;
-  // Writes the kept groups into the applied DEVMODE.
+  // Writes the kept groups into the applied DEVMODE. The security package
+  // block's fields are the current ones, as the watermark and layout
+  // fields are.
   void WriteBack(DEVMODEW* pApplied, DWORD cbApplied, const ProfileApplyContext& context) const;
 
  private:
@@ -48,4 +51,6 @@ class CProfileApplyKeeper {
   bool m_bMain = false;
   WatermarkBlock m_watermark{};
   bool m_bWatermark = false;
+  SecurityPackageBlock m_security{};
+  bool m_bSecurity = false;
 };
