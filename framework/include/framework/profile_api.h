@@ -190,3 +190,22 @@ inline const char* ProfileValueRestoreTarget(const char* pszStoredName, DWORD cb
   }
   return nullptr;
 }
+
+// The name a printer value is kept under in a profile when the printer's
+// key is copied value by value (a local printer): names beginning with
+// "Jt" and "ZVColorData2" as they are, "Setup" as "_Setup"; null for any
+// other value, which is not copied. Names compare with case.
+inline const char* ProfileSnapshotName(const char* pszValueName) {
+  if (!pszValueName) return nullptr;
+  if (pszValueName[0] == 'J' && pszValueName[1] == 't') return pszValueName;
+  auto equals = [](const char* a, const char* b) {
+    while (*a && *a == *b) {
+      ++a;
+      ++b;
+    }
+    return *a == *b;
+  };
+  if (equals(pszValueName, "ZVColorData2")) return pszValueName;
+  if (equals(pszValueName, ProfilePrinterValueTable[0].szName)) return kProfileSetupValue;
+  return nullptr;
+}

@@ -71,4 +71,33 @@ TEST(ProfileValues, OnlyTheTablesNamesAreWrittenBack) {
   }
 }
 
+TEST(ProfileValues, AKeyCopyTakesTheDriversValuesOnly) {
+  struct Case {
+    const char* name;
+    const char* kept;
+  } cases[] = {
+      {"JtCPSData", "JtCPSData"},       {"JtSomethingElse", "JtSomethingElse"},
+      {"ZVColorData2", "ZVColorData2"}, {"Setup", "_Setup"},
+      {"jtCPSData", nullptr},           {"JTCPSData", nullptr},
+      {"FeatureSet1", nullptr},         {"PDL1", nullptr},
+      {"Password", nullptr},            {"ZVColorData", nullptr},
+      {"SetupX", nullptr},              {"J", nullptr},
+      {"", nullptr},                    {nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name ? c.name : "(null)");
+    const char* kept = ProfileSnapshotName(c.name);
+    if (!c.kept) {
+      EXPECT_EQ(kept, nullptr);
+      continue;
+    }
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept, c.kept);
+  }
+  // What a key copy keeps beyond the table never goes back: the allow-list
+  // of the restore refuses it.
+  EXPECT_EQ(ProfileValueRestoreTarget(ProfileSnapshotName("JtSomethingElse"), 4, kPrinterSetupSize), nullptr);
+  EXPECT_STREQ(ProfileValueRestoreTarget(ProfileSnapshotName("Setup"), kPrinterSetupSize, kPrinterSetupSize), "Setup");
+}
+
 }  // namespace
