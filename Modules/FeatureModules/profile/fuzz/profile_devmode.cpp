@@ -40,6 +40,25 @@ mdtest::CTestPrinterData& Printer() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // As read from the store: used only when it fits its bytes, grown to
+  // the current size when shorter.
+  {
+    static const std::vector<BYTE> current = [] {
+      std::vector<BYTE> dm(kDevModeWPublicSize + kMainBlockSize, 0);
+      auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
+      p->dmSize = kDevModeWPublicSize;
+      p->dmDriverExtra = static_cast<WORD>(kMainBlockSize);
+      return dm;
+    }();
+    bool bGrown = false;
+    const std::vector<BYTE> ready =
+        ReadyStoredDevMode(data, static_cast<DWORD>(size), static_cast<DWORD>(current.size()),
+                           reinterpret_cast<const DEVMODEW*>(current.data()), &bGrown);
+    if (!ready.empty()) {
+      const auto* p = reinterpret_cast<const DEVMODEW*>(ready.data());
+      if (static_cast<size_t>(p->dmSize) + p->dmDriverExtra > ready.size()) std::abort();
+    }
+  }
   std::vector<BYTE> bytes(data, data + size);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(bytes.data());
   const DWORD cb = static_cast<DWORD>(bytes.size());

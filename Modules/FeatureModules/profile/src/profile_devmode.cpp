@@ -431,3 +431,31 @@ bool CProfileDevModeConverter::RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMod
   }
   return bFromTabs;
 }
+
+std::vector<BYTE> ReadyStoredDevMode(const BYTE* pStored, DWORD cbStored, DWORD cbExpected, const DEVMODEW* pCurrent,
+                                     bool* pbGrown) {
+  if (pbGrown) *pbGrown = false;
+  std::vector<BYTE> out;
+  if (!pStored || cbStored < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return out;
+  WORD cbPublic = 0;
+  WORD cbExtra = 0;
+  std::memcpy(&cbPublic, pStored + offsetof(DEVMODEW, dmSize), sizeof(cbPublic));
+  std::memcpy(&cbExtra, pStored + offsetof(DEVMODEW, dmDriverExtra), sizeof(cbExtra));
+  if (cbPublic < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD) ||
+      static_cast<DWORD>(cbPublic) + cbExtra > cbStored) {
+    DebugPrint("GetProfileDevModeFromRegW - the stored DEVMODE does not fit its %lu bytes; not used\n",
+               static_cast<unsigned long>(cbStored));
+    return out;
+  }
+  const bool bGrow = cbExpected > cbStored && pCurrent &&
+                     static_cast<DWORD>(pCurrent->dmSize) + pCurrent->dmDriverExtra <= cbExpected;
+  out.assign(bGrow ? cbExpected : cbStored, 0);
+  std::memcpy(out.data(), pStored, cbStored);
+  if (bGrow) {
+    auto* p = reinterpret_cast<DEVMODEW*>(out.data());
+    p->dmSize = pCurrent->dmSize;
+    p->dmDriverExtra = pCurrent->dmDriverExtra;
+    if (pbGrown) *pbGrown = true;
+  }
+  return out;
+}

@@ -503,3 +503,40 @@ TEST(ProfilePlugIns, ARebuiltAreaNeverRunsPastTheProfilesRoom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileDevMode, AStoredDevModeIsUsedOnlyWhenItFitsItsBytes) {
+  const std::vector<BYTE> current = zvtest::MainDevMode();
+  const DWORD cbCurrent = static_cast<DWORD>(current.size());
+  const auto* pCurrent = reinterpret_cast<const DEVMODEW*>(current.data());
+
+  // An older, shorter DEVMODE (2268 bytes) grows to the store's size.
+  std::vector<BYTE> older = zvtest::DevModeWithArea(2268 - kDevModeWPublicSize);
+  zvtest::PutPrivateBlock(older, 0, kBlockIdPoster, kPrivateBlockVersion, 64, 0x33);
+  older.back() = 0x77;
+  bool bGrown = false;
+  std::vector<BYTE> ready = ReadyStoredDevMode(older.data(), 2268, cbCurrent, pCurrent, &bGrown);
+  ASSERT_EQ(ready.size(), cbCurrent);
+  EXPECT_TRUE(bGrown);
+  const auto* p = reinterpret_cast<const DEVMODEW*>(ready.data());
+  EXPECT_EQ(p->dmSize, pCurrent->dmSize);
+  EXPECT_EQ(p->dmDriverExtra, pCurrent->dmDriverExtra);
+  EXPECT_EQ(ready[2267], 0x77) << "the stored bytes";
+  EXPECT_EQ(ready[2268], 0) << "nothing behind them";
+
+  // The current size: used as it is.
+  ready = ReadyStoredDevMode(current.data(), cbCurrent, cbCurrent, pCurrent, &bGrown);
+  EXPECT_EQ(ready, current);
+  EXPECT_FALSE(bGrown);
+
+  // A DEVMODE whose sizes claim more than was stored is not used.
+  std::vector<BYTE> lying = older;
+  reinterpret_cast<DEVMODEW*>(lying.data())->dmDriverExtra = 9000;
+  EXPECT_TRUE(ReadyStoredDevMode(lying.data(), static_cast<DWORD>(lying.size()), cbCurrent, pCurrent, &bGrown).empty());
+  std::vector<BYTE> tiny(40, 0);
+  EXPECT_TRUE(ReadyStoredDevMode(tiny.data(), 40, cbCurrent, pCurrent, &bGrown).empty());
+  EXPECT_TRUE(ReadyStoredDevMode(nullptr, 0, cbCurrent, pCurrent, &bGrown).empty());
+}
+
+}  // namespace

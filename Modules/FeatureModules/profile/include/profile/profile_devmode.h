@@ -17,6 +17,8 @@
 #include "platform/devmode.h"
 #include "platform/types.h"
 
+#include <vector>
+
 class CApiPrinterData;
 class CApiUIManager;
 struct ModelDataRecord;
@@ -94,6 +96,14 @@ class CProfileDevModeConverter {
 // bytes or the working copy cannot be made.
 bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemplate, DWORD cbTemplate,
                          CApiUIManager* pUIManager, bool* pbFromTabs);
+
+// A stored profile DEVMODE of cbStored bytes made ready for use: refused
+// (empty) unless its dmSize and dmDriverExtra lie within the bytes stored;
+// a DEVMODE shorter than the store's size cbExpected grows to it, zero
+// behind the bytes stored, with the current DEVMODE's dmSize and
+// dmDriverExtra (*pbGrown then tells the caller to store it again).
+std::vector<BYTE> ReadyStoredDevMode(const BYTE* pStored, DWORD cbStored, DWORD cbExpected, const DEVMODEW* pCurrent,
+                                     bool* pbGrown);
 
 // Stored codes.
 inline constexpr WORD kProfileCodeBase = 1000;
