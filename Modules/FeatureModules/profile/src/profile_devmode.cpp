@@ -459,3 +459,22 @@ std::vector<BYTE> ReadyStoredDevMode(const BYTE* pStored, DWORD cbStored, DWORD 
   }
   return out;
 }
+
+bool IsCustomPaperInRange(LONG nWidth, LONG nLength, LONG nUnit, const ModelDataRecord* pFirstSource) {
+  if (!pFirstSource) return false;
+  LONG bounds[4] = {ReadMDField<SHORT>(pFirstSource, offsetof(MDPaperSourceRecord, sMaxLength)),
+                    ReadMDField<SHORT>(pFirstSource, offsetof(MDPaperSourceRecord, sMinLength)),
+                    ReadMDField<SHORT>(pFirstSource, offsetof(MDPaperSourceRecord, sMaxWidth)),
+                    ReadMDField<SHORT>(pFirstSource, offsetof(MDPaperSourceRecord, sMinWidth))};
+  if (nUnit == 0) {
+    for (LONG& v : bounds) v = static_cast<LONG>(static_cast<double>(v) * 10.0 / 25.4) * 10;
+  }
+  const LONG lMax = bounds[0], lMin = bounds[1], wMax = bounds[2], wMin = bounds[3];
+  return lMin <= nLength && nLength <= lMax && wMin <= nWidth && nWidth <= wMax;
+}
+
+SHORT DefaultPaperSizeFor(WORD wDefaultPaper, WORD wLanguage) {
+  if (wDefaultPaper == 0) return wLanguage == 1033 ? DMPAPER_LETTER : DMPAPER_A4;
+  if (wDefaultPaper == 1) return DMPAPER_ENV_DL;
+  return -1;
+}

@@ -110,12 +110,10 @@ LONG BitmapOffset(LONG cxControl, LONG cxBitmap) {
 INT HostProcessKindOf(LPCWSTR pszModulePath) {
   if (!pszModulePath) return 0;
   std::u16string path(pszModulePath);
-  const size_t slash = path.find_last_of(u"\\/");
-  std::u16string file = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  for (char16_t& c : file) c = Lower(c);
-  if (file == u"explorer.exe") return 1;
-  if (file == u"excel.exe") return 2;
-  if (file == u"chrome.exe") return 3;
+  for (char16_t& c : path) c = Lower(c);
+  if (path.find(u"explorer.exe") != std::u16string::npos) return 1;
+  if (path.find(u"excel.exe") != std::u16string::npos) return 2;
+  if (path.find(u"chrome.exe") != std::u16string::npos) return 3;
   return 0;
 }
 

@@ -540,3 +540,33 @@ TEST(ProfileDevMode, AStoredDevModeIsUsedOnlyWhenItFitsItsBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileDevMode, CustomPaperAgainstTheFirstSourcesBounds) {
+  mdtest::ModelImage image;
+  const size_t r = image.Add(MD_SECTION_PAPER_SOURCE, 0, MD_PAPER_SOURCE_SIZE);
+  image.Put<SHORT>(r + offsetof(MDPaperSourceRecord, sMaxLength), 3560);
+  image.Put<SHORT>(r + offsetof(MDPaperSourceRecord, sMinLength), 1480);
+  image.Put<SHORT>(r + offsetof(MDPaperSourceRecord, sMaxWidth), 2160);
+  image.Put<SHORT>(r + offsetof(MDPaperSourceRecord, sMinWidth), 1400);
+  const auto* pSource = reinterpret_cast<const ModelDataRecord*>(image.Bytes().data() + r);
+  struct Case {
+    LONG width, length, unit;
+    bool inRange;
+  } cases[] = {
+      {8500, 11000, 0, true},  // bounds 8500/5510 wide, 14010/5820 long
+      {8510, 11000, 0, false}, {5510, 5820, 0, true},  {5500, 5820, 0, false}, {8500, 14020, 0, false},
+      {2100, 2970, 2, true},   {2170, 2970, 2, false}, {1400, 1480, 2, true},  {1399, 1480, 2, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsCustomPaperInRange(c.width, c.length, c.unit, pSource), c.inRange) << c.width << "x" << c.length;
+  EXPECT_FALSE(IsCustomPaperInRange(2100, 2970, 2, nullptr));
+
+  EXPECT_EQ(DefaultPaperSizeFor(0, 1033), DMPAPER_LETTER);
+  EXPECT_EQ(DefaultPaperSizeFor(0, 1031), DMPAPER_A4);
+  EXPECT_EQ(DefaultPaperSizeFor(1, 1033), DMPAPER_ENV_DL);
+  EXPECT_EQ(DefaultPaperSizeFor(2, 1033), -1);
+}
+
+}  // namespace

@@ -335,7 +335,8 @@ TEST(ProfilePage, HostProgramsByTheirFile) {
   } cases[] = {
       {u"C:\\Windows\\explorer.exe", 1},  {u"C:\\Windows\\EXPLORER.EXE", 1},
       {u"C:\\Office\\Excel.exe", 2},       {u"C:\\Browser\\chrome.exe", 3},
-      {u"C:\\Windows\\notepad.exe", 0},    {u"C:\\explorer.exe.bak", 0},
+      {u"C:\\Windows\\notepad.exe", 0},    {u"C:\\explorer.exe\\excel.exe", 1},
+      {u"C:\\OFFICE\\EXCEL.EXE", 2},
       {u"explorer.exe", 1},                 {nullptr, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(HostProcessKindOf(c.path), c.kind);

@@ -105,6 +105,15 @@ bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemp
 std::vector<BYTE> ReadyStoredDevMode(const BYTE* pStored, DWORD cbStored, DWORD cbExpected, const DEVMODEW* pCurrent,
                                      bool* pbGrown);
 
+// Whether a custom paper size lies within the bounds of the model's first
+// paper source (its record, or null: not in range). Bounds in tenths of a
+// millimetre; a size of unit 0 (thousandths of an inch) is compared with
+// the bounds turned into that unit on a grid of ten.
+bool IsCustomPaperInRange(LONG nWidth, LONG nLength, LONG nUnit, const ModelDataRecord* pFirstSource);
+// The paper a profile's out-of-range custom size gives way to: by pdMain
+// +400, Letter (language 1033) or A4, or DL; -1 for any other value.
+SHORT DefaultPaperSizeFor(WORD wDefaultPaper, WORD wLanguage);
+
 // Stored codes.
 inline constexpr WORD kProfileCodeBase = 1000;
 inline constexpr WORD kProfileCustomSizeBase = 2000;

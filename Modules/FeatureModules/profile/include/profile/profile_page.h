@@ -26,9 +26,9 @@ inline constexpr INT kProfilePageOrder = 2500;
 inline constexpr LONG kProfilePageWidth = 155;   // dialog units
 inline constexpr LONG kProfilePageHeight = 150;
 
-// The program that hosts the user interface, by its file: 1 "explorer.exe",
-// 2 "excel.exe", 3 "chrome.exe", 0 any other (compared without case on the
-// file name).
+// The program that hosts the user interface, by the path of its file, in
+// lower case: 1 when it holds "explorer.exe", else 2 "excel.exe", else 3
+// "chrome.exe", else 0.
 INT HostProcessKindOf(LPCWSTR pszModulePath);
 
 // The page's dialog template and text code page for a UI language: the
