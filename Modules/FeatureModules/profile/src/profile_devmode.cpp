@@ -478,3 +478,155 @@ SHORT DefaultPaperSizeFor(WORD wDefaultPaper, WORD wLanguage) {
   if (wDefaultPaper == 1) return DMPAPER_ENV_DL;
   return -1;
 }
+
+namespace {
+
+// Model header words read by the quality reset.
+constexpr DWORD kHeaderDefaultQualityWord = 44;   // u16: the default resolution record
+constexpr DWORD kHeaderQualityValues = 32;        // four i16 at +32, +34, +36, +38
+constexpr DWORD kHeaderGenerationWord = 250;      // u16
+constexpr ModelHeaderFlag kKeepsQualityClass{194, 31};
+constexpr ModelHeaderFlag kKeepsQualityMode{202, 15};
+constexpr ModelHeaderFlag kPrintQualityCodes{198, 21};
+constexpr ModelHeaderFlag kStorageModeTen{190, 9};
+constexpr BYTE kPdlClassKeepsQuality = 11;
+
+DWORD HeaderBits(const ModelDataRecord* pModel, DWORD offset, unsigned first, unsigned count) {
+  const ModelHeader header(pModel);
+  DWORD v = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    if (header.Has(ModelHeaderFlag{offset, first + i})) v |= 1u << i;
+  }
+  return v;
+}
+
+}  // namespace
+
+bool ResetQualitySettings(CApiPrinterData* pPrinterData) {
+  if (!pPrinterData) return false;
+  DEVMODEW* pDevMode = pPrinterData->GetDevModeW();
+  PrivateBlockHeader* pBlock = pPrinterData->GetMainPrivateData();
+  if (!pDevMode || !pBlock || pBlock->dwSize < sizeof(PDMAIN)) return false;
+  auto* p = reinterpret_cast<PDMAIN*>(pBlock);
+  const ModelDataRecord* pModel = pPrinterData->GetModelHeader();
+  const ModelHeader header(pModel);
+  const PRINTER_SETUP* pSetup = pPrinterData->GetPrinterSetup();
+  BYTE c = pSetup ? pSetup->bPdlId : 0;
+  if (c == 13) c = 0;
+
+  // The quality record of the language, else the first.
+  const ModelDataRecord* q = nullptr;
+  const INT nQualities = pPrinterData->GetMDRecordCount(MD_SECTION_PDL_QUALITY);
+  for (INT i = 0; i < nQualities && !q; ++i) {
+    const ModelDataRecord* r = pPrinterData->GetMDRecord(MD_SECTION_PDL_QUALITY, static_cast<WORD>(i));
+    if (r && ReadMDField<WORD>(r, offsetof(MDPdlQualityRecord, wPdlId)) == c) q = r;
+  }
+  if (!q) q = pPrinterData->GetMDRecord(MD_SECTION_PDL_QUALITY, 0);
+  const bool bKeep = (header.Has(kKeepsQualityClass) || c == kPdlClassKeepsQuality) &&
+                     header.Has(kKeepsQualityMode) && q &&
+                     ReadMDField<WORD>(q, offsetof(MDPdlQualityRecord, wSlotCount)) == 1;
+
+  // The watermark goes off, unless a security package block says off.
+  if (PrivateBlockHeader* pMark = pPrinterData->FindPrivateBlock(kBlockIdWatermark, 0)) {
+    WatermarkBlock w;
+    if (pMark->dwSize >= sizeof(w)) {
+      std::memcpy(&w, pMark, sizeof(w));
+      const PrivateBlockHeader* pSec = pPrinterData->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+      bool bSecOff = false;
+      if (pSec && pSec->dwSize >= sizeof(SecurityPackageBlock)) {
+        SecurityPackageBlock sec;
+        std::memcpy(&sec, pSec, sizeof(sec));
+        bSecOff = sec.bSecurityOn == 0;
+      }
+      if (w.Enabled != 0 && !bSecOff) {
+        w.Enabled = 0;
+        std::memcpy(pMark, &w, sizeof(w));
+      }
+    }
+  }
+
+  p->dwFlags &= ~((1u << 4) | kLeanPrintMask);
+  p->dwResolution = 600;
+  p->dwResolutionFlags &= ~1u;
+  p->wQualityIdx = ReadMDField<WORD>(pModel, kHeaderDefaultQualityWord);
+  p->dwResolutionIdx = 2;
+  auto kindOf = [q](INT m) { return ReadMDField<WORD>(q, offsetof(MDPdlQualityRecord, wKindHigh) + 2 * m); };
+  if (!bKeep) {
+    p->dwQualityMode = 3;
+    p->dwCustomResolution = 600;
+    p->bCustomFast1200 = 0;
+    p->LeanPrint.bLevel = 0;
+    p->bCustomSmoothing = 0;
+  } else if (q) {
+    const LONG m = p->dwQualityMode;
+    if (!(m >= 0 && m <= 3 && kindOf(m) == 2)) {
+      for (INT i = 0; i <= 3; ++i) {
+        if (kindOf(i) == 2) {
+          p->dwQualityMode = i;
+          break;
+        }
+      }
+    }
+  } else {
+    p->dwQualityMode = -1;
+  }
+
+  if (header.Has(kPrintQualityCodes)) {
+    const WORD idx = p->wQualityIdx;
+    auto value = [pModel](int i) { return static_cast<WORD>(ReadMDField<SHORT>(pModel, kHeaderQualityValues + 2 * i)); };
+    if (idx == value(0)) {
+      pDevMode->dmPrintQuality = -4;
+    } else if (idx == value(1)) {
+      pDevMode->dmPrintQuality = -3;
+    } else if (idx == value(2)) {
+      pDevMode->dmPrintQuality = -2;
+    }
+    if (idx == value(3)) pDevMode->dmPrintQuality = -1;
+  } else {
+    pDevMode->dmPrintQuality = 600;
+    pDevMode->dmYResolution = 600;
+  }
+
+  p->sMonoBrightness = 0;
+  p->sMonoContrast = 0;
+  p->ColorAdj.nHue = 0;
+  p->ColorAdj.fHueRed = 0.0f;
+  p->ColorAdj.fHueYellow = 0.0f;
+  p->ColorAdj.fHueGreen = 0.0f;
+  p->ColorAdj.fHueCyan = 0.0f;
+  p->ColorAdj.fHueBlue = 0.0f;
+  p->ColorAdj.fHueMagenta = 0.0f;
+  p->ColorAdj.fLightness = 0.0f;
+  p->ColorAdj.fContrast = 0.0f;
+  p->ColorAdj.fSaturation = 0.0f;
+  p->ColorAdj.fRed = 0.0f;
+  p->ColorAdj.fGreen = 0.0f;
+  p->ColorAdj.fBlue = 0.0f;
+  p->ColorAdj.dwMode = (p->ColorAdj.dwMode | 0x3u) & ~0x1Cu;
+  p->ColorAdj.nSample = 2;
+  p->ColorAdj.nCustomId = 0;
+  p->MonitorSim.wTemperature = static_cast<WORD>((p->MonitorSim.wTemperature & ~0xF0u) | (3u << 4));
+  p->MonitorSim.dwRedX = 640;
+  p->MonitorSim.dwRedY = 330;
+  p->MonitorSim.dwGreenX = 300;
+  p->MonitorSim.dwGreenY = 600;
+  p->MonitorSim.dwBlueX = 150;
+  p->MonitorSim.dwBlueY = 60;
+  p->MonitorSim.dwGamma = 22;
+
+  p->Color.dwColorCorrection = (p->Color.dwColorCorrection & ~0xEu) | 1u;
+  pDevMode->dmICMMethod = DMICMMETHOD_NONE;
+  p->Color.dwMonitorSimulation &= ~1u;
+  p->Color.wInkSimulation = static_cast<WORD>((p->Color.wInkSimulation & ~0x7u) | 1u);
+  p->Color.wMonitorProfile = static_cast<WORD>((p->Color.wMonitorProfile & ~0xFu) | 1u);
+
+  const DWORD k = ColorClass(pModel);
+  if ((k == 4 || k == 5 || k == 6) && (p->wColorTableId == 21 || p->wColorTableId == 100)) p->wColorTableId = 0;
+
+  if (header.Has(kStorageModeTen) && (p->dwJobRetention & 0xFFFFFu) == 10) {
+    const WORD g = ReadMDField<WORD>(pModel, kHeaderGenerationWord);
+    const bool bKeepsTen = HeaderBits(pModel, 194, 5, 4) == 2 && (g == 39 || g >= 42);
+    if (!bKeepsTen) p->dwJobRetention = (p->dwJobRetention & ~0xFFFFFu & ~(1u << 20)) | 1u;
+  }
+  return true;
+}

@@ -570,3 +570,78 @@ TEST(ProfileDevMode, CustomPaperAgainstTheFirstSourcesBounds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileDevMode, QualitySettingsBackToTheModelsDefaults) {
+  struct Case {
+    const char* name;
+    bool printQualityCodes;  // header +198 bit 21
+    bool keepMode;           // header +194 bit 31 and +202 bit 15, a quality record of one slot
+    LONG modeBefore;
+    LONG modeAfter;
+    SHORT printQuality;
+    WORD storageAfter;
+  } cases[] = {
+      {"no quality codes: 600 dpi", false, false, 1, 3, 600, 10},
+      {"quality codes: the default record's code", true, false, 1, 3, -3, 10},
+      {"kept mode of an acceptable kind", false, true, 1, 1, 600, 10},
+      {"kept mode of another kind: the first of kind 2", false, true, 0, 1, 600, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdtest::ModelImage image;
+    const size_t h = image.AddHeader();
+    image.Put<WORD>(h + 44, 7);  // the default resolution record
+    image.Put<SHORT>(h + 32, 5);
+    image.Put<SHORT>(h + 34, 7);
+    image.Put<SHORT>(h + 36, 9);
+    image.Put<SHORT>(h + 38, 11);
+    image.Put<DWORD>(h + 194, c.keepMode ? (1u << 31) : 0u);
+    image.Put<DWORD>(h + 198, c.printQualityCodes ? (1u << 21) : 0u);
+    image.Put<DWORD>(h + 202, c.keepMode ? (1u << 15) : 0u);
+    const size_t q = image.Add(MD_SECTION_PDL_QUALITY, 0, MD_PDL_QUALITY_SIZE);
+    image.Put<WORD>(q + offsetof(MDPdlQualityRecord, wSlotCount), 1);
+    image.Put<WORD>(q + offsetof(MDPdlQualityRecord, wKindHigh), 1);
+    image.Put<WORD>(q + offsetof(MDPdlQualityRecord, wKindProof), 2);
+    mdtest::CTestPrinterData pd;
+    pd.UseSetup();
+    pd.UseImage(image);
+    std::vector<BYTE> dm = zvtest::DevModeWithArea(kPrivateAreaSize);
+    DWORD at = zvtest::PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+    zvtest::PutPrivateBlock(dm, at, kBlockIdWatermark, kPrivateBlockVersion, kWatermarkBlockSize);
+    auto* pMain = reinterpret_cast<PDMAIN*>(zvtest::BlockAt(dm, 0));
+    pMain->dwQualityMode = c.modeBefore;
+    pMain->dwResolution = 1200;
+    pMain->dwFlags = (3u << 20) | (1u << 4) | 1u;
+    pMain->ColorAdj.fLightness = 3.5f;
+    pMain->MonitorSim.dwGamma = 18;
+    pMain->Color.dwColorCorrection = 0xE;
+    pMain->dwJobRetention = 10;
+    reinterpret_cast<WatermarkBlock*>(zvtest::BlockAt(dm, at))->Enabled = 1;
+    pd.UseDevMode(dm);
+    ASSERT_TRUE(ResetQualitySettings(&pd));
+    const auto* p = reinterpret_cast<const PDMAIN*>(pd.GetMainPrivateData());
+    EXPECT_EQ(static_cast<LONG>(p->dwQualityMode), c.modeAfter);
+    EXPECT_EQ(static_cast<DWORD>(p->dwResolution), 600u);
+    EXPECT_EQ(static_cast<DWORD>(p->wQualityIdx), 7u);
+    EXPECT_EQ(static_cast<DWORD>(p->dwFlags), 1u);
+    EXPECT_EQ(static_cast<float>(p->ColorAdj.fLightness), 0.0f);
+    EXPECT_EQ(static_cast<LONG>(p->MonitorSim.dwGamma), 22);
+    EXPECT_EQ(static_cast<DWORD>(p->Color.dwColorCorrection), 1u);
+    EXPECT_EQ(static_cast<DWORD>(p->dwJobRetention), static_cast<DWORD>(c.storageAfter)) << "the model has no storage mode test";
+    EXPECT_EQ(pd.GetDevModeW()->dmPrintQuality, c.printQuality);
+    if (!c.printQualityCodes) {
+      EXPECT_EQ(pd.GetDevModeW()->dmYResolution, 600);
+    }
+    EXPECT_EQ(static_cast<DWORD>(pd.GetDevModeW()->dmICMMethod), static_cast<DWORD>(DMICMMETHOD_NONE));
+    const auto* w = reinterpret_cast<const WatermarkBlock*>(pd.FindPrivateBlock(kBlockIdWatermark, 0));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(static_cast<INT>(w->Enabled), 0);
+  }
+  mdtest::CTestPrinterData none;
+  EXPECT_FALSE(ResetQualitySettings(&none));
+  EXPECT_FALSE(ResetQualitySettings(nullptr));
+}
+
+}  // namespace

@@ -114,6 +114,14 @@ bool IsCustomPaperInRange(LONG nWidth, LONG nLength, LONG nUnit, const ModelData
 // +400, Letter (language 1033) or A4, or DL; -1 for any other value.
 SHORT DefaultPaperSizeFor(WORD wDefaultPaper, WORD wLanguage);
 
+// Brings the printer data's current settings back to the model's quality
+// defaults before a profile is saved (and after one is applied when the
+// setup record asks for it): resolution, quality mode, colour adjustment,
+// monitor simulation and colour matching, the watermark off unless a
+// security package is off, and a storage mode of 10 that the model does not
+// keep. False without a current DEVMODE and pdMain.
+bool ResetQualitySettings(CApiPrinterData* pPrinterData);
+
 // Stored codes.
 inline constexpr WORD kProfileCodeBase = 1000;
 inline constexpr WORD kProfileCustomSizeBase = 2000;
