@@ -179,7 +179,8 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
   if (pszName) {
     for (size_t i = 0; i < 259 && pszName[i]; ++i) m_wszPrinterName[i] = pszName[i];
   }
-  m_wLangID = pd->GetLanguageId();
+  // The template and the code page of the page's language.
+  m_wTemplate = SelectTemplateAndCodePage();
   m_bSharePort = false;
   std::memcpy(m_wszKeyName, m_wszPrinterName, sizeof(m_wszKeyName));
 

@@ -116,6 +116,8 @@ TEST_F(ProfilePageTest, AFirstSetUpMakesTheFactoryDefaultProfile) {
   EXPECT_FALSE(Page().IsClient());
   EXPECT_TRUE(Page().IsServerStore());
   EXPECT_TRUE(Page().IsOutsideExplorer());
+  EXPECT_NE(Page().GetTemplate(), 0) << "chosen by the UI language";
+  EXPECT_EQ(Page().GetCodePage(), 1252u);
   EXPECT_EQ(Page().GetPrinter(), INVALID_HANDLE_VALUE) << "outside Explorer the page has no printer handle";
   EXPECT_EQ(Page().InitProfileData(nullptr, true), 1) << "a second set-up changes nothing";
   EXPECT_EQ(Page().GetProfileCount(), 1u);

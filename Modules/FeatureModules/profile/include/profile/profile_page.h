@@ -119,6 +119,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // the setup record's language override; keeps the code page.
   WORD SelectTemplateAndCodePage();
   bool IsRightToLeft() const { return m_bRightToLeft; }
+  WORD GetTemplate() const { return m_wTemplate; }
   UINT GetCodePage() const { return m_nCodePage; }
   WORD GetLanguage() const { return m_wLangID; }
   // Whether the printer's model is of the newer generation (class 3 or
@@ -160,6 +161,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   INT m_nState = 0;
   UINT m_nCodePage = 1252;
   bool m_bRightToLeft = false;
+  WORD m_wTemplate = 0;
   bool m_bClient = false;
   bool m_bSharePort = false;
   bool m_bAnsiHost = false;
