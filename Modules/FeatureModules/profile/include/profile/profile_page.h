@@ -1,0 +1,181 @@
+// ApiControlSetProfil: the Profile tab, the plug-in page of the profile
+// module. It lists the printer's stored profiles. This part of it answers
+// the sheet's operations, binds itself to the printer's data and its
+// profile store (making the factory-default profile for a printer that has
+// none), and gives the queries its labels and setting texts use. The page
+// has no window yet: it is not shown.
+#pragma once
+
+#include <memory>
+
+#include "framework/control_set_api.h"
+#include "framework/printer_setup.h"
+#include "platform/devmode.h"
+#include "platform/types.h"
+#include "profile/profile_store.h"
+
+struct PDMAIN;
+struct ModelDataRecord;
+
+// Strings of the page's default profile.
+inline constexpr UINT kProfileStringDefaultName = 1940;
+inline constexpr UINT kProfileStringDefaultDescription = 1941;
+
+inline constexpr DWORD kProfileTabId = 11;
+inline constexpr INT kProfilePageOrder = 2500;
+inline constexpr LONG kProfilePageWidth = 155;   // dialog units
+inline constexpr LONG kProfilePageHeight = 150;
+
+// The program that hosts the user interface, by the path of its file, in
+// lower case: 1 when it holds "explorer.exe", else 2 "excel.exe", else 3
+// "chrome.exe", else 0.
+INT HostProcessKindOf(LPCWSTR pszModulePath);
+
+// The page's dialog template and text code page for a UI language: the
+// primary language byte, whether the default template is the narrow one
+// (an ANSI host or Windows NT 4), the system's major version, and whether
+// the language counts as western.
+struct ProfileTemplateChoice {
+  WORD wTemplate;
+  UINT nCodePage;
+  bool bRightToLeft;
+};
+ProfileTemplateChoice ChooseProfileTemplate(BYTE bPrimary, bool bNarrowDefault, DWORD dwMajorVersion, bool bWestern);
+
+// Distances of a bitmap from its control's left or top edge: half the
+// room left over when that is more than 1 pixel, else 1.
+LONG BitmapOffset(LONG cxControl, LONG cxBitmap);
+
+class ApiControlSetProfil : public CApiModuleControlSet {
+ public:
+  ApiControlSetProfil();
+  ~ApiControlSetProfil() override;
+
+  INT GetVersion() override { return 2; }
+  INT GetPageOrder() override { return m_nPageOrder; }
+  DWORD GetTabId() override { return kProfileTabId; }
+  DWORD GetPrivateDataId() override { return 0; }
+  LPCWSTR GetTabName() override { return u"Profile"; }
+  // No window yet: 0 x 0.
+  void GetSize(SIZE* pSize) override;
+  void GetDefaultExtent(SIZE* pExtent) override;
+  void SetPosition(INT x, INT y) override {
+    m_nX = x;
+    m_nY = y;
+  }
+  void SetPageIndex(INT nPageIndex, INT nSubIndex) override {
+    m_nPageIndex = nPageIndex;
+    m_nSubIndex = nSubIndex;
+  }
+  INT GetPageIndex() override { return m_nPageIndex; }
+  INT GetSubIndex() override { return m_nSubIndex; }
+  ULONG_PTR GetPageData(BYTE* pbIsHandle) override;
+  void SetExpanded(bool /*bExpanded*/) override {}
+  bool IsEnabled() override { return true; }
+  bool Show(HWND /*hParent*/) override { return false; }
+  bool Activate(UINT /*nCtrlId*/) override { return true; }
+  bool DeActivate(UINT /*nCtrlId*/) override { return true; }
+  bool IsChanged() override { return true; }
+  bool CanApply() override { return true; }
+  void SetUIManager(CApiCtrlSetCollection* pHost) override { m_pCollection = pHost; }
+  CApiCtrlSetCollection* GetUIManager() override { return m_pCollection; }
+  void DevModeChanged(CApiPrinterData* /*pPrinterData*/) override {}
+  void OnCollectionNotify(DWORD /*dwValue*/) override {}
+  bool IsStackable() override { return true; }
+  void SetState(INT nState) override { m_nState = nState; }
+  INT GetState() override { return m_nState; }
+  INT GetPluginData(DWORD /*dwId*/, void* /*pBuffer*/, INT /*cbBuffer*/) override { return -1; }
+  INT SetPluginData(DWORD /*dwId*/, const void* /*pData*/, INT /*cbData*/) override { return -1; }
+  bool OnApply() override { return true; }
+  bool CheckControlAccess(HWND /*hControl*/) override { return true; }
+  void Lock() override {}
+  void Unlock() override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+  bool LoadResString(UINT nStringId, LPWSTR pszWide, LPSTR pszNarrow) override;
+
+  void SetModuleInstance(HINSTANCE hModule) { m_hModule = hModule; }
+
+  // Binds the page to the printer's data and its profile store (pStore, a
+  // caller's, or one of its own) and, with bLoad, loads the list. A printer
+  // without profiles gets the default one. 1 when set up; 0 without a
+  // DEVMODE, pdMain or printer setup.
+  INT InitProfileData(CProfilLinkFromToReg* pStore, bool bLoad);
+  WORD GetSettingsLanguage();
+  bool IsProfileAvailable(LPCSTR pszName);
+  // Removes the label's mnemonic in place: "(&X)" in the languages that
+  // write it so, else the first "&".
+  void StripMnemonic(LPSTR pszLabel);
+  bool IsWesternLanguage();
+  // Binds the store to the server's or the user's list as the server-store
+  // mark now says and loads it; an empty store gets the default profile.
+  // Answers the mark.
+  bool SwitchProfileStore();
+  void SetServerStoreMark(bool bServer) { m_bServerStore = bServer; }
+  // Whether a profile file's model name and DEVMODE driver version are
+  // another model's than this printer's.
+  bool IsOtherModelProfile(LPCSTR pszModelName, WORD wDriverVersion);
+  static bool IsWinNT4();
+  // The template of the page's language (see ChooseProfileTemplate), with
+  // the setup record's language override; keeps the code page.
+  WORD SelectTemplateAndCodePage();
+  bool IsRightToLeft() const { return m_bRightToLeft; }
+  WORD GetTemplate() const { return m_wTemplate; }
+  UINT GetCodePage() const { return m_nCodePage; }
+  WORD GetLanguage() const { return m_wLangID; }
+  // Whether the printer's model is of the newer generation (class 3 or
+  // above, generation 62 or above but not 70).
+  bool IsNewGenerationModel();
+  INT GetHostProcessKind();
+
+  CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
+  DWORD GetProfileCount() const { return m_dwProfilCount; }
+  bool IsClient() const { return m_bClient; }
+  bool IsSharePort() const { return m_bSharePort; }
+  bool IsServerStore() const { return m_bServerStore; }
+  bool IsInitialized() const { return m_bInitialized; }
+  bool IsAnsiHost() const { return m_bAnsiHost; }
+  bool MayWrite() const { return m_bMayWrite; }
+  bool IsOutsideExplorer() const { return m_bOutsideExplorer; }
+  HANDLE GetPrinter() const { return m_hPrinter; }
+  LPCWSTR GetKeyName() const { return m_wszKeyName; }
+  void SetLanguageForTest(WORD wLangID) { m_wLangID = wLangID; }
+
+ private:
+  CApiPrinterData* PrinterData() const;
+  // The default profile (strings 1940 and 1941), added to the store and
+  // saved; false when it could not be stored.
+  bool AddDefaultProfile(INT nStoreKind);
+
+  CApiCtrlSetCollection* m_pCollection = nullptr;
+  HINSTANCE m_hModule = nullptr;
+  INT m_nX = 0;
+  INT m_nY = 0;
+  INT m_nPageIndex = 0;
+  INT m_nSubIndex = 0;
+  DWORD m_dwProfilCount = 0;
+  CProfilLinkFromToReg* m_pProfileStore = nullptr;
+  std::unique_ptr<CProfilLinkFromToReg> m_pOwnStore;
+  ModelDataRecord* m_pModelHeader = nullptr;
+  HANDLE m_hPrinter = INVALID_HANDLE_VALUE;
+  CApiPrinterData* m_pPrinterData = nullptr;
+  INT m_nState = 0;
+  UINT m_nCodePage = 1252;
+  bool m_bRightToLeft = false;
+  WORD m_wTemplate = 0;
+  bool m_bClient = false;
+  bool m_bSharePort = false;
+  bool m_bAnsiHost = false;
+  DEVMODEW* m_pDevMode = nullptr;
+  PRINTER_SETUP* m_pPrinterSetup = nullptr;
+  PDMAIN* m_pdMain = nullptr;
+  bool m_bInitialized = false;
+  bool m_bMayWrite = false;
+  INT m_nPageOrder = kProfilePageOrder;
+  WCHAR m_wszPrinterName[260] = {};
+  WCHAR m_wszKeyName[260] = {};
+  INT m_nPlatformKind = 0;
+  WORD m_wLangID = 0x0409;
+  bool m_bServerStore = true;
+  bool m_bOutsideExplorer = true;
+  SIZE m_extent{kProfilePageWidth, kProfilePageHeight};
+};

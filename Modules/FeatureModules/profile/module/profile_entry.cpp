@@ -1,0 +1,85 @@
+// The exports of the profile module: the entry point, the class factory
+// and the five profile operations the user-interface feature library binds by name.
+#include <new>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/debug.h"
+#include "framework/module_entry.h"
+#include "framework/profile_api.h"
+#include "platform/debug.h"
+#include "platform/loader.h"
+#include "profile/control_set_profil.h"
+#include "profile/profile_module.h"
+#include "profile/profile_store.h"
+#include "profile_entry.h"
+
+// The module instance, kept from process attach on.
+HINSTANCE g_hProfileModule = nullptr;
+
+namespace {
+
+void* MakeObject(LPCSTR pszClassName) {
+  if (EqualsAsciiNoCase(pszClassName, kProfileFeatureSetClass)) {
+    if (auto* p = new (std::nothrow) CProfil()) return static_cast<CApiCommonFeatureSet*>(p);
+    return nullptr;
+  }
+  if (EqualsAsciiNoCase(pszClassName, kProfileCollectionClass)) {
+    if (auto* p = new (std::nothrow) CControlSetProfil(g_hProfileModule)) return static_cast<CApiCtrlSetCollection*>(p);
+    return nullptr;
+  }
+  if (EqualsAsciiNoCase(pszClassName, kProfileStoreClass)) {
+    if (auto* p = new (std::nothrow) CProfilLinkFromToReg()) return static_cast<CApiProfilLinkFromToReg*>(p);
+    return nullptr;
+  }
+  // The stored-profile and profile-file class is not part of the driver
+  // yet: its name answers no object.
+  return nullptr;
+}
+
+}  // namespace
+
+ZV_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID /*pReserved*/) {
+  if (dwReason == DLL_PROCESS_ATTACH) {
+    g_hProfileModule = hInstance;
+    DebugPrint("ZuVovadue - DLL_PROCESS_ATTACH\n");
+  } else if (dwReason == DLL_PROCESS_DETACH) {
+    DebugPrint("ZuVovadue - DLL_PROCESS_DETACH\n");
+  }
+  return TRUE;
+}
+
+ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
+  try {
+    if (!CheckModuleInterfaceVersion(dwInterfaceVersion)) return nullptr;
+    return MakeObject(pszClassName);
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
+  return nullptr;
+}
+
+// The profile operations work through the Profile tab page, which is not
+// part of the module yet: each answers as a call that showed, saved and
+// applied nothing.
+ZV_EXPORT INT RunProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, HINSTANCE /*hModule*/,
+                         LPVOID /*pPanel*/) {
+  return 0;
+}
+
+ZV_EXPORT INT RunSaveAsProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, HINSTANCE /*hModule*/) {
+  return 0;
+}
+
+ZV_EXPORT INT RestoreProfilePrinterReg(CApiCtrlSetCollection* /*pOwner*/, HKEY /*hRoot*/, LPCSTR /*pszProfile*/) {
+  return 0;
+}
+
+ZV_EXPORT INT RestoreDevModeFromProfile(CApiCtrlSetCollection* /*pOwner*/, HKEY /*hRoot*/, LPCSTR /*pszProfile*/) {
+  return 0;
+}
+
+ZV_EXPORT INT EditProfileDialog(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, CApiProfilLinkFromToReg* /*pStore*/,
+                                LPCSTR /*pszProfile*/, LPSTR pszReplaced, INT cbReplaced) {
+  if (pszReplaced && cbReplaced > 0) pszReplaced[0] = 0;
+  return 0;
+}

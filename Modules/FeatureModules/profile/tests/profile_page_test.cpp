@@ -1,0 +1,479 @@
+// The Profile tab's sheet answers, its data set-up on a local printer and
+// on connections of the spooler stand-in (the factory-default profile of a
+// printer without profiles, the ports that make a connection's profiles
+// its own), and the label and language queries of its texts.
+#include "profile/profile_page.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "flat_test_printer.h"
+#include "printer_data_model_test_support.h"
+#include "printer_data_test_printers.h"
+#include "profile/control_set_profil.h"
+#include "vtable_slots.h"
+
+namespace {
+
+// The printer data of the stand-in's printers, with the page's strings.
+class CPagePrinterData : public CPrinterData {
+ public:
+  INT GetString(UINT uId, LPWSTR pszBuffer, UINT cch, INT* pnForm, BYTE bEnglish) override {
+    const char16_t* text = uId == kProfileStringDefaultName          ? u"Factory Default"
+                           : uId == kProfileStringDefaultDescription ? u"The settings the printer came with"
+                                                                     : nullptr;
+    if (!text) return CPrinterData::GetString(uId, pszBuffer, cch, pnForm, bEnglish);
+    std::u16string s(text);
+    if (!pszBuffer || cch == 0) return 0;
+    const size_t n = std::min<size_t>(s.size(), cch - 1);
+    std::memcpy(pszBuffer, s.data(), n * 2);
+    pszBuffer[n] = 0;
+    return static_cast<INT>(n);
+  }
+};
+
+// A driver on the fixture model, and the setup record and default DEVMODE
+// of its printers.
+constexpr char16_t kModelDriver[] = u"Morvade ZV-C4535 Profile";
+constexpr char16_t kModelPrinter[] = u"Profile Laser";
+
+bool GiveSetup(const char16_t* printer) {
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(printer, &h, &defaults)) return false;
+  PRINTER_SETUP setup{};
+  setup.dwSize = kPrinterSetupSize;
+  setup.dwVersion = kPrinterSetupVersion;
+  const DWORD rc = SetPrinterDataW(h, u"Setup", REG_BINARY, reinterpret_cast<BYTE*>(&setup), sizeof(setup));
+  // The default DEVMODE with pdMain, as the driver's collections make it.
+  std::vector<BYTE> devmode = zvtest::MainDevMode();
+  PRINTER_INFO_8W info{reinterpret_cast<DEVMODEW*>(devmode.data())};
+  const bool bDefault = SetPrinterW(h, 8, reinterpret_cast<BYTE*>(&info), 0);
+  ClosePrinter(h);
+  return rc == ERROR_SUCCESS && bDefault;
+}
+
+class ProfilePageTest : public pdtest::PrinterFixture {
+ protected:
+  void SetUp() override {
+    pdtest::PrinterFixture::SetUp();
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kModelDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kModelDriver, {mdtest::FixtureModel()}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kModelPrinter, kModelDriver, u"LPT1:"));
+    ASSERT_TRUE(GiveSetup(kModelPrinter));
+  }
+  void TearDown() override {
+    zv::spooler::DeletePrinter(std::u16string_view(kModelPrinter));
+    pdtest::PrinterFixture::TearDown();
+  }
+  bool Bind(const char16_t* printer) { return BindData(pd, coln, printer); }
+  // The printer's data with a current DEVMODE that holds pdMain (the
+  // driver's own collections, which make it, are not loaded here), and
+  // the user's key of the printer: a first use would save the driver's
+  // default DEVMODE, which those collections make.
+  static bool BindData(CPrinterData& data, CControlSetProfil& owner, const char16_t* printer) {
+    if (!data.Setup(nullptr, printer, CPrinterData::kPlatformX64, true, true, nullptr, false)) return false;
+    const DWORD one = 1;
+    if (!data.UserKeyExists(true) && !data.SetUserReg("ZvProfileTestMark", &one, REG_DWORD, sizeof(one)))
+      return false;
+    const std::vector<BYTE> dm = zvtest::MainDevMode();
+    if (!data.SetCurrentDevModeWForTest(dm.data(), dm.size())) return false;
+    owner.SetPrinterData(&data);
+    return data.GetMainPrivateData() != nullptr;
+  }
+  ApiControlSetProfil& Page() { return *coln.GetPage(); }
+  std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    ProfileListNode* pHead = Page().GetStore() ? Page().GetStore()->GetListHead() : nullptr;
+    for (ProfileListNode* p = pHead ? pHead->pNext : nullptr; p; p = p->pNext) names.emplace_back(p->strProfileName);
+    return names;
+  }
+
+  CPagePrinterData pd;
+  CControlSetProfil coln{nullptr};
+};
+
+TEST_F(ProfilePageTest, AFirstSetUpMakesTheFactoryDefaultProfile) {
+  ASSERT_TRUE(Bind(kModelPrinter));
+  ASSERT_NE(pd.GetDevModeW(), nullptr);
+  ASSERT_NE(pd.GetMainPrivateData(), nullptr);
+  EXPECT_EQ(Page().InitProfileData(nullptr, true), 1);
+  EXPECT_TRUE(Page().IsInitialized());
+  EXPECT_EQ(Page().GetProfileCount(), 1u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"Factory Default"}));
+  ProfileListNode* pNode = Page().GetStore()->FindProfile("Factory Default");
+  ASSERT_NE(pNode, nullptr);
+  EXPECT_STREQ(pNode->strProfileInfo, "The settings the printer came with");
+  EXPECT_EQ(pNode->nProfileIcon, 0);
+  EXPECT_EQ(pNode->rgbIconColor, 0u);
+  EXPECT_EQ(pNode->nProfRegNum, 0);
+  EXPECT_FALSE(Page().IsClient());
+  EXPECT_TRUE(Page().IsServerStore());
+  EXPECT_TRUE(Page().IsOutsideExplorer());
+  EXPECT_NE(Page().GetTemplate(), 0) << "chosen by the UI language";
+  EXPECT_EQ(Page().GetCodePage(), 1252u);
+  EXPECT_EQ(Page().GetPrinter(), INVALID_HANDLE_VALUE) << "outside Explorer the page has no printer handle";
+  EXPECT_EQ(Page().InitProfileData(nullptr, true), 1) << "a second set-up changes nothing";
+  EXPECT_EQ(Page().GetProfileCount(), 1u);
+
+  // The stored list: one record, written for the next page.
+  CPagePrinterData otherData;
+  CControlSetProfil other{nullptr};
+  ASSERT_TRUE(BindData(otherData, other, kModelPrinter));
+  ASSERT_EQ(other.GetPage()->InitProfileData(nullptr, true), 1);
+  EXPECT_EQ(other.GetPage()->GetProfileCount(), 1u);
+  EXPECT_TRUE(other.GetPage()->IsProfileAvailable("Factory Default"));
+  EXPECT_FALSE(other.GetPage()->IsProfileAvailable("Landscape"));
+  EXPECT_FALSE(other.GetPage()->IsProfileAvailable(nullptr));
+
+  // While the setup record hides unregistered profiles, the default one
+  // (registration number 0) is not offered.
+  otherData.GetPrinterSetup()->dwProfileFlags |= 1;
+  EXPECT_FALSE(other.GetPage()->IsProfileAvailable("Factory Default"));
+  otherData.GetPrinterSetup()->dwProfileFlags &= ~1u;
+}
+
+TEST_F(ProfilePageTest, APageWithoutSettingsIsNotSetUp) {
+  CControlSetProfil lone{nullptr};
+  EXPECT_EQ(lone.GetPage()->InitProfileData(nullptr, true), 0) << "no printer data";
+  CPagePrinterData unbound;
+  lone.SetPrinterData(&unbound);
+  EXPECT_EQ(lone.GetPage()->InitProfileData(nullptr, true), 0) << "no DEVMODE";
+  EXPECT_FALSE(lone.GetPage()->IsInitialized());
+  EXPECT_FALSE(lone.GetPage()->IsProfileAvailable("Factory Default"));
+}
+
+TEST_F(ProfilePageTest, ConnectionPortsDecideWhoseProfilesTheyAre) {
+  struct Case {
+    const char* name;
+    const char16_t* port;
+    bool client;
+    bool sharePort;
+  } cases[] = {
+      {"a printer port: the client's own store", u"LPT1:", true, false},
+      {"an http port", u"http://printer.example/ipp", false, true},
+      {"an ipp port", u"ipp://printer.example/", false, true},
+      {"a share port", u"\\\\other\\queue", false, true},
+      {"HTTP in capitals is not an http port", u"HTTP://printer.example/", true, false},
+  };
+  const std::u16string server = u"srv2";
+  const std::u16string printer = u"Web Laser";
+  const std::u16string connection = u"\\\\srv2\\Web Laser";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zv::spooler::DeletePrinter(std::u16string_view(connection));
+    ASSERT_TRUE(zv::spooler::AddConnection(server, printer, kModelDriver, c.port));
+    CPagePrinterData data;
+    CControlSetProfil owner{nullptr};
+    ASSERT_TRUE(BindData(data, owner, connection.c_str()));
+    ASSERT_EQ(owner.GetPage()->InitProfileData(nullptr, false), 1);
+    EXPECT_EQ(owner.GetPage()->IsClient(), c.client);
+    EXPECT_EQ(owner.GetPage()->IsSharePort(), c.sharePort);
+    EXPECT_EQ(std::u16string(owner.GetPage()->GetKeyName()),
+              c.sharePort ? u",,srv2,Web Laser" : connection);
+  }
+  zv::spooler::DeletePrinter(std::u16string_view(connection));
+}
+
+TEST_F(ProfilePageTest, AClientSwitchesToItsOwnStore) {
+  const std::u16string connection = u"\\\\srv3\\Own Laser";
+  ASSERT_TRUE(zv::spooler::AddConnection(u"srv3", u"Own Laser", kModelDriver, u"LPT1:"));
+  CPagePrinterData data;
+  CControlSetProfil owner{nullptr};
+  ASSERT_TRUE(BindData(data, owner, connection.c_str()));
+  ApiControlSetProfil& page = *owner.GetPage();
+  ASSERT_EQ(page.InitProfileData(nullptr, true), 1);
+  ASSERT_TRUE(page.IsClient());
+  ASSERT_TRUE(page.IsServerStore());
+  EXPECT_EQ(page.GetProfileCount(), 0u) << "a client does not write the server's list";
+
+  // To the user's store, empty: the default profile is made there.
+  page.SetServerStoreMark(false);
+  EXPECT_FALSE(page.SwitchProfileStore());
+  EXPECT_EQ(page.GetProfileCount(), 1u);
+  DWORD count = 0;
+  DWORD cb = sizeof(count);
+  ASSERT_TRUE(data.GetUserReg(kProfileCountValue, &count, &cb));
+  EXPECT_EQ(count, 1u);
+  ProfileListNode* pHead = page.GetStore()->GetListHead();
+  ASSERT_TRUE(pHead && pHead->pNext);
+  EXPECT_STREQ(pHead->pNext->strProfileName, "Factory Default");
+  EXPECT_EQ(pHead->pNext->pNext, nullptr);
+
+  // A second profile, then back and forth: the stored list is read again
+  // in order and nothing is written.
+  const ProfileTableRecord r = [] {
+    ProfileTableRecord x{};
+    std::strcpy(x.szName, "Mine");
+    x.nRegNum = 1;
+    return x;
+  }();
+  ASSERT_NE(page.GetStore()->AddProfile(&r, 1), nullptr);
+  ASSERT_TRUE(page.GetStore()->SaveProfiles());
+  page.SetServerStoreMark(true);
+  EXPECT_TRUE(page.SwitchProfileStore());
+  page.SetServerStoreMark(false);
+  EXPECT_FALSE(page.SwitchProfileStore());
+  EXPECT_EQ(page.GetProfileCount(), 2u);
+  EXPECT_EQ(page.GetStore()->GetProfileIndex("Mine"), 1);
+  cb = sizeof(count);
+  ASSERT_TRUE(data.GetUserReg(kProfileCountValue, &count, &cb));
+  EXPECT_EQ(count, 2u);
+  zv::spooler::DeletePrinter(std::u16string_view(connection));
+}
+
+TEST_F(ProfilePageTest, ProfilesOfAnotherModel) {
+  ASSERT_TRUE(Bind(kModelPrinter));
+  ASSERT_EQ(Page().InitProfileData(nullptr, false), 1);
+  const WORD version = pd.GetDevModeW()->dmDriverVersion;
+  EXPECT_FALSE(Page().IsOtherModelProfile("Morvade ZV-C4535 Profile", version));
+  EXPECT_TRUE(Page().IsOtherModelProfile("Morvade ZV-C4535 Profile", static_cast<WORD>(version + 1)))
+      << "another driver version, whatever the name";
+  EXPECT_TRUE(Page().IsOtherModelProfile("Morvade ZV-M2130", version));
+  EXPECT_TRUE(Page().IsOtherModelProfile("morvade zv-c4535 profile", version)) << "names compare with case";
+  CControlSetProfil lone{nullptr};
+  EXPECT_FALSE(lone.GetPage()->IsOtherModelProfile("Morvade ZV-M2130", version)) << "a page not set up";
+  EXPECT_FALSE(ApiControlSetProfil::IsWinNT4());
+}
+
+TEST(ProfilePage, SheetAnswersAndSlotOrder) {
+  ApiControlSetProfil page;
+  EXPECT_EQ(page.GetVersion(), 2);
+  EXPECT_EQ(page.GetPageOrder(), 2500);
+  EXPECT_EQ(page.GetTabId(), 11u);
+  EXPECT_EQ(page.GetPrivateDataId(), 0u);
+  EXPECT_EQ(std::u16string(page.GetTabName()), u"Profile");
+  SIZE extent{};
+  page.GetDefaultExtent(&extent);
+  EXPECT_EQ(extent.cx, 155);
+  EXPECT_EQ(extent.cy, 150);
+  page.SetPosition(3, 4);
+  page.SetPageIndex(7, 8);
+  EXPECT_EQ(page.GetPageIndex(), 7);
+  EXPECT_EQ(page.GetSubIndex(), 8);
+  BYTE bHandle = 9;
+  EXPECT_EQ(page.GetPageData(&bHandle), 103u);
+  EXPECT_EQ(bHandle, 0);
+  EXPECT_TRUE(page.IsEnabled());
+  EXPECT_TRUE(page.IsChanged());
+  EXPECT_TRUE(page.CanApply());
+  EXPECT_TRUE(page.IsStackable());
+  page.SetState(5);
+  EXPECT_EQ(page.GetState(), 5);
+  BYTE buf[4] = {};
+  EXPECT_EQ(page.GetPluginData(5, buf, 4), -1);
+  EXPECT_EQ(page.SetPluginData(5, buf, 4), -1);
+  EXPECT_TRUE(page.OnApply());
+  EXPECT_TRUE(page.CheckControlAccess(nullptr));
+  EXPECT_EQ(page.GetSettingNodes(), nullptr);
+  WCHAR wide[260];
+  char narrow[260];
+  EXPECT_FALSE(page.LoadResString(1940, nullptr, narrow));
+  EXPECT_TRUE(page.LoadResString(1940, wide, narrow));
+
+  using S = CApiModuleControlSet;
+  zv::test::ExpectConsecutiveSlots(
+      {ZV_SLOT_OF(S, GetVersion),      ZV_SLOT_OF(S, GetPageOrder),      ZV_SLOT_OF(S, GetTabId),
+       ZV_SLOT_OF(S, GetPrivateDataId), ZV_SLOT_OF(S, GetTabName),       ZV_SLOT_OF(S, GetSize),
+       ZV_SLOT_OF(S, GetDefaultExtent), ZV_SLOT_OF(S, SetPosition),      ZV_SLOT_OF(S, SetPageIndex),
+       ZV_SLOT_OF(S, GetPageIndex),     ZV_SLOT_OF(S, GetSubIndex),      ZV_SLOT_OF(S, GetPageData),
+       ZV_SLOT_OF(S, SetExpanded),      ZV_SLOT_OF(S, IsEnabled),        ZV_SLOT_OF(S, Show),
+       ZV_SLOT_OF(S, Activate),         ZV_SLOT_OF(S, DeActivate),       ZV_SLOT_OF(S, IsChanged),
+       ZV_SLOT_OF(S, CanApply),         ZV_SLOT_OF(S, SetUIManager),     ZV_SLOT_OF(S, GetUIManager),
+       ZV_SLOT_OF(S, DevModeChanged),   ZV_SLOT_OF(S, OnCollectionNotify), ZV_SLOT_OF(S, IsStackable),
+       ZV_SLOT_OF(S, SetState),         ZV_SLOT_OF(S, GetState),         ZV_SLOT_OF(S, GetPluginData),
+       ZV_SLOT_OF(S, SetPluginData),    ZV_SLOT_OF(S, OnApply),          ZV_SLOT_OF(S, CheckControlAccess),
+       ZV_SLOT_OF(S, Lock),             ZV_SLOT_OF(S, Unlock),           ZV_SLOT_OF(S, GetSettingNodes),
+       ZV_SLOT_OF(S, LoadResString)},
+      2);
+  EXPECT_EQ(zv::test::SlotOf(&ApiControlSetProfil::LoadResString), zv::test::SlotOf(&S::LoadResString));
+  EXPECT_EQ(zv::test::SlotOf(&ApiControlSetProfil::GetTabId), zv::test::SlotOf(&S::GetTabId));
+}
+
+TEST(ProfilePage, MnemonicsLeaveTheirLabels) {
+  struct Case {
+    WORD lang;
+    const char* label;
+    const char* stripped;
+  } cases[] = {
+      {0x0411, "Profile(&P)", "Profile"},
+      {0x0411, "Pro(&P)file", "Profile"},
+      {0x0411, "&Profile", "&Profile"},  // no "(&": left as it is
+      {0x0411, "Tail(&", "Tail"},       // what is left of the four characters
+      {0x0804, "A(&B)", "A(B)"},        // primary 4: the first "&" goes
+      {0x00C0, "A(&B)", "A"},           // Simplified Chinese (192)
+      {0x0409, "&Save && Close", "Save && Close"},
+      {0x0409, "Save && &Close", "Save & &Close"},
+      {0x0407, "No mnemonic", "No mnemonic"},
+      {0x0401, "(&A)rabic", "rabic"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label) + " " + std::to_string(c.lang));
+    ApiControlSetProfil page;
+    page.SetLanguageForTest(c.lang);
+    char label[260] = {};
+    std::strcpy(label, c.label);
+    page.StripMnemonic(label);
+    EXPECT_STREQ(label, c.stripped);
+  }
+  ApiControlSetProfil page;
+  page.StripMnemonic(nullptr);
+  char full[260];
+  std::memset(full, '&', sizeof(full));
+  page.StripMnemonic(full);  // 259 bytes are taken, then terminated
+  EXPECT_EQ(std::strlen(full), 258u);
+}
+
+TEST(ProfilePage, HostProgramsByTheirFile) {
+  struct Case {
+    const char16_t* path;
+    INT kind;
+  } cases[] = {
+      {u"C:\\Windows\\explorer.exe", 1},  {u"C:\\Windows\\EXPLORER.EXE", 1},
+      {u"C:\\Office\\Excel.exe", 2},       {u"C:\\Browser\\chrome.exe", 3},
+      {u"C:\\Windows\\notepad.exe", 0},    {u"C:\\explorer.exe\\excel.exe", 1},
+      {u"C:\\OFFICE\\EXCEL.EXE", 2},
+      {u"explorer.exe", 1},                 {nullptr, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostProcessKindOf(c.path), c.kind);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfilePage, SettingsLanguageAndWesternLanguages) {
+  struct Case {
+    WORD ui;         // the printer data's UI language
+    WORD page;       // the page's language
+    BYTE override;   // the setup record's override flag
+    WORD expected;
+    BYTE overrideAfter;
+  } cases[] = {
+      {0x0409, 0x0409, 1, 0x0412, 1},  // the override language
+      {0x0409, 0x0409, 0, 0x0409, 0},
+      {0x0407, 0x0407, 1, 0x0412, 1},
+      {0x0411, 0x0409, 1, 0x0411, 0},  // Japanese UI: flag cleared, UI language
+      {0x040D, 0x0409, 1, 0x040D, 0},  // Hebrew
+      {0x0409, 0x042A, 1, 0x0409, 0},  // the page in Vietnamese (42)
+      {0x0409, 0x0408, 1, 0x0409, 0},  // the page in Greek (8)
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.ui) + " " + std::to_string(c.page));
+    mdtest::CTestPrinterData data;
+    data.UseSetup();
+    data.wLanguage = c.ui;
+    data.setup.bUserSetChange = c.override;
+    data.setup.dwUserLangID = 0x0412;
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    owner.GetPage()->SetLanguageForTest(c.page);
+    EXPECT_EQ(owner.GetPage()->GetSettingsLanguage(), c.expected);
+    EXPECT_EQ(data.setup.bUserSetChange, c.overrideAfter);
+  }
+  ApiControlSetProfil lone;
+  EXPECT_EQ(lone.GetSettingsLanguage(), 3081) << "without a collection";
+
+  const std::pair<WORD, bool> western[] = {{0x0407, true},  {0x0409, true},  {0x040A, true},  {0x0410, true},
+                                           {0x0413, true},  {0x040C, true},  {0x0C0C, false}, {0x0416, true},
+                                           {0x0816, false}, {0x0411, false}, {0x0419, false}};
+  for (const auto& [lang, expected] : western) {
+    mdtest::CTestPrinterData data;
+    data.wLanguage = lang;
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    EXPECT_EQ(owner.GetPage()->IsWesternLanguage(), expected) << std::hex << lang;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfilePage, TemplateAndCodePageByLanguage) {
+  struct Case {
+    const char* name;
+    WORD ui;
+    BYTE override;
+    WORD overrideLang;
+    WORD lang;      // the page's language after
+    BYTE overrideAfter;
+  } cases[] = {
+      {"Japanese: the override is cleared", 0x0411, 1, 0x0409, 0x0411, 0},
+      {"German with the Korean override", 0x0407, 1, 0x0412, 0x0412, 1},
+      {"Hebrew", 0x040D, 0, 0, 0x040D, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mdtest::CTestPrinterData data;
+    data.UseSetup();
+    data.wLanguage = c.ui;
+    data.setup.bUserSetChange = c.override;
+    data.setup.dwUserLangID = c.overrideLang;
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    owner.GetPage()->SelectTemplateAndCodePage();
+    EXPECT_EQ(owner.GetPage()->GetLanguage(), c.lang);
+    EXPECT_EQ(data.setup.bUserSetChange, c.overrideAfter);
+  }
+  // Major versions: 5 (before Vista), 6, 10.
+  struct Row {
+    BYTE primary;
+    bool narrow;
+    DWORD major;
+    bool western;
+    ProfileTemplateChoice expected;
+  } rows[] = {
+      {17, false, 10, false, {11911, 932, false}},  {18, false, 10, false, {11909, 949, false}},
+      {18, false, 6, false, {11910, 949, false}},   {13, false, 10, false, {11908, 1255, true}},
+      {1, false, 10, false, {11908, 1256, true}},   {41, true, 10, false, {11908, 1256, true}},
+      {9, false, 6, true, {11904, 1252, false}},    {9, false, 5, true, {11124, 1252, false}},
+      {9, true, 5, true, {11912, 1252, false}},     {7, false, 10, true, {11904, 1252, false}},
+      {7, false, 10, false, {11124, 1252, false}},  {25, false, 10, false, {11124, 1251, false}},
+      {192, false, 10, false, {11907, 936, false}}, {193, false, 10, false, {11909, 950, false}},
+      {193, false, 6, false, {11906, 950, false}},  {42, true, 10, false, {11912, 1258, false}},
+      {27, false, 10, false, {11124, 852, false}},  {30, false, 10, false, {11124, 874, false}},
+  };
+  for (const Row& r : rows) {
+    const ProfileTemplateChoice c = ChooseProfileTemplate(r.primary, r.narrow, r.major, r.western);
+    EXPECT_EQ(c.wTemplate, r.expected.wTemplate) << int(r.primary) << " " << r.major;
+    EXPECT_EQ(c.nCodePage, r.expected.nCodePage) << int(r.primary);
+    EXPECT_EQ(c.bRightToLeft, r.expected.bRightToLeft) << int(r.primary);
+  }
+}
+
+TEST(ProfilePage, BitmapOffsetsAndModelGeneration) {
+  EXPECT_EQ(BitmapOffset(50, 48), 1);
+  EXPECT_EQ(BitmapOffset(50, 40), 5);
+  EXPECT_EQ(BitmapOffset(50, 60), 1);
+  EXPECT_EQ(BitmapOffset(50, 49), 1);
+  EXPECT_EQ(BitmapOffset(50, 47), 1);
+
+  struct Case {
+    DWORD modelClass;  // header +194 bits 5-8
+    WORD generation;   // header +250, read with +198 bit 30
+    bool expected;
+  } cases[] = {{3, 70, false}, {3, 71, true}, {3, 62, true}, {3, 61, false}, {2, 71, false}, {5, 90, true}};
+  for (const Case& c : cases) {
+    mdtest::ModelImage image;
+    const size_t h = image.AddHeader();
+    image.Put<DWORD>(h + 194, c.modelClass << 5);
+    image.Put<DWORD>(h + 198, 1u << 30);
+    image.Put<WORD>(h + 250, c.generation);
+    mdtest::CTestPrinterData data;
+    data.UseImage(image);
+    CControlSetProfil owner{nullptr};
+    owner.SetPrinterData(&data);
+    EXPECT_EQ(owner.GetPage()->IsNewGenerationModel(), c.expected) << c.modelClass << " " << c.generation;
+  }
+  CControlSetProfil lone{nullptr};
+  EXPECT_FALSE(lone.GetPage()->IsNewGenerationModel());
+}
+
+}  // namespace
