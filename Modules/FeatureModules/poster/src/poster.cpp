@@ -40,6 +40,18 @@ DWORD Down(DWORD dwTiling) { return dwTiling >> 16; }
 
 bool IsHalfTiling(DWORD dwTiling) { return dwTiling == 0x00020001 || dwTiling == 0x00010002; }
 
+// The overlap width in thousandths of an inch when the tiles overlap; a
+// width beyond what the settings hold (1200) counts as none, as the block
+// check repairs it.
+DWORD OverlapOf(const PosterBlock* pBlock) {
+  return pBlock->bOverlap && pBlock->dwOverlap <= 1200 ? pBlock->dwOverlap : 0;
+}
+
+// The DEVMODE's vertical resolution, 0 for a negative one.
+DWORD ResolutionOf(const DEVMODEW* pDevMode) {
+  return pDevMode && pDevMode->dmYResolution > 0 ? static_cast<DWORD>(pDevMode->dmYResolution) : 0;
+}
+
 }  // namespace
 
 // ---- Measuring font ---------------------------------------------------------
@@ -335,9 +347,8 @@ bool CPoster::ComputeScale(BYTE bCell, RECT* pSheet) {
   const LONG a = static_cast<LONG>(Across(dwTiling)), d = static_cast<LONG>(Down(dwTiling));
   const LONG cw = m_rcCrop.right - m_rcCrop.left, ch = m_rcCrop.bottom - m_rcCrop.top;
   LONG W = cw * a, H = ch * d;
-  if (pBlock->bOverlap && m_pDevMode) {
-    DWORD o = static_cast<DWORD>(static_cast<uint64_t>(pBlock->dwOverlap) *
-                                 static_cast<DWORD>(m_pDevMode->dmYResolution) / 1000u);
+  if (OverlapOf(pBlock) && m_pDevMode) {
+    DWORD o = OverlapOf(pBlock) * ResolutionOf(m_pDevMode) / 1000u;
     if (bCell) o /= static_cast<DWORD>(std::max(a, d));
     W -= static_cast<LONG>(o) * (a - 1);
     H -= static_cast<LONG>(o) * (d - 1);
@@ -384,9 +395,9 @@ bool CPoster::ComputeTileShift(BYTE bCell, RECT* /*pSheet*/) {
   const DWORD dwTiling = UsedTiling(pBlock);
   const DWORD a = Across(dwTiling), d = Down(dwTiling);
   DWORD o = 0;
-  if (pBlock->bOverlap && m_pDevMode)
-    o = static_cast<DWORD>(static_cast<double>(pBlock->dwOverlap) / 1000.0 *
-                           static_cast<double>(m_pDevMode->dmYResolution));
+  if (OverlapOf(pBlock) && m_pDevMode)
+    o = static_cast<DWORD>(static_cast<double>(OverlapOf(pBlock)) / 1000.0 *
+                           static_cast<double>(ResolutionOf(m_pDevMode)));
   if (bCell) {
     o /= std::max(a, d);
     if (IsHalfTiling(dwTiling)) o += o / 2;
