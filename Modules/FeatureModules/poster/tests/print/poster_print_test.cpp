@@ -1,10 +1,11 @@
 // A poster job through the real driver path: the demo printers installed
 // by zvhost (the poster module's record among them), the PostScript
 // printer's default settings set to a 2 x 2 poster with overlap, crop
-// marks and assembly marks, and one page printed by zvgdi, whose sheets
-// Ghostscript renders. Each page must come out as one sheet per tile (and
-// one more for the proof sheet) showing the black crop outline and the red
-// seam numbers.
+// marks and assembly marks, and one page printed by zvgdi (a picture of
+// ours: sky above, fields below), whose sheets Ghostscript renders. Each
+// page must come out as one sheet per tile (and one more for the proof
+// sheet) showing its part of the enlarged page inside the crop outline and
+// the red seam numbers.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,6 +71,7 @@ void SetDefaultPoster(const PosterChoice& c) {
 
 struct SheetLook {
   int red = 0;  // pixels of the seam numbers
+  unsigned char centre[3] = {0, 0, 0};
   bool bOutlineTop = false, bOutlineLeft = false;
 };
 
@@ -84,6 +86,7 @@ SheetLook Look(const gstest::PngRgb& png) {
       const unsigned char* p = at(x, y);
       if (p[0] > 180 && p[1] < 90 && p[2] < 90) ++look.red;
     }
+  if (w && h) std::memcpy(look.centre, at(w / 2, h / 2), 3);
   for (unsigned y = 0; y < h / 10 && !look.bOutlineTop; ++y) {
     unsigned dark = 0;
     for (unsigned x = 0; x < w; ++x)
@@ -111,10 +114,9 @@ class PosterPrintTest : public testing::Test {
     const fs::path dir = fs::path(zvtest::StateDir()) / ("poster-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const fs::path text = dir / "page.txt";
-    std::ofstream(text) << "Poster page\n";
+    const fs::path picture = ZV_POSTER_SAMPLE;
     const int code = gstest::RunProgram({ZV_GDI_PATH, "print", "-d", kPrinter, "-o", "printer-resolution=300dpi",
-                                         "--png", dir.string(), "--output", (dir / "job.ps").string(), text.string()});
+                                         "--png", dir.string(), "--output", (dir / "job.ps").string(), picture.string()});
     EXPECT_EQ(code, 0);
     std::vector<gstest::PngRgb> sheets;
     for (int i = 1;; ++i) {
@@ -138,6 +140,14 @@ TEST_F(PosterPrintTest, TwoByTwoPosterPrintsFourSheetsWithOutlinesAndSeamNumbers
     EXPECT_GT(look.red, 200);
     EXPECT_TRUE(look.bOutlineTop);
     EXPECT_TRUE(look.bOutlineLeft);
+    // The upper tiles show the sky (the right one its sun), the lower ones
+    // the fields.
+    const unsigned char* c = look.centre;
+    const bool bGreen = c[1] > c[0] + 40 && c[1] > c[2] + 40;
+    EXPECT_EQ(bGreen, i >= 2) << int{c[0]} << "," << int{c[1]} << "," << int{c[2]};
+    if (i == 0) {
+      EXPECT_GT(c[2], c[0] + 40) << int{c[0]} << "," << int{c[1]} << "," << int{c[2]};
+    }
   }
 }
 
