@@ -117,7 +117,7 @@ void CPosterBaseDlg::Init(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pC
 bool CPosterBaseDlg::LoadResString(UINT nStringId, LPWSTR pszWide, UINT cch) {
   if (!pszWide || cch == 0) return false;
   pszWide[0] = 0;
-  if (!m_pPrinterData || m_pPrinterData->GetString(nStringId, pszWide, cch, nullptr, 0) == -1) return false;
+  if (!m_pPrinterData || m_pPrinterData->GetString(nStringId, pszWide, cch, nullptr, 0) <= 0) return false;
   pszWide[cch - 1] = 0;
   return true;
 }

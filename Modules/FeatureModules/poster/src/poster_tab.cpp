@@ -14,6 +14,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/ui_language.h"
+#include "platform/errors.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
@@ -70,6 +71,21 @@ const MDMediaSizeRecord* MediaSize(CApiPrinterData* pData, WORD wIndex) {
   const ModelDataRecord* p = pData->GetMDRecord(kSectionMediaSizes, wIndex);
   if (!p || p->dwLength < offsetof(MDMediaSizeRecord, sOffsetPort)) return nullptr;
   return reinterpret_cast<const MDMediaSizeRecord*>(p);
+}
+
+// A hidden top-level window that holds the page until the sheet shows it
+// (a child page needs a parent).
+HWND MakeHolderWindow() {
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.lpszClassName = u"ZvPosterTabHolder";
+    return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  if (!registered) return nullptr;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, u"ZvPosterTabHolder", u"", WS_POPUP, 0, 0, 0, 0, GetDesktopWindow(),
+                         nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -143,10 +159,11 @@ ApiControlSetPoster::ApiControlSetPoster(CApiCtrlSetCollection* pCollection, HIN
     : m_pCollection(pCollection), m_hModule(hModule) {}
 
 ApiControlSetPoster::~ApiControlSetPoster() {
-  if (m_hWnd) {
+  if (m_hWnd && IsWindow(m_hWnd)) {
     SetWindowLongPtrW(m_hWnd, GWLP_USERDATA, 0);
     DestroyWindow(m_hWnd);
   }
+  if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
 }
 
 CApiPrinterData* ApiControlSetPoster::PrinterData() { return m_pCollection ? m_pCollection->GetPrinterData() : nullptr; }
@@ -197,9 +214,11 @@ UINT ApiControlSetPoster::ChooseTemplate() {
 
 void ApiControlSetPoster::GetSize(SIZE* pSize) {
   if (!m_hWnd) {
+    if (!m_hHolder) m_hHolder = MakeHolderWindow();
     const UINT uTemplate = ChooseTemplate();
-    m_hWnd = CreateDialogParamW(m_hModule, MAKEINTRESOURCEW(uTemplate), GetDesktopWindow(), DialogProc,
-                                reinterpret_cast<LPARAM>(this));
+    if (m_hHolder)
+      m_hWnd = CreateDialogParamW(m_hModule, MAKEINTRESOURCEW(uTemplate), m_hHolder, DialogProc,
+                                  reinterpret_cast<LPARAM>(this));
   }
   RECT rc{0, 0, 0, 0};
   if (m_hWnd) GetWindowRect(m_hWnd, &rc);
@@ -242,7 +261,7 @@ bool ApiControlSetPoster::TakeSettings(CApiPrinterData* pData) {
 void ApiControlSetPoster::SetText(int nId, UINT nStringId) {
   CApiPrinterData* pData = PrinterData();
   WCHAR text[400] = {};
-  if (m_hWnd && pData && pData->GetString(nStringId, text, 400, nullptr, 0) != -1) {
+  if (m_hWnd && pData && pData->GetString(nStringId, text, 400, nullptr, 0) > 0) {
     text[399] = 0;
     SetDlgItemTextW(m_hWnd, nId, text);
   }
@@ -491,7 +510,7 @@ bool ApiControlSetPoster::LoadResString(UINT nStringId, LPWSTR pszWide, LPSTR ps
   pszWide[0] = 0;
   pszNarrow[0] = 0;
   CApiPrinterData* pData = PrinterData();
-  if (pData && pData->GetString(nStringId, pszWide, 260, nullptr, 0) != -1) pszWide[259] = 0;
+  if (pData && pData->GetString(nStringId, pszWide, 260, nullptr, 0) > 0) pszWide[259] = 0;
   WideCharToMultiByte(m_uCodePage, 0, pszWide, -1, pszNarrow, 260, nullptr, nullptr);
   pszNarrow[259] = '\0';
   return true;

@@ -109,6 +109,7 @@ class ApiControlSetPoster : public CApiModuleControlSet {
   CApiCtrlSetCollection* m_pCollection = nullptr;
   HINSTANCE m_hModule = nullptr;
   HWND m_hWnd = nullptr;
+  HWND m_hHolder = nullptr;  // holds the page until the sheet shows it
   INT m_x = 0, m_y = 0;
   INT m_nPageIndex = 0, m_nSubIndex = 0;
   INT m_nState = 0;
