@@ -3,8 +3,10 @@
 // printable width and height, the vertical resolution and the measured
 // digit size (16 bits each), then a tile list. The poster builds its tile
 // orders and computes every sheet of a page and of its proof sheet and
-// draws its marks; the tile list is tested for the first tiles. Nothing is
-// read past the block or the list, and every printed tile lies in the grid.
+// draws its marks; the tile list is tested for the first tiles, checked as
+// the tab checks a typed list and read as a typed overlap width. Nothing is
+// read past the block or the list, every printed tile lies in the grid and
+// every width read lies within its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +15,9 @@
 
 #include "fake_print_job.h"
 #include "framework/printer_data.h"
+#include "poster/adv_poster_dlg.h"
 #include "poster/poster.h"
+#include "poster/poster_tab.h"
 
 namespace {
 
@@ -96,5 +100,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (DWORD n = 0; n < 30; ++n) IsPosterTileSelected(n, static_cast<WORD>(data[0] & 3), pszList, cchList);
   PosterSeamNumbersOf(pd.block.dwTiling, data[1], data[2]);
+  // The list as the tab's edit would hold it, and as a width text of the
+  // advanced dialog.
+  char text[260] = {};
+  std::memcpy(text, pszList, cchList < sizeof(text) - 1 ? cchList : sizeof(text) - 1);
+  const size_t cchBefore = std::strlen(text);
+  CheckPosterRangeText(text);
+  if (std::strlen(text) > cchBefore) std::abort();
+  WCHAR wide[8] = {};
+  for (size_t i = 0; i < 7 && i < cchList; ++i) wide[i] = static_cast<WCHAR>(static_cast<unsigned char>(pszList[i]));
+  INT w = -1;
+  if (ReadPosterWidth(wide, (data[0] & 4) != 0, (data[0] & 8) != 0, 0, 304, &w) == PosterWidthText::kValid &&
+      (w < 0 || w > 304))
+    std::abort();
   return 0;
 }
