@@ -70,6 +70,16 @@ class PosterPageTest : public testing::Test {
     ASSERT_TRUE(coln_->CheckPrivateData(&pd_));
     tab_ = coln_->GetControlSet(0, 2);
     ASSERT_NE(tab_, nullptr);
+    // The settings start without a poster, whatever a print test left in
+    // the printer's defaults.
+    PosterBlock* b = Block();
+    ASSERT_NE(b, nullptr);
+    const PrivateBlockHeader header = b->header;
+    std::memset(b, 0, sizeof(*b));
+    b->header = header;
+    b->dwTiling = kPosterNoTiling;
+    b->dwTileCount = 1;
+    Main()->dwFlags &= ~(1u << 28);
     zv::msgbox::Clear();
   }
   void TearDown() override {
