@@ -9,6 +9,7 @@
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "poster/control_set_poster.h"
+#include "poster/poster.h"
 #include "poster/poster_module.h"
 
 namespace {
@@ -21,8 +22,10 @@ constexpr FeatureModuleIdentity kIdentity{kModuleKindPoster,      kBlockIdPoster
                                           "JtPoster"};
 
 void* MakeObject(LPCSTR pszClassName) {
-  // The print-time poster is not part of this module yet: "CPoster"
-  // answers no object, and a job prints without tiling.
+  if (EqualsAsciiNoCase(pszClassName, kPosterClass)) {
+    if (auto* p = new (std::nothrow) CPoster()) return static_cast<CApiCommonFeatureSet*>(p);
+    return nullptr;
+  }
   if (EqualsAsciiNoCase(pszClassName, kPosterCollectionClass)) {
     if (auto* p = new (std::nothrow) CControlSetPoster(g_hInstance)) return static_cast<CApiCtrlSetCollection*>(p);
   }

@@ -1,6 +1,10 @@
 // The poster module's control-set collection (control_set_poster.h).
 #include "poster/control_set_poster.h"
 
+#include <new>
+
+#include "poster/poster_tab.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
@@ -93,7 +97,9 @@ bool CheckPosterBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   return bValid;
 }
 
-CControlSetPoster::CControlSetPoster(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdPoster) {}
+CControlSetPoster::CControlSetPoster(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdPoster) {
+  m_pTab = new (std::nothrow) ApiControlSetPoster(this, hModule);
+}
 
 
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "feature_module_entry_test_support.h"
+#include "framework/poster_api.h"
 
 namespace {
 
@@ -32,6 +33,20 @@ TEST_F(PosterModuleEntryTest, GetClassNamesAliasesAndVersion) {
       {"CControlSetPoster", 15, MadeObject::kNone, u"Driver Version:\t0.15\nModule Version:\t0.14"},
       {nullptr, 14, MadeObject::kNone, nullptr},
   });
+}
+
+TEST_F(PosterModuleEntryTest, GetClassMakesThePosterFeatureSet) {
+  for (const char* pszName : {"CPoster", "cposter", "CPOSTER"}) {
+    SCOPED_TRACE(pszName);
+    auto* pSet = static_cast<CApiCommonFeatureSet*>(getClass_(pszName, 14));
+    ASSERT_NE(pSet, nullptr);
+    EXPECT_TRUE(pSet->IsKind(kPosterFeatureSetKind));
+    EXPECT_FALSE(pSet->IsKind(2));
+    EXPECT_EQ(pSet->GetEventTable(), nullptr);
+    auto* pPoster = static_cast<CApiPoster*>(pSet);
+    EXPECT_EQ(pPoster->GetTiling(), 0x00010001u);  // no job, no printer data: one sheet
+    delete pSet;
+  }
 }
 
 TEST_F(PosterModuleEntryTest, InstallWritesTheRecordAtTheFirstFreeNumberFrom2) {

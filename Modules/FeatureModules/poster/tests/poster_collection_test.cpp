@@ -2,6 +2,7 @@
 // tested, repaired and converted in the printer data's DEVMODEs, its
 // counts, and its table of virtual operations.
 #include "poster/control_set_poster.h"
+#include "poster/poster_tab.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,36 @@ class PosterCollectionTest : public testing::Test {
 
 TEST(PosterCollectionSlots, TwentyOperationsInTheirOrder) { zvtest::ExpectBlockCollectionSlots<CControlSetPoster>(); }
 
-TEST(PosterCollectionSheets, CountsAsTheSheetFlagsSay) { zvtest::ExpectBlockCollectionSheets<CControlSetPoster>(); }
+// One tab on the document sheet, none on the device sheet alone, -1 with
+// neither; the tab is the poster page, index 0 only.
+TEST(PosterCollectionSheets, CountsAsTheSheetFlagsSay) {
+  CControlSetPoster coln(reinterpret_cast<HINSTANCE>(0x10));
+  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
+  struct Case {
+    DWORD flags;
+    INT count;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 1}, Case{0, -1}, Case{0x10000, -1}, Case{0x10002, 1}})
+    EXPECT_EQ(coln.GetCount(c.flags), c.count) << std::hex << c.flags;
+  CApiControlSet* pTab = coln.GetControlSet(0, 2);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 1), pTab);
+  EXPECT_EQ(coln.GetControlSet(1, 2), nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 0x10000), nullptr);
+  EXPECT_EQ(pTab->GetTabId(), 12u);
+  EXPECT_EQ(pTab->GetPageOrder(), 2500);
+  EXPECT_EQ(pTab->GetUIManager(), &coln);
+  EXPECT_EQ(static_cast<ApiControlSetPoster*>(pTab)->GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
+  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
+  for (INT nIndex : {3, 4}) {
+    coln.SetModuleIndex(nIndex);
+    EXPECT_EQ(coln.GetModuleIndex(), nIndex);
+  }
+  EXPECT_EQ(coln.GetUIManager(), nullptr);
+  EXPECT_EQ(coln.GetPrinterData(), nullptr);
+  coln.InvalidateDevMode();
+  EXPECT_EQ(coln.GetBlockReference(), nullptr);
+}
 
 TEST_F(PosterCollectionTest, CheckKeepsOnlyTheCurrentLayout) {
   struct Case {

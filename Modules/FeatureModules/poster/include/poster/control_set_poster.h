@@ -3,7 +3,7 @@
 // keeps block 50000 present and valid (a block that is not of the current
 // version and size is replaced by the defaults) and converts it from one
 // DEVMODE into another after repairing the source's fields. It owns the
-// module's tab (none yet: GetControlSet answers null).
+// module's tab, the poster page of the document sheet.
 //
 // Block 50000 is outside input (any DEVMODE of any application): every
 // field read or repaired lies within the block's dwSize and the private
