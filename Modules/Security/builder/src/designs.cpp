@@ -59,14 +59,9 @@ struct Builder {
       // Tangent at a points towards b's direction.
       const double c1x = ax + k * dx[b], c1y = ay + k * dy[b];
       const double c2x = bx + k * dx[a], c2y = by + k * dy[a];
-      if (q == 3) {
-        Add(c1x, c1y, 2);
-        Add(c2x, c2y, 2);
-        Z(x0, y0);
-      } else {
-        C(c1x, c1y, c2x, c2y, bx, by);
-      }
+      C(c1x, c1y, c2x, c2y, bx, by);
     }
+    Z(x0, y0);
   }
   // A circular arc about (cx, cy) from angle a to angle b (radians, y down)
   // as one cubic curve from the current point.
