@@ -78,4 +78,18 @@ inline void SetLine(SecurityPackageParams& p, int which, const std::u16string& t
   std::memcpy(reinterpret_cast<char*>(&p) + offsets[which], line, 128);
 }
 
+// A one-page PCL XL job around a fragment (600 units an inch, Letter), as
+// the host splices it into its page.
+inline std::string WrapPage(const uint8_t* fragment, size_t size) {
+  std::string job = ") HP-PCL XL;2;0;Comment builder test\r\n";
+  const uint8_t open[] = {0xC0, 0x00, 0xF8, 0x86, 0xD1, 0x58, 0x02, 0x58, 0x02, 0xF8, 0x89, 0xC0, 0x00, 0xF8,
+                          0x8F, 0x41, 0xC0, 0x00, 0xF8, 0x88, 0xC0, 0x01, 0xF8, 0x82, 0x48, 0xC0, 0x00, 0xF8,
+                          0x28, 0xC0, 0x01, 0xF8, 0x26, 0xC0, 0x02, 0xF8, 0x25, 0xC0, 0x00, 0xF8, 0x34, 0x43};
+  job.append(reinterpret_cast<const char*>(open), sizeof open);
+  job.append(reinterpret_cast<const char*>(fragment), size);
+  const uint8_t close[] = {0x44, 0x49, 0x42};
+  job.append(reinterpret_cast<const char*>(close), sizeof close);
+  return job;
+}
+
 }  // namespace buildertest
