@@ -232,6 +232,25 @@ TEST(CalibrationChart, NineCellsWithTheirLevels) {
   EXPECT_NEAR(ink(rasters[3]), 8 / 256.0, 0.01);    // cell 1's text pattern
   EXPECT_NEAR(ink(rasters[19]), 28 / 256.0, 0.01);  // cell 9's
   EXPECT_EQ(Ops(r, "SetClipRectangle").size(), 1u + 9u + 9u);
+  // The chart as the printer draws it.
+  const int w = static_cast<int>(600 * kFragmentK), h = static_cast<int>(780 * kFragmentK);
+  const pxldec::PageImage page = pxldec::DrawPage(r, job, 1, w, h);
+  std::vector<uint8_t> bits(buildertest::Stride(w) * static_cast<size_t>(h), 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (page.At(x, y) > 127) bits[buildertest::Stride(w) * y + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  EXPECT_FALSE(buildertest::WriteBits("calibration-chart", bits.data(), w, h, buildertest::Stride(w), true).empty());
+  // Cell 1's middle is lighter than cell 9's.
+  auto mean = [&](const CalibrationCell& c) {
+    double sum = 0;
+    int n = 0;
+    const int x0 = static_cast<int>(c.x1 * kFragmentK), x1 = static_cast<int>(c.x2 * kFragmentK);
+    const int y0 = h - static_cast<int>(c.y1 * kFragmentK), y1 = h - static_cast<int>(c.y2 * kFragmentK);
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x, ++n) sum += page.At(x, y);
+    return sum / n;
+  };
+  EXPECT_GT(mean(layout.cells[0]), mean(layout.cells[8]));
   EXPECT_EQ(Ops(r, "PushGS").size(), Ops(r, "PopGS").size());
   // The copy call empties the stream.
   std::vector<uint8_t> out(p.cbOutput);
