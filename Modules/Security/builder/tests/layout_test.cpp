@@ -160,7 +160,7 @@ TEST(CellMask, TextAndImageCellsAndSnapshots) {
   q.wm.cbImageBits = static_cast<DWORD>(image.size());
   q.wm.nImageWidth = 40;
   q.wm.nImageHeight = 30;
-  q.wm.nContrast = 9;
+  q.wm.nContrast = 40;  // dark, so the snapshot shows the picture
   ASSERT_TRUE(LayoutCellChecked(state, q, false));
   std::vector<uint8_t> icell(buildertest::Stride(504) * 252, 0);
   q.pOutput = icell.data();
