@@ -201,7 +201,9 @@ LogicalFontRequest MakeLogicalFont(const FontSpec& spec, uint32_t code, UINT for
     r.height = static_cast<int>(-(static_cast<int64_t>(spec.size) * 10));
     r.escapement = 0;
   } else {
-    r.height = -static_cast<int>(static_cast<uint32_t>(spec.size) * 600u / 72u);
+    // Sizes are bounded by the callers; a negative one stays small instead
+    // of wrapping round as an unsigned product would.
+    r.height = -static_cast<int>(static_cast<int64_t>(spec.size) * 600 / 72);
     r.escapement = spec.angle * 10;
   }
   switch (spec.style) {

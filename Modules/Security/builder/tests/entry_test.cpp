@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -272,6 +274,34 @@ TEST(PackageEntry, ColourClassesAndSwappedScreens) {
   ASSERT_EQ(rasters.size(), 2u);
   EXPECT_EQ(rasters[0].width, 180);  // the background takes the fine screen
   EXPECT_EQ(rasters[1].width, 112);
+}
+
+}  // namespace
+
+namespace {
+
+// A one-page job carrying a small watermark fragment, kept beside the
+// snapshots for the decoder's listings.
+TEST(PackageEntry, WatermarkJobFile) {
+  SecurityPackageParams p = TextBlock(u"AB", 12, 30);
+  p.nPageRight = 100;
+  p.nPageBottom = 100;
+  p.wm.nDesign = 1;
+  buildertest::SetLine(p, 3, u"A");
+  const Exchange e = Page(p);
+  ASSERT_GT(e.built, 0u);
+  const std::string job = buildertest::WrapPage(e.output.data(), e.built);
+  const std::filesystem::path file = std::filesystem::path(ZV_SNAPSHOT_DIR) / "watermark-job.pxl";
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(std::fwrite(job.data(), 1, job.size(), f), job.size());
+  EXPECT_EQ(std::fclose(f), 0);
+  const pxldec::Result r = pxldec::Decode(job, pxldec::Mode::kLenient);
+  ASSERT_TRUE(r.ok);
+  const std::string content = pxldec::ContentListing(pxldec::Rasters(r, job), pxldec::Fonts(r, job));
+  EXPECT_NE(content.find("PCLXLTEXTFONT"), std::string::npos);
+  EXPECT_NE(content.find("PCLXLPATTERNFONT"), std::string::npos);
+  EXPECT_NE(content.find("PCLXLFOOTFONT"), std::string::npos);
 }
 
 }  // namespace
