@@ -227,3 +227,36 @@ TEST(GdiBitsTest, PixelsTakeTheNearestColourAndRespectTheClip) {
 }
 
 }  // namespace
+
+namespace {
+
+// DIB_PAL_COLORS reads the same pixels and gives the colour table as 16-bit
+// indexes.
+TEST(GdiBitsTest, GetDIBitsWithPaletteIndexesAtOneBit) {
+  HDC screen = GetDC(nullptr);
+  Selected s(CreateCompatibleBitmap(screen, 16, 2));
+  ReleaseDC(nullptr, screen);
+  HBRUSH white = CreateSolidBrush(kWhite);
+  RECT left{0, 0, 8, 2};
+  FillRect(s.dc, &left, white);
+  DeleteObject(white);
+  SelectObject(s.dc, s.old);
+  struct {
+    BITMAPINFOHEADER h;
+    WORD indexes[4];
+  } info{};
+  info.h.biSize = sizeof(BITMAPINFOHEADER);
+  info.h.biWidth = 16;
+  info.h.biHeight = 2;
+  info.h.biPlanes = 1;
+  info.h.biBitCount = 1;
+  std::vector<uint8_t> bits(8, 0x55);
+  EXPECT_EQ(GetDIBits(s.dc, s.bitmap, 0, 2, bits.data(), reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS), 2);
+  EXPECT_EQ(bits[0], 0xFF);
+  EXPECT_EQ(bits[1], 0x00);
+  EXPECT_EQ(info.indexes[0], 0);
+  EXPECT_EQ(info.indexes[1], 1);
+  s.old = SelectObject(s.dc, s.bitmap);
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/screen.h"
 #include "platform/wingdi.h"
 
 namespace {
@@ -779,6 +780,38 @@ TEST(GdiTextTest, ExtTextOutOptionsAndReadingOrder) {
   EXPECT_GE(bottom, 70);
   EXPECT_NEAR(bottom - top + 1, extent.cx, 3);
   EXPECT_LE(right - left + 1, 20);
+}
+
+}  // namespace
+
+namespace {
+
+// In the compatible graphics mode a font's escapement turns its glyphs: an
+// "l" of a font turned by 90 degrees lies on its side, while its advance
+// runs up the page.
+TEST(GdiTextTest, GlyphBitmapsTurnWithTheEscapement) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  MAT2 identity{};
+  identity.eM11.value = 1;
+  identity.eM22.value = 1;
+  HFONT upright = CreateFontW(-200, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  HFONT turned = CreateFontW(-200, 0, 900, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Arial");
+  GLYPHMETRICS a{}, b{};
+  HGDIOBJ old = SelectObject(dc, upright);
+  ASSERT_NE(GetGlyphOutlineW(dc, 'l', GGO_BITMAP, &a, 0, nullptr, &identity), GDI_ERROR);
+  SelectObject(dc, turned);
+  ASSERT_NE(GetGlyphOutlineW(dc, 'l', GGO_BITMAP, &b, 0, nullptr, &identity), GDI_ERROR);
+  SelectObject(dc, old);
+  EXPECT_GT(a.gmBlackBoxY, 3 * a.gmBlackBoxX);
+  EXPECT_GT(b.gmBlackBoxX, 3 * b.gmBlackBoxY);
+  EXPECT_NEAR(b.gmBlackBoxX, a.gmBlackBoxY, 2);
+  EXPECT_EQ(b.gmCellIncX, 0);
+  EXPECT_EQ(b.gmCellIncY, a.gmCellIncX);
+  DeleteObject(upright);
+  DeleteObject(turned);
+  DeleteDC(dc);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The PCL XL stream reader on arbitrary bytes, in both modes, with its text
 // forms and the images, patterns and soft fonts rebuilt from the stream: no
-// crash, no hang, and an error offset never past the input.
+// crash, no hang, and an error offset never past the input; the first page
+// drawn.
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,6 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const pxldec::SoftFont& font : fonts)
       if (!font.ok && font.error.offset > size) std::abort();
     (void)pxldec::ContentListing(rasters, fonts);
+    // The first page drawn on a small sheet: brushes, patterns, clip,
+    // graphics state and bitmap-font text.
+    const pxldec::PageImage page = pxldec::DrawPage(r, data, size, 1, 300, 300);
+    if (page.pixels.size() != 300u * 300u) std::abort();
   }
   return 0;
 }

@@ -69,6 +69,8 @@ const std::vector<OperatorRow>& Rows() {
       {0x53, "ReadChar", true, One({Req(0xA2, U16), Req(0xA3, U16)})},
       {0x54, "EndChar", false, One({})},
       {0x55, "RemoveFont", false, One({Req(0xA8, UBA)})},
+      {0x60, "PopGS", false, One({})},
+      {0x61, "PushGS", false, One({})},
       {0x62, "SetClipReplace", false, One({Req(0x53, UB)})},
       {0x63, "SetBrushSource", false, SourceRows(0x04)},
       {0x64, "SetCharAngle", false, One({Req(0xA1, R32)})},

@@ -24,6 +24,11 @@ class Stream {
     return Id(id);
   }
   Stream& Op(uint8_t op) { return Byte(op); }
+  // Bytes as they are (values and attributes written by hand).
+  Stream& Raw(const std::string& bytes) {
+    m_bytes += bytes;
+    return *this;
+  }
   Stream& Data(const std::string& data) {
     if (data.size() < 256) {
       Byte(0xFB).Byte(static_cast<unsigned>(data.size()));

@@ -113,7 +113,8 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BIT
   auto dc = zv::gdi::Get<DcObject>(hdc);
   auto bitmap = zv::gdi::Get<BitmapObject>(hbm);
   if (!dc || !bitmap || !bitmap->bits) return SetLastError(ERROR_INVALID_HANDLE), 0;
-  if (!lpbmi || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) || usage != DIB_RGB_COLORS)
+  if (!lpbmi || lpbmi->bmiHeader.biSize < sizeof(BITMAPINFOHEADER) ||
+      (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
     return SetLastError(ERROR_INVALID_PARAMETER), 0;
   BITMAPINFOHEADER& h = lpbmi->bmiHeader;
   const DibView src = DibView::Of(*bitmap);
@@ -150,7 +151,16 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, BIT
   if (h.biBitCount <= 8) std::memcpy(info.data() + sizeof(check), table.data(), table.size() * sizeof(RGBQUAD));
   else if (h.biCompression == BI_BITFIELDS) std::memcpy(info.data() + sizeof(check), lpbmi->bmiColors, 3 * sizeof(DWORD));
   if (!zv::gdi::ReadDib(reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, nullptr, &layout)) return 0;
-  if (h.biBitCount <= 8) std::memcpy(lpbmi->bmiColors, table.data(), table.size() * sizeof(RGBQUAD));
+  if (h.biBitCount <= 8) {
+    if (usage == DIB_PAL_COLORS) {
+      // The table is one 16-bit index per entry, into the DC's palette; the
+      // pixels are those of the table the colours would have had.
+      auto* indexes = reinterpret_cast<WORD*>(lpbmi->bmiColors);
+      for (size_t i = 0; i < table.size(); ++i) indexes[i] = static_cast<WORD>(i);
+    } else {
+      std::memcpy(lpbmi->bmiColors, table.data(), table.size() * sizeof(RGBQUAD));
+    }
+  }
   h.biSizeImage = static_cast<DWORD>(layout.imageSize);
   if (!lpvBits) return src.height;
   DibView out = zv::gdi::ViewOf(layout, lpvBits);

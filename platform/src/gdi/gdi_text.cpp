@@ -362,9 +362,20 @@ DWORD GlyphOutlineFor(const TextCtx& ctx, uint32_t glyph, UINT fuFormat, GLYPHME
     return GDI_ERROR;
   }
   const zv::fonts::Matrix m = zv::gdi::MatrixOf(*lpmat2);
+  // In the compatible graphics mode the glyphs turn with the escapement
+  // (the orientation is not used); the advance follows the baseline either
+  // way.
+  zv::fonts::Matrix shape = m;
+  if (ctx.dc && ctx.dc->graphicsMode == GM_COMPATIBLE) {
+    const double delta = ctx.font->BaselineAngle() - ctx.font->GlyphAngle();
+    if (delta != 0) {
+      const double c = std::cos(delta), s = std::sin(delta);
+      shape = {m.xx * c + m.xy * s, -m.xx * s + m.xy * c, m.yx * c + m.yy * s, -m.yx * s + m.yy * c};
+    }
+  }
   zv::fonts::GlyphOutline outline;
   zv::fonts::GlyphMetricsD adv;
-  if (!ctx.font->Outline(glyph, m, &outline, &adv)) {
+  if (!ctx.font->Outline(glyph, shape, &outline, nullptr) || !ctx.font->Outline(glyph, m, nullptr, &adv)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return GDI_ERROR;
   }
@@ -390,7 +401,7 @@ DWORD GlyphOutlineFor(const TextCtx& ctx, uint32_t glyph, UINT fuFormat, GLYPHME
     case GGO_BITMAP: {
       zv::fonts::GlyphBitmap bitmap;
       if (!outline.x.empty()) {
-        if (!ctx.font->Bitmap(glyph, m, &bitmap, nullptr)) {
+        if (!ctx.font->Bitmap(glyph, shape, &bitmap, nullptr)) {
           SetLastError(ERROR_NOT_ENOUGH_MEMORY);
           return GDI_ERROR;
         }

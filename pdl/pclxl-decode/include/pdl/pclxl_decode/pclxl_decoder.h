@@ -259,3 +259,31 @@ inline std::vector<SoftFont> Fonts(const Result& result, const std::string& byte
 std::string ContentListing(const std::vector<Raster>& rasters, const std::vector<SoftFont>& fonts);
 
 }  // namespace pxldec
+
+namespace pxldec {
+
+// --- A page drawn as the printer draws it ------------------------------------
+//
+// The marks of one page at one pixel per user unit (a 600-unit session gives
+// 600 dots per inch) as grey levels, 0 black to 255 white, rows top first:
+// Rectangle with the current brush (a grey level, an RGB colour, or a raster
+// pattern repeated from its origin), Text with downloaded bitmap fonts (the
+// set bits painted with the brush, the cursor moved by the spacing arrays),
+// SetClipRectangle, PushGS and PopGS, the source and paint transparency
+// modes (white pixels of the source or the pattern not painted), colour
+// spaces with palettes. A colour becomes its mean of red, green and blue.
+struct PageImage {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;  // width x height
+  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The page with the 1-based index of the stream (white where nothing is
+// drawn); a page of width x height pixels, at most 20000 on a side.
+PageImage DrawPage(const Result& result, const uint8_t* data, size_t size, int page, int width, int height);
+inline PageImage DrawPage(const Result& result, const std::string& bytes, int page, int width, int height) {
+  return DrawPage(result, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), page, width, height);
+}
+
+}  // namespace pxldec

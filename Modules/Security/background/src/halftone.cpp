@@ -1,0 +1,264 @@
+#include "background/halftone.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace background {
+namespace {
+
+// Builds a 45-degree clustered-dot matrix whose dot centres lie on the
+// lattice spanned by (p, p) and (p, -p). Every pixel belongs to its nearest
+// centre (the tile wraps); within each dot the pixels are ranked by their
+// distance from the centre, ties by angle, and the rank is spread over 0 to
+// 255, so the dots grow outwards evenly as the level rises.
+void BuildMatrix(uint8_t* out, int side, int p) {
+  struct Px {
+    int index;
+    int d2;
+    double angle;
+  };
+  const int cellPixels = 2 * p * p;
+  std::vector<std::vector<Px>> cells;
+  std::vector<int> cellOf(static_cast<size_t>(side) * side, -1);
+  // Centres (p*a, p*b) with a + b even, a and b in 0 ... side/p - 1.
+  const int n = side / p;
+  std::vector<int> centreIndex(static_cast<size_t>(n) * n, -1);
+  int cellCount = 0;
+  for (int a = 0; a < n; ++a) {
+    for (int b = 0; b < n; ++b) {
+      if (((a + b) & 1) == 0) centreIndex[static_cast<size_t>(a) * n + b] = cellCount++;
+    }
+  }
+  cells.resize(static_cast<size_t>(cellCount));
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      int best = -1;
+      int bestD2 = 0;
+      int bestDx = 0;
+      int bestDy = 0;
+      const int ax = x / p;
+      const int by = y / p;
+      for (int da = -1; da <= 2; ++da) {
+        for (int db = -1; db <= 2; ++db) {
+          int a = ax + da;
+          int b = by + db;
+          if (((a + b) & 1) != 0) continue;
+          const int dx = x - a * p;
+          const int dy = y - b * p;
+          const int d2 = dx * dx + dy * dy;
+          if (best < 0 || d2 < bestD2) {
+            const int wa = ((a % n) + n) % n;
+            const int wb = ((b % n) + n) % n;
+            best = centreIndex[static_cast<size_t>(wa) * n + wb];
+            bestD2 = d2;
+            bestDx = dx;
+            bestDy = dy;
+          }
+        }
+      }
+      const double angle = std::atan2(static_cast<double>(bestDy), static_cast<double>(bestDx));
+      cells[static_cast<size_t>(best)].push_back(Px{y * side + x, bestD2, angle});
+    }
+  }
+  // Each dot's ranks are offset by a fraction of a step that differs from
+  // dot to dot, so that every threshold value occurs about as often.
+  size_t cellIndex = 0;
+  const size_t total = static_cast<size_t>(cellPixels) * cells.size();
+  for (auto& cell : cells) {
+    std::stable_sort(cell.begin(), cell.end(), [](const Px& l, const Px& r) {
+      if (l.d2 != r.d2) return l.d2 < r.d2;
+      return l.angle < r.angle;
+    });
+    for (size_t rank = 0; rank < cell.size(); ++rank) {
+      const size_t scaled = (rank * cells.size() + cellIndex) * 256 / total;
+      out[cell[rank].index] = static_cast<uint8_t>(std::min<size_t>(scaled, 255));
+    }
+    ++cellIndex;
+  }
+}
+
+struct Matrices {
+  uint8_t m112[112 * 112];
+  uint8_t m180[180 * 180];
+  Matrices() {
+    BuildMatrix(m112, 112, 7);
+    BuildMatrix(m180, 180, 3);
+  }
+};
+
+const Matrices& TheMatrices() {
+  static const Matrices matrices;
+  return matrices;
+}
+
+struct HalftoneState {
+  uint32_t* tile = nullptr;
+  int width = 0;
+  int height = 0;
+  int level = 0;
+  int wordsPerRow = 0;
+  uint32_t* rowTable = nullptr;
+  CHalftoneScreen* screen = nullptr;
+};
+
+HalftoneState g_state;
+
+void FreeTile() {
+  std::free(g_state.tile);
+  g_state.tile = nullptr;
+  std::free(g_state.rowTable);
+  g_state.rowTable = nullptr;
+}
+
+}  // namespace
+
+const uint8_t* ScreenMatrix112() { return TheMatrices().m112; }
+const uint8_t* ScreenMatrix180() { return TheMatrices().m180; }
+
+uint32_t BuildThresholdTile(const uint8_t* matrix, int width, int height, int level) {
+  FreeTile();
+  if (matrix == nullptr || width <= 0 || height <= 0) return 0;
+  const int wp = (width + 31) / 32 * 32;
+  const int hp = (height + 31) / 32 * 32;
+  const int words = wp / 32;
+  auto* tile = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(words) * hp, sizeof(uint32_t)));
+  auto* rows = static_cast<uint32_t*>(std::calloc(static_cast<size_t>(hp), sizeof(uint32_t)));
+  if (tile == nullptr || rows == nullptr) {
+    std::free(tile);
+    std::free(rows);
+    return 0;
+  }
+  for (int r = 0; r < hp; ++r) {
+    rows[r] = static_cast<uint32_t>(r * wp / 32);
+    const int mr = r % height;
+    for (int c = 0; c < wp; ++c) {
+      int t = matrix[static_cast<size_t>(mr) * width + (c % width)];
+      if (t == 0) t = 8;
+      if (t >= 1 && t <= level) tile[rows[r] + c / 32] |= 0x80000000u >> (c % 32);
+    }
+  }
+  g_state.tile = tile;
+  g_state.rowTable = rows;
+  g_state.width = width;
+  g_state.height = height;
+  g_state.level = level;
+  g_state.wordsPerRow = words;
+  return static_cast<uint32_t>(static_cast<uint64_t>(wp) * hp / 8);
+}
+
+bool HalftoneTileReady() { return g_state.tile != nullptr; }
+
+bool HalftoneTileBit(int row, int column) {
+  if (g_state.tile == nullptr || row < 0 || column < 0 || row >= g_state.height || column >= g_state.width) return false;
+  return (g_state.tile[g_state.rowTable[row] + column / 32] & (0x80000000u >> (column % 32))) != 0;
+}
+
+int SetupHalftone(const HalftoneRequest& request) {
+  if (BuildThresholdTile(request.matrix, request.width, request.height, request.level) == 0) return -1;
+  if (g_state.screen == nullptr) {
+    g_state.screen = new (std::nothrow)
+        CHalftoneScreen(static_cast<uint32_t>(request.width), static_cast<uint32_t>(request.height));
+    if (g_state.screen == nullptr) return -1;
+  } else {
+    *g_state.screen = CHalftoneScreen(static_cast<uint32_t>(request.width), static_cast<uint32_t>(request.height));
+  }
+  return 0;
+}
+
+int ApplyHalftone(const HalftoneTarget& target) {
+  if (g_state.screen == nullptr || g_state.tile == nullptr) return -1;
+  return g_state.screen->Apply(target);
+}
+
+int ReleaseHalftone() {
+  FreeTile();
+  delete g_state.screen;
+  g_state.screen = nullptr;
+  g_state.width = g_state.height = g_state.level = g_state.wordsPerRow = 0;
+  return 0;
+}
+
+void SwapWordBytes(uint8_t* data, int bytesPerRow, int rows) {
+  if (data == nullptr || bytesPerRow <= 0 || rows <= 0) return;
+  const size_t total = static_cast<size_t>(bytesPerRow / 4) * 4 * static_cast<size_t>(rows);
+  for (size_t i = 0; i + 3 < total + 0 && i < total; i += 4) {
+    std::swap(data[i], data[i + 3]);
+    std::swap(data[i + 1], data[i + 2]);
+  }
+}
+
+void CHalftoneScreen::SetPhase(int64_t column, int64_t row) {
+  const int64_t w = m_tileWidth == 0 ? 1 : m_tileWidth;
+  const int64_t h = m_tileHeight == 0 ? 1 : m_tileHeight;
+  m_column = static_cast<uint32_t>(((column % w) + w) % w);
+  m_row = static_cast<uint32_t>(((row % h) + h) % h);
+}
+
+void CHalftoneScreen::AdvanceColumn(uint32_t n) {
+  if (m_tileWidth != 0) m_column = static_cast<uint32_t>((static_cast<uint64_t>(m_column) + n) % m_tileWidth);
+}
+
+void CHalftoneScreen::AdvanceRow(uint32_t n) {
+  if (m_tileHeight != 0) m_row = static_cast<uint32_t>((static_cast<uint64_t>(m_row) + n) % m_tileHeight);
+}
+
+void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
+  const int words = (width + 31) / 32;
+  std::memset(row, 0, static_cast<size_t>(words) * 4);
+  if (g_state.tile == nullptr) return;
+  const uint32_t* tileRow = g_state.tile + g_state.rowTable[m_row];
+  uint32_t c = m_column;
+  for (int x = 0; x < width; ++x) {
+    if (tileRow[c / 32] & (0x80000000u >> (c % 32))) row[x / 32] |= 0x80000000u >> (x % 32);
+    if (++c == m_tileWidth) c = 0;
+  }
+}
+
+int CHalftoneScreen::Apply(const HalftoneTarget& target) {
+  if (target.destination == nullptr || target.width <= 0 || target.height <= 0) return 0;
+  SetPhase(0, -static_cast<int64_t>(target.height));
+  const size_t stride = static_cast<size_t>((target.width + 31) / 32) * 4;
+  std::vector<uint32_t> words(stride / 4);
+  for (int j = 0; j < target.height; ++j) {
+    FillRow(target.width, words.data());
+    std::memcpy(target.destination + stride * static_cast<size_t>(j), words.data(), stride);
+    AdvanceRow(1);
+  }
+  // The rows were built as native 32-bit words, most significant bit
+  // first: on this little-endian platform swapping each word's bytes gives
+  // the MSB-first byte order of the pictures.
+  SwapWordBytes(target.destination, static_cast<int>(stride), target.height);
+  if (target.mask != nullptr) {
+    const size_t total = stride * static_cast<size_t>(target.height);
+    for (size_t i = 0; i < total; ++i) target.destination[i] |= static_cast<uint8_t>(~target.mask[i]);
+  }
+  return 0;
+}
+
+int32_t HalftoneBitmap(int screen, int level, int width, int height, uint32_t byteCount, const uint8_t* mask,
+                       uint8_t* destination) {
+  level = std::clamp(level, 0, 255);
+  const bool fine = screen != 0;
+  int32_t status = kStatusOk;
+  if (screen != 0 && screen != 1) status = kStatusBadScreen;
+  HalftoneRequest request{fine ? ScreenMatrix180() : ScreenMatrix112(), fine ? 180 : 112, fine ? 180 : 112, level};
+  const bool setup = SetupHalftone(request) == 0;
+  if (!setup) status = kStatusSetupFailed;
+  if (setup && (screen == 0 || screen == 1)) {
+    if (ApplyHalftone(HalftoneTarget{width, height, mask, destination}) != 0) {
+      status = kStatusApplyFailed;
+    } else if (destination != nullptr) {
+      const uint64_t limit = static_cast<uint64_t>((width + 31) / 32) * 4 * static_cast<uint64_t>(height > 0 ? height : 0);
+      const uint64_t n = std::min<uint64_t>(byteCount, limit);
+      for (uint64_t i = 0; i < n; ++i) destination[i] = static_cast<uint8_t>(~destination[i]);
+    }
+  }
+  ReleaseHalftone();
+  return status;
+}
+
+}  // namespace background

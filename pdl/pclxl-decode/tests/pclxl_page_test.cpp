@@ -1,0 +1,112 @@
+// Pages drawn as the printer draws them: rectangles with grey, RGB and
+// pattern brushes, the clip, the graphics state stack, transparency and
+// bitmap-font text.
+#include <gtest/gtest.h>
+
+#include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "stream_builder.h"
+
+namespace {
+
+using pxltest::Be16;
+using pxltest::Stream;
+
+pxldec::PageImage Draw(Stream& s, int w = 64, int h = 64) {
+  s.Close();
+  const pxldec::Result r = pxldec::Decode(s.Str(), pxldec::Mode::kLenient);
+  EXPECT_TRUE(r.ok) << r.error.rule;
+  return pxldec::DrawPage(r, s.Str(), 1, w, h);
+}
+
+Stream& Rect(Stream& s, int x0, int y0, int x1, int y1) {
+  // sint16_box: 0xE3 and four little-endian values, attribute BoundingBox.
+  std::string v = "\xE3";
+  for (int n : {x0, y0, x1, y1}) {
+    v.push_back(static_cast<char>(n & 0xFF));
+    v.push_back(static_cast<char>((n >> 8) & 0xFF));
+  }
+  v += "\xF8\x42";
+  return s.Raw(v).Op(0xA0);
+}
+
+Stream& Clip(Stream& s, int x0, int y0, int x1, int y1) {
+  s.UByte(0x53, 0);
+  std::string v = "\xE3";
+  for (int n : {x0, y0, x1, y1}) {
+    v.push_back(static_cast<char>(n & 0xFF));
+    v.push_back(static_cast<char>((n >> 8) & 0xFF));
+  }
+  v += "\xF8\x42";
+  return s.Raw(v).Op(0x68);
+}
+
+TEST(PclXlPage, RectanglesClipAndGraphicsState) {
+  Stream s;
+  s.Open().ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  Rect(s, 2, 2, 10, 10);
+  s.Op(0x61);  // PushGS
+  Clip(s, 20, 20, 30, 30);
+  s.UByte(0x09, 128).Op(0x63);
+  Rect(s, 0, 0, 64, 64);
+  s.Op(0x60);  // PopGS: the clip and the black brush again
+  Rect(s, 40, 10, 50, 5);  // corners given in any order
+  const pxldec::PageImage page = Draw(s);
+  EXPECT_EQ(page.At(2, 2), 0);
+  EXPECT_EQ(page.At(9, 9), 0);
+  EXPECT_EQ(page.At(10, 10), 255);
+  EXPECT_EQ(page.At(19, 25), 255);
+  EXPECT_EQ(page.At(25, 25), 128);
+  EXPECT_EQ(page.At(30, 25), 255);
+  EXPECT_EQ(page.At(45, 7), 0);
+}
+
+TEST(PclXlPage, PatternBrushRepeatsFromItsOriginWithItsPalette) {
+  // A 2 x 2 one-bit pattern: index 0 (magenta) on the diagonal, 1 (white) off it.
+  Stream s;
+  s.Open().ColorSpace(2, std::string("\xFF\x00\xFF\xFF\xFF\xFF", 6));
+  s.BeginPattern(0, 1, 2, 2, 1).ReadPattern(0, 0, 2, std::string("\x40\0\0\0\x80\0\0\0", 8)).Op(0xB5);
+  s.SInt16(0x08, 1).SInt16XY(0x0C, 1, 0).UInt16XY(0x0D, 2, 2).Op(0x63);
+  Rect(s, 0, 0, 8, 8);
+  // Transparent paint: the pattern's white does not cover what is there.
+  s.UByte(0x2D, 1).Op(0x78);
+  s.ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  Rect(s, 10, 0, 12, 2);
+  s.ColorSpace(2).SInt16(0x08, 1).SInt16XY(0x0C, 0, 0).UInt16XY(0x0D, 2, 2).Op(0x63);
+  Rect(s, 10, 0, 12, 2);
+  const pxldec::PageImage page = Draw(s);
+  // Origin (1, 0): pixel (1, 0) takes pattern (0, 0), which is index 0.
+  EXPECT_EQ(page.At(1, 0), 170);
+  EXPECT_EQ(page.At(2, 0), 255);
+  EXPECT_EQ(page.At(2, 1), 170);
+  EXPECT_EQ(page.At(10, 0), 170);  // the pattern's colour
+  EXPECT_EQ(page.At(11, 0), 0);    // its white left the black below
+}
+
+TEST(PclXlPage, BitmapFontTextWithSpacing) {
+  std::string header = std::string("\0\0", 2) + Be16(0x263) + std::string("\xFE\0\xFF\0", 4) + "BR" +
+                       std::string("\0\0\0\x04", 4) + Be16(600) + Be16(600) + std::string("\xFF\xFF\0\0\0\0", 6);
+  // A 3 x 2 character: left offset 1, top offset 2; rows 101 and 010.
+  std::string ch = std::string("\0\0", 2) + Be16(1) + Be16(2) + Be16(3) + Be16(2) + std::string("\xA0\x40", 2);
+  Stream s;
+  s.Open().FontHeader("F", header).BeginChar("F").ReadChar(0x41, ch).EndChar();
+  s.Bytes(0xA8, "F").Raw(std::string("\xC5\x00\x00\x80\x3F\xF8\xA6", 7)).UInt16(0xAA, 611).Op(0x6F);
+  s.ColorSpace(1).UByte(0x09, 0).Op(0x63);
+  s.SInt16XY(0x4C, 10, 20).Op(0x6B);
+  // Text "AA" with x spacing 5 and y spacing 1.
+  s.Raw(std::string("\xC9\xC1\x02\x00\x41\x00\x41\x00\xF8\xAB\xCB\xC1\x02\x00\x05\x00\x05\x00\xF8\xAF"
+                     "\xCB\xC1\x02\x00\x01\x00\x01\x00\xF8\xB0",
+                     30))
+      .Op(0xA8);
+  const pxldec::PageImage page = Draw(s);
+  // The first character's top-left is (10 + 1, 20 - 2).
+  EXPECT_EQ(page.At(11, 18), 0);
+  EXPECT_EQ(page.At(12, 18), 255);
+  EXPECT_EQ(page.At(13, 18), 0);
+  EXPECT_EQ(page.At(12, 19), 0);
+  // The second one 5 right and 1 down.
+  EXPECT_EQ(page.At(16, 19), 0);
+  EXPECT_EQ(page.At(17, 20), 0);
+  EXPECT_EQ(page.At(17, 19), 255);
+}
+
+}  // namespace
