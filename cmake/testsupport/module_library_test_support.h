@@ -62,6 +62,21 @@ inline bool CopyBuiltModule(const char* builtDir, const char16_t* module) {
   return !ec;
 }
 
+// Copies a built module into the driver folder under another name (a
+// stand-in installed under the name of the library it stands in for).
+inline bool CopyBuiltModuleAs(const char* builtDir, const char* builtName, const char16_t* installedName) {
+  std::error_code ec;
+  const std::filesystem::path target = zv::fs::ToHostPath(DriverFolderFile(installedName));
+  std::filesystem::path temp = target;
+  temp += ".copy" + std::to_string(::getpid());
+  std::filesystem::copy_file(std::filesystem::path(builtDir) / builtName, temp,
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(temp, target, ec);
+  std::error_code ignored;
+  if (ec) std::filesystem::remove(temp, ignored);
+  return !ec;
+}
+
 // An active standard record of another module of the given kind.
 inline ModuleRecord OtherRecord(DWORD kind, ULONGLONG version = 0) {
   ModuleRecord record{};

@@ -46,6 +46,7 @@ constexpr const char* kDriverModules[] = {
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
     "VQPLSW02.DLL", "VQPLSW01.DLL",  // the security watermark builder and its fallback name
     "VQPLID01.DLL",                  // the ID-tracking embedder
+    "VQPOPUPMGR.exe",                // the popup manager, started at the document start
     "VQIEDIT.DLL",                   // the watermark image editor
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product

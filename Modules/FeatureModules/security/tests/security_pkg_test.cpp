@@ -179,7 +179,7 @@ class SecurityPkgTest : public zvtest::ModuleLibraryTest {
   }
   void InstallBuilders() {
     ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPLSW01.DLL"));
-    ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPLID01.DLL"));
+    ASSERT_TRUE(zvtest::CopyBuiltModuleAs(ZV_MODULE_DIR, "ZvIdtBuilder.DLL", u"VQPLID01.DLL"));
   }
   void Select(INT nType, DWORD nIndex) {
     pd.block.nSecurityType = nType;

@@ -479,8 +479,8 @@ TEST(InscriberModule, ExportBuildsAndCopiesTheSameTile) {
   const std::u16string folder = zv::spooler::DriverDirectory();
   const stdfs::path host = zv::fs::ToHostPath(folder);
   stdfs::create_directories(host);
-  stdfs::copy_file(ZV_VQPLID01_PATH, host / "VQPLID01.dll", stdfs::copy_options::overwrite_existing);
-  HMODULE h = LoadLibraryW((folder + u"\\VQPLID01.dll").c_str());
+  stdfs::copy_file(ZV_VQPLID01_PATH, host / "VQPLID01.DLL", stdfs::copy_options::overwrite_existing);
+  HMODULE h = LoadLibraryW((folder + u"\\VQPLID01.DLL").c_str());
   ASSERT_NE(h, nullptr) << zv::loader::LastLoadError();
   auto fn = reinterpret_cast<PFN_CreateSecurityPackageData>(GetProcAddress(h, kCreateSecurityPackageDataName));
   ASSERT_NE(fn, nullptr);
