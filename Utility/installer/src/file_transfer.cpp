@@ -71,7 +71,8 @@ SOCKET CreateConnection(const std::u16string& host) {
   if (WSAStartup(kWinsockVersion22, &data) != 0) return kInvalidSocket;
   const std::string name = zv::Utf16ToUtf8(host);
   SOCKET result = kInvalidSocket;
-  if (name.size() <= 259) {
+  // No host (none was found): no connection, rather than the local host.
+  if (!name.empty() && name.size() <= 259) {
     ADDRINFOA hints{};
     hints.ai_family = kWsaFamilyUnspec;
     hints.ai_socktype = SOCK_STREAM;
