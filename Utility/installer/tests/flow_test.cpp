@@ -38,6 +38,9 @@ class FlowTest : public testing::Test {
     std::filesystem::create_directories(zv::fs::ToHostPath(u"C:\\run"));
     ASSERT_TRUE(SetCurrentDirectoryW(u"C:\\run"));
   }
+  void TearDown() override {
+    if (!g_pZVAPI) g_pZVAPI = new ZVAPI();  // a full run released it
+  }
   // One run: its exit code; the install log and debug lines kept.
   int Run(const std::u16string& parameters) {
     if (!g_pZVAPI) g_pZVAPI = new ZVAPI();  // made before each entry
