@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -142,7 +143,8 @@ bool CRqClientImpl::isDataExpired(const RqClientParams& p) const {
 
 int32_t CRqClientImpl::Get(const char* key, char* value, int32_t* valueLen) {
   if (!key || !valueLen) return VQRQC_RESULT_ARGUMENT_ERROR;
-  Trace("CRqClientImpl::Get(key(%s))", key);
+  const bool bTrace = TraceEnabled();
+  if (bTrace) Trace("CRqClientImpl::Get(key(%s))", key);
   // Against the kept record only the age can have changed (the last test
   // of isDataExpired).
   const int64_t now = NowSeconds();
@@ -155,7 +157,7 @@ int32_t CRqClientImpl::Get(const char* key, char* value, int32_t* valueLen) {
       if (rc != VQRQC_RESULT_OK) return rc;
     }
   }
-  lastAccess_ = NowSeconds();
+  lastAccess_ = std::max(now, lastAccess_);  // a load just now set it already
   if (!value) *valueLen = 0;
   const auto it = data_.find(key);
   if (it == data_.end() || it->second.empty()) {
@@ -165,10 +167,11 @@ int32_t CRqClientImpl::Get(const char* key, char* value, int32_t* valueLen) {
   const size_t needed = it->second.size() + 1;
   if (*valueLen < 0 || static_cast<size_t>(*valueLen) < needed) {
     *valueLen = static_cast<int32_t>(needed);
-    Trace("CRqClientImpl::Get(valueLen(%d)) returns VQRQC_RESULT_ARGUMENT_ERROR", *valueLen);
+    if (bTrace) Trace("CRqClientImpl::Get(valueLen(%d)) returns VQRQC_RESULT_ARGUMENT_ERROR", *valueLen);
     return VQRQC_RESULT_ARGUMENT_ERROR;
   }
   std::memcpy(value, it->second.c_str(), needed);
+  if (!bTrace) return VQRQC_RESULT_OK;
   if (IsSecretKey(key))
     Trace("CRqClientImpl::Get(value(<%d bytes>), valueLen(%d))", static_cast<int>(needed - 1), *valueLen);
   else

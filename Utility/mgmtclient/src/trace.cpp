@@ -28,6 +28,8 @@ bool DebugEnabled() {
 
 }  // namespace
 
+bool TraceEnabled() { return DebugEnabled(); }
+
 void Trace(const char* fmt, ...) {
   if (!DebugEnabled()) return;
   char line[256] = "rqclient.dll: ";

@@ -6,5 +6,7 @@
 namespace rqclient {
 
 __attribute__((format(printf, 1, 2))) void Trace(const char* fmt, ...);
+// Whether trace lines are written (the value read at the first call).
+bool TraceEnabled();
 
 }  // namespace rqclient
