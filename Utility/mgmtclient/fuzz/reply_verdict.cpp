@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (got == VQRQC_RESULT_ARGUMENT_ERROR) {
       std::string value(static_cast<size_t>(len), '\0');
       if (client.Get(key.c_str(), value.data(), &len) != VQRQC_RESULT_OK) __builtin_trap();
-      if (std::strlen(value.c_str()) + 1 != value.size()) __builtin_trap();
+      // The value and its terminator fill the asked length (a value may
+      // hold a NUL byte of the reply's own).
+      if (value.back() != '\0' || std::strlen(value.c_str()) + 1 > value.size()) __builtin_trap();
     }
   }
   return 0;
