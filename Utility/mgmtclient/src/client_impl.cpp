@@ -159,7 +159,7 @@ int32_t CRqClientImpl::Get(const char* key, char* value, int32_t* valueLen) {
   }
   lastAccess_ = std::max(now, lastAccess_);  // a load just now set it already
   if (!value) *valueLen = 0;
-  const auto it = data_.find(key);
+  const auto it = data_.find(std::string_view(key));
   if (it == data_.end() || it->second.empty()) {
     *valueLen = 0;
     return VQRQC_RESULT_OK;

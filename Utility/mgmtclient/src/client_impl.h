@@ -56,7 +56,7 @@ class CRqClientImpl final : public CRqClient {
  private:
   int64_t lastAccess_ = 0;
   int64_t lastInit_ = 0;
-  std::map<std::string, std::string> data_;
+  std::map<std::string, std::string, std::less<>> data_;  // looked up without a copy of the key
   KeptParams kept_;
 };
 
