@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales python3 python3-pil hp2xx
   libsnmp-dev snmpd
-  libcurl4-openssl-dev libssl-dev
+  libcurl4-openssl-dev libssl-dev libcjson-dev
   libxcb1-dev x11proto-dev xvfb xauth xdotool
 )
 missing=()

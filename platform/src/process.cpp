@@ -1,6 +1,7 @@
 // CreateProcessW on the host: posix_spawn of the mapped program with the
 // argument vector of the Windows command line.
 #include "platform/process.h"
+#include "platform/shellapi.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -460,7 +461,20 @@ std::u16string OwnCommandLine() {
 
 }  // namespace
 
+namespace {
+std::mutex g_commandLineMutex;
+std::u16string g_testCommandLine;
+bool g_bTestCommandLine = false;
+}  // namespace
+
 LPWSTR GetCommandLineW() {
   static std::u16string line = OwnCommandLine();
-  return line.data();
+  std::lock_guard<std::mutex> lock(g_commandLineMutex);
+  return g_bTestCommandLine ? g_testCommandLine.data() : line.data();
+}
+
+void zv::shell::SetCommandLineForTests(const char16_t* pszLine) {
+  std::lock_guard<std::mutex> lock(g_commandLineMutex);
+  g_bTestCommandLine = pszLine != nullptr;
+  g_testCommandLine = pszLine ? pszLine : u"";
 }

@@ -16,6 +16,13 @@
 // WinHttpCloseHandle never waits: a transfer in progress is abandoned and its
 // HANDLE_CLOSING follows when the worker has let go of it.
 //
+// Sessions opened without WINHTTP_FLAG_ASYNC work synchronously: no
+// callback is called; WinHttpSendRequest returns once the whole answer is in
+// (at most 16 MiB of body, else ERROR_WINHTTP_INVALID_SERVER_RESPONSE),
+// WinHttpReceiveResponse then succeeds, and WinHttpQueryDataAvailable and
+// WinHttpReadData hand out the answer's body (a read of 0 bytes: its end).
+// A request opened with the version "HTTP/1.0" is sent as HTTP/1.0.
+//
 // Only "https" requests (WINHTTP_FLAG_SECURE) are made secure. The server's
 // certificate must chain to the authority in the platform setting "TlsCaFile"
 // (a PEM file) or, without it, to the system's authorities; its name must
@@ -118,6 +125,9 @@ BOOL WinHttpReceiveResponse(HINTERNET hRequest, LPVOID lpReserved);
 BOOL WinHttpQueryHeaders(HINTERNET hRequest, DWORD dwInfoLevel, LPCWSTR pwszName, LPVOID lpBuffer,
                          LPDWORD lpdwBufferLength, LPDWORD lpdwIndex);
 BOOL WinHttpCloseHandle(HINTERNET hInternet);
+// The synchronous form only, after WinHttpReceiveResponse.
+BOOL WinHttpQueryDataAvailable(HINTERNET hRequest, LPDWORD lpdwNumberOfBytesAvailable);
+BOOL WinHttpReadData(HINTERNET hRequest, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead, LPDWORD lpdwNumberOfBytesRead);
 
 // UrlEscapeA options.
 #define URL_DONT_ESCAPE_EXTRA_INFO 0x02000000u

@@ -8,5 +8,7 @@ namespace zv::com::detail {
 void RegisterPlatformClasses();
 // The Function Discovery class (function_discovery.cpp).
 void RegisterFunctionDiscovery();
+// The firewall's profile objects (netfw.cpp).
+void RegisterFirewall();
 
 }  // namespace zv::com::detail

@@ -53,6 +53,7 @@ struct Request : Object {
   std::shared_ptr<Connect> connect;
   std::string verb, object;
   bool bSecure = false;
+  bool bHttp10 = false;              // the version asked was "HTTP/1.0"
   std::vector<std::string> headers;  // "name:value"
 
   // The transfer, shared with the worker.
@@ -66,7 +67,13 @@ struct Request : Object {
   CURLM* multi = nullptr;     // while the worker transfers
   std::string body;
   DWORD_PTR context = 0;
+  // The synchronous form: the answer's body and how much of it was read.
+  std::string answer;
+  size_t answerRead = 0;
 };
+
+// The largest answer body the synchronous form keeps.
+constexpr size_t kMaxAnswerBytes = 16u * 1024 * 1024;
 
 std::mutex g_tableMutex;
 std::map<HINTERNET, std::shared_ptr<Object>> g_table;
@@ -133,6 +140,9 @@ struct HeaderState {
   long status = 0;
   bool bDone = false;
   bool bBad = false;  // a status line that cannot be read
+  // The synchronous form reads the body too, up to kMaxAnswerBytes.
+  std::string* pBody = nullptr;
+  bool bTooLong = false;
 };
 
 size_t OnHeader(char* data, size_t size, size_t n, void* user) {
@@ -150,12 +160,24 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user) {
     st->status = code;
   } else if (zv::net::IsEndOfHeaders(line) && st->status >= 200) {
     st->bDone = true;
+    if (st->pBody) return len;  // the body follows
     return 0;  // stop here: the headers are all in
   }
   return len;
 }
 
-size_t OnBody(char*, size_t size, size_t n, void*) { return size * n; }
+size_t OnBody(char* data, size_t size, size_t n, void* user) {
+  auto* st = static_cast<HeaderState*>(user);
+  const size_t len = size * n;
+  if (st && st->pBody) {
+    if (st->pBody->size() + len > kMaxAnswerBytes) {
+      st->bTooLong = true;
+      return 0;
+    }
+    st->pBody->append(data, len);
+  }
+  return len;
+}
 
 DWORD MapCurlError(CURLcode rc) {
   switch (rc) {
@@ -196,7 +218,8 @@ CURLcode Transfer(Request& req, HeaderState* st, bool* pbCancelled) {
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION,
+                   static_cast<long>(req.bHttp10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -230,6 +253,7 @@ CURLcode Transfer(Request& req, HeaderState* st, bool* pbCancelled) {
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, st);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, st);
   curl_multi_add_handle(multi, easy);
   {
     std::lock_guard<std::mutex> lock(req.mutex);
@@ -373,6 +397,30 @@ Workers& TheWorkers() {
   return workers;
 }
 
+// The synchronous form of a send: the whole exchange on the caller's thread,
+// the answer's body kept for WinHttpReadData.
+BOOL SendNow(Request& req) {
+  HeaderState st{&req};
+  std::string answer;
+  st.pBody = &answer;
+  bool bCancelled = false;
+  const CURLcode rc = Transfer(req, &st, &bCancelled);
+  if (rc != CURLE_OK || !st.bDone) {
+    const DWORD error = st.bBad || st.bTooLong ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+                        : rc == CURLE_OK       ? ERROR_WINHTTP_CONNECTION_ERROR
+                                               : MapCurlError(rc);
+    SetLastError(error);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(req.mutex);
+  req.bHeaders = true;
+  req.status = st.status;
+  req.answer = std::move(answer);
+  req.answerRead = 0;
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
 }  // namespace
 
 HINTERNET WinHttpOpen(LPCWSTR pszAgentW, DWORD dwAccessType, LPCWSTR, LPCWSTR, DWORD dwFlags) {
@@ -439,8 +487,8 @@ HINTERNET WinHttpConnect(HINTERNET hSession, LPCWSTR pswzServerName, INTERNET_PO
   return AddHandle(std::move(c));
 }
 
-HINTERNET WinHttpOpenRequest(HINTERNET hConnect, LPCWSTR pwszVerb, LPCWSTR pwszObjectName, LPCWSTR, LPCWSTR,
-                             LPCWSTR*, DWORD dwFlags) {
+HINTERNET WinHttpOpenRequest(HINTERNET hConnect, LPCWSTR pwszVerb, LPCWSTR pwszObjectName, LPCWSTR pwszVersion,
+                             LPCWSTR, LPCWSTR*, DWORD dwFlags) {
   auto c = FindAs<Connect>(hConnect, Kind::kConnect);
   if (!c) return nullptr;
   auto r = std::make_shared<Request>();
@@ -453,6 +501,12 @@ HINTERNET WinHttpOpenRequest(HINTERNET hConnect, LPCWSTR pwszVerb, LPCWSTR pwszO
     return nullptr;
   }
   r->bSecure = (dwFlags & WINHTTP_FLAG_SECURE) != 0;
+  const std::string version = Narrow(pwszVersion);
+  if (!version.empty() && version != "HTTP/1.1" && version != "HTTP/1.0") {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  r->bHttp10 = version == "HTTP/1.0";
   r->callback = c->callback.load();
   r->notifications = c->notifications.load();
   SetLastError(ERROR_SUCCESS);
@@ -506,11 +560,6 @@ BOOL WinHttpSendRequest(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeaders
                         DWORD dwOptionalLength, DWORD dwTotalLength, DWORD_PTR dwContext) {
   auto r = FindAs<Request>(hRequest, Kind::kRequest);
   if (!r) return FALSE;
-  if (!r->connect->session->bAsync) {
-    // Only the asynchronous form is offered.
-    SetLastError(ERROR_NOT_SUPPORTED);
-    return FALSE;
-  }
   if (dwOptionalLength > dwTotalLength || (dwOptionalLength && !lpOptional)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -528,6 +577,7 @@ BOOL WinHttpSendRequest(HINTERNET hRequest, LPCWSTR lpszHeaders, DWORD dwHeaders
     r->context = dwContext;
     if (dwOptionalLength) r->body.assign(static_cast<const char*>(lpOptional), dwOptionalLength);
   }
+  if (!r->connect->session->bAsync) return SendNow(*r);
   try {
     TheWorkers().Start(r);
   } catch (...) {
@@ -544,7 +594,7 @@ BOOL WinHttpReceiveResponse(HINTERNET hRequest, LPVOID) {
   auto r = FindAs<Request>(hRequest, Kind::kRequest);
   if (!r) return FALSE;
   std::lock_guard<std::mutex> lock(r->mutex);
-  if (!r->bSent || r->bReceiveAsked || r->bClosed) {
+  if (!r->bSent || r->bReceiveAsked || r->bClosed || (!r->connect->session->bAsync && !r->bHeaders)) {
     SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
     return FALSE;
   }
@@ -610,7 +660,7 @@ BOOL WinHttpCloseHandle(HINTERNET hInternet) {
     {
       std::lock_guard<std::mutex> lock(r.mutex);
       r.bClosed = true;
-      bWorker = r.bSent;
+      bWorker = r.bSent && r.connect->session->bAsync;
       if (r.multi) curl_multi_wakeup(r.multi);
       r.cv.notify_all();
     }
@@ -642,4 +692,36 @@ HRESULT UrlEscapeA(LPCSTR pszURL, LPSTR pszEscaped, LPDWORD pcchEscaped, DWORD d
   std::memcpy(pszEscaped, out.c_str(), out.size() + 1);
   *pcchEscaped = static_cast<DWORD>(out.size());
   return S_OK;
+}
+
+BOOL WinHttpQueryDataAvailable(HINTERNET hRequest, LPDWORD lpdwNumberOfBytesAvailable) {
+  auto r = FindAs<Request>(hRequest, Kind::kRequest);
+  if (!r) return FALSE;
+  std::lock_guard<std::mutex> lock(r->mutex);
+  if (r->connect->session->bAsync || !r->bReceiveAsked) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  if (lpdwNumberOfBytesAvailable)
+    *lpdwNumberOfBytesAvailable = static_cast<DWORD>(r->answer.size() - r->answerRead);
+  return TRUE;
+}
+
+BOOL WinHttpReadData(HINTERNET hRequest, LPVOID lpBuffer, DWORD dwNumberOfBytesToRead, LPDWORD lpdwNumberOfBytesRead) {
+  auto r = FindAs<Request>(hRequest, Kind::kRequest);
+  if (!r) return FALSE;
+  if (!lpdwNumberOfBytesRead || (dwNumberOfBytesToRead && !lpBuffer)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(r->mutex);
+  if (r->connect->session->bAsync || !r->bReceiveAsked) {
+    SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
+    return FALSE;
+  }
+  const size_t n = std::min<size_t>(dwNumberOfBytesToRead, r->answer.size() - r->answerRead);
+  if (n) std::memcpy(lpBuffer, r->answer.data() + r->answerRead, n);
+  r->answerRead += n;
+  *lpdwNumberOfBytesRead = static_cast<DWORD>(n);
+  return TRUE;
 }

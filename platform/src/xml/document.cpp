@@ -900,6 +900,7 @@ namespace zv::com::detail {
 
 void RegisterPlatformClasses() {
   RegisterFunctionDiscovery();
+  RegisterFirewall();
   using zv::xml::detail::CreateDocument;
   using zv::xml::detail::DocVersion;
   zv::com::RegisterClass(CLSID_DOMDocument60, [](IUnknown* outer, REFIID riid, void** ppv) {

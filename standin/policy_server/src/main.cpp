@@ -1,7 +1,7 @@
 // zvpolicyd: the print-management server on 127.0.0.1, HTTPS with a
 // self-signed certificate of its own, answering the driver-access exchange.
 //
-//   zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]
+//   zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang|nocode]
 //             [--name HOST]... [--only-host HOST]
 //
 // FILE: one user a line, "NAME PASSWORD [windows] [ID=VALUE]...", '#'
@@ -44,13 +44,14 @@ void OnTerm(int) { g_stop = 1; }
 
 int Usage(FILE* out = stderr, int status = 2) {
   std::fprintf(out,
-               "usage: zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang]\n"
+               "usage: zvpolicyd --users FILE [--port N] [--cert-out FILE] [--fail 401|500|locked|master|hang|nocode]\n"
                "                 [--name HOST]... [--only-host HOST]\n"
                "  --users FILE      one user a line: NAME PASSWORD [windows] [ID=VALUE]...\n"
                "  --port N          the port on 127.0.0.1 (0: any free one)\n"
                "  --cert-out FILE   writes the server's self-signed certificate (PEM)\n"
                "  --fail MODE       401 refuses every login, 500 answers a SOAP fault, locked and master\n"
-               "                    answer AccountLockedFault and a master-server failure, hang never answers\n"
+               "                    answer AccountLockedFault and a master-server failure, hang never answers,\n"
+               "                    nocode answers the values without an error code\n"
                "  --name HOST       the certificate is valid for HOST too (besides 127.0.0.1 and localhost)\n"
                "  --only-host HOST  answers 401 to an exchange whose Host header names another host\n"
                "                    (HOST is in the certificate too)\n");
@@ -132,9 +133,12 @@ Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Use
     if (auth.rfind("Basic ", 0) == 0 && policy_soap::FromBase64(auth.substr(6), &decoded)) {
       const size_t colon = decoded.find(':');
       std::string password;
+      // The body's password (references decoded by the reader) must be the
+      // credentials' one: both carry the same escaped text.
+      const std::string* pBodyPassword = policy_soap::Find(items, policy_soap::kPassword);
       if (colon != std::string::npos && policy_soap::DecodeReferences(decoded.substr(colon + 1), &password)) {
         a.user = decoded.substr(0, colon);
-        pUser = users.Check(a.user, password);
+        if (pBodyPassword && *pBodyPassword == password) pUser = users.Check(a.user, password);
       }
       std::fill(decoded.begin(), decoded.end(), '\0');
       std::fill(password.begin(), password.end(), '\0');
@@ -151,11 +155,13 @@ Answer Exchange(const http_collector::HttpRequest& req, const policy_server::Use
   } else if (fail == "master") {
     a.result = "ServiceFault";
     reply.emplace_back(policy_soap::kMasterServerFail, "1");
+  } else if (fail == "nocode") {
+    a.result = "no error code";
   } else {
     a.result = "Success";
   }
-  reply.insert(reply.begin(), {policy_soap::kErrorCode, a.result});
-  if (a.result == "Success") {
+  if (fail != "nocode") reply.insert(reply.begin(), {policy_soap::kErrorCode, a.result});
+  if (a.result == "Success" || fail == "nocode") {
     reply.emplace_back(policy_soap::kCredential, pUser->name);
     for (const auto& [id, value] : pUser->values) reply.emplace_back(policy_soap::kPolicyPrefix + id, value);
   }
@@ -191,7 +197,7 @@ int main(int argc, char** argv) {
       if (a == "--only-host") onlyHost = host;
       names.push_back(host);
     } else if (a == "--fail") {
-      if (v != "401" && v != "500" && v != "locked" && v != "master" && v != "hang") return Usage();
+      if (v != "401" && v != "500" && v != "locked" && v != "master" && v != "hang" && v != "nocode") return Usage();
       fail = v;
     } else {
       return Usage();
