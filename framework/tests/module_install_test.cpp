@@ -35,18 +35,18 @@ TEST_F(ModuleInstallTest, InstallQueryRemoveRoundTrip) {
   ModuleAttributes attr{};
   ASSERT_EQ(mgr.GetModuleAttr(u"VQTM84RE.DLL", &attr), kModuleStatusOk);
   EXPECT_EQ(attr.dwState, kModuleStateNotInstalled);
-  EXPECT_EQ(attr.ullFileVersion, 0x0002000200040028ull);
+  EXPECT_EQ(attr.ullFileVersion, 0x0004000200000028ull);
   EXPECT_EQ(attr.ullRecordVersion, 0u);
 
   ASSERT_EQ(mgr.AddModule(u"VQTM84RE.DLL", 1), kModuleStatusOk);
   ModuleRecord record{};
   ASSERT_TRUE(mgr.GetModuleRegistryEntry("Render1", &record));
   EXPECT_STREQ(record.szModuleFile, "VQTM84RE.DLL");  // resolved through the manager
-  EXPECT_EQ(record.ullFileVersion, 0x0002000200040028ull);
+  EXPECT_EQ(record.ullFileVersion, 0x0004000200000028ull);
 
   ASSERT_EQ(mgr.GetModuleAttr(u"VQTM84RE.DLL", &attr), kModuleStatusOk);
   EXPECT_EQ(attr.dwState, kModuleStateActive);
-  EXPECT_EQ(attr.ullRecordVersion, 0x0002000200040028ull);
+  EXPECT_EQ(attr.ullRecordVersion, 0x0004000200000028ull);
 
   DWORD cb = 0;
   ASSERT_TRUE(mgr.GetPrivateDataSize(u"VQTM84RE.DLL", &cb));

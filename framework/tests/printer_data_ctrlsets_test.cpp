@@ -38,7 +38,7 @@ constexpr char16_t kPrinter[] = u"Loading Laser";
 constexpr char16_t kServer[] = u"cssrv";
 constexpr char16_t kShared[] = u"Shared Loading Laser";
 constexpr char16_t kConnection[] = u"\\\\cssrv\\Shared Loading Laser";
-constexpr ULONGLONG kVersion = 0x0002000200040028ull;
+constexpr ULONGLONG kVersion = 0x0004000200000028ull;
 constexpr char kModeEnv[] = "ZV_CTRLSETS_TEST_MODE";
 
 ModuleRecord Record(const char* pszFile, DWORD dwFlags, const char* pszClass = "CTestControlSets") {

@@ -30,7 +30,7 @@ using zv::settings::ScopedSetting;
 
 constexpr char16_t kDriver[] = u"Morvade MD-1 DN";
 constexpr char16_t kPrinter[] = u"Module Laser";
-constexpr ULONGLONG kTestModuleVersion = 0x0002000200040028ull;  // VQTM84RE.DLL
+constexpr ULONGLONG kTestModuleVersion = 0x0004000200000028ull;  // VQTM84RE.DLL
 
 ModuleRecord Record(const char* pszFile, DWORD dwFlags, WORD wPrivateId = 0, WORD wPrivateSubId = 0) {
   ModuleRecord record{};

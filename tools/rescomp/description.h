@@ -98,7 +98,7 @@ bool ParseDescription(std::string_view text, const std::string& name, const std:
                       const FileReader& read, Description* out, std::string* error,
                       std::vector<std::filesystem::path>* files = nullptr);
 
-// "2.2.4.40" (one to four numbers up to 65535).
+// "4.2.0.40" (one to four numbers up to 65535).
 bool ParseVersion(std::string_view text, uint16_t out[4]);
 
 // Fills in the defaults of the version texts for a module file name.

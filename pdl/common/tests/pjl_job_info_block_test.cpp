@@ -20,7 +20,7 @@ TEST_F(DeviceLinesTest, JobInformationBlock) {
             "@PJL SET OSVERSION=version 10.0 \n"
             "@PJL SET SERVICEPACKS=\n"
             "@PJL SET REGIONALSETTING=English\n"
-            "@PJL SET DRIVERVERSION=2.2.4.40\n"
+            "@PJL SET DRIVERVERSION=4.2.0.40\n"
             "@PJL SET PRINTERMODEL=ZV C4535\n"
             "@PJL SET SERVER=NO\n"
             "@PJL SET WORKSTATION=YES\n"

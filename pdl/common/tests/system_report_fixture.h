@@ -22,7 +22,7 @@ inline SystemReport FilledReport() {
   Put(r.szOsVersion, u"version 10.0 \n");
   Put(r.szServicePack, u"\n");
   Put(r.szRegionalSetting, u"English");
-  Put(r.szDriverVersion, u"2.2.4.40\n");
+  Put(r.szDriverVersion, u"4.2.0.40\n");
   Put(r.szPrinterModel, u"ZV C4535\n");
   r.nWorkstation = 1;
   Put(r.szTotalMemory, u"16777216 K");
