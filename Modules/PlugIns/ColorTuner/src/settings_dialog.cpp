@@ -652,6 +652,7 @@ bool InitDialog(DialogState* s) {
   }
   RebuildRows(s);
   Refresh(s, -1);
+  Enable(s, kIdApply, false);
   SetFocus(hAdjust);
   return true;
 }
@@ -893,6 +894,14 @@ void OnButtonUp(DialogState* s, POINT p) {
 
 // An icon centred in its control, the bitmap's top-left colour left out.
 void DrawIcon(DialogState* s, const DRAWITEMSTRUCT* pItem) {
+  if (pItem->CtlID == static_cast<UINT>(kIdSwatch)) {
+    // The swatch: the colour of the three boxes.
+    const Rgb c = BoxColor(s);
+    HBRUSH hBrush = CreateSolidBrush(RGB(c.red, c.green, c.blue));
+    FillRect(pItem->hDC, &pItem->rcItem, hBrush);
+    DeleteObject(hBrush);
+    return;
+  }
   WORD id = 0;
   switch (pItem->CtlID) {
     case kIdEyedropper: id = s->wEyedropperBitmap; break;
@@ -1004,22 +1013,6 @@ INT_PTR DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM:
       if (s) DrawIcon(s, reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return TRUE;
-    case WM_PAINT: {
-      if (!s || !s->pModule->WorkingRecord()) return FALSE;
-      PAINTSTRUCT ps{};
-      HDC hdc = BeginPaint(hDlg, &ps);
-      RECT r = ChildRect(s, kIdSwatch);
-      r.left += 2;
-      r.top += 2;
-      r.right -= 2;
-      r.bottom -= 2;
-      const Rgb c = BoxColor(s);
-      HBRUSH hBrush = CreateSolidBrush(RGB(c.red, c.green, c.blue));
-      FillRect(hdc, &r, hBrush);
-      DeleteObject(hBrush);
-      EndPaint(hDlg, &ps);
-      return TRUE;
-    }
     case WM_LBUTTONDOWN:
       if (s && s->pModule->WorkingRecord()) OnButtonDown(s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return TRUE;
