@@ -127,3 +127,23 @@ TEST_F(RedStamp, DialogOkChecksTheCodeFirst) {
 }
 
 }  // namespace
+
+#include "colortuner/color_table.h"
+#include "devmode_blocks_test_support.h"
+#include "framework/pdmain.h"
+
+namespace {
+
+TEST(RedStampTablePage, SelectsTheRedStampRecord) {
+  std::vector<BYTE> dm = zvtest::DevModeWithArea(kPrivateAreaSize);
+  zvtest::PutPrivateBlock(dm, 0, kBlockIdMain, kPrivateBlockVersion, kMainBlockSize);
+  ASSERT_TRUE(zv::redstamp::PrepareColorTableDevMode(&dm, nullptr, 0, 3));
+  const BYTE* m = zvtest::BlockAt(dm, 0);
+  WORD code = 0;
+  std::memcpy(&code, m + offsetof(PDMAIN, wColorTableId), sizeof(code));
+  EXPECT_EQ(code, 15);
+  EXPECT_EQ(m[offsetof(PDMAIN, bRedStamp)], 1);
+  EXPECT_EQ(std::u16string(zv::redstamp::TableReproductionName(3)), u"Red Stamp");
+}
+
+}  // namespace
