@@ -46,6 +46,7 @@ constexpr const char* kDriverModules[] = {
     "VQPLSWIP.DLL",  // the IPv6 address library, loaded by full path from the driver folder
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product
+    "VQCO84RE.DLL", "VQCR84RE.DLL",  // the colour plug-ins, installed with add-module
 };
 
 // Whether the printer's driver is installed.
