@@ -808,12 +808,17 @@ bool Inside(DialogState* s, int id, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
+// The colour the user sees under the pointer: the pixel of the window
+// there (the screen's own pixel where no window is).
 Rgb ScreenPixel() {
   POINT p{};
   GetCursorPos(&p);
-  HDC hdc = GetDC(nullptr);
-  const COLORREF c = GetPixel(hdc, p.x, p.y);
-  ReleaseDC(nullptr, hdc);
+  HWND hWnd = WindowFromPoint(p);
+  if (hWnd) ScreenToClient(hWnd, &p);
+  HDC hdc = GetDC(hWnd);
+  COLORREF c = hdc ? GetPixel(hdc, p.x, p.y) : CLR_INVALID;
+  ReleaseDC(hWnd, hdc);
+  if (c == CLR_INVALID) c = RGB(0, 0, 0);
   return Rgb{GetRValue(c), GetGValue(c), GetBValue(c)};
 }
 

@@ -20,6 +20,8 @@
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
@@ -229,6 +231,53 @@ TEST_F(ColorDialog, LanguageTemplates) {
       },
       0x040D);
   Run([&](HWND dlg) { Snapshot(dlg, "color_tuner_korean"); }, 0x0412);
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT PaintPatch(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_ERASEBKGND) {
+    RECT r{};
+    GetClientRect(h, &r);
+    HBRUSH b = CreateSolidBrush(RGB(10, 120, 200));
+    FillRect(reinterpret_cast<HDC>(w), &r, b);
+    DeleteObject(b);
+    return 1;
+  }
+  return DefWindowProcW(h, msg, w, l);
+}
+
+// The eyedropper takes the colour the user sees under the pointer: here a
+// window of the test painted in one colour.
+TEST_F(ColorDialog, EyedropperReadsThePixelUnderThePointer) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &PaintPatch;
+  wc.lpszClassName = u"ZvColorPatch";
+  RegisterClassW(&wc);
+  HWND patch = CreateWindowExW(0, u"ZvColorPatch", u"patch", WS_POPUP | WS_VISIBLE, 4, 4, 60, 60, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(patch, nullptr);
+  zv::ui::PumpUntilIdle();
+  Run([&](HWND dlg) {
+    SelectAdjustment(dlg, 1);
+    RECT icon = zv::ui::WindowRect(GetDlgItem(dlg, 1226));
+    POINT from{(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2};
+    // The patch beside the dialog.
+    const RECT box = zv::ui::WindowRect(dlg);
+    SetWindowPos(patch, nullptr, box.right + 10, box.top + 10, 60, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+    zv::ui::PumpUntilIdle();
+    POINT to{box.right + 40, box.top + 40};
+    ScreenToClient(dlg, &from);
+    ScreenToClient(dlg, &to);
+    zv::ui::Drag(dlg, from, to);
+    EXPECT_EQ(Text(dlg, 1031), u"10");
+    EXPECT_EQ(Text(dlg, 1035), u"120");
+    EXPECT_EQ(Text(dlg, 1038), u"200");
+    EXPECT_EQ(Text(dlg, 1030), u"00");
+  });
+  DestroyWindow(patch);
 }
 
 }  // namespace
