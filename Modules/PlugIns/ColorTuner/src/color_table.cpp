@@ -153,6 +153,69 @@ bool PrepareColorTableDevMode(std::vector<BYTE>* pBuffer, const DEVMODEW* pHostD
   return true;
 }
 
+void DrawColorTable(HDC hdc, int cx, colortuner::Rgb target, int kind, int profilePosition,
+                    const std::u16string& driver) {
+  if (kRedStamp) kind = kColorKindHueSaturation;
+  HBRUSH hBlack = CreateSolidBrush(RGB(0, 0, 0));
+  if (!hBlack) return;
+  const UINT oldAlign = SetTextAlign(hdc, TA_CENTER);
+  HFONT hTitle = TableFont(180, FW_BOLD, 0, ANSI_CHARSET, u"Univers");
+  HFONT hLine = TableFont(70, FW_NORMAL, 0, ANSI_CHARSET, u"Univers");
+  HGDIOBJ hOld = SelectObject(hdc, hTitle);
+  Text(hdc, cx, 0, kTableTitle);
+  SelectObject(hdc, hLine);
+  Text(hdc, cx, 175,
+       u"R = " + zv::Utf8ToUtf16(std::to_string(target.red)) + u" / G = " + zv::Utf8ToUtf16(std::to_string(target.green)) +
+           u" / B = " + zv::Utf8ToUtf16(std::to_string(target.blue)));
+  Text(hdc, cx, 245, std::u16string(u"Color Reproduction = ") + TableReproductionName(profilePosition));
+  Text(hdc, cx, 6200, u"Printed by " + driver);
+  SelectObject(hdc, hOld);
+  const RECT centre{2255, 3055, 2645, 3445};
+  FrameRect(hdc, &centre, hBlack);
+  SetTextAlign(hdc, oldAlign);
+  if (kind >= 1 && kind <= 3) {
+    for (int r = 0; r < colortuner::kGridCells; ++r) {
+      for (int c = 0; c < colortuner::kGridCells; ++c) {
+        const RECT cell{300 + 400 * c, 600 + 500 * r, 600 + 400 * c, 900 + 500 * r};
+        const colortuner::Variation v = colortuner::ComputeVariation(target, kind, c, r);
+        if (!v.invalid) {
+          colortuner::Rgb fill = v.color;
+          if (fill == colortuner::Rgb{255, 0, 0}) fill.red = 254;  // pure red prints as (254, 0, 0)
+          HBRUSH hCell = CreateSolidBrush(RGB(fill.red, fill.green, fill.blue));
+          if (hCell) {
+            FillRect(hdc, &cell, hCell);
+            DeleteObject(hCell);
+          }
+        }
+        FrameRect(hdc, &cell, hBlack);
+      }
+    }
+    static constexpr const char16_t* kRowNames[] = {u"", u"Lightness = ", u"Satu = ", u"Lightness = "};
+    static constexpr const char16_t* kColumnNames[] = {u"", u"Hue = ", u"Hue = ", u"Satu = "};
+    HFONT hRow = TableFont(60, FW_NORMAL, 900, SHIFTJIS_CHARSET, u"MS Gothic");
+    HFONT hColumn = TableFont(60, FW_NORMAL, 0, SHIFTJIS_CHARSET, u"MS Gothic");
+    hOld = SelectObject(hdc, hRow);
+    for (int i = 0; i < colortuner::kGridCells; ++i)
+      Text(hdc, 120, 5900 - 500 * i, kRowNames[kind] + zv::Utf8ToUtf16(std::to_string(i - 5)));
+    SelectObject(hdc, hColumn);
+    for (int i = 0; i < colortuner::kGridCells; ++i)
+      Text(hdc, 310 + 400 * i, 6000, kColumnNames[kind] + zv::Utf8ToUtf16(std::to_string(i - 5)));
+    SelectObject(hdc, hOld);
+    for (int r = 0; r < colortuner::kGridCells; ++r) {
+      for (int c = 0; c < colortuner::kGridCells; ++c) {
+        char16_t code[3];
+        CellCode(r, c, code);
+        TextOutW(hdc, 410 + 400 * c, 500 + 500 * r, code, 2);
+      }
+    }
+    DeleteObject(hRow);
+    DeleteObject(hColumn);
+  }
+  DeleteObject(hTitle);
+  DeleteObject(hLine);
+  DeleteObject(hBlack);
+}
+
 bool PrintColorTable(ZV_COLOR_DESCRIPTOR* pModule, colortuner::Rgb target, int kind, int profilePosition) {
   if (kRedStamp) kind = kColorKindHueSaturation;
   CApiPlugInUtil_123* pUtil = pModule ? pModule->GetUtil() : nullptr;
@@ -193,65 +256,10 @@ bool PrintColorTable(ZV_COLOR_DESCRIPTOR* pModule, colortuner::Rgb target, int k
   bool bPrinted = false;
   if (StartDocW(hdc, &doc) > 0) {
     if (StartPage(hdc) > 0) {
-      const int cx = GetDeviceCaps(hdc, PHYSICALWIDTH) / 2;
-      const UINT oldAlign = SetTextAlign(hdc, TA_CENTER);
-      HFONT hTitle = TableFont(180, FW_BOLD, 0, ANSI_CHARSET, u"Univers");
-      HFONT hLine = TableFont(70, FW_NORMAL, 0, ANSI_CHARSET, u"Univers");
-      HGDIOBJ hOld = SelectObject(hdc, hTitle);
-      Text(hdc, cx, 0, kTableTitle);
-      SelectObject(hdc, hLine);
-      Text(hdc, cx, 175,
-           u"R = " + zv::Utf8ToUtf16(std::to_string(target.red)) + u" / G = " + zv::Utf8ToUtf16(std::to_string(target.green)) +
-               u" / B = " + zv::Utf8ToUtf16(std::to_string(target.blue)));
-      Text(hdc, cx, 245, std::u16string(u"Color Reproduction = ") + TableReproductionName(profilePosition));
       LPCSTR pszDriver = pUtil->GetDriverNameA();
       std::u16string driver;
       for (const char* p = pszDriver; p && *p; ++p) driver.push_back(static_cast<unsigned char>(*p));
-      Text(hdc, cx, 6200, u"Printed by " + driver);
-      SelectObject(hdc, hOld);
-      const RECT centre{2255, 3055, 2645, 3445};
-      FrameRect(hdc, &centre, hBlack);
-      SetTextAlign(hdc, oldAlign);
-      if (kind >= 1 && kind <= 3) {
-        for (int r = 0; r < colortuner::kGridCells; ++r) {
-          for (int c = 0; c < colortuner::kGridCells; ++c) {
-            const RECT cell{300 + 400 * c, 600 + 500 * r, 600 + 400 * c, 900 + 500 * r};
-            const colortuner::Variation v = colortuner::ComputeVariation(target, kind, c, r);
-            if (!v.invalid) {
-              colortuner::Rgb fill = v.color;
-              if (fill == colortuner::Rgb{255, 0, 0}) fill.red = 254;  // pure red prints as (254, 0, 0)
-              HBRUSH hCell = CreateSolidBrush(RGB(fill.red, fill.green, fill.blue));
-              if (hCell) {
-                FillRect(hdc, &cell, hCell);
-                DeleteObject(hCell);
-              }
-            }
-            FrameRect(hdc, &cell, hBlack);
-          }
-        }
-        static constexpr const char16_t* kRowNames[] = {u"", u"Lightness = ", u"Satu = ", u"Lightness = "};
-        static constexpr const char16_t* kColumnNames[] = {u"", u"Hue = ", u"Hue = ", u"Satu = "};
-        HFONT hRow = TableFont(60, FW_NORMAL, 900, SHIFTJIS_CHARSET, u"MS Gothic");
-        HFONT hColumn = TableFont(60, FW_NORMAL, 0, SHIFTJIS_CHARSET, u"MS Gothic");
-        hOld = SelectObject(hdc, hRow);
-        for (int i = 0; i < colortuner::kGridCells; ++i)
-          Text(hdc, 120, 5900 - 500 * i, kRowNames[kind] + zv::Utf8ToUtf16(std::to_string(i - 5)));
-        SelectObject(hdc, hColumn);
-        for (int i = 0; i < colortuner::kGridCells; ++i)
-          Text(hdc, 310 + 400 * i, 6000, kColumnNames[kind] + zv::Utf8ToUtf16(std::to_string(i - 5)));
-        SelectObject(hdc, hOld);
-        for (int r = 0; r < colortuner::kGridCells; ++r) {
-          for (int c = 0; c < colortuner::kGridCells; ++c) {
-            char16_t code[3];
-            CellCode(r, c, code);
-            TextOutW(hdc, 410 + 400 * c, 500 + 500 * r, code, 2);
-          }
-        }
-        DeleteObject(hRow);
-        DeleteObject(hColumn);
-      }
-      DeleteObject(hTitle);
-      DeleteObject(hLine);
+      DrawColorTable(hdc, GetDeviceCaps(hdc, PHYSICALWIDTH) / 2, target, kind, profilePosition, driver);
       bPrinted = EndPage(hdc) > 0;
     }
     if (EndDoc(hdc) <= 0) bPrinted = false;

@@ -133,3 +133,86 @@ TEST(ColorTablePage, TimeStampAddedWhereTheChainEnds) {
 }
 
 }  // namespace
+
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
+
+namespace {
+
+// The page drawn on a white memory surface of the page's size in device
+// units (x to 4700, y to 6300).
+class DrawnPage {
+ public:
+  DrawnPage(zv::colortuner::Rgb target, int kind) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    hdc_ = CreateCompatibleDC(nullptr);
+    bitmap_ = CreateDIBSection(hdc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    old_ = SelectObject(hdc_, bitmap_);
+    const RECT all{0, 0, kWidth, kHeight};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(hdc_, &all, white);
+    DeleteObject(white);
+    table::DrawColorTable(hdc_, kWidth / 2, target, kind, 0, u"Morvade Test Driver");
+  }
+  ~DrawnPage() {
+    SelectObject(hdc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(hdc_);
+  }
+  zv::colortuner::Rgb At(int x, int y) const {
+    const uint32_t v = bits_[static_cast<size_t>(y) * kWidth + x];
+    return {static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+  }
+  // The middle of cell (r, c), below its code.
+  zv::colortuner::Rgb Cell(int r, int c) const { return At(450 + 400 * c, 800 + 500 * r); }
+  bool Ok() const { return bits_ != nullptr; }
+
+ private:
+  static constexpr int kWidth = 4700, kHeight = 6300;
+  HDC hdc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+  uint32_t* bits_ = nullptr;
+};
+
+TEST(ColorTableDrawing, CellsFramesAndFlaggedCells) {
+  const zv::colortuner::Rgb red{200, 40, 40};
+  DrawnPage page(red, 3);
+  ASSERT_TRUE(page.Ok());
+  const zv::colortuner::Rgb white{255, 255, 255}, black{0, 0, 0};
+  int framed = 0;
+  for (int r = 0; r < 11; ++r) {
+    for (int c = 0; c < 11; ++c) {
+      const zv::colortuner::Variation v = zv::colortuner::ComputeVariation(red, 3, c, r);
+      EXPECT_EQ(page.Cell(r, c), v.invalid ? white : v.color) << r << "," << c;
+      if (page.At(300 + 400 * c, 750 + 500 * r) == black && page.At(599 + 400 * c, 750 + 500 * r) == black) ++framed;
+    }
+  }
+  EXPECT_EQ(framed, 121) << "every cell framed";
+  EXPECT_EQ(page.Cell(5, 5), red) << "the centre cell is the target";
+  EXPECT_EQ(page.Cell(0, 5), white) << "row 0 of kind 3 leaves the range";
+  EXPECT_EQ(page.At(2255, 3250), black) << "the centre frame";
+  EXPECT_EQ(page.At(2644, 3250), black);
+}
+
+TEST(ColorTableDrawing, PureRedPrintsAs254AndGreyGivesEmptyFrames) {
+  DrawnPage red({255, 0, 0}, 2);
+  ASSERT_TRUE(red.Ok());
+  EXPECT_EQ(red.Cell(5, 5), (zv::colortuner::Rgb{254, 0, 0}));
+  DrawnPage grey({128, 128, 128}, 1);
+  ASSERT_TRUE(grey.Ok());
+  for (int r = 0; r < 11; ++r)
+    for (int c = 0; c < 11; ++c) EXPECT_EQ(grey.Cell(r, c), (zv::colortuner::Rgb{255, 255, 255})) << r << "," << c;
+  DrawnPage noKind({200, 40, 40}, 0);
+  ASSERT_TRUE(noKind.Ok());
+  EXPECT_EQ(noKind.At(300, 750), (zv::colortuner::Rgb{255, 255, 255})) << "kind 0: only the header";
+  EXPECT_EQ(noKind.At(2255, 3250), (zv::colortuner::Rgb{0, 0, 0}));
+}
+
+}  // namespace

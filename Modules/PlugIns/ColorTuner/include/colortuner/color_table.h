@@ -3,6 +3,7 @@
 // print with and every layout, finishing and security feature switched off.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "colortuner/build.h"
@@ -31,6 +32,11 @@ void CellCode(int row, int column, char16_t out[3]);
 // main block large enough for the red-stamp flag.
 bool PrepareColorTableDevMode(std::vector<BYTE>* pDevMode, const DEVMODEW* pHostDevMode, DWORD dwColorMode,
                               int profilePosition);
+
+// Draws the page on a DC: the header centred at cx, the centre frame and,
+// for kinds 1 to 3, the cells with their labels and codes.
+void DrawColorTable(HDC hdc, int cx, colortuner::Rgb target, int kind, int profilePosition,
+                    const std::u16string& driver);
 
 // Prints the page for the target and kind (the red-stamp build uses kind 2
 // whatever is given) with the profile position of the selected
