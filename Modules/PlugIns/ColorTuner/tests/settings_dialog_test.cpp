@@ -231,6 +231,40 @@ TEST_F(ColorDialog, LanguageTemplates) {
       },
       0x040D);
   Run([&](HWND dlg) { Snapshot(dlg, "color_tuner_korean"); }, 0x0412);
+
+  // Japanese and Dutch make Reset wider and move the three buttons.
+  struct Buttons {
+    RECT reset, add, remove;
+  };
+  auto buttons = [&](WORD language) {
+    Buttons b{};
+    Run(
+        [&](HWND dlg) {
+          b.reset = zv::ui::WindowRect(GetDlgItem(dlg, 9004));
+          b.add = zv::ui::WindowRect(GetDlgItem(dlg, 9003));
+          b.remove = zv::ui::WindowRect(GetDlgItem(dlg, 9009));
+          const RECT box = zv::ui::WindowRect(dlg);
+          for (RECT* r : {&b.reset, &b.add, &b.remove}) {
+            r->left -= box.left;
+            r->right -= box.left;
+          }
+        },
+        language);
+    return b;
+  };
+  const Buttons english = buttons(0x0409);
+  const struct {
+    WORD language;
+    int resetLeft, resetGrow, addRight, deleteRight;
+  } moves[] = {{0x0411, -3, 20, 13, 10}, {0x0413, -2, 16, 10, 6}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.language);
+    const Buttons b = buttons(m.language);
+    EXPECT_EQ(b.reset.left - english.reset.left, m.resetLeft);
+    EXPECT_EQ((b.reset.right - b.reset.left) - (english.reset.right - english.reset.left), m.resetGrow);
+    EXPECT_EQ(b.add.left - english.add.left, m.addRight);
+    EXPECT_EQ(b.remove.left - english.remove.left, m.deleteRight);
+  }
 }
 
 }  // namespace
