@@ -21,7 +21,7 @@ namespace {
 
 TEST(ColorTablePrint, ThePagePrintsThroughTheDemoPclXlPrinter) {
   // The demo needs zvhost and the driver's modules, which the programs' build makes.
-  for (const std::string file : {std::string(ZV_HOST_PATH), std::string(ZV_MODULE_DIR "/VQUC84RE.DLL")})
+  for (const std::string& file : {std::string(ZV_HOST_PATH), std::string(ZV_MODULE_DIR "/VQUC84RE.DLL")})
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "not built: " << file;
   const std::string command = "ZV_STATE_DIR='" + zvtest::StateDir() + "' '" ZV_HOST_PATH "' demo >/dev/null 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
