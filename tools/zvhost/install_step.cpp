@@ -50,6 +50,7 @@ constexpr const char* kDriverModules[] = {
     "VQIEDIT.DLL",                   // the watermark image editor
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product
+    "VQCO84RE.DLL", "VQCR84RE.DLL",  // the colour plug-ins, installed with add-module
 };
 
 // Whether the printer's driver is installed.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "framework/byte_fields.h"
+#include "framework/color_adjust_data.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
@@ -27,15 +28,7 @@
 
 namespace {
 
-constexpr DWORD kColorListSize = 1728;
-constexpr int kColorSets = 4;
-constexpr DWORD kEntriesPerSet = 10;
-
-LONG ListWord(const BYTE* pList, size_t index) {
-  LONG l = 0;
-  std::memcpy(&l, pList + 4 * index, sizeof(l));
-  return l;
-}
+constexpr DWORD kColorListSize = kColorAdjustDataSize;
 
 // The security package is on when its block exists with a non-zero word at
 // 20.
@@ -77,7 +70,7 @@ bool CUserDriver::IsColorAdjustActive() {
   auto* pBuffer = static_cast<BYTE*>(std::calloc(1, kColorListSize));
   if (!pBuffer) return false;
   const bool bRedStamp = mainWord(678) == 15 && render_detail::BlockValue<BYTE>(pMain, cbMain, 4618) == 1;
-  const LPCWSTR pszValue = bRedStamp ? u"RedStampColorData" : u"ZVColorData2";
+  const LPCWSTR pszValue = bRedStamp ? kRedStampColorValueName : kColorAdjustValueName;
   DWORD dwType = 0;
   DWORD cbNeeded = 0;
   const DWORD rc = GetClientPrinterData(pPd->GetPrinterHandle(), pszValue, &dwType, pBuffer, kColorListSize,
@@ -88,22 +81,23 @@ bool CUserDriver::IsColorAdjustActive() {
   }
   m_pColorListBuffer = pBuffer;
   m_pColorList = pBuffer;
-  return bRedStamp || ListWord(pBuffer, 0) != 0;
+  return bRedStamp || reinterpret_cast<const ColorAdjustData*>(pBuffer)->nSelected != 0;
 }
 
 DWORD CUserDriver::AdjustColor(BYTE* pRgb) {
   if (!m_pColorList || !pRgb) return 0;
-  const LONG s = ListWord(m_pColorList, 0);
-  if (s <= 0 || s >= kColorSets) return 0;
-  const DWORD n = std::min<DWORD>(static_cast<DWORD>(std::max<LONG>(ListWord(m_pColorList, 322 + s), 0)),
-                                  kEntriesPerSet);
+  const auto* pList = reinterpret_cast<const ColorAdjustData*>(m_pColorList);
+  const LONG s = pList->nSelected;
+  if (s <= 0 || s >= kColorAdjustSets) return 0;
+  const DWORD n = std::min<DWORD>(static_cast<DWORD>(std::max<LONG>(pList->anCount[s], 0)),
+                                  kColorAdjustColorsPerSet);
   const int r = pRgb[0], g = pRgb[1], b = pRgb[2];
   if ((r == 255 && g == 255 && b == 255) || (r == 0 && g == 0 && b == 0)) return 0;
   const bool bGrey = r == g && g == b;
   for (DWORD i = 0; i < n; ++i) {
-    auto word = [&](size_t base) { return ListWord(m_pColorList, base + 10 * s + i); };
-    const LONG sr = word(2), sg = word(42), sb = word(82);
-    const LONG tr = word(122), tg = word(162), tb = word(202);
+    const size_t at = ColorAdjustSlot(s, static_cast<int>(i));
+    const LONG sr = pList->anTargetRed[at], sg = pList->anTargetGreen[at], sb = pList->anTargetBlue[at];
+    const LONG tr = pList->anReplaceRed[at], tg = pList->anReplaceGreen[at], tb = pList->anReplaceBlue[at];
     const long d = std::labs(r - sr) + std::labs(g - sg) + std::labs(b - sb);
     if (d > 100) continue;
     const bool bSourceGrey = sr == sg && sg == sb;

@@ -79,7 +79,28 @@ static_assert(offsetof(PlugInPaperInfo, fOffset2) == 12);
 static_assert(offsetof(PlugInPaperInfo, wPrintable1) == 16);
 static_assert(offsetof(PlugInPaperInfo, wPrintable2) == 18);
 
-struct PlugInSettingsBlock;       // what the plug-in page hands to ShowSettings
+class CApiPlugInUtil_123;
+// What the plug-in page hands to ShowSettings, valid during the call.
+#pragma pack(push, 1)
+struct PlugInSettingsBlock {
+  HWND hParent;                 // the plug-in page
+  LPCWSTR pszPrinterName;       // full printer name
+  DEVMODEW* pDevMode;           // the DEVMODE the page is editing
+  BYTE bWritable;               // 1 when settings may be changed
+  BYTE abReserved25[7];
+  CApiPlugInUtil_123* pUtil;    // the host's utility object
+  INT nRestoreDefaults;         // the page's restore-defaults flag, 1 or 0
+  BYTE abReserved44[4];
+};
+#pragma pack(pop)
+static_assert(sizeof(PlugInSettingsBlock) == 48);
+static_assert(offsetof(PlugInSettingsBlock, hParent) == 0);
+static_assert(offsetof(PlugInSettingsBlock, pszPrinterName) == 8);
+static_assert(offsetof(PlugInSettingsBlock, pDevMode) == 16);
+static_assert(offsetof(PlugInSettingsBlock, bWritable) == 24);
+static_assert(offsetof(PlugInSettingsBlock, pUtil) == 32);
+static_assert(offsetof(PlugInSettingsBlock, nRestoreDefaults) == 40);
+
 class CApiPlugInFSHelper_110;     // the driver's helper for a plug-in's feature set
 class CApiPlugInModule_110;
 class CApiPlugInFeatureSet_110;

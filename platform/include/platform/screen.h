@@ -29,6 +29,8 @@
 #define PLANES 14
 #define LOGPIXELSX 88
 #define LOGPIXELSY 90
+#define PHYSICALWIDTH 110   // printer DCs: the whole sheet in device units
+#define PHYSICALHEIGHT 111
 
 // GetSystemMetrics indexes.
 #define SM_CXSCREEN 0

@@ -936,6 +936,8 @@ int zv::engine::PrinterDeviceCaps(DcObject& dc, int index) {
     case BITSPIXEL: return static_cast<int>(g.cBitsPixel);
     case LOGPIXELSX: return static_cast<int>(g.ulLogPixelsX);
     case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
+    case PHYSICALWIDTH: return static_cast<int>(g.szlPhysSize.cx);
+    case PHYSICALHEIGHT: return static_cast<int>(g.szlPhysSize.cy);
     default: return 0;
   }
 }

@@ -30,14 +30,17 @@ TEST_F(HostModules, APlugInIsInstalledListedAndRemoved) {
   EXPECT_NE(r.out.find("FeatureSet2: \"VQWM84RE.DLL\", kind 1231, active, standard"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("FeatureSet3: \"VQPO84RE.DLL\", kind 1237, active, standard"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("FeatureSet4: \"VQPF84RE.DLL\", kind 1232, active, standard"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("FeatureSet5"), std::string::npos) << r.out;
+  // The red-stamp plug-in of the driver's files is a standard module too.
+  EXPECT_NE(r.out.find("FeatureSet5: \"VQCR84RE.DLL\", kind 4026531842, active, standard"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("FeatureSet6"), std::string::npos) << r.out;
 
   r = Host({"add-module", kPrinter, ZV_MODULE_DIR "/ZvSdkPlugIn.DLL"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("status 0 (done)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("State: 901 (active)"), std::string::npos) << r.out;
   r = Host({"modules", kPrinter});
-  EXPECT_NE(r.out.find("FeatureSet5: \"ZvSdkPlugIn.DLL\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FeatureSet6: \"ZvSdkPlugIn.DLL\""), std::string::npos) << r.out;
 
   r = Host({"remove-module", kPrinter, "ZvSdkPlugIn.DLL"});
   ASSERT_EQ(r.code, 0) << r.out << r.err;

@@ -458,9 +458,9 @@ TEST_F(ZvHostProperties, TheTestTabModuleInstallsAndShowsItsTab) {
   EXPECT_NE(r.out.find("Install command (601): status 0 (done)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("State: 901 (active)"), std::string::npos) << r.out;
   r = Host({"modules", "Morvade Demo Printer"});
-  // After the watermark (2), poster (3) and profile (4) modules the printer
-  // installs.
-  EXPECT_NE(r.out.find("FeatureSet5: \"ZvTestTabs.DLL\", kind 6000, active, version"), std::string::npos) << r.out;
+  // After the watermark (2), poster (3), profile (4) and red-stamp (5)
+  // modules the printer installs.
+  EXPECT_NE(r.out.find("FeatureSet6: \"ZvTestTabs.DLL\", kind 6000, active, version"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("ZvTestTabs.DLL\", kind 6000, active, standard"), std::string::npos)
       << "not a module of the driver package: " << r.out;
   const std::string tabs = basicPage("tabs");
