@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,25 @@ void ReadStat(const std::string& dir, PROCESSENTRY32W* e) {
   }
 }
 
+// The state folder a process runs on, as its environment gave it at its
+// start (empty: the default folder); nullopt when the environment cannot be
+// read.
+std::optional<std::string> StateFolderOf(const std::string& dir) {
+  std::ifstream in(dir + "/environ", std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  static constexpr char kName[] = "ZV_STATE_DIR=";
+  size_t at = 0;
+  while (at < all.size()) {
+    size_t end = all.find('\0', at);
+    if (end == std::string::npos) end = all.size();
+    if (all.compare(at, sizeof kName - 1, kName) == 0) return all.substr(at + sizeof kName - 1, end - at - (sizeof kName - 1));
+    at = end + 1;
+  }
+  return std::string();
+}
+
 BOOL Fail(DWORD error) {
   SetLastError(error);
   return FALSE;
@@ -77,6 +98,13 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD /*th32ProcessID*/) {
     return INVALID_HANDLE_VALUE;
   }
   auto snap = std::make_unique<Snapshot>();
+  // The machine is the state folder: a snapshot lists the processes that
+  // run on this one (started with its folder in their environment), and
+  // this process itself, never those of another folder (such as another
+  // test program's, which may run programs of the same names).
+  const char* own = std::getenv("ZV_STATE_DIR");
+  const std::string ownFolder = own ? own : "";
+  const unsigned long self = static_cast<unsigned long>(::getpid());
   DIR* proc = ::opendir("/proc");
   if (!proc) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -87,6 +115,10 @@ HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD /*th32ProcessID*/) {
     const unsigned long pid = std::strtoul(d->d_name, &end, 10);
     if (!end || *end || pid == 0) continue;
     const std::string dir = std::string("/proc/") + d->d_name;
+    if (pid != self) {
+      const std::optional<std::string> folder = StateFolderOf(dir);
+      if (!folder || *folder != ownFolder) continue;
+    }
     const std::string name = ProgramName(dir);
     if (name.empty()) continue;  // ended meanwhile
     PROCESSENTRY32W e{};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/errors.h"
@@ -62,6 +63,34 @@ TEST(OtherProcesses, ASnapshotListsAChildThatOpenProcessCanEndWithItsCode) {
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   EXPECT_FALSE(SnapshotLists(pi.dwProcessId, &name));
+}
+
+// A process of another state folder is another machine's: the snapshot
+// leaves it out, as it does the processes of other test programs.
+TEST(OtherProcesses, ASnapshotListsOnlyTheProcessesOfThisStateFolder) {
+  PROCESS_INFORMATION same = StartSleeper();
+  const std::string own = std::getenv("ZV_STATE_DIR") ? std::getenv("ZV_STATE_DIR") : "";
+  ASSERT_FALSE(own.empty());
+  ::setenv("ZV_STATE_DIR", (own + "-other").c_str(), 1);
+  PROCESS_INFORMATION other = StartSleeper();
+  ::setenv("ZV_STATE_DIR", own.c_str(), 1);
+  std::u16string name;
+  EXPECT_TRUE(SnapshotLists(same.dwProcessId, &name));
+  EXPECT_FALSE(SnapshotLists(other.dwProcessId, &name)) << "a process of another state folder";
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W e{};
+  e.dwSize = sizeof e;
+  bool self = false;
+  for (BOOL ok = Process32FirstW(snap, &e); ok; ok = Process32NextW(snap, &e))
+    self = self || e.th32ProcessID == GetCurrentProcessId();
+  CloseHandle(snap);
+  EXPECT_TRUE(self) << "the process itself, whose folder was set after its start";
+  for (PROCESS_INFORMATION* pi : {&same, &other}) {
+    TerminateProcess(pi->hProcess, 9);
+    WaitForSingleObject(pi->hProcess, INFINITE);
+    CloseHandle(pi->hThread);
+    CloseHandle(pi->hProcess);
+  }
 }
 
 TEST(OtherProcesses, ErrorsOfTheProcessCalls) {

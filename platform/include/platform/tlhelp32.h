@@ -29,7 +29,9 @@ static_assert(sizeof(PROCESSENTRY32W) == 568);
 using LPPROCESSENTRY32W = PROCESSENTRY32W*;
 
 // Only TH32CS_SNAPPROCESS is served (other flags: ERROR_INVALID_PARAMETER).
-// The snapshot is a handle; CloseHandle frees it.
+// The snapshot lists the processes of this machine, that is of this
+// process's state folder (ZV_STATE_DIR in a process's environment at its
+// start), and this process. The snapshot is a handle; CloseHandle frees it.
 HANDLE CreateToolhelp32Snapshot(DWORD dwFlags, DWORD th32ProcessID);
 // The first and the next entries. lppe->dwSize must hold the entry's size
 // (else ERROR_BAD_LENGTH); past the last entry FALSE with
