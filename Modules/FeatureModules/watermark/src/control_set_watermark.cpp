@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "framework/control_set_api.h"
 #include "framework/debug.h"
@@ -11,6 +12,7 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block_view.h"
 #include "watermark/watermark_module.h"
+#include "watermark/watermark_page.h"
 
 namespace {
 
@@ -107,7 +109,11 @@ bool CheckWatermarkBlock(CApiPrinterData* pPrinterData, DEVMODEW* pDevMode) {
   return bSound;
 }
 
-CControlSetWatermark::CControlSetWatermark(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdWatermark) {}
+CControlSetWatermark::CControlSetWatermark(HINSTANCE hModule) : CBlockCollection(hModule, kBlockIdWatermark) {
+  auto* pPage = new (std::nothrow) ApiControlSetWatermark();
+  if (pPage) pPage->SetUIManager(this);
+  m_pTab = pPage;
+}
 
 
 

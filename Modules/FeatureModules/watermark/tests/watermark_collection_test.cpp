@@ -97,8 +97,20 @@ TEST(WatermarkCollectionSlots, TwentyOperationsInTheirOrder) {
   zvtest::ExpectBlockCollectionSlots<CControlSetWatermark>();
 }
 
+// The collection counts its one page on the document sheet; the page is
+// answered for index 0 of either sheet.
 TEST(WatermarkCollectionSheets, CountsOnTheDocumentSheetOnly) {
-  zvtest::ExpectBlockCollectionSheets<CControlSetWatermark>();
+  CControlSetWatermark coln(reinterpret_cast<HINSTANCE>(0x10));
+  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
+  const struct {
+    DWORD flags;
+    INT count;
+  } cases[] = {{1, 0}, {2, 1}, {3, 1}, {0, -1}, {0x10000, -1}, {0x10002, 1}};
+  for (const auto& c : cases) EXPECT_EQ(coln.GetCount(c.flags), c.count) << std::hex << c.flags;
+  EXPECT_NE(coln.GetControlSet(0, 2), nullptr);
+  EXPECT_EQ(coln.GetControlSet(1, 2), nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 0x10000), nullptr);
+  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
 }
 
 struct CheckCase {
