@@ -163,6 +163,7 @@ TEST_F(Opbg, FillHalftoneLevelsAndScreens) {
   ASSERT_EQ(OpbgInit(target.bytes.data(), &rect), 0);
   EXPECT_EQ(OpbgFillHalftone(10, 2), kBadScreen);
   EXPECT_EQ(target.bytes, std::vector<uint8_t>(target.bytes.size(), 0x5A));
+  EXPECT_EQ(OpbgFinish(), 0);
 }
 
 // The pixel model of a placement of a w x h pattern at (px, py).
@@ -363,15 +364,15 @@ TEST_F(Opbg, SameResultsAsTheLibraryFunctions) {
   EXPECT_EQ(ha.bytes, hb.bytes);
 }
 
-TEST(OpbgTables, ValuesOfTheTwoScreens) {
+TEST(OpbgTables, EveryValueOnBothScreens) {
   for (int screen : {0, 1}) {
     const int side = Side(screen);
     std::vector<int> counts(256, 0);
     for (int i = 0; i < side * side; ++i) ++counts[Table(screen)[i]];
     for (int v = 0; v < 256; ++v) EXPECT_GT(counts[v], 0) << side << " value " << v;
-    printf("screen %d zeros %d row0:", screen, counts[0]);
-    for (int i = 0; i < 12; ++i) printf(" %d", Table(screen)[i]);
-    printf("\n");
+    if (screen == 0) {
+      EXPECT_EQ(counts[0], 49);
+    }
   }
 }
 
