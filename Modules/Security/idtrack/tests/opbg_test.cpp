@@ -284,6 +284,23 @@ TEST_F(Opbg, TilePatternClearsUnderEveryPeriod) {
   }
 }
 
+// A target rectangle away from the origin is tiled over its own rows and
+// columns (the strip has the target's row bytes).
+TEST_F(Opbg, TilePatternOnARectangleAwayFromTheOrigin) {
+  Picture pattern(7, 5);
+  Scatter(pattern, 3);
+  Picture target(32, 16, 0xFF);
+  Picture model = target;
+  const OpbgRect rect{64, 5, 95, 20};
+  ASSERT_EQ(OpbgInit(target.bytes.data(), &rect), 0);
+  EXPECT_EQ(OpbgTilePattern({pattern.bytes.data(), pattern.w, pattern.h, 2, 1}), 0);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 32; ++x)
+      if (x % 9 < 7 && y % 6 < 5 && pattern.Get(x % 9, y % 6)) model.Set(x, y, false);
+  EXPECT_EQ(target.bytes, model.bytes);
+  EXPECT_EQ(OpbgFinish(), 0);
+}
+
 TEST_F(Opbg, FinishInvertsTheTarget) {
   Picture target(64, 3);
   Scatter(target, 8);
