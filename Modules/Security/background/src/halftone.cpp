@@ -207,7 +207,7 @@ void CHalftoneScreen::AdvanceRow(uint32_t n) {
 }
 
 void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
-  const int words = (width + 31) / 32;
+  const int64_t words = (static_cast<int64_t>(width) + 31) / 32;
   std::memset(row, 0, static_cast<size_t>(words) * 4);
   if (g_state.tile == nullptr) return;
   const uint32_t* tileRow = g_state.tile + g_state.rowTable[m_row];
@@ -221,7 +221,7 @@ void CHalftoneScreen::FillRow(int width, uint32_t* row) const {
 int CHalftoneScreen::Apply(const HalftoneTarget& target) {
   if (target.destination == nullptr || target.width <= 0 || target.height <= 0) return 0;
   SetPhase(0, -static_cast<int64_t>(target.height));
-  const size_t stride = static_cast<size_t>((target.width + 31) / 32) * 4;
+  const size_t stride = static_cast<size_t>((static_cast<int64_t>(target.width) + 31) / 32) * 4;
   std::vector<uint32_t> words(stride / 4);
   for (int j = 0; j < target.height; ++j) {
     FillRow(target.width, words.data());
@@ -252,7 +252,8 @@ int32_t HalftoneBitmap(int screen, int level, int width, int height, uint32_t by
     if (ApplyHalftone(HalftoneTarget{width, height, mask, destination}) != 0) {
       status = kStatusApplyFailed;
     } else if (destination != nullptr) {
-      const uint64_t limit = static_cast<uint64_t>((width + 31) / 32) * 4 * static_cast<uint64_t>(height > 0 ? height : 0);
+      const uint64_t limit = static_cast<uint64_t>((static_cast<int64_t>(width) + 31) / 32) * 4 *
+                             static_cast<uint64_t>(height > 0 ? height : 0);
       const uint64_t n = std::min<uint64_t>(byteCount, limit);
       for (uint64_t i = 0; i < n; ++i) destination[i] = static_cast<uint8_t>(~destination[i]);
     }

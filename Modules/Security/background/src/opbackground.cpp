@@ -1,6 +1,7 @@
 #include "background/opbackground.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -55,10 +56,18 @@ int32_t COpbackground::SetTarget(uint8_t* buffer, const PixelRect* rect) {
     m_targetValid = false;
     return kStatusNoBuffer;
   }
+  // The sizes are worked out in 64 bits; a rectangle wider or taller than
+  // 32 bits can count is no usable target.
+  const int64_t width = static_cast<int64_t>(rect->x1) - rect->x0 + 1;
+  const int64_t height = static_cast<int64_t>(rect->y1) - rect->y0 + 1;
+  if (width > INT32_MAX || height > INT32_MAX) {
+    m_targetValid = false;
+    return kStatusBadRect;
+  }
   m_target = buffer;
   m_rect = *rect;
-  m_width = rect->x1 - rect->x0 + 1;
-  m_height = rect->y1 - rect->y0 + 1;
+  m_width = static_cast<int32_t>(width);
+  m_height = static_cast<int32_t>(height);
   m_stride = StrideOf(m_width);
   m_targetValid = true;
   return kStatusOk;
@@ -147,7 +156,7 @@ void COpbackground::OrBlit(uint8_t* source, const PixelRect& p, uint8_t* destina
   uint8_t* dest = toTarget ? m_target : destination;
   const int32_t reference = toTarget ? m_rect.y1 : p.y1;
   const int32_t yTop = std::min(reference, p.y1);
-  const int32_t yBottom = std::max(p.y0, m_rect.y0);
+  const int32_t yBottom = toTarget ? std::max(p.y0, m_rect.y0) : p.y0;
   const int64_t n = (static_cast<int64_t>(std::min(m_rect.x1, p.x1)) - p.x0 + c + 8) / 8;
   if (n < 1) return;
   const int64_t first = p.x0 / 8;
@@ -269,6 +278,51 @@ int32_t COpbackground::ComposeMasks(const std::vector<MaskRecord>& masks, int le
   return status;
 }
 
+int32_t COpbackground::DrawMasks(const std::vector<MaskRecord>& masks) {
+  if (!m_targetValid) return kStatusNoBuffer;
+  int32_t status = kStatusOk;
+  for (const MaskRecord& mask : masks) {
+    m_cachedShift = -1;
+    m_maskWidth = mask.width;
+    m_maskHeight = mask.height;
+    m_maskBits = mask.bits;
+    if (mask.bits == nullptr || mask.width <= 0 || mask.height <= 0) continue;
+    status = kStatusOk;
+    const int64_t w = mask.width;
+    const int64_t h = mask.height;
+    for (const MaskPosition& pos : mask.positions) {
+      if (static_cast<int64_t>(pos.x) + w - 1 > INT32_MAX || static_cast<int64_t>(pos.y) + h - 1 > INT32_MAX) continue;
+      PixelRect placement{pos.x, pos.y, static_cast<int32_t>(pos.x + w - 1), static_cast<int32_t>(pos.y + h - 1)};
+      if (placement.x1 < m_rect.x0 || placement.x0 > m_rect.x1 || placement.y0 > m_rect.y1 ||
+          placement.y1 < m_rect.y0) {
+        continue;
+      }
+      m_placement = placement;
+      // The caller's bits are only read: every placement ORs from one of
+      // the engine's own copies (left-clipped or shifted).
+      if (placement.x0 < 0) {
+        status = ClipLeft(mask.bits, placement, 1);
+        if (status != kStatusOk) break;
+        m_placement = placement;
+        OrBlit(m_clipMask, placement, m_target);
+        continue;
+      }
+      const int c = Mod8(placement.x0);
+      if (c != m_cachedShift) {
+        const uint64_t shiftedBytes = static_cast<uint64_t>(StrideOf(w + c)) * static_cast<uint64_t>(h);
+        if (!Grow(m_shiftedMask, m_shiftedMaskCapacity, shiftedBytes)) {
+          status = kStatusNoMemory;
+          break;
+        }
+        ShiftCopy(mask.bits, m_shiftedMask, placement);
+        m_cachedShift = c;
+      }
+      OrBlit(m_shiftedMask, placement, m_target);
+    }
+  }
+  return status;
+}
+
 int32_t COpbackground::TileImage(const ImageTileRecord& image) {
   if (image.bits == nullptr) return kStatusOk;
   if (!m_targetValid || image.width <= 0 || image.height <= 0 || image.gapX < 0 || image.gapY < 0) return kStatusOk;
@@ -309,7 +363,9 @@ int32_t COpbackground::TileImage(const ImageTileRecord& image) {
   int64_t stripRow = P - r;
   while (bandTop >= 0) {
     const int64_t bandBottom = std::max<int64_t>(0, bandTop - bandRows + 1);
-    PixelRect band{0, static_cast<int32_t>(bandBottom), m_rect.x1, static_cast<int32_t>(bandTop)};
+    // Bands span the target's own columns (the strip's row bytes) and its
+    // own rows, wherever its rectangle lies.
+    PixelRect band{0, static_cast<int32_t>(m_rect.y0 + bandBottom), m_width - 1, static_cast<int32_t>(m_rect.y0 + bandTop)};
     status = AndBlit(strip + stripRow * m_stride, band, false);
     if (status != kStatusOk) break;
     bandTop = bandBottom - 1;
@@ -342,11 +398,17 @@ int32_t ComposeBackground(const std::vector<MaskRecord>& masks, int level, int s
   return g_engine == nullptr ? kStatusNoBuffer : g_engine->ComposeMasks(masks, level, screen);
 }
 
+int32_t DrawBackgroundMasks(const std::vector<MaskRecord>& masks) {
+  return g_engine == nullptr ? kStatusNoBuffer : g_engine->DrawMasks(masks);
+}
+
 int32_t TileBackground(const ImageTileRecord& image) {
   return g_engine == nullptr ? kStatusNoBuffer : g_engine->TileImage(image);
 }
 
 bool BackgroundActive() { return g_engine != nullptr; }
+
+bool BackgroundReady() { return g_engine != nullptr && g_engine->TargetValid(); }
 
 int32_t FinishBackground() {
   if (g_engine != nullptr) g_engine->ComplementTarget();

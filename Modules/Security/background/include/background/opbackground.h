@@ -50,6 +50,8 @@ class COpbackground {
   int32_t SetTarget(uint8_t* buffer, const PixelRect* rect);
   int32_t FillHalftone(int level, int screen);
   int32_t ComposeMasks(const std::vector<MaskRecord>& masks, int level, int screen);
+  // ORs each mask's bits into the target at its positions (no halftone).
+  int32_t DrawMasks(const std::vector<MaskRecord>& masks);
   int32_t TileImage(const ImageTileRecord& image);
   void ShiftCopy(const uint8_t* source, uint8_t* destination, const PixelRect& placement) const;
   int32_t AndBlit(const uint8_t* source, const PixelRect& placement, bool invert);
@@ -95,9 +97,12 @@ class COpbackground {
 int32_t CreateBackground(uint8_t* page, const PixelRect& rect);
 int32_t FillBackground(int level, int screen);
 int32_t ComposeBackground(const std::vector<MaskRecord>& masks, int level, int screen);
+int32_t DrawBackgroundMasks(const std::vector<MaskRecord>& masks);
 int32_t TileBackground(const ImageTileRecord& image);
 int32_t FinishBackground();
 // True while an engine exists (between CreateBackground and FinishBackground).
 bool BackgroundActive();
+// True while an engine exists and its last target set-up succeeded.
+bool BackgroundReady();
 
 }  // namespace background
