@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -262,7 +263,8 @@ void BuildCalibrationChart(BuilderState& state, SecurityPackageParams& p) {
   std::memcpy(sample, spec.lines[0], 128);
   s.PushGS();
   for (const CalibrationCell& cell : layout.cells) {
-    const int32_t ln = 255 - LevelOf(static_cast<int32_t>(c + cell.nCell - 4));
+    const int64_t step = c + static_cast<int64_t>(cell.nCell) - 4;
+    const int32_t ln = 255 - LevelOf(static_cast<int32_t>(std::clamp<int64_t>(step, -1000000, 1000000)));
     sizes = DefinePatterns(s, p, lb, ln);
     s.SelectPatternBrush(2, static_cast<uint16_t>(sizes.w2), static_cast<uint16_t>(sizes.h2), 0, 0);
     s.SetClipRectangle(T32(kFragmentK * cell.x1), T32(ph - kFragmentK * cell.y1), T32(kFragmentK * cell.x2),

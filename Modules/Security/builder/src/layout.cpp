@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -195,7 +196,10 @@ Levels PatternSteps(const SecurityPackageParams& p) {
 }
 
 int32_t LevelOf(int32_t step) {
-  return static_cast<int32_t>(std::floor(static_cast<double>(step) * static_cast<double>(2.55f) + 0.5));
+  // Steps come from stored definitions and the chart record: beyond a
+  // million the level means nothing, and the product must fit an int.
+  const int32_t bounded = std::clamp(step, -1000000, 1000000);
+  return static_cast<int32_t>(std::floor(static_cast<double>(bounded) * static_cast<double>(2.55f) + 0.5));
 }
 
 }  // namespace builder
