@@ -105,6 +105,28 @@ TEST_F(Gdi, DibSectionLayouts) {
   }
 }
 
+TEST_F(Gdi, DibColorTableRoundTrip) {
+  // An 8-bit section: entries written are read back, the count is bounded
+  // by the table.
+  Info info8 = MakeInfo(2, 2, 8, 4);
+  HBITMAP hbm8 = CreateDIBSection(nullptr, AsInfo(&info8), DIB_RGB_COLORS, nullptr, nullptr, 0);
+  ASSERT_NE(hbm8, nullptr);
+  HDC hdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(hdc, hbm8);
+  const RGBQUAD set[3] = {{1, 2, 3, 9}, {4, 5, 6, 9}, {7, 8, 9, 9}};
+  EXPECT_EQ(SetDIBColorTable(hdc, 2, 3, set), 2u);  // only entries 2 and 3 exist
+  EXPECT_EQ(SetDIBColorTable(hdc, 4, 1, set), 0u);
+  RGBQUAD got[4]{};
+  ASSERT_EQ(GetDIBColorTable(hdc, 0, 4, got), 4u);
+  EXPECT_EQ(got[2].rgbBlue, 1);
+  EXPECT_EQ(got[3].rgbRed, 6);
+  EXPECT_EQ(got[3].rgbReserved, 9);
+  SelectObject(hdc, old);
+
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_TRUE(DeleteObject(hbm8));
+}
+
 TEST_F(Gdi, DibSectionBitfieldsAndRefusals) {
   struct {
     BITMAPINFOHEADER header;

@@ -37,6 +37,7 @@
 #include "platform/winuser_metrics.h"
 #include "platform/wingdi_print.h"
 #include "platform/ximage.h"
+#include "uifeat/color_preview.h"
 #include "uifeat/layout_picture.h"
 #include "uifeat/panel_3d.h"
 #include "uifeat/panel_host.h"
@@ -87,9 +88,10 @@ class PDLSettingDlg {
   INT_PTR DoModal() { return 0; }
 };
 
-// The colour sample renderer of the image page cannot be made in this
-// build.
-bool CreateColourPreview() { return false; }
+// The image page's colour sample: control 2032 inside 11-pixel margins,
+// above the PDL picture (control 1009).
+constexpr INT kColourSampleCtrl = 2032;
+constexpr INT kColourSampleInset = 11;
 
 CPanelDlg* PanelOf(HWND hWnd) {
   return hWnd ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hWnd, DWLP_USER)) : nullptr;
@@ -110,6 +112,7 @@ CPanelDlg::~CPanelDlg() {
     DestroyWindow(m_hPanel);
   }
   m_hPanel = nullptr;
+  m_pColourPreview.reset();
   m_pPanel3D.reset();
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_pSettingsList.reset();
@@ -828,13 +831,21 @@ void CPanelDlg::UpdateJobStorageIcon() {
 
 void CPanelDlg::PaintImagePage(const PAINTSTRUCT* pPaint) {
   if (m_nPicturePage != kImagePage || !m_hPicturePage) return;
-  // The colour sample is drawn by the colour dialogs' renderer, which this
-  // build cannot make: without it the image page gives up, PDL picture and
-  // all.
-  if (!CreateColourPreview()) {
-    DebugPrint("CPanelDlg::PaintImagePage: no colour preview\n");
-    return;
+  // The colour sample, made on the first paint (again when the page window
+  // was made anew).
+  if (!m_pColourPreview || m_pColourPreview->Window() != m_hPicturePage) {
+    m_pColourPreview.reset(new (std::nothrow) CColorPreview(m_pCtrlCollection, m_hPicturePage));
+    if (!m_pColourPreview) {
+      DebugPrint("CPanelDlg::PaintImagePage: no colour preview\n");
+      return;
+    }
   }
+  INT nBottom = kColourSampleInset;
+  RECT rcPdl{};
+  if (GetDlgItemClientRect(m_hPicturePage, kPdlPicture, &rcPdl)) nBottom += rcPdl.bottom - rcPdl.top;
+  const INT insets[4] = {kColourSampleInset, kColourSampleInset, kColourSampleInset, nBottom};
+  const COLORREF crBack = kBackgroundColour;
+  m_pColourPreview->Draw(pPaint, kColourSampleCtrl, insets, &crBack, true);
   PaintPdlPicture(pPaint);
 }
 

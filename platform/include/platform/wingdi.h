@@ -375,6 +375,9 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppv
                          DWORD offset);
 // Copies colour table entries of the DIB section selected into hdc.
 UINT GetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, RGBQUAD* prgbq);
+// Replaces colour table entries of the DIB section selected into hdc; the
+// number of entries set (0 without a table or past its end).
+UINT SetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, const RGBQUAD* prgbq);
 
 // 1 to 1024 entries, version 0x300.
 HPALETTE CreatePalette(const LOGPALETTE* plpal);

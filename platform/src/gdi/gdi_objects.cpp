@@ -521,6 +521,16 @@ UINT GetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, RGBQUAD* prgbq) {
   return n;
 }
 
+UINT SetDIBColorTable(HDC hdc, UINT iStart, UINT cEntries, const RGBQUAD* prgbq) {
+  auto dc = zv::gdi::GetDc(hdc);
+  if (!dc || !dc->bitmap || !prgbq) return 0;
+  std::vector<RGBQUAD>& colors = dc->bitmap->colors;
+  if (iStart >= colors.size()) return 0;
+  const UINT n = std::min<UINT>(cEntries, static_cast<UINT>(colors.size() - iStart));
+  std::memcpy(colors.data() + iStart, prgbq, n * sizeof(RGBQUAD));
+  return n;
+}
+
 HPALETTE CreatePalette(const LOGPALETTE* plpal) {
   if (!plpal || plpal->palVersion != 0x300 || plpal->palNumEntries == 0 || plpal->palNumEntries > 1024) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -25,6 +25,8 @@
 #include "platform/winuser.h"
 #include "uifeat/layout_picture.h"
 
+class CColorPreview;
+
 namespace zv::uifeat {
 class CPanel3D;
 class CPanelSettingsList;
@@ -255,6 +257,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   HFONT m_hPanelFont = nullptr;
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
+  // The image page's colour sample, made on the page's first paint.
+  std::unique_ptr<CColorPreview> m_pColourPreview;
   HBITMAP m_hLayoutBitmap = nullptr;
   // The picture tab's item pictures, made from their resources when first
   // drawn and kept while the panel lives.
