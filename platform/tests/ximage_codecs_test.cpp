@@ -86,6 +86,59 @@ TEST(XImage, BitmapFilesOfEveryDepth) {
   EXPECT_EQ(img.GetXDPI(), 96);
 }
 
+// A palette PNG made by libpng from colour indexes (rows top first).
+std::vector<BYTE> MakePalettePng(uint32_t w, uint32_t h, const std::vector<uint8_t>& indexes,
+                                 const std::vector<Rgba>& colours) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = w;
+  image.height = h;
+  image.format = PNG_FORMAT_RGB_COLORMAP;
+  image.colormap_entries = static_cast<png_uint_32>(colours.size());
+  std::vector<uint8_t> map;
+  for (const Rgba& c : colours) map.insert(map.end(), {c.r, c.g, c.b});
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, indexes.data(), 0, map.data()));
+  std::vector<BYTE> out(size);
+  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, indexes.data(), 0, map.data()));
+  out.resize(size);
+  return out;
+}
+
+TEST(XImage, PalettePngsKeepTheirColourTable) {
+  // Few colours give a depth of at most 4 bits: a 4-bit picture; more than
+  // 16 give an 8-bit one. The indexes and colours are those of the file.
+  struct Case {
+    size_t colours;
+    WORD bpp;
+    DWORD tableSize;
+  } cases[] = {{3, 4, 16}, {12, 4, 16}, {20, 8, 256}};
+  for (const Case& c : cases) {
+    std::vector<Rgba> colours;
+    for (size_t i = 0; i < c.colours; ++i)
+      colours.push_back({static_cast<uint8_t>(10 * i), static_cast<uint8_t>(200 - 5 * i), static_cast<uint8_t>(i), 255});
+    const uint32_t w = 5, h = 2;
+    std::vector<uint8_t> indexes;
+    for (uint32_t i = 0; i < w * h; ++i) indexes.push_back(static_cast<uint8_t>(i % c.colours));
+    const std::vector<BYTE> png = MakePalettePng(w, h, indexes, colours);
+    CxImage img;
+    ASSERT_TRUE(img.Decode(png.data(), static_cast<DWORD>(png.size()), CXIMAGE_FORMAT_PNG)) << c.colours;
+    EXPECT_EQ(img.GetBpp(), c.bpp) << c.colours;
+    EXPECT_EQ(img.GetNumColors(), c.tableSize) << c.colours;
+    for (uint32_t y = 0; y < h; ++y) {
+      for (uint32_t x = 0; x < w; ++x) {
+        const uint8_t index = indexes[y * w + x];
+        // Pixel rows count from the bottom.
+        EXPECT_EQ(img.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(h - 1 - y)), index) << c.colours;
+        const RGBQUAD q = img.GetPixelColor(static_cast<LONG>(x), static_cast<LONG>(h - 1 - y), false);
+        EXPECT_EQ(q.rgbRed, colours[index].r) << c.colours;
+        EXPECT_EQ(q.rgbGreen, colours[index].g) << c.colours;
+      }
+    }
+  }
+}
+
 TEST(XImage, GifWithATransparentIndex) {
   const std::vector<GifByteType> idx = {1, 2, 3, 0, 2, 1};
   const std::vector<BYTE> gif = MakeGif(3, 2, idx, 2, false);

@@ -1,5 +1,7 @@
-// PNG through libpng: reading with its simplified interface (every colour
-// type and depth to 8-bit BGR or BGRA), writing row by row with the zlib
+// PNG through libpng: reading with its simplified interface (palette
+// pictures without transparency keep their colour table, at 4 bits a pixel
+// for depths up to 4 and 16 colours, else 8; every other colour type and
+// depth becomes 8-bit BGR or BGRA), writing row by row with the zlib
 // level and filters the caller picks.
 #include <png.h>
 
@@ -37,6 +39,44 @@ void ReadPhys(const uint8_t* data, size_t size, Decoded* out) {
   }
 }
 
+// A palette picture (colour type 3) of the IHDR chunk, and its bit depth.
+bool IsPalettePng(const uint8_t* data, size_t size, int* pDepth) {
+  if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  *pDepth = data[24];
+  return data[25] == 3;
+}
+
+// Reads the colour indexes of a palette picture without transparency into a
+// bottom-up DIB of 4 or 8 bits a pixel.
+bool ReadPaletteIndexes(png_image* image, int depth, Decoded* out) {
+  const uint32_t w = image->width, h = image->height;
+  image->format = PNG_FORMAT_BGR | PNG_FORMAT_FLAG_COLORMAP;
+  const uint32_t entries = image->colormap_entries;
+  if (entries == 0 || entries > 256) return false;
+  std::vector<uint8_t> colormap(PNG_IMAGE_COLORMAP_SIZE(*image));
+  std::vector<uint8_t> indexes(static_cast<size_t>(w) * h);
+  if (!png_image_finish_read(image, nullptr, indexes.data(), static_cast<png_int_32>(w), colormap.data())) return false;
+  const int bpp = (depth <= 4 && entries <= 16) ? 4 : 8;
+  out->bpp = bpp;
+  out->palette.assign(bpp == 4 ? 16 : 256, RGBQUAD{0, 0, 0, 0});
+  for (uint32_t i = 0; i < entries; ++i)
+    out->palette[i] = RGBQUAD{colormap[3 * i], colormap[3 * i + 1], colormap[3 * i + 2], 0};
+  const size_t stride = static_cast<size_t>(DibBytes(w, 1, static_cast<unsigned>(bpp)));
+  out->bits.assign(stride * h, 0);
+  for (uint32_t y = 0; y < h; ++y) {
+    const uint8_t* src = indexes.data() + static_cast<size_t>(h - 1 - y) * w;
+    uint8_t* row = out->bits.data() + static_cast<size_t>(y) * stride;
+    for (uint32_t x = 0; x < w; ++x) {
+      if (bpp == 8) {
+        row[x] = src[x];
+      } else {
+        row[x / 2] |= static_cast<uint8_t>((src[x] & 0x0F) << ((x & 1) ? 0 : 4));
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool DecodePng(const uint8_t* data, size_t size, Decoded* out) {
@@ -66,6 +106,19 @@ bool DecodePng(const uint8_t* data, size_t size, Decoded* out) {
   const uint32_t w = image.width, h = image.height;
   out->width = w;
   out->height = h;
+  int depth = 0;
+  if (!alpha && (image.format & PNG_FORMAT_FLAG_COLORMAP) && IsPalettePng(data, size, &depth)) {
+    const bool read = ReadPaletteIndexes(&image, depth, out);
+    png_image_free(&image);
+    if (!read) {
+      out->error = image.message[0] ? image.message : "PNG palette not read";
+      out->bits.clear();
+      out->palette.clear();
+      return false;
+    }
+    ReadPhys(data, size, out);
+    return true;
+  }
   out->bpp = 24;
   const size_t stride = static_cast<size_t>(DibBytes(w, 1, 24));
   bool ok;

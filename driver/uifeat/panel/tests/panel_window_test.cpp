@@ -1164,26 +1164,73 @@ TEST(PanelWindow, PdlSettingsRefreshTheJobStorageMark) {
   EXPECT_TRUE(panel->HasJobStorageMark());
 }
 
-TEST(PanelWindow, ImagePageGivesUpWithoutItsRendererAndDrawsNoPdlPicture) {
-  World w;
-  w.pd.setup.bPdlId = 2;
-  auto panel = w.Make();
-  ASSERT_EQ(w.Create(*panel), 0);
-  HWND hTab = panel->GetTabWindow();
-  ASSERT_TRUE(zv::ui::ClickTab(hTab, 1));
-  zv::ui::PumpUntilIdle();
-  zv::ui::ClearPictureDrawLog();
-  InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
-  UpdateWindow(panel->GetPicturePageWindow());
-  EXPECT_FALSE(PdlPicturesDrawn().empty());  // the layout page draws it
-  ASSERT_TRUE(zv::ui::ClickTab(hTab, 2));
-  zv::ui::PumpUntilIdle();
-  ASSERT_EQ(panel->GetPicturePage(), 2);
-  zv::ui::ClearPictureDrawLog();
-  InvalidateRect(panel->GetPicturePageWindow(), nullptr, TRUE);
-  UpdateWindow(panel->GetPicturePageWindow());
-  EXPECT_TRUE(PdlPicturesDrawn().empty());
-  Snapshot(w.hSheet, "image-no-renderer");
+// The image page: the colour sample (control 2032 within 11-pixel margins
+// above the PDL picture) recoloured by the job's adjustment, or the grey
+// picture for a monochrome job, and the PDL picture below it.
+TEST(PanelWindow, ImagePageDrawsTheColourSampleAndThePdlPicture) {
+  struct Case {
+    const char* name;
+    bool newEngine;
+    WORD colourMode;
+    LONG customId;
+    FLOAT brightness;
+    SHORT monoContrast;
+  } cases[] = {
+      {"image-colour-newer", true, 1, 1, 6.0f, 0},
+      {"image-colour-older", false, 1, 1, 6.0f, 0},
+      {"image-colour-not-recoloured", true, 1, 0, 6.0f, 0},
+      {"image-mono-newer", true, 2, 1, 0.0f, 80},
+      {"image-mono-older", false, 2, 1, 0.0f, 80},
+  };
+  std::map<std::string, std::vector<uint32_t>> shots;
+  for (const Case& c : cases) {
+    World w;
+    w.pd.setup.bPdlId = 2;
+    // A colour device of colour UI type 3 (no stored-list synchronisation).
+    w.pd.SetHeaderDword(190, w.pd.HeaderDword(190) | 1u);
+    w.pd.SetHeaderDword(194, (w.pd.HeaderDword(194) & ~(0xFu << 26)) | (3u << 26));
+    const DWORD h210 = w.pd.HeaderDword(210);
+    w.pd.SetHeaderDword(210, c.newEngine ? (h210 | (1u << 26)) : (h210 & ~(1u << 26)));
+    PDMAIN* pMain = w.pd.Main();
+    pMain->Color.wColorMode = c.colourMode;
+    pMain->wColorTableId = 0;
+    pMain->ColorAdj.dwMode = 3;
+    pMain->ColorAdj.nSample = 2;
+    pMain->ColorAdj.nCustomId = c.customId;
+    pMain->ColorAdj.fLightness = c.brightness;
+    pMain->ColorAdj.fSaturation = 5.0f;
+    pMain->sMonoContrast = c.monoContrast;
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0) << c.name;
+    HWND hTab = panel->GetTabWindow();
+    ASSERT_TRUE(zv::ui::ClickTab(hTab, 2)) << c.name;
+    zv::ui::PumpUntilIdle();
+    ASSERT_EQ(panel->GetPicturePage(), 2) << c.name;
+    zv::ui::ClearPictureDrawLog();
+    HWND hPage = panel->GetPicturePageWindow();
+    InvalidateRect(hPage, nullptr, TRUE);
+    UpdateWindow(hPage);
+    EXPECT_FALSE(PdlPicturesDrawn().empty()) << c.name;
+    std::vector<uint32_t> pixels;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &sw, &sh)) << c.name;
+    const zv::ui::SurfaceView view{sw, sh, static_cast<ptrdiff_t>(sw) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("colour", std::string("panel-") + c.name, view).empty()) << c.name;
+    // The sample covers the middle of control 2032's area: no background there.
+    RECT rc{};
+    ASSERT_TRUE(GetWindowRect(GetDlgItem(hPage, 2032), &rc)) << c.name;
+    POINT centre{(rc.left + rc.right) / 2, rc.top + 11 + 20};
+    ScreenToClient(w.hSheet, &centre);
+    ASSERT_LT(centre.y, sh) << c.name;
+    EXPECT_NE(pixels[static_cast<size_t>(centre.y) * sw + centre.x] & 0xFFFFFFu, 0xFFFFFFu) << c.name;
+    shots[c.name] = pixels;
+  }
+  // The adjustment shows: the recoloured sample differs from the one drawn
+  // with custom id 0, and the contrasted grey picture from the colour one.
+  EXPECT_NE(shots["image-colour-newer"], shots["image-colour-not-recoloured"]);
+  EXPECT_NE(shots["image-mono-newer"], shots["image-colour-newer"]);
+  EXPECT_NE(shots["image-colour-newer"], shots["image-colour-older"]);
 }
 
 TEST(PanelWindow, ProfileButtonsAskForTheProfileModuleAndStayHiddenWithoutIt) {
