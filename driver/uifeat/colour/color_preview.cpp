@@ -211,26 +211,27 @@ bool CColorPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId, const INT* pIns
   LONG h = rc.bottom - rc.top;
   if (w <= 0 || h <= 0) return false;
 
-  // The background over the whole control.
-  HDC hMem = CreateCompatibleDC(pPaint->hdc);
-  if (!hMem) return false;
-  HBITMAP hBack = CreateCompatibleBitmap(pPaint->hdc, w, h);
-  if (!hBack) {
-    DeleteDC(hMem);
-    return false;
-  }
-  HGDIOBJ hOld = SelectObject(hMem, hBack);
-  if (m_host != Host::kAdjustmentDialog) {
-    const COLORREF cr = m_host == Host::kAdvancedDialog ? RGB(0, 0, 0) : (pBackground ? *pBackground : kDefaultBackground);
-    if (HBRUSH hBrush = CreateSolidBrush(cr)) {
+  // The panel's background over the whole control (the advanced dialog
+  // composes its own on black below; the adjustment dialog has none).
+  if (m_host == Host::kPanel) {
+    HDC hBackDc = CreateCompatibleDC(pPaint->hdc);
+    if (!hBackDc) return false;
+    HBITMAP hBack = CreateCompatibleBitmap(pPaint->hdc, w, h);
+    if (!hBack) {
+      DeleteDC(hBackDc);
+      return false;
+    }
+    HGDIOBJ hOldBack = SelectObject(hBackDc, hBack);
+    if (HBRUSH hBrush = CreateSolidBrush(pBackground ? *pBackground : kDefaultBackground)) {
       const RECT rcFill{0, 0, w, h};
-      FillRect(hMem, &rcFill, hBrush);
+      FillRect(hBackDc, &rcFill, hBrush);
       DeleteObject(hBrush);
     }
-    BitBlt(pPaint->hdc, origin.x, origin.y, w, h, hMem, 0, 0, SRCCOPY);
+    BitBlt(pPaint->hdc, origin.x, origin.y, w, h, hBackDc, 0, 0, SRCCOPY);
+    SelectObject(hBackDc, hOldBack);
+    DeleteObject(hBack);
+    DeleteDC(hBackDc);
   }
-  SelectObject(hMem, hOld);
-  DeleteObject(hBack);
 
   if (pInsets) {
     origin.x += pInsets[0];
@@ -238,9 +239,11 @@ bool CColorPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId, const INT* pIns
     w -= pInsets[0] + pInsets[2];
     h -= pInsets[1] + pInsets[3];
   }
+  if (w <= 0 || h <= 0) return true;
   RefreshState();
-  const Settings live = m_host == Host::kAdvancedDialog ? m_live : MainSettings();
-  const bool bColour = m_host == Host::kAdvancedDialog ? true : m_bColour;
+  const bool bAdvanced = m_host == Host::kAdvancedDialog;
+  const Settings live = bAdvanced ? m_live : MainSettings();
+  const bool bColour = bAdvanced ? true : m_bColour;
   const UINT uPicture = PictureId(bColour, NewEngine(), live.nSample, bPanelSet);
 
   HINSTANCE hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hWnd, GWLP_HINSTANCE));
@@ -248,19 +251,19 @@ bool CColorPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId, const INT* pIns
   HBITMAP hPicture = nullptr;
   if (hRes) {
     CxImage image;
-    if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, hInstance) && image.IsValid()) hPicture = image.MakeBitmap(hMem);
+    if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, hInstance) && image.IsValid())
+      hPicture = image.MakeBitmap(pPaint->hdc);
   }
-  DeleteDC(hMem);
   if (!hPicture) {
     DebugPrint("CColorPreview::Draw: picture %u not drawn\n", uPicture);
     return true;  // the background is drawn
   }
-  hMem = CreateCompatibleDC(nullptr);
+  HDC hMem = CreateCompatibleDC(nullptr);
   if (!hMem) {
     DeleteObject(hPicture);
     return true;
   }
-  hOld = SelectObject(hMem, hPicture);
+  HGDIOBJ hOld = SelectObject(hMem, hPicture);
   BITMAP bm{};
   GetObjectW(hPicture, sizeof(bm), &bm);
   const LONG pw = bm.bmWidth, ph = bm.bmHeight < 0 ? -bm.bmHeight : bm.bmHeight;
@@ -286,20 +289,52 @@ bool CColorPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId, const INT* pIns
           AdjustGrayscale(hMem);
         }
       }
+      BitBlt(pPaint->hdc, origin.x + dx, origin.y + dy, std::min(pw, w), std::min(ph, h), hMem, sx, sy, SRCCOPY);
       break;
     }
-    case Host::kAdjustmentDialog:
+    case Host::kAdjustmentDialog: {
       if (m_bColour) {
         Recolor(hMem, hPicture);
       } else {
         AdjustGreyOfDc(hMem, m_sLiveBrightness, m_sLiveContrast);
+        // The strips beside the grey picture take the colour of its pixel
+        // at (5, 5).
+        if (HBRUSH hBrush = CreateSolidBrush(GetPixel(hMem, std::min<LONG>(5, pw - 1), std::min<LONG>(5, ph - 1)))) {
+          const RECT rcAll{origin.x, origin.y, origin.x + w, origin.y + h};
+          FillRect(pPaint->hdc, &rcAll, hBrush);
+          DeleteObject(hBrush);
+        }
       }
+      BitBlt(pPaint->hdc, origin.x + dx, origin.y + dy, std::min(pw, w), std::min(ph, h), hMem, sx, sy, SRCCOPY);
       break;
-    case Host::kAdvancedDialog:
+    }
+    case Host::kAdvancedDialog: {
       Recolor(hMem, hPicture, m_live);
+      // Composed off-screen on black and copied in one transfer.
+      HDC hCompose = CreateCompatibleDC(pPaint->hdc);
+      HBITMAP hFrame = hCompose ? CreateCompatibleBitmap(pPaint->hdc, w, h) : nullptr;
+      if (hFrame) {
+        HGDIOBJ hOldFrame = SelectObject(hCompose, hFrame);
+        PatBlt(hCompose, 0, 0, w, h, BLACKNESS);
+        if (HBRUSH hBrush = CreateSolidBrush(RGB(0, 0, 0))) {
+          const RECT rcFill{0, 0, w, h};
+          FillRect(hCompose, &rcFill, hBrush);
+          DeleteObject(hBrush);
+        }
+        const bool bStretch = m_pPrinterData && (m_pPrinterData->IsHighDpiScreen() || m_pPrinterData->IsMediumDpiScreen());
+        if (bStretch) {
+          StretchBlt(hCompose, 0, 0, w, h, hMem, 0, 0, pw, ph, SRCCOPY);
+        } else {
+          BitBlt(hCompose, dx, dy, std::min(pw, w), std::min(ph, h), hMem, sx, sy, SRCCOPY);
+        }
+        BitBlt(pPaint->hdc, origin.x, origin.y, w, h, hCompose, 0, 0, SRCCOPY);
+        SelectObject(hCompose, hOldFrame);
+        DeleteObject(hFrame);
+      }
+      if (hCompose) DeleteDC(hCompose);
       break;
+    }
   }
-  BitBlt(pPaint->hdc, origin.x + dx, origin.y + dy, std::min(pw, w), std::min(ph, h), hMem, sx, sy, SRCCOPY);
   SelectObject(hMem, hOld);
   DeleteObject(hPicture);
   DeleteDC(hMem);

@@ -376,3 +376,129 @@ TEST(ColorPreview, NonFiniteAndWildValuesAreDrawnAsLimitedAndNotRewritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window of the resource module (its instance is where the pictures are
+// looked up) with one control, painted into a 32-bpp surface.
+class HostWindow {
+ public:
+  static constexpr int kCtrl = 1213;
+  HostWindow(int cw, int ch) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = tabtest::ResourceModule();
+    wc.lpszClassName = u"ZvColourHost";
+    RegisterClassExW(&wc);
+    hWnd = CreateWindowExW(0, u"ZvColourHost", u"", WS_POPUP, 0, 0, cw + 20, ch + 20, nullptr, nullptr,
+                           tabtest::ResourceModule(), nullptr);
+    hCtrl = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE, 10, 10, cw, ch, hWnd,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kCtrl)), tabtest::ResourceModule(), nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{40, cw + 20, -(ch + 20), 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bmp);
+    w = cw + 20;
+    h = ch + 20;
+    for (int i = 0; i < w * h; ++i) bits[i] = 0x00FF00FFu;  // magenta: not painted
+  }
+  ~HostWindow() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    if (IsWindow(hWnd)) DestroyWindow(hWnd);
+  }
+  COLORREF At(int x, int y) const {
+    const uint32_t v = bits[y * w + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+  void Write(const std::string& name) const {
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(bits)};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("colour", name, view).empty()) << name;
+  }
+  PAINTSTRUCT Paint() const {
+    PAINTSTRUCT ps{};
+    ps.hdc = dc;
+    ps.rcPaint = RECT{0, 0, w, h};
+    return ps;
+  }
+  HWND hWnd = nullptr, hCtrl = nullptr;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  int w = 0, h = 0;
+};
+
+TEST(ColorPreview, HostsDrawAsTheirOwnersAsk) {
+  // Panel: the default background over the control, the sample centred.
+  {
+    World w;
+    w.pd.Model(true, 3, true, 2, 30);
+    w.Main().ColorAdj.nCustomId = 1;
+    w.Main().ColorAdj.dwMode = 3;
+    w.Main().ColorAdj.nSample = 0;
+    HostWindow win(200, 130);
+    CColorPreview p(&w.sets, win.hWnd);
+    const PAINTSTRUCT ps = win.Paint();
+    ASSERT_TRUE(p.Draw(&ps, HostWindow::kCtrl));
+    EXPECT_EQ(win.At(11, 11), RGB(98, 151, 193));
+    EXPECT_EQ(win.At(5, 5), RGB(255, 0, 255));   // outside the control: untouched
+    EXPECT_NE(win.At(110, 60), RGB(98, 151, 193));  // picture 2592 (161 x 96) in the middle
+    // 161 wide in 200: 19 pixels in from the control's left edge.
+    EXPECT_EQ(win.At(10 + 18, 60), RGB(98, 151, 193));
+    EXPECT_NE(win.At(10 + 19, 60), RGB(98, 151, 193));
+    win.Write("preview-panel-host");
+  }
+  // Advanced dialog: on black, the live values, always recoloured.
+  {
+    World w;
+    w.pd.Model(true, 3, false, 2, 30);
+    HostWindow win(200, 130);
+    CColorPreview p(&w.sets, win.hWnd);
+    p.SetHost(CColorPreview::Host::kAdvancedDialog);
+    CColorPreview::Settings s;
+    s.nMode = 3;
+    s.nHue = 0;
+    s.nSample = 1;
+    s.values.nHueRotation = 120;
+    p.SetLiveSettings(s);
+    const PAINTSTRUCT ps = win.Paint();
+    ASSERT_TRUE(p.Draw(&ps, HostWindow::kCtrl, nullptr, nullptr, false));
+    EXPECT_EQ(win.At(11, 11), RGB(0, 0, 0));
+    EXPECT_NE(win.At(110, 60), RGB(0, 0, 0));
+    win.Write("preview-advanced-host-rotation-120");
+  }
+  // Adjustment dialog, monochrome job: the grey picture with the live
+  // contrast; the strips beside it take its pixel at (5, 5).
+  {
+    World w;
+    w.pd.Model(true, 3, true, 2, 30);
+    w.Main().Color.wColorMode = 2;
+    HostWindow win(200, 130);
+    CColorPreview p(&w.sets, win.hWnd);
+    p.SetHost(CColorPreview::Host::kAdjustmentDialog);
+    p.SetLiveGrey(0, 0);
+    const PAINTSTRUCT ps = win.Paint();
+    ASSERT_TRUE(p.Draw(&ps, HostWindow::kCtrl, nullptr, nullptr, false));
+    // Picture 2586 is 140 x 90; its grey at x = 5 is 40 + 200 x 5 / 139.
+    EXPECT_EQ(win.At(12, 12), RGB(47, 47, 47));
+    EXPECT_EQ(win.At(10 + 30 + 5, 10 + 20 + 5), RGB(47, 47, 47));
+    win.Write("preview-adjustment-host-mono");
+  }
+  // Without a window or a collection nothing is drawn.
+  {
+    World w;
+    HostWindow win(50, 50);
+    CColorPreview none(&w.sets, nullptr);
+    const PAINTSTRUCT ps = win.Paint();
+    EXPECT_FALSE(none.Draw(&ps, HostWindow::kCtrl));
+    CColorPreview noCollection(nullptr, win.hWnd);
+    EXPECT_FALSE(noCollection.Draw(&ps, HostWindow::kCtrl));
+    EXPECT_EQ(win.At(20, 20), RGB(255, 0, 255));
+  }
+}
+
+}  // namespace
