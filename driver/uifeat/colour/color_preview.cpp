@@ -24,7 +24,6 @@ namespace {
 
 constexpr COLORREF kDefaultBackground = 0xC19762;
 constexpr DWORD kNoRecolourSetupBit = 1u << 18;  // setup flags (+16)
-constexpr DWORD kNewEngineBit = 1u << 26;        // model header +210
 constexpr WORD kReproductionNoAdjust = 14;       // pdMain colour reproduction
 constexpr WORD kPrintsGreyOption = 0x40;         // pdMain colour options, with colour mode 3
 // The largest picture recoloured pixel by pixel (bytes of its rows).
@@ -143,13 +142,10 @@ CColorPreview::~CColorPreview() {
   FreeCurves();
 }
 
-bool CColorPreview::NewEngine() const {
-  return (ModelHeaderWords(m_pModelHeader).h210 & kNewEngineBit) != 0;
-}
+bool CColorPreview::NewEngine() const { return ModelHeaderWords(m_pModelHeader).HasNewColourEngine(); }
 
 INT CColorPreview::ColourUiType() const {
-  // Bits 26-29 of the header word at +194.
-  return static_cast<INT>((ModelHeaderWords(m_pModelHeader).h194 >> 26) & 0xFu);
+  return static_cast<INT>(ModelHeaderWords(m_pModelHeader).ColourUiType());
 }
 
 CColorPreview::Settings CColorPreview::MainSettings() const {

@@ -80,6 +80,11 @@ struct ModelHeaderWords {
   bool IsColorDevice() const { return (h190 & 1u) != 0; }
   // Bit 7 of the word at 210: the device has a booklet maker.
   bool HasBookletMaker() const { return (h210 & 0x80u) != 0; }
+  // Bit 26 of the word at 210: the newer colour-adjustment engine.
+  bool HasNewColourEngine() const { return (h210 & (1u << 26)) != 0; }
+  // The colour UI type: bits 26-29 of the word at 194 (the bits of the
+  // command-language level), which colour choices a model offers.
+  DWORD ColourUiType() const { return CommandLanguageLevel(); }
   // Bit 10 of the word at 198: the device reverses pages-per-sheet duplex
   // and face-up output itself.
   bool ReversesNupDuplex() const { return (h198 & (1u << 10)) != 0; }

@@ -1186,11 +1186,13 @@ TEST(PanelWindow, ImagePageDrawsTheColourSampleAndThePdlPicture) {
   for (const Case& c : cases) {
     World w;
     w.pd.setup.bPdlId = 2;
-    // A colour device of colour UI type 3 (no stored-list synchronisation).
-    w.pd.SetHeaderDword(190, w.pd.HeaderDword(190) | 1u);
-    w.pd.SetHeaderDword(194, (w.pd.HeaderDword(194) & ~(0xFu << 26)) | (3u << 26));
-    const DWORD h210 = w.pd.HeaderDword(210);
-    w.pd.SetHeaderDword(210, c.newEngine ? (h210 | (1u << 26)) : (h210 & ~(1u << 26)));
+    // A colour device of colour UI type 3 (no stored-list synchronisation),
+    // on the newer or the older engine.
+    constexpr DWORD kDeviceWord = 190, kUiTypeWord = 194, kEngineWord = 210;
+    w.pd.SetHeaderDword(kDeviceWord, w.pd.HeaderDword(kDeviceWord) | 1u);
+    w.pd.SetHeaderDword(kUiTypeWord, (w.pd.HeaderDword(kUiTypeWord) & ~(0xFu << 26)) | (3u << 26));
+    const DWORD dwEngine = w.pd.HeaderDword(kEngineWord);
+    w.pd.SetHeaderDword(kEngineWord, c.newEngine ? (dwEngine | (1u << 26)) : (dwEngine & ~(1u << 26)));
     PDMAIN* pMain = w.pd.Main();
     pMain->Color.wColorMode = c.colourMode;
     pMain->wColorTableId = 0;
