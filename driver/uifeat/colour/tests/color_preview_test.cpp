@@ -267,6 +267,24 @@ TEST(ColorPreview, TwentyFourBitRowsKeepTheirPadding) {
   }
 }
 
+TEST(ColorPreview, PicturesTooLargeForTheirBuffersAreDrawnAsTheyAre) {
+  // 4800 x 4800 at 24 bits is 69 MB of rows: beyond the 64 MiB a sample
+  // picture is recoloured at, so its pixels stay.
+  World w;
+  w.pd.Model(true, 2, true, 2, 30);
+  CColorPreview p(&w.sets, nullptr);
+  Picture pic(4800, 4800, 24);
+  ASSERT_NE(pic.bits(), nullptr);
+  CColorPreview::Settings s;
+  s.nMode = 1;
+  s.values.fRed = 10;
+  p.Recolor(pic.dc(), pic.bitmap(), s);
+  EXPECT_EQ(pic.bits()[2], 0);
+  Picture small(4, 4, 24);
+  p.Recolor(small.dc(), small.bitmap(), s);
+  EXPECT_EQ(small.bits()[2], 255);
+}
+
 TEST(ColorPreview, TablePicturesRecolourTheirEntries) {
   World w;
   w.pd.Model(true, 2, false, 2, 30);  // older engine
