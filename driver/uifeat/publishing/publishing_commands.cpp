@@ -569,7 +569,6 @@ void CControlSetPublishing2::DrawPictureButtons() {
   if (!h) return;
   // 1.
   for (bool& b : m_bPictureEnabled) b = true;
-  HDC hdc = GetDC(h);
   for (const auto& row : PublishingPictures::kRows) {
     const INT i = static_cast<INT>(row.section);
     // 2.
@@ -596,11 +595,12 @@ void CControlSetPublishing2::DrawPictureButtons() {
       CheckDlgButton(h, row.nButton, bOn ? BST_CHECKED : BST_UNCHECKED);
       EnableDlgItem(h, row.nButton);
     }
-    m_nPictureShown[i] = id;
-    // 5.
-    DrawPngInDlgItem(h, hdc, id, row.nPicture);
+    // 5. The picture control draws the chosen picture (its WM_PAINT).
+    if (m_nPictureShown[i] != id) {
+      m_nPictureShown[i] = id;
+      if (HWND hPicture = GetDlgItem(h, row.nPicture)) InvalidateRect(hPicture, nullptr, TRUE);
+    }
   }
-  ReleaseDC(h, hdc);
 }
 
 LRESULT PublishingPictures::PictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -612,6 +612,18 @@ LRESULT PublishingPictures::PictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPA
   HWND hPage = GetParent(hWnd);
   HWND hButton = GetDlgItem(hPage, row->nButton);
   switch (uMsg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC hdc = BeginPaint(hWnd, &ps);
+      const UINT id = page->m_nPictureShown[i];
+      if (hdc && id) {
+        RECT r{};
+        GetClientRect(hWnd, &r);
+        page->DrawPngResource(hWnd, hdc, CAPIMainControlSet::PngPlacement{id, false, r, 0, SIZE{0, 0}});
+      }
+      EndPaint(hWnd, &ps);
+      return 0;
+    }
     case WM_SETCURSOR:
       if (!page->SectionOff(row->section)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
       return 1;

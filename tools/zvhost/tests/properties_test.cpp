@@ -59,8 +59,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-04-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-04-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-05-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-05-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }

@@ -50,6 +50,9 @@ class PubPrinterData : public tabtest::TabPrinterData {
     }
     wLanguage = 0x0409;
     LoadStandinTexts(ZV_STANDIN_STRINGS);
+    // The model prints index tabs and chapter pages (tests clear them).
+    SetHeaderBit(214, 19, true);
+    SetHeaderBit(214, 27, true);
   }
   LPCWSTR GetPrinterName() override { return u"Publishing Test Printer"; }
   bool HasWritePermission() override { return bWrite; }

@@ -479,7 +479,9 @@ TEST(PublishingSnapshots, Sections) {
     World w;
     w.pd.setup.bPdlId = 4;
     ASSERT_TRUE(w.Open());
+    EXPECT_FALSE(w.Enabled(kTabKindLabel));
     w.Snapshot("disabled");
+    EXPECT_FALSE(w.Enabled(kTabKindLabel));
   }
   {
     World w;
@@ -487,6 +489,20 @@ TEST(PublishingSnapshots, Sections) {
     ASSERT_TRUE(w.Open());
     w.Snapshot("right-to-left");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublishingAvailability, AnUnavailablePageDisablesEverySection) {
+  pubtest::World w;
+  w.pd.setup.bPdlId = 4;
+  ASSERT_TRUE(w.Open());
+  for (INT id : {publishing::kCoverCheck, publishing::kInsertCheck, publishing::kTabKind, publishing::kTabSettings,
+                 publishing::kChapterPages, publishing::kTabKindLabel})
+    EXPECT_FALSE(w.Enabled(id)) << id;
+  EXPECT_TRUE(w.tab->SectionOff(publishing::Section::kTab));
 }
 
 }  // namespace
