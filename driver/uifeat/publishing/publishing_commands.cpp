@@ -58,12 +58,20 @@ void CControlSetPublishing2::FocusTo(INT id) {
 bool CControlSetPublishing2::OnCommand(WPARAM wParam, LPARAM) {
   const INT id = LOWORD(wParam);
   const UINT code = HIWORD(wParam);
+  // The check boxes check themselves when clicked; after a toggle (also a
+  // refused one) they show the option again.
+  auto sync = [&]() {
+    Check(kCoverCheck, m_bCover);
+    Check(kInsertCheck, m_bInsert);
+    Check(kOhpCheck, m_bOhpInsert);
+    Check(kChapterButton, m_bChapter);
+  };
   switch (id) {
-    case kCoverCheck: case kCoverPicture: case kCoverButton: ToggleCover(); break;
-    case kInsertCheck: case kInsertPicture: case kInsertButton: ToggleInsert(); break;
-    case kOhpCheck: case kOhpPicture: case kOhpButton: ToggleOhp(); break;
-    case kTabPicture: case kTabButton: ToggleTab(); break;
-    case kChapterPicture: case kChapterButton: ToggleChapter(); break;
+    case kCoverCheck: case kCoverPicture: case kCoverButton: ToggleCover(); sync(); break;
+    case kInsertCheck: case kInsertPicture: case kInsertButton: ToggleInsert(); sync(); break;
+    case kOhpCheck: case kOhpPicture: case kOhpButton: ToggleOhp(); sync(); break;
+    case kTabPicture: case kTabButton: ToggleTab(); sync(); break;
+    case kChapterPicture: case kChapterButton: ToggleChapter(); sync(); break;
     case kFrontOnly: case kFrontBack:
       if (m_bInitialized) OnCoverRadio(id);
       break;

@@ -489,6 +489,24 @@ TEST(PublishingSnapshots, Sections) {
     ASSERT_TRUE(w.Open());
     w.Snapshot("right-to-left");
   }
+  {
+    // A newer model family (device class 3, family 62): the back-cover
+    // tray list shows.
+    World w;
+    ModelDataRecord* h = w.pd.GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = w.pd.HeaderDword(194);
+    w194 = (w194 & ~(0xFu << 5)) | (3u << 5);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 194, &w194, 4);
+    w.pd.SetHeaderBit(198, 30, true);
+    const WORD family = 62;
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 250, &family, 2);
+    w.Main()->Cover.dwFlags = 1 | 4;
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Visible(kBackSource));
+    EXPECT_EQ(w.Text(kCoverSourceLabel), "Front tray:");
+    w.Snapshot("newer-family");
+  }
 }
 
 }  // namespace
