@@ -5,7 +5,9 @@
 
 #include "framework/ui/dialog_helpers.h"
 #include "platform/msgbox.h"
+#include "framework/tab_print.h"
 #include "publishing/tests/pub_fixture.h"
+#include "uifeat/index_tab_dialogs.h"
 
 namespace {
 
@@ -109,6 +111,41 @@ TEST(PublishingDefaults, ALockedPageWithTheDefaultButtonDropsItsOptions) {
   EXPECT_EQ(w.Main()->Insert.dwFlags & 1u, 0u);
   ASSERT_TRUE(w.tab->DeActivate(0));
   EXPECT_EQ(w.Main()->Insert.dwFlags & 1u, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The tab settings dialog adds an insert entry (pages 4 and 6, printed on
+// the front) while the page insert is off: the page insert comes on with
+// those pages; a tab numbered past the stock's count is numbered
+// automatically when the dialog opens.
+TEST(PublishingTabs, AnInsertEntryOfTheTabDialogSwitchesThePageInsertOn) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kTabButton);
+  TabEntry tab{};
+  tab.bPrint = 1;
+  tab.wPage = 9;
+  tab.sPosition = 7;  // the stock holds 5 a set
+  ASSERT_TRUE(w.tab->TabPrint()->AddTab(&tab));
+  CTabPrintSettingsDlg::s_pfnRunForTest = [](HWND, PDMAIN*, CTabPrint* tp) {
+    for (INT i = 0; i < tp->GetTabCount(); ++i)
+      if (tp->GetTab(i)->bPrint && tp->GetTab(i)->bAutoPosition == 0) return 0;  // not renumbered
+    TabEntry e{};
+    e.sInsertMode = 2;
+    WORD pages[50] = {4, 6};
+    std::memcpy(reinterpret_cast<BYTE*>(&e) + offsetof(TabEntry, wPage), pages, sizeof(pages));
+    return tp->AddTab(&e) ? 1 : 0;
+  };
+  w.Click(kTabSettings);
+  CTabPrintSettingsDlg::s_pfnRunForTest = nullptr;
+  EXPECT_TRUE(w.Checked(kInsertCheck));
+  EXPECT_NE(w.Main()->Insert.dwFlags & 1u, 0u);
+  EXPECT_STREQ(w.tab->InsertPagesText(), "4,6");
+  EXPECT_EQ(w.tab->InsertPageNumbers()[1], 6);
+  EXPECT_TRUE(w.Checked(kInsertPrintFront));
 }
 
 }  // namespace
