@@ -30,7 +30,6 @@ namespace {
 
 constexpr DWORD Bit(int n) { return 1u << n; }
 constexpr WORD kPosterBlockId = 50000;
-constexpr char kTabHwndProperty[] = "Tab_Hwnd";
 
 // The controls whose texts LoadPageStrings sets.
 constexpr TabTextEntry kPageTexts[] = {
