@@ -49,11 +49,7 @@ TEST(PublishingPage, TemplateByLanguage) {
     World w;
     w.pd.wLanguage = c.lang;
     ASSERT_TRUE(w.Make());
-    CControlSetPublishing2* tab = w.tab;
-    struct Probe : CControlSetPublishing2 {
-      using CControlSetPublishing2::GetTemplateId;
-    };
-    EXPECT_EQ(static_cast<Probe*>(tab)->GetTemplateId(), c.tmpl) << c.lang;
+    EXPECT_EQ(w.tab->GetTemplateId(), c.tmpl) << c.lang;
   }
 }
 
