@@ -58,6 +58,10 @@ $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab "Quick Print
 # orientation, colour and paper) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Basic page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Basic.png)"
+# The Publishing page (covers, inserts, backing sheets, index tabs and
+# chapter pages) as a picture, the same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
+  echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -334,7 +338,8 @@ summary() {
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The Quick Print page:         $out/pages/page-01-Quick_Print.png"
   echo "  The Basic page:               $out/pages/page-02-Basic.png"
-  echo "  The Job page:                 $out/pages/page-04-Job.png"
+  echo "  The Publishing page:          $out/pages/page-04-Publishing.png"
+  echo "  The Job page:                 $out/pages/page-05-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"

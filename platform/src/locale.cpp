@@ -101,6 +101,8 @@ int CopyLocaleText(const char* text, Ch* lpLCData, int cchData) {
 
 LANGID GetUserDefaultUILanguage() { return LanguageSetting("UserLanguage"); }
 
+LANGID GetUserDefaultLangID() { return LanguageSetting("UserLanguage"); }
+
 LANGID GetSystemDefaultLangID() { return LanguageSetting("SystemLanguage"); }
 
 LCID GetSystemDefaultLCID() { return GetSystemDefaultLangID(); }

@@ -52,7 +52,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     DocumentTab(kTabIdLayout, &CreateLayoutTab),
     DocumentTab(kTabIdBasic + 2, nullptr),
     DocumentTab(kTabIdImaging, nullptr),
-    DocumentTab(kTabIdBasic + 4, nullptr),
+    DocumentTab(kTabIdBasic + 4, &CreatePublishingTab),
     DocumentTab(kTabIdJob, &CreateJobTab),
     DocumentTab(kTabIdPlugIns, nullptr),
 };

@@ -32,7 +32,16 @@ inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
-inline constexpr ModelHeaderFlag kSuspendMode{214, 24};        // the suspend mode is a setting
+inline constexpr ModelHeaderFlag kSuspendMode{214, 24};
+// The Publishing tab's flags.
+inline constexpr ModelHeaderFlag kMediaTypeSelection{190, 3};   // media types are chosen (also backing sheets)
+inline constexpr ModelHeaderFlag kManualDuplexModel{198, 9};    // duplex is turned by hand
+inline constexpr ModelHeaderFlag kPublishingAnyPdl{198, 11};    // publishing on every PDL class
+inline constexpr ModelHeaderFlag kNoMediaTypeLists{198, 14};    // the source lists offer no media types
+inline constexpr ModelHeaderFlag kAutoMediaCode290{210, 27};    // automatic media selection is media code 290
+inline constexpr ModelHeaderFlag kPublishingLockable{214, 15};  // pdMain's full-bleed bit 0 locks publishing
+inline constexpr ModelHeaderFlag kIndexTabPrinting{214, 19};    // index-tab printing
+inline constexpr ModelHeaderFlag kChapterInsert{214, 27};       // chapter page insert        // the suspend mode is a setting
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -82,6 +91,11 @@ class ModelHeader {
   // +48, +50: the model's horizontal and vertical units of media sizes.
   WORD MediaUnitX() const { return ReadMDField<WORD>(m_pHeader, 48); }
   WORD MediaUnitY() const { return ReadMDField<WORD>(m_pHeader, 50); }
+  // +26: the default paper source (index into the source table).
+  WORD DefaultPaperSource() const { return ReadMDField<WORD>(m_pHeader, 26); }
+  // +178: the PCL XL version word (11 with PDL class 0: no media types on
+  // the Publishing tab's lists).
+  WORD PclXlVersion() const { return ReadMDField<WORD>(m_pHeader, 178); }
   WORD SecurityContrastBlack() const { return ReadMDField<WORD>(m_pHeader, 264); }
   WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, 284); }
   WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, 286); }

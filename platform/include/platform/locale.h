@@ -16,6 +16,8 @@
 
 // The user's user-interface language.
 LANGID GetUserDefaultUILanguage();
+// The user's default language (the same setting).
+LANGID GetUserDefaultLangID();
 // The system's default language.
 LANGID GetSystemDefaultLangID();
 // The system's default locale: its language with the default sort order.

@@ -59,8 +59,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-04-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-04-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-05-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-05-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }
@@ -475,3 +475,29 @@ TEST_F(ZvHostProperties, TheTestTabModuleInstallsAndShowsItsTab) {
 }
 
 }  // namespace
+
+// The Publishing page of the demo printer: its picture, cover mode turned
+// on by its check box and a typed insert list stored by OK, as the
+// settings interface then reads them; a letter typed into the list is
+// refused and the list kept.
+TEST_F(ZvHostProperties, ThePublishingPageSetsCoversAndInsertPages) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  auto get = [&](const char* name) { return Host({"settings", printer, "get", name}).out; };
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-publishing";
+  std::filesystem::remove_all(dir);
+  Result r = Host({"properties", printer, "--document", "--tab", "Publishing", "--png", dir.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-04-Publishing.png")) << r.out;
+  EXPECT_NE(get("covers").find("covers = 0"), std::string::npos) << get("covers");
+  r = Host({"properties", printer, "--document", "--tab", "Publishing", "--actions",
+            ActionsFile("covers", "check 1255 1\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(get("covers").find("covers = 1"), std::string::npos) << get("covers");
+  r = Host({"properties", printer, "--document", "--tab", "Publishing", "--actions",
+            ActionsFile("inserts", "check 1338 1\ntype 1403 3, 7-9\ntype 1403 3, 7-9x\nprint 1403\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1403 text=3, 7-9 "), std::string::npos) << r.out;
+  EXPECT_NE(get("inserts").find("inserts = 1,3,7,8,9,0"), std::string::npos) << get("inserts");
+  std::filesystem::remove_all(dir);
+}

@@ -37,3 +37,4 @@ CApiControlSet* CreateQuickPrintTab(CMainControlSets* pOwner);  // quickprint/
 CApiControlSet* CreateBasicTab(CMainControlSets* pOwner);       // basic/
 CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);      // layout/
 CApiControlSet* CreateJobTab(CMainControlSets* pOwner);         // job/
+CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
+#include "tests/tab_factories.h"
 #include "tests/tab_test_support.h"
 #include "job/job_tab.h"
 
@@ -62,6 +63,9 @@ inline void InstallDriver() {
 // collection that hosts the tab and the dialogs.
 class JobHost {
  public:
+  // Only the Job tab is made: the DEVMODEs the tests compare carry no other
+  // tab's blocks (the Publishing tab adds its index-tab block).
+  tabtest::TabFactories factories{{kTabIdJob, &CreateJobTab}};
   JobPrinterData pd;
   tabtest::RecordingUIManager manager;
   CMainControlSets sets{nullptr};

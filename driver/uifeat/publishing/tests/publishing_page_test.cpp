@@ -1,0 +1,522 @@
+// The Publishing page through the test driver: templates and texts, the
+// shortcut letters, the summary, the sections and their toggles, the page
+// lists, activation and the write-back, and the snapshots.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/tab_print.h"
+#include "platform/settings.h"
+#include "publishing/page_lists.h"
+#include "publishing/tests/pub_fixture.h"
+#include "framework/ui/tree_list.h"
+#include "platform/winuser_combobox.h"
+#include "uifeat/index_tab_dialogs.h"
+
+namespace {
+
+using namespace publishing;
+using pubtest::World;
+
+constexpr WORD kPosterId = 50000;
+
+void AddPoster(World& w, DWORD dwTiling) {
+  PosterBlock block{};
+  block.header = {kPrivateBlockSignature, kPosterId, 0, kPrivateBlockVersion, 0, sizeof(PosterBlock)};
+  block.dwTiling = dwTiling;
+  block.dwTileCount = 4;
+  block.bCropMarks = 1;
+  ASSERT_TRUE(w.pd.PutPrivateBlock(&block.header, w.Dev()));
+}
+
+PosterBlock* Poster(World& w) {
+  return reinterpret_cast<PosterBlock*>(w.pd.FindPrivateBlock(kPosterId, 0));
+}
+
+// ---- Templates, texts, shortcut -------------------------------------------------------------
+
+TEST(PublishingPage, TemplateByLanguage) {
+  struct Case {
+    WORD lang;
+    UINT tmpl;
+  };
+  const Case cases[] = {{0x0409, 11740}, {0x0401, 11756}, {0x040D, 11756}, {0x0429, 11756}, {0x0411, 11744},
+                        {0x00C0, 11743},
+                        {0x0412, CAPIMainControlSet::IsWin10OrLater() ? 11739u : 11745u},
+                        {0x00C1, CAPIMainControlSet::IsWin10OrLater() ? 11739u : 11742u}};
+  for (const Case& c : cases) {
+    World w;
+    w.pd.wLanguage = c.lang;
+    ASSERT_TRUE(w.Make());
+    EXPECT_EQ(w.tab->GetTemplateId(), c.tmpl) << c.lang;
+  }
+}
+
+TEST(PublishingPage, OwnLanguagesClearTheOverrideOthersTakeIt) {
+  {
+    World w;
+    w.pd.wLanguage = 0x0411;  // 17 keeps its own language
+    w.pd.setup.bUserSetChange = 1;
+    w.pd.setup.dwUserLangID = 0x0401;
+    ASSERT_TRUE(w.Make());
+    EXPECT_EQ(w.tab->GetTemplateId(), 11744u);
+    EXPECT_EQ(w.pd.setup.bUserSetChange, 0);
+  }
+  {
+    World w;
+    w.pd.wLanguage = 0x0409;
+    w.pd.setup.bUserSetChange = 1;
+    w.pd.setup.dwUserLangID = 0x0401;  // Arabic: the right-to-left twin
+    ASSERT_TRUE(w.Make());
+    EXPECT_EQ(w.tab->GetTemplateId(), 11756u);
+    EXPECT_EQ(w.pd.setup.bUserSetChange, 1);
+  }
+}
+
+TEST(PublishingPage, HotKeyLettersAndLanguage39KeepsTheLast) {
+  struct Case {
+    WORD lang;
+    char letter;
+    INT id;
+  };
+  const Case cases[] = {{0x0405, 'B', 0xC066}, {0x0427, 'B', 0xC066}, {0x0408, 'P', 0xC080},
+                        {0x0409, 'R', 0xC082}, {0x0419, 'D', 0xC068}};
+  for (const Case& c : cases) {
+    World w;
+    w.pd.wLanguage = c.lang;
+    ASSERT_TRUE(w.Make());
+    w.tab->SetHotKeyLetters();
+    EXPECT_EQ(ProcessHotKeyLetters().chUpper, c.letter) << c.lang;
+    EXPECT_EQ(ProcessHotKeyLetters().nHotKeyId, c.id) << c.lang;
+    EXPECT_EQ(ProcessHotKeyLetters().nVirtualKey, static_cast<UINT>(c.letter));
+  }
+}
+
+TEST(PublishingPage, OpensWithTextsAndRegistersItsShortcutWhileShown) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  EXPECT_EQ(w.Text(kCoverCheck), "Co&ver Mode");
+  EXPECT_EQ(w.Text(kCoverGroup), "Cover Mode:");
+  EXPECT_EQ(w.Text(kInsertGroup), "Page Insert:");
+  EXPECT_EQ(w.Text(kDefaultButton), "Default");
+  EXPECT_TRUE(w.tab->IsChanged());
+  EXPECT_TRUE(w.tab->HotKeyRegistered());
+  EXPECT_TRUE(w.tab->DeActivate(0));
+  EXPECT_FALSE(w.tab->HotKeyRegistered());
+}
+
+TEST(PublishingPage, GreekRectanglesAreTaller) {
+  World en, el;
+  el.pd.wLanguage = 0x0408;
+  ASSERT_TRUE(en.Open());
+  ASSERT_TRUE(el.Open());
+  EXPECT_EQ((el.tab->CoverRect().bottom - el.tab->CoverRect().top) - (en.tab->CoverRect().bottom - en.tab->CoverRect().top),
+            10);
+  EXPECT_EQ((el.tab->OhpRect().bottom - el.tab->OhpRect().top) - (en.tab->OhpRect().bottom - en.tab->OhpRect().top),
+            100);
+}
+
+TEST(PublishingPage, SummaryRows) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Main()->Cover.dwFlags = 1 | 2;
+  w.Main()->Insert.dwFlags = 1;
+  CTreeList* tree = w.tab->GetSettingNodes();
+  ASSERT_NE(tree, nullptr);
+  TreeListNode* root = tree->GetHead();
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(std::u16string(root->szName), u"Publishing");
+  std::vector<std::pair<std::u16string, std::u16string>> rows;
+  for (TreeListNode* n = root->pChild; n; n = n->pNext) rows.emplace_back(n->szName, n->szValue);
+  ASSERT_GE(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (std::pair<std::u16string, std::u16string>{u"Co&ver Mode", u"Front Cover Only"}));
+  EXPECT_EQ(rows[1].second, u"Off");
+  EXPECT_EQ(rows[2].second, u"On");
+}
+
+// ---- Toggles -----------------------------------------------------------------------------------
+
+TEST(PublishingToggles, CoverResetsPagesPerSheetAndPosterAndRestoresThem) {
+  World w;
+  w.Main()->Nup.wPagesPerSheet = 4;
+  AddPoster(w, 0x00020002);
+  w.Main()->dwFlags |= 1u << 28;
+  ASSERT_TRUE(w.Open());
+  w.Click(kCoverButton);
+  EXPECT_TRUE(w.Checked(kCoverCheck));
+  EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, 1);
+  EXPECT_EQ(Poster(w)->dwTiling, kPosterNoTiling);
+  EXPECT_EQ(w.Main()->dwFlags & (1u << 28), 0u);
+  w.Click(kCoverButton);
+  EXPECT_FALSE(w.Checked(kCoverCheck));
+  EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, 4);
+  EXPECT_EQ(Poster(w)->dwTiling, 0x00020002u);
+  EXPECT_EQ(Poster(w)->bCropMarks, 1u);
+  EXPECT_NE(w.Main()->dwFlags & (1u << 28), 0u);
+}
+
+TEST(PublishingToggles, ChapterLeavesPagesPerSheetButStopsThePoster) {
+  World w;
+  w.Main()->Nup.wPagesPerSheet = 2;
+  AddPoster(w, 0x00020002);
+  ASSERT_TRUE(w.Open());
+  w.Click(kChapterButton);
+  EXPECT_NE(w.Main()->ChapterInsert.dwFlags & 1u, 0u);
+  EXPECT_EQ(w.Main()->Nup.wPagesPerSheet, 2);
+  EXPECT_EQ(Poster(w)->dwTiling, kPosterNoTiling);
+}
+
+TEST(PublishingToggles, RulesThatOnlyShowASectionDisabled) {
+  struct Case {
+    const char* name;
+    void (*setup)(World&);  // after the page opened
+    INT click;
+    Section off;
+    bool (*unchanged)(World&);
+  };
+  const Case cases[] = {
+      {"staple blocks the tab insert", [](World& w) { w.Main()->Staple.wStaple |= 1u << 9; }, kTabButton, Section::kTab,
+       [](World& w) { return w.Main()->TabPrintSettings.bTabInsert == 0; }},
+      {"backing sheets without a transparency job", [](World&) {}, kOhpButton, Section::kOhp,
+       [](World& w) { return (w.Main()->Interleave.dwFlags & 1u) == 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    ASSERT_TRUE(w.Open());
+    c.setup(w);
+    w.Click(c.click);
+    EXPECT_TRUE(w.tab->SectionOff(c.off));
+    EXPECT_TRUE(c.unchanged(w));
+  }
+}
+
+TEST(PublishingToggles, PdlClassesOneAndTwoBlockOnlyTheChapterToggle) {
+  // The page is unavailable for classes 1 and 2 unless the model offers
+  // publishing on every class.
+  World w;
+  w.pd.setup.bPdlId = 2;
+  w.pd.SetHeaderBit(198, 11, true);
+  ASSERT_TRUE(w.Open());
+  w.Click(kChapterButton);
+  EXPECT_EQ(w.Main()->ChapterInsert.dwFlags & 1u, 0u);
+  w.Click(kInsertButton);
+  EXPECT_NE(w.Main()->Insert.dwFlags & 1u, 0u);
+}
+
+// ---- Page lists ------------------------------------------------------------------------------
+
+TEST(PublishingPageLists, TypedPagesAreStoredWhenLeftAndALetterIsRefused) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kInsertCheck);
+  ASSERT_TRUE(w.Checked(kInsertCheck));
+  w.Type(kInsertPages, "3, 7-9");
+  EXPECT_STREQ(w.tab->InsertPagesText(), "3, 7-9");
+  w.Type(kInsertPages, "3, 7-9x");
+  EXPECT_EQ(w.EditText(kInsertPages), "3, 7-9");
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  const WORD expected[5] = {3, 7, 8, 9, 0};
+  for (INT i = 0; i < 5; ++i) EXPECT_EQ(static_cast<DWORD>(w.Main()->wInsertPages[i]), expected[i]) << i;
+  EXPECT_NE(w.Main()->Insert.dwFlags & 1u, 0u);
+  EXPECT_NE(w.Main()->dwFlags & (1u << 15), 0u);
+}
+
+TEST(PublishingPageLists, ABadListRefusesToLeaveWithItsMessage) {
+  struct Case {
+    const char* text;
+    bool bothFaces;
+    std::u16string message;
+  };
+  const Case cases[] = {
+      {"1", false, u"An insert page must lie between 2 and 65535."},
+      {"", false, u"Enter at least one page number."},
+      {"2", true, u"With both front-cover faces printed, insert pages start at page 3."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kInsertCheck);
+    if (c.bothFaces) {
+      w.Main()->Duplex.wFlags |= 1;
+      w.Click(kCoverCheck);
+      w.Click(kFrontOutside);
+      w.Click(kFrontInside);
+    }
+    w.Type(kInsertPages, c.text);
+    zv::msgbox::Clear();
+    EXPECT_FALSE(w.tab->DeActivate(0));
+    EXPECT_TRUE(w.manager.bRefused);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, c.message);
+    EXPECT_EQ(shown[0].caption, u"Publishing");
+    EXPECT_EQ(w.Main()->wInsertPages[0], 0);
+  }
+}
+
+// ---- DevModeChanged, Activate, DeActivate ----------------------------------------------------
+
+TEST(PublishingActivation, DevModeChangedAddsTheTabBlockOnce) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  // A DEVMODE without the block: the one there is given another id.
+  for (int i = 0; i < 4; ++i)
+    if (PrivateBlockHeader* b = w.pd.FindPrivateBlock(60004, 0)) b->wMainID = 60099;
+  ASSERT_EQ(w.pd.FindPrivateBlock(60004, 0), nullptr);
+  w.tab->DevModeChanged(&w.pd);
+  PrivateBlockHeader* b = w.pd.FindPrivateBlock(60004, 0);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(static_cast<DWORD>(b->dwSize), 16u);
+  EXPECT_EQ(static_cast<DWORD>(b->wVersion), 346u);
+  const DWORD used = w.pd.GetPrivateDataUsedSize(w.Dev());
+  w.tab->DevModeChanged(&w.pd);
+  EXPECT_EQ(w.pd.GetPrivateDataUsedSize(w.Dev()), used);
+}
+
+TEST(PublishingActivation, PdlClassSevenSwitchesEveryOptionOff) {
+  World w;
+  w.Main()->Cover.dwFlags = 1;
+  w.Main()->Insert.dwFlags = 1;
+  w.Main()->Interleave.dwFlags = 1;
+  w.Main()->ChapterInsert.dwFlags = 1;
+  w.Main()->TabPrintSettings.bTabInsert = 1;
+  w.pd.setup.bPdlId = 7;
+  ASSERT_TRUE(w.Make());
+  w.tab->DevModeChanged(&w.pd);
+  EXPECT_EQ(w.Main()->Cover.dwFlags & 1u, 0u);
+  EXPECT_EQ(w.Main()->Insert.dwFlags & 1u, 0u);
+  EXPECT_EQ(w.Main()->Interleave.dwFlags & 1u, 0u);
+  EXPECT_EQ(w.Main()->ChapterInsert.dwFlags & 1u, 0u);
+  EXPECT_EQ(w.Main()->TabPrintSettings.bTabInsert, 0);
+}
+
+TEST(PublishingActivation, TabInsertWithoutTabsRefusesButNotThroughTheCommands) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kTabButton);
+  ASSERT_EQ(w.Main()->TabPrintSettings.bTabInsert, 1);
+  zv::msgbox::Clear();
+  EXPECT_FALSE(w.tab->DeActivate(0));
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text,
+            u"Index tab printing is on, but no tab is set. Set the tabs with Tab Settings.");
+  EXPECT_TRUE(w.manager.bRefused);
+  EXPECT_TRUE(w.tab->DeActivate(5126));
+  EXPECT_FALSE(w.manager.bRefused);
+}
+
+TEST(PublishingActivation, ATabOnACoverPageIsRefusedWithoutTheRefusalFlag) {
+  World w;
+  w.Main()->Duplex.wFlags |= 1;
+  ASSERT_TRUE(w.Open());
+  w.Click(kCoverCheck);
+  w.Click(kFrontOutside);
+  w.Click(kFrontInside);
+  w.Click(kTabButton);
+  TabEntry e{};
+  e.bPrint = 1;
+  e.wPage = 2;
+  e.sInsertMode = 1;
+  ASSERT_TRUE(w.tab->TabPrint()->AddTab(&e));
+  w.manager.nRefusals = 0;
+  zv::msgbox::Clear();
+  EXPECT_FALSE(w.tab->DeActivate(5126));
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text,
+            u"An index tab collides with the cover mode pages. Change the tab or those pages.");
+  EXPECT_EQ(w.manager.nRefusals, 0);
+}
+
+TEST(PublishingActivation, WriteBackOfCoverAndDerivedBit) {
+  World w;
+  w.Main()->Duplex.wFlags |= 1;
+  ASSERT_TRUE(w.Open());
+  w.Click(kCoverCheck);
+  w.Click(kFrontBack);
+  w.Click(kBackOutside);
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  const PDMAIN& m = *w.Main();
+  EXPECT_EQ(m.Cover.dwFlags & 7u, 1u | 4u);
+  EXPECT_NE(m.Cover.dwPrintSides & (1u << 4), 0u);
+  EXPECT_NE(m.Cover.dwPrintSides & (1u << 6), 0u);
+  EXPECT_EQ(m.dwFlags & 0x8080u, 0x8080u);
+}
+
+// ---- Index tabs --------------------------------------------------------------------------------
+
+TEST(PublishingTabs, LanguageDefaultsOfTheReset) {
+  zv::settings::ScopedSetting sys("SystemLanguage", "0x0409");
+  zv::settings::ScopedSetting user("UserLanguage", "0x0411");
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.tab->ResetTabData();
+  const auto* s = reinterpret_cast<const TabSettings*>(w.tab->TabPrint()->Settings());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(static_cast<LONG>(s->nStock), 2);
+  EXPECT_EQ(static_cast<INT>(s->sBase), 1);
+  EXPECT_STREQ(s->szFaceName, "MS PGothic");
+  EXPECT_EQ(w.tab->TabKind(), 2);
+}
+
+TEST(PublishingTabs, NumberingPastThePerSetCountAndPageZeroLast) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  CTabPrint* tp = w.tab->TabPrint();
+  const WORD pages[] = {9, 0, 3, 5, 7, 11, 13};
+  for (WORD p : pages) {
+    TabEntry e{};
+    e.bPrint = 1;
+    e.bAutoPosition = 1;
+    e.wPage = p;
+    ASSERT_TRUE(tp->AddTab(&e));
+  }
+  auto* s = reinterpret_cast<TabSettings*>(const_cast<BYTE*>(tp->Settings()));
+  s->nStock = 2;  // 5 tabs per set
+  w.tab->NumberTabs();
+  // Sorted 3, 5, 7, 9, 11, 13, then the page-0 tab.
+  std::map<WORD, SHORT> numbers;
+  for (INT i = 0; i < tp->GetTabCount(); ++i) numbers[tp->GetTab(i)->wPage] = tp->GetTab(i)->sPosition;
+  EXPECT_EQ(numbers[3], 1);
+  EXPECT_EQ(numbers[11], 5);
+  EXPECT_EQ(numbers[13], 1);
+  EXPECT_EQ(numbers[0], 2);
+}
+
+TEST(PublishingTabs, CustomKindCancelledSelectsThePreviousKindAndAcceptedCopiesItsBytes) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kTabButton);
+  HWND hList = w.Item(kTabKind);
+  const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+  ASSERT_EQ(n, 5);
+  SendMessageW(hList, CB_SETCURSEL, 4, 0);  // custom
+  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kTabKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+  EXPECT_NE(w.tab->TabKind(), 1);
+  EXPECT_NE(SendMessageW(hList, CB_GETCURSEL, 0, 0), 4);
+  CCustomMediaTabSettingsDlg::s_pfnRunForTest = [](HWND, BYTE* p, TabEntry*) {
+    const FLOAT f = 12.5f;
+    std::memcpy(p + 124, &f, 4);
+    return 1;
+  };
+  SendMessageW(hList, CB_SETCURSEL, 4, 0);
+  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kTabKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+  CCustomMediaTabSettingsDlg::s_pfnRunForTest = nullptr;
+  EXPECT_EQ(w.tab->TabKind(), 1);
+  EXPECT_EQ(w.Main()->TabPrintSettings.fFirstOffset, 12.5f);
+}
+
+// ---- Pictures --------------------------------------------------------------------------------
+
+TEST(PublishingPictures, StatesByEditableAndLock) {
+  struct Case {
+    const char* name;
+    bool write;
+    BYTE pageMode;
+    UINT picture;
+  };
+  // Cover mode on, then the page is locked as the availability test locks
+  // it; a locked page that may edit clears its options.
+  const Case cases[] = {{"read-only user, cover on", false, 0, 50450}, {"editable, locked", true, 1, 50451}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.pd.bWrite = c.write;
+    w.manager.bPageMode = c.pageMode;
+    w.Main()->Cover.dwFlags = 1 | 2;
+    ASSERT_TRUE(w.Open());
+    w.tab->DisablePublishing();
+    EXPECT_EQ((w.Main()->Cover.dwFlags & 1u) != 0, !c.write);
+    RedrawWindow(w.Page(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->PictureShown(Section::kCover), c.picture);
+    EXPECT_EQ(w.Checked(kCoverButton), c.picture == 50450);
+  }
+}
+
+TEST(PublishingPictures, HoverAndNormal) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kInsertCheck);
+  RECT r{};
+  GetClientRect(w.Item(kInsertPicture), &r);
+  zv::ui::Hover(w.Item(kInsertPicture), POINT{r.right / 2, r.bottom / 2});
+  RedrawWindow(w.Page(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.tab->PictureShown(Section::kInsert), 50440u);
+  zv::ui::Hover(w.Page(), POINT{2, 2});
+  RedrawWindow(w.Page(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.tab->PictureShown(Section::kInsert), 50441u);
+}
+
+// ---- Snapshots -------------------------------------------------------------------------------
+
+TEST(PublishingSnapshots, Sections) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Snapshot("default");
+  }
+  {
+    World w;
+    w.Main()->Duplex.wFlags |= 1;
+    ASSERT_TRUE(w.Open());
+    w.Click(kCoverCheck);
+    w.Click(kInsertCheck);
+    w.Type(kInsertPages, "3, 7-9");
+    w.Click(kChapterButton);
+    w.Type(kChapterPages, "5, 20");
+    w.Snapshot("sections-on");
+  }
+  {
+    World w;
+    w.pd.setup.bPdlId = 4;
+    ASSERT_TRUE(w.Open());
+    EXPECT_FALSE(w.Enabled(kTabKindLabel));
+    w.Snapshot("disabled");
+    EXPECT_FALSE(w.Enabled(kTabKindLabel));
+  }
+  {
+    World w;
+    w.pd.wLanguage = 0x040D;
+    ASSERT_TRUE(w.Open());
+    w.Snapshot("right-to-left");
+  }
+  {
+    // A newer model family (device class 3, family 62): the back-cover
+    // tray list shows.
+    World w;
+    ModelDataRecord* h = w.pd.GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = w.pd.HeaderDword(194);
+    w194 = (w194 & ~(0xFu << 5)) | (3u << 5);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 194, &w194, 4);
+    w.pd.SetHeaderBit(198, 30, true);
+    const WORD family = 62;
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 250, &family, 2);
+    w.Main()->Cover.dwFlags = 1 | 4;
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Visible(kBackSource));
+    EXPECT_EQ(w.Text(kCoverSourceLabel), "Front tray:");
+    w.Snapshot("newer-family");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PublishingAvailability, AnUnavailablePageDisablesEverySection) {
+  pubtest::World w;
+  w.pd.setup.bPdlId = 4;
+  ASSERT_TRUE(w.Open());
+  for (INT id : {publishing::kCoverCheck, publishing::kInsertCheck, publishing::kTabKind, publishing::kTabSettings,
+                 publishing::kChapterPages, publishing::kTabKindLabel})
+    EXPECT_FALSE(w.Enabled(id)) << id;
+  EXPECT_TRUE(w.tab->SectionOff(publishing::Section::kTab));
+}
+
+}  // namespace
