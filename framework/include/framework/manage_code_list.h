@@ -156,9 +156,9 @@ using ManageCodeValueGetter = std::function<bool(const char* pszName, void* pDat
 // False when neither is there.
 bool ReadManageCodeCount(const ManageCodeValueGetter& get, DWORD* pdwCount);
 
-// Rule 2: the value read at cbExpected bytes; when that fails because it has
-// another size (at most cbLimit), once more at its stored size. The bytes
-// read into *pData. False when it is missing or cannot be read.
+// Rule 2: the value read at cbExpected bytes; when it has another size (at
+// most cbLimit), at its stored size. The bytes read into *pData. False when
+// it is missing or cannot be read. No buffer is larger than the stored value.
 bool ReadManageCodeValue(const ManageCodeValueGetter& get, const char* pszName, size_t cbExpected, size_t cbLimit,
                          std::vector<BYTE>* pData);
 

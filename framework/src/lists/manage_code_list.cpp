@@ -237,17 +237,25 @@ bool ReadManageCodeCount(const ManageCodeValueGetter& get, DWORD* pdwCount) {
 bool ReadManageCodeValue(const ManageCodeValueGetter& get, const char* pszName, size_t cbExpected, size_t cbLimit,
                          std::vector<BYTE>* pData) {
   if (!pData || cbExpected > 0xFFFFFFFFu) return false;
-  pData->assign(cbExpected, 0);
-  DWORD cb = static_cast<DWORD>(cbExpected);
-  if (get(pszName, pData->empty() ? nullptr : pData->data(), &cb)) {
-    pData->resize(std::min<size_t>(cb, cbExpected));
-    return true;
+  pData->clear();
+  // The stored size first, so that no buffer is larger than the bytes there:
+  // a read at the expected size, and when the value has another size (at most
+  // the limit), a read at its stored size.
+  DWORD cb = 0;
+  if (get(pszName, nullptr, &cb)) return true;  // a value of no bytes
+  if (cb == 0) return false;                     // missing
+  if (cb != cbExpected && cb > cbLimit) return false;
+  try {
+    pData->assign(cb, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (cb == 0 || cb == cbExpected || cb > cbLimit) return false;
-  pData->assign(cb, 0);
-  DWORD cbAgain = cb;
-  if (!get(pszName, pData->data(), &cbAgain)) return false;
-  pData->resize(std::min<DWORD>(cbAgain, cb));
+  DWORD cbRead = cb;
+  if (!get(pszName, pData->data(), &cbRead)) {
+    pData->clear();
+    return false;
+  }
+  pData->resize(std::min<DWORD>(cbRead, cb));
   return true;
 }
 
