@@ -2,6 +2,7 @@
 #include "indextab/tab_page_list.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,87 @@ void SortPageList(WORD (&pages)[kTabPageSlots]) {
   for (INT pass = 0; pass < kTabPageSlots; ++pass)
     for (INT i = 0; i + 1 < kTabPageSlots; ++i)
       if (pages[i] && pages[i + 1] && pages[i + 1] < pages[i]) std::swap(pages[i], pages[i + 1]);
+}
+
+namespace {
+
+bool SameKindClass(const TabRowPages& a, const TabRowPages& b) {
+  return (a.wInsertKind == 1) == (b.wInsertKind == 1);
+}
+
+bool Lists(const TabRowPages& row, WORD page) {
+  return page && Listed(row.wPages, Count(row.wPages), page);
+}
+
+bool ShareAPage(const TabRowPages& a, const TabRowPages& b) {
+  for (INT i = 0; i < kTabPageSlots && a.wPages[i]; ++i)
+    if (Lists(b, a.wPages[i])) return true;
+  return false;
+}
+
+INT PairConflict(const TabRowPages& row, const TabRowPages& other) {
+  if (row.bTextTab) {
+    const bool bSeveral = row.wPages[1] != 0;
+    if (other.bTextTab) {
+      const WORD page = other.wPages[0];
+      if (row.wInsertKind != other.wInsertKind || !page) return 0;
+      if (bSeveral) return Lists(row, page) ? 2 : 0;
+      return row.wPages[0] == page ? 8 : 0;
+    }
+    if (!SameKindClass(row, other)) return 0;
+    if (bSeveral) return ShareAPage(row, other) ? 1 : 0;
+    return Lists(other, row.wPages[0]) ? 4 : 0;
+  }
+  if (other.bTextTab) return SameKindClass(row, other) && Lists(row, other.wPages[0]) ? 32 : 0;
+  return other.wInsertKind != row.wInsertKind && row.wPages[0] ? 16 : 0;
+}
+
+bool CoverConflict(const TabRowPages& row, const TabCoverFields& cover) {
+  if (!cover.bCover) return false;
+  for (INT i = 0; i < kTabPageSlots && row.wPages[i]; ++i) {
+    const WORD page = row.wPages[i];
+    if (page != 1 && page != 2) continue;
+    if (cover.bBit2 && cover.bBit3) {
+      if (!(page == 1 && row.wInsertKind == 1)) return true;
+    } else if (cover.bBit2 != cover.bBit3) {
+      if (page == 1 && row.wInsertKind != 1) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+INT FindTabConflictIn(const std::vector<TabRowPages>& rows, size_t nRow, const TabCoverFields& cover) {
+  if (nRow >= rows.size()) return -1;
+  const TabRowPages& row = rows[nRow];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i == nRow) continue;
+    if (const INT code = PairConflict(row, rows[i])) return code;
+  }
+  if (row.bTextTab && CoverConflict(row, cover)) return 64;
+  return 0;
+}
+
+std::vector<size_t> MergePlainInserts(std::vector<TabRowPages>* pRows) {
+  std::vector<size_t> removed;
+  if (!pRows) return removed;
+  std::vector<TabRowPages>& rows = *pRows;
+  size_t first = 0;
+  while (first < rows.size() && rows[first].bTextTab) ++first;
+  if (first >= rows.size()) return removed;
+  for (size_t x = rows.size(); x-- > first + 1;) {
+    if (rows[x].bTextTab) continue;
+    TabRowPages& f = rows[first];
+    INT n = Count(f.wPages);
+    for (INT i = 0; i < kTabPageSlots && rows[x].wPages[i]; ++i)
+      if (n < kTabPageSlots && !Listed(f.wPages, n, rows[x].wPages[i])) f.wPages[n++] = rows[x].wPages[i];
+    f.wInsertKind = rows[x].wInsertKind;
+    SortPageList(f.wPages);
+    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(x));
+    removed.push_back(x);
+  }
+  return removed;
 }
 
 }  // namespace zv::indextab

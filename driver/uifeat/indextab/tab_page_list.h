@@ -5,6 +5,8 @@
 // bounded by the list's 50 places and every number by the page limits.
 #pragma once
 
+#include <vector>
+
 #include "platform/types.h"
 
 namespace zv::indextab {
@@ -42,5 +44,34 @@ INT ReadPageListText(const char* pszText, bool bCoverRule, WORD (&pages)[kTabPag
 // Ascending order by neighbour exchanges over the 50 places (a gap stops a
 // number from moving past it).
 void SortPageList(WORD (&pages)[kTabPageSlots]);
+
+// What the conflict rules see of one row of the dialog's list: a text tab
+// (one page, or several) or a plain insert (up to 50 pages), its insert kind
+// and its page list (ending at the first 0).
+struct TabRowPages {
+  bool bTextTab = false;
+  WORD wInsertKind = 0;
+  WORD wPages[kTabPageSlots] = {};
+};
+
+// The cover fields of the main block: +116 bit 0 a cover, +124 bits 2 and 3.
+struct TabCoverFields {
+  bool bCover = false;
+  bool bBit2 = false;
+  bool bBit3 = false;
+};
+
+// Conflict codes of a row against the others (first met, in row order):
+// 1 text tab of several pages against a plain insert, 2 against a text tab,
+// 4 text tab of one page against a plain insert, 8 against a text tab, 16
+// plain inserts of different kinds, 32 plain insert against a text tab, 64
+// a text tab on the cover's pages; 0 none, -1 no such row.
+INT FindTabConflictIn(const std::vector<TabRowPages>& rows, size_t nRow, const TabCoverFields& cover);
+
+// The merge of the plain inserts into the first: every later plain insert,
+// from the last row up, gives its pages (unless listed or the list is full)
+// and its kind; the first's list is sorted. The merged rows are removed; the
+// indices removed (from the last up) are returned.
+std::vector<size_t> MergePlainInserts(std::vector<TabRowPages>* pRows);
 
 }  // namespace zv::indextab

@@ -116,3 +116,65 @@ TEST(TabPageList, SortIsAscendingUpToTheFirstGap) {
 }
 
 }  // namespace
+
+namespace {
+
+using zv::indextab::TabCoverFields;
+using zv::indextab::TabRowPages;
+
+TabRowPages Row(bool bTextTab, WORD kind, std::vector<WORD> pages) {
+  TabRowPages r;
+  r.bTextTab = bTextTab;
+  r.wInsertKind = kind;
+  std::copy(pages.begin(), pages.end(), r.wPages);
+  return r;
+}
+TabRowPages Text(WORD kind, std::vector<WORD> pages) { return Row(true, kind, std::move(pages)); }
+TabRowPages Plain(WORD kind, std::vector<WORD> pages) { return Row(false, kind, std::move(pages)); }
+
+// Every code once, and the accepted pairs beside them.
+TEST(TabConflicts, EveryCodeOnce) {
+  struct Case {
+    const char* name;
+    std::vector<TabRowPages> rows;
+    TabCoverFields cover;
+    std::vector<INT> codes;  // per row
+  };
+  const TabCoverFields none{};
+  const Case cases[] = {
+      {"1: several pages against a plain insert of the same class", {Text(2, {5, 6}), Plain(3, {6})}, none, {1, 0}},
+      {"2: several pages against a text tab's page", {Text(2, {5, 6}), Text(2, {6})}, none, {2, 0}},
+      {"4 and 32: a plain insert lists the text tab's page", {Plain(2, {3, 5}), Text(2, {5})}, none, {32, 4}},
+      {"8: two text tabs at page 5 of kind 1", {Text(1, {5}), Text(1, {5})}, none, {8, 8}},
+      {"kinds 1 and 2 at page 5 are accepted", {Text(1, {5}), Text(2, {5})}, none, {0, 0}},
+      {"16: plain inserts of kinds 1 and 3", {Plain(1, {4}), Plain(3, {7}), Plain(3, {})}, none, {16, 16, 0}},
+      {"other kind classes do not conflict", {Plain(1, {5}), Text(2, {5})}, none, {0, 0}},
+      {"64: page 2 with both cover bits", {Text(1, {2})}, {true, true, true}, {64}},
+      {"page 1 of kind 1 with both cover bits", {Text(1, {1})}, {true, true, true}, {0}},
+      {"64: page 1 of kind 2 with one cover bit", {Text(2, {1})}, {true, false, true}, {64}},
+      {"page 2 with one cover bit", {Text(2, {2})}, {true, true, false}, {0}},
+      {"no cover: no cover rule", {Text(2, {1})}, {false, true, true}, {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t i = 0; i < c.rows.size(); ++i)
+      EXPECT_EQ(zv::indextab::FindTabConflictIn(c.rows, i, c.cover), c.codes[i]) << "row " << i;
+  }
+  EXPECT_EQ(zv::indextab::FindTabConflictIn({}, 0, none), -1);
+}
+
+TEST(TabConflicts, PlainInsertsMergeIntoTheFirst) {
+  std::vector<TabRowPages> rows = {Text(2, {4}), Plain(1, {5, 9}), Text(2, {8}), Plain(1, {3, 5})};
+  EXPECT_EQ(zv::indextab::MergePlainInserts(&rows), std::vector<size_t>{3});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(Pages(rows[1].wPages), (std::vector<WORD>{3, 5, 9}));
+  // A full list takes no more; the kind is the one of the row nearest the first.
+  std::vector<WORD> fifty = PagesFrom(2, 51);
+  rows = {Plain(1, fifty), Plain(2, {70}), Plain(3, {2, 80})};
+  EXPECT_EQ(zv::indextab::MergePlainInserts(&rows), (std::vector<size_t>{2, 1}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Pages(rows[0].wPages), fifty);
+  EXPECT_EQ(rows[0].wInsertKind, 2);
+}
+
+}  // namespace
