@@ -124,8 +124,8 @@ struct ManageCodeNarrowForm {
 
 // A narrow record of which cbRecord bytes are there into the wide form:
 // each text up to its first zero byte within its field (a field without one
-// is taken whole and cut to the wide field), the description cut to the
-// form's maximum; no user names.
+// is taken whole), the description cut to the form's maximum; a code of more
+// than 8 bytes (a full 9-byte field) is left empty; no user names.
 void ReadManageCodeRecordA(const BYTE* pRecord, size_t cbRecord, const ManageCodeNarrowForm& form,
                            ManageCodeRecordW* pEntry);
 // The entry's code and description into the 56 bytes at pRecord, zero-filled

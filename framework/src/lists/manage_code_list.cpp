@@ -165,7 +165,9 @@ void ReadManageCodeRecordA(const BYTE* pRecord, size_t cbRecord, const ManageCod
   std::memcpy(rec.ab, pRecord, std::min<size_t>(cbRecord, sizeof rec.ab));
   const size_t cbCode = NarrowCodeField(form.layout);
   const char* p = reinterpret_cast<const char*>(rec.ab);
-  Widen(pEntry->szCode, std::size(pEntry->szCode), p, cbCode, form.uCodePage, std::size(pEntry->szCode) - 1);
+  // A code longer than the wide field holds is no code (never a shorter one).
+  if (strnlen(p, cbCode) < std::size(pEntry->szCode))
+    Widen(pEntry->szCode, std::size(pEntry->szCode), p, cbCode, form.uCodePage, std::size(pEntry->szCode) - 1);
   Widen(pEntry->szDescription, std::size(pEntry->szDescription), p + cbCode, sizeof rec.ab - cbCode, form.uCodePage,
         form.cchDescriptionMax);
 }

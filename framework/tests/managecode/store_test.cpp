@@ -194,8 +194,10 @@ TEST_F(CodeStore, ReaderRules) {
        {{"JtManageListA", Narrow({{"7777777", "narrow"}}, 8)}}, {u"7777777"}, u"narrow"},
       {"the count is bounded by the capacity", ManageCodeGeneration::kSecond, false, 0xFFFFFFFFu,
        {{"JtManageList2A", Narrow({{"1", "a"}, {"2", "b"}, {"3", "c"}}, 9)}}, {u"1", u"2", u"3"}, u"c"},
-      {"narrow codes that fill their field are cut to it", ManageCodeGeneration::kFirst, false, 1,
+      {"an 8-byte code field full of digits is a code of 8", ManageCodeGeneration::kFirst, false, 1,
        {{"JtManageListA", Narrow({{"99999999", "full"}}, 8)}}, {u"99999999"}, u"full"},
+      {"a 9-byte code field full of digits is no code", ManageCodeGeneration::kSecond, false, 1,
+       {{"JtManageList2A", Narrow({{"123456789", "nine"}}, 9)}}, {u""}, u"nine"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
