@@ -15,6 +15,10 @@ float EdgeLength(const TabSettings& s) { return static_cast<SHORT>(s.sBase) == 1
 
 bool Finite(float f) { return std::isfinite(f) && std::fabs(f) < 100000.0f; }
 
+// No tab is deeper or longer than this (mm): a larger stored value gives the
+// empty picture, so that the pixel bound never shapes a picture.
+constexpr float kLongestTab = 1000.0f;
+
 // The length of a type-1 tab (single precision), or NaN.
 float CustomLength(float L, float top, float gap, float bottom, INT n) {
   const float fn = static_cast<float>(n);
@@ -43,7 +47,7 @@ TabSize GetTabSize(const TabSettings& s) {
       const INT n = s.sPositions;
       if (n < 1 || !Finite(top) || !Finite(gap) || !Finite(bottom) || !Finite(depth)) return {};
       float length = CustomLength(EdgeLength(s), top, gap, bottom, n);
-      if (!Finite(length)) return {};
+      if (!Finite(length) || length > kLongestTab || depth > kLongestTab) return {};
       if (length < 2.5f) length = 2.5f;
       size = {depth, length, depth > 0};
       break;
@@ -93,7 +97,7 @@ std::vector<StackSheet> GetStackSheets(const TabSettings& s, INT cy) {
   float gap = s.fGap;
   if (n < 1 || n > kTabStackSheets || !Finite(top) || !Finite(gap) || !Finite(bottom) || !Finite(depth)) return sheets;
   float length = CustomLength(L, top, gap, bottom, n);
-  if (!Finite(length)) return sheets;
+  if (!Finite(length) || length > kLongestTab || std::fabs(depth) > kLongestTab) return sheets;
   if (length < 2.5f) {
     length = 2.5f;
     if (n > 1) gap = static_cast<float>((static_cast<double>(L - top - bottom) - 2.5 * n) / (n - 1));

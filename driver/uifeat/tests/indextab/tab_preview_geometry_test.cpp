@@ -83,6 +83,10 @@ TEST(TabPreviewGeometry, CustomTabsAndSettingsOutsideTheirRange) {
     EXPECT_FALSE(other.bValid);
     EXPECT_EQ(GetZoom(other, 96), 0.0f) << "no division by zero";
   }
+  TabSettings deep = s;
+  deep.fDepth = 5798.5f;  // deeper than any sheet
+  EXPECT_FALSE(GetTabSize(deep).bValid);
+  EXPECT_TRUE(GetStackSheets(deep, 163).empty());
   EXPECT_EQ(MmToPixels(1e30f, 96), 10000);
   EXPECT_EQ(MmToPixels(nan, 96), 0);
 }
