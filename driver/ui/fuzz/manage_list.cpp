@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dlg.ChooseTemplateId();
   if (dlg.LoadManageList(&pd)) {
     for (INT i = 0; i < dlg.GetManageEntryCount(); ++i) {
-      const ManageCodeEntry* e = dlg.GetManageEntry(i);
+      const ManageCodeRecordW* e = dlg.GetManageEntry(i);
       if (!e || e->szCode[8] != 0 || e->szDescription[32] != 0) __builtin_trap();
       for (int s = 0; s < kManageCodeUserSlots; ++s)
         if (e->szUserNames[s][127] != 0) __builtin_trap();

@@ -229,7 +229,7 @@ std::u16string AccountOfUser(CPrinterData* pData, bool bDlg2, const std::u16stri
   else
     dlg = std::make_unique<PrintOptionDlg>();
   if (!dlg->LoadManageList(pData)) return {};
-  const ManageCodeEntry* pEntry = dlg->FindManageEntryByUser(user.c_str());
+  const ManageCodeRecordW* pEntry = dlg->FindManageEntryByUser(user.c_str());
   if (!pEntry) return {};
   const WCHAR* pCode = pEntry->szCode;
   return std::u16string(pCode, std::find(pCode, pCode + 9, u'\0'));

@@ -915,7 +915,7 @@ bool PrintOptionDlgBase::RegisterTypedCode() {
   zv::state::StoreTransaction transaction;
   if (m_bRegisterCode) LoadManageList(m_pPrinterData);
   if (GetManageEntryCount() >= m_nMaxEntries) return true;
-  std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
+  std::unique_ptr<ManageCodeRecordW> e(new (std::nothrow) ManageCodeRecordW());
   if (!e) return true;
   std::memcpy(e->szCode, m_szManageCode, sizeof(e->szCode));
   GetWindowsUserName(e->szUserNames[0], 128);

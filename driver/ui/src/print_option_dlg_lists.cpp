@@ -29,33 +29,6 @@ constexpr size_t kSetupFlagsOffset = offsetof(PRINTER_SETUP, sAdminFlags.dwFlags
 const char* WideValueName(bool bDlg2) { return bDlg2 ? "JtManageList2W" : "JtManageListW"; }
 const char* ChunkBaseName(bool bDlg2) { return bDlg2 ? "JtManageList2" : "JtManageList"; }
 
-// One value whole, read as the list loader reads it: first into a buffer of
-// the expected size, then, when that fails and the value reports another
-// size no larger than cbLimit, once more with the reported size.
-bool ReadValue(CPrinterData* pPrinterData, const char* pszName, size_t cbExpected, size_t cbLimit,
-               std::vector<BYTE>* pData) {
-  pData->assign(cbExpected, 0);
-  DWORD cb = static_cast<DWORD>(cbExpected);
-  if (pPrinterData->GetPrinterRegData(pszName, pData->empty() ? nullptr : pData->data(), &cb)) {
-    pData->resize(std::min<size_t>(cb, cbExpected));
-    return true;
-  }
-  if (cb == 0 || cb == cbExpected || cb > cbLimit) return false;
-  pData->assign(cb, 0);
-  DWORD cbAgain = cb;
-  if (!pPrinterData->GetPrinterRegData(pszName, pData->data(), &cbAgain)) return false;
-  pData->resize(std::min<DWORD>(cbAgain, cb));
-  return true;
-}
-
-// A narrow field of a stored record: at most cbField bytes, up to its first
-// zero byte.
-std::string FieldText(const BYTE* p, size_t cbField) {
-  size_t n = 0;
-  while (n < cbField && p[n] != 0) ++n;
-  return std::string(reinterpret_cast<const char*>(p), n);
-}
-
 void CopyWide(WCHAR* pDst, size_t cchDst, LPCWSTR pszSrc) {
   size_t n = 0;
   if (pszSrc)
@@ -70,8 +43,8 @@ void CopyWide(WCHAR* pDst, size_t cchDst, LPCWSTR pszSrc) {
 
 // ---- The list in memory ----------------------------------------------------------
 
-bool PrintOptionDlgBase::AddManageEntry(const ManageCodeEntry& entry) {
-  std::unique_ptr<ManageCodeEntry> node(new (std::nothrow) ManageCodeEntry());
+bool PrintOptionDlgBase::AddManageEntry(const ManageCodeRecordW& entry) {
+  std::unique_ptr<ManageCodeRecordW> node(new (std::nothrow) ManageCodeRecordW());
   if (!node) return false;
   CopyWide(node->szCode, std::size(node->szCode), entry.szCode);
   CopyWide(node->szDescription, std::size(node->szDescription), entry.szDescription);
@@ -83,7 +56,7 @@ bool PrintOptionDlgBase::AddManageEntry(const ManageCodeEntry& entry) {
 
 void PrintOptionDlgBase::RemoveAllManageEntries() { m_entries.clear(); }
 
-const ManageCodeEntry* PrintOptionDlgBase::GetManageEntry(INT nIndex) const {
+const ManageCodeRecordW* PrintOptionDlgBase::GetManageEntry(INT nIndex) const {
   if (nIndex < 0 || nIndex >= GetManageEntryCount()) return nullptr;
   return m_entries[static_cast<size_t>(nIndex)].get();
 }
@@ -99,7 +72,7 @@ bool PrintOptionDlgBase::IsManageCodeListed(LPCWSTR pszCode) const {
 bool PrintOptionDlgBase::GetLegacyManageCode(LPSTR, INT) const { return false; }
 bool PrintOptionDlgBase::GetLegacyManageDescription(LPSTR, INT) const { return false; }
 
-const ManageCodeEntry* PrintOptionDlgBase::FindManageEntryByUser(LPCWSTR pszUserName) const {
+const ManageCodeRecordW* PrintOptionDlgBase::FindManageEntryByUser(LPCWSTR pszUserName) const {
   if (!pszUserName) return nullptr;
   WCHAR wanted[129];
   CopyWide(wanted, std::size(wanted), pszUserName);
@@ -129,23 +102,17 @@ void PrintOptionDlgBase::Narrow(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc) cons
 bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
   if (!pPrinterData) return false;
   const bool bDlg2 = IsDlg2();
-  INT nCount = 0;
-  DWORD cb = sizeof(nCount);
-  bool bCount = pPrinterData->GetPrinterRegData(kManageListCountValue, &nCount, &cb) && cb == sizeof(nCount);
-  if (!bCount) {
-    nCount = 0;
-    cb = sizeof(nCount);
-    bCount = pPrinterData->GetPrinterRegData("ManageListCount", &nCount, &cb) && cb == sizeof(nCount);
-  }
-  if (!bCount) return false;
+  const ManageCodeValueGetter get = [pPrinterData](const char* pszName, void* pData, DWORD* pcb) {
+    return pPrinterData->GetPrinterRegData(pszName, pData, pcb);
+  };
+  DWORD dwCount = 0;
+  if (!ReadManageCodeCount(get, &dwCount)) return false;
+  const INT nCount = static_cast<INT>(dwCount);
   if (nCount <= 0) {
     RemoveAllManageEntries();
     return false;
   }
-  if (m_nMaxEntries == 0) {
-    const WORD wMax = ReadMDField<WORD>(pPrinterData->GetModelHeader(), 248);
-    m_nMaxEntries = wMax ? wMax : kDefaultManageCodeMax;
-  }
+  if (m_nMaxEntries == 0) m_nMaxEntries = ManageCodeCapacityOf(pPrinterData->GetModelHeader());
   // The stored count is outside input: never more codes than the model takes.
   const size_t count = static_cast<size_t>(std::min<INT>(nCount, m_nMaxEntries));
   const size_t cbWideMax = static_cast<size_t>(m_nMaxEntries) * kManageCodeEntrySize;
@@ -156,47 +123,42 @@ bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
   const bool bWide = (bProbeOk || cbProbe > 0) && cbProbe <= cbWideMax;
   RemoveAllManageEntries();
 
-  auto addNarrow = [&](const BYTE* pRecord, size_t cbRecord, bool bChunkLayout) {
-    BYTE rec[kLegacyManageCodeSize] = {};
-    std::memcpy(rec, pRecord, std::min<size_t>(cbRecord, sizeof(rec)));
-    const size_t cbCode = bChunkLayout ? 9 : 8;
-    const std::string code = FieldText(rec, cbCode);
-    const std::string desc = FieldText(rec + cbCode, sizeof(rec) - cbCode);
-    std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
-    if (!e) return;
-    Widen(e->szCode, std::size(e->szCode), code.c_str(), code.size() + 1);
-    Widen(e->szDescription, std::size(e->szDescription), desc.c_str(), desc.size() + 1);
-    AddManageEntry(*e);
+  // The chunk records keep the code in 9 bytes, the single values in 8.
+  const ManageCodeNarrowForm chunkForm{ManageCodeGeneration::kSecond, m_uCodePage, kManageCodeDescriptionChars};
+  const ManageCodeNarrowForm singleForm{ManageCodeGeneration::kFirst, m_uCodePage, kManageCodeDescriptionChars};
+  auto take = [&](ManageCodeList& list) {
+    for (const auto& e : list)
+      if (e) AddManageEntry(*e);
   };
   // Records of a value split by the size read divided by their number; a
   // short stride leaves the missing fields empty.
-  auto addRecords = [&](const std::vector<BYTE>& data, size_t records, bool bChunkLayout) {
-    const size_t stride = records ? data.size() / records : 0;
-    for (size_t i = 0; i < records; ++i)
-      addNarrow(data.data() + i * stride, std::min<size_t>(stride, data.size() - i * stride), bChunkLayout);
+  auto addRecords = [&](const std::vector<BYTE>& data, size_t records, const ManageCodeNarrowForm* pForm) {
+    ManageCodeList list;
+    DecodeManageCodeValue(data.data(), data.size(), records, pForm, &list);
+    take(list);
   };
   auto readSingle = [&](size_t cbExpected, std::vector<BYTE>* pData) {
-    return ReadValue(pPrinterData, "JtManageList", cbExpected, cbWideMax, pData) ||
-           ReadValue(pPrinterData, "ManageList", cbExpected, cbWideMax, pData);
+    return ReadManageCodeValue(get, "JtManageList", cbExpected, cbWideMax, pData) ||
+           ReadManageCodeValue(get, kManageListOldValue, cbExpected, cbWideMax, pData);
   };
 
   if (bWide) {
     std::vector<BYTE> data;
-    if (ReadValue(pPrinterData, WideValueName(bDlg2), count * kManageCodeEntrySize, cbWideMax, &data)) {
-      const size_t stride = data.size() / count;
-      for (size_t i = 0; i < count; ++i) {
-        std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
-        if (!e) continue;
-        ReadManageCodeRecord(data.data() + i * stride, std::min<size_t>(stride, kManageCodeEntrySize), e.get());
-        AddManageEntry(*e);
-      }
+    if (ReadManageCodeValue(get, WideValueName(bDlg2), count * kManageCodeEntrySize, cbWideMax, &data)) {
+      addRecords(data, count, nullptr);
       return true;
     }
     if (!readSingle(count * kLegacyManageCodeSize, &data)) return false;
+    // Here the single value is read in whole 56-byte records.
     const size_t records = std::min(count, (data.size() + kLegacyManageCodeSize - 1) / kLegacyManageCodeSize);
-    for (size_t i = 0; i < records; ++i)
-      addNarrow(data.data() + i * kLegacyManageCodeSize,
-                std::min<size_t>(kLegacyManageCodeSize, data.size() - i * kLegacyManageCodeSize), false);
+    for (size_t i = 0; i < records; ++i) {
+      std::unique_ptr<ManageCodeRecordW> e = NewManageCodeRecord();
+      if (!e) continue;
+      ReadManageCodeRecordA(data.data() + i * kLegacyManageCodeSize,
+                            std::min<size_t>(kLegacyManageCodeSize, data.size() - i * kLegacyManageCodeSize),
+                            singleForm, e.get());
+      AddManageEntry(*e);
+    }
     return records > 0;
   }
 
@@ -206,21 +168,21 @@ bool PrintOptionDlgBase::LoadManageList(CPrinterData* pPrinterData) {
     std::string name = ChunkBaseName(bDlg2);
     name += static_cast<char>('A' + i);
     std::vector<BYTE> data;
-    if (ReadValue(pPrinterData, name.c_str(), records * kLegacyManageCodeSize, cbWideMax, &data)) {
-      addRecords(data, records, true);
+    if (ReadManageCodeValue(get, name.c_str(), records * kLegacyManageCodeSize, cbWideMax, &data)) {
+      addRecords(data, records, &chunkForm);
       continue;
     }
     if (!bDlg2) {
       if (!readSingle(records * kLegacyManageCodeSize, &data)) return false;
-      addRecords(data, records, true);
+      addRecords(data, records, &chunkForm);
       continue;
     }
-    if (ReadValue(pPrinterData, "JtManageList2", records * kLegacyManageCodeSize, cbWideMax, &data)) {
-      addRecords(data, records, true);
+    if (ReadManageCodeValue(get, "JtManageList2", records * kLegacyManageCodeSize, cbWideMax, &data)) {
+      addRecords(data, records, &chunkForm);
       continue;
     }
     if (!readSingle(records * kLegacyManageCodeSize, &data)) return false;
-    addRecords(data, records, false);
+    addRecords(data, records, &singleForm);
     return true;
   }
   return true;
@@ -257,36 +219,17 @@ bool PrintOptionDlgBase::SaveManageList(CPrinterData* pPrinterData, HANDLE hPrin
   const std::u16string name = CUserIDList::GetPrinterNameOf(pPrinterData, hPrinter);
   if (!OpenOwnPrinter(name.c_str())) return false;
 
-  const DWORD count = static_cast<DWORD>(m_entries.size());
-  std::vector<BYTE> records(static_cast<size_t>(count) * kManageCodeEntrySize, 0);
-  for (size_t i = 0; i < m_entries.size(); ++i)
-    WriteManageCodeRecord(*m_entries[i], records.data() + i * kManageCodeEntrySize);
-  const std::u16string wideName = zv::Utf8ToUtf16(WideValueName(bDlg2));
-
   // The new list is written first, the record value and then its count; the
   // older names go only once both are stored, so a failed write keeps the
   // list that was there.
-  zv::state::StoreTransaction transaction;
-  DWORD rc = SetPrinterDataW(m_hOwnPrinter, wideName.c_str(), REG_BINARY, records.empty() ? nullptr : records.data(),
-                             static_cast<DWORD>(records.size()));
-  if (rc == ERROR_SUCCESS)
-    rc = SetPrinterDataW(m_hOwnPrinter, u"JtManageListCount", REG_DWORD, reinterpret_cast<const BYTE*>(&count),
-                         sizeof(count));
-  if (rc != ERROR_SUCCESS) {
-    DebugPrint("PrintOptionDlg2::SaveManageList(): Error# %u - Could not write the code list\n",
-               static_cast<unsigned>(rc));
-    return false;
-  }
-  if (!CUserIDList::IsRemotePrinter(m_hOwnPrinter)) {
-    std::vector<std::string> older = {"ManageListCount", "ManageList", "JtManageList", "JtManageList2"};
-    if (bDlg2) older.push_back("JtManageListW");
-    for (char c = 'A'; c <= 'J'; ++c) older.push_back(std::string("JtManageList2") + c);
-    for (const std::string& o : older) DeletePrinterDataW(m_hOwnPrinter, zv::Utf8ToUtf16(o).c_str());
-  }
-  const LONG rcCommit = transaction.Status() == ERROR_SUCCESS ? transaction.Commit() : ERROR_SUCCESS;
-  if (rcCommit != ERROR_SUCCESS) {
-    DebugPrint("PrintOptionDlg2::SaveManageList(): Error# %d - Could not store the code list\n",
-               static_cast<int>(rcCommit));
+  ManageCodeValueSink sink = ManageCodeSinkOf(m_hOwnPrinter);
+  std::vector<std::string> older = {"ManageListCount", "ManageList", "JtManageList", "JtManageList2"};
+  if (bDlg2) older.push_back("JtManageListW");
+  for (char c = 'A'; c <= 'J'; ++c) older.push_back(std::string("JtManageList2") + c);
+  if (CUserIDList::IsRemotePrinter(m_hOwnPrinter)) older.clear();
+  const ManageCodeGeneration gen = bDlg2 ? ManageCodeGeneration::kSecond : ManageCodeGeneration::kFirst;
+  if (!WriteManageCodeListWide(sink, gen, m_entries, &older)) {
+    DebugPrint("PrintOptionDlg2::SaveManageList(): Error - Could not write the code list\n");
     return false;
   }
   return true;

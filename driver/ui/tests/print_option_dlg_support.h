@@ -115,18 +115,18 @@ class PrintOptionPrinter : public ::testing::Test {
     }
     return out;
   }
-  static ManageCodeEntry Entry(const std::u16string& code, const std::u16string& desc,
+  static ManageCodeRecordW Entry(const std::u16string& code, const std::u16string& desc,
                                const std::vector<std::u16string>& users = {}) {
-    ManageCodeEntry e{};
+    ManageCodeRecordW e{};
     std::copy(code.begin(), code.end(), e.szCode);
     std::copy(desc.begin(), desc.end(), e.szDescription);
     for (size_t i = 0; i < users.size(); ++i) std::copy(users[i].begin(), users[i].end(), e.szUserNames[i]);
     return e;
   }
-  static std::vector<BYTE> WideRecords(const std::vector<ManageCodeEntry>& recs, size_t stride = kManageCodeEntrySize) {
+  static std::vector<BYTE> WideRecords(const std::vector<ManageCodeRecordW>& recs, size_t stride = kManageCodeEntrySize) {
     std::vector<BYTE> out(recs.size() * stride, 0);
     for (size_t i = 0; i < recs.size(); ++i)
-      std::memcpy(&out[i * stride], &recs[i], std::min<size_t>(stride, sizeof(ManageCodeEntry)));
+      std::memcpy(&out[i * stride], &recs[i], std::min<size_t>(stride, sizeof(ManageCodeRecordW)));
     return out;
   }
   static std::vector<std::u16string> Codes(const PrintOptionDlgBase& dlg) {

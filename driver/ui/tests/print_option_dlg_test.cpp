@@ -193,7 +193,7 @@ TEST_F(TypedCode, ARegisteredCodeJoinsTheListForTheWindowsUser) {
   reader.Attach(nullptr, nullptr, pd.get());
   reader.ChooseTemplateId();
   ASSERT_TRUE(reader.LoadManageList(pd.get()));
-  const ManageCodeEntry* p = reader.FindManageEntryByUser(u"ANN");
+  const ManageCodeRecordW* p = reader.FindManageEntryByUser(u"ANN");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::u16string(p->szCode), u"2468");
   // The same code again is refused.
@@ -256,7 +256,7 @@ TEST_F(CodeList, OkWaitsForOneRowAndTakesItsCode) {
   PutCount("JtManageListCount", 2);
   std::vector<std::u16string> many;
   for (int i = 0; i < 30; ++i) many.push_back(u"user-with-a-long-name-" + zv::Utf8ToUtf16(std::to_string(i)));
-  ManageCodeEntry crowded = Entry(u"8888", u"crowded");
+  ManageCodeRecordW crowded = Entry(u"8888", u"crowded");
   for (size_t i = 0; i < many.size(); ++i) std::copy(many[i].begin(), many[i].end(), crowded.szUserNames[i]);
   const auto wide = WideRecords({Entry(u"1234", u"Sales", {u"ann", u"bob"}), crowded});
   PutValue("JtManageList2W", REG_BINARY, wide.data(), static_cast<DWORD>(wide.size()));

@@ -104,7 +104,7 @@ TEST_F(ManageList, NarrowTextsGoThroughTheDialogsCodePage) {
 }
 
 TEST_F(ManageList, WideRecordsWithUserNamesAndOddStrides) {
-  const std::vector<ManageCodeEntry> recs = {Entry(u"1111", u"First", {u"alice", u"Bob"}), Entry(u"2222", u"Second"),
+  const std::vector<ManageCodeRecordW> recs = {Entry(u"1111", u"First", {u"alice", u"Bob"}), Entry(u"2222", u"Second"),
                                              Entry(u"3333", u"Third", {u"carol"})};
   struct Case {
     size_t stride;
@@ -237,13 +237,13 @@ TEST_F(ManageList, AFailedSaveKeepsTheStoredList) {
 TEST_F(ManageList, FindByUserIgnoresCaseAndStopsAtTheFirstEmptySlot) {
   PrintOptionDlg dlg;
   Ready(dlg);
-  ManageCodeEntry gap = Entry(u"3000", u"gap", {u"dora"});
+  ManageCodeRecordW gap = Entry(u"3000", u"gap", {u"dora"});
   std::u16string hidden = u"EVE";
   std::copy(hidden.begin(), hidden.end(), gap.szUserNames[2]);  // after the empty slot 1
   ASSERT_TRUE(dlg.AddManageEntry(Entry(u"1000", u"first", {u"Zed", u"AlIcE"})));
   ASSERT_TRUE(dlg.AddManageEntry(Entry(u"2000", u"second", {u"alice"})));
   ASSERT_TRUE(dlg.AddManageEntry(gap));
-  const ManageCodeEntry* p = dlg.FindManageEntryByUser(u"alice");
+  const ManageCodeRecordW* p = dlg.FindManageEntryByUser(u"alice");
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(std::u16string(p->szCode), u"1000") << "the first in stored order";
   ASSERT_NE(dlg.FindManageEntryByUser(u"DORA"), nullptr);
@@ -259,7 +259,7 @@ TEST_F(ManageList, FindByUserIgnoresCaseAndStopsAtTheFirstEmptySlot) {
 // text: the dialog reads it as the settings object does, empty, and never
 // as a shorter code.
 TEST_F(ManageList, UnterminatedStoredTextsAreEmpty) {
-  std::vector<ManageCodeEntry> recs = {Entry(u"1111", u"First"), Entry(u"2222", u"Second")};
+  std::vector<ManageCodeRecordW> recs = {Entry(u"1111", u"First"), Entry(u"2222", u"Second")};
   std::fill(std::begin(recs[0].szCode), std::end(recs[0].szCode), u'7');
   std::fill(std::begin(recs[1].szDescription), std::end(recs[1].szDescription), u'd');
   PutCount("JtManageListCount", 2);

@@ -20,6 +20,7 @@ inline constexpr ModelHeaderFlag kBookletShortEdge{190, 13};   // a booklet prin
 inline constexpr ModelHeaderFlag kKeepsLargePaper{194, 19};    // large papers are not turned into A4
 inline constexpr ModelHeaderFlag kReversesNupDuplex{198, 10};  // device reverses N-up duplex and face-up output
 inline constexpr ModelHeaderFlag kNoGutter{198, 12};           // no binding gutter without a feeding edge
+inline constexpr ModelHeaderFlag kManageCodeList2{198, 15};     // the second generation of management-code lists
 inline constexpr ModelHeaderFlag kColourLockOption{198, 22};   // the colour lock of the setup's option flags applies
 inline constexpr ModelHeaderFlag kStapleCount{202, 23};        // the staple count is a setting
 inline constexpr ModelHeaderFlag kUserLogin{206, 23};          // user login offered
@@ -78,6 +79,7 @@ class ModelHeader {
   bool OffersEmailNotification() const { return Has(model_header::kEmailNotification); }
   bool HasScreenMode() const { return Has(model_header::kScreenMode); }
   bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }
+  bool UsesManageCodeList2() const { return Has(model_header::kManageCodeList2); }
 
   // Words of the header.
   // +268: the default text contrast of security watermarks (1 to 9; any
@@ -103,6 +105,8 @@ class ModelHeader {
   DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 26) & 0xF; }
   DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, 202) >> 24; }
   bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
+  // +248: the largest number of management codes a list holds (0: 100).
+  WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
   // +302 non-zero: the staple count is a setting of its own (the main

@@ -56,8 +56,8 @@ constexpr size_t kCodeField = 10;
 constexpr size_t kDescriptionChars = 32;
 constexpr size_t kApiDescriptionChars = 39;
 constexpr size_t kNameSlots = kManageCodeUserSlots;
-constexpr size_t kNameChars = sizeof(ManageCodeEntry::szUserNames[0]) / sizeof(WCHAR);  // per slot, terminator included
-constexpr size_t kNamesAt = offsetof(ManageCodeEntry, szUserNames);
+constexpr size_t kNameChars = sizeof(ManageCodeRecordW::szUserNames[0]) / sizeof(WCHAR);  // per slot, terminator included
+constexpr size_t kNamesAt = offsetof(ManageCodeRecordW, szUserNames);
 constexpr size_t kWideEntry = kManageCodeEntrySize;
 static_assert(kWideEntry == kManageList2WEntrySize);
 constexpr size_t kApiEntry = kApiListEntrySize;
@@ -103,7 +103,7 @@ bool IsValidWideCode(const BYTE* p) {
 // The first n stored wide records at p, each read and written again in the
 // one stored form, so that every text ends within its field.
 bool ReadWideRecords(const BYTE* p, size_t n, std::vector<BYTE>* pList) {
-  std::unique_ptr<ManageCodeEntry> e(new (std::nothrow) ManageCodeEntry());
+  std::unique_ptr<ManageCodeRecordW> e(new (std::nothrow) ManageCodeRecordW());
   if (!e) return false;
   pList->assign(n * kWideEntry, 0);
   for (size_t i = 0; i < n; ++i) {
@@ -128,11 +128,13 @@ bool LoadWideList(CDriverControl& dc, DWORD dwCount, std::vector<BYTE>* pList) {
   p = dc.LoadRegDataMemCached(dc.GetPrinterHandle(), kNarrowListValue, &dwType, &cb);
   if (!p) return false;
   const size_t n = std::min<size_t>(dwCount, cb / kManageList2AEntrySize);
-  BYTE* pWide = n ? ManageList2AToManageList2W(static_cast<INT>(n), p) : nullptr;
+  const ManageCodeNarrowForm form{ManageCodeGeneration::kSecond, 0, kDescriptionChars};
+  ManageCodeList narrow;
+  const bool bDecoded = DecodeManageCodeValue(p, n * kManageList2AEntrySize, n, &form, &narrow);
   std::free(p);
-  if (n && !pWide) return false;
-  if (pWide) pList->assign(pWide, pWide + n * kWideEntry);
-  std::free(pWide);
+  if (!bDecoded) return false;
+  pList->assign(n * kWideEntry, 0);
+  for (size_t i = 0; i < n; ++i) WriteManageCodeRecord(*narrow[i], pList->data() + i * kWideEntry);
   return true;
 }
 
@@ -145,12 +147,17 @@ bool QueueList(CDriverControl& dc, const std::vector<BYTE>& list) {
   if (!dc.QueueRegData(h, kCountValue, REG_DWORD, &dwCount, sizeof(dwCount))) return false;
   if (dc.IsDriverVersion62AndAbove())
     return dc.QueueRegData(h, kWideListValue, REG_BINARY, list.data(), static_cast<DWORD>(list.size())) != FALSE;
-  BYTE* pNarrow = dwCount ? ManageList2WToManageList2A(static_cast<INT>(dwCount), list.data()) : nullptr;
-  if (dwCount && !pNarrow) return false;
-  const bool bOk = dc.QueueRegData(h, kNarrowListValue, REG_BINARY, pNarrow, dwCount * kManageList2AEntrySize) &&
-                   dc.QueueRemoveRegData(h, kWideListValue);
-  std::free(pNarrow);
-  return bOk;
+  std::unique_ptr<ManageCodeRecordW> e = NewManageCodeRecord();
+  if (!e) return false;
+  const ManageCodeNarrowForm form{ManageCodeGeneration::kSecond, 0, kDescriptionChars};
+  std::vector<BYTE> narrow(static_cast<size_t>(dwCount) * kManageList2AEntrySize, 0);
+  for (size_t i = 0; i < dwCount; ++i) {
+    ReadManageCodeRecord(list.data() + i * kWideEntry, kWideEntry, e.get());
+    WriteManageCodeRecordA(*e, form, narrow.data() + i * kManageList2AEntrySize);
+  }
+  return dc.QueueRegData(h, kNarrowListValue, REG_BINARY, narrow.empty() ? nullptr : narrow.data(),
+                         static_cast<DWORD>(narrow.size())) &&
+         dc.QueueRemoveRegData(h, kWideListValue);
 }
 
 // The index of an entry: by the item's code when it has one, else by the

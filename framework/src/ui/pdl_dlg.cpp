@@ -1,13 +1,20 @@
 #include "framework/ui/pdl_dlg.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
 #include "dialog_strings.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_fonts.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/ui_language.h"
 #include "framework/ui_manager_api.h"
+#include "platform/htmlhelp.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
@@ -197,3 +204,35 @@ bool CApiPDLDlg::IsRTLLanguage() const {
 }
 
 bool CApiPDLDlg::IsVistaLayoutLanguage() const { return zv::ui::IsVistaLayoutLanguage(m_wLanguage); }
+
+namespace {
+
+std::u16string DriverFolderOf(CApiPrinterData* pd) {
+  LPCWSTR dir = pd ? pd->GetDriverDirectory() : nullptr;
+  return dir ? std::u16string(dir) : std::u16string();
+}
+
+}  // namespace
+
+bool CApiPDLDlg::OnContextHelp(HWND hControl, const DWORD* pHelpIds) {
+  const std::u16string path = zv::ui::ChooseContextHelpPath(DriverFolderOf(GetPrinterData()), LOBYTE(m_wLanguage));
+  if (path.empty() || !hControl) return false;
+  WinHelpW(hControl, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(pHelpIds));
+  return true;
+}
+
+bool CApiPDLDlg::OnHelp(LPCSTR pszTopic) {
+  CApiPrinterData* pd = GetPrinterData();
+  const std::u16string dir = DriverFolderOf(pd);
+  const std::u16string name =
+      zv::ui::ChooseCompiledHelpFile(dir, LOBYTE(m_wLanguage), zv::ui::UsesSecondHelpSeries(m_pModelHeader));
+  std::fill(std::begin(m_wszHelpFile), std::end(m_wszHelpFile), WCHAR{0});
+  for (size_t i = 0; i < name.size() && i + 1 < std::size(m_wszHelpFile); ++i) m_wszHelpFile[i] = name[i];
+  if (!pszTopic) return false;
+  const std::u16string path = dir + name;
+  std::vector<char> szPath(path.size() * 4 + 1, 0);
+  CopyString(szPath.data(), szPath.size(), path.c_str(), true);
+  if (pd && pd->ZvWebHelp(LOBYTE(m_wLanguage), pszTopic, szPath.data())) return true;
+  const std::u16string topic = zv::Utf8ToUtf16(pszTopic);
+  return HtmlHelpW(nullptr, path.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(topic.c_str())) != nullptr;
+}

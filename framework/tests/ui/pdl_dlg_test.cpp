@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "framework/printer_setup.h"
 #include "platform/debug.h"
+#include "platform/fs.h"
+#include "platform/ui_calllog.h"
 #include "platform/resources.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
@@ -320,6 +324,55 @@ TEST_F(PdlDlgHostTest, ModalRunEndsWithTheCommand) {
   }
   TestPdlDlg dlg;
   EXPECT_EQ(dlg.DoModal(nullptr, nullptr, nullptr, &collection_), -1);
+}
+
+}  // namespace
+
+namespace {
+
+// The settings dialogs' own help: the context-help file of the language
+// (Danish has none: the English one), the compiled help of the language and
+// series (the English one when missing), and no help without a control
+// window, a file or a topic.
+TEST_F(PdlDlgHostTest, HelpFromTheDriverFolder) {
+  CPrinterData* pd = Bind("0x0406");
+  TestPdlDlg dlg;
+  ASSERT_EQ(dlg.Init(nullptr, nullptr, nullptr, nullptr, &collection_), 1);
+  ASSERT_EQ(LOBYTE(dlg.GetLanguage()), 6);
+  const std::u16string folder = pd->GetDriverDirectory();
+  static const DWORD kIds[] = {1000, 826, 0, 0};
+  OpenDialog open(reinterpret_cast<HINSTANCE>(pd->GetResourceModule()));
+  HWND hControl = open.hDlg;
+  ASSERT_NE(hControl, nullptr);
+  zv::ui::ClearCallLog();
+  EXPECT_FALSE(dlg.OnContextHelp(hControl, kIds)) << "no file";
+  const std::filesystem::path english = zv::fs::ToHostPath(folder + u"RADUZE84.RIR");
+  const std::filesystem::path danishChm = zv::fs::ToHostPath(folder + u"VQGKDA84.CHM");
+  std::ofstream(english) << "help";
+  EXPECT_FALSE(dlg.OnContextHelp(nullptr, kIds)) << "no control window";
+  EXPECT_TRUE(dlg.OnContextHelp(hControl, kIds));
+  EXPECT_FALSE(dlg.OnHelp(nullptr));
+  EXPECT_EQ(std::u16string(dlg.GetHelpFileName()), u"VQGKEN84.CHM");
+  std::ofstream(danishChm) << "help";
+  dlg.OnHelp("12518.html");
+  EXPECT_EQ(std::u16string(dlg.GetHelpFileName()), u"VQGKDA84.CHM");
+  int winHelp = 0, htmlHelp = 0;
+  for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog()) {
+    if (call.name == "WinHelpW") {
+      ++winHelp;
+      EXPECT_NE(call.args.find("RADUZE84.RIR"), std::string::npos) << call.args;
+      EXPECT_NE(call.args.find("826"), std::string::npos) << call.args;
+    }
+    if (call.name == "HtmlHelpW") {
+      ++htmlHelp;
+      EXPECT_NE(call.args.find("VQGKDA84.CHM"), std::string::npos) << call.args;
+      EXPECT_NE(call.args.find("12518.html"), std::string::npos) << call.args;
+    }
+  }
+  EXPECT_EQ(winHelp, 1);
+  EXPECT_LE(htmlHelp, 1);
+  std::filesystem::remove(english);
+  std::filesystem::remove(danishChm);
 }
 
 }  // namespace

@@ -40,11 +40,6 @@ constexpr DWORD kDisableAutoMediaBit = 1u << 2;   // word at 212
 // The dialog whose window has not had its first message yet.
 PCLXLDLG* g_pCurrent = nullptr;
 
-std::u16string DriverDirectory(CApiPrinterData* pd) {
-  LPCWSTR dir = pd ? pd->GetDriverDirectory() : nullptr;
-  return dir ? std::u16string(dir) : std::u16string();
-}
-
 RECT ItemScreenRect(HWND hDlg, INT nId) {
   RECT rc{};
   if (HWND h = GetDlgItem(hDlg, nId)) GetWindowRect(h, &rc);
@@ -64,6 +59,12 @@ void GrowWindowBy(HWND hWnd, INT dx, INT dy) {
   SetWindowPos(hWnd, nullptr, 0, 0, rc.right - rc.left + dx, rc.bottom - rc.top + dy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+
+// The context-help map of the dialog's controls.
+const DWORD kHelpIds[] = {static_cast<DWORD>(PCLXLDLG::kDisableAutoMediaType), 826,
+                          static_cast<DWORD>(PCLXLDLG::kCompatiblePrintArea), 827,
+                          1277, static_cast<DWORD>(-1), IDOK, 124, IDCANCEL, 125, 0, 0};
 
 }  // namespace
 
@@ -132,10 +133,10 @@ INT_PTR PCLXLDLG::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
       self->SaveSettings(wParam, lParam);
       return FALSE;
     case WM_HELP:
-      self->ShowHelpTopic();
+      self->OnHelp("64814.html");
       return TRUE;
     case WM_CONTEXTMENU:
-      self->ShowContextHelp(reinterpret_cast<HWND>(wParam));
+      self->OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpIds);
       return TRUE;
     default:
       return FALSE;
@@ -288,35 +289,3 @@ INT PCLXLDLG::SaveSettings(WPARAM /*wParam*/, LPARAM /*lParam*/) {
   return 0;
 }
 
-void PCLXLDLG::ShowContextHelp(HWND hWnd) {
-  const std::u16string path = zv::ui::ChooseContextHelpPath(DriverDirectory(GetPrinterData()), LOBYTE(m_wLanguage));
-  if (path.empty()) return;
-  static const DWORD kIds[] = {static_cast<DWORD>(kDisableAutoMediaType),
-                               826,
-                               static_cast<DWORD>(kCompatiblePrintArea),
-                               827,
-                               1277,
-                               static_cast<DWORD>(-1),
-                               IDOK,
-                               124,
-                               IDCANCEL,
-                               125,
-                               0,
-                               0};
-  WinHelpW(hWnd, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kIds));
-}
-
-void PCLXLDLG::ShowHelpTopic() {
-  static constexpr char kTopic[] = "64814.html";
-  CApiPrinterData* pd = GetPrinterData();
-  const std::u16string dir = DriverDirectory(pd);
-  const std::u16string name =
-      zv::ui::ChooseCompiledHelpFile(dir, LOBYTE(m_wLanguage), zv::ui::UsesSecondHelpSeries(m_pModelHeader));
-  std::memset(m_wszHelpFile, 0, sizeof(m_wszHelpFile));
-  for (size_t i = 0; i < name.size() && i + 1 < std::size(m_wszHelpFile); ++i) m_wszHelpFile[i] = name[i];
-  const std::u16string path = dir + name;
-  char szPath[MAX_PATH * 2] = {};
-  CopyString(szPath, sizeof(szPath), path.c_str(), true);
-  if (pd && pd->ZvWebHelp(LOBYTE(m_wLanguage), kTopic, szPath)) return;
-  HtmlHelpW(nullptr, path.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(u"64814.html"));
-}

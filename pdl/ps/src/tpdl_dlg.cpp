@@ -35,11 +35,6 @@ constexpr size_t kPagesPerSheetOffset = 500;
 
 TPDLDLG* g_pCurrent = nullptr;
 
-std::u16string DriverDirectory(CApiPrinterData* pd) {
-  LPCWSTR dir = pd ? pd->GetDriverDirectory() : nullptr;
-  return dir ? std::u16string(dir) : std::u16string();
-}
-
 void GrowWindowBy(HWND hWnd, INT dx, INT dy) {
   RECT rc{};
   GetWindowRect(hWnd, &rc);
@@ -51,6 +46,10 @@ template <typename T>
 void PutBit(T& word, T bit, bool on) {
   word = on ? static_cast<T>(word | bit) : static_cast<T>(word & ~bit);
 }
+
+
+// The context-help map of the dialog's controls.
+const DWORD kHelpIds[] = {static_cast<DWORD>(TPDLDLG::kPassThrough), 825, IDOK, 124, IDCANCEL, 125, 0, 0};
 
 }  // namespace
 
@@ -106,10 +105,10 @@ INT_PTR TPDLDLG::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) 
       self->SaveSettings(wParam, lParam);
       return FALSE;
     case WM_HELP:
-      self->ShowHelpTopic();
+      self->OnHelp("64814.html");
       return TRUE;
     case WM_CONTEXTMENU:
-      self->ShowContextMenuHelp(reinterpret_cast<HWND>(wParam));
+      self->OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpIds);
       return TRUE;
     case WM_INITDIALOG:
       self->OnInitDialog(hDlg, wParam, lParam);
@@ -270,20 +269,3 @@ bool TPDLDLG::OpenKeyDialog() {
   return dlg.DoModal(m_hDlg, m_pPrivateData, m_pCollection) == 1;
 }
 
-void TPDLDLG::ShowHelpTopic() {
-  CApiPrinterData* pd = GetPrinterData();
-  const std::u16string dir = DriverDirectory(pd);
-  const std::u16string path =
-      dir + zv::ui::ChooseCompiledHelpFile(dir, LOBYTE(m_wLanguage), zv::ui::UsesSecondHelpSeries(m_pModelHeader));
-  char szPath[MAX_PATH * 2] = {};
-  CopyString(szPath, sizeof(szPath), path.c_str(), true);
-  if (pd && pd->ZvWebHelp(LOBYTE(m_wLanguage), "64814.html", szPath)) return;
-  HtmlHelpW(nullptr, path.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(u"64814.html"));
-}
-
-void TPDLDLG::ShowContextMenuHelp(HWND hWnd) {
-  const std::u16string path = zv::ui::ChooseContextHelpPath(DriverDirectory(GetPrinterData()), LOBYTE(m_wLanguage));
-  if (path.empty()) return;
-  static const DWORD kIds[] = {static_cast<DWORD>(kPassThrough), 825, IDOK, 124, IDCANCEL, 125, 0, 0};
-  WinHelpW(hWnd, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(kIds));
-}

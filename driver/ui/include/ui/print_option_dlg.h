@@ -86,12 +86,12 @@ class PrintOptionDlgBase {
   bool SaveManageList(CPrinterData* pPrinterData, HANDLE hPrinter);
   // The first entry, in list order, one of whose user names equals the name
   // ignoring case; null when none.
-  const ManageCodeEntry* FindManageEntryByUser(LPCWSTR pszUserName) const;
-  bool AddManageEntry(const ManageCodeEntry& entry);
+  const ManageCodeRecordW* FindManageEntryByUser(LPCWSTR pszUserName) const;
+  bool AddManageEntry(const ManageCodeRecordW& entry);
   void RemoveAllManageEntries();
   bool IsManageListEmpty() const { return m_entries.empty(); }
   INT GetManageEntryCount() const { return static_cast<INT>(m_entries.size()); }
-  const ManageCodeEntry* GetManageEntry(INT nIndex) const;
+  const ManageCodeRecordW* GetManageEntry(INT nIndex) const;
   INT GetManageEntryMax() const { return m_nMaxEntries; }
   // True when an entry has exactly this code.
   bool IsManageCodeListed(LPCWSTR pszCode) const;
@@ -214,7 +214,7 @@ class PrintOptionDlgBase {
   BYTE m_bTypedCode = 0;
   HWND m_hCodeEdit = nullptr;
   WCHAR m_szManageCode[9] = {};
-  std::vector<std::unique_ptr<ManageCodeEntry>> m_entries;
+  std::vector<std::unique_ptr<ManageCodeRecordW>> m_entries;
   INT m_nMaxEntries = 0;
   HANDLE m_hOwnPrinter = nullptr;
   UINT m_uCodePage = 0;

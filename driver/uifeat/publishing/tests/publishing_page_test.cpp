@@ -397,8 +397,7 @@ TEST(PublishingTabs, CustomKindCancelledSelectsThePreviousKindAndAcceptedCopiesI
   EXPECT_NE(w.tab->TabKind(), 1);
   EXPECT_NE(SendMessageW(hList, CB_GETCURSEL, 0, 0), 4);
   CCustomMediaTabSettingsDlg::s_pfnRunForTest = [](HWND, BYTE* p, TabEntry*) {
-    const FLOAT f = 12.5f;
-    std::memcpy(p + 124, &f, 4);
+    reinterpret_cast<TabSettings*>(p)->fFirstOffset = 12.5f;
     return 1;
   };
   SendMessageW(hList, CB_SETCURSEL, 4, 0);

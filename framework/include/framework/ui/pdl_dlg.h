@@ -72,6 +72,20 @@ class CApiPDLDlg {
   // Narrow to wide into pszDst of cchDst characters (at most 400).
   LPWSTR CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc, bool bForce = false);
 
+  // Context help of one control (WM_CONTEXTMENU; hControl its first
+  // parameter) from the driver folder: the language's context-help file when
+  // it opens, else the English one; WinHelp with HELP_CONTEXTMENU and the
+  // dialog's map of {control, context} pairs (ending with two zeros). False
+  // when neither file opens or there is no control window.
+  bool OnContextHelp(HWND hControl, const DWORD* pHelpIds);
+  // The help topic (WM_HELP): the compiled help file of the model's series and
+  // the language (the English one of the series when it does not open), kept
+  // in GetHelpFileName; the web help when it starts, else HTML Help. True
+  // when either showed the topic; false without a topic.
+  bool OnHelp(LPCSTR pszTopic);
+  // The compiled help file the last OnHelp chose (12 characters at most).
+  LPCWSTR GetHelpFileName() const { return m_wszHelpFile; }
+
   // The dialog language is Arabic (1) or Hebrew (13).
   bool IsRTLLanguage() const;
   bool IsVistaLayoutLanguage() const;
@@ -111,4 +125,5 @@ class CApiPDLDlg {
   bool m_bAnsi = false;
   HFONT m_hSmallFont = nullptr;
   bool m_bOk = false;
+  WCHAR m_wszHelpFile[13] = {};
 };

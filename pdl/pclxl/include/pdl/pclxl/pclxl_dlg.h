@@ -30,15 +30,11 @@ class PCLXLDLG : public CApiPDLDlg {
 
   // The template for the dialog language and the system's version.
   WORD ChooseTemplate() const;
-  // The CHM name F1 help uses (chosen on the last WM_HELP).
-  LPCWSTR GetHelpFileName() const { return m_wszHelpFile; }
   INT GetResult() const { return m_nResult; }
 
  private:
   static INT_PTR DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void WidenForLanguage();
-  void ShowContextHelp(HWND hWnd);
-  void ShowHelpTopic();
 
   INT m_nResult = 0;
   BYTE m_bCompatiblePrintArea = 0;
@@ -47,5 +43,4 @@ class PCLXLDLG : public CApiPDLDlg {
   BYTE m_bSmartDuplex = 0;
   LPWSTR m_pwszCaption = nullptr;  // 260 characters
   LPSTR m_pszCaption = nullptr;    // 260 bytes
-  WCHAR m_wszHelpFile[13] = {};
 };

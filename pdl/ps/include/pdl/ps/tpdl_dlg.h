@@ -36,8 +36,6 @@ class TPDLDLG : public CApiPDLDlg {
 
  private:
   static INT_PTR DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
-  void ShowHelpTopic();
-  void ShowContextMenuHelp(HWND hWnd);
 
   LPWSTR m_wszCaption = nullptr;  // 260 characters
   BYTE m_bPassThrough = 0;

@@ -12,15 +12,15 @@
 
 namespace {
 
-std::unique_ptr<ManageCodeEntry> Blank() {
-  auto e = std::make_unique<ManageCodeEntry>();
+std::unique_ptr<ManageCodeRecordW> Blank() {
+  auto e = std::make_unique<ManageCodeRecordW>();
   std::memset(e.get(), 0, sizeof *e);
   return e;
 }
 
 void Put(WCHAR* pField, const std::u16string& text) { std::copy(text.begin(), text.end(), pField); }
 
-std::vector<BYTE> Bytes(const ManageCodeEntry& e) {
+std::vector<BYTE> Bytes(const ManageCodeRecordW& e) {
   std::vector<BYTE> b(sizeof e);
   std::memcpy(b.data(), &e, sizeof e);
   return b;
@@ -106,9 +106,9 @@ TEST(ManageCodeRecord, WriteGivesTheStoredFormThatReadsBack) {
   EXPECT_EQ(back->szUserNames[2][0], 0);
   EXPECT_EQ(back->szUserNames[3][0], 0);
   // Every byte past the two names is zero.
-  const size_t namesEnd = offsetof(ManageCodeEntry, szUserNames) + 2 * sizeof e->szUserNames[0];
+  const size_t namesEnd = offsetof(ManageCodeRecordW, szUserNames) + 2 * sizeof e->szUserNames[0];
   EXPECT_TRUE(std::all_of(record.begin() + namesEnd, record.end(), [](BYTE b) { return b == 0; }));
-  EXPECT_TRUE(std::all_of(record.begin(), record.begin() + offsetof(ManageCodeEntry, szUserNames),
+  EXPECT_TRUE(std::all_of(record.begin(), record.begin() + offsetof(ManageCodeRecordW, szUserNames),
                           [](BYTE b) { return b == 0; }));
 }
 
