@@ -490,9 +490,8 @@ TEST(PublishingSnapshots, Sections) {
     World w;
     ModelDataRecord* h = w.pd.GetModelHeader();
     ASSERT_NE(h, nullptr);
-    DWORD w194 = w.pd.HeaderDword(194);
-    w194 = (w194 & ~(0xFu << 5)) | (3u << 5);
-    std::memcpy(reinterpret_cast<BYTE*>(h) + 194, &w194, 4);
+    // Device class 3 in bits 5-8 of +194.
+    for (int bit = 5; bit <= 8; ++bit) w.pd.SetHeaderBit(194, bit, bit <= 6);
     w.pd.SetHeaderBit(198, 30, true);
     const WORD family = 62;
     std::memcpy(reinterpret_cast<BYTE*>(h) + 250, &family, 2);
