@@ -3,6 +3,7 @@
 // set-up, the sheet eject with its counts, the trailer, pass-through.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -305,8 +306,8 @@ TEST_F(Pcl5cDocument, OffsetRegistrationMovesTheOriginToThePrintableCorner) {
       image.Put<WORD>(at + margins, 50);
       image.Put<WORD>(at + margins + 2, 50);
     }
-    Main<WORD>(376, 0);
-    Main<DWORD>(380, 0x80000000u);
+    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 0);
+    Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);  // no zoom
     Dm()->dmPaperSize = c.paper;
     Dm()->dmOrientation = c.orientation;
     Bind();
