@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/draw_events.h"
+#include "framework/pdmain.h"
 #include "pcl5_doc_fixture.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
