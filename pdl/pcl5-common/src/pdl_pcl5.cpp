@@ -4,6 +4,7 @@
 #include "pdl/pcl5/pdl_pcl5.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,22 @@ BYTE PageSizeCode(INT nPaper) {
     case DMPAPER_ENV_B5: return 100;
     default: return 0;
   }
+}
+
+// The left edge of a printer's logical page on upright paper of a page-size
+// code, in dots at 300 dpi: a quarter of an inch in on inch-sized paper, 71
+// dots on metric paper.
+LONG LogicalPageLeft300(BYTE bSizeCode) {
+  switch (bSizeCode) {
+    case 25: case 26: case 27: case 45: case 46: case 90: case 91: case 100: return 71;
+    default: return 75;
+  }
+}
+
+// A length in decipoints (1/720 inch) rounded to the nearest whole one,
+// held within what the registration commands take.
+INT Decipoints(double fDecipoints) {
+  return static_cast<INT>(std::lround(std::clamp(fDecipoints, -32767.0, 32767.0)));
 }
 
 // The printer's paper source (ESC&l#H) of a DEVMODE source the model's
@@ -399,6 +416,30 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.SetUnitsPerInch(static_cast<WORD>(rDevice));
     w.SetRasterPresentation(0);
     w.SetCopies(GetDeviceCopies(pJob));
+    const BYTE bRotation = bFinishing ? GetStapleRotationEx(pJob) : GetStapleRotation(pJob);
+    // The drawing's origin is the corner of the printable area the printer
+    // data gives the application; the printer's is the logical page's left
+    // edge at the top of the paper. Offset registration moves the logical
+    // page there on upright pages, sent before the page size and
+    // orientation that lay the page out. Other orientations, or a printable
+    // area that cannot be read, keep the printer's own registration unless
+    // an earlier page of the job moved it.
+    {
+      const DWORD* pState = pJob->GetPageState();
+      const INT nSheet = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 1;
+      POINTL offset{0, 0};
+      // The offset comes in dots of the printer data's resolution.
+      if (bRotation == 0 && s.pData->GetPrintableOffsetDevUnits(&offset, nSheet) && dm.dmPrintQuality > 0 &&
+          dm.dmYResolution > 0) {
+        const double fLogicalLeft = 720.0 * LogicalPageLeft300(PageSizeCode(nPaper)) / 300;
+        const double fLeft = 720.0 * offset.x / dm.dmPrintQuality - fLogicalLeft;
+        w.SetLeftOffset(Decipoints(fLeft));
+        w.SetTopOffset(Decipoints(720.0 * offset.y / dm.dmYResolution));
+      } else {
+        if (w.m_nLeftOffset != pcl5::kUnset) w.SetLeftOffset(0);
+        if (w.m_nTopOffset != pcl5::kUnset) w.SetTopOffset(0);
+      }
+    }
     // The paper source and the page size in the language itself: a printer
     // that does not take the command-language paper block below would keep
     // its own.
@@ -406,7 +447,6 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
       if (const BYTE bSource = PaperSourceCode(nSource)) w.SetPaperSource(bSource);
     }
     if (const BYTE bSize = PageSizeCode(nPaper)) w.SetPageSize(bSize);
-    const BYTE bRotation = bFinishing ? GetStapleRotationEx(pJob) : GetStapleRotation(pJob);
     w.SetOrientation(bRotation);
     // A page size or orientation puts the printer's top margin back to half
     // an inch, and the cursor's origin lies on that margin: the margin is

@@ -23,9 +23,14 @@ namespace {
 
 using pcl5fuzz::Input;
 
+// The printer data is made once a process: the glyph path only reads it.
+CPrinterData& SharedPrinterData() {
+  static CPrinterData* pData = new CPrinterData;
+  return *pData;
+}
+
 class CGlyphJob : public CFakePrintJob {
  public:
-  CPrinterData data;
   std::string output;
   std::map<DWORD, CApiObjGlyph*> glyphs;
   PageTransform transform{};
@@ -34,7 +39,7 @@ class CGlyphJob : public CFakePrintJob {
     output.append(static_cast<const char*>(p), cb);
     return TRUE;
   }
-  CApiPrinterData* GetPrinterData() override { return &data; }
+  CApiPrinterData* GetPrinterData() override { return &SharedPrinterData(); }
   PageTransform* GetPageTransform() override { return bTransform ? &transform : nullptr; }
   CApiObjGlyph* FindGlyphObject(DWORD, DWORD code) override {
     const auto it = glyphs.find(code);
@@ -63,7 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (scaleByte & 1) {
     job.bTransform = true;
     job.transform.dwFlags = scaleByte & 5u;
-    job.transform.fScale = 0.25f + (scaleByte >> 3) / 8.0f;
+    // 0.25 to 1.125: enlarging and shrinking take every path a larger
+    // scale would, at a fraction of the pixels.
+    job.transform.fScale = 0.25f + ((scaleByte >> 3) & 7) / 8.0f;
   }
   const bool bScaled = job.bTransform && (job.transform.dwFlags & 1) && job.transform.fScale != 1.0f;
   const bool bTurned = job.bTransform && (job.transform.dwFlags & 4);
@@ -74,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   std::u16string codes;
   for (int i = 0; i < nGlyphs; ++i) {
     const WCHAR code = static_cast<WCHAR>(0x41 + i);
-    const DWORD w = in.Word() % 700, h = in.Word() % 700;
+    // Mostly glyphs of text sizes; one in four up to 700 dots a side, which
+    // scaled past 65000 bytes goes out as a raster image.
+    const DWORD limit = (in.Byte() & 3) == 0 ? 700 : 96;
+    const DWORD w = in.Word() % limit, h = in.Word() % limit;
     const size_t need = (static_cast<size_t>(w) + 7) / 8 * h;
     // Sometimes fewer bits than the size needs.
     const size_t have = (in.Byte() & 7) == 0 ? need / 2 : need;

@@ -3,11 +3,13 @@
 // set-up, the sheet eject with its counts, the trailer, pass-through.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/draw_events.h"
+#include "framework/pdmain.h"
 #include "pcl5_doc_fixture.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 
@@ -279,6 +281,45 @@ TEST_F(Pcl5cDocument, PassThrough) {
 
 namespace {
 
+// The printer puts the cursor's origin on the logical page's left edge (75
+// dots at 300 dpi in from the paper's on inch-sized paper, 71 on metric
+// paper) at the top of the paper (top margin 0); the application draws from
+// the corner of the printable area, here 5 mm in from the left and top
+// edges (118 dots at 600 dpi). An upright page moves the logical page there
+// by offset registration in decipoints (1/720 inch): Letter (118 - 150) and
+// 118 dots, A4 (118 - 142) and 118 dots. A turned page sends none.
+TEST_F(Pcl5cDocument, OffsetRegistrationMovesTheOriginToThePrintableCorner) {
+  struct OffsetCase {
+    const char* name;
+    SHORT paper, orientation;
+    const char* commands;
+  } cases[] = {
+      {"Letter upright", DMPAPER_LETTER, DMORIENT_PORTRAIT, "\x1B&l1x-38u142z"},
+      {"A4 upright", DMPAPER_A4, DMORIENT_PORTRAIT, "\x1B&l1x-29u142z"},
+      {"Letter turned", DMPAPER_LETTER, DMORIENT_LANDSCAPE, "\x1B&l1x2a1o0E"},
+  };
+  for (const OffsetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CDocJobReset();
+    const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
+    image.Put<WORD>(at + 16, 1);
+    for (size_t margins : {size_t{28}, size_t{36}}) {  // upright, turned: left and top
+      image.Put<WORD>(at + margins, 50);
+      image.Put<WORD>(at + margins + 2, 50);
+    }
+    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 0);
+    Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);  // no zoom
+    Dm()->dmPaperSize = c.paper;
+    Dm()->dmOrientation = c.orientation;
+    Bind();
+    pdl.EmitStartDoc(1);
+    PrintPage(Page(1));
+    EXPECT_TRUE(Contains(job.output, c.commands)) << Show(job.output);
+    const pcl5dec::Result r = pcl5dec::Decode(job.output);
+    ASSERT_TRUE(r.ok) << r.error.offset << ": " << r.error.rule;
+  }
+}
+
 // An envelope (paper code 73) on an older device generation: the STM block
 // holds the register shift of 60 mm (2.36 inches) at rotation 0, none at
 // rotation 2.
@@ -301,7 +342,12 @@ TEST_F(Pcl5cDocument, EnvelopeRegisterShift) {
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1));
-    EXPECT_TRUE(Contains(job.output, "\x1B&l1x" + std::to_string(c.rotation) + "o0E")) << "the orientation sent";
+    // The offset registration of an upright page comes between the copies
+    // and the orientation.
+    EXPECT_TRUE(Contains(job.output, "\x1B&l1x")) << "the copies sent";
+    EXPECT_TRUE(Contains(job.output, "z" + std::to_string(c.rotation) + "o0E") ||
+                Contains(job.output, "x" + std::to_string(c.rotation) + "o0E"))
+        << "the orientation sent: " << Show(job.output);
     EXPECT_TRUE(Contains(job.output, c.block)) << Show(job.output);
   }
 }

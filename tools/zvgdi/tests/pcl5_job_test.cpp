@@ -234,13 +234,22 @@ long BlackLines(const pcl5dec::PageBitmap& page, long x0, long y0, long x1, long
   return n;
 }
 
+// The first column (or row) of the page with ink, -1 when none has.
+long FirstInk(const pcl5dec::PageBitmap& page, bool rows) {
+  for (long a = 0; a < (rows ? page.height : page.width); ++a)
+    if (rows ? InkIn(page, 0, a, page.width, a + 1) : InkIn(page, a, 0, a + 1, page.height)) return a;
+  return -1;
+}
+
 // A frame around the whole printable area, printed on each PCL5 demo
 // printer for a device that is not the maker's own (no command language:
 // the page set-up in PCL alone) and read as a printer reads it: the page is
 // the paper of the job's page size, and each of the frame's four bars lies
-// whole on it, as wide as drawn, its printable area from the logical
-// page's left edge (a quarter inch in, 150 dots at 600 dpi) and the top of
-// the paper (top margin 0).
+// whole on it, as wide as drawn, where the application put it: its
+// printable area starts 5 mm in from the paper's left and top edges (the
+// demo model's PCL5 page offset for Letter, 118 dots at 600 dpi), not at the
+// logical page's left edge (a quarter inch in, 150 dots) and the top of the
+// paper, where a printer puts the cursor's origin.
 TEST(ZvGdiPcl5Job, AFullPageFrameLiesWholeOnThePaper) {
   for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e}) {
     SCOPED_TRACE(pszPrinter);
@@ -267,7 +276,14 @@ TEST(ZvGdiPcl5Job, AFullPageFrameLiesWholeOnThePaper) {
     ASSERT_EQ(page.resolution, 600);
     EXPECT_EQ(page.width, 5100);
     EXPECT_EQ(page.height, 6600);
-    const long left = 150, top = 0, right = left + frame.m_cx, bottom = top + frame.m_cy;
+    // Decipoints of offset registration place the origin within a dot.
+    const long kOffset = 118;
+    const long left = FirstInk(page, false), top = FirstInk(page, true);
+    EXPECT_NEAR(left, kOffset, 1) << "the frame's left edge";
+    EXPECT_NEAR(top, kOffset, 1) << "the frame's top edge";
+    ASSERT_GE(left, 0);
+    ASSERT_GE(top, 0);
+    const long right = left + frame.m_cx, bottom = top + frame.m_cy;
     ASSERT_GT(frame.m_cx, 1000);
     ASSERT_LE(right, page.width) << "the frame's right bar lies on the paper";
     ASSERT_LE(bottom, page.height) << "the frame's bottom bar lies on the paper";
