@@ -1,7 +1,7 @@
 // The device information queries fed arbitrary reply bytes: each GET takes
 // the next piece of the input as the device's reply (any bytes, zeros
 // included), through the detail, status, search, host-name and model
-// queries.
+// queries, then the Search page worker's record of a reported device.
 //
 // Input: pieces of one length byte and that many bytes; past the end the
 // device is silent.
@@ -11,6 +11,7 @@
 
 #include "framework/printer_data.h"
 #include "ui/device_query.h"
+#include "ui/search_worker.h"
 
 namespace {
 
@@ -55,5 +56,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (t->size() > kFieldChars) __builtin_trap();
   for (char16_t c : s.serial)
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'))) __builtin_trap();
+  // The worker's record of a reported device (model and address as the
+  // library reported them), its colour from the next reply.
+  CSearchWorker worker(&pd, &snmp);
+  worker.SetQueries(nullptr, [](void* c, const std::string& a) {
+    return IsColourSupply(DecodeNumber(static_cast<CDeviceQuery*>(c)->Ask(a, kThirdSupply, 2), false));
+  }, &q);
+  for (int i = 0; i < 3; ++i) {
+    const std::string model = q.Ask("127.0.0.1", kHrDeviceDescr, 4);
+    const std::string address = q.Ask("127.0.0.1", kHrDeviceDescr, 4);
+    worker.QueueDevice(model, address);
+    std::string m, a;
+    if (!worker.PopDevice(&m, &a)) __builtin_trap();
+    SearchResultRecord* r = worker.ProcessDevice(m, a);
+    if (r) {
+      if (r->szModel[259] != 0 || r->szName[259] != 0 || r->bColour > 1) __builtin_trap();
+      FreeResultRecord(r);
+    } else if (!a.empty() && i == 0) {
+      __builtin_trap();  // a first, non-empty address is listed
+    }
+  }
   return 0;
 }
