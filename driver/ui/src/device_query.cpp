@@ -151,7 +151,16 @@ std::u16string CDeviceQuery::QueryPrinterStatus(const std::u16string& address) {
 
 void CDeviceQuery::QuerySearchDetails(DeviceEntry* e, bool bColour) {
   Open();
-  e->status = QueryPrinterStatus(e->address);
+  // The Search page's rule: a status outside 1 to 5 (no answer among them)
+  // marks the device as not responding, and nothing more is asked.
+  const int nStatus = DecodeNumber(Ask(Narrow(e->address), kHrPrinterStatus, 2), true);
+  const UINT uStatus = nStatus >= 1 && nStatus <= 5 ? StatusStringId(nStatus) : kStrUnreachable;
+  e->status = String(uStatus);
+  if (uStatus == kStrUnreachable) {
+    e->hostName.clear(), e->contact.clear(), e->location.clear(), e->serial.clear(), e->type.clear();
+    Close();
+    return;
+  }
   const std::string host = Narrow(e->address);
   std::string name = Ask(host, zv::snmp::kHostName, 2);
   if (name.empty()) name = Ask(host, zv::snmp::kSecondHostName, 4);

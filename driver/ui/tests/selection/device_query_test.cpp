@@ -88,15 +88,21 @@ TEST_F(DeviceQueryTest, DetailsFollowTheirFallbacks) {
 }
 
 TEST_F(DeviceQueryTest, StatusTextsAndTheSearchPagesSerialRule) {
+  // text: the Recently Used page's status; search: the Search page's, where
+  // a value outside 1 to 5 means not responding and ends the questions.
   struct Case {
     const char* status;  // nullptr: no answer
     UINT text;
-  } cases[] = {{"3", kStrStatusIdle}, {"4", kStrStatusPrinting}, {"5", kStrStatusWarmup}, {"1", kStrStatusOther},
-               {"7", kStrStatusOther}, {"0", kStrStatusOther},   {nullptr, kStrStatusOther}};
+    UINT search;
+  } cases[] = {{"3", kStrStatusIdle, kStrStatusIdle},       {"4", kStrStatusPrinting, kStrStatusPrinting},
+               {"5", kStrStatusWarmup, kStrStatusWarmup},   {"1", kStrStatusOther, kStrStatusOther},
+               {"7", kStrStatusOther, kStrUnreachable},     {"0", kStrStatusOther, kStrUnreachable},
+               {nullptr, kStrStatusOther, kStrUnreachable}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.status ? c.status : "none");
     SnmpdServer agent;
-    Answers a = {{kPrtSerialNumber, "octet_str", "AB-12 3"}, {kHrDeviceDescr, "octet_str", "ZV M4125 PCL"}};
+    Answers a = {{kPrtSerialNumber, "octet_str", "AB-12 3"}, {kHrDeviceDescr, "octet_str", "ZV M4125 PCL"},
+                 {kSysLocation, "octet_str", "Hall"}};
     if (c.status) a.push_back({kHrPrinterStatus, "integer", c.status});
     ZV_START_SNMPD(agent, kCommunity, a);
     CDeviceQuery q(pd_.get(), &snmp_);
@@ -105,9 +111,14 @@ TEST_F(DeviceQueryTest, StatusTextsAndTheSearchPagesSerialRule) {
     DeviceEntry e;
     e.address = address;
     q.QuerySearchDetails(&e, true);
-    EXPECT_EQ(e.status, String(c.text));
+    EXPECT_EQ(e.status, String(c.search));
     EXPECT_TRUE(e.serial.empty()) << "a serial number with a dash or space is not kept";
-    EXPECT_EQ(e.type, String(kStrNoDuplexPaths) + u" / " + String(kStrColour)) << "the colour given";
+    if (c.search == kStrUnreachable) {
+      EXPECT_TRUE(e.location.empty() && e.type.empty()) << "nothing more asked";
+    } else {
+      EXPECT_EQ(e.location, u"Hall");
+      EXPECT_EQ(e.type, String(kStrNoDuplexPaths) + u" / " + String(kStrColour)) << "the colour given";
+    }
     EXPECT_EQ(q.QueryModel(address), u"ZV M4125 PCL") << "hrDeviceDescr without the maker's model name";
   }
 }

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
@@ -25,10 +28,20 @@ inline constexpr char16_t kPerUserRoot[] = u"SOFTWARE\\Morvade Quel";
 class SelectionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The library's own start (its DllMain) opens the DLL cache the UI strings load through.
+    DLM_Initialize();
+    // The supported-model list (the driver's DAT file).
+    const std::filesystem::path list = std::filesystem::temp_directory_path() / "ZVSEL.DAT";
+    {
+      std::ofstream out(list, std::ios::binary);
+      out << "S,ZV M4125,Mono,A4,x,ZV-M4125.MDX\r\nS,ZV C4535,Color,A4,x,ZV-C4535.MDX\r\n"
+             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\n";
+      ASSERT_TRUE(out.good());
+    }
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
-                                              {u"VQRc60_ENU.dll", u"vqDiscover.dll"}));
-    ASSERT_TRUE(
-        zv::spooler::InstallDriverFiles(kDriver, {ZV_SEL_RESMODULE_PATH, ZV_VQDISCOVER_PATH, mdtest::FixtureModel()}));
+                                              {u"VQRc60_ENU.dll", u"vqDiscover.dll", u"ZVSEL.DAT"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {ZV_SEL_RESMODULE_PATH, ZV_VQDISCOVER_PATH, mdtest::FixtureModel(), list}));
     ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
     Bind();
   }
