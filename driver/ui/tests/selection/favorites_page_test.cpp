@@ -1,0 +1,137 @@
+// The Favorites page over the per-user store: the tree of root, folders and
+// printers and the Information group of a picked printer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "selection_fixture.h"
+#include "ui/favorite_store.h"
+#include "ui/favorites_page.h"
+#include "ui/search_page.h"
+
+namespace {
+
+using namespace zv::selection;
+
+LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
+
+DeviceEntry Device(const char16_t* address, const char16_t* model, const char16_t* port) {
+  DeviceEntry d;
+  d.address = address;
+  d.model = model;
+  d.hostName = u"zv-host";
+  d.contact = u"Desk 4";
+  d.location = u"Floor 2";
+  d.serial = u"SN100";
+  d.type = u"Color";
+  d.portName = port;
+  return d;
+}
+
+class FavoritesPageTest : public seltest::SelectionFixture {
+ protected:
+  void SetUp() override {
+    seltest::SelectionFixture::SetUp();
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = HostProc;
+    wc.lpszClassName = u"ZvFavoritesTestHost";
+    RegisterClassW(&wc);
+    host_ = CreateWindowExW(0, u"ZvFavoritesTestHost", u"Printer Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            720, 560, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host_, nullptr);
+    CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 8, 8, 690, 470, host_, reinterpret_cast<HMENU>(kIdHostFrame),
+                    nullptr, nullptr);
+    ok_ = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 620, 500, 70, 24, host_,
+                          reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+  }
+  void TearDown() override {
+    page_.reset();
+    if (host_) DestroyWindow(host_);
+    seltest::SelectionFixture::TearDown();
+  }
+  void Open() {
+    page_ = std::make_unique<CFavoritePrinterPage>();
+    ASSERT_TRUE(page_->Create(host_, GetModuleHandleW(nullptr), pd_.get()));
+    page_->ShowPage(SnmpSettings{});
+    zv::ui::PumpUntilIdle();
+  }
+  std::u16string Line(int id) { return zv::ui::Text(GetDlgItem(page_->Window(), id)); }
+
+  HWND host_ = nullptr, ok_ = nullptr;
+  std::unique_ptr<CFavoritePrinterPage> page_;
+};
+
+TEST(FavoritesPageTemplate, TheLanguageAndTheSystemChooseTheTemplate) {
+  struct Case {
+    WORD language;
+    bool vista;
+    INT tmpl;
+    bool rtl;
+  } cases[] = {{9, true, 833, false}, {9, false, 840, false}, {0x0401, true, 1145, true}, {13, false, 1145, true}};
+  for (const Case& c : cases) {
+    bool rtl = !c.rtl;
+    EXPECT_EQ(CFavoritePrinterPage::ChooseTemplate(c.language, c.vista, &rtl), c.tmpl) << c.language;
+    EXPECT_EQ(rtl, c.rtl);
+  }
+}
+
+// A stored tree comes back as the page's tree: root printers between
+// folders, an empty folder, and a printer without PORT shows its address as
+// the port.
+TEST_F(FavoritesPageTest, TheStoredTreeFillsThePageAndAPickedPrinterShowsItsDetails) {
+  FavoriteTree tree;
+  tree.rootLabel = u"Favorite Printers";
+  FavoriteItem office{u"Office", false, {}, {}};
+  InsertPrinterItem(&office.children, MakeRecordText(u"Office Laser", Device(u"192.0.2.10", u"ZV M4125", u"IP_192.0.2.10")));
+  std::u16string noPort = MakeRecordText(u"Hall Color", Device(u"192.0.2.20", u"ZV C4535", u""));
+  tree.items.push_back(office);
+  InsertPrinterItem(&tree.items, noPort);
+  tree.items.push_back(FavoriteItem{u"Empty", false, {}, {}});
+  ASSERT_TRUE(SaveFavorites(pd_.get(), &tree, true));
+  Open();
+  const FavoriteTree& shown = page_->Tree();
+  ASSERT_EQ(shown.items.size(), 3u);
+  EXPECT_EQ(shown.rootLabel, String(8445));
+  std::vector<std::u16string> labels;
+  for (const FavoriteItem& i : shown.items) labels.push_back(i.label + (i.bPrinter ? u"" : u"/") +
+                                                              std::u16string(1, static_cast<char16_t>(u'0' + i.children.size())));
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"Empty/0", u"Hall Color0", u"Office/1"}));
+
+  ASSERT_TRUE(page_->SelectPrinter(u"Office", u"Office Laser"));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(page_->CurrentDevice().portName, u"IP_192.0.2.10");
+  EXPECT_EQ(Line(1020), String(8414) + u" IP_192.0.2.10");
+  EXPECT_TRUE(IsWindowEnabled(ok_));
+  EXPECT_TRUE(Line(1030).empty());
+  EXPECT_EQ(Line(1024), String(8421) + u": ZV M4125");
+  EXPECT_EQ(Line(1027), String(8423) + u": Floor 2");
+  ASSERT_TRUE(page_->SelectPrinter(u"", u"Hall Color"));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(page_->CurrentDevice().portName, u"192.0.2.20") << "no PORT element: the address";
+  EXPECT_FALSE(page_->SelectPrinter(u"Nowhere", u"Office Laser"));
+  ASSERT_TRUE(page_->SelectPrinter(u"", u"Empty"));  // a folder: no printer to take
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(IsWindowEnabled(ok_));
+  EXPECT_TRUE(Line(1020).empty());
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page_->Window(), kIdDeleteFavorite)));
+  ASSERT_TRUE(page_->SelectPrinter(u"", u"Hall Color"));
+  zv::ui::PumpUntilIdle();
+
+  InvalidateRect(host_, nullptr, TRUE);
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(host_, false, &pixels, &w, &h));
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", "favorites-tree", view).empty());
+}
+
+}  // namespace
