@@ -6,6 +6,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/winuser_dialog.h"
 #include "ui/search_page.h"
@@ -106,11 +107,28 @@ INT_PTR CFavoritePrinterPage::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
   switch (uMsg) {
     case WM_NOTIFY: {
       const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
-      if (pHdr && pHdr->idFrom == static_cast<UINT_PTR>(kIdFavoritesTree) && pHdr->code == TVN_SELCHANGEDW &&
-          self->m_bInitialised)
+      if (!pHdr || pHdr->idFrom != static_cast<UINT_PTR>(kIdFavoritesTree) || !self->m_bInitialised) return TRUE;
+      if (pHdr->code == TVN_SELCHANGEDW) {
         self->OnSelectionChanged(reinterpret_cast<const NMTREEVIEWW*>(pHdr)->itemNew.lParam);
+      } else if (pHdr->code == TVN_BEGINLABELEDITW) {
+        if (HWND hEdit = reinterpret_cast<HWND>(SendMessageW(self->m_hTree, TVM_GETEDITCONTROL, 0, 0)))
+          SendMessageW(hEdit, EM_LIMITTEXT, 64, 0);
+        EnableWindow(GetDlgItem(hWnd, kIdNewFolder), FALSE);
+        EnableWindow(GetDlgItem(hWnd, kIdDeleteFavorite), FALSE);
+        SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, FALSE);
+      } else if (pHdr->code == TVN_ENDLABELEDITW) {
+        const auto* pInfo = reinterpret_cast<const NMTVDISPINFOW*>(pHdr);
+        // The label is set by the page itself; the view keeps its own.
+        self->OnEndLabelEdit(pInfo->item.hItem, pInfo->item.pszText);
+        SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, FALSE);
+      }
       return TRUE;
     }
+    case WM_COMMAND:
+      if (!self->m_bInitialised || HIWORD(wParam) != BN_CLICKED) return FALSE;
+      if (LOWORD(wParam) == kIdNewFolder) self->NewFolder();
+      else if (LOWORD(wParam) == kIdDeleteFavorite) self->DeleteSelected();
+      return TRUE;
     case WM_DESTROY:
       SetWindowLongPtrW(hWnd, DWLP_USER, 0);
       return TRUE;
@@ -240,6 +258,160 @@ bool CFavoritePrinterPage::SelectPrinter(const std::u16string& folder, const std
   for (HTREEITEM h = next(hParent, TVGN_CHILD); h; h = next(h, TVGN_NEXT))
     if (textOf(h) == label) return SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(h)) != 0;
   return false;
+}
+
+HTREEITEM CFavoritePrinterPage::Next(HTREEITEM h, WPARAM how) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(m_hTree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(h)));
+}
+
+std::u16string CFavoritePrinterPage::ItemLabel(HTREEITEM h) const {
+  WCHAR sz[260] = {};
+  TVITEMW item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = h;
+  item.pszText = sz;
+  item.cchTextMax = 260;
+  SendMessageW(m_hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  return std::u16string(sz, zv::StrLenN(sz, 260));
+}
+
+bool CFavoritePrinterPage::IsPrinterItem(HTREEITEM h) const {
+  TVITEMW item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = h;
+  if (!h || !SendMessageW(m_hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return false;
+  return item.lParam >= 0 && static_cast<size_t>(item.lParam) < m_records.size();
+}
+
+namespace {
+bool SameText(const std::u16string& a, const std::u16string& b) { return zv::ToUpper(a) == zv::ToUpper(b); }
+std::u16string Trimmed(const std::u16string& s) {
+  const size_t b = s.find_first_not_of(u" \t");
+  if (b == std::u16string::npos) return {};
+  const size_t e = s.find_last_not_of(u" \t");
+  return s.substr(b, e - b + 1);
+}
+}  // namespace
+
+bool CFavoritePrinterPage::FolderNameTaken(const std::u16string& name, HTREEITEM hExcept) const {
+  HTREEITEM hRoot = Next(nullptr, TVGN_ROOT);
+  if (hRoot && hRoot != hExcept && SameText(ItemLabel(hRoot), name)) return true;
+  for (HTREEITEM h = Next(hRoot, TVGN_CHILD); h; h = Next(h, TVGN_NEXT))
+    if (h != hExcept && !IsPrinterItem(h) && SameText(ItemLabel(h), name)) return true;
+  return false;
+}
+
+bool CFavoritePrinterPage::PrinterLabelTaken(HTREEITEM hParent, const std::u16string& label, HTREEITEM hExcept) const {
+  for (HTREEITEM h = Next(hParent, TVGN_CHILD); h; h = Next(h, TVGN_NEXT))
+    if (h != hExcept && IsPrinterItem(h) && SameText(ItemLabel(h), label)) return true;
+  return false;
+}
+
+std::u16string CFavoritePrinterPage::RemoveMnemonic(const std::u16string& text, WORD wLanguage) {
+  const BYTE b = LOBYTE(wLanguage);
+  if (b == 1 || b == 13 || b == 17 || b == 18 || b == 41 || b == 192 || b == 193) {
+    const size_t at = text.find(u"(&");
+    if (at == std::u16string::npos) return text;
+    std::u16string out = text;
+    out.erase(at, 4);
+    return out;
+  }
+  std::u16string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') {
+      out += u"&&";
+      ++i;
+    } else if (text[i] != u'&') {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void CFavoritePrinterPage::NewFolder() {
+  SendMessageW(m_hTree, TVM_ENDEDITLABELNOW, TRUE, 0);
+  const std::u16string base = RemoveMnemonic(String(8460), m_wLanguage);
+  std::u16string name = base;
+  for (int n = 1; FolderNameTaken(name, nullptr) && n < 100000; ++n)
+    name = base + u" (" + zv::Utf8ToUtf16(std::to_string(n)) + u")";
+  HTREEITEM hRoot = Next(nullptr, TVGN_ROOT);
+  HTREEITEM hFolder = InsertItem(m_hTree, hRoot, name, kNoPrinter);
+  if (!hFolder) return;
+  SendMessageW(m_hTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(hRoot));
+  SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hFolder));
+  SetFocus(m_hTree);
+  SendMessageW(m_hTree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(hFolder));
+}
+
+void CFavoritePrinterPage::DeleteSelected() {
+  HTREEITEM hSel = Next(nullptr, TVGN_CARET);
+  if (!hSel || hSel == Next(nullptr, TVGN_ROOT)) return;
+  SendMessageW(m_hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hSel));
+}
+
+void CFavoritePrinterPage::Refuse(UINT uText) {
+  UINT type = MB_ICONHAND;
+  if (m_bRightToLeft) type |= MB_RTLREADING | MB_RIGHT;
+  MessageBoxW(m_hWnd, String(uText).c_str(), String(8475).c_str(), type);
+}
+
+bool CFavoritePrinterPage::OnEndLabelEdit(HTREEITEM hItem, const char16_t* pszText) {
+  HTREEITEM hRoot = Next(nullptr, TVGN_ROOT);
+  bool bChanged = false;
+  if (pszText) {  // null: the edit was cancelled
+    const std::u16string text(pszText, zv::StrLenN(pszText, 259));
+    const std::u16string old = ItemLabel(hItem);
+    const std::u16string trimmed = Trimmed(text);
+    if (text.empty()) {
+      Refuse(8486);
+    } else if (hItem != hRoot && !trimmed.empty()) {
+      const bool bTaken = IsPrinterItem(hItem) ? PrinterLabelTaken(Next(hItem, TVGN_PARENT), trimmed, hItem)
+                                               : FolderNameTaken(trimmed, hItem);
+      if (bTaken && !SameText(trimmed, old)) {
+        Refuse(8485);
+      } else {
+        std::u16string label = trimmed;
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = hItem;
+        item.pszText = label.data();
+        bChanged = SendMessageW(m_hTree, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item)) != 0;
+      }
+    }
+  }
+  EnableWindow(GetDlgItem(m_hWnd, kIdNewFolder), TRUE);
+  if (hItem != hRoot) EnableWindow(GetDlgItem(m_hWnd, kIdDeleteFavorite), TRUE);
+  return bChanged;
+}
+
+FavoriteTree CFavoritePrinterPage::CurrentTree() const {
+  FavoriteTree tree;
+  HTREEITEM hRoot = Next(nullptr, TVGN_ROOT);
+  tree.rootLabel = ItemLabel(hRoot);
+  auto recordOf = [&](HTREEITEM h) {
+    TVITEMW item{};
+    item.mask = TVIF_PARAM;
+    item.hItem = h;
+    SendMessageW(m_hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return m_records[static_cast<size_t>(item.lParam)];
+  };
+  for (HTREEITEM h = Next(hRoot, TVGN_CHILD); h; h = Next(h, TVGN_NEXT)) {
+    if (IsPrinterItem(h)) {
+      tree.items.push_back(FavoriteItem{ItemLabel(h), true, recordOf(h), {}});
+      continue;
+    }
+    FavoriteItem folder{ItemLabel(h), false, {}, {}};
+    for (HTREEITEM c = Next(h, TVGN_CHILD); c; c = Next(c, TVGN_NEXT))
+      if (IsPrinterItem(c)) folder.children.push_back(FavoriteItem{ItemLabel(c), true, recordOf(c), {}});
+    tree.items.push_back(std::move(folder));
+  }
+  return tree;
+}
+
+bool CFavoritePrinterPage::SaveFavorites() {
+  if (!m_hTree) return false;
+  FavoriteTree tree = CurrentTree();
+  return zv::selection::SaveFavorites(m_pData, &tree, zv::ui::IsWinVistaOrLater());
 }
 
 }  // namespace zv::selection

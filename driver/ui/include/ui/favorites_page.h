@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/autoconfig.h"
+#include "platform/commctrl_treeview.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 #include "ui/favorite_store.h"
@@ -46,11 +47,30 @@ class CFavoritePrinterPage {
   // or the printer's label alone under the root).
   bool SelectPrinter(const std::u16string& folder, const std::u16string& label);
 
+  // A new folder under the root, named uniquely ("Name", "Name (1)", ...),
+  // selected and in label editing.
+  void NewFolder();
+  // Deletes the selected item (never the root) with what it holds.
+  void DeleteSelected();
+  // The tree as the view holds it now, and its store.
+  FavoriteTree CurrentTree() const;
+  bool SaveFavorites();
+  // A UI text without its access key (a "(&X)" cut for languages that use
+  // one, else each single '&').
+  static std::u16string RemoveMnemonic(const std::u16string& text, WORD wLanguage);
+
  private:
   static INT_PTR DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog();
   void FillTree();
   void OnSelectionChanged(LPARAM lItem);
+  bool OnEndLabelEdit(HTREEITEM hItem, const char16_t* pszText);
+  void Refuse(UINT uText);
+  bool IsPrinterItem(HTREEITEM h) const;
+  std::u16string ItemLabel(HTREEITEM h) const;
+  HTREEITEM Next(HTREEITEM h, WPARAM how) const;
+  bool FolderNameTaken(const std::u16string& name, HTREEITEM hExcept) const;
+  bool PrinterLabelTaken(HTREEITEM hParent, const std::u16string& label, HTREEITEM hExcept) const;
   void ClearInformation();
   void WriteInformation();
   std::u16string String(UINT id) const;

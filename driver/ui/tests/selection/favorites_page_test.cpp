@@ -134,4 +134,98 @@ TEST_F(FavoritesPageTest, TheStoredTreeFillsThePageAndAPickedPrinterShowsItsDeta
   EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", "favorites-tree", view).empty());
 }
 
+// New Folder names uniquely, labels are checked when an edit ends (empty,
+// taken, blank, trimmed), Delete leaves the root, and the tree goes back to
+// the store as the view holds it.
+TEST_F(FavoritesPageTest, FoldersAreMadeRenamedWithTheirRefusalsDeletedAndSaved) {
+  FavoriteTree tree;
+  tree.rootLabel = u"Favorite Printers";
+  FavoriteItem office{u"Office", false, {}, {}};
+  InsertPrinterItem(&office.children, MakeRecordText(u"Laser A", Device(u"192.0.2.10", u"ZV M4125", u"IP_192.0.2.10")));
+  InsertPrinterItem(&office.children, MakeRecordText(u"Laser B", Device(u"192.0.2.11", u"ZV M4125", u"IP_192.0.2.11")));
+  tree.items.push_back(office);
+  ASSERT_TRUE(SaveFavorites(pd_.get(), &tree, true));
+  Open();
+  HWND hTree = GetDlgItem(page_->Window(), kIdFavoritesTree);
+  zv::msgbox::Clear();
+  page_->NewFolder();
+  SendMessageW(hTree, TVM_ENDEDITLABELNOW, TRUE, 0);
+  page_->NewFolder();
+  SendMessageW(hTree, TVM_ENDEDITLABELNOW, TRUE, 0);
+  zv::ui::PumpUntilIdle();
+  const std::u16string base = String(8460);
+  ASSERT_NE(zv::ui::FindTreeViewItem(hTree, base), nullptr);
+  ASSERT_NE(zv::ui::FindTreeViewItem(hTree, base + u" (1)"), nullptr);
+  EXPECT_EQ(CFavoritePrinterPage::RemoveMnemonic(u"&New && Folder", 9), u"New && Folder");
+  EXPECT_EQ(CFavoritePrinterPage::RemoveMnemonic(u"New Folder(&F)", 17), u"New Folder");
+  EXPECT_EQ(CFavoritePrinterPage::RemoveMnemonic(u"New Folder", 17), u"New Folder");
+
+  struct Case {
+    const char16_t* item;
+    std::u16string text;
+    const char16_t* after;  // the label the item then has
+    UINT refusal;           // 0: none
+  } cases[] = {
+      {u"Laser A", u"laser b", u"Laser A", 8485},   // a printer of the same folder
+      {u"Laser A", u"  Laser C  ", u"Laser C", 0},  // trimmed
+      {u"Laser C", u"LASER C", u"LASER C", 0},      // its own name in another case
+      {u"Office", u"   ", u"Office", 0},            // blank only: kept
+      {u"Office", u"new folder (1)", u"Office", 8485},  // another folder's name
+      {u"Office", u"favorite printers", u"Office", 8485},  // the root's
+      {u"Office", u"Desk", u"Desk", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.text));
+    zv::msgbox::Clear();
+    HTREEITEM h = zv::ui::FindTreeViewItem(hTree, c.item);
+    ASSERT_NE(h, nullptr);
+    ASSERT_TRUE(zv::ui::EditTreeViewLabel(hTree, h, c.text));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(zv::ui::TreeViewItemText(hTree, h), c.after);
+    const auto shown = zv::msgbox::Shown();
+    if (c.refusal) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].text, String(c.refusal));
+      EXPECT_EQ(shown[0].caption, String(8475));
+      EXPECT_TRUE(shown[0].type & MB_ICONHAND);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+  // Emptied: refused with its own text.
+  zv::msgbox::Clear();
+  HTREEITEM hDesk = zv::ui::FindTreeViewItem(hTree, u"Desk");
+  SetFocus(hTree);
+  HWND hEdit = reinterpret_cast<HWND>(SendMessageW(hTree, TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(hDesk)));
+  ASSERT_NE(hEdit, nullptr);
+  SetWindowTextW(hEdit, u"");
+  SendMessageW(hTree, TVM_ENDEDITLABELNOW, FALSE, 0);
+  zv::ui::PumpUntilIdle();
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8486));
+  EXPECT_EQ(zv::ui::TreeViewItemText(hTree, hDesk), u"Desk");
+
+  // Delete: the root stays, a folder goes with its printers.
+  HTREEITEM hRoot = zv::ui::FindTreeViewItem(hTree, u"Favorite Printers");
+  SendMessageW(hTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(hRoot));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_->Window(), kIdDeleteFavorite)));
+  page_->DeleteSelected();
+  EXPECT_NE(zv::ui::FindTreeViewItem(hTree, u"Favorite Printers"), nullptr);
+  SendMessageW(hTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(zv::ui::FindTreeViewItem(hTree, base)));
+  page_->DeleteSelected();
+  EXPECT_EQ(zv::ui::FindTreeViewItem(hTree, base), nullptr);
+
+  ASSERT_TRUE(page_->SaveFavorites());
+  FavoriteTree stored;
+  stored.rootLabel = u"Favorite Printers";
+  LoadFavorites(pd_.get(), &stored);
+  std::vector<std::u16string> labels;
+  for (const FavoriteItem& i : stored.items) {
+    labels.push_back(i.label);
+    for (const FavoriteItem& c : i.children) labels.push_back(i.label + u"/" + c.label);
+  }
+  std::sort(labels.begin(), labels.end());
+  EXPECT_EQ(labels, (std::vector<std::u16string>{u"Desk", u"Desk/LASER C", u"Desk/Laser B", base + u" (1)"}));
+}
+
 }  // namespace
