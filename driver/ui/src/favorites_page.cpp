@@ -1,13 +1,19 @@
 // The Favorites page of the printer selection.
 #include "ui/favorites_page.h"
 
+#include "framework/autoconfig_network.h"
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
+#include <array>
+
 #include "platform/commctrl.h"
+#include "platform/ip_text.h"
 #include "platform/msgbox.h"
+#include "platform/spooler.h"
 #include "platform/strings.h"
+#include "ui/recent_list.h"
 #include "platform/winuser_dialog.h"
 #include "ui/search_page.h"
 
@@ -412,6 +418,61 @@ bool CFavoritePrinterPage::SaveFavorites() {
   if (!m_hTree) return false;
   FavoriteTree tree = CurrentTree();
   return zv::selection::SaveFavorites(m_pData, &tree, zv::ui::IsWinVistaOrLater());
+}
+
+bool CFavoritePrinterPage::Apply() {
+  if (!m_pData || m_device.address.empty()) return false;
+  const bool bVista = zv::ui::IsWinVistaOrLater();
+  zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kFavoritesPageNetwork, m_pData);
+  std::u16string address = m_device.address;
+  std::u16string port = m_device.portName.empty() ? m_device.address : m_device.portName;
+  if (!bVista) {
+    // The address part of an "IP_" text, and an address as "IP_" port.
+    const size_t b = address.find_first_not_of(u"IP_");
+    const std::u16string part = b == std::u16string::npos ? std::u16string() : address.substr(b);
+    // The page's own IPv4 test (its network preset has none).
+    auto isIPv4 = [](const std::u16string& text, bool bNonZero) {
+      std::array<BYTE, 4> a{};
+      size_t used = 0;
+      if (!zv::iptext::ParseIpv4Prefix(text, true, &a, &used) || used != text.size()) return false;
+      return !bNonZero || (a[0] | a[1] | a[2] | a[3]) != 0;
+    };
+    if (!part.empty() && isIPv4(part, true)) address = part;
+    if (port.find(u"IP_") == std::u16string::npos && isIPv4(port, false)) port = u"IP_" + port;
+  }
+  if (!net.PortExists(port.c_str()) && !net.AddTcpIpPort(port.c_str(), address.c_str())) {
+    DebugPrint("CFavoritePrinterPage::Apply(): the port could not be created\n");
+    return false;
+  }
+  bool bAssigned = true;
+  DWORD cb = 0;
+  m_pData->GetPrinterInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> buffer(cb);
+  if (cb == 0 || !m_pData->GetPrinterInfo(2, buffer.data(), cb, &cb)) {
+    bAssigned = false;
+  } else {
+    auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    const std::u16string current = pInfo->pPortName ? std::u16string(pInfo->pPortName) : std::u16string();
+    if (current != port) {
+      if (!m_pData->IsQPVPort()) {
+        UINT type = MB_ICONEXCLAMATION;
+        if (m_bRightToLeft) type |= MB_RTLREADING | MB_RIGHT;
+        MessageBoxW(GetTopWindow(GetDesktopWindow()), String(8419).c_str(), String(8410).c_str(), type);
+      }
+      std::u16string portText = port;
+      pInfo->pPortName = portText.data();
+      bAssigned = m_pData->SetPrinterInfoOwnHandle(2, buffer.data(), 0);
+      if (bAssigned)
+        DebugPrint("ADDPORT Port assign success!!\n");
+      else
+        DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
+    }
+  }
+  DeviceEntry entry = m_device;
+  entry.portName = port;
+  entry.status.clear();
+  PutAtHead(m_pData, entry);
+  return bAssigned;
 }
 
 }  // namespace zv::selection

@@ -55,6 +55,10 @@ class CFavoritePrinterPage {
   // The tree as the view holds it now, and its store.
   FavoriteTree CurrentTree() const;
   bool SaveFavorites();
+  // OK while this page is current: the shown printer's port is created when
+  // missing and assigned to the printer, and the device goes to the head of
+  // the recent list. False when the port could not be made or assigned.
+  bool Apply();
   // A UI text without its access key (a "(&X)" cut for languages that use
   // one, else each single '&').
   static std::u16string RemoveMnemonic(const std::u16string& text, WORD wLanguage);

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/version.h"
 #include "platform/strings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -226,6 +229,54 @@ TEST_F(FavoritesPageTest, FoldersAreMadeRenamedWithTheirRefusalsDeletedAndSaved)
   }
   std::sort(labels.begin(), labels.end());
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"Desk", u"Desk/LASER C", u"Desk/Laser B", base + u" (1)"}));
+}
+
+// OK on this page: the printer's port is made when missing and assigned
+// (with the port message), the device goes to the head of the recent list;
+// Windows XP names an address port "IP_<address>".
+TEST_F(FavoritesPageTest, ApplyMakesAndAssignsThePortAndPutsTheDeviceFirst) {
+  zv::spooler::SetAdministrator(true);
+  struct Case {
+    const char* version;
+    const char16_t* port;  // the stored PORT
+    const char16_t* address;
+    const char16_t* expected;
+  } cases[] = {{"10.0.19045", u"", u"192.0.2.30", u"192.0.2.30"},
+               {"5.1.2600", u"", u"192.0.2.31", u"IP_192.0.2.31"},
+               {"10.0.19045", u"IP_192.0.2.31", u"192.0.2.32", u"IP_192.0.2.31"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version);
+    zv::settings::ScopedSetting version(zv::version::kSetting, c.version);
+    FavoriteTree tree;
+    tree.rootLabel = u"Favorite Printers";
+    InsertPrinterItem(&tree.items, MakeRecordText(u"Hall", Device(c.address, u"ZV M4125", c.port)));
+    ASSERT_TRUE(SaveFavorites(pd_.get(), &tree, true));
+    Open();
+    ASSERT_TRUE(page_->SelectPrinter(u"", u"Hall"));
+    zv::ui::PumpUntilIdle();
+    zv::msgbox::Clear();
+    EXPECT_TRUE(page_->Apply());
+    Bind();
+    PRINTER_INFO_2W* pInfo = nullptr;
+    DWORD cb = 0;
+    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
+    std::vector<BYTE> buffer(cb);
+    ASSERT_TRUE(pd_->GetPrinterInfo(2, buffer.data(), cb, &cb));
+    pInfo = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+    EXPECT_EQ(std::u16string(pInfo->pPortName), c.expected);
+    // The message when the port changes: not for the port already assigned.
+    const bool changed = std::u16string(c.expected) != (&c == &cases[0] ? u"LPT1:" : (&c)[-1].expected);
+    ASSERT_EQ(zv::msgbox::Shown().size(), changed ? 1u : 0u);
+    if (changed) {
+      EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8419));
+    }
+    RecentList recent;
+    ASSERT_TRUE(ReadRecentList(pd_.get(), &recent));
+    ASSERT_FALSE(recent.entries.empty());
+    EXPECT_EQ(recent.entries[0].address, c.address);
+    EXPECT_EQ(recent.entries[0].portName, c.expected);
+    page_.reset();
+  }
 }
 
 }  // namespace
