@@ -100,7 +100,6 @@ std::u16string CFavoritePrinterPage::String(UINT id) const {
 }
 
 INT_PTR CFavoritePrinterPage::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  (void)wParam;
   if (uMsg == WM_INITDIALOG) {
     auto* self = reinterpret_cast<CFavoritePrinterPage*>(lParam);
     SetWindowLongPtrW(hWnd, DWLP_USER, lParam);
@@ -116,6 +115,8 @@ INT_PTR CFavoritePrinterPage::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
       if (!pHdr || pHdr->idFrom != static_cast<UINT_PTR>(kIdFavoritesTree) || !self->m_bInitialised) return TRUE;
       if (pHdr->code == TVN_SELCHANGEDW) {
         self->OnSelectionChanged(reinterpret_cast<const NMTREEVIEWW*>(pHdr)->itemNew.lParam);
+      } else if (pHdr->code == TVN_BEGINDRAGW) {
+        self->OnBeginDrag(reinterpret_cast<const NMTREEVIEWW*>(pHdr)->itemNew.hItem);
       } else if (pHdr->code == TVN_BEGINLABELEDITW) {
         if (HWND hEdit = reinterpret_cast<HWND>(SendMessageW(self->m_hTree, TVM_GETEDITCONTROL, 0, 0)))
           SendMessageW(hEdit, EM_LIMITTEXT, 64, 0);
@@ -135,7 +136,22 @@ INT_PTR CFavoritePrinterPage::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
       if (LOWORD(wParam) == kIdNewFolder) self->NewFolder();
       else if (LOWORD(wParam) == kIdDeleteFavorite) self->DeleteSelected();
       return TRUE;
+    case WM_MOUSEMOVE:
+      if (!self->m_bDragging) return FALSE;
+      self->OnDragMove(POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+      return TRUE;
+    case WM_LBUTTONUP:
+      if (!self->m_bDragging) return FALSE;
+      self->OnDrop();
+      return TRUE;
+    case WM_TIMER:
+      if (wParam == 1 && self->m_bDragging) self->OnDragTimer();
+      return TRUE;
+    case WM_APP + 1:
+      SendMessageW(self->m_hTree, TVM_SELECTITEM, TVGN_CARET, lParam);
+      return TRUE;
     case WM_DESTROY:
+      if (self->m_bDragging) self->EndDrag();
       SetWindowLongPtrW(hWnd, DWLP_USER, 0);
       return TRUE;
     default:
@@ -418,6 +434,93 @@ bool CFavoritePrinterPage::SaveFavorites() {
   if (!m_hTree) return false;
   FavoriteTree tree = CurrentTree();
   return zv::selection::SaveFavorites(m_pData, &tree, zv::ui::IsWinVistaOrLater());
+}
+
+void CFavoritePrinterPage::OnBeginDrag(HTREEITEM hItem) {
+  if (!IsPrinterItem(hItem)) return;  // folders and the root stay where they are
+  m_hDragItem = hItem;
+  m_bDragging = true;
+  m_nTicks = 0;
+  SetCapture(m_hWnd);
+  SetTimer(m_hWnd, 1, 50, nullptr);
+}
+
+void CFavoritePrinterPage::OnDragMove(POINT ptPage) {
+  POINT pt = ptPage;
+  MapWindowPoints(m_hWnd, m_hTree, &pt, 1);
+  TVHITTESTINFO hit{};
+  hit.pt = pt;
+  HTREEITEM h = reinterpret_cast<HTREEITEM>(SendMessageW(m_hTree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  // Folders, the root and empty space are targets; a printer keeps the
+  // highlight where it was.
+  if (h && IsPrinterItem(h)) return;
+  SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(h));
+}
+
+void CFavoritePrinterPage::OnDragTimer() {
+  ++m_nTicks;
+  POINT pt{};
+  GetCursorPos(&pt);
+  ScreenToClient(m_hTree, &pt);
+  RECT tree{};
+  GetWindowRect(m_hTree, &tree);
+  POINT top{tree.left, tree.top};
+  ScreenToClient(m_hWnd, &top);
+  RECT client{};
+  GetClientRect(m_hTree, &client);
+  const LONG T = top.y, B = client.bottom, y = pt.y;
+  const bool bEven = (m_nTicks % 2) == 0;
+  if (T - y > 0 && T - y < 40) {
+    if (bEven) SendMessageW(m_hTree, WM_VSCROLL, SB_LINEUP, 0);
+  } else if (B - y > 0 && B - y < 40) {
+    if (!bEven) return;
+    SendMessageW(m_hTree, WM_VSCROLL, SB_LINEDOWN, 0);
+    HTREEITEM h = Next(nullptr, TVGN_FIRSTVISIBLE);
+    const int nVisible = static_cast<int>(SendMessageW(m_hTree, TVM_GETVISIBLECOUNT, 0, 0));
+    for (int i = 0; h && i < nVisible - 1; ++i) {
+      HTREEITEM n = Next(h, TVGN_NEXTVISIBLE);
+      if (!n) break;
+      h = n;
+    }
+    SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(h));
+  }
+}
+
+void CFavoritePrinterPage::EndDrag() {
+  ReleaseCapture();
+  KillTimer(m_hWnd, 1);
+  m_bDragging = false;
+  SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+}
+
+void CFavoritePrinterPage::OnDrop() {
+  HTREEITEM hTarget = Next(nullptr, TVGN_DROPHILITE);
+  HTREEITEM hDragged = m_hDragItem;
+  m_hDragItem = nullptr;
+  auto reselect = [&](HTREEITEM h) {
+    EndDrag();
+    PostMessageW(m_hWnd, WM_APP + 1, 0, reinterpret_cast<LPARAM>(h));
+  };
+  if (!hTarget || !hDragged) return reselect(hDragged);
+  HTREEITEM hDest = IsPrinterItem(hTarget) ? Next(hTarget, TVGN_PARENT) : hTarget;
+  if (hDest == Next(hDragged, TVGN_PARENT)) return reselect(hDragged);
+  const std::u16string label = ItemLabel(hDragged);
+  if (PrinterLabelTaken(hDest, label, nullptr)) {
+    EndDrag();
+    Refuse(8485);
+    PostMessageW(m_hWnd, WM_APP + 1, 0, reinterpret_cast<LPARAM>(hDragged));
+    return;
+  }
+  TVITEMW item{};
+  item.mask = TVIF_PARAM;
+  item.hItem = hDragged;
+  SendMessageW(m_hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  HTREEITEM hNew = InsertItem(m_hTree, hDest, label, item.lParam);
+  if (!hNew) return reselect(hDragged);
+  SendMessageW(m_hTree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(hDragged));
+  EndDrag();
+  SendMessageW(m_hTree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(hDest));
+  PostMessageW(m_hWnd, WM_APP + 1, 0, reinterpret_cast<LPARAM>(hDest));
 }
 
 bool CFavoritePrinterPage::Apply() {

@@ -59,6 +59,7 @@ class CFavoritePrinterPage {
   // missing and assigned to the printer, and the device goes to the head of
   // the recent list. False when the port could not be made or assigned.
   bool Apply();
+  bool IsDragging() const { return m_bDragging; }
   // A UI text without its access key (a "(&X)" cut for languages that use
   // one, else each single '&').
   static std::u16string RemoveMnemonic(const std::u16string& text, WORD wLanguage);
@@ -69,6 +70,11 @@ class CFavoritePrinterPage {
   void FillTree();
   void OnSelectionChanged(LPARAM lItem);
   bool OnEndLabelEdit(HTREEITEM hItem, const char16_t* pszText);
+  void OnBeginDrag(HTREEITEM hItem);
+  void OnDragMove(POINT ptPage);
+  void OnDragTimer();
+  void OnDrop();
+  void EndDrag();
   void Refuse(UINT uText);
   bool IsPrinterItem(HTREEITEM h) const;
   std::u16string ItemLabel(HTREEITEM h) const;
@@ -89,6 +95,9 @@ class CFavoritePrinterPage {
   bool m_bInitialised = false;
   HFONT m_hFont = nullptr;
   HFONT m_hTreeFont = nullptr;
+  bool m_bDragging = false;
+  HTREEITEM m_hDragItem = nullptr;
+  unsigned m_nTicks = 0;
   SnmpSettings m_snmp{};
   FavoriteTree m_tree;
   // The record of each printer item (its item data indexes here).

@@ -231,6 +231,58 @@ TEST_F(FavoritesPageTest, FoldersAreMadeRenamedWithTheirRefusalsDeletedAndSaved)
   EXPECT_EQ(labels, (std::vector<std::u16string>{u"Desk", u"Desk/LASER C", u"Desk/Laser B", base + u" (1)"}));
 }
 
+// Drag and drop moves printers only, into folders or the root; a printer
+// under the drop point means its folder; a taken label is refused.
+TEST_F(FavoritesPageTest, DraggedPrintersMoveBetweenFoldersAndTheRoot) {
+  FavoriteTree tree;
+  tree.rootLabel = u"Favorite Printers";
+  FavoriteItem office{u"Office", false, {}, {}};
+  InsertPrinterItem(&office.children, MakeRecordText(u"Laser A", Device(u"192.0.2.10", u"ZV M4125", u"")));
+  InsertPrinterItem(&office.children, MakeRecordText(u"Twin", Device(u"192.0.2.12", u"ZV M4125", u"")));
+  FavoriteItem hall{u"Hall", false, {}, {}};
+  InsertPrinterItem(&hall.children, MakeRecordText(u"Laser B", Device(u"192.0.2.11", u"ZV M4125", u"")));
+  tree.items = {office, hall};
+  InsertPrinterItem(&tree.items, MakeRecordText(u"Twin", Device(u"192.0.2.13", u"ZV M4125", u"")));
+  ASSERT_TRUE(SaveFavorites(pd_.get(), &tree, true));
+  Open();
+  HWND hTree = GetDlgItem(page_->Window(), kIdFavoritesTree);
+  auto drag = [&](const char16_t* from, HTREEITEM to) {
+    zv::msgbox::Clear();
+    HTREEITEM h = zv::ui::FindTreeViewItem(hTree, from);
+    ASSERT_NE(h, nullptr);
+    POINT a = zv::ui::TreeViewItemPoint(hTree, h), b = zv::ui::TreeViewItemPoint(hTree, to);
+    a.x += 4, a.y += 4, b.x += 4, b.y += 4;
+    zv::ui::Drag(hTree, a, b, 6);
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(page_->IsDragging());
+  };
+  // Onto a printer of another folder: into that folder.
+  drag(u"Laser A", zv::ui::FindTreeViewItem(hTree, u"Laser B"));
+  EXPECT_EQ(zv::ui::TreeViewItems(hTree),
+            (std::vector<std::u16string>{u"Favorite Printers", u"  Office", u"    Twin", u"  Hall", u"    Laser B",
+                                         u"    Laser A", u"  Twin"}));
+  // A folder dragged: nothing moves.
+  drag(u"Office", zv::ui::FindTreeViewItem(hTree, u"Hall"));
+  EXPECT_EQ(zv::ui::TreeViewItemCount(hTree), 7);
+  // Onto the root where a printer of that label is: refused.
+  HTREEITEM hRoot = zv::ui::FindTreeViewItem(hTree, u"Favorite Printers");
+  drag(u"Twin", hRoot);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8485));
+  // Onto the root: moved there.
+  drag(u"Laser B", hRoot);
+  EXPECT_EQ(zv::ui::TreeViewItems(hTree),
+            (std::vector<std::u16string>{u"Favorite Printers", u"  Office", u"    Twin", u"  Hall", u"    Laser A",
+                                         u"  Twin", u"  Laser B"}));
+  ASSERT_TRUE(page_->SaveFavorites());
+  FavoriteTree stored;
+  stored.rootLabel = u"Favorite Printers";
+  LoadFavorites(pd_.get(), &stored);
+  size_t printersAtRoot = 0;
+  for (const FavoriteItem& i : stored.items) printersAtRoot += i.bPrinter ? 1 : 0;
+  EXPECT_EQ(printersAtRoot, 2u);
+}
+
 // OK on this page: the printer's port is made when missing and assigned
 // (with the port message), the device goes to the head of the recent list;
 // Windows XP names an address port "IP_<address>".
