@@ -234,6 +234,27 @@ TEST_F(SearchPageTest, TheInformationOfSilentDevicesAndOfOddSerialNumbers) {
   EXPECT_EQ(Line(1029), String(8443) + u": ");
 }
 
+// With host names on (the stored option), the port address is the device's
+// host name, an empty one included.
+TEST_F(SearchPageTest, WithHostNamesThePortAddressIsTheHostNameEvenAnEmptyOne) {
+  SnmpdServer named, nameless;
+  ZV_START_SNMPD(named, kCommunity,
+                 (Answers{{kHrPrinterStatus, "integer", "3"}, {kSysName, "octet_str", "zv-named"}}));
+  ZV_START_SNMPD(nameless, kCommunity, (Answers{{kHrPrinterStatus, "integer", "3"}, {kSysName, "octet_str", ""}}));
+  zv::settings::ScopedSetting scan("SnmpScan", "");
+  PutDword("ZvUpdSearchUseHostName", 1);
+  Open();
+  ASSERT_TRUE(page_->UsesHostNames());
+  EXPECT_EQ(IsDlgButtonChecked(page_->Window(), kIdUseHostName), static_cast<UINT>(BST_CHECKED));
+  page_->ShowPage(false, snmp_);
+  RunSearch();
+  page_->ShowDeviceInformation(u"ZV M4125", zv::Utf8ToUtf16(named.Address()), false);
+  EXPECT_EQ(page_->CurrentDevice().portName, u"zv-named") << "sysName, the last fallback";
+  page_->ShowDeviceInformation(u"ZV M4125", zv::Utf8ToUtf16(nameless.Address()), false);
+  EXPECT_EQ(page_->CurrentDevice().status, String(kStrStatusIdle));
+  EXPECT_TRUE(page_->CurrentDevice().portName.empty());
+}
+
 // The address mode: OK and Check Connection follow the typed text; the hint
 // text typed back counts as nothing typed.
 TEST_F(SearchPageTest, TheAddressModeAllowsOkForATypedAddressOnly) {
