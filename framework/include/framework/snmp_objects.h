@@ -29,6 +29,12 @@ inline constexpr char kStorageState[] = ZV_SNMP_ENTERPRISE_ARC ".43.20.1.1.4.1.2
 // The device-identity object: the maker's model-name object, which the
 // maker's devices answer and a print-management server does not.
 inline constexpr char kModelName[] = ZV_SNMP_ENTERPRISE_ARC ".1.1.1.0";
+// The maker's host-name objects (the network unit's name first, the
+// system's name second) and serial-number object, which the printer
+// selection asks before and after the standard objects.
+inline constexpr char kHostName[] = ZV_SNMP_ENTERPRISE_ARC ".1.2.1.0";
+inline constexpr char kSecondHostName[] = ZV_SNMP_ENTERPRISE_ARC ".1.2.2.0";
+inline constexpr char kSerialNumber[] = ZV_SNMP_ENTERPRISE_ARC ".1.1.3.0";
 
 // The Host Resources MIB's memory size (KB) and the Printer MIB's input and
 // output names of device 1 (the index follows) and the type of the third

@@ -1,0 +1,87 @@
+// A universal-driver printer for the printer selection's tests: its driver
+// folder holds the stand-in resource module (the UI strings), the SNMP
+// library and the test model; the printer-data object is a real one.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/dll_cache.h"
+#include "framework/printer_data.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "printer_data_model_test_support.h"
+
+namespace seltest {
+
+inline constexpr char16_t kDriver[] = u"Morvade Universal Driver Sel";
+inline constexpr char16_t kPrinter[] = u"Select Laser";
+inline constexpr char16_t kPerUserRoot[] = u"SOFTWARE\\Morvade Quel";
+
+class SelectionFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The library's own start (its DllMain) opens the DLL cache the UI strings load through.
+    DLM_Initialize();
+    // The supported-model list (the driver's DAT file).
+    const std::filesystem::path list = std::filesystem::temp_directory_path() / "ZVSEL.DAT";
+    {
+      std::ofstream out(list, std::ios::binary);
+      out << "S,ZV M4125,Mono,A4,x,ZV-M4125.MDX\r\nS,ZV C4535,Color,A4,x,ZV-C4535.MDX\r\n"
+             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\n";
+      ASSERT_TRUE(out.good());
+    }
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll", u"vqDiscover.dll", u"ZVSEL.DAT"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(
+        kDriver, {ZV_SEL_RESMODULE_PATH, ZV_VQDISCOVER_PATH, mdtest::FixtureModel(), list}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPrinter, kDriver, u"LPT1:"));
+    Bind();
+  }
+  void TearDown() override {
+    pd_.reset();
+    zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
+    RegDeleteTreeW(HKEY_CURRENT_USER, kPerUserRoot);
+  }
+  void Bind() {
+    pd_.reset();
+    pd_ = std::make_unique<CPrinterData>();
+    ASSERT_TRUE(pd_->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  }
+
+  std::vector<BYTE> Value(const char* name) {
+    DWORD cb = 0;
+    pd_->GetPrinterRegData(name, nullptr, &cb);
+    std::vector<BYTE> b(cb);
+    if (cb && !pd_->GetPrinterRegData(name, b.data(), &cb)) b.clear();
+    return b;
+  }
+  bool Has(const char* name) {
+    DWORD cb = 0;
+    pd_->GetPrinterRegData(name, nullptr, &cb);
+    return cb != 0;
+  }
+  void PutDword(const char* name, DWORD v) { ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_DWORD, &v, sizeof v)); }
+  void PutBinary(const char* name, const void* p, size_t n) {
+    ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_BINARY, p, static_cast<DWORD>(n)));
+  }
+  void PutText(const char* name, const std::u16string& t) {
+    ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_SZ, t.c_str(), static_cast<DWORD>((t.size() + 1) * 2)));
+  }
+  std::u16string String(UINT id) {
+    WCHAR sz[260] = {};
+    pd_->GetString(id, sz, 260, nullptr, 0);
+    return sz;
+  }
+
+  std::unique_ptr<CPrinterData> pd_;
+};
+
+}  // namespace seltest
