@@ -147,10 +147,11 @@ INT JTPROFZVP::Init(HWND hParent, LPCWSTR pszPrinterName, HANDLE hPrinter, CApiU
   m_pPrinterData = pUIManager ? pUIManager->GetPrinterData() : nullptr;
   m_bUserStoreOff = false;
   if (m_pPrinterData) {
-    DWORD cbMain = 0;
-    (void)cbMain;
-    const auto* pMain = reinterpret_cast<const PDMAIN*>(m_pPrinterData->GetMainPrivateData());
-    m_bUserStoreOff = pMain && pMain->bProfilesPerUser == 0;
+    // The switch is read only from a block that holds it (an older, shorter
+    // block has none: the store rules apply).
+    const PrivateBlockHeader* pHeader = m_pPrinterData->GetMainPrivateData();
+    if (pHeader && pHeader->dwSize > offsetof(PDMAIN, bProfilesPerUser))
+      m_bUserStoreOff = reinterpret_cast<const PDMAIN*>(pHeader)->bProfilesPerUser == 0;
   }
 
   char szLang[16] = {};

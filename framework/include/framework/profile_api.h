@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "framework/driver_capabilities.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 
@@ -106,8 +107,6 @@ inline constexpr char kFactoryDefaultProfileName[] = "Factory Default";
 inline constexpr INT kMaxProfileIndex = 25;
 // The DEVMODE size assumed when neither the store nor the spooler gives one.
 inline constexpr INT kFallbackDevModeSize = 2268;
-// The driver's private capability: the output-bin numbers (WORD each).
-inline constexpr WORD kDcZvOutBins = 1001;
 
 #pragma pack(push, 1)
 // One entry of a profile's value list "ZVP_%04d" (REG_BINARY, entries one
