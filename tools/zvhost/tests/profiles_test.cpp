@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
+#include "framework/private_block.h"
 #include "framework/profile_api.h"
+#include "platform/devcaps.h"
+#include "profiles/jtprofzvp.h"
 #include "host_run.h"
 
 namespace {
@@ -100,6 +104,50 @@ TEST_F(HostProfiles, TheImportSaysWhatItSkipped) {
   EXPECT_NE(data.out.find("_JtCPSCount"), std::string::npos) << data.out;
   EXPECT_EQ(Host({"profiles", kPclXl, "import", TempPath("missing.zvp")}).code, 1);
   EXPECT_EQ(Host({"profiles", kPclXl, "frobnicate"}).code, 2);
+}
+
+
+// Portable paper and bin numbers of a profile become the demo printer's list
+// positions: paper 1000 + number (2000 + number reduced twice) the first
+// equal DC_PAPERS entry, a bin 1000 + number the last equal bin entry,
+// values below 1000 stay, numbers the printer does not list become 0.
+TEST_F(HostProfiles, PaperAndBinNumbersBecomeThePrintersPositions) {
+  const std::u16string printer = u"Morvade Demo Printer";
+  const int nPapers = DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+  ASSERT_GT(nPapers, 2);
+  std::vector<WORD> papers(static_cast<size_t>(nPapers));
+  DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()), nullptr);
+  const int nBins = DeviceCapabilitiesW(printer.c_str(), nullptr, kDcZvOutBins, nullptr, nullptr);
+  ASSERT_GT(nBins, 0);
+  std::vector<WORD> bins(static_cast<size_t>(nBins));
+  DeviceCapabilitiesW(printer.c_str(), nullptr, kDcZvOutBins, reinterpret_cast<LPWSTR>(bins.data()), nullptr);
+  size_t lastBin = 0;
+  for (size_t i = 0; i < bins.size(); ++i)
+    if (bins[i] == bins.back()) lastBin = i;
+  JTPROFZVP store(nullptr, printer.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  const struct {
+    WORD paper, bin;
+    WORD paperAfter, binAfter;
+  } rows[] = {
+      {static_cast<WORD>(1000 + papers[2]), static_cast<WORD>(1000 + bins.back()), 2, static_cast<WORD>(lastBin)},
+      {static_cast<WORD>(2000 + papers[2]), 3, 2, 3},
+      {9, 999, 9, 999},
+      {1000 + 9999 % 1000, 1000 + 999, 0, 0},
+  };
+  for (const auto& r : rows) {
+    std::vector<BYTE> dm(kDevModeWPublicSize + kMainBlockSize, 0);
+    auto* pDm = reinterpret_cast<DEVMODEW*>(dm.data());
+    pDm->dmSize = kDevModeWPublicSize;
+    pDm->dmDriverExtra = kMainBlockSize;
+    PrivateBlockHeader h{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+    std::memcpy(dm.data() + kDevModeWPublicSize, &h, sizeof(h));
+    auto* pMain = reinterpret_cast<PDMAIN*>(dm.data() + kDevModeWPublicSize);
+    pMain->Paper.wDestPaperSizeIdx = r.paper;
+    pMain->wOutputBin = r.bin;
+    store.ConvertMediaIndexes(pDm, static_cast<DWORD>(dm.size()));
+    EXPECT_EQ(static_cast<WORD>(pMain->Paper.wDestPaperSizeIdx), r.paperAfter) << r.paper;
+    EXPECT_EQ(static_cast<WORD>(pMain->wOutputBin), r.binAfter) << r.bin;
+  }
 }
 
 }  // namespace
