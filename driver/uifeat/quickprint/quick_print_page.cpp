@@ -578,17 +578,10 @@ bool CControlSetQuickPrint::AttachProfileStore(CApiProfilLinkFromToReg* pStore) 
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   PDMAIN* m = GetMainBlock();
   if (!pd || !m) return false;
+  // The first run's per-user values and per-user default DEVMODE are not
+  // made here: saving the default frees the DEVMODE the page works on.
   pStore->Init(m, m_pDevMode, pd, GetUIManager(), static_cast<INT>(m_wLanguage));
   m_bProfileLinkOn = At<BYTE>(m, 4635) == 0 ? 1 : 0;
-  // First run of this user: empty per-user lists and the per-user default.
-  if (!pd->UserKeyExists(true)) {
-    if (!pd->SetUserReg(kProfileCountValue, nullptr, REG_BINARY, 0) ||
-        !pd->SetUserReg(kProfileDataValue, nullptr, REG_BINARY, 0))
-      DebugPrint("CControlSetQuickPrint::AttachProfileStore(): the per-user profile values were not created\n");
-    if (!pd->ProfileSaveDefaultDevMode(1))
-      DebugPrint("CControlSetQuickPrint::AttachProfileStore(): the per-user default DEVMODE was not saved\n");
-    pd->BuildPolicyFlags(m_pDevMode);
-  }
   INT n = pStore->GetProfileCount();
   m_nProfileCount = n > 0 ? static_cast<DWORD>(n) : 0;
   pStore->LoadProfiles();

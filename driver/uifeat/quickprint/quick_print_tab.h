@@ -218,8 +218,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // Loads the profile module once, makes its profile store and binds it
   // (AttachProfileStore); true when the store is ready.
   bool OpenProfileLink() { return CreateProfileList(); }
-  // Takes the store (owned from here on), binds it, creates the per-user
-  // values on a first run and the first profile when none is stored.
+  // Takes the store (owned from here on), binds it and creates the first
+  // profile when none is stored.
   bool AttachProfileStore(CApiProfilLinkFromToReg* pStore);
   CApiProfilLinkFromToReg* ProfileStore() const { return m_pProfileLinks; }
   DWORD ProfileCount() const { return m_nProfileCount; }
