@@ -1091,3 +1091,23 @@ TEST_F(UiControlsListView, ReportRowsThatDoNotFitGetAScrollBar) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(UiControlsListView, IconSpacingSetsTheIconCells) {
+  HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(AddItem(lv, i, u"Profile"), i);
+  const RECT before = ItemRect(lv, 1, LVIR_BOUNDS);
+  const LRESULT old = SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(96, 84));
+  // The previous answer is the default cell, the one item 1 stood in.
+  EXPECT_EQ(LOWORD(static_cast<DWORD>(old)), before.left);
+  // Cells of 96 by 84: three per row in 300 pixels, the fourth below.
+  EXPECT_EQ(ItemRect(lv, 1, LVIR_BOUNDS).left, 96);
+  EXPECT_EQ(ItemRect(lv, 2, LVIR_BOUNDS).left, 192);
+  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).left, 0);
+  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).top, 84);
+  // -1 in both halves gives the default cell again.
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(-1, -1))),
+            static_cast<DWORD>(MAKELONG(96, 84)));
+  EXPECT_EQ(ItemRect(lv, 1, LVIR_BOUNDS).left, before.left);
+}
+}  // namespace

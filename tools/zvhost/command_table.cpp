@@ -221,6 +221,19 @@ const std::vector<Command> kCommands = {
      "        Basic page's custom-size button, 5430); --png writes\n"
      "        <dir>/dialog-NAME.png, --actions then act on the dialog; headless\n"
      "        without --actions the dialog and then the sheet are cancelled.\n"},
+    {"profiles", CmdProfiles,
+     "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
+     "                      import <file> [--factory] [<name>...] | apply <name>)\n"
+     "  profiles - files <folder>\n"
+     "        The printer's stored printing profiles. list shows each profile's index,\n"
+     "        name and stored values; add stores the printer's default settings and\n"
+     "        its setup record as a new profile; export writes the named profiles into\n"
+     "        a \".zvp\" file (replacing it) as differences from the printer's default;\n"
+     "        import adds the file's profiles (all, or the named ones; with --factory\n"
+     "        into the factory default) with this printer's defaults for every setting\n"
+     "        the profile left alone, storing only the values a profile keeps, and\n"
+     "        says what it skipped and why; apply makes a profile the printer's\n"
+     "        default for every user. files lists the \".zvp\" files of a folder.\n"},
     {"--help", CmdHelp,
      "  --help\n"
      "        Shows this text.\n"},

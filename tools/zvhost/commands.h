@@ -148,4 +148,7 @@ int CmdDevMode(const std::vector<std::string>& args, std::ostream& out, std::ost
 // (properties_command.cpp).
 int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// profiles_command.cpp: `profiles`, a printer's stored printing profiles.
+int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace zvhost

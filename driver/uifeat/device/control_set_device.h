@@ -20,6 +20,7 @@
 
 #include "framework/modeldata/mdx_data.h"
 #include "framework/printer_setup.h"
+#include "framework/profile_api.h"
 #include "framework/settings/install_option_rules.h"
 #include "framework/view3d_api.h"
 #include "platform/commctrl_treeview.h"
@@ -178,6 +179,27 @@ class CControlSetDevice : public CAPIMainControlSet {
   void SavePictureCache();
   void PaintDevicePicture(HDC hdc);
 
+  // ---- Application links to profiles ------------------------------------------
+  // One link of the list rebuilt on apply, behind an empty head node.
+  struct AppLinkNode {
+    ProfileAppLink link;
+    AppLinkNode* pNext;
+  };
+  // A store of the printer's profiles from the profile module (the caller
+  // destroys it), or null.
+  CApiJTPROFZVP* CreateProfileStore();
+  // Reads the profile table once into m_pProfiles.
+  bool LoadProfileTable();
+  // Drops the links to profiles that are gone and gives the others their
+  // profile's current name and description, then stores the list.
+  void PruneAppLinks();
+  AppLinkNode* InsertAppLinkNode(LPCSTR pszAppName, LPCSTR pszAppFile, LPCSTR pszDescription, LPCSTR pszProfile,
+                                 INT nIndex, BYTE bFlag);
+  // Writes the list: the records first, then their count; false when
+  // either write failed.
+  bool SaveAppLinks();
+  INT LinkCount() const { return m_nLinks; }
+
   // ---- State, for the sheet and tests ------------------------------------------
   INT Show3D() const { return m_nShow3D; }
   bool Is3DActive() const { return m_b3DActive; }
@@ -278,4 +300,13 @@ class CControlSetDevice : public CAPIMainControlSet {
   UINT m_uHotKey = 0;
   HWND m_hHotKeyWindow = nullptr;
   bool m_bAutoConfigRunning = false;
+
+  // The application links while they are rebuilt, the profile table read
+  // for it, and the profile module (loaded on first use, freed with the tab).
+  AppLinkNode* m_pLinkList = nullptr;
+  std::unique_ptr<ProfileTableRecord[]> m_pProfiles;
+  INT m_nLinks = 0;
+  INT m_nProfiles = 0;
+  HMODULE m_hProfileModule = nullptr;
+  void FreeLinkList();
 };

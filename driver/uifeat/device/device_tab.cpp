@@ -131,6 +131,9 @@ CControlSetDevice::~CControlSetDevice() {
   m_pPicture.reset();
   // Unloads the 3-D library and forgets its entry points.
   m_pBinding.reset();
+  FreeLinkList();
+  if (m_hProfileModule) FreeLibrary(m_hProfileModule);
+  m_hProfileModule = nullptr;
 }
 
 CApiControlSet* CreateDeviceTab(CMainControlSets*) { return new CControlSetDevice(); }
@@ -586,6 +589,8 @@ bool CControlSetDevice::CanApply() {
     const BYTE* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
     m_setupCopy.assign(p, p + sizeof(PRINTER_SETUP));
   }
+  // The application links follow the profiles as they are now.
+  PruneAppLinks();
   return true;
 }
 

@@ -79,6 +79,9 @@ CControlSetQuickPrint::~CControlSetQuickPrint() {
     delete m_pCpsHeadW;
     m_pCpsHeadW = nullptr;
   }
+  // The store's code lives in the profile module: the store goes first.
+  delete m_pProfileLinks;
+  m_pProfileLinks = nullptr;
   if (m_hProfileModule) FreeLibrary(m_hProfileModule);
   m_hProfileModule = nullptr;
   // The items with their windows, then the parser, the loader and the item

@@ -24,6 +24,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
+#include "framework/profile_api.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
@@ -213,10 +214,25 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void OnProfileDrag(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Applies the selected profile of the list (button 110).
   void OnApplyProfile();
-  void InitProfileList() {}
-  void OpenProfileLink() {}
+  void InitProfileList() { PrepareProfileListView(); }
+  // Loads the profile module once, makes its profile store and binds it
+  // (AttachProfileStore); true when the store is ready.
+  bool OpenProfileLink() { return CreateProfileList(); }
+  // Takes the store (owned from here on), binds it and creates the first
+  // profile when none is stored.
+  bool AttachProfileStore(CApiProfilLinkFromToReg* pStore);
+  CApiProfilLinkFromToReg* ProfileStore() const { return m_pProfileLinks; }
+  DWORD ProfileCount() const { return m_nProfileCount; }
+  void FillProfileList() { RefillProfileList(); }
+  INT InsertProfileItem(const ProfileListNode* pRecord, INT nImage);
+  // Shows the profile group and fills the list (the page's step when the
+  // profile store is ready).
+  void ShowProfileList();
+  HWND ProfileListWindow() const { return m_hProfileList; }
   void OnBeginDrag(LPARAM) {}
   void UpdateProfileCommands() { UpdateSelectionState(); }
+  // Profile found by an item's text in the store.
+  ProfileListNode* FindListProfile(INT nItem);
   void ShowProfileInPanel() { PreviewProfile(); }
   void OnDragMove(POINT) {}
   void OnDrop(POINT) {}
@@ -496,7 +512,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   BYTE m_bIdtPasswordSet = 0;
   HWND m_hProfileList = nullptr;
   HMODULE m_hProfileModule = nullptr;
-  void* m_pProfileLinks = nullptr;
+  CApiProfilLinkFromToReg* m_pProfileLinks = nullptr;
+  BYTE m_bProfileLinkOn = 0;
+  BYTE m_bListLock = 0;
   DWORD m_nProfileCount = 0;
   BYTE m_bProfilesOff = 0;
   BYTE m_bRtlLayout = 0;

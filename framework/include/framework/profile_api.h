@@ -12,6 +12,7 @@
 
 #include <cstddef>
 
+#include "framework/driver_capabilities.h"
 #include "platform/devmode.h"
 #include "platform/types.h"
 
@@ -92,6 +93,118 @@ class CApiProfilLinkFromToReg {
   CApiProfilLinkFromToReg() = default;
 };
 inline constexpr int kApiProfilLinkFromToRegOperationCount = 11;
+
+// ---- The stored profiles of a printer and their export file -------------------
+
+class CApiUIManager;
+
+// Printer values of the store besides the table.
+inline constexpr char kProfileAppCountValue[] = "ZvProfileAppCount";
+inline constexpr char kProfileAppDataValue[] = "ZvProfileAppData";
+// The record of index 0: the printer's factory default.
+inline constexpr char kFactoryDefaultProfileName[] = "Factory Default";
+// The highest index a profile other than the factory default takes.
+inline constexpr INT kMaxProfileIndex = 25;
+// The DEVMODE size assumed when neither the store nor the spooler gives one.
+inline constexpr INT kFallbackDevModeSize = 2268;
+
+#pragma pack(push, 1)
+// One entry of a profile's value list "ZVP_%04d" (REG_BINARY, entries one
+// behind the other); also the header of a value record in an export file.
+struct ProfileValueEntry {
+  char szName[260];  // NUL-terminated, the rest zero; at most 31 characters
+  DWORD dwType;      // registry type given when the value was first stored
+  DWORD dwSize;      // bytes of the value, updated on every store
+};
+// One link of "ZvProfileAppData": an application printing with a profile.
+struct ProfileAppLink {
+  char szProfileName[32];
+  char szProfileDescription[512];
+  char szAppName[32];      // the pages keep the list ordered by it, case-insensitively
+  char szAppFileName[32];  // unique in the list
+  INT nProfileIndex;
+  INT nFlag;  // kept by the application-profile page; 0 in a link the store adds
+};
+// The header of a ".zvp" export file.
+struct ProfileFileHeader {
+  char szSignature[4];  // "ZVP" and a zero byte; readers compare the first three bytes
+  WORD wZero4;
+  WORD wZero6;
+  WORD wDriverVersion;  // dmDriverVersion of the exporting printer's default DEVMODE
+  WORD wLanguage;       // language code of the exporting user
+  SHORT nCount;         // profile blocks in the file
+  WORD wZero14;
+  char szModelName[128];
+};
+// The entry that opens a profile block; its four sections follow it.
+struct ProfileFileEntry {
+  char szName[32];
+  INT nIcon;
+  DWORD dwIconColor;  // the table record's attribute
+  char szDescription[512];
+  DWORD dwZero552;
+  DWORD adwSectionLength[4];  // sections 1 (fixed items), 2 (variable items), 3 (values), 4 ("_Setup")
+  char szModelName[128];
+};
+#pragma pack(pop)
+static_assert(sizeof(ProfileValueEntry) == 268, "ProfileValueEntry is 268 bytes");
+static_assert(offsetof(ProfileValueEntry, dwType) == 260, "type at +260");
+static_assert(offsetof(ProfileValueEntry, dwSize) == 264, "size at +264");
+static_assert(sizeof(ProfileAppLink) == 616, "ProfileAppLink is 616 bytes");
+static_assert(offsetof(ProfileAppLink, szProfileDescription) == 32, "description at +32");
+static_assert(offsetof(ProfileAppLink, szAppName) == 544, "application name at +544");
+static_assert(offsetof(ProfileAppLink, szAppFileName) == 576, "application file at +576");
+static_assert(offsetof(ProfileAppLink, nProfileIndex) == 608, "profile index at +608");
+static_assert(offsetof(ProfileAppLink, nFlag) == 612, "flag at +612");
+static_assert(sizeof(ProfileFileHeader) == 144, "ProfileFileHeader is 144 bytes");
+static_assert(offsetof(ProfileFileHeader, wDriverVersion) == 8, "driver version at +8");
+static_assert(offsetof(ProfileFileHeader, wLanguage) == 10, "language at +10");
+static_assert(offsetof(ProfileFileHeader, nCount) == 12, "count at +12");
+static_assert(offsetof(ProfileFileHeader, szModelName) == 16, "model name at +16");
+static_assert(sizeof(ProfileFileEntry) == 700, "ProfileFileEntry is 700 bytes");
+static_assert(offsetof(ProfileFileEntry, nIcon) == 32, "icon at +32");
+static_assert(offsetof(ProfileFileEntry, dwIconColor) == 36, "attribute at +36");
+static_assert(offsetof(ProfileFileEntry, szDescription) == 40, "description at +40");
+static_assert(offsetof(ProfileFileEntry, dwZero552) == 552, "zero word at +552");
+static_assert(offsetof(ProfileFileEntry, adwSectionLength) == 556, "section lengths at +556");
+static_assert(offsetof(ProfileFileEntry, szModelName) == 572, "model name at +572");
+inline constexpr DWORD kProfileValueEntrySize = sizeof(ProfileValueEntry);
+inline constexpr DWORD kProfileAppLinkSize = sizeof(ProfileAppLink);
+
+// The stored profiles of one printer ("JTPROFZVP" of the profile module's
+// "GetClass"). Profile and value names are NUL-terminated ANSI strings; an
+// index of -1 is looked up by the profile name (a name not in the table
+// resolves to the factory default, index 0).
+class CApiJTPROFZVP {
+ public:
+  CApiJTPROFZVP(const CApiJTPROFZVP&) = delete;
+  CApiJTPROFZVP& operator=(const CApiJTPROFZVP&) = delete;
+
+  // Closes a printer handle the object opened and frees its caches.
+  /* 0 */ virtual ~CApiJTPROFZVP() = default;
+  // Binds the object to a printer (hPrinter INVALID_HANDLE_VALUE: the object
+  // opens one); pUIManager may be null. Returns 0.
+  /* 1 */ virtual INT Init(HWND hParent, LPCWSTR pszPrinterName, HANDLE hPrinter, CApiUIManager* pUIManager) = 0;
+  // Deletes one value of the store (the key name is not read); true when it
+  // is gone, also when it did not exist.
+  /* 2 */ virtual bool DeletePrinterRegValue(LPCSTR pszKey, LPCSTR pszValueName) = 0;
+  // Bytes of a value of the store, 0 when missing.
+  /* 3 */ virtual DWORD GetPrinterRegDataSize(LPCSTR pszKey, LPCSTR pszValueName) = 0;
+  // Bytes of the printer's default DEVMODE.
+  /* 4 */ virtual INT GetDefaultDevModeSize() = 0;
+  // A stored value of a profile: its size (0 when missing); with a buffer
+  // of *pcb bytes it copies the value and sets *pcb and *pdwType.
+  /* 5 */ virtual DWORD GetProfileValue(LPCSTR pszProfile, INT nIndex, LPCSTR pszValueName, LPVOID pBuffer,
+                                        DWORD* pcb, DWORD* pdwType) = 0;
+  // Stores a value of a profile and lists it; returns 0.
+  /* 6 */ virtual INT SetProfileValue(LPCSTR pszProfile, INT nIndex, LPCSTR pszValueName, LPCVOID pData, DWORD cb,
+                                      DWORD dwType) = 0;
+
+ protected:
+  CApiJTPROFZVP() = default;
+};
+inline constexpr int kApiJTPROFZVPOperationCount = 7;
+inline constexpr char kProfileFileStoreClass[] = "JTPROFZVP";
 
 // The profile module's exports, bound by name.
 // "GetClass": class name, interface version 14.

@@ -12,6 +12,7 @@
 #include "profile/profile_module.h"
 #include "profile/profile_store.h"
 #include "profile_entry.h"
+#include "profiles/jtprofzvp.h"
 
 // The module instance, kept from process attach on.
 HINSTANCE g_hProfileModule = nullptr;
@@ -31,8 +32,12 @@ void* MakeObject(LPCSTR pszClassName) {
     if (auto* p = new (std::nothrow) CProfilLinkFromToReg()) return static_cast<CApiProfilLinkFromToReg*>(p);
     return nullptr;
   }
-  // The stored-profile and profile-file class is not part of the driver
-  // yet: its name answers no object.
+  // The stored profiles and their export files; the caller binds the
+  // object with Init and destroys it through the virtual destructor.
+  if (EqualsAsciiNoCase(pszClassName, kProfileFileStoreClass)) {
+    if (auto* p = new (std::nothrow) JTPROFZVP()) return static_cast<CApiJTPROFZVP*>(p);
+    return nullptr;
+  }
   return nullptr;
 }
 

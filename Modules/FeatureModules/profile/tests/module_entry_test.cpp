@@ -30,7 +30,7 @@ class ProfileModuleEntryTest : public zvtest::FeatureModuleEntryTest {
   ProfileModuleEntryTest() : FeatureModuleEntryTest(kSetup, kFacts) {}
 };
 
-enum class Made { kNone, kFeatureSet, kCollection, kStore };
+enum class Made { kNone, kFeatureSet, kCollection, kStore, kFileStore };
 
 TEST_F(ProfileModuleEntryTest, GetClassMakesTheFourClassesByNameAndVersion14Only) {
   struct Case {
@@ -43,9 +43,9 @@ TEST_F(ProfileModuleEntryTest, GetClassMakesTheFourClassesByNameAndVersion14Only
       {"CProfil", 14, Made::kFeatureSet, nullptr},
       {"CCONTROLSETPROFIL", 14, Made::kCollection, nullptr},
       {"CProfilLinkFromToReg", 14, Made::kStore, nullptr},
-      // The stored-profile and profile-file class is not part of the driver
-      // yet.
-      {"JTPROFZVP", 14, Made::kNone, nullptr},
+      {"JTPROFZVP", 14, Made::kFileStore, nullptr},
+      {"jtprofzvp", 14, Made::kFileStore, nullptr},
+      {"JTPROFZVP", 13, Made::kNone, u"Driver Version:\t0.13\nModule Version:\t0.14"},
       {"CApiCommonFeatureSet", 14, Made::kNone, nullptr},
       {"CApiCtrlSetCollection", 14, Made::kNone, nullptr},
       {"CControlSetWatermark", 14, Made::kNone, nullptr},
@@ -76,6 +76,12 @@ TEST_F(ProfileModuleEntryTest, GetClassMakesTheFourClassesByNameAndVersion14Only
       auto* pStore = static_cast<CApiProfilLinkFromToReg*>(p);
       EXPECT_EQ(pStore->GetListHead(), nullptr) << "unbound: no list yet";
       EXPECT_EQ(pStore->GetProfileCount(), 0);
+      delete pStore;
+    }
+    if (p && c.made == Made::kFileStore) {
+      auto* pStore = static_cast<CApiJTPROFZVP*>(p);
+      // Unbound: no printer, the size every caller falls back on.
+      EXPECT_EQ(pStore->GetProfileValue("Draft", -1, "Default DevMode", nullptr, nullptr, nullptr), 0u);
       delete pStore;
     }
     zvtest::ExpectVersionBox(c.box);

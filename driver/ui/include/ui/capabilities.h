@@ -20,6 +20,7 @@
 
 #include <vector>
 
+#include "framework/driver_capabilities.h"
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
 
@@ -40,8 +41,8 @@ inline constexpr WORD kMediaTypeBinBase = 10000;  // a media type offered as a b
 inline constexpr WORD kSourceAuto = 7;            // the automatic paper source
 inline constexpr UINT kMediaTypeBinString = 2820;  // the UI text before a media type's name in DC_BINNAMES
 
-// The private index of the output bins.
-inline constexpr WORD kDcZvOutBins = 1001;
+// The private index of the output bins (framework/driver_capabilities.h).
+using ::kDcZvOutBins;
 
 // The user's custom paper sizes as the paper answers see them: "JtCPSCount"
 // counted only as far as "JtCPSData" holds whole 48-byte entries, none for

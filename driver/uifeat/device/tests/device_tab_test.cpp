@@ -23,6 +23,7 @@
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/profile_api.h"
 #include "framework/resource_manager.h"
 #include "framework/dll_cache.h"
 #include "framework/ui/dialog_helpers.h"
@@ -40,6 +41,7 @@
 #include "platform/registry.h"
 #include "platform/screen.h"
 #include "platform/spooler.h"
+#include "platform/state.h"
 #include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
@@ -1691,6 +1693,152 @@ TEST_F(DeviceAutoConfigTest, FailedRunsSayWhyAndLeaveThePage) {
     EXPECT_EQ(tab->OptionState(kDuplexUnit), 1);
     EXPECT_FALSE(tab->IsChanged());
   }
+}
+
+
+// ---- Application links to profiles -------------------------------------------------
+
+class DeviceProfileLinkTest : public DeviceTabTest {
+ protected:
+  static void SetUpTestSuite() {
+    DeviceTabTest::SetUpTestSuite();
+    ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPF84RE.DLL"));
+  }
+  // The printer of a driver whose files name the profile module, so that
+  // the module manager resolves its pattern.
+  void UseProfilePrinter() {
+    UsePrinter(nullptr);
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL",
+                                              {u"VQUC84RE.DLL", u"VQPF84RE.DLL"}));
+  }
+  static ProfileTableRecord Profile(const char* name, INT index) {
+    ProfileTableRecord r{};
+    std::snprintf(r.szName, sizeof(r.szName), "%s", name);
+    std::snprintf(r.szDescription, sizeof(r.szDescription), "about %s", name);
+    r.nRegNum = index;
+    return r;
+  }
+  static ProfileAppLink Link(const char* app, const char* file, const char* profile, INT index, INT flag = 0) {
+    ProfileAppLink l{};
+    std::snprintf(l.szAppName, sizeof(l.szAppName), "%s", app);
+    std::snprintf(l.szAppFileName, sizeof(l.szAppFileName), "%s", file);
+    std::snprintf(l.szProfileName, sizeof(l.szProfileName), "%s", profile);
+    l.nProfileIndex = index;
+    l.nFlag = flag;
+    return l;
+  }
+  void Store(const std::vector<ProfileTableRecord>& table, const std::vector<ProfileAppLink>& links,
+             DWORD count = 0xFFFFFFFF, DWORD cbExtra = 0) {
+    const DWORD nTable = static_cast<DWORD>(table.size());
+    ASSERT_TRUE(pd->SetPrinterRegData(kProfileCountValue, REG_DWORD, &nTable, 4));
+    ASSERT_TRUE(pd->SetPrinterRegData(kProfileDataValue, REG_BINARY, table.data(),
+                                      static_cast<DWORD>(table.size() * sizeof(ProfileTableRecord))));
+    std::vector<BYTE> data(links.size() * sizeof(ProfileAppLink) + cbExtra, 0x41);
+    if (!links.empty()) std::memcpy(data.data(), links.data(), links.size() * sizeof(ProfileAppLink));
+    const DWORD n = count == 0xFFFFFFFF ? static_cast<DWORD>(links.size()) : count;
+    ASSERT_TRUE(pd->SetPrinterRegData(kProfileAppCountValue, REG_DWORD, &n, 4));
+    ASSERT_TRUE(pd->SetPrinterRegData(kProfileAppDataValue, REG_BINARY, data.data(), static_cast<DWORD>(data.size())));
+  }
+  std::vector<ProfileAppLink> StoredLinks(DWORD* pCount = nullptr) {
+    DWORD count = 0, cb = 4;
+    pd->GetPrinterRegData(kProfileAppCountValue, &count, &cb);
+    if (pCount) *pCount = count;
+    DWORD cbData = 0;
+    pd->GetPrinterRegData(kProfileAppDataValue, nullptr, &cbData);
+    std::vector<BYTE> data(cbData);
+    pd->GetPrinterRegData(kProfileAppDataValue, data.data(), &cbData);
+    std::vector<ProfileAppLink> links(cbData / sizeof(ProfileAppLink));
+    if (!links.empty()) std::memcpy(links.data(), data.data(), links.size() * sizeof(ProfileAppLink));
+    return links;
+  }
+  static std::vector<std::string> Apps(const std::vector<ProfileAppLink>& links) {
+    std::vector<std::string> apps;
+    for (const auto& l : links) apps.push_back(std::string(l.szAppName) + ">" + l.szProfileName);
+    return apps;
+  }
+};
+
+TEST_F(DeviceProfileLinkTest, ApplyingRebuildsTheLinksFromTheProfileTable) {
+  struct Case {
+    const char* what;
+    std::vector<ProfileTableRecord> table;
+    std::vector<ProfileAppLink> links;
+    bool hideFactory;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"a deleted profile loses its link, a renamed one passes its name on",
+       {Profile("Factory Default", 0), Profile("Renamed", 2)},
+       {Link("Writer", "writer.exe", "Gone", 1), Link("Sheets", "sheets.exe", "Old name", 2)},
+       false,
+       {"Sheets>Renamed"}},
+      {"ordered by application name without case, equal names in stored order",
+       {Profile("Factory Default", 0), Profile("Draft", 1)},
+       {Link("Word", "w1.exe", "Draft", 1), Link("excel", "x.exe", "Draft", 1), Link("word", "w2.exe", "Draft", 1)},
+       false,
+       {"excel>Draft", "Word>Draft", "word>Draft"}},
+      {"the factory default hidden by the setup",
+       {Profile("Factory Default", 0), Profile("Draft", 1)},
+       {Link("Writer", "writer.exe", "Factory Default", 0), Link("Sheets", "sheets.exe", "Draft", 1)},
+       true,
+       {"Sheets>Draft"}},
+      {"the factory default kept",
+       {Profile("Factory Default", 0), Profile("Draft", 1)},
+       {Link("Writer", "writer.exe", "Factory Default", 0)},
+       false,
+       {"Writer>Factory Default"}},
+      {"a record without a name attracts no link",
+       {Profile("Factory Default", 0), Profile("", 3)},
+       {Link("Writer", "writer.exe", "Nameless", 3)},
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UseProfilePrinter();
+    if (c.hideFactory) pd->GetPrinterSetup()->dwProfileFlags |= 1u;
+    Open();
+    Store(c.table, c.links);
+    {
+      CApiJTPROFZVP* pStore = tab->CreateProfileStore();
+      ASSERT_NE(pStore, nullptr);
+      EXPECT_EQ(pStore->GetPrinterRegDataSize(nullptr, kProfileDataValue), c.table.size() * sizeof(ProfileTableRecord));
+      delete pStore;
+      EXPECT_TRUE(tab->LoadProfileTable());
+    }
+    EXPECT_TRUE(tab->CanApply());
+    DWORD count = 99;
+    const std::vector<ProfileAppLink> links = StoredLinks(&count);
+    EXPECT_EQ(Apps(links), c.expected);
+    EXPECT_EQ(count, c.expected.size());
+    for (const auto& l : links) EXPECT_EQ(std::string(l.szProfileDescription), "about " + std::string(l.szProfileName));
+  }
+}
+
+TEST_F(DeviceProfileLinkTest, StoredLinksAreReadWithinTheirSizeAndAFailedWriteKeepsThem) {
+  UseProfilePrinter();
+  Open();
+  const std::vector<ProfileTableRecord> table = {Profile("Factory Default", 0), Profile("Draft", 1)};
+  // A count over the records stored: only the whole records are read.
+  Store(table, {Link("Writer", "writer.exe", "Draft", 1)}, 50, 300);
+  EXPECT_TRUE(tab->CanApply());
+  DWORD count = 0;
+  EXPECT_EQ(Apps(StoredLinks(&count)), std::vector<std::string>{"Writer>Draft"});
+  EXPECT_EQ(count, 1u);
+  // A count below them: only that many.
+  Store(table, {Link("B", "b.exe", "Draft", 1), Link("A", "a.exe", "Draft", 1)}, 1);
+  EXPECT_TRUE(tab->CanApply());
+  EXPECT_EQ(Apps(StoredLinks(&count)), std::vector<std::string>{"B>Draft"});
+  // The store refuses the write: the count and the records stay as they were.
+  Store(table, {Link("Writer", "writer.exe", "Gone", 7), Link("Sheets", "sheets.exe", "Draft", 1)});
+  zv::state::SetStoreWriteFaultForTests(ERROR_DISK_FULL);
+  EXPECT_TRUE(tab->CanApply());
+  zv::state::SetStoreWriteFaultForTests(0);
+  EXPECT_EQ(Apps(StoredLinks(&count)), (std::vector<std::string>{"Writer>Gone", "Sheets>Draft"}));
+  EXPECT_EQ(count, 2u);
+  // Without stored links nothing is written.
+  ASSERT_TRUE(pd->SetPrinterRegData(kProfileAppCountValue, REG_DWORD, "\0\0\0\0", 4));
+  EXPECT_TRUE(tab->CanApply());
+  EXPECT_EQ(StoredLinks().size(), 2u);
 }
 
 }  // namespace

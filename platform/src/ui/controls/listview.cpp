@@ -81,6 +81,7 @@ struct ListView : ItemView {
   int originY = 0;
   bool scrollGuard = false;  // UpdateVScroll runs once at a time
   int listColumnWidth = 0;
+  SIZE iconSpacing{0, 0};  // LVM_SETICONSPACING (0: the default cell)
   int insertMark = -1;
   bool insertAfter = false;
   int hot = -1;
@@ -231,7 +232,10 @@ int RowWidth(const ListView& s) { return ColumnLeft(s, static_cast<int>(s.column
 // Grid cells of the icon, small-icon and list views.
 SIZE CellSize(HWND h, const ListView& s, const Metrics& m) {
   switch (View(h)) {
-    case LVS_ICON: return SIZE{std::max(76, static_cast<int>(m.large.cx) + 20), m.large.cy + 2 * m.textH + 10};
+    case LVS_ICON: {
+      const SIZE def{std::max(76, static_cast<int>(m.large.cx) + 20), m.large.cy + 2 * m.textH + 10};
+      return SIZE{s.iconSpacing.cx > 0 ? s.iconSpacing.cx : def.cx, s.iconSpacing.cy > 0 ? s.iconSpacing.cy : def.cy};
+    }
     case LVS_LIST:
       return SIZE{s.listColumnWidth > 0 ? s.listColumnWidth : m.state.cx + m.small.cx + 100, m.rowH};
     default: return SIZE{m.state.cx + m.small.cx + 104, m.rowH};
@@ -1529,6 +1533,22 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_GETITEMSTATE: {
       const int i = static_cast<int>(w);
       return Valid(*s, i) ? static_cast<LRESULT>(s->items[i].state & static_cast<UINT>(l)) : 0;
+    }
+    case LVM_SETICONSPACING: {
+      // The icon view's cell; -1 (or 0) in a half gives that half's default.
+      const SIZE def = [&] {
+        const SIZE saved = s->iconSpacing;
+        s->iconSpacing = SIZE{0, 0};
+        const SIZE d = View(h) == LVS_ICON ? CellSize(h, *s, Measure(h, *s)) : SIZE{0, 0};
+        s->iconSpacing = saved;
+        return d;
+      }();
+      const SIZE old = s->iconSpacing;
+      const int cx = static_cast<SHORT>(LOWORD(static_cast<DWORD>(l)));
+      const int cy = static_cast<SHORT>(HIWORD(static_cast<DWORD>(l)));
+      s->iconSpacing = SIZE{cx > 0 ? cx : 0, cy > 0 ? cy : 0};
+      InvalidateRect(h, nullptr, TRUE);
+      return MAKELONG(old.cx > 0 ? old.cx : def.cx, old.cy > 0 ? old.cy : def.cy);
     }
     case LVM_GETSELECTEDCOUNT: {
       int n = 0;

@@ -1,0 +1,236 @@
+// `zvhost profiles`: a printer's stored printing profiles through the
+// driver's profile store: list them, add one made of the printer's default
+// settings, export them into a ".zvp" file, import them from one, make one
+// the printer's default, and list the profile files of a folder.
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "host_text.h"
+#include "platform/devmode.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "profiles/jtprofzvp.h"
+
+namespace zvhost {
+namespace {
+
+// The printer's default DEVMODE as the driver gives it, or its stored one.
+std::vector<BYTE> DefaultDevMode(const std::u16string& printer) {
+  HANDLE h = nullptr;
+  std::vector<BYTE> out;
+  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return out;
+  std::u16string device = printer;
+  const LONG cb = DocumentPropertiesW(nullptr, h, device.data(), nullptr, nullptr, 0);
+  if (cb > 0) {
+    out.assign(static_cast<size_t>(cb), 0);
+    if (DocumentPropertiesW(nullptr, h, device.data(), reinterpret_cast<DEVMODEW*>(out.data()), nullptr,
+                            DM_OUT_BUFFER) < 0)
+      out.clear();
+  }
+  ClosePrinter(h);
+  if (!zv::profiles::IsWholeDevMode(reinterpret_cast<const DEVMODEW*>(out.data()), static_cast<DWORD>(out.size())))
+    out.clear();
+  return out;
+}
+
+std::vector<BYTE> PrinterValue(const std::u16string& printer, const char* name) {
+  HANDLE h = nullptr;
+  std::vector<BYTE> out;
+  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) return out;
+  DWORD type = 0, cb = 0;
+  const DWORD rc = GetPrinterDataA(h, name, &type, nullptr, 0, &cb);
+  if ((rc == ERROR_SUCCESS || rc == ERROR_MORE_DATA) && cb) {
+    out.resize(cb);
+    if (GetPrinterDataA(h, name, &type, out.data(), cb, &cb) != ERROR_SUCCESS) out.clear();
+  }
+  ClosePrinter(h);
+  return out;
+}
+
+bool FitsName(const std::string& name) { return !name.empty() && name.size() < 32; }
+
+int List(JTPROFZVP& store, const std::string& printer, std::ostream& out) {
+  ProfileTableRecord records[kMaxProfiles] = {};
+  INT n = kMaxProfiles;
+  if (!store.ReadProfileTable(records, &n) || n == 0) {
+    out << "Profiles of " << ShownName(printer) << ": none.\n";
+    return kExitOk;
+  }
+  out << "Profiles of " << ShownName(printer) << ": " << n << "\n";
+  for (INT i = 0; i < n; ++i) {
+    const ProfileTableRecord& r = records[i];
+    out << "  " << static_cast<INT>(r.nRegNum) << "  " << EscapedText(r.szName);
+    if (r.szDescription[0]) out << "  (" << EscapedText(r.szDescription) << ")";
+    char names[100][32] = {};
+    DWORD sizes[100] = {};
+    const INT nValues = store.GetProfileValueNames(nullptr, r.nRegNum, names, sizes);
+    out << "\n      values:";
+    if (nValues == 0) out << " none";
+    for (INT v = 0; v < nValues; ++v) out << (v ? ", " : " ") << EscapedText(names[v]) << " (" << sizes[v] << " bytes)";
+    out << "\n";
+  }
+  return kExitOk;
+}
+
+int Add(JTPROFZVP& store, const std::u16string& wide, const std::vector<std::string>& args, std::ostream& out,
+        std::ostream& err) {
+  if (args.size() < 4 || args.size() > 5) return UsageError(err, "profiles ... add needs a name and may take a description.");
+  const std::string& name = args[3];
+  const std::string description = args.size() == 5 ? args[4] : "";
+  if (!FitsName(name) || description.size() >= 512)
+    return UsageError(err, "a profile name has 1 to 31 bytes, a description at most 511.");
+  if (store.FindProfileIndex(name.c_str()) != 0 || name == kFactoryDefaultProfileName) {
+    err << "zvhost: the printer already has a profile " << EscapedText(name) << ".\n";
+    return kExitFailed;
+  }
+  const INT index = store.FindFreeProfileIndex();
+  if (index > kMaxProfileIndex) {
+    err << "zvhost: the printer holds 25 profiles; remove one first.\n";
+    return kExitFailed;
+  }
+  const std::vector<BYTE> devMode = DefaultDevMode(wide);
+  if (devMode.empty()) {
+    err << "zvhost: the printer's default settings could not be read.\n";
+    return kExitFailed;
+  }
+  store.SetProfileValue(name.c_str(), index, kProfileDevModeValue, devMode.data(), static_cast<DWORD>(devMode.size()),
+                        REG_BINARY);
+  if (store.GetProfileValue(name.c_str(), index, kProfileDevModeValue, nullptr, nullptr, nullptr) != devMode.size()) {
+    err << "zvhost: the profile's settings could not be stored.\n";
+    return kExitFailed;
+  }
+  const std::vector<BYTE> setup = PrinterValue(wide, "Setup");
+  if (!setup.empty())
+    store.SetProfileValue(name.c_str(), index, kProfileSetupValue, setup.data(), static_cast<DWORD>(setup.size()),
+                          REG_BINARY);
+  if (!store.AddProfileRecord(name.c_str(), description.c_str(), 0, 0, index)) {
+    store.DeleteProfileData(name.c_str(), index);
+    err << "zvhost: the profile could not be added to the printer's table.\n";
+    return kExitFailed;
+  }
+  out << "Added profile " << EscapedText(name) << " (index " << index << ").\n";
+  return kExitOk;
+}
+
+int Export(JTPROFZVP& store, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 5) return UsageError(err, "profiles ... export needs a file and at least one profile name.");
+  char table[kMaxProfiles][32] = {};
+  const INT n = store.GetProfileList(table, nullptr);
+  std::vector<std::string> names(args.begin() + 4, args.end());
+  for (const auto& name : names) {
+    bool bFound = false;
+    for (INT i = 0; i < n; ++i) bFound = bFound || name == table[i];
+    if (!bFound) {
+      err << "zvhost: the printer has no profile " << EscapedText(name) << ".\n";
+      return kExitFailed;
+    }
+  }
+  if (!store.OpenProfileFile(args[3].c_str(), 5)) {
+    err << "zvhost: " << EscapedText(args[3]) << " could not be written.\n";
+    return kExitFailed;
+  }
+  for (const auto& name : names) {
+    if (store.ExportProfile(name.c_str()) != 0) {
+      store.CloseProfileFile();
+      err << "zvhost: the printer's default settings could not be read.\n";
+      return kExitFailed;
+    }
+  }
+  const INT written = store.FileHeader().nCount;
+  store.CloseProfileFile();
+  if (written != static_cast<INT>(names.size())) {
+    err << "zvhost: " << (names.size() - static_cast<size_t>(written)) << " of the profiles could not be written.\n";
+    return kExitFailed;
+  }
+  out << "Exported " << written << (written == 1 ? " profile" : " profiles") << " to " << EscapedText(args[3]) << ".\n";
+  return kExitOk;
+}
+
+int Import(JTPROFZVP& store, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 4) return UsageError(err, "profiles ... import needs a file.");
+  INT mode = 0;
+  std::vector<std::string> names;
+  for (size_t i = 4; i < args.size(); ++i) {
+    if (args[i] == "--factory")
+      mode = 1;
+    else
+      names.push_back(args[i]);
+  }
+  if (!store.OpenProfileFile(args[3].c_str(), 2)) {
+    err << "zvhost: " << EscapedText(args[3]) << " could not be opened.\n";
+    return kExitFailed;
+  }
+  const INT n = store.ReadProfileFileIndex(nullptr, nullptr);
+  if (n <= 0) {
+    store.CloseProfileFile();
+    err << "zvhost: " << EscapedText(args[3]) << " is not a profile file or holds no profiles.\n";
+    return kExitFailed;
+  }
+  std::vector<char[32]> inFile(static_cast<size_t>(n));
+  store.ReadProfileFileIndex(inFile.data(), nullptr);
+  store.CloseProfileFile();
+  if (names.empty()) {
+    for (const auto& name : inFile) {
+      if (std::find(names.begin(), names.end(), std::string(name)) == names.end()) names.emplace_back(name);
+    }
+  }
+  std::vector<char[32]> wanted(names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!FitsName(names[i])) return UsageError(err, "a profile name has 1 to 31 bytes.");
+    std::memset(wanted[i], 0, 32);
+    std::memcpy(wanted[i], names[i].c_str(), names[i].size());
+  }
+  std::vector<std::string> skipped;
+  const INT imported = store.ImportProfiles(args[3].c_str(), wanted.data(), static_cast<INT>(wanted.size()), mode,
+                                            &skipped);
+  for (const auto& line : skipped) out << "  skipped: " << EscapedText(line) << "\n";
+  out << "Imported " << imported << " of " << names.size() << (names.size() == 1 ? " profile" : " profiles")
+      << (mode == 1 ? " into the factory default" : "") << ".\n";
+  return imported == static_cast<INT>(names.size()) ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() < 3) return UsageError(err, "profiles needs a printer name and list, add, export, import, apply or files.");
+  const std::string& printer = args[1];
+  const std::string& what = args[2];
+  if (what == "files") {
+    if (args.size() != 4) return UsageError(err, "profiles ... files needs a folder.");
+    char names[256][260] = {};
+    const INT n = JTPROFZVP::ListProfileFiles(args[3].c_str(), names, 256);
+    out << "Profile files in " << EscapedText(args[3]) << ": " << n << "\n";
+    for (INT i = 0; i < n && i < 256; ++i) out << "  " << EscapedText(names[i]) << "\n";
+    return kExitOk;
+  }
+  if (!IsInstalledPrinter(printer)) {
+    err << NotInstalled(printer);
+    return kExitFailed;
+  }
+  const std::u16string wide = zv::Utf8ToUtf16(printer);
+  JTPROFZVP store(nullptr, wide.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  if (what == "list") {
+    if (args.size() != 3) return UsageError(err, "profiles ... list takes no further arguments.");
+    return List(store, printer, out);
+  }
+  if (what == "add") return Add(store, wide, args, out, err);
+  if (what == "export") return Export(store, args, out, err);
+  if (what == "import") return Import(store, args, out, err);
+  if (what == "apply") {
+    if (args.size() != 4) return UsageError(err, "profiles ... apply needs a profile name.");
+    if (store.FindProfileIndex(args[3].c_str()) == 0 && args[3] != kFactoryDefaultProfileName) {
+      err << "zvhost: the printer has no profile " << EscapedText(args[3]) << ".\n";
+      return kExitFailed;
+    }
+    store.ApplyProfileToPrinter(args[3].c_str(), -1);
+    out << "Applied profile " << EscapedText(args[3]) << " to " << ShownName(printer) << ".\n";
+    return kExitOk;
+  }
+  return UsageError(err, "profiles: unknown action " + EscapedText(what) + ".");
+}
+
+}  // namespace zvhost

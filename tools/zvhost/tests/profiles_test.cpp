@@ -1,0 +1,153 @@
+// `zvhost profiles` as a user runs it: a profile added on the demo printer,
+// exported, imported on the PCL XL printer, listed and made its default; a
+// crafted file whose values the import refuses.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/pdmain.h"
+#include "framework/private_block.h"
+#include "framework/profile_api.h"
+#include "platform/devcaps.h"
+#include "profiles/jtprofzvp.h"
+#include "host_run.h"
+
+namespace {
+
+using hosttest::Host;
+using hosttest::Result;
+
+constexpr char kDemo[] = "Morvade Demo Printer";
+constexpr char kPclXl[] = "Morvade PCL XL Printer";
+
+std::string TempPath(const char* name) {
+  const auto dir = std::filesystem::temp_directory_path() / "zvhost_profiles";
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir / name);
+  return (dir / name).string();
+}
+
+class HostProfiles : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(Host({"demo"}).code, 0); }
+};
+
+TEST_F(HostProfiles, AProfileTravelsFromTheDemoPrinterToThePclXlPrinter) {
+  const std::string file = TempPath("draft.zvp");
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  Result r = Host({"profiles", kDemo, "add", "Draft", "landscape drafts"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  EXPECT_EQ(Host({"profiles", kDemo, "add", "Draft"}).code, 1);  // the name is taken
+  r = Host({"profiles", kDemo, "export", file, "Draft"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Exported 1 profile"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"profiles", kDemo, "export", file, "Nothing"}).code, 1);
+
+  r = Host({"profiles", kPclXl, "import", file, "Draft"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = Host({"profiles", kPclXl, "list"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("1  Draft  (landscape drafts)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Default DevMode"), std::string::npos) << r.out;
+  r = Host({"settings", kPclXl, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 1"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"profiles", kPclXl, "apply", "Draft"}).code, 0);
+  r = Host({"settings", kPclXl, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "orientation", "1", "save"}).code, 0);
+
+  r = Host({"profiles", "-", "files", std::filesystem::path(file).parent_path().string()});
+  EXPECT_NE(r.out.find("draft.zvp"), std::string::npos) << r.out;
+}
+
+TEST_F(HostProfiles, TheImportSaysWhatItSkipped) {
+  ProfileFileHeader h{};
+  std::memcpy(h.szSignature, "ZVP", 4);
+  h.nCount = 1;
+  ProfileFileEntry e{};
+  std::strcpy(e.szName, "Crafted");
+  std::vector<BYTE> s3;
+  for (const char* name : {"FeatureSet1", "IDTPassword", "JtCPSCount"}) {
+    ProfileValueEntry v{};
+    std::strcpy(v.szName, name);
+    v.dwType = 3;
+    v.dwSize = 4;
+    const BYTE* p = reinterpret_cast<const BYTE*>(&v);
+    s3.insert(s3.end(), p, p + sizeof(v));
+    s3.insert(s3.end(), {1, 0, 0, 0});
+  }
+  ProfileValueEntry setup{};
+  std::strcpy(setup.szName, "_Setup");
+  e.adwSectionLength[2] = static_cast<DWORD>(s3.size());
+  e.adwSectionLength[3] = sizeof(setup);
+  const std::string file = TempPath("crafted.zvp");
+  {
+    std::ofstream f(file, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(&h), sizeof(h));
+    f.write(reinterpret_cast<const char*>(&e), sizeof(e));
+    f.write(reinterpret_cast<const char*>(s3.data()), static_cast<std::streamsize>(s3.size()));
+    f.write(reinterpret_cast<const char*>(&setup), sizeof(setup));
+  }
+  const Result r = Host({"profiles", kPclXl, "import", file});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("skipped: Crafted: the value FeatureSet1 is not a profile value"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("skipped: Crafted: the value IDTPassword is not a profile value"), std::string::npos) << r.out;
+  const Result data = Host({"data", kPclXl});
+  EXPECT_EQ(data.out.find("_FeatureSet1"), std::string::npos) << data.out;
+  EXPECT_EQ(data.out.find("IDTPassword"), std::string::npos) << data.out;
+  EXPECT_NE(data.out.find("_JtCPSCount"), std::string::npos) << data.out;
+  EXPECT_EQ(Host({"profiles", kPclXl, "import", TempPath("missing.zvp")}).code, 1);
+  EXPECT_EQ(Host({"profiles", kPclXl, "frobnicate"}).code, 2);
+}
+
+
+// Portable paper and bin numbers of a profile become the demo printer's list
+// positions: paper 1000 + number (2000 + number reduced twice) the first
+// equal DC_PAPERS entry, a bin 1000 + number the last equal bin entry,
+// values below 1000 stay, numbers the printer does not list become 0.
+TEST_F(HostProfiles, PaperAndBinNumbersBecomeThePrintersPositions) {
+  const std::u16string printer = u"Morvade Demo Printer";
+  const int nPapers = DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, nullptr, nullptr);
+  ASSERT_GT(nPapers, 2);
+  std::vector<WORD> papers(static_cast<size_t>(nPapers));
+  DeviceCapabilitiesW(printer.c_str(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(papers.data()), nullptr);
+  const int nBins = DeviceCapabilitiesW(printer.c_str(), nullptr, kDcZvOutBins, nullptr, nullptr);
+  ASSERT_GT(nBins, 0);
+  std::vector<WORD> bins(static_cast<size_t>(nBins));
+  DeviceCapabilitiesW(printer.c_str(), nullptr, kDcZvOutBins, reinterpret_cast<LPWSTR>(bins.data()), nullptr);
+  size_t lastBin = 0;
+  for (size_t i = 0; i < bins.size(); ++i)
+    if (bins[i] == bins.back()) lastBin = i;
+  JTPROFZVP store(nullptr, printer.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  const struct {
+    WORD paper, bin;
+    WORD paperAfter, binAfter;
+  } rows[] = {
+      {static_cast<WORD>(1000 + papers[2]), static_cast<WORD>(1000 + bins.back()), 2, static_cast<WORD>(lastBin)},
+      {static_cast<WORD>(2000 + papers[2]), 3, 2, 3},
+      {9, 999, 9, 999},
+      {1000 + 9999 % 1000, 1000 + 999, 0, 0},
+  };
+  for (const auto& r : rows) {
+    std::vector<BYTE> dm(kDevModeWPublicSize + kMainBlockSize, 0);
+    auto* pDm = reinterpret_cast<DEVMODEW*>(dm.data());
+    pDm->dmSize = kDevModeWPublicSize;
+    pDm->dmDriverExtra = kMainBlockSize;
+    PrivateBlockHeader h{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+    std::memcpy(dm.data() + kDevModeWPublicSize, &h, sizeof(h));
+    auto* pMain = reinterpret_cast<PDMAIN*>(dm.data() + kDevModeWPublicSize);
+    pMain->Paper.wDestPaperSizeIdx = r.paper;
+    pMain->wOutputBin = r.bin;
+    store.ConvertMediaIndexes(pDm, static_cast<DWORD>(dm.size()));
+    EXPECT_EQ(static_cast<WORD>(pMain->Paper.wDestPaperSizeIdx), r.paperAfter) << r.paper;
+    EXPECT_EQ(static_cast<WORD>(pMain->wOutputBin), r.binAfter) << r.bin;
+  }
+}
+
+}  // namespace
