@@ -238,6 +238,7 @@ ApiCtrlSetSecurityPkg::~ApiCtrlSetSecurityPkg() {
   delete m_pStrings;
   if (m_hFont) DeleteObject(m_hFont);
   if (m_hUnlock && IsWindow(m_hUnlock)) DestroyWindow(m_hUnlock);
+  if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
   m_pPluginData.reset();
   if (m_hToolTip && IsWindow(m_hToolTip)) DestroyWindow(m_hToolTip);
   if (m_hStyleImages) ImageList_Destroy(m_hStyleImages);
@@ -281,7 +282,14 @@ HWND ApiCtrlSetSecurityPkg::CreatePage(HWND hParent) {
 
 void ApiCtrlSetSecurityPkg::GetSize(SIZE* pSize) {
   if (!pSize) return;
-  if (!m_hWnd) m_hWnd = CreatePage(GetDesktopWindow());
+  if (!m_hWnd) {
+    // A child page needs a parent before the sheet gives it one: a hidden
+    // holder window stands for the desktop (which takes no child pages).
+    if (!m_hHolder)
+      m_hHolder = CreateWindowExW(WS_EX_TOOLWINDOW, u"Static", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                  nullptr, nullptr);
+    m_hWnd = CreatePage(m_hHolder ? m_hHolder : GetDesktopWindow());
+  }
   RECT rc{};
   if (m_hWnd && GetWindowRect(m_hWnd, &rc)) {
     m_size.cx = rc.right - rc.left;

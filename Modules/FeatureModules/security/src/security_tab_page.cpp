@@ -35,6 +35,8 @@
 #include "platform/wingdi_text.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
+#include "platform/wingdi_print.h"
+#include "platform/winuser_metrics.h"
 #include "platform/ximage.h"
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
@@ -822,6 +824,13 @@ void ApiCtrlSetSecurityPkg::FillPrintOntoList(HWND hPage) {
     CHAR narrow[260] = {};
     LoadResString(8003 + i, wide, narrow);
     StripSecurityMnemonic(wide, LanguageByte());
+    // A text of another script's form (the English fallback on a
+    // right-to-left or Asian page) keeps no marker either.
+    for (const WCHAR* p = wide; *p; ++p)
+      if (*p == u'&') {
+        StripSecurityMnemonic(wide, 9);
+        break;
+      }
     const LRESULT n = SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide));
     if (n < 0) return;
     SendMessageW(h, CB_SETITEMDATA, static_cast<WPARAM>(n), i);
@@ -1290,33 +1299,69 @@ bool ApiCtrlSetSecurityPkg::IsBlankText(LPCWSTR pszText) {
   return true;
 }
 
-void ApiCtrlSetSecurityPkg::PaintTabIcons(const PAINTSTRUCT* pPaint) {
-  if (!pPaint || !m_hWnd) return;
-  const struct {
-    INT nCtrl;
-    WORD wPicture;
-  } kIcons[] = {{kAnglePicture, kIconAngle},
-                {kPatternPicture, kIconPattern},
-                {kDensityPicture, kIconDensity},
-                {kContrastPicture, kIconContrast}};
-  for (const auto& icon : kIcons) {
-    RECT rc{};
-    if (!GetDlgItemClientRect(m_hWnd, icon.nCtrl, &rc)) continue;
-    CxImage image;
-    HRSRC hRes = FindResourceW(m_hModule, MAKEINTRESOURCEW(icon.wPicture), u"PNGS");
-    if (!hRes || !image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hModule) || !image.IsValid()) continue;
-    HBITMAP hBitmap = image.MakeBitmap(pPaint->hdc);
-    if (!hBitmap) continue;
-    CTransparentBitmap picture;
-    picture.CreateFromBitmap(hBitmap);
-    const LONG cx = static_cast<LONG>(image.GetWidth());
-    const LONG cy = static_cast<LONG>(image.GetHeight());
-    POINT pt{rc.left + std::max<LONG>(0, (rc.right - rc.left - cx) / 2),
-             rc.top + std::max<LONG>(0, (rc.bottom - rc.top - cy) / 2)};
-    picture.Draw(pPaint->hdc, pt);
-    picture.Release();
-    DeleteObject(hBitmap);
+namespace {
+// The picture of each icon control.
+WORD IconPicture(INT nCtrl) {
+  switch (nCtrl) {
+    case kAnglePicture:
+      return kIconAngle;
+    case kPatternPicture:
+      return kIconPattern;
+    case kDensityPicture:
+      return kIconDensity;
+    case kContrastPicture:
+      return kIconContrast;
+    default:
+      return 0;
   }
+}
+
+// Paints the control's picture centred into its own client area, the
+// picture's key colour left out.
+void PaintIcon(HWND hControl, HINSTANCE hModule) {
+  PAINTSTRUCT ps{};
+  HDC hdc = BeginPaint(hControl, &ps);
+  RECT rc{};
+  GetClientRect(hControl, &rc);
+  HBRUSH hBrush = reinterpret_cast<HBRUSH>(SendMessageW(::GetParent(hControl), WM_CTLCOLORSTATIC,
+                                                        reinterpret_cast<WPARAM>(hdc),
+                                                        reinterpret_cast<LPARAM>(hControl)));
+  FillRect(hdc, &rc, hBrush ? hBrush : GetSysColorBrush(COLOR_BTNFACE));
+  CxImage image;
+  const WORD wPicture = IconPicture(GetDlgCtrlID(hControl));
+  HRSRC hRes = wPicture ? FindResourceW(hModule, MAKEINTRESOURCEW(wPicture), u"PNGS") : nullptr;
+  if (hRes && image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, hModule) && image.IsValid()) {
+    if (HBITMAP hBitmap = image.MakeBitmap(hdc)) {
+      CTransparentBitmap picture;
+      picture.CreateFromBitmap(hBitmap);
+      const LONG cx = static_cast<LONG>(image.GetWidth());
+      const LONG cy = static_cast<LONG>(image.GetHeight());
+      picture.Draw(hdc, POINT{std::max<LONG>(0, (rc.right - cx) / 2), std::max<LONG>(0, (rc.bottom - cy) / 2)});
+      picture.Release();
+      DeleteObject(hBitmap);
+    }
+  }
+  EndPaint(hControl, &ps);
+}
+
+WNDPROC g_pfnIconProc = nullptr;
+
+LRESULT IconWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_PAINT) {
+    PaintIcon(hWnd, reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hWnd, GWLP_HINSTANCE)));
+    return 0;
+  }
+  return g_pfnIconProc ? CallWindowProcW(g_pfnIconProc, hWnd, uMsg, wParam, lParam) : 0;
+}
+}  // namespace
+
+void ApiCtrlSetSecurityPkg::PaintTabIcons(const PAINTSTRUCT* /*pPaint*/) {
+  // The pictures sit in their own controls (a drawing of the page itself
+  // would lie under them): each control paints its picture; the page's
+  // paint asks them to.
+  if (!m_hWnd) return;
+  for (INT id : {kAnglePicture, kPatternPicture, kDensityPicture, kContrastPicture})
+    if (HWND h = GetDlgItem(m_hWnd, id)) InvalidateRect(h, nullptr, FALSE);
 }
 
 void ApiCtrlSetSecurityPkg::RefreshFromDefinition() {
@@ -1393,6 +1438,13 @@ bool ApiCtrlSetSecurityPkg::SetupOverprintBit() const {
 
 void ApiCtrlSetSecurityPkg::SubclassToolbars() {
   if (!m_hWnd) return;
+  for (INT id : {kPatternPicture, kDensityPicture, kContrastPicture}) {
+    HWND h = GetDlgItem(m_hWnd, id);
+    if (!h) continue;
+    SetWindowLongPtrW(h, GWLP_HINSTANCE, reinterpret_cast<LONG_PTR>(m_hModule));
+    const auto pfn = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(IconWndProc)));
+    if (pfn != IconWndProc) g_pfnIconProc = pfn;
+  }
   if (HWND h = GetDlgItem(m_hWnd, kAnglePicture)) {
     SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     m_pfnAngleProc = reinterpret_cast<WNDPROC>(
@@ -1414,6 +1466,10 @@ LRESULT ApiCtrlSetSecurityPkg::AngleIconWndProc(HWND hWnd, UINT uMsg, WPARAM wPa
   auto* pTab = reinterpret_cast<ApiCtrlSetSecurityPkg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   if (!pTab) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   if (uMsg == WM_MOUSEMOVE) pTab->ShowToolTip(4286, hWnd);
+  if (uMsg == WM_PAINT) {
+    PaintIcon(hWnd, pTab->m_hModule);
+    return 0;
+  }
   return pTab->m_pfnAngleProc ? CallWindowProcW(pTab->m_pfnAngleProc, hWnd, uMsg, wParam, lParam) : 0;
 }
 

@@ -91,7 +91,10 @@ TEST_F(SecurityCollectionTest, TheFactoryMakesTheCollection) {
     auto* p = static_cast<CApiCtrlSetCollection*>(getClass_(name, 14));
     ASSERT_NE(p, nullptr) << name;
     EXPECT_EQ(p->GetCount(kSheetDevice | kSheetDocument), 1);
-    EXPECT_EQ(p->GetControlSet(0, kSheetDocument), nullptr);
+    CApiControlSet* pTab = p->GetControlSet(0, kSheetDocument);
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(pTab->GetTabId(), 9u);
+    EXPECT_EQ(pTab->GetUIManager(), p);
     p->SetPrinterData(&pd);
     EXPECT_EQ(p->GetPrinterData(), &pd);
     delete p;

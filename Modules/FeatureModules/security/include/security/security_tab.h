@@ -387,6 +387,7 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   HINSTANCE m_hModule = nullptr;
   HWND m_hWnd = nullptr;
   HWND m_hParent = nullptr;
+  HWND m_hHolder = nullptr;  // the hidden parent of a page made before Show
   INT m_x = 0;
   INT m_y = 0;
   INT m_nPageIndex = 0;

@@ -168,6 +168,7 @@ class SecurityTabTest : public zvtest::ModuleLibraryTest {
     ApiCtrlSetSecurityPkg* tab = Tab();
     SIZE size{};
     tab->GetSize(&size);
+    EXPECT_GT(size.cx, 500);
     frame = CreateWindowExW(0, u"Static", u"", WS_POPUP | WS_VISIBLE, 0, 0, size.cx + 16, size.cy + 48, nullptr,
                             nullptr, nullptr, nullptr);
     CreateWindowExW(0, u"Button", u"OK", WS_CHILD | WS_VISIBLE, size.cx - 150, size.cy + 14, 70, 24, frame,
