@@ -360,8 +360,9 @@ void ApiCtrlSetSecurityPkg::CreateUnlockButton() {
 }
 
 void ApiCtrlSetSecurityPkg::resetMenuParam(bool bReload) {
+  // Without a page window only the state is brought into line.
   CApiPrinterData* pd = PrinterData();
-  if (!pd || !m_hWnd) return;
+  if (!pd) return;
   if (bReload) {
     m_pDevMode = pd->GetDevModeW();
     m_pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
