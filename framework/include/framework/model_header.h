@@ -30,6 +30,17 @@ inline constexpr ModelHeaderFlag kShowsIDTrackingResult{210, 19};  // ID-trackin
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
+// The security tab's print constraints: job-storage mode 10 is given up
+// while a security package prints (190 bit 9); the help files of the second
+// series (190 bit 27); the quality record can lift the fixed 600 dpi (194
+// bit 31 with 202 bit 15); DEVMODE print qualities are the codes -4 to -1
+// (198 bit 21); colour table 11 while a security package prints (210 bit 21).
+inline constexpr ModelHeaderFlag kSecurityDropsStorageTen{190, 9};
+inline constexpr ModelHeaderFlag kSecondHelpSeries{190, 27};
+inline constexpr ModelHeaderFlag kQualityRecordResolution{194, 31};
+inline constexpr ModelHeaderFlag kQualityRecordLift{202, 15};
+inline constexpr ModelHeaderFlag kQualityCodes{198, 21};
+inline constexpr ModelHeaderFlag kSecurityColorTable{210, 21};
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
 inline constexpr ModelHeaderFlag kSuspendMode{214, 24};        // the suspend mode is a setting
@@ -88,6 +99,9 @@ class ModelHeader {
   WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, 276); }
   DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 26) & 0xF; }
   DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, 202) >> 24; }
+  // Bits 5-8 of +194: the device class; +250: the model number.
+  DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 5) & 0xF; }
+  WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, 250); }
   bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }

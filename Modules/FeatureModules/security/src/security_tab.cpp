@@ -11,6 +11,7 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/page_list.h"
 #include "framework/password_cipher.h"
@@ -678,15 +679,17 @@ void ApiCtrlSetSecurityPkg::ApplyPrintConstraints() {
   const BYTE bPdlClass = pSetup ? pSetup->bPdlId : 0;
   const DWORD dwSetup = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
   const ModelHeaderWords h(pd->GetModelHeader());
+  const ModelHeader mh(pd->GetModelHeader());
   const ModelDataRecord* q = QualityRecord(pd, bPdlClass);
-  const bool bLift = (Bit(h.h194, 31) || bPdlClass == 11) && Bit(h.h202, 15) && q && ReadMDField<WORD>(q, 14) == 1;
+  const bool bLift = (mh.Has(model_header::kQualityRecordResolution) || bPdlClass == 11) &&
+                     mh.Has(model_header::kQualityRecordLift) && q && ReadMDField<WORD>(q, 14) == 1;
   const bool bFixed600 = !bLift;
   const bool bActive = (m_pWorking && m_pWorking->bSecurityOn) || Bit(dwSetup, 18) || Bit(dwSetup, 19) ||
                        Bit(m->Vqpm.dwPolicyFlags, 5);
   PrivateBlockHeader* pWm = pd->FindPrivateBlockIn(dm, kBlockIdWatermarkBlock, 0);
   const bool bWmRoom = pWm && BytesLeftInPrivateArea(dm, pWm) >= kWatermarkEnabledOffset + 4 &&
                        ReadHeaderSize(pWm) >= kWatermarkEnabledOffset + 4;
-  const bool bQualityCodes = Bit(h.h198, 21);
+  const bool bQualityCodes = mh.Has(model_header::kQualityCodes);
   auto QualityFrom406 = [&]() {
     for (int i = 0; i < 3; ++i)
       if (m->wQualityIdx == h.wQualityCode[i]) {
@@ -754,15 +757,16 @@ void ApiCtrlSetSecurityPkg::ApplyPrintConstraints() {
     m->Color.dwMonitorSimulation &= ~1u;
     m->Color.wInkSimulation = static_cast<WORD>((m->Color.wInkSimulation & ~7u) | 1u);
     m->Color.wMonitorProfile = static_cast<WORD>((m->Color.wMonitorProfile & ~0xFu) | 1u);
-    const DWORD level = (h.h194 >> 26) & 0xFu;
+    const DWORD level = mh.SecurityColorClass();
     if (level >= 4 && level <= 6) {
-      if (Bit(h.h210, 21))
+      if (mh.Has(model_header::kSecurityColorTable))
         m->wColorTableId = 11;
       else if (m->wColorTableId == 21 || m->wColorTableId == 100)
         m->wColorTableId = 0;
     }
-    if (Bit(h.h190, 9) && Bit(m->dwJobRetention, 20) && (m->dwJobRetention & 0xFFFFFu) == 10) {
-      const bool bKeep = ((h.h194 >> 5) & 0xFu) == 2 && (h.w250 == 39 || h.w250 >= 42);
+    if (mh.Has(model_header::kSecurityDropsStorageTen) && Bit(m->dwJobRetention, 20) &&
+        (m->dwJobRetention & 0xFFFFFu) == 10) {
+      const bool bKeep = mh.DeviceClassNibble() == 2 && (mh.ModelNumber() == 39 || mh.ModelNumber() >= 42);
       if (!bKeep) m->dwJobRetention = (m->dwJobRetention & ~0x1FFFFFu) | 1u;
     }
     return;
@@ -899,8 +903,7 @@ bool ApiCtrlSetSecurityPkg::OpenHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
     szDir[sizeof(szDir) - 1] = 0;
     folder = szDir;
   }
-  const ModelHeaderWords h(pd->GetModelHeader());
-  const bool bAlt = Bit(h.h190, 27);
+  const bool bAlt = ModelHeader(pd->GetModelHeader()).Has(model_header::kSecondHelpSeries);
   if (bAlt)
     SelectHelpFileAlt();
   else

@@ -8,7 +8,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
-#include "framework/model_header_words.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr.h"
 #include "framework/page_list.h"
@@ -383,7 +383,7 @@ void ApiCtrlSetSecurityPkg::resetMenuParam(bool bReload) {
   m_bSecurityOn = m_pWorking->bSecurityOn != 0;
   if (pSetup && pSetup->bPdlId == 7) m_bSecurityOn = false;
   m_bSecurityOff = !m_bSecurityOn;
-  const ModelHeaderWords h(pd->GetModelHeader());
+  const ModelHeader mh(pd->GetModelHeader());
   SendDlgItemMessageW(m_hWnd, kPageList, EM_LIMITTEXT, kPageListChars, 0);
   RebuildNameLists();
   m_bCover = m_pWorking->bPrintOnCover != 0;
@@ -401,7 +401,7 @@ void ApiCtrlSetSecurityPkg::resetMenuParam(bool bReload) {
     LockControls(m_hWnd);
     DisableDlgItem(m_hWnd, kDefinitions);
   } else if (Bit(dwSetup, 16) && (m_pMain->dwJobRetention & 0xFFFFFu) == 10) {
-    if (((h.h194 >> 5) & 0xFu) == 2 && (h.w250 == 39 || h.w250 >= 42)) {
+    if (mh.DeviceClassNibble() == 2 && (mh.ModelNumber() == 39 || mh.ModelNumber() >= 42)) {
       UpdateControls(m_hWnd, true);
       EnableDlgItem(m_hWnd, kDefinitions);
     } else {
@@ -742,17 +742,15 @@ bool ApiCtrlSetSecurityPkg::ColorsAllowed() {
   CApiPrinterData* pd = PrinterData();
   m_bColorAllowed = false;
   if (!pd) return false;
-  const ModelDataRecord* r = pd->GetMDRecord(1, 0);
-  const DWORD h190 = ReadMDField<DWORD>(r, 190);
-  const DWORD h198 = ReadMDField<DWORD>(r, 198);
+  const ModelHeader mh(pd->GetMDRecord(1, 0));
   const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
   const DWORD s16 = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
   const DWORD s8 = pSetup ? pSetup->dwOptionFlags : 0;
   const WORD wMode = m_pMain ? static_cast<WORD>(m_pMain->Color.wColorMode & 7u) : 0;
   const WORD w428 = m_pMain ? m_pMain->Color.wFlags : 0;
-  if (!Bit(h190, 0)) return false;
+  if (!mh.IsColorDevice()) return false;
   if (Bit(s16, 7) && m_pMain && m_pMain->bColorLockReleased == 0) return false;
-  if (Bit(h198, 22) && Bit(s8, 10)) return false;
+  if (mh.HonoursColourLockOption() && Bit(s8, 10)) return false;
   if (wMode == 2 || (wMode == 3 && Bit(w428, 6))) return false;
   m_bColorAllowed = true;
   return true;
@@ -1425,7 +1423,7 @@ void ApiCtrlSetSecurityPkg::RefreshFromDefinition() {
 bool ApiCtrlSetSecurityPkg::OverprintMandatory() {
   CApiPrinterData* pd = PrinterData();
   if (!pd) return false;
-  return (ReadMDField<DWORD>(pd->GetMDRecord(1, 0), 214) & 4u) != 0;
+  return ModelHeader(pd->GetMDRecord(1, 0)).OverprintIsMandatory();
 }
 
 bool ApiCtrlSetSecurityPkg::SetupOverprintBit() const {
