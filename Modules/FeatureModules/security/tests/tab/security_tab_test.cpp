@@ -982,3 +982,89 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The model rules of the forced settings, on model images of the test's.
+struct ModelCase {
+  const char* name;
+  DWORD h190, h194, h198, h202, h210;
+  WORD w250;
+  bool bQualityRecord;  // a section-19 record of class 0 with flag 1 and codes 0, 1, 2, 3
+  LONG nModeBefore;
+  DWORD dwRetentionBefore;
+  WORD wTableBefore;
+  // Expected.
+  LONG nMode;
+  DWORD dwCustom;
+  SHORT nPrintQuality;
+  DWORD dwRetention;
+  WORD wTable;
+};
+
+class SecurityTabModelTest : public SecurityTabTest {
+ protected:
+  void UseModel(const ModelCase& c) {
+    const size_t at = image.AddHeader();
+    image.Put<WORD>(at + 36, 7);  // the quality code -2 stands for
+    image.Put<WORD>(at + 44, 7);  // the 600 dpi quality id
+    image.Put<DWORD>(at + 190, c.h190);
+    image.Put<DWORD>(at + 194, c.h194);
+    image.Put<DWORD>(at + 198, c.h198);
+    image.Put<DWORD>(at + 202, c.h202);
+    image.Put<DWORD>(at + 210, c.h210);
+    image.Put<WORD>(at + 250, c.w250);
+    if (c.bQualityRecord) {
+      const size_t q = image.Add(19, 0, 48);
+      image.Put<WORD>(q + 12, 0);
+      image.Put<WORD>(q + 14, 1);
+      for (WORD k = 0; k < 4; ++k) image.Put<WORD>(q + 38 + 2 * k, k);
+    }
+    pd.UseImage(image);
+  }
+  mdtest::ModelImage image;
+};
+
+TEST_F(SecurityTabModelTest, TheForcedSettingsFollowTheModel) {
+  const DWORD kLevel5 = 5u << 26;
+  const ModelCase cases[] = {
+      {"plain", 0, 0, 0, 0, 0, 0, false, 0, 0, 0, 3, 600, 600, 0, 0},
+      {"lifted", 0, 1u << 31, 0, 1u << 15, 0, 0, true, 0, 0, 0, 2, 0, 600, 0, 0},
+      {"quality codes", 0, 0, 1u << 21, 0, 0, 0, false, 0, 0, 0, 3, 600, -2, 0, 0},
+      {"colour table 11", 0, kLevel5, 0, 0, 1u << 21, 0, false, 0, 0, 21, 3, 600, 600, 0, 11},
+      {"colour table cleared", 0, kLevel5, 0, 0, 0, 0, false, 0, 0, 21, 3, 600, 600, 0, 0},
+      {"storage ten dropped", 1u << 9, 0, 0, 0, 0, 0, false, 0, (1u << 20) | 10, 0, 3, 600, 600, 1, 0},
+      {"storage ten kept", 1u << 9, 2u << 5, 0, 0, 0, 42, false, 0, (1u << 20) | 10, 0, 3, 600, 600,
+       (1u << 20) | 10, 0},
+  };
+  for (const ModelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    coln.reset();
+    image = mdtest::ModelImage();
+    std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"Sample");
+    // A text watermark chosen in block 20000: the package switches it off.
+    zvtest::PutPrivateBlock(dm, kMainBlockSize + kSecurityPackageBlockSize, 20000, kPrivateBlockVersion, 836);
+    const DWORD one = 1;
+    std::memcpy(zvtest::BlockAt(dm, kMainBlockSize + kSecurityPackageBlockSize) + 20, &one, 4);
+    Use(dm);
+    UseModel(c);
+    PDMAIN* m = Main();
+    m->dwQualityMode = c.nModeBefore;
+    m->dwJobRetention = c.dwRetentionBefore;
+    m->wColorTableId = c.wTableBefore;
+    ApiCtrlSetSecurityPkg* tab = Tab();
+    ASSERT_TRUE(tab->LoadPrivateData());
+    tab->ApplyPrintConstraints();
+    EXPECT_EQ(static_cast<LONG>(m->dwQualityMode), c.nMode);
+    EXPECT_EQ(static_cast<DWORD>(m->dwCustomResolution), c.dwCustom);
+    EXPECT_EQ(static_cast<INT>(pd.GetDevModeW()->dmPrintQuality), c.nPrintQuality);
+    EXPECT_EQ(static_cast<DWORD>(m->dwJobRetention), c.dwRetention);
+    EXPECT_EQ(static_cast<DWORD>(m->wColorTableId), static_cast<DWORD>(c.wTable));
+    EXPECT_EQ(static_cast<DWORD>(m->wQualityIdx), 7u);
+    DWORD wm = 9;
+    std::memcpy(&wm, reinterpret_cast<BYTE*>(pd.FindPrivateBlock(20000, 0)) + 20, 4);
+    EXPECT_EQ(wm, 0u);
+  }
+}
+
+}  // namespace
