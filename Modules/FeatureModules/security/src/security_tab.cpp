@@ -350,6 +350,10 @@ void ApiCtrlSetSecurityPkg::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_pMain = reinterpret_cast<PDMAIN*>(pPrinterData->GetMainPrivateData());
   m_pDevMode = pPrinterData->GetDevModeW();
   if (!m_pMain || !m_pDevMode) return;
+  // The current definition and the name lists point into the stores' nodes.
+  m_pCurrent = nullptr;
+  m_swmNames.clear();
+  m_idtNames.clear();
   if (m_pSWMStore) {
     m_pSWMStore->RemoveAll();
     m_pSWMStore->LoadSWMList();

@@ -369,9 +369,13 @@ void ApiCtrlSetSecurityPkg::resetMenuParam(bool bReload) {
     if (!m_pWorking) LoadPrivateData();
     m_pSetup = pd->GetPrinterSetup();
     if (!m_pDevMode || !m_pMain || !m_pWorking || !m_pSetup) return;
+    // The current definition and the name lists point into the stores' nodes.
+    m_pCurrent = nullptr;
+    m_swmNames.clear();
+    m_idtNames.clear();
     for (auto* s : {m_pSWMStore.get(), m_pIDTStore.get()}) {
       if (!s) continue;
-      s->SetNoAutoSave(m_bState != 0);
+      s->SetTabState(m_bState);
       s->SetNoAutoSave(m_bClient);
       s->RemoveAll();
     }

@@ -955,6 +955,10 @@ TEST_F(SecurityTabTest, CommandsChangeTheDefinition) {
   EXPECT_EQ(d->bFooter, 1);
   Type(h, kName, u"Renamed");
   EXPECT_EQ(std::u16string(d->wszName), u"Renamed");
+  // A longer name is cut to 39 characters and stays terminated.
+  Type(h, kName, u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(std::u16string(d->wszName), u"abcdefghijklmnopqrstuvwxyzabcdefghijklm");
+  Type(h, kName, u"Renamed");
   EXPECT_TRUE(tab->IsEdited());
   EXPECT_TRUE(Enabled(h, kSave));
   // The hidden controls of the older layouts do nothing.
