@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/ctrlset_collection_api.h"
+#include "framework/page_list.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -1068,6 +1069,48 @@ TEST_F(SecurityTabModelTest, TheForcedSettingsFollowTheModel) {
     DWORD wm = 9;
     std::memcpy(&wm, reinterpret_cast<BYTE*>(pd.FindPrivateBlock(20000, 0)) + 20, 4);
     EXPECT_EQ(wm, 0u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SecurityTabTest, TheCoverRuleAndTheFirstPage) {
+  // A list the typing filter refuses still answers the membership test.
+  EXPECT_TRUE(IsPageInList(1, "0-2", 80));
+  EXPECT_FALSE(IsPageInList(1, "8-5", 80));
+  struct Case {
+    INT nMode;
+    const char* list;
+    bool bFirst;
+  };
+  for (const Case& c : {Case{3, "5-", false}, Case{3, "1-3,7", true}, Case{3, "3-1", false},
+                        Case{3, "abc", false}, Case{0, "", true}, Case{1, "", true}, Case{2, "", false}}) {
+    SCOPED_TRACE(std::to_string(c.nMode) + " " + c.list);
+    coln.reset();
+    Use(DevModeWithSecurity(true, c.nMode, c.list, u"Sample"));
+    PDMAIN* m = Main();
+    m->Cover.dwFlags = 1;
+    m->Cover.dwPrintSides = 1u << 2;  // the front cover is printed on
+    m->Cover.wSource = static_cast<WORD>((5u << 1) | 1u);
+    HWND h = Open();
+    ApiCtrlSetSecurityPkg* tab = Tab();
+    if (c.nMode == 3) {
+      EXPECT_EQ(tab->IsFirstPageListed(), c.bFirst) << tab->GetWorkingBlock()->szPageList;
+    }
+    EXPECT_FALSE(tab->IsCoverChoiceFree());
+    EXPECT_EQ(tab->GetForcedCoverState(), c.bFirst);
+    tab->UpdateCoverCheckbox(true);
+    EXPECT_EQ(IsDlgButtonChecked(h, kCover) == BST_CHECKED, c.bFirst);
+    EXPECT_EQ(tab->GetWorkingBlock()->bPrintOnCover, c.bFirst ? 1 : 0);
+    EXPECT_FALSE(Enabled(h, kCover));
+    // A cover not printed on, from no chosen source, leaves the choice free.
+    m->Cover.dwPrintSides = 0;
+    m->Cover.wSource = 0;
+    EXPECT_TRUE(tab->IsCoverChoiceFree());
+    DestroyWindow(frame);
+    frame = nullptr;
   }
 }
 
