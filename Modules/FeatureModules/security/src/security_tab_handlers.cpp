@@ -294,6 +294,13 @@ void ApiCtrlSetSecurityPkg::SelectComboItem(HWND hPage, INT nCtrlId, INT nPositi
   if (SendMessageW(h, CB_GETCOUNT, 0, 0) > nPosition) SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(nPosition), 0);
 }
 
+void ApiCtrlSetSecurityPkg::SetPageListText(LPCSTR pszText) {
+  // The field's own change notice is not a user's typing.
+  m_bPageListGuard = true;
+  SetDlgItemTextA(m_hWnd, kPageList, pszText);
+  m_bPageListGuard = false;
+}
+
 void ApiCtrlSetSecurityPkg::UpdatePageSelection() {
   if (!m_hWnd) return;
   INT nMode = m_pWorking ? m_pWorking->nPageMode : 0;
@@ -314,14 +321,14 @@ void ApiCtrlSetSecurityPkg::UpdatePageSelection() {
     char list[kPageListChars + 1] = {};
     std::memcpy(list, m_pWorking->szPageList,
                 std::min<size_t>(strnlen(m_pWorking->szPageList, sizeof(m_pWorking->szPageList)), kPageListChars));
-    SetDlgItemTextA(m_hWnd, kPageList, list);
+    SetPageListText(list);
     EnableDlgItem(m_hWnd, kPageList);
     EnableDlgItem(m_hWnd, kHint);
     SetFocus(GetDlgItem(m_hWnd, kPageList));
   } else {
     DisableDlgItem(m_hWnd, kPageList);
     DisableDlgItem(m_hWnd, kHint);
-    SetDlgItemTextA(m_hWnd, kPageList, "");
+    SetPageListText("");
     if (m_pWorking) std::memset(m_pWorking->szPageList, 0, sizeof(m_pWorking->szPageList));
   }
 }
@@ -1086,6 +1093,7 @@ bool ApiCtrlSetSecurityPkg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       EnableWindow(GetDlgItem(m_hWnd, kSave), m_bNewPending ? TRUE : FALSE);
       return true;
     case kPageList:
+      if (m_bPageListGuard) return true;
       if (wCode == EN_CHANGE && m_pWorking) {
         char text[kPageListChars + 1] = {};
         GetDlgItemTextA(m_hWnd, kPageList, text, kPageListChars + 1);
@@ -1101,7 +1109,7 @@ bool ApiCtrlSetSecurityPkg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
           std::memcpy(list, m_pWorking->szPageList,
                       std::min<size_t>(strnlen(m_pWorking->szPageList, sizeof(m_pWorking->szPageList)),
                                        kPageListChars));
-          SetDlgItemTextA(m_hWnd, kPageList, list);
+          SetPageListText(list);
           const DWORD dwCaret = dwStart > 0 ? dwStart - 1 : 0;
           SendDlgItemMessageW(m_hWnd, kPageList, EM_SETSEL, dwCaret, static_cast<LPARAM>(dwCaret));
         }
@@ -1244,7 +1252,7 @@ bool ApiCtrlSetSecurityPkg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
           m_pWorking->nPageMode = nMode;
           DisableDlgItem(m_hWnd, kPageList);
           DisableDlgItem(m_hWnd, kHint);
-          SetDlgItemTextA(m_hWnd, kPageList, "");
+          SetPageListText("");
           std::memset(m_pWorking->szPageList, 0, sizeof(m_pWorking->szPageList));
           UpdateCoverCheckbox(true);
         } else {

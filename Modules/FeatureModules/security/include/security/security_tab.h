@@ -378,6 +378,7 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   DWORD PropertyValue(INT nProperty, DWORD dwDefault);
   void SetPropertyValue(INT nProperty, DWORD dwValue);
   void SetOverprintControl();
+  void SetPageListText(LPCSTR pszText);
   void CreateUnlockButton();
   bool OverprintMandatory();
   bool SetupOverprintBit() const;
@@ -437,6 +438,7 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   bool m_bTextGuard = false;
   bool m_bNumberGuard = false;
   bool m_bStyleGuard = false;
+  bool m_bPageListGuard = false;  // the page writes the page-list field itself
   bool m_bStyleKey = false;
   INT m_nStyleKeyButton = 0;
   bool m_bAlignKey = false;

@@ -1085,7 +1085,7 @@ TEST_F(SecurityTabTest, TheCoverRuleAndTheFirstPage) {
     const char* list;
     bool bFirst;
   };
-  for (const Case& c : {Case{3, "5-", false}, Case{3, "1-3,7", true}, Case{3, "3-1", false},
+  for (const Case& c : {Case{3, "5-", false}, Case{3, "1-3,7", true}, Case{3, "0-2", true}, Case{3, "3-1", false},
                         Case{3, "abc", false}, Case{0, "", true}, Case{1, "", true}, Case{2, "", false}}) {
     SCOPED_TRACE(std::to_string(c.nMode) + " " + c.list);
     coln.reset();
