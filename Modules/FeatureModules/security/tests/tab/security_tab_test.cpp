@@ -498,6 +498,12 @@ TEST_F(SecurityTabTest, ABadPageListRefusesLeavingOnlyWhileTheFeatureIsOn) {
       EXPECT_EQ(shown[0].text, u"Please enter your specified pages.");
       EXPECT_EQ(shown[0].caption, u"Security Watermark");
       EXPECT_EQ(GetFocus(), GetDlgItem(h, kPageList));
+      // Nor does the list reach the DEVMODE.
+      const SecurityPackageBlock before = DevModeBlock();
+      Tab()->WorkingBlock()->nPageMode = 3;
+      Tab()->WorkingBlock()->nSWMIndex = 5;
+      EXPECT_FALSE(Tab()->CanApply());
+      EXPECT_EQ(std::memcmp(&before, pd.FindPrivateBlock(kBlockIdSecurityPackage, 0), sizeof(before)), 0);
     }
     DestroyWindow(frame);
     frame = nullptr;
