@@ -999,8 +999,8 @@ namespace {
 // The model rules of the forced settings, on model images of the test's.
 struct ModelCase {
   const char* name;
-  DWORD h190, h194, h198, h202, h210;
-  WORD w250;
+  DWORD flags190, flags194, flags198, flags202, flags210;
+  WORD model250;
   bool bQualityRecord;  // a section-19 record of class 0 with flag 1 and codes 0, 1, 2, 3
   LONG nModeBefore;
   DWORD dwRetentionBefore;
@@ -1019,12 +1019,12 @@ class SecurityTabModelTest : public SecurityTabTest {
     const size_t at = image.AddHeader();
     image.Put<WORD>(at + 36, 7);  // the quality code -2 stands for
     image.Put<WORD>(at + 44, 7);  // the 600 dpi quality id
-    image.Put<DWORD>(at + 190, c.h190);
-    image.Put<DWORD>(at + 194, c.h194);
-    image.Put<DWORD>(at + 198, c.h198);
-    image.Put<DWORD>(at + 202, c.h202);
-    image.Put<DWORD>(at + 210, c.h210);
-    image.Put<WORD>(at + 250, c.w250);
+    image.Put<DWORD>(at + 190, c.flags190);
+    image.Put<DWORD>(at + 194, c.flags194);
+    image.Put<DWORD>(at + 198, c.flags198);
+    image.Put<DWORD>(at + 202, c.flags202);
+    image.Put<DWORD>(at + 210, c.flags210);
+    image.Put<WORD>(at + 250, c.model250);
     if (c.bQualityRecord) {
       const size_t q = image.Add(19, 0, 48);
       image.Put<WORD>(q + 12, 0);
