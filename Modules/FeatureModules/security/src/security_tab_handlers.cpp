@@ -29,6 +29,7 @@
 #include "platform/winuser_dialog.h"
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
+#include "security/security_pkg.h"
 #include "security/security_tab.h"
 
 using namespace sectab;
@@ -577,10 +578,20 @@ void ApiCtrlSetSecurityPkg::DeleteWatermark(bool bSilent) {
 
 void ApiCtrlSetSecurityPkg::PrintSample() {
   if (!m_pCurrent || m_nSecurityType != 1 || !PrinterData()) return;
-  // The sample is the engine's calibration job; the engine here has no job
-  // to run yet, so the button prints nothing and reports nothing.
-  (void)kStrSampleSent;
-  (void)kStrSampleCaption;
+  // The sample is the engine's calibration job, run by a feature set made
+  // for the call.
+  INT nDone = 0;
+  {
+    CSecurityPkg pkg;
+    nDone = pkg.PrintCalibrationSample(PrinterData(), m_pCurrent->Watermark(), static_cast<INT>(m_dwContrast),
+                                       static_cast<INT>(m_dwShading));
+  }
+  if (!nDone) return;
+  WCHAR text[260] = {}, caption[260] = {};
+  CHAR textA[260] = {}, captionA[260] = {};
+  LoadResString(kStrSampleSent, text, textA);
+  LoadResString(kStrSampleCaption, caption, captionA);
+  MessageBoxW(m_hWnd, text, caption, MB_OK);
 }
 
 // ---------------------------------------------------------------------------
