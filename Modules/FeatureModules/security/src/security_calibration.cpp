@@ -622,12 +622,9 @@ INT CSecurityPkg::PrintCalibrationSample(CApiPrinterData* pData, const SecurityW
   DOC_INFO_1A doc{szDoc, nullptr, szType};
   if (!StartDocPrinterA(hPrinter, 1, reinterpret_cast<LPBYTE>(&doc))) return fail();
 
-  // Past this point a failure also ends the document, so that no half job
-  // is left open in the queue.
-  auto failDoc = [&]() {
-    EndDocPrinter(hPrinter);
-    return fail();
-  };
+  // Past this point a failure closes the handle with the document open:
+  // the spooler drops it, so no half job reaches the printer.
+  auto failDoc = fail;
   if (!m_hBuilder && !LoadBuilder(kSecurityTypeWatermark)) {
     std::string caption = std::string("Cannot load ") + kSecurityWatermarkBuilderFallback;
     MessageBoxA(GetActiveWindow(), "VQSPXXXX.dll", caption.c_str(), MB_ICONERROR);
