@@ -173,6 +173,21 @@ saved_nup=$(get_setting nup)
 $T/zvhost/zvhost settings "$demo" set nup 4 save >/dev/null
 DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Layout --png "$out/ui/layout" >/dev/null
 $T/zvhost/zvhost settings "$demo" set nup "$saved_nup" save >/dev/null
+# The security module's page. The sheet passes over the security module (a
+# plug-in module), so its page is drawn by the page's own test program, in a
+# state folder of its own, and copied here.
+security_page=
+sec_tests=build/default/Modules/FeatureModules/security/security_tab_tests
+if [ -x "$sec_tests" ]; then
+  sec_state=$(mktemp -d)
+  if ZV_STATE_DIR=$sec_state "$sec_tests" --gtest_filter='SecurityTabTest.ThePageShows*' >>"$details" 2>&1; then
+    mkdir -p "$out/ui"
+    cp build/default/snapshots/security/page-english.png "$out/ui/security-page.png"
+    security_page=$out/ui/security-page.png
+    echo "The security page: $security_page"
+  fi
+  rm -rf "$sec_state"
+fi
 echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
@@ -342,6 +357,7 @@ summary() {
   echo "  The Job page:                 $out/pages/page-05-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
+  if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

@@ -584,3 +584,18 @@ TEST_F(SpoolerJobDevModes, AHandlesDatatypeIsTheOneItsJobsStartWith) {
 }
 
 }  // namespace
+
+TEST_F(SpoolerJobs, AnAnsiDocumentStartsWithItsNameAndDatatype) {
+  char doc[] = "Calibration", type[] = "raw";
+  DOC_INFO_1A info{doc, nullptr, type};
+  const DWORD id = StartDocPrinterA(h_, 1, reinterpret_cast<LPBYTE>(&info));
+  ASSERT_NE(id, 0u) << GetLastError();
+  Bytes one = Info(h_, id, 1);
+  const auto* j1 = reinterpret_cast<const JOB_INFO_1W*>(one.data());
+  EXPECT_EQ(std::u16string(j1->pDocument), u"Calibration");
+  EXPECT_EQ(std::u16string(j1->pDatatype), u"raw");
+  ASSERT_TRUE(EndDocPrinter(h_));
+  // Other levels are refused as by the wide call.
+  EXPECT_EQ(StartDocPrinterA(h_, 2, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}

@@ -31,6 +31,22 @@ inline constexpr ModelHeaderFlag kShowsIDTrackingResult{210, 19};  // ID-trackin
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
+// The security tab's print constraints: job-storage mode 10 is given up
+// while a security package prints (190 bit 9); the help files of the second
+// series (190 bit 27); the quality record can lift the fixed 600 dpi (194
+// bit 31 with 202 bit 15); DEVMODE print qualities are the codes -4 to -1
+// (198 bit 21); colour table 11 while a security package prints (210 bit 21).
+inline constexpr ModelHeaderFlag kSecurityDropsStorageTen{190, 9};
+inline constexpr ModelHeaderFlag kSecondHelpSeries{190, 27};
+inline constexpr ModelHeaderFlag kQualityRecordResolution{194, 31};
+inline constexpr ModelHeaderFlag kQualityRecordLift{202, 15};
+inline constexpr ModelHeaderFlag kQualityCodes{198, 21};
+inline constexpr ModelHeaderFlag kSecurityColorTable{210, 21};
+inline constexpr ModelHeaderFlag kNoJobTimeout{190, 24};        // job headers carry no TIMEOUT line
+inline constexpr ModelHeaderFlag kExtendedAccounting{198, 26};  // the accounting code has its K form
+inline constexpr ModelHeaderFlag kSeriesFromModelNumber{198, 30};  // series code B is the model number
+inline constexpr ModelHeaderFlag kNoReadyMessageReset{206, 23};  // the job end leaves the ready message alone
+inline constexpr ModelHeaderFlag kFixedColorProduct{210, 21};  // the colour product is always LART
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
 inline constexpr ModelHeaderFlag kSuspendMode{214, 24};
@@ -104,6 +120,22 @@ class ModelHeader {
   WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, 276); }
   DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 26) & 0xF; }
   DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, 202) >> 24; }
+  // Bits 5-8 of +194: the device class; +250: the model number.
+  DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 5) & 0xF; }
+  WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, 250); }
+  // +178: the device class of the PCL XL stream header.
+  WORD DeviceClass() const { return ReadMDField<WORD>(m_pHeader, 178); }
+  // Bits 7-14 of +202: the job-control variant.
+  DWORD JobControlVariant() const { return (ReadMDField<DWORD>(m_pHeader, 202) >> 7) & 0xFF; }
+  // Series code B: the model number when kSeriesFromModelNumber, else bits
+  // 9-12 of +194.
+  DWORD SeriesCodeB() const {
+    return Has(model_header::kSeriesFromModelNumber) ? ModelNumber() : (ReadMDField<DWORD>(m_pHeader, 194) >> 9) & 0xF;
+  }
+  // The login-ID form: +298 non-zero selects the extended ID; else +258
+  // (0 the short ID, 1 the long one).
+  WORD LoginIdExtended() const { return ReadMDField<WORD>(m_pHeader, 298); }
+  WORD LoginIdForm() const { return ReadMDField<WORD>(m_pHeader, 258); }
   bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
   // +248: the largest number of management codes a list holds (0: 100).
   WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }

@@ -46,6 +46,18 @@ inline constexpr DWORD kAdminFlagIdtPassword = 1u << 20;
 inline constexpr DWORD kAdminFlagWatermarkWithoutPoster = 1u << 23;
 inline constexpr DWORD kLockWordDuplexLock = 1u << 2;
 inline constexpr DWORD kLockWordNupLock = 1u << 3;
+// The lock bits of sAdminFlags.dwFlags (+16) that unlocking the security
+// tab with the ID-tracking password clears (bit 7 too when the page state
+// is non-zero), and the bit of the lock word (+1920) it clears.
+inline constexpr DWORD kAdminFlagColorLock = 1u << 7;
+inline constexpr DWORD kAdminFlagLockA = 1u << 14;
+inline constexpr DWORD kAdminFlagLockB = 1u << 15;
+inline constexpr DWORD kAdminFlagSecurityEditLock = 1u << 16;
+inline constexpr DWORD kAdminFlagLockC = 1u << 17;
+inline constexpr DWORD kAdminFlagSecurityForced = 1u << 19;
+inline constexpr DWORD kSecurityUnlockClearedFlags = 0x100000u | 0x80000u | 0x4000u | 0x8000u | 0x10000u |
+                                                      0x20000u | 0x40000u | 0x800000u;
+inline constexpr DWORD kLockWordSecurityUnlock = 1u << 1;
 // Bits of wTpdlOptions (+232): the TPDL option (bit 2) and more than one page
 // per sheet chosen (bit 15).
 inline constexpr WORD kTpdlOptionBit = 1u << 2;
@@ -155,7 +167,12 @@ struct PRINTER_SETUP {
   DWORD dwOptions1316;            // +1316
   BYTE abReserved1320[4];         // +1320
   BYTE abGuiLockPassword[32];     // +1324 GUI-lock password block, stored form of width 32
-  BYTE abReserved1356[564];       // +1356
+  union {
+    BYTE abReserved1356[564];     // +1356
+    // +1356 the ID-tracking password a lock prompt once left here (older
+    // pages): never read as a password, only wiped.
+    CHAR szIDTPasswordEntry[32];
+  };
   ADMIN_FLAGS3 sAdminFlags3;      // +1920
   BYTE abReserved2504[328];       // +2504
   BYTE bInstallVqpm;              // +2832 the print-policy manager is installed
@@ -268,6 +285,7 @@ static_assert(offsetof(PRINTER_SETUP, szLoginText1186) == 1186);
 static_assert(offsetof(PRINTER_SETUP, szLoginText1251) == 1251);
 static_assert(offsetof(PRINTER_SETUP, dwOptions1316) == 1316);
 static_assert(offsetof(PRINTER_SETUP, abGuiLockPassword) == 1324);
+static_assert(offsetof(PRINTER_SETUP, szIDTPasswordEntry) == 1356);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3) == 1920);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3.dwFlags) == 1920);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3.szUserIDExt3) == 1924);

@@ -446,6 +446,14 @@ struct DOC_INFO_1W {
 static_assert(sizeof(DOC_INFO_1W) == 24);
 using PDOC_INFO_1W = DOC_INFO_1W*;
 
+struct DOC_INFO_1A {
+  LPSTR pDocName;
+  LPSTR pOutputFile;  // ignored, as in DOC_INFO_1W
+  LPSTR pDatatype;
+};
+static_assert(sizeof(DOC_INFO_1A) == 24);
+using PDOC_INFO_1A = DOC_INFO_1A*;
+
 struct JOB_INFO_1W {
   DWORD JobId;
   LPWSTR pPrinterName;
@@ -502,6 +510,8 @@ using PJOB_INFO_2W = JOB_INFO_2W*;
 // ERROR_INVALID_HANDLE for the server handle or a closed one,
 // ERROR_INVALID_PRINTER_STATE while the handle has an open document.
 DWORD StartDocPrinterW(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
+// The same with a DOC_INFO_1A: the texts are taken from the ANSI code page.
+DWORD StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 // Appends the bytes to the handle's open job; *pcWritten is the count taken.
 // ERROR_SPL_NO_STARTDOC without an open document, ERROR_PRINT_CANCELLED once
 // the job was cancelled or deleted.

@@ -391,3 +391,14 @@ std::vector<std::u16string> ListConnections() {
 }
 
 }  // namespace zv::spooler
+
+DWORD StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo) {
+  if (Level != 1 || !pDocInfo) return StartDocPrinterW(hPrinter, Level, pDocInfo);
+  const auto* info = reinterpret_cast<const DOC_INFO_1A*>(pDocInfo);
+  std::u16string name = info->pDocName ? zv::store::AnsiToWide(info->pDocName) : std::u16string();
+  std::u16string output = info->pOutputFile ? zv::store::AnsiToWide(info->pOutputFile) : std::u16string();
+  std::u16string datatype = info->pDatatype ? zv::store::AnsiToWide(info->pDatatype) : std::u16string();
+  DOC_INFO_1W wide{info->pDocName ? name.data() : nullptr, info->pOutputFile ? output.data() : nullptr,
+                   info->pDatatype ? datatype.data() : nullptr};
+  return StartDocPrinterW(hPrinter, 1, reinterpret_cast<LPBYTE>(&wide));
+}

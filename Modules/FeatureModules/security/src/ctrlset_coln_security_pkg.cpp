@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 
 #include "framework/control_set_api.h"
 #include "framework/debug.h"
@@ -12,6 +13,7 @@
 #include "framework/resource_handler.h"
 #include "framework/security_package_settings.h"
 #include "security/security_module.h"
+#include "security/security_tab.h"
 
 namespace {
 
@@ -36,7 +38,13 @@ bool IsSecurityPackageBlockValid(const PrivateBlockHeader* pHeader) {
 }
 
 CCtrlSetColnSecurityPkg::CCtrlSetColnSecurityPkg(HINSTANCE hSetModule)
-    : CBlockCollection(hSetModule, kBlockIdSecurityPackage) {}
+    : CBlockCollection(hSetModule, kBlockIdSecurityPackage) {
+  // The tab loads its templates and pictures from the module; the
+  // collection owns it and is its host.
+  auto* pTab = new (std::nothrow) ApiCtrlSetSecurityPkg(hSetModule);
+  if (pTab) pTab->SetUIManager(this);
+  m_pTab = pTab;
+}
 
 CCtrlSetColnSecurityPkg::~CCtrlSetColnSecurityPkg() { delete m_pStrings; }
 

@@ -71,14 +71,30 @@ TEST(SecurityCollectionSlots, TwentyOperationsInTheirOrder) {
   zvtest::ExpectBlockCollectionSlots<CCtrlSetColnSecurityPkg>();
 }
 
-TEST(SecurityCollectionSheets, CountsAndControlSets) { zvtest::ExpectBlockCollectionSheets<CCtrlSetColnSecurityPkg>(); }
+TEST(SecurityCollectionSheets, CountsAndControlSets) {
+  CCtrlSetColnSecurityPkg coln(reinterpret_cast<HINSTANCE>(0x10));
+  EXPECT_EQ(coln.GetModuleInstance(), reinterpret_cast<HINSTANCE>(0x10));
+  for (const auto& c : {std::pair<DWORD, INT>{1, 0}, {2, 1}, {3, 1}, {0, -1}, {0x10000, -1}, {0x10002, 1}})
+    EXPECT_EQ(coln.GetCount(c.first), c.second) << std::hex << c.first;
+  // The tab, owned by the collection, for index 0 on either sheet.
+  CApiControlSet* pTab = coln.GetControlSet(0, 2);
+  ASSERT_NE(pTab, nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 1), pTab);
+  EXPECT_EQ(pTab->GetUIManager(), &coln);
+  EXPECT_EQ(coln.GetControlSet(1, 2), nullptr);
+  EXPECT_EQ(coln.GetControlSet(0, 0x10000), nullptr);
+  EXPECT_EQ(coln.GetSettingNodes(), nullptr);
+}
 
 TEST_F(SecurityCollectionTest, TheFactoryMakesTheCollection) {
   for (const char* name : {"CCtrlSetColnSecurityPkg", "cctrlsetcolnsecuritypkg", "CApiCtrlSetCollection"}) {
     auto* p = static_cast<CApiCtrlSetCollection*>(getClass_(name, 14));
     ASSERT_NE(p, nullptr) << name;
     EXPECT_EQ(p->GetCount(kSheetDevice | kSheetDocument), 1);
-    EXPECT_EQ(p->GetControlSet(0, kSheetDocument), nullptr);
+    CApiControlSet* pTab = p->GetControlSet(0, kSheetDocument);
+    ASSERT_NE(pTab, nullptr);
+    EXPECT_EQ(pTab->GetTabId(), 9u);
+    EXPECT_EQ(pTab->GetUIManager(), p);
     p->SetPrinterData(&pd);
     EXPECT_EQ(p->GetPrinterData(), &pd);
     delete p;

@@ -3,7 +3,7 @@
 // DEVMODE, so it keeps block 60003 present, current and valid: it upgrades
 // blocks of versions 284 to 345, replaces a missing or damaged block by the
 // default one, and converts the block from one DEVMODE into another. It owns
-// the module's tab (none yet: GetControlSet answers null).
+// the module's tab, ApiCtrlSetSecurityPkg, handed out on either sheet.
 //
 // Block 60003 is outside input (any DEVMODE of any application): every copy
 // stays within both blocks and within the bytes left in each private area.

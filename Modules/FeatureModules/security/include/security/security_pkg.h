@@ -72,7 +72,53 @@ std::vector<BYTE> SecurityRemoveFontSequence(const char* pszName);
 // The platform kind: 3 not of the NT family, 2 NT 5.x, 1 otherwise.
 INT GetPlatformKind();
 
-class CSecurityPkg : public CApiSecurityPkg {
+// The calibration job's reduced job-ticket writer: every line is derived
+// from the printer data, the model header and the per-user values of the
+// print-time login and code prompt, and goes to the printer handle with one
+// WritePrinter call. Codes, IDs and addresses never leave their line: a
+// value that could sends an empty value (IDs, passwords, addresses) or no
+// line at all (the management code).
+class CSecPkgPJL {
+ public:
+  void SendJobHeader(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendJobTrailer(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendQuillcodeEmulation(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendUEL(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_JOBNAME(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_TIMEOUT(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_RESOLUTION(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_BITSPERPIXEL(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_KLOGINID(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_KJOBFINISHNOTICE(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_KJOBMANAGERCODE(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_KCOLORPRODUCT(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_KSECURITYWATERMARK(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_ENTERLANGUAGE(HANDLE hPrinter, CApiPrinterData* pData);
+  void SendPJL_EOJ(HANDLE hPrinter, CApiPrinterData* pData);
+
+  bool UseUserLoginClient(CApiPrinterData* pData);
+  bool UseJobAccountClient(CApiPrinterData* pData);
+  // A per-user value of the printer's key under HKCU "SOFTWARE\Morvade
+  // Quel": true when present; a null buffer asks for the size only.
+  bool GetUserRegValue(CApiPrinterData* pData, LPCSTR pszName, LPVOID pValue, LPDWORD pcbValue);
+  bool GetUserRegValueA(CApiPrinterData* pData, LPCSTR pszName, LPVOID pValue, LPDWORD pcbValue);
+  bool DeleteUserRegValue(CApiPrinterData* pData, LPCSTR pszName);
+  // A backslash before every double quote and backslash.
+  static std::string EscapePJLString(const std::string& text);
+  // Through UTF-16 and back to the ANSI code page (at most 400 characters).
+  std::string ModifyJobName(CApiPrinterData* pData, const std::string& text);
+  static void CopyString(char* pszOut, size_t cbOut, const char16_t* pszIn);
+  static void CopyStringW(char16_t* pszOut, size_t cchOut, const char* pszIn);
+
+ private:
+  bool ReadUserValue(CApiPrinterData* pData, LPCSTR pszName, LPVOID pValue, LPDWORD pcbValue);
+  void DeleteUsedValue(CApiPrinterData* pData, LPCSTR pszName);
+  std::string UserText(CApiPrinterData* pData, LPCSTR pszName, bool* pbPresent);
+  std::string PrinterText(CApiPrinterData* pData, LPCSTR pszName, bool* pbPresent);
+  void WriteQuotedValue(HANDLE hPrinter, CApiPrinterData* pData, const char* pszHead, const std::string& value);
+};
+
+class CSecurityPkg : public CApiSecurityPkg, public CSecPkgPJL {
  public:
   CSecurityPkg();
   ~CSecurityPkg() override;
@@ -97,6 +143,11 @@ class CSecurityPkg : public CApiSecurityPkg {
   bool BuildAndScale(bool bNup, bool bFirstCell, RECT* pRect) override;
   bool ScaleRect(RECT* pRect) override;
   bool IsActive() override { return m_bCancelled; }
+
+  // The calibration sample: one raw job of its own on the printer. 1 when
+  // the whole job reached the spooler, else 0.
+  INT PrintCalibrationSample(CApiPrinterData* pData, const SecurityWmarkDefinition* pDefinition, INT nContrast,
+                             INT nShading);
 
   // Settings and page selection.
   void LoadSettings(bool bForce);
@@ -147,6 +198,7 @@ class CSecurityPkg : public CApiSecurityPkg {
     m_ptOffset = offset;
   }
   void SetPrinterData(CApiPrinterData* pData) { m_pPrinterData = pData; }
+  bool HasBuilder() const { return m_hBuilder != nullptr; }
   void BindBlock();
 
  private:

@@ -1,0 +1,91 @@
+// The security dialogs and previews (security_dialogs.h): placeholders that
+// answer Cancel and draw nothing until the dialogs are built.
+#include "security/security_dialogs.h"
+
+#include "framework/password_cipher.h"
+
+namespace secpreview {
+bool g_bRedrawWatermarkPreview = false;
+bool g_bIDTrackingPreviewChanged = false;
+}  // namespace secpreview
+
+CSecurityWmarkPropertiesDlg::CSecurityWmarkPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost,
+                                                         HWND hParent, HINSTANCE hModule, INT nMode,
+                                                         CApiUIManager* pUIManager, DEVMODEW* pDevMode,
+                                                         PDMAIN* pMain, CSPKGSettings** ppSettings)
+    : m_pPrinterData(pPrinterData),
+      m_pHost(pHost),
+      m_hParent(hParent),
+      m_hModule(hModule),
+      m_nMode(nMode),
+      m_pUIManager(pUIManager),
+      m_pDevMode(pDevMode),
+      m_pMain(pMain),
+      m_ppSettings(ppSettings) {}
+
+CSecurityWmarkPropertiesDlg::~CSecurityWmarkPropertiesDlg() = default;
+
+bool CSecurityWmarkPropertiesDlg::DoModal() {
+  secpreview::g_bRedrawWatermarkPreview = true;
+  return false;
+}
+
+CSecurityIDTrackPropertiesDlg::CSecurityIDTrackPropertiesDlg(CApiPrinterData* pPrinterData,
+                                                             CApiCtrlSetCollection* pHost, HWND hParent,
+                                                             HINSTANCE hModule, INT nMode, CApiUIManager* pUIManager,
+                                                             DEVMODEW* pDevMode, PDMAIN* pMain,
+                                                             CSPKGSettings** ppSettings)
+    : m_pPrinterData(pPrinterData),
+      m_pHost(pHost),
+      m_hParent(hParent),
+      m_hModule(hModule),
+      m_nMode(nMode),
+      m_pUIManager(pUIManager),
+      m_pDevMode(pDevMode),
+      m_pMain(pMain),
+      m_ppSettings(ppSettings) {}
+
+CSecurityIDTrackPropertiesDlg::~CSecurityIDTrackPropertiesDlg() = default;
+
+bool CSecurityIDTrackPropertiesDlg::DoModal() {
+  secpreview::g_bIDTrackingPreviewChanged = true;
+  return false;
+}
+
+namespace secdlg {
+namespace {
+CIDTrkPsdConfDlg::Script g_pfnScript = nullptr;
+}
+
+CIDTrkPsdConfDlg::CIDTrkPsdConfDlg() = default;
+
+CIDTrkPsdConfDlg::~CIDTrkPsdConfDlg() { WipeSecret(m_szTyped, sizeof(m_szTyped)); }
+
+void CIDTrkPsdConfDlg::SetScript(Script pfn) { g_pfnScript = pfn; }
+
+INT CIDTrkPsdConfDlg::Run(HWND /*hParent*/, PDMAIN* /*pMain*/, CApiCtrlSetCollection* /*pHost*/) {
+  WipeSecret(m_szTyped, sizeof(m_szTyped));
+  if (!g_pfnScript) return 0;
+  const INT nResult = g_pfnScript(m_szTyped, kChars);
+  m_szTyped[kChars - 1] = 0;
+  if (nResult != 1) {
+    WipeSecret(m_szTyped, sizeof(m_szTyped));
+    return 0;
+  }
+  return 1;
+}
+}  // namespace secdlg
+
+CDrawPreview::CDrawPreview(HWND hPage, PDMAIN* /*pMain*/, CApiUIManager* /*pUIManager*/,
+                           CApiPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*/, CSPKGSettings* pSettings,
+                           BOOL bSecurityOn)
+    : m_hPage(hPage), m_pSettings(pSettings), m_bSecurityOn(bSecurityOn) {}
+
+bool CDrawPreview::Draw(const PAINTSTRUCT* /*pPaint*/, INT /*nCtrlId*/) { return false; }
+
+CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* /*pMain*/, CApiUIManager* /*pUIManager*/,
+                         CApiPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*/, CSPKGSettings* pSettings,
+                         BOOL bIDTracking)
+    : m_hPage(hPage), m_pSettings(pSettings), m_bIDTracking(bIDTracking) {}
+
+bool CIDTPreview::Draw(const PAINTSTRUCT* /*pPaint*/, INT /*nCtrlId*/) { return false; }
