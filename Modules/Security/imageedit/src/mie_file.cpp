@@ -339,8 +339,7 @@ bool MieFile::Load(const char* path) {
   }
   CloseHandle(file);
   if (!ok) sheet_->ClearObjects();
-  if (sheet_->Window) InvalidateRect(sheet_->Window, nullptr, TRUE);
-  sheet_->UpdateSelectionState();
+  sheet_->Refresh(true);
   sheet_->DiscardSnapshots();
   sheet_->Modified = false;
   SetCursor(oldCursor ? oldCursor : LoadCursorW(nullptr, IDC_ARROW));

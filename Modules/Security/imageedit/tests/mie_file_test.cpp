@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "test_window.h"
 #include "imageedit/mie_file.h"
 #include "imageedit/sheet.h"
 #include "imageedit/zoom.h"
@@ -98,11 +99,14 @@ class MieFileTest : public imageedit_test::EditorTest {
     doc_.PageHeight = 6600;
     doc_.FieldTexts[8] = "Sender Name";
     sheet_ = std::make_unique<CCPESheetWnd>(&doc_);
+    window_ = imageedit_test::MakeTestWindow(nullptr, 400, 300);
+    sheet_->Window = window_;
     dir_ = stdfs::temp_directory_path() / ("mie_file_test_" + std::to_string(getpid()));
     stdfs::create_directories(dir_);
   }
   void TearDown() override {
     sheet_.reset();
+    DestroyWindow(window_);
     zoom_.reset();
     stdfs::remove_all(dir_);
     EditorTest::TearDown();
@@ -126,6 +130,7 @@ class MieFileTest : public imageedit_test::EditorTest {
   std::unique_ptr<CCPEZoomInf> zoom_;
   std::unique_ptr<CCPESheetWnd> sheet_;
   stdfs::path dir_;
+  HWND window_ = nullptr;
 };
 
 TEST_F(MieFileTest, EmptyDrawingIsTheHeaderAlone) {

@@ -4,11 +4,13 @@
 // Not owned by the objects that refer to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
 
 class CCPEZoomInf;
+class CCPEGridInf;
 
 struct MieEditContext {
   static constexpr int kFieldTexts = 10;
@@ -22,7 +24,12 @@ struct MieEditContext {
   bool Interactive = false;
   HWND Owner = nullptr;
   CCPEZoomInf* Zoom = nullptr;
+  CCPEGridInf* Grid = nullptr;
   HDC TargetDC = nullptr;
+  // The drawing scale of a caller's draw (device pixels per dot).
+  double Scale = 1.0;
+  // Where failures of the document's load are reported (the caller's Result).
+  int32_t* ResultOut = nullptr;
   // ANSI texts of the field types 0-9.
   std::string FieldTexts[kFieldTexts];
 };

@@ -1,6 +1,7 @@
 // The controller of one drawing: its object list (paint order), the
-// selection, the one-level undo and redo snapshots, the modified flag and
-// the clipboard payload of the private format.
+// selection, the one-level undo and redo snapshots, the modified flag, the
+// clipboard payload of the private format, the nudge, the default place of
+// new objects and drawing the whole sheet.
 #pragma once
 
 #include <cstddef>
@@ -8,69 +9,97 @@
 #include <vector>
 
 #include "imageedit/context.h"
+#include "imageedit/draw_kit.h"
 #include "imageedit/grid.h"
 #include "imageedit/objects.h"
-#include "imageedit/res_lib.h"
 #include "platform/types.h"
 
-class CCPESheetWnd : public CCPEResLib {
+// Command ids whose enabling the sheet decides.
+enum CPESheetCommand : UINT {
+  kCmdNudgeUp = 1557,
+  kCmdNudgeDown = 1558,
+  kCmdNudgeLeft = 1559,
+  kCmdNudgeRight = 1560,
+  kCmdCut = 2792,
+  kCmdCopy = 2793,
+  kCmdUndo = 2796,
+  kCmdRedo = 2797,
+  kCmdPaste = 2838,
+};
+
+class CCPESheetWnd : public CCPEDrawKit {
  public:
   static constexpr const char* kClipboardFormat = "WLBX_OBJ_DATA";
   static constexpr UINT kNotifyMessage = 0x401;
+  static constexpr UINT_PTR kPrepareTimer = 1000;
 
   explicit CCPESheetWnd(MieEditContext* document);
   ~CCPESheetWnd() override;
 
-  MieEditContext* Document;
   HWND Window = nullptr;
-  HWND MainWindow = nullptr;
-  CCPEGridInf Grid;
+  UINT ClipboardFormat = 0;
+  MieEditContext* Document;
+  POINT NextInsert{100, 100};
   std::vector<std::unique_ptr<CCPEObject>> Objects;
-  bool Modified = false;
-  bool AnySelected = false;
-  bool NotifyPending = false;
-
-  // Snapshots: the serial form of every object (count, then each object's
-  // size and serial form); empty when there is none.
+  // Each the concatenation of the objects' serial forms in list order.
   std::vector<BYTE> UndoSnapshot;
   std::vector<BYTE> RedoSnapshot;
   bool HasUndo = false;
   bool HasRedo = false;
+  bool Modified = false;
+  bool AnySelected = false;
+  // The text object being edited in place, if any (its EDIT control takes
+  // cut, copy, undo and redo).
+  CCPEObject* EditingText = nullptr;
 
-  void Select(CCPEObject* object);
-  void Deselect();
-  CCPEObject* FirstSelected() const;
-  void ClearMoving();
+  // index < 0: every object. Both notify the main window.
+  bool Select(int index);
+  bool Deselect(int index);
+  int FirstSelected() const;
+  void ClearMoving(int index);
   int SelectedCount() const;
-  // Recomputes whether anything is selected; notifies the main window when
-  // that changed.
-  void UpdateSelectionState();
-  void NotifyMain();
 
-  // The list's serial form and back (objects whose kind is unknown stop the
-  // restore; objects already restored stay).
-  std::vector<BYTE> Snapshot() const;
-  bool Restore(const std::vector<BYTE>& snapshot);
-  void TakeUndoSnapshot();
+  // Serial forms of the list and back. A restore reads within the bytes;
+  // an unknown kind or a record passing the end stops it (objects restored
+  // before stay) and answers false.
+  std::vector<BYTE> Serialise() const;
+  bool Rebuild(const std::vector<BYTE>& snapshot);
+  // Only while the sheet window exists: frees the undo snapshot (and the
+  // redo one when asked), takes a new one, notifies and sets Modified.
+  void TakeUndoSnapshot(bool discardRedo);
+  void TakeRedoSnapshot();
   void DiscardSnapshots();
   bool Undo();
   bool Redo();
 
-  void ClearObjects();
-  // The clear command: an undo snapshot, then every object deleted.
-  void ClearDrawing();
+  // Posts 0x401 to the top-level ancestor unless one is already waiting.
+  void NotifyMain();
+  void Refresh(bool invalidateAll);
+  void InvalidateObject(int index);
+  bool CommandEnabled(UINT command) const;
 
   // The private clipboard payload: u16 count, then each selected object's
-  // serial form, in list order.
+  // serial form in list order.
   std::vector<BYTE> ClipboardPayload() const;
-  // Appends the payload's objects (selected, the others deselected) as one
-  // undo step. The payload is read only within its size: a record that
-  // passes the end, a kind outside 1-6 or a count above the records present
-  // fails (objects read before stay). Returns whether all were read.
-  bool PastePayload(const BYTE* payload, size_t size);
+  bool CopyToClipboard();
+  // Appends the payload's objects, selected (the others deselected). The
+  // payload is read only within its size; a record that passes the end, a
+  // kind outside 1-6 or a count above the records present ends the paste
+  // with false (objects read before stay). No snapshot is taken here.
+  bool AppendPayload(const BYTE* payload, size_t size);
 
-  // Moves the selected objects by the step, or by the grid width when
-  // snapping is on.
-  void Nudge(int dx, int dy);
-  void DrawAll(HDC dc, double scale);
+  void Nudge(UINT command);
+  CPEFrame DefaultFrame(int kind);
+  // The parent's client area in dots, within the page.
+  RECT VisibleArea() const;
+  // Fills the page at the document's scale with the window colour, then
+  // prepares and draws every object in list order.
+  void DrawAll(HDC dc);
+
+  void ClearObjects();
+  // The clear command: an undo snapshot, then every object deleted; the
+  // drawing counts as unmodified.
+  void ClearDrawing();
+
+  double ZoomScale() const;
 };
