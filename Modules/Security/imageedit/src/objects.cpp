@@ -471,6 +471,7 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
     SelectObject(dc, oldBrush);
     if (brush && brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
   }
+  if (!Props.BorderOn) return;
   if (shape == kBorderRect || shape == kBorderRound) {
     // Clockwise from the top-left corner; a run ends at each corner.
     const COLORREF colour = Colour(Props.LineColour);
@@ -559,6 +560,20 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
   DeleteObject(pen);
 }
 
+void CCPEObject::PaintBackground(HDC dc, double scale) {
+  if (Props.BorderOn) {
+    DrawBorder(dc, scale, Props.RoundCorners ? kBorderRound : kBorderRect);
+    return;
+  }
+  if (!Props.FillOn || Props.FillPattern == kFillNone) return;
+  RECT r = DeviceFrame(scale);
+  r.right += 1;
+  r.bottom += 1;
+  HBRUSH brush = CreateFillBrush(Props.FillPattern, scale / BaseFactor());
+  if (brush) FillRect(dc, &r, brush);
+  if (brush && brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
+}
+
 bool CCPERectObj::Draw(HDC dc, int, double scale) {
   if (!dc) return false;
   DrawBorder(dc, scale, Props.RoundCorners ? kBorderRound : kBorderRect);
@@ -605,20 +620,17 @@ bool CCPETextObj::Init(int kind, const void* parameter, double) {
   return true;
 }
 
-bool CCPETextObj::Draw(HDC dc, int, double scale) {
+bool CCPETextObj::Draw(HDC dc, int flag, double scale) {
   if (!dc) return false;
-  if (Props.BorderOn || (Props.FillOn && Props.FillPattern != kFillNone)) {
-    const int saved = Props.LineWidth;
-    DrawBorder(dc, scale, kBorderRect);
-    Props.LineWidth = saved;
-  }
+  PaintBackground(dc, scale);
   std::string text = Text();
   COLORREF colour = Colour(Props.TextColour);
   if (text.empty()) {
-    char placeholder[260];
-    LoadString(112, placeholder, sizeof(placeholder));
+    // The editing display shows the placeholder; output an empty text.
+    char placeholder[260] = {};
+    if (flag == 1) LoadString(112, placeholder, sizeof(placeholder));
     text = placeholder;
-    colour = RGB(128, 128, 128);
+    colour = RGB(127, 127, 127);
   }
   DrawTextContent(this, dc, scale, text, colour);
   return true;
@@ -634,7 +646,7 @@ bool CCPEFieldObj::Init(int kind, const void* parameter, double) {
 
 bool CCPEFieldObj::Draw(HDC dc, int, double scale) {
   if (!dc) return false;
-  if (Props.BorderOn || (Props.FillOn && Props.FillPattern != kFillNone)) DrawBorder(dc, scale, kBorderRect);
+  PaintBackground(dc, scale);
   DrawTextContent(this, dc, scale, FieldText(Document, FieldType()), Colour(Props.TextColour));
   return true;
 }

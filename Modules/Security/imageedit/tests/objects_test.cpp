@@ -331,6 +331,9 @@ TEST_F(ObjectsTest, BordersOfRectanglesAndEllipses) {
   thin->Props.FillPattern = kFillNone;
   thin->Props.FillOn = 0;
   EXPECT_TRUE(thin->Draw(surface.dc(), 0, 1.0));
+  EXPECT_FALSE(surface.Black(70, 10));  // border off: nothing
+  thin->Props.BorderOn = 1;
+  EXPECT_TRUE(thin->Draw(surface.dc(), 0, 1.0));
   EXPECT_TRUE(surface.Black(70, 10));
   EXPECT_TRUE(surface.Black(95, 10));
   EXPECT_TRUE(surface.Black(120, 35));

@@ -147,6 +147,9 @@ class CCPEObject : public CCPEDrawKit {
   RECT DeviceFrame(double scale) const;
   int PenWidth(double scale) const;
   void DrawBorder(HDC dc, double scale, int shape);
+  // A text or field box's background: the border renderer when the border
+  // is on, else the fill.
+  void PaintBackground(HDC dc, double scale);
   void ReleaseBitmaps();
 
   std::vector<BYTE> data_;
