@@ -151,7 +151,7 @@ int DrawFile(MieEditParams* params) {
   CopyCut(path, sizeof(path), params->FilePath, kMieFilePathSize);
   if (path[0] && !MieFile(&sheet).Load(path)) {
     *document.ResultOut = kMieResultFileError;
-    sheet.ClearObjects();
+    sheet.DestroyAll();
   }
   if (drawing) {
     if (params->Scale == kMieScaleFit && params->Width > 0 && params->Height > 0) {

@@ -305,7 +305,7 @@ bool MieFile::Probe(const char* path) {
 }
 
 bool MieFile::Load(const char* path) {
-  sheet_->ClearDrawing();
+  sheet_->ClearObjects();
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) {
     ShowError(178);
@@ -338,7 +338,7 @@ bool MieFile::Load(const char* path) {
     }
   }
   CloseHandle(file);
-  if (!ok) sheet_->ClearObjects();
+  if (!ok) sheet_->DestroyAll();
   sheet_->Refresh(true);
   sheet_->DiscardSnapshots();
   sheet_->Modified = false;

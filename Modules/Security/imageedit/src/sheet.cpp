@@ -40,6 +40,7 @@ bool CCPESheetWnd::Select(int index) {
   for (int i = first; i < last; ++i) {
     if (!Objects[i]->Selected) {
       Objects[i]->Selected = true;
+      Key = i;
       InvalidateObject(i);
     }
   }
@@ -91,7 +92,7 @@ std::vector<BYTE> CCPESheetWnd::Serialise() const {
 }
 
 bool CCPESheetWnd::Rebuild(const std::vector<BYTE>& snapshot) {
-  ClearObjects();
+  DestroyAll();
   HDC screen = GetDC(nullptr);
   size_t at = 0;
   bool ok = true;
@@ -113,7 +114,7 @@ bool CCPESheetWnd::Rebuild(const std::vector<BYTE>& snapshot) {
 }
 
 void CCPESheetWnd::TakeUndoSnapshot(bool discardRedo) {
-  if (!Window) return;
+  if (!Window || suspendSnapshots_) return;
   UndoSnapshot.clear();
   HasUndo = false;
   if (discardRedo) {
@@ -418,14 +419,8 @@ void CCPESheetWnd::DrawAll(HDC dc) {
   ReleaseDC(nullptr, screen);
 }
 
-void CCPESheetWnd::ClearObjects() {
+void CCPESheetWnd::DestroyAll() {
   Objects.clear();
   EditingText = nullptr;
-}
-
-void CCPESheetWnd::ClearDrawing() {
-  TakeUndoSnapshot(true);
-  ClearObjects();
-  Modified = false;
-  Refresh(true);
+  Key = -1;
 }

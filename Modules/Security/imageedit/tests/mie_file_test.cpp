@@ -269,7 +269,7 @@ TEST_F(MieFileTest, TextRecordsKeepStyleBitsSizeLowByteAndEmptyTexts) {
     uint8_t bits;
   } cases[] = {{1, 0, 0, 1}, {0, 1, 0, 2}, {0, 0, 1, 4}, {1, 1, 1, 7}, {0, 0, 0, 0}};
   for (const Case& c : cases) {
-    sheet_->ClearObjects();
+    sheet_->DestroyAll();
     CCPEObject* t = Add(kObjText, RECT{0, 0, 400, 100});
     ASSERT_TRUE(t->Init(kObjText, "Draft", 1.0));
     t->Props.Bold = c.bold;
@@ -294,7 +294,7 @@ TEST_F(MieFileTest, TextRecordsKeepStyleBitsSizeLowByteAndEmptyTexts) {
     EXPECT_EQ(back.Props.RoundCorners, 0);  // not in the text record: the default
     EXPECT_EQ(back.Text(), "Draft");
   }
-  sheet_->ClearObjects();
+  sheet_->DestroyAll();
   CCPEObject* empty = Add(kObjText, RECT{0, 0, 10, 10});
   ASSERT_TRUE(empty->Init(kObjText, "", 1.0));
   auto loaded = SaveAndLoad("empty_text.mie");
@@ -342,7 +342,7 @@ TEST_F(MieFileTest, TurnedShapesKeepTheirRotationInTheNewLayout) {
   EXPECT_EQ(loaded->Objects[0]->Props.Frame.Angle, 30);
   EXPECT_EQ(loaded->Objects[1]->Props.Frame.Angle, 270);
   // Properties no record holds come back as defaults: the line's border and fill.
-  sheet_->ClearObjects();
+  sheet_->DestroyAll();
   CCPEObject* line = Add(kObjLine, RECT{0, 0, 10, 10});
   line->Props.BorderOn = 1;
   line->Props.FillPattern = 5;

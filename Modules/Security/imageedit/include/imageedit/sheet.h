@@ -96,10 +96,40 @@ class CCPESheetWnd : public CCPEDrawKit {
   // prepares and draws every object in list order.
   void DrawAll(HDC dc);
 
+  // Destroys every object (no snapshot, no redraw).
+  void DestroyAll();
+
+  // --- the sheet commands ---------------------------------------------------
+  // Adds an object of the kind at its default frame (value: field type,
+  // image file path or text); false, nothing changed, when it cannot be made.
+  bool InsertObject(int kind, const void* value, bool keepSelection);
+  // An undo snapshot, every object destroyed; the drawing counts as unmodified.
   void ClearObjects();
-  // The clear command: an undo snapshot, then every object deleted; the
-  // drawing counts as unmodified.
   void ClearDrawing();
+  void DeleteSelected();
+  void Cut();
+  // The private format, then text, then a bitmap from the clipboard, as one
+  // undo step; false (and a message) when something could not be pasted.
+  bool Paste();
+  bool UndoCommand();
+  bool RedoCommand();
+  void SelectNext();
+  void SelectPrevious();
+  void SelectAll();
+  // Applies the property dialog's block to the selection (the dialog comes
+  // with the editor's windows: until then it answers Cancel).
+  void EditProperties();
+  // Align (2820, 2822, 2823, 2824, 2834, 2835) and order (2827, 2829, 2836,
+  // 2837) commands about the key object.
+  void Arrange(UINT command);
+
+  // The most recently newly selected object, -1 for none.
+  int Key = -1;
 
   double ZoomScale() const;
+
+ private:
+  void Finish();
+  void ShowFailure() const;
+  bool suspendSnapshots_ = false;
 };
