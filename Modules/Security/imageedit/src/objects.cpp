@@ -461,7 +461,7 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     if (shape == kBorderRect) {
-      FillRect(dc, &outer, brush);
+      if (brush) FillBox(dc, outer.left, outer.top, outer.right - outer.left, outer.bottom - outer.top, brush);
     } else if (shape == kBorderRound) {
       RoundRect(dc, r.left, r.top, r.right + 1, r.bottom + 1, 2 * radius + t, 2 * radius + t);
     } else {
@@ -570,7 +570,7 @@ void CCPEObject::PaintBackground(HDC dc, double scale) {
   r.right += 1;
   r.bottom += 1;
   HBRUSH brush = CreateFillBrush(Props.FillPattern, scale / BaseFactor());
-  if (brush) FillRect(dc, &r, brush);
+  if (brush) FillBox(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, brush);
   if (brush && brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
 }
 

@@ -27,7 +27,13 @@ double SnapDown(double v, int width) {
 
 CCPESheetWnd::CCPESheetWnd(MieEditContext* document) : Document(document) {}
 
-CCPESheetWnd::~CCPESheetWnd() = default;
+CCPESheetWnd::~CCPESheetWnd() {
+  // The window (destroyed with its parent) no longer reaches this controller.
+  if (Window && GetWindowLongPtrW(Window, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this)) {
+    SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
+  }
+  DestroyAll();
+}
 
 double CCPESheetWnd::ZoomScale() const {
   return Document && Document->Zoom ? Document->Zoom->GetScale() : 1.0;

@@ -348,3 +348,21 @@ TEST_F(ObjectsTest, BordersOfRectanglesAndEllipses) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(ObjectsTest, PatternFillsBelowAndAboveFractionOne) {
+  for (double scale : {0.5, 2.0}) {
+    imageedit_test::DibSurface surface(200, 200);
+    auto rect = Make(kObjRect, RECT{0, 0, 80, 80});
+    rect->Props.FillPattern = 4;
+    ASSERT_TRUE(rect->Draw(surface.dc(), 0, scale));
+    const int side = static_cast<int>(80 * scale);
+    const int black = surface.CountBlack(0, 0, side, side);
+
+    EXPECT_GT(black, side * side / 10) << scale;
+    EXPECT_LT(black, side * side) << scale;
+    EXPECT_EQ(surface.CountBlack(side + 1, 0, 200, 200), 0) << scale;
+    EXPECT_FALSE(surface.Snapshot(scale < 1 ? "fill_pattern_4_at_0_5" : "fill_pattern_4_at_2").empty());
+  }
+}
+}  // namespace

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -128,7 +129,42 @@ class CCPESheetWnd : public CCPEDrawKit {
 
   double ZoomScale() const;
 
+  // --- the sheet window "WLBX Sheet Wnd" -------------------------------------
+  struct Handle {
+    RECT Rect;  // client pixels, edges included
+    int Index;  // 0 top-left, clockwise to 7 left; a line's start 0, end 4
+    CCPEObject* Object;
+  };
+  static constexpr const char16_t* kWindowClass = u"WLBX Sheet Wnd";
+  enum DragModes { kDragIdle = 0, kDragMoving = 1, kDragResizing = 2, kDragBand = 3 };
+
+  POINT DragStart{-1, -1};
+  POINT LastPointer{0, 0};
+  POINT CurrentPointer{0, 0};
+  int DragMode = kDragIdle;
+  LPCWSTR CursorId = nullptr;  // the arrow
+  int ActiveHandle = -1;
+  std::vector<Handle> Handles;
+  HWND NextViewer = nullptr;
+
+  // A child of the parent (the image window; any window in the tests).
+  bool CreateSheetWindow(HWND parent);
+  static LRESULT SheetWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  void PaintSheet();
+  void OnLeftButtonDown(WPARAM keys, int x, int y);
+  void OnLeftButtonUp(WPARAM keys, int x, int y);
+  void OnLeftDoubleClick(WPARAM keys, int x, int y);
+  // Moves the selection with the pointer (dots), or follows the rubber band.
+  void OnMouseMove(WPARAM keys, int x, int y);
+  void RestartPrepareTimer();
+  void OnPrepareTimer();
+  // Left and top down to multiples of 8, the right edge 8 - right mod 8 on.
+  static RECT WidenUpdateRect(RECT r);
+  // The dots of a client point, int(x / s).
+  POINT ToDots(int x, int y) const;
+
  private:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Finish();
   void ShowFailure() const;
   bool suspendSnapshots_ = false;
