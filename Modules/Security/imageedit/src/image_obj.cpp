@@ -92,28 +92,30 @@ HBITMAP CCPEImageObj::DecodeBitmapFile(const BYTE* bytes, size_t size) {
 }
 
 std::vector<BYTE> CCPEImageObj::BitmapFile(HBITMAP bitmap) {
-  BITMAP info{};
-  if (!bitmap || GetObjectW(bitmap, sizeof(info), &info) != sizeof(info) || info.bmWidth <= 0 || info.bmHeight <= 0) {
+  BITMAP bm{};
+  if (!bitmap || GetObjectW(bitmap, sizeof(bm), &bm) != sizeof(bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0) {
     return {};
   }
-  const int bits = info.bmPlanes * info.bmBitsPixel;
+  const int bits = bm.bmPlanes * bm.bmBitsPixel;
   const int colours = TableEntries(bits);
-  const uint64_t w32 = (static_cast<uint64_t>(info.bmWidth) + 31) / 32 * 32;
-  const uint64_t h32 = (static_cast<uint64_t>(info.bmHeight) + 31) / 32 * 32;
+  const uint64_t w32 = (static_cast<uint64_t>(bm.bmWidth) + 31) / 32 * 32;
+  const uint64_t h32 = (static_cast<uint64_t>(bm.bmHeight) + 31) / 32 * 32;
   const uint64_t total = static_cast<uint64_t>(bits) * w32 * h32 / 8 + 4ull * colours + 54;
   if (total > 0x7fffffff) return {};
   std::vector<BYTE> out(total, 0);
   BmpFileHeader file{{'B', 'M'}, static_cast<uint32_t>(total), 0, 0, static_cast<uint32_t>(54 + 4 * colours)};
   std::memcpy(out.data(), &file, sizeof(file));
-  BITMAPINFOHEADER* header = reinterpret_cast<BITMAPINFOHEADER*>(out.data() + sizeof(file));
+  // The header and colour table are built in an aligned block and copied in.
+  std::vector<uint32_t> info((sizeof(BITMAPINFOHEADER) + 4 * colours + 3) / 4, 0);
+  BITMAPINFOHEADER* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
   header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = info.bmWidth;
-  header->biHeight = info.bmHeight;
+  header->biWidth = bm.bmWidth;
+  header->biHeight = bm.bmHeight;
   header->biPlanes = 1;
   header->biBitCount = static_cast<WORD>(bits);
   header->biCompression = BI_RGB;
   HDC screen = GetDC(nullptr);
-  const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(info.bmHeight), out.data() + file.PixelOffset,
+  const int lines = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), out.data() + file.PixelOffset,
                               reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (lines == 0) return {};
@@ -121,6 +123,7 @@ std::vector<BYTE> CCPEImageObj::BitmapFile(HBITMAP bitmap) {
   header->biSizeImage = 0;
   header->biXPelsPerMeter = header->biYPelsPerMeter = 0;
   header->biClrUsed = header->biClrImportant = 0;
+  std::memcpy(out.data() + sizeof(file), info.data(), sizeof(BITMAPINFOHEADER) + 4 * colours);
   return out;
 }
 
