@@ -4,6 +4,8 @@
 // moving the selection with the pointer.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "imageedit/sheet.h"
 #include "imageedit/zoom.h"
@@ -13,6 +15,7 @@
 #include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
 #include "platform/winuser_clipboard.h"
+#include "platform/winuser_controls.h"
 #include "platform/winuser_metrics.h"
 
 namespace {
@@ -87,6 +90,7 @@ LRESULT CCPESheetWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 1;
     case WM_SIZE:
       RestartPrepareTimer();
+      EndTextEdit(-1);
       return 1;
     case WM_SETFOCUS:
       if (HWND parent = GetParent(Window)) SetFocus(parent);
@@ -105,6 +109,9 @@ LRESULT CCPESheetWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       OnLeftButtonUp(wParam, p.x, p.y);
       return 1;
     }
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) EndTextEdit(-1);
+      return 1;
     case WM_TIMER:
       OnPrepareTimer();
       return 1;
@@ -292,39 +299,298 @@ void CCPESheetWnd::OnLeftButtonDown(WPARAM, int x, int y) {
       CursorId = IDC_SIZEALL;
     }
   }
+  EndTextEdit(-1);
   SetCapture(Window);
   UpdateWindow(Window);
   (void)before;
   Refresh(false);
 }
 
-void CCPESheetWnd::OnMouseMove(WPARAM, int x, int y) {
-  if (DragStart.x == -1) return;
-  const POINT p = ToDots(x, y);
-  CurrentPointer = p;
-  if (DragMode == kDragBand) {
-    InvalidateRect(Window, nullptr, FALSE);
-    return;
-  }
-  if (DragMode == kDragIdle) {
-    const int dx = std::abs(Truncate((p.x - DragStart.x) * ZoomScale()));
-    const int dy = std::abs(Truncate((p.y - DragStart.y) * ZoomScale()));
-    if (dx < GetSystemMetrics(SM_CXDRAG) && dy < GetSystemMetrics(SM_CYDRAG)) return;
-    if (FirstSelected() < 0) return;
-    TakeUndoSnapshot(true);
-    DragMode = kDragMoving;
-    for (auto& object : Objects) object->Moving = object->Selected;
-  }
-  if (DragMode == kDragMoving) {
-    const int dx = p.x - LastPointer.x, dy = p.y - LastPointer.y;
-    for (size_t i = 0; i < Objects.size(); ++i) {
-      if (!Objects[i]->Moving) continue;
-      InvalidateObject(static_cast<int>(i));
-      Objects[i]->Props.Frame.Offset(dx, dy);
-      InvalidateObject(static_cast<int>(i));
+namespace {
+
+// The point turned by -angle about the integer centre of the frame, each
+// coordinate truncated (as the objects' hit test does).
+POINT TurnBack(const CPEFrame& f, POINT p) {
+  const double theta = -(f.Angle % 360) * 3.141592653589793 / 180;
+  const double c = std::cos(theta), s = std::sin(theta);
+  const int cx = Truncate((f.Right - f.Left) / 2 + f.Left), cy = Truncate((f.Bottom - f.Top) / 2 + f.Top);
+  const int tx = Truncate(cx - cx * c + cy * s), ty = Truncate(cy - s * cx - c * cy);
+  return POINT{Truncate(tx + p.x * c - p.y * s), Truncate(ty + p.x * s + p.y * c)};
+}
+
+}  // namespace
+
+void CCPESheetWnd::Resize(CCPEObject& object, bool ctrl) {
+  CPEFrame& f = object.Props.Frame;
+  const POINT a = TurnBack(f, DragStart), b = TurnBack(f, CurrentPointer);
+  double P = a.x - b.x, Q = a.y - b.y;
+  const double pivotX = f.PivotX, pivotY = f.PivotY;
+  object.SavedFrame.PivotX = pivotX;
+  object.SavedFrame.PivotY = pivotY;
+  f = object.SavedFrame;
+  const int h = ActiveHandle >= 0 && ActiveHandle < static_cast<int>(Handles.size()) ? Handles[ActiveHandle].Index : -1;
+  const bool line = object.Kind() == kObjLine;
+  const CCPEGridInf* grid = Document ? Document->Grid : nullptr;
+  const bool fit = grid && grid->GridFit && grid->GridWidth >= CCPEGridInf::kMinWidth &&
+                   grid->GridWidth <= CCPEGridInf::kMaxWidth;
+  if (!ctrl || line) {
+    switch (h) {
+      case 0: f.Left -= P; f.Top -= Q; break;
+      case 1: f.Top -= Q; break;
+      case 2: f.Top -= Q; f.Right -= P; break;
+      case 3: f.Right -= P; break;
+      case 4: f.Right -= P; f.Bottom -= Q; break;
+      case 5: f.Bottom -= Q; break;
+      case 6: f.Left -= P; f.Bottom -= Q; break;
+      case 7: f.Left -= P; break;
+      default: break;
     }
-    LastPointer = p;
+    if (line && ctrl) {
+      const bool horizontal = std::fabs(f.Right - f.Left) > std::fabs(f.Bottom - f.Top);
+      if (h != 0) {
+        if (horizontal) f.Bottom = f.Top; else f.Right = f.Left;
+      } else {
+        if (horizontal) f.Top = f.Bottom; else f.Left = f.Right;
+      }
+    }
+    if (fit && !(line && ctrl)) {
+      static constexpr unsigned kMasks[8] = {kSnapTopLeft, kSnapTop,    kSnapTopRight,   kSnapRight,
+                                             kSnapBottomRight, kSnapBottom, kSnapBottomLeft, kSnapLeft};
+      if (h >= 0 && h < 8) SnapToGrid(*grid, &f, kMasks[h]);
+    }
+  } else {
+    const double W = Truncate(std::fabs(object.SavedFrame.Right - object.SavedFrame.Left));
+    const double H = Truncate(std::fabs(object.SavedFrame.Bottom - object.SavedFrame.Top));
+    if (W > 0 && H > 0) {
+      if (h == 0 || h == 2 || h == 4 || h == 6) {
+        const double sign = (h == 0 || h == 4) ? 1 : -1;
+        if (std::fabs(Q) >= std::fabs(P)) {
+          P = Truncate(W * sign * Q / H);
+        } else {
+          Q = Truncate(H * sign * P / W);
+        }
+        if (h == 0) { f.Left -= P; f.Top -= Q; }
+        if (h == 2) { f.Top -= Q; f.Right -= P; }
+        if (h == 4) { f.Right -= P; f.Bottom -= Q; }
+        if (h == 6) { f.Left -= P; f.Bottom -= Q; }
+      } else if (h == 1 || h == 5) {
+        const int e = Truncate(W * Q / H);
+        if (h == 1) { f.Top -= Q; f.Left -= e / 2; f.Right += e / 2; }
+        else { f.Bottom -= Q; f.Left += e / 2; f.Right -= e / 2; }
+      } else if (h == 3 || h == 7) {
+        const int e = Truncate(H * P / W);
+        if (h == 3) { f.Right -= P; f.Top += e / 2; f.Bottom -= e / 2; }
+        else { f.Left -= P; f.Top -= e / 2; f.Bottom += e / 2; }
+      }
+    }
   }
+  f.Update();
+}
+
+void CCPESheetWnd::OnMouseMove(WPARAM keys, int x, int y) {
+  const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+  const bool shift = ShiftDown();
+  const POINT raw = ToDots(x, y);
+  POINT current = raw;
+  const CCPEGridInf* grid = Document ? Document->Grid : nullptr;
+  const bool fit = grid && grid->GridFit && grid->GridWidth >= CCPEGridInf::kMinWidth &&
+                   grid->GridWidth <= CCPEGridInf::kMaxWidth;
+  if (fit) current = POINT{SnapDown(raw.x, grid->GridWidth), SnapDown(raw.y, grid->GridWidth)};
+  CurrentPointer = current;
+  POINT delta{LastPointer.x - current.x, LastPointer.y - current.y};
+  const double s = ZoomScale();
+  auto moveSelection = [&]() {
+    double ox = -delta.x, oy = -delta.y;
+    if (shift) {
+      if (AxisLock) ox = 0; else oy = 0;
+    }
+    bool first = true;
+    for (int i = static_cast<int>(Objects.size()) - 1; i >= 0; --i) {
+      CCPEObject& object = *Objects[i];
+      if (!object.Moving) continue;
+      EndTextEdit(i);
+      InvalidateObject(i);
+      object.Props.Frame.Offset(ox, oy);
+      if (first && fit) {
+        CPEFrame& f = object.Props.Frame;
+        const double cx = SnapDown(Truncate(f.Left), grid->GridWidth) - f.Left;
+        const double cy = SnapDown(Truncate(f.Top), grid->GridWidth) - f.Top;
+        f.Offset(cx, cy);
+        ox += cx;
+        oy += cy;
+      }
+      first = false;
+      InvalidateObject(i);
+    }
+  };
+  switch (DragMode) {
+    case kDragBand:
+      if (DragStart.x != -1) {
+        EndTextEdit(-1);
+        if (Window) InvalidateRect(Window, nullptr, FALSE);
+      }
+      break;
+    case kDragMoving:
+      moveSelection();
+      break;
+    case kDragResizing:
+      if ((delta.x != 0 || delta.y != 0) && DragStart.x != -1) {
+        HDC dc = Window ? GetDC(Window) : nullptr;
+        for (int i = static_cast<int>(Objects.size()) - 1; i >= 0; --i) {
+          CCPEObject& object = *Objects[i];
+          if (!object.Resizing) continue;
+          EndTextEdit(i);
+          InvalidateObject(i);
+          Resize(object, ctrl);
+          object.Prepare(dc, s);
+          InvalidateObject(i);
+        }
+        if (dc) ReleaseDC(Window, dc);
+      }
+      break;
+    default: {
+      LPCWSTR cursor = nullptr;
+      bool onHandle = false;
+      if (SelectedCount() == 1) {
+        const POINT client{x, y};
+        for (size_t i = 0; i < Handles.size(); ++i) {
+          if (!InsideInclusive(Handles[i].Rect, client)) continue;
+          ActiveHandle = static_cast<int>(i);
+          const int n = (Handles[i].Index + (Handles[i].Object->Props.Frame.Angle + 15) / 45) % 8;
+          const bool rtl = Document && Document->RightToLeft;
+          if (n == 1 || n == 5) cursor = IDC_SIZENS;
+          else if (n == 3 || n == 7) cursor = IDC_SIZEWE;
+          else if (n == 0 || n == 4) cursor = rtl ? IDC_SIZENESW : IDC_SIZENWSE;
+          else cursor = rtl ? IDC_SIZENWSE : IDC_SIZENESW;
+          onHandle = true;
+          break;
+        }
+      }
+      if (!onHandle) {
+        for (const auto& object : Objects) {
+          if (object->Selected &&
+              object->HitTest(CPEPointD{static_cast<double>(raw.x), static_cast<double>(raw.y)}, s)) {
+            cursor = IDC_SIZEALL;
+            break;
+          }
+        }
+      }
+      if (cursor != CursorId) CursorId = cursor;
+      if ((keys & MK_LBUTTON) && DragStart.x != -1) {
+        const int dx = std::abs(Truncate((raw.x - DragStart.x) * s));
+        const int dy = std::abs(Truncate((raw.y - DragStart.y) * s));
+        if (dx >= GetSystemMetrics(SM_CXDRAG) || dy >= GetSystemMetrics(SM_CYDRAG)) {
+          bool any = false;
+          for (auto& object : Objects) {
+            object->Moving = object->Selected;
+            any = any || object->Moving;
+          }
+          if (any) {
+            TakeUndoSnapshot(true);
+            LastPointer = DragStart;
+            delta = POINT{DragStart.x - raw.x, DragStart.y - raw.y};
+            DragMode = kDragMoving;
+            CursorId = IDC_SIZEALL;
+            SetCursor(LoadCursorW(nullptr, IDC_SIZEALL));
+            AxisLock = dx < GetSystemMetrics(SM_CXDRAG);
+            moveSelection();
+          }
+        }
+      }
+      break;
+    }
+  }
+  if (DragMode != kDragIdle) LastPointer = current;
+  if (Window) UpdateWindow(Window);
+  Refresh(false);
+}
+
+bool CCPESheetWnd::BeginTextEdit(int index) {
+  if (index < 0 || index >= static_cast<int>(Objects.size())) return false;
+  CCPEObject& object = *Objects[index];
+  if (object.Kind() != kObjText || object.EditWindow || !Window) return false;
+  Deselect(index);
+  CursorId = nullptr;
+  const double s = ZoomScale();
+  CPEFrame f = object.Props.Frame;
+  const RECT fr = f.GetFrameRect();
+  RECT r{Truncate(fr.left * s), Truncate(fr.top * s), Truncate(fr.right * s), Truncate(fr.bottom * s)};
+  const int ex = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXFRAME);
+  const int ey = 2 * GetSystemMetrics(SM_CYEDGE) + GetSystemMetrics(SM_CYFRAME);
+  r = RECT{r.left - ex, r.top - ey, r.right + ex, r.bottom + ey};
+  if (object.Props.BorderOn) {
+    const int t = Truncate(std::max(1.0, object.Props.LineWidth * s / object.BaseFactor()));
+    r = RECT{r.left + t, r.top + t, r.right - t, r.bottom - t};
+  }
+  RECT client{};
+  GetClientRect(Window, &client);
+  r.left = std::max(r.left, client.left);
+  r.top = std::max(r.top, client.top);
+  r.right = std::min(r.right, client.right);
+  r.bottom = std::min(r.bottom, client.bottom);
+  int align = object.Props.Alignment;
+  const bool rtl = Document && Document->RightToLeft;
+  if (rtl) align = align == 0 ? 2 : align == 2 ? 0 : align;
+  DWORD style = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+  style |= align == 1 ? ES_CENTER : align == 2 ? ES_RIGHT : ES_LEFT;
+  DWORD exStyle = WS_EX_CLIENTEDGE | WS_EX_DLGMODALFRAME;
+  if (rtl && align == 0) exStyle |= WS_EX_RIGHT;
+  HWND edit = CreateWindowExW(exStyle, u"EDIT", u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, Window,
+                              nullptr, OwnModule(), nullptr);
+  if (!edit) return false;
+  const double factor = s / object.BaseFactor();
+  HFONT font = CreateFont(object.Props.FaceName, Truncate(object.Props.FontSize * 10 * factor), object.Props.Bold != 0,
+                          object.Props.Italic != 0, object.Props.Underline != 0, factor);
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SetWindowTextA(edit, object.Text().c_str());
+  object.EditWindow = edit;
+  EditingText = &object;
+  SetFocus(edit);
+  ShowWindow(edit, SW_SHOW);
+  UpdateWindow(edit);
+  InvalidateRect(Window, nullptr, TRUE);
+  UpdateWindow(Window);
+  return true;
+}
+
+bool CCPESheetWnd::EndTextEdit(int index) {
+  if (index < 0) {
+    for (int i = static_cast<int>(Objects.size()) - 1; i >= 0; --i) {
+      if (Objects[i]->EditWindow) EndTextEdit(i);
+    }
+    return true;
+  }
+  if (index >= static_cast<int>(Objects.size())) return true;
+  CCPEObject& object = *Objects[index];
+  if (!object.EditWindow) return true;
+  HWND edit = object.EditWindow;
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0));
+  const int length = GetWindowTextLengthA(edit) + 1;
+  std::string text(static_cast<size_t>(length), '\0');
+  GetWindowTextA(edit, text.data(), length);
+  text.resize(strnlen(text.c_str(), text.size()));
+  if (text != object.Text()) {
+    TakeUndoSnapshot(true);
+    std::vector<BYTE> bytes;
+    if (!text.empty()) {
+      bytes.assign(text.begin(), text.end());
+      bytes.push_back(0);
+    }
+    object.SetData(std::move(bytes));
+  }
+  object.EditWindow = nullptr;
+  if (EditingText == &object) EditingText = nullptr;
+  DestroyWindow(edit);
+  if (font) DeleteObject(font);
+  InvalidateObject(index);
+  return true;
+}
+
+HWND CCPESheetWnd::FindTextEdit() const {
+  for (const auto& object : Objects) {
+    if (object->EditWindow) return object->EditWindow;
+  }
+  return nullptr;
 }
 
 void CCPESheetWnd::OnLeftButtonUp(WPARAM, int x, int y) {
@@ -402,9 +668,7 @@ void CCPESheetWnd::OnLeftDoubleClick(WPARAM, int x, int y) {
   }
   if (hit < 0) return;
   if (Objects[hit]->Kind() == kObjText && !Objects[hit]->EditWindow) {
-    // The in-place editor comes with the mouse editing of the editor
-    // windows; the text object stays selected for it.
-    Select(hit);
+    BeginTextEdit(hit);
     return;
   }
   Deselect(-1);

@@ -189,12 +189,113 @@ TEST_F(SheetWindowTest, DoubleClicksAndTheRightButton) {
   zv::ui::DoubleClick(sheet_->Window, At(200, 200));
   EXPECT_EQ(SelectedSet(), "10");
   EXPECT_TRUE(sheet_->CommandEnabled(kCmdUndo));  // the properties command took its snapshot
+  EXPECT_EQ(sheet_->FindTextEdit(), nullptr);
+
+  // A text object opens its in-place editor; closing it unchanged takes no snapshot.
+  sheet_->DiscardSnapshots();
   zv::ui::DoubleClick(sheet_->Window, At(600, 150));
-  EXPECT_EQ(SelectedSet(), "01");
+  HWND edit = sheet_->FindTextEdit();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(zv::ui::Text(edit), u"Memo");
+  UpdateWindow(sheet_->Window);
+  Snapshot("sheet_text_in_place");
+  ASSERT_TRUE(sheet_->EndTextEdit(-1));
+  EXPECT_EQ(sheet_->FindTextEdit(), nullptr);
+  EXPECT_FALSE(sheet_->CommandEnabled(kCmdUndo));
+  // Changed: the new text, and undo brings the old one back.
+  ASSERT_TRUE(sheet_->BeginTextEdit(1));
+  SetWindowTextW(sheet_->FindTextEdit(), u"Changed memo");
+  ASSERT_TRUE(sheet_->EndTextEdit(1));
+  EXPECT_EQ(sheet_->Objects[1]->Text(), "Changed memo");
+  ASSERT_TRUE(sheet_->UndoCommand());
+  EXPECT_EQ(sheet_->Objects[1]->Text(), "Memo");
 
   zv::ui::RightClick(sheet_->Window, POINT{150, 90});
   EXPECT_EQ(sheet_->NextInsert.x, 300);
   EXPECT_EQ(sheet_->NextInsert.y, 180);
+}
+
+TEST_F(SheetWindowTest, ShiftKeepsAMoveOnTheAxisItStartedOn) {
+  CCPEObject* rect = Add(kObjRect, RECT{200, 200, 400, 400});
+  // A Shift press on the unselected object adds it, and the drag moves it.
+  zv::ui::KeyDown(VK_SHIFT);
+  zv::ui::Drag(sheet_->Window, At(300, 300), At(320, 420), 6);  // mostly downwards
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Left, 200);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Top, 320);
+  sheet_->Deselect(-1);
+  zv::ui::Drag(sheet_->Window, At(300, 400), At(420, 410), 6);  // mostly sideways
+  zv::ui::KeyUp(VK_SHIFT);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Left, 320);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Top, 320);
+}
+
+TEST_F(SheetWindowTest, GridSnapKeepsTheSelectionsShape) {
+  grid_.GridFit = true;
+  grid_.GridWidth = 10;
+  CCPEObject* a = Add(kObjRect, RECT{103, 107, 203, 207});
+  CCPEObject* b = Add(kObjRect, RECT{303, 207, 403, 307});
+  sheet_->Select(0);
+  sheet_->Select(1);
+  zv::ui::Drag(sheet_->Window, At(150, 150), At(250, 230), 6);
+  const double gapX = b->Props.Frame.Left - a->Props.Frame.Left;
+  const double gapY = b->Props.Frame.Top - a->Props.Frame.Top;
+  EXPECT_DOUBLE_EQ(gapX, 200);
+  EXPECT_DOUBLE_EQ(gapY, 100);
+  EXPECT_EQ(static_cast<int>(b->Props.Frame.Left) % 10, 0);
+  EXPECT_EQ(static_cast<int>(b->Props.Frame.Top) % 10, 0);
+  EXPECT_GT(b->Props.Frame.Left, 303);
+}
+
+// The centre of the handle of the index, in client pixels.
+POINT HandleCentre(const CCPESheetWnd& sheet, int index) {
+  for (const auto& h : sheet.Handles) {
+    if (h.Index == index) return POINT{(h.Rect.left + h.Rect.right) / 2, (h.Rect.top + h.Rect.bottom) / 2};
+  }
+  ADD_FAILURE() << "no handle " << index;
+  return POINT{0, 0};
+}
+
+TEST_F(SheetWindowTest, HandlesResizeInTheObjectsOwnAxes) {
+  CCPEObject* rect = Add(kObjRect, RECT{300, 300, 500, 400});
+  rect->Props.Frame.SetAngle(90);
+  sheet_->Select(0);
+  UpdateWindow(sheet_->Window);
+  const POINT right = HandleCentre(*sheet_, 3);
+  zv::ui::Hover(sheet_->Window, right);
+  EXPECT_EQ(sheet_->CursorId, IDC_SIZENS);  // the right handle of a turned object lies below it
+  // Dragging it 40 dots down lengthens the object's own x extent.
+  const double width = rect->Props.Frame.Right - rect->Props.Frame.Left;
+  zv::ui::Drag(sheet_->Window, right, POINT{right.x, right.y + 20}, 4);
+  EXPECT_NEAR(rect->Props.Frame.Right - rect->Props.Frame.Left, width + 40, 1);
+  EXPECT_NEAR(rect->Props.Frame.Bottom - rect->Props.Frame.Top, 100, 1e-9);
+}
+
+TEST_F(SheetWindowTest, CtrlKeepsTheAspectAndStraightensLines) {
+  CCPEObject* rect = Add(kObjRect, RECT{300, 300, 500, 400});
+  sheet_->Select(0);
+  UpdateWindow(sheet_->Window);
+  const POINT top = HandleCentre(*sheet_, 1);
+  zv::ui::Hover(sheet_->Window, top);
+  EXPECT_EQ(sheet_->CursorId, IDC_SIZENS);
+  zv::ui::KeyDown(VK_CONTROL);
+  zv::ui::Drag(sheet_->Window, top, POINT{top.x, top.y - 5}, 1);  // 10 dots up
+  zv::ui::KeyUp(VK_CONTROL);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Right - rect->Props.Frame.Left, 220);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Bottom - rect->Props.Frame.Top, 110);
+  EXPECT_DOUBLE_EQ(rect->Props.Frame.Left, 290);
+
+  sheet_->DestroyAll();
+  CCPEObject* line = Add(kObjLine, RECT{100, 100, 300, 140});
+  sheet_->Select(0);
+  UpdateWindow(sheet_->Window);
+  const POINT end = HandleCentre(*sheet_, 4);
+  zv::ui::Hover(sheet_->Window, end);
+  zv::ui::KeyDown(VK_CONTROL);
+  zv::ui::Drag(sheet_->Window, end, POINT{end.x + 10, end.y + 3}, 2);
+  zv::ui::KeyUp(VK_CONTROL);
+  EXPECT_DOUBLE_EQ(line->Props.Frame.Bottom, line->Props.Frame.Top);
+  EXPECT_DOUBLE_EQ(line->Props.Frame.Top, 100);
+  EXPECT_GT(line->Props.Frame.Right, 300);
 }
 
 }  // namespace

@@ -144,6 +144,9 @@ class CCPESheetWnd : public CCPEDrawKit {
   int DragMode = kDragIdle;
   LPCWSTR CursorId = nullptr;  // the arrow
   int ActiveHandle = -1;
+  // Set at a move's start when it began mostly vertically: Shift then keeps
+  // the move vertical.
+  bool AxisLock = false;
   std::vector<Handle> Handles;
   HWND NextViewer = nullptr;
 
@@ -158,6 +161,10 @@ class CCPESheetWnd : public CCPEDrawKit {
   void OnMouseMove(WPARAM keys, int x, int y);
   void RestartPrepareTimer();
   void OnPrepareTimer();
+  // In-place text editing in an EDIT control over a text object.
+  bool BeginTextEdit(int index);
+  bool EndTextEdit(int index);
+  HWND FindTextEdit() const;
   // Left and top down to multiples of 8, the right edge 8 - right mod 8 on.
   static RECT WidenUpdateRect(RECT r);
   // The dots of a client point, int(x / s).
@@ -165,6 +172,8 @@ class CCPESheetWnd : public CCPEDrawKit {
 
  private:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Applies the active handle's drag to the object's saved frame.
+  void Resize(CCPEObject& object, bool ctrl);
   void Finish();
   void ShowFailure() const;
   bool suspendSnapshots_ = false;
