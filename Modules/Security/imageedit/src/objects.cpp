@@ -644,9 +644,50 @@ bool CCPEFieldObj::Init(int kind, const void* parameter, double) {
   return true;
 }
 
-bool CCPEFieldObj::Draw(HDC dc, int, double scale) {
+bool CCPEFieldObj::Draw(HDC dc, int flag, double scale) {
   if (!dc) return false;
   PaintBackground(dc, scale);
-  DrawTextContent(this, dc, scale, FieldText(Document, FieldType()), Colour(Props.TextColour));
+  const bool white = Props.TextColour == 1;
+  COLORREF colour = Colour(Props.TextColour);
+  if (flag == 1) {
+    const int type = FieldType();
+    if (type >= 0 && type <= 3) colour = white ? RGB(255, 192, 192) : RGB(255, 0, 0);
+    else if (type == 4) colour = white ? RGB(192, 255, 192) : RGB(0, 255, 0);
+    else if (type >= 5 && type <= 9) colour = white ? RGB(192, 192, 255) : RGB(0, 0, 255);
+  }
+  const double factor = scale / BaseFactor();
+  CPEFrame f = Props.Frame;
+  f.Scale(scale);
+  RECT box = f.GetFrameRect();
+  if (Props.BorderOn) {
+    const int c = static_cast<int>(std::max(1.0, Props.LineWidth * factor));
+    box = RECT{box.left + c, box.top + c, box.right - c, box.bottom - c};
+  }
+  int align = Props.Alignment;
+  if (Document && Document->RightToLeft) align = align == 0 ? 2 : align == 2 ? 0 : align;
+  const UINT format = DT_WORDBREAK | (align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT);
+  const std::string text = FieldText(Document, FieldType());
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, colour);
+  FittedTenths = -1;
+  // The largest size from the stored one down, by tenths of a point, whose
+  // text fits the box; nothing when even 0 does not.
+  for (int n = static_cast<int>(Props.FontSize * 10 * factor); n >= 0; --n) {
+    HFONT font = CreateFont(Props.FaceName, n, Props.Bold != 0, Props.Italic != 0, Props.Underline != 0, factor);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT measured = box;
+    DrawTextBox(dc, &measured, text.c_str(), format | DT_CALCRECT, true, 1.0);
+    const bool fits = measured.bottom - measured.top <= box.bottom - box.top &&
+                      measured.right - measured.left <= box.right - box.left;
+    if (fits) {
+      RECT target = box;
+      DrawTextBox(dc, &target, text.c_str(), format, true, 1.0);
+      FittedTenths = n;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    if (fits) break;
+  }
+  SetBkMode(dc, oldMode);
   return true;
 }

@@ -10,6 +10,7 @@
 #include "editor_fixture.h"
 #include "imageedit/objects.h"
 #include "imageedit/zoom.h"
+#include "platform/ximage.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -363,6 +364,63 @@ TEST_F(ObjectsTest, PatternFillsBelowAndAboveFractionOne) {
     EXPECT_LT(black, side * side) << scale;
     EXPECT_EQ(surface.CountBlack(side + 1, 0, 200, 200), 0) << scale;
     EXPECT_FALSE(surface.Snapshot(scale < 1 ? "fill_pattern_4_at_0_5" : "fill_pattern_4_at_2").empty());
+  }
+}
+}  // namespace
+
+namespace {
+TEST_F(ObjectsTest, FieldTextShrinksByTenthsUntilItFits) {
+  doc_.FieldTexts[3] = "A recipient name far too long for the box";
+  auto field = Make(kObjField, RECT{0, 0, 120, 40});
+  const int type = 3;
+  ASSERT_TRUE(field->Init(kObjField, &type, 1.0));
+  auto* f = static_cast<CCPEFieldObj*>(field.get());
+  imageedit_test::DibSurface surface(200, 60);
+  ASSERT_TRUE(f->Draw(surface.dc(), 1, 1.0));
+  EXPECT_GE(f->FittedTenths, 0);
+  EXPECT_LT(f->FittedTenths, 240);
+  // In the editing display a recipient field is red.
+  bool red = false;
+  for (int y = 0; y < 40 && !red; ++y)
+    for (int x = 0; x < 120 && !red; ++x) red = surface.At(x, y) == 0xff0000u;
+  EXPECT_TRUE(red);
+  EXPECT_FALSE(surface.Snapshot("field_fitted").empty());
+  // A short text keeps the stored size.
+  doc_.FieldTexts[3] = "Al";
+  imageedit_test::DibSurface roomy(400, 200);
+  field->Props.Frame.SetRect(RECT{0, 0, 400, 200});
+  ASSERT_TRUE(f->Draw(roomy.dc(), 0, 1.0));
+  EXPECT_EQ(f->FittedTenths, 240);
+}
+
+TEST_F(ObjectsTest, ImageDataFormsByTheirMarks) {
+  CxImage picture;
+  ASSERT_NE(picture.Create(16, 8, 24, CXIMAGE_FORMAT_JPG), nullptr);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) picture.SetPixelColor(x, y, RGBQUAD{BYTE(x * 16), 0, BYTE(y * 30), 0});
+  std::vector<BYTE> jpeg;
+  ASSERT_TRUE(picture.Encode(&jpeg, CXIMAGE_FORMAT_JPG));
+  auto image = CCPEObject::Create(&doc_, kObjImage);
+  image->Props.Frame.SetRect(RECT{0, 0, 16, 8});
+  struct Case {
+    const char* what;
+    std::vector<BYTE> bytes;
+    bool prepared;
+  };
+  std::vector<BYTE> noMark = jpeg;
+  for (size_t i = 0; i + 4 <= std::min<size_t>(noMark.size(), 260); ++i) {
+    if (std::memcmp(noMark.data() + i, "JFIF", 4) == 0) noMark[i] = 'X';
+  }
+  std::vector<BYTE> lateMark(300, 0);
+  std::memcpy(lateMark.data() + 256, "JFIF", 4);  // beyond the first 256 bytes
+  const Case cases[] = {{"JPEG with JFIF", jpeg, true},
+                        {"GIF mark on bytes that are no GIF", {'G', 'I', 'F', '8', '9', 'a'}, false},
+                        {"JPEG without JFIF is taken as BMP", noMark, false},
+                        {"JFIF after 256 bytes", lateMark, false}};
+  for (const Case& c : cases) {
+    image->SetData(c.bytes);
+    EXPECT_EQ(image->Prepare(nullptr, 1.0), c.prepared) << c.what;
+    EXPECT_EQ(image->Bitmap() != nullptr, c.prepared) << c.what;
   }
 }
 }  // namespace

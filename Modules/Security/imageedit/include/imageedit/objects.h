@@ -216,6 +216,8 @@ class CCPETextObj : public CCPEObject {
 class CCPEFieldObj : public CCPEObject {
  public:
   using CCPEObject::CCPEObject;
+  // The size in tenths of a point the last Draw fitted (-1: none fitted).
+  int FittedTenths = -1;
   bool Init(int kind, const void* parameter, double scale) override;
   bool Draw(HDC dc, int flag, double scale) override;
   bool Write(HANDLE file) override;
