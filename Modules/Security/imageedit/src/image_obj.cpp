@@ -167,21 +167,69 @@ bool CCPEImageObj::Init(int kind, const void* parameter, double scale) {
   return prepared;
 }
 
-bool CCPEImageObj::Prepare(HDC, double) {
+bool CCPEImageObj::Prepare(HDC target, double scale) {
   ReleaseBitmaps();
-  if (data_.empty()) return false;
+  PreparedScale = 0;
+  if (data_.empty() || !(scale > 0)) return false;
   const BYTE* bytes = data_.data();
   const size_t size = data_.size();
+  HDC screen = GetDC(nullptr);
+  HBITMAP decoded = nullptr;
   if (Contains(bytes, size, "JFIF", 256) || (size >= 3 && std::memcmp(bytes, "GIF", 3) == 0)) {
+    // Decoded in memory (no temporary file).
     CxImage image;
     const DWORD type = Contains(bytes, size, "JFIF", 256) ? CXIMAGE_FORMAT_JPG : CXIMAGE_FORMAT_GIF;
-    if (!image.Decode(bytes, static_cast<DWORD>(size), type)) return false;
-    HDC screen = GetDC(nullptr);
-    bitmap_ = image.MakeBitmap(screen);
-    ReleaseDC(nullptr, screen);
+    if (image.Decode(bytes, static_cast<DWORD>(size), type)) decoded = image.MakeBitmap(screen);
   } else {
-    bitmap_ = DecodeBitmapFile(bytes, size);
+    decoded = DecodeBitmapFile(bytes, size);
   }
+  if (!decoded) {
+    ReleaseDC(nullptr, screen);
+    return false;
+  }
+  BITMAP info{};
+  GetObjectW(decoded, sizeof(info), &info);
+  const CPEFrame& f = Props.Frame;
+  const int wi = static_cast<int>(std::max(f.Left, f.Right)) - static_cast<int>(std::min(f.Left, f.Right));
+  const int hi = static_cast<int>(std::max(f.Top, f.Bottom)) - static_cast<int>(std::min(f.Top, f.Bottom));
+  HBITMAP sized = nullptr;
+  if (info.bmWidth == wi * scale && info.bmHeight == hi * scale) {
+    sized = decoded;
+    decoded = nullptr;
+    PreparedScale = scale;
+  } else {
+    // The first of the scales s, s / 2 ... s / 512 whose bitmap can be made.
+    HDC from = CreateCompatibleDC(screen);
+    HDC to = CreateCompatibleDC(screen);
+    HGDIOBJ oldFrom = SelectObject(from, decoded);
+    for (int k = 0; k <= 9 && !sized; ++k) {
+      const double sk = scale / (1 << k);
+      const int w = static_cast<int>(wi * sk), h = static_cast<int>(hi * sk);
+      HBITMAP attempt = w > 0 && h > 0 ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+      if (!attempt) continue;
+      HGDIOBJ oldTo = SelectObject(to, attempt);
+      SetBkColor(to, RGB(255, 255, 255));
+      SetTextColor(to, RGB(0, 0, 0));
+      const BOOL ok = StretchBlt(to, 0, 0, w, h, from, 0, 0, info.bmWidth, info.bmHeight, SRCCOPY);
+      SelectObject(to, oldTo);
+      if (ok) {
+        sized = attempt;
+        PreparedScale = sk;
+      } else {
+        DeleteObject(attempt);
+      }
+    }
+    SelectObject(from, oldFrom);
+    DeleteDC(from);
+    DeleteDC(to);
+    DeleteObject(decoded);
+  }
+  if (sized) {
+    // Black and white for the target (the screen when there is none).
+    bitmap_ = DitherToMono(target ? target : screen, sized, PreparedScale);
+    DeleteObject(sized);
+  }
+  ReleaseDC(nullptr, screen);
   return bitmap_ != nullptr;
 }
 
@@ -207,24 +255,43 @@ bool CCPEImageObj::SetFromBitmap(HBITMAP bitmap, double scale) {
 }
 
 bool CCPEImageObj::DrawWithoutTransform(HDC dc, int, double scale) {
-  if (!dc || !bitmap_) return false;
+  if (!dc) return false;
+  if (!bitmap_) Prepare(dc, scale);
+  if (!bitmap_) return false;
   BITMAP info{};
-  if (GetObjectW(bitmap_, sizeof(info), &info) != sizeof(info)) return false;
+  if (GetObjectW(bitmap_, sizeof(info), &info) != sizeof(info) || info.bmWidth <= 0 || info.bmHeight <= 0) return false;
   const RECT r = DeviceFrame(scale);
   HDC source = CreateCompatibleDC(dc);
   if (!source) return false;
   HGDIOBJ old = SelectObject(source, bitmap_);
-  const int oldMode = SetStretchBltMode(dc, COLORONCOLOR);
-  const BOOL ok = StretchBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source, 0, 0, info.bmWidth,
-                             info.bmHeight, SRCCOPY);
-  SetStretchBltMode(dc, oldMode);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  // The part outside the device's top-left is skipped.
+  const int ox = std::max<LONG>(0, -r.left), oy = std::max<LONG>(0, -r.top);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const int vw = w - ox, vh = h - oy;
+  const int x = std::max<LONG>(0, r.left), y = std::max<LONG>(0, r.top);
+  BOOL ok = FALSE;
+  if (vw > 0 && vh > 0) {
+    if (w == info.bmWidth && h == info.bmHeight) {
+      ok = BitBlt(dc, x, y, vw, vh, source, ox, oy, SRCCOPY);
+    } else {
+      const double rx = static_cast<double>(w) / info.bmWidth, ry = static_cast<double>(h) / info.bmHeight;
+      ok = StretchBlt(dc, x, y, vw, vh, source, static_cast<int>(ox / rx), static_cast<int>(oy / ry),
+                      static_cast<int>(vw / rx), static_cast<int>(vh / ry), SRCCOPY);
+    }
+  }
   SelectObject(source, old);
   DeleteDC(source);
-  if (Props.BorderOn) DrawBorder(dc, scale, 0);
+  if (Props.BorderOn) {
+    Props.FillOn = 0;
+    DrawBorder(dc, scale, 0);
+  }
   return ok != FALSE;
 }
 
 bool CCPEImageObj::Draw(HDC dc, int flag, double scale) {
-  if (!bitmap_ && !data_.empty()) Prepare(dc, scale);
+  // Turned pictures need world transforms, which the platform's device
+  // contexts lack: the picture is drawn unturned.
   return DrawWithoutTransform(dc, flag, scale);
 }

@@ -10,6 +10,7 @@
 #include "editor_fixture.h"
 #include "imageedit/objects.h"
 #include "imageedit/zoom.h"
+#include "platform/settings.h"
 #include "platform/ximage.h"
 #include "vtable_slots.h"
 
@@ -245,10 +246,10 @@ TEST_F(ObjectsTest, BitmapFileOfAFourBitBitmap) {
   EXPECT_EQ(obj->Props.Frame.Right, 40);
   EXPECT_EQ(obj->Props.FillPattern, kFillNone);
   ASSERT_NE(obj->Bitmap(), nullptr);
-  // The decoded copy shows the first pixel in entry 15's grey.
+  // The prepared (black and white) copy: entry 15's light grey white, entry 0 black.
   HDC dc = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(dc, obj->Bitmap());
-  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(240, 240, 240));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0, 0, 0));
   SelectObject(dc, old);
   DeleteDC(dc);
@@ -422,5 +423,38 @@ TEST_F(ObjectsTest, ImageDataFormsByTheirMarks) {
     EXPECT_EQ(image->Prepare(nullptr, 1.0), c.prepared) << c.what;
     EXPECT_EQ(image->Bitmap() != nullptr, c.prepared) << c.what;
   }
+}
+}  // namespace
+
+namespace {
+TEST_F(ObjectsTest, PreparationResamplesAndHalvesWhatCannotBeMade) {
+  HBITMAP source = CreateBitmap(400, 200, 1, 32, nullptr);
+  auto image = CCPEObject::Create(&doc_, kObjImage);
+  auto* obj = static_cast<CCPEImageObj*>(image.get());
+  doc_.PageWidth = doc_.PageHeight = 100000;
+  ASSERT_TRUE(obj->SetFromBitmap(source, 1.0));
+  DeleteObject(source);
+  struct Case {
+    RECT frame;
+    double scale;
+    int width, height;
+  } cases[] = {
+      {{0, 0, 200, 100}, 2.0, 400, 200},   // the decoded size: kept
+      {{0, 0, 200, 100}, 1.5, 300, 150},   // resampled
+      {{0, 0, 12000, 8000}, 1.0, 6000, 4000},  // 12000 x 8000 refused, half made
+  };
+  // Device bitmaps above 200 MB are refused (12000 x 8000 x 4 bytes is 384 MB).
+  zv::settings::Set(zv::gdi::kDeviceBitmapLimitSetting, "200000000");
+  for (const Case& c : cases) {
+    obj->Props.Frame.SetRect(c.frame);
+    ASSERT_TRUE(obj->Prepare(nullptr, c.scale)) << c.scale;
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(obj->Bitmap(), sizeof(info), &info), static_cast<int>(sizeof(info)));
+    EXPECT_EQ(info.bmWidth, c.width);
+    EXPECT_EQ(info.bmHeight, c.height);
+    EXPECT_EQ(static_cast<int>(info.bmBitsPixel), 1);
+  }
+  EXPECT_DOUBLE_EQ(obj->PreparedScale, 0.5);
+  zv::settings::Clear(zv::gdi::kDeviceBitmapLimitSetting);
 }
 }  // namespace

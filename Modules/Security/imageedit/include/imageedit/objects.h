@@ -202,6 +202,9 @@ class CCPEImageObj : public CCPEObject {
   // A device bitmap of BMP file bytes, or null when their headers, colour
   // table or rows do not lie within the bytes.
   static HBITMAP DecodeBitmapFile(const BYTE* bytes, size_t size);
+
+  // The scale the last Prepare made its bitmap for (0: none).
+  double PreparedScale = 0;
 };
 
 class CCPETextObj : public CCPEObject {
