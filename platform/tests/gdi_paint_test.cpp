@@ -31,12 +31,9 @@ TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
   EXPECT_EQ(ink.right, 14);
   EXPECT_EQ(ink.bottom, 19);
   EXPECT_EQ(c.Count(kBlack), 10 * 14);
-  // A null brush paints nothing and succeeds; a hatch brush is refused.
+  // A null brush paints nothing and succeeds.
   RECT r2{20, 0, 30, 10};
   EXPECT_NE(FillRect(c.dc(), &r2, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
-  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_CROSS};
-  HBRUSH hatched = CreateBrushIndirect(&hatch);
-  EXPECT_EQ(FillRect(c.dc(), &r2, hatched), 0);
   EXPECT_EQ(c.Count(kBlack), 10 * 14);
   // The clip region holds the fill.
   HRGN clip = CreateRectRgn(0, 0, 25, 5);
@@ -45,8 +42,76 @@ TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
   EXPECT_EQ(c.Count(kBlack), 10 * 14 + 5 * 5);
   SelectClipRgn(c.dc(), nullptr);
   DeleteObject(clip);
-  DeleteObject(hatched);
   DeleteObject(black);
+}
+
+// Pattern and hatch brushes fill with their cells from the brush origin.
+TEST(GdiPaintTest, FillRectPaintsPatternAndHatchBrushes) {
+  Canvas c(40, 20);
+  // A 1-bit 8 x 8 DIB of columns: black, white, black, ... from the left.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+    DWORD rows[8];
+  } dib{};
+  dib.header = {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  dib.colors[0] = {0, 0, 0, 0};
+  dib.colors[1] = {0xFF, 0xFF, 0xFF, 0};
+  for (DWORD& row : dib.rows) row = 0x55;  // bits 01010101: column 0 black
+  HBRUSH pattern = CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS);
+  ASSERT_NE(pattern, nullptr);
+  RECT r{0, 0, 16, 10};
+  EXPECT_NE(FillRect(c.dc(), &r, pattern), 0);
+  EXPECT_EQ(c.Count(kBlack), 8 * 10);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(c.At(x, 3), x % 2 ? kWhite : kBlack) << x;
+  EXPECT_EQ(c.At(16, 3), kWhite);  // right edge left out
+
+  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_HORIZONTAL};
+  HBRUSH hatched = CreateBrushIndirect(&hatch);
+  RECT r2{20, 0, 30, 16};
+  EXPECT_NE(FillRect(c.dc(), &r2, hatched), 0);
+  int blackRows = 0;
+  for (int y = 0; y < 16; ++y) blackRows += c.At(25, y) == kBlack;
+  EXPECT_EQ(blackRows, 2);  // one line in each 8-pixel cell
+  DeleteObject(hatched);
+  DeleteObject(pattern);
+}
+
+// Outside a path LineTo and PolylineTo draw with the pen from the current
+// position and move it, leaving the end points out.
+TEST(GdiPaintTest, LineToOutsideAPathDrawsWithThePen) {
+  Canvas c(40, 40);
+  HPEN pen = CreatePen(PS_SOLID, 1, kBlack);
+  HGDIOBJ old = SelectObject(c.dc(), pen);
+  MoveToEx(c.dc(), 5, 10, nullptr);
+  ASSERT_TRUE(LineTo(c.dc(), 25, 10));
+  EXPECT_EQ(c.Count(kBlack), 20);
+  EXPECT_EQ(c.At(5, 10), kBlack);
+  EXPECT_EQ(c.At(24, 10), kBlack);
+  EXPECT_EQ(c.At(25, 10), kWhite);
+  POINT pos{};
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 25);
+  EXPECT_EQ(pos.y, 10);
+  ASSERT_TRUE(LineTo(c.dc(), 25, 30));  // on from the new position
+  EXPECT_EQ(c.At(25, 10), kBlack);
+  EXPECT_EQ(c.At(25, 29), kBlack);
+  EXPECT_EQ(c.Count(kBlack), 40);
+  const POINT more[] = {{30, 30}, {30, 35}};
+  ASSERT_TRUE(PolylineTo(c.dc(), more, 2));
+  EXPECT_EQ(c.Count(kBlack), 50);
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 30);
+  EXPECT_EQ(pos.y, 35);
+  EXPECT_EQ(GetPath(c.dc(), nullptr, nullptr, 0), -1);  // no path made
+  // A null pen draws nothing but still moves.
+  SelectObject(c.dc(), GetStockObject(NULL_PEN));
+  ASSERT_TRUE(LineTo(c.dc(), 0, 0));
+  EXPECT_EQ(c.Count(kBlack), 50);
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 0);
+  SelectObject(c.dc(), old);
+  DeleteObject(pen);
 }
 
 TEST(GdiPaintTest, ExcludeClipRectTakesTheRectangleOutOfTheClip) {

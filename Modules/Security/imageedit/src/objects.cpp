@@ -345,8 +345,8 @@ bool CCPELineObj::HitTest(CPEPointD point, double scale) {
   LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
   HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT | PS_JOIN_MITER, t, &brush, 0, nullptr);
   HGDIOBJ old = SelectObject(scratch.dc, pen);
-  const POINT segment[2] = {{x1 - box.left, y1 - box.top}, {x2 - box.left, y2 - box.top}};
-  Polyline(scratch.dc, segment, 2);
+  MoveToEx(scratch.dc, x1 - box.left, y1 - box.top, nullptr);
+  LineTo(scratch.dc, x2 - box.left, y2 - box.top);
   SelectObject(scratch.dc, old);
   DeleteObject(pen);
   return scratch.Black(p.x - box.left, p.y - box.top);
@@ -404,8 +404,8 @@ bool CCPELineObj::Draw(HDC dc, int, double scale) {
     HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_INSIDEFRAME | PS_ENDCAP_FLAT | PS_JOIN_MITER,
                             static_cast<DWORD>(p), &brush, 0, nullptr);
     HGDIOBJ old = SelectObject(dc, pen);
-    const POINT segment[2] = {{static_cast<LONG>(x1), static_cast<LONG>(y1)}, {static_cast<LONG>(x2), static_cast<LONG>(y2)}};
-    Polyline(dc, segment, 2);
+    MoveToEx(dc, static_cast<int>(x1), static_cast<int>(y1), nullptr);
+    LineTo(dc, static_cast<int>(x2), static_cast<int>(y2));
     SelectObject(dc, old);
     DeleteObject(pen);
     return true;
