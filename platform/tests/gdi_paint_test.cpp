@@ -10,6 +10,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/winuser_rect.h"
 #include "gdi_canvas.h"
 
 namespace {
@@ -378,6 +379,59 @@ TEST(GdiPaintTest, NarrowTextCallsDrawTheSamePixelsAsTheWideOnes) {
   EXPECT_EQ(i1.top, i2.top);
   EXPECT_EQ(wide2.Count(kBlack), narrow2.Count(kBlack));
   EXPECT_FALSE(TextOutA(narrow.dc(), 0, 0, "x", -1));
+}
+
+}  // namespace
+
+namespace {
+
+// The brush origin moves the cells of a pattern; SaveDC keeps it.
+TEST(GdiPaintTest, BrushOriginShiftsPatternCells) {
+  Canvas c(16, 4);
+  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_VERTICAL};
+  HBRUSH hatched = CreateBrushIndirect(&hatch);
+  auto blackColumns = [&] {
+    std::string cols;
+    for (int x = 0; x < 16; ++x) cols += c.At(x, 1) == kBlack ? '#' : '.';
+    return cols;
+  };
+  RECT r{0, 0, 16, 4};
+  ASSERT_NE(FillRect(c.dc(), &r, hatched), 0);
+  const std::string at0 = blackColumns();
+  ASSERT_EQ(std::count(at0.begin(), at0.end(), '#'), 2);
+  POINT old{-1, -1};
+  ASSERT_TRUE(SetBrushOrgEx(c.dc(), 3, 0, &old));
+  EXPECT_EQ(old.x, 0);
+  EXPECT_EQ(old.y, 0);
+  const int saved = SaveDC(c.dc());
+  ASSERT_TRUE(SetBrushOrgEx(c.dc(), 0, 0, nullptr));
+  ASSERT_TRUE(RestoreDC(c.dc(), saved));
+  POINT now{};
+  ASSERT_TRUE(GetBrushOrgEx(c.dc(), &now));
+  EXPECT_EQ(now.x, 3);
+  HBRUSH white = CreateSolidBrush(kWhite);
+  FillRect(c.dc(), &r, white);
+  ASSERT_NE(FillRect(c.dc(), &r, hatched), 0);
+  const std::string at3 = blackColumns();
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(at3[static_cast<size_t>(x)], at0[static_cast<size_t>((x + 16 - 3) % 16)]) << x;
+  DeleteObject(white);
+  DeleteObject(hatched);
+}
+
+TEST(GdiPaintTest, OffsetAndInflateRect) {
+  RECT r{10, 20, 30, 40};
+  ASSERT_TRUE(OffsetRect(&r, -5, 7));
+  EXPECT_EQ(static_cast<LONG>(r.left), 5);
+  EXPECT_EQ(static_cast<LONG>(r.top), 27);
+  EXPECT_EQ(static_cast<LONG>(r.right), 25);
+  EXPECT_EQ(static_cast<LONG>(r.bottom), 47);
+  ASSERT_TRUE(InflateRect(&r, 2, -3));
+  EXPECT_EQ(static_cast<LONG>(r.left), 3);
+  EXPECT_EQ(static_cast<LONG>(r.top), 30);
+  EXPECT_EQ(static_cast<LONG>(r.right), 27);
+  EXPECT_EQ(static_cast<LONG>(r.bottom), 44);
+  EXPECT_FALSE(OffsetRect(nullptr, 1, 1));
+  EXPECT_FALSE(InflateRect(nullptr, 1, 1));
 }
 
 }  // namespace

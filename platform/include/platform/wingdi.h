@@ -446,6 +446,10 @@ inline constexpr int GM_COMPATIBLE = 1;
 inline constexpr int GM_ADVANCED = 2;
 int SetGraphicsMode(HDC hdc, int mode);
 int GetGraphicsMode(HDC hdc);
+// The brush origin: the device point where the cells of pattern and hatch
+// brushes start. SetBrushOrgEx answers the old origin in lppt (if given).
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* lppt);
+BOOL GetBrushOrgEx(HDC hdc, POINT* lppt);
 
 // ---------------------------------------------------------------------------
 // Regions.

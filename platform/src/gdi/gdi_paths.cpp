@@ -288,6 +288,21 @@ BOOL FlattenPath(HDC hdc) {
   return TRUE;
 }
 
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* lppt) {
+  auto dc = TheDc(hdc);
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->brushOrg;
+  dc->brushOrg = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetBrushOrgEx(HDC hdc, POINT* lppt) {
+  auto dc = TheDc(hdc);
+  if (!dc || !lppt) return FALSE;
+  *lppt = dc->brushOrg;
+  return TRUE;
+}
+
 int SetGraphicsMode(HDC hdc, int mode) {
   auto dc = TheDc(hdc);
   if (!dc) return 0;

@@ -188,6 +188,9 @@ void CCPESheetWnd::PaintSheet() {
       for (double gy = y0; gy <= r.bottom; gy += d) SetPixel(memory, Truncate(gx), Truncate(gy), 0xFF0000);
   }
   for (auto& object : Objects) {
+    // Fill patterns stay fixed to the page: the off-screen bitmap has the
+    // client's coordinates, so the page's origin is the device origin.
+    SetBrushOrgEx(memory, 0, 0, nullptr);
     CPEFrame f = object->Props.Frame;
     f.Scale(s);
     if (object->Kind() == kObjLine) {
