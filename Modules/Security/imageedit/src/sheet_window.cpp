@@ -545,6 +545,7 @@ bool CCPESheetWnd::BeginTextEdit(int index) {
   HFONT font = CreateFont(object.Props.FaceName, Truncate(object.Props.FontSize * 10 * factor), object.Props.Bold != 0,
                           object.Props.Italic != 0, object.Props.Underline != 0, factor);
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(2, 2));
   SetWindowTextA(edit, object.Text().c_str());
   object.EditWindow = edit;
   EditingText = &object;
