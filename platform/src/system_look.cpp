@@ -72,6 +72,7 @@ constexpr Metric kMetrics[] = {
     {SM_CXFOCUSBORDER, 1, false}, {SM_CYFOCUSBORDER, 1, false}, {SM_SERVERR2, 0, false},
     {SM_CXPADDEDBORDER, 4, true}, {SM_CYSMCAPTION, 23, true},  {SM_CXSMSIZE, 22, true},
     {SM_CYSMSIZE, 22, true},     {SM_CXMINTRACK, 136, true},   {SM_CYMINTRACK, 39, true},
+    {SM_CXDRAG, 4, false},       {SM_CYDRAG, 4, false},
 };
 
 // "Segoe UI" of 9 points at the screen's dpi.

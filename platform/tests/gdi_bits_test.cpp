@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "platform/settings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 
@@ -162,6 +163,26 @@ TEST_F(BitsFixture, GetDIBitsConvertsToTheAskedDepth) {
   EXPECT_EQ(px[1], 0x07E0);
   EXPECT_EQ(px[2], 0x001F);
   EXPECT_EQ(px[4], 0xFFFF);  // the second row starts at 8 bytes
+}
+
+TEST(GdiBitsTest, DeviceBitmapsAboveTheSettingsLimitAreRefused) {
+  zv::settings::Set(zv::gdi::kDeviceBitmapLimitSetting, "4000000");  // bytes
+  HDC screen = GetDC(nullptr);
+  SetLastError(0);
+  EXPECT_EQ(CreateCompatibleBitmap(screen, 1200, 1000), nullptr);  // 4.8 MB at 32 bits
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(CreateBitmap(1200, 1000, 1, 32, nullptr), nullptr);
+  HBITMAP half = CreateCompatibleBitmap(screen, 600, 500);
+  EXPECT_NE(half, nullptr);
+  DeleteObject(half);
+  HBITMAP mono = CreateBitmap(1200, 1000, 1, 1, nullptr);  // 160 kB
+  EXPECT_NE(mono, nullptr);
+  DeleteObject(mono);
+  zv::settings::Clear(zv::gdi::kDeviceBitmapLimitSetting);
+  HBITMAP full = CreateCompatibleBitmap(screen, 1200, 1000);
+  EXPECT_NE(full, nullptr);
+  DeleteObject(full);
+  ReleaseDC(nullptr, screen);
 }
 
 TEST(GdiBitsTest, SetDIBitsWritesScanLinesByNumber) {

@@ -10,6 +10,7 @@
 
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/winuser_rect.h"
 #include "gdi_canvas.h"
 
 namespace {
@@ -31,12 +32,9 @@ TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
   EXPECT_EQ(ink.right, 14);
   EXPECT_EQ(ink.bottom, 19);
   EXPECT_EQ(c.Count(kBlack), 10 * 14);
-  // A null brush paints nothing and succeeds; a hatch brush is refused.
+  // A null brush paints nothing and succeeds.
   RECT r2{20, 0, 30, 10};
   EXPECT_NE(FillRect(c.dc(), &r2, static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))), 0);
-  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_CROSS};
-  HBRUSH hatched = CreateBrushIndirect(&hatch);
-  EXPECT_EQ(FillRect(c.dc(), &r2, hatched), 0);
   EXPECT_EQ(c.Count(kBlack), 10 * 14);
   // The clip region holds the fill.
   HRGN clip = CreateRectRgn(0, 0, 25, 5);
@@ -45,8 +43,76 @@ TEST(GdiPaintTest, FillRectPaintsTheRectangleWithoutItsRightAndBottomEdges) {
   EXPECT_EQ(c.Count(kBlack), 10 * 14 + 5 * 5);
   SelectClipRgn(c.dc(), nullptr);
   DeleteObject(clip);
-  DeleteObject(hatched);
   DeleteObject(black);
+}
+
+// Pattern and hatch brushes fill with their cells from the brush origin.
+TEST(GdiPaintTest, FillRectPaintsPatternAndHatchBrushes) {
+  Canvas c(40, 20);
+  // A 1-bit 8 x 8 DIB of columns: black, white, black, ... from the left.
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colors[2];
+    DWORD rows[8];
+  } dib{};
+  dib.header = {40, 8, 8, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+  dib.colors[0] = {0, 0, 0, 0};
+  dib.colors[1] = {0xFF, 0xFF, 0xFF, 0};
+  for (DWORD& row : dib.rows) row = 0x55;  // bits 01010101: column 0 black
+  HBRUSH pattern = CreateDIBPatternBrushPt(&dib, DIB_RGB_COLORS);
+  ASSERT_NE(pattern, nullptr);
+  RECT r{0, 0, 16, 10};
+  EXPECT_NE(FillRect(c.dc(), &r, pattern), 0);
+  EXPECT_EQ(c.Count(kBlack), 8 * 10);
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(c.At(x, 3), x % 2 ? kWhite : kBlack) << x;
+  EXPECT_EQ(c.At(16, 3), kWhite);  // right edge left out
+
+  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_HORIZONTAL};
+  HBRUSH hatched = CreateBrushIndirect(&hatch);
+  RECT r2{20, 0, 30, 16};
+  EXPECT_NE(FillRect(c.dc(), &r2, hatched), 0);
+  int blackRows = 0;
+  for (int y = 0; y < 16; ++y) blackRows += c.At(25, y) == kBlack;
+  EXPECT_EQ(blackRows, 2);  // one line in each 8-pixel cell
+  DeleteObject(hatched);
+  DeleteObject(pattern);
+}
+
+// Outside a path LineTo and PolylineTo draw with the pen from the current
+// position and move it, leaving the end points out.
+TEST(GdiPaintTest, LineToOutsideAPathDrawsWithThePen) {
+  Canvas c(40, 40);
+  HPEN pen = CreatePen(PS_SOLID, 1, kBlack);
+  HGDIOBJ old = SelectObject(c.dc(), pen);
+  MoveToEx(c.dc(), 5, 10, nullptr);
+  ASSERT_TRUE(LineTo(c.dc(), 25, 10));
+  EXPECT_EQ(c.Count(kBlack), 20);
+  EXPECT_EQ(c.At(5, 10), kBlack);
+  EXPECT_EQ(c.At(24, 10), kBlack);
+  EXPECT_EQ(c.At(25, 10), kWhite);
+  POINT pos{};
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 25);
+  EXPECT_EQ(pos.y, 10);
+  ASSERT_TRUE(LineTo(c.dc(), 25, 30));  // on from the new position
+  EXPECT_EQ(c.At(25, 10), kBlack);
+  EXPECT_EQ(c.At(25, 29), kBlack);
+  EXPECT_EQ(c.Count(kBlack), 40);
+  const POINT more[] = {{30, 30}, {30, 35}};
+  ASSERT_TRUE(PolylineTo(c.dc(), more, 2));
+  EXPECT_EQ(c.Count(kBlack), 50);
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 30);
+  EXPECT_EQ(pos.y, 35);
+  EXPECT_EQ(GetPath(c.dc(), nullptr, nullptr, 0), -1);  // no path made
+  // A null pen draws nothing but still moves.
+  SelectObject(c.dc(), GetStockObject(NULL_PEN));
+  ASSERT_TRUE(LineTo(c.dc(), 0, 0));
+  EXPECT_EQ(c.Count(kBlack), 50);
+  GetCurrentPositionEx(c.dc(), &pos);
+  EXPECT_EQ(pos.x, 0);
+  SelectObject(c.dc(), old);
+  DeleteObject(pen);
 }
 
 TEST(GdiPaintTest, ExcludeClipRectTakesTheRectangleOutOfTheClip) {
@@ -313,6 +379,59 @@ TEST(GdiPaintTest, NarrowTextCallsDrawTheSamePixelsAsTheWideOnes) {
   EXPECT_EQ(i1.top, i2.top);
   EXPECT_EQ(wide2.Count(kBlack), narrow2.Count(kBlack));
   EXPECT_FALSE(TextOutA(narrow.dc(), 0, 0, "x", -1));
+}
+
+}  // namespace
+
+namespace {
+
+// The brush origin moves the cells of a pattern; SaveDC keeps it.
+TEST(GdiPaintTest, BrushOriginShiftsPatternCells) {
+  Canvas c(16, 4);
+  LOGBRUSH hatch{BS_HATCHED, kBlack, HS_VERTICAL};
+  HBRUSH hatched = CreateBrushIndirect(&hatch);
+  auto blackColumns = [&] {
+    std::string cols;
+    for (int x = 0; x < 16; ++x) cols += c.At(x, 1) == kBlack ? '#' : '.';
+    return cols;
+  };
+  RECT r{0, 0, 16, 4};
+  ASSERT_NE(FillRect(c.dc(), &r, hatched), 0);
+  const std::string at0 = blackColumns();
+  ASSERT_EQ(std::count(at0.begin(), at0.end(), '#'), 2);
+  POINT old{-1, -1};
+  ASSERT_TRUE(SetBrushOrgEx(c.dc(), 3, 0, &old));
+  EXPECT_EQ(old.x, 0);
+  EXPECT_EQ(old.y, 0);
+  const int saved = SaveDC(c.dc());
+  ASSERT_TRUE(SetBrushOrgEx(c.dc(), 0, 0, nullptr));
+  ASSERT_TRUE(RestoreDC(c.dc(), saved));
+  POINT now{};
+  ASSERT_TRUE(GetBrushOrgEx(c.dc(), &now));
+  EXPECT_EQ(now.x, 3);
+  HBRUSH white = CreateSolidBrush(kWhite);
+  FillRect(c.dc(), &r, white);
+  ASSERT_NE(FillRect(c.dc(), &r, hatched), 0);
+  const std::string at3 = blackColumns();
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(at3[static_cast<size_t>(x)], at0[static_cast<size_t>((x + 16 - 3) % 16)]) << x;
+  DeleteObject(white);
+  DeleteObject(hatched);
+}
+
+TEST(GdiPaintTest, OffsetAndInflateRect) {
+  RECT r{10, 20, 30, 40};
+  ASSERT_TRUE(OffsetRect(&r, -5, 7));
+  EXPECT_EQ(static_cast<LONG>(r.left), 5);
+  EXPECT_EQ(static_cast<LONG>(r.top), 27);
+  EXPECT_EQ(static_cast<LONG>(r.right), 25);
+  EXPECT_EQ(static_cast<LONG>(r.bottom), 47);
+  ASSERT_TRUE(InflateRect(&r, 2, -3));
+  EXPECT_EQ(static_cast<LONG>(r.left), 3);
+  EXPECT_EQ(static_cast<LONG>(r.top), 30);
+  EXPECT_EQ(static_cast<LONG>(r.right), 27);
+  EXPECT_EQ(static_cast<LONG>(r.bottom), 44);
+  EXPECT_FALSE(OffsetRect(nullptr, 1, 1));
+  EXPECT_FALSE(InflateRect(nullptr, 1, 1));
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST(SystemLookTest, MetricsScaleWithTheScreenDpi) {
       {SM_CXVSCROLL, 17, 21, 26}, {SM_CYCAPTION, 23, 29, 35}, {SM_CXICON, 32, 40, 48},
       {SM_CYSMICON, 16, 20, 24},  {SM_CXEDGE, 2, 2, 2},       {SM_CYEDGE, 2, 2, 2},
       {SM_CXBORDER, 1, 1, 1},     {SM_SERVERR2, 0, 0, 0},     {SM_CYMENU, 20, 25, 30},
+      {SM_CXDRAG, 4, 4, 4},       {SM_CYDRAG, 4, 4, 4},
   };
   for (const Case& c : cases) {
     const int expected[3] = {c.at96, c.at120, c.at144};

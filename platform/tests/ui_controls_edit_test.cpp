@@ -178,6 +178,24 @@ TEST_F(UiControlsEdit, TheMouseSetsTheCaretAndSelects) {
   EXPECT_EQ(GetCapture(), nullptr);
 }
 
+// The left margin moves where the text starts, for the mouse as for the
+// picture; EM_GETMARGINS answers both margins.
+TEST_F(UiControlsEdit, MarginsMoveTheText) {
+  HWND e = Make(0, u"WWWWWWWW");
+  const auto caretAfterClickAt = [&](int x) {
+    SendMessageW(e, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 5));
+    SendMessageW(e, WM_LBUTTONUP, 0, MAKELPARAM(x, 5));
+    return Sel(e).second;
+  };
+  EXPECT_GT(caretAfterClickAt(30), 0u);
+  SendMessageW(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(60, 5));
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(e, EM_GETMARGINS, 0, 0)), static_cast<DWORD>(MAKELONG(60, 5)));
+  EXPECT_EQ(caretAfterClickAt(30), 0u);  // left of the text now
+  EXPECT_GT(caretAfterClickAt(90), 0u);
+  SendMessageW(e, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(99, 2));
+  EXPECT_EQ(static_cast<DWORD>(SendMessageW(e, EM_GETMARGINS, 0, 0)), static_cast<DWORD>(MAKELONG(60, 2)));
+}
+
 TEST_F(UiControlsEdit, BalloonTipsLastUntilTheNextKey) {
   HWND e = Make(0);
   SetFocus(e);

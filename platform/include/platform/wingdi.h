@@ -333,6 +333,12 @@ inline constexpr const char* kGlobalBlockLimitSetting = "GlobalBlockLimit";
 inline constexpr int64_t kDefaultGlobalBlockLimit = 48 * 1024 * 1024;
 // The largest block GlobalAlloc hands out now.
 SIZE_T GlobalBlockLimit();
+// Device bitmaps (CreateBitmap, CreateCompatibleBitmap) whose bits would pass the
+// "DeviceBitmapLimit" setting (bytes, default 2 GiB) are refused with
+// ERROR_NOT_ENOUGH_MEMORY, as on a machine with less memory.
+inline constexpr const char* kDeviceBitmapLimitSetting = "DeviceBitmapLimit";
+inline constexpr int64_t kDefaultDeviceBitmapLimit = int64_t{1} << 31;
+uint64_t DeviceBitmapLimit();
 }  // namespace zv::gdi
 
 // ---------------------------------------------------------------------------
@@ -443,6 +449,10 @@ inline constexpr int GM_COMPATIBLE = 1;
 inline constexpr int GM_ADVANCED = 2;
 int SetGraphicsMode(HDC hdc, int mode);
 int GetGraphicsMode(HDC hdc);
+// The brush origin: the device point where the cells of pattern and hatch
+// brushes start. SetBrushOrgEx answers the old origin in lppt (if given).
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* lppt);
+BOOL GetBrushOrgEx(HDC hdc, POINT* lppt);
 
 // ---------------------------------------------------------------------------
 // Regions.

@@ -143,6 +143,14 @@ static_assert(sizeof(DRAWITEMSTRUCT) == 64 && offsetof(DRAWITEMSTRUCT, hwndItem)
 #define EM_EMPTYUNDOBUFFER 0x00CDu
 #define EM_SETREADONLY 0x00CFu
 #define EM_GETPASSWORDCHAR 0x00D2u
+// Margins: wParam EC_LEFTMARGIN and/or EC_RIGHTMARGIN, lParam the left in the
+// low word and the right in the high word; EC_USEFONTINFO the defaults.
+// EM_GETMARGINS answers both the same way.
+#define EM_SETMARGINS 0x00D3u
+#define EM_GETMARGINS 0x00D4u
+#define EC_LEFTMARGIN 0x0001u
+#define EC_RIGHTMARGIN 0x0002u
+#define EC_USEFONTINFO 0xFFFFu
 #define EM_GETLIMITTEXT 0x00D5u
 
 #define EN_SETFOCUS 0x0100

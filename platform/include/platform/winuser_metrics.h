@@ -95,6 +95,9 @@ HBRUSH GetSysColorBrush(int nIndex);
 #define SM_CYSMSIZE 53
 #define SM_CXMAXTRACK 59
 #define SM_CYMAXTRACK 60
+// The distance the pointer moves, with a button down, before a drag starts.
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
 #define SM_CXFOCUSBORDER 83
 #define SM_CYFOCUSBORDER 84
 #define SM_SERVERR2 89

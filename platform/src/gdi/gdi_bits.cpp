@@ -19,7 +19,9 @@ HBITMAP NewDeviceBitmap(int w, int h, WORD bpp, const std::vector<RGBQUAD>& colo
   if (w <= 0 || h <= 0) return SetLastError(ERROR_INVALID_PARAMETER), nullptr;
   const DWORD stride = DibStride(w, bpp);
   const uint64_t bytes = uint64_t{stride} * static_cast<uint64_t>(h);
-  if (bytes > kMaxDeviceBitmapBytes) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+  if (bytes > kMaxDeviceBitmapBytes || bytes > DeviceBitmapLimit()) {
+    return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;
+  }
   auto bitmap = std::make_unique<BitmapObject>();
   bitmap->bits.reset(static_cast<BYTE*>(std::calloc(static_cast<size_t>(bytes), 1)));
   if (!bitmap->bits) return SetLastError(ERROR_NOT_ENOUGH_MEMORY), nullptr;

@@ -83,6 +83,8 @@ DibView ViewOf(const DibLayout& layout, const void* bits) {
 
 PatternValues PatternOf(const BrushDesc& brush, const DcObject& dc, const DibView& dest) {
   PatternValues p;
+  p.originX = dc.brushOrg.x;
+  p.originY = dc.brushOrg.y;
   switch (brush.lb.lbStyle) {
     case BS_SOLID:
       p.paints = true;

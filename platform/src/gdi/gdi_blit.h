@@ -21,9 +21,11 @@ std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc);
 struct PatternValues {
   bool paints = false;
   int width = 1, height = 1;
+  int originX = 0, originY = 0;  // the DC's brush origin
   std::vector<uint32_t> values;  // width x height, rows top to bottom
   uint32_t At(int x, int y) const {
-    const int px = ((x % width) + width) % width, py = ((y % height) + height) % height;
+    const int64_t rx = int64_t{x} - originX, ry = int64_t{y} - originY;
+    const int px = static_cast<int>(((rx % width) + width) % width), py = static_cast<int>(((ry % height) + height) % height);
     return values[static_cast<size_t>(py) * width + px];
   }
 };

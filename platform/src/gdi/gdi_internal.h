@@ -142,6 +142,8 @@ class DcObject : public GdiObject {
   // bitmaps come out mirrored, and text is drawn turned so that it reads
   // left to right.
   DWORD layout = 0;
+  // Where pattern brushes' cells start, in device pixels.
+  POINT brushOrg{0, 0};
   bool turnedOnRelease = false;
 
   // The states SaveDC kept, oldest first.
@@ -162,6 +164,7 @@ class DcObject : public GdiObject {
     int stretchMode;
     int graphicsMode;
     DWORD layout;
+    POINT brushOrg;
   };
   std::vector<SavedState> saved;
 

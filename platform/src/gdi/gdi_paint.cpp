@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gdi/gdi_blit.h"
 #include "gdi/pixels.h"
 
 namespace zv::gdi {
@@ -100,11 +101,16 @@ void PaintPolygons(DcObject& dc, const std::vector<std::vector<PointD>>& polygon
 bool PaintsIntoBitmap(const DcObject& dc) { return !dc.printer && dc.bitmap && dc.bitmap->bits; }
 
 BOOL PaintFillRect(DcObject& dc, const RECT& rc, const BrushDesc& brush) {
-  COLORREF color = 0;
-  if (!SolidColor(brush, &color)) return brush.lb.lbStyle == BS_NULL;
   // RECT is packed: its fields are read by value, never bound to references.
   const LONG left = rc.left, top = rc.top, right = rc.right, bottom = rc.bottom;
   const RECTL r{std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+  COLORREF color = 0;
+  if (!SolidColor(brush, &color)) {
+    if (brush.lb.lbStyle == BS_NULL) return TRUE;
+    // Pattern and hatch brushes are copied cell by cell (PATCOPY).
+    PatRegion(dc, zv::raster::Region::FromRect(r), brush, 0xF0);
+    return TRUE;
+  }
   PixelTarget target(*dc.bitmap, MirrorsPixels(dc));
   FillRegion(target, Clip{&dc}, zv::raster::Region::FromRect(r), target.Value(color));
   return TRUE;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "gdi/gdi_internal.h"
 #include "platform/errors.h"
@@ -166,6 +167,17 @@ BOOL PolylineTo(HDC hdc, const POINT* apt, DWORD cpt) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (!InPath(*dc) && cpt && !dc->printer && dc->bitmap && dc->bitmap->bits) {
+    // Outside a path the lines are drawn with the selected pen from the
+    // current position, which moves to the last point.
+    std::vector<POINT> points;
+    points.reserve(static_cast<size_t>(cpt) + 1);
+    points.push_back(dc->position);
+    points.insert(points.end(), apt, apt + cpt);
+    dc->position = apt[cpt - 1];
+    if (points.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return FALSE;
+    return Polyline(hdc, points.data(), static_cast<int>(points.size()));
+  }
   AddPoints(*dc, apt, cpt, PT_LINETO);
   return TRUE;
 }
@@ -273,6 +285,21 @@ BOOL FlattenPath(HDC hdc) {
     return FALSE;
   }
   FlattenCurves(*dc);
+  return TRUE;
+}
+
+BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* lppt) {
+  auto dc = TheDc(hdc);
+  if (!dc) return FALSE;
+  if (lppt) *lppt = dc->brushOrg;
+  dc->brushOrg = POINT{x, y};
+  return TRUE;
+}
+
+BOOL GetBrushOrgEx(HDC hdc, POINT* lppt) {
+  auto dc = TheDc(hdc);
+  if (!dc || !lppt) return FALSE;
+  *lppt = dc->brushOrg;
   return TRUE;
 }
 

@@ -161,7 +161,7 @@ DcObject::SavedState StateOf(const DcObject& dc) {
   return {dc.bitmap,    dc.brush,       dc.pen,          dc.font,      dc.palette,
           dc.clip,      dc.hasClip,     dc.position,     dc.fillMode,  dc.textAlign,
           dc.bkMode,    dc.textColor,   dc.bkColor,      dc.stretchMode, dc.graphicsMode,
-          dc.layout};
+          dc.layout,    dc.brushOrg};
 }
 
 }  // namespace
@@ -244,6 +244,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
   dc->stretchMode = s.stretchMode;
   dc->graphicsMode = s.graphicsMode;
   dc->layout = s.layout;
+  dc->brushOrg = s.brushOrg;
   return TRUE;
 }
 

@@ -50,6 +50,22 @@ SIZE_T GlobalBlockLimit() {
   return cached;
 }
 
+uint64_t DeviceBitmapLimit() {
+  static std::mutex mutex;
+  static uint64_t generation = 0;
+  static bool bRead = false;
+  static uint64_t cached = 0;
+  const uint64_t now = zv::settings::Generation();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!bRead || generation != now) {
+    const int64_t limit = zv::settings::GetInt(kDeviceBitmapLimitSetting, kDefaultDeviceBitmapLimit);
+    cached = static_cast<uint64_t>(limit < 0 ? kDefaultDeviceBitmapLimit : limit);
+    generation = now;
+    bRead = true;
+  }
+  return cached;
+}
+
 }  // namespace zv::gdi
 
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {

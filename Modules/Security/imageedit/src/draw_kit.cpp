@@ -197,9 +197,8 @@ HBRUSH CCPEDrawKit::CreateFillBrush(int type, double fraction, int* repeat) {
 
 void CCPEDrawKit::FillBox(HDC dc, int x, int y, int width, int height, HBRUSH brush) {
   // The brush's pattern keeps its place on the DC's brush origin.
-  HGDIOBJ old = SelectObject(dc, brush);
-  PatBlt(dc, x, y, width, height, PATCOPY);
-  if (old) SelectObject(dc, old);
+  const RECT box{x, y, x + width, y + height};
+  FillRect(dc, &box, brush);
 }
 
 void CCPEDrawKit::DrawFrame3D(HDC dc, int x, int y, int width, int height, HBRUSH topLeft, HBRUSH bottomRight) {

@@ -40,6 +40,8 @@ struct Edit {
   bool hasCaret = false;    // the thread's caret is ours
   bool caretShown = false;
   HFONT font = nullptr;
+  int leftMargin = kMargin;   // EM_SETMARGINS: where text starts
+  int rightMargin = kMargin;  // and the space kept after it
 };
 
 Edit* Get(HWND h) { return reinterpret_cast<Edit*>(GetWindowLongPtrW(h, 0)); }
@@ -146,10 +148,10 @@ size_t HitTest(HWND h, Edit& e, POINT p) {
   const size_t from = starts[line], to = LineEnd(shown, starts, line);
   size_t best = from;
   for (size_t i = from; i <= to; ++i) {
-    int x = kMargin + Width(dc, shown, from, i);
+    int x = e.leftMargin + Width(dc, shown, from, i);
     if (x <= p.x) best = i;
     if (i < to) {
-      int next = kMargin + Width(dc, shown, from, i + 1);
+      int next = e.leftMargin + Width(dc, shown, from, i + 1);
       if (p.x >= x && p.x < next) {
         best = (p.x - x) * 2 >= next - x ? i + 1 : i;
         break;
@@ -187,7 +189,7 @@ void Paint(HWND h, HDC dc, Edit& e) {
     if (y > rc.bottom) break;
     // Runs: before, inside and after the selection.
     const size_t cuts[4] = {from, std::clamp(s0, from, to), std::clamp(s1, from, to), to};
-    int x = kMargin;
+    int x = e.leftMargin;
     for (int run = 0; run < 3; ++run) {
       const size_t a = cuts[run], b = cuts[run + 1];
       if (b <= a) continue;
@@ -207,7 +209,7 @@ void Paint(HWND h, HDC dc, Edit& e) {
   if (e.focus) {
     size_t line = 0;
     while (line + 1 < starts.size() && starts[line + 1] <= e.caret) ++line;
-    const int x = kMargin + Width(dc, shown, starts[line], std::min(e.caret, shown.size()));
+    const int x = e.leftMargin + Width(dc, shown, starts[line], std::min(e.caret, shown.size()));
     const int y = kMargin + static_cast<int>(line) * lh;
     if (!e.hasCaret) {
       e.hasCaret = CreateCaret(h, nullptr, 1, lh) != FALSE;
@@ -430,6 +432,17 @@ LRESULT EditProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case EM_SETMODIFY:
       e->modified = w != 0;
       return 0;
+    case EM_SETMARGINS: {
+      // EC_USEFONTINFO takes the default margin here.
+      const int left = w == EC_USEFONTINFO ? kMargin : static_cast<int>(static_cast<short>(LOWORD(l)));
+      const int right = w == EC_USEFONTINFO ? kMargin : static_cast<int>(static_cast<short>(HIWORD(l)));
+      if ((w & EC_LEFTMARGIN) || w == EC_USEFONTINFO) e->leftMargin = std::max(0, left);
+      if ((w & EC_RIGHTMARGIN) || w == EC_USEFONTINFO) e->rightMargin = std::max(0, right);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    }
+    case EM_GETMARGINS:
+      return MAKELONG(e->leftMargin, e->rightMargin);
     case EM_GETLINECOUNT:
       return static_cast<LRESULT>(LineStarts(e->text, Multi(h)).size());
     case EM_SHOWBALLOONTIP: {
