@@ -74,14 +74,7 @@ bool CFavoritePrinterPage::Create(HWND hHost, HINSTANCE hTemplates, CApiPrinterD
     DebugPrint("CFavoritePrinterPage::Create(): the page template %d could not be created\n", nTemplate);
     return false;
   }
-  if (HWND hFrame = hHost ? GetDlgItem(hHost, kIdHostFrame) : nullptr) {
-    RECT r{};
-    GetWindowRect(hFrame, &r);
-    POINT pts[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    MapWindowPoints(nullptr, hHost, pts, 2);
-    SetWindowPos(m_hWnd, nullptr, pts[0].x, pts[0].y, pts[1].x - pts[0].x, pts[1].y - pts[0].y,
-                 SWP_NOZORDER | SWP_NOREDRAW);
-  }
+  PlaceOnHostFrame(m_hWnd, hHost);
   return true;
 }
 

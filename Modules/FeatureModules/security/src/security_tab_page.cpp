@@ -609,12 +609,8 @@ void ApiCtrlSetSecurityPkg::UpdateCoverCheckbox(bool bEnable) {
     ForceCoverOff();
 }
 
-void ApiCtrlSetSecurityPkg::SetLineSourceText(INT nLine, DWORD dwSource) {
-  if (!m_pCurrent || nLine < 1 || nLine > 3) return;
-  CSPKGSettings s(kSPKGKindWatermark);
-  std::memcpy(s.GetWatermark(), m_pCurrent->abDefinition, sizeof(SecurityWmarkDefinition));
+bool ApiCtrlSetSecurityPkg::SourceText(CSPKGSettings& s, DWORD dwSource, LPWSTR text) {
   const BYTE bAnsi = IsNarrow() ? 1 : 0;
-  WCHAR text[401] = {};
   CHAR narrow[401] = {};
   switch (dwSource) {
     case kSPKGSourceComputerName:
@@ -643,9 +639,18 @@ void ApiCtrlSetSecurityPkg::SetLineSourceText(INT nLine, DWORD dwSource) {
       if (bAnsi) CopyStringToWide(narrow, text);
       break;
     default:
-      return;
+      return false;
   }
   text[kSPKGTextChars - 1] = 0;
+  return true;
+}
+
+void ApiCtrlSetSecurityPkg::SetLineSourceText(INT nLine, DWORD dwSource) {
+  if (!m_pCurrent || nLine < 1 || nLine > 3) return;
+  CSPKGSettings s(kSPKGKindWatermark);
+  std::memcpy(s.GetWatermark(), m_pCurrent->abDefinition, sizeof(SecurityWmarkDefinition));
+  WCHAR text[401] = {};
+  if (!SourceText(s, dwSource, text)) return;
   CopyWide(m_pCurrent->Watermark()->wszLine[nLine - 1], text);
 }
 
@@ -654,38 +659,7 @@ void ApiCtrlSetSecurityPkg::SetItemSourceText(INT nSlot, DWORD dwSource) {
   CSPKGSettings s(kSPKGKindIDTracking);
   std::memcpy(s.GetIDTracking(), m_pCurrent->abDefinition, sizeof(IDTrackingDefinition));
   WCHAR text[401] = {};
-  CHAR narrow[401] = {};
-  const BYTE bAnsi = IsNarrow() ? 1 : 0;
-  switch (dwSource) {
-    case kSPKGSourceComputerName:
-      s.GetComputerName(text, 260, bAnsi);
-      break;
-    case kSPKGSourceMACAddress:
-      s.GetMACAddress(text);
-      break;
-    case kSPKGSourceDateTime:
-      s.GetDateTimeString(text, narrow, bAnsi, 400);
-      if (bAnsi) CopyStringToWide(narrow, text);
-      break;
-    case kSPKGSourceUserName:
-      s.GetUserName(text, 260, bAnsi);
-      break;
-    case kSPKGSourceDate:
-      s.GetDateFormat(text, narrow, bAnsi, 400);
-      if (bAnsi) CopyStringToWide(narrow, text);
-      break;
-    case kSPKGSourceIPAddress:
-      s.SetPrinterData(PrinterData());
-      s.GetIPAddress(text);
-      break;
-    case kSPKGSourceTime:
-      s.GetTimeFormat(text, narrow, bAnsi, 400);
-      if (bAnsi) CopyStringToWide(narrow, text);
-      break;
-    default:
-      return;
-  }
-  text[kSPKGTextChars - 1] = 0;
+  if (!SourceText(s, dwSource, text)) return;
   CopyWide(m_pCurrent->IDTracking()->wszItem[nSlot - 1], text);
 }
 

@@ -38,6 +38,9 @@ inline constexpr UINT kInfoLabels[8] = {8420, 8415, 8421, 8422, 8423, 8424, 8443
 inline constexpr UINT kStrTypeColour = 8427;
 inline constexpr UINT kStrTypeMono = 8428;
 
+// Lays a page over the host's page frame (control kIdHostFrame).
+void PlaceOnHostFrame(HWND hPage, HWND hHost);
+
 class CSearchPrinterPage {
  public:
   CSearchPrinterPage();

@@ -194,6 +194,8 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
 
   // Helpers of the control set.
   void CopyStringToWide(LPCSTR pszText, LPWSTR pszResult);
+  // The text a line or item source stands for; false for a source without one.
+  bool SourceText(CSPKGSettings& s, DWORD dwSource, LPWSTR pszText);
   void CopyStringToMultiByte(LPCWSTR pszText, LPSTR pszResult);
   bool IsRtlLanguage() const;
   bool UsesSegoeTemplate();
