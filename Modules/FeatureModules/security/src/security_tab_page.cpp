@@ -344,7 +344,16 @@ void ApiCtrlSetSecurityPkg::CreateUnlockButton() {
     if (HWND h = GetDlgItem(m_hParent, IDOK)) GetWindowRect(h, &rcOk);
     if (HWND h = GetDlgItem(m_hParent, IDCANCEL)) GetWindowRect(h, &rcCancel);
     const int x = page.cx - (rcOk.right - rcOk.left) - 2 * (rcCancel.right - rcCancel.left) + 21;
-    const int y = page.cy + 2;
+    // Just below the page, wherever the sheet placed it.
+    int top = 0;
+    if (m_hWnd) {
+      RECT rcPage{};
+      GetWindowRect(m_hWnd, &rcPage);
+      POINT pt{rcPage.left, rcPage.top};
+      ScreenToClient(m_hParent, &pt);
+      top = pt.y;
+    }
+    const int y = top + page.cy + 2;
     m_hUnlock = CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY | SS_BITMAP, x, y, bm.bmWidth,
                                 bm.bmHeight, m_hParent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kUnlockButton)),
                                 m_hModule, nullptr);
