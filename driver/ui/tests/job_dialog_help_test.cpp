@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -58,13 +59,21 @@ class JobHelpTest : public JobDialogTest {
     ASSERT_TRUE(pd.SetPrinterRegData("ZvWebHelpStagingServer", REG_SZ, server.c_str(),
                                      static_cast<DWORD>((server.size() + 1) * 2)));
   }
-  // The recorder's lines, once it has written one (it runs on its own).
+  // The recorder's lines, once it has written a whole one (it runs on its
+  // own: the file can exist before its first line is complete).
   std::vector<std::string> Started() {
-    for (int i = 0; i < 1200 && !std::filesystem::exists(Log()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    std::ifstream in(Log());
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (int i = 0; i < 1200; ++i) {
+      lines.clear();
+      std::ifstream in(Log(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!text.empty() && text.back() == '\n') {
+        std::istringstream lineStream(text);
+        for (std::string l; std::getline(lineStream, l);) lines.push_back(l);
+        return lines;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
     return lines;
   }
   // The HTML help calls: their arguments.
