@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TabSettings s;
   std::memset(&s, 0, sizeof s);
-  std::memcpy(&s, data, std::min(size, sizeof s));
+  if (size) std::memcpy(&s, data, std::min(size, sizeof s));
   const INT cx = size > sizeof s ? data[sizeof s] : 83;
   const INT cy = size > sizeof s + 1 ? data[sizeof s + 1] : 163;
   using namespace zv::indextab;
