@@ -412,14 +412,18 @@ INT ApiCtrlSetSecurityPkg::ValidateWatermark() {
   return 1;
 }
 
+INT ApiCtrlSetSecurityPkg::ReadDefinitionNames(LPWSTR pszListed, LPWSTR pszTyped) {
+  const INT nPos = static_cast<INT>(SendDlgItemMessageW(m_hWnd, kDefinitions, CB_GETCURSEL, 0, 0));
+  GetComboText(kDefinitions, m_bNewPending ? 1 : nPos, pszListed, 260);
+  GetDlgItemTextW(m_hWnd, kName, pszTyped, kNameChars + 1);
+  pszTyped[kNameChars] = 0;
+  return nPos;
+}
+
 INT ApiCtrlSetSecurityPkg::StoreWatermark() {
   if (!m_pCurrent || !m_pSWMStore || !m_pWorking) return 0;
-  const INT nPos = static_cast<INT>(SendDlgItemMessageW(m_hWnd, kDefinitions, CB_GETCURSEL, 0, 0));
-  WCHAR listed[260] = {};
-  GetComboText(kDefinitions, m_bNewPending ? 1 : nPos, listed, 260);
-  WCHAR typed[260] = {};
-  GetDlgItemTextW(m_hWnd, kName, typed, kNameChars + 1);
-  typed[kNameChars] = 0;
+  WCHAR listed[260] = {}, typed[260] = {};
+  const INT nPos = ReadDefinitionNames(listed, typed);
   SecurityWmarkDefinition copy{};
   std::memcpy(&copy, m_pCurrent->abDefinition, sizeof(copy));
   CopyWide(copy.wszName, typed);
@@ -444,12 +448,8 @@ INT ApiCtrlSetSecurityPkg::StoreWatermark() {
 
 INT ApiCtrlSetSecurityPkg::SaveWatermark() {
   if (!m_pCurrent || !m_hWnd || !m_pSWMStore) return 0;
-  const INT nPos = static_cast<INT>(SendDlgItemMessageW(m_hWnd, kDefinitions, CB_GETCURSEL, 0, 0));
-  WCHAR listed[260] = {};
-  GetComboText(kDefinitions, m_bNewPending ? 1 : nPos, listed, 260);
-  WCHAR typed[260] = {};
-  GetDlgItemTextW(m_hWnd, kName, typed, kNameChars + 1);
-  typed[kNameChars] = 0;
+  WCHAR listed[260] = {}, typed[260] = {};
+  const INT nPos = ReadDefinitionNames(listed, typed);
   const INT nIndex = FindDefinitionIndex(typed);
   if (nIndex >= 0 && !SameNoCase(typed, listed) && !IsBlankText(listed)) {
     SecurityDefinitionNode* pCurrentEntry = m_pSWMStore->FindEntry(listed);
@@ -500,12 +500,8 @@ INT ApiCtrlSetSecurityPkg::SaveWatermark() {
 
 void ApiCtrlSetSecurityPkg::ReplaceWatermark(INT nIndex) {
   if (!m_pCurrent || !m_pSWMStore || !m_pWorking) return;
-  WCHAR typed[260] = {};
-  GetDlgItemTextW(m_hWnd, kName, typed, kNameChars + 1);
-  typed[kNameChars] = 0;
-  WCHAR listed[260] = {};
-  const INT nPos = static_cast<INT>(SendDlgItemMessageW(m_hWnd, kDefinitions, CB_GETCURSEL, 0, 0));
-  GetComboText(kDefinitions, m_bNewPending ? 1 : nPos, listed, 260);
+  WCHAR listed[260] = {}, typed[260] = {};
+  ReadDefinitionNames(listed, typed);
   SecurityWmarkDefinition copy{};
   std::memcpy(&copy, m_pCurrent->abDefinition, sizeof(copy));
   CopyWide(copy.wszName, typed);

@@ -376,6 +376,9 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   void NewDefinitionName(LPWSTR pszName);
   void BuiltInName(INT nIndex, LPWSTR pszName);
   bool GetComboText(INT nCtrlId, INT nPosition, LPWSTR pszText, INT cch);
+  // The definition list's selection: its text (the pending new entry while
+  // one is pending) and the typed name, both of 260 characters; the position.
+  INT ReadDefinitionNames(LPWSTR pszListed, LPWSTR pszTyped);
   void RebuildNameLists();
   DWORD PropertyValue(INT nProperty, DWORD dwDefault);
   void SetPropertyValue(INT nProperty, DWORD dwValue);
