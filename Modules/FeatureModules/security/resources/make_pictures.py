@@ -168,3 +168,207 @@ bmp("state_unchecked.bmp", 14, 14, box(False, False))
 bmp("state_disabled.bmp", 14, 14, box(False, True))
 bmp("state_off.bmp", 14, 14, box(False, False))
 bmp("state_on.bmp", 14, 14, box(True, False))
+
+
+# ---- The preview pictures of the security dialogs.
+# The 23 background design tiles of the watermark preview (16 x 16, white
+# lines on black; Solid all black), each a miniature of its printed design.
+import math
+
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+
+def tile(on):
+    return lambda x, y: WHITE if on(x, y) else BLACK
+
+
+def near(x, y, cx, cy, r, w=0.6):
+    return abs(((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 - r) <= w
+
+
+def wave(x, y):
+    return any(abs(y - (b + 2.5 * math.sin((x + 0.5) * math.pi / 8))) <= 0.6 for b in (4, 12))
+
+
+def leaf(x, y):
+    # A leaf: two arcs meeting at the tips (2, 13) and (13, 2), and its vein.
+    if x + y == 15 and 3 <= x <= 12:
+        return True
+    return near(x, y, 12, 12, 10.3, 0.55) or near(x, y, 3, 3, 10.3, 0.55)
+
+
+def plaid(x, y):
+    return x in (3, 5, 12) or y in (3, 5, 12) or (x + y) % 8 == 0 and x > 6 and y > 6
+
+
+def diamond(x, y):
+    return abs(x - 7.5) + abs(y - 7.5) in (7.0, 8.0) or abs(x - 7.5) + abs(y - 7.5) == 3.0
+
+
+def square(x, y):
+    d = max(abs(x - 7.5), abs(y - 7.5))
+    return d in (7.5, 4.5, 1.5)
+
+
+def crystal(x, y):
+    # A hexagon and its three diagonals.
+    cx, cy = 7.5, 7.5
+    dx, dy = abs(x - cx), abs(y - cy)
+    edge = (dy >= 5.7 and dy <= 6.5 and dx <= 3.6) or (abs(dy + 1.73 * dx - 12.5) <= 1.0 and dx >= 3.5 and dx <= 7.3)
+    return edge or (dy <= 0.5 and dx <= 7) or (abs(y - cy - 1.73 * (x - cx)) <= 0.9 and dy <= 6)
+
+
+def cross(x, y):
+    return (x in (7, 8) and 3 <= y <= 12) or (y in (7, 8) and 3 <= x <= 12)
+
+
+def punk(x, y):
+    # A star of eight spikes.
+    if max(abs(x - 7.5), abs(y - 7.5)) > 7:
+        return False
+    return x in (7, 8) or y in (7, 8) or abs(x - y) <= 0.5 or abs(x + y - 15) <= 0.5
+
+
+def pen(x, y):
+    # A pen nib: a slanted body with its point at the lower left.
+    if abs((x - y) - 0) <= 0.5 and 2 <= x <= 13:
+        return True
+    return abs((x - y) - 3) <= 0.5 and 5 <= x <= 14 or abs((x - y) + 3) <= 0.5 and 2 <= x <= 11
+
+
+def ring(x, y):
+    return near(x, y, 7.5, 7.5, 6, 0.7) or near(x, y, 7.5, 7.5, 3, 0.6)
+
+
+def lock_tile(x, y):
+    body = 3 <= x <= 12 and 7 <= y <= 14 and (x in (3, 12) or y in (7, 14) or (x in (7, 8) and 9 <= y <= 11))
+    shackle = near(x, y, 7.5, 7, 3.5, 0.6) and y <= 7
+    return body or shackle
+
+
+def circuit(x, y):
+    nodes = [(3, 3), (12, 4), (4, 12), (12, 12)]
+    if any(abs(x - a) <= 1 and abs(y - b) <= 1 for a, b in nodes):
+        return (x, y) not in nodes
+    return (y == 3 and 3 <= x <= 12) or (x == 12 and 4 <= y <= 12) or (x == 4 and 3 <= y <= 12) or \
+        (y == 8 and 4 <= x <= 9)
+
+
+def gear(x, y):
+    d = ((x - 7.5) ** 2 + (y - 7.5) ** 2) ** 0.5
+    a = math.atan2(y - 7.5, x - 7.5)
+    tooth = math.cos(a * 8) > 0.3
+    return near(x, y, 7.5, 7.5, 2, 0.6) or (abs(d - 5) <= 0.6) or (tooth and 5 <= d <= 7.2)
+
+
+def graph(x, y):
+    bars = {4: 10, 5: 10, 8: 6, 9: 6, 12: 3, 13: 3}
+    return x == 1 or y == 14 or (x in bars and y >= bars[x])
+
+
+def mail(x, y):
+    frame = (x in (1, 14) and 4 <= y <= 12) or (y in (4, 12) and 1 <= x <= 14)
+    flap = (y - 4 == (x - 1) * 0.6 or y - 4 == (14 - x) * 0.6) and 4 <= y <= 8
+    return frame or (abs(y - 4 - round(min(x - 1, 14 - x) * 0.6)) == 0 and 1 <= x <= 14) or flap
+
+
+def flower(x, y):
+    petals = [(7.5 + 4 * math.cos(k * math.pi / 3), 7.5 + 4 * math.sin(k * math.pi / 3)) for k in range(6)]
+    return near(x, y, 7.5, 7.5, 1.2, 0.7) or any(near(x, y, a, b, 2.2, 0.55) for a, b in petals)
+
+
+def stream(x, y):
+    return any(abs(y - (b + 1.5 * math.sin((x + b) * math.pi / 4))) <= 0.5 for b in (2, 7, 12))
+
+
+def paper(x, y):
+    outline = (x == 3 and 1 <= y <= 14) or (y == 14 and 3 <= x <= 12) or (x == 12 and 5 <= y <= 14) or \
+        (y == 1 and 3 <= x <= 8) or (x - y == 7 and 8 <= x <= 12)
+    fold = (x == 8 and 1 <= y <= 5) or (y == 5 and 8 <= x <= 12)
+    lines = y in (8, 10, 12) and 5 <= x <= 10
+    return outline or fold or lines
+
+
+def guard(x, y):
+    # The document guard: a fine pattern of dots in a diamond grid.
+    return (x % 4 == 0 and y % 4 == 0) or (x % 4 == 2 and y % 4 == 2)
+
+
+def custom(x, y):
+    # A "C" of the custom design.
+    return near(x, y, 7.5, 7.5, 5, 0.8) and not (x > 9 and 5 <= y <= 10)
+
+
+DESIGNS = [
+    (2508, wave), (2510, lambda x, y: x % 8 == 0 or y % 8 == 0), (2512, leaf), (2514, plaid), (2516, diamond),
+    (2518, square), (2520, lambda x, y: (x + y) % 8 == 0 or (x - y) % 8 == 0), (2522, crystal), (2734, cross),
+    (2735, punk), (2736, pen), (2737, ring), (2738, lock_tile), (2739, circuit), (2740, gear), (2741, graph),
+    (2742, mail), (2743, flower), (2744, stream), (2745, paper), (2504, lambda x, y: False), (2758, guard),
+    (2767, custom)]
+for design_id, on in DESIGNS:
+    bmp("design_%d.bmp" % design_id, 16, 16, tile(on))
+
+
+# The ID-tracking preview: the dot pattern in each colour on white, and the
+# position mode pictures (black lines on white, the corner of Upper right in
+# red) for portrait and landscape documents.
+DOT_COLOURS = {"black": (0, 0, 0), "cyan": (0, 160, 230), "magenta": (220, 0, 130), "yellow": (235, 200, 0)}
+
+
+def dots(colour):
+    def px(x, y):
+        return colour if x % 6 in (2, 3) and y % 6 in (2, 3) and (x // 6 + y // 6) % 3 != 0 else WHITE
+    return px
+
+
+def position(kind, w, h):
+    def px(x, y):
+        cx, cy = w / 2, h / 2
+        s = min(w, h) / 4
+        if kind == "fast":
+            # Two chevrons pointing right: fast.
+            for off in (-s / 2, s / 2):
+                if abs(abs(y - cy) - (cx + off + s / 2 - x)) <= 1.2 and cx + off - s / 2 <= x <= cx + off + s / 2:
+                    return BLACK
+        elif kind == "upper":
+            # The pattern only in the upper right corner: a red box there.
+            bw, bh = w // 3, h // 4
+            if (x in range(w - bw - 6, w - bw - 3) or x in range(w - 9, w - 6)) and 6 <= y <= bh + 6:
+                return (220, 0, 0)
+            if (y in range(6, 9) or y in range(bh + 4, bh + 7)) and w - bw - 6 <= x <= w - 6:
+                return (220, 0, 0)
+        elif kind == "presentation":
+            # A screen on its stand.
+            left, right, top, bottom = cx - 1.4 * s, cx + 1.4 * s, cy - s, cy + 0.6 * s
+            if (abs(x - left) <= 1 or abs(x - right) <= 1) and top <= y <= bottom:
+                return BLACK
+            if (abs(y - top) <= 1 or abs(y - bottom) <= 1) and left <= x <= right:
+                return BLACK
+            if abs(x - cx) <= 1 and bottom <= y <= bottom + 0.6 * s:
+                return BLACK
+            if abs(y - (bottom + 0.6 * s)) <= 1 and abs(x - cx) <= 0.6 * s:
+                return BLACK
+        else:
+            # Verify: a tick in a circle.
+            d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+            if abs(d - s) <= 1.2:
+                return BLACK
+            u, v = (x - cx) / s, (y - cy) / s
+            if -0.5 <= u <= -0.1 and abs(v - (u + 0.5) - 0.0) <= 0.12:
+                return BLACK
+            if -0.1 <= u <= 0.55 and abs(v - (0.4 - (u + 0.1) * 1.5)) <= 0.12:
+                return BLACK
+        return WHITE
+    return px
+
+
+for name, (portrait_id, landscape_id) in {"cyan": (2728, 2727), "magenta": (2730, 2729),
+                                          "yellow": (2732, 2731), "black": (2726, 2725)}.items():
+    pw, ph, lw, lh = (121, 156, 121, 93) if name == "yellow" else (128, 166, 193, 149)
+    bmp("dots_%d.bmp" % portrait_id, pw, ph, dots(DOT_COLOURS[name]))
+    bmp("dots_%d.bmp" % landscape_id, lw, lh, dots(DOT_COLOURS[name]))
+for kind, (portrait_id, landscape_id) in {"fast": (2754, 2753), "upper": (2723, 2724),
+                                          "presentation": (2719, 2720), "verify": (2721, 2722)}.items():
+    bmp("position_%d.bmp" % portrait_id, 128, 166, position(kind, 128, 166))
+    bmp("position_%d.bmp" % landscape_id, 193, 149, position(kind, 193, 149))

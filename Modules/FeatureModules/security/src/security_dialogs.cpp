@@ -1,13 +1,9 @@
-// The security dialogs and previews (security_dialogs.h): placeholders that
-// answer Cancel and draw nothing until the dialogs are built.
+// The security dialogs (security_dialogs.h): placeholders that answer
+// Cancel until the dialogs are built; the previews are in
+// security_previews.cpp.
 #include "security/security_dialogs.h"
 
 #include "framework/password_cipher.h"
-
-namespace secpreview {
-bool g_bRedrawWatermarkPreview = false;
-bool g_bIDTrackingPreviewChanged = false;
-}  // namespace secpreview
 
 CSecurityWmarkPropertiesDlg::CSecurityWmarkPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost,
                                                          HWND hParent, HINSTANCE hModule, INT nMode,
@@ -76,16 +72,3 @@ INT CIDTrkPsdConfDlg::Run(HWND /*hParent*/, PDMAIN* /*pMain*/, CApiCtrlSetCollec
 }
 }  // namespace secdlg
 
-CDrawPreview::CDrawPreview(HWND hPage, PDMAIN* /*pMain*/, CApiUIManager* /*pUIManager*/,
-                           CApiPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*/, CSPKGSettings* pSettings,
-                           BOOL bSecurityOn)
-    : m_hPage(hPage), m_pSettings(pSettings), m_bSecurityOn(bSecurityOn) {}
-
-bool CDrawPreview::Draw(const PAINTSTRUCT* /*pPaint*/, INT /*nCtrlId*/) { return false; }
-
-CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* /*pMain*/, CApiUIManager* /*pUIManager*/,
-                         CApiPrinterData* /*pPrinterData*/, DEVMODEW* /*pDevMode*/, CSPKGSettings* pSettings,
-                         BOOL bIDTracking)
-    : m_hPage(hPage), m_pSettings(pSettings), m_bIDTracking(bIDTracking) {}
-
-bool CIDTPreview::Draw(const PAINTSTRUCT* /*pPaint*/, INT /*nCtrlId*/) { return false; }

@@ -3,9 +3,9 @@
 // the unlock picture, and the two previews of the page's preview frame.
 //
 // The classes are declared here with the constructors the tab uses. Until
-// the dialogs themselves are built the bodies are placeholders: both
+// the dialogs themselves are built their bodies are placeholders: both
 // properties dialogs answer Cancel, the prompt answers 0 (cancelled) and
-// leaves no text, and the previews draw nothing.
+// leaves no text. The previews are built (security_previews.cpp).
 #pragma once
 
 #include "platform/types.h"
@@ -102,29 +102,138 @@ class CIDTrkPsdConfDlg {
 };
 }  // namespace secdlg
 
-// The previews of the page's frame 1020: each lives for one paint.
+// The previews of the page's frame 1020 and of the dialogs' preview
+// controls: each lives for one paint. The host's WM_PAINT handler makes one
+// on the stack between BeginPaint and EndPaint, calls Draw with the control
+// id and lets it go; the picture is built in memory and reaches the paint DC
+// in one copy. Only the surface bitmap outlives a Draw (until the next one
+// or the destructor); every other GDI object is deleted before Draw returns.
+
+// The security-watermark preview: the definition's background design tile
+// laid over the control, and its text block or image in brick bond in a
+// lighter shade of the definition's colour.
 class CDrawPreview {
  public:
   CDrawPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* pUIManager, CApiPrinterData* pPrinterData,
                DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL bSecurityOn);
-  // Draws into the control's place of the paint context; false when it drew
-  // nothing.
+  virtual ~CDrawPreview();
+  CDrawPreview(const CDrawPreview&) = delete;
+  CDrawPreview& operator=(const CDrawPreview&) = delete;
+  // Draws into the control's place of the paint context and clears the
+  // redraw flag; false when it drew nothing (no definition, no control, no
+  // surface).
   bool Draw(const PAINTSTRUCT* pPaint, INT nCtrlId);
 
- protected:
+  // The steps of a draw (public for the tests).
+  void DrawPage(HDC hdc, HDC hdcRef, INT nWidth, INT nHeight);
+  void DrawBackground(HDC hdc, UINT uTileId, INT nWidth, INT nHeight);
+  void DrawTintedBackground(HDC hdc, UINT uTileId, INT nWidth, INT nHeight);
+  void DrawTextLayer(HDC hdc, UINT uTileId);
+  void DrawImageLayer(HDC hdc, UINT uTileId);
+  LONG GetFontHeight(HDC hdc);
+  // Wide to ANSI into cbDest bytes by the preview's code page (0: the low
+  // byte of each character); an empty text when the conversion fails.
+  void CopyString(LPSTR pszDest, size_t cbDest, LPCWSTR pszSource) const;
+  // The system folder and "\spool\drivers\x64\3" (260 characters).
+  static void GetSystemDriverFolder(LPWSTR pszFolder);
+  // The design's tile resource after the solid and custom checks.
+  UINT ChooseTile();
+  HBITMAP Surface() const { return m_hSurface; }
+  UINT CodePage() const { return m_uCodePage; }
+
+  // The tile resource of a design number (any other number: Wave's).
+  static UINT TileOfDesign(LONG nDesign);
+  // The lighter (text or image) and the dark (ground) shade of a colour id.
+  static COLORREF LightShade(DWORD dwColorNameId);
+  static COLORREF DarkShade(DWORD dwColorNameId);
+
+ private:
+  DWORD ColorId();
+  HINSTANCE Instance() const;
+  bool Narrow() const;
+  // The tiled layer of a brick bond: blocks of nPitchX x nPitchY centred
+  // at (x, y) covering nWidth x nHeight; calls place(x, y) for each block.
+  template <class Place>
+  static void LayBricks(INT nWidth, INT nHeight, INT nPitchX, INT nPitchY, Place place);
+  void LayTiles(HDC hdc, HDC hdcTile, INT nTileW, INT nTileH, INT nWidth, INT nHeight, DWORD dwRop);
+
   HWND m_hPage;
+  HBITMAP m_hSurface = nullptr;
+  PDMAIN* m_pMain;
+  CApiUIManager* m_pUIManager;
+  CApiPrinterData* m_pPrinterData;
+  HGDIOBJ m_hPrevBitmap = nullptr;
+  DEVMODEW* m_pDevMode;
   CSPKGSettings* m_pSettings;
   BOOL m_bSecurityOn;
+  UINT m_uCodePage = 0;
+  INT m_nWidth = 0;
+  INT m_nHeight = 0;
 };
 
+// The ID-tracking preview: the sheet in the paper's proportions and
+// orientation with the dot-pattern and position pictures in the
+// definition's colour, and the margin shifts.
 class CIDTPreview {
  public:
   CIDTPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* pUIManager, CApiPrinterData* pPrinterData,
               DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL bIDTracking);
+  virtual ~CIDTPreview();
+  CIDTPreview(const CIDTPreview&) = delete;
+  CIDTPreview& operator=(const CIDTPreview&) = delete;
   bool Draw(const PAINTSTRUCT* pPaint, INT nCtrlId);
 
- protected:
+  // The steps of a draw (public for the tests).
+  void LoadPaperSizes();
+  // The largest size of the chosen size's proportion (bPage: the page size,
+  // else the sheet size) in an area of nAreaW x nAreaH, in the orientation
+  // (1 portrait). A size not known (0) counts as A4's proportion.
+  void FitToAspect(INT nAreaW, INT nAreaH, SHORT nOrientation, bool bPage, double* pcx, double* pcy) const;
+  void DrawPage(HDC hdc, HDC hdcRef, INT nWidth, INT nHeight);
+  RECT FitPage(INT nWidth, INT nHeight, SHORT nOrientation) const;
+  void DrawBlankPage(HDC hdc, const RECT& rcSheet);
+  void GetShiftFractions();
+  RECT GetContentRect(HDC hdc, const RECT& rcSheet);
+  void DrawShiftArrows(HDC hdc, const RECT& rcSheet, const RECT& rcContent);
+  // Columns, rows and the sheet's orientation for the pages per sheet.
+  static void PagesLayout(WORD wPagesPerSheet, SHORT nDocOrientation, INT* pnColumns, INT* pnRows,
+                          SHORT* pnSheetOrientation);
+  // The dot-pattern and position pictures.
+  static UINT DotPicture(DWORD dwColorId, bool bPortrait);
+  static UINT PositionPicture(WORD wMode, bool bPortrait);
+  // The colour shown, after the monochrome rules.
+  DWORD ColorId();
+
+  WORD SheetWidth() const { return m_wSheetW; }
+  WORD SheetHeight() const { return m_wSheetH; }
+  WORD PageWidth() const { return m_wPageW; }
+  WORD PageHeight() const { return m_wPageH; }
+  double ShiftX() const { return m_dShiftX; }
+  double ShiftY() const { return m_dShiftY; }
+  HBITMAP Surface() const { return m_hSurface; }
+  const RECT& Sheet() const { return m_rcSheet; }
+  const RECT& Content() const { return m_rcContent; }
+
+ private:
+  SHORT DocOrientation() const;
+  HINSTANCE Instance() const;
+  void StretchPicture(HDC hdc, UINT uId, const RECT& rc, bool bWhiteTransparent);
+
   HWND m_hPage;
+  HBITMAP m_hSurface = nullptr;
+  PDMAIN* m_pMain;
+  CApiUIManager* m_pUIManager;
+  CApiPrinterData* m_pPrinterData;
+  HGDIOBJ m_hPrevBitmap = nullptr;
+  DEVMODEW* m_pDevMode;
   CSPKGSettings* m_pSettings;
   BOOL m_bIDTracking;
+  WORD m_wSheetW = 0;
+  WORD m_wSheetH = 0;
+  WORD m_wPageW = 0;
+  WORD m_wPageH = 0;
+  double m_dShiftX = 0;
+  double m_dShiftY = 0;
+  RECT m_rcSheet{};
+  RECT m_rcContent{};
 };
