@@ -372,3 +372,38 @@ for kind, (portrait_id, landscape_id) in {"fast": (2754, 2753), "upper": (2723, 
                                           "presentation": (2719, 2720), "verify": (2721, 2722)}.items():
     bmp("position_%d.bmp" % portrait_id, 128, 166, position(kind, 128, 166))
     bmp("position_%d.bmp" % landscape_id, 193, 149, position(kind, 193, 149))
+
+
+# The contrast pictures of the calibration dialog (16 x 16): a letter "A" of
+# the text contrast's step over a see-through ground (pixel (0, 0), magenta),
+# the letter lighter with every step, for Black, Cyan and Magenta.
+GLYPH_A = ["................",
+           "................",
+           ".......##.......",
+           "......####......",
+           "......#..#......",
+           ".....##..##.....",
+           ".....#....#.....",
+           "....##....##....",
+           "....########....",
+           "...##......##...",
+           "...#........#...",
+           "..##........##..",
+           "................",
+           "................",
+           "................",
+           "................"]
+
+
+def contrast_letter(colour):
+    def px(x, y):
+        return colour if GLYPH_A[y][x] == "#" else KEY
+    return px
+
+
+CYAN_ORDER = [2620, 2621, 2622, 2623, 2625, 2624, 2626, 2627, 2628]
+for v in range(9):
+    g = 150 + v * 13
+    bmp("contrast_%d.bmp" % (2611 + v), 16, 16, contrast_letter((g, g, g)))
+    bmp("contrast_%d.bmp" % CYAN_ORDER[v], 16, 16, contrast_letter((g - 60 if g > 60 else 0, 255, 255)))
+    bmp("contrast_%d.bmp" % (2629 + v), 16, 16, contrast_letter((255, g - 60, 255)))
