@@ -148,10 +148,10 @@ def box(checked, disabled, mask=False):
             return (255, 255, 255)
         if x in (1, 12) or y in (1, 12):
             return (128, 128, 128) if disabled else (0, 0, 0)
-        if checked and ((x - 3 == 9 - y and 3 <= x <= 6) or (y - 4 == 13 - x - 5 and x >= 6 and x <= 10)):
-            return (0, 128, 0)
-        if checked and abs((y) - (13 - (x + 1) // 1)) == 0 and 6 <= x <= 10:
-            return (0, 128, 0)
+        # A tick: down from (3, 6) to (5, 8), then up to (10, 3), two pixels thick.
+        tick = (3 <= x <= 5 and y - x in (3, 4)) or (5 <= x <= 10 and x + y in (13, 14))
+        if checked and tick:
+            return (128, 128, 128) if disabled else (0, 0, 0)
         return (220, 220, 220) if disabled else (255, 255, 255)
     return px
 
@@ -165,9 +165,11 @@ bmp("toolbar_style.bmp", 32, 16, style_strip)
 bmp("toolbar_align.bmp", 48, 16, align_strip)
 bmp("state_mask.bmp", 14, 14, box(False, False, True))
 bmp("state_unchecked.bmp", 14, 14, box(False, False))
-bmp("state_disabled.bmp", 14, 14, box(False, True))
-bmp("state_off.bmp", 14, 14, box(False, False))
-bmp("state_on.bmp", 14, 14, box(True, False))
+# The item list's state pictures: 2747 unchecked, 2750 checked, 2748
+# unchecked and disabled, 2749 checked and disabled.
+bmp("state_disabled.bmp", 14, 14, box(True, False))
+bmp("state_off.bmp", 14, 14, box(False, True))
+bmp("state_on.bmp", 14, 14, box(True, True))
 
 
 # ---- The preview pictures of the security dialogs.
@@ -407,3 +409,33 @@ for v in range(9):
     bmp("contrast_%d.bmp" % (2611 + v), 16, 16, contrast_letter((g, g, g)))
     bmp("contrast_%d.bmp" % CYAN_ORDER[v], 16, 16, contrast_letter((g - 60 if g > 60 else 0, 255, 255)))
     bmp("contrast_%d.bmp" % (2629 + v), 16, 16, contrast_letter((255, g - 60, 255)))
+
+
+# The pictures of the ID-tracking dialog's lists (16 x 16): the colour
+# swatches (Cyan 2505, Magenta 2506, Yellow 2705; Black is the Solid tile
+# 2504), the modes (Upper right 2711, Presentation 2712, Verify 2713, Fast
+# 2714) and the dot sizes (Fine 2757, Coarse 2715).
+def swatch(colour):
+    return lambda x, y: (60, 60, 60) if x in (0, 15) or y in (0, 15) else colour
+
+
+def small_page(mark):
+    def px(x, y):
+        if x in (3, 12) and 1 <= y <= 14 or y in (1, 14) and 3 <= x <= 12:
+            return (0, 0, 0)
+        return mark(x, y) or WHITE
+    return px
+
+
+bmp("idtrack_2505.bmp", 16, 16, swatch((0, 255, 255)))
+bmp("idtrack_2506.bmp", 16, 16, swatch((255, 0, 255)))
+bmp("idtrack_2705.bmp", 16, 16, swatch((255, 255, 0)))
+bmp("idtrack_2711.bmp", 16, 16, small_page(lambda x, y: (220, 0, 0) if 8 <= x <= 11 and 2 <= y <= 5 else None))
+bmp("idtrack_2712.bmp", 16, 16, small_page(lambda x, y: (0, 0, 0) if 5 <= x <= 10 and y in (5, 9) or
+                                         x in (5, 10) and 5 <= y <= 9 else None))
+bmp("idtrack_2713.bmp", 16, 16, small_page(lambda x, y: (0, 128, 0) if (y == 8 + (x - 5) and 5 <= x <= 7) or
+                                         (y == 10 - (x - 7) and 7 <= x <= 11) else None))
+bmp("idtrack_2714.bmp", 16, 16, small_page(lambda x, y: (0, 0, 0) if abs(y - 8) == (x - 5) and 5 <= x <= 7 or
+                                         abs(y - 8) == (x - 8) and 8 <= x <= 10 else None))
+bmp("idtrack_2757.bmp", 16, 16, lambda x, y: (0, 0, 0) if x % 3 == 1 and y % 3 == 1 else WHITE)
+bmp("idtrack_2715.bmp", 16, 16, lambda x, y: (0, 0, 0) if x % 5 in (1, 2) and y % 5 in (1, 2) else WHITE)

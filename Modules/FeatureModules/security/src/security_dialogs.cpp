@@ -26,28 +26,6 @@ bool CSecurityWmarkPropertiesDlg::DoModal() {
   return false;
 }
 
-CSecurityIDTrackPropertiesDlg::CSecurityIDTrackPropertiesDlg(CApiPrinterData* pPrinterData,
-                                                             CApiCtrlSetCollection* pHost, HWND hParent,
-                                                             HINSTANCE hModule, INT nMode, CApiUIManager* pUIManager,
-                                                             DEVMODEW* pDevMode, PDMAIN* pMain,
-                                                             CSPKGSettings** ppSettings)
-    : m_pPrinterData(pPrinterData),
-      m_pHost(pHost),
-      m_hParent(hParent),
-      m_hModule(hModule),
-      m_nMode(nMode),
-      m_pUIManager(pUIManager),
-      m_pDevMode(pDevMode),
-      m_pMain(pMain),
-      m_ppSettings(ppSettings) {}
-
-CSecurityIDTrackPropertiesDlg::~CSecurityIDTrackPropertiesDlg() = default;
-
-bool CSecurityIDTrackPropertiesDlg::DoModal() {
-  secpreview::g_bIDTrackingPreviewChanged = true;
-  return false;
-}
-
 namespace secdlg {
 namespace {
 CIDTrkPsdConfDlg::Script g_pfnScript = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -661,9 +662,14 @@ void ApiCtrlSetSecurityPkg::AddIDTracking() {
   SecurityDefinitionNode* pSource = m_pCurrent ? m_pCurrent : m_pIDTStore->GetEntry(0);
   if (pSource) std::memcpy(pEdit->GetIDTracking(), pSource->abDefinition, sizeof(IDTrackingDefinition));
   secpreview::g_bIDTrackingPreviewChanged = true;
+  // On OK the dialog hands back a new definition; the copy given to it
+  // stays ours as well.
+  std::unique_ptr<CSPKGSettings> pGiven(pEdit);
   CSecurityIDTrackPropertiesDlg dlg(PrinterData(), m_pHost, m_hWnd, m_hModule, 0, UIManager(), m_pDevMode, m_pMain,
                                     &pEdit);
-  if (dlg.DoModal()) {
+  const bool bAccepted = dlg.DoModal();
+  if (pEdit == pGiven.get()) pGiven.release();
+  if (bAccepted) {
     const INT n = FindDefinitionIndex(pEdit->GetIDTracking()->wszName);
     if (n < 0) {
       m_pIDTStore->AddIDTEntry(pEdit->GetIDTracking(), m_bClient ? 1 : 0);

@@ -12,11 +12,19 @@
 #include "platform/devmode.h"
 #include "platform/window.h"
 
+#include <vector>
+
+#include "framework/security_package_settings.h"
+#include "framework/ui/base_dlg.h"
+
 class CApiCtrlSetCollection;
 class CApiPrinterData;
 class CApiUIManager;
 class CSPKGSettings;
 struct PDMAIN;
+struct PRINTER_SETUP;
+struct NMHDR;
+struct DRAWITEMSTRUCT;
 
 // The two process-wide flags the previews read; the tab only sets them, on
 // the property sheet's thread.
@@ -52,29 +60,119 @@ class CSecurityWmarkPropertiesDlg {
   CSPKGSettings** m_ppSettings;
 };
 
-// The ID-tracking properties dialog: the same arguments, the settings of
-// kind 2.
-class CSecurityIDTrackPropertiesDlg {
+// The ID-tracking properties dialog (template 2703, 2704 right to left):
+// the name, the optional embedded items with the in-place edit of the
+// user-defined text, dot size, colour and mode, and the live preview in
+// control 1018. Mode 0 adds (on OK *ppSettings points to a new definition,
+// the caller's to free, like the one it held before), 1 edits (on OK the
+// caller's object holds the edited definition). The caller's objects are
+// touched only on OK; Cancel leaves them as they were.
+class CSecurityIDTrackPropertiesDlg : public BaseDlg {
  public:
+  static constexpr INT kNameLabel = 1017;
+  static constexpr INT kName = 2555;
+  static constexpr INT kPreview = 1018;
+  static constexpr INT kItemsLabel = 1054;
+  static constexpr INT kItems = 1053;
+  static constexpr INT kNote = 1015;
+  static constexpr INT kDotSizeLabel = 1002;
+  static constexpr INT kDotSize = 1004;
+  static constexpr INT kColorLabel = 1006;
+  static constexpr INT kColor = 1005;
+  static constexpr INT kModeLabel = 1007;
+  static constexpr INT kMode = 1003;
+  static constexpr INT kOk = 1056;
+  static constexpr UINT kTemplate = 2703;
+  static constexpr UINT kTemplateRightToLeft = 2704;
+  static constexpr DWORD kHelpGroup = 2703;
+
   CSecurityIDTrackPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost, HWND hParent,
                                 HINSTANCE hModule, INT nMode, CApiUIManager* pUIManager, DEVMODEW* pDevMode,
                                 PDMAIN* pMain, CSPKGSettings** ppSettings);
-  ~CSecurityIDTrackPropertiesDlg();
+  ~CSecurityIDTrackPropertiesDlg() override;
   CSecurityIDTrackPropertiesDlg(const CSecurityIDTrackPropertiesDlg&) = delete;
   CSecurityIDTrackPropertiesDlg& operator=(const CSecurityIDTrackPropertiesDlg&) = delete;
   bool DoModal();
   INT GetMode() const { return m_nMode; }
+  HWND GetWindow() const { return m_hDlg; }
+  // The definition every control writes into.
+  CSPKGSettings* Current() const { return m_pCurrent; }
+  bool IsChanged() const { return m_bChanged; }
+  // The pictures of the owner-drawn lists.
+  static UINT ColorPicture(LRESULT nItemData);
+  static UINT DotSizePicture(DWORD dwValue);
+  static UINT ModePicture(DWORD dwValue);
 
- protected:  // kept for the dialogs that replace these bodies
+ private:
+  struct ItemRow {
+    WCHAR wszLabel[260];
+    WCHAR wszValue[260];
+  };
+  struct ColorChoice {
+    COLORREF cr;
+    WCHAR wszName[kSPKGColourNameChars];
+    UINT uStringId;
+  };
+  struct ValueChoice {
+    WCHAR wszName[kSPKGColourNameChars];
+    DWORD dwValue;
+  };
+  static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void InitControls();
+  void ForceMonochrome();
+  bool ColorsAllowed();
+  bool VerifyOffered() const;
+  bool CreateStateImages();
+  void BuildItemList();
+  void SetRowState(INT nRow, bool bChecked);
+  void OnCommand(WPARAM wParam);
+  LRESULT OnNotify(const NMHDR* pHdr);
+  void OnRowClick(INT nRow);
+  void OnDrawItem(const DRAWITEMSTRUCT* pItem);
+  void OnPaint();
+  void UpdateName();
+  void RepaintPreview();
+  void CloseDialog(bool bAccept);
+  WORD PrimaryLanguage() const;
+  bool IsPreset();
+  void SetChanged() {
+    if (!m_bInitialising) m_bChanged = true;
+  }
+
+  std::vector<ItemRow> m_rows;
+  INT m_nUnchecked = 1, m_nChecked = 2, m_nUncheckedDisabled = 3, m_nCheckedDisabled = 4;
+  HWND m_hList = nullptr;
+  HWND m_hEdit = nullptr;
+  HWND m_hParent;
   CApiPrinterData* m_pPrinterData;
   CApiCtrlSetCollection* m_pHost;
-  HWND m_hParent;
-  HINSTANCE m_hModule;
-  INT m_nMode;
   CApiUIManager* m_pUIManager;
   DEVMODEW* m_pDevMode;
   PDMAIN* m_pMain;
+  PRINTER_SETUP* m_pSetup = nullptr;
+  CSPKGSettings* m_pCallerSettings = nullptr;
   CSPKGSettings** m_ppSettings;
+  CSPKGSettings m_backup;
+  CSPKGSettings* m_pSavedReference = nullptr;
+  CSPKGSettings m_edit;
+  CSPKGSettings* m_pCurrent = nullptr;
+  CSPKGSettings* m_pNew = nullptr;
+  HINSTANCE m_hModule;
+  INT m_nMode;
+  RECT m_rcPreview{};
+  std::vector<ColorChoice> m_colors;
+  std::vector<ValueChoice> m_modes;
+  std::vector<ValueChoice> m_dotSizes;
+  bool m_bClosing = false;
+  HWND m_hDlg = nullptr;
+  WCHAR m_wszCaption[260] = {};
+  WCHAR m_wszNameMessage[260] = {};
+  WCHAR m_wszUserText[260] = {};
+  WCHAR m_wszTitle[260] = {};
+  bool m_bInitialising = true;
+  bool m_bChanged = false;
+  bool m_bEnded = false;
 };
 
 // The security module's own password prompt (the framework has another
