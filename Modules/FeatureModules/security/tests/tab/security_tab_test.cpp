@@ -992,6 +992,45 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   EXPECT_EQ(sectest::NameOf(block), u"Mine");
 }
 
+// An ID-tracking definition made in the properties dialog that the tab's
+// Add opens is filed by the tab and read back by a fresh store with the
+// bytes the dialog set; a cancelled dialog changes nothing.
+TEST_F(SecurityTabTest, AnIDTrackingDefinitionAddedInItsDialogIsFiledAndReadBack) {
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  auto addThrough = [&](bool bAccept) {
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      HWND dlg = zv::ui::FindByCaption(u"Add ID");
+      ASSERT_NE(dlg, nullptr);
+      SetDlgItemTextW(dlg, CSecurityIDTrackPropertiesDlg::kName, u"Desk 7");
+      SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(CSecurityIDTrackPropertiesDlg::kName, EN_CHANGE), 0);
+      SendDlgItemMessageW(dlg, CSecurityIDTrackPropertiesDlg::kDotSize, CB_SETCURSEL, 1, 0);
+      SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(CSecurityIDTrackPropertiesDlg::kDotSize, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(GetDlgItem(dlg, CSecurityIDTrackPropertiesDlg::kDotSize)));
+      SendMessageW(dlg, WM_COMMAND, bAccept ? CSecurityIDTrackPropertiesDlg::kOk : IDCANCEL, 0);
+    });
+    tab->AddIDTracking();
+    zv::ui::PumpUntilIdle();
+  };
+  pd.userValues.clear();
+  const auto before = pd.values;
+  addThrough(false);
+  EXPECT_EQ(pd.values, before);
+  EXPECT_EQ(pd.userValues.count("Zv_IsPluginChanged"), 0u);
+  addThrough(true);
+  EXPECT_EQ(pd.userValues.count("Zv_IsPluginChanged"), 1u);
+  SecurityPackageBlock block = DevModeBlock();
+  CSecurityPkgLinkFromToReg fresh(Main(), &block, &pd);
+  ASSERT_TRUE(fresh.LoadIDTList());
+  SecurityDefinitionNode* desk = fresh.FindEntry(u"Desk 7");
+  ASSERT_NE(desk, nullptr);
+  EXPECT_EQ(desk->IDTracking()->wDotSize, 1);
+  EXPECT_EQ(std::u16string(desk->IDTracking()->wszName), u"Desk 7");
+}
+
 }  // namespace
 
 namespace {
