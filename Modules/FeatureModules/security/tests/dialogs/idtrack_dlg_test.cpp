@@ -311,12 +311,18 @@ TEST_F(IdtDialogTest, ColoursFollowTheModelTheModeAndTheLockdown) {
     Main()->Color.wColorMode = c.mode;
     Main()->bColorLockReleased = 0;
     pd.setup.sAdminFlags.dwFlags = c.admin;
+    Main()->Color.dwColorCorrection = 0x0E;  // bit 3 set: the correction is put back to its plain form
+    Main()->Color.dwMonitorSimulation = 1;
+    Main()->Color.wFlags = 0xFFFF & ~0x40;
     CSPKGSettings* ref = existing.get();
     Run(1, &ref, [&](HWND h, CSecurityIDTrackPropertiesDlg&) {
       EXPECT_EQ(Items(h, CSecurityIDTrackPropertiesDlg::kColor).size(), c.count) << c.colour << c.mode << c.admin;
     });
     if (c.admin) {
       EXPECT_EQ(Main()->Color.wColorMode & 7, 2) << "the lockdown leaves pdMain monochrome after Cancel";
+      EXPECT_EQ(Main()->Color.dwColorCorrection, 1u);
+      EXPECT_EQ(Main()->Color.dwMonitorSimulation, 0u);
+      EXPECT_EQ(Main()->Color.wFlags & 0x1818, 0);
     }
   }
 }
