@@ -20,6 +20,7 @@
 #include "platform/winuser_images.h"
 #include "platform/winuser_metrics.h"
 #include "security/security_pkg.h"
+#include "security_dialog_support.h"
 
 namespace {
 
@@ -79,14 +80,7 @@ DWORD CalibrationDlg::ColorId() const {
   return dwColor;
 }
 
-WORD CalibrationDlg::PrimaryLanguage() const {
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd) return 9;
-  WORD w = pd->GetLanguageId();
-  if (const PRINTER_SETUP* pSetup = pd->GetPrinterSetup())
-    if (pSetup->bUserSetChange) w = LOWORD(pSetup->dwUserLangID);
-  return static_cast<WORD>(w & 0x3FF);
-}
+WORD CalibrationDlg::PrimaryLanguage() const { return secui::PrimaryUiLanguage(GetPrinterData()); }
 
 INT CalibrationDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
   m_pMain = pMain;
@@ -243,13 +237,7 @@ void CalibrationDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
   if (p->itemID >= entries.size()) return;
   const Entry& e = entries[p->itemID];
   HDC hdc = p->hDC;
-  // The list's own font (the dialog's), not the DC's default.
-  HGDIOBJ hOldFont = nullptr;
-  if (auto hFont = reinterpret_cast<HFONT>(SendMessageW(p->hwndItem, WM_GETFONT, 0, 0)))
-    hOldFont = SelectObject(hdc, hFont);
-  const bool bSelected = (p->itemState & ODS_SELECTED) != 0;
-  SetTextColor(hdc, GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  SetBkColor(hdc, GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const HGDIOBJ hOldFont = secui::BeginListItem(p);
   TEXTMETRICW tm{};
   GetTextMetricsW(hdc, &tm);
   const INT b = LOWORD(GetDialogBaseUnits()) / 4;
@@ -283,10 +271,7 @@ void CalibrationDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
     // The contrast picture over the swatch, its pixel (0, 0) see-through.
     HINSTANCE hInstance = GetResourceInstance();
     const UINT uPicture = ContrastPicture(dwColor, e.dwValue);
-    HBITMAP hPicture = hInstance ? static_cast<HBITMAP>(LoadImageW(
-                                       hInstance, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uPicture)),
-                                       IMAGE_BITMAP, 0, 0, 0))
-                                 : nullptr;
+    HBITMAP hPicture = secui::LoadModuleBitmap(hInstance, uPicture);
     if (hPicture) {
       HDC hPic = CreateCompatibleDC(hdc);
       HGDIOBJ hOld = hPic ? SelectObject(hPic, hPicture) : nullptr;
@@ -312,8 +297,7 @@ void CalibrationDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
       DeleteObject(hPicture);
     }
   }
-  if (p->itemState & ODS_FOCUS) DrawFocusRect(hdc, &p->rcItem);
-  if (hOldFont) SelectObject(hdc, hOldFont);
+  secui::EndListItem(p, hOldFont);
 }
 
 void CalibrationDlg::OnDestroy() {

@@ -23,6 +23,7 @@
 #include "platform/winuser_metrics.h"
 #include "platform/winuser_rect.h"
 #include "security/security_dialogs.h"
+#include "security_dialog_support.h"
 
 namespace {
 
@@ -114,12 +115,7 @@ UINT CSecurityIDTrackPropertiesDlg::ModePicture(DWORD dwValue) {
   return 2714;
 }
 
-WORD CSecurityIDTrackPropertiesDlg::PrimaryLanguage() const {
-  if (!m_pPrinterData) return 9;
-  WORD w = m_pPrinterData->GetLanguageId();
-  if (m_pSetup && m_pSetup->bUserSetChange) w = LOWORD(m_pSetup->dwUserLangID);
-  return static_cast<WORD>(w & 0x3FF);
-}
+WORD CSecurityIDTrackPropertiesDlg::PrimaryLanguage() const { return secui::PrimaryUiLanguage(m_pPrinterData); }
 
 bool CSecurityIDTrackPropertiesDlg::IsPreset() { return m_pCurrent && m_pCurrent->GetIDTracking()->bBuiltIn; }
 
@@ -252,10 +248,7 @@ bool CSecurityIDTrackPropertiesDlg::VerifyOffered() const {
 
 bool CSecurityIDTrackPropertiesDlg::CreateStateImages() {
   HINSTANCE h = m_hModule;
-  auto load = [h](UINT id) {
-    return static_cast<HBITMAP>(LoadImageW(h, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id)), IMAGE_BITMAP, 0,
-                                           0, 0));
-  };
+  auto load = [h](UINT id) { return secui::LoadModuleBitmap(h, id); };
   HBITMAP hMask = load(2746);
   HBITMAP hPictures[4] = {load(2747), load(2750), load(2748), load(2749)};
   bool bAll = hMask != nullptr;
@@ -537,12 +530,7 @@ void CSecurityIDTrackPropertiesDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
   if (nCtrl != kColor && nCtrl != kMode && nCtrl != kDotSize) return;
   if (!(p->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) return;
   HDC hdc = p->hDC;
-  HGDIOBJ hOldFont = nullptr;
-  if (auto hFont = reinterpret_cast<HFONT>(SendMessageW(p->hwndItem, WM_GETFONT, 0, 0)))
-    hOldFont = SelectObject(hdc, hFont);
-  const bool bSelected = (p->itemState & ODS_SELECTED) != 0;
-  SetTextColor(hdc, GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-  SetBkColor(hdc, GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  const HGDIOBJ hOldFont = secui::BeginListItem(p);
   WCHAR text[kResStringChars] = {};
   SendMessageW(p->hwndItem, CB_GETLBTEXT, p->itemID, reinterpret_cast<LPARAM>(text));
   TEXTMETRICW tm{};
@@ -557,8 +545,7 @@ void CSecurityIDTrackPropertiesDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
   const UINT uPicture = nCtrl == kColor ? ColorPicture(data)
                         : nCtrl == kDotSize ? DotSizePicture(static_cast<DWORD>(data))
                                             : ModePicture(static_cast<DWORD>(data));
-  if (HBITMAP hPicture = static_cast<HBITMAP>(
-          LoadImageW(m_hModule, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uPicture)), IMAGE_BITMAP, 0, 0, 0))) {
+  if (HBITMAP hPicture = secui::LoadModuleBitmap(m_hModule, uPicture)) {
     HDC hMem = CreateCompatibleDC(hdc);
     if (hMem) {
       HGDIOBJ hOld = SelectObject(hMem, hPicture);
@@ -568,8 +555,7 @@ void CSecurityIDTrackPropertiesDlg::OnDrawItem(const DRAWITEMSTRUCT* p) {
     }
     DeleteObject(hPicture);
   }
-  if (p->itemState & ODS_FOCUS) DrawFocusRect(hdc, &p->rcItem);
-  if (hOldFont) SelectObject(hdc, hOldFont);
+  secui::EndListItem(p, hOldFont);
 }
 
 void CSecurityIDTrackPropertiesDlg::CloseDialog(bool bAccept) {

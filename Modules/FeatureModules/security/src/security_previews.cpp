@@ -32,6 +32,7 @@
 #include "security/mie_edit_if.h"
 #include "security/security_dialogs.h"
 #include "security/security_pkg.h"
+#include "security_dialog_support.h"
 
 #define ZV_DEBUG_PREFIX "VQSP84RE: "
 #define ZV_DEBUG_LINE 256
@@ -94,11 +95,6 @@ HBITMAP LoadBitmapFile(const std::u16string& path) {
   return static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
 }
 
-HBITMAP LoadBitmapResource(HINSTANCE hInstance, UINT uId) {
-  if (!hInstance) return nullptr;
-  return static_cast<HBITMAP>(
-      LoadImageW(hInstance, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uId)), IMAGE_BITMAP, 0, 0, 0));
-}
 
 // A memory DC with a bitmap selected, released as one.
 class MemoryCanvas {
@@ -134,19 +130,32 @@ void ClipTo(HDC hdc, INT w, INT h) {
   }
 }
 
-// Copies a surface to the paint DC at the control's place.
-bool CopyToControl(HWND hHost, INT nCtrlId, const PAINTSTRUCT* pPaint, SIZE* pSize, HDC* phMem) {
-  *phMem = nullptr;
+// One paint of a preview: the control's size, a memory DC compatible with
+// the screen, the preview's page drawn into it (drawPage answers the
+// surface, null when none was made), the surface copied to the paint DC at
+// the control's place in the host's client coordinates, the memory DC's
+// previous bitmap put back. False when nothing was drawn.
+template <class DrawPageFn>
+bool PaintIntoControl(HWND hHost, INT nCtrlId, const PAINTSTRUCT* pPaint, const HGDIOBJ* phPrevBitmap,
+                      DrawPageFn drawPage) {
   HWND hCtrl = hHost ? GetDlgItem(hHost, nCtrlId) : nullptr;
   RECT rc{};
   if (!pPaint || !hCtrl || !GetWindowRect(hCtrl, &rc)) return false;
-  pSize->cx = rc.right - rc.left;
-  pSize->cy = rc.bottom - rc.top;
-  if (pSize->cx <= 0 || pSize->cy <= 0) return false;
+  const INT w = rc.right - rc.left, h = rc.bottom - rc.top;
+  if (w <= 0 || h <= 0) return false;
   HDC hScreen = GetDC(nullptr);
-  *phMem = CreateCompatibleDC(hScreen);
+  HDC hMem = CreateCompatibleDC(hScreen);
   if (hScreen) ReleaseDC(nullptr, hScreen);
-  return *phMem != nullptr;
+  if (!hMem) return false;
+  const bool bDrawn = drawPage(hMem, pPaint->hdc, w, h) != nullptr;
+  if (bDrawn) {
+    POINT pt{rc.left, rc.top};
+    ScreenToClient(hHost, &pt);
+    BitBlt(pPaint->hdc, pt.x, pt.y, w, h, hMem, 0, 0, SRCCOPY);
+    SelectObject(hMem, *phPrevBitmap);
+  }
+  DeleteDC(hMem);
+  return bDrawn;
 }
 
 // Copies cx x cy of hFrom into hTo (neither selected anywhere).
@@ -166,13 +175,6 @@ bool CopyBitmap(HDC hdcRef, HBITMAP hFrom, HBITMAP hTo, INT cx, INT cy) {
   return bOk;
 }
 
-POINT ControlOrigin(HWND hHost, INT nCtrlId) {
-  RECT rc{};
-  GetWindowRect(GetDlgItem(hHost, nCtrlId), &rc);
-  POINT pt{rc.left, rc.top};
-  ScreenToClient(hHost, &pt);
-  return pt;
-}
 
 }  // namespace
 
@@ -231,21 +233,11 @@ bool CDrawPreview::Narrow() const { return m_pUIManager && m_pUIManager->GetPlat
 
 bool CDrawPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId) {
   if (!m_pSettings) return false;
-  SIZE size{};
-  HDC hMem = nullptr;
-  if (!CopyToControl(m_hPage, nCtrlId, pPaint, &size, &hMem)) {
-    if (hMem) DeleteDC(hMem);
-    return false;
-  }
-  DrawPage(hMem, pPaint->hdc, size.cx, size.cy);
-  const bool bDrawn = m_hSurface != nullptr;
-  if (bDrawn) {
-    const POINT pt = ControlOrigin(m_hPage, nCtrlId);
-    BitBlt(pPaint->hdc, pt.x, pt.y, size.cx, size.cy, hMem, 0, 0, SRCCOPY);
-    SelectObject(hMem, m_hPrevBitmap);
-    secpreview::g_bRedrawWatermarkPreview = false;
-  }
-  DeleteDC(hMem);
+  const bool bDrawn = PaintIntoControl(m_hPage, nCtrlId, pPaint, &m_hPrevBitmap, [this](HDC hdc, HDC hRef, INT w, INT h) {
+    DrawPage(hdc, hRef, w, h);
+    return m_hSurface;
+  });
+  if (bDrawn) secpreview::g_bRedrawWatermarkPreview = false;
   return bDrawn;
 }
 
@@ -315,7 +307,7 @@ void CDrawPreview::DrawBackground(HDC hdc, UINT uTileId, INT nWidth, INT nHeight
       hTile = nullptr;
     }
   }
-  if (!hTile) hTile = LoadBitmapResource(Instance(), uTileId);
+  if (!hTile) hTile = secui::LoadModuleBitmap(Instance(), uTileId);
   if (!hTile) return;
   const BITMAP bm = SizeOf(hTile);
   HBITMAP hMask = zv::ui::CreateBitmapMask(hdc, hTile, kWhite, true);
@@ -332,7 +324,7 @@ void CDrawPreview::DrawBackground(HDC hdc, UINT uTileId, INT nWidth, INT nHeight
 }
 
 void CDrawPreview::DrawTintedBackground(HDC hdc, UINT uTileId, INT nWidth, INT nHeight) {
-  HBITMAP hTile = LoadBitmapResource(Instance(), uTileId);
+  HBITMAP hTile = secui::LoadModuleBitmap(Instance(), uTileId);
   if (!hTile) return;
   const BITMAP bm = SizeOf(hTile);
   MemoryCanvas tile(hdc, hTile);
@@ -376,10 +368,7 @@ LONG CDrawPreview::GetFontHeight(HDC hdc) {
   const int h0 = MulDiv(static_cast<int>(std::trunc(dwSize * 0.4)), GetDeviceCaps(hdc, LOGPIXELSY), 72);
   LONG nHeight = h0 == 0 ? -1 : -h0;
   if (nHeight == -1 || nHeight == -2) nHeight = -3;
-  WORD wLanguage = m_pPrinterData ? m_pPrinterData->GetLanguageId() : 0;
-  if (const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr)
-    if (pSetup->bUserSetChange) wLanguage = LOWORD(pSetup->dwUserLangID);
-  if ((wLanguage & 0x3FF) == 0x0B) nHeight = nHeight * 5 / 6;
+  if (secui::PrimaryUiLanguage(m_pPrinterData) == 0x0B) nHeight = nHeight * 5 / 6;
   return nHeight;
 }
 
@@ -766,21 +755,10 @@ DWORD CIDTPreview::ColorId() {
 
 bool CIDTPreview::Draw(const PAINTSTRUCT* pPaint, INT nCtrlId) {
   if (!m_pSettings) return false;
-  SIZE size{};
-  HDC hMem = nullptr;
-  if (!CopyToControl(m_hPage, nCtrlId, pPaint, &size, &hMem)) {
-    if (hMem) DeleteDC(hMem);
-    return false;
-  }
-  DrawPage(hMem, pPaint->hdc, size.cx, size.cy);
-  const bool bDrawn = m_hSurface != nullptr;
-  if (bDrawn) {
-    const POINT pt = ControlOrigin(m_hPage, nCtrlId);
-    BitBlt(pPaint->hdc, pt.x, pt.y, size.cx, size.cy, hMem, 0, 0, SRCCOPY);
-    SelectObject(hMem, m_hPrevBitmap);
-  }
-  DeleteDC(hMem);
-  return bDrawn;
+  return PaintIntoControl(m_hPage, nCtrlId, pPaint, &m_hPrevBitmap, [this](HDC hdc, HDC hRef, INT w, INT h) {
+    DrawPage(hdc, hRef, w, h);
+    return m_hSurface;
+  });
 }
 
 RECT CIDTPreview::FitPage(INT nWidth, INT nHeight, SHORT nOrientation) const {
@@ -869,7 +847,7 @@ void CIDTPreview::DrawShiftArrows(HDC hdc, const RECT& rcSheet, const RECT& rcCo
 }
 
 void CIDTPreview::StretchPicture(HDC hdc, UINT uId, const RECT& rc, bool bWhiteTransparent) {
-  HBITMAP hPicture = LoadBitmapResource(Instance(), uId);
+  HBITMAP hPicture = secui::LoadModuleBitmap(Instance(), uId);
   if (!hPicture) return;
   const BITMAP bm = SizeOf(hPicture);
   HBITMAP hMask = bWhiteTransparent ? zv::ui::CreateBitmapMask(hdc, hPicture, kWhite, false) : nullptr;

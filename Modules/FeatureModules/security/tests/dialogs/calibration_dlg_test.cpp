@@ -22,6 +22,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
 #include "security/ctrlset_coln_security_pkg.h"
+#include "dialogs/dialog_test_support.h"
 #include "security_block_support.h"
 
 namespace {
@@ -76,18 +77,8 @@ class CalibrationTest : public zvtest::ModuleLibraryTest {
     GetDlgItemTextW(h, id, text, 300);
     return text;
   }
-  static void Snap(HWND h, const std::string& name, bool popups = false) {
-    std::vector<uint32_t> pixels;
-    int w = 0, hgt = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(h, popups, &pixels, &w, &hgt));
-    const zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    std::error_code ec;
-    std::filesystem::create_directories(ZV_SNAPSHOT_DIR, ec);
-    std::string error;
-    EXPECT_TRUE(zv::ui::WriteSnapshotPng(std::filesystem::path(ZV_SNAPSHOT_DIR) / (name + ".png"), view, &error))
-        << error;
-  }
+  static void Snap(HWND h, const std::string& name, bool popups = false) { secdlgtest::Snap(h, name, popups); }
+
   // How many pixels of the colour the contrast list shows.
   static int CountColour(HWND h, COLORREF cr) {
     std::vector<uint32_t> pixels;

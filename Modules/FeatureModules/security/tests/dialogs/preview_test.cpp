@@ -29,6 +29,7 @@
 #include "platform/wingdi_raster.h"
 #include "platform/winuser_controls.h"
 #include "security/security_dialogs.h"
+#include "dialogs/dialog_test_support.h"
 #include "security_block_support.h"
 
 namespace {
@@ -220,15 +221,8 @@ class PreviewTest : public zvtest::ModuleLibraryTest {
     auto it = m.find({c.r, c.g, c.b});
     return it == m.end() ? 0 : it->second;
   }
-  void Snap(const std::string& name) {
-    const zv::ui::SurfaceView view{snapW, snapH, static_cast<ptrdiff_t>(snapW) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    std::error_code ec;
-    std::filesystem::create_directories(ZV_SNAPSHOT_DIR, ec);
-    std::string error;
-    EXPECT_TRUE(zv::ui::WriteSnapshotPng(std::filesystem::path(ZV_SNAPSHOT_DIR) / (name + ".png"), view, &error))
-        << error;
-  }
+  void Snap(const std::string& name) { secdlgtest::WritePixels(pixels, snapW, snapH, name); }
+
   static CSPKGSettings TextWatermark(DWORD dwColor, DWORD dwPattern) {
     CSPKGSettings s(kSPKGKindWatermark);
     SecurityWmarkDefinition* d = s.GetWatermark();
