@@ -992,6 +992,21 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   EXPECT_EQ(sectest::NameOf(block), u"Mine");
 }
 
+// The page's preview of an ID-tracking definition: the sheet with its dot
+// pattern and position picture.
+TEST_F(SecurityTabTest, ThePreviewShowsTheIDTrackingSheet) {
+  std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"");
+  SecurityPackageBlock b = sectest::ReadBlock(zvtest::BlockAt(dm, kMainBlockSize));
+  b.nSecurityType = 2;
+  std::memcpy(zvtest::BlockAt(dm, kMainBlockSize), &b, sizeof(b));
+  Use(dm);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  InvalidateRect(h, nullptr, TRUE);
+  zv::ui::PumpUntilIdle();
+  Snap(frame, "page-idtracking-preview");
+}
+
 // An ID-tracking definition made in the properties dialog that the tab's
 // Add opens is filed by the tab and read back by a fresh store with the
 // bytes the dialog set; a cancelled dialog changes nothing.
