@@ -27,6 +27,7 @@
 #include "platform/ui_test.h"
 #include "platform/window.h"
 #include "platform/wingdi_raster.h"
+#include "platform/winuser_metrics.h"
 #include "platform/winuser_controls.h"
 #include "security/security_dialogs.h"
 #include "dialogs/dialog_test_support.h"
@@ -528,6 +529,36 @@ TEST_F(PreviewTest, AnEditorImageIsMeasuredInUnitsOfFifteenAndDrawnByTheEditor) 
   // centre's left (the tile at (100 - 1, 75 - 0)).
   EXPECT_EQ(At(99, 75), (Rgb{236, 236, 236}));
   EXPECT_GT(Count({236, 236, 236}), 10);
+  std::error_code ec;
+  std::filesystem::remove(mdtest::HostOf(mdtest::DriverFolder() + u"VQIEDIT.DLL"), ec);
+}
+
+TEST_F(PreviewTest, AnEditorImageBelowFifteenUnitsIsEmptyALargerOneIsLaid) {
+  ASSERT_TRUE(zvtest::CopyBuiltModuleAs(ZV_SECURITY_TEST_EDITOR_DIR, "VQIEDIT.DLL", u"VQIEDIT.DLL"));
+  pd.SetDword("Zv_SWMSolid", 1);
+  CSPKGSettings s(kSPKGKindWatermark);
+  s.GetWatermark()->nType = 2;
+  s.GetWatermark()->nPattern = 20;
+  s.GetWatermark()->dwColorNameId = 1877;
+  const std::u16string path = mdtest::DriverFolder() + u"picture.mie";
+  s.SetProperty(kSPKGImagePath, path.c_str());
+  // 14 units wide: no pixel, an empty image, the plain ground.
+  mdtest::WriteFile(path, "ZVTESTMIE 14 300\n");
+  PaintWatermark(&s);
+  EXPECT_EQ(Count({255, 138, 255}), kInside);
+  // 600 x 300 units: 40 x 20 pixels, its left half drawn by the editor.
+  mdtest::WriteFile(path, "ZVTESTMIE 600 300\n");
+  PaintWatermark(&s);
+  const Rgb light{255, 236, 255}, dark{255, 138, 255};
+  EXPECT_EQ(At(85, 75), light);   // the centre tile's left half: (80 .. 99, 65 .. 84)
+  // The right half keeps the button face the picture was filled with
+  // before the editor drew, tinted: it is no white, so it covers the ground.
+  const COLORREF face = GetSysColor(COLOR_BTNFACE) | RGB(255, 236, 255);
+  const Rgb tintedFace{GetRValue(face), GetGValue(face), GetBValue(face)};
+  EXPECT_EQ(At(110, 75), tintedFace);
+  EXPECT_EQ(At(85, 95), dark);    // between the rows: the ground
+  EXPECT_EQ(Count(light) + Count(dark) + Count(tintedFace), kInside);
+  Snap("preview-image-mie");
   std::error_code ec;
   std::filesystem::remove(mdtest::HostOf(mdtest::DriverFolder() + u"VQIEDIT.DLL"), ec);
 }
