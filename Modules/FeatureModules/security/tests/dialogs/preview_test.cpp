@@ -592,6 +592,50 @@ TEST_F(PreviewTest, APresetImageIsTakenFromTheSystemDriverFolder) {
   std::filesystem::remove(mdtest::HostOf(f + u"\\preset.bmp"), ec);
 }
 
+// Each draw leaves the process's GDI objects as they were but for the one
+// surface the preview keeps until it goes (the host runs under a quota).
+TEST_F(PreviewTest, ADrawLeavesNoGdiObjectBehind) {
+  pd.SetDword("Zv_SWMSolid", 1);
+  ASSERT_TRUE(zvtest::CopyBuiltModuleAs(ZV_SECURITY_TEST_EDITOR_DIR, "VQIEDIT.DLL", u"VQIEDIT.DLL"));
+  WriteBmp24(mdtest::DriverFolder() + u"picture.bmp", 24, 12, [](int x, int) { return x < 20 ? Rgb{0, 0, 0} : kWhite; });
+  mdtest::WriteFile(mdtest::DriverFolder() + u"picture.mie", "ZVTESTMIE 600 300\n");
+  CSPKGSettings text = TextWatermark(1875, 3);
+  CSPKGSettings bmp(kSPKGKindWatermark), mie(kSPKGKindWatermark), tinted(kSPKGKindWatermark);
+  for (CSPKGSettings* p : {&bmp, &mie, &tinted}) p->GetWatermark()->nType = 2;
+  bmp.SetProperty(kSPKGImagePath, (mdtest::DriverFolder() + u"picture.bmp").c_str());
+  mie.SetProperty(kSPKGImagePath, (mdtest::DriverFolder() + u"picture.mie").c_str());
+  CSPKGSettings idt(kSPKGKindIDTracking);
+  idt.GetIDTracking()->wMode = 1;
+  HDC screen = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(screen);
+  // Selected after each draw, so that the surface is free to go with its
+  // preview (as Draw puts the DC's bitmap back).
+  HBITMAP hSpare = CreateCompatibleBitmap(screen, 1, 1);
+  const size_t before = zv::gdi::ObjectCount();
+  for (CSPKGSettings* p : {&text, &bmp, &mie, &tinted}) {
+    CDrawPreview preview(nullptr, Main(), nullptr, &pd, DevMode(), p, 1);
+    preview.DrawPage(hdc, screen, 120, 90);
+    preview.DrawPage(hdc, screen, 120, 90);  // a second draw replaces the surface
+    SelectObject(hdc, hSpare);
+    EXPECT_EQ(zv::gdi::ObjectCount(), before + 1);
+  }
+  EXPECT_EQ(zv::gdi::ObjectCount(), before);
+  {
+    Main()->Binding.dGutter = 0.4;
+    CIDTPreview preview(nullptr, Main(), nullptr, &pd, DevMode(), &idt, 1);
+    preview.DrawPage(hdc, screen, 120, 150);
+    preview.DrawPage(hdc, screen, 120, 150);
+    SelectObject(hdc, hSpare);
+    EXPECT_EQ(zv::gdi::ObjectCount(), before + 1);
+  }
+  EXPECT_EQ(zv::gdi::ObjectCount(), before);
+  DeleteDC(hdc);
+  DeleteObject(hSpare);
+  ReleaseDC(nullptr, screen);
+  std::error_code ec;
+  std::filesystem::remove(mdtest::HostOf(mdtest::DriverFolder() + u"VQIEDIT.DLL"), ec);
+}
+
 // ---- The ID-tracking preview.
 
 class IDTPreviewTest : public PreviewTest {
