@@ -2,10 +2,11 @@
 // the watermark and ID-tracking properties dialogs, the password prompt of
 // the unlock picture, and the two previews of the page's preview frame.
 //
-// The classes are declared here with the constructors the tab uses. Until
-// the dialogs themselves are built their bodies are placeholders: both
-// properties dialogs answer Cancel, the prompt answers 0 (cancelled) and
-// leaves no text. The previews are built (security_previews.cpp).
+// The classes are declared here with the constructors the tab uses. The
+// watermark properties dialog and the prompt are still placeholders: the
+// dialog answers Cancel, the prompt answers 0 (cancelled) and leaves no
+// text. The ID-tracking dialog (idtrack_properties_dlg.cpp) and the
+// previews (security_previews.cpp) are built.
 #pragma once
 
 #include "platform/types.h"
