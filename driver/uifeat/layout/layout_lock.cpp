@@ -145,11 +145,6 @@ bool SameText(const char* a, const char* b, size_t cch) {
 
 namespace layout {
 
-IdtPasswordEntry::~IdtPasswordEntry() {
-  WipeSecret(szTyped, sizeof(szTyped));
-  WipeSecret(szConfirmed, sizeof(szConfirmed));
-}
-
 void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog) {
   g_pfnPasswordDialog = pfnDialog ? pfnDialog : &NoPasswordDialog;
 }

@@ -12,6 +12,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/ui/password_dlg.h"
 #include "framework/ui/tree_list.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
@@ -496,23 +497,15 @@ class CControlSetLayout2 : public CAPIMainControlSet {
 // ---- Lock button and button keys ---------------------------------------------
 namespace layout {
 
-// What the ID-tracking password dialog hands back: the password typed and
-// its confirmed copy. Kept in memory only and wiped when it goes.
-struct IdtPasswordEntry {
-  static constexpr size_t kChars = 33;  // 32 characters and the terminator
-  char szTyped[kChars] = {};
-  char szConfirmed[kChars] = {};
-  IdtPasswordEntry() = default;
-  IdtPasswordEntry(const IdtPasswordEntry&) = delete;
-  IdtPasswordEntry& operator=(const IdtPasswordEntry&) = delete;
-  ~IdtPasswordEntry();
-};
+// What the ID-tracking password dialog hands back (framework/ui/password_dlg.h).
+using ::IdtPasswordEntry;
 // The ID-tracking password dialog: runs modal over hParent, fills the entry
 // and answers the dialog result (0 cancelled).
 using IdtPasswordDialog = INT_PTR (*)(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
                                       IdtPasswordEntry* pEntry);
 // Installs the dialog the lock button runs (null: the built-in one, which
-// answers cancelled: the dialog itself is not part of this library yet).
+// answers cancelled). The library installs CIDTrkPsdConfDlg::Run when it
+// starts.
 void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog);
 // The key procedures of the page's push buttons.
 LRESULT GutterButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

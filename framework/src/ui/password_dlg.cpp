@@ -147,6 +147,66 @@ bool PasswordDlgBase::ShowWinHelpContextMenu(HWND hDlg, WPARAM wParam, const DWO
   return WinHelpW(hControl, path.c_str(), HELP_CONTEXTMENU, reinterpret_cast<ULONG_PTR>(pIds)) != FALSE;
 }
 
+void PasswordDlgBase::InitPasswordDialog(HWND hDlg, bool bSet, UINT uCaptionId, LPWSTR pszCaption) {
+  const DlgCaptionString captions[] = {{static_cast<WORD>(uCaptionId), pszCaption, kResStringChars}};
+  if (bSet) {
+    const DlgControlString controls[] = {{static_cast<WORD>(kNewPasswordLabel), kNewPasswordText},
+                                         {static_cast<WORD>(kConfirmPasswordLabel), kConfirmText},
+                                         {IDOK, kOkText},
+                                         {IDCANCEL, kCancelText}};
+    LoadDlgStrings(hDlg, controls, 4, captions, 1);
+    ReLayOutControls(hDlg, kSetTemplate);
+    const INT ids[] = {kNewPasswordEdit, kPasswordEdit};
+    PrepareFields(hDlg, ids, 2);
+    return;
+  }
+  const DlgControlString controls[] = {
+      {static_cast<WORD>(kPasswordLabel), kPasswordText}, {IDOK, kOkText}, {IDCANCEL, kCancelText}};
+  LoadDlgStrings(hDlg, controls, 3, captions, 1);
+  ReLayOutControls(hDlg, kConfirmTemplate);
+  const INT ids[] = {kPasswordEdit};
+  PrepareFields(hDlg, ids, 1);
+}
+
+void PasswordDlgBase::OnConfirmCommand(HWND hDlg, WPARAM wParam, char* pszTyped) {
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      ReadField(hDlg, kPasswordEdit, pszTyped);
+      m_nResult = 1;
+      EndDialog(hDlg, 1);
+      break;
+    case IDCANCEL:
+      m_nResult = 0;
+      EndDialog(hDlg, 0);
+      break;
+    case kPasswordEdit:
+      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kPasswordEdit, pszTyped);
+      break;
+    default:
+      break;
+  }
+}
+
+bool PasswordDlgBase::OnSetCommand(HWND hDlg, WPARAM wParam, char* pszNew, char* pszConfirm) {
+  switch (LOWORD(wParam)) {
+    case IDOK:
+      return false;
+    case IDCANCEL:
+      m_nResult = 0;
+      EndDialog(hDlg, 0);
+      break;
+    case kNewPasswordEdit:
+      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kNewPasswordEdit, pszNew);
+      break;
+    case kPasswordEdit:
+      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kPasswordEdit, pszConfirm);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
 }  // namespace zv::ui
 
 using namespace zv::ui;
@@ -182,35 +242,11 @@ INT CIDTrkPsdConfDlg::GetCurrentPageId() const {
 }
 
 INT CIDTrkPsdConfDlg::OnInitDialog(HWND hDlg) {
-  const DlgControlString controls[] = {
-      {static_cast<WORD>(kPasswordLabel), kPasswordText}, {IDOK, kOkText}, {IDCANCEL, kCancelText}};
-  const DlgCaptionString captions[] = {{kConfirmCaption, m_wszCaption, kResStringChars}};
-  LoadDlgStrings(hDlg, controls, 3, captions, 1);
-  LoadDialogString(kWrongPassword, m_wszMessage, kResStringChars);
-  ReLayOutControls(hDlg, kConfirmTemplate);
-  const INT ids[] = {kPasswordEdit};
-  PrepareFields(hDlg, ids, 1);
+  InitPasswordDialog(hDlg, false, kConfirmCaption, m_wszCaption);
   return TRUE;
 }
 
-void CIDTrkPsdConfDlg::OnCommand(HWND hDlg, WPARAM wParam) {
-  switch (LOWORD(wParam)) {
-    case IDOK:
-      ReadField(hDlg, kPasswordEdit, m_szTyped);
-      m_nResult = 1;
-      EndDialog(hDlg, 1);
-      break;
-    case IDCANCEL:
-      m_nResult = 0;
-      EndDialog(hDlg, 0);
-      break;
-    case kPasswordEdit:
-      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kPasswordEdit, m_szTyped);
-      break;
-    default:
-      break;
-  }
-}
+void CIDTrkPsdConfDlg::OnCommand(HWND hDlg, WPARAM wParam) { OnConfirmCommand(hDlg, wParam, m_szTyped); }
 
 void CIDTrkPsdConfDlg::OnHelpMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_HELP) {
@@ -288,60 +324,37 @@ bool CIDTrkPsdSetDlg::HasStoredPassword() {
 }
 
 INT CIDTrkPsdSetDlg::OnInitDialog(HWND hDlg) {
-  const DlgControlString controls[] = {{static_cast<WORD>(kNewPasswordLabel), kNewPasswordText},
-                                       {static_cast<WORD>(kConfirmPasswordLabel), kConfirmText},
-                                       {IDOK, kOkText},
-                                       {IDCANCEL, kCancelText}};
-  const DlgCaptionString captions[] = {{kSetCaption, m_wszCaption, kResStringChars}};
-  LoadDlgStrings(hDlg, controls, 4, captions, 1);
-  ReLayOutControls(hDlg, kSetTemplate);
-  const INT ids[] = {kNewPasswordEdit, kPasswordEdit};
-  PrepareFields(hDlg, ids, 2);
+  InitPasswordDialog(hDlg, true, kSetCaption, m_wszCaption);
   return TRUE;
 }
 
 void CIDTrkPsdSetDlg::OnCommand(HWND hDlg, WPARAM wParam) {
-  switch (LOWORD(wParam)) {
-    case IDOK:
-      switch (CheckSetFields(hDlg, m_szNew, m_szConfirm)) {
-        case SetCheck::kAccepted:
+  if (OnSetCommand(hDlg, wParam, m_szNew, m_szConfirm)) return;
+  switch (CheckSetFields(hDlg, m_szNew, m_szConfirm)) {
+    case SetCheck::kAccepted:
+      m_nResult = 1;
+      EndDialog(hDlg, 1);
+      break;
+    case SetCheck::kRefused:
+      break;
+    case SetCheck::kEmpty:
+      if (m_szConfirm[0]) {
+        SelectField(hDlg, kNewPasswordEdit);
+      } else if (HasStoredPassword()) {
+        // Both empty with a password stored: the password goes.
+        if (ShowMessage(hDlg, kRemoveQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+          if (m_pSetup) WipeSecret(m_pSetup->szAdminPasswordEntry, sizeof(m_pSetup->szAdminPasswordEntry));
           m_nResult = 1;
           EndDialog(hDlg, 1);
-          break;
-        case SetCheck::kRefused:
-          break;
-        case SetCheck::kEmpty:
-          if (m_szConfirm[0]) {
-            SelectField(hDlg, kNewPasswordEdit);
-          } else if (HasStoredPassword()) {
-            // Both empty with a password stored: the password goes.
-            if (ShowMessage(hDlg, kRemoveQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-              if (m_pSetup) WipeSecret(m_pSetup->szAdminPasswordEntry, sizeof(m_pSetup->szAdminPasswordEntry));
-              m_nResult = 1;
-              EndDialog(hDlg, 1);
-            } else {
-              SelectField(hDlg, kNewPasswordEdit);
-            }
-          } else if (ShowMessage(hDlg, kEmptyQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-            SelectField(hDlg, kNewPasswordEdit);
-          } else {
-            m_nResult = 0;
-            EndDialog(hDlg, 0);
-          }
-          break;
+        } else {
+          SelectField(hDlg, kNewPasswordEdit);
+        }
+      } else if (ShowMessage(hDlg, kEmptyQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+        SelectField(hDlg, kNewPasswordEdit);
+      } else {
+        m_nResult = 0;
+        EndDialog(hDlg, 0);
       }
-      break;
-    case IDCANCEL:
-      m_nResult = 0;
-      EndDialog(hDlg, 0);
-      break;
-    case kNewPasswordEdit:
-      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kNewPasswordEdit, m_szNew);
-      break;
-    case kPasswordEdit:
-      if (HIWORD(wParam) == EN_KILLFOCUS) ReadField(hDlg, kPasswordEdit, m_szConfirm);
-      break;
-    default:
       break;
   }
 }

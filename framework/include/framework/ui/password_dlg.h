@@ -97,6 +97,17 @@ class PasswordDlgBase : public BaseDlg {
   // into pszOut of kPasswordBufferBytes + 1 bytes; empty when there is none.
   // The value's size in *pcbValue when asked for.
   void ReadStoredValue(LPCSTR pszValueName, char* pszOut, DWORD* pcbValue = nullptr);
+  // WM_INITDIALOG of a confirmation (bSet false: label 1251, field 1061)
+  // or set dialog (labels 1246 and 1249, fields 1250 and 1061): the texts,
+  // the caption uCaptionId into pszCaption (kResStringChars), the resource
+  // module's layout of template 254 or 253, the fields prepared.
+  void InitPasswordDialog(HWND hDlg, bool bSet, UINT uCaptionId, LPWSTR pszCaption);
+  // WM_COMMAND of a confirmation: OK reads the field and ends with 1,
+  // Cancel ends with 0, the field's text is read when it loses the focus.
+  void OnConfirmCommand(HWND hDlg, WPARAM wParam, char* pszTyped);
+  // WM_COMMAND of a set dialog but OK: Cancel ends with 0, each field's
+  // text is read when it loses the focus. False for OK.
+  bool OnSetCommand(HWND hDlg, WPARAM wParam, char* pszNew, char* pszConfirm);
   // WM_CONTEXTMENU through WinHelp: the context-help file of the dialog's
   // language in the driver folder, else the English one, else none (false);
   // the control under the mouse (wParam) and the {control, topic} pairs.
