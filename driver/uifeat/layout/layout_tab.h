@@ -515,5 +515,15 @@ LRESULT LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT BookletSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Whether the key procedure of button nCtrlId holds its focus byte.
 bool KeyButtonHasFocusByte(INT nCtrlId);
+// The lock buttons' check (the Layout and Basic pages): asks for the
+// ID-tracking password over hOwner and compares the entry with the stored
+// "IDTPassword" in memory; a wrong one gives message 3424 through pPage.
+// The setup record's old entry field is wiped either way. True when the
+// right password was typed.
+bool ConfirmIdtPassword(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pd,
+                        CAPIMainControlSet* pPage);
+// The settings locks the right password lifts in the setup record (and, in
+// the printing-preferences state, pdMain's unlocked mark).
+void LiftIdtLocks(PRINTER_SETUP* pSetup, PDMAIN* pMain, bool bState);
 
 }  // namespace layout

@@ -228,18 +228,21 @@ TEST(QuickPrintCommands, TileCommandsActOnlyWhenClicked) {
 
 // ---- The lock button ------------------------------------------------------------
 
-// A Quick Print tab whose password dialog is the test's: it leaves the
-// typed text in the setup's entry field and answers as told.
+// A Quick Print tab whose password dialog is the test's: it hands the
+// typed text over in the entry, leaves it in the setup's old entry field as
+// an older prompt did, and answers as told.
 class PasswordTab : public CControlSetQuickPrint {
  public:
   static inline std::string typed;
   static inline INT answer = IDOK;
   static inline int runs = 0;
-  INT RunIdTrackingPasswordDialog(HWND) override {
+  INT RunIdTrackingPasswordDialog(HWND, IdtPasswordEntry* pEntry) override {
     ++runs;
     PRINTER_SETUP* s = GetPrinterData()->GetPrinterSetup();
     std::memset(s->abReserved1356, 0, 32);
     std::memcpy(s->abReserved1356, typed.data(), std::min<size_t>(typed.size(), 31));
+    std::memcpy(pEntry->szTyped, typed.data(), std::min<size_t>(typed.size(), 31));
+    std::memcpy(pEntry->szConfirmed, typed.data(), std::min<size_t>(typed.size(), 31));
     return answer;
   }
 };
