@@ -86,25 +86,14 @@ INT CPsdSetDlg::OnInitDialog(HWND hDlg) {
 }
 
 void CPsdSetDlg::OnCommand(HWND hDlg, WPARAM wParam) {
-  if (OnSetCommand(hDlg, wParam, m_szNew, m_szConfirm)) return;
-  switch (CheckSetFields(hDlg, m_szNew, m_szConfirm)) {
-    case SetCheck::kAccepted:
-      m_nResult = 1;
-      EndDialog(hDlg, 1);
-      break;
-    case SetCheck::kRefused:
-      break;
-    case SetCheck::kEmpty:
-      if (m_szConfirm[0]) {
-        SelectField(hDlg, kNewPasswordEdit);
-      } else if (ShowMessage(hDlg, kCloseQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-        // Both empty: the dialog closes and the password stays.
-        m_nResult = 0;
-        EndDialog(hDlg, 0);
-      } else {
-        SelectField(hDlg, kNewPasswordEdit);
-      }
-      break;
+  if (OnSetCommand(hDlg, wParam, m_szNew, m_szConfirm) || !OnSetOk(hDlg, m_szNew, m_szConfirm)) return;
+  // Both empty: the dialog closes and the password stays, or the user goes
+  // back to the field.
+  if (ShowMessage(hDlg, kCloseQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+    m_nResult = 0;
+    EndDialog(hDlg, 0);
+  } else {
+    SelectField(hDlg, kNewPasswordEdit);
   }
 }
 

@@ -99,15 +99,23 @@ void PasswordDlgBase::ResetFields(HWND hDlg, INT nFirst, char* pszFirst, INT nSe
   if (HWND h = GetDlgItem(hDlg, nFirst)) SetFocus(h);
 }
 
-PasswordDlgBase::SetCheck PasswordDlgBase::CheckSetFields(HWND hDlg, char* pszNew, char* pszConfirm) {
+bool PasswordDlgBase::OnSetOk(HWND hDlg, char* pszNew, char* pszConfirm) {
   ReadField(hDlg, kNewPasswordEdit, pszNew);
   ReadField(hDlg, kPasswordEdit, pszConfirm);
-  if (!pszNew[0]) return SetCheck::kEmpty;
+  if (!pszNew[0]) {
+    if (!pszConfirm[0]) return true;
+    SelectField(hDlg, kNewPasswordEdit);
+    return false;
+  }
   const UINT uMessage = CheckNewPassword(pszNew, pszConfirm);
-  if (uMessage == 0) return SetCheck::kAccepted;
+  if (uMessage == 0) {
+    m_nResult = 1;
+    EndDialog(hDlg, 1);
+    return false;
+  }
   ShowMessage(hDlg, uMessage, kMessageCaption, MB_OK | MB_ICONWARNING);
   ResetFields(hDlg, kNewPasswordEdit, pszNew, kPasswordEdit, pszConfirm);
-  return SetCheck::kRefused;
+  return false;
 }
 
 bool PasswordDlgBase::WriteStoredValue(LPCSTR pszValueName, const char* pszText, BYTE* pStored) {
@@ -329,33 +337,21 @@ INT CIDTrkPsdSetDlg::OnInitDialog(HWND hDlg) {
 }
 
 void CIDTrkPsdSetDlg::OnCommand(HWND hDlg, WPARAM wParam) {
-  if (OnSetCommand(hDlg, wParam, m_szNew, m_szConfirm)) return;
-  switch (CheckSetFields(hDlg, m_szNew, m_szConfirm)) {
-    case SetCheck::kAccepted:
+  if (OnSetCommand(hDlg, wParam, m_szNew, m_szConfirm) || !OnSetOk(hDlg, m_szNew, m_szConfirm)) return;
+  if (HasStoredPassword()) {
+    // Both empty with a password stored: the password goes.
+    if (ShowMessage(hDlg, kRemoveQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+      if (m_pSetup) WipeSecret(m_pSetup->szAdminPasswordEntry, sizeof(m_pSetup->szAdminPasswordEntry));
       m_nResult = 1;
       EndDialog(hDlg, 1);
-      break;
-    case SetCheck::kRefused:
-      break;
-    case SetCheck::kEmpty:
-      if (m_szConfirm[0]) {
-        SelectField(hDlg, kNewPasswordEdit);
-      } else if (HasStoredPassword()) {
-        // Both empty with a password stored: the password goes.
-        if (ShowMessage(hDlg, kRemoveQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-          if (m_pSetup) WipeSecret(m_pSetup->szAdminPasswordEntry, sizeof(m_pSetup->szAdminPasswordEntry));
-          m_nResult = 1;
-          EndDialog(hDlg, 1);
-        } else {
-          SelectField(hDlg, kNewPasswordEdit);
-        }
-      } else if (ShowMessage(hDlg, kEmptyQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
-        SelectField(hDlg, kNewPasswordEdit);
-      } else {
-        m_nResult = 0;
-        EndDialog(hDlg, 0);
-      }
-      break;
+    } else {
+      SelectField(hDlg, kNewPasswordEdit);
+    }
+  } else if (ShowMessage(hDlg, kEmptyQuestion, kMessageCaption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+    SelectField(hDlg, kNewPasswordEdit);
+  } else {
+    m_nResult = 0;
+    EndDialog(hDlg, 0);
   }
 }
 

@@ -86,10 +86,12 @@ class PasswordDlgBase : public BaseDlg {
   void ResetFields(HWND hDlg, INT nFirst, char* pszFirst, INT nSecond, char* pszSecond);
   // Focus on the field with its text selected.
   static void SelectField(HWND hDlg, INT nCtrlId);
-  // OK and Cancel of the set dialogs: the two fields checked (messages 995
-  // and 994 with caption 1102); an empty new password answers kEmpty.
-  enum class SetCheck { kAccepted, kRefused, kEmpty };
-  SetCheck CheckSetFields(HWND hDlg, char* pszNew, char* pszConfirm);
+  // OK of the set dialogs: both fields read and checked. An accepted
+  // password ends the dialog with 1; a refused one gives message 995 or 994
+  // (caption 1102) and empties both fields; an empty new password with a
+  // confirmation selects the new-password field. True only when both fields
+  // are empty: the dialog decides then.
+  bool OnSetOk(HWND hDlg, char* pszNew, char* pszConfirm);
   // The stored form of pszText (32 bytes) written to the printer-data value;
   // false when it cannot be made or written.
   bool WriteStoredValue(LPCSTR pszValueName, const char* pszText, BYTE* pStored);
