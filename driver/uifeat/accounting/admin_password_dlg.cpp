@@ -29,9 +29,7 @@ INT_PTR CPsdConfDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection*
                              IdtPasswordEntry* pEntry) {
   m_pEntry = pEntry;
   if (m_pEntry) m_pEntry->Clear();
-  WipeSecret(m_szTyped, sizeof(m_szTyped));
-  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl);
-  WipeSecret(m_szTyped, sizeof(m_szTyped));
+  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl, m_szTyped);
   m_pEntry = nullptr;
   return rc;
 }
@@ -66,18 +64,10 @@ void CPsdConfDlg::OnDestroy() {
 
 CPsdSetDlg::CPsdSetDlg() = default;
 
-CPsdSetDlg::~CPsdSetDlg() {
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-}
+CPsdSetDlg::~CPsdSetDlg() { WipeBuffers(m_szNew, m_szConfirm); }
 
 INT_PTR CPsdSetDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kSetTemplate, kSetTemplateRtl);
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-  return rc;
+  return RunModal(hParent, pMain, pCollection, kSetTemplate, kSetTemplateRtl, m_szNew, m_szConfirm);
 }
 
 INT CPsdSetDlg::OnInitDialog(HWND hDlg) {

@@ -84,6 +84,11 @@ void PasswordDlgBase::ReadField(HWND hDlg, INT nCtrlId, char* pszBuffer) {
   WipeSecret(wsz, sizeof(wsz));
 }
 
+void PasswordDlgBase::WipeBuffers(char* pszFirst, char* pszSecond) {
+  if (pszFirst) WipeSecret(pszFirst, kPasswordBufferBytes);
+  if (pszSecond) WipeSecret(pszSecond, kPasswordBufferBytes);
+}
+
 void PasswordDlgBase::SelectField(HWND hDlg, INT nCtrlId) {
   HWND h = GetDlgItem(hDlg, nCtrlId);
   if (!h) return;
@@ -229,9 +234,7 @@ INT_PTR CIDTrkPsdConfDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollec
                                   IdtPasswordEntry* pEntry) {
   m_pEntry = pEntry;
   if (m_pEntry) m_pEntry->Clear();
-  WipeSecret(m_szTyped, sizeof(m_szTyped));
-  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl);
-  WipeSecret(m_szTyped, sizeof(m_szTyped));
+  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl, m_szTyped);
   m_pEntry = nullptr;
   return rc;
 }
@@ -309,18 +312,10 @@ void CIDTrkPsdConfDlg::OnDestroy() {
 
 CIDTrkPsdSetDlg::CIDTrkPsdSetDlg() = default;
 
-CIDTrkPsdSetDlg::~CIDTrkPsdSetDlg() {
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-}
+CIDTrkPsdSetDlg::~CIDTrkPsdSetDlg() { WipeBuffers(m_szNew, m_szConfirm); }
 
 INT_PTR CIDTrkPsdSetDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-  const INT_PTR rc = RunModal(hParent, pMain, pCollection, kSetTemplate, kSetTemplateRtl);
-  WipeSecret(m_szNew, sizeof(m_szNew));
-  WipeSecret(m_szConfirm, sizeof(m_szConfirm));
-  return rc;
+  return RunModal(hParent, pMain, pCollection, kSetTemplate, kSetTemplateRtl, m_szNew, m_szConfirm);
 }
 
 bool CIDTrkPsdSetDlg::HasStoredPassword() {

@@ -110,6 +110,8 @@ class PasswordDlgBase : public BaseDlg {
   // WM_COMMAND of a set dialog but OK: Cancel ends with 0, each field's
   // text is read when it loses the focus. False for OK.
   bool OnSetCommand(HWND hDlg, WPARAM wParam, char* pszNew, char* pszConfirm);
+  // Wipes the password buffers given (kPasswordBufferBytes each).
+  static void WipeBuffers(char* pszFirst, char* pszSecond);
   // WM_CONTEXTMENU through WinHelp: the context-help file of the dialog's
   // language in the driver folder, else the English one, else none (false);
   // the control under the mouse (wParam) and the {control, topic} pairs.
@@ -125,14 +127,19 @@ class PasswordDlgBase : public BaseDlg {
 template <class T>
 class PasswordDlg : public PasswordDlgBase {
  protected:
+  // The modal run; the dialog's password buffers (kPasswordBufferBytes
+  // each, either may be null) are wiped before and after it.
   INT_PTR RunModal(HWND hParent, void* pData, CApiCtrlSetCollection* pCollection, WORD wTemplate,
-                   WORD wRtlTemplate) {
+                   WORD wRtlTemplate, char* pszFirst, char* pszSecond = nullptr) {
     m_nResult = 0;
+    WipeBuffers(pszFirst, pszSecond);
     Init(hParent, pData, pCollection);
     HINSTANCE hInstance = m_hInstance ? m_hInstance : InitResourceInstance();
-    if (!hInstance) return -1;
-    return DialogBoxParamW(hInstance, MAKEINTRESOURCEW(ChooseTemplate(wTemplate, wRtlTemplate)), hParent, &Proc,
-                           reinterpret_cast<LPARAM>(static_cast<T*>(this)));
+    const INT_PTR rc = hInstance ? DialogBoxParamW(hInstance, MAKEINTRESOURCEW(ChooseTemplate(wTemplate, wRtlTemplate)),
+                                                   hParent, &Proc, reinterpret_cast<LPARAM>(static_cast<T*>(this)))
+                                 : -1;
+    WipeBuffers(pszFirst, pszSecond);
+    return rc;
   }
 
  private:
