@@ -19,6 +19,7 @@
 #include "platform/winuser_dialog.h"
 #include "basic/basic_dialogs.h"
 #include "basic/custom_paper_opener.h"
+#include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 
@@ -1056,9 +1057,18 @@ void CControlSetBasic2::SetColorModeChoice(WORD wMode) {
 
 // ---- The lock picture and the custom paper size ------------------------------------
 
-// The ID-tracking password dialog comes with the account dialogs; until then
-// the click is answered as cancelled.
-void CControlSetBasic2::OnLockPicture() {}
+// The lock picture asks for the ID-tracking password as the Layout page's
+// lock button does; the right one lifts the settings locks and the picture
+// goes.
+void CControlSetBasic2::OnLockPicture() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!m_hLockButton || !m_hWnd || !pd || !HasStoredPassword("IDTPassword")) return;
+  if (!layout::ConfirmIdtPassword(m_hWnd, m_pdMain, GetUIManager(), pd, this)) return;
+  HideDlgItem(m_hWnd, kLockPicture);
+  m_hLockButton = nullptr;
+  layout::LiftIdtLocks(pd->GetPrinterSetup(), m_pdMain, GetState() != 0);
+  Activate(0);
+}
 
 void CControlSetBasic2::OnCustomPaperSize() {
   if (!m_pdMain || !m_hWnd) return;

@@ -56,6 +56,12 @@ enum DeviceCtrl : INT {
   kDevPdlBadge = 1838,
 };
 
+// The administrator password value (stored form of 32 bytes) and the box a
+// wrong password gives before the administrator settings.
+inline constexpr char kAdminPasswordValue[] = "Password";
+inline constexpr int kAdminPasswordWidth = 32;
+inline constexpr UINT kWrongAdminPasswordText = 1101, kWrongAdminPasswordCaption = 1102;
+
 // Whether a bitmap stream of the device picture may be used: exactly
 // dwExpected bytes (the stored size), a 14-byte file header and a 24-bit
 // uncompressed info header inside them, the bits inside and a width and

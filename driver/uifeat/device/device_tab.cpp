@@ -7,6 +7,7 @@
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/model_header_words.h"
+#include "framework/password_cipher.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
@@ -21,6 +22,8 @@
 #include "platform/winuser.h"
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
+#include "uifeat/admin_password_dlg.h"
+#include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
 
 using zv::ReadAt;
@@ -458,15 +461,33 @@ void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
 
 // ---- Dialogs -----------------------------------------------------------------
 
-// The user, administrator, client, PDL and form-assignment dialogs are not
-// part of this library yet: each answers as cancelled.
+// The user, client, PDL and form-assignment dialogs and the administrator
+// settings themselves are not part of this library yet: each answers as
+// cancelled.
 bool CControlSetDevice::RunUserDialog() {
   if (HWND hPage = GetPageWindow()) InvalidateRect(hPage, &m_rcPicture, FALSE);
   return false;
 }
 
 bool CControlSetDevice::RunAdminDialog() {
-  if (HWND hPage = GetPageWindow()) SetFocus(GetDlgItem(hPage, kDevAdmin));
+  HWND hPage = GetPageWindow();
+  // A stored administrator password is asked for first; the typed text
+  // stays in memory and is compared with the deciphered value (an older
+  // clear-text value read as it is).
+  std::string stored = tabrules::ReadStoredPasswordValue(GetPrinterData(), kAdminPasswordValue, kAdminPasswordWidth);
+  if (!stored.empty()) {
+    IdtPasswordEntry entry;
+    CPsdConfDlg dlg;
+    const INT_PTR rc = dlg.DoModal(hPage, nullptr, GetUIManager(), &entry);
+    const bool bRight = rc == 1 && stored.size() < IdtPasswordEntry::kChars && stored == entry.szTyped;
+    WipeSecret(stored.data(), stored.size());
+    if (!bRight) {
+      if (rc == 1) ShowMessage(hPage, kWrongAdminPasswordText, kWrongAdminPasswordCaption, MB_OK | MB_ICONWARNING);
+      if (hPage) SetFocus(GetDlgItem(hPage, kDevAdmin));
+      return false;
+    }
+  }
+  if (hPage) SetFocus(GetDlgItem(hPage, kDevAdmin));
   return false;
 }
 

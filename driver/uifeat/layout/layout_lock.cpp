@@ -145,11 +145,6 @@ bool SameText(const char* a, const char* b, size_t cch) {
 
 namespace layout {
 
-IdtPasswordEntry::~IdtPasswordEntry() {
-  WipeSecret(szTyped, sizeof(szTyped));
-  WipeSecret(szConfirmed, sizeof(szConfirmed));
-}
-
 void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog) {
   g_pfnPasswordDialog = pfnDialog ? pfnDialog : &NoPasswordDialog;
 }
@@ -216,24 +211,44 @@ void CControlSetLayout2::BindLockButton() {
   ShowWindow(m_hwndLockButton, SW_SHOW);
 }
 
-bool CControlSetLayout2::CheckControlAccess(HWND hCtrl) {
-  if (!hCtrl || hCtrl != m_hwndLockButton || !HasStoredPassword(kIdtPasswordValue)) return false;
-  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
-  if (!pd || !m_pPrinterSetup) return false;
+namespace layout {
 
+bool ConfirmIdtPassword(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pd,
+                        CAPIMainControlSet* pPage) {
+  if (!pd) return false;
   // The password and its confirmed copy stay in memory: nothing typed is
   // put into the setup record, which may be saved.
   IdtPasswordEntry entry;
-  const INT_PTR result = g_pfnPasswordDialog(GetPageWindow(), m_pdMain, GetUIManager(), &entry);
+  const INT_PTR result = g_pfnPasswordDialog(hOwner, pMain, pCollection, &entry);
   std::string stored = tabrules::ReadStoredPasswordValue(pd, kIdtPasswordValue, kIdtPasswordBytes);
   const bool bMatch = !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
                       SameText(stored.c_str(), entry.szTyped, IdtPasswordEntry::kChars) &&
                       SameText(entry.szConfirmed, entry.szTyped, IdtPasswordEntry::kChars);
   WipeSecret(stored.data(), stored.size());
-  if (!bMatch) {
-    if (result != 0) ShowMessage(GetPageWindow(), kWrongPasswordText, kWrongPasswordCaption, MB_ICONWARNING);
-    return false;
-  }
+  // Whatever an older prompt left in the record's entry field goes.
+  if (PRINTER_SETUP* s = pd->GetPrinterSetup()) WipeSecret(s->szIDTPasswordEntry, sizeof(s->szIDTPasswordEntry));
+  if (!bMatch && result != 0 && pPage) pPage->ShowMessage(hOwner, kWrongPasswordText, kWrongPasswordCaption, MB_ICONWARNING);
+  return bMatch;
+}
+
+void LiftIdtLocks(PRINTER_SETUP* pSetup, PDMAIN* pMain, bool bState) {
+  if (!pSetup) return;
+  if (bState && pMain) pMain->bIdTrackingUnlocked = 1;
+  DWORD& locks = pSetup->sAdminFlags.dwFlags;
+  locks &= ~(kAdminFlagIdtPassword | (1u << 19));
+  pSetup->sAdminFlags3.dwFlags &= ~(1u << 1);
+  if (bState) locks &= ~(1u << 7);
+  locks &= ~(kAdminFlagDuplexLock | kAdminFlagNupLock | (1u << 16) | (1u << 17) | kAdminFlagSecurityLock |
+             kAdminFlagWatermarkWithoutPoster);
+}
+
+}  // namespace layout
+
+bool CControlSetLayout2::CheckControlAccess(HWND hCtrl) {
+  if (!hCtrl || hCtrl != m_hwndLockButton || !HasStoredPassword(kIdtPasswordValue)) return false;
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  if (!pd || !m_pPrinterSetup) return false;
+  if (!ConfirmIdtPassword(GetPageWindow(), m_pdMain, GetUIManager(), pd, this)) return false;
 
   if (m_hwndLockButton) {
     HWND hButton = m_hwndLockButton;
@@ -241,17 +256,8 @@ bool CControlSetLayout2::CheckControlAccess(HWND hCtrl) {
     DestroyWindow(hButton);
   }
   const bool bState = GetState() != 0;
-  if (bState) {
-    if (m_pdMain) m_pdMain->bIdTrackingUnlocked = 1;
-  } else {
-    m_bUnlocked = 1;
-  }
-  DWORD& locks = m_pPrinterSetup->sAdminFlags.dwFlags;
-  locks &= ~(kAdminFlagIdtPassword | (1u << 19));
-  m_pPrinterSetup->sAdminFlags3.dwFlags &= ~(1u << 1);
-  if (bState) locks &= ~(1u << 7);
-  locks &= ~(kAdminFlagDuplexLock | kAdminFlagNupLock | (1u << 16) | (1u << 17) | kAdminFlagSecurityLock |
-             kAdminFlagWatermarkWithoutPoster);
+  if (!bState) m_bUnlocked = 1;
+  LiftIdtLocks(m_pPrinterSetup, m_pdMain, bState);
   // The page's pages-per-sheet lock goes with the setup's (a print policy
   // or long paper still locks it); Activate then refreshes the group.
   if (!IsNupLocked() && !IsLongPaper()) {

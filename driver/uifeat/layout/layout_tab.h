@@ -12,6 +12,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/ui/password_dlg.h"
 #include "framework/ui/tree_list.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
@@ -496,23 +497,15 @@ class CControlSetLayout2 : public CAPIMainControlSet {
 // ---- Lock button and button keys ---------------------------------------------
 namespace layout {
 
-// What the ID-tracking password dialog hands back: the password typed and
-// its confirmed copy. Kept in memory only and wiped when it goes.
-struct IdtPasswordEntry {
-  static constexpr size_t kChars = 33;  // 32 characters and the terminator
-  char szTyped[kChars] = {};
-  char szConfirmed[kChars] = {};
-  IdtPasswordEntry() = default;
-  IdtPasswordEntry(const IdtPasswordEntry&) = delete;
-  IdtPasswordEntry& operator=(const IdtPasswordEntry&) = delete;
-  ~IdtPasswordEntry();
-};
+// What the ID-tracking password dialog hands back (framework/ui/password_dlg.h).
+using ::IdtPasswordEntry;
 // The ID-tracking password dialog: runs modal over hParent, fills the entry
 // and answers the dialog result (0 cancelled).
 using IdtPasswordDialog = INT_PTR (*)(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
                                       IdtPasswordEntry* pEntry);
 // Installs the dialog the lock button runs (null: the built-in one, which
-// answers cancelled: the dialog itself is not part of this library yet).
+// answers cancelled). The library installs CIDTrkPsdConfDlg::Run when it
+// starts.
 void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog);
 // The key procedures of the page's push buttons.
 LRESULT GutterButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -522,5 +515,15 @@ LRESULT LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT BookletSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 // Whether the key procedure of button nCtrlId holds its focus byte.
 bool KeyButtonHasFocusByte(INT nCtrlId);
+// The lock buttons' check (the Layout and Basic pages): asks for the
+// ID-tracking password over hOwner and compares the entry with the stored
+// "IDTPassword" in memory; a wrong one gives message 3424 through pPage.
+// The setup record's old entry field is wiped either way. True when the
+// right password was typed.
+bool ConfirmIdtPassword(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pd,
+                        CAPIMainControlSet* pPage);
+// The settings locks the right password lifts in the setup record (and, in
+// the printing-preferences state, pdMain's unlocked mark).
+void LiftIdtLocks(PRINTER_SETUP* pSetup, PDMAIN* pMain, bool bState);
 
 }  // namespace layout

@@ -14,6 +14,7 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/module_record.h"
 #include "framework/private_block.h"
+#include "framework/ui/password_dlg.h"
 #include "framework/user_plugin_installer.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -24,6 +25,7 @@
 #include "uifeat/main_feature_set.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/print_window.h"
+#include "layout/layout_tab.h"
 
 namespace {
 
@@ -59,6 +61,8 @@ ZV_EXPORT BOOL DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID pReserved) {
   if (dwReason == DLL_PROCESS_ATTACH) {
     g_hInstance = hInstance;
     DLM_Initialize();
+    // The pages' lock buttons ask for the ID-tracking password.
+    layout::SetIdtPasswordDialog(&CIDTrkPsdConfDlg::Run);
     DebugPrint(pReserved ? "VQFS84RE.dll: ******************* PROCESS_ATTACH--static\n"
                          : "VQFS84RE.dll: ******************* PROCESS_ATTACH--dynamic\n");
   } else if (dwReason == DLL_PROCESS_DETACH) {

@@ -572,15 +572,18 @@ void CControlSetQuickPrint::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_bDevModeChanged = 1;
 }
 
-INT CControlSetQuickPrint::RunIdTrackingPasswordDialog(HWND) { return IDCANCEL; }
+INT CControlSetQuickPrint::RunIdTrackingPasswordDialog(HWND hOwner, IdtPasswordEntry* pEntry) {
+  return CIDTrkPsdConfDlg::Run(hOwner, m_pdMain, GetUIManager(), pEntry) == 1 ? IDOK : IDCANCEL;
+}
 
 bool CControlSetQuickPrint::CheckControlAccess(HWND hControl) {
   // 1. Only the lock button, and only with a stored password.
   if (!hControl || !m_hLockButton || hControl != m_hLockButton) return false;
   if (!HasStoredPassword(kIdtPasswordValue) || !FetchSettings(GetPrinterData())) return false;
   PRINTER_SETUP* s = m_pPrinterSetup;
-  // 2. The password dialog leaves the entry in the setup's working field.
-  const INT result = RunIdTrackingPasswordDialog(GetPageWindow());
+  // 2. The password dialog hands the typed text over in memory.
+  IdtPasswordEntry entry;
+  const INT result = RunIdTrackingPasswordDialog(GetPageWindow(), &entry);
   BYTE* pEntry = s->abReserved1356;
   bool bGranted = false;
   if (result == IDOK) {
@@ -598,7 +601,7 @@ bool CControlSetQuickPrint::CheckControlAccess(HWND hControl) {
     char szKept[kIdtPasswordWidth + 1] = {};
     if (ReadStoredPassword(s->abGuiLockPassword, kIdtPasswordWidth, szKept, sizeof(szKept)) < 0) szKept[0] = '\0';
     char szEntry[kIdtPasswordWidth + 1] = {};
-    std::memcpy(szEntry, pEntry, kIdtPasswordWidth);
+    std::memcpy(szEntry, entry.szTyped, kIdtPasswordWidth);
     // 4.
     bGranted = szStored[0] && std::strcmp(szEntry, szStored) == 0 &&
                (!HasNonZeroByte(s->abGuiLockPassword, kIdtPasswordWidth) || std::strcmp(szEntry, szKept) == 0);
@@ -607,8 +610,8 @@ bool CControlSetQuickPrint::CheckControlAccess(HWND hControl) {
     WipeSecret(szKept, sizeof(szKept));
     WipeSecret(szEntry, sizeof(szEntry));
   }
-  // The typed password never stays in the record; the kept lock password
-  // stays in its stored form.
+  // Nothing typed stays in the record (an older prompt left it at +1356);
+  // the kept lock password stays in its stored form.
   WipeSecret(pEntry, kIdtPasswordWidth);
   if (!bGranted) {
     if (result == IDOK) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "framework/ui/password_dlg.h"
 #include "framework/custom_paper_store.h"
 #include "framework/pdmain.h"
 #include "framework/printer_common_data.h"
@@ -476,9 +477,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // one of those the caller needs is missing.
   bool FetchSettings(CApiPrinterData* pPrinterData);
   // The ID-tracking password dialog over the page (IDOK when the user
-  // confirmed an entry, left in the setup's working field +1356) and the
-  // tile customising dialog; both answer IDCANCEL until their dialogs come.
-  virtual INT RunIdTrackingPasswordDialog(HWND hOwner);
+  // confirmed an entry, handed over in pEntry) and the tile customising
+  // dialog, which answers IDCANCEL until its dialog comes.
+  virtual INT RunIdTrackingPasswordDialog(HWND hOwner, IdtPasswordEntry* pEntry);
   virtual INT RunEditQuickPrintDialog(HWND hOwner);
   bool HasWritePermission();
   bool IsLockInForce(int nBit) const;

@@ -118,7 +118,9 @@ struct PRINTER_SETUP {
   DWORD dwPdlOptionFlags;         // +92
   CHAR szUserNameOld[32];         // +96 user name of older layouts
   CHAR szDepartmentOld[32];       // +128 department of older layouts
-  BYTE abReserved160[32];         // +160
+  // +160 the administrator password's entry field: a password dialog once
+  // handed the typed text over here; never read as a password, only wiped.
+  CHAR szAdminPasswordEntry[32];
   BYTE bPdlModuleNo;              // +192 number n of the "PDL%d" module record in use (0 none)
   BYTE bPdlId;                    // +193 PDL id of that language
   BYTE abPdlReserved194[6];       // +194 rest of the PDL choice unit
@@ -286,6 +288,7 @@ static_assert(offsetof(PRINTER_SETUP, szLoginText1251) == 1251);
 static_assert(offsetof(PRINTER_SETUP, dwOptions1316) == 1316);
 static_assert(offsetof(PRINTER_SETUP, abGuiLockPassword) == 1324);
 static_assert(offsetof(PRINTER_SETUP, szIDTPasswordEntry) == 1356);
+static_assert(offsetof(PRINTER_SETUP, szAdminPasswordEntry) == 160);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3) == 1920);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3.dwFlags) == 1920);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3.szUserIDExt3) == 1924);

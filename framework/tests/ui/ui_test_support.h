@@ -44,7 +44,8 @@ class TestUIManager final : public CApiUIManager {
   HWND GetReservedWindow2() override { return nullptr; }
   bool GetTabFlag() override { return false; }
   void SetTabFlag(bool) override {}
-  INT GetHelpPageId() override { return 0; }
+  INT nHelpPageId = 0;
+  INT GetHelpPageId() override { return nHelpPageId; }
   INT GetHelpTopicId() override { return 0; }
   HWND GetExtraButtonWindow() override { return nullptr; }
   HWND GetAboutWindow() override { return nullptr; }

@@ -134,4 +134,31 @@ TEST_F(ZvHostPropertiesOutcome, OkAndCancelAreToldApartInTheOutputAndTheExitStat
   }
 }
 
+// With an administrator password set, the Device page's Administrator button
+// first asks for it: the confirmation opens on the click, a wrong password
+// gives the warning box (the actions need one more ok for it) and keeps the
+// administrator settings closed, the right one and Cancel give no box.
+TEST_F(ZvHostPropertiesOutcome, TheAdministratorButtonAsksForTheAdministratorPassword) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_EQ(Host({"settings", kPrinter, "set", "admin-lock", "-", "save"}, "adm1n42\n").code, 0);
+  struct Case {
+    const char* what;
+    const char* actions;
+  };
+  const Case cases[] = {
+      // Typed into the confirmation; OK; OK on the warning box; the page's
+      // button is there again.
+      {"wrong password", "click 1417\ntype 1061 wrong42\nok\nok\nprint 1417\nok\n"},
+      {"right password", "click 1417\ntype 1061 adm1n42\nok\nprint 1417\nok\n"},
+      {"cancelled", "click 1417\ntype 1061 adm1n42\ncancel\nprint 1417\nok\n"},
+  };
+  int n = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = Host({"properties", kPrinter, "--tab", "Device", "--actions", Actions(std::to_string(n++), c.actions)});
+    EXPECT_EQ(r.code, zvhost::kExitOk) << r.out << r.err;
+    EXPECT_NE(r.out.find("1417 text=&Administrator..."), std::string::npos) << r.out << r.err;
+  }
+}
+
 }  // namespace

@@ -71,6 +71,18 @@ class BasicPrinterData : public tabtest::TabPrinterData {
     LoadEnglishTexts();
   }
   void LoadEnglishTexts() { LoadStandinTexts(ZV_STANDIN_STRINGS); }
+  // The stored "IDTPassword" (empty: none).
+  std::vector<BYTE> idtPassword;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    if (!pszName || std::strcmp(pszName, "IDTPassword") != 0)
+      return TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    if (idtPassword.empty() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(idtPassword.size());
+    const bool bFits = pData && *pcb >= cb;
+    if (bFits) std::memcpy(pData, idtPassword.data(), cb);
+    *pcb = cb;
+    return !pData || bFits;
+  }
   LPCWSTR GetPrinterName() override { return u"Basic Test Printer"; }
   bool HasWritePermission() override { return bWrite; }
   bool IsMediumDpiScreen() override { return bMediumDpi; }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "framework/model_header_words.h"
+#include "framework/password_cipher.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_data.h"
@@ -994,6 +995,62 @@ TEST_F(DeviceTabTest, TabOnAFocusedButtonClearsItsFocusFlag) {
   SendMessageW(hAdmin, WM_SETFOCUS, 0, 0);
   SendMessageW(hButton, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_TRUE(CControlSetDevice::ButtonFocusFlag(hAdmin));
+}
+
+// With an administrator password stored, the Administrator button asks for
+// it first: a wrong one gives the warning box and the focus goes back to the
+// button; the typed text never reaches the setup record.
+TEST_F(DeviceTabTest, TheAdministratorButtonAsksForAStoredPassword) {
+  struct Case {
+    const char* what;
+    const char* stored;  // null: no "Password"; "=clear": an older clear-text value
+    std::u16string typed;
+    int button;
+    size_t boxes;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"right password", "admin42", u"admin42", IDOK, 0, true},
+      {"right password, clear-text value", "=admin42", u"admin42", IDOK, 0, true},
+      {"wrong password", "admin42", u"admin24", IDOK, 1, true},
+      {"Cancel", "admin42", u"admin42", IDCANCEL, 0, true},
+      {"no password", nullptr, u"", IDOK, 0, false},
+  };
+  UsePrinter(nullptr);
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pd->DeletePrinterRegData("Password");
+    if (c.stored && c.stored[0] == '=') {
+      char clear[32] = {};
+      std::strcpy(clear, c.stored + 1);
+      ASSERT_TRUE(pd->SetPrinterRegData("Password", REG_SZ, clear, 32));
+    } else if (c.stored) {
+      BYTE stored[32] = {};
+      ASSERT_TRUE(WriteStoredPassword(stored, 32, c.stored));
+      ASSERT_TRUE(pd->SetPrinterRegData("Password", REG_SZ, stored, 32));
+    }
+    zv::msgbox::Clear();
+    bool asked = false;
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      asked = GetDlgItem(dlg, 1061) != nullptr;
+      zv::ui::Click(GetDlgItem(dlg, 1061));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAdmin));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(script.Pending(), c.asked ? 0u : 1u);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONWARNING);
+    }
+    EXPECT_EQ(GetFocus(), GetDlgItem(Page(), zv::uifeat::kDevAdmin));
+    for (char b : pd->GetPrinterSetup()->szAdminPasswordEntry) ASSERT_EQ(b, 0);
+  }
 }
 
 TEST_F(DeviceTabTest, PageTemplatesByLanguage) {

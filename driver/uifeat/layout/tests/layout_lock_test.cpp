@@ -3,6 +3,7 @@
 // branch's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -12,6 +13,9 @@
 #include "layout/dialogs/tests/layout_dialog_fixture.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
+#include "framework/ui/password_dlg.h"
+#include "modal_script.h"
+#include "platform/ui_test.h"
 #include "layout_fixture.h"
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"
@@ -168,6 +172,57 @@ TEST(LayoutLockButton, TheRightPasswordLiftsTheLocksUntilTheSheetCloses) {
       EXPECT_EQ(zv::Utf16ToUtf8(shown[0].caption), "Settings Locks") << c.what;
       EXPECT_EQ(shown[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING)) << c.what;
     }
+  }
+}
+
+// The library's own password dialog, answered as a person would: the right
+// password lifts the locks, a wrong one gives message 3424, Cancel nothing;
+// the session's kept form (+1324) stays, and no typed text is left in the
+// setup record.
+TEST(LayoutLockButton, ThePasswordDialogOfTheLibrary) {
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    int button;
+    bool unlocked;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"right password", u"idt-7", IDOK, true, 0},
+      {"wrong password", u"idt-8", IDOK, false, 1},
+      {"Cancel", u"idt-7", IDCANCEL, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    ASSERT_TRUE(OpenLocked(w, 1));
+    PRINTER_SETUP* s = w.pd.GetPrinterSetup();
+    ASSERT_TRUE(WriteStoredPassword(s->abGuiLockPassword, kSetupGuiLockPasswordWidth, "idt-7"));
+    const std::vector<BYTE> kept(s->abGuiLockPassword, s->abGuiLockPassword + 32);
+    HWND hLock = w.tab->LockButton();
+    ASSERT_NE(hLock, nullptr);
+    layout::SetIdtPasswordDialog(&CIDTrkPsdConfDlg::Run);
+    zv::msgbox::Clear();
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      zv::ui::Click(GetDlgItem(dlg, zv::ui::kPasswordEdit));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hLock), BN_CLICKED), reinterpret_cast<LPARAM>(hLock));
+    zv::ui::PumpUntilIdle();
+    layout::SetIdtPasswordDialog(nullptr);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ((s->sAdminFlags.dwFlags & kBit(15)) == 0, c.unlocked);
+    EXPECT_EQ(w.tab->LockButton() == nullptr, c.unlocked);
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.boxes);
+    EXPECT_EQ(std::vector<BYTE>(s->abGuiLockPassword, s->abGuiLockPassword + 32), kept);
+    EXPECT_TRUE(IsStoredForm(s->abGuiLockPassword, kSetupGuiLockPasswordWidth));
+    for (BYTE b : s->abReserved1356) ASSERT_EQ(b, 0);
+    const std::string typed = zv::Utf16ToUtf8(c.typed);
+    const auto* bytes = reinterpret_cast<const char*>(s);
+    EXPECT_EQ(std::search(bytes, bytes + sizeof(*s), typed.begin(), typed.end()), bytes + sizeof(*s));
+    zv::msgbox::Clear();
   }
 }
 

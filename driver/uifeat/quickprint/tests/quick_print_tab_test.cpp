@@ -4,11 +4,13 @@
 // button's password check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/password_cipher.h"
+#include "modal_script.h"
 #include "platform/msgbox.h"
 #include "qp_fixture.h"
 #include "uifeat/panel_dlg.h"
@@ -228,18 +230,21 @@ TEST(QuickPrintCommands, TileCommandsActOnlyWhenClicked) {
 
 // ---- The lock button ------------------------------------------------------------
 
-// A Quick Print tab whose password dialog is the test's: it leaves the
-// typed text in the setup's entry field and answers as told.
+// A Quick Print tab whose password dialog is the test's: it hands the
+// typed text over in the entry, leaves it in the setup's old entry field as
+// an older prompt did, and answers as told.
 class PasswordTab : public CControlSetQuickPrint {
  public:
   static inline std::string typed;
   static inline INT answer = IDOK;
   static inline int runs = 0;
-  INT RunIdTrackingPasswordDialog(HWND) override {
+  INT RunIdTrackingPasswordDialog(HWND, IdtPasswordEntry* pEntry) override {
     ++runs;
     PRINTER_SETUP* s = GetPrinterData()->GetPrinterSetup();
     std::memset(s->abReserved1356, 0, 32);
     std::memcpy(s->abReserved1356, typed.data(), std::min<size_t>(typed.size(), 31));
+    std::memcpy(pEntry->szTyped, typed.data(), std::min<size_t>(typed.size(), 31));
+    std::memcpy(pEntry->szConfirmed, typed.data(), std::min<size_t>(typed.size(), 31));
     return answer;
   }
 };
@@ -303,6 +308,52 @@ TEST(QuickPrintLockButton, AsksForThePasswordAndLiftsTheLocks) {
     if (r.stored) {
       EXPECT_TRUE(IsStoredForm(w.pd.setup.abGuiLockPassword, kSetupGuiLockPasswordWidth));
     }
+    zv::msgbox::Clear();
+  }
+}
+
+// The library's own password dialog behind the lock button: the right
+// password lifts the locks, a wrong one gives message 3424, Cancel nothing;
+// the typed text never reaches the setup record.
+TEST(QuickPrintLockButton, ThePasswordDialogOfTheLibrary) {
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    int button;
+    bool granted;
+    size_t boxes;
+  };
+  const Case cases[] = {
+      {"right password", u"secret", IDOK, true, 0},
+      {"wrong password", u"guess1", IDOK, false, 1},
+      {"Cancel", u"secret", IDCANCEL, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    std::vector<BYTE> field(32, 0);
+    ASSERT_TRUE(WriteStoredPassword(field.data(), 32, "secret"));
+    w.pd.values["IDTPassword"] = field;
+    w.pd.Locks() |= Bit(15) | Bit(20) | Bit(14);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->IsLockShown());
+    zv::msgbox::Clear();
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      zv::ui::Click(GetDlgItem(dlg, zv::ui::kPasswordEdit));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kQpLockButton, 0), reinterpret_cast<LPARAM>(w.Item(kQpLockButton)));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ((w.pd.Locks() & Bit(15)) == 0, c.granted);
+    EXPECT_EQ(w.tab->IsLockShown(), !c.granted);
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.boxes);
+    const std::string typed = zv::Utf16ToUtf8(c.typed);
+    const auto* bytes = reinterpret_cast<const char*>(&w.pd.setup);
+    EXPECT_EQ(std::search(bytes, bytes + sizeof(PRINTER_SETUP), typed.begin(), typed.end()),
+              bytes + sizeof(PRINTER_SETUP));
     zv::msgbox::Clear();
   }
 }
