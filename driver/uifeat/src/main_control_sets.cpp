@@ -50,7 +50,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
      &CreateQuickPrintTab},
     DocumentTab(kTabIdBasic, &CreateBasicTab),
     DocumentTab(kTabIdLayout, &CreateLayoutTab),
-    DocumentTab(kTabIdBasic + 2, nullptr),
+    DocumentTab(kTabIdBasic + 2, &CreateFinishingTab),
     DocumentTab(kTabIdImaging, nullptr),
     DocumentTab(kTabIdBasic + 4, &CreatePublishingTab),
     DocumentTab(kTabIdJob, &CreateJobTab),
