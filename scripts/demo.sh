@@ -62,6 +62,11 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Bas
 # chapter pages) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
+# The Finishing page (staple, staple sets, job separation, the punch group
+# locked; the finishing edge on models with its unit) as a picture, the
+# same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Finishing page: $(ls "$ZV_STATE_DIR"/output/page-*-Finishing.png)"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
