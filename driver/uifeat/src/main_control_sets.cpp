@@ -51,7 +51,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     DocumentTab(kTabIdBasic, &CreateBasicTab),
     DocumentTab(kTabIdLayout, &CreateLayoutTab),
     DocumentTab(kTabIdBasic + 2, &CreateFinishingTab),
-    DocumentTab(kTabIdImaging, nullptr),
+    DocumentTab(kTabIdImaging, &CreateImagingTab),
     DocumentTab(kTabIdBasic + 4, &CreatePublishingTab),
     DocumentTab(kTabIdJob, &CreateJobTab),
     DocumentTab(kTabIdPlugIns, nullptr),

@@ -39,3 +39,4 @@ CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);      // layout/
 CApiControlSet* CreateJobTab(CMainControlSets* pOwner);         // job/
 CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/
 CApiControlSet* CreateFinishingTab(CMainControlSets* pOwner);   // finishing/
+CApiControlSet* CreateImagingTab(CMainControlSets* pOwner);     // imaging/
