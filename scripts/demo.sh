@@ -67,6 +67,10 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Pub
 # same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Finishing page: $(ls "$ZV_STATE_DIR"/output/page-*-Finishing.png)"
+# The Imaging page (the colour mode, print text as black, print grays) as a
+# picture, the same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Imaging --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Imaging page: $(ls "$ZV_STATE_DIR"/output/page-*-Imaging.png)"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&

@@ -177,8 +177,18 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
     if (bAllowed) EnableDlgItem(h, id);
     else DisableDlgItem(h, id);
   }
-  // Image option 2 belongs to black and white.
-  if (mode == kBlackAndWhite || !m_bColorCapable) {
+  // Image option 2 belongs to black and white; the check box below it takes
+  // its place while it is hidden.
+  const bool bOption2 = mode == kBlackAndWhite || !m_bColorCapable;
+  if (bOption2 != m_bImageOption2Shown) {
+    RECT r1{}, r2{};
+    GetDlgItemClientRect(kTextAsBlackCheck, &r1, h);
+    GetDlgItemClientRect(kImageOption2Check, &r2, h);
+    const INT dy = r2.top - r1.top;
+    MoveDlgItem(h, kPrintGraysCheck, 0, bOption2 ? dy : -dy);
+    m_bImageOption2Shown = bOption2;
+  }
+  if (bOption2) {
     ShowDlgItem(h, kImageOption2Check);
     if (m_bEditable) EnableDlgItem(h, kImageOption2Check);
   } else {

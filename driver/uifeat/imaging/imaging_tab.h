@@ -101,6 +101,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bPantone = false;
   bool m_bTextAsBlack = false, m_bImageOption2 = false, m_bPrintGrays = false;
   bool m_bRestoreEnabled = false;
+  bool m_bImageOption2Shown = true;  // as the template has it
   BYTE m_bPageState = 0;
   BYTE m_bPrevPdl = 0;
   WNDPROC m_pfnSheetProc = nullptr;

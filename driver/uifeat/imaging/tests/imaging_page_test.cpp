@@ -141,6 +141,13 @@ TEST(ImagingPage, ColourModeClicksAndTheirRules) {
   EXPECT_FALSE(w.Main()->Graphics.wFlags & 1u);
   EXPECT_TRUE(w.Checked(kPrintGraysCheck));
   EXPECT_FALSE(w.Visible(kImageOption2Check));
+  {
+    // Print grays takes the hidden check box's place.
+    RECT rGrays{}, rOption2{};
+    GetWindowRect(w.Item(kPrintGraysCheck), &rGrays);
+    GetWindowRect(w.Item(kImageOption2Check), &rOption2);
+    EXPECT_EQ(rGrays.top, rOption2.top);
+  }
   // Text as black turns auto colour into full colour.
   w.Click(kTextAsBlackCheck);
   EXPECT_EQ(Mode(w), kFullColor);
