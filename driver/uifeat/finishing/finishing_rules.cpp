@@ -460,35 +460,9 @@ void CControlSetFinishing::ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId)
     ApplyOutputTray();
   }
   // 12 to 14.
-  if (m_bStapleOffered) {
-    ShowStapleGroup();
-    if (m_bStapleAtTray) EnableStapleGroup();
-    else DisableStapleGroup();
-  } else {
-    ClearStaple();
-  }
-  if (m_bPunchOffered) {
-    ShowPunchGroup();
-    if (m_bPunchAtTray) EnablePunchGroup();
-    else DisablePunchGroup();
-  } else {
-    ClearPunch();
-  }
-  if (m_bSeparationOffered) {
-    ShowSeparationGroup();
-    UpdateSeparationGroup();
-    if (m_bSeparationAtTray) EnableSeparationGroup();
-    else DisableSeparationGroup();
-  } else {
-    HideSeparationGroup();
-    m.dwFlags &= ~(kSeparationShown | kOffsetSeparation | kRotateSeparation);
-  }
+  ShowGroupsForTray(true);
   // 15.
-  if (bFull) {
-    const INT nMissing = (!m_bSeparationOffered ? 1 : 0) + (!m_bStapleOffered ? 1 : 0) + (!HasEdgeUnit() ? 1 : 0);
-    if (nMissing == 3) PlacePunchGroup(kEdgeGroupTitle);
-    if (nMissing >= 2) HideDlgItem(GetPageWindow(), kGroupLine);
-  }
+  if (bFull) PlaceGroups();
   // 16.
   if (!bOffset && !bRotate) {
     m_bSortDisabled = 1;
@@ -511,20 +485,16 @@ void CControlSetFinishing::RefreshFinishingGroups() {
   // 5, 6.
   RefreshTrayGroups(0);
   // 7.
+  PlaceGroups();
+}
+
+void CControlSetFinishing::PlaceGroups() {
   const INT nMissing = (!m_bSeparationOffered ? 1 : 0) + (!m_bStapleOffered ? 1 : 0) + (!HasEdgeUnit() ? 1 : 0);
   if (nMissing == 3) PlacePunchGroup(kEdgeGroupTitle);
   if (nMissing >= 2) HideDlgItem(GetPageWindow(), kGroupLine);
 }
 
-void CControlSetFinishing::RefreshTrayGroups(UINT nCtrlId) {
-  if (!m_pdMain) return;
-  PDMAIN& m = *m_pdMain;
-  if (nCtrlId != 0) {
-    m_bStapleAtTray = TrayHasStapler();
-    m_bPunchAtTray = TrayHasPunch();
-    m_bSeparationAtTray = IsSeparationAtTray();
-    ApplyTrayUnit();
-  }
+void CControlSetFinishing::ShowGroupsForTray(bool bUpdateSeparation) {
   if (m_bStapleOffered) {
     ShowStapleGroup();
     if (m_bStapleAtTray) EnableStapleGroup();
@@ -541,12 +511,24 @@ void CControlSetFinishing::RefreshTrayGroups(UINT nCtrlId) {
   }
   if (m_bSeparationOffered) {
     ShowSeparationGroup();
+    if (bUpdateSeparation) UpdateSeparationGroup();
     if (m_bSeparationAtTray) EnableSeparationGroup();
     else DisableSeparationGroup();
   } else {
     HideSeparationGroup();
-    m.dwFlags &= ~(kSeparationShown | kOffsetSeparation | kRotateSeparation);
+    if (m_pdMain) m_pdMain->dwFlags &= ~(kSeparationShown | kOffsetSeparation | kRotateSeparation);
   }
+}
+
+void CControlSetFinishing::RefreshTrayGroups(UINT nCtrlId) {
+  if (!m_pdMain) return;
+  if (nCtrlId != 0) {
+    m_bStapleAtTray = TrayHasStapler();
+    m_bPunchAtTray = TrayHasPunch();
+    m_bSeparationAtTray = IsSeparationAtTray();
+    ApplyTrayUnit();
+  }
+  ShowGroupsForTray(false);
 }
 
 void CControlSetFinishing::ApplyOutputTray() {

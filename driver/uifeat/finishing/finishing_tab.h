@@ -192,6 +192,10 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void ApplyOutputTray();
   void ApplyTrayUnit();
   void HideFinishingGroups();
+  // Shows, locks or clears the staple, punch and separation groups by the
+  // offered and at-tray flags; then the punch group's place.
+  void ShowGroupsForTray(bool bUpdateSeparation);
+  void PlaceGroups();
   bool DisableAllFinishing();
   void DisableFinishingNoTables();
   bool DisableStapleAndPunch();
