@@ -46,6 +46,65 @@ TEST(FinishingTemplate, ByLanguageFoldUnitsAndSystem) {
   }
 }
 
+TEST(FinishingStaple, PaperMessageByPaperStapleAndOrientation) {
+  struct Row {
+    INT paper;
+    WORD code;
+    bool portrait;
+    UINT text;
+  };
+  const Row rows[] = {
+      {9, 2, true, 977},  {9, 2, false, 978},  {9, 4, true, 978},  {9, 4, false, 977},  {1, 2, true, 977},
+      {8, 2, true, 979},  {8, 2, false, 978},  {8, 4, true, 978},  {8, 4, false, 979},  {12, 4, false, 979},
+      {13, 2, true, 977}, {13, 2, false, 979}, {13, 4, true, 979}, {13, 4, false, 977}, {11, 2, true, 979},
+      {0, 4, false, 979},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.paper << " code " << r.code << " portrait " << r.portrait);
+    EXPECT_EQ(StaplePaperMessageText(r.paper, r.code, r.portrait), r.text);
+  }
+}
+
+TEST(FinishingStaple, ItemTextsFollowTheFinishingEdge) {
+  struct Row {
+    UINT id;
+    INT edge, orientation, corner, finisherClass;
+    UINT text;
+  };
+  const Row rows[] = {
+      // Edge code 1, orientation 1 (position P1) on a class-3 finisher.
+      {6306, 1, 1, 0, 3, 6307}, {6307, 1, 1, 0, 3, 443},
+      // The same position on class 1 and 2.
+      {6306, 1, 1, 0, 1, 443},  {6307, 1, 1, 0, 2, 6307},
+      // P0 on class 3; P2 and P3.
+      {6306, 0, 1, 0, 3, 6306}, {6307, 0, 1, 0, 3, 442}, {6306, 2, 1, 0, 2, 6307}, {6307, 3, 1, 0, 1, 443},
+      {6306, 1, 2, 0, 3, 442},
+      // Edge code 4 takes the corner.
+      {6306, 4, 1, 3, 2, 442},  {6307, 4, 2, 2, 3, 442}, {6306, 4, 2, 0, 1, 6307},
+      // Other strings and classes stay.
+      {6308, 1, 1, 0, 3, 6308}, {6306, 0, 1, 0, 1, 6306}, {6306, 5, 1, 0, 3, 6306},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.id << " edge " << r.edge << " o " << r.orientation << " x " << r.corner
+                                    << " class " << r.finisherClass);
+    EXPECT_EQ(StapleItemText(r.id, r.edge, r.orientation, r.corner, r.finisherClass), r.text);
+  }
+}
+
+TEST(FinishingRules, RotateTrayRule) {
+  struct Row {
+    WORD type, attribute;
+    bool option6817, pass;
+  };
+  const Row rows[] = {{0, 0, false, true},  {0, 0, true, false},  {1, 1, false, true}, {1, 1, true, false},
+                      {20, 1, true, true},  {45, 2, false, true}, {46, 1, true, true}, {20, 2, false, false},
+                      {45, 1, false, false}, {3, 0, false, false}, {1, 0, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.type << "/" << r.attribute << " 6817 " << r.option6817);
+    EXPECT_EQ(PassesRotateTrayRule(r.type, r.attribute, r.option6817), r.pass);
+  }
+}
+
 TEST(FinishingPage, IdsAndSlots) {
   World w;
   ASSERT_TRUE(w.Make());

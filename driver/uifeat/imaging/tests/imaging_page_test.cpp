@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/xml_parser.h"
+#include "framework/settings/driver_control.h"
+#include "settings_test_support.h"
 #include "framework/printer_setup.h"
 #include "imaging/imaging_tab.h"
 #include "platform/ui_snapshot.h"
@@ -219,6 +222,77 @@ TEST(ImagingPage, DeActivateWritesTheWorkingCopies) {
   ASSERT_TRUE(w.tab->DeActivate(0));
   EXPECT_TRUE(w.Main()->Graphics.wFlags & (1u << 10));
   EXPECT_EQ(w.tab->SheetProc(), nullptr);
+}
+
+// ---- The page and the settings interface agree ----------------------------------------
+
+struct Interface {
+  CDriverControl dc;
+  explicit Interface(World& w) {
+    DriverControlTestAccess::SetDevMode(dc, w.Dev());
+    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
+    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+    auto* pModel = new CMDXData();
+    const std::string file = mdtest::CompiledModelFile(CompiledModel("ZV-C4535.xml"));
+    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    DriverControlTestAccess::SetModelData(dc, pModel);
+  }
+};
+
+TEST(ImagingAgreement, ColourModeThroughThePageAndThroughTheInterface) {
+  struct Row {
+    INT button;
+    WORD mode;
+  };
+  const Row rows[] = {{kMonoButton, kBlackAndWhite}, {kColorButton, kFullColor}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    // Through the page, read by the interface.
+    {
+      World w;
+      w.Main()->Color.wColorMode = r.mode == kFullColor ? kBlackAndWhite : kFullColor;
+      ASSERT_TRUE(w.Open());
+      w.Click(r.button);
+      ASSERT_TRUE(w.tab->DeActivate(0));
+      Interface i(w);
+      INT nMode = -1, nOptions = -1;
+      ASSERT_TRUE(i.dc.GetColorMode(&nMode, &nOptions));
+      EXPECT_EQ(nMode, r.mode);
+    }
+    // Through the interface, read by the page.
+    {
+      World w;
+      w.Main()->Color.wColorMode = r.mode == kFullColor ? kBlackAndWhite : kFullColor;
+      {
+        Interface i(w);
+        ASSERT_TRUE(i.dc.SetColorMode(r.mode, 0));
+      }
+      ASSERT_TRUE(w.Open());
+      EXPECT_TRUE(w.Checked(r.button));
+    }
+  }
+}
+
+TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kTextAsBlackCheck);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    BYTE b = 0;
+    ASSERT_TRUE(i.dc.GetPrintTextAsBlack(&b));
+    EXPECT_EQ(b, 1);
+  }
+  {
+    World w;
+    {
+      Interface i(w);
+      ASSERT_TRUE(i.dc.SetPrintTextAsBlack(TRUE));
+    }
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kTextAsBlackCheck));
+  }
 }
 
 }  // namespace
