@@ -362,8 +362,8 @@ summary() {
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The Quick Print page:         $out/pages/page-01-Quick_Print.png"
   echo "  The Basic page:               $out/pages/page-02-Basic.png"
-  echo "  The Publishing page:          $out/pages/page-04-Publishing.png"
-  echo "  The Job page:                 $out/pages/page-05-Job.png"
+  echo "  The Publishing page:          $out/pages/page-06-Publishing.png"
+  echo "  The Job page:                 $out/pages/page-07-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
