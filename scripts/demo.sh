@@ -62,6 +62,15 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Bas
 # chapter pages) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
+# The Finishing page (staple, staple sets, job separation, the punch group
+# locked; the finishing edge on models with its unit) as a picture, the
+# same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Finishing page: $(ls "$ZV_STATE_DIR"/output/page-*-Finishing.png)"
+# The Imaging page (the colour mode, print text as black, print grays) as a
+# picture, the same way.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Imaging --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Imaging page: $(ls "$ZV_STATE_DIR"/output/page-*-Imaging.png)"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -353,8 +362,8 @@ summary() {
   echo "  The PDL settings dialogs:     $out/ui/pdl-settings-Morvade-Demo-Printer.png, $out/ui/pdl-settings-Morvade-PCL-XL-Printer.png"
   echo "  The Quick Print page:         $out/pages/page-01-Quick_Print.png"
   echo "  The Basic page:               $out/pages/page-02-Basic.png"
-  echo "  The Publishing page:          $out/pages/page-04-Publishing.png"
-  echo "  The Job page:                 $out/pages/page-05-Job.png"
+  echo "  The Publishing page:          $out/pages/page-06-Publishing.png"
+  echo "  The Job page:                 $out/pages/page-07-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi

@@ -51,7 +51,7 @@ TEST_F(ZvHostJobPageOnX, CheckingTheCustomJobNameAndOkSaveIt) {
     const Result& result = command.result;
 
     HWND sheet = nullptr, box = nullptr;
-    ASSERT_TRUE(WaitForPageControl(command, pictures / "page-05-Job.png", kCustomName, &sheet, &box,
+    ASSERT_TRUE(WaitForPageControl(command, pictures / "page-07-Job.png", kCustomName, &sheet, &box,
                                    [](HWND h) { return IsWindowEnabled(h) != FALSE; }))
         << "the sheet never showed the Job page";
     ASSERT_FALSE(ended) << result.out << result.err;

@@ -49,7 +49,7 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
             std::string::npos);
 }
 
-// The Job page (the third of the document sheet), by its title and by its
+// The Job page (the last of the document sheet), by its title and by its
 // tab id, as a picture named by its title.
 TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
   ASSERT_EQ(Host({"demo"}).code, 0);
@@ -59,8 +59,8 @@ TEST_F(ZvHostProperties, TheJobPageOfTheDocumentSheetBecomesAPicture) {
     const std::filesystem::path out = dir / tab;
     const Result r = Host({"properties", "Morvade Demo Printer", "--document", "--tab", tab, "--png", out.string()});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-05-Job.png")) << r.out;
-    EXPECT_GT(std::filesystem::file_size(out / "page-05-Job.png"), 1000u) << tab;
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "page-07-Job.png")) << r.out;
+    EXPECT_GT(std::filesystem::file_size(out / "page-07-Job.png"), 1000u) << tab;
   }
   std::filesystem::remove_all(dir);
 }
@@ -488,7 +488,7 @@ TEST_F(ZvHostProperties, ThePublishingPageSetsCoversAndInsertPages) {
   std::filesystem::remove_all(dir);
   Result r = Host({"properties", printer, "--document", "--tab", "Publishing", "--png", dir.string()});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-04-Publishing.png")) << r.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "page-06-Publishing.png")) << r.out;
   EXPECT_NE(get("covers").find("covers = 0"), std::string::npos) << get("covers");
   r = Host({"properties", printer, "--document", "--tab", "Publishing", "--actions",
             ActionsFile("covers", "check 1255 1\nok\n")});

@@ -38,3 +38,5 @@ CApiControlSet* CreateBasicTab(CMainControlSets* pOwner);       // basic/
 CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);      // layout/
 CApiControlSet* CreateJobTab(CMainControlSets* pOwner);         // job/
 CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/
+CApiControlSet* CreateFinishingTab(CMainControlSets* pOwner);   // finishing/
+CApiControlSet* CreateImagingTab(CMainControlSets* pOwner);     // imaging/

@@ -1,0 +1,429 @@
+// CControlSetFinishing: the Finishing tab of the printing-preferences sheet.
+//
+// The page edits pdMain in place: stapling (position and staple-set size),
+// punching, job separation (offset, rotate), the finishing edge and the
+// margin shift; which groups are offered, locked or hidden follows from the
+// installed output trays, their finisher units and the device options
+// (finishing_rules.cpp). Every change is shown at once on the sheet's
+// preview panel. While the page is active its own procedure sits on the
+// sheet window (MyPropSheetProc_Finishing) for the panel and About buttons.
+//
+// Not offered yet by this page: the fold groups (hidden, their pdMain bits
+// left as they are), the punch choices (the group is shown and locked by
+// its rules with its choices disabled), the punch-position and
+// finishing-edge dialogs and the restore of the defaults (buttons 1808,
+// 1809 and 5123 stay disabled).
+#pragma once
+
+#include "framework/pdmain.h"
+#include "framework/printer_common_data.h"
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+#include "platform/winuser.h"
+#include "uifeat/tab_base.h"
+
+class CMainControlSets;
+class CPanelDlg;
+
+namespace finishing {
+
+// Control ids of the page.
+enum : INT {
+  kStapleCheck = 1010,
+  kStapleList = 1128,
+  kEdgeList = 1129,
+  kPunchSettings = 1808,
+  kEdgeSettings = 1809,
+  kSetNoneRadio = 1813,
+  kSetCountRadio = 1814,
+  kSetCountLabel = 1871,
+  kSetCountEdit = 1872,
+  kSetCountSpin = 1873,
+  kBiFoldCheck = 1505,
+  kZFoldCheck = 1506,
+  kFold9162Check = 1507,
+  kOffsetRadio = 1520,
+  kHiddenMark = 1941,
+  kSeparationLine = 1961,
+  kGroupLine = 1962,
+  kStapleListLabel = 1965,
+  kSetSizeLabel = 1966,
+  kEdgeListLabel = 2055,
+  kNoSeparationRadio = 2056,
+  kDefaultButton = 5123,
+  kDefaultsRestored = 5124,
+  kSetSizeList = 5152,
+  kSeparationState = 5160,
+  kSeparationTitle = 5203,
+  kPicOffset = 5205,
+  kPicRotate = 5206,
+  kPicBiFold = 5207,
+  kBiFoldTitle = 5208,
+  kTriFoldTitle = 5209,
+  kPicTriFold = 5210,
+  kPicNoSeparation = 5211,
+  kEdgeGroupTitle = 5212,
+  kPicEdge = 5213,
+  kStapleGroupTitle = 5214,
+  kPicStaple = 5215,
+  kPunchTitle = 5216,
+  kPunchState = 5227,
+  kPunchFrame = 1969,
+  kPicPunch1 = 5217,
+  kSeparationFrame = 5218,
+  kPicPunch4 = 5222,
+  kPicPunch2 = 5224,
+  kPicPunch3 = 5225,
+  kPicFold9162 = 5228,
+  kRotateRadio = 5273,
+  kEdgeCheck = 5274,
+  kTriFoldCheck = 5275,
+  kPunchRadio1 = 5276,
+  kPunchRadio2 = 5277,
+  kPunchRadio4 = 5278,
+  kPicPunch5 = 5292,
+  kPunchRadio5 = 5293,
+  kPicZFold = 5436,
+  kPunchRadio3 = 1704,
+  kShiftButton = 11016,
+};
+
+inline constexpr DWORD kTabId = kTabIdBasic + 2;
+inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
+inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
+inline constexpr UINT kHelpIdBothFolds = 11200, kHelpIdOtherwise = 11152;
+inline constexpr UINT kReLayoutId = 11200;
+
+// pdMain +430, the staple word.
+inline constexpr WORD kStapleCodeMask = 0x00FF;
+inline constexpr WORD kStapleAvailable = 1u << 8;
+inline constexpr WORD kStapleOn = 1u << 9;
+inline constexpr WORD kStapleSetShift = 10;
+inline constexpr WORD kStapleSetMask = 0xFC00;
+// pdMain +432, the punch word.
+inline constexpr WORD kPunchOn = 1u << 15;
+// pdMain +16.
+inline constexpr DWORD kRotateSeparation = 1u << 6;
+inline constexpr DWORD kCollate = 1u << 7;
+inline constexpr DWORD kOffsetSeparation = 1u << 10;
+inline constexpr DWORD kSeparationShown = 1u << 11;
+inline constexpr DWORD kFaceUp = 1u << 12;
+inline constexpr DWORD kCollateForced = 1u << 15;
+inline constexpr DWORD kHostCollate = 1u << 16;
+inline constexpr DWORD kMainTray = 1u << 19;
+// pdMain +902, the finishing-edge word.
+inline constexpr WORD kEdgeAvailable = 1u << 8;
+inline constexpr WORD kEdgeOn = 1u << 9;
+
+// Staple position codes (item data of list 1128) and their texts.
+enum : WORD {
+  kStapleSaddle = 1,
+  kStapleCorner = 2,
+  kStapleTwo = 3,
+  kStapleOtherCorner = 4,
+  kStapleTwoLeft = 5,
+  kStapleTwoRight = 6,
+  kStapleTwoTop = 7,
+};
+
+// The page template for the UI language's low byte.
+UINT FinishingTemplateFor(BYTE bLanguage, bool bBothFoldUnits, bool bVistaOrLater, bool bWin10OrLater);
+
+// The text of the staple paper message for a paper code of the selected
+// size (0 without a record), the staple code (2 or 4) and the orientation.
+UINT StaplePaperMessageText(INT nPaperCode, WORD wStapleCode, bool bPortrait);
+
+// The string of a staple position item on list 1128 when the feed edge is
+// on: 6306 and 6307 may name the edge's corner instead (edge code, the
+// orientation state, the edge-code-4 corner, the finisher class).
+UINT StapleItemText(UINT nStringId, INT nEdgeCode, INT nOrientation, INT nCorner, INT nFinisherClass);
+
+// Whether a tray record's type and attribute let rotated collation sort
+// there (option 6817 installed rules out the two main-tray pairs).
+bool PassesRotateTrayRule(WORD wType, WORD wAttribute, bool bOption6817);
+
+}  // namespace finishing
+
+class CControlSetFinishing : public CAPIMainControlSet {
+ public:
+  CControlSetFinishing();
+  ~CControlSetFinishing() override;
+
+  // ---- The control-set operations the Finishing tab answers itself -----
+  void GetSize(SIZE* pSize) override;
+  bool Show(HWND hParent) override;
+  bool Activate(UINT nCtrlId) override;
+  bool DeActivate(UINT nFlag) override;
+  bool IsChanged() override { return m_bInitialized != 0; }
+  bool CanApply() override { return true; }
+  void DevModeChanged(CApiPrinterData* pPrinterData) override;
+  void OnCollectionNotify(DWORD) override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+
+  // ---- Page ---------------------------------------------------------------
+  INT InitPage();
+  bool IsInitialized() const { return m_bInitialized != 0; }
+  void InitLabels();
+  bool IsSameAsDefault();
+  void UpdateRestoreButton();
+  void OnHotKey(LPARAM lParam);
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+
+  // ---- Sheet subclass and panel ---------------------------------------
+  bool OnSheetCommand(HWND hCtrl);
+  void OnSheetMove(HWND hSheet, LPARAM lParam);
+  static LRESULT MyPropSheetProc_Finishing(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  WNDPROC SheetProc() const { return m_pfnSheetProc; }
+
+  // ---- Availability rules ----------------------------------------------
+  DWORD ScanFinisherOptions();
+  bool AnyTrayHasStapler();
+  bool ModelHasPunch();
+  bool IsSeparationOffered();
+  bool TrayHasStapler();
+  bool TrayHasPunch();
+  bool IsSeparationAtTray();
+  bool FindInstalledStapleTray(INT* pnTray);
+  void RefreshFinishingGroups();
+  void RefreshTrayGroups(UINT nCtrlId);
+  void ScanFinishingTrays(INT nTray);
+  void ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId);
+  bool RecheckSeparationAtTray();
+  void ApplyOutputTray();
+  void ApplyTrayUnit();
+  void HideFinishingGroups();
+  // Shows, locks or clears the staple, punch and separation groups by the
+  // offered and at-tray flags; then the punch group's place.
+  void ShowGroupsForTray(bool bUpdateSeparation);
+  void PlaceGroups();
+  bool DisableAllFinishing();
+  void DisableFinishingNoTables();
+  bool DisableStapleAndPunch();
+  bool LoadOutputTrays();
+  bool LoadFinisherUnits();
+
+  // ---- Staple group ------------------------------------------------------
+  void ShowStapleGroup();
+  void HideStapleGroup();
+  void ClearStaple();
+  void EnableStapleGroup();
+  void DisableStapleGroup();
+  void DisableStapleList();
+  void FillStapleList();
+  void UpdateStapleState();
+  void RefreshSeparationAfterStaple();
+  INT AddStapleItem(INT nCtrlId, UINT nStringId, WORD wCode);
+  void SelectItemByCode(INT nCtrlId, WORD* pwCode);
+  void AddSideStapleItems();
+  void AddSideStapleItemsForSetSize();
+  void ShowStapleSetSize();
+  void EnableStapleSetSize();
+  void DisableStapleSetSize();
+  void RefreshStapleSetSize();
+  INT GetMaxStapleSetSize();
+  void FillStapleSetSizeList();
+  void UpdateStapleSetSizeLabel();
+  bool IsStapleBlockedPaper();
+  INT ShowStaplePaperMessage(UINT nTag);
+
+  // ---- Punch group (shown and locked; its choices are not offered yet) --
+  void ShowPunchGroup();
+  void HidePunchGroup();
+  void EnablePunchGroup();
+  void DisablePunchGroup();
+  void ClearPunch();
+  void DisablePunchPositionButton();
+  void UpdatePunchRadios();
+  void UpdatePunchAllowed() {}
+  void PlacePunchGroup(INT) {}
+
+  // ---- Job separation ---------------------------------------------------
+  void ShowSeparationGroup();
+  void HideSeparationGroup();
+  void EnableSeparationGroup();
+  void DisableSeparationGroup();
+  void RefreshSeparationChosen();
+  void RefreshSeparationNone();
+  void UpdateRotateUsable();
+  void UpdateRotateOffered();
+  void LockForRotate();
+  void UpdateSeparationGroup();
+  void UpdateSeparationRadios();
+  void OnSeparationChanged();
+  bool IsCollationForced();
+  void ApplyForcedCollation();
+
+  // ---- Feed edge -----------------------------------------------------------
+  void ShowFeedEdgeGroup();
+  void HideFeedEdgeGroup();
+  void UpdateFeedEdge();
+  void DisableFeedEdge();
+  void EnableFeedEdgeControls();
+
+  // ---- Fold groups (hidden on this page; nothing to reset) ---------------
+  void ResetBiFold() {}
+  void ResetTriFold() {}
+  void ResetZFold() {}
+  void ResetFold9162() {}
+  void EnableBiFoldGroup() {}
+  void EnableTriFoldGroup() {}
+  void EnableZFoldGroup() {}
+  void EnableFold9162Group() {}
+
+  // ---- Pictures ---------------------------------------------------------------
+  // Chooses the picture of each picture control from the settings (and sets
+  // the staple check box in the same pass); a control whose picture changed
+  // is repainted by its own procedure.
+  void PaintStaplePicture();
+  void PaintPunchPictures();
+  void PaintSeparationPictures();
+  // The picture a painter last chose for a picture control (0: none).
+  UINT ShownPicture(INT nCtrlId) const;
+  void SubclassPictures();
+
+  // ---- Buttons ---------------------------------------------------------------
+  INT_PTR OpenMarginShiftDialog();
+  void RefreshPanel(INT nCtrlId, bool bSelect);
+
+  // Read-only state for the hosts and tests.
+  bool StapleOffered() const { return m_bStapleOffered != 0; }
+  bool StapleAtTray() const { return m_bStapleAtTray != 0; }
+  bool StapleDisabled() const { return m_bStapleDisabled != 0; }
+  bool StapleShown() const { return m_bStapleShown != 0; }
+  bool PunchOffered() const { return m_bPunchOffered != 0; }
+  bool PunchDisabled() const { return m_bPunchDisabled != 0; }
+  bool SeparationOffered() const { return m_bSeparationOffered != 0; }
+  bool SortDisabled() const { return m_bSortDisabled != 0; }
+  bool OffsetOffered() const { return m_bOffsetOffered != 0; }
+  bool RotateOffered() const { return m_bRotateOffered != 0; }
+  bool HasOutputBins() const { return m_bHasOutputBins != 0; }
+  bool RestoreEnabled() const { return m_bRestoreEnabled != 0; }
+  bool Editable() const { return m_bEditable != 0; }
+  INT StapleTray() const { return m_nStapleTray; }
+  INT SaddleTray() const { return m_nSaddleTray; }
+  INT PunchTray() const { return m_nPunchTray; }
+  INT OffsetTray() const { return m_nOffsetTray; }
+  INT RotateTray() const { return m_nRotateTray; }
+  INT TrayIndex() const { return m_nTrayIndex; }
+  INT StapleSetSize() const { return m_nStapleSetSize; }
+  INT StapleSetMax() const { return m_nStapleSetMax; }
+  INT FinisherClass() const { return m_nFinisherClass; }
+  WORD ModelClass() const { return m_wModelClass; }
+  bool FoldUnitA() const { return m_bFoldUnitA != 0; }
+  bool FoldUnitB() const { return m_bFoldUnitB != 0; }
+  WORD Language() const { return m_wLanguage; }
+  double ShiftMax() const { return m_dShiftMax; }
+  double ShiftMin() const { return m_dShiftMin; }
+
+ protected:
+  UINT GetTemplateId() override;
+  INT_PTR OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnDestroyPage(HWND hWnd) override;
+
+ private:
+  // The record of an output tray and the finisher unit behind it (null when
+  // the index is outside its table; a unit index past the finisher table
+  // counts as no unit).
+  const ModelDataRecord* TrayRecord(INT nTray) const;
+  const BYTE* UnitOf(INT nTray) const;
+  const BYTE* UnitOfAnyIndex(INT nTray) const;
+  bool TrayHasUnit(INT nTray) const;
+  bool TrayInstalled(INT nTray) const;
+  WORD TrayType(INT nTray) const;
+  WORD TrayAttribute(INT nTray) const;
+  bool UnitStaples(const BYTE* pUnit) const;
+  bool UnitOffsets(const BYTE* pUnit) const;
+  bool UnitPunches(const BYTE* pUnit) const;
+  bool UnitSaddle(const BYTE* pUnit) const;
+  bool UnitSets(const BYTE* pUnit) const;
+  bool SaddleAtTray() const;
+  bool StapleAvailableAt(INT nTray, bool bLeave);
+  bool PunchAvailableAt(INT nTray);
+  bool RotatePassesAt(INT nTray);
+  bool OptionInstalled(WORD wKind, WORD wCode) const;
+  bool InstalledOptionCode(WORD wCode) const;
+  WORD ClassForTrayType(WORD wType) const;
+  bool PunchRefusedByModel();
+  bool RotateRestricted() const;
+  INT DestPaperCode();
+  INT SelectedPaperCode();
+  bool SaddleItemTest(bool bForShow);
+  bool IsPaper286Excluded();
+  void ClearStapleSetSizeInMain();
+  WORD StapleCode() const;
+  void SetStapleCode(WORD wCode);
+  bool StapleOn() const;
+  bool BookletOn() const;
+  WORD BookletMode() const;
+  void BookletClose();
+  void BookletSetUp(bool bFromList);
+  void ChooseTrayAfterStaple(bool bFromList);
+  bool IsSaddleChoice(WORD wCode) const;
+  void MarkChanged();
+  void Repaint(INT nCtrlId);
+  void RepaintAll();
+  void FocusControl(INT nCtrlId);
+  bool HasEdgeUnit() const { return (HeaderDword(210) & (1u << 17)) != 0; }
+  bool BothFoldUnits() const { return (HeaderDword(214) & (3u << 13)) == (3u << 13); }
+  bool AnyFoldUnit() const { return (HeaderDword(214) & (3u << 13)) != 0; }
+  INT StoredStapleSetSize() const;
+  void OnStapleToggle();
+  void OnStapleList(WORD wNotify);
+  void OnStapleSetList(WORD wNotify);
+  void OnSetCountEdit(WORD wNotify);
+  void OnSeparationCommand(INT nCtrlId);
+  void OnEdgeToggle();
+  void OnEdgeList(WORD wNotify);
+  void SubclassKeyButtons();
+  CPanelDlg* Panel();
+
+  CApiPrinterData* m_pPrinterData = nullptr;
+  DEVMODEW* m_pDevMode = nullptr;
+  PDMAIN* m_pdMain = nullptr;
+  PDMAIN* m_pDefaultMain = nullptr;
+  WORD m_wLanguage = 0x0409;
+  BYTE m_bEditable = 0;
+  BYTE m_bRestoreOffered = 0;
+  DWORD m_bRestoreEnabled = 0;
+  BYTE m_bInitialized = 0;
+  INT m_nDeviceClass = 0, m_nModelFamily = 0;
+  WORD m_wModelClass = 0;
+  BYTE m_bExtendedFinishing = 0;
+  INT m_nStapleSetSize = 0, m_nStapleSetMax = 0;
+  WORD m_awStapleSetValues[128] = {};
+  CommonRecordEntry* m_pOutputTrays = nullptr;
+  INT m_nTrays = 0;
+  CommonFinisherEntry* m_pFinishers = nullptr;
+  INT m_nFinishers = 0;
+  CommonOptionEntry* m_pDeviceOptions = nullptr;
+  INT m_nDeviceOptions = 0;
+  BYTE m_bHasOutputBins = 0;
+  INT m_nTrayIndex = 0;
+  BYTE m_bStapleShown = 0;
+  BYTE m_bStapleDisabled = 0, m_bPunchDisabled = 0, m_bSortDisabled = 0;
+  BYTE m_bPainted = 0;
+  BYTE m_bDevModeChanged = 0;
+  WNDPROC m_pfnSheetProc = nullptr;
+  // Availability.
+  WORD m_nFinisherClass = 0;
+  WORD m_wFinisherOption = 0;
+  BYTE m_bMultiFinisher = 0, m_bFoldUnitA = 0, m_bSimpleFinisher = 0, m_bFoldUnitB = 0;
+  BYTE m_bStapleOffered = 0, m_bPunchOffered = 0, m_bSeparationOffered = 0;
+  BYTE m_bStapleAtTray = 0, m_bPunchAtTray = 0, m_bSeparationAtTray = 0;
+  INT m_nStapleTray = 0, m_nPunchTray = 0, m_nOffsetTray = 0, m_nRotateTray = 0, m_nSaddleTray = 0;
+  BYTE m_bOffsetOffered = 0, m_bRotateOffered = 0, m_bRotateUsable = 0;
+  BYTE m_bHasOffsetControl = 0, m_bHasRotateControl = 0;
+  BYTE m_bModelGroupA = 0;
+  BYTE m_bSeparationChosen = 0, m_bSeparationHidden = 0, m_bCollateForced = 0;
+  INT m_nEdgeSelection = 0;
+  struct PictureSlot {
+    INT nCtrlId;
+    UINT nShown;
+  };
+  PictureSlot m_pictures[8] = {{finishing::kPicStaple, 0}, {finishing::kPicNoSeparation, 0},
+                               {finishing::kPicOffset, 0}, {finishing::kPicRotate, 0},
+                               {finishing::kPicPunch1, 0}, {finishing::kPicPunch2, 0},
+                               {finishing::kPicPunch3, 0}, {finishing::kPicPunch4, 0}};
+  void ShowPicture(INT nCtrlId, UINT nPicture);
+  double m_dShiftMax = 0.0, m_dShiftMin = 0.0;
+};

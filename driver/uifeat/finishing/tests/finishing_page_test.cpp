@@ -1,0 +1,592 @@
+// The Finishing page over the colour fixture model: template choice, the
+// page's life cycle, the availability of the groups from the installed
+// trays and units, the staple commands and lists, job separation, forced
+// collation on leaving and the comparison with the defaults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fin_fixture.h"
+#include "framework/modeldata/mdx_data.h"
+#include "framework/settings/driver_control.h"
+#include "platform/winuser_controls.h"
+#include "settings_test_support.h"
+#include "uifeat/panel_dlg.h"
+
+namespace {
+
+using fintest::World;
+using namespace finishing;
+
+// The colour model's output trays: 0 inner tray and 1 job separator (no
+// unit), 2 the finisher tray (unit 1: stapler, 2/3-hole punch, offset),
+// 3 the mail box.
+constexpr WORD kFinisherTray = 2;
+
+TEST(FinishingTemplate, ByLanguageFoldUnitsAndSystem) {
+  struct Row {
+    BYTE lang;
+    bool both, vista, win10;
+    UINT id;
+  };
+  const Row rows[] = {
+      {0x12, true, true, true, 11236},   {0x12, true, true, false, 11245},  {0x12, false, true, true, 11238},
+      {0x12, false, true, false, 11240}, {0x01, true, true, true, 11246},   {0x0D, false, true, true, 11243},
+      {0x29, false, false, false, 11243}, {0x11, true, true, true, 11244},  {0x11, false, true, true, 11239},
+      {0xC0, true, true, true, 11247},   {0xC0, false, true, true, 11241},  {0xC1, true, true, false, 11249},
+      {0xC1, false, true, false, 11242}, {0xC1, false, true, true, 11238},  {0x09, true, true, true, 11234},
+      {0x09, false, true, true, 11235},  {0x09, true, false, false, 11236}, {0x07, false, false, false, 11238},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(r.lang) << " both " << r.both << " vista " << r.vista
+                                    << " win10 " << r.win10);
+    EXPECT_EQ(FinishingTemplateFor(r.lang, r.both, r.vista, r.win10), r.id);
+  }
+}
+
+TEST(FinishingStaple, PaperMessageByPaperStapleAndOrientation) {
+  struct Row {
+    INT paper;
+    WORD code;
+    bool portrait;
+    UINT text;
+  };
+  const Row rows[] = {
+      {9, 2, true, 977},  {9, 2, false, 978},  {9, 4, true, 978},  {9, 4, false, 977},  {1, 2, true, 977},
+      {8, 2, true, 979},  {8, 2, false, 978},  {8, 4, true, 978},  {8, 4, false, 979},  {12, 4, false, 979},
+      {13, 2, true, 977}, {13, 2, false, 979}, {13, 4, true, 979}, {13, 4, false, 977}, {11, 2, true, 979},
+      {0, 4, false, 979},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.paper << " code " << r.code << " portrait " << r.portrait);
+    EXPECT_EQ(StaplePaperMessageText(r.paper, r.code, r.portrait), r.text);
+  }
+}
+
+TEST(FinishingStaple, ItemTextsFollowTheFinishingEdge) {
+  struct Row {
+    UINT id;
+    INT edge, orientation, corner, finisherClass;
+    UINT text;
+  };
+  const Row rows[] = {
+      // Edge code 1, orientation 1 (position P1) on a class-3 finisher.
+      {6306, 1, 1, 0, 3, 6307}, {6307, 1, 1, 0, 3, 443},
+      // The same position on class 1 and 2.
+      {6306, 1, 1, 0, 1, 443},  {6307, 1, 1, 0, 2, 6307},
+      // P0 on class 3; P2 and P3.
+      {6306, 0, 1, 0, 3, 6306}, {6307, 0, 1, 0, 3, 442}, {6306, 2, 1, 0, 2, 6307}, {6307, 3, 1, 0, 1, 443},
+      {6306, 1, 2, 0, 3, 442},
+      // Edge code 4 takes the corner.
+      {6306, 4, 1, 3, 2, 442},  {6307, 4, 2, 2, 3, 442}, {6306, 4, 2, 0, 1, 6307},
+      // Other strings and classes stay.
+      {6308, 1, 1, 0, 3, 6308}, {6306, 0, 1, 0, 1, 6306}, {6306, 5, 1, 0, 3, 6306},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.id << " edge " << r.edge << " o " << r.orientation << " x " << r.corner
+                                    << " class " << r.finisherClass);
+    EXPECT_EQ(StapleItemText(r.id, r.edge, r.orientation, r.corner, r.finisherClass), r.text);
+  }
+}
+
+TEST(FinishingRules, RotateTrayRule) {
+  struct Row {
+    WORD type, attribute;
+    bool option6817, pass;
+  };
+  const Row rows[] = {{0, 0, false, true},  {0, 0, true, false},  {1, 1, false, true}, {1, 1, true, false},
+                      {20, 1, true, true},  {45, 2, false, true}, {46, 1, true, true}, {20, 2, false, false},
+                      {45, 1, false, false}, {3, 0, false, false}, {1, 0, false, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.type << "/" << r.attribute << " 6817 " << r.option6817);
+    EXPECT_EQ(PassesRotateTrayRule(r.type, r.attribute, r.option6817), r.pass);
+  }
+}
+
+TEST(FinishingPage, IdsAndSlots) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_EQ(w.tab->GetTabId(), 6002u);
+  EXPECT_EQ(w.tab->GetPrivateDataId(), 60002u);
+  EXPECT_EQ(w.tab->GetPageOrder(), 1000);
+  SIZE extent{};
+  w.tab->GetDefaultExtent(&extent);
+  EXPECT_EQ(extent.cx, 240);
+  EXPECT_EQ(extent.cy, 150);
+  // No private block of its own.
+  BYTE buf[16];
+  EXPECT_EQ(w.tab->GetPluginData(60002, buf, sizeof(buf)), -1);
+  EXPECT_TRUE(w.tab->CanApply());
+  EXPECT_FALSE(w.tab->IsChanged());
+  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+}
+
+TEST(FinishingPage, ShowWithoutParentThenWithParent) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  // Without a page window yet, a Show without a parent fails.
+  EXPECT_FALSE(w.tab->Show(nullptr));
+  EXPECT_FALSE(w.tab->IsInitialized());
+  ASSERT_TRUE(w.tab->Show(w.hPage));
+  EXPECT_TRUE(w.tab->IsInitialized());
+  HWND hFirst = w.Page();
+  EXPECT_TRUE(IsWindowVisible(hFirst));
+  // A second Show re-parents the same window.
+  HWND hOther = tabtest::MakeWindow(u"ZvFinOtherParent", w.hSheet, WS_CHILD | WS_VISIBLE, 0, 0, 500, 400);
+  ASSERT_TRUE(w.tab->Show(hOther));
+  EXPECT_EQ(w.Page(), hFirst);
+  EXPECT_EQ(GetParent(hFirst), hOther);
+  // Without a parent it hides the page.
+  EXPECT_TRUE(w.tab->Show(nullptr));
+  EXPECT_FALSE(IsWindowVisible(hFirst));
+}
+
+TEST(FinishingPage, GetSizeBeforeShowMakesThePage) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  SIZE size{};
+  w.tab->GetSize(&size);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_GT(size.cy, 0);
+  EXPECT_NE(w.Page(), nullptr);
+}
+
+TEST(FinishingPage, DemoModelOffersStapleAtTheFinisherTray) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->HasOutputBins());
+  EXPECT_TRUE(w.tab->StapleOffered());
+  EXPECT_EQ(w.tab->StapleTray(), kFinisherTray);
+  EXPECT_TRUE(w.Visible(kStapleCheck));
+  EXPECT_TRUE(w.Enabled(kStapleCheck));
+  EXPECT_FALSE(w.Checked(kStapleCheck));
+  // The position list is locked while stapling is off.
+  EXPECT_FALSE(w.Enabled(kStapleList));
+  // Offset separation is offered: the finisher's unit offsets.
+  EXPECT_TRUE(w.tab->SeparationOffered());
+  EXPECT_TRUE(w.Visible(kOffsetRadio));
+  EXPECT_TRUE(w.Checked(kNoSeparationRadio));
+  // The punch choices are not offered yet: shown, locked.
+  EXPECT_TRUE(w.tab->PunchDisabled());
+  EXPECT_FALSE(w.Enabled(kPunchSettings));
+  // No finishing-edge unit on this model.
+  EXPECT_FALSE(w.Visible(kEdgeCheck));
+  w.Snapshot("demo-initial");
+}
+
+TEST(FinishingPage, StapleOnMovesTheJobToTheStaplingTray) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_EQ(w.Main()->wOutputBin, 0);
+  w.Click(kStapleCheck);
+  const PDMAIN& m = *w.Main();
+  EXPECT_TRUE(m.Staple.wStaple & kStapleOn);
+  EXPECT_TRUE(m.Staple.wStaple & kStapleAvailable) << "the print-time staple line needs the capability bit";
+  EXPECT_EQ(m.wOutputBin, kFinisherTray);
+  EXPECT_TRUE(w.Checked(kStapleCheck));
+  EXPECT_TRUE(w.Enabled(kStapleList));
+  // A class-less model without extended finishing: corner and two staples.
+  const std::vector<LRESULT> items = w.ItemData(kStapleList);
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0], kStapleCorner);
+  EXPECT_EQ(LOBYTE(m.Staple.wStaple), items[0]);
+  w.Snapshot("demo-staple-on");
+  // Off again: the code goes back to one corner staple, the set size to 0.
+  w.Click(kStapleCheck);
+  EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+  EXPECT_EQ(LOBYTE(w.Main()->Staple.wStaple), kStapleCorner);
+  EXPECT_EQ(w.Main()->Staple.wStaple >> 10, 0);
+}
+
+TEST(FinishingPage, StaplePositionChoiceIsWritten) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kStapleCheck);
+  const std::vector<LRESULT> items = w.ItemData(kStapleList);
+  ASSERT_GE(items.size(), 2u);
+  ASSERT_TRUE(w.Choose(kStapleList, items[1]));
+  EXPECT_EQ(LOBYTE(w.Main()->Staple.wStaple), static_cast<BYTE>(items[1]));
+  EXPECT_TRUE(w.Main()->Staple.wStaple & kStapleOn);
+}
+
+TEST(FinishingPage, StaplerlessModelHidesTheGroupAndClearsStaple) {
+  World w;
+  // No unit of the model staples.
+  w.pd.SetRecordField<BYTE>(16, 1, 13, 0);
+  w.Main()->Staple.wStaple = kStapleOn | kStapleAvailable | kStapleCorner;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.tab->StapleOffered());
+  EXPECT_FALSE(w.Visible(kStapleCheck));
+  EXPECT_EQ(w.Main()->Staple.wStaple & (kStapleOn | kStapleAvailable), 0);
+}
+
+TEST(FinishingPage, PaperFromTheMultiPurposeTrayCannotBeStapled) {
+  World w;
+  w.wSource = 0;
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->StapleOffered());
+  EXPECT_FALSE(w.tab->StapleAtTray());
+  EXPECT_FALSE(w.Enabled(kStapleCheck));
+  w.Click(kStapleCheck);
+  EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+}
+
+TEST(FinishingPage, StapleGroupLockedAtATrayWithoutStapler) {
+  World w;
+  // The job goes to the job separator, a tray without a finisher unit.
+  w.Main()->wOutputBin = 1;
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->StapleOffered());
+  EXPECT_TRUE(w.Visible(kStapleCheck));
+  EXPECT_FALSE(w.Enabled(kStapleCheck));
+  EXPECT_TRUE(w.tab->StapleDisabled());
+  // A click of a locked group changes nothing.
+  w.Click(kStapleCheck);
+  EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+}
+
+TEST(FinishingPage, TrayIndexPastTheTableCountsAsNoTray) {
+  for (WORD tray : {WORD{4}, WORD{200}, WORD{0xFFFF}}) {
+    SCOPED_TRACE(tray);
+    World w;
+    w.Main()->wOutputBin = tray;
+    ASSERT_TRUE(w.Open());
+    w.Click(kStapleCheck);
+    w.Click(kOffsetRadio);
+    w.tab->DeActivate(0);
+    EXPECT_LT(w.Main()->wOutputBin, 4);
+  }
+}
+
+TEST(FinishingPage, UnitIndexPastTheFinisherTableCountsAsNoUnit) {
+  World w;
+  // The finisher tray names a unit the table does not have.
+  w.pd.SetRecordField<WORD>(6, kFinisherTray, 16, 40);
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.tab->StapleOffered());
+  EXPECT_FALSE(w.Visible(kStapleCheck));
+}
+
+TEST(FinishingPage, OffsetSeparationAndBackToNone) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Enabled(kOffsetRadio));
+  w.Click(kOffsetRadio);
+  EXPECT_TRUE(w.Main()->dwFlags & kOffsetSeparation);
+  EXPECT_FALSE(w.Main()->dwFlags & kRotateSeparation);
+  EXPECT_EQ(w.Main()->wOutputBin, kFinisherTray);
+  EXPECT_TRUE(w.Checked(kOffsetRadio));
+  EXPECT_EQ(w.Text(kSeparationState), "Offset");
+  // Offset forces collation.
+  EXPECT_TRUE(w.Main()->dwFlags & kCollate);
+  EXPECT_TRUE(w.Main()->dwFlags & (1u << 15));
+  w.Snapshot("demo-offset");
+  w.Click(kNoSeparationRadio);
+  EXPECT_FALSE(w.Main()->dwFlags & (kOffsetSeparation | kRotateSeparation));
+  EXPECT_TRUE(w.Checked(kNoSeparationRadio));
+}
+
+TEST(FinishingPage, StapleAndOffsetExcludeEachOther) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kStapleCheck);
+    ASSERT_TRUE(w.Main()->Staple.wStaple & kStapleOn);
+    EXPECT_TRUE(w.tab->SortDisabled());
+    EXPECT_FALSE(w.Enabled(kOffsetRadio));
+    w.Click(kOffsetRadio);
+    EXPECT_FALSE(w.Main()->dwFlags & kOffsetSeparation);
+  }
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kOffsetRadio);
+    ASSERT_TRUE(w.Main()->dwFlags & kOffsetSeparation);
+    // The finisher does not staple offset sets.
+    EXPECT_FALSE(w.Enabled(kStapleCheck));
+    w.Click(kStapleCheck);
+    EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+    w.Click(kNoSeparationRadio);
+    EXPECT_TRUE(w.Enabled(kStapleCheck));
+  }
+}
+
+TEST(FinishingPage, RotateTakesTheOffsetPlaceWithoutOffsetUnit) {
+  World w;
+  w.pd.SetRecordField<BYTE>(16, 1, 18, 0);  // the unit cannot offset
+  w.pd.SetHeaderBit(198, 29, true);          // the model rotates
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->SeparationOffered());
+  EXPECT_TRUE(w.Visible(kRotateRadio));
+  EXPECT_FALSE(w.Visible(kOffsetRadio));
+  RECT rRotate{}, rOffset{};
+  GetWindowRect(w.Item(kRotateRadio), &rRotate);
+  GetWindowRect(w.Item(kOffsetRadio), &rOffset);
+  EXPECT_EQ(rRotate.left, rOffset.left);
+}
+
+TEST(FinishingPage, DeActivateForcesCollationOnlyWhereFinishingNeedsIt) {
+  struct Case {
+    const char* name;
+    bool staple;
+    bool h218bit1;
+    DWORD separation;
+    bool collate;
+  };
+  const Case cases[] = {
+      {"staple without collating finisher", true, false, 0, true},
+      {"staple, finisher collates itself", true, true, 0, false},
+      {"offset", false, true, kOffsetSeparation, true},
+      {"rotate", false, true, kRotateSeparation, true},
+      {"nothing", false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.pd.SetHeaderBit(218, 1, c.h218bit1);
+    ASSERT_TRUE(w.Open());
+    PDMAIN& m = *w.Main();
+    m.dwFlags &= ~(kCollate | kOffsetSeparation | kRotateSeparation);
+    m.dwFlags |= c.separation;
+    m.Staple.wStaple = c.staple ? (kStapleOn | kStapleCorner) : kStapleCorner;
+    w.Dev()->dmCollate = 0;
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ((m.dwFlags & kCollate) != 0, c.collate);
+    EXPECT_EQ(w.Dev()->dmCollate != 0, c.collate);
+  }
+}
+
+TEST(FinishingPage, DeActivateBeforeInitialisationAnswersFalse) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_FALSE(w.tab->DeActivate(0));
+  EXPECT_FALSE(w.tab->Activate(0));
+}
+
+TEST(FinishingPage, DeActivateWritesTheStapleSetSizeWithinItsField) {
+  World w;
+  w.Main()->Staple.wStaple = kStapleCorner;
+  ASSERT_TRUE(w.Open());
+  // The edit keeps at most the maximum; here the unit's maximum is 0 (the
+  // model does not offer staple sets), so the field stays 0.
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  EXPECT_EQ(w.Main()->Staple.wStaple & kStapleSetMask, 0);
+  EXPECT_EQ(LOBYTE(w.Main()->Staple.wStaple), kStapleCorner);
+}
+
+TEST(FinishingPage, StapleSetMaximumWithOption6822) {
+  World w;
+  w.pd.SetHeaderBit(202, 23, true);  // the model supports staple sets
+  // A4 destination (paper code 9) and the unit's own limits 50 and 30.
+  ASSERT_TRUE(w.Open());
+  w.Main()->wOutputBin = kFinisherTray;
+  ASSERT_TRUE(w.tab->Activate(0));
+  const ModelDataRecord* pDest = w.pd.GetDestMediaSize();
+  ASSERT_NE(pDest, nullptr);
+  const WORD code = ReadMDField<WORD>(pDest, 16);
+  const INT expected = (code == 9 || code == 13 || code == 1) ? 50 : 30;
+  EXPECT_EQ(w.tab->GetMaxStapleSetSize(), expected) << "paper code " << code;
+}
+
+TEST(FinishingPage, DuplexForcedByTheAdministratorComesBack) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  PDMAIN& m = *w.Main();
+  PRINTER_SETUP* s = w.pd.GetPrinterSetup();
+  s->sAdminFlags.dwFlags |= 1u << 14;
+  m.bKeepDuplex = 1;
+  m.Duplex.wFlags &= static_cast<WORD>(~1u);
+  m.wRememberedDuplex = 0;
+  ASSERT_TRUE(w.tab->Activate(0));
+  ASSERT_TRUE(m.Duplex.wFlags & 8u) << "the colour model prints duplex";
+  EXPECT_TRUE(m.Duplex.wFlags & 1u);
+  EXPECT_EQ(m.Duplex.wDuplex & 0x3FFF, 2);
+  // With a remembered mode the remembered mode comes back.
+  m.Duplex.wFlags &= static_cast<WORD>(~1u);
+  m.wRememberedDuplex = 3;
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_TRUE(m.Duplex.wFlags & 1u);
+  EXPECT_EQ(m.Duplex.wDuplex & 0x3FFF, 3);
+}
+
+TEST(FinishingPage, SameAsDefaultIgnoresTheOutputTray) {
+  World w;
+  w.pd.KeepDefaultDevMode();
+  ASSERT_TRUE(w.Open());
+  w.pd.KeepDefaultDevMode();
+  EXPECT_TRUE(w.tab->IsSameAsDefault());
+  w.Main()->wOutputBin = 3;
+  EXPECT_TRUE(w.tab->IsSameAsDefault());
+  w.Main()->dwFlags ^= kOffsetSeparation;
+  EXPECT_FALSE(w.tab->IsSameAsDefault());
+  w.Main()->dwFlags ^= kOffsetSeparation;
+  w.Main()->Staple.wStaple ^= kStapleOn;
+  EXPECT_FALSE(w.tab->IsSameAsDefault());
+  w.Main()->Staple.wStaple ^= kStapleOn;
+  w.Main()->bPreview ^= 1;
+  EXPECT_FALSE(w.tab->IsSameAsDefault());
+}
+
+TEST(FinishingPage, NoDefaultsAnswersSame) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->IsSameAsDefault());
+}
+
+TEST(FinishingPage, ReadOnlyPageLocksEverything) {
+  World w;
+  w.pd.bWrite = false;
+  w.manager.bPageMode = 0;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.tab->Editable());
+  EXPECT_FALSE(w.Enabled(kStapleCheck));
+  EXPECT_FALSE(w.Enabled(kNoSeparationRadio));
+  EXPECT_FALSE(w.Enabled(kOffsetRadio));
+  w.Click(kStapleCheck);
+  w.Click(kOffsetRadio);
+  EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+  EXPECT_FALSE(w.Main()->dwFlags & kOffsetSeparation);
+  w.Snapshot("demo-read-only");
+}
+
+TEST(FinishingPage, ModelWithoutFinisherInstalled) {
+  World w;
+  w.pd.GetPrinterSetup()->dwInstalledOptions = 0;
+  ASSERT_TRUE(w.Open());
+  // The finisher tray is not usable: staple is offered by the model but
+  // locked.
+  EXPECT_FALSE(w.tab->StapleAtTray() && w.Enabled(kStapleCheck) && w.tab->StapleTray() == kFinisherTray);
+  w.Snapshot("demo-no-finisher");
+}
+
+TEST(FinishingPage, MonochromeModel) {
+  World w(fintest::kMonoModel);
+  ASSERT_TRUE(w.Open());
+  w.Snapshot("mono");
+}
+
+TEST(FinishingPage, PdlClassSevenSwitchesEverythingOff) {
+  World w;
+  w.pd.GetPrinterSetup()->bPdlId = 7;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.Enabled(kStapleCheck));
+  EXPECT_FALSE(w.Enabled(kOffsetRadio));
+  w.Click(kStapleCheck);
+  EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
+}
+
+TEST(FinishingPage, SheetProcedureNeverForwardsToItself) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  EXPECT_NE(w.tab->SheetProc(), nullptr);
+  // A message the page does not handle reaches the saved procedure.
+  EXPECT_EQ(SendMessageW(w.hSheet, WM_USER + 77, 0, 0), 0);
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  EXPECT_EQ(w.tab->SheetProc(), nullptr);
+  // Called directly with nothing saved and itself in place, it answers 0.
+  SetWindowLongPtrW(w.hSheet, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&CControlSetFinishing::MyPropSheetProc_Finishing));
+  EXPECT_EQ(CControlSetFinishing::MyPropSheetProc_Finishing(w.hSheet, WM_USER + 78, 0, 0), 0);
+  SetWindowLongPtrW(w.hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+}
+
+TEST(FinishingPage, DefaultButtonStaysDisabled) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kStapleCheck);
+  EXPECT_TRUE(w.Visible(kDefaultButton));
+  EXPECT_FALSE(w.Enabled(kDefaultButton));
+}
+
+TEST(FinishingPage, PanelRowsFollowThePage) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  CPanelDlg* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(pPanel, nullptr);
+  w.Click(kStapleCheck);
+  w.Snapshot("demo-staple-on-panel");
+}
+
+// ---- The page and the settings interface agree ----------------------------------------
+
+// The settings object on a world's DEVMODE, printer data and setup, with
+// its own copy of the model read for the setup's installed options and the
+// output-bin tables it builds from them when it opens.
+struct Interface {
+  CDriverControl dc;
+  explicit Interface(World& w) {
+    DriverControlTestAccess::SetDevMode(dc, w.Dev());
+    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
+    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+    auto* pModel = new CMDXData();
+    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
+    const std::string file = mdtest::CompiledModelFile(fintest::CompiledModel(fintest::kColourModel));
+    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    const INT n = pModel->GetOutputBinTable(nullptr);
+    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
+    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
+    pModel->GetOutputBinTable(bins.data());
+    pModel->GetOutputBinTableExt(binsExt.data());
+    DriverControlTestAccess::SetModelData(dc, pModel);
+    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
+  }
+};
+
+TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
+  // Through the page, read by the interface.
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kStapleCheck);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    BOOL bOn = FALSE;
+    INT nPos = -1;
+    ASSERT_TRUE(i.dc.GetStaple(&bOn, &nPos));
+    EXPECT_TRUE(bOn);
+    EXPECT_EQ(nPos, kStapleCorner);
+  }
+  // Through the interface, read by the page.
+  {
+    World w;
+    {
+      Interface i(w);
+      ASSERT_TRUE(i.dc.SetStaple(TRUE, kStapleCorner));
+    }
+    EXPECT_EQ(w.Main()->wOutputBin, kFinisherTray) << "the interface moves the job to a stapling tray too";
+    EXPECT_TRUE(w.Main()->Staple.wStaple & kStapleAvailable);
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kStapleCheck));
+    EXPECT_TRUE(w.Enabled(kStapleList));
+    EXPECT_EQ(LOBYTE(w.Main()->Staple.wStaple), kStapleCorner);
+  }
+}
+
+TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kOffsetRadio);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    BOOL bCollate = FALSE, bReverse = FALSE;
+    INT nType = -1;
+    ASSERT_TRUE(i.dc.GetFinish(&bCollate, &nType, &bReverse));
+    EXPECT_EQ(nType, 2);
+    EXPECT_TRUE(bCollate) << "offset separation collates";
+  }
+  {
+    World w;
+    w.Main()->wOutputBin = kFinisherTray;
+    {
+      Interface i(w);
+      ASSERT_TRUE(i.dc.SetFinish(TRUE, 2, FALSE));
+    }
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kOffsetRadio));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// The Finishing page over arbitrary settings: the demo model with header
+// flag words and the output-tray and finisher-unit records' fields from the
+// input, a setup record's option, lock, PDL and installed-option words, and
+// a DEVMODE whose pdMain is arbitrary bytes. The page is built, entered,
+// its staple, staple-position, staple-set, separation and finishing-edge
+// commands used and a staple-set size typed, left, told of the DEVMODE
+// again, entered and left once more; nothing may misbehave, the block
+// header stays sound, and what the page wrote is in range: the output tray
+// it chose is one of the model's, the staple-set size fits its field.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "finishing/finishing_tab.h"
+#include "framework/model_header.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "fuzz_page.h"
+#include "platform/msgbox.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+#include "platform/winuser_combobox.h"
+#include "tests/recording_ui_manager.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::PutBlock;
+using uifeatfuzz::Take;
+
+class Manager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 0;
+  BYTE GetPageMode() override { return bPageMode; }
+};
+
+void CheckHeader(CPrinterData* pd) {
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static uifeatfuzz::PageFuzzPrinterData* pd = new uifeatfuzz::PageFuzzPrinterData;
+  const uint8_t* p = data;
+  size_t n = size;
+  const std::vector<BYTE>& demo = DemoModel();
+  if (demo.empty()) return 0;
+
+  const BYTE bChoices = Take<BYTE>(p, n);
+  pd->bWrite = (bChoices & 1u) != 0;
+  pd->wLanguage = (bChoices & 2u) ? 0x0412 : 0x0409;
+  // The demo model with the header's flag words 184 to 218 and 302 from the
+  // input.
+  std::vector<BYTE> image = demo;
+  {
+    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
+    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return 0;
+    for (DWORD off = 184; off <= 218; off += 2) {
+      const WORD v = Take<WORD>(p, n);
+      std::memcpy(image.data() + off, &v, 2);
+    }
+    const WORD w302 = Take<WORD>(p, n);
+    if (image.size() >= 304) std::memcpy(image.data() + 302, &w302, 2);
+  }
+  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+  // The trays' type, unit index and attribute, and the units' finishing
+  // bytes, from the input.
+  for (WORD i = 0; i < pd->GetMDRecordCount(6) && i < 8; ++i) {
+    BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(6, i));
+    if (!r) break;
+    for (DWORD off : {14u, 16u, 18u}) {
+      const WORD v = Take<WORD>(p, n);
+      std::memcpy(r + off, &v, 2);
+    }
+  }
+  for (WORD i = 0; i < pd->GetMDRecordCount(16) && i < 4; ++i) {
+    BYTE* r = reinterpret_cast<BYTE*>(pd->GetMDRecord(16, i));
+    if (!r) break;
+    for (DWORD off = 12; off < 36; ++off) r[off] = Take<BYTE>(p, n);
+  }
+
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
+  pd->setup.bPdlId = Take<BYTE>(p, n);
+  pd->setup.dwInstalledOptions = Take<DWORD>(p, n);
+  const BYTE bReason = Take<BYTE>(p, n);
+  const BYTE bItem = Take<BYTE>(p, n);
+  std::string typed;
+  for (BYTE k = Take<BYTE>(p, n) % 4; k > 0 && n; --k) typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
+  typed = typed.substr(0, typed.find('\0'));
+
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  std::vector<BYTE> area(kPrivateAreaSize, 0);
+  size_t used = 0;
+  PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  if (!pd->GetMainPrivateData()) return 0;
+
+  Manager manager;
+  manager.bPageMode = (bChoices & 8u) ? 1 : 0;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  manager.hActivePage = hPage;
+  zv::msgbox::Clear();
+  const INT nTrays = pd->GetMDRecordCount(6);
+  {
+    CMainControlSets sets(nullptr);
+    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetFinishing>(sets, pd, &manager, finishing::kTabId);
+    if (tab) tab->DevModeChanged(pd);
+    if (tab && tab->Show(hPage)) {
+      const UINT reasons[] = {0, 1009, 1017, 5126};
+      tab->Activate(reasons[bReason % 4]);
+      HWND h = tab->GetPageWindow();
+      auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      const WORD wTrayBefore = pMain->wOutputBin;
+      auto command = [&](INT id, WORD code) {
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
+      };
+      auto choose = [&](INT id) {
+        HWND hList = GetDlgItem(h, id);
+        const LRESULT c = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+        if (c > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(bItem % c), 0);
+        command(id, CBN_SELENDOK);
+      };
+      using namespace finishing;
+      if (bChoices & 0x10u) command(kStapleCheck, BN_CLICKED);
+      if (bChoices & 0x20u) choose(kStapleList);
+      if (bChoices & 0x40u) {
+        command(bReason & 0x10u ? kOffsetRadio : kRotateRadio, BN_CLICKED);
+        choose(kSetSizeList);
+        SetDlgItemTextA(h, kSetCountEdit, typed.c_str());
+        command(kSetCountEdit, EN_CHANGE);
+        command(kSetCountEdit, EN_KILLFOCUS);
+      }
+      if (bChoices & 0x80u) {
+        command(kEdgeCheck, BN_CLICKED);
+        choose(kEdgeList);
+        command(kNoSeparationRadio, BN_CLICKED);
+        command(kPicStaple, STN_CLICKED);
+      }
+      tab->DeActivate(0);
+      CheckHeader(pd);
+      pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      if (pMain->wOutputBin != wTrayBefore && pMain->wOutputBin >= nTrays) std::abort();
+      if (tab->StapleSetSize() < 0 || tab->StapleSetSize() > 0xFF) std::abort();
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      CheckHeader(pd);
+    }
+  }
+  DestroyWindow(hSheet);
+  return 0;
+}

@@ -1,0 +1,131 @@
+// The Imaging page over arbitrary settings: the demo model with header flag
+// words from the input, a setup record's option, lock and PDL words, and a
+// DEVMODE whose pdMain is arbitrary bytes. The page is built, entered, its
+// colour-mode buttons and check boxes clicked as the input says, left, told
+// of the DEVMODE again, entered and left once more; nothing may misbehave
+// and the block header stays sound.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "imaging/imaging_tab.h"
+#include "framework/model_header.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "fuzz_page.h"
+#include "platform/msgbox.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_text.h"
+#include "tests/recording_ui_manager.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::PutBlock;
+using uifeatfuzz::Take;
+
+class Manager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 0;
+  BYTE GetPageMode() override { return bPageMode; }
+};
+
+void CheckHeader(CPrinterData* pd) {
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static uifeatfuzz::PageFuzzPrinterData* pd = new uifeatfuzz::PageFuzzPrinterData;
+  const uint8_t* p = data;
+  size_t n = size;
+  const std::vector<BYTE>& demo = DemoModel();
+  if (demo.empty()) return 0;
+
+  const BYTE bChoices = Take<BYTE>(p, n);
+  pd->bWrite = (bChoices & 1u) != 0;
+  pd->wLanguage = (bChoices & 2u) ? 0x0401 : 0x0409;
+  // The demo model with the header's flag words 190 to 218 from the input.
+  std::vector<BYTE> image = demo;
+  {
+    auto* h = reinterpret_cast<ModelDataRecord*>(image.data());
+    if (image.size() < MD_MODEL_HEADER_SIZE || h->wSection != MD_SECTION_HEADER) return 0;
+    for (DWORD off = 190; off <= 218; off += 4) {
+      const DWORD v = Take<DWORD>(p, n);
+      std::memcpy(image.data() + off, &v, 4);
+    }
+  }
+  if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
+
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+  pd->setup.dwOptionFlags = Take<DWORD>(p, n);
+  pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
+  pd->setup.bPdlId = Take<BYTE>(p, n);
+  const BYTE bClicks = Take<BYTE>(p, n);
+
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  std::vector<BYTE> area(kPrivateAreaSize, 0);
+  size_t used = 0;
+  PutBlock(area, used, kBlockIdMain, kMainBlockSize, p, n);
+  std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  if (!pd->GetMainPrivateData()) return 0;
+
+  Manager manager;
+  manager.bPageMode = (bChoices & 8u) ? 1 : 0;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  manager.hActivePage = hPage;
+  zv::msgbox::Clear();
+  {
+    CMainControlSets sets(nullptr);
+    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetImagingv2>(sets, pd, &manager, imaging::kTabId);
+    if (tab) tab->DevModeChanged(pd);
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      HWND h = tab->GetPageWindow();
+      const WORD wModeBefore = tab->ColorMode();
+      using namespace imaging;
+      const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
+                          kPrintGraysCheck, kImageOption2Check, kPicMono, kPicColor};
+      for (INT i = 0; i < 8; ++i)
+        if (bClicks & (1u << i))
+          SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
+      tab->DeActivate(0);
+      CheckHeader(pd);
+      const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+      // A page that may not be changed keeps the colour mode; one that may
+      // writes only the modes its buttons offer.
+      const WORD mode = pMain->Color.wColorMode & 7u;
+      if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4))) std::abort();
+      tab->DevModeChanged(pd);
+      tab->Activate(0);
+      tab->DeActivate(0);
+      CheckHeader(pd);
+    }
+  }
+  DestroyWindow(hSheet);
+  return 0;
+}

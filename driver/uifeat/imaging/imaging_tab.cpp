@@ -1,0 +1,402 @@
+// The Imaging tab's object: template choice, the page initialisation,
+// activation and deactivation, the colour-mode commands and the print text
+// as black, image option 2 and print grays check boxes.
+#include "imaging/imaging_tab.h"
+
+#include "framework/printer_data_api.h"
+#include "framework/ui_manager_api.h"
+#include "platform/debug.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
+
+using namespace imaging;
+
+namespace imaging {
+
+UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
+  switch (b) {
+    case 1:
+    case 13:
+    case 41: return 11755;
+    case 17: return 11729;
+    case 18: return bWin10 ? 11725 : 11730;
+    case 192: return 11728;
+    case 193: return bWin10 ? 11725 : 11727;
+    default: return bVista ? 11726 : bWin2000 ? 11725 : 11731;
+  }
+}
+
+}  // namespace imaging
+
+namespace {
+
+constexpr DWORD kPrintGraysBit = 1u << 30;
+constexpr WORD kTextAsBlackBit = 1u << 0;
+constexpr WORD kImageOption2Bit = 1u << 10;
+constexpr DWORD kLockBlackAndWhite = 1u << 7;
+constexpr DWORD kPolicyForceBlack = 1u << 1;
+
+bool ClearsOverride(BYTE b) {
+  switch (b) {
+    case 17: case 18: case 192: case 193: case 30: case 42: case 25: case 8: case 1: case 13: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+CApiControlSet* CreateImagingTab(CMainControlSets*) { return new CControlSetImagingv2(); }
+
+CControlSetImagingv2::CControlSetImagingv2() : CAPIMainControlSet(kTabId, kPrivateDataId, kHelpContext, 11726) {
+  SetPageOrder(1000);
+  SetDefaultExtent(240, 150);
+}
+
+CControlSetImagingv2::~CControlSetImagingv2() {
+  CApiUIManager* pManager = GetUIManager() ? GetSheetManager() : nullptr;
+  if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr) {
+    if (IsWindow(hSheet)) {
+      UnhookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
+      ForgetTabOnSheet(hSheet);
+    }
+  }
+  HWND hWnd = GetPageWindow();
+  if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+}
+
+UINT CControlSetImagingv2::GetTemplateId() {
+  m_pPrinterData = GetPrinterData();
+  if (!m_pPrinterData) return 0;
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  m_wLanguage = m_pPrinterData->GetLanguageId();
+  if (ClearsOverride(LOBYTE(m_wLanguage))) {
+    if (m_pPrinterSetup) m_pPrinterSetup->bUserSetChange = 0;
+  } else if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange) {
+    m_wLanguage = LOWORD(m_pPrinterSetup->dwUserLangID);
+  }
+  return ImagingTemplateFor(LOBYTE(m_wLanguage), IsWinVistaOrLater(), IsWin2000OrLater(), IsWin10OrLater());
+}
+
+void CControlSetImagingv2::GetSize(SIZE* pSize) { CAPIMainControlSet::GetSize(pSize); }
+
+bool CControlSetImagingv2::Show(HWND hParent) {
+  if (!InitResourceInstance() || !GetPrinterCommonData()) return false;
+  if (hParent) {
+    if (HWND hWnd = GetPageWindow()) {
+      SetParent(hWnd, hParent);
+    } else if (!CreatePage(hParent)) {
+      return false;
+    }
+    if (!InitPage()) return false;
+    ShowPageAtPosition();
+    return true;
+  }
+  if (!GetPageWindow() || !InitPage()) return false;
+  ShowWindow(GetPageWindow(), SW_HIDE);
+  return true;
+}
+
+void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
+  CAPIMainControlSet::DevModeChanged(pPrinterData);
+  CApiPrinterData* pd = pPrinterData ? pPrinterData : GetPrinterData();
+  PrivateBlockHeader* pBlock = pd ? pd->GetMainPrivateData() : nullptr;
+  m_pdMain = pBlock && pBlock->dwSize >= sizeof(PDMAIN) ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
+  if (!m_pdMain) return;
+  m_bTextAsBlack = (m_pdMain->Graphics.wFlags & kTextAsBlackBit) != 0;
+  m_bImageOption2 = (m_pdMain->Graphics.wFlags & kImageOption2Bit) != 0;
+  m_bPrintGrays = (m_pdMain->dwFlags & kPrintGraysBit) != 0;
+}
+
+bool CControlSetImagingv2::InitPage() {
+  if (m_bInitialized) return true;
+  HWND h = GetPageWindow();
+  // 1.
+  m_pPrinterData = GetPrinterData();
+  if (!m_pPrinterData || !h) return false;
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  DevModeChanged(m_pPrinterData);
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  m_pModelHeader = m_pPrinterData->GetModelHeader();
+  if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup || !m_pModelHeader || !GetPrinterCommonData()) return false;
+  // 2.
+  m_bPrevPdl = m_pPrinterSetup->bPdlId;
+  // 3.
+  DWORD dwValue = 0, cb = sizeof(dwValue);
+  m_bPantone = m_pPrinterData->GetPrinterRegData("PantoneSupport", &dwValue, &cb) && cb == sizeof(DWORD) && dwValue;
+  dwValue = 0;
+  cb = sizeof(dwValue);
+  const bool bRed = m_pPrinterData->GetPrinterRegData("RedStampEnabled", &dwValue, &cb) && cb == sizeof(DWORD);
+  m_pdMain->bRedStamp = (bRed && (HeaderDword(190) & 1u) && dwValue) ? 1 : 0;
+  // 4 to 6. The sheet's one panel, shown by a sheet command without a window.
+  CApiUIManager* pManager = GetSheetManager();
+  HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
+  GetPanel(true);
+  OnSheetCommand(nullptr);
+  if (hSheet) NameTabOnSheet(hSheet);
+  // 7.
+  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}};
+  SetLabelTexts(h, kLabels, 1, true);
+  static const TabTextEntry kTexts[] = {{kColorButton, 148},      {kMonoButton, 563},     {kAutoColorButton, 9049},
+                                        {kTextAsBlackCheck, 6415}, {kImageOption2Check, 6416},
+                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}};
+  LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
+  // 8.
+  m_bPageState = pManager ? pManager->GetPageMode() : 0;
+  m_bEditable = m_pPrinterData->HasWritePermission() || m_bPageState;
+  m_bColorCapable = (HeaderDword(190) & 1u) &&
+                    !((HeaderDword(198) & (1u << 22)) && (m_pPrinterSetup->dwOptionFlags & (1u << 10)));
+  // Without auto colour on the model its button goes.
+  if (!(HeaderDword(214) & (1u << 12))) {
+    HideDlgItem(h, kAutoColorButton);
+    HideDlgItem(h, kPicAutoColor);
+  }
+  // The restore of the defaults is not offered yet.
+  if (!m_bPageState) HideDlgItem(h, kDefaultButton);
+  DisableDlgItem(h, kDefaultButton);
+  m_bInitialized = true;
+  return true;
+}
+
+bool CControlSetImagingv2::ColorModeCommandsAllowed() const {
+  return m_bInitialized && m_bColorCapable && m_pPrinterSetup && m_pdMain &&
+         !(m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) &&
+         !(m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceBlack) && m_bEditable;
+}
+
+void CControlSetImagingv2::UpdateColorModeButtons() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain) return;
+  const bool bAllowed = ColorModeCommandsAllowed();
+  const WORD mode = ColorMode();
+  for (INT id : {kColorButton, kMonoButton, kAutoColorButton}) {
+    const bool bChosen = (id == kColorButton && mode == kFullColor) || (id == kMonoButton && mode == kBlackAndWhite) ||
+                         (id == kAutoColorButton && mode == kAutoColor);
+    CheckDlgButton(h, id, bChosen ? BST_CHECKED : BST_UNCHECKED);
+    if (bAllowed) EnableDlgItem(h, id);
+    else DisableDlgItem(h, id);
+  }
+  // Image option 2 belongs to black and white; the check box below it takes
+  // its place while it is hidden.
+  const bool bOption2 = mode == kBlackAndWhite || !m_bColorCapable;
+  if (bOption2 != m_bImageOption2Shown) {
+    RECT r1{}, r2{};
+    GetDlgItemClientRect(kTextAsBlackCheck, &r1, h);
+    GetDlgItemClientRect(kImageOption2Check, &r2, h);
+    const INT dy = r2.top - r1.top;
+    MoveDlgItem(h, kPrintGraysCheck, 0, bOption2 ? dy : -dy);
+    m_bImageOption2Shown = bOption2;
+  }
+  if (bOption2) {
+    ShowDlgItem(h, kImageOption2Check);
+    if (m_bEditable) EnableDlgItem(h, kImageOption2Check);
+  } else {
+    HideDlgItem(h, kImageOption2Check);
+    DisableDlgItem(h, kImageOption2Check);
+  }
+  // Print grays is offered with auto colour.
+  if (!(HeaderDword(214) & (1u << 12)) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
+  const bool bEdit = m_bEditable;
+  for (INT id : {kTextAsBlackCheck, kPrintGraysCheck})
+    if (bEdit) EnableDlgItem(h, id);
+    else DisableDlgItem(h, id);
+}
+
+void CControlSetImagingv2::RefreshChecks() {
+  HWND h = GetPageWindow();
+  CheckDlgButton(h, kTextAsBlackCheck, m_bTextAsBlack ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(h, kImageOption2Check, m_bImageOption2 ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(h, kPrintGraysCheck, m_bPrintGrays ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CControlSetImagingv2::RefreshPanel() {
+  if (m_pDevMode && m_pdMain) UpdatePanel(m_pDevMode, m_pdMain);
+}
+
+void CControlSetImagingv2::MarkChanged() {
+  if (m_bEditable) m_bRestoreEnabled = true;
+}
+
+bool CControlSetImagingv2::Activate(UINT) {
+  if (!m_bInitialized) return false;
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  DevModeChanged(m_pPrinterData);
+  if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return true;
+  CApiUIManager* pManager = GetSheetManager();
+  if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr) {
+    NameTabOnSheet(hSheet);
+    HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
+  }
+  ApplyConstraints();
+  // The black-and-white lock, the policy and a monochrome model keep black
+  // and white.
+  if (!m_bColorCapable || (m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) ||
+      (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceBlack))
+    m_pdMain->Color.wColorMode = static_cast<WORD>((m_pdMain->Color.wColorMode & ~7u) | kBlackAndWhite);
+  m_bPrevPdl = m_pPrinterSetup->bPdlId;
+  if (!m_pPrinterData->HasWritePermission() && !m_bPageState) m_bEditable = false;
+  RefreshChecks();
+  UpdateColorModeButtons();
+  CPanelDlg* pPanel = GetPanel(false);
+  SetPanelShown(pPanel && pPanel->IsShown());
+  RefreshPanel();
+  return true;
+}
+
+bool CControlSetImagingv2::DeActivate(UINT) {
+  if (!m_bInitialized || !m_pdMain) return true;
+  PDMAIN& m = *m_pdMain;
+  m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
+                                                       : (m.Graphics.wFlags & ~kTextAsBlackBit));
+  m.Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m.Graphics.wFlags | kImageOption2Bit)
+                                                        : (m.Graphics.wFlags & ~kImageOption2Bit));
+  m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  UpdateImagingDefaultFlag();
+  ApplyConstraints();
+  CApiUIManager* pManager = GetSheetManager();
+  if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr)
+    UnhookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
+  return true;
+}
+
+void CControlSetImagingv2::SetColorMode(WORD wMode) {
+  PDMAIN& m = *m_pdMain;
+  if ((m.Color.wColorMode & 7u) != wMode) {
+    MarkChanged();
+    m.Color.wColorMode = static_cast<WORD>((m.Color.wColorMode & ~7u) | wMode);
+    if (wMode == kFullColor || wMode == kBlackAndWhite) {
+      // Print grays goes off with full colour and black and white.
+      if (m_bPrintGrays) {
+        m_bPrintGrays = false;
+        m.dwFlags &= ~kPrintGraysBit;
+      }
+    } else if (wMode == kAutoColor) {
+      // Auto colour prints grays, never text as black.
+      m_bTextAsBlack = false;
+      m.Graphics.wFlags &= static_cast<WORD>(~kTextAsBlackBit);
+      m_bPrintGrays = true;
+      m.dwFlags |= kPrintGraysBit;
+    }
+  }
+  RefreshChecks();
+  UpdateColorModeButtons();
+  RefreshPanel();
+}
+
+void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
+  PDMAIN& m = *m_pdMain;
+  if (bGrays) {
+    m_bPrintGrays = !m_bPrintGrays;
+    m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  } else {
+    m_bTextAsBlack = !m_bTextAsBlack;
+    m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
+                                                         : (m.Graphics.wFlags & ~kTextAsBlackBit));
+  }
+  MarkChanged();
+  const WORD mode = ColorMode();
+  if ((mode == kFullColor || mode == kAutoColor) && (HeaderDword(214) & (1u << 12))) {
+    // The auto-colour rule.
+    WORD next = mode;
+    if (!bGrays && m_bTextAsBlack) next = kFullColor;
+    if (bGrays && !m_bPrintGrays) next = kFullColor;
+    if (m_bPrintGrays && !m_bTextAsBlack) next = kAutoColor;
+    m.Color.wColorMode = static_cast<WORD>((m.Color.wColorMode & ~7u) | next);
+  }
+  RefreshChecks();
+  UpdateColorModeButtons();
+  RefreshPanel();
+}
+
+bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
+  const INT id = LOWORD(wParam);
+  if (!m_pdMain) return true;
+  switch (id) {
+    case kColorButton:
+    case kPicColor:
+      if (ColorModeCommandsAllowed()) SetColorMode(kFullColor);
+      break;
+    case kMonoButton:
+    case kPicMono:
+      if (ColorModeCommandsAllowed()) SetColorMode(kBlackAndWhite);
+      break;
+    case kAutoColorButton:
+    case kPicAutoColor:
+      if (ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 12))) SetColorMode(kAutoColor);
+      break;
+    case kTextAsBlackCheck:
+      if (m_bEditable) OnTextAsBlackOrGrays(false);
+      break;
+    case kPrintGraysCheck:
+      if (m_bEditable) OnTextAsBlackOrGrays(true);
+      break;
+    case kImageOption2Check:
+      if (!m_bEditable) break;
+      m_bImageOption2 = IsDlgButtonChecked(GetPageWindow(), kImageOption2Check) == BST_CHECKED;
+      m_pdMain->Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m_pdMain->Graphics.wFlags | kImageOption2Bit)
+                                                                    : (m_pdMain->Graphics.wFlags & ~kImageOption2Bit));
+      MarkChanged();
+      RefreshPanel();
+      break;
+    default: break;
+  }
+  return true;
+}
+
+INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  switch (uMsg) {
+    case WM_INITDIALOG: return TRUE;
+    case WM_COMMAND: OnCommand(wParam, lParam); return FALSE;
+    case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
+    case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
+    default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);
+  }
+}
+
+void CControlSetImagingv2::OnDestroyPage(HWND) { DestroyPanel(); }
+
+bool CControlSetImagingv2::OnSheetCommand(HWND hCtrl) {
+  CPanelDlg* pPanel = GetPanel(false);
+  CApiUIManager* pManager = GetSheetManager();
+  if (!pPanel || !pManager) return false;
+  if (hCtrl == pManager->GetExtraButtonWindow()) {
+    if (IsPanelShown()) {
+      pPanel->Hide();
+    } else {
+      if (!pPanel->IsCreated()) pPanel->Create(GetPageWindow(), m_pdMain, GetUIManager());
+      pPanel->Show();
+    }
+    SetPanelShown(!IsPanelShown());
+    if (hCtrl) SetFocus(hCtrl);
+    return true;
+  }
+  if (hCtrl && hCtrl == pManager->GetAboutWindow()) return !DeActivate(0);
+  return false;
+}
+
+LRESULT CControlSetImagingv2::MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  auto* self = dynamic_cast<CControlSetImagingv2*>(TabNamedBySheet(hWnd));
+  if (self) {
+    switch (uMsg) {
+      case WM_MOVE: {
+        CPanelDlg* pPanel = self->GetPanel(false);
+        if (pPanel && pPanel->IsShown()) pPanel->FollowSheet(hWnd, lParam);
+        return 0;
+      }
+      case WM_HELP: self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), 0); return 1;
+      case WM_COMMAND:
+        if (lParam && self->OnSheetCommand(reinterpret_cast<HWND>(lParam))) return 1;
+        break;
+      default: break;
+    }
+  }
+  WNDPROC prev = self ? self->m_pfnSheetProc : nullptr;
+  if (!prev) prev = SheetFallbackProcedure(hWnd, &CControlSetImagingv2::MyPropSheetProc_Imaging);
+  if (!prev || prev == &CControlSetImagingv2::MyPropSheetProc_Imaging) {
+    OutputDebugStringA("MyPropSheetProc_Imaging(): no previous procedure\n");
+    return 0;
+  }
+  return CallWindowProcW(prev, hWnd, uMsg, wParam, lParam);
+}

@@ -1,0 +1,108 @@
+// CControlSetImagingv2: the Imaging tab of the printing-preferences sheet.
+//
+// The page edits pdMain in place: the colour mode (full colour, black and
+// white, auto colour) at once, the working copies of print text as black,
+// image option 2 and print grays when it is left. Every change is shown on
+// the sheet's preview panel. While the page is active its own procedure
+// sits on the sheet window (MyPropSheetProc_Imaging) for the panel and
+// About buttons.
+//
+// Not offered yet by this page: print quality and LeanPrint, the colour
+// settings, colour reproduction, trapping and CMYK lists, dual colour, the
+// detail dialogs, the red-colour plug-in button and the restore of the
+// defaults (button 5123 stays disabled).
+#pragma once
+
+#include "framework/pdmain.h"
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+#include "platform/winuser.h"
+#include "uifeat/tab_base.h"
+
+namespace imaging {
+
+enum : INT {
+  kColorModeTitle = 1975,
+  kTextAsBlackCheck = 1523,
+  kImageOption2Check = 1524,
+  kMonoButton = 1525,
+  kColorButton = 1526,
+  kPrintGraysCheck = 5142,
+  kDefaultButton = 5123,
+  kPicColor = 5164,
+  kPicMono = 5165,
+  kPicAutoColor = 5433,
+  kAutoColorButton = 5434,
+};
+
+inline constexpr DWORD kTabId = kTabIdImaging;
+inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
+inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
+
+// Colour modes of pdMain +408 bits 0-2.
+enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5 };
+
+// The page template for the UI language's low byte.
+UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
+
+}  // namespace imaging
+
+class CControlSetImagingv2 : public CAPIMainControlSet {
+ public:
+  CControlSetImagingv2();
+  ~CControlSetImagingv2() override;
+
+  void GetSize(SIZE* pSize) override;
+  bool Show(HWND hParent) override;
+  bool Activate(UINT nCtrlId) override;
+  bool DeActivate(UINT nFlag) override;
+  bool IsChanged() override { return m_bInitialized; }
+  bool CanApply() override { return true; }
+  void DevModeChanged(CApiPrinterData* pPrinterData) override;
+  void OnCollectionNotify(DWORD) override {}
+  void Lock() override {}
+  void Unlock() override {}
+  CTreeList* GetSettingNodes() override { return nullptr; }
+
+  bool InitPage();
+  bool IsInitialized() const { return m_bInitialized; }
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+  bool IsColorCapable() const { return m_bColorCapable; }
+  bool Editable() const { return m_bEditable; }
+  bool TextAsBlack() const { return m_bTextAsBlack; }
+  bool PrintGrays() const { return m_bPrintGrays; }
+  bool ImageOption2() const { return m_bImageOption2; }
+  WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
+  static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  WNDPROC SheetProc() const { return m_pfnSheetProc; }
+
+ protected:
+  UINT GetTemplateId() override;
+  INT_PTR OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+  void OnDestroyPage(HWND hWnd) override;
+
+ private:
+  bool OnSheetCommand(HWND hCtrl);
+  bool ColorModeCommandsAllowed() const;
+  void SetColorMode(WORD wMode);
+  void OnTextAsBlackOrGrays(bool bGrays);
+  void UpdateColorModeButtons();
+  void RefreshChecks();
+  void RefreshPanel();
+  void MarkChanged();
+
+  CApiPrinterData* m_pPrinterData = nullptr;
+  DEVMODEW* m_pDevMode = nullptr;
+  PDMAIN* m_pdMain = nullptr;
+  WORD m_wLanguage = 0x0409;
+  bool m_bInitialized = false;
+  bool m_bEditable = false;
+  bool m_bColorCapable = false;
+  bool m_bPantone = false;
+  bool m_bTextAsBlack = false, m_bImageOption2 = false, m_bPrintGrays = false;
+  bool m_bRestoreEnabled = false;
+  bool m_bImageOption2Shown = true;  // as the template has it
+  BYTE m_bPageState = 0;
+  BYTE m_bPrevPdl = 0;
+  WNDPROC m_pfnSheetProc = nullptr;
+};

@@ -1,0 +1,298 @@
+// The Imaging page over the colour and monochrome fixture models: template
+// choice, the life cycle, the colour-mode buttons with their print-grays and
+// text-as-black rules, the locks that keep black and white, and the
+// working copies written when the page is left.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/modeldata/mdx_data.h"
+#include "framework/modeldata/xml_parser.h"
+#include "framework/settings/driver_control.h"
+#include "settings_test_support.h"
+#include "framework/printer_setup.h"
+#include "imaging/imaging_tab.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser_controls.h"
+#include "tests/tab_test_support.h"
+#include "tests/tab_world.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using namespace imaging;
+
+std::vector<BYTE> CompiledModel(const char* pszFile) {
+  CXMLParser parser;
+  const std::string path = (mdtest::TestDataFolder() / "models" / pszFile).string();
+  EXPECT_EQ(parser.LoadXML(zv::Utf8ToUtf16(path).c_str()), S_OK);
+  EXPECT_TRUE(parser.BuildSections());
+  BYTE* p = nullptr;
+  DWORD cb = 0;
+  EXPECT_TRUE(parser.GetModelData(&p, &cb, nullptr));
+  std::vector<BYTE> bytes;
+  if (p) bytes.assign(p, p + cb);
+  std::free(p);
+  return bytes;
+}
+
+class ImgPrinterData : public tabtest::TabPrinterData {
+ public:
+  bool bWrite = true;
+  explicit ImgPrinterData(const char* pszModel) {
+    model = CompiledModel(pszModel);
+    if (!model.empty()) {
+      EXPECT_TRUE(SetModelDataForTest(model.data(), static_cast<DWORD>(model.size())));
+    }
+    wLanguage = 0x0409;
+    LoadStandinTexts(ZV_STANDIN_STRINGS);
+  }
+  LPCWSTR GetPrinterName() override { return u"Imaging Test Printer"; }
+  bool HasWritePermission() override { return bWrite; }
+  bool IsHighDpiScreen() override { return false; }
+  bool IsMediumDpiScreen() override { return false; }
+  void SetHeaderBit(DWORD offset, int bit, bool on) {
+    BYTE* h = reinterpret_cast<BYTE*>(GetModelHeader());
+    ASSERT_NE(h, nullptr);
+    DWORD v = 0;
+    std::memcpy(&v, h + offset, 4);
+    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
+    std::memcpy(h + offset, &v, 4);
+  }
+
+ private:
+  std::vector<BYTE> model;
+};
+
+class ImgUIManager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 1;
+  BYTE GetPageMode() override { return bPageMode; }
+};
+
+struct World : tabtest::TabWorld<ImgPrinterData, ImgUIManager, CControlSetImagingv2> {
+  explicit World(const char* pszModel = "ZV-C4535.xml")
+      : TabWorld({u"ZvImgTestSheet", u"ZvImgTestPage", 560, 440, 400, 404, false}, kTabId, pszModel) {}
+  void Click(INT id) {
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
+    zv::ui::PumpUntilIdle();
+  }
+  void Snapshot(const std::string& name) {
+    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+    paths.outputDir = ZV_IMAGING_SNAPSHOT_DIR;
+    WriteSnapshot("imaging", name, paths);
+  }
+};
+
+WORD Mode(World& w) { return static_cast<WORD>(w.Main()->Color.wColorMode & 7u); }
+
+TEST(ImagingTemplate, ByLanguageAndSystem) {
+  struct Row {
+    BYTE lang;
+    bool vista, win2000, win10;
+    UINT id;
+  };
+  const Row rows[] = {{1, true, true, true, 11755},    {13, false, false, false, 11755}, {41, true, true, true, 11755},
+                      {17, true, true, true, 11729},   {18, true, true, true, 11725},    {18, true, true, false, 11730},
+                      {192, true, true, true, 11728},  {193, true, true, true, 11725},   {193, true, true, false, 11727},
+                      {9, true, true, true, 11726},    {9, false, true, false, 11725},   {9, false, false, false, 11731}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << int(r.lang) << " " << r.vista << r.win2000 << r.win10);
+    EXPECT_EQ(ImagingTemplateFor(r.lang, r.vista, r.win2000, r.win10), r.id);
+  }
+}
+
+TEST(ImagingPage, IdsAndShow) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  EXPECT_EQ(w.tab->GetTabId(), 6003u);
+  EXPECT_EQ(w.tab->GetPrivateDataId(), 60003u);
+  EXPECT_FALSE(w.tab->Show(nullptr)) << "no page window yet";
+  SIZE size{};
+  w.tab->GetSize(&size);
+  EXPECT_GT(size.cx, 0);
+  EXPECT_FALSE(w.tab->IsInitialized()) << "GetSize makes the window only";
+  ASSERT_TRUE(w.tab->Show(w.hPage));
+  EXPECT_TRUE(w.tab->IsInitialized());
+  EXPECT_FALSE(w.tab->Activate(0) == false);
+}
+
+TEST(ImagingPage, ColourModeClicksAndTheirRules) {
+  World w;
+  w.pd.SetHeaderBit(214, 12, true);  // auto colour offered
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->IsColorCapable());
+  EXPECT_TRUE(w.Visible(kAutoColorButton));
+  w.Snapshot("colour-initial");
+  // Black and white: image option 2 shows, print grays goes off.
+  w.Main()->dwFlags |= 1u << 30;
+  w.tab->DevModeChanged(&w.pd);
+  w.Click(kMonoButton);
+  EXPECT_EQ(Mode(w), kBlackAndWhite);
+  EXPECT_FALSE(w.Main()->dwFlags & (1u << 30));
+  EXPECT_TRUE(w.Visible(kImageOption2Check));
+  w.Snapshot("black-and-white");
+  // Auto colour: print grays on, text as black off.
+  w.Main()->Graphics.wFlags |= 1u;
+  w.tab->DevModeChanged(&w.pd);
+  w.Click(kAutoColorButton);
+  EXPECT_EQ(Mode(w), kAutoColor);
+  EXPECT_TRUE(w.Main()->dwFlags & (1u << 30));
+  EXPECT_FALSE(w.Main()->Graphics.wFlags & 1u);
+  EXPECT_TRUE(w.Checked(kPrintGraysCheck));
+  EXPECT_FALSE(w.Visible(kImageOption2Check));
+  {
+    // Print grays takes the hidden check box's place.
+    RECT rGrays{}, rOption2{};
+    GetWindowRect(w.Item(kPrintGraysCheck), &rGrays);
+    GetWindowRect(w.Item(kImageOption2Check), &rOption2);
+    EXPECT_EQ(rGrays.top, rOption2.top);
+  }
+  // Text as black turns auto colour into full colour.
+  w.Click(kTextAsBlackCheck);
+  EXPECT_EQ(Mode(w), kFullColor);
+  EXPECT_TRUE(w.Main()->Graphics.wFlags & 1u);
+  // Full colour chosen again changes nothing; from black and white it
+  // switches print grays off.
+  w.Click(kColorButton);
+  EXPECT_EQ(Mode(w), kFullColor);
+  EXPECT_TRUE(w.Main()->dwFlags & (1u << 30));
+  w.Click(kMonoButton);
+  w.Main()->dwFlags |= 1u << 30;
+  w.tab->DevModeChanged(&w.pd);
+  w.Click(kColorButton);
+  EXPECT_EQ(Mode(w), kFullColor);
+  EXPECT_FALSE(w.Main()->dwFlags & (1u << 30));
+}
+
+TEST(ImagingPage, LocksKeepBlackAndWhite) {
+  struct Case {
+    const char* name;
+    bool lock, policy;
+  };
+  const Case cases[] = {{"black-and-white lock", true, false}, {"force-black policy", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    if (c.lock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 7;
+    if (c.policy) w.Main()->Vqpm.dwPolicyFlags |= 1u << 1;
+    w.Main()->Color.wColorMode = 4;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(Mode(w), kBlackAndWhite) << "auto colour becomes black and white";
+    EXPECT_FALSE(w.Enabled(kColorButton));
+    w.Click(kColorButton);
+    EXPECT_EQ(Mode(w), kBlackAndWhite);
+    if (c.lock) w.Snapshot("locked");
+  }
+}
+
+TEST(ImagingPage, MonochromeModelShowsBlackAndWhiteOnly) {
+  World w("ZV-M2130.xml");
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.tab->IsColorCapable());
+  EXPECT_EQ(Mode(w), kBlackAndWhite);
+  EXPECT_FALSE(w.Enabled(kColorButton));
+  w.Snapshot("monochrome");
+}
+
+TEST(ImagingPage, ReadOnlyPageChangesNothing) {
+  World w;
+  w.pd.bWrite = false;
+  w.manager.bPageMode = 0;
+  ASSERT_TRUE(w.Open());
+  const WORD before = Mode(w);
+  w.Click(before == kBlackAndWhite ? kColorButton : kMonoButton);
+  w.Click(kTextAsBlackCheck);
+  EXPECT_EQ(Mode(w), before);
+  EXPECT_FALSE(w.Main()->Graphics.wFlags & 1u);
+  w.Snapshot("read-only");
+}
+
+TEST(ImagingPage, DeActivateWritesTheWorkingCopies) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  w.Click(kMonoButton);
+  SendMessageW(w.Item(kImageOption2Check), BM_SETCHECK, BST_CHECKED, 0);
+  w.Click(kImageOption2Check);
+  // Another writer of pdMain is overruled by the page's copies on leaving.
+  w.Main()->Graphics.wFlags &= static_cast<WORD>(~(1u << 10));
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  EXPECT_TRUE(w.Main()->Graphics.wFlags & (1u << 10));
+  EXPECT_EQ(w.tab->SheetProc(), nullptr);
+}
+
+// ---- The page and the settings interface agree ----------------------------------------
+
+struct Interface {
+  CDriverControl dc;
+  explicit Interface(World& w) {
+    DriverControlTestAccess::SetDevMode(dc, w.Dev());
+    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
+    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+    auto* pModel = new CMDXData();
+    const std::string file = mdtest::CompiledModelFile(CompiledModel("ZV-C4535.xml"));
+    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    DriverControlTestAccess::SetModelData(dc, pModel);
+  }
+};
+
+TEST(ImagingAgreement, ColourModeThroughThePageAndThroughTheInterface) {
+  struct Row {
+    INT button;
+    WORD mode;
+  };
+  const Row rows[] = {{kMonoButton, kBlackAndWhite}, {kColorButton, kFullColor}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mode);
+    // Through the page, read by the interface.
+    {
+      World w;
+      w.Main()->Color.wColorMode = r.mode == kFullColor ? kBlackAndWhite : kFullColor;
+      ASSERT_TRUE(w.Open());
+      w.Click(r.button);
+      ASSERT_TRUE(w.tab->DeActivate(0));
+      Interface i(w);
+      INT nMode = -1, nOptions = -1;
+      ASSERT_TRUE(i.dc.GetColorMode(&nMode, &nOptions));
+      EXPECT_EQ(nMode, r.mode);
+    }
+    // Through the interface, read by the page.
+    {
+      World w;
+      w.Main()->Color.wColorMode = r.mode == kFullColor ? kBlackAndWhite : kFullColor;
+      {
+        Interface i(w);
+        ASSERT_TRUE(i.dc.SetColorMode(r.mode, 0));
+      }
+      ASSERT_TRUE(w.Open());
+      EXPECT_TRUE(w.Checked(r.button));
+    }
+  }
+}
+
+TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kTextAsBlackCheck);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    BYTE b = 0;
+    ASSERT_TRUE(i.dc.GetPrintTextAsBlack(&b));
+    EXPECT_EQ(b, 1);
+  }
+  {
+    World w;
+    {
+      Interface i(w);
+      ASSERT_TRUE(i.dc.SetPrintTextAsBlack(TRUE));
+    }
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kTextAsBlackCheck));
+  }
+}
+
+}  // namespace
