@@ -8,6 +8,7 @@
 #include <new>
 
 #include "colour/color_list_store.h"
+#include "colour/dialog_label_fit.h"
 #include "framework/model_header_words.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -237,9 +238,9 @@ BOOL CCOLORADVDLG2::OnInitDialog(HWND hDlg) {
   }
 
   if (!IsRightToLeft()) {
-    FitDlgItemToText(hDlg, 1558, 8);
-    FitDlgItemToText(hDlg, 1004, 8);
-    FitDlgItemToText(hDlg, 1008, 8);
+    zv::uifeat::FitLabelToWholeText(hDlg, 1558, 8);
+    zv::uifeat::FitLabelToWholeText(hDlg, 1004, 8);
+    zv::uifeat::FitLabelToWholeText(hDlg, 1008, 8);
   }
   ApplyLanguageFixes();
   ReLayOutControls(hDlg, kHelpContext);

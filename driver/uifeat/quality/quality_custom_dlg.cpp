@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/dialog_label_fit.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_common_data.h"
@@ -165,7 +166,7 @@ BOOL QUALITYCUSTOMDLG::OnInitDialog(HWND hDlg) {
   }
   SetWindowTextW(hDlg, szCaption);
   if (!IsRightToLeft()) {
-    for (INT id : {1701, 1702, 1703}) FitDlgItemToText(hDlg, id, 8);
+    for (INT id : {1701, 1702, 1703}) zv::uifeat::FitLabelToWholeText(hDlg, id, 8);
   }
 
   // The LeanPrint group is set in its own dialog: hidden, its room removed.
@@ -314,7 +315,7 @@ void QUALITYCUSTOMDLG::ChoosePictures() {
 
 void QUALITYCUSTOMDLG::AlignSmoothingTitle() {
   HWND h = m_hDlg;
-  FitDlgItemToText(h, kSmoothingTitle, 8);
+  zv::uifeat::FitLabelToWholeText(h, kSmoothingTitle, 8);
   RECT r1701{}, r1702{}, r4123{}, r4124{};
   zv::ui::GetDlgItemClientRect(h, kResolutionTitle, &r1701);
   zv::ui::GetDlgItemClientRect(h, kSmoothingTitle, &r1702);

@@ -15,6 +15,7 @@
 
 #include "framework/color_list_record.h"
 #include "framework/ui/dialog_helpers.h"
+#include "colour/color_adj_list.h"
 #include "layout/dialogs/tests/layout_dialog_fixture.h"
 #include "platform/commctrl_trackbar.h"
 #include "platform/ui_snapshot.h"
