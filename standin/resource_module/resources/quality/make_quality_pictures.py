@@ -38,9 +38,9 @@ def write_png(path, w, h, px):
 
 def quality(cell):
     """A disc drawn with square dots of `cell` pixels: smaller cells, finer print."""
-    w, h = 100, 76
+    w, h = 96, 40
     px = [(255, 255, 255)] * (w * h)
-    cx, cy, r = w / 2, h / 2, 30
+    cx, cy, r = w / 2, h / 2, 17
     for y in range(h):
         for x in range(w):
             gx, gy = (x // cell) * cell + cell / 2, (y // cell) * cell + cell / 2
@@ -52,7 +52,7 @@ def quality(cell):
 
 
 def smoothing(on):
-    w, h = 100, 46
+    w, h = 96, 40
     px = [(255, 255, 255)] * (w * h)
     step = 6
     for y in range(h):
