@@ -86,12 +86,12 @@ AdjustmentDlg::~AdjustmentDlg() { m_list.RemoveAll(); }
 INT_PTR AdjustmentDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  if (pMain) std::memcpy(m_abOpened, &pMain->ColorAdj, sizeof(m_abOpened));
+  m_opened.Take(pMain);
   const UINT uTemplate = GetTemplateId();
   const INT_PTR r = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(uTemplate), hParent, &DlgProc,
                                     reinterpret_cast<LPARAM>(this));
   // Cancel leaves the job with the adjustment it had when the dialog opened.
-  if (m_dwConfirmed != 1 && pMain) std::memcpy(&pMain->ColorAdj, m_abOpened, sizeof(m_abOpened));
+  if (m_dwConfirmed != 1) m_opened.PutBack(pMain);
   return r;
 }
 

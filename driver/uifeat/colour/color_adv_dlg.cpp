@@ -83,13 +83,13 @@ CCOLORADVDLG2::~CCOLORADVDLG2() {
 INT_PTR CCOLORADVDLG2::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  if (pMain) std::memcpy(m_abOpened, &pMain->ColorAdj, sizeof(m_abOpened));
+  m_opened.Take(pMain);
   const UINT uTemplate = GetTemplateId();
   const INT_PTR r = DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(uTemplate), hParent, &DlgProc,
                                     reinterpret_cast<LPARAM>(this));
   // Cancel (and a dialog that could not be shown) leaves the job with the
   // adjustment it had: the list switches applied entries as they went.
-  if (m_dwResult != 1 && pMain) std::memcpy(&pMain->ColorAdj, m_abOpened, sizeof(m_abOpened));
+  if (m_dwResult != 1) m_opened.PutBack(pMain);
   if (r < 0) return -1;
   return m_dwResult == 1 ? 1 : 0;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "colour/color_adj_list.h"
+#include "colour/color_adj_snapshot.h"
 #include "framework/pdmain.h"
 #include "framework/ui/base_dlg.h"
 #include "platform/types.h"
@@ -99,6 +100,6 @@ class AdjustmentDlg : public BaseDlg {
   INT m_nCurrentEntry = 0;
   CPanelDlg* m_pPanel = nullptr;
   bool m_bBrightnessSeen = false, m_bContrastSeen = false;
-  // pdMain's colour-adjustment fields (+552 to +615) when the dialog opened.
-  BYTE m_abOpened[sizeof(PDMAIN::ColorAdj)] = {};
+  // pdMain's colour-adjustment fields when the dialog opened.
+  ColorAdjSnapshot m_opened;
 };

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "colour/color_adj_list.h"
+#include "colour/color_adj_snapshot.h"
 #include "framework/color_list_record.h"
 #include "framework/pdmain.h"
 #include "framework/ui/base_dlg.h"
@@ -222,9 +223,8 @@ class CCOLORADVDLG2 : public BaseDlg {
   CPanelDlg* m_pPanel = nullptr;
   INT m_nHotKeyId = 0;
   bool m_bHotKey = false;
-  // pdMain's colour-adjustment fields (+552 to +615) when the dialog opened,
-  // put back by Cancel.
-  BYTE m_abOpened[sizeof(PDMAIN::ColorAdj)] = {};
+  // pdMain's colour-adjustment fields when the dialog opened.
+  ColorAdjSnapshot m_opened;
   bool m_bSaveFailed = false;
   Polyline m_aBrackets[4] = {};
   INT m_nBrackets = 0;
