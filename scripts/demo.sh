@@ -71,6 +71,11 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Fin
 # picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Imaging --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Imaging page: $(ls "$ZV_STATE_DIR"/output/page-*-Imaging.png)"
+# The Imaging page's advanced colour dialog, opened over the Basic page with
+# the sheet's settings, as a picture (headless: the dialog and the sheet are
+# cancelled once drawn).
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog advanced-colour --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
+  echo "The advanced colour dialog: $ZV_STATE_DIR/output/pages/dialog-advanced-colour.png"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -364,6 +369,7 @@ summary() {
   echo "  The Basic page:               $out/pages/page-02-Basic.png"
   echo "  The Publishing page:          $out/pages/page-06-Publishing.png"
   echo "  The Job page:                 $out/pages/page-07-Job.png"
+  echo "  The advanced colour dialog:   $out/pages/dialog-advanced-colour.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi

@@ -288,3 +288,58 @@ TEST_F(WmPaint, WindowDcsDrawIntoTheSurfaceAndClosingGoesThroughTheSystemMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// What RectVisible answered for the probe rectangles during the last paint.
+std::vector<RECT> g_probes;
+std::vector<bool> g_visible;
+LRESULT ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    g_visible.clear();
+    for (const RECT& r : g_probes) g_visible.push_back(RectVisible(dc, &r) != FALSE);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcW(h, m, w, l);
+}
+
+}  // namespace
+
+// A paint DC shows only the update region: RectVisible answers for a
+// rectangle that meets it, in the window's own coordinates (mirrored ones
+// too), and for no empty rectangle; other DCs draw wherever the rectangle is.
+TEST(WmPaintVisible, RectVisibleFollowsTheUpdateRegion) {
+  static bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ProbeProc;
+    wc.hInstance = uiwm_test::TestInstance();
+    wc.lpszClassName = u"ZvPaintProbe";
+    return RegisterClassExW(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  g_probes = {{0, 0, 10, 10}, {50, 50, 60, 60}, {5, 5, 5, 5}, {8, 8, 52, 52}};
+  for (const DWORD exStyle : {0u, static_cast<DWORD>(WS_EX_LAYOUTRTL)}) {
+    SCOPED_TRACE(exStyle ? "mirrored" : "left to right");
+    HWND h = CreateWindowExW(exStyle, u"ZvPaintProbe", u"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                             uiwm_test::TestInstance(), nullptr);
+    ASSERT_NE(h, nullptr);
+    uiwm_test::Pump();
+    RECT part{0, 0, 20, 20};
+    InvalidateRect(h, &part, FALSE);
+    uiwm_test::Pump();
+    EXPECT_EQ(g_visible, (std::vector<bool>{true, false, false, true}));
+    InvalidateRect(h, nullptr, FALSE);
+    uiwm_test::Pump();
+    EXPECT_EQ(g_visible, (std::vector<bool>{true, true, false, true}));
+    DestroyWindow(h);
+  }
+  HDC mem = CreateCompatibleDC(nullptr);
+  const RECT r{50, 50, 60, 60};
+  EXPECT_TRUE(RectVisible(mem, &r));
+  DeleteDC(mem);
+  EXPECT_FALSE(RectVisible(nullptr, &r));
+}

@@ -17,6 +17,7 @@
 #include "platform/commctrl_tab.h"
 #include "platform/devmode.h"
 #include "platform/hooks.h"
+#include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
 #include "platform/spooler.h"
@@ -97,6 +98,15 @@ constexpr LayoutDialog kLayoutDialogs[] = {
     {"gutter", 1693, false, "gutter"},
     {"custom-paper", 5430, true, "custom paper-size"},
 };
+// The Imaging page's dialogs, opened over any document page through the
+// feature library's OpenImagingDialog export, as that page opens them.
+constexpr const char* kImagingDialogs[] = {"advanced-colour", "colour-adjustment", "custom-quality"};
+bool IsImagingDialog(const std::string& name) {
+  for (const char* d : kImagingDialogs)
+    if (name == d) return true;
+  return false;
+}
+constexpr UINT kOpenImagingDialog = WM_APP + 57;
 constexpr DWORD kBasicTabTitleId = 6000;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
   for (const LayoutDialog& d : kLayoutDialogs)
@@ -254,6 +264,29 @@ void OpenLayoutDialog(HWND sheet) {
   PostMessageW(run.helper, kDialogCheck, 0, 0);
 }
 
+// Opens the --dialog dialog of the Imaging page over the page shown now;
+// the call returns when the dialog has gone.
+void OpenImagingDialogNow() {
+  SheetRun& run = *g_run;
+  HWND page = PropSheet_GetCurrentPageHwnd(run.context.sheet);
+  using OpenFn = INT (*)(HWND, LPCSTR);
+  HMODULE module = GetModuleHandleW(u"VQFS84RE.DLL");
+  auto open = module ? reinterpret_cast<OpenFn>(GetProcAddress(module, "OpenImagingDialog")) : nullptr;
+  if (!open) {
+    run.dialogError = "the printer's feature library does not open the " + run.dialog + " dialog.";
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  run.awaitDialog = true;
+  if (!open(page, run.dialog.c_str()) && !run.dialogWindow) {
+    run.dialogError = "the page shown is not a page of the printer's feature library.";
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+  } else if (!run.dialogWindow) {
+    run.dialogError = "the " + run.dialog + " dialog did not open.";
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+  }
+}
+
 void OnDialogShown(HWND dialog) {
   SheetRun& run = *g_run;
   zv::ui::PumpUntilIdle();
@@ -318,7 +351,10 @@ void OnSheetShown(HWND sheet) {
   zv::ui::PumpUntilIdle();
   run.context.sheet = sheet;
   if (!run.dialog.empty()) {
-    OpenLayoutDialog(sheet);
+    if (IsImagingDialog(run.dialog))
+      PostMessageW(run.helper, kOpenImagingDialog, 0, 0);
+    else
+      OpenLayoutDialog(sheet);
     return;
   }
   if (run.hasActions) {
@@ -344,6 +380,10 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   }
   if (msg == kReturnToPage && g_run) {
     ReturnToPage();
+    return 0;
+  }
+  if (msg == kOpenImagingDialog && g_run) {
+    OpenImagingDialogNow();
     return 0;
   }
   if (msg == kDialogCheck && g_run) {
@@ -426,8 +466,9 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--dialog") {
-      if (i + 1 >= args.size() || !FindLayoutDialog(args[i + 1]))
-        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper.");
+      if (i + 1 >= args.size() || (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1])))
+        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, advanced-colour, "
+                               "colour-adjustment, custom-quality.");
       dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");
@@ -439,8 +480,11 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (printer.empty()) return UsageError(err, "properties needs a printer name.");
-  if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001")))
+  if (!dialog.empty() && IsImagingDialog(dialog)) {
+    if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
+  } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {
     return UsageError(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
+  }
   std::vector<SheetAction> actions;
   if (actionsFile) {
     std::ifstream in(*actionsFile, std::ios::binary);

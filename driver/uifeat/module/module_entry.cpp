@@ -23,6 +23,7 @@
 #include "uifeat/about_dlg.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/main_feature_set.h"
+#include "uifeat/imaging_dialogs.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/print_window.h"
 #include "layout/layout_tab.h"
@@ -105,6 +106,14 @@ ZV_EXPORT INT RunAbout(HWND hParent, LPVOID pMainPrivateData, CApiCtrlSetCollect
 ZV_EXPORT INT SwitchPanel(HWND hSheet, LPVOID pMainPrivateData, CApiCtrlSetCollection* pOwner,
                           LPVOID /*pReserved*/) {
   return CPanelDlg::Switch(hSheet, static_cast<PDMAIN*>(pMainPrivateData), pOwner);
+}
+
+// Opens a dialog of the Imaging page by name ("advanced-colour",
+// "colour-adjustment", "custom-quality") over a page of this module's
+// sheet, as the page opens it. 1 when the dialog was shown, 0 for an
+// unknown name or a window that is no page of this module.
+ZV_EXPORT INT OpenImagingDialog(HWND hPage, LPCSTR pszName) {
+  return zv::uifeat::OpenImagingDialogOverPage(hPage, pszName) ? 1 : 0;
 }
 
 // Exported under its own symbol (kExportPrintWindowProcedure).

@@ -11,6 +11,7 @@
 #include "platform/devmode.h"
 
 namespace enforced {
+
 namespace {
 
 constexpr DWORD kSetupForceMonochrome = 1u << 7;  // setup +16
@@ -189,6 +190,10 @@ bool ApplyIdTrackingSettings(CApiPrinterData* pPrinterData) {
     }
   }
   return true;
+}
+
+const ModelDataRecord* PdlQualityRecord(CApiPrinterData* pPrinterData, BYTE bPdlClass) {
+  return pPrinterData ? QualityRecord(pPrinterData, bPdlClass) : nullptr;
 }
 
 }  // namespace enforced

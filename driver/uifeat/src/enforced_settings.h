@@ -14,6 +14,7 @@
 #include "platform/types.h"
 
 class CApiPrinterData;
+struct ModelDataRecord;
 
 namespace enforced {
 
@@ -27,5 +28,9 @@ bool ApplyForcedMonochrome(CApiPrinterData* pPrinterData);
 // colour management, 600 dpi (or the model's symbolic quality). True when
 // applied.
 bool ApplyIdTrackingSettings(CApiPrinterData* pPrinterData);
+
+// The quality record (model-data section 19) of a PDL class (13 counts as
+// 0), else the section's first record; null when the section is empty.
+const ModelDataRecord* PdlQualityRecord(CApiPrinterData* pPrinterData, BYTE bPdlClass);
 
 }  // namespace enforced

@@ -329,6 +329,16 @@ INT_PTR CAPIMainControlSet::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
   return result;
 }
 
+CAPIMainControlSet* CAPIMainControlSet::FromPageWindow(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  if (GetWindowLongPtrW(hWnd, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&PageProc))
+    return reinterpret_cast<CAPIMainControlSet*>(GetWindowLongPtrW(hWnd, DWLP_USER));
+  for (HWND h = GetWindow(hWnd, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (CAPIMainControlSet* p = FromPageWindow(h)) return p;
+  }
+  return nullptr;
+}
+
 INT_PTR CAPIMainControlSet::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_INITDIALOG:

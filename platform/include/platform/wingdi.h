@@ -470,6 +470,9 @@ int GetRgnBox(HRGN hrgn, LPRECT lprc);
 int OffsetRgn(HRGN hrgn, int x, int y);
 BOOL EqualRgn(HRGN hrgn1, HRGN hrgn2);
 BOOL PtInRegion(HRGN hrgn, int x, int y);
+// Whether any part of the rectangle (logical coordinates) lies in the DC's
+// visible area: for a paint DC, the update region the window shows.
+BOOL RectVisible(HDC hdc, const RECT* lpRect);
 // Takes the rectangle out of the DC's clip region; a DC without one starts
 // from its whole surface (the selected bitmap). The new clip's kind, ERROR
 // (0) for an unknown DC.

@@ -501,3 +501,38 @@ TEST_F(ZvHostProperties, ThePublishingPageSetsCoversAndInsertPages) {
   EXPECT_NE(get("inserts").find("inserts = 1,3,7,8,9,0"), std::string::npos) << get("inserts");
   std::filesystem::remove_all(dir);
 }
+
+namespace {
+
+// The Imaging page's dialogs over the Basic page: the advanced colour
+// dialog's OK on custom entry 2 with a brightness of 3 reaches the printer's
+// settings through the sheet's OK; its Cancel leaves them; the other two
+// dialogs show headless.
+TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-imaging-dialogs";
+  std::filesystem::remove_all(dir);
+  ASSERT_EQ(Host({"settings", printer, "set", "color-adjustment", "0", "save"}).code, 0);
+  Result r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png",
+                   dir.string(), "--actions", ActionsFile("colour-cancel", "select 1690 1\ntype 1061 3\ncancel\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 0\n");
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png",
+            dir.string(), "--actions", ActionsFile("colour-ok", "select 1690 1\ntype 1061 3\nprint 1061\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-advanced-colour.png")) << r.out;
+  EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
+  for (const char* name : {"colour-adjustment", "custom-quality"}) {
+    r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
+    EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;
+  }
+  r = Host({"properties", printer, "--dialog", "custom-quality"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("needs --document"), std::string::npos) << r.err;
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -337,6 +337,9 @@ class CAPIMainControlSet : public CApiControlSet {
   // manager's sheet window; with bCreate, when there is none yet, a new one
   // in a new host window below the sheet (uifeat/panel_host.h), created and
   // kept in that property. Null without a sheet window.
+  // The control set whose page is hWnd or a window inside hWnd (searched in
+  // the children too); null for a window that holds no page of this kind.
+  static CAPIMainControlSet* FromPageWindow(HWND hWnd);
   CPanelDlg* GetPanel(bool bCreate = false);
   // On the destruction of the page: the sheet's panel saves its state and
   // destroys its window, leaves the property and is deleted.

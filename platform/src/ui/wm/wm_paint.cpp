@@ -414,6 +414,26 @@ bool ReleaseWindowDc(HDC dc) {
 
 using namespace zv::wm;
 
+// A window DC's visible part is what its window shows of the update region
+// (BeginPaint) or of the window; any other DC draws wherever the rectangle
+// lies.
+BOOL RectVisible(HDC hdc, const RECT* lpRect) {
+  if (!hdc || !lpRect || lpRect->right <= lpRect->left || lpRect->bottom <= lpRect->top) return FALSE;
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = Dcs().find(hdc);
+  if (it == Dcs().end()) return TRUE;
+  const WindowDc& d = it->second;
+  const RECT r = d.turned ? RECT{d.area.right - lpRect->right, d.area.top + lpRect->top, d.area.right - lpRect->left,
+                                 d.area.top + lpRect->bottom}
+                          : RECT{d.area.left + lpRect->left, d.area.top + lpRect->top, d.area.left + lpRect->right,
+                                 d.area.top + lpRect->bottom};
+  for (const RECT& v : d.visible) {
+    if (!UpdateRegion::IsEmptyRect(Intersect(r, v))) return TRUE;
+  }
+  return FALSE;
+}
+
 BOOL InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL bErase) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);

@@ -1,0 +1,90 @@
+// The Imaging page's settings dialogs by name.
+#include "uifeat/imaging_dialogs.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "uifeat/adjustment_dlg.h"
+#include "uifeat/color_adv_dlg.h"
+#include "uifeat/custom_quality_entry.h"
+#include "uifeat/quality_custom_dlg.h"
+#include "uifeat/tab_base.h"
+
+namespace zv::uifeat {
+
+namespace {
+
+void OpenAdvancedColour(const ImagingDialogHost& host) {
+  CCOLORADVDLG2 dlg(host.pMain->ColorAdj.nCustomId, host.pMain->ColorAdj.nSample);
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+void OpenColourAdjustment(const ImagingDialogHost& host) {
+  AdjustmentDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+// The custom entry as the page keeps it (pdMain's custom fields) and the
+// custom modes of the quality record of the printer's PDL class.
+void OpenCustomQuality(const ImagingDialogHost& host) {
+  CApiPrinterData* pd = host.pCollection ? host.pCollection->GetPrinterData() : nullptr;
+  PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  const BYTE bPdl = pSetup ? pSetup->bPdlId : 0;
+  CustomQualityEntry entry;
+  entry.nQualityMode = 3;
+  entry.nPdlClass = bPdl;
+  entry.nResolution = static_cast<LONG>(host.pMain->dwCustomResolution);
+  entry.bFast1200 = host.pMain->bCustomFast1200;
+  entry.bSmoothing = host.pMain->bCustomSmoothing;
+  entry.bLeanPrintLevel = host.pMain->LeanPrint.bLevel;
+  const CustomQualityModes modes = CustomQualityModesOf(pd, bPdl);
+  QUALITYCUSTOMDLG dlg(entry, modes.awModes, modes.wEnabledMask, modes.nCount);
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+struct Row {
+  const char* name;
+  void (*open)(const ImagingDialogHost&);
+};
+constexpr Row kDialogs[] = {
+    {"advanced-colour", &OpenAdvancedColour},
+    {"colour-adjustment", &OpenColourAdjustment},
+    {"custom-quality", &OpenCustomQuality},
+};
+
+const Row* Find(const char* pszName) {
+  if (!pszName) return nullptr;
+  for (const Row& r : kDialogs)
+    if (std::strcmp(r.name, pszName) == 0) return &r;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* ImagingDialogName(size_t nIndex) { return nIndex < std::size(kDialogs) ? kDialogs[nIndex].name : nullptr; }
+size_t ImagingDialogCount() { return std::size(kDialogs); }
+bool IsImagingDialog(const char* pszName) { return Find(pszName) != nullptr; }
+
+bool OpenImagingDialog(const char* pszName, const ImagingDialogHost& host) {
+  const Row* r = Find(pszName);
+  if (!r || !host.pMain) return false;
+  r->open(host);
+  return true;
+}
+
+bool OpenImagingDialogOverPage(HWND hPage, const char* pszName) {
+  if (!hPage || !IsImagingDialog(pszName)) return false;
+  CAPIMainControlSet* pSet = CAPIMainControlSet::FromPageWindow(hPage);
+  if (!pSet || !pSet->GetMainBlock()) return false;
+  ImagingDialogHost host;
+  host.hParent = hPage;
+  host.pMain = pSet->GetMainBlock();
+  host.pCollection = pSet->GetUIManager();
+  host.pPanel = pSet->GetPanel(false);
+  return OpenImagingDialog(pszName, host);
+}
+
+}  // namespace zv::uifeat
