@@ -11,6 +11,7 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
+#include "platform/winuser_metrics.h"
 #include "ui_wm_test_util.h"
 
 namespace {
@@ -87,6 +88,41 @@ TEST_F(UiLayoutFaults, ClippedTextsOverlapsAndStraysAreFound) {
   EXPECT_TRUE(has("Static 27 (200,20)-(260,60) and Button 28 (220,30)-(232,42): overlap"));
   EXPECT_EQ(faults.size(), 6u);
   (void)check;
+}
+
+// A drop-down list's chosen item is its text: it must fit left of the drop
+// button. An item that fits, an empty list and an editable combo box
+// (whose edit scrolls) are no fault.
+TEST_F(UiLayoutFaults, ADropDownListsChosenItemMustFit) {
+  auto list = [&](int id, int y, DWORD type, const char16_t* item) {
+    HWND c = Make(u"ComboBox", type | WS_VSCROLL, id, u"", 5, y, 110, 20);
+    if (item) {
+      SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      SendMessageW(c, CB_SETCURSEL, 0, 0);
+    }
+    return c;
+  };
+  list(31, 5, CBS_DROPDOWNLIST, u"Trimmed at the paper edge, then enlarged slightly");
+  list(32, 30, CBS_DROPDOWNLIST, u"Letter");
+  list(33, 55, CBS_DROPDOWNLIST, nullptr);
+  list(34, 80, CBS_DROPDOWN, u"Trimmed at the paper edge, then enlarged slightly");
+  HWND fits = list(35, 105, CBS_DROPDOWNLIST, u"");
+  // The widest item that fits: the field is the box less its edges, the
+  // button and the item's margins.
+  RECT rc{};
+  GetClientRect(fits, &rc);
+  const LONG room = rc.right - GetSystemMetrics(SM_CXVSCROLL) - 7;
+  std::u16string text = u"W";
+  while (Width(fits, (text + u"W").c_str()) <= room) text += u"W";
+  SendMessageW(fits, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageW(fits, CB_SETCURSEL, 0, 0);
+  const std::vector<std::string> faults = zv::ui::LayoutFaults(parent);
+  std::string all;
+  for (const std::string& f : faults) all += f + "\n";
+  ASSERT_EQ(faults.size(), 1u) << all;
+  EXPECT_NE(faults[0].find("ComboBox 31 \"Trimmed at the paper edge, then enlarged slightly\": text needs"),
+            std::string::npos)
+      << faults[0];
 }
 
 }  // namespace

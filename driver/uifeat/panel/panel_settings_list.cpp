@@ -574,6 +574,18 @@ void CPanelSettingsList::TrimLabelColon(LPWSTR psz) {
   BaseDlg::CopyWideString(psz, cch + 1, szBack);
 }
 
+void CPanelSettingsList::StripTrailingColon(LPWSTR psz) {
+  if (!psz || !*psz) return;
+  const size_t n = WLen(psz);
+  if (psz[n - 1] == u':') {
+    psz[n - 1] = u'\0';
+    return;
+  }
+  WCHAR szSep[kTitleChars] = {};
+  LoadTitle(2709, szSep, kTitleChars);
+  if (szSep[0] && psz[n - 1] == szSep[0]) psz[n - 1] = u'\0';
+}
+
 void CPanelSettingsList::LoadTitle(UINT uId, LPWSTR pszBuffer, UINT cch) {
   if (!pszBuffer || !cch) return;
   pszBuffer[0] = u'\0';

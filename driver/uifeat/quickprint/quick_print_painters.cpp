@@ -508,12 +508,7 @@ INT CControlSetQuickPrint::DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps
   if (!pd || !hTile || !ps || !ps->hdc) return 0;
   HFONT hFont = CreateTabFont(hTile);
   if (!hFont) return 0;
-  WCHAR text[kCaptionChars + 1] = {};
-  pd->GetString(nStringId, text, kCaptionChars, nullptr, 0);
-  text[kCaptionChars] = u'\0';
-  if (CPanelDlg* pPanel = LivePanel(); pPanel && pPanel->GetSettingsList())
-    pPanel->GetSettingsList()->TrimLabelColon(text);
-  StripMnemonic(text);
+  const std::u16string text = TileCaptionText(nStringId);
   RECT rc{};
   GetClientRect(hTile, &rc);
   rc.top += nTopOffset;
@@ -528,9 +523,21 @@ INT CControlSetQuickPrint::DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps
   }
   SetTextColor(hdc, kCaptionColour);
   SetBkColor(hdc, m_crTextBack);
-  const int nHeight = DrawTextW(hdc, text, -1, &rc, TileCaptionFormat());
+  const int nHeight = DrawTextW(hdc, text.c_str(), -1, &rc, TileCaptionFormat());
   RestoreDC(hdc, nSaved);
   return nHeight;
+}
+
+std::u16string CControlSetQuickPrint::TileCaptionText(UINT nStringId) {
+  WCHAR text[kCaptionChars + 1] = {};
+  if (CApiPrinterData* pd = GetPrinterData()) pd->GetString(nStringId, text, kCaptionChars, nullptr, 0);
+  text[kCaptionChars] = u'\0';
+  // Only the colon that ends the caption goes, in every language (a
+  // Vietnamese caption keeps what follows a colon inside it).
+  if (CPanelDlg* pPanel = LivePanel(); pPanel && pPanel->GetSettingsList())
+    pPanel->GetSettingsList()->StripTrailingColon(text);
+  StripMnemonic(text);
+  return text;
 }
 
 UINT CControlSetQuickPrint::TileCaptionFormat() const {

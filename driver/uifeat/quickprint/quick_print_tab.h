@@ -361,6 +361,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   bool DrawTileItems(PAINTSTRUCT* ps, INT nCtrlId, const INT* pItemIds, const INT* pGaps, INT nCount,
                      const BYTE* pKinds);
   INT DrawTileText(HWND hPage, INT nCtrlId, PAINTSTRUCT* ps, UINT nStringId, INT nTopOffset);
+  // A tile caption's text: string nStringId without the colon that ends it
+  // (through the panel, when there is one) and without its mnemonic.
+  std::u16string TileCaptionText(UINT nStringId);
   // The DrawTextW format of the tile captions: one centred line, read right
   // to left in the right-to-left UI languages.
   UINT TileCaptionFormat() const;

@@ -109,6 +109,10 @@ class CPanelSettingsList {
 
   // ---- Texts (in place) ----------------------------------------------------
   void StripTrailingColonA(LPSTR pszText);
+  // StripTrailingColonA's rule on wide text, with no code-page round trip
+  // (which would lose the characters of a language the code page lacks):
+  // only a label's last colon, ASCII or the language's (string 2709), goes.
+  void StripTrailingColon(LPWSTR pszText);
   void StripMnemonicA(LPSTR pszText) const;
   void StripMnemonicW(LPWSTR pszText) const;
   static void RemoveToken(LPWSTR pszText, LPCWSTR pszToken);

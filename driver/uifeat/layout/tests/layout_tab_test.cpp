@@ -429,9 +429,9 @@ TEST(LayoutPictures, RefreshOfTheButtonGroups) {
     std::string text;
   };
   const Case cases[] = {{0, kFullBleedOffPartner, "Off"},
-                        {1, kFullBleed1Partner, "Full bleed: the page is trimmed at the paper edge"},
-                        {1 | (1 << 1), kFullBleed2Partner, "Full bleed: the page is enlarged slightly"},
-                        {1 | (2 << 1), kFullBleed3Partner, "Full bleed: the page is fitted to the paper edge"},
+                        {1, kFullBleed1Partner, "Trimmed at the paper edge"},
+                        {1 | (1 << 1), kFullBleed2Partner, "Enlarged slightly"},
+                        {1 | (2 << 1), kFullBleed3Partner, "Fitted to the paper edge"},
                         {1 | (3 << 1), -1, ""}};
   World w;
   w.pd.SetHeaderBit(214, 15, true);

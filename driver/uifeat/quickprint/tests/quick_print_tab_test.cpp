@@ -298,7 +298,7 @@ TEST(QuickPrintLockButton, AsksForThePasswordAndLiftsTheLocks) {
     const auto shown = zv::msgbox::Shown();
     ASSERT_EQ(shown.size(), r.warning ? 1u : 0u);
     if (r.warning) {
-      EXPECT_EQ(shown[0].text, u"The password does not match the login ID.");
+      EXPECT_EQ(shown[0].text, u"The password is incorrect. Please try again.");
       EXPECT_NE(shown[0].type & MB_ICONWARNING, 0u);
     }
     // The typed password never stays in the record; the kept lock password

@@ -347,4 +347,54 @@ TEST(QuickPrintTiles, CaptionsReadRightToLeftInTheRightToLeftLanguages) {
   }
 }
 
+// A tile caption loses only the colon that ends it and its mnemonic, in
+// Vietnamese too, where the panel's rows cut a title at its first colon.
+TEST(QuickPrintTiles, ACaptionLosesOnlyItsLastColon) {
+  constexpr UINT kText = 6110;
+  struct Row {
+    WORD lang;
+    const char16_t* text;
+    const char16_t* shown;
+  };
+  const Row rows[] = {{0x0409, u"Pages per &Sheet:", u"Pages per Sheet"},
+                      {0x0409, u"Mode: Fast", u"Mode: Fast"},
+                      {0x042A, u"Ch\u1EBF \u0111\u1ED9: Nhanh:", u"Ch\u1EBF \u0111\u1ED9: Nhanh"},
+                      {0x042A, u"Ch\u1EBF \u0111\u1ED9: Nhanh", u"Ch\u1EBF \u0111\u1ED9: Nhanh"}};
+  for (const Row& r : rows) {
+    World w;
+    w.pd.wLanguage = r.lang;
+    w.pd.strings[kText] = r.text;
+    ASSERT_TRUE(w.Open()) << std::hex << r.lang;
+    ASSERT_NE(w.tab->Panel(), nullptr);
+    EXPECT_EQ(w.tab->TileCaptionText(kText), r.shown) << std::hex << r.lang;
+  }
+}
+
+// Every shown tile's caption fits its tile in English at the tile font:
+// none ends in "..." on the sheet.
+TEST(QuickPrintTiles, EveryShownCaptionFitsItsTile) {
+  const UINT captions[8] = {5920, 8426, 5922, 8482, 6211, 5925, 455, 456};
+  World w;
+  ASSERT_TRUE(w.Open());
+  int shown = 0;
+  for (int i = 0; i < 8; ++i) {
+    HWND tile = w.Item(kQpTileIds[i]);
+    if (!tile || !IsWindowVisible(tile)) continue;
+    ++shown;
+    const std::u16string text = w.tab->TileCaptionText(captions[i]);
+    HFONT font = w.tab->CreateTabFont(tile);
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(tile);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT need{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &need, DT_SINGLELINE | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(tile, dc);
+    RECT room{};
+    GetClientRect(tile, &room);
+    EXPECT_LE(need.right - need.left, room.right - room.left) << zv::Utf16ToUtf8(text);
+  }
+  EXPECT_GE(shown, 5);
+}
+
 }  // namespace

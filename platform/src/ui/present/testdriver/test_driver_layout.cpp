@@ -10,11 +10,13 @@
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
+#include "platform/winuser_metrics.h"
 
 namespace zv::ui {
 namespace {
 
 constexpr int kMark = 13, kMarkGap = 4;  // a check box's or radio button's mark and the gap after it
+constexpr int kComboMargins = 7;         // a drop-down list's edges and its item's margins beside the button
 
 std::u16string ClassOf(HWND h) {
   WCHAR name[64] = {};
@@ -34,9 +36,23 @@ std::string Box(const RECT& r) {
          std::to_string(r.bottom) + ")";
 }
 
+// The text a control shows: a drop-down list's chosen item, else its window
+// text.
+std::u16string ShownText(HWND h) {
+  if (ClassOf(h) != u"ComboBox") return TextOf(h);
+  const LRESULT sel = SendMessageW(h, CB_GETCURSEL, 0, 0);
+  if (sel < 0) return {};
+  const LRESULT n = SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(sel), 0);
+  if (n <= 0) return {};
+  std::u16string s(static_cast<size_t>(n) + 1, u'\0');
+  const LRESULT got = SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(s.data()));
+  s.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return s;
+}
+
 std::string Name(HWND h) {
   std::string s = Utf16ToUtf8(ClassOf(h)) + " " + std::to_string(GetDlgCtrlID(h));
-  const std::u16string t = TextOf(h);
+  const std::u16string t = ShownText(h);
   if (!t.empty()) s += " \"" + Utf16ToUtf8(t) + "\"";
   return s;
 }
@@ -77,6 +93,15 @@ bool TextRoom(HWND h, RECT* room, UINT* format) {
     if (style & SS_NOPREFIX) *format |= DT_NOPREFIX;
     return true;
   }
+  if (cls == u"ComboBox") {
+    // A drop-down list shows its chosen item in the field left of the drop
+    // button (the combo box's edge, the button and the item's own margins);
+    // owner-drawn ones draw their own.
+    if ((style & 3) != CBS_DROPDOWNLIST || (style & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE))) return false;
+    room->right -= GetSystemMetrics(SM_CXVSCROLL) + kComboMargins;
+    *format = DT_SINGLELINE | DT_NOPREFIX;
+    return true;
+  }
   if (cls != u"Button") return false;
   const UINT t = static_cast<UINT>(style) & BS_TYPEMASK;
   if (style & (BS_ICON | BS_BITMAP)) return false;
@@ -106,7 +131,7 @@ void CheckText(HWND h, std::vector<std::string>* faults) {
   RECT room{};
   UINT format = 0;
   if (!TextRoom(h, &room, &format)) return;
-  const std::u16string text = TextOf(h);
+  const std::u16string text = ShownText(h);
   if (text.empty()) return;
   HDC dc = GetDC(h);
   if (!dc) return;
