@@ -114,8 +114,15 @@ constexpr Setting kSettings[] = {
      "a language the printer's model offers"},
     {"raster", 3301, Kind::Number, "raster (GDI) mode: 0 or 1", "0 or 1, with PCL XL, PCL5c, PCL5e or PostScript"},
     {"skip-blank-pages", 3304, Kind::Number,
-     "skip blank pages: 0 off, 1 or 2 the two methods (switching a method on turns raster mode off)",
+     "the blank-page method the settings switched on: 0 none, 1 or 2 the two methods (switching a method on turns "
+     "raster mode off; 2 also ticks the PDL settings dialog's \"Skip Printing Blank Pages\", pdl-options' first "
+     "switch, and 0 clears it)",
      "0, 1 or 2 (1 and 2 with PCL XL or PostScript)"},
+    {"pdl-options", 3302, Kind::PdlOptions,
+     "the PDL settings dialog's three switches of the language in use, each 0 or 1: PCL XL \"Skip Printing Blank "
+     "Pages\", \"Compatible Print Area\", \"Enable Smart Duplex Printing\"; PostScript its first option, "
+     "\"Enable Smart Duplex Printing\", \"Skip Printing Blank Pages\"",
+     "three switches 0 or 1 (A,B,C), with PCL XL or PostScript"},
     {"policy-manager-installed", 10002, Kind::Number, "print-policy manager installed: 0 or 1",
      "0 or 1 (1 needs the policy module beside the driver)"},
     {"policy-manager", 10003, Kind::Number, "print-policy manager on: 0 or 1", "0 or 1, with the manager installed"},
