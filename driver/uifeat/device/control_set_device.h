@@ -152,6 +152,7 @@ class CControlSetDevice : public CAPIMainControlSet {
   // An arrow of the memory or RAM-disk spin: the step from the number the
   // field shows now (typed or not); false for other notifications.
   bool OnSizeSpin(const NMHDR* pHdr);
+  void ShowSize(INT nEdit, INT nSpin, DWORD dwSize);
 
   // ---- Dialogs and commands --------------------------------------------------------
   bool RunUserDialog();

@@ -437,11 +437,19 @@ void CControlSetDevice::OnMemoryEdit(UINT nCode) {
         zv::devopts::ChooseMemoryStep(pMemory, nMemory, static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
     SetRamSize(static_cast<INT>(m_pPrinterSetup->dwRamDiskSize));
   }
-  m_bLoading = true;
-  SetDlgItemInt(hPage, kDevMemoryEdit, m_pPrinterSetup->dwInstalledMemory, FALSE);
-  SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwInstalledMemory);
-  m_bLoading = false;
+  ShowSize(kDevMemoryEdit, kDevMemorySpin, m_pPrinterSetup->dwInstalledMemory);
   UpdateRamDiskRange();
+}
+
+// A size in its field and its spin, without taking the field's change for
+// typing.
+void CControlSetDevice::ShowSize(INT nEdit, INT nSpin, DWORD dwSize) {
+  HWND hPage = GetPageWindow();
+  if (!hPage) return;
+  m_bLoading = true;
+  SetDlgItemInt(hPage, nEdit, dwSize, FALSE);
+  SendDlgItemMessageW(hPage, nSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(dwSize));
+  m_bLoading = false;
 }
 
 void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
@@ -450,10 +458,7 @@ void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
   BOOL bOk = FALSE;
   const UINT nTyped = GetDlgItemInt(hPage, kDevRamEdit, &bOk, FALSE);
   if (bOk) SetRamSize(static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
-  m_bLoading = true;
-  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
-  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwRamDiskSize);
-  m_bLoading = false;
+  ShowSize(kDevRamEdit, kDevRamSpin, m_pPrinterSetup->dwRamDiskSize);
 }
 
 // The memory spin steps to the model's next memory size above or below the
@@ -486,19 +491,13 @@ bool CControlSetDevice::OnSizeSpin(const NMHDR* pHdr) {
     if (nTo < 0) nTo = nFrom;
     m_pPrinterSetup->dwInstalledMemory = zv::devopts::ChooseMemoryStep(pMemory, nMemory, nTo);
     SetRamSize(static_cast<INT>(m_pPrinterSetup->dwRamDiskSize));
-    m_bLoading = true;
-    SetDlgItemInt(hPage, kDevMemoryEdit, m_pPrinterSetup->dwInstalledMemory, FALSE);
-    SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwInstalledMemory);
-    m_bLoading = false;
+    ShowSize(kDevMemoryEdit, kDevMemorySpin, m_pPrinterSetup->dwInstalledMemory);
     UpdateRamDiskRange();
     return true;
   }
   const LONGLONG nFrom = bOk ? static_cast<LONGLONG>(nShown) : static_cast<LONGLONG>(m_pPrinterSetup->dwRamDiskSize);
   SetRamSize(static_cast<INT>(std::clamp<LONGLONG>(nFrom + nDelta, 1, 0x7FFFFFFF)));
-  m_bLoading = true;
-  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
-  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwRamDiskSize);
-  m_bLoading = false;
+  ShowSize(kDevRamEdit, kDevRamSpin, m_pPrinterSetup->dwRamDiskSize);
   return true;
 }
 

@@ -261,3 +261,19 @@ TEST_F(SheetSettingsJob, AnOlderPerUserDevModeDoesNotStandBetweenTheSheetAndTheJ
 }
 
 }  // namespace
+
+namespace {
+
+// The page order the settings chose for several pages per sheet stays
+// through OK on the printing preferences, and the job reads it.
+TEST_F(SheetSettingsJob, OkOnTheSheetKeepsThePageOrderTheSettingsChose) {
+  for (const char* nup : {"4,1,5", "2,0,1", "1,0,3", "4,0,12"}) {
+    SCOPED_TRACE(nup);
+    ASSERT_EQ(Host({"settings", kPclXl, "set", "nup", nup, "save"}).code, 0);
+    const Ran shown = Sheet(kPclXl, "ok\n");
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(Host({"settings", kPclXl, "get", "nup"}).out, std::string("nup = ") + nup + "\n");
+  }
+}
+
+}  // namespace
