@@ -47,7 +47,9 @@ constexpr Setting kSettings[] = {
      "the gutter dialog's millimetres) and the gutter switch",
      "two widths from 0 to 0.8031 inches and a switch 0 or 1"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
-    {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
+    {"quality", 40, Kind::Slots,
+     "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom (read as -1 while the printer's default leaves "
+     "it to the model, until the printing preferences' first OK decides it)",
      "a quality mode the model offers for the printer's PDL"},
     {"grayscale", 41, Kind::Slots, "brightness,contrast", "two values from -100 to 100"},
     {"true-type", 42, Kind::Number, "TrueType handling: 1 bitmap glyphs, 2 download, 3 printer fonts where one stands in (else download), "

@@ -406,6 +406,7 @@ bool ReadSnmpRecord(const std::string& value, SnmpSettingsRecord* r, std::ostrea
 // record is the PDL, the size of the options (three switches of 4 bytes
 // after the head) and the switches.
 constexpr INT kPdlId = 3300;
+constexpr INT kQualityId = 40;
 constexpr INT kPdlOptionsSize = 12;
 
 bool PdlOptionsRecord(FlatInterface& api, INT* record, std::string* pError) {
@@ -474,6 +475,9 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
   if (s.kind == Kind::PdlOptions) return GetPdlOptionSwitches(api, s, out, pError);
   INT record[kRecordSlots] = {};
   if (s.featureId == kCarbonCopiesId) record[1] = kCarbonSets;  // every set asked for
+  // The quality mode is written only once decided: an undecided mode (the
+  // model's default kind) shows as -1, not as the preset 0.
+  if (s.featureId == kQualityId) record[0] = -1;
   if (!api.Get(s.featureId, record)) {
     *pError = CodeText(api.LastError());
     return false;

@@ -277,3 +277,23 @@ TEST_F(SheetSettingsJob, OkOnTheSheetKeepsThePageOrderTheSettingsChose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new printer's default leaves the quality mode to the model: the
+// settings say so (-1) until the printing preferences' first OK decides
+// it; from then on OK keeps it, and the settings' own choice stays.
+TEST_F(SheetSettingsJob, TheUndecidedQualityModeIsShownAndDecidedOnce) {
+  auto mode = [&] { return Host({"settings", kPclXl, "get", "quality"}).out; };
+  EXPECT_EQ(mode().rfind("quality = -1,", 0), 0u) << mode();
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  const std::string decided = mode();
+  EXPECT_EQ(decided.rfind("quality = 1,", 0), 0u) << decided;
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  EXPECT_EQ(mode(), decided);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "quality", "2", "save"}).code, 0);
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  EXPECT_EQ(mode().rfind("quality = 2,", 0), 0u) << mode();
+}
+
+}  // namespace
