@@ -5,11 +5,15 @@ namespace zvhost {
 namespace {
 
 constexpr Setting kSettings[] = {
-    {"paper", 1, Kind::Paper, "paper size code (9 = A4, 1 = Letter, 256 = custom)",
+    {"paper", 1, Kind::Paper,
+     "the document's page size code (9 = A4, 1 = Letter, 256 = custom); the sheet's Basic page calls it "
+     "\"Print Size\"",
      "a paper size code the printer's model lists"},
     {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre",
      "a size within the model's custom-size limits"},
-    {"print-size", 2, Kind::Number, "output paper size code, 0 the page size (fits the page to that paper)",
+    {"print-size", 2, Kind::Number,
+     "the paper the job prints on, 0 the page size (another size fits the page to that paper); the sheet's Basic "
+     "page calls it \"Paper Size\" and shows the fit beside it (\"A4 [97%]\")",
      "0 or a paper size code the printer can feed"},
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
     {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
