@@ -297,3 +297,23 @@ TEST_F(SheetSettingsJob, TheUndecidedQualityModeIsShownAndDecidedOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Letter page printed on A4: the Basic page's "Paper Size" list shows the
+// paper the job prints on (print-size, with the fit), its "Print Size" list
+// the page (paper), and the job prints on A4 as a job whose page is A4 does.
+TEST_F(SheetSettingsJob, ThePaperTheJobPrintsOnIsTheSheetsPaperSize) {
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "9", "save"}).code, 0);
+  const std::string a4 = JobMedia(PrintJob(kPclXl));
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "1", "set", "print-size", "9", "save"}).code, 0);
+  EXPECT_EQ(Host({"settings", kPclXl, "get", "paper", "get", "print-size"}).out, "paper = 1\nprint-size = 9\n");
+  const Ran shown = Sheet(kPclXl, "print 1337\nprint 1339\ncancel\n");
+  EXPECT_NE(shown.out.find("1337 text=A4  [97%] "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("1339 text=Letter "), std::string::npos) << shown.out;
+  EXPECT_EQ(JobMedia(PrintJob(kPclXl)), a4);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "print-size", "0", "save"}).code, 0);
+  EXPECT_NE(JobMedia(PrintJob(kPclXl)), a4);
+}
+
+}  // namespace
