@@ -230,6 +230,22 @@ TEST_F(PolicyTest, ForceNupRaisesOnlyOneUpPages) {
   }
 }
 
+// Without the policy the pages-per-sheet count and the page order the user
+// chose stay: a sheet's OK or a job's check does not put the order back.
+TEST_F(PolicyTest, WithoutTheNupPolicyThePageOrderStays) {
+  for (const WORD wPages : {WORD{1}, WORD{4}}) {
+    SCOPED_TRACE(wPages);
+    Start();
+    Main().Vqpm.dwPolicyFlags = 0;
+    Main().Nup.wPagesPerSheet = wPages;
+    Main().Nup.wOrder = 5;
+    pd->ApplyForceNupPolicy(DevMode());
+    EXPECT_EQ(Main().Nup.wPagesPerSheet, wPages);
+    EXPECT_EQ(Main().Nup.wOrder, 5);
+    EXPECT_EQ(Applied() & kAppliedNup, 0u);
+  }
+}
+
 TEST_F(PolicyTest, NupExcludesZoomPosterBookletAndInserts) {
   Start();
   PrivateBlockHeader* pPoster = AddBlock(kBlockIdPoster, 304);

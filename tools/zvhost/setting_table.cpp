@@ -5,11 +5,15 @@ namespace zvhost {
 namespace {
 
 constexpr Setting kSettings[] = {
-    {"paper", 1, Kind::Paper, "paper size code (9 = A4, 1 = Letter, 256 = custom)",
+    {"paper", 1, Kind::Paper,
+     "the document's page size code (9 = A4, 1 = Letter, 256 = custom); the sheet's Basic page calls it "
+     "\"Print Size\"",
      "a paper size code the printer's model lists"},
     {"custom-paper", 1, Kind::CustomPaper, "custom paper size WxL in tenths of a millimetre",
      "a size within the model's custom-size limits"},
-    {"print-size", 2, Kind::Number, "output paper size code, 0 the page size (fits the page to that paper)",
+    {"print-size", 2, Kind::Number,
+     "the paper the job prints on, 0 the page size (another size fits the page to that paper); the sheet's Basic "
+     "page calls it \"Paper Size\" and shows the fit beside it (\"A4 [97%]\")",
      "0 or a paper size code the printer can feed"},
     {"orientation", 4, Kind::Number, "1 portrait, 2 landscape", "1 (portrait) or 2 (landscape)"},
     {"copies", 3, Kind::Number, "copies, 1 to 999", "1 to 999"},
@@ -47,7 +51,9 @@ constexpr Setting kSettings[] = {
      "the gutter dialog's millimetres) and the gutter switch",
      "two widths from 0 to 0.8031 inches and a switch 0 or 1"},
     {"full-bleed", 26, Kind::Number, "full bleed: 0 off, 1 to 3 its modes", "0 to 3"},
-    {"quality", 40, Kind::Slots, "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom",
+    {"quality", 40, Kind::Slots,
+     "mode[,resolution,smoothing,level]: mode 0-2 presets, 3 custom (read as -1 while the printer's default leaves "
+     "it to the model, until the printing preferences' first OK decides it)",
      "a quality mode the model offers for the printer's PDL"},
     {"grayscale", 41, Kind::Slots, "brightness,contrast", "two values from -100 to 100"},
     {"true-type", 42, Kind::Number, "TrueType handling: 1 bitmap glyphs, 2 download, 3 printer fonts where one stands in (else download), "
@@ -114,8 +120,15 @@ constexpr Setting kSettings[] = {
      "a language the printer's model offers"},
     {"raster", 3301, Kind::Number, "raster (GDI) mode: 0 or 1", "0 or 1, with PCL XL, PCL5c, PCL5e or PostScript"},
     {"skip-blank-pages", 3304, Kind::Number,
-     "skip blank pages: 0 off, 1 or 2 the two methods (switching a method on turns raster mode off)",
+     "the blank-page method the settings switched on: 0 none, 1 or 2 the two methods (switching a method on turns "
+     "raster mode off; 2 also ticks the PDL settings dialog's \"Skip Printing Blank Pages\", pdl-options' first "
+     "switch, and 0 clears it)",
      "0, 1 or 2 (1 and 2 with PCL XL or PostScript)"},
+    {"pdl-options", 3302, Kind::PdlOptions,
+     "the PDL settings dialog's three switches of the language in use, each 0 or 1: PCL XL \"Skip Printing Blank "
+     "Pages\", \"Compatible Print Area\", \"Enable Smart Duplex Printing\"; PostScript its first option, "
+     "\"Enable Smart Duplex Printing\", \"Skip Printing Blank Pages\"",
+     "three switches 0 or 1 (A,B,C), with PCL XL or PostScript"},
     {"policy-manager-installed", 10002, Kind::Number, "print-policy manager installed: 0 or 1",
      "0 or 1 (1 needs the policy module beside the driver)"},
     {"policy-manager", 10003, Kind::Number, "print-policy manager on: 0 or 1", "0 or 1, with the manager installed"},

@@ -37,7 +37,8 @@ namespace zvhost {
 //               with four decimals) and the gutter switch 0 or 1
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
                   JobStorage, Media, Sources, Languages, CustomSizes, Snmp,
-                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret, Gutter };
+                  Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret, Gutter,
+                  PdlOptions };
 struct Setting {
   const char* name;
   INT featureId;

@@ -402,6 +402,29 @@ bool ReadSnmpRecord(const std::string& value, SnmpSettingsRecord* r, std::ostrea
   return false;
 }
 
+// The PDL settings dialog's switches are asked for the language in use: the
+// record is the PDL, the size of the options (three switches of 4 bytes
+// after the head) and the switches.
+constexpr INT kPdlId = 3300;
+constexpr INT kQualityId = 40;
+constexpr INT kPdlOptionsSize = 12;
+
+bool PdlOptionsRecord(FlatInterface& api, INT* record, std::string* pError) {
+  INT pdl[kRecordSlots] = {};
+  if (!api.Get(kPdlId, pdl)) return *pError = CodeText(api.LastError()), false;
+  record[0] = pdl[0];
+  record[1] = kPdlOptionsSize;
+  return true;
+}
+
+bool GetPdlOptionSwitches(FlatInterface& api, const Setting& s, std::ostream& out, std::string* pError) {
+  INT record[kRecordSlots] = {};
+  if (!PdlOptionsRecord(api, record, pError)) return false;
+  if (!api.Get(s.featureId, record)) return *pError = CodeText(api.LastError()), false;
+  out << s.name << " = " << record[2] << "," << record[3] << "," << record[4] << "\n";
+  return true;
+}
+
 bool IsIndexTabKind(Kind kind) {
   return kind == Kind::IndexTabs || kind == Kind::IndexTabText || kind == Kind::IndexTabStock;
 }
@@ -449,8 +472,12 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
   if (IsIndexTabKind(s.kind)) return ReadIndexTabs(api, s, out, pError);
   if (s.kind == Kind::Media || s.kind == Kind::Sources || s.kind == Kind::Languages) return GetTable(api, s, out, pError);
   if (s.kind == Kind::CustomSizes) return GetCustomSizes(api, s, out, pError);
+  if (s.kind == Kind::PdlOptions) return GetPdlOptionSwitches(api, s, out, pError);
   INT record[kRecordSlots] = {};
   if (s.featureId == kCarbonCopiesId) record[1] = kCarbonSets;  // every set asked for
+  // The quality mode is written only once decided: an undecided mode (the
+  // model's default kind) shows as -1, not as the preset 0.
+  if (s.featureId == kQualityId) record[0] = -1;
   if (!api.Get(s.featureId, record)) {
     *pError = CodeText(api.LastError());
     return false;
@@ -702,6 +729,22 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
       std::memcpy(&record[0], &fLong, 4);
       std::memcpy(&record[1], &fShort, 4);
       record[2] = nSwitch;
+      break;
+    }
+    case Kind::PdlOptions: {
+      INT switches[3] = {};
+      const bool three = std::count(value.begin(), value.end(), ',') == 2;
+      if (!three || !ParseSlots(value, switches, 3) ||
+          std::any_of(std::begin(switches), std::end(switches), [](INT v) { return v != 0 && v != 1; })) {
+        err << "zvhost: " << ShownName(value) << " is not A,B,C (three switches 0 or 1).\n";
+        return false;
+      }
+      std::string why;
+      if (!PdlOptionsRecord(api, record, &why)) {
+        err << "zvhost: cannot read the language of the printer (" << why << ").\n";
+        return false;
+      }
+      std::copy(std::begin(switches), std::end(switches), record + 2);
       break;
     }
     case Kind::Inserts:

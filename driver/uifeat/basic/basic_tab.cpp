@@ -423,8 +423,11 @@ INT_PTR CControlSetBasic2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_NOTIFY: {
       const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
       if (pHeader && pHeader->idFrom == static_cast<UINT_PTR>(kCopiesSpin) && pHeader->code == UDN_DELTAPOS) {
+        // The page steps the count itself and puts the spin at it, so the
+        // control is told not to add the step a second time.
         const auto* pUpDown = reinterpret_cast<const NMUPDOWN*>(lParam);
         SetCopies(pUpDown->iPos + pUpDown->iDelta, true);
+        SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, 1);
         return TRUE;
       }
       break;

@@ -155,6 +155,10 @@ class CControlSetDevice : public CAPIMainControlSet {
   void OnMemoryEdit(UINT nCode);
   // The same for the RAM-disk edit: SetRam's limits.
   void OnRamDiskEdit(UINT nCode);
+  // An arrow of the memory or RAM-disk spin: the step from the number the
+  // field shows now (typed or not); false for other notifications.
+  bool OnSizeSpin(const NMHDR* pHdr);
+  void ShowSize(INT nEdit, INT nSpin, DWORD dwSize);
 
   // ---- Dialogs and commands --------------------------------------------------------
   bool RunUserDialog();

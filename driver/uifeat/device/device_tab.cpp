@@ -440,11 +440,19 @@ void CControlSetDevice::OnMemoryEdit(UINT nCode) {
         zv::devopts::ChooseMemoryStep(pMemory, nMemory, static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
     SetRamSize(static_cast<INT>(m_pPrinterSetup->dwRamDiskSize));
   }
-  m_bLoading = true;
-  SetDlgItemInt(hPage, kDevMemoryEdit, m_pPrinterSetup->dwInstalledMemory, FALSE);
-  SendDlgItemMessageW(hPage, kDevMemorySpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwInstalledMemory);
-  m_bLoading = false;
+  ShowSize(kDevMemoryEdit, kDevMemorySpin, m_pPrinterSetup->dwInstalledMemory);
   UpdateRamDiskRange();
+}
+
+// A size in its field and its spin, without taking the field's change for
+// typing.
+void CControlSetDevice::ShowSize(INT nEdit, INT nSpin, DWORD dwSize) {
+  HWND hPage = GetPageWindow();
+  if (!hPage) return;
+  m_bLoading = true;
+  SetDlgItemInt(hPage, nEdit, dwSize, FALSE);
+  SendDlgItemMessageW(hPage, nSpin, UDM_SETPOS32, 0, static_cast<LPARAM>(dwSize));
+  m_bLoading = false;
 }
 
 void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
@@ -453,10 +461,47 @@ void CControlSetDevice::OnRamDiskEdit(UINT nCode) {
   BOOL bOk = FALSE;
   const UINT nTyped = GetDlgItemInt(hPage, kDevRamEdit, &bOk, FALSE);
   if (bOk) SetRamSize(static_cast<INT>(std::min<UINT>(nTyped, 0x7FFFFFFF)));
-  m_bLoading = true;
-  SetDlgItemInt(hPage, kDevRamEdit, m_pPrinterSetup->dwRamDiskSize, FALSE);
-  SendDlgItemMessageW(hPage, kDevRamSpin, UDM_SETPOS32, 0, m_pPrinterSetup->dwRamDiskSize);
-  m_bLoading = false;
+  ShowSize(kDevRamEdit, kDevRamSpin, m_pPrinterSetup->dwRamDiskSize);
+}
+
+// The memory spin steps to the model's next memory size above or below the
+// number the field shows, the RAM-disk spin by the control's step within
+// 1 .. the largest RAM disk; both store and show the size as the fields do
+// when they are left.
+bool CControlSetDevice::OnSizeSpin(const NMHDR* pHdr) {
+  if (!pHdr || pHdr->code != static_cast<UINT>(UDN_DELTAPOS)) return false;
+  const bool bMemory = pHdr->idFrom == static_cast<UINT_PTR>(kDevMemorySpin);
+  if (!bMemory && pHdr->idFrom != static_cast<UINT_PTR>(kDevRamSpin)) return false;
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!pd || !hPage || !m_pPrinterSetup || m_bLoading) return true;
+  const INT nDelta = reinterpret_cast<const NMUPDOWN*>(pHdr)->iDelta;
+  BOOL bOk = FALSE;
+  const UINT nShown = GetDlgItemInt(hPage, bMemory ? kDevMemoryEdit : kDevRamEdit, &bOk, FALSE);
+  if (bMemory) {
+    INT nMemory = 0;
+    const BYTE* pMemory = ValueList(pd->GetMemoryRecord(), &nMemory);
+    if (!pMemory || nMemory < 2) return true;  // a single size keeps its memory
+    const INT nFrom = bOk ? static_cast<INT>(std::min<UINT>(nShown, 0x7FFFFFFF))
+                          : static_cast<INT>(m_pPrinterSetup->dwInstalledMemory);
+    INT nTo = -1;
+    for (INT i = 0; i < nMemory; ++i) {
+      const INT v = ListValue(pMemory, i);
+      if (nDelta > 0 && v > nFrom && (nTo < 0 || v < nTo)) nTo = v;
+      if (nDelta < 0 && v < nFrom && v > nTo) nTo = v;
+    }
+    // Beyond either end the field keeps the size it shows, held to the list.
+    if (nTo < 0) nTo = nFrom;
+    m_pPrinterSetup->dwInstalledMemory = zv::devopts::ChooseMemoryStep(pMemory, nMemory, nTo);
+    SetRamSize(static_cast<INT>(m_pPrinterSetup->dwRamDiskSize));
+    ShowSize(kDevMemoryEdit, kDevMemorySpin, m_pPrinterSetup->dwInstalledMemory);
+    UpdateRamDiskRange();
+    return true;
+  }
+  const LONGLONG nFrom = bOk ? static_cast<LONGLONG>(nShown) : static_cast<LONGLONG>(m_pPrinterSetup->dwRamDiskSize);
+  SetRamSize(static_cast<INT>(std::clamp<LONGLONG>(nFrom + nDelta, 1, 0x7FFFFFFF)));
+  ShowSize(kDevRamEdit, kDevRamSpin, m_pPrinterSetup->dwRamDiskSize);
+  return true;
 }
 
 // ---- Dialogs -----------------------------------------------------------------
@@ -654,6 +699,11 @@ INT_PTR CControlSetDevice::HandlePageMessage(HWND hWnd, UINT uMsg, WPARAM wParam
       return TRUE;
     case WM_NOTIFY: {
       const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
+      if (OnSizeSpin(pHdr)) {
+        // The page moved the spin itself: the control adds no step of its own.
+        SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, 1);
+        return TRUE;
+      }
       if (!pHdr || pHdr->idFrom != static_cast<UINT_PTR>(kDevOptionTree)) break;
       if (pHdr->code == NM_CLICK) {
         TVHITTESTINFO hit{};

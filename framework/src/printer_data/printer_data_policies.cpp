@@ -161,12 +161,16 @@ void CPrinterData::ApplyForceNupPolicy(DEVMODEW* pDevMode) {
   PDMAIN* pMain = MainOf(FindMainPrivateData(pDevMode));
   if (!pMain) return;
 
-  if ((pMain->Vqpm.dwPolicyFlags & kPolicyForceNup) && pMain->Nup.wPagesPerSheet == 1) {
-    pMain->Vqpm.dwPolicyRestrictions |= kAppliedNup;
-    const BYTE bForced = pMain->Vqpm.bNup;
-    pMain->Nup.wPagesPerSheet = (bForced < 2 || bForced > 25) ? 2 : bForced;
+  // Only a forced pages-per-sheet count starts from the first page order:
+  // without the policy the order stays the one the user chose.
+  if (pMain->Vqpm.dwPolicyFlags & kPolicyForceNup) {
+    if (pMain->Nup.wPagesPerSheet == 1) {
+      pMain->Vqpm.dwPolicyRestrictions |= kAppliedNup;
+      const BYTE bForced = pMain->Vqpm.bNup;
+      pMain->Nup.wPagesPerSheet = (bForced < 2 || bForced > 25) ? 2 : bForced;
+    }
+    pMain->Nup.wOrder = 12;
   }
-  pMain->Nup.wOrder = 12;
   const WORD wPages = pMain->Nup.wPagesPerSheet;
   SetBit(pMain->Nup.dwFlags, 3, wPages == 2 || wPages == 6 || wPages == 8 || wPages == 12);
   if (wPages <= 1) return;

@@ -213,3 +213,107 @@ TEST_F(SheetSettingsJob, TheCopiesFieldShowsTheCountOkSaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The printer's default DEVMODE, as the spooler keeps it.
+std::vector<BYTE> StoredDefault(HANDLE h) {
+  DWORD cb = 0;
+  GetPrinterW(h, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb ? cb : 1);
+  if (!cb || !GetPrinterW(h, 2, info.data(), cb, &cb)) return {};
+  const DEVMODEW* pdm = reinterpret_cast<const PRINTER_INFO_2W*>(info.data())->pDevMode;
+  if (!pdm) return {};
+  const auto* p = reinterpret_cast<const BYTE*>(pdm);
+  return std::vector<BYTE>(p, p + pdm->dmSize + pdm->dmDriverExtra);
+}
+
+// A per-user DEVMODE of the user (as an older driver or another program
+// may have left it) with 9 copies and A4, the printer's default with 1 copy
+// and Letter: the sheet shows what the settings say and what the next job
+// prints, and its OK on a sheet left as it was changes none of them.
+TEST_F(SheetSettingsJob, AnOlderPerUserDevModeDoesNotStandBetweenTheSheetAndTheJob) {
+  const std::string letter = JobMedia(PrintJob(kPclXl));
+  // The installed default leaves the quality mode and the N-up order open
+  // until a sheet's first OK decides them; that OK comes first here.
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "copies", "9", "set", "paper", "9", "save"}).code, 0);
+  HANDLE h = nullptr;
+  const std::u16string name(kPclXl.begin(), kPclXl.end());
+  ASSERT_TRUE(OpenPrinterW(name.c_str(), &h, nullptr));
+  std::vector<BYTE> user = StoredDefault(h);
+  ASSERT_FALSE(user.empty());
+  PRINTER_INFO_9W info9{reinterpret_cast<DEVMODEW*>(user.data())};
+  ASSERT_TRUE(SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info9), 0)) << GetLastError();
+  ClosePrinter(h);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "copies", "1", "set", "paper", "1", "save"}).code, 0);
+  const std::string settings = AllSettings(kPclXl);
+  ASSERT_NE(("\n" + settings).find("\ncopies = 1\n"), std::string::npos) << settings;
+  ASSERT_NE(("\n" + settings).find("\npaper = 1\n"), std::string::npos) << settings;
+  const Ran shown = Sheet(kPclXl, "print 1508\nprint 1339\nok\n");
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("1508 text=1 "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("1339 text=Letter "), std::string::npos) << shown.out;
+  EXPECT_EQ(AllSettings(kPclXl), settings);
+  const std::string job = PrintJob(kPclXl);
+  EXPECT_EQ(NumberAfter(job, "@PJL SET COPIES="), 1);
+  EXPECT_EQ(JobMedia(job), letter);
+}
+
+}  // namespace
+
+namespace {
+
+// The page order the settings chose for several pages per sheet stays
+// through OK on the printing preferences, and the job reads it.
+TEST_F(SheetSettingsJob, OkOnTheSheetKeepsThePageOrderTheSettingsChose) {
+  for (const char* nup : {"4,1,5", "2,0,1", "1,0,3", "4,0,12"}) {
+    SCOPED_TRACE(nup);
+    ASSERT_EQ(Host({"settings", kPclXl, "set", "nup", nup, "save"}).code, 0);
+    const Ran shown = Sheet(kPclXl, "ok\n");
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    EXPECT_EQ(Host({"settings", kPclXl, "get", "nup"}).out, std::string("nup = ") + nup + "\n");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A new printer's default leaves the quality mode to the model: the
+// settings say so (-1) until the printing preferences' first OK decides
+// it; from then on OK keeps it, and the settings' own choice stays.
+TEST_F(SheetSettingsJob, TheUndecidedQualityModeIsShownAndDecidedOnce) {
+  auto mode = [&] { return Host({"settings", kPclXl, "get", "quality"}).out; };
+  EXPECT_EQ(mode().rfind("quality = -1,", 0), 0u) << mode();
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  const std::string decided = mode();
+  EXPECT_EQ(decided.rfind("quality = 1,", 0), 0u) << decided;
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  EXPECT_EQ(mode(), decided);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "quality", "2", "save"}).code, 0);
+  ASSERT_EQ(Sheet(kPclXl, "ok\n").code, 0);
+  EXPECT_EQ(mode().rfind("quality = 2,", 0), 0u) << mode();
+}
+
+}  // namespace
+
+namespace {
+
+// A Letter page printed on A4: the Basic page's "Paper Size" list shows the
+// paper the job prints on (print-size, with the fit), its "Print Size" list
+// the page (paper), and the job prints on A4 as a job whose page is A4 does.
+TEST_F(SheetSettingsJob, ThePaperTheJobPrintsOnIsTheSheetsPaperSize) {
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "9", "save"}).code, 0);
+  const std::string a4 = JobMedia(PrintJob(kPclXl));
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "paper", "1", "set", "print-size", "9", "save"}).code, 0);
+  EXPECT_EQ(Host({"settings", kPclXl, "get", "paper", "get", "print-size"}).out, "paper = 1\nprint-size = 9\n");
+  const Ran shown = Sheet(kPclXl, "print 1337\nprint 1339\ncancel\n");
+  EXPECT_NE(shown.out.find("1337 text=A4  [97%] "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("1339 text=Letter "), std::string::npos) << shown.out;
+  EXPECT_EQ(JobMedia(PrintJob(kPclXl)), a4);
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "print-size", "0", "save"}).code, 0);
+  EXPECT_NE(JobMedia(PrintJob(kPclXl)), a4);
+}
+
+}  // namespace

@@ -3,7 +3,8 @@
 // The gutter dialog shows its widths in inches (the stored width and the
 // smallest gutter of 0.20 inch) and its switch; the PCL XL settings dialog
 // shows the setup record's blank-page bit, which the settings interface's
-// skip-blank-pages mode 2 sets and its modes 0 and 1 clear.
+// skip-blank-pages mode 2 sets and its modes 0 and 1 clear, and which the
+// pdl-options setting reads and sets.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,6 +96,49 @@ TEST_F(ZvHostDialogValues, ThePclXlSettingsDialogShowsTheStoredBlankPageChoice) 
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(g_skipBlankChecked, c.checked);
   }
+}
+
+// What the dialog shows, `zvhost settings` shows too: the dialog's switch is
+// the first of pdl-options on the PCL XL printer and the third on the
+// PostScript one, whichever way it was set; skip-blank-pages names the
+// method the settings switched on, which its mode 2 ticks in the dialog.
+TEST_F(ZvHostDialogValues, ThePdlOptionsSettingReadsTheDialogsSwitch) {
+  const struct {
+    const char* printer;
+    std::vector<std::string> set;  // name, value pairs saved first
+    int checked;
+    const char* options;
+  } cases[] = {
+      {"Morvade PCL XL Printer", {}, 1, "pdl-options = 1,0,0\n"},
+      {"Morvade PCL XL Printer", {"pdl-options", "0,0,0"}, 0, "pdl-options = 0,0,0\n"},
+      {"Morvade PCL XL Printer", {"pdl-options", "1,0,1"}, 1, "pdl-options = 1,0,1\n"},
+      {"Morvade PCL XL Printer", {"skip-blank-pages", "1"}, 0, "pdl-options = 0,0,1\n"},
+      {"Morvade PCL XL Printer", {"skip-blank-pages", "2"}, 1, "pdl-options = 1,0,1\n"},
+      {"Morvade PCL XL Printer", {"skip-blank-pages", "0"}, 0, "pdl-options = 0,0,1\n"},
+      {"Morvade Demo Printer", {"pdl-options", "0,0,1"}, 1, "pdl-options = 0,0,1\n"},
+      {"Morvade Demo Printer", {"pdl-options", "0,0,0"}, 0, "pdl-options = 0,0,0\n"},
+  };
+  const std::filesystem::path picture = folder_ / "pdl.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.printer) + (c.set.empty() ? "" : " " + c.set[0] + " " + c.set[1]));
+    if (!c.set.empty()) Save(c.printer, c.set[0], c.set[1]);
+    EXPECT_EQ(Host({"settings", c.printer, "get", "pdl-options"}).out, c.options);
+    g_skipBlankChecked = -1;
+    g_hook = SetWindowsHookExW(WH_CBT, &ReadOnDestroy, nullptr, GetCurrentThreadId());
+    ASSERT_NE(g_hook, nullptr);
+    const Result r = Host({"pdl-settings", c.printer, "--headless", "--png", picture.string()});
+    UnhookWindowsHookEx(g_hook);
+    g_hook = nullptr;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(g_skipBlankChecked, c.checked);
+  }
+  // Only the PDL settings dialog's languages have the switches; a wrong
+  // value is refused before anything is saved.
+  EXPECT_NE(Host({"settings", "Morvade PCL5e Printer", "get", "pdl-options"}).err.find("error 127"), std::string::npos);
+  const Result refused = Host({"settings", "Morvade PCL XL Printer", "set", "pdl-options", "1,2,0", "save"});
+  EXPECT_EQ(refused.code, 1) << refused.err;
+  EXPECT_NE(refused.err.find("is not A,B,C"), std::string::npos) << refused.err;
+  EXPECT_EQ(Host({"settings", "Morvade PCL XL Printer", "get", "pdl-options"}).out, "pdl-options = 0,0,1\n");
 }
 
 }  // namespace
