@@ -8,10 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# The cores this run may use (nproc follows taskset and CPU affinity).
 JOBS=$(nproc)
-# Test programs side by side: one a core, at most eight (under the sanitizers
-# each can hold a few GB).
-CTEST_JOBS=$((JOBS < 8 ? JOBS : 8))
+# Test entries side by side: one a core, and one for each 3 GB of the
+# machine's memory (under the sanitizers an entry can hold a few GB): eight
+# on a machine of 24 GB.
+mem_gb=$(awk '/^MemTotal:/ { print int($2 / 1048576 + 0.999) }' /proc/meminfo)  # GB, rounded up
+MEM_JOBS=$(( mem_gb / 3 > 0 ? mem_gb / 3 : 1 ))
+CTEST_JOBS=$((JOBS < MEM_JOBS ? JOBS : MEM_JOBS))
 # The short fuzz runs share one wall-time budget (seconds, ZV_FUZZ_BUDGET),
 # divided over the targets by the cores there are: every target still
 # replays its whole corpus first, and fuzzes at least two seconds.
