@@ -41,6 +41,9 @@ endif()
 find_package(Threads REQUIRED)
 if(ZV_TESTS AND NOT ZV_FUZZ)
   find_package(GTest REQUIRED)
+  # The corpus replays' main (zv_fuzzer below), compiled once for all of
+  # them rather than once a replay.
+  add_library(zv_fuzz_replay_main STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 endif()
 
 # Programs split into shards, by their share of the test run's time (and,
@@ -166,9 +169,9 @@ function(zv_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     set_property(GLOBAL APPEND PROPERTY ZV_FUZZERS "${name} ${F_CORPUS}")
   elseif(ZV_TESTS)
-    add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    add_executable(${name}_replay ${F_SOURCES})
     set_property(GLOBAL APPEND PROPERTY ZV_CHECK_TARGETS ${name}_replay)
-    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} zv_testenv)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} zv_testenv zv_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
   endif()
