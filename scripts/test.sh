@@ -12,9 +12,9 @@ bash scripts/setup.sh
 JOBS=$(nproc)
 # Test entries side by side. A sanitizer test entry keeps a core busy for a
 # third to two thirds of its time (it waits on the programs, servers and
-# files it drives): two entries a core. Each holds up to about 1 GB
-# (measured: the framework_tests and zvgdi_tests shards 0.8-1.4 GB; counted
-# as 1.5 GB), in the memory that the build beside them (up to 0.5 GB a
+# files it drives): two entries a core. Each holds up to 1.4 GB (measured:
+# the framework_tests and zvgdi_tests shards 0.8-1.4 GB; counted as
+# 1.5 GB), in the memory that the build beside them (up to 0.5 GB a
 # compile, one a core) leaves: ten on this 15-core machine of 24 GB,
 # eight on 4 cores.
 mem_mb=$(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo)
