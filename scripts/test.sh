@@ -12,11 +12,11 @@ bash scripts/setup.sh
 JOBS=$(nproc)
 # Test entries side by side. A sanitizer test entry keeps a core busy for a
 # third to two thirds of its time (it waits on the programs, servers and
-# files it drives): two entries a core. Each holds up to 1.4 GB (measured:
-# the framework_tests and zvgdi_tests shards 0.8-1.4 GB; counted as
-# 1.5 GB), in the memory that the build beside them (up to 0.5 GB a
-# compile, one a core) leaves: ten on this 15-core machine of 24 GB,
-# eight on 4 cores.
+# files it drives): two entries a core. An entry holds up to 1.5 GB
+# (measured: the framework_tests shards 0.8-0.9 GB, the zvgdi_tests shards
+# 1.3-1.5 GB; most entries far less), in the memory that the build beside
+# them (up to 0.5 GB a compile, one a core) leaves: ten on this 15-core
+# machine of 24 GB, eight on 4 cores.
 mem_mb=$(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo)
 MEM_JOBS=$(( (mem_mb - JOBS * 512) / 1536 ))
 MEM_JOBS=$(( MEM_JOBS > 0 ? MEM_JOBS : 1 ))
