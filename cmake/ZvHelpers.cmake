@@ -4,9 +4,9 @@ add_compile_options(-Wall -Wextra)
 
 # The linker: mold where it is installed (scripts/setup.sh installs it), the
 # compiler's own otherwise. A build links about 330 programs and libraries;
-# mold links the sanitizer build's platform library in a tenth of the
-# system linker's (bfd's) time. ZV_LINKER picks another (lld, gold, bfd), or
-# none (empty) for the compiler's default.
+# mold links the sanitizer build's platform library in 1.1 s where the
+# system linker (bfd) takes 8 to 17 s (2.6 s with lld). ZV_LINKER picks
+# another (lld, gold, bfd), or none (empty) for the compiler's default.
 set(ZV_LINKER "mold" CACHE STRING "The linker, as -fuse-ld=<name> (empty: the compiler's default)")
 if(ZV_LINKER)
   find_program(ZV_LINKER_PROGRAM NAMES ld.${ZV_LINKER} NO_CACHE)
