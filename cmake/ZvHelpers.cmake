@@ -1,6 +1,21 @@
 # Shared build rules: warnings, sanitizers, tests, fuzz targets, benchmarks.
 
 add_compile_options(-Wall -Wextra)
+
+# The linker: mold where it is installed (scripts/setup.sh installs it), the
+# compiler's own otherwise. A build links about 330 programs and libraries;
+# mold links the sanitizer build's platform library in 1.1 s where the
+# system linker (bfd) takes 8 to 17 s (2.6 s with lld). ZV_LINKER picks
+# another (lld, gold, bfd), or none (empty) for the compiler's default.
+set(ZV_LINKER "mold" CACHE STRING "The linker, as -fuse-ld=<name> (empty: the compiler's default)")
+if(ZV_LINKER)
+  find_program(ZV_LINKER_PROGRAM NAMES ld.${ZV_LINKER} NO_CACHE)
+  if(ZV_LINKER_PROGRAM)
+    add_link_options(-fuse-ld=${ZV_LINKER})
+  else()
+    message(STATUS "ld.${ZV_LINKER} not found: linking with the compiler's default linker")
+  endif()
+endif()
 if(ZV_WERROR)
   add_compile_options(-Werror)
 endif()
@@ -26,6 +41,9 @@ endif()
 find_package(Threads REQUIRED)
 if(ZV_TESTS AND NOT ZV_FUZZ)
   find_package(GTest REQUIRED)
+  # The corpus replays' main (zv_fuzzer below), compiled once for all of
+  # them rather than once a replay.
+  add_library(zv_fuzz_replay_main STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 endif()
 
 # Programs split into shards, by their share of the test run's time (and,
@@ -36,7 +54,7 @@ endif()
 set(ZV_TEST_SHARDS
   zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
-  ui_tests=3 zvhost_tests=3)
+  ui_tests=3 zvhost_tests=3 zvhost_x11_tests=3 zvgdi_x11_tests=2)
 
 # Under AddressSanitizer every library load registers each of the library's
 # globals in tables the sanitizer never frees. The host programs' tests run
@@ -63,6 +81,25 @@ if(ZV_SANITIZE OR ZV_TSAN)
 else()
   set(ZV_TEST_TIMEOUT 300)
 endif()
+
+# The longest programs' share of the sanitizer test run (seconds of the
+# whole program, from CTest's own times of a run). CTest starts the costliest
+# entries first; without it a fresh build folder starts them in the order
+# they were added, and the programs added last (the tools' tests) would end
+# the run on a few cores.
+set(ZV_TEST_COSTS
+  zvgdi_tests=300 zvhost_x11_tests=157 zvhost_tests=170 framework_tests=136
+  zvgdi_process_tests=97 language_monitor_tests=92 zvgdi_x11_tests=53)
+
+# Gives a test entry of program `program` (one of `shards`) its cost.
+function(zv_test_cost_ test program shards)
+  foreach(entry ${ZV_TEST_COSTS})
+    if(entry MATCHES "^${program}=([0-9]+)$")
+      math(EXPR cost "${CMAKE_MATCH_1} / ${shards}")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
+endfunction()
 
 # zv_test(<name> SOURCES ... [LIBS ...] [RUN_WITH <command> ...])
 # One GoogleTest executable, run by CTest. Each test program gets a fresh
@@ -93,14 +130,16 @@ function(zv_test name)
   if(name IN_LIST ZV_LAYOUT_UNCHECKED_TESTS)
     set(layout_check "ZV_LAYOUT_CHECK=")
   endif()
+  # A program run through RUN_WITH (each shard with a virtual X server of
+  # its own) runs as its shards the same way.
+  set(command ${name})
   if(T_RUN_WITH)
-    add_test(NAME ${name} COMMAND ${T_RUN_WITH} $<TARGET_FILE:${name}>)
-    set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
-    return()
+    set(command ${T_RUN_WITH} $<TARGET_FILE:${name}>)
   endif()
   if(shards EQUAL 1)
-    add_test(NAME ${name} COMMAND ${name})
+    add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
+    zv_test_cost_(${name} ${name} 1)
     return()
   endif()
   set(extra_env "")
@@ -110,9 +149,10 @@ function(zv_test name)
   math(EXPR last "${shards} - 1")
   foreach(i RANGE ${last})
     math(EXPR n "${i} + 1")
-    add_test(NAME ${name}_${n}of${shards} COMMAND ${name})
+    add_test(NAME ${name}_${n}of${shards} COMMAND ${command})
     set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};${layout_check}${extra_env}")
+    zv_test_cost_(${name}_${n}of${shards} ${name} ${shards})
   endforeach()
 endfunction()
 
@@ -129,9 +169,9 @@ function(zv_fuzzer name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
     set_property(GLOBAL APPEND PROPERTY ZV_FUZZERS "${name} ${F_CORPUS}")
   elseif(ZV_TESTS)
-    add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    add_executable(${name}_replay ${F_SOURCES})
     set_property(GLOBAL APPEND PROPERTY ZV_CHECK_TARGETS ${name}_replay)
-    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} zv_testenv)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} zv_testenv zv_fuzz_replay_main)
     add_test(NAME ${name}_replay COMMAND ${name}_replay ${F_CORPUS})
     set_tests_properties(${name}_replay PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT})
   endif()

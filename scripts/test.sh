@@ -8,10 +8,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
+# The cores this run may use (nproc follows taskset and CPU affinity).
 JOBS=$(nproc)
-# Test programs side by side: one a core, at most eight (under the sanitizers
-# each can hold a few GB).
-CTEST_JOBS=$((JOBS < 8 ? JOBS : 8))
+# Test entries side by side. A sanitizer test entry keeps a core busy for a
+# third to two thirds of its time (it waits on the programs, servers and
+# files it drives): two entries a core. An entry holds up to 1.5 GB
+# (measured: the framework_tests shards 0.8-0.9 GB, the zvgdi_tests shards
+# 1.3-1.5 GB; most entries far less), in the memory that the build beside
+# them (up to 0.5 GB a compile, one a core) leaves: ten on this 15-core
+# machine of 24 GB, eight on 4 cores.
+mem_mb=$(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo)
+MEM_JOBS=$(( (mem_mb - JOBS * 512) / 1536 ))
+MEM_JOBS=$(( MEM_JOBS > 0 ? MEM_JOBS : 1 ))
+CTEST_JOBS=$((2 * JOBS < MEM_JOBS ? 2 * JOBS : MEM_JOBS))
 # The short fuzz runs share one wall-time budget (seconds, ZV_FUZZ_BUDGET),
 # divided over the targets by the cores there are: every target still
 # replays its whole corpus first, and fuzzes at least two seconds.
@@ -186,7 +195,7 @@ done_with default
 stage_start=$SECONDS
 bg_wait "asan build"
 stage_done "asan build (wait)"
-# While the sanitizer tests run (at most eight side by side), the fuzz and
+# While the sanitizer tests run ($CTEST_JOBS side by side), the fuzz and
 # ThreadSanitizer builds take the cores they leave.
 # One after the other: two builds at once beside the tests would hold more
 # memory than the machine may have.

@@ -28,8 +28,9 @@ namespace {
 namespace stdfs = std::filesystem;
 
 // Checks the condition until it holds; a bounded number of rounds, never a
-// judgement of time.
-bool WaitFor(const std::function<bool()>& cond, int rounds = 5000) {
+// judgement of time (enough for a loaded machine: the X tests run beside
+// the others).
+bool WaitFor(const std::function<bool()>& cond, int rounds = 20000) {
   for (int i = 0; i < rounds; ++i) {
     if (cond()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

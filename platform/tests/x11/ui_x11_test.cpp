@@ -117,10 +117,11 @@ void Pump() {
 }
 
 // Runs the window's messages and lets the presenter catch up until the
-// condition holds; a bounded number of rounds, never a judgement of time.
-// Then the presenter has shown what the windows did.
+// condition holds; a bounded number of rounds, never a judgement of time
+// (enough for a loaded machine: the X tests run beside the others). Then the
+// presenter has shown what the windows did.
 bool WaitFor(const std::function<bool()>& cond) {
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 30000; ++round) {
     Pump();
     bool done = cond();
     if (!done) {

@@ -99,14 +99,20 @@ class AnswersPrint : public zvtest::OwnStateFolder {
   }
   // Whether a byte sequence lies in any file of the state folder (the
   // registry store among them).
-  static bool StateHolds(const std::string& bytes) {
+  // The files of the state folder that hold any of the byte strings, each
+  // file read once.
+  static std::string FilesHolding(const std::vector<std::string>& texts) {
+    std::string found;
     std::error_code ec;
     for (auto it = fs::recursive_directory_iterator(zv::state::Folder(), ec); !ec && it != fs::end(it);
          it.increment(ec)) {
       if (!it->is_regular_file(ec) || it->file_size(ec) > (size_t{64} << 20)) continue;
-      if (zvgditest::ReadFile(it->path()).find(bytes) != std::string::npos) return true;
+      const std::string bytes = zvgditest::ReadFile(it->path());
+      for (size_t i = 0; i < texts.size(); ++i)
+        if (bytes.find(texts[i]) != std::string::npos)
+          found += it->path().string() + " holds text " + std::to_string(i + 1) + "\n";
     }
-    return false;
+    return found;
   }
   static std::string Wide(const std::string& s) {
     std::string w;
@@ -158,8 +164,8 @@ TEST_F(AnswersPrint, TheUserLoginReachesTheTicketAndNoStoreHoldsThePasswordInCle
   // The device takes the password as it was typed.
   EXPECT_NE(job.find(std::string("@PJL SET KLOGINPWD=\"") + kPassword + "\"\r\n"), std::string::npos) << job;
   EXPECT_EQ(text_.find(kPassword), std::string::npos) << text_;
-  EXPECT_FALSE(StateHolds(kPassword));
-  EXPECT_FALSE(StateHolds(Wide(kPassword)));
+  // Neither as typed nor as UTF-16.
+  EXPECT_EQ(FilesHolding({kPassword, Wide(kPassword)}), "");
 }
 
 // With the hard disk installed a private-print job asks for its access code

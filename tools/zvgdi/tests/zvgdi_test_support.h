@@ -25,9 +25,13 @@
 
 namespace zvgditest {
 
+// The whole file ("" when it cannot be read), copied by the stream buffer
+// in blocks: a byte at a time it took seconds a megabyte under the sanitizers.
 inline std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  if (in) bytes << in.rdbuf();
+  return bytes.str();
 }
 
 // The raster demo printer in raster mode (added with --raster when it is

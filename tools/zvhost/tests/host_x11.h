@@ -90,8 +90,9 @@ inline POINT CentreOf(HWND h) {
 }
 
 // Checks the condition until it holds, letting the presenter catch up in
-// between; a bounded number of rounds, never a judgement of time.
-inline bool WaitFor(const std::function<bool()>& cond, int rounds = 20000) {
+// between; a bounded number of rounds, never a judgement of time (enough
+// for a loaded machine: the X tests run beside the others).
+inline bool WaitFor(const std::function<bool()>& cond, int rounds = 40000) {
   for (int round = 0; round < rounds; ++round) {
     if (cond()) return true;
     if (zv::ui::X11PresenterRunning()) zv::ui::X11PresenterSync(2000);
