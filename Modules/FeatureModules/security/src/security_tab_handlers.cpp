@@ -710,6 +710,16 @@ void ApiCtrlSetSecurityPkg::DropIDTracking(INT nIndex) {
   m_pIDTStore->RemoveEntry(nIndex);
 }
 
+// Runs the dialog in edit mode on a copy, which holds the edited definition
+// after OK; a cancelled dialog leaves the page's controls refreshed.
+bool ApiCtrlSetSecurityPkg::EditIDTrackingCopy(CSPKGSettings* pEdit) {
+  CSecurityIDTrackPropertiesDlg dlg(PrinterData(), m_pHost, m_hWnd, m_hModule, 1, UIManager(), m_pDevMode, m_pMain,
+                                    &pEdit);
+  if (dlg.DoModal()) return true;
+  UpdateControls(m_hWnd, true);
+  return false;
+}
+
 INT ApiCtrlSetSecurityPkg::RetryIDTracking(const CSPKGSettings* pSettings, LPCWSTR pszOldName) {
   if (!m_pIDTStore) return 0;
   CSPKGSettings edit(PrinterData(), kSPKGKindIDTracking);
@@ -719,15 +729,8 @@ INT ApiCtrlSetSecurityPkg::RetryIDTracking(const CSPKGSettings* pSettings, LPCWS
     std::memcpy(edit.GetIDTracking(), m_pCurrent->abDefinition, sizeof(IDTrackingDefinition));
   WCHAR oldName[kSPKGTextChars] = {};
   CopyWide(oldName, pszOldName ? pszOldName : edit.GetIDTracking()->wszName);
-  // In edit mode the dialog writes an accepted change into the copy it is
-  // given; the copy is then filed as a new definition would be.
-  CSPKGSettings* pEdit = &edit;
-  CSecurityIDTrackPropertiesDlg dlg(PrinterData(), m_pHost, m_hWnd, m_hModule, 1, UIManager(), m_pDevMode, m_pMain,
-                                    &pEdit);
-  if (!dlg.DoModal()) {
-    UpdateControls(m_hWnd, true);
-    return 0;
-  }
+  // The accepted copy is filed as a new definition would be.
+  if (!EditIDTrackingCopy(&edit)) return 0;
   FileNewIDTracking(&edit, oldName);
   UpdateControls(m_hWnd, true);
   return 1;
@@ -746,13 +749,7 @@ INT ApiCtrlSetSecurityPkg::EditIDTracking(const CSPKGSettings* pSettings, LPCWST
   WCHAR oldName[kSPKGTextChars] = {};
   CopyWide(oldName, pszOldName ? pszOldName : edit.GetIDTracking()->wszName);
   secpreview::g_bIDTrackingPreviewChanged = true;
-  CSPKGSettings* pEdit = &edit;
-  CSecurityIDTrackPropertiesDlg dlg(PrinterData(), m_pHost, m_hWnd, m_hModule, 1, UIManager(), m_pDevMode, m_pMain,
-                                    &pEdit);
-  if (!dlg.DoModal()) {
-    UpdateControls(m_hWnd, true);
-    return 0;
-  }
+  if (!EditIDTrackingCopy(&edit)) return 0;
   const IDTrackingDefinition* d = edit.GetIDTracking();
   const INT nOld = FindDefinitionIndex(oldName);
   const INT nNew = FindDefinitionIndex(d->wszName);

@@ -362,6 +362,7 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   bool IsNarrow() const;
   void FileNewIDTracking(CSPKGSettings* pEdit, LPCWSTR pszOldName);
   void DropIDTracking(INT nIndex);
+  bool EditIDTrackingCopy(CSPKGSettings* pEdit);
   BYTE LanguageByte() const { return static_cast<BYTE>(m_wLanguage & 0xFF); }
   HWND CreatePage(HWND hParent);
   void OnDefinitionListChange();

@@ -993,14 +993,19 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   EXPECT_EQ(sectest::NameOf(block), u"Mine");
 }
 
-// The page's preview of an ID-tracking definition: the sheet with its dot
-// pattern and position picture.
-TEST_F(SecurityTabTest, ThePreviewShowsTheIDTrackingSheet) {
+// Security on, with ID tracking as the security type.
+std::vector<BYTE> DevModeWithIDTracking() {
   std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"");
   SecurityPackageBlock b = sectest::ReadBlock(zvtest::BlockAt(dm, kMainBlockSize));
   b.nSecurityType = 2;
   std::memcpy(zvtest::BlockAt(dm, kMainBlockSize), &b, sizeof(b));
-  Use(dm);
+  return dm;
+}
+
+// The page's preview of an ID-tracking definition: the sheet with its dot
+// pattern and position picture.
+TEST_F(SecurityTabTest, ThePreviewShowsTheIDTrackingSheet) {
+  Use(DevModeWithIDTracking());
   HWND h = Open();
   ASSERT_NE(h, nullptr);
   InvalidateRect(h, nullptr, TRUE);
@@ -1052,11 +1057,7 @@ TEST_F(SecurityTabTest, AnIDTrackingDefinitionAddedInItsDialogIsFiledAndReadBack
 // old name, and a name refused on Add is asked for again in the Edit
 // dialog and filed as typed there. A cancelled edit files nothing.
 TEST_F(SecurityTabTest, AnAcceptedIDTrackingEditIsFiled) {
-  std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"");
-  SecurityPackageBlock b = sectest::ReadBlock(zvtest::BlockAt(dm, kMainBlockSize));
-  b.nSecurityType = 2;
-  std::memcpy(zvtest::BlockAt(dm, kMainBlockSize), &b, sizeof(b));
-  Use(dm);
+  Use(DevModeWithIDTracking());
   HWND h = Open();
   ASSERT_NE(h, nullptr);
   ApiCtrlSetSecurityPkg* tab = Tab();
