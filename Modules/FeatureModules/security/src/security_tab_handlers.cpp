@@ -669,51 +669,125 @@ void ApiCtrlSetSecurityPkg::AddIDTracking() {
                                     &pEdit);
   const bool bAccepted = dlg.DoModal();
   if (pEdit == pGiven.get()) pGiven.release();
-  if (bAccepted) {
-    const INT n = FindDefinitionIndex(pEdit->GetIDTracking()->wszName);
-    if (n < 0) {
-      m_pIDTStore->AddIDTEntry(pEdit->GetIDTracking(), m_bClient ? 1 : 0);
-      RebuildNameLists();
-      CopyWide(m_pWorking->wszDefinitionName, pEdit->GetIDTracking()->wszName);
-      m_bSecurityOn = true;
-      m_pWorking->bSecurityOn = 1;
-      FillIDTrackingCombo();
-      RefreshIDTrackingItems();
-      RepaintPreview(m_hWnd);
-      m_pIDTStore->SaveIDTList();
-    } else if (n < kIDTrackingBuiltIns || (m_bClient && !m_pIDTStore->IsUserEntry(pEdit->GetIDTracking()->wszName))) {
-      ShowMessage(kStrIdtDefault, kStrTitle, MB_ICONWARNING);
-      RetryIDTracking(pEdit, nullptr);
-    } else if (ShowMessage(kStrIdtReplace, kStrTitle, MB_ICONWARNING | MB_OKCANCEL) == IDOK) {
-      m_pIDTStore->RemoveEntry(n);
-      m_pIDTStore->AddIDTEntry(pEdit->GetIDTracking(), m_bClient ? 1 : 0);
-      RebuildNameLists();
-      m_pIDTStore->SaveIDTList();
-    } else {
-      std::memset(m_pWorking->wszDefinitionName, 0, sizeof(m_pWorking->wszDefinitionName));
-      RetryIDTracking(pEdit, nullptr);
-    }
-  }
+  if (bAccepted) FileNewIDTracking(pEdit, nullptr);
   delete pEdit;
   UpdateControls(m_hWnd, true);
 }
 
-INT ApiCtrlSetSecurityPkg::RetryIDTracking(const CSPKGSettings* pSettings, LPCWSTR /*pszOldName*/) {
-  auto* pEdit = new CSPKGSettings(PrinterData(), kSPKGKindIDTracking);
-  if (pSettings)
-    *pEdit = *pSettings;
-  else if (m_pCurrent)
-    std::memcpy(pEdit->GetIDTracking(), m_pCurrent->abDefinition, sizeof(IDTrackingDefinition));
+// Files a definition made in the dialog under a name of its own: a new
+// name is appended, a custom one replaced when the user agrees; a refused
+// name opens the dialog again on what was typed.
+void ApiCtrlSetSecurityPkg::FileNewIDTracking(CSPKGSettings* pEdit, LPCWSTR pszOldName) {
+  const INT n = FindDefinitionIndex(pEdit->GetIDTracking()->wszName);
+  if (n < 0) {
+    m_pIDTStore->AddIDTEntry(pEdit->GetIDTracking(), m_bClient ? 1 : 0);
+    RebuildNameLists();
+    CopyWide(m_pWorking->wszDefinitionName, pEdit->GetIDTracking()->wszName);
+    m_bSecurityOn = true;
+    m_pWorking->bSecurityOn = 1;
+    FillIDTrackingCombo();
+    RefreshIDTrackingItems();
+    RepaintPreview(m_hWnd);
+    m_pIDTStore->SaveIDTList();
+  } else if (n < kIDTrackingBuiltIns || (m_bClient && !m_pIDTStore->IsUserEntry(pEdit->GetIDTracking()->wszName))) {
+    ShowMessage(kStrIdtDefault, kStrTitle, MB_ICONWARNING);
+    RetryIDTracking(pEdit, pszOldName);
+  } else if (ShowMessage(kStrIdtReplace, kStrTitle, MB_ICONWARNING | MB_OKCANCEL) == IDOK) {
+    DropIDTracking(n);
+    m_pIDTStore->AddIDTEntry(pEdit->GetIDTracking(), m_bClient ? 1 : 0);
+    RebuildNameLists();
+    m_pIDTStore->SaveIDTList();
+  } else {
+    std::memset(m_pWorking->wszDefinitionName, 0, sizeof(m_pWorking->wszDefinitionName));
+    RetryIDTracking(pEdit, pszOldName);
+  }
+}
+
+// Removes a definition from the store; the page lets go of it first when
+// it is the one shown.
+void ApiCtrlSetSecurityPkg::DropIDTracking(INT nIndex) {
+  if (m_pCurrent && m_pCurrent == m_pIDTStore->GetEntry(nIndex)) m_pCurrent = nullptr;
+  m_pIDTStore->RemoveEntry(nIndex);
+}
+
+// Runs the dialog in edit mode on a copy, which holds the edited definition
+// after OK; a cancelled dialog leaves the page's controls refreshed.
+bool ApiCtrlSetSecurityPkg::EditIDTrackingCopy(CSPKGSettings* pEdit) {
   CSecurityIDTrackPropertiesDlg dlg(PrinterData(), m_pHost, m_hWnd, m_hModule, 1, UIManager(), m_pDevMode, m_pMain,
                                     &pEdit);
-  const bool bOk = dlg.DoModal();
-  delete pEdit;
+  if (dlg.DoModal()) return true;
   UpdateControls(m_hWnd, true);
-  return bOk ? 1 : 0;
+  return false;
+}
+
+INT ApiCtrlSetSecurityPkg::RetryIDTracking(const CSPKGSettings* pSettings, LPCWSTR pszOldName) {
+  if (!m_pIDTStore) return 0;
+  CSPKGSettings edit(PrinterData(), kSPKGKindIDTracking);
+  if (pSettings)
+    edit = *pSettings;
+  else if (m_pCurrent)
+    std::memcpy(edit.GetIDTracking(), m_pCurrent->abDefinition, sizeof(IDTrackingDefinition));
+  WCHAR oldName[kSPKGTextChars] = {};
+  CopyWide(oldName, pszOldName ? pszOldName : edit.GetIDTracking()->wszName);
+  // The accepted copy is filed as a new definition would be.
+  if (!EditIDTrackingCopy(&edit)) return 0;
+  FileNewIDTracking(&edit, oldName);
+  UpdateControls(m_hWnd, true);
+  return 1;
 }
 
 INT ApiCtrlSetSecurityPkg::EditIDTracking(const CSPKGSettings* pSettings, LPCWSTR pszOldName) {
-  return RetryIDTracking(pSettings, pszOldName);
+  if (!m_pIDTStore || (!pSettings && !m_pCurrent)) {
+    UpdateControls(m_hWnd, true);
+    return 1;
+  }
+  CSPKGSettings edit(PrinterData(), kSPKGKindIDTracking);
+  if (pSettings)
+    edit = *pSettings;
+  else
+    std::memcpy(edit.GetIDTracking(), m_pCurrent->abDefinition, sizeof(IDTrackingDefinition));
+  WCHAR oldName[kSPKGTextChars] = {};
+  CopyWide(oldName, pszOldName ? pszOldName : edit.GetIDTracking()->wszName);
+  secpreview::g_bIDTrackingPreviewChanged = true;
+  if (!EditIDTrackingCopy(&edit)) return 0;
+  const IDTrackingDefinition* d = edit.GetIDTracking();
+  const INT nOld = FindDefinitionIndex(oldName);
+  const INT nNew = FindDefinitionIndex(d->wszName);
+  if (nNew == -1) {
+    // Renamed: a custom definition gives way to the renamed one, a preset
+    // stays beside it.
+    if (nOld >= kIDTrackingBuiltIns) DropIDTracking(nOld);
+    m_pIDTStore->AddIDTEntry(d, m_bClient ? 1 : 0);
+    RebuildNameLists();
+    CopyWide(m_pWorking->wszDefinitionName, d->wszName);
+    m_pCurrent = m_pIDTStore->FindEntry(d->wszName);
+    FillIDTrackingCombo();
+    RefreshIDTrackingItems();
+    RepaintPreview(m_hWnd);
+    m_pIDTStore->SaveIDTList();
+  } else if (nNew == nOld) {
+    if (SecurityDefinitionNode* pNode = m_pIDTStore->GetEntry(nOld))
+      std::memcpy(pNode->abDefinition, d, sizeof(IDTrackingDefinition));
+    RefreshIDTrackingItems();
+    RepaintPreview(m_hWnd);
+    m_pIDTStore->SaveIDTList();
+  } else if (nNew < kIDTrackingBuiltIns || (m_bClient && !m_pIDTStore->IsUserEntry(d->wszName))) {
+    ShowMessage(kStrIdtDefault, kStrIdtCaption, MB_ICONWARNING);
+    return EditIDTracking(&edit, oldName);
+  } else if (ShowMessage(kStrIdtReplace, kStrIdtCaption, MB_ICONWARNING | MB_OKCANCEL) == IDOK) {
+    DropIDTracking(nNew);
+    m_pIDTStore->AddIDTEntry(d, m_bClient ? 1 : 0);
+    RebuildNameLists();
+    CopyWide(m_pWorking->wszDefinitionName, d->wszName);
+    FillIDTrackingCombo();
+    RefreshIDTrackingItems();
+    RepaintPreview(m_hWnd);
+    m_pIDTStore->SaveIDTList();
+  } else {
+    return EditIDTracking(&edit, oldName);
+  }
+  UpdateControls(m_hWnd, true);
+  return 1;
 }
 
 void ApiCtrlSetSecurityPkg::RemoveIDTracking() {

@@ -360,6 +360,9 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   CApiPrinterData* PrinterData() const;
   CApiUIManager* UIManager() const;
   bool IsNarrow() const;
+  void FileNewIDTracking(CSPKGSettings* pEdit, LPCWSTR pszOldName);
+  void DropIDTracking(INT nIndex);
+  bool EditIDTrackingCopy(CSPKGSettings* pEdit);
   BYTE LanguageByte() const { return static_cast<BYTE>(m_wLanguage & 0xFF); }
   HWND CreatePage(HWND hParent);
   void OnDefinitionListChange();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -992,14 +993,19 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   EXPECT_EQ(sectest::NameOf(block), u"Mine");
 }
 
-// The page's preview of an ID-tracking definition: the sheet with its dot
-// pattern and position picture.
-TEST_F(SecurityTabTest, ThePreviewShowsTheIDTrackingSheet) {
+// Security on, with ID tracking as the security type.
+std::vector<BYTE> DevModeWithIDTracking() {
   std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"");
   SecurityPackageBlock b = sectest::ReadBlock(zvtest::BlockAt(dm, kMainBlockSize));
   b.nSecurityType = 2;
   std::memcpy(zvtest::BlockAt(dm, kMainBlockSize), &b, sizeof(b));
-  Use(dm);
+  return dm;
+}
+
+// The page's preview of an ID-tracking definition: the sheet with its dot
+// pattern and position picture.
+TEST_F(SecurityTabTest, ThePreviewShowsTheIDTrackingSheet) {
+  Use(DevModeWithIDTracking());
   HWND h = Open();
   ASSERT_NE(h, nullptr);
   InvalidateRect(h, nullptr, TRUE);
@@ -1044,6 +1050,119 @@ TEST_F(SecurityTabTest, AnIDTrackingDefinitionAddedInItsDialogIsFiledAndReadBack
   ASSERT_NE(desk, nullptr);
   EXPECT_EQ(desk->IDTracking()->wDotSize, 1);
   EXPECT_EQ(std::u16string(desk->IDTracking()->wszName), u"Desk 7");
+}
+
+// An accepted edit of an ID-tracking definition is filed: a preset keeps
+// its name and takes the new dot size, a custom one renamed replaces the
+// old name, and a name refused on Add is asked for again in the Edit
+// dialog and filed as typed there. A cancelled edit files nothing.
+TEST_F(SecurityTabTest, AnAcceptedIDTrackingEditIsFiled) {
+  Use(DevModeWithIDTracking());
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  auto stored = [&] {
+    SecurityPackageBlock block = DevModeBlock();
+    auto store = std::make_unique<CSecurityPkgLinkFromToReg>(Main(), &block, &pd);
+    EXPECT_TRUE(store->LoadIDTList());
+    return store;
+  };
+  // What a user does in an ID-tracking dialog once it is shown: a name
+  // (when given), a dot size, then OK or Cancel. The script waits for the
+  // dialog's own loop, as one that ends may still be dispatching.
+  zv::ui::InLoop loop;
+  std::function<void(const char16_t*, const char16_t*, WPARAM, bool, int)> fill =
+      [&](const char16_t* caption, const char16_t* name, WPARAM size, bool bAccept, int nTries) {
+        HWND dlg = zv::ui::FindByCaption(caption);
+        if (!dlg && nTries > 0) {
+          loop.Then([=, &fill] { fill(caption, name, size, bAccept, nTries - 1); });
+          return;
+        }
+        ASSERT_NE(dlg, nullptr);
+        if (name) {
+          SetDlgItemTextW(dlg, CSecurityIDTrackPropertiesDlg::kName, name);
+          SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(CSecurityIDTrackPropertiesDlg::kName, EN_CHANGE), 0);
+        }
+        SendDlgItemMessageW(dlg, CSecurityIDTrackPropertiesDlg::kDotSize, CB_SETCURSEL, size, 0);
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(CSecurityIDTrackPropertiesDlg::kDotSize, CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, CSecurityIDTrackPropertiesDlg::kDotSize)));
+        SendMessageW(dlg, WM_COMMAND, bAccept ? CSecurityIDTrackPropertiesDlg::kOk : IDCANCEL, 0);
+      };
+  auto when = [&](const char16_t* caption, const char16_t* name, WPARAM size, bool bAccept) {
+    loop.Then([=, &fill] { fill(caption, name, size, bAccept, 100); });
+  };
+  auto edit = [&](SecurityDefinitionNode* node, const char16_t* name, WPARAM size, bool bAccept) {
+    CSPKGSettings settings(kSPKGKindIDTracking);
+    std::memcpy(settings.GetIDTracking(), node->abDefinition, sizeof(IDTrackingDefinition));
+    when(u"Edit ID", name, size, bAccept);
+    const INT r = tab->EditIDTracking(&settings, nullptr);
+    zv::ui::PumpUntilIdle();
+    return r;
+  };
+
+  // A preset, size changed, kept under its name.
+  std::u16string preset;
+  WORD wPresetSize = 0;
+  {
+    auto store = stored();
+    SecurityDefinitionNode* first = store->GetEntry(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->IDTracking()->bBuiltIn);
+    preset = first->IDTracking()->wszName;
+    wPresetSize = first->IDTracking()->wDotSize;
+    const auto before = pd.values;
+    EXPECT_EQ(edit(first, nullptr, wPresetSize ? 0 : 1, false), 0);
+    EXPECT_EQ(pd.values, before);
+    EXPECT_EQ(edit(first, nullptr, wPresetSize ? 0 : 1, true), 1);
+  }
+  {
+    auto store = stored();
+    SecurityDefinitionNode* first = store->FindEntry(preset.c_str());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->IDTracking()->wDotSize, wPresetSize ? 0 : 1);
+  }
+
+  // A custom definition, renamed.
+  {
+    when(u"Add ID", u"Desk 7", 0, true);
+    tab->AddIDTracking();
+    zv::ui::PumpUntilIdle();
+  }
+  {
+    auto store = stored();
+    SecurityDefinitionNode* desk = store->FindEntry(u"Desk 7");
+    ASSERT_NE(desk, nullptr);
+    EXPECT_EQ(edit(desk, u"Desk 8", 1, true), 1);
+  }
+  {
+    auto store = stored();
+    EXPECT_EQ(store->FindEntry(u"Desk 7"), nullptr);
+    SecurityDefinitionNode* renamed = store->FindEntry(u"Desk 8");
+    ASSERT_NE(renamed, nullptr);
+    EXPECT_EQ(renamed->IDTracking()->wDotSize, 1);
+  }
+
+  // Add under the preset's name: refused, then typed again in the Edit
+  // dialog.
+  {
+    zv::msgbox::Clear();
+    loop.Then([&] {
+      fill(u"Add ID", preset.c_str(), 1, true, 100);
+      when(u"Edit ID", u"Desk 9", 1, true);
+    });
+    tab->AddIDTracking();
+    zv::ui::PumpUntilIdle();
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"A default Traceline Tracker with this name already exists. You must use another name.");
+  }
+  {
+    auto store = stored();
+    SecurityDefinitionNode* typed = store->FindEntry(u"Desk 9");
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->IDTracking()->wDotSize, 1);
+    EXPECT_FALSE(typed->IDTracking()->bBuiltIn);
+  }
 }
 
 }  // namespace
