@@ -4,8 +4,10 @@
 #include "imaging/imaging_tab.h"
 
 #include "framework/printer_data_api.h"
+#include "layout/layout_tab.h"
 #include "framework/ui_manager_api.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/panel_dlg.h"
@@ -37,6 +39,18 @@ constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
 constexpr DWORD kLockBlackAndWhite = 1u << 7;
 constexpr DWORD kPolicyForceBlack = 1u << 1;
+constexpr DWORD kLockColorOption = 1u << 19;
+constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
+constexpr char kIdtPasswordValue[] = "IDTPassword";
+constexpr UINT kLockPicture = 2620;
+constexpr UINT kWrongPasswordText = 3424, kWrongPasswordCaption = 8957;
+// The setup locks the right password lifts (besides the black-and-white
+// lock, which goes only while the page-state value is set).
+constexpr DWORD kLiftedLocks = kAdminFlagLockA | kAdminFlagLockB | kAdminFlagSecurityEditLock | kAdminFlagLockC |
+                               kAdminFlagSecurityLock | kAdminFlagSecurityForced | kAdminFlagIdtPassword |
+                               kAdminFlagWatermarkWithoutPoster;
+// Controls the right password enables where the page has them.
+constexpr INT kUnlockedControls[] = {1476, 1460, 1065, 1461, 1462, 1128, 1079, 1692};
 
 bool ClearsOverride(BYTE b) {
   switch (b) {
@@ -155,7 +169,57 @@ bool CControlSetImagingv2::InitPage() {
   // The restore of the defaults is not offered yet.
   if (!m_bPageState) HideDlgItem(h, kDefaultButton);
   DisableDlgItem(h, kDefaultButton);
+  BindLockIcon();
   m_bInitialized = true;
+  return true;
+}
+
+void CControlSetImagingv2::BindLockIcon() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pPrinterSetup || !m_pModelHeader || !HasStoredPassword(kIdtPasswordValue)) return;
+  const DWORD locks = m_pPrinterSetup->sAdminFlags.dwFlags;
+  const bool bColorLock = (locks & kLockBlackAndWhite) && (HeaderDword(190) & 1u);
+  const bool bOptionLock = (locks & kLockColorOption) && IsColorModeOptionAvailable();
+  const bool bReleasable = !(locks & kLockBlackAndWhite) ||
+                           (m_pPrinterSetup->sAdminFlags3.dwFlags & kLockWordIdtBit) || m_bPageState;
+  if (!(bColorLock || bOptionLock) || !bReleasable) return;
+  m_hwndLockIcon = GetDlgItem(h, kLockIcon);
+  if (!m_hwndLockIcon) return;
+  AdjustControlForLanguage(m_hwndLockIcon, 1074);
+  // The template keeps the icon hidden until a password protects the locks.
+  ShowWindow(m_hwndLockIcon, SW_SHOW);
+}
+
+void CControlSetImagingv2::PaintLockIcon(HWND hWnd) {
+  PAINTSTRUCT ps{};
+  HDC hdc = BeginPaint(hWnd, &ps);
+  if (hdc && m_hwndLockIcon) DrawPngInDlgItem(hWnd, hdc, kLockPicture, kLockIcon);
+  EndPaint(hWnd, &ps);
+}
+
+bool CControlSetImagingv2::CheckControlAccess(HWND hCtrl) {
+  if (!hCtrl || hCtrl != m_hwndLockIcon || !HasStoredPassword(kIdtPasswordValue)) return false;
+  if (!m_pPrinterData || !m_pPrinterSetup) return false;
+  HWND h = GetPageWindow();
+  bool bAnswered = false;
+  if (!layout::ConfirmIdtPassword(h, m_pdMain, GetUIManager(), m_pPrinterData, &bAnswered)) {
+    if (bAnswered) ShowMessage(h, kWrongPasswordText, kWrongPasswordCaption, MB_ICONWARNING);
+    return false;
+  }
+  HWND hIcon = m_hwndLockIcon;
+  m_hwndLockIcon = nullptr;
+  DestroyWindow(hIcon);
+  DWORD& locks = m_pPrinterSetup->sAdminFlags.dwFlags;
+  if (m_bPageState) {
+    if (m_pdMain) {
+      m_pdMain->bIdTrackingUnlocked = 1;
+      m_pdMain->bColorLockReleased = 1;
+    }
+    locks &= ~kLockBlackAndWhite;
+  }
+  locks &= ~kLiftedLocks;
+  for (INT id : kUnlockedControls)
+    if (h && GetDlgItem(h, id)) EnableDlgItem(h, id);
   return true;
 }
 
@@ -348,7 +412,11 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
 INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND: OnCommand(wParam, lParam); return FALSE;
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      if (CheckControlAccess(reinterpret_cast<HWND>(lParam))) Activate(0);
+      return FALSE;
+    case WM_PAINT: PaintLockIcon(hWnd); return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);

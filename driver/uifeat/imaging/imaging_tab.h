@@ -33,6 +33,7 @@ enum : INT {
   kPicMono = 5165,
   kPicAutoColor = 5433,
   kAutoColorButton = 5434,
+  kLockIcon = 5204,
 };
 
 inline constexpr DWORD kTabId = kTabIdImaging;
@@ -63,6 +64,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void Lock() override {}
   void Unlock() override {}
   CTreeList* GetSettingNodes() override { return nullptr; }
+  // The lock icon: true when hCtrl is the icon and the ID-tracking password
+  // was typed right (the locks of the setup record are then lifted).
+  bool CheckControlAccess(HWND hCtrl) override;
 
   bool InitPage();
   bool IsInitialized() const { return m_bInitialized; }
@@ -73,6 +77,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool PrintGrays() const { return m_bPrintGrays; }
   bool ImageOption2() const { return m_bImageOption2; }
   WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
+  HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   WNDPROC SheetProc() const { return m_pfnSheetProc; }
 
@@ -90,6 +95,8 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void RefreshChecks();
   void RefreshPanel();
   void MarkChanged();
+  void BindLockIcon();
+  void PaintLockIcon(HWND hWnd);
 
   CApiPrinterData* m_pPrinterData = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
@@ -105,4 +112,5 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   BYTE m_bPageState = 0;
   BYTE m_bPrevPdl = 0;
   WNDPROC m_pfnSheetProc = nullptr;
+  HWND m_hwndLockIcon = nullptr;
 };

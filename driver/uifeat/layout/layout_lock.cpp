@@ -154,6 +154,23 @@ void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog) {
   g_pfnPasswordDialog = pfnDialog ? pfnDialog : &NoPasswordDialog;
 }
 
+bool ConfirmIdtPassword(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pPrinterData,
+                        bool* pAnswered) {
+  if (pAnswered) *pAnswered = false;
+  if (!pPrinterData) return false;
+  // The password and its confirmed copy stay in memory: nothing typed is
+  // put into the setup record, which may be saved.
+  IdtPasswordEntry entry;
+  const INT_PTR result = g_pfnPasswordDialog(hParent, pMain, pCollection, &entry);
+  if (pAnswered) *pAnswered = result != 0;
+  std::string stored = tabrules::ReadStoredPasswordValue(pPrinterData, kIdtPasswordValue, kIdtPasswordBytes);
+  const bool bMatch = result != 0 && !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
+                      SameText(stored.c_str(), entry.szTyped, IdtPasswordEntry::kChars) &&
+                      SameText(entry.szConfirmed, entry.szTyped, IdtPasswordEntry::kChars);
+  WipeSecret(stored.data(), stored.size());
+  return bMatch;
+}
+
 LRESULT GutterButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return KeyButtonProc(kGutterButton, hWnd, uMsg, wParam, lParam);
 }
@@ -221,17 +238,9 @@ bool CControlSetLayout2::CheckControlAccess(HWND hCtrl) {
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (!pd || !m_pPrinterSetup) return false;
 
-  // The password and its confirmed copy stay in memory: nothing typed is
-  // put into the setup record, which may be saved.
-  IdtPasswordEntry entry;
-  const INT_PTR result = g_pfnPasswordDialog(GetPageWindow(), m_pdMain, GetUIManager(), &entry);
-  std::string stored = tabrules::ReadStoredPasswordValue(pd, kIdtPasswordValue, kIdtPasswordBytes);
-  const bool bMatch = !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
-                      SameText(stored.c_str(), entry.szTyped, IdtPasswordEntry::kChars) &&
-                      SameText(entry.szConfirmed, entry.szTyped, IdtPasswordEntry::kChars);
-  WipeSecret(stored.data(), stored.size());
-  if (!bMatch) {
-    if (result != 0) ShowMessage(GetPageWindow(), kWrongPasswordText, kWrongPasswordCaption, MB_ICONWARNING);
+  bool bAnswered = false;
+  if (!ConfirmIdtPassword(GetPageWindow(), m_pdMain, GetUIManager(), pd, &bAnswered)) {
+    if (bAnswered) ShowMessage(GetPageWindow(), kWrongPasswordText, kWrongPasswordCaption, MB_ICONWARNING);
     return false;
   }
 

@@ -514,6 +514,12 @@ using IdtPasswordDialog = INT_PTR (*)(HWND hParent, PDMAIN* pMain, CApiCtrlSetCo
 // Installs the dialog the lock button runs (null: the built-in one, which
 // answers cancelled: the dialog itself is not part of this library yet).
 void SetIdtPasswordDialog(IdtPasswordDialog pfnDialog);
+// Runs the installed password dialog over hParent and answers whether the
+// typed password (and its confirmed copy) equals the stored "IDTPassword".
+// *pAnswered tells a confirmed dialog from a cancelled one. The typed text
+// is wiped before the call returns, whatever the outcome.
+bool ConfirmIdtPassword(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pPrinterData,
+                        bool* pAnswered);
 // The key procedures of the page's push buttons.
 LRESULT GutterButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 LRESULT PosterSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/modeldata/mdx_data.h"
+#include "framework/password_cipher.h"
+#include "layout/layout_tab.h"
+#include "platform/msgbox.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/settings/driver_control.h"
 #include "settings_test_support.h"
@@ -52,6 +56,20 @@ class ImgPrinterData : public tabtest::TabPrinterData {
   }
   LPCWSTR GetPrinterName() override { return u"Imaging Test Printer"; }
   bool HasWritePermission() override { return bWrite; }
+  std::map<std::string, std::vector<BYTE>> printerValues;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    auto it = printerValues.find(pszName);
+    if (it == printerValues.end()) return tabtest::TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pcb) return false;
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
   bool IsHighDpiScreen() override { return false; }
   bool IsMediumDpiScreen() override { return false; }
   void SetHeaderBit(DWORD offset, int bit, bool on) {
@@ -296,3 +314,143 @@ TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
 }
 
 }  // namespace
+
+// ---- Lock icon ----------------------------------------------------------------------
+
+namespace {
+
+constexpr DWORD kBit(int n) { return 1u << n; }
+constexpr DWORD kLiftedLocks = kBit(14) | kBit(15) | kBit(16) | kBit(17) | kBit(18) | kBit(19) | kBit(20) | kBit(23);
+constexpr DWORD kAllLocks = kLiftedLocks | kBit(7) | kBit(22) | kBit(0);
+
+void StorePassword(World& w, const char* text) {
+  std::vector<BYTE> field(32, 0);
+  Rc4State state{};
+  ASSERT_EQ(EncryptStoredPassword(&state, field.data(), text, 32), 32);
+  w.pd.printerValues["IDTPassword"] = field;
+}
+
+struct DialogAnswer {
+  const char* typed = "";
+  INT_PTR result = 0;
+  int calls = 0;
+};
+DialogAnswer g_answer;
+
+INT_PTR AnsweredDialog(HWND, PDMAIN*, CApiCtrlSetCollection*, layout::IdtPasswordEntry* pEntry) {
+  ++g_answer.calls;
+  std::strncpy(pEntry->szTyped, g_answer.typed, layout::IdtPasswordEntry::kChars - 1);
+  std::strncpy(pEntry->szConfirmed, g_answer.typed, layout::IdtPasswordEntry::kChars - 1);
+  return g_answer.result;
+}
+
+struct AnsweredDialogScope {
+  explicit AnsweredDialogScope(const DialogAnswer& a) {
+    g_answer = a;
+    layout::SetIdtPasswordDialog(&AnsweredDialog);
+    zv::msgbox::Clear();
+  }
+  ~AnsweredDialogScope() {
+    layout::SetIdtPasswordDialog(nullptr);
+    zv::msgbox::Clear();
+  }
+};
+
+}  // namespace
+
+TEST(ImagingLockIcon, ShownOnlyWhileAPasswordProtectsAColourLockThatCanBeLifted) {
+  struct Case {
+    const char* what;
+    bool bPassword;
+    DWORD dwLocks;
+    DWORD dwLockWord;  // +1920
+    BYTE bPageState;
+    bool bShown;
+  };
+  const Case cases[] = {
+      {"black-and-white lock, page state", true, kBit(7), 0, 1, true},
+      {"black-and-white lock, lock word bit 1", true, kBit(7), kBit(1), 0, true},
+      {"black-and-white lock, neither: it cannot be lifted here", true, kBit(7), 0, 0, false},
+      {"lock without a password", false, kBit(7), 0, 1, false},
+      {"password without a colour lock", true, kBit(15), 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    if (c.bPassword) StorePassword(w, "idt-7");
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags = c.dwLocks;
+    w.pd.GetPrinterSetup()->sAdminFlags3.dwFlags = c.dwLockWord;
+    w.manager.bPageMode = c.bPageState;
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.tab->LockIcon() != nullptr, c.bShown) << c.what;
+    EXPECT_EQ(w.Visible(kLockIcon), c.bShown) << c.what;
+    if (c.bShown && c.bPageState) w.Snapshot("lock-icon");
+  }
+}
+
+TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
+  struct Case {
+    const char* what;
+    DialogAnswer answer;
+    BYTE bPageState;
+    bool bFromIcon;
+    bool bUnlocked;
+    int nDialogs;
+    bool bWarning;
+  };
+  const Case cases[] = {
+      {"right password, page state", {"idt-7", 1}, 1, true, true, 1, false},
+      {"right password, no page state: black and white stays", {"idt-7", 1}, 0, true, true, 1, false},
+      {"wrong password", {"idt-8", 1}, 1, true, false, 1, true},
+      {"a prefix of the password", {"idt", 1}, 1, true, false, 1, true},
+      {"cancelled", {"idt-7", 0}, 1, true, false, 1, false},
+      {"a command of another control", {"idt-7", 1}, 1, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    StorePassword(w, "idt-7");
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags = kAllLocks;
+    w.pd.GetPrinterSetup()->sAdminFlags3.dwFlags = kBit(1) | kBit(4);
+    w.manager.bPageMode = c.bPageState;
+    w.Main()->Color.wColorMode = kFullColor;
+    ASSERT_TRUE(w.Open()) << c.what;
+    HWND hIcon = w.tab->LockIcon();
+    ASSERT_NE(hIcon, nullptr) << c.what;
+    EXPECT_EQ(Mode(w), kBlackAndWhite) << c.what << ": the lock keeps black and white";
+    EXPECT_FALSE(w.Enabled(kColorButton)) << c.what;
+    const BYTE b901 = w.Main()->bIdTrackingUnlocked, b1000 = w.Main()->bColorLockReleased;
+    AnsweredDialogScope scope(c.answer);
+    HWND hFrom = c.bFromIcon ? hIcon : w.Item(kTextAsBlackCheck);
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hFrom), BN_CLICKED), reinterpret_cast<LPARAM>(hFrom));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_answer.calls, c.nDialogs) << c.what;
+    const PRINTER_SETUP* s = w.pd.GetPrinterSetup();
+    if (c.bUnlocked) {
+      const DWORD lifted = kLiftedLocks | (c.bPageState ? kBit(7) : 0u);
+      EXPECT_EQ(s->sAdminFlags.dwFlags, kAllLocks & ~lifted) << c.what;
+      EXPECT_EQ(w.tab->LockIcon(), nullptr) << c.what;
+      EXPECT_FALSE(IsWindow(hIcon)) << c.what;
+      EXPECT_EQ(w.Main()->bIdTrackingUnlocked, c.bPageState ? 1 : b901) << c.what;
+      EXPECT_EQ(w.Main()->bColorLockReleased, c.bPageState ? 1 : b1000) << c.what;
+      // The page was refreshed: without the black-and-white lock the colour
+      // modes are offered again.
+      EXPECT_EQ(w.Enabled(kColorButton), c.bPageState != 0) << c.what;
+      if (c.bPageState) {
+        w.Click(kColorButton);
+        EXPECT_EQ(Mode(w), kFullColor) << c.what;
+      }
+    } else {
+      EXPECT_EQ(s->sAdminFlags.dwFlags, kAllLocks) << c.what;
+      EXPECT_EQ(w.tab->LockIcon(), hIcon) << c.what;
+      EXPECT_EQ(w.Main()->bIdTrackingUnlocked, b901) << c.what;
+      EXPECT_FALSE(w.Enabled(kColorButton)) << c.what;
+    }
+    // Nothing typed is put into the setup record, which may be saved.
+    for (BYTE b : s->abReserved1356) ASSERT_EQ(b, 0) << c.what;
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.bWarning ? 1u : 0u) << c.what;
+    if (c.bWarning) {
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].text), "The password does not match the login ID.") << c.what;
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].caption), "Settings Locks") << c.what;
+    }
+  }
+}
