@@ -17,6 +17,20 @@ using namespace imaging;
 
 namespace imaging {
 
+namespace {
+constexpr DWORD kPlaneCodes[] = {4, 2, 1, 3, 5, 6};
+}  // namespace
+
+DWORD DualColorPlaneCode(INT nPosition) {
+  return nPosition >= 0 && nPosition < 6 ? kPlaneCodes[nPosition] : 0;
+}
+
+INT DualColorPlanePosition(DWORD dwCode) {
+  for (INT i = 0; i < 6; ++i)
+    if (kPlaneCodes[i] == dwCode) return i;
+  return -1;
+}
+
 UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
   switch (b) {
     case 1:
@@ -150,11 +164,11 @@ bool CControlSetImagingv2::InitPage() {
   OnSheetCommand(nullptr);
   if (hSheet) NameTabOnSheet(hSheet);
   // 7.
-  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}};
-  SetLabelTexts(h, kLabels, 1, true);
+  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}, {kPlaneLabel, 9136}};
+  SetLabelTexts(h, kLabels, 2, true);
   static const TabTextEntry kTexts[] = {{kColorButton, 148},      {kMonoButton, 563},     {kAutoColorButton, 9049},
                                         {kTextAsBlackCheck, 6415}, {kImageOption2Check, 6416},
-                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}};
+                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
@@ -171,6 +185,7 @@ bool CControlSetImagingv2::InitPage() {
   DisableDlgItem(h, kDefaultButton);
   BindLockIcon();
   m_bInitialized = true;
+  UpdateDualColorControls();
   return true;
 }
 
@@ -188,6 +203,86 @@ void CControlSetImagingv2::BindLockIcon() {
   AdjustControlForLanguage(m_hwndLockIcon, 1074);
   // The template keeps the icon hidden until a password protects the locks.
   ShowWindow(m_hwndLockIcon, SW_SHOW);
+}
+
+void CControlSetImagingv2::UpdateDualColorControls() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain || !m_pModelHeader || !m_pPrinterSetup) return;
+  PDMAIN& m = *m_pdMain;
+  const BYTE pdl = m_pPrinterSetup->bPdlId;
+  const bool bWrite = m_pPrinterData && m_pPrinterData->HasWritePermission();
+  auto clearList = [&] { SendDlgItemMessageW(h, kPlaneList, CB_RESETCONTENT, 0, 0); };
+  // Not on the model, or not with XPS: nothing of dual colour shows.
+  if (!(HeaderDword(214) & (1u << 29)) || pdl == 11) {
+    for (INT id : {kPlaneList, kPicDualColor, kDualColorButton, kPlaneLabel}) HideDlgItem(h, id);
+    for (INT id : {kPlaneList, kPicDualColor, kDualColorButton}) DisableDlgItem(h, id);
+    return;
+  }
+  for (INT id : {kDualColorButton, kPlaneLabel, kPlaneList}) ShowDlgItem(h, id);
+  // Only PCL XL and PCL5c print two colours.
+  if (pdl != 0 && pdl != 1) {
+    if (ColorMode() == kDualColor) {
+      m.Color.wColorMode = static_cast<WORD>(m.Color.wColorMode & ~7u);
+      RefreshPanel();
+    }
+    clearList();
+    for (INT id : {kPlaneList, kDualColorButton, kPicDualColor}) DisableDlgItem(h, id);
+    if (bWrite) EnableDlgItem(h, kTextAsBlackCheck);
+    return;
+  }
+  if (ColorModeCommandsAllowed()) EnableDlgItem(h, kPicDualColor), EnableDlgItem(h, kDualColorButton);
+  else DisableDlgItem(h, kDualColorButton);
+  if (ColorMode() != kDualColor) {
+    if (bWrite && m_bEditable) EnableDlgItem(h, kTextAsBlackCheck);
+    m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
+                                                         : (m.Graphics.wFlags & ~kTextAsBlackBit));
+    CheckDlgButton(h, kTextAsBlackCheck, m_bTextAsBlack ? BST_CHECKED : BST_UNCHECKED);
+    DisableDlgItem(h, kPlaneList);
+    clearList();
+    return;
+  }
+  // Dual colour: the colours are chosen, text as black goes off.
+  if (bWrite && m_bEditable) {
+    MarkChanged();
+    EnableDlgItem(h, kDualColorButton);
+    EnableDlgItem(h, kPlaneList);
+  } else {
+    DisableDlgItem(h, kPlaneList);
+  }
+  FillDualColorPlaneList();
+  DisableDlgItem(h, kTextAsBlackCheck);
+  m_bTextAsBlack = false;
+  m.Graphics.wFlags = static_cast<WORD>(m.Graphics.wFlags & ~kTextAsBlackBit);
+  CheckDlgButton(h, kTextAsBlackCheck, BST_UNCHECKED);
+  if (m_bPrintGrays) {
+    m_bPrintGrays = false;
+    m.dwFlags &= ~kPrintGraysBit;
+    CheckDlgButton(h, kPrintGraysCheck, BST_UNCHECKED);
+  }
+  DisableDlgItem(h, kPrintGraysCheck);
+}
+
+void CControlSetImagingv2::FillDualColorPlaneList() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain) return;
+  SendDlgItemMessageW(h, kPlaneList, CB_RESETCONTENT, 0, 0);
+  for (UINT id = 9130; id <= 9135; ++id) {
+    WCHAR text[128] = {};
+    LoadTabString(id, text, 128);
+    SendDlgItemMessageW(h, kPlaneList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  INT pos = DualColorPlanePosition(m_pdMain->dwDualColor);
+  if (pos < 0) {
+    // A code outside the list is the first colours.
+    pos = 0;
+    m_pdMain->dwDualColor = DualColorPlaneCode(0);
+  }
+  SendDlgItemMessageW(h, kPlaneList, CB_SETCURSEL, static_cast<WPARAM>(pos), 0);
+}
+
+void CControlSetImagingv2::SetDualColorPlane(INT nPosition) {
+  if (m_pdMain && DualColorPlanePosition(DualColorPlaneCode(nPosition)) >= 0)
+    m_pdMain->dwDualColor = DualColorPlaneCode(nPosition);
 }
 
 void CControlSetImagingv2::PaintLockIcon(HWND hWnd) {
@@ -234,6 +329,7 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
   if (!h || !m_pdMain) return;
   const bool bAllowed = ColorModeCommandsAllowed();
   const WORD mode = ColorMode();
+  CheckDlgButton(h, kDualColorButton, mode == kDualColor ? BST_CHECKED : BST_UNCHECKED);
   for (INT id : {kColorButton, kMonoButton, kAutoColorButton}) {
     const bool bChosen = (id == kColorButton && mode == kFullColor) || (id == kMonoButton && mode == kBlackAndWhite) ||
                          (id == kAutoColorButton && mode == kAutoColor);
@@ -261,7 +357,8 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
   }
   // Print grays is offered with auto colour.
   if (!(HeaderDword(214) & (1u << 12)) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
-  const bool bEdit = m_bEditable;
+  // Dual colour prints neither text as black nor grays.
+  const bool bEdit = m_bEditable && mode != kDualColor;
   for (INT id : {kTextAsBlackCheck, kPrintGraysCheck})
     if (bEdit) EnableDlgItem(h, id);
     else DisableDlgItem(h, id);
@@ -302,6 +399,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   m_bPrevPdl = m_pPrinterSetup->bPdlId;
   if (!m_pPrinterData->HasWritePermission() && !m_bPageState) m_bEditable = false;
   RefreshChecks();
+  UpdateDualColorControls();
   UpdateColorModeButtons();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
@@ -345,6 +443,7 @@ void CControlSetImagingv2::SetColorMode(WORD wMode) {
     }
   }
   RefreshChecks();
+  UpdateDualColorControls();
   UpdateColorModeButtons();
   RefreshPanel();
 }
@@ -389,6 +488,21 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
     case kAutoColorButton:
     case kPicAutoColor:
       if (ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 12))) SetColorMode(kAutoColor);
+      break;
+    case kDualColorButton:
+    case kPicDualColor:
+      // Dual colour is offered by the model for PCL XL and PCL5c only.
+      if (HIWORD(wParam) == BN_CLICKED && ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 29)) &&
+          m_pPrinterSetup && m_pPrinterSetup->bPdlId <= 1)
+        SetColorMode(kDualColor);
+      break;
+    case kPlaneList:
+      if (!m_bInitialized || (HIWORD(wParam) != CBN_SELCHANGE && HIWORD(wParam) != 5)) break;
+      // The list is offered only while dual colour may be changed.
+      if (ColorMode() != kDualColor || !IsWindowEnabled(GetDlgItem(GetPageWindow(), kPlaneList))) break;
+      if (m_pPrinterData->HasWritePermission()) MarkChanged();
+      SetDualColorPlane(static_cast<INT>(SendDlgItemMessageW(GetPageWindow(), kPlaneList, CB_GETCURSEL, 0, 0)));
+      RefreshPanel();
       break;
     case kTextAsBlackCheck:
       if (m_bEditable) OnTextAsBlackOrGrays(false);

@@ -34,6 +34,10 @@ enum : INT {
   kPicAutoColor = 5433,
   kAutoColorButton = 5434,
   kLockIcon = 5204,
+  kPicDualColor = 61409,
+  kDualColorButton = 61410,
+  kPlaneList = 61411,
+  kPlaneLabel = 61412,
 };
 
 inline constexpr DWORD kTabId = kTabIdImaging;
@@ -42,6 +46,12 @@ inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 
 // Colour modes of pdMain +408 bits 0-2.
 enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5 };
+
+// The colours of dual colour (pdMain +4620) by their place in list 61411:
+// the code of a place (0 for a place outside the list) and the place of a
+// code (-1 for a code outside the list).
+DWORD DualColorPlaneCode(INT nPosition);
+INT DualColorPlanePosition(DWORD dwCode);
 
 // The page template for the UI language's low byte.
 UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
@@ -96,6 +106,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void RefreshPanel();
   void MarkChanged();
   void BindLockIcon();
+  void UpdateDualColorControls();
+  void FillDualColorPlaneList();
+  void SetDualColorPlane(INT nPosition);
   void PaintLockIcon(HWND hWnd);
 
   CApiPrinterData* m_pPrinterData = nullptr;

@@ -454,3 +454,117 @@ TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
     }
   }
 }
+
+// ---- Dual colour --------------------------------------------------------------------
+
+TEST(ImagingDualColor, PlaneCodesByListPlace) {
+  const DWORD codes[] = {4, 2, 1, 3, 5, 6};
+  for (INT i = 0; i < 6; ++i) {
+    EXPECT_EQ(DualColorPlaneCode(i), codes[i]) << i;
+    EXPECT_EQ(DualColorPlanePosition(codes[i]), i) << i;
+  }
+  EXPECT_EQ(DualColorPlaneCode(-1), 0u);
+  EXPECT_EQ(DualColorPlaneCode(6), 0u);
+  for (DWORD code : {0u, 7u, 0xFFFFFFFFu}) EXPECT_EQ(DualColorPlanePosition(code), -1) << code;
+}
+
+struct DualWorld : World {
+  DualWorld(bool bOffered, BYTE bPdl, WORD wMode = kFullColor, DWORD dwPlane = 0) {
+    pd.SetHeaderBit(214, 29, bOffered);
+    pd.GetPrinterSetup()->bPdlId = bPdl;
+    Main()->Color.wColorMode = wMode;
+    Main()->dwDualColor = dwPlane;
+  }
+  INT Items() { return static_cast<INT>(SendMessageW(Item(kPlaneList), CB_GETCOUNT, 0, 0)); }
+  INT Chosen() { return static_cast<INT>(SendMessageW(Item(kPlaneList), CB_GETCURSEL, 0, 0)); }
+  void Choose(INT pos) {
+    SendMessageW(Item(kPlaneList), CB_SETCURSEL, static_cast<WPARAM>(pos), 0);
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(kPlaneList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(kPlaneList)));
+    zv::ui::PumpUntilIdle();
+  }
+};
+
+TEST(ImagingDualColor, OfferedByTheModelForPclXlAndPcl5cOnly) {
+  struct Case {
+    const char* what;
+    bool bOffered;
+    BYTE bPdl;
+    WORD wStored;
+    bool bShown, bEnabled;
+    WORD wAfterEntry;
+  };
+  const Case cases[] = {
+      {"PCL XL", true, 0, kFullColor, true, true, kFullColor},
+      {"PCL5c", true, 1, kFullColor, true, true, kFullColor},
+      {"PCL5e: a stored dual colour becomes full colour", true, 2, kDualColor, true, false, kFullColor},
+      {"TPDL", true, 3, kDualColor, true, false, kFullColor},
+      {"XPS: nothing of dual colour shows", true, 11, kFullColor, false, false, kFullColor},
+      {"model without dual colour", false, 0, kFullColor, false, false, kFullColor},
+  };
+  for (const Case& c : cases) {
+    DualWorld w(c.bOffered, c.bPdl, c.wStored);
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.Visible(kDualColorButton), c.bShown) << c.what;
+    EXPECT_EQ(w.Visible(kPlaneList), c.bShown) << c.what;
+    EXPECT_EQ(w.Enabled(kDualColorButton), c.bEnabled) << c.what;
+    EXPECT_FALSE(w.Enabled(kPlaneList)) << c.what << ": the colours only in dual colour";
+    EXPECT_EQ(Mode(w), c.wAfterEntry) << c.what;
+    w.Click(kDualColorButton);
+    EXPECT_EQ(Mode(w), c.bEnabled ? WORD{kDualColor} : c.wAfterEntry) << c.what;
+  }
+}
+
+TEST(ImagingDualColor, ChoosingTheColoursAndLeavingDualColour) {
+  DualWorld w(true, 0, kFullColor, 0);
+  w.Main()->Graphics.wFlags |= 1u;  // text as black
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->TextAsBlack());
+  w.Click(kDualColorButton);
+  EXPECT_EQ(Mode(w), kDualColor);
+  EXPECT_EQ(IsDlgButtonChecked(w.Page(), kDualColorButton), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(w.Items(), 6);
+  EXPECT_TRUE(w.Enabled(kPlaneList));
+  EXPECT_EQ(w.Chosen(), 0) << "a stored 0 is the first colours";
+  EXPECT_EQ(w.Main()->dwDualColor, 4u);
+  EXPECT_FALSE(w.tab->TextAsBlack()) << "dual colour prints no text as black";
+  EXPECT_EQ(w.Main()->Graphics.wFlags & 1u, 0u);
+  EXPECT_FALSE(w.Enabled(kTextAsBlackCheck));
+  EXPECT_FALSE(w.Visible(kImageOption2Check));
+  w.Choose(2);
+  EXPECT_EQ(w.Main()->dwDualColor, 1u);
+  w.Choose(5);
+  EXPECT_EQ(w.Main()->dwDualColor, 6u);
+  w.Snapshot("dual-colour");
+  // Leaving and entering again keeps the colours.
+  EXPECT_TRUE(w.tab->DeActivate(0));
+  EXPECT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(w.Chosen(), 5);
+  w.Click(kColorButton);
+  EXPECT_EQ(Mode(w), kFullColor);
+  EXPECT_EQ(w.Items(), 0) << "the list is emptied outside dual colour";
+  EXPECT_FALSE(w.Enabled(kPlaneList));
+  EXPECT_TRUE(w.Enabled(kTextAsBlackCheck));
+  EXPECT_EQ(w.Main()->dwDualColor, 6u) << "the colours stay stored";
+}
+
+TEST(ImagingDualColor, AStoredCodeOutsideTheListIsTheFirstColours) {
+  for (DWORD code : {0u, 7u, 100u}) {
+    DualWorld w(true, 1, kDualColor, code);
+    ASSERT_TRUE(w.Open()) << code;
+    EXPECT_EQ(Mode(w), kDualColor) << code;
+    EXPECT_EQ(w.Chosen(), 0) << code;
+    EXPECT_EQ(w.Main()->dwDualColor, 4u) << code;
+  }
+}
+
+TEST(ImagingDualColor, ReadOnlyPageOffersNoDualColour) {
+  DualWorld w(true, 0, kDualColor, 3);
+  w.pd.bWrite = false;
+  w.manager.bPageMode = 0;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.Enabled(kDualColorButton));
+  EXPECT_FALSE(w.Enabled(kPlaneList));
+  EXPECT_EQ(w.Chosen(), 3);
+  w.Choose(1);
+  EXPECT_EQ(w.Main()->dwDualColor, 3u) << "the list is disabled; a command changes nothing";
+}
