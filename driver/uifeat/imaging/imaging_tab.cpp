@@ -21,6 +21,19 @@ namespace {
 constexpr DWORD kPlaneCodes[] = {4, 2, 1, 3, 5, 6};
 }  // namespace
 
+namespace {
+constexpr INT kReproCodes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
+}  // namespace
+
+INT ColorReproductionCode(INT nIndex) { return nIndex >= 0 && nIndex <= 10 ? kReproCodes[nIndex] : -1; }
+
+INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode) {
+  if (!(dwColorCorrection & 1u)) return kColorCorrectionIndex;
+  for (INT i = 0; i <= 10; ++i)
+    if (kReproCodes[i] >= 0 && static_cast<WORD>(kReproCodes[i]) == wCode) return i;
+  return -1;
+}
+
 DWORD DualColorPlaneCode(INT nPosition) {
   return nPosition >= 0 && nPosition < 6 ? kPlaneCodes[nPosition] : 0;
 }
@@ -54,6 +67,7 @@ constexpr WORD kImageOption2Bit = 1u << 10;
 constexpr DWORD kLockBlackAndWhite = 1u << 7;
 constexpr DWORD kPolicyForceBlack = 1u << 1;
 constexpr DWORD kLockColorOption = 1u << 19;
+constexpr DWORD kSettingsLock = 1u << 18;
 constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
 constexpr char kIdtPasswordValue[] = "IDTPassword";
 constexpr UINT kLockPicture = 2620;
@@ -135,6 +149,7 @@ void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_bTextAsBlack = (m_pdMain->Graphics.wFlags & kTextAsBlackBit) != 0;
   m_bImageOption2 = (m_pdMain->Graphics.wFlags & kImageOption2Bit) != 0;
   m_bPrintGrays = (m_pdMain->dwFlags & kPrintGraysBit) != 0;
+  m_nColorRepro = ColorReproductionIndex(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId);
 }
 
 bool CControlSetImagingv2::InitPage() {
@@ -415,6 +430,19 @@ bool CControlSetImagingv2::DeActivate(UINT) {
   m.Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m.Graphics.wFlags | kImageOption2Bit)
                                                         : (m.Graphics.wFlags & ~kImageOption2Bit));
   m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  // The colour reproduction: colour correction has no reproduction code;
+  // any other choice drops the correction options, and black and white
+  // (unless the settings lock holds the colour values) reproduces with the
+  // first table.
+  if (m_nColorRepro == kColorCorrectionIndex) {
+    m.Color.dwColorCorrection &= ~1u;
+  } else if (m_nColorRepro >= 0) {
+    m.Color.dwColorCorrection = (m.Color.dwColorCorrection | 1u) & ~0xEu;
+    m.Color.dwMonitorSimulation &= ~1u;
+    if (ColorMode() == kBlackAndWhite && m_pPrinterSetup && !(m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock))
+      m_nColorRepro = 0;
+    m.wColorTableId = static_cast<WORD>(ColorReproductionCode(m_nColorRepro));
+  }
   UpdateImagingDefaultFlag();
   ApplyConstraints();
   CApiUIManager* pManager = GetSheetManager();

@@ -53,6 +53,14 @@ enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5
 DWORD DualColorPlaneCode(INT nPosition);
 INT DualColorPlanePosition(DWORD dwCode);
 
+// The colour reproduction: the code of pdMain +678 for an index of the
+// reproduction list (index 6, colour correction, has none: -1), and the
+// index that pdMain's +412 bit 0 and +678 stand for (-1 for a code outside
+// the table, which the page keeps as it is).
+INT ColorReproductionCode(INT nIndex);
+INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode);
+inline constexpr INT kColorCorrectionIndex = 6;
+
 // The page template for the UI language's low byte.
 UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
 
@@ -86,6 +94,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool TextAsBlack() const { return m_bTextAsBlack; }
   bool PrintGrays() const { return m_bPrintGrays; }
   bool ImageOption2() const { return m_bImageOption2; }
+  INT ColorReproduction() const { return m_nColorRepro; }
   WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
   HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -126,4 +135,5 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   BYTE m_bPrevPdl = 0;
   WNDPROC m_pfnSheetProc = nullptr;
   HWND m_hwndLockIcon = nullptr;
+  INT m_nColorRepro = -1;  // index of the reproduction list, -1 a code kept as stored
 };

@@ -568,3 +568,53 @@ TEST(ImagingDualColor, ReadOnlyPageOffersNoDualColour) {
   w.Choose(1);
   EXPECT_EQ(w.Main()->dwDualColor, 3u) << "the list is disabled; a command changes nothing";
 }
+
+// ---- Colour reproduction on leaving --------------------------------------------------
+
+TEST(ImagingColorReproduction, IndexesAndCodes) {
+  const INT codes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
+  for (INT i = 0; i <= 10; ++i) {
+    EXPECT_EQ(ColorReproductionCode(i), codes[i]) << i;
+    if (codes[i] >= 0) {
+      EXPECT_EQ(ColorReproductionIndex(1u, static_cast<WORD>(codes[i])), i) << i;
+    }
+  }
+  EXPECT_EQ(ColorReproductionCode(11), -1);
+  EXPECT_EQ(ColorReproductionIndex(0u, 12), kColorCorrectionIndex) << "+412 bit 0 clear: colour correction";
+  EXPECT_EQ(ColorReproductionIndex(1u, 4), -1) << "a code outside the table";
+  EXPECT_EQ(ColorReproductionIndex(1u, 100), -1);
+}
+
+TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
+  struct Case {
+    const char* what;
+    DWORD dw412;
+    WORD w678;
+    WORD wMode;
+    bool bSettingsLock;  // setup +16 bit 18
+    DWORD dw412After;
+    DWORD dw420After;
+    WORD w678After;
+  };
+  const Case cases[] = {
+      {"colour correction (index 6): only +412 bit 0 goes, +678 stays", 0xEu, 13, kFullColor, false, 0xEu, 1, 13},
+      {"a reproduction drops the correction options", 0xFu, 12, kFullColor, false, 1u, 0, 12},
+      {"black and white reproduces with the first table", 0x1u, 12, kBlackAndWhite, false, 1u, 0, 0},
+      {"black and white under the settings lock keeps its table", 0x1u, 12, kBlackAndWhite, true, 1u, 0, 12},
+      {"a code outside the table is kept with its options", 0x7u, 100, kFullColor, false, 0x7u, 1, 100},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.Main()->Color.dwColorCorrection = c.dw412;
+    w.Main()->Color.dwMonitorSimulation = 1;
+    w.Main()->wColorTableId = c.w678;
+    w.Main()->Color.wColorMode = c.wMode;
+    if (c.bSettingsLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_EQ(Mode(w), c.wMode) << c.what;
+    EXPECT_TRUE(w.tab->DeActivate(0)) << c.what;
+    EXPECT_EQ(w.Main()->Color.dwColorCorrection, c.dw412After) << c.what;
+    EXPECT_EQ(w.Main()->Color.dwMonitorSimulation, c.dw420After) << c.what;
+    EXPECT_EQ(w.Main()->wColorTableId, c.w678After) << c.what;
+  }
+}
