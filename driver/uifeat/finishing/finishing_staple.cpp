@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "finishing/finishing_tab.h"
+#include "finishing/punch_position_dlg.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui_manager_api.h"
@@ -1134,6 +1135,14 @@ INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
   return r;
 }
 
+INT_PTR CControlSetFinishing::OpenPunchPositionDialog() {
+  if (!m_pdMain) return 0;
+  StaplePosDlg dialog(m_pdMain->Punch.wPunch & 0x3FFF);
+  const INT_PTR r = dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
+  if (r == IDOK && m_bEditable) MarkChanged();
+  return r;
+}
+
 bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
   if (!m_bEditable || !m_bInitialized) return true;
   const INT id = LOWORD(wParam);
@@ -1172,8 +1181,16 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kShiftButton, false);
       }
       break;
-    // The punch-position and finishing-edge dialogs and the restore of the
-    // defaults are not offered yet: their buttons stay disabled.
+    case kPunchSettings:
+      // Only a button the punch rules enabled opens the dialog.
+      if (IsWindowEnabled(GetDlgItem(GetPageWindow(), kPunchSettings))) {
+        OpenPunchPositionDialog();
+        FocusControl(kPunchSettings);
+        RefreshPanel(kPunchSettings, false);
+      }
+      break;
+    // The finishing-edge dialog and the restore of the defaults are not
+    // offered yet: their buttons stay disabled.
     default: break;
   }
   return true;
