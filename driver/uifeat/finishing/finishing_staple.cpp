@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "finishing/finishing_tab.h"
+#include "finishing/finishing_edge_dlg.h"
 #include "finishing/punch_position_dlg.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
@@ -1106,6 +1107,9 @@ void CControlSetFinishing::OnEdgeList(WORD wNotify) {
   UpdatePunchRadios();
   RepaintAll();
   RefreshPanel(kEdgeList, true);
+  // The separate edges of each orientation: the finishing-edge dialog opens
+  // once the list has closed.
+  if ((d & 0xFF) == 4) PostMessageW(h, WM_COMMAND, MAKEWPARAM(kEdgeSettings, BN_CLICKED), 0);
 }
 
 INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
@@ -1189,8 +1193,19 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kPunchSettings, false);
       }
       break;
-    // The finishing-edge dialog and the restore of the defaults are not
-    // offered yet: their buttons stay disabled.
+    case kEdgeSettings:
+      // The edge list's separate-orientation code sends this command; only
+      // a model with the feed edge has the dialog.
+      if (HasEdgeUnit()) {
+        FINISHINGEDGEDLG dialog;
+        dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
+        if (!IsSameAsDefault() && m_bEditable) MarkChanged();
+        FocusControl(kEdgeSettings);
+        RefreshPanel(kEdgeSettings, false);
+      }
+      break;
+    // The restore of the defaults is not offered yet: its button stays
+    // disabled.
     default: break;
   }
   return true;
