@@ -70,18 +70,6 @@ TEST(FinishingEdgeChoices, PicturesOfTheChoices) {
   EXPECT_EQ(EdgePictureId(1080, zero), 0u) << "not a picture item";
 }
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / "finishing";
-  std::filesystem::create_directories(dir);
-  std::string error;
-  EXPECT_TRUE(zv::ui::WriteSnapshotPng(dir / (name + ".png"), view, &error)) << name << ": " << error;
-}
-
 TEST(FinishingEdgeDialog, OkWritesTheChoicesCancelNothing) {
   struct Case {
     const char* what;
@@ -111,7 +99,7 @@ TEST(FinishingEdgeDialog, OkWritesTheChoicesCancelNothing) {
     dlgtest::ModalScript script([&](HWND dlg) {
       bFirstAxisShown = IsWindowVisible(GetDlgItem(dlg, kEdgeA0)) && IsWindowVisible(GetDlgItem(dlg, kEdgeB1));
       if (c.click) zv::ui::Click(GetDlgItem(dlg, c.click));
-      if (c.snapshot) Snapshot(dlg, c.snapshot);
+      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot);
       zv::ui::Click(GetDlgItem(dlg, c.bOk ? IDOK : IDCANCEL));
     });
     FINISHINGEDGEDLG dialog;

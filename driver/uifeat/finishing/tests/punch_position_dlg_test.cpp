@@ -35,18 +35,6 @@ TEST(PunchPositionCodes, PositionsByHoleCount) {
   }
 }
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / "finishing";
-  std::filesystem::create_directories(dir);
-  std::string error;
-  EXPECT_TRUE(zv::ui::WriteSnapshotPng(dir / (name + ".png"), view, &error)) << name << ": " << error;
-}
-
 TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
   enum class End { kOk, kCancel, kClose };
   struct Case {
@@ -91,7 +79,7 @@ TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
       caption = zv::Utf16ToUtf8(text);
       if (c.click) zv::ui::Click(GetDlgItem(dlg, c.click));
       before = p.Main()->Punch.wPunch;
-      if (c.snapshot) Snapshot(dlg, c.snapshot);
+      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot);
       if (c.end == End::kClose) SendMessageW(dlg, WM_CLOSE, 0, 0);
       else zv::ui::Click(GetDlgItem(dlg, c.end == End::kOk ? IDOK : IDCANCEL));
     });

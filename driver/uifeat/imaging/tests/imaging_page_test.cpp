@@ -22,6 +22,7 @@
 #include "platform/ui_test.h"
 #include "platform/winuser_controls.h"
 #include "tests/tab_test_support.h"
+#include "tests/idt_password_support.h"
 #include "tests/tab_world.h"
 #include "uifeat/main_control_sets.h"
 
@@ -319,42 +320,9 @@ TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
 
 namespace {
 
-constexpr DWORD kBit(int n) { return 1u << n; }
-constexpr DWORD kLiftedLocks = kBit(14) | kBit(15) | kBit(16) | kBit(17) | kBit(18) | kBit(19) | kBit(20) | kBit(23);
-constexpr DWORD kAllLocks = kLiftedLocks | kBit(7) | kBit(22) | kBit(0);
+using namespace idttest;
 
-void StorePassword(World& w, const char* text) {
-  std::vector<BYTE> field(32, 0);
-  Rc4State state{};
-  ASSERT_EQ(EncryptStoredPassword(&state, field.data(), text, 32), 32);
-  w.pd.printerValues["IDTPassword"] = field;
-}
-
-struct DialogAnswer {
-  const char* typed = "";
-  INT_PTR result = 0;
-  int calls = 0;
-};
-DialogAnswer g_answer;
-
-INT_PTR AnsweredDialog(HWND, PDMAIN*, CApiCtrlSetCollection*, layout::IdtPasswordEntry* pEntry) {
-  ++g_answer.calls;
-  std::strncpy(pEntry->szTyped, g_answer.typed, layout::IdtPasswordEntry::kChars - 1);
-  std::strncpy(pEntry->szConfirmed, g_answer.typed, layout::IdtPasswordEntry::kChars - 1);
-  return g_answer.result;
-}
-
-struct AnsweredDialogScope {
-  explicit AnsweredDialogScope(const DialogAnswer& a) {
-    g_answer = a;
-    layout::SetIdtPasswordDialog(&AnsweredDialog);
-    zv::msgbox::Clear();
-  }
-  ~AnsweredDialogScope() {
-    layout::SetIdtPasswordDialog(nullptr);
-    zv::msgbox::Clear();
-  }
-};
+void StorePassword(World& w, const char* text) { w.pd.printerValues["IDTPassword"] = StoredPassword(text); }
 
 }  // namespace
 
@@ -398,12 +366,12 @@ TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
     bool bWarning;
   };
   const Case cases[] = {
-      {"right password, page state", {"idt-7", 1}, 1, true, true, 1, false},
-      {"right password, no page state: black and white stays", {"idt-7", 1}, 0, true, true, 1, false},
-      {"wrong password", {"idt-8", 1}, 1, true, false, 1, true},
-      {"a prefix of the password", {"idt", 1}, 1, true, false, 1, true},
-      {"cancelled", {"idt-7", 0}, 1, true, false, 1, false},
-      {"a command of another control", {"idt-7", 1}, 1, false, false, 0, false},
+      {"right password, page state", {"idt-7", "idt-7", 1}, 1, true, true, 1, false},
+      {"right password, no page state: black and white stays", {"idt-7", "idt-7", 1}, 0, true, true, 1, false},
+      {"wrong password", {"idt-8", "idt-8", 1}, 1, true, false, 1, true},
+      {"a prefix of the password", {"idt", "idt", 1}, 1, true, false, 1, true},
+      {"cancelled", {"idt-7", "idt-7", 0}, 1, true, false, 1, false},
+      {"a command of another control", {"idt-7", "idt-7", 1}, 1, false, false, 0, false},
   };
   for (const Case& c : cases) {
     World w;
