@@ -1,16 +1,18 @@
 // CControlSetImagingv2: the Imaging tab of the printing-preferences sheet.
 //
 // The page edits pdMain in place: the colour mode (full colour, black and
-// white, auto colour) at once, the working copies of print text as black,
-// image option 2 and print grays when it is left. Every change is shown on
-// the sheet's preview panel. While the page is active its own procedure
-// sits on the sheet window (MyPropSheetProc_Imaging) for the panel and
-// About buttons.
+// white, auto colour, dual colour with its colours) at once, the working
+// copies of print text as black, image option 2, print grays and the colour
+// reproduction when it is left. Every change is shown on the sheet's
+// preview panel. While the page is active its own procedure sits on the
+// sheet window (MyPropSheetProc_Imaging) for the panel and About buttons.
+// While a stored ID-tracking password protects the colour locks, the lock
+// icon beside Default asks for it and lifts the locks.
 //
 // Not offered yet by this page: print quality and LeanPrint, the colour
-// settings, colour reproduction, trapping and CMYK lists, dual colour, the
-// detail dialogs, the red-colour plug-in button and the restore of the
-// defaults (button 5123 stays disabled).
+// settings, colour reproduction, trapping and CMYK lists, the detail
+// dialogs, the red-colour plug-in button and the restore of the defaults
+// (button 5123 stays disabled).
 #pragma once
 
 #include "framework/pdmain.h"
