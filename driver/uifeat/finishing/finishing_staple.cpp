@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "finishing/finishing_tab.h"
+#include "finishing/finishing_edge_dlg.h"
+#include "finishing/punch_position_dlg.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui_manager_api.h"
@@ -1105,6 +1107,9 @@ void CControlSetFinishing::OnEdgeList(WORD wNotify) {
   UpdatePunchRadios();
   RepaintAll();
   RefreshPanel(kEdgeList, true);
+  // The separate edges of each orientation: the finishing-edge dialog opens
+  // once the list has closed.
+  if ((d & 0xFF) == 4) PostMessageW(h, WM_COMMAND, MAKEWPARAM(kEdgeSettings, BN_CLICKED), 0);
 }
 
 INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
@@ -1131,6 +1136,14 @@ INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
   auto dialog = std::make_unique<AdvLayoutDlg2>(m_dShiftMax, m_dShiftMin);
   const INT_PTR r = dialog->DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
   if (!IsSameAsDefault() && m_bEditable) MarkChanged();
+  return r;
+}
+
+INT_PTR CControlSetFinishing::OpenPunchPositionDialog() {
+  if (!m_pdMain) return 0;
+  StaplePosDlg dialog(m_pdMain->Punch.wPunch & 0x3FFF);
+  const INT_PTR r = dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
+  if (r == IDOK && m_bEditable) MarkChanged();
   return r;
 }
 
@@ -1172,8 +1185,27 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kShiftButton, false);
       }
       break;
-    // The punch-position and finishing-edge dialogs and the restore of the
-    // defaults are not offered yet: their buttons stay disabled.
+    case kPunchSettings:
+      // Only a button the punch rules enabled opens the dialog.
+      if (IsWindowEnabled(GetDlgItem(GetPageWindow(), kPunchSettings))) {
+        OpenPunchPositionDialog();
+        FocusControl(kPunchSettings);
+        RefreshPanel(kPunchSettings, false);
+      }
+      break;
+    case kEdgeSettings:
+      // The edge list's separate-orientation code sends this command; only
+      // a model with the feed edge has the dialog.
+      if (HasEdgeUnit()) {
+        FINISHINGEDGEDLG dialog;
+        dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
+        if (!IsSameAsDefault() && m_bEditable) MarkChanged();
+        FocusControl(kEdgeSettings);
+        RefreshPanel(kEdgeSettings, false);
+      }
+      break;
+    // The restore of the defaults is not offered yet: its button stays
+    // disabled.
     default: break;
   }
   return true;

@@ -287,7 +287,7 @@ void CControlSetFinishing::InitLabels() {
   };
   SetLabelTexts(h, kLabels, static_cast<INT>(sizeof(kLabels) / sizeof(kLabels[0])), true);
   static const TabTextEntry kButtons[] = {
-      {kDefaultButton, 5903}, {kPunchSettings, 6022}, {kEdgeSettings, 6022}, {kShiftButton, 6232},
+      {kDefaultButton, 5903}, {kPunchSettings, 6321}, {kEdgeSettings, 6342}, {kShiftButton, 6232},
       {kStapleCheck, 6300},   {kNoSeparationRadio, 562}, {kOffsetRadio, 6332}, {kRotateRadio, 6333},
       {kEdgeCheck, 6340},
   };

@@ -283,6 +283,8 @@ class CControlSetFinishing : public CAPIMainControlSet {
 
   // ---- Buttons ---------------------------------------------------------------
   INT_PTR OpenMarginShiftDialog();
+  // The punch-position dialog over the current punch code.
+  INT_PTR OpenPunchPositionDialog();
   void RefreshPanel(INT nCtrlId, bool bSelect);
 
   // Read-only state for the hosts and tests.

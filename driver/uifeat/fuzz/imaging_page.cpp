@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const WORD wModeBefore = tab->ColorMode();
       using namespace imaging;
       const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
-                          kPrintGraysCheck, kImageOption2Check, kPicMono, kPicColor};
+                          kPrintGraysCheck, kImageOption2Check, kPicMono, kDualColorButton};
       for (INT i = 0; i < 8; ++i)
         if (bClicks & (1u << i))
           SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
@@ -119,7 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // A page that may not be changed keeps the colour mode; one that may
       // writes only the modes its buttons offer.
       const WORD mode = pMain->Color.wColorMode & 7u;
-      if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4))) std::abort();
+      const bool bDual = mode == 5 && (pd->GetModelHeader() != nullptr) && pd->GetPrinterSetup() &&
+                         pd->GetPrinterSetup()->bPdlId <= 1;
+      if (mode != wModeBefore && (!tab->Editable() || (mode != 0 && mode != 2 && mode != 4 && !bDual))) std::abort();
+      // Dual colour always carries colours of its list.
+      if (mode == 5 && mode != wModeBefore && imaging::DualColorPlanePosition(pMain->dwDualColor) < 0) std::abort();
       tab->DevModeChanged(pd);
       tab->Activate(0);
       tab->DeActivate(0);

@@ -4,8 +4,10 @@
 #include "imaging/imaging_tab.h"
 
 #include "framework/printer_data_api.h"
+#include "layout/layout_tab.h"
 #include "framework/ui_manager_api.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/panel_dlg.h"
@@ -14,6 +16,33 @@
 using namespace imaging;
 
 namespace imaging {
+
+namespace {
+constexpr DWORD kPlaneCodes[] = {4, 2, 1, 3, 5, 6};
+}  // namespace
+
+namespace {
+constexpr INT kReproCodes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
+}  // namespace
+
+INT ColorReproductionCode(INT nIndex) { return nIndex >= 0 && nIndex <= 10 ? kReproCodes[nIndex] : -1; }
+
+INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode) {
+  if (!(dwColorCorrection & 1u)) return kColorCorrectionIndex;
+  for (INT i = 0; i <= 10; ++i)
+    if (kReproCodes[i] >= 0 && static_cast<WORD>(kReproCodes[i]) == wCode) return i;
+  return -1;
+}
+
+DWORD DualColorPlaneCode(INT nPosition) {
+  return nPosition >= 0 && nPosition < 6 ? kPlaneCodes[nPosition] : 0;
+}
+
+INT DualColorPlanePosition(DWORD dwCode) {
+  for (INT i = 0; i < 6; ++i)
+    if (kPlaneCodes[i] == dwCode) return i;
+  return -1;
+}
 
 UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
   switch (b) {
@@ -37,6 +66,18 @@ constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
 constexpr DWORD kLockBlackAndWhite = 1u << 7;
 constexpr DWORD kPolicyForceBlack = 1u << 1;
+constexpr DWORD kLockColorOption = 1u << 19;
+constexpr DWORD kSettingsLock = 1u << 18;
+constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
+constexpr char kIdtPasswordValue[] = "IDTPassword";
+constexpr UINT kLockPicture = 2620;
+// The setup locks the right password lifts (besides the black-and-white
+// lock, which goes only while the page-state value is set).
+constexpr DWORD kLiftedLocks = kAdminFlagLockA | kAdminFlagLockB | kAdminFlagSecurityEditLock | kAdminFlagLockC |
+                               kAdminFlagSecurityLock | kAdminFlagSecurityForced | kAdminFlagIdtPassword |
+                               kAdminFlagWatermarkWithoutPoster;
+// Controls the right password enables where the page has them.
+constexpr INT kUnlockedControls[] = {1476, 1460, 1065, 1461, 1462, 1128, 1079, 1692};
 
 bool ClearsOverride(BYTE b) {
   switch (b) {
@@ -107,6 +148,7 @@ void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_bTextAsBlack = (m_pdMain->Graphics.wFlags & kTextAsBlackBit) != 0;
   m_bImageOption2 = (m_pdMain->Graphics.wFlags & kImageOption2Bit) != 0;
   m_bPrintGrays = (m_pdMain->dwFlags & kPrintGraysBit) != 0;
+  m_nColorRepro = ColorReproductionIndex(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId);
 }
 
 bool CControlSetImagingv2::InitPage() {
@@ -136,11 +178,11 @@ bool CControlSetImagingv2::InitPage() {
   OnSheetCommand(nullptr);
   if (hSheet) NameTabOnSheet(hSheet);
   // 7.
-  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}};
-  SetLabelTexts(h, kLabels, 1, true);
+  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}, {kPlaneLabel, 9136}};
+  SetLabelTexts(h, kLabels, 2, true);
   static const TabTextEntry kTexts[] = {{kColorButton, 148},      {kMonoButton, 563},     {kAutoColorButton, 9049},
                                         {kTextAsBlackCheck, 6415}, {kImageOption2Check, 6416},
-                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}};
+                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
@@ -155,7 +197,134 @@ bool CControlSetImagingv2::InitPage() {
   // The restore of the defaults is not offered yet.
   if (!m_bPageState) HideDlgItem(h, kDefaultButton);
   DisableDlgItem(h, kDefaultButton);
+  BindLockIcon();
   m_bInitialized = true;
+  UpdateDualColorControls();
+  return true;
+}
+
+void CControlSetImagingv2::BindLockIcon() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pPrinterSetup || !m_pModelHeader || !HasStoredPassword(kIdtPasswordValue)) return;
+  const DWORD locks = m_pPrinterSetup->sAdminFlags.dwFlags;
+  const bool bColorLock = (locks & kLockBlackAndWhite) && (HeaderDword(190) & 1u);
+  const bool bOptionLock = (locks & kLockColorOption) && IsColorModeOptionAvailable();
+  const bool bReleasable = !(locks & kLockBlackAndWhite) ||
+                           (m_pPrinterSetup->sAdminFlags3.dwFlags & kLockWordIdtBit) || m_bPageState;
+  if (!(bColorLock || bOptionLock) || !bReleasable) return;
+  m_hwndLockIcon = GetDlgItem(h, kLockIcon);
+  if (!m_hwndLockIcon) return;
+  AdjustControlForLanguage(m_hwndLockIcon, 1074);
+  // The template keeps the icon hidden until a password protects the locks.
+  ShowWindow(m_hwndLockIcon, SW_SHOW);
+}
+
+void CControlSetImagingv2::UpdateDualColorControls() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain || !m_pModelHeader || !m_pPrinterSetup) return;
+  PDMAIN& m = *m_pdMain;
+  const BYTE pdl = m_pPrinterSetup->bPdlId;
+  const bool bWrite = m_pPrinterData && m_pPrinterData->HasWritePermission();
+  auto clearList = [&] { SendDlgItemMessageW(h, kPlaneList, CB_RESETCONTENT, 0, 0); };
+  // Not on the model, or not with XPS: nothing of dual colour shows.
+  if (!(HeaderDword(214) & (1u << 29)) || pdl == 11) {
+    for (INT id : {kPlaneList, kPicDualColor, kDualColorButton, kPlaneLabel}) HideDlgItem(h, id);
+    for (INT id : {kPlaneList, kPicDualColor, kDualColorButton}) DisableDlgItem(h, id);
+    return;
+  }
+  for (INT id : {kDualColorButton, kPlaneLabel, kPlaneList}) ShowDlgItem(h, id);
+  // Only PCL XL and PCL5c print two colours.
+  if (pdl != 0 && pdl != 1) {
+    if (ColorMode() == kDualColor) {
+      m.Color.wColorMode = static_cast<WORD>(m.Color.wColorMode & ~7u);
+      RefreshPanel();
+    }
+    clearList();
+    for (INT id : {kPlaneList, kDualColorButton, kPicDualColor}) DisableDlgItem(h, id);
+    if (bWrite) EnableDlgItem(h, kTextAsBlackCheck);
+    return;
+  }
+  if (ColorModeCommandsAllowed()) EnableDlgItem(h, kPicDualColor), EnableDlgItem(h, kDualColorButton);
+  else DisableDlgItem(h, kDualColorButton);
+  if (ColorMode() != kDualColor) {
+    if (bWrite && m_bEditable) EnableDlgItem(h, kTextAsBlackCheck);
+    m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
+                                                         : (m.Graphics.wFlags & ~kTextAsBlackBit));
+    CheckDlgButton(h, kTextAsBlackCheck, m_bTextAsBlack ? BST_CHECKED : BST_UNCHECKED);
+    DisableDlgItem(h, kPlaneList);
+    clearList();
+    return;
+  }
+  // Dual colour: the colours are chosen, text as black goes off.
+  if (bWrite && m_bEditable) {
+    MarkChanged();
+    EnableDlgItem(h, kDualColorButton);
+    EnableDlgItem(h, kPlaneList);
+  } else {
+    DisableDlgItem(h, kPlaneList);
+  }
+  FillDualColorPlaneList();
+  DisableDlgItem(h, kTextAsBlackCheck);
+  m_bTextAsBlack = false;
+  m.Graphics.wFlags = static_cast<WORD>(m.Graphics.wFlags & ~kTextAsBlackBit);
+  CheckDlgButton(h, kTextAsBlackCheck, BST_UNCHECKED);
+  if (m_bPrintGrays) {
+    m_bPrintGrays = false;
+    m.dwFlags &= ~kPrintGraysBit;
+    CheckDlgButton(h, kPrintGraysCheck, BST_UNCHECKED);
+  }
+  DisableDlgItem(h, kPrintGraysCheck);
+}
+
+void CControlSetImagingv2::FillDualColorPlaneList() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain) return;
+  SendDlgItemMessageW(h, kPlaneList, CB_RESETCONTENT, 0, 0);
+  for (UINT id = 9130; id <= 9135; ++id) {
+    WCHAR text[128] = {};
+    LoadTabString(id, text, 128);
+    SendDlgItemMessageW(h, kPlaneList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  INT pos = DualColorPlanePosition(m_pdMain->dwDualColor);
+  if (pos < 0) {
+    // A code outside the list is the first colours.
+    pos = 0;
+    m_pdMain->dwDualColor = DualColorPlaneCode(0);
+  }
+  SendDlgItemMessageW(h, kPlaneList, CB_SETCURSEL, static_cast<WPARAM>(pos), 0);
+}
+
+void CControlSetImagingv2::SetDualColorPlane(INT nPosition) {
+  if (m_pdMain && DualColorPlanePosition(DualColorPlaneCode(nPosition)) >= 0)
+    m_pdMain->dwDualColor = DualColorPlaneCode(nPosition);
+}
+
+void CControlSetImagingv2::PaintLockIcon(HWND hWnd) {
+  PAINTSTRUCT ps{};
+  HDC hdc = BeginPaint(hWnd, &ps);
+  if (hdc && m_hwndLockIcon) DrawPngInDlgItem(hWnd, hdc, kLockPicture, kLockIcon);
+  EndPaint(hWnd, &ps);
+}
+
+bool CControlSetImagingv2::CheckControlAccess(HWND hCtrl) {
+  if (!hCtrl || hCtrl != m_hwndLockIcon || !HasStoredPassword(kIdtPasswordValue)) return false;
+  if (!m_pPrinterData || !m_pPrinterSetup) return false;
+  HWND h = GetPageWindow();
+  if (!layout::ConfirmIdtPassword(h, m_pdMain, GetUIManager(), m_pPrinterData, this)) return false;
+  HWND hIcon = m_hwndLockIcon;
+  m_hwndLockIcon = nullptr;
+  DestroyWindow(hIcon);
+  DWORD& locks = m_pPrinterSetup->sAdminFlags.dwFlags;
+  if (m_bPageState) {
+    if (m_pdMain) {
+      m_pdMain->bIdTrackingUnlocked = 1;
+      m_pdMain->bColorLockReleased = 1;
+    }
+    locks &= ~kLockBlackAndWhite;
+  }
+  locks &= ~kLiftedLocks;
+  for (INT id : kUnlockedControls)
+    if (h && GetDlgItem(h, id)) EnableDlgItem(h, id);
   return true;
 }
 
@@ -170,6 +339,7 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
   if (!h || !m_pdMain) return;
   const bool bAllowed = ColorModeCommandsAllowed();
   const WORD mode = ColorMode();
+  CheckDlgButton(h, kDualColorButton, mode == kDualColor ? BST_CHECKED : BST_UNCHECKED);
   for (INT id : {kColorButton, kMonoButton, kAutoColorButton}) {
     const bool bChosen = (id == kColorButton && mode == kFullColor) || (id == kMonoButton && mode == kBlackAndWhite) ||
                          (id == kAutoColorButton && mode == kAutoColor);
@@ -197,7 +367,8 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
   }
   // Print grays is offered with auto colour.
   if (!(HeaderDword(214) & (1u << 12)) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
-  const bool bEdit = m_bEditable;
+  // Dual colour prints neither text as black nor grays.
+  const bool bEdit = m_bEditable && mode != kDualColor;
   for (INT id : {kTextAsBlackCheck, kPrintGraysCheck})
     if (bEdit) EnableDlgItem(h, id);
     else DisableDlgItem(h, id);
@@ -238,6 +409,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   m_bPrevPdl = m_pPrinterSetup->bPdlId;
   if (!m_pPrinterData->HasWritePermission() && !m_bPageState) m_bEditable = false;
   RefreshChecks();
+  UpdateDualColorControls();
   UpdateColorModeButtons();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
@@ -253,6 +425,19 @@ bool CControlSetImagingv2::DeActivate(UINT) {
   m.Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m.Graphics.wFlags | kImageOption2Bit)
                                                         : (m.Graphics.wFlags & ~kImageOption2Bit));
   m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  // The colour reproduction: colour correction has no reproduction code;
+  // any other choice drops the correction options, and black and white
+  // (unless the settings lock holds the colour values) reproduces with the
+  // first table.
+  if (m_nColorRepro == kColorCorrectionIndex) {
+    m.Color.dwColorCorrection &= ~1u;
+  } else if (m_nColorRepro >= 0) {
+    m.Color.dwColorCorrection = (m.Color.dwColorCorrection | 1u) & ~0xEu;
+    m.Color.dwMonitorSimulation &= ~1u;
+    if (ColorMode() == kBlackAndWhite && m_pPrinterSetup && !(m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock))
+      m_nColorRepro = 0;
+    m.wColorTableId = static_cast<WORD>(ColorReproductionCode(m_nColorRepro));
+  }
   UpdateImagingDefaultFlag();
   ApplyConstraints();
   CApiUIManager* pManager = GetSheetManager();
@@ -281,6 +466,7 @@ void CControlSetImagingv2::SetColorMode(WORD wMode) {
     }
   }
   RefreshChecks();
+  UpdateDualColorControls();
   UpdateColorModeButtons();
   RefreshPanel();
 }
@@ -326,6 +512,21 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
     case kPicAutoColor:
       if (ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 12))) SetColorMode(kAutoColor);
       break;
+    case kDualColorButton:
+    case kPicDualColor:
+      // Dual colour is offered by the model for PCL XL and PCL5c only.
+      if (HIWORD(wParam) == BN_CLICKED && ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 29)) &&
+          m_pPrinterSetup && m_pPrinterSetup->bPdlId <= 1)
+        SetColorMode(kDualColor);
+      break;
+    case kPlaneList:
+      if (!m_bInitialized || (HIWORD(wParam) != CBN_SELCHANGE && HIWORD(wParam) != 5)) break;
+      // The list is offered only while dual colour may be changed.
+      if (ColorMode() != kDualColor || !IsWindowEnabled(GetDlgItem(GetPageWindow(), kPlaneList))) break;
+      if (m_pPrinterData->HasWritePermission()) MarkChanged();
+      SetDualColorPlane(static_cast<INT>(SendDlgItemMessageW(GetPageWindow(), kPlaneList, CB_GETCURSEL, 0, 0)));
+      RefreshPanel();
+      break;
     case kTextAsBlackCheck:
       if (m_bEditable) OnTextAsBlackOrGrays(false);
       break;
@@ -348,7 +549,11 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
 INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_INITDIALOG: return TRUE;
-    case WM_COMMAND: OnCommand(wParam, lParam); return FALSE;
+    case WM_COMMAND:
+      OnCommand(wParam, lParam);
+      if (CheckControlAccess(reinterpret_cast<HWND>(lParam))) Activate(0);
+      return FALSE;
+    case WM_PAINT: PaintLockIcon(hWnd); return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);

@@ -1,16 +1,18 @@
 // CControlSetImagingv2: the Imaging tab of the printing-preferences sheet.
 //
 // The page edits pdMain in place: the colour mode (full colour, black and
-// white, auto colour) at once, the working copies of print text as black,
-// image option 2 and print grays when it is left. Every change is shown on
-// the sheet's preview panel. While the page is active its own procedure
-// sits on the sheet window (MyPropSheetProc_Imaging) for the panel and
-// About buttons.
+// white, auto colour, dual colour with its colours) at once, the working
+// copies of print text as black, image option 2, print grays and the colour
+// reproduction when it is left. Every change is shown on the sheet's
+// preview panel. While the page is active its own procedure sits on the
+// sheet window (MyPropSheetProc_Imaging) for the panel and About buttons.
+// While a stored ID-tracking password protects the colour locks, the lock
+// icon beside Default asks for it and lifts the locks.
 //
 // Not offered yet by this page: print quality and LeanPrint, the colour
-// settings, colour reproduction, trapping and CMYK lists, dual colour, the
-// detail dialogs, the red-colour plug-in button and the restore of the
-// defaults (button 5123 stays disabled).
+// settings, colour reproduction, trapping and CMYK lists, the detail
+// dialogs, the red-colour plug-in button and the restore of the defaults
+// (button 5123 stays disabled).
 #pragma once
 
 #include "framework/pdmain.h"
@@ -33,6 +35,11 @@ enum : INT {
   kPicMono = 5165,
   kPicAutoColor = 5433,
   kAutoColorButton = 5434,
+  kLockIcon = 5204,
+  kPicDualColor = 61409,
+  kDualColorButton = 61410,
+  kPlaneList = 61411,
+  kPlaneLabel = 61412,
 };
 
 inline constexpr DWORD kTabId = kTabIdImaging;
@@ -41,6 +48,20 @@ inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
 
 // Colour modes of pdMain +408 bits 0-2.
 enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5 };
+
+// The colours of dual colour (pdMain +4620) by their place in list 61411:
+// the code of a place (0 for a place outside the list) and the place of a
+// code (-1 for a code outside the list).
+DWORD DualColorPlaneCode(INT nPosition);
+INT DualColorPlanePosition(DWORD dwCode);
+
+// The colour reproduction: the code of pdMain +678 for an index of the
+// reproduction list (index 6, colour correction, has none: -1), and the
+// index that pdMain's +412 bit 0 and +678 stand for (-1 for a code outside
+// the table, which the page keeps as it is).
+INT ColorReproductionCode(INT nIndex);
+INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode);
+inline constexpr INT kColorCorrectionIndex = 6;
 
 // The page template for the UI language's low byte.
 UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
@@ -63,6 +84,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void Lock() override {}
   void Unlock() override {}
   CTreeList* GetSettingNodes() override { return nullptr; }
+  // The lock icon: true when hCtrl is the icon and the ID-tracking password
+  // was typed right (the locks of the setup record are then lifted).
+  bool CheckControlAccess(HWND hCtrl) override;
 
   bool InitPage();
   bool IsInitialized() const { return m_bInitialized; }
@@ -72,7 +96,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool TextAsBlack() const { return m_bTextAsBlack; }
   bool PrintGrays() const { return m_bPrintGrays; }
   bool ImageOption2() const { return m_bImageOption2; }
+  INT ColorReproduction() const { return m_nColorRepro; }
   WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
+  HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   WNDPROC SheetProc() const { return m_pfnSheetProc; }
 
@@ -90,6 +116,11 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void RefreshChecks();
   void RefreshPanel();
   void MarkChanged();
+  void BindLockIcon();
+  void UpdateDualColorControls();
+  void FillDualColorPlaneList();
+  void SetDualColorPlane(INT nPosition);
+  void PaintLockIcon(HWND hWnd);
 
   CApiPrinterData* m_pPrinterData = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
@@ -105,4 +136,6 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   BYTE m_bPageState = 0;
   BYTE m_bPrevPdl = 0;
   WNDPROC m_pfnSheetProc = nullptr;
+  HWND m_hwndLockIcon = nullptr;
+  INT m_nColorRepro = -1;  // index of the reproduction list, -1 a code kept as stored
 };

@@ -221,7 +221,7 @@ bool ConfirmIdtPassword(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pColl
   IdtPasswordEntry entry;
   const INT_PTR result = g_pfnPasswordDialog(hOwner, pMain, pCollection, &entry);
   std::string stored = tabrules::ReadStoredPasswordValue(pd, kIdtPasswordValue, kIdtPasswordBytes);
-  const bool bMatch = !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
+  const bool bMatch = result != 0 && !stored.empty() && stored.size() < IdtPasswordEntry::kChars &&
                       SameText(stored.c_str(), entry.szTyped, IdtPasswordEntry::kChars) &&
                       SameText(entry.szConfirmed, entry.szTyped, IdtPasswordEntry::kChars);
   WipeSecret(stored.data(), stored.size());

@@ -517,7 +517,8 @@ LRESULT BookletSettingsButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
 bool KeyButtonHasFocusByte(INT nCtrlId);
 // The lock buttons' check (the Layout and Basic pages): asks for the
 // ID-tracking password over hOwner and compares the entry with the stored
-// "IDTPassword" in memory; a wrong one gives message 3424 through pPage.
+// "IDTPassword" in memory; a wrong one gives message 3424 through pPage (a
+// cancelled dialog gives none and never unlocks).
 // The setup record's old entry field is wiped either way. True when the
 // right password was typed.
 bool ConfirmIdtPassword(HWND hOwner, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CApiPrinterData* pd,

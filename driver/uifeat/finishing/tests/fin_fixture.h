@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -149,5 +150,18 @@ struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinish
     WriteSnapshot("finishing", name, paths);
   }
 };
+
+// A PNG snapshot of one of the page's dialogs in snapshots/finishing.
+inline void DialogSnapshot(HWND dlg, const std::string& name) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / "finishing";
+  std::filesystem::create_directories(dir);
+  std::string error;
+  EXPECT_TRUE(zv::ui::WriteSnapshotPng(dir / (name + ".png"), view, &error)) << name << ": " << error;
+}
 
 }  // namespace fintest

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/modeldata/mdx_data.h"
+#include "framework/password_cipher.h"
+#include "layout/layout_tab.h"
+#include "platform/msgbox.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/settings/driver_control.h"
 #include "settings_test_support.h"
@@ -18,6 +22,7 @@
 #include "platform/ui_test.h"
 #include "platform/winuser_controls.h"
 #include "tests/tab_test_support.h"
+#include "tests/idt_password_support.h"
 #include "tests/tab_world.h"
 #include "uifeat/main_control_sets.h"
 
@@ -52,6 +57,20 @@ class ImgPrinterData : public tabtest::TabPrinterData {
   }
   LPCWSTR GetPrinterName() override { return u"Imaging Test Printer"; }
   bool HasWritePermission() override { return bWrite; }
+  std::map<std::string, std::vector<BYTE>> printerValues;
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    auto it = printerValues.find(pszName);
+    if (it == printerValues.end()) return tabtest::TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pcb) return false;
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
   bool IsHighDpiScreen() override { return false; }
   bool IsMediumDpiScreen() override { return false; }
   void SetHeaderBit(DWORD offset, int bit, bool on) {
@@ -296,3 +315,274 @@ TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
 }
 
 }  // namespace
+
+// ---- Lock icon ----------------------------------------------------------------------
+
+namespace {
+
+using namespace idttest;
+
+void StorePassword(World& w, const char* text) { w.pd.printerValues["IDTPassword"] = StoredPassword(text); }
+
+}  // namespace
+
+TEST(ImagingLockIcon, ShownOnlyWhileAPasswordProtectsAColourLockThatCanBeLifted) {
+  struct Case {
+    const char* what;
+    bool bPassword;
+    DWORD dwLocks;
+    DWORD dwLockWord;  // +1920
+    BYTE bPageState;
+    bool bShown;
+  };
+  const Case cases[] = {
+      {"black-and-white lock, page state", true, kBit(7), 0, 1, true},
+      {"black-and-white lock, lock word bit 1", true, kBit(7), kBit(1), 0, true},
+      {"black-and-white lock, neither: it cannot be lifted here", true, kBit(7), 0, 0, false},
+      {"lock without a password", false, kBit(7), 0, 1, false},
+      {"password without a colour lock", true, kBit(15), 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    if (c.bPassword) StorePassword(w, "idt-7");
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags = c.dwLocks;
+    w.pd.GetPrinterSetup()->sAdminFlags3.dwFlags = c.dwLockWord;
+    w.manager.bPageMode = c.bPageState;
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.tab->LockIcon() != nullptr, c.bShown) << c.what;
+    EXPECT_EQ(w.Visible(kLockIcon), c.bShown) << c.what;
+    if (c.bShown && c.bPageState) w.Snapshot("lock-icon");
+  }
+}
+
+TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
+  struct Case {
+    const char* what;
+    DialogAnswer answer;
+    BYTE bPageState;
+    bool bFromIcon;
+    bool bUnlocked;
+    int nDialogs;
+    bool bWarning;
+  };
+  const Case cases[] = {
+      {"right password, page state", {"idt-7", "idt-7", 1}, 1, true, true, 1, false},
+      {"right password, no page state: black and white stays", {"idt-7", "idt-7", 1}, 0, true, true, 1, false},
+      {"wrong password", {"idt-8", "idt-8", 1}, 1, true, false, 1, true},
+      {"a prefix of the password", {"idt", "idt", 1}, 1, true, false, 1, true},
+      {"cancelled", {"idt-7", "idt-7", 0}, 1, true, false, 1, false},
+      {"a command of another control", {"idt-7", "idt-7", 1}, 1, false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    World w;
+    StorePassword(w, "idt-7");
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags = kAllLocks;
+    w.pd.GetPrinterSetup()->sAdminFlags3.dwFlags = kBit(1) | kBit(4);
+    w.manager.bPageMode = c.bPageState;
+    w.Main()->Color.wColorMode = kFullColor;
+    ASSERT_TRUE(w.Open()) << c.what;
+    HWND hIcon = w.tab->LockIcon();
+    ASSERT_NE(hIcon, nullptr) << c.what;
+    EXPECT_EQ(Mode(w), kBlackAndWhite) << c.what << ": the lock keeps black and white";
+    EXPECT_FALSE(w.Enabled(kColorButton)) << c.what;
+    const BYTE b901 = w.Main()->bIdTrackingUnlocked, b1000 = w.Main()->bColorLockReleased;
+    AnsweredDialogScope scope(c.answer);
+    HWND hFrom = c.bFromIcon ? hIcon : w.Item(kTextAsBlackCheck);
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hFrom), BN_CLICKED), reinterpret_cast<LPARAM>(hFrom));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_answer.calls, c.nDialogs) << c.what;
+    const PRINTER_SETUP* s = w.pd.GetPrinterSetup();
+    if (c.bUnlocked) {
+      const DWORD lifted = kLiftedLocks | (c.bPageState ? kBit(7) : 0u);
+      EXPECT_EQ(s->sAdminFlags.dwFlags, kAllLocks & ~lifted) << c.what;
+      EXPECT_EQ(w.tab->LockIcon(), nullptr) << c.what;
+      EXPECT_FALSE(IsWindow(hIcon)) << c.what;
+      EXPECT_EQ(w.Main()->bIdTrackingUnlocked, c.bPageState ? 1 : b901) << c.what;
+      EXPECT_EQ(w.Main()->bColorLockReleased, c.bPageState ? 1 : b1000) << c.what;
+      // The page was refreshed: without the black-and-white lock the colour
+      // modes are offered again.
+      EXPECT_EQ(w.Enabled(kColorButton), c.bPageState != 0) << c.what;
+      if (c.bPageState) {
+        w.Click(kColorButton);
+        EXPECT_EQ(Mode(w), kFullColor) << c.what;
+      }
+    } else {
+      EXPECT_EQ(s->sAdminFlags.dwFlags, kAllLocks) << c.what;
+      EXPECT_EQ(w.tab->LockIcon(), hIcon) << c.what;
+      EXPECT_EQ(w.Main()->bIdTrackingUnlocked, b901) << c.what;
+      EXPECT_FALSE(w.Enabled(kColorButton)) << c.what;
+    }
+    // Nothing typed is put into the setup record, which may be saved.
+    for (BYTE b : s->abReserved1356) ASSERT_EQ(b, 0) << c.what;
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.bWarning ? 1u : 0u) << c.what;
+    if (c.bWarning) {
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].text), "The password does not match the login ID.") << c.what;
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].caption), "Settings Locks") << c.what;
+    }
+  }
+}
+
+// ---- Dual colour --------------------------------------------------------------------
+
+TEST(ImagingDualColor, PlaneCodesByListPlace) {
+  const DWORD codes[] = {4, 2, 1, 3, 5, 6};
+  for (INT i = 0; i < 6; ++i) {
+    EXPECT_EQ(DualColorPlaneCode(i), codes[i]) << i;
+    EXPECT_EQ(DualColorPlanePosition(codes[i]), i) << i;
+  }
+  EXPECT_EQ(DualColorPlaneCode(-1), 0u);
+  EXPECT_EQ(DualColorPlaneCode(6), 0u);
+  for (DWORD code : {0u, 7u, 0xFFFFFFFFu}) EXPECT_EQ(DualColorPlanePosition(code), -1) << code;
+}
+
+struct DualWorld : World {
+  DualWorld(bool bOffered, BYTE bPdl, WORD wMode = kFullColor, DWORD dwPlane = 0) {
+    pd.SetHeaderBit(214, 29, bOffered);
+    pd.GetPrinterSetup()->bPdlId = bPdl;
+    Main()->Color.wColorMode = wMode;
+    Main()->dwDualColor = dwPlane;
+  }
+  INT Items() { return static_cast<INT>(SendMessageW(Item(kPlaneList), CB_GETCOUNT, 0, 0)); }
+  INT Chosen() { return static_cast<INT>(SendMessageW(Item(kPlaneList), CB_GETCURSEL, 0, 0)); }
+  void Choose(INT pos) {
+    SendMessageW(Item(kPlaneList), CB_SETCURSEL, static_cast<WPARAM>(pos), 0);
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(kPlaneList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(Item(kPlaneList)));
+    zv::ui::PumpUntilIdle();
+  }
+};
+
+TEST(ImagingDualColor, OfferedByTheModelForPclXlAndPcl5cOnly) {
+  struct Case {
+    const char* what;
+    bool bOffered;
+    BYTE bPdl;
+    WORD wStored;
+    bool bShown, bEnabled;
+    WORD wAfterEntry;
+  };
+  const Case cases[] = {
+      {"PCL XL", true, 0, kFullColor, true, true, kFullColor},
+      {"PCL5c", true, 1, kFullColor, true, true, kFullColor},
+      {"PCL5e: a stored dual colour becomes full colour", true, 2, kDualColor, true, false, kFullColor},
+      {"TPDL", true, 3, kDualColor, true, false, kFullColor},
+      {"XPS: nothing of dual colour shows", true, 11, kFullColor, false, false, kFullColor},
+      {"model without dual colour", false, 0, kFullColor, false, false, kFullColor},
+  };
+  for (const Case& c : cases) {
+    DualWorld w(c.bOffered, c.bPdl, c.wStored);
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.Visible(kDualColorButton), c.bShown) << c.what;
+    EXPECT_EQ(w.Visible(kPlaneList), c.bShown) << c.what;
+    EXPECT_EQ(w.Enabled(kDualColorButton), c.bEnabled) << c.what;
+    EXPECT_FALSE(w.Enabled(kPlaneList)) << c.what << ": the colours only in dual colour";
+    EXPECT_EQ(Mode(w), c.wAfterEntry) << c.what;
+    w.Click(kDualColorButton);
+    EXPECT_EQ(Mode(w), c.bEnabled ? WORD{kDualColor} : c.wAfterEntry) << c.what;
+  }
+}
+
+TEST(ImagingDualColor, ChoosingTheColoursAndLeavingDualColour) {
+  DualWorld w(true, 0, kFullColor, 0);
+  w.Main()->Graphics.wFlags |= 1u;  // text as black
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.tab->TextAsBlack());
+  w.Click(kDualColorButton);
+  EXPECT_EQ(Mode(w), kDualColor);
+  EXPECT_EQ(IsDlgButtonChecked(w.Page(), kDualColorButton), static_cast<UINT>(BST_CHECKED));
+  EXPECT_EQ(w.Items(), 6);
+  EXPECT_TRUE(w.Enabled(kPlaneList));
+  EXPECT_EQ(w.Chosen(), 0) << "a stored 0 is the first colours";
+  EXPECT_EQ(w.Main()->dwDualColor, 4u);
+  EXPECT_FALSE(w.tab->TextAsBlack()) << "dual colour prints no text as black";
+  EXPECT_EQ(w.Main()->Graphics.wFlags & 1u, 0u);
+  EXPECT_FALSE(w.Enabled(kTextAsBlackCheck));
+  EXPECT_FALSE(w.Visible(kImageOption2Check));
+  w.Choose(2);
+  EXPECT_EQ(w.Main()->dwDualColor, 1u);
+  w.Choose(5);
+  EXPECT_EQ(w.Main()->dwDualColor, 6u);
+  w.Snapshot("dual-colour");
+  // Leaving and entering again keeps the colours.
+  EXPECT_TRUE(w.tab->DeActivate(0));
+  EXPECT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(w.Chosen(), 5);
+  w.Click(kColorButton);
+  EXPECT_EQ(Mode(w), kFullColor);
+  EXPECT_EQ(w.Items(), 0) << "the list is emptied outside dual colour";
+  EXPECT_FALSE(w.Enabled(kPlaneList));
+  EXPECT_TRUE(w.Enabled(kTextAsBlackCheck));
+  EXPECT_EQ(w.Main()->dwDualColor, 6u) << "the colours stay stored";
+}
+
+TEST(ImagingDualColor, AStoredCodeOutsideTheListIsTheFirstColours) {
+  for (DWORD code : {0u, 7u, 100u}) {
+    DualWorld w(true, 1, kDualColor, code);
+    ASSERT_TRUE(w.Open()) << code;
+    EXPECT_EQ(Mode(w), kDualColor) << code;
+    EXPECT_EQ(w.Chosen(), 0) << code;
+    EXPECT_EQ(w.Main()->dwDualColor, 4u) << code;
+  }
+}
+
+TEST(ImagingDualColor, ReadOnlyPageOffersNoDualColour) {
+  DualWorld w(true, 0, kDualColor, 3);
+  w.pd.bWrite = false;
+  w.manager.bPageMode = 0;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.Enabled(kDualColorButton));
+  EXPECT_FALSE(w.Enabled(kPlaneList));
+  EXPECT_EQ(w.Chosen(), 3);
+  w.Choose(1);
+  EXPECT_EQ(w.Main()->dwDualColor, 3u) << "the list is disabled; a command changes nothing";
+}
+
+// ---- Colour reproduction on leaving --------------------------------------------------
+
+TEST(ImagingColorReproduction, IndexesAndCodes) {
+  const INT codes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
+  for (INT i = 0; i <= 10; ++i) {
+    EXPECT_EQ(ColorReproductionCode(i), codes[i]) << i;
+    if (codes[i] >= 0) {
+      EXPECT_EQ(ColorReproductionIndex(1u, static_cast<WORD>(codes[i])), i) << i;
+    }
+  }
+  EXPECT_EQ(ColorReproductionCode(11), -1);
+  EXPECT_EQ(ColorReproductionIndex(0u, 12), kColorCorrectionIndex) << "+412 bit 0 clear: colour correction";
+  EXPECT_EQ(ColorReproductionIndex(1u, 4), -1) << "a code outside the table";
+  EXPECT_EQ(ColorReproductionIndex(1u, 100), -1);
+}
+
+TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
+  struct Case {
+    const char* what;
+    DWORD dw412;
+    WORD w678;
+    WORD wMode;
+    bool bSettingsLock;  // setup +16 bit 18
+    DWORD dw412After;
+    DWORD dw420After;
+    WORD w678After;
+  };
+  const Case cases[] = {
+      {"colour correction (index 6): only +412 bit 0 goes, +678 stays", 0xEu, 13, kFullColor, false, 0xEu, 1, 13},
+      {"a reproduction drops the correction options", 0xFu, 12, kFullColor, false, 1u, 0, 12},
+      {"black and white reproduces with the first table", 0x1u, 12, kBlackAndWhite, false, 1u, 0, 0},
+      {"black and white under the settings lock keeps its table", 0x1u, 12, kBlackAndWhite, true, 1u, 0, 12},
+      {"a code outside the table is kept with its options", 0x7u, 100, kFullColor, false, 0x7u, 1, 100},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.Main()->Color.dwColorCorrection = c.dw412;
+    w.Main()->Color.dwMonitorSimulation = 1;
+    w.Main()->wColorTableId = c.w678;
+    w.Main()->Color.wColorMode = c.wMode;
+    if (c.bSettingsLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_EQ(Mode(w), c.wMode) << c.what;
+    EXPECT_TRUE(w.tab->DeActivate(0)) << c.what;
+    EXPECT_EQ(w.Main()->Color.dwColorCorrection, c.dw412After) << c.what;
+    EXPECT_EQ(w.Main()->Color.dwMonitorSimulation, c.dw420After) << c.what;
+    EXPECT_EQ(w.Main()->wColorTableId, c.w678After) << c.what;
+  }
+}

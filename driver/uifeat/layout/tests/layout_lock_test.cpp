@@ -17,6 +17,7 @@
 #include "modal_script.h"
 #include "platform/ui_test.h"
 #include "layout_fixture.h"
+#include "tests/idt_password_support.h"
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
@@ -27,46 +28,9 @@ namespace {
 
 using layouttest::World;
 
-constexpr DWORD kBit(int n) { return 1u << n; }
-// The locks the unlock lifts whatever the page state (bit 7, black and white,
-// only with a page state).
-constexpr DWORD kLiftedLocks = kBit(14) | kBit(15) | kBit(16) | kBit(17) | kBit(18) | kBit(19) | kBit(20) | kBit(23);
-constexpr DWORD kAllLocks = kLiftedLocks | kBit(7) | kBit(22) | kBit(0);
+using namespace idttest;
 
-void StorePassword(World& w, const char* text) {
-  std::vector<BYTE> field(32, 0);
-  Rc4State state{};
-  ASSERT_EQ(EncryptStoredPassword(&state, field.data(), text, 32), 32);
-  w.pd.printerValues["IDTPassword"] = field;
-}
-
-// The password dialog, answered by the test.
-struct DialogAnswer {
-  const char* typed = "";
-  const char* confirmed = "";
-  INT_PTR result = 0;
-  int calls = 0;
-};
-DialogAnswer g_answer;
-
-INT_PTR AnsweredDialog(HWND, PDMAIN*, CApiCtrlSetCollection*, layout::IdtPasswordEntry* pEntry) {
-  ++g_answer.calls;
-  std::strncpy(pEntry->szTyped, g_answer.typed, layout::IdtPasswordEntry::kChars - 1);
-  std::strncpy(pEntry->szConfirmed, g_answer.confirmed, layout::IdtPasswordEntry::kChars - 1);
-  return g_answer.result;
-}
-
-struct AnsweredDialogScope {
-  explicit AnsweredDialogScope(const DialogAnswer& a) {
-    g_answer = a;
-    layout::SetIdtPasswordDialog(&AnsweredDialog);
-    zv::msgbox::Clear();
-  }
-  ~AnsweredDialogScope() {
-    layout::SetIdtPasswordDialog(nullptr);
-    zv::msgbox::Clear();
-  }
-};
+void StorePassword(World& w, const char* text) { w.pd.printerValues["IDTPassword"] = StoredPassword(text); }
 
 // A world with the pages-per-sheet lock protected by the password "idt-7".
 bool OpenLocked(World& w, BYTE bPageState, bool bPassword = true, DWORD dwLocks = kAllLocks) {
