@@ -417,8 +417,8 @@ TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
     const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
     ASSERT_EQ(shown.size(), c.bWarning ? 1u : 0u) << c.what;
     if (c.bWarning) {
-      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].text), "The password does not match the login ID.") << c.what;
-      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].caption), "Settings Locks") << c.what;
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].text), "The password is incorrect. Please try again.") << c.what;
+      EXPECT_EQ(zv::Utf16ToUtf8(shown[0].caption), "Unlock Password") << c.what;
     }
   }
 }
