@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "framework/private_block.h"
 #include "platform/devmode.h"
@@ -89,3 +91,27 @@ class CHDDUBOXDlg {
   // text included), else 0. A null text counts as empty.
   static int IsAllDigits(const char* psz);
 };
+
+// Byte texts put between the double quotes of a PJL line.
+namespace pjltext {
+
+// A backslash before every double quote and backslash.
+inline std::string EscapePjl(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The number of backslash bytes the text ends with (an odd run would escape
+// the closing quote).
+inline std::size_t TrailingBackslashes(std::string_view text) {
+  std::size_t run = 0;
+  while (run < text.size() && text[text.size() - 1 - run] == '\\') ++run;
+  return run;
+}
+
+}  // namespace pjltext

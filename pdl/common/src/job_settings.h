@@ -11,6 +11,7 @@
 
 #include "framework/model_header_words.h"
 #include "framework/pdmain.h"
+#include "framework/pjl_text.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -78,23 +79,9 @@ inline bool HasControlByte(std::string_view text) {
   return false;
 }
 
-// A backslash before every double quote and backslash.
-inline std::string EscapePjl(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// The number of backslash bytes the text ends with.
-inline size_t TrailingBackslashes(std::string_view text) {
-  size_t run = 0;
-  while (run < text.size() && text[text.size() - 1 - run] == '\\') ++run;
-  return run;
-}
+// The PJL quoting helpers the job lines use.
+using pjltext::EscapePjl;
+using pjltext::TrailingBackslashes;
 
 // A quoted value is read byte by byte: an odd run of backslash bytes at its
 // end (whatever character they belong to) would escape the closing quote,

@@ -67,9 +67,7 @@ std::string WideField(const char16_t* p, size_t cch) {
 // of trailing backslashes, which would escape the closing quote.
 bool StaysInItsLine(const std::string& value) {
   if (!CPTPCSupport::IsValidPJLString(value.c_str())) return false;
-  size_t run = 0;
-  while (run < value.size() && value[value.size() - 1 - run] == '\\') ++run;
-  return run % 2 == 0;
+  return pjltext::TrailingBackslashes(value) % 2 == 0;
 }
 
 void PutByte(std::vector<BYTE>& v, BYTE attr, BYTE value) { v.insert(v.end(), {0xC0, value, 0xF8, attr}); }
@@ -108,14 +106,7 @@ void CSecPkgPJL::CopyStringW(char16_t* pszOut, size_t cchOut, const char* pszIn)
   pszOut[cchOut - 1] = 0;
 }
 
-std::string CSecPkgPJL::EscapePJLString(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out;
-}
+std::string CSecPkgPJL::EscapePJLString(const std::string& text) { return pjltext::EscapePjl(text); }
 
 std::string CSecPkgPJL::ModifyJobName(CApiPrinterData* pData, const std::string& text) {
   char16_t wide[401] = {};
