@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "framework/printer_setup.h"
+#include "framework/resource_module_api.h"
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
 #include "platform/msgbox.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
@@ -328,6 +330,42 @@ TEST_F(AdminFrameTest, TheSortComparisonFoldsCase) {
   dlg.m_nSortOrder[0] = 2;
   EXPECT_GT(CAdminDlg2::CompareUserIDItems(100, 101, 0), 0);
   DestroyWindow(list);
+}
+
+TEST_F(AdminFrameTest, HelpContextBySelectedTabAndControl) {
+  struct Case {
+    bool userLogin, accounting;
+    int tab;
+    int control;
+    const char* context;
+  };
+  const Case cases[] = {
+      {true, true, 0, IDOK, "5148"},     {true, true, 0, 1234, "312"},    {true, true, 1, 1015, "5150"},
+      {true, true, 2, IDCANCEL, "1900"}, {true, true, 3, IDOK, "1338"},   {true, true, 3, 1419, "312"},
+      {false, true, 2, IDOK, "1338"},    {false, false, 1, IDOK, "5150"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tab) + " " + std::to_string(c.control));
+    SetModel(c.userLogin, c.accounting);
+    zv::ui::ClearCallLog();
+    CAdminDlg2 dlg;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      ClickTab(GetDlgItem(h, CAdminDlg2::kTabControl), c.tab);
+      HELPINFO info{};
+      info.cbSize = sizeof(info);
+      info.iCtrlId = c.control;
+      info.hItemHandle = GetDlgItem(h, c.control);
+      SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+      zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 0);
+    std::vector<std::string> contexts;
+    for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog())
+      if (call.name == kCallBigHelpExport) contexts.push_back(call.args);
+    ASSERT_EQ(contexts.size(), 1u);
+    EXPECT_NE(contexts[0].find(std::string(", ") + c.context + ","), std::string::npos) << contexts[0];
+  }
 }
 
 }  // namespace
