@@ -13,6 +13,7 @@
 
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
+#include "admin/tests/admin_test_support.h"
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
@@ -27,18 +28,10 @@
 
 namespace {
 
+using admintest::Snapshot;
 using zvtest::ModalScript;
 
 TEST(AdminDlg2Slots, DestructorAndLoadResString) { EXPECT_EQ((ZV_SLOT_OF(CAdminDlg2, LoadResString)).entry, 2u); }
-
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("admin", name, view).empty()) << name;
-}
 
 std::vector<std::u16string> TabTexts(HWND tab) {
   std::vector<std::u16string> texts;
@@ -62,17 +55,8 @@ void ClickTab(HWND tab, int index) {
   zv::ui::PumpUntilIdle();
 }
 
-class AdminFrameTest : public uitest::PrinterHostTest {
+class AdminFrameTest : public admintest::AdminHostTest {
  protected:
-  void SetUp() override {
-    PrinterHostTest::SetUp();
-    zv::msgbox::Clear();
-    pd_ = Bind("0x0409");
-  }
-  void TearDown() override {
-    zv::msgbox::Clear();
-    PrinterHostTest::TearDown();
-  }
   void Rebind(const char* language) { pd_ = Bind(language); }
   // The model's flag bit (offset of its 32-bit word) or 16-bit word.
   void SetBit(UINT offset, UINT bit, bool on) {
@@ -88,17 +72,11 @@ class AdminFrameTest : public uitest::PrinterHostTest {
     SetBit(202, 0, false);
     SetBit(190, 12, accounting);
   }
-  std::u16string Text(UINT id) {
-    WCHAR text[512] = {};
-    pd_->GetString(id, text, 512, nullptr, 0);
-    return text;
-  }
   std::vector<std::u16string> Shown() {
     std::vector<std::u16string> shown;
     for (const auto& r : zv::msgbox::Shown()) shown.push_back(r.text);
     return shown;
   }
-  uitest::TestPrinterData* pd_ = nullptr;
 };
 
 TEST_F(AdminFrameTest, TabsAndPagesByModelAndDirection) {
