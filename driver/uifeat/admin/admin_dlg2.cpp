@@ -7,6 +7,7 @@
 
 #include "framework/byte_fields.h"
 #include "framework/ctrlset_collection_api.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
@@ -114,9 +115,8 @@ INT_PTR CAdminDlg2::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* 
 WORD CAdminDlg2::PrepareTemplate() {
   CApiPrinterData* pd = GetPrinterData();
   m_pPrinterSetup = pd ? pd->GetPrinterSetup() : nullptr;
-  const BYTE* pSetup = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
-  if (pSetup && pSetup[252] != 0)
-    m_nLangID = zv::ReadAt<DWORD>(pSetup, 256);
+  if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange != 0)
+    m_nLangID = m_pPrinterSetup->dwUserLangID;
   else
     m_nLangID = pd ? pd->GetLanguageId() : 9;
   m_bLeftToRight = IsRightToLeft() ? 0 : 1;
@@ -141,17 +141,12 @@ HWND CAdminDlg2::GetPage(INT nPosition) const {
 
 // ---- Model ------------------------------------------------------------------
 
-DWORD CAdminDlg2::HeaderDword(UINT uOffset) const {
-  return m_pModelHeader ? ReadMDField<DWORD>(m_pModelHeader, uOffset) : 0;
+bool CAdminDlg2::HasUserLogin() const { return ModelHeader(m_pModelHeader).OffersUserLogin(); }
+
+bool CAdminDlg2::HasJobAccounting() const {
+  const ModelHeader header(m_pModelHeader);
+  return header.Has(model_header::kJobAccountingPage) || header.OffersJobAccounting();
 }
-
-WORD CAdminDlg2::HeaderWord(UINT uOffset) const {
-  return m_pModelHeader ? ReadMDField<WORD>(m_pModelHeader, uOffset) : 0;
-}
-
-bool CAdminDlg2::HasUserLogin() const { return (HeaderDword(206) >> 23) & 1u; }
-
-bool CAdminDlg2::HasJobAccounting() const { return (HeaderDword(202) & 1u) || ((HeaderDword(190) >> 12) & 1u); }
 
 HWND CAdminDlg2::UserLoginPage() const { return HasUserLogin() ? m_hPage2 : nullptr; }
 
@@ -260,7 +255,7 @@ WORD CAdminDlg2::ChooseAccountingTemplate() {
   const bool bRtl = IsRightToLeft();
   CApiPrinterData* pd = GetPrinterData();
   bool bJact = false;
-  if (pd && ((HeaderDword(210) >> 20) & 1u)) {
+  if (pd && ModelHeader(m_pModelHeader).Has(model_header::kAutoConfigTool)) {
     std::u16string path;
     if (LPCWSTR pszDir = pd->GetDriverDirectory()) path = pszDir;
     path += u"jact2.exe";
@@ -381,9 +376,9 @@ void CAdminDlg2::StripTrailingColonW(LPWSTR pszText) { zv::ui::StripTrailingColo
 void CAdminDlg2::InitMainControls(HWND hDlg) {
   m_hDlg = hDlg;
   if (IsAppThemed()) EnableThemeDialogTexture(hDlg, ETDT_ENABLETAB);
-  LoadDlgTexts(hDlg, HeaderWord(258) == 1);
+  LoadDlgTexts(hDlg, ModelHeader(m_pModelHeader).LoginIdForm() == 1);
   SetWindowTextW(hDlg, m_wszCaption);
-  m_bAcct8Digits = (HeaderDword(198) >> 15) & 1u;
+  m_bAcct8Digits = ModelHeader(m_pModelHeader).UsesManageCodeList2() ? 1 : 0;
   ReLayOutControls(hDlg, kLayoutContext);
 }
 
@@ -532,7 +527,7 @@ void CAdminDlg2::OnOk(HWND hDlg) {
   // The print-policy values are read with the policy module's code (no
   // policy object until then).
   m_bOK = 1;
-  if (((HeaderDword(190) >> 12) & 1u) && m_bAccounting) {
+  if (ModelHeader(m_pModelHeader).OffersJobAccounting() && m_bAccounting) {
     if (!CheckAccountID()) return;
   } else if (HasUserLogin() && m_bUserLogin) {
     if (!CheckDefaultLogin()) return;
@@ -589,7 +584,8 @@ bool CAdminDlg2::CheckDefaultLogin() {
   std::snprintf(m_szLoginPassword, sizeof(m_szLoginPassword), "%s", szPassword);
   WipeSecret(szPassword, sizeof(szPassword));
 
-  const WORD wFixed = HeaderWord(298), wFormat = HeaderWord(258);
+  const ModelHeader header(m_pModelHeader);
+  const WORD wFixed = header.LoginIdExtended(), wFormat = header.LoginIdForm();
   UINT uText = 0, uCaption = 0;
   INT nField = kLoginNameEdit;
   if (wFixed == 0) {
@@ -603,8 +599,7 @@ bool CAdminDlg2::CheckDefaultLogin() {
       }
     }
   } else {
-    const WORD w312 = HeaderWord(312);
-    const INT rc = CUserIDList::CheckUserNameW(wszName, wFixed, wFormat, w312 ? w312 : 0);
+    const INT rc = CUserIDList::CheckUserNameW(wszName, wFixed, wFormat, header.LoginIdMaxLength());
     if (rc == -1) {
       uText = kLoginEmptyText, uCaption = kLoginLongCaption;
     } else if (rc == -2) {

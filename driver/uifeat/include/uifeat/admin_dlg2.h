@@ -111,8 +111,6 @@ class CAdminDlg2 : public BaseDlg {
   HWND UserLoginPage() const;
   bool HasUserLogin() const;
   bool HasJobAccounting() const;
-  DWORD HeaderDword(UINT uOffset) const;
-  WORD HeaderWord(UINT uOffset) const;
   static CAdminDlg2* PageObject(HWND hDlg);
 
   UINT m_bOK = 0;
