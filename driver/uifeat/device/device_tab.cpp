@@ -22,6 +22,7 @@
 #include "platform/winuser.h"
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
+#include "uifeat/admin_dlg2.h"
 #include "uifeat/admin_password_dlg.h"
 #include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
@@ -532,8 +533,12 @@ bool CControlSetDevice::RunAdminDialog() {
       return false;
     }
   }
+  // The administrator settings edit the setup record in place; the page's
+  // IsChanged sees what they changed.
+  CAdminDlg2 dlg;
+  const INT_PTR rc = dlg.DoModal(hPage, GetMainBlock(), GetUIManager());
   if (hPage) SetFocus(GetDlgItem(hPage, kDevAdmin));
-  return false;
+  return rc > 0;
 }
 
 bool CControlSetDevice::RunPdlDialog() {

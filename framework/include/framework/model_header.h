@@ -22,12 +22,14 @@ inline constexpr ModelHeaderFlag kReversesNupDuplex{198, 10};  // device reverse
 inline constexpr ModelHeaderFlag kNoGutter{198, 12};           // no binding gutter without a feeding edge
 inline constexpr ModelHeaderFlag kManageCodeList2{198, 15};     // the second generation of management-code lists
 inline constexpr ModelHeaderFlag kColourLockOption{198, 22};   // the colour lock of the setup's option flags applies
+inline constexpr ModelHeaderFlag kJobAccountingPage{202, 0};   // job accounting offered (without the account-ID check)
 inline constexpr ModelHeaderFlag kStapleCount{202, 23};        // the staple count is a setting
 inline constexpr ModelHeaderFlag kUserLogin{206, 23};          // user login offered
 inline constexpr ModelHeaderFlag kUserBox{206, 30};            // user boxes offered
 inline constexpr ModelHeaderFlag kBookletMaker{210, 7};        // a booklet maker
 inline constexpr ModelHeaderFlag kFeedingEdge{210, 17};        // the feeding edge is a setting
 inline constexpr ModelHeaderFlag kShowsIDTrackingResult{210, 19};  // ID-tracking verification result shown
+inline constexpr ModelHeaderFlag kAutoConfigTool{210, 20};      // the auto-configuration tool is offered
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
@@ -136,6 +138,8 @@ class ModelHeader {
   // (0 the short ID, 1 the long one).
   WORD LoginIdExtended() const { return ReadMDField<WORD>(m_pHeader, 298); }
   WORD LoginIdForm() const { return ReadMDField<WORD>(m_pHeader, 258); }
+  // +312: the longest login name of the extended ID (0: none).
+  WORD LoginIdMaxLength() const { return ReadMDField<WORD>(m_pHeader, 312); }
   bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
   // +248: the largest number of management codes a list holds (0: 100).
   WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }

@@ -149,7 +149,8 @@ TEST_F(ZvHostPropertiesOutcome, TheAdministratorButtonAsksForTheAdministratorPas
       // Typed into the confirmation; OK; OK on the warning box; the page's
       // button is there again.
       {"wrong password", "click 1417\ntype 1061 wrong42\nok\nok\nprint 1417\nok\n"},
-      {"right password", "click 1417\ntype 1061 adm1n42\nok\nprint 1417\nok\n"},
+      // The right password opens the administrator settings; Cancel closes them.
+      {"right password", "click 1417\ntype 1061 adm1n42\nok\ncancel\nprint 1417\nok\n"},
       {"cancelled", "click 1417\ntype 1061 adm1n42\ncancel\nprint 1417\nok\n"},
   };
   int n = 100;

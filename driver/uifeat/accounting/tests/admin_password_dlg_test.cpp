@@ -16,6 +16,7 @@
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
+#include "admin/tests/admin_test_support.h"
 #include "modal_script.h"
 #include "platform/msgbox.h"
 #include "platform/ui_calllog.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using admintest::Snapshot;
 using zvtest::ModalScript;
 
 TEST(AdminPasswordDlgSlots, DestructorAndLoadResString) {
@@ -40,26 +42,8 @@ void TypeInto(HWND dlg, int id, const std::u16string& text) {
   zv::ui::Type(text);
 }
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("admin", name, view).empty()) << name;
-}
-
-class AdminPasswordDlgTest : public uitest::PrinterHostTest {
+class AdminPasswordDlgTest : public admintest::AdminHostTest {
  protected:
-  void SetUp() override {
-    PrinterHostTest::SetUp();
-    zv::msgbox::Clear();
-    pd_ = Bind("0x0409");
-  }
-  void TearDown() override {
-    zv::msgbox::Clear();
-    PrinterHostTest::TearDown();
-  }
   std::vector<BYTE> Value() {
     DWORD cb = 0;
     pd_->GetPrinterRegData("Password", nullptr, &cb);
@@ -67,12 +51,6 @@ class AdminPasswordDlgTest : public uitest::PrinterHostTest {
     if (cb && !pd_->GetPrinterRegData("Password", v.data(), &cb)) v.clear();
     return v;
   }
-  std::u16string Text(UINT id) {
-    WCHAR text[512] = {};
-    pd_->GetString(id, text, 512, nullptr, 0);
-    return text;
-  }
-  uitest::TestPrinterData* pd_ = nullptr;
 };
 
 TEST_F(AdminPasswordDlgTest, SetDialogChecksStoresAndNeverRemoves) {

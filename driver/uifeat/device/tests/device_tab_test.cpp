@@ -1008,13 +1008,14 @@ TEST_F(DeviceTabTest, TheAdministratorButtonAsksForAStoredPassword) {
     int button;
     size_t boxes;
     bool asked;
+    bool opened;  // the administrator settings opened
   };
   const Case cases[] = {
-      {"right password", "admin42", u"admin42", IDOK, 0, true},
-      {"right password, clear-text value", "=admin42", u"admin42", IDOK, 0, true},
-      {"wrong password", "admin42", u"admin24", IDOK, 1, true},
-      {"Cancel", "admin42", u"admin42", IDCANCEL, 0, true},
-      {"no password", nullptr, u"", IDOK, 0, false},
+      {"right password", "admin42", u"admin42", IDOK, 0, true, true},
+      {"right password, clear-text value", "=admin42", u"admin42", IDOK, 0, true, true},
+      {"wrong password", "admin42", u"admin24", IDOK, 1, true, false},
+      {"Cancel", "admin42", u"admin42", IDCANCEL, 0, true, false},
+      {"no password", nullptr, u"", IDOK, 0, false, true},
   };
   UsePrinter(nullptr);
   Open();
@@ -1031,18 +1032,32 @@ TEST_F(DeviceTabTest, TheAdministratorButtonAsksForAStoredPassword) {
       ASSERT_TRUE(pd->SetPrinterRegData("Password", REG_SZ, stored, 32));
     }
     zv::msgbox::Clear();
-    bool asked = false;
+    bool asked = false, opened = false;
     zvtest::ModalScript script;
-    script.Then([&](HWND dlg) {
-      asked = GetDlgItem(dlg, 1061) != nullptr;
-      zv::ui::Click(GetDlgItem(dlg, 1061));
-      zv::ui::Type(c.typed);
-      zv::ui::Click(GetDlgItem(dlg, c.button));
-    });
+    std::function<void(HWND)> settings = [&](HWND dlg) {
+      // The administrator settings (their tab control); Cancel closes them.
+      // The sheet, active again after the password dialog, waits for them.
+      if (!GetDlgItem(dlg, 1015)) {
+        script.Then(settings);
+        return;
+      }
+      opened = true;
+      zv::ui::Click(GetDlgItem(dlg, IDCANCEL));
+    };
+    if (c.asked) {
+      script.Then([&](HWND dlg) {
+        asked = GetDlgItem(dlg, 1061) != nullptr;
+        zv::ui::Click(GetDlgItem(dlg, 1061));
+        zv::ui::Type(c.typed);
+        zv::ui::Click(GetDlgItem(dlg, c.button));
+      });
+    }
+    if (c.opened) script.Then(settings);
     zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAdmin));
     zv::ui::PumpUntilIdle();
     EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(script.Pending(), c.asked ? 0u : 1u);
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(script.Pending(), 0u);
     const auto shown = zv::msgbox::Shown();
     ASSERT_EQ(shown.size(), c.boxes);
     if (c.boxes) {

@@ -1,0 +1,142 @@
+// The administrator settings dialog the Device page opens: a tab control
+// (1015) over up to five modeless pages (administrator options, lock
+// settings, user login, accounting, the print-policy module's page), OK and
+// Cancel. The frame creates the pages by model, switches between them with
+// the check on leaving a page, gives help, routes keyboard commands to the
+// page of the selected tab and checks the account ID and the default login
+// before OK closes. The dialog edits the printer data's setup record in
+// place; writing it back is the Device page's business.
+//
+// The pages' procedures and the check on leaving a page are kept here as
+// the frame calls them; the pages' own work comes with their code.
+#pragma once
+
+#include "framework/ui/base_dlg.h"
+#include "platform/types.h"
+
+class CApiPolicyMgr;
+class CUserIDList;
+struct PDMAIN;
+
+class CAdminDlg2 : public BaseDlg {
+ public:
+  // Templates: the main window, and the pages left-to-right / right-to-left.
+  static constexpr WORD kMainTemplate = 2537;
+  static constexpr WORD kOptionsTemplate = 2538, kOptionsTemplateRtl = 2543;
+  static constexpr WORD kUserLoginTemplate = 2539, kUserLoginTemplateRtl = 2545;
+  static constexpr WORD kLockTemplate = 2540, kLockTemplateRtl = 2544;
+  static constexpr WORD kAccountingTemplate = 2541, kAccountingTemplateRtl = 2546;
+  static constexpr WORD kJactAccountingTemplate = 11796, kJactAccountingTemplateRtl = 11797;
+  static constexpr WORD kPolicyTemplate = 11208, kPolicyTemplateRtl = 11209;
+  static constexpr INT kTabControl = 1015;
+  static constexpr INT kTabTextChars = 800;
+  static constexpr INT kPages = 5;
+
+  CAdminDlg2();
+  ~CAdminDlg2() override;
+
+  // 1 when the dialog ended with OK, 0 after Cancel, -1 when it cannot be
+  // made (no resource module).
+  INT_PTR DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection);
+  WORD PrepareTemplate();
+
+  static INT_PTR DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  HWND CreatePage(WORD wTemplate, HWND hParent, DLGPROC pProc);
+  // The user-ID list view's sort comparison (column in lParamSort).
+  static INT CompareUserIDItems(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn);
+
+  // The pages' procedures: each binds its window to g_pAdminDlg2.
+  static INT_PTR OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static INT_PTR LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static INT_PTR UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static INT_PTR AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  // Whether the page being left lets the tab change.
+  bool CanLeavePage(HWND hPage);
+  // Whether the outside auto-configuration tool can be offered.
+  bool ShouldJactBeEnabled();
+  // A "(&X)" mnemonic group removed for the languages that write it so.
+  void StripLabelMnemonic(LPWSTR pszText) const;
+  // A trailing ':' or the language's own colon (string 2709) removed.
+  void StripTrailingColon(LPSTR pszText);
+  static void StripTrailingColonW(LPWSTR pszText);
+
+  // What the tests and the pages read.
+  HWND GetPage(INT nPosition) const;
+  HWND GetTab() const { return m_hTab; }
+  LPCWSTR GetTabText(INT nPosition) const { return m_wszTabText[nPosition]; }
+  HFONT GetTabFont() const { return m_hTabFont; }
+  INT GetTabFontPoints() const { return m_nTabFontPoints; }
+  LPCWSTR GetTabFontFace() const { return m_wszTabFontFace; }
+  UINT GetOK() const { return m_bOK; }
+  INT GetRefusedTab() const { return m_nRefusedTab; }
+  static constexpr INT kLoginNameMax = 129;
+
+  // ---- Members of the pages the frame reads and writes -----------------------
+  BYTE m_bAccounting = 0;
+  BYTE m_bAcctFixedID = 0;
+  char m_szAcctID[3][16] = {};
+  BYTE m_bAcct8Digits = 0;
+  BYTE m_bUserLogin = 0;
+  BYTE m_bLoginUseIDList = 0;
+  BYTE m_bLoginAtPrint = 0;
+  INT m_nMaxLoginName = 0;
+  char* m_pszLoginName = nullptr;
+  char m_szLoginPassword[129] = {};
+  HWND m_hUserIDList = nullptr;
+  BYTE m_bColorPageCount = 0;
+  BYTE m_bJobEmail = 0;
+  BYTE m_bJobEmailMode1 = 0;
+  BYTE m_bLongEmailAddress = 0;
+  char m_szJobEmailAddress[129] = {};
+  char m_szJobEmailAddressLong[257] = {};
+  INT m_nSortOrder[2] = {};
+
+ private:
+  INT_PTR OnInitDialog(HWND hDlg);
+  void InitTabFont(HWND hDlg);
+  void ChooseTabFont();
+  void InitMainControls(HWND hDlg);
+  void LoadDlgTexts(HWND hDlg, bool bLongFormat);
+  WORD ChooseAccountingTemplate();
+  void GetDisplayRect(RECT* pRect) const;
+  void OnNotify(const NMHDR* pHeader);
+  void OnHelpMessage(const HELPINFO* pInfo);
+  void OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam);
+  void ForwardToPage(DLGPROC pProc, WPARAM wParam, LPARAM lParam);
+  void OnOk(HWND hDlg);
+  bool CheckAccountID();
+  bool CheckDefaultLogin();
+  HWND AccountingPage() const;
+  HWND UserLoginPage() const;
+  bool HasUserLogin() const;
+  bool HasJobAccounting() const;
+  static CAdminDlg2* PageObject(HWND hDlg);
+
+  UINT m_bOK = 0;
+  PRINTER_SETUP* m_pPrinterSetup = nullptr;
+  char m_szCaption[kResStringChars] = {};
+  WCHAR m_wszCaption[kResStringChars] = {};
+  UINT m_nLangID = 9;
+  WCHAR m_wszTabText[kPages][kTabTextChars] = {};
+  HFONT m_hTabFont = nullptr;
+  INT m_nTabFontPoints = 0;
+  INT m_nTabFontCharset = 0;
+  WCHAR m_wszTabFontFace[32] = {};
+  INT m_nTabFontHeight = 0;
+  UINT m_nCodePage = 0;
+  BYTE m_bLeftToRight = 1;
+  CUserIDList* m_pUserIDList = nullptr;
+  HWND m_hTab = nullptr;
+  HWND m_hPage0 = nullptr, m_hPage1 = nullptr, m_hPage2 = nullptr, m_hPage3 = nullptr;
+  BYTE m_bPolicyEnabled = 0;
+  HWND m_hPage4 = nullptr;
+  HWND m_hPolicyPage = nullptr;
+  HMODULE m_hPolicyModule = nullptr;
+  CApiPolicyMgr* m_pPolicy = nullptr;
+  BYTE m_bPolicyOverride = 0;
+  INT m_nRefusedTab = -1;
+};
+
+// The administrator dialog being shown (one at a time in a process).
+extern CAdminDlg2* g_pAdminDlg2;
