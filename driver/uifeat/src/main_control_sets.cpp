@@ -54,7 +54,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     DocumentTab(kTabIdImaging, nullptr),
     DocumentTab(kTabIdBasic + 4, &CreatePublishingTab),
     DocumentTab(kTabIdJob, &CreateJobTab),
-    DocumentTab(kTabIdPlugIns, nullptr),
+    DocumentTab(kTabIdPlugIns, &CreatePlugInsTab),
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Which pages the demo printer's two sheets hold. The watermark, poster
 // and profile modules are installed and active, yet none of them adds a
 // tab: the sheet takes a module that answers for a plug-in (watermark) as
-// one whose page is reached from another page, drops the poster's
+// one whose page is reached from another page (the Plug-ins page has its
+// button), drops the poster's
 // collection (its settings are the Layout page's) and the profile module
 // hands out its page only to the page that hosts it. Their private blocks
 // stay in the DEVMODE the sheet saves all the same.
@@ -61,7 +62,7 @@ TEST_F(ZvHostSheetPages, ModulesWhosePagesOtherPagesHostAddNoTabAndKeepTheirBloc
       Host({"properties", kPrinter, "--document", "--png", (folder_ / "document").string()});
   ASSERT_EQ(document.code, 0) << document.out << document.err;
   EXPECT_EQ(PagePictures(document.out),
-            (std::vector<std::string>{"Quick_Print", "Basic", "Layout", "Publishing", "Job"}))
+            (std::vector<std::string>{"Quick_Print", "Basic", "Layout", "Publishing", "Job", "Plug-ins"}))
       << document.out;
   const Result device = Host({"properties", kPrinter, "--png", (folder_ / "device").string()});
   ASSERT_EQ(device.code, 0) << device.out << device.err;

@@ -38,3 +38,4 @@ CApiControlSet* CreateBasicTab(CMainControlSets* pOwner);       // basic/
 CApiControlSet* CreateLayoutTab(CMainControlSets* pOwner);      // layout/
 CApiControlSet* CreateJobTab(CMainControlSets* pOwner);         // job/
 CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/
+CApiControlSet* CreatePlugInsTab(CMainControlSets* pOwner);     // plugins/
