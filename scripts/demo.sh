@@ -62,6 +62,14 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Bas
 # chapter pages) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
+# The Plug-ins page (one button per installed plug-in module and the
+# options the page keeps) and the watermark module's page in the plug-in
+# dialog, which the page's Watermark button opens, as pictures.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plug-ins --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
+  echo "The Plug-ins page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Plug-ins.png)"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plug-ins --dialog plug-in Watermark \
+  --png "$ZV_STATE_DIR/output/plug-in" >/dev/null &&
+  echo "The plug-in dialog: $ZV_STATE_DIR/output/plug-in/dialog-plug-in.png"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -354,6 +362,8 @@ summary() {
   echo "  The Quick Print page:         $out/pages/page-01-Quick_Print.png"
   echo "  The Basic page:               $out/pages/page-02-Basic.png"
   echo "  The Publishing page:          $out/pages/page-04-Publishing.png"
+  echo "  The Plug-ins page:            $out/pages/page-06-Plug-ins.png"
+  echo "  The plug-in dialog:           $out/plug-in/dialog-plug-in.png (the watermark module's page)"
   echo "  The Job page:                 $out/pages/page-05-Job.png"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"

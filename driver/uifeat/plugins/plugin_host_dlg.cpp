@@ -1,6 +1,7 @@
 // The plug-in dialog: a module's property page with OK and Cancel.
 #include "uifeat/plugin_host_dlg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -183,10 +184,14 @@ void CPlugInHostDlg::Layout(PlugInDialogRecord* r) {
   const INT frameY = (rcWindow.bottom - rcWindow.top) - (rcClient.bottom - rcClient.top);
   SetWindowPos(hWnd, nullptr, 0, 0, size.cx + frameX, size.cy + extra + frameY, SWP_NOMOVE | SWP_NOZORDER);
   InvalidateRect(hWnd, nullptr, TRUE);
-  // 8.
+  // 8. The picture box at the bottom left: 84 x 48 from 47 pixels above the
+  // client's bottom would reach past the client area and into the page, so
+  // it keeps to the strip below the page.
   GetClientRect(hWnd, &rcClient);
-  CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_SIMPLE, 11, rcClient.bottom - 47, 84,
-                  48, hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId)), nullptr, nullptr);
+  const INT yPicture = std::max<INT>(rcClient.bottom - 47, size.cy);
+  CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_SIMPLE, 11, yPicture, 84,
+                  std::max<INT>(rcClient.bottom - yPicture, 0), hWnd,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId)), nullptr, nullptr);
   // 9.
   SetItemTexts(r, wLanguage);
   // 10. The caption: the module's title.

@@ -42,8 +42,26 @@ bool IsPlainModuleFile(const std::string& file) {
 
 std::string RecordText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
-// The picture a module hands out is used only when it is a bitmap of a
-// sensible size and depth.
+}  // namespace
+
+namespace plugins {
+
+std::string ModuleName(CApiPlugInModule_110* pModule) {
+  char szModule[kNameBytes] = {};
+  if (pModule) pModule->GetString(kPlugInStringName, szModule);
+  szModule[kNameBytes - 1] = 0;
+  return szModule;
+}
+
+void ModuleTitle(CApiPlugInModule_110* pModule, WCHAR (&szTitle)[kTitleChars]) {
+  WCHAR szRaw[kPlugInTextChars] = {};
+  if (pModule) pModule->GetString(kPlugInStringTitle, szRaw);
+  szRaw[kPlugInTextChars - 1] = 0;
+  size_t n = 0;
+  for (; n < kTitleChars - 1 && szRaw[n]; ++n) szTitle[n] = szRaw[n];
+  szTitle[n] = 0;
+}
+
 bool PictureUsable(HBITMAP hBitmap) {
   BITMAP bm{};
   if (!hBitmap || GetObjectW(hBitmap, sizeof bm, &bm) != static_cast<INT>(sizeof bm)) return false;
@@ -54,7 +72,7 @@ bool PictureUsable(HBITMAP hBitmap) {
   }
 }
 
-}  // namespace
+}  // namespace plugins
 
 // ---- Loading -----------------------------------------------------------------------------
 
@@ -111,10 +129,7 @@ INT CControlSetPlugins::LoadPlugInModules(PlugInModuleEntry* pTable) {
     e.hLibrary = hLibrary;
     e.pfnGetClass = pfnGetClass;
     e.bPlaced = false;
-    char szModule[kNameBytes] = {};
-    pObject->GetString(kPlugInStringName, szModule);
-    szModule[kNameBytes - 1] = 0;
-    e.name = szModule;
+    e.name = ModuleName(pObject);
   }
   return nCount;
 }
@@ -251,12 +266,7 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
   // 9.
   CApiPrinterData* pData = m_pPrinterData;
   pModule->pObject->Set(kPlugInSetPrinterData, &pData);
-  WCHAR szTitle[kPlugInTextChars] = {};
-  pModule->pObject->GetString(kPlugInStringTitle, szTitle);
-  szTitle[kPlugInTextChars - 1] = 0;
-  size_t n = 0;
-  for (; n < kTitleChars - 1 && szTitle[n]; ++n) b.szTitle[n] = szTitle[n];
-  b.szTitle[n] = 0;
+  ModuleTitle(pModule->pObject, b.szTitle);
   // 10.
   pModule->bPlaced = true;
   b.bEnabledLook = nButtonId != kWatermarkTwin;

@@ -82,6 +82,15 @@ struct PlugInButton {
   bool bHasPicture = false;
 };
 
+// A module's name (GetString kind 1, given kNameBytes bytes) and title
+// (kind 2, given kPlugInTextChars wide characters, cut to 99 characters),
+// each terminated whatever the module wrote.
+std::string ModuleName(CApiPlugInModule_110* pModule);
+void ModuleTitle(CApiPlugInModule_110* pModule, WCHAR (&szTitle)[kTitleChars]);
+// Whether a picture a module handed out may be used: a bitmap of 1 to 256
+// pixels each way and a depth of 1, 4, 8, 16, 24 or 32 bits.
+bool PictureUsable(HBITMAP hBitmap);
+
 // The words a port description must carry for a status-monitor type
 // (model header +282, +206 bit 31 for the narrower list of type 1).
 bool PortDescriptionFits(WORD wType, bool bNarrowType1, const char* pszDescription);
