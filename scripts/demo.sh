@@ -76,6 +76,14 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Ima
 # cancelled once drawn).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog advanced-colour --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The advanced colour dialog: $ZV_STATE_DIR/output/pages/dialog-advanced-colour.png"
+# The Plug-ins page (one button per installed plug-in module and the
+# options the page keeps) and the watermark module's page in the plug-in
+# dialog, which the page's Watermark button opens, as pictures.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plug-ins --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
+  echo "The Plug-ins page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Plug-ins.png)"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plug-ins --dialog plug-in Watermark \
+  --png "$ZV_STATE_DIR/output/plug-in" >/dev/null &&
+  echo "The plug-in dialog: $ZV_STATE_DIR/output/plug-in/dialog-plug-in.png"
 # The Device page of the demo printer's device settings, as a picture
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
@@ -370,6 +378,8 @@ summary() {
   echo "  The Publishing page:          $out/pages/page-06-Publishing.png"
   echo "  The Job page:                 $out/pages/page-07-Job.png"
   echo "  The advanced colour dialog:   $out/pages/dialog-advanced-colour.png"
+  echo "  The Plug-ins page:            $out/pages/page-08-Plug-ins.png"
+  echo "  The plug-in dialog:           $out/plug-in/dialog-plug-in.png (the watermark module's page)"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi

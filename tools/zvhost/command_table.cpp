@@ -216,6 +216,7 @@ const std::vector<Command> kCommands = {
      "        the sheet's ok or cancel cancels. The actions after a click that opens\n"
      "        a dialog act on that dialog until its ok or cancel.\n"
      "        --dialog poster|booklet|gutter|custom-paper (with --document --tab Layout)\n"
+     "        --dialog plug-in NAME (with --document --tab Plug-ins): the module's page\n"
      "        opens that dialog once the Layout page is up, as the page's button does\n"
      "        (refused when the page offers no such button; custom-paper through the\n"
      "        Basic page's custom-size button, 5430); --png writes\n"

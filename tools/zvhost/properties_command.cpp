@@ -66,6 +66,7 @@ struct SheetRun {
   std::string actionError;
   // --dialog: the layout dialog opened once the page is up.
   std::string dialog;
+  std::string plugInName;  // --dialog plug-in NAME: the module's name (string 1)
   HWND dialogWindow = nullptr;
   bool awaitDialog = false;
   bool cancelSheetAfterDialog = false;
@@ -220,13 +221,47 @@ std::vector<std::u16string> TabTitles(HWND sheet) {
 // custom paper-size dialog is the Basic page's command: that page is shown
 // for it, so that the dialog works on the sheet's own settings, and the
 // Layout page comes back once it has gone.
+// The Plug-ins page's button of a module: the button whose name property
+// (set by the page) is the module's name; of several (the Watermark module
+// has a twin that only one of them shows) the visible one.
+HWND FindPlugInButton(HWND root, const std::string& name, HWND* pFirst) {
+  for (HWND h = root ? GetWindow(root, GW_CHILD) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (auto* p = static_cast<const char*>(GetPropW(h, u"Zv_PlugInName"))) {
+      if (name == p) {
+        if (!*pFirst) *pFirst = h;
+        if (IsWindowVisible(h)) return h;
+      }
+    }
+    if (HWND found = FindPlugInButton(h, name, pFirst)) return found;
+  }
+  return nullptr;
+}
+
 void OpenLayoutDialog(HWND sheet) {
   SheetRun& run = *g_run;
-  const LayoutDialog* d = FindLayoutDialog(run.dialog);
   auto refuse = [&](const std::string& why) {
     run.dialogError = why;
     PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   };
+  if (run.dialog == "plug-in") {
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    HWND first = nullptr;
+    HWND button = FindPlugInButton(page ? page : sheet, run.plugInName, &first);
+    if (!button) button = first;
+    if (!button || !IsWindowVisible(button)) {
+      refuse("the Plug-ins page of this printer has no button of the module \"" + run.plugInName + "\".");
+      return;
+    }
+    if (!IsWindowEnabled(button)) {
+      refuse("the button of the module \"" + run.plugInName + "\" is disabled with the page's settings.");
+      return;
+    }
+    run.awaitDialog = true;
+    PostMessageW(button, BM_CLICK, 0, 0);
+    PostMessageW(run.helper, kDialogCheck, 0, 0);
+    return;
+  }
+  const LayoutDialog* d = FindLayoutDialog(run.dialog);
   if (!d) {
     refuse("there is no " + run.dialog + " dialog.");
     return;
@@ -451,7 +486,7 @@ std::string PagePictureName(int nPosition, const std::u16string& title) {
 }
 
 int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  std::string printer, tab, dialog;
+  std::string printer, tab, dialog, plugInName;
   std::optional<std::filesystem::path> png;
   std::optional<std::filesystem::path> actionsFile;
   bool document = false;
@@ -466,9 +501,16 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--dialog") {
+      if (i + 1 < args.size() && args[i + 1] == "plug-in") {
+        if (i + 2 >= args.size() || args[i + 2].empty())
+          return UsageError(err, "--dialog plug-in needs the module's name.");
+        dialog = args[++i];
+        plugInName = args[++i];
+        continue;
+      }
       if (i + 1 >= args.size() || (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1])))
         return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, advanced-colour, "
-                               "colour-adjustment, custom-quality.");
+                               "colour-adjustment, custom-quality, plug-in NAME.");
       dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");
@@ -480,7 +522,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (printer.empty()) return UsageError(err, "properties needs a printer name.");
-  if (!dialog.empty() && IsImagingDialog(dialog)) {
+  if (dialog == "plug-in") {
+    if (!document || (tab != "Plug-ins" && tab != "6006"))
+      return UsageError(err, "--dialog plug-in opens a module of the Plug-ins page: it needs --document --tab Plug-ins.");
+  } else if (!dialog.empty() && IsImagingDialog(dialog)) {
     if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
   } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {
     return UsageError(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
@@ -517,6 +562,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.actions = actions;
   run.hasActions = actionsFile.has_value();
   run.dialog = dialog;
+  run.plugInName = plugInName;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);

@@ -54,7 +54,7 @@ MainTabEntry g_mainTabs[kMainTabCount] = {
     DocumentTab(kTabIdImaging, &CreateImagingTab),
     DocumentTab(kTabIdBasic + 4, &CreatePublishingTab),
     DocumentTab(kTabIdJob, &CreateJobTab),
-    DocumentTab(kTabIdPlugIns, nullptr),
+    DocumentTab(kTabIdPlugIns, &CreatePlugInsTab),
 };
 
 }  // namespace

@@ -33,3 +33,8 @@ class CAboutDlg {
   LPVOID m_pMainPrivateData = nullptr;
   CApiCtrlSetCollection* m_pOwner = nullptr;
 };
+
+// CAboutStatusMonitorDlg: the status-monitor settings dialog the Plug-ins
+// page opens. Until its own dialog is built it answers as the About box
+// placeholder does (closed with IDCANCEL, nothing changed).
+class CAboutStatusMonitorDlg : public CAboutDlg {};

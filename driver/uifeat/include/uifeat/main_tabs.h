@@ -40,3 +40,4 @@ CApiControlSet* CreateJobTab(CMainControlSets* pOwner);         // job/
 CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/
 CApiControlSet* CreateFinishingTab(CMainControlSets* pOwner);   // finishing/
 CApiControlSet* CreateImagingTab(CMainControlSets* pOwner);     // imaging/
+CApiControlSet* CreatePlugInsTab(CMainControlSets* pOwner);     // plugins/

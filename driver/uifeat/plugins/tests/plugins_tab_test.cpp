@@ -1,0 +1,233 @@
+// The Plug-ins page hosted as the sheet hosts it, over the stand-in
+// resource module, with plug-in modules named by "FeatureSet%d" records:
+// the watermark module and the stand-in plug-ins (standin/plugin_module).
+// Snapshots go to <build>/snapshots/plugins/.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/module_mgr_impl.h"
+#include "framework/module_record.h"
+#include "framework/printer_setup.h"
+#include "platform/loader.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "plugins/plugins_tab.h"
+#include "publishing/tests/pub_fixture.h"
+#include "uifeat/plugin_host_dlg.h"
+
+using namespace plugins;
+
+namespace {
+
+class PlugPrinterData : public pubtest::PubPrinterData {
+ public:
+  std::vector<std::string> files;  // FeatureSet1, 2, ...: the module files
+  std::map<std::string, std::vector<BYTE>> user;
+  std::u16string folder = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
+  std::u16string fullName = u"Plug-ins Test Printer";
+  bool bClient = false;
+  CModuleMgr mgr{u"Plug-ins Test Printer"};
+
+  CModuleMgr* GetModuleMgr() override { return &mgr; }
+  bool GetModuleRegistryEntry(LPCSTR pszValueName, ModuleRecord* pRecord) override {
+    unsigned n = 0;
+    if (std::sscanf(pszValueName, "FeatureSet%u", &n) != 1 || n == 0 || n > files.size()) return false;
+    *pRecord = ModuleRecord{};
+    pRecord->dwSize = sizeof(ModuleRecord);
+    std::strncpy(pRecord->szModuleFile, files[n - 1].c_str(), sizeof pRecord->szModuleFile - 1);
+    pRecord->dwFlags = kModuleFlagActive;
+    return true;
+  }
+  LPCWSTR GetDriverDirectory() override { return folder.c_str(); }
+  LPCWSTR GetFullPrinterName() override { return fullName.c_str(); }
+  bool IsThisClient() override { return bClient; }
+  bool SetUserReg(LPCSTR name, LPCVOID pData, DWORD, DWORD cb) override {
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    user[name].assign(p, p + cb);
+    return true;
+  }
+  bool GetUserReg(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
+    auto it = user.find(name);
+    if (it == user.end() || !pcb || *pcb < it->second.size()) return false;
+    std::memcpy(pData, it->second.data(), it->second.size());
+    *pcb = static_cast<DWORD>(it->second.size());
+    return true;
+  }
+};
+
+struct World : tabtest::TabWorld<PlugPrinterData, pubtest::PubUIManager, CControlSetPlugins> {
+  World() : TabWorld({u"ZvPlugTestSheet", u"ZvPlugTestPage", 560, 440, 400, 404, false}, kTabIdPlugIns) {}
+  void Snapshot(const std::string& name) {
+    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+    paths.outputDir = ZV_PLUGINS_SNAPSHOT_DIR;
+    WriteSnapshot("plugins", name, paths);
+  }
+  std::vector<std::string> ButtonNames() {
+    std::vector<std::string> names;
+    for (INT i = 0; i < tab->ButtonCount(); ++i) names.push_back(tab->Button(i).pModule->name);
+    return names;
+  }
+};
+
+RECT ChildRect(HWND hPage, HWND h) {
+  RECT rc{};
+  GetWindowRect(h, &rc);
+  MapWindowPoints(nullptr, hPage, reinterpret_cast<POINT*>(&rc), 2);
+  return rc;
+}
+
+}  // namespace
+
+// The page's slots: the ids and the answers that do not depend on a page.
+TEST(PlugInsTabSlots, IdsAndFixedAnswers) {
+  CControlSetPlugins tab;
+  EXPECT_EQ(tab.GetTabId(), 6006u);
+  EXPECT_EQ(tab.GetPrivateDataId(), 60006u);
+  EXPECT_EQ(tab.GetPageOrder(), 1000);
+  EXPECT_FALSE(tab.IsChanged());
+  EXPECT_TRUE(tab.CanApply());
+  EXPECT_EQ(tab.SetPluginData(60000, nullptr, 0), -1);
+  EXPECT_EQ(tab.GetSettingNodes(), nullptr);
+  // Without modules and printer data no query is answered; 20000 never is.
+  EXPECT_EQ(tab.GetPluginData(20000, nullptr, 0), -1);
+  EXPECT_EQ(tab.GetPluginData(60003, nullptr, 0), -1);
+}
+
+TEST(PlugInsStatusMonitor, PortWordsByType) {
+  struct Row {
+    WORD type;
+    bool narrow;
+    const char* description;
+    bool fits;
+  } rows[] = {
+      {3, false, "USB Printer Port", false},  {2, false, "USB Printer Port", true},
+      {1, false, "Standard TCP/IP Port", true}, {1, true, "Standard TCP/IP Port", false},
+      {1, true, "VQprint USB", true},         {4, false, "Lorvet Port", false},
+      {3, false, "Lorvet Port", true},        {5, false, "USB", false},
+      {2, false, "usb", false},  // the words are case-sensitive
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.description) + " type " + std::to_string(r.type));
+    EXPECT_EQ(PortDescriptionFits(r.type, r.narrow, r.description), r.fits);
+  }
+}
+
+TEST(PlugInsStatusMonitor, MutexNameReplacesBackslashesAndRefusesLongNames) {
+  EXPECT_EQ(StatusMonitorMutexName(u"\\\\server\\queue"), "morvade_xnrstm500_monitor___server_queue");
+  EXPECT_EQ(StatusMonitorMutexName(u"Local"), "morvade_xnrstm500_monitor_Local");
+  const std::u16string longName(260, u'p');
+  EXPECT_EQ(StatusMonitorMutexName(longName.c_str()), "");
+}
+
+TEST(PlugInHostDialog, ExtraHeightAndFonts) {
+  EXPECT_EQ(CPlugInHostDlg::ExtraHeight(96), 38);
+  EXPECT_EQ(CPlugInHostDlg::ExtraHeight(120), 48);
+  EXPECT_EQ(CPlugInHostDlg::ExtraHeight(144), 56);
+  EXPECT_TRUE(CPlugInHostDlg::UsesSegoeUi(0x0409));
+  EXPECT_FALSE(CPlugInHostDlg::UsesSegoeUi(3084));
+  EXPECT_TRUE(CPlugInHostDlg::UsesSegoeUi(0x040C));
+  EXPECT_FALSE(CPlugInHostDlg::UsesSegoeUi(2070));
+  PlugInDialogRecord r;
+  CPlugInHostDlg::ChooseFont(&r, 0x0411);
+  EXPECT_EQ(r.charset, 128);
+  EXPECT_EQ(r.pointSize, 9);
+  EXPECT_EQ(std::u16string(r.faceName), u"Ms UI Gothic");
+  CPlugInHostDlg::ChooseFont(&r, 0x040D);
+  EXPECT_EQ(r.charset, 177);
+}
+
+// Only a Watermark module: 5057 and its twin 5066 share the first cell; the
+// next module's button goes to the right-hand cell of the first row. Levels
+// 0 and 100 are listed, 125 is not.
+TEST(PlugInsPage, WatermarkTwinSharesItsCellAndLevelsDecideTheListing) {
+  World w;
+  w.pd.files = {"VQWM84RE.DLL", "ZvPlug125.dll", "ZvPlugDlg.dll", "ZvPlug0.dll", "ZvPlug100.dll"};
+  ASSERT_TRUE(w.Open());
+  EXPECT_EQ(w.tab->ModuleCount(), 4);  // the level-125 object was released at once
+  EXPECT_EQ(w.ButtonNames(),
+            (std::vector<std::string>{"Watermark", "Watermark", "DialogTool", "LevelZero", "LevelHundred"}));
+  HWND hMain = w.Item(kWatermarkButton), hTwin = w.Item(kWatermarkTwin);
+  ASSERT_TRUE(hMain && hTwin);
+  const RECT a = ChildRect(w.Page(), hMain), b = ChildRect(w.Page(), hTwin);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.top, b.top);
+  const RECT next = ChildRect(w.Page(), w.tab->ButtonWindow(2));
+  EXPECT_EQ(next.top, a.top);
+  EXPECT_GT(next.left, a.right);
+  const RECT third = ChildRect(w.Page(), w.tab->ButtonWindow(3));
+  EXPECT_EQ(third.left, a.left);
+  EXPECT_EQ(third.top, a.top + 51);
+  // Editable: the main button shows, the twin is hidden; every button got
+  // a picture and its title.
+  EXPECT_TRUE(w.Visible(kWatermarkButton));
+  EXPECT_FALSE(w.Visible(kWatermarkTwin));
+  for (INT i = 0; i < w.tab->ButtonCount(); ++i) {
+    EXPECT_TRUE(w.tab->Button(i).bHasPicture) << i;
+    EXPECT_NE(w.tab->Button(i).szTitle[0], 0) << i;
+  }
+  w.Snapshot("plugins-buttons");
+}
+
+// Read-only user without restore defaults: the twin takes the cell and the
+// buttons are disabled.
+TEST(PlugInsPage, ReadOnlyShowsTheTwin) {
+  World w;
+  w.pd.files = {"VQWM84RE.DLL", "ZvPlugDlg.dll"};
+  w.pd.bWrite = false;
+  w.manager.bPageMode = 0;
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.tab->IsEditable());
+  EXPECT_FALSE(w.Visible(kWatermarkButton));
+  EXPECT_TRUE(w.Visible(kWatermarkTwin));
+  EXPECT_FALSE(w.Enabled(kWatermarkTwin));
+  w.Snapshot("plugins-read-only");
+}
+
+// A module with its own dialog gets the 48-byte block; after it applied a
+// change the page reads "Zv_IsPluginChanged" back.
+TEST(PlugInsPage, OwnDialogModuleGetsTheSettingsBlock) {
+  World w;
+  w.pd.files = {"ZvPlugDlg.dll"};
+  ASSERT_TRUE(w.Open());
+  ASSERT_EQ(w.tab->ButtonCount(), 1);
+  HWND hButton = w.tab->ButtonWindow(0);
+  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED), reinterpret_cast<LPARAM>(hButton));
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(w.tab->LastRunHostedPage());
+  HMODULE h = LoadLibraryA((std::string(ZV_MODULE_DIR) + "/ZvPlugDlg.dll").c_str());
+  ASSERT_NE(h, nullptr);
+  using Last = int (*)(PlugInSettingsBlock*);
+  auto pfn = reinterpret_cast<Last>(GetProcAddress(h, "StandinLastSettings"));
+  ASSERT_NE(pfn, nullptr);
+  PlugInSettingsBlock block{};
+  EXPECT_EQ(pfn(&block), 1);
+  EXPECT_EQ(block.hParent, w.Page());
+  EXPECT_EQ(block.pDevMode, w.Dev());
+  EXPECT_EQ(block.bWritable, 1);
+  EXPECT_EQ(block.nRestoreDefaults, 1);
+  EXPECT_EQ(std::u16string(block.pszPrinterName), u"Plug-ins Test Printer");
+  ASSERT_TRUE(w.pd.user.count(kPluginChangedValue));
+  EXPECT_EQ(w.pd.user[kPluginChangedValue], (std::vector<BYTE>{1, 0, 0, 0}));
+  FreeLibrary(h);
+}
+
+// Without modules the page has no buttons; leaving it writes the options
+// it keeps back into pdMain.
+TEST(PlugInsPage, OptionsAreWrittenBackOnLeaving) {
+  World w;
+  w.pd.files = {};
+  ASSERT_TRUE(w.Open());
+  EXPECT_EQ(w.tab->ButtonCount(), 0);
+  w.Main()->bProfilesPerUser = 1;
+  ASSERT_TRUE(w.tab->Activate(0));
+  EXPECT_EQ(w.tab->UserProfilesState(), 1);
+  w.Main()->bProfilesPerUser = 0;
+  EXPECT_TRUE(w.tab->DeActivate(0));
+  EXPECT_EQ(w.Main()->bProfilesPerUser, 1);
+  EXPECT_TRUE(w.tab->IsChanged());
+  w.Snapshot("plugins-no-modules");
+}
