@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/page_list.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
@@ -20,12 +22,14 @@
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/window.h"
+#include "watermark/watermark_preview.h"
 
 using namespace wmpage;
 
 namespace {
 
 constexpr UINT kStrCaption = 9;
+constexpr UINT kStrOwnColour = 1878;
 constexpr UINT kStrNoWatermark = 1839;
 constexpr UINT kStrPredefined1 = 1910;
 constexpr UINT kStrPredefined2 = 1911;
@@ -107,21 +111,38 @@ ApiControlSetWatermark::ApiControlSetWatermark() = default;
 ApiControlSetWatermark::~ApiControlSetWatermark() {
   m_pStore.reset();
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+  if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
 }
 
 CApiPrinterData* ApiControlSetWatermark::PrinterData() const {
   return m_pHost ? m_pHost->GetPrinterData() : nullptr;
 }
 
+// The templates' module: the one the host gave, else the printer data's
+// resource module (loaded with its first string).
+HINSTANCE ApiControlSetWatermark::ResourceInstance() {
+  if (m_hResource) return m_hResource;
+  CApiPrinterData* pData = PrinterData();
+  if (!pData) return nullptr;
+  if (!pData->GetResourceModule()) {
+    WCHAR sz[260];
+    char narrow[260];
+    LoadResString(kStrCaption, sz, narrow);
+  }
+  return pData->GetResourceModule();
+}
+
 void ApiControlSetWatermark::GetSize(SIZE* pSize) {
   if (!pSize) return;
   pSize->cx = pSize->cy = 0;
-  HINSTANCE hRes = m_hResource;
-  if (!hRes) {
-    if (CApiPrinterData* pData = PrinterData()) hRes = pData->GetResourceModule();
-  }
-  if (!m_hWnd && hRes)
-    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), GetDesktopWindow(), PageProc,
+  HINSTANCE hRes = ResourceInstance();
+  // The page is made under a hidden popup of its own until the sheet shows
+  // it (a child page needs a parent).
+  if (!m_hWnd && hRes && !m_hHolder)
+    m_hHolder = CreateWindowExW(WS_EX_TOOLWINDOW, u"Static", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                nullptr);
+  if (!m_hWnd && hRes && m_hHolder)
+    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), m_hHolder, PageProc,
                                 reinterpret_cast<LPARAM>(this));
   RECT rc{};
   if (m_hWnd && GetWindowRect(m_hWnd, &rc)) {
@@ -173,10 +194,7 @@ bool ApiControlSetWatermark::Show(HWND hParent) {
     if (m_hWnd) {
       SetParent(m_hWnd, hParent);
     } else {
-      HINSTANCE hRes = m_hResource;
-      if (!hRes) {
-        if (CApiPrinterData* pData = PrinterData()) hRes = pData->GetResourceModule();
-      }
+      HINSTANCE hRes = ResourceInstance();
       m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), hParent, PageProc,
                                   reinterpret_cast<LPARAM>(this));
       if (!m_hWnd) return false;
@@ -314,6 +332,7 @@ bool ApiControlSetWatermark::Activate(UINT /*nCtrlId*/) {
   RefreshAllFields();
   UpdateControlStates();
   UpdatePageModeControls();
+  InvalidatePreview();
   return true;
 }
 
@@ -893,6 +912,82 @@ INT ApiControlSetWatermark::GetItemNumber(INT nCtrlId, INT nMin, INT nMax, INT n
   return std::clamp(n, nMin, nMax);
 }
 
+namespace {
+
+struct NamedColour {
+  UINT uStringId;
+  COLORREF cr;
+};
+constexpr NamedColour kNamedColours[] = {
+    {1870, 0x000000}, {1871, 0xC8C8C8}, {1872, 0x0000FF}, {1873, 0x00FFFF}, {1874, 0x00FF00}, {1875, 0xFFFF00},
+    {1876, 0xFF0000}, {1877, 0xFF00FF}, {1900, 0xE6E6E6}, {1901, 0xCCCCCC}, {1902, 0xB3B3B3}, {1903, 0x999999},
+    {1904, 0x808080}, {1905, 0x666666}, {1906, 0x4D4D4D}, {1907, 0x333333}, {1908, 0x1A1A1A}};
+constexpr UINT kColourListColour[] = {1870, 1871, 1872, 1873, 1874, 1875, 1876, 1877, kStrOwnColour};
+constexpr UINT kColourListGrey[] = {1870, 1908, 1907, 1906, 1905, 1904, 1903, 1902, 1901, 1900};
+
+}  // namespace
+
+UINT ApiControlSetWatermark::ColorToStringId(COLORREF cr) {
+  for (const NamedColour& c : kNamedColours)
+    if (c.cr == cr) return c.uStringId;
+  return kStrOwnColour;
+}
+
+COLORREF ApiControlSetWatermark::ColorFromStringId(UINT uStringId) {
+  for (const NamedColour& c : kNamedColours)
+    if (c.uStringId == uStringId) return c.cr;
+  return 0;
+}
+
+bool ApiControlSetWatermark::IsColourDevice() const {
+  CApiPrinterData* pData = PrinterData();
+  return pData && ModelHeader(pData->GetModelHeader()).IsColorDevice();
+}
+
+// The colours the device prints, by name; the definition's colour selected
+// (none when the device's list does not hold it).
+void ApiControlSetWatermark::FillColorList() {
+  HWND hColours = GetDlgItem(m_hWnd, kColorList);
+  SendMessageW(hColours, CB_RESETCONTENT, 0, 0);
+  const bool bColour = IsColourDevice();
+  const UINT* pIds = bColour ? kColourListColour : kColourListGrey;
+  const size_t n = bColour ? std::size(kColourListColour) : std::size(kColourListGrey);
+  const UINT uSelected = m_pCurrent ? ColorToStringId(m_pCurrent->crColor) : 0;
+  for (size_t i = 0; i < n; ++i) {
+    WCHAR sz[260];
+    char narrow[260];
+    LoadResString(pIds[i], sz, narrow);
+    sz[kWMarkColorNameChars - 1] = 0;
+    const LRESULT k = SendMessageW(hColours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
+    if (k < 0) continue;
+    SendMessageW(hColours, CB_SETITEMDATA, static_cast<WPARAM>(k), static_cast<LPARAM>(pIds[i]));
+    if (pIds[i] == uSelected) SendMessageW(hColours, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+  }
+}
+
+// A colour chosen by name: the definition takes its value and its name.
+// The user's own colour keeps the definition's colour (the colour dialog
+// is not offered here).
+void ApiControlSetWatermark::OnColorSelChange() {
+  if (!m_pCurrent) return;
+  HWND hColours = GetDlgItem(m_hWnd, kColorList);
+  const LRESULT k = SendMessageW(hColours, CB_GETCURSEL, 0, 0);
+  if (k < 0) return;
+  const UINT uId = static_cast<UINT>(SendMessageW(hColours, CB_GETITEMDATA, static_cast<WPARAM>(k), 0));
+  if (uId == ColorToStringId(m_pCurrent->crColor)) return;
+  if (uId != kStrOwnColour) m_pCurrent->crColor = ColorFromStringId(uId);
+  WCHAR sz[260];
+  char narrow[260];
+  LoadResString(uId, sz, narrow);
+  sz[kWMarkColorNameChars - 1] = 0;
+  CopyWide(m_pCurrent->szColorName, sz);
+  m_pCurrent->dwColorNameId = uId;
+  if (m_bUpdate) {
+    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+    MarkChanged();
+  }
+}
+
 // The fields show the selected definition; empty without one.
 void ApiControlSetWatermark::RefreshAllFields() {
   if (!m_hWnd) return;
@@ -910,10 +1005,7 @@ void ApiControlSetWatermark::RefreshAllFields() {
     std::memcpy(szFace, d->szFontName, sizeof(d->szFontName));
     SendMessageA(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szFace));
     SendMessageW(hFonts, CB_SETCURSEL, 0, 0);
-    WCHAR szColour[kWMarkColorNameChars + 1] = {};
-    std::memcpy(szColour, d->szColorName, sizeof(d->szColorName));
-    SendMessageW(hColours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szColour));
-    SendMessageW(hColours, CB_SETCURSEL, 0, 0);
+    FillColorList();
     SendMessageW(hImageColours, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(d->dwChoiceIndex ? u"Colour" : u"Greyscale"));
     SendMessageW(hImageColours, CB_SETCURSEL, 0, 0);
@@ -1009,6 +1101,9 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
         MarkChanged();
       }
       return 1;
+    case kColorList:
+      if (wCode == CBN_SELCHANGE) OnColorSelChange();
+      return 1;
     case kPageMode:
       if (wCode == CBN_SELCHANGE && m_pWorking) {
         const LRESULT n = SendDlgItemMessageW(m_hWnd, kPageMode, CB_GETCURSEL, 0, 0);
@@ -1080,6 +1175,28 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
   }
 }
 
+void ApiControlSetWatermark::InvalidatePreview() {
+  if (HWND hCtrl = m_hWnd ? GetDlgItem(m_hWnd, kPreview) : nullptr) InvalidateRect(hCtrl, nullptr, FALSE);
+}
+
+// The preview is drawn anew for every paint of its control; its cell size
+// and the watermark's anchor (in the page's coordinates) are kept for
+// dragging.
+void ApiControlSetWatermark::PaintPreview(HDC hdc, const RECT& rcItem) {
+  CDrawPreview preview(m_hWnd, m_pMain, PrinterData(), m_pDevMode, m_pCurrent, m_bOn && m_pCurrent != nullptr);
+  preview.PaintInto(hdc, rcItem);
+  m_nPreviewCellWidth = preview.GetCellWidth();
+  m_nPreviewCellHeight = preview.GetCellHeight();
+  m_ptPreviewAnchor = preview.GetAnchor();
+  RECT rc{};
+  if (HWND hCtrl = GetDlgItem(m_hWnd, kPreview); hCtrl && GetWindowRect(hCtrl, &rc)) {
+    POINT origin{rc.left, rc.top};
+    ScreenToClient(m_hWnd, &origin);
+    m_ptPreviewAnchor.x += origin.x;
+    m_ptPreviewAnchor.y += origin.y;
+  }
+}
+
 INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   auto* pPage = reinterpret_cast<ApiControlSetWatermark*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   if (uMsg == WM_INITDIALOG) {
@@ -1091,7 +1208,14 @@ INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_COMMAND: {
       const INT_PTR r = pPage->OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       pPage->CheckControlAccess(reinterpret_cast<HWND>(lParam));
+      pPage->InvalidatePreview();
       return r;
+    }
+    case WM_DRAWITEM: {
+      const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!pDraw || pDraw->CtlID != static_cast<UINT>(kPreview)) return 0;
+      pPage->PaintPreview(pDraw->hDC, pDraw->rcItem);
+      return 1;
     }
     case WM_MEASUREITEM: {
       auto* p = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);

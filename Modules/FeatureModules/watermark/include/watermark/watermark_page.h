@@ -103,6 +103,12 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   void DeleteWatermark(bool bDrop);
   void BrowseImage();
   void UpdatePageModeControls();
+  // Colour list: the string id that names a colour and the colour of a name.
+  static UINT ColorToStringId(COLORREF cr);
+  static COLORREF ColorFromStringId(UINT uStringId);
+  void FillColorList();
+  void OnColorSelChange();
+  bool IsColourDevice() const;
 
   // What the tests look at.
   HWND GetWindow() const { return m_hWnd; }
@@ -111,11 +117,17 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   CWMarkLinkFromToReg* GetStore() const { return m_pStore.get(); }
   bool IsNewPending() const { return m_bNewPending; }
   bool IsPluginChanged() const { return m_bPluginChanged; }
+  // The preview's page cell and the watermark's anchor of the last paint.
+  SIZE GetPreviewCell() const { return SIZE{m_nPreviewCellWidth, m_nPreviewCellHeight}; }
+  POINT GetPreviewAnchor() const { return m_ptPreviewAnchor; }
+  void PaintPreview(HDC hdc, const RECT& rcItem);
+  void InvalidatePreview();
 
  private:
   static INT_PTR PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   INT_PTR OnCommand(WORD wId, WORD wCode, HWND hControl);
   CApiPrinterData* PrinterData() const;
+  HINSTANCE ResourceInstance();
   bool TakeViews();
   bool LoadWorkingBlock();
   void InitPage();
@@ -139,6 +151,7 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   CApiCtrlSetCollection* m_pHost = nullptr;
   HWND m_hWnd = nullptr;
   HINSTANCE m_hResource = nullptr;
+  HWND m_hHolder = nullptr;
   INT m_x = 0;
   INT m_y = 0;
   INT m_nPageIndex = 0;
@@ -154,6 +167,9 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   INT m_nStoreIndex = 0;
   INT m_nPrevItem = 0;
   bool m_bOn = false;
+  INT m_nPreviewCellWidth = 0;
+  INT m_nPreviewCellHeight = 0;
+  POINT m_ptPreviewAnchor{};
   bool m_bNewPending = false;
   bool m_bClient = false;
   bool m_bMayChange = false;
