@@ -2,6 +2,7 @@
 #include "watermark/watermark_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_updown.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
@@ -901,6 +903,55 @@ void ApiControlSetWatermark::SetItemText(INT nCtrlId, LPCWSTR pszText) {
   SetDlgItemTextW(m_hWnd, nCtrlId, pszText ? pszText : u"");
 }
 
+namespace wmpage {
+
+INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap) {
+  const INT n = nCurrent - nDelta;
+  if (!bSnap || nDelta == 1 || nDelta == -1) return n;
+  const INT r = n % 10;
+  const bool bKeep = (nDelta == 5 || nDelta == -5) ? (r == 0 || r == 5 || r == -5) : r == 0;
+  if (bKeep) return n;
+  return static_cast<INT>(std::lround(n / 10.0)) * 10;
+}
+
+}  // namespace wmpage
+
+// A spin step: the edit beside the spin gets the stepped value, and the
+// edit's own check clamps and stores it.
+INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
+  if (!pHeader || pHeader->code != static_cast<UINT>(UDN_DELTAPOS)) return 0;
+  const auto* pStep = reinterpret_cast<const NMUPDOWN*>(pHeader);
+  if (!m_pCurrent) return 0;
+  const WatermarkRecord& d = *m_pCurrent;
+  struct SpinEdit {
+    INT nSpin, nEdit, nMin, nMax;
+    bool bSnap;
+  };
+  // The edits' own ranges (OnCommand), so that the edit shows what it stores.
+  static constexpr SpinEdit kSpins[] = {
+      {kSpinOffsetX, kOffsetX, -150, 150, true},   {kSpinOffsetY, kOffsetY, -150, 150, true},
+      {kSpinAngle, kAngle, 0, 360, true},          {kSpinImageScale, kImageScale, 1, 1000, true},
+      {kSpinOpacity, kOpacity, 1, 100, true},      {kSpinFontSize, kFontSize, 1, 300, true},
+      {kSpinRepeatCount, kRepeatCount, 1, 20, false}};
+  const SpinEdit* pSpin = nullptr;
+  for (const SpinEdit& e : kSpins)
+    if (static_cast<UINT_PTR>(e.nSpin) == pHeader->idFrom) pSpin = &e;
+  if (!pSpin) return 0;
+  INT nValue = 0;
+  switch (pSpin->nSpin) {
+    case kSpinOffsetX: nValue = static_cast<INT>(d.dwValue304); break;
+    case kSpinOffsetY: nValue = static_cast<INT>(d.dwValue308); break;
+    case kSpinAngle: nValue = d.nAngle; break;
+    case kSpinImageScale: nValue = static_cast<INT>(d.dwValue936); break;
+    case kSpinOpacity: nValue = static_cast<INT>(d.dwValue944); break;
+    case kSpinFontSize: nValue = static_cast<INT>(d.dwSize); break;
+    default: nValue = static_cast<INT>(d.dwValue324); break;
+  }
+  SetItemNumber(pSpin->nEdit,
+                std::clamp(SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap), pSpin->nMin, pSpin->nMax));
+  return 1;
+}
+
 void ApiControlSetWatermark::SetItemNumber(INT nCtrlId, INT nValue) {
   SetDlgItemInt(m_hWnd, nCtrlId, static_cast<UINT>(nValue), TRUE);
 }
@@ -1211,6 +1262,9 @@ INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
       pPage->InvalidatePreview();
       return r;
     }
+    case WM_NOTIFY:
+      pPage->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return 1;
     case WM_DRAWITEM: {
       const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (!pDraw || pDraw->CtlID != static_cast<UINT>(kPreview)) return 0;

@@ -13,6 +13,7 @@
 #include "framework/watermark_store.h"
 #include "platform/types.h"
 
+struct NMHDR;
 struct PDMAIN;
 struct PRINTER_SETUP;
 
@@ -48,6 +49,17 @@ inline constexpr INT kHelp = 1895;
 inline constexpr INT kDefault = 5123;
 inline constexpr INT kColorList = 61352;
 inline constexpr UINT kTemplateId = 61354;
+// Spins beside the numeric edits.
+inline constexpr INT kSpinOffsetX = 1114;
+inline constexpr INT kSpinOffsetY = 1115;
+inline constexpr INT kSpinRepeatCount = 1126;
+inline constexpr INT kSpinImageScale = 1393;
+inline constexpr INT kSpinOpacity = 1395;
+inline constexpr INT kSpinAngle = 1875;
+inline constexpr INT kSpinFontSize = 5017;
+// The value a spin step gives: the current value less the step; a step of
+// more than one snaps the value to tens (to fives for a step of five).
+INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap);
 // The page-list edit holds one character less than the block's PageList, so
 // that a typed list keeps its terminator.
 inline constexpr INT kPageListChars = 39;
@@ -126,6 +138,9 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
  private:
   static INT_PTR PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   INT_PTR OnCommand(WORD wId, WORD wCode, HWND hControl);
+ public:
+  INT_PTR OnNotify(const NMHDR* pHeader);
+ private:
   CApiPrinterData* PrinterData() const;
   HINSTANCE ResourceInstance();
   bool TakeViews();

@@ -27,6 +27,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
+#include "platform/commctrl_updown.h"
 #include "platform/winuser_dialog.h"
 
 namespace {
@@ -184,6 +185,34 @@ TEST_F(WatermarkTabTest, TheColourListNamesTheDevicesColours) {
   EXPECT_EQ(d->crColor, RGB(0, 0, 0));
   EXPECT_EQ(std::u16string(d->szColorName), u"Black");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1061)));
+}
+
+TEST_F(WatermarkTabTest, ASpinStepChangesItsValue) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  WatermarkRecord* d = static_cast<ApiControlSetWatermark*>(tab_)->GetCurrentDefinition();
+  ASSERT_NE(d, nullptr);
+  for (int nId : {1114, 1115, 1875, 1393, 1395, 5017, 1126}) EXPECT_NE(GetDlgItem(h, nId), nullptr) << nId;
+  SetDlgItemInt(h, 1112, 13, TRUE);
+  ASSERT_EQ(static_cast<INT>(d->dwValue304), 13);
+  NMUPDOWN step{};
+  step.hdr.hwndFrom = GetDlgItem(h, 1114);
+  step.hdr.idFrom = 1114;
+  step.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
+  step.iDelta = 5;
+  SendMessageW(h, WM_NOTIFY, 1114, reinterpret_cast<LPARAM>(&step));
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), 10);
+  // The edit's check holds the offset to 150.
+  SetDlgItemInt(h, 1112, 148, TRUE);
+  step.iDelta = -10;
+  SendMessageW(h, WM_NOTIFY, 1114, reinterpret_cast<LPARAM>(&step));
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), 150);
+  zv::ui::PumpUntilIdle();
+  WCHAR shown[16] = {};
+  GetDlgItemTextW(h, 1112, shown, 16);
+  EXPECT_EQ(std::u16string(shown), u"150");
+  Snap(frame_, "tab-spins");
 }
 
 }  // namespace
