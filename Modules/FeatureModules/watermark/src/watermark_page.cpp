@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -23,7 +24,9 @@
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/screen.h"
 #include "platform/window.h"
+#include "platform/wingdi_text.h"
 #include "watermark/watermark_preview.h"
 
 using namespace wmpage;
@@ -995,6 +998,81 @@ bool ApiControlSetWatermark::IsColourDevice() const {
   return pData && ModelHeader(pData->GetModelHeader()).IsColorDevice();
 }
 
+void ApiControlSetWatermark::AddFaceName(const WCHAR* pszFace) {
+  if (!pszFace || m_faceNames.size() >= 1024) return;
+  std::u16string name(pszFace, std::char_traits<char16_t>::length(pszFace));
+  if (name.size() > 31) name.resize(31);
+  if (std::find(m_faceNames.begin(), m_faceNames.end(), name) == m_faceNames.end())
+    m_faceNames.push_back(std::move(name));
+}
+
+bool ApiControlSetWatermark::SortFaceNames() {
+  if (m_faceNames.empty()) return false;
+  std::sort(m_faceNames.begin(), m_faceNames.end());
+  return true;
+}
+
+// The screen's font families, each once, in order; the definition's face
+// selected, else the first family, which the definition then takes.
+void ApiControlSetWatermark::FillFontList() {
+  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
+  SendMessageW(hFonts, CB_RESETCONTENT, 0, 0);
+  m_faceNames.clear();
+  if (HDC hdc = GetDC(m_hWnd)) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        hdc, &lf,
+        [](const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam) -> int {
+          if (pFont) reinterpret_cast<ApiControlSetWatermark*>(lParam)->AddFaceName(pFont->lfFaceName);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(this), 0);
+    ReleaseDC(m_hWnd, hdc);
+  }
+  SortFaceNames();
+  for (const std::u16string& name : m_faceNames)
+    SendMessageW(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  if (!m_pCurrent) return;
+  char face[sizeof(m_pCurrent->szFontName) + 1] = {};
+  std::memcpy(face, m_pCurrent->szFontName, sizeof(m_pCurrent->szFontName));
+  WCHAR wide[LF_FACESIZE] = {};
+  MultiByteToWideChar(CP_ACP, 0, face, -1, wide, LF_FACESIZE);
+  wide[LF_FACESIZE - 1] = 0;
+  LRESULT k = SendMessageW(hFonts, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide));
+  if (k < 0 && !m_faceNames.empty()) {
+    k = 0;
+    SetFontName(m_faceNames[0].c_str());
+  }
+  if (k >= 0) SendMessageW(hFonts, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+}
+
+void ApiControlSetWatermark::SetFontName(const WCHAR* pszFace) {
+  char narrow[sizeof(m_pCurrent->szFontName)] = {};
+  WideCharToMultiByte(CP_ACP, 0, pszFace, -1, narrow, sizeof(narrow), nullptr, nullptr);
+  narrow[sizeof(narrow) - 1] = 0;
+  std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
+}
+
+void ApiControlSetWatermark::OnFontSelChange() {
+  if (!m_pCurrent) return;
+  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
+  LRESULT k = SendMessageW(hFonts, CB_GETCURSEL, 0, 0);
+  if (k < 0) k = 0;
+  WCHAR wide[260] = {};
+  if (SendMessageW(hFonts, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 260) return;
+  if (SendMessageW(hFonts, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(wide)) < 0) return;
+  wide[32] = 0;
+  char narrow[sizeof(m_pCurrent->szFontName)] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof(narrow), nullptr, nullptr);
+  narrow[sizeof(narrow) - 1] = 0;
+  if (std::strncmp(narrow, m_pCurrent->szFontName, sizeof(narrow)) != 0) {
+    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+    std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
+  }
+  MarkChanged();
+}
+
 // The colours the device prints, by name; the definition's colour selected
 // (none when the device's list does not hold it).
 void ApiControlSetWatermark::FillColorList() {
@@ -1052,10 +1130,7 @@ void ApiControlSetWatermark::RefreshAllFields() {
   SetItemText(kText, d && !d->bImage ? d->szText : nullptr);
   SetItemText(kImagePath, d && d->bImage ? d->szImagePath : nullptr);
   if (d) {
-    char szFace[sizeof(d->szFontName) + 1] = {};
-    std::memcpy(szFace, d->szFontName, sizeof(d->szFontName));
-    SendMessageA(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szFace));
-    SendMessageW(hFonts, CB_SETCURSEL, 0, 0);
+    FillFontList();
     FillColorList();
     SendMessageW(hImageColours, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(d->dwChoiceIndex ? u"Colour" : u"Greyscale"));
@@ -1154,6 +1229,9 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
       return 1;
     case kColorList:
       if (wCode == CBN_SELCHANGE) OnColorSelChange();
+      return 1;
+    case kFontList:
+      if (wCode == CBN_SELCHANGE) OnFontSelChange();
       return 1;
     case kPageMode:
       if (wCode == CBN_SELCHANGE && m_pWorking) {

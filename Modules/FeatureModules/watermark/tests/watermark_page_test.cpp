@@ -103,6 +103,19 @@ TEST(WatermarkPage, SpinStepsSnapToTensOrFives) {
         << c.current << " " << c.delta << " " << c.snap;
 }
 
+TEST(WatermarkPage, FaceNamesAreKeptOnceInOrderUpTo1024) {
+  ApiControlSetWatermark page;
+  EXPECT_FALSE(page.SortFaceNames());
+  for (const char16_t* name : {u"Times", u"Arial", u"Times", u"arial", u"Courier"}) page.AddFaceName(name);
+  page.AddFaceName(u"A face name far longer than thirty-one characters");
+  page.AddFaceName(nullptr);
+  EXPECT_TRUE(page.SortFaceNames());
+  const std::vector<std::u16string> expected{u"A face name far longer than thi", u"Arial", u"Courier", u"Times", u"arial"};
+  EXPECT_EQ(page.GetFaceNames(), expected);
+  for (int i = 0; i < 1100; ++i) page.AddFaceName(std::u16string(u"F" + std::u16string(1, static_cast<char16_t>(0x100 + i))).c_str());
+  EXPECT_EQ(page.GetFaceNames().size(), 1024u);
+}
+
 TEST(WatermarkPage, ColourNamesAndColoursMatch) {
   const struct {
     COLORREF cr;

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/control_set_api.h"
 #include "framework/private_block.h"
@@ -121,6 +123,13 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   void FillColorList();
   void OnColorSelChange();
   bool IsColourDevice() const;
+  // Font list: the screen's families, each once and in order.
+  void AddFaceName(const WCHAR* pszFace);
+  bool SortFaceNames();
+  void FillFontList();
+  void OnFontSelChange();
+  void SetFontName(const WCHAR* pszFace);
+  const std::vector<std::u16string>& GetFaceNames() const { return m_faceNames; }
 
   // What the tests look at.
   HWND GetWindow() const { return m_hWnd; }
@@ -167,6 +176,7 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   HWND m_hWnd = nullptr;
   HINSTANCE m_hResource = nullptr;
   HWND m_hHolder = nullptr;
+  std::vector<std::u16string> m_faceNames;
   INT m_x = 0;
   INT m_y = 0;
   INT m_nPageIndex = 0;

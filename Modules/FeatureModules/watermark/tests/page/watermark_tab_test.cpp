@@ -187,6 +187,36 @@ TEST_F(WatermarkTabTest, TheColourListNamesTheDevicesColours) {
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1061)));
 }
 
+TEST_F(WatermarkTabTest, TheFontListOffersTheScreensFamilies) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  WatermarkRecord* d = static_cast<ApiControlSetWatermark*>(tab_)->GetCurrentDefinition();
+  ASSERT_NE(d, nullptr);
+  HWND hFonts = GetDlgItem(h, 1100);
+  const LRESULT n = SendMessageW(hFonts, CB_GETCOUNT, 0, 0);
+  ASSERT_GT(n, 1);
+  std::vector<std::u16string> names;
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR text[64] = {};
+    SendMessageW(hFonts, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    names.emplace_back(text);
+  }
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]) << i;
+  // The definition's face stands selected.
+  const LRESULT k = SendMessageW(hFonts, CB_GETCURSEL, 0, 0);
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(zv::Utf16ToUtf8(names[static_cast<size_t>(k)]), std::string(d->szFontName));
+  // Another family becomes the definition's face.
+  const LRESULT other = k == 0 ? 1 : 0;
+  SendMessageW(hFonts, CB_SETCURSEL, static_cast<WPARAM>(other), 0);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(1100, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hFonts));
+  EXPECT_EQ(zv::Utf16ToUtf8(names[static_cast<size_t>(other)]), std::string(d->szFontName));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1061)));
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-other-font");
+}
+
 TEST_F(WatermarkTabTest, ASpinStepChangesItsValue) {
   HWND h = Open();
   ASSERT_NE(h, nullptr);
