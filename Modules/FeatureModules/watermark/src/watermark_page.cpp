@@ -2,30 +2,39 @@
 #include "watermark/watermark_page.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/page_list.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_updown.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/screen.h"
 #include "platform/window.h"
+#include "platform/wingdi_text.h"
+#include "watermark/watermark_preview.h"
 
 using namespace wmpage;
 
 namespace {
 
 constexpr UINT kStrCaption = 9;
+constexpr UINT kStrOwnColour = 1878;
 constexpr UINT kStrNoWatermark = 1839;
 constexpr UINT kStrPredefined1 = 1910;
 constexpr UINT kStrPredefined2 = 1911;
@@ -107,21 +116,38 @@ ApiControlSetWatermark::ApiControlSetWatermark() = default;
 ApiControlSetWatermark::~ApiControlSetWatermark() {
   m_pStore.reset();
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+  if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
 }
 
 CApiPrinterData* ApiControlSetWatermark::PrinterData() const {
   return m_pHost ? m_pHost->GetPrinterData() : nullptr;
 }
 
+// The templates' module: the one the host gave, else the printer data's
+// resource module (loaded with its first string).
+HINSTANCE ApiControlSetWatermark::ResourceInstance() {
+  if (m_hResource) return m_hResource;
+  CApiPrinterData* pData = PrinterData();
+  if (!pData) return nullptr;
+  if (!pData->GetResourceModule()) {
+    WCHAR sz[260];
+    char narrow[260];
+    LoadResString(kStrCaption, sz, narrow);
+  }
+  return pData->GetResourceModule();
+}
+
 void ApiControlSetWatermark::GetSize(SIZE* pSize) {
   if (!pSize) return;
   pSize->cx = pSize->cy = 0;
-  HINSTANCE hRes = m_hResource;
-  if (!hRes) {
-    if (CApiPrinterData* pData = PrinterData()) hRes = pData->GetResourceModule();
-  }
-  if (!m_hWnd && hRes)
-    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), GetDesktopWindow(), PageProc,
+  HINSTANCE hRes = ResourceInstance();
+  // The page is made under a hidden popup of its own until the sheet shows
+  // it (a child page needs a parent).
+  if (!m_hWnd && hRes && !m_hHolder)
+    m_hHolder = CreateWindowExW(WS_EX_TOOLWINDOW, u"Static", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+                                nullptr);
+  if (!m_hWnd && hRes && m_hHolder)
+    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), m_hHolder, PageProc,
                                 reinterpret_cast<LPARAM>(this));
   RECT rc{};
   if (m_hWnd && GetWindowRect(m_hWnd, &rc)) {
@@ -173,10 +199,7 @@ bool ApiControlSetWatermark::Show(HWND hParent) {
     if (m_hWnd) {
       SetParent(m_hWnd, hParent);
     } else {
-      HINSTANCE hRes = m_hResource;
-      if (!hRes) {
-        if (CApiPrinterData* pData = PrinterData()) hRes = pData->GetResourceModule();
-      }
+      HINSTANCE hRes = ResourceInstance();
       m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), hParent, PageProc,
                                   reinterpret_cast<LPARAM>(this));
       if (!m_hWnd) return false;
@@ -314,6 +337,7 @@ bool ApiControlSetWatermark::Activate(UINT /*nCtrlId*/) {
   RefreshAllFields();
   UpdateControlStates();
   UpdatePageModeControls();
+  InvalidatePreview();
   return true;
 }
 
@@ -882,6 +906,55 @@ void ApiControlSetWatermark::SetItemText(INT nCtrlId, LPCWSTR pszText) {
   SetDlgItemTextW(m_hWnd, nCtrlId, pszText ? pszText : u"");
 }
 
+namespace wmpage {
+
+INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap) {
+  const INT n = nCurrent - nDelta;
+  if (!bSnap || nDelta == 1 || nDelta == -1) return n;
+  const INT r = n % 10;
+  const bool bKeep = (nDelta == 5 || nDelta == -5) ? (r == 0 || r == 5 || r == -5) : r == 0;
+  if (bKeep) return n;
+  return static_cast<INT>(std::lround(n / 10.0)) * 10;
+}
+
+}  // namespace wmpage
+
+// A spin step: the edit beside the spin gets the stepped value, and the
+// edit's own check clamps and stores it.
+INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
+  if (!pHeader || pHeader->code != static_cast<UINT>(UDN_DELTAPOS)) return 0;
+  const auto* pStep = reinterpret_cast<const NMUPDOWN*>(pHeader);
+  if (!m_pCurrent) return 0;
+  const WatermarkRecord& d = *m_pCurrent;
+  struct SpinEdit {
+    INT nSpin, nEdit, nMin, nMax;
+    bool bSnap;
+  };
+  // The edits' own ranges (OnCommand), so that the edit shows what it stores.
+  static constexpr SpinEdit kSpins[] = {
+      {kSpinOffsetX, kOffsetX, -150, 150, true},   {kSpinOffsetY, kOffsetY, -150, 150, true},
+      {kSpinAngle, kAngle, 0, 360, true},          {kSpinImageScale, kImageScale, 1, 1000, true},
+      {kSpinOpacity, kOpacity, 1, 100, true},      {kSpinFontSize, kFontSize, 1, 300, true},
+      {kSpinRepeatCount, kRepeatCount, 1, 20, false}};
+  const SpinEdit* pSpin = nullptr;
+  for (const SpinEdit& e : kSpins)
+    if (static_cast<UINT_PTR>(e.nSpin) == pHeader->idFrom) pSpin = &e;
+  if (!pSpin) return 0;
+  INT nValue = 0;
+  switch (pSpin->nSpin) {
+    case kSpinOffsetX: nValue = static_cast<INT>(d.dwValue304); break;
+    case kSpinOffsetY: nValue = static_cast<INT>(d.dwValue308); break;
+    case kSpinAngle: nValue = d.nAngle; break;
+    case kSpinImageScale: nValue = static_cast<INT>(d.dwValue936); break;
+    case kSpinOpacity: nValue = static_cast<INT>(d.dwValue944); break;
+    case kSpinFontSize: nValue = static_cast<INT>(d.dwSize); break;
+    default: nValue = static_cast<INT>(d.dwValue324); break;
+  }
+  SetItemNumber(pSpin->nEdit,
+                std::clamp(SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap), pSpin->nMin, pSpin->nMax));
+  return 1;
+}
+
 void ApiControlSetWatermark::SetItemNumber(INT nCtrlId, INT nValue) {
   SetDlgItemInt(m_hWnd, nCtrlId, static_cast<UINT>(nValue), TRUE);
 }
@@ -891,6 +964,157 @@ INT ApiControlSetWatermark::GetItemNumber(INT nCtrlId, INT nMin, INT nMax, INT n
   const INT n = static_cast<INT>(GetDlgItemInt(m_hWnd, nCtrlId, &bOk, TRUE));
   if (!bOk) return nFallback;
   return std::clamp(n, nMin, nMax);
+}
+
+namespace {
+
+struct NamedColour {
+  UINT uStringId;
+  COLORREF cr;
+};
+constexpr NamedColour kNamedColours[] = {
+    {1870, 0x000000}, {1871, 0xC8C8C8}, {1872, 0x0000FF}, {1873, 0x00FFFF}, {1874, 0x00FF00}, {1875, 0xFFFF00},
+    {1876, 0xFF0000}, {1877, 0xFF00FF}, {1900, 0xE6E6E6}, {1901, 0xCCCCCC}, {1902, 0xB3B3B3}, {1903, 0x999999},
+    {1904, 0x808080}, {1905, 0x666666}, {1906, 0x4D4D4D}, {1907, 0x333333}, {1908, 0x1A1A1A}};
+constexpr UINT kColourListColour[] = {1870, 1871, 1872, 1873, 1874, 1875, 1876, 1877, kStrOwnColour};
+constexpr UINT kColourListGrey[] = {1870, 1908, 1907, 1906, 1905, 1904, 1903, 1902, 1901, 1900};
+
+}  // namespace
+
+UINT ApiControlSetWatermark::ColorToStringId(COLORREF cr) {
+  for (const NamedColour& c : kNamedColours)
+    if (c.cr == cr) return c.uStringId;
+  return kStrOwnColour;
+}
+
+COLORREF ApiControlSetWatermark::ColorFromStringId(UINT uStringId) {
+  for (const NamedColour& c : kNamedColours)
+    if (c.uStringId == uStringId) return c.cr;
+  return 0;
+}
+
+bool ApiControlSetWatermark::IsColourDevice() const {
+  CApiPrinterData* pData = PrinterData();
+  return pData && ModelHeader(pData->GetModelHeader()).IsColorDevice();
+}
+
+void ApiControlSetWatermark::AddFaceName(const WCHAR* pszFace) {
+  if (!pszFace || m_faceNames.size() >= 1024) return;
+  std::u16string name(pszFace, std::char_traits<char16_t>::length(pszFace));
+  if (name.size() > 31) name.resize(31);
+  if (std::find(m_faceNames.begin(), m_faceNames.end(), name) == m_faceNames.end())
+    m_faceNames.push_back(std::move(name));
+}
+
+bool ApiControlSetWatermark::SortFaceNames() {
+  if (m_faceNames.empty()) return false;
+  std::sort(m_faceNames.begin(), m_faceNames.end());
+  return true;
+}
+
+// The screen's font families, each once, in order; the definition's face
+// selected, else the first family, which the definition then takes.
+void ApiControlSetWatermark::FillFontList() {
+  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
+  SendMessageW(hFonts, CB_RESETCONTENT, 0, 0);
+  m_faceNames.clear();
+  if (HDC hdc = GetDC(m_hWnd)) {
+    LOGFONTW lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(
+        hdc, &lf,
+        [](const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam) -> int {
+          if (pFont) reinterpret_cast<ApiControlSetWatermark*>(lParam)->AddFaceName(pFont->lfFaceName);
+          return 1;
+        },
+        reinterpret_cast<LPARAM>(this), 0);
+    ReleaseDC(m_hWnd, hdc);
+  }
+  SortFaceNames();
+  for (const std::u16string& name : m_faceNames)
+    SendMessageW(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+  if (!m_pCurrent) return;
+  char face[sizeof(m_pCurrent->szFontName) + 1] = {};
+  std::memcpy(face, m_pCurrent->szFontName, sizeof(m_pCurrent->szFontName));
+  WCHAR wide[LF_FACESIZE] = {};
+  MultiByteToWideChar(CP_ACP, 0, face, -1, wide, LF_FACESIZE);
+  wide[LF_FACESIZE - 1] = 0;
+  LRESULT k = SendMessageW(hFonts, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide));
+  if (k < 0 && !m_faceNames.empty()) {
+    k = 0;
+    SetFontName(m_faceNames[0].c_str());
+  }
+  if (k >= 0) SendMessageW(hFonts, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+}
+
+void ApiControlSetWatermark::SetFontName(const WCHAR* pszFace) {
+  char narrow[sizeof(m_pCurrent->szFontName)] = {};
+  WideCharToMultiByte(CP_ACP, 0, pszFace, -1, narrow, sizeof(narrow), nullptr, nullptr);
+  narrow[sizeof(narrow) - 1] = 0;
+  std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
+}
+
+void ApiControlSetWatermark::OnFontSelChange() {
+  if (!m_pCurrent) return;
+  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
+  LRESULT k = SendMessageW(hFonts, CB_GETCURSEL, 0, 0);
+  if (k < 0) k = 0;
+  WCHAR wide[260] = {};
+  if (SendMessageW(hFonts, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 260) return;
+  if (SendMessageW(hFonts, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(wide)) < 0) return;
+  wide[32] = 0;
+  char narrow[sizeof(m_pCurrent->szFontName)] = {};
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof(narrow), nullptr, nullptr);
+  narrow[sizeof(narrow) - 1] = 0;
+  if (std::strncmp(narrow, m_pCurrent->szFontName, sizeof(narrow)) != 0) {
+    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+    std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
+  }
+  MarkChanged();
+}
+
+// The colours the device prints, by name; the definition's colour selected
+// (none when the device's list does not hold it).
+void ApiControlSetWatermark::FillColorList() {
+  HWND hColours = GetDlgItem(m_hWnd, kColorList);
+  SendMessageW(hColours, CB_RESETCONTENT, 0, 0);
+  const bool bColour = IsColourDevice();
+  const UINT* pIds = bColour ? kColourListColour : kColourListGrey;
+  const size_t n = bColour ? std::size(kColourListColour) : std::size(kColourListGrey);
+  const UINT uSelected = m_pCurrent ? ColorToStringId(m_pCurrent->crColor) : 0;
+  for (size_t i = 0; i < n; ++i) {
+    WCHAR sz[260];
+    char narrow[260];
+    LoadResString(pIds[i], sz, narrow);
+    sz[kWMarkColorNameChars - 1] = 0;
+    const LRESULT k = SendMessageW(hColours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
+    if (k < 0) continue;
+    SendMessageW(hColours, CB_SETITEMDATA, static_cast<WPARAM>(k), static_cast<LPARAM>(pIds[i]));
+    if (pIds[i] == uSelected) SendMessageW(hColours, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
+  }
+}
+
+// A colour chosen by name: the definition takes its value and its name.
+// The user's own colour keeps the definition's colour (the colour dialog
+// is not offered here).
+void ApiControlSetWatermark::OnColorSelChange() {
+  if (!m_pCurrent) return;
+  HWND hColours = GetDlgItem(m_hWnd, kColorList);
+  const LRESULT k = SendMessageW(hColours, CB_GETCURSEL, 0, 0);
+  if (k < 0) return;
+  const UINT uId = static_cast<UINT>(SendMessageW(hColours, CB_GETITEMDATA, static_cast<WPARAM>(k), 0));
+  if (uId == ColorToStringId(m_pCurrent->crColor)) return;
+  if (uId != kStrOwnColour) m_pCurrent->crColor = ColorFromStringId(uId);
+  WCHAR sz[260];
+  char narrow[260];
+  LoadResString(uId, sz, narrow);
+  sz[kWMarkColorNameChars - 1] = 0;
+  CopyWide(m_pCurrent->szColorName, sz);
+  m_pCurrent->dwColorNameId = uId;
+  if (m_bUpdate) {
+    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+    MarkChanged();
+  }
 }
 
 // The fields show the selected definition; empty without one.
@@ -906,14 +1130,8 @@ void ApiControlSetWatermark::RefreshAllFields() {
   SetItemText(kText, d && !d->bImage ? d->szText : nullptr);
   SetItemText(kImagePath, d && d->bImage ? d->szImagePath : nullptr);
   if (d) {
-    char szFace[sizeof(d->szFontName) + 1] = {};
-    std::memcpy(szFace, d->szFontName, sizeof(d->szFontName));
-    SendMessageA(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szFace));
-    SendMessageW(hFonts, CB_SETCURSEL, 0, 0);
-    WCHAR szColour[kWMarkColorNameChars + 1] = {};
-    std::memcpy(szColour, d->szColorName, sizeof(d->szColorName));
-    SendMessageW(hColours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szColour));
-    SendMessageW(hColours, CB_SETCURSEL, 0, 0);
+    FillFontList();
+    FillColorList();
     SendMessageW(hImageColours, CB_ADDSTRING, 0,
                  reinterpret_cast<LPARAM>(d->dwChoiceIndex ? u"Colour" : u"Greyscale"));
     SendMessageW(hImageColours, CB_SETCURSEL, 0, 0);
@@ -1009,6 +1227,12 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
         MarkChanged();
       }
       return 1;
+    case kColorList:
+      if (wCode == CBN_SELCHANGE) OnColorSelChange();
+      return 1;
+    case kFontList:
+      if (wCode == CBN_SELCHANGE) OnFontSelChange();
+      return 1;
     case kPageMode:
       if (wCode == CBN_SELCHANGE && m_pWorking) {
         const LRESULT n = SendDlgItemMessageW(m_hWnd, kPageMode, CB_GETCURSEL, 0, 0);
@@ -1080,6 +1304,28 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
   }
 }
 
+void ApiControlSetWatermark::InvalidatePreview() {
+  if (HWND hCtrl = m_hWnd ? GetDlgItem(m_hWnd, kPreview) : nullptr) InvalidateRect(hCtrl, nullptr, FALSE);
+}
+
+// The preview is drawn anew for every paint of its control; its cell size
+// and the watermark's anchor (in the page's coordinates) are kept for
+// dragging.
+void ApiControlSetWatermark::PaintPreview(HDC hdc, const RECT& rcItem) {
+  CDrawPreview preview(m_hWnd, m_pMain, PrinterData(), m_pDevMode, m_pCurrent, m_bOn && m_pCurrent != nullptr);
+  preview.PaintInto(hdc, rcItem);
+  m_nPreviewCellWidth = preview.GetCellWidth();
+  m_nPreviewCellHeight = preview.GetCellHeight();
+  m_ptPreviewAnchor = preview.GetAnchor();
+  RECT rc{};
+  if (HWND hCtrl = GetDlgItem(m_hWnd, kPreview); hCtrl && GetWindowRect(hCtrl, &rc)) {
+    POINT origin{rc.left, rc.top};
+    ScreenToClient(m_hWnd, &origin);
+    m_ptPreviewAnchor.x += origin.x;
+    m_ptPreviewAnchor.y += origin.y;
+  }
+}
+
 INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   auto* pPage = reinterpret_cast<ApiControlSetWatermark*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   if (uMsg == WM_INITDIALOG) {
@@ -1091,7 +1337,17 @@ INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_COMMAND: {
       const INT_PTR r = pPage->OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       pPage->CheckControlAccess(reinterpret_cast<HWND>(lParam));
+      pPage->InvalidatePreview();
       return r;
+    }
+    case WM_NOTIFY:
+      pPage->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return 1;
+    case WM_DRAWITEM: {
+      const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (!pDraw || pDraw->CtlID != static_cast<UINT>(kPreview)) return 0;
+      pPage->PaintPreview(pDraw->hDC, pDraw->rcItem);
+      return 1;
     }
     case WM_MEASUREITEM: {
       auto* p = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);

@@ -90,4 +90,46 @@ TEST(WatermarkPage, ThePageListEditKeepsRoomForTheTerminator) {
   EXPECT_EQ(static_cast<size_t>(wmpage::kPageListChars) + 1, sizeof(WatermarkBlock::PageList));
 }
 
+TEST(WatermarkPage, SpinStepsSnapToTensOrFives) {
+  const struct {
+    INT current, delta;
+    bool snap;
+    INT expected;
+  } cases[] = {{13, 5, true, 10},   {20, 5, true, 15},   {13, 1, true, 12},  {13, -1, true, 14},
+               {0, -5, true, 5},    {-13, 5, true, -20}, {-12, -5, true, -10}, {47, 10, true, 40},
+               {43, -10, true, 50}, {30, 10, true, 20},  {13, 5, false, 8},  {0, 1, false, -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(wmpage::SpinStepValue(c.current, c.delta, c.snap), c.expected)
+        << c.current << " " << c.delta << " " << c.snap;
+}
+
+TEST(WatermarkPage, FaceNamesAreKeptOnceInOrderUpTo1024) {
+  ApiControlSetWatermark page;
+  EXPECT_FALSE(page.SortFaceNames());
+  for (const char16_t* name : {u"Times", u"Arial", u"Times", u"arial", u"Courier"}) page.AddFaceName(name);
+  page.AddFaceName(u"A face name far longer than thirty-one characters");
+  page.AddFaceName(nullptr);
+  EXPECT_TRUE(page.SortFaceNames());
+  const std::vector<std::u16string> expected{u"A face name far longer than thi", u"Arial", u"Courier", u"Times", u"arial"};
+  EXPECT_EQ(page.GetFaceNames(), expected);
+  for (int i = 0; i < 1100; ++i) page.AddFaceName(std::u16string(u"F" + std::u16string(1, static_cast<char16_t>(0x100 + i))).c_str());
+  EXPECT_EQ(page.GetFaceNames().size(), 1024u);
+}
+
+TEST(WatermarkPage, ColourNamesAndColoursMatch) {
+  const struct {
+    COLORREF cr;
+    UINT id;
+  } cases[] = {{0x000000, 1870}, {0xC8C8C8, 1871}, {0x0000FF, 1872}, {0x00FFFF, 1873}, {0x00FF00, 1874},
+               {0xFFFF00, 1875}, {0xFF0000, 1876}, {0xFF00FF, 1877}, {0xE6E6E6, 1900}, {0x4D4D4D, 1906},
+               {0x1A1A1A, 1908}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ApiControlSetWatermark::ColorToStringId(c.cr), c.id) << std::hex << c.cr;
+    EXPECT_EQ(ApiControlSetWatermark::ColorFromStringId(c.id), c.cr) << c.id;
+  }
+  EXPECT_EQ(ApiControlSetWatermark::ColorToStringId(0x123456), 1878u);
+  EXPECT_EQ(ApiControlSetWatermark::ColorFromStringId(1878), 0u);
+  EXPECT_EQ(ApiControlSetWatermark::ColorFromStringId(42), 0u);
+}
+
 }  // namespace

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/control_set_api.h"
 #include "framework/private_block.h"
 #include "framework/watermark_store.h"
 #include "platform/types.h"
 
+struct NMHDR;
 struct PDMAIN;
 struct PRINTER_SETUP;
 
@@ -48,6 +51,17 @@ inline constexpr INT kHelp = 1895;
 inline constexpr INT kDefault = 5123;
 inline constexpr INT kColorList = 61352;
 inline constexpr UINT kTemplateId = 61354;
+// Spins beside the numeric edits.
+inline constexpr INT kSpinOffsetX = 1114;
+inline constexpr INT kSpinOffsetY = 1115;
+inline constexpr INT kSpinRepeatCount = 1126;
+inline constexpr INT kSpinImageScale = 1393;
+inline constexpr INT kSpinOpacity = 1395;
+inline constexpr INT kSpinAngle = 1875;
+inline constexpr INT kSpinFontSize = 5017;
+// The value a spin step gives: the current value less the step; a step of
+// more than one snaps the value to tens (to fives for a step of five).
+INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap);
 // The page-list edit holds one character less than the block's PageList, so
 // that a typed list keeps its terminator.
 inline constexpr INT kPageListChars = 39;
@@ -103,6 +117,19 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   void DeleteWatermark(bool bDrop);
   void BrowseImage();
   void UpdatePageModeControls();
+  // Colour list: the string id that names a colour and the colour of a name.
+  static UINT ColorToStringId(COLORREF cr);
+  static COLORREF ColorFromStringId(UINT uStringId);
+  void FillColorList();
+  void OnColorSelChange();
+  bool IsColourDevice() const;
+  // Font list: the screen's families, each once and in order.
+  void AddFaceName(const WCHAR* pszFace);
+  bool SortFaceNames();
+  void FillFontList();
+  void OnFontSelChange();
+  void SetFontName(const WCHAR* pszFace);
+  const std::vector<std::u16string>& GetFaceNames() const { return m_faceNames; }
 
   // What the tests look at.
   HWND GetWindow() const { return m_hWnd; }
@@ -111,11 +138,20 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   CWMarkLinkFromToReg* GetStore() const { return m_pStore.get(); }
   bool IsNewPending() const { return m_bNewPending; }
   bool IsPluginChanged() const { return m_bPluginChanged; }
+  // The preview's page cell and the watermark's anchor of the last paint.
+  SIZE GetPreviewCell() const { return SIZE{m_nPreviewCellWidth, m_nPreviewCellHeight}; }
+  POINT GetPreviewAnchor() const { return m_ptPreviewAnchor; }
+  void PaintPreview(HDC hdc, const RECT& rcItem);
+  void InvalidatePreview();
 
  private:
   static INT_PTR PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   INT_PTR OnCommand(WORD wId, WORD wCode, HWND hControl);
+ public:
+  INT_PTR OnNotify(const NMHDR* pHeader);
+ private:
   CApiPrinterData* PrinterData() const;
+  HINSTANCE ResourceInstance();
   bool TakeViews();
   bool LoadWorkingBlock();
   void InitPage();
@@ -139,6 +175,8 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   CApiCtrlSetCollection* m_pHost = nullptr;
   HWND m_hWnd = nullptr;
   HINSTANCE m_hResource = nullptr;
+  HWND m_hHolder = nullptr;
+  std::vector<std::u16string> m_faceNames;
   INT m_x = 0;
   INT m_y = 0;
   INT m_nPageIndex = 0;
@@ -154,6 +192,9 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   INT m_nStoreIndex = 0;
   INT m_nPrevItem = 0;
   bool m_bOn = false;
+  INT m_nPreviewCellWidth = 0;
+  INT m_nPreviewCellHeight = 0;
+  POINT m_ptPreviewAnchor{};
   bool m_bNewPending = false;
   bool m_bClient = false;
   bool m_bMayChange = false;
