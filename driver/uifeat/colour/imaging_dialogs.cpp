@@ -9,6 +9,7 @@
 #include "framework/printer_setup.h"
 #include "uifeat/adjustment_dlg.h"
 #include "uifeat/color_adv_dlg.h"
+#include "uifeat/color_correct_setting_dlg.h"
 #include "uifeat/custom_quality_entry.h"
 #include "uifeat/lean_print_dlg.h"
 #include "uifeat/quality_custom_dlg.h"
@@ -65,6 +66,13 @@ void OpenTonerSaving(const ImagingDialogHost& host) {
   dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
 }
 
+// As the colour correction dialog's values button and the Render page's
+// button open it: no preview panel.
+void OpenCorrectionValues(const ImagingDialogHost& host) {
+  CColorCorrectSettingDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection);
+}
+
 struct Row {
   const char* name;
   void (*open)(const ImagingDialogHost&);
@@ -74,6 +82,7 @@ constexpr Row kDialogs[] = {
     {"colour-adjustment", &OpenColourAdjustment},
     {"custom-quality", &OpenCustomQuality},
     {"toner-saving", &OpenTonerSaving},
+    {"correction-values", &OpenCorrectionValues},
 };
 
 const Row* Find(const char* pszName) {
