@@ -15,6 +15,8 @@
 namespace {
 
 using namespace zv::uifeat::correction;
+using colourtest::Click;
+using colourtest::Press;
 using dlgtest::Checked;
 using dlgtest::ItemText;
 using dlgtest::ModalScript;
@@ -47,14 +49,6 @@ struct Open {
   }
 };
 
-void Press(HWND h, INT id) {
-  SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-  zv::ui::PumpUntilIdle();
-}
-void Click(HWND h, INT id) {
-  SendMessageW(GetDlgItem(h, id), BM_CLICK, 0, 0);
-  zv::ui::PumpUntilIdle();
-}
 void Type(HWND h, INT id, const std::u16string& text) {
   SetDlgItemTextW(h, id, text.c_str());
   zv::ui::PumpUntilIdle();

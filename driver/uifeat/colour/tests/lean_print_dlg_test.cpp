@@ -14,6 +14,8 @@
 namespace {
 
 using namespace zv::uifeat::leanprint;
+using colourtest::Click;
+using colourtest::Press;
 using dlgtest::Checked;
 using dlgtest::Enabled;
 using dlgtest::ItemText;
@@ -52,15 +54,6 @@ struct Open {
   }
 };
 
-void Press(HWND h, INT id) {
-  SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-  zv::ui::PumpUntilIdle();
-}
-// A user's click: the radio button checks itself and tells the dialog.
-void Click(HWND h, INT id) {
-  SendMessageW(GetDlgItem(h, id), BM_CLICK, 0, 0);
-  zv::ui::PumpUntilIdle();
-}
 bool Shown(HWND h, INT id) { return (GetWindowLongW(GetDlgItem(h, id), GWL_STYLE) & WS_VISIBLE) != 0; }
 
 TEST(TonerSavingDialog, SlotsAreTheBasesTwo) {
