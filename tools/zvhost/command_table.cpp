@@ -222,10 +222,12 @@ const std::vector<Command> kCommands = {
      "        Basic page's custom-size button, 5430); --png writes\n"
      "        <dir>/dialog-NAME.png, --actions then act on the dialog; headless\n"
      "        without --actions the dialog and then the sheet are cancelled.\n"
-     "        --dialog advanced-colour|colour-adjustment|custom-quality (with --document,\n"
-     "        any --tab) opens that dialog of the Imaging page over the page shown, with\n"
-     "        the sheet's settings, as the Imaging page opens it (custom-quality with\n"
-     "        the custom quality entry and the custom modes of the printer's PDL).\n"},
+     "        --dialog advanced-colour|colour-adjustment|custom-quality|toner-saving|\n"
+     "        correction-values\n"
+     "        (with --document, any --tab) opens that dialog of the Imaging page over\n"
+     "        the page shown, with the sheet's settings, as the Imaging page opens it\n"
+     "        (custom-quality and toner-saving with the custom quality entry,\n"
+     "        custom-quality with the custom modes of the printer's PDL).\n"},
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name>)\n"

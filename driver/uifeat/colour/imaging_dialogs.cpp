@@ -9,7 +9,9 @@
 #include "framework/printer_setup.h"
 #include "uifeat/adjustment_dlg.h"
 #include "uifeat/color_adv_dlg.h"
+#include "uifeat/color_correct_setting_dlg.h"
 #include "uifeat/custom_quality_entry.h"
+#include "uifeat/lean_print_dlg.h"
 #include "uifeat/quality_custom_dlg.h"
 #include "uifeat/tab_base.h"
 
@@ -27,12 +29,12 @@ void OpenColourAdjustment(const ImagingDialogHost& host) {
   dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
 }
 
-// The custom entry as the page keeps it (pdMain's custom fields) and the
-// custom modes of the quality record of the printer's PDL class.
-void OpenCustomQuality(const ImagingDialogHost& host) {
-  CApiPrinterData* pd = host.pCollection ? host.pCollection->GetPrinterData() : nullptr;
-  PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
-  const BYTE bPdl = pSetup ? pSetup->bPdlId : 0;
+CApiPrinterData* PrinterDataOf(const ImagingDialogHost& host) {
+  return host.pCollection ? host.pCollection->GetPrinterData() : nullptr;
+}
+
+// The custom entry as the page keeps it: pdMain's custom fields.
+CustomQualityEntry CustomEntryOf(const ImagingDialogHost& host, BYTE bPdl) {
   CustomQualityEntry entry;
   entry.nQualityMode = 3;
   entry.nPdlClass = bPdl;
@@ -40,9 +42,35 @@ void OpenCustomQuality(const ImagingDialogHost& host) {
   entry.bFast1200 = host.pMain->bCustomFast1200;
   entry.bSmoothing = host.pMain->bCustomSmoothing;
   entry.bLeanPrintLevel = host.pMain->LeanPrint.bLevel;
+  return entry;
+}
+
+BYTE PdlClassOf(CApiPrinterData* pd) {
+  PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  return pSetup ? pSetup->bPdlId : 0;
+}
+
+// The custom entry and the custom modes of the quality record of the
+// printer's PDL class.
+void OpenCustomQuality(const ImagingDialogHost& host) {
+  CApiPrinterData* pd = PrinterDataOf(host);
+  const BYTE bPdl = PdlClassOf(pd);
+  const CustomQualityEntry entry = CustomEntryOf(host, bPdl);
   const CustomQualityModes modes = CustomQualityModesOf(pd, bPdl);
   QUALITYCUSTOMDLG dlg(entry, modes.awModes, modes.wEnabledMask, modes.nCount);
   dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+void OpenTonerSaving(const ImagingDialogHost& host) {
+  LeanPrintDlg dlg(CustomEntryOf(host, PdlClassOf(PrinterDataOf(host))));
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+// As the colour correction dialog's values button and the Render page's
+// button open it: no preview panel.
+void OpenCorrectionValues(const ImagingDialogHost& host) {
+  CColorCorrectSettingDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection);
 }
 
 struct Row {
@@ -53,6 +81,8 @@ constexpr Row kDialogs[] = {
     {"advanced-colour", &OpenAdvancedColour},
     {"colour-adjustment", &OpenColourAdjustment},
     {"custom-quality", &OpenCustomQuality},
+    {"toner-saving", &OpenTonerSaving},
+    {"correction-values", &OpenCorrectionValues},
 };
 
 const Row* Find(const char* pszName) {

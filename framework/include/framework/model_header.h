@@ -60,6 +60,12 @@ inline constexpr ModelHeaderFlag kNoMediaTypeLists{198, 14};    // the source li
 inline constexpr ModelHeaderFlag kAutoMediaCode290{210, 27};    // automatic media selection is media code 290
 inline constexpr ModelHeaderFlag kPublishingLockable{214, 15};  // pdMain's full-bleed bit 0 locks publishing
 inline constexpr ModelHeaderFlag kIndexTabPrinting{214, 19};    // index-tab printing
+// The toner-saving flags: several LeanPrint levels (202 bit 22); their
+// layout and the Imaging page's settings button are not offered while the
+// quality record's lift bit is set (kQualityRecordLift, 202 bit 15);
+// LeanPrint in every colour mode (210 bit 25).
+inline constexpr ModelHeaderFlag kSeveralLeanPrintLevels{202, 22};
+inline constexpr ModelHeaderFlag kLeanPrintEveryColourMode{210, 25};
 inline constexpr ModelHeaderFlag kChapterInsert{214, 27};       // chapter page insert        // the suspend mode is a setting
 }  // namespace model_header
 

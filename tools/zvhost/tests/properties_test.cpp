@@ -524,7 +524,7 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-advanced-colour.png")) << r.out;
   EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
   EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
-  for (const char* name : {"colour-adjustment", "custom-quality"}) {
+  for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;

@@ -117,6 +117,17 @@ inline void Snapshot(HWND dlg, const std::string& name) {
   EXPECT_FALSE(zv::ui::WriteSnapshotForReview("colour", name, view).empty()) << name;
 }
 
+// A button's command, as the dialog gets it from the button.
+inline void Press(HWND dlg, INT id) {
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  zv::ui::PumpUntilIdle();
+}
+// A user's click: a radio button checks itself and tells the dialog.
+inline void Click(HWND dlg, INT id) {
+  SendMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
+  zv::ui::PumpUntilIdle();
+}
+
 // Chooses a combo box item as a user does (selection and notification).
 inline void Choose(HWND dlg, INT id, INT item) {
   HWND h = GetDlgItem(dlg, id);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the stand-in's pictures of the custom quality dialog and the
-advanced colour dialog's sample button: the quality bitmaps (a letter drawn
-with finer dots for a finer resolution), the smoothing bitmaps (a slanted
-edge with and without its steps filled) and the button picture (a small
-framed picture with a turning arrow). The pictures are the project's own,
+"""Writes the stand-in's pictures of the custom quality dialog, the
+advanced colour dialog's sample button and the toner-saving dialog: the
+quality bitmaps (a letter drawn with finer dots for a finer resolution), the
+smoothing bitmaps (a slanted edge with and without its steps filled), the
+button picture (a small framed picture with a turning arrow) and the
+toner-saving pictures (a page in full ink, in a light raster, or greyed). The pictures are the project's own,
 drawn here."""
 import struct
 import sys
@@ -88,6 +89,36 @@ def sample_button():
     return w, h, px
 
 
+def toner_saving(colour, on, disabled):
+    """A page with a line of text and a block: full ink when toner saving is
+    off, a light raster of it when on; greyed while the choice is not
+    available."""
+    w, h = 80, 40
+    px = [(255, 255, 255)] * (w * h)
+    inks = [(200, 40, 40), (40, 120, 200), (230, 180, 20)] if colour else [(40, 40, 40)] * 3
+    for y in range(h):
+        for x in range(w):
+            if x in (0, w - 1) or y in (0, h - 1):
+                px[y * w + x] = (128, 128, 128)
+                continue
+            ink = None
+            if 6 <= y < 10 and 6 <= x < 74:
+                ink = inks[0]
+            elif 14 <= y < 34 and 6 <= x < 30:
+                ink = inks[1]
+            elif 14 <= y < 34 and 36 <= x < 74 and (y - 14) % 5 < 3:
+                ink = inks[2]
+            if ink is None:
+                continue
+            if on and (x + y) % 3:
+                ink = tuple(255 - (255 - v) // 3 for v in ink)
+            if disabled:
+                g = sum(ink) // 3
+                ink = (160 + g // 4,) * 3
+            px[y * w + x] = ink
+    return w, h, px
+
+
 def main():
     write_bmp(OUT / "quality_2532.bmp", *quality(2))
     write_bmp(OUT / "quality_169.bmp", *quality(3))
@@ -96,6 +127,10 @@ def main():
     write_bmp(OUT / "smoothing_4297.bmp", *smoothing(True))
     write_bmp(OUT / "smoothing_4298.bmp", *smoothing(False))
     write_png(OUT / "sample_button_50770.png", *sample_button())
+    for pid, colour, on, disabled in ((50109, True, False, True), (50124, True, True, False),
+                                      (50191, True, False, False), (50123, False, False, True),
+                                      (50121, False, True, False), (50122, False, False, False)):
+        write_png(OUT / f"toner_saving_{pid}.png", *toner_saving(colour, on, disabled))
     return 0
 
 
