@@ -116,7 +116,7 @@ TEST_F(SheetWindowTest, GridDotsAtTheirPitch) {
     double scale;
     int width;
     int pitch;
-  } cases[] = {{2.0, 3, 6}, {0.25, 2, 1}, {0.5, 50, 25}};
+  } cases[] = {{2.0, 3, 6}, {0.25, 2, 1}, {0.5, 50, 25}, {0.01, 50, 1}};  // 0.5 is not above 1: one pixel
   for (const Case& c : cases) {
     zoom_->Scale = c.scale;
     doc_.PageWidth = doc_.PageHeight = static_cast<int>(200 / c.scale);
