@@ -41,13 +41,9 @@ bool CCPEFileInfoDlg::CheckField(int id, int low, int high, int* value) {
     *value = v;
     return true;
   }
-  char format[256] = {};
-  LoadString(kRangeText, format, sizeof format);
-  char message[320];
-  std::snprintf(message, sizeof message, format, low, high);
   char caption[256] = {};
   LoadString(kCaptionText, caption, sizeof caption);
-  MessageBoxA(DialogWindow, message, caption, MB_OK);
+  ShowRangeMessage(DialogWindow, low, high, caption);
   char corrected[16];
   std::snprintf(corrected, sizeof corrected, "%d", v < low ? low : high);
   SetWindowTextA(edit, corrected);

@@ -112,13 +112,9 @@ void CCPEGridInf::OnOk() {
     if (i < length || value < kMinWidth || value > kMaxWidth) {
       text[i] = '\0';
       SetWindowTextA(edit, text);
-      char format[256] = {};
-      LoadString(kRangeText, format, sizeof format);
-      char message[320];
-      std::snprintf(message, sizeof message, format, kMinWidth, kMaxWidth);
       char caption[260] = {};
       GetWindowTextA(d, caption, sizeof caption);
-      MessageBoxA(d, message, caption, MB_OK);
+      ShowRangeMessage(d, kMinWidth, kMaxWidth, caption);
       return;
     }
     GridWidth = value;

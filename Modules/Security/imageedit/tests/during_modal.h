@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "editor_fixture.h"
+#include "platform/msgbox.h"
 #include "platform/winuser.h"
 
 namespace imageedit_test {
@@ -33,6 +35,20 @@ class DuringModal {
   std::function<void()> script_;
   HWND window_ = nullptr;
   WNDPROC previous_ = nullptr;
+};
+
+// The editor's fixture with the message-box records cleared before and
+// after each test.
+class DialogTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    zv::msgbox::Clear();
+  }
+  void TearDown() override {
+    zv::msgbox::Clear();
+    EditorTest::TearDown();
+  }
 };
 
 }  // namespace imageedit_test

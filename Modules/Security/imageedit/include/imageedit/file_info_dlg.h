@@ -17,7 +17,6 @@ class CCPEFileInfoDlg : public CCPEResLib {
   static constexpr int kMaxWidth = 4500;
   static constexpr int kMinHeight = 300;
   static constexpr int kMaxHeight = 1800;
-  static constexpr UINT kRangeText = 181;
   static constexpr UINT kCaptionText = 101;
 
   HWND DialogWindow = nullptr;  // while the dialog is open

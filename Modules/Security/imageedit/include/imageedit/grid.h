@@ -18,7 +18,6 @@ class CCPEGridInf : public CCPEResLib {
   static constexpr int kFitId = 1018;
   static constexpr int kWidthId = 1028;
   static constexpr int kSpinId = 1029;
-  static constexpr UINT kRangeText = 181;
 
   HWND DialogWindow = nullptr;  // while the dialog is open
   int GridDsp = 0;

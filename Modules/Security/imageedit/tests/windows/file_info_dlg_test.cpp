@@ -19,17 +19,7 @@ namespace {
 
 using imageedit_test::DuringModal;
 
-class FileInfoTest : public imageedit_test::EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    zv::msgbox::Clear();
-  }
-  void TearDown() override {
-    zv::msgbox::Clear();
-    EditorTest::TearDown();
-  }
-};
+class FileInfoTest : public imageedit_test::DialogTest {};
 
 TEST_F(FileInfoTest, RefusedValuesAreCorrectedInTheField) {
   const struct {

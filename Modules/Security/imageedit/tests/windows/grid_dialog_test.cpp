@@ -21,17 +21,7 @@ namespace {
 
 using imageedit_test::DuringModal;
 
-class GridTest : public imageedit_test::EditorTest {
- protected:
-  void SetUp() override {
-    EditorTest::SetUp();
-    zv::msgbox::Clear();
-  }
-  void TearDown() override {
-    zv::msgbox::Clear();
-    EditorTest::TearDown();
-  }
-};
+class GridTest : public imageedit_test::DialogTest {};
 
 TEST_F(GridTest, ReadsAndWritesTheSettingsFile) {
   const std::string file = "C:\\grid_settings.ini";
