@@ -2,11 +2,16 @@
 // window the loop dispatches).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "editor_fixture.h"
 #include "platform/msgbox.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
 #include "platform/winuser.h"
 
 namespace imageedit_test {
@@ -36,6 +41,16 @@ class DuringModal {
   HWND window_ = nullptr;
   WNDPROC previous_ = nullptr;
 };
+
+// Writes the window with its popups as a PNG for review; false when it could
+// not be taken (a layout fault with ZV_LAYOUT_CHECK=1 among the reasons).
+inline bool SaveSnapshot(HWND top, std::string_view name) {
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!zv::ui::SnapshotPixels(top, true, &pixels, &w, &h)) return false;
+  const zv::ui::SurfaceView view{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  return !zv::ui::WriteSnapshotForReview("imageedit", name, view).empty();
+}
 
 // The editor's fixture with the message-box records cleared before and
 // after each test.

@@ -97,12 +97,7 @@ TEST_F(FileInfoTest, ShowsTheDrawingAndRefusesATallPageUnchanged) {
       file = zv::ui::Text(GetDlgItem(d, CCPEFileInfoDlg::kFileId));
       width = zv::ui::Text(GetDlgItem(d, CCPEFileInfoDlg::kWidthId));
       height = zv::ui::Text(GetDlgItem(d, CCPEFileInfoDlg::kHeightId));
-      std::vector<uint32_t> pixels;
-      int w = 0, h = 0;
-      if (zv::ui::SnapshotPixels(d, true, &pixels, &w, &h)) {
-        zv::ui::WriteSnapshotForReview("imageedit", "sheet_size_1728x2112",
-                                       zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
-      }
+      EXPECT_TRUE(imageedit_test::SaveSnapshot(d, "sheet_size_1728x2112"));
       EXPECT_TRUE(zv::ui::LayoutFaults(d).empty());
       zv::ui::Click(GetDlgItem(d, IDOK));  // the height is above 1800
       after = zv::ui::Text(GetDlgItem(d, CCPEFileInfoDlg::kHeightId));

@@ -134,12 +134,7 @@ TEST_F(GridTest, DialogShowsTheSettingsAndCancelKeepsThem) {
       const LRESULT range = SendMessageW(GetDlgItem(d, CCPEGridInf::kSpinId), UDM_GETRANGE, 0, 0);
       seen.upper = LOWORD(range);
       seen.lower = HIWORD(range);
-      std::vector<uint32_t> pixels;
-      int w = 0, h = 0;
-      if (zv::ui::SnapshotPixels(d, true, &pixels, &w, &h)) {
-        zv::ui::WriteSnapshotForReview("imageedit", "grid_dialog_snap_25",
-                                       zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
-      }
+      EXPECT_TRUE(imageedit_test::SaveSnapshot(d, "grid_dialog_snap_25"));
       EXPECT_TRUE(zv::ui::LayoutFaults(d).empty());
       // Unchecking snapping disables the width again; Cancel keeps everything.
       zv::ui::Click(GetDlgItem(d, CCPEGridInf::kFitId));

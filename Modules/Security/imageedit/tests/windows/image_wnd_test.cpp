@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "during_modal.h"
 #include "editor_fixture.h"
 #include "imageedit/grid.h"
 #include "imageedit/image_wnd.h"
@@ -102,11 +103,7 @@ TEST_F(ImageWndTest, SmallPageIsCentredWithoutBars) {
   EXPECT_EQ(image_->HorizontalBar, 0);
   EXPECT_FALSE(image_->Sheet.VerticalBar);
   zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(main_, true, &pixels, &w, &h));
-  zv::ui::WriteSnapshotForReview("imageedit", "image_window_centred",
-                                 zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
+  EXPECT_TRUE(imageedit_test::SaveSnapshot(main_, "image_window_centred"));
 }
 
 TEST_F(ImageWndTest, TallPageShowsOnlyTheVerticalBar) {

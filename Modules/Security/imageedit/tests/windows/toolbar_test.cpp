@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "during_modal.h"
 #include "editor_fixture.h"
 #include "imageedit/toolbar.h"
 #include "platform/ui_snapshot.h"
@@ -103,11 +104,7 @@ TEST_F(BarsTest, ToolbarButtonsSitSideBySideAndSendTheirCommands) {
   zv::ui::Click(print->Window, POINT{16, 16});
   EXPECT_EQ(g_commands.size(), 1u);
 
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(main, true, &pixels, &w, &h));
-  zv::ui::WriteSnapshotForReview("imageedit", "toolbar_print_disabled",
-                                 zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
+  EXPECT_TRUE(imageedit_test::SaveSnapshot(main, "toolbar_print_disabled"));
   EXPECT_TRUE(zv::ui::LayoutFaults(main).empty());
   DestroyWindow(main);
 }
@@ -180,11 +177,7 @@ TEST_F(BarsTest, HoverRaisesTheButtonAndLeavingReleasesIt) {
   EXPECT_EQ(GetCapture(), b.Window);
   EXPECT_EQ(at(0, 15), light);    // highlight left and top
   EXPECT_EQ(at(31, 15), shadow);  // shadow right and bottom
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(main, true, &pixels, &w, &h));
-  zv::ui::WriteSnapshotForReview("imageedit", "toolbar_hover_new",
-                                 zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
+  EXPECT_TRUE(imageedit_test::SaveSnapshot(main, "toolbar_hover_new"));
 
   // The right edge still counts as inside; one pixel beyond does not.
   zv::ui::Hover(b.Window, POINT{32, 10});
@@ -224,13 +217,9 @@ TEST_F(BarsTest, StatusBarKeepsItsFieldAtTheRight) {
   EXPECT_EQ(r.left, 298);
   EXPECT_EQ(r.right, 598);
 
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
   MoveWindow(bar.Window, 0, 200, 800, high, TRUE);
   zv::ui::PumpUntilIdle();
-  ASSERT_TRUE(zv::ui::SnapshotPixels(main, true, &pixels, &w, &h));
-  zv::ui::WriteSnapshotForReview("imageedit", "status_bar_800",
-                                 zv::ui::SurfaceView{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())});
+  EXPECT_TRUE(imageedit_test::SaveSnapshot(main, "status_bar_800"));
 
   // Without its text field the bar shows nothing.
   DestroyWindow(field);
