@@ -1,7 +1,7 @@
 """Writes the pictures of the stand-in image-editor resource library: the
 eight 64 x 64 shade cells (8 bits a pixel, grey palette; 153 the lightest,
 160 the darkest, 154-159 also serve as coarse fill patterns) and the three
-toolbar strips (16 x 16 buttons side by side, 4 bits a pixel). The pictures
+toolbar strips (ten 32 x 32 pictures side by side, 4 bits a pixel). The pictures
 are the project's own, drawn by this script. Run: python3 bitmap_kit.py"""
 import struct
 
@@ -43,22 +43,40 @@ VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 
          (255, 0, 255), (0, 255, 255), (255, 255, 255)]
 
 
-def strip(count, colour):
-    """count buttons of 16 x 16: a light face (index 7), a frame in colour and
-    a mark of as many dots as the button number (mod 8) in black."""
+def glyph(k, x, y):
+    """True where button k's picture has a pixel: a page outline with k + 1
+    lines from its left edge and a filled corner at its top left (so that a
+    mirrored strip can be told from the original)."""
+    if not (5 <= x <= 26 and 3 <= y <= 28):
+        return False
+    if x in (5, 26) or y in (3, 28):
+        return True
+    if 7 <= x <= 11 and 5 <= y <= 9:
+        return True
+    line = (y - 12) // 3
+    return 12 <= y <= 27 and (y - 12) % 3 == 0 and line <= k % 6 and 7 <= x <= 7 + 2 * (k + 3)
+
+
+def strip(count, kind):
+    """count 32 x 32 pictures side by side. kind "normal": the glyph in a
+    colour of the button; "disabled": in grey; "mask": black on the glyph,
+    white elsewhere (white shows the button face)."""
+    colours = [4, 1, 2, 12, 0, 5, 6, 4, 3, 9]
     rows = []
-    for y in range(16):
+    for y in range(32):
         row = []
-        for x in range(16 * count):
-            b, bx = divmod(x, 16)
-            v = 7
-            if bx in (1, 14) or y in (1, 14):
-                v = colour
-            elif 4 <= y <= 5 and 3 <= bx <= 12 and (bx - 3) // 2 <= b % 8 and bx % 2 == 1:
-                v = 0
+        for x in range(32 * count):
+            b, bx = divmod(x, 32)
+            on = glyph(b, bx, y)
+            if kind == "mask":
+                v = 0 if on else 15
+            elif kind == "disabled":
+                v = 8 if on else 7
+            else:
+                v = colours[b % len(colours)] if on else 7
             row.append(v)
         rows.append(row)
-    return bmp(16 * count, 16, 4, VGA16, rows)
+    return bmp(32 * count, 32, 4, VGA16, rows)
 
 
 def main():
@@ -67,9 +85,9 @@ def main():
     for i in range(8):
         with open("shade_%d.bmp" % (160 - i), "wb") as f:
             f.write(shade_cell(2 * (7 - i)))
-    for ident, count, colour in ((150, 24, 4), (109, 24, 8), (110, 24, 12)):
+    for ident, kind in ((150, "normal"), (109, "disabled"), (110, "mask")):
         with open("toolbar_%d.bmp" % ident, "wb") as f:
-            f.write(strip(count, colour))
+            f.write(strip(10, kind))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "platform/loader.h"
 #include "platform/locale.h"
+#include "platform/msgbox.h"
 #include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
@@ -220,4 +221,21 @@ INT_PTR CCPEResLib::DialogBox(UINT id, HWND parent, DLGPROC proc, LPARAM param) 
   const BYTE* data = FindData(RT_DIALOG, id, &size);
   if (!data) return 0;
   return DialogBoxIndirectParamSizedW(reinterpret_cast<HINSTANCE>(State().module), data, size, parent, proc, param);
+}
+
+void CCPEResLib::ShowRangeMessage(HWND owner, int low, int high, const char* caption) {
+  char format[256] = {};
+  LoadString(181, format, sizeof format);
+  std::string message;
+  const int bounds[2] = {low, high};
+  int used = 0;
+  for (const char* p = format; *p; ++p) {
+    if (p[0] == '%' && p[1] == 'd' && used < 2) {
+      message += std::to_string(bounds[used++]);
+      ++p;
+    } else {
+      message += *p;
+    }
+  }
+  MessageBoxA(owner, message.c_str(), caption, MB_OK);
 }

@@ -181,7 +181,7 @@ void CCPESheetWnd::PaintSheet() {
   HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
   FillRect(memory, &r, GetSysColorBrush(COLOR_WINDOW));
   const CCPEGridInf* grid = Document ? Document->Grid : nullptr;
-  if (grid && grid->GridDisplay) {
+  if (grid && grid->GridDsp) {
     const double d = s * grid->GridWidth > 1 ? s * grid->GridWidth : 1;
     const double x0 = std::ceil((r.left - d) / d) * d, y0 = std::ceil((r.top - d) / d) * d;
     for (double gx = x0; gx <= r.right; gx += d)

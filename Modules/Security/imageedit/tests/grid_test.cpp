@@ -69,7 +69,7 @@ TEST(SnapToGrid, EdgesByMask) {
 
 TEST(SnapToGrid, DefaultsAndNullFrame) {
   CCPEGridInf grid;
-  EXPECT_FALSE(grid.GridDisplay);
+  EXPECT_FALSE(grid.GridDsp);
   EXPECT_FALSE(grid.GridFit);
   EXPECT_EQ(grid.GridWidth, 50);
   SnapToGrid(grid, nullptr, kSnapLeft);  // nothing to do

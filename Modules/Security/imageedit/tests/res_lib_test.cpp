@@ -154,7 +154,8 @@ TEST_F(ResLibTest, LoadsMenusBitmapsAndDialogsOfTheLanguage) {
   HBITMAP strip = CCPEResLib::LoadBitmap(150);
   ASSERT_NE(strip, nullptr);
   ASSERT_EQ(GetObjectW(strip, sizeof info, &info), static_cast<int>(sizeof info));
-  EXPECT_EQ(info.bmWidth, 16 * 24);
+  EXPECT_EQ(info.bmWidth, 320);  // ten 32 x 32 pictures
+  EXPECT_EQ(info.bmHeight, 32);
   DeleteObject(strip);
   EXPECT_EQ(CCPEResLib::LoadBitmap(161), nullptr);
 

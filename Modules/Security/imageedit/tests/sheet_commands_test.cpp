@@ -22,9 +22,10 @@ class SheetCommandsTest : public imageedit_test::EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     zoom_ = std::make_unique<CCPEZoomInf>();
+    grid_ = std::make_unique<CCPEGridInf>();
     zoom_->BaseFactor = 1.0;
     doc_.Zoom = zoom_.get();
-    doc_.Grid = &grid_;
+    doc_.Grid = grid_.get();
     doc_.PageWidth = 1728;
     doc_.PageHeight = 2112;
     frame_ = imageedit_test::MakeTestWindow(nullptr, 1800, 2200);
@@ -35,6 +36,7 @@ class SheetCommandsTest : public imageedit_test::EditorTest {
     sheet_.reset();
     DestroyWindow(frame_);
     zoom_.reset();
+    grid_.reset();
     EditorTest::TearDown();
   }
   // n rectangles whose left edges are 0, 100, 200 ... (their names).
@@ -61,7 +63,7 @@ class SheetCommandsTest : public imageedit_test::EditorTest {
   }
 
   MieEditContext doc_;
-  CCPEGridInf grid_;
+  std::unique_ptr<CCPEGridInf> grid_;  // made once the resource library is in place
   std::unique_ptr<CCPEZoomInf> zoom_;
   HWND frame_ = nullptr;
   std::unique_ptr<CCPESheetWnd> sheet_;

@@ -21,10 +21,11 @@ class SheetTest : public imageedit_test::EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     zoom_ = std::make_unique<CCPEZoomInf>();
+    grid_ = std::make_unique<CCPEGridInf>();
     zoom_->BaseFactor = 1.0;
     zoom_->Scale = 1.0;
     doc_.Zoom = zoom_.get();
-    doc_.Grid = &grid_;
+    doc_.Grid = grid_.get();
     doc_.PageWidth = 1728;
     doc_.PageHeight = 2112;
     frame_ = imageedit_test::MakeTestWindow(nullptr, 1800, 2200);
@@ -36,6 +37,7 @@ class SheetTest : public imageedit_test::EditorTest {
     sheet_.reset();
     DestroyWindow(frame_);
     zoom_.reset();
+    grid_.reset();
     EditorTest::TearDown();
   }
   CCPEObject* Add(int kind, RECT r) {
@@ -52,7 +54,7 @@ class SheetTest : public imageedit_test::EditorTest {
   }
 
   MieEditContext doc_;
-  CCPEGridInf grid_;
+  std::unique_ptr<CCPEGridInf> grid_;  // made once the resource library is in place
   std::unique_ptr<CCPEZoomInf> zoom_;
   HWND frame_ = nullptr;
   HWND sheetWindow_ = nullptr;
@@ -199,8 +201,8 @@ TEST_F(SheetTest, UndoAndRedoRestoreTheList) {
 TEST_F(SheetTest, NudgeWithGridFitSnapsThenSteps) {
   CCPEObject* rect = Add(kObjRect, RECT{23, 47, 123, 97});
   sheet_->Select(0);
-  grid_.GridFit = true;
-  grid_.GridWidth = 10;
+  grid_->GridFit = true;
+  grid_->GridWidth = 10;
   sheet_->Nudge(kCmdNudgeRight);
   EXPECT_EQ(rect->Props.Frame.Left, 30);
   EXPECT_EQ(rect->Props.Frame.Right, 130);
@@ -208,7 +210,7 @@ TEST_F(SheetTest, NudgeWithGridFitSnapsThenSteps) {
   EXPECT_EQ(rect->Props.Frame.Bottom, 90);
   sheet_->Nudge(kCmdNudgeUp);
   EXPECT_EQ(rect->Props.Frame.Top, 30);
-  grid_.GridFit = false;
+  grid_->GridFit = false;
   sheet_->Nudge(kCmdNudgeLeft);
   EXPECT_EQ(rect->Props.Frame.Left, 29);
   EXPECT_EQ(rect->Props.Frame.Right, 129);

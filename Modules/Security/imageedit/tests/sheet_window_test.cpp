@@ -24,10 +24,11 @@ class SheetWindowTest : public imageedit_test::EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     zoom_ = std::make_unique<CCPEZoomInf>();
+    grid_ = std::make_unique<CCPEGridInf>();
     zoom_->BaseFactor = 1.0;
     zoom_->Scale = 0.5;
     doc_.Zoom = zoom_.get();
-    doc_.Grid = &grid_;
+    doc_.Grid = grid_.get();
     doc_.PageWidth = 1000;
     doc_.PageHeight = 800;
     frame_ = imageedit_test::MakeTestWindow(nullptr, 700, 600);
@@ -40,6 +41,7 @@ class SheetWindowTest : public imageedit_test::EditorTest {
     DestroyWindow(frame_);
     sheet_.reset();
     zoom_.reset();
+    grid_.reset();
     EditorTest::TearDown();
   }
   // The sheet's client area covers the page at the zoom scale.
@@ -85,7 +87,7 @@ class SheetWindowTest : public imageedit_test::EditorTest {
   }
 
   MieEditContext doc_;
-  CCPEGridInf grid_;
+  std::unique_ptr<CCPEGridInf> grid_;  // made once the resource library is in place
   std::unique_ptr<CCPEZoomInf> zoom_;
   HWND frame_ = nullptr;
   std::unique_ptr<CCPESheetWnd> sheet_;
@@ -109,16 +111,16 @@ TEST_F(SheetWindowTest, UpdateRectanglesWidenToMultiplesOfEight) {
 }
 
 TEST_F(SheetWindowTest, GridDotsAtTheirPitch) {
-  grid_.GridDisplay = true;
+  grid_->GridDsp = true;
   struct Case {
     double scale;
     int width;
     int pitch;
-  } cases[] = {{2.0, 3, 6}, {0.25, 2, 1}, {0.5, 50, 25}};
+  } cases[] = {{2.0, 3, 6}, {0.25, 2, 1}, {0.5, 50, 25}, {0.01, 50, 1}};  // 0.5 is not above 1: one pixel
   for (const Case& c : cases) {
     zoom_->Scale = c.scale;
     doc_.PageWidth = doc_.PageHeight = static_cast<int>(200 / c.scale);
-    grid_.GridWidth = c.width;
+    grid_->GridWidth = c.width;
     Resize();
     InvalidateRect(sheet_->Window, nullptr, TRUE);
     UpdateWindow(sheet_->Window);
@@ -230,8 +232,8 @@ TEST_F(SheetWindowTest, ShiftKeepsAMoveOnTheAxisItStartedOn) {
 }
 
 TEST_F(SheetWindowTest, GridSnapKeepsTheSelectionsShape) {
-  grid_.GridFit = true;
-  grid_.GridWidth = 10;
+  grid_->GridFit = true;
+  grid_->GridWidth = 10;
   CCPEObject* a = Add(kObjRect, RECT{103, 107, 203, 207});
   CCPEObject* b = Add(kObjRect, RECT{303, 207, 403, 307});
   sheet_->Select(0);

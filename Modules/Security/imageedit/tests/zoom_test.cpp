@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "during_modal.h"
 #include "editor_fixture.h"
 #include "imageedit/zoom.h"
 #include "platform/fs.h"
@@ -67,31 +68,7 @@ TEST_F(ZoomTest, ReadsAndWritesTheSettingsFile) {
   EXPECT_EQ(zoom.Zoom, -1);
 }
 
-// Runs the script once the modal dialog's loop runs.
-class DuringModal {
- public:
-  explicit DuringModal(std::function<void()> script) : script_(std::move(script)) {
-    window_ = CreateWindowExW(0, u"Static", u"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DuringModal::Proc)));
-    PostMessageW(window_, WM_APP, 0, 0);
-  }
-  ~DuringModal() { DestroyWindow(window_); }
-
- private:
-  static LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<DuringModal*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (msg == WM_APP && self) {
-      self->script_();
-      return 0;
-    }
-    return CallWindowProcW(self->previous_, h, msg, wp, lp);
-  }
-  std::function<void()> script_;
-  HWND window_ = nullptr;
-  WNDPROC previous_ = nullptr;
-};
+using imageedit_test::DuringModal;
 
 TEST_F(ZoomTest, DialogOffersTheTwelveChoices) {
   CCPEZoomInf zoom;

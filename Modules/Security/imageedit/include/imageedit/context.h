@@ -30,6 +30,8 @@ struct MieEditContext {
   double Scale = 1.0;
   // Where failures of the document's load are reported (the caller's Result).
   int32_t* ResultOut = nullptr;
+  // The full name of the drawing's file (ANSI), empty for a new drawing.
+  std::string FilePath;
   // ANSI texts of the field types 0-9.
   std::string FieldTexts[kFieldTexts];
 };

@@ -1,18 +1,44 @@
 // The grid of the sheet: whether it is shown, whether moved and resized
-// objects snap to it, and its width in dots (2 to 100). The grid dialog and
-// the settings read come with the editor's windows.
+// objects snap to it, and its width in dots (2 to 100); read from and
+// written to the editor's settings file, and changed in the grid dialog
+// (template 143).
 #pragma once
 
 #include "imageedit/frame.h"
+#include "imageedit/res_lib.h"
+#include "platform/types.h"
 
-class CCPEGridInf {
+class CCPEGridInf : public CCPEResLib {
  public:
   static constexpr int kMinWidth = 2;
   static constexpr int kMaxWidth = 100;
+  static constexpr int kDefaultWidth = 50;
+  static constexpr int kTemplate = 143;
+  static constexpr int kDisplayId = 1011;
+  static constexpr int kFitId = 1018;
+  static constexpr int kWidthId = 1028;
+  static constexpr int kSpinId = 1029;
 
-  bool GridDisplay = false;
-  bool GridFit = false;
-  int GridWidth = 50;
+  HWND DialogWindow = nullptr;  // while the dialog is open
+  int GridDsp = 0;
+  int GridFit = 0;
+  int GridWidth = kDefaultWidth;
+
+  // "GridDsp", "GridFit", "GridWidth" of the section; a width outside 2-100
+  // reads as 50 (snapping divides by it). Returns 1.
+  int Read(const char* section, const char* file);
+  // The three values with "%d"; 1 when all were written, else 0.
+  int Write(const char* section, const char* file) const;
+  // The grid dialog, modal: IDOK or IDCANCEL.
+  int Run(HWND owner);
+  // Exported by the editor library under its decorated name.
+  __attribute__((visibility("default"))) static INT_PTR DialogProcedure(HWND dialog, UINT message, WPARAM wParam,
+                                                                        LPARAM lParam);
+
+ private:
+  void Initialise();
+  void EnableWidth();
+  void OnOk();
 };
 
 // The edges a drag changed (combinable); 0 is a move of the whole object.

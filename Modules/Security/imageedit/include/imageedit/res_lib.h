@@ -29,6 +29,10 @@ class CCPEResLib {
   // string leaves the buffer empty. Returns the bytes copied.
   static int LoadString(UINT id, char* buffer, int size);
   static HMENU LoadMenu(UINT id);
+  // Message box owned by the dialog: text 181 with the two bounds in place of
+  // its two "%d" (only those: the text comes from the resource library), the
+  // caption given, an OK button.
+  static void ShowRangeMessage(HWND owner, int low, int high, const char* caption);
   // A bitmap compatible with the screen from the packed bitmap resource.
   static HBITMAP LoadBitmap(UINT id);
   // Null (CreateDialog) or 0 (DialogBox) when the template is missing.

@@ -52,6 +52,9 @@ class CCPESheetWnd : public CCPEDrawKit {
   // The text object being edited in place, if any (its EDIT control takes
   // cut, copy, undo and redo).
   CCPEObject* EditingText = nullptr;
+  // Whether the image window shows its vertical and horizontal scroll bars.
+  bool VerticalBar = false;
+  bool HorizontalBar = false;
 
   // index < 0: every object. Both notify the main window.
   bool Select(int index);
