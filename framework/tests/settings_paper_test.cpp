@@ -207,6 +207,23 @@ TEST_F(PaperSettings, PagesPerSheet) {
   }
 }
 
+// Several pages per sheet are printed collated and buffered; one page per
+// sheet leaves the collation the user chose.
+TEST_F(PaperSettings, SeveralPagesPerSheetTurnCollationOn) {
+  ASSERT_TRUE(dc_.SetFinish(FALSE, 0, FALSE));
+  ASSERT_TRUE(dc_.SetNUP(1, FALSE, 0));
+  EXPECT_EQ(DevMode()->dmCollate, DMCOLLATE_FALSE);
+  EXPECT_FALSE(Main()->dwFlags & ((1u << 7) | (1u << 15) | (1u << 16)));
+  ASSERT_TRUE(dc_.SetNUP(4, FALSE, 0));
+  EXPECT_EQ(DevMode()->dmCollate, DMCOLLATE_TRUE);
+  EXPECT_EQ(Main()->dwFlags & ((1u << 7) | (1u << 15) | (1u << 16)), (1u << 7) | (1u << 15) | (1u << 16))
+      << "collated, several pages collated, job buffered";
+  BOOL bCollate = FALSE, bReverse = FALSE;
+  INT nType = -1;
+  ASSERT_TRUE(dc_.GetFinish(&bCollate, &nType, &bReverse));
+  EXPECT_TRUE(bCollate);
+}
+
 TEST_F(PaperSettings, PagesPerSheetGuiLock) {
   ASSERT_TRUE(dc_.SetNUP(4, FALSE, 0));
   // The N-up group needs both its setup flag and its lock-word bit.

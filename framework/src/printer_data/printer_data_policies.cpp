@@ -14,6 +14,7 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/settings/devmode_agreement.h"
 #include "platform/strings.h"
 
 namespace {
@@ -193,8 +194,7 @@ void CPrinterData::ApplyForceNupPolicy(DEVMODEW* pDevMode) {
   }
   pMain->wFullBleed &= static_cast<WORD>(~1u);
   PutBlockValue(FindPrivateBlockById(pDevMode, kBlockIdSecurityPackage), kSecurityNupField, 0);
-  pMain->dwFlags |= (1u << 7) | (1u << 15);
-  pDevMode->dmCollate = 1;
+  zv::settings::AgreeNupCollate(pDevMode, pMain);
 }
 
 // ---- Print size ------------------------------------------------------------------------

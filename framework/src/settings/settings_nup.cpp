@@ -2,6 +2,7 @@
 // test (settings_locks.cpp) first.
 #include <cstring>
 
+#include "framework/settings/devmode_agreement.h"
 #include "framework/settings/driver_control.h"
 
 namespace {
@@ -38,6 +39,7 @@ BOOL CDriverControl::SetNUP(INT nPages, BOOL bBorder, WORD wOrder) {
   m_pMainBlock->Nup.wPagesPerSheet = static_cast<WORD>(nPages);
   m_pMainBlock->Nup.dwFlags = (bBorder ? kNupBorder : 0) | (IsRotatedNupCount(nPages) ? kNupRotated : 0);
   m_pMainBlock->Nup.wOrder = wOrder;
+  zv::settings::AgreeNupCollate(m_pDevMode, m_pMainBlock);
   RecalcJobBuffered();
   SetLastError("SetNUP", DCERR_OK);
   return TRUE;

@@ -317,3 +317,28 @@ TEST_F(SheetSettingsJob, ThePaperTheJobPrintsOnIsTheSheetsPaperSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several pages per sheet are printed collated: the settings that chose
+// them say so at once, and the job collates exactly when they say it does.
+TEST_F(SheetSettingsJob, TheCollationTheSettingsShowIsTheOneTheJobPrints) {
+  struct Case {
+    const char* nup;
+    bool bCollated;
+  } const cases[] = {{"1,0,0", false}, {"4,0,0", true}, {"2,1,0", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nup);
+    ASSERT_EQ(Host({"settings", kPostScript, "set", "collate", "0,0,0", "set", "nup", c.nup, "save"}).code, 0);
+    const std::string shown = Host({"settings", kPostScript, "get", "collate"}).out;
+    EXPECT_EQ(shown, std::string("collate = ") + (c.bCollated ? "1" : "0") + ",0,0\n");
+    const std::string job = PrintJob(kPostScript);
+    const bool bTrue = job.find("%%BeginFeature: *Collate true") != std::string::npos;
+    const bool bFalse = job.find("%%BeginFeature: *Collate false") != std::string::npos;
+    ASSERT_NE(bTrue, bFalse) << "the job says nothing, or both, about collation";
+    EXPECT_EQ(bTrue, c.bCollated);
+    EXPECT_EQ(bTrue, NumberAfter(shown, "collate = ") == 1);
+  }
+}
+
+}  // namespace

@@ -37,6 +37,18 @@ inline void AgreeCollate(DEVMODEW* pDevMode, PDMAIN* pMain) {
   if (pDevMode) pDevMode->dmCollate = bCollate ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
 }
 
+// Several pages per sheet are printed collated and buffered: the collate
+// bit, bit 15 of the flags and dmCollate are set. Every writer of pages per
+// sheet (the settings interface, the print policies at sheet and job time)
+// ends with this rule, so that the collation a setting shows is the one the
+// job prints.
+inline constexpr DWORD kAgreeSeveralPagesCollated = 1u << 15;
+inline void AgreeNupCollate(DEVMODEW* pDevMode, PDMAIN* pMain) {
+  if (!pMain || pMain->Nup.wPagesPerSheet <= 1) return;
+  pMain->dwFlags |= kAgreeCollate | kAgreeSeveralPagesCollated;
+  if (pDevMode) pDevMode->dmCollate = DMCOLLATE_TRUE;
+}
+
 // dmCopies from pdMain's copies (0 counts as 1).
 inline void AgreeCopies(DEVMODEW* pDevMode, const PDMAIN* pMain) {
   if (!pDevMode || !pMain) return;
