@@ -119,7 +119,7 @@ WORD CControlSetFinishing::ClassForTrayType(WORD wType) const {
     case 25:
     case 63: return 1;
     case 33: return 2;
-    default: return HeaderWord(184);
+    default: return Header().ModelClass();
   }
 }
 
@@ -142,7 +142,7 @@ bool CControlSetFinishing::PunchAvailableAt(INT nTray) {
 bool CControlSetFinishing::RotatePassesAt(INT nTray) {
   tabrules::InstalledOptions o;
   ScanInstalledOptions(&o);
-  return (HeaderDword(198) & (1u << 29)) && IsRotateCollateAvailable() &&
+  return HeaderHas(model_header::kRotateSeparation) && IsRotateCollateAvailable() &&
          PassesRotateTrayRule(TrayType(nTray), TrayAttribute(nTray), o.bOption6817);
 }
 
@@ -220,11 +220,11 @@ bool CControlSetFinishing::FindInstalledStapleTray(INT* pnTray) {
   return false;
 }
 
-bool CControlSetFinishing::ModelHasPunch() { return (HeaderDword(190) & (1u << 11)) != 0; }
+bool CControlSetFinishing::ModelHasPunch() { return HeaderHas(model_header::kPunchUnit); }
 
 bool CControlSetFinishing::IsSeparationOffered() {
   bool b = false;
-  if (HeaderDword(198) & (1u << 29)) {
+  if (HeaderHas(model_header::kRotateSeparation)) {
     m_bHasRotateControl = 1;
     b = true;
   }
@@ -550,9 +550,9 @@ void CControlSetFinishing::ApplyOutputTray() {
   } else {
     const DWORD opt = m_pPrinterSetup->dwOptionFlags;
     const bool bStorage = (opt & (1u << 1)) || (opt & (1u << 21)) ||
-                          ((opt & (1u << 2)) && m_pPrinterSetup->dwInstalledMemory >= HeaderWord(52)) ||
+                          ((opt & (1u << 2)) && m_pPrinterSetup->dwInstalledMemory >= Header().RotateSeparationMemory()) ||
                           buffering::ModelNeedsBuffering(m_pModelHeader);
-    m_bRotateOffered = (HeaderDword(198) & (1u << 29)) && bStorage &&
+    m_bRotateOffered = HeaderHas(model_header::kRotateSeparation) && bStorage &&
                        PassesRotateTrayRule(TrayType(m.wOutputBin), TrayAttribute(m.wOutputBin), o.bOption6817);
     DisableStapleGroup();
     m_bSortDisabled = 1;
@@ -562,7 +562,7 @@ void CControlSetFinishing::ApplyOutputTray() {
   // 5.
   if (CPanelDlg* pPanel = Panel()) {
     if (auto* pList = pPanel->GetSettingsList()) {
-      if ((HeaderDword(190) & (1u << 19)) || (m.dwFlags & kMainTray))
+      if (HeaderHas(model_header::kMainTrayDelivery) || (m.dwFlags & kMainTray))
         pList->UpdateRow6141(true, nullptr);
       else
         pList->UpdateCollate((m.dwFlags & kCollate) != 0, (m.dwFlags & (1u << 3)) != 0, nullptr);
@@ -586,7 +586,7 @@ void CControlSetFinishing::ApplyTrayUnit() {
     m.dwFlags = TrayAttribute(m_nTrayIndex) == 2 ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
   }
   // 3.
-  if (HeaderDword(198) & 2u) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
+  if (HeaderHas(model_header::kModelClassByTray)) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
   if (!u) return;
   // 4.
   const bool s = UnitStaples(u), o = UnitOffsets(u), p = UnitPunches(u);
@@ -995,22 +995,21 @@ bool CControlSetFinishing::IsCollationForced() {
   const DWORD kind = storage & 0xFFFFF;
   const bool bForced =
       CheckBufferingReq(m_pModelHeader, m_pdMain, m_pPrinterSetup) ||
-      (StapleOn() && !(HeaderDword(218) & 2u) && m_bStapleShown) ||
+      (StapleOn() && !HeaderHas(model_header::kStapleKeepsCollation) && m_bStapleShown) ||
       ((m.dwFlags & kOffsetSeparation) && m_bOffsetOffered) || ((m.dwFlags & kRotateSeparation) && m_bRotateOffered) ||
       m.bPreview != 0 ||
-      (!(HeaderDword(190) & (1u << 19)) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u)) ||
-      ((HeaderDword(198) & (1u << 25)) && (m_pPrinterSetup->dwOptionFlags & (1u << 2)) && bStorageOn &&
+      (!HeaderHas(model_header::kMainTrayDelivery) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u)) ||
+      (HeaderHas(model_header::kMemoryStorage) && (m_pPrinterSetup->dwOptionFlags & (1u << 2)) && bStorageOn &&
        (kind == 1 || kind == 3)) ||
       (m_bExtendedFinishing && UnitSaddle(UnitOf(m_nTrayIndex)) && TrayType(m_nTrayIndex) == 34);
   if (bForced) {
     m_bCollateForced = 1;
     return true;
   }
-  const DWORD h190 = HeaderDword(190);
-  if (!(h190 & (1u << 6))) return false;
-  if (!(h190 & (1u << 17)) && !(m_pPrinterSetup->dwOptionFlags & (1u << 1))) return false;
+  if (!HeaderHas(model_header::kDiskStorage)) return false;
+  if (!HeaderHas(model_header::kDeviceStorage) && !(m_pPrinterSetup->dwOptionFlags & (1u << 1))) return false;
   if (m_bExtendedFinishing && bStorageOn && kind != 8 && kind != 9) m_bCollateForced = 1;
-  else if (h190 & (1u << 20)) return false;
+  else if (HeaderHas(model_header::kNoForcedCollation)) return false;
   else if (m_pPrinterSetup->dwOptionFlags & (1u << 5))
     m_bCollateForced = bStorageOn ? 1 : ((m.JobStorage.dwAltMode & (1u << 30)) ? 1 : 0);
   return m_bCollateForced != 0;
