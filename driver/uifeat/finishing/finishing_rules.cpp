@@ -3,6 +3,7 @@
 // are offered, locked or hidden, and what the selected output tray switches
 // off. Also the job-separation group, the feed-edge group and the punch
 // group as far as the page offers it.
+#include <cstddef>
 #include <cstring>
 
 #include "finishing/finishing_tab.h"
@@ -28,6 +29,7 @@ bool PassesRotateTrayRule(WORD wType, WORD wAttribute, bool bOption6817) {
 
 namespace {
 
+// A field of a finisher unit's record copy (the record header included).
 template <class T>
 T UnitField(const BYTE* pUnit, size_t offset) {
   T v{};
@@ -62,12 +64,12 @@ bool CControlSetFinishing::TrayInstalled(INT nTray) const {
   return TrayRecord(nTray) && m_pOutputTrays[nTray].bFlag != 0;
 }
 
-WORD CControlSetFinishing::TrayType(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), 14); }
-WORD CControlSetFinishing::TrayAttribute(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), 18); }
+WORD CControlSetFinishing::TrayType(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), offsetof(MDOutputBinRecord, wValueId)); }
+WORD CControlSetFinishing::TrayAttribute(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), offsetof(MDOutputBinRecord, wDirection)); }
 
 bool CControlSetFinishing::TrayHasUnit(INT nTray) const {
   const ModelDataRecord* r = TrayRecord(nTray);
-  return r && ReadMDField<WORD>(r, 16) != 0;
+  return r && ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wFinisher)) != 0;
 }
 
 // The unit of a tray with a unit; null for a tray without one, without the
@@ -81,16 +83,16 @@ const BYTE* CControlSetFinishing::UnitOf(INT nTray) const {
 const BYTE* CControlSetFinishing::UnitOfAnyIndex(INT nTray) const {
   const ModelDataRecord* r = TrayRecord(nTray);
   if (!r || !m_pFinishers) return nullptr;
-  const WORD w = ReadMDField<WORD>(r, 16);
+  const WORD w = ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wFinisher));
   if (static_cast<INT>(w) >= m_nFinishers) return nullptr;
   return m_pFinishers[w].abRecord;
 }
 
-bool CControlSetFinishing::UnitStaples(const BYTE* p) const { return UnitField<BYTE>(p, 13) != 0; }
-bool CControlSetFinishing::UnitOffsets(const BYTE* p) const { return UnitField<BYTE>(p, 18) != 0; }
-bool CControlSetFinishing::UnitPunches(const BYTE* p) const { return UnitField<WORD>(p, 16) != 0; }
-bool CControlSetFinishing::UnitSaddle(const BYTE* p) const { return UnitField<BYTE>(p, 19) != 0; }
-bool CControlSetFinishing::UnitSets(const BYTE* p) const { return UnitField<BYTE>(p, 30) != 0; }
+bool CControlSetFinishing::UnitStaples(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bStaple)) != 0; }
+bool CControlSetFinishing::UnitOffsets(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bOffset)) != 0; }
+bool CControlSetFinishing::UnitPunches(const BYTE* p) const { return UnitField<WORD>(p, offsetof(MDFinisherRecord, wPunch)) != 0; }
+bool CControlSetFinishing::UnitSaddle(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bBookletStitch)) != 0; }
+bool CControlSetFinishing::UnitSets(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bStapleCount)) != 0; }
 
 bool CControlSetFinishing::SaddleAtTray() const {
   if (!m_pdMain || !m_pFinishers || !m_pOutputTrays || m_pdMain->wOutputBin >= m_nTrays) return false;
@@ -101,7 +103,7 @@ bool CControlSetFinishing::OptionInstalled(WORD wKind, WORD wCode) const {
   for (INT i = 0; m_pDeviceOptions && i < m_nDeviceOptions; ++i) {
     const CommonOptionEntry& e = m_pDeviceOptions[i];
     if (!e.bInstalled || !e.pRecord) continue;
-    if (ReadMDField<WORD>(e.pRecord, 12) == wKind && ReadMDField<WORD>(e.pRecord, 14) == wCode) return true;
+    if (ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wDescriptionId)) == wKind && ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wStringId)) == wCode) return true;
   }
   return false;
 }
@@ -164,8 +166,8 @@ DWORD CControlSetFinishing::ScanFinisherOptions() {
   for (INT i = 0; m_pDeviceOptions && i < m_nDeviceOptions; ++i) {
     const CommonOptionEntry& e = m_pDeviceOptions[i];
     if (!e.bInstalled || !e.pRecord) continue;
-    const WORD wKind = ReadMDField<WORD>(e.pRecord, 12);
-    const WORD wCode = ReadMDField<WORD>(e.pRecord, 14);
+    const WORD wKind = ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wDescriptionId));
+    const WORD wCode = ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wStringId));
     switch (wKind) {
       case 13:
       case 24:
@@ -298,7 +300,7 @@ bool CControlSetFinishing::PunchRefusedByModel() {
   const WORD e = m_pdMain->wFeedingEdge;
   if (DestPaperCode() == 11 && (e & kEdgeOn) && LOBYTE(e) <= 1) return true;
   const ModelDataRecord* pMedia = m_pPrinterData ? m_pPrinterData->GetCurrentMediaTypeRecord() : nullptr;
-  return (m_wFinisherOption == 1136 || m_wFinisherOption == 1060) && pMedia && ReadMDField<WORD>(pMedia, 14) == 260 &&
+  return (m_wFinisherOption == 1136 || m_wFinisherOption == 1060) && pMedia && ReadMDField<WORD>(pMedia, offsetof(MDMediaTypeRecord, wValueId)) == 260 &&
          m_bModelGroupA;
 }
 
@@ -332,7 +334,7 @@ void CControlSetFinishing::ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId)
       }
       if (StapleAvailableAt(i, false)) {
         m_nSaddleTray = i;
-        if (ReadMDField<WORD>(TrayRecord(i), 12) == 649) break;
+        if (ReadMDField<WORD>(TrayRecord(i), offsetof(MDOutputBinRecord, wStringId)) == 649) break;
       }
     }
   }
@@ -359,7 +361,7 @@ void CControlSetFinishing::ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId)
         m_nStapleTray = i;
         bStaplePossible = true;
         bFound = true;
-        if (ReadMDField<WORD>(TrayRecord(i), 12) == 649) break;
+        if (ReadMDField<WORD>(TrayRecord(i), offsetof(MDOutputBinRecord, wStringId)) == 649) break;
       } else {
         bStaplePossible = false;
       }
@@ -537,7 +539,7 @@ void CControlSetFinishing::ApplyOutputTray() {
   const INT nTray = m_nTrayIndex;
   // 1. Face-up delivery.
   auto faceUp = [&](bool b) { m.dwFlags = b ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp); };
-  if (TrayHasUnit(nTray)) faceUp(m_pFinishers && UnitField<WORD>(UnitOf(nTray), 20) == 2);
+  if (TrayHasUnit(nTray)) faceUp(m_pFinishers && UnitField<WORD>(UnitOf(nTray), offsetof(MDFinisherRecord, wDirection)) == 2);
   else faceUp(TrayAttribute(nTray) == 2);
   // 2, 3.
   tabrules::InstalledOptions o;
@@ -581,7 +583,7 @@ void CControlSetFinishing::ApplyTrayUnit() {
   m_nTrayIndex = m.wOutputBin;
   const BYTE* u = UnitOfAnyIndex(m_nTrayIndex);
   if (TrayHasUnit(m_nTrayIndex)) {
-    m.dwFlags = (u && UnitField<WORD>(u, 20) == 2) ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
+    m.dwFlags = (u && UnitField<WORD>(u, offsetof(MDFinisherRecord, wDirection)) == 2) ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
   } else {
     m.dwFlags = TrayAttribute(m_nTrayIndex) == 2 ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
   }

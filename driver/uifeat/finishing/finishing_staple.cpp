@@ -1,6 +1,7 @@
 // The Finishing page's staple group (positions by model class and unit,
 // saddle stitch with booklet, the staple-set size) and the page's commands.
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -102,14 +103,14 @@ WORD CControlSetFinishing::BookletMode() const { return m_pdMain ? (m_pdMain->Bo
 
 INT CControlSetFinishing::DestPaperCode() {
   const ModelDataRecord* r = m_pPrinterData ? m_pPrinterData->GetDestMediaSize() : nullptr;
-  return r ? ReadMDField<WORD>(r, 16) : 0;
+  return r ? ReadMDField<WORD>(r, offsetof(MDMediaSizeRecord, wValueId)) : 0;
 }
 
 INT CControlSetFinishing::SelectedPaperCode() {
   if (!m_pPrinterData || !m_pdMain) return 0;
   const WORD i = m_pdMain->Paper.wDestPaperSizeIdx;
   if (static_cast<INT>(i) >= m_pPrinterData->GetMDRecordCount(3)) return 0;
-  return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), 16);
+  return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), offsetof(MDMediaSizeRecord, wValueId));
 }
 
 void CControlSetFinishing::MarkChanged() {
@@ -160,7 +161,7 @@ bool CControlSetFinishing::SaddleItemTest(bool bForShow) {
   const INT code = bForShow ? DestPaperCode() : SelectedPaperCode();
   return BookletOn() && UnitSaddle(UnitOf(m_nTrayIndex)) &&
          ((bDuplexAvail && bBookletAvail && m_nFinisherClass != 3) ||
-          (bBookletAvail && ReadMDField<BYTE>(pMedia, 16) != 0)) &&
+          (bBookletAvail && ReadMDField<BYTE>(pMedia, offsetof(MDMediaTypeRecord, bStaple)) != 0)) &&
          code != 13 && code != 287 && code != 292 && code != 285 && !IsPaper286Excluded();
 }
 
@@ -404,10 +405,10 @@ void CControlSetFinishing::FillStapleList() {
       add(6308, 3);
       const INT code = SelectedPaperCode();
       const ModelDataRecord* pMedia = m_pPrinterData->GetCurrentMediaTypeRecord();
-      const bool bFirst = ((bDuplexAvail && bBookletAvail) || (!bBookletAvail && ReadMDField<BYTE>(pMedia, 16))) &&
+      const bool bFirst = ((bDuplexAvail && bBookletAvail) || (!bBookletAvail && ReadMDField<BYTE>(pMedia, offsetof(MDMediaTypeRecord, bStaple)))) &&
                           o.bFinisherInstalled && (code == 285 || code == 299);
       const bool bThird = code != 13 && code != 287 && code != 292 && code != 285 && code != 286 &&
-                          !(m_bModelGroupA && ReadMDField<WORD>(pMedia, 14) == 259);
+                          !(m_bModelGroupA && ReadMDField<WORD>(pMedia, offsetof(MDMediaTypeRecord, wValueId)) == 259);
       if (IsDuplexAvailable() && !m.bCarbonCopy && (m_bFoldUnitA || m_bFoldUnitB) &&
           (bFirst || IsPaper286Excluded() || bThird))
         add(6312, 1);

@@ -4,6 +4,7 @@
 // the page's dialog buttons.
 #include "finishing/finishing_tab.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/module_entry.h"
@@ -490,7 +491,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   // 16.
   if (m_nDeviceClass == 3 && m_nModelFamily == 56) {
     const ModelDataRecord* pDest = pd->GetDestMediaSize();
-    if (pDest && ReadMDField<WORD>(pDest, 16) == 6) DisableSeparationGroup();
+    if (pDest && ReadMDField<WORD>(pDest, offsetof(MDMediaSizeRecord, wValueId)) == 6) DisableSeparationGroup();
     HideDlgItem(hPage, kStapleListLabel);
     HideDlgItem(hPage, kStapleList);
     if (m.Staple.wStaple & kStapleOn) SetStapleCode(kStapleCorner);
