@@ -3,6 +3,7 @@
 // are offered, locked or hidden, and what the selected output tray switches
 // off. Also the job-separation group, the feed-edge group and the punch
 // group as far as the page offers it.
+#include <cstddef>
 #include <cstring>
 
 #include "finishing/finishing_tab.h"
@@ -28,6 +29,7 @@ bool PassesRotateTrayRule(WORD wType, WORD wAttribute, bool bOption6817) {
 
 namespace {
 
+// A field of a finisher unit's record copy (the record header included).
 template <class T>
 T UnitField(const BYTE* pUnit, size_t offset) {
   T v{};
@@ -62,12 +64,12 @@ bool CControlSetFinishing::TrayInstalled(INT nTray) const {
   return TrayRecord(nTray) && m_pOutputTrays[nTray].bFlag != 0;
 }
 
-WORD CControlSetFinishing::TrayType(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), 14); }
-WORD CControlSetFinishing::TrayAttribute(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), 18); }
+WORD CControlSetFinishing::TrayType(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), offsetof(MDOutputBinRecord, wValueId)); }
+WORD CControlSetFinishing::TrayAttribute(INT nTray) const { return ReadMDField<WORD>(TrayRecord(nTray), offsetof(MDOutputBinRecord, wDirection)); }
 
 bool CControlSetFinishing::TrayHasUnit(INT nTray) const {
   const ModelDataRecord* r = TrayRecord(nTray);
-  return r && ReadMDField<WORD>(r, 16) != 0;
+  return r && ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wFinisher)) != 0;
 }
 
 // The unit of a tray with a unit; null for a tray without one, without the
@@ -81,16 +83,16 @@ const BYTE* CControlSetFinishing::UnitOf(INT nTray) const {
 const BYTE* CControlSetFinishing::UnitOfAnyIndex(INT nTray) const {
   const ModelDataRecord* r = TrayRecord(nTray);
   if (!r || !m_pFinishers) return nullptr;
-  const WORD w = ReadMDField<WORD>(r, 16);
+  const WORD w = ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wFinisher));
   if (static_cast<INT>(w) >= m_nFinishers) return nullptr;
   return m_pFinishers[w].abRecord;
 }
 
-bool CControlSetFinishing::UnitStaples(const BYTE* p) const { return UnitField<BYTE>(p, 13) != 0; }
-bool CControlSetFinishing::UnitOffsets(const BYTE* p) const { return UnitField<BYTE>(p, 18) != 0; }
-bool CControlSetFinishing::UnitPunches(const BYTE* p) const { return UnitField<WORD>(p, 16) != 0; }
-bool CControlSetFinishing::UnitSaddle(const BYTE* p) const { return UnitField<BYTE>(p, 19) != 0; }
-bool CControlSetFinishing::UnitSets(const BYTE* p) const { return UnitField<BYTE>(p, 30) != 0; }
+bool CControlSetFinishing::UnitStaples(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bStaple)) != 0; }
+bool CControlSetFinishing::UnitOffsets(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bOffset)) != 0; }
+bool CControlSetFinishing::UnitPunches(const BYTE* p) const { return UnitField<WORD>(p, offsetof(MDFinisherRecord, wPunch)) != 0; }
+bool CControlSetFinishing::UnitSaddle(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bBookletStitch)) != 0; }
+bool CControlSetFinishing::UnitSets(const BYTE* p) const { return UnitField<BYTE>(p, offsetof(MDFinisherRecord, bStapleCount)) != 0; }
 
 bool CControlSetFinishing::SaddleAtTray() const {
   if (!m_pdMain || !m_pFinishers || !m_pOutputTrays || m_pdMain->wOutputBin >= m_nTrays) return false;
@@ -101,7 +103,7 @@ bool CControlSetFinishing::OptionInstalled(WORD wKind, WORD wCode) const {
   for (INT i = 0; m_pDeviceOptions && i < m_nDeviceOptions; ++i) {
     const CommonOptionEntry& e = m_pDeviceOptions[i];
     if (!e.bInstalled || !e.pRecord) continue;
-    if (ReadMDField<WORD>(e.pRecord, 12) == wKind && ReadMDField<WORD>(e.pRecord, 14) == wCode) return true;
+    if (ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wDescriptionId)) == wKind && ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wStringId)) == wCode) return true;
   }
   return false;
 }
@@ -119,7 +121,7 @@ WORD CControlSetFinishing::ClassForTrayType(WORD wType) const {
     case 25:
     case 63: return 1;
     case 33: return 2;
-    default: return HeaderWord(184);
+    default: return Header().ModelClass();
   }
 }
 
@@ -142,7 +144,7 @@ bool CControlSetFinishing::PunchAvailableAt(INT nTray) {
 bool CControlSetFinishing::RotatePassesAt(INT nTray) {
   tabrules::InstalledOptions o;
   ScanInstalledOptions(&o);
-  return (HeaderDword(198) & (1u << 29)) && IsRotateCollateAvailable() &&
+  return HeaderHas(model_header::kRotateSeparation) && IsRotateCollateAvailable() &&
          PassesRotateTrayRule(TrayType(nTray), TrayAttribute(nTray), o.bOption6817);
 }
 
@@ -164,8 +166,8 @@ DWORD CControlSetFinishing::ScanFinisherOptions() {
   for (INT i = 0; m_pDeviceOptions && i < m_nDeviceOptions; ++i) {
     const CommonOptionEntry& e = m_pDeviceOptions[i];
     if (!e.bInstalled || !e.pRecord) continue;
-    const WORD wKind = ReadMDField<WORD>(e.pRecord, 12);
-    const WORD wCode = ReadMDField<WORD>(e.pRecord, 14);
+    const WORD wKind = ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wDescriptionId));
+    const WORD wCode = ReadMDField<WORD>(e.pRecord, offsetof(MDDeviceOptionRecord, wStringId));
     switch (wKind) {
       case 13:
       case 24:
@@ -220,11 +222,11 @@ bool CControlSetFinishing::FindInstalledStapleTray(INT* pnTray) {
   return false;
 }
 
-bool CControlSetFinishing::ModelHasPunch() { return (HeaderDword(190) & (1u << 11)) != 0; }
+bool CControlSetFinishing::ModelHasPunch() { return HeaderHas(model_header::kPunchUnit); }
 
 bool CControlSetFinishing::IsSeparationOffered() {
   bool b = false;
-  if (HeaderDword(198) & (1u << 29)) {
+  if (HeaderHas(model_header::kRotateSeparation)) {
     m_bHasRotateControl = 1;
     b = true;
   }
@@ -298,7 +300,7 @@ bool CControlSetFinishing::PunchRefusedByModel() {
   const WORD e = m_pdMain->wFeedingEdge;
   if (DestPaperCode() == 11 && (e & kEdgeOn) && LOBYTE(e) <= 1) return true;
   const ModelDataRecord* pMedia = m_pPrinterData ? m_pPrinterData->GetCurrentMediaTypeRecord() : nullptr;
-  return (m_wFinisherOption == 1136 || m_wFinisherOption == 1060) && pMedia && ReadMDField<WORD>(pMedia, 14) == 260 &&
+  return (m_wFinisherOption == 1136 || m_wFinisherOption == 1060) && pMedia && ReadMDField<WORD>(pMedia, offsetof(MDMediaTypeRecord, wValueId)) == 260 &&
          m_bModelGroupA;
 }
 
@@ -332,7 +334,7 @@ void CControlSetFinishing::ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId)
       }
       if (StapleAvailableAt(i, false)) {
         m_nSaddleTray = i;
-        if (ReadMDField<WORD>(TrayRecord(i), 12) == 649) break;
+        if (ReadMDField<WORD>(TrayRecord(i), offsetof(MDOutputBinRecord, wStringId)) == 649) break;
       }
     }
   }
@@ -359,7 +361,7 @@ void CControlSetFinishing::ScanFinishingTraysForCommand(INT nTray, UINT nCtrlId)
         m_nStapleTray = i;
         bStaplePossible = true;
         bFound = true;
-        if (ReadMDField<WORD>(TrayRecord(i), 12) == 649) break;
+        if (ReadMDField<WORD>(TrayRecord(i), offsetof(MDOutputBinRecord, wStringId)) == 649) break;
       } else {
         bStaplePossible = false;
       }
@@ -537,7 +539,7 @@ void CControlSetFinishing::ApplyOutputTray() {
   const INT nTray = m_nTrayIndex;
   // 1. Face-up delivery.
   auto faceUp = [&](bool b) { m.dwFlags = b ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp); };
-  if (TrayHasUnit(nTray)) faceUp(m_pFinishers && UnitField<WORD>(UnitOf(nTray), 20) == 2);
+  if (TrayHasUnit(nTray)) faceUp(m_pFinishers && UnitField<WORD>(UnitOf(nTray), offsetof(MDFinisherRecord, wDirection)) == 2);
   else faceUp(TrayAttribute(nTray) == 2);
   // 2, 3.
   tabrules::InstalledOptions o;
@@ -550,9 +552,9 @@ void CControlSetFinishing::ApplyOutputTray() {
   } else {
     const DWORD opt = m_pPrinterSetup->dwOptionFlags;
     const bool bStorage = (opt & (1u << 1)) || (opt & (1u << 21)) ||
-                          ((opt & (1u << 2)) && m_pPrinterSetup->dwInstalledMemory >= HeaderWord(52)) ||
+                          ((opt & (1u << 2)) && m_pPrinterSetup->dwInstalledMemory >= Header().RotateSeparationMemory()) ||
                           buffering::ModelNeedsBuffering(m_pModelHeader);
-    m_bRotateOffered = (HeaderDword(198) & (1u << 29)) && bStorage &&
+    m_bRotateOffered = HeaderHas(model_header::kRotateSeparation) && bStorage &&
                        PassesRotateTrayRule(TrayType(m.wOutputBin), TrayAttribute(m.wOutputBin), o.bOption6817);
     DisableStapleGroup();
     m_bSortDisabled = 1;
@@ -562,7 +564,7 @@ void CControlSetFinishing::ApplyOutputTray() {
   // 5.
   if (CPanelDlg* pPanel = Panel()) {
     if (auto* pList = pPanel->GetSettingsList()) {
-      if ((HeaderDword(190) & (1u << 19)) || (m.dwFlags & kMainTray))
+      if (HeaderHas(model_header::kMainTrayDelivery) || (m.dwFlags & kMainTray))
         pList->UpdateRow6141(true, nullptr);
       else
         pList->UpdateCollate((m.dwFlags & kCollate) != 0, (m.dwFlags & (1u << 3)) != 0, nullptr);
@@ -581,12 +583,12 @@ void CControlSetFinishing::ApplyTrayUnit() {
   m_nTrayIndex = m.wOutputBin;
   const BYTE* u = UnitOfAnyIndex(m_nTrayIndex);
   if (TrayHasUnit(m_nTrayIndex)) {
-    m.dwFlags = (u && UnitField<WORD>(u, 20) == 2) ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
+    m.dwFlags = (u && UnitField<WORD>(u, offsetof(MDFinisherRecord, wDirection)) == 2) ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
   } else {
     m.dwFlags = TrayAttribute(m_nTrayIndex) == 2 ? (m.dwFlags | kFaceUp) : (m.dwFlags & ~kFaceUp);
   }
   // 3.
-  if (HeaderDword(198) & 2u) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
+  if (HeaderHas(model_header::kModelClassByTray)) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
   if (!u) return;
   // 4.
   const bool s = UnitStaples(u), o = UnitOffsets(u), p = UnitPunches(u);
@@ -995,22 +997,21 @@ bool CControlSetFinishing::IsCollationForced() {
   const DWORD kind = storage & 0xFFFFF;
   const bool bForced =
       CheckBufferingReq(m_pModelHeader, m_pdMain, m_pPrinterSetup) ||
-      (StapleOn() && !(HeaderDword(218) & 2u) && m_bStapleShown) ||
+      (StapleOn() && !HeaderHas(model_header::kStapleKeepsCollation) && m_bStapleShown) ||
       ((m.dwFlags & kOffsetSeparation) && m_bOffsetOffered) || ((m.dwFlags & kRotateSeparation) && m_bRotateOffered) ||
       m.bPreview != 0 ||
-      (!(HeaderDword(190) & (1u << 19)) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u)) ||
-      ((HeaderDword(198) & (1u << 25)) && (m_pPrinterSetup->dwOptionFlags & (1u << 2)) && bStorageOn &&
+      (!HeaderHas(model_header::kMainTrayDelivery) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u)) ||
+      (HeaderHas(model_header::kMemoryStorage) && (m_pPrinterSetup->dwOptionFlags & (1u << 2)) && bStorageOn &&
        (kind == 1 || kind == 3)) ||
       (m_bExtendedFinishing && UnitSaddle(UnitOf(m_nTrayIndex)) && TrayType(m_nTrayIndex) == 34);
   if (bForced) {
     m_bCollateForced = 1;
     return true;
   }
-  const DWORD h190 = HeaderDword(190);
-  if (!(h190 & (1u << 6))) return false;
-  if (!(h190 & (1u << 17)) && !(m_pPrinterSetup->dwOptionFlags & (1u << 1))) return false;
+  if (!HeaderHas(model_header::kDiskStorage)) return false;
+  if (!HeaderHas(model_header::kDeviceStorage) && !(m_pPrinterSetup->dwOptionFlags & (1u << 1))) return false;
   if (m_bExtendedFinishing && bStorageOn && kind != 8 && kind != 9) m_bCollateForced = 1;
-  else if (h190 & (1u << 20)) return false;
+  else if (HeaderHas(model_header::kNoForcedCollation)) return false;
   else if (m_pPrinterSetup->dwOptionFlags & (1u << 5))
     m_bCollateForced = bStorageOn ? 1 : ((m.JobStorage.dwAltMode & (1u << 30)) ? 1 : 0);
   return m_bCollateForced != 0;

@@ -1,6 +1,7 @@
 // The Finishing page's staple group (positions by model class and unit,
 // saddle stitch with booklet, the staple-set size) and the page's commands.
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -102,14 +103,14 @@ WORD CControlSetFinishing::BookletMode() const { return m_pdMain ? (m_pdMain->Bo
 
 INT CControlSetFinishing::DestPaperCode() {
   const ModelDataRecord* r = m_pPrinterData ? m_pPrinterData->GetDestMediaSize() : nullptr;
-  return r ? ReadMDField<WORD>(r, 16) : 0;
+  return r ? ReadMDField<WORD>(r, offsetof(MDMediaSizeRecord, wValueId)) : 0;
 }
 
 INT CControlSetFinishing::SelectedPaperCode() {
   if (!m_pPrinterData || !m_pdMain) return 0;
   const WORD i = m_pdMain->Paper.wDestPaperSizeIdx;
   if (static_cast<INT>(i) >= m_pPrinterData->GetMDRecordCount(3)) return 0;
-  return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), 16);
+  return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), offsetof(MDMediaSizeRecord, wValueId));
 }
 
 void CControlSetFinishing::MarkChanged() {
@@ -160,7 +161,7 @@ bool CControlSetFinishing::SaddleItemTest(bool bForShow) {
   const INT code = bForShow ? DestPaperCode() : SelectedPaperCode();
   return BookletOn() && UnitSaddle(UnitOf(m_nTrayIndex)) &&
          ((bDuplexAvail && bBookletAvail && m_nFinisherClass != 3) ||
-          (bBookletAvail && ReadMDField<BYTE>(pMedia, 16) != 0)) &&
+          (bBookletAvail && ReadMDField<BYTE>(pMedia, offsetof(MDMediaTypeRecord, bStaple)) != 0)) &&
          code != 13 && code != 287 && code != 292 && code != 285 && !IsPaper286Excluded();
 }
 
@@ -209,7 +210,7 @@ void CControlSetFinishing::SelectItemByCode(INT nCtrlId, WORD* pwCode) {
 void CControlSetFinishing::AddSideStapleItems() {
   HWND h = GetPageWindow();
   if (!h || !m_pdMain) return;
-  if ((HeaderDword(202) & (1u << 23)) && UnitSets(UnitOf(m_pdMain->wOutputBin))) return;
+  if (HeaderHas(model_header::kStapleCount) && UnitSets(UnitOf(m_pdMain->wOutputBin))) return;
   const LRESULT n = SendDlgItemMessageW(h, kStapleList, CB_GETCOUNT, 0, 0);
   for (LRESULT i = 0; i < n; ++i) {
     if (SendDlgItemMessageW(h, kStapleList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == kStapleTwo) {
@@ -229,8 +230,8 @@ void CControlSetFinishing::AddSideStapleItems() {
 }
 
 void CControlSetFinishing::AddSideStapleItemsForSetSize() {
-  if (!m_pdMain || !(HeaderDword(202) & (1u << 23)) || !UnitSets(UnitOf(m_pdMain->wOutputBin))) return;
-  const WORD c = HeaderWord(184);
+  if (!m_pdMain || !HeaderHas(model_header::kStapleCount) || !UnitSets(UnitOf(m_pdMain->wOutputBin))) return;
+  const WORD c = Header().ModelClass();
   if (c != 3 && c != 5) return;
   HWND h = GetPageWindow();
   const LRESULT n = SendDlgItemMessageW(h, kStapleList, CB_GETCOUNT, 0, 0);
@@ -262,7 +263,7 @@ void CControlSetFinishing::ShowStapleGroup() {
   const bool bSaddle = SaddleItemTest(true);
   const UINT sId = bSaddle ? 6312 : 6308;
   const WORD sCode = bSaddle ? kStapleSaddle : kStapleTwo;
-  const bool bSetBit = (HeaderDword(202) & (1u << 23)) != 0;
+  const bool bSetBit = HeaderHas(model_header::kStapleCount);
   if (m_bExtendedFinishing) {
     AddStapleItem(kStapleList, 6306, kStapleCorner);
     AddStapleItem(kStapleList, 6307, kStapleOtherCorner);
@@ -368,9 +369,9 @@ void CControlSetFinishing::FillStapleList() {
   ScanInstalledOptions(&o);
   const bool bSaddle = SaddleItemTest(false);
   if (m_nStapleTray != 0 && m_nTrayIndex == 0) m_nTrayIndex = m_nStapleTray;
-  if (HeaderDword(198) & 2u) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
+  if (HeaderHas(model_header::kModelClassByTray)) m_wModelClass = ClassForTrayType(TrayType(m_nTrayIndex));
   const WORD t = TrayType(m_nTrayIndex);
-  const WORD h184 = HeaderWord(184);
+  const WORD wClass = Header().ModelClass();
   const bool bDuplexAvail = (m.Duplex.wFlags & 8u) != 0, bBookletAvail = (m.Booklet.wFlags & 2u) != 0;
   auto rebuild = [&]() {
     SendDlgItemMessageW(h, kStapleList, CB_RESETCONTENT, 0, 0);
@@ -404,10 +405,10 @@ void CControlSetFinishing::FillStapleList() {
       add(6308, 3);
       const INT code = SelectedPaperCode();
       const ModelDataRecord* pMedia = m_pPrinterData->GetCurrentMediaTypeRecord();
-      const bool bFirst = ((bDuplexAvail && bBookletAvail) || (!bBookletAvail && ReadMDField<BYTE>(pMedia, 16))) &&
+      const bool bFirst = ((bDuplexAvail && bBookletAvail) || (!bBookletAvail && ReadMDField<BYTE>(pMedia, offsetof(MDMediaTypeRecord, bStaple)))) &&
                           o.bFinisherInstalled && (code == 285 || code == 299);
       const bool bThird = code != 13 && code != 287 && code != 292 && code != 285 && code != 286 &&
-                          !(m_bModelGroupA && ReadMDField<WORD>(pMedia, 14) == 259);
+                          !(m_bModelGroupA && ReadMDField<WORD>(pMedia, offsetof(MDMediaTypeRecord, wValueId)) == 259);
       if (IsDuplexAvailable() && !m.bCarbonCopy && (m_bFoldUnitA || m_bFoldUnitB) &&
           (bFirst || IsPaper286Excluded() || bThird))
         add(6312, 1);
@@ -436,7 +437,7 @@ void CControlSetFinishing::FillStapleList() {
         add(6307, 4);
         if (IsSaddleItemAllowed()) add(6308, 3);
       }
-      if (c == 1) SetStapleCode(h184 < 6 ? 3 : 2);
+      if (c == 1) SetStapleCode(wClass < 6 ? 3 : 2);
     } else if (!m_bExtendedFinishing && m_wModelClass == 2) {
       add(6307, 4);
       if (c == 1 || c == 3) SetStapleCode(2);
@@ -444,13 +445,13 @@ void CControlSetFinishing::FillStapleList() {
       add(6308, 3);
       if (c == 1) SetStapleCode(3);
     } else if (!m_bMultiFinisher) {
-      if (h184 != 4) add(6307, 4);
+      if (wClass != 4) add(6307, 4);
       if (c != 2 && c != 4) SetStapleCode(2);
     } else {
       add(6307, 4);
       add(6308, 3);
       AddSideStapleItems();
-      if (c == 1 || c == 3) SetStapleCode(h184 == 4 ? 3 : 5);
+      if (c == 1 || c == 3) SetStapleCode(wClass == 4 ? 3 : 5);
     }
   }
   // 6, 7.
@@ -459,7 +460,7 @@ void CControlSetFinishing::FillStapleList() {
     AddSideStapleItems();
     EnableStapleSetSize();
   }
-  if (!(HeaderDword(202) & (1u << 23)) || c == 1) {
+  if (!HeaderHas(model_header::kStapleCount) || c == 1) {
     DisableStapleSetSize();
   } else {
     AddSideStapleItemsForSetSize();
@@ -476,7 +477,7 @@ void CControlSetFinishing::FillStapleList() {
 
 void CControlSetFinishing::ClearStapleSetSizeInMain() {
   if (!m_pdMain) return;
-  if (HeaderWord(302) != 0) m_pdMain->wStapleCount &= 0xFF00;
+  if (Header().HasOwnStapleCount()) m_pdMain->wStapleCount &= 0xFF00;
   else m_pdMain->Staple.wStaple &= static_cast<WORD>(~kStapleSetMask);
 }
 
@@ -638,7 +639,7 @@ void CControlSetFinishing::DisableStapleSetSize() {
 }
 
 INT CControlSetFinishing::GetMaxStapleSetSize() {
-  if (!(HeaderDword(202) & (1u << 23))) return 0;
+  if (!HeaderHas(model_header::kStapleCount)) return 0;
   const BYTE* u = UnitOf(m_nTrayIndex);
   if (!UnitSets(u)) return 0;
   INT nSmall = 0, nLarge = 0;
@@ -820,9 +821,9 @@ void CControlSetFinishing::OnStapleToggle() {
   if (StapleOn()) {
     // 2.
     if (HasEdgeUnit() && bCapability && !m_bSeparationChosen && StapleCode() != kStapleSaddle &&
-        !((m.wFullBleed & 1u) && (HeaderDword(214) & (1u << 15))) &&
-        !((HeaderDword(214) & (1u << 13)) && (m.Fold.dwFold & 1u)) &&
-        !((HeaderDword(214) & (1u << 14)) && (m.Fold.dwFold & 2u)) && !m.TabPrintSettings.bTabInsert &&
+        !((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) &&
+        !(HeaderHas(model_header::kBiFoldUnit) && (m.Fold.dwFold & 1u)) &&
+        !(HeaderHas(model_header::kTriFoldUnit) && (m.Fold.dwFold & 2u)) && !m.TabPrintSettings.bTabInsert &&
         PdlClass() != 7) {
       m.wFeedingEdge |= kEdgeOn;
       UpdatePunchRadios();
@@ -832,12 +833,12 @@ void CControlSetFinishing::OnStapleToggle() {
     if (sel != CB_ERR)
       SetStapleCode(static_cast<WORD>(SendDlgItemMessageW(h, kStapleList, CB_GETITEMDATA, static_cast<WPARAM>(sel), 0)));
     ChooseTrayAfterStaple(false);
-    if ((HeaderDword(218) & (1u << 4)) && StapleCode() != kStapleSaddle) EnableFold9162Group();
+    if (HeaderHas(model_header::kFold9162Unit) && StapleCode() != kStapleSaddle) EnableFold9162Group();
     if (m_bOffsetOffered || m_bRotateOffered) DisableSeparationGroup();
     if (BothFoldUnits()) {
       ResetBiFold();
       ResetTriFold();
-      if (HeaderDword(218) & (1u << 3)) ResetZFold();
+      if (HeaderHas(model_header::kZFoldUnit)) ResetZFold();
       WORD w = static_cast<WORD>(m.Staple.wStaple >> kStapleSetShift);
       SelectItemByCode(kSetSizeList, &w);
     }
@@ -904,10 +905,10 @@ void CControlSetFinishing::OnStapleList(WORD wNotify) {
   // 4.
   code = StapleCode();
   const BYTE* u = UnitOf(m_nTrayIndex);
-  const bool bSets = (HeaderDword(202) & (1u << 23)) && UnitSets(u);
+  const bool bSets = HeaderHas(model_header::kStapleCount) && UnitSets(u);
   if (code == kStapleCorner || code == kStapleOtherCorner) {
     if (!m_bExtendedFinishing || bSets) {
-      if (HeaderWord(184) != 4 && m_wModelClass == 2) ShowStaplePaperMessage(code == kStapleCorner ? 1489 : 1750);
+      if (Header().ModelClass() != 4 && m_wModelClass == 2) ShowStaplePaperMessage(code == kStapleCorner ? 1489 : 1750);
     } else {
       DisableDlgItem(h, 1807);
     }
@@ -965,7 +966,7 @@ void CControlSetFinishing::OnStapleList(WORD wNotify) {
   // 6.
   if (m_bExtendedFinishing) {
     UpdatePunchAllowed();
-    if ((HeaderDword(202) & (1u << 23)) && StapleCode() != kStapleSaddle) EnableStapleSetSize();
+    if (HeaderHas(model_header::kStapleCount) && StapleCode() != kStapleSaddle) EnableStapleSetSize();
   }
   UpdateWindow(h);
   RefreshPanel(kStapleList, true);
@@ -1056,7 +1057,7 @@ void CControlSetFinishing::OnEdgeToggle() {
   if (!HasEdgeUnit() || !m_bInitialized || !m_pdMain) return;
   PDMAIN& m = *m_pdMain;
   if ((m_bSeparationChosen && !(m.dwFold2 & 4u)) || (StapleOn() && StapleCode() == kStapleSaddle) ||
-      ((m.wFullBleed & 1u) && (HeaderDword(214) & (1u << 15))) || m.TabPrintSettings.bTabInsert || PdlClass() == 7 ||
+      ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) || m.TabPrintSettings.bTabInsert || PdlClass() == 7 ||
       m_pPrinterData->CheckModelCapability())
     return;
   MarkChanged();

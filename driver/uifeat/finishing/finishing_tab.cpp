@@ -4,6 +4,7 @@
 // the page's dialog buttons.
 #include "finishing/finishing_tab.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/module_entry.h"
@@ -204,7 +205,7 @@ INT CControlSetFinishing::InitPage() {
   m_pModelHeader = m_pPrinterData->GetModelHeader();
   if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup || !m_pModelHeader || !GetPrinterCommonData()) return 0;
   // 2.
-  m_wModelClass = HeaderWord(184);
+  m_wModelClass = Header().ModelClass();
   m_bExtendedFinishing = m_wModelClass >= 3 && m_wModelClass <= 5;
   // 3. The sheet's one panel, shown by a sheet command without a window.
   CApiUIManager* pManager = GetSheetManager();
@@ -225,9 +226,8 @@ INT CControlSetFinishing::InitPage() {
   m_pdMain->Duplex.wFlags = IsDuplexAvailable() ? (m_pdMain->Duplex.wFlags | 8u) : (m_pdMain->Duplex.wFlags & ~8u);
   m_pdMain->Booklet.wFlags = IsBookletAvailable() ? (m_pdMain->Booklet.wFlags | 2u) : (m_pdMain->Booklet.wFlags & ~2u);
   // 8.
-  const DWORD h194 = HeaderDword(194);
-  m_nDeviceClass = static_cast<INT>((h194 >> 5) & 0xF);
-  m_nModelFamily = (HeaderDword(198) & (1u << 30)) ? HeaderWord(250) : static_cast<INT>((h194 >> 9) & 0xF);
+  m_nDeviceClass = static_cast<INT>(Header().DeviceClassNibble());
+  m_nModelFamily = static_cast<INT>(Header().ModelFamily());
   const INT f = m_nModelFamily;
   m_bModelGroupA = m_nDeviceClass == 3 && (f == 51 || f == 52 || (f >= 62 && f <= 65));
   // 9.
@@ -344,7 +344,7 @@ bool CControlSetFinishing::IsSameAsDefault() {
   if (bitsDiffer(m.Staple.wStaple, d.Staple.wStaple, kStapleOn)) return false;
   if (m.Staple.wStaple & kStapleOn) {
     if (bitsDiffer(m.Staple.wStaple, d.Staple.wStaple, kStapleCodeMask)) return false;
-    if (HeaderWord(302) != 0 ? LOBYTE(m.wStapleCount) != LOBYTE(d.wStapleCount)
+    if (Header().HasOwnStapleCount() ? LOBYTE(m.wStapleCount) != LOBYTE(d.wStapleCount)
                              : bitsDiffer(m.Staple.wStaple, d.Staple.wStaple, kStapleSetMask))
       return false;
   }
@@ -354,7 +354,7 @@ bool CControlSetFinishing::IsSameAsDefault() {
   // 6. Offset.
   if (bitsDiffer(m.dwFlags, d.dwFlags, kOffsetSeparation)) return false;
   // 7. Without fold units.
-  const bool bFolds = (HeaderDword(214) & (3u << 13)) || (HeaderDword(218) & (3u << 3));
+  const bool bFolds = Header().HasAnyFoldUnit();
   if (!bFolds) return m.bPreview == d.bPreview;
   // 8. The folds.
   for (DWORD mask : {1u, 0xFCu, 2u, 0x3F00u, 0x8000u, 0x4000u})
@@ -454,7 +454,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   if (m_bRestoreOffered) UpdateRestoreButton();
   // 9.
   if (PdlClass() == 4 || PdlClass() == 7) DisableAllFinishing();
-  if ((m.wFullBleed & 1u) && (HeaderDword(214) & (1u << 15))) DisableStapleAndPunch();
+  if ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) DisableStapleAndPunch();
   // 10.
   CPanelDlg* pPanel = Panel();
   SetPanelShown(pPanel && pPanel->IsShown());
@@ -491,7 +491,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   // 16.
   if (m_nDeviceClass == 3 && m_nModelFamily == 56) {
     const ModelDataRecord* pDest = pd->GetDestMediaSize();
-    if (pDest && ReadMDField<WORD>(pDest, 16) == 6) DisableSeparationGroup();
+    if (pDest && ReadMDField<WORD>(pDest, offsetof(MDMediaSizeRecord, wValueId)) == 6) DisableSeparationGroup();
     HideDlgItem(hPage, kStapleListLabel);
     HideDlgItem(hPage, kStapleList);
     if (m.Staple.wStaple & kStapleOn) SetStapleCode(kStapleCorner);
@@ -502,7 +502,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
 
 INT CControlSetFinishing::StoredStapleSetSize() const {
   if (!m_pdMain) return 0;
-  return HeaderWord(302) != 0 ? LOBYTE(m_pdMain->wStapleCount) : (m_pdMain->Staple.wStaple >> kStapleSetShift);
+  return Header().HasOwnStapleCount() ? LOBYTE(m_pdMain->wStapleCount) : (m_pdMain->Staple.wStaple >> kStapleSetShift);
 }
 
 bool CControlSetFinishing::DeActivate(UINT) {
@@ -512,7 +512,7 @@ bool CControlSetFinishing::DeActivate(UINT) {
   PDMAIN& m = *m_pdMain;
   // 1.
   const bool bBuffer = CheckBufferingReq(m_pModelHeader, m_pdMain, m_pPrinterSetup);
-  if (bBuffer || ((m.Staple.wStaple & kStapleOn) && !(HeaderDword(218) & 2u)) ||
+  if (bBuffer || ((m.Staple.wStaple & kStapleOn) && !HeaderHas(model_header::kStapleKeepsCollation)) ||
       (m.dwFlags & (kRotateSeparation | kOffsetSeparation)))
     m.dwFlags |= kCollate;
   // 2.
@@ -520,7 +520,7 @@ bool CControlSetFinishing::DeActivate(UINT) {
   // 3.
   if (m_pDevMode->dmCollate) {
     if (!(m_pPrinterSetup->dwOptionFlags & ((1u << 1) | (1u << 2) | (1u << 21))) &&
-        !(HeaderDword(190) & ((1u << 17) | (1u << 18))))
+        !HeaderHas(model_header::kDeviceStorage) && !HeaderHas(model_header::kDeviceStorage2))
       m.dwFlags |= kHostCollate;
   } else if (!bBuffer) {
     m.dwFlags &= ~kHostCollate;
@@ -528,7 +528,7 @@ bool CControlSetFinishing::DeActivate(UINT) {
   // 4.
   if (m.wPdlId != m_pPrinterSetup->bPdlId) m.wPdlId = m_pPrinterSetup->bPdlId;
   // 5. The staple-set size shown on the page (kept within its field).
-  if (HeaderWord(302) != 0) {
+  if (Header().HasOwnStapleCount()) {
     m.wStapleCount = static_cast<WORD>((m.wStapleCount & 0xFF00) | (m_nStapleSetSize & 0xFF));
   } else {
     const WORD size = static_cast<WORD>((m_nStapleSetSize & 0x3F) << kStapleSetShift);

@@ -365,9 +365,9 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void Repaint(INT nCtrlId);
   void RepaintAll();
   void FocusControl(INT nCtrlId);
-  bool HasEdgeUnit() const { return (HeaderDword(210) & (1u << 17)) != 0; }
-  bool BothFoldUnits() const { return (HeaderDword(214) & (3u << 13)) == (3u << 13); }
-  bool AnyFoldUnit() const { return (HeaderDword(214) & (3u << 13)) != 0; }
+  bool HasEdgeUnit() const { return HeaderHas(model_header::kFeedingEdge); }
+  bool BothFoldUnits() const { return HeaderHas(model_header::kBiFoldUnit) && HeaderHas(model_header::kTriFoldUnit); }
+  bool AnyFoldUnit() const { return HeaderHas(model_header::kBiFoldUnit) || HeaderHas(model_header::kTriFoldUnit); }
   INT StoredStapleSetSize() const;
   void OnStapleToggle();
   void OnStapleList(WORD wNotify);

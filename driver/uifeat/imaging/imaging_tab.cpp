@@ -170,7 +170,7 @@ bool CControlSetImagingv2::InitPage() {
   dwValue = 0;
   cb = sizeof(dwValue);
   const bool bRed = m_pPrinterData->GetPrinterRegData("RedStampEnabled", &dwValue, &cb) && cb == sizeof(DWORD);
-  m_pdMain->bRedStamp = (bRed && (HeaderDword(190) & 1u) && dwValue) ? 1 : 0;
+  m_pdMain->bRedStamp = (bRed && HeaderHas(model_header::kColorDevice) && dwValue) ? 1 : 0;
   // 4 to 6. The sheet's one panel, shown by a sheet command without a window.
   CApiUIManager* pManager = GetSheetManager();
   HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr;
@@ -187,10 +187,10 @@ bool CControlSetImagingv2::InitPage() {
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
   m_bEditable = m_pPrinterData->HasWritePermission() || m_bPageState;
-  m_bColorCapable = (HeaderDword(190) & 1u) &&
-                    !((HeaderDword(198) & (1u << 22)) && (m_pPrinterSetup->dwOptionFlags & (1u << 10)));
+  m_bColorCapable = HeaderHas(model_header::kColorDevice) &&
+                    !(HeaderHas(model_header::kColourLockOption) && (m_pPrinterSetup->dwOptionFlags & (1u << 10)));
   // Without auto colour on the model its button goes.
-  if (!(HeaderDword(214) & (1u << 12))) {
+  if (!HeaderHas(model_header::kAutoColorAndGrays)) {
     HideDlgItem(h, kAutoColorButton);
     HideDlgItem(h, kPicAutoColor);
   }
@@ -207,7 +207,7 @@ void CControlSetImagingv2::BindLockIcon() {
   HWND h = GetPageWindow();
   if (!h || !m_pPrinterSetup || !m_pModelHeader || !HasStoredPassword(kIdtPasswordValue)) return;
   const DWORD locks = m_pPrinterSetup->sAdminFlags.dwFlags;
-  const bool bColorLock = (locks & kLockBlackAndWhite) && (HeaderDword(190) & 1u);
+  const bool bColorLock = (locks & kLockBlackAndWhite) && HeaderHas(model_header::kColorDevice);
   const bool bOptionLock = (locks & kLockColorOption) && IsColorModeOptionAvailable();
   const bool bReleasable = !(locks & kLockBlackAndWhite) ||
                            (m_pPrinterSetup->sAdminFlags3.dwFlags & kLockWordIdtBit) || m_bPageState;
@@ -227,7 +227,7 @@ void CControlSetImagingv2::UpdateDualColorControls() {
   const bool bWrite = m_pPrinterData && m_pPrinterData->HasWritePermission();
   auto clearList = [&] { SendDlgItemMessageW(h, kPlaneList, CB_RESETCONTENT, 0, 0); };
   // Not on the model, or not with XPS: nothing of dual colour shows.
-  if (!(HeaderDword(214) & (1u << 29)) || pdl == 11) {
+  if (!HeaderHas(model_header::kDualColor) || pdl == 11) {
     for (INT id : {kPlaneList, kPicDualColor, kDualColorButton, kPlaneLabel}) HideDlgItem(h, id);
     for (INT id : {kPlaneList, kPicDualColor, kDualColorButton}) DisableDlgItem(h, id);
     return;
@@ -366,7 +366,7 @@ void CControlSetImagingv2::UpdateColorModeButtons() {
     DisableDlgItem(h, kImageOption2Check);
   }
   // Print grays is offered with auto colour.
-  if (!(HeaderDword(214) & (1u << 12)) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
+  if (!HeaderHas(model_header::kAutoColorAndGrays) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
   // Dual colour prints neither text as black nor grays.
   const bool bEdit = m_bEditable && mode != kDualColor;
   for (INT id : {kTextAsBlackCheck, kPrintGraysCheck})
@@ -483,7 +483,7 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
   }
   MarkChanged();
   const WORD mode = ColorMode();
-  if ((mode == kFullColor || mode == kAutoColor) && (HeaderDword(214) & (1u << 12))) {
+  if ((mode == kFullColor || mode == kAutoColor) && HeaderHas(model_header::kAutoColorAndGrays)) {
     // The auto-colour rule.
     WORD next = mode;
     if (!bGrays && m_bTextAsBlack) next = kFullColor;
@@ -510,12 +510,12 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
       break;
     case kAutoColorButton:
     case kPicAutoColor:
-      if (ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 12))) SetColorMode(kAutoColor);
+      if (ColorModeCommandsAllowed() && HeaderHas(model_header::kAutoColorAndGrays)) SetColorMode(kAutoColor);
       break;
     case kDualColorButton:
     case kPicDualColor:
       // Dual colour is offered by the model for PCL XL and PCL5c only.
-      if (HIWORD(wParam) == BN_CLICKED && ColorModeCommandsAllowed() && (HeaderDword(214) & (1u << 29)) &&
+      if (HIWORD(wParam) == BN_CLICKED && ColorModeCommandsAllowed() && HeaderHas(model_header::kDualColor) &&
           m_pPrinterSetup && m_pPrinterSetup->bPdlId <= 1)
         SetColorMode(kDualColor);
       break;

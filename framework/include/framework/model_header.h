@@ -4,7 +4,10 @@
 // for a word) answers false.
 #pragma once
 
+#include <cstddef>
+
 #include "framework/modeldata/record.h"
+#include "framework/modeldata/xml_model_header.h"
 #include "platform/types.h"
 
 // One flag: bit `bit` of the flag word at byte `offset` of the header.
@@ -51,7 +54,7 @@ inline constexpr ModelHeaderFlag kNoReadyMessageReset{206, 23};  // the job end 
 inline constexpr ModelHeaderFlag kFixedColorProduct{210, 21};  // the colour product is always LART
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
-inline constexpr ModelHeaderFlag kSuspendMode{214, 24};
+inline constexpr ModelHeaderFlag kSuspendMode{214, 24};         // the suspend mode is a setting
 // The Publishing tab's flags.
 inline constexpr ModelHeaderFlag kMediaTypeSelection{190, 3};   // media types are chosen (also backing sheets)
 inline constexpr ModelHeaderFlag kManualDuplexModel{198, 9};    // duplex is turned by hand
@@ -66,7 +69,27 @@ inline constexpr ModelHeaderFlag kIndexTabPrinting{214, 19};    // index-tab pri
 // LeanPrint in every colour mode (210 bit 25).
 inline constexpr ModelHeaderFlag kSeveralLeanPrintLevels{202, 22};
 inline constexpr ModelHeaderFlag kLeanPrintEveryColourMode{210, 25};
-inline constexpr ModelHeaderFlag kChapterInsert{214, 27};       // chapter page insert        // the suspend mode is a setting
+inline constexpr ModelHeaderFlag kChapterInsert{214, 27};       // chapter page insert
+// The Finishing and Imaging pages' flags.
+inline constexpr ModelHeaderFlag kDiskStorage{190, 6};          // job storage on the device's disk (forced-collation rule)
+inline constexpr ModelHeaderFlag kPunchUnit{190, 11};           // a punch unit
+inline constexpr ModelHeaderFlag kDeviceStorage{190, 17};       // device storage: the device collates by itself
+inline constexpr ModelHeaderFlag kDeviceStorage2{190, 18};      // the second device storage: the device collates by itself
+inline constexpr ModelHeaderFlag kMainTrayDelivery{190, 19};    // main-tray delivery rule (no forced collation for transparency inserts)
+inline constexpr ModelHeaderFlag kNoForcedCollation{190, 20};   // job storage does not force collation
+inline constexpr ModelHeaderFlag kModelClassByTray{198, 1};     // the model class follows the output tray
+inline constexpr ModelHeaderFlag kMemoryStorage{198, 25};       // job storage in memory (with the setup's option bit 2)
+inline constexpr ModelHeaderFlag kRotateSeparation{198, 29};    // rotate separation
+inline constexpr ModelHeaderFlag kAutoColorAndGrays{214, 12};   // auto colour and print grays offered
+inline constexpr ModelHeaderFlag kBiFoldUnit{214, 13};          // a bi-fold unit
+inline constexpr ModelHeaderFlag kTriFoldUnit{214, 14};         // a tri-fold unit
+// Full-bleed printing excludes stapling, punching, folding and the feed
+// edge (the bit that locks publishing).
+inline constexpr ModelHeaderFlag kFullBleedRestriction = kPublishingLockable;
+inline constexpr ModelHeaderFlag kDualColor{214, 29};           // dual colour offered
+inline constexpr ModelHeaderFlag kStapleKeepsCollation{218, 1};  // stapling does not force collation
+inline constexpr ModelHeaderFlag kZFoldUnit{218, 3};            // a Z-fold unit
+inline constexpr ModelHeaderFlag kFold9162Unit{218, 4};         // a fold unit of kind 9162
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -154,6 +177,21 @@ class ModelHeader {
   // +302 non-zero: the staple count is a setting of its own (the main
   // block's staple count field), not bits 10-15 of the staple word.
   bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }
+  // The model family (series code B).
+  DWORD ModelFamily() const { return SeriesCodeB(); }
+  // +184: the model class of the finishing rules (3, 4 and 5 the extended
+  // finishing class; 3 and 5 a job storage that depends on the resolution).
+  WORD ModelClass() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStapleType)); }
+  // +52: the smallest device storage (of the setup's option bit 2) that
+  // rotate separation needs.
+  WORD RotateSeparationMemory() const {
+    return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMinRAMMemory));
+  }
+  // Any fold unit: bi-fold, tri-fold, Z-fold or the unit of kind 9162.
+  bool HasAnyFoldUnit() const {
+    return Has(model_header::kBiFoldUnit) || Has(model_header::kTriFoldUnit) || Has(model_header::kZFoldUnit) ||
+           Has(model_header::kFold9162Unit);
+  }
 
  private:
   const ModelDataRecord* m_pHeader;

@@ -73,11 +73,11 @@ TEST(FinishingEdgeChoices, PicturesOfTheChoices) {
 TEST(FinishingEdgeDialog, OkWritesTheChoicesCancelNothing) {
   struct Case {
     const char* what;
-    WORD w902, w904;
+    WORD wFeedingEdge, wFeedingEdge2;
     INT click;
     bool bOk;
     bool bCapability;
-    WORD w902After, w904After;
+    WORD wFeedingEdgeAfter, wFeedingEdge2After;
     const char* snapshot;
   };
   const Case cases[] = {
@@ -93,8 +93,8 @@ TEST(FinishingEdgeDialog, OkWritesTheChoicesCancelNothing) {
     if (c.bCapability) p.HBits(190, {11});
     p.Load();
     ASSERT_NE(p.Main(), nullptr);
-    p.Main()->wFeedingEdge = c.w902;
-    p.Main()->wFeedingEdge2 = c.w904;
+    p.Main()->wFeedingEdge = c.wFeedingEdge;
+    p.Main()->wFeedingEdge2 = c.wFeedingEdge2;
     bool bFirstAxisShown = false;
     dlgtest::ModalScript script([&](HWND dlg) {
       bFirstAxisShown = IsWindowVisible(GetDlgItem(dlg, kEdgeA0)) && IsWindowVisible(GetDlgItem(dlg, kEdgeB1));
@@ -108,8 +108,8 @@ TEST(FinishingEdgeDialog, OkWritesTheChoicesCancelNothing) {
     EXPECT_EQ(script.Template(), kFinishingEdgeTemplate) << c.what;
     EXPECT_EQ(result, c.bOk ? IDOK : 0) << c.what;
     EXPECT_EQ(bFirstAxisShown, !c.bCapability) << c.what;
-    EXPECT_EQ(p.Main()->wFeedingEdge, c.w902After) << c.what;
-    EXPECT_EQ(p.Main()->wFeedingEdge2, c.w904After) << c.what;
+    EXPECT_EQ(p.Main()->wFeedingEdge, c.wFeedingEdgeAfter) << c.what;
+    EXPECT_EQ(p.Main()->wFeedingEdge2, c.wFeedingEdge2After) << c.what;
   }
 }
 

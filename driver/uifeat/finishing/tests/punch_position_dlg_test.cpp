@@ -39,11 +39,11 @@ TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
   enum class End { kOk, kCancel, kClose };
   struct Case {
     const char* what;
-    WORD w432;
+    WORD wPunch;
     INT click;  // 0: none
     End end;
     INT checked;  // radio checked when it opened
-    WORD w432After;
+    WORD wPunchAfter;
     INT_PTR result;
     const char* snapshot;
   };
@@ -67,7 +67,7 @@ TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
     dlgtest::Printer p;
     p.Load();
     ASSERT_NE(p.Main(), nullptr);
-    p.Main()->Punch.wPunch = c.w432;
+    p.Main()->Punch.wPunch = c.wPunch;
     INT checked = 0;
     std::string caption;
     WORD before = 0;
@@ -83,15 +83,15 @@ TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
       if (c.end == End::kClose) SendMessageW(dlg, WM_CLOSE, 0, 0);
       else zv::ui::Click(GetDlgItem(dlg, c.end == End::kOk ? IDOK : IDCANCEL));
     });
-    StaplePosDlg dialog(c.w432 & 0x3FFF);
+    StaplePosDlg dialog(c.wPunch & 0x3FFF);
     const INT_PTR result = dialog.DoModal(script.Owner(), p.Main(), &p.sets, nullptr);
     ASSERT_TRUE(script.Ran()) << c.what;
     EXPECT_EQ(script.Template(), kPunchPositionTemplate) << c.what;
     EXPECT_EQ(caption, "Punch Position") << c.what;
     EXPECT_EQ(checked, c.checked) << c.what;
-    EXPECT_EQ(before, c.w432) << c.what << ": a click writes nothing before the dialog closes";
+    EXPECT_EQ(before, c.wPunch) << c.what << ": a click writes nothing before the dialog closes";
     EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_EQ(p.Main()->Punch.wPunch, c.w432After) << c.what;
+    EXPECT_EQ(p.Main()->Punch.wPunch, c.wPunchAfter) << c.what;
   }
 }
 

@@ -557,12 +557,12 @@ TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
   struct Case {
     const char* what;
     DWORD dw412;
-    WORD w678;
+    WORD wColorTableId;
     WORD wMode;
     bool bSettingsLock;  // setup +16 bit 18
     DWORD dw412After;
     DWORD dw420After;
-    WORD w678After;
+    WORD wColorTableIdAfter;
   };
   const Case cases[] = {
       {"colour correction (index 6): only +412 bit 0 goes, +678 stays", 0xEu, 13, kFullColor, false, 0xEu, 1, 13},
@@ -575,7 +575,7 @@ TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
     World w;
     w.Main()->Color.dwColorCorrection = c.dw412;
     w.Main()->Color.dwMonitorSimulation = 1;
-    w.Main()->wColorTableId = c.w678;
+    w.Main()->wColorTableId = c.wColorTableId;
     w.Main()->Color.wColorMode = c.wMode;
     if (c.bSettingsLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
     ASSERT_TRUE(w.Open()) << c.what;
@@ -583,6 +583,6 @@ TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
     EXPECT_TRUE(w.tab->DeActivate(0)) << c.what;
     EXPECT_EQ(w.Main()->Color.dwColorCorrection, c.dw412After) << c.what;
     EXPECT_EQ(w.Main()->Color.dwMonitorSimulation, c.dw420After) << c.what;
-    EXPECT_EQ(w.Main()->wColorTableId, c.w678After) << c.what;
+    EXPECT_EQ(w.Main()->wColorTableId, c.wColorTableIdAfter) << c.what;
   }
 }

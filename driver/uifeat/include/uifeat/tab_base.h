@@ -16,6 +16,7 @@
 
 #include "framework/buffering_decision.h"
 #include "framework/control_set_api.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data_api.h"
@@ -371,6 +372,9 @@ class CAPIMainControlSet : public CApiControlSet {
   // end.
   DWORD HeaderDword(DWORD dwOffset) const { return ReadMDField<DWORD>(m_pModelHeader, dwOffset); }
   WORD HeaderWord(DWORD dwOffset) const { return ReadMDField<WORD>(m_pModelHeader, dwOffset); }
+  // The model header by its named fields and flags.
+  ModelHeader Header() const { return ModelHeader(m_pModelHeader); }
+  bool HeaderHas(ModelHeaderFlag flag) const { return Header().Has(flag); }
   // The setup record's PDL class: 0 without a record.
   BYTE PdlClass() const { return m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0; }
 
