@@ -4,6 +4,7 @@
 #include "platform/shellapi.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -245,6 +247,37 @@ void ClearStartRecords() {
 
 }  // namespace zv::process
 
+namespace {
+
+// posix_spawn returns once the child has let go of this process's memory,
+// which is before the kernel has laid out the new program's arguments and
+// environment: for that moment the child's /proc entry shows no environment,
+// so a process snapshot could not tell which state folder it runs on. A
+// Windows process exists whole once CreateProcess returns; so does ours:
+// wait until the environment is in place (or the child has already ended).
+// Every child's environment holds at least its command line variable.
+void WaitUntilStarted(pid_t pid) {
+  const std::string environ_path = "/proc/" + std::to_string(pid) + "/environ";
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  for (int round = 0; round < 1000000; ++round) {
+    std::FILE* f = std::fopen(environ_path.c_str(), "rb");
+    if (!f) return;  // gone, or not ours to read
+    const int c = std::fgetc(f);
+    std::fclose(f);
+    if (c != EOF) return;
+    std::FILE* st = std::fopen(stat_path.c_str(), "rb");
+    if (!st) return;
+    char line[256] = {};
+    const size_t n = std::fread(line, 1, sizeof line - 1, st);
+    std::fclose(st);
+    const char* paren = n ? std::strrchr(line, ')') : nullptr;
+    if (!paren || paren[1] != ' ' || paren[2] == 'Z' || paren[2] == 'X') return;  // ended meanwhile
+    sched_yield();
+  }
+}
+
+}  // namespace
+
 BOOL CreateProcessW(LPCWSTR lpApplicationName, LPWSTR lpCommandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
                     BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment, LPCWSTR lpCurrentDirectory,
                     LPSTARTUPINFOW, LPPROCESS_INFORMATION lpProcessInformation) {
@@ -300,6 +333,7 @@ BOOL zv::process::CreateProcessAtLevel(DWORD dwIntegrityRid, LPCWSTR lpApplicati
     SetLastError(rc == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  WaitUntilStarted(pid);
 
   auto state = std::make_shared<ProcessState>();
   state->pid = pid;
