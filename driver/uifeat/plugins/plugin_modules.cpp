@@ -80,7 +80,7 @@ INT CControlSetPlugins::LoadPlugInModules(PlugInModuleEntry* pTable) {
   if (!GetUIManager()) return 0;
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (!pd || !pd->GetModelHeader()) return 0;
-  const bool bNoProlog = (ReadMDField<DWORD>(pd->GetModelHeader(), 214) & Bit(8)) != 0;
+  const bool bNoProlog = ModelHeader(pd->GetModelHeader()).Has(model_header::kPrologEpilogModules);
   std::string folder;
   if (LPCWSTR pszFolder = pd->GetDriverDirectory()) {
     for (const char16_t* p = pszFolder; *p; ++p) folder.push_back(static_cast<char>(*p));
@@ -174,8 +174,8 @@ bool CControlSetPlugins::ColorTunerRule(bool bActivation) const {
   const PDMAIN& m = *m_pdMain;
   const DWORD f = m_pPrinterSetup->sAdminFlags.dwFlags;
   if (m.Vqpm.dwPolicyFlags & Bit(1)) return false;
-  if (!(HeaderDword(190) & 1u)) return false;
-  if ((HeaderDword(198) & Bit(22)) && (m_pPrinterSetup->dwOptionFlags & Bit(10))) return false;
+  if (!HeaderHas(model_header::kColorDevice)) return false;
+  if (HeaderHas(model_header::kColourLockOption) && (m_pPrinterSetup->dwOptionFlags & Bit(10))) return false;
   if ((f & Bit(7)) && !m.bColorLockReleased) return false;
   return !bActivation || PdlClass() != 7;
 }
@@ -197,7 +197,7 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
   if (!pModule || !pModule->pObject || !hPage) return true;
   // 2.
   if (pModule->name == kQuillcode &&
-      ((HeaderDword(206) & Bit(31)) || (m_pPrinterData->GetUniversalDriverFlag() && !m_pPrinterData->GetUniversalOwnDevice())))
+      (HeaderHas(model_header::kNoQuillcode) || (m_pPrinterData->GetUniversalDriverFlag() && !m_pPrinterData->GetUniversalOwnDevice())))
     return true;
   // 3.
   if (m_nButtons >= kMaxButtons) return true;
@@ -358,7 +358,7 @@ void CControlSetPlugins::UpdatePlugInButtons() {
   const WORD M = m.Color.wColorMode & 7u;
   const bool bMonoForced = (F & Bit(7)) && (m.Vqpm.dwPolicyFlags & Bit(1));
   bool bTuner = (bMonoForced || M != 2) && M != 5 && K != 7 &&
-                !((HeaderDword(214) & Bit(21)) && m.wOverPrint != 0 && K == 3 &&
+                !(HeaderHas(model_header::kColorTunerOverprint) && m.wOverPrint != 0 && K == 3 &&
                   (m_pPrinterSetup->wTpdlOptions & Bit(2)) && !(m_pPrinterSetup->dwRasterFlags & 1u)) &&
                 !(M != 2 && (m.Color.dwColorCorrection & 1u) && m.wColorTableId == 14) && !(F & Bit(18)) &&
                 !(m.bColorLockReleased && M == 2);

@@ -169,7 +169,7 @@ bool CControlSetPlugins::InitPage() {
   m_bEditable = m_bDefaultButton || m_pPrinterData->HasWritePermission();
   // 5, 6.
   m_nModules = LoadPlugInModules(m_modules);
-  if (!(HeaderDword(214) & Bit(8))) PlaceNamedModule(kQuillcode, kQuillcodeButton);
+  if (!HeaderHas(model_header::kPrologEpilogModules)) PlaceNamedModule(kQuillcode, kQuillcodeButton);
   PlaceNamedModule(kOverlay, kOverlayButton);
   PlaceNamedModule(kWatermark, kWatermarkButton);
   PlaceNamedModule(kWatermark, kWatermarkTwin);
@@ -181,7 +181,7 @@ bool CControlSetPlugins::InitPage() {
   if (GetState() == 0) HideDlgItem(hPage, kDefaultButton);
   // 8. The EMF-spooling row and restore defaults share its rule.
   const BYTE k = PdlClass();
-  if (!(HeaderDword(206) & Bit(24))) {
+  if (!HeaderHas(model_header::kEmfSpoolingRow)) {
     for (INT id : {kEmfSpooling, kDefaultButton}) {
       HideDlgItem(hPage, id);
       DisableDlgItem(hPage, id);
@@ -195,7 +195,7 @@ bool CControlSetPlugins::InitPage() {
     DisableDlgItem(hPage, kDefaultButton);
   }
   // 9.
-  if (!(HeaderDword(214) & Bit(23)) || k == 11) {
+  if (!HeaderHas(model_header::kQuietModeRow) || k == 11) {
     DisableDlgItem(hPage, kQuietMode);
     HideDlgItem(hPage, kQuietMode);
   }
@@ -535,7 +535,7 @@ bool CControlSetPlugins::Activate(UINT) {
     m.dwFlags &= ~kEmfSpoolingBit;
   }
   // 9.
-  if ((HeaderDword(214) & Bit(23)) && k != 11) {
+  if (HeaderHas(model_header::kQuietModeRow) && k != 11) {
     m_bQuietMode = m.bQuietMode;
     Check(kQuietMode, m_bQuietMode != 0);
   }
@@ -562,7 +562,7 @@ bool CControlSetPlugins::DeActivate(UINT) {
       UpdateImagingDefaultFlag();
     FetchRecords(m_pPrinterData);
     if (m_pdMain) {
-      if ((HeaderDword(214) & Bit(23)) && PdlClass() != 11) m_pdMain->bQuietMode = m_bQuietMode;
+      if (HeaderHas(model_header::kQuietModeRow) && PdlClass() != 11) m_pdMain->bQuietMode = m_bQuietMode;
       if (m_pPrinterData->IsThisClient()) m_pdMain->bCustomSizesPerUser = m_bUserLists;
       m_pdMain->bProfilesPerUser = m_bUserProfiles;
     }

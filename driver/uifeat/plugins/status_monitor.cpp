@@ -76,13 +76,13 @@ void CControlSetPlugins::ArrangeOptionRows() {
   const BYTE k = PdlClass();
   const WORD wType = HeaderWord(282);
   // 1.
-  if (!(HeaderDword(214) & Bit(23)) || k == 11) {
+  if (!HeaderHas(model_header::kQuietModeRow) || k == 11) {
     HideDlgItem(hPage, kQuietMode);
     DisableDlgItem(hPage, kQuietMode);
     move({kEmfSpooling, kUserProfiles, kUserLists, kStatusMonitor});
   }
   // 2.
-  if (!(HeaderDword(206) & Bit(24))) move({kUserProfiles, kUserLists, kStatusMonitor, kStatusCompanion});
+  if (!HeaderHas(model_header::kEmfSpoolingRow)) move({kUserProfiles, kUserLists, kStatusMonitor, kStatusCompanion});
   // 3.
   if (!m_pPrinterData->IsThisClient()) move({kStatusMonitor, kStatusCompanion});
   // 4.
@@ -128,7 +128,7 @@ bool CControlSetPlugins::IsStatusMonitorPort() {
   if (!EnumPortsA(nullptr, 2, buffer.data(), cbNeeded, &cbNeeded, &nPorts) || nPorts == 0) return false;
   const auto* ports = reinterpret_cast<const PORT_INFO_2A*>(buffer.data());
   const WORD wType = HeaderWord(282);
-  const bool bNarrow = (HeaderDword(206) & Bit(31)) != 0;
+  const bool bNarrow = HeaderHas(model_header::kNoQuillcode);
   for (DWORD i = 0; i < nPorts; ++i) {
     if (!ports[i].pPortName || port != ports[i].pPortName || !ports[i].pDescription) continue;
     if (!PortDescriptionFits(wType, bNarrow, ports[i].pDescription)) return false;

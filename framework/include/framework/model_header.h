@@ -90,6 +90,12 @@ inline constexpr ModelHeaderFlag kDualColor{214, 29};           // dual colour o
 inline constexpr ModelHeaderFlag kStapleKeepsCollation{218, 1};  // stapling does not force collation
 inline constexpr ModelHeaderFlag kZFoldUnit{218, 3};            // a Z-fold unit
 inline constexpr ModelHeaderFlag kFold9162Unit{218, 4};         // a fold unit of kind 9162
+// The Plug-ins page's flags.
+inline constexpr ModelHeaderFlag kPrologEpilogModules{214, 8};  // "CPrologEpilog" modules instead of the fixed Quillcode button
+inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mode option is offered
+inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
+inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
+inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted jobs of PDL class 3 keep the colour tuner off
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
