@@ -72,7 +72,7 @@ class ZvHostPlugInsPage : public zvtest::OwnStateFolder {
 TEST_F(ZvHostPlugInsPage, TheWatermarkButtonOpensItsPageInThePlugInDialog) {
   Result r = Host({"properties", kPrinter, "--document", "--tab", "Plug-ins", "--png", dir_.string()});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "page-06-Plug-ins.png")) << r.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "page-08-Plug-ins.png")) << r.out;
 
   // A module that is not installed has no button.
   r = PlugIn("ColorTuner", {});

@@ -62,7 +62,7 @@ TEST_F(ZvHostSheetPages, ModulesWhosePagesOtherPagesHostAddNoTabAndKeepTheirBloc
       Host({"properties", kPrinter, "--document", "--png", (folder_ / "document").string()});
   ASSERT_EQ(document.code, 0) << document.out << document.err;
   EXPECT_EQ(PagePictures(document.out),
-            (std::vector<std::string>{"Quick_Print", "Basic", "Layout", "Publishing", "Job", "Plug-ins"}))
+            (std::vector<std::string>{"Quick_Print", "Basic", "Layout", "Finishing", "Imaging", "Publishing", "Job", "Plug-ins"}))
       << document.out;
   const Result device = Host({"properties", kPrinter, "--png", (folder_ / "device").string()});
   ASSERT_EQ(device.code, 0) << device.out << device.err;
