@@ -30,29 +30,18 @@
 
 namespace {
 
+using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
 using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
-
-class Manager : public tabtest::RecordingUIManager {
- public:
-  BYTE bPageMode = 0;
-  BYTE GetPageMode() override { return bPageMode; }
-};
-
-void CheckHeader(CPrinterData* pd) {
-  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SIZE units{};
-  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  uifeatfuzz::MeasureDialogUnits();
   return 0;
 }
 
@@ -96,9 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (DWORD off = 12; off < 36; ++off) r[off] = Take<BYTE>(p, n);
   }
 
-  std::memset(&pd->setup, 0, sizeof(pd->setup));
-  pd->setup.dwSize = kPrinterSetupSize;
-  pd->setup.dwVersion = kPrinterSetupVersion;
+  uifeatfuzz::ResetSetup(pd);
   pd->setup.dwOptionFlags = Take<DWORD>(p, n);
   pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
   pd->setup.bPdlId = Take<BYTE>(p, n);
@@ -120,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   if (!pd->GetMainPrivateData()) return 0;
 
-  Manager manager;
+  uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
   HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
@@ -163,14 +150,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kPicStaple, STN_CLICKED);
       }
       tab->DeActivate(0);
-      CheckHeader(pd);
+      CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       if (pMain->wOutputBin != wTrayBefore && pMain->wOutputBin >= nTrays) std::abort();
       if (tab->StapleSetSize() < 0 || tab->StapleSetSize() > 0xFF) std::abort();
       tab->DevModeChanged(pd);
       tab->Activate(0);
       tab->DeActivate(0);
-      CheckHeader(pd);
+      CheckMainHeader(pd);
     }
   }
   DestroyWindow(hSheet);

@@ -10,13 +10,16 @@
 #include <vector>
 
 #include "framework/modeldata/xml_parser.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/wingdi_text.h"
 #include "platform/winuser.h"
+#include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
 
 namespace uifeatfuzz {
@@ -34,6 +37,33 @@ class PageFuzzPrinterData : public CPrinterData {
   bool HasWritePermission() override { return bWrite; }
   WORD GetLanguageId() override { return wLanguage; }
 };
+
+// The dialog base units of the pages' font, measured once before the first
+// input (what each page target's LLVMFuzzerInitialize does).
+inline void MeasureDialogUnits() {
+  SIZE units{};
+  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+}
+
+// The recording UI manager with the page mode a target chooses.
+class PageModeUIManager : public tabtest::RecordingUIManager {
+ public:
+  BYTE bPageMode = 0;
+  BYTE GetPageMode() override { return bPageMode; }
+};
+
+// Ends the run when the main block's header is no longer sound.
+inline void CheckMainHeader(CPrinterData* pd) {
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
+}
+
+// An empty setup record of the current size and version.
+inline void ResetSetup(PageFuzzPrinterData* pd) {
+  std::memset(&pd->setup, 0, sizeof(pd->setup));
+  pd->setup.dwSize = kPrinterSetupSize;
+  pd->setup.dwVersion = kPrinterSetupVersion;
+}
 
 // The demo model's image, compiled once (empty when it cannot be).
 inline const std::vector<BYTE>& DemoModel() {

@@ -26,29 +26,18 @@
 
 namespace {
 
+using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
 using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
-
-class Manager : public tabtest::RecordingUIManager {
- public:
-  BYTE bPageMode = 0;
-  BYTE GetPageMode() override { return bPageMode; }
-};
-
-void CheckHeader(CPrinterData* pd) {
-  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SIZE units{};
-  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  uifeatfuzz::MeasureDialogUnits();
   return 0;
 }
 
@@ -74,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
 
-  std::memset(&pd->setup, 0, sizeof(pd->setup));
-  pd->setup.dwSize = kPrinterSetupSize;
-  pd->setup.dwVersion = kPrinterSetupVersion;
+  uifeatfuzz::ResetSetup(pd);
   pd->setup.dwOptionFlags = Take<DWORD>(p, n);
   pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
   pd->setup.bPdlId = Take<BYTE>(p, n);
@@ -93,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   if (!pd->GetMainPrivateData()) return 0;
 
-  Manager manager;
+  uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
   HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
@@ -114,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (bClicks & (1u << i))
           SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
       tab->DeActivate(0);
-      CheckHeader(pd);
+      CheckMainHeader(pd);
       const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       // A page that may not be changed keeps the colour mode; one that may
       // writes only the modes its buttons offer.
@@ -127,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->DevModeChanged(pd);
       tab->Activate(0);
       tab->DeActivate(0);
-      CheckHeader(pd);
+      CheckMainHeader(pd);
     }
   }
   DestroyWindow(hSheet);

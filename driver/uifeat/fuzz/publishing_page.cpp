@@ -31,16 +31,11 @@
 
 namespace {
 
+using uifeatfuzz::CheckMainHeader;
 using uifeatfuzz::DemoModel;
 using uifeatfuzz::MakeWindow;
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
-
-class Manager : public tabtest::RecordingUIManager {
- public:
-  BYTE bPageMode = 0;
-  BYTE GetPageMode() override { return bPageMode; }
-};
 
 template <size_t N>
 bool DistinctWithin(const WORD (&pages)[N], WORD wLow, WORD wHigh) {
@@ -50,18 +45,12 @@ bool DistinctWithin(const WORD (&pages)[N], WORD wLow, WORD wHigh) {
   return true;
 }
 
-void CheckHeaders(CPrinterData* pd) {
-  auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-  if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  SIZE units{};
-  zv::gdi::DialogBaseUnits(u"MS Shell Dlg", 8, &units);
+  uifeatfuzz::MeasureDialogUnits();
   return 0;
 }
 
@@ -87,9 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) return 0;
 
-  std::memset(&pd->setup, 0, sizeof(pd->setup));
-  pd->setup.dwSize = kPrinterSetupSize;
-  pd->setup.dwVersion = kPrinterSetupVersion;
+  uifeatfuzz::ResetSetup(pd);
   pd->setup.dwOptionFlags = Take<DWORD>(p, n);
   pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
   pd->setup.bPdlId = Take<BYTE>(p, n);
@@ -118,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   if (!pd->GetMainPrivateData()) return 0;
 
-  Manager manager;
+  uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
   HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
@@ -150,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       const UINT reasons[] = {0, 1009, 5126, 0};
       const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
-      CheckHeaders(pd);
+      CheckMainHeader(pd);
       if (bLeft) {
         const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
         if ((pMain->Insert.dwFlags & 1u) && reasons[bReason % 4] == 0 &&
@@ -163,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       tab->DevModeChanged(pd);
       tab->Activate(5126);
       tab->DeActivate(5126);
-      CheckHeaders(pd);
+      CheckMainHeader(pd);
     }
   }
   DestroyWindow(hSheet);
