@@ -580,8 +580,9 @@ bool CAdminDlg2::CheckDefaultLogin() {
   WipeSecret(wszPassword, sizeof(wszPassword));
   const size_t nName = std::strlen(szName), nPassword = std::strlen(szPassword);
   if (!m_pszLoginName) m_pszLoginName = new char[2 * kLoginNameMax + 2]();
-  std::snprintf(m_pszLoginName, 2 * kLoginNameMax + 2, "%s", szName);
-  std::snprintf(m_szLoginPassword, sizeof(m_szLoginPassword), "%s", szPassword);
+  lstrcpynA(m_pszLoginName, szName, 2 * kLoginNameMax + 2);
+  // A longer password is cut to the field, as the field's limit would.
+  lstrcpynA(m_szLoginPassword, szPassword, static_cast<int>(sizeof(m_szLoginPassword)));
   WipeSecret(szPassword, sizeof(szPassword));
 
   const ModelHeader header(m_pModelHeader);
