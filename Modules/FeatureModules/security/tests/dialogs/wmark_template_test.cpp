@@ -90,26 +90,13 @@ INT_PTR TemplateProc(HWND h, UINT uMsg, WPARAM, LPARAM) {
   return TRUE;
 }
 
-class WmarkTemplateTest : public zvtest::ModuleLibraryTest {
+class WmarkTemplateTest : public secdlgtest::DialogFixture<sectest::SecurityPrinterData> {
  protected:
-  WmarkTemplateTest() : ModuleLibraryTest(kSetup) {}
+  WmarkTemplateTest() : DialogFixture(kSetup, 600, 400) {}
   void SetUp() override {
-    ModuleLibraryTest::SetUp();
-    pd.pMgr = &*mgr_;
-    pd.folder = mdtest::DriverFolder();
-    pd.UseSetup();
-    pd.UseDevMode(zvtest::MainDevMode());
-    coln = std::make_unique<CCtrlSetColnSecurityPkg>(Instance());
-    coln->SetPrinterData(&pd);
-    parent = CreateWindowExW(0, u"Static", u"Security", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                             Instance(), nullptr);
+    DialogFixture::SetUp();
+    OpenParent();
   }
-  void TearDown() override {
-    coln.reset();
-    if (parent) DestroyWindow(parent);
-    ModuleLibraryTest::TearDown();
-  }
-  HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(module_); }
   HWND Open(UINT uTemplate) {
     HWND h = CreateDialogParamW(Instance(), reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uTemplate)), parent,
                                 TemplateProc, 0);
@@ -123,9 +110,6 @@ class WmarkTemplateTest : public zvtest::ModuleLibraryTest {
     GetDlgItemTextW(h, id, text, 300);
     return text;
   }
-  sectest::SecurityPrinterData pd;
-  std::unique_ptr<CCtrlSetColnSecurityPkg> coln;
-  HWND parent = nullptr;
 };
 
 TEST_F(WmarkTemplateTest, BothTemplatesCarryTheDialogsControls) {
