@@ -30,29 +30,16 @@ namespace {
 constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade PCL XL Printer", u"Security Calibration Laser",
                                             u"VQSP84RE.DLL", ZV_MODULE_DIR, "FeatureSet"};
 
-class CalibrationTest : public zvtest::ModuleLibraryTest {
+class CalibrationTest : public secdlgtest::DialogFixture<sectest::SecurityPrinterData> {
  protected:
-  CalibrationTest() : ModuleLibraryTest(kSetup) {}
+  CalibrationTest() : DialogFixture(kSetup, 400, 300) {}
   void SetUp() override {
-    ModuleLibraryTest::SetUp();
-    pd.pMgr = &*mgr_;
-    pd.folder = mdtest::DriverFolder();
-    pd.UseSetup();
-    pd.UseDevMode(zvtest::MainDevMode());
-    coln = std::make_unique<CCtrlSetColnSecurityPkg>(Instance());
-    coln->SetPrinterData(&pd);
-    parent = CreateWindowExW(0, u"Static", u"Security", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
-                             Instance(), nullptr);
+    DialogFixture::SetUp();
+    OpenParent();
     zv::msgbox::Clear();
     definition = SecurityWmarkDefinition{};
     definition.dwColorNameId = 1870;
   }
-  void TearDown() override {
-    coln.reset();
-    if (parent) DestroyWindow(parent);
-    ModuleLibraryTest::TearDown();
-  }
-  HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(module_); }
   PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData()); }
   // Runs the dialog with the shading and contrast given; script acts in it.
   INT Run(const std::function<void(HWND)>& script) {
@@ -94,9 +81,6 @@ class CalibrationTest : public zvtest::ModuleLibraryTest {
     return n;
   }
 
-  sectest::SecurityPrinterData pd;
-  std::unique_ptr<CCtrlSetColnSecurityPkg> coln;
-  HWND parent = nullptr;
   SecurityWmarkDefinition definition{};
   DWORD shading = 1;
   DWORD contrast = 4;

@@ -6,12 +6,18 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "flat_test_printer.h"
+#include "module_library_test_support.h"
 
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/window.h"
+#include "security/ctrlset_coln_security_pkg.h"
+#include "security_block_support.h"
 
 namespace secdlgtest {
 
@@ -32,5 +38,43 @@ inline void Snap(HWND h, const std::string& name, bool popups = false) {
   ASSERT_TRUE(zv::ui::SnapshotPixels(h, popups, &pixels, &w, &hgt));
   WritePixels(pixels, w, hgt, name);
 }
+
+// A dialog's surroundings: the printer data (PD, a SecurityPrinterData)
+// with its setup and DEVMODE, the module's control-set collection and a
+// parent window of nWidth x nHeight.
+template <class PD>
+class DialogFixture : public zvtest::ModuleLibraryTest {
+ protected:
+  DialogFixture(const zvtest::ModuleLibrarySetup& setup, int nWidth, int nHeight)
+      : ModuleLibraryTest(setup), m_nWidth(nWidth), m_nHeight(nHeight) {}
+  void SetUp() override {
+    ModuleLibraryTest::SetUp();
+    pd.pMgr = &*mgr_;
+    pd.folder = mdtest::DriverFolder();
+    pd.UseSetup();
+    pd.UseDevMode(zvtest::MainDevMode());
+  }
+  // The collection and the parent window, once the printer data is ready.
+  void OpenParent() {
+    coln = std::make_unique<CCtrlSetColnSecurityPkg>(Instance());
+    coln->SetPrinterData(&pd);
+    parent = CreateWindowExW(0, u"Static", u"Security", WS_POPUP | WS_VISIBLE, 0, 0, m_nWidth, m_nHeight, nullptr,
+                             nullptr, Instance(), nullptr);
+  }
+  void TearDown() override {
+    coln.reset();
+    if (parent) DestroyWindow(parent);
+    ModuleLibraryTest::TearDown();
+  }
+  HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(module_); }
+
+  PD pd;
+  std::unique_ptr<CCtrlSetColnSecurityPkg> coln;
+  HWND parent = nullptr;
+
+ private:
+  int m_nWidth;
+  int m_nHeight;
+};
 
 }  // namespace secdlgtest

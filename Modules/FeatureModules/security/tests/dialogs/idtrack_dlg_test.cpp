@@ -63,15 +63,11 @@ class IdtPrinterData : public sectest::SecurityPrinterData {
   }
 };
 
-class IdtDialogTest : public zvtest::ModuleLibraryTest {
+class IdtDialogTest : public secdlgtest::DialogFixture<IdtPrinterData> {
  protected:
-  IdtDialogTest() : ModuleLibraryTest(kSetup) {}
+  IdtDialogTest() : DialogFixture(kSetup, 600, 400) {}
   void SetUp() override {
-    ModuleLibraryTest::SetUp();
-    pd.pMgr = &*mgr_;
-    pd.folder = mdtest::DriverFolder();
-    pd.UseSetup();
-    pd.UseDevMode(zvtest::MainDevMode());
+    DialogFixture::SetUp();
     MDMediaSizeRecord a4{};
     a4.hdr.wSection = 3;
     a4.hdr.dwLength = sizeof a4;
@@ -83,21 +79,12 @@ class IdtDialogTest : public zvtest::ModuleLibraryTest {
     Main()->Nup.wPagesPerSheet = 1;
     Main()->Scale.wScalePercent = 100;
     SetVerify(true);
-    coln = std::make_unique<CCtrlSetColnSecurityPkg>(Instance());
-    coln->SetPrinterData(&pd);
-    parent = CreateWindowExW(0, u"Static", u"Security", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
-                             Instance(), nullptr);
+    OpenParent();
     zv::msgbox::Clear();
     existing = std::make_unique<CSPKGSettings>(&pd, kSPKGKindIDTracking);
     existing->SetIDTrackingDefaults();
     existing->SetItemText(0, u"Office");
   }
-  void TearDown() override {
-    coln.reset();
-    if (parent) DestroyWindow(parent);
-    ModuleLibraryTest::TearDown();
-  }
-  HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(module_); }
   PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData()); }
   void SetVerify(bool bOn) {
     DWORD dw = bOn ? 1 : 0;
@@ -143,9 +130,6 @@ class IdtDialogTest : public zvtest::ModuleLibraryTest {
   static void Snap(HWND h, const std::string& name, bool popups = false) { secdlgtest::Snap(h, name, popups); }
 
 
-  IdtPrinterData pd;
-  std::unique_ptr<CCtrlSetColnSecurityPkg> coln;
-  HWND parent = nullptr;
   std::unique_ptr<CSPKGSettings> existing;
 };
 

@@ -242,7 +242,10 @@ class PreviewTest : public zvtest::ModuleLibraryTest {
   std::vector<uint32_t> pixels;
   int snapW = 0, snapH = 0, width = 0, height = 0;
   bool drawn = false;
-  RECT sheet{}, content{};
+  // RECT is a packed record: aligned here so that the checks, which bind
+  // its fields by reference, read aligned integers.
+  alignas(alignof(LONG)) RECT sheet{};
+  alignas(alignof(LONG)) RECT content{};
 };
 
 // ---- The watermark preview: surface, tiles, shades.
