@@ -178,10 +178,12 @@ TEST_F(AdminFrameTest, TheAccountIdIsCheckedOnOk) {
     SCOPED_TRACE(c.what);
     SetBit(198, 15, c.eightDigits);
     zv::msgbox::Clear();
+    // The dialog starts from the stored job accounting with a fixed ID.
+    PRINTER_SETUP* setup = pd_->GetPrinterSetup();
+    setup->sAdminFlags.dwFlags |= 1u << 2;
+    setup->sAdminFlags.bFixedCode = 1;
+    std::memcpy(setup->sAdminFlags.szManageCode, "7654321", 8);
     CAdminDlg2 dlg;
-    dlg.m_bAccounting = 1;
-    dlg.m_bAcctFixedID = 1;
-    std::memcpy(dlg.m_szAcctID[0], "7654321", 8);
     bool stayed = false;
     std::string after;
     ModalScript script;
@@ -227,8 +229,8 @@ TEST_F(AdminFrameTest, TheDefaultLoginIsCheckedOnOk) {
     SetWord(258, c.format);
     SetWord(298, 0);
     zv::msgbox::Clear();
+    pd_->GetPrinterSetup()->sAdminFlags2.bUserLogin = 1;
     CAdminDlg2 dlg;
-    dlg.m_bUserLogin = 1;
     dlg.m_nMaxLoginName = 64;
     ModalScript script;
     script.Then([&](HWND h) {
@@ -252,9 +254,9 @@ TEST_F(AdminFrameTest, WithJobAccountingButNoAccountIdCheckOkCloses) {
   // (W190.12): OK closes.
   SetModel(false, false);
   SetBit(202, 0, true);
+  pd_->GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 2;
+  pd_->GetPrinterSetup()->sAdminFlags.bFixedCode = 1;
   CAdminDlg2 dlg;
-  dlg.m_bAccounting = 1;
-  dlg.m_bAcctFixedID = 1;
   ModalScript script;
   bool page = false;
   script.Then([&](HWND h) {
