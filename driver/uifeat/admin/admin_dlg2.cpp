@@ -571,9 +571,9 @@ bool CAdminDlg2::CheckDefaultLogin() {
   if (!hPage) return true;
   const INT nMaxName = m_nMaxLoginName > 0 && m_nMaxLoginName < kLoginNameMax ? m_nMaxLoginName : kLoginNameMax - 1;
   WCHAR wszName[kLoginNameMax + 1] = {};
-  WCHAR wszPassword[65] = {};
+  WCHAR wszPassword[kLoginNameMax + 1] = {};
   GetDlgItemTextW(hPage, kLoginNameEdit, wszName, nMaxName + 1);
-  GetDlgItemTextW(hPage, kLoginPasswordEdit, wszPassword, 65);
+  GetDlgItemTextW(hPage, kLoginPasswordEdit, wszPassword, kLoginNameMax + 1);
   zv::ui::TrimSpacesW(wszName, 1);
   char szName[2 * kLoginNameMax + 2] = {};
   char szPassword[sizeof(m_szLoginPassword) + 64] = {};

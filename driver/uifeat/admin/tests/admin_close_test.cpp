@@ -34,24 +34,14 @@ class AdminCloseTest : public admintest::AdminHostTest {
  protected:
   PRINTER_SETUP* Record() { return pd_->GetPrinterSetup(); }
   PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd_->GetMainPrivateData()); }
-  void SetModelBit(UINT offset, UINT bit, bool on) {
-    BYTE* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
-    DWORD v = 0;
-    std::memcpy(&v, h + offset, 4);
-    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
-    std::memcpy(h + offset, &v, 4);
-  }
-  void SetModelWord(UINT offset, WORD value) {
-    std::memcpy(reinterpret_cast<BYTE*>(pd_->GetModelHeader()) + offset, &value, 2);
-  }
   // User login (W206.23), the accounting page without (W202.0) or with the
   // account-ID check (W190.12); the short login format.
   void SetModel(bool userLogin, bool page202, bool check190) {
-    SetModelBit(206, 23, userLogin);
-    SetModelBit(202, 0, page202);
-    SetModelBit(190, 12, check190);
-    SetModelWord(258, 0);
-    SetModelWord(298, 0);
+    SetBit(206, 23, userLogin);
+    SetBit(202, 0, page202);
+    SetBit(190, 12, check190);
+    SetWord(258, 0);
+    SetWord(298, 0);
   }
   // Opens the dialog, runs `edit` on it, then presses OK or Cancel.
   INT_PTR Run(CAdminDlg2& dlg, const std::function<void(HWND, CAdminDlg2&)>& edit, bool ok) {

@@ -58,15 +58,6 @@ void ClickTab(HWND tab, int index) {
 class AdminFrameTest : public admintest::AdminHostTest {
  protected:
   void Rebind(const char* language) { pd_ = Bind(language); }
-  // The model's flag bit (offset of its 32-bit word) or 16-bit word.
-  void SetBit(UINT offset, UINT bit, bool on) {
-    BYTE* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
-    DWORD v = 0;
-    std::memcpy(&v, h + offset, 4);
-    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
-    std::memcpy(h + offset, &v, 4);
-  }
-  void SetWord(UINT offset, WORD value) { std::memcpy(reinterpret_cast<BYTE*>(pd_->GetModelHeader()) + offset, &value, 2); }
   void SetModel(bool userLogin, bool accounting) {
     SetBit(206, 23, userLogin);
     SetBit(202, 0, false);
@@ -220,6 +211,9 @@ TEST_F(AdminFrameTest, TheDefaultLoginIsCheckedOnOk) {
       {"short: empty name", 0, u"  ", u"", 3419},
       {"long: a name", 1, u"Alice Smith", u"pw", 0},
       {"long: empty name", 1, u"", u"", 3447},
+      // The stored field keeps 64 bytes of password.
+      {"long: 64-byte password", 1, u"Alice", std::u16string(64, u'p'), 0},
+      {"long: 65-byte password", 1, u"Alice", std::u16string(65, u'p'), 3421},
       // A format the checks do not know: OK closes.
       {"other format", 2, u"", u"", 0},
   };
