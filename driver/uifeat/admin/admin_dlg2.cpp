@@ -204,8 +204,10 @@ INT_PTR CAdminDlg2::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) 
 INT_PTR CAdminDlg2::OnInitDialog(HWND hDlg) {
   InitCommonControls();
   CApiPrinterData* pd = m_pCtrlCollection ? m_pCtrlCollection->GetPrinterData() : nullptr;
-  if (!pd || !pd->GetModuleMgr()) return FALSE;
+  // The members start from the record even when the pages cannot be made,
+  // so that OK stores back what was there.
   LoadStoredValues();
+  if (!pd || !pd->GetModuleMgr()) return FALSE;
   // The print-policy module is bound with its page's code; without it the
   // dialog has no policy page.
   m_hTab = GetDlgItem(hDlg, kTabControl);

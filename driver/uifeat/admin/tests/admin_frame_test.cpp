@@ -265,6 +265,9 @@ TEST_F(AdminFrameTest, WithJobAccountingButNoAccountIdCheckOkCloses) {
 
 TEST_F(AdminFrameTest, WithoutModuleManagerTheDialogIsEmptyButCloses) {
   pd_->withModuleMgr = false;
+  // What is stored stays stored through OK.
+  pd_->GetPrinterSetup()->bJobEmail = 1;
+  pd_->GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 6;
   CAdminDlg2 dlg;
   ModalScript script;
   int tabs = -1;
@@ -275,6 +278,8 @@ TEST_F(AdminFrameTest, WithoutModuleManagerTheDialogIsEmptyButCloses) {
   EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
   EXPECT_EQ(tabs, 0);
   EXPECT_EQ(dlg.GetPage(0), nullptr);
+  EXPECT_EQ(pd_->GetPrinterSetup()->bJobEmail, 1);
+  EXPECT_NE(pd_->GetPrinterSetup()->sAdminFlags.dwFlags & (1u << 6), 0u);
 }
 
 TEST_F(AdminFrameTest, TheSortComparisonFoldsCase) {
