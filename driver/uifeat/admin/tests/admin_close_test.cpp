@@ -13,6 +13,7 @@
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
+#include "framework/ui_manager_api.h"
 #include "modal_script.h"
 #include "printer_data_model_test_support.h"
 #include "platform/commctrl_tab.h"
@@ -331,6 +332,17 @@ TEST_F(AdminCloseTest, TheStoredLocksAreAppliedToTheMainBlock) {
   EXPECT_EQ(main->Color.dwColorCorrection & 0xFu, 1u);
   EXPECT_EQ(main->Color.dwMonitorSimulation & 1u, 0u);
   EXPECT_EQ(main->Nup.wPagesPerSheet, 2);
+}
+
+TEST_F(AdminCloseTest, ANarrowTextSheetStillStoresTabOptionsAndEmail) {
+  // Sheet kind 3 leaves out only the colour copy from the default settings.
+  SetModel(false, false, false);
+  uiManager_.nPlatform = kUIPlatformAnsi;
+  CAdminDlg2 dlg;
+  EXPECT_EQ(Run(dlg, [](HWND, CAdminDlg2& d) { d.m_bQPTab = 1, d.m_bJobEmail = 1, d.m_bSendAppName = 1; }, true), 1);
+  EXPECT_EQ((Record()->sAdminFlags.dwFlags >> 8) & 3u, 1u);
+  EXPECT_NE(Record()->sAdminFlags.dwFlags & (1u << 21), 0u);
+  EXPECT_EQ(Record()->bJobEmail, 1);
 }
 
 TEST_F(AdminCloseTest, ResetAcctIDModeFollowsTheCodeList) {
