@@ -585,7 +585,9 @@ bool CAdminDlg2::CheckDefaultLogin() {
   const size_t nName = std::strlen(szName), nPassword = std::strlen(szPassword);
   if (!m_pszLoginName) m_pszLoginName = new char[2 * kLoginNameMax + 2]();
   std::snprintf(m_pszLoginName, 2 * kLoginNameMax + 2, "%s", szName);
-  std::snprintf(m_szLoginPassword, sizeof(m_szLoginPassword), "%s", szPassword);
+  // Cut to the member (a longer text is refused below by its length).
+  WipeSecret(m_szLoginPassword, sizeof(m_szLoginPassword));
+  std::memcpy(m_szLoginPassword, szPassword, strnlen(szPassword, sizeof(m_szLoginPassword) - 1));
   WipeSecret(szPassword, sizeof(szPassword));
 
   const ModelHeader header(m_pModelHeader);
