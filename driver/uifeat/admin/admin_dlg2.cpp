@@ -191,8 +191,9 @@ INT_PTR CAdminDlg2::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) 
       self->OnCommand(hDlg, wParam, lParam);
       return FALSE;
     case WM_DESTROY:
-      // The settings are stored at close with the pages' code; the window
-      // lets the object go.
+      // The settings are stored before the pages store their own parts;
+      // then the window lets the object go.
+      self->OnDestroy(hDlg, wParam, lParam);
       SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);
       return FALSE;
     default:
@@ -203,6 +204,9 @@ INT_PTR CAdminDlg2::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) 
 INT_PTR CAdminDlg2::OnInitDialog(HWND hDlg) {
   InitCommonControls();
   CApiPrinterData* pd = m_pCtrlCollection ? m_pCtrlCollection->GetPrinterData() : nullptr;
+  // The members start from the record even when the pages cannot be made,
+  // so that OK stores back what was there.
+  LoadStoredValues();
   if (!pd || !pd->GetModuleMgr()) return FALSE;
   // The print-policy module is bound with its page's code; without it the
   // dialog has no policy page.
@@ -509,7 +513,7 @@ void CAdminDlg2::OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam) {
       if (m_pPrinterSetup) m_pPrinterSetup->wPanelMessageSource = 3;
       break;
     case kResetAcctButton:
-      // The account-ID choice is reset with the accounting members' code.
+      ResetAcctIDMode();
       break;
     case kLockSettingsButton:
       // The lock settings dialog comes with the user dialogs; nothing opens.
@@ -569,9 +573,9 @@ bool CAdminDlg2::CheckDefaultLogin() {
   if (!hPage) return true;
   const INT nMaxName = m_nMaxLoginName > 0 && m_nMaxLoginName < kLoginNameMax ? m_nMaxLoginName : kLoginNameMax - 1;
   WCHAR wszName[kLoginNameMax + 1] = {};
-  WCHAR wszPassword[65] = {};
+  WCHAR wszPassword[kLoginNameMax + 1] = {};
   GetDlgItemTextW(hPage, kLoginNameEdit, wszName, nMaxName + 1);
-  GetDlgItemTextW(hPage, kLoginPasswordEdit, wszPassword, 65);
+  GetDlgItemTextW(hPage, kLoginPasswordEdit, wszPassword, kLoginNameMax + 1);
   zv::ui::TrimSpacesW(wszName, 1);
   char szName[2 * kLoginNameMax + 2] = {};
   char szPassword[sizeof(m_szLoginPassword) + 64] = {};
@@ -581,8 +585,9 @@ bool CAdminDlg2::CheckDefaultLogin() {
   const size_t nName = std::strlen(szName), nPassword = std::strlen(szPassword);
   if (!m_pszLoginName) m_pszLoginName = new char[2 * kLoginNameMax + 2]();
   lstrcpynA(m_pszLoginName, szName, 2 * kLoginNameMax + 2);
-  // A longer password is cut to the field, as the field's limit would.
-  lstrcpynA(m_szLoginPassword, szPassword, static_cast<int>(sizeof(m_szLoginPassword)));
+  // Cut to the member (a longer text is refused below by its length).
+  WipeSecret(m_szLoginPassword, sizeof(m_szLoginPassword));
+  std::memcpy(m_szLoginPassword, szPassword, strnlen(szPassword, sizeof(m_szLoginPassword) - 1));
   WipeSecret(szPassword, sizeof(szPassword));
 
   const ModelHeader header(m_pModelHeader);
@@ -591,11 +596,13 @@ bool CAdminDlg2::CheckDefaultLogin() {
   INT nField = kLoginNameEdit;
   if (wFixed == 0) {
     const size_t nMax = wFormat == 0 ? 16 : 129;
+    // The password's stored field keeps at most 16 or 64 bytes.
+    const size_t nMaxPassword = wFormat == 0 ? kSetupLoginPasswordWidth - 1 : kSetupLoginPasswordExtWidth - 1;
     if (wFormat == 0 || wFormat == 1) {
       if (nName < 1 || nName > nMax) {
         uText = wFormat == 0 ? kLoginShortText : kLoginLongText;
         uCaption = wFormat == 0 ? kLoginShortCaption : kLoginLongCaption;
-      } else if (nPassword > nMax) {
+      } else if (nPassword > nMaxPassword) {
         uText = kLoginPasswordText, uCaption = kLoginPasswordCaption, nField = kLoginPasswordEdit;
       }
     }
@@ -608,7 +615,8 @@ bool CAdminDlg2::CheckDefaultLogin() {
       uCaption = wFormat == 0 ? kLoginShortCaption : kLoginLongCaption;
     } else if (rc < 1) {
       uText = kLoginInvalidText, uCaption = kLoginLongCaption;
-    } else if (nPassword > 129) {
+    } else if (nPassword > static_cast<size_t>(wFormat == 0 ? kSetupLoginPasswordWidth - 1
+                                                            : kSetupLoginPasswordExtWidth - 1)) {
       uText = kLoginPasswordText, uCaption = kLoginPasswordCaption, nField = kLoginPasswordEdit;
     }
   }
@@ -704,6 +712,15 @@ INT_PTR CAdminDlg2::UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, L
   CAdminDlg2* self = PageObject(hDlg);
   if (self && uMsg == WM_INITDIALOG) {
     self->m_hDlg = hDlg;
+    // The stored default login, so that OK's check reads what is stored
+    // (the password edit is masked; the wide copy is wiped).
+    WCHAR wszText[kLoginNameMax + 1] = {};
+    if (self->m_pszLoginName && zv::ui::WidenText(wszText, kLoginNameMax + 1, self->m_pszLoginName, CP_UTF8, true))
+      SetDlgItemTextW(hDlg, kLoginNameEdit, wszText);
+    WCHAR wszPassword[sizeof(m_szLoginPassword)] = {};
+    if (zv::ui::WidenText(wszPassword, sizeof(m_szLoginPassword), self->m_szLoginPassword, CP_UTF8, true))
+      SetDlgItemTextW(hDlg, kLoginPasswordEdit, wszPassword);
+    WipeSecret(wszPassword, sizeof(wszPassword));
     DisableChildren(hDlg);
   }
   return 0;
@@ -713,6 +730,12 @@ INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, 
   CAdminDlg2* self = PageObject(hDlg);
   if (self && uMsg == WM_INITDIALOG) {
     self->m_hDlg = hDlg;
+    char szId[sizeof(m_szAcctID[0]) + 1] = {};
+    std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
+    SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
+    // The stored account-ID choice.
+    const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
+    if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
     DisableChildren(hDlg);
   }
   return 0;

@@ -58,15 +58,6 @@ void ClickTab(HWND tab, int index) {
 class AdminFrameTest : public admintest::AdminHostTest {
  protected:
   void Rebind(const char* language) { pd_ = Bind(language); }
-  // The model's flag bit (offset of its 32-bit word) or 16-bit word.
-  void SetBit(UINT offset, UINT bit, bool on) {
-    BYTE* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
-    DWORD v = 0;
-    std::memcpy(&v, h + offset, 4);
-    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
-    std::memcpy(h + offset, &v, 4);
-  }
-  void SetWord(UINT offset, WORD value) { std::memcpy(reinterpret_cast<BYTE*>(pd_->GetModelHeader()) + offset, &value, 2); }
   void SetModel(bool userLogin, bool accounting) {
     SetBit(206, 23, userLogin);
     SetBit(202, 0, false);
@@ -178,10 +169,12 @@ TEST_F(AdminFrameTest, TheAccountIdIsCheckedOnOk) {
     SCOPED_TRACE(c.what);
     SetBit(198, 15, c.eightDigits);
     zv::msgbox::Clear();
+    // The dialog starts from the stored job accounting with a fixed ID.
+    PRINTER_SETUP* setup = pd_->GetPrinterSetup();
+    setup->sAdminFlags.dwFlags |= 1u << 2;
+    setup->sAdminFlags.bFixedCode = 1;
+    std::memcpy(setup->sAdminFlags.szManageCode, "7654321", 8);
     CAdminDlg2 dlg;
-    dlg.m_bAccounting = 1;
-    dlg.m_bAcctFixedID = 1;
-    std::memcpy(dlg.m_szAcctID[0], "7654321", 8);
     bool stayed = false;
     std::string after;
     ModalScript script;
@@ -218,6 +211,9 @@ TEST_F(AdminFrameTest, TheDefaultLoginIsCheckedOnOk) {
       {"short: empty name", 0, u"  ", u"", 3419},
       {"long: a name", 1, u"Alice Smith", u"pw", 0},
       {"long: empty name", 1, u"", u"", 3447},
+      // The stored field keeps 64 bytes of password.
+      {"long: 64-byte password", 1, u"Alice", std::u16string(64, u'p'), 0},
+      {"long: 65-byte password", 1, u"Alice", std::u16string(65, u'p'), 3421},
       // A format the checks do not know: OK closes.
       {"other format", 2, u"", u"", 0},
   };
@@ -227,8 +223,8 @@ TEST_F(AdminFrameTest, TheDefaultLoginIsCheckedOnOk) {
     SetWord(258, c.format);
     SetWord(298, 0);
     zv::msgbox::Clear();
+    pd_->GetPrinterSetup()->sAdminFlags2.bUserLogin = 1;
     CAdminDlg2 dlg;
-    dlg.m_bUserLogin = 1;
     dlg.m_nMaxLoginName = 64;
     ModalScript script;
     script.Then([&](HWND h) {
@@ -252,9 +248,9 @@ TEST_F(AdminFrameTest, WithJobAccountingButNoAccountIdCheckOkCloses) {
   // (W190.12): OK closes.
   SetModel(false, false);
   SetBit(202, 0, true);
+  pd_->GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 2;
+  pd_->GetPrinterSetup()->sAdminFlags.bFixedCode = 1;
   CAdminDlg2 dlg;
-  dlg.m_bAccounting = 1;
-  dlg.m_bAcctFixedID = 1;
   ModalScript script;
   bool page = false;
   script.Then([&](HWND h) {
@@ -269,6 +265,9 @@ TEST_F(AdminFrameTest, WithJobAccountingButNoAccountIdCheckOkCloses) {
 
 TEST_F(AdminFrameTest, WithoutModuleManagerTheDialogIsEmptyButCloses) {
   pd_->withModuleMgr = false;
+  // What is stored stays stored through OK.
+  pd_->GetPrinterSetup()->bJobEmail = 1;
+  pd_->GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 6;
   CAdminDlg2 dlg;
   ModalScript script;
   int tabs = -1;
@@ -279,6 +278,8 @@ TEST_F(AdminFrameTest, WithoutModuleManagerTheDialogIsEmptyButCloses) {
   EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
   EXPECT_EQ(tabs, 0);
   EXPECT_EQ(dlg.GetPage(0), nullptr);
+  EXPECT_EQ(pd_->GetPrinterSetup()->bJobEmail, 1);
+  EXPECT_NE(pd_->GetPrinterSetup()->sAdminFlags.dwFlags & (1u << 6), 0u);
 }
 
 TEST_F(AdminFrameTest, TheSortComparisonFoldsCase) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ class AdminHostTest : public uitest::PrinterHostTest {
     zv::msgbox::Clear();
     PrinterHostTest::TearDown();
   }
+  // The model's flag bit (offset of its 32-bit word) or 16-bit word.
+  void SetBit(UINT offset, UINT bit, bool on) {
+    BYTE* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+    DWORD v = 0;
+    std::memcpy(&v, h + offset, 4);
+    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
+    std::memcpy(h + offset, &v, 4);
+  }
+  void SetWord(UINT offset, WORD value) { std::memcpy(reinterpret_cast<BYTE*>(pd_->GetModelHeader()) + offset, &value, 2); }
   std::u16string Text(UINT id) {
     WCHAR text[512] = {};
     pd_->GetString(id, text, 512, nullptr, 0);

@@ -84,16 +84,46 @@ class CAdminDlg2 : public BaseDlg {
   char* m_pszLoginName = nullptr;
   char m_szLoginPassword[129] = {};
   HWND m_hUserIDList = nullptr;
+  BYTE m_bAcctIDList = 0;
+  BYTE m_bAcctNoID = 0;
+  BYTE m_bAcctValidateUserName = 0;
+  INT m_nManageCodes = 0;
+  BYTE m_bFrontPanelMessage = 0;
+  WORD m_wFrontPanelMessageMode = 0;
   BYTE m_bColorPageCount = 0;
+  BYTE m_bQPTab = 0;
+  BYTE m_bQPTabOnly = 0;
+  BYTE m_bQPDefault = 0;
+  BYTE m_bAssociateProfile = 0;
+  BYTE m_bQPFlag = 0;
+  BYTE m_bHideFactoryDefaultProfile = 0;
+  BYTE m_bSendAppName = 0;
+  BYTE m_bHideLowerPane = 0;
   BYTE m_bJobEmail = 0;
   BYTE m_bJobEmailMode1 = 0;
+  BYTE m_bJobEmailMode2 = 0;
+  BYTE m_bJobEmailOption = 0;
   BYTE m_bLongEmailAddress = 0;
-  char m_szJobEmailAddress[129] = {};
-  char m_szJobEmailAddressLong[257] = {};
+  WCHAR m_szJobEmailAddress[129] = {};
+  WCHAR m_szJobEmailAddressLong[257] = {};
   INT m_nSortOrder[2] = {};
+
+  // Storing at close: what the pages edited goes into the setup record,
+  // the main private block and the printer values after OK; after Cancel
+  // only an inconsistent job-accounting state is repaired.
+  INT_PTR OnDestroy(HWND hDlg, WPARAM wParam, LPARAM lParam);
+  void SaveUserLogin();
+  void SaveAccounting();
+  void SaveFrontPanelMessage();
+  // Command 1768 and every change of the code list: the account-ID choice
+  // on the accounting page (m_hDlg) back to what the code list allows.
+  void ResetAcctIDMode();
 
  private:
   INT_PTR OnInitDialog(HWND hDlg);
+  // The members the pages edit, from the setup record as it stands.
+  void LoadStoredValues();
+  void ApplyLocksToMain();
   void InitTabFont(HWND hDlg);
   void ChooseTabFont();
   void InitMainControls(HWND hDlg);
