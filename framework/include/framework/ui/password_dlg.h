@@ -201,7 +201,6 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
  private:
   char m_szTyped[zv::ui::kPasswordBufferBytes] = {};
   WCHAR m_wszCaption[kResStringChars] = {};
-  WCHAR m_wszMessage[kResStringChars] = {};
   IdtPasswordEntry* m_pEntry = nullptr;
 };
 
