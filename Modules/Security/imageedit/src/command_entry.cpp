@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageedit/edit_wnd.h"
 #include "imageedit/grid.h"
 #include "imageedit/mie_file.h"
 #include "imageedit/sheet.h"
@@ -111,10 +112,8 @@ int ProcessCommand(MieCommandBlock* block) {
 
 int DoEdit(MieEditParams* params) {
   if (!params) return 0;
-  // The editor's windows are not part of this library yet.
-  OutputDebugStringA("VQIEDIT: the editor window is not available\n");
-  params->Result = kMieResultNoWindow;
-  return 0;
+  CCPEditWnd editor;
+  return editor.Run(params);
 }
 
 int DrawFile(MieEditParams* params) {
