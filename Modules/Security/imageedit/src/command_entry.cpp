@@ -17,10 +17,7 @@
 #include "platform/winuser_metrics.h"
 
 namespace mie {
-namespace {
 
-// Copies at most size - 1 bytes of the text (itself read within `limit`
-// bytes) and terminates.
 void CopyCut(char* to, size_t size, const char* from, size_t limit) {
   if (!to || size == 0) return;
   const size_t n = from ? std::min(strnlen(from, limit), size - 1) : 0;
@@ -28,16 +25,12 @@ void CopyCut(char* to, size_t size, const char* from, size_t limit) {
   to[n] = 0;
 }
 
+namespace {
+
 std::string WithBackslash(std::string path) {
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   return path;
 }
-
-// Index of MieEditParams::FieldTexts for each field type of the objects.
-constexpr int kFieldTextOfType[MieEditContext::kFieldTexts] = {
-    kMieFieldCCompany, kMieFieldCDepart, kMieFieldCFaxNum, kMieFieldCName,   kMieFieldComment,
-    kMieFieldMCompany, kMieFieldMDepart, kMieFieldMFaxNum, kMieFieldMName,   kMieFieldMTelNum,
-};
 
 }  // namespace
 

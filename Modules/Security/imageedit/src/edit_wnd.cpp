@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "imageedit/command_entry.h"
 #include "imageedit/file_info_dlg.h"
 #include "imageedit/objects.h"
 #include "platform/commdlg.h"
@@ -28,11 +29,6 @@ constexpr int kNewDrawingSize = 1200;
 // The default text of each caller field (MieFieldText order): string 102 +
 // the field type.
 constexpr UINT kDefaultFieldText[kMieFieldTextCount] = {105, 102, 103, 104, 110, 107, 108, 109, 111, 106};
-// The context's field types 0-9 in the caller's order.
-constexpr int kFieldTextOfType[MieEditContext::kFieldTexts] = {
-    kMieFieldCCompany, kMieFieldCDepart, kMieFieldCFaxNum, kMieFieldCName,  kMieFieldComment,
-    kMieFieldMCompany, kMieFieldMDepart, kMieFieldMFaxNum, kMieFieldMName,  kMieFieldMTelNum,
-};
 
 // Commands whose windows are not part of this library yet: the file
 // commands, printing and help stay unavailable until they are.
@@ -50,13 +46,7 @@ bool NotAvailable(int command) {
   }
 }
 
-void CopyCut(char* buffer, size_t size, const char* text) {
-  if (!buffer || size == 0) return;
-  size_t n = text ? std::strlen(text) : 0;
-  if (n >= size) n = size - 1;
-  if (n) std::memcpy(buffer, text, n);
-  buffer[n] = 0;
-}
+void CopyCut(char* buffer, size_t size, const char* text) { mie::CopyCut(buffer, size, text, size); }
 
 // The absolute form of a folder (ANSI, at most size - 1 bytes), without
 // one trailing backslash.
@@ -132,7 +122,7 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   Context.RightToLeft = Params.RightToLeft != 0;
   Context.FilePath.assign(Params.FilePath, strnlen(Params.FilePath, kMieFilePathSize - 1));
   for (int type = 0; type < MieEditContext::kFieldTexts; ++type) {
-    Context.FieldTexts[type] = Params.FieldTexts[kFieldTextOfType[type]];
+    Context.FieldTexts[type] = Params.FieldTexts[mie::kFieldTextOfType[type]];
   }
   // 4. The class.
   WNDCLASSW wc{};
