@@ -9,12 +9,15 @@
 #include "imageedit/objects.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
+#include "platform/htmlhelp.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/resources.h"
 #include "platform/verinfo.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
 #include "platform/winuser_images.h"
 #include "platform/winuser_menu.h"
 #include "platform/winuser_metrics.h"
@@ -31,7 +34,7 @@ constexpr int kNewDrawingSize = 1200;
 constexpr UINT kDefaultFieldText[kMieFieldTextCount] = {105, 102, 103, 104, 110, 107, 108, 109, 111, 106};
 
 // Commands whose windows are not part of this library yet: the file
-// commands, printing and help stay unavailable until they are.
+// commands and printing stay unavailable until they are.
 bool NotAvailable(int command) {
   switch (command) {
     case 2786:  // Open
@@ -39,7 +42,6 @@ bool NotAvailable(int command) {
     case 2788:  // Save As
     case 2789:  // Print
     case 2790:  // New
-    case 2831:  // help contents
       return true;
     default:
       return false;
@@ -65,7 +67,83 @@ void AbsoluteFolder(const char* folder, char* out, size_t size) {
   CopyCut(out, size, narrow.c_str());
 }
 
+// The popup topic of each control id that has one.
+struct HelpTopic {
+  int control;
+  UINT topic;
+};
+constexpr HelpTopic kHelpTopics[] = {
+    {1, 2000},    {2, 2001},    {1036, 2002}, {1031, 2003}, {1034, 2004}, {1035, 2005}, {1043, 2006},
+    {1011, 2009}, {1028, 2010}, {1018, 2011}, {1027, 2013}, {1023, 2014}, {1002, 2015}, {1012, 2015},
+    {1013, 2015}, {1038, 2016}, {1003, 2017}, {1005, 2018}, {1006, 2019}, {1007, 2020}, {1037, 2021},
+};
+
+// The help file string of each primary language (the popup string is 100 on).
+struct HelpLanguage {
+  int primary;
+  UINT help;
+};
+constexpr HelpLanguage kHelpLanguages[] = {
+    {1, 122},  {5, 118},  {6, 111},  {7, 102},  {10, 104}, {11, 117}, {12, 101}, {13, 124},
+    {14, 119}, {16, 103}, {17, 105}, {18, 106}, {19, 112}, {20, 116}, {21, 115}, {25, 114},
+    {29, 113}, {31, 120}, {39, 121}, {41, 123}, {192, 107}, {193, 108},
+};
+
 }  // namespace
+
+void CCPEditWnd::HelpFiles(int languageId, UINT* helpString, UINT* popupString) {
+  UINT help = 100;
+  const int primary = languageId & 0xFF;
+  if (primary == 22) {
+    help = languageId == 1046 ? 109 : languageId == 2070 ? 110 : 100;
+  } else {
+    for (const auto& row : kHelpLanguages) {
+      if (row.primary == primary) help = row.help;
+    }
+  }
+  *helpString = help;
+  *popupString = help + 100;
+}
+
+void CCPEditWnd::ShowHelp(int controlId, HWND control, POINT at) {
+  UINT helpString = 100, popupString = 200;
+  HelpFiles(Params.LanguageId, &helpString, &popupString);
+  char helpFile[kBufferSize] = {};
+  char popupFile[kBufferSize] = {};
+  if (LoadStringA(Module, helpString, helpFile, sizeof(helpFile)) <= 0 || !helpFile[0]) {
+    LoadStringA(Module, 100, helpFile, sizeof(helpFile));
+  }
+  if (LoadStringA(Module, popupString, popupFile, sizeof(popupFile)) <= 0 || !popupFile[0]) {
+    LoadStringA(Module, 200, popupFile, sizeof(popupFile));
+  }
+  // The folder of the editor library.
+  char16_t own[kBufferSize] = {};
+  const DWORD n = GetModuleFileNameW(Module, own, kBufferSize);
+  std::string folder;
+  for (DWORD i = 0; i < n && i < kBufferSize; ++i) folder.push_back(own[i] < 0x80 ? static_cast<char>(own[i]) : '?');
+  const size_t slash = folder.find_last_of('\\');
+  folder.resize(slash == std::string::npos ? 0 : slash);
+  UINT topic = 0;
+  for (const auto& row : kHelpTopics) {
+    if (row.control == controlId) topic = row.topic;
+  }
+  // Built within the buffers: a longer path is cut, never written past.
+  char path[2 * kBufferSize + 8] = {};
+  if (!topic) {
+    std::snprintf(path, sizeof(path), "%s\\%s", folder.c_str(), helpFile);
+    HtmlHelpA(Window, path, HH_DISPLAY_TOPIC, 0);
+    return;
+  }
+  std::snprintf(path, sizeof(path), "%s\\%s::/%s", folder.c_str(), helpFile, popupFile);
+  HH_POPUPA popup{};
+  popup.cbStruct = sizeof(popup);
+  popup.idString = topic;
+  popup.pt = at;
+  popup.clrForeground = static_cast<COLORREF>(-1);
+  popup.clrBackground = static_cast<COLORREF>(-1);
+  popup.rcMargins = RECT{-1, -1, -1, -1};
+  HtmlHelpA(control, path, HH_DISPLAY_TEXT_POPUP, reinterpret_cast<DWORD_PTR>(&popup));
+}
 
 CCPEditWnd::CCPEditWnd() : Image(&Context) {}
 
@@ -344,6 +422,7 @@ void CCPEditWnd::Execute(int command) {
     case 2817: Insert(kObjEllipse, nullptr, false); break;
     case 2818: InsertImage(); break;
     case 2819: Insert(kObjText, "", false); break;
+    case 2831: ShowHelp(0, Window, POINT{0, 0}); break;
     // The sheet swaps left and right for a right-to-left drawing itself.
     case 2820:
     case 2822:
@@ -390,8 +469,8 @@ void CCPEditWnd::Execute(int command) {
         Insert(kObjField, &kFieldOfCommand[command - 2805], false);
         break;
       }
-      // Open, Save, Save As, New, Print and help come with the file
-      // commands; every other id does nothing.
+      // Open, Save, Save As, New and Print come with the file commands;
+      // every other id does nothing.
       return;
   }
   RefreshCommandStates();
@@ -417,6 +496,11 @@ LRESULT CCPEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The save prompt comes with the file commands.
       DestroyWindow(Window);
       return 0;
+    case WM_HELP: {
+      const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
+      if (info) ShowHelp(info->iCtrlId, static_cast<HWND>(info->hItemHandle), info->MousePos);
+      return 0;
+    }
     case WM_CONTEXTMENU:
       ShowContextMenu(lParam);
       return 0;

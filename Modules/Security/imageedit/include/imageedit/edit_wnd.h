@@ -50,6 +50,12 @@ class CCPEditWnd : public CCPEDrawKit {
   // The enabled state of a menu item or toolbar button.
   bool CommandEnabled(int command) const;
   void Layout();
+  // The help file and the popup topics file for the language (strings of
+  // the editor library's own module).
+  static void HelpFiles(int languageId, UINT* helpString, UINT* popupString);
+  // Help for a control id: its popup topic, or the help file's default
+  // topic for a control not in the table (0: help contents).
+  void ShowHelp(int controlId, HWND control, POINT at);
   // The loop's accelerator step: keys of the main window, and Esc from any
   // other window, go through the table. True when the message was consumed.
   bool TranslateKey(MSG* msg);

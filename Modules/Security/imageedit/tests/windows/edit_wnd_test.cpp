@@ -17,7 +17,10 @@
 #include "imageedit/file_info_dlg.h"
 #include "imageedit/objects.h"
 #include "platform/msgbox.h"
+#include "platform/htmlhelp.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
+#include "platform/winuser_dialog.h"
 #include "platform/winuser.h"
 #include "platform/winuser_menu.h"
 #include "platform/winuser_metrics.h"
@@ -70,11 +73,11 @@ class EditWndTest : public imageedit_test::DialogTest {
   }
   // Answers the new drawing's size dialog with OK, then runs the steps in
   // the editor's loop and closes the editor.
-  int RunNew(std::vector<std::function<void()>> steps) {
+  int RunNew(std::vector<std::function<void()>> steps, const char16_t* sizeCaption = u"Sheet Size") {
     steps.push_back([] { SendMessageW(Main(), WM_COMMAND, 2791, 0); });
     Steps editing(std::move(steps));
     DuringModal size([&] {
-      const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
+      const HWND dialog = zv::ui::FindByCaption(sizeCaption);
       ASSERT_NE(dialog, nullptr);
       zv::ui::Click(GetDlgItem(dialog, IDOK));
       editing.Start();
@@ -353,6 +356,59 @@ TEST_F(EditWndTest, EscEndsTextEditingFromTheEditorControl) {
   EXPECT_TRUE(mainDeleteTaken);
   EXPECT_EQ(objectsAfterDelete, 0u);
   EXPECT_TRUE(zv::msgbox::Shown().empty());
+}
+
+TEST(EditWndHelpTest, HelpFileByLanguage) {
+  const struct {
+    int language;
+    UINT help, popup;
+  } rows[] = {
+      {1031, 102, 202},  // German
+      {1046, 109, 209},  // Brazilian Portuguese
+      {2070, 110, 210},  // Portuguese
+      {0x0C16, 100, 200},  // another Portuguese variant: English
+      {192, 107, 207},   // Simplified Chinese
+      {193, 108, 208},
+      {1033, 100, 200},
+      {0x7F, 100, 200},  // unknown
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.language);
+    UINT help = 0, popup = 0;
+    CCPEditWnd::HelpFiles(row.language, &help, &popup);
+    EXPECT_EQ(help, row.help);
+    EXPECT_EQ(popup, row.popup);
+  }
+}
+
+TEST_F(EditWndTest, HelpShowsPopupTopicsAndTheDefaultTopic) {
+  params_.LanguageId = 1031;
+  std::vector<zv::ui::LoggedCall> calls;
+  EXPECT_EQ(RunNew({[&] {
+    zv::ui::ClearCallLog();
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iCtrlId = 1028;
+    info.hItemHandle = Editor()->ToolBar.Window;
+    info.MousePos = POINT{10, 20};
+    SendMessageW(Main(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    info.iCtrlId = 4242;
+    SendMessageW(Main(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    Editor()->Execute(2831);
+    for (const auto& call : zv::ui::ReadCallLog()) {
+      if (call.name == "HtmlHelpA") calls.push_back(call);
+    }
+  }},
+                   u"Blattgr\u00f6\u00dfe"),
+            1);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_NE(calls[0].args.find("WLCPGER1.chm::/htpopups.txt"), std::string::npos) << calls[0].args;
+  EXPECT_NE(calls[0].args.find("popup id 2010"), std::string::npos) << calls[0].args;
+  for (int i : {1, 2}) {
+    EXPECT_NE(calls[i].args.find("WLCPGER1.chm"), std::string::npos) << calls[i].args;
+    EXPECT_EQ(calls[i].args.find("::/"), std::string::npos) << calls[i].args;
+    EXPECT_NE(calls[i].args.find("command 0x0"), std::string::npos) << calls[i].args;
+  }
 }
 
 TEST_F(EditWndTest, AboutBoxClosesWithOk) {
