@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageedit/edit_wnd.h"
 #include "imageedit/grid.h"
 #include "imageedit/mie_file.h"
 #include "imageedit/sheet.h"
@@ -16,10 +17,7 @@
 #include "platform/winuser_metrics.h"
 
 namespace mie {
-namespace {
 
-// Copies at most size - 1 bytes of the text (itself read within `limit`
-// bytes) and terminates.
 void CopyCut(char* to, size_t size, const char* from, size_t limit) {
   if (!to || size == 0) return;
   const size_t n = from ? std::min(strnlen(from, limit), size - 1) : 0;
@@ -27,16 +25,12 @@ void CopyCut(char* to, size_t size, const char* from, size_t limit) {
   to[n] = 0;
 }
 
+namespace {
+
 std::string WithBackslash(std::string path) {
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
   return path;
 }
-
-// Index of MieEditParams::FieldTexts for each field type of the objects.
-constexpr int kFieldTextOfType[MieEditContext::kFieldTexts] = {
-    kMieFieldCCompany, kMieFieldCDepart, kMieFieldCFaxNum, kMieFieldCName,   kMieFieldComment,
-    kMieFieldMCompany, kMieFieldMDepart, kMieFieldMFaxNum, kMieFieldMName,   kMieFieldMTelNum,
-};
 
 }  // namespace
 
@@ -111,10 +105,8 @@ int ProcessCommand(MieCommandBlock* block) {
 
 int DoEdit(MieEditParams* params) {
   if (!params) return 0;
-  // The editor's windows are not part of this library yet.
-  OutputDebugStringA("VQIEDIT: the editor window is not available\n");
-  params->Result = kMieResultNoWindow;
-  return 0;
+  CCPEditWnd editor;
+  return editor.Run(params);
 }
 
 int DrawFile(MieEditParams* params) {
