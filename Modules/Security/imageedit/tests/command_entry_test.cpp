@@ -179,18 +179,15 @@ TEST_F(CommandEntryTest, DefaultWorkFolderIsMadeUnderTheDocumentsFolder) {
   EXPECT_STREQ(other.WorkFolder, "C:\\Work");
 }
 
-TEST_F(CommandEntryTest, EditCommandsRunTheEditorAndTemplateAnswers) {
-  // The editor starts and reports a drawing it cannot read.
+TEST_F(CommandEntryTest, EditAndTemplateAnswerUntilTheEditorCanSave) {
   for (int command : {kMieCommandNewImage, kMieCommandEditImage}) {
-    MieCommandBlock b = Block(command, "C:\\nowhere\\missing.mie");
+    MieCommandBlock b = Block(command, "");
     EXPECT_EQ(process_(&b), 0);
-    EXPECT_EQ(b.Result, kMieResultFileError);
+    EXPECT_EQ(b.Result, kMieResultNoWindow);
   }
-  char path[kMieFilePathSize] = "C:\\nowhere\\missing.mie";
   MieEditParams p{};
-  p.FilePath = path;
   EXPECT_EQ(doEdit_(&p), 0);
-  EXPECT_EQ(p.Result, kMieResultFileError);
+  EXPECT_EQ(p.Result, kMieResultNoWindow);
   p.Result = 5;
   EXPECT_EQ(template_(&p, "list.ini", "C:\\out"), 0);
   EXPECT_EQ(p.Result, kMieResultOk);

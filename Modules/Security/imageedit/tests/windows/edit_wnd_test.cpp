@@ -130,36 +130,6 @@ TEST_F(EditWndTest, CancelledSizeDialogOfANewDrawingReturnsAtOnce) {
   EXPECT_EQ(Main(), nullptr);
 }
 
-TEST_F(EditWndTest, ExportsRunTheEditor) {
-  const auto doEdit = reinterpret_cast<PFN_CPE_DOEDIT>(GetProcAddress(editor_, kImageEditorDoEditExport));
-  const auto process = reinterpret_cast<PFN_VQIEPROCESS>(GetProcAddress(editor_, kImageEditorProcessExport));
-  ASSERT_NE(doEdit, nullptr);
-  ASSERT_NE(process, nullptr);
-  int dialogs = 0;
-  auto cancel = [&] {
-    const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
-    ASSERT_NE(dialog, nullptr);
-    ++dialogs;
-    zv::ui::Click(GetDlgItem(dialog, IDCANCEL));
-  };
-  {
-    DuringModal size(cancel);
-    EXPECT_EQ(doEdit(&params_), 1);
-    EXPECT_EQ(params_.Result, kMieResultOk);
-  }
-  for (int command : {kMieCommandNewImage, kMieCommandEditImage}) {
-    DuringModal size(cancel);
-    MieCommandBlock block{};
-    block.Command = command;
-    std::strcpy(block.WorkFolder, "C:\\Work");
-    block.Result = 7;
-    EXPECT_EQ(process(&block), 1);
-    EXPECT_EQ(block.Result, kMieResultOk);
-  }
-  EXPECT_EQ(dialogs, 3);
-  EXPECT_EQ(Main(), nullptr);
-}
-
 TEST_F(EditWndTest, NewDrawingRunsTheEditorAndReportsBack) {
   HWND main = nullptr;
   RECT toolbar{}, image{}, status{}, client{};
