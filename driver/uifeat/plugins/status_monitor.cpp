@@ -20,7 +20,6 @@ using namespace plugins;
 
 namespace {
 
-constexpr DWORD Bit(int n) { return 1u << n; }
 constexpr size_t kMaxPathChars = 259;
 
 std::string Narrow(const char16_t* p) {
