@@ -551,13 +551,16 @@ bool CControlSetFinishing::DeActivate(UINT) {
 // ---- Page and sheet procedures --------------------------------------------------
 
 INT_PTR CControlSetFinishing::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  const DWORD dwHelp = BothFoldUnits() ? kHelpIdBothFolds : kHelpIdOtherwise;
+  // The help id reads the model header, which is only read for the help
+  // messages: the page window may get its last messages (WM_DESTROY) after
+  // the printer data has gone.
+  auto helpId = [this] { return BothFoldUnits() ? kHelpIdBothFolds : kHelpIdOtherwise; };
   switch (uMsg) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND: OnCommand(wParam, lParam); return 0;
     case WM_HOTKEY: OnHotKey(lParam); return 0;
-    case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), dwHelp); return 1;
-    case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), dwHelp); return 1;
+    case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), helpId()); return 1;
+    case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), helpId()); return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       BeginPaint(hWnd, &ps);

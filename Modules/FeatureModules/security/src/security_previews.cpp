@@ -182,12 +182,11 @@ bool CopyBitmap(HDC hdcRef, HBITMAP hFrom, HBITMAP hTo, INT cx, INT cy) {
 // The security-watermark preview.
 
 CDrawPreview::CDrawPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* pUIManager, CApiPrinterData* pPrinterData,
-                           DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL bSecurityOn)
+                           DEVMODEW* /*pDevMode*/, CSPKGSettings* pSettings, BOOL bSecurityOn)
     : m_hPage(hPage),
       m_pMain(pMain),
       m_pUIManager(pUIManager),
       m_pPrinterData(pPrinterData),
-      m_pDevMode(pDevMode),
       m_pSettings(pSettings),
       m_bSecurityOn(bSecurityOn) {
   // The code pages whose texts the ANSI calls convert (254 stands in the
@@ -626,15 +625,13 @@ void CDrawPreview::DrawImageLayer(HDC hdc, UINT uTileId) {
 // ---------------------------------------------------------------------------
 // The ID-tracking preview.
 
-CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* pUIManager, CApiPrinterData* pPrinterData,
-                         DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL bIDTracking)
+CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* /*pUIManager*/, CApiPrinterData* pPrinterData,
+                         DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL /*bIDTracking*/)
     : m_hPage(hPage),
       m_pMain(pMain),
-      m_pUIManager(pUIManager),
       m_pPrinterData(pPrinterData),
       m_pDevMode(pDevMode),
-      m_pSettings(pSettings),
-      m_bIDTracking(bIDTracking) {
+      m_pSettings(pSettings) {
   LoadPaperSizes();
 }
 

@@ -262,7 +262,6 @@ class CDrawPreview {
   CApiUIManager* m_pUIManager;
   CApiPrinterData* m_pPrinterData;
   HGDIOBJ m_hPrevBitmap = nullptr;
-  DEVMODEW* m_pDevMode;
   CSPKGSettings* m_pSettings;
   BOOL m_bSecurityOn;
   UINT m_uCodePage = 0;
@@ -321,12 +320,10 @@ class CIDTPreview {
   HWND m_hPage;
   HBITMAP m_hSurface = nullptr;
   PDMAIN* m_pMain;
-  CApiUIManager* m_pUIManager;
   CApiPrinterData* m_pPrinterData;
   HGDIOBJ m_hPrevBitmap = nullptr;
   DEVMODEW* m_pDevMode;
   CSPKGSettings* m_pSettings;
-  BOOL m_bIDTracking;
   WORD m_wSheetW = 0;
   WORD m_wSheetH = 0;
   WORD m_wPageW = 0;
