@@ -82,7 +82,8 @@ class EditWndTest : public imageedit_test::DialogTest {
       zv::ui::Click(GetDlgItem(dialog, IDOK));
       editing.Start();
     });
-    return mie::DoEdit(&params_);
+    CCPEditWnd editor;
+    return editor.Run(&params_);
   }
   char filePath_[kMieFilePathSize] = {};
   char settings_[4] = "NUL";
@@ -103,7 +104,10 @@ TEST_F(EditWndTest, StartUpFailuresReportTheirResults) {
 
 TEST_F(EditWndTest, MissingDrawingShowsTheFileMessage) {
   std::strcpy(filePath_, "C:\\nowhere\\missing.mie");
-  EXPECT_EQ(mie::DoEdit(&params_), 0);
+  {
+    CCPEditWnd editor;
+    EXPECT_EQ(editor.Run(&params_), 0);
+  }
   EXPECT_EQ(params_.Result, kMieResultFileError);
   const auto shown = zv::msgbox::Shown();
   // The file's own message, then the editor's.
