@@ -1,6 +1,9 @@
 // A test fixture whose tests each run on a state folder of their own (a
 // sub-folder of the program's temporary one named after the test), for tests
-// that damage or fill the store. The store is closed on each switch.
+// that damage or fill the store. The store is closed on each switch, and the
+// test's folder is removed when the test ends (a driver install in it holds
+// hundreds of megabytes, and a program runs many such tests):
+// ZV_TEST_KEEP_STATE=1 keeps it, as it keeps the program's folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +27,10 @@ class OwnStateFolder : public ::testing::Test {
   void TearDown() override {
     zv::state::SetStoreWriteFaultForTests(0);
     Use(StateDir());
+    if (!std::getenv("ZV_TEST_KEEP_STATE")) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder_, ec);
+    }
   }
   // Points the store at another folder from the next call on.
   static void Use(const std::filesystem::path& folder) {
