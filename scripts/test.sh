@@ -220,6 +220,7 @@ done_with tsan
 
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
 stage_start=$SECONDS
+echo "== disk before the fuzz runs: $(df -h --output=avail . | tail -n1 | tr -d ' ') free here, $(df -h --output=avail "${TMPDIR:-/tmp}" | tail -n1 | tr -d ' ') in ${TMPDIR:-/tmp}"
 fuzz_one() {
   local name=$1 corpus=$2 seconds=$3
   local bin=build/fuzz/fuzzers/$name work
@@ -231,7 +232,7 @@ fuzz_one() {
   local ok=1
   if ! "$bin" -runs=0 "$corpus" >"$work/replay.log" 2>&1; then
     echo "== fuzz $name: corpus replay FAILED"; tail -n 40 "$work/replay.log"; ok=0
-    echo "fuzz $name: corpus replay failed" >>"$ZV_FAILURES"
+    echo "fuzz $name: corpus replay failed: $(grep -m1 -E 'ERROR|SUMMARY|deadly|No space|cannot|error' "$work/replay.log" || tail -n1 "$work/replay.log")" >>"$ZV_FAILURES"
   elif ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
         -artifact_prefix="$ZV_STATE_DIR/" "$work" "$corpus" >"$work/fuzz.log" 2>&1; then
     echo "== fuzz $name: FAILED"; tail -n 60 "$work/fuzz.log"; ok=0
