@@ -524,11 +524,18 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-advanced-colour.png")) << r.out;
   EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
   EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
-  for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values"}) {
+  for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values",
+                           "colour-correction", "halftone", "graphics"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;
   }
+  // Host colour matching chosen in the colour correction dialog is the
+  // system's matching after the sheet's OK.
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "colour-correction", "--actions",
+            ActionsFile("correction-host", "click 1691\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "color-correction"}).out.rfind("color-correction = 2", 0), 0u);
   r = Host({"properties", printer, "--dialog", "custom-quality"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("needs --document"), std::string::npos) << r.err;
