@@ -12,6 +12,7 @@
 #include "uifeat/color_correct_setting_dlg.h"
 #include "uifeat/correction_dlg.h"
 #include "uifeat/custom_quality_entry.h"
+#include "uifeat/font_dlg.h"
 #include "uifeat/graphics_settings_dlg.h"
 #include "uifeat/halftone_dlg.h"
 #include "uifeat/lean_print_dlg.h"
@@ -86,6 +87,11 @@ void OpenGraphicsSettings(const ImagingDialogHost& host) {
   dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
 }
 
+void OpenFont(const ImagingDialogHost& host) {
+  FontDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
 // As the graphics settings dialog's halftone button opens it.
 void OpenHalftone(const ImagingDialogHost& host) {
   HalfToneDlg dlg;
@@ -105,6 +111,7 @@ constexpr Row kDialogs[] = {
     {"colour-correction", &OpenColourCorrection},
     {"halftone", &OpenHalftone},
     {"graphics", &OpenGraphicsSettings},
+    {"font", &OpenFont},
 };
 
 const Row* Find(const char* pszName) {

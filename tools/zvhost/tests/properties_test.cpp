@@ -525,7 +525,7 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
   EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
   for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values",
-                           "colour-correction", "halftone", "graphics"}) {
+                           "colour-correction", "halftone", "graphics", "font"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;
@@ -536,6 +536,11 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
             ActionsFile("correction-host", "click 1691\nok\nok\n")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Host({"settings", printer, "get", "color-correction"}).out.rfind("color-correction = 2", 0), 0u);
+  // Bitmap download chosen in the font dialog is TrueType option 1.
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "font", "--actions",
+            ActionsFile("font-bitmap", "click 1042\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "true-type"}).out.rfind("true-type = 1", 0), 0u);
   r = Host({"properties", printer, "--dialog", "custom-quality"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("needs --document"), std::string::npos) << r.err;
