@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "colour/dialog_kit.h"
 #include "colour/dialog_label_fit.h"
 #include "colour/dialog_lists.h"
 #include "framework/debug.h"
@@ -17,8 +18,6 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/color_correct_setting_dlg.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 using namespace zv::uifeat::colourcorrection;
 
@@ -65,22 +64,6 @@ bool IsVisible(HWND hDlg, INT id) {
   return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE);
 }
 
-INT Height(HWND hDlg, INT id) {
-  RECT rc{};
-  zv::ui::GetDlgItemClientRect(hDlg, id, &rc);
-  return rc.bottom - rc.top;
-}
-
-RECT RectOf(HWND hDlg, INT id) {
-  RECT rc{};
-  zv::ui::GetDlgItemClientRect(hDlg, id, &rc);
-  return rc;
-}
-
-void MoveDown(HWND hDlg, std::initializer_list<INT> ids, INT d) {
-  for (INT id : ids) zv::ui::MoveDlgItemBy(hDlg, id, 0, d);
-}
-
 }  // namespace
 
 CorrectionDlg::CorrectionDlg() = default;
@@ -89,8 +72,7 @@ CorrectionDlg::~CorrectionDlg() = default;
 INT_PTR CorrectionDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT CorrectionDlg::GetTemplateId() { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
@@ -107,30 +89,15 @@ INT_PTR CorrectionDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
     case WM_DESTROY:
       self->OnDestroy();
       return TRUE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 
-void CorrectionDlg::SetEnabled(std::initializer_list<INT> ids, bool bEnable) {
-  for (INT id : ids) {
-    if (bEnable)
-      EnableDlgItem(m_hDlg, id);
-    else
-      DisableDlgItem(m_hDlg, id);
-  }
-}
 
 void CorrectionDlg::RefreshPanel() {
   ++m_nRefreshes;
-  if (m_pPanel)
-    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
+  zv::uifeat::RefreshPanelProfile(m_pPanel);
 }
 
 // wColorReprod follows the mode on colour UI types 4 to 6 only.
@@ -183,7 +150,7 @@ BOOL CorrectionDlg::OnInitDialog(HWND hDlg) {
   if (ModeOf(*m_pdMain) == Mode::kReproduction) {
     SetMode(*m_pdMain, Mode::kDevice);
     m_pDevMode->dmICMMethod = 1;
-    SetEnabled({kColorimetric, kContrast, kSaturate}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate}, false);
     SetColourReproduction(0, 21, 100);
   }
   ApplyModeRule();
@@ -202,7 +169,7 @@ BOOL CorrectionDlg::OnInitDialog(HWND hDlg) {
   }
 
   if (pSetup->sAdminFlags.dwFlags & kAdminFlagSecurityLock) {
-    SetEnabled({kHostMatching, kColorimetric, kContrast, kSaturate, kDeviceColour, kMonitor, kMonitorList, kValues,
+    zv::uifeat::EnableDlgItems(m_hDlg, {kHostMatching, kColorimetric, kContrast, kSaturate, kDeviceColour, kMonitor, kMonitorList, kValues,
                 kInk, kInkList},
                false);
   } else {
@@ -224,11 +191,11 @@ BOOL CorrectionDlg::OnInitDialog(HWND hDlg) {
   }
   // Close the hidden mode button's row: the rows below it move up by one,
   // and the frame around them shrinks with them.
-  const INT d = RectOf(hDlg, kDeviceColour).top - RectOf(hDlg, kMonitor).top;
-  MoveDown(hDlg, {kMonitor, kMonitorList, kValues, kInk, kInkList, IDOK, IDCANCEL}, d);
+  const INT d = zv::uifeat::DlgItemRect(hDlg, kDeviceColour).top - zv::uifeat::DlgItemRect(hDlg, kMonitor).top;
+  zv::uifeat::MoveDlgItemsBy(hDlg, {kMonitor, kMonitorList, kValues, kInk, kInkList, IDOK, IDCANCEL}, 0, d);
   zv::ui::ResizeDlgItemBy(hDlg, kGroup, 0, d);
   zv::ui::ResizeWindowBy(hDlg, 0, d);
-  zv::ui::MoveDlgItemBy(hDlg, kDeviceColour, 0, RectOf(hDlg, kUnusedMode).top - RectOf(hDlg, kDeviceColour).top);
+  zv::ui::MoveDlgItemBy(hDlg, kDeviceColour, 0, zv::uifeat::DlgItemRect(hDlg, kUnusedMode).top - zv::uifeat::DlgItemRect(hDlg, kDeviceColour).top);
 
   if (HWND hList = GetDlgItem(hDlg, kMonitorList))
     SendMessageW(hList, WM_SETFONT, reinterpret_cast<WPARAM>(GetSmallFont()), FALSE);
@@ -249,45 +216,46 @@ BOOL CorrectionDlg::OnInitDialog(HWND hDlg) {
 // below the intent buttons (the hidden mode buttons too, whose row the
 // device colour button takes later) move with it.
 void CorrectionDlg::WidenIntentButton(INT nId) {
-  const INT h = Height(m_hDlg, nId);
+  const RECT rc = zv::uifeat::DlgItemRect(m_hDlg, nId);
+  const INT h = rc.bottom - rc.top;
   zv::ui::ResizeDlgItemBy(m_hDlg, nId, 0, h);
   zv::ui::ResizeDlgItemBy(m_hDlg, kIntentGroup, 0, h);
   zv::ui::ResizeDlgItemBy(m_hDlg, kGroup, 0, h);
   zv::ui::ResizeWindowBy(m_hDlg, 0, h);
-  MoveDown(m_hDlg, {kUnusedMode, kUnusedMode2, kDeviceColour, kMonitor, kMonitorList, kValues, kInk, kInkList}, h);
-  if (nId == kContrast) MoveDown(m_hDlg, {IDOK, IDCANCEL, kSaturate}, h);
-  if (nId == kSaturate) MoveDown(m_hDlg, {IDOK, IDCANCEL}, h);
+  zv::uifeat::MoveDlgItemsBy(m_hDlg, {kUnusedMode, kUnusedMode2, kDeviceColour, kMonitor, kMonitorList, kValues, kInk, kInkList}, 0, h);
+  if (nId == kContrast) zv::uifeat::MoveDlgItemsBy(m_hDlg, {IDOK, IDCANCEL, kSaturate}, 0, h);
+  if (nId == kSaturate) zv::uifeat::MoveDlgItemsBy(m_hDlg, {IDOK, IDCANCEL}, 0, h);
 }
 
 void CorrectionDlg::ApplyModeRule() {
-  SetEnabled({kHostMatching, kDeviceColour, kMonitor, kUnusedMode}, true);
+  zv::uifeat::EnableDlgItems(m_hDlg, {kHostMatching, kDeviceColour, kMonitor, kUnusedMode}, true);
   const Mode mode = ModeOf(*m_pdMain);
   if (m_dwUiType == 1 && m_dwPdl != 3) {
-    SetEnabled({kInk, kInkList}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kInk, kInkList}, false);
   } else if (m_dwUiType >= 4 && m_dwUiType <= 7) {
-    SetEnabled({kMonitor, kMonitorList, kValues, kInk, kInkList}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kMonitor, kMonitorList, kValues, kInk, kInkList}, false);
   } else {
     EnableDlgItem(m_hDlg, kInk);
-    SetEnabled({kInkList}, mode == Mode::kInk);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kInkList}, mode == Mode::kInk);
   }
   switch (mode) {
     // Colour reproduction is not offered here: its controls stay as in
     // device colour, the intents unusable.
     case Mode::kReproduction:
     case Mode::kDevice:
-      SetEnabled({kColorimetric, kContrast, kSaturate, kInkList, kMonitorList, kValues}, false);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate, kInkList, kMonitorList, kValues}, false);
       break;
     case Mode::kHostMatching:
-      SetEnabled({kColorimetric, kContrast, kSaturate}, true);
-      SetEnabled({kInkList, kMonitorList, kValues}, false);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate}, true);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kInkList, kMonitorList, kValues}, false);
       break;
     case Mode::kMonitor:
-      SetEnabled({kColorimetric, kContrast, kSaturate, kInkList}, false);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate, kInkList}, false);
       EnableDlgItem(m_hDlg, kMonitorList);
-      SetEnabled({kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
       break;
     case Mode::kInk:
-      SetEnabled({kColorimetric, kContrast, kSaturate, kMonitorList, kValues}, false);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate, kMonitorList, kValues}, false);
       EnableDlgItem(m_hDlg, kInkList);
       break;
     case Mode::kNone:
@@ -296,9 +264,9 @@ void CorrectionDlg::ApplyModeRule() {
 }
 
 void CorrectionDlg::FitGroupTo(INT nId) {
-  const INT g = RectOf(m_hDlg, nId).bottom + 11 - RectOf(m_hDlg, kGroup).bottom;
+  const INT g = zv::uifeat::DlgItemRect(m_hDlg, nId).bottom + 11 - zv::uifeat::DlgItemRect(m_hDlg, kGroup).bottom;
   zv::ui::ResizeDlgItemBy(m_hDlg, kGroup, 0, g);
-  MoveDown(m_hDlg, {IDOK, IDCANCEL}, g);
+  zv::uifeat::MoveDlgItemsBy(m_hDlg, {IDOK, IDCANCEL}, 0, g);
   zv::ui::ResizeWindowBy(m_hDlg, 0, g);
 }
 
@@ -358,11 +326,11 @@ INT CorrectionDlg::SelectedItemData(INT nId) const { return zv::uifeat::Selected
 void CorrectionDlg::UpdateValuesButton() {
   if (m_dwUiType == 1) {
     ShowDlgItem(m_hDlg, kValues);
-    SetEnabled({kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
   } else if (m_dwUiType == 2) {
     HideDlgItem(m_hDlg, kValues);
     if (!IsRightToLeft())
-      zv::ui::ResizeDlgItemBy(m_hDlg, kMonitorList, RectOf(m_hDlg, kValues).right - RectOf(m_hDlg, kMonitorList).right,
+      zv::ui::ResizeDlgItemBy(m_hDlg, kMonitorList, zv::uifeat::DlgItemRect(m_hDlg, kValues).right - zv::uifeat::DlgItemRect(m_hDlg, kMonitorList).right,
                               0);
   }
 }
@@ -374,13 +342,13 @@ void CorrectionDlg::OnModeButton(INT nId) {
                      : nId == kMonitor    ? Mode::kMonitor
                                           : Mode::kHostMatching);
   m_pDevMode->dmICMMethod = bHost ? 2 : 1;
-  SetEnabled({kColorimetric, kContrast, kSaturate}, bHost);
+  zv::uifeat::EnableDlgItems(m_hDlg, {kColorimetric, kContrast, kSaturate}, bHost);
   if (nId == kDeviceColour) {
     SetColourReproduction(0, 21, 100);
-    SetEnabled({kInkList, kMonitorList, kValues}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kInkList, kMonitorList, kValues}, false);
   } else if (nId == kInk) {
     EnableDlgItem(m_hDlg, kInkList);
-    SetEnabled({kMonitorList, kValues}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kMonitorList, kValues}, false);
     const INT v = SelectedItemData(kInkList);
     if (v >= 0)
       m_pdMain->Color.wInkSimulation = static_cast<WORD>((m_pdMain->Color.wInkSimulation & ~7u) | (v & 7));
@@ -390,10 +358,10 @@ void CorrectionDlg::OnModeButton(INT nId) {
     const INT v = SelectedItemData(kMonitorList);
     if (v >= 0)
       m_pdMain->Color.wMonitorProfile = static_cast<WORD>((m_pdMain->Color.wMonitorProfile & ~0xFu) | (v & 0xF));
-    SetEnabled({kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kValues}, (m_pdMain->Color.wMonitorProfile & 0xFu) == kCustomMonitor);
   } else {
     SetColourReproduction(0, 100, 21);
-    SetEnabled({kInkList, kMonitorList, kValues}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kInkList, kMonitorList, kValues}, false);
   }
   RefreshPanel();
 }
@@ -424,7 +392,7 @@ void CorrectionDlg::OnCommand(WPARAM wParam) {
       const INT v = SelectedItemData(kMonitorList);
       if (v < 0 || static_cast<WORD>(v) == (m_pdMain->Color.wMonitorProfile & 0xFu)) break;
       m_pdMain->Color.wMonitorProfile = static_cast<WORD>((m_pdMain->Color.wMonitorProfile & ~0xFu) | (v & 0xF));
-      SetEnabled({kValues}, v == kCustomMonitor);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kValues}, v == kCustomMonitor);
       RefreshPanel();
       break;
     }

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "colour/dialog_kit.h"
 #include "colour/dialog_label_fit.h"
 #include "framework/font_sub_list.h"
 #include "framework/model_header.h"
@@ -21,8 +22,6 @@
 #include "platform/registry.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/font_table_dlg.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 using namespace zv::uifeat::fontdlg;
 
@@ -60,11 +59,6 @@ constexpr WORD kGroupBitmapDefault = 16;
 constexpr ModelHeaderFlag kNoSubstitutionA{214, 9}, kNoSubstitutionB{214, 10};
 constexpr DWORD kSetupReadLimit = 6936;
 
-RECT RectOf(HWND hDlg, INT id) {
-  RECT rc{};
-  zv::ui::GetDlgItemClientRect(hDlg, id, &rc);
-  return rc;
-}
 
 }  // namespace
 
@@ -74,8 +68,7 @@ FontDlg::~FontDlg() = default;
 INT_PTR FontDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 WORD FontDlg::EffectiveLanguage() const {
@@ -104,14 +97,8 @@ INT_PTR FontDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       self->OnDestroy();
       return FALSE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 
@@ -127,10 +114,7 @@ bool FontDlg::IsClient() const {
 
 bool FontDlg::GdiMode() const { return m_pSetup && (m_pSetup->dwRasterFlags & 1u); }
 
-void FontDlg::RefreshPanel() {
-  if (m_pPanel)
-    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
-}
+void FontDlg::RefreshPanel() { zv::uifeat::RefreshPanelProfile(m_pPanel); }
 
 void FontDlg::WriteState() {
   if (PDMAIN* m = Main()) m->dwFlags = (m->dwFlags & ~kDeviceFontsOffFlag) | (m_bState ? kDeviceFontsOffFlag : 0u);
@@ -145,7 +129,7 @@ void FontDlg::FitTitle(WORD wLang) {
   }
   char szText[60] = {};
   GetDlgItemTextA(m_hDlg, kTitle, szText, 60);
-  const RECT ok = RectOf(m_hDlg, IDOK);
+  const RECT ok = zv::uifeat::DlgItemRect(m_hDlg, IDOK);
   const INT dx =
       TitleWidening(EstimateTextWidth(szText, static_cast<INT>(std::strlen(szText))), ok.right - ok.left, rule.value);
   zv::ui::ResizeDlgItemBy(m_hDlg, kTitle, dx, 0);
@@ -207,11 +191,11 @@ BOOL FontDlg::OnInitDialog(HWND hDlg) {
       HideDlgItem(hDlg, id);
       DisableDlgItem(hDlg, id);
     }
-    dy = RectOf(hDlg, kPdlDownload).top - RectOf(hDlg, kSubstitute).top;
+    dy = zv::uifeat::DlgItemRect(hDlg, kPdlDownload).top - zv::uifeat::DlgItemRect(hDlg, kSubstitute).top;
   } else {
     EnableDlgItem(hDlg, kPdlDownload);
     ShowDlgItem(hDlg, kPdlDownload);
-    dy = RectOf(hDlg, kSubstitute).top - RectOf(hDlg, kPdlDownload).top;
+    dy = zv::uifeat::DlgItemRect(hDlg, kSubstitute).top - zv::uifeat::DlgItemRect(hDlg, kPdlDownload).top;
     for (INT id : {kBitmap, kSubstitute, kTable, kDeviceFontsOff}) zv::ui::MoveDlgItemBy(hDlg, id, 0, dy);
   }
   zv::ui::ResizeWindowBy(hDlg, 0, dy);

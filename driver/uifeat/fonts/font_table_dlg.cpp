@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/dialog_kit.h"
 #include "colour/printer_value.h"
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
@@ -60,8 +61,7 @@ CFontTableDlg::~CFontTableDlg() = default;
 
 INT_PTR CFontTableDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
   Init(hParent, pMain, pCollection);
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT CFontTableDlg::GetTemplateId() {
@@ -80,14 +80,8 @@ INT_PTR CFontTableDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPara
       return TRUE;
     case WM_DESTROY:
       return TRUE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 

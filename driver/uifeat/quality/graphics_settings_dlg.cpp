@@ -7,6 +7,7 @@
 #include <iterator>
 #include <utility>
 
+#include "colour/dialog_kit.h"
 #include "colour/dialog_label_fit.h"
 #include "colour/dialog_lists.h"
 #include "framework/printer_setup.h"
@@ -18,8 +19,6 @@
 #include "platform/winuser_dialog.h"
 #include "quality/graphics_flags.h"
 #include "uifeat/halftone_dlg.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 using namespace zv::uifeat::graphics;
 
@@ -53,12 +52,6 @@ constexpr WORD kOptShift = 6, kOptMask = 0xFu << kOptShift;
 constexpr WORD kPatternShift = 11, kPatternMask = 7u << kPatternShift;
 constexpr WORD kCmykShift = 14, kCmykMask = 3u << kCmykShift;
 
-RECT RectOf(HWND hDlg, INT id) {
-  RECT rc{};
-  zv::ui::GetDlgItemClientRect(hDlg, id, &rc);
-  return rc;
-}
-
 }  // namespace
 
 GraphicsSettingsDlg::GraphicsSettingsDlg() = default;
@@ -68,8 +61,7 @@ INT_PTR GraphicsSettingsDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCol
                                      CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT GraphicsSettingsDlg::GetTemplateId() { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
@@ -94,14 +86,8 @@ INT_PTR GraphicsSettingsDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM
     case WM_DESTROY:
       self->OnDestroy();
       return TRUE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 
@@ -109,14 +95,6 @@ bool GraphicsSettingsDlg::Has(ModelHeaderFlag flag) const { return ModelHeader(m
 
 bool GraphicsSettingsDlg::Restricted() const { return m_pSetup && (m_pSetup->dwRasterFlags & 1u); }
 
-void GraphicsSettingsDlg::SetEnabled(std::initializer_list<INT> ids, bool bEnable) {
-  for (INT id : ids) {
-    if (bEnable)
-      EnableDlgItem(m_hDlg, id);
-    else
-      DisableDlgItem(m_hDlg, id);
-  }
-}
 
 void GraphicsSettingsDlg::HideAndDisable(std::initializer_list<INT> ids) {
   for (INT id : ids) {
@@ -125,10 +103,7 @@ void GraphicsSettingsDlg::HideAndDisable(std::initializer_list<INT> ids) {
   }
 }
 
-void GraphicsSettingsDlg::RefreshPanel() {
-  if (m_pPanel)
-    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
-}
+void GraphicsSettingsDlg::RefreshPanel() { zv::uifeat::RefreshPanelProfile(m_pPanel); }
 
 void GraphicsSettingsDlg::FillList(INT nId, const UINT* pStrings, INT nCount) {
   zv::uifeat::FillList(*this, GetDlgItem(m_hDlg, nId), pStrings, kPositions, nCount);
@@ -160,8 +135,8 @@ BOOL GraphicsSettingsDlg::OnInitDialog(HWND hDlg) {
     for (INT id : {kImageHeading, kOptHeading, kCompHeading, kCieHeading}) zv::uifeat::FitLabelToWholeText(hDlg, id, 8);
   ApplyLayoutSteps();
   ShowWindow(hDlg, SW_SHOW);
-  m_rcImage = RectOf(hDlg, kImagePicture);
-  if (!Has(kReducedImageOptions)) m_rcOpt = RectOf(hDlg, kOptPicture);
+  m_rcImage = zv::uifeat::DlgItemRect(hDlg, kImagePicture);
+  if (!Has(kReducedImageOptions)) m_rcOpt = zv::uifeat::DlgItemRect(hDlg, kOptPicture);
   InvalidateRect(hDlg, &m_rcImage, TRUE);
   InvalidateRect(hDlg, &m_rcOpt, TRUE);
   UpdateWindow(hDlg);
@@ -178,8 +153,8 @@ void GraphicsSettingsDlg::LoadImageOptions(bool bTabTest) {
   if (bTab) m_bMirror = 0;
   CheckDlgButton(m_hDlg, kNegative, m_bNegative ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(m_hDlg, kMirror, m_bMirror ? BST_CHECKED : BST_UNCHECKED);
-  SetEnabled({kImageFrame, kNegative}, true);
-  SetEnabled({kMirror}, !bTab);
+  zv::uifeat::EnableDlgItems(m_hDlg, {kImageFrame, kNegative}, true);
+  zv::uifeat::EnableDlgItems(m_hDlg, {kMirror}, !bTab);
 }
 
 void GraphicsSettingsDlg::LoadSettings() {
@@ -212,16 +187,16 @@ void GraphicsSettingsDlg::LoadSettings() {
     CheckDlgButton(m_hDlg, kNegative, BST_UNCHECKED);
     CheckDlgButton(m_hDlg, kMirror, BST_UNCHECKED);
     m_wOptimisation = 1;
-    SetEnabled({kOptFrame, kOptOff, kOptOn, kImageFrame, kNegative, kMirror}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kOptFrame, kOptOff, kOptOn, kImageFrame, kNegative, kMirror}, false);
     m_bOptGreyed = m_bImageGreyed = true;
     m_bCie = 0;
     CheckDlgButton(m_hDlg, kCie, BST_UNCHECKED);
     DisableDlgItem(m_hDlg, kCie);
     m_bCompression = m->bImageCompression;
-    SetEnabled({kCompFrame, kCompOn, kCompOff}, m_bPdl == 0 && Has(kImageCompression));
+    zv::uifeat::EnableDlgItems(m_hDlg, {kCompFrame, kCompOn, kCompOff}, m_bPdl == 0 && Has(kImageCompression));
     if (m_bPdl == 0) {
       m_wThinLine = bRestricted ? 0 : static_cast<WORD>(m->wThinLine & 0xFu);
-      SetEnabled({kThinLabel, kThinList}, !bRestricted);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kThinLabel, kThinList}, !bRestricted);
       if (bBarcode) {
         if (bRestricted) {
           clearBarcode();
@@ -233,25 +208,25 @@ void GraphicsSettingsDlg::LoadSettings() {
       }
     } else {
       m_wThinLine = 0;
-      SetEnabled({kThinLabel, kThinList}, false);
+      zv::uifeat::EnableDlgItems(m_hDlg, {kThinLabel, kThinList}, false);
       if (bBarcode) clearBarcode();
     }
     DisableDlgItem(m_hDlg, kHalftone);
   } else if (m_bPdl == 3) {
     optimisationOf3();
     LoadImageOptions(true);
-    SetEnabled({kOptFrame, kOptOff, kOptOn}, true);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kOptFrame, kOptOff, kOptOn}, true);
     m_bOptGreyed = m_bImageGreyed = false;
     if (Has(kCmykProcessing)) m_wCmyk = static_cast<WORD>((w & kCmykMask) >> kCmykShift);
     m_bCie = (m->wPdlOptions & 1u) ? 1 : 0;
     CheckDlgButton(m_hDlg, kCie, m_bCie ? BST_CHECKED : BST_UNCHECKED);
     EnableDlgItem(m_hDlg, kCie);
     m_bCompression = m->bImageCompression;
-    SetEnabled({kCompFrame, kCompOn, kCompOff}, Has(kImageCompression));
+    zv::uifeat::EnableDlgItems(m_hDlg, {kCompFrame, kCompOn, kCompOff}, Has(kImageCompression));
     m_wThinLine = 0;
-    SetEnabled({kThinLabel, kThinList}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kThinLabel, kThinList}, false);
     if (bBarcode) clearBarcode();
-    SetEnabled({kHalftone}, !bRestricted);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kHalftone}, !bRestricted);
   } else if (m_bPdl == 9 || bReduced) {
     HideOptimizationGroup();
     m_wOptimisation = wOptStored;
@@ -262,14 +237,14 @@ void GraphicsSettingsDlg::LoadSettings() {
     CheckDlgButton(m_hDlg, kCie, BST_UNCHECKED);
     DisableDlgItem(m_hDlg, kCie);
     m_bCompression = m->bImageCompression;
-    SetEnabled({kCompFrame, kCompOn, kCompOff}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kCompFrame, kCompOn, kCompOff}, false);
     m_wThinLine = 0;
-    SetEnabled({kThinLabel, kThinList}, false);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kThinLabel, kThinList}, false);
     if (bBarcode) clearBarcode();
   } else if (m_bPdl == 11) {
     optimisationOf3();
     LoadImageOptions(false);
-    SetEnabled({kOptFrame, kOptOff, kOptOn, kMirror}, true);
+    zv::uifeat::EnableDlgItems(m_hDlg, {kOptFrame, kOptOff, kOptOn, kMirror}, true);
     m_bOptGreyed = m_bImageGreyed = false;
     m_bCie = 0;
     m_bCompression = 0;
@@ -330,7 +305,7 @@ void GraphicsSettingsDlg::LoadSettings() {
 void GraphicsSettingsDlg::HideOptimizationGroup() {
   for (INT id : {kOptHeading, kOptLine, kOptOff, kOptOn, kOptPicture}) HideDlgItem(m_hDlg, id);
   m_bOptHidden = true;
-  const INT d = RectOf(m_hDlg, kOptLine).top - RectOf(m_hDlg, kCieLine).top;
+  const INT d = zv::uifeat::DlgItemRect(m_hDlg, kOptLine).top - zv::uifeat::DlgItemRect(m_hDlg, kCieLine).top;
   for (INT id : {kCieHeading, kCieLine, kCie, kCompHeading, kCompLine, kCompFrame, kCompOn, kCompOff, kCmykLabel,
                  kCmykList, kBottomLine, kHalftone, IDOK, IDCANCEL})
     zv::ui::MoveDlgItemBy(m_hDlg, id, 0, d);
@@ -340,7 +315,7 @@ void GraphicsSettingsDlg::HideOptimizationGroup() {
 // Moves the controls by d = (edge of nFrom) - (edge of nTo) + nExtra (tops,
 // or bottoms with bBottoms) and makes the dialog shorter by it.
 void GraphicsSettingsDlg::Collapse(INT nFrom, INT nTo, std::initializer_list<INT> ids, INT nExtra, bool bBottoms) {
-  const RECT a = RectOf(m_hDlg, nFrom), b = RectOf(m_hDlg, nTo);
+  const RECT a = zv::uifeat::DlgItemRect(m_hDlg, nFrom), b = zv::uifeat::DlgItemRect(m_hDlg, nTo);
   const INT d = (bBottoms ? a.bottom - b.bottom : a.top - b.top) + nExtra;
   for (INT id : ids) zv::ui::MoveDlgItemBy(m_hDlg, id, 0, d);
   zv::ui::ResizeWindowBy(m_hDlg, 0, d);
@@ -377,12 +352,12 @@ void GraphicsSettingsDlg::ApplyLayoutSteps() {
     // place, and the row stays.
     for (INT id : {kScreenLabel, kScreenList}) HideDlgItem(m_hDlg, id);
     for (auto [from, to] : {std::pair{kMoireLabel, kScreenLabel}, std::pair{kMoireList, kScreenList}}) {
-      const RECT a = RectOf(m_hDlg, from), b = RectOf(m_hDlg, to);
+      const RECT a = zv::uifeat::DlgItemRect(m_hDlg, from), b = zv::uifeat::DlgItemRect(m_hDlg, to);
       zv::ui::MoveDlgItemBy(m_hDlg, from, b.left - a.left, b.top - a.top);
     }
   } else if (!Has(model_header::kScreenMode) || !bColour) {
     for (INT id : {kScreenLabel, kScreenList}) HideDlgItem(m_hDlg, id);
-    RECT rcBarcode = RectOf(m_hDlg, kBarcode);
+    RECT rcBarcode = zv::uifeat::DlgItemRect(m_hDlg, kBarcode);
     const INT extra = Has(kBarcodeWidthAdjust) ? rcBarcode.bottom - rcBarcode.top : 0;
     Collapse(kPatternList, kScreenList,
              {kImageHeading, kImageLine, kImagePicture, kNegative, kMirror, kOptLine, kOptHeading, kOptPicture, kOptOff,

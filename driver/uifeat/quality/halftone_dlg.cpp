@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "colour/dialog_kit.h"
 #include "colour/dialog_lists.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
@@ -21,8 +22,6 @@
 #include "platform/winuser_controls.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 using namespace zv::uifeat::halftone;
 
@@ -89,16 +88,6 @@ float NumberOf(const char16_t* pszText) {
   return static_cast<float>(std::atof(narrow.c_str()));
 }
 
-void MoveBy(HWND hDlg, std::initializer_list<INT> ids, INT dx, INT dy) {
-  for (INT id : ids) zv::ui::MoveDlgItemBy(hDlg, id, dx, dy);
-}
-
-RECT RectOf(HWND hDlg, INT id) {
-  RECT rc{};
-  zv::ui::GetDlgItemClientRect(hDlg, id, &rc);
-  return rc;
-}
-
 }  // namespace
 
 HalfToneDlg::HalfToneDlg() = default;
@@ -107,8 +96,7 @@ HalfToneDlg::~HalfToneDlg() = default;
 INT_PTR HalfToneDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT HalfToneDlg::GetTemplateId() { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
@@ -130,21 +118,12 @@ INT_PTR HalfToneDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_DESTROY:
       self->OnDestroy();
       return TRUE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 
-void HalfToneDlg::RefreshPanel() {
-  if (m_pPanel)
-    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
-}
+void HalfToneDlg::RefreshPanel() { zv::uifeat::RefreshPanelProfile(m_pPanel); }
 
 void HalfToneDlg::FillList(INT nId, const UINT* pStrings, const WORD* pData, INT nCount) {
   zv::uifeat::FillList(*this, GetDlgItem(m_hDlg, nId), pStrings, pData, nCount);
@@ -233,14 +212,14 @@ BOOL HalfToneDlg::OnInitDialog(HWND hDlg) {
   if (wLang == kLangGerman) {
     zv::ui::ResizeDlgItemBy(hDlg, kUseDefault, 0, 16);
     zv::ui::ResizeDlgItemBy(hDlg, kFrame, 0, 8);
-    MoveBy(hDlg,
+    zv::uifeat::MoveDlgItemsBy(hDlg,
            {1, 2, kHeading, kFrequencyLabel, kRangeLabel, kAngleLabel, kDegreesLabel, kShapeLabel, kFrequencySpin,
             kAngleSpin, kFrequencyEdit, kAngleEdit, kShapeList, kAccurate, kSameShape, kChannelList, kUnitList},
            0, 8);
     // The channel label moves with its list.
     zv::ui::MoveDlgItemBy(hDlg, kChannelLabel, 0, 8);
   } else if (wLang == kLangRussian) {
-    MoveBy(hDlg,
+    zv::uifeat::MoveDlgItemsBy(hDlg,
            {kHiddenControl, kFrequencyEdit, kFrequencySpin, kUnitList, kAngleEdit, kAngleSpin, kDegreesLabel,
             kShapeList, kChannelList},
            -35, 0);
@@ -248,15 +227,15 @@ BOOL HalfToneDlg::OnInitDialog(HWND hDlg) {
   }
 
   HideDlgItem(hDlg, kSameShape);
-  const INT g = RectOf(hDlg, IDOK).top - RectOf(hDlg, kSameShape).bottom;
-  const INT dy = RectOf(hDlg, kAccurate).bottom + g - RectOf(hDlg, IDOK).top;
-  MoveBy(hDlg, {IDOK, IDCANCEL}, 0, dy);
+  const INT g = zv::uifeat::DlgItemRect(hDlg, IDOK).top - zv::uifeat::DlgItemRect(hDlg, kSameShape).bottom;
+  const INT dy = zv::uifeat::DlgItemRect(hDlg, kAccurate).bottom + g - zv::uifeat::DlgItemRect(hDlg, IDOK).top;
+  zv::uifeat::MoveDlgItemsBy(hDlg, {IDOK, IDCANCEL}, 0, dy);
   zv::ui::ResizeWindowBy(hDlg, 0, dy);
 
   if (wLang == kLangPortuguese) {
     SendDlgItemMessageW(hDlg, kUnitList, CB_SETDROPPEDWIDTH, 90, 0);
   } else if (wLang == kLangVietnamese) {
-    MoveBy(hDlg,
+    zv::uifeat::MoveDlgItemsBy(hDlg,
            {kChannelList, kFrequencyEdit, kFrequencySpin, kUnitList, kAngleEdit, kAngleSpin, kDegreesLabel, kShapeList},
            -10, 0);
     for (INT id : {kChannelList, kUnitList, kShapeList}) zv::ui::ResizeDlgItemBy(hDlg, id, 5, 0);

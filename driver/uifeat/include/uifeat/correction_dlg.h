@@ -66,7 +66,6 @@ class CorrectionDlg : public BaseDlg {
   void OnModeButton(INT nId);
   void SetColourReproduction(WORD wFrom1, WORD wFrom2, WORD wTo);
   bool ReproductionFollowsMode() const { return m_dwUiType >= 4 && m_dwUiType <= 6; }
-  void SetEnabled(std::initializer_list<INT> ids, bool bEnable);
   void RefreshPanel();
 
   PDMAIN* m_pdMain = nullptr;

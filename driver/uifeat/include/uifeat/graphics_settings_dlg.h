@@ -71,7 +71,6 @@ class GraphicsSettingsDlg : public BaseDlg {
   void OnDestroy();
   void FillList(INT nId, const UINT* pStrings, INT nCount);
   WORD SelectValue(INT nId, WORD wValue);
-  void SetEnabled(std::initializer_list<INT> ids, bool bEnable);
   void HideAndDisable(std::initializer_list<INT> ids);
   void RefreshPanel();
   bool Has(ModelHeaderFlag flag) const;
