@@ -76,6 +76,11 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Ima
 # cancelled once drawn).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog advanced-colour --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The advanced colour dialog: $ZV_STATE_DIR/output/pages/dialog-advanced-colour.png"
+# The Imaging page's graphics settings and font dialogs, the same way.
+for d in graphics font; do
+  DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog $d --png "$ZV_STATE_DIR/output" >/dev/null &&
+    echo "The $d dialog: $ZV_STATE_DIR/output/dialog-$d.png"
+done
 # The Plug-ins page (one button per installed plug-in module and the
 # options the page keeps) and the watermark module's page in the plug-in
 # dialog, which the page's Watermark button opens, as pictures.
@@ -378,6 +383,7 @@ summary() {
   echo "  The Publishing page:          $out/pages/page-06-Publishing.png"
   echo "  The Job page:                 $out/pages/page-07-Job.png"
   echo "  The advanced colour dialog:   $out/pages/dialog-advanced-colour.png"
+  echo "  The graphics, font dialogs:   $out/dialog-graphics.png, $out/dialog-font.png"
   echo "  The Plug-ins page:            $out/pages/page-08-Plug-ins.png"
   echo "  The plug-in dialog:           $out/plug-in/dialog-plug-in.png (the watermark module's page)"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"

@@ -225,11 +225,14 @@ const std::vector<Command> kCommands = {
      "        button of the plug-in module named NAME: the module's page opens in the\n"
      "        plug-in dialog (--png: <dir>/dialog-plug-in.png).\n"
      "        --dialog advanced-colour|colour-adjustment|custom-quality|toner-saving|\n"
-     "        correction-values\n"
+     "        correction-values|colour-correction|halftone|graphics|font\n"
      "        (with --document, any --tab) opens that dialog of the Imaging page over\n"
      "        the page shown, with the sheet's settings, as the Imaging page opens it\n"
      "        (custom-quality and toner-saving with the custom quality entry,\n"
-     "        custom-quality with the custom modes of the printer's PDL).\n"},
+     "        custom-quality with the custom modes of the printer's PDL; halftone as\n"
+     "        the graphics dialog's halftone button opens it, which --actions can\n"
+     "        also press there: button 1016; the font dialog's table button 3015\n"
+     "        opens the font substitution table).\n"},
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name>)\n"

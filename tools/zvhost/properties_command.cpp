@@ -102,7 +102,7 @@ constexpr LayoutDialog kLayoutDialogs[] = {
 // The Imaging page's dialogs, opened over any document page through the
 // feature library's OpenImagingDialog export, as that page opens them.
 constexpr const char* kImagingDialogs[] = {"advanced-colour", "colour-adjustment", "custom-quality", "toner-saving",
-                                           "correction-values"};
+                                           "correction-values", "colour-correction", "halftone", "graphics", "font"};
 bool IsImagingDialog(const std::string& name) {
   for (const char* d : kImagingDialogs)
     if (name == d) return true;
@@ -512,7 +512,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() || (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1])))
         return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
-                               "correction-values, plug-in NAME.");
+                               "correction-values, colour-correction, halftone, graphics, font, "
+                               "plug-in NAME.");
       dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");

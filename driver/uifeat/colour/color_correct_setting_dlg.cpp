@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "colour/dialog_kit.h"
 #include "framework/ui/dialog_helpers.h"
 #include "layout/dialogs/layout_dialog_rules.h"
 #include "platform/commctrl_trackbar.h"
@@ -90,8 +91,7 @@ CColorCorrectSettingDlg::~CColorCorrectSettingDlg() = default;
 
 INT_PTR CColorCorrectSettingDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection) {
   Init(hParent, pMain, pCollection);
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT CColorCorrectSettingDlg::GetTemplateId() { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
@@ -119,14 +119,8 @@ INT_PTR CColorCorrectSettingDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LP
         m->MonitorSim.dwGamma = self->m_values[6];
       }
       return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(wParam, kHelpContext);
-      return TRUE;
-    case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext);
-      return TRUE;
     default:
-      return FALSE;
+      return zv::uifeat::HandleHelpMessage(*self, uMsg, wParam, lParam, kHelpContext) ? TRUE : FALSE;
   }
 }
 

@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "colour/printer_value.h"
 #include "framework/printer_data_api.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "platform/transaction.h"
 
 namespace {
-
-constexpr char16_t kPrintersKey[] = u"System\\CurrentControlSet\\Control\\Print\\Printers\\";
-constexpr char16_t kDriverDataKey[] = u"\\PrinterDriverData";
-constexpr size_t kMaxValueNameChars = 40;
 
 // Where a read takes its values from.
 enum class Store { Printer, User };
@@ -173,20 +170,5 @@ bool ColorListStore::Save(CApiPrinterData* pPrinterData, const CColorAdjList& li
 }
 
 void ColorListStore::DeleteLegacyValue(CApiPrinterData* pPrinterData, LPCSTR pszName) {
-  if (!pPrinterData || !pszName) return;
-  LPCWSTR pszPrinter = pPrinterData->GetPrinterName();
-  if (!pszPrinter) return;
-  std::string narrow = zv::U16ToMultiByte(CP_ACP, pszPrinter);
-  std::vector<char> buffer(narrow.begin(), narrow.end());
-  buffer.push_back('\0');
-  LPCSTR pszRegName = pPrinterData->ConvertPrinterNameToRegPrinterNameA(buffer.data());
-  if (!pszRegName) return;
-  const std::u16string path =
-      std::u16string(kPrintersKey) + zv::MultiByteToU16(CP_ACP, pszRegName) + kDriverDataKey;
-  std::u16string value = zv::MultiByteToU16(CP_ACP, pszName);
-  if (value.size() > kMaxValueNameChars) value.resize(kMaxValueNameChars);
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &hKey) != ERROR_SUCCESS) return;
-  RegDeleteValueW(hKey, value.c_str());
-  RegCloseKey(hKey);
+  zv::uifeat::DeletePrinterValue(pPrinterData, pszName);
 }

@@ -10,7 +10,11 @@
 #include "uifeat/adjustment_dlg.h"
 #include "uifeat/color_adv_dlg.h"
 #include "uifeat/color_correct_setting_dlg.h"
+#include "uifeat/correction_dlg.h"
 #include "uifeat/custom_quality_entry.h"
+#include "uifeat/font_dlg.h"
+#include "uifeat/graphics_settings_dlg.h"
+#include "uifeat/halftone_dlg.h"
 #include "uifeat/lean_print_dlg.h"
 #include "uifeat/quality_custom_dlg.h"
 #include "uifeat/tab_base.h"
@@ -73,6 +77,27 @@ void OpenCorrectionValues(const ImagingDialogHost& host) {
   dlg.DoModal(host.hParent, host.pMain, host.pCollection);
 }
 
+void OpenColourCorrection(const ImagingDialogHost& host) {
+  CorrectionDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+void OpenGraphicsSettings(const ImagingDialogHost& host) {
+  GraphicsSettingsDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+void OpenFont(const ImagingDialogHost& host) {
+  FontDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
+// As the graphics settings dialog's halftone button opens it.
+void OpenHalftone(const ImagingDialogHost& host) {
+  HalfToneDlg dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
+}
+
 struct Row {
   const char* name;
   void (*open)(const ImagingDialogHost&);
@@ -83,6 +108,10 @@ constexpr Row kDialogs[] = {
     {"custom-quality", &OpenCustomQuality},
     {"toner-saving", &OpenTonerSaving},
     {"correction-values", &OpenCorrectionValues},
+    {"colour-correction", &OpenColourCorrection},
+    {"halftone", &OpenHalftone},
+    {"graphics", &OpenGraphicsSettings},
+    {"font", &OpenFont},
 };
 
 const Row* Find(const char* pszName) {

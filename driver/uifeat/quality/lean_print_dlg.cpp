@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "colour/dialog_kit.h"
 #include "colour/dialog_label_fit.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
@@ -15,8 +16,6 @@
 #include "platform/msgbox.h"
 #include "platform/wingdi.h"
 #include "platform/winuser_dialog.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 using namespace zv::uifeat::leanprint;
 
@@ -45,8 +44,7 @@ LeanPrintDlg::~LeanPrintDlg() = default;
 INT_PTR LeanPrintDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CPanelDlg* pPanel) {
   Init(hParent, pMain, pCollection);
   m_pPanel = pPanel;
-  return DialogBoxParamW(GetResourceInstance(), MAKEINTRESOURCEW(GetTemplateId()), hParent, &DlgProc,
-                         reinterpret_cast<LPARAM>(this));
+  return zv::uifeat::RunModalDialog(*this, hParent, GetTemplateId(), &DlgProc);
 }
 
 UINT LeanPrintDlg::GetTemplateId() { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
@@ -177,8 +175,7 @@ void LeanPrintDlg::OnCommand(WPARAM wParam) {
   m_bLevel = static_cast<BYTE>(pButton - std::begin(kLevelButtons));
   InvalidateRect(m_hDlg, &m_rcPicture, TRUE);
   UpdateWindow(m_hDlg);
-  if (m_pPanel)
-    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
+  zv::uifeat::RefreshPanelProfile(m_pPanel);
 }
 
 void LeanPrintDlg::OnPaint(const PAINTSTRUCT* pPaint) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host_process.h"
 #include "host_run.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
@@ -508,6 +509,39 @@ namespace {
 // dialog's OK on custom entry 2 with a brightness of 3 reaches the printer's
 // settings through the sheet's OK; its Cancel leaves them; the other two
 // dialogs show headless.
+#ifdef ZV_GDI_PATH
+// A job printed after the graphics dialog set mirror image, and after the
+// halftone dialog set screens of the job's own, carries the mirror
+// transformation and the halftone screen feature of the PostScript output.
+TEST_F(ZvHostProperties, PrintingSeesTheGraphicsAndHalftoneChoices) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-graphics-job";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto job = [&](const std::string& name) {
+    const std::filesystem::path file = dir / name;
+    const hosttest::Outcome r = hosttest::RunProgram(ZV_GDI_PATH, {"print", "-d", printer, "--output", file.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = job("before.prn");
+  EXPECT_EQ(before.find(" 0 T -1 1 S"), std::string::npos);
+  EXPECT_EQ(before.find("*Halftone Screen"), std::string::npos);
+  Result r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "graphics", "--actions",
+                   ActionsFile("graphics-mirror", "click 1502\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "halftone", "--actions",
+            ActionsFile("halftone-own", "click 1012\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  const std::string after = job("after.prn");
+  EXPECT_NE(after.find(" 0 T -1 1 S"), std::string::npos);
+  EXPECT_NE(after.find("*Halftone Screen"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+#endif
+
 TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::string printer = "Morvade Demo Printer";
@@ -524,11 +558,23 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-advanced-colour.png")) << r.out;
   EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
   EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
-  for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values"}) {
+  for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values",
+                           "colour-correction", "halftone", "graphics", "font"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;
   }
+  // Host colour matching chosen in the colour correction dialog is the
+  // system's matching after the sheet's OK.
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "colour-correction", "--actions",
+            ActionsFile("correction-host", "click 1691\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "color-correction"}).out.rfind("color-correction = 2", 0), 0u);
+  // Bitmap download chosen in the font dialog is TrueType option 1.
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "font", "--actions",
+            ActionsFile("font-bitmap", "click 1042\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "true-type"}).out.rfind("true-type = 1", 0), 0u);
   r = Host({"properties", printer, "--dialog", "custom-quality"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("needs --document"), std::string::npos) << r.err;

@@ -13,6 +13,9 @@
 #include "framework/modeldata/mdx_data.h"
 #include "settings_test_support.h"
 #include "uifeat/color_adv_dlg.h"
+#include "uifeat/correction_dlg.h"
+#include "uifeat/font_dlg.h"
+#include "uifeat/halftone_dlg.h"
 #include "uifeat/quality_custom_dlg.h"
 
 namespace {
@@ -138,6 +141,85 @@ TEST(ColourSettingsAgreement, CustomQualityDialogAndSetCustomQuality) {
       EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(a.devmode.data())->dmPrintQuality, static_cast<SHORT>(zv::uifeat::quality::kModes[mode].nResolution));
     }
   }
+}
+
+// Runs a dialog's script of clicks and then OK.
+template <typename Dialog, typename... Panel>
+void RunAndConfirm(colourtest::Printer& p, Dialog& dlg, std::initializer_list<INT> clicks, Panel... panel) {
+  ModalScript ms([&](HWND h) {
+    for (INT id : clicks) colourtest::Click(h, id);
+    colourtest::Press(h, IDOK);
+  });
+  dlg.DoModal(ms.Owner(), p.Main(), &p.sets, panel...);
+  EXPECT_TRUE(ms.Ran());
+}
+
+// The font dialog's bitmap download against SetImageFont(1): the same
+// DEVMODE and pdMain bytes (the device-fonts box left as it was).
+TEST(ColourSettingsAgreement, FontDialogAndSetImageFont) {
+  for (const INT option : {1, 2}) {
+    colourtest::Printer p;
+    p.Model(true, 0, false);
+    p.Load();
+    p.Main()->wPdlId = 3;
+    p.Main()->dwFlags |= zv::uifeat::fontdlg::kFontDefaultApplied;
+    p.pd.GetDevModeW()->dmTTOption = DMTT_SUBDEV;
+    const std::vector<BYTE> before = CurrentDevMode(p);
+    FontDlg dlg;
+    RunAndConfirm(p, dlg, {option == 1 ? zv::uifeat::fontdlg::kBitmap : zv::uifeat::fontdlg::kOutline},
+                  static_cast<CPanelDlg*>(nullptr));
+    Accessor a(before, p.image, p.Setup());
+    ASSERT_TRUE(a.dc.SetImageFont(option));
+    EXPECT_EQ(p.pd.GetDevModeW()->dmTTOption, reinterpret_cast<const DEVMODEW*>(a.devmode.data())->dmTTOption);
+    EXPECT_EQ(std::memcmp(p.Main(), &a.Main(), sizeof(PDMAIN)), 0) << option;
+  }
+}
+
+// The halftone dialog's own screens (use default cleared) against
+// SetHalftoneUseDefault(FALSE) on a monochrome PostScript printer: the same
+// pdMain, as the stored screens are within their limits.
+TEST(ColourSettingsAgreement, HalftoneDialogAndSetHalftoneUseDefault) {
+  colourtest::Printer p;
+  p.Model(false, 0, false);
+  p.Load();
+  p.Main()->wPdlId = 3;
+  p.Setup().bPdlId = 3;
+  p.Main()->dwHalftoneFlags = zv::uifeat::halftone::kUseDefaultHalftone | zv::uifeat::halftone::kSameSpotShape |
+                              zv::uifeat::halftone::kFrequencyPerInch;
+  for (auto& screen : p.Main()->HalftoneScreens) screen = {600, 450};
+  const std::vector<BYTE> before = CurrentDevMode(p);
+  HalfToneDlg dlg;
+  RunAndConfirm(p, dlg, {zv::uifeat::halftone::kUseDefault}, static_cast<CPanelDlg*>(nullptr));
+  Accessor a(before, p.image, p.Setup());
+  ASSERT_TRUE(a.dc.SetHalftoneUseDefault(FALSE));
+  EXPECT_EQ(p.Main()->dwHalftoneFlags & 1u, 0u);
+  EXPECT_EQ(std::memcmp(p.Main(), &a.Main(), sizeof(PDMAIN)), 0);
+}
+
+// The colour correction dialog's host colour matching with the contrast
+// intent against SetColorCorrect(2, 1) (colour UI type 4, whose colour
+// reproduction value follows the mode): the correction word, the ICM method
+// and intent and the reproduction value agree. The interface leaves the
+// ink-simulation bit and the monitor flag, which the dialog clears as it
+// sets one mode; here both were clear.
+TEST(ColourSettingsAgreement, CorrectionDialogAndSetColorCorrect) {
+  colourtest::Printer p;
+  p.Model(true, 4, false);
+  p.Load();
+  p.Main()->Color.dwColorCorrection = 2;
+  p.Main()->wColorTableId = 100;
+  p.pd.GetDevModeW()->dmICMMethod = 1;
+  p.pd.GetDevModeW()->dmICMIntent = 3;
+  const std::vector<BYTE> before = CurrentDevMode(p);
+  CorrectionDlg dlg;
+  RunAndConfirm(p, dlg, {zv::uifeat::colourcorrection::kHostMatching, zv::uifeat::colourcorrection::kContrast},
+                static_cast<CPanelDlg*>(nullptr));
+  Accessor a(before, p.image, p.Setup());
+  ASSERT_TRUE(a.dc.SetColorCorrect(2, 1));
+  const auto* dm = reinterpret_cast<const DEVMODEW*>(a.devmode.data());
+  EXPECT_EQ(p.pd.GetDevModeW()->dmICMMethod, dm->dmICMMethod);
+  EXPECT_EQ(p.pd.GetDevModeW()->dmICMIntent, dm->dmICMIntent);
+  EXPECT_EQ(std::memcmp(p.Main(), &a.Main(), sizeof(PDMAIN)), 0);
 }
 
 }  // namespace

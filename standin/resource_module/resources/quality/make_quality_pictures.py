@@ -4,7 +4,8 @@ advanced colour dialog's sample button and the toner-saving dialog: the
 quality bitmaps (a letter drawn with finer dots for a finer resolution), the
 smoothing bitmaps (a slanted edge with and without its steps filled), the
 button picture (a small framed picture with a turning arrow) and the
-toner-saving pictures (a page in full ink, in a light raster, or greyed). The pictures are the project's own,
+toner-saving pictures (a page in full ink, in a light raster, or greyed),
+and the graphics settings pictures (image options, optimisation ramps). The pictures are the project's own,
 drawn here."""
 import struct
 import sys
@@ -119,6 +120,56 @@ def toner_saving(colour, on, disabled):
     return w, h, px
 
 
+def image_options(negative, mirror, greyed):
+    """A page with a large "F" and a block beside it: the colours swapped for
+    a negative image, the page turned left to right for a mirror image,
+    greyed while the options are not available."""
+    w, h = 64, 48
+    px = [(255, 255, 255)] * (w * h)
+    for y in range(h):
+        for x in range(w):
+            sx = w - 1 - x if mirror else x
+            ink = False
+            if 8 <= y < 40 and 8 <= sx < 14:
+                ink = True
+            elif 8 <= y < 14 and 8 <= sx < 30:
+                ink = True
+            elif 21 <= y < 26 and 8 <= sx < 26:
+                ink = True
+            elif 30 <= y < 40 and 40 <= sx < 56:
+                ink = True
+            c = (30, 30, 30) if ink else (255, 255, 255)
+            if negative:
+                c = tuple(255 - v for v in c)
+            if greyed:
+                g = sum(c) // 3
+                c = (170 + g // 4,) * 3
+            if x in (0, w - 1) or y in (0, h - 1):
+                c = (128, 128, 128)
+            px[y * w + x] = c
+    return w, h, px
+
+
+def optimisation(on, greyed):
+    """A grey ramp: in four coarse steps without image optimisation, smooth
+    with it; greyed while the choice is not available."""
+    w, h = 64, 24
+    px = [(255, 255, 255)] * (w * h)
+    for y in range(h):
+        for x in range(w):
+            t = x / (w - 1)
+            if not on:
+                t = int(t * 4) / 4
+            g = int(240 - 200 * t)
+            c = (g, g, g)
+            if greyed:
+                c = (170 + g // 4,) * 3
+            if x in (0, w - 1) or y in (0, h - 1):
+                c = (128, 128, 128)
+            px[y * w + x] = c
+    return w, h, px
+
+
 def main():
     write_bmp(OUT / "quality_2532.bmp", *quality(2))
     write_bmp(OUT / "quality_169.bmp", *quality(3))
@@ -131,6 +182,12 @@ def main():
                                       (50191, True, False, False), (50123, False, False, True),
                                       (50121, False, True, False), (50122, False, False, False)):
         write_png(OUT / f"toner_saving_{pid}.png", *toner_saving(colour, on, disabled))
+    for pid, negative, mirror, greyed in ((50776, False, False, True), (50777, False, False, False),
+                                          (50778, True, False, False), (50779, False, True, False),
+                                          (50780, True, True, False)):
+        write_png(OUT / f"image_options_{pid}.png", *image_options(negative, mirror, greyed))
+    for pid, on, greyed in ((50903, False, False), (50904, False, True), (50775, True, False), (50774, True, True)):
+        write_png(OUT / f"optimisation_{pid}.png", *optimisation(on, greyed))
     return 0
 
 
