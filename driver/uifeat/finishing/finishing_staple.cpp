@@ -128,7 +128,7 @@ void CControlSetFinishing::Repaint(INT nCtrlId) {
 
 void CControlSetFinishing::RepaintAll() {
   for (INT id : {kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicEdge, kPicPunch1, kPicPunch2, kPicPunch3,
-                 kPicPunch4, kPicPunch5})
+                 kPicPunch4, kPicPunch5, kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162})
     Repaint(id);
 }
 
@@ -143,9 +143,7 @@ void CControlSetFinishing::RefreshPanel(INT, bool) {
 
 bool CControlSetFinishing::IsPaper286Excluded() {
   if (DestPaperCode() != 286) return false;
-  // Model groups B and C come with the punch choices; group A and the
-  // device class 3 family 59 models are known here.
-  return m_bModelGroupA || (m_nDeviceClass == 3 && m_nModelFamily == 59);
+  return m_bModelGroupA || m_bModelGroupB || m_bModelGroupC || (m_nDeviceClass == 3 && m_nModelFamily == 59);
 }
 
 bool CControlSetFinishing::SaddleItemTest(bool bForShow) {
@@ -1048,6 +1046,8 @@ void CControlSetFinishing::OnSeparationCommand(INT nCtrlId) {
       FocusControl(kRotateRadio);
     }
   }
+  // Index tabs take no fold, staple, punch or finishing edge.
+  if (TabInsertOn() && nCtrlId != kRotateRadio && nCtrlId != kPicRotate) ResetFinishingForIndexTab();
   ApplyForcedCollation();
   UpdateWindow(GetPageWindow());
   RefreshPanel(nCtrlId, true);
@@ -1186,6 +1186,29 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kShiftButton, false);
       }
       break;
+    case kBiFoldCheck:
+    case kPicBiFold: OnFoldToggle(kBiFoldCheck); break;
+    case kTriFoldCheck:
+    case kPicTriFold: OnFoldToggle(kTriFoldCheck); break;
+    case kZFoldCheck:
+    case kPicZFold: OnFoldToggle(kZFoldCheck); break;
+    case kFold9162Check:
+    case kPicFold9162: OnFoldToggle(kFold9162Check); break;
+    case kBiCountList:
+    case kTriCountList:
+    case kTriOpeningList:
+    case kTriSideList:
+    case kBiSideList: OnFoldList(id, code); break;
+    case kPunchRadio1:
+    case kPicPunch1: OnPunchOff(); break;
+    case kPunchRadio2:
+    case kPicPunch2: OnPunchChoice(kPicPunch2); break;
+    case kPunchRadio3:
+    case kPicPunch3: OnPunchChoice(kPicPunch3); break;
+    case kPunchRadio4:
+    case kPicPunch4: OnPunchChoice(kPicPunch4); break;
+    case kPunchRadio5:
+    case kPicPunch5: OnPunchChoice(kPicPunch5); break;
     case kPunchSettings:
       // Only a button the punch rules enabled opens the dialog.
       if (IsWindowEnabled(GetDlgItem(GetPageWindow(), kPunchSettings))) {

@@ -21,7 +21,7 @@ using fintest::World;
 using namespace finishing;
 
 // The colour model's output trays: 0 inner tray and 1 job separator (no
-// unit), 2 the finisher tray (unit 1: stapler, 2/3-hole punch, offset),
+// unit), 2 the finisher tray (unit 1: stapler, 2/4-hole punch, offset),
 // 3 the mail box.
 constexpr WORD kFinisherTray = 2;
 
@@ -168,9 +168,14 @@ TEST(FinishingPage, DemoModelOffersStapleAtTheFinisherTray) {
   EXPECT_TRUE(w.tab->SeparationOffered());
   EXPECT_TRUE(w.Visible(kOffsetRadio));
   EXPECT_TRUE(w.Checked(kNoSeparationRadio));
-  // The punch choices are not offered yet: shown, locked.
-  EXPECT_TRUE(w.tab->PunchDisabled());
-  EXPECT_FALSE(w.Enabled(kPunchSettings));
+  // The finisher punches two or four holes; without extended finishing
+  // there is no punch position to choose.
+  EXPECT_TRUE(w.tab->PunchOffered());
+  EXPECT_FALSE(w.tab->PunchDisabled());
+  EXPECT_TRUE(w.Enabled(kPunchRadio2));
+  EXPECT_TRUE(w.Enabled(kPunchRadio4));
+  EXPECT_FALSE(w.Visible(kPicPunch3));
+  EXPECT_FALSE(w.Visible(kPunchSettings));
   // No finishing-edge unit on this model.
   EXPECT_FALSE(w.Visible(kEdgeCheck));
   w.Snapshot("demo-initial");
@@ -413,6 +418,9 @@ TEST(FinishingPage, DuplexForcedByTheAdministratorComesBack) {
 
 TEST(FinishingPage, SameAsDefaultIgnoresTheOutputTray) {
   World w;
+  // The model has fold units: the page keeps the fold sheet counts at 1
+  // while no fold is chosen, so the defaults hold 1 as well.
+  w.Main()->Fold.dwFold = (1u << 2) | (1u << 8);
   w.pd.KeepDefaultDevMode();
   ASSERT_TRUE(w.Open());
   w.pd.KeepDefaultDevMode();
