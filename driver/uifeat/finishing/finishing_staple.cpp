@@ -113,13 +113,6 @@ INT CControlSetFinishing::SelectedPaperCode() {
   return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), offsetof(MDMediaSizeRecord, wValueId));
 }
 
-void CControlSetFinishing::MarkChanged() {
-  if (!m_bEditable) return;
-  // The restore of the defaults is not offered yet: the button stays off
-  // while the page remembers that it changed a setting.
-  m_bRestoreEnabled = 1;
-}
-
 void CControlSetFinishing::Repaint(INT nCtrlId) {
   HWND h = GetPageWindow();
   RECT rc{};
@@ -135,10 +128,6 @@ void CControlSetFinishing::RepaintAll() {
 void CControlSetFinishing::FocusControl(INT nCtrlId) {
   HWND h = GetPageWindow();
   if (HWND c = h ? GetDlgItem(h, nCtrlId) : nullptr) SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c), 1);
-}
-
-void CControlSetFinishing::RefreshPanel(INT, bool) {
-  if (m_pDevMode && m_pdMain) UpdatePanel(m_pDevMode, m_pdMain);
 }
 
 bool CControlSetFinishing::IsPaper286Excluded() {
@@ -1228,8 +1217,7 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kEdgeSettings, false);
       }
       break;
-    // The restore of the defaults is not offered yet: its button stays
-    // disabled.
+    case kDefaultButton: OnRestoreDefaults(); break;
     default: break;
   }
   return true;

@@ -311,20 +311,6 @@ void CControlSetFinishing::InitLabels() {
 
 // ---- Defaults ---------------------------------------------------------------------
 
-void CControlSetFinishing::UpdateRestoreButton() {
-  HWND h = GetPageWindow();
-  if (IsSameAsDefault()) {
-    m_bRestoreEnabled = 0;
-    DisableDlgItem(h, kDefaultButton);
-  } else if (m_bEditable) {
-    m_bRestoreEnabled = 1;
-    EnableDlgItem(h, kDefaultButton);
-  }
-  // The restore of the defaults is not offered yet: the button stays off.
-  m_bRestoreEnabled = 0;
-  DisableDlgItem(h, kDefaultButton);
-}
-
 bool CControlSetFinishing::IsSameAsDefault() {
   if (!m_pdMain || !m_pPrinterData) return true;
   if (!GetDefaultDevMode() && !LoadDefaultSettings()) return true;

@@ -8,9 +8,6 @@
 // preview panel. While the page is active its own procedure sits on the
 // sheet window (MyPropSheetProc_Finishing) for the panel and About buttons.
 //
-// Not offered yet by this page: the fold groups (hidden, their pdMain bits
-// left as they are) and the restore of the defaults (button 5123 stays
-// disabled).
 #pragma once
 
 #include "framework/pdmain.h"
@@ -362,7 +359,12 @@ class CControlSetFinishing : public CAPIMainControlSet {
   INT_PTR OpenMarginShiftDialog();
   // The punch-position dialog over the current punch code.
   INT_PTR OpenPunchPositionDialog();
-  void RefreshPanel(INT nCtrlId, bool bSelect);
+  // The preview panel's rows after a change, keyed by the control (or the
+  // refresh ids above); 0 without a panel window.
+  INT RefreshPanel(INT nCtrlId, bool bWithNodes);
+  // The Default button: confirmation, the restore and the focus.
+  LRESULT OnRestoreDefaults();
+  bool RestoreDefaults();
 
   // Read-only state for the hosts and tests.
   bool StapleOffered() const { return m_bStapleOffered != 0; }

@@ -500,12 +500,14 @@ TEST(FinishingPage, SheetProcedureNeverForwardsToItself) {
   SetWindowLongPtrW(w.hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
 
-TEST(FinishingPage, DefaultButtonStaysDisabled) {
+TEST(FinishingPage, DefaultButtonFollowsTheChanges) {
   World w;
   ASSERT_TRUE(w.Open());
-  w.Click(kStapleCheck);
   EXPECT_TRUE(w.Visible(kDefaultButton));
   EXPECT_FALSE(w.Enabled(kDefaultButton));
+  w.Click(kStapleCheck);
+  EXPECT_TRUE(w.Enabled(kDefaultButton));
+  EXPECT_TRUE(w.tab->RestoreEnabled());
 }
 
 TEST(FinishingPage, PanelRowsFollowThePage) {
