@@ -10,6 +10,7 @@
 #include "framework/module_entry.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/tree_list.h"
 #include "framework/ui_manager_api.h"
 #include "platform/debug.h"
 #include "platform/winuser_controls.h"
@@ -129,6 +130,7 @@ CControlSetFinishing::~CControlSetFinishing() {
   }
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+  delete m_pSettingTree;
 }
 
 UINT CControlSetFinishing::GetTemplateId() {

@@ -176,6 +176,13 @@ UINT PunchStateText(bool bOn, WORD wCode);
 // tri-fold) while the other is not 1.
 bool FoldCodesBlock(WORD wUnitA, WORD wUnitB, WORD wExcluding);
 
+// The value texts of the settings summary: the finishing edge (+902), the
+// punch by the installed punch-unit kind and code, and the staple position
+// (turned to the finishing edge's corner with the edge on).
+UINT FeedEdgeSummaryText(WORD wEdge);
+UINT PunchSummaryText(WORD wKind, WORD wCode);
+UINT StapleSummaryText(WORD wStaple, WORD wEdge, bool bEdgeUnit, INT nFinisherClass);
+
 }  // namespace finishing
 
 class CControlSetFinishing : public CAPIMainControlSet {
@@ -194,7 +201,9 @@ class CControlSetFinishing : public CAPIMainControlSet {
   bool CanApply() override { return true; }
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
   void OnCollectionNotify(DWORD) override {}
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  // The tab's branch of the settings summary (title and one row per
+  // finishing feature of the model); null when the data cannot be had.
+  CTreeList* GetSettingNodes() override;
 
   // ---- Page ---------------------------------------------------------------
   INT InitPage();
@@ -551,6 +560,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   WORD m_awTriFoldCounts[5] = {1, 2, 3, 4, 5};
   // The page's node of the settings tree (none until the summary is asked).
   TreeListNode* m_pSettingRoot = nullptr;
+  CTreeList* m_pSettingTree = nullptr;
   BYTE m_bSeparationChosen = 0, m_bSeparationHidden = 0, m_bCollateForced = 0;
   INT m_nEdgeSelection = 0;
   struct PictureSlot {

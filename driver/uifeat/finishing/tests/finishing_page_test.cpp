@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fin_fixture.h"
+#include "framework/ui/tree_list.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/settings/driver_control.h"
 #include "platform/winuser_controls.h"
@@ -120,7 +121,10 @@ TEST(FinishingPage, IdsAndSlots) {
   EXPECT_EQ(w.tab->GetPluginData(60002, buf, sizeof(buf)), -1);
   EXPECT_TRUE(w.tab->CanApply());
   EXPECT_FALSE(w.tab->IsChanged());
-  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+  CTreeList* nodes = w.tab->GetSettingNodes();
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_NE(nodes->GetHead(), nullptr);
+  EXPECT_EQ(zv::Utf16ToUtf8(nodes->GetHead()->szName), "Finishing");
 }
 
 TEST(FinishingPage, ShowWithoutParentThenWithParent) {
