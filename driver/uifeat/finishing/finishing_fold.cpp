@@ -141,45 +141,44 @@ void CControlSetFinishing::FillTriFoldOpeningList() {
   SelectIndex(h, kTriOpeningList, (TriFoldOn() || ZFoldOn()) && (m_pdMain->Fold.dwFold & kTriOpening) ? 1 : 0);
 }
 
-void CControlSetFinishing::FillTriFoldSideList() {
+void CControlSetFinishing::FillSideList(INT nList, bool bOutside) {
   HWND h = GetPageWindow();
   if (!h || !m_pdMain) return;
-  SendMessageW(GetDlgItem(h, kTriSideList), CB_RESETCONTENT, 0, 0);
-  AddStapleItem(kTriSideList, 6363, 0);
-  AddStapleItem(kTriSideList, 6364, 1);
-  SelectIndex(h, kTriSideList, (m_pdMain->Fold.dwFold & kTriSide) ? 1 : 0);
+  SendMessageW(GetDlgItem(h, nList), CB_RESETCONTENT, 0, 0);
+  AddStapleItem(nList, 6363, 0);
+  AddStapleItem(nList, 6364, 1);
+  SelectIndex(h, nList, bOutside ? 1 : 0);
+}
+
+void CControlSetFinishing::FillTriFoldSideList() {
+  if (m_pdMain) FillSideList(kTriSideList, (m_pdMain->Fold.dwFold & kTriSide) != 0);
 }
 
 void CControlSetFinishing::FillBiFoldSideList() {
-  HWND h = GetPageWindow();
-  if (!h || !m_pdMain) return;
-  SendMessageW(GetDlgItem(h, kBiSideList), CB_RESETCONTENT, 0, 0);
-  AddStapleItem(kBiSideList, 6363, 0);
-  AddStapleItem(kBiSideList, 6364, 1);
-  SelectIndex(h, kBiSideList, (m_pdMain->dwFold2 & kBiFoldSide) ? 1 : 0);
+  if (m_pdMain) FillSideList(kBiSideList, (m_pdMain->dwFold2 & kBiFoldSide) != 0);
+}
+
+// Stores the count behind the selected item of a count list in its bits of
+// the fold word; false when nothing changed (no selection, the same count).
+bool CControlSetFinishing::StoreFoldCount(INT nList, const WORD* pCounts, DWORD dwShift) {
+  const LRESULT i = SelectedIndex(GetPageWindow(), nList);
+  if (i < 0 || i >= 5) return false;
+  const DWORD n = pCounts[i], mask = 0x3Fu << dwShift;
+  DWORD& f = m_pdMain->Fold.dwFold;
+  if (((f & mask) >> dwShift) == n) return false;
+  f = (f & ~mask) | ((n << dwShift) & mask);
+  return true;
 }
 
 void CControlSetFinishing::OnBiFoldCount(WORD wNotify) {
   if (wNotify != CBN_SELCHANGE || !m_pdMain) return;
-  const LRESULT i = SelectedIndex(GetPageWindow(), kBiCountList);
-  if (i < 0 || i >= 5) return;
-  const DWORD n = m_awBiFoldCounts[i];
-  DWORD& f = m_pdMain->Fold.dwFold;
-  if (((f & kBiCountMask) >> kBiCountShift) == n) return;
-  f = (f & ~kBiCountMask) | ((n << kBiCountShift) & kBiCountMask);
-  RestoreRule();
+  if (StoreFoldCount(kBiCountList, m_awBiFoldCounts, kBiCountShift)) RestoreRule();
 }
 
 void CControlSetFinishing::OnTriFoldCount(WORD wNotify) {
   if (!m_pdMain) return;
-  if (wNotify == CBN_SELCHANGE) {
-    const LRESULT i = SelectedIndex(GetPageWindow(), kTriCountList);
-    if (i < 0 || i >= 5) return;
-    const DWORD n = m_awTriFoldCounts[i];
-    DWORD& f = m_pdMain->Fold.dwFold;
-    if (((f & kTriCountMask) >> kTriCountShift) == n) return;
-    f = (f & ~kTriCountMask) | ((n << kTriCountShift) & kTriCountMask);
-  }
+  // An unchanged count ends here; any other notification keeps the rule.
+  if (wNotify == CBN_SELCHANGE && !StoreFoldCount(kTriCountList, m_awTriFoldCounts, kTriCountShift)) return;
   RestoreRule();
 }
 

@@ -485,6 +485,8 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void FoldOffTray();
   bool Fold9162AtEdgeFour() const;
   bool FoldGateOpen(bool bForTray);
+  bool StoreFoldCount(INT nList, const WORD* pCounts, DWORD dwShift);
+  void FillSideList(INT nList, bool bOutside);
   bool HasBiTriFoldUnit() const;
   void ApplyFoldGate(bool bForTray);
   void ActivateFoldGroups();

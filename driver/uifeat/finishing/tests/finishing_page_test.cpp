@@ -525,29 +525,6 @@ TEST(FinishingPage, PanelRowsFollowThePage) {
 
 // ---- The page and the settings interface agree ----------------------------------------
 
-// The settings object on a world's DEVMODE, printer data and setup, with
-// its own copy of the model read for the setup's installed options and the
-// output-bin tables it builds from them when it opens.
-struct Interface {
-  CDriverControl dc;
-  explicit Interface(World& w) {
-    DriverControlTestAccess::SetDevMode(dc, w.Dev());
-    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
-    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
-    auto* pModel = new CMDXData();
-    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
-    const std::string file = mdtest::CompiledModelFile(fintest::CompiledModel(fintest::kColourModel));
-    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
-    const INT n = pModel->GetOutputBinTable(nullptr);
-    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
-    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
-    pModel->GetOutputBinTable(bins.data());
-    pModel->GetOutputBinTableExt(binsExt.data());
-    DriverControlTestAccess::SetModelData(dc, pModel);
-    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
-  }
-};
-
 TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
   // Through the page, read by the interface.
   {
@@ -555,7 +532,7 @@ TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
     ASSERT_TRUE(w.Open());
     w.Click(kStapleCheck);
     ASSERT_TRUE(w.tab->DeActivate(0));
-    Interface i(w);
+    fintest::SettingsInterface i(w);
     BOOL bOn = FALSE;
     INT nPos = -1;
     ASSERT_TRUE(i.dc.GetStaple(&bOn, &nPos));
@@ -566,7 +543,7 @@ TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
   {
     World w;
     {
-      Interface i(w);
+      fintest::SettingsInterface i(w);
       ASSERT_TRUE(i.dc.SetStaple(TRUE, kStapleCorner));
     }
     EXPECT_EQ(w.Main()->wOutputBin, kFinisherTray) << "the interface moves the job to a stapling tray too";
@@ -584,7 +561,7 @@ TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
     ASSERT_TRUE(w.Open());
     w.Click(kOffsetRadio);
     ASSERT_TRUE(w.tab->DeActivate(0));
-    Interface i(w);
+    fintest::SettingsInterface i(w);
     BOOL bCollate = FALSE, bReverse = FALSE;
     INT nType = -1;
     ASSERT_TRUE(i.dc.GetFinish(&bCollate, &nType, &bReverse));
@@ -595,7 +572,7 @@ TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
     World w;
     w.Main()->wOutputBin = kFinisherTray;
     {
-      Interface i(w);
+      fintest::SettingsInterface i(w);
       ASSERT_TRUE(i.dc.SetFinish(TRUE, 2, FALSE));
     }
     ASSERT_TRUE(w.Open());

@@ -322,26 +322,6 @@ TEST(PunchChoices, PicturesFollowTheChoice) {
 
 // ---- The page and the settings interface agree on punching ---------------------------------
 
-struct PunchInterface {
-  CDriverControl dc;
-  explicit PunchInterface(World& w) {
-    DriverControlTestAccess::SetDevMode(dc, w.Dev());
-    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
-    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
-    auto* pModel = new CMDXData();
-    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
-    const std::string file = mdtest::CompiledModelFile(fintest::CompiledModel(fintest::kColourModel));
-    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
-    const INT n = pModel->GetOutputBinTable(nullptr);
-    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
-    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
-    pModel->GetOutputBinTable(bins.data());
-    pModel->GetOutputBinTableExt(binsExt.data());
-    DriverControlTestAccess::SetModelData(dc, pModel);
-    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
-  }
-};
-
 TEST(FinishingAgreement, PunchThroughThePageAndThroughTheInterface) {
   struct Row {
     INT radio;
@@ -356,7 +336,7 @@ TEST(FinishingAgreement, PunchThroughThePageAndThroughTheInterface) {
       w.Click(r.radio);
       ASSERT_TRUE(w.tab->DeActivate(0));
       EXPECT_TRUE(w.Main()->Punch.wPunch & kPunchShown);
-      PunchInterface i(w);
+      fintest::SettingsInterface i(w);
       BOOL bOn = FALSE;
       INT nCode = -1;
       ASSERT_TRUE(i.dc.GetPunch(&bOn, &nCode));
@@ -367,7 +347,7 @@ TEST(FinishingAgreement, PunchThroughThePageAndThroughTheInterface) {
     {
       World w;
       {
-        PunchInterface i(w);
+        fintest::SettingsInterface i(w);
         ASSERT_TRUE(i.dc.SetPunch(TRUE, r.code));
       }
       EXPECT_EQ(w.Main()->wOutputBin, kFinisherTray) << "the interface moves the job to a punching tray too";
