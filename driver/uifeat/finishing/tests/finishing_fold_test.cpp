@@ -331,3 +331,58 @@ TEST(FoldGroups, ReadOnlyPageShowsTheFoldsLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page and the settings interface agree on the fold word: what the page
+// writes the interface reads (count, opening as the "second" flag, print
+// side as the "first"), and a fold the interface wrote the page shows.
+TEST(FinishingAgreement, FoldsThroughThePageAndThroughTheInterface) {
+  {
+    FoldWorld w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kBiFoldCheck);
+    w.SelChange(kBiCountList, 2);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    fintest::SettingsInterface i(w);
+    INT on = -1, value = -1;
+    ASSERT_TRUE(i.dc.GetBiFold(&on, &value));
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(value, 3);
+  }
+  {
+    FoldWorld w;
+    ASSERT_TRUE(w.Open());
+    w.Click(kTriFoldCheck);
+    w.SelChange(kTriCountList, 4);
+    w.SelChange(kTriOpeningList, 1);
+    w.SelChange(kTriSideList, 1);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    fintest::SettingsInterface i(w);
+    INT on = -1, value = -1, first = -1, second = -1;
+    ASSERT_TRUE(i.dc.GetTriFold(&on, &value, &first, &second));
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(first, 1) << "the print side";
+    EXPECT_EQ(second, 1) << "the opening";
+  }
+  // The interface's fold, shown by the page. The interface moves the job to
+  // a folding tray, which the colour model has none of: switching a fold on
+  // there fails and leaves the word, while the page (with fold unit B)
+  // folds at the tray it has.
+  {
+    FoldWorld w;
+    {
+      fintest::SettingsInterface i(w);
+      EXPECT_FALSE(i.dc.SetBiFold(1, 2));
+      EXPECT_FALSE(w.Fold() & kBiFoldOn);
+    }
+    w.Main()->Fold.dwFold = kTriFoldOn | (3u << 8) | (1u << 14);
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kTriFoldCheck));
+    EXPECT_EQ(SendMessageW(w.Item(kTriCountList), CB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(w.Item(kTriOpeningList), CB_GETCURSEL, 0, 0), 1);
+  }
+}
+
+}  // namespace
