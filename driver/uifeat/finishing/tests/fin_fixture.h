@@ -102,6 +102,15 @@ class FinUIManager : public tabtest::RecordingUIManager {
  public:
   BYTE bPageMode = 1;
   BYTE GetPageMode() override { return bPageMode; }
+  // The sheet's one collection, for the panel's settings list.
+  CApiCtrlSetCollection* pCollection = nullptr;
+  const CtrlSetCollectionArray* GetCollections() override {
+    m_array = {&pCollection, pCollection ? 1 : 0};
+    return pCollection ? &m_array : nullptr;
+  }
+
+ private:
+  CtrlSetCollectionArray m_array{};
 };
 
 struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinishing> {

@@ -10,6 +10,8 @@
 #include "fin_fixture.h"
 #include "framework/ui/tree_list.h"
 #include "platform/strings.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -112,6 +114,42 @@ TEST(FinishingSummary, TheCollectionChainsTheBranch) {
   for (TreeListNode* p = tree->GetHead(); p; p = p->pNext)
     if (zv::Utf16ToUtf8(p->szName) == "Finishing") bFound = p->pChild != nullptr;
   EXPECT_TRUE(bFound);
+}
+
+// The preview panel's settings list shows the Finishing branch, and each
+// finishing command changes its row.
+TEST(FinishingSummary, ThePanelsListShowsTheBranchAndFollowsTheCommands) {
+  World w;
+  w.pd.GetPrinterSetup()->wFinisherType = 3;
+  ASSERT_TRUE(w.Open());
+  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(pPanel, nullptr);
+  auto* pList = pPanel->GetSettingsList();
+  ASSERT_NE(pList, nullptr);
+  pList->RebuildSettingsList();
+  auto branch = [&]() -> TreeListNode* {
+    for (TreeListNode* p = pList->GetHead(); p; p = p->pNext)
+      if (zv::Utf16ToUtf8(p->szName) == "Finishing") return p;
+    return nullptr;
+  };
+  auto value = [&](const char* name) -> std::string {
+    TreeListNode* b = branch();
+    for (TreeListNode* p = b ? b->pChild : nullptr; p; p = p->pNext)
+      if (zv::Utf16ToUtf8(p->szName) == name) return zv::Utf16ToUtf8(p->szValue);
+    return "(none)";
+  };
+  ASSERT_NE(branch(), nullptr);
+  EXPECT_EQ(value("Punch"), "Off");
+  EXPECT_EQ(value("Staple"), "Off");
+  w.Click(kPunchRadio2);
+  EXPECT_EQ(value("Punch"), "2 Holes");
+  w.Click(kPunchRadio4);
+  EXPECT_EQ(value("Punch"), "4 Holes");
+  w.Click(kPunchRadio1);
+  EXPECT_EQ(value("Punch"), "Off");
+  w.Click(kStapleCheck);
+  EXPECT_EQ(value("Staple"), "Top Right Staple");
+  w.Snapshot("panel-settings-tree");
 }
 
 }  // namespace
