@@ -386,3 +386,46 @@ TEST(FinishingAgreement, FoldsThroughThePageAndThroughTheInterface) {
 }
 
 }  // namespace
+
+#include "framework/ui/tree_list.h"
+#include "platform/strings.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
+
+namespace {
+
+// The fold commands change the fold rows of the panel's Finishing branch.
+TEST(FoldGroups, ThePanelsFoldRowsFollowTheCommands) {
+  FoldWorld w;
+  ASSERT_TRUE(w.Open());
+  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(pPanel, nullptr);
+  auto* pList = pPanel->GetSettingsList();
+  ASSERT_NE(pList, nullptr);
+  pList->RebuildSettingsList();
+  auto value = [&](const char* name) -> std::string {
+    for (TreeListNode* b = pList->GetHead(); b; b = b->pNext) {
+      if (zv::Utf16ToUtf8(b->szName) != "Finishing") continue;
+      for (TreeListNode* p = b->pChild; p; p = p->pNext)
+        if (zv::Utf16ToUtf8(p->szName) == name) return zv::Utf16ToUtf8(p->szValue);
+    }
+    return "(none)";
+  };
+  EXPECT_EQ(value("Bi-Fold"), "Off");
+  w.Click(kBiFoldCheck);
+  EXPECT_EQ(value("Bi-Fold"), "On");
+  w.Click(kBiFoldCheck);
+  w.Click(kTriFoldCheck);
+  EXPECT_EQ(value("Bi-Fold"), "Off");
+  EXPECT_EQ(value("Tri-Fold"), "Fold Inside");
+  w.Click(kTriFoldCheck);
+  w.Click(kZFoldCheck);
+  EXPECT_EQ(value("Tri-Fold"), "Off");
+  EXPECT_EQ(value("Letter Fold"), "On");
+  w.Click(kZFoldCheck);
+  w.Click(kFold9162Check);
+  EXPECT_EQ(value("Letter Fold"), "Off");
+  EXPECT_EQ(value("Z-Fold"), "On");
+}
+
+}  // namespace
