@@ -9,8 +9,12 @@
 #include <string>
 
 #include "fin_fixture.h"
+#include "framework/ui/tree_list.h"
+#include "platform/strings.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -387,10 +391,6 @@ TEST(FinishingAgreement, FoldsThroughThePageAndThroughTheInterface) {
 
 }  // namespace
 
-#include "framework/ui/tree_list.h"
-#include "platform/strings.h"
-#include "uifeat/panel_dlg.h"
-#include "uifeat/panel_settings_list.h"
 
 namespace {
 
