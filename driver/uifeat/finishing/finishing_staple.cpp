@@ -1131,9 +1131,27 @@ INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
 
 INT_PTR CControlSetFinishing::OpenPunchPositionDialog() {
   if (!m_pdMain) return 0;
-  StaplePosDlg dialog(m_pdMain->Punch.wPunch & 0x3FFF);
+  PDMAIN& m = *m_pdMain;
+  StaplePosDlg dialog(m.Punch.wPunch & kPunchCodeMask);
   const INT_PTR r = dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
-  if (r == IDOK && m_bEditable) MarkChanged();
+  if (r == IDOK) {
+    ApplyTrayUnit();
+    if (m_bSeparationOffered && m_bSeparationAtTray) UpdateSeparationGroup();
+    UpdatePunchRadios();
+    RepaintPunchPictures();
+    // The feed edge follows the punch position on models whose capability
+    // says so.
+    if (HasEdgeUnit() && m_pPrinterData->CheckModelCapability() &&
+        !(m.dwFlags & (kOffsetSeparation | kRotateSeparation)) && !AutoEdgeBlocked()) {
+      m.wFeedingEdge |= kEdgeOn;
+      UpdateFeedEdge();
+      UpdatePunchRadios();
+      Repaint(kPicEdge);
+      RefreshPanel(kPanelEdgeToggle, false);
+    }
+    if (HWND h = GetPageWindow()) InvalidateRect(h, nullptr, TRUE);
+  }
+  RestoreRule();
   return r;
 }
 

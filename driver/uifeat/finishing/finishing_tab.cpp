@@ -493,9 +493,12 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   if (IsStapleBlockedPaper()) DisableStapleGroup();
   // 15.
   if (nCtrlId != 1017) {
+    RefreshPanel(kPanelStapleToggle, true);
+    RefreshPanel(kPanelPunchToggle, true);
     UpdatePanel(m_pDevMode, m_pdMain);
     UpdateSeparationRadios();
     UpdatePunchRadios();
+    RefreshPanel(kPanelEdgeToggle, true);
     RepaintAll();
   }
   // 16.
