@@ -538,7 +538,11 @@ void CControlSetFinishing::UpdatePanelPunch(const TreeListNode* pNodes) {
 void CControlSetFinishing::PlacePunchGroup(INT nFrameId) {
   HWND h = GetPageWindow();
   RECT rf{}, rp{};
-  if (!h || !GetDlgItemClientRect(nFrameId, &rf, h) || !GetDlgItemClientRect(kPunchTitle, &rp, h)) return;
+  // The group boxes measure the places: the titles are fitted to their
+  // texts (and the finishing edge's title is not on right-to-left pages),
+  // the boxes keep one width.
+  const INT nBox = nFrameId == kEdgeGroupTitle ? kGroupLine : nFrameId;
+  if (!h || !GetDlgItemClientRect(nBox, &rf, h) || !GetDlgItemClientRect(kPunchFrame, &rp, h)) return;
   const INT dy = rf.top - rp.top;
   const INT dx = IsRTLLanguage() ? rf.right - rp.right : rf.left - rp.left;
   if (dx != 0 || dy != 0) {

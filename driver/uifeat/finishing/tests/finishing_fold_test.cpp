@@ -429,3 +429,18 @@ TEST(FoldGroups, ThePanelsFoldRowsFollowTheCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// The right-to-left template has the fold strip too; nothing overlaps or is
+// cut (the layout check of the test run).
+TEST(FoldGroups, RightToLeftPageShowsTheFolds) {
+  FoldWorld w;
+  w.pd.wLanguage = 0x0401;
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.Visible(kBiFoldCheck));
+  EXPECT_TRUE(w.Visible(kZFoldCheck));
+  w.Snapshot("fold-rtl");
+}
+
+}  // namespace
