@@ -62,9 +62,14 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Bas
 # chapter pages) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
-# The Finishing page (staple, staple sets, job separation, the punch group
-# locked; the finishing edge on models with its unit) as a picture, the
-# same way.
+# The Finishing page (staple, staple sets, job separation, the punch choices,
+# the fold groups; the finishing edge on models with its unit) as a picture,
+# the same way: with the document finisher installed and two holes punched
+# (its two-hole choice clicked and the sheet's OK).
+printf 'click 5277\nok\n' >"$ZV_STATE_DIR/output/finishing-punch.actions"
+detail $T/zvhost/zvhost settings "Morvade Demo Printer" set installed-options 3 save
+DISPLAY= detail $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing \
+  --actions "$ZV_STATE_DIR/output/finishing-punch.actions"
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Finishing page: $(ls "$ZV_STATE_DIR"/output/page-*-Finishing.png)"
 # The Imaging page (the colour mode, print text as black, print grays) as a

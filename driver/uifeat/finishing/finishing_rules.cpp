@@ -483,7 +483,8 @@ void CControlSetFinishing::RefreshFinishingGroups() {
   m_bPunchAtTray = TrayHasPunch();
   m_bSeparationAtTray = IsSeparationAtTray();
   ApplyTrayUnit();
-  // 4. The fold groups are not offered by this page.
+  // 4.
+  ApplyFoldGate(false);
   // 5, 6.
   RefreshTrayGroups(0);
   // 7.
@@ -529,6 +530,7 @@ void CControlSetFinishing::RefreshTrayGroups(UINT nCtrlId) {
     m_bPunchAtTray = TrayHasPunch();
     m_bSeparationAtTray = IsSeparationAtTray();
     ApplyTrayUnit();
+    ApplyFoldGate(true);
   }
   ShowGroupsForTray(false);
 }
@@ -712,52 +714,6 @@ bool CControlSetFinishing::DisableStapleAndPunch() {
   UpdatePunchRadios();
   RepaintAll();
   return true;
-}
-
-// ---- Punch group: shown and locked, its choices not offered yet -------------------------
-
-void CControlSetFinishing::ShowPunchGroup() {
-  HWND h = GetPageWindow();
-  for (INT id : {kPunchFrame, kPunchTitle, kPunchState, kPunchSettings, kPunchRadio1, kPunchRadio2, kPunchRadio3,
-                 kPunchRadio4, kPicPunch1, kPicPunch2, kPicPunch3, kPicPunch4})
-    ShowDlgItem(h, id);
-}
-
-void CControlSetFinishing::HidePunchGroup() {
-  HWND h = GetPageWindow();
-  for (INT id : {kPunchFrame, kPunchTitle, kPunchState, kPunchSettings, kPunchRadio1, kPunchRadio2,
-                 kPunchRadio3, kPunchRadio4, kPunchRadio5, kPicPunch1, kPicPunch2, kPicPunch3, kPicPunch4, kPicPunch5})
-    HideDlgItem(h, id);
-}
-
-void CControlSetFinishing::EnablePunchGroup() {
-  if (!m_bEditable) return;
-  // The punch choices come with their own rules; until then the group only
-  // shows the stored state.
-  DisablePunchGroup();
-}
-
-void CControlSetFinishing::DisablePunchGroup() {
-  DisablePunchPositionButton();
-  m_bPunchDisabled = 1;
-  UpdatePunchRadios();
-}
-
-void CControlSetFinishing::ClearPunch() {
-  if (m_pdMain) m_pdMain->Punch.wPunch &= static_cast<WORD>(~(kPunchOn | (1u << 14)));
-  UpdatePunchRadios();
-  HidePunchGroup();
-}
-
-void CControlSetFinishing::DisablePunchPositionButton() { DisableDlgItem(GetPageWindow(), kPunchSettings); }
-
-void CControlSetFinishing::UpdatePunchRadios() {
-  HWND h = GetPageWindow();
-  if (!h || !m_pdMain) return;
-  const bool bOn = (m_pdMain->Punch.wPunch & kPunchOn) != 0;
-  CheckDlgButton(h, kPunchRadio1, bOn ? BST_UNCHECKED : BST_CHECKED);
-  for (INT id : {kPunchRadio1, kPunchRadio2, kPunchRadio3, kPunchRadio4, kPunchRadio5}) DisableDlgItem(h, id);
-  SetItemTextWrapped(kPunchState, bOn ? 561 : 562);
 }
 
 // ---- Job separation --------------------------------------------------------------------
@@ -976,6 +932,10 @@ void CControlSetFinishing::OnSeparationChanged() {
   // 3.
   ApplyOutputTray();
   UpdateFeedEdge();
+  RefreshBiFold();
+  RefreshTriFold();
+  RefreshZFold();
+  RefreshFold9162();
   UpdateSeparationRadios();
   UpdatePunchRadios();
   RepaintAll();

@@ -113,13 +113,6 @@ INT CControlSetFinishing::SelectedPaperCode() {
   return ReadMDField<WORD>(m_pPrinterData->GetMDRecord(3, i), offsetof(MDMediaSizeRecord, wValueId));
 }
 
-void CControlSetFinishing::MarkChanged() {
-  if (!m_bEditable) return;
-  // The restore of the defaults is not offered yet: the button stays off
-  // while the page remembers that it changed a setting.
-  m_bRestoreEnabled = 1;
-}
-
 void CControlSetFinishing::Repaint(INT nCtrlId) {
   HWND h = GetPageWindow();
   RECT rc{};
@@ -128,7 +121,7 @@ void CControlSetFinishing::Repaint(INT nCtrlId) {
 
 void CControlSetFinishing::RepaintAll() {
   for (INT id : {kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicEdge, kPicPunch1, kPicPunch2, kPicPunch3,
-                 kPicPunch4, kPicPunch5})
+                 kPicPunch4, kPicPunch5, kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162})
     Repaint(id);
 }
 
@@ -137,15 +130,9 @@ void CControlSetFinishing::FocusControl(INT nCtrlId) {
   if (HWND c = h ? GetDlgItem(h, nCtrlId) : nullptr) SendMessageW(h, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(c), 1);
 }
 
-void CControlSetFinishing::RefreshPanel(INT, bool) {
-  if (m_pDevMode && m_pdMain) UpdatePanel(m_pDevMode, m_pdMain);
-}
-
 bool CControlSetFinishing::IsPaper286Excluded() {
   if (DestPaperCode() != 286) return false;
-  // Model groups B and C come with the punch choices; group A and the
-  // device class 3 family 59 models are known here.
-  return m_bModelGroupA || (m_nDeviceClass == 3 && m_nModelFamily == 59);
+  return m_bModelGroupA || m_bModelGroupB || m_bModelGroupC || (m_nDeviceClass == 3 && m_nModelFamily == 59);
 }
 
 bool CControlSetFinishing::SaddleItemTest(bool bForShow) {
@@ -1048,6 +1035,8 @@ void CControlSetFinishing::OnSeparationCommand(INT nCtrlId) {
       FocusControl(kRotateRadio);
     }
   }
+  // Index tabs take no fold, staple, punch or finishing edge.
+  if (TabInsertOn() && nCtrlId != kRotateRadio && nCtrlId != kPicRotate) ResetFinishingForIndexTab();
   ApplyForcedCollation();
   UpdateWindow(GetPageWindow());
   RefreshPanel(nCtrlId, true);
@@ -1142,9 +1131,27 @@ INT_PTR CControlSetFinishing::OpenMarginShiftDialog() {
 
 INT_PTR CControlSetFinishing::OpenPunchPositionDialog() {
   if (!m_pdMain) return 0;
-  StaplePosDlg dialog(m_pdMain->Punch.wPunch & 0x3FFF);
+  PDMAIN& m = *m_pdMain;
+  StaplePosDlg dialog(m.Punch.wPunch & kPunchCodeMask);
   const INT_PTR r = dialog.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), Panel());
-  if (r == IDOK && m_bEditable) MarkChanged();
+  if (r == IDOK) {
+    ApplyTrayUnit();
+    if (m_bSeparationOffered && m_bSeparationAtTray) UpdateSeparationGroup();
+    UpdatePunchRadios();
+    RepaintPunchPictures();
+    // The feed edge follows the punch position on models whose capability
+    // says so.
+    if (HasEdgeUnit() && m_pPrinterData->CheckModelCapability() &&
+        !(m.dwFlags & (kOffsetSeparation | kRotateSeparation)) && !AutoEdgeBlocked()) {
+      m.wFeedingEdge |= kEdgeOn;
+      UpdateFeedEdge();
+      UpdatePunchRadios();
+      Repaint(kPicEdge);
+      RefreshPanel(kPanelEdgeToggle, false);
+    }
+    if (HWND h = GetPageWindow()) InvalidateRect(h, nullptr, TRUE);
+  }
+  RestoreRule();
   return r;
 }
 
@@ -1186,6 +1193,29 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kShiftButton, false);
       }
       break;
+    case kBiFoldCheck:
+    case kPicBiFold: OnFoldToggle(kBiFoldCheck); break;
+    case kTriFoldCheck:
+    case kPicTriFold: OnFoldToggle(kTriFoldCheck); break;
+    case kZFoldCheck:
+    case kPicZFold: OnFoldToggle(kZFoldCheck); break;
+    case kFold9162Check:
+    case kPicFold9162: OnFoldToggle(kFold9162Check); break;
+    case kBiCountList:
+    case kTriCountList:
+    case kTriOpeningList:
+    case kTriSideList:
+    case kBiSideList: OnFoldList(id, code); break;
+    case kPunchRadio1:
+    case kPicPunch1: OnPunchOff(); break;
+    case kPunchRadio2:
+    case kPicPunch2: OnPunchChoice(kPicPunch2); break;
+    case kPunchRadio3:
+    case kPicPunch3: OnPunchChoice(kPicPunch3); break;
+    case kPunchRadio4:
+    case kPicPunch4: OnPunchChoice(kPicPunch4); break;
+    case kPunchRadio5:
+    case kPicPunch5: OnPunchChoice(kPicPunch5); break;
     case kPunchSettings:
       // Only a button the punch rules enabled opens the dialog.
       if (IsWindowEnabled(GetDlgItem(GetPageWindow(), kPunchSettings))) {
@@ -1205,8 +1235,7 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
         RefreshPanel(kEdgeSettings, false);
       }
       break;
-    // The restore of the defaults is not offered yet: its button stays
-    // disabled.
+    case kDefaultButton: OnRestoreDefaults(); break;
     default: break;
   }
   return true;

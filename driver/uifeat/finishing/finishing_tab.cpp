@@ -10,6 +10,7 @@
 #include "framework/module_entry.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/tree_list.h"
 #include "framework/ui_manager_api.h"
 #include "platform/debug.h"
 #include "platform/winuser_controls.h"
@@ -129,6 +130,7 @@ CControlSetFinishing::~CControlSetFinishing() {
   }
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+  delete m_pSettingTree;
 }
 
 UINT CControlSetFinishing::GetTemplateId() {
@@ -228,8 +230,7 @@ INT CControlSetFinishing::InitPage() {
   // 8.
   m_nDeviceClass = static_cast<INT>(Header().DeviceClassNibble());
   m_nModelFamily = static_cast<INT>(Header().ModelFamily());
-  const INT f = m_nModelFamily;
-  m_bModelGroupA = m_nDeviceClass == 3 && (f == 51 || f == 52 || (f >= 62 && f <= 65));
+  SetModelGroups();
   // 9.
   if (!IsRTLLanguage())
     for (INT id : {kEdgeGroupTitle, kTriFoldTitle, kBiFoldTitle, kStapleGroupTitle}) FitDlgItemToText(hPage, id, 8);
@@ -270,10 +271,22 @@ INT CControlSetFinishing::InitPage() {
     for (INT id : {kSetSizeLabel, kSetSizeList}) MoveDlgItem(hPage, id, 0, -35);
   // 22.
   if (IsStapleBlockedPaper() && StapleCode() != kStapleSaddle) DisableStapleGroup();
-  // 23. The fold groups are not offered by this page.
-  for (INT id : std::initializer_list<INT>{5435, kPicZFold, kZFoldCheck, 5223, kPicFold9162, kFold9162Check, 5435, 5437, 5229, kBiFoldCheck,
-                 kPicBiFold, kTriFoldCheck, kPicTriFold, 5144, 5147, 5148, 5149, 5150, 1517, 1519, 5226})
-    HideDlgItem(hPage, id);
+  // 23. The fold lists; a fold block the model has no unit for is not
+  // shown (nor the bi-fold print side before the newer model families).
+  FillFoldCountLists();
+  FillTriFoldOpeningList();
+  FillTriFoldSideList();
+  FillBiFoldSideList();
+  if (!HasBiTriFoldUnit())
+    for (INT id : std::initializer_list<INT>{kBiFoldTitle, kBiFoldFrame, kPicBiFold, kBiFoldCheck, 5144, kBiCountList, kTriFoldTitle, kTriFoldFrame,
+                   kPicTriFold, kTriFoldCheck, 5149, kTriCountList, 5150, kTriOpeningList, 5147, kTriSideList})
+      HideDlgItem(hPage, id);
+  if (!HasBiTriFoldUnit() || !IsNewerModelFamily())
+    for (INT id : std::initializer_list<INT>{5437, kBiSideList}) HideDlgItem(hPage, id);
+  if (!HeaderHas(model_header::kZFoldUnit))
+    for (INT id : {kZFoldTitle, kPicZFold, kZFoldCheck}) HideDlgItem(hPage, id);
+  if (!HeaderHas(model_header::kFold9162Unit))
+    for (INT id : {kPicFold9162, kFold9162Check}) HideDlgItem(hPage, id);
   return 1;
 }
 
@@ -283,13 +296,15 @@ void CControlSetFinishing::InitLabels() {
       {kPunchTitle, 6320},    {kStapleGroupTitle, 6300}, {kSetSizeLabel, 6302},     {kSetNoneRadio, 6303},
       {kSetCountRadio, 6304}, {kSetCountLabel, 6305},    {kSeparationTitle, 6330},  {kEdgeGroupTitle, 6340},
       {kBiFoldTitle, 6359}, {kTriFoldTitle, 6360},     {kStapleListLabel, 6301},  {kEdgeListLabel, 6341},
+      {kZFoldTitle, 9161},
       {kSeparationState, 562},
   };
   SetLabelTexts(h, kLabels, static_cast<INT>(sizeof(kLabels) / sizeof(kLabels[0])), true);
   static const TabTextEntry kButtons[] = {
       {kDefaultButton, 5903}, {kPunchSettings, 6321}, {kEdgeSettings, 6342}, {kShiftButton, 6232},
       {kStapleCheck, 6300},   {kNoSeparationRadio, 562}, {kOffsetRadio, 6332}, {kRotateRadio, 6333},
-      {kEdgeCheck, 6340},
+      {kEdgeCheck, 6340},     {kBiFoldCheck, 6359},      {kTriFoldCheck, 6360},     {kZFoldCheck, 9161},
+      {kFold9162Check, 9162},
   };
   LoadDlgStrings(h, kButtons, static_cast<INT>(sizeof(kButtons) / sizeof(kButtons[0])));
   FitLabelAndAttach(kPunchTitle, kPunchState);
@@ -297,20 +312,6 @@ void CControlSetFinishing::InitLabels() {
 }
 
 // ---- Defaults ---------------------------------------------------------------------
-
-void CControlSetFinishing::UpdateRestoreButton() {
-  HWND h = GetPageWindow();
-  if (IsSameAsDefault()) {
-    m_bRestoreEnabled = 0;
-    DisableDlgItem(h, kDefaultButton);
-  } else if (m_bEditable) {
-    m_bRestoreEnabled = 1;
-    EnableDlgItem(h, kDefaultButton);
-  }
-  // The restore of the defaults is not offered yet: the button stays off.
-  m_bRestoreEnabled = 0;
-  DisableDlgItem(h, kDefaultButton);
-}
 
 bool CControlSetFinishing::IsSameAsDefault() {
   if (!m_pdMain || !m_pPrinterData) return true;
@@ -398,6 +399,7 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   // 5.
   ApplyConstraints();
   m_bPainted = 0;
+  SetModelGroups();
   // 6.
   m_nTrayIndex = m.wOutputBin;
   m_nStapleSetSize = StoredStapleSetSize();
@@ -454,7 +456,13 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
   if (m_bRestoreOffered) UpdateRestoreButton();
   // 9.
   if (PdlClass() == 4 || PdlClass() == 7) DisableAllFinishing();
-  if ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) DisableStapleAndPunch();
+  if ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) {
+    DisableStapleAndPunch();
+    ResetBiFold();
+    ResetTriFold();
+    ResetZFold();
+    ResetFold9162();
+  }
   // 10.
   CPanelDlg* pPanel = Panel();
   SetPanelShown(pPanel && pPanel->IsShown());
@@ -479,13 +487,18 @@ bool CControlSetFinishing::Activate(UINT nCtrlId) {
     DisableFeedEdge();
     Repaint(kPicEdge);
   }
+  // 13.
+  ActivateFoldGroups();
   // 14.
   if (IsStapleBlockedPaper()) DisableStapleGroup();
   // 15.
   if (nCtrlId != 1017) {
+    RefreshPanel(kPanelStapleToggle, true);
+    RefreshPanel(kPanelPunchToggle, true);
     UpdatePanel(m_pDevMode, m_pdMain);
     UpdateSeparationRadios();
     UpdatePunchRadios();
+    RefreshPanel(kPanelEdgeToggle, true);
     RepaintAll();
   }
   // 16.
@@ -567,6 +580,7 @@ INT_PTR CControlSetFinishing::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       PaintStaplePicture();
       PaintPunchPictures();
       PaintSeparationPictures();
+      PaintFoldPictures();
       EndPaint(hWnd, &ps);
       m_bPainted = 1;
       return 1;
@@ -581,7 +595,7 @@ void CControlSetFinishing::OnDestroyPage(HWND) { DestroyPanel(); }
 
 namespace {
 
-WNDPROC g_pfnPicturePrev[8] = {};
+WNDPROC g_pfnPicturePrev[CControlSetFinishing::kPictureSlots] = {};
 
 LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
@@ -619,10 +633,11 @@ LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
   auto* base = hPage ? reinterpret_cast<CAPIMainControlSet*>(GetWindowLongPtrW(hPage, DWLP_USER)) : nullptr;
   auto* self = dynamic_cast<CControlSetFinishing*>(base);
   const INT id = GetDlgCtrlID(hWnd);
-  static constexpr INT kIds[8] = {kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate,
-                                  kPicPunch1, kPicPunch2,       kPicPunch3, kPicPunch4};
+  static constexpr INT kIds[CControlSetFinishing::kPictureSlots] = {
+      kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicPunch1,  kPicPunch2,  kPicPunch3,
+      kPicPunch4, kPicPunch5,       kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162};
   WNDPROC prev = nullptr;
-  for (INT i = 0; i < 8; ++i)
+  for (INT i = 0; i < CControlSetFinishing::kPictureSlots; ++i)
     if (kIds[i] == id) prev = g_pfnPicturePrev[i];
   auto pass = [&]() -> LRESULT {
     return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -681,16 +696,6 @@ void CControlSetFinishing::PaintStaplePicture() {
   if (bEnabled && m_bEditable) EnableDlgItem(h, kStapleCheck);
   else DisableDlgItem(h, kStapleCheck);
   ShowPicture(kPicStaple, id);
-}
-
-void CControlSetFinishing::PaintPunchPictures() {
-  if (!m_bPunchOffered || !m_pdMain) return;
-  // The punch choices are not offered yet: the group shows the none
-  // picture chosen and locked, the hole counts locked.
-  ShowPicture(kPicPunch1, 50685);
-  ShowPicture(kPicPunch2, 50666);
-  ShowPicture(kPicPunch3, 50672);
-  ShowPicture(kPicPunch4, 50678);
 }
 
 void CControlSetFinishing::PaintSeparationPictures() {

@@ -8,11 +8,6 @@
 // preview panel. While the page is active its own procedure sits on the
 // sheet window (MyPropSheetProc_Finishing) for the panel and About buttons.
 //
-// Not offered yet by this page: the fold groups (hidden, their pdMain bits
-// left as they are), the punch choices (the group is shown and locked by
-// its rules with its choices disabled), the punch-position and
-// finishing-edge dialogs and the restore of the defaults (buttons 1808,
-// 1809 and 5123 stay disabled).
 #pragma once
 
 #include "framework/pdmain.h"
@@ -24,6 +19,7 @@
 
 class CMainControlSets;
 class CPanelDlg;
+struct TreeListNode;
 
 namespace finishing {
 
@@ -86,6 +82,15 @@ enum : INT {
   kPicZFold = 5436,
   kPunchRadio3 = 1704,
   kShiftButton = 11016,
+  kBiCountList = 1517,
+  kTriCountList = 1519,
+  kTriOpeningList = 5148,
+  kTriSideList = 5226,
+  kBiSideList = 5229,
+  kBiFoldFrame = 5221,
+  kTriFoldFrame = 5220,
+  kZFoldTitle = 5435,
+  kFold9162Title = 5223,
 };
 
 inline constexpr DWORD kTabId = kTabIdBasic + 2;
@@ -102,6 +107,21 @@ inline constexpr WORD kStapleSetShift = 10;
 inline constexpr WORD kStapleSetMask = 0xFC00;
 // pdMain +432, the punch word.
 inline constexpr WORD kPunchOn = 1u << 15;
+inline constexpr WORD kPunchShown = 1u << 14;
+inline constexpr WORD kPunchCodeMask = 0x3FFF;
+// pdMain +1032 and +4648, the fold words.
+inline constexpr DWORD kBiFoldOn = 1u << 0;
+inline constexpr DWORD kTriFoldOn = 1u << 1;
+inline constexpr DWORD kBiFoldSide = 1u << 0;
+inline constexpr DWORD kZFold = 1u << 1;
+inline constexpr DWORD kFold9162 = 1u << 2;
+// The panel refreshes keyed by what changed (besides control ids).
+enum : INT {
+  kPanelStapleToggle = 1258,
+  kPanelEdgeToggle = 1259,
+  kPanelPunchToggle = 1262,
+  kPanelHoleCount = 1337,
+};
 // pdMain +16.
 inline constexpr DWORD kRotateSeparation = 1u << 6;
 inline constexpr DWORD kCollate = 1u << 7;
@@ -142,10 +162,33 @@ UINT StapleItemText(UINT nStringId, INT nEdgeCode, INT nOrientation, INT nCorner
 // there (option 6817 installed rules out the two main-tray pairs).
 bool PassesRotateTrayRule(WORD wType, WORD wAttribute, bool bOption6817);
 
+// Punch codes: the hole count of a code (1 for the single punch choice),
+// the code a choice's picture writes (the families of the punch positions
+// with extended finishing), the code that fits a punch-unit kind, and the
+// state text of the punch group.
+INT PunchHoleCount(WORD wCode);
+WORD PunchCodeForChoice(INT nPicture, WORD wCurrent, bool bFamilies);
+WORD DefaultPunchCode(WORD wKind, WORD wCode, bool bFamilies);
+UINT PunchStateText(bool bOn, WORD wCode);
+
+// Whether the fold codes of the two fold units (paper or media) exclude a
+// fold kind: both 0, or one of them the excluding code (3 bi-fold, 2
+// tri-fold) while the other is not 1.
+bool FoldCodesBlock(WORD wUnitA, WORD wUnitB, WORD wExcluding);
+
+// The value texts of the settings summary: the finishing edge (+902), the
+// punch by the installed punch-unit kind and code, and the staple position
+// (turned to the finishing edge's corner with the edge on).
+UINT FeedEdgeSummaryText(WORD wEdge);
+UINT PunchSummaryText(WORD wKind, WORD wCode);
+UINT StapleSummaryText(WORD wStaple, WORD wEdge, bool bEdgeUnit, INT nFinisherClass);
+
 }  // namespace finishing
 
 class CControlSetFinishing : public CAPIMainControlSet {
  public:
+  // The picture controls whose picture the page chooses.
+  static constexpr INT kPictureSlots = 13;
   CControlSetFinishing();
   ~CControlSetFinishing() override;
 
@@ -158,7 +201,9 @@ class CControlSetFinishing : public CAPIMainControlSet {
   bool CanApply() override { return true; }
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
   void OnCollectionNotify(DWORD) override {}
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  // The tab's branch of the settings summary (title and one row per
+  // finishing feature of the model); null when the data cannot be had.
+  CTreeList* GetSettingNodes() override;
 
   // ---- Page ---------------------------------------------------------------
   INT InitPage();
@@ -226,16 +271,27 @@ class CControlSetFinishing : public CAPIMainControlSet {
   bool IsStapleBlockedPaper();
   INT ShowStaplePaperMessage(UINT nTag);
 
-  // ---- Punch group (shown and locked; its choices are not offered yet) --
+  // ---- Punch group and its choices -----------------------------------------
   void ShowPunchGroup();
   void HidePunchGroup();
   void EnablePunchGroup();
   void DisablePunchGroup();
   void ClearPunch();
+  void EnablePunchPositionButton();
   void DisablePunchPositionButton();
+  void SetDefaultPunchCode();
   void UpdatePunchRadios();
-  void UpdatePunchAllowed() {}
-  void PlacePunchGroup(INT) {}
+  void UpdatePunchAllowed();
+  void PlacePunchGroup(INT nFrameId);
+  void OnPunchChanged();
+  void ArrangePunchChoices();
+  void GetPunchChoiceStates(bool* pbNone, bool* pbTwo, bool* pbThree, bool* pbFour, bool* pbSingle);
+  bool SetPunchCodeForChoice(INT nCtrlId);
+  void UpdatePanelPunch(const TreeListNode* pNodes);
+  void AlignLeftTo(INT nCtrlId, INT nReference);
+  void SetModelGroups();
+  void OnPunchOff();
+  void OnPunchChoice(INT nPicture);
 
   // ---- Job separation ---------------------------------------------------
   void ShowSeparationGroup();
@@ -260,15 +316,42 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void DisableFeedEdge();
   void EnableFeedEdgeControls();
 
-  // ---- Fold groups (hidden on this page; nothing to reset) ---------------
-  void ResetBiFold() {}
-  void ResetTriFold() {}
-  void ResetZFold() {}
-  void ResetFold9162() {}
-  void EnableBiFoldGroup() {}
-  void EnableTriFoldGroup() {}
-  void EnableZFoldGroup() {}
-  void EnableFold9162Group() {}
+  // ---- Fold groups -----------------------------------------------------------
+  void FillFoldCountLists();
+  void FillTriFoldOpeningList();
+  void FillTriFoldSideList();
+  void FillBiFoldSideList();
+  void OnBiFoldCount(WORD wNotify);
+  void OnTriFoldCount(WORD wNotify);
+  void OnTriFoldOpening(WORD wNotify);
+  void OnBiFoldToggled();
+  void OnTriFoldToggled();
+  void OnZFoldToggled();
+  void OnFold9162Toggled();
+  void ResetBiFold();
+  void ResetTriFold();
+  void ResetZFold();
+  void ResetFold9162();
+  void EnableBiFoldGroup();
+  void EnableTriFoldGroup();
+  void EnableZFoldGroup();
+  void EnableFold9162Group();
+  void RefreshBiFold();
+  void RefreshTriFold();
+  void RefreshZFold();
+  void RefreshFold9162();
+  void RefreshGroupFlags();
+  void ResetFinishingForIndexTab();
+  bool IsBiFoldBlocked();
+  bool IsTriFoldBlocked();
+  INT FindFoldTray();
+  void PaintFoldPictures();
+  void OnFoldToggle(INT nCheck);
+  void OnFoldList(INT nCtrlId, WORD wNotify);
+  bool BiFoldDisabled() const { return m_bBiFoldDisabled != 0; }
+  bool TriFoldDisabled() const { return m_bTriFoldDisabled != 0; }
+  bool ZFoldDisabled() const { return m_bZFoldDisabled != 0; }
+  bool Fold9162Disabled() const { return m_bFold9162Disabled != 0; }
 
   // ---- Pictures ---------------------------------------------------------------
   // Chooses the picture of each picture control from the settings (and sets
@@ -285,7 +368,12 @@ class CControlSetFinishing : public CAPIMainControlSet {
   INT_PTR OpenMarginShiftDialog();
   // The punch-position dialog over the current punch code.
   INT_PTR OpenPunchPositionDialog();
-  void RefreshPanel(INT nCtrlId, bool bSelect);
+  // The preview panel's rows after a change, keyed by the control (or the
+  // refresh ids above); 0 without a panel window.
+  INT RefreshPanel(INT nCtrlId, bool bWithNodes);
+  // The Default button: confirmation, the restore and the focus.
+  LRESULT OnRestoreDefaults();
+  bool RestoreDefaults();
 
   // Read-only state for the hosts and tests.
   bool StapleOffered() const { return m_bStapleOffered != 0; }
@@ -311,6 +399,10 @@ class CControlSetFinishing : public CAPIMainControlSet {
   INT StapleSetMax() const { return m_nStapleSetMax; }
   INT FinisherClass() const { return m_nFinisherClass; }
   WORD ModelClass() const { return m_wModelClass; }
+  bool ModelGroupA() const { return m_bModelGroupA != 0; }
+  bool ModelGroupB() const { return m_bModelGroupB != 0; }
+  bool ModelGroupC() const { return m_bModelGroupC != 0; }
+  bool PunchAtTray() const { return m_bPunchAtTray != 0; }
   bool FoldUnitA() const { return m_bFoldUnitA != 0; }
   bool FoldUnitB() const { return m_bFoldUnitB != 0; }
   WORD Language() const { return m_wLanguage; }
@@ -353,6 +445,54 @@ class CControlSetFinishing : public CAPIMainControlSet {
   bool IsPaper286Excluded();
   void ClearStapleSetSizeInMain();
   WORD StapleCode() const;
+  WORD PunchCode() const;
+  void SetPunchCode(WORD wCode);
+  bool PunchOn() const;
+  bool PunchFamilies() const;
+  WORD PunchKindAt(INT nTray) const;
+  INT PunchRuleTray() const;
+  bool IsSinglePunchCase(INT nTray, WORD wKind) const;
+  bool Fold9162Chosen() const;
+  bool PictureVisible(INT nCtrlId) const;
+  struct PunchPaper {
+    bool bRecord = false;
+    INT nClass = 0, nClass9162 = 0, nPaperCode = 0, nEdge = 0;
+    bool bEdgeOn = false, bRotatable = false, bCapable = false;
+  };
+  PunchPaper ReadPunchPaper();
+  void ShowPunchChoices(bool bTwo, bool bThree, bool bFour, bool bSingle);
+  bool BiFoldOn() const;
+  bool TriFoldOn() const;
+  bool ZFoldOn() const;
+  bool EdgeOn() const;
+  bool FullBleedOn() const;
+  bool TabInsertOn() const;
+  WORD PaperFold(size_t offset);
+  WORD MediaFold(size_t offset, bool bByte);
+  void FoldLockReset();
+  void DisableTriFoldOptions();
+  void ClearMarginShifts();
+  void RepaintFoldPictures();
+  void RestoreRule();
+  void SelectTriCount();
+  bool IsFoldBlocked(bool bTri);
+  bool FoldExcludedByFinishing();
+  bool FoldEnablePrecondition();
+  bool FoldRefreshAllowed();
+  void FoldSwitchedOn();
+  void FoldOnTail();
+  void FoldOffTail(bool bStapleTest);
+  void FoldOffTray();
+  bool Fold9162AtEdgeFour() const;
+  bool FoldGateOpen(bool bForTray);
+  bool StoreFoldCount(INT nList, const WORD* pCounts, DWORD dwShift);
+  void FillSideList(INT nList, bool bOutside);
+  bool HasBiTriFoldUnit() const;
+  void ApplyFoldGate(bool bForTray);
+  void ActivateFoldGroups();
+  void UpdatePanelFolds(bool bDestination);
+  void RepaintPunchPictures();
+  bool AutoEdgeBlocked() const;
   void SetStapleCode(WORD wCode);
   bool StapleOn() const;
   bool BookletOn() const;
@@ -415,17 +555,27 @@ class CControlSetFinishing : public CAPIMainControlSet {
   INT m_nStapleTray = 0, m_nPunchTray = 0, m_nOffsetTray = 0, m_nRotateTray = 0, m_nSaddleTray = 0;
   BYTE m_bOffsetOffered = 0, m_bRotateOffered = 0, m_bRotateUsable = 0;
   BYTE m_bHasOffsetControl = 0, m_bHasRotateControl = 0;
-  BYTE m_bModelGroupA = 0;
+  BYTE m_bModelGroupA = 0, m_bModelGroupB = 0, m_bModelGroupC = 0;
+  // Folds.
+  BYTE m_bBiFoldDisabled = 1, m_bTriFoldDisabled = 1, m_bZFoldDisabled = 1, m_bFold9162Disabled = 1;
+  WORD m_awBiFoldCounts[5] = {1, 2, 3, 4, 5};
+  WORD m_awTriFoldCounts[5] = {1, 2, 3, 4, 5};
+  // The page's node of the settings tree (none until the summary is asked).
+  TreeListNode* m_pSettingRoot = nullptr;
+  CTreeList* m_pSettingTree = nullptr;
   BYTE m_bSeparationChosen = 0, m_bSeparationHidden = 0, m_bCollateForced = 0;
   INT m_nEdgeSelection = 0;
   struct PictureSlot {
     INT nCtrlId;
     UINT nShown;
   };
-  PictureSlot m_pictures[8] = {{finishing::kPicStaple, 0}, {finishing::kPicNoSeparation, 0},
-                               {finishing::kPicOffset, 0}, {finishing::kPicRotate, 0},
-                               {finishing::kPicPunch1, 0}, {finishing::kPicPunch2, 0},
-                               {finishing::kPicPunch3, 0}, {finishing::kPicPunch4, 0}};
+  PictureSlot m_pictures[kPictureSlots] = {{finishing::kPicStaple, 0}, {finishing::kPicNoSeparation, 0},
+                                           {finishing::kPicOffset, 0}, {finishing::kPicRotate, 0},
+                                           {finishing::kPicPunch1, 0}, {finishing::kPicPunch2, 0},
+                                           {finishing::kPicPunch3, 0}, {finishing::kPicPunch4, 0},
+                                           {finishing::kPicPunch5, 0},   {finishing::kPicBiFold, 0},
+                                           {finishing::kPicTriFold, 0},  {finishing::kPicZFold, 0},
+                                           {finishing::kPicFold9162, 0}};
   void ShowPicture(INT nCtrlId, UINT nPicture);
   double m_dShiftMax = 0.0, m_dShiftMin = 0.0;
 };

@@ -3,10 +3,13 @@
 // input, a setup record's option, lock, PDL and installed-option words, and
 // a DEVMODE whose pdMain is arbitrary bytes. The page is built, entered,
 // its staple, staple-position, staple-set, separation and finishing-edge
-// commands used and a staple-set size typed, left, told of the DEVMODE
+// commands used and a staple-set size typed, then punch, fold, fold-list,
+// Default-button, summary and panel commands as the input picks them, left,
+// told of the DEVMODE
 // again, entered and left once more; nothing may misbehave, the block
 // header stays sound, and what the page wrote is in range: the output tray
-// it chose is one of the model's, the staple-set size fits its field.
+// it chose is one of the model's, the staple-set size fits its field, a
+// punch code the page wrote is one of its codes (0 to 13).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string typed;
   for (BYTE k = Take<BYTE>(p, n) % 4; k > 0 && n; --k) typed.push_back(static_cast<char>(Take<BYTE>(p, n)));
   typed = typed.substr(0, typed.find('\0'));
+  // The punch, fold and restore commands, one byte each after their count.
+  std::vector<BYTE> commands;
+  for (BYTE k = Take<BYTE>(p, n) % 13; k > 0 && n; --k) commands.push_back(Take<BYTE>(p, n));
 
   std::vector<BYTE> devmode(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
@@ -149,6 +155,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kNoSeparationRadio, BN_CLICKED);
         command(kPicStaple, STN_CLICKED);
       }
+      // The punch choices, the folds, their lists, the Default button and
+      // the summary.
+      static constexpr INT kClicks[] = {kPunchRadio1, kPunchRadio2, kPunchRadio3, kPunchRadio4, kPunchRadio5,
+                                        kPicPunch1,   kPicPunch2,   kPicPunch3,   kPicPunch4,   kPicPunch5,
+                                        kBiFoldCheck, kTriFoldCheck, kZFoldCheck, kFold9162Check, kPicBiFold,
+                                        kPicZFold,    kPunchSettings};
+      static constexpr INT kLists[] = {kBiCountList, kTriCountList, kTriOpeningList, kTriSideList, kBiSideList};
+      const WORD wPunchBefore = pMain->Punch.wPunch;
+      for (BYTE c : commands) {
+        const BYTE k = c % 32;
+        if (k < sizeof(kClicks) / sizeof(kClicks[0])) {
+          command(kClicks[k], BN_CLICKED);
+        } else if (k < 22) {
+          HWND hList = GetDlgItem(h, kLists[k - 17]);
+          const LRESULT cnt = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+          if (cnt > 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>((c >> 5) % cnt), 0);
+          command(kLists[k - 17], (c & 0x20u) ? CBN_SELENDOK : CBN_SELCHANGE);
+        } else if (k < 24) {
+          zv::msgbox::ScriptAnswers({k == 22 ? IDOK : IDCANCEL});
+          command(kDefaultButton, BN_CLICKED);
+        } else if (k == 24) {
+          (void)tab->GetSettingNodes();
+        } else if (k == 25) {
+          (void)tab->RefreshPanel(c, (c & 0x20u) != 0);
+        }
+      }
+      if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&
+          (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
+        std::abort();
+      (void)sets.GetSettingNodes();
       tab->DeActivate(0);
       CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());

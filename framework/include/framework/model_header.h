@@ -78,6 +78,7 @@ inline constexpr ModelHeaderFlag kDeviceStorage2{190, 18};      // the second de
 inline constexpr ModelHeaderFlag kMainTrayDelivery{190, 19};    // main-tray delivery rule (no forced collation for transparency inserts)
 inline constexpr ModelHeaderFlag kNoForcedCollation{190, 20};   // job storage does not force collation
 inline constexpr ModelHeaderFlag kModelClassByTray{198, 1};     // the model class follows the output tray
+inline constexpr ModelHeaderFlag kStapler{198, 23};             // a stapler
 inline constexpr ModelHeaderFlag kMemoryStorage{198, 25};       // job storage in memory (with the setup's option bit 2)
 inline constexpr ModelHeaderFlag kRotateSeparation{198, 29};    // rotate separation
 inline constexpr ModelHeaderFlag kAutoColorAndGrays{214, 12};   // auto colour and print grays offered

@@ -582,3 +582,23 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
 }
 
 }  // namespace
+
+// The Finishing page's punch choice through the sheet: with the document
+// finisher installed (the Device page's options tree), a click on the
+// two-hole choice and OK leave punching on with two holes in the printer's
+// default, as the settings interface reads it.
+TEST_F(ZvHostProperties, TheFinishingPagePunchesTwoHoles) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-punch";
+  ASSERT_EQ(Host({"properties", printer, "--tab", "Device", "--png", dir.string(), "--actions",
+                  ActionsFile("punch-device", "tick 1214 1\nok\n")})
+                .code,
+            0);
+  EXPECT_EQ(Host({"settings", printer, "get", "punch"}).out, "punch = 0,0\n");
+  const Result r = Host({"properties", printer, "--document", "--tab", "Finishing", "--png", dir.string(),
+                         "--actions", ActionsFile("punch-finishing", "click 5277\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "punch"}).out, "punch = 1,2\n");
+  std::filesystem::remove_all(dir);
+}

@@ -13,13 +13,16 @@
 #include <vector>
 
 #include "finishing/finishing_tab.h"
+#include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/record.h"
+#include "framework/settings/driver_control.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/printer_setup.h"
 #include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_combobox.h"
+#include "settings_test_support.h"
 #include "tests/tab_test_support.h"
 #include "tests/tab_world.h"
 #include "uifeat/main_control_sets.h"
@@ -99,6 +102,15 @@ class FinUIManager : public tabtest::RecordingUIManager {
  public:
   BYTE bPageMode = 1;
   BYTE GetPageMode() override { return bPageMode; }
+  // The sheet's one collection, for the panel's settings list.
+  CApiCtrlSetCollection* pCollection = nullptr;
+  const CtrlSetCollectionArray* GetCollections() override {
+    m_array = {&pCollection, pCollection ? 1 : 0};
+    return pCollection ? &m_array : nullptr;
+  }
+
+ private:
+  CtrlSetCollectionArray m_array{};
 };
 
 struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinishing> {
@@ -148,6 +160,29 @@ struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinish
     zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
     paths.outputDir = ZV_FINISHING_SNAPSHOT_DIR;
     WriteSnapshot("finishing", name, paths);
+  }
+};
+
+// The settings object on a world's DEVMODE, printer data and setup, with
+// its own copy of the model read for the setup's installed options and the
+// output-bin tables it builds from them when it opens.
+struct SettingsInterface {
+  CDriverControl dc;
+  explicit SettingsInterface(World& w) {
+    DriverControlTestAccess::SetDevMode(dc, w.Dev());
+    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
+    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
+    auto* pModel = new CMDXData();
+    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
+    const std::string file = mdtest::CompiledModelFile(CompiledModel(kColourModel));
+    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
+    const INT n = pModel->GetOutputBinTable(nullptr);
+    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
+    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
+    pModel->GetOutputBinTable(bins.data());
+    pModel->GetOutputBinTableExt(binsExt.data());
+    DriverControlTestAccess::SetModelData(dc, pModel);
+    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
   }
 };
 

@@ -137,7 +137,9 @@ TEST(FinishingEdgeDialog, OpensFromThePageOnlyWhileItsButtonIsOffered) {
   w.Click(1809);
   EXPECT_TRUE(bRan);
   EXPECT_EQ(script.Template(), kFinishingEdgeTemplate);
-  EXPECT_EQ(w.Main()->wFeedingEdge, 0xB204) << "A 3 and B 2 on the second axis, the edge code kept";
+  // Bits 10-11 (the orientation state) follow the page's orientation when
+  // the panel shows the layout picture afterwards.
+  EXPECT_EQ(w.Main()->wFeedingEdge & ~0x0C00u, 0xB204u) << "A 3 and B 2 on the second axis, the edge code kept";
   EXPECT_EQ(w.Main()->wFeedingEdge2 & 0xFu, 0x2u | (2u << 2));
 }
 

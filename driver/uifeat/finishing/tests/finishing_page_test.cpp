@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fin_fixture.h"
+#include "framework/ui/tree_list.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/settings/driver_control.h"
 #include "platform/winuser_controls.h"
@@ -21,7 +22,7 @@ using fintest::World;
 using namespace finishing;
 
 // The colour model's output trays: 0 inner tray and 1 job separator (no
-// unit), 2 the finisher tray (unit 1: stapler, 2/3-hole punch, offset),
+// unit), 2 the finisher tray (unit 1: stapler, 2/4-hole punch, offset),
 // 3 the mail box.
 constexpr WORD kFinisherTray = 2;
 
@@ -120,7 +121,10 @@ TEST(FinishingPage, IdsAndSlots) {
   EXPECT_EQ(w.tab->GetPluginData(60002, buf, sizeof(buf)), -1);
   EXPECT_TRUE(w.tab->CanApply());
   EXPECT_FALSE(w.tab->IsChanged());
-  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+  CTreeList* nodes = w.tab->GetSettingNodes();
+  ASSERT_NE(nodes, nullptr);
+  ASSERT_NE(nodes->GetHead(), nullptr);
+  EXPECT_EQ(zv::Utf16ToUtf8(nodes->GetHead()->szName), "Finishing");
 }
 
 TEST(FinishingPage, ShowWithoutParentThenWithParent) {
@@ -168,9 +172,14 @@ TEST(FinishingPage, DemoModelOffersStapleAtTheFinisherTray) {
   EXPECT_TRUE(w.tab->SeparationOffered());
   EXPECT_TRUE(w.Visible(kOffsetRadio));
   EXPECT_TRUE(w.Checked(kNoSeparationRadio));
-  // The punch choices are not offered yet: shown, locked.
-  EXPECT_TRUE(w.tab->PunchDisabled());
-  EXPECT_FALSE(w.Enabled(kPunchSettings));
+  // The finisher punches two or four holes; without extended finishing
+  // there is no punch position to choose.
+  EXPECT_TRUE(w.tab->PunchOffered());
+  EXPECT_FALSE(w.tab->PunchDisabled());
+  EXPECT_TRUE(w.Enabled(kPunchRadio2));
+  EXPECT_TRUE(w.Enabled(kPunchRadio4));
+  EXPECT_FALSE(w.Visible(kPicPunch3));
+  EXPECT_FALSE(w.Visible(kPunchSettings));
   // No finishing-edge unit on this model.
   EXPECT_FALSE(w.Visible(kEdgeCheck));
   w.Snapshot("demo-initial");
@@ -413,6 +422,9 @@ TEST(FinishingPage, DuplexForcedByTheAdministratorComesBack) {
 
 TEST(FinishingPage, SameAsDefaultIgnoresTheOutputTray) {
   World w;
+  // The model has fold units: the page keeps the fold sheet counts at 1
+  // while no fold is chosen, so the defaults hold 1 as well.
+  w.Main()->Fold.dwFold = (1u << 2) | (1u << 8);
   w.pd.KeepDefaultDevMode();
   ASSERT_TRUE(w.Open());
   w.pd.KeepDefaultDevMode();
@@ -492,12 +504,14 @@ TEST(FinishingPage, SheetProcedureNeverForwardsToItself) {
   SetWindowLongPtrW(w.hSheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
 }
 
-TEST(FinishingPage, DefaultButtonStaysDisabled) {
+TEST(FinishingPage, DefaultButtonFollowsTheChanges) {
   World w;
   ASSERT_TRUE(w.Open());
-  w.Click(kStapleCheck);
   EXPECT_TRUE(w.Visible(kDefaultButton));
   EXPECT_FALSE(w.Enabled(kDefaultButton));
+  w.Click(kStapleCheck);
+  EXPECT_TRUE(w.Enabled(kDefaultButton));
+  EXPECT_TRUE(w.tab->RestoreEnabled());
 }
 
 TEST(FinishingPage, PanelRowsFollowThePage) {
@@ -511,29 +525,6 @@ TEST(FinishingPage, PanelRowsFollowThePage) {
 
 // ---- The page and the settings interface agree ----------------------------------------
 
-// The settings object on a world's DEVMODE, printer data and setup, with
-// its own copy of the model read for the setup's installed options and the
-// output-bin tables it builds from them when it opens.
-struct Interface {
-  CDriverControl dc;
-  explicit Interface(World& w) {
-    DriverControlTestAccess::SetDevMode(dc, w.Dev());
-    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
-    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
-    auto* pModel = new CMDXData();
-    pModel->SetEntryCode(w.pd.setup.dwInstalledOptions);
-    const std::string file = mdtest::CompiledModelFile(fintest::CompiledModel(fintest::kColourModel));
-    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
-    const INT n = pModel->GetOutputBinTable(nullptr);
-    std::vector<OutputBinEntry> bins(static_cast<size_t>(n));
-    std::vector<OutputBinEntryEx> binsExt(static_cast<size_t>(n));
-    pModel->GetOutputBinTable(bins.data());
-    pModel->GetOutputBinTableExt(binsExt.data());
-    DriverControlTestAccess::SetModelData(dc, pModel);
-    DriverControlTestAccess::SetOutputBins(dc, bins.data(), binsExt.data(), n);
-  }
-};
-
 TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
   // Through the page, read by the interface.
   {
@@ -541,7 +532,7 @@ TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
     ASSERT_TRUE(w.Open());
     w.Click(kStapleCheck);
     ASSERT_TRUE(w.tab->DeActivate(0));
-    Interface i(w);
+    fintest::SettingsInterface i(w);
     BOOL bOn = FALSE;
     INT nPos = -1;
     ASSERT_TRUE(i.dc.GetStaple(&bOn, &nPos));
@@ -552,7 +543,7 @@ TEST(FinishingAgreement, StapleOnThroughThePageAndThroughTheInterface) {
   {
     World w;
     {
-      Interface i(w);
+      fintest::SettingsInterface i(w);
       ASSERT_TRUE(i.dc.SetStaple(TRUE, kStapleCorner));
     }
     EXPECT_EQ(w.Main()->wOutputBin, kFinisherTray) << "the interface moves the job to a stapling tray too";
@@ -570,7 +561,7 @@ TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
     ASSERT_TRUE(w.Open());
     w.Click(kOffsetRadio);
     ASSERT_TRUE(w.tab->DeActivate(0));
-    Interface i(w);
+    fintest::SettingsInterface i(w);
     BOOL bCollate = FALSE, bReverse = FALSE;
     INT nType = -1;
     ASSERT_TRUE(i.dc.GetFinish(&bCollate, &nType, &bReverse));
@@ -581,7 +572,7 @@ TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
     World w;
     w.Main()->wOutputBin = kFinisherTray;
     {
-      Interface i(w);
+      fintest::SettingsInterface i(w);
       ASSERT_TRUE(i.dc.SetFinish(TRUE, 2, FALSE));
     }
     ASSERT_TRUE(w.Open());

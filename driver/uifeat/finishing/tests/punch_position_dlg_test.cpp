@@ -96,30 +96,42 @@ TEST(PunchPositionDialog, OkWritesThePositionOfTheHoleCountCancelNothing) {
 }
 
 TEST(PunchPositionDialog, OpensFromThePageOnlyWhileItsButtonIsOffered) {
-  fintest::World w;
-  ASSERT_TRUE(w.Open());
-  w.Main()->Punch.wPunch = 0x8003;  // punching on, three holes
   bool bRan = false;
   {
+    // Without extended finishing there is no punch position: the button is
+    // neither shown nor usable.
+    fintest::World w;
+    ASSERT_TRUE(w.Open());
+    w.Main()->Punch.wPunch = 0x8003;  // punching on, three holes
     dlgtest::ModalScript script([&](HWND dlg) {
       bRan = true;
       zv::ui::Click(GetDlgItem(dlg, IDOK));
     });
-    ASSERT_FALSE(w.Enabled(kPunchPositionFrame)) << "the punch choices are not offered yet";
+    ASSERT_FALSE(w.Enabled(kPunchPositionFrame));
     w.Click(kPunchPositionFrame);
     EXPECT_FALSE(bRan);
     EXPECT_EQ(w.Main()->Punch.wPunch, 0x8003);
   }
+  // A model of class 3 (extended finishing) with a unit of two and three
+  // holes: punching on offers the button.
+  fintest::World w;
+  w.pd.SetHeaderWord(184, 3);
+  w.pd.SetRecordField<WORD>(16, 1, 16, 2);
+  w.Main()->wOutputBin = 2;
+  ASSERT_TRUE(w.Open());
+  w.Click(kPunchRadio3);
+  ASSERT_EQ(w.Main()->Punch.wPunch & (kPunchOn | kPunchCodeMask), kPunchOn | 8);
+  ASSERT_TRUE(w.Enabled(kPunchPositionFrame));
   dlgtest::ModalScript script([&](HWND dlg) {
     bRan = true;
     zv::ui::Click(GetDlgItem(dlg, kPunchPositionRight));
     zv::ui::Click(GetDlgItem(dlg, IDOK));
   });
-  EnableWindow(w.Item(kPunchPositionFrame), TRUE);
   w.Click(kPunchPositionFrame);
   EXPECT_TRUE(bRan);
   EXPECT_EQ(script.Template(), kPunchPositionTemplate);
-  EXPECT_EQ(w.Main()->Punch.wPunch, 0x8009) << "three holes on the right, punching still on";
+  EXPECT_EQ(w.Main()->Punch.wPunch & (kPunchOn | kPunchCodeMask), 0x8009) << "three holes on the right, punching still on";
+  EXPECT_TRUE(w.Checked(kPunchRadio3));
 }
 
 }  // namespace

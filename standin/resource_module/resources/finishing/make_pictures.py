@@ -53,6 +53,19 @@ def draw(kind, ink, accent, p):
             dx = 6 if i == 1 else 0
             rect(p, 12 + dx, 24 - i * 6, 36 + dx, 30 - i * 6, accent, True)
             rect(p, 12 + dx, 24 - i * 6, 36 + dx, 30 - i * 6, ink)
+    elif kind in ("bifold", "trifold", "zfold", "fold9162"):
+        sheet(p, ink)
+        if kind == "bifold":
+            rect(p, 27, 6, 29, 38, accent, True)
+        elif kind == "trifold":
+            rect(p, 23, 6, 25, 38, accent, True)
+            rect(p, 31, 6, 33, 38, accent, True)
+        elif kind == "zfold":
+            for i in range(8):
+                rect(p, 19 + 2 * i, 14 + (i % 2) * 8, 21 + 2 * i, 22 + (i % 2) * 8, accent, True)
+        else:
+            rect(p, 16, 21, 40, 23, accent, True)
+            rect(p, 16, 29, 40, 31, accent, True)
     elif kind == "rotate":
         rect(p, 14, 24, 38, 30, accent, True)
         rect(p, 14, 24, 38, 30, ink)
@@ -108,6 +121,22 @@ def main():
         name = f"staple_{state}.png"
         (out / name).write_bytes(png(p))
         lines.append(f"RESOURCE PNGS {pid} FILE finishing/{name}")
+    # The fold pictures: read-only on, read-only off (also locked), on, on
+    # under the cursor, off, off under the cursor.
+    folds = {
+        "bifold": (50757, 50758, 50754, 50753, 50756, 50755),
+        "trifold": (50745, 50746, 50741, 50742, 50744, 50743),
+        "zfold": (61424, 61423, 61426, 61427, 61422, 61425),
+        "fold9162": (61430, 61429, 61432, 61433, 61428, 61431),
+    }
+    for kind, ids in folds.items():
+        for state, pid in zip(("locked_chosen", "locked", "chosen", "chosen_hot", "normal", "hot"), ids):
+            ground, ink, accent = STATES[state]
+            p = [[ground] * W for _ in range(H)]
+            draw(kind, ink, accent, p)
+            name = f"{kind}_{state}.png"
+            (out / name).write_bytes(png(p))
+            lines.append(f"RESOURCE PNGS {pid} FILE finishing/{name}")
     print("\n".join(sorted(lines, key=lambda l: int(l.split()[2]))))
 
 
