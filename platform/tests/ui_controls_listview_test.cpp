@@ -1110,4 +1110,26 @@ TEST_F(UiControlsListView, IconSpacingSetsTheIconCells) {
             static_cast<DWORD>(MAKELONG(96, 84)));
   EXPECT_EQ(ItemRect(lv, 1, LVIR_BOUNDS).left, before.left);
 }
+
+TEST_F(UiControlsListView, IconViewsScrollByPixelsWithinTheirItems) {
+  HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
+  SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(100, 80));
+  // Nine items, three per row: three rows of 80 in 180 pixels.
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(AddItem(lv, i, u"Profile"), i);
+  POINT origin{-1, -1};
+  EXPECT_TRUE(SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin)));
+  EXPECT_EQ(origin.y, 0);
+  EXPECT_TRUE(SendMessageW(lv, LVM_SCROLL, 0, 80));
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 80);
+  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).top, 0);
+  // Not beyond the last row (its bottom at 240 meets the client's 180)...
+  SendMessageW(lv, LVM_SCROLL, 0, 500);
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 60);
+  // ...nor above the first.
+  SendMessageW(lv, LVM_SCROLL, 0, -500);
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 0);
+}
 }  // namespace

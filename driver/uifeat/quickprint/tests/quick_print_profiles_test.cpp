@@ -3,13 +3,20 @@
 // and the apply and edit commands by selection; PNG snapshots of the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
+#include <map>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/profile_api.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
+#include "platform/screen.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
 #include "qp_fixture.h"
 
 namespace {
@@ -59,9 +66,41 @@ class MemoryProfileStore : public CApiProfilLinkFromToReg {
     while (tail->pNext) tail = tail->pNext;
     return Append(tail, *r);
   }
-  CApiProfilLinkFromToReg* SetRemoved(bool) override { return this; }
-  CApiProfilLinkFromToReg* SetAdded(bool) override { return this; }
-  INT MoveProfile(LPCSTR, LPCSTR) override { return 0; }
+  CApiProfilLinkFromToReg* SetRemoved(bool b) override {
+    removed = b;
+    return this;
+  }
+  CApiProfilLinkFromToReg* SetAdded(bool b) override {
+    added = b;
+    return this;
+  }
+  INT MoveProfile(LPCSTR name, LPCSTR after) override {
+    moves.emplace_back(name, after ? after : "");
+    if (!m_head) return 0;
+    ProfileListNode* prev = m_head;
+    while (prev->pNext && std::strncmp(prev->pNext->strProfileName, name, 32) != 0) prev = prev->pNext;
+    ProfileListNode* node = prev->pNext;
+    if (!node) return 0;
+    ProfileListNode* target = m_head;
+    if (after && after[0]) {
+      target = nullptr;
+      for (ProfileListNode* p = m_head->pNext; p; p = p->pNext)
+        if (p != node && std::strncmp(p->strProfileName, after, 32) == 0) target = p;
+      if (!target) return 0;
+    }
+    prev->pNext = node->pNext;
+    node->pNext = target->pNext;
+    target->pNext = node;
+    return 1;
+  }
+  // The names in the store's order (of the list in memory).
+  std::vector<std::string> Order() const {
+    std::vector<std::string> names;
+    for (ProfileListNode* p = m_head ? m_head->pNext : nullptr; p; p = p->pNext) names.emplace_back(p->strProfileName);
+    return names;
+  }
+  std::vector<std::pair<std::string, std::string>> moves;
+  bool added = true, removed = true;
 
   const std::vector<ProfileTableRecord>& Records() const { return m_records; }
   int saves = 0;
@@ -113,6 +152,126 @@ std::vector<std::u16string> ListedNames(HWND hList) {
 
 
 bool Enabled(const World& w, INT id) { return IsWindowEnabled(GetDlgItem(w.Page(), id)) != FALSE; }
+
+
+// The profile values of one printer kept in memory: stored values by
+// profile index and name, printer values by name, and the deletes asked for.
+struct ValueState {
+  std::map<std::string, std::vector<BYTE>> printerValues;
+  std::map<std::pair<INT, std::string>, std::vector<BYTE>> values;
+  std::vector<std::string> deleted;
+  INT defaultSize = 0;
+  int objects = 0, writes = 0;
+};
+
+// A profile-values object over one shared state, in the interface's slot
+// order (the page deletes every object it gets).
+class MemoryProfileValues : public CApiJTPROFZVP {
+ public:
+  explicit MemoryProfileValues(ValueState* state) : st(state) { ++st->objects; }
+  INT Init(HWND, LPCWSTR, HANDLE, CApiUIManager*) override { return 0; }
+  bool DeletePrinterRegValue(LPCSTR, LPCSTR name) override {
+    st->deleted.emplace_back(name);
+    st->printerValues.erase(name);
+    return true;
+  }
+  DWORD GetPrinterRegDataSize(LPCSTR, LPCSTR name) override {
+    const auto it = st->printerValues.find(name);
+    return it == st->printerValues.end() ? 0 : static_cast<DWORD>(it->second.size());
+  }
+  INT GetDefaultDevModeSize() override { return st->defaultSize; }
+  DWORD GetProfileValue(LPCSTR, INT index, LPCSTR name, LPVOID buffer, DWORD* pcb, DWORD* pType) override {
+    const auto it = st->values.find({index, name});
+    if (it == st->values.end()) return 0;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (buffer && pcb) {
+      const DWORD n = std::min(cb, *pcb);
+      std::memcpy(buffer, it->second.data(), n);
+      *pcb = n;
+      if (pType) *pType = REG_BINARY;
+    }
+    return cb;
+  }
+  INT SetProfileValue(LPCSTR, INT index, LPCSTR name, LPCVOID data, DWORD cb, DWORD) override {
+    auto& v = st->values[{index, name}];
+    v.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + cb);
+    ++st->writes;
+    return 0;
+  }
+
+ private:
+  ValueState* st;
+};
+
+// What the module's "GetClass" and "EditProfileDialog" of a test answer.
+struct ModuleScript {
+  ValueState values;
+  int edits = 0;
+  std::string edited;
+  INT editResult = 0;
+  std::string dropped;
+};
+ModuleScript* g_script = nullptr;
+
+void* ScriptGetClass(LPCSTR name, DWORD) {
+  if (std::strcmp(name, "JTPROFZVP") != 0 || !g_script) return nullptr;
+  return static_cast<CApiJTPROFZVP*>(new MemoryProfileValues(&g_script->values));
+}
+
+INT ScriptEditProfileDialog(HWND, CApiCtrlSetCollection*, CApiProfilLinkFromToReg*, LPCSTR name, LPSTR dropped,
+                            INT cb) {
+  ++g_script->edits;
+  g_script->edited = name;
+  std::snprintf(dropped, static_cast<size_t>(cb), "%s", g_script->dropped.c_str());
+  return g_script->editResult;
+}
+
+CControlSetQuickPrint::ProfileExports ScriptExports() {
+  CControlSetQuickPrint::ProfileExports e;
+  e.pfnGetClass = &ScriptGetClass;
+  e.pfnEditProfileDialog = &ScriptEditProfileDialog;
+  return e;
+}
+
+struct ScriptScope {
+  ModuleScript script;
+  ScriptScope() { g_script = &script; }
+  ~ScriptScope() { g_script = nullptr; }
+};
+
+// The centre of list item nItem in the page's client coordinates.
+POINT ItemCentreOnPage(HWND hList, HWND hPage, INT nItem) {
+  RECT r{};
+  r.left = LVIR_BOUNDS;
+  SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&r));
+  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  MapWindowPoints(hList, hPage, &pt, 1);
+  return pt;
+}
+
+void Select(HWND hList, std::initializer_list<INT> items, INT focused = -1) {
+  LVITEMW clear{};
+  clear.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&clear));
+  for (INT i : items) {
+    LVITEMW st{};
+    st.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    st.state = LVIS_SELECTED | (i == focused ? LVIS_FOCUSED : 0u);
+    SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&st));
+  }
+}
+
+// A notification of the list to the page; the page's result.
+LRESULT NotifyPage(HWND hPage, HWND hList, NMLISTVIEW nm, INT code) {
+  nm.hdr.hwndFrom = hList;
+  nm.hdr.idFrom = kQpProfileList;
+  nm.hdr.code = static_cast<UINT>(code);
+  SetWindowLongPtrW(hPage, DWLP_MSGRESULT, -7);
+  SendMessageW(hPage, WM_NOTIFY, kQpProfileList, reinterpret_cast<LPARAM>(&nm));
+  return static_cast<LRESULT>(GetWindowLongPtrW(hPage, DWLP_MSGRESULT));
+}
+
+LPARAM At(POINT pt) { return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)); }
 
 struct ProfileWorld : World {
   ProfileWorld() {
@@ -208,6 +367,230 @@ TEST(QuickPrintProfiles, ApplyAndEditFollowTheSelection) {
     EXPECT_EQ(Enabled(w, kQpEditProfile), r.edit);
     EXPECT_EQ(Enabled(w, kQpApplyProfile), r.apply);
     if (r.selected.size() == 2) w.Snapshot("quickprint_profiles_two_selected");
+  }
+}
+
+
+std::vector<ProfileTableRecord> FiveProfiles() {
+  return {Profile("Alpha", 1, 1), Profile("Bravo", 2, 2), Profile("Charlie", 3, 3), Profile("Delta", 4, 4),
+          Profile("Echo", 5, 5)};
+}
+
+std::vector<std::u16string> U16(std::initializer_list<const char16_t*> names) {
+  std::vector<std::u16string> v;
+  for (const char16_t* n : names) v.emplace_back(n);
+  return v;
+}
+
+TEST(QuickPrintProfiles, DroppingSelectedProfilesReordersListAndStore) {
+  struct Row {
+    const char* what;
+    std::initializer_list<INT> selected;
+    INT target;  // -1: below every item
+    std::vector<std::u16string> order;
+    std::vector<std::pair<std::string, std::string>> moves;
+  };
+  const Row rows[] = {
+      {"item 4 onto item 1", {4}, 1, U16({u"Alpha", u"Echo", u"Bravo", u"Charlie", u"Delta"}), {{"Echo", "Alpha"}}},
+      {"item 0 onto item 3", {0}, 3, U16({u"Bravo", u"Charlie", u"Delta", u"Alpha", u"Echo"}), {{"Alpha", "Delta"}}},
+      {"item 3 onto item 0", {3}, 0, U16({u"Delta", u"Alpha", u"Bravo", u"Charlie", u"Echo"}), {{"Delta", ""}}},
+      {"two items onto item 4", {0, 2}, 4, U16({u"Bravo", u"Delta", u"Echo", u"Charlie", u"Alpha"}),
+       {{"Alpha", "Echo"}, {"Charlie", "Echo"}}},
+      {"onto a selected item", {1, 3}, 3, U16({u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo"}), {}},
+      {"outside every item", {1}, -1, U16({u"Alpha", u"Bravo", u"Charlie", u"Delta", u"Echo"}), {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ProfileWorld w;
+    MemoryProfileStore* store = w.OpenWith(FiveProfiles());
+    ASSERT_NE(store, nullptr);
+    HWND hList = w.tab->ProfileListWindow();
+    HWND hPage = w.Page();
+    Select(hList, r.selected, *r.selected.begin());
+    NMLISTVIEW begin{};
+    begin.iItem = *r.selected.begin();
+    RECT first{};
+    first.left = LVIR_BOUNDS;
+    SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(begin.iItem), reinterpret_cast<LPARAM>(&first));
+    begin.ptAction = POINT{first.left + 5, first.top + 5};
+    NotifyPage(hPage, hList, begin, LVN_BEGINDRAG);
+    ASSERT_TRUE(w.tab->IsDragging());
+    ASSERT_NE(w.tab->DragImages(), nullptr);
+    POINT drop{};
+    if (r.target >= 0) {
+      drop = ItemCentreOnPage(hList, hPage, r.target);
+    } else {
+      RECT lr{};
+      GetClientRect(hList, &lr);
+      drop = POINT{lr.right - 3, lr.bottom - 3};
+      MapWindowPoints(hList, hPage, &drop, 1);
+    }
+    SendMessageW(hPage, WM_MOUSEMOVE, 0, At(drop));
+    if (r.target >= 0) {
+      LVINSERTMARK mark{};
+      mark.cbSize = sizeof(mark);
+      SendMessageW(hList, LVM_GETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
+      EXPECT_EQ(mark.iItem, r.target);
+      EXPECT_EQ((mark.dwFlags & LVIM_AFTER) != 0, *r.selected.begin() < r.target);
+      if (r.target == 1) w.Snapshot("quickprint_profile_drag_mark");
+    }
+    SendMessageW(hPage, WM_LBUTTONUP, 0, At(drop));
+    EXPECT_FALSE(w.tab->IsDragging());
+    EXPECT_EQ(w.tab->DragImages(), nullptr);
+    EXPECT_EQ(GetCapture(), nullptr);
+    EXPECT_EQ(ListedNames(hList), r.order);
+    EXPECT_EQ(store->moves, r.moves);
+    const bool moved = !r.moves.empty();
+    EXPECT_EQ(store->saves, moved ? 1 : 0);
+    if (moved) {
+      EXPECT_FALSE(store->added);
+      EXPECT_FALSE(store->removed);
+      std::vector<std::u16string> stored;
+      for (const ProfileTableRecord& rec : store->Records()) stored.push_back(zv::Utf8ToUtf16(rec.szName));
+      EXPECT_EQ(stored, r.order);
+      EXPECT_FALSE(Enabled(w, kQpApplyProfile));
+    }
+  }
+}
+
+TEST(QuickPrintProfiles, AClientWhoseProfilesAreThePrintersCannotDrag) {
+  ProfileWorld w;
+  w.pd.bClient = true;
+  MemoryProfileStore* store = w.OpenWith(FiveProfiles());
+  ASSERT_NE(store, nullptr);
+  ASSERT_FALSE(w.tab->MayDragProfiles());
+  HWND hList = w.tab->ProfileListWindow();
+  Select(hList, {2}, 2);
+  NMLISTVIEW begin{};
+  begin.iItem = 2;
+  NotifyPage(w.Page(), hList, begin, LVN_BEGINDRAG);
+  EXPECT_FALSE(w.tab->IsDragging());
+  SendMessageW(w.Page(), WM_LBUTTONUP, 0, At(ItemCentreOnPage(hList, w.Page(), 0)));
+  EXPECT_TRUE(store->moves.empty());
+}
+
+TEST(QuickPrintProfiles, TheListShowsTheProfilePicturesWithTheirCornerTransparent) {
+  ProfileWorld w;
+  ASSERT_NE(w.OpenWith(FiveProfiles()), nullptr);
+  HWND hList = w.tab->ProfileListWindow();
+  auto hImages = reinterpret_cast<HIMAGELIST>(SendMessageW(hList, LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+  ASSERT_NE(hImages, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(hImages), 45);
+  INT cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(hImages, &cx, &cy));
+  // The cell: the picture 12 wider, the font and 23 more under it.
+  EXPECT_EQ(w.tab->CellWidth(), cx + 12);
+  EXPECT_GT(w.tab->CellHeight(), cy + 23);
+  // Picture 12 over white: its magenta corner is not drawn, its frame is.
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bm = CreateCompatibleBitmap(screen, cx, cy);
+  HGDIOBJ old = SelectObject(dc, bm);
+  RECT all{0, 0, cx, cy};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  ASSERT_TRUE(ImageList_Draw(hImages, 12, dc, 0, 0, ILD_NORMAL));
+  EXPECT_EQ(GetPixel(dc, cx - 1, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 0, cy - 1), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(dc, 5, cy - 2), RGB(40, 50, 70));
+  SelectObject(dc, old);
+  DeleteObject(bm);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  w.Snapshot("quickprint_profile_pictures");
+}
+
+TEST(QuickPrintProfiles, ListNotificationsRefuseRenamingAndEditOnlyWhileEditIsEnabled) {
+  ScriptScope scope;
+  ProfileWorld w;
+  MemoryProfileStore* store = w.OpenWith({Profile("Factory Defaults", 0), Profile("Draft", 2), Profile("Photo", 3)});
+  ASSERT_NE(store, nullptr);
+  w.tab->SetProfileExports(ScriptExports());
+  HWND hList = w.tab->ProfileListWindow();
+  HWND hPage = w.Page();
+  EXPECT_EQ(NotifyPage(hPage, hList, NMLISTVIEW{}, LVN_ENDLABELEDITW), 0);
+  EXPECT_EQ(NotifyPage(hPage, hList, NMLISTVIEW{}, LVN_ENDLABELEDITA), 0);
+  // The factory profile: Edit is off, a double click edits nothing.
+  Select(hList, {0}, 0);
+  w.tab->UpdateProfileCommands();
+  ASSERT_FALSE(Enabled(w, kQpEditProfile));
+  NotifyPage(hPage, hList, NMLISTVIEW{}, NM_DBLCLK);
+  EXPECT_EQ(scope.script.edits, 0);
+  // "Photo": the dialog runs; it reports a change and "Draft" replaced.
+  Select(hList, {2}, 2);
+  w.tab->UpdateProfileCommands();
+  ASSERT_TRUE(Enabled(w, kQpEditProfile));
+  scope.script.editResult = 1;
+  scope.script.dropped = "Draft";
+  store->added = true;
+  NotifyPage(hPage, hList, NMLISTVIEW{}, NM_DBLCLK);
+  EXPECT_EQ(scope.script.edits, 1);
+  EXPECT_EQ(scope.script.edited, "Photo");
+  EXPECT_FALSE(store->added);
+  EXPECT_EQ(store->saves, 1);
+  EXPECT_EQ(ListedNames(hList), U16({u"Factory Defaults", u"Photo"}));
+  EXPECT_EQ(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_FOCUSED), 1);
+  // No change reported: nothing saved, the list as it was.
+  scope.script.editResult = 0;
+  scope.script.dropped.clear();
+  NotifyPage(hPage, hList, NMLISTVIEW{}, NM_DBLCLK);
+  EXPECT_EQ(scope.script.edits, 2);
+  EXPECT_EQ(store->saves, 1);
+  // The Edit button edits the focused profile as well.
+  SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(kQpEditProfile, BN_CLICKED), 0);
+  EXPECT_EQ(scope.script.edits, 3);
+  EXPECT_EQ(GetFocus(), hList);
+}
+
+TEST(QuickPrintProfiles, TheFirstProfileOfAClientMarksItsUser) {
+  for (bool client : {false, true}) {
+    SCOPED_TRACE(client ? "client" : "printer");
+    ProfileWorld w;
+    w.pd.bClient = client;
+    MemoryProfileStore* store = w.OpenWith({});
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(w.tab->ProfileCount(), 1u);
+    DWORD v = 0, cb = sizeof(v);
+    const bool read = w.pd.GetUserReg("ZvClientData", &v, &cb);
+    EXPECT_EQ(read, client);
+    if (client) {
+      EXPECT_EQ(v, 1u);
+    }
+  }
+}
+
+TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThePolicyFields) {
+  for (bool sameSize : {true, false}) {
+    SCOPED_TRACE(sameSize ? "same size" : "older size");
+    ScriptScope scope;
+    ProfileWorld w;
+    w.pd.setup.bVqpm = 1;
+    ASSERT_TRUE(w.Open());
+    w.tab->SetProfileExports(ScriptExports());
+    DEVMODEW* dm = w.Dev();
+    const DWORD cbCurrent = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;
+    scope.script.values.printerValues["ZVP_0000_Default DevMode"].assign(sameSize ? cbCurrent : cbCurrent - 400, 0);
+    scope.script.values.printerValues["ZVP_0000"].assign(268, 0);
+    PDMAIN* m = w.Main();
+    m->Vqpm.bPolicyMarkers[2] = 1;
+    m->Vqpm.wPolicyPrintSize = 9;
+    m->Vqpm.wszUsernameVqpm[0] = u'K';
+    m->Vqpm.bNup = 4;
+    m->bKeepDuplex = 1;
+    const DEVMODEW* before = w.Dev();
+    EXPECT_EQ(w.tab->CheckStoredDefaultDevMode(), !sameSize);
+    EXPECT_EQ(w.pd.defaultSaves, sameSize ? 0 : 1);
+    EXPECT_EQ(scope.script.values.deleted, sameSize ? std::vector<std::string>{} : std::vector<std::string>{"ZVP_0000"});
+    if (sameSize) {
+      EXPECT_EQ(w.Dev(), before);
+      continue;
+    }
+    PDMAIN* fresh = w.Main();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Vqpm.bPolicyMarkers[2], 1);
+    EXPECT_EQ(fresh->Vqpm.wPolicyPrintSize, 9);
+    EXPECT_EQ(fresh->Vqpm.wszUsernameVqpm[0], u'K');
+    EXPECT_EQ(fresh->Vqpm.bNup, 4);
+    EXPECT_EQ(fresh->bKeepDuplex, 1);
   }
 }
 
