@@ -99,6 +99,10 @@ class QpPrinterData : public tabtest::TabPrinterData {
     *pcb = cb;
     return true;
   }
+  bool SetPrinterRegData(LPCSTR pszName, DWORD, LPCVOID pData, DWORD cb) override {
+    values[pszName].assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + cb);
+    return true;
+  }
   // The per-user store of the printer (a client's values).
   std::map<std::string, std::vector<BYTE>> userValues;
   bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {

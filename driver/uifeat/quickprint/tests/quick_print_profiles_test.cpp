@@ -8,10 +8,13 @@
 #include <initializer_list>
 #include <map>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/password_cipher.h"
 #include "framework/profile_api.h"
+#include "framework/protected_password.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
 #include "platform/screen.h"
@@ -591,6 +594,334 @@ TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThe
     EXPECT_EQ(fresh->Vqpm.wszUsernameVqpm[0], u'K');
     EXPECT_EQ(fresh->Vqpm.bNup, 4);
     EXPECT_EQ(fresh->bKeepDuplex, 1);
+  }
+}
+
+
+// ---- Applying a profile --------------------------------------------------------------------
+
+// What the module's restore exports of a test do: the DEVMODE restore
+// writes the profile's settings into the current pdMain.
+struct RestoreScript {
+  CApiPrinterData* pd = nullptr;
+  std::function<void(PDMAIN*, DEVMODEW*)> profile;
+  int devmodeCalls = 0, printerRegCalls = 0;
+  std::string name;
+};
+RestoreScript* g_restore = nullptr;
+
+INT ScriptRestorePrinterReg(CApiCtrlSetCollection*, HKEY, LPCSTR name) {
+  ++g_restore->printerRegCalls;
+  g_restore->name = name;
+  return 0;
+}
+
+INT ScriptRestoreDevMode(CApiCtrlSetCollection*, HKEY, LPCSTR name) {
+  ++g_restore->devmodeCalls;
+  g_restore->name = name;
+  PDMAIN* m = reinterpret_cast<PDMAIN*>(g_restore->pd->FindPrivateBlock(kPdMainId, kPdMainSubId));
+  if (m && g_restore->profile) g_restore->profile(m, g_restore->pd->GetDevModeW());
+  return 0;
+}
+
+struct ApplyWorld : ProfileWorld {
+  ScriptScope scope;
+  RestoreScript restore;
+  MemoryProfileStore* store = nullptr;
+  ApplyWorld() { g_restore = &restore; }
+  ~ApplyWorld() { g_restore = nullptr; }
+  // The page with "Factory Defaults" (0), "Draft" (2) and "Photo" (3); the
+  // module's exports are the test's.
+  bool Start() {
+    restore.pd = &pd;
+    store = OpenWith({Profile("Factory Defaults", 0), Profile("Draft", 2), Profile("Photo", 3)});
+    if (!store) return false;
+    CControlSetQuickPrint::ProfileExports e = ScriptExports();
+    e.pfnRestorePrinterReg = &ScriptRestorePrinterReg;
+    e.pfnRestoreDevMode = &ScriptRestoreDevMode;
+    tab->SetProfileExports(e);
+    return true;
+  }
+  bool Apply(INT item) {
+    Select(tab->ProfileListWindow(), {item}, item);
+    return tab->OnApplyProfile();
+  }
+  // The apply button pressed with the item selected.
+  void Press(INT item) {
+    Select(tab->ProfileListWindow(), {item}, item);
+    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(kQpApplyProfile, BN_CLICKED), 0);
+  }
+};
+
+TEST(QuickPrintApply, NothingSelectedChangesNothing) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  Select(w.tab->ProfileListWindow(), {}, -1);
+  EXPECT_TRUE(w.tab->OnApplyProfile());
+  EXPECT_EQ(w.restore.devmodeCalls, 0);
+  EXPECT_EQ(w.restore.printerRegCalls, 0);
+}
+
+TEST(QuickPrintApply, TheLocksKeepTheirSettingsAcrossTheRestore) {
+  constexpr DWORD kDuplexLock = 1u << 14, kNupLock = 1u << 15, kJobLock = 1u << 16, kMonoLock = 1u << 7;
+  struct Row {
+    const char* what;
+    DWORD lock;
+    std::function<void(PDMAIN*)> before;   // the settings kept
+    std::function<void(PDMAIN*)> profile;  // what the profile restores
+    std::function<void(const PDMAIN*, bool)> check;  // with the lock on / off
+  };
+  const Row rows[] = {
+      {"d colour", kMonoLock, [](PDMAIN* m) { m->Color.wColorMode = 2; }, [](PDMAIN* m) { m->Color.wColorMode = 0; },
+       [](const PDMAIN* m, bool on) { EXPECT_EQ(m->Color.wColorMode & 7, on ? 2 : 0); }},
+      {"g duplex kept, profile simplex", kDuplexLock,
+       [](PDMAIN* m) {
+         m->Duplex.wFlags = 0x9;
+         m->Duplex.wDuplex = 2;
+       },
+       [](PDMAIN* m) {
+         m->Duplex.wFlags = 0x8;
+         m->Duplex.wDuplex = 1;
+       },
+       [](const PDMAIN* m, bool on) {
+         EXPECT_EQ(m->Duplex.wFlags & 1, on ? 1 : 0);
+         EXPECT_EQ(m->Duplex.wDuplex & 0x3FFF, on ? 2 : 1);
+       }},
+      {"g duplex kept, profile short edge", kDuplexLock,
+       [](PDMAIN* m) {
+         m->Duplex.wFlags = 0x9;
+         m->Duplex.wDuplex = 2;
+       },
+       [](PDMAIN* m) {
+         m->Duplex.wFlags = 0x9;
+         m->Duplex.wDuplex = 3;
+       },
+       [](const PDMAIN* m, bool) { EXPECT_EQ(m->Duplex.wDuplex & 0x3FFF, 3); }},
+      {"i N-up kept 1, profile 2", kNupLock, [](PDMAIN* m) { m->Nup.wPagesPerSheet = 1; },
+       [](PDMAIN* m) { m->Nup.wPagesPerSheet = 2; },
+       [](const PDMAIN* m, bool on) { EXPECT_EQ(m->Nup.wPagesPerSheet, on ? 1 : 2); }},
+      {"j N-up kept 4, profile 1", kNupLock, [](PDMAIN* m) { m->Nup.wPagesPerSheet = 4; },
+       [](PDMAIN* m) { m->Nup.wPagesPerSheet = 1; },
+       [](const PDMAIN* m, bool on) { EXPECT_EQ(m->Nup.wPagesPerSheet, on ? 4 : 1); }},
+      {"j N-up kept 4, profile 2", kNupLock, [](PDMAIN* m) { m->Nup.wPagesPerSheet = 4; },
+       [](PDMAIN* m) { m->Nup.wPagesPerSheet = 2; },
+       [](const PDMAIN* m, bool) { EXPECT_EQ(m->Nup.wPagesPerSheet, 2); }},
+      {"k job name of 80 bytes", kJobLock,
+       [](PDMAIN* m) {
+         std::memset(m->JobName.szCustomJobName, 'J', sizeof(m->JobName.szCustomJobName));
+         m->dwJobRetention = (1u << 20) | 3;
+       },
+       [](PDMAIN* m) {
+         std::memset(m->JobName.szCustomJobName, 0, sizeof(m->JobName.szCustomJobName));
+         std::memset(m->JobNameEx.szCustomJobNameEx, 0, sizeof(m->JobNameEx.szCustomJobNameEx));
+         m->dwJobRetention = 0;
+       },
+       [](const PDMAIN* m, bool on) {
+         EXPECT_EQ(std::string(m->JobNameEx.szCustomJobNameEx), on ? std::string(80, 'J') : std::string());
+         EXPECT_EQ(m->JobName.szCustomJobName[0], 0);
+         EXPECT_EQ(m->dwJobRetention & 0xFFFFF, on ? 3u : 0u);
+       }},
+      {"k short job name", kJobLock, [](PDMAIN* m) { std::snprintf(m->JobName.szCustomJobName, 80, "Report"); },
+       [](PDMAIN* m) { std::memset(m->JobName.szCustomJobName, 0, sizeof(m->JobName.szCustomJobName)); },
+       [](const PDMAIN* m, bool on) {
+         EXPECT_EQ(std::string(m->JobName.szCustomJobName), on ? "Report" : "");
+       }},
+  };
+  for (const Row& r : rows) {
+    for (bool on : {false, true}) {
+      SCOPED_TRACE(std::string(r.what) + (on ? ", locked" : ", not locked"));
+      ApplyWorld w;
+      w.pd.Locks() = on ? r.lock : 0;
+      ASSERT_TRUE(w.Start());
+      r.before(w.Main());
+      w.restore.profile = [&](PDMAIN* m, DEVMODEW*) { r.profile(m); };
+      w.Press(1);
+      EXPECT_EQ(w.restore.devmodeCalls, 1);
+      EXPECT_EQ(w.restore.name, "Draft");
+      r.check(w.Main(), on);
+      EXPECT_STREQ(w.Main()->szProfileName, "Draft");
+      EXPECT_FALSE(Enabled(w, kQpApplyProfile));
+      EXPECT_EQ(SendMessageW(w.tab->ProfileListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    }
+  }
+}
+
+TEST(QuickPrintApply, ColourModesTheModelLacksAndTheReleaseBytes) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  w.pd.SetHeaderBit(214, 29, false);
+  w.pd.SetHeaderBit(214, 12, false);
+  w.Main()->bColorLockReleased = 1;
+  w.Main()->bKeepDuplex = 7;
+  for (WORD mode : {5, 4}) {
+    SCOPED_TRACE(mode);
+    w.restore.profile = [mode](PDMAIN* m, DEVMODEW*) {
+      m->Color.wColorMode = mode;
+      m->dwFlags |= 1u << 30;
+      m->bColorLockReleased = 0;
+    };
+    ASSERT_TRUE(w.Apply(1));
+    EXPECT_EQ(w.Main()->Color.wColorMode & 7, 0);
+    if (mode == 4) {
+      EXPECT_EQ(w.Main()->dwFlags & (1u << 30), 0u);
+    }
+    EXPECT_EQ(w.Main()->bColorLockReleased, 1);
+    EXPECT_EQ(w.Main()->bKeepDuplex, 1);
+  }
+}
+
+TEST(QuickPrintApply, TheFactoryProfileResetsStorageDuplexAndColourAdjustments) {
+  for (int duplexDefault : {-1, 0, 1, 2}) {
+    for (bool duplexLock : {false, true}) {
+      SCOPED_TRACE("ZVDuplexDefault " + std::to_string(duplexDefault) + (duplexLock ? ", duplex locked" : ""));
+      ApplyWorld w;
+      if (duplexDefault >= 0) w.pd.SetDword("ZVDuplexDefault", static_cast<DWORD>(duplexDefault));
+      if (duplexLock) w.pd.Locks() |= 1u << 14;
+      std::vector<BYTE> color(64, 0xAB);
+      w.pd.values["ZVColorData2"] = color;
+      ASSERT_TRUE(w.Start());
+      w.Main()->Duplex.wFlags = 0x9;
+      w.Main()->Duplex.wDuplex = 3;
+      w.restore.profile = [](PDMAIN* m, DEVMODEW*) { m->dwJobRetention = 7; };
+      ASSERT_TRUE(w.Apply(0));
+      EXPECT_EQ(w.Main()->dwJobRetention & 0xFFFFF, 1u);
+      // Bit 3 (duplex available) is the page's again once it is active.
+      const WORD flags = w.Main()->Duplex.wFlags, mode = w.Main()->Duplex.wDuplex & 0x3FFF;
+      if (duplexLock || duplexDefault < 0 || duplexDefault == 2) {
+        EXPECT_EQ(flags & 1, 1);
+        EXPECT_EQ(mode, 3);
+      } else if (duplexDefault == 1) {
+        EXPECT_EQ(flags & 1, 1);
+        EXPECT_EQ(mode, 2);
+      } else {
+        EXPECT_EQ(flags & 1, 0);
+        EXPECT_EQ(mode, 1);
+      }
+      // The two colour-adjustment marks are cleared, the rest is kept.
+      const std::vector<BYTE>& after = w.pd.values["ZVColorData2"];
+      ASSERT_EQ(after.size(), color.size());
+      EXPECT_EQ(std::vector<BYTE>(after.begin(), after.begin() + 8), std::vector<BYTE>(8, 0));
+      EXPECT_EQ(std::vector<BYTE>(after.begin() + 8, after.end()), std::vector<BYTE>(56, 0xAB));
+      EXPECT_EQ(w.Main()->bProfilesPerUser, 0);
+    }
+  }
+}
+
+TEST(QuickPrintApply, StorageModeFiveOfAnotherProfileBecomesOne) {
+  for (DWORD kept : {3u, 5u}) {
+    SCOPED_TRACE(kept);
+    ApplyWorld w;
+    ASSERT_TRUE(w.Start());
+    w.Main()->dwJobRetention = kept;
+    w.restore.profile = [](PDMAIN* m, DEVMODEW*) { m->dwJobRetention = (1u << 20) | 5; };
+    ASSERT_TRUE(w.Apply(2));
+    EXPECT_EQ(w.Main()->dwJobRetention & 0xFFFFF, kept == 5 ? 5u : 1u);
+    EXPECT_EQ(w.Main()->dwJobRetention & (1u << 20), 1u << 20);
+  }
+}
+
+TEST(QuickPrintApply, UnderTheSecurityLockOnlyTheDevModeIsRestored) {
+  for (bool lock : {false, true}) {
+    SCOPED_TRACE(lock ? "security locked" : "not locked");
+    ApplyWorld w;
+    if (lock) w.pd.Locks() |= 1u << 18;
+    // The security package's block: its int at +20 is 5 before, the
+    // profile's is 9.
+    std::vector<BYTE> block(kSecurityPackageBlockSize, 0);
+    auto* h = reinterpret_cast<PrivateBlockHeader*>(block.data());
+    h->dwSignature = kPrivateBlockSignature;
+    h->wMainID = kBlockIdSecurityPackage;
+    h->wVersion = kPrivateBlockVersion;
+    h->dwSize = kSecurityPackageBlockSize;
+    const DWORD five = 5;
+    std::memcpy(block.data() + 20, &five, 4);
+    ASSERT_TRUE(w.pd.PutPrivateBlock(h, w.pd.GetDevModeW()));
+    ASSERT_TRUE(w.Start());
+    w.restore.profile = [&w](PDMAIN*, DEVMODEW*) {
+      const DWORD nine = 9;
+      if (PrivateBlockHeader* p = w.pd.FindPrivateBlock(kBlockIdSecurityPackage, 0))
+        std::memcpy(reinterpret_cast<BYTE*>(p) + 20, &nine, 4);
+    };
+    ASSERT_TRUE(w.Apply(1));
+    EXPECT_EQ(w.restore.printerRegCalls, lock ? 0 : 1);
+    EXPECT_EQ(w.restore.devmodeCalls, 1);
+    DWORD v = 0;
+    PrivateBlockHeader* p = w.pd.FindPrivateBlock(kBlockIdSecurityPackage, 0);
+    ASSERT_NE(p, nullptr);
+    std::memcpy(&v, reinterpret_cast<BYTE*>(p) + 20, 4);
+    // The kept values go back before the DEVMODE restore, which then
+    // decides the block's content.
+    EXPECT_EQ(v, 9u);
+  }
+}
+
+TEST(QuickPrintApply, AnOldInsertListIsConverted) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  w.restore.profile = [](PDMAIN* m, DEVMODEW*) {
+    m->header.wVersion = 325;
+    m->Insert.dwFlags = (3u << 3) | (7u << 12) | (9u << 21) | 1u;
+    m->Insert.dwOldPageList[0] = 11u | (12u << 9) | (13u << 18);
+    m->Insert.dwOldPageList[1] = 14u | (15u << 9) | (16u << 18);
+    m->Insert.dwOldPageList[2] = 17u;
+    m->wInsertPages[20] = 99;
+  };
+  ASSERT_TRUE(w.Apply(1));
+  const WORD expected[10] = {3, 7, 9, 11, 12, 13, 14, 15, 16, 17};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(w.Main()->wInsertPages[i], expected[i]) << i;
+  EXPECT_EQ(w.Main()->wInsertPages[20], 0);
+}
+
+TEST(QuickPrintApply, AShortStoredDevModeIsEnlargedInItsPrivateAreaAndItsDuplexChecked) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  DEVMODEW* dm = w.Dev();
+  const DWORD cbCurrent = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;
+  std::vector<BYTE> stored(reinterpret_cast<const BYTE*>(dm), reinterpret_cast<const BYTE*>(dm) + cbCurrent);
+  // The stored one: simplex, and 16 bytes shorter behind its main block.
+  auto* sdm = reinterpret_cast<DEVMODEW*>(stored.data());
+  PDMAIN* sm = reinterpret_cast<PDMAIN*>(stored.data() + sdm->dmSize);
+  sm->Duplex.wFlags = 0x8;
+  sdm->dmDriverExtra = static_cast<WORD>(sdm->dmDriverExtra - 16);
+  stored.resize(cbCurrent - 16);
+  w.scope.script.values.defaultSize = static_cast<INT>(cbCurrent);
+  w.scope.script.values.values[{2, "Default DevMode"}] = stored;
+  w.Main()->Duplex.wFlags = 0x9;
+  w.Main()->Duplex.wDuplex = 2;
+  ASSERT_TRUE(w.Apply(1));
+  EXPECT_EQ(w.Main()->Duplex.wFlags & 1, 0);
+  EXPECT_EQ(w.Main()->Duplex.wDuplex & 0x3FFF, 1);
+  const std::vector<BYTE>& after = w.scope.script.values.values[{2, "Default DevMode"}];
+  ASSERT_EQ(after.size(), cbCurrent);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(after.data())->dmDriverExtra, dm->dmDriverExtra);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(after.data())->dmSize, dm->dmSize);
+}
+
+TEST(QuickPrintApply, TheFixedLoginIsWrittenAgainWithItsPasswordSealed) {
+  for (bool client : {false, true}) {
+    SCOPED_TRACE(client ? "client" : "printer");
+    ApplyWorld w;
+    w.pd.bClient = client;
+    w.pd.SetHeaderBit(206, 23, true);
+    ModelDataRecord* h = w.pd.GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    const WORD idLength = 8, extended = 0;
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 298, &idLength, 2);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + 258, &extended, 2);
+    w.pd.setup.sAdminFlags2.bUserLogin = 1;
+    ASSERT_TRUE(WriteStoredPassword(w.pd.setup.sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "s3cret"));
+    std::snprintf(w.pd.setup.sAdminFlags3.szUserIDExt4, 322, "kim");
+    ASSERT_TRUE(w.Start());
+    ASSERT_TRUE(w.Apply(1));
+    auto& store = client ? w.pd.userValues : w.pd.values;
+    ASSERT_TRUE(store.count("ZvUserLoginPassClient"));
+    const std::vector<BYTE>& sealed = store["ZvUserLoginPassClient"];
+    EXPECT_EQ(ReadProtectedPassword(sealed.data(), static_cast<DWORD>(sealed.size()), kSetupLoginPasswordWidth),
+              "s3cret");
+    const std::string bytes(sealed.begin(), sealed.end());
+    EXPECT_EQ(bytes.find("s3cret"), std::string::npos);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(store["ZvUserLoginIDClient"].data())), "kim");
+    EXPECT_EQ(store["ZvUserLoginIDClient"].size(), 9u);
   }
 }
 
