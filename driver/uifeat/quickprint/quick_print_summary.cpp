@@ -159,6 +159,8 @@ CTreeList* CControlSetQuickPrint::GetSettingNodes() {
   if (!pd) return nullptr;
   FetchSettings(pd);
   if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return nullptr;
+  // The page's language (and template), as the page chooses it.
+  if (!m_nTemplate) ChooseTemplate();
   // 2. The tiles are built (without windows) so that the page knows what
   // it shows.
   if (m_items.Items().empty() && !m_bInitialized) {
