@@ -1119,10 +1119,10 @@ TEST_F(UiControlsListView, IconViewsScrollByPixelsWithinTheirItems) {
   POINT origin{-1, -1};
   EXPECT_TRUE(SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin)));
   EXPECT_EQ(origin.y, 0);
-  EXPECT_TRUE(SendMessageW(lv, LVM_SCROLL, 0, 80));
+  EXPECT_TRUE(SendMessageW(lv, LVM_SCROLL, 0, 40));
   SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
-  EXPECT_EQ(origin.y, 80);
-  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).top, 0);
+  EXPECT_EQ(origin.y, 40);
+  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).top, 40);
   // Not beyond the last row (its bottom at 240 meets the client's 180)...
   SendMessageW(lv, LVM_SCROLL, 0, 500);
   SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
