@@ -256,15 +256,7 @@ bool CControlSetQuickPrint::RestoreDefaults() {
     }
     ApplyConstraints();
     if (m->Duplex.wFlags & (Bit(0) | Bit(1))) {
-      if (PosterBlock* pPoster = PosterOf(pd)) {
-        pPoster->dwTiling = kPosterNoTiling;
-        pPoster->wPrintFormat = 0;
-        pPoster->dwOverlap = 0;
-        pPoster->bOverlap = 0;
-        pPoster->bCropMarks = 0;
-        pPoster->bAssemblyMarks = 0;
-        pPoster->dwTileCount = 1;
-      }
+      if (PosterBlock* pPoster = PosterOf(pd)) ResetPosterBlock(pPoster);
       m->dwFlags &= ~Bit(28);
     }
   }

@@ -7,9 +7,6 @@
 #include <vector>
 
 #include "framework/debug.h"
-#include "framework/module_entry.h"
-#include "framework/module_mgr.h"
-#include "framework/module_mgr_impl.h"
 #include "framework/private_block.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
@@ -23,6 +20,7 @@
 #include "platform/ximage.h"
 #include "profiles/jtprofzvp.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/profile_module.h"
 
 namespace {
 
@@ -65,15 +63,7 @@ INT NextItem(HWND hList, INT nAfter, UINT flags) {
 
 // ---- The profile module and its store --------------------------------------------------
 
-LPCSTR CControlSetQuickPrint::ProfileModuleName(CApiPrinterData* pd) {
-  LPCSTR pszModule = kProfileModuleFilePattern;
-  if (CModuleMgr* pMgr = pd ? pd->GetModuleMgr() : nullptr) {
-    auto* pApi = reinterpret_cast<CApiModuleMgr*>(pMgr);
-    if (ModuleMgrResolvesNames(pApi))
-      if (LPCSTR p = pApi->GetModNameA(kProfileModuleFilePattern)) pszModule = p;
-  }
-  return pszModule;
-}
+LPCSTR CControlSetQuickPrint::ProfileModuleName(CApiPrinterData* pd) { return zv::uifeat::ProfileModuleName(pd); }
 
 bool CControlSetQuickPrint::CreateProfileList() {
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
@@ -83,13 +73,7 @@ bool CControlSetQuickPrint::CreateProfileList() {
   delete m_pProfileLinks;
   m_pProfileLinks = nullptr;
   if (!m_hProfileModule) {
-    char szFolder[520] = {};
-    if (LPCWSTR pszDir = pd->GetDriverDirectory())
-      WideCharToMultiByte(CP_ACP, 0, pszDir, -1, szFolder, sizeof(szFolder) - 1, nullptr, nullptr);
-    std::string path = szFolder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += pszModule;
-    m_hProfileModule = LoadLibraryA(path.c_str());
+    m_hProfileModule = zv::uifeat::LoadProfileModule(pd);
     if (!m_hProfileModule) return false;
     ProfileExports e;
     e.pfnGetClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(m_hProfileModule, "GetClass"));
@@ -169,7 +153,8 @@ bool CControlSetQuickPrint::CheckStoredDefaultDevMode() {
   const DWORD cbStored = pValues->GetPrinterRegDataSize(nullptr, kDefaultDevModeValue);
   const DWORD cbCurrent = static_cast<DWORD>(m_pDevMode->dmSize) + m_pDevMode->dmDriverExtra;
   bool bRebuilt = false;
-  if (cbStored != cbCurrent) {
+  // A printer without a stored default has nothing to be out of step with.
+  if (cbStored != 0 && cbStored != cbCurrent) {
     DebugPrint("CControlSetQuickPrint: the stored default DEVMODE has %lu bytes, the current one %lu\n",
                static_cast<unsigned long>(cbStored), static_cast<unsigned long>(cbCurrent));
     if (!pValues->DeletePrinterRegValue(nullptr, kFactoryValueList))
@@ -193,6 +178,8 @@ bool CControlSetQuickPrint::CheckStoredDefaultDevMode() {
       }
       pd->BuildPolicyFlags(m_pDevMode);
     }
+    // The sheet's other pages and the panel take the new DEVMODE too.
+    if (CApiUIManager* pManager = GetSheetManager()) pManager->DevModeChanged();
     bRebuilt = true;
   }
   delete pValues;

@@ -21,6 +21,8 @@
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -277,7 +279,7 @@ LRESULT NotifyPage(HWND hPage, HWND hList, NMLISTVIEW nm, INT code) {
 LPARAM At(POINT pt) { return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)); }
 
 struct ProfileWorld : World {
-  ProfileWorld() {
+  explicit ProfileWorld(bool bPanelRows = false) : World(qptest::kColourModel, bPanelRows) {
     pd.strings[1940] = u"Factory Defaults";
     pd.strings[1941] = u"The printer's settings as delivered";
   }
@@ -562,8 +564,9 @@ TEST(QuickPrintProfiles, TheFirstProfileOfAClientMarksItsUser) {
 }
 
 TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThePolicyFields) {
-  for (bool sameSize : {true, false}) {
-    SCOPED_TRACE(sameSize ? "same size" : "older size");
+  for (int kind : {0, 1, 2}) {
+    const bool sameSize = kind != 1;
+    SCOPED_TRACE(kind == 0 ? "same size" : kind == 1 ? "older size" : "none stored");
     ScriptScope scope;
     ProfileWorld w;
     w.pd.setup.bVqpm = 1;
@@ -571,7 +574,8 @@ TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThe
     w.tab->SetProfileExports(ScriptExports());
     DEVMODEW* dm = w.Dev();
     const DWORD cbCurrent = static_cast<DWORD>(dm->dmSize) + dm->dmDriverExtra;
-    scope.script.values.printerValues["ZVP_0000_Default DevMode"].assign(sameSize ? cbCurrent : cbCurrent - 400, 0);
+    if (kind != 2)
+      scope.script.values.printerValues["ZVP_0000_Default DevMode"].assign(sameSize ? cbCurrent : cbCurrent - 400, 0);
     scope.script.values.printerValues["ZVP_0000"].assign(268, 0);
     PDMAIN* m = w.Main();
     m->Vqpm.bPolicyMarkers[2] = 1;
@@ -580,6 +584,7 @@ TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThe
     m->Vqpm.bNup = 4;
     m->bKeepDuplex = 1;
     const DEVMODEW* before = w.Dev();
+    const auto notes = std::count(w.manager.calls.begin(), w.manager.calls.end(), "DevModeChanged");
     EXPECT_EQ(w.tab->CheckStoredDefaultDevMode(), !sameSize);
     EXPECT_EQ(w.pd.defaultSaves, sameSize ? 0 : 1);
     EXPECT_EQ(scope.script.values.deleted, sameSize ? std::vector<std::string>{} : std::vector<std::string>{"ZVP_0000"});
@@ -587,6 +592,7 @@ TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThe
       EXPECT_EQ(w.Dev(), before);
       continue;
     }
+    EXPECT_EQ(std::count(w.manager.calls.begin(), w.manager.calls.end(), "DevModeChanged"), notes + 1);
     PDMAIN* fresh = w.Main();
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->Vqpm.bPolicyMarkers[2], 1);
@@ -597,6 +603,25 @@ TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThe
   }
 }
 
+
+
+TEST(QuickPrintProfiles, ThePageWithItsProfilesAndItsSummaryInThePanel) {
+  ProfileWorld w(true);
+  ASSERT_NE(w.OpenWith({Profile("Factory Defaults", 0), Profile("Draft", 2, 7), Profile("Photo", 3, 12),
+                        Profile("Booklet", 4, 21)}),
+            nullptr);
+  w.Main()->Nup.wPagesPerSheet = 2;
+  CPanelDlg* pPanel = w.tab->Panel();
+  ASSERT_NE(pPanel, nullptr);
+  ASSERT_TRUE(pPanel->IsCreated());
+  pPanel->RebuildSettingsList();
+  zv::ui::PumpUntilIdle();
+  HWND hRows = pPanel->GetSettingsList() ? pPanel->GetSettingsList()->GetListView() : nullptr;
+  ASSERT_NE(hRows, nullptr);
+  const std::vector<std::u16string> rows = zv::ui::ListViewItems(hRows);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), u"Quick Print"), rows.end());
+  w.Snapshot("quickprint_profiles_and_summary");
+}
 
 // ---- Applying a profile --------------------------------------------------------------------
 
