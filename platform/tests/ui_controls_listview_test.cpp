@@ -1111,6 +1111,18 @@ TEST_F(UiControlsListView, IconSpacingSetsTheIconCells) {
   EXPECT_EQ(ItemRect(lv, 1, LVIR_BOUNDS).left, before.left);
 }
 
+TEST_F(UiControlsListView, IconLabelsWiderThanTheirCellTakeTwoLines) {
+  HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
+  SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(54, 80));
+  ASSERT_EQ(AddItem(lv, 0, u"Draft"), 0);
+  ASSERT_EQ(AddItem(lv, 1, u"Factory Defaults"), 1);
+  const RECT shortLabel = ItemRect(lv, 0, LVIR_LABEL), longLabel = ItemRect(lv, 1, LVIR_LABEL);
+  EXPECT_GT(longLabel.bottom - longLabel.top, shortLabel.bottom - shortLabel.top);
+  // The wrapped label keeps to its cell.
+  EXPECT_GE(longLabel.left, 54);
+  EXPECT_LE(longLabel.right, 108);
+}
+
 TEST_F(UiControlsListView, IconViewsScrollByPixelsWithinTheirItems) {
   HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
   SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(100, 80));

@@ -284,8 +284,11 @@ Parts PartsOf(HWND h, ListView& s, const Metrics& m, int i, bool measureLabel = 
     if (hasState)
       p.state = RECT{p.icon.left - m.state.cx, p.icon.bottom - m.state.cy, p.icon.left, p.icon.bottom};
     int w = measureLabel ? TextWidth(h, s, TextOf(h, s, i, 0)) + 4 : box.right - box.left;
+    // A label wider than its cell wraps onto a second line, as icon views
+    // show them.
+    const bool wraps = w > box.right - box.left;
     w = std::min(w, static_cast<int>(box.right - box.left));
-    p.label = RECT{cx - w / 2, p.icon.bottom + 2, cx - w / 2 + w, p.icon.bottom + 4 + m.textH};
+    p.label = RECT{cx - w / 2, p.icon.bottom + 2, cx - w / 2 + w, p.icon.bottom + 4 + m.textH * (wraps ? 2 : 1)};
     return p;
   }
   int x = box.left + 2;
@@ -611,7 +614,10 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fg);
     RECT tr{p.label.left + 2, p.label.top, p.label.right - 2, p.label.bottom};
-    if (view == LVS_ICON)
+    if (view == LVS_ICON && tr.bottom - tr.top > m.textH + 2 && tr.right > tr.left)
+      DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &tr,
+                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+    else if (view == LVS_ICON)
       DrawText1(dc, label, tr, LVCFMT_CENTER);
     else
       DrawText1(dc, label, tr, s.columns.empty() ? LVCFMT_LEFT : s.columns[0].fmt & ~LVCFMT_JUSTIFYMASK);
