@@ -950,4 +950,48 @@ TEST(QuickPrintApply, TheFixedLoginIsWrittenAgainWithItsPasswordSealed) {
   }
 }
 
+
+TEST(QuickPrintApply, WatermarkPrintManagementAndPolicyFieldsAreKept) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "watermark and print management kept" : "not kept");
+    ApplyWorld w;
+    if (keep) w.pd.Locks() |= 1u << 23;
+    w.pd.setup.bVqpm = keep ? 1 : 0;
+    std::vector<BYTE> block(kWatermarkBlockSize, 0);
+    auto* wm = reinterpret_cast<WatermarkBlock*>(block.data());
+    wm->header = PrivateBlockHeader{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0,
+                                    kWatermarkBlockSize};
+    wm->Enabled = 1;
+    wm->ListIndex = 2;
+    ASSERT_TRUE(w.pd.PutPrivateBlock(&wm->header, w.pd.GetDevModeW()));
+    ASSERT_TRUE(w.Start());
+    w.Main()->Vqpm.wszUsernameVqpm[0] = u'K';
+    w.Main()->Vqpm.wOutlookPageLimit = 30;
+    w.Main()->Vqpm.bPolicyMarkers[3] = 1;
+    w.Main()->Vqpm.wPolicyPrintSize = 5;
+    w.restore.profile = [&w](PDMAIN* m, DEVMODEW*) {
+      m->Vqpm.wszUsernameVqpm[0] = u'P';
+      m->Vqpm.wOutlookPageLimit = 0;
+      m->Vqpm.bPolicyMarkers[3] = 0;
+      m->Vqpm.wPolicyPrintSize = 0;
+      if (auto* p = reinterpret_cast<WatermarkBlock*>(w.pd.FindPrivateBlock(kBlockIdWatermark, 0))) {
+        p->Enabled = 0;
+        p->ListIndex = 0;
+      }
+    };
+    ASSERT_TRUE(w.Apply(1));
+    // b: the print-management fields with print management on.
+    EXPECT_EQ(w.Main()->Vqpm.wszUsernameVqpm[0], keep ? u'K' : u'P');
+    EXPECT_EQ(w.Main()->Vqpm.wOutlookPageLimit, keep ? 30 : 0);
+    // c: the policy bytes always.
+    EXPECT_EQ(w.Main()->Vqpm.bPolicyMarkers[3], 1);
+    EXPECT_EQ(w.Main()->Vqpm.wPolicyPrintSize, 5);
+    // a: the watermark with setup bit 23.
+    const auto* after = reinterpret_cast<const WatermarkBlock*>(w.pd.FindPrivateBlock(kBlockIdWatermark, 0));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->Enabled, keep ? 1 : 0);
+    EXPECT_EQ(after->ListIndex, keep ? 2u : 0u);
+  }
+}
+
 }  // namespace

@@ -311,4 +311,38 @@ TEST(QuickPrintDefaults, BookletOnRestoresPagesPerSheetByTheTraysBookletUnit) {
   }
 }
 
+
+TEST(QuickPrintDefaults, TheModelsPanelBitRuleComparesBit29) {
+  for (bool rule : {false, true}) {
+    SCOPED_TRACE(rule ? "model +210 bit 8" : "without it");
+    DefaultsWorld w;
+    w.pd.SetHeaderBit(210, 8, rule);
+    ASSERT_TRUE(w.Start());
+    w.ShowOnly({kQpOrientation});
+    EXPECT_TRUE(w.tab->IsSameAsDefaults());
+    w.Main()->dwFlags ^= 1u << 29;
+    EXPECT_EQ(w.tab->IsSameAsDefaults(), !rule);
+    EXPECT_TRUE(w.tab->RestoreDefaults());
+    EXPECT_EQ(w.Main()->dwFlags & (1u << 29), w.Default()->dwFlags & (1u << 29));
+    EXPECT_TRUE(w.tab->IsSameAsDefaults());
+  }
+}
+
+TEST(QuickPrintDefaults, TheRestoreButtonFollowsTheComparisonWhenThePageIsBuilt) {
+  for (bool differs : {false, true}) {
+    SCOPED_TRACE(differs ? "differs" : "same");
+    DefaultsWorld w;
+    w.manager.bPageMode = 1;
+    // The defaults are the DEVMODE as it is now; a changed orientation
+    // before the page is built differs from them.
+    w.pd.defaultDevMode.assign(reinterpret_cast<const BYTE*>(w.pd.GetDevModeW()),
+                               reinterpret_cast<const BYTE*>(w.pd.GetDevModeW()) + w.pd.GetDevModeW()->dmSize +
+                                   w.pd.GetDevModeW()->dmDriverExtra);
+    if (differs) w.Dev()->dmOrientation = w.Dev()->dmOrientation == 1 ? 2 : 1;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(IsWindowEnabled(w.Item(kQpRestoreDefaults)) != FALSE, differs);
+    if (differs) w.Snapshot("quickprint_restore_offered");
+  }
+}
+
 }  // namespace
