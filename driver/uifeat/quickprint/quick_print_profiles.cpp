@@ -51,6 +51,17 @@ PDMAIN* WholeMain(PrivateBlockHeader* pBlock) {
   return (pBlock && pBlock->dwSize >= sizeof(PDMAIN)) ? reinterpret_cast<PDMAIN*>(pBlock) : nullptr;
 }
 
+// The item whose text is exactly the (narrow) name, or -1.
+INT FindItemNamed(HWND hList, const char* pszName) {
+  WCHAR wszName[261] = {};
+  MultiByteToWideChar(CP_ACP, 0, pszName, -1, wszName, 260);
+  LVFINDINFOW find{};
+  find.flags = LVFI_STRING;
+  find.psz = wszName;
+  return static_cast<INT>(
+      SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+}
+
 INT ItemCount(HWND hList) { return hList ? static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0)) : 0; }
 
 INT NextItem(HWND hList, INT nAfter, UINT flags) {
@@ -510,24 +521,12 @@ void CControlSetQuickPrint::EditSelectedProfile(bool bFromList) {
       FillProfileList();
     }
     if (szDropped[0]) {
-      WCHAR wszDropped[261] = {};
-      MultiByteToWideChar(CP_ACP, 0, szDropped, -1, wszDropped, 260);
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      find.psz = wszDropped;
-      const INT nDropped = static_cast<INT>(
-          SendMessageW(m_hProfileList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+      const INT nDropped = FindItemNamed(m_hProfileList, szDropped);
       if (nDropped >= 0) SendMessageW(m_hProfileList, LVM_DELETEITEM, static_cast<WPARAM>(nDropped), 0);
     }
   }
   // The edited profile is selected again, found by its name.
-  WCHAR wszName[261] = {};
-  MultiByteToWideChar(CP_ACP, 0, szName, -1, wszName, 260);
-  LVFINDINFOW find{};
-  find.flags = LVFI_STRING;
-  find.psz = wszName;
-  const INT nAgain = static_cast<INT>(
-      SendMessageW(m_hProfileList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+  const INT nAgain = FindItemNamed(m_hProfileList, szName);
   if (nAgain >= 0) {
     LVITEMW state{};
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
