@@ -1110,4 +1110,38 @@ TEST_F(UiControlsListView, IconSpacingSetsTheIconCells) {
             static_cast<DWORD>(MAKELONG(96, 84)));
   EXPECT_EQ(ItemRect(lv, 1, LVIR_BOUNDS).left, before.left);
 }
+
+TEST_F(UiControlsListView, IconLabelsWiderThanTheirCellTakeTwoLines) {
+  HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
+  SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(54, 80));
+  ASSERT_EQ(AddItem(lv, 0, u"Draft"), 0);
+  ASSERT_EQ(AddItem(lv, 1, u"Factory Defaults"), 1);
+  const RECT shortLabel = ItemRect(lv, 0, LVIR_LABEL), longLabel = ItemRect(lv, 1, LVIR_LABEL);
+  EXPECT_GT(longLabel.bottom - longLabel.top, shortLabel.bottom - shortLabel.top);
+  // The wrapped label keeps to its cell.
+  EXPECT_GE(longLabel.left, 54);
+  EXPECT_LE(longLabel.right, 108);
+}
+
+TEST_F(UiControlsListView, IconViewsScrollByPixelsWithinTheirItems) {
+  HWND lv = Make(LVS_ICON | LVS_AUTOARRANGE, 300, 180);
+  SendMessageW(lv, LVM_SETICONSPACING, 0, MAKELPARAM(100, 80));
+  // Nine items, three per row: three rows of 80 in 180 pixels.
+  for (int i = 0; i < 9; ++i) ASSERT_EQ(AddItem(lv, i, u"Profile"), i);
+  POINT origin{-1, -1};
+  EXPECT_TRUE(SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin)));
+  EXPECT_EQ(origin.y, 0);
+  EXPECT_TRUE(SendMessageW(lv, LVM_SCROLL, 0, 40));
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 40);
+  EXPECT_EQ(ItemRect(lv, 3, LVIR_BOUNDS).top, 40);
+  // Not beyond the last row (its bottom at 240 meets the client's 180)...
+  SendMessageW(lv, LVM_SCROLL, 0, 500);
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 60);
+  // ...nor above the first.
+  SendMessageW(lv, LVM_SCROLL, 0, -500);
+  SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  EXPECT_EQ(origin.y, 0);
+}
 }  // namespace

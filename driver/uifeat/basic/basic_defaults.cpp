@@ -460,13 +460,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     else if (!bLandscape && pPoster->dwTiling == 0x00010002u) pPoster->dwTiling = 0x00020001u;
     else if (!bLandscape && pPoster->dwTiling == 0x00020004u) pPoster->dwTiling = 0x00040002u;
     if (m.Duplex.wFlags & (kDuplexOn | kDuplexManual)) {
-      pPoster->dwTiling = kPosterNoTiling;
-      pPoster->wPrintFormat = 0;
-      pPoster->dwOverlap = 0;
-      pPoster->bOverlap = 0;
-      pPoster->bCropMarks = 0;
-      pPoster->bAssemblyMarks = 0;
-      pPoster->dwTileCount = 1;
+      ResetPosterBlock(pPoster);
       m.dwFlags &= ~kPdMainFlagPoster;
     }
   }

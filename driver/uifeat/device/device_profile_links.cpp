@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uifeat/profile_module.h"
 #include "device/control_set_device.h"
 #include "framework/debug.h"
 #include "framework/module_entry.h"
@@ -15,6 +16,7 @@
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "profiles/jtprofzvp.h"
+#include "uifeat/profile_module.h"
 
 namespace {
 
@@ -40,23 +42,8 @@ CApiJTPROFZVP* CControlSetDevice::CreateProfileStore() {
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return nullptr;
   if (!m_hProfileModule) {
-    LPCSTR pszModule = kProfileModuleFilePattern;
-    if (CModuleMgr* pMgr = pd->GetModuleMgr()) {
-      auto* pApi = reinterpret_cast<CApiModuleMgr*>(pMgr);
-      if (ModuleMgrResolvesNames(pApi))
-        if (LPCSTR p = pApi->GetModNameA(kProfileModuleFilePattern)) pszModule = p;
-    }
-    char szFolder[520] = {};
-    if (LPCWSTR pszDir = pd->GetDriverDirectory())
-      WideCharToMultiByte(CP_ACP, 0, pszDir, -1, szFolder, sizeof(szFolder) - 1, nullptr, nullptr);
-    std::string path = szFolder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += pszModule;
-    m_hProfileModule = LoadLibraryA(path.c_str());
-    if (!m_hProfileModule) {
-      DebugPrint("CControlSetDevice::CreateProfileStore(): %s was not loaded\n", path.c_str());
-      return nullptr;
-    }
+    m_hProfileModule = zv::uifeat::LoadProfileModule(pd);
+    if (!m_hProfileModule) return nullptr;
   }
   auto pfnGetClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(m_hProfileModule, "GetClass"));
   if (!pfnGetClass) return nullptr;

@@ -108,15 +108,7 @@ void CControlSetPublishing2::SavePoster() {
 }
 
 void CControlSetPublishing2::PosterOff() {
-  if (PosterBlock* p = Poster()) {
-    p->dwTiling = kPosterNoTiling;
-    p->wPrintFormat = 0;
-    p->dwOverlap = 0;
-    p->bOverlap = 0;
-    p->bCropMarks = 0;
-    p->bAssemblyMarks = 0;
-    p->dwTileCount = 1;
-  }
+  if (PosterBlock* p = Poster()) ResetPosterBlock(p);
   if (m_pdMain) m_pdMain->dwFlags &= ~Bit(28);
 }
 

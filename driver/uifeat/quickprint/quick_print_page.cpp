@@ -7,9 +7,6 @@
 #include <string>
 
 #include "framework/debug.h"
-#include "framework/module_entry.h"
-#include "framework/module_mgr.h"
-#include "framework/module_mgr_impl.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_listview.h"
 #include "platform/loader.h"
@@ -30,7 +27,6 @@ T At(const void* base, size_t offset) {
   return v;
 }
 
-constexpr const char* kProfileModulePattern = "VQPF60_%s.dll";
 constexpr UINT kRelayoutTemplate = 11138;
 
 bool InList(BYTE v, std::initializer_list<BYTE> list) {
@@ -216,13 +212,7 @@ bool CControlSetQuickPrint::InitPage() {
   // 15, 16. The description and its tiles.
   BuildTiles(true);
   // 17-19. The profile module and the customise button.
-  LPCSTR pszModule = kProfileModulePattern;
-  if (CModuleMgr* pMgr = pd->GetModuleMgr()) {
-    auto* pApi = reinterpret_cast<CApiModuleMgr*>(pMgr);
-    if (ModuleMgrResolvesNames(pApi))
-      if (LPCSTR p = pApi->GetModNameA(kProfileModulePattern)) pszModule = p;
-  }
-  const bool bProfileModule = pd->IsModuleInstalled(pszModule);
+  const bool bProfileModule = pd->IsModuleInstalled(ProfileModuleName(pd));
   PlaceCustomiseButton(bProfileModule);
   // 20. The per-PDL option records.
   ModelDataRecord** ppRecords = nullptr;
@@ -239,8 +229,8 @@ bool CControlSetQuickPrint::InitPage() {
   ApplyConstraints();
   m_bIdtPasswordSet = HasStoredPassword("IDTPassword") ? 1 : 0;
   if (admin & Bit(18)) ApplyImagingDefaults();
-  // 23, 24. The profile list: this build has no profile list, the page
-  // works as without the profile module.
+  // 23, 24. The profile list (hidden until the profile module's store is
+  // ready; the stored default DEVMODE is checked on the way).
   m_bProfilesOff = (!HasWritePermission() || !bProfileModule || s->bPdlId == 4) ? 1 : 0;
   m_hProfileList = GetDlgItem(hPage, kQpProfileList);
   for (INT id : {kQpProfileGroup, kQpProfileLabel, kQpProfileList, kQpApplyProfile}) {
@@ -248,6 +238,10 @@ bool CControlSetQuickPrint::InitPage() {
     HideDlgItem(hPage, id);
   }
   if (!m_bProfilesOff && OpenProfileLink()) ShowProfileList();
+  // The check may have made the DEVMODE again.
+  m = m_pdMain;
+  dm = m_pDevMode;
+  if (!m || !dm) return false;
   // 26.
   m_bProfileListReady = 1;
   // 27.
@@ -539,206 +533,7 @@ INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
 }
 
-// ---- Profiles, defaults and customising (not in this build) ---------------------------------
-
-bool CControlSetQuickPrint::CreateProfileList() {
-  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
-  if (!pd) return false;
-  CModuleMgr* pMgr = pd->GetModuleMgr();
-  if (!pMgr) return false;
-  LPCSTR pszModule = kProfileModulePattern;
-  auto* pApi = reinterpret_cast<CApiModuleMgr*>(pMgr);
-  if (ModuleMgrResolvesNames(pApi))
-    if (LPCSTR p = pApi->GetModNameA(kProfileModulePattern)) pszModule = p;
-  if (!pd->IsModuleInstalled(pszModule)) return false;
-  delete m_pProfileLinks;
-  m_pProfileLinks = nullptr;
-  if (!m_hProfileModule) {
-    char szFolder[520] = {};
-    if (LPCWSTR pszDir = pd->GetDriverDirectory())
-      WideCharToMultiByte(CP_ACP, 0, pszDir, -1, szFolder, sizeof(szFolder) - 1, nullptr, nullptr);
-    std::string path = szFolder;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    path += pszModule;
-    m_hProfileModule = LoadLibraryA(path.c_str());
-    if (!m_hProfileModule) return false;
-  }
-  auto pfnGetClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(m_hProfileModule, "GetClass"));
-  if (!pfnGetClass) return false;
-  auto* pStore = static_cast<CApiProfilLinkFromToReg*>(pfnGetClass("CProfilLinkFromToReg", 14));
-  if (!pStore) return false;
-  return AttachProfileStore(pStore);
-}
-
-bool CControlSetQuickPrint::AttachProfileStore(CApiProfilLinkFromToReg* pStore) {
-  if (pStore != m_pProfileLinks) delete m_pProfileLinks;
-  m_pProfileLinks = pStore;
-  m_nProfileCount = 0;
-  if (!pStore) return false;
-  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
-  PDMAIN* m = GetMainBlock();
-  if (!pd || !m) return false;
-  // The first run's per-user values and per-user default DEVMODE are not
-  // made here: saving the default frees the DEVMODE the page works on.
-  pStore->Init(m, m_pDevMode, pd, GetUIManager(), static_cast<INT>(m_wLanguage));
-  m_bProfileLinkOn = At<BYTE>(m, 4635) == 0 ? 1 : 0;
-  INT n = pStore->GetProfileCount();
-  m_nProfileCount = n > 0 ? static_cast<DWORD>(n) : 0;
-  pStore->LoadProfiles();
-  if (m_nProfileCount == 0) {
-    // The first profile: the printer's settings as they are.
-    ProfileTableRecord first{};
-    const std::u16string name = LoadPageString(1940);
-    const std::u16string about = LoadPageString(1941);
-    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, first.szName, sizeof(first.szName) - 1, nullptr, nullptr);
-    WideCharToMultiByte(CP_ACP, 0, about.c_str(), -1, first.szDescription, sizeof(first.szDescription) - 1, nullptr,
-                        nullptr);
-    if (!pStore->AddProfile(&first, pd->IsThisClient() ? 1 : 0) || !pStore->SaveProfiles())
-      DebugPrint("CControlSetQuickPrint::AttachProfileStore(): the first profile was not stored\n");
-    n = pStore->GetProfileCount();
-    m_nProfileCount = n > 0 ? static_cast<DWORD>(n) : 0;
-  }
-  return true;
-}
-
-bool CControlSetQuickPrint::CreateTempProfileStore() { return false; }
-
-void CControlSetQuickPrint::PrepareProfileListView() {
-  if (!m_hProfileList) return;
-  SendMessageW(m_hProfileList, LVM_SETITEMCOUNT, 10, 0);
-  LVCOLUMNW col{};
-  col.mask = LVCF_WIDTH;
-  col.cx = 60;
-  SendMessageW(m_hProfileList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
-  // The cell: a profile picture (48 pixels until the pictures come with the
-  // resources) 12 wider, the font height and 23 more under it.
-  const INT nFont = 13;
-  const INT cx = 48 + 12 + 36, cy = 48 + nFont + 23 + (((m_wLanguage & 0x3FF) == 0x1E) ? 12 : 0);
-  SendMessageW(m_hProfileList, LVM_SETICONSPACING, 0, MAKELPARAM(cx, cy));
-  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
-  if (pd && !pd->HasWritePermission())
-    SendMessageW(m_hProfileList, LVM_SETBKCOLOR, 0, static_cast<LPARAM>(GetSysColor(COLOR_GRAYTEXT)));
-}
-
-INT CControlSetQuickPrint::InsertProfileItem(const ProfileListNode* pRecord, INT nImage) {
-  if (!m_hProfileList || !pRecord) return -1;
-  char szName[sizeof(pRecord->strProfileName) + 1] = {};
-  std::memcpy(szName, pRecord->strProfileName, sizeof(pRecord->strProfileName));
-  WCHAR text[64] = {};
-  MultiByteToWideChar(CP_ACP, 0, szName, -1, text, 63);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_IMAGE;
-  item.iItem = 9999;
-  item.pszText = text;
-  item.iImage = nImage;
-  return static_cast<INT>(SendMessageW(m_hProfileList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-}
-
-void CControlSetQuickPrint::RefillProfileList() {
-  if (!m_hProfileList) return;
-  SendMessageW(m_hProfileList, LVM_DELETEALLITEMS, 0, 0);
-  if (!m_pProfileLinks) return;
-  ProfileListNode* pHead = m_pProfileLinks->GetListHead();
-  if (!pHead) return;
-  const bool bHideFactory = m_pPrinterSetup && (m_pPrinterSetup->dwProfileFlags & 1u);
-  // The walk stops after the most records a store holds, whatever the links say.
-  INT nLeft = 64;
-  for (ProfileListNode* p = pHead->pNext; p && nLeft-- > 0; p = p->pNext) {
-    if (bHideFactory && p->nProfRegNum == 0) continue;
-    InsertProfileItem(p, p->nProfileIcon);
-  }
-}
-
-ProfileListNode* CControlSetQuickPrint::FindListProfile(INT nItem) {
-  if (!m_hProfileList || !m_pProfileLinks || nItem < 0) return nullptr;
-  WCHAR text[64] = {};
-  LVITEMW item{};
-  item.iSubItem = 0;
-  item.pszText = text;
-  item.cchTextMax = 63;
-  SendMessageW(m_hProfileList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
-  char szName[64] = {};
-  WideCharToMultiByte(CP_ACP, 0, text, -1, szName, sizeof(szName) - 1, nullptr, nullptr);
-  return m_pProfileLinks->FindProfile(szName);
-}
-
-void CControlSetQuickPrint::UpdateSelectionState() {
-  HWND hPage = GetPageWindow();
-  if (!hPage) return;
-  auto enable = [&](INT id, bool on) { on ? EnableDlgItem(hPage, id) : DisableDlgItem(hPage, id); };
-  if (m_bListLock) {
-    for (INT id : {kQpEditProfile, kQpProfileList, kQpApplyProfile}) enable(id, false);
-    return;
-  }
-  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
-  const bool bClient = pd && pd->IsThisClient();
-  bool bEdit = !(bClient && m_bProfileLinkOn);
-  bool bApply = true;
-  const INT nItems = m_hProfileList ? static_cast<INT>(SendMessageW(m_hProfileList, LVM_GETITEMCOUNT, 0, 0)) : 0;
-  const INT nSelected = m_hProfileList ? static_cast<INT>(SendMessageW(m_hProfileList, LVM_GETSELECTEDCOUNT, 0, 0)) : 0;
-  if (nSelected == 0 || nItems == 1) {
-    bEdit = false;
-    if (nSelected != 1) bApply = false;
-  }
-  const INT nFocused =
-      m_hProfileList ? static_cast<INT>(SendMessageW(m_hProfileList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
-                                                     MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0)))
-                     : -1;
-  const std::u16string first = LoadPageString(1940);
-  auto isFirstName = [&](INT nItem) {
-    WCHAR text[64] = {};
-    LVITEMW item{};
-    item.pszText = text;
-    item.cchTextMax = 63;
-    SendMessageW(m_hProfileList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
-    return first == text;
-  };
-  if (nFocused < 0) {
-    if (nSelected > 1) bEdit = bApply = false;
-    const UINT state0 = nItems > 0 ? static_cast<UINT>(SendMessageW(m_hProfileList, LVM_GETITEMSTATE, 0, LVIS_SELECTED)) : 0;
-    if (state0 & LVIS_SELECTED) bEdit = false;
-  } else {
-    if (nSelected == 1 && FindListProfile(nFocused) && isFirstName(nFocused)) bEdit = false;
-    if (nSelected > 1) bEdit = bApply = false;
-    if (nItems == 0) bEdit = bApply = false;
-    if (bClient && m_bProfileLinkOn) {
-      bEdit = false;
-    } else if (nSelected >= 1 && nItems > 0) {
-      if (!isFirstName(nFocused)) bEdit = bApply = true;
-      else bEdit = false;
-    }
-    if (nSelected == 1) bApply = true;
-    if (nSelected >= 2) bEdit = bApply = false;
-  }
-  // The refill rule: editing needs a PDL of class 0-3 and a write access.
-  if (m_nProfileCount == 0 || (m_pPrinterSetup && m_pPrinterSetup->bPdlId > 3) || !HasWritePermission()) bEdit = false;
-  enable(kQpEditProfile, bEdit);
-  enable(kQpApplyProfile, bApply);
-}
-
-void CControlSetQuickPrint::ShowProfileList() {
-  HWND hPage = GetPageWindow();
-  if (!hPage || !m_pProfileLinks) return;
-  for (INT id : {kQpProfileGroup, kQpProfileLabel, kQpProfileList, kQpApplyProfile}) {
-    ShowDlgItem(hPage, id);
-    EnableDlgItem(hPage, id);
-  }
-  InitProfileList();
-  RefillProfileList();
-  UpdateSelectionState();
-}
-
-void CControlSetQuickPrint::ClearListSelection() {
-  if (!m_hProfileList) return;
-  LVITEMW item{};
-  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(m_hProfileList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
-}
-
-void CControlSetQuickPrint::PreviewProfile() {}
-void CControlSetQuickPrint::OnProfileDrag(UINT, WPARAM, LPARAM) {}
-
-void CControlSetQuickPrint::OnApplyProfile() { DebugPrint("No profile is selected.\n"); }
+// ---- Customising ------------------------------------------------------------
 
 INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND) { return IDCANCEL; }
 
@@ -749,6 +544,4 @@ void CControlSetQuickPrint::RunCustomiseDialog() {
   PlaceLockButton();
 }
 
-bool CControlSetQuickPrint::IsSameAsDefaults() { return true; }
-bool CControlSetQuickPrint::ConfirmRestoreDefaults() { return false; }
-bool CControlSetQuickPrint::RestoreDefaults() { return false; }
+

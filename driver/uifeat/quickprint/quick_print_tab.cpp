@@ -9,6 +9,7 @@
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
 #include "framework/private_block.h"
+#include "framework/ui/tree_list.h"
 #include "framework/ui_manager_api.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -82,6 +83,8 @@ CControlSetQuickPrint::~CControlSetQuickPrint() {
   // The store's code lives in the profile module: the store goes first.
   delete m_pProfileLinks;
   m_pProfileLinks = nullptr;
+  if (m_hDragImages) ImageList_Destroy(m_hDragImages);
+  m_hDragImages = nullptr;
   if (m_hProfileModule) FreeLibrary(m_hProfileModule);
   m_hProfileModule = nullptr;
   // The items with their windows, then the parser, the loader and the item
@@ -89,6 +92,9 @@ CControlSetQuickPrint::~CControlSetQuickPrint() {
   m_items.DestroyItemWindows(&m_items.Items());
   if (m_hListFont) DeleteObject(m_hListFont);
   m_hListFont = nullptr;
+  delete m_pSettingsTree;
+  m_pSettingsTree = nullptr;
+  m_pSettingsRoot = nullptr;
 }
 
 // ---- Helpers ---------------------------------------------------------------------
@@ -375,7 +381,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   // 22.
   ApplyRedStamp();
   // 23. The profile list.
-  if (nCtrlId != 5126) RefillProfileList();
+  if (nCtrlId != 5126) RefreshProfilePage();
   // 24. The restore button.
   if (m_bSheetState && hPage) {
     if (IsSameAsDefaults()) {
@@ -642,23 +648,6 @@ bool CControlSetQuickPrint::CheckControlAccess(HWND hControl) {
   return true;
 }
 
-CTreeList* CControlSetQuickPrint::GetSettingNodes() {
-  // The tiles are built (without windows) so that the page knows what it
-  // shows; the settings summary comes with its own rows.
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd || !FetchSettings(pd)) return nullptr;
-  if (m_items.Items().empty() && !m_bInitialized) {
-    if (!GetPrinterCommonData()) return nullptr;
-    m_bColorSelectable = (HeaderDword(190) & Bit(0)) &&
-                                 !((HeaderDword(198) & Bit(22)) && (m_pPrinterSetup->dwOptionFlags & Bit(10)))
-                             ? 1
-                             : 0;
-    PrepareTrays();
-  }
-  BuildTiles(false);
-  return nullptr;
-}
-
 // ---- Messages and commands ------------------------------------------------------------
 
 void CControlSetQuickPrint::OnInitPage(HWND) {}
@@ -694,7 +683,12 @@ INT_PTR CControlSetQuickPrint::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam
       m_bPainted = 1;
       return 1;
     }
-    case WM_NOTIFY: return 0;
+    case WM_NOTIFY: {
+      const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
+      if (!pHeader || !m_hProfileList || pHeader->hwndFrom != m_hProfileList) return 0;
+      SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, OnProfileListNotify(pHeader));
+      return TRUE;
+    }
     case WM_HELP:
       OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kQuickPrintHelpContext);
       return 1;
@@ -768,7 +762,9 @@ void CControlSetQuickPrint::OnCommand(WORD wId, WORD wCode, HWND hControl) {
       RunCustomiseDialog();
       if (hPage) SetFocus(GetDlgItem(hPage, kQpCustomise));
       return;
-    case kQpEditProfile: return;
+    case kQpEditProfile:
+      if (bClicked) EditSelectedProfile(false);
+      return;
     case kQpApplyProfile:
       if (!m_bInitialized) return;
       OnApplyProfile();

@@ -19,6 +19,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ui/password_dlg.h"
 #include "framework/custom_paper_store.h"
@@ -26,6 +27,8 @@
 #include "framework/printer_common_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
+#include "platform/commctrl_imagelist.h"
+#include "platform/commctrl_common.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
@@ -34,6 +37,7 @@
 
 class CApiUIManager;
 class CTreeList;
+struct TreeListNode;
 struct ModelDataRecord;
 class CXMLGUIHandler;
 
@@ -116,9 +120,14 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void DevModeChanged(CApiPrinterData* pPrinterData) override;
   // The lock button's ID-tracking password check.
   bool CheckControlAccess(HWND hControl) override;
-  // Builds the tile list on the first call; the settings summary is not
-  // built yet (null).
+  // The settings summary for the panel: the page's title and one row for
+  // each of the first five settings shown as tiles (the tile list is built
+  // on the first call); null when nothing is shown or a record is missing.
   CTreeList* GetSettingNodes() override;
+  // The value string of a summary row (0: a number, the LeanPrint level).
+  UINT SummaryValue(int nSetting);
+  // The finishing-edge group (1-4, 0 none) of a feed-edge word.
+  static int StapleEdgeGroup(WORD wFeedEdge);
 
   // ---- Construction (first Show) ----------------------------------------------
   UINT ChooseTemplate();
@@ -168,7 +177,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void OnTileChange();
   void RefreshPanel();
   void ShowSettingsInPanel() { RefreshPanel(); }
-  void RefreshProfilePage() {}
+  // The profile list filled again (unless an apply asked to skip it once),
+  // the commands, the current profile marked.
+  void RefreshProfilePage();
   INT_PTR OnCtlColorStatic(HDC hdc, HWND hControl);
 
   // ---- Hover, cursor tests and tool tips ----------------------------------------
@@ -204,17 +215,74 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   static LRESULT ApplyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT ListKeyProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-  // ---- Profiles, summary, defaults, customising (later: no profile module) ----
+  // ---- Profiles, summary, defaults, customising --------------------------------
+  // The exports of the profile module the page calls, bound by name when
+  // the module is loaded (a missing one skips its step).
+  struct ProfileExports {
+    PFN_PROFILE_GET_CLASS pfnGetClass = nullptr;
+    PFN_EDIT_PROFILE_DIALOG pfnEditProfileDialog = nullptr;
+    PFN_RESTORE_PROFILE_PRINTER_REG pfnRestorePrinterReg = nullptr;
+    PFN_RESTORE_DEVMODE_FROM_PROFILE pfnRestoreDevMode = nullptr;
+  };
+  // Hosts that bring the profile module's classes and exports themselves
+  // (the tests) set them before the page is shown.
+  void SetProfileExports(const ProfileExports& exports) { m_exports = exports; }
+  const ProfileExports& GetProfileExports() const { return m_exports; }
+  // The profile module's file name (the module manager's for the pattern).
+  static LPCSTR ProfileModuleName(CApiPrinterData* pPrinterData);
   bool CreateProfileList();
   bool CreateTempProfileStore();
+  // A new profile-values object of the module bound to the printer (the
+  // caller deletes it), or null.
+  CApiJTPROFZVP* OpenProfileValues();
+  // A stored default DEVMODE of another size than the current one: the
+  // factory profile's value list goes, the default DEVMODE is made again and
+  // the print-management and policy fields of the main block are kept.
+  // True when it was made again.
+  bool CheckStoredDefaultDevMode();
+  // The print-management and policy fields of a main block that a rebuilt
+  // default DEVMODE and a profile apply keep.
+  struct KeptPolicyFields {
+    bool bManagement = false;
+    WCHAR wszUser[322] = {};
+    BYTE bPassword[130] = {};
+    DWORD dwPolicyFlags = 0;  // bits 0-8
+    WORD wPrintSize = 0;
+    BYTE bNup = 0;
+    WORD wOutlookPageLimit = 0;
+    DWORD dwRestrictions = 0;
+    BYTE bMarkers[7] = {};
+    WORD wPolicyPrintSize = 0;
+    BYTE bPolicyNup = 0;
+    WORD wPolicyOutlookCount = 0;
+    BYTE bKeepDuplex = 0;
+    void Take(const PDMAIN* m, bool bPrintManagement);
+    void PutManagement(PDMAIN* m) const;
+    void PutPolicy(PDMAIN* m) const;
+  };
+  // The first profile (strings 1940 and 1941) listed, stored and counted;
+  // a client marks "ZvClientData".
+  void AddDefaultProfileEntry();
   void PrepareProfileListView();
+  // The 45 profile pictures as the list's images; 1 when all were added.
+  INT LoadProfileImages(HWND hList);
   void RefillProfileList();
   void UpdateSelectionState();
   void ClearListSelection();
   void PreviewProfile();
   void OnProfileDrag(UINT uMsg, WPARAM wParam, LPARAM lParam);
-  // Applies the selected profile of the list (button 110).
-  void OnApplyProfile();
+  // Applies the selected profile of the list (button 110) with the locked
+  // settings kept; true also when nothing is selected.
+  bool OnApplyProfile();
+  // The stored DEVMODE value of a profile (empty: none), a short one
+  // enlarged in its private area (and stored so when its public part has
+  // the current size).
+  std::vector<BYTE> GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nIndex, LPCSTR pszValue);
+  // The block of that id in a DEVMODE read so (bounded walk), or null.
+  static BYTE* GetPlugInAddr(std::vector<BYTE>& devmode, WORD wBlockId, DWORD* pcbBlock);
+  // The login or job-accounting values the administrator fixed, written
+  // for this client again (the login password sealed).
+  void RewriteFixedClientValues(CApiPrinterData* pPrinterData);
   void InitProfileList() { PrepareProfileListView(); }
   // Loads the profile module once, makes its profile store and binds it
   // (AttachProfileStore); true when the store is ready.
@@ -230,19 +298,45 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // profile store is ready).
   void ShowProfileList();
   HWND ProfileListWindow() const { return m_hProfileList; }
-  void OnBeginDrag(LPARAM) {}
+  // Reordering by dragging (none on a client whose profiles are the
+  // printer's).
+  void OnBeginDrag(LPARAM lParam);
+  bool MayDragProfiles();
+  bool IsDragging() const { return m_bDragging != 0; }
+  HIMAGELIST DragImages() const { return m_hDragImages; }
+  // The list's notifications (WM_NOTIFY of control 1149); the result.
+  INT_PTR OnProfileListNotify(const NMHDR* pHeader);
+  // Edits the selected (from the list: selected and focused) profile in
+  // the profile module's dialog.
+  void EditSelectedProfile(bool bFromList);
+  // Marks the profile pdMain names (the panel's periphery: none yet).
+  void SelectCurrentProfile(INT) {}
+  void SkipNextListRefill() { m_bSkipNextListRefill = 1; }
+  INT CellWidth() const { return m_nCellWidth; }
+  INT CellHeight() const { return m_nCellHeight; }
   void UpdateProfileCommands() { UpdateSelectionState(); }
   // Profile found by an item's text in the store.
   ProfileListNode* FindListProfile(INT nItem);
   void ShowProfileInPanel() { PreviewProfile(); }
-  void OnDragMove(POINT) {}
-  void OnDrop(POINT) {}
+  void OnDragMove(HWND hWnd, LPARAM lParam);
+  void OnDrop(HWND hWnd, LPARAM lParam);
   void OnApplyHotKey(WPARAM) {}
   void OnQuickPrintEdited() {}
   void RunCustomiseDialog();
+  // The settings of the tiles shown against the default settings (true
+  // without defaults), the restore asked for (true when restored or
+  // nothing was asked) and the restore (false without defaults).
   bool IsSameAsDefaults();
   bool ConfirmRestoreDefaults();
   bool RestoreDefaults();
+  // The default DEVMODE's main block (loaded once), or null.
+  PDMAIN* DefaultMainBlock();
+  // The current output tray's unit makes booklets (its byte +19).
+  bool BookletUnitFits();
+  void RestoreBookletFromDefaults(const PDMAIN* pDefault);
+  void RestoreTrayFromDefaults(const PDMAIN* pDefault);
+  // PRINTER_SETUP +232 bit 15: more than one page per sheet.
+  void SetSetupNup(bool bOn);
   void CheckColorCombination();
   void UpdateColorModeForPdl() { CheckColorCombination(); }
   INT GetColorCombinationIndex() const;
@@ -523,6 +617,13 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   BYTE m_bProfilesOff = 0;
   BYTE m_bRtlLayout = 0;
   BYTE m_bProfileListReady = 0;
+  BYTE m_bSkipNextListRefill = 0;
+  ProfileExports m_exports;
+  INT m_nCellWidth = 0;
+  INT m_nCellHeight = 0;
+  HIMAGELIST m_hProfileImages = nullptr;  // the list's (it frees them)
+  HIMAGELIST m_hDragImages = nullptr;
+  BYTE m_bDragging = 0;
   // The description's loader and Window element are the item controls'
   // (one holder each); m_items also keeps the tile entries, the saved tile
   // procedures, the hover flags and the 24 rectangles.
@@ -535,7 +636,7 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   BYTE m_bPunchAvailable = 0;
   BYTE m_bTileEnabled[kTiles] = {};
   WNDPROC m_pfnSheetProc = nullptr;
-  void* m_pSettingsRoot = nullptr;
+  TreeListNode* m_pSettingsRoot = nullptr;
   CTreeList* m_pSettingsTree = nullptr;
   INT m_nLeanPrintLevel = 0;
   BYTE m_bDuplexUniform = 0;

@@ -33,6 +33,14 @@ void UnpackOldInsertList(const PDMAIN& pd, WORD (&pages)[kOldInsertListCount]) {
 
 }  // namespace
 
+void UnpackOldInsertPages(PDMAIN* pd) {
+  if (!pd) return;
+  WORD pages[kOldInsertListCount];
+  UnpackOldInsertList(*pd, pages);
+  std::memset(pd->wInsertPages, 0, sizeof(pd->wInsertPages));
+  std::memcpy(pd->wInsertPages, pages, sizeof(pages));
+}
+
 PdMainState ClassifyPdMain(const PrivateBlockHeader* pBlock) {
   if (!pBlock || pBlock->dwSignature != kPrivateBlockSignature || pBlock->wMainID != kPdMainId ||
       pBlock->wSubID != kPdMainSubId)
@@ -58,10 +66,7 @@ bool ConvertPdMain(const BYTE* pOld, size_t cbOld, PdMainTrueTypeMark mark, PDMA
 
   PDMAIN& pd = *pInOut;
   if (header.wVersion < kPdMainVersionInsertList) {
-    WORD pages[kOldInsertListCount];
-    UnpackOldInsertList(pd, pages);
-    std::memset(pd.wInsertPages, 0, sizeof(pd.wInsertPages));
-    std::memcpy(pd.wInsertPages, pages, sizeof(pages));
+    UnpackOldInsertPages(&pd);
     pd.Insert.dwFlags &= kInsertFlagsMask;
     std::memset(pd.Insert.dwOldPageList, 0, sizeof(pd.Insert.dwOldPageList));
   }

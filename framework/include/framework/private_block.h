@@ -149,6 +149,17 @@ struct PosterBlock {
   DWORD dwTileCount;          // +300 number of tiles (across x down), the sheets per page
 };
 inline constexpr DWORD kPosterNoTiling = 0x00010001u;
+// A poster switched off: no tiling, poster pages, no overlap nor marks,
+// one tile.
+inline void ResetPosterBlock(PosterBlock* p) {
+  p->dwTiling = kPosterNoTiling;
+  p->wPrintFormat = 0;
+  p->dwOverlap = 0;
+  p->bOverlap = 0;
+  p->bCropMarks = 0;
+  p->bAssemblyMarks = 0;
+  p->dwTileCount = 1;
+}
 
 // Block 60000: the older security-watermark module's selection. The module
 // sets the block's size; only the header and the words below are fixed.

@@ -266,6 +266,8 @@ static_assert(sizeof(LVFINDINFOA) == 40 && offsetof(LVFINDINFOA, lParam) == 16);
 #define LVM_GETSTRINGWIDTHA (LVM_FIRST + 17)
 #define LVM_HITTEST (LVM_FIRST + 18)
 #define LVM_ENSUREVISIBLE (LVM_FIRST + 19)
+// Scrolls by (wParam, lParam) pixels; icon views scroll vertically only.
+#define LVM_SCROLL (LVM_FIRST + 20)
 #define LVM_REDRAWITEMS (LVM_FIRST + 21)
 #define LVM_ARRANGE (LVM_FIRST + 22)
 #define LVM_EDITLABELA (LVM_FIRST + 23)
@@ -284,6 +286,8 @@ static_assert(sizeof(LVFINDINFOA) == 40 && offsetof(LVFINDINFOA, lParam) == 16);
 #define LVM_SETTEXTBKCOLOR (LVM_FIRST + 38)
 #define LVM_GETTOPINDEX (LVM_FIRST + 39)
 #define LVM_GETCOUNTPERPAGE (LVM_FIRST + 40)
+// The view's origin (a POINT*): how far its contents are scrolled.
+#define LVM_GETORIGIN (LVM_FIRST + 41)
 #define LVM_UPDATE (LVM_FIRST + 42)
 #define LVM_SETITEMSTATE (LVM_FIRST + 43)
 #define LVM_GETITEMSTATE (LVM_FIRST + 44)

@@ -179,7 +179,7 @@ int FindListItem(HWND control, const std::u16string& text);
 // Chooses an item as a user does: a list box's item is scrolled into view
 // and clicked; a combo box's list is opened by a click (simple combo boxes
 // show theirs) and the item clicked in it. False when there is no such item
-// or the combo box's list did not open.
+// or the combo box's list did not open. A list view's item is clicked.
 bool SelectListItem(HWND control, int index);
 bool SelectListItem(HWND control, const std::u16string& text);
 // Adds an item to the selection of a multi-select list box as a user does:

@@ -150,4 +150,30 @@ TEST_F(HostProfiles, PaperAndBinNumbersBecomeThePrintersPositions) {
   }
 }
 
+
+// The Quick Print page of the printing preferences lists the printer's
+// profiles; choosing one enables Apply, and applying it and OK end well.
+TEST_F(HostProfiles, TheQuickPrintPageListsTheProfilesAndAppliesOne) {
+  Result r = Host({"profiles", kDemo, "add", "Listed", "for the page"});
+  ASSERT_TRUE(r.code == 0 || r.out.find("taken") != std::string::npos) << r.out << r.err;
+  const auto dir = std::filesystem::temp_directory_path() / "zvhost_profiles" / "page";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string actions = (dir / "actions.txt").string();
+  std::ofstream(actions) << "print 110\nselect 1149 0\nprint 110\npng chosen\nclick 110\nprint 110\nok\n";
+  r = Host({"properties", kDemo, "--document", "--tab", "Quick Print", "--png", dir.string(), "--actions", actions});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  // Apply: off with nothing chosen, on for the chosen profile, off again
+  // once applied.
+  const size_t first = r.out.find("110 text=&Apply check=0 enabled=0");
+  ASSERT_NE(first, std::string::npos) << r.out;
+  const size_t on = r.out.find("110 text=&Apply check=0 enabled=1", first);
+  ASSERT_NE(on, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("110 text=&Apply check=0 enabled=0", on), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "chosen.png"));
+  r = Host({"profiles", kDemo, "list"});
+  EXPECT_NE(r.out.find("Listed  (for the page)"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ void BuildDefaultPdMain(CApiPrinterData* pPrinterData, PDMAIN* pOut);
 // no block of id 1 / sub-id 0 that can be converted (damaged header, dwSize
 // beyond cbOld, version outside 284..346, version 346 with another size).
 bool ConvertPdMain(const BYTE* pOld, size_t cbOld, PdMainTrueTypeMark mark, PDMAIN* pInOut);
+// The insert-page list of a block older than version 326 (ten 9-bit page
+// numbers packed into +128..+143) as the first ten of the 50 insert pages;
+// the other forty become 0. The packed words are left as they are.
+void UnpackOldInsertPages(PDMAIN* pd);
 
 // The TrueType marker in the last byte of a DEVMODE whose dmSize and
 // dmDriverExtra bytes can be read.

@@ -99,6 +99,28 @@ class QpPrinterData : public tabtest::TabPrinterData {
     *pcb = cb;
     return true;
   }
+  bool SetPrinterRegData(LPCSTR pszName, DWORD, LPCVOID pData, DWORD cb) override {
+    values[pszName].assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + cb);
+    return true;
+  }
+  // The per-user store of the printer (a client's values).
+  std::map<std::string, std::vector<BYTE>> userValues;
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
+    userValues[pszName].assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + cb);
+    return true;
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    const auto it = userValues.find(pszName);
+    if (it == userValues.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (pData && *pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (pData && cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
   DWORD HeaderDword(DWORD offset) {
     DWORD v = 0;
     if (ModelDataRecord* h = GetModelHeader()) std::memcpy(&v, reinterpret_cast<BYTE*>(h) + offset, 4);
@@ -112,6 +134,14 @@ class QpPrinterData : public tabtest::TabPrinterData {
     std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
   }
   DWORD& Locks() { return setup.sAdminFlags.dwFlags; }
+  // The default DEVMODE made and saved again: a new DEVMODE of the
+  // fixture's defaults replaces the current one, as the printer data does.
+  int defaultSaves = 0;
+  bool ProfileSaveDefaultDevMode(INT) override {
+    ++defaultSaves;
+    UseDevMode(mdtest::MakeDevMode());
+    return true;
+  }
 
  private:
   std::vector<BYTE> model;

@@ -417,7 +417,7 @@ TEST(QuickPrintPage, OnTheColourModelFiveTilesOfEightAreShown) {
 TEST(QuickPrintPage, TheSettingsSummaryBuildsTheTilesWithoutWindows) {
   World w;
   ASSERT_TRUE(w.Make());
-  EXPECT_EQ(w.tab->GetSettingNodes(), nullptr);
+  EXPECT_NE(w.tab->GetSettingNodes(), nullptr);
   EXPECT_FALSE(w.tab->ItemControls().Items().empty());
   EXPECT_EQ(w.tab->GetPageWindow(), nullptr);
   for (const auto& item : w.tab->ItemControls().Items()) EXPECT_EQ(item->pControl, nullptr);

@@ -284,8 +284,11 @@ Parts PartsOf(HWND h, ListView& s, const Metrics& m, int i, bool measureLabel = 
     if (hasState)
       p.state = RECT{p.icon.left - m.state.cx, p.icon.bottom - m.state.cy, p.icon.left, p.icon.bottom};
     int w = measureLabel ? TextWidth(h, s, TextOf(h, s, i, 0)) + 4 : box.right - box.left;
+    // A label wider than its cell wraps onto a second line, as icon views
+    // show them.
+    const bool wraps = w > box.right - box.left;
     w = std::min(w, static_cast<int>(box.right - box.left));
-    p.label = RECT{cx - w / 2, p.icon.bottom + 2, cx - w / 2 + w, p.icon.bottom + 4 + m.textH};
+    p.label = RECT{cx - w / 2, p.icon.bottom + 2, cx - w / 2 + w, p.icon.bottom + 4 + m.textH * (wraps ? 2 : 1)};
     return p;
   }
   int x = box.left + 2;
@@ -611,7 +614,10 @@ void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemF
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fg);
     RECT tr{p.label.left + 2, p.label.top, p.label.right - 2, p.label.bottom};
-    if (view == LVS_ICON)
+    if (view == LVS_ICON && tr.bottom - tr.top > m.textH + 2 && tr.right > tr.left)
+      DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &tr,
+                DT_CENTER | DT_WORDBREAK | DT_NOPREFIX | DT_END_ELLIPSIS);
+    else if (view == LVS_ICON)
       DrawText1(dc, label, tr, LVCFMT_CENTER);
     else
       DrawText1(dc, label, tr, s.columns.empty() ? LVCFMT_LEFT : s.columns[0].fmt & ~LVCFMT_JUSTIFYMASK);
@@ -1379,7 +1385,7 @@ bool MayMoveRows(UINT msg) {
   switch (msg) {
     case WM_SIZE: case WM_SETFONT: case WM_STYLECHANGED: case WM_MOUSEWHEEL: case WM_KEYDOWN: case WM_LBUTTONDOWN:
     case WM_VSCROLL: case LVM_INSERTITEMW: case LVM_INSERTITEMA: case LVM_DELETEITEM: case LVM_DELETEALLITEMS:
-    case LVM_ENSUREVISIBLE: case LVM_SETVIEW: case LVM_SETIMAGELIST: case LVM_SETITEMSTATE:
+    case LVM_ENSUREVISIBLE: case LVM_SCROLL: case LVM_SETVIEW: case LVM_SETIMAGELIST: case LVM_SETITEMSTATE:
     case LVM_SETEXTENDEDLISTVIEWSTYLE: case LVM_INSERTCOLUMNW: case LVM_INSERTCOLUMNA:
       return true;
     default:
@@ -1635,6 +1641,33 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case LVM_SORTITEMS: return Sort(h, *s, reinterpret_cast<PFNLVCOMPARE>(l), static_cast<LPARAM>(w), false);
     case LVM_SORTITEMSEX: return Sort(h, *s, reinterpret_cast<PFNLVCOMPARE>(l), static_cast<LPARAM>(w), true);
     case LVM_ENSUREVISIBLE: EnsureVisible(h, *s, static_cast<int>(w), l != 0); return Valid(*s, static_cast<int>(w));
+    case LVM_SCROLL: {
+      // Vertically only (every column fits); the origin stays within the
+      // items: a report view scrolls whole rows, an icon view by pixels
+      // down to its last cell.
+      const Metrics m = Measure(h, *s);
+      const int dy = static_cast<int>(l);
+      int origin = std::max(0, s->originY + dy);
+      int lastTop = 0;
+      if (Count(*s)) {
+        RECT last = ItemBox(h, *s, m, Count(*s) - 1);
+        lastTop = std::max(0, static_cast<int>(last.bottom) + s->originY - static_cast<int>(m.client.bottom));
+      }
+      origin = std::min(origin, lastTop);
+      if (View(h) == LVS_REPORT) origin = origin / std::max(1, m.rowH) * std::max(1, m.rowH);
+      if (origin != s->originY) {
+        s->originY = origin;
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return TRUE;
+    }
+    case LVM_GETORIGIN: {
+      auto* p = reinterpret_cast<POINT*>(l);
+      if (!p) return FALSE;
+      p->x = 0;
+      p->y = View(h) == LVS_REPORT || View(h) == LVS_LIST ? 0 : s->originY;
+      return View(h) == LVS_REPORT || View(h) == LVS_LIST ? FALSE : TRUE;
+    }
     case LVM_GETTOPINDEX: {
       if (View(h) != LVS_REPORT && View(h) != LVS_LIST) return 0;
       const Metrics m = Measure(h, *s);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/commctrl_comboboxex.h"
+#include "platform/commctrl_listview.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 
@@ -143,6 +144,13 @@ HWND OpenDropDown(HWND combo) {
 bool SelectListItem(HWND control, int index) {
   const Kind kind = KindOf(control);
   if (kind == Kind::kList) return ClickListItem(control, index);
+  char16_t name[32] = {};
+  if (control && GetClassNameW(control, name, 32) && SameNoCase(std::u16string(name), WC_LISTVIEWW)) {
+    // A list view's item is clicked as a person clicks it.
+    if (index < 0 || index >= ListViewItemCount(control)) return false;
+    ClickListViewItem(control, index);
+    return true;
+  }
   if (kind != Kind::kCombo && kind != Kind::kComboEx) return false;
   HWND combo = ComboOf(control);
   const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
