@@ -121,7 +121,7 @@ CSearchPrinterPage* CSearchPrinterPage::FromWindow(HWND hWnd) {
 }
 
 bool CSearchPrinterPage::CreatePage(HWND hHost, HINSTANCE hTemplates, CApiPrinterData* pData, int nRunMode,
-                                    void* pFavorites) {
+                                    CFavoritePrinterPage* pFavorites) {
   m_hHost = hHost;
   m_hTemplates = hTemplates;
   m_pData = pData;
@@ -337,6 +337,24 @@ void CSearchPrinterPage::OnCommand(int nId, int nCode) {
       break;
     case kIdAddressEdit:
       if (nCode == EN_CHANGE && !m_bSearchMode) EntryTest(true);
+      break;
+    case kIdCheckConnection:
+      if (nCode == BN_CLICKED) OnCheckConnection();
+      break;
+    case kIdSave:
+      if (nCode == BN_CLICKED) OnSave();
+      break;
+    case kIdAdd:
+      if (nCode == BN_CLICKED) OnAddFavorite();
+      break;
+    case kIdRefresh:
+      if (nCode == BN_CLICKED) OnRefresh();
+      break;
+    case kIdUseHostName:
+      if (nCode == BN_CLICKED) OnUseHostNameAsPort();
+      break;
+    case 0xFFFF:
+      AddCurrentToFavoriteData();
       break;
     default:
       break;
