@@ -5,6 +5,7 @@
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -42,6 +43,31 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
   else
     DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
   return bAssigned;
+}
+
+}  // namespace zv::selection
+
+namespace zv::selection {
+
+HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips, int nTips) {
+  HWND hTip = CreateWindowExW(0, u"tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, hPage, nullptr, nullptr, nullptr);
+  if (!hTip) return nullptr;
+  for (int i = 0; i < nTips; ++i) {
+    HWND hButton = GetDlgItem(hPage, pTips[i].nId);
+    if (!hButton) continue;
+    WCHAR szText[400] = {};
+    if (pData) pData->GetString(pTips[i].uText, szText, 400, nullptr, 0);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hPage;
+    ti.uId = reinterpret_cast<UINT_PTR>(hButton);
+    ti.lpszText = szText;
+    SendMessageW(hTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  SendMessageW(hTip, TTM_SETDELAYTIME, TTDT_INITIAL, 1000);
+  return hTip;
 }
 
 }  // namespace zv::selection

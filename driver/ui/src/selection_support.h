@@ -31,3 +31,15 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
                        bool bRightToLeft, bool* pbRead = nullptr);
 
 }  // namespace zv::selection
+
+namespace zv::selection {
+
+struct ButtonTip {
+  int nId;
+  UINT uText;
+};
+// One tooltip window owned by the page with a tool for each button (the
+// text a UI string), shown after 1000 ms; null when it cannot be made.
+HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips, int nTips);
+
+}  // namespace zv::selection

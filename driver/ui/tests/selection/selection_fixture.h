@@ -35,7 +35,7 @@ class SelectionFixture : public ::testing::Test {
     {
       std::ofstream out(list, std::ios::binary);
       out << "S,ZV M4125,Mono,A4,x,ZV-M4125.MDX\r\nS,ZV C4535,Color,A4,x,ZV-C4535.MDX\r\n"
-             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\n";
+             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\nS,ZV P3000,Mono,VQ,x,ZV-P3000.MDX\r\n";
       ASSERT_TRUE(out.good());
     }
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
