@@ -67,7 +67,7 @@ bool CFavoritePrinterPage::Create(HWND hHost, HINSTANCE hTemplates, CApiPrinterD
   m_hHost = hHost;
   m_hTemplates = hTemplates;
   m_pData = pData;
-  m_wLanguage = pData ? pData->GetLanguageId() : 9;
+  m_wLanguage = SelectionLanguage(pData);
   const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
   m_hWnd = CreateDialogParamW(hTemplates, MAKEINTRESOURCEW(nTemplate), hHost, &CFavoritePrinterPage::DlgProc,
                               reinterpret_cast<LPARAM>(this));

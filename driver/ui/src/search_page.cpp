@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "selection_support.h"
 #include "ui/device_query.h"
 
 namespace zv::selection {
@@ -110,7 +111,7 @@ CSearchPrinterPage::~CSearchPrinterPage() {
 }
 
 INT CSearchPrinterPage::ChooseTemplate(WORD wLanguage, DWORD dwWindowsMajor, bool* pbRightToLeft) {
-  const bool bRtl = wLanguage == 1 || wLanguage == 13;
+  const bool bRtl = LOBYTE(wLanguage) == 1 || LOBYTE(wLanguage) == 13;
   if (pbRightToLeft) *pbRightToLeft = bRtl;
   if (bRtl) return 1149;
   return dwWindowsMajor > 5 ? 830 : 836;
@@ -127,7 +128,7 @@ bool CSearchPrinterPage::CreatePage(HWND hHost, HINSTANCE hTemplates, CApiPrinte
   m_pData = pData;
   m_nRunMode = nRunMode;
   m_pFavorites = pFavorites;
-  m_wLanguage = pData ? pData->GetLanguageId() : 9;
+  m_wLanguage = SelectionLanguage(pData);
   const INT nTemplate = ChooseTemplate(m_wLanguage, WindowsMajor(), &m_bRightToLeft);
   m_pWorker = std::make_unique<CSearchWorker>(pData, &m_snmp);
   m_hWnd = CreateDialogParamW(hTemplates, MAKEINTRESOURCEW(nTemplate), hHost, &CSearchPrinterPage::DlgProc,
