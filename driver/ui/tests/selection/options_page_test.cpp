@@ -19,23 +19,12 @@ namespace {
 
 using namespace zv::selection;
 
-LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
-
 class OptionsPageTest : public seltest::SelectionFixture {
  protected:
   void SetUp() override {
     seltest::SelectionFixture::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"ZvOptionsTestHost";
-    RegisterClassW(&wc);
-    host_ = CreateWindowExW(0, u"ZvOptionsTestHost", u"Printer Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            720, 560, nullptr, nullptr, nullptr, nullptr);
+    host_ = seltest::MakePageHost(u"ZvOptionsTestHost", &ok_);
     ASSERT_NE(host_, nullptr);
-    CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 8, 8, 690, 470, host_, reinterpret_cast<HMENU>(kIdHostFrame),
-                    nullptr, nullptr);
-    ok_ = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 620, 500, 70, 24, host_,
-                          reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
     zv::msgbox::Clear();
     zvtest::SnmpComponentCalls().Clear();
   }
@@ -59,16 +48,6 @@ class OptionsPageTest : public seltest::SelectionFixture {
     zv::ui::PumpUntilIdle();
   }
   std::vector<BYTE> Dword(DWORD v) { return {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)}; }
-  void Snapshot(const char* name) {
-    InvalidateRect(host_, nullptr, TRUE);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(host_, false, &pixels, &w, &h));
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
-  }
 
   HWND host_ = nullptr, ok_ = nullptr;
   std::unique_ptr<COptionsPage> page_;
@@ -101,7 +80,7 @@ TEST_F(OptionsPageTest, DefaultsAndApply) {
   EXPECT_FALSE(IsWindowEnabled(ok_));
   EXPECT_FALSE(Enabled(kIdOptionsApply));
   EXPECT_EQ(zv::ui::Text(GetDlgItem(page_->Window(), kIdPromptAlways)), String(8438));
-  Snapshot("options");
+  seltest::SnapshotForReview(host_, "options");
   Click(kIdSearchSupported);  // already checked
   EXPECT_FALSE(Enabled(kIdOptionsApply));
   Click(kIdSearchAll);

@@ -32,8 +32,6 @@ namespace {
 using namespace zv::selection;
 using zv::settings::ScopedSetting;
 
-LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
-
 DeviceEntry Node(const char16_t* address, const char16_t* model, const char16_t* host, const char16_t* port) {
   DeviceEntry d;
   d.address = address;
@@ -52,19 +50,8 @@ class RecentPageTest : public seltest::SelectionFixture {
   void SetUp() override {
     seltest::SelectionFixture::SetUp();
     zv::spooler::SetAdministrator(true);
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"ZvRecentTestHost";
-    RegisterClassW(&wc);
-    host_ = CreateWindowExW(0, u"ZvRecentTestHost", u"Printer Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            720, 560, nullptr, nullptr, nullptr, nullptr);
+    host_ = seltest::MakePageHost(u"ZvRecentTestHost", &ok_);
     ASSERT_NE(host_, nullptr);
-    CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 8, 8, 690, 470, host_, reinterpret_cast<HMENU>(kIdHostFrame),
-                    nullptr, nullptr);
-    ok_ = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 540, 500, 70, 24, host_,
-                          reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
-    CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 620, 500, 70, 24, host_,
-                    reinterpret_cast<HMENU>(IDCANCEL), nullptr, nullptr);
     zv::msgbox::Clear();
   }
   void TearDown() override {
@@ -107,24 +94,6 @@ class RecentPageTest : public seltest::SelectionFixture {
     }
     return out;
   }
-  std::u16string PrinterPort() {
-    Bind();
-    DWORD cb = 0;
-    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
-    std::vector<BYTE> b(cb);
-    if (!cb || !pd_->GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
-    return reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPortName;
-  }
-  void Snapshot(const char* name) {
-    InvalidateRect(host_, nullptr, TRUE);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(host_, false, &pixels, &w, &h));
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
-  }
 
   HWND host_ = nullptr, ok_ = nullptr;
   std::unique_ptr<CRecentPrinterPage> page_;
@@ -164,7 +133,7 @@ TEST_F(RecentPageTest, TheStoredListFillsTheComboBoxAndTheFirstDeviceIsShown) {
   EXPECT_EQ(Line(1024), String(8421) + u": ZV P3000");
   EXPECT_EQ(Line(1028), String(8424) + u": SN100");
   EXPECT_EQ(Line(1030), String(8432) + u": " + String(kStrStatusOther)) << "no stored status";
-  Snapshot("recent-list");
+  seltest::SnapshotForReview(host_, "recent-list");
   // The second device: its port text is its stored port name.
   SendMessageW(Combo(), CB_SETCURSEL, 1, 0);
   SendMessageW(page_->Window(), WM_COMMAND, MAKEWPARAM(kIdRecentCombo, CBN_SELCHANGE),
@@ -198,7 +167,7 @@ TEST_F(RecentPageTest, UpdateMarksWhichDevicesAnswer) {
   EXPECT_EQ(nodes[1].status, String(kStrStatusOther));
   EXPECT_EQ(SendMessageW(Combo(), CB_GETCURSEL, 0, 0), 1) << "the selection stays";
   EXPECT_EQ(Line(1022), String(8415) + u": zv-two");
-  Snapshot("recent-update");
+  seltest::SnapshotForReview(host_, "recent-update");
 }
 
 // An empty list (and no last known printer): every control and the host's
@@ -297,7 +266,7 @@ TEST_F(RecentPageTest, RightToLeftFirstLine) {
   Open();
   EXPECT_TRUE(page_->IsRightToLeft());
   EXPECT_EQ(Line(1020), u"192.0.2.87 :" + label);
-  Snapshot("recent-rtl");
+  seltest::SnapshotForReview(host_, "recent-rtl");
 }
 
 }  // namespace

@@ -121,16 +121,6 @@ class SavePrinterDlgTest : public seltest::SelectionFixture {
     net.GetPortAddress(std::string(port.begin(), port.end()).c_str(), sz);
     return std::u16string(sz, sz + std::strlen(sz));
   }
-  void Snapshot(HWND dlg, const char* name) {
-    InvalidateRect(dlg, nullptr, TRUE);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, h = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h));
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
-  }
 
   HWND host_ = nullptr, page_ = nullptr;
   std::vector<std::u16string> made_;
@@ -169,14 +159,14 @@ TEST_F(SavePrinterDlgTest, RenamingWithAnEmptyOrBlankNameKeepsOkOff) {
     EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSaveNameLabel)), String(8446) + u": ZV M4125");
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, kIdSaveNameEdit)));
     okStates.push_back(IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE);
-    Snapshot(h, "save-dialog");
+    seltest::SnapshotForReview(h, "save-dialog");
     Rename(h, u"");
     okStates.push_back(IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE);
     zv::ui::Type(u"   ");
     okStates.push_back(IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE);
     zv::ui::Type(u"Hall");
     okStates.push_back(IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE);
-    Snapshot(h, "save-dialog-rename");
+    seltest::SnapshotForReview(h, "save-dialog-rename");
     zv::ui::Click(GetDlgItem(h, kIdSaveRename));  // off again: OK on
     okStates.push_back(IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE);
     zv::ui::Click(GetDlgItem(h, IDCANCEL));
@@ -331,7 +321,7 @@ TEST_F(SavePrinterDlgTest, RightToLeftTemplate) {
   RunWith(&dlg, Request(u"192.0.2.46", u"ZV M4125"), [&](HWND h) {
     EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSaveNameLabel)), u"ZV M4125 :" + label);
     EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSaveHeading)), String(8417));
-    Snapshot(h, "save-dialog-rtl");
+    seltest::SnapshotForReview(h, "save-dialog-rtl");
     zv::ui::Click(GetDlgItem(h, IDCANCEL));
   });
 }

@@ -81,14 +81,6 @@ class SearchActionsTest : public seltest::SearchPageTest {
     zv::msgbox::Clear();
     return out;
   }
-  std::u16string PrinterPort() {
-    Bind();
-    DWORD cb = 0;
-    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
-    std::vector<BYTE> b(cb);
-    if (!cb || !pd_->GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
-    return reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPortName;
-  }
   bool PortExists(const std::u16string& port) {
     zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSearchPageNetwork, pd_.get());
     return net.PortExists(port.c_str());

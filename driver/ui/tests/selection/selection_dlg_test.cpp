@@ -21,6 +21,7 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "search_page_fixture.h"
 #include "selection_fixture.h"
 #include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
@@ -65,35 +66,7 @@ class SelectionDlgTest : public seltest::SelectionFixture {
     });
     return dlg.Run(nullptr, GetModuleHandleW(nullptr), pd_.get(), 1);
   }
-  static void Snapshot(HWND h, const char* name) {
-    InvalidateRect(h, nullptr, TRUE);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, hgt = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(h, false, &pixels, &w, &hgt));
-    const zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
-  }
   static bool Shown(HWND h) { return h && IsWindowVisible(h); }
-  // Pumps until the Search page's search has ended.
-  static void RunSearch(CPrinterSelectionDlg& dlg) {
-    MSG msg;
-    CSearchPrinterPage* page = dlg.SearchPage();
-    while (page->Worker() && (page->Worker()->IsSearching() ||
-                              !IsWindowEnabled(GetDlgItem(page->Window(), kIdRefresh))) &&
-           GetMessageW(&msg, nullptr, 0, 0) > 0)
-      DispatchMessageW(&msg);
-    zv::ui::PumpUntilIdle();
-  }
-  std::u16string PrinterPort() {
-    Bind();
-    DWORD cb = 0;
-    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
-    std::vector<BYTE> b(cb);
-    if (!cb || !pd_->GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
-    return reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPortName;
-  }
 };
 
 TEST(SelectionDlgTemplate, TheLanguageAndTheSystemChooseTheTemplate) {
@@ -128,10 +101,10 @@ TEST_F(SelectionDlgTest, AnEmptyRecentListOpensOnSearchAndOkAppliesTheFoundDevic
     EXPECT_TRUE(Shown(dlg.SearchPage()->Window()));
     EXPECT_FALSE(Shown(dlg.RecentPage()->Window()));
     EXPECT_EQ(zv::ui::Text(h), String(8410));
-    RunSearch(dlg);
+    seltest::RunSearchOf(dlg.SearchPage());
     const auto rows = dlg.SearchPage()->Rows();
     ASSERT_EQ(rows.size(), 2u);
-    Snapshot(h, "selection-search");
+    seltest::SnapshotForReview(h, "selection-search");
     zv::ui::ClickListViewItem(GetDlgItem(dlg.SearchPage()->Window(), kIdResultList), 0);
     zv::ui::PumpUntilIdle();
     chosen = rows[0][1];
@@ -163,7 +136,7 @@ TEST_F(SelectionDlgTest, RecentDevicesOpenRecentlyUsedAndThePageListSwitchesPage
     pages.push_back(dlg.CurrentPage());
     EXPECT_TRUE(Shown(dlg.RecentPage()->Window()));
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
-    Snapshot(h, "selection-recent");
+    seltest::SnapshotForReview(h, "selection-recent");
     HWND list = GetDlgItem(h, kIdPageList);
     for (int item : {2, 3}) {
       zv::ui::ClickListViewItem(list, item);
@@ -208,7 +181,7 @@ TEST_F(SelectionDlgTest, RightToLeftTemplateAndHelpAreas) {
     RECT lr = zv::ui::WindowRect(list);
     EXPECT_EQ(dlg.HelpKindAt(POINT{(lr.left + lr.right) / 2, lr.bottom - 2}, kIdPageList), -1);
     EXPECT_EQ(dlg.HelpKindAt(POINT{0, 0}, kIdLogo), HelpKindAbout);
-    Snapshot(h, "selection-rtl");
+    seltest::SnapshotForReview(h, "selection-rtl");
   });
 }
 

@@ -31,16 +31,6 @@ class StatusDlgTest : public seltest::SelectionFixture {
     });
     return dlg->Run(nullptr, GetModuleHandleW(nullptr), pd_.get());
   }
-  static void Snapshot(HWND h, const char* name) {
-    InvalidateRect(h, nullptr, TRUE);
-    zv::ui::PumpUntilIdle();
-    std::vector<uint32_t> pixels;
-    int w = 0, hgt = 0;
-    ASSERT_TRUE(zv::ui::SnapshotPixels(h, false, &pixels, &w, &hgt));
-    const zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4,
-                                   reinterpret_cast<const uint8_t*>(pixels.data())};
-    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
-  }
 };
 
 TEST(StatusDlgTemplate, TheLanguageAndTheSystemChooseTheTemplate) {
@@ -70,7 +60,7 @@ TEST_F(StatusDlgTest, TextsBlinkingAndEsc) {
     EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdStatusPortLabel)), String(8414));
     EXPECT_EQ(GetWindowLongPtrW(h, GWL_STYLE) & WS_SYSMENU, 0);
     lines.push_back(zv::ui::Text(GetDlgItem(h, kIdStatusProgress)));
-    Snapshot(h, "status");
+    seltest::SnapshotForReview(h, "status");
     zv::ui::AdvanceClock(1000);
     lines.push_back(zv::ui::Text(GetDlgItem(h, kIdStatusProgress)));
     zv::ui::AdvanceClock(300);
@@ -107,7 +97,7 @@ TEST_F(StatusDlgTest, RightToLeftTemplate) {
   RunWith(&dlg, [&](HWND h) {
     EXPECT_TRUE(dlg.IsRightToLeft());
     EXPECT_EQ(SendMessageW(GetDlgItem(h, kIdStatusPort), WM_GETFONT, 0, 0), SendMessageW(h, WM_GETFONT, 0, 0));
-    Snapshot(h, "status-rtl");
+    seltest::SnapshotForReview(h, "status-rtl");
   });
 }
 
