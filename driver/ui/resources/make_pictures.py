@@ -86,7 +86,98 @@ def about(x, y):
     return (10, 155, 205)
 
 
+# The recent-printer list's pictures (PNG 165-168, 24 x 24): a printer, blue
+# for a listed model, grey for another one, with a red cross when it did not
+# answer. The ground (the bottom-left pixel's colour) is drawn see-through.
+def printer(body, crossed):
+    def pixel(x, y):
+        ground = (255, 0, 255, 255)
+        if 7 <= x <= 16 and 2 <= y <= 8:
+            return (250, 250, 250, 255) if 8 <= x <= 15 and 3 <= y <= 8 else (90, 90, 90, 255)
+        if 2 <= x <= 21 and 8 <= y <= 18:
+            if crossed and 12 <= x <= 21 and 12 <= y <= 21 and (x - 12 == y - 12 or x - 12 == 21 - y):
+                return (220, 30, 30, 255)
+            if y == 11 and 16 <= x <= 18:
+                return (120, 230, 120, 255)
+            return body + (255,)
+        if 6 <= x <= 17 and 18 <= y <= 21:
+            if crossed and 12 <= x and (x - 12 == y - 12 or x - 12 == 21 - y):
+                return (220, 30, 30, 255)
+            return (250, 250, 250, 255)
+        if crossed and 12 <= x <= 21 and 12 <= y <= 21 and (x - 12 == y - 12 or x - 12 == 21 - y):
+            return (220, 30, 30, 255)
+        return ground
+    return pixel
+
+
+# The printer selection's About pictures (PNG 2587 ours, 149 the OEM
+# series'): a blue ground lightening to the right with the letters "ZV"
+# large at the top left; the lower part stays plain for the drawn lines.
+def about_picture(ground, letters):
+    def pixel(x, y):
+        t = x / 400.0
+        r, g, b = mix(ground, (235, 244, 252), min(1.0, t))
+        for i, ch in enumerate("ZV"):
+            gx, gy = x - (24 + i * 64), y - 24
+            if 0 <= gy < 56 and 0 <= gx < 56 and GLYPHS[ch][gy // 8][gx // 8] == "#":
+                return letters + (255,)
+        if 96 <= y < 99 and x < 380:
+            return (255, 255, 255, 255)
+        return (r, g, b, 255)
+    return pixel
+
+
+# The page list's pictures (PNG 158 Recently Used, 160 Search Printer, 156
+# Favorites, 157 Options; 39 x 60) and the logo (PNG 150): a symbol over a
+# pale tile; the ground (the bottom-left pixel's colour) is drawn see-through.
+def page_picture(kind):
+    def pixel(x, y):
+        ground = (255, 0, 255, 255)
+        if not (3 <= x <= 35 and 8 <= y <= 52):
+            return ground
+        cx, cy = 19, 28
+        dx, dy = x - cx, y - cy
+        d2 = dx * dx + dy * dy
+        ink = (10, 110, 180, 255)
+        if kind == "recent":  # a clock
+            if 110 <= d2 <= 150 or (dx == 0 and -9 <= dy <= 0) or (dy == 0 and 0 <= dx <= 6):
+                return ink
+        elif kind == "search":  # a magnifier
+            if 40 <= (x - 16) ** 2 + (y - 25) ** 2 <= 64 or (x - y + 9 in (0, 1) and 22 <= x <= 30):
+                return ink
+        elif kind == "favorites":  # a star-like diamond
+            if abs(dx) + abs(dy) * 2 <= 14 or abs(dx) * 2 + abs(dy) <= 14:
+                return (230, 160, 20, 255)
+        else:  # a gear
+            if 36 <= d2 <= 110 or (d2 <= 150 and (abs(dx) <= 2 or abs(dy) <= 2)):
+                return (90, 90, 90, 255)
+        return (240, 246, 252, 255)
+    return pixel
+
+
+def logo(x, y):
+    ground = (255, 0, 255, 255)
+    if y < 2 or y > 17 or x < 2 or x > 57:
+        return ground
+    for i, ch in enumerate("ZV"):
+        gx, gy = x - (6 + i * 16), y - 3
+        if 0 <= gy < 14 and 0 <= gx < 14 and GLYPHS[ch][gy // 2][gx // 2] == "#":
+            return (10, 110, 180, 255)
+    return ground
+
+
 if __name__ == "__main__":
+    png("page_recent.png", 39, 60, page_picture("recent"))
+    png("page_search.png", 39, 60, page_picture("search"))
+    png("page_favorites.png", 39, 60, page_picture("favorites"))
+    png("page_options.png", 39, 60, page_picture("options"))
+    png("selection_logo.png", 60, 20, logo)
+    png("about_product.png", 400, 240, about_picture((10, 100, 170), (255, 255, 255)))
+    png("about_oem.png", 400, 240, about_picture((90, 90, 90), (240, 240, 240)))
+    png("recent_unlisted_silent.png", 24, 24, printer((150, 150, 150), True))
+    png("recent_listed.png", 24, 24, printer((10, 125, 200), False))
+    png("recent_unlisted.png", 24, 24, printer((150, 150, 150), False))
+    png("recent_listed_silent.png", 24, 24, printer((10, 125, 200), True))
     png("sheet_background.png", 698, 543, background)
     png("strip_panel.png", 126, 502, panel)
     bmp("about.bmp", 48, 20, about)

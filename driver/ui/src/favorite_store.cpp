@@ -397,4 +397,21 @@ bool WriteFavoriteDataList(CApiPrinterData* pData, const std::vector<DeviceEntry
                                   static_cast<DWORD>(records.size() * sizeof records[0]));
 }
 
+bool AddToFavoriteDataList(CApiPrinterData* pData, const DeviceEntry& entry) {
+  std::vector<DeviceEntry> list = ReadFavoriteDataList(pData);
+  DeviceEntry e = entry;
+  for (std::u16string* t : {&e.address, &e.hostName, &e.model, &e.contact, &e.location, &e.serial, &e.type})
+    *t = FieldText(*t);
+  e.status.clear();
+  e.portName.clear();
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (SameDevice(*it, e)) {
+      list.erase(it);
+      break;
+    }
+  if (list.size() >= kMaxFavoriteData) list.resize(kMaxFavoriteData - 1);
+  list.insert(list.begin(), std::move(e));
+  return WriteFavoriteDataList(pData, list);
+}
+
 }  // namespace zv::selection

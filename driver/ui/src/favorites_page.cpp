@@ -15,6 +15,7 @@
 #include "platform/strings.h"
 #include "ui/recent_list.h"
 #include "platform/winuser_dialog.h"
+#include "selection_support.h"
 #include "ui/search_page.h"
 
 namespace zv::selection {
@@ -66,7 +67,7 @@ bool CFavoritePrinterPage::Create(HWND hHost, HINSTANCE hTemplates, CApiPrinterD
   m_hHost = hHost;
   m_hTemplates = hTemplates;
   m_pData = pData;
-  m_wLanguage = pData ? pData->GetLanguageId() : 9;
+  m_wLanguage = SelectionLanguage(pData);
   const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
   m_hWnd = CreateDialogParamW(hTemplates, MAKEINTRESOURCEW(nTemplate), hHost, &CFavoritePrinterPage::DlgProc,
                               reinterpret_cast<LPARAM>(this));
@@ -423,6 +424,13 @@ FavoriteTree CFavoritePrinterPage::CurrentTree() const {
   return tree;
 }
 
+bool CFavoritePrinterPage::AddFavorite(const std::u16string& record) {
+  if (m_hTree) m_tree = CurrentTree();
+  zv::selection::AddFavorite(&m_tree, record);
+  FillTree();
+  return true;
+}
+
 bool CFavoritePrinterPage::SaveFavorites() {
   if (!m_hTree) return false;
   FavoriteTree tree = CurrentTree();
@@ -540,30 +548,7 @@ bool CFavoritePrinterPage::Apply() {
     DebugPrint("CFavoritePrinterPage::Apply(): the port could not be created\n");
     return false;
   }
-  bool bAssigned = true;
-  DWORD cb = 0;
-  m_pData->GetPrinterInfo(2, nullptr, 0, &cb);
-  std::vector<BYTE> buffer(cb);
-  if (cb == 0 || !m_pData->GetPrinterInfo(2, buffer.data(), cb, &cb)) {
-    bAssigned = false;
-  } else {
-    auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
-    const std::u16string current = pInfo->pPortName ? std::u16string(pInfo->pPortName) : std::u16string();
-    if (current != port) {
-      if (!m_pData->IsQPVPort()) {
-        UINT type = MB_ICONEXCLAMATION;
-        if (m_bRightToLeft) type |= MB_RTLREADING | MB_RIGHT;
-        MessageBoxW(GetTopWindow(GetDesktopWindow()), String(8419).c_str(), String(8410).c_str(), type);
-      }
-      std::u16string portText = port;
-      pInfo->pPortName = portText.data();
-      bAssigned = m_pData->SetPrinterInfoOwnHandle(2, buffer.data(), 0);
-      if (bAssigned)
-        DebugPrint("ADDPORT Port assign success!!\n");
-      else
-        DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
-    }
-  }
+  const bool bAssigned = AssignPrinterPort(m_pData, port, String(8410), m_bRightToLeft);
   DeviceEntry entry = m_device;
   entry.portName = port;
   entry.status.clear();

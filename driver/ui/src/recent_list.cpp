@@ -51,14 +51,14 @@ void Cut(DeviceEntry* e) {
     *s = FieldText(*s);
 }
 
+}  // namespace
+
 bool SameDevice(const DeviceEntry& stored, const DeviceEntry& added) {
   if (stored.hostName != added.hostName || stored.serial != added.serial) return false;
   // Without an identity the address decides.
   if (added.hostName.empty() && added.serial.empty()) return stored.address == added.address;
   return true;
 }
-
-}  // namespace
 
 std::u16string FieldText(std::u16string_view text) {
   const size_t zero = text.find(u'\0');

@@ -16,6 +16,7 @@
 #include "platform/version.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "selection_support.h"
 #include "ui/device_query.h"
 
 namespace zv::selection {
@@ -110,7 +111,7 @@ CSearchPrinterPage::~CSearchPrinterPage() {
 }
 
 INT CSearchPrinterPage::ChooseTemplate(WORD wLanguage, DWORD dwWindowsMajor, bool* pbRightToLeft) {
-  const bool bRtl = wLanguage == 1 || wLanguage == 13;
+  const bool bRtl = LOBYTE(wLanguage) == 1 || LOBYTE(wLanguage) == 13;
   if (pbRightToLeft) *pbRightToLeft = bRtl;
   if (bRtl) return 1149;
   return dwWindowsMajor > 5 ? 830 : 836;
@@ -121,13 +122,13 @@ CSearchPrinterPage* CSearchPrinterPage::FromWindow(HWND hWnd) {
 }
 
 bool CSearchPrinterPage::CreatePage(HWND hHost, HINSTANCE hTemplates, CApiPrinterData* pData, int nRunMode,
-                                    void* pFavorites) {
+                                    CFavoritePrinterPage* pFavorites) {
   m_hHost = hHost;
   m_hTemplates = hTemplates;
   m_pData = pData;
   m_nRunMode = nRunMode;
   m_pFavorites = pFavorites;
-  m_wLanguage = pData ? pData->GetLanguageId() : 9;
+  m_wLanguage = SelectionLanguage(pData);
   const INT nTemplate = ChooseTemplate(m_wLanguage, WindowsMajor(), &m_bRightToLeft);
   m_pWorker = std::make_unique<CSearchWorker>(pData, &m_snmp);
   m_hWnd = CreateDialogParamW(hTemplates, MAKEINTRESOURCEW(nTemplate), hHost, &CSearchPrinterPage::DlgProc,
@@ -337,6 +338,24 @@ void CSearchPrinterPage::OnCommand(int nId, int nCode) {
       break;
     case kIdAddressEdit:
       if (nCode == EN_CHANGE && !m_bSearchMode) EntryTest(true);
+      break;
+    case kIdCheckConnection:
+      if (nCode == BN_CLICKED) OnCheckConnection();
+      break;
+    case kIdSave:
+      if (nCode == BN_CLICKED) OnSave();
+      break;
+    case kIdAdd:
+      if (nCode == BN_CLICKED) OnAddFavorite();
+      break;
+    case kIdRefresh:
+      if (nCode == BN_CLICKED) OnRefresh();
+      break;
+    case kIdUseHostName:
+      if (nCode == BN_CLICKED) OnUseHostNameAsPort();
+      break;
+    case 0xFFFF:
+      AddCurrentToFavoriteData();
       break;
     default:
       break;

@@ -205,6 +205,37 @@ DWORD CSearchWorker::RunWorker() {
   return 0;
 }
 
+void CSearchWorker::StopDiscovery() {
+  HANDLE h = m_hDiscovery.exchange(nullptr);
+  if (!h && !m_bDiscoveryRunning) return;
+  if (m_pfnStop) m_pfnStop();
+  m_bDiscoveryStop = true;
+  // The thread may be inside the library, which may go next: it is never
+  // killed, it ends by its own return. Waited in slices, taking the
+  // messages the library may be sending to this thread's window meanwhile.
+  DWORD waited = 0;
+  while (h && WaitForSingleObject(h, kStopSliceMs) == WAIT_TIMEOUT) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, WM_UPD_DEVICEFOUND, WM_UPD_DEVICEFOUND, PM_REMOVE)) {
+    }
+    waited += kStopSliceMs;
+    if (waited % kDiscoveryStopWaitMs == 0)
+      DebugPrint("CSearchWorker: the discovery thread has not ended after %u s\n", static_cast<unsigned>(waited / 1000));
+  }
+  if (h) CloseHandle(h);
+}
+
+void CSearchWorker::ReleaseLibrary() {
+  if (!m_hLib) return;
+  StopDiscovery();
+  m_pfnDiscover = nullptr;
+  m_pfnDiscoverV3 = nullptr;
+  m_pfnIPv6 = nullptr;
+  m_pfnStop = nullptr;
+  FreeLibrary(m_hLib);
+  m_hLib = nullptr;
+}
+
 void CSearchWorker::Destroy() {
   if (m_bDestroyed) return;
   m_bDestroyed = true;
@@ -217,30 +248,7 @@ void CSearchWorker::Destroy() {
   }
   ClearHostAddresses();
   ClearSeenNames();
-  if (m_hLib) {
-    HANDLE h = m_hDiscovery.exchange(nullptr);
-    if (h || m_bDiscoveryRunning) {
-      if (m_pfnStop) m_pfnStop();
-      m_bDiscoveryStop = true;
-      // The thread may be inside the library, which goes next: it is never
-      // killed, it ends by its own return.
-      // Waited in slices, taking the messages the library may be sending
-      // to this thread's window meanwhile.
-      DWORD waited = 0;
-      while (h && WaitForSingleObject(h, kStopSliceMs) == WAIT_TIMEOUT) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, WM_UPD_DEVICEFOUND, WM_UPD_DEVICEFOUND, PM_REMOVE)) {
-        }
-        waited += kStopSliceMs;
-        if (waited % kDiscoveryStopWaitMs == 0)
-          DebugPrint("CSearchWorker::Destroy(): the discovery thread has not ended after %u s\n",
-                     static_cast<unsigned>(waited / 1000));
-      }
-      if (h) CloseHandle(h);
-    }
-    FreeLibrary(m_hLib);
-    m_hLib = nullptr;
-  }
+  ReleaseLibrary();
   if (m_hMutex) CloseHandle(m_hMutex);
   if (m_hSignal) CloseHandle(m_hSignal);
   m_hMutex = nullptr;

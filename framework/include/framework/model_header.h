@@ -161,6 +161,9 @@ class ModelHeader {
   // Bits 5-8 of +194: the device class; +250: the model number.
   DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 5) & 0xF; }
   WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, 250); }
+  // The low five bits of the word at +194: the OEM number of an OEM model
+  // (the universal model files and the About picture are chosen by it).
+  WORD OemNumber() const { return ReadMDField<WORD>(m_pHeader, 194) & 0x1F; }
   // +178: the device class of the PCL XL stream header.
   WORD DeviceClass() const { return ReadMDField<WORD>(m_pHeader, 178); }
   // Bits 7-14 of +202: the job-control variant.

@@ -273,6 +273,12 @@ using PPORT_INFO_2A = PORT_INFO_2A*;
 // may be null; its DEVMODE (when not null) is the one the handle's jobs
 // start with (ERROR_INVALID_PARAMETER when it is not a DEVMODE).
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault);
+// Adds a local printer from a PRINTER_INFO_2W (level 2 only; pName null or
+// empty: this machine) and opens it with PRINTER_ALL_ACCESS. Name, driver
+// and port are required; pPrintProcessor and pDatatype are kept when given.
+// Null with the last error: ERROR_INVALID_LEVEL, ERROR_INVALID_PARAMETER,
+// ERROR_INVALID_NAME (another server) or AddPrinter's errors.
+HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter);
 // Changes the DEVMODE the printer handle's later jobs start with: a null
 // pDevMode keeps it, (LPDEVMODEW)-1 goes back to the printer's default, any
 // other must be a DEVMODE (ERROR_INVALID_PARAMETER). The datatype is not

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/fs.h"
 #include "platform/settings.h"
@@ -199,6 +201,43 @@ using namespace zv::spooler::detail;
 BOOL OpenPrinterW(LPCWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault) {
   return OpenImpl(pPrinterName, phPrinter, pDefault ? &pDefault->DesiredAccess : nullptr,
                   pDefault ? pDefault->pDevMode : nullptr, pDefault ? pDefault->pDatatype : nullptr);
+}
+
+HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
+  if (Level != 2) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  if (zv::StrLen(pName)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return nullptr;
+  }
+  const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(pPrinter);
+  if (!pInfo || !zv::StrLen(pInfo->pPrinterName) || !zv::StrLen(pInfo->pDriverName) || !pInfo->pPortName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  const std::u16string name(pInfo->pPrinterName);
+  if (!zv::spooler::AddPrinter(name, std::u16string_view(pInfo->pDriverName), std::u16string_view(pInfo->pPortName)))
+    return nullptr;
+  PRINTER_DEFAULTSW defaults{};
+  defaults.DesiredAccess = PRINTER_ALL_ACCESS;
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.c_str(), &h, &defaults)) return nullptr;
+  // The processor and datatype asked for replace AddPrinter's defaults.
+  if (zv::StrLen(pInfo->pPrintProcessor) || zv::StrLen(pInfo->pDatatype)) {
+    DWORD cb = 0;
+    GetPrinterW(h, 2, nullptr, 0, &cb);
+    std::vector<BYTE> buffer(cb);
+    if (cb && GetPrinterW(h, 2, buffer.data(), cb, &cb)) {
+      auto* pNow = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+      if (zv::StrLen(pInfo->pPrintProcessor)) pNow->pPrintProcessor = pInfo->pPrintProcessor;
+      if (zv::StrLen(pInfo->pDatatype)) pNow->pDatatype = pInfo->pDatatype;
+      SetPrinterW(h, 2, buffer.data(), 0);
+    }
+  }
+  SetLastError(ERROR_SUCCESS);
+  return h;
 }
 
 BOOL ResetPrinterW(HANDLE hPrinter, LPPRINTER_DEFAULTSW pDefault) {

@@ -88,5 +88,8 @@ size_t AddFavorite(FavoriteTree* pTree, std::u16string_view record);
 // The favourite data list (printer data): at most 20 records, newest first.
 std::vector<DeviceEntry> ReadFavoriteDataList(CApiPrinterData* pData);
 bool WriteFavoriteDataList(CApiPrinterData* pData, const std::vector<DeviceEntry>& list);
+// Puts a device at the head of the stored favourite data list: the first
+// entry of the same device goes, else the oldest when the list is full.
+bool AddToFavoriteDataList(CApiPrinterData* pData, const DeviceEntry& entry);
 
 }  // namespace zv::selection

@@ -55,6 +55,9 @@ class CFavoritePrinterPage {
   // The tree as the view holds it now, and its store.
   FavoriteTree CurrentTree() const;
   bool SaveFavorites();
+  // A printer another page hands over (a record text), as the last printer
+  // under the root, labelled uniquely; stored with the next SaveFavorites.
+  bool AddFavorite(const std::u16string& record);
   // OK while this page is current: the shown printer's port is created when
   // missing and assigned to the printer, and the device goes to the head of
   // the recent list. False when the port could not be made or assigned.

@@ -107,6 +107,8 @@ void AppendRecentEntry(RecentList* pList, DeviceEntry entry);
 // equal; when both are empty in the new entry, their addresses must be equal
 // too (two devices typed by address would otherwise count as one).
 void AddRecentEntry(RecentList* pList, DeviceEntry entry);
+// The identity rule of AddRecentEntry (also the favourite data list's).
+bool SameDevice(const DeviceEntry& stored, const DeviceEntry& added);
 // Puts the chosen device at the head of the stored list: read again, add,
 // count + 1, save. What a page does when it ends with a device.
 bool PutAtHead(CApiPrinterData* pData, const DeviceEntry& entry);

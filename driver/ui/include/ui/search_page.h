@@ -18,6 +18,10 @@
 class CApiPrinterData;
 
 namespace zv::selection {
+class CFavoritePrinterPage;
+}
+
+namespace zv::selection {
 
 // Control ids of the page templates.
 inline constexpr int kIdSearchRadio = 1011;
@@ -56,7 +60,8 @@ class CSearchPrinterPage {
 
   // Creates the page as a modeless child of the host, over the host's frame
   // 1044. The run mode is kept for the host; the page does not use it.
-  bool CreatePage(HWND hHost, HINSTANCE hTemplates, CApiPrinterData* pData, int nRunMode, void* pFavorites);
+  bool CreatePage(HWND hHost, HINSTANCE hTemplates, CApiPrinterData* pData, int nRunMode,
+                  CFavoritePrinterPage* pFavorites);
   // Shows the page with the host's current model filter and SNMP settings;
   // the first show in search mode starts the search.
   void ShowPage(bool bShowAllModels, const SnmpSettings& snmp);
@@ -84,9 +89,41 @@ class CSearchPrinterPage {
   // The sort comparison of two rows by their item data.
   int CompareRows(LPARAM lItem1, LPARAM lItem2, int nColumn) const;
 
+  // ---- The page's actions (its buttons, and what the host calls) ----------
+  // Check Connection: the typed address is resolved, tested and asked for
+  // its model; true when the Information group shows the device.
+  bool OnCheckConnection();
+  // Save: the device as a new printer through the Save dialog; true when one
+  // was added.
+  bool OnSave();
+  // Add: the device to the Favorites page (or, without one, to the store).
+  bool OnAddFavorite();
+  void OnUseHostNameAsPort();
+  void OnRefresh();
+  // The current device at the head of the favourite data list.
+  bool AddCurrentToFavoriteData();
+  // The host's OK and Cancel: the sweep is stopped and the library released.
+  void StopSearch();
+  // The host's OK while this page is shown: false keeps the host open.
+  bool ValidateEntry();
+  // After the host ended with OK: the chosen device's port is made when
+  // missing and given to the printer, and the device heads the recent list.
+  // False when no port could be made or assigned.
+  bool Apply();
+  // The name a device gets on Save and Add (maker prefix and " ZV" for a
+  // listed model; the OEM series keeps the reported name).
+  std::u16string ModelNameFor(const std::u16string& address);
+  std::u16string BuildFavoriteRecord(const std::u16string& modelName) const;
+  // The port named by an address: "IP_" before a dotted IPv4 address on
+  // Windows before Vista.
+  static std::u16string PortNameForAddress(const std::u16string& address);
+
  private:
   static INT_PTR DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog();
+  int Warn(UINT uText);
+  bool IsAddressOrHostName(const std::u16string& text);
+  std::u16string SelectedRowText(int nColumn) const;
   void OnCommand(int nId, int nCode);
   void OnNotify(const NMHDR* pHdr);
   void OnResult(SearchResultRecord* pRecord);
@@ -117,7 +154,7 @@ class CSearchPrinterPage {
   HWND m_hProgress = nullptr;
   HINSTANCE m_hTemplates = nullptr;
   CApiPrinterData* m_pData = nullptr;
-  void* m_pFavorites = nullptr;
+  CFavoritePrinterPage* m_pFavorites = nullptr;
   int m_nRunMode = 0;
   WORD m_wLanguage = 9;
   UINT m_uCodePage = 0;

@@ -65,6 +65,12 @@ class CSearchWorker {
   bool IsSearching() const { return m_bDiscoveryRunning.load(); }
 
   void StartSearch();
+  // Stops the library's sweep and waits until the discovery thread has
+  // returned (the result worker keeps running).
+  void StopDiscovery();
+  // StopDiscovery, then the library is released (LoadDiscoveryLibrary binds
+  // it again).
+  void ReleaseLibrary();
   // The page window's handlers (UI thread).
   void OnDeviceFound(WPARAM wParam, LPARAM lParam);
   void OnDiscoveryDone();

@@ -23,8 +23,6 @@ namespace {
 
 using namespace zv::selection;
 
-LRESULT HostProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
-
 DeviceEntry Device(const char16_t* address, const char16_t* model, const char16_t* port) {
   DeviceEntry d;
   d.address = address;
@@ -42,17 +40,8 @@ class FavoritesPageTest : public seltest::SelectionFixture {
  protected:
   void SetUp() override {
     seltest::SelectionFixture::SetUp();
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = HostProc;
-    wc.lpszClassName = u"ZvFavoritesTestHost";
-    RegisterClassW(&wc);
-    host_ = CreateWindowExW(0, u"ZvFavoritesTestHost", u"Printer Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                            720, 560, nullptr, nullptr, nullptr, nullptr);
+    host_ = seltest::MakePageHost(u"ZvFavoritesTestHost", &ok_);
     ASSERT_NE(host_, nullptr);
-    CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 8, 8, 690, 470, host_, reinterpret_cast<HMENU>(kIdHostFrame),
-                    nullptr, nullptr);
-    ok_ = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 620, 500, 70, 24, host_,
-                          reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
   }
   void TearDown() override {
     page_.reset();
@@ -128,13 +117,7 @@ TEST_F(FavoritesPageTest, TheStoredTreeFillsThePageAndAPickedPrinterShowsItsDeta
   ASSERT_TRUE(page_->SelectPrinter(u"", u"Hall Color"));
   zv::ui::PumpUntilIdle();
 
-  InvalidateRect(host_, nullptr, TRUE);
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(host_, false, &pixels, &w, &h));
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", "favorites-tree", view).empty());
+  seltest::SnapshotForReview(host_, "favorites-tree");
 }
 
 // New Folder names uniquely, labels are checked when an edit ends (empty,

@@ -17,6 +17,9 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
 #include "printer_data_model_test_support.h"
 
 namespace seltest {
@@ -24,6 +27,38 @@ namespace seltest {
 inline constexpr char16_t kDriver[] = u"Morvade Universal Driver Sel";
 inline constexpr char16_t kPrinter[] = u"Select Laser";
 inline constexpr char16_t kPerUserRoot[] = u"SOFTWARE\\Morvade Quel";
+
+// Writes a window's picture for review (build/<preset>/snapshots/selection/).
+inline void SnapshotForReview(HWND top, const char* name) {
+  InvalidateRect(top, nullptr, TRUE);
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(top, false, &pixels, &w, &h));
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
+}
+
+inline LRESULT HostWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }
+
+// A window standing for the selection dialog: its page frame (1044), OK and
+// Cancel.
+inline HWND MakePageHost(const char16_t* className, HWND* pOk) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = HostWindowProc;
+  wc.lpszClassName = className;
+  RegisterClassW(&wc);
+  HWND host = CreateWindowExW(0, className, u"Printer Selection", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 720, 560,
+                              nullptr, nullptr, nullptr, nullptr);
+  if (!host) return nullptr;
+  CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 8, 8, 690, 470, host, reinterpret_cast<HMENU>(1044), nullptr, nullptr);
+  HWND ok = CreateWindowExW(0, u"BUTTON", u"OK", WS_CHILD | WS_VISIBLE, 540, 500, 70, 24, host,
+                            reinterpret_cast<HMENU>(1), nullptr, nullptr);
+  CreateWindowExW(0, u"BUTTON", u"Cancel", WS_CHILD | WS_VISIBLE, 620, 500, 70, 24, host, reinterpret_cast<HMENU>(2),
+                  nullptr, nullptr);
+  if (pOk) *pOk = ok;
+  return host;
+}
 
 class SelectionFixture : public ::testing::Test {
  protected:
@@ -35,7 +70,7 @@ class SelectionFixture : public ::testing::Test {
     {
       std::ofstream out(list, std::ios::binary);
       out << "S,ZV M4125,Mono,A4,x,ZV-M4125.MDX\r\nS,ZV C4535,Color,A4,x,ZV-C4535.MDX\r\n"
-             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\n";
+             "S,ZV T9000,Tint,A4,x,ZV-T9000.MDX\r\nS,ZV P3000,Mono,VQ,x,ZV-P3000.MDX\r\n";
       ASSERT_TRUE(out.good());
     }
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
@@ -74,6 +109,15 @@ class SelectionFixture : public ::testing::Test {
   }
   void PutText(const char* name, const std::u16string& t) {
     ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_SZ, t.c_str(), static_cast<DWORD>((t.size() + 1) * 2)));
+  }
+  // The printer's port as the spooler has it now (read again).
+  std::u16string PrinterPort() {
+    Bind();
+    DWORD cb = 0;
+    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
+    std::vector<BYTE> b(cb);
+    if (!cb || !pd_->GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
+    return reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPortName;
   }
   std::u16string String(UINT id) {
     WCHAR sz[260] = {};

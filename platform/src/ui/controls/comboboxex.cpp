@@ -25,7 +25,7 @@ namespace zv::controls {
 namespace {
 
 constexpr int kIndentPx = 10;
-constexpr int kImagePx = 16;
+constexpr int kImagePx = 16;  // without an image list's own size
 constexpr int kComboId = 1001;
 
 struct ExItem {
@@ -115,6 +115,20 @@ BOOL GetItem(const ComboEx& x, COMBOBOXEXITEMW* item, Put put) {
   return TRUE;
 }
 
+// The pictures' size: the image list's (its width and height).
+SIZE ImageSize(const ComboEx& x) {
+  int cx = kImagePx, cy = kImagePx;
+  if (x.images && !ImageList_GetIconSize(x.images, &cx, &cy)) cx = cy = kImagePx;
+  return SIZE{cx, cy};
+}
+
+// The rows' height: the font's, or the pictures' when they are taller than
+// the usual 16 pixels.
+int RowHeight(const ComboEx& x) {
+  const int cy = x.images ? static_cast<int>(ImageSize(x).cy) : 0;
+  return cy > kImagePx ? std::max(FontHeight(x.font) + 2, cy) : FontHeight(x.font) + 2;
+}
+
 void DrawItem(HWND h, ComboEx& x, const DRAWITEMSTRUCT& d) {
   RECT r = d.rcItem;
   const bool selected = (d.itemState & ODS_SELECTED) != 0;
@@ -129,8 +143,8 @@ void DrawItem(HWND h, ComboEx& x, const DRAWITEMSTRUCT& d) {
   if (x.images) {
     const int image = selected ? it.selectedImage : it.image;
     if (image >= 0)
-      ImageList_Draw(x.images, image, d.hDC, left, r.top + (r.bottom - r.top - kImagePx) / 2, ILD_TRANSPARENT);
-    left += kImagePx + 2;
+      ImageList_Draw(x.images, image, d.hDC, left, r.top + (r.bottom - r.top - ImageSize(x).cy) / 2, ILD_TRANSPARENT);
+    left += ImageSize(x).cx + 2;
   }
   HGDIOBJ old = SelectObject(d.hDC, zv::look::FontOr(x.font));
   SIZE size{};
@@ -253,6 +267,10 @@ LRESULT ComboExProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case CBEM_SETIMAGELIST: {
       HIMAGELIST old = x.images;
       x.images = reinterpret_cast<HIMAGELIST>(l);
+      // Rows grow to pictures taller than the font.
+      SendMessageW(x.combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), RowHeight(x));
+      SendMessageW(x.combo, CB_SETITEMHEIGHT, 0, RowHeight(x));
+      FitToCombo(h, x);
       InvalidateRect(x.combo, nullptr, FALSE);
       return reinterpret_cast<LRESULT>(old);
     }
@@ -291,7 +309,8 @@ LRESULT ComboExProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return SendMessageW(x.combo, m, w, l);
     case WM_MEASUREITEM: {
       auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
-      if (mis) mis->itemHeight = static_cast<UINT>(std::max(FontHeight(x.font) + 2, x.images ? kImagePx : 0));
+      if (mis)
+        mis->itemHeight = static_cast<UINT>(std::max(RowHeight(x), x.images ? std::max<int>(kImagePx, ImageSize(x).cy) : 0));
       return TRUE;
     }
     case WM_DRAWITEM:
@@ -308,8 +327,8 @@ LRESULT ComboExProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     case WM_SETFONT:
       x.font = reinterpret_cast<HFONT>(w);
       SendMessageW(x.combo, WM_SETFONT, w, l);
-      SendMessageW(x.combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), FontHeight(x.font) + 2);
-      SendMessageW(x.combo, CB_SETITEMHEIGHT, 0, FontHeight(x.font) + 2);
+      SendMessageW(x.combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), RowHeight(x));
+      SendMessageW(x.combo, CB_SETITEMHEIGHT, 0, RowHeight(x));
       FitToCombo(h, x);
       return 0;
     case WM_GETFONT:

@@ -1,0 +1,73 @@
+// Helpers the printer selection's pages share.
+#include "selection_support.h"
+
+#include <vector>
+
+#include "framework/debug.h"
+#include "framework/printer_data.h"
+#include "platform/commctrl_tooltip.h"
+#include "platform/msgbox.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/winuser.h"
+
+namespace zv::selection {
+
+bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const std::u16string& caption,
+                       bool bRightToLeft, bool* pbRead) {
+  if (pbRead) *pbRead = false;
+  if (!pData) return false;
+  DWORD cb = 0;
+  pData->GetPrinterInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> buffer(cb);
+  if (cb == 0 || !pData->GetPrinterInfo(2, buffer.data(), cb, &cb)) return false;
+  if (pbRead) *pbRead = true;
+  auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  const std::u16string current = pInfo->pPortName ? std::u16string(pInfo->pPortName) : std::u16string();
+  if (current == port) return true;
+  // A printer the universal-driver run found on a print-management port
+  // changes without a word.
+  const auto* pd = dynamic_cast<CPrinterData*>(pData);
+  if (!pd || !pd->GetQPVPortFlag()) {
+    WCHAR szText[400] = {};
+    pData->GetString(8419, szText, 400, nullptr, 0);
+    UINT type = MB_ICONEXCLAMATION;
+    if (bRightToLeft) type |= MB_RTLREADING | MB_RIGHT;
+    MessageBoxW(GetTopWindow(GetDesktopWindow()), szText, caption.c_str(), type);
+  }
+  std::u16string portText = port;
+  pInfo->pPortName = portText.data();
+  const bool bAssigned = pData->SetPrinterInfoOwnHandle(2, buffer.data(), 0);
+  if (bAssigned)
+    DebugPrint("ADDPORT Port assign success!!\n");
+  else
+    DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
+  return bAssigned;
+}
+
+}  // namespace zv::selection
+
+namespace zv::selection {
+
+HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips, int nTips) {
+  HWND hTip = CreateWindowExW(0, u"tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, hPage, nullptr, nullptr, nullptr);
+  if (!hTip) return nullptr;
+  for (int i = 0; i < nTips; ++i) {
+    HWND hButton = GetDlgItem(hPage, pTips[i].nId);
+    if (!hButton) continue;
+    WCHAR szText[400] = {};
+    if (pData) pData->GetString(pTips[i].uText, szText, 400, nullptr, 0);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hPage;
+    ti.uId = reinterpret_cast<UINT_PTR>(hButton);
+    ti.lpszText = szText;
+    SendMessageW(hTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
+  SendMessageW(hTip, TTM_SETDELAYTIME, TTDT_INITIAL, 1000);
+  return hTip;
+}
+
+}  // namespace zv::selection

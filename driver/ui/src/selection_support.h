@@ -1,0 +1,45 @@
+// Small helpers the printer selection's dialogs share.
+#pragma once
+
+#include <string>
+
+#include "framework/printer_data_api.h"
+#include "framework/printer_setup.h"
+#include "platform/types.h"
+
+namespace zv::selection {
+
+// The UI language of the selection dialogs: the setup record's language
+// override when it is on, else the printer data's language.
+inline WORD SelectionLanguage(CApiPrinterData* pData) {
+  if (!pData) return 9;
+  const PRINTER_SETUP* pSetup = pData->GetPrinterSetup();
+  if (pSetup && pSetup->bUserSetChange) return LOWORD(pSetup->dwUserLangID);
+  return pData->GetLanguageId();
+}
+
+}  // namespace zv::selection
+
+namespace zv::selection {
+
+// Gives the printer the port (level-2 information written through the
+// printer data) unless it has it already. The port message (8419, caption
+// `caption`) is shown first unless the printer is on a print-management
+// port. *pbRead: the information could be read (no change when not).
+// False when it could not be read or written.
+bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const std::u16string& caption,
+                       bool bRightToLeft, bool* pbRead = nullptr);
+
+}  // namespace zv::selection
+
+namespace zv::selection {
+
+struct ButtonTip {
+  int nId;
+  UINT uText;
+};
+// One tooltip window owned by the page with a tool for each button (the
+// text a UI string), shown after 1000 ms; null when it cannot be made.
+HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips, int nTips);
+
+}  // namespace zv::selection
