@@ -351,7 +351,7 @@ void CCPEditWnd::InsertImage() {
   LoadString(174, title, sizeof(title));
   char file[259] = {};
   static const char kFilter[] = "Bitmap (*.bmp)\0*.bmp\0";
-  if (!AskFileName(false, kFilter, title, ".bmp", OFN_HIDEREADONLY, file, sizeof(file))) return;
+  if (!AskFileName(false, kFilter, title, nullptr, ".bmp", OFN_HIDEREADONLY, file, sizeof(file))) return;
   Insert(kObjImage, file, false);
 }
 

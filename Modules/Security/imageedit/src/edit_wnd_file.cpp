@@ -88,8 +88,8 @@ void CCPEditWnd::FileDialogFilter(char* buffer, size_t size) const {
   buffer[n + 1 + sizeof(kPattern)] = 0;
 }
 
-bool CCPEditWnd::AskFileName(bool save, const char* filter, const char* title, const char* defaultExtension,
-                             DWORD flags, char* file, DWORD size) {
+bool CCPEditWnd::AskFileName(bool save, const char* filter, const char* title, const char* initialFolder,
+                             const char* defaultExtension, DWORD flags, char* file, DWORD size) {
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = Window;
@@ -97,8 +97,7 @@ bool CCPEditWnd::AskFileName(bool save, const char* filter, const char* title, c
   ofn.lpstrFile = file;
   ofn.nMaxFile = size;
   ofn.lpstrTitle = title;
-  // The drawings' dialogs start in the work folder.
-  if (!title) ofn.lpstrInitialDir = WorkFolder;
+  ofn.lpstrInitialDir = initialFolder;
   ofn.lpstrDefExt = defaultExtension;
   ofn.Flags = flags;
   return (save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn)) != FALSE;
@@ -170,7 +169,7 @@ void CCPEditWnd::Open() {
   char filter[300] = {};
   FileDialogFilter(filter, sizeof(filter));
   char file[kBufferSize] = {};
-  if (!AskFileName(false, filter, nullptr, ".mie", OFN_HIDEREADONLY, file, sizeof(file))) return;
+  if (!AskFileName(false, filter, nullptr, WorkFolder, ".mie", OFN_HIDEREADONLY, file, sizeof(file))) return;
   MieFile drawing(&Image.Sheet);
   bool probed = false, loaded = false;
   if (drawing.Probe(file)) {
@@ -211,7 +210,7 @@ bool CCPEditWnd::SaveAs() {
   char filter[300] = {};
   FileDialogFilter(filter, sizeof(filter));
   char file[kBufferSize] = {};
-  if (!AskFileName(true, filter, nullptr, ".mie", OFN_EXPLORER | OFN_OVERWRITEPROMPT, file, sizeof(file))) {
+  if (!AskFileName(true, filter, nullptr, WorkFolder, ".mie", OFN_EXPLORER | OFN_OVERWRITEPROMPT, file, sizeof(file))) {
     return false;
   }
   if (!MieFile(&Image.Sheet).Save(file)) {

@@ -99,10 +99,9 @@ class CCPEditWnd : public CCPEDrawKit {
   int Fail(int result);
   // The sheet size dialog; the size it stored is taken back on Cancel.
   bool RunSizeDialog();
-  // The system's open or save dialog owned by the main window; a dialog
-  // without a title of its own starts in the work folder.
-  bool AskFileName(bool save, const char* filter, const char* title, const char* defaultExtension, DWORD flags,
-                   char* file, DWORD size);
+  // The system's open or save dialog owned by the main window.
+  bool AskFileName(bool save, const char* filter, const char* title, const char* initialFolder,
+                   const char* defaultExtension, DWORD flags, char* file, DWORD size);
   bool InWorkFolder(const char* path) const;
   int FindTemplate(const char* path) const;
   void FileDialogFilter(char* buffer, size_t size) const;
