@@ -1,5 +1,5 @@
 // Arbitrary text as the editor's settings file: the placement, the template
-// list and the grid read from it keep to their bounds.
+// list, the grid and the zoom read from it keep to their bounds.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (grid.GridWidth < CCPEGridInf::kMinWidth || grid.GridWidth > CCPEGridInf::kMaxWidth) std::abort();
   CCPEZoomInf zoom;
   zoom.ReadZoom("CPEditInfo", kFile);
+  bool choice = false;
+  for (const auto& c : CCPEZoomInf::kChoices) choice = choice || c.value == zoom.Zoom;
+  if (!choice) std::abort();
   return 0;
 }
