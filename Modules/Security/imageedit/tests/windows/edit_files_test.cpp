@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -339,6 +340,32 @@ TEST_F(EditFilesTest, ClosingAProtectedDrawingAsksAboutTheUntitledDrawing) {
     EXPECT_EQ(ObjectsIn("C:\\Forms\\q.mie"), 1);
     EXPECT_EQ(zv::msgbox::Shown().size(), 1u);
   }
+}
+
+TEST_F(EditFilesTest, ASaveThatFailsFromTheQuestionKeepsTheEditor) {
+  CreateDirectoryA("C:\\Other\\gone", nullptr);
+  WriteDrawing("C:\\Other\\gone\\x.mie", 1);
+  std::strcpy(filePath_, "C:\\Other\\gone\\x.mie");
+  // Yes, the save's two messages, then No.
+  zv::msgbox::ScriptAnswers({IDYES, IDOK, IDOK, IDNO});
+  bool open = false;
+  EXPECT_EQ(RunExisting({[&] {
+                           // The folder goes while the drawing is open.
+                           std::filesystem::remove_all(zv::fs::ToHostPath(std::u16string(u"C:\\Other\\gone")));
+                           Command(2816);
+                         },
+                         [&] {
+                           Command(2791);
+                           open = IsWindow(Main()) != FALSE;
+                         }}),
+            1);
+  EXPECT_TRUE(open);
+  const auto texts = Questions();
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], u"Do you want to save the changes to x.mie?");
+  EXPECT_EQ(texts[2], u"The file could not be written.");
+  EXPECT_EQ(texts[3], texts[0]);
+  EXPECT_STREQ(filePath_, "C:\\Other\\gone\\x.mie");
 }
 
 TEST_F(EditFilesTest, QuestionBeforeCloseNamesTheFileAndCancelKeepsTheEditor) {
