@@ -49,9 +49,11 @@ INT CIDTrkPsdConfDlg::Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pH
     nResult = g_pfnScript(m_szTyped, kChars);
   } else {
     // The framework's prompt hands the typed text over in memory; the
-    // entry wipes its copy when it goes.
+    // entry wipes its copy when it goes. The page only unlocks: on any page
+    // id the prompt runs in page mode, where it never removes the stored
+    // password.
     IdtPasswordEntry entry;
-    nResult = ::CIDTrkPsdConfDlg::Run(hParent, pMain, pHost, &entry) == 1 ? 1 : 0;
+    nResult = ::CIDTrkPsdConfDlg::RunPageMode(hParent, pMain, pHost, &entry) == 1 ? 1 : 0;
     if (nResult == 1) {
       const size_t n = strnlen(entry.szTyped, IdtPasswordEntry::kChars - 1);
       std::memcpy(m_szTyped, entry.szTyped, n);

@@ -757,16 +757,20 @@ TEST_F(SecurityTabTest, UnlockAsksThroughThePasswordPrompt) {
   pd.hResources = LoadLibraryW((folder + u"\\VQRc60_ENU.dll").c_str());
   ASSERT_NE(pd.hResources, nullptr);
   uitest::TestUIManager ui;
-  ui.nHelpPageId = 6003;
   struct Case {
     const char* what;
     std::u16string typed;
     bool ok;
     bool unlocked;
     bool message;
+    INT page = 6003;
   };
   const Case cases[] = {
       {"right password", u"abc", true, true, false},
+      // A page id outside the document pages (the security page is not one
+      // of their tab ids): still an unlock, never a removal.
+      {"right password, page 6007", u"abc", true, true, false, 6007},
+      {"right password, administrator page", u"abc", true, true, false, 9999},
       {"cancelled", u"abc", false, false, false},
       {"wrong password", u"abd", true, false, true},
       {"sixteen characters", u"abcdefghijklmnop", true, false, true},
@@ -775,6 +779,7 @@ TEST_F(SecurityTabTest, UnlockAsksThroughThePasswordPrompt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    ui.nHelpPageId = c.page;
     coln.reset();
     StorePassword(c.typed.size() > 16 ? "ABCDEFGHIJKLMNOP" : "abc");
     pd.setup.sAdminFlags.dwFlags = 0xFFFFFFFFu;
