@@ -430,6 +430,38 @@ TEST_F(EditFilesTest, NewAsksAfterTheSizeAndKeepsTheDrawingOnCancel) {
   EXPECT_EQ(params_.Width, 1500);
 }
 
+TEST_F(EditFilesTest, ACancelledSizeDialogTakesBackAWidthItStored) {
+  // The dialog stores a valid width before it refuses the height; Cancel
+  // then leaves the page as it was (the sheet size command and New alike).
+  int widthAfterSize = 0, widthAfterNew = 0;
+  auto refuseThenCancel = [] {
+    const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
+    ASSERT_NE(dialog, nullptr);
+    SetDlgItemTextA(dialog, CCPEFileInfoDlg::kWidthId, "2000");
+    SetDlgItemTextA(dialog, CCPEFileInfoDlg::kHeightId, "5000");
+    zv::ui::Click(GetDlgItem(dialog, IDOK));
+    zv::ui::Click(GetDlgItem(dialog, IDCANCEL));
+  };
+  EXPECT_EQ(RunNew({[&] {
+              {
+                DuringModal size(refuseThenCancel);
+                Command(2842);
+              }
+              widthAfterSize = Editor()->Context.PageWidth;
+              {
+                DuringModal size(refuseThenCancel);
+                Command(2790);
+              }
+              widthAfterNew = Editor()->Context.PageWidth;
+            }}),
+            1);
+  // The height's range message each time.
+  EXPECT_EQ(Questions().size(), 2u);
+  EXPECT_EQ(widthAfterSize, 1200);
+  EXPECT_EQ(widthAfterNew, 1200);
+  EXPECT_EQ(params_.Width, 1200);
+}
+
 TEST_F(EditFilesTest, SavingFromNewsQuestionKeepsTheOldPageSize) {
   // Yes to New's question saves the drawing on screen with its own page.
   zv::msgbox::ScriptAnswers({IDYES});
