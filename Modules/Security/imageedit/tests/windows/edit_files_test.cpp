@@ -101,6 +101,22 @@ class EditFilesTest : public EditWndTest {
   }
   static std::string Title() { return zv::U16ToMultiByte(CP_UTF8, zv::ui::Text(Main())); }
   static void Command(int id) { SendMessageW(Main(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+  // Exit, then whether the editor stayed open.
+  static std::function<void()> ExitAndSee(bool* open) {
+    return [open] {
+      Command(2791);
+      *open = IsWindow(Main()) != FALSE;
+    };
+  }
+  // Answers the sheet size dialog with the width, then OK.
+  static std::function<void()> AnswerSize(const char* width) {
+    return [width] {
+      const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
+      ASSERT_NE(dialog, nullptr);
+      SetDlgItemTextA(dialog, CCPEFileInfoDlg::kWidthId, width);
+      zv::ui::Click(GetDlgItem(dialog, IDOK));
+    };
+  }
   static std::vector<std::u16string> Questions() {
     std::vector<std::u16string> texts;
     for (const auto& shown : zv::msgbox::Shown()) texts.push_back(shown.text);
@@ -354,10 +370,7 @@ TEST_F(EditFilesTest, ASaveThatFailsFromTheQuestionKeepsTheEditor) {
                            std::filesystem::remove_all(zv::fs::ToHostPath(std::u16string(u"C:\\Other\\gone")));
                            Command(2816);
                          },
-                         [&] {
-                           Command(2791);
-                           open = IsWindow(Main()) != FALSE;
-                         }}),
+                         ExitAndSee(&open)}),
             1);
   EXPECT_TRUE(open);
   const auto texts = Questions();
@@ -375,10 +388,7 @@ TEST_F(EditFilesTest, QuestionBeforeCloseNamesTheFileAndCancelKeepsTheEditor) {
   zv::msgbox::ScriptAnswers({IDCANCEL, IDYES});
   bool open = false;
   EXPECT_EQ(RunExisting({[&] { Command(2816); },
-                         [&] {
-                           Command(2791);
-                           open = IsWindow(Main()) != FALSE;
-                         }}),
+                         ExitAndSee(&open)}),
             1);
   EXPECT_TRUE(open);
   const auto texts = Questions();
@@ -390,14 +400,6 @@ TEST_F(EditFilesTest, QuestionBeforeCloseNamesTheFileAndCancelKeepsTheEditor) {
 }
 
 TEST_F(EditFilesTest, NewAsksAfterTheSizeAndKeepsTheDrawingOnCancel) {
-  auto answerSize = [](const char* width) {
-    return [width] {
-      const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
-      ASSERT_NE(dialog, nullptr);
-      SetDlgItemTextA(dialog, CCPEFileInfoDlg::kWidthId, width);
-      zv::ui::Click(GetDlgItem(dialog, IDOK));
-    };
-  };
   int widthAfterCancel = 0, widthAfterNo = 0;
   size_t objectsAfterCancel = 0, objectsAfterNo = 0;
   std::string titleAfterNo;
@@ -405,13 +407,13 @@ TEST_F(EditFilesTest, NewAsksAfterTheSizeAndKeepsTheDrawingOnCancel) {
   EXPECT_EQ(RunNew({[&] { Command(2816); },
                     [&] {
                       {
-                        DuringModal size(answerSize("2000"));
+                        DuringModal size(AnswerSize("2000"));
                         Command(2790);
                       }
                       widthAfterCancel = Editor()->Context.PageWidth;
                       objectsAfterCancel = Editor()->Image.Sheet.Objects.size();
                       {
-                        DuringModal size(answerSize("1500"));
+                        DuringModal size(AnswerSize("1500"));
                         Command(2790);
                       }
                       widthAfterNo = Editor()->Context.PageWidth;
@@ -468,12 +470,7 @@ TEST_F(EditFilesTest, SavingFromNewsQuestionKeepsTheOldPageSize) {
   zv::ui::ScriptFileDialogs({{true, u"C:\\Other\\before.mie"}});
   EXPECT_EQ(RunNew({[&] { Command(2816); },
                     [&] {
-                      DuringModal size([] {
-                        const HWND dialog = zv::ui::FindByCaption(u"Sheet Size");
-                        ASSERT_NE(dialog, nullptr);
-                        SetDlgItemTextA(dialog, CCPEFileInfoDlg::kWidthId, "3000");
-                        zv::ui::Click(GetDlgItem(dialog, IDOK));
-                      });
+                      DuringModal size(AnswerSize("3000"));
                       Command(2790);
                     }}),
             1);
