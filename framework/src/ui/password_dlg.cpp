@@ -231,11 +231,13 @@ CIDTrkPsdConfDlg::CIDTrkPsdConfDlg() = default;
 CIDTrkPsdConfDlg::~CIDTrkPsdConfDlg() { WipeSecret(m_szTyped, sizeof(m_szTyped)); }
 
 INT_PTR CIDTrkPsdConfDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
-                                  IdtPasswordEntry* pEntry) {
+                                  IdtPasswordEntry* pEntry, bool bPageModeOnly) {
   m_pEntry = pEntry;
+  m_bPageModeOnly = bPageModeOnly;
   if (m_pEntry) m_pEntry->Clear();
   const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl, m_szTyped);
   m_pEntry = nullptr;
+  m_bPageModeOnly = false;
   return rc;
 }
 
@@ -243,6 +245,13 @@ INT_PTR CIDTrkPsdConfDlg::Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection
                               IdtPasswordEntry* pEntry) {
   CIDTrkPsdConfDlg dlg;
   const INT_PTR rc = dlg.DoModal(hParent, pMain, pCollection, pEntry);
+  return rc < 0 ? 0 : rc;
+}
+
+INT_PTR CIDTrkPsdConfDlg::RunPageMode(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
+                                      IdtPasswordEntry* pEntry) {
+  CIDTrkPsdConfDlg dlg;
+  const INT_PTR rc = dlg.DoModal(hParent, pMain, pCollection, pEntry, true);
   return rc < 0 ? 0 : rc;
 }
 

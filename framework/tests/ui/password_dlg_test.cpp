@@ -301,6 +301,25 @@ TEST_F(PasswordDlgTest, ConfirmationInAdministratorModeRemovesTheRightPassword) 
   }
 }
 
+TEST_F(PasswordDlgTest, PageModeOnlyNeverRemovesThePassword) {
+  // On the administrator settings' page id, a prompt asked for page mode
+  // hands the typed text over and leaves the stored password.
+  uiManager_.nHelpPageId = 11001;
+  StorePassword("admin42");
+  const std::vector<BYTE> before = Value("IDTPassword");
+  zv::msgbox::Clear();
+  IdtPasswordEntry entry;
+  ModalScript script;
+  script.Then([&](HWND dlg) {
+    TypeInto(dlg, zv::ui::kPasswordEdit, u"admin42");
+    zv::ui::Click(GetDlgItem(dlg, IDOK));
+  });
+  EXPECT_EQ(CIDTrkPsdConfDlg::RunPageMode(nullptr, nullptr, &collection_, &entry), 1);
+  EXPECT_STREQ(entry.szTyped, "admin42");
+  EXPECT_EQ(Value("IDTPassword"), before);
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+}
+
 TEST_F(PasswordDlgTest, ContextHelpFallsBackToTheEnglishFile) {
   pd_ = Bind("0x040c");
   const std::u16string folder = pd_->GetDriverDirectory();

@@ -1,9 +1,12 @@
-// The security dialogs (security_dialogs.h): placeholders that answer
-// Cancel until the dialogs are built; the previews are in
-// security_previews.cpp.
+// The security dialogs (security_dialogs.h): the watermark properties
+// dialog, a placeholder that answers Cancel until it is built, and the
+// unlock prompt; the previews are in security_previews.cpp.
 #include "security/security_dialogs.h"
 
+#include <cstring>
+
 #include "framework/password_cipher.h"
+#include "framework/ui/password_dlg.h"
 
 CSecurityWmarkPropertiesDlg::CSecurityWmarkPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost,
                                                          HWND hParent, HINSTANCE hModule, INT nMode,
@@ -37,10 +40,26 @@ CIDTrkPsdConfDlg::~CIDTrkPsdConfDlg() { WipeSecret(m_szTyped, sizeof(m_szTyped))
 
 void CIDTrkPsdConfDlg::SetScript(Script pfn) { g_pfnScript = pfn; }
 
-INT CIDTrkPsdConfDlg::Run(HWND /*hParent*/, PDMAIN* /*pMain*/, CApiCtrlSetCollection* /*pHost*/) {
+static_assert(CIDTrkPsdConfDlg::kChars == IdtPasswordEntry::kChars);
+
+INT CIDTrkPsdConfDlg::Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pHost) {
   WipeSecret(m_szTyped, sizeof(m_szTyped));
-  if (!g_pfnScript) return 0;
-  const INT nResult = g_pfnScript(m_szTyped, kChars);
+  INT nResult = 0;
+  if (g_pfnScript) {
+    nResult = g_pfnScript(m_szTyped, kChars);
+  } else {
+    // The framework's prompt hands the typed text over in memory; the
+    // entry wipes its copy when it goes. The page only unlocks: on any page
+    // id the prompt runs in page mode, where it never removes the stored
+    // password.
+    IdtPasswordEntry entry;
+    nResult = ::CIDTrkPsdConfDlg::RunPageMode(hParent, pMain, pHost, &entry) == 1 ? 1 : 0;
+    if (nResult == 1) {
+      const size_t n = strnlen(entry.szTyped, IdtPasswordEntry::kChars - 1);
+      std::memcpy(m_szTyped, entry.szTyped, n);
+      m_szTyped[n] = 0;
+    }
+  }
   m_szTyped[kChars - 1] = 0;
   if (nResult != 1) {
     WipeSecret(m_szTyped, sizeof(m_szTyped));

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "imageedit/edit_wnd.h"
 #include "imageedit/grid.h"
 #include "imageedit/mie_file.h"
 #include "imageedit/sheet.h"
@@ -104,13 +105,8 @@ int ProcessCommand(MieCommandBlock* block) {
 
 int DoEdit(MieEditParams* params) {
   if (!params) return 0;
-  // The editor window cannot save a drawing yet (its file commands and the
-  // save prompt at close are still to come), so a caller's edit would be
-  // thrown away when the window closes: until then the entry answers that
-  // no editor window is available, as before the window existed.
-  OutputDebugStringA("VQIEDIT: the editor window cannot save drawings yet\n");
-  params->Result = kMieResultNoWindow;
-  return 0;
+  CCPEditWnd editor;
+  return editor.Run(params);
 }
 
 int DrawFile(MieEditParams* params) {

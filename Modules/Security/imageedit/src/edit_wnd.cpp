@@ -33,21 +33,6 @@ constexpr int kNewDrawingSize = 1200;
 // the field type.
 constexpr UINT kDefaultFieldText[kMieFieldTextCount] = {105, 102, 103, 104, 110, 107, 108, 109, 111, 106};
 
-// Commands whose windows are not part of this library yet: the file
-// commands and printing stay unavailable until they are.
-bool NotAvailable(int command) {
-  switch (command) {
-    case 2786:  // Open
-    case 2787:  // Save
-    case 2788:  // Save As
-    case 2789:  // Print
-    case 2790:  // New
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CopyCut(char* buffer, size_t size, const char* text) { mie::CopyCut(buffer, size, text, size); }
 
 // The absolute form of a folder (ANSI, at most size - 1 bytes), without
@@ -223,9 +208,11 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   Params.OwnerWindow = Window;
   Context.Owner = Window;
   // 7. The settings.
-  const char* settings = Params.SettingsFile ? Params.SettingsFile : "NUL";
+  SettingsFile_ = Params.SettingsFile ? Params.SettingsFile : "NUL";
+  const char* settings = SettingsFile_.c_str();
   Zoom.ReadZoom(kSection, settings);
   Grid.Read(kSection, settings);
+  ReadSettings(kSection, settings);
   CCPEZoomInf::SetBase(&Zoom, Params.Resolution);
   // 8. The children.
   RECT client{};
@@ -241,7 +228,7 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   if (*ResultOut_ != kMieResultOk) return Fail(*ResultOut_);
   Image.Sheet.DiscardSnapshots();
   Layout();
-  SetTitle();
+  SetTitle(Context.FilePath.c_str());
   ShowWindow(Window, SW_SHOW);
   RefreshCommandStates();
   // 10. A new drawing asks for its size first.
@@ -274,21 +261,6 @@ int CCPEditWnd::Run(MieEditParams* caller) {
     CopyCut(caller->FilePath, kMieFilePathSize, Context.FilePath.c_str());
   }
   return 1;
-}
-
-void CCPEditWnd::SetTitle() {
-  // The file name, or text 180 for a new drawing, then the editor's name.
-  char name[kBufferSize] = {};
-  if (Context.FilePath.empty()) {
-    LoadString(180, name, sizeof(name));
-  } else {
-    const size_t slash = Context.FilePath.find_last_of("\\/");
-    CopyCut(name, sizeof(name), Context.FilePath.c_str() + (slash == std::string::npos ? 0 : slash + 1));
-  }
-  char editor[256] = {};
-  LoadString(101, editor, sizeof(editor));
-  const std::string title = std::string(name) + " - " + editor;
-  SetWindowTextA(Window, title.c_str());
 }
 
 void CCPEditWnd::MessageLoop(HWND caller) {
@@ -332,7 +304,10 @@ void CCPEditWnd::Layout() {
 }
 
 bool CCPEditWnd::CommandEnabled(int command) const {
-  if (NotAvailable(command)) return false;
+  // The file commands are always available (Save unless the drawing is
+  // protected).
+  if (command == 2786 || command == 2788 || command == 2790) return true;
+  if (command == 2789) return false;  // printing is not part of the editor yet
   if (command == 2787) return Params.SaveProtected == 0;
   return Image.Sheet.CommandEnabled(static_cast<UINT>(command));
 }
@@ -376,16 +351,7 @@ void CCPEditWnd::InsertImage() {
   LoadString(174, title, sizeof(title));
   char file[259] = {};
   static const char kFilter[] = "Bitmap (*.bmp)\0*.bmp\0";
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = Window;
-  ofn.lpstrFilter = kFilter;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof(file);
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = ".bmp";
-  ofn.Flags = OFN_HIDEREADONLY;
-  if (!GetOpenFileNameA(&ofn)) return;
+  if (!AskFileName(false, kFilter, title, nullptr, ".bmp", OFN_HIDEREADONLY, file, sizeof(file))) return;
   Insert(kObjImage, file, false);
 }
 
@@ -403,6 +369,11 @@ void CCPEditWnd::Execute(int command) {
     case 1560: sheet.Nudge(rtl ? kCmdNudgeLeft : kCmdNudgeRight); break;
     case 1561: sheet.SelectNext(); break;
     case 1562: sheet.SelectPrevious(); break;
+    case 2786: Open(); break;
+    case 2787: Save(); break;
+    case 2788: SaveAs(); break;
+    case 2789: Print(); break;
+    case 2790: NewDrawing(); break;
     case 2791: SendMessageW(Window, WM_CLOSE, 0, 0); break;
     case 2792: sheet.Cut(); break;
     case 2793: sheet.CopyToClipboard(); break;
@@ -459,29 +430,30 @@ void CCPEditWnd::Execute(int command) {
       for (size_t i = 0; i < 5; ++i) Insert(kObjField, &kFields[i], i > 0);
       break;
     }
-    case 2842: {
-      CCPEFileInfoDlg sizeDialog;
-      if (sizeDialog.Run(Window, &Context) == IDOK) Image.Relayout();
+    case 2842:
+      if (RunSizeDialog()) Image.Relayout();
       break;
-    }
     default:
       if (command >= 2805 && command <= 2814) {
         Insert(kObjField, &kFieldOfCommand[command - 2805], false);
         break;
       }
-      // Open, Save, Save As, New and Print come with the file commands;
-      // every other id does nothing.
+      // Every other id does nothing.
       return;
   }
   RefreshCommandStates();
 }
 
+void CCPEditWnd::Print() {}
+
 LRESULT CCPEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_MOVE:
+      SavePlacement(kSection, SettingsFile_.c_str());
       return 0;
     case WM_SIZE:
       Layout();
+      SavePlacement(kSection, SettingsFile_.c_str());
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -493,9 +465,9 @@ LRESULT CCPEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_CLOSE:
-      // The save prompt comes with the file commands.
-      DestroyWindow(Window);
-      return 0;
+      // The window stays when the question is cancelled.
+      if (!AskToSave()) return 0;
+      return DefWindowProcW(Window, message, wParam, lParam);
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       if (info) ShowHelp(info->iCtrlId, static_cast<HWND>(info->hItemHandle), info->MousePos);

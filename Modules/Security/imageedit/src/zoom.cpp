@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/msgbox.h"
 #include "platform/profile_ansi.h"
@@ -41,7 +42,18 @@ void CCPEZoomInf::SetBase(CCPEZoomInf* zoom, int resolution) {
 }
 
 void CCPEZoomInf::ReadZoom(const char* section, const char* file) {
-  Zoom = static_cast<int>(GetPrivateProfileIntA(section, "ZOOM", kFitPage, file));
+  // Read as a signed number (the fitted zooms are stored below 0, which the
+  // profile's integer read answers as 0) and kept only when it is one of
+  // the dialog's choices: a scale from the file is never used unchecked.
+  char text[32] = {};
+  GetPrivateProfileStringA(section, "ZOOM", "", text, sizeof text, file);
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  Zoom = kFitPage;
+  if (end == text) return;
+  for (const Choice& c : kChoices) {
+    if (c.value == value) Zoom = c.value;
+  }
 }
 
 bool CCPEZoomInf::WriteZoom(const char* section, const char* file) const {

@@ -179,15 +179,18 @@ TEST_F(CommandEntryTest, DefaultWorkFolderIsMadeUnderTheDocumentsFolder) {
   EXPECT_STREQ(other.WorkFolder, "C:\\Work");
 }
 
-TEST_F(CommandEntryTest, EditAndTemplateAnswerUntilTheEditorCanSave) {
+TEST_F(CommandEntryTest, EditCommandsRunTheEditorAndTemplateAnswers) {
+  // The editor starts and reports a drawing it cannot read.
   for (int command : {kMieCommandNewImage, kMieCommandEditImage}) {
-    MieCommandBlock b = Block(command, "");
+    MieCommandBlock b = Block(command, "C:\\nowhere\\missing.mie");
     EXPECT_EQ(process_(&b), 0);
-    EXPECT_EQ(b.Result, kMieResultNoWindow);
+    EXPECT_EQ(b.Result, kMieResultFileError);
   }
+  char path[kMieFilePathSize] = "C:\\nowhere\\missing.mie";
   MieEditParams p{};
+  p.FilePath = path;
   EXPECT_EQ(doEdit_(&p), 0);
-  EXPECT_EQ(p.Result, kMieResultNoWindow);
+  EXPECT_EQ(p.Result, kMieResultFileError);
   p.Result = 5;
   EXPECT_EQ(template_(&p, "list.ini", "C:\\out"), 0);
   EXPECT_EQ(p.Result, kMieResultOk);

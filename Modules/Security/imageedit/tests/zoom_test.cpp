@@ -66,6 +66,19 @@ TEST_F(ZoomTest, ReadsAndWritesTheSettingsFile) {
   EXPECT_TRUE(zoom.WriteZoom("CPEditInfo", "NUL"));
   zoom.ReadZoom("CPEditInfo", "NUL");
   EXPECT_EQ(zoom.Zoom, -1);
+  // Only the dialog's choices are taken from the file; the fitted zooms
+  // below 0 come back as written.
+  const struct {
+    const char* stored;
+    int zoom;
+  } rows[] = {{"-2", -2}, {"-1", -1}, {" 400", 400}, {"12", 12}, {"0", -1}, {"33", -1},
+              {"100000", -1}, {"-3", -1}, {"abc", -1}, {"", -1}};
+  for (const auto& row : rows) {
+    ASSERT_TRUE(WritePrivateProfileStringA("CPEditInfo", "ZOOM", row.stored, file.c_str()));
+    CCPEZoomInf read;
+    read.ReadZoom("CPEditInfo", file.c_str());
+    EXPECT_EQ(read.Zoom, row.zoom) << "\"" << row.stored << "\"";
+  }
 }
 
 using imageedit_test::DuringModal;

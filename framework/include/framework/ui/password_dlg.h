@@ -184,14 +184,19 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
   // The modal run over hParent: 1 after OK, 0 after Cancel, -1 when the
   // dialog cannot be made. In page mode the entry (when given) receives what
   // was typed; in administrator mode a right password is removed.
-  INT_PTR DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, IdtPasswordEntry* pEntry = nullptr);
+  // A page that only unlocks (the security page) asks for page mode
+  // whatever the page id: its prompt never removes the password.
+  INT_PTR DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, IdtPasswordEntry* pEntry = nullptr,
+                  bool bPageModeOnly = false);
   // The same as one call, in the form the pages' lock buttons take.
   static INT_PTR Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, IdtPasswordEntry* pEntry);
+  static INT_PTR RunPageMode(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
+                             IdtPasswordEntry* pEntry);
 
   // The UI manager's current page id: its help page id for the document
   // pages 5999-6006, 9999 for every other (and without a UI manager).
   INT GetCurrentPageId() const;
-  bool IsAdministratorMode() const { return GetCurrentPageId() == kAdministratorPage; }
+  bool IsAdministratorMode() const { return !m_bPageModeOnly && GetCurrentPageId() == kAdministratorPage; }
 
   INT OnInitDialog(HWND hDlg);
   void OnCommand(HWND hDlg, WPARAM wParam);
@@ -202,6 +207,7 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
   char m_szTyped[zv::ui::kPasswordBufferBytes] = {};
   WCHAR m_wszCaption[kResStringChars] = {};
   IdtPasswordEntry* m_pEntry = nullptr;
+  bool m_bPageModeOnly = false;
 };
 
 // The ID-tracking password's set dialog (caption 8959).

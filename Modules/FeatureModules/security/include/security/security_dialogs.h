@@ -176,15 +176,16 @@ class CSecurityIDTrackPropertiesDlg : public BaseDlg {
   bool m_bEnded = false;
 };
 
-// The security module's own password prompt (the framework has another
-// class of this name for the feature tabs; this one lives in the module's
-// namespace so the two never meet). The typed text stays in the object,
-// never in PRINTER_SETUP: the caller reads it after Run and the destructor
-// wipes it.
+// The security module's unlock prompt: the framework's ID-tracking password
+// confirmation (framework/ui/password_dlg.h), run in the module's namespace
+// under the same name. The typed text stays in the object, never in
+// PRINTER_SETUP: the caller reads it after Run and the destructor wipes it.
 namespace secdlg {
 class CIDTrkPsdConfDlg {
  public:
-  static constexpr size_t kChars = 17;  // 16 characters and the terminator
+  // The framework prompt's whole text: a longer text is never cut to a
+  // prefix that could match the stored password.
+  static constexpr size_t kChars = 33;  // 32 characters and the terminator
   CIDTrkPsdConfDlg();
   ~CIDTrkPsdConfDlg();
   CIDTrkPsdConfDlg(const CIDTrkPsdConfDlg&) = delete;
@@ -192,7 +193,7 @@ class CIDTrkPsdConfDlg {
   // 1 after OK (the text is in Typed()), 0 after Cancel (Typed() empty).
   INT Run(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pHost);
   const char* Typed() const { return m_szTyped; }
-  // What a scripted prompt answers (tests; the real prompt replaces it).
+  // A scripted prompt in place of the dialog (tests), null for the dialog.
   using Script = INT (*)(char* pszTyped, size_t cch);
   static void SetScript(Script pfn);
 

@@ -22,8 +22,10 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/stored_password_value.h"
+#include "framework/ui/password_dlg.h"
 #include "flat_test_printer.h"
 #include "module_library_test_support.h"
+#include "modal_script.h"
 #include "platform/commctrl_toolbar.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/commctrl_updown.h"
@@ -39,6 +41,7 @@
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
 #include "security_block_support.h"
+#include "ui/ui_test_support.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -91,6 +94,9 @@ class TabPrinterData : public sectest::SecurityPrinterData {
   std::vector<BYTE> defaults;
   std::map<std::string, std::vector<BYTE>> userValues;
   bool bFailSaves = false;
+  // The driver's resource module, for the framework's dialogs.
+  HMODULE hResources = nullptr;
+  HMODULE GetResourceModule() override { return hResources ? hResources : SecurityPrinterData::GetResourceModule(); }
   bool HasWritePermission() override { return bWrite; }
   bool IsThisClient() override { return bClient; }
   DEVMODEW* GetDefaultSettingFromRegW() override {
@@ -737,6 +743,71 @@ TEST_F(SecurityTabTest, UnlockingComparesInMemoryAndClearsExactlyTheLockBits) {
       EXPECT_EQ(pd.setup.sAdminFlags.dwFlags, kAll);
       EXPECT_NE(tab->GetUnlockButton(), nullptr);
     }
+    DestroyWindow(frame);
+    frame = nullptr;
+  }
+}
+
+TEST_F(SecurityTabTest, UnlockAsksThroughThePasswordPrompt) {
+  // The framework's prompt over the page of the document sheet, with the
+  // driver's resource module.
+  const std::u16string folder = zv::spooler::DriverDirectory();
+  std::filesystem::copy_file(ZV_FW_UIRESMODULE_PATH, zv::fs::ToHostPath(folder) / "VQRc60_ENU.dll",
+                             std::filesystem::copy_options::overwrite_existing);
+  pd.hResources = LoadLibraryW((folder + u"\\VQRc60_ENU.dll").c_str());
+  ASSERT_NE(pd.hResources, nullptr);
+  uitest::TestUIManager ui;
+  struct Case {
+    const char* what;
+    std::u16string typed;
+    bool ok;
+    bool unlocked;
+    bool message;
+    INT page = 6003;
+  };
+  const Case cases[] = {
+      {"right password", u"abc", true, true, false},
+      // A page id outside the document pages (the security page is not one
+      // of their tab ids): still an unlock, never a removal.
+      {"right password, page 6007", u"abc", true, true, false, 6007},
+      {"right password, administrator page", u"abc", true, true, false, 9999},
+      {"cancelled", u"abc", false, false, false},
+      {"wrong password", u"abd", true, false, true},
+      {"sixteen characters", u"abcdefghijklmnop", true, false, true},
+      // The field takes sixteen characters: the rest is never typed.
+      {"the stored sixteen and more", u"ABCDEFGHIJKLMNOPQRST", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui.nHelpPageId = c.page;
+    coln.reset();
+    StorePassword(c.typed.size() > 16 ? "ABCDEFGHIJKLMNOP" : "abc");
+    pd.setup.sAdminFlags.dwFlags = 0xFFFFFFFFu;
+    pd.setup.sAdminFlags3.dwFlags = 0xFFFFFFFFu;
+    Tab()->SetState(0);
+    coln->SetUIManager(&ui);
+    Open();
+    ApiCtrlSetSecurityPkg* tab = Tab();
+    const HWND hUnlock = tab->GetUnlockButton();
+    ASSERT_NE(hUnlock, nullptr);
+    zv::msgbox::Clear();
+    bool prompt = false;
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      prompt = GetDlgItem(dlg, zv::ui::kPasswordEdit) != nullptr;
+      zv::ui::Click(GetDlgItem(dlg, zv::ui::kPasswordEdit));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.ok ? IDOK : IDCANCEL));
+    });
+    EXPECT_TRUE(tab->CheckControlAccess(hUnlock));
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(prompt);
+    EXPECT_EQ(tab->GetUnlockButton() == nullptr, c.unlocked);
+    EXPECT_EQ(!zv::msgbox::Shown().empty(), c.message);
+    // The prompt never removes the stored password from the page.
+    EXPECT_TRUE(HasStoredPassword(&pd, "IDTPassword"));
+    for (BYTE byte : pd.setup.szIDTPasswordEntry) ASSERT_EQ(byte, 0);
+    coln->SetUIManager(nullptr);
     DestroyWindow(frame);
     frame = nullptr;
   }

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/image_editor_api.h"
 #include "imageedit/context.h"
 #include "imageedit/draw_kit.h"
+#include "imageedit/edit_settings.h"
 #include "imageedit/grid.h"
 #include "imageedit/image_wnd.h"
 #include "imageedit/toolbar.h"
@@ -36,6 +38,7 @@ class CCPEditWnd : public CCPEDrawKit {
   CCPEStatusBar StatusBar;
   CCPEZoomInf Zoom;
   CCPEGridInf Grid;
+  std::vector<CPFListEntry> Templates;
   char FieldTexts[kMieFieldTextCount][256] = {};
   char OwnFilePath[kBufferSize] = {};
   char WorkFolder[kBufferSize] = {};
@@ -60,6 +63,26 @@ class CCPEditWnd : public CCPEDrawKit {
   // other window, go through the table. True when the message was consumed.
   bool TranslateKey(MSG* msg);
 
+  // --- files and settings ---------------------------------------------------
+  // The placement (ignored when off the screen) and the template list;
+  // "LastEdit" emptied.
+  void ReadSettings(const char* section, const char* file);
+  // Only for a visible window that is neither minimised nor maximised.
+  void SavePlacement(const char* section, const char* file);
+  // "<document name> - <text 101>": text 180 for no file, else the file's
+  // title in the template list or its base name.
+  void SetTitle(const char* fileName);
+  // The question whether to save the changes: false stops the command.
+  bool AskToSave();
+  void NewDrawing();
+  void Open();
+  // True when the drawing was written.
+  bool Save();
+  bool SaveAs();
+  void Print();
+  // The current file name, also written into the caller's buffer.
+  void SetFileName(const char* path);
+
   // Exported by the editor library under their decorated names.
   __attribute__((visibility("default"))) static LRESULT WindowProc(HWND window, UINT message, WPARAM wParam,
                                                                    LPARAM lParam);
@@ -73,7 +96,16 @@ class CCPEditWnd : public CCPEDrawKit {
   void ShowContextMenu(LPARAM lParam);
   void InsertImage();
   void Insert(int kind, const void* value, bool keepSelection);
-  void SetTitle();
   int Fail(int result);
+  // The sheet size dialog; the size it stored is taken back on Cancel.
+  bool RunSizeDialog();
+  // The system's open or save dialog owned by the main window.
+  bool AskFileName(bool save, const char* filter, const char* title, const char* initialFolder,
+                   const char* defaultExtension, DWORD flags, char* file, DWORD size);
+  bool InWorkFolder(const char* path) const;
+  int FindTemplate(const char* path) const;
+  void FileDialogFilter(char* buffer, size_t size) const;
+  void ShowMessage(UINT text);
+  std::string SettingsFile_ = "NUL";
   int32_t* ResultOut_ = nullptr;
 };

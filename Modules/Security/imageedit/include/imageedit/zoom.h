@@ -26,7 +26,8 @@ class CCPEZoomInf : public CCPEResLib {
   double GetScale(const RECT& view, double pageWidth, double pageHeight);
   // Resolution := resolution; base := screen pixels per inch / resolution.
   static void SetBase(CCPEZoomInf* zoom, int resolution);
-  // The key "ZOOM" of the section in the settings file (default -1).
+  // The key "ZOOM" of the section in the settings file: one of the choices,
+  // else (and by default) -1.
   void ReadZoom(const char* section, const char* file);
   bool WriteZoom(const char* section, const char* file) const;
   // The zoom dialog, modal: IDOK or IDCANCEL.
