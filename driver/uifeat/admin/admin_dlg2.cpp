@@ -85,8 +85,10 @@ void Show(HWND hWnd, INT nCmd) {
   if (hWnd) ShowWindow(hWnd, nCmd);
 }
 
+// The page over the tab control's display area, above the tab control so
+// that the page's controls take the clicks there.
 void MoveInto(HWND hWnd, const RECT& rc) {
-  if (hWnd) MoveWindow(hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+  if (hWnd) SetWindowPos(hWnd, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOREDRAW);
 }
 
 }  // namespace
@@ -726,17 +728,40 @@ INT_PTR CAdminDlg2::UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, L
   return 0;
 }
 
-INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CAdminDlg2* self = PageObject(hDlg);
-  if (self && uMsg == WM_INITDIALOG) {
-    self->m_hDlg = hDlg;
-    char szId[sizeof(m_szAcctID[0]) + 1] = {};
-    std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
-    SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
-    // The stored account-ID choice.
-    const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
-    if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
-    DisableChildren(hDlg);
+  if (!self) return 0;
+  switch (uMsg) {
+    case WM_INITDIALOG: {
+      self->m_hDlg = hDlg;
+      char szId[sizeof(m_szAcctID[0]) + 1] = {};
+      std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
+      SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
+      // The stored account-ID choice.
+      const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
+      if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
+      // The switches stay as stored; the code list is edited here.
+      DisableChildren(hDlg);
+      self->InitManageCodePage(hDlg);
+      return 0;
+    }
+    case WM_COMMAND:
+      // Commands the frame forwards reach this page only.
+      if (hDlg != self->AccountingPage() || HIWORD(wParam) != BN_CLICKED) return 0;
+      switch (LOWORD(wParam)) {
+        case 1778: self->AddManageCode(hDlg); return TRUE;
+        case 1775: self->EditManageCode(hDlg); return TRUE;
+        case 1776: self->DeleteSelectedManageCodes(hDlg); return TRUE;
+        default: return 0;
+      }
+    case WM_NOTIFY:
+      if (lParam) self->OnManageListNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_DESTROY:
+      self->SaveManageListOnClose();
+      self->ClearManageRows(hDlg);
+      return 0;
+    default:
+      return 0;
   }
-  return 0;
 }

@@ -11,12 +11,32 @@
 // the frame calls them; the pages' own work comes with their code.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include <vector>
+
+#include "framework/manage_code_list.h"
 #include "framework/ui/base_dlg.h"
+#include "framework/ui/dialog_helpers.h"
 #include "platform/types.h"
 
 class CApiPolicyMgr;
 class CUserIDList;
 struct PDMAIN;
+
+// One row of the management-code list view: its three texts (code,
+// description, user names), answered through the text callback.
+struct ManageCodeRow {
+  WCHAR szCode[9] = {};
+  WCHAR szDescription[33] = {};
+  WCHAR szUsers[260] = {};
+  LPCWSTR texts[3] = {szCode, szDescription, szUsers};
+  zv::ui::ListViewItemTexts item{3, texts};
+  ManageCodeRow() = default;
+  ManageCodeRow(const ManageCodeRow&) = delete;
+  ManageCodeRow& operator=(const ManageCodeRow&) = delete;
+};
 
 class CAdminDlg2 : public BaseDlg {
  public:
@@ -119,6 +139,61 @@ class CAdminDlg2 : public BaseDlg {
   // on the accounting page (m_hDlg) back to what the code list allows.
   void ResetAcctIDMode();
 
+  // ---- The management-code list (admin_manage_list.cpp) ----------------------
+  // The dialog's own copy of the printer's codes while it is open. Codes are
+  // compared exactly; the operations on the current entry answer false on an
+  // empty list.
+  bool IsManageListEmpty() const { return m_nManageCodes <= 0; }
+  void ClearManageList();
+  // A copy of the source (user names up to the first empty one) at the end,
+  // made current; false without memory.
+  bool AppendManageCode(const ManageCodeRecordW& source);
+  // The position of the code (made current), or -1 (the cursor then on the
+  // last entry).
+  INT FindManageCode(LPCWSTR pszCode);
+  // Removes the current entry; the first becomes current.
+  bool DeleteCurrentManageCode();
+  bool SetCurrentDescription(LPCWSTR pszDescription);
+  bool SetCurrentCodeAndDescription(LPCWSTR pszCode, LPCWSTR pszDescription);
+  // Every non-null pointer i replaces user name i of the current entry.
+  bool SetCurrentUserNames(const LPCWSTR* ppNames);
+  const ManageCodeList& GetManageCodes() const { return *m_pManageCodes; }
+  const ManageCodeRecordW* GetCurrentManageCode() const { return m_pCurManageCode; }
+
+  // The stored count (cut to the model's capacity) and the first code into
+  // m_szAcctID[2]; true when a list with a code is stored.
+  bool ReadManageListSummary();
+  // The stored list of the second / first generation into the dialog's list
+  // (false for an empty or unreadable list).
+  bool LoadManageList2();
+  bool LoadManageList();
+  // After OK the list goes back to the printer data (1), else nothing (0).
+  INT SaveManageListOnClose();
+  bool SaveManageList2();
+  bool SaveManageList();
+  BYTE m_bManageListWide = 1;
+  INT m_nMaxManageCodes = kManageCodeDefaultCapacity;
+
+  // ---- The list part of the accounting page (admin_manage_page.cpp) ----------
+  void SetManageCodePageTexts(HWND hPage);
+  bool InitManageListColumns(HWND hPage);
+  void FillManageListView(HWND hPage);
+  void AddManageCode(HWND hPage);
+  void EditManageCode(HWND hPage);
+  void DeleteSelectedManageCodes(HWND hPage);
+  // The names up to the first empty one joined by ", ", at most 259
+  // characters (a longer one ends in "...").
+  static std::u16string ManageCodeUserSummary(const ManageCodeRecordW& entry);
+  LPCWSTR GetCurrentCodeText() const { return m_szCurrentCode; }
+
+  // ---- List files (admin_manage_files.cpp) --------------------------------------
+  bool ExportManageListBinary(LPCWSTR pszPath);
+  INT ImportManageListBinary(LPCWSTR pszPath);
+  bool ExportManageListText(LPCWSTR pszPath);
+  INT ImportManageListText(LPCWSTR pszPath);
+  // The position of the code in the list, or -1.
+  static INT FindCodeInList(const ManageCodeList& list, LPCWSTR pszCode);
+
  private:
   INT_PTR OnInitDialog(HWND hDlg);
   // The members the pages edit, from the setup record as it stands.
@@ -142,6 +217,25 @@ class CAdminDlg2 : public BaseDlg {
   bool HasUserLogin() const;
   bool HasJobAccounting() const;
   static CAdminDlg2* PageObject(HWND hDlg);
+  void InitManageCodePage(HWND hPage);
+  void OnManageListNotify(HWND hPage, const NMHDR* pHeader);
+  void ClearManageRows(HWND hPage);
+  ManageCodeGeneration ManageGeneration() const;
+  bool ReadManageValues(bool bSecond);
+  // Replaces the list with an imported one.
+  void TakeManageList(ManageCodeList* pList);
+  // Runs the edit dialog over the page in the mode; the buffers in and out.
+  bool RunManageCodeEdit(HWND hPage, INT nMode, WCHAR* pszCode, WCHAR* pszDescription, WCHAR (*pNames)[21]);
+  bool InsertManageRow(HWND hList, INT nPosition, const ManageCodeRecordW& entry);
+
+  std::unique_ptr<ManageCodeList> m_pManageCodes = std::make_unique<ManageCodeList>();
+  ManageCodeRecordW* m_pCurManageCode = nullptr;
+  WCHAR m_szCurrentCode[9] = {};
+  std::vector<std::unique_ptr<ManageCodeRow>> m_manageRows;
+  WCHAR m_wszManagePageCaption[kResStringChars] = {};
+  WCHAR m_wszCodeHeading[kResStringChars] = {};
+  WCHAR m_wszDescriptionHeading[kResStringChars] = {};
+  WCHAR m_wszUsersHeading[kResStringChars] = {};
 
   UINT m_bOK = 0;
   PRINTER_SETUP* m_pPrinterSetup = nullptr;
