@@ -692,12 +692,18 @@ INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPA
   return 0;
 }
 
-INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM lParam) {
+INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CAdminDlg2* self = PageObject(hDlg);
   if (!self) return 0;
   switch (uMsg) {
     case WM_INITDIALOG:
-      self->m_hDlg = hDlg;
+      self->OnLockPageInit(hDlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) self->OnLockPageCommand(hDlg, LOWORD(wParam));
+      return TRUE;
+    case WM_DESTROY:
+      self->OnLockPageDestroy(hDlg);
       return 0;
     case WM_SHOWWINDOW:
       if (HWND hMain = GetParent(hDlg)) FocusControl(hMain, GetDlgItem(hMain, IDOK));

@@ -186,6 +186,42 @@ class CAdminDlg2 : public BaseDlg {
   static std::u16string ManageCodeUserSummary(const ManageCodeRecordW& entry);
   LPCWSTR GetCurrentCodeText() const { return m_szCurrentCode; }
 
+  // ---- Utilities of the pages (admin_utilities.cpp) -------------------------------
+  // A stored "Password" (any non-zero byte; not deciphered).
+  bool HasAdminPassword();
+  // The named stored-password value deciphers to a non-empty text.
+  bool HasStoredPassword(LPCSTR pszValueName);
+  bool RunSetAdminPasswordDialog();
+  bool IsSecurityModuleInstalled();
+  // The LeanPrint lock (5130) and the Job-tab lock (5134) can be offered.
+  bool IsColorLockAvailable();
+  bool IsLock5134Available();
+  bool HasNoIdTrackingLocks() const;
+  // After a lock was toggled: false when the change is refused (the last
+  // lock off while the ID-tracking password stays stored).
+  bool ConfirmIdTrackingUnlock();
+  // The colour-detail word of pdMain by the colour class and mode.
+  void AdjustColorBitsForMode(PDMAIN* pMain);
+  void SetIdTrackingPageTexts();
+  void AdjustIdTrackingPageLayout();
+  static bool IsUtf8UpToTwoBytes(const char* pszText, BYTE* pbWideCharSeen);
+  bool IsJapaneseOrAsciiText(const char* pszText);
+  BYTE m_bJapaneseSeen = 0;
+  BYTE m_bWideCharSeen = 0;
+
+  // ---- The lock settings page (admin_lock_page.cpp) --------------------------------
+  BYTE m_bLockBlackNWhite = 0;
+  BYTE m_bLockLeanPrint = 0;
+  BYTE m_bLockDuplex = 0;
+  BYTE m_bLockNUP = 0;
+  BYTE m_bLockAssociateProfile = 0;
+  BYTE m_bLockJobTab = 0;
+  BYTE m_bLockSecurity = 0;
+  BYTE m_bLock23 = 0;
+  void OnLockPageInit(HWND hPage);
+  void OnLockPageCommand(HWND hPage, INT nCtrlId);
+  void OnLockPageDestroy(HWND hPage);
+
   // ---- List files (admin_manage_files.cpp) --------------------------------------
   bool ExportManageListBinary(LPCWSTR pszPath);
   INT ImportManageListBinary(LPCWSTR pszPath);
@@ -252,6 +288,7 @@ class CAdminDlg2 : public BaseDlg {
   BYTE m_bLeftToRight = 1;
   CUserIDList* m_pUserIDList = nullptr;
   HWND m_hTab = nullptr;
+  bool m_bLockPageMade = false;
   HWND m_hPage0 = nullptr, m_hPage1 = nullptr, m_hPage2 = nullptr, m_hPage3 = nullptr;
   BYTE m_bPolicyEnabled = 0;
   HWND m_hPage4 = nullptr;
