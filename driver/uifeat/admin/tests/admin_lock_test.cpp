@@ -22,7 +22,9 @@
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/admin_dlg2.h"
+#include "framework/policy_mgr_api.h"
 #include "uifeat/tab_rules.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -261,6 +263,56 @@ TEST_F(AdminLockTest, StoredPasswordsAndCharacterTests) {
   EXPECT_FALSE(dlg.IsLock5134Available());
   SetBit(198, 25, true);
   EXPECT_TRUE(dlg.IsLock5134Available());
+}
+
+// Slot N is entry N + 1 (the destructor takes two entries).
+TEST(PolicyMgrSlots, TheNamedSlots) {
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Attach)).entry, 2u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, AttachAt)).entry, 3u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Reserved3)).entry, 4u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, SetReadOnly)).entry, 5u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, GetString)).entry, 6u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, SetValue)).entry, 7u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Validate)).entry, 8u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Commit)).entry, 9u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Login)).entry, 10u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, GetValue)).entry, 11u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, Close)).entry, 12u);
+  EXPECT_EQ((ZV_SLOT_OF(CApiPolicyMgr, LoginServer)).entry, 13u);
+}
+
+// Leaving the accounting page checks the fixed account ID as OK does.
+TEST_F(AdminLockTest, LeavingTheAccountingPageChecksTheAccountId) {
+  SetBit(190, 12, true);
+  SetBit(198, 15, false);
+  setup_->sAdminFlags.dwFlags |= 1u << 2;
+  setup_->sAdminFlags.bFixedCode = 1;
+  std::memcpy(setup_->sAdminFlags.szManageCode, "7654321", 8);
+  struct Case {
+    const char* typed;
+    UINT message;
+    int tabAfter;
+  };
+  for (const Case& c : {Case{"12345", 974, 2}, Case{"1234", 0, 0}}) {
+    SCOPED_TRACE(c.typed);
+    zv::msgbox::Clear();
+    CAdminDlg2 dlg;
+    int tabAfter = -1;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      ClickTab(dlg.GetTab(), 2);
+      SetDlgItemTextA(dlg.GetPage(2), 1419, c.typed);
+      ClickTab(dlg.GetTab(), 0);
+      tabAfter = static_cast<int>(SendMessageW(dlg.GetTab(), TCM_GETCURSEL, 0, 0));
+      zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    dlg.DoModal(nullptr, &main_, &collection_);
+    EXPECT_EQ(tabAfter, c.tabAfter);
+    ASSERT_EQ(zv::msgbox::Shown().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(c.message));
+    }
+  }
 }
 
 }  // namespace

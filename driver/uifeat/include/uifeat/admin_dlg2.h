@@ -71,8 +71,10 @@ class CAdminDlg2 : public BaseDlg {
   static INT_PTR UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static INT_PTR AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-  // Whether the page being left lets the tab change.
-  bool CanLeavePage(HWND hPage);
+  // Whether the page being left lets the tab change: the print-policy
+  // module's verdict on its page, the stored e-mail address, the fixed
+  // account ID and the default login.
+  bool CanLeaveAdminPage(HWND hPage);
   // Whether the outside auto-configuration tool can be offered.
   bool ShouldJactBeEnabled();
   // A "(&X)" mnemonic group removed for the languages that write it so.
