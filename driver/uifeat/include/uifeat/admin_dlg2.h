@@ -91,6 +91,9 @@ class CAdminDlg2 : public BaseDlg {
   INT GetTabFontPoints() const { return m_nTabFontPoints; }
   LPCWSTR GetTabFontFace() const { return m_wszTabFontFace; }
   UINT GetOK() const { return m_bOK; }
+  // How the dialog ended, for the storing's fuzz target (the OK and Cancel
+  // commands set it).
+  void SetClosedWithOkForTest(bool bOk) { m_bOK = bOk ? 1 : 0; }
   INT GetRefusedTab() const { return m_nRefusedTab; }
   static constexpr INT kLoginNameMax = 129;
 
