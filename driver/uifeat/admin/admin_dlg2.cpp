@@ -728,10 +728,22 @@ void DisableChildren(HWND hPage) {
 
 }  // namespace
 
-INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
   CAdminDlg2* self = PageObject(hDlg);
-  if (self && uMsg == WM_INITDIALOG) self->m_hDlg = hDlg;
-  return 0;
+  if (!self) return 0;
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      self->OnOptionsPageInit(hDlg);
+      return 0;
+    case WM_COMMAND:
+      self->OnOptionsPageCommand(hDlg, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam == 1) self->OnOptionsPageShow(hDlg);
+      return 0;
+    default:
+      return 0;
+  }
 }
 
 INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {

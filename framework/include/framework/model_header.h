@@ -100,6 +100,7 @@ inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted 
 inline constexpr ModelHeaderFlag kDuplexUnit{190, 8};             // a duplex unit (the duplex lock)
 inline constexpr ModelHeaderFlag kJobTabLockWithMemory{190, 7};   // the Job-tab lock with memory storage (198 bit 25)
 inline constexpr ModelHeaderFlag kColourDetailBit4{198, 13};      // colour classes 2, 4, 6 keep detail bit 4 in colour
+inline constexpr ModelHeaderFlag kFrontPanelMessage{190, 25};     // the front-panel message is offered
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)

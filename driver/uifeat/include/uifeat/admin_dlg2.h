@@ -214,6 +214,19 @@ class CAdminDlg2 : public BaseDlg {
   BYTE m_bJapaneseSeen = 0;
   BYTE m_bWideCharSeen = 0;
 
+  // ---- The options page (admin_options_page.cpp) -----------------------------------
+  BYTE m_bAdminPassword = 0;
+  BYTE m_bQPTableUsed = 0;
+  BYTE m_bProfileModule = 0;
+  void OnOptionsPageInit(HWND hPage);
+  void OnOptionsPageCommand(HWND hPage, INT nId, INT nCode);
+  void OnOptionsPageShow(HWND hPage);
+  // The e-mail notification controls of the current page (m_hDlg).
+  void LoadEmailNotifySettings();
+  void UpdateEmailNotifyControls();
+  void HideEmailNotifyGroup();
+  bool IsProfileModuleInstalled();
+
   // ---- The lock settings page (admin_lock_page.cpp) --------------------------------
   BYTE m_bLockBlackNWhite = 0;
   BYTE m_bLockLeanPrint = 0;
@@ -259,6 +272,8 @@ class CAdminDlg2 : public BaseDlg {
   bool HasJobAccounting() const;
   static CAdminDlg2* PageObject(HWND hDlg);
   void InitManageCodePage(HWND hPage);
+  void ApplyQuickPrintGroup(HWND hPage, bool bFlagAllowed);
+  void ApplyColorPageCount(HWND hPage);
   void OnManageListNotify(HWND hPage, const NMHDR* pHeader);
   void ClearManageRows(HWND hPage);
   ManageCodeGeneration ManageGeneration() const;
