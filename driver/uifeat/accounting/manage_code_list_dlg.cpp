@@ -138,9 +138,7 @@ bool ManageCodeListDlgBase::LoadList() {
   m_nCurrent = 0;
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return false;
-  const ManageCodeValueGetter get = [pd](const char* pszName, void* pData, DWORD* pcb) {
-    return pd->GetPrinterRegData(pszName, pData, pcb);
-  };
+  const ManageCodeValueGetter get = ManageCodeGetterOf(pd);
   DWORD dwCount = 0;
   if (!ReadManageCodeCount(get, &dwCount) || dwCount == 0) return false;
   // The administrator dialog's wide value is what every other reader takes
@@ -191,14 +189,7 @@ bool ManageCodeListDlgBase::LoadList() {
 bool ManageCodeListDlgBase::SaveList() {
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return false;
-  ManageCodeValueSink sink;
-  sink.set = [pd](const char* pszName, DWORD dwType, const BYTE* pData, DWORD cbData) -> DWORD {
-    return pd->SetPrinterRegData(pszName, dwType, pData, cbData) ? ERROR_SUCCESS : ERROR_CANTWRITE;
-  };
-  sink.remove = [pd](const char* pszName) -> DWORD {
-    pd->DeletePrinterRegData(pszName);
-    return ERROR_SUCCESS;
-  };
+  const ManageCodeValueSink sink = ManageCodeSinkOf(pd);
   const ManageCodeGeneration gen = Generation();
   // A wide value of the generation is what every reader takes first: the
   // edits go there, each kept code with its user names.
@@ -206,9 +197,7 @@ bool ManageCodeListDlgBase::SaveList() {
   DWORD cbWide = 0;
   const bool bWide = pd->GetPrinterRegData(wide.c_str(), nullptr, &cbWide) || cbWide > 0;
   if (!bWide) return WriteManageCodeListNarrow(sink, gen, m_list, GetDialogCodePage());
-  const ManageCodeValueGetter get = [pd](const char* pszName, void* pData, DWORD* pcb) {
-    return pd->GetPrinterRegData(pszName, pData, pcb);
-  };
+  const ManageCodeValueGetter get = ManageCodeGetterOf(pd);
   ManageCodeList stored;
   ReadManageCodeList(get, gen, kManageCodesPerChunk * kManageCodeChunks, true, GetDialogCodePage(), &stored);
   ManageCodeList out;

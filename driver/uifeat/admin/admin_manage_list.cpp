@@ -122,9 +122,8 @@ constexpr size_t kMostStoredCodes = size_t{kManageCodesPerChunk} * kManageCodeCh
 // split where its records are.
 class ManageListReader {
  public:
-  ManageListReader(CApiPrinterData* pd, UINT uCodePage) : m_capacity(kMostStoredCodes), m_uCodePage(uCodePage) {
-    m_get = [pd](const char* pszName, void* pData, DWORD* pcb) { return pd->GetPrinterRegData(pszName, pData, pcb); };
-  }
+  ManageListReader(CApiPrinterData* pd, UINT uCodePage)
+      : m_get(ManageCodeGetterOf(pd)), m_capacity(kMostStoredCodes), m_uCodePage(uCodePage) {}
   bool Count(DWORD* pdwCount) const { return ReadManageCodeCount(m_get, pdwCount); }
   // Wide records of a value (count of them expected) appended.
   bool Wide(const std::string& name, size_t count, ManageCodeList* pList) const {
@@ -280,13 +279,5 @@ bool CAdminDlg2::SaveManageList() {
   // The new wide value and its count first; the older values of the
   // generation go once both are written, so a failed write keeps the list
   // that was there.
-  ManageCodeValueSink sink;
-  sink.set = [pd](const char* pszName, DWORD dwType, const BYTE* pData, DWORD cbData) -> DWORD {
-    return pd->SetPrinterRegData(pszName, dwType, pData, cbData) ? ERROR_SUCCESS : ERROR_CANTWRITE;
-  };
-  sink.remove = [pd](const char* pszName) -> DWORD {
-    pd->DeletePrinterRegData(pszName);
-    return ERROR_SUCCESS;
-  };
-  return WriteManageCodeListWide(sink, ManageGeneration(), *m_pManageCodes);
+  return WriteManageCodeListWide(ManageCodeSinkOf(pd), ManageGeneration(), *m_pManageCodes);
 }
