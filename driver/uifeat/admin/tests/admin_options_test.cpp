@@ -13,6 +13,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "modal_script.h"
+#include "platform/commctrl_tab.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/ui_test.h"
@@ -101,6 +102,40 @@ TEST_F(AdminOptionsTest, RemovingTheAdministratorPassword) {
     probe.Init(nullptr, nullptr, &collection_);
     EXPECT_EQ(probe.HasAdminPassword(), answer == IDCANCEL);
   }
+}
+
+// Leaving the options page checks the stored e-mail address.
+TEST_F(AdminOptionsTest, LeavingThePageChecksTheEmailAddress) {
+  SetBit(214, 18, true);
+  setup_->bJobEmail = 1;
+  setup_->bJobEmailOption = 1;  // the stored-address mode
+  setup_->bJobEmailPrompt = 0;
+  struct Case {
+    const char16_t* address;
+    UINT message;
+  };
+  for (const Case& c : {Case{u"", 8595}, Case{u"bob smith@example.org", 8600}, Case{u"bob@example.org", 0}}) {
+    zv::msgbox::Clear();
+    CAdminDlg2 dlg;
+    int tabAfter = -1;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      SetDlgItemTextW(dlg.GetPage(0), 5262, c.address);
+      RECT rc{};
+      SendMessageW(dlg.GetTab(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rc));
+      zv::ui::Click(dlg.GetTab(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+      tabAfter = static_cast<int>(SendMessageW(dlg.GetTab(), TCM_GETCURSEL, 0, 0));
+      if (c.message == 8600) Snapshot(h, "admin-options-email");
+      zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    dlg.DoModal(nullptr, &main_, &collection_);
+    EXPECT_EQ(tabAfter, c.message ? 0 : 1);
+    ASSERT_EQ(zv::msgbox::Shown().size(), c.message ? 1u : 0u);
+    if (c.message) {
+      EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(c.message));
+    }
+  }
+  setup_->bJobEmail = 0;
 }
 
 }  // namespace
