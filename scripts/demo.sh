@@ -98,6 +98,15 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plu
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
+# The administrator settings the Device page's Administrator button opens
+# (its first page), drawn and then cancelled with the sheet (a cancelled
+# sheet ends with exit code 3).
+mkdir -p "$ZV_STATE_DIR/output/admin"
+printf 'click 1417\npng admin-settings\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/admin/actions.txt"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output/admin" \
+  --actions "$ZV_STATE_DIR/output/admin/actions.txt" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/admin/admin-settings.png" ] &&
+  echo "The administrator settings: $ZV_STATE_DIR/output/admin/admin-settings.png"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its

@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 #include "platform/ui_test.h"
 #include "platform/winuser_controls.h"
+#include "platform/commctrl_tab.h"
 #include "platform/winuser_dialog.h"
 #include "ui_sample.h"
 
@@ -60,6 +61,12 @@ HWND FindVisible(HWND parent, int id, HWND* pFirst) {
     if (HWND found = FindVisible(h, id, pFirst)) return found;
   }
   return nullptr;
+}
+
+bool IsTabControl(HWND h) {
+  WCHAR name[32] = {};
+  GetClassNameW(h, name, 32);
+  return std::u16string(name) == u"SysTabControl32";
 }
 
 HWND FindControl(HWND root, int id) {
@@ -180,6 +187,17 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
       if ((SendMessageW(h, BM_GETCHECK, 0, 0) == BST_CHECKED) != (a.value == 1)) zv::ui::Click(h);
       break;
     case ActionVerb::kSelect:
+      // A tab control's item is clicked, as a person switches pages.
+      if (IsTabControl(h)) {
+        if (a.value >= SendMessageW(h, TCM_GETITEMCOUNT, 0, 0)) {
+          *error = Where(a.line) + "control " + std::to_string(a.id) + " has no tab " + std::to_string(a.value) + ".";
+          return false;
+        }
+        RECT rc{};
+        SendMessageW(h, TCM_GETITEMRECT, static_cast<WPARAM>(a.value), reinterpret_cast<LPARAM>(&rc));
+        zv::ui::Click(h, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+        break;
+      }
       if (!zv::ui::SelectListItem(h, static_cast<int>(a.value))) {
         *error = Where(a.line) + "control " + std::to_string(a.id) + " has no item " + std::to_string(a.value) + ".";
         return false;

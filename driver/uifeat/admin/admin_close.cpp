@@ -211,10 +211,14 @@ void CAdminDlg2::ApplyLocksToMain() {
   CApiPrinterData* pd = GetPrinterData();
   PDMAIN* pMain = pd ? reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()) : nullptr;
   if (!pMain) return;
+  // The locks chosen on the lock page (the page writes them into the record
+  // only when it goes, after this); without the page the record's.
   const DWORD f = m_pPrinterSetup->sAdminFlags.dwFlags;
-  if (f & kAdminFlagNupLock) pMain->Nup.wPagesPerSheet = kLockedPagesPerSheet;
+  const bool bNupLock = m_bLockPageMade ? m_bLockNUP != 0 : (f & kAdminFlagNupLock) != 0;
+  const bool bColorLock = m_bLockPageMade ? m_bLockBlackNWhite != 0 : (f & kAdminFlagColorLock) != 0;
+  if (bNupLock) pMain->Nup.wPagesPerSheet = kLockedPagesPerSheet;
   auto& color = pMain->Color;
-  if (f & kAdminFlagColorLock) {
+  if (bColorLock) {
     color.wColorMode = static_cast<WORD>((color.wColorMode & ~7u) | kColorModeMono);
     if (color.dwColorCorrection & (1u << 3)) {
       color.dwColorCorrection = (color.dwColorCorrection | 1u) & ~((1u << 3) | (1u << 1) | (1u << 2));
@@ -223,6 +227,7 @@ void CAdminDlg2::ApplyLocksToMain() {
       if ((dwClass == 4 || dwClass == 5 || dwClass == 6) && (pMain->wColorTableId == 21 || pMain->wColorTableId == 100))
         pMain->wColorTableId = 0;
     }
+    AdjustColorBitsForMode(pMain);
     return;
   }
   CApiUIManager* pUI = m_pCtrlCollection ? m_pCtrlCollection->GetUIManager() : nullptr;
@@ -234,6 +239,7 @@ void CAdminDlg2::ApplyLocksToMain() {
   color.dwColorCorrection = (color.dwColorCorrection & ~0xFu) | (pFrom->Color.dwColorCorrection & 0xFu);
   color.dwMonitorSimulation = (color.dwMonitorSimulation & ~1u) | (pFrom->Color.dwMonitorSimulation & 1u);
   pMain->wColorTableId = pFrom->wColorTableId;
+  AdjustColorBitsForMode(pMain);
 }
 
 void CAdminDlg2::SaveUserLogin() {

@@ -10,6 +10,7 @@
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/password_cipher.h"
+#include "framework/policy_mgr_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
@@ -42,7 +43,7 @@ constexpr UINT kOptionsTabText = 262, kLockTabText = 8950, kUserLoginTabText = 3
 constexpr UINT kCaption = 972;
 constexpr UINT kLanguageColon = 2709;
 // Controls of the frame and of the pages it reads.
-constexpr INT kAccountIdEdit = 1419, kLoginNameEdit = 1508, kLoginPasswordEdit = 1061;
+constexpr INT kAccountIdEdit = 1419, kLoginNameEdit = 1508, kLoginPasswordEdit = 1061, kEmailAddressEdit = 5262;
 constexpr INT kEmailButton = 1017, kPanelMessageButton = 1238, kResetAcctButton = 1768, kLockSettingsButton = 5137;
 constexpr UINT kLayoutContext = 312, kPolicyContext = 101;
 // The OK checks' messages.
@@ -85,8 +86,10 @@ void Show(HWND hWnd, INT nCmd) {
   if (hWnd) ShowWindow(hWnd, nCmd);
 }
 
+// The page over the tab control's display area, above the tab control so
+// that the page's controls take the clicks there.
 void MoveInto(HWND hWnd, const RECT& rc) {
-  if (hWnd) MoveWindow(hWnd, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+  if (hWnd) SetWindowPos(hWnd, HWND_TOP, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOREDRAW);
 }
 
 }  // namespace
@@ -405,7 +408,7 @@ void CAdminDlg2::OnNotify(const NMHDR* pHeader) {
     HWND candidates[] = {m_hPage2, m_hPage3, m_hPage4, m_hPage0};
     for (HWND hPage : candidates) {
       if (!hPage || !IsWindowVisible(hPage)) continue;
-      if (!CanLeavePage(hPage))
+      if (!CanLeaveAdminPage(hPage))
         m_nRefusedTab = static_cast<INT>(SendMessageW(m_hTab, TCM_GETCURSEL, 0, 0));
       break;
     }
@@ -437,9 +440,50 @@ void CAdminDlg2::OnNotify(const NMHDR* pHeader) {
   Show(pages[nTab], SW_SHOW);
 }
 
-bool CAdminDlg2::CanLeavePage(HWND /*hPage*/) {
-  // The pages' checks on leaving come with the pages' code; until then every
-  // page may be left.
+bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
+  using namespace model_header;
+  const ModelHeader header(m_pModelHeader);
+  if (m_pPolicy) {
+    DWORD cb = 0;
+    m_bPolicyEnabled = m_pPolicy->GetString(1, nullptr, &cb);
+    cb = 0;
+    m_bPolicyOverride = m_pPolicy->GetString(34, nullptr, &cb);
+  }
+  // The print-policy page: the third, fourth or fifth by the model's pages.
+  const bool bUL = header.Has(kUserLogin);
+  const bool bJA = header.Has(kJobAccounting) || header.Has(kJobAccountingPage);
+  HWND hPolicyPage = !bUL && !bJA ? m_hPage2 : (bUL != bJA ? m_hPage3 : m_hPage4);
+  if (hPage && hPage == hPolicyPage) {
+    if (!m_bPolicyEnabled || !m_pPolicy) return true;
+    // The login limits the module checks its page against.
+    PolicyLoginLimits limits{};
+    const WORD wMax = header.LoginIdExtended(), wType = header.LoginIdForm();
+    limits.bFixedLength = wMax > 0 ? 1 : 0;
+    limits.wNameLimit = wMax > 0 ? wMax : static_cast<WORD>(wType == 1 ? 64 : 16);
+    limits.wExtendedLimit = wMax > 0 ? 64 : limits.wNameLimit;
+    limits.wPasswordLimit = wType == 1 ? 64 : 16;
+    return m_pPolicy->Validate(&limits) != 0;
+  }
+  // The general page with the stored e-mail address.
+  if (hPage && hPage == m_hPage0) {
+    HWND hAddress = GetDlgItem(hPage, kEmailAddressEdit);
+    if (!m_bJobEmail || !m_bJobEmailMode1 || !hAddress) return true;
+    WCHAR* pszAddress = m_bLongEmailAddress ? m_szJobEmailAddressLong : m_szJobEmailAddress;
+    const INT nMax = m_bLongEmailAddress ? 256 : 128;
+    GetWindowTextW(hAddress, pszAddress, nMax + 1);
+    const INT rc = m_bLongEmailAddress ? zv::ui::ValidateEmailAddress2(pszAddress, m_nCodePage)
+                                       : zv::ui::ValidateEmailAddress(pszAddress, m_nCodePage);
+    if (rc > 0) return true;
+    const UINT uText = rc == -1 ? 8595 : rc == -3 ? 8596 : rc == -4 ? 8600 : 8601;
+    ShowMessage(hPage, uText, 8599, MB_OK | MB_ICONWARNING);
+    SendMessageW(hAddress, EM_SETSEL, 0, -1);
+    return false;
+  }
+  // The fixed account ID on any page but the user-login page.
+  const bool bLoginPage = bUL && hPage == m_hPage2;
+  if (header.Has(kJobAccounting) && m_bAccounting && !bLoginPage) return CheckAccountID();
+  // The default login on the user-login page.
+  if (bLoginPage && m_bUserLogin && !m_bLoginAtPrint && !m_bLoginUseIDList) return CheckDefaultLogin();
   return true;
 }
 
@@ -684,18 +728,36 @@ void DisableChildren(HWND hPage) {
 
 }  // namespace
 
-INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
-  CAdminDlg2* self = PageObject(hDlg);
-  if (self && uMsg == WM_INITDIALOG) self->m_hDlg = hDlg;
-  return 0;
-}
-
-INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM lParam) {
+INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
   CAdminDlg2* self = PageObject(hDlg);
   if (!self) return 0;
   switch (uMsg) {
     case WM_INITDIALOG:
-      self->m_hDlg = hDlg;
+      self->OnOptionsPageInit(hDlg);
+      return 0;
+    case WM_COMMAND:
+      self->OnOptionsPageCommand(hDlg, LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam == 1) self->OnOptionsPageShow(hDlg);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  CAdminDlg2* self = PageObject(hDlg);
+  if (!self) return 0;
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      self->OnLockPageInit(hDlg);
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) self->OnLockPageCommand(hDlg, LOWORD(wParam));
+      return TRUE;
+    case WM_DESTROY:
+      self->OnLockPageDestroy(hDlg);
       return 0;
     case WM_SHOWWINDOW:
       if (HWND hMain = GetParent(hDlg)) FocusControl(hMain, GetDlgItem(hMain, IDOK));
@@ -726,17 +788,40 @@ INT_PTR CAdminDlg2::UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, L
   return 0;
 }
 
-INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CAdminDlg2* self = PageObject(hDlg);
-  if (self && uMsg == WM_INITDIALOG) {
-    self->m_hDlg = hDlg;
-    char szId[sizeof(m_szAcctID[0]) + 1] = {};
-    std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
-    SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
-    // The stored account-ID choice.
-    const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
-    if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
-    DisableChildren(hDlg);
+  if (!self) return 0;
+  switch (uMsg) {
+    case WM_INITDIALOG: {
+      self->m_hDlg = hDlg;
+      char szId[sizeof(m_szAcctID[0]) + 1] = {};
+      std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
+      SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
+      // The stored account-ID choice.
+      const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
+      if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
+      // The switches stay as stored; the code list is edited here.
+      DisableChildren(hDlg);
+      self->InitManageCodePage(hDlg);
+      return 0;
+    }
+    case WM_COMMAND:
+      // Commands the frame forwards reach this page only.
+      if (hDlg != self->AccountingPage() || HIWORD(wParam) != BN_CLICKED) return 0;
+      switch (LOWORD(wParam)) {
+        case 1778: self->AddManageCode(hDlg); return TRUE;
+        case 1775: self->EditManageCode(hDlg); return TRUE;
+        case 1776: self->DeleteSelectedManageCodes(hDlg); return TRUE;
+        default: return 0;
+      }
+    case WM_NOTIFY:
+      if (lParam) self->OnManageListNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_DESTROY:
+      self->SaveManageListOnClose();
+      self->ClearManageRows(hDlg);
+      return 0;
+    default:
+      return 0;
   }
-  return 0;
 }

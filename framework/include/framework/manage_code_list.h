@@ -20,6 +20,7 @@
 #include "platform/types.h"
 
 struct ModelDataRecord;
+class CApiPrinterData;
 
 #pragma pack(push, 1)
 
@@ -180,6 +181,10 @@ struct ManageCodeValueSink {
   std::function<DWORD(const char* pszName)> remove;
 };
 ManageCodeValueSink ManageCodeSinkOf(HANDLE hPrinter);
+// The same through a printer-data object (GetPrinterRegData,
+// SetPrinterRegData; a removal of a missing value is no failure).
+ManageCodeValueGetter ManageCodeGetterOf(CApiPrinterData* pPrinterData);
+ManageCodeValueSink ManageCodeSinkOf(CApiPrinterData* pPrinterData);
 
 // The narrow writer: the generation's chunks (100 records each, the first
 // chunk with no bytes for an empty list) and then the count; once both are

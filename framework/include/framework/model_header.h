@@ -97,6 +97,11 @@ inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mod
 inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
 inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
 inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted jobs of PDL class 3 keep the colour tuner off
+// The administrator dialog's lock page and colour rules.
+inline constexpr ModelHeaderFlag kDuplexUnit{190, 8};             // a duplex unit (the duplex lock)
+inline constexpr ModelHeaderFlag kJobTabLockWithMemory{190, 7};   // the Job-tab lock with memory storage (198 bit 25)
+inline constexpr ModelHeaderFlag kColourDetailBit4{198, 13};      // colour classes 2, 4, 6 keep detail bit 4 in colour
+inline constexpr ModelHeaderFlag kFrontPanelMessage{190, 25};     // the front-panel message is offered
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)

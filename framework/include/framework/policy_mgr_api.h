@@ -10,6 +10,8 @@
 // of the 64-bit floating-point amounts.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/types.h"
 
 // Text items (GetString).
@@ -32,18 +34,40 @@ inline constexpr DWORD kPolicyRestrictCarbonCopy = 20;
 inline constexpr DWORD kPolicyOfflineLogin = 31;
 inline constexpr DWORD kPolicyOfflineHours = 32;
 
+// The login limits the administrator dialogs hand to the module's checks
+// (16 bytes, zero-filled first): byte 0 is 1 for a fixed login-name length;
+// the login-name limit, the limit of the extended form and the password limit.
+#pragma pack(push, 1)
+struct PolicyLoginLimits {
+  BYTE bFixedLength;     // +0
+  BYTE bReserved1;       // +1
+  WORD wNameLimit;       // +2
+  WORD wExtendedLimit;   // +4
+  WORD wPasswordLimit;   // +6
+  BYTE abReserved8[8];   // +8
+};
+#pragma pack(pop)
+static_assert(sizeof(PolicyLoginLimits) == 16);
+static_assert(offsetof(PolicyLoginLimits, wNameLimit) == 2);
+static_assert(offsetof(PolicyLoginLimits, wExtendedLimit) == 4);
+static_assert(offsetof(PolicyLoginLimits, wPasswordLimit) == 6);
+
 class CApiPolicyMgr {
  public:
   /* 0 */ virtual ~CApiPolicyMgr() = default;
-  /* 1 */ virtual void Reserved1() {}
-  /* 2 */ virtual void Reserved2() {}
+  // The module runs its page in the administrator dialog's page window
+  // (origin {0, 0}), or embeds its panel in a dialog at the origin given.
+  /* 1 */ virtual void Attach(HWND /*hPage*/, const POINT* /*pOrigin*/) {}
+  /* 2 */ virtual void AttachAt(HWND /*hDlg*/, const POINT* /*pOrigin*/) {}
   /* 3 */ virtual void Reserved3() {}
-  /* 4 */ virtual void Reserved4() {}
+  /* 4 */ virtual void SetReadOnly(BYTE /*bReadOnly*/) {}
   // The text of an item into pBuffer (null asks only for the answer byte).
   /* 5 */ virtual BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) = 0;
   /* 6 */ virtual void SetValue(DWORD dwId, LPCVOID pValue) = 0;
-  /* 7 */ virtual void Reserved7() {}
-  /* 8 */ virtual void Reserved8() {}
+  // Non-zero when the module's page may be left (or OK close) under the
+  // limits; its account is stored by Commit.
+  /* 7 */ virtual BYTE Validate(const PolicyLoginLimits* /*pLimits*/) { return 1; }
+  /* 8 */ virtual void Commit() {}
   // Non-zero when the user is authenticated.
   /* 9 */ virtual BYTE Login(HWND hOwner, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszUserId, LPCWSTR pszPassword,
                              LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR pszHelpFile, BYTE bOffline) = 0;

@@ -8,7 +8,9 @@
 #include <new>
 
 #include "framework/model_header.h"
+#include "framework/printer_data_api.h"
 #include "framework/ui/dialog_helpers.h"
+#include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -373,6 +375,24 @@ std::vector<std::string> OlderValues(ManageCodeGeneration gen) {
 }
 
 }  // namespace
+
+ManageCodeValueGetter ManageCodeGetterOf(CApiPrinterData* pd) {
+  return [pd](const char* pszName, void* pData, DWORD* pcb) {
+    return pd && pd->GetPrinterRegData(pszName, pData, pcb);
+  };
+}
+
+ManageCodeValueSink ManageCodeSinkOf(CApiPrinterData* pd) {
+  ManageCodeValueSink sink;
+  sink.set = [pd](const char* pszName, DWORD dwType, const BYTE* pData, DWORD cbData) -> DWORD {
+    return pd && pd->SetPrinterRegData(pszName, dwType, pData, cbData) ? ERROR_SUCCESS : ERROR_CANTWRITE;
+  };
+  sink.remove = [pd](const char* pszName) -> DWORD {
+    if (pd) pd->DeletePrinterRegData(pszName);
+    return ERROR_SUCCESS;
+  };
+  return sink;
+}
 
 bool WriteManageCodeListNarrow(const ManageCodeValueSink& sink, ManageCodeGeneration gen, const ManageCodeList& list,
                                UINT uCodePage) {

@@ -249,15 +249,16 @@ TEST_F(AdminCloseTest, CancelWritesNothingElse) {
 TEST_F(AdminCloseTest, OkWithoutEditsKeepsTheStoredSetup) {
   // Every field the dialog stores starts from the record: an OK without
   // edits gives the record back byte for byte (the default password too).
+  // The profile options are left out: without the profile module the
+  // options page clears them.
   SetModel(true, false, true);
   PRINTER_SETUP* s = LoadedRecord();
-  s->sAdminFlags.dwFlags |= kAccounting | kColorCount | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 21);
+  s->sAdminFlags.dwFlags |= kAccounting | kColorCount | (1u << 8) | (1u << 10) | (1u << 21);
   s->sAdminFlags.bFixedCode = 1;
   std::memcpy(s->sAdminFlags.szManageCode, "4321", 5);
   s->sAdminFlags2.bUserLogin = 1;
   std::memcpy(s->sAdminFlags2.szUserID, "bob", 4);
   ASSERT_TRUE(WriteStoredPassword(s->sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "pw-of-bob"));
-  s->dwProfileFlags |= 1;
   s->bJobEmail = 1;
   std::u16string mail = u"bob@example.org";
   mail.copy(s->wszJobEmail, mail.size());
@@ -304,7 +305,8 @@ TEST_F(AdminCloseTest, PrinterValuesAreWrittenOnlyWhereTheyExist) {
   ASSERT_TRUE(pd_->SetPrinterRegData("ZvTabOptions", REG_DWORD, &zero, 4));
   ASSERT_TRUE(pd_->SetPrinterRegData("ZvQPDefault", REG_DWORD, &zero, 4));
   CAdminDlg2 second;
-  EXPECT_EQ(Run(second, [](HWND, CAdminDlg2& d) { d.m_bQPTabOnly = 1, d.m_bQPDefault = 1, d.m_bHideLowerPane = 0; },
+  // "ZvTabOptions" (0) wins over the record's bits: the tab is switched on again.
+  EXPECT_EQ(Run(second, [](HWND, CAdminDlg2& d) { d.m_bQPTab = 1, d.m_bQPTabOnly = 1, d.m_bQPDefault = 1, d.m_bHideLowerPane = 0; },
                 true),
             1);
   ASSERT_TRUE(ReadValue("ZvTabOptions", &v));

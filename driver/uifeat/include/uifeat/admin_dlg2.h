@@ -11,12 +11,32 @@
 // the frame calls them; the pages' own work comes with their code.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include <vector>
+
+#include "framework/manage_code_list.h"
 #include "framework/ui/base_dlg.h"
+#include "framework/ui/dialog_helpers.h"
 #include "platform/types.h"
 
 class CApiPolicyMgr;
 class CUserIDList;
 struct PDMAIN;
+
+// One row of the management-code list view: its three texts (code,
+// description, user names), answered through the text callback.
+struct ManageCodeRow {
+  WCHAR szCode[9] = {};
+  WCHAR szDescription[33] = {};
+  WCHAR szUsers[260] = {};
+  LPCWSTR texts[3] = {szCode, szDescription, szUsers};
+  zv::ui::ListViewItemTexts item{3, texts};
+  ManageCodeRow() = default;
+  ManageCodeRow(const ManageCodeRow&) = delete;
+  ManageCodeRow& operator=(const ManageCodeRow&) = delete;
+};
 
 class CAdminDlg2 : public BaseDlg {
  public:
@@ -51,8 +71,10 @@ class CAdminDlg2 : public BaseDlg {
   static INT_PTR UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static INT_PTR AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
-  // Whether the page being left lets the tab change.
-  bool CanLeavePage(HWND hPage);
+  // Whether the page being left lets the tab change: the print-policy
+  // module's verdict on its page, the stored e-mail address, the fixed
+  // account ID and the default login.
+  bool CanLeaveAdminPage(HWND hPage);
   // Whether the outside auto-configuration tool can be offered.
   bool ShouldJactBeEnabled();
   // A "(&X)" mnemonic group removed for the languages that write it so.
@@ -69,6 +91,9 @@ class CAdminDlg2 : public BaseDlg {
   INT GetTabFontPoints() const { return m_nTabFontPoints; }
   LPCWSTR GetTabFontFace() const { return m_wszTabFontFace; }
   UINT GetOK() const { return m_bOK; }
+  // How the dialog ended, for the storing's fuzz target (the OK and Cancel
+  // commands set it).
+  void SetClosedWithOkForTest(bool bOk) { m_bOK = bOk ? 1 : 0; }
   INT GetRefusedTab() const { return m_nRefusedTab; }
   static constexpr INT kLoginNameMax = 129;
 
@@ -119,6 +144,110 @@ class CAdminDlg2 : public BaseDlg {
   // on the accounting page (m_hDlg) back to what the code list allows.
   void ResetAcctIDMode();
 
+  // ---- The management-code list (admin_manage_list.cpp) ----------------------
+  // The dialog's own copy of the printer's codes while it is open. Codes are
+  // compared exactly; the operations on the current entry answer false on an
+  // empty list.
+  bool IsManageListEmpty() const { return m_nManageCodes <= 0; }
+  void ClearManageList();
+  // A copy of the source (user names up to the first empty one) at the end,
+  // made current; false without memory.
+  bool AppendManageCode(const ManageCodeRecordW& source);
+  // The position of the code (made current), or -1 (the cursor then on the
+  // last entry).
+  INT FindManageCode(LPCWSTR pszCode);
+  // Removes the current entry; the first becomes current.
+  bool DeleteCurrentManageCode();
+  bool SetCurrentDescription(LPCWSTR pszDescription);
+  bool SetCurrentCodeAndDescription(LPCWSTR pszCode, LPCWSTR pszDescription);
+  // Every non-null pointer i replaces user name i of the current entry.
+  bool SetCurrentUserNames(const LPCWSTR* ppNames);
+  const ManageCodeList& GetManageCodes() const { return *m_pManageCodes; }
+  const ManageCodeRecordW* GetCurrentManageCode() const { return m_pCurManageCode; }
+
+  // The stored count (cut to the model's capacity) and the first code into
+  // m_szAcctID[2]; true when a list with a code is stored.
+  bool ReadManageListSummary();
+  // The stored list of the second / first generation into the dialog's list
+  // (false for an empty or unreadable list).
+  bool LoadManageList2();
+  bool LoadManageList();
+  // After OK the list goes back to the printer data (1), else nothing (0).
+  INT SaveManageListOnClose();
+  bool SaveManageList2();
+  bool SaveManageList();
+  BYTE m_bManageListWide = 1;
+  INT m_nMaxManageCodes = kManageCodeDefaultCapacity;
+
+  // ---- The list part of the accounting page (admin_manage_page.cpp) ----------
+  void SetManageCodePageTexts(HWND hPage);
+  bool InitManageListColumns(HWND hPage);
+  void FillManageListView(HWND hPage);
+  void AddManageCode(HWND hPage);
+  void EditManageCode(HWND hPage);
+  void DeleteSelectedManageCodes(HWND hPage);
+  // The names up to the first empty one joined by ", ", at most 259
+  // characters (a longer one ends in "...").
+  static std::u16string ManageCodeUserSummary(const ManageCodeRecordW& entry);
+  LPCWSTR GetCurrentCodeText() const { return m_szCurrentCode; }
+
+  // ---- Utilities of the pages (admin_utilities.cpp) -------------------------------
+  // A stored "Password" (any non-zero byte; not deciphered).
+  bool HasAdminPassword();
+  // The named stored-password value deciphers to a non-empty text.
+  bool HasStoredPassword(LPCSTR pszValueName);
+  bool RunSetAdminPasswordDialog();
+  bool IsSecurityModuleInstalled();
+  // The LeanPrint lock (5130) and the Job-tab lock (5134) can be offered.
+  bool IsColorLockAvailable();
+  bool IsLock5134Available();
+  bool HasNoIdTrackingLocks() const;
+  // After a lock was toggled: false when the change is refused (the last
+  // lock off while the ID-tracking password stays stored).
+  bool ConfirmIdTrackingUnlock();
+  // The colour-detail word of pdMain by the colour class and mode.
+  void AdjustColorBitsForMode(PDMAIN* pMain);
+  void SetIdTrackingPageTexts();
+  void AdjustIdTrackingPageLayout();
+  static bool IsUtf8UpToTwoBytes(const char* pszText, BYTE* pbWideCharSeen);
+  bool IsJapaneseOrAsciiText(const char* pszText);
+  BYTE m_bJapaneseSeen = 0;
+  BYTE m_bWideCharSeen = 0;
+
+  // ---- The options page (admin_options_page.cpp) -----------------------------------
+  BYTE m_bAdminPassword = 0;
+  BYTE m_bQPTableUsed = 0;
+  BYTE m_bProfileModule = 0;
+  void OnOptionsPageInit(HWND hPage);
+  void OnOptionsPageCommand(HWND hPage, INT nId, INT nCode);
+  void OnOptionsPageShow(HWND hPage);
+  // The e-mail notification controls of the current page (m_hDlg).
+  void LoadEmailNotifySettings();
+  void UpdateEmailNotifyControls();
+  void HideEmailNotifyGroup();
+  bool IsProfileModuleInstalled();
+
+  // ---- The lock settings page (admin_lock_page.cpp) --------------------------------
+  BYTE m_bLockBlackNWhite = 0;
+  BYTE m_bLockLeanPrint = 0;
+  BYTE m_bLockDuplex = 0;
+  BYTE m_bLockNUP = 0;
+  BYTE m_bLockAssociateProfile = 0;
+  BYTE m_bLockJobTab = 0;
+  BYTE m_bLockSecurity = 0;
+  BYTE m_bLock23 = 0;
+  void OnLockPageInit(HWND hPage);
+  void OnLockPageCommand(HWND hPage, INT nCtrlId);
+  void OnLockPageDestroy(HWND hPage);
+
+  // ---- List files (admin_manage_files.cpp) --------------------------------------
+  bool ExportManageListBinary(LPCWSTR pszPath);
+  INT ImportManageListBinary(LPCWSTR pszPath);
+  bool ExportManageListText(LPCWSTR pszPath);
+  INT ImportManageListText(LPCWSTR pszPath);
+  // The position of the code in the list, or -1.
+  static INT FindCodeInList(const ManageCodeList& list, LPCWSTR pszCode);
+
  private:
   INT_PTR OnInitDialog(HWND hDlg);
   // The members the pages edit, from the setup record as it stands.
@@ -142,6 +271,27 @@ class CAdminDlg2 : public BaseDlg {
   bool HasUserLogin() const;
   bool HasJobAccounting() const;
   static CAdminDlg2* PageObject(HWND hDlg);
+  void InitManageCodePage(HWND hPage);
+  void ApplyQuickPrintGroup(HWND hPage, bool bFlagAllowed);
+  void ApplyColorPageCount(HWND hPage);
+  void OnManageListNotify(HWND hPage, const NMHDR* pHeader);
+  void ClearManageRows(HWND hPage);
+  ManageCodeGeneration ManageGeneration() const;
+  bool ReadManageValues(bool bSecond);
+  // Replaces the list with an imported one.
+  void TakeManageList(ManageCodeList* pList);
+  // Runs the edit dialog over the page in the mode; the buffers in and out.
+  bool RunManageCodeEdit(HWND hPage, INT nMode, WCHAR* pszCode, WCHAR* pszDescription, WCHAR (*pNames)[21]);
+  bool InsertManageRow(HWND hList, INT nPosition, const ManageCodeRecordW& entry);
+
+  std::unique_ptr<ManageCodeList> m_pManageCodes = std::make_unique<ManageCodeList>();
+  ManageCodeRecordW* m_pCurManageCode = nullptr;
+  WCHAR m_szCurrentCode[9] = {};
+  std::vector<std::unique_ptr<ManageCodeRow>> m_manageRows;
+  WCHAR m_wszManagePageCaption[kResStringChars] = {};
+  WCHAR m_wszCodeHeading[kResStringChars] = {};
+  WCHAR m_wszDescriptionHeading[kResStringChars] = {};
+  WCHAR m_wszUsersHeading[kResStringChars] = {};
 
   UINT m_bOK = 0;
   PRINTER_SETUP* m_pPrinterSetup = nullptr;
@@ -158,6 +308,7 @@ class CAdminDlg2 : public BaseDlg {
   BYTE m_bLeftToRight = 1;
   CUserIDList* m_pUserIDList = nullptr;
   HWND m_hTab = nullptr;
+  bool m_bLockPageMade = false;
   HWND m_hPage0 = nullptr, m_hPage1 = nullptr, m_hPage2 = nullptr, m_hPage3 = nullptr;
   BYTE m_bPolicyEnabled = 0;
   HWND m_hPage4 = nullptr;
