@@ -27,13 +27,6 @@ constexpr INT kReproCodes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
 
 INT ColorReproductionCode(INT nIndex) { return nIndex >= 0 && nIndex <= 10 ? kReproCodes[nIndex] : -1; }
 
-INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode) {
-  if (!(dwColorCorrection & 1u)) return kColorCorrectionIndex;
-  for (INT i = 0; i <= 10; ++i)
-    if (kReproCodes[i] >= 0 && static_cast<WORD>(kReproCodes[i]) == wCode) return i;
-  return -1;
-}
-
 DWORD DualColorPlaneCode(INT nPosition) {
   return nPosition >= 0 && nPosition < 6 ? kPlaneCodes[nPosition] : 0;
 }
@@ -62,6 +55,7 @@ UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
 namespace {
 
 constexpr DWORD kPrintGraysBit = 1u << 30;
+constexpr WORD kGlossBits = (1u << 5) | (1u << 13);  // +428
 constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
 constexpr DWORD kLockBlackAndWhite = 1u << 7;
@@ -140,6 +134,23 @@ bool CControlSetImagingv2::Show(HWND hParent) {
 }
 
 void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
+  ReadMainBlock(pPrinterData);
+  if (!m_bInitialized || !m_pdMain || !m_pPrinterData) return;
+  // A DEVMODE given from outside: the quality table is built again for its
+  // PDL class and the custom entry takes the DEVMODE's resolution.
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  if (!m_pDevMode || !m_pPrinterSetup) return;
+  LoadQualityRecords();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  m_bDevModeNoted = true;
+  BuildQualityTable();
+  ApplyQuality();
+}
+
+void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {
   CAPIMainControlSet::DevModeChanged(pPrinterData);
   CApiPrinterData* pd = pPrinterData ? pPrinterData : GetPrinterData();
   PrivateBlockHeader* pBlock = pd ? pd->GetMainPrivateData() : nullptr;
@@ -148,7 +159,9 @@ void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_bTextAsBlack = (m_pdMain->Graphics.wFlags & kTextAsBlackBit) != 0;
   m_bImageOption2 = (m_pdMain->Graphics.wFlags & kImageOption2Bit) != 0;
   m_bPrintGrays = (m_pdMain->dwFlags & kPrintGraysBit) != 0;
-  m_nColorRepro = ColorReproductionIndex(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId);
+  m_nColorRepro = ColorReproductionIndexOf(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId,
+                                           Header().Present() && HeaderHas(model_header::kSecurityColorTable));
+  ReadColourWorkingCopies();
 }
 
 bool CControlSetImagingv2::InitPage() {
@@ -158,7 +171,7 @@ bool CControlSetImagingv2::InitPage() {
   m_pPrinterData = GetPrinterData();
   if (!m_pPrinterData || !h) return false;
   m_pDevMode = m_pPrinterData->GetDevModeW();
-  DevModeChanged(m_pPrinterData);
+  ReadMainBlock(m_pPrinterData);
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
   m_pModelHeader = m_pPrinterData->GetModelHeader();
   if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup || !m_pModelHeader || !GetPrinterCommonData()) return false;
@@ -178,11 +191,18 @@ bool CControlSetImagingv2::InitPage() {
   OnSheetCommand(nullptr);
   if (hSheet) NameTabOnSheet(hSheet);
   // 7.
-  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}, {kPlaneLabel, 9136}};
-  SetLabelTexts(h, kLabels, 2, true);
+  static const TabTextEntry kLabels[] = {
+      {kColorModeTitle, 6400}, {kPlaneLabel, 9136},     {kQualityLabel, 6401}, {kLeanPrintLabel, 6487},
+      {kColorReproLabel, 6422}, {kColorSettingsLabel, 6423}, {kTrappingLabel, 6424}, {kCmykLabel, 6483}};
+  SetLabelTexts(h, kLabels, static_cast<INT>(sizeof(kLabels) / sizeof(kLabels[0])), true);
   static const TabTextEntry kTexts[] = {{kColorButton, 148},      {kMonoButton, 563},     {kAutoColorButton, 9049},
                                         {kTextAsBlackCheck, 6415}, {kImageOption2Check, 6416},
-                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137}};
+                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137},
+                                        {kGlossCheck, 6417},       {kLeanPrintSettings, 6425},
+                                        {kLeanPrintOff, 562},      {kLeanPrintOn, 561},
+                                        {kOption1711Check, 6418},  {kOption1710Check, 6419},
+                                        {kOverprintCheck, 8985},   {kSuperResolutionCheck, 9157},
+                                        {kHalfSpeedCheck, 6429}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
@@ -197,6 +217,14 @@ bool CControlSetImagingv2::InitPage() {
   // The restore of the defaults is not offered yet.
   if (!m_bPageState) HideDlgItem(h, kDefaultButton);
   DisableDlgItem(h, kDefaultButton);
+  // The quality table of the PDL class.
+  LoadQualityRecords();
+  SelectQualityRecord();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  InitQualityControls();
+  BuildQualityTable();
+  ReadColourWorkingCopies();
+  InitColourControls();
   BindLockIcon();
   m_bInitialized = true;
   UpdateDualColorControls();
@@ -393,14 +421,29 @@ bool CControlSetImagingv2::Activate(UINT) {
   if (!m_bInitialized) return false;
   m_pDevMode = m_pPrinterData->GetDevModeW();
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
-  DevModeChanged(m_pPrinterData);
+  ReadMainBlock(m_pPrinterData);
   if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return true;
+  const bool bPdlChanged = m_pPrinterSetup->bPdlId != m_bPrevPdl;
+  if (bPdlChanged) {
+    if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 3) m_bCustomDialog = true;
+    SelectQualityRecord();
+    UpdateCustomQualityAllowed();
+    ApplyDefaultQuality();
+    BuildQualityTable();
+    ApplyQuality();
+  }
   CApiUIManager* pManager = GetSheetManager();
   if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr) {
     NameTabOnSheet(hSheet);
     HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
   }
   ApplyConstraints();
+  m_bPainted = false;
+  if (bPdlChanged) ApplyPdlQualityDefaults();
+  AdjustQualityForPdl();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  BuildQualityTable();
   // The black-and-white lock, the policy and a monochrome model keep black
   // and white.
   if (!m_bColorCapable || (m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) ||
@@ -411,6 +454,8 @@ bool CControlSetImagingv2::Activate(UINT) {
   RefreshChecks();
   UpdateDualColorControls();
   UpdateColorModeButtons();
+  RefreshQualityControls();
+  RefreshColourControls();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
@@ -420,11 +465,15 @@ bool CControlSetImagingv2::Activate(UINT) {
 bool CControlSetImagingv2::DeActivate(UINT) {
   if (!m_bInitialized || !m_pdMain) return true;
   PDMAIN& m = *m_pdMain;
+  m_bPainted = false;
+  ApplyQuality();
+  m.Color.wFlags = static_cast<WORD>(m_bGloss ? (m.Color.wFlags | kGlossBits) : (m.Color.wFlags & ~kGlossBits));
   m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
                                                        : (m.Graphics.wFlags & ~kTextAsBlackBit));
   m.Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m.Graphics.wFlags | kImageOption2Bit)
                                                         : (m.Graphics.wFlags & ~kImageOption2Bit));
   m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  WriteColourWorkingCopies();
   // The colour reproduction: colour correction has no reproduction code;
   // any other choice drops the correction options, and black and white
   // (unless the settings lock holds the colour values) reproduces with the
@@ -496,7 +545,7 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
   RefreshPanel();
 }
 
-bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
+bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
   const INT id = LOWORD(wParam);
   if (!m_pdMain) return true;
   switch (id) {
@@ -533,6 +582,40 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
     case kPrintGraysCheck:
       if (m_bEditable) OnTextAsBlackOrGrays(true);
       break;
+    case kQualityList: OnQualityList(HIWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
+    case kQualityCustomButton:
+      // The button runs the custom quality dialog as its Enter key does.
+      if (m_bInitialized && m_bEditable && m_bCustomDialog && m_nQuality == kQualityCustom) OnQualityCustom();
+      break;
+    case kLeanPrintOff:
+    case kPicLeanPrintOff: OnLeanPrintOff(HIWORD(wParam)); break;
+    case kLeanPrintOn:
+    case kPicLeanPrintOn: OnLeanPrintOn(HIWORD(wParam)); break;
+    case kLeanPrintSettings:
+      if (m_bInitialized) {
+        OnLeanPrintSettings(true);
+        ApplyQuality();
+        RefreshPanel();
+      }
+      break;
+    case kLeanPrintLevelList:
+      if (m_bInitialized && (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == 5)) OnLeanPrintLevelList();
+      break;
+    case kGlossCheck:
+      if (m_bEditable) OnGloss();
+      break;
+    case kColorSettingsList: OnColorSettingsList(HIWORD(wParam)); break;
+    case kColorReproList:
+    case 5122: OnColorReproductionList(HIWORD(wParam)); break;
+    case kTrappingList: OnTrappingList(HIWORD(wParam)); break;
+    case kCmykList: OnCmykList(HIWORD(wParam)); break;
+    case kOverprintCheck:
+    case kSuperResolutionCheck:
+    case kOption1710Check:
+    case kOption1711Check:
+    case kHalfSpeedCheck:
+      if (m_bEditable) OnOptionCheck(id);
+      break;
     case kImageOption2Check:
       if (!m_bEditable) break;
       m_bImageOption2 = IsDlgButtonChecked(GetPageWindow(), kImageOption2Check) == BST_CHECKED;
@@ -553,7 +636,10 @@ INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       OnCommand(wParam, lParam);
       if (CheckControlAccess(reinterpret_cast<HWND>(lParam))) Activate(0);
       return FALSE;
-    case WM_PAINT: PaintLockIcon(hWnd); return TRUE;
+    case WM_PAINT:
+      PaintLockIcon(hWnd);
+      m_bPainted = true;
+      return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);

@@ -9,12 +9,24 @@
 // While a stored ID-tracking password protects the colour locks, the lock
 // icon beside Default asks for it and lifts the locks.
 //
-// Not offered yet by this page: print quality and LeanPrint, the colour
-// settings, colour reproduction, trapping and CMYK lists, the detail
-// dialogs, the red-colour plug-in button and the restore of the defaults
-// (button 5123 stays disabled).
+// The print quality comes from the model's quality record of the PDL class
+// (model data section 19): a table of four entries (the three fixed kinds
+// and the custom kind) that the page writes into pdMain and the public
+// DEVMODE; LeanPrint (off/on, the level list, the settings dialog) and gloss
+// go with it.
+//
+// The colour settings (the stored colour-list entries or the grey
+// adjustment), colour reproduction, trapping, the TPDL's CMYK processing
+// mode and the option check boxes are kept as working copies and written
+// when the page is left; the chosen colour-list entry is copied into pdMain.
+//
+// Not offered yet by this page: the red-colour plug-in button and the
+// restore of the defaults (button 5123 stays disabled).
 #pragma once
 
+#include <vector>
+
+#include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "platform/types.h"
@@ -40,7 +52,56 @@ enum : INT {
   kDualColorButton = 61410,
   kPlaneList = 61411,
   kPlaneLabel = 61412,
+  kQualityLabel = 1977,
+  kQualityList = 1692,
+  kQualityCustomButton = 1693,
+  kLeanPrintLabel = 5154,
+  kLeanPrintOff = 1699,
+  kLeanPrintOn = 1700,
+  kPicLeanPrintOff = 5166,
+  kPicLeanPrintOn = 5167,
+  kLeanPrintLevelList = 1517,
+  kLeanPrintSettings = 1079,
+  kGlossCheck = 1712,
+  kColorSettingsLabel = 1078,
+  kColorSettingsList = 1077,
+  kColorReproLabel = 1076,
+  kColorReproList = 1080,
+  kTrappingLabel = 1075,
+  kTrappingList = 1337,
+  kCmykLabel = 1019,
+  kCmykList = 1021,
+  kOverprintCheck = 1515,
+  kSuperResolutionCheck = 1516,
+  kOption1710Check = 1710,
+  kOption1711Check = 1711,
+  kHalfSpeedCheck = 1713,
 };
+
+// The reproduction index (item data of list 1080) that pdMain's +412 bit 0
+// and +678 stand for: 6 (colour correction) without +412 bit 0; code 12 is
+// index 7 unless the model's colour table is fixed (then 0); any code
+// outside the table is 0.
+INT ColorReproductionIndexOf(DWORD dwColorCorrection, WORD wCode, bool bFixedColorTable);
+
+// Quality kinds of pdMain +540: the model's three fixed kinds and custom.
+enum : LONG { kQualityHigh = 0, kQualityStandard = 1, kQualityDraft = 2, kQualityCustom = 3 };
+
+// One entry of the page's quality table.
+struct QualityEntry {
+  LONG nKind = 0;
+  LONG nPdl = 0;
+  LONG nResolution = 0;  // dpi
+  BYTE bFine = 0;
+  BYTE bRefinement = 0;
+  BYTE bLeanPrintLevel = 0;
+  WORD wCode = 0;  // resolution record of the model
+};
+
+// Whether a quality record's allowed-kind mask lets the kind be chosen: for
+// masks 9 to 15 bit k allows kind k, any other mask every kind; the custom
+// kind never while it is forbidden.
+bool IsQualityTypeAllowed(WORD wMask, LONG nKind, bool bCustomForbidden);
 
 inline constexpr DWORD kTabId = kTabIdImaging;
 inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
@@ -56,11 +117,8 @@ DWORD DualColorPlaneCode(INT nPosition);
 INT DualColorPlanePosition(DWORD dwCode);
 
 // The colour reproduction: the code of pdMain +678 for an index of the
-// reproduction list (index 6, colour correction, has none: -1), and the
-// index that pdMain's +412 bit 0 and +678 stand for (-1 for a code outside
-// the table, which the page keeps as it is).
+// reproduction list (index 6, colour correction, has none: -1).
 INT ColorReproductionCode(INT nIndex);
-INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode);
 inline constexpr INT kColorCorrectionIndex = 6;
 
 // The page template for the UI language's low byte.
@@ -101,6 +159,15 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   WNDPROC SheetProc() const { return m_pfnSheetProc; }
+  // The quality table and its state.
+  const imaging::QualityEntry& Quality(INT nIndex) const { return m_quality[nIndex & 3]; }
+  LONG QualityIndex() const { return m_nQuality; }
+  bool CustomQualityAllowed() const { return m_bCustomAllowed; }
+  bool CustomDialogOffered() const { return m_bCustomDialog; }
+  bool Gloss() const { return m_bGloss; }
+  // The markers the page passes as the control window when it sends itself
+  // a command of the quality list for the LeanPrint off and on buttons.
+  static HWND QualityMarker(INT n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(n == 0 ? -16 : -32)); }
 
  protected:
   UINT GetTemplateId() override;
@@ -122,6 +189,74 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void SetDualColorPlane(INT nPosition);
   void PaintLockIcon(HWND hWnd);
 
+  // Print quality and LeanPrint.
+  void ReadMainBlock(CApiPrinterData* pPrinterData);
+  void LoadQualityRecords();
+  void SelectQualityRecord();
+  const MDPdlQualityRecord* QualityRecord() const;
+  void UpdateCustomQualityAllowed();
+  bool SecurityBlockOn(WORD wBlockId);
+  void BuildQualityTable();
+  void SetQualityResolution(INT nEntry, WORD wType);
+  void SetCustomResolution(WORD wType);
+  void UpdateCustomResolutionCode();
+  void StoreCustomQualityState();
+  void FillQualityList(WORD wMask, bool bCustomForbidden, WORD wResolutionMask);
+  void ApplyQuality();
+  void ApplyDefaultQuality();
+  void AdjustDefaultQuality(INT nRecord);
+  const PDMAIN* DefaultMainBlock();
+  void OnQualityList(WORD wNotify, HWND hCtrl);
+  void OnLeanPrintOff(WORD wNotify);
+  void OnLeanPrintOn(WORD wNotify);
+  bool LeanPrintButtonsUsable();
+  void OnLeanPrintLevelList();
+  void OnGloss();
+  void OnQualityCustom();
+  void OnLeanPrintSettings(bool bDialog);
+  void UpdateGlossForLeanPrint();
+  void EnableLeanPrintLevels();
+  void DisableLeanPrintLevels();
+  void FillLeanPrintLevelList();
+  void ClearLeanPrintLevelList();
+  void SelectLeanPrintLevel();
+  bool SelectListItemByData(INT nListId, LONG* pnMember);
+  void UpdateLeanPrintButtons();
+  void InitQualityControls();
+  void RefreshQualityControls();
+  void RunDialog(const char* pszName);
+  void UpdateDefaultButton() {}
+
+  // Colour settings, reproduction, trapping, CMYK mode and options.
+  bool IsMonochromeState(bool bWithPolicy) const;
+  bool TpdlOverprintInForce() const;
+  bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
+  void ClearList(INT nListId);
+  void FillColorSettingsList();
+  void FillColorReproductionList();
+  void FillTrappingList();
+  void FillCmykModeList();
+  void UseColorReproduction();
+  void ApplyColorReproductionIndex();
+  void MarkColorDataSeen();
+  void OnColorSettingsList(WORD wNotify);
+  void OnColorReproductionList(WORD wNotify);
+  void OnTrappingList(WORD wNotify);
+  void OnCmykList(WORD wNotify);
+  void OnOptionCheck(INT nId);
+  void UpdateSuperResolutionState();
+  void OnColorSettings();
+  void OnColorCorrection();
+  void OpenColorCorrectionDialog();
+  void ClearColorListValues();
+  void LoadColorListEntry();
+  void ApplyColorListSelection();
+  void ResetColorListSelection();
+  void InitColourControls();
+  void ReadColourWorkingCopies();
+  void RefreshColourControls();
+  void WriteColourWorkingCopies();
+
   CApiPrinterData* m_pPrinterData = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
   PDMAIN* m_pdMain = nullptr;
@@ -138,4 +273,22 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   WNDPROC m_pfnSheetProc = nullptr;
   HWND m_hwndLockIcon = nullptr;
   INT m_nColorRepro = -1;  // index of the reproduction list, -1 a code kept as stored
+
+  std::vector<MDPdlQualityRecord> m_qualityRecords;
+  INT m_nQualityRecord = 0;
+  LONG m_nQuality = 0;
+  imaging::QualityEntry m_quality[4];
+  bool m_bCustomAllowed = true;
+  bool m_bCustomDialog = true;
+  bool m_bLevelListFilled = false;
+  bool m_bDevModeNoted = false;
+  bool m_bGloss = false;
+  bool m_bPainted = false;
+
+  LONG m_nColorListSel = 0;  // 0 none, 1-3 a colour-list entry (list 1077 in colour)
+  LONG m_nGreyMarker = 0;    // 0 none, 5 grey adjustment (list 1077 in black and white)
+  LONG m_nTrapping = 0;
+  LONG m_nCmykMode = 0;
+  bool m_bOverprint = false, m_bSuperResolution = false;
+  bool m_bOption1710 = false, m_bOption1711 = false, m_bHalfSpeed = false;
 };

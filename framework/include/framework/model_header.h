@@ -96,6 +96,14 @@ inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mod
 inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
 inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
 inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted jobs of PDL class 3 keep the colour tuner off
+// The Imaging page's options: gloss (210 bit 14 none), check box 1713
+// (210 bit 30), the CMYK processing mode of the TPDL (214 bit 5) and super
+// resolution (218 bit 2).
+inline constexpr ModelHeaderFlag kNoGloss{210, 14};
+inline constexpr ModelHeaderFlag kHalfSpeedOption{210, 30};
+inline constexpr ModelHeaderFlag kCmykProcessing{214, 5};
+inline constexpr ModelHeaderFlag kSuperResolution{218, 2};
+inline constexpr ModelHeaderFlag kNoOption1711{214, 25};  // check box 1711 is not offered
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -180,6 +188,26 @@ class ModelHeader {
   WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
+  // The resolution record of each resolution kind (+40 1200 dpi, +42 600
+  // dpi fine, +44 600 dpi, +46 300 dpi; kind 0 to 3) and the resolution
+  // records that stand for the print qualities high, medium, low and draft
+  // (+32 to +38; 0 to 3); 0 for an index outside 0 to 3.
+  WORD ResolutionKindRecord(INT nKind) const {
+    return nKind >= 0 && nKind < 4
+               ? ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wKindRes) + 2 * static_cast<DWORD>(nKind))
+               : WORD{0};
+  }
+  WORD QualityLevelRecord(INT nLevel) const {
+    return nLevel >= 0 && nLevel < 4
+               ? ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wQualityRes) + 2 * static_cast<DWORD>(nLevel))
+               : WORD{0};
+  }
+  // +292: the number of the model's custom colour tables (0: none).
+  WORD CustomColorTables() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wCustomColorTables)); }
+  // +308: the resolution group of the model.
+  WORD ResolutionGroup() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wResolutionGroup)); }
+  // Bits 26-29 of +194: the model class of the Imaging page's rules.
+  DWORD ImagingModelClass() const { return SecurityColorClass(); }
   // +302 non-zero: the staple count is a setting of its own (the main
   // block's staple count field), not bits 10-15 of the staple word.
   bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }
