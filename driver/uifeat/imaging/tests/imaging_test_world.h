@@ -65,6 +65,21 @@ class ImgPrinterData : public tabtest::TabPrinterData {
     *pcb = cb;
     return true;
   }
+  bool SetPrinterRegData(LPCSTR pszName, DWORD, LPCVOID pData, DWORD cb) override {
+    if (!pszName || (!pData && cb)) return false;
+    const BYTE* b = static_cast<const BYTE*>(pData);
+    printerValues[pszName].assign(b, b + cb);
+    ++writes[pszName];
+    return true;
+  }
+  template <typename T>
+  void PutValue(const char* pszName, const T& value) {
+    const BYTE* b = reinterpret_cast<const BYTE*>(&value);
+    printerValues[pszName].assign(b, b + sizeof(T));
+  }
+  std::map<std::string, int> writes;
+  bool bClient = false;
+  bool IsThisClient() override { return bClient; }
   bool IsHighDpiScreen() override { return false; }
   bool IsMediumDpiScreen() override { return false; }
   void SetHeaderWord(DWORD offset, WORD value) {
