@@ -3,6 +3,7 @@
 // 1021) and the option check boxes (overprint, super resolution, 1710,
 // 1711, 1713); the chosen colour-list entry copied into pdMain.
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "colour/color_adj_list.h"
@@ -378,6 +379,24 @@ void CControlSetImagingv2::ResetColorListSelection() {
   if (IsMonochromeState(false)) m_nGreyMarker = 0;
   else m_nColorListSel = 0;
   ApplyColorListSelection();
+}
+
+// ---- The PDL-change markers ------------------------------------------------------------
+
+void CControlSetImagingv2::ClearPdlChangeMarkers() {
+  if (!m_pPrinterData || m_pPrinterData->IsThisClient()) return;
+  char name[2 * MAX_PATH] = {};
+  LPCWSTR pszPrinter = m_pPrinterData->GetPrinterName();
+  if (pszPrinter) CopyString(name, static_cast<INT>(sizeof(name)), pszPrinter);
+  m_pPrinterData->ConvertPrinterNameToRegPrinterNameA(name);
+  // The printer's key is one key below "Printers": a backslash left in the
+  // name would name another key.
+  for (char* p = name; *p; ++p)
+    if (*p == '\\') *p = ',';
+  const std::string key = std::string("System\\CurrentControlSet\\Control\\Print\\Printers\\") + name + "\\PrinterDriverData";
+  DeleteRegValue(key.c_str(), "JtIsPDLChange");
+  if (m_pdMain && m_pPrinterSetup && m_pdMain->wPdlId != m_pPrinterSetup->bPdlId) m_pdMain->wPdlId = m_pPrinterSetup->bPdlId;
+  DeleteRegValue(key.c_str(), "IsPDLChange");
 }
 
 // ---- Initialisation, activation and leaving --------------------------------------------

@@ -214,9 +214,6 @@ bool CControlSetImagingv2::InitPage() {
     HideDlgItem(h, kAutoColorButton);
     HideDlgItem(h, kPicAutoColor);
   }
-  // The restore of the defaults is not offered yet.
-  if (!m_bPageState) HideDlgItem(h, kDefaultButton);
-  DisableDlgItem(h, kDefaultButton);
   // The quality table of the PDL class.
   LoadQualityRecords();
   SelectQualityRecord();
@@ -228,6 +225,7 @@ bool CControlSetImagingv2::InitPage() {
   BindLockIcon();
   m_bInitialized = true;
   UpdateDualColorControls();
+  RefreshDefaultButton();
   return true;
 }
 
@@ -414,7 +412,20 @@ void CControlSetImagingv2::RefreshPanel() {
 }
 
 void CControlSetImagingv2::MarkChanged() {
-  if (m_bEditable) m_bRestoreEnabled = true;
+  // The Default button follows the comparison with the defaults once the
+  // command has written its settings.
+  if (m_bEditable && m_bInitialized) m_bChangePending = true;
+}
+
+void CControlSetImagingv2::RefreshAllControls() {
+  ReadMainBlock(m_pPrinterData);
+  if (!m_pdMain) return;
+  RefreshChecks();
+  UpdateDualColorControls();
+  UpdateColorModeButtons();
+  RefreshQualityControls();
+  RefreshColourControls();
+  RefreshPanel();
 }
 
 bool CControlSetImagingv2::Activate(UINT) {
@@ -459,6 +470,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
+  RefreshDefaultButton();
   return true;
 }
 
@@ -467,6 +479,7 @@ bool CControlSetImagingv2::DeActivate(UINT) {
   PDMAIN& m = *m_pdMain;
   m_bPainted = false;
   ApplyQuality();
+  ClearPdlChangeMarkers();
   m.Color.wFlags = static_cast<WORD>(m_bGloss ? (m.Color.wFlags | kGlossBits) : (m.Color.wFlags & ~kGlossBits));
   m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
                                                        : (m.Graphics.wFlags & ~kTextAsBlackBit));
@@ -546,8 +559,17 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
 }
 
 bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
-  const INT id = LOWORD(wParam);
   if (!m_pdMain) return true;
+  DispatchCommand(wParam, lParam);
+  if (m_bChangePending) {
+    m_bChangePending = false;
+    UpdateDefaultButton();
+  }
+  return true;
+}
+
+void CControlSetImagingv2::DispatchCommand(WPARAM wParam, LPARAM lParam) {
+  const INT id = LOWORD(wParam);
   switch (id) {
     case kColorButton:
     case kPicColor:
@@ -604,6 +626,9 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
     case kGlossCheck:
       if (m_bEditable) OnGloss();
       break;
+    case kDefaultButton:
+      if (m_bInitialized) OnRestoreDefaults();
+      break;
     case kColorSettingsList: OnColorSettingsList(HIWORD(wParam)); break;
     case kColorReproList:
     case 5122: OnColorReproductionList(HIWORD(wParam)); break;
@@ -626,7 +651,6 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
       break;
     default: break;
   }
-  return true;
 }
 
 INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -20,8 +20,12 @@
 // mode and the option check boxes are kept as working copies and written
 // when the page is left; the chosen colour-list entry is copied into pdMain.
 //
-// Not offered yet by this page: the red-colour plug-in button and the
-// restore of the defaults (button 5123 stays disabled).
+// The Default button (shown while the sheet has a page state) is enabled
+// while the page's settings differ from the printer's default settings and
+// restores them after a confirmation; under the imaging settings lock only
+// what the locks leave open.
+//
+// Not offered yet by this page: the red-colour plug-in button.
 #pragma once
 
 #include <vector>
@@ -165,6 +169,10 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool CustomQualityAllowed() const { return m_bCustomAllowed; }
   bool CustomDialogOffered() const { return m_bCustomDialog; }
   bool Gloss() const { return m_bGloss; }
+  // Whether the page's settings equal the printer's default settings (true
+  // without default settings). After a change of PDL class it applies the
+  // default quality of the new class first.
+  bool IsSameAsDefault();
   // The markers the page passes as the control window when it sends itself
   // a command of the quality list for the LeanPrint off and on buttons.
   static HWND QualityMarker(INT n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(n == 0 ? -16 : -32)); }
@@ -176,6 +184,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
 
  private:
   bool OnSheetCommand(HWND hCtrl);
+  void DispatchCommand(WPARAM wParam, LPARAM lParam);
   bool ColorModeCommandsAllowed() const;
   void SetColorMode(WORD wMode);
   void OnTextAsBlackOrGrays(bool bGrays);
@@ -225,7 +234,13 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void InitQualityControls();
   void RefreshQualityControls();
   void RunDialog(const char* pszName);
-  void UpdateDefaultButton() {}
+  // The defaults: the Default button and the restores.
+  void UpdateDefaultButton();
+  void RefreshDefaultButton();
+  bool RestoreDefaults();
+  bool RestoreLockedDefaults();
+  void OnRestoreDefaults();
+  void RefreshAllControls();
 
   // Colour settings, reproduction, trapping, CMYK mode and options.
   bool IsMonochromeState(bool bWithPolicy) const;
@@ -252,6 +267,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void LoadColorListEntry();
   void ApplyColorListSelection();
   void ResetColorListSelection();
+  void ClearPdlChangeMarkers();
   void InitColourControls();
   void ReadColourWorkingCopies();
   void RefreshColourControls();
@@ -284,6 +300,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bDevModeNoted = false;
   bool m_bGloss = false;
   bool m_bPainted = false;
+  bool m_bChangePending = false;  // a command changed a setting: compare with the defaults
 
   LONG m_nColorListSel = 0;  // 0 none, 1-3 a colour-list entry (list 1077 in colour)
   LONG m_nGreyMarker = 0;    // 0 none, 5 grey adjustment (list 1077 in black and white)

@@ -206,6 +206,9 @@ class ModelHeader {
   WORD CustomColorTables() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wCustomColorTables)); }
   // +308: the resolution group of the model.
   WORD ResolutionGroup() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wResolutionGroup)); }
+  // Bits 16-19 of +202: the halftone screens a monochrome model describes
+  // (3: its own screens).
+  DWORD HalftoneScreenKind() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 12) >> 16) & 0xF; }
   // Bits 26-29 of +194: the model class of the Imaging page's rules.
   DWORD ImagingModelClass() const { return SecurityColorClass(); }
   // +302 non-zero: the staple count is a setting of its own (the main
