@@ -25,14 +25,19 @@
 // restores them after a confirmation; under the imaging settings lock only
 // what the locks leave open.
 //
+// The page reports its settings to the panel's settings summary.
+//
 // Not offered yet by this page: the red-colour plug-in button.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/tree_list.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 #include "uifeat/tab_base.h"
@@ -145,7 +150,8 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnCollectionNotify(DWORD) override {}
   void Lock() override {}
   void Unlock() override {}
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  // The tab's branch of the settings summary, rebuilt at every call.
+  CTreeList* GetSettingNodes() override;
   // The lock icon: true when hCtrl is the icon and the ID-tracking password
   // was typed right (the locks of the setup record are then lifted).
   bool CheckControlAccess(HWND hCtrl) override;
@@ -242,6 +248,12 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnRestoreDefaults();
   void RefreshAllControls();
 
+  // The settings summary.
+  std::u16string SummaryText(UINT nStringId);
+  TreeListNode* AddSummaryRow(TreeListNode* pParent, UINT nTitle, const std::u16string& value, INT nState, INT nLevel);
+  std::u16string ReproductionSummary();
+  void AddAdjustmentRows(TreeListNode* pColour);
+
   // Colour settings, reproduction, trapping, CMYK mode and options.
   bool IsMonochromeState(bool bWithPolicy) const;
   bool TpdlOverprintInForce() const;
@@ -300,7 +312,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bDevModeNoted = false;
   bool m_bGloss = false;
   bool m_bPainted = false;
-  bool m_bChangePending = false;  // a command changed a setting: compare with the defaults
+  bool m_bChangePending = false;
+  std::unique_ptr<CTreeList> m_pSettingsTree;
+  TreeListNode* m_pSettingsRoot = nullptr;  // a command changed a setting: compare with the defaults
 
   LONG m_nColorListSel = 0;  // 0 none, 1-3 a colour-list entry (list 1077 in colour)
   LONG m_nGreyMarker = 0;    // 0 none, 5 grey adjustment (list 1077 in black and white)

@@ -179,6 +179,43 @@ TEST(ImagingColourSettings, AnEntryOfTheStoredListReachesPdMain) {
   w.Snapshot("colour-lists");
 }
 
+TEST(ImagingColourSettings, WhichStoredListTheEntryComesFrom) {
+  struct Case {
+    const char* what;
+    bool client, userCheckZero, legacyOnly;
+    FLOAT lightness;  // of entry 2 in pdMain
+  };
+  const Case cases[] = {
+      {"the printer's list", false, false, false, 20.0f},
+      {"a client without values of its own reads the printer's list", true, false, false, 20.0f},
+      {"a client whose own check value is 0 has no list", true, true, false, 0.0f},
+      {"only the older names", false, false, true, 20.0f},
+  };
+  for (const Case& c : cases) {
+    ColourWorld w;
+    w.pd.bClient = c.client;
+    w.StoreColourList({1, 2});
+    if (c.userCheckZero) {
+      const DWORD zero = 0;
+      const BYTE* b = reinterpret_cast<const BYTE*>(&zero);
+      w.pd.userValues[kColorListCheckName].assign(b, b + 4);
+    }
+    if (c.legacyOnly) {
+      for (auto [from, to] : {std::pair{kColorListCheckName, kLegacyColorListCheckName},
+                              std::pair{kColorListLengthName, kLegacyColorListLengthName},
+                              std::pair{kColorListName, kLegacyColorListName}}) {
+        w.pd.printerValues[to] = w.pd.printerValues[from];
+        w.pd.printerValues.erase(from);
+      }
+    }
+    w.Main()->ColorAdj.fLightness = 7.0f;
+    ASSERT_TRUE(w.Open()) << c.what;
+    w.Choose(kColorSettingsList, 2);
+    EXPECT_EQ(w.Main()->ColorAdj.nCustomId, 2) << c.what;
+    EXPECT_FLOAT_EQ(w.Main()->ColorAdj.fLightness, c.lightness) << c.what;
+  }
+}
+
 TEST(ImagingColourSettings, AnyNotificationMarksTheColourDataSeen) {
   ColourWorld w;
   std::vector<BYTE> data(40, 0xAB);

@@ -80,6 +80,26 @@ class ImgPrinterData : public tabtest::TabPrinterData {
   std::map<std::string, int> writes;
   bool bClient = false;
   bool IsThisClient() override { return bClient; }
+  // The per-user store of the printer.
+  std::map<std::string, std::vector<BYTE>> userValues;
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
+    auto it = pszName ? userValues.find(pszName) : userValues.end();
+    if (it == userValues.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (!pData || *pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override {
+    if (!pszName || (!pData && cb)) return false;
+    const BYTE* b = static_cast<const BYTE*>(pData);
+    userValues[pszName].assign(b, b + cb);
+    return true;
+  }
   bool IsHighDpiScreen() override { return false; }
   bool IsMediumDpiScreen() override { return false; }
   void SetHeaderWord(DWORD offset, WORD value) {
