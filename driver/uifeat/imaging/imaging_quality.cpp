@@ -187,7 +187,8 @@ void CControlSetImagingv2::StoreCustomQualityState() {
   if (!m_pdMain) return;
   const PDMAIN& m = *m_pdMain;
   QualityEntry& c = m_quality[kQualityCustom];
-  c.nKind = m.dwQualityMode;
+  // A stored kind outside the table stays the custom kind.
+  c.nKind = (m.dwQualityMode >= kQualityHigh && m.dwQualityMode <= kQualityCustom) ? m.dwQualityMode : kQualityCustom;
   c.nResolution = static_cast<LONG>(m.dwCustomResolution);
   c.bFine = m.bCustomFast1200;
   c.bRefinement = m.bCustomSmoothing;
