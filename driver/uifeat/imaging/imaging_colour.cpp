@@ -340,6 +340,38 @@ void CControlSetImagingv2::OnColorCorrection() {
 
 void CControlSetImagingv2::OpenColorCorrectionDialog() { RunDialog("colour-correction"); }
 
+// The font and graphics dialogs open by their names once the dialogs by name
+// know them.
+void CControlSetImagingv2::OnFontSettings() {
+  RunDialog("fonts");
+  UpdateDefaultButton();
+}
+
+void CControlSetImagingv2::OnGraphicsSettings() {
+  RunDialog("graphics-settings");
+  UpdateDefaultButton();
+}
+
+void CControlSetImagingv2::RefreshFontAndGraphicsButtons() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pPrinterData) return;
+  const BYTE pdl = PdlClass();
+  // No font settings for XPS nor on models without the font module (+206
+  // bit 31).
+  const bool bNoFonts = pdl == 11 || HeaderHas(model_header::kNoQuillcode);
+  if (bNoFonts) {
+    HideDlgItem(h, kFontButton);
+    DisableDlgItem(h, kFontButton);
+  } else {
+    ShowDlgItem(h, kFontButton);
+    if (pdl == 7 || !m_bEditable) DisableDlgItem(h, kFontButton);
+    else EnableDlgItem(h, kFontButton);
+  }
+  ShowDlgItem(h, kGraphicsButton);
+  if (pdl == 4 || pdl == 7 || !m_bEditable) DisableDlgItem(h, kGraphicsButton);
+  else EnableDlgItem(h, kGraphicsButton);
+}
+
 // ---- The colour-list entry ------------------------------------------------------------
 
 void CControlSetImagingv2::ClearColorListValues() {

@@ -202,7 +202,8 @@ bool CControlSetImagingv2::InitPage() {
                                         {kLeanPrintOff, 562},      {kLeanPrintOn, 561},
                                         {kOption1711Check, 6418},  {kOption1710Check, 6419},
                                         {kOverprintCheck, 8985},   {kSuperResolutionCheck, 9157},
-                                        {kHalfSpeedCheck, 6429}};
+                                        {kHalfSpeedCheck, 6429},   {kFontButton, 6403},
+                                        {kGraphicsButton, 6404}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
@@ -467,6 +468,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   UpdateColorModeButtons();
   RefreshQualityControls();
   RefreshColourControls();
+  RefreshFontAndGraphicsButtons();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
@@ -628,6 +630,12 @@ void CControlSetImagingv2::DispatchCommand(WPARAM wParam, LPARAM lParam) {
       break;
     case kDefaultButton:
       if (m_bInitialized) OnRestoreDefaults();
+      break;
+    case kFontButton:
+      if (m_bInitialized) OnFontSettings();
+      break;
+    case kGraphicsButton:
+      if (m_bInitialized) OnGraphicsSettings();
       break;
     case kColorSettingsList: OnColorSettingsList(HIWORD(wParam)); break;
     case kColorReproList:

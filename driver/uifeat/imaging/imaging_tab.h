@@ -85,6 +85,8 @@ enum : INT {
   kOption1710Check = 1710,
   kOption1711Check = 1711,
   kHalfSpeedCheck = 1713,
+  kFontButton = 3017,
+  kGraphicsButton = 3018,
 };
 
 // The reproduction index (item data of list 1080) that pdMain's +412 bit 0
@@ -275,6 +277,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnColorSettings();
   void OnColorCorrection();
   void OpenColorCorrectionDialog();
+  void OnFontSettings();
+  void OnGraphicsSettings();
+  void RefreshFontAndGraphicsButtons();
   void ClearColorListValues();
   void LoadColorListEntry();
   void ApplyColorListSelection();

@@ -315,3 +315,35 @@ TEST(ImagingOptions, OverprintAndSuperResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImagingFontAndGraphics, TheButtonsByPdlClass) {
+  struct Case {
+    BYTE pdl;
+    bool fontShown, fontEnabled, graphicsEnabled;
+  };
+  const Case cases[] = {{0, true, true, true}, {3, true, true, true}, {7, true, false, false},
+                        {4, true, true, false}, {11, false, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.pdl));
+    ColourWorld w;
+    w.pd.SetHeaderBit(206, 31, false);
+    w.pd.GetPrinterSetup()->bPdlId = c.pdl;
+    w.Main()->wPdlId = c.pdl;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Visible(kFontButton), c.fontShown);
+    EXPECT_EQ(w.Enabled(kFontButton), c.fontEnabled);
+    EXPECT_TRUE(w.Visible(kGraphicsButton));
+    EXPECT_EQ(w.Enabled(kGraphicsButton), c.graphicsEnabled);
+    // Their dialogs are not offered yet: a press opens nothing.
+    w.Click(kFontButton);
+    w.Click(kGraphicsButton);
+  }
+  ColourWorld w;
+  w.pd.SetHeaderBit(206, 31, true);
+  ASSERT_TRUE(w.Open());
+  EXPECT_FALSE(w.Visible(kFontButton)) << "a model without the font module";
+}
+
+}  // namespace
