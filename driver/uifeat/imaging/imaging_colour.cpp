@@ -638,3 +638,65 @@ void CControlSetImagingv2::WriteColourWorkingCopies() {
   m.wOverPrint = m_bOverprint ? 1 : 0;
   if (HeaderHas(model_header::kSuperResolution)) m.wSuperResolution = m_bSuperResolution ? 1 : 0;
 }
+
+// ---- Option lists and codes -----------------------------------------------------------
+
+namespace imaging {
+
+std::u16string MoveCompositePrefix(const std::u16string& text) {
+  static const std::u16string kPrefix = u"&Composite ";
+  const size_t at = text.find(kPrefix);
+  if (at == std::u16string::npos) return text;
+  // "&Composite" goes to the front; the space behind it stays in place.
+  std::u16string rest = text;
+  rest.erase(at, kPrefix.size() - 1);
+  std::u16string result = kPrefix + rest;
+  if (result.size() > 260) result.resize(260);
+  return result;
+}
+
+LONG StorageModeForResolution(const StorageModeInputs& in) {
+  const DWORD m = in.dwStoredMode & 0xFFFFFu;
+  const DWORD r = in.dwResolutionKind;
+  const bool bSpecial300 = r == 3 && in.dwDeviceClass == 2 && in.wModelNumber == 20;
+  const bool bOption1 = (in.dwSetupOptions & (1u << 1)) != 0;
+  const bool bOption2 = (in.dwSetupOptions & (1u << 2)) != 0;
+  auto keep = [m](std::initializer_list<DWORD> kept, DWORD other) -> LONG {
+    for (DWORD k : kept)
+      if (m == k) return static_cast<LONG>(m);
+    return static_cast<LONG>(other);
+  };
+  if ((in.wModelClass == 3 || in.wModelClass == 5) && in.bDeviceStorage) {
+    if (bOption1) {
+      if (r == 2 || bSpecial300) return m == 9 ? 5 : static_cast<LONG>(m);
+      if (r == 3) return (m == 8 || m == 9) ? 5 : static_cast<LONG>(m);
+      return static_cast<LONG>(m);
+    }
+    if (bOption2 && in.bMemoryStorage) {
+      if (r == 0 || r == 1) return keep({1, 3, 8, 9}, 8);
+      if (r == 2 || bSpecial300) return keep({1, 3, 8}, 8);
+      return keep({1, 3}, 1);
+    }
+    if (r == 0 || r == 1) return keep({8, 9}, 8);
+    if (r == 2 || bSpecial300) return keep({8}, 8);
+    return -1;
+  }
+  if (in.bMemoryStorage && bOption2) return keep({1, 3}, 1);
+  return (m == 8 || m == 9) ? -1 : static_cast<LONG>(m);
+}
+
+}  // namespace imaging
+
+LONG CControlSetImagingv2::GetStorageModeForResolution() {
+  if (!m_pModelHeader || !m_pdMain || !m_pPrinterSetup) return -1;
+  StorageModeInputs in;
+  in.dwStoredMode = m_pdMain->dwJobRetention;
+  in.dwResolutionKind = m_pdMain->dwResolutionIdx;
+  in.wModelClass = Header().ModelClass();
+  in.bDeviceStorage = HeaderHas(model_header::kDeviceStorage);
+  in.bMemoryStorage = HeaderHas(model_header::kMemoryStorage);
+  in.dwDeviceClass = Header().DeviceClassNibble();
+  in.wModelNumber = Header().ModelNumber();
+  in.dwSetupOptions = m_pPrinterSetup->dwOptionFlags;
+  return StorageModeForResolution(in);
+}

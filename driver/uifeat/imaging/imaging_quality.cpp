@@ -12,6 +12,7 @@
 #include "platform/winuser_dialog.h"
 #include "uifeat/imaging_dialogs.h"
 #include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 using namespace imaging;
 
@@ -388,6 +389,15 @@ void CControlSetImagingv2::OnQualityList(WORD wNotify, HWND hCtrl) {
   ApplyQuality();
   UpdateGlossForLeanPrint();
   RefreshPanel();
+  // The job storage that goes with the new resolution, shown on the panel
+  // (pdMain keeps its mode).
+  CPanelDlg* pPanel = GetPanel(false);
+  zv::uifeat::CPanelSettingsList* pList = pPanel ? pPanel->GetSettingsList() : nullptr;
+  if (pList && ((m_pdMain->dwJobRetention & (1u << 20)) || (m_pdMain->JobStorage.dwAltMode & (1u << 30)))) {
+    const LONG mode = GetStorageModeForResolution();
+    if (mode != static_cast<LONG>(m_pdMain->dwJobRetention & 0xFFFFFu))
+      pList->UpdateJobStorage(static_cast<DWORD>(mode), nullptr);
+  }
 }
 
 bool CControlSetImagingv2::LeanPrintButtonsUsable() {

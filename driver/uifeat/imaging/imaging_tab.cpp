@@ -205,6 +205,11 @@ bool CControlSetImagingv2::InitPage() {
                                         {kHalfSpeedCheck, 6429},   {kFontButton, 6403},
                                         {kGraphicsButton, 6404}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
+  if (LOBYTE(m_wLanguage) == 13) {
+    WCHAR text[261] = {};
+    LoadTabString(8985, text, 261);
+    SetDlgItemTextW(h, kOverprintCheck, MoveCompositePrefix(text).c_str());
+  }
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
   m_bEditable = m_pPrinterData->HasWritePermission() || m_bPageState;

@@ -132,6 +132,24 @@ INT DualColorPlanePosition(DWORD dwCode);
 INT ColorReproductionCode(INT nIndex);
 inline constexpr INT kColorCorrectionIndex = 6;
 
+// The label of the overprint check box for right-to-left languages: a text
+// holding "&Composite " gets that prefix in front (the space behind it stays
+// where it was); any other text is kept. At most 260 characters.
+std::u16string MoveCompositePrefix(const std::u16string& text);
+
+// The job-storage mode that goes with the chosen resolution, or -1.
+struct StorageModeInputs {
+  DWORD dwStoredMode = 0;      // pdMain +240 (the low 20 bits are the mode)
+  DWORD dwResolutionKind = 0;  // pdMain +524
+  WORD wModelClass = 0;        // model header +184
+  bool bDeviceStorage = false;  // model header +190 bit 17
+  bool bMemoryStorage = false;  // model header +198 bit 25
+  DWORD dwDeviceClass = 0;      // model header +194 bits 5-8
+  WORD wModelNumber = 0;        // model header +250
+  DWORD dwSetupOptions = 0;     // setup +8 (bits 1 and 2)
+};
+LONG StorageModeForResolution(const StorageModeInputs& in);
+
 // The page template for the UI language's low byte.
 UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
 
@@ -280,6 +298,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnFontSettings();
   void OnGraphicsSettings();
   void RefreshFontAndGraphicsButtons();
+  LONG GetStorageModeForResolution();
   void ClearColorListValues();
   void LoadColorListEntry();
   void ApplyColorListSelection();

@@ -347,3 +347,50 @@ TEST(ImagingFontAndGraphics, TheButtonsByPdlClass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImagingCodes, TheCompositePrefix) {
+  EXPECT_EQ(MoveCompositePrefix(u"&Overprint"), u"&Overprint") << "a text without the prefix is kept";
+  EXPECT_EQ(MoveCompositePrefix(u"Black &Composite Overprint"), u"&Composite Black  Overprint");
+  EXPECT_EQ(MoveCompositePrefix(u"&Composite Overprint"), u"&Composite  Overprint");
+  EXPECT_EQ(MoveCompositePrefix(std::u16string(300, u'x') + u"&Composite ").size(), 260u);
+}
+
+TEST(ImagingCodes, TheJobStorageModeOfTheResolution) {
+  struct Row {
+    const char* what;
+    WORD modelClass;
+    bool deviceStorage, memoryStorage;
+    DWORD options, mode, resolution;
+    DWORD deviceClass;
+    WORD modelNumber;
+    LONG expected;
+  };
+  const Row rows[] = {
+      {"class 3, option 1: 600 dpi with mode 9 shows 5", 3, true, false, 2, 9, 2, 0, 0, 5},
+      {"class 3, option 1: 1200 dpi keeps 9", 3, true, false, 2, 9, 0, 0, 0, 9},
+      {"class 3, option 1: 300 dpi with mode 8 shows 5", 3, true, false, 2, 8, 3, 0, 0, 5},
+      {"class 5, option 2 with memory: 300 dpi, mode 7 shows 1", 5, true, true, 4, 7, 3, 0, 0, 1},
+      {"class 5, option 2 with memory: special 300 dpi keeps 3", 5, true, true, 4, 3, 3, 2, 20, 3},
+      {"class 3, option 2 without memory: 300 dpi has none", 3, true, false, 4, 1, 3, 0, 0, -1},
+      {"class 3, no options: 600 dpi, mode 2 shows 8", 3, true, false, 0, 2, 2, 0, 0, 8},
+      {"another model with memory and option 2: mode 3 kept", 1, false, true, 4, 3, 2, 0, 0, 3},
+      {"another model: mode 8 has none", 1, false, false, 0, 8, 2, 0, 0, -1},
+      {"another model: mode 4 kept", 1, false, false, 0, 4, 2, 0, 0, 4},
+  };
+  for (const Row& r : rows) {
+    StorageModeInputs in;
+    in.wModelClass = r.modelClass;
+    in.bDeviceStorage = r.deviceStorage;
+    in.bMemoryStorage = r.memoryStorage;
+    in.dwSetupOptions = r.options;
+    in.dwStoredMode = r.mode | (1u << 20);
+    in.dwResolutionKind = r.resolution;
+    in.dwDeviceClass = r.deviceClass;
+    in.wModelNumber = r.modelNumber;
+    EXPECT_EQ(StorageModeForResolution(in), r.expected) << r.what;
+  }
+}
+
+}  // namespace
