@@ -99,6 +99,7 @@ CControlSetImagingv2::~CControlSetImagingv2() {
   }
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+  ReleaseRedStampPlugIn();
 }
 
 UINT CControlSetImagingv2::GetTemplateId() {
@@ -203,7 +204,7 @@ bool CControlSetImagingv2::InitPage() {
                                         {kOption1711Check, 6418},  {kOption1710Check, 6419},
                                         {kOverprintCheck, 8985},   {kSuperResolutionCheck, 9157},
                                         {kHalfSpeedCheck, 6429},   {kFontButton, 6403},
-                                        {kGraphicsButton, 6404}};
+                                        {kGraphicsButton, 6404},   {kRedStampButton, 6022}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
   if (LOBYTE(m_wLanguage) == 13) {
     WCHAR text[261] = {};
@@ -229,6 +230,7 @@ bool CControlSetImagingv2::InitPage() {
   ReadColourWorkingCopies();
   InitColourControls();
   BindLockIcon();
+  BindRedStampPlugIn();
   m_bInitialized = true;
   UpdateDualColorControls();
   RefreshDefaultButton();
@@ -474,6 +476,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   RefreshQualityControls();
   RefreshColourControls();
   RefreshFontAndGraphicsButtons();
+  RefreshRedStampButton();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
@@ -639,6 +642,7 @@ void CControlSetImagingv2::DispatchCommand(WPARAM wParam, LPARAM lParam) {
     case kFontButton:
       if (m_bInitialized) OnFontSettings();
       break;
+    case kRedStampButton: ShowRedStampSettings(); break;
     case kGraphicsButton:
       if (m_bInitialized) OnGraphicsSettings();
       break;

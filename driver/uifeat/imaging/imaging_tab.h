@@ -25,9 +25,9 @@
 // restores them after a confirmation; under the imaging settings lock only
 // what the locks leave open.
 //
-// The page reports its settings to the panel's settings summary.
-//
-// Not offered yet by this page: the red-colour plug-in button.
+// The page reports its settings to the panel's settings summary. The
+// red-colour plug-in, when installed and switched on, is kept while the page
+// lives and opens its settings from button 10161.
 #pragma once
 
 #include <memory>
@@ -36,6 +36,7 @@
 
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
+#include "framework/plugin_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/tree_list.h"
 #include "platform/types.h"
@@ -87,6 +88,7 @@ enum : INT {
   kHalfSpeedCheck = 1713,
   kFontButton = 3017,
   kGraphicsButton = 3018,
+  kRedStampButton = 10161,
 };
 
 // The reproduction index (item data of list 1080) that pdMain's +412 bit 0
@@ -195,6 +197,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool CustomQualityAllowed() const { return m_bCustomAllowed; }
   bool CustomDialogOffered() const { return m_bCustomDialog; }
   bool Gloss() const { return m_bGloss; }
+  bool RedStampPlugInBound() const { return m_redStamp.pObject != nullptr; }
   // Whether the page's settings equal the printer's default settings (true
   // without default settings). After a change of PDL class it applies the
   // default quality of the new class first.
@@ -299,6 +302,13 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnGraphicsSettings();
   void RefreshFontAndGraphicsButtons();
   LONG GetStorageModeForResolution();
+
+  // The red-colour plug-in.
+  bool LoadRedStampPlugIn();
+  void ReleaseRedStampPlugIn();
+  void BindRedStampPlugIn();
+  void RefreshRedStampButton();
+  void ShowRedStampSettings();
   void ClearColorListValues();
   void LoadColorListEntry();
   void ApplyColorListSelection();
@@ -338,6 +348,20 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bPainted = false;
   bool m_bChangePending = false;
   std::unique_ptr<CTreeList> m_pSettingsTree;
+  // The red-colour plug-in's descriptor and library, kept while the page
+  // lives, and the values its Set items point to.
+  struct RedStampPlugIn {
+    CApiPlugInModule_110* pObject = nullptr;
+    HMODULE hLibrary = nullptr;
+    PFN_GETCLASS pfnGetClass = nullptr;
+  } m_redStamp;
+  struct {
+    CApiPrinterData* pData = nullptr;
+    HMODULE hResource = nullptr;
+    WORD wLanguage = 0;
+    HWND hSheet = nullptr;
+  } m_plugInEnv;
+  bool m_bPlugInBusy = false;
   TreeListNode* m_pSettingsRoot = nullptr;  // a command changed a setting: compare with the defaults
 
   LONG m_nColorListSel = 0;  // 0 none, 1-3 a colour-list entry (list 1077 in colour)

@@ -94,7 +94,11 @@ TEST(ImagingColourReproduction, TheItemsOfTheList) {
     w.pd.GetPrinterSetup()->bPdlId = c.pdl;
     w.Main()->wPdlId = c.pdl;
     if (c.pantone) w.pd.PutValue("PantoneSupport", DWORD{1});
-    if (c.redStamp) w.pd.PutValue("RedStampEnabled", DWORD{1});
+    if (c.redStamp) {
+      // Red-colour output needs its plug-in installed.
+      w.pd.PutValue("RedStampEnabled", DWORD{1});
+      w.pd.moduleFiles = {"VQCRtest.dll"};
+    }
     ASSERT_TRUE(w.Open()) << c.what;
     EXPECT_EQ(w.Data(kColorReproList), c.items) << c.what;
   }

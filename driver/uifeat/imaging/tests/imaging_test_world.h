@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "framework/modeldata/record.h"
+#include "framework/module_mgr.h"
+#include "framework/module_record.h"
 #include "framework/modeldata/xml_parser.h"
 #include "imaging/imaging_tab.h"
 #include "platform/ui_snapshot.h"
@@ -80,6 +84,25 @@ class ImgPrinterData : public tabtest::TabPrinterData {
   std::map<std::string, int> writes;
   bool bClient = false;
   bool IsThisClient() override { return bClient; }
+  bool DeletePrinterRegData(LPCSTR pszName) override { return pszName && printerValues.erase(pszName) > 0; }
+  // The installed modules: "FeatureSet1", 2, ... name these files of the
+  // module folder.
+  std::vector<std::string> moduleFiles;
+  std::u16string moduleFolder = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
+  CModuleMgr moduleMgr{u"Imaging Test Printer"};
+  CModuleMgr* GetModuleMgr() override { return &moduleMgr; }
+  bool GetModuleRegistryEntry(LPCSTR pszValueName, ModuleRecord* pRecord) override {
+    unsigned n = 0;
+    if (!pRecord || std::sscanf(pszValueName, "FeatureSet%u", &n) != 1 || n == 0 || n > moduleFiles.size())
+      return false;
+    *pRecord = ModuleRecord{};
+    pRecord->dwSize = sizeof(ModuleRecord);
+    const std::string& f = moduleFiles[n - 1];
+    std::memcpy(pRecord->szModuleFile, f.data(), std::min(f.size(), sizeof pRecord->szModuleFile - 1));
+    pRecord->dwFlags = kModuleFlagActive;
+    return true;
+  }
+  LPCWSTR GetDriverDirectory() override { return moduleFolder.c_str(); }
   // The per-user store of the printer.
   std::map<std::string, std::vector<BYTE>> userValues;
   bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
