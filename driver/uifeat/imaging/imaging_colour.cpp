@@ -10,22 +10,16 @@
 #include "colour/color_list_store.h"
 #include "framework/model_header.h"
 #include "framework/printer_data_api.h"
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace {
 
-constexpr DWORD kLockBlackAndWhite = 1u << 7;  // setup +16
-constexpr DWORD kSettingsLock = 1u << 18;      // setup +16
-constexpr DWORD kLeanPrintLock = 1u << 19;     // setup +16
-constexpr DWORD kPolicyForceBlack = 1u << 1;   // pdMain +1816
-constexpr DWORD kLockWordLeanPrint = 1u << 6;  // setup +1920
-constexpr DWORD kPrintGraysBit = 1u << 30;     // pdMain +16
-constexpr DWORD kPosterBit = 1u << 28;         // pdMain +16
-constexpr WORD kTpdlOption = 1u << 2;          // setup +232
 constexpr char kColorDataValue[] = "ZVColorData2";
 constexpr DWORD kColorDataMax = 1728;
 

@@ -6,6 +6,7 @@
 
 #include "framework/model_header.h"
 #include "framework/printer_data_api.h"
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_controls.h"
@@ -13,16 +14,10 @@
 #include "uifeat/panel_dlg.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace {
 
-constexpr DWORD kLockBlackAndWhite = 1u << 7;  // setup +16
-constexpr DWORD kSettingsLock = 1u << 18;      // setup +16
-constexpr DWORD kLeanPrintLock = 1u << 19;     // setup +16
-constexpr DWORD kPolicyForceBlack = 1u << 1;   // pdMain +1816
-constexpr DWORD kPolicyLeanPrint = 1u << 5;    // pdMain +1816
-constexpr DWORD kDeviceFontsOff = 1u << 18;    // pdMain +16
-constexpr DWORD kPrintGrays = 1u << 30;        // pdMain +16
 constexpr WORD kImageOptionBits = 0xFBC7;      // +648 bits 0-2, 6-9, 11-15
 constexpr ModelHeaderFlag kBarcodeWidthAdjust{214, 17};
 
@@ -102,7 +97,7 @@ bool CControlSetImagingv2::IsSameAsDefault() {
     return false;
   // 7. Image option 2, print grays, gloss, +952, the grey adjustment.
   if (Differs(m.Graphics.wFlags, d->Graphics.wFlags, 1u << 10) ||
-      (!bPolicyBlack && Differs(m.dwFlags, d->dwFlags, kPrintGrays)) || Differs(m.Color.wFlags, d->Color.wFlags, 1u << 5) ||
+      (!bPolicyBlack && Differs(m.dwFlags, d->dwFlags, kPrintGraysBit)) || Differs(m.Color.wFlags, d->Color.wFlags, 1u << 5) ||
       m.bHalfSpeed != d->bHalfSpeed || m.sMonoBrightness != d->sMonoBrightness || m.sMonoContrast != d->sMonoContrast)
     return false;
   // 8. The colour adjustment and the colour correction.
@@ -191,7 +186,7 @@ bool CControlSetImagingv2::RestoreDefaults() {
   Take<DWORD>(m.dwHalftoneFlags, d->dwHalftoneFlags, 0xFFFFFu);
   std::memcpy(m.HalftoneScreens, d->HalftoneScreens, sizeof(m.HalftoneScreens));
   // 6. Fonts, text as black, image option 2, print grays, grey adjustment.
-  Take<DWORD>(m.dwFlags, d->dwFlags, kDeviceFontsOff | kPrintGrays);
+  Take<DWORD>(m.dwFlags, d->dwFlags, kDeviceFontsOff | kPrintGraysBit);
   Take<WORD>(m.Graphics.wFlags, d->Graphics.wFlags, (1u << 0) | (1u << 10));
   m.sMonoBrightness = d->sMonoBrightness;
   m.sMonoContrast = d->sMonoContrast;
@@ -237,7 +232,7 @@ bool CControlSetImagingv2::RestoreLockedDefaults() {
   if (!d || !pDefaultDevMode) return false;
   PDMAIN& m = *m_pdMain;
   m_pDevMode->dmTTOption = pDefaultDevMode->dmTTOption;
-  Take<DWORD>(m.dwFlags, d->dwFlags, kDeviceFontsOff | kPrintGrays);
+  Take<DWORD>(m.dwFlags, d->dwFlags, kDeviceFontsOff | kPrintGraysBit);
   Take<WORD>(m.Color.wFlags, d->Color.wFlags, (1u << 5) | (1u << 6));
   m.bHalfSpeed = d->bHalfSpeed;
   Take<WORD>(m.Graphics.wFlags, d->Graphics.wFlags, (1u << 0) | (1u << 10) | (7u << 11));

@@ -7,6 +7,7 @@
 #include "framework/model_header.h"
 #include "framework/printer_data_api.h"
 #include "framework/private_block.h"
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
@@ -15,16 +16,13 @@
 #include "uifeat/panel_settings_list.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace {
 
 constexpr WORD kQualitySection = 19;
 constexpr INT kMaxQualityRecords = 64;  // far more than any model lists
 constexpr DWORD kRefinementBit = 1u << 4;
-constexpr DWORD kLeanPrintLock = 1u << 19;   // setup +16
-constexpr DWORD kSettingsLock = 1u << 18;    // setup +16
-constexpr DWORD kPolicyLeanPrint = 1u << 5;  // pdMain +1816
-constexpr DWORD kLockWordLeanPrint = 1u << 6;  // setup +1920
 constexpr UINT kQualityTexts[4] = {47, 48, 49, 398};
 constexpr UINT kCustomFixedText = 1606;
 constexpr DWORD kResolutions[4] = {1200, 600, 600, 300};

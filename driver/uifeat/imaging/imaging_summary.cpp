@@ -8,16 +8,17 @@
 
 #include "framework/model_header.h"
 #include "framework/printer_data_api.h"
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 #include "platform/strings.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace {
 
 constexpr UINT kOn = 561;
 constexpr UINT kOff = 562;
-constexpr DWORD kLockBlackAndWhite = 1u << 7;  // setup +16
 
 UINT TrappingText(WORD wLevel) {
   switch (wLevel) {

@@ -1,6 +1,7 @@
 // The Imaging tab's object: template choice, the page initialisation,
 // activation and deactivation, the colour-mode commands and the print text
 // as black, image option 2 and print grays check boxes.
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 
 #include "framework/printer_data_api.h"
@@ -14,6 +15,7 @@
 #include "uifeat/panel_settings_list.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace imaging {
 
@@ -54,14 +56,10 @@ UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
 
 namespace {
 
-constexpr DWORD kPrintGraysBit = 1u << 30;
 constexpr WORD kGlossBits = (1u << 5) | (1u << 13);  // +428
 constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
-constexpr DWORD kLockBlackAndWhite = 1u << 7;
-constexpr DWORD kPolicyForceBlack = 1u << 1;
 constexpr DWORD kLockColorOption = 1u << 19;
-constexpr DWORD kSettingsLock = 1u << 18;
 constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
 constexpr char kIdtPasswordValue[] = "IDTPassword";
 constexpr UINT kLockPicture = 2620;
