@@ -137,6 +137,19 @@ void CControlSetImagingv2::UpdateDefaultButton() {
   }
 }
 
+bool CControlSetImagingv2::IsImagingUnchanged() {
+  const PDMAIN* d = DefaultMainBlock();
+  const DEVMODEW* pDefaultDevMode = GetDefaultDevMode();
+  if (!d || !pDefaultDevMode || !m_pdMain || !m_pDevMode) return false;
+  const PDMAIN& m = *m_pdMain;
+  return m_pDevMode->dmTTOption == pDefaultDevMode->dmTTOption &&
+         !Differs(m.dwFlags, d->dwFlags, kDeviceFontsOff | kPrintGraysBit) &&
+         !Differs(m.Color.wFlags, d->Color.wFlags, 1u << 5) && m.bHalfSpeed == d->bHalfSpeed &&
+         !Differs(m.Graphics.wFlags, d->Graphics.wFlags, (1u << 0) | (1u << 10) | (7u << 11)) &&
+         !Differs(m.Color.wColorMode, d->Color.wColorMode, 7u) && m.Trapping.wLevel == d->Trapping.wLevel &&
+         !Differs(m.wThinLine, d->wThinLine, 0xFu);
+}
+
 void CControlSetImagingv2::RefreshDefaultButton() {
   HWND h = GetPageWindow();
   if (!h) return;
@@ -146,6 +159,11 @@ void CControlSetImagingv2::RefreshDefaultButton() {
   }
   ShowDlgItem(h, kDefaultButton);
   m_bRestoreEnabled = m_bEditable && !IsSameAsDefault();
+  // Under the imaging settings lock only the fields the lock leaves open
+  // count.
+  if (m_bRestoreEnabled && m_pPrinterSetup && (m_pPrinterSetup->sAdminFlags.dwFlags & kSettingsLock) &&
+      IsImagingUnchanged())
+    m_bRestoreEnabled = false;
   if (m_bRestoreEnabled) EnableDlgItem(h, kDefaultButton);
   else DisableDlgItem(h, kDefaultButton);
 }

@@ -266,6 +266,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   // The defaults: the Default button and the restores.
   void UpdateDefaultButton();
   void RefreshDefaultButton();
+  bool IsImagingUnchanged();
   bool RestoreDefaults();
   bool RestoreLockedDefaults();
   void OnRestoreDefaults();

@@ -134,6 +134,26 @@ TEST(ImagingDefaults, TheRestoreWritesTheDefaultsBytes) {
   EXPECT_EQ(w.Main()->Trapping.wLevel, 1);
 }
 
+TEST(ImagingDefaults, UnderTheSettingsLockOnlyTheOpenFieldsEnableTheButton) {
+  struct Case {
+    const char* what;
+    void (*change)(PDMAIN&);
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"overprint is held by the lock", [](PDMAIN& m) { m.wOverPrint = 1; }, false},
+      {"trapping is open", [](PDMAIN& m) { m.Trapping.wLevel = 2; }, true},
+      {"the colour mode is open", [](PDMAIN& m) { m.Color.wColorMode = kBlackAndWhite; }, true},
+  };
+  for (const Case& c : cases) {
+    DefaultsWorld w;
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    c.change(*w.Main());
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.Enabled(kDefaultButton), c.enabled) << c.what;
+  }
+}
+
 TEST(ImagingDefaults, TheSettingsLockRestoresOnlyWhatItLeavesOpen) {
   DefaultsWorld w;
   w.DefaultMain()->Trapping.wLevel = 3;
