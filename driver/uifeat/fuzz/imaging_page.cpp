@@ -68,6 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pd->setup.sAdminFlags.dwFlags = Take<DWORD>(p, n);
   pd->setup.bPdlId = Take<BYTE>(p, n);
   const BYTE bClicks = Take<BYTE>(p, n);
+  const BYTE bClicks2 = Take<BYTE>(p, n);
+  const BYTE bTrapping = Take<BYTE>(p, n);
 
   std::vector<BYTE> devmode(kDevModeWSize, 0);
   auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
@@ -100,7 +102,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (INT i = 0; i < 8; ++i)
         if (bClicks & (1u << i))
           SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids[i])));
+      // LeanPrint, gloss and the option check boxes (none of them opens a
+      // dialog), then a trapping level chosen by position.
+      const INT ids2[8] = {kLeanPrintOn, kLeanPrintOff, kGlossCheck, kOverprintCheck,
+                           kSuperResolutionCheck, kOption1710Check, kHalfSpeedCheck, kPicLeanPrintOn};
+      for (INT i = 0; i < 8; ++i)
+        if (bClicks2 & (1u << i))
+          SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids2[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids2[i])));
+      SendDlgItemMessageW(h, kTrappingList, CB_SETCURSEL, bTrapping % 6, 0);
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(kTrappingList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kTrappingList)));
       tab->DeActivate(0);
+      {
+        // Leaving writes a quality of the table and a trapping level of the
+        // list.
+        const auto* pLeft = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+        if (tab->IsInitialized() && (pLeft->dwQualityMode < 0 || pLeft->dwQualityMode > 3)) std::abort();
+        if (bTrapping % 6 < 5 && tab->Editable() && pLeft->Trapping.wLevel > 4) std::abort();
+      }
+      tab->GetSettingNodes();
       CheckMainHeader(pd);
       const auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       // A page that may not be changed keeps the colour mode; one that may

@@ -1,6 +1,7 @@
 // The Imaging tab's object: template choice, the page initialisation,
 // activation and deactivation, the colour-mode commands and the print text
 // as black, image option 2 and print grays check boxes.
+#include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
 
 #include "framework/printer_data_api.h"
@@ -14,6 +15,7 @@
 #include "uifeat/panel_settings_list.h"
 
 using namespace imaging;
+using namespace imaging::bits;
 
 namespace imaging {
 
@@ -26,13 +28,6 @@ constexpr INT kReproCodes[] = {0, 1, 2, 3, 10, 11, -1, 12, 13, 14, 15};
 }  // namespace
 
 INT ColorReproductionCode(INT nIndex) { return nIndex >= 0 && nIndex <= 10 ? kReproCodes[nIndex] : -1; }
-
-INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode) {
-  if (!(dwColorCorrection & 1u)) return kColorCorrectionIndex;
-  for (INT i = 0; i <= 10; ++i)
-    if (kReproCodes[i] >= 0 && static_cast<WORD>(kReproCodes[i]) == wCode) return i;
-  return -1;
-}
 
 DWORD DualColorPlaneCode(INT nPosition) {
   return nPosition >= 0 && nPosition < 6 ? kPlaneCodes[nPosition] : 0;
@@ -61,13 +56,10 @@ UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
 
 namespace {
 
-constexpr DWORD kPrintGraysBit = 1u << 30;
+constexpr WORD kGlossBits = (1u << 5) | (1u << 13);  // +428
 constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
-constexpr DWORD kLockBlackAndWhite = 1u << 7;
-constexpr DWORD kPolicyForceBlack = 1u << 1;
 constexpr DWORD kLockColorOption = 1u << 19;
-constexpr DWORD kSettingsLock = 1u << 18;
 constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
 constexpr char kIdtPasswordValue[] = "IDTPassword";
 constexpr UINT kLockPicture = 2620;
@@ -105,6 +97,7 @@ CControlSetImagingv2::~CControlSetImagingv2() {
   }
   HWND hWnd = GetPageWindow();
   if (hWnd && IsWindow(hWnd)) DestroyWindow(hWnd);
+  ReleaseRedStampPlugIn();
 }
 
 UINT CControlSetImagingv2::GetTemplateId() {
@@ -140,6 +133,23 @@ bool CControlSetImagingv2::Show(HWND hParent) {
 }
 
 void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
+  ReadMainBlock(pPrinterData);
+  if (!m_bInitialized || !m_pdMain || !m_pPrinterData) return;
+  // A DEVMODE given from outside: the quality table is built again for its
+  // PDL class and the custom entry takes the DEVMODE's resolution.
+  m_pDevMode = m_pPrinterData->GetDevModeW();
+  m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
+  if (!m_pDevMode || !m_pPrinterSetup) return;
+  LoadQualityRecords();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  m_bDevModeNoted = true;
+  BuildQualityTable();
+  ApplyQuality();
+}
+
+void CControlSetImagingv2::ReadMainBlock(CApiPrinterData* pPrinterData) {
   CAPIMainControlSet::DevModeChanged(pPrinterData);
   CApiPrinterData* pd = pPrinterData ? pPrinterData : GetPrinterData();
   PrivateBlockHeader* pBlock = pd ? pd->GetMainPrivateData() : nullptr;
@@ -148,7 +158,9 @@ void CControlSetImagingv2::DevModeChanged(CApiPrinterData* pPrinterData) {
   m_bTextAsBlack = (m_pdMain->Graphics.wFlags & kTextAsBlackBit) != 0;
   m_bImageOption2 = (m_pdMain->Graphics.wFlags & kImageOption2Bit) != 0;
   m_bPrintGrays = (m_pdMain->dwFlags & kPrintGraysBit) != 0;
-  m_nColorRepro = ColorReproductionIndex(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId);
+  m_nColorRepro = ColorReproductionIndexOf(m_pdMain->Color.dwColorCorrection, m_pdMain->wColorTableId,
+                                           Header().Present() && HeaderHas(model_header::kSecurityColorTable));
+  ReadColourWorkingCopies();
 }
 
 bool CControlSetImagingv2::InitPage() {
@@ -158,7 +170,7 @@ bool CControlSetImagingv2::InitPage() {
   m_pPrinterData = GetPrinterData();
   if (!m_pPrinterData || !h) return false;
   m_pDevMode = m_pPrinterData->GetDevModeW();
-  DevModeChanged(m_pPrinterData);
+  ReadMainBlock(m_pPrinterData);
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
   m_pModelHeader = m_pPrinterData->GetModelHeader();
   if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup || !m_pModelHeader || !GetPrinterCommonData()) return false;
@@ -178,12 +190,25 @@ bool CControlSetImagingv2::InitPage() {
   OnSheetCommand(nullptr);
   if (hSheet) NameTabOnSheet(hSheet);
   // 7.
-  static const TabTextEntry kLabels[] = {{kColorModeTitle, 6400}, {kPlaneLabel, 9136}};
-  SetLabelTexts(h, kLabels, 2, true);
+  static const TabTextEntry kLabels[] = {
+      {kColorModeTitle, 6400}, {kPlaneLabel, 9136},     {kQualityLabel, 6401}, {kLeanPrintLabel, 6487},
+      {kColorReproLabel, 6422}, {kColorSettingsLabel, 6423}, {kTrappingLabel, 6424}, {kCmykLabel, 6483}};
+  SetLabelTexts(h, kLabels, static_cast<INT>(sizeof(kLabels) / sizeof(kLabels[0])), true);
   static const TabTextEntry kTexts[] = {{kColorButton, 148},      {kMonoButton, 563},     {kAutoColorButton, 9049},
                                         {kTextAsBlackCheck, 6415}, {kImageOption2Check, 6416},
-                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137}};
+                                        {kPrintGraysCheck, 6405},  {kDefaultButton, 5903}, {kDualColorButton, 9137},
+                                        {kGlossCheck, 6417},       {kLeanPrintSettings, 6425},
+                                        {kLeanPrintOff, 562},      {kLeanPrintOn, 561},
+                                        {kOption1711Check, 6418},  {kOption1710Check, 6419},
+                                        {kOverprintCheck, 8985},   {kSuperResolutionCheck, 9157},
+                                        {kHalfSpeedCheck, 6429},   {kFontButton, 6403},
+                                        {kGraphicsButton, 6404},   {kRedStampButton, 6022}};
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
+  if (LOBYTE(m_wLanguage) == 13) {
+    WCHAR text[261] = {};
+    LoadTabString(8985, text, 261);
+    SetDlgItemTextW(h, kOverprintCheck, MoveCompositePrefix(text).c_str());
+  }
   // 8.
   m_bPageState = pManager ? pManager->GetPageMode() : 0;
   m_bEditable = m_pPrinterData->HasWritePermission() || m_bPageState;
@@ -194,12 +219,19 @@ bool CControlSetImagingv2::InitPage() {
     HideDlgItem(h, kAutoColorButton);
     HideDlgItem(h, kPicAutoColor);
   }
-  // The restore of the defaults is not offered yet.
-  if (!m_bPageState) HideDlgItem(h, kDefaultButton);
-  DisableDlgItem(h, kDefaultButton);
+  // The quality table of the PDL class.
+  LoadQualityRecords();
+  SelectQualityRecord();
+  if (m_nQuality < 0 || m_nQuality > 3) m_nQuality = 0;
+  InitQualityControls();
+  BuildQualityTable();
+  ReadColourWorkingCopies();
+  InitColourControls();
   BindLockIcon();
+  BindRedStampPlugIn();
   m_bInitialized = true;
   UpdateDualColorControls();
+  RefreshDefaultButton();
   return true;
 }
 
@@ -386,21 +418,49 @@ void CControlSetImagingv2::RefreshPanel() {
 }
 
 void CControlSetImagingv2::MarkChanged() {
-  if (m_bEditable) m_bRestoreEnabled = true;
+  // The Default button follows the comparison with the defaults once the
+  // command has written its settings.
+  if (m_bEditable && m_bInitialized) m_bChangePending = true;
+}
+
+void CControlSetImagingv2::RefreshAllControls() {
+  ReadMainBlock(m_pPrinterData);
+  if (!m_pdMain) return;
+  RefreshChecks();
+  UpdateDualColorControls();
+  UpdateColorModeButtons();
+  RefreshQualityControls();
+  RefreshColourControls();
+  RefreshPanel();
 }
 
 bool CControlSetImagingv2::Activate(UINT) {
   if (!m_bInitialized) return false;
   m_pDevMode = m_pPrinterData->GetDevModeW();
   m_pPrinterSetup = m_pPrinterData->GetPrinterSetup();
-  DevModeChanged(m_pPrinterData);
+  ReadMainBlock(m_pPrinterData);
   if (!m_pdMain || !m_pDevMode || !m_pPrinterSetup) return true;
+  const bool bPdlChanged = m_pPrinterSetup->bPdlId != m_bPrevPdl;
+  if (bPdlChanged) {
+    if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 3) m_bCustomDialog = true;
+    SelectQualityRecord();
+    UpdateCustomQualityAllowed();
+    ApplyDefaultQuality();
+    BuildQualityTable();
+    ApplyQuality();
+  }
   CApiUIManager* pManager = GetSheetManager();
   if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr) {
     NameTabOnSheet(hSheet);
     HookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
   }
   ApplyConstraints();
+  m_bPainted = false;
+  if (bPdlChanged) ApplyPdlQualityDefaults();
+  AdjustQualityForPdl();
+  SelectQualityRecord();
+  UpdateCustomQualityAllowed();
+  BuildQualityTable();
   // The black-and-white lock, the policy and a monochrome model keep black
   // and white.
   if (!m_bColorCapable || (m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) ||
@@ -411,20 +471,30 @@ bool CControlSetImagingv2::Activate(UINT) {
   RefreshChecks();
   UpdateDualColorControls();
   UpdateColorModeButtons();
+  RefreshQualityControls();
+  RefreshColourControls();
+  RefreshFontAndGraphicsButtons();
+  RefreshRedStampButton();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
+  RefreshDefaultButton();
   return true;
 }
 
 bool CControlSetImagingv2::DeActivate(UINT) {
   if (!m_bInitialized || !m_pdMain) return true;
   PDMAIN& m = *m_pdMain;
+  m_bPainted = false;
+  ApplyQuality();
+  ClearPdlChangeMarkers();
+  m.Color.wFlags = static_cast<WORD>(m_bGloss ? (m.Color.wFlags | kGlossBits) : (m.Color.wFlags & ~kGlossBits));
   m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
                                                        : (m.Graphics.wFlags & ~kTextAsBlackBit));
   m.Graphics.wFlags = static_cast<WORD>(m_bImageOption2 ? (m.Graphics.wFlags | kImageOption2Bit)
                                                         : (m.Graphics.wFlags & ~kImageOption2Bit));
   m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+  WriteColourWorkingCopies();
   // The colour reproduction: colour correction has no reproduction code;
   // any other choice drops the correction options, and black and white
   // (unless the settings lock holds the colour values) reproduces with the
@@ -496,9 +566,18 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
   RefreshPanel();
 }
 
-bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
-  const INT id = LOWORD(wParam);
+bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!m_pdMain) return true;
+  DispatchCommand(wParam, lParam);
+  if (m_bChangePending) {
+    m_bChangePending = false;
+    UpdateDefaultButton();
+  }
+  return true;
+}
+
+void CControlSetImagingv2::DispatchCommand(WPARAM wParam, LPARAM lParam) {
+  const INT id = LOWORD(wParam);
   switch (id) {
     case kColorButton:
     case kPicColor:
@@ -533,6 +612,50 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
     case kPrintGraysCheck:
       if (m_bEditable) OnTextAsBlackOrGrays(true);
       break;
+    case kQualityList: OnQualityList(HIWORD(wParam), reinterpret_cast<HWND>(lParam)); break;
+    case kQualityCustomButton:
+      // The button runs the custom quality dialog as its Enter key does.
+      if (m_bInitialized && m_bEditable && m_bCustomDialog && m_nQuality == kQualityCustom) OnQualityCustom();
+      break;
+    case kLeanPrintOff:
+    case kPicLeanPrintOff: OnLeanPrintOff(HIWORD(wParam)); break;
+    case kLeanPrintOn:
+    case kPicLeanPrintOn: OnLeanPrintOn(HIWORD(wParam)); break;
+    case kLeanPrintSettings:
+      if (m_bInitialized) {
+        OnLeanPrintSettings(true);
+        ApplyQuality();
+        RefreshPanel();
+      }
+      break;
+    case kLeanPrintLevelList:
+      if (m_bInitialized && (HIWORD(wParam) == CBN_SELCHANGE || HIWORD(wParam) == 5)) OnLeanPrintLevelList();
+      break;
+    case kGlossCheck:
+      if (m_bEditable) OnGloss();
+      break;
+    case kDefaultButton:
+      if (m_bInitialized) OnRestoreDefaults();
+      break;
+    case kFontButton:
+      if (m_bInitialized) OnFontSettings();
+      break;
+    case kRedStampButton: ShowRedStampSettings(); break;
+    case kGraphicsButton:
+      if (m_bInitialized) OnGraphicsSettings();
+      break;
+    case kColorSettingsList: OnColorSettingsList(HIWORD(wParam)); break;
+    case kColorReproList:
+    case 5122: OnColorReproductionList(HIWORD(wParam)); break;
+    case kTrappingList: OnTrappingList(HIWORD(wParam)); break;
+    case kCmykList: OnCmykList(HIWORD(wParam)); break;
+    case kOverprintCheck:
+    case kSuperResolutionCheck:
+    case kOption1710Check:
+    case kOption1711Check:
+    case kHalfSpeedCheck:
+      if (m_bEditable) OnOptionCheck(id);
+      break;
     case kImageOption2Check:
       if (!m_bEditable) break;
       m_bImageOption2 = IsDlgButtonChecked(GetPageWindow(), kImageOption2Check) == BST_CHECKED;
@@ -543,7 +666,6 @@ bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM) {
       break;
     default: break;
   }
-  return true;
 }
 
 INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -553,7 +675,10 @@ INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       OnCommand(wParam, lParam);
       if (CheckControlAccess(reinterpret_cast<HWND>(lParam))) Activate(0);
       return FALSE;
-    case WM_PAINT: PaintLockIcon(hWnd); return TRUE;
+    case WM_PAINT:
+      PaintLockIcon(hWnd);
+      m_bPainted = true;
+      return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);

@@ -9,14 +9,36 @@
 // While a stored ID-tracking password protects the colour locks, the lock
 // icon beside Default asks for it and lifts the locks.
 //
-// Not offered yet by this page: print quality and LeanPrint, the colour
-// settings, colour reproduction, trapping and CMYK lists, the detail
-// dialogs, the red-colour plug-in button and the restore of the defaults
-// (button 5123 stays disabled).
+// The print quality comes from the model's quality record of the PDL class
+// (model data section 19): a table of four entries (the three fixed kinds
+// and the custom kind) that the page writes into pdMain and the public
+// DEVMODE; LeanPrint (off/on, the level list, the settings dialog) and gloss
+// go with it.
+//
+// The colour settings (the stored colour-list entries or the grey
+// adjustment), colour reproduction, trapping, the TPDL's CMYK processing
+// mode and the option check boxes are kept as working copies and written
+// when the page is left; the chosen colour-list entry is copied into pdMain.
+//
+// The Default button (shown while the sheet has a page state) is enabled
+// while the page's settings differ from the printer's default settings and
+// restores them after a confirmation; under the imaging settings lock only
+// what the locks leave open.
+//
+// The page reports its settings to the panel's settings summary. The
+// red-colour plug-in, when installed and switched on, is kept while the page
+// lives and opens its settings from button 10161.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
+#include "framework/plugin_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/tree_list.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 #include "uifeat/tab_base.h"
@@ -40,7 +62,59 @@ enum : INT {
   kDualColorButton = 61410,
   kPlaneList = 61411,
   kPlaneLabel = 61412,
+  kQualityLabel = 1977,
+  kQualityList = 1692,
+  kQualityCustomButton = 1693,
+  kLeanPrintLabel = 5154,
+  kLeanPrintOff = 1699,
+  kLeanPrintOn = 1700,
+  kPicLeanPrintOff = 5166,
+  kPicLeanPrintOn = 5167,
+  kLeanPrintLevelList = 1517,
+  kLeanPrintSettings = 1079,
+  kGlossCheck = 1712,
+  kColorSettingsLabel = 1078,
+  kColorSettingsList = 1077,
+  kColorReproLabel = 1076,
+  kColorReproList = 1080,
+  kTrappingLabel = 1075,
+  kTrappingList = 1337,
+  kCmykLabel = 1019,
+  kCmykList = 1021,
+  kOverprintCheck = 1515,
+  kSuperResolutionCheck = 1516,
+  kOption1710Check = 1710,
+  kOption1711Check = 1711,
+  kHalfSpeedCheck = 1713,
+  kFontButton = 3017,
+  kGraphicsButton = 3018,
+  kRedStampButton = 10161,
 };
+
+// The reproduction index (item data of list 1080) that pdMain's +412 bit 0
+// and +678 stand for: 6 (colour correction) without +412 bit 0; code 12 is
+// index 7 unless the model's colour table is fixed (then 0); any code
+// outside the table is 0.
+INT ColorReproductionIndexOf(DWORD dwColorCorrection, WORD wCode, bool bFixedColorTable);
+
+// Quality kinds of pdMain +540: the model's three fixed kinds and custom.
+enum : LONG { kQualityHigh = 0, kQualityStandard = 1, kQualityDraft = 2, kQualityCustom = 3 };
+
+// One entry of the page's quality table.
+struct QualityEntry {
+  LONG nKind = 0;
+  LONG nPdl = 0;
+  LONG nResolution = 0;  // dpi
+  BYTE bFine = 0;
+  BYTE bRefinement = 0;
+  BYTE bLeanPrintLevel = 0;
+  WORD wCode = 0;  // resolution record of the model
+};
+
+// Whether a quality record's allowed-kind mask lets the kind be chosen: for
+// masks 9 to 15 bit k allows kind k, any other mask every kind; the custom
+// kind never while it is forbidden.
+bool IsQualityTypeAllowed(WORD wMask, LONG nKind, bool bCustomForbidden);
 
 inline constexpr DWORD kTabId = kTabIdImaging;
 inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
@@ -56,12 +130,27 @@ DWORD DualColorPlaneCode(INT nPosition);
 INT DualColorPlanePosition(DWORD dwCode);
 
 // The colour reproduction: the code of pdMain +678 for an index of the
-// reproduction list (index 6, colour correction, has none: -1), and the
-// index that pdMain's +412 bit 0 and +678 stand for (-1 for a code outside
-// the table, which the page keeps as it is).
+// reproduction list (index 6, colour correction, has none: -1).
 INT ColorReproductionCode(INT nIndex);
-INT ColorReproductionIndex(DWORD dwColorCorrection, WORD wCode);
 inline constexpr INT kColorCorrectionIndex = 6;
+
+// The label of the overprint check box for right-to-left languages: a text
+// holding "&Composite " gets that prefix in front (the space behind it stays
+// where it was); any other text is kept. At most 260 characters.
+std::u16string MoveCompositePrefix(const std::u16string& text);
+
+// The job-storage mode that goes with the chosen resolution, or -1.
+struct StorageModeInputs {
+  DWORD dwStoredMode = 0;      // pdMain +240 (the low 20 bits are the mode)
+  DWORD dwResolutionKind = 0;  // pdMain +524
+  WORD wModelClass = 0;        // model header +184
+  bool bDeviceStorage = false;  // model header +190 bit 17
+  bool bMemoryStorage = false;  // model header +198 bit 25
+  DWORD dwDeviceClass = 0;      // model header +194 bits 5-8
+  WORD wModelNumber = 0;        // model header +250
+  DWORD dwSetupOptions = 0;     // setup +8 (bits 1 and 2)
+};
+LONG StorageModeForResolution(const StorageModeInputs& in);
 
 // The page template for the UI language's low byte.
 UINT ImagingTemplateFor(BYTE bLanguage, bool bVistaOrLater, bool bWin2000OrLater, bool bWin10OrLater);
@@ -83,7 +172,8 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void OnCollectionNotify(DWORD) override {}
   void Lock() override {}
   void Unlock() override {}
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  // The tab's branch of the settings summary, rebuilt at every call.
+  CTreeList* GetSettingNodes() override;
   // The lock icon: true when hCtrl is the icon and the ID-tracking password
   // was typed right (the locks of the setup record are then lifted).
   bool CheckControlAccess(HWND hCtrl) override;
@@ -101,6 +191,20 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   WNDPROC SheetProc() const { return m_pfnSheetProc; }
+  // The quality table and its state.
+  const imaging::QualityEntry& Quality(INT nIndex) const { return m_quality[nIndex & 3]; }
+  LONG QualityIndex() const { return m_nQuality; }
+  bool CustomQualityAllowed() const { return m_bCustomAllowed; }
+  bool CustomDialogOffered() const { return m_bCustomDialog; }
+  bool Gloss() const { return m_bGloss; }
+  bool RedStampPlugInBound() const { return m_redStamp.pObject != nullptr; }
+  // Whether the page's settings equal the printer's default settings (true
+  // without default settings). After a change of PDL class it applies the
+  // default quality of the new class first.
+  bool IsSameAsDefault();
+  // The markers the page passes as the control window when it sends itself
+  // a command of the quality list for the LeanPrint off and on buttons.
+  static HWND QualityMarker(INT n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(n == 0 ? -16 : -32)); }
 
  protected:
   UINT GetTemplateId() override;
@@ -109,6 +213,7 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
 
  private:
   bool OnSheetCommand(HWND hCtrl);
+  void DispatchCommand(WPARAM wParam, LPARAM lParam);
   bool ColorModeCommandsAllowed() const;
   void SetColorMode(WORD wMode);
   void OnTextAsBlackOrGrays(bool bGrays);
@@ -121,6 +226,99 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void FillDualColorPlaneList();
   void SetDualColorPlane(INT nPosition);
   void PaintLockIcon(HWND hWnd);
+
+  // Print quality and LeanPrint.
+  void ReadMainBlock(CApiPrinterData* pPrinterData);
+  void LoadQualityRecords();
+  void SelectQualityRecord();
+  const MDPdlQualityRecord* QualityRecord() const;
+  void UpdateCustomQualityAllowed();
+  bool SecurityBlockOn(WORD wBlockId);
+  void BuildQualityTable();
+  void SetQualityResolution(INT nEntry, WORD wType);
+  void SetCustomResolution(WORD wType);
+  void UpdateCustomResolutionCode();
+  void StoreCustomQualityState();
+  void FillQualityList(WORD wMask, bool bCustomForbidden, WORD wResolutionMask);
+  void ApplyQuality();
+  void ApplyDefaultQuality();
+  void AdjustDefaultQuality(INT nRecord);
+  const PDMAIN* DefaultMainBlock();
+  void OnQualityList(WORD wNotify, HWND hCtrl);
+  void OnLeanPrintOff(WORD wNotify);
+  void OnLeanPrintOn(WORD wNotify);
+  bool LeanPrintButtonsUsable();
+  void OnLeanPrintLevelList();
+  void OnGloss();
+  void OnQualityCustom();
+  void OnLeanPrintSettings(bool bDialog);
+  void UpdateGlossForLeanPrint();
+  void EnableLeanPrintLevels();
+  void DisableLeanPrintLevels();
+  void FillLeanPrintLevelList();
+  void ClearLeanPrintLevelList();
+  void SelectLeanPrintLevel();
+  bool SelectListItemByData(INT nListId, LONG* pnMember);
+  void UpdateLeanPrintButtons();
+  void InitQualityControls();
+  void RefreshQualityControls();
+  void RunDialog(const char* pszName);
+  // The defaults: the Default button and the restores.
+  void UpdateDefaultButton();
+  void RefreshDefaultButton();
+  bool IsImagingUnchanged();
+  bool RestoreDefaults();
+  bool RestoreLockedDefaults();
+  void OnRestoreDefaults();
+  void RefreshAllControls();
+
+  // The settings summary.
+  std::u16string SummaryText(UINT nStringId);
+  TreeListNode* AddSummaryRow(TreeListNode* pParent, UINT nTitle, const std::u16string& value, INT nState, INT nLevel);
+  std::u16string ReproductionSummary();
+  void AddAdjustmentRows(TreeListNode* pColour);
+
+  // Colour settings, reproduction, trapping, CMYK mode and options.
+  bool IsMonochromeState(bool bWithPolicy) const;
+  bool TpdlOverprintInForce() const;
+  bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
+  void ClearList(INT nListId);
+  void FillColorSettingsList();
+  void FillColorReproductionList();
+  void FillTrappingList();
+  void FillCmykModeList();
+  void UseColorReproduction();
+  void ApplyColorReproductionIndex();
+  void MarkColorDataSeen();
+  void OnColorSettingsList(WORD wNotify);
+  void OnColorReproductionList(WORD wNotify);
+  void OnTrappingList(WORD wNotify);
+  void OnCmykList(WORD wNotify);
+  void OnOptionCheck(INT nId);
+  void UpdateSuperResolutionState();
+  void OnColorSettings();
+  void OnColorCorrection();
+  void OpenColorCorrectionDialog();
+  void OnFontSettings();
+  void OnGraphicsSettings();
+  void RefreshFontAndGraphicsButtons();
+  LONG GetStorageModeForResolution();
+
+  // The red-colour plug-in.
+  bool LoadRedStampPlugIn();
+  void ReleaseRedStampPlugIn();
+  void BindRedStampPlugIn();
+  void RefreshRedStampButton();
+  void ShowRedStampSettings();
+  void ClearColorListValues();
+  void LoadColorListEntry();
+  void ApplyColorListSelection();
+  void ResetColorListSelection();
+  void ClearPdlChangeMarkers();
+  void InitColourControls();
+  void ReadColourWorkingCopies();
+  void RefreshColourControls();
+  void WriteColourWorkingCopies();
 
   CApiPrinterData* m_pPrinterData = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
@@ -138,4 +336,39 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   WNDPROC m_pfnSheetProc = nullptr;
   HWND m_hwndLockIcon = nullptr;
   INT m_nColorRepro = -1;  // index of the reproduction list, -1 a code kept as stored
+
+  std::vector<MDPdlQualityRecord> m_qualityRecords;
+  INT m_nQualityRecord = 0;
+  LONG m_nQuality = 0;
+  imaging::QualityEntry m_quality[4];
+  bool m_bCustomAllowed = true;
+  bool m_bCustomDialog = true;
+  bool m_bLevelListFilled = false;
+  bool m_bDevModeNoted = false;
+  bool m_bGloss = false;
+  bool m_bPainted = false;
+  bool m_bChangePending = false;
+  std::unique_ptr<CTreeList> m_pSettingsTree;
+  // The red-colour plug-in's descriptor and library, kept while the page
+  // lives, and the values its Set items point to.
+  struct RedStampPlugIn {
+    CApiPlugInModule_110* pObject = nullptr;
+    HMODULE hLibrary = nullptr;
+    PFN_GETCLASS pfnGetClass = nullptr;
+  } m_redStamp;
+  struct {
+    CApiPrinterData* pData = nullptr;
+    HMODULE hResource = nullptr;
+    WORD wLanguage = 0;
+    HWND hSheet = nullptr;
+  } m_plugInEnv;
+  bool m_bPlugInBusy = false;
+  TreeListNode* m_pSettingsRoot = nullptr;  // a command changed a setting: compare with the defaults
+
+  LONG m_nColorListSel = 0;  // 0 none, 1-3 a colour-list entry (list 1077 in colour)
+  LONG m_nGreyMarker = 0;    // 0 none, 5 grey adjustment (list 1077 in black and white)
+  LONG m_nTrapping = 0;
+  LONG m_nCmykMode = 0;
+  bool m_bOverprint = false, m_bSuperResolution = false;
+  bool m_bOption1710 = false, m_bOption1711 = false, m_bHalfSpeed = false;
 };

@@ -34,12 +34,6 @@ constexpr WORD kTwinPictureId = 50203;
 constexpr INT kButtonHeight = 40;
 constexpr INT kRowPitch = 51;
 
-// A record's module file must be a plain file name of the driver folder.
-bool IsPlainModuleFile(const std::string& file) {
-  if (file.empty() || file == "." || file == "..") return false;
-  return file.find_first_of("/\\:") == std::string::npos;
-}
-
 std::string RecordText(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
 
 }  // namespace
@@ -98,7 +92,7 @@ INT CControlSetPlugins::LoadPlugInModules(PlugInModuleEntry* pTable) {
     const std::string featureClass = RecordText(record.szFeatureSetClass, sizeof record.szFeatureSetClass);
     if (bNoProlog && featureClass == "CPrologEpilog") continue;
     if (file.size() >= 4 && file.compare(0, 4, "VQCR") == 0) continue;
-    if (!IsPlainModuleFile(file)) {
+    if (!IsPlainModuleFileName(file.c_str())) {
       DebugPrint("CControlSetPlugins::LoadPlugInModules(): %s names no plain file, skipped\n", szName);
       continue;
     }

@@ -102,6 +102,14 @@ inline constexpr ModelHeaderFlag kDuplexUnit{190, 8};             // a duplex un
 inline constexpr ModelHeaderFlag kJobTabLockWithMemory{190, 7};   // the Job-tab lock with memory storage (198 bit 25)
 inline constexpr ModelHeaderFlag kColourDetailBit4{198, 13};      // colour classes 2, 4, 6 keep detail bit 4 in colour
 inline constexpr ModelHeaderFlag kFrontPanelMessage{190, 25};     // the front-panel message is offered
+// The Imaging page's options: gloss (210 bit 14 none), check box 1713
+// (210 bit 30), the CMYK processing mode of the TPDL (214 bit 5) and super
+// resolution (218 bit 2).
+inline constexpr ModelHeaderFlag kNoGloss{210, 14};
+inline constexpr ModelHeaderFlag kHalfSpeedOption{210, 30};
+inline constexpr ModelHeaderFlag kCmykProcessing{214, 5};
+inline constexpr ModelHeaderFlag kSuperResolution{218, 2};
+inline constexpr ModelHeaderFlag kNoOption1711{214, 25};  // check box 1711 is not offered
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -189,6 +197,29 @@ class ModelHeader {
   WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }
   // +296: the number of lean-print levels (0: no lean print).
   WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
+  // The resolution record of each resolution kind (+40 1200 dpi, +42 600
+  // dpi fine, +44 600 dpi, +46 300 dpi; kind 0 to 3) and the resolution
+  // records that stand for the print qualities high, medium, low and draft
+  // (+32 to +38; 0 to 3); 0 for an index outside 0 to 3.
+  WORD ResolutionKindRecord(INT nKind) const {
+    return nKind >= 0 && nKind < 4
+               ? ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wKindRes) + 2 * static_cast<DWORD>(nKind))
+               : WORD{0};
+  }
+  WORD QualityLevelRecord(INT nLevel) const {
+    return nLevel >= 0 && nLevel < 4
+               ? ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wQualityRes) + 2 * static_cast<DWORD>(nLevel))
+               : WORD{0};
+  }
+  // +292: the number of the model's custom colour tables (0: none).
+  WORD CustomColorTables() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wCustomColorTables)); }
+  // +308: the resolution group of the model.
+  WORD ResolutionGroup() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wResolutionGroup)); }
+  // Bits 16-19 of +202: the halftone screens a monochrome model describes
+  // (3: its own screens).
+  DWORD HalftoneScreenKind() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 12) >> 16) & 0xF; }
+  // Bits 26-29 of +194: the model class of the Imaging page's rules.
+  DWORD ImagingModelClass() const { return SecurityColorClass(); }
   // +302 non-zero: the staple count is a setting of its own (the main
   // block's staple count field), not bits 10-15 of the staple word.
   bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }

@@ -219,6 +219,11 @@ class CApiPlugInUtil_123 : public CApiPlugInUtil_122 {
 
 // ---- Version rules and release ---------------------------------------------
 
+// Whether a module record's file name is a plain file name of the driver
+// folder (no folder separator, drive or "." / ".." name): only such a
+// module is loaded.
+bool IsPlainModuleFileName(const char* pszFile);
+
 // Whether an object that reports this SDK level may be used (at most 124).
 bool IsPlugInSdkVersionUsable(DWORD dwVersion);
 // Whether the plug-in installer accepts the library: it exports

@@ -1,6 +1,8 @@
 // Version rules and release of plug-in objects (plugin_api.h).
 #include "framework/plugin_api.h"
 
+#include <cstring>
+
 #include "framework/debug.h"
 #include "platform/loader.h"
 
@@ -30,6 +32,11 @@ void ReleasePlugInFeatureSet(CApiPlugInFeatureSet_110* pObject) {
     return;
   }
   pfnFree(pObject);
+}
+
+bool IsPlainModuleFileName(const char* pszFile) {
+  if (!pszFile || !*pszFile || std::strcmp(pszFile, ".") == 0 || std::strcmp(pszFile, "..") == 0) return false;
+  return std::strpbrk(pszFile, "/\\:") == nullptr;
 }
 
 CApiPlugInModule_110* CreatePlugInModule(PFN_GETCLASS pfnGetClass) {

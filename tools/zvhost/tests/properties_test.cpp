@@ -602,3 +602,22 @@ TEST_F(ZvHostProperties, TheFinishingPagePunchesTwoHoles) {
   EXPECT_EQ(Host({"settings", printer, "get", "punch"}).out, "punch = 1,2\n");
   std::filesystem::remove_all(dir);
 }
+
+// The Imaging page's print quality: the custom item opens the custom quality
+// dialog, whose OK at 600 dpi makes the printer's settings the custom mode at
+// 600 dpi; LeanPrint on then keeps the custom mode with toner saving.
+TEST_F(ZvHostProperties, TheImagingPagesCustomQualityReachesTheSettings) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  // The demo model lists high, standard, draft and custom: custom is item 3.
+  const Result r = Host({"properties", printer, "--document", "--tab", "Imaging", "--actions",
+                         ActionsFile("custom-quality", "select 1692 3\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "quality"}).out, "quality = 3,2,0,0\n");
+  const Result lean = Host({"properties", printer, "--document", "--tab", "Imaging", "--actions",
+                            ActionsFile("leanprint-on", "click 1700\nok\n")});
+  EXPECT_EQ(lean.code, 0) << lean.err;
+  const std::string after = Host({"settings", printer, "get", "quality"}).out;
+  EXPECT_EQ(after.rfind("quality = 3,", 0), 0u) << after;
+  EXPECT_NE(after, "quality = 3,2,0,0\n") << "LeanPrint on is a custom quality with a level";
+}

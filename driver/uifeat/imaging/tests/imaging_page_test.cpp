@@ -25,88 +25,13 @@
 #include "tests/idt_password_support.h"
 #include "tests/tab_world.h"
 #include "uifeat/main_control_sets.h"
+#include "imaging_test_world.h"
 
 namespace {
 
 using namespace imaging;
+using namespace imgtest;
 
-std::vector<BYTE> CompiledModel(const char* pszFile) {
-  CXMLParser parser;
-  const std::string path = (mdtest::TestDataFolder() / "models" / pszFile).string();
-  EXPECT_EQ(parser.LoadXML(zv::Utf8ToUtf16(path).c_str()), S_OK);
-  EXPECT_TRUE(parser.BuildSections());
-  BYTE* p = nullptr;
-  DWORD cb = 0;
-  EXPECT_TRUE(parser.GetModelData(&p, &cb, nullptr));
-  std::vector<BYTE> bytes;
-  if (p) bytes.assign(p, p + cb);
-  std::free(p);
-  return bytes;
-}
-
-class ImgPrinterData : public tabtest::TabPrinterData {
- public:
-  bool bWrite = true;
-  explicit ImgPrinterData(const char* pszModel) {
-    model = CompiledModel(pszModel);
-    if (!model.empty()) {
-      EXPECT_TRUE(SetModelDataForTest(model.data(), static_cast<DWORD>(model.size())));
-    }
-    wLanguage = 0x0409;
-    LoadStandinTexts(ZV_STANDIN_STRINGS);
-  }
-  LPCWSTR GetPrinterName() override { return u"Imaging Test Printer"; }
-  bool HasWritePermission() override { return bWrite; }
-  std::map<std::string, std::vector<BYTE>> printerValues;
-  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
-    auto it = printerValues.find(pszName);
-    if (it == printerValues.end()) return tabtest::TabPrinterData::GetPrinterRegData(pszName, pData, pcb);
-    const DWORD cb = static_cast<DWORD>(it->second.size());
-    if (!pcb) return false;
-    if (!pData || *pcb < cb) {
-      *pcb = cb;
-      return false;
-    }
-    if (cb) std::memcpy(pData, it->second.data(), cb);
-    *pcb = cb;
-    return true;
-  }
-  bool IsHighDpiScreen() override { return false; }
-  bool IsMediumDpiScreen() override { return false; }
-  void SetHeaderBit(DWORD offset, int bit, bool on) {
-    BYTE* h = reinterpret_cast<BYTE*>(GetModelHeader());
-    ASSERT_NE(h, nullptr);
-    DWORD v = 0;
-    std::memcpy(&v, h + offset, 4);
-    v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
-    std::memcpy(h + offset, &v, 4);
-  }
-
- private:
-  std::vector<BYTE> model;
-};
-
-class ImgUIManager : public tabtest::RecordingUIManager {
- public:
-  BYTE bPageMode = 1;
-  BYTE GetPageMode() override { return bPageMode; }
-};
-
-struct World : tabtest::TabWorld<ImgPrinterData, ImgUIManager, CControlSetImagingv2> {
-  explicit World(const char* pszModel = "ZV-C4535.xml")
-      : TabWorld({u"ZvImgTestSheet", u"ZvImgTestPage", 560, 440, 400, 404, false}, kTabId, pszModel) {}
-  void Click(INT id) {
-    SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
-    zv::ui::PumpUntilIdle();
-  }
-  void Snapshot(const std::string& name) {
-    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
-    paths.outputDir = ZV_IMAGING_SNAPSHOT_DIR;
-    WriteSnapshot("imaging", name, paths);
-  }
-};
-
-WORD Mode(World& w) { return static_cast<WORD>(w.Main()->Color.wColorMode & 7u); }
 
 TEST(ImagingTemplate, ByLanguageAndSystem) {
   struct Row {
@@ -544,13 +469,14 @@ TEST(ImagingColorReproduction, IndexesAndCodes) {
   for (INT i = 0; i <= 10; ++i) {
     EXPECT_EQ(ColorReproductionCode(i), codes[i]) << i;
     if (codes[i] >= 0) {
-      EXPECT_EQ(ColorReproductionIndex(1u, static_cast<WORD>(codes[i])), i) << i;
+      EXPECT_EQ(ColorReproductionIndexOf(1u, static_cast<WORD>(codes[i]), false), i) << i;
     }
   }
   EXPECT_EQ(ColorReproductionCode(11), -1);
-  EXPECT_EQ(ColorReproductionIndex(0u, 12), kColorCorrectionIndex) << "+412 bit 0 clear: colour correction";
-  EXPECT_EQ(ColorReproductionIndex(1u, 4), -1) << "a code outside the table";
-  EXPECT_EQ(ColorReproductionIndex(1u, 100), -1);
+  EXPECT_EQ(ColorReproductionIndexOf(0u, 12, false), kColorCorrectionIndex) << "+412 bit 0 clear: colour correction";
+  EXPECT_EQ(ColorReproductionIndexOf(1u, 12, true), 0) << "code 12 with the fixed colour table";
+  EXPECT_EQ(ColorReproductionIndexOf(1u, 4, false), 0) << "a code outside the table is the first item";
+  EXPECT_EQ(ColorReproductionIndexOf(1u, 100, false), 0);
 }
 
 TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
@@ -566,10 +492,10 @@ TEST(ImagingColorReproduction, DeActivateWritesTheReproductionOfTheColourMode) {
   };
   const Case cases[] = {
       {"colour correction (index 6): only +412 bit 0 goes, +678 stays", 0xEu, 13, kFullColor, false, 0xEu, 1, 13},
-      {"a reproduction drops the correction options", 0xFu, 12, kFullColor, false, 1u, 0, 12},
-      {"black and white reproduces with the first table", 0x1u, 12, kBlackAndWhite, false, 1u, 0, 0},
-      {"black and white under the settings lock keeps its table", 0x1u, 12, kBlackAndWhite, true, 1u, 0, 12},
-      {"a code outside the table is kept with its options", 0x7u, 100, kFullColor, false, 0x7u, 1, 100},
+      {"a reproduction drops the correction options", 0xFu, 13, kFullColor, false, 1u, 0, 13},
+      {"black and white reproduces with the first table", 0x1u, 13, kBlackAndWhite, false, 1u, 0, 0},
+      {"black and white under the settings lock keeps its table", 0x1u, 13, kBlackAndWhite, true, 1u, 0, 13},
+      {"a code outside the table is the first reproduction", 0x7u, 100, kFullColor, false, 1u, 0, 0},
   };
   for (const Case& c : cases) {
     World w;

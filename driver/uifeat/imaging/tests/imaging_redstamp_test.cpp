@@ -1,0 +1,110 @@
+// The red-colour plug-in of the Imaging page: found among the installed
+// modules by its "VQCR" file name and an interface level below 125, its
+// settings dialog from button 10161, and the red-colour switch removed from
+// the printer data when the plug-in is missing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/plugin_api.h"
+#include "imaging_test_world.h"
+#include "platform/loader.h"
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+struct RedWorld : World {
+  explicit RedWorld(std::vector<std::string> files) {
+    pd.moduleFiles = std::move(files);
+    pd.PutValue("RedStampEnabled", DWORD{1});
+    pd.printerValues["RedStampColorData"] = {1, 2, 3};
+    Main()->Color.wColorMode = kFullColor;
+    Main()->Color.dwColorCorrection = 1;
+    Main()->wColorTableId = 15;
+  }
+  DWORD RedStampEnabled() {
+    DWORD v = 0xFFFFFFFF;
+    auto it = pd.printerValues.find("RedStampEnabled");
+    if (it != pd.printerValues.end() && it->second.size() == 4) std::memcpy(&v, it->second.data(), 4);
+    return v;
+  }
+};
+
+// The settings block of the stand-in plug-in's last ShowSettings and how
+// often it ran.
+int LastSettings(const char* pszFile, PlugInSettingsBlock* pBlock) {
+  HMODULE h = GetModuleHandleA(pszFile);
+  using Last = int (*)(PlugInSettingsBlock*);
+  auto pfn = h ? reinterpret_cast<Last>(GetProcAddress(h, "StandinLastSettings")) : nullptr;
+  return pfn ? pfn(pBlock) : -1;
+}
+
+TEST(ImagingRedStamp, WhichModuleIsBound) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"the colour optimiser first, then the red-colour module", {"ZvPlugCT.dll", "VQCRtest.dll"}, true},
+      {"a red-colour module of level 125 is never kept", {"VQCR125.dll"}, false},
+      {"a record naming a path is not loaded", {"../modules/VQCRtest.dll", "sub/VQCRtest.dll"}, false},
+      {"a missing library", {"VQCRmissing.dll"}, false},
+      {"no module at all", {}, false},
+  };
+  for (const Case& c : cases) {
+    RedWorld w(c.files);
+    ASSERT_TRUE(w.Open()) << c.what;
+    EXPECT_EQ(w.tab->RedStampPlugInBound(), c.bound) << c.what;
+    EXPECT_EQ(w.Visible(kRedStampButton), c.bound) << c.what;
+    if (c.bound) {
+      EXPECT_EQ(w.RedStampEnabled(), 1u) << c.what;
+      EXPECT_TRUE(w.pd.printerValues.count("RedStampColorData")) << c.what;
+      EXPECT_EQ(w.Main()->bRedStamp, 1) << c.what;
+      EXPECT_TRUE(w.Enabled(kRedStampButton)) << c.what << ": red-colour reproduction in colour";
+      EXPECT_EQ(GetModuleHandleA("ZvPlugCT.dll"), nullptr) << "the colour optimiser was given back";
+    } else {
+      // The switch without its plug-in is removed.
+      EXPECT_EQ(w.RedStampEnabled(), 0u) << c.what;
+      EXPECT_FALSE(w.pd.printerValues.count("RedStampColorData")) << c.what;
+      EXPECT_EQ(w.Main()->bRedStamp, 0) << c.what;
+    }
+  }
+}
+
+TEST(ImagingRedStamp, ClientsAndXpsLeaveTheSwitchAlone) {
+  for (int i = 0; i < 2; ++i) {
+    RedWorld w({});
+    if (i == 0) w.pd.bClient = true;
+    else w.pd.GetPrinterSetup()->bPdlId = 11;
+    ASSERT_TRUE(w.Open());
+    EXPECT_FALSE(w.Visible(kRedStampButton));
+    EXPECT_EQ(w.RedStampEnabled(), 1u);
+    EXPECT_TRUE(w.pd.printerValues.count("RedStampColorData"));
+  }
+}
+
+TEST(ImagingRedStamp, TheButtonRunsThePlugInsSettings) {
+  RedWorld w({"VQCRtest.dll"});
+  w.pd.userValues["Zv_IsPluginChanged"] = {1, 0, 0, 0};
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->RedStampPlugInBound());
+  PlugInSettingsBlock before{};
+  const int nBefore = LastSettings("VQCRtest.dll", &before);
+  ASSERT_GE(nBefore, 0);
+  w.Click(kRedStampButton);
+  PlugInSettingsBlock block{};
+  EXPECT_EQ(LastSettings("VQCRtest.dll", &block), nBefore + 1);
+  EXPECT_EQ(block.hParent, w.Page());
+  EXPECT_EQ(block.pDevMode, w.Dev());
+  EXPECT_EQ(block.bWritable, 1);
+  EXPECT_EQ(block.nRestoreDefaults, 1);
+  // The page reset the change flag; the plug-in set it again.
+  EXPECT_EQ(w.pd.userValues["Zv_IsPluginChanged"], (std::vector<BYTE>{1, 0, 0, 0}));
+  w.Snapshot("red-colour");
+}
+
+}  // namespace

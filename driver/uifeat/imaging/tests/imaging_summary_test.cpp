@@ -1,0 +1,97 @@
+// The Imaging tab's branch of the settings summary: its rows by model and
+// settings, the black-and-white lock it keeps, and the branch chained by the
+// collection.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "imaging_test_world.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// The text of a string id as the page shows it.
+std::u16string S(World& w, UINT id) {
+  auto it = w.pd.strings.find(id);
+  return it == w.pd.strings.end() ? std::u16string() : it->second;
+}
+
+// The first node with the title below pNode (depth first), or null.
+const TreeListNode* Find(const TreeListNode* pNode, const std::u16string& title) {
+  for (; pNode; pNode = pNode->pNext) {
+    if (title == pNode->szName) return pNode;
+    if (const TreeListNode* p = Find(pNode->pChild, title)) return p;
+  }
+  return nullptr;
+}
+
+std::u16string ValueOf(World& w, const TreeListNode* pRoot, UINT title) {
+  const TreeListNode* p = Find(pRoot, S(w, title));
+  return p ? std::u16string(p->szValue) : u"<none>";
+}
+
+TEST(ImagingSummary, TheRowsOfAColourModel) {
+  World w;
+  w.pd.SetHeaderWord(296, 5);
+  SetLeanPrintLevel(*w.Main(), 7);
+  w.Main()->Color.wColorMode = kFullColor;
+  w.Main()->Color.dwColorCorrection = 1;
+  w.Main()->wColorTableId = 2;
+  w.Main()->ColorAdj.nCustomId = 0;
+  ASSERT_TRUE(w.Make());
+  CTreeList* pTree = w.tab->GetSettingNodes();
+  ASSERT_NE(pTree, nullptr);
+  const TreeListNode* pRoot = pTree->GetHead();
+  ASSERT_NE(pRoot, nullptr);
+  EXPECT_EQ(std::u16string(pRoot->szName), u"Imaging");
+  EXPECT_EQ(ValueOf(w, pRoot, 21), u"7") << "a level past the list as its number";
+  EXPECT_EQ(ValueOf(w, pRoot, 8426), S(w, 148));
+  EXPECT_EQ(ValueOf(w, pRoot, 6422), u" ") << "reproduction 2 shows a blank";
+  EXPECT_EQ(ValueOf(w, pRoot, 6604), u"0");
+  EXPECT_EQ(ValueOf(w, pRoot, 549), u"0.00");
+  EXPECT_EQ(ValueOf(w, pRoot, 1876), u"0.00");
+  EXPECT_NE(Find(pRoot, S(w, 6410)), nullptr) << "the colour group";
+}
+
+TEST(ImagingSummary, TheBlackAndWhiteLockIsKept) {
+  World w;
+  w.Main()->Color.wColorMode = kFullColor;
+  w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 7;
+  w.Main()->bColorLockReleased = 0;
+  ASSERT_TRUE(w.Make());
+  const TreeListNode* pRoot = w.tab->GetSettingNodes()->GetHead();
+  EXPECT_EQ(ValueOf(w, pRoot, 8426), S(w, 6427));
+  EXPECT_EQ(w.Main()->Color.wColorMode & 7u, kBlackAndWhite);
+}
+
+TEST(ImagingSummary, AMonochromeModelHasNoColourRows) {
+  World w("ZV-M2130.xml");
+  ASSERT_TRUE(w.Make());
+  const TreeListNode* pRoot = w.tab->GetSettingNodes()->GetHead();
+  EXPECT_NE(Find(pRoot, S(w, 6420)), nullptr);
+  EXPECT_EQ(Find(pRoot, S(w, 6410)), nullptr);
+  EXPECT_EQ(Find(pRoot, S(w, 8426)), nullptr);
+  EXPECT_EQ(Find(pRoot, S(w, 6422)), nullptr);
+  EXPECT_EQ(Find(pRoot, S(w, 544)), nullptr);
+  EXPECT_NE(Find(pRoot, S(w, 6432)), nullptr) << "the grey adjustment rows";
+}
+
+TEST(ImagingSummary, TheCollectionChainsTheBranch) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  CTreeList* pChain = w.sets->GetSettingNodes();
+  ASSERT_NE(pChain, nullptr);
+  bool bFound = false;
+  for (const TreeListNode* p = pChain->GetHead(); p; p = p->pNext)
+    if (std::u16string(p->szName) == u"Imaging") bFound = true;
+  EXPECT_TRUE(bFound);
+  // Every change reaches the branch: trapping after a command.
+  w.Click(kMonoButton);
+  const TreeListNode* pRoot = w.tab->GetSettingNodes()->GetHead();
+  EXPECT_EQ(ValueOf(w, pRoot, 8426), S(w, 6427));
+}
+
+}  // namespace
