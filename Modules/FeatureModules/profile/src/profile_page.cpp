@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/version.h"
+#include "profiles/jtprofzvp.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
@@ -16,6 +17,7 @@
 
 struct PDMAIN;
 struct ModelDataRecord;
+class JTPROFZVP;
 
 // Strings of the page's default profile.
 inline constexpr UINT kProfileStringDefaultName = 1940;
@@ -127,6 +129,27 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool IsNewGenerationModel();
   INT GetHostProcessKind();
 
+  // The page's one object of the stored profiles' values, made on first
+  // use for the page's printer.
+  JTPROFZVP* GetProfileStore();
+  // A profile's stored DEVMODE (the value pszValueName, "Default DevMode"),
+  // made ready for this printer: empty when missing or when its sizes do
+  // not fit the bytes stored; a shorter one grows to the store's size and
+  // is stored again so.
+  std::vector<BYTE> GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum, LPCSTR pszValueName);
+  // Adapts a profile DEVMODE (cbDevMode bytes) in place to this model and
+  // to the blocks of the current DEVMODE; with nRegNum 0 a DEVMODE that
+  // needed blocks from the tabs is stored again as the default profile's.
+  void RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin);
+  // Writes the printer values kept with a profile back (the allow-list
+  // only, to the printer's data or the per-user store); false when the
+  // profile is unknown.
+  bool RestoreProfilePrinterRegData(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, bool bSetUp);
+  // Makes a profile's DEVMODE the printer data's current one, adapted to
+  // this model; bIdTracking goes to its pdMain +901. False when the
+  // profile is unknown.
+  bool ApplyProfileDevMode(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, BYTE bIdTracking, bool bSetUp);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
@@ -155,6 +178,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   DWORD m_dwProfilCount = 0;
   CProfilLinkFromToReg* m_pProfileStore = nullptr;
   std::unique_ptr<CProfilLinkFromToReg> m_pOwnStore;
+  std::unique_ptr<JTPROFZVP> m_pValueStore;
   ModelDataRecord* m_pModelHeader = nullptr;
   HANDLE m_hPrinter = INVALID_HANDLE_VALUE;
   CApiPrinterData* m_pPrinterData = nullptr;
