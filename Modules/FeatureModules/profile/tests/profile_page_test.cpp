@@ -608,4 +608,32 @@ TEST_F(ProfileRestoreTest, OnlyTheProfileValuesOfTheListAreWrittenBack) {
   EXPECT_FALSE(ReadValue("Default DevMode", &v));
 }
 
+// Saving a local printer's profile walks its values: the "Jt" ones,
+// "ZVColorData2" and "Setup" (as "_Setup") go into the profile, any other
+// value does not; deleting the profile removes them again.
+TEST_F(ProfileRestoreTest, ALocalPrintersValuesAreCopiedIntoTheProfileAndDeletedWithIt) {
+  AddProfile("Snapshot", 4, StoredDevMode(DMORIENT_PORTRAIT, 0, 0));
+  const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(pd.SetPrinterRegData("JtCPSData", REG_BINARY, data, sizeof(data)));
+  ASSERT_TRUE(pd.SetPrinterRegData("ZVColorData2", REG_BINARY, data, 4));
+  ASSERT_TRUE(pd.SetPrinterRegData("JtNotInTheTable", REG_BINARY, data, 2));
+  ASSERT_TRUE(pd.SetPrinterRegData("OtherValue", REG_BINARY, data, 3));
+  EXPECT_TRUE(Page().SaveProfilePrinterRegData(HKEY_LOCAL_MACHINE, "Snapshot"));
+  JTPROFZVP* pStore = Page().GetProfileStore();
+  auto size = [&](const char* name) { return pStore->GetProfileValue("Snapshot", 4, name, nullptr, nullptr, nullptr); };
+  EXPECT_EQ(size("JtCPSData"), 8u);
+  EXPECT_EQ(size("ZVColorData2"), 4u);
+  EXPECT_EQ(size("JtNotInTheTable"), 2u) << "kept, though never written back";
+  EXPECT_EQ(size("_Setup"), sizeof(PRINTER_SETUP));
+  EXPECT_EQ(size("Setup"), 0u);
+  EXPECT_EQ(size("OtherValue"), 0u);
+  EXPECT_FALSE(Page().WriteProfileValue(HKEY_LOCAL_MACHINE, "Nobody", "JtCPSData", REG_BINARY, data, 8));
+  EXPECT_FALSE(Page().DeleteProfilePrinterRegData("Nobody"));
+
+  EXPECT_TRUE(Page().DeleteProfilePrinterRegData("Snapshot"));
+  EXPECT_EQ(size("JtCPSData"), 0u);
+  EXPECT_EQ(size("_Setup"), 0u);
+  EXPECT_EQ(size("Default DevMode"), 0u);
+}
+
 }  // namespace

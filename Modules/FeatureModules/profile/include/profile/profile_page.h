@@ -141,6 +141,16 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // to the blocks of the current DEVMODE; with nRegNum 0 a DEVMODE that
   // needed blocks from the tabs is stored again as the default profile's.
   void RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin);
+  // Stores one value in a known profile (always as REG_BINARY); false
+  // when the profile is unknown.
+  bool WriteProfileValue(HKEY hRoot, LPCSTR pszProfile, LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cb);
+  // Copies the printer values a profile keeps into it: by the value table
+  // from a connection's server, else by walking the printer's own values
+  // (or, for the per-user store, the user's key of the printer). False
+  // without printer data or when the values cannot be walked.
+  bool SaveProfilePrinterRegData(HKEY hRoot, LPCSTR pszProfile);
+  // Removes every value a profile holds; false when it is unknown.
+  bool DeleteProfilePrinterRegData(LPCSTR pszProfile);
   // Writes the printer values kept with a profile back (the allow-list
   // only, to the printer's data or the per-user store); false when the
   // profile is unknown.
