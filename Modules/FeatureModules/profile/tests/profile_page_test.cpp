@@ -19,6 +19,7 @@
 #include "profile/control_set_profil.h"
 #include "profile/profile_devmode.h"
 #include "profiles/jtprofzvp.h"
+#include "tab_ui_manager.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -634,6 +635,45 @@ TEST_F(ProfileRestoreTest, ALocalPrintersValuesAreCopiedIntoTheProfileAndDeleted
   EXPECT_EQ(size("JtCPSData"), 0u);
   EXPECT_EQ(size("_Setup"), 0u);
   EXPECT_EQ(size("Default DevMode"), 0u);
+}
+
+// A profile without a block the current DEVMODE carries takes it from the
+// tab that owns it; the default profile (number 0) is stored again with it,
+// any other profile is not.
+TEST_F(ProfileRestoreTest, TheDefaultProfileIsStoredAgainWithTheBlocksTheTabsGave) {
+  profiletest::TabUIManager ui;
+  coln.SetUIManager(&ui);
+  const PrivateBlockHeader* pMain = pd.GetMainPrivateData();
+  std::vector<BYTE> given(reinterpret_cast<const BYTE*>(pMain), reinterpret_cast<const BYTE*>(pMain) + pMain->dwSize);
+  reinterpret_cast<PDMAIN*>(given.data())->nWatermarkTextWidth = 4321;
+  ui.blocks[kBlockIdMain] = given;
+  for (INT nRegNum : {3, 0}) {
+    SCOPED_TRACE(nRegNum);
+    std::vector<BYTE> profile = StoredDevMode(DMORIENT_LANDSCAPE, 0, 0);
+    auto* p = reinterpret_cast<DEVMODEW*>(profile.data());
+    // The profile's main block under another id: the current one is not in it.
+    PrivateBlockHeader* pBlock = GetPlugInAddr(p, static_cast<DWORD>(profile.size()), kBlockIdMain);
+    ASSERT_NE(pBlock, nullptr);
+    pBlock->wMainID = 7777;
+    Page().RestoreDevMode(p, static_cast<DWORD>(profile.size()), nRegNum, false);
+    const PDMAIN* m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    ASSERT_NE(m, nullptr) << "the tab's block is in the result";
+    EXPECT_EQ(GetPlugInAddr(p, static_cast<DWORD>(profile.size()), 7777), nullptr) << "the profile's own is dropped";
+    EXPECT_EQ(p->dmOrientation, DMORIENT_LANDSCAPE);
+    std::vector<BYTE> v;
+    const bool bStored = ReadValue("ZVP_0000_Default DevMode", &v);
+    EXPECT_EQ(bStored, nRegNum == 0);
+    EXPECT_EQ(m->nWatermarkTextWidth, 0) << "no watermark in the profile: no text size";
+    if (bStored) {
+      // Stored as the blocks were rebuilt, before the watermark step.
+      ASSERT_EQ(v.size(), profile.size());
+      const PDMAIN* sm = ProfileMain(reinterpret_cast<DEVMODEW*>(v.data()), static_cast<DWORD>(v.size()));
+      ASSERT_NE(sm, nullptr);
+      EXPECT_EQ(sm->nWatermarkTextWidth, 4321) << "the tab's block";
+      EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(v.data())->dmOrientation, DMORIENT_LANDSCAPE);
+    }
+  }
+  coln.SetUIManager(nullptr);
 }
 
 }  // namespace
