@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/profile_api.h"
 #include "framework/ui_manager_api.h"
+#include "framework/watermark_store.h"
 #include "platform/spooler.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
@@ -145,18 +147,55 @@ void ApiControlSetProfil::RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, IN
                                               REG_BINARY))
       DebugPrint("RestorePlugIns - the default profile's DEVMODE was not stored\n");
   }
-  // The watermark's text size is measured anew when the page shows it; a
-  // profile without a watermark keeps none.
-  if (PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode)) {
-    PrivateBlockHeader* pBlock = GetPlugInAddr(pDevMode, cbDevMode, kBlockIdWatermark);
-    WatermarkBlock mark{};
-    const bool bOn = pBlock && pBlock->dwSize >= sizeof(mark) && (std::memcpy(&mark, pBlock, sizeof(mark)), true) &&
-                     mark.Enabled == 1;
-    if (!bOn) {
-      pMain->nWatermarkTextWidth = 0;
-      pMain->nWatermarkTextHeight = 0;
+  RestoreWatermark(pDevMode, cbDevMode);
+}
+
+void ApiControlSetProfil::RestoreWatermark(DEVMODEW* pDevMode, DWORD cbDevMode) {
+  PDMAIN* pMain = ProfileMain(pDevMode, cbDevMode);
+  CApiPrinterData* pd = PrinterData();
+  if (!pMain) return;
+  pMain->nWatermarkTextWidth = 0;
+  pMain->nWatermarkTextHeight = 0;
+  PrivateBlockHeader* pBlock = GetPlugInAddr(pDevMode, cbDevMode, kBlockIdWatermark);
+  WatermarkBlock mark{};
+  if (!pd || !pBlock || pBlock->dwSize < sizeof(mark)) return;
+  std::memcpy(&mark, pBlock, sizeof(mark));
+  if (mark.Enabled != 1) return;
+  // The profile's watermark as the printer's list holds it: a predefined
+  // one by its number with its text in the UI language, any other by name.
+  CWMarkLinkFromToReg list(pd, &pMain->header, 1);
+  list.LoadList();
+  WatermarkRecord record{};
+  bool bRecord = false;
+  if (mark.ListIndex < 4) {
+    if (WatermarkNode* pNode = list.GetAt(static_cast<INT>(mark.ListIndex))) {
+      record = pNode->record;
+      WCHAR text[400] = {};
+      // A string the resources lack leaves the stored text.
+      if (record.dwTextId && pd->GetString(record.dwTextId, text, 400, nullptr, 0) > 0 && text[0]) {
+        text[399] = 0;
+        size_t n = 0;
+        for (; n + 1 < std::size(record.szText) && text[n]; ++n) record.szText[n] = text[n];
+        record.szText[n] = 0;
+      }
+      bRecord = true;
+    }
+  } else {
+    WCHAR name[std::size(mark.Name) + 1] = {};
+    std::memcpy(name, mark.Name, sizeof(mark.Name));
+    if (const WatermarkRecord* p = list.FindWatermark(name)) {
+      record = *p;
+      bRecord = true;
     }
   }
+  if (bRecord) {
+    LONG cx = 0, cy = 0;
+    if (CWMSettings::MeasureText(pd, &record, pDevMode, &pMain->header, &cx, &cy)) {
+      pMain->nWatermarkTextWidth = cx;
+      pMain->nWatermarkTextHeight = cy;
+    }
+  }
+  list.FreeList();
 }
 
 bool ApiControlSetProfil::RestoreProfilePrinterRegData(HKEY /*hRoot*/, LPCSTR pszProfile, WORD /*wUnused*/,

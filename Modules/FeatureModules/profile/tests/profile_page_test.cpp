@@ -30,6 +30,7 @@ class CPagePrinterData : public CPrinterData {
   INT GetString(UINT uId, LPWSTR pszBuffer, UINT cch, INT* pnForm, BYTE bEnglish) override {
     const char16_t* text = uId == kProfileStringDefaultName          ? u"Factory Default"
                            : uId == kProfileStringDefaultDescription ? u"The settings the printer came with"
+                           : uId == 1910                             ? u"Draft Copy"
                                                                      : nullptr;
     if (!text) return CPrinterData::GetString(uId, pszBuffer, cch, pnForm, bEnglish);
     std::u16string s(text);
@@ -674,6 +675,62 @@ TEST_F(ProfileRestoreTest, TheDefaultProfileIsStoredAgainWithTheBlocksTheTabsGav
     }
   }
   coln.SetUIManager(nullptr);
+}
+
+// The watermark's text size comes from the printer's list: a predefined
+// watermark by its number, any other by its name; none when it is off or
+// the list has no such watermark.
+TEST_F(ProfileRestoreTest, TheWatermarksTextIsMeasuredFromThePrintersList) {
+  struct Case {
+    const char* what;
+    DWORD enabled;
+    DWORD index;
+    const char16_t* name;
+    bool measured;
+  } cases[] = {
+      {"the first predefined watermark", 1, 0, u"", true},
+      {"a watermark the list lacks", 1, 7, u"No Such Mark", false},
+      {"a watermark that is off", 0, 0, u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> profile = StoredDevMode(DMORIENT_PORTRAIT, 0, 0);
+    WatermarkBlock mark{};
+    mark.header.dwSignature = kPrivateBlockSignature;
+    mark.header.wMainID = kBlockIdWatermark;
+    mark.header.wVersion = kPrivateBlockVersion;
+    mark.header.dwSize = sizeof(mark);
+    mark.Enabled = c.enabled;
+    mark.ListIndex = c.index;
+    for (size_t i = 0; c.name[i] && i < 39; ++i) mark.Name[i] = c.name[i];
+    // Behind the last block (the area may hold room after it).
+    size_t end = reinterpret_cast<DEVMODEW*>(profile.data())->dmSize;
+    for (;;) {
+      PrivateBlockHeader h;
+      if (end + sizeof(h) > profile.size()) break;
+      std::memcpy(&h, profile.data() + end, sizeof(h));
+      if (h.dwSignature != kPrivateBlockSignature || h.dwSize == 0) break;
+      end += h.dwSize;
+    }
+    const BYTE* pMark = reinterpret_cast<const BYTE*>(&mark);
+    profile.insert(profile.begin() + static_cast<std::ptrdiff_t>(end), pMark, pMark + sizeof(mark));
+    auto* p = reinterpret_cast<DEVMODEW*>(profile.data());
+    p->dmDriverExtra = static_cast<WORD>(p->dmDriverExtra + sizeof(mark));
+    PDMAIN* m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    ASSERT_NE(m, nullptr);
+    m->nWatermarkTextWidth = 99;
+    m->nWatermarkTextHeight = 99;
+    Page().RestoreWatermark(p, static_cast<DWORD>(profile.size()));
+    m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    if (c.measured) {
+      EXPECT_GT(m->nWatermarkTextWidth, 0);
+      EXPECT_GT(m->nWatermarkTextHeight, 0);
+      EXPECT_NE(m->nWatermarkTextWidth, 99);
+    } else {
+      EXPECT_EQ(m->nWatermarkTextWidth, 0);
+      EXPECT_EQ(m->nWatermarkTextHeight, 0);
+    }
+  }
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // to the blocks of the current DEVMODE; with nRegNum 0 a DEVMODE that
   // needed blocks from the tabs is stored again as the default profile's.
   void RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin);
+  // The size of the profile's watermark text, measured for this printer
+  // from the printer's list (0 x 0 without a watermark on).
+  void RestoreWatermark(DEVMODEW* pDevMode, DWORD cbDevMode);
   // Stores one value in a known profile (always as REG_BINARY); false
   // when the profile is unknown.
   bool WriteProfileValue(HKEY hRoot, LPCSTR pszProfile, LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cb);
