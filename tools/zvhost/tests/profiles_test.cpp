@@ -209,4 +209,24 @@ TEST_F(HostProfiles, ApplyingAProfileOnTheQuickPrintPageRestoresItsSettings) {
   std::filesystem::remove_all(dir);
 }
 
+// "profiles ... restore" restores a profile through the profile module as
+// the Quick Print page's Apply does, and keeps it as the printer's default;
+// an unknown profile changes nothing.
+TEST_F(HostProfiles, RestoreMakesAProfileThePrintersDefault) {
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  Result r = Host({"profiles", kDemo, "add", "Restored", "landscape"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "restore", "Nobody"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no profile Nobody"), std::string::npos) << r.err;
+  EXPECT_NE(Host({"settings", kDemo, "get", "orientation"}).out.find("orientation = 1"), std::string::npos);
+  r = Host({"profiles", kDemo, "restore", "Restored"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Restored profile Restored"), std::string::npos) << r.out;
+  r = Host({"settings", kDemo, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+}
+
 }  // namespace
