@@ -43,14 +43,9 @@ bool ApiControlSetProfil::SaveProfilePrinterRegData(HKEY hRoot, LPCSTR pszProfil
   if (!pd || !pszProfile) return false;
   // The server's name: a connection's values are read one by one by name.
   std::string server;
-  DWORD cbNeeded = 0;
-  pd->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-  if (cbNeeded >= sizeof(PRINTER_INFO_2W)) {
-    std::vector<BYTE> info(cbNeeded, 0);
-    if (pd->GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) {
-      const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-      if (pInfo->pServerName) server = Narrow(pInfo->pServerName).substr(0, 259);
-    }
+  std::vector<BYTE> info;
+  if (const PRINTER_INFO_2W* pInfo = PrinterInfo2(&info)) {
+    if (pInfo->pServerName) server = Narrow(pInfo->pServerName).substr(0, 259);
   }
   if (!server.empty() && !m_bClient) {
     for (const ProfilePrinterValue& entry : ProfilePrinterValueTable) {

@@ -12,6 +12,7 @@
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
 #include "platform/devmode.h"
+#include "platform/spooler.h"
 #include "platform/types.h"
 #include "profile/profile_store.h"
 
@@ -178,6 +179,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
 
  private:
   CApiPrinterData* PrinterData() const;
+  // The printer's PRINTER_INFO_2 read into *pBuffer, or null.
+  const PRINTER_INFO_2W* PrinterInfo2(std::vector<BYTE>* pBuffer) const;
   // The default profile (strings 1940 and 1941), added to the store and
   // saved; false when it could not be stored.
   bool AddDefaultProfile(INT nStoreKind);
