@@ -236,7 +236,8 @@ const std::vector<Command> kCommands = {
      "        opens the font substitution table).\n"},
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
-     "                      import <file> [--factory] [<name>...] | apply <name>)\n"
+     "                      import <file> [--factory] [<name>...] | apply <name> |\n"
+     "                      restore <name>)\n"
      "  profiles - files <folder>\n"
      "        The printer's stored printing profiles. list shows each profile's index,\n"
      "        name and stored values; add stores the printer's default settings and\n"
@@ -246,7 +247,10 @@ const std::vector<Command> kCommands = {
      "        into the factory default) with this printer's defaults for every setting\n"
      "        the profile left alone, storing only the values a profile keeps, and\n"
      "        says what it skipped and why; apply makes a profile the printer's\n"
-     "        default for every user. files lists the \".zvp\" files of a folder.\n"},
+     "        default for every user; restore restores a profile as the Quick Print\n"
+     "        page's Apply does (its printer values, then its settings adapted to the\n"
+     "        printer's model) through the profile module and keeps the result as the\n"
+     "        printer's default. files lists the \".zvp\" files of a folder.\n"},
     {"--help", CmdHelp,
      "  --help\n"
      "        Shows this text.\n"},

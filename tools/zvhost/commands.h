@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/devmode.h"
+#include "platform/types.h"
+
 namespace zvhost {
 
 // Exit codes.
@@ -22,6 +25,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 // store could not be opened, its own account follows, naming the files
 // concerned ("the settings store is damaged: ...").
 std::string Explain(unsigned long code);
+
+// Makes pDevMode the printer's default DEVMODE; false when it was not stored.
+bool StoreDefaultDevMode(HANDLE hPrinter, DEVMODEW* pDevMode);
 
 // ---- The command table (command_table.cpp) ---------------------------------
 

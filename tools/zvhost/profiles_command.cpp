@@ -4,6 +4,7 @@
 // the printer's default, and list the profile files of a folder.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,11 @@
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "framework/ctrlset_collection_api.h"
+#include "framework/module_entry.h"
+#include "framework/printer_data.h"
+#include "framework/profile_api.h"
+#include "platform/loader.h"
 #include "profiles/jtprofzvp.h"
 
 namespace zvhost {
@@ -195,6 +201,79 @@ int Import(JTPROFZVP& store, const std::vector<std::string>& args, std::ostream&
 
 }  // namespace
 
+// A profile restored as the Quick Print page's Apply restores it: the
+// profile module's exports, given a collection made for the printer, put
+// the profile's printer values back and make its DEVMODE the current one,
+// which becomes the printer's default.
+int Restore(JTPROFZVP& store, const std::u16string& wide, const std::string& printer,
+            const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 4) return UsageError(err, "profiles ... restore needs a profile name.");
+  const std::string& name = args[3];
+  if (store.FindProfileIndex(name.c_str()) == 0 && name != kFactoryDefaultProfileName) {
+    err << "zvhost: the printer has no profile " << EscapedText(name) << ".\n";
+    return kExitFailed;
+  }
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  if (!OpenPrinterW(wide.c_str(), &h, &all)) {
+    err << "zvhost: cannot open " << ShownName(printer) << " to change its defaults.\n";
+    return kExitFailed;
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ClosePrinter(h); }
+  } closer{h};
+  const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQPF84RE.DLL";
+  HMODULE hModule = LoadLibraryW(path.c_str());
+  if (!hModule) {
+    err << "zvhost: cannot load " << zv::Utf16ToUtf8(path) << " (" << zv::loader::LastLoadError() << ").\n";
+    return kExitFailed;
+  }
+  struct Unloader {
+    HMODULE h;
+    ~Unloader() { FreeLibrary(h); }
+  } unloader{hModule};
+  auto getClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(hModule, "GetClass"));
+  auto restoreValues =
+      reinterpret_cast<PFN_RESTORE_PROFILE_PRINTER_REG>(GetProcAddress(hModule, "RestoreProfilePrinterReg"));
+  auto restoreDevMode =
+      reinterpret_cast<PFN_RESTORE_DEVMODE_FROM_PROFILE>(GetProcAddress(hModule, "RestoreDevModeFromProfile"));
+  if (!getClass || !restoreValues || !restoreDevMode) {
+    err << "zvhost: " << zv::Utf16ToUtf8(path) << " lacks the profile exports.\n";
+    return kExitFailed;
+  }
+  CPrinterData pd;
+  const std::vector<BYTE> current = DefaultDevMode(wide);
+  if (current.empty() || !pd.Setup(h, wide.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
+      !pd.LoadModelData() || !pd.SetCurrentDevMode(reinterpret_cast<const DEVMODEW*>(current.data())) ||
+      !pd.GetMainPrivateData()) {
+    err << "zvhost: the printer's default settings could not be read.\n";
+    return kExitFailed;
+  }
+  std::unique_ptr<CApiCtrlSetCollection> owner(
+      static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14)));
+  if (!owner || !owner->SetPrinterData(&pd)) {
+    err << "zvhost: the profile module made no collection for the printer.\n";
+    return kExitFailed;
+  }
+  restoreValues(owner.get(), HKEY_LOCAL_MACHINE, name.c_str());
+  restoreDevMode(owner.get(), HKEY_LOCAL_MACHINE, name.c_str());
+  DEVMODEW* pResult = pd.GetDevModeW();
+  if (!pResult) {
+    err << "zvhost: the profile gave no settings.\n";
+    return kExitFailed;
+  }
+  std::vector<BYTE> result(reinterpret_cast<const BYTE*>(pResult),
+                           reinterpret_cast<const BYTE*>(pResult) + pResult->dmSize + pResult->dmDriverExtra);
+  owner.reset();
+  if (!StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
+    err << "zvhost: the restored settings could not be saved as the defaults of " << ShownName(printer) << ".\n";
+    return kExitFailed;
+  }
+  out << "Restored profile " << EscapedText(name) << " as the defaults of " << ShownName(printer) << ".\n";
+  return kExitOk;
+}
+
 int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 3) return UsageError(err, "profiles needs a printer name and list, add, export, import, apply or files.");
   const std::string& printer = args[1];
@@ -220,6 +299,7 @@ int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::os
   if (what == "add") return Add(store, wide, args, out, err);
   if (what == "export") return Export(store, args, out, err);
   if (what == "import") return Import(store, args, out, err);
+  if (what == "restore") return Restore(store, wide, printer, args, out, err);
   if (what == "apply") {
     if (args.size() != 4) return UsageError(err, "profiles ... apply needs a profile name.");
     if (store.FindProfileIndex(args[3].c_str()) == 0 && args[3] != kFactoryDefaultProfileName) {

@@ -462,6 +462,10 @@ std::vector<BYTE> DefaultDevMode(HANDLE h) {
   return std::vector<BYTE>(p, p + n);
 }
 
+
+}  // namespace
+
+// The printer's default DEVMODE replaced by pDevMode (level 2).
 bool StoreDefaultDevMode(HANDLE h, DEVMODEW* pDevMode) {
   DWORD cb = 0;
   GetPrinterW(h, 2, nullptr, 0, &cb);
@@ -471,8 +475,6 @@ bool StoreDefaultDevMode(HANDLE h, DEVMODEW* pDevMode) {
   p2->pDevMode = pDevMode;
   return SetPrinterW(h, 2, info.data(), 0) != FALSE;
 }
-
-}  // namespace
 
 std::string PagePictureName(int nPosition, const std::u16string& title) {
   std::string name = "page-";

@@ -176,4 +176,57 @@ TEST_F(HostProfiles, TheQuickPrintPageListsTheProfilesAndAppliesOne) {
   std::filesystem::remove_all(dir);
 }
 
+// Applying a profile on the Quick Print page restores its settings: saved
+// in landscape, applied while the printer prints portrait, and the OK
+// keeps them as the printer's defaults.
+TEST_F(HostProfiles, ApplyingAProfileOnTheQuickPrintPageRestoresItsSettings) {
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  Result r = Host({"profiles", kDemo, "add", "Turned", "landscape"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"settings", kDemo, "get", "orientation"});
+  ASSERT_NE(r.out.find("orientation = 1"), std::string::npos) << r.out;
+  r = Host({"profiles", kDemo, "list"});
+  // The page lists the profiles in the order of the table.
+  int row = -1, n = 0;
+  for (size_t at = r.out.find("\n  "); at != std::string::npos; at = r.out.find("\n  ", at + 1)) {
+    if (r.out.compare(at + 3, 1, " ") == 0) continue;  // a values line
+    const size_t name = r.out.find_first_not_of(" 0123456789", at + 1);
+    if (name != std::string::npos && r.out.compare(name, 6, "Turned") == 0) row = n;
+    ++n;
+  }
+  ASSERT_GE(row, 0) << r.out;
+  const auto dir = std::filesystem::temp_directory_path() / "zvhost_profiles" / "apply";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string actions = (dir / "actions.txt").string();
+  std::ofstream(actions) << "select 1149 " << row << "\nclick 110\nok\n";
+  r = Host({"properties", kDemo, "--document", "--tab", "Quick Print", "--png", dir.string(), "--actions", actions});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = Host({"settings", kDemo, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  std::filesystem::remove_all(dir);
+}
+
+// "profiles ... restore" restores a profile through the profile module as
+// the Quick Print page's Apply does, and keeps it as the printer's default;
+// an unknown profile changes nothing.
+TEST_F(HostProfiles, RestoreMakesAProfileThePrintersDefault) {
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  Result r = Host({"profiles", kDemo, "add", "Restored", "landscape"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "restore", "Nobody"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no profile Nobody"), std::string::npos) << r.err;
+  EXPECT_NE(Host({"settings", kDemo, "get", "orientation"}).out.find("orientation = 1"), std::string::npos);
+  r = Host({"profiles", kDemo, "restore", "Restored"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("Restored profile Restored"), std::string::npos) << r.out;
+  r = Host({"settings", kDemo, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+}
+
 }  // namespace

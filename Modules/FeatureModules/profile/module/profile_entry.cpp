@@ -1,14 +1,18 @@
 // The exports of the profile module: the entry point, the class factory
 // and the five profile operations the user-interface feature library binds by name.
+#include <memory>
 #include <new>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/module_entry.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data_api.h"
 #include "framework/profile_api.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
 #include "profile/control_set_profil.h"
+#include "profile/profile_page.h"
 #include "profile/profile_module.h"
 #include "profile/profile_store.h"
 #include "profile_entry.h"
@@ -63,9 +67,9 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
   return nullptr;
 }
 
-// The profile operations work through the Profile tab page, which is not
-// part of the module yet: each answers as a call that showed, saved and
-// applied nothing.
+// The show and save-as operations work through the Profile tab's window,
+// which is not part of the module yet: each answers as a call that showed
+// and saved nothing.
 ZV_EXPORT INT RunProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, HINSTANCE /*hModule*/,
                          LPVOID /*pPanel*/) {
   return 0;
@@ -75,11 +79,36 @@ ZV_EXPORT INT RunSaveAsProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*
   return 0;
 }
 
-ZV_EXPORT INT RestoreProfilePrinterReg(CApiCtrlSetCollection* /*pOwner*/, HKEY /*hRoot*/, LPCSTR /*pszProfile*/) {
+// The restores go through a page made for the call, bound to the owner.
+ZV_EXPORT INT RestoreProfilePrinterReg(CApiCtrlSetCollection* pOwner, HKEY hRoot, LPCSTR pszProfile) {
+  try {
+    auto pPage = std::unique_ptr<ApiControlSetProfil>(new (std::nothrow) ApiControlSetProfil());
+    if (!pPage || !pOwner) return 0;
+    pPage->SetModuleInstance(g_hProfileModule);
+    pPage->SetUIManager(pOwner);
+    pPage->RestoreProfilePrinterRegData(hRoot, pszProfile, 0, true);
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
   return 0;
 }
 
-ZV_EXPORT INT RestoreDevModeFromProfile(CApiCtrlSetCollection* /*pOwner*/, HKEY /*hRoot*/, LPCSTR /*pszProfile*/) {
+ZV_EXPORT INT RestoreDevModeFromProfile(CApiCtrlSetCollection* pOwner, HKEY hRoot, LPCSTR pszProfile) {
+  try {
+    auto pPage = std::unique_ptr<ApiControlSetProfil>(new (std::nothrow) ApiControlSetProfil());
+    if (!pPage || !pOwner) return 0;
+    pPage->SetModuleInstance(g_hProfileModule);
+    pPage->SetUIManager(pOwner);
+    BYTE bIdTracking = 0;
+    if (CApiPrinterData* pd = pOwner->GetPrinterData()) {
+      const PrivateBlockHeader* pMain = pd->GetMainPrivateData();
+      if (pMain && pMain->dwSize >= sizeof(PDMAIN))
+        bIdTracking = reinterpret_cast<const PDMAIN*>(pMain)->bIdTrackingUnlocked;
+    }
+    pPage->ApplyProfileDevMode(hRoot, pszProfile, 0, bIdTracking, true);
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/version.h"
+#include "profiles/jtprofzvp.h"
 
 namespace {
 
@@ -125,6 +126,17 @@ CApiPrinterData* ApiControlSetProfil::PrinterData() const {
   return m_pCollection ? m_pCollection->GetPrinterData() : nullptr;
 }
 
+const PRINTER_INFO_2W* ApiControlSetProfil::PrinterInfo2(std::vector<BYTE>* pBuffer) const {
+  CApiPrinterData* pd = PrinterData();
+  if (!pd || !pBuffer) return nullptr;
+  DWORD cbNeeded = 0;
+  pd->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
+  if (cbNeeded < sizeof(PRINTER_INFO_2W)) return nullptr;
+  pBuffer->assign(cbNeeded, 0);
+  if (!pd->GetPrinterInfo(2, pBuffer->data(), cbNeeded, &cbNeeded)) return nullptr;
+  return reinterpret_cast<const PRINTER_INFO_2W*>(pBuffer->data());
+}
+
 void ApiControlSetProfil::GetSize(SIZE* pSize) {
   if (!pSize) return;
   pSize->cx = 0;
@@ -188,19 +200,14 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
   if (StartsWith(m_wszPrinterName, u"\\\\")) {
     // A connection whose printer prints to a share, an http or an ipp port
     // keeps its profiles as a local printer does.
-    DWORD cbNeeded = 0;
-    pd->GetPrinterInfo(2, nullptr, 0, &cbNeeded);
-    if (cbNeeded >= sizeof(PRINTER_INFO_2W)) {
-      std::vector<BYTE> info(cbNeeded, 0);
-      if (pd->GetPrinterInfo(2, info.data(), cbNeeded, &cbNeeded)) {
-        const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
-        const char16_t* pszPort = pInfo->pPortName;
-        if (StartsWith(pszPort, u"\\\\") || StartsWith(pszPort, u"http") || StartsWith(pszPort, u"ipp")) {
-          m_bClient = false;
-          m_bSharePort = true;
-          for (WCHAR& c : m_wszKeyName) {
-            if (c == u'\\') c = u',';
-          }
+    std::vector<BYTE> info;
+    if (const PRINTER_INFO_2W* pInfo = PrinterInfo2(&info)) {
+      const char16_t* pszPort = pInfo->pPortName;
+      if (StartsWith(pszPort, u"\\\\") || StartsWith(pszPort, u"http") || StartsWith(pszPort, u"ipp")) {
+        m_bClient = false;
+        m_bSharePort = true;
+        for (WCHAR& c : m_wszKeyName) {
+          if (c == u'\\') c = u',';
         }
       }
     }

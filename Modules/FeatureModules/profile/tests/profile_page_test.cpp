@@ -17,6 +17,9 @@
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
 #include "profile/control_set_profil.h"
+#include "profile/profile_devmode.h"
+#include "profiles/jtprofzvp.h"
+#include "tab_ui_manager.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -27,6 +30,7 @@ class CPagePrinterData : public CPrinterData {
   INT GetString(UINT uId, LPWSTR pszBuffer, UINT cch, INT* pnForm, BYTE bEnglish) override {
     const char16_t* text = uId == kProfileStringDefaultName          ? u"Factory Default"
                            : uId == kProfileStringDefaultDescription ? u"The settings the printer came with"
+                           : uId == 1910                             ? u"Draft Copy"
                                                                      : nullptr;
     if (!text) return CPrinterData::GetString(uId, pszBuffer, cch, pnForm, bEnglish);
     std::u16string s(text);
@@ -474,6 +478,259 @@ TEST(ProfilePage, BitmapOffsetsAndModelGeneration) {
   }
   CControlSetProfil lone{nullptr};
   EXPECT_FALSE(lone.GetPage()->IsNewGenerationModel());
+}
+
+}  // namespace
+
+namespace {
+
+// A stored profile made as the page's save makes it: its DEVMODE in the
+// stored form, its printer values, and its record in the page's list.
+class ProfileRestoreTest : public ProfilePageTest {
+ protected:
+  void SetUp() override {
+    ProfilePageTest::SetUp();
+    ASSERT_TRUE(Bind(kModelPrinter));
+    ASSERT_EQ(Page().InitProfileData(nullptr, true), 1);
+  }
+  // The current DEVMODE with the changes, converted to the stored form.
+  std::vector<BYTE> StoredDevMode(SHORT orientation, WORD wSizeIdx, WORD wBinIdx) {
+    const DEVMODEW* cur = pd.GetDevModeW();
+    std::vector<BYTE> dm(reinterpret_cast<const BYTE*>(cur),
+                         reinterpret_cast<const BYTE*>(cur) + cur->dmSize + cur->dmDriverExtra);
+    auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
+    p->dmOrientation = orientation;
+    PDMAIN* m = ProfileMain(p, static_cast<DWORD>(dm.size()));
+    EXPECT_NE(m, nullptr);
+    if (!m) return dm;
+    m->Paper.wDestPaperSizeIdx = wSizeIdx;
+    m->wOutputBin = wBinIdx;
+    m->QuickPrintControlIds[0] = 77;
+    m->bIdTrackingUnlocked = 0;
+    CProfileDevModeConverter(&pd, pd.GetModelHeader(), nullptr).ConvertDevMode(p, static_cast<DWORD>(dm.size()));
+    return dm;
+  }
+  void AddProfile(const char* name, INT nRegNum, const std::vector<BYTE>& devMode) {
+    JTPROFZVP* pStore = Page().GetProfileStore();
+    ASSERT_NE(pStore, nullptr);
+    pStore->SetProfileValue(name, nRegNum, "Default DevMode", devMode.data(), static_cast<DWORD>(devMode.size()),
+                            REG_BINARY);
+    ProfileTableRecord record{};
+    std::strncpy(record.szName, name, sizeof(record.szName) - 1);
+    record.nRegNum = nRegNum;
+    ASSERT_NE(Page().GetStore()->AddProfile(&record, 0), nullptr);
+    ASSERT_TRUE(Page().GetStore()->SaveProfiles());
+  }
+  bool ReadValue(const char* name, std::vector<BYTE>* pData) {
+    DWORD cb = 0;
+    pd.GetPrinterRegData(name, nullptr, &cb);
+    if (cb == 0) return false;
+    pData->assign(cb, 0);
+    return pd.GetPrinterRegData(name, pData->data(), &cb);
+  }
+};
+
+TEST_F(ProfileRestoreTest, AppliedProfileBecomesTheCurrentDevModeOnThisModelsIndexes) {
+  const INT nSizes = pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  const INT nBins = pd.GetMDRecordCount(MD_SECTION_OUTPUT_BIN);
+  ASSERT_GT(nSizes, 2);
+  const WORD wBin = nBins > 1 ? 1 : 0;
+  const std::vector<BYTE> stored = StoredDevMode(DMORIENT_LANDSCAPE, 2, wBin);
+  const PDMAIN* sm = ProfileMain(reinterpret_cast<DEVMODEW*>(const_cast<BYTE*>(stored.data())),
+                                 static_cast<DWORD>(stored.size()));
+  ASSERT_NE(sm, nullptr);
+  ASSERT_GT(sm->Paper.wDestPaperSizeIdx, 1000) << "stored as 1000 + paper code";
+  AddProfile("Landscape", 1, stored);
+
+  PDMAIN* cur = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
+  cur->QuickPrintControlIds[0] = 5;
+  cur->bIdTrackingUnlocked = 1;
+  ASSERT_EQ(pd.GetDevModeW()->dmOrientation, DMORIENT_PORTRAIT);
+  EXPECT_TRUE(Page().ApplyProfileDevMode(HKEY_LOCAL_MACHINE, "Landscape", 0, 1, true));
+  const DEVMODEW* dm = pd.GetDevModeW();
+  const PDMAIN* m = reinterpret_cast<const PDMAIN*>(pd.GetMainPrivateData());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(m->Paper.wDestPaperSizeIdx, 2) << "the paper code back to this model's index";
+  EXPECT_EQ(m->wOutputBin, wBin);
+  EXPECT_EQ(m->QuickPrintControlIds[0], 5) << "the tile order stays the printer's";
+  EXPECT_EQ(m->bIdTrackingUnlocked, 1) << "from the caller";
+
+  EXPECT_FALSE(Page().ApplyProfileDevMode(HKEY_LOCAL_MACHINE, "Nobody", 0, 0, true));
+  EXPECT_FALSE(Page().RestoreProfilePrinterRegData(HKEY_LOCAL_MACHINE, "Nobody", 0, true));
+}
+
+TEST_F(ProfileRestoreTest, AStoredDevModeLargerThanItsBytesChangesNothing) {
+  std::vector<BYTE> stored = StoredDevMode(DMORIENT_LANDSCAPE, 0, 0);
+  stored.resize(stored.size() - 100);  // dmDriverExtra now runs past the value
+  AddProfile("Cut", 2, stored);
+  const DEVMODEW* before = pd.GetDevModeW();
+  const std::vector<BYTE> kept(reinterpret_cast<const BYTE*>(before),
+                               reinterpret_cast<const BYTE*>(before) + before->dmSize + before->dmDriverExtra);
+  EXPECT_TRUE(Page().ApplyProfileDevMode(HKEY_LOCAL_MACHINE, "Cut", 0, 0, true));
+  const DEVMODEW* after = pd.GetDevModeW();
+  ASSERT_EQ(static_cast<size_t>(after->dmSize + after->dmDriverExtra), kept.size());
+  EXPECT_EQ(std::memcmp(after, kept.data(), kept.size()), 0);
+}
+
+// A profile's printer values go back only by the allow-list: a stored
+// "FeatureSet1" or "Password" never becomes a printer value.
+TEST_F(ProfileRestoreTest, OnlyTheProfileValuesOfTheListAreWrittenBack) {
+  AddProfile("Values", 3, StoredDevMode(DMORIENT_PORTRAIT, 0, 0));
+  JTPROFZVP* pStore = Page().GetProfileStore();
+  const DWORD unset = 0xFFFFFFFFu;
+  pStore->SetProfileValue("Values", 3, "JtCPSCount", &unset, sizeof(unset), REG_BINARY);
+  const char crafted[] = "crafted";
+  pStore->SetProfileValue("Values", 3, "FeatureSet1", crafted, sizeof(crafted), REG_BINARY);
+  pStore->SetProfileValue("Values", 3, "Password", crafted, sizeof(crafted), REG_BINARY);
+  PRINTER_SETUP setup = *pd.GetPrinterSetup();
+  setup.dwProfileFlags = 0x5A;
+  pStore->SetProfileValue("Values", 3, "_Setup", &setup, sizeof(setup), REG_BINARY);
+  const BYTE shortSetup[16] = {};
+  pStore->SetProfileValue("Values", 3, "_Setup2", shortSetup, sizeof(shortSetup), REG_BINARY);
+  std::vector<BYTE> before;
+  const bool bHadFeatureSet = ReadValue("FeatureSet1", &before);
+
+  EXPECT_TRUE(Page().RestoreProfilePrinterRegData(HKEY_LOCAL_MACHINE, "Values", 0, true));
+  std::vector<BYTE> v;
+  ASSERT_TRUE(ReadValue("JtCPSCount", &v));
+  ASSERT_EQ(v.size(), sizeof(DWORD));
+  DWORD count = 1;
+  std::memcpy(&count, v.data(), sizeof(count));
+  EXPECT_EQ(count, 0u) << "an unset count comes back as 0";
+  ASSERT_TRUE(ReadValue("Setup", &v)) << "\"_Setup\" goes back as \"Setup\"";
+  ASSERT_EQ(v.size(), sizeof(PRINTER_SETUP));
+  PRINTER_SETUP back{};
+  std::memcpy(&back, v.data(), sizeof(back));
+  EXPECT_EQ(back.dwProfileFlags, 0x5Au);
+  EXPECT_FALSE(ReadValue("Password", &v));
+  std::vector<BYTE> after;
+  EXPECT_EQ(ReadValue("FeatureSet1", &after), bHadFeatureSet);
+  EXPECT_EQ(after, before) << "a module record is never a profile value";
+  EXPECT_FALSE(ReadValue("Default DevMode", &v));
+}
+
+// Saving a local printer's profile walks its values: the "Jt" ones,
+// "ZVColorData2" and "Setup" (as "_Setup") go into the profile, any other
+// value does not; deleting the profile removes them again.
+TEST_F(ProfileRestoreTest, ALocalPrintersValuesAreCopiedIntoTheProfileAndDeletedWithIt) {
+  AddProfile("Snapshot", 4, StoredDevMode(DMORIENT_PORTRAIT, 0, 0));
+  const BYTE data[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_TRUE(pd.SetPrinterRegData("JtCPSData", REG_BINARY, data, sizeof(data)));
+  ASSERT_TRUE(pd.SetPrinterRegData("ZVColorData2", REG_BINARY, data, 4));
+  ASSERT_TRUE(pd.SetPrinterRegData("JtNotInTheTable", REG_BINARY, data, 2));
+  ASSERT_TRUE(pd.SetPrinterRegData("OtherValue", REG_BINARY, data, 3));
+  EXPECT_TRUE(Page().SaveProfilePrinterRegData(HKEY_LOCAL_MACHINE, "Snapshot"));
+  JTPROFZVP* pStore = Page().GetProfileStore();
+  auto size = [&](const char* name) { return pStore->GetProfileValue("Snapshot", 4, name, nullptr, nullptr, nullptr); };
+  EXPECT_EQ(size("JtCPSData"), 8u);
+  EXPECT_EQ(size("ZVColorData2"), 4u);
+  EXPECT_EQ(size("JtNotInTheTable"), 2u) << "kept, though never written back";
+  EXPECT_EQ(size("_Setup"), sizeof(PRINTER_SETUP));
+  EXPECT_EQ(size("Setup"), 0u);
+  EXPECT_EQ(size("OtherValue"), 0u);
+  EXPECT_FALSE(Page().WriteProfileValue(HKEY_LOCAL_MACHINE, "Nobody", "JtCPSData", REG_BINARY, data, 8));
+  EXPECT_FALSE(Page().DeleteProfilePrinterRegData("Nobody"));
+
+  EXPECT_TRUE(Page().DeleteProfilePrinterRegData("Snapshot"));
+  EXPECT_EQ(size("JtCPSData"), 0u);
+  EXPECT_EQ(size("_Setup"), 0u);
+  EXPECT_EQ(size("Default DevMode"), 0u);
+}
+
+// A profile without a block the current DEVMODE carries takes it from the
+// tab that owns it; the default profile (number 0) is stored again with it,
+// any other profile is not.
+TEST_F(ProfileRestoreTest, TheDefaultProfileIsStoredAgainWithTheBlocksTheTabsGave) {
+  profiletest::TabUIManager ui;
+  coln.SetUIManager(&ui);
+  const PrivateBlockHeader* pMain = pd.GetMainPrivateData();
+  std::vector<BYTE> given(reinterpret_cast<const BYTE*>(pMain), reinterpret_cast<const BYTE*>(pMain) + pMain->dwSize);
+  reinterpret_cast<PDMAIN*>(given.data())->nWatermarkTextWidth = 4321;
+  ui.blocks[kBlockIdMain] = given;
+  for (INT nRegNum : {3, 0}) {
+    SCOPED_TRACE(nRegNum);
+    std::vector<BYTE> profile = StoredDevMode(DMORIENT_LANDSCAPE, 0, 0);
+    auto* p = reinterpret_cast<DEVMODEW*>(profile.data());
+    // The profile's main block under another id: the current one is not in it.
+    PrivateBlockHeader* pBlock = GetPlugInAddr(p, static_cast<DWORD>(profile.size()), kBlockIdMain);
+    ASSERT_NE(pBlock, nullptr);
+    pBlock->wMainID = 7777;
+    Page().RestoreDevMode(p, static_cast<DWORD>(profile.size()), nRegNum, false);
+    const PDMAIN* m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    ASSERT_NE(m, nullptr) << "the tab's block is in the result";
+    EXPECT_EQ(GetPlugInAddr(p, static_cast<DWORD>(profile.size()), 7777), nullptr) << "the profile's own is dropped";
+    EXPECT_EQ(p->dmOrientation, DMORIENT_LANDSCAPE);
+    std::vector<BYTE> v;
+    const bool bStored = ReadValue("ZVP_0000_Default DevMode", &v);
+    EXPECT_EQ(bStored, nRegNum == 0);
+    EXPECT_EQ(m->nWatermarkTextWidth, 0) << "no watermark in the profile: no text size";
+    if (bStored) {
+      // Stored as the blocks were rebuilt, before the watermark step.
+      ASSERT_EQ(v.size(), profile.size());
+      const PDMAIN* sm = ProfileMain(reinterpret_cast<DEVMODEW*>(v.data()), static_cast<DWORD>(v.size()));
+      ASSERT_NE(sm, nullptr);
+      EXPECT_EQ(sm->nWatermarkTextWidth, 4321) << "the tab's block";
+      EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(v.data())->dmOrientation, DMORIENT_LANDSCAPE);
+    }
+  }
+  coln.SetUIManager(nullptr);
+}
+
+// The watermark's text size comes from the printer's list: a predefined
+// watermark by its number, any other by its name; none when it is off or
+// the list has no such watermark.
+TEST_F(ProfileRestoreTest, TheWatermarksTextIsMeasuredFromThePrintersList) {
+  struct Case {
+    const char* what;
+    DWORD enabled;
+    DWORD index;
+    const char16_t* name;
+    bool measured;
+  } cases[] = {
+      {"the first predefined watermark", 1, 0, u"", true},
+      {"a watermark the list lacks", 1, 7, u"No Such Mark", false},
+      {"a watermark that is off", 0, 0, u"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> profile = StoredDevMode(DMORIENT_PORTRAIT, 0, 0);
+    WatermarkBlock mark{};
+    mark.header.dwSignature = kPrivateBlockSignature;
+    mark.header.wMainID = kBlockIdWatermark;
+    mark.header.wVersion = kPrivateBlockVersion;
+    mark.header.dwSize = sizeof(mark);
+    mark.Enabled = c.enabled;
+    mark.ListIndex = c.index;
+    for (size_t i = 0; c.name[i] && i < 39; ++i) mark.Name[i] = c.name[i];
+    // Behind the last block (the area may hold room after it).
+    size_t end = reinterpret_cast<DEVMODEW*>(profile.data())->dmSize;
+    for (;;) {
+      PrivateBlockHeader h;
+      if (end + sizeof(h) > profile.size()) break;
+      std::memcpy(&h, profile.data() + end, sizeof(h));
+      if (h.dwSignature != kPrivateBlockSignature || h.dwSize == 0) break;
+      end += h.dwSize;
+    }
+    const BYTE* pMark = reinterpret_cast<const BYTE*>(&mark);
+    profile.insert(profile.begin() + static_cast<std::ptrdiff_t>(end), pMark, pMark + sizeof(mark));
+    auto* p = reinterpret_cast<DEVMODEW*>(profile.data());
+    p->dmDriverExtra = static_cast<WORD>(p->dmDriverExtra + sizeof(mark));
+    PDMAIN* m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    ASSERT_NE(m, nullptr);
+    m->nWatermarkTextWidth = 99;
+    m->nWatermarkTextHeight = 99;
+    Page().RestoreWatermark(p, static_cast<DWORD>(profile.size()));
+    m = ProfileMain(p, static_cast<DWORD>(profile.size()));
+    if (c.measured) {
+      EXPECT_GT(m->nWatermarkTextWidth, 0);
+      EXPECT_GT(m->nWatermarkTextHeight, 0);
+      EXPECT_NE(m->nWatermarkTextWidth, 99);
+    } else {
+      EXPECT_EQ(m->nWatermarkTextWidth, 0);
+      EXPECT_EQ(m->nWatermarkTextHeight, 0);
+    }
+  }
 }
 
 }  // namespace

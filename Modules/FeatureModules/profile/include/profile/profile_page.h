@@ -7,15 +7,18 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
 #include "platform/devmode.h"
+#include "platform/spooler.h"
 #include "platform/types.h"
 #include "profile/profile_store.h"
 
 struct PDMAIN;
 struct ModelDataRecord;
+class JTPROFZVP;
 
 // Strings of the page's default profile.
 inline constexpr UINT kProfileStringDefaultName = 1940;
@@ -127,6 +130,40 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool IsNewGenerationModel();
   INT GetHostProcessKind();
 
+  // The page's one object of the stored profiles' values, made on first
+  // use for the page's printer.
+  JTPROFZVP* GetProfileStore();
+  // A profile's stored DEVMODE (the value pszValueName, "Default DevMode"),
+  // made ready for this printer: empty when missing or when its sizes do
+  // not fit the bytes stored; a shorter one grows to the store's size and
+  // is stored again so.
+  std::vector<BYTE> GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum, LPCSTR pszValueName);
+  // Adapts a profile DEVMODE (cbDevMode bytes) in place to this model and
+  // to the blocks of the current DEVMODE; with nRegNum 0 a DEVMODE that
+  // needed blocks from the tabs is stored again as the default profile's.
+  void RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin);
+  // The size of the profile's watermark text, measured for this printer
+  // from the printer's list (0 x 0 without a watermark on).
+  void RestoreWatermark(DEVMODEW* pDevMode, DWORD cbDevMode);
+  // Stores one value in a known profile (always as REG_BINARY); false
+  // when the profile is unknown.
+  bool WriteProfileValue(HKEY hRoot, LPCSTR pszProfile, LPCSTR pszValueName, DWORD dwType, LPCVOID pData, DWORD cb);
+  // Copies the printer values a profile keeps into it: by the value table
+  // from a connection's server, else by walking the printer's own values
+  // (or, for the per-user store, the user's key of the printer). False
+  // without printer data or when the values cannot be walked.
+  bool SaveProfilePrinterRegData(HKEY hRoot, LPCSTR pszProfile);
+  // Removes every value a profile holds; false when it is unknown.
+  bool DeleteProfilePrinterRegData(LPCSTR pszProfile);
+  // Writes the printer values kept with a profile back (the allow-list
+  // only, to the printer's data or the per-user store); false when the
+  // profile is unknown.
+  bool RestoreProfilePrinterRegData(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, bool bSetUp);
+  // Makes a profile's DEVMODE the printer data's current one, adapted to
+  // this model; bIdTracking goes to its pdMain +901. False when the
+  // profile is unknown.
+  bool ApplyProfileDevMode(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, BYTE bIdTracking, bool bSetUp);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
@@ -142,6 +179,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
 
  private:
   CApiPrinterData* PrinterData() const;
+  // The printer's PRINTER_INFO_2 read into *pBuffer, or null.
+  const PRINTER_INFO_2W* PrinterInfo2(std::vector<BYTE>* pBuffer) const;
   // The default profile (strings 1940 and 1941), added to the store and
   // saved; false when it could not be stored.
   bool AddDefaultProfile(INT nStoreKind);
@@ -155,6 +194,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   DWORD m_dwProfilCount = 0;
   CProfilLinkFromToReg* m_pProfileStore = nullptr;
   std::unique_ptr<CProfilLinkFromToReg> m_pOwnStore;
+  std::unique_ptr<JTPROFZVP> m_pValueStore;
   ModelDataRecord* m_pModelHeader = nullptr;
   HANDLE m_hPrinter = INVALID_HANDLE_VALUE;
   CApiPrinterData* m_pPrinterData = nullptr;
