@@ -125,6 +125,9 @@ struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinish
     tab->SetState(manager.bPageMode);
     if (!tab->Show(hPage)) return false;
     const bool ok = tab->Activate(nCause);
+    // The pointer starts away from the pictures (a test before may have
+    // left it over one).
+    zv::ui::Hover(Page(), POINT{1, 1});
     zv::ui::PumpUntilIdle();
     return ok;
   }
