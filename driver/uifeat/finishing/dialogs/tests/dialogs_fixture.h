@@ -1,7 +1,7 @@
 // The dialogs of the finishing subsystem that other pages open, run over
 // the layout dialogs' printer (a small model image, the stand-in resource
 // module and its English texts); their PNG snapshots go to
-// <build>/snapshots/periphery/.
+// <build>/snapshots/periphery/ (fintest::DialogSnapshot with "periphery").
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "finishing/tests/fin_fixture.h"
 #include "layout/dialogs/tests/layout_dialog_fixture.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -24,19 +25,3 @@ inline std::u16string StandinText(UINT uStringId) {
 }
 
 }  // namespace dlgtest
-
-namespace fintest {
-
-inline void DialogSnapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / "periphery";
-  std::filesystem::create_directories(dir);
-  std::string error;
-  EXPECT_TRUE(zv::ui::WriteSnapshotPng(dir / (name + ".png"), view, &error)) << name << ": " << error;
-}
-
-}  // namespace fintest

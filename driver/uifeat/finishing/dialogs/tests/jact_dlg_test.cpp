@@ -67,7 +67,7 @@ TEST(JactWaitWindow, TheUserCannotCloseIt) {
   EXPECT_TRUE(IsWindowVisible(h));
   EXPECT_EQ(zv::ui::Text(h), dlgtest::StandinText(1950));
   EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kText)), dlgtest::StandinText(1951));
-  fintest::DialogSnapshot(h, "dialog-jact-wait");
+  fintest::DialogSnapshot(h, "dialog-jact-wait", "periphery");
   SetFocus(h);
   zv::ui::Press(VK_RETURN);
   zv::ui::Press(VK_ESCAPE);

@@ -98,7 +98,7 @@ TEST(PunchUnitDialog, KindsMessagesAndWhatOkWrites) {
       fourth = zv::ui::Text(GetDlgItem(dlg, kRadioFour));
       storedWhileOpen = p.Setup().wFinisherType;
       if (c.click) zv::ui::Click(GetDlgItem(dlg, c.click));
-      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot);
+      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot, "periphery");
       if (c.end == End::kClose) SendMessageW(dlg, WM_CLOSE, 0, 0);
       else zv::ui::Click(GetDlgItem(dlg, c.end == End::kOk ? IDOK : IDCANCEL));
     });

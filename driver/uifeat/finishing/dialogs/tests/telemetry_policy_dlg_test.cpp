@@ -97,7 +97,7 @@ TEST(ConsentDialog, ShownChoiceAndWhatOkStores) {
       caption = zv::ui::Text(dlg);
       body = zv::ui::Text(GetDlgItem(dlg, kBody));
       if (c.click) zv::ui::Click(GetDlgItem(dlg, c.click));
-      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot);
+      if (c.snapshot) fintest::DialogSnapshot(dlg, c.snapshot, "periphery");
       if (c.end == End::kClose) SendMessageW(dlg, WM_CLOSE, 0, 0);
       else zv::ui::Click(GetDlgItem(dlg, c.end == End::kOk ? IDOK : IDCANCEL));
     });
