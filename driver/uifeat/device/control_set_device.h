@@ -167,6 +167,9 @@ class CControlSetDevice : public CAPIMainControlSet {
   bool RunBinReassignDialog();
   bool RunFormAssignDialog();
   bool RunAutoConfigDialog();
+  // The punch-unit dialog for an option of kind wKind switched to
+  // installed; false when the kind opens none or the dialog was cancelled.
+  bool RunPunchUnitDialog(WORD wKind);
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);

@@ -26,6 +26,7 @@
 #include "uifeat/admin_password_dlg.h"
 #include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/punch_dlg.h"
 
 using zv::ReadAt;
 using zv::devopts::InstallOptionRules;
@@ -279,6 +280,11 @@ bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw
   const bool bWasInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
   InstallOptionRules rules(m_pModelHeader, m_options.data(), OptionCount(), m_anStates, m_pPrinterSetup);
   if (!rules.SetCheck(i, nAction)) return false;
+  // A finisher option with a punch unit asks which unit is fitted before
+  // the new state is kept; the kind lands in the setup record the page
+  // saves.
+  if (!bWasInstalled && zv::devopts::IsInstalledState(m_anStates[i]))
+    RunPunchUnitDialog(static_cast<WORD>(m_options[i].dwDescriptionId));
   m_pPrinterSetup->dwInstalledOptions = rules.InstalledMask();
   RefreshTreeStates(nRedraw == 1);
   const bool bInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
@@ -552,6 +558,16 @@ bool CControlSetDevice::RunPdlDialog() {
 }
 
 bool CControlSetDevice::RunFormAssignDialog() { return false; }
+
+bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
+  WORD wOptionKind = 0;
+  bool bKind3 = false;
+  if (!punchunit::OpenerFor(wKind, &wOptionKind, &bKind3)) return false;
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  CPunchDlg dlg(wOptionKind);
+  return dlg.DoModal(GetPageWindow(), reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()), GetUIManager(), bKind3) != 0;
+}
 
 bool CControlSetDevice::RunAutoConfigDialog() {
   AutoConfigDlg dlg(GetPrinterData());

@@ -810,6 +810,14 @@ void CControlSetFinishing::ActivateFoldGroups() {
 void CControlSetFinishing::PaintFoldPictures() {
   HWND h = GetPageWindow();
   if (!h || !m_pdMain) return;
+  // A picture is active (repainted by its hover) while its kind can be
+  // chosen.
+  const bool bWritable = m_pPrinterData->HasWritePermission();
+  const bool bBookletFold = BookletOn() && BookletMode() == 2;
+  m_bBiFoldPictureActive = bWritable && !m_bBiFoldDisabled && !bBookletFold;
+  m_bTriFoldPictureActive = bWritable && !m_bTriFoldDisabled;
+  m_bZFoldPictureActive = bWritable && !m_bZFoldDisabled;
+  m_bFold9162PictureActive = bWritable && !m_bFold9162Disabled;
   // 2.
   if (!HeaderHas(model_header::kBiFoldUnit) && !HeaderHas(model_header::kTriFoldUnit)) {
     for (INT id : std::initializer_list<INT>{kBiFoldCheck, kTriFoldCheck}) {

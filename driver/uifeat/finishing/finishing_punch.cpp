@@ -488,15 +488,20 @@ void CControlSetFinishing::UpdatePunchRadios() {
 
 void CControlSetFinishing::PaintPunchPictures() {
   if (!m_bPunchOffered || !m_pdMain) return;
-  // Images per picture: normal, chosen, disabled, chosen and disabled.
+  // Images per picture: normal, under the cursor, chosen, chosen under the
+  // cursor, disabled, chosen and disabled.
   struct Images {
-    UINT normal, chosen, disabled, chosenDisabled;
+    UINT normal, hot, chosen, chosenHot, disabled, chosenDisabled;
   };
-  static constexpr Images kImages[5] = {{50683, 50687, 50684, 50685},
-                                        {50665, 50669, 50666, 50667},
-                                        {50671, 50675, 50672, 50673},
-                                        {50677, 50681, 50678, 50679},
-                                        {50689, 50693, 50690, 50691}};
+  static constexpr Images kImages[5] = {{50683, 50686, 50687, 50688, 50684, 50685},
+                                        {50665, 50668, 50669, 50670, 50666, 50667},
+                                        {50671, 50674, 50675, 50676, 50672, 50673},
+                                        {50677, 50680, 50681, 50682, 50678, 50679},
+                                        {50689, 50692, 50693, 50694, 50690, 50691}};
+  BYTE* const active[5] = {&m_bPunchOffPictureActive, &m_bPunch2PictureActive, &m_bPunch3PictureActive,
+                           &m_bPunch4PictureActive, &m_bPunchSinglePictureActive};
+  // 1.
+  for (BYTE* p : active) *p = 1;
   INT chosen = 0;
   if (PunchOn()) {
     const WORD code = PunchCode();
@@ -505,6 +510,9 @@ void CControlSetFinishing::PaintPunchPictures() {
   }
   const bool bWrite = m_pPrinterData->HasWritePermission();
   const bool bLocked = m_bPunchDisabled || PdlClass() == 7;
+  // The "not installed" mark goes over the choices when they are locked and
+  // no installed tray leads to a punch unit.
+  const bool bOverlay = (!bWrite || bLocked) && IsPictureUnitMissing(kPicPunch1);
   bool s[5] = {true, true, true, true, true};
   if (bWrite && !bLocked) GetPunchChoiceStates(&s[0], &s[1], &s[2], &s[3], &s[4]);
   for (INT i = 0; i < 5; ++i) {
@@ -512,13 +520,24 @@ void CControlSetFinishing::PaintPunchPictures() {
       ShowPicture(kPunchPictures[i], 0);
       continue;
     }
+    const Images& im = kImages[i];
     UINT id = 0;
-    if (!bWrite) id = i == chosen ? kImages[i].chosenDisabled : kImages[i].disabled;
-    else if (bLocked) id = i == 0 ? kImages[i].chosenDisabled : kImages[i].disabled;
-    else if (i == chosen) id = kImages[i].chosen;
-    else if (i == 0 || i == 4 || s[i]) id = kImages[i].normal;
-    else id = kImages[i].disabled;
-    ShowPicture(kPunchPictures[i], id);
+    if (!bWrite || bLocked) {
+      // 2. and 3.
+      const bool bChosen = bWrite ? i == 0 : i == chosen;
+      id = bChosen ? im.chosenDisabled : im.disabled;
+      *active[i] = 0;
+    } else if (i == chosen) {
+      // 4.
+      id = UnderCursor(kPunchPictures[i]) ? im.chosenHot : im.chosen;
+    } else if (i == 0 || i == 4 || s[i]) {
+      id = UnderCursor(kPunchPictures[i]) ? im.hot : im.normal;
+    } else {
+      id = im.disabled;
+      *active[i] = 0;
+    }
+    // 5.
+    ShowPicture(kPunchPictures[i], id, i > 0 && bOverlay);
   }
 }
 
@@ -591,6 +610,9 @@ void CControlSetFinishing::UpdatePunchAllowed() {
   EnableDlgItem(h, kPunchFrame);
   UpdatePunchRadios();
   RepaintPunchPictures();
+  // The hover text shown over a punch picture goes: the choices it spoke of
+  // may have changed.
+  if (GetToolTipWindow()) DeactivateToolTip();
   if (PunchOn()) {
     EnablePunchPositionButton();
     SetDefaultPunchCode();

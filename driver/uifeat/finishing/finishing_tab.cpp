@@ -251,6 +251,9 @@ INT CControlSetFinishing::InitPage() {
   // 12.
   for (INT id : {kDefaultButton, kDefaultsRestored, kHiddenMark}) MoveDlgItem(hPage, id, 0, 2);
   HideDlgItem(hPage, kHiddenMark);
+  // 13.
+  if (m_pPrinterData->IsHighDpiScreen()) NudgeControlsA();
+  else if (m_pPrinterData->IsMediumDpiScreen()) NudgeControlsB();
   // 14, 15.
   FillStapleSetSizeList();
   if (m_bRestoreOffered) {
@@ -595,7 +598,40 @@ void CControlSetFinishing::OnDestroyPage(HWND) { DestroyPanel(); }
 
 namespace {
 
-WNDPROC g_pfnPicturePrev[CControlSetFinishing::kPictureSlots] = {};
+// The hover pictures in the order they are subclassed, with the control each
+// one mirrors.
+struct HoverPicture {
+  INT nCtrlId;
+  INT nPartner;
+};
+constexpr HoverPicture kHoverPictures[] = {
+    {kPicNoSeparation, kNoSeparationRadio}, {kPicOffset, kOffsetRadio},   {kPicRotate, kRotateRadio},
+    {kPicTriFold, kTriFoldCheck},           {kPicBiFold, kBiFoldCheck},   {kPicZFold, kZFoldCheck},
+    {kPicFold9162, kFold9162Check},         {kPicEdge, kEdgeCheck},       {kPicStaple, kStapleCheck},
+    {kPicPunch1, kPunchRadio1},             {kPicPunch2, kPunchRadio2},   {kPicPunch3, kPunchRadio3},
+    {kPicPunch4, kPunchRadio4},             {kPicPunch5, kPunchRadio5}};
+constexpr size_t kHoverCount = sizeof(kHoverPictures) / sizeof(kHoverPictures[0]);
+
+// One previous procedure per picture, kept for the process.
+WNDPROC g_pfnPicturePrev[kHoverCount] = {};
+
+constexpr UINT kNotInstalledMark = 2661;
+constexpr UINT kTextOn = 561, kTextOff = 562, kTextNotAvailable = 6335;
+
+INT HoverSlot(INT nCtrlId) {
+  for (size_t i = 0; i < kHoverCount; ++i)
+    if (kHoverPictures[i].nCtrlId == nCtrlId) return static_cast<INT>(i);
+  return -1;
+}
+
+bool IsFoldEdgeOrStaple(INT id) {
+  return id == kPicTriFold || id == kPicBiFold || id == kPicZFold || id == kPicFold9162 || id == kPicEdge ||
+         id == kPicStaple;
+}
+
+bool IsPunchPicture(INT id) {
+  return id == kPicPunch1 || id == kPicPunch2 || id == kPicPunch3 || id == kPicPunch4 || id == kPicPunch5;
+}
 
 LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
@@ -607,22 +643,228 @@ UINT CControlSetFinishing::ShownPicture(INT nCtrlId) const {
   return 0;
 }
 
-void CControlSetFinishing::ShowPicture(INT nCtrlId, UINT nPicture) {
+bool CControlSetFinishing::ShownOverlay(INT nCtrlId) const {
+  for (const PictureSlot& p : m_pictures)
+    if (p.nCtrlId == nCtrlId) return p.nShown && p.bOverlay;
+  return false;
+}
+
+void CControlSetFinishing::ShowPicture(INT nCtrlId, UINT nPicture, bool bOverlay) {
   for (PictureSlot& p : m_pictures) {
-    if (p.nCtrlId != nCtrlId || p.nShown == nPicture) continue;
+    if (p.nCtrlId != nCtrlId || (p.nShown == nPicture && p.bOverlay == bOverlay)) continue;
     p.nShown = nPicture;
+    p.bOverlay = bOverlay;
     if (HWND h = GetDlgItem(GetPageWindow(), nCtrlId)) InvalidateRect(h, nullptr, TRUE);
   }
 }
 
 void CControlSetFinishing::SubclassPictures() {
   HWND h = GetPageWindow();
-  for (size_t i = 0; i < sizeof(m_pictures) / sizeof(m_pictures[0]); ++i) {
-    HWND c = h ? GetDlgItem(h, m_pictures[i].nCtrlId) : nullptr;
+  for (size_t i = 0; i < kHoverCount; ++i) {
+    HWND c = h ? GetDlgItem(h, kHoverPictures[i].nCtrlId) : nullptr;
     if (!c) continue;
     const auto ours = reinterpret_cast<LONG_PTR>(&FinishingPictureProc);
     if (GetWindowLongPtrW(c, GWLP_WNDPROC) == ours) continue;
     g_pfnPicturePrev[i] = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(c, GWLP_WNDPROC, ours));
+  }
+}
+
+BYTE* CControlSetFinishing::PictureActiveFlag(INT nCtrlId) {
+  switch (nCtrlId) {
+    case kPicNoSeparation: return &m_bNonePictureActive;
+    case kPicOffset: return &m_bOffsetPictureActive;
+    case kPicRotate: return &m_bRotatePictureActive;
+    case kPicTriFold: return &m_bTriFoldPictureActive;
+    case kPicBiFold: return &m_bBiFoldPictureActive;
+    case kPicZFold: return &m_bZFoldPictureActive;
+    case kPicFold9162: return &m_bFold9162PictureActive;
+    case kPicEdge: return &m_bEdgePictureActive;
+    case kPicStaple: return &m_bStaplePictureActive;
+    case kPicPunch1: return &m_bPunchOffPictureActive;
+    case kPicPunch2: return &m_bPunch2PictureActive;
+    case kPicPunch3: return &m_bPunch3PictureActive;
+    case kPicPunch4: return &m_bPunch4PictureActive;
+    case kPicPunch5: return &m_bPunchSinglePictureActive;
+    default: return nullptr;
+  }
+}
+
+bool CControlSetFinishing::PictureActive(INT nCtrlId) const {
+  const BYTE* p = const_cast<CControlSetFinishing*>(this)->PictureActiveFlag(nCtrlId);
+  return p && *p;
+}
+
+bool CControlSetFinishing::IsPictureUnitMissing(INT nPictureId) const {
+  for (INT i = 0; i < m_nTrays; ++i) {
+    if (!TrayInstalled(i)) continue;
+    const BYTE* pUnit = UnitOf(i);
+    if (!pUnit) continue;
+    if (nPictureId == kPicStaple) {
+      if (UnitStaples(pUnit)) return false;
+    } else if (IsPunchPicture(nPictureId)) {
+      if (UnitPunches(pUnit)) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CControlSetFinishing::UnderCursor(INT nCtrlId) const {
+  HWND h = GetPageWindow();
+  HWND c = h ? GetDlgItem(h, nCtrlId) : nullptr;
+  if (!c) return false;
+  const DWORD pos = GetMessagePos();
+  POINT pt{static_cast<SHORT>(LOWORD(pos)), static_cast<SHORT>(HIWORD(pos))};
+  RECT r{};
+  GetClientRect(c, &r);
+  // The rectangle is the picture's; the position is turned into its client
+  // coordinates (left and top inside, right and bottom outside).
+  if (!ScreenToClient(c, &pt)) return false;
+  return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
+}
+
+bool CControlSetFinishing::EdgePictureClickable() {
+  if (!m_bEditable || !m_pdMain) return false;
+  if (m_bSeparationChosen && !Fold9162Chosen()) return false;
+  return !AutoEdgeBlocked() && !m_pPrinterData->CheckModelCapability() && m_pdMain->bNo1200Dpi == 0;
+}
+
+bool CControlSetFinishing::PictureClickable(INT id) {
+  if (!m_pdMain) return false;
+  bool s[5] = {};
+  switch (id) {
+    case kPicNoSeparation: return !m_bSortDisabled;
+    case kPicOffset: return !m_bSortDisabled && m_bOffsetOffered;
+    case kPicRotate: return !m_bSortDisabled && m_bRotateOffered && m_bRotateUsable;
+    case kPicTriFold: return !m_bTriFoldDisabled;
+    case kPicBiFold: return !m_bBiFoldDisabled;
+    case kPicZFold: return !m_bZFoldDisabled;
+    case kPicFold9162: return !m_bFold9162Disabled;
+    case kPicEdge: return EdgePictureClickable();
+    case kPicStaple: {
+      const bool bSaddleBooklet = StapleCode() == kStapleSaddle && BookletOn() &&
+                                  ((StapleOn() && BookletMode() == 0) || (!StapleOn() && BookletMode() == 1));
+      return !bSaddleBooklet && !m_bStapleDisabled;
+    }
+    case kPicPunch1: return m_bPunchOffered && !m_bPunchDisabled;
+    default: break;
+  }
+  if (!IsPunchPicture(id) || !m_bPunchOffered || m_bPunchDisabled) return false;
+  GetPunchChoiceStates(&s[0], &s[1], &s[2], &s[3], &s[4]);
+  switch (id) {
+    case kPicPunch2: return s[1];
+    case kPicPunch3: return s[2];
+    case kPicPunch4: return s[3];
+    default: return s[4];
+  }
+}
+
+UINT CControlSetFinishing::PictureHoverText(INT id) {
+  if (!m_pdMain) return 0;
+  const PDMAIN& m = *m_pdMain;
+  const bool bNoFoldUnit = !m_bFoldUnitA && !m_bFoldUnitB;
+  switch (id) {
+    case kPicNoSeparation: return kTextOff;
+    case kPicOffset: return m_bSeparationOffered && m_bSeparationAtTray && !m_bOffsetOffered ? kTextNotAvailable : 6332;
+    case kPicRotate: {
+      if (m_bRotateOffered) return 6333;
+      const bool b6817 = InstalledOptionCode(6817), b1089 = InstalledOptionCode(1089);
+      const INT tray = m.wOutputBin;
+      const BYTE* pUnit = UnitOf(tray);
+      if ((b6817 && !b1089) || (TrayRecord(tray) && TrayType(tray) == 1 && pUnit && UnitOffsets(pUnit)) ||
+          (b6817 && b1089 && TrayRecord(tray) && TrayType(tray) == 0))
+        return kTextNotAvailable;
+      return 6333;
+    }
+    case kPicTriFold: return bNoFoldUnit ? kTextNotAvailable : TriFoldOn() ? kTextOn : kTextOff;
+    case kPicBiFold:
+      if (bNoFoldUnit) return kTextNotAvailable;
+      return BiFoldOn() || (BookletOn() && BookletMode() == 2) ? kTextOn : kTextOff;
+    case kPicZFold: return !m_bFoldUnitB ? kTextNotAvailable : ZFoldOn() ? kTextOn : kTextOff;
+    case kPicFold9162: return !m_bFoldUnitB ? kTextNotAvailable : Fold9162Chosen() ? kTextOn : kTextOff;
+    case kPicEdge: return EdgeOn() ? kTextOn : kTextOff;
+    case kPicStaple: return IsPictureUnitMissing(kPicStaple) ? kTextNotAvailable : StapleOn() ? kTextOn : kTextOff;
+    default: break;
+  }
+  if (!IsPunchPicture(id) || !m_bPunchOffered) return 0;
+  if (id == kPicPunch1) return kTextOff;
+  if (IsPictureUnitMissing(id)) return kTextNotAvailable;
+  switch (id) {
+    case kPicPunch2: return 6322;
+    case kPicPunch3: return 6323;
+    case kPicPunch4: return 6324;
+    default: return 600;
+  }
+}
+
+LRESULT CControlSetFinishing::OnPictureMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, WNDPROC pfnPrev) {
+  const INT id = GetDlgCtrlID(hWnd);
+  auto pass = [&]() -> LRESULT {
+    return pfnPrev ? CallWindowProcW(pfnPrev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  };
+  const INT slot = HoverSlot(id);
+  HWND hPage = GetPageWindow();
+  HWND hPartner = slot >= 0 && hPage ? GetDlgItem(hPage, kHoverPictures[slot].nPartner) : nullptr;
+  BYTE* pbActive = PictureActiveFlag(id);
+  auto repaintIfActive = [&] {
+    if (pbActive && *pbActive) InvalidateRect(hPage, nullptr, FALSE);
+  };
+  switch (uMsg) {
+    case WM_ERASEBKGND:
+      if (ShownPicture(id)) return 1;
+      return pass();
+    case WM_PAINT: {
+      const UINT shown = ShownPicture(id);
+      if (!shown) return pass();
+      PAINTSTRUCT ps{};
+      HDC hdc = BeginPaint(hWnd, &ps);
+      if (hdc) {
+        RECT r{};
+        GetClientRect(hWnd, &r);
+        DrawPngResource(hWnd, hdc, PngPlacement{shown, false, r, 0, SIZE{0, 0}});
+        if (ShownOverlay(id)) DrawPngResource(hWnd, hdc, PngPlacement{kNotInstalledMark, true, r, 26, SIZE{0, 0}});
+      }
+      EndPaint(hWnd, &ps);
+      return 0;
+    }
+    case WM_SETCURSOR:
+      if (PictureClickable(id)) SetCursor(LoadCursorW(nullptr, IDC_HAND));
+      return 1;
+    case WM_NCHITTEST: {
+      bool bExtra = true;
+      if (id == kPicEdge) bExtra = m_bEditable != 0;
+      else if (IsPunchPicture(id)) bExtra = m_bPunchOffered != 0;
+      if (!m_bTracking && bExtra) {
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof(tme);
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = hWnd;
+        if (TrackMouseEvent(&tme)) {
+          if (hPartner && IsWindowEnabled(hPartner)) SendMessageW(hPartner, BM_SETSTATE, TRUE, 0);
+          if (IsFoldEdgeOrStaple(id) && hPartner) SendMessageW(hPartner, WM_KEYDOWN, VK_TAB, 0);
+          m_bTracking = 1;
+          repaintIfActive();
+        }
+      }
+      return pass();
+    }
+    case WM_MOUSEMOVE: {
+      const UINT text = PictureHoverText(id);
+      if (text) ShowToolTip(text, hWnd);
+      return 0;
+    }
+    case WM_MOUSELEAVE: {
+      m_bTracking = 0;
+      if (hPartner && IsWindowEnabled(hPartner)) SendMessageW(hPartner, BM_SETSTATE, FALSE, 0);
+      if (IsFoldEdgeOrStaple(id)) {
+        const INT mode = GetToolTipMode();
+        if (mode == 2 || mode == 3) DeactivateToolTip();
+      }
+      repaintIfActive();
+      return pass();
+    }
+    default: return pass();
   }
 }
 
@@ -632,33 +874,10 @@ LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
   HWND hPage = GetParent(hWnd);
   auto* base = hPage ? reinterpret_cast<CAPIMainControlSet*>(GetWindowLongPtrW(hPage, DWLP_USER)) : nullptr;
   auto* self = dynamic_cast<CControlSetFinishing*>(base);
-  const INT id = GetDlgCtrlID(hWnd);
-  static constexpr INT kIds[CControlSetFinishing::kPictureSlots] = {
-      kPicStaple, kPicNoSeparation, kPicOffset, kPicRotate, kPicPunch1,  kPicPunch2,  kPicPunch3,
-      kPicPunch4, kPicPunch5,       kPicBiFold, kPicTriFold, kPicZFold, kPicFold9162};
-  WNDPROC prev = nullptr;
-  for (INT i = 0; i < CControlSetFinishing::kPictureSlots; ++i)
-    if (kIds[i] == id) prev = g_pfnPicturePrev[i];
-  auto pass = [&]() -> LRESULT {
-    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
-  };
-  if (!self) return pass();
-  switch (uMsg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps{};
-      HDC hdc = BeginPaint(hWnd, &ps);
-      const UINT shown = self->ShownPicture(id);
-      if (hdc && shown) {
-        RECT r{};
-        GetClientRect(hWnd, &r);
-        self->DrawPngResource(hWnd, hdc, CAPIMainControlSet::PngPlacement{shown, false, r, 0, SIZE{0, 0}});
-      }
-      EndPaint(hWnd, &ps);
-      return 0;
-    }
-    default: return pass();
-  }
+  const INT slot = HoverSlot(GetDlgCtrlID(hWnd));
+  WNDPROC prev = slot >= 0 ? g_pfnPicturePrev[slot] : nullptr;
+  if (!self) return 0;
+  return self->OnPictureMessage(hWnd, uMsg, wParam, lParam, prev);
 }
 
 }  // namespace
@@ -666,13 +885,20 @@ LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CControlSetFinishing::PaintStaplePicture() {
   HWND h = GetPageWindow();
   if (!h || !m_pdMain || !m_bStapleShown) return;
+  m_bStaplePictureActive = 1;
   const bool bOn = StapleOn();
   const WORD code = StapleCode();
+  const bool bHot = UnderCursor(kPicStaple);
   UINT id = 0;
-  bool bChecked = bOn, bEnabled = true;
+  bool bChecked = bOn, bEnabled = true, bOverlay = true;
   if (!m_pPrinterData->HasWritePermission()) {
     id = bOn ? 50739 : 50740;
     bEnabled = false;
+  } else if (PdlClass() == 7) {
+    id = 50740;
+    bChecked = false;
+    bEnabled = false;
+    bOverlay = false;
   } else if (m_bStapleDisabled) {
     id = 50740;
     bEnabled = false;
@@ -680,22 +906,92 @@ void CControlSetFinishing::PaintStaplePicture() {
     id = 50739;
     bEnabled = false;
   } else if (bOn) {
-    id = 50736;
+    id = bHot ? 50735 : 50736;
   } else if (code == kStapleSaddle && BookletOn() && BookletMode() == 1) {
-    id = 50738;
     bEnabled = HasFoldingOutputTray();
-    if (!bEnabled) id = 50740;
+    id = !bEnabled ? 50740 : bHot ? 50737 : 50738;
   } else if (BookletOn() && BookletMode() != 1) {
     id = 50739;
     bChecked = true;
     bEnabled = false;
   } else {
-    id = 50738;
+    id = bHot ? 50737 : 50738;
   }
+  if (!bEnabled) m_bStaplePictureActive = 0;
   CheckDlgButton(h, kStapleCheck, bChecked ? BST_CHECKED : BST_UNCHECKED);
   if (bEnabled && m_bEditable) EnableDlgItem(h, kStapleCheck);
   else DisableDlgItem(h, kStapleCheck);
-  ShowPicture(kPicStaple, id);
+  ShowPicture(kPicStaple, id, bOverlay && IsPictureUnitMissing(kPicStaple));
+}
+
+// ---- Check boxes on high-density screens ----------------------------------------------
+
+void CControlSetFinishing::NudgeControlsA() {
+  HWND h = GetPageWindow();
+  if (!h) return;
+  const BYTE lang = static_cast<BYTE>(m_wLanguage & 0xFF);
+  if (lang == 1 || lang == 13) {
+    ResizeDlgItem(h, kEdgeCheck, -1, -1);
+    const UINT nTemplate = GetTemplateId();
+    if (nTemplate == 11243) MoveDlgItem(h, kEdgeCheck, 2, -6);
+    else if (nTemplate == 11246) MoveDlgItem(h, kEdgeCheck, 2, -5);
+    MoveDlgItem(h, kStapleCheck, 0, -6);
+    MoveDlgItem(h, kTriFoldCheck, 0, -5);
+    MoveDlgItem(h, kBiFoldCheck, 0, -6);
+    return;
+  }
+  if (lang == 18) {
+    if (BothFoldUnits()) {
+      MoveDlgItem(h, kStapleCheck, 1, -8);
+    } else {
+      if (HasEdgeUnit()) {
+        MoveDlgItem(h, kEdgeCheck, 3, 1);
+        ResizeDlgItem(h, kEdgeCheck, -2, 5);
+      }
+      MoveDlgItem(h, kStapleCheck, 2, -7);
+      ResizeDlgItem(h, kStapleCheck, -1, 3);
+    }
+  } else {
+    MoveDlgItem(h, kStapleCheck, 2, -7);
+  }
+  MoveDlgItem(h, kEdgeCheck, 1, -8);
+  MoveDlgItem(h, kTriFoldCheck, 0, -8);
+  MoveDlgItem(h, kBiFoldCheck, 0, -8);
+  ResizeDlgItem(h, kSettingsLine, 0, -20);
+}
+
+void CControlSetFinishing::NudgeControlsB() {
+  HWND h = GetPageWindow();
+  if (!h) return;
+  const BYTE lang = static_cast<BYTE>(m_wLanguage & 0xFF);
+  if (lang == 1 || lang == 13) {
+    for (INT id : {kEdgeCheck, kTriFoldCheck, kBiFoldCheck, kStapleCheck}) {
+      ResizeDlgItem(h, id, -2, 0);
+      MoveDlgItem(h, id, id == kBiFoldCheck ? 3 : 4, -2);
+    }
+  } else if (lang == 18) {
+    if (BothFoldUnits()) {
+      MoveDlgItem(h, kStapleCheck, 0, -5);
+      MoveDlgItem(h, kEdgeCheck, 0, -5);
+    } else {
+      if (HasEdgeUnit()) {
+        MoveDlgItem(h, kEdgeCheck, 1, -5);
+        ResizeDlgItem(h, kEdgeCheck, 0, 6);
+      } else {
+        MoveDlgItem(h, kEdgeCheck, 0, -5);
+      }
+      MoveDlgItem(h, kStapleCheck, 2, -3);
+      ResizeDlgItem(h, kStapleCheck, -1, 4);
+    }
+    MoveDlgItem(h, kTriFoldCheck, 0, -5);
+    MoveDlgItem(h, kBiFoldCheck, 0, -5);
+    MoveDlgItem(h, kDefaultButton, 0, -25);
+  } else {
+    for (INT id : {kEdgeCheck, kTriFoldCheck, kBiFoldCheck, kStapleCheck}) MoveDlgItem(h, id, 0, -5);
+    MoveDlgItem(h, kDefaultButton, 0, -25);
+  }
+  MoveDlgItem(h, kDefaultsRestored, 0, -25);
+  ResizeDlgItem(h, kSettingsLine, 0, -30);
 }
 
 void CControlSetFinishing::PaintSeparationPictures() {
@@ -721,6 +1017,10 @@ void CControlSetFinishing::PaintSeparationPictures() {
     offset = bOffsetChosen ? 50701 : offsetOther;
     rotate = bRotateChosen ? 50707 : rotateOther;
   }
+  const bool bUsable = m_pPrinterData->HasWritePermission() && m_bSeparationOffered && !m_bSortDisabled;
+  m_bNonePictureActive = bUsable;
+  m_bOffsetPictureActive = bUsable && m_bOffsetOffered;
+  m_bRotatePictureActive = bUsable && m_bRotateOffered && m_bRotateUsable;
   ShowPicture(kPicNoSeparation, none);
   ShowPicture(kPicOffset, m_bHasOffsetControl ? offset : 0);
   ShowPicture(kPicRotate, m_bHasRotateControl ? rotate : 0);

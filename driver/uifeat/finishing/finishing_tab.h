@@ -88,6 +88,7 @@ enum : INT {
   kTriSideList = 5226,
   kBiSideList = 5229,
   kBiFoldFrame = 5221,
+  kSettingsLine = 61362,
   kTriFoldFrame = 5220,
   kZFoldTitle = 5435,
   kFold9162Title = 5223,
@@ -360,9 +361,25 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void PaintStaplePicture();
   void PaintPunchPictures();
   void PaintSeparationPictures();
-  // The picture a painter last chose for a picture control (0: none).
+  // The picture a painter last chose for a picture control (0: none), and
+  // whether the "not installed" mark is drawn over it.
   UINT ShownPicture(INT nCtrlId) const;
+  bool ShownOverlay(INT nCtrlId) const;
+  // Gives every picture of the template its hover procedure (hand cursor,
+  // pressed partner, hover text).
   void SubclassPictures();
+  // True when no installed output tray leads to a finisher unit offering the
+  // picture's finishing (staple, punch, or any unit for the others).
+  bool IsPictureUnitMissing(INT nPictureId) const;
+  // The check-box adjustments of high-density (A) and medium-density (B)
+  // screens.
+  void NudgeControlsA();
+  void NudgeControlsB();
+  // The hover procedure's handling of one picture's message.
+  LRESULT OnPictureMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam, WNDPROC pfnPrev);
+  // State the hover procedures keep.
+  bool Tracking() const { return m_bTracking != 0; }
+  bool PictureActive(INT nCtrlId) const;
 
   // ---- Buttons ---------------------------------------------------------------
   INT_PTR OpenMarginShiftDialog();
@@ -568,6 +585,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   struct PictureSlot {
     INT nCtrlId;
     UINT nShown;
+    bool bOverlay = false;
   };
   PictureSlot m_pictures[kPictureSlots] = {{finishing::kPicStaple, 0}, {finishing::kPicNoSeparation, 0},
                                            {finishing::kPicOffset, 0}, {finishing::kPicRotate, 0},
@@ -576,6 +594,18 @@ class CControlSetFinishing : public CAPIMainControlSet {
                                            {finishing::kPicPunch5, 0},   {finishing::kPicBiFold, 0},
                                            {finishing::kPicTriFold, 0},  {finishing::kPicZFold, 0},
                                            {finishing::kPicFold9162, 0}};
-  void ShowPicture(INT nCtrlId, UINT nPicture);
+  void ShowPicture(INT nCtrlId, UINT nPicture, bool bOverlay = false);
+  // The hover procedures' part per picture.
+  BYTE* PictureActiveFlag(INT nCtrlId);
+  bool PictureClickable(INT nCtrlId);
+  UINT PictureHoverText(INT nCtrlId);
+  bool EdgePictureClickable();
+  bool UnderCursor(INT nCtrlId) const;
+  BYTE m_bTracking = 0;
+  BYTE m_bNonePictureActive = 0, m_bOffsetPictureActive = 0, m_bRotatePictureActive = 0;
+  BYTE m_bTriFoldPictureActive = 0, m_bBiFoldPictureActive = 0, m_bZFoldPictureActive = 0;
+  BYTE m_bFold9162PictureActive = 0, m_bEdgePictureActive = 0, m_bStaplePictureActive = 0;
+  BYTE m_bPunchOffPictureActive = 0, m_bPunch2PictureActive = 0, m_bPunch3PictureActive = 0;
+  BYTE m_bPunch4PictureActive = 0, m_bPunchSinglePictureActive = 0;
   double m_dShiftMax = 0.0, m_dShiftMin = 0.0;
 };

@@ -179,6 +179,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (void)tab->GetSettingNodes();
         } else if (k == 25) {
           (void)tab->RefreshPanel(c, (c & 0x20u) != 0);
+        } else if (k == 26) {
+          // The pictures' hover messages, then a paint.
+          static constexpr INT kHover[] = {kPicNoSeparation, kPicOffset, kPicRotate, kPicTriFold, kPicBiFold,
+                                           kPicZFold,        kPicFold9162, kPicEdge, kPicStaple, kPicPunch1,
+                                           kPicPunch2,       kPicPunch3, kPicPunch4, kPicPunch5};
+          static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
+          if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
+            SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
+            InvalidateRect(h, nullptr, TRUE);
+            UpdateWindow(h);
+          }
         }
       }
       if (pMain->Punch.wPunch != wPunchBefore && (pMain->Punch.wPunch & finishing::kPunchCodeMask) > 13 &&

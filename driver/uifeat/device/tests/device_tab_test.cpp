@@ -462,6 +462,76 @@ TEST_F(DeviceTabTest, TheDuplexUnitPublishesTheDuplexCapabilityAndOkWritesSetup)
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str());
 }
 
+// A finisher option with a punch unit asks which unit is fitted when it is
+// switched to installed (not when it is removed); the kind reaches the
+// record the page saves.
+TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
+  struct Case {
+    const char* what;
+    WORD kind;
+    WORD stored;
+    INT click;  // radio of the punch-unit dialog (0: none)
+    INT button;
+    bool asked;
+    WORD after;
+  };
+  const Case cases[] = {
+      {"kind 13, four holes", 13, 0, 1427, IDOK, true, 3},
+      {"kind 9, stored 3, cancelled", 9, 3, 1426, IDCANCEL, true, 1},
+      {"kind 25, two and three holes", 25, 1, 1426, IDOK, true, 2},
+      {"kind 42, none", 42, 2, 1741, IDOK, true, 0},
+      {"kind 21 asks nothing", 21, 2, 0, IDOK, false, 2},
+  };
+  for (const Case& c : cases) {
+    tab.reset();
+    sets.reset();
+    UsePrinter(nullptr);
+    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
+    ASSERT_NE(r, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &c.kind, 2);
+    PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+    pSetup->dwInstalledOptions = 0;
+    pSetup->wFinisherType = c.stored;
+    Open();
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDOK});
+    bool asked = false;
+    zvtest::ModalScript script;
+    if (c.asked) {
+      script.Then([&](HWND dlg) {
+        asked = GetDlgItem(dlg, 1427) != nullptr;
+        if (c.click) zv::ui::Click(GetDlgItem(dlg, c.click));
+        zv::ui::Click(GetDlgItem(dlg, c.button));
+      });
+    }
+    ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), 2, 1)) << c.what;
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(asked, c.asked) << c.what;
+    EXPECT_EQ(script.Pending(), 0u) << c.what;
+    EXPECT_TRUE(tab->OptionState(kFeeder) != 0) << c.what;
+    EXPECT_EQ(pd->GetPrinterSetup()->wFinisherType, c.after) << c.what;
+    ASSERT_TRUE(tab->OnApply()) << c.what;
+    std::vector<BYTE> stored(sizeof(PRINTER_SETUP) + 64);
+    DWORD cb = static_cast<DWORD>(stored.size());
+    ASSERT_TRUE(pd->GetPrinterRegData("Setup", stored.data(), &cb)) << c.what;
+    PRINTER_SETUP read{};
+    std::memcpy(&read, stored.data(), sizeof(read));
+    EXPECT_EQ(read.wFinisherType, c.after) << c.what;
+    // Removing the option asks nothing.
+    bool askedAgain = false;
+    zvtest::ModalScript none;
+    none.Then([&](HWND dlg) {
+      askedAgain = true;
+      zv::ui::Click(GetDlgItem(dlg, IDCANCEL));
+    });
+    ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), 2, 1)) << c.what;
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(askedAgain) << c.what;
+    tab.reset();
+    sets.reset();
+  }
+}
+
 // What the page writes after OK is what the settings object writes: the
 // stored "Setup" bytes of option toggles, memory and RAM disk equal the
 // record the settings object's setters make from the same start.

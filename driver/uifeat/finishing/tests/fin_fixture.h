@@ -125,6 +125,9 @@ struct World : tabtest::TabWorld<FinPrinterData, FinUIManager, CControlSetFinish
     tab->SetState(manager.bPageMode);
     if (!tab->Show(hPage)) return false;
     const bool ok = tab->Activate(nCause);
+    // The pointer starts away from the pictures (a test before may have
+    // left it over one).
+    zv::ui::Hover(Page(), POINT{1, 1});
     zv::ui::PumpUntilIdle();
     return ok;
   }
@@ -186,14 +189,14 @@ struct SettingsInterface {
   }
 };
 
-// A PNG snapshot of one of the page's dialogs in snapshots/finishing.
-inline void DialogSnapshot(HWND dlg, const std::string& name) {
+// A PNG snapshot of one of the page's dialogs in snapshots/<folder>.
+inline void DialogSnapshot(HWND dlg, const std::string& name, const char* folder = "finishing") {
   zv::ui::PumpUntilIdle();
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
   const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / "finishing";
+  const std::filesystem::path dir = std::filesystem::path(ZV_FINISHING_SNAPSHOT_DIR) / folder;
   std::filesystem::create_directories(dir);
   std::string error;
   EXPECT_TRUE(zv::ui::WriteSnapshotPng(dir / (name + ".png"), view, &error)) << name << ": " << error;
