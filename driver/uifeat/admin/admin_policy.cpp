@@ -36,14 +36,7 @@ enum : DWORD {
 };
 
 bool SameTextNoCase(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char16_t x = a[i], y = b[i];
-    if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x - u'A' + u'a');
-    if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y - u'A' + u'a');
-    if (x != y) return false;
-  }
-  return true;
+  return lstrcmpiW(a.c_str(), b.c_str()) == 0;
 }
 
 std::u16string FieldText(const WCHAR* p, size_t cch) {
@@ -135,19 +128,7 @@ void CAdminDlg2::GetPolicyRegPath(LPWSTR pszPath, size_t cchPath) {
   pszPath[0] = 0;
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return;
-  LPCWSTR pszFull = pd->GetFullPrinterName();
-  std::u16string key = PolicyUserKey(pd, pszFull);
-  HKEY hKey = nullptr;
-  if (!key.empty() && RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) == ERROR_SUCCESS) {
-    RegCloseKey(hKey);
-  } else {
-    const std::u16string full = pszFull ? pszFull : u"";
-    const std::u16string connection = pd->GetConnectionName() ? pd->GetConnectionName() : u"";
-    if (full != connection) key = PolicyUserKey(pd, connection.c_str());
-  }
-  if (key.empty()) return;
-  zv::StrCopy(pszPath, cchPath, u"HKEY_CURRENT_USER\\" + key + u"\\PolicyManager");
+  zv::StrCopy(pszPath, cchPath, PolicyRegistryPath(pd));
 }
 
 std::u16string CAdminDlg2::DomainPartOfUser() {

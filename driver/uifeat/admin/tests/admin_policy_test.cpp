@@ -234,3 +234,28 @@ TEST_F(AdminPolicyTest, ThePolicyLoginSwitchesJobAccountingAndUserLoginOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a stored user name the long login format hands the module the
+// domain part of the logged-on user's name with its backslash; a local
+// account has no domain part.
+TEST_F(AdminPolicyTest, AnEmptyUserNameGivesTheDomainPart) {
+  struct Case {
+    const char* domain;
+    std::u16string expected;
+  } cases[] = {{"corp.example.test", u"corp.example.test\\"}, {"", u""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.domain);
+    zv::settings::ScopedSetting domain("DomainName", c.domain);
+    *state_ = pdtest::PolicyStandInModuleState{};
+    StoreSettings();
+    Record()->wszVqpmUserName[0] = 0;
+    Policy().validateAnswer = 0;  // OK stays refused; Cancel stores nothing
+    Run(nullptr);
+    ASSERT_EQ(Policy().setTexts.count(2), 1u);
+    EXPECT_EQ(Policy().setTexts.at(2), c.expected);
+  }
+}
+
+}  // namespace
