@@ -259,3 +259,31 @@ TEST_F(AdminPolicyTest, AnEmptyUserNameGivesTheDomainPart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Print management installed but no module among the driver's files: the
+// dialog has its two pages and OK closes without any policy step.
+TEST_F(AdminPolicyTest, WithoutTheModuleFileTheDialogHasNoPolicyPage) {
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(uitest::kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                            {u"VQRc60_ENU.dll"}));
+  pd_ = Bind("0x0409");
+  SetBit(206, 23, false);
+  SetBit(202, 0, false);
+  SetBit(190, 12, false);
+  StoreSettings();
+  const std::vector<BYTE> before(reinterpret_cast<const BYTE*>(Record()),
+                                 reinterpret_cast<const BYTE*>(Record()) + sizeof(PRINTER_SETUP));
+  int tabs = 0;
+  EXPECT_EQ(Run(nullptr, &tabs), 1);
+  EXPECT_EQ(tabs, 2);
+  EXPECT_EQ(state_->objectsMade, 0);
+  EXPECT_TRUE(Policy().calls.empty());
+  // The policy fields stay as they were.
+  EXPECT_EQ(std::memcmp(Record()->wszVqpmUserName, before.data() + offsetof(PRINTER_SETUP, wszVqpmUserName),
+                        sizeof(Record()->wszVqpmUserName)),
+            0);
+  EXPECT_EQ(Record()->bVqpm, 1);
+}
+
+}  // namespace
