@@ -356,6 +356,13 @@ pm_port=${pm_listening##*:}
 echo "  zvpolicyd: $pm_listening"
 echo s3cret | $T/zvhost/zvhost settings "$pm_printer" set policy-manager-installed 1 set policy-manager 1 \
   set policy-server 127.0.0.1 set policy-port "$pm_port" set policy-user bob set policy-password - save >/dev/null
+# The administrator settings of that printer have the print-management
+# module's page (tab 4 on the demo model).
+printf 'click 1417\nselect 1015 4\npng admin-policy\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/admin/policy-actions.txt"
+DISPLAY= $T/zvhost/zvhost properties "$pm_printer" --tab Device --png "$ZV_STATE_DIR/output/admin" \
+  --actions "$ZV_STATE_DIR/output/admin/policy-actions.txt" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/admin/admin-policy.png" ] &&
+  echo "  its print-management page: $ZV_STATE_DIR/output/admin/admin-policy.png"
 export ZV_POLICYSERVERCERTIFICATE=$out/policy-server.pem
 $T/zvgdi/zvgdi print -d "$pm_printer" --output "$out/policy-job.prn" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
 echo "  its log: $(sed -n '1s/^zvpolicyd: //p' "$out/policy-server.log")"

@@ -28,14 +28,23 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   // given, text 19 is the one of the key last handed over with SetValue 8
   // (empty before that or for another key).
   std::map<std::u16string, std::u16string> passwordsByPath;
+  // Values asked without a size (the administrator dialog's switches): one
+  // byte, or four for the 32-bit ones.
+  std::map<DWORD, BYTE> byteAnswers;
+  std::map<DWORD, DWORD> dwordAnswers;
+  BYTE validateAnswer = 1;                // Validate
 
   // What was asked, in order: "GetString 11", "SetValue 8", "Login",
   // "LoginServer", "GetValue 2", "Close".
   std::vector<std::string> calls;
   std::vector<DWORD> askedTexts;
-  // SetValue: a wide text for item 8, one byte for the others.
+  // SetValue: a wide text for items 2, 4, 6, 7 and 8, one byte for the
+  // others; the window of the last Attach and the limits of the last
+  // Validate.
   std::map<DWORD, std::u16string> setTexts;
   std::map<DWORD, BYTE> setBytes;
+  HWND attachedTo = nullptr;
+  PolicyLoginLimits validatedLimits{};
   // The arguments of the last log-on (password only for Login).
   std::u16string server, port, user, password, registryPath;
   BYTE autoDetect = 0;
@@ -43,6 +52,17 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
     calls.push_back("GetString " + std::to_string(dwId));
     askedTexts.push_back(dwId);
+    if (pBuffer && !pcbSize) {
+      if (auto b = byteAnswers.find(dwId); b != byteAnswers.end()) {
+        std::memcpy(pBuffer, &b->second, 1);
+        return 1;
+      }
+      if (auto d = dwordAnswers.find(dwId); d != dwordAnswers.end()) {
+        std::memcpy(pBuffer, &d->second, 4);
+        return 1;
+      }
+      return 0;
+    }
     if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
     auto it = texts.find(dwId);
     std::u16string text = it == texts.end() ? std::u16string() : it->second;
@@ -62,7 +82,7 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   void SetValue(DWORD dwId, LPCVOID pValue) override {
     calls.push_back("SetValue " + std::to_string(dwId));
     if (!pValue) return;
-    if (dwId == 8)
+    if (dwId == 2 || dwId == 4 || dwId == 6 || dwId == 7 || dwId == 8)
       setTexts[dwId] = static_cast<const char16_t*>(pValue);
     else
       setBytes[dwId] = *static_cast<const BYTE*>(pValue);
@@ -82,6 +102,16 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
     std::memcpy(pValue, &dwValue, sizeof(dwValue));
   }
   void Close() override { calls.push_back("Close"); }
+  void Attach(HWND hPage, const POINT*) override {
+    calls.push_back("Attach");
+    attachedTo = hPage;
+  }
+  BYTE Validate(const PolicyLoginLimits* pLimits) override {
+    calls.push_back("Validate");
+    if (pLimits) validatedLimits = *pLimits;
+    return validateAnswer;
+  }
+  void Commit() override { calls.push_back("Commit"); }
   BYTE LoginServer(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR,
                    BYTE) override {
     calls.push_back("LoginServer");

@@ -255,19 +255,8 @@ void RegPath(CPrinterData* pData, LPWSTR pszPath, size_t cchPath) {
   if (!pszPath || cchPath == 0) return;
   pszPath[0] = 0;
   if (!pData) return;
-  LPCWSTR pszFull = pData->GetFullPrinterName();
-  std::u16string key = PolicyUserKey(pData, pszFull);
-  HKEY hKey = nullptr;
-  if (!key.empty() && RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) == ERROR_SUCCESS) {
-    RegCloseKey(hKey);
-  } else {
-    const std::u16string full = pszFull ? pszFull : u"";
-    const std::u16string connection = pData->GetConnectionName() ? pData->GetConnectionName() : u"";
-    if (full != connection) key = PolicyUserKey(pData, connection.c_str());
-  }
-  if (key.empty()) return;
-  const std::u16string path = u"HKEY_CURRENT_USER\\" + key + u"\\PolicyManager";
+  const std::u16string path = PolicyRegistryPath(pData);
+  if (path.empty()) return;
   zv::StrCopy(pszPath, cchPath, path);
 }
 

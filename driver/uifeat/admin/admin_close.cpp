@@ -155,8 +155,11 @@ INT_PTR CAdminDlg2::OnDestroy(HWND /*hDlg*/, WPARAM /*wParam*/, LPARAM /*lParam*
     }
     return 0;
   }
-  // The policy module's own account counts as changed when the login
-  // switches change; it is written with the module's binding.
+  // The policy module's account counts as changed when the login switches
+  // change under the policy login.
+  const bool bPolicyAccountChanged =
+      m_bPolicyEnabled && (s->sAdminFlags2.bUserLogin != m_bUserLogin ||
+                           s->sAdminFlags2.bUserIDList != m_bLoginUseIDList || s->sAdminFlags2.bPrompt != m_bLoginAtPrint);
   if (s->bInstallVqpm != 0) {
     if (m_bPolicyEnabled) m_bAccounting = 0, m_bUserLogin = 0, m_bColorPageCount = 1;
     if (m_bPolicyOverride) m_bAccounting = 0, m_bUserLogin = 0;
@@ -197,6 +200,7 @@ INT_PTR CAdminDlg2::OnDestroy(HWND /*hDlg*/, WPARAM /*wParam*/, LPARAM /*lParam*
   SetBit(&s->dwProfileFlags, kProfileHideFactoryDefault, m_bHideFactoryDefaultProfile != 0);
   SetBit(&f, kFlagHideLowerPane, m_bHideLowerPane != 0);
   if (pd) WriteDword(pd, "ZvHideLowerPanel", m_bHideLowerPane ? 1 : 0);
+  TakeBackPolicyValues(bPolicyAccountChanged);
 
   s->bJobEmail = m_bJobEmail;
   s->bJobEmailOption = m_bJobEmailMode1;

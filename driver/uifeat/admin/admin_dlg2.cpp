@@ -197,6 +197,7 @@ INT_PTR CAdminDlg2::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) 
       // The settings are stored before the pages store their own parts;
       // then the window lets the object go.
       self->OnDestroy(hDlg, wParam, lParam);
+      self->ReleasePolicy();
       SetWindowLongPtrW(hDlg, GWLP_USERDATA, 0);
       return FALSE;
     default:
@@ -211,8 +212,7 @@ INT_PTR CAdminDlg2::OnInitDialog(HWND hDlg) {
   // so that OK stores back what was there.
   LoadStoredValues();
   if (!pd || !pd->GetModuleMgr()) return FALSE;
-  // The print-policy module is bound with its page's code; without it the
-  // dialog has no policy page.
+  BindPolicyModule();
   m_hTab = GetDlgItem(hDlg, kTabControl);
   InitTabFont(hDlg);
   TCITEMW item{};
@@ -244,7 +244,14 @@ INT_PTR CAdminDlg2::OnInitDialog(HWND hDlg) {
     nTextOf[nPosition - 2] = static_cast<INT>(textOf[1]);
     ++nPosition;
   }
+  if (m_pPolicy) {
+    if (!*pPositions[nPosition - 2])
+      *pPositions[nPosition - 2] = CreatePage(bRtl ? kPolicyTemplateRtl : kPolicyTemplate, hDlg, &PolicyPageProc);
+    nTextOf[nPosition - 2] = 4;
+    ++nPosition;
+  }
   FocusControl(hDlg, GetDlgItem(hDlg, IDOK));
+  HandPolicyStartValues();
   for (INT i = 2; i < nPosition; ++i) {
     item.pszText = m_wszTabText[nTextOf[i - 2]];
     SendMessageW(m_hTab, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
@@ -344,6 +351,7 @@ void CAdminDlg2::InitTabFont(HWND hDlg) {
       CopyString(m_wszTabText[3], 400, szNarrow);
     }
   }
+  LoadPolicyTabText();
   HDC hdc = GetDC(hDlg);
   m_nTabFontHeight = MulDiv(m_nTabFontPoints, hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 96, 72);
   if (hdc) ReleaseDC(hDlg, hdc);
@@ -434,7 +442,14 @@ void CAdminDlg2::OnNotify(const NMHDR* pHeader) {
   if (nTab < 1 || nTab >= kPages) return;
   FocusControl(hMain, GetDlgItem(hMain, IDOK));
   MoveInto(pages[nTab], rc);
-  // The policy page is attached with the policy module's code.
+  if (m_pPolicy) {
+    // The policy page is the last position; the module is attached to it on
+    // every selection of tab 2 to 4.
+    const INT nPolicy = 2 + (HasUserLogin() ? 1 : 0) + (HasJobAccounting() ? 1 : 0);
+    if (nPolicy != nTab) MoveInto(pages[nPolicy], rc);
+    m_hPolicyPage = pages[nPolicy];
+    AttachPolicyPage(m_hPolicyPage);
+  }
   for (INT i = 0; i < kPages; ++i)
     if (i != nTab) Show(pages[i], SW_HIDE);
   Show(pages[nTab], SW_SHOW);
@@ -444,10 +459,8 @@ bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
   using namespace model_header;
   const ModelHeader header(m_pModelHeader);
   if (m_pPolicy) {
-    DWORD cb = 0;
-    m_bPolicyEnabled = m_pPolicy->GetString(1, nullptr, &cb);
-    cb = 0;
-    m_bPolicyOverride = m_pPolicy->GetString(34, nullptr, &cb);
+    m_bPolicyEnabled = ReadPolicyByte(1);
+    m_bPolicyOverride = ReadPolicyByte(34);
   }
   // The print-policy page: the third, fourth or fifth by the model's pages.
   const bool bUL = header.Has(kUserLogin);
@@ -457,11 +470,7 @@ bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
     if (!m_bPolicyEnabled || !m_pPolicy) return true;
     // The login limits the module checks its page against.
     PolicyLoginLimits limits{};
-    const WORD wMax = header.LoginIdExtended(), wType = header.LoginIdForm();
-    limits.bFixedLength = wMax > 0 ? 1 : 0;
-    limits.wNameLimit = wMax > 0 ? wMax : static_cast<WORD>(wType == 1 ? 64 : 16);
-    limits.wExtendedLimit = wMax > 0 ? 64 : limits.wNameLimit;
-    limits.wPasswordLimit = wType == 1 ? 64 : 16;
+    FillPolicyLimits(&limits);
     return m_pPolicy->Validate(&limits) != 0;
   }
   // The general page with the stored e-mail address.
@@ -572,13 +581,24 @@ void CAdminDlg2::OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CAdminDlg2::OnOk(HWND hDlg) {
-  // The print-policy values are read with the policy module's code (no
-  // policy object until then).
+  // The print-policy login in force (or its override) leaves job
+  // accounting and user login off, so their checks do not run.
+  if (m_pPolicy) {
+    const bool bInstalled = m_pPrinterSetup && m_pPrinterSetup->bInstallVqpm != 0;
+    m_bPolicyEnabled = ReadPolicyByte(1);
+    if (bInstalled && m_bPolicyEnabled) m_bAccounting = 0, m_bUserLogin = 0, m_bColorPageCount = 1;
+    m_bPolicyOverride = ReadPolicyByte(34);
+    if (bInstalled && m_bPolicyOverride) m_bAccounting = 0, m_bUserLogin = 0;
+  }
   m_bOK = 1;
   if (ModelHeader(m_pModelHeader).OffersJobAccounting() && m_bAccounting) {
     if (!CheckAccountID()) return;
   } else if (HasUserLogin() && m_bUserLogin) {
     if (!CheckDefaultLogin()) return;
+  } else if (m_pPolicy && m_bPolicyEnabled) {
+    PolicyLoginLimits limits{};
+    FillPolicyLimits(&limits);
+    if (!m_pPolicy->Validate(&limits)) return;
   }
   // Every check that applies has passed: OK closes (also for job accounting
   // of a model without the account-ID check, and for a login format the

@@ -42,3 +42,10 @@ std::u16string PolicyItemText(CApiPolicyMgr* pPolicy, DWORD dwId, DWORD cbBuffer
 // name in the ANSI code page in its registry form, every backslash a comma.
 // The policy key handed to the policy object (SetValue 8) lies below it.
 std::u16string PolicyUserKey(CApiPrinterData* pPd, LPCWSTR pszPrinter);
+
+// The policy key handed to the policy object (SetValue 8):
+// "HKEY_CURRENT_USER\<per-user key>\PolicyManager". The per-user key of the
+// printer's full name is created; when that fails and the connection name
+// differs, the connection name's key is taken (not created). Empty without
+// a printer-data object.
+std::u16string PolicyRegistryPath(CApiPrinterData* pPd);

@@ -173,6 +173,25 @@ std::u16string PolicyUserKey(CApiPrinterData* pPd, LPCWSTR pszPrinter) {
   return u"SOFTWARE\\Morvade Quel\\" + zv::MultiByteToU16(CP_ACP, szName);
 }
 
+std::u16string PolicyRegistryPath(CApiPrinterData* pPd) {
+  if (!pPd) return {};
+  LPCWSTR pszFull = pPd->GetFullPrinterName();
+  std::u16string key = PolicyUserKey(pPd, pszFull);
+  HKEY hKey = nullptr;
+  if (!key.empty() && RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr) == ERROR_SUCCESS) {
+    RegCloseKey(hKey);
+  } else {
+    // The key could not be made: the connection's key, when the printer is
+    // known by another name there.
+    const std::u16string full = pszFull ? pszFull : u"";
+    const std::u16string connection = pPd->GetConnectionName() ? pPd->GetConnectionName() : u"";
+    if (full != connection) key = PolicyUserKey(pPd, connection.c_str());
+  }
+  if (key.empty()) return {};
+  return u"HKEY_CURRENT_USER\\" + key + u"\\PolicyManager";
+}
+
 // ---- The snapshot in pdMain -------------------------------------------------------
 
 bool ApplyVqpmCachedInfo(PDMAIN* pMain, const BYTE* pRecord) {

@@ -35,6 +35,9 @@ class CForwardingPolicy : public CApiPolicyMgr {
     State().policy.GetValue(dwId, pValue, dwReserved);
   }
   void Close() override { State().policy.Close(); }
+  void Attach(HWND hPage, const POINT* pOrigin) override { State().policy.Attach(hPage, pOrigin); }
+  BYTE Validate(const PolicyLoginLimits* pLimits) override { return State().policy.Validate(pLimits); }
+  void Commit() override { State().policy.Commit(); }
   BYTE LoginServer(HWND hOwner, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect,
                    LPCWSTR pszHelpFile, BYTE bOffline) override {
     return State().policy.LoginServer(hOwner, pszServer, pszPort, pszRegistryPath, bAutoDetect, pszHelpFile,

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
+#include "platform/winuser.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "platform/msgbox.h"
 #include "policy_module/answers.h"
 #include "policy_soap/driver_access.h"
 
@@ -123,9 +128,11 @@ class CZvPolicyClient final : public CApiPolicyMgr {
   ~CZvPolicyClient() override {
     Close();
     Wipe(m_kept);
+    Wipe(m_adminTexts[kAdminPassword]);
   }
 
   BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
+    if (BYTE bAnswer = 0; AdminValue(dwId, pBuffer, pcbSize, &bAnswer)) return bAnswer;
     if (dwId == kPolicyTextLoginMode && !pBuffer) {
       if (pcbSize) *pcbSize = 0;
       return 0;  // the driver hands the login mode over
@@ -169,6 +176,10 @@ class CZvPolicyClient final : public CApiPolicyMgr {
 
   void SetValue(DWORD dwId, LPCVOID pValue) override {
     if (!pValue) return;
+    if (IsAdminText(dwId)) m_adminTexts[dwId] = Text(static_cast<LPCWSTR>(pValue));
+    if (IsAdminByte(dwId)) m_adminBytes[dwId] = *static_cast<const BYTE*>(pValue);
+    if (dwId == kAdminNotify || dwId == kAdminAuth) std::memcpy(&m_adminDwords[dwId], pValue, sizeof(DWORD));
+    if (dwId == kAdminLimits) std::memcpy(&m_limits, pValue, sizeof(m_limits));
     if (dwId == kPolicySetRegistryPath) {
       m_key = Text(static_cast<LPCWSTR>(pValue));
       const std::u16string prefix = kRootPrefix;
@@ -217,7 +228,114 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     return bResult;
   }
 
+  // The page of the administrator settings dialog: the login switch,
+  // server, port, user name and password, filled from the values the
+  // dialog handed over.
+  void Attach(HWND hPage, const POINT* pOrigin) override {
+    if (!hPage || (m_hPage == hPage && GetDlgItem(hPage, kInForceBox))) return;
+    m_hPage = hPage;
+    const int x = pOrigin ? pOrigin->x : 0, y = pOrigin ? pOrigin->y : 0;
+    auto make = [&](LPCWSTR cls, LPCWSTR text, DWORD style, int id, int left, int top, int w, int h) {
+      HWND hCtl = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x + left, y + top, w, h, hPage,
+                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+      if (hCtl) SendMessageW(hCtl, WM_SETFONT, SendMessageW(hPage, WM_GETFONT, 0, 0), FALSE);
+      return hCtl;
+    };
+    make(u"BUTTON", u"Use the print-management login", BS_AUTOCHECKBOX | WS_TABSTOP, kInForceBox, 16, 16, 300, 20);
+    const struct {
+      LPCWSTR label;
+      int id;
+      DWORD value;
+      DWORD style;
+    } rows[] = {{u"Server:", kServerEdit, kAdminServer, 0},
+                {u"Port:", kPortEdit, kAdminPort, ES_NUMBER},
+                {u"User name:", kUserEdit, kAdminUser, 0},
+                {u"Password:", kPasswordEdit, kAdminPassword, ES_PASSWORD}};
+    int top = 52;
+    for (const auto& row : rows) {
+      make(u"STATIC", row.label, SS_LEFT, -1, 16, top + 3, 100, 18);
+      HWND hEdit = make(u"EDIT", m_adminTexts[row.value].c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | row.style,
+                        row.id, 124, top, 250, 22);
+      if (hEdit && row.id == kUserEdit) SendMessageW(hEdit, EM_LIMITTEXT, m_limits.wNameLimit ? m_limits.wNameLimit : 64, 0);
+      if (hEdit && row.id == kPasswordEdit)
+        SendMessageW(hEdit, EM_LIMITTEXT, m_limits.wPasswordLimit ? m_limits.wPasswordLimit : 64, 0);
+      top += 32;
+    }
+    CheckDlgButton(hPage, kInForceBox, m_adminBytes[kAdminInForce] ? BST_CHECKED : BST_UNCHECKED);
+  }
+
+  // The page may close: with the login in force a server and a user name
+  // within the dialog's limits are needed.
+  BYTE Validate(const PolicyLoginLimits* pLimits) override {
+    ReadPage();
+    if (!m_adminBytes[kAdminInForce]) return 1;
+    const std::u16string& user = m_adminTexts[kAdminUser];
+    const WORD wLimit = pLimits && pLimits->wNameLimit ? pLimits->wNameLimit : 64;
+    const bool bOk = !m_adminTexts[kAdminServer].empty() && !user.empty() && user.size() <= wLimit;
+    if (!bOk && m_hPage)
+      MessageBoxW(GetParent(m_hPage), u"Enter the print-management server and a user name.", u"Print Management",
+                  MB_OK | MB_ICONEXCLAMATION);
+    return bOk ? 1 : 0;
+  }
+
+  // The account typed on the page is kept under the policy-manager key.
+  void Commit() override {
+    ReadPage();
+    KeepTypedLogin(m_adminTexts[kAdminUser], m_adminTexts[kAdminPassword]);
+  }
+
  private:
+  enum : DWORD {
+    kAdminInForce = 1, kAdminUser = 2, kAdminPassword = 4, kAdminServer = 6, kAdminPort = 7, kAdminSwitch = 14,
+    kAdminNotify = 15, kAdminAuth = 17, kAdminTabText = 20, kAdminLimits = 22, kAdminShowAccount = 31,
+    kAdminAutoDetect = 33, kAdminOverride = 34,
+  };
+  enum : int { kInForceBox = 2001, kServerEdit = 2002, kPortEdit = 2003, kUserEdit = 2004, kPasswordEdit = 2005 };
+  static bool IsAdminText(DWORD dwId) {
+    return dwId == kAdminUser || dwId == kAdminPassword || dwId == kAdminServer || dwId == kAdminPort;
+  }
+  static bool IsAdminByte(DWORD dwId) {
+    return dwId == kAdminInForce || dwId == kAdminSwitch || dwId == kAdminShowAccount || dwId == kAdminAutoDetect ||
+           dwId == kAdminOverride;
+  }
+  void ReadPage() {
+    if (!m_hPage || !GetDlgItem(m_hPage, kInForceBox)) return;
+    m_adminBytes[kAdminInForce] = IsDlgButtonChecked(m_hPage, kInForceBox) == BST_CHECKED ? 1 : 0;
+    const std::pair<int, DWORD> edits[] = {
+        {kServerEdit, kAdminServer}, {kPortEdit, kAdminPort}, {kUserEdit, kAdminUser}, {kPasswordEdit, kAdminPassword}};
+    for (const auto& [id, value] : edits) {
+      WCHAR text[330] = {};
+      GetDlgItemTextW(m_hPage, id, text, 330);
+      m_adminTexts[value] = text;
+    }
+  }
+  // The administrator dialog's values (asked without a size: a byte or 32
+  // bits; texts into the buffer). False for the login exchange's items.
+  bool AdminValue(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize, BYTE* pbAnswer) {
+    if (!pBuffer) return false;
+    if (!pcbSize && (IsAdminByte(dwId) || dwId == kAdminNotify || dwId == kAdminAuth)) {
+      ReadPage();
+      if (IsAdminByte(dwId))
+        std::memcpy(pBuffer, &m_adminBytes[dwId], 1);
+      else
+        std::memcpy(pBuffer, &m_adminDwords[dwId], sizeof(DWORD));
+      *pbAnswer = 1;
+      return true;
+    }
+    if (!pcbSize || (!IsAdminText(dwId) && dwId != kAdminTabText)) return false;
+    ReadPage();
+    const std::u16string text = dwId == kAdminTabText ? std::u16string(u"Print Management") : m_adminTexts[dwId];
+    const size_t cchCapacity = *pcbSize / sizeof(char16_t);
+    *pbAnswer = 0;
+    if (cchCapacity == 0) return true;
+    const size_t n = text.size() < cchCapacity ? text.size() : cchCapacity - 1;
+    std::memcpy(pBuffer, text.data(), n * sizeof(char16_t));
+    pBuffer[n] = 0;
+    *pcbSize = static_cast<DWORD>((n + 1) * sizeof(char16_t));
+    *pbAnswer = 1;
+    return true;
+  }
+
   // One exchange with the server; 1 when the user is authenticated.
   BYTE Exchange(const std::u16string& server, const std::u16string& port, const std::string& user,
                 const std::string& password, bool bWindows, bool bSiteServer) {
@@ -412,6 +530,11 @@ class CZvPolicyClient final : public CApiPolicyMgr {
   }
 
   std::u16string m_key;  // the policy-manager key below HKEY_CURRENT_USER
+  HWND m_hPage = nullptr;
+  std::map<DWORD, std::u16string> m_adminTexts;
+  std::map<DWORD, BYTE> m_adminBytes;
+  std::map<DWORD, DWORD> m_adminDwords;
+  PolicyLoginLimits m_limits{};
   policy_module::Answers m_answers;
   std::string m_kept;    // the record the store holds (wiped with the object)
 };

@@ -22,6 +22,7 @@
 #include "platform/types.h"
 
 class CApiPolicyMgr;
+struct PolicyLoginLimits;
 class CUserIDList;
 struct PDMAIN;
 
@@ -67,6 +68,8 @@ class CAdminDlg2 : public BaseDlg {
 
   // The pages' procedures: each binds its window to g_pAdminDlg2.
   static INT_PTR OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The policy page: an empty window the policy module fills.
+  static INT_PTR PolicyPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static INT_PTR LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static INT_PTR UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static INT_PTR AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -137,6 +140,25 @@ class CAdminDlg2 : public BaseDlg {
   // the main private block and the printer values after OK; after Cancel
   // only an inconsistent job-accounting state is repaired.
   INT_PTR OnDestroy(HWND hDlg, WPARAM wParam, LPARAM lParam);
+
+  // The print-management product's policy module: bound at initialisation
+  // when the product is installed (no module, export or object: no policy
+  // page), handed the stored login settings, attached to its page on every
+  // selection of tab 2 to 4, asked on OK, and its settings taken back at
+  // close after OK; released at WM_DESTROY.
+  void BindPolicyModule();
+  void LoadPolicyTabText();
+  void HandPolicyStartValues();
+  void GetPolicyRegPath(LPWSTR pszPath, size_t cchPath);
+  void AttachPolicyPage(HWND hPage);
+  void FillPolicyLimits(PolicyLoginLimits* pLimits) const;
+  BYTE ReadPolicyByte(DWORD dwId);
+  DWORD ReadPolicyDword(DWORD dwId);
+  void TakeBackPolicyValues(bool bAccountChanged);
+  void ReleasePolicy();
+  static std::u16string DomainPartOfUser();
+  bool HasPolicyObject() const { return m_pPolicy != nullptr; }
+  HWND PolicyPageWindow() const { return m_hPolicyPage; }
   void SaveUserLogin();
   void SaveAccounting();
   void SaveFrontPanelMessage();
