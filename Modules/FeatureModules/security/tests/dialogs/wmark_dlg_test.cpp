@@ -470,4 +470,58 @@ TEST_F(WmarkDialogTest, SnapshotsOfTheDialog) {
   });
 }
 
+
+TEST_F(WmarkDialogTest, TheRightToLeftTemplateAndAFarEastLanguage) {
+  struct Case {
+    WORD language;
+    const char* snap;
+  } cases[] = {{13, "dialog-watermark-hebrew"}, {17, "dialog-watermark-japanese"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    pd.setup.bUserSetChange = 1;
+    pd.setup.dwUserLangID = c.language;
+    pd.wLanguage = c.language;
+    CSPKGSettings* ref = existing.get();
+    Run(1, &ref, [&](HWND h, Dlg&) {
+      const RECT preview = zv::ui::WindowRect(GetDlgItem(h, Dlg::kPreview));
+      const RECT name = zv::ui::WindowRect(GetDlgItem(h, Dlg::kName));
+      if (c.language == 13) {
+        EXPECT_LT(preview.right, name.left) << "mirrored";
+        EXPECT_EQ(GetDlgItem(h, Dlg::kImagePath), nullptr);
+      } else {
+        EXPECT_GT(preview.left, name.right);
+      }
+      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      zv::ui::PumpUntilIdle();
+      secdlgtest::Snap(h, c.snap);
+    });
+  }
+}
+
+// The mirrored template has no image path field: OK takes the stored path,
+// and an image definition without one is refused with its message.
+TEST_F(WmarkDialogTest, TheMirroredTemplateChecksTheStoredImagePath) {
+  pd.setup.bUserSetChange = 1;
+  pd.setup.dwUserLangID = 13;
+  pd.wLanguage = 13;
+  SecurityWmarkDefinition* d = existing->GetWatermark();
+  d->nType = 2;
+  d->bImageInDriverFolder = 1;  // a preset image definition
+  existing->SetProperty(kSPKGImagePath, u"");
+  CSPKGSettings* ref = existing.get();
+  EXPECT_FALSE(Run(1, &ref, [](HWND h, Dlg&) {
+    zv::msgbox::Clear();
+    SendMessageW(h, WM_COMMAND, IDOK, 0);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, u"Please enter an image filename.");
+    EXPECT_TRUE(shown[0].type & MB_RTLREADING);
+    EXPECT_TRUE(IsWindow(h));
+  }));
+  // A preset with its stored path is taken without a file check.
+  existing->SetProperty(kSPKGImagePath, u"VQSWIMG1.MIE");
+  EXPECT_TRUE(Run(1, &ref, [](HWND h, Dlg&) { SendMessageW(h, WM_COMMAND, IDOK, 0); }));
+  EXPECT_EQ(std::u16string(existing->GetWatermark()->wszImagePath), u"VQSWIMG1.MIE");
+}
+
 }  // namespace
