@@ -280,21 +280,7 @@ void CSecurityWmarkPropertiesDlg::ApplyColorRules() {
   if (!m_pPrinterData) return;
   const ModelHeader mh(m_pPrinterData->GetMDRecord(1, 0));
   if (!mh.IsColorDevice()) return;
-  if (m_pSetup && m_pMain && Bit(m_pSetup->sAdminFlags.dwFlags, 7) && m_pMain->bColorLockReleased == 0) {
-    const DWORD dwClass = mh.SecurityColorClass();
-    m_pMain->Color.wColorMode = static_cast<WORD>((m_pMain->Color.wColorMode & ~7u) | 2u);
-    if (Bit(m_pMain->Color.dwColorCorrection, 3)) {
-      m_pMain->Color.dwColorCorrection = (m_pMain->Color.dwColorCorrection | 1u) & ~0xEu;
-      m_pMain->Color.dwMonitorSimulation &= ~1u;
-      if ((dwClass == 4 || dwClass == 5 || dwClass == 6) &&
-          (m_pMain->wColorTableId == 21 || m_pMain->wColorTableId == 100))
-        m_pMain->wColorTableId = 0;
-    }
-    WORD wClear = (1u << 3) | (1u << 11);
-    if (dwClass != 5) wClear = static_cast<WORD>(wClear | (1u << 4) | (1u << 12));
-    m_pMain->Color.wFlags = static_cast<WORD>(m_pMain->Color.wFlags & ~wClear);
-    return;
-  }
+  if (secui::ApplyMonoLockdown(m_pPrinterData, m_pMain, m_pSetup)) return;
   if (m_pSetup && mh.HonoursColourLockOption() && Bit(m_pSetup->dwOptionFlags, 10)) return;
   if (m_pMain) {
     const WORD wMode = m_pMain->Color.wColorMode & 7u;

@@ -524,4 +524,25 @@ TEST_F(WmarkDialogTest, TheMirroredTemplateChecksTheStoredImagePath) {
   EXPECT_EQ(std::u16string(existing->GetWatermark()->wszImagePath), u"VQSWIMG1.MIE");
 }
 
+
+// The mono lockdown of a colour model offers only black and puts the
+// document into monochrome, even when the dialog is then cancelled; a
+// model without colour offers only black and leaves the document alone.
+TEST_F(WmarkDialogTest, TheMonoLockdownOffersOnlyBlackAndMakesTheDocumentMonochrome) {
+  for (bool bColourModel : {true, false}) {
+    SCOPED_TRACE(bColourModel);
+    pd.bColour = bColourModel;
+    pd.setup.sAdminFlags.dwFlags |= 1u << 7;
+    Main()->bColorLockReleased = 0;
+    Main()->Color.wColorMode = 1;
+    CSPKGSettings* ref = existing.get();
+    EXPECT_FALSE(Run(1, &ref, [](HWND h, Dlg& dlg) {
+      EXPECT_FALSE(dlg.ColorAllowed());
+      EXPECT_EQ(zv::ui::ListItems(GetDlgItem(h, Dlg::kColor)), (std::vector<std::u16string>{u"Black"}));
+      EXPECT_FALSE(Enabled(h, Dlg::kColor));
+    }));
+    EXPECT_EQ(Main()->Color.wColorMode & 7, bColourModel ? 2 : 1);
+  }
+}
+
 }  // namespace
