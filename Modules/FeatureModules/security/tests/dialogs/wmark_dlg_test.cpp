@@ -545,4 +545,19 @@ TEST_F(WmarkDialogTest, TheMonoLockdownOffersOnlyBlackAndMakesTheDocumentMonochr
   }
 }
 
+
+// Outline is always on: stored as 1, its box hidden, and locked when the
+// model forces it.
+TEST_F(WmarkDialogTest, OutlineStaysOnAndAForcingModelLocksItsBox) {
+  existing->GetWatermark()->bOutline = 0;
+  pd.bOutlineForced = true;
+  CSPKGSettings* ref = existing.get();
+  Run(1, &ref, [](HWND h, Dlg& dlg) {
+    EXPECT_EQ(dlg.Current()->GetWatermark()->bOutline, 1);
+    EXPECT_TRUE(Checked(h, Dlg::kOutline));
+    EXPECT_FALSE(Enabled(h, Dlg::kOutline));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, Dlg::kOutline)));
+  });
+}
+
 }  // namespace
