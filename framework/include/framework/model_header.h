@@ -36,6 +36,7 @@ inline constexpr ModelHeaderFlag kAutoConfigTool{210, 20};      // the auto-conf
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
+inline constexpr ModelHeaderFlag kOutlineMandatory{194, 20};   // security watermark text always outlined
 // The security tab's print constraints: job-storage mode 10 is given up
 // while a security package prints (190 bit 9); the help files of the second
 // series (190 bit 27); the quality record can lift the fixed 600 dpi (194
@@ -143,6 +144,7 @@ class ModelHeader {
   bool OffersColorTrapping() const { return Has(model_header::kColorTrapping); }
   bool HuesKeepSign() const { return Has(model_header::kHuesKeepSign); }
   bool OverprintIsMandatory() const { return Has(model_header::kOverprintMandatory); }
+  bool OutlineIsMandatory() const { return Has(model_header::kOutlineMandatory); }
   bool OffersEmailNotification() const { return Has(model_header::kEmailNotification); }
   bool HasScreenMode() const { return Has(model_header::kScreenMode); }
   bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }

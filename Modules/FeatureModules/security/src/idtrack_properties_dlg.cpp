@@ -212,23 +212,7 @@ void CSecurityIDTrackPropertiesDlg::OnInitDialog() {
   for (int c = 0; c < 2; ++c) SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE_USEHEADER);
 }
 
-void CSecurityIDTrackPropertiesDlg::ForceMonochrome() {
-  if (!m_pPrinterData || !m_pMain || !m_pSetup) return;
-  const ModelHeader mh(m_pPrinterData->GetMDRecord(1, 0));
-  if (!mh.IsColorDevice() || !Bit(m_pSetup->sAdminFlags.dwFlags, 7) || m_pMain->bColorLockReleased != 0) return;
-  const DWORD dwClass = mh.SecurityColorClass();
-  m_pMain->Color.wColorMode = static_cast<WORD>((m_pMain->Color.wColorMode & ~7u) | 2u);
-  if (Bit(m_pMain->Color.dwColorCorrection, 3)) {
-    m_pMain->Color.dwColorCorrection = (m_pMain->Color.dwColorCorrection | 1u) & ~0xEu;
-    m_pMain->Color.dwMonitorSimulation &= ~1u;
-    if ((dwClass == 4 || dwClass == 5 || dwClass == 6) &&
-        (m_pMain->wColorTableId == 21 || m_pMain->wColorTableId == 100))
-      m_pMain->wColorTableId = 0;
-  }
-  WORD wClear = (1u << 3) | (1u << 11);
-  if (dwClass != 5) wClear = static_cast<WORD>(wClear | (1u << 4) | (1u << 12));
-  m_pMain->Color.wFlags = static_cast<WORD>(m_pMain->Color.wFlags & ~wClear);
-}
+void CSecurityIDTrackPropertiesDlg::ForceMonochrome() { secui::ApplyMonoLockdown(m_pPrinterData, m_pMain, m_pSetup); }
 
 bool CSecurityIDTrackPropertiesDlg::ColorsAllowed() {
   if (!m_pPrinterData) return false;

@@ -1,6 +1,8 @@
 // Small helpers the security dialogs and previews share (module-internal).
 #pragma once
 
+#include "framework/model_header.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 
@@ -23,6 +25,29 @@ inline WORD PrimaryUiLanguage(CApiPrinterData* pd) {
   if (const PRINTER_SETUP* pSetup = pd->GetPrinterSetup())
     if (pSetup->bUserSetChange) w = LOWORD(pSetup->dwUserLangID);
   return static_cast<WORD>(w & 0x3FF);
+}
+
+// The mono lockdown of a colour model: while the setup locks the UI to
+// monochrome (bit 7 of the admin flags) and the document has not released
+// the lock, the document is put into monochrome and colour is not offered.
+// Answers whether the lockdown applied.
+inline bool ApplyMonoLockdown(CApiPrinterData* pd, PDMAIN* pMain, const PRINTER_SETUP* pSetup) {
+  if (!pd || !pMain || !pSetup) return false;
+  const ModelHeader mh(pd->GetMDRecord(1, 0));
+  if (!mh.IsColorDevice() || !((pSetup->sAdminFlags.dwFlags >> 7) & 1u) || pMain->bColorLockReleased != 0)
+    return false;
+  const DWORD dwClass = mh.SecurityColorClass();
+  pMain->Color.wColorMode = static_cast<WORD>((pMain->Color.wColorMode & ~7u) | 2u);
+  if ((pMain->Color.dwColorCorrection >> 3) & 1u) {
+    pMain->Color.dwColorCorrection = (pMain->Color.dwColorCorrection | 1u) & ~0xEu;
+    pMain->Color.dwMonitorSimulation &= ~1u;
+    if ((dwClass == 4 || dwClass == 5 || dwClass == 6) && (pMain->wColorTableId == 21 || pMain->wColorTableId == 100))
+      pMain->wColorTableId = 0;
+  }
+  WORD wClear = (1u << 3) | (1u << 11);
+  if (dwClass != 5) wClear = static_cast<WORD>(wClear | (1u << 4) | (1u << 12));
+  pMain->Color.wFlags = static_cast<WORD>(pMain->Color.wFlags & ~wClear);
+  return true;
 }
 
 // Bitmap resource uId of the module, or null.

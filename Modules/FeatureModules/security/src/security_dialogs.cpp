@@ -1,33 +1,10 @@
-// The security dialogs (security_dialogs.h): the watermark properties
-// dialog, a placeholder that answers Cancel until it is built, and the
-// unlock prompt; the previews are in security_previews.cpp.
+// The security module's unlock prompt (security_dialogs.h).
 #include "security/security_dialogs.h"
 
 #include <cstring>
 
 #include "framework/password_cipher.h"
 #include "framework/ui/password_dlg.h"
-
-CSecurityWmarkPropertiesDlg::CSecurityWmarkPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost,
-                                                         HWND hParent, HINSTANCE hModule, INT nMode,
-                                                         CApiUIManager* pUIManager, DEVMODEW* pDevMode,
-                                                         PDMAIN* pMain, CSPKGSettings** ppSettings)
-    : m_pPrinterData(pPrinterData),
-      m_pHost(pHost),
-      m_hParent(hParent),
-      m_hModule(hModule),
-      m_nMode(nMode),
-      m_pUIManager(pUIManager),
-      m_pDevMode(pDevMode),
-      m_pMain(pMain),
-      m_ppSettings(ppSettings) {}
-
-CSecurityWmarkPropertiesDlg::~CSecurityWmarkPropertiesDlg() = default;
-
-bool CSecurityWmarkPropertiesDlg::DoModal() {
-  secpreview::g_bRedrawWatermarkPreview = true;
-  return false;
-}
 
 namespace secdlg {
 namespace {

@@ -618,7 +618,7 @@ INT ApiCtrlSetSecurityPkg::EditWatermark(const CSPKGSettings* pSettings, LPCWSTR
   const INT nOld = FindDefinitionIndex(oldName);
   const INT nNew = FindDefinitionIndex(pEdit->GetWatermark()->wszName);
   if (nNew == -1) {
-    if (nOld > 5) m_pSWMStore->RemoveEntry(nOld);
+    if (nOld > 5) DropWatermark(nOld);
     m_pSWMStore->AddSWMEntry(pEdit->GetWatermark(), m_bClient ? 1 : 0);
     RebuildNameLists();
     CopyWide(m_pWorking->wszDefinitionName, pEdit->GetWatermark()->wszName);
@@ -635,7 +635,7 @@ INT ApiCtrlSetSecurityPkg::EditWatermark(const CSPKGSettings* pSettings, LPCWSTR
     delete pEdit;
     return r;
   } else if (ShowMessage(kStrReplace, kStrCaption, MB_ICONWARNING | MB_OKCANCEL) == IDOK) {
-    m_pSWMStore->RemoveEntry(nNew);
+    DropWatermark(nNew);
     m_pSWMStore->AddSWMEntry(pEdit->GetWatermark(), m_bClient ? 1 : 0);
     RebuildNameLists();
     CopyWide(m_pWorking->wszDefinitionName, pEdit->GetWatermark()->wszName);
@@ -705,6 +705,13 @@ void ApiCtrlSetSecurityPkg::FileNewIDTracking(CSPKGSettings* pEdit, LPCWSTR pszO
 
 // Removes a definition from the store; the page lets go of it first when
 // it is the one shown.
+// Removes a stored watermark; the page lets go of it first when it is the
+// one shown.
+void ApiCtrlSetSecurityPkg::DropWatermark(INT nIndex) {
+  if (m_pCurrent && m_pCurrent == m_pSWMStore->GetEntry(nIndex)) m_pCurrent = nullptr;
+  m_pSWMStore->RemoveEntry(nIndex);
+}
+
 void ApiCtrlSetSecurityPkg::DropIDTracking(INT nIndex) {
   if (m_pCurrent && m_pCurrent == m_pIDTStore->GetEntry(nIndex)) m_pCurrent = nullptr;
   m_pIDTStore->RemoveEntry(nIndex);

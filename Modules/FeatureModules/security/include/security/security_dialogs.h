@@ -2,17 +2,18 @@
 // the watermark and ID-tracking properties dialogs, the password prompt of
 // the unlock picture, and the two previews of the page's preview frame.
 //
-// The classes are declared here with the constructors the tab uses. The
-// watermark properties dialog and the prompt are still placeholders: the
-// dialog answers Cancel, the prompt answers 0 (cancelled) and leaves no
-// text. The ID-tracking dialog (idtrack_properties_dlg.cpp) and the
-// previews (security_previews.cpp) are built.
+// The classes are declared here with the constructors the tab uses: the
+// watermark dialog is in wmark_properties_dlg.cpp, the ID-tracking dialog in
+// idtrack_properties_dlg.cpp, the prompt in security_dialogs.cpp and the
+// previews in security_previews.cpp.
 #pragma once
 
 #include "platform/types.h"
 #include "platform/devmode.h"
 #include "platform/window.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/security_package_settings.h"
@@ -36,29 +37,159 @@ extern bool g_bRedrawWatermarkPreview;
 extern bool g_bIDTrackingPreviewChanged;
 }  // namespace secpreview
 
-// The security-watermark properties dialog: mode 0 adds, 1 edits. DoModal
-// answers true on OK with *ppSettings holding the edited definition.
-class CSecurityWmarkPropertiesDlg {
+// The security-watermark properties dialog (template 2762, 2765 right to
+// left): the name, three text lines with their sources, font, style, size,
+// angle, footer, colour, background pattern or document guard, overprint
+// and the calibration values, with the live preview in control 2565.
+// Mode 0 adds (on OK *ppSettings points to a new definition, the caller's
+// to free), 1 edits (on OK the caller's object holds the edited
+// definition). The caller's objects are touched only on OK; Cancel leaves
+// them as they were.
+class CSecurityWmarkPropertiesDlg : public BaseDlg {
  public:
+  static constexpr INT kNameLabel = 2569;
+  static constexpr INT kName = 2554;
+  static constexpr INT kPreview = 2565;
+  static constexpr INT kTextRadio = 1052;
+  static constexpr INT kImageRadio = 1050;
+  static constexpr INT kImagePath = 1045;
+  static constexpr INT kBrowse = 1046;
+  static constexpr INT kLineLabels[3] = {2531, 2532, 2533};
+  static constexpr INT kLineSources[3] = {2570, 2571, 2572};
+  static constexpr INT kLines[3] = {2566, 2548, 2567};
+  static constexpr INT kFont = 2556;
+  static constexpr INT kStyle = 2555;
+  static constexpr INT kSize = 2562;
+  static constexpr INT kAngle = 2568;
+  static constexpr INT kFooter = 2534;
+  static constexpr INT kFooterPosition = 2535;
+  static constexpr INT kStandardPattern = 1053;
+  static constexpr INT kPattern = 2539;
+  static constexpr INT kGuardPattern = 1055;
+  static constexpr INT kColorLabel = 2559;
+  static constexpr INT kColor = 2557;
+  static constexpr INT kOutline = 2563;
+  static constexpr INT kOverprint = 1001;
+  static constexpr INT kShading = 2542;
+  static constexpr INT kContrast = 2544;
+  static constexpr INT kCalibration = 2527;
+  static constexpr UINT kTemplate = 2762;
+  static constexpr UINT kTemplateRightToLeft = 2765;
+  static constexpr DWORD kHelpGroup = 2504;
+  static constexpr DWORD kImagePreset = 8388;
+
   CSecurityWmarkPropertiesDlg(CApiPrinterData* pPrinterData, CApiCtrlSetCollection* pHost, HWND hParent,
                               HINSTANCE hModule, INT nMode, CApiUIManager* pUIManager, DEVMODEW* pDevMode,
                               PDMAIN* pMain, CSPKGSettings** ppSettings);
-  ~CSecurityWmarkPropertiesDlg();
+  ~CSecurityWmarkPropertiesDlg() override;
   CSecurityWmarkPropertiesDlg(const CSecurityWmarkPropertiesDlg&) = delete;
   CSecurityWmarkPropertiesDlg& operator=(const CSecurityWmarkPropertiesDlg&) = delete;
   bool DoModal();
   INT GetMode() const { return m_nMode; }
+  HWND GetWindow() const { return m_hDlg; }
+  CSPKGSettings* Current() const { return m_pCurrent; }
+  bool IsChanged() const { return m_bChanged; }
+  bool ColorAllowed() const { return m_bColorAllowed; }
+  // The swatch of a pattern item's value (bitmap resource; 0: the custom
+  // tile file).
+  static UINT PatternPicture(LONG nValue, bool bGuard);
+  // Checks an editor image (".mie") for OK: false with the message id in
+  // *puMessage when it is not usable.
+  bool CheckImageFile(HWND hWnd, LPCWSTR pszPath, UINT* puMessage);
+  // A calibration run in place of the dialog (tests), null for the dialog.
+  using CalibrationScript = void (*)(DWORD* pShading, DWORD* pContrast);
+  static void SetCalibrationScript(CalibrationScript pfn);
 
- protected:  // kept for the dialogs that replace these bodies
+ private:
+  struct TextItem {
+    WCHAR wszText[kSPKGTextChars];
+    DWORD dwValue;
+  };
+  struct ColorItem {
+    COLORREF cr;
+    WCHAR wszName[kSPKGColourNameChars];
+    UINT uStringId;
+  };
+  static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void InitControls();
+  void ApplyColorRules();
+  void FillTextList(INT nCtrl, std::vector<TextItem>* pItems, const std::pair<UINT, DWORD>* pEntries, size_t n,
+                    bool bIndexData);
+  void FillLineSourceLists();
+  void FillFontList();
+  void FillColorList();
+  void FillPatternList();
+  void ShowCalibration();
+  static void SelectByItemData(HWND hList, LONG nValue);
+  void ShowLineSource(INT nLine, DWORD dwSource);
+  bool ValidateEditText(INT nProperty, INT nCtrl, size_t nMin, size_t nMax);
+  void RestoreEditText(INT nProperty, INT nCtrl);
+  void SetTextControls(bool bEnable);
+  void SetImageControls(bool bEnable);
+  void SetInitialStates();
+  void OnCommand(WPARAM wParam);
+  void OnPatternChange();
+  void OnStandardPattern();
+  void OnGuardPattern();
+  void OnCalibration();
+  void OnDrawItem(const DRAWITEMSTRUCT* pItem);
+  void OnPaint();
+  void Refresh();
+  void CloseDialog(bool bAccept);
+  void Warn(LPCWSTR pszText, bool bRightToLeft);
+  WORD PrimaryLanguage() const;
+  bool IsPreset();
+  bool ModelForcesOverprint();
+  bool ModelForcesOutline();
+  bool SetupForcesOverprint() const;
+  SecurityWmarkDefinition* Def() { return m_pCurrent->GetWatermark(); }
+  void SetChanged() {
+    if (!m_bInitialising) m_bChanged = true;
+  }
+  LRESULT SelectedData(INT nCtrl);
+
+  HWND m_hParent;
   CApiPrinterData* m_pPrinterData;
   CApiCtrlSetCollection* m_pHost;
-  HWND m_hParent;
-  HINSTANCE m_hModule;
-  INT m_nMode;
   CApiUIManager* m_pUIManager;
   DEVMODEW* m_pDevMode;
   PDMAIN* m_pMain;
+  PRINTER_SETUP* m_pSetup = nullptr;
+  CSPKGSettings* m_pCallerSettings = nullptr;
   CSPKGSettings** m_ppSettings;
+  CSPKGSettings m_backup;
+  CSPKGSettings* m_pSavedReference = nullptr;
+  CSPKGSettings m_edit;
+  CSPKGSettings* m_pCurrent = nullptr;
+  CSPKGSettings* m_pNew = nullptr;
+  HINSTANCE m_hModule;
+  INT m_nMode;
+  RECT m_rcPreview{};
+  RECT m_rcPatternList{};
+  std::vector<TextItem> m_sources, m_styles, m_sizes, m_angles, m_footers, m_patterns;
+  std::vector<ColorItem> m_colors;
+  std::vector<std::string> m_fonts;
+  bool m_bFooter = false;
+  bool m_bOutline = true;
+  bool m_bOverprint = false;
+  DWORD m_dwType = 1;
+  bool m_bClosing = false;
+  bool m_bColorAllowed = false;
+  bool m_bFocusHop = false;
+  bool m_bCustomPattern = false;
+  HWND m_hDlg = nullptr;
+  WCHAR m_wszCaption[kResStringChars] = {};
+  WCHAR m_wszNameMessage[kResStringChars] = {};
+  WCHAR m_wszWorkMessage[kResStringChars] = {};
+  WCHAR m_wszComputer[260] = {};
+  WCHAR m_wszUser[260] = {};
+  WCHAR m_wszMac[kSPKGResStringChars] = {};
+  WCHAR m_wszAddress[kSPKGIPAddressChars] = {};
+  bool m_bInitDone = false;
+  bool m_bChanged = false;
+  bool m_bInitialising = true;
+  bool m_bEnded = false;
 };
 
 // The ID-tracking properties dialog (template 2703, 2704 right to left):

@@ -361,6 +361,7 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   CApiUIManager* UIManager() const;
   bool IsNarrow() const;
   void FileNewIDTracking(CSPKGSettings* pEdit, LPCWSTR pszOldName);
+  void DropWatermark(INT nIndex);
   void DropIDTracking(INT nIndex);
   bool EditIDTrackingCopy(CSPKGSettings* pEdit);
   BYTE LanguageByte() const { return static_cast<BYTE>(m_wLanguage & 0xFF); }

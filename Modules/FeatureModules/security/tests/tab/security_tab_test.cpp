@@ -1064,6 +1064,68 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   EXPECT_EQ(sectest::NameOf(block), u"Mine");
 }
 
+// A custom watermark renamed in the properties dialog that the tab's Edit
+// opens is filed under the new name and the old one goes; the page lets go
+// of the removed definition it was showing. A cancelled edit files nothing.
+TEST_F(SecurityTabTest, AWatermarkRenamedInItsDialogReplacesTheOldName) {
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  // A custom definition after the six built-in ones, shown on the page.
+  SecurityWmarkDefinition custom = *tab->GetWatermarkStore()->FindSWMDefinition(u"Sample");
+  std::memset(custom.wszName, 0, sizeof custom.wszName);
+  std::memcpy(custom.wszName, u"Mine", 8);
+  std::memset(custom.wszLine[0], 0, sizeof custom.wszLine[0]);
+  std::memcpy(custom.wszLine[0], u"Private", 14);
+  custom.dwNameId = 0;
+  tab->GetWatermarkStore()->AddSWMEntry(&custom, 0);
+  auto editThrough = [&](const char16_t* name, bool bAccept) {
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      HWND dlg = zv::ui::FindByCaption(u"Edit Security Watermark");
+      ASSERT_NE(dlg, nullptr);
+      SetDlgItemTextW(dlg, CSecurityWmarkPropertiesDlg::kName, name);
+      SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(CSecurityWmarkPropertiesDlg::kName, EN_CHANGE), 0);
+      SendMessageW(dlg, WM_COMMAND, bAccept ? IDOK : IDCANCEL, 0);
+    });
+    SecurityWmarkDefinition* mine = tab->GetWatermarkStore()->FindSWMDefinition(u"Mine");
+    EXPECT_NE(mine, nullptr);
+    if (!mine) return -1;
+    CSPKGSettings settings(kSPKGKindWatermark);
+    std::memcpy(settings.GetWatermark(), mine, sizeof(SecurityWmarkDefinition));
+    const INT r = tab->EditWatermark(&settings, nullptr);
+    zv::ui::PumpUntilIdle();
+    return r;
+  };
+  pd.userValues.clear();
+  const auto before = pd.values;
+  EXPECT_EQ(editThrough(u"Other", false), 0);
+  EXPECT_EQ(pd.values, before);
+  EXPECT_EQ(pd.userValues.count("Zv_IsPluginChanged"), 0u);
+  EXPECT_EQ(editThrough(u"Renamed", true), 1);
+  EXPECT_EQ(pd.userValues.count("Zv_IsPluginChanged"), 1u);
+  SecurityPackageBlock block = DevModeBlock();
+  CSecurityPkgLinkFromToReg fresh(Main(), &block, &pd);
+  ASSERT_TRUE(fresh.LoadSWMList());
+  std::vector<const void*> entries;
+  fresh.CopyEntriesTo(&entries, kSPKGKindWatermark);
+  std::vector<std::u16string> names;
+  const SecurityWmarkDefinition* renamed = nullptr;
+  for (const void* p : entries) {
+    const auto* d = static_cast<const SecurityWmarkDefinition*>(p);
+    names.emplace_back(d->wszName);
+    if (names.back() == u"Renamed") renamed = d;
+  }
+  EXPECT_EQ(std::count(names.begin(), names.end(), u"Mine"), 0);
+  ASSERT_NE(renamed, nullptr);
+  EXPECT_EQ(std::u16string(renamed->wszLine[0]), u"Private");
+  EXPECT_EQ(names.size(), 7u);
+  // The page goes on working on what it shows.
+  InvalidateRect(h, nullptr, TRUE);
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(tab->CanApply());
+}
+
 // Security on, with ID tracking as the security type.
 std::vector<BYTE> DevModeWithIDTracking() {
   std::vector<BYTE> dm = DevModeWithSecurity(true, 0, "", u"");
