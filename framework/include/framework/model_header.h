@@ -96,6 +96,16 @@ inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mod
 inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
 inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
 inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted jobs of PDL class 3 keep the colour tuner off
+// The PDL setting dialog's flags.
+inline constexpr ModelHeaderFlag kDuplexCapable{190, 8};          // smart duplex is offered (also kDuplexCapable2)
+inline constexpr ModelHeaderFlag kDuplexCapable2{190, 16};
+inline constexpr ModelHeaderFlag kGdiModeOnlyFromSetup{194, 15};  // GDI mode off unless the setup record has it on
+inline constexpr ModelHeaderFlag kGdiModeForcedPcl5e{198, 3};     // GDI mode on and locked for PDL class 2
+inline constexpr ModelHeaderFlag kGdiModeDefaultPcl5eLow{198, 5};   // bits 5-6 of +198 one of them set:
+inline constexpr ModelHeaderFlag kGdiModeDefaultPcl5eHigh{198, 6};  // GDI mode is the default for class 2
+inline constexpr ModelHeaderFlag kCompatiblePrintArea{198, 31};   // the compatible print area is offered
+inline constexpr ModelHeaderFlag kNoAutoMediaTypeSwitch{206, 15};  // automatic media-type switching not offered
+inline constexpr ModelHeaderFlag kSinglePdlLayout{214, 11};       // compact PDL dialog for a single PDL
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -194,6 +204,16 @@ class ModelHeader {
     return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMinRAMMemory));
   }
   // Any fold unit: bi-fold, tri-fold, Z-fold or the unit of kind 9162.
+  // The model's PDL list: +174 the number of classes, one u16 each after
+  // the fixed header.
+  WORD PdlCount() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wPdlCount)); }
+  WORD PdlAt(WORD wIndex) const { return ReadMDField<WORD>(m_pHeader, MD_MODEL_HEADER_SIZE + 2u * wIndex); }
+  bool IsDuplexCapable() const { return Has(model_header::kDuplexCapable) || Has(model_header::kDuplexCapable2); }
+  bool ForcesGdiModeForPcl5e() const { return Has(model_header::kGdiModeForcedPcl5e); }
+  // Bits 5-6 of +198 equal to 1 or 2: GDI mode is the default for class 2.
+  bool GdiModeDefaultForPcl5e() const {
+    return Has(model_header::kGdiModeDefaultPcl5eLow) != Has(model_header::kGdiModeDefaultPcl5eHigh);
+  }
   bool HasAnyFoldUnit() const {
     return Has(model_header::kBiFoldUnit) || Has(model_header::kTriFoldUnit) || Has(model_header::kZFoldUnit) ||
            Has(model_header::kFold9162Unit);
