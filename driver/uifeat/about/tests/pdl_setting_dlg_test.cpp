@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "admin/tests/admin_test_support.h"
 #include "framework/module_record.h"
+#include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
 #include "modal_script.h"
 #include "platform/fs.h"
@@ -509,6 +511,142 @@ TEST_F(XpsSettingsDlgTest, ThePdlDialogOpensItAndItsListHasThreeEntries) {
   dlg.DoModal(nullptr, nullptr, &collection_);
   EXPECT_EQ(modes, (std::vector<std::u16string>{u"Print to the printer", u"Ask for the file name",
                                                 u"Save with the document name"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The PDF settings dialog over the stand-in PDF output module (its texts),
+// installed and loaded as the PDL setting dialog holds it.
+class PdfSettingsDlgTest : public PdlSettingDlgTest {
+ protected:
+  void SetUp() override {
+    PdlSettingDlgTest::SetUp();
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(uitest::kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                              {u"VQRc60_ENU.dll", u"VQPD84RE.DLL"}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(uitest::kDriver, {std::string(ZV_MODULE_DIR) + "/VQPD84RE.DLL"}));
+    pd_ = Bind("0x0409");
+    module_ = LoadLibraryW((std::u16string(pd_->GetDriverDirectory()) + u"VQPD84RE.DLL").c_str());
+    ASSERT_NE(module_, nullptr);
+  }
+  void TearDown() override {
+    if (module_) FreeLibrary(module_);
+    PdlSettingDlgTest::TearDown();
+  }
+  INT_PTR RunPdf(PDFSettingsDlg& dlg, const std::function<void(HWND)>& step) {
+    ModalScript script;
+    script.Then(step);
+    const INT_PTR r = dlg.DoModal(nullptr, pd_->GetResourceModule(), nullptr, &collection_);
+    EXPECT_EQ(script.Pending(), 0u);
+    return r;
+  }
+  static void TypeText(HWND dlg, int id, const std::u16string& text) {
+    SetDlgItemTextW(dlg, id, text.c_str());
+    SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  }
+  HMODULE module_ = nullptr;
+};
+
+TEST_F(PdfSettingsDlgTest, OkChecksThePasswordsAndStoresThemOnlyInTheStoredForm) {
+  struct Case {
+    const char* what;
+    bool open, perm;  // click 1052 / 1054
+    std::u16string openText, openConfirm, permText, permConfirm;
+    std::vector<std::u16string> messages;
+    INT_PTR result;
+  } cases[] = {
+      {"two empty passwords with both flags off", false, false, u"", u"", u"", u"", {}, 1},
+      {"an open password", true, false, u"secret1", u"secret1", u"", u"", {}, 1},
+      {"both passwords", true, true, u"secret1", u"secret1", u"owner22", u"owner22", {}, 1},
+      {"the confirmation differs", true, false, u"secret1", u"secret2", u"", u"", {u"The passwords do not match."}, 0},
+      {"open password on and empty", true, false, u"", u"", u"", u"", {u"Enter the password."}, 0},
+      {"equal passwords are refused", true, true, u"same", u"same", u"same", u"same",
+       {u"The open password and the permissions password must differ."}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PRINTER_SETUP* s = SetupRecord();
+    s->wPdfFlags = 2;  // security on
+    s->wPdfSaveToFile = 1;  // security needs saving to a file
+    s->wPdfPasswordFlags = 0x3C;  // the four kept flags
+    s->wPdfEncryption = 1;
+    s->wPdfMarker = 0;
+    std::memset(s->szPdfOpenPassword, 0, 32);
+    std::memset(s->szPdfPermissionsPassword, 0, 32);
+    zv::msgbox::Clear();
+    PDFSettingsDlg dlg;
+    std::vector<std::u16string> shown;
+    const INT_PTR r = RunPdf(dlg, [&](HWND h) {
+      if (c.open) zv::ui::Click(GetDlgItem(h, PDFSettingsDlg::kOpenOn));
+      if (c.perm) zv::ui::Click(GetDlgItem(h, PDFSettingsDlg::kPermOn));
+      TypeText(h, PDFSettingsDlg::kOpen, c.openText);
+      TypeText(h, PDFSettingsDlg::kOpenConfirm, c.openConfirm);
+      TypeText(h, PDFSettingsDlg::kPerm, c.permText);
+      TypeText(h, PDFSettingsDlg::kPermConfirm, c.permConfirm);
+      if (c.what == std::string("both passwords")) Snapshot(h, "pdf-settings");
+      zv::ui::Click(GetDlgItem(h, IDOK));
+      zv::ui::PumpUntilIdle();
+      if (IsWindowVisible(h)) zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    for (const auto& rec : zv::msgbox::Shown()) shown.push_back(rec.text);
+    EXPECT_EQ(shown, c.messages);
+    EXPECT_EQ(r, c.result);
+    if (c.result != 1) {
+      EXPECT_EQ(s->wPdfMarker, 0) << "nothing stored";
+      continue;
+    }
+    EXPECT_EQ(s->wPdfMarker, 1);
+    EXPECT_EQ(s->wPdfPasswordFlags, (c.open ? 1 : 0) | (c.perm ? 2 : 0) | 0x3C);
+    EXPECT_EQ(s->nPdfPermissions, c.perm ? 192 : -4);
+    EXPECT_EQ(ReadStoredPassword(s->szPdfOpenPassword, 32), zv::Utf16ToUtf8(c.openText));
+    EXPECT_EQ(ReadStoredPassword(s->szPdfPermissionsPassword, 32), zv::Utf16ToUtf8(c.permText));
+    const auto* b = reinterpret_cast<const char*>(s);
+    for (const std::u16string& t : {c.openText, c.permText}) {
+      if (t.empty()) continue;
+      const std::string clear = zv::Utf16ToUtf8(t);
+      EXPECT_EQ(std::search(b, b + sizeof(PRINTER_SETUP), clear.begin(), clear.end()), b + sizeof(PRINTER_SETUP))
+          << "never in clear";
+    }
+  }
+}
+
+TEST_F(PdfSettingsDlgTest, SaveModeTwoDropsThePermissionsPasswordAndTheFolderIsStoredAsAFullPath) {
+  PRINTER_SETUP* s = SetupRecord();
+  s->wPdfFlags = 2;
+  s->wPdfSaveToFile = 1;
+  s->wPdfPasswordFlags = 2;
+  ASSERT_TRUE(WriteStoredPassword(s->szPdfPermissionsPassword, 32, "owner22"));
+  s->dwPdfSaveOptions = 1u << 17;
+  PDFSettingsDlg dlg;
+  size_t entriesWithPermissions = 0, entriesWithout = 0;
+  bool permEnabled = true;
+  const INT_PTR r = RunPdf(dlg, [&](HWND h) {
+    entriesWithPermissions = static_cast<size_t>(SendDlgItemMessageW(h, PDFSettingsDlg::kModeList, CB_GETCOUNT, 0, 0));
+    zv::ui::Click(GetDlgItem(h, PDFSettingsDlg::kPermOn));  // off
+    entriesWithout = static_cast<size_t>(SendDlgItemMessageW(h, PDFSettingsDlg::kModeList, CB_GETCOUNT, 0, 0));
+    Choose(h, PDFSettingsDlg::kModeList, 2);
+    permEnabled = Enabled(h, PDFSettingsDlg::kPermOn);
+    zv::ui::Click(GetDlgItem(h, PDFSettingsDlg::kFixedFolder));
+    SetDlgItemTextW(h, PDFSettingsDlg::kFolder, u"C:\\ZvPdf\\a\\..\\b");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(entriesWithPermissions, 2u);
+  EXPECT_EQ(entriesWithout, 3u);
+  EXPECT_FALSE(permEnabled);
+  EXPECT_EQ(s->dwPdfSaveOptions & 0xFFu, 2u);
+  EXPECT_EQ(s->dwPdfSaveOptions & (1u << 16), 1u << 16);
+  EXPECT_EQ(s->wPdfSaveToFile & 1u, 1u);
+  EXPECT_EQ(std::u16string(s->wszPdfFolder), u"C:\\ZvPdf\\b\\");
+  EXPECT_EQ(s->wPdfPasswordFlags & 2u, 0u);
+  EXPECT_EQ(ReadStoredPassword(s->szPdfPermissionsPassword, 32), "");
+  BYTE saved = 0xFF;
+  DWORD cb = 1;
+  EXPECT_TRUE(pd_->GetUserReg("ZvPDFSaveToFile", &saved, &cb));
+  EXPECT_EQ(saved, 1);
+  RemoveDirectoryW(u"C:\\ZvPdf\\b");
+  RemoveDirectoryW(u"C:\\ZvPdf");
 }
 
 }  // namespace
