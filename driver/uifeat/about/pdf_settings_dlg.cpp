@@ -60,38 +60,11 @@ INT_PTR PDFSettingsDlg::DoModal(HWND hParent, HINSTANCE hInstance, void* pPrivat
                                 CApiCtrlSetCollection* pCollection) {
   g_pPdfDialog = this;
   Init(nullptr, hParent, hInstance, pPrivateData, pCollection);
-  const BYTE b = static_cast<BYTE>(GetLanguage() & 0xFFu);
-  const UINT uTemplate = (b == 1 || b == 13 || b == 41) ? kTemplateRtl : kTemplate;
-  const INT_PTR r = DialogBoxParamW(hInstance, MAKEINTRESOURCEW(uTemplate), hParent, &DialogProc, 0);
-  return r < 0 ? -1 : (r == 1 ? 1 : 0);
+  return RunOutputDialog(this, hParent, hInstance, kTemplate, kTemplateRtl, &DialogProc);
 }
 
 INT_PTR PDFSettingsDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<PDFSettingsDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
-  if (!self && g_pPdfDialog) {
-    self = g_pPdfDialog;
-    SetWindowLongPtrW(hDlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return FALSE;
-  switch (uMsg) {
-    case WM_INITDIALOG:
-      self->OnInitDialog(hDlg, wParam, lParam);
-      return FALSE;
-    case WM_COMMAND:
-      self->OnCommand(hDlg, wParam, lParam);
-      return FALSE;
-    case WM_DESTROY:
-      self->SaveSettings(wParam, lParam);
-      return FALSE;
-    case WM_HELP:
-      self->OnHelp("12518.html");
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(reinterpret_cast<HWND>(wParam), kPdfHelpIds);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return OutputDialogMessage(g_pPdfDialog, kPdfHelpIds, hDlg, uMsg, wParam, lParam);
 }
 
 // ---- Texts -------------------------------------------------------------------

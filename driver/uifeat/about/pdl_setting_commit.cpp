@@ -13,6 +13,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
+#include "framework/security_package_settings.h"
 #include "platform/registry.h"
 #include "uifeat/pdl_setting_dlg.h"
 
@@ -168,7 +169,7 @@ bool PDLSettingDlg::UpdateSecurityWmarkDef(PrivateBlockHeader* pBlock, BYTE bGdi
 bool PDLSettingDlg::UpdateSecurityPkgDef(PrivateBlockHeader* pBlock, BYTE bGdiMode) {
   if (!pBlock) return false;
   const DWORD index = BlockWord(pBlock, offsetof(SecurityPackageBlock, nSWMIndex));
-  return UpdateDefinitionGdiByte("JtSecurityPkgSWMCount", "JtSecurityPkgSWMData", "TempJtSecurityPkgSWMCount",
+  return UpdateDefinitionGdiByte(kSecurityPkgWatermarkCount, kSecurityPkgWatermarkValue, "TempJtSecurityPkgSWMCount",
                                  "TempJtSecurityPkgSWMData", kPkgEntrySize, index, kPkgGdiByte,
                                  BlockWord(pBlock, kTwinFlagOffset) != 0, bGdiMode);
 }

@@ -109,6 +109,43 @@ bool BrowseForOutputFolder(HWND hOwner, LPCWSTR pszTitle, LPWSTR pszFolder, size
   return true;
 }
 
+INT_PTR RunOutputDialog(CApiPDLDlg* pDlg, HWND hParent, HINSTANCE hInstance, UINT uTemplate, UINT uTemplateRtl,
+                        DLGPROC pfnProc) {
+  const BYTE b = static_cast<BYTE>(pDlg->GetLanguage() & 0xFFu);
+  const UINT uId = (b == 1 || b == 13 || b == 41) ? uTemplateRtl : uTemplate;
+  const INT_PTR r = DialogBoxParamW(hInstance, MAKEINTRESOURCEW(uId), hParent, pfnProc, 0);
+  return r < 0 ? -1 : (r == 1 ? 1 : 0);
+}
+
+INT_PTR OutputDialogMessage(CApiPDLDlg* pCurrent, const DWORD* pHelpIds, HWND hDlg, UINT uMsg, WPARAM wParam,
+                            LPARAM lParam) {
+  auto* self = reinterpret_cast<CApiPDLDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
+  if (!self && pCurrent) {
+    self = pCurrent;
+    SetWindowLongPtrW(hDlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  if (!self) return FALSE;
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      self->OnInitDialog(hDlg, wParam, lParam);
+      return FALSE;
+    case WM_COMMAND:
+      self->OnCommand(hDlg, wParam, lParam);
+      return FALSE;
+    case WM_DESTROY:
+      self->SaveSettings(wParam, lParam);
+      return FALSE;
+    case WM_HELP:
+      self->OnHelp("12518.html");
+      return TRUE;
+    case WM_CONTEXTMENU:
+      self->OnContextHelp(reinterpret_cast<HWND>(wParam), pHelpIds);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
 void SetCheck(HWND hDlg, INT nId, bool bOn) { CheckDlgButton(hDlg, nId, bOn ? BST_CHECKED : BST_UNCHECKED); }
 
 void EnableIds(HWND hDlg, std::initializer_list<INT> ids, bool bEnable) {
@@ -138,38 +175,11 @@ INT_PTR XPSSettingsDlg::DoModal(HWND hParent, HINSTANCE hInstance, void* pPrivat
                                 CApiCtrlSetCollection* pCollection) {
   g_pXpsDialog = this;
   Init(nullptr, hParent, hInstance, pPrivateData, pCollection);
-  const BYTE b = static_cast<BYTE>(GetLanguage() & 0xFFu);
-  const UINT uTemplate = (b == 1 || b == 13 || b == 41) ? kTemplateRtl : kTemplate;
-  const INT_PTR r = DialogBoxParamW(hInstance, MAKEINTRESOURCEW(uTemplate), hParent, &DialogProc, 0);
-  return r < 0 ? -1 : (r == 1 ? 1 : 0);
+  return RunOutputDialog(this, hParent, hInstance, kTemplate, kTemplateRtl, &DialogProc);
 }
 
 INT_PTR XPSSettingsDlg::DialogProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* self = reinterpret_cast<XPSSettingsDlg*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
-  if (!self && g_pXpsDialog) {
-    self = g_pXpsDialog;
-    SetWindowLongPtrW(hDlg, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-  }
-  if (!self) return FALSE;
-  switch (uMsg) {
-    case WM_INITDIALOG:
-      self->OnInitDialog(hDlg, wParam, lParam);
-      return FALSE;
-    case WM_COMMAND:
-      self->OnCommand(hDlg, wParam, lParam);
-      return FALSE;
-    case WM_DESTROY:
-      self->SaveSettings(wParam, lParam);
-      return FALSE;
-    case WM_HELP:
-      self->OnHelp("12518.html");
-      return TRUE;
-    case WM_CONTEXTMENU:
-      self->OnContextHelp(reinterpret_cast<HWND>(wParam), kXpsHelpIds);
-      return TRUE;
-    default:
-      return FALSE;
-  }
+  return OutputDialogMessage(g_pXpsDialog, kXpsHelpIds, hDlg, uMsg, wParam, lParam);
 }
 
 void XPSSettingsDlg::LoadLanguage(HWND hDlg) {

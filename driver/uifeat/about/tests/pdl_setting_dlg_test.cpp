@@ -18,6 +18,7 @@
 #include "framework/module_record.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
+#include "framework/private_block.h"
 #include "modal_script.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -647,6 +648,81 @@ TEST_F(PdfSettingsDlgTest, SaveModeTwoDropsThePermissionsPasswordAndTheFolderIsS
   EXPECT_EQ(saved, 1);
   RemoveDirectoryW(u"C:\\ZvPdf\\b");
   RemoveDirectoryW(u"C:\\ZvPdf");
+}
+
+}  // namespace
+
+namespace {
+
+// The GDI byte of the selected security definition: the older watermark's
+// entries of 532 bytes (byte 524 from byte 525), the package's of 1532
+// (byte 0 from byte 1); shared entries first, then the user's; the
+// temporary twins read when the block says so, the shared value written.
+TEST_F(PdlSettingDlgTest, TheSelectedSecurityDefinitionTakesTheGdiByte) {
+  auto putList = [&](const char* count, const char* data, DWORD n, DWORD entry, DWORD from, bool user) {
+    std::vector<BYTE> v(static_cast<size_t>(n) * entry);
+    for (DWORD i = 0; i < n; ++i) v[i * entry + from + 1] = static_cast<BYTE>(0x10 + i);
+    if (user) {
+      ASSERT_TRUE(pd_->SetUserReg(count, &n, REG_DWORD, 4));
+      ASSERT_TRUE(pd_->SetUserReg(data, v.data(), REG_BINARY, static_cast<DWORD>(v.size())));
+    } else {
+      ASSERT_TRUE(pd_->SetPrinterRegData(count, REG_DWORD, &n, 4));
+      ASSERT_TRUE(pd_->SetPrinterRegData(data, REG_BINARY, v.data(), static_cast<DWORD>(v.size())));
+    }
+  };
+  auto byteOf = [&](const char* data, bool user, DWORD at) {
+    DWORD cb = 0;
+    if (user) pd_->GetUserReg(data, nullptr, &cb); else pd_->GetPrinterRegData(data, nullptr, &cb);
+    std::vector<BYTE> v(cb);
+    if (user) pd_->GetUserReg(data, v.data(), &cb); else pd_->GetPrinterRegData(data, v.data(), &cb);
+    return at < v.size() ? static_cast<int>(v[at]) : -1;
+  };
+  struct Case {
+    const char* what;
+    bool package, temporary;
+    DWORD index;
+    BYTE gdi;
+    bool written;
+    const char* value;  // where the byte is read back
+    bool user;
+    DWORD at;
+    int expected;
+  } cases[] = {
+      {"watermark, shared, GDI on", false, false, 1, 1, true, "JtSecurityWmarkData", false, 532 + 524, 1},
+      {"watermark, shared, GDI off", false, false, 1, 0, true, "JtSecurityWmarkData", false, 532 + 524, 0x11},
+      {"watermark, the user's first", false, false, 2, 0, true, "JtSecurityWmarkData", true, 524, 0x10},
+      {"watermark, beyond the entries", false, false, 9, 1, false, "JtSecurityWmarkData", false, 524, 0},
+      {"watermark, temporary twins", false, true, 0, 0, true, "JtSecurityWmarkData", false, 524, 0x20},
+      {"package, shared, GDI off", true, false, 1, 0, true, "JtSecurityPkgSWMData", false, 1532, 0x11},
+      {"package, shared, GDI on", true, false, 0, 1, true, "JtSecurityPkgSWMData", false, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DWORD entry = c.package ? 1532 : 532, gdiByte = c.package ? 0 : 524;
+    const char* count = c.package ? "JtSecurityPkgSWMCount" : "JtSecurityWmarkCount";
+    const char* data = c.package ? "JtSecurityPkgSWMData" : "JtSecurityWmarkData";
+    putList(count, data, 2, entry, gdiByte, false);
+    putList(count, data, 1, entry, gdiByte, true);
+    if (c.temporary) {
+      const std::string tc = std::string("Temp") + count, td = std::string("Temp") + data;
+      std::vector<BYTE> v(2 * entry);
+      v[gdiByte + 1] = 0x20;
+      const DWORD n = 2;
+      ASSERT_TRUE(pd_->SetPrinterRegData(tc.c_str(), REG_DWORD, &n, 4));
+      ASSERT_TRUE(pd_->SetPrinterRegData(td.c_str(), REG_BINARY, v.data(), static_cast<DWORD>(v.size())));
+    }
+    alignas(4) BYTE block[208] = {};
+    auto* h = reinterpret_cast<PrivateBlockHeader*>(block);
+    h->dwSize = sizeof(block);
+    const DWORD twin = c.temporary ? 1 : 0;
+    std::memcpy(block + 184, &twin, 4);
+    std::memcpy(block + (c.package ? 196 : 192), &c.index, 4);
+    PDLSettingDlg dlg;
+    dlg.Init(nullptr, nullptr, &collection_);
+    const bool written = c.package ? dlg.UpdateSecurityPkgDef(h, c.gdi) : dlg.UpdateSecurityWmarkDef(h, c.gdi);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(byteOf(c.value, c.user, c.at), c.expected);
+  }
 }
 
 }  // namespace
