@@ -47,6 +47,19 @@ TEST(PdlSettingDlgSlots, DestructorAndLoadResString) {
   EXPECT_EQ((ZV_SLOT_OF(PDLSettingDlg, LoadResString)).entry, 2u);
 }
 
+// The PDF and XPS dialogs keep the five operations of their base where code
+// built separately calls them.
+TEST(PdlSettingDlgSlots, ThePdfAndXpsDialogsKeepTheFiveOperations) {
+  EXPECT_EQ((ZV_SLOT_OF(PDFSettingsDlg, OnCommand)).entry, 2u);
+  EXPECT_EQ((ZV_SLOT_OF(PDFSettingsDlg, OnInitDialog)).entry, 3u);
+  EXPECT_EQ((ZV_SLOT_OF(PDFSettingsDlg, SaveSettings)).entry, 4u);
+  EXPECT_EQ((ZV_SLOT_OF(PDFSettingsDlg, DoModal)).entry, 5u);
+  EXPECT_EQ((ZV_SLOT_OF(XPSSettingsDlg, OnCommand)).entry, 2u);
+  EXPECT_EQ((ZV_SLOT_OF(XPSSettingsDlg, OnInitDialog)).entry, 3u);
+  EXPECT_EQ((ZV_SLOT_OF(XPSSettingsDlg, SaveSettings)).entry, 4u);
+  EXPECT_EQ((ZV_SLOT_OF(XPSSettingsDlg, DoModal)).entry, 5u);
+}
+
 TEST(PdlSettingDlgModuleFiles, OnlyPlainNamesAreLoaded) {
   struct Case {
     const char* file;
