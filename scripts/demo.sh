@@ -49,6 +49,12 @@ $T/zvhost/zvhost ui-sample --headless
 for p in "Morvade Demo Printer" "Morvade PCL XL Printer"; do
   $T/zvhost/zvhost pdl-settings "$p" --headless
 done
+# The PDL setting dialog as the Device page's PDL button opens it, as a
+# picture (the dialog and the sheet are cancelled afterwards).
+printf 'click 1341\npng pdl-setting\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/pdl-setting-actions.txt"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --actions "$ZV_STATE_DIR/output/pdl-setting-actions.txt" \
+  --png "$ZV_STATE_DIR/output/pdl-setting" >/dev/null &&
+  echo "The PDL setting dialog: $ZV_STATE_DIR/output/pdl-setting/pdl-setting.png"
 # The document sheet's Job page as a picture (headless; with DISPLAY set and
 # without --png the sheet shows in an X window).
 $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"

@@ -135,15 +135,15 @@ TEST_F(PrinterSetupDefaultTest, PlainModelGetsTheFixedDefaults) {
   EXPECT_EQ(s->wSetupLangID, 1033);
   EXPECT_EQ(s->wJobStorageFlags, Bit(3) | Bit(2));
   EXPECT_EQ(s->wPdfFlags, 5);
-  EXPECT_EQ(s->wPdfOptions414, 1);
-  EXPECT_EQ(s->wPdfLevel, 1);
-  EXPECT_EQ(s->dwPdfOptions, 0x100u);
+  EXPECT_EQ(s->wPdfMarker, 1);
+  EXPECT_EQ(s->wPdfEncryption, 1);
+  EXPECT_EQ(s->dwPdfSaveOptions, 0x100u);
   EXPECT_EQ(s->dwOptions1316, 1u);
   EXPECT_EQ(std::u16string(s->wPort), u"9094");
   EXPECT_EQ(s->bPolicyNotifyFixed, 1);
   EXPECT_EQ(s->bJobEmailOption, 1);
   EXPECT_EQ(s->dwProfileFlags, Bit(1));
-  EXPECT_EQ(s->dwXpsOptions, 0x100u);
+  EXPECT_EQ(s->dwXpsSaveOptions, 0x100u);
   // Every field not named stays zero: count the non-zero bytes.
   const BYTE* p = reinterpret_cast<const BYTE*>(s);
   size_t nonZero = 0;
@@ -344,7 +344,7 @@ TEST_F(PrinterSetupDefaultTest, UpgradeFillsTheFieldsAddedSinceTheOldVersion) {
     for (BYTE b : s.abVqpmPassword) EXPECT_EQ(b, 0);
     EXPECT_EQ(s.bDisplayAccountInfoAfterPrint, 0);
     EXPECT_EQ(s.bCustomMediaNames, 0);
-    EXPECT_EQ(s.dwXpsOptions, 0xFFFF0100u);
+    EXPECT_EQ(s.dwXpsSaveOptions, 0xFFFF0100u);
     EXPECT_EQ(s.wXpsSaveFlags, 0xFFFC);
     EXPECT_EQ(s.wszXpsFolder[0], u'\0');
     EXPECT_EQ(std::string(s.szUserName), "Old Name");

@@ -105,14 +105,14 @@ TEST_F(PdlOptions, PdfPasswordsAreStoredEnciphered) {
   std::vector<BYTE> r = Pdf(1, 1, 3, "perm", "open", 2, 2);
   ASSERT_EQ(dc_->SetData(3302, r.data()), 1) << Recorded();
   EXPECT_EQ(setup_.wPdfFlags, 0x7);
-  EXPECT_EQ(setup_.wPdfOptions414, 2);
-  EXPECT_EQ(setup_.wPdfLevel, 3);
+  EXPECT_EQ(setup_.wPdfMarker, 2);
+  EXPECT_EQ(setup_.wPdfEncryption, 3);
   EXPECT_EQ(setup_.wPdfPasswordFlags & 3, 3);
   EXPECT_NE(std::memcmp(setup_.szPdfPermissionsPassword, "perm", 4), 0) << "never in clear";
   EXPECT_EQ(ReadStoredPassword(setup_.szPdfPermissionsPassword, 32), "perm");
   EXPECT_EQ(ReadStoredPassword(setup_.szPdfOpenPassword, 32), "open");
-  EXPECT_EQ(setup_.wPdfSaveFlags & 1, 1);
-  EXPECT_EQ(setup_.dwPdfOptions & 0x1FFFF, 0x10102u);
+  EXPECT_EQ(setup_.wPdfSaveToFile & 1, 1);
+  EXPECT_EQ(setup_.dwPdfSaveOptions & 0x1FFFF, 0x10102u);
   EXPECT_EQ(std::u16string(setup_.wszPdfFolder), u"C:\\Out");
 
   std::vector<BYTE> back = Options(7, 604, {});
@@ -126,7 +126,7 @@ TEST_F(PdlOptions, PdfPasswordsAreStoredEnciphered) {
   // Encryption off keeps level and passwords; the getter shows none.
   r = Pdf(0, 0, 0, "", "");
   ASSERT_EQ(dc_->SetData(3302, r.data()), 1);
-  EXPECT_EQ(setup_.wPdfLevel, 3);
+  EXPECT_EQ(setup_.wPdfEncryption, 3);
   EXPECT_EQ(ReadStoredPassword(setup_.szPdfOpenPassword, 32), "open");
   back = Options(7, 604, {});
   ASSERT_EQ(dc_->GetData(3302, back.data()), 1);
@@ -145,7 +145,7 @@ TEST_F(PdlOptions, PdfPasswordsAreStoredEnciphered) {
   EXPECT_EQ(dc_->SetData(3302, r.data()), 0);
   EXPECT_EQ(dc_->GetLastErrorCode(), 15u);
   EXPECT_EQ(ReadStoredPassword(setup_.szPdfOpenPassword, 32), "open");
-  EXPECT_EQ(setup_.wPdfLevel, 3);
+  EXPECT_EQ(setup_.wPdfEncryption, 3);
   // Levels 3 and 5 need the model's word at 294.
   UseModel({});
   r = Pdf(0, 0, 5, "", "");

@@ -1507,6 +1507,31 @@ BOOL SetCurrentDirectoryW(LPCWSTR lpPathName) {
   return TRUE;
 }
 
+int SHCreateDirectory(HWND /*hwnd*/, LPCWSTR pszPath) {
+  if (!pszPath || !pszPath[0]) return ERROR_BAD_PATHNAME;
+  const std::u16string path(pszPath);
+  const bool unc = path.size() > 2 && IsSep(path[0]) && IsSep(path[1]);
+  const bool drive = path.size() > 2 && path[1] == u':' && IsSep(path[2]);
+  if (!unc && !drive) return ERROR_BAD_PATHNAME;
+  const DWORD attributes = GetFileAttributesW(pszPath);
+  if (attributes != INVALID_FILE_ATTRIBUTES)
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS;
+  // Every prefix after the root (drive, or server and share) that is missing.
+  size_t from = drive ? 3 : path.find_first_of(u"\\/", path.find_first_of(u"\\/", 2) + 1);
+  if (from == std::u16string::npos) return ERROR_BAD_PATHNAME;
+  for (size_t at = from; at <= path.size(); ++at) {
+    if (at < path.size() && !IsSep(path[at])) continue;
+    const std::u16string prefix = path.substr(0, at);
+    if (prefix.empty() || IsSep(prefix.back())) continue;
+    if (GetFileAttributesW(prefix.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    if (!CreateDirectoryW(prefix.c_str(), nullptr)) {
+      const DWORD error = GetLastError();
+      if (error != ERROR_ALREADY_EXISTS) return static_cast<int>(error);
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
 HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE hToken, DWORD /*dwFlags*/, LPWSTR pszPath) {
   if (!pszPath) return E_INVALIDARG;
   pszPath[0] = 0;

@@ -31,7 +31,7 @@ constexpr std::pair<size_t, size_t> kSetupDeviceBlocks[] = {
     {offsetof(PRINTER_SETUP, dwRasterFlags), 44}, {offsetof(PRINTER_SETUP, dwPdlOptionFlags), 4},
     {offsetof(PRINTER_SETUP, bPdlModuleNo), 8},   {offsetof(PRINTER_SETUP, wPclXlOptions), 24},
     {offsetof(PRINTER_SETUP, wTpdlOptions), 2},   {offsetof(PRINTER_SETUP, wPdfFlags), 80},
-    {offsetof(PRINTER_SETUP, dwPdfOptions), 528}, {offsetof(PRINTER_SETUP, wXpsSaveFlags), 528},
+    {offsetof(PRINTER_SETUP, dwPdfSaveOptions), 528}, {offsetof(PRINTER_SETUP, wXpsSaveFlags), 528},
     {offsetof(PRINTER_SETUP, dwSaveDate), 8}};
 
 // The custom job record.

@@ -308,7 +308,7 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
 
   // PDF output to a port that is no file port: the PDF file is the output.
   const auto* pSetupBytes = reinterpret_cast<const BYTE*>(pSetup);
-  if (pSetup->bPdlId == 7 && (pSetup->wPdfSaveFlags & 1)) {
+  if (pSetup->bPdlId == 7 && (pSetup->wPdfSaveToFile & 1)) {
     std::u16string port;
     HANDLE hPrinter = pJob->GetPrinterHandleRef()->hPrinter;
     DWORD cbNeeded = 0;
@@ -321,7 +321,7 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
       }
     }
     const WORD wPdfState = render_detail::BlockValue<WORD>(pSetupBytes, sizeof(PRINTER_SETUP), 1916);
-    if (port.find(u"FILE") == std::u16string::npos && !(wPdfState & 1) && (pSetup->dwPdfOptions & 0xFF) == 0)
+    if (port.find(u"FILE") == std::u16string::npos && !(wPdfState & 1) && (pSetup->dwPdfSaveOptions & 0xFF) == 0)
       SetJobW(hPrinter, pJob->GetPrinterHandleRef()->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
   }
 

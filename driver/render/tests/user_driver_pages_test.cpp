@@ -277,7 +277,7 @@ TEST_F(UserDriverPagesTest, DrawingApplicationsOnClassTenDevices) {
 
 TEST_F(UserDriverPagesTest, PdfOutputDeletesTheSpoolerJobUnlessThePortIsAFile) {
   setup.bPdlId = 7;
-  setup.wPdfSaveFlags = 1;
+  setup.wPdfSaveToFile = 1;
   StoreSetup();
   Model(0, 0);
   for (const char16_t* port : {u"LPT1:", u"FILE:"}) {

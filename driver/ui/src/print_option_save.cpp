@@ -76,7 +76,7 @@ DWORD TryOpen(const std::u16string& path, DWORD dwAccess, DWORD dwShare) {
   return 0;
 }
 
-WORD& SaveBits(PRINTER_SETUP& setup, bool bXps) { return bXps ? setup.wXpsSaveFlags : setup.wPdfSaveFlags; }
+WORD& SaveBits(PRINTER_SETUP& setup, bool bXps) { return bXps ? setup.wXpsSaveFlags : setup.wPdfSaveToFile; }
 
 }  // namespace
 
@@ -198,13 +198,13 @@ int CPrintOption::SaveToFile(CPrinterData* pData, const DOCINFOW* pDocInfo, bool
     BYTE bUser = 0;
     DWORD cb = 1;
     if (pData->GetUserReg("ZvPDFSaveToFile", &bUser, &cb) && cb >= 1)
-      pSetup->wPdfSaveFlags = static_cast<WORD>((pSetup->wPdfSaveFlags & ~1u) | (bUser & 1u));
+      pSetup->wPdfSaveToFile = static_cast<WORD>((pSetup->wPdfSaveToFile & ~1u) | (bUser & 1u));
   }
   if (bFilePort || bOwnFile || !(SaveBits(*pSetup, bXps) & 1u)) return 1;
 
   const LPCWSTR pszDocName = pDocInfo ? pDocInfo->lpszDocName : nullptr;
   const std::u16string title = Text(pData, kind.uTitle);
-  const bool bIntoFolder = bXps ? (pSetup->wXpsSaveFlags & 0x2u) != 0 : (pSetup->dwPdfOptions & 0x10000u) != 0;
+  const bool bIntoFolder = bXps ? (pSetup->wXpsSaveFlags & 0x2u) != 0 : (pSetup->dwPdfSaveOptions & 0x10000u) != 0;
 
   if (bIntoFolder) {
     const WCHAR* pFolder = bXps ? pSetup->wszXpsFolder : pSetup->wszPdfFolder;
@@ -240,7 +240,7 @@ int CPrintOption::SaveToFile(CPrinterData* pData, const DOCINFOW* pDocInfo, bool
       if (dwLast == ERROR_FILE_NOT_FOUND || dwLast == ERROR_PATH_NOT_FOUND || dwLast == ERROR_ACCESS_DENIED)
         return unusable();
     }
-    if (bXps || ((pSetup->dwPdfOptions >> 8) & 0xFFu) != 0) return 1;
+    if (bXps || ((pSetup->dwPdfSaveOptions >> 8) & 0xFFu) != 0) return 1;
     std::u16string path = folder;
     if (path.empty() || path.back() != u'\\') path += u'\\';
     const size_t cchRoom = path.size() < kMaxFileName ? kMaxFileName - path.size() : 1;

@@ -354,7 +354,7 @@ void RecordLogin(CPrinterData* pData, CPrintOption& option, const std::u16string
 // The verdict of step 6.2 (limits read only online).
 INT Verdict(CPrintOption& option, CPrinterData* pData, const PRINTER_SETUP* pSetup, bool bReadLimits) {
   PDMAIN* p = MainOf(pData, pData->GetDevModeW());
-  if (pSetup->bPdlId == 7 && (pSetup->wPdfSaveFlags & 0x1) && (pSetup->dwPdfOptions & 0xFF) == 0) return 4;
+  if (pSetup->bPdlId == 7 && (pSetup->wPdfSaveToFile & 0x1) && (pSetup->dwPdfSaveOptions & 0xFF) == 0) return 4;
   if (HasBit(p, kRestrictPrint)) return 6;
   if (bReadLimits) option.ReadPolicyLimits(pData);
   return option.GetPolicyVerdict(pData);

@@ -112,7 +112,7 @@ class PrintTimeTest : public ::testing::Test {
   }
   void PdfToFile() {
     Rec().bPdlId = 7;
-    Rec().wPdfSaveFlags = 1;
+    Rec().wPdfSaveToFile = 1;
   }
   int SavePdf(const char16_t* pszDoc, const char16_t* pszOutput = nullptr) {
     DOCINFOW doc{sizeof(DOCINFOW), pszDoc, pszOutput, nullptr, 0};
@@ -205,7 +205,7 @@ TEST_F(PrintTimeTest, TheSaveDialogAsksAgainUntilAFreeFileIsChosenOrTheUserCance
 TEST_F(PrintTimeTest, TheOutputFolderIsMadeLevelByLevelOrTheReservedFileOfThePortIsTaken) {
   // Into the folder without asking: it is made, nothing is asked.
   PdfToFile();
-  Rec().dwPdfOptions = 0x10000;
+  Rec().dwPdfSaveOptions = 0x10000;
   const std::u16string folder = u"C:\\zvpdfout\\level\\";
   std::copy(folder.begin(), folder.end(), Rec().wszPdfFolder);
   RemoveDirectoryW(u"C:\\zvpdfout\\level");
@@ -213,17 +213,17 @@ TEST_F(PrintTimeTest, TheOutputFolderIsMadeLevelByLevelOrTheReservedFileOfThePor
   zv::ui::ScriptFileDialogs({{false, u""}});
   EXPECT_EQ(SavePdf(u"Report"), 1);
   EXPECT_NE(GetFileAttributesW(u"C:\\zvpdfout\\level"), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(Rec().wPdfSaveFlags & 1, 1);
+  EXPECT_EQ(Rec().wPdfSaveToFile & 1, 1);
   EXPECT_TRUE(zv::msgbox::Shown().empty());
 
   // The port already prints into the folder's reserved file.
   Bind(u"d:PDF\\zvpdf.pdf");
   PdfToFile();
-  Rec().dwPdfOptions = 0x10000;
+  Rec().dwPdfSaveOptions = 0x10000;
   const std::u16string d = u"D:\\pdf\\";
   std::copy(d.begin(), d.end(), Rec().wszPdfFolder);
   EXPECT_EQ(SavePdf(u"Report"), 1);
-  EXPECT_EQ(Rec().wPdfSaveFlags & 1, 0) << "the save-to-file bit is cleared";
+  EXPECT_EQ(Rec().wPdfSaveToFile & 1, 0) << "the save-to-file bit is cleared";
 }
 
 TEST_F(PrintTimeTest, SetRegistryDataWritesUnderTheCurrentUserAndMakesTheKey) {

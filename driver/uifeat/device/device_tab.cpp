@@ -12,6 +12,7 @@
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
+#include "platform/clock.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
@@ -24,6 +25,7 @@
 #include "device/control_set_device.h"
 #include "uifeat/admin_dlg2.h"
 #include "uifeat/admin_password_dlg.h"
+#include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/punch_dlg.h"
@@ -548,8 +550,19 @@ bool CControlSetDevice::RunAdminDialog() {
 }
 
 bool CControlSetDevice::RunPdlDialog() {
-  const bool bConfirmed = false;
   HWND hPage = GetPageWindow();
+  bool bConfirmed = false;
+  {
+    PDLSettingDlg dlg;
+    bConfirmed = dlg.DoModal(hPage, GetMainBlock(), GetUIManager()) > 0;
+  }
+  if (bConfirmed && m_pPrinterSetup) {
+    // The PDL choice's time stamp: date and time words as the store writes them.
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    m_pPrinterSetup->dwSaveDate = (DWORD{now.wYear} << 16) | (DWORD{now.wMonth} << 8) | now.wDay;
+    m_pPrinterSetup->dwSaveTime = (DWORD{now.wHour} << 24) | (DWORD{now.wMinute} << 16) | (DWORD{now.wSecond} << 8);
+  }
   if (hPage && m_bSecurityFeatures && (IsIDTrackingPasswordSet() || (m_pPrinterSetup && m_pPrinterSetup->bPdlId == 0)))
     EnableDlgItem(hPage, kDevAdmin);
   const ModelHeaderWords words(m_pModelHeader);

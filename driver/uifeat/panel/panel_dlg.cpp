@@ -40,6 +40,7 @@
 #include "uifeat/color_preview.h"
 #include "uifeat/layout_picture.h"
 #include "uifeat/panel_3d.h"
+#include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/panel_host.h"
 #include "uifeat/panel_settings_list.h"
 
@@ -79,14 +80,6 @@ bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
     if (text.find(p) != std::string::npos) return true;
   return false;
 }
-
-// The PDL settings dialog of the setup record. This build has no such
-// dialog: DoModal shows no window and answers 0 (nothing changed).
-class PDLSettingDlg {
- public:
-  PDLSettingDlg(HWND, PDMAIN*, CApiCtrlSetCollection*) {}
-  INT_PTR DoModal() { return 0; }
-};
 
 // The image page's colour sample: control 2032 inside 11-pixel margins,
 // above the PDL picture (control 1009).
@@ -964,8 +957,8 @@ void CPanelDlg::OpenPdlSettings() {
     if (pLoaded && pLoaded->bPdlId != 3) m_pSetup->wTpdlOptions &= static_cast<WORD>(~(1u << 2));
   }
   {
-    PDLSettingDlg dialog(hOwner, Main(), m_pCtrlCollection);
-    const INT_PTR nResult = dialog.DoModal();
+    PDLSettingDlg dialog;
+    const INT_PTR nResult = dialog.DoModal(hOwner, Main(), m_pCtrlCollection);
     DebugPrint("CPanelDlg::OpenPdlSettings: PDL settings %d\n", static_cast<int>(nResult));
   }
   if (!m_pModelHeader || !(ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {

@@ -111,6 +111,16 @@ inline constexpr ModelHeaderFlag kHalfSpeedOption{210, 30};
 inline constexpr ModelHeaderFlag kCmykProcessing{214, 5};
 inline constexpr ModelHeaderFlag kSuperResolution{218, 2};
 inline constexpr ModelHeaderFlag kNoOption1711{214, 25};  // check box 1711 is not offered
+// The PDL setting dialog's flags.
+inline constexpr ModelHeaderFlag kDuplexCapable{190, 8};          // smart duplex is offered (also kDuplexCapable2)
+inline constexpr ModelHeaderFlag kDuplexCapable2{190, 16};
+inline constexpr ModelHeaderFlag kGdiModeOnlyFromSetup{194, 15};  // GDI mode off unless the setup record has it on
+inline constexpr ModelHeaderFlag kGdiModeForcedPcl5e{198, 3};     // GDI mode on and locked for PDL class 2
+inline constexpr ModelHeaderFlag kGdiModeDefaultPcl5eLow{198, 5};   // bits 5-6 of +198 one of them set:
+inline constexpr ModelHeaderFlag kGdiModeDefaultPcl5eHigh{198, 6};  // GDI mode is the default for class 2
+inline constexpr ModelHeaderFlag kCompatiblePrintArea{198, 31};   // the compatible print area is offered
+inline constexpr ModelHeaderFlag kNoAutoMediaTypeSwitch{206, 15};  // automatic media-type switching not offered
+inline constexpr ModelHeaderFlag kSinglePdlLayout{214, 11};       // compact PDL dialog for a single PDL
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -236,6 +246,16 @@ class ModelHeader {
     return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMinRAMMemory));
   }
   // Any fold unit: bi-fold, tri-fold, Z-fold or the unit of kind 9162.
+  // The model's PDL list: +174 the number of classes, one u16 each after
+  // the fixed header.
+  WORD PdlCount() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wPdlCount)); }
+  WORD PdlAt(WORD wIndex) const { return ReadMDField<WORD>(m_pHeader, MD_MODEL_HEADER_SIZE + 2u * wIndex); }
+  bool IsDuplexCapable() const { return Has(model_header::kDuplexCapable) || Has(model_header::kDuplexCapable2); }
+  bool ForcesGdiModeForPcl5e() const { return Has(model_header::kGdiModeForcedPcl5e); }
+  // Bits 5-6 of +198 equal to 1 or 2: GDI mode is the default for class 2.
+  bool GdiModeDefaultForPcl5e() const {
+    return Has(model_header::kGdiModeDefaultPcl5eLow) != Has(model_header::kGdiModeDefaultPcl5eHigh);
+  }
   bool HasAnyFoldUnit() const {
     return Has(model_header::kBiFoldUnit) || Has(model_header::kTriFoldUnit) || Has(model_header::kZFoldUnit) ||
            Has(model_header::kFold9162Unit);

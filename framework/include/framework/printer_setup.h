@@ -151,14 +151,15 @@ struct PRINTER_SETUP {
   BYTE abOptions376[32];          // +376
   DWORD dwOptions408;             // +408
   WORD wPdfFlags;                 // +412
-  WORD wPdfOptions414;            // +414
-  WORD wPdfSaveFlags;             // +416 bit 0 save to file
-  WORD wPdfLevel;                 // +418
+  WORD wPdfMarker;                // +414
+  WORD wPdfSaveToFile;            // +416 bit 0 save to file
+  WORD wPdfEncryption;            // +418
   WORD wPdfPasswordFlags;         // +420
   BYTE szPdfPermissionsPassword[32];  // +422 stored form of width 32
   BYTE szPdfOpenPassword[32];     // +454 stored form of width 32
-  BYTE abReserved486[6];          // +486
-  DWORD dwPdfOptions;             // +492
+  BYTE abReserved486[2];          // +486
+  INT nPdfPermissions;            // +488 permissions of the PDF output
+  DWORD dwPdfSaveOptions;         // +492
   BYTE abReserved496[2];          // +496
   WCHAR wszPdfFolder[260];        // +498 output folder
   BYTE abReserved1018[2];         // +1018
@@ -202,7 +203,7 @@ struct PRINTER_SETUP {
   BYTE abReserved4454[2];         // +4454
   WORD wXpsSaveFlags;             // +4456 bit 0 save to file, bit 1 into the folder without asking
   BYTE abReserved4458[2];         // +4458
-  DWORD dwXpsOptions;             // +4460
+  DWORD dwXpsSaveOptions;         // +4460
   WCHAR wszXpsFolder[260];        // +4464 output folder
   BYTE bAutoDetectSiteServer;     // +4984
   BYTE bJobHold;                  // +4985 hold jobs after printing (with the e-mail notice)
@@ -269,13 +270,14 @@ static_assert(offsetof(PRINTER_SETUP, wJobStorageFlags) == 368);
 static_assert(offsetof(PRINTER_SETUP, abOptions376) == 376);
 static_assert(offsetof(PRINTER_SETUP, dwOptions408) == 408);
 static_assert(offsetof(PRINTER_SETUP, wPdfFlags) == 412);
-static_assert(offsetof(PRINTER_SETUP, wPdfOptions414) == 414);
-static_assert(offsetof(PRINTER_SETUP, wPdfSaveFlags) == 416);
-static_assert(offsetof(PRINTER_SETUP, wPdfLevel) == 418);
+static_assert(offsetof(PRINTER_SETUP, wPdfMarker) == 414);
+static_assert(offsetof(PRINTER_SETUP, wPdfSaveToFile) == 416);
+static_assert(offsetof(PRINTER_SETUP, wPdfEncryption) == 418);
 static_assert(offsetof(PRINTER_SETUP, wPdfPasswordFlags) == 420);
 static_assert(offsetof(PRINTER_SETUP, szPdfPermissionsPassword) == 422);
 static_assert(offsetof(PRINTER_SETUP, szPdfOpenPassword) == 454);
-static_assert(offsetof(PRINTER_SETUP, dwPdfOptions) == 492);
+static_assert(offsetof(PRINTER_SETUP, nPdfPermissions) == 488);
+static_assert(offsetof(PRINTER_SETUP, dwPdfSaveOptions) == 492);
 static_assert(offsetof(PRINTER_SETUP, wszPdfFolder) == 498);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags2) == 1020);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin) == 1020);
@@ -314,7 +316,7 @@ static_assert(offsetof(PRINTER_SETUP, dwProfileFlags) == 4448);
 static_assert(offsetof(PRINTER_SETUP, bDisplayAccountInfoAfterPrint) == 4452);
 static_assert(offsetof(PRINTER_SETUP, bCustomMediaNames) == 4453);
 static_assert(offsetof(PRINTER_SETUP, wXpsSaveFlags) == 4456);
-static_assert(offsetof(PRINTER_SETUP, dwXpsOptions) == 4460);
+static_assert(offsetof(PRINTER_SETUP, dwXpsSaveOptions) == 4460);
 static_assert(offsetof(PRINTER_SETUP, wszXpsFolder) == 4464);
 static_assert(offsetof(PRINTER_SETUP, bAutoDetectSiteServer) == 4984);
 static_assert(offsetof(PRINTER_SETUP, szUserName) == 4986);

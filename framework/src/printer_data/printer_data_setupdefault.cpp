@@ -199,14 +199,14 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
     pSetup->wJobStorageFlags = JobStorageWord(0, f8);
     pSetup->wSetupLangID = wLanguage;
     pSetup->wPdfFlags = 5;
-    pSetup->wPdfOptions414 = 1;
-    pSetup->wPdfLevel = 1;
-    pSetup->dwPdfOptions = 0x100;
+    pSetup->wPdfMarker = 1;
+    pSetup->wPdfEncryption = 1;
+    pSetup->dwPdfSaveOptions = 0x100;
     static_assert(sizeof(kDefaultPolicyManagerPort) <= sizeof(pSetup->wPort));
     std::memcpy(pSetup->wPort, kDefaultPolicyManagerPort, sizeof(kDefaultPolicyManagerPort));
     pSetup->bPolicyNotifyFixed = 1;
     pSetup->bJobEmailOption = 1;
-    pSetup->dwXpsOptions = 0x100;
+    pSetup->dwXpsSaveOptions = 0x100;
 
     ReplacePrinterSetup(std::move(pBytes), kPrinterSetupSize);
     KeepLoadedPrinterSetup();
@@ -279,7 +279,7 @@ void CPrinterData::UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD v) {
   if (v < 295) {
     SetBit16(&pSetup->wXpsSaveFlags, 0, false);
     SetBit16(&pSetup->wXpsSaveFlags, 1, false);
-    pSetup->dwXpsOptions = (pSetup->dwXpsOptions & 0xFFFF0000u) | 0x100u;
+    pSetup->dwXpsSaveOptions = (pSetup->dwXpsSaveOptions & 0xFFFF0000u) | 0x100u;
     std::memset(pSetup->wszXpsFolder, 0, sizeof(pSetup->wszXpsFolder));
   }
   if ((h.h190 & Bit(27)) && (h.h194 & 0x1Fu) == 1 && pSetup->dwVersion > 295) {

@@ -205,7 +205,7 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
     const bool bOption2 = RecordDword(r, 12) & 1;
     SetBit(s.wPdfFlags, kPdfOption1Bit, RecordDword(r, 8) & 1);
     SetBit(s.wPdfFlags, kPdfOption2Bit, bOption2);
-    s.wPdfOptions414 = bOption2 ? 2 : 1;
+    s.wPdfMarker = bOption2 ? 2 : 1;
 
     const DWORD dwLevel = RecordDword(r, 16);
     if (dwLevel == 0) {
@@ -230,7 +230,7 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
         return SetLastError(kCall, DCERR_BAD_TEXT), FALSE;
       }
       s.wPdfFlags |= kPdfEncryptBit;
-      s.wPdfLevel = static_cast<WORD>(dwLevel);
+      s.wPdfEncryption = static_cast<WORD>(dwLevel);
       SetBit(s.wPdfPasswordFlags, kPermissionsPasswordBit, r[20] != 0);
       SetBit(s.wPdfPasswordFlags, kOpenPasswordBit, r[52] != 0);
       std::memcpy(s.szPdfPermissionsPassword, storedPermissions, kPdfPasswordWidth);
@@ -241,16 +241,16 @@ BOOL CDriverControl::SetPdlOptions(void* pRecord) {
 
     const DWORD dwSave = RecordDword(r, 84);
     if (dwSave == 0) {
-      s.wPdfSaveFlags &= static_cast<WORD>(~1u);
+      s.wPdfSaveToFile &= static_cast<WORD>(~1u);
     } else {
-      s.wPdfSaveFlags |= 1;
-      s.dwPdfOptions = (s.dwPdfOptions & ~0xFFu) | (dwSave == 1 ? 0u : 2u);
+      s.wPdfSaveToFile |= 1;
+      s.dwPdfSaveOptions = (s.dwPdfSaveOptions & ~0xFFu) | (dwSave == 1 ? 0u : 2u);
       const DWORD dwFolder = RecordDword(r, 88);
       if (dwFolder == 0) {
-        s.dwPdfOptions &= ~kFolderGivenBit;
+        s.dwPdfSaveOptions &= ~kFolderGivenBit;
       } else {
-        s.dwPdfOptions |= kFolderGivenBit;
-        s.dwPdfOptions = (s.dwPdfOptions & ~0xFF00u) | ((dwFolder == 1 ? 0u : 1u) << 8);
+        s.dwPdfSaveOptions |= kFolderGivenBit;
+        s.dwPdfSaveOptions = (s.dwPdfSaveOptions & ~0xFF00u) | ((dwFolder == 1 ? 0u : 1u) << 8);
         std::memcpy(s.wszPdfFolder, r + 92, kFolderBytes);
       }
     }
@@ -288,14 +288,14 @@ BOOL CDriverControl::GetPdlOptions(void* pRecord) {
     const bool bEncrypted = s.wPdfFlags & kPdfEncryptBit;
     PutRecordDword(r, 8, (s.wPdfFlags & kPdfOption1Bit) ? 1 : 0);
     PutRecordDword(r, 12, (s.wPdfFlags & kPdfOption2Bit) ? 1 : 0);
-    PutRecordDword(r, 16, bEncrypted ? s.wPdfLevel : 0);
+    PutRecordDword(r, 16, bEncrypted ? s.wPdfEncryption : 0);
     std::memset(r + 20, 0, 2 * kPdfPasswordWidth);
     if (bEncrypted && (s.wPdfPasswordFlags & kPermissionsPasswordBit))
       ReadPdfPassword(s.szPdfPermissionsPassword, r + 20);
     if (bEncrypted && (s.wPdfPasswordFlags & kOpenPasswordBit)) ReadPdfPassword(s.szPdfOpenPassword, r + 52);
-    const bool bSave = s.wPdfSaveFlags & 1;
-    PutRecordDword(r, 84, !bSave ? 0 : ((s.dwPdfOptions & 0xFF) ? 2 : 1));
-    const DWORD dwFolder = bSave && (s.dwPdfOptions & kFolderGivenBit) ? ((s.dwPdfOptions & 0xFF00) ? 2 : 1) : 0;
+    const bool bSave = s.wPdfSaveToFile & 1;
+    PutRecordDword(r, 84, !bSave ? 0 : ((s.dwPdfSaveOptions & 0xFF) ? 2 : 1));
+    const DWORD dwFolder = bSave && (s.dwPdfSaveOptions & kFolderGivenBit) ? ((s.dwPdfSaveOptions & 0xFF00) ? 2 : 1) : 0;
     PutRecordDword(r, 88, dwFolder);
     if (dwFolder)
       std::memcpy(r + 92, s.wszPdfFolder, kFolderBytes);

@@ -68,7 +68,7 @@ std::string MakeStamp(const JobView& v, bool bJobName) {
 // give a replacement text (at most 31 bytes; one that is not fit for a
 // quoted PJL text counts as empty).
 std::string JobNameStamp(const JobView& v) {
-  if (v.pMain->wPdlId == kPdlIdPdfFile && (v.pSetup->wPdfSaveFlags & 1)) {
+  if (v.pMain->wPdlId == kPdlIdPdfFile && (v.pSetup->wPdfSaveToFile & 1)) {
     std::string text = pdljob::FieldText(v.pSetup->szPdfJobNameStamp, kStampBuffer - 1);
     if (!pdljob::IsValidPjlText(text)) {
       DebugPrint("ValidatePJLString - replacement stamp refused\n");

@@ -208,7 +208,7 @@ TEST_F(JobNameTest, JobWithoutMainBlockIsNamedAsForAZeroBlock) {
 
 TEST_F(JobNameTest, ReplacementStampForPdfOutput) {
   Main().wPdlId = 7;
-  SetupRecord().wPdfSaveFlags = 1;
+  SetupRecord().wPdfSaveToFile = 1;
   const struct {
     std::string text;
     std::u16string document;

@@ -42,6 +42,9 @@
 #ifndef ERROR_BAD_NETPATH
 #define ERROR_BAD_NETPATH 53L
 #endif
+#ifndef ERROR_BAD_PATHNAME
+#define ERROR_BAD_PATHNAME 161L
+#endif
 #ifndef ERROR_BUFFER_OVERFLOW
 #define ERROR_BUFFER_OVERFLOW 111L
 #endif
@@ -299,6 +302,11 @@ UINT GetTempFileNameW(LPCWSTR lpPathName, LPCWSTR lpPrefixString, UINT uUnique, 
 DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
 DWORD GetCurrentDirectoryW(DWORD nBufferLength, LPWSTR lpBuffer);
 BOOL SetCurrentDirectoryW(LPCWSTR lpPathName);
+// The shell's folder maker: the folder and every missing parent. Answers
+// ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the folder is there already,
+// ERROR_BAD_PATHNAME for a relative or empty path, else the error of the
+// first folder that could not be made (those made before it stay).
+int SHCreateDirectory(HWND hwnd, LPCWSTR pszPath);
 
 // Special folders, created on first request. hToken (HANDLE)-1 asks for the
 // Default user's folders (C:\Users\Default\...); any other token means the

@@ -384,6 +384,26 @@ TEST_F(ZvHostProperties, TheCustomPaperDialogStoresWhatItsActionsMadeAndShowsHea
   std::filesystem::remove(actions);
 }
 
+// The Device page's PDL button opens the PDL setting dialog; its actions
+// run on it: the first entry (PCL XL) chosen, the dialog's OK and the
+// sheet's change the PDL the settings interface answers.
+TEST_F(ZvHostProperties, ThePdlSettingDialogChangesThePdlFromTheDevicePage) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  ASSERT_EQ(Host({"settings", printer, "get", "pdl"}).out, "pdl = 3\n");
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-pdl-setting-actions.txt";
+  {
+    std::ofstream f(actions);
+    f << "click 1341\nprint 1046\nselect 1046 0\nprint 1046\nok\nok\n";
+  }
+  const Result r = Host({"properties", printer, "--tab", "Device", "--actions", actions.string()});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1046 text=PostScript check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1046 text=PCL XL check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", printer, "get", "pdl"}).out, "pdl = 0\n");
+  std::filesystem::remove(actions);
+}
+
 // The Device page through the sheet as a person uses it: a tick on the hard
 // disk of the installed-options tree enables Apply; OK, or Apply and then
 // Cancel, saves the setup record, which the settings interface reads back;

@@ -515,5 +515,5 @@ HRESULT IZvDM2PT::WriteJobSaveNamingMode(ZvPTXMLHandler* pTicket, DEVMODEW*) {
   if (!pTicket || !pSetup) return S_FALSE;
   if (!Bit(pSetup->wXpsSaveFlags, 0)) return S_OK;
   return WriteString(pTicket, Ns::Private, u"JobSaveNamingMode",
-                     ((pSetup->dwXpsOptions >> 8) & 0xFF) ? u"AppendDateTime" : u"None");
+                     ((pSetup->dwXpsSaveOptions >> 8) & 0xFF) ? u"AppendDateTime" : u"None");
 }

@@ -176,7 +176,7 @@ HRESULT IZvDM2PT::SelectJobSaveAndPrintOption(ZvPTXMLHandler* pBase, IXMLDOMElem
   if (!pSetup || !pBase) return S_FALSE;
   const WCHAR* name = u"Print";
   if (pSetup->wXpsSaveFlags & 0x1) {
-    const BYTE mode = static_cast<BYTE>(pSetup->dwXpsOptions & 0xFF);
+    const BYTE mode = static_cast<BYTE>(pSetup->dwXpsSaveOptions & 0xFF);
     if (mode == 0)
       name = u"Save";
     else if (mode == 1)

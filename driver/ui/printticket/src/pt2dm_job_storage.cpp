@@ -426,10 +426,10 @@ HRESULT IZvPT2DM::ReadSaveAndPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElemen
   if (o.ns != OptionNs::Private) return S_OK;
   if (o.local == u"Save") {
     pSetup->wXpsSaveFlags |= kSaveToFile;
-    pSetup->dwXpsOptions &= ~0xFFu;
+    pSetup->dwXpsSaveOptions &= ~0xFFu;
   } else if (o.local == u"SaveAndPrint") {
     pSetup->wXpsSaveFlags |= kSaveToFile;
-    pSetup->dwXpsOptions = (pSetup->dwXpsOptions & ~0xFFu) | 1u;
+    pSetup->dwXpsSaveOptions = (pSetup->dwXpsSaveOptions & ~0xFFu) | 1u;
   } else {
     pSetup->wXpsSaveFlags &= static_cast<WORD>(~kSaveToFile);
   }
@@ -458,7 +458,7 @@ HRESULT IZvPT2DM::ReadSaveNamingMode(ZvPTXMLHandler* pXml, IXMLDOMElement* pElem
   const HRESULT hr = ReadValueText(pXml, pElement, szText, 33);
   if (hr != S_OK) return hr;
   const DWORD naming = std::u16string_view(szText) == u"AppendDateTime" ? 1u : 0u;
-  pSetup->dwXpsOptions = (pSetup->dwXpsOptions & ~0xFF00u) | (naming << 8);
+  pSetup->dwXpsSaveOptions = (pSetup->dwXpsSaveOptions & ~0xFF00u) | (naming << 8);
   return S_OK;
 }
 

@@ -764,7 +764,7 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
         {"ns0000:JobSaveNamingMode", "AppendDateTime"}},
        [](Env& e) {
          e.pd.setup.wXpsSaveFlags = 3;
-         e.pd.setup.dwXpsOptions = 0x100;
+         e.pd.setup.dwXpsSaveOptions = 0x100;
          const std::u16string f = u"C:\\Out";
          std::memcpy(e.pd.setup.wszXpsFolder, f.data(), 2 * f.size());
        }},

@@ -312,7 +312,7 @@ TEST_F(DM2PTTest, SaveAndPrintOptionFollowsTheSetupRecord) {
   };
   for (const Case& c : cases) {
     pd.setup.wXpsSaveFlags = c.flags;
-    pd.setup.dwXpsOptions = c.options;
+    pd.setup.dwXpsSaveOptions = c.options;
     ComPtr<IXMLDOMDocument2> ticket;
     ASSERT_EQ(Convert(ReadFile(DataFolder() / "VQBASE2.xml"), ticket), S_OK);
     EXPECT_EQ(Count(ticket.Get(), ("/psf:PrintTicket/psf:Feature[@name='ns0000:JobSaveAndPrint']/psf:Option[@name='ns0000:" +

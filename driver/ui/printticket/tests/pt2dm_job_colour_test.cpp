@@ -277,7 +277,7 @@ TEST_F(ReaderTest, SaveToFileChangesTheSetupRecord) {
   PRINTER_SETUP& s = pd.setup;
   Run(&IZvPT2DM::ReadSaveAndPrint, Feature("ns0000:JobSaveAndPrint", "ns0000:SaveAndPrint"));
   EXPECT_EQ(s.wXpsSaveFlags & 1, 1);
-  EXPECT_EQ(s.dwXpsOptions & 0xFF, 1u);
+  EXPECT_EQ(s.dwXpsSaveOptions & 0xFF, 1u);
   // The path needs the folder bit at that moment.
   Run(&IZvPT2DM::ReadSavePath, Param("ns0000:JobSavePath", "C:\\early"));
   EXPECT_EQ(s.wszXpsFolder[0], 0);
@@ -288,9 +288,9 @@ TEST_F(ReaderTest, SaveToFileChangesTheSetupRecord) {
   Run(&IZvPT2DM::ReadSavePath, Param("ns0000:JobSavePath", std::string(300, 'p')));
   EXPECT_EQ(std::u16string(s.wszXpsFolder), std::u16string(259, u'p'));
   Run(&IZvPT2DM::ReadSaveNamingMode, Param("ns0000:JobSaveNamingMode", "AppendDateTime"));
-  EXPECT_EQ((s.dwXpsOptions >> 8) & 0xFF, 1u);
+  EXPECT_EQ((s.dwXpsSaveOptions >> 8) & 0xFF, 1u);
   Run(&IZvPT2DM::ReadSaveNamingMode, Param("ns0000:JobSaveNamingMode", "None"));
-  EXPECT_EQ((s.dwXpsOptions >> 8) & 0xFF, 0u);
+  EXPECT_EQ((s.dwXpsSaveOptions >> 8) & 0xFF, 0u);
   Run(&IZvPT2DM::ReadSavePathType, Param("ns0000:JobSavePathType", "File"));
   EXPECT_EQ(s.wXpsSaveFlags & 2, 0);
   Run(&IZvPT2DM::ReadSaveAndPrint, Feature("ns0000:JobSaveAndPrint", "ns0000:Print"));

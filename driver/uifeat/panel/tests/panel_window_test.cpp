@@ -35,6 +35,10 @@
 #include "uifeat/panel_3d.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
+#include "uifeat/pdl_setting_dlg.h"
+#include "modal_script.h"
+#include "platform/msgbox.h"
+#include "platform/winuser_dialog.h"
 #include "vtable_slots.h"
 
 namespace {
@@ -211,6 +215,19 @@ std::vector<UINT> PdlPicturesDrawn() {
 POINT CentreOf(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
 
 // ---- Template choice -------------------------------------------------------------
+
+
+// The PDL setting dialog the PDL picture opens is cancelled as soon as it
+// is up (a message box of a failed module binding may come up first).
+struct CancelPdlDialog {
+  zvtest::ModalScript script;
+  CancelPdlDialog() {
+    for (int i = 0; i < 2; ++i)
+      script.Then([](HWND h) {
+        if (GetDlgItem(h, PDLSettingDlg::kPdlList)) zv::ui::Click(GetDlgItem(h, IDCANCEL));
+      });
+  }
+};
 
 TEST(PanelWindow, TemplateFollowsLanguageDriverScreenAndLowerPanelValue) {
   struct Case {
@@ -560,6 +577,7 @@ TEST(PanelWindow, ClickOnThePdlPictureRunsThePdlSettingsBetweenPageNotifications
     zv::ui::Hover(hArea, CentreOf(rcPdl));
     EXPECT_EQ(panel->IsHovering(), c.bOpens) << c.what;
     g_notes.clear();
+    CancelPdlDialog cancel;
     zv::ui::Click(hArea, CentreOf(rcPdl));
     zv::ui::PumpUntilIdle();
     if (c.bOpens) {
@@ -597,6 +615,7 @@ TEST(PanelWindow, SmallTemplatePdlPictureHoversAndClicksAsACommand) {
   EXPECT_EQ(PdlPicturesDrawn(), std::vector<UINT>{5252});
   Snapshot(w.hSheet, "small");
   g_notes.clear();
+  CancelPdlDialog cancel;
   SendMessageW(hPanel, WM_COMMAND, MAKEWPARAM(CPanelDlg::kPdlPicture, STN_CLICKED), 0);
   ASSERT_EQ(g_notes.size(), 2u);
   EXPECT_EQ(g_notes[0].code, -201);
@@ -629,6 +648,7 @@ TEST(PanelWindow, PdlSettingsClearTheTpdlBitOnlyInAnApplicationProcess) {
     w.pd.loaded.bPdlId = c.bLoadedClass;
     auto panel = w.Make();
     ASSERT_EQ(w.Create(*panel), 0);
+    CancelPdlDialog cancel;
     panel->OpenPdlSettings();
     EXPECT_EQ(w.pd.setup.wTpdlOptions, c.bCleared ? 0x0003 : 0x0007) << (c.host ? c.host : "test") << " "
                                                                       << int(c.bLoadedClass);
@@ -1160,6 +1180,7 @@ TEST(PanelWindow, PdlSettingsRefreshTheJobStorageMark) {
   EXPECT_FALSE(panel->HasJobStorageMark());
   // The PDL settings turn storage on: the mark follows without another call.
   PutDword(w.pd.Main(), 240, 1u << 20);
+  CancelPdlDialog cancel;
   panel->OpenPdlSettings();
   EXPECT_TRUE(panel->HasJobStorageMark());
 }
