@@ -114,8 +114,20 @@ TEST(ImagingColourReproduction, ChoosingAReproductionOrTheCorrection) {
   EXPECT_EQ(w.Main()->wColorTableId, 10);
   EXPECT_EQ(w.Main()->Color.dwColorCorrection & 1u, 1u);
   EXPECT_EQ(w.Dev()->dmICMIntent, static_cast<DWORD>(DMICM_COLORIMETRIC));
-  // The correction item leaves the code; leaving switches reproduction off.
-  w.Choose(kColorReproList, kColorCorrectionIndex);
+  // The correction item opens the colour correction dialog (cancelled here)
+  // and leaves the code; leaving switches reproduction off.
+  {
+    zvtest::ModalScript script;
+    int opened = 0;
+    for (int i = 0; i < 4; ++i)
+      script.Then([&](HWND dlg) {
+        if (zv::ui::Text(dlg).empty() || !GetDlgItem(dlg, IDCANCEL)) return;
+        ++opened;
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+      });
+    w.Choose(kColorReproList, kColorCorrectionIndex);
+    EXPECT_EQ(opened, 1) << "the colour correction dialog";
+  }
   EXPECT_EQ(w.Main()->wColorTableId, 10);
   ASSERT_TRUE(w.tab->DeActivate(0));
   EXPECT_EQ(w.Main()->Color.dwColorCorrection & 1u, 0u);
