@@ -1,0 +1,13 @@
+// CAboutPlugInDlg: the plug-in list dialog of the About box. This build has none
+// yet: its run answers as a dialog closed with Cancel.
+#pragma once
+
+#include "platform/types.h"
+#include "platform/winuser.h"
+
+class CApiCtrlSetCollection;
+
+class CAboutPlugInDlg {
+ public:
+  INT_PTR DoModal(HWND /*hParent*/, LPVOID /*pMainPrivateData*/, CApiCtrlSetCollection* /*pOwner*/) { return 0; }
+};

@@ -1,0 +1,695 @@
+// The About box, the status-monitor settings and the legal notice, hosted
+// headless over the stand-in resource module: which controls show, what is
+// painted, what OK stores and what is started.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "about/about_model.h"
+#include "colour/dialog_kit.h"
+#include "framework/pdmain.h"
+#include "framework/printer_setup.h"
+#include "layout/dialogs/tests/layout_dialog_fixture.h"
+#include "platform/commctrl_common.h"
+#include "platform/fs.h"
+#include "platform/function_discovery.h"
+#include "platform/prsht.h"
+#include "platform/registry.h"
+#include "platform/spooler.h"
+#include "tests/recording_ui_manager.h"
+#include "uifeat/about_dlg.h"
+
+namespace {
+
+using dlgtest::Checked;
+using dlgtest::Enabled;
+using dlgtest::ModalScript;
+
+constexpr char16_t kDriverDir[] = u"C:\\ZvAboutTest\\";
+
+// Printer data with the driver folder, driver and printer information and
+// printer-data writes of a test.
+class AboutPrinterData : public dlgtest::DialogPrinterData {
+ public:
+  std::u16string driverDir = kDriverDir;
+  std::u16string printerName = u"Office \"West\" Printer";
+  std::u16string portName = u"IP_192.0.2.9";
+  std::u16string configFile = u"C:\\ZvAboutTest\\VQUU84RE.DLL";
+  BYTE bUniversal = 0;
+  bool bHighDpi = false;
+
+  LPCWSTR GetDriverDirectory() override { return driverDir.c_str(); }
+  LPCWSTR GetPrinterName() override { return printerName.c_str(); }
+  BYTE GetUniversalDriverFlag() override { return bUniversal; }
+  bool IsHighDpiScreen() override { return bHighDpi; }
+  bool SetPrinterRegData(LPCSTR name, DWORD, LPCVOID pData, DWORD cb) override {
+    const BYTE* p = static_cast<const BYTE*>(pData);
+    values[name].assign(p, p + cb);
+    return true;
+  }
+  // A record followed by its texts, each terminated.
+  template <typename Info>
+  bool Pack(const std::vector<std::u16string>& texts, std::vector<LPWSTR Info::*> fields, LPBYTE pBuffer, DWORD cb,
+            LPDWORD pcbNeeded) {
+    DWORD need = sizeof(Info);
+    for (const auto& t : texts) need += static_cast<DWORD>((t.size() + 1) * sizeof(WCHAR));
+    if (pcbNeeded) *pcbNeeded = need;
+    if (!pBuffer || cb < need) return false;
+    std::memset(pBuffer, 0, need);
+    auto* info = reinterpret_cast<Info*>(pBuffer);
+    auto* at = reinterpret_cast<WCHAR*>(pBuffer + sizeof(Info));
+    for (size_t i = 0; i < texts.size(); ++i) {
+      std::memcpy(at, texts[i].c_str(), (texts[i].size() + 1) * sizeof(WCHAR));
+      info->*fields[i] = at;
+      at += texts[i].size() + 1;
+    }
+    return true;
+  }
+  bool GetDriverInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cb, LPDWORD pcbNeeded) override {
+    if (dwLevel != 3) return false;
+    return Pack<DRIVER_INFO_3W>({u"Morvade Test Driver", configFile}, {&DRIVER_INFO_3W::pName, &DRIVER_INFO_3W::pConfigFile},
+                                pBuffer, cb, pcbNeeded);
+  }
+  bool GetPrinterInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cb, LPDWORD pcbNeeded) override {
+    if (dwLevel != 2) return false;
+    return Pack<PRINTER_INFO_2W>({printerName, portName},
+                                 {&PRINTER_INFO_2W::pPrinterName, &PRINTER_INFO_2W::pPortName}, pBuffer, cb,
+                                 pcbNeeded);
+  }
+  DWORD Dword(const std::string& name) const {
+    auto it = values.find(name);
+    DWORD v = 0xFFFFFFFFu;
+    if (it != values.end() && it->second.size() == 4) std::memcpy(&v, it->second.data(), 4);
+    return v;
+  }
+};
+
+struct Printer {
+  Printer() {
+    header = image.AddHeader();
+    devmode = mdtest::MakeDevMode();
+  }
+  void HBits(DWORD offset, std::initializer_list<int> bits) {
+    DWORD v = 0;
+    std::memcpy(&v, image.Bytes().data() + header + offset, 4);
+    for (int b : bits) v |= 1u << b;
+    image.Put(header + offset, v);
+  }
+  template <typename T>
+  void H(DWORD offset, T value) {
+    image.Put(header + offset, value);
+  }
+  void Load() {
+    pd.UseImage(image);
+    pd.UseDevMode(devmode);
+    sets.SetPrinterData(&pd);
+    sets.SetModuleIndex(1);
+  }
+  PDMAIN* Main() { return pd.Main(); }
+
+  mdtest::ModelImage image;
+  size_t header = 0;
+  std::vector<BYTE> devmode;
+  AboutPrinterData pd;
+  CMainControlSets sets{nullptr};
+};
+
+RECT ItemRect(HWND dlg, int id) { return zv::uifeat::DlgItemRect(dlg, id); }
+
+// A user's click on a check box: it checks itself and tells the dialog.
+void Click(HWND dlg, int id) {
+  SendMessageW(GetDlgItem(dlg, id), BM_CLICK, 0, 0);
+  zv::ui::PumpUntilIdle();
+}
+
+bool Visible(HWND dlg, int id) { return IsWindowVisible(GetDlgItem(dlg, id)) != FALSE; }
+
+void Press(HWND dlg, int id) {
+  SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, id)));
+  zv::ui::PumpUntilIdle();
+}
+
+// Writes <build>/snapshots/about/<name>.png.
+void Snapshot(HWND dlg, const std::string& name) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("about", name, view).empty()) << name;
+}
+
+// The 3-D view's ini file in the test's driver folder, removed afterwards.
+class IniFile {
+ public:
+  explicit IniFile(const std::vector<std::pair<std::u16string, std::u16string>>& keys) {
+    CreateDirectoryW(kDriverDir, nullptr);
+    for (const auto& [k, v] : keys) WritePrivateProfileStringW(u"Version Number", k.c_str(), v.c_str(), Path().c_str());
+  }
+  ~IniFile() { DeleteFileW(Path().c_str()); }
+  static std::u16string Path() { return std::u16string(kDriverDir) + u"JtRX3D.ini"; }
+};
+
+}  // namespace
+
+// ---- Pure rules.
+
+TEST(AboutRules, PicturesByBrandAndUniversalDriver) {
+  using zv::uifeat::about::PictureFor;
+  using zv::uifeat::about::PictureSource;
+  struct Case {
+    bool oem;
+    DWORD brand;
+    bool universal;
+    PictureSource::Kind kind;
+    UINT id;
+  } cases[] = {
+      {false, 0, false, PictureSource::kUiPng, 2587},   {false, 26, true, PictureSource::kUiPng, 60207},
+      {true, 0, false, PictureSource::kOemPng, 145},    {true, 0, true, PictureSource::kOemPng, 149},
+      {true, 1, true, PictureSource::kOemPng, 148},     {true, 2, false, PictureSource::kOemPng, 151},
+      {true, 3, false, PictureSource::kOemPng, 4},      {true, 3, true, PictureSource::kOemPng, 144},
+      {true, 4, false, PictureSource::kOemBitmap, 111}, {true, 5, true, PictureSource::kOemBitmap, 112},
+      {true, 7, false, PictureSource::kOemBitmap, 115}, {true, 9, false, PictureSource::kOemPng, 150},
+      {true, 26, false, PictureSource::kOemPng, 153},   {true, 31, true, PictureSource::kOemPng, 145},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.oem << " brand " << c.brand << " universal " << c.universal);
+    const PictureSource s = PictureFor(c.oem, c.brand, c.universal);
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.uId, c.id);
+  }
+}
+
+TEST(AboutRules, NoticePositions) {
+  using zv::uifeat::about::NoticePosition;
+  struct Case {
+    bool oem;
+    DWORD brand;
+    bool notice;
+    LONG x, y;
+  } cases[] = {
+      // w 400, h 300: 0.43 w = 172, 0.445 h = 133.5.
+      {false, 0, true, 100, 174}, {false, 0, false, 174, 133}, {true, 1, false, 179, 148},
+      {true, 7, false, 179, 148}, {true, 4, false, 188, 133},  {true, 5, false, 107, 133},
+      {true, 26, false, 142, 133}, {true, 2, false, 55, 133},  {true, 20, true, 55, 133},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.oem << " brand " << c.brand);
+    const POINT pt = NoticePosition(c.oem, c.brand, c.notice, 400, 300);
+    EXPECT_EQ(pt.x, c.x);
+    EXPECT_EQ(pt.y, c.y);
+  }
+}
+
+TEST(AboutRules, FileTagOfTheConfigurationFile) {
+  using zv::uifeat::about::FileTagOf;
+  EXPECT_EQ(FileTagOf(u"C:\\drv\\VQUU84RE.DLL"), u"84RE");
+  EXPECT_EQ(FileTagOf(u"VQUU84RE.DLL"), u"84RE");
+  EXPECT_EQ(FileTagOf(u"C:\\drv\\VQUU8.DLL"), u"8");
+  EXPECT_EQ(FileTagOf(u"C:\\drv.x\\VQUU"), u"");
+  EXPECT_EQ(FileTagOf(u""), u"");
+}
+
+// ---- The About box.
+
+struct ShownControls {
+  bool plugIns;
+  RECT policy;
+  RECT plugInsRect;
+};
+
+ShownControls RunAbout(Printer& p, std::function<void(HWND, CAboutDlg&)> more = nullptr) {
+  ShownControls shown{};
+  CAboutDlg dlg;
+  ModalScript script([&](HWND h) {
+    // After every initialisation these stay hidden and disabled.
+    for (int id : {1195, 1192, 1193, 61408, 1016}) {
+      SCOPED_TRACE(id);
+      EXPECT_FALSE(Visible(h, id));
+      EXPECT_FALSE(Enabled(h, id));
+    }
+    EXPECT_TRUE(Visible(h, 2019));
+    shown.plugIns = Visible(h, 1191);
+    shown.policy = ItemRect(h, 1016);
+    shown.plugInsRect = ItemRect(h, 1191);
+    if (more) more(h, dlg);
+  });
+  EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), 1);
+  EXPECT_TRUE(script.Ran());
+  EXPECT_EQ(script.Template(), 1143);
+  return shown;
+}
+
+TEST(AboutDialog, PlugInsButtonByModelAndSetup) {
+  struct Case {
+    const char* name;
+    std::function<void(Printer&)> set;
+    bool plugIns;
+  } cases[] = {
+      {"plain model", [](Printer&) {}, true},
+      {"OEM brand 26", [](Printer& p) { p.HBits(190, {27}); p.H<DWORD>(194, 26); }, false},
+      {"OEM brand 1", [](Printer& p) { p.HBits(190, {27}); p.H<DWORD>(194, 1); }, true},
+      {"setup flag bit 14", [](Printer& p) { p.pd.setup.dwOptionFlags |= 1u << 14; }, false},
+      {"PDL class 11", [](Printer& p) { p.pd.setup.bPdlId = 11; }, false},
+      {"header 206 bit 31", [](Printer& p) { p.HBits(206, {31}); }, false},
+      {"universal driver", [](Printer& p) { p.pd.bUniversal = 1; }, false},
+      {"class 2 family 45", [](Printer& p) { p.HBits(198, {30}); p.HBits(214, {8}); p.H<DWORD>(194, 2u << 5); p.H<WORD>(250, 45); }, false},
+      {"class 1 family 32", [](Printer& p) { p.HBits(198, {30}); p.HBits(214, {8}); p.H<DWORD>(194, 1u << 5); p.H<WORD>(250, 32); }, false},
+      {"class 1 family 45", [](Printer& p) { p.HBits(198, {30}); p.HBits(214, {8}); p.H<DWORD>(194, 1u << 5); p.H<WORD>(250, 45); }, true},
+      {"family 45 without 214 bit 8", [](Printer& p) { p.HBits(198, {30}); p.H<DWORD>(194, 2u << 5); p.H<WORD>(250, 45); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer p;
+    c.set(p);
+    p.Load();
+    const ShownControls shown = RunAbout(p);
+    EXPECT_EQ(shown.plugIns, c.plugIns);
+    // The policy button (hidden all the same) takes the plug-ins button's place.
+    if (c.plugIns) {
+      EXPECT_NE(shown.policy.left, shown.plugInsRect.left);
+    } else {
+      EXPECT_EQ(shown.policy.left, shown.plugInsRect.left);
+    }
+  }
+}
+
+TEST(AboutDialog, PictureAndVersionLine) {
+  struct Case {
+    const char* snapshot;
+    BYTE universal;
+    bool notice;
+  } cases[] = {{"about", 0, false}, {"about_universal_driver", 1, false}, {"about_notice", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.snapshot);
+    Printer p;
+    p.pd.bUniversal = c.universal;
+    if (c.notice) p.HBits(206, {18});
+    p.Load();
+    RunAbout(p, [&](HWND h, CAboutDlg& dlg) {
+      Snapshot(h, c.snapshot);
+      EXPECT_TRUE(dlg.PictureMade());
+      EXPECT_EQ(dlg.VersionText(), dlgtest::DialogPrinterData::EnglishTexts().at(2001));
+      EXPECT_EQ(dlg.NoticeDrawn(), c.notice);
+      EXPECT_FALSE(dlg.PreReleaseState().bPreRelease);
+    });
+  }
+}
+
+// Without the OEM module the OEM pictures cannot be made: nothing is painted
+// and the buttons still work.
+TEST(AboutDialog, OemBrandWithoutItsModulePaintsNothing) {
+  Printer p;
+  p.HBits(190, {27});
+  p.H<DWORD>(194, 26);
+  p.Load();
+  RunAbout(p, [](HWND h, CAboutDlg& dlg) {
+    zv::ui::PumpUntilIdle();
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    EXPECT_FALSE(dlg.PictureMade());
+    EXPECT_TRUE(dlg.VersionText().empty());
+    Press(h, 2019);  // the module version dialog runs and closes
+    EXPECT_TRUE(IsWindow(h));
+  });
+}
+
+TEST(AboutDialog, PreReleaseFromTheIniFile) {
+  struct Case {
+    const char* name;
+    std::u16string dllName, side, custName;
+    bool match;
+    UINT versionString;
+  } cases[] = {
+      {"matching tag", u"84RE", u"-Side B", u"Custom Build", true, 2001},
+      {"other tag", u"77XX", u"-Side B", u"Custom Build", false, 2001},
+      {"no side nor name", u"84RE", u"", u"", true, 2000},
+      // The name is cut to its 4 characters before it is compared.
+      {"long texts cut", u"84REXX", u"123456789012345678901234", u"", true, 2001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IniFile ini({{u"IsPreRelease", u"1"}, {u"DLLname", c.dllName}, {u"DLLside", c.side}, {u"DLLcustname", c.custName}});
+    Printer p;
+    p.Load();
+    RunAbout(p, [&](HWND h, CAboutDlg& dlg) {
+      InvalidateRect(h, nullptr, TRUE);
+      UpdateWindow(h);
+      zv::ui::PumpUntilIdle();
+      const auto& pr = dlg.PreReleaseState();
+      EXPECT_TRUE(pr.bPreRelease);
+      EXPECT_EQ(pr.bIniMatch, c.match);
+      EXPECT_LE(pr.tag.size(), 4u);
+      EXPECT_LE(pr.side.size(), 20u);
+      std::u16string expected = dlgtest::DialogPrinterData::EnglishTexts().at(c.versionString);
+      if (c.match) expected += c.side.substr(0, 20);
+      EXPECT_EQ(dlg.VersionText(), expected);
+      EXPECT_TRUE(dlg.NoticeDrawn());
+      if (c.match && !c.side.empty()) Snapshot(h, "about_pre_release");
+    });
+  }
+}
+
+TEST(AboutDialog, PreReleaseFromTheRegistry) {
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"SOFTWARE\\Morvade Quel\\Shared Files", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  for (DWORD value : {1u, 2u}) {
+    SCOPED_TRACE(value);
+    ASSERT_EQ(RegSetValueExW(hKey, u"IsPreRelease", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4),
+              ERROR_SUCCESS);
+    Printer p;
+    p.Load();
+    RunAbout(p, [&](HWND, CAboutDlg& dlg) { EXPECT_EQ(dlg.PreReleaseState().bPreRelease, value == 1); });
+  }
+  RegDeleteValueW(hKey, u"IsPreRelease");
+  RegCloseKey(hKey);
+}
+
+// The consent is read from "ZvTelemetry" and its box stays hidden; its
+// command writes the value and both bytes of pdMain.
+TEST(AboutDialog, ConsentCommandWritesTheValueAndPdMain) {
+  Printer p;
+  p.pd.SetDword("ZvTelemetry", 5);
+  p.Load();
+  RunAbout(p, [&](HWND h, CAboutDlg& dlg) {
+    EXPECT_EQ(dlg.Consent(), 1);
+    EXPECT_TRUE(Checked(h, 61408));
+    Press(h, 61408);
+    EXPECT_EQ(dlg.Consent(), 0);
+    EXPECT_EQ(p.pd.Dword("ZvTelemetry"), 0u);
+    EXPECT_FALSE(Checked(h, 61408));
+    EXPECT_EQ(p.Main()->bUsageConsent[0], 0);
+    EXPECT_EQ(p.Main()->bUsageConsent[1], 0);
+    Press(h, 61408);
+    EXPECT_EQ(p.pd.Dword("ZvTelemetry"), 1u);
+    EXPECT_EQ(p.Main()->bUsageConsent[0], 1);
+    EXPECT_EQ(p.Main()->bUsageConsent[1], 1);
+    // The policy dialog is not built: its run changes nothing.
+    Press(h, 1016);
+    EXPECT_EQ(p.pd.Dword("ZvTelemetry"), 1u);
+  });
+}
+
+// Closing refreshes the current page with PSN_SETACTIVE from control 30000,
+// except on the Device tab.
+class PageUIManager : public tabtest::RecordingUIManager {
+ public:
+  INT nPage = 6000;
+  INT GetHelpPageId() override { return nPage; }
+};
+
+TEST(AboutDialog, ClosingRefreshesThePageUnlessTheDeviceTab) {
+  static std::vector<std::pair<UINT_PTR, INT>> notes;
+  static const bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpszClassName = u"ZvAboutTestPage";
+    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      if (m == WM_NOTIFY) {
+        const auto* nm = reinterpret_cast<const NMHDR*>(l);
+        notes.emplace_back(nm->idFrom, static_cast<INT>(nm->code));
+        EXPECT_EQ(w, 30000u);
+        return 0;
+      }
+      return DefWindowProcW(h, m, w, l);
+    };
+    return RegisterClassExW(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  for (INT page : {6000, 15}) {
+    SCOPED_TRACE(page);
+    notes.clear();
+    HWND hPage = CreateWindowExW(0, u"ZvAboutTestPage", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PageUIManager ui;
+    ui.hActivePage = hPage;
+    ui.nPage = page;
+    Printer p;
+    p.Load();
+    p.sets.SetUIManager(&ui);
+    CAboutDlg dlg;
+    ModalScript script([](HWND h) { Press(h, IDOK); });
+    EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), 1);
+    if (page == 15) {
+      EXPECT_TRUE(notes.empty());
+      EXPECT_FALSE(dlg.RefreshSent());
+    } else {
+      ASSERT_EQ(notes.size(), 1u);
+      EXPECT_EQ(notes[0].first, 30000u);
+      EXPECT_EQ(notes[0].second, PSN_SETACTIVE);
+    }
+    p.sets.SetUIManager(nullptr);
+    DestroyWindow(hPage);
+  }
+}
+
+// Without a DEVMODE the box still opens with its labels and closes with 1.
+TEST(AboutDialog, NoDevModeStopsInitialisation) {
+  Printer p;
+  p.pd.UseImage(p.image);
+  p.sets.SetPrinterData(&p.pd);
+  p.sets.SetModuleIndex(1);
+  CAboutDlg dlg;
+  ModalScript script([&](HWND h) {
+    EXPECT_EQ(dlgtest::ItemText(h, 2019), dlgtest::DialogPrinterData::EnglishTexts().at(86));
+    Press(h, 61408);  // nothing without a private block
+    EXPECT_EQ(dlg.Consent(), 0);
+  });
+  EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), 1);
+  EXPECT_TRUE(p.pd.values.find("ZvTelemetry") == p.pd.values.end());
+}
+
+// ---- The status-monitor settings.
+
+namespace {
+
+using namespace zv::uifeat::statusmonitor;
+
+struct MonitorRun {
+  INT_PTR result = 0;
+  bool monitorChecked = false, notifyChecked = false, notifyEnabled = false, notifyShown = false;
+  WORD template_ = 0;
+};
+
+MonitorRun RunMonitor(Printer& p, std::function<void(HWND, CAboutStatusMonitorDlg&)> script) {
+  MonitorRun run;
+  CAboutStatusMonitorDlg dlg;
+  ModalScript modal([&](HWND h) {
+    run.monitorChecked = Checked(h, 5106);
+    run.notifyChecked = Checked(h, 5107);
+    run.notifyEnabled = Enabled(h, 5107);
+    run.notifyShown = Visible(h, 5107);
+    if (script) script(h, dlg);
+  });
+  run.result = dlg.DoModal(modal.Owner(), p.Main(), &p.sets);
+  run.template_ = modal.Template();
+  return run;
+}
+
+}  // namespace
+
+TEST(StatusMonitorDialog, UndecidedValuesComeFromPrinterData) {
+  struct Case {
+    const char* name;
+    int monitorValue;  // "StatusMonitor", -1 missing
+    int notifyValue;   // "PrintNotify", -1 missing
+    bool notifications;
+    bool monitorChecked, notifyChecked, notifyEnabled, notifyShown;
+    WORD storedMonitor, storedNotify;
+  } cases[] = {
+      {"both on", 1, 1, true, true, true, true, true, 1, 1},
+      {"monitor on, notify missing", 1, -1, true, true, false, true, true, 1, 0},
+      {"monitor missing", -1, 1, true, false, true, false, true, 0, 1},
+      {"no print notifications", 1, 1, false, true, false, false, false, 1, 0},
+      {"high bits of the value ignored", 5, 6, true, true, false, true, true, 1, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer p;
+    if (c.notifications) p.HBits(214, {16});
+    p.H<WORD>(282, 1);
+    if (c.monitorValue >= 0) p.pd.SetDword("StatusMonitor", static_cast<DWORD>(c.monitorValue));
+    if (c.notifyValue >= 0) p.pd.SetDword("PrintNotify", static_cast<DWORD>(c.notifyValue));
+    p.Load();
+    p.Main()->wStatusMonitor = 0x0102;  // bits 0-1 undecided, other bits kept
+    p.Main()->wPrintNotify = 0x0406;
+    const MonitorRun run = RunMonitor(p, [](HWND h, CAboutStatusMonitorDlg&) { Press(h, IDOK); });
+    EXPECT_EQ(run.result, 1);
+    EXPECT_EQ(run.template_, 400);
+    EXPECT_EQ(run.monitorChecked, c.monitorChecked);
+    EXPECT_EQ(run.notifyChecked, c.notifyChecked);
+    EXPECT_EQ(run.notifyEnabled, c.notifyEnabled);
+    EXPECT_EQ(run.notifyShown, c.notifyShown);
+    EXPECT_EQ(p.Main()->wStatusMonitor, 0x0100 | c.storedMonitor);
+    // Without print notifications the word is not resolved and OK stores 0.
+    EXPECT_EQ(p.Main()->wPrintNotify, 0x0404 | c.storedNotify);
+  }
+}
+
+TEST(StatusMonitorDialog, ChecksAndCancel) {
+  Printer p;
+  p.HBits(214, {16});
+  p.H<WORD>(282, 2);
+  p.Load();
+  p.Main()->wStatusMonitor = 1;
+  p.Main()->wPrintNotify = 1;
+  // Unchecking the monitor clears and disables the notifications; checking
+  // it again enables them unchecked.
+  RunMonitor(p, [](HWND h, CAboutStatusMonitorDlg& dlg) {
+    Click(h, 5106);
+    EXPECT_FALSE(Enabled(h, 5107));
+    EXPECT_FALSE(Checked(h, 5107));
+    EXPECT_EQ(dlg.NotifyValue(), 0);
+    Click(h, 5106);
+    EXPECT_TRUE(Enabled(h, 5107));
+    EXPECT_FALSE(Checked(h, 5107));
+    Snapshot(h, "status_monitor");
+    Press(h, IDOK);
+  });
+  EXPECT_EQ(p.Main()->wStatusMonitor, 1);
+  EXPECT_EQ(p.Main()->wPrintNotify, 0);
+  // Cancel stores nothing, but an undecided value resolved at opening stays.
+  p.Main()->wStatusMonitor = 2;
+  p.pd.SetDword("StatusMonitor", 1);
+  const MonitorRun run = RunMonitor(p, [](HWND h, CAboutStatusMonitorDlg&) {
+    Click(h, 5106);
+    Press(h, IDCANCEL);
+  });
+  EXPECT_EQ(run.result, 0);
+  EXPECT_EQ(p.Main()->wStatusMonitor, 1);
+  EXPECT_EQ(p.Main()->wPrintNotify, 0);
+}
+
+TEST(StatusMonitorDialog, RightToLeftTemplate) {
+  for (auto [language, expected] : {std::pair<WORD, WORD>{1, 11119}, {13, 11119}, {41, 11119}, {9, 400}}) {
+    SCOPED_TRACE(language);
+    Printer p;
+    p.H<WORD>(282, 1);
+    p.pd.wLanguage = language;
+    p.Load();
+    EXPECT_EQ(RunMonitor(p, nullptr).template_, expected);
+  }
+}
+
+TEST(StatusMonitorDialog, CommandLines) {
+  ModelCodes codes;
+  codes.dwClass = 3;
+  codes.wFamily = 12;
+  EXPECT_EQ(FirstProgramCommandLine(u"C:\\drv\\", codes, u"192.0.2.7", u"Office"),
+            u"C:\\drv\\VQSTMVM.exe /O:-1 /T:300 /M:3120 /A:192.0.2.7 /P:\"Office\"");
+  codes.bOemBrand = true;
+  codes.dwBrand = 26;
+  codes.bGdi = true;
+  codes.wWord278 = 7;
+  EXPECT_EQ(FirstProgramCommandLine(u"C:\\drv\\", codes, u"", u"A \"B\""),
+            u"C:\\drv\\VQSTMVM.exe /O:26 /GDI /T:300 /M:3127 /P:\"A %22B%22\"");
+  EXPECT_EQ(NewerProgramCommandLine(u"C:\\drv\\", u"\"Q\""), u"C:\\drv\\XNRSTM.exe /P:\"%22Q%22\" /C");
+}
+
+// The start button builds the first program's line from the model and the
+// printer; a WSD port (any case) adds the device's address.
+TEST(StatusMonitorDialog, StartButtonStartsTheFirstProgram) {
+  ASSERT_TRUE(zv::fd::AddPnpInstance(u"ZvAboutTestDevice", u"wsd-0042", {u"192.0.2.7"}));
+  const std::u16string kName = u"/P:\"Office %22West%22 Printer\"";
+  struct Case {
+    std::u16string port;
+    WORD level;
+    std::u16string expected;  // after the driver folder
+  } cases[] = {
+      {u"wsd-0042", 1, u"VQSTMVM.exe /O:-1 /T:300 /M:3120 /A:192.0.2.7 " + kName},
+      {u"IP_192.0.2.9", 3, u"VQSTMVM.exe /O:-1 /T:300 /M:3120 " + kName},
+      {u"wsd-0042", 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.port));
+    Printer p;
+    p.H<WORD>(282, c.level);
+    p.H<DWORD>(194, 3u << 5);
+    p.H<WORD>(250, 12);
+    p.pd.portName = c.port;
+    p.Load();
+    std::u16string line;
+    RunMonitor(p, [&](HWND h, CAboutStatusMonitorDlg& dlg) {
+      Press(h, 1016);
+      line = dlg.LastCommandLine();
+      EXPECT_TRUE(IsWindow(h));  // a failed start leaves the dialog open
+    });
+    EXPECT_EQ(line, c.expected.empty() ? c.expected : std::u16string(kDriverDir) + c.expected);
+  }
+  zv::fd::RemovePnpInstance(u"ZvAboutTestDevice");
+}
+
+TEST(StatusMonitorDialog, LevelFourStartsTheNewerProgramWithoutDialog) {
+  for (WORD level : {4, 5}) {
+    Printer p;
+    p.H<WORD>(282, level);
+    p.Load();
+    CAboutStatusMonitorDlg dlg;
+    ModalScript script(nullptr);
+    EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), 1);
+    EXPECT_FALSE(script.Ran());
+    EXPECT_EQ(dlg.LastCommandLine(), std::u16string(kDriverDir) + u"XNRSTM.exe /P:\"Office %22West%22 Printer\" /C");
+  }
+  // Without a printer name nothing starts.
+  Printer p;
+  p.H<WORD>(282, 4);
+  p.pd.printerName.clear();
+  p.Load();
+  CAboutStatusMonitorDlg dlg;
+  EXPECT_EQ(dlg.DoModal(nullptr, p.Main(), &p.sets), 1);
+  EXPECT_TRUE(dlg.LastCommandLine().empty());
+}
+
+// ---- The legal notice.
+
+TEST(LegalNoticeDialog, TextCaptionAndResult) {
+  Printer p;
+  p.Load();
+  for (int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    CAboutLglNtcDlg dlg;
+    std::u16string text, caption;
+    ModalScript script([&](HWND h) {
+      text = dlgtest::ItemText(h, 1508);
+      caption = zv::ui::Text(h);
+      if (button == IDOK) Snapshot(h, "legal_notice");
+      // No help handling.
+      EXPECT_EQ(SendMessageW(h, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(h), 0), 0);
+      Press(h, button);
+    });
+    EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), button == IDOK ? 1 : 0);
+    EXPECT_EQ(text, dlgtest::DialogPrinterData::EnglishTexts().at(2050));
+    EXPECT_EQ(caption, dlgtest::DialogPrinterData::EnglishTexts().at(2052));
+  }
+}
+
+// A notice longer than the 8614-character buffer is cut to it.
+class LongNoticePrinterData : public AboutPrinterData {
+ public:
+  INT GetString(UINT uStringId, LPWSTR pszBuffer, UINT cchBuffer, INT* p, BYTE b) override {
+    if (uStringId != 2050) return AboutPrinterData::GetString(uStringId, pszBuffer, cchBuffer, p, b);
+    const UINT n = cchBuffer - 1 < 9000 ? cchBuffer - 1 : 9000;
+    for (UINT i = 0; i < n; ++i) pszBuffer[i] = static_cast<WCHAR>(u'a' + i % 26);
+    pszBuffer[n] = 0;
+    return static_cast<INT>(n);
+  }
+};
+
+TEST(LegalNoticeDialog, LongTextIsCutToTheBuffer) {
+  mdtest::ModelImage image;
+  image.AddHeader();
+  LongNoticePrinterData pd;
+  pd.UseImage(image);
+  pd.UseDevMode(mdtest::MakeDevMode());
+  CMainControlSets sets{nullptr};
+  sets.SetPrinterData(&pd);
+  sets.SetModuleIndex(1);
+  CAboutLglNtcDlg dlg;
+  size_t length = 0;
+  ModalScript script([&](HWND h) { length = dlgtest::ItemText(h, 1508).size(); });
+  dlg.DoModal(script.Owner(), pd.Main(), &sets);
+  EXPECT_EQ(length, zv::uifeat::legalnotice::kTextChars - 1);
+}
