@@ -28,6 +28,11 @@ struct AboutModel {
   // above the newer one).
   WORD StatusMonitorLevel() const { return ReadMDField<WORD>(record, 282); }
 
+  // +174: the number of the model's PDL classes; from +438 the classes, one
+  // 16-bit word each.
+  WORD PdlCount() const { return ReadMDField<WORD>(record, 174); }
+  WORD PdlClassAt(WORD i) const { return ReadMDField<WORD>(record, 438u + 2u * i); }
+
   ModelHeader header;
   const ModelDataRecord* record;
 };

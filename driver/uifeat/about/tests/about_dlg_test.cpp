@@ -3,11 +3,17 @@
 // painted, what OK stores and what is started.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "about/about_model.h"
+#include "about/plugin_list_dlg.h"
+#include "framework/module_mgr_impl.h"
+#include "framework/module_record.h"
+#include "platform/commctrl_listview.h"
+#include "platform/msgbox.h"
 #include "colour/dialog_kit.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -87,8 +93,10 @@ class AboutPrinterData : public dlgtest::DialogPrinterData {
 };
 
 struct Printer {
-  Printer() {
-    header = image.AddHeader();
+  // A model header of the given length (the PDL list follows the fixed
+  // fields).
+  explicit Printer(DWORD headerLength = MD_MODEL_HEADER_SIZE) {
+    header = image.Add(MD_SECTION_HEADER, 0, headerLength);
     devmode = mdtest::MakeDevMode();
   }
   void HBits(DWORD offset, std::initializer_list<int> bits) {
@@ -692,4 +700,197 @@ TEST(LegalNoticeDialog, LongTextIsCutToTheBuffer) {
   ModalScript script([&](HWND h) { length = dlgtest::ItemText(h, 1508).size(); });
   dlg.DoModal(script.Owner(), pd.Main(), &sets);
   EXPECT_EQ(length, zv::uifeat::legalnotice::kTextChars - 1);
+}
+
+// ---- The plug-in list.
+
+namespace {
+
+constexpr char16_t kPlugInPrinter[] = u"Plug-in List Test Printer";
+constexpr char16_t kPlugInDriver[] = u"Morvade About Test Driver";
+
+// A spooler printer whose module records the test writes; the plug-in files
+// lie in the module folder.
+class PlugInListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kPlugInDriver, u"VQUC84RE.DLL", u"AB1234.XML", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(kPlugInPrinter, kPlugInDriver, u"LPT1:"));
+    p.pd.printerName = kPlugInPrinter;
+    p.pd.driverDir = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
+  }
+  void TearDown() override { zv::spooler::DeletePrinter(std::u16string_view(kPlugInPrinter)); }
+  void Record(const char* name, const char* file, DWORD flags) {
+    ModuleRecord rec{};
+    rec.dwSize = sizeof(rec);
+    std::snprintf(rec.szModuleFile, sizeof(rec.szModuleFile), "%s", file);
+    rec.dwFlags = flags;
+    CModuleMgr mgr(kPlugInPrinter);
+    ASSERT_TRUE(mgr.Records().SetModuleRegistryEntry(name, &rec));
+  }
+  Printer p;
+};
+
+struct ListRun {
+  std::vector<CAboutPlugInDlg::Row> rows;
+  bool installShown = false, installEnabled = false, removeShown = false, removeEnabled = false;
+  bool okShown = false, closeShown = false;
+  RECT remove{}, install{};
+  INT_PTR result = 0;
+};
+
+ListRun RunList(Printer& p, std::function<void(HWND, CAboutPlugInDlg&)> more = nullptr) {
+  ListRun run;
+  CAboutPlugInDlg dlg;
+  ModalScript script([&](HWND h) {
+    run.rows = dlg.Rows();
+    run.installShown = Visible(h, 10);
+    run.installEnabled = Enabled(h, 10);
+    run.removeShown = Visible(h, 1857);
+    run.removeEnabled = Enabled(h, 1857);
+    run.okShown = Visible(h, IDOK);
+    run.closeShown = Visible(h, 1859);
+    run.remove = ItemRect(h, 1857);
+    run.install = ItemRect(h, 10);
+    if (more) more(h, dlg);
+  });
+  run.result = dlg.DoModal(script.Owner(), p.Main(), &p.sets);
+  return run;
+}
+
+// The printer-properties sheet (sheet flag bit 0).
+class PropertiesUIManager : public tabtest::RecordingUIManager {
+ public:
+  INT GetSheetFlags() override { return 1; }
+};
+
+// A selection made as the user's click makes it.
+void SelectRow(HWND h, int row) {
+  HWND list = GetDlgItem(h, 1192);
+  LVITEMW item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = LVIS_SELECTED;
+  SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  NMHDR nm{list, 1192, static_cast<UINT>(NM_CLICK)};
+  SendMessageW(h, WM_NOTIFY, 1192, reinterpret_cast<LPARAM>(&nm));
+  zv::ui::PumpUntilIdle();
+}
+
+}  // namespace
+
+TEST_F(PlugInListTest, StandardModulesAreNotListedAndPlugInsShowTheirVersionTexts) {
+  Record("FeatureSet1", "VQFS84RE.DLL", kModuleFlagActive | kModuleFlagStandard);
+  Record("FeatureSet2", "VQCRTEST.DLL", kModuleFlagActive);
+  Record("PDL1", "VQNOVER.DLL", 3);  // no such file: empty texts
+  p.Load();
+  const ListRun run = RunList(p, [](HWND h, CAboutPlugInDlg&) { Snapshot(h, "plugin_list_preferences"); });
+  ASSERT_EQ(run.rows.size(), 2u);
+  EXPECT_EQ(run.rows[0].name, "Red Stamp");
+  EXPECT_EQ(run.rows[0].description, "Red stamp test plug-in");
+  EXPECT_EQ(run.rows[0].version, "1.2.3.4");
+  EXPECT_EQ(run.rows[0].fileName, "VQCRTEST.DLL");
+  EXPECT_EQ(run.rows[1].name, "");
+  EXPECT_EQ(run.rows[1].fileName, "VQNOVER.DLL");
+  // The printing-preferences sheet: OK, no installing or removing.
+  EXPECT_TRUE(run.okShown);
+  EXPECT_FALSE(run.closeShown);
+  EXPECT_FALSE(run.installEnabled);
+  EXPECT_FALSE(run.removeEnabled);
+}
+
+TEST_F(PlugInListTest, ButtonsOnThePropertiesSheet) {
+  Record("FeatureSet1", "VQCRTEST.DLL", kModuleFlagActive);
+  struct Case {
+    const char* name;
+    int pluginCtrl;  // -1 missing
+    bool client;
+    bool installShown, installEnabled, removeAtInstall;
+  } cases[] = {
+      {"ZvPluginCtrl 2", 2, false, true, true, false},
+      {"ZvPluginCtrl 1", 1, false, true, true, false},
+      {"ZvPluginCtrl missing", -1, false, false, false, true},
+      {"ZvPluginCtrl 0", 0, false, false, false, true},
+      {"client", 2, true, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer q;
+    q.pd.printerName = kPlugInPrinter;
+    q.pd.driverDir = p.pd.driverDir;
+    q.pd.bClient = c.client;
+    if (c.pluginCtrl >= 0) q.pd.SetDword("ZvPluginCtrl", static_cast<DWORD>(c.pluginCtrl));
+    q.Load();
+    PropertiesUIManager ui;
+    q.sets.SetUIManager(&ui);
+    bool removeAfterClick = false;
+    const ListRun run = RunList(q, [&](HWND h, CAboutPlugInDlg&) {
+      if (std::string(c.name) == "ZvPluginCtrl 2") Snapshot(h, "plugin_list_properties");
+      SelectRow(h, 0);
+      removeAfterClick = Enabled(h, 1857);
+      Press(h, 1859);
+    });
+    q.sets.SetUIManager(nullptr);
+    EXPECT_EQ(run.result, 1);  // 1859 ends with 1 but runs no PDL repair
+    EXPECT_FALSE(run.okShown);
+    EXPECT_TRUE(run.closeShown);
+    EXPECT_TRUE(run.removeShown);
+    EXPECT_EQ(run.installShown, c.installShown);
+    EXPECT_EQ(run.installEnabled, c.installEnabled);
+    EXPECT_EQ(run.remove.left == run.install.left, c.removeAtInstall);
+    EXPECT_FALSE(run.removeEnabled);  // nothing selected yet
+    EXPECT_EQ(removeAfterClick, !c.client);
+  }
+}
+
+// Removing the red-colour plug-in sets "RedStampEnabled" to 0, also when the
+// module manager does not unregister it.
+TEST_F(PlugInListTest, RemovingTheRedStampPlugInClearsTheStamp) {
+  Record("FeatureSet1", "VQCRTEST.DLL", kModuleFlagActive);
+  p.pd.SetDword("RedStampEnabled", 1);
+  p.Load();
+  RunList(p, [](HWND, CAboutPlugInDlg& dlg) { dlg.RemoveRow(0); });
+  EXPECT_EQ(p.pd.Dword("RedStampEnabled"), 0u);
+}
+
+// A plug-in file the module manager does not know is refused with message
+// 2301 and nothing is copied.
+TEST_F(PlugInListTest, InstallingAFileThatIsNoModuleIsRefused) {
+  Record("FeatureSet1", "VQCRTEST.DLL", kModuleFlagActive);
+  p.Load();
+  zv::msgbox::Clear();
+  RunList(p, [](HWND, CAboutPlugInDlg& dlg) { dlg.InstallFile(u"C:\\ZvAboutTest\\NOTAMODULE.DLL"); });
+  ASSERT_FALSE(zv::msgbox::Shown().empty());
+}
+
+// OK on the printing-preferences sheet with the setup on an inactive PDL
+// record moves the setup, and the stored "Setup", to the first active PDL
+// record of the model's PDL list; Cancel leaves it.
+TEST_F(PlugInListTest, OkRepairsThePdlChoice) {
+  Record("FeatureSet1", "VQCRTEST.DLL", kModuleFlagActive);
+  Record("PDL1", "VQPS84RE.DLL", 3);                      // class 3, inactive
+  Record("PDL2", "VQXL84RE.DLL", 0 | kModuleFlagActive);  // class 0, active
+  for (int button : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(button);
+    Printer q(MD_MODEL_HEADER_SIZE + 4);
+    q.pd.printerName = kPlugInPrinter;
+    q.pd.driverDir = p.pd.driverDir;
+    q.H<WORD>(174, 2);
+    q.H<WORD>(438, 3);
+    q.H<WORD>(440, 0);
+    q.pd.setup.bPdlModuleNo = 1;
+    q.pd.setup.bPdlId = 3;
+    std::vector<BYTE> stored(sizeof(PRINTER_SETUP), 0);
+    stored[offsetof(PRINTER_SETUP, bPdlModuleNo)] = 1;
+    stored[offsetof(PRINTER_SETUP, bPdlId)] = 3;
+    q.pd.values["Setup"] = stored;
+    q.Load();
+    const ListRun run = RunList(q, [&](HWND h, CAboutPlugInDlg&) { Press(h, button); });
+    EXPECT_EQ(run.result, button == IDOK ? 1 : 0);
+    const BYTE module = button == IDOK ? 2 : 1, pdl = button == IDOK ? 0 : 3;
+    EXPECT_EQ(q.pd.setup.bPdlModuleNo, module);
+    EXPECT_EQ(q.pd.setup.bPdlId, pdl);
+    EXPECT_EQ(q.pd.values["Setup"][offsetof(PRINTER_SETUP, bPdlModuleNo)], module);
+    EXPECT_EQ(q.pd.values["Setup"][offsetof(PRINTER_SETUP, bPdlId)], pdl);
+    EXPECT_EQ(q.pd.values["Setup"].size(), sizeof(PRINTER_SETUP));
+  }
 }
