@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "about/about_model.h"
+#include "about/module_install.h"
 #include "colour/dialog_kit.h"
 #include "framework/model_header.h"
 #include "framework/module_exports.h"
@@ -38,17 +39,7 @@ constexpr DWORD kSecurityLockBit = 1u << 18;
 
 std::u16string Wide(const std::string& s) { return zv::Utf8ToUtf16(s); }
 
-std::u16string LoadText(CApiPrinterData* pd, UINT uId) {
-  WCHAR sz[BaseDlg::kResStringChars] = {};
-  if (pd) pd->GetString(uId, sz, BaseDlg::kResStringChars, nullptr, 0);
-  return sz;
-}
-
-// The file name and extension of a path (after its last separator).
-std::u16string BaseName(const std::u16string& path) {
-  const size_t at = path.find_last_of(u"\\/");
-  return at == std::u16string::npos ? path : path.substr(at + 1);
-}
+std::u16string LoadText(CApiPrinterData* pd, UINT uId) { return zv::uifeat::about::LoadFilled(pd, uId); }
 
 }  // namespace
 
@@ -94,12 +85,7 @@ INT_PTR CAboutPlugInDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
   }
 }
 
-std::u16string CAboutPlugInDlg::DriverFolder() {
-  CApiPrinterData* pd = GetPrinterData();
-  std::u16string dir = pd && pd->GetDriverDirectory() ? pd->GetDriverDirectory() : u"";
-  if (!dir.empty() && dir.back() != u'\\' && dir.back() != u'/') dir += u'\\';
-  return dir;
-}
+std::u16string CAboutPlugInDlg::DriverFolder() { return zv::uifeat::about::DriverFolderOf(GetPrinterData()); }
 
 bool CAboutPlugInDlg::SecurityLocked() const { return m_pSetup && (m_pSetup->sAdminFlags.dwFlags & kSecurityLockBit); }
 BYTE CAboutPlugInDlg::PdlClass() const { return m_pSetup ? m_pSetup->bPdlId : 0; }
@@ -320,46 +306,9 @@ void CAboutPlugInDlg::InstallFile(const std::u16string& path) {
     ShowMessage(m_hDlg, attr.bStandard ? 2304 : 2302, 2300, MB_ICONWARNING);
     return;
   }
-  // 6.1 The private block must fit into what the others leave.
-  DWORD cbPrivate = 0;
-  if (mgr->GetPrivateDataSize(path.c_str(), &cbPrivate)) {
-    const DWORD cbUsed = pd->GetPrivateDataUsedSize(pd->GetDevModeW());
-    if (cbUsed > kPrivateArea || cbPrivate > kPrivateArea - cbUsed) {
-      ShowMessage(m_hDlg, 2313, 2300, MB_ICONWARNING);
-      return;
-    }
-  }
-  // 6.2 Only the file's own name goes into the driver folder.
-  const std::u16string name = BaseName(path);
-  if (name.empty() || name == u"." || name == u"..") return;
-  const std::u16string dest = DriverFolder() + name;
-  // 6.3 An installed file of another version: the user decides.
-  bool bCopy = true;
-  const ULONGLONG ullInstalled = mgr->GetFileVersion(dest.c_str());
-  if (ullInstalled != 0) {
-    bCopy = false;
-    if (ullInstalled != attr.ullFileVersion) {
-      const bool bOlder = attr.ullFileVersion < ullInstalled;
-      const std::u16string first = LoadText(pd, bOlder ? 2305 : 2307);
-      const std::u16string second = LoadText(pd, bOlder ? 2306 : 2308);
-      auto fill = [&](std::u16string text) {
-        for (size_t at = text.find(u"%s"); at != std::u16string::npos; at = text.find(u"%s", at + name.size()))
-          text.replace(at, 2, name);
-        return text;
-      };
-      const std::u16string text = fill(first) + fill(second);
-      const std::u16string caption = LoadText(pd, 2300);
-      const UINT style = MB_YESNOCANCEL | MB_ICONQUESTION | (bOlder ? 0u : MB_DEFBUTTON2);
-      const int answer = MessageBoxW(m_hDlg, text.c_str(), caption.c_str(), style);
-      if (answer == IDCANCEL) return;
-      bCopy = bOlder ? answer == IDNO : answer == IDYES;
-    }
-  }
-  // 6.4-6.5
-  if (bCopy && !CopyFileW(path.c_str(), dest.c_str(), FALSE)) {
-    ShowMessage(m_hDlg, 2311, 2300, MB_ICONWARNING);
-    return;
-  }
+  // 6.1-6.4
+  std::u16string dest;
+  if (!zv::uifeat::about::PlaceModuleFile(*this, m_hDlg, pd, *mgr, path, attr, &dest)) return;
   mgr->AddModule(dest.c_str(), 0);
   pd->VerifyPrivateDevModeData();
 }
@@ -369,8 +318,7 @@ void CAboutPlugInDlg::RemovePlugIn() {
   if (nRow < 0) return;
   CApiPrinterData* pd = GetPrinterData();
   const std::u16string file = Wide(m_rows[static_cast<size_t>(nRow)].fileName);
-  std::u16string question = LoadText(pd, 2309);
-  if (const size_t at = question.find(u"%s"); at != std::u16string::npos) question.replace(at, 2, file);
+  const std::u16string question = zv::uifeat::about::LoadFilled(pd, 2309, file);
   const std::u16string caption = LoadText(pd, 2310);
   if (MessageBoxW(m_hDlg, question.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
     return;

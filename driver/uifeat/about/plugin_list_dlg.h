@@ -20,8 +20,6 @@ namespace zv::uifeat::pluginlist {
 inline constexpr UINT kTemplate = 220, kTemplateRtl = 624;
 inline constexpr INT kList = 1192, kInstall = 10, kRemove = 1857, kClose = 1859;
 inline constexpr DWORD kHelpContext = 270;
-// The private area the plug-ins' DEVMODE blocks share.
-inline constexpr DWORD kPrivateArea = 10172;
 }  // namespace zv::uifeat::pluginlist
 
 class CAboutPlugInDlg : public BaseDlg {

@@ -576,7 +576,7 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Host({"settings", printer, "get", "true-type"}).out.rfind("true-type = 1", 0), 0u);
   // The About box and the dialogs it opens.
-  for (const char* name : {"about", "legal-notice", "status-monitor", "plug-in-list"}) {
+  for (const char* name : {"about", "module-versions", "legal-notice", "status-monitor", "plug-in-list"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
     EXPECT_EQ(r.code, 0) << name << ": " << r.err;
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;

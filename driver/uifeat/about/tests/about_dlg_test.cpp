@@ -10,6 +10,7 @@
 
 #include "about/about_model.h"
 #include "about/plugin_list_dlg.h"
+#include "about/version_dlg.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/module_record.h"
 #include "platform/commctrl_listview.h"
@@ -73,9 +74,16 @@ class AboutPrinterData : public dlgtest::DialogPrinterData {
     }
     return true;
   }
+  std::u16string driverName = u"Morvade About Test Driver";
+  std::u16string dataFile = u"C:\\ZvAboutTest\\AB1234.XML";
+  std::u16string dependentFiles;  // terminated entries
+  LPCWSTR GetDriverName() override { return driverName.c_str(); }
+  LPCWSTR GetFullPrinterName() override { return printerName.c_str(); }
   bool GetDriverInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cb, LPDWORD pcbNeeded) override {
     if (dwLevel != 3) return false;
-    return Pack<DRIVER_INFO_3W>({u"Morvade Test Driver", configFile}, {&DRIVER_INFO_3W::pName, &DRIVER_INFO_3W::pConfigFile},
+    return Pack<DRIVER_INFO_3W>({driverName, configFile, dataFile, dependentFiles},
+                                {&DRIVER_INFO_3W::pName, &DRIVER_INFO_3W::pConfigFile, &DRIVER_INFO_3W::pDataFile,
+                                 &DRIVER_INFO_3W::pDependentFiles},
                                 pBuffer, cb, pcbNeeded);
   }
   bool GetPrinterInfo(DWORD dwLevel, LPBYTE pBuffer, DWORD cb, LPDWORD pcbNeeded) override {
@@ -319,7 +327,15 @@ TEST(AboutDialog, OemBrandWithoutItsModulePaintsNothing) {
     UpdateWindow(h);
     EXPECT_FALSE(dlg.PictureMade());
     EXPECT_TRUE(dlg.VersionText().empty());
-    Press(h, 2019);  // the module version dialog runs and closes
+    // The module version dialog runs and closes.
+    WORD nested = 0;
+    {
+      ModalScript inner([&](HWND v) { nested = static_cast<WORD>(GetDlgCtrlID(GetDlgItem(v, 1194))); });
+      Press(h, 2019);
+      EXPECT_TRUE(inner.Ran());
+      EXPECT_EQ(inner.Template(), 219);
+    }
+    EXPECT_EQ(nested, 1194);
     EXPECT_TRUE(IsWindow(h));
   });
 }
@@ -893,4 +909,156 @@ TEST_F(PlugInListTest, OkRepairsThePdlChoice) {
     EXPECT_EQ(q.pd.values["Setup"][offsetof(PRINTER_SETUP, bPdlId)], pdl);
     EXPECT_EQ(q.pd.values["Setup"].size(), sizeof(PRINTER_SETUP));
   }
+}
+
+// ---- The module versions.
+
+namespace {
+
+constexpr char16_t kEnvKey[] =
+    u"SYSTEM\\CurrentControlSet\\Control\\Print\\Environments\\Windows x64\\Drivers\\Version-3\\Morvade About Test Driver";
+
+std::u16string CopyKeyOf(const std::u16string& printer) {
+  return u"SYSTEM\\CurrentControlSet\\Control\\Print\\Printers\\" + printer + u"\\CopyFiles\\AdditionalModules";
+}
+
+void WriteMulti(const std::u16string& key, LPCWSTR value, const std::vector<std::u16string>& entries) {
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  std::u16string data;
+  for (const auto& e : entries) data += e + u'\0';
+  data += u'\0';
+  ASSERT_EQ(RegSetValueExW(h, value, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size() * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+}
+
+std::vector<std::u16string> ReadMulti(const std::u16string& key, LPCWSTR value) {
+  HKEY h = nullptr;
+  std::vector<std::u16string> out;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return out;
+  WCHAR buf[512] = {};
+  DWORD type = 0, cb = sizeof(buf) - 4;
+  if (RegQueryValueExW(h, value, nullptr, &type, reinterpret_cast<LPBYTE>(buf), &cb) == ERROR_SUCCESS)
+    out = zv::uifeat::versions::SplitMultiString(std::u16string(buf, cb / 2));
+  RegCloseKey(h);
+  return out;
+}
+
+class ModuleVersionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    p.pd.driverDir = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
+    p.pd.configFile = u"C:\\ZvAboutTest\\vqcrtest.dll";
+    WriteMulti(kEnvKey, u"Dependent Files", {u"VQCRTEST.DLL", u"VQRc60_ENU.dll"});
+  }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kEnvKey);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, CopyKeyOf(p.pd.printerName).c_str());
+  }
+  Printer p;
+};
+
+}  // namespace
+
+TEST_F(ModuleVersionTest, RecordsRowsAndTheCopyList) {
+  WriteMulti(CopyKeyOf(p.pd.printerName), u"Files", {u"EXTRA.DLL"});
+  p.Load();
+  CAboutVerDlg dlg;
+  std::vector<std::string> names;
+  size_t shown = 0;
+  std::u16string firstRow;
+  ModalScript script([&](HWND h) {
+    for (const auto& r : dlg.Records()) names.push_back(r.szFileName);
+    shown = dlg.ShownRows().size();
+    LVITEMW item{};
+    WCHAR text[64] = {};
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendDlgItemMessageW(h, 1194, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+    firstRow = text;
+    // Not on the printer-properties sheet: no installing or removing.
+    EXPECT_FALSE(Visible(h, 10));
+    EXPECT_FALSE(Visible(h, 1857));
+    Snapshot(h, "module_versions");
+    Press(h, IDOK);
+  });
+  EXPECT_EQ(dlg.DoModal(script.Owner(), p.Main(), &p.sets), 1);
+  // The configuration file is among the dependent files (by base name, any
+  // case): listed once; the data file is added with its path.
+  EXPECT_EQ(names, (std::vector<std::string>{"VQCRTEST.DLL", "VQRc60_ENU.dll", "EXTRA.DLL", "C:\\ZvAboutTest\\AB1234.XML"}));
+  // Only the file whose SpecialBuild is "1" is shown.
+  EXPECT_EQ(shown, 1u);
+  EXPECT_EQ(firstRow, u"VQCRTEST.DLL");
+}
+
+TEST_F(ModuleVersionTest, ManagementButtonsAndRemovableModules) {
+  struct Case {
+    const char* name;
+    DWORD ctrl;
+    bool client, properties, shown;
+  } cases[] = {
+      {"allowed", 2, false, true, true},     {"ZvPluginCtrl 1", 1, false, true, false},
+      {"client", 2, true, true, false},      {"document sheet", 2, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Printer q;
+    q.pd.driverDir = p.pd.driverDir;
+    q.pd.configFile = p.pd.configFile;
+    q.pd.bClient = c.client;
+    q.pd.SetDword("ZvPluginCtrl", c.ctrl);
+    q.Load();
+    PropertiesUIManager props;
+    tabtest::RecordingUIManager document;
+    q.sets.SetUIManager(c.properties ? static_cast<CApiUIManager*>(&props) : &document);
+    CAboutVerDlg dlg;
+    ModalScript script([&](HWND h) {
+      EXPECT_EQ(Visible(h, 10), c.shown);
+      EXPECT_EQ(Visible(h, 1857), c.shown);
+      EXPECT_EQ(Enabled(h, 10), c.shown);
+      EXPECT_FALSE(Enabled(h, 1857));
+      // The driver's dependent files and the core modules are never removable.
+      EXPECT_FALSE(dlg.IsRemovable("VQCRTEST.DLL"));
+      EXPECT_FALSE(dlg.IsRemovable("c:\\x\\vqrc60_enu.dll"));
+      EXPECT_FALSE(dlg.IsRemovable("VQUC60_%s.dll"));
+      EXPECT_TRUE(dlg.IsRemovable("EXTRA.DLL"));
+      // A click on the shown row: a dependent file, so remove stays disabled.
+      SelectRow(h, 0);
+      EXPECT_FALSE(Enabled(h, 1857));
+    });
+    dlg.DoModal(script.Owner(), q.Main(), &q.sets);
+    q.sets.SetUIManager(nullptr);
+  }
+}
+
+// A file the module manager refuses shows 2301 and the copy list keeps what
+// it had.
+TEST_F(ModuleVersionTest, RefusedInstallKeepsTheCopyList) {
+  WriteMulti(CopyKeyOf(p.pd.printerName), u"Files", {u"EXTRA.DLL"});
+  p.Load();
+  CAboutVerDlg dlg;
+  zv::msgbox::Clear();
+  ModalScript script([&](HWND) { dlg.InstallFile(u"C:\\ZvAboutTest\\VQXX60NONE.DLL"); });
+  dlg.DoModal(script.Owner(), p.Main(), &p.sets);
+  EXPECT_FALSE(zv::msgbox::Shown().empty());
+  EXPECT_EQ(ReadMulti(CopyKeyOf(p.pd.printerName), u"Files"), std::vector<std::u16string>{u"EXTRA.DLL"});
+}
+
+TEST(ModuleVersionRules, MultiStringsAndCoreNames) {
+  using zv::uifeat::versions::SplitMultiString;
+  EXPECT_EQ(SplitMultiString(std::u16string(u"A\0B\0\0C\0", 7)), (std::vector<std::u16string>{u"A", u"B"}));
+  EXPECT_EQ(SplitMultiString(std::u16string(u"A", 1)), std::vector<std::u16string>{u"A"});
+  EXPECT_TRUE(SplitMultiString(u"").empty());
+  EXPECT_TRUE(zv::uifeat::versions::IsCoreModule("vqrc60_enu.dll", {"VQRc60_ENU.dll"}));
+  EXPECT_FALSE(zv::uifeat::versions::IsCoreModule("VQRc60_ENU.dl", {"VQRc60_ENU.dll"}));
+}
+
+TEST(ModuleVersionRules, VersionTextsAreCutToTheirFields) {
+  ModuleVersionRecord r = zv::uifeat::about::MakeVersionRecord(std::string(300, 'n'));
+  EXPECT_EQ(std::string(r.szFileName).size(), 259u);
+  zv::uifeat::about::CopyField(r.szDate, sizeof(r.szDate), std::string(40, '1'));
+  EXPECT_EQ(std::string(r.szDate).size(), 31u);
 }
