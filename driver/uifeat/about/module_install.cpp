@@ -2,6 +2,7 @@
 
 #include "framework/module_mgr_impl.h"
 #include "framework/printer_data_api.h"
+#include "platform/commctrl_listview.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 
@@ -25,6 +26,37 @@ std::u16string LoadFilled(CApiPrinterData* pd, UINT uId, const std::u16string& a
   for (size_t at = text.find(u"%s"); at != std::u16string::npos; at = text.find(u"%s", at + arg.size()))
     text.replace(at, 2, arg);
   return text;
+}
+
+bool InsertListColumns(HWND hList, CApiPrinterData* pd, const UINT* pHeaders, int nColumns) {
+  for (int i = 0; i < nColumns; ++i) {
+    std::u16string text = LoadFilled(pd, pHeaders[i]);
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = LVCFMT_LEFT;
+    col.cx = 100;
+    col.pszText = text.data();
+    col.iSubItem = i;
+    if (SendMessageW(hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col)) < 0)
+      return false;
+  }
+  return true;
+}
+
+void AppendListRow(HWND hList, const std::u16string* pTexts, int nColumns, LPARAM lParam) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = static_cast<int>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+  item.pszText = const_cast<LPWSTR>(pTexts[0].c_str());
+  item.lParam = lParam;
+  const LRESULT at = SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (at < 0) return;
+  for (int col = 1; col < nColumns; ++col) {
+    LVITEMW sub{};
+    sub.iSubItem = col;
+    sub.pszText = const_cast<LPWSTR>(pTexts[col].c_str());
+    SendMessageW(hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
+  }
 }
 
 bool PlaceModuleFile(BaseDlg& dlg, HWND hDlg, CApiPrinterData* pd, CModuleMgr& mgr, const std::u16string& path,

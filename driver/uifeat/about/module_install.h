@@ -27,6 +27,12 @@ std::u16string LoadFilled(CApiPrinterData* pd, UINT uId, const std::u16string& a
 // only (copied, or the installed one kept as the user chooses; message 2311
 // when the copy fails). True with the destination when the module is to be
 // registered; false when the installation stops.
+// The module lists' report views: columns left-aligned and 100 pixels wide
+// with the headers' texts (false when one cannot be inserted), and a row
+// of texts appended with its data.
+bool InsertListColumns(HWND hList, CApiPrinterData* pd, const UINT* pHeaders, int nColumns);
+void AppendListRow(HWND hList, const std::u16string* pTexts, int nColumns, LPARAM lParam);
+
 bool PlaceModuleFile(BaseDlg& dlg, HWND hDlg, CApiPrinterData* pd, CModuleMgr& mgr, const std::u16string& path,
                      const ModuleAttributes& attr, std::u16string* pDest);
 

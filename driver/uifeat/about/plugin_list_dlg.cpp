@@ -103,17 +103,7 @@ BOOL CAboutPlugInDlg::OnInitDialog(HWND hDlg) {
   m_hList = GetDlgItem(hDlg, kList);
   SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   const UINT headers[] = {2312, 164, 162};
-  for (int i = 0; i < 3; ++i) {
-    std::u16string text = LoadText(pd, headers[i]);
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.cx = 100;
-    col.pszText = text.data();
-    col.iSubItem = i;
-    if (SendMessageW(m_hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col)) < 0)
-      return TRUE;
-  }
+  if (!zv::uifeat::about::InsertListColumns(m_hList, pd, headers, 3)) return TRUE;
   if (!FillList()) return TRUE;
   // 3. The buttons by sheet.
   CApiUIManager* pUi = GetUIManager();
@@ -183,19 +173,7 @@ bool CAboutPlugInDlg::FillList() {
   }
   for (size_t i = 0; i < m_rows.size(); ++i) {
     const std::u16string texts[3] = {Wide(m_rows[i].name), Wide(m_rows[i].description), Wide(m_rows[i].version)};
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(i);
-    item.pszText = const_cast<LPWSTR>(texts[0].c_str());
-    item.lParam = static_cast<LPARAM>(i);
-    const LRESULT at = SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (at < 0) continue;
-    for (int col = 1; col < 3; ++col) {
-      LVITEMW sub{};
-      sub.iSubItem = col;
-      sub.pszText = const_cast<LPWSTR>(texts[col].c_str());
-      SendMessageW(m_hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-    }
+    zv::uifeat::about::AppendListRow(m_hList, texts, 3, static_cast<LPARAM>(i));
   }
   return true;
 }

@@ -223,19 +223,7 @@ void CAboutVerDlg::FillListView() {
     const std::u16string texts[5] = {zv::Utf8ToUtf16(BaseNameA(r.szFileName)), zv::Utf8ToUtf16(r.szFileVersion),
                                      zv::Utf8ToUtf16(r.szFileDescription), zv::Utf8ToUtf16(r.szDate),
                                      zv::Utf8ToUtf16(r.szComments)};
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = static_cast<int>(m_shown.size());
-    item.pszText = const_cast<LPWSTR>(texts[0].c_str());
-    item.lParam = static_cast<LPARAM>(i);
-    const LRESULT at = SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    if (at < 0) continue;
-    for (int col = 1; col < 5; ++col) {
-      LVITEMW sub{};
-      sub.iSubItem = col;
-      sub.pszText = const_cast<LPWSTR>(texts[col].c_str());
-      SendMessageW(m_hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-    }
+    zv::uifeat::about::AppendListRow(m_hList, texts, 5, static_cast<LPARAM>(i));
     m_shown.push_back(i);
   }
   DisableDlgItem(m_hDlg, kRemove);
@@ -268,17 +256,7 @@ BOOL CAboutVerDlg::OnInitDialog(HWND hDlg) {
   // 4. Columns and rows.
   m_hList = GetDlgItem(hDlg, kList);
   const UINT headers[] = {163, 162, 164, 165, 167};
-  for (int i = 0; i < 5; ++i) {
-    std::u16string text = LoadFilled(pd, headers[i]);
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.cx = 100;
-    col.pszText = text.data();
-    col.iSubItem = i;
-    if (SendMessageW(m_hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&col)) < 0)
-      return TRUE;
-  }
+  if (!zv::uifeat::about::InsertListColumns(m_hList, pd, headers, 5)) return TRUE;
   FillListView();
   // 5-6.
   ReLayOutControls(hDlg, kTemplate);
