@@ -233,7 +233,11 @@ const std::vector<Command> kCommands = {
      "        custom-quality with the custom modes of the printer's PDL; halftone as\n"
      "        the graphics dialog's halftone button opens it, which --actions can\n"
      "        also press there: button 1016; the font dialog's table button 3015\n"
-     "        opens the font substitution table).\n"},
+     "        opens the font substitution table).\n"
+     "        --dialog about|module-versions|legal-notice|status-monitor|plug-in-list\n"
+     "        (with --document, any --tab) opens the About box, or one of the\n"
+     "        dialogs it opens, over the page shown, as the page's About button\n"
+     "        and the About box's buttons open them.\n"},
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name> |\n"

@@ -102,7 +102,9 @@ constexpr LayoutDialog kLayoutDialogs[] = {
 // The Imaging page's dialogs, opened over any document page through the
 // feature library's OpenImagingDialog export, as that page opens them.
 constexpr const char* kImagingDialogs[] = {"advanced-colour", "colour-adjustment", "custom-quality", "toner-saving",
-                                           "correction-values", "colour-correction", "halftone", "graphics", "font"};
+                                           "correction-values", "colour-correction", "halftone", "graphics", "font",
+                                           "about", "module-versions", "legal-notice", "status-monitor",
+                                           "plug-in-list"};
 bool IsImagingDialog(const std::string& name) {
   for (const char* d : kImagingDialogs)
     if (name == d) return true;

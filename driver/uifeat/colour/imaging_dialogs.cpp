@@ -7,6 +7,9 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "about/plugin_list_dlg.h"
+#include "about/version_dlg.h"
+#include "uifeat/about_dlg.h"
 #include "uifeat/adjustment_dlg.h"
 #include "uifeat/color_adv_dlg.h"
 #include "uifeat/color_correct_setting_dlg.h"
@@ -98,6 +101,13 @@ void OpenHalftone(const ImagingDialogHost& host) {
   dlg.DoModal(host.hParent, host.pMain, host.pCollection, host.pPanel);
 }
 
+// The About box and the dialogs it opens, as its buttons open them.
+template <typename Dialog>
+void OpenAboutFamily(const ImagingDialogHost& host) {
+  Dialog dlg;
+  dlg.DoModal(host.hParent, host.pMain, host.pCollection);
+}
+
 struct Row {
   const char* name;
   void (*open)(const ImagingDialogHost&);
@@ -112,6 +122,11 @@ constexpr Row kDialogs[] = {
     {"halftone", &OpenHalftone},
     {"graphics", &OpenGraphicsSettings},
     {"font", &OpenFont},
+    {"about", &OpenAboutFamily<CAboutDlg>},
+    {"module-versions", &OpenAboutFamily<CAboutVerDlg>},
+    {"legal-notice", &OpenAboutFamily<CAboutLglNtcDlg>},
+    {"status-monitor", &OpenAboutFamily<CAboutStatusMonitorDlg>},
+    {"plug-in-list", &OpenAboutFamily<CAboutPlugInDlg>},
 };
 
 const Row* Find(const char* pszName) {

@@ -100,8 +100,8 @@ TEST_F(ModuleEntryTest, GetClassMakesTheMainFeatureSet) {
   }
 }
 
-// The About box from GetClass belongs to the caller; until the box has its
-// template, its run ends at once as if closed with Cancel.
+// The About box from GetClass belongs to the caller; without printer data
+// (a collection that was given none) its run cannot make the box.
 TEST_F(ModuleEntryTest, AboutBoxFromGetClassAndRunAbout) {
   for (const char* name : {"CAboutDlg", "caboutdlg"}) {
     SCOPED_TRACE(name);
@@ -111,7 +111,7 @@ TEST_F(ModuleEntryTest, AboutBoxFromGetClassAndRunAbout) {
     auto* pOwner = static_cast<CApiCtrlSetCollection*>(getClass_("CMainControlSets", 14));
     ASSERT_NE(pOwner, nullptr);
     const HWND hParent = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234));
-    EXPECT_EQ(pDlg->DoModal(hParent, pdMain, pOwner), IDCANCEL);
+    EXPECT_EQ(pDlg->DoModal(hParent, pdMain, pOwner), -1);
     EXPECT_EQ(pDlg->Parent(), hParent);
     EXPECT_EQ(pDlg->MainPrivateData(), pdMain);
     EXPECT_EQ(pDlg->Owner(), pOwner);

@@ -595,6 +595,17 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
             ActionsFile("font-bitmap", "click 1042\nok\nok\n")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Host({"settings", printer, "get", "true-type"}).out.rfind("true-type = 1", 0), 0u);
+  // The About box and the dialogs it opens.
+  for (const char* name : {"about", "module-versions", "legal-notice", "status-monitor", "plug-in-list"}) {
+    r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
+    EXPECT_EQ(r.code, 0) << name << ": " << r.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / ("dialog-" + std::string(name) + ".png"))) << r.out;
+  }
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "about", "--actions",
+            ActionsFile("about-print", "print 2019\nok\nok\n")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("2019"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Module Versions"), std::string::npos) << r.out;
   r = Host({"properties", printer, "--dialog", "custom-quality"});
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(r.err.find("needs --document"), std::string::npos) << r.err;

@@ -58,6 +58,19 @@ class DialogPrinterData : public mdtest::CValuesPrinterData {
     pszBuffer[n] = u'\0';
     return static_cast<INT>(n);
   }
+  // The resource compiler's escapes \r, \n, \t, \\ and \" of a text.
+  static std::string Unescaped(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '\\' || i + 1 == text.size()) {
+        out += text[i];
+        continue;
+      }
+      const char e = text[++i];
+      out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+    }
+    return out;
+  }
   // The [0409] table of the stand-in's strings file: lines <id> "<text>".
   static const std::map<UINT, std::u16string>& EnglishTexts() {
     static const std::map<UINT, std::u16string> table = [] {
@@ -75,7 +88,7 @@ class DialogPrinterData : public mdtest::CValuesPrinterData {
         if (!english || space == std::string::npos || line.size() < space + 3 || line.back() != '"') continue;
         const std::string id = line.substr(0, space);
         if (id.empty() || id.find_first_not_of("0123456789") != std::string::npos) continue;
-        t[static_cast<UINT>(std::stoul(id))] = zv::Utf8ToUtf16(line.substr(space + 2, line.size() - space - 3));
+        t[static_cast<UINT>(std::stoul(id))] = zv::Utf8ToUtf16(Unescaped(line.substr(space + 2, line.size() - space - 3)));
       }
       return t;
     }();
