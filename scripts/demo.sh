@@ -220,6 +220,19 @@ saved_nup=$(get_setting nup)
 $T/zvhost/zvhost settings "$demo" set nup 4 save >/dev/null
 DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Layout --png "$out/ui/layout" >/dev/null
 $T/zvhost/zvhost settings "$demo" set nup "$saved_nup" save >/dev/null
+# A universal-driver printer bound to no device: its sheets open the printer
+# selection first. Headless no action answers it: its opening page is
+# pictured, it is cancelled and no sheet follows (the command ends with 1).
+sel_printer="Morvade Select Test"
+if ! $T/zvhost/zvhost printers | grep -F "$sel_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$sel_printer" --unbound --port FILE: >>"$details" 2>&1
+fi
+rm -rf "$out/ui/selection"
+if DISPLAY= $T/zvhost/zvhost properties "$sel_printer" --png "$out/ui/selection" >>"$details" 2>&1; then
+  echo "The printer selection of \"$sel_printer\" did not open." >&2
+  exit 1
+fi
+echo "The printer selection of an unbound printer: $out/ui/selection/select-01-Search.png"
 # The security module's page. The sheet passes over the security module (a
 # plug-in module), so its page is drawn by the page's own test program, in a
 # state folder of its own, and copied here.

@@ -39,6 +39,7 @@ int CmdHelp(const std::vector<std::string>& /*args*/, std::ostream& out, std::os
 const std::vector<Command> kCommands = {
     {"add-printer", CmdAddPrinter,
      "  add-printer <name> [--driver <driver name>] [--model <model file>] [--port <port>] [--raster]\n"
+     "              [--unbound]\n"
      "        Adds a printer. Defaults: driver \"Morvade Universal Driver\", port \"LPT1:\".\n"
      "        With --model the driver is installed with that model file (and the\n"
      "        driver modules) when it is not installed yet; a driver name without\n"
@@ -47,6 +48,9 @@ const std::vector<Command> kCommands = {
      "        install does it: setup record, standard modules, default DEVMODE.\n"
      "        With --raster its setup record asks for raster mode: the pages are drawn\n"
      "        into page bitmaps and sent to the printer as images.\n"
+     "        A universal-driver printer is bound to its model and port, so its\n"
+     "        property sheets open at once; with --unbound it is bound to no\n"
+     "        device yet, and its property sheets open the printer selection first.\n"
      "        Adding a printer whose install was cut short completes it. Names with\n"
      "        line breaks or other control characters, of blanks only, or not valid\n"
      "        UTF-8 are refused.\n"},

@@ -296,10 +296,13 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   std::string port = kDefaultPort;
   std::string model;
   bool raster = false;
+  bool unbound = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--raster") {
       raster = true;
+    } else if (a == "--unbound") {
+      unbound = true;
     } else if (a == "--driver" || a == "--port" || a == "--model") {
       if (i + 1 >= args.size()) return UsageError(err, a + " needs a value.");
       (a == "--driver" ? driver : a == "--port" ? port : model) = args[++i];
@@ -322,7 +325,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
     // A printer whose install was cut short is completed, not added again.
     if (!IsInstallComplete(existing->name) && HasInstalledDriver(existing->name)) {
       out << "The printer " << ShownName(existing->name) << " exists but its install is incomplete; completing it.\n";
-      if (!InstallPrinterData(existing->name, out, err, true)) return kExitFailed;
+      if (!InstallPrinterData(existing->name, out, err, true, -1, unbound)) return kExitFailed;
       return !raster || SetRasterMode(existing->name, out, err) ? kExitOk : kExitFailed;
     }
     err << "zvhost: a printer named " << ShownName(*name) << " already exists.\n";
@@ -342,7 +345,7 @@ int CmdAddPrinter(const std::vector<std::string>& args, std::ostream& out, std::
   }
   zv::testpoint::Reach("install-printer-added");
   out << "Added printer " << ShownName(*name) << " (driver " << ShownName(driver) << ", port " << ShownName(port) << ").\n";
-  if (!InstallPrinterData(*name, out, err)) return kExitFailed;
+  if (!InstallPrinterData(*name, out, err, false, -1, unbound)) return kExitFailed;
   return !raster || SetRasterMode(*name, out, err) ? kExitOk : kExitFailed;
 }
 
@@ -491,8 +494,9 @@ bool InstallExistingDemoPrinter(const PrinterRow& existing, std::ostream& out, s
   if (IsInstallComplete(existing.name)) {
     out << "The demo printer " << ShownName(existing.name) << " is already installed (driver "
         << ShownName(existing.driver) << ", port " << ShownName(existing.port) << ").\n";
-    // Modules built since it was installed are registered now.
-    return ReinstallModules(existing.name, out, err);
+    // Modules built since it was installed are registered now; one
+    // installed before the demo printers were bound is bound now.
+    return ReinstallModules(existing.name, out, err) && BindUniversalPrinter(existing.name, false, out, err);
   }
   out << "The demo printer " << ShownName(existing.name) << " exists but its install is incomplete; completing it.\n";
   return InstallPrinterData(existing.name, out, err, true);

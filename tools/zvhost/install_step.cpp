@@ -172,6 +172,9 @@ bool LockColourForMonochromeLanguage(CPrinterData& pd, int nPdlId) {
 // The value the install writes last: a printer without it was not completely
 // installed, and the next install completes it.
 constexpr char16_t kInstallCompleteValue[] = u"InstallCompleted";
+// Whether a universal-driver printer is bound to its model (2) or waits for
+// the printer selection (0).
+constexpr char kDriverOffValue[] = "UniversalDriverOFF";
 
 // The names of a printer's data values.
 std::set<std::u16string> DataValueNames(const std::u16string& printer) {
@@ -215,6 +218,82 @@ bool HasStoredDriverDevMode(const std::u16string& printer) {
   return FindMainBlock(reinterpret_cast<DEVMODEW*>(data.data())) != nullptr;
 }
 
+// Whether the printer's driver is the universal driver (its name says so).
+bool HasUniversalDriver(CPrinterData& pd) {
+  const LPCWSTR pszDriver = pd.GetDriverName();
+  return pszDriver && std::u16string(pszDriver).find(u"Universal") != std::u16string::npos;
+}
+
+// The model a universal-driver printer is bound to: its stored model name,
+// else the name of its driver's model file without the extension.
+std::string BoundModelName(CPrinterData& pd) {
+  CHAR szModel[MAX_PATH] = {};
+  pd.GetUniversalModelName(szModel);
+  szModel[MAX_PATH - 1] = '\0';
+  if (szModel[0]) return szModel;
+  DWORD cb = 0;
+  GetPrinterDriverW(pd.GetPrinterHandle(), nullptr, 2, nullptr, 0, &cb);
+  std::vector<BYTE> buffer(cb);
+  if (cb == 0 || !GetPrinterDriverW(pd.GetPrinterHandle(), nullptr, 2, buffer.data(), cb, &cb)) return {};
+  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_2W*>(buffer.data());
+  if (!pInfo->pDataFile) return {};
+  std::string file = zv::Utf16ToUtf8(pInfo->pDataFile);
+  if (const size_t slash = file.find_last_of("\\/"); slash != std::string::npos) file.erase(0, slash + 1);
+  if (const size_t dot = file.rfind('.'); dot != std::string::npos) file.erase(dot);
+  return file;
+}
+
+// The printer's port (empty when its information cannot be read).
+std::string PrinterPort(CPrinterData& pd) {
+  DWORD cb = 0;
+  pd.GetPrinterInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> buffer(cb);
+  if (cb == 0 || !pd.GetPrinterInfo(2, buffer.data(), cb, &cb)) return {};
+  const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(buffer.data());
+  return pInfo->pPortName ? zv::Utf16ToUtf8(pInfo->pPortName) : std::string();
+}
+
+}  // namespace
+
+bool BindUniversalPrinter(const std::string& printerName, bool unbound, std::ostream& out, std::ostream& err) {
+  const std::u16string name = zv::Utf8ToUtf16(printerName);
+  CPrinterData pd;
+  if (!pd.Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
+    err << "zvhost: cannot bind the printer data of " << ShownName(printerName) << ".\n";
+    return false;
+  }
+  if (!HasUniversalDriver(pd)) return true;
+  // A printer whose binding was decided (by this step, by an unbound add or
+  // by the printer selection) keeps it.
+  DWORD dwOff = 0, cb = sizeof dwOff;
+  if (pd.GetPrinterRegData(kDriverOffValue, &dwOff, &cb)) return true;
+  auto failed = [&](const char* pszValue) {
+    err << "zvhost: cannot write " << pszValue << " of " << ShownName(printerName) << ": "
+        << Explain(GetLastError()) << "\n";
+    return false;
+  };
+  if (unbound) {
+    const DWORD dwZero = 0;
+    if (!pd.SetPrinterRegData(kDriverOffValue, REG_DWORD, &dwZero, sizeof dwZero)) return failed(kDriverOffValue);
+    out << "The printer " << ShownName(printerName)
+        << " is not bound to a device: its property sheets open the printer selection first.\n";
+    return true;
+  }
+  const std::string model = BoundModelName(pd);
+  const std::string port = PrinterPort(pd);
+  if (!pd.SetLastKnownPrinterName(model.c_str())) return failed("UniversalLastKnownPrinterName");
+  if (!pd.SetLastKnownPrinterPort(port.c_str())) return failed("UniversalLastKnownPrinterPort");
+  if (!pd.SetDeviceConfigOnce(1)) return failed("UniversalDeviceConfigOnce");
+  // Written last: it marks the binding as decided.
+  const DWORD dwBound = 2;
+  if (!pd.SetPrinterRegData(kDriverOffValue, REG_DWORD, &dwBound, sizeof dwBound)) return failed(kDriverOffValue);
+  out << "Bound " << ShownName(printerName) << " to its model " << ShownName(model) << " on " << ShownName(port)
+      << ".\n";
+  return true;
+}
+
+namespace {
+
 // The step itself. The driver's printer-interface library does the
 // first-install setup (standard modules, setup record, the driver's factory
 // default) as the spooler reaches it: through the install check of its
@@ -223,7 +302,7 @@ bool HasStoredDriverDevMode(const std::u16string& printer) {
 // and the default DEVMODE stored. Each part finds what an earlier,
 // interrupted run left and adds only what is missing.
 bool RunInstallStep(const std::string& printerName, const std::u16string& name, bool completing, int nPdlId,
-                    std::ostream& out, std::ostream& err) {
+                    bool unbound, std::ostream& out, std::ostream& err) {
   // The driver code run here keeps the module libraries of its control sets
   // in the DLL cache, as it does inside the driver: without the cache the
   // default DEVMODE would be built without them (no paper geometry).
@@ -297,6 +376,8 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   }
   zv::testpoint::Reach("install-devmode-stored");
 
+  if (!BindUniversalPrinter(printerName, unbound, out, err)) return false;
+  zv::testpoint::Reach("install-bound");
   const DWORD dwDone = 1;
   if (DWORD rc = SetDataValue(name, kInstallCompleteValue, dwDone); rc != ERROR_SUCCESS) {
     err << "zvhost: the install of " << ShownName(printerName)
@@ -441,7 +522,7 @@ bool IsRasterMode(const std::string& printerName) {
 }
 
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing,
-                        int nPdlId) {
+                        int nPdlId, bool unbound) {
   const std::u16string name = zv::Utf8ToUtf16(printerName);
   if (!HasDriver(name)) {
     out << "The driver of " << ShownName(printerName)
@@ -449,7 +530,7 @@ bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::
         << " ('zvhost demo' installs one).\n";
     return true;
   }
-  return RunInstallStep(printerName, name, completing, nPdlId, out, err);
+  return RunInstallStep(printerName, name, completing, nPdlId, unbound, out, err);
 }
 
 }  // namespace zvhost

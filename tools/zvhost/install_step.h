@@ -58,8 +58,20 @@ int DemoPrinterPdlId(const std::string& printerName);
 // the printer when its module is registered, before the default DEVMODE is
 // built; -1 takes the demo printer's language for a demo printer
 // (DemoPrinterPdlId) and keeps the model's default for any other.
+// A universal-driver printer (driver name with "Universal") is bound to its
+// model before the completion mark (BindUniversalPrinter), or with
+// `unbound` left for the printer selection.
 bool InstallPrinterData(const std::string& printerName, std::ostream& out, std::ostream& err, bool completing = false,
-                        int nPdlId = -1);
+                        int nPdlId = -1, bool unbound = false);
+
+// The binding of a universal-driver printer, as the printer selection's Save
+// leaves a printer after its first sheet: "UniversalDriverOFF" 2,
+// "UniversalDeviceConfigOnce" 1, the last known printer (its model) and port
+// (its own), so its sheets open at once; with `unbound` only
+// "UniversalDriverOFF" 0, so its sheets open the printer selection. A
+// printer that has "UniversalDriverOFF" already, or another driver, is left
+// alone. False, with a message, when a value cannot be written.
+bool BindUniversalPrinter(const std::string& printerName, bool unbound, std::ostream& out, std::ostream& err);
 
 // Adds a demo printer on the demo driver (installed before) and sets up its
 // printer data; a demo printer that is there already, also one that

@@ -77,6 +77,11 @@ struct SheetRun {
   int returnToPage = -1;
   bool dialogGone = false;
   std::u16string basicTitle;  // the title of the page with the custom paper-size command
+  // The printer selection a universal-driver printer bound to no device
+  // opens before its sheet: headless its opening page is written and it is
+  // cancelled, so no sheet follows.
+  HWND selection = nullptr;
+  bool selectionCancelled = false;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
@@ -84,6 +89,9 @@ constexpr UINT kRunAction = WM_APP + 52;
 constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
 constexpr UINT kReturnToPage = WM_APP + 55;
+constexpr UINT kSelectionShown = WM_APP + 58;
+// The printer selection's page list.
+constexpr int kSelectionPageList = 1083;
 
 // The layout dialogs by name: the button that opens each, on the Layout
 // page or (the custom paper-size command) on the Basic page.
@@ -172,6 +180,13 @@ void OnActionOpenedWindow(HWND h) {
 }
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  if (g_run && code == HCBT_ACTIVATE && !g_run->shown && !g_run->selection && g_run->headless) {
+    HWND h = reinterpret_cast<HWND>(w);
+    if (h != g_run->helper && GetDlgItem(h, kSelectionPageList) && !PropSheet_GetTabControl(h)) {
+      g_run->selection = h;
+      PostMessageW(g_run->helper, kSelectionShown, w, 0);
+    }
+  }
   if (g_run && code == HCBT_ACTIVATE) OnActionOpenedWindow(reinterpret_cast<HWND>(w));
   if (g_run && g_run->awaitDialog && code == HCBT_ACTIVATE && g_run->shown && !g_run->dialogWindow) {
     HWND h = reinterpret_cast<HWND>(w);
@@ -407,7 +422,37 @@ void OnSheetShown(HWND sheet) {
   }
 }
 
+// Headless: the printer selection's opening page as DIR/select-01-PAGE.png,
+// then Cancel (no action answers it).
+void OnSelectionShown(HWND selection) {
+  SheetRun& run = *g_run;
+  if (!IsWindow(selection)) return;
+  zv::ui::PumpUntilIdle();
+  if (run.dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(*run.dir, ec);
+    HWND list = GetDlgItem(selection, kSelectionPageList);
+    const std::vector<int> chosen = zv::ui::ListViewSelection(list);
+    // The page list shows pictures only: its items in their order.
+    constexpr const char16_t* kPages[] = {u"Recent", u"Search", u"Favorites", u"Options"};
+    const std::u16string page = chosen.empty() || chosen[0] < 0 || chosen[0] > 3 ? u"" : kPages[chosen[0]];
+    std::string file = PagePictureName(1, page);
+    file.replace(0, 4, "select");
+    std::string error;
+    if (WriteSamplePng(selection, *run.dir / file, &error))
+      run.written.push_back(*run.dir / file);
+    else if (run.error.empty())
+      run.error = (*run.dir / file).string() + ": " + error;
+  }
+  run.selectionCancelled = true;
+  PostMessageW(selection, WM_COMMAND, IDCANCEL, 0);
+}
+
 LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == kSelectionShown && g_run) {
+    OnSelectionShown(reinterpret_cast<HWND>(w));
+    return 0;
+  }
   if (msg == kSheetShown && g_run) {
     OnSheetShown(reinterpret_cast<HWND>(w));
     return 0;
@@ -640,11 +685,26 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   }
   if (run.hook) UnhookWindowsHookEx(run.hook);
   if (run.helper) DestroyWindow(run.helper);
+  if (run.selectionCancelled) {
+    // The driver ends its caller's message loop after a cancelled selection
+    // (WM_QUIT); here the command is over, and the thread's next sheet must
+    // not meet it.
+    MSG quit{};
+    while (PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+  }
   g_run = nullptr;
   zv::ui::PumpUntilIdle();
   if (window) zv::ui::StopX11Presenter();
   if (code != kExitOk) return code;
 
+  if (!run.shown && run.selectionCancelled) {
+    for (const std::filesystem::path& file : run.written) out << "Picture: " << file.string() << "\n";
+    out << "The printer selection of \"" << printer
+        << "\" (bound to no device yet) was answered by no action and cancelled: no sheet was shown.\n";
+    if (!run.error.empty()) err << "zvhost: cannot write the picture " << run.error << "\n";
+    return kExitFailed;
+  }
   if (!run.shown) {
     if (printManagement)
       out << "The sheet of \"" << printer << "\" was stopped: the print-management login is not available.\n";

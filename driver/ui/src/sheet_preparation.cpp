@@ -26,6 +26,7 @@
 #include "ui/process_state.h"
 #include "ui/sheet.h"
 #include "ui/ui_manager.h"
+#include "ui/upd_run.h"
 
 namespace zv::ui {
 
@@ -117,20 +118,6 @@ std::u16string LowerModulePath() {
   GetModuleFileNameW(nullptr, szPath, MAX_PATH);
   szPath[MAX_PATH - 1] = 0;
   return Lower(szPath);
-}
-
-// ---------------------------------------------------------------------------
-// Stand-ins of later work
-
-void CUPD::Init(bool bShell) {
-  m_bShell = bShell;
-  DebugPrint("VQUU84RE.dll: CUPD::Init(): printer selection not offered (%s)\n", bShell ? "shell" : "application");
-}
-
-INT CUPD::Run(INT nKind) {
-  DebugPrint("VQUU84RE.dll: CUPD::Run(%d): no printer selection, the sheet goes on\n", nKind);
-  (void)m_pPrinterData;
-  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -238,8 +225,9 @@ Preparation PrepareDocumentSheet(DOCUMENTPROPERTYHEADER* pDocHdr, bool bApplicat
     }
   }
   if (bUniversal && !pd->HasServerName()) {
-    CUPD upd(pd);
-    upd.Init(facts.bShell);
+    zv::selection::CUPD upd(pd);
+    upd.SetCalledFromExplorer(facts.bShell);
+    upd.Init();
     SetSelectionFlag(pd, 1);
     const INT r = upd.Run(2);
     SetSelectionFlag(pd, 0);
@@ -289,8 +277,8 @@ Preparation PrepareDeviceSheet(PPROPSHEETUI_INFO pPSUIInfo, DEVICEPROPERTYHEADER
       PostQuitMessage(0);
       if (bVista) return stop();
     }
-    CUPD upd(pd);
-    upd.Init(false);
+    zv::selection::CUPD upd(pd);
+    upd.Init();
     SetSelectionFlag(pd, 1);
     const INT r = upd.Run(1);
     SetSelectionFlag(pd, 0);
@@ -305,8 +293,8 @@ Preparation PrepareDeviceSheet(PPROPSHEETUI_INFO pPSUIInfo, DEVICEPROPERTYHEADER
       if (bVista) return stop();
       r = 1;
     }
-    CUPD upd(pd);
-    upd.Init(false);
+    zv::selection::CUPD upd(pd);
+    upd.Init();
     SetSelectionFlag(pd, 1);
     if (r != 1) r = upd.Run(1);
     SetSelectionFlag(pd, 0);

@@ -51,7 +51,8 @@ DWORD DefaultDevModeSize(const char16_t* pszPrinter) {
 class ZvHostInstall : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (const char16_t* pszPrinter : {u"Bare Laser", u"Second Laser", u"Morvade Demo Printer"})
+    for (const char16_t* pszPrinter : {u"Bare Laser", u"Second Laser", u"Unbound Laser", u"Morvade Demo Printer",
+                                       u"Morvade PCL XL Printer", u"Morvade PCL5c Printer", u"Morvade PCL5e Printer"})
       zv::spooler::DeletePrinter(std::u16string_view(pszPrinter));
     zv::spooler::DeletePrinterDriver(u"Morvade Universal Driver");
   }
@@ -90,6 +91,71 @@ TEST_F(ZvHostInstall, AddedPrinterGetsItsDriverData) {
   ASSERT_EQ(code, 0) << text;
   for (const char* pszValue : {"\n  Setup ", "\n  ZvPluginSupport ", "\n  FeatureSet1 ", "\n  ZVP_0000 "})
     EXPECT_NE(text.find(pszValue), std::string::npos) << pszValue << text;
+}
+
+// A printer-data value of a printer; empty when it has none.
+std::vector<BYTE> Value(const char16_t* pszPrinter, const char16_t* pszValue) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(pszPrinter, &h, nullptr)) return {};
+  DWORD type = 0, cb = 0;
+  std::vector<BYTE> data;
+  if (GetPrinterDataW(h, pszValue, &type, nullptr, 0, &cb) == ERROR_MORE_DATA && cb) {
+    data.assign(cb, 0);
+    if (GetPrinterDataW(h, pszValue, &type, data.data(), cb, &cb) != ERROR_SUCCESS) data.clear();
+  }
+  ClosePrinter(h);
+  return data;
+}
+std::vector<BYTE> Dword(DWORD v) {
+  std::vector<BYTE> b(4);
+  std::memcpy(b.data(), &v, 4);
+  return b;
+}
+
+// A universal-driver printer is bound to its model and its own port when it
+// is added (its sheets open at once); --unbound leaves it for the printer
+// selection; a demo printer installed before the binding gets it from the
+// next demo, and a decided binding is never overwritten.
+TEST_F(ZvHostInstall, UniversalPrintersAreBoundUnlessAddedUnbound) {
+  int code = 0;
+  std::string text = Host({"demo"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_EQ(Value(u"Morvade Demo Printer", u"UniversalDriverOFF"), Dword(2));
+  text = Host({"add-printer", "Second Laser", "--port", "FILE:"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("Bound \"Second Laser\""), std::string::npos) << text;
+  EXPECT_EQ(Value(u"Second Laser", u"UniversalDriverOFF"), Dword(2));
+  EXPECT_EQ(Value(u"Second Laser", u"UniversalDeviceConfigOnce"), Dword(1));
+  const std::vector<BYTE> port = Value(u"Second Laser", u"UniversalLastKnownPrinterPort");
+  std::u16string portText(port.size() / 2, u'\0');
+  if (!port.empty()) std::memcpy(portText.data(), port.data(), portText.size() * 2);
+  EXPECT_EQ(portText.c_str(), std::u16string(u"FILE:"));
+  EXPECT_FALSE(Value(u"Second Laser", u"UniversalLastKnownPrinterName").empty());
+
+  text = Host({"add-printer", "Unbound Laser", "--unbound"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_NE(text.find("open the printer selection first"), std::string::npos) << text;
+  EXPECT_EQ(Value(u"Unbound Laser", u"UniversalDriverOFF"), Dword(0));
+  EXPECT_TRUE(Value(u"Unbound Laser", u"UniversalDeviceConfigOnce").empty());
+  EXPECT_TRUE(Value(u"Unbound Laser", u"UniversalLastKnownPrinterPort").empty());
+
+  // A demo printer without the values (installed before them) is bound by
+  // the next demo; one the selection bound (1) keeps its value.
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW full{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(u"Morvade Demo Printer", &h, &full));
+  EXPECT_EQ(DeletePrinterDataW(h, u"UniversalDriverOFF"), static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  const DWORD dwOne = 1;
+  ASSERT_TRUE(OpenPrinterW(u"Morvade PCL XL Printer", &h, &full));
+  EXPECT_EQ(SetPrinterDataW(h, u"UniversalDriverOFF", REG_DWORD, reinterpret_cast<const BYTE*>(&dwOne), 4),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ClosePrinter(h);
+  text = Host({"demo"}, &code);
+  ASSERT_EQ(code, 0) << text;
+  EXPECT_EQ(Value(u"Morvade Demo Printer", u"UniversalDriverOFF"), Dword(2));
+  EXPECT_EQ(Value(u"Morvade PCL XL Printer", u"UniversalDriverOFF"), Dword(1));
+  EXPECT_EQ(Value(u"Unbound Laser", u"UniversalDriverOFF"), Dword(0));
 }
 
 }  // namespace

@@ -134,6 +134,41 @@ TEST_F(ZvHostPropertiesOutcome, OkAndCancelAreToldApartInTheOutputAndTheExitStat
   }
 }
 
+// A universal-driver printer added --unbound is bound to no device: both of
+// its sheets open the printer selection first, which headless (no action
+// answers it) is pictured on its opening page and cancelled, so no sheet
+// follows (exit 1). Once bound ("UniversalDriverOFF" 2, configured once) its
+// sheets open at once, as the demo printers' do.
+TEST_F(ZvHostPropertiesOutcome, AnUnboundPrinterOpensTheSelectionAndNoSheetUntilItIsBound) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const char kUnbound[] = "Morvade Select Test";
+  Result r = Host({"add-printer", kUnbound, "--unbound"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  int n = 0;
+  for (const bool document : {false, true}) {
+    SCOPED_TRACE(document ? "printing preferences" : "device settings");
+    const std::filesystem::path dir = folder_ / ("selection-" + std::to_string(n++));
+    std::vector<std::string> args = {"properties", kUnbound, "--png", dir.string()};
+    if (document) args.push_back("--document");
+    SheetTitles titles;
+    r = Host(args);
+    EXPECT_EQ(r.code, zvhost::kExitFailed) << r.out << r.err;
+    EXPECT_NE(r.out.find("printer selection of \"Morvade Select Test\""), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("no sheet was shown"), std::string::npos) << r.out;
+    EXPECT_TRUE(titles.Take().empty());
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"select-01-Search.png"});
+  }
+  ASSERT_EQ(Host({"set-data", kUnbound, "UniversalDeviceConfigOnce", "--dword", "1"}).code, 0);
+  ASSERT_EQ(Host({"set-data", kUnbound, "UniversalDriverOFF", "--dword", "2"}).code, 0);
+  SheetTitles titles;
+  r = Host({"properties", kUnbound, "--png", (folder_ / "bound").string()});
+  EXPECT_EQ(r.code, zvhost::kExitOk) << r.out << r.err;
+  EXPECT_NE(r.out.find("The sheet was closed after its pictures"), std::string::npos) << r.out;
+  EXPECT_EQ(titles.Take(), std::vector<std::string>{std::string(kUnbound) + " Properties"});
+}
+
 // With an administrator password set, the Device page's Administrator button
 // first asks for it: the confirmation opens on the click, a wrong password
 // gives the warning box (the actions need one more ok for it) and keeps the

@@ -52,18 +52,4 @@ bool IsNt5Family();
 LONG GetDesktopRight();
 LONG GetDesktopBottom();
 
-// The universal driver's printer selection (a stand-in until the selection
-// dialog exists: it selects nothing and answers 0).
-class CUPD {
- public:
-  explicit CUPD(CPrinterData* pPrinterData) : m_pPrinterData(pPrinterData) {}
-  void Init(bool bShell);
-  // 1 when the sheet must not be shown.
-  INT Run(INT nKind);
-
- private:
-  CPrinterData* m_pPrinterData;
-  bool m_bShell = false;
-};
-
 }  // namespace zv::ui
