@@ -537,7 +537,7 @@ TEST_F(PrinterModulesTest, OemStringsComeFirstWhenTheModelAsksForThem) {
   const Case cases[] = {
       {"the model asks for OEM strings", "0x0409", kOemBit, 0, true, 1001, u"OEM Hello"},
       {"no OEM section of the UI language: English", "0x040c", kOemBit, 0, true, 1001, u"OEM Hello"},
-      {"a number only the main table has", "0x0409", kOemBit, 0, true, 1003, u"Version 2050 of 1001"},
+      {"a number only the main table has", "0x0409", kOemBit, 0, true, 1003, u"Version 60999 of 1001"},
       {"LeanPrint models read 21 as 50", "0x0409", kOemBit, kLeanPrintBit, true, 21, u"OEM LeanPrint"},
       {"the model does not ask", "0x040c", 0, 0, true, 1001, u"Bonjour é"},
       {"no OEM module installed", "0x0409", kOemBit, 0, false, 1001, u"Hello"},

@@ -105,7 +105,7 @@ TEST_F(PrinterStringsTest, MissingStringFallsBackToEnglishButReportsMissing) {
   CPrinterData pd;
   Bind(pd);
   INT n = 0;
-  EXPECT_EQ(Get(pd, 1003, &n), u"Version 2050 of 1001");
+  EXPECT_EQ(Get(pd, 1003, &n), u"Version 60999 of 1001");
   EXPECT_EQ(n, -1);
   // The French table is current again afterwards.
   EXPECT_EQ(Get(pd, 1001, &n), u"Bonjour é");

@@ -52,8 +52,8 @@ TEST_F(ResourceManagerTest, NarrowTableLooksUpStringsOfTheSelectedSection) {
       {1001, 5, u"Hello"},
       {1002, 8, u"WideText"},                      // leading "0", joined pieces
       {100, -1, u""},                              // a digit follows the key everywhere
-      {2050, -1, u""},                             // digits inside quotes never count
-      {1003, 20, u"Version 2050 of 1001"},
+      {60999, -1, u""},                            // digits inside quotes never count
+      {1003, 21, u"Version 60999 of 1001"},
       {1004, 0, u""},                              // empty quoted text
       {1005, -1, u""},                             // entry without text: not the next section's
       {9999, -1, u""},
@@ -84,7 +84,7 @@ TEST_F(ResourceManagerTest, RepeatedLookupsAnswerAsTheFirst) {
   };
   const std::vector<Step> kSteps = {{0x0409, 170}, {0x0407, 170}, {0x0409, 170}, {0x040c, 171}, {0x0409, 170},
                                     {0x0409, 170}, {0x0407, 170}, {0x040c, 171}, {0x0409, 170}};
-  const UINT kIds[] = {1001, 1002, 100, 2050, 1003, 1004, 1005, 9999, 1001, 1003, 1002, 9999, 1005, 1001};
+  const UINT kIds[] = {1001, 1002, 100, 60999, 1003, 1004, 1005, 9999, 1001, 1003, 1002, 9999, 1005, 1001};
   const auto replay = [&](CResourceManager& rm, size_t nSteps) {
     WORD loaded = 0;
     for (size_t i = 0; i < nSteps; ++i) {
@@ -174,7 +174,7 @@ TEST_F(ResourceManagerTest, WideTableWithEnglishFallback) {
   EXPECT_EQ(n, -1);
   rm.RestoreTablePosition();
   ASSERT_TRUE(rm.SelectLanguage(kLangEnglish));
-  EXPECT_EQ(Lookup(rm, 1003), u"Version 2050 of 1001");
+  EXPECT_EQ(Lookup(rm, 1003), u"Version 60999 of 1001");
   rm.ResetTable();
   ASSERT_TRUE(rm.SelectLanguage(0x040c));
   EXPECT_EQ(Lookup(rm, 1001), u"Bonjour \u00e9");

@@ -183,7 +183,7 @@ TEST_F(ModelTables, OemTablesAndStringTwentyOneAsFifty) {
   SetBit(p, 210, 15);
   EXPECT_EQ(Text(p, 1033, 1001), u"OEM Hello");
   EXPECT_EQ(Text(p, 1033, 21), u"OEM LeanPrint");
-  EXPECT_EQ(Text(p, 1033, 1003), u"Version 2050 of 1001") << "not in the OEM table: the main table";
+  EXPECT_EQ(Text(p, 1033, 1003), u"Version 60999 of 1001") << "not in the OEM table: the main table";
 }
 
 TEST_F(ModelTables, ResourceModuleMissing) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "modal_script.h"
 #include "about/about_model.h"
 #include "about/plugin_list_dlg.h"
 #include "about/version_dlg.h"
@@ -412,8 +413,19 @@ TEST(AboutDialog, ConsentCommandWritesTheValueAndPdMain) {
     EXPECT_EQ(p.pd.Dword("ZvTelemetry"), 1u);
     EXPECT_EQ(p.Main()->bUsageConsent[0], 1);
     EXPECT_EQ(p.Main()->bUsageConsent[1], 1);
-    // The policy dialog is not built: its run changes nothing.
+    // The policy button opens the usage-statistics consent dialog; Cancel
+    // there changes nothing.
+    zvtest::ModalScript script;
+    int opened = 0;
+    for (int i = 0; i < 4; ++i)
+      script.Then([&](HWND dlg) {
+        if (!GetDlgItem(dlg, IDCANCEL)) return;
+        ++opened;
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+      });
     Press(h, 1016);
+    EXPECT_EQ(opened, 1);
     EXPECT_EQ(p.pd.Dword("ZvTelemetry"), 1u);
   });
 }

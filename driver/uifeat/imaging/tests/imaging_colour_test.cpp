@@ -352,9 +352,26 @@ TEST(ImagingFontAndGraphics, TheButtonsByPdlClass) {
     EXPECT_EQ(w.Enabled(kFontButton), c.fontEnabled);
     EXPECT_TRUE(w.Visible(kGraphicsButton));
     EXPECT_EQ(w.Enabled(kGraphicsButton), c.graphicsEnabled);
-    // Their dialogs are not offered yet: a press opens nothing.
-    w.Click(kFontButton);
-    w.Click(kGraphicsButton);
+    // An enabled button opens its dialog (the font or the graphics dialog,
+    // cancelled here).
+    zvtest::ModalScript script;
+    std::vector<std::string> captions;
+    for (int i = 0; i < 8; ++i)
+      script.Then([&](HWND dlg) {
+        if (zv::ui::Text(dlg).empty() || !GetDlgItem(dlg, IDCANCEL)) return;
+        captions.push_back(zv::Utf16ToUtf8(zv::ui::Text(dlg)));
+        SendMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDCANCEL)));
+      });
+    size_t pressed = 0;
+    if (c.fontShown && c.fontEnabled) {
+      w.Click(kFontButton);
+      ++pressed;
+    }
+    if (c.graphicsEnabled) {
+      w.Click(kGraphicsButton);
+      ++pressed;
+    }
+    EXPECT_EQ(captions.size(), pressed);
   }
   ColourWorld w;
   w.pd.SetHeaderBit(206, 31, true);
