@@ -91,13 +91,7 @@ INT CalibrationDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* 
   // The object rides with its window (its user data), so that a message of
   // another dialog or a late one never reaches an object that is gone.
   const LPARAM lParam = reinterpret_cast<LPARAM>(this);
-  INT_PTR nResult;
-  if (IsAnsiHost())
-    nResult = DialogBoxParamA(hInstance, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(uTemplate)), hParent,
-                              DialogProc, lParam);
-  else
-    nResult = DialogBoxParamW(hInstance, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uTemplate)), hParent,
-                              DialogProc, lParam);
+  const INT_PTR nResult = secui::RunDialogTemplate(IsAnsiHost(), hInstance, uTemplate, hParent, DialogProc, lParam);
   return static_cast<INT>(nResult);
 }
 

@@ -77,4 +77,15 @@ inline void EndListItem(const DRAWITEMSTRUCT* p, HGDIOBJ hOldFont) {
   if (hOldFont) SelectObject(p->hDC, hOldFont);
 }
 
+// Runs dialog template `uTemplate` of `hModule` as a modal dialog: through the
+// ANSI dialog function on an ANSI host, the wide one otherwise.
+inline INT_PTR RunDialogTemplate(bool bAnsiHost, HINSTANCE hModule, UINT uTemplate, HWND hParent, DLGPROC pProc,
+                                 LPARAM lParam) {
+  if (bAnsiHost)
+    return DialogBoxParamA(hModule, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(uTemplate)), hParent, pProc,
+                           lParam);
+  return DialogBoxParamW(hModule, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uTemplate)), hParent, pProc,
+                         lParam);
+}
+
 }  // namespace secui

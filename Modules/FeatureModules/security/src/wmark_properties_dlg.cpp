@@ -185,13 +185,8 @@ bool CSecurityWmarkPropertiesDlg::DoModal() {
   Init(m_hParent, m_pMain, m_pHost);  // the dialog runs whatever Init reports
   const UINT uTemplate = RightToLeftLanguage(PrimaryLanguage()) ? kTemplateRightToLeft : kTemplate;
   const LPARAM lParam = reinterpret_cast<LPARAM>(this);
-  INT_PTR n;
-  if (m_pUIManager && m_pUIManager->GetPlatform() == kUIPlatformAnsi)
-    n = DialogBoxParamA(m_hModule, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(uTemplate)), m_hParent,
-                        DialogProc, lParam);
-  else
-    n = DialogBoxParamW(m_hModule, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uTemplate)), m_hParent,
-                        DialogProc, lParam);
+  const INT_PTR n = secui::RunDialogTemplate(m_pUIManager && m_pUIManager->GetPlatform() == kUIPlatformAnsi, m_hModule,
+                                              uTemplate, m_hParent, DialogProc, lParam);
   return n > 0;
 }
 
