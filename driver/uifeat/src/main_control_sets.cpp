@@ -76,9 +76,12 @@ CMainControlSets::CMainControlSets(HINSTANCE hInstance) : m_hInstance(hInstance)
 
 CMainControlSets::~CMainControlSets() {
   CutSettingChain();
-  for (CApiControlSet*& pTab : m_tabs) {
-    delete pTab;
-    pTab = nullptr;
+  // Last to first: the settings list the panel holds is the first tab's
+  // (GetSettingNodes), and a page that shows the panel saves that list's
+  // state when its window goes, so the first tab must outlive every other.
+  for (INT i = kMainTabCount - 1; i >= 0; --i) {
+    delete m_tabs[i];
+    m_tabs[i] = nullptr;
   }
 }
 
