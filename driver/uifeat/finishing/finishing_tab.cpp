@@ -876,7 +876,10 @@ LRESULT FinishingPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
   auto* self = dynamic_cast<CControlSetFinishing*>(base);
   const INT slot = HoverSlot(GetDlgCtrlID(hWnd));
   WNDPROC prev = slot >= 0 ? g_pfnPicturePrev[slot] : nullptr;
-  if (!self) return 0;
+  // Without the page object (the page is going, its object already down to
+  // the tab base) the picture is a plain picture again: its own procedure
+  // still has to see the messages, its last ones above all, which free it.
+  if (!self) return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
   return self->OnPictureMessage(hWnd, uMsg, wParam, lParam, prev);
 }
 
