@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // password in the fields the storing writes.
   PRINTER_SETUP& s = pd->setup;
   std::memset(&s, 0, sizeof(s));
-  std::memcpy(&s, p, std::min(n, sizeof(s)));
+  if (n) std::memcpy(&s, p, std::min(n, sizeof(s)));
   s.dwSize = kPrinterSetupSize;
   s.dwVersion = kPrinterSetupVersion;
   std::memset(s.sAdminFlags2.szPassword, 0, sizeof(s.sAdminFlags2.szPassword));

@@ -238,13 +238,22 @@ void CMainControlSets::AfterDevModeChanged() {}
 
 // Settings-tree nodes come from the tabs, which are not built yet.
 void CMainControlSets::CutSettingChain() {
-  for (TreeListNode* pLast : m_chainLinks) pLast->pNext = nullptr;
+  for (const auto& [pList, pLast] : m_chainLinks) {
+    // Walk the list's own nodes: they lead to the linked node unless the
+    // list was rebuilt since (its new nodes end without a link).
+    for (TreeListNode* p = pList->GetHead(); p; p = p->pNext) {
+      if (p != pLast) continue;
+      p->pNext = nullptr;
+      break;
+    }
+  }
   m_chainLinks.clear();
 }
 
 CTreeList* CMainControlSets::GetSettingNodes() {
   CutSettingChain();
   CTreeList* pFirst = nullptr;
+  CTreeList* pTailList = nullptr;
   TreeListNode* pTail = nullptr;
   for (CApiControlSet* pTab : m_tabs) {
     CTreeList* pNodes = pTab ? pTab->GetSettingNodes() : nullptr;
@@ -253,9 +262,10 @@ CTreeList* CMainControlSets::GetSettingNodes() {
       pFirst = pNodes;
     } else {
       pTail->pNext = pNodes->GetHead();
-      m_chainLinks.push_back(pTail);
+      m_chainLinks.emplace_back(pTailList, pTail);
     }
     pTail = CTreeList::GetLastSibling(pNodes->GetHead());
+    pTailList = pNodes;
   }
   return pFirst;
 }

@@ -71,6 +71,7 @@ struct TabWorld {
   DEVMODEW* Dev() { return pd.GetDevModeW(); }
   // Makes the sheet and the tabs; false when the test's tab was not made.
   bool Make() {
+    if (sets) return tab != nullptr;  // made already (Open after Make)
     const SheetGeometry& g = m_geometry;
     hSheet = MakeWindow(g.pszSheetClass, nullptr, WS_POPUP | WS_VISIBLE, 10, 10, g.cx, g.cy);
     hPage = MakeWindow(g.pszPageClass, hSheet, WS_CHILD | WS_VISIBLE, 0, 0, g.cx, g.cyPage);

@@ -1,5 +1,6 @@
 #include "imageedit/command_entry.h"
 
+#include <cstddef>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -116,7 +117,7 @@ int DrawFile(MieEditParams* params) {
   CCPEGridInf grid;
   MieEditContext document;
   document.Interactive = false;
-  document.ResultOut = &params->Result;
+  document.ResultOut = ResultLink{reinterpret_cast<char*>(params) + offsetof(MieEditParams, Result)};
   document.Zoom = &zoom;
   document.Grid = &grid;
   document.Owner = params->OwnerWindow;
@@ -142,7 +143,7 @@ int DrawFile(MieEditParams* params) {
   char path[kMieFilePathSize];
   CopyCut(path, sizeof(path), params->FilePath, kMieFilePathSize);
   if (path[0] && !MieFile(&sheet).Load(path)) {
-    *document.ResultOut = kMieResultFileError;
+    document.ResultOut.Set(kMieResultFileError);
     sheet.DestroyAll();
   }
   if (drawing) {

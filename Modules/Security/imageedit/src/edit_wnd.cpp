@@ -1,5 +1,6 @@
 #include "imageedit/edit_wnd.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -137,7 +138,7 @@ CCPEditWnd::~CCPEditWnd() {
 }
 
 int CCPEditWnd::Fail(int result) {
-  if (ResultOut_) *ResultOut_ = result;
+  ResultOut_.Set(result);
   const UINT text = result == kMieResultFileError ? 178 : result == kMieResultNoResources ? 188 : 190;
   char message[256] = {};
   char caption[256] = {};
@@ -155,15 +156,15 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   // 1. The caller's block, the result link.
   Params = *caller;
   Context.Interactive = true;
-  ResultOut_ = &caller->Result;
+  ResultOut_ = ResultLink{reinterpret_cast<char*>(caller) + offsetof(MieEditParams, Result)};
   Context.ResultOut = ResultOut_;
-  *ResultOut_ = kMieResultOk;
+  ResultOut_.Set(kMieResultOk);
   const HWND callerWindow = caller->OwnerWindow;
   Module = OwnModule();
   // 2. The resource language; nothing to show without the resource library.
   SelectLanguage(Params.LanguageId);
   if (!ResourceModuleLoaded()) {
-    *ResultOut_ = kMieResultNoResources;
+    ResultOut_.Set(kMieResultNoResources);
     return 0;
   }
   // 3. The defaults.
@@ -225,7 +226,7 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   Accelerators = LoadAcceleratorsW(Module, MAKEINTRESOURCEW(kAccelerators));
   Image.Create(RECT{client.left, client.top + kToolBarHeight, client.right, client.bottom - h}, Window, &Context);
   // 9.
-  if (*ResultOut_ != kMieResultOk) return Fail(*ResultOut_);
+  if (ResultOut_.Get() != kMieResultOk) return Fail(ResultOut_.Get());
   Image.Sheet.DiscardSnapshots();
   Layout();
   SetTitle(Context.FilePath.c_str());

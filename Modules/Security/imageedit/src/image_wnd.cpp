@@ -44,7 +44,7 @@ bool CCPEImageWnd::Create(const RECT& rect, HWND parent, MieEditContext* context
   SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   Sheet.Document = Context;
   if (Context && !Context->FilePath.empty() && !MieFile(&Sheet).Load(Context->FilePath.c_str())) {
-    if (Context->ResultOut) *Context->ResultOut = -1;
+    Context->ResultOut.Set(-1);
     Sheet.DestroyAll();
   }
   if (Sheet.CreateSheetWindow(Window)) {

@@ -76,7 +76,7 @@ bool CCPEToolBar::Create(const RECT& rect, HWND parent, MieEditContext* context)
     }
   };
   if (!strips[0] || !strips[1] || !strips[2]) {
-    if (Context && Context->ResultOut) *Context->ResultOut = -2;
+    if (Context) Context->ResultOut.Set(-2);
     release();
     return false;
   }

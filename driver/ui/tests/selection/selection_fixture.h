@@ -110,13 +110,15 @@ class SelectionFixture : public ::testing::Test {
   void PutText(const char* name, const std::u16string& t) {
     ASSERT_TRUE(pd_->SetPrinterRegData(name, REG_SZ, t.c_str(), static_cast<DWORD>((t.size() + 1) * 2)));
   }
-  // The printer's port as the spooler has it now (read again).
+  // The printer's port as the spooler has it now (read again, through
+  // printer data of its own: the pages under test keep pd_).
   std::u16string PrinterPort() {
-    Bind();
+    CPrinterData pd;
+    if (!pd.Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false)) return u"?";
     DWORD cb = 0;
-    pd_->GetPrinterInfo(2, nullptr, 0, &cb);
+    pd.GetPrinterInfo(2, nullptr, 0, &cb);
     std::vector<BYTE> b(cb);
-    if (!cb || !pd_->GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
+    if (!cb || !pd.GetPrinterInfo(2, b.data(), cb, &cb)) return u"?";
     return reinterpret_cast<PRINTER_INFO_2W*>(b.data())->pPortName;
   }
   std::u16string String(UINT id) {

@@ -285,10 +285,12 @@ TEST(AboutDialog, PlugInsButtonByModelAndSetup) {
     const ShownControls shown = RunAbout(p);
     EXPECT_EQ(shown.plugIns, c.plugIns);
     // The policy button (hidden all the same) takes the plug-ins button's place.
+    // (RECT is a packed record: its fields are read into values first.)
+    const LONG policyLeft = shown.policy.left, plugInsLeft = shown.plugInsRect.left;
     if (c.plugIns) {
-      EXPECT_NE(shown.policy.left, shown.plugInsRect.left);
+      EXPECT_NE(policyLeft, plugInsLeft);
     } else {
-      EXPECT_EQ(shown.policy.left, shown.plugInsRect.left);
+      EXPECT_EQ(policyLeft, plugInsLeft);
     }
   }
 }

@@ -99,7 +99,7 @@ TEST(FoldGroups, BiFoldOnSwitchesTheOtherFinishingOff) {
   EXPECT_EQ(w.Fold2() & (kZFold | kFold9162), 0u);
   EXPECT_EQ(w.Main()->Punch.wPunch & (kPunchOn | kPunchShown), 0);
   EXPECT_FALSE(w.Main()->Staple.wStaple & kStapleOn);
-  EXPECT_EQ(w.Main()->Binding.dGutter, 0.0);
+  EXPECT_EQ(static_cast<double>(w.Main()->Binding.dGutter), 0.0);
   EXPECT_FALSE(w.Main()->dwFlags & (1u << 17));
   EXPECT_TRUE(w.tab->StapleDisabled());
   EXPECT_TRUE(w.tab->PunchDisabled());
@@ -244,7 +244,7 @@ TEST(FoldGroups, ZFoldSwitchesPunchingStaplingAndTheEdgeOff) {
   EXPECT_EQ(w.Main()->Punch.wPunch & (kPunchOn | kPunchShown), 0);
   EXPECT_FALSE(w.Main()->Booklet.wFlags & 1u);
   EXPECT_FALSE(w.Main()->wFullBleed & 1u);
-  EXPECT_EQ(w.Main()->Binding.dGutterY, 0.0);
+  EXPECT_EQ(static_cast<double>(w.Main()->Binding.dGutterY), 0.0);
   EXPECT_TRUE(w.tab->PunchDisabled());
   EXPECT_TRUE(w.tab->StapleDisabled());
 }

@@ -322,8 +322,8 @@ TEST(FinishingPictures, CheckBoxesMoveOnDenseScreens) {
     if (c.high) w.tab->NudgeControlsA();
     else w.tab->NudgeControlsB();
     const RECT after = ItemRect(w, kStapleCheck);
-    EXPECT_EQ(after.left - before.left, c.staple.x) << c.what;
-    EXPECT_EQ(after.top - before.top, c.staple.y) << c.what;
+    EXPECT_EQ(after.left - before.left, static_cast<LONG>(c.staple.x)) << c.what;
+    EXPECT_EQ(after.top - before.top, static_cast<LONG>(c.staple.y)) << c.what;
   }
 }
 

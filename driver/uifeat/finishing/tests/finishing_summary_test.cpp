@@ -114,6 +114,9 @@ TEST(FinishingSummary, TheCollectionChainsTheBranch) {
   for (TreeListNode* p = tree->GetHead(); p; p = p->pNext)
     if (zv::Utf16ToUtf8(p->szName) == "Finishing") bFound = p->pChild != nullptr;
   EXPECT_TRUE(bFound);
+  // The tabs made their lists again behind the panel's back (only the panel
+  // asks for them in the sheet): the panel takes the new ones.
+  ASSERT_TRUE(w.tab->UpdatePanel(w.Dev(), w.Main()));
 }
 
 // The preview panel's settings list shows the Finishing branch, and each

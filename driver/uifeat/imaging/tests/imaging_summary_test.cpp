@@ -92,6 +92,9 @@ TEST(ImagingSummary, TheCollectionChainsTheBranch) {
   w.Click(kMonoButton);
   const TreeListNode* pRoot = w.tab->GetSettingNodes()->GetHead();
   EXPECT_EQ(ValueOf(w, pRoot, 8426), S(w, 6427));
+  // The lists were made again behind the panel's back (only the panel asks
+  // for them in the sheet): the panel takes the new ones.
+  ASSERT_TRUE(w.tab->UpdatePanel(w.Dev(), w.Main()));
 }
 
 }  // namespace

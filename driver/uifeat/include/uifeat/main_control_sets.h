@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "framework/ctrlset_collection_api.h"
@@ -161,8 +162,10 @@ class CMainControlSets : public CApiCtrlSetCollection {
   DWORD m_tabSheets[kMainTabCount] = {};
   bool m_bTabsMade = false;
 
-  // The last top nodes of the tabs' lists that GetSettingNodes linked on.
-  std::vector<TreeListNode*> m_chainLinks;
+  // The tab lists whose last node GetSettingNodes linked to the next tab's
+  // list, with that node. A tab that rebuilds its list frees the node: the
+  // cut looks for it among the list's nodes before it writes.
+  std::vector<std::pair<CTreeList*, TreeListNode*>> m_chainLinks;
 
   void MakeTabs();
   void CutSettingChain();

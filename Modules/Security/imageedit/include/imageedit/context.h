@@ -4,6 +4,7 @@
 // Not owned by the objects that refer to it.
 #pragma once
 
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -11,6 +12,22 @@
 
 class CCPEZoomInf;
 class CCPEGridInf;
+
+
+// The caller's Result field. The caller's block is a packed record that may
+// sit at any address: the field is written and read by its bytes.
+struct ResultLink {
+  void* field = nullptr;
+  explicit operator bool() const { return field != nullptr; }
+  void Set(int32_t v) const {
+    if (field) std::memcpy(field, &v, sizeof v);
+  }
+  int32_t Get() const {
+    int32_t v = 0;
+    if (field) std::memcpy(&v, field, sizeof v);
+    return v;
+  }
+};
 
 struct MieEditContext {
   static constexpr int kFieldTexts = 10;
@@ -29,7 +46,7 @@ struct MieEditContext {
   // The drawing scale of a caller's draw (device pixels per dot).
   double Scale = 1.0;
   // Where failures of the document's load are reported (the caller's Result).
-  int32_t* ResultOut = nullptr;
+  ResultLink ResultOut;
   // The full name of the drawing's file (ANSI), empty for a new drawing.
   std::string FilePath;
   // ANSI texts of the field types 0-9.

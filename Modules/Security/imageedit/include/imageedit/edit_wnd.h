@@ -107,5 +107,5 @@ class CCPEditWnd : public CCPEDrawKit {
   void FileDialogFilter(char* buffer, size_t size) const;
   void ShowMessage(UINT text);
   std::string SettingsFile_ = "NUL";
-  int32_t* ResultOut_ = nullptr;
+  ResultLink ResultOut_;
 };

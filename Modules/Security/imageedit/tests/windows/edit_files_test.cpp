@@ -234,7 +234,7 @@ TEST_F(EditFilesTest, TitleComesFromTheTemplateListOrTheFileName) {
     std::strcpy(filePath_, row.file);
     std::string title;
     EXPECT_EQ(RunExisting({[&] { title = Title(); }}), 1);
-    EXPECT_EQ(params_.Result, kMieResultOk);
+    EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultOk);
     EXPECT_EQ(title, row.title);
     // Emptied at every start.
     EXPECT_EQ(Read("CPFLIST", "LastEdit"), "");
@@ -429,7 +429,7 @@ TEST_F(EditFilesTest, NewAsksAfterTheSizeAndKeepsTheDrawingOnCancel) {
   EXPECT_EQ(widthAfterNo, 1500);
   EXPECT_EQ(objectsAfterNo, 0u);
   EXPECT_EQ(titleAfterNo, "Untitled - Watermark Image Editor");
-  EXPECT_EQ(params_.Width, 1500);
+  EXPECT_EQ(static_cast<int32_t>(params_.Width), 1500);
 }
 
 TEST_F(EditFilesTest, ACancelledSizeDialogTakesBackAWidthItStored) {
@@ -461,7 +461,7 @@ TEST_F(EditFilesTest, ACancelledSizeDialogTakesBackAWidthItStored) {
   EXPECT_EQ(Questions().size(), 2u);
   EXPECT_EQ(widthAfterSize, 1200);
   EXPECT_EQ(widthAfterNew, 1200);
-  EXPECT_EQ(params_.Width, 1200);
+  EXPECT_EQ(static_cast<int32_t>(params_.Width), 1200);
 }
 
 TEST_F(EditFilesTest, SavingFromNewsQuestionKeepsTheOldPageSize) {
@@ -477,7 +477,7 @@ TEST_F(EditFilesTest, SavingFromNewsQuestionKeepsTheOldPageSize) {
   int width = 0;
   EXPECT_EQ(ObjectsIn("C:\\Other\\before.mie", &width), 1);
   EXPECT_EQ(width, 1200);
-  EXPECT_EQ(params_.Width, 3000);
+  EXPECT_EQ(static_cast<int32_t>(params_.Width), 3000);
 }
 
 TEST_F(EditFilesTest, OpenProbesThenLoads) {
@@ -553,7 +553,7 @@ TEST_F(EditFilesTest, ExportsSaveTheEditForTheirCaller) {
   {
     DuringModal size(cancel);
     EXPECT_EQ(doEdit(&params_), 1);
-    EXPECT_EQ(params_.Result, kMieResultOk);
+    EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultOk);
   }
   for (int command : {kMieCommandNewImage, kMieCommandEditImage}) {
     DuringModal size(cancel);
@@ -584,7 +584,7 @@ TEST_F(EditFilesTest, ExportsSaveTheEditForTheirCaller) {
     filePath_[0] = 0;
     EXPECT_EQ(doEdit(&params_), 1);
   }
-  EXPECT_EQ(params_.Result, kMieResultOk);
+  EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultOk);
   EXPECT_STREQ(filePath_, "C:\\Forms\\entry.mie");
   EXPECT_EQ(ObjectsIn("C:\\Forms\\entry.mie"), 1);
   // VQIEProcess command 0 (a new drawing): the block names the saved file.

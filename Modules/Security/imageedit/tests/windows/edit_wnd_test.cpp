@@ -38,7 +38,7 @@ TEST_F(EditWndTest, StartUpFailuresReportTheirResults) {
     CCPEditWnd editor;
     EXPECT_EQ(editor.Run(&params_), 0);
   }
-  EXPECT_EQ(params_.Result, kMieResultNoResources);
+  EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultNoResources);
   EXPECT_TRUE(zv::msgbox::Shown().empty());
   EXPECT_EQ(Main(), nullptr);
 }
@@ -49,7 +49,7 @@ TEST_F(EditWndTest, MissingDrawingShowsTheFileMessage) {
     CCPEditWnd editor;
     EXPECT_EQ(editor.Run(&params_), 0);
   }
-  EXPECT_EQ(params_.Result, kMieResultFileError);
+  EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultFileError);
   const auto shown = zv::msgbox::Shown();
   // The file's own message, then the editor's.
   ASSERT_EQ(shown.size(), 2u);
@@ -69,7 +69,7 @@ TEST_F(EditWndTest, CancelledSizeDialogOfANewDrawingReturnsAtOnce) {
   });
   CCPEditWnd editor;
   EXPECT_EQ(editor.Run(&params_), 1);
-  EXPECT_EQ(params_.Result, kMieResultOk);
+  EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultOk);
   EXPECT_EQ(width, 1200);
   EXPECT_EQ(height, 1200);
   EXPECT_EQ(Main(), nullptr);
@@ -94,7 +94,7 @@ TEST_F(EditWndTest, NewDrawingRunsTheEditorAndReportsBack) {
     EXPECT_EQ(editor->Context.FieldTexts[0], "Company");
   }});
   EXPECT_EQ(rc, 1);
-  EXPECT_EQ(params_.Result, kMieResultOk);
+  EXPECT_EQ(static_cast<int32_t>(params_.Result), kMieResultOk);
   EXPECT_EQ(title, u"Untitled - Watermark Image Editor");
   const int h = GetSystemMetrics(SM_CYCAPTION);
   EXPECT_EQ(toolbar.bottom - toolbar.top, 32);
@@ -102,9 +102,9 @@ TEST_F(EditWndTest, NewDrawingRunsTheEditorAndReportsBack) {
   EXPECT_EQ(image.top - toolbar.top, 34);
   EXPECT_EQ(image.bottom - image.top, client.bottom - 32 - h - 4);
   // Reported back: the new drawing's size and resolution.
-  EXPECT_EQ(params_.Width, 1200);
-  EXPECT_EQ(params_.Height, 1200);
-  EXPECT_EQ(params_.Resolution, 600);
+  EXPECT_EQ(static_cast<int32_t>(params_.Width), 1200);
+  EXPECT_EQ(static_cast<int32_t>(params_.Height), 1200);
+  EXPECT_EQ(static_cast<int32_t>(params_.Resolution), 600);
   EXPECT_EQ(filePath_[0], 0);
   EXPECT_EQ(Main(), nullptr);
 }

@@ -43,7 +43,7 @@ class ImageWndTest : public imageedit_test::EditorTest {
     grid_ = std::make_unique<CCPEGridInf>();
     context_.Zoom = zoom_.get();
     context_.Grid = grid_.get();
-    context_.ResultOut = &result_;
+    context_.ResultOut = ResultLink{&result_};
     main_ = MakeMain();
   }
   void TearDown() override {

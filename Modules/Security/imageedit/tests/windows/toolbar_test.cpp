@@ -71,7 +71,7 @@ TEST_F(BarsTest, ToolbarButtonsSitSideBySideAndSendTheirCommands) {
   HWND main = MakeMain(800, 400);
   RECT client{};
   GetClientRect(main, &client);
-  context_.ResultOut = &result_;
+  context_.ResultOut = ResultLink{&result_};
   CCPEToolBar bar;
   ASSERT_TRUE(bar.Create(RECT{0, 0, client.right, 32}, main, &context_));
   ASSERT_EQ(bar.Buttons.size(), 10u);
