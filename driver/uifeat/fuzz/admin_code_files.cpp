@@ -66,7 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (const auto& name : e->szUserNames)
         if (!Ends(name, 21)) __builtin_trap();
     }
-    // The file the dialog writes reads back with the same codes.
+    // The file the dialog writes reads back with the same codes, where the
+    // codes are what a person can type (ASCII): other characters go through
+    // the ANSI code page on the way out and need not come back the same.
+    bool bAscii = true;
+    for (const char16_t c : Codes(dlg)) bAscii = bAscii && c >= 0x20 && c < 0x7F;
+    if (!bAscii) {
+      DeleteFileW(in.c_str());
+      return 0;
+    }
     SetFileAttributesW(out.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!(bText ? dlg.ExportManageListText(out.c_str()) : dlg.ExportManageListBinary(out.c_str()))) __builtin_trap();
     CAdminDlg2 again;

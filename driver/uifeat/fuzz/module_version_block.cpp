@@ -21,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // room after it for the ANSI texts.
   std::vector<uint32_t> buffer((size + 3) / 4 + size / 2 + 8, 0);
   if (size) std::memcpy(buffer.data(), data, size);
+  // GetFileVersionInfoA hands over the whole block its first word measures:
+  // a block is never longer than the bytes it came in.
+  if (size >= 2) {
+    uint16_t length;
+    std::memcpy(&length, buffer.data(), 2);
+    if (length > size) length = static_cast<uint16_t>(size);
+    std::memcpy(buffer.data(), &length, 2);
+  }
   ModuleVersionRecord r = zv::uifeat::about::MakeVersionRecord("VQFS84RE.DLL");
   zv::uifeat::about::ReadVersionTexts(buffer.data(), &r);
   Check(Terminated(r.szFileName, sizeof(r.szFileName)) && Terminated(r.szSpecialBuild, sizeof(r.szSpecialBuild)) &&
