@@ -196,6 +196,28 @@ void CCPEToolBarBtn::Paint() {
   EndPaint(Window, &ps);
 }
 
+namespace {
+
+// The client point of a mouse message inside the window, edges included.
+bool PointInside(HWND window, LPARAM lParam) {
+  const int x = static_cast<short>(LOWORD(lParam));
+  const int y = static_cast<short>(HIWORD(lParam));
+  RECT client{};
+  GetClientRect(window, &client);
+  return x >= client.left && x <= client.right && y >= client.top && y <= client.bottom;
+}
+
+void PassToWindowUnder(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  ClientToScreen(window, &p);
+  HWND under = WindowFromPoint(p);
+  if (!under || under == window) return;
+  ScreenToClient(under, &p);
+  PostMessageW(under, message, wParam, MAKELPARAM(p.x, p.y));
+}
+
+}  // namespace
+
 LRESULT CCPEToolBarBtn::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<CCPEToolBarBtn*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wParam, lParam);
@@ -204,12 +226,7 @@ LRESULT CCPEToolBarBtn::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
       self->Paint();
       return 1;
     case WM_MOUSEMOVE: {
-      const int x = static_cast<short>(LOWORD(lParam));
-      const int y = static_cast<short>(HIWORD(lParam));
-      RECT client{};
-      GetClientRect(window, &client);
-      // Edges included.
-      const bool inside = x >= client.left && x <= client.right && y >= client.top && y <= client.bottom;
+      const bool inside = PointInside(window, lParam);
       if (!inside) {
         if (GetCapture() == window) ReleaseCapture();
         self->State = kNormal;
@@ -220,7 +237,21 @@ LRESULT CCPEToolBarBtn::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
       self->Repaint();
       return 1;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+      // The button holds the capture while the pointer is over it, so a
+      // press the pointer made elsewhere can arrive here before the move
+      // that left the button: let go and hand it to the window under it.
+      if (!PointInside(window, lParam)) {
+        if (GetCapture() == window) ReleaseCapture();
+        if (self->State != kNormal) {
+          self->State = kNormal;
+          self->Repaint();
+        }
+        PassToWindowUnder(window, message, wParam, lParam);
+        return 1;
+      }
+      if (message == WM_LBUTTONUP) return DefWindowProcW(window, message, wParam, lParam);
       self->State = kPressed;
       self->Repaint();
       HWND top = GetAncestor(window, GA_ROOT);

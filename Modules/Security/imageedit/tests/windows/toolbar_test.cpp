@@ -20,10 +20,15 @@
 namespace {
 
 std::vector<int> g_commands;
+std::vector<POINT> g_presses;
 
 LRESULT MainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_COMMAND) {
     g_commands.push_back(LOWORD(wp));
+    return 0;
+  }
+  if (msg == WM_LBUTTONDOWN) {
+    g_presses.push_back(POINT{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))});
     return 0;
   }
   return DefWindowProcW(h, msg, wp, lp);
@@ -62,6 +67,7 @@ class BarsTest : public imageedit_test::EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     g_commands.clear();
+    g_presses.clear();
   }
   MieEditContext context_;
   int32_t result_ = 0;
@@ -106,6 +112,35 @@ TEST_F(BarsTest, ToolbarButtonsSitSideBySideAndSendTheirCommands) {
 
   EXPECT_TRUE(imageedit_test::SaveSnapshot(main, "toolbar_print_disabled"));
   EXPECT_TRUE(zv::ui::LayoutFaults(main).empty());
+  DestroyWindow(main);
+}
+
+// The pointer over a button gives it the capture; a press made after the
+// pointer left, reaching the button before that move did, is no click of
+// the button: the capture goes and the press reaches the window under it.
+TEST_F(BarsTest, APressAwayFromTheHotButtonIsNoClickOfIt) {
+  HWND main = MakeMain(800, 400);
+  CCPEToolBar bar;
+  ASSERT_TRUE(bar.Create(RECT{0, 0, 400, 32}, main, &context_));
+  CCPEToolBarBtn& rectangle = *bar.Buttons[6];
+  zv::ui::Hover(rectangle.Window, POINT{16, 16});
+  ASSERT_EQ(GetCapture(), rectangle.Window);
+  ASSERT_EQ(rectangle.State, CCPEToolBarBtn::kHot);
+
+  // 200 pixels below the button's corner: main's client (4 + 32 * 6 + 10, 200).
+  SendMessageW(rectangle.Window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 200));
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(g_commands.empty());
+  EXPECT_NE(GetCapture(), rectangle.Window);
+  EXPECT_EQ(rectangle.State, CCPEToolBarBtn::kNormal);
+  ASSERT_EQ(g_presses.size(), 1u);
+  const POINT press = g_presses[0];
+  EXPECT_EQ(press.x, 4 + 32 * 6 + 10);
+  EXPECT_EQ(press.y, 200);
+
+  // A press inside still clicks it.
+  zv::ui::Click(rectangle.Window, POINT{16, 16});
+  EXPECT_EQ(g_commands, std::vector<int>{rectangle.CommandId});
   DestroyWindow(main);
 }
 

@@ -57,12 +57,6 @@ int ObjectsIn(const char* path) {
 class EditorX11Test : public imageedit_test::EditorTest {};
 
 TEST_F(EditorX11Test, APersonAddsARectangleAndSavesIt) {
-  // Held back: a toolbar button keeps the mouse capture while the pointer
-  // is over it, so under X the press on the workspace that follows can reach
-  // the Rectangle button again and insert a second rectangle (one run in
-  // three saves three objects). The run is to come back once the toolbar
-  // lets go of the capture when the pointer leaves it.
-  GTEST_SKIP() << "the toolbar button's capture can take the next press (see above)";
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under run_with_xvfb.sh (CTest's run does)";
   const auto doEdit = reinterpret_cast<PFN_CPE_DOEDIT>(GetProcAddress(editor_, kImageEditorDoEditExport));
   ASSERT_NE(doEdit, nullptr);
