@@ -170,7 +170,7 @@ TEST(XmlModelFixture, DeviceOptionsAndEntryCodes) {
   struct Option {
     ULONGLONG description, name, path, conflicts, requirements;
   };
-  const Option options[] = {{2101, 2001, 1, 0, 0}, {2102, 2002, 2, 0, 0}, {2103, 2003, 3, 0, 2}, {3, 2004, 4, 0, 0}};
+  const Option options[] = {{2101, 2021, 1, 0, 0}, {2102, 2022, 2, 0, 0}, {2103, 2023, 3, 0, 2}, {3, 2024, 4, 0, 0}};
   for (size_t i = 0; i < 4; ++i) {
     const Option& o = options[i];
     ExpectFields(Record(2, i),

@@ -113,7 +113,7 @@ class DevicePrinterData : public mdtest::CTestPrinterData {
         {93, u"&Administrator..."}, {94, u"&Memory:"}, {96, u"&RAM Disk:"}, {97, u"Auto &Configuration"},
         {98, u"&Form Assignment..."}, {258, u"&PDL Settings..."}, {259, u"Output &Bin Reassignment..."},
         {6435, u"MB"}, {8520, u"&Client Settings..."}, {1032, u"Paper Feeder PF-4120"},
-        {2004, u"Hard Disk HD-6"}, {2005, u"Duplex Unit DU-480"}, {2006, u"RAM Disk"},
+        {2024, u"Hard Disk HD-6"}, {2025, u"Duplex Unit DU-480"}, {2026, u"RAM Disk"},
     };
     if (!pszBuffer || cchBuffer == 0) return 0;
     // The auto-configuration dialog's texts: the resource module's English
