@@ -201,6 +201,28 @@ function(zv_write_fuzzer_list)
   file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${out}")
 endfunction()
 
+# zv_depends_later(<program> <target>...): the program needs the targets
+# built first, whichever folder defines them, before or after this one; a
+# pair whose program or target this configuration does not make is skipped.
+# The pairs are added by zv_add_later_dependencies at the end of the tree.
+function(zv_depends_later program)
+  foreach(dep IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY ZV_LATER_DEPENDENCIES "${program}:${dep}")
+  endforeach()
+endfunction()
+
+function(zv_add_later_dependencies)
+  get_property(pairs GLOBAL PROPERTY ZV_LATER_DEPENDENCIES)
+  foreach(pair IN LISTS pairs)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 program)
+    list(GET pair 1 dep)
+    if(TARGET ${program} AND TARGET ${dep})
+      add_dependencies(${program} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
 # zv_fuzzers_in(<dir> LIBS ...): every <dir>/<name>.cpp is a fuzz target whose
 # corpus is <dir>/corpus/<name>/.
 function(zv_fuzzers_in dir)
