@@ -1,0 +1,224 @@
+// The Imaging page's colour dialogs on a virtual X server, as a person uses
+// them: `zvhost properties "Morvade Demo Printer" --document --tab Basic
+// --dialog NAME` without actions, the dialog in an X window of its own over
+// the sheet, xdotool moving the pointer and typing. The advanced colour
+// dialog's X window shows what the command wrote as its picture, and a drag
+// of the hue slider by xdotool gives the values the test driver's drag gives;
+// a gamma typed into the colour correction values dialog is the printer's
+// default after both OKs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/pdmain.h"
+#include "host_run.h"
+#include "host_x11.h"
+#include "platform/commctrl.h"
+#include "platform/commctrl_trackbar.h"
+#include "platform/prsht.h"
+#include "platform/strings.h"
+#include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "spooler_defaults.h"
+
+namespace {
+
+using hosttest::Host;
+using hosttest::Result;
+using hostx::CentreOf;
+using hostx::ClickAt;
+using hostx::FindXWindowHolding;
+using hostx::HostOnThread;
+using hostx::PngPixels;
+using hostx::WaitFor;
+using hostx::Xdo;
+using hostx::XPixels;
+
+const char kPrinter[] = "Morvade Demo Printer";
+// The advanced colour dialog: the page choice, the hue page's slider and its
+// edit, the reset button.
+constexpr INT kListChoice = 1690, kHuePage = 1651, kHueSlider = 1566, kHueEdit = 1658, kReset = 8;
+// The colour correction values dialog: the gamma edit.
+constexpr INT kGammaEdit = 1514;
+
+// A top-level X window holding the control that is not the sheet: the dialog.
+HWND FindDialogHolding(INT nCtrlId) {
+  HWND h = FindXWindowHolding(nCtrlId);
+  return h && !PropSheet_GetTabControl(h) && GetWindow(h, GW_OWNER) ? h : nullptr;
+}
+
+HWND FocusOfThreadOf(HWND h) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+std::string TextOf(HWND h) { return zv::Utf16ToUtf8(zv::ui::Text(h)); }
+
+LRESULT SliderPos(HWND slider) { return SendMessageW(slider, TBM_GETPOS, 0, 0); }
+
+// The centre of the slider's thumb, in the slider's client coordinates.
+POINT ThumbCentre(HWND slider) {
+  RECT thumb{};
+  SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
+  return POINT{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+}
+
+POINT ToScreen(HWND h, POINT p) {
+  ClientToScreen(h, &p);
+  return p;
+}
+
+// Opens the dialog over the Basic page; the dialog's window comes back.
+HWND OpenDialog(const HostOnThread& command, INT nCtrlId) {
+  HWND dialog = nullptr;
+  const bool shown = WaitFor([&] {
+    if (command.ended) return true;
+    dialog = FindDialogHolding(nCtrlId);
+    return dialog && IsWindowVisible(dialog) && zv::ui::X11WindowOf(dialog) != 0;
+  });
+  return shown && !command.ended ? dialog : nullptr;
+}
+
+// The sheet the dialog is shown over.
+HWND SheetOf(HWND dialog) {
+  HWND sheet = GetWindow(dialog, GW_OWNER);
+  while (sheet && !PropSheet_GetTabControl(sheet)) sheet = GetWindow(sheet, GW_OWNER);
+  return sheet;
+}
+
+// After the dialog has gone, the sheet enabled again, then its OK.
+void CloseSheetWithOk(HostOnThread& command, HWND sheet) {
+  ASSERT_TRUE(WaitFor([&] { return command.ended || IsWindowEnabled(sheet); })) << "the sheet did not come back";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
+}
+
+class ZvHostImagingDialogsOnX : public hostx::PropertiesOnX {};
+
+TEST_F(ZvHostImagingDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueSliderDragsAsTheTestDriverDoes) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_EQ(Host({"settings", kPrinter, "set", "color-adjustment", "0", "save"}).code, 0);
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command(
+      {"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png", pictures.string()});
+  HWND dialog = OpenDialog(command, kListChoice);
+  ASSERT_NE(dialog, nullptr) << command.result.out << command.result.err;
+  HWND sheet = SheetOf(dialog);
+  ASSERT_NE(sheet, nullptr);
+  const std::filesystem::path picture = pictures / "dialog-advanced-colour.png";
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
+
+  // The X window shows the picture the command wrote of the dialog, but for
+  // the control holding the keyboard focus: the picture was taken with the
+  // dialog active, which a server without a window manager does not make it.
+  std::vector<uint32_t> written;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
+  const RECT dialogRect = zv::ui::WindowRect(dialog);
+  ASSERT_EQ(w, dialogRect.right - dialogRect.left);
+  ASSERT_EQ(h, dialogRect.bottom - dialogRect.top);
+  RECT focus{};
+  if (HWND f = FocusOfThreadOf(dialog); f && f != dialog) {
+    const RECT r = zv::ui::WindowRect(f);
+    focus = RECT{r.left - dialogRect.left - 2, r.top - dialogRect.top - 2, r.right - dialogRect.left + 2,
+                 r.bottom - dialogRect.top + 2};
+  }
+  const uint32_t xid = zv::ui::X11WindowOf(dialog);
+  std::vector<uint32_t> shown;
+  auto sameOutsideFocus = [&] {
+    if (!XPixels(xid, w, h, &shown) || shown.size() != written.size()) return false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
+        if (!inFocus && shown[i] != written[i]) return false;
+      }
+    return true;
+  };
+  const bool same = WaitFor(sameOutsideFocus, 300);
+  if (!same && shown.size() == written.size()) {
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+    zv::ui::WriteSnapshotForReview("x11", "advanced-colour-x", view);
+  }
+  EXPECT_TRUE(same) << "the X window differs from " << picture.string();
+
+  // The hue page, then the slider's thumb dragged 40 pixels to the right.
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, kHuePage))));
+  HWND slider = GetDlgItem(dialog, kHueSlider);
+  HWND edit = GetDlgItem(dialog, kHueEdit);
+  ASSERT_NE(slider, nullptr);
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(slider) != FALSE; })) << zv::ui::Dump(dialog);
+  const LRESULT start = SliderPos(slider);
+  const std::string startText = TextOf(edit);
+  const POINT from = ThumbCentre(slider);
+  const POINT to{from.x + 40, from.y};
+  const POINT a = ToScreen(slider, from), b = ToScreen(slider, to);
+  ASSERT_TRUE(Xdo({"mousemove", "--sync", std::to_string(a.x), std::to_string(a.y)}));
+  ASSERT_TRUE(Xdo({"mousedown", "1"}));
+  for (int step = 1; step <= 4; ++step)
+    ASSERT_TRUE(Xdo({"mousemove", "--sync", std::to_string(a.x + (b.x - a.x) * step / 4), std::to_string(b.y)}));
+  ASSERT_TRUE(Xdo({"mouseup", "1"}));
+  LRESULT dragged = start;
+  std::string draggedText;
+  ASSERT_TRUE(WaitFor([&] {
+    dragged = SliderPos(slider);
+    draggedText = TextOf(edit);
+    return dragged != start && draggedText != startText && GetCapture() != slider;
+  })) << "the drag moved nothing: " << dragged << " " << draggedText;
+  EXPECT_GT(dragged, start) << "a drag to the right raises the hue";
+
+  // Reset puts the page back; the test driver's drag over the same points
+  // gives the same position and text.
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, kReset))));
+  ASSERT_TRUE(WaitFor([&] { return SliderPos(slider) == start && TextOf(edit) == startText; }))
+      << SliderPos(slider) << " " << TextOf(edit);
+  zv::ui::Drag(slider, from, to, 4);
+  EXPECT_TRUE(WaitFor([&] { return SliderPos(slider) == dragged && TextOf(edit) == draggedText; }))
+      << "test driver: " << SliderPos(slider) << " \"" << TextOf(edit) << "\", xdotool: " << dragged << " \""
+      << draggedText << "\"";
+
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, IDCANCEL))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(dialog); })) << "Cancel did not end the dialog";
+  CloseSheetWithOk(command, sheet);
+}
+
+TEST_F(ZvHostImagingDialogsOnX, AGammaTypedIntoTheCorrectionValuesIsTheDefaultAfterBothOks) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::optional<PDMAIN> before = hosttest::SpoolerDefaultMain(kPrinter);
+  ASSERT_TRUE(before);
+  ASSERT_NE(before->MonitorSim.dwGamma, 25);
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "correction-values"});
+  HWND dialog = OpenDialog(command, kGammaEdit);
+  ASSERT_NE(dialog, nullptr) << command.result.out << command.result.err;
+  HWND sheet = SheetOf(dialog);
+  ASSERT_NE(sheet, nullptr);
+
+  // A click into the gamma edit, its text selected and 2.5 typed over it (an
+  // emptied edit is set back to the lowest gamma at once, 1.0).
+  HWND edit = GetDlgItem(dialog, kGammaEdit);
+  ASSERT_TRUE(ClickAt(CentreOf(edit)));
+  ASSERT_TRUE(WaitFor([&] { return FocusOfThreadOf(edit) == edit; })) << "the edit takes the focus";
+  ASSERT_TRUE(Xdo({"key", "End", "shift+Home"}));
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", "2.5"}));
+  ASSERT_TRUE(WaitFor([&] { return TextOf(edit) == "2.5"; })) << TextOf(edit);
+
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(dialog); })) << "OK did not end the dialog";
+  CloseSheetWithOk(command, sheet);
+  const std::optional<PDMAIN> after = hosttest::SpoolerDefaultMain(kPrinter);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->MonitorSim.dwGamma, 25);
+  EXPECT_EQ(after->MonitorSim.wTemperature & 0xFu, 5u) << "a gamma of no standard makes the values custom";
+}
+
+}  // namespace
