@@ -17,6 +17,7 @@
 #include "platform/spooler.h"
 #include "headless_state_folder.h"
 #include "properties_command.h"
+#include "spooler_defaults.h"
 
 using hosttest::Host;
 using hosttest::Result;
@@ -578,6 +579,14 @@ TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   EXPECT_TRUE(std::filesystem::is_regular_file(dir / "dialog-advanced-colour.png")) << r.out;
   EXPECT_NE(r.out.find("1061 text=3"), std::string::npos) << r.out;
   EXPECT_EQ(Host({"settings", printer, "get", "color-adjustment"}).out, "color-adjustment = 2\n");
+  {
+    // The settings interface answers the entry's number only; its values are
+    // the default DEVMODE's.
+    const std::optional<PDMAIN> main = hosttest::SpoolerDefaultMain(printer);
+    ASSERT_TRUE(main);
+    const float brightness = main->ColorAdj.fLightness;
+    EXPECT_FLOAT_EQ(brightness, 3.0f);
+  }
   for (const char* name : {"colour-adjustment", "custom-quality", "toner-saving", "correction-values",
                            "colour-correction", "halftone", "graphics", "font"}) {
     r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", name, "--png", dir.string()});
