@@ -287,6 +287,29 @@ function(zv_resources target)
   endif()
 endfunction()
 
+# The file descriptions of the driver's modules in their version texts
+# (target, description); other modules say "Morvade printer driver module".
+set(ZV_MODULE_DESCRIPTIONS
+  VQUC84RE "Printer driver rendering core"
+  VQUU84RE "Printer driver user interface"
+  VQFS84RE "Printer driver feature library"
+  VQXL84RE "PCL XL language module"
+  VQPS84RE "PostScript-compatible language module"
+  VQ5C84RE "PCL5c language module"
+  VQ5E84RE "PCL5e language module"
+  VQRF84RE "Raster rendering module"
+  VQPF84RE "Printing profile module"
+  VQPO84RE "Poster module"
+  VQWM84RE "Watermark module"
+  VQSP84RE "Security package module"
+  VQIEDIT "Watermark image editor"
+  VQPLSWIP "Network address library"
+  VQPLSW02 "Security watermark package builder"
+  VQCR84RE "Red stamp colour plug-in"
+  VQCO84RE "Colour tuner plug-in"
+  vqpjl64 "PJL language monitor"
+  zv_resource_module "English user-interface resources")
+
 # (internal) The compile step of zv_resources, run in the top directory.
 function(zv_resources_step_ target)
   get_property(desc TARGET ${target} PROPERTY ZV_RESOURCE_DESCRIPTION)
@@ -303,6 +326,18 @@ function(zv_resources_step_ target)
   endif()
   set(out ${CMAKE_BINARY_DIR}/resources/${target}.cpp)
   set(args --output ${out} --version ${PROJECT_VERSION} --file-name "${prefix}${stem}${suffix}" --file-type ${type})
+  # The maker's modules say so in their version texts ("SpecialBuild" 1 is
+  # what the module-versions list shows); a description may give its own.
+  if(kind STREQUAL "SHARED_LIBRARY" OR kind STREQUAL "MODULE_LIBRARY")
+    set(what "Morvade printer driver module")
+    list(FIND ZV_MODULE_DESCRIPTIONS ${target} at)
+    if(at GREATER_EQUAL 0)
+      math(EXPR at "${at} + 1")
+      list(GET ZV_MODULE_DESCRIPTIONS ${at} what)
+    endif()
+    list(APPEND args --version-text "CompanyName=Morvade Quel" --version-text "FileDescription=${what}"
+         --version-text "SpecialBuild=1")
+  endif()
   set(deps zv_rescomp)
   set(depfile)
   if(desc)

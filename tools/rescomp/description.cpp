@@ -454,16 +454,18 @@ bool ParseDescription(std::string_view text, const std::string& name, const std:
   return parser.Run(error);
 }
 
-void AddVersionDefaults(VersionInfo* info, const std::string& fileName) {
+void AddVersionDefaults(VersionInfo* info, const std::string& fileName,
+                        const std::vector<std::pair<std::u16string, std::u16string>>& extra) {
   if (!info->productSet) std::copy(info->file, info->file + 4, info->product);
   std::u16string file = Utf8ToUtf16(fileName);
   std::u16string stem = file.substr(0, file.rfind(u'.'));
-  const std::pair<std::u16string, std::u16string> defaults[] = {
+  std::vector<std::pair<std::u16string, std::u16string>> defaults = {
       {u"FileVersion", VersionText(info->file)},
       {u"ProductVersion", VersionText(info->product)},
       {u"OriginalFilename", file},
       {u"InternalName", stem},
   };
+  defaults.insert(defaults.end(), extra.begin(), extra.end());
   std::vector<std::pair<std::u16string, std::u16string>> values;
   for (const auto& d : defaults) {
     if (d.second.empty()) continue;

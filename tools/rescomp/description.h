@@ -102,7 +102,11 @@ bool ParseDescription(std::string_view text, const std::string& name, const std:
 bool ParseVersion(std::string_view text, uint16_t out[4]);
 
 // Fills in the defaults of the version texts for a module file name.
-void AddVersionDefaults(VersionInfo* info, const std::string& fileName);
+// The version texts every table holds unless its description gives them:
+// FileVersion, ProductVersion, OriginalFilename and InternalName from the
+// version and the file name, then `extra` (name, text) in order.
+void AddVersionDefaults(VersionInfo* info, const std::string& fileName,
+                        const std::vector<std::pair<std::u16string, std::u16string>>& extra = {});
 
 // The version block (see platform/verinfo.h); false when it exceeds 65535
 // bytes.

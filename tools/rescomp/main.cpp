@@ -3,10 +3,12 @@
 //
 //   zv_rescomp --output <file.cpp> [--description <file>] [--depfile <file.d>]
 //              [--version a.b.c.d] [--file-name <module file name>]
-//              [--file-type dll|app]
+//              [--file-type dll|app] [--version-text NAME=TEXT]...
 //
-// --version is the file version unless the description sets one. Without a
-// description the table holds only the version resource.
+// --version is the file version unless the description sets one; each
+// --version-text is a version text (CompanyName, FileDescription, ...) the
+// description may give otherwise. Without a description the table holds
+// only the version resource.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -15,6 +17,7 @@
 #include <string>
 
 #include "description.h"
+#include "text_util.h"
 #include "host_guard.h"
 
 namespace {
@@ -54,12 +57,19 @@ std::string DepPath(const std::filesystem::path& p) {
 
 int Usage() {
   std::cerr << "usage: zv_rescomp --output <file.cpp> [--description <file>] [--depfile <file.d>] "
-               "[--version a.b.c.d] [--file-name <name>] [--file-type dll|app]\n";
+               "[--version a.b.c.d] [--file-name <name>] [--file-type dll|app] [--version-text NAME=TEXT]...\n";
   return 2;
+}
+
+std::u16string Wide(std::string_view s) {
+  std::u16string out;
+  for (size_t pos = 0; pos < s.size();) zv::rescomp::AppendUtf16(&out, zv::rescomp::NextUtf8(s, &pos));
+  return out;
 }
 
 int Main(int argc, char** argv) {
   std::string output, description, depfile, version = "0.0.0.0", fileName, fileType = "dll";
+  std::vector<std::pair<std::u16string, std::u16string>> versionTexts;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (i + 1 >= argc) return Usage();
@@ -70,6 +80,12 @@ int Main(int argc, char** argv) {
     else if (arg == "--version") version = value;
     else if (arg == "--file-name") fileName = value;
     else if (arg == "--file-type") fileType = value;
+    else if (arg == "--version-text") {
+      // NAME=TEXT: a version text the description may give otherwise.
+      const size_t eq = value.find('=');
+      if (eq == std::string::npos || eq == 0) return Usage();
+      versionTexts.emplace_back(Wide(value.substr(0, eq)), Wide(value.substr(eq + 1)));
+    }
     else return Usage();
   }
   if (output.empty() || (fileType != "dll" && fileType != "app")) return Usage();
@@ -96,7 +112,7 @@ int Main(int argc, char** argv) {
       return 1;
     }
   }
-  zv::rescomp::AddVersionDefaults(&d.version, fileName);
+  zv::rescomp::AddVersionDefaults(&d.version, fileName, versionTexts);
   std::vector<uint8_t> table;
   std::string error;
   if (!zv::rescomp::BuildTable(d, &table, &error)) {

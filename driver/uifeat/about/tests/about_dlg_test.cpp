@@ -983,16 +983,21 @@ TEST_F(ModuleVersionTest, RecordsRowsAndTheCopyList) {
   CAboutVerDlg dlg;
   std::vector<std::string> names;
   size_t shown = 0;
-  std::u16string firstRow;
+  std::vector<std::u16string> rows;
   ModalScript script([&](HWND h) {
     for (const auto& r : dlg.Records()) names.push_back(r.szFileName);
     shown = dlg.ShownRows().size();
-    LVITEMW item{};
-    WCHAR text[64] = {};
-    item.pszText = text;
-    item.cchTextMax = 64;
-    SendDlgItemMessageW(h, 1194, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
-    firstRow = text;
+    for (int row = 0; row < 2; ++row) {
+      for (int column : {0, 2}) {
+        LVITEMW item{};
+        WCHAR text[64] = {};
+        item.iSubItem = column;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendDlgItemMessageW(h, 1194, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+        rows.push_back(text);
+      }
+    }
     // Not on the printer-properties sheet: no installing or removing.
     EXPECT_FALSE(Visible(h, 10));
     EXPECT_FALSE(Visible(h, 1857));
@@ -1003,9 +1008,12 @@ TEST_F(ModuleVersionTest, RecordsRowsAndTheCopyList) {
   // The configuration file is among the dependent files (by base name, any
   // case): listed once; the data file is added with its path.
   EXPECT_EQ(names, (std::vector<std::string>{"VQCRTEST.DLL", "VQRc60_ENU.dll", "EXTRA.DLL", "C:\\ZvAboutTest\\AB1234.XML"}));
-  // Only the file whose SpecialBuild is "1" is shown.
-  EXPECT_EQ(shown, 1u);
-  EXPECT_EQ(firstRow, u"VQCRTEST.DLL");
+  // Only the files whose SpecialBuild is "1" are shown: the test plug-in's
+  // and the resource module's (every module of the driver says so); the
+  // files without a version resource are not.
+  EXPECT_EQ(shown, 2u);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"VQCRTEST.DLL", u"Red stamp test plug-in", u"VQRc60_ENU.dll",
+                                                u"English user-interface resources"}));
 }
 
 TEST_F(ModuleVersionTest, ManagementButtonsAndRemovableModules) {

@@ -527,8 +527,9 @@ LRESULT CustomDraw(HWND h, NMLVCUSTOMDRAW& cd, DWORD stage, HDC dc, RECT rc, int
   return Notify(h, &cd.nmcd.hdr, NM_CUSTOMDRAW);
 }
 
+// A cell's text on one line; a text wider than its cell ends in "...".
 void DrawText1(HDC dc, const std::u16string& t, RECT r, int fmt) {
-  UINT f = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+  UINT f = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS;
   if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT) f |= DT_RIGHT;
   if ((fmt & LVCFMT_JUSTIFYMASK) == LVCFMT_CENTER) f |= DT_CENTER;
   if (r.right > r.left) DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, f);

@@ -1,11 +1,12 @@
-// The Imaging page's colour dialogs on a virtual X server, as a person uses
+// Dialogs opened over the Basic page on a virtual X server, as a person uses
 // them: `zvhost properties "Morvade Demo Printer" --document --tab Basic
 // --dialog NAME` without actions, the dialog in an X window of its own over
 // the sheet, xdotool moving the pointer and typing. The advanced colour
 // dialog's X window shows what the command wrote as its picture, and a drag
 // of the hue slider by xdotool gives the values the test driver's drag gives;
 // a gamma typed into the colour correction values dialog is the printer's
-// default after both OKs.
+// default after both OKs; the About box shows its picture and opens the
+// module versions over itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,6 +47,8 @@ const char kPrinter[] = "Morvade Demo Printer";
 constexpr INT kListChoice = 1690, kHuePage = 1651, kHueSlider = 1566, kHueEdit = 1658, kReset = 8;
 // The colour correction values dialog: the gamma edit.
 constexpr INT kGammaEdit = 1514;
+// The About box's module versions button, and the versions dialog's list.
+constexpr INT kVersionsButton = 2019, kVersionsList = 1194;
 
 // A top-level X window holding the control that is not the sheet: the dialog.
 HWND FindDialogHolding(INT nCtrlId) {
@@ -102,24 +105,10 @@ void CloseSheetWithOk(HostOnThread& command, HWND sheet) {
   EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
 }
 
-class ZvHostImagingDialogsOnX : public hostx::PropertiesOnX {};
-
-TEST_F(ZvHostImagingDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueSliderDragsAsTheTestDriverDoes) {
-  ASSERT_EQ(Host({"demo"}).code, 0);
-  ASSERT_EQ(Host({"settings", kPrinter, "set", "color-adjustment", "0", "save"}).code, 0);
-  const std::filesystem::path pictures = folder_ / "pictures";
-  HostOnThread command(
-      {"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png", pictures.string()});
-  HWND dialog = OpenDialog(command, kListChoice);
-  ASSERT_NE(dialog, nullptr) << command.result.out << command.result.err;
-  HWND sheet = SheetOf(dialog);
-  ASSERT_NE(sheet, nullptr);
-  const std::filesystem::path picture = pictures / "dialog-advanced-colour.png";
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
-
-  // The X window shows the picture the command wrote of the dialog, but for
-  // the control holding the keyboard focus: the picture was taken with the
-  // dialog active, which a server without a window manager does not make it.
+// The dialog's X window shows the picture the command wrote of it, but for
+// the control holding the keyboard focus: the picture was taken with the
+// dialog active, which a server without a window manager does not make it.
+void ExpectXWindowShows(HWND dialog, const std::filesystem::path& picture, const std::string& review) {
   std::vector<uint32_t> written;
   int w = 0, h = 0;
   ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
@@ -147,9 +136,27 @@ TEST_F(ZvHostImagingDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueS
   const bool same = WaitFor(sameOutsideFocus, 300);
   if (!same && shown.size() == written.size()) {
     const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
-    zv::ui::WriteSnapshotForReview("x11", "advanced-colour-x", view);
+    zv::ui::WriteSnapshotForReview("x11", review, view);
   }
   EXPECT_TRUE(same) << "the X window differs from " << picture.string();
+}
+
+class ZvHostPageDialogsOnX : public hostx::PropertiesOnX {};
+
+TEST_F(ZvHostPageDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueSliderDragsAsTheTestDriverDoes) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_EQ(Host({"settings", kPrinter, "set", "color-adjustment", "0", "save"}).code, 0);
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command(
+      {"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png", pictures.string()});
+  HWND dialog = OpenDialog(command, kListChoice);
+  ASSERT_NE(dialog, nullptr) << command.result.out << command.result.err;
+  HWND sheet = SheetOf(dialog);
+  ASSERT_NE(sheet, nullptr);
+  const std::filesystem::path picture = pictures / "dialog-advanced-colour.png";
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
+
+  ExpectXWindowShows(dialog, picture, "advanced-colour-x");
 
   // The hue page, then the slider's thumb dragged 40 pixels to the right.
   ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, kHuePage))));
@@ -192,7 +199,7 @@ TEST_F(ZvHostImagingDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueS
   CloseSheetWithOk(command, sheet);
 }
 
-TEST_F(ZvHostImagingDialogsOnX, AGammaTypedIntoTheCorrectionValuesIsTheDefaultAfterBothOks) {
+TEST_F(ZvHostPageDialogsOnX, AGammaTypedIntoTheCorrectionValuesIsTheDefaultAfterBothOks) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::optional<PDMAIN> before = hosttest::SpoolerDefaultMain(kPrinter);
   ASSERT_TRUE(before);
@@ -219,6 +226,40 @@ TEST_F(ZvHostImagingDialogsOnX, AGammaTypedIntoTheCorrectionValuesIsTheDefaultAf
   ASSERT_TRUE(after);
   EXPECT_EQ(after->MonitorSim.dwGamma, 25);
   EXPECT_EQ(after->MonitorSim.wTemperature & 0xFu, 5u) << "a gamma of no standard makes the values custom";
+}
+
+TEST_F(ZvHostPageDialogsOnX, TheAboutBoxShowsItsPictureAndOpensTheModuleVersionsOverItself) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command(
+      {"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "about", "--png", pictures.string()});
+  HWND about = OpenDialog(command, kVersionsButton);
+  ASSERT_NE(about, nullptr) << command.result.out << command.result.err;
+  HWND sheet = SheetOf(about);
+  ASSERT_NE(sheet, nullptr);
+  const std::filesystem::path picture = pictures / "dialog-about.png";
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
+  ExpectXWindowShows(about, picture, "about-x");
+  EXPECT_EQ(TextOf(about), "About");
+
+  // Module Versions: a dialog of its own over the About box, listing the
+  // driver's modules; Escape closes it.
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(about, kVersionsButton))));
+  HWND versions = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    versions = FindDialogHolding(kVersionsList);
+    return versions && versions != about && IsWindowVisible(versions) && zv::ui::X11WindowOf(versions) != 0;
+  })) << "the module versions did not show";
+  EXPECT_NE(zv::ui::X11WindowOf(versions), zv::ui::X11WindowOf(about));
+  EXPECT_EQ(GetWindow(versions, GW_OWNER), about);
+  EXPECT_FALSE(IsWindowEnabled(about)) << "the versions dialog is modal";
+  EXPECT_GT(SendMessageW(GetDlgItem(versions, kVersionsList), LVM_GETITEMCOUNT, 0, 0), 0);
+  ASSERT_TRUE(Xdo({"key", "Escape"}));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(versions) && IsWindowEnabled(about); })) << "Escape kept the versions";
+
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(about, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(about); })) << "OK did not end the About box";
+  CloseSheetWithOk(command, sheet);
 }
 
 }  // namespace
