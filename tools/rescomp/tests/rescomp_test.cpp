@@ -188,3 +188,24 @@ TEST(RescompTable, SourceHoldsTheBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The texts every table gets: the version and file-name ones, then the
+// maker's texts of the build, each only where the description gives none.
+TEST(RescompVersion, DefaultTextsGiveWayToTheDescriptions) {
+  Description d;
+  std::string error;
+  ASSERT_TRUE(Parse("VERSION 1.2.3.4\nVALUE FileDescription \"Own words\"\n", &d, &error)) << error;
+  zv::rescomp::AddVersionDefaults(&d.version, "VQXX84RE.DLL",
+                                  {{u"CompanyName", u"Morvade Quel"}, {u"FileDescription", u"A module"},
+                                   {u"SpecialBuild", u"1"}});
+  const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+      {u"FileVersion", u"1.2.3.4"},      {u"ProductVersion", u"1.2.3.4"}, {u"OriginalFilename", u"VQXX84RE.DLL"},
+      {u"InternalName", u"VQXX84RE"},     {u"CompanyName", u"Morvade Quel"}, {u"SpecialBuild", u"1"},
+      {u"FileDescription", u"Own words"},
+  };
+  EXPECT_EQ(d.version.values, expected);
+}
+
+}  // namespace
