@@ -5,8 +5,9 @@
 // dialog's X window shows what the command wrote as its picture, and a drag
 // of the hue slider by xdotool gives the values the test driver's drag gives;
 // a gamma typed into the colour correction values dialog is the printer's
-// default after both OKs; the About box shows its picture and opens the
-// module versions over itself.
+// default after both OKs; the sheet's About button opens the About box, which
+// shows what the window layer paints of it and opens the module versions
+// over itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -47,8 +48,9 @@ const char kPrinter[] = "Morvade Demo Printer";
 constexpr INT kListChoice = 1690, kHuePage = 1651, kHueSlider = 1566, kHueEdit = 1658, kReset = 8;
 // The colour correction values dialog: the gamma edit.
 constexpr INT kGammaEdit = 1514;
-// The About box's module versions button, and the versions dialog's list.
-constexpr INT kVersionsButton = 2019, kVersionsList = 1194;
+// The sheet's About button, the About box's module versions button and the
+// versions dialog's list.
+constexpr INT kAboutControl = 30000, kVersionsButton = 2019, kVersionsList = 1194;
 
 // A top-level X window holding the control that is not the sheet: the dialog.
 HWND FindDialogHolding(INT nCtrlId) {
@@ -228,19 +230,29 @@ TEST_F(ZvHostPageDialogsOnX, AGammaTypedIntoTheCorrectionValuesIsTheDefaultAfter
   EXPECT_EQ(after->MonitorSim.wTemperature & 0xFu, 5u) << "a gamma of no standard makes the values custom";
 }
 
-TEST_F(ZvHostPageDialogsOnX, TheAboutBoxShowsItsPictureAndOpensTheModuleVersionsOverItself) {
+TEST_F(ZvHostPageDialogsOnX, TheAboutButtonOpensTheAboutBoxWhichOpensTheModuleVersionsOverItself) {
   ASSERT_EQ(Host({"demo"}).code, 0);
-  const std::filesystem::path pictures = folder_ / "pictures";
-  HostOnThread command(
-      {"properties", kPrinter, "--document", "--tab", "Basic", "--dialog", "about", "--png", pictures.string()});
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Basic"});
+  HWND sheet = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    if (command.ended) return true;
+    sheet = FindXWindowHolding(kAboutControl);
+    return sheet && PropSheet_GetTabControl(sheet) && IsWindowVisible(GetDlgItem(sheet, kAboutControl));
+  })) << "the sheet never showed its About button";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, kAboutControl))));
   HWND about = OpenDialog(command, kVersionsButton);
-  ASSERT_NE(about, nullptr) << command.result.out << command.result.err;
-  HWND sheet = SheetOf(about);
-  ASSERT_NE(sheet, nullptr);
-  const std::filesystem::path picture = pictures / "dialog-about.png";
-  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
-  ExpectXWindowShows(about, picture, "about-x");
+  ASSERT_NE(about, nullptr) << "the About button opened nothing";
+  EXPECT_EQ(SheetOf(about), sheet);
   EXPECT_EQ(TextOf(about), "About");
+  // The X window shows what the window layer paints of the box.
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(about, true, &pixels, &w, &h));
+  const std::filesystem::path picture = folder_ / "about.png";
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  ASSERT_TRUE(zv::ui::WriteSnapshotPng(picture, view));
+  ExpectXWindowShows(about, picture, "about-x");
 
   // Module Versions: a dialog of its own over the About box, listing the
   // driver's modules; Escape closes it.
