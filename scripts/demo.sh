@@ -87,6 +87,19 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Ima
 # cancelled once drawn).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog advanced-colour --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The advanced colour dialog: $ZV_STATE_DIR/output/pages/dialog-advanced-colour.png"
+# The preview panel's image page with the sample recoloured by a custom
+# colour adjustment (entry 2, brightness 3), chosen in that dialog and then
+# cancelled with the sheet.
+printf 'select 1690 1\ntype 1061 3\nok\nselect 5162 1\npng panel-image-page\ncancel\n' >"$ZV_STATE_DIR/output/image-page-actions.txt"
+rc=0
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog advanced-colour \
+  --png "$ZV_STATE_DIR/output/pages" --actions "$ZV_STATE_DIR/output/image-page-actions.txt" >/dev/null || rc=$?
+# 3: the sheet was cancelled, as the actions ask.
+if [ "$rc" -ne 3 ] || [ ! -f "$ZV_STATE_DIR/output/pages/panel-image-page.png" ]; then
+  echo "demo: the preview panel's image page was not drawn (zvhost exit $rc)" >&2
+  exit 1
+fi
+echo "The preview panel's image page: $ZV_STATE_DIR/output/pages/panel-image-page.png"
 # The Imaging page's graphics settings and font dialogs, the same way.
 for d in graphics font; do
   DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Basic --dialog $d --png "$ZV_STATE_DIR/output" >/dev/null &&

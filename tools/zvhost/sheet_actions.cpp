@@ -50,29 +50,43 @@ HWND ActiveRoot(HWND sheet) {
   return sheet;
 }
 
-// The control with the id on the active window; of several (pages that are
-// not shown keep theirs) the visible one.
-HWND FindVisible(HWND parent, int id, HWND* pFirst) {
-  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    if (GetDlgCtrlID(h) == id) {
-      if (!*pFirst) *pFirst = h;
-      if (IsWindowVisible(h)) return h;
-    }
-    if (HWND found = FindVisible(h, id, pFirst)) return found;
-  }
-  return nullptr;
-}
-
 bool IsTabControl(HWND h) {
   WCHAR name[32] = {};
   GetClassNameW(h, name, 32);
   return std::u16string(name) == u"SysTabControl32";
 }
 
-HWND FindControl(HWND root, int id) {
-  HWND first = nullptr;
-  HWND visible = FindVisible(root, id, &first);
-  return visible ? visible : first;
+// A control whose items "select" chooses: tab, combo, list box, list view.
+bool HasItems(HWND h) {
+  WCHAR name[32] = {};
+  GetClassNameW(h, name, 32);
+  const std::u16string c(name);
+  return c == u"SysTabControl32" || c == u"ComboBox" || c == u"ComboBoxEx32" || c == u"ListBox" ||
+         c == u"SysListView32";
+}
+
+// The controls with the id on the active window, in window order, and which
+// of them are visible (pages that are not shown keep theirs).
+void FindAll(HWND parent, int id, std::vector<HWND>* all) {
+  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(h) == id) all->push_back(h);
+    FindAll(h, id, all);
+  }
+}
+
+// Of several controls with the id, the visible one; for "select" a visible
+// one with items before another (the preview panel and a page may use one
+// id for a tab control and a picture).
+HWND FindControl(HWND root, int id, bool wantItems) {
+  std::vector<HWND> all;
+  FindAll(root, id, &all);
+  HWND visible = nullptr;
+  for (HWND h : all) {
+    if (!IsWindowVisible(h)) continue;
+    if (!wantItems || HasItems(h)) return h;
+    if (!visible) visible = h;
+  }
+  return visible ? visible : all.empty() ? nullptr : all.front();
 }
 
 }  // namespace
@@ -165,7 +179,7 @@ bool ParseSheetActions(const std::string& text, std::vector<SheetAction>* action
   return true;
 }
 
-HWND FindSheetControl(HWND root, int id) { return root ? FindControl(root, id) : nullptr; }
+HWND FindSheetControl(HWND root, int id) { return root ? FindControl(root, id, false) : nullptr; }
 
 bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error) {
   HWND root = ActiveRoot(ctx->sheet);
@@ -175,7 +189,7 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
                             a.verb == ActionVerb::kSpin || a.verb == ActionVerb::kTick ||
                             a.verb == ActionVerb::kPrint;
   if (needsControl) {
-    h = FindControl(root, a.id);
+    h = FindControl(root, a.id, a.verb == ActionVerb::kSelect);
     if (!h) {
       *error = Where(a.line) + "the active window has no control " + std::to_string(a.id) + ".";
       return false;

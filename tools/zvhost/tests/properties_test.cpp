@@ -3,6 +3,7 @@
 // of the page pictures, and the command's errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "host_run.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
+#include "platform/ui_snapshot.h"
 #include "headless_state_folder.h"
 #include "properties_command.h"
 #include "spooler_defaults.h"
@@ -562,6 +564,49 @@ TEST_F(ZvHostProperties, PrintingSeesTheGraphicsAndHalftoneChoices) {
   std::filesystem::remove_all(dir);
 }
 #endif
+
+// The preview panel's image page shows its colour sample recoloured by the
+// adjustment the advanced colour dialog chose: against a run that chose no
+// adjustment, the pictures differ in the sample's rectangle only.
+TEST_F(ZvHostProperties, ThePanelsImagePageShowsTheChosenColourAdjustment) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-image-page";
+  std::filesystem::remove_all(dir);
+  // The panel's picture tabs (5162) on the document sheet: the layout, the
+  // image page.
+  Result r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png",
+                   dir.string(), "--actions",
+                   ActionsFile("image-page-plain", "select 1690 0\nok\nselect 5162 1\npng plain\ncancel\n")});
+  ASSERT_EQ(r.code, 3) << r.err;  // the actions' cancel
+  r = Host({"properties", printer, "--document", "--tab", "Basic", "--dialog", "advanced-colour", "--png",
+            dir.string(), "--actions",
+            ActionsFile("image-page-brighter",
+                        "select 1690 1\ntype 1061 3\nok\nselect 5162 1\npng brighter\ncancel\n")});
+  ASSERT_EQ(r.code, 3) << r.err;  // the actions' cancel
+  std::vector<uint8_t> plain, brighter;
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  ASSERT_TRUE(zv::ui::ReadSnapshotPng(dir / "plain.png", &plain, &w, &h));
+  ASSERT_TRUE(zv::ui::ReadSnapshotPng(dir / "brighter.png", &brighter, &w2, &h2));
+  ASSERT_EQ(w, w2);
+  ASSERT_EQ(h, h2);
+  int left = w, right = -1, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+      if (std::equal(&plain[i], &plain[i] + 3, &brighter[i])) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  ASSERT_GE(right, left) << "the sample looks the same with the adjustment";
+  // The sample is 160 by 96 pixels (the panel's picture page): nothing else
+  // of the sheet changed.
+  EXPECT_LE(right - left + 1, 160) << left << "-" << right;
+  EXPECT_LE(bottom - top + 1, 96) << top << "-" << bottom;
+  std::filesystem::remove_all(dir);
+}
 
 TEST_F(ZvHostProperties, TheImagingDialogsOpenOverAPageAndWriteTheSettings) {
   ASSERT_EQ(Host({"demo"}).code, 0);
