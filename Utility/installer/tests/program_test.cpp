@@ -167,16 +167,22 @@ class ProgramTest : public testing::Test {
     ASSERT_TRUE(zv::trust::SignFile(zv::Utf8ToUtf16(p), key_.cert, key_.key));
   }
 
+  // The two sets the file service serves, signed: the service's program and
+  // library, and the status monitor.
+  void ServeBothSets() {
+    ASSERT_TRUE(key_.ok);
+    Signed("xnr", "XNService.exe", ZV_XNSERVICE_PATH);
+    ASSERT_TRUE(WriteHost(dir_ + "/lib", "library"));
+    Signed("xnr", "Log4net.dll", dir_ + "/lib");
+    Signed("sm", "StatusMonitor.dll", dir_ + "/lib");
+  }
+
   std::string dir_;
   installer_test::SigningKey key_{testing::TempDir(), "zv-installer-publisher"};
 };
 
 TEST_F(ProgramTest, AddServiceSetsUpThePrintService) {
-  ASSERT_TRUE(key_.ok);
-  Signed("xnr", "XNService.exe", ZV_XNSERVICE_PATH);
-  ASSERT_TRUE(WriteHost(dir_ + "/lib", "library"));
-  Signed("xnr", "Log4net.dll", dir_ + "/lib");
-  Signed("sm", "StatusMonitor.dll", dir_ + "/lib");
+  ASSERT_NO_FATAL_FAILURE(ServeBothSets());
   installer_test::FileServer server(dir_ + "/files");
   ASSERT_TRUE(server.Running());
   EXPECT_EQ(RunInstaller({"-r", "127.0.0.1", "ADDXNSERVICE"}), 0);
@@ -216,11 +222,7 @@ TEST_F(ProgramTest, AddServiceSetsUpThePrintService) {
 // through the user's printer connection (probed from its thirtieth pass),
 // sets the print service up, and a removal is logged and ends.
 TEST_F(ProgramTest, TheDriverEventsRunTheInstalledProgram) {
-  ASSERT_TRUE(key_.ok);
-  Signed("xnr", "XNService.exe", ZV_XNSERVICE_PATH);
-  ASSERT_TRUE(WriteHost(dir_ + "/lib", "library"));
-  Signed("xnr", "Log4net.dll", dir_ + "/lib");
-  Signed("sm", "StatusMonitor.dll", dir_ + "/lib");
+  ASSERT_NO_FATAL_FAILURE(ServeBothSets());
   installer_test::FileServer server(dir_ + "/files");
   ASSERT_TRUE(server.Running());
   WCHAR system[260] = {};
