@@ -1132,6 +1132,14 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIM
 
 namespace {
 
+// The full form of a name, as the restart needs it (the name itself when
+// it cannot be made full).
+std::u16string FullPath(LPCWSTR name) {
+  std::vector<WCHAR> full(32768);
+  const DWORD n = GetFullPathNameW(name, static_cast<DWORD>(full.size()), full.data(), nullptr);
+  return n > 0 && n < full.size() ? std::u16string(full.data(), n) : std::u16string(name);
+}
+
 // Appends a move (or delete) to the ones the next restart carries out.
 BOOL AddPendingFileOperation(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
   if (!lpExistingFileName || !*lpExistingFileName) return Fail(ERROR_INVALID_PARAMETER);
@@ -1155,9 +1163,9 @@ BOOL AddPendingFileOperation(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) 
     if (!list.empty() && list.back() != u'\0') list.push_back(u'\0');
   }
   list += u"\\??\\";
-  list += lpExistingFileName;
+  list += FullPath(lpExistingFileName);
   list.push_back(u'\0');
-  if (lpNewFileName) list += lpNewFileName;
+  if (lpNewFileName) list += FullPath(lpNewFileName);
   list.push_back(u'\0');
   list.push_back(u'\0');
   rc = RegSetValueExW(h, kValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),

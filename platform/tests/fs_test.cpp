@@ -445,7 +445,7 @@ TEST(FsNamesTest, MovesDelayedUntilRestartAreListed) {
   auto pending = [&] {
     HKEY k = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::u16string(u"<none>");
-    char16_t list[256] = {};
+    char16_t list[512] = {};
     DWORD type = 0, cb = sizeof list;
     const LONG rc = RegQueryValueExW(k, kValue, nullptr, &type, reinterpret_cast<BYTE*>(list), &cb);
     RegCloseKey(k);
@@ -461,8 +461,14 @@ TEST(FsNamesTest, MovesDelayedUntilRestartAreListed) {
   ASSERT_TRUE(MoveFileExW(a.c_str(), (folder + u"\\b.txt").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT));
   EXPECT_TRUE(CloseHandle(open));
   EXPECT_EQ(ReadHost(zv::fs::ToHostPath(a)), "A") << "nothing moves before the restart";
+  // A name relative to the current folder is kept in its full form.
+  const stdfs::path saved = stdfs::current_path();
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  ASSERT_TRUE(MoveFileExW(u"c.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  stdfs::current_path(saved);
   const std::u16string source = u"\\??\\" + a;
-  std::u16string expected = source + u'\0' + u'\0' + source + u'\0' + folder + u"\\b.txt" + u'\0' + u'\0';
+  std::u16string expected = source + u'\0' + u'\0' + source + u'\0' + folder + u"\\b.txt" + u'\0' + u"\\??\\" +
+                            folder + u"\\c.txt" + u'\0' + u'\0' + u'\0';
   EXPECT_EQ(pending(), expected);
   EXPECT_FALSE(MoveFileExW(nullptr, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
   HKEY k = nullptr;
