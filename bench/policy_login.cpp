@@ -22,7 +22,7 @@ constexpr char16_t kRegPath[] = u"HKEY_CURRENT_USER\\SOFTWARE\\Morvade Quel\\Ben
 struct Server {
   Server()
       : process(ZV_ZVPOLICYD_PATH, "/tmp", "alice s3cret 2=1 8=4 31=1 32=24\n"),
-        cert("PolicyServerCertificate", process.CertFile()) {}
+        cert("TlsCaFile", process.CertFile()) {}
   policy_server::PolicyServerProcess process;
   zv::settings::ScopedSetting cert;
 };

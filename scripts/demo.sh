@@ -395,7 +395,7 @@ DISPLAY= $T/zvhost/zvhost properties "$pm_printer" --tab Device --png "$ZV_STATE
   --actions "$ZV_STATE_DIR/output/admin/policy-actions.txt" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/admin-policy.png" ] &&
   echo "  its print-management page: $ZV_STATE_DIR/output/admin/admin-policy.png"
-export ZV_POLICYSERVERCERTIFICATE=$out/policy-server.pem
+export ZV_TLSCAFILE=$out/policy-server.pem
 $T/zvgdi/zvgdi print -d "$pm_printer" --output "$out/policy-job.prn" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
 echo "  its log: $(sed -n '1s/^zvpolicyd: //p' "$out/policy-server.log")"
 echo "  in the job: $(grep -ao '@PJL SET KLOGINID="[^"]*"' "$out/policy-job.prn" || echo 'no login')"
@@ -403,7 +403,7 @@ kill "$pm_pid"
 wait "$pm_pid" || true
 $T/zvgdi/zvgdi print -d "$pm_printer" --output "$out/policy-offline.prn" 2>&1 | grep -E '^(INFO: prompt|ERROR)' || true
 echo "  the server stopped, from the offline cache: $(grep -ao '@PJL SET KLOGINID="[^"]*"' "$out/policy-offline.prn" || echo 'no login')"
-unset ZV_POLICYSERVERCERTIFICATE
+unset ZV_TLSCAFILE
 $T/zvhost/zvhost settings "$pm_printer" set policy-manager 0 save >/dev/null
 
 echo "== index tabs on \"$tab_printer\""

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -18,6 +19,8 @@ using SteadyMs = std::chrono::milliseconds;
 struct ClockState {
   std::mutex mutex;
   bool manual = false;
+  // `manual` for readers of the wall time, which in real mode needs no lock.
+  std::atomic<bool> manualWall{false};
   uint64_t manualTicks = 0;     // milliseconds
   uint64_t manualFileTime = 0;  // 100-ns units since 1601, UTC
   // Real mode: ticks = baseTicks + (steady - steadyBase) * speed.
@@ -272,6 +275,7 @@ void UseManualClock() {
     s.manualTicks = TicksLocked(s);
     s.manualFileTime = RealFileTime();
     s.manual = true;
+    s.manualWall.store(true, std::memory_order_release);
   }
   s.slept = 0;
 }
@@ -283,6 +287,7 @@ void UseRealClock() {
   uint64_t real = TicksLocked(s);
   RebaseLocked(s, s.manualTicks > real ? s.manualTicks : real);
   s.manual = false;
+  s.manualWall.store(false, std::memory_order_release);
 }
 
 void SetSpeed(double factor) {
@@ -341,8 +346,21 @@ void SetLocalOffsetMinutes(std::optional<int> minutes) {
 
 uint64_t NowFileTime() {
   ClockState& s = State();
+  // The real wall time does not depend on the clock's speed or base.
+  if (!s.manualWall.load(std::memory_order_acquire)) return RealFileTime();
   std::lock_guard<std::mutex> lock(s.mutex);
   return FileTimeLocked(s);
+}
+
+int64_t NowUnixSeconds() {
+  ClockState& s = State();
+  if (!s.manualWall.load(std::memory_order_acquire)) {
+    timespec ts{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) == 0) return static_cast<int64_t>(ts.tv_sec);
+  }
+  const uint64_t ft = NowFileTime();
+  return ft >= kUnixEpochAsFileTime ? static_cast<int64_t>((ft - kUnixEpochAsFileTime) / 10000000ULL)
+                                    : -static_cast<int64_t>((kUnixEpochAsFileTime - ft + 9999999ULL) / 10000000ULL);
 }
 
 uint64_t NowTicks() {

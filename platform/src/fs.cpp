@@ -18,6 +18,7 @@
 #include "fs_internal.h"
 #include "platform/clock.h"
 #include "platform/identity.h"
+#include "platform/registry.h"
 #include "platform/state.h"
 #include "platform/strings.h"
 
@@ -476,6 +477,32 @@ class FileObject final : public StreamObject {
     return target;
   }
 
+  // A byte-range lock (bLock) or its release.
+  BOOL LockRange(uint64_t offset, uint64_t length, bool bLock) {
+    if (length == 0 || offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX) - offset)
+      return Fail(ERROR_INVALID_PARAMETER);
+    std::lock_guard<std::mutex> lock(mutex_);
+    const auto held = std::find(locks_.begin(), locks_.end(), std::make_pair(offset, length));
+    if (!bLock && held == locks_.end()) return Fail(ERROR_NOT_LOCKED);
+    if (bLock) {
+      // Windows refuses an overlapping lock through the same handle as well.
+      for (const auto& [o, n] : locks_)
+        if (offset < o + n && o < offset + length) return Fail(ERROR_LOCK_VIOLATION);
+    }
+    struct flock fl{};
+    fl.l_type = bLock ? F_WRLCK : F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+      return Fail(errno == EAGAIN || errno == EACCES ? ERROR_LOCK_VIOLATION : ErrnoToWin32(errno));
+    if (bLock)
+      locks_.emplace_back(offset, length);
+    else
+      locks_.erase(held);
+    return TRUE;
+  }
+
   bool Size(int64_t* size) {
     struct stat st;
     if (::fstat(fd_, &st) != 0) return Fail(ErrnoToWin32(errno));
@@ -526,6 +553,7 @@ class FileObject final : public StreamObject {
   }
 
   std::mutex mutex_;  // keeps the position and the transfer of one call together
+  std::vector<std::pair<uint64_t, uint64_t>> locks_;  // offset and length of the ranges locked here
   int fd_;
   FileId id_;
   DWORD access_;
@@ -1042,6 +1070,22 @@ BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEG
   return TRUE;
 }
 
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+              DWORD nNumberOfBytesToLockHigh) {
+  std::shared_ptr<FileObject> f = FileFromHandle(hFile);
+  return f ? f->LockRange((static_cast<uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow,
+                          (static_cast<uint64_t>(nNumberOfBytesToLockHigh) << 32) | nNumberOfBytesToLockLow, true)
+           : FALSE;
+}
+
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
+                DWORD nNumberOfBytesToUnlockHigh) {
+  std::shared_ptr<FileObject> f = FileFromHandle(hFile);
+  return f ? f->LockRange((static_cast<uint64_t>(dwFileOffsetHigh) << 32) | dwFileOffsetLow,
+                          (static_cast<uint64_t>(nNumberOfBytesToUnlockHigh) << 32) | nNumberOfBytesToUnlockLow, false)
+           : FALSE;
+}
+
 BOOL SetEndOfFile(HANDLE hFile) {
   std::shared_ptr<FileObject> f = FileFromHandle(hFile);
   return f ? f->Truncate() : FALSE;
@@ -1085,6 +1129,52 @@ BOOL SetFileTime(HANDLE hFile, const FILETIME* /*lpCreationTime*/, const FILETIM
 
 // ---------------------------------------------------------------------------
 // Names
+
+namespace {
+
+// The full form of a name, as the restart needs it (the name itself when
+// it cannot be made full).
+std::u16string FullPath(LPCWSTR name) {
+  std::vector<WCHAR> full(32768);
+  const DWORD n = GetFullPathNameW(name, static_cast<DWORD>(full.size()), full.data(), nullptr);
+  return n > 0 && n < full.size() ? std::u16string(full.data(), n) : std::u16string(name);
+}
+
+// Appends a move (or delete) to the ones the next restart carries out.
+BOOL AddPendingFileOperation(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
+  if (!lpExistingFileName || !*lpExistingFileName) return Fail(ERROR_INVALID_PARAMETER);
+  static constexpr char16_t kKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  static constexpr char16_t kValue[] = u"PendingFileRenameOperations";
+  static std::mutex s_mutex;  // one append at a time within the process
+  std::lock_guard<std::mutex> lock(s_mutex);
+  HKEY h = nullptr;
+  LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr);
+  if (rc != ERROR_SUCCESS) return Fail(static_cast<DWORD>(rc));
+  std::u16string list;
+  DWORD type = 0, cb = 0;
+  if (RegQueryValueExW(h, kValue, nullptr, &type, nullptr, &cb) == ERROR_SUCCESS && type == REG_MULTI_SZ && cb >= 2) {
+    list.resize(cb / 2);
+    if (RegQueryValueExW(h, kValue, nullptr, &type, reinterpret_cast<BYTE*>(list.data()), &cb) != ERROR_SUCCESS)
+      list.clear();
+    list.resize(cb / 2);
+    // Each string ends with its NUL, the list with one more; a name pair
+    // may hold an empty string (a delete), so only that last NUL goes.
+    if (!list.empty() && list.back() == u'\0') list.pop_back();
+    if (!list.empty() && list.back() != u'\0') list.push_back(u'\0');
+  }
+  list += u"\\??\\";
+  list += FullPath(lpExistingFileName);
+  list.push_back(u'\0');
+  if (lpNewFileName) list += FullPath(lpNewFileName);
+  list.push_back(u'\0');
+  list.push_back(u'\0');
+  rc = RegSetValueExW(h, kValue, 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(list.data()),
+                      static_cast<DWORD>(list.size() * 2));
+  RegCloseKey(h);
+  return rc == ERROR_SUCCESS ? TRUE : Fail(static_cast<DWORD>(rc));
+}
+
+}  // namespace
 
 BOOL DeleteFileW(LPCWSTR lpFileName) {
   stdfs::path path;
@@ -1156,7 +1246,7 @@ BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExis
 }
 
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
-  if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) return Fail(ERROR_NOT_SUPPORTED);
+  if (dwFlags & MOVEFILE_DELAY_UNTIL_REBOOT) return AddPendingFileOperation(lpExistingFileName, lpNewFileName);
   if (!lpNewFileName) return Fail(ERROR_INVALID_PARAMETER);
   stdfs::path from, to;
   if (!ResolveOrFail(lpExistingFileName, &from) || !ResolveOrFail(lpNewFileName, &to)) return FALSE;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/testpoint.h"
@@ -434,7 +435,88 @@ TEST(FsNamesTest, MoveFileEx) {
   // Changing only the case of a name.
   ASSERT_TRUE(MoveFileExW(b.c_str(), (folder + u"\\B.TXT").c_str(), 0));
   EXPECT_EQ(FindNames(folder + u"\\*.txt"), std::vector<std::u16string>{u"B.TXT"});
-  EXPECT_FALSE(MoveFileExW(b.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+}
+
+// A move or delete delayed until the next restart is kept as the system
+// keeps it and changes nothing now; the list grows pair by pair.
+TEST(FsNamesTest, MovesDelayedUntilRestartAreListed) {
+  constexpr char16_t kKey[] = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  constexpr char16_t kValue[] = u"PendingFileRenameOperations";
+  auto pending = [&] {
+    HKEY k = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::u16string(u"<none>");
+    char16_t list[512] = {};
+    DWORD type = 0, cb = sizeof list;
+    const LONG rc = RegQueryValueExW(k, kValue, nullptr, &type, reinterpret_cast<BYTE*>(list), &cb);
+    RegCloseKey(k);
+    return rc == ERROR_SUCCESS && type == REG_MULTI_SZ ? std::u16string(list, cb / 2) : std::u16string(u"<none>");
+  };
+  std::u16string folder = TestFolder(u"Delayed");
+  std::u16string a = folder + u"\\a.txt";
+  WriteHost(zv::fs::ToHostPath(a), "A");
+  HANDLE open = Open(a, GENERIC_READ, 0, OPEN_EXISTING);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(DeleteFileW(a.c_str())) << "in use";
+  ASSERT_TRUE(MoveFileExW(a.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  ASSERT_TRUE(MoveFileExW(a.c_str(), (folder + u"\\b.txt").c_str(), MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_TRUE(CloseHandle(open));
+  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(a)), "A") << "nothing moves before the restart";
+  // A name relative to the current folder is kept in its full form.
+  const stdfs::path saved = stdfs::current_path();
+  ASSERT_TRUE(SetCurrentDirectoryW(folder.c_str()));
+  ASSERT_TRUE(MoveFileExW(u"c.txt", nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  stdfs::current_path(saved);
+  const std::u16string source = u"\\??\\" + a;
+  std::u16string expected = source + u'\0' + u'\0' + source + u'\0' + folder + u"\\b.txt" + u'\0' + u"\\??\\" +
+                            folder + u"\\c.txt" + u'\0' + u'\0' + u'\0';
+  EXPECT_EQ(pending(), expected);
+  EXPECT_FALSE(MoveFileExW(nullptr, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  RegDeleteValueW(k, kValue);
+  RegCloseKey(k);
+}
+
+// Byte-range locks: another handle's overlapping lock is refused until the
+// range is unlocked; an unlock names the locked range exactly.
+TEST(FsNamesTest, ByteRangeLocks) {
+  std::u16string folder = TestFolder(u"Locks");
+  std::u16string a = folder + u"\\a.bin";
+  WriteHost(zv::fs::ToHostPath(a), "0123456789");
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE one = Open(a, GENERIC_READ | GENERIC_WRITE, share, OPEN_EXISTING);
+  HANDLE two = Open(a, GENERIC_READ | GENERIC_WRITE, share, OPEN_EXISTING);
+  ASSERT_NE(one, INVALID_HANDLE_VALUE);
+  ASSERT_NE(two, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(one, 4, 0, 4, 0));
+  struct Case {
+    HANDLE h;
+    DWORD offset, length;
+    bool ok;
+    DWORD error;
+  } cases[] = {
+      {two, 6, 4, false, ERROR_LOCK_VIOLATION},  // overlaps 4-7
+      {one, 7, 1, false, ERROR_LOCK_VIOLATION},  // the same handle too
+      {two, 0, 4, true, 0},                      // next to it
+      {two, 8, 2, true, 0},
+      {two, 0, 0, false, ERROR_INVALID_PARAMETER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    SetLastError(0);
+    EXPECT_EQ(LockFile(c.h, c.offset, 0, c.length, 0), c.ok ? TRUE : FALSE);
+    if (!c.ok) {
+      EXPECT_EQ(GetLastError(), c.error);
+    }
+  }
+  EXPECT_FALSE(UnlockFile(one, 4, 0, 2, 0)) << "not the locked range";
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_LOCKED));
+  EXPECT_FALSE(UnlockFile(two, 4, 0, 4, 0)) << "another handle's lock";
+  EXPECT_TRUE(UnlockFile(one, 4, 0, 4, 0));
+  EXPECT_TRUE(LockFile(two, 4, 0, 4, 0)) << "free after the unlock";
+  EXPECT_TRUE(CloseHandle(two));
+  EXPECT_TRUE(LockFile(one, 0, 0, 10, 0)) << "a closed handle's locks go with it";
+  EXPECT_TRUE(CloseHandle(one));
 }
 
 TEST(FsNamesTest, FoldersAndAttributes) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,21 @@ std::string TimeText(LCID locale, DWORD flags, const SYSTEMTIME* t, const char* 
 }
 
 }  // namespace
+
+// The seconds of the wall time: the real clock's within a second of the
+// precise reading, the manual clock's exactly (also before 1970).
+TEST(NowUnixSeconds, FollowsTheRealAndTheManualClock) {
+  const int64_t precise =
+      static_cast<int64_t>((zv::clock::NowFileTime() - zv::clock::kUnixEpochAsFileTime) / 10000000ULL);
+  EXPECT_LE(std::abs(zv::clock::NowUnixSeconds() - precise), 1);
+  zv::clock::ScopedManualClock manual;
+  zv::clock::SetSystemTime(zv::clock::kUnixEpochAsFileTime + 5400ULL * 10000000ULL + 9999999ULL);
+  EXPECT_EQ(zv::clock::NowUnixSeconds(), 5400);
+  Sleep(1);
+  EXPECT_EQ(zv::clock::NowUnixSeconds(), 5401);
+  zv::clock::SetSystemTime(zv::clock::kUnixEpochAsFileTime - 15000000ULL);
+  EXPECT_EQ(zv::clock::NowUnixSeconds(), -2) << "1.5 s before 1970: the second it falls in";
+}
 
 TEST(GetTimeFormat, PicturesAndDefaults) {
   const SYSTEMTIME morning{2024, 3, 3, 13, 9, 5, 7, 123};

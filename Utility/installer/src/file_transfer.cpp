@@ -234,10 +234,30 @@ bool DownloadFileFromPipe(const FileItem& item, const std::u16string& targetPath
       ok = false;
       break;
     }
-    DWORD written = 0;
-    if (!WriteFile(h, chunk, static_cast<DWORD>(n), &written, nullptr) || written != static_cast<DWORD>(n)) {
-      LogError(u"DownloadFileFromPipe WriteFile failed for %s (%d)", targetPath.c_str(),
+    // At the file's end: the chunk's range is locked while it is written.
+    LARGE_INTEGER end{};
+    if (!SetFilePointerEx(h, LARGE_INTEGER{}, &end, FILE_END)) {
+      LogError(u"DownloadFileFromPipe SetFilePointer failed for %s (%d)", targetPath.c_str(),
                static_cast<int>(GetLastError()));
+      ok = false;
+      break;
+    }
+    const DWORD low = static_cast<DWORD>(static_cast<uint64_t>(end.QuadPart) & 0xFFFFFFFFu);
+    const DWORD high = static_cast<DWORD>(static_cast<uint64_t>(end.QuadPart) >> 32);
+    if (!LockFile(h, low, high, static_cast<DWORD>(n), 0)) {
+      LogError(u"DownloadFileFromPipe LockFile failed for %s (%d)", targetPath.c_str(),
+               static_cast<int>(GetLastError()));
+      ok = false;
+      break;
+    }
+    DWORD written = 0;
+    const bool bWritten =
+        WriteFile(h, chunk, static_cast<DWORD>(n), &written, nullptr) && written == static_cast<DWORD>(n);
+    const DWORD writeError = GetLastError();
+    const bool bUnlocked = UnlockFile(h, low, high, static_cast<DWORD>(n), 0);
+    if (!bWritten || !bUnlocked) {
+      LogError(u"DownloadFileFromPipe WriteFile failed for %s (%d)", targetPath.c_str(),
+               static_cast<int>(bWritten ? GetLastError() : writeError));
       ok = false;
       break;
     }

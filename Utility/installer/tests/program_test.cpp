@@ -14,7 +14,10 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/state.h"
+#include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/tlhelp32.h"
+#include "platform/winddiui.h"
 #include "platform/winsvc.h"
 #include "platform/wintrust.h"
 
@@ -29,6 +32,21 @@ constexpr char16_t kServiceKey[] = u"SYSTEM\\CurrentControlSet\\Services\\XNServ
 constexpr char16_t kPortsKey[] =
     u"SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\StandardProfile\\"
     u"GloballyOpenPorts\\List";
+
+constexpr char16_t kConnectionUser[] = u"S-1-5-21-1000-2000-3000-1001";
+
+// Installers running on this state folder.
+size_t RunningInstallers() {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return 0;
+  size_t n = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snap, &entry); more; more = Process32NextW(snap, &entry))
+    if (zv::StrCmpI(entry.szExeFile, u"XnrInst.exe") == 0) ++n;
+  CloseHandle(snap);
+  return n;
+}
 
 DWORD ServicePid() {
   HKEY h = nullptr;
@@ -149,16 +167,22 @@ class ProgramTest : public testing::Test {
     ASSERT_TRUE(zv::trust::SignFile(zv::Utf8ToUtf16(p), key_.cert, key_.key));
   }
 
+  // The two sets the file service serves, signed: the service's program and
+  // library, and the status monitor.
+  void ServeBothSets() {
+    ASSERT_TRUE(key_.ok);
+    Signed("xnr", "XNService.exe", ZV_XNSERVICE_PATH);
+    ASSERT_TRUE(WriteHost(dir_ + "/lib", "library"));
+    Signed("xnr", "Log4net.dll", dir_ + "/lib");
+    Signed("sm", "StatusMonitor.dll", dir_ + "/lib");
+  }
+
   std::string dir_;
   installer_test::SigningKey key_{testing::TempDir(), "zv-installer-publisher"};
 };
 
 TEST_F(ProgramTest, AddServiceSetsUpThePrintService) {
-  ASSERT_TRUE(key_.ok);
-  Signed("xnr", "XNService.exe", ZV_XNSERVICE_PATH);
-  ASSERT_TRUE(WriteHost(dir_ + "/lib", "library"));
-  Signed("xnr", "Log4net.dll", dir_ + "/lib");
-  Signed("sm", "StatusMonitor.dll", dir_ + "/lib");
+  ASSERT_NO_FATAL_FAILURE(ServeBothSets());
   installer_test::FileServer server(dir_ + "/files");
   ASSERT_TRUE(server.Running());
   EXPECT_EQ(RunInstaller({"-r", "127.0.0.1", "ADDXNSERVICE"}), 0);
@@ -191,6 +215,78 @@ TEST_F(ProgramTest, AddServiceSetsUpThePrintService) {
             "Checking Instances.\r\nXnrinst.exe passed parameter: REMOVEXNSERVICE\r\n"
             "Paremeters are not for install, exiting...\r\n");
   EXPECT_NE(Text(HKEY_LOCAL_MACHINE, kServiceKey, u"ImagePath"), u"<none>") << "nothing is removed";
+}
+
+// The printer-interface library starts the installed program on its driver
+// events, as the spooler calls them: the program finds the print server
+// through the user's printer connection (probed from its thirtieth pass),
+// sets the print service up, and a removal is logged and ends.
+TEST_F(ProgramTest, TheDriverEventsRunTheInstalledProgram) {
+  ASSERT_NO_FATAL_FAILURE(ServeBothSets());
+  installer_test::FileServer server(dir_ + "/files");
+  ASSERT_TRUE(server.Running());
+  WCHAR system[260] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, 260), 0u);
+  const std::filesystem::path installed =
+      zv::fs::ToHostPath(std::u16string(system) + u"\\spool\\drivers\\x64\\3\\XnrInst.exe");
+  std::filesystem::copy_file(ZV_XNRINST_PATH, installed, std::filesystem::copy_options::overwrite_existing);
+  const std::u16string connections = std::u16string(kConnectionUser) + u"\\Printers\\Connections";
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_USERS, (connections + u"\\,,127.0.0.1,Printer1").c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  const std::u16string serverName = u"\\\\127.0.0.1";
+  ASSERT_EQ(RegSetValueExW(h, u"Server", 0, REG_SZ, reinterpret_cast<const BYTE*>(serverName.c_str()),
+                           static_cast<DWORD>((serverName.size() + 1) * 2)),
+            ERROR_SUCCESS);
+  RegCloseKey(h);
+  // The library's children take this process's environment and folder.
+  std::vector<std::string> names;
+  for (const std::string& e : Env()) {
+    const size_t eq = e.find('=');
+    names.push_back(e.substr(0, eq));
+    setenv(names.back().c_str(), e.substr(eq + 1).c_str(), 1);
+  }
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dir_ + "/run");
+  HMODULE library = LoadLibraryA(ZV_VQUU84RE_PATH);
+  ASSERT_NE(library, nullptr);
+  using PFN_DrvDriverEvent = BOOL (*)(DWORD, DWORD, LPBYTE, LPARAM);
+  const auto driverEvent = reinterpret_cast<PFN_DrvDriverEvent>(GetProcAddress(library, "DrvDriverEvent"));
+  ASSERT_NE(driverEvent, nullptr);
+  // One event's run: its log's last line written and the program ended.
+  auto runEvent = [&](DWORD event, const std::string& lastLine) {
+    std::filesystem::remove(dir_ + "/run/XNRInstLogs.txt");
+    EXPECT_TRUE(driverEvent(event, 3, nullptr, 0));
+    for (int i = 0; i < 4000 && InstallLog().find(lastLine) == std::string::npos; ++i) usleep(5000);
+    for (int i = 0; i < 4000 && RunningInstallers() > 0; ++i) usleep(5000);
+    EXPECT_EQ(RunningInstallers(), 0u);
+  };
+  runEvent(DRIVER_EVENT_INITIALIZE, "Xnrinst.exe passed parameter: ADDXNSERVICE\r\n");
+  EXPECT_EQ(InstallLog(), "Checking Instances.\r\nXnrinst.exe passed parameter: ADDXNSERVICE\r\n")
+      << ReadHost(dir_ + "/debug.txt");
+  EXPECT_EQ(server.Count("sent"), 3u) << server.Log();
+  EXPECT_EQ(Text(HKEY_LOCAL_MACHINE, kServiceKey, u"ImagePath"),
+            u"\"C:\\Program Files\\XNService\\bin\\XNService.exe\"");
+  for (int i = 0; i < 1000 && ServiceRecords() != "start "; ++i) usleep(5000);
+  EXPECT_EQ(ServiceRecords(), "start ");
+  for (const char16_t* port : {u"9422:TCP", u"9245:TCP", u"9246:TCP", u"9247:TCP"})
+    EXPECT_NE(Text(HKEY_LOCAL_MACHINE, kPortsKey, port), u"<none>") << zv::Utf16ToUtf8(port);
+  runEvent(DRIVER_EVENT_DELETE, "Paremeters are not for install, exiting...\r\n");
+  EXPECT_EQ(InstallLog(),
+            "Checking Instances.\r\nXnrinst.exe passed parameter: REMOVEXNSERVICE\r\n"
+            "Paremeters are not for install, exiting...\r\n");
+  EXPECT_NE(Text(HKEY_LOCAL_MACHINE, kServiceKey, u"ImagePath"), u"<none>") << "nothing is removed";
+  // A second install fetches nothing new; the service is restarted.
+  runEvent(DRIVER_EVENT_INITIALIZE, "Xnrinst.exe passed parameter: ADDXNSERVICE\r\n");
+  EXPECT_EQ(server.Count("sent"), 3u);
+  for (int i = 0; i < 1000 && ServiceRecords() != "start stop start "; ++i) usleep(5000);
+  EXPECT_EQ(ServiceRecords(), "start stop start ");
+  FreeLibrary(library);
+  std::filesystem::current_path(previous);
+  for (const std::string& n : names) unsetenv(n.c_str());
+  RegDeleteTreeW(HKEY_USERS, kConnectionUser);
+  std::filesystem::remove(installed);
 }
 
 // A copy that waits in its server search holds the gate: a second copy,

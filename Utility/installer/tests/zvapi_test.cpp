@@ -115,6 +115,16 @@ TEST_F(ZvApiTest, CreateDirectoryMakesEveryLevel) {
   EXPECT_FALSE(g_pZVAPI->CreateDirectory(u"C:\\zvapi\\file\\sub"));
 }
 
+constexpr char16_t kSessionManager[] = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr char16_t kPending[] = u"PendingFileRenameOperations";
+
+void ClearPending() {
+  HKEY k = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+  RegDeleteValueW(k, kPending);
+  RegCloseKey(k);
+}
+
 TEST_F(ZvApiTest, DeleteFileAnswersGoneOrInUse) {
   EXPECT_EQ(g_pZVAPI->DeleteFile(u"C:\\zvapi\\missing.dll"), 1);
   EXPECT_EQ(g_pZVAPI->DeleteFile(u"C:\\zvapi\\nofolder\\missing.dll"), 1);
@@ -125,9 +135,20 @@ TEST_F(ZvApiTest, DeleteFileAnswersGoneOrInUse) {
   ASSERT_TRUE(WriteHost(Host(u"C:\\zvapi\\b.dll"), "x"));
   HANDLE h = CreateFileW(u"C:\\zvapi\\b.dll", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ClearPending();
   EXPECT_EQ(g_pZVAPI->DeleteFile(u"C:\\zvapi\\b.dll"), 2);
   CloseHandle(h);
   EXPECT_TRUE(std::filesystem::exists(Host(u"C:\\zvapi\\b.dll")));
+  // The delete waits for the next restart: a move to no new name.
+  HKEY k = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionManager, 0, KEY_READ, &k), ERROR_SUCCESS);
+  char16_t list[128] = {};
+  DWORD type = 0, cb = sizeof list;
+  EXPECT_EQ(RegQueryValueExW(k, kPending, nullptr, &type, reinterpret_cast<BYTE*>(list), &cb), ERROR_SUCCESS);
+  RegCloseKey(k);
+  EXPECT_EQ(type, static_cast<DWORD>(REG_MULTI_SZ));
+  EXPECT_EQ(std::u16string(list, cb / 2), std::u16string(u"\\??\\C:\\zvapi\\b.dll\0\0\0", 21));
+  ClearPending();
 }
 
 TEST(FileNamePartTest, TheTextAfterTheLastSeparator) {

@@ -58,9 +58,7 @@ std::string ToAnsi(const std::u16string& text) {
 
 std::string Utf8ToAnsi(const std::string& text) { return ToAnsi(zv::Utf8ToUtf16(text)); }
 
-int64_t NowSeconds() {
-  return static_cast<int64_t>((zv::clock::NowFileTime() - zv::clock::kUnixEpochAsFileTime) / 10000000ULL);
-}
+int64_t NowSeconds() { return zv::clock::NowUnixSeconds(); }
 
 RqClientParams KeptParams::View(std::vector<const char*>* pointers) const {
   pointers->clear();

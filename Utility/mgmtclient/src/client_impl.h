@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/types.h"
@@ -56,7 +57,12 @@ class CRqClientImpl final : public CRqClient {
  private:
   int64_t lastAccess_ = 0;
   int64_t lastInit_ = 0;
-  std::map<std::string, std::string, std::less<>> data_;  // looked up without a copy of the key
+  // Looked up by hash, without a copy of the key.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> data_;
   KeptParams kept_;
 };
 

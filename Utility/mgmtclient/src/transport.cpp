@@ -128,6 +128,8 @@ bool ReadFault(const std::string& body, std::string* faultString) {
 }  // namespace
 
 std::string ShortHostName(const std::string& host) {
+  if (host.find(':') != std::string::npos || host.find('[') != std::string::npos) return {};
+  if (host.find_first_not_of("0123456789.") == std::string::npos) return {};
   const size_t dot = host.find('.');
   if (dot == std::string::npos || dot < 2) return {};
   std::string shortHost = host.substr(0, dot);
@@ -147,7 +149,7 @@ SoapOutcome PostSoap(const SoapRequest& req) {
     out.systemError = GetLastError();
     return out;
   }
-  const int64_t seconds = zv::settings::GetInt("RqClientTimeout", 0);
+  const int64_t seconds = req.timeoutSeconds > 0 ? req.timeoutSeconds : zv::settings::GetInt("RqClientTimeout", 0);
   const int connectMs = seconds > 0 && seconds < 3600 ? static_cast<int>(seconds * 1000) : kDefaultConnectMs;
   const int receiveMs = seconds > 0 && seconds < 3600 ? static_cast<int>(seconds * 1000) : kDefaultReceiveMs;
   WinHttpSetTimeouts(h.session, 0, connectMs, receiveMs, receiveMs);

@@ -28,6 +28,7 @@ struct SoapRequest {
   std::string path;           // the service path
   std::string body;           // UTF-8
   std::string authorization;  // the Basic credentials' Base64 text, or empty for none
+  int timeoutSeconds = 0;     // bounds the connect and each wait; 0: see PostSoap
 };
 
 struct SoapOutcome {
@@ -40,11 +41,13 @@ struct SoapOutcome {
 };
 
 // The host name cut to its first '.', in lower case; empty when there is
-// no '.' or it stands at position 0 or 1.
+// no '.', it stands at position 0 or 1, or the host is an address literal
+// (its first part would name another host).
 std::string ShortHostName(const std::string& host);
 
-// One exchange. The setting "RqClientTimeout" (seconds, > 0) bounds the
-// connect and the wait for the answer; the defaults are 60 and 30 seconds.
+// One exchange. The request's time-out, else the setting "RqClientTimeout"
+// (seconds, > 0), bounds the connect and the wait for the answer; the
+// defaults are 60 and 30 seconds.
 SoapOutcome PostSoap(const SoapRequest& request);
 
 }  // namespace rqclient

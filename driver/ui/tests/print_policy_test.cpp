@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -101,7 +102,7 @@ class PrintPolicyTest : public ::testing::Test {
     server_.reset();
     server_ = std::make_unique<PolicyServerProcess>(ZV_ZVPOLICYD_PATH, testing::TempDir(), users, fail, options);
     ASSERT_TRUE(server_->Running());
-    cert_ = std::make_unique<ScopedSetting>("PolicyServerCertificate", server_->CertFile().c_str());
+    cert_ = std::make_unique<ScopedSetting>("TlsCaFile", server_->CertFile().c_str());
   }
 
   // A printer-data object of the printer with a model header, a setup
@@ -202,7 +203,10 @@ TEST_F(PrintPolicyTest, OnlineLoginWritesThePoliciesAndKeepsThePasswordSealed) {
   // The module keeps its answers, the password among them, sealed.
   ASSERT_TRUE(UserValue(kPolicyKey, u"ZvPolicyAnswers", &v));
   EXPECT_FALSE(Contains(v, u"s3cret"));
-  EXPECT_EQ(std::search(v.begin(), v.end(), "s3cret", "s3cret" + 6), v.end());
+  {
+    const std::string_view text = "s3cret";
+    EXPECT_EQ(std::search(v.begin(), v.end(), text.begin(), text.end()), v.end());
+  }
   EXPECT_EQ(debug.find("s3cret"), std::string::npos);
   EXPECT_EQ(server_->Log().find("s3cret"), std::string::npos) << "the server logs no password";
   EXPECT_NE(server_->Log().find("user=alice result=Success"), std::string::npos);
@@ -322,7 +326,10 @@ TEST_F(PrintPolicyTest, AWrongPasswordIsRefusedWithFive) {
   EXPECT_TRUE(Contains(v, u"alice"));
   ASSERT_TRUE(UserValue(kPolicyKey, u"ZvVqpmPassInput_Temp", &v));
   EXPECT_FALSE(Contains(v, u"wrong"));
-  EXPECT_EQ(std::search(v.begin(), v.end(), "wrong", "wrong" + 5), v.end());
+  {
+    const std::string_view text = "wrong";
+    EXPECT_EQ(std::search(v.begin(), v.end(), text.begin(), text.end()), v.end());
+  }
 }
 
 // The server's log lines, "result=... host=... HTTP/1.x" of each exchange.
@@ -456,7 +463,7 @@ TEST_F(PrintPolicyTest, UnverifiedServerOrMissingModuleRefuse) {
   StartServer("alice s3cret\n");
   Prepare();
   {
-    ScopedSetting other("PolicyServerCertificate", "/nonexistent.pem");
+    ScopedSetting other("TlsCaFile", "/nonexistent.pem");
     EXPECT_EQ(Run(), 5) << "the certificate is not trusted";
   }
   pd_->setup.bInstallVqpm = 0;
@@ -521,7 +528,7 @@ class PrintPolicyRace : public PrintPolicyTest {
     if (pid == 0) {
       setenv("ZV_TEST_STATE_INHERIT", "1", 1);
       setenv("ZV_TESTPOINT", (std::string(zv::ui::kLoginListAppendPoint) + "=pause:" + point).c_str(), 1);
-      setenv("ZV_POLICYSERVERCERTIFICATE", cert.c_str(), 1);
+      setenv("ZV_TLSCAFILE", cert.c_str(), 1);
       setenv(kLoginChildEnv, std::to_string(port).c_str(), 1);
       unsetenv("GTEST_TOTAL_SHARDS");
       unsetenv("GTEST_SHARD_INDEX");

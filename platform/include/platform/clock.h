@@ -46,6 +46,10 @@ void SetLocalOffsetMinutes(std::optional<int> minutes);
 // The current wall time (UTC, 100-ns units since 1601) and tick count.
 uint64_t NowFileTime();
 uint64_t NowTicks();
+// The wall time in whole seconds since 1970-01-01 (UTC), read at a few
+// nanoseconds' cost (the real clock's coarse reading, which may lag by a few
+// milliseconds): for age checks of cached data. Follows the manual clock.
+int64_t NowUnixSeconds();
 
 // Milliseconds the manual clock has been moved by Sleep calls since the last
 // UseManualClock (lets tests check how long the code chose to wait).

@@ -36,8 +36,14 @@
 #ifndef ERROR_SHARING_VIOLATION
 #define ERROR_SHARING_VIOLATION 32L
 #endif
+#ifndef ERROR_LOCK_VIOLATION
+#define ERROR_LOCK_VIOLATION 33L
+#endif
 #ifndef ERROR_HANDLE_EOF
 #define ERROR_HANDLE_EOF 38L
+#endif
+#ifndef ERROR_NOT_LOCKED
+#define ERROR_NOT_LOCKED 158L
 #endif
 #ifndef ERROR_BAD_NETPATH
 #define ERROR_BAD_NETPATH 53L
@@ -251,6 +257,16 @@ BOOL GetFileTime(HANDLE hFile, FILETIME* lpCreationTime, FILETIME* lpLastAccessT
 BOOL SetFileTime(HANDLE hFile, const FILETIME* lpCreationTime, const FILETIME* lpLastAccessTime,
                  const FILETIME* lpLastWriteTime);
 
+// Byte-range locks between handles (another handle's lock of an overlapping
+// range: ERROR_LOCK_VIOLATION); an unlock names a range exactly as it was
+// locked through the same handle (else ERROR_NOT_LOCKED). The locks are the
+// system's open-file-description locks, so they hold between processes too;
+// reads and writes are not checked against them.
+BOOL LockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToLockLow,
+              DWORD nNumberOfBytesToLockHigh);
+BOOL UnlockFile(HANDLE hFile, DWORD dwFileOffsetLow, DWORD dwFileOffsetHigh, DWORD nNumberOfBytesToUnlockLow,
+                DWORD nNumberOfBytesToUnlockHigh);
+
 BOOL DeleteFileW(LPCWSTR lpFileName);
 BOOL DeleteFileA(LPCSTR lpFileName);
 // The copy is synced before it counts: a write, the sync or the close that
@@ -258,7 +274,11 @@ BOOL DeleteFileA(LPCSTR lpFileName);
 // destination.
 BOOL CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bFailIfExists);
 BOOL CopyFileA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
-// MOVEFILE_DELAY_UNTIL_REBOOT is refused (ERROR_NOT_SUPPORTED): there is no reboot.
+// MOVEFILE_DELAY_UNTIL_REBOOT leaves the move (or, with no new name, the
+// delete) for the next restart: the pair "\\??\\<existing>" and the new name
+// (empty for a delete) is appended to the REG_MULTI_SZ value
+// "PendingFileRenameOperations" of HKLM "SYSTEM\CurrentControlSet\Control\Session
+// Manager", as the system keeps them; nothing is moved now.
 BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags);
 BOOL MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName);
 BOOL CreateDirectoryW(LPCWSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);

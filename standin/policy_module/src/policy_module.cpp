@@ -1,7 +1,7 @@
 // The print-policy module of the print-management product (VQPC84RE.DLL):
 // its GetClass export makes the policy object the driver logs in with. The
 // object is a client of the print-management server's driver-access
-// exchange (SOAP over HTTPS, libcurl): Login posts the user's name and
+// exchange (SOAP over HTTPS, through rqclient's transport): Login posts the user's name and
 // password with Basic authorization, LoginServer takes the
 // Windows-authentication path; a server that refuses the full host name
 // (HTTP 401) is asked once more by the short one. GetValue and GetString answer from the
@@ -9,15 +9,12 @@
 // the user (CryptProtectData), under the policy-manager key the driver
 // names (value 8), so that a later object of the same user (the rendering
 // core's at the first page) answers the same before it logs in.
-#include <curl/curl.h>
-
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,6 +33,7 @@
 #include "platform/msgbox.h"
 #include "policy_module/answers.h"
 #include "policy_soap/driver_access.h"
+#include "transport.h"
 
 namespace {
 
@@ -55,7 +53,6 @@ constexpr char16_t kAnswersValue[] = u"ZvPolicyAnswers";
 constexpr char16_t kTypedIdValue[] = u"ZvVqpmIDInput_Temp";
 constexpr char16_t kTypedPasswordValue[] = u"ZvVqpmPassInput_Temp";
 constexpr char16_t kMasterServerFailValue[] = u"IsMasterServerFail";
-constexpr long kDefaultTimeoutSeconds = 60;
 
 void Wipe(std::string& s) {
   volatile char* p = s.data();
@@ -69,59 +66,6 @@ void Wipe(std::u16string& s) {
 }
 
 std::u16string Text(LPCWSTR p) { return p ? std::u16string(p) : std::u16string(); }
-
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-  auto* out = static_cast<std::string*>(user);
-  const size_t n = size * count;
-  if (out->size() + n > policy_soap::kMaxBodyBytes) return 0;  // refuses an oversized reply
-  out->append(data, n);
-  return n;
-}
-
-// The host name up to its first '.', in lower case; empty when there is no
-// short form: no '.', one at position 0 or 1, or an address literal (its
-// first part would name another host).
-std::string ShortHostName(const std::string& host) {
-  if (host.find(':') != std::string::npos || host.find('[') != std::string::npos) return {};
-  if (host.find_first_not_of("0123456789.") == std::string::npos) return {};
-  const size_t dot = host.find('.');
-  if (dot == std::string::npos || dot < 2) return {};
-  std::string shortHost = host.substr(0, dot);
-  for (char& c : shortHost) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return shortHost;
-}
-
-// One POST of the exchange: the server verified against the certificate
-// the setting "PolicyServerCertificate" names (else the system's), HTTP/1.0
-// when asked. The reply body goes to *pReply, the status to *pStatus.
-CURLcode Post(const std::string& url, const curl_slist* headers, const std::string& body, bool bHttp10,
-              std::string* pReply, long* pStatus) {
-  pReply->clear();
-  *pStatus = 0;
-  CURL* curl = curl_easy_init();
-  if (!curl) return CURLE_FAILED_INIT;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "VCSoapClient");
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, pReply);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  if (bHttp10) curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
-  const std::optional<std::string> ca = zv::settings::Get("PolicyServerCertificate");
-  if (ca && !ca->empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca->c_str());
-  const long timeout = static_cast<long>(zv::settings::GetInt("PolicyServerTimeout", kDefaultTimeoutSeconds));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout > 0 ? timeout : kDefaultTimeoutSeconds);
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, pStatus);
-  curl_easy_cleanup(curl);
-  return rc;
-}
 
 class CZvPolicyClient final : public CApiPolicyMgr {
  public:
@@ -339,8 +283,6 @@ class CZvPolicyClient final : public CApiPolicyMgr {
   // One exchange with the server; 1 when the user is authenticated.
   BYTE Exchange(const std::u16string& server, const std::u16string& port, const std::string& user,
                 const std::string& password, bool bWindows, bool bSiteServer) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const std::string host = zv::Utf16ToUtf8(server);
     const std::string portText = zv::Utf16ToUtf8(port);
     DebugPrint("Login(%s:%s, username(%s), isWindowsAuth(%d))\n", host.c_str(), portText.c_str(), user.c_str(),
@@ -355,70 +297,52 @@ class CZvPolicyClient final : public CApiPolicyMgr {
         {policy_soap::kClientIp, ""},
     };
     std::string body = policy_soap::BuildRequest(request);
-    const std::string path = bWindows ? policy_soap::kWindowsPath : policy_soap::kUserNamePath;
-    const std::string portPart = portText.empty() ? "" : ":" + portText;
-    std::string reply;
-    long status = 0;
-    CURLcode rc = CURLE_FAILED_INIT;
-    curl_slist* headers = nullptr;
-    headers = curl_slist_append(headers, (std::string("SOAPAction: ") + policy_soap::kSoapAction).c_str());
-    headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string auth;
+    // The server's certificate is checked against the platform's trusted
+    // authorities (the setting "TlsCaFile"); "PolicyServerTimeout" bounds
+    // the connect and the wait for each answer.
+    rqclient::SoapRequest req;
+    req.host = host;
+    char* pEnd = nullptr;
+    const unsigned long portNumber = std::strtoul(portText.c_str(), &pEnd, 10);
+    if (*pEnd != '\0' || portNumber > 0xFFFF) {
+      DebugPrint("Login(): the port %s is not a port number\n", portText.c_str());
+      return 0;
+    }
+    req.port = static_cast<WORD>(portNumber);
+    req.path = bWindows ? policy_soap::kWindowsPath : policy_soap::kUserNamePath;
+    req.body = std::move(body);
+    req.timeoutSeconds = static_cast<int>(zv::settings::GetInt("PolicyServerTimeout", 0));
     if (!bWindows) {
       std::string credentials = user + ":" + escaped;
-      auth = "Authorization: Basic " + policy_soap::Base64(credentials);
+      req.authorization = policy_soap::Base64(credentials);
       Wipe(credentials);
-      headers = curl_slist_append(headers, auth.c_str());
     }
-    rc = Post("https://" + host + portPart + path, headers, body, false, &reply, &status);
-    if (rc == CURLE_OK && status == 401) {
-      // Refused for the full host name: the server may know the host by its
-      // short name only. The same request once over HTTP/1.0 to the short
-      // host; when that is let in, the request again in the normal way to
-      // the short host, whose answer counts.
-      const std::string shortHost = ShortHostName(host);
-      bool bRetried = false;
-      if (!shortHost.empty()) {
-        const std::string shortUrl = "https://" + shortHost + portPart + path;
-        std::string probe;
-        long probeStatus = 0;
-        if (Post(shortUrl, headers, body, true, &probe, &probeStatus) == CURLE_OK && probeStatus == 200) {
-          std::string second;
-          long secondStatus = 0;
-          const CURLcode rc2 = Post(shortUrl, headers, body, false, &second, &secondStatus);
-          reply.swap(second);
-          status = secondStatus;
-          rc = rc2;
-          bRetried = true;
-          Wipe(second);
-        }
-        Wipe(probe);
-      }
-      if (!bRetried) {
-        if (shortHost.empty())
-          DebugPrint("Login(): the credentials were refused; %s has no short name to try\n", host.c_str());
-        else
-          DebugPrint("Login(): the credentials were refused, also for the short host name %s\n", shortHost.c_str());
-      }
-    }
-    curl_slist_free_all(headers);
-    Wipe(auth);
+    rqclient::SoapOutcome outcome = rqclient::PostSoap(req);
+    Wipe(req.authorization);
+    Wipe(req.body);
     Wipe(escaped);
-    Wipe(body);
-    if (rc != CURLE_OK) {
-      DebugPrint("Login(): no exchange with the server: %s\n", curl_easy_strerror(rc));
+    if (outcome.clientError == rqclient::kClientErrorShortHost) {
+      // Refused for the full host name and, when it has one, for the short.
+      const std::string shortHost = rqclient::ShortHostName(host);
+      if (shortHost.empty())
+        DebugPrint("Login(): the credentials were refused; %s has no short name to try\n", host.c_str());
+      else
+        DebugPrint("Login(): the credentials were refused, also for the short host name %s\n", shortHost.c_str());
+    }
+    if (!outcome.bExchanged) {
+      DebugPrint("Login(): no exchange with the server (client error %d, system error %u)\n", outcome.clientError,
+                 static_cast<unsigned>(outcome.systemError));
       return 0;
     }
-    if (status != 200) {
-      DebugPrint("Login(): the server answered HTTP %ld\n", status);
+    if (outcome.httpStatus != 200) {
+      DebugPrint("Login(): the server answered HTTP %u\n", static_cast<unsigned>(outcome.httpStatus));
       return 0;
     }
-    policy_soap::Items items;
-    if (!policy_soap::ReadReply(reply, &items)) {
+    if (outcome.clientError != rqclient::kClientErrorNone) {
       DebugPrint("Login(): the reply cannot be read\n");
       return 0;
     }
+    policy_soap::Items items = std::move(outcome.items);
     const std::string* pCode = policy_soap::Find(items, policy_soap::kErrorCode);
     const bool bSuccess = pCode && strcasecmp(pCode->c_str(), "Success") == 0;
     DebugPrint("Login(): %s\n", pCode ? pCode->c_str() : "no error code");

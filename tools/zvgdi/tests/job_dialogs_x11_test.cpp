@@ -398,7 +398,7 @@ TEST_F(ZvgdiJobDialogsOnX, ThePrintManagementLoginTypedIntoThePromptLogsInAtTheS
   ASSERT_NO_FATAL_FAILURE(MakeDemoPrinters());
   policy_server::PolicyServerProcess server(ZV_ZVPOLICYD_PATH, folder_.string(), "mia Tq4vault 31=1 32=24\n");
   ASSERT_TRUE(server.Running());
-  zv::settings::ScopedSetting cert("PolicyServerCertificate", server.CertFile().c_str());
+  zv::settings::ScopedSetting cert("TlsCaFile", server.CertFile().c_str());
   ASSERT_NO_FATAL_FAILURE(StoreLoginList({{"mia", "Tq4vault"}}));
   // No login of the settings' own: the server can only hear the typed one.
   Settings({"set", "policy-manager-installed", "1", "set", "policy-manager", "1", "set", "policy-server", "127.0.0.1",

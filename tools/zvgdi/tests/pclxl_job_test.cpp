@@ -167,7 +167,7 @@ TEST(ZvGdiPclXlJob, DocumentsWithoutPages) {
   {
     policy_server::PolicyServerProcess server(ZV_ZVPOLICYD_PATH, testing::TempDir(), "pmuser s3cret 31=1 32=24\n");
     ASSERT_TRUE(server.Running());
-    zv::settings::ScopedSetting cert("PolicyServerCertificate", server.CertFile().c_str());
+    zv::settings::ScopedSetting cert("TlsCaFile", server.CertFile().c_str());
     ASSERT_NO_FATAL_FAILURE(SetPrintManagement(kManaged, u"127.0.0.1", zv::Utf8ToUtf16(std::to_string(server.Port())),
                                                u"pmuser", u"s3cret"));
     ASSERT_EQ(PrintJob(kManaged, 0).empty(), false);

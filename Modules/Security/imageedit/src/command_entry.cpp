@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imageedit/edit_wnd.h"
+#include "imageedit/form_templates.h"
 #include "imageedit/grid.h"
 #include "imageedit/mie_file.h"
 #include "imageedit/sheet.h"
@@ -110,30 +111,45 @@ int DoEdit(MieEditParams* params) {
   return editor.Run(params);
 }
 
-int DrawFile(MieEditParams* params) {
-  if (!params) return 0;
-  params->Result = kMieResultOk;
+namespace {
+
+// The context of one drawing call made from the caller's block: its page,
+// field texts and zoom state.
+struct CallDocument {
   CCPEZoomInf zoom;
   CCPEGridInf grid;
   MieEditContext document;
-  document.Interactive = false;
-  document.ResultOut = ResultLink{reinterpret_cast<char*>(params) + offsetof(MieEditParams, Result)};
-  document.Zoom = &zoom;
-  document.Grid = &grid;
-  document.Owner = params->OwnerWindow;
-  document.PageWidth = params->Width;
-  document.PageHeight = params->Height;
-  document.Resolution = params->Resolution;
-  document.RightToLeft = params->RightToLeft != 0;
-  document.TargetDC = params->TargetDC;
-  for (int type = 0; type < MieEditContext::kFieldTexts; ++type) {
-    const char* text = params->FieldTexts[kFieldTextOfType[type]];
-    if (text) document.FieldTexts[type] = text;
+
+  CallDocument(MieEditParams* params, bool bInteractive) {
+    params->Result = kMieResultOk;
+    document.Interactive = bInteractive;
+    document.ResultOut = ResultLink{reinterpret_cast<char*>(params) + offsetof(MieEditParams, Result)};
+    document.Zoom = &zoom;
+    document.Grid = &grid;
+    document.Owner = params->OwnerWindow;
+    document.PageWidth = params->Width;
+    document.PageHeight = params->Height;
+    document.Resolution = params->Resolution;
+    document.RightToLeft = params->RightToLeft != 0;
+    document.TargetDC = params->TargetDC;
+    for (int type = 0; type < MieEditContext::kFieldTexts; ++type) {
+      const char* text = params->FieldTexts[kFieldTextOfType[type]];
+      if (text) document.FieldTexts[type] = text;
+    }
+    if (params->Resolution > 0) CCPEZoomInf::SetBase(&zoom, params->Resolution);
+    if (params->Scale == 0.0) params->Scale = 1.0;
+    zoom.Scale = params->Scale;
+    document.Scale = params->Scale < 0 ? 1.0 : params->Scale;
   }
-  if (params->Resolution > 0) CCPEZoomInf::SetBase(&zoom, params->Resolution);
-  if (params->Scale == 0.0) params->Scale = 1.0;
-  zoom.Scale = params->Scale;
-  document.Scale = params->Scale < 0 ? 1.0 : params->Scale;
+};
+
+}  // namespace
+
+int DrawFile(MieEditParams* params) {
+  if (!params) return 0;
+  CallDocument call(params, false);
+  MieEditContext& document = call.document;
+  CCPEZoomInf& zoom = call.zoom;
   const bool drawing = params->TargetDC != nullptr;
   if (drawing && params->Width > 0 && params->Height > 0) {
     RECT target{0, 0, params->Width, params->Height};
@@ -166,12 +182,18 @@ int DrawFile(MieEditParams* params) {
   return params->Result == kMieResultOk ? 1 : 0;
 }
 
-int CreateDefaultTemplate(MieEditParams* params, const char*, const char*) {
+int CreateDefaultTemplate(MieEditParams* params, const char* templateList, const char* outputFolder) {
   if (!params) return 0;
-  // The form-template builder is not part of this library yet: nothing is built.
-  OutputDebugStringA("VQIEDIT: the form-template builder is not available\n");
-  params->Result = kMieResultOk;
-  return 0;
+  CallDocument call(params, true);
+  CCPESheetWnd sheet(&call.document);
+  char path[kMieFilePathSize];
+  CopyCut(path, sizeof(path), params->FilePath, kMieFilePathSize);
+  if (path[0] && !MieFile(&sheet).Load(path)) {
+    call.document.ResultOut.Set(kMieResultFileError);
+    sheet.DestroyAll();
+  }
+  BuildTemplates(&sheet, templateList, outputFolder, params->SettingsFile);
+  return params->Result == kMieResultOk ? 1 : 0;
 }
 
 }  // namespace mie

@@ -191,9 +191,10 @@ TEST_F(CommandEntryTest, EditCommandsRunTheEditorAndTemplateAnswers) {
   p.FilePath = path;
   EXPECT_EQ(doEdit_(&p), 0);
   EXPECT_EQ(p.Result, kMieResultFileError);
+  // The template builder loads a drawing it is given first.
   p.Result = 5;
-  EXPECT_EQ(template_(&p, "list.ini", "C:\\out"), 0);
-  EXPECT_EQ(p.Result, kMieResultOk);
+  EXPECT_EQ(template_(&p, "C:\\nowhere\\list.ini", "C:\\out"), 0);
+  EXPECT_EQ(p.Result, kMieResultFileError);
 }
 
 TEST_F(CommandEntryTest, FixedTextsAreReadWithinTheirFields) {
