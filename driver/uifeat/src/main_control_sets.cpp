@@ -45,7 +45,7 @@ constexpr MainTabEntry DocumentTab(DWORD dwTabId, MainTabFactory pfnCreate) {
 // (uifeat/main_tabs.h).
 MainTabEntry g_mainTabs[kMainTabCount] = {
     {kTabIdDevice, 0, kDeviceHelpContext, 0, kSheetDevice, &CreateDeviceTab},
-    {kTabIdRender, 0, 0, kRenderPageOrder, kSheetDevice, nullptr},
+    {kTabIdRender, 0, 0, kRenderPageOrder, kSheetDevice, &CreateRenderTab},
     {kTabIdQuickPrint, kQuickPrintPrivateDataId, kQuickPrintHelpContext, kDocumentPageOrder, kSheetDocument,
      &CreateQuickPrintTab},
     DocumentTab(kTabIdBasic, &CreateBasicTab),

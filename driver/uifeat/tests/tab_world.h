@@ -44,6 +44,8 @@ struct SheetGeometry {
   // The UI manager answers the collection made here as the sheet's one
   // collection (for the panel's settings list).
   bool bCollectionForPanel = false;
+  // The sheet whose tabs the collection hands out.
+  DWORD dwSheets = kSheetDocument;
 };
 
 template <class PrinterData, class Manager, class Tab>
@@ -88,9 +90,9 @@ struct TabWorld {
     if constexpr (requires { manager.pCollection; }) {
       if (g.bCollectionForPanel) manager.pCollection = sets.get();
     }
-    const INT n = sets->GetCount(kSheetDocument);
+    const INT n = sets->GetCount(g.dwSheets);
     for (INT i = 0; i < n; ++i) {
-      CApiControlSet* s = sets->GetControlSet(i, kSheetDocument);
+      CApiControlSet* s = sets->GetControlSet(i, g.dwSheets);
       if (s && s->GetTabId() == m_dwTabId) tab = static_cast<Tab*>(s);
     }
     return tab != nullptr;

@@ -41,3 +41,4 @@ CApiControlSet* CreatePublishingTab(CMainControlSets* pOwner);  // publishing/
 CApiControlSet* CreateFinishingTab(CMainControlSets* pOwner);   // finishing/
 CApiControlSet* CreateImagingTab(CMainControlSets* pOwner);     // imaging/
 CApiControlSet* CreatePlugInsTab(CMainControlSets* pOwner);     // plugins/
+CApiControlSet* CreateRenderTab(CMainControlSets* pOwner);      // render/
