@@ -1,0 +1,180 @@
+// The PCL5 modules' settings dialogs run modally from their module's own
+// templates over a test printer: what a run saw when the dialog opened, and
+// a run that clicks the check box and closes with OK or Cancel.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/printer_setup.h"
+#include "modal_dialog_script.h"
+#include "pdl/pcl5/pcl5_settings_dlg.h"
+#include "pdl_dialog_host.h"
+#include "platform/msgbox.h"
+#include "platform/ui_calllog.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "vtable_slots.h"
+
+namespace pcl5test {
+
+// The dialog's five operations and the control-set collection's operations
+// where code built separately calls them.
+template <typename Dialog, typename ControlSet>
+void ExpectDialogAndCollectionSlots() {
+  zv::test::ExpectConsecutiveSlots(
+      {
+          ZV_SLOT_OF(Dialog, OnCommand),
+          ZV_SLOT_OF(Dialog, OnInitDialog),
+          ZV_SLOT_OF(Dialog, SaveSettings),
+          ZV_SLOT_OF(Dialog, DoModal),
+      },
+      2);
+  zv::test::ExpectConsecutiveSlots(
+      {
+          ZV_SLOT_OF(ControlSet, SetModuleIndex),     ZV_SLOT_OF(ControlSet, GetModuleIndex),
+          ZV_SLOT_OF(ControlSet, GetCount),           ZV_SLOT_OF(ControlSet, SetUIManager),
+          ZV_SLOT_OF(ControlSet, GetControlSet),      ZV_SLOT_OF(ControlSet, GetUIManager),
+          ZV_SLOT_OF(ControlSet, SetPrinterData),     ZV_SLOT_OF(ControlSet, GetPrinterData),
+          ZV_SLOT_OF(ControlSet, CheckPrivateData),   ZV_SLOT_OF(ControlSet, VerifyPrivateData),
+          ZV_SLOT_OF(ControlSet, OnUIManagerReady),   ZV_SLOT_OF(ControlSet, DevModeChanged),
+          ZV_SLOT_OF(ControlSet, PrivateDataChanged), ZV_SLOT_OF(ControlSet, InvalidateDevMode),
+          ZV_SLOT_OF(ControlSet, OnSheetDestroy),     ZV_SLOT_OF(ControlSet, NotifyControlSets),
+          ZV_SLOT_OF(ControlSet, ConvertPrivateData), ZV_SLOT_OF(ControlSet, AfterDevModeChanged),
+          ZV_SLOT_OF(ControlSet, GetSettingNodes),
+      },
+      2);
+}
+
+// What a run saw of the dialog when it opened.
+struct DialogSeen {
+  std::u16string caption;
+  std::u16string boxText;
+  std::u16string okText;
+  std::u16string cancelText;
+  bool checked = false;
+  RECT ok{};
+  RECT cancel{};
+};
+
+template <typename Dialog>
+class Pcl5DialogTest : public pdltest::PdlDialogHostTest {
+ protected:
+  using PdlDialogHostTest::PdlDialogHostTest;
+
+  // Opens the dialog; notes what it shows, runs `inside` (clicks, help
+  // messages), then closes it with `closeWith`. The dialog's value.
+  INT_PTR Run(int closeWith, DialogSeen* seen = nullptr, const std::function<void(HWND)>& inside = {},
+              Dialog* pDlg = nullptr, const char* snapshot = nullptr) {
+    pdltest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      if (seen) {
+        seen->caption = zv::ui::Text(dlg);
+        seen->boxText = zv::ui::Text(GetDlgItem(dlg, CPcl5SettingsDlg::kPrintTextAsBlack));
+        seen->okText = zv::ui::Text(GetDlgItem(dlg, IDOK));
+        seen->cancelText = zv::ui::Text(GetDlgItem(dlg, IDCANCEL));
+        seen->checked = IsDlgButtonChecked(dlg, CPcl5SettingsDlg::kPrintTextAsBlack) == BST_CHECKED;
+        GetWindowRect(GetDlgItem(dlg, IDOK), &seen->ok);
+        GetWindowRect(GetDlgItem(dlg, IDCANCEL), &seen->cancel);
+      }
+      if (snapshot) Snapshot(dlg, snapshot);
+      if (inside) inside(dlg);
+      zv::ui::Click(GetDlgItem(dlg, closeWith));
+    });
+    Dialog own;
+    Dialog& dlg = pDlg ? *pDlg : own;
+    const INT_PTR rc = dlg.DoModal(nullptr, hModule_, nullptr, &collection_);
+    EXPECT_EQ(script.Pending(), 0u);
+    return rc;
+  }
+
+  // Writes <build>/snapshots/pdl/<name>.png.
+  static void Snapshot(HWND dlg, const std::string& name) {
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4,
+                                   reinterpret_cast<const uint8_t*>(pixels.data())};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("pdl", name, view).empty()) << name;
+  }
+
+  // The WinHelpA and HtmlHelpA calls since the log was cleared.
+  static std::vector<zv::ui::LoggedCall> HelpCalls() {
+    std::vector<zv::ui::LoggedCall> calls;
+    for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog())
+      if (call.name.find("Help") != std::string::npos) calls.push_back(call);
+    return calls;
+  }
+
+  // Sends WM_HELP for the check box (its window as the item) and
+  // WM_CONTEXTMENU over it.
+  static void AskForHelp(HWND dlg, bool contextMenu) {
+    HWND box = GetDlgItem(dlg, CPcl5SettingsDlg::kPrintTextAsBlack);
+    if (contextMenu) {
+      SendMessageW(dlg, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(box), MAKELPARAM(10, 10));
+      return;
+    }
+    HELPINFO info{};
+    info.cbSize = sizeof(info);
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = CPcl5SettingsDlg::kPrintTextAsBlack;
+    info.hItemHandle = box;
+    SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  }
+
+  // OK and Cancel over both setup bits: the module's copy (`moduleWord`)
+  // and bit 1 of the word at +196 take the box's state on OK, also when it
+  // was not changed; Cancel leaves both; no other bit moves, nor the other
+  // module's copy (`otherWord`).
+  void ExpectOkAndCancelOnBothBits(WORD PRINTER_SETUP::*moduleWord, WORD PRINTER_SETUP::*otherWord) {
+    for (bool initially : {false, true}) {
+      for (bool toggle : {false, true}) {
+        for (int close : {IDOK, IDCANCEL}) {
+          SCOPED_TRACE(testing::Message() << "initially " << initially << ", toggled " << toggle << ", "
+                                          << (close == IDOK ? "OK" : "Cancel"));
+          Bind(9);
+          PRINTER_SETUP& s = pd_->setup;
+          s.*moduleWord = static_cast<WORD>(0xA5A5u & ~CPcl5SettingsDlg::kModuleCopyBit);
+          if (initially) s.*moduleWord = static_cast<WORD>(s.*moduleWord | CPcl5SettingsDlg::kModuleCopyBit);
+          s.*otherWord = 0x5A5A;
+          // The common bit opposite to the module's copy: OK writes it anyway.
+          s.dwPdlTextOptions = 0xA5A5A5A5u & ~CPcl5SettingsDlg::kTextAsBlackBit;
+          if (!initially) s.dwPdlTextOptions |= CPcl5SettingsDlg::kTextAsBlackBit;
+          const WORD moduleBefore = s.*moduleWord;
+          const DWORD commonBefore = s.dwPdlTextOptions;
+          DialogSeen seen;
+          Dialog dlg;
+          const INT_PTR rc = Run(
+              close, &seen,
+              [&](HWND h) {
+                if (toggle) zv::ui::Click(GetDlgItem(h, CPcl5SettingsDlg::kPrintTextAsBlack));
+              },
+              &dlg);
+          EXPECT_EQ(seen.checked, initially);
+          EXPECT_EQ(rc, close == IDOK ? 1 : 0);
+          EXPECT_EQ(dlg.GetResult(), close == IDOK ? 1 : 0);
+          const bool after = initially != toggle;
+          if (close == IDOK) {
+            EXPECT_EQ(s.*moduleWord, after ? (moduleBefore | CPcl5SettingsDlg::kModuleCopyBit)
+                                           : (moduleBefore & ~CPcl5SettingsDlg::kModuleCopyBit));
+            EXPECT_EQ(s.dwPdlTextOptions, after ? (commonBefore | CPcl5SettingsDlg::kTextAsBlackBit)
+                                                : (commonBefore & ~CPcl5SettingsDlg::kTextAsBlackBit));
+          } else {
+            EXPECT_EQ(s.*moduleWord, moduleBefore);
+            EXPECT_EQ(s.dwPdlTextOptions, commonBefore);
+          }
+          EXPECT_EQ(s.*otherWord, 0x5A5A);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace pcl5test
