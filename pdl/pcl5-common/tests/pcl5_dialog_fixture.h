@@ -129,6 +129,98 @@ class Pcl5DialogTest : public pdltest::PdlDialogHostTest {
     SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   }
 
+  // A template of the module's resources as made into a window: its style,
+  // extended style, size in dialog units and its controls.
+  struct TemplateSeen {
+    DWORD style = 0, exStyle = 0;
+    RECT units{};  // the client area in dialog units
+    std::u16string caption;
+  };
+  static INT_PTR QuietProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+  // Pixels to dialog units, to the nearest unit (`units` dialog units are
+  // `pixels` pixels).
+  static LONG ToUnits(LONG v, LONG units, LONG pixels) { return (v * units + pixels / 2) / pixels; }
+  // The bits the window manager adds to every top-level window.
+  static constexpr DWORD kAddedStyles = WS_CLIPSIBLINGS | WS_VISIBLE;
+  HWND MakeTemplate(WORD id, TemplateSeen* seen) {
+    HWND dlg = CreateDialogParamW(hModule_, MAKEINTRESOURCEW(id), nullptr, &Pcl5DialogTest::QuietProc, 0);
+    if (!dlg) return nullptr;
+    seen->style = static_cast<DWORD>(GetWindowLongW(dlg, GWL_STYLE));
+    seen->exStyle = static_cast<DWORD>(GetWindowLongW(dlg, GWL_EXSTYLE));
+    seen->caption = zv::ui::Text(dlg);
+    RECT client{};
+    GetClientRect(dlg, &client);
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(dlg, &unit);
+    seen->units = {0, 0, ToUnits(client.right, 4, unit.right), ToUnits(client.bottom, 8, unit.bottom)};
+    return dlg;
+  }
+  // A control's rectangle in dialog units of its dialog.
+  static RECT ControlUnits(HWND dlg, int id) {
+    RECT rc = zv::ui::WindowRect(GetDlgItem(dlg, id));
+    MapWindowPoints(nullptr, dlg, reinterpret_cast<POINT*>(&rc), 2);
+    RECT unit{0, 0, 4, 8};
+    MapDialogRect(dlg, &unit);
+    return {ToUnits(rc.left, 4, unit.right), ToUnits(rc.top, 8, unit.bottom), ToUnits(rc.right, 4, unit.right),
+            ToUnits(rc.bottom, 8, unit.bottom)};
+  }
+
+  // The seven settings templates from `first`: 180 x 63 units, the group
+  // box, the check box and the two buttons, Cancel left of OK in the last;
+  // `win2000ExStyle` is the extended style of the sixth.
+  void ExpectSettingsTemplates(WORD first, DWORD win2000ExStyle) {
+    for (WORD i = 0; i < 7; ++i) {
+      const WORD id = static_cast<WORD>(first + i);
+      SCOPED_TRACE(id);
+      TemplateSeen seen;
+      HWND dlg = MakeTemplate(id, &seen);
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(seen.style & ~kAddedStyles, 0x80C820C4u);
+      EXPECT_EQ(seen.exStyle & 0x32400u, i == 5 ? win2000ExStyle : 0x30400u);
+      EXPECT_EQ(seen.caption, u"Dialog");
+      const RECT box = ControlUnits(dlg, CPcl5SettingsDlg::kPrintTextAsBlack);
+      EXPECT_EQ(box.left, 13);
+      EXPECT_EQ(box.top, 19);
+      const RECT ok = ControlUnits(dlg, IDOK), cancel = ControlUnits(dlg, IDCANCEL);
+      EXPECT_EQ(ok.top, 42);
+      EXPECT_EQ(ok.right - ok.left, 50);
+      EXPECT_EQ(ok.left, i == 6 ? 61 : 69);
+      EXPECT_EQ(cancel.left, i == 6 ? 7 : 123);
+      EXPECT_NE(GetDlgItem(dlg, CPcl5SettingsDlg::kGroup), nullptr);
+      EXPECT_EQ(GetWindowLongW(GetDlgItem(dlg, CPcl5SettingsDlg::kPrintTextAsBlack), GWL_STYLE) & 0xF, BS_AUTOCHECKBOX);
+      DestroyWindow(dlg);
+    }
+  }
+
+  // The virtual-mailbox templates 124 to 130 every PDL module carries.
+  void ExpectMailboxTemplates() {
+    struct Case {
+      WORD id;
+      LONG width, height;
+      DWORD style;
+      LONG cancelX;
+    } cases[] = {{124, 148, 135, 0x80C828C0u, 91}, {125, 148, 135, 0x80C828C0u, 91}, {126, 148, 135, 0x80C828C0u, 91},
+                 {127, 148, 135, 0x80C828C0u, 91}, {128, 147, 129, 0x80C828C4u, 7},  {129, 147, 129, 0x80C828C4u, 90},
+                 {130, 147, 129, 0x80C828C4u, 90}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      TemplateSeen seen;
+      HWND dlg = MakeTemplate(c.id, &seen);
+      ASSERT_NE(dlg, nullptr);
+      EXPECT_EQ(seen.caption, u"Virtual Mailbox Selection*");
+      EXPECT_EQ(seen.style & ~kAddedStyles, c.style);
+      EXPECT_EQ(seen.units.right, c.width);
+      EXPECT_EQ(seen.units.bottom, c.height);
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(dlg, 1009)), u"Defined Mailboxes:*");
+      EXPECT_EQ(GetWindowLongW(GetDlgItem(dlg, 1008), GWL_STYLE) & 0xFFFF, 0x903);
+      HWND cancel = GetDlgItem(dlg, IDCANCEL);
+      EXPECT_FALSE(GetWindowLongW(cancel, GWL_STYLE) & WS_VISIBLE) << "Cancel is hidden";
+      EXPECT_EQ(ControlUnits(dlg, IDCANCEL).left, c.cancelX);
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(dlg, IDOK)), u"OK*");
+      DestroyWindow(dlg);
+    }
+  }
+
   // OK and Cancel over both setup bits: the module's copy (`moduleWord`)
   // and bit 1 of the word at +196 take the box's state on OK, also when it
   // was not changed; Cancel leaves both; no other bit moves, nor the other

@@ -87,6 +87,12 @@ TEST_F(Pcl5cDlgTest, EachTemplateOpensWithItsTexts) {
   }
 }
 
+// The module's templates as its resources hold them.
+TEST_F(Pcl5cDlgTest, TheSettingsAndMailboxTemplates) {
+  ExpectSettingsTemplates(102, 0x32400u);
+  ExpectMailboxTemplates();
+}
+
 TEST_F(Pcl5cDlgTest, OkAndCancelOnBothSetupBits) {
   ExpectOkAndCancelOnBothBits(&PRINTER_SETUP::wPdlOptions216, &PRINTER_SETUP::wPdlOptions224);
 }

@@ -82,6 +82,12 @@ TEST_F(Pcl5eDlgTest, EachTemplateOpensWithItsTexts) {
 
 // OK with the box on sets bit 3 of the word at +224 and bit 1 of the word at
 // +196, and leaves the PCL5c copy at +216 as it was.
+// The module's templates as its resources hold them.
+TEST_F(Pcl5eDlgTest, TheSettingsAndMailboxTemplates) {
+  ExpectSettingsTemplates(101, 0x30400u);
+  ExpectMailboxTemplates();
+}
+
 TEST_F(Pcl5eDlgTest, OkAndCancelOnBothSetupBits) {
   ExpectOkAndCancelOnBothBits(&PRINTER_SETUP::wPdlOptions224, &PRINTER_SETUP::wPdlOptions216);
 }
