@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "pdl/pcl5/pcl5_settings_dlg.h"
 #include "pdl_dialog_host.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -127,6 +130,61 @@ class Pcl5DialogTest : public pdltest::PdlDialogHostTest {
     info.iCtrlId = CPcl5SettingsDlg::kPrintTextAsBlack;
     info.hItemHandle = box;
     SendMessageW(dlg, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  }
+
+  struct TemplateCase {
+    WORD language;
+    const char* version;  // the system's version ("OsVersion")
+    WORD expected;
+  };
+  // The template by language and system; then the setup record's language
+  // override `overrideLanguage` chooses `overrideTemplate` over the printer's
+  // language 9 on the system of the tests.
+  void ExpectTemplateChoice(std::initializer_list<TemplateCase> cases, WORD overrideLanguage, WORD overrideTemplate) {
+    for (const TemplateCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.language << " on " << c.version);
+      zv::settings::ScopedSetting version("OsVersion", c.version);
+      Bind(c.language);
+      Dialog dlg;
+      dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
+      EXPECT_EQ(dlg.ChooseTemplate(), c.expected);
+    }
+    Bind(9);
+    pd_->setup.bUserSetChange = 1;
+    pd_->setup.dwUserLangID = overrideLanguage;
+    Dialog dlg;
+    dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
+    EXPECT_EQ(dlg.ChooseTemplate(), overrideTemplate);
+    pd_->setup.bUserSetChange = 0;
+    dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
+    EXPECT_NE(dlg.ChooseTemplate(), overrideTemplate) << "the override's flag is off";
+  }
+
+  struct OpenCase {
+    WORD language;
+    const char* version;
+    const char* snapshot;  // or null
+  };
+  // Every template opens from the module's resources with the texts of the
+  // resource module (the caption `caption`); the right-to-left language's
+  // template has Cancel left of OK.
+  void ExpectTemplatesOpenWithTexts(std::initializer_list<OpenCase> cases, const char* caption, WORD rtlLanguage) {
+    for (const OpenCase& c : cases) {
+      SCOPED_TRACE(c.language);
+      zv::settings::ScopedSetting version("OsVersion", c.version);
+      Bind(c.language);
+      DialogSeen seen;
+      Dialog dlg;
+      EXPECT_EQ(Run(IDCANCEL, &seen, {}, &dlg, c.snapshot), 0);
+      EXPECT_EQ(zv::Utf16ToUtf8(seen.caption), caption);
+      EXPECT_EQ(std::string(dlg.GetNarrowCaption()), caption);
+      EXPECT_EQ(seen.okText, u"OK");
+      EXPECT_EQ(seen.cancelText, u"Cancel");
+      WCHAR expected[400] = {};
+      pd_->GetString(129, expected, 400, nullptr, 0);
+      EXPECT_EQ(seen.boxText, std::u16string(expected));
+      EXPECT_EQ(seen.cancel.left < seen.ok.left, c.language == rtlLanguage) << "buttons in mirrored order";
+    }
   }
 
   // A template of the module's resources as made into a window: its style,

@@ -11,12 +11,9 @@
 
 #include "pcl5_dialog_fixture.h"
 #include "pdl/pcl5c/pcl5c_control_set.h"
-#include "platform/settings.h"
 #include "platform/strings.h"
 
 namespace {
-
-using zv::settings::ScopedSetting;
 
 TEST(Pcl5cDlgSlots, TheDialogsAndTheCollectionsOperationsInOrder) {
   pcl5test::ExpectDialogAndCollectionSlots<PCL5CDLG, CPdl5CControlSet>();
@@ -28,63 +25,17 @@ class Pcl5cDlgTest : public pcl5test::Pcl5DialogTest<PCL5CDLG> {
 };
 
 TEST_F(Pcl5cDlgTest, TemplateByLanguageAndSystem) {
-  struct Case {
-    WORD language;
-    const char* version;
-    WORD expected;
-  };
-  const Case cases[] = {
-      {0x0401, "10.0", 108}, {13, "10.0", 108}, {41, "5.0", 108},  {0x0411, "10.0", 103}, {18, "4.0", 104},
-      {192, "10.0", 105},    {193, "5.1", 106}, {9, "5.0", 107},   {9, "4.0", 102},       {0x0c0c, "10.0", 107},
-      {7, "4.0", 102},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.language << " on " << c.version);
-    ScopedSetting version("OsVersion", c.version);
-    Bind(c.language);
-    PCL5CDLG dlg;
-    dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
-    EXPECT_EQ(dlg.ChooseTemplate(), c.expected);
-  }
-  // The setup record's language override chooses over the printer's.
-  Bind(9);
-  pd_->setup.bUserSetChange = 1;
-  pd_->setup.dwUserLangID = 0x0411;
-  PCL5CDLG dlg;
-  dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
-  EXPECT_EQ(dlg.ChooseTemplate(), 103);
-  pd_->setup.bUserSetChange = 0;
-  dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
-  EXPECT_EQ(dlg.ChooseTemplate(), 107);
+  ExpectTemplateChoice({{0x0401, "10.0", 108}, {13, "10.0", 108}, {41, "5.0", 108}, {0x0411, "10.0", 103},
+                        {18, "4.0", 104}, {192, "10.0", 105}, {193, "5.1", 106}, {9, "5.0", 107}, {9, "4.0", 102},
+                        {0x0c0c, "10.0", 107}, {7, "4.0", 102}},
+                       0x0411, 103);
 }
 
-// Every template opens from the module's resources with the texts of the
-// resource module; the right-to-left one has Cancel left of OK.
 TEST_F(Pcl5cDlgTest, EachTemplateOpensWithItsTexts) {
-  struct Case {
-    WORD language;
-    const char* version;
-    const char* snapshot;
-  };
-  const Case cases[] = {{9, "10.0", "pcl5c-settings"}, {9, "4.0", nullptr},  {17, "10.0", "pcl5c-settings-ja"},
-                        {18, "10.0", nullptr},         {192, "10.0", nullptr}, {193, "10.0", nullptr},
-                        {1, "10.0", "pcl5c-settings-rtl"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    ScopedSetting version("OsVersion", c.version);
-    Bind(c.language);
-    pcl5test::DialogSeen seen;
-    PCL5CDLG dlg;
-    EXPECT_EQ(Run(IDCANCEL, &seen, {}, &dlg, c.snapshot), 0);
-    EXPECT_EQ(seen.caption, u"PCL5c Settings");
-    EXPECT_EQ(std::string(dlg.GetNarrowCaption()), "PCL5c Settings");
-    EXPECT_EQ(seen.okText, u"OK");
-    EXPECT_EQ(seen.cancelText, u"Cancel");
-    WCHAR expected[400] = {};
-    pd_->GetString(129, expected, 400, nullptr, 0);
-    EXPECT_EQ(seen.boxText, std::u16string(expected));
-    EXPECT_EQ(seen.cancel.left < seen.ok.left, c.language == 1) << "buttons in mirrored order";
-  }
+  ExpectTemplatesOpenWithTexts({{9, "10.0", "pcl5c-settings"}, {9, "4.0", nullptr}, {17, "10.0", "pcl5c-settings-ja"},
+                                {18, "10.0", nullptr}, {192, "10.0", nullptr}, {193, "10.0", nullptr},
+                                {1, "10.0", "pcl5c-settings-rtl"}},
+                               "PCL5c Settings", 1);
 }
 
 // The module's templates as its resources hold them.

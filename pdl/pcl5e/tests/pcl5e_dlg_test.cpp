@@ -11,12 +11,9 @@
 
 #include "pcl5_dialog_fixture.h"
 #include "pdl/pcl5e/pcl5e_control_set.h"
-#include "platform/settings.h"
 #include "platform/strings.h"
 
 namespace {
-
-using zv::settings::ScopedSetting;
 
 TEST(Pcl5eDlgSlots, TheDialogsAndTheCollectionsOperationsInOrder) {
   pcl5test::ExpectDialogAndCollectionSlots<PCL5EDLG, CPdl5EControlSet>();
@@ -28,60 +25,19 @@ class Pcl5eDlgTest : public pcl5test::Pcl5DialogTest<PCL5EDLG> {
 };
 
 TEST_F(Pcl5eDlgTest, TemplateByLanguageAndSystem) {
-  struct Case {
-    WORD language;
-    const char* version;
-    WORD expected;
-  };
-  const Case cases[] = {
-      {1, "10.0", 107},  {0x040d, "10.0", 107}, {41, "5.0", 107},    {17, "10.0", 102}, {18, "4.0", 103},
-      {192, "10.0", 104}, {193, "5.1", 105},    {9, "5.0", 106},     {9, "4.0", 101},   {0x0c0c, "10.0", 106},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.language << " on " << c.version);
-    ScopedSetting version("OsVersion", c.version);
-    Bind(c.language);
-    PCL5EDLG dlg;
-    dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
-    EXPECT_EQ(dlg.ChooseTemplate(), c.expected);
-  }
-  Bind(9);
-  pd_->setup.bUserSetChange = 1;
-  pd_->setup.dwUserLangID = 0x0412;
-  PCL5EDLG dlg;
-  dlg.Init(nullptr, nullptr, hModule_, nullptr, &collection_);
-  EXPECT_EQ(dlg.ChooseTemplate(), 103);
+  ExpectTemplateChoice({{1, "10.0", 107}, {0x040d, "10.0", 107}, {41, "5.0", 107}, {17, "10.0", 102}, {18, "4.0", 103},
+                        {192, "10.0", 104}, {193, "5.1", 105}, {9, "5.0", 106}, {9, "4.0", 101},
+                        {0x0c0c, "10.0", 106}},
+                       0x0412, 103);
 }
 
 TEST_F(Pcl5eDlgTest, EachTemplateOpensWithItsTexts) {
-  struct Case {
-    WORD language;
-    const char* version;
-    const char* snapshot;
-  };
-  const Case cases[] = {{9, "10.0", "pcl5e-settings"}, {9, "4.0", nullptr},  {17, "10.0", nullptr},
-                        {18, "10.0", nullptr},         {192, "10.0", "pcl5e-settings-zh"}, {193, "10.0", nullptr},
-                        {13, "10.0", nullptr}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    ScopedSetting version("OsVersion", c.version);
-    Bind(c.language);
-    pcl5test::DialogSeen seen;
-    PCL5EDLG dlg;
-    EXPECT_EQ(Run(IDCANCEL, &seen, {}, &dlg, c.snapshot), 0);
-    EXPECT_EQ(seen.caption, u"PCL5e Settings");
-    EXPECT_EQ(std::string(dlg.GetNarrowCaption()), "PCL5e Settings");
-    EXPECT_EQ(seen.okText, u"OK");
-    EXPECT_EQ(seen.cancelText, u"Cancel");
-    WCHAR expected[400] = {};
-    pd_->GetString(129, expected, 400, nullptr, 0);
-    EXPECT_EQ(seen.boxText, std::u16string(expected));
-    EXPECT_EQ(seen.cancel.left < seen.ok.left, c.language == 13) << "buttons in mirrored order";
-  }
+  ExpectTemplatesOpenWithTexts({{9, "10.0", "pcl5e-settings"}, {9, "4.0", nullptr}, {17, "10.0", nullptr},
+                                {18, "10.0", nullptr}, {192, "10.0", "pcl5e-settings-zh"}, {193, "10.0", nullptr},
+                                {13, "10.0", nullptr}},
+                               "PCL5e Settings", 13);
 }
 
-// OK with the box on sets bit 3 of the word at +224 and bit 1 of the word at
-// +196, and leaves the PCL5c copy at +216 as it was.
 // The module's templates as its resources hold them.
 TEST_F(Pcl5eDlgTest, TheSettingsAndMailboxTemplates) {
   ExpectSettingsTemplates(101, 0x30400u);
