@@ -10,6 +10,7 @@
 #include "framework/pdmain.h"
 #include "rndrf/rndr.h"
 #include "xl_doc_fixture.h"
+#include "xl_image_fixture.h"
 
 namespace {
 
@@ -120,8 +121,17 @@ TEST_F(XlManualDuplex, TheInstructionPageComesFirst) {
     EXPECT_TRUE(Contains(first, "SourceWidth=827 SourceHeight=1169 DestinationSize=(827,1169)")) << first;
     EXPECT_TRUE(Contains(first, "ReadImage")) << first;
     EXPECT_EQ(Find(r, pclxl::kEndPage)[0].Value(pclxl::kAttrPageCopies), 1);
-    // The image is not blank: the page's text and boxes are in it.
-    EXPECT_TRUE(Contains(first, "SetROP ROP3=204") || Contains(first, "ROP3=204")) << first;
+    // The image as the decoder rebuilds it is the drawn page, not a blank
+    // one: its title and boxes make rows unlike the white top row.
+    const std::vector<xltest::XlImage> images = xltest::Images(job.output, r);
+    ASSERT_FALSE(images.empty());
+    const xltest::XlImage& page = images.front();
+    EXPECT_TRUE(page.decoded);
+    ASSERT_EQ(page.rows.size(), 1169u);
+    size_t inked = 0;
+    for (const auto& row : page.rows) inked += row != page.rows.front();
+    EXPECT_GT(inked, 100u) << "rows with ink";
+    EXPECT_LT(inked, 1169u - 100u) << "the margins stay white";
   }
 }
 
