@@ -44,6 +44,7 @@ TEST(PrinterSetupLayout, NamedFieldsSitAtTheirOffsets) {
       ZV_FIELD(szDepartmentOld, 128, 32),
       ZV_FIELD(bPdlModuleNo, 192, 1),
       ZV_FIELD(bPdlId, 193, 1),
+      ZV_FIELD(dwPdlTextOptions, 196, 4),
       ZV_FIELD(bRenderModuleNo, 200, 1),
       ZV_FIELD(dwPdlFeatures, 204, 4),
       ZV_FIELD(wPclXlOptions, 208, 2),

@@ -21,6 +21,7 @@ inline constexpr ModelHeaderFlag kColorDevice{190, 0};         // a colour devic
 inline constexpr ModelHeaderFlag kJobAccounting{190, 12};      // job accounting (account id) offered
 inline constexpr ModelHeaderFlag kBookletShortEdge{190, 13};   // a booklet prints short-edge duplex
 inline constexpr ModelHeaderFlag kKeepsLargePaper{194, 19};    // large papers are not turned into A4
+inline constexpr ModelHeaderFlag kPdlDialogHelp{198, 0};        // the PCL5e settings dialog offers context help
 inline constexpr ModelHeaderFlag kReversesNupDuplex{198, 10};  // device reverses N-up duplex and face-up output
 inline constexpr ModelHeaderFlag kNoGutter{198, 12};           // no binding gutter without a feeding edge
 inline constexpr ModelHeaderFlag kManageCodeList2{198, 15};     // the second generation of management-code lists

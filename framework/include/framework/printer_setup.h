@@ -123,16 +123,17 @@ struct PRINTER_SETUP {
   CHAR szAdminPasswordEntry[32];
   BYTE bPdlModuleNo;              // +192 number n of the "PDL%d" module record in use (0 none)
   BYTE bPdlId;                    // +193 PDL id of that language
-  BYTE abPdlReserved194[6];       // +194 rest of the PDL choice unit
+  BYTE abPdlReserved194[2];       // +194 rest of the PDL choice unit
+  DWORD dwPdlTextOptions;         // +196 bit 1 print text as black (the PCL5 modules' dialogs)
   BYTE bRenderModuleNo;           // +200 number of the "Render%d" record to use
   BYTE abReserved201[3];          // +201
   DWORD dwPdlFeatures;            // +204
   WORD wPclXlOptions;             // +208 bit 4 PCL XL print area
   BYTE abReserved210[2];          // +210
   DWORD dwPclXlOptionsEx;         // +212 bit 2 PCL XL option
-  WORD wPdlOptions216;            // +216
+  WORD wPdlOptions216;            // +216 bit 3 print text as black, the PCL5c module's copy
   BYTE abReserved218[6];          // +218
-  WORD wPdlOptions224;            // +224
+  WORD wPdlOptions224;            // +224 bit 3 print text as black, the PCL5e module's copy
   BYTE abReserved226[6];          // +226
   WORD wTpdlOptions;              // +232 bit 2 TPDL option
   SHORT sUnits;                   // +234 units
@@ -251,6 +252,7 @@ static_assert(offsetof(PRINTER_SETUP, szUserNameOld) == 96);
 static_assert(offsetof(PRINTER_SETUP, szDepartmentOld) == 128);
 static_assert(offsetof(PRINTER_SETUP, bPdlModuleNo) == 192);
 static_assert(offsetof(PRINTER_SETUP, bPdlId) == 193);
+static_assert(offsetof(PRINTER_SETUP, dwPdlTextOptions) == 196);
 static_assert(offsetof(PRINTER_SETUP, bRenderModuleNo) == 200);
 static_assert(offsetof(PRINTER_SETUP, dwPdlFeatures) == 204);
 static_assert(offsetof(PRINTER_SETUP, wPclXlOptions) == 208);

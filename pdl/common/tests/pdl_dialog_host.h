@@ -31,6 +31,8 @@ class DialogPrinterData final : public mdtest::CTestPrinterData {
   bool bWebHelpAnswer = false;
   bool bVodirPort = false;
   std::vector<std::string> webHelpCalls;  // "language, topic, path"
+  std::u16string helpFileName;            // when set, the printer's help file name
+  INT nPlatform = 0;                      // when set, the platform reported
 
   ModelDataRecord* GetModelHeader() override {
     return bNoModelHeader ? nullptr : CPrinterData::GetModelHeader();
@@ -40,6 +42,10 @@ class DialogPrinterData final : public mdtest::CTestPrinterData {
     return bWebHelpAnswer;
   }
   bool IsVodirAvorPort() override { return bVodirPort; }
+  LPCWSTR GetHelpFileName() override {
+    return helpFileName.empty() ? CPrinterData::GetHelpFileName() : helpFileName.c_str();
+  }
+  INT GetPlatform() override { return nPlatform ? nPlatform : CPrinterData::GetPlatform(); }
   // A model-header word (at 190, 198, 206 ...), written in place.
   void SetHeaderWord(size_t offset, DWORD value) {
     BYTE* p = reinterpret_cast<BYTE*>(CPrinterData::GetModelHeader());

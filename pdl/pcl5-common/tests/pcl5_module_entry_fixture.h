@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/ctrlset_collection_api.h"
 #include "framework/pdl_module_api.h"
+#include "framework/printer_setup.h"
+#include "framework/ui/pdl_dlg.h"
+#include "platform/msgbox.h"
+#include "printer_data_model_test_support.h"
 #include "module_library_test_support.h"
 
 namespace pcl5test {
@@ -17,6 +22,7 @@ struct Pcl5ModuleIds {
   const char* lowerClass;       // the same name in small letters
   const char* upperClass;       // and in capitals
   const char* controlSetClass;
+  const char* lowerControlSetClass;  // the same name in small letters
   const char* otherClass;  // the other PCL5 module's feature set class
   const char* moduleFile;
   const char* olderPattern;  // the file pattern an older manager stores
@@ -38,8 +44,6 @@ class Pcl5ModuleEntryTest : public zvtest::ModuleLibraryTest {
             {ids_.featureSetClass, 14, true, nullptr},
             {ids_.lowerClass, 14, true, nullptr},
             {ids_.upperClass, 14, true, nullptr},
-            {ids_.controlSetClass, 14, false, nullptr},
-            {"PDLDLG", 14, false, nullptr},
             {ids_.otherClass, 14, false, nullptr},
             {"CPdlPcl5", 14, false, nullptr},
             {"", 14, false, nullptr},
@@ -132,6 +136,65 @@ class Pcl5ModuleEntryTest : public zvtest::ModuleLibraryTest {
     ASSERT_NO_FATAL_FAILURE(ModuleLibraryTest::ExpectOlderManagerStoresThePattern(ids_.olderPattern));
     SetPlugInsOn(false);
     EXPECT_EQ(install_(&*mgr_, 0), 1u);
+  }
+
+  // The settings dialog: "PDLDLG" at interface version 14, in any case,
+  // makes one (deleted through its base); another version makes none.
+  void ExpectGetClassMakesTheSettingsDialog() {
+    for (const char* name : {"PDLDLG", "pdldlg"}) {
+      void* p = getClass_(name, 14);
+      ASSERT_NE(p, nullptr) << name;
+      delete static_cast<CApiPDLDlg*>(p);
+    }
+    EXPECT_EQ(getClass_("PDLDLG", 13), nullptr);
+    zv::msgbox::Clear();
+  }
+
+  // The control-set collection: no pages, no block; when the module is the
+  // printer's selected PDL (the first active "PDL%d" record of the setup's
+  // PDL id is the record the collection was loaded for), the option word
+  // at +92 becomes 2 with every other bit cleared; otherwise it stays.
+  void ExpectControlSetSetsTheOptionWordOfItsRecord() {
+    ClearRecords();
+    ModuleRecord other = zvtest::OtherRecord(kModuleKindTpdl, 1);
+    other.dwFlags |= 3;  // PDL id 3
+    Write(1, other);
+    ASSERT_EQ(install_(&*mgr_, 0), kModuleStatusOk);  // record 2
+    EXPECT_EQ(getClass_(ids_.controlSetClass, 13), nullptr);
+    zv::msgbox::Clear();
+    const BYTE ownId = static_cast<BYTE>(ids_.flags & 0xFF);
+    struct Case {
+      const char* name;
+      INT stored;
+      BYTE pdlId;
+      DWORD expected;
+    } cases[] = {
+        {"this module selected", 2, ownId, 2},
+        {"the PostScript-compatible module selected", 2, 3, 0xFFFFFFFDu},
+        {"PCL XL selected, no record of it", 2, 0, 0xFFFFFFFDu},
+        {"loaded under another number", 1, ownId, 0xFFFFFFFDu},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_(ids_.controlSetClass, 14));
+      ASSERT_NE(pSet, nullptr);
+      mdtest::CTestPrinterData pd;
+      ASSERT_TRUE(pd.Setup(nullptr, setup_.printer, CPrinterData::kPlatformX64, true, true, nullptr, false));
+      pd.UseSetup();
+      pd.setup.bPdlId = c.pdlId;
+      pd.setup.dwPdlOptionFlags = 0xFFFFFFFDu;
+      pSet->SetModuleIndex(c.stored);
+      EXPECT_EQ(pSet->GetModuleIndex(), c.stored);
+      pSet->OnUIManagerReady(&pd);
+      EXPECT_EQ(pd.setup.dwPdlOptionFlags, c.expected);
+      zvtest::ExpectCollectionAnswersNothing(pSet, &pd);
+      delete pSet;
+    }
+    auto* pSet = static_cast<CApiCtrlSetCollection*>(getClass_(ids_.lowerControlSetClass, 14));
+    ASSERT_NE(pSet, nullptr);
+    EXPECT_EQ(pSet->GetModuleIndex(), 0) << "0 after construction";
+    EXPECT_FALSE(pSet->OnUIManagerReady(nullptr));
+    delete pSet;
   }
 
  private:

@@ -7,6 +7,8 @@
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
 #include "framework/module_record.h"
+#include "pdl/pcl5c/pcl5c_control_set.h"
+#include "pdl/pcl5c/pcl5c_dlg.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -37,9 +39,14 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CPdlPcl5C* pPdl = new (std::nothrow) CPdlPcl5C();
       return pPdl ? static_cast<CApiPDL*>(pPdl) : nullptr;
     }
-    // The control set ("CPdl5CControlSet") and the settings dialog
-    // ("PDLDLG") are not made by this module yet: their callers take null
-    // as "none".
+    if (EqualsAsciiNoCase(pszClassName, kPcl5cControlSetClassName)) {
+      CPdl5CControlSet* pSet = new (std::nothrow) CPdl5CControlSet();
+      return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
+    }
+    if (EqualsAsciiNoCase(pszClassName, "PDLDLG")) {
+      PCL5CDLG* pDlg = new (std::nothrow) PCL5CDLG();
+      return pDlg ? static_cast<CApiPDLDlg*>(pDlg) : nullptr;
+    }
     return nullptr;
   } catch (...) {
     OutputDebugStringA("Pdl5c.dll Caught any exception!");

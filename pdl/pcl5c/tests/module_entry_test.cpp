@@ -9,7 +9,7 @@ constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade 5C-1 DN", u"Pcl5c Laser", 
                                             "PDL",              ZV_TEST_MODEL_DIR "/ZV-C4535.xml"};
 
 constexpr pcl5test::Pcl5ModuleIds kIds{
-    "CPdlPcl5C", "cpdlpcl5c", "CPDLPCL5C", "CPdl5CControlSet", "CPdlPcl5e", "VQ5C84RE.DLL", "VQ5C60_%s.dll",
+    "CPdlPcl5C", "cpdlpcl5c", "CPDLPCL5C", "CPdl5CControlSet", "cpdl5ccontrolset", "CPdlPcl5e", "VQ5C84RE.DLL", "VQ5C60_%s.dll",
     kModuleKindPcl5c, 1213u, kModuleKindPcl5e, 0x301u, 1};
 
 class Pcl5cModuleEntryTest : public pcl5test::Pcl5ModuleEntryTest {
@@ -18,6 +18,12 @@ class Pcl5cModuleEntryTest : public pcl5test::Pcl5ModuleEntryTest {
 };
 
 TEST_F(Pcl5cModuleEntryTest, GetClassByNameAndInterfaceVersion) { ExpectGetClassByNameAndInterfaceVersion(); }
+
+TEST_F(Pcl5cModuleEntryTest, GetClassMakesTheSettingsDialog) { ExpectGetClassMakesTheSettingsDialog(); }
+
+TEST_F(Pcl5cModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
+  ExpectControlSetSetsTheOptionWordOfItsRecord();
+}
 
 TEST_F(Pcl5cModuleEntryTest, InstallQueryAndRemove) { ExpectInstallQueryAndRemove(); }
 

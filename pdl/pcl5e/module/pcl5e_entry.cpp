@@ -7,6 +7,8 @@
 #include "framework/module_exports.h"
 #include "framework/module_mgr.h"
 #include "framework/module_record.h"
+#include "pdl/pcl5e/pcl5e_control_set.h"
+#include "pdl/pcl5e/pcl5e_dlg.h"
 #include "pdl/pcl5e/pdl_pcl5e.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
@@ -38,9 +40,14 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
       CPdlPcl5e* pPdl = new (std::nothrow) CPdlPcl5e();
       return pPdl ? static_cast<CApiPDL*>(pPdl) : nullptr;
     }
-    // The control set ("CPdl5EControlSet") and the settings dialog
-    // ("PDLDLG") are not made by this module yet: their callers take null
-    // as "none".
+    if (EqualsAsciiNoCase(pszClassName, kPcl5eControlSetClassName)) {
+      CPdl5EControlSet* pSet = new (std::nothrow) CPdl5EControlSet();
+      return pSet ? static_cast<CApiCtrlSetCollection*>(pSet) : nullptr;
+    }
+    if (EqualsAsciiNoCase(pszClassName, "PDLDLG")) {
+      PCL5EDLG* pDlg = new (std::nothrow) PCL5EDLG();
+      return pDlg ? static_cast<CApiPDLDlg*>(pDlg) : nullptr;
+    }
     return nullptr;
   } catch (...) {
     OutputDebugStringA("Pdl5e.dll Caught any exception!");

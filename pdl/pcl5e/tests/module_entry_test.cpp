@@ -16,7 +16,7 @@ constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade 5E-1 DN", u"Pcl5e Laser", 
                                             "PDL",              ZV_TEST_MODEL_DIR "/ZV-C4535.xml"};
 
 constexpr pcl5test::Pcl5ModuleIds kIds{
-    "CPdlPcl5e", "cpdlpcl5e", "CPDLPCL5E", "CPdl5EControlSet", "CPdlPcl5C", "VQ5E84RE.DLL", "VQ5E60_%s.dll",
+    "CPdlPcl5e", "cpdlpcl5e", "CPDLPCL5E", "CPdl5EControlSet", "cpdl5econtrolset", "CPdlPcl5C", "VQ5E84RE.DLL", "VQ5E60_%s.dll",
     kModuleKindPcl5e, 1214u, kModuleKindPcl5c, 0x302u, 2};
 
 class Pcl5eModuleEntryTest : public pcl5test::Pcl5ModuleEntryTest {
@@ -25,6 +25,12 @@ class Pcl5eModuleEntryTest : public pcl5test::Pcl5ModuleEntryTest {
 };
 
 TEST_F(Pcl5eModuleEntryTest, GetClassByNameAndInterfaceVersion) { ExpectGetClassByNameAndInterfaceVersion(); }
+
+TEST_F(Pcl5eModuleEntryTest, GetClassMakesTheSettingsDialog) { ExpectGetClassMakesTheSettingsDialog(); }
+
+TEST_F(Pcl5eModuleEntryTest, ControlSetCollectionSetsTheOptionWordOfItsRecord) {
+  ExpectControlSetSetsTheOptionWordOfItsRecord();
+}
 
 TEST_F(Pcl5eModuleEntryTest, InstallQueryAndRemove) { ExpectInstallQueryAndRemove(); }
 

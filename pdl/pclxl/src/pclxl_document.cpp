@@ -66,7 +66,7 @@ INT CPdlPclXL::EmitStartDoc(INT) {
   return 0;
 }
 
-void CPdlPclXL::SendJobPreamble(ULONGLONG) {
+void CPdlPclXL::SendJobPreamble(ULONGLONG qwPage) {
   ZV_TRACE_SCOPE("CPdlPclXL::SendJobPreamble()");
   CApiPrintJob* pJob = m_pJob;
   const XlSettings s(pJob);
@@ -83,7 +83,15 @@ void CPdlPclXL::SendJobPreamble(ULONGLONG) {
   SendPclXlStreamHeader(pJob);
   OpenSession(m_pWriter.get(), s);
   m_wLastPatternId = 0;
-  // The manual-duplex instruction page would follow here; it is not printed.
+  // The instruction page opens a manual-duplex job that asks for it; in the
+  // two-job mode the header of the first job has set the pass toggle and the
+  // page waits for the second.
+  const WORD wDuplex = s.DuplexWord();
+  const DWORD dwPageFlags = static_cast<DWORD>(qwPage >> 32);
+  const DWORD dwPageNumber = static_cast<DWORD>(qwPage);
+  if ((wDuplex & 2u) && (wDuplex & 4u) && m_bManualDuplexPass != 1 &&
+      !((dwPageFlags & (1u << 8)) && dwPageNumber == 1))
+    PrintManualDuplexInstructionPage();
 }
 
 void CPdlPclXL::SendSecondPassJobHeader() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ class CDocJob : public CTestPrintJob {
   std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
   DWORD dwMonoTotal = 0xFFFFFFFF, dwColorTotal = 0xFFFFFFFF;
   CApiSecurityPkg* pSecurity = nullptr;  // the job's kind-9 set, or none
+  CApiObjBitmap* pPageSurface = nullptr;  // the page surface, or none
+  std::function<CApiObjBitmap*()> makeBitmap;  // the job's bitmap objects, or none
+  CApiObjBitmap* GetPageSurface() override { return pPageSurface; }
+  CApiObjBitmap* CreateBitmapObject(DWORD) override { return makeBitmap ? makeBitmap() : nullptr; }
   // The list as a job hands it out: the positions, then the end entry, in a
   // block of exactly that size.
   PageOrderEntry* GetPageList() override {

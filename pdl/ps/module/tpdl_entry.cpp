@@ -10,6 +10,7 @@
 #include "framework/module_record.h"
 #include "framework/user_plugin_installer.h"
 #include "pdl/ps/pdl_tpdl.h"
+#include "pdl/ps/print_window.h"
 #include "pdl/ps/tpdl_control_set.h"
 #include "pdl/ps/tpdl_dlg.h"
 #include "platform/debug.h"
@@ -74,4 +75,11 @@ ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {
 
 ZV_EXPORT DWORD RunZVModuleCmd(DWORD dwCommand, CApiModuleMgr* pMgr, DWORD dwFlag, LPVOID pData) {
   return RunPdlModuleCommand(dwCommand, pMgr, dwFlag, pData, InstallModule, g_hInstance, kTpdlModule);
+}
+
+// The screen-print window's procedure, exported under its own symbol
+// (kExportPrintWindowProcedure).
+__attribute__((visibility("default"))) LRESULT CPrintWindow::WndProcedure(HWND hWnd, UINT uMsg, WPARAM wParam,
+                                                                          LPARAM lParam) {
+  return Dispatch(hWnd, uMsg, wParam, lParam);
 }

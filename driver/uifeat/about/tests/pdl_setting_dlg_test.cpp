@@ -403,6 +403,40 @@ TEST_F(PdlSettingDlgTest, TheModulesOwnDialogOpensFromTheSettingsButton) {
   EXPECT_EQ(inner, u"PostScript Settings");
 }
 
+// The PCL5c module's dialog from the same button, over a printer whose
+// records hold the PCL XL and PCL5c modules.
+TEST_F(PdlSettingDlgTest, ThePcl5cDialogOpensFromTheSettingsButton) {
+  ASSERT_TRUE(zv::spooler::InstallDriverFiles(uitest::kDriver, {std::string(ZV_MODULE_DIR) + "/VQ5C84RE.DLL"}));
+  Put({{"PDL1", "VQXL84RE.DLL", "CPdlPclXL", 1211, 0x100u | 0},
+       {"PDL2", "VQ5C84RE.DLL", "CPdlPcl5C", 1213, 0x100u | 1}});
+  SetupRecord()->wPdlOptions216 = 1u << 3;
+  PDLSettingDlg dlg;
+  std::u16string inner;
+  bool checked = false;
+  HWND outer = nullptr;
+  ModalScript script;
+  script.Then([&](HWND h) {
+    outer = h;
+    Choose(h, PDLSettingDlg::kPdlList, 1);
+    zv::ui::Click(GetDlgItem(h, PDLSettingDlg::kModuleSettings));
+  });
+  script.Then([&](HWND inner_dlg) {
+    inner = zv::ui::Text(inner_dlg);
+    checked = Checked(inner_dlg, 1523);
+    zv::ui::PumpUntilIdle();
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    ASSERT_TRUE(zv::ui::SnapshotPixels(inner_dlg, false, &pixels, &w, &h));
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+    EXPECT_FALSE(zv::ui::WriteSnapshotForReview("pdl", "pcl5c-from-pdl-setting", view).empty());
+    zv::ui::Click(GetDlgItem(inner_dlg, IDCANCEL));
+    PostMessageW(outer, WM_COMMAND, IDCANCEL, 0);
+  });
+  dlg.DoModal(nullptr, nullptr, &collection_);
+  EXPECT_EQ(inner, u"PCL5c Settings");
+  EXPECT_TRUE(checked) << "the box shows the module's copy of the setting";
+}
+
 }  // namespace
 
 namespace {

@@ -237,6 +237,11 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   void SetUpPage();
   // The new PJL job and session of the second manual-duplex pass.
   void SendSecondPassJobHeader();
+  // The manual-duplex instruction page: drawn by the job-ticket base into a
+  // bitmap of the job and sent as one simplex page of its own (the page's
+  // source and size, the custom size when the page has one, no media type)
+  // holding that bitmap. 1.
+  INT PrintManualDuplexInstructionPage();
   // True when the job's security package cancelled the output.
   bool IsSecurityOutputCancelled();
   // Entry n of the job's page list; false past its last page.
