@@ -98,19 +98,30 @@ std::u16string SetPrefix(const std::u16string& set) { return u"_" + set + u"_"; 
 
 class OpenKey {
  public:
-  OpenKey(HKEY hRoot, const std::u16string& path, REGSAM access) {
-    if (RegOpenKeyExW(hRoot, path.c_str(), 0, access, &h_) != ERROR_SUCCESS) h_ = nullptr;
-  }
+  OpenKey() = default;
+  OpenKey(HKEY hRoot, const std::u16string& path, REGSAM access) { Open(hRoot, path, access); }
   ~OpenKey() {
     if (h_) RegCloseKey(h_);
   }
   OpenKey(const OpenKey&) = delete;
   OpenKey& operator=(const OpenKey&) = delete;
+  bool Open(HKEY hRoot, const std::u16string& path, REGSAM access) {
+    if (RegOpenKeyExW(hRoot, path.c_str(), 0, access, &h_) != ERROR_SUCCESS) h_ = nullptr;
+    return h_ != nullptr;
+  }
   HKEY get() const { return h_; }
 
  private:
   HKEY h_ = nullptr;
 };
+
+// Opens the key that holds a set: the driver data itself for the prefixed
+// form, else the set's sub-key. False for an unusable name or a missing key.
+bool OpenSetKey(const std::u16string& driverData, HKEY hRoot, LPCSTR pszSetName, bool bPrefixed, REGSAM access,
+                std::u16string* pSet, OpenKey* pKey) {
+  if (driverData.empty() || !IsUsableSetName(pszSetName, pSet)) return false;
+  return pKey->Open(hRoot, bPrefixed ? driverData : driverData + u"\\" + *pSet, access);
+}
 
 // Calls fn(value) for every value of the key, index by index, while the
 // enumeration answers success or more data. fn returns false to stop,
@@ -196,11 +207,8 @@ bool CPrinterData::SaveSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPrefi
   // With the flag the caller passes the whole prefix ("_<set>_"), else the
   // sub-key's name.
   std::u16string set;
-  if (!IsUsableSetName(pszSetName, &set)) return false;
-  const std::u16string path = SettingsDriverDataPath();
-  if (path.empty()) return false;
-  OpenKey key(hRoot, path, KEY_ALL_ACCESS);
-  if (!key.get()) return false;
+  OpenKey key;
+  if (!OpenSetKey(SettingsDriverDataPath(), hRoot, pszSetName, true, KEY_ALL_ACCESS, &set, &key)) return false;
   const std::string setA = pszSetName;
   // The values are taken first: the prefixed form writes into the key being
   // enumerated.
@@ -230,11 +238,8 @@ bool CPrinterData::SaveSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPrefi
 bool CPrinterData::RestoreSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) {
   ZV_TRACE_SCOPE("CPrinterData::RestoreSettingsValues()");
   std::u16string set;
-  if (!IsUsableSetName(pszSetName, &set)) return false;
-  const std::u16string path = SettingsDriverDataPath();
-  if (path.empty()) return false;
-  OpenKey key(hRoot, bPrefixed ? path : path + u"\\" + set, KEY_ALL_ACCESS);
-  if (!key.get()) return false;
+  OpenKey key;
+  if (!OpenSetKey(SettingsDriverDataPath(), hRoot, pszSetName, bPrefixed, KEY_ALL_ACCESS, &set, &key)) return false;
   const std::u16string prefix = SetPrefix(set);
   const std::u16string devModeName = prefix + kDefaultDevMode;
   ForEachValue(key.get(), [&](const EnumeratedValue& v, bool*) {
@@ -257,11 +262,8 @@ bool CPrinterData::RestoreSettingsValues(HKEY hRoot, LPCSTR pszSetName, bool bPr
 bool CPrinterData::LoadSettingsDevMode(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) {
   ZV_TRACE_SCOPE("CPrinterData::LoadSettingsDevMode()");
   std::u16string set;
-  if (!IsUsableSetName(pszSetName, &set)) return false;
-  const std::u16string path = SettingsDriverDataPath();
-  if (path.empty()) return false;
-  OpenKey key(hRoot, bPrefixed ? path : path + u"\\" + set, KEY_ALL_ACCESS);
-  if (!key.get()) return false;
+  OpenKey key;
+  if (!OpenSetKey(SettingsDriverDataPath(), hRoot, pszSetName, bPrefixed, KEY_ALL_ACCESS, &set, &key)) return false;
   const std::u16string name = bPrefixed ? SetPrefix(set) + kDefaultDevMode : std::u16string(kDefaultDevMode);
   DWORD cb = 0;
   if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, &cb) != ERROR_SUCCESS || !cb) return false;
@@ -294,12 +296,11 @@ bool CPrinterData::LoadSettingsDevMode(HKEY hRoot, LPCSTR pszSetName, bool bPref
 bool CPrinterData::DeleteSavedSettings(HKEY hRoot, LPCSTR pszSetName, bool bPrefixed) {
   ZV_TRACE_SCOPE("CPrinterData::DeleteSavedSettings()");
   std::u16string set;
-  if (!IsUsableSetName(pszSetName, &set)) return false;
   const std::u16string path = SettingsDriverDataPath();
-  if (path.empty()) return false;
-  if (!bPrefixed) return DeleteKeyW(hRoot, (path + u"\\" + set).c_str());
-  OpenKey key(hRoot, path, KEY_ALL_ACCESS);
-  if (!key.get()) return false;
+  if (!bPrefixed)
+    return !path.empty() && IsUsableSetName(pszSetName, &set) && DeleteKeyW(hRoot, (path + u"\\" + set).c_str());
+  OpenKey key;
+  if (!OpenSetKey(path, hRoot, pszSetName, true, KEY_ALL_ACCESS, &set, &key)) return false;
   const std::u16string prefix = SetPrefix(set);
   bool bOk = true;
   ForEachValue(key.get(), [&](const EnumeratedValue& v, bool* pbStay) {
@@ -348,10 +349,8 @@ bool CPrinterData::ExportSettingsToFile(HKEY hRoot, LPCSTR pszSetName, DWORD dwN
   if (!file.Line(kExportMark) || !file.Line(pszSetName) || !file.Line(std::to_string(dwNumber)) ||
       !file.Line(pszText ? pszText : "") || !file.Write("\f"))
     return false;
-  const std::u16string path = SettingsDriverDataPath();
-  if (path.empty()) return false;
-  OpenKey key(hRoot, path + u"\\" + set, KEY_READ);
-  if (!key.get()) return false;
+  OpenKey key;
+  if (!OpenSetKey(SettingsDriverDataPath(), hRoot, pszSetName, false, KEY_READ, &set, &key)) return false;
   bool bOk = true;
   bool bEnded = false;
   for (DWORD i = 0; bOk; ++i) {
