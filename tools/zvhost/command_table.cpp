@@ -108,6 +108,16 @@ const std::vector<Command> kCommands = {
      "        are read from standard input, never from the command line, and never shown:\n"
      "        \"set admin-lock -\", \"set user-login 1:NAME\", \"set snmp v1\".\n"
      "        The settings, with their values:\n", SettingsList},
+    {"settings-set", CmdSettingsSet,
+     "  settings-set <name> (save | restore | load | delete | copy-default | export) <set> [--prefixed]\n"
+     "              [--file <file> --number <n> --text <text>]\n"
+     "        A printer's settings sets: save copies the driver's own printer values\n"
+     "        (\"Jt...\") into the set, restore writes them back, load makes the set's\n"
+     "        settings the printer's defaults, delete removes the set, copy-default puts\n"
+     "        the printer's default settings into it, export writes it to a text file\n"
+     "        (first line \"ZVDriver\", then the set, the number, the text and the values\n"
+     "        in hexadecimal). --prefixed keeps the set as \"_<set>_\" values beside the\n"
+     "        printer's own instead of in a sub-key of its own.\n"},
     {"passthrough", CmdPassthrough,
      "  passthrough <name> (on | off | show)\n"
      "        Allows (on) or refuses (off) the PostScript that applications send\n"

@@ -28,6 +28,9 @@ std::string Explain(unsigned long code);
 
 // Makes pDevMode the printer's default DEVMODE; false when it was not stored.
 bool StoreDefaultDevMode(HANDLE hPrinter, DEVMODEW* pDevMode);
+// The printer's default DEVMODE as the driver gives it (empty when it cannot
+// be had or is not whole).
+std::vector<BYTE> DefaultDevMode(const std::u16string& printer);
 
 // ---- The command table (command_table.cpp) ---------------------------------
 
@@ -156,5 +159,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
 
 // profiles_command.cpp: `profiles`, a printer's stored printing profiles.
 int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `zvhost settings-set`: the printer's settings sets (settings_set_command.cpp).
+int CmdSettingsSet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace zvhost

@@ -22,7 +22,6 @@
 #include "profiles/jtprofzvp.h"
 
 namespace zvhost {
-namespace {
 
 // The printer's default DEVMODE as the driver gives it, or its stored one.
 std::vector<BYTE> DefaultDevMode(const std::u16string& printer) {
@@ -42,6 +41,8 @@ std::vector<BYTE> DefaultDevMode(const std::u16string& printer) {
     out.clear();
   return out;
 }
+
+namespace {
 
 std::vector<BYTE> PrinterValue(const std::u16string& printer, const char* name) {
   HANDLE h = nullptr;

@@ -85,6 +85,16 @@ constexpr Setting kSettings[] = {
      "a job-storage mode of the model (0 to 10), with a job ID of at most 32 bytes"},
     {"job-name", 81, Kind::Number, "job name: 1 application name, 2 custom name", "1 or 2"},
     {"job-name-text", 83, Kind::NarrowText, "the custom job name", "a text of at most 79 characters"},
+    {"watermark", 110, Kind::Selection,
+     "the watermark chosen: off, or NUMBER,NAME[,TEXT[,SECOND]] (NUMBER its page mode, TEXT its page list, SECOND "
+     "1 also on a cover sheet); needs the watermark module's block in the DEVMODE",
+     "off or NUMBER,NAME[,TEXT[,SECOND]] with a name of at most 39 characters and a text of at most 39 bytes"},
+    {"security-watermark", 120, Kind::Selection,
+     "the security watermark: off, or NUMBER,NAME[,TEXT[,SECOND]]; set into the older security-watermark block, "
+     "read from the security package's block",
+     "off or NUMBER,NAME[,TEXT[,SECOND]], on a DEVMODE that holds the block"},
+    {"emf-spooling", 130, Kind::Number, "EMF spooling: 0 or 1", "0 or 1"},
+    {"status-monitor", 131, Kind::Number, "status monitor: 0 off, 1 on (read as 0 in any other mode)", "0 or 1"},
     {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",
      "a size in MB on a model with a memory list"},
     {"ram-disk", 3001, Kind::Number, "RAM-disk size in MB", "1 up to the maximum the installed memory allows"},

@@ -35,10 +35,12 @@ namespace zvhost {
 //   WideSecret  a password from standard input, handed over as UTF-16 text
 //   Gutter      "LONG,SHORT,SWITCH": the two gutter widths in inches (shown
 //               with four decimals) and the gutter switch 0 or 1
+//   Selection   a watermark selection: "off" or "NUMBER,NAME[,TEXT[,SECOND]]"
+//               (the 168-byte selection record)
 enum class Kind { Number, Flag, Paper, CustomPaper, Slots, Secret, SecretCode, Login, NarrowText, WideText,
                   JobStorage, Media, Sources, Languages, CustomSizes, Snmp,
                   Inserts, Chapters, IndexTabs, IndexTabText, IndexTabStock, WideSecret, Gutter,
-                  PdlOptions };
+                  PdlOptions, Selection };
 struct Setting {
   const char* name;
   INT featureId;

@@ -155,6 +155,48 @@ bool ParseGutter(const std::string& text, float* pfLong, float* pfShort, INT* pn
   return true;
 }
 
+constexpr INT kEmfSpoolingId = 130;
+constexpr char kNoSelectionBlock[] = "the printer's settings carry no block of the watermark module for it";
+
+// The watermark selection record (ids 110 and 120): flags (bit 0 on, bit 1
+// the second switch), number, an 80-byte name and an 80-byte second text.
+constexpr size_t kSelNumberAt = 4, kSelNameAt = 8, kSelTextAt = 88, kSelTextBytes = 80;
+
+// "off" or "NUMBER,NAME[,TEXT[,SECOND]]" into the record; false for anything
+// else. Lengths are the settings interface's to check, but a text that does
+// not fit its field with a terminator is refused here.
+bool ParseSelection(const std::string& text, INT* record) {
+  if (text == "off") return true;
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (parts.size() < 2 || parts.size() > 4 || parts[1].empty()) return false;
+  const std::optional<INT> number = ParseNumber(parts[0]);
+  if (!number || parts[1].size() >= kSelTextBytes || (parts.size() > 2 && parts[2].size() >= kSelTextBytes))
+    return false;
+  if (parts.size() > 3 && parts[3] != "0" && parts[3] != "1") return false;
+  BYTE* p = reinterpret_cast<BYTE*>(record);
+  record[0] = 1 | (parts.size() > 3 && parts[3] == "1" ? 2 : 0);
+  std::memcpy(p + kSelNumberAt, &*number, 4);
+  std::memcpy(p + kSelNameAt, parts[1].data(), parts[1].size());
+  if (parts.size() > 2) std::memcpy(p + kSelTextAt, parts[2].data(), parts[2].size());
+  return true;
+}
+
+std::string ShowSelection(const INT* record) {
+  if (!(record[0] & 1)) return "off";
+  const char* p = reinterpret_cast<const char*>(record);
+  INT number = 0;
+  std::memcpy(&number, p + kSelNumberAt, 4);
+  return std::to_string(number) + "," + std::string(p + kSelNameAt, strnlen(p + kSelNameAt, kSelTextBytes)) + "," +
+         std::string(p + kSelTextAt, strnlen(p + kSelTextAt, kSelTextBytes)) + "," + ((record[0] & 2) ? "1" : "0");
+}
+
 // The page-insert record: flags, 50 pages, form and value.
 constexpr size_t kInsertPagesAt = 4, kInsertFormAt = 104, kInsertValueAt = 108;
 constexpr size_t kInsertPages = 50, kChapterPages = 100, kChapterPagesAt = 4;
@@ -478,8 +520,14 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
   // The quality mode is written only once decided: an undecided mode (the
   // model's default kind) shows as -1, not as the preset 0.
   if (s.featureId == kQualityId) record[0] = -1;
+  // A selection refused without a code of its own: the DEVMODE lacks the
+  // module's block. A read of EMF spooling first records success.
+  if (s.kind == Kind::Selection) {
+    INT emf[kRecordSlots] = {};
+    api.Get(kEmfSpoolingId, emf);
+  }
   if (!api.Get(s.featureId, record)) {
-    *pError = CodeText(api.LastError());
+    *pError = s.kind == Kind::Selection && api.LastError() == 0 ? kNoSelectionBlock : CodeText(api.LastError());
     return false;
   }
   out << s.name << " = ";
@@ -521,6 +569,8 @@ bool ReadOne(FlatInterface& api, const Setting& s, std::ostream& out, std::strin
     std::snprintf(sz, sizeof sz, "%.4f,%.4f,%d", static_cast<double>(fLong), static_cast<double>(fShort),
                   record[2] ? 1 : 0);
     out << sz;
+  } else if (s.kind == Kind::Selection) {
+    out << ShownName(ShowSelection(record));
   } else if (s.kind == Kind::Slots) {
     // The smoothing slot of the quality record is one byte.
     if (s.featureId == 40) record[2] &= 0xFF;
@@ -747,6 +797,12 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
       std::copy(std::begin(switches), std::end(switches), record + 2);
       break;
     }
+    case Kind::Selection:
+      if (!ParseSelection(value, record)) {
+        err << "zvhost: " << ShownName(value) << " is not off or NUMBER,NAME[,TEXT[,SECOND]] (SECOND 0 or 1).\n";
+        return false;
+      }
+      break;
     case Kind::Inserts:
       if (!ParseInserts(value, record)) {
         err << "zvhost: " << ShownName(value) << " is not FLAGS,PAGE...,FORM,VALUE (or 0).\n";
@@ -781,11 +837,16 @@ bool SetOne(FlatInterface& api, const std::string& printer, const Setting& s, co
   if (s.kind == Kind::Number || s.kind == Kind::Slots || s.kind == Kind::Inserts || s.kind == Kind::Chapters) {
     INT current[kRecordSlots] = {};
     api.Get(s.featureId, current);
+  } else if (s.kind == Kind::Selection) {
+    INT emf[kRecordSlots] = {};
+    api.Get(kEmfSpoolingId, emf);
   }
   if (s.featureId == kBlankPageSaveFeature) LoadBlankPageSaves(printer, record + 1);
   if (!api.Set(s.featureId, record)) {
     const INT code = api.LastError();
-    if ((s.featureId == 3105 || s.featureId == 3131) && code == 0)
+    if (s.kind == Kind::Selection && code == 0)
+      err << "zvhost: " << s.name << " refused: " << kNoSelectionBlock << ", or the name or text is too long.\n";
+    else if ((s.featureId == 3105 || s.featureId == 3131) && code == 0)
       err << "zvhost: " << s.name << " refused: the text is not the administrator password set now.\n";
     else if (code == 101)
       err << "zvhost: " << s.name << " refused: the administrator settings are locked (set admin-unlock first).\n";

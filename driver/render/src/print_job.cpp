@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/spooler.h"
 #include "render/jthd_record.h"
+#include "render/preview_ping.h"
 #include "render/print_job.h"
 
 namespace {
@@ -78,6 +79,7 @@ CPrintJob::CPrintJob(const PrintJobCreateInfo* pInfo, DWORD dwPlatform, CApiPrin
 }
 
 CPrintJob::~CPrintJob() {
+  m_pPreviewPing.reset();  // its thread ends before anything else goes
   // The page geometry asks this job no more: its modules go first.
   LetGoOfPrinterData();
   ReleaseRecordBuffer();

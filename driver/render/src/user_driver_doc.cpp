@@ -297,10 +297,3 @@ PRINTER_SETUP* CUserDriver::GetNewestJobSetup() {
   CApiPrinterData* pPd = pJob ? pJob->GetPrinterData() : nullptr;
   return pPd ? pPd->GetPrinterSetup() : nullptr;
 }
-
-DWORD CUserDriver::OnPDFSaveToFile(CPrintJob* pJob) {
-  // The PDF output's file choice is taken over by the PDF output module's
-  // own start; nothing to do for other languages.
-  (void)pJob;
-  return 1;
-}

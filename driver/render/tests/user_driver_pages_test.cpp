@@ -288,6 +288,10 @@ TEST_F(UserDriverPagesTest, PdfOutputDeletesTheSpoolerJobUnlessThePortIsAFile) {
     ASSERT_TRUE(GetPrinterW(hPrinter, 2, info.data(), cb, &cb));
     reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pPortName = const_cast<LPWSTR>(port);
     ASSERT_TRUE(SetPrinterW(hPrinter, 2, info.data(), 0));
+    // The user's answer to the file prompt: a port that is no file port
+    // keeps save-to-file only with it.
+    const char16_t file[] = u"C:\\out.pdf";
+    ASSERT_TRUE(pd->SetUserReg("ZvPDFFile", file, REG_BINARY, sizeof(file)));
 
     CPrintJob* pJob = Start();
     ASSERT_NE(pJob, nullptr);

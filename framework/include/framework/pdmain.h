@@ -748,6 +748,9 @@ ZV_PDMAIN_AT(bBlackColorEntry, 4652);
 // dwFlags bits.
 inline constexpr DWORD kPdMainFlagCollate = 1u << 7;
 inline constexpr DWORD kPdMainFlagPoster = 1u << 28;
+inline constexpr DWORD kPdMainFlagEmfSpooling = 1u << 27;
+// wStatusMonitor: bits 0-1 the status-monitor setting (1 on).
+inline constexpr WORD kPdMainStatusMonitorMask = 0x3;
 inline constexpr DWORD kPdMainFlagDeviceFontsOff = 1u << 18;    // TrueType-option rule
 inline constexpr DWORD kPdMainFlagTrueTypeRuleDone = 1u << 31;  // the rule was applied
 inline constexpr DWORD kPdMainLeanPrintShift = 20;

@@ -1036,6 +1036,9 @@ class CPrinterData : public CApiPrinterData {
   // The registry form of a printer name (ConvertPrinterNameToRegPrinterName)
   // as a string; empty when the name is empty or too long.
   std::u16string RegPrinterName(LPCWSTR pszPrinterName);
+  // "System\CurrentControlSet\Control\Print\Printers\<printer>\PrinterDriverData"
+  // of the full printer name, the key of the settings sets; empty without a name.
+  std::u16string SettingsDriverDataPath();
 
   WCHAR m_szPrinterName[MAX_PATH] = {};      // given to Setup, or from the printer information
   WCHAR m_szFullPrinterName[MAX_PATH] = {};  // from the printer information; registry paths use it

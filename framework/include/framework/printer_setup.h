@@ -176,6 +176,12 @@ struct PRINTER_SETUP {
     // +1356 the ID-tracking password a lock prompt once left here (older
     // pages): never read as a password, only wiped.
     CHAR szIDTPasswordEntry[32];
+    struct {
+      BYTE abReserved1356To1396[40];  // +1356
+      WCHAR wszPdfFilePath[260];      // +1396 the PDF file the user chose at print time (job copy)
+      WORD wPdfFileState;             // +1916 bit 0 from the user's "ZvPDFFileState" (job copy)
+      BYTE abReserved1918[2];         // +1918
+    };
   };
   ADMIN_FLAGS3 sAdminFlags3;      // +1920
   BYTE abReserved2504[328];       // +2504
@@ -292,6 +298,8 @@ static_assert(offsetof(PRINTER_SETUP, szLoginText1251) == 1251);
 static_assert(offsetof(PRINTER_SETUP, dwOptions1316) == 1316);
 static_assert(offsetof(PRINTER_SETUP, abGuiLockPassword) == 1324);
 static_assert(offsetof(PRINTER_SETUP, szIDTPasswordEntry) == 1356);
+static_assert(offsetof(PRINTER_SETUP, wszPdfFilePath) == 1396);
+static_assert(offsetof(PRINTER_SETUP, wPdfFileState) == 1916);
 static_assert(offsetof(PRINTER_SETUP, szAdminPasswordEntry) == 160);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3) == 1920);
 static_assert(offsetof(PRINTER_SETUP, sAdminFlags3.dwFlags) == 1920);

@@ -168,7 +168,13 @@ struct SecurityWatermarkBlock {
   DWORD dwFirst;              // +16 first setting word
   DWORD dwOn;                 // +20 non-zero: the security watermark is on; it also marks the
                               // Basic settings as at their defaults (the constraint checker clears it)
+  WCHAR wszName[40];          // +24 name of the selected security watermark, terminated
+  CHAR szSecondText[40];      // +104 second text, ANSI, terminated
+  DWORD dwReserved144;        // +144
+  INT bSecond;                // +148 second switch
 };
+// The bytes a block 60000 needs to hold the selection fields above.
+inline constexpr DWORD kSecurityWatermarkSelectionSize = 152;
 
 // Block 60003: the security package's selection.
 struct SecurityPackageBlock {
@@ -235,6 +241,10 @@ static_assert(offsetof(PosterBlock, szPageRange) == 36);
 static_assert(offsetof(PosterBlock, dwOverlap) == 296);
 static_assert(offsetof(PosterBlock, dwTileCount) == 300);
 static_assert(offsetof(SecurityWatermarkBlock, dwOn) == 20);
+static_assert(offsetof(SecurityWatermarkBlock, wszName) == 24);
+static_assert(offsetof(SecurityWatermarkBlock, szSecondText) == 104);
+static_assert(offsetof(SecurityWatermarkBlock, bSecond) == 148);
+static_assert(sizeof(SecurityWatermarkBlock) == kSecurityWatermarkSelectionSize);
 static_assert(sizeof(SecurityPackageBlock) == kSecurityPackageBlockSize);
 static_assert(offsetof(SecurityPackageBlock, nPageMode) == 16);
 static_assert(offsetof(SecurityPackageBlock, bSecurityOn) == 20);

@@ -16,14 +16,6 @@
 // Page, copies and media (1-16)
 
 // Job (80-131)
-ZV_NOT_BUILT(BOOL, SetWMarkSelection, (void*))
-ZV_NOT_BUILT(BOOL, GetWMarkSelection, (void*))
-ZV_NOT_BUILT(BOOL, SetSWMarkSelection, (void*))
-ZV_NOT_BUILT(BOOL, GetSWMarkSelection, (void*))
-ZV_NOT_BUILT(BOOL, SetEMFSpooling, (BOOL))
-ZV_NOT_BUILT(BOOL, GetEMFSpooling, (BOOL*))
-ZV_NOT_BUILT(BOOL, SetStatusMonitor, (BOOL))
-ZV_NOT_BUILT(BOOL, GetStatusMonitor, (BOOL*))
 
 // Model tables, read only (1011).
 

@@ -66,7 +66,7 @@ TEST(ZvHostHelp, EveryWrongCommandLinePointsToTheHelp) {
       {"model"}, {"ticket"}, {"printticket"}, {"settings"}, {"passthrough"}, {"telemetry"},
       {"detect"}, {"autoconfig"}, {"modules"}, {"add-module"}, {"remove-module"}, {"demo", "x"},
       {"ui-sample", "--bogus"}, {"pdl-settings"}, {"capabilities"}, {"devmode"}, {"properties"}, {"security"},
-      {"profiles"},
+      {"profiles"}, {"settings-set"},
       {"frobnicate"},
   };
   std::set<std::string> covered = {"--help"};

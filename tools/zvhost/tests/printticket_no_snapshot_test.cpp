@@ -74,6 +74,8 @@ const Entry kTable[] = {
     {"carbon-copies", {}, "no Feature carries it"},
     {"job-storage", {"ns0000:JobStorage"}, ""},
     {"job-name", {"ns0000:JobJobName"}, ""},
+    {"emf-spooling", {}, "no Feature carries it"},
+    {"status-monitor", {}, "no Feature carries it"},
 };
 
 const Entry* Find(const std::string& name) {

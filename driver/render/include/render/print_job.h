@@ -37,6 +37,7 @@
 #include "render/page_buffer.h"
 
 class CPrinterData;
+class PrintPreviewPing;
 
 // What start of document hands to the job.
 struct PrintJobCreateInfo {
@@ -447,4 +448,5 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   HANDLE m_hBatchFile = INVALID_HANDLE_VALUE;  // owned
   std::function<void(PassThroughBlock*)> m_passThroughSink;
   bool m_bEncodeRefused = false;  // encoding on without a key: the job was cancelled
+  std::unique_ptr<PrintPreviewPing> m_pPreviewPing;  // made by the first StartPreviewPing
 };
