@@ -300,7 +300,7 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   }
   SetTextColor(hdc, TitleBlack(b) ? RGB(0, 0, 0) : RGB(130, 125, 106));
   SetBkMode(hdc, TRANSPARENT);
-  HFONT hFont = CreateTabFont(b.hWnd);
+  HFONT hFont = CreateTabFont(b.hWnd);  // the tab's own font, which its controls use too: not deleted here
   HGDIOBJ hOld = hFont ? SelectObject(hdc, hFont) : nullptr;
   std::u16string text(b.szTitle);
   text += u"...";
@@ -313,7 +313,6 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   }
   DrawTextW(hdc, text.c_str(), static_cast<INT>(text.size()), &rcText, format);
   if (hOld) SelectObject(hdc, hOld);
-  if (hFont) DeleteObject(hFont);
   ReleaseDC(b.hWnd, hdc);
 }
 
@@ -321,15 +320,10 @@ LRESULT CControlSetPlugins::ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<CControlSetPlugins*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   PlugInButton* b = self ? self->ButtonOf(hWnd) : nullptr;
   if (!b || !b->pfnPrevious) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
-  if (uMsg == WM_GETDLGCODE && wParam == VK_RETURN) {
-    const LRESULT r = CallWindowProcW(b->pfnPrevious, hWnd, uMsg, wParam, lParam);
-    self->RunPlugIn(hWnd);
-    return r;
-  }
-  if (uMsg == WM_SETFOCUS) {
-    const INT id = GetDlgCtrlID(hWnd);
-    if (id == kWatermarkButton || id == kSecurityPkgButton) self->UpdatePlugInButtons();
-  }
+  WNDPROC pfnPrevious = b->pfnPrevious;
+  self->OnModuleButtonKey(hWnd, uMsg, wParam);
+  b = self->ButtonOf(hWnd);  // a plug-in that ran may have changed the page
+  if (!b) return CallWindowProcW(pfnPrevious, hWnd, uMsg, wParam, lParam);
   const LRESULT r = CallWindowProcW(b->pfnPrevious, hWnd, uMsg, wParam, lParam);
   if (uMsg == WM_PAINT || uMsg == BM_SETSTATE) self->PaintButton(*b);
   return r;

@@ -16,71 +16,13 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "plugins/plugins_tab.h"
-#include "publishing/tests/pub_fixture.h"
+#include "plug_fixture.h"
 #include "uifeat/plugin_host_dlg.h"
 
 using namespace plugins;
 
-namespace {
-
-class PlugPrinterData : public pubtest::PubPrinterData {
- public:
-  std::vector<std::string> files;  // FeatureSet1, 2, ...: the module files
-  std::map<std::string, std::vector<BYTE>> user;
-  std::u16string folder = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
-  std::u16string fullName = u"Plug-ins Test Printer";
-  bool bClient = false;
-  CModuleMgr mgr{u"Plug-ins Test Printer"};
-
-  CModuleMgr* GetModuleMgr() override { return &mgr; }
-  bool GetModuleRegistryEntry(LPCSTR pszValueName, ModuleRecord* pRecord) override {
-    unsigned n = 0;
-    if (std::sscanf(pszValueName, "FeatureSet%u", &n) != 1 || n == 0 || n > files.size()) return false;
-    *pRecord = ModuleRecord{};
-    pRecord->dwSize = sizeof(ModuleRecord);
-    std::strncpy(pRecord->szModuleFile, files[n - 1].c_str(), sizeof pRecord->szModuleFile - 1);
-    pRecord->dwFlags = kModuleFlagActive;
-    return true;
-  }
-  LPCWSTR GetDriverDirectory() override { return folder.c_str(); }
-  LPCWSTR GetFullPrinterName() override { return fullName.c_str(); }
-  bool IsThisClient() override { return bClient; }
-  bool SetUserReg(LPCSTR name, LPCVOID pData, DWORD, DWORD cb) override {
-    const BYTE* p = static_cast<const BYTE*>(pData);
-    user[name].assign(p, p + cb);
-    return true;
-  }
-  bool GetUserReg(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = user.find(name);
-    if (it == user.end() || !pcb || *pcb < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    *pcb = static_cast<DWORD>(it->second.size());
-    return true;
-  }
-};
-
-struct World : tabtest::TabWorld<PlugPrinterData, pubtest::PubUIManager, CControlSetPlugins> {
-  World() : TabWorld({u"ZvPlugTestSheet", u"ZvPlugTestPage", 560, 440, 400, 404, false}, kTabIdPlugIns) {}
-  void Snapshot(const std::string& name) {
-    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
-    paths.outputDir = ZV_PLUGINS_SNAPSHOT_DIR;
-    WriteSnapshot("plugins", name, paths);
-  }
-  std::vector<std::string> ButtonNames() {
-    std::vector<std::string> names;
-    for (INT i = 0; i < tab->ButtonCount(); ++i) names.push_back(tab->Button(i).pModule->name);
-    return names;
-  }
-};
-
-RECT ChildRect(HWND hPage, HWND h) {
-  RECT rc{};
-  GetWindowRect(h, &rc);
-  MapWindowPoints(nullptr, hPage, reinterpret_cast<POINT*>(&rc), 2);
-  return rc;
-}
-
-}  // namespace
+using plugtest::ChildRect;
+using plugtest::World;
 
 // The page's slots: the ids and the answers that do not depend on a page.
 TEST(PlugInsTabSlots, IdsAndFixedAnswers) {
@@ -230,4 +172,39 @@ TEST(PlugInsPage, OptionsAreWrittenBackOnLeaving) {
   EXPECT_EQ(w.Main()->bProfilesPerUser, 1);
   EXPECT_TRUE(w.tab->IsChanged());
   w.Snapshot("plugins-no-modules");
+}
+
+// Model header +214 bit 8: no fixed Quillcode button (the module still gets
+// a button of its own) and "CPrologEpilog" records are skipped; without the
+// bit Quillcode takes 5051 and the record is loaded.
+TEST(PlugInsPage, PrologEpilogModelsSkipTheirRecordsAndTheFixedQuillcodeButton) {
+  for (bool bPrologModel : {false, true}) {
+    SCOPED_TRACE(bPrologModel ? "+214 bit 8 set" : "+214 bit 8 clear");
+    World w;
+    w.pd.files = {"ZvPlugQC.dll", "ZvPlug0.dll", "ZvPlug100.dll"};
+    w.pd.classes = {"", "CPrologEpilog", ""};
+    w.pd.SetHeaderBit(214, 8, bPrologModel);
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->ModuleCount(), bPrologModel ? 2 : 3);
+    EXPECT_EQ(w.Item(kQuillcodeButton) != nullptr, !bPrologModel);
+    HWND hQuill = w.tab->FindButtonByName(kQuillcode);
+    ASSERT_NE(hQuill, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(hQuill), bPrologModel ? 0 : kQuillcodeButton);
+    EXPECT_EQ(w.tab->FindButtonByName("LevelZero") != nullptr, !bPrologModel);
+  }
+}
+
+// Painting the buttons leaves the page's font alone: the option boxes keep
+// the font the page gave them.
+TEST(PlugInsPage, PaintingTheButtonsKeepsThePagesFont) {
+  World w;
+  w.pd.files = {"ZvPlugDlg.dll", "ZvPlug0.dll"};
+  ASSERT_TRUE(w.Open());
+  const HFONT hBefore = reinterpret_cast<HFONT>(SendMessageW(w.Item(kEmfSpooling), WM_GETFONT, 0, 0));
+  ASSERT_NE(hBefore, nullptr);
+  RedrawWindow(w.Page(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  LOGFONTW lf{};
+  EXPECT_EQ(GetObjectW(hBefore, sizeof lf, &lf), static_cast<INT>(sizeof lf)) << "the page's font was deleted";
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w.Item(kEmfSpooling), WM_GETFONT, 0, 0)), hBefore);
 }
