@@ -12,7 +12,9 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/module_record.h"
 #include "framework/printer_setup.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "plugins/plugins_tab.h"
@@ -207,4 +209,64 @@ TEST(PlugInsPage, PaintingTheButtonsKeepsThePagesFont) {
   LOGFONTW lf{};
   EXPECT_EQ(GetObjectW(hBefore, sizeof lf, &lf), static_cast<INT>(sizeof lf)) << "the page's font was deleted";
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w.Item(kEmfSpooling), WM_GETFONT, 0, 0)), hBefore);
+}
+
+// The pointer over a known module's button loads that button's tip: the
+// watermark's from string 6501, the ColorTuner's from the module itself.
+TEST(PlugInsPage, TheTooltipFollowsThePointer) {
+  World w;
+  w.pd.files = {"VQWM84RE.DLL", "ZvPlugCT.dll"};
+  ASSERT_TRUE(w.Open());
+  ASSERT_NE(w.tab->ToolTipWindow(), nullptr);
+  struct Row {
+    INT id;
+    std::u16string tip;
+  } rows[] = {{kWatermarkButton, w.pd.strings[6501]}, {kColorTunerButton, u"ColorTuner"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    HWND hButton = w.Item(r.id);
+    ASSERT_NE(hButton, nullptr);
+    zv::ui::Hover(hButton, POINT{20, 20});
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->ToolTipItem(), r.id);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = w.Page();
+    ti.uId = reinterpret_cast<UINT_PTR>(hButton);
+    WCHAR sz[300] = {};
+    ti.lpszText = sz;
+    ASSERT_TRUE(SendMessageW(w.tab->ToolTipWindow(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(std::u16string(sz), r.tip);
+  }
+}
+
+// Enter on the focused restore button asks to restore the defaults (the
+// sheet's OK is not pressed); Enter on a known module's button runs it.
+TEST(PlugInsPage, EnterRunsTheFocusedButtonsAction) {
+  World w;
+  w.pd.files = {"ZvPlugQC.dll"};
+  w.pd.SetHeaderBit(206, 24, true);
+  w.manager.bPageMode = 1;
+  w.pd.KeepDefaultDevMode();
+  w.Main()->bPreview = w.Main()->bPreview ? 0 : 1;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Enabled(kDefaultButton));
+  SetFocus(w.Item(kDefaultButton));
+  zv::msgbox::ScriptAnswers({IDCANCEL});
+  zv::ui::Press(VK_RETURN);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u) << "no restore question";
+
+  HMODULE h = LoadLibraryA((std::string(ZV_MODULE_DIR) + "/ZvPlugQC.dll").c_str());
+  ASSERT_NE(h, nullptr);
+  using Last = int (*)(PlugInSettingsBlock*);
+  auto pfn = reinterpret_cast<Last>(GetProcAddress(h, "StandinLastSettings"));
+  ASSERT_NE(pfn, nullptr);
+  const int before = pfn(nullptr);
+  ASSERT_NE(w.Item(kQuillcodeButton), nullptr);
+  SetFocus(w.Item(kQuillcodeButton));
+  zv::ui::Press(VK_RETURN);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(pfn(nullptr), before + 1) << "Enter ran the Quillcode module once";
+  FreeLibrary(h);
 }
