@@ -158,6 +158,15 @@ PlugInButton* CControlSetPlugins::ButtonOf(HWND hWnd) {
 
 // ---- Placing -------------------------------------------------------------------------------
 
+// A right-to-left page places and draws its buttons from the right-hand edge
+// itself, unless its template mirrors the page (WS_EX_LAYOUTRTL): the
+// mirroring then puts the left-to-right geometry at the right-hand edge, and
+// placing from the right as well would bring the buttons back to the left.
+bool CControlSetPlugins::RtlGeometry() const {
+  HWND hPage = GetPageWindow();
+  return m_bRtlLayout && !(hPage && (GetWindowLongW(hPage, GWL_EXSTYLE) & WS_EX_LAYOUTRTL));
+}
+
 bool CControlSetPlugins::PlaceNamedModule(const char* pszName, INT nButtonId) {
   PlugInModuleEntry* pModule = FindModule(pszName);
   return pModule && PlacePlugInButton(pModule, nButtonId);
@@ -218,8 +227,9 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
   GetClientRect(hPage, &rcPage);
   const INT h = rcLabel.bottom - rcLabel.top;
   const INT W = rcPage.right - rcPage.left;
-  const INT xLeft = m_bRtlLayout ? W - 11 : 11;
-  const INT xRight = m_bRtlLayout ? W / 2 - 11 : W / 2 + 11;
+  const bool bRtl = RtlGeometry();
+  const INT xLeft = bRtl ? W - 11 : 11;
+  const INT xRight = bRtl ? W / 2 - 11 : W / 2 + 11;
   INT x = 0, y = 0;
   if (!m_bWatermarkTwinPlaced) {
     x = m_bLeftColumnNext ? xLeft : xRight;
@@ -230,7 +240,7 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
     x = m_bLeftColumnNext ? xLeft : xRight;
     y = ((m_nButtons - 1) / 2) * kRowPitch + 3 * h;
   }
-  if (m_bRtlLayout) x = x - w - 30;
+  if (bRtl) x = x - w - 30;
   // 6.
   b.hWnd = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_BITMAP, x, y, w,
                            kButtonHeight, hPage, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nButtonId)),
@@ -290,7 +300,8 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   RECT rc{};
   GetClientRect(b.hWnd, &rc);
   INT dx = 5;
-  if (m_bRtlLayout) dx = m_bHighDpi ? 235 : (m_bMediumDpi ? 185 : 145);
+  const bool bRtl = RtlGeometry();
+  if (bRtl) dx = m_bHighDpi ? 235 : (m_bMediumDpi ? 185 : 145);
   if (b.bHasPicture) {
     const POINT pt{rc.left + dx, rc.top + 4};
     if (b.bEnabledLook)
@@ -307,7 +318,7 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   if (text.size() > 119) text.resize(119);
   RECT rcText{42, 10, rc.right - 4, rc.bottom - 4};
   UINT format = DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS;
-  if (m_bRtlLayout) {
+  if (bRtl) {
     rcText = RECT{4, 10, m_bHighDpi ? 220 : (m_bMediumDpi ? 170 : 130), rc.bottom - 4};
     format = DT_RIGHT | DT_RTLREADING | DT_SINGLELINE | DT_END_ELLIPSIS;
   }

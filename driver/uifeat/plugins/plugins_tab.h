@@ -198,6 +198,7 @@ class CControlSetPlugins : public CAPIMainControlSet {
   bool ColorTunerRule(bool bActivation) const;
   bool SecurityPackageOn();
   bool IsRtl() const;
+  bool RtlGeometry() const;
   void PanelRefresh(bool bPluginChanged);
   bool TitleBlack(const plugins::PlugInButton& button) const;
 

@@ -270,3 +270,27 @@ TEST(PlugInsPage, EnterRunsTheFocusedButtonsAction) {
   EXPECT_EQ(pfn(nullptr), before + 1) << "Enter ran the Quillcode module once";
   FreeLibrary(h);
 }
+
+// A right-to-left page: template 5274 (mirrored), the buttons from the
+// right-hand edge inwards on the screen, every button inside the page.
+TEST(PlugInsPage, RightToLeftButtonsStayInsideThePage) {
+  World w;
+  w.pd.files = {"ZvPlugDlg.dll", "ZvPlug0.dll", "ZvPlug100.dll"};
+  w.pd.wLanguage = 0x040D;
+  ASSERT_TRUE(w.Open());
+  EXPECT_EQ(w.tab->GetTemplateId(), 5274u);
+  ASSERT_EQ(w.tab->ButtonCount(), 3);
+  RECT page{};
+  GetClientRect(w.Page(), &page);
+  for (INT i = 0; i < w.tab->ButtonCount(); ++i) {
+    const RECT rc = ChildRect(w.Page(), w.tab->ButtonWindow(i));
+    EXPECT_GE(rc.left, 0) << i;
+    EXPECT_LE(rc.right, page.right) << i;
+  }
+  // On the screen: the first button in the right-hand column.
+  RECT first{}, second{};
+  GetWindowRect(w.tab->ButtonWindow(0), &first);
+  GetWindowRect(w.tab->ButtonWindow(1), &second);
+  EXPECT_GT(first.left, second.left) << "the first button sits in the right-hand column";
+  w.Snapshot("plugins-right-to-left");
+}
