@@ -349,3 +349,70 @@ TEST(PlugInsColourList, TheSelectedEntryIsTakenAfterTheColorTunerRan) {
     EXPECT_EQ(w.Main()->ColorAdj.nCustomId, 7);
   }
 }
+
+namespace {
+
+// A client printer with the profile module installed, whose default DEVMODE
+// is made again as a fresh one (the print-policy fields cleared).
+class ProfilePrinterData : public plugtest::PlugPrinterData {
+ public:
+  INT nSaved = 0, nCreated = 0;
+  bool IsModuleInstalled(LPCSTR) override { return true; }
+  bool ProfileSaveDefaultDevMode(INT) override {
+    ++nSaved;
+    return true;
+  }
+  DEVMODEW* CreateDefaultDevMode() override {
+    ++nCreated;
+    PDMAIN* m = Main();
+    if (m) {
+      std::memset(&m->Vqpm, 0, sizeof m->Vqpm);
+      m->bProfilesPerUser = 0;
+    }
+    return GetDevModeW();
+  }
+};
+
+struct ProfileWorld : tabtest::TabWorld<ProfilePrinterData, pubtest::PubUIManager, CControlSetPlugins> {
+  ProfileWorld() : TabWorld({u"ZvPlugTestSheet", u"ZvPlugTestPage", 560, 440, 400, 404, false}, kTabIdPlugIns) {}
+};
+
+}  // namespace
+
+// Turning per-user profiles on at a client without stored per-user profiles
+// makes the default DEVMODE again and keeps the print policy's user name
+// and flags (under print management) and the box's own value; with stored
+// profiles, or not on a client, nothing is made again.
+TEST(PlugInsOptions, PerUserProfilesOnAClientMakeTheDefaultAgainKeepingThePolicy) {
+  struct Row {
+    const char* what;
+    bool client;
+    DWORD storedProfiles;
+    bool remade;
+  } rows[] = {{"client without per-user profiles", true, 0, true},
+              {"client with per-user profiles", true, 2, false},
+              {"not a client", false, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ProfileWorld w;
+    w.pd.bClient = r.client;
+    if (r.storedProfiles) w.pd.SetUserDword("ZvProfileCount", r.storedProfiles);
+    w.pd.setup.bVqpm = 1;
+    const std::u16string user = u"alice";
+    std::memcpy(w.Main()->Vqpm.wszUsernameVqpm, user.c_str(), (user.size() + 1) * sizeof(char16_t));
+    w.Main()->Vqpm.dwPolicyFlags = 0x105;
+    w.Main()->bProfilesPerUser = 0;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.Visible(kUserProfiles));
+    ASSERT_FALSE(w.Checked(kUserProfiles));
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kUserProfiles, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(w.Item(kUserProfiles)));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.pd.nCreated, r.remade ? 1 : 0);
+    EXPECT_EQ(w.pd.nSaved, r.remade ? 1 : 0);
+    EXPECT_TRUE(w.Checked(kUserProfiles));
+    EXPECT_EQ(w.Main()->bProfilesPerUser, 1);
+    EXPECT_EQ(std::u16string(w.Main()->Vqpm.wszUsernameVqpm), user);
+    EXPECT_EQ(w.Main()->Vqpm.dwPolicyFlags & 0x1FFu, 0x105u);
+  }
+}
