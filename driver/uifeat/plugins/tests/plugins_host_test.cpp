@@ -4,13 +4,17 @@
 // "SecurityWmark" and "SecurityPkg").
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "modal_script.h"
+#include "platform/strings.h"
 #include "platform/ui_snapshot.h"
 #include "plug_fixture.h"
 #include "uifeat/plugin_host_dlg.h"
+#include "test_state_dir.h"
 #include "vtable_slots.h"
 
 using namespace plugins;
@@ -186,4 +190,28 @@ TEST(PlugInHostDialog, CancelAndCloseEndItWithoutAChange) {
     EXPECT_EQ(w.pd.UserDword("Zv_StandinSecurityWmarkOn"), 0u);
     EXPECT_EQ(w.pd.UserDword(kPluginChangedValue), 0u);
   }
+}
+
+// The status-monitor button opens the status-monitor settings over the
+// page; the focus comes back to the button.
+TEST(PlugInsStatusMonitorButton, OpensTheStatusMonitorSettings) {
+  World w;
+  w.pd.SetStatusMonitorType(2);
+  const std::string dir = zvtest::StateDir() + "/drv-status-monitor-button";
+  std::filesystem::create_directories(dir);
+  { std::ofstream(dir + "/VQSTMVM.EXE"); }
+  w.pd.folder = zv::Utf8ToUtf16(dir + "/");
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Enabled(kStatusMonitor));
+  zvtest::ModalScript script;
+  HWND hOwner = nullptr;
+  script.Then([&](HWND hDlg) {
+    hOwner = GetWindow(hDlg, GW_OWNER);
+    SnapshotDialog(hDlg, "status-monitor-settings");
+    zv::ui::Click(GetDlgItem(hDlg, IDCANCEL));
+  });
+  w.Command(kStatusMonitor);
+  EXPECT_EQ(script.Pending(), 0u) << "no dialog came up";
+  EXPECT_EQ(hOwner, GetAncestor(w.Page(), GA_ROOT));
+  EXPECT_EQ(GetFocus(), w.Item(kStatusMonitor));
 }
