@@ -187,3 +187,48 @@ TEST(PublishingAgreement, PageInsertWithAPageList) {
     EXPECT_EQ(s.Insert.wSource, page.Insert.wSource);
   }
 }
+
+// Chapter pages typed on the page: the interface reads the same list, and
+// its write of it gives the page's chapter fields; chapter pages the
+// interface wrote show in the page's list.
+TEST(PublishingAgreement, ChapterPages) {
+  struct ChapterRecord {
+    DWORD dwOn;
+    WORD awPages[100];
+  };
+  static_assert(sizeof(ChapterRecord) == 204);
+  World w;
+  const std::vector<BYTE> before = DevModeBytes(w);
+  ASSERT_TRUE(w.Open());
+  w.Click(kChapterButton);
+  w.Type(kChapterPages, "5, 20-22");
+  ASSERT_TRUE(w.tab->DeActivate(0));
+  const PDMAIN& page = *w.Main();
+  ASSERT_NE(page.ChapterInsert.dwFlags & 1u, 0u);
+
+  Accessor read(DevModeBytes(w), w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  ChapterRecord got{};
+  ASSERT_TRUE(read.dc.GetChapterPageInsert(&got));
+  EXPECT_EQ(got.dwOn, 1u);
+  const WORD expected[] = {5, 20, 21, 22, 0};
+  for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(got.awPages[i], expected[i]) << i;
+
+  Accessor write(before, w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  ASSERT_TRUE(write.dc.SetChapterPageInsert(&got));
+  EXPECT_EQ(write.Main().ChapterInsert.dwFlags & 1u, 1u);
+  EXPECT_EQ(std::memcmp(write.Main().ChapterInsert.wPages, page.ChapterInsert.wPages,
+                        sizeof page.ChapterInsert.wPages),
+            0);
+
+  World shown;
+  Accessor other(DevModeBytes(shown), shown.pd.ModelBytes(), *shown.pd.GetPrinterSetup());
+  ChapterRecord rec{};
+  rec.dwOn = 1;
+  rec.awPages[0] = 3;
+  rec.awPages[1] = 9;
+  ASSERT_TRUE(other.dc.SetChapterPageInsert(&rec));
+  std::memcpy(shown.Main(), &other.Main(), sizeof(PDMAIN));
+  ASSERT_TRUE(shown.Open());
+  EXPECT_TRUE(shown.Checked(kChapterButton));
+  EXPECT_EQ(shown.EditText(kChapterPages), "3, 9");
+}
