@@ -36,6 +36,31 @@ void SendTab() {
   keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
 }
 
+// What a key-handling control makes of a message: its focus flag follows
+// the focus, Tab clears it and moves on; Enter pressed, or asked for while
+// the control has the focus, is the control's action.
+enum class KeyEvent { kNone, kEnterPressed, kEnterAsked };
+
+KeyEvent TrackKeys(HWND hWnd, UINT uMsg, WPARAM wParam) {
+  switch (uMsg) {
+    case WM_SETFOCUS: SetFocusFlag(hWnd, true); break;
+    case WM_KILLFOCUS: SetFocusFlag(hWnd, false); break;
+    case WM_KEYDOWN:
+      if (wParam == VK_TAB) {
+        SetFocusFlag(hWnd, false);
+        SendTab();
+      } else if (wParam == VK_RETURN) {
+        return KeyEvent::kEnterPressed;
+      }
+      break;
+    case WM_GETDLGCODE:
+      if (wParam == VK_RETURN && HasFocusFlag(hWnd)) return KeyEvent::kEnterAsked;
+      break;
+    default: break;
+  }
+  return KeyEvent::kNone;
+}
+
 }  // namespace
 
 bool CControlSetPlugins::IsKeyedModuleButton(INT nId) {
@@ -43,35 +68,16 @@ bool CControlSetPlugins::IsKeyedModuleButton(INT nId) {
          nId == kSecurityPkgButton;
 }
 
-// The key handling of the known modules' buttons; true when the message was
-// answered (*pResult holds the answer).
-bool CControlSetPlugins::OnModuleButtonKey(HWND hWnd, UINT uMsg, WPARAM wParam) {
+// The key handling of the plug-in buttons, before their own procedure.
+void CControlSetPlugins::OnModuleButtonKey(HWND hWnd, UINT uMsg, WPARAM wParam) {
   const INT id = GetDlgCtrlID(hWnd);
   if (!IsKeyedModuleButton(id)) {
     // Every other module's button runs its plug-in on Enter.
     if (uMsg == WM_GETDLGCODE && wParam == VK_RETURN) RunPlugIn(hWnd);
-    return false;
+    return;
   }
-  switch (uMsg) {
-    case WM_SETFOCUS:
-      SetFocusFlag(hWnd, true);
-      if (id == kWatermarkButton || id == kSecurityPkgButton) UpdatePlugInButtons();
-      break;
-    case WM_KILLFOCUS: SetFocusFlag(hWnd, false); break;
-    case WM_KEYDOWN:
-      if (wParam == VK_TAB) {
-        SetFocusFlag(hWnd, false);
-        SendTab();
-      } else if (wParam == VK_RETURN) {
-        RunPlugIn(hWnd);
-      }
-      break;
-    case WM_GETDLGCODE:
-      if (wParam == VK_RETURN && HasFocusFlag(hWnd)) RunPlugIn(hWnd);
-      break;
-    default: break;
-  }
-  return false;
+  if (uMsg == WM_SETFOCUS && (id == kWatermarkButton || id == kSecurityPkgButton)) UpdatePlugInButtons();
+  if (TrackKeys(hWnd, uMsg, wParam) != KeyEvent::kNone) RunPlugIn(hWnd);
 }
 
 void CControlSetPlugins::InstallKeyProcs() {
@@ -101,30 +107,14 @@ LRESULT CControlSetPlugins::KeyProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM 
   }
   if (self) {
     const INT id = GetDlgCtrlID(hWnd);
-    switch (uMsg) {
-      case WM_SETFOCUS: SetFocusFlag(hWnd, true); break;
-      case WM_KILLFOCUS: SetFocusFlag(hWnd, false); break;
-      case WM_KEYDOWN:
-        if (wParam == VK_TAB) {
-          SetFocusFlag(hWnd, false);
-          SendTab();
-        } else if (wParam == VK_RETURN) {
-          if (id == kDefaultButton) {
-            if (self->m_bDefaultButton && IsWindowEnabled(hWnd) && IsWindowVisible(hWnd))
-              SendMessageW(self->GetPageWindow(), WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(hWnd));
-          } else if (id == kStatusMonitor) {
-            self->OpenStatusMonitor();
-          }
-        }
-        break;
-      case WM_GETDLGCODE:
-        if (wParam == VK_RETURN && HasFocusFlag(hWnd)) {
-          if (id == kDefaultButton) return DLGC_WANTMESSAGE;
-          if (id == kStatusMonitor) self->OpenStatusMonitor();
-        }
-        break;
-      default: break;
+    const KeyEvent event = TrackKeys(hWnd, uMsg, wParam);
+    if (id == kDefaultButton && event == KeyEvent::kEnterAsked) return DLGC_WANTMESSAGE;
+    if (id == kDefaultButton && event == KeyEvent::kEnterPressed) {
+      if (self->m_bDefaultButton && IsWindowEnabled(hWnd) && IsWindowVisible(hWnd))
+        SendMessageW(self->GetPageWindow(), WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(hWnd));
+    } else if (id == kStatusMonitor && event != KeyEvent::kNone) {
+      self->OpenStatusMonitor();
     }
   }
   return CallWindowProcW(prev, hWnd, uMsg, wParam, lParam);

@@ -185,7 +185,7 @@ class CControlSetPlugins : public CAPIMainControlSet {
   static LRESULT ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT KeyProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static bool IsKeyedModuleButton(INT nId);
-  bool OnModuleButtonKey(HWND hWnd, UINT uMsg, WPARAM wParam);
+  void OnModuleButtonKey(HWND hWnd, UINT uMsg, WPARAM wParam);
   void OpenStatusMonitor();
   std::u16string ToolTipText(INT nId);
   bool FetchRecords(CApiPrinterData* pPrinterData);

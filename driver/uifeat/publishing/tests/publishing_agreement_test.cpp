@@ -35,6 +35,8 @@ struct Accessor {
     DriverControlTestAccess::SetModelData(dc, data);
     DriverControlTestAccess::SetSetup(dc, &setup);
   }
+  // Over a copy of these DEVMODE bytes and the page's model and setup.
+  Accessor(World& w, const std::vector<BYTE>& bytes) : Accessor(bytes, w.pd.ModelBytes(), *w.pd.GetPrinterSetup()) {}
   PDMAIN& Main() { return *dc.GetMainBlock(); }
 };
 
@@ -102,14 +104,14 @@ TEST(PublishingAgreement, CoverModeThroughThePageAndThroughTheSettings) {
     const PDMAIN& page = *w.Main();
     ASSERT_NE(page.Cover.dwFlags & 1u, 0u);
 
-    Accessor read(DevModeBytes(w), w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+    Accessor read(w, DevModeBytes(w));
     CoverRecord got{};
     ASSERT_TRUE(read.dc.GetCoverMode(&got));
     EXPECT_EQ(got.dwFlags & 1u, 1u);
     EXPECT_EQ((got.dwFlags & 2u) != 0, r.faces == kFrontBack);
     chosen.emplace_back(got.dwForm, got.nValue);
 
-    Accessor write(before, w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+    Accessor write(w, before);
     ASSERT_TRUE(write.dc.SetCoverMode(&got)) << "the interface refuses what the page stored";
     const PDMAIN& s = write.Main();
     EXPECT_EQ(s.Cover.dwFlags & 7u, page.Cover.dwFlags & 7u);
@@ -137,14 +139,14 @@ TEST(PublishingAgreement, CoversTheSettingsWroteShowOnThePage) {
   probe.Click(kCoverCheck);
   Choose(probe, kCoverSource, 1);
   ASSERT_TRUE(probe.tab->DeActivate(0));
-  Accessor read(DevModeBytes(probe), probe.pd.ModelBytes(), *probe.pd.GetPrinterSetup());
+  Accessor read(probe, DevModeBytes(probe));
   CoverRecord second{};
   ASSERT_TRUE(read.dc.GetCoverMode(&second));
 
   for (bool bBoth : {false, true}) {
     SCOPED_TRACE(bBoth ? "front and back" : "front only");
     World w;
-    Accessor write(DevModeBytes(w), w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+    Accessor write(w, DevModeBytes(w));
     CoverRecord rec = second;
     rec.dwFlags = 1u | (bBoth ? 2u : 0u);
     ASSERT_TRUE(write.dc.SetCoverMode(&rec));
@@ -170,13 +172,13 @@ TEST(PublishingAgreement, PageInsertWithAPageList) {
   const PDMAIN& page = *w.Main();
   ASSERT_NE(page.Insert.dwFlags & 1u, 0u);
 
-  Accessor read(DevModeBytes(w), w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  Accessor read(w, DevModeBytes(w));
   InsertRecord got{};
   ASSERT_TRUE(read.dc.GetPageInsert(&got));
   const WORD expected[] = {3, 7, 8, 9, 0};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(got.awPages[i], expected[i]) << i;
 
-  Accessor write(before, w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  Accessor write(w, before);
   ASSERT_TRUE(write.dc.SetPageInsert(&got));
   const PDMAIN& s = write.Main();
   EXPECT_EQ(s.Insert.dwFlags & 7u, page.Insert.dwFlags & 7u);
@@ -206,14 +208,14 @@ TEST(PublishingAgreement, ChapterPages) {
   const PDMAIN& page = *w.Main();
   ASSERT_NE(page.ChapterInsert.dwFlags & 1u, 0u);
 
-  Accessor read(DevModeBytes(w), w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  Accessor read(w, DevModeBytes(w));
   ChapterRecord got{};
   ASSERT_TRUE(read.dc.GetChapterPageInsert(&got));
   EXPECT_EQ(got.dwOn, 1u);
   const WORD expected[] = {5, 20, 21, 22, 0};
   for (size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(got.awPages[i], expected[i]) << i;
 
-  Accessor write(before, w.pd.ModelBytes(), *w.pd.GetPrinterSetup());
+  Accessor write(w, before);
   ASSERT_TRUE(write.dc.SetChapterPageInsert(&got));
   EXPECT_EQ(write.Main().ChapterInsert.dwFlags & 1u, 1u);
   EXPECT_EQ(std::memcmp(write.Main().ChapterInsert.wPages, page.ChapterInsert.wPages,
@@ -221,7 +223,7 @@ TEST(PublishingAgreement, ChapterPages) {
             0);
 
   World shown;
-  Accessor other(DevModeBytes(shown), shown.pd.ModelBytes(), *shown.pd.GetPrinterSetup());
+  Accessor other(shown, DevModeBytes(shown));
   ChapterRecord rec{};
   rec.dwOn = 1;
   rec.awPages[0] = 3;
