@@ -13,6 +13,7 @@
 
 #include "framework/modeldata/mdx_data.h"
 #include "framework/settings/driver_control.h"
+#include "framework/tab_print.h"
 #include "pub_fixture.h"
 #include "settings_test_support.h"
 
@@ -233,4 +234,50 @@ TEST(PublishingAgreement, ChapterPages) {
   ASSERT_TRUE(shown.Open());
   EXPECT_TRUE(shown.Checked(kChapterButton));
   EXPECT_EQ(shown.EditText(kChapterPages), "3, 9");
+}
+
+// Index-tab printing turned on with each of the list's fixed kinds (the
+// custom kind opens its dialog) and one tab: the interface reads the kind
+// as one of its modes, and its write of that mode gives the page's tab
+// fields (the tab list itself is block 60004, which both keep through
+// CTabPrint).
+TEST(PublishingAgreement, IndexTabKinds) {
+  struct TabRecord {
+    DWORD dwMode;
+    DWORD dwReserved[2];
+    INT nCount;  // 0: no entries asked for or given
+  };
+  static_assert(sizeof(TabRecord) == 16);
+  std::vector<DWORD> modes;
+  for (INT kind = 0; kind < 4; ++kind) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    World w;
+    const std::vector<BYTE> before = DevModeBytes(w);
+    ASSERT_TRUE(w.Open());
+    w.Click(kTabButton);
+    Choose(w, kTabKind, kind);
+    TabEntry e{};  // one tab on page 2, so that the page may be left
+    e.bPrint = 1;
+    e.wPage = 2;
+    e.sInsertMode = 1;
+    ASSERT_TRUE(w.tab->TabPrint()->AddTab(&e));
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    const PDMAIN& page = *w.Main();
+    ASSERT_EQ(page.TabPrintSettings.bTabInsert, 1);
+
+    Accessor read(w, DevModeBytes(w));
+    TabRecord got{};
+    ASSERT_TRUE(read.dc.GetTabInsert(&got));
+    EXPECT_GE(got.dwMode, 1u) << "the interface has no mode for the page's kind " << page.TabPrintSettings.nPaperKind;
+    modes.push_back(got.dwMode);
+
+    Accessor write(w, before);
+    TabRecord rec{};
+    rec.dwMode = got.dwMode;
+    ASSERT_TRUE(write.dc.SetTabInsert(&rec));
+    EXPECT_EQ(write.Main().TabPrintSettings.bTabInsert, 1);
+    EXPECT_EQ(write.Main().TabPrintSettings.nPaperKind, page.TabPrintSettings.nPaperKind);
+  }
+  ASSERT_EQ(modes.size(), 4u);
+  for (size_t i = 1; i < modes.size(); ++i) EXPECT_NE(modes[i], modes[i - 1]) << "kinds " << i - 1 << " and " << i;
 }
