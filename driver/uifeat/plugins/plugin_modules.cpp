@@ -97,14 +97,10 @@ INT CControlSetPlugins::LoadPlugInModules(PlugInModuleEntry* pTable) {
       continue;
     }
     if (!pd->GetModuleMgr()) return 0;
-    const std::string path = folder + file;
-    HMODULE hLibrary = LoadLibraryA(path.c_str());
-    if (!hLibrary) continue;
-    auto pfnGetClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hLibrary, "GetClass"));
-    if (!pfnGetClass) {
-      FreeLibrary(hLibrary);
-      continue;
-    }
+    HMODULE hLibrary = nullptr;
+    ModuleLibraryLoader loader;
+    PFN_GETCLASS pfnGetClass = LoadRecordedModuleLibrary(loader, folder, file, &hLibrary);
+    if (!pfnGetClass) continue;
     CApiPlugInModule_110* pObject = CreatePlugInModule(pfnGetClass);  // releases a level above 124
     if (!pObject) {
       FreeLibrary(hLibrary);

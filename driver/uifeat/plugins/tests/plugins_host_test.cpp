@@ -215,3 +215,41 @@ TEST(PlugInsStatusMonitorButton, OpensTheStatusMonitorSettings) {
   EXPECT_EQ(hOwner, GetAncestor(w.Page(), GA_ROOT));
   EXPECT_EQ(GetFocus(), w.Item(kStatusMonitor));
 }
+
+// The one loader of module records the Plug-ins page and the UI manager
+// share: only a plain file name is loaded, by the folder's absolute path;
+// a library without GetClass is freed again.
+TEST(RecordedModuleLoader, PlainNamesOnlyAndALibraryWithoutGetClassIsFreed) {
+  struct FakeLoader final : ModuleLibraryLoader {
+    std::vector<std::string> loaded;
+    std::vector<HMODULE> freed;
+    bool bGetClass = true;
+    HMODULE Load(const std::string& path) override {
+      loaded.push_back(path);
+      return reinterpret_cast<HMODULE>(static_cast<uintptr_t>(0x1000 + loaded.size()));
+    }
+    PFN_GETCLASS FindGetClass(HMODULE) override {
+      PFN_GETCLASS pfn = [](LPCSTR, DWORD) -> void* { return nullptr; };
+      return bGetClass ? pfn : nullptr;
+    }
+    void Free(HMODULE h) override { freed.push_back(h); }
+  };
+  const std::string folder = "/drivers/3/";
+  for (const char* bad : {"..\\VQEV84RE.DLL", "sub/x.dll", "C:x.dll", "..", ""}) {
+    FakeLoader loader;
+    HMODULE h = reinterpret_cast<HMODULE>(static_cast<uintptr_t>(1));
+    EXPECT_EQ(LoadRecordedModuleLibrary(loader, folder, bad, &h), nullptr) << bad;
+    EXPECT_EQ(h, nullptr) << bad;
+    EXPECT_TRUE(loader.loaded.empty()) << bad;
+  }
+  FakeLoader loader;
+  HMODULE h = nullptr;
+  EXPECT_NE(LoadRecordedModuleLibrary(loader, folder, "VQWM84RE.DLL", &h), nullptr);
+  EXPECT_NE(h, nullptr);
+  EXPECT_EQ(loader.loaded, (std::vector<std::string>{"/drivers/3/VQWM84RE.DLL"}));
+  EXPECT_TRUE(loader.freed.empty());
+  loader.bGetClass = false;
+  EXPECT_EQ(LoadRecordedModuleLibrary(loader, folder, "NOCLASS.DLL", &h), nullptr);
+  EXPECT_EQ(h, nullptr);
+  ASSERT_EQ(loader.freed.size(), 1u) << "the library without GetClass is freed";
+}
