@@ -12,6 +12,7 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/module_record.h"
 #include "framework/printer_setup.h"
+#include "platform/clock.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
@@ -238,6 +239,24 @@ TEST(PlugInsPage, TheTooltipFollowsThePointer) {
     ASSERT_TRUE(SendMessageW(w.tab->ToolTipWindow(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
     EXPECT_EQ(std::u16string(sz), r.tip);
   }
+  // The watermark's tip as it shows after the pointer rests on the button.
+  zv::clock::ScopedManualClock clock;
+  zv::ui::Hover(w.Item(kWatermarkButton), POINT{30, 20});
+  zv::ui::Hover(w.Item(kWatermarkButton), POINT{32, 21});  // the tool now hears the pointer
+  zv::ui::AdvanceClock(1000);
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(IsWindowVisible(w.tab->ToolTipWindow()));
+  RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(IsWindowVisible(w.tab->ToolTipWindow()));
+  std::vector<uint32_t> pixels;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, true, &pixels, &cx, &cy));
+  zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+  paths.outputDir = ZV_PLUGINS_SNAPSHOT_DIR;
+  const zv::ui::SurfaceView view{cx, cy, static_cast<ptrdiff_t>(cx) * 4,
+                                 reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("plugins", "plugins-tooltip", view, paths).empty());
 }
 
 // Enter on the focused restore button asks to restore the defaults (the
