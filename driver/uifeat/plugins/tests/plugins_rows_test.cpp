@@ -416,3 +416,39 @@ TEST(PlugInsOptions, PerUserProfilesOnAClientMakeTheDefaultAgainKeepingThePolicy
     EXPECT_EQ(w.Main()->Vqpm.dwPolicyFlags & 0x1FFu, 0x105u);
   }
 }
+
+// Duplex memory on activation: with the lock (setup +16 bit 14) or the
+// policy's forced duplex (+1816 bit 6) and +1001 set, duplex that is
+// available but off comes back on with the remembered mode, or mode 2 when
+// none is remembered; without the memory nothing changes.
+TEST(PlugInsOptions, ActivationBringsRememberedDuplexBack) {
+  struct Row {
+    const char* what;
+    bool lock, policy;
+    BYTE keep;
+    WORD remembered;
+    bool on;
+    WORD mode;
+  } rows[] = {
+      {"lock, remembered mode 1", true, false, 1, 1, true, 1},
+      {"policy, nothing remembered", false, true, 1, 0, true, 2},
+      {"lock without +1001", true, false, 0, 1, false, 0},
+      {"no lock, no policy", false, false, 1, 1, false, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    World w;
+    if (r.lock) w.pd.setup.sAdminFlags.dwFlags |= 1u << 14;
+    if (r.policy) w.Main()->Vqpm.dwPolicyFlags |= 1u << 6;
+    w.Main()->bKeepDuplex = r.keep;
+    w.Main()->wRememberedDuplex = r.remembered;
+    w.Main()->Duplex.wFlags &= static_cast<WORD>(~1u);
+    w.Main()->Duplex.wDuplex = 0x8000;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ((w.Main()->Duplex.wFlags & 1u) != 0, r.on);
+    if (r.on) {
+      EXPECT_EQ(w.Main()->Duplex.wDuplex & 0x3FFF, r.mode);
+      EXPECT_EQ(w.Main()->Duplex.wDuplex & 0xC000, 0x8000) << "the top two bits are kept";
+    }
+  }
+}
