@@ -68,6 +68,14 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Bas
 # chapter pages) as a picture, the same way.
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing --png "$ZV_STATE_DIR/output/pages" >/dev/null &&
   echo "The Publishing page: $(ls "$ZV_STATE_DIR"/output/pages/page-*-Publishing.png)"
+# The same page with covers on and pages 3 and 7 to 9 typed for page
+# inserts, as a picture (the sheet is cancelled afterwards: nothing is saved).
+printf 'check 1255 1\ncheck 1338 1\ntype 1403 3, 7-9\npng publishing-covers-inserts\ncancel\n' \
+  >"$ZV_STATE_DIR/output/publishing-actions.txt"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Publishing \
+  --actions "$ZV_STATE_DIR/output/publishing-actions.txt" --png "$ZV_STATE_DIR/output/publishing" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/publishing/publishing-covers-inserts.png" ] &&
+  echo "The Publishing page with covers and inserts: $ZV_STATE_DIR/output/publishing/publishing-covers-inserts.png"
 # The Finishing page (staple, staple sets, job separation, the punch choices,
 # the fold groups; the finishing edge on models with its unit) as a picture,
 # the same way: with the document finisher installed and two holes punched

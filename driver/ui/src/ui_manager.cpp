@@ -265,20 +265,6 @@ CUIManager::~CUIManager() {
 // ---------------------------------------------------------------------------
 // Seams
 
-HMODULE ModuleLoader::Load(const std::string& path) {
-  HMODULE hModule = LoadLibraryA(path.c_str());
-  if (hModule) return hModule;
-  std::u16string wide(path.begin(), path.end());
-  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<unsigned char>(path[i]);
-  return LoadLibraryW(wide.c_str());
-}
-
-PFN_GETCLASS ModuleLoader::FindGetClass(HMODULE hModule) {
-  return reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hModule, kExportGetClass));
-}
-
-void ModuleLoader::Free(HMODULE hModule) { FreeLibrary(hModule); }
-
 void CUIManager::WaitBeforeRetry() { Sleep(kRemoteRepairWaitMs); }
 
 bool CUIManager::RunDynamicPageDialog(HWND hParent, INT cx, INT cy) {
@@ -371,10 +357,9 @@ void CUIManager::ReleaseCollections() {
   m_collectionView = CtrlSetCollectionArray{nullptr, 0};
 }
 
-PFN_GETCLASS CUIManager::LoadRecordedModule(const std::string& path) {
-  HMODULE hModule = m_pLoader->Load(path);
-  if (!hModule) return nullptr;
-  PFN_GETCLASS pfnGetClass = m_pLoader->FindGetClass(hModule);
+PFN_GETCLASS CUIManager::LoadRecordedModule(const std::string& folder, const std::string& file) {
+  HMODULE hModule = nullptr;
+  PFN_GETCLASS pfnGetClass = LoadRecordedModuleLibrary(*m_pLoader, folder, file, &hModule);
   if (!pfnGetClass) {
     DebugPrint("CUIManager::LoadControlSets(): Could not get GetClass() address!\n");
     return nullptr;
@@ -493,7 +478,7 @@ bool CUIManager::LoadControlSets(INT nFlags) {
         }
       }
     }
-    PFN_GETCLASS pfnGetClass = LoadRecordedModule(path);
+    PFN_GETCLASS pfnGetClass = LoadRecordedModule(folder, file);
     if (!pfnGetClass) continue;
     if (void* pPlugIn = pfnGetClass(kPlugInModuleClass, kModuleInterfaceVersion)) {
       auto* pModule = static_cast<CApiPlugInModule_110*>(pPlugIn);
@@ -529,7 +514,7 @@ bool CUIManager::LoadControlSets(INT nFlags) {
       DebugPrint("CUIManager::LoadControlSets(): record %s names no plain file, skipped\n", szName);
       continue;
     }
-    PFN_GETCLASS pfnGetClass = LoadRecordedModule(folder + file);
+    PFN_GETCLASS pfnGetClass = LoadRecordedModule(folder, file);
     if (!pfnGetClass) continue;
     const std::string className = FieldText(record.szControlSetClass);
     CApiCtrlSetCollection* pCollection = m_pPrinterData->LoadControlSet(pfnGetClass, className.c_str());

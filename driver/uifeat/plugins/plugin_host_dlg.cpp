@@ -187,9 +187,12 @@ void CPlugInHostDlg::Layout(PlugInDialogRecord* r) {
   // 8. The picture box at the bottom left: 84 x 48 from 47 pixels above the
   // client's bottom would reach past the client area and into the page, so
   // it keeps to the strip below the page.
+  // For right-to-left languages OK and Cancel sit at the left edge, where
+  // the box would cover Cancel: the box takes the other end of the strip.
   GetClientRect(hWnd, &rcClient);
   const INT yPicture = std::max<INT>(rcClient.bottom - 47, size.cy);
-  CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_SIMPLE, 11, yPicture, 84,
+  const INT xPicture = IsRtlByte(LOBYTE(wLanguage)) ? std::max<INT>(rcClient.right - 11 - 84, 0) : 11;
+  CreateWindowExW(0, u"STATIC", u"", WS_CHILD | WS_VISIBLE | SS_CENTERIMAGE | SS_SIMPLE, xPicture, yPicture, 84,
                   std::max<INT>(rcClient.bottom - yPicture, 0), hWnd,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kPictureId)), nullptr, nullptr);
   // 9.

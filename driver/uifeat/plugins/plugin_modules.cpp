@@ -97,14 +97,10 @@ INT CControlSetPlugins::LoadPlugInModules(PlugInModuleEntry* pTable) {
       continue;
     }
     if (!pd->GetModuleMgr()) return 0;
-    const std::string path = folder + file;
-    HMODULE hLibrary = LoadLibraryA(path.c_str());
-    if (!hLibrary) continue;
-    auto pfnGetClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hLibrary, "GetClass"));
-    if (!pfnGetClass) {
-      FreeLibrary(hLibrary);
-      continue;
-    }
+    HMODULE hLibrary = nullptr;
+    ModuleLibraryLoader loader;
+    PFN_GETCLASS pfnGetClass = LoadRecordedModuleLibrary(loader, folder, file, &hLibrary);
+    if (!pfnGetClass) continue;
     CApiPlugInModule_110* pObject = CreatePlugInModule(pfnGetClass);  // releases a level above 124
     if (!pObject) {
       FreeLibrary(hLibrary);
@@ -157,6 +153,15 @@ PlugInButton* CControlSetPlugins::ButtonOf(HWND hWnd) {
 }
 
 // ---- Placing -------------------------------------------------------------------------------
+
+// A right-to-left page places and draws its buttons from the right-hand edge
+// itself, unless its template mirrors the page (WS_EX_LAYOUTRTL): the
+// mirroring then puts the left-to-right geometry at the right-hand edge, and
+// placing from the right as well would bring the buttons back to the left.
+bool CControlSetPlugins::RtlGeometry() const {
+  HWND hPage = GetPageWindow();
+  return m_bRtlLayout && !(hPage && (GetWindowLongW(hPage, GWL_EXSTYLE) & WS_EX_LAYOUTRTL));
+}
 
 bool CControlSetPlugins::PlaceNamedModule(const char* pszName, INT nButtonId) {
   PlugInModuleEntry* pModule = FindModule(pszName);
@@ -218,8 +223,9 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
   GetClientRect(hPage, &rcPage);
   const INT h = rcLabel.bottom - rcLabel.top;
   const INT W = rcPage.right - rcPage.left;
-  const INT xLeft = m_bRtlLayout ? W - 11 : 11;
-  const INT xRight = m_bRtlLayout ? W / 2 - 11 : W / 2 + 11;
+  const bool bRtl = RtlGeometry();
+  const INT xLeft = bRtl ? W - 11 : 11;
+  const INT xRight = bRtl ? W / 2 - 11 : W / 2 + 11;
   INT x = 0, y = 0;
   if (!m_bWatermarkTwinPlaced) {
     x = m_bLeftColumnNext ? xLeft : xRight;
@@ -230,7 +236,7 @@ bool CControlSetPlugins::PlacePlugInButton(PlugInModuleEntry* pModule, INT nButt
     x = m_bLeftColumnNext ? xLeft : xRight;
     y = ((m_nButtons - 1) / 2) * kRowPitch + 3 * h;
   }
-  if (m_bRtlLayout) x = x - w - 30;
+  if (bRtl) x = x - w - 30;
   // 6.
   b.hWnd = CreateWindowExW(0, u"BUTTON", u"", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | BS_BITMAP, x, y, w,
                            kButtonHeight, hPage, reinterpret_cast<HMENU>(static_cast<INT_PTR>(nButtonId)),
@@ -290,7 +296,8 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   RECT rc{};
   GetClientRect(b.hWnd, &rc);
   INT dx = 5;
-  if (m_bRtlLayout) dx = m_bHighDpi ? 235 : (m_bMediumDpi ? 185 : 145);
+  const bool bRtl = RtlGeometry();
+  if (bRtl) dx = m_bHighDpi ? 235 : (m_bMediumDpi ? 185 : 145);
   if (b.bHasPicture) {
     const POINT pt{rc.left + dx, rc.top + 4};
     if (b.bEnabledLook)
@@ -300,20 +307,19 @@ void CControlSetPlugins::PaintButton(PlugInButton& b) {
   }
   SetTextColor(hdc, TitleBlack(b) ? RGB(0, 0, 0) : RGB(130, 125, 106));
   SetBkMode(hdc, TRANSPARENT);
-  HFONT hFont = CreateTabFont(b.hWnd);
+  HFONT hFont = CreateTabFont(b.hWnd);  // the tab's own font, which its controls use too: not deleted here
   HGDIOBJ hOld = hFont ? SelectObject(hdc, hFont) : nullptr;
   std::u16string text(b.szTitle);
   text += u"...";
   if (text.size() > 119) text.resize(119);
   RECT rcText{42, 10, rc.right - 4, rc.bottom - 4};
   UINT format = DT_LEFT | DT_SINGLELINE | DT_END_ELLIPSIS;
-  if (m_bRtlLayout) {
+  if (bRtl) {
     rcText = RECT{4, 10, m_bHighDpi ? 220 : (m_bMediumDpi ? 170 : 130), rc.bottom - 4};
     format = DT_RIGHT | DT_RTLREADING | DT_SINGLELINE | DT_END_ELLIPSIS;
   }
   DrawTextW(hdc, text.c_str(), static_cast<INT>(text.size()), &rcText, format);
   if (hOld) SelectObject(hdc, hOld);
-  if (hFont) DeleteObject(hFont);
   ReleaseDC(b.hWnd, hdc);
 }
 
@@ -321,15 +327,10 @@ LRESULT CControlSetPlugins::ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<CControlSetPlugins*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   PlugInButton* b = self ? self->ButtonOf(hWnd) : nullptr;
   if (!b || !b->pfnPrevious) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
-  if (uMsg == WM_GETDLGCODE && wParam == VK_RETURN) {
-    const LRESULT r = CallWindowProcW(b->pfnPrevious, hWnd, uMsg, wParam, lParam);
-    self->RunPlugIn(hWnd);
-    return r;
-  }
-  if (uMsg == WM_SETFOCUS) {
-    const INT id = GetDlgCtrlID(hWnd);
-    if (id == kWatermarkButton || id == kSecurityPkgButton) self->UpdatePlugInButtons();
-  }
+  WNDPROC pfnPrevious = b->pfnPrevious;
+  self->OnModuleButtonKey(hWnd, uMsg, wParam);
+  b = self->ButtonOf(hWnd);  // a plug-in that ran may have changed the page
+  if (!b) return CallWindowProcW(pfnPrevious, hWnd, uMsg, wParam, lParam);
   const LRESULT r = CallWindowProcW(b->pfnPrevious, hWnd, uMsg, wParam, lParam);
   if (uMsg == WM_PAINT || uMsg == BM_SETSTATE) self->PaintButton(*b);
   return r;

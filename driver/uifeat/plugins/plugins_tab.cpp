@@ -164,6 +164,7 @@ bool CControlSetPlugins::InitPage() {
   // 3.
   m_bRtlLayout = IsRtlByte(LOBYTE(m_wLanguage));
   LoadPageStrings();
+  CreateToolTip();
   // 4.
   m_bDefaultButton = pManager && pManager->GetPageMode() != 0;
   m_bEditable = m_bDefaultButton || m_pPrinterData->HasWritePermission();
@@ -208,6 +209,8 @@ bool CControlSetPlugins::InitPage() {
       SetWindowPos(hRestore, m_buttons[m_nButtons - 1].hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_hRestoreButton = hRestore;
   }
+  // 12.
+  InstallKeyProcs();
   // 13. Per-user profiles, when the profile module is installed.
   m_bUserProfiles = m_pdMain->bProfilesPerUser;
   const char* pszProfiles = "VQPF60_%s.dll";
@@ -449,6 +452,7 @@ LRESULT CControlSetPlugins::PluginsSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam
 INT_PTR CControlSetPlugins::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_COMMAND: OnCommand(wParam, lParam); return FALSE;
+    case WM_SETCURSOR: UpdateToolTip(); return FALSE;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hWnd, &ps);

@@ -151,6 +151,13 @@ class CControlSetPlugins : public CAPIMainControlSet {
   bool ShowStatusMonitorDialog();
   void ReloadColorListEntry();
 
+  // ---- Keys and tooltip (plugin_keys.cpp) -------------------------------------------
+  void InstallKeyProcs();
+  void CreateToolTip();
+  void UpdateToolTip();
+  HWND ToolTipWindow() const { return m_hToolTip; }
+  INT ToolTipItem() const { return m_nToolTipItem; }
+
   // ---- What tests read ------------------------------------------------------------
   INT ButtonCount() const { return m_nButtons; }
   INT ModuleCount() const { return m_nModules; }
@@ -176,6 +183,11 @@ class CControlSetPlugins : public CAPIMainControlSet {
 
  private:
   static LRESULT ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT KeyProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static bool IsKeyedModuleButton(INT nId);
+  void OnModuleButtonKey(HWND hWnd, UINT uMsg, WPARAM wParam);
+  void OpenStatusMonitor();
+  std::u16string ToolTipText(INT nId);
   bool FetchRecords(CApiPrinterData* pPrinterData);
   plugins::PlugInButton* ButtonOf(HWND hWnd);
   void Check(INT id, bool bOn);
@@ -186,6 +198,7 @@ class CControlSetPlugins : public CAPIMainControlSet {
   bool ColorTunerRule(bool bActivation) const;
   bool SecurityPackageOn();
   bool IsRtl() const;
+  bool RtlGeometry() const;
   void PanelRefresh(bool bPluginChanged);
   bool TitleBlack(const plugins::PlugInButton& button) const;
 
@@ -215,4 +228,7 @@ class CControlSetPlugins : public CAPIMainControlSet {
   BYTE m_bQuietMode = 0;
   BYTE m_bUserLists = 0;
   bool m_bLastRunHostedPage = false;
+  HWND m_hToolTip = nullptr;
+  INT m_nToolTipItem = 0;
+  std::u16string m_toolTipText;  // the tool's text, alive while the tool is
 };

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "framework/module_exports.h"
 #include "platform/devmode.h"
@@ -223,6 +224,26 @@ class CApiPlugInUtil_123 : public CApiPlugInUtil_122 {
 // folder (no folder separator, drive or "." / ".." name): only such a
 // module is loaded.
 bool IsPlainModuleFileName(const char* pszFile);
+
+// How a host loads, binds and frees module libraries (tests stand in for
+// the libraries).
+class ModuleLibraryLoader {
+ public:
+  virtual ~ModuleLibraryLoader() = default;
+  // The library at an ANSI path (the path widened when the ANSI load
+  // fails); null when it cannot be loaded.
+  virtual HMODULE Load(const std::string& path);
+  virtual PFN_GETCLASS FindGetClass(HMODULE hModule);
+  virtual void Free(HMODULE hModule);
+};
+
+// The library a module record names, loaded by its absolute path (the
+// driver folder followed by the record's file name, a plain file name
+// only) and its GetClass export; a library without the export is freed
+// again. Null, with *phLibrary null, when the name is not plain, the
+// library cannot be loaded or has no GetClass.
+PFN_GETCLASS LoadRecordedModuleLibrary(ModuleLibraryLoader& loader, const std::string& folder, const std::string& file,
+                                       HMODULE* phLibrary);
 
 // Whether an object that reports this SDK level may be used (at most 124).
 bool IsPlugInSdkVersionUsable(DWORD dwVersion);

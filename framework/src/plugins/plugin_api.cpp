@@ -39,6 +39,38 @@ bool IsPlainModuleFileName(const char* pszFile) {
   return std::strpbrk(pszFile, "/\\:") == nullptr;
 }
 
+HMODULE ModuleLibraryLoader::Load(const std::string& path) {
+  if (HMODULE hModule = LoadLibraryA(path.c_str())) return hModule;
+  std::u16string wide(path.size(), u'\0');
+  for (size_t i = 0; i < path.size(); ++i) wide[i] = static_cast<unsigned char>(path[i]);
+  return LoadLibraryW(wide.c_str());
+}
+
+PFN_GETCLASS ModuleLibraryLoader::FindGetClass(HMODULE hModule) {
+  return reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hModule, kExportGetClass));
+}
+
+void ModuleLibraryLoader::Free(HMODULE hModule) { FreeLibrary(hModule); }
+
+PFN_GETCLASS LoadRecordedModuleLibrary(ModuleLibraryLoader& loader, const std::string& folder, const std::string& file,
+                                       HMODULE* phLibrary) {
+  if (phLibrary) *phLibrary = nullptr;
+  if (!IsPlainModuleFileName(file.c_str())) {
+    DebugPrint("LoadRecordedModuleLibrary(): %s is no plain file name, not loaded\n", file.c_str());
+    return nullptr;
+  }
+  HMODULE hModule = loader.Load(folder + file);
+  if (!hModule) return nullptr;
+  PFN_GETCLASS pfnGetClass = loader.FindGetClass(hModule);
+  if (!pfnGetClass) {
+    DebugPrint("LoadRecordedModuleLibrary(): %s has no GetClass\n", file.c_str());
+    loader.Free(hModule);
+    return nullptr;
+  }
+  if (phLibrary) *phLibrary = hModule;
+  return pfnGetClass;
+}
+
 CApiPlugInModule_110* CreatePlugInModule(PFN_GETCLASS pfnGetClass) {
   if (!pfnGetClass) return nullptr;
   auto* pObject = static_cast<CApiPlugInModule_110*>(pfnGetClass(kPlugInModuleClass, kModuleInterfaceVersion));

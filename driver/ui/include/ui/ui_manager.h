@@ -17,6 +17,7 @@
 #include "framework/control_set_api.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/module_exports.h"
+#include "framework/plugin_api.h"
 #include "framework/transparent_bitmap.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_tooltip.h"
@@ -125,16 +126,8 @@ inline constexpr int kForceContinueRound = 4;
 inline constexpr DWORD kRemoteRepairWaitMs = 200;
 
 // How the UI manager loads, binds and frees module libraries (tests stand
-// in for the libraries).
-class ModuleLoader {
- public:
-  virtual ~ModuleLoader() = default;
-  // The library at an ANSI path (the path widened when the ANSI load
-  // fails); null when it cannot be loaded.
-  virtual HMODULE Load(const std::string& path);
-  virtual PFN_GETCLASS FindGetClass(HMODULE hModule);
-  virtual void Free(HMODULE hModule);
-};
+// in for the libraries): the framework's loader of module records.
+using ModuleLoader = ::ModuleLibraryLoader;
 
 // Fits the "Advanced Settings" template (cb bytes at pTemplate, two
 // controls) to a group of cx by cy dialog units: the dialog grows to that
@@ -306,9 +299,10 @@ class CUIManager : public CApiUIManager {
   // and the model ask (OK of the sheet).
   void ApplySubDeviceSetting();
   void AdoptCollection(CApiCtrlSetCollection* pCollection, INT n, INT nFlags, bool bContributes);
-  // Loads a library and appends it to the module libraries; its GetClass,
-  // or null (the library then stays loaded but unrecorded, or unloaded).
-  PFN_GETCLASS LoadRecordedModule(const std::string& path);
+  // Loads a record's library from the folder (through the framework's
+  // loader of module records) and appends it to the module libraries; its
+  // GetClass, or null (nothing then stays loaded).
+  PFN_GETCLASS LoadRecordedModule(const std::string& folder, const std::string& file);
   void ReleaseCollections();
   // The first record of page index nPage, or null.
   PageRecord* PageAt(INT nPage);

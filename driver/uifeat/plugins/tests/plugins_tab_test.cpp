@@ -12,75 +12,20 @@
 #include "framework/module_mgr_impl.h"
 #include "framework/module_record.h"
 #include "framework/printer_setup.h"
+#include "platform/clock.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "plugins/plugins_tab.h"
-#include "publishing/tests/pub_fixture.h"
+#include "plug_fixture.h"
 #include "uifeat/plugin_host_dlg.h"
 
 using namespace plugins;
 
-namespace {
-
-class PlugPrinterData : public pubtest::PubPrinterData {
- public:
-  std::vector<std::string> files;  // FeatureSet1, 2, ...: the module files
-  std::map<std::string, std::vector<BYTE>> user;
-  std::u16string folder = zv::Utf8ToUtf16(std::string(ZV_MODULE_DIR) + "/");
-  std::u16string fullName = u"Plug-ins Test Printer";
-  bool bClient = false;
-  CModuleMgr mgr{u"Plug-ins Test Printer"};
-
-  CModuleMgr* GetModuleMgr() override { return &mgr; }
-  bool GetModuleRegistryEntry(LPCSTR pszValueName, ModuleRecord* pRecord) override {
-    unsigned n = 0;
-    if (std::sscanf(pszValueName, "FeatureSet%u", &n) != 1 || n == 0 || n > files.size()) return false;
-    *pRecord = ModuleRecord{};
-    pRecord->dwSize = sizeof(ModuleRecord);
-    std::strncpy(pRecord->szModuleFile, files[n - 1].c_str(), sizeof pRecord->szModuleFile - 1);
-    pRecord->dwFlags = kModuleFlagActive;
-    return true;
-  }
-  LPCWSTR GetDriverDirectory() override { return folder.c_str(); }
-  LPCWSTR GetFullPrinterName() override { return fullName.c_str(); }
-  bool IsThisClient() override { return bClient; }
-  bool SetUserReg(LPCSTR name, LPCVOID pData, DWORD, DWORD cb) override {
-    const BYTE* p = static_cast<const BYTE*>(pData);
-    user[name].assign(p, p + cb);
-    return true;
-  }
-  bool GetUserReg(LPCSTR name, LPVOID pData, LPDWORD pcb) override {
-    auto it = user.find(name);
-    if (it == user.end() || !pcb || *pcb < it->second.size()) return false;
-    std::memcpy(pData, it->second.data(), it->second.size());
-    *pcb = static_cast<DWORD>(it->second.size());
-    return true;
-  }
-};
-
-struct World : tabtest::TabWorld<PlugPrinterData, pubtest::PubUIManager, CControlSetPlugins> {
-  World() : TabWorld({u"ZvPlugTestSheet", u"ZvPlugTestPage", 560, 440, 400, 404, false}, kTabIdPlugIns) {}
-  void Snapshot(const std::string& name) {
-    zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
-    paths.outputDir = ZV_PLUGINS_SNAPSHOT_DIR;
-    WriteSnapshot("plugins", name, paths);
-  }
-  std::vector<std::string> ButtonNames() {
-    std::vector<std::string> names;
-    for (INT i = 0; i < tab->ButtonCount(); ++i) names.push_back(tab->Button(i).pModule->name);
-    return names;
-  }
-};
-
-RECT ChildRect(HWND hPage, HWND h) {
-  RECT rc{};
-  GetWindowRect(h, &rc);
-  MapWindowPoints(nullptr, hPage, reinterpret_cast<POINT*>(&rc), 2);
-  return rc;
-}
-
-}  // namespace
+using plugtest::ChildRect;
+using plugtest::World;
 
 // The page's slots: the ids and the answers that do not depend on a page.
 TEST(PlugInsTabSlots, IdsAndFixedAnswers) {
@@ -230,4 +175,141 @@ TEST(PlugInsPage, OptionsAreWrittenBackOnLeaving) {
   EXPECT_EQ(w.Main()->bProfilesPerUser, 1);
   EXPECT_TRUE(w.tab->IsChanged());
   w.Snapshot("plugins-no-modules");
+}
+
+// Model header +214 bit 8: no fixed Quillcode button (the module still gets
+// a button of its own) and "CPrologEpilog" records are skipped; without the
+// bit Quillcode takes 5051 and the record is loaded.
+TEST(PlugInsPage, PrologEpilogModelsSkipTheirRecordsAndTheFixedQuillcodeButton) {
+  for (bool bPrologModel : {false, true}) {
+    SCOPED_TRACE(bPrologModel ? "+214 bit 8 set" : "+214 bit 8 clear");
+    World w;
+    w.pd.files = {"ZvPlugQC.dll", "ZvPlug0.dll", "ZvPlug100.dll"};
+    w.pd.classes = {"", "CPrologEpilog", ""};
+    w.pd.SetHeaderBit(214, 8, bPrologModel);
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->ModuleCount(), bPrologModel ? 2 : 3);
+    EXPECT_EQ(w.Item(kQuillcodeButton) != nullptr, !bPrologModel);
+    HWND hQuill = w.tab->FindButtonByName(kQuillcode);
+    ASSERT_NE(hQuill, nullptr);
+    EXPECT_EQ(GetDlgCtrlID(hQuill), bPrologModel ? 0 : kQuillcodeButton);
+    EXPECT_EQ(w.tab->FindButtonByName("LevelZero") != nullptr, !bPrologModel);
+  }
+}
+
+// Painting the buttons leaves the page's font alone: the option boxes keep
+// the font the page gave them.
+TEST(PlugInsPage, PaintingTheButtonsKeepsThePagesFont) {
+  World w;
+  w.pd.files = {"ZvPlugDlg.dll", "ZvPlug0.dll"};
+  ASSERT_TRUE(w.Open());
+  const HFONT hBefore = reinterpret_cast<HFONT>(SendMessageW(w.Item(kEmfSpooling), WM_GETFONT, 0, 0));
+  ASSERT_NE(hBefore, nullptr);
+  RedrawWindow(w.Page(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  LOGFONTW lf{};
+  EXPECT_EQ(GetObjectW(hBefore, sizeof lf, &lf), static_cast<INT>(sizeof lf)) << "the page's font was deleted";
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(w.Item(kEmfSpooling), WM_GETFONT, 0, 0)), hBefore);
+}
+
+// The pointer over a known module's button loads that button's tip: the
+// watermark's from string 6501, the ColorTuner's from the module itself.
+TEST(PlugInsPage, TheTooltipFollowsThePointer) {
+  World w;
+  w.pd.files = {"VQWM84RE.DLL", "ZvPlugCT.dll"};
+  ASSERT_TRUE(w.Open());
+  ASSERT_NE(w.tab->ToolTipWindow(), nullptr);
+  struct Row {
+    INT id;
+    std::u16string tip;
+  } rows[] = {{kWatermarkButton, w.pd.strings[6501]}, {kColorTunerButton, u"ColorTuner"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    HWND hButton = w.Item(r.id);
+    ASSERT_NE(hButton, nullptr);
+    zv::ui::Hover(hButton, POINT{20, 20});
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(w.tab->ToolTipItem(), r.id);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = w.Page();
+    ti.uId = reinterpret_cast<UINT_PTR>(hButton);
+    WCHAR sz[300] = {};
+    ti.lpszText = sz;
+    ASSERT_TRUE(SendMessageW(w.tab->ToolTipWindow(), TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
+    EXPECT_EQ(std::u16string(sz), r.tip);
+  }
+  // The watermark's tip as it shows after the pointer rests on the button.
+  zv::clock::ScopedManualClock clock;
+  zv::ui::Hover(w.Item(kWatermarkButton), POINT{30, 20});
+  zv::ui::Hover(w.Item(kWatermarkButton), POINT{32, 21});  // the tool now hears the pointer
+  zv::ui::AdvanceClock(1000);
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(IsWindowVisible(w.tab->ToolTipWindow()));
+  RedrawWindow(w.hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(IsWindowVisible(w.tab->ToolTipWindow()));
+  std::vector<uint32_t> pixels;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, true, &pixels, &cx, &cy));
+  zv::ui::SnapshotPaths paths = zv::ui::DefaultSnapshotPaths();
+  paths.outputDir = ZV_PLUGINS_SNAPSHOT_DIR;
+  const zv::ui::SurfaceView view{cx, cy, static_cast<ptrdiff_t>(cx) * 4,
+                                 reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("plugins", "plugins-tooltip", view, paths).empty());
+}
+
+// Enter on the focused restore button asks to restore the defaults (the
+// sheet's OK is not pressed); Enter on a known module's button runs it.
+TEST(PlugInsPage, EnterRunsTheFocusedButtonsAction) {
+  World w;
+  w.pd.files = {"ZvPlugQC.dll"};
+  w.pd.SetHeaderBit(206, 24, true);
+  w.manager.bPageMode = 1;
+  w.pd.KeepDefaultDevMode();
+  w.Main()->bPreview = w.Main()->bPreview ? 0 : 1;
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.Enabled(kDefaultButton));
+  SetFocus(w.Item(kDefaultButton));
+  zv::msgbox::ScriptAnswers({IDCANCEL});
+  zv::ui::Press(VK_RETURN);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(zv::msgbox::PendingAnswers(), 0u) << "no restore question";
+
+  HMODULE h = LoadLibraryA((std::string(ZV_MODULE_DIR) + "/ZvPlugQC.dll").c_str());
+  ASSERT_NE(h, nullptr);
+  using Last = int (*)(PlugInSettingsBlock*);
+  auto pfn = reinterpret_cast<Last>(GetProcAddress(h, "StandinLastSettings"));
+  ASSERT_NE(pfn, nullptr);
+  const int before = pfn(nullptr);
+  ASSERT_NE(w.Item(kQuillcodeButton), nullptr);
+  SetFocus(w.Item(kQuillcodeButton));
+  zv::ui::Press(VK_RETURN);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(pfn(nullptr), before + 1) << "Enter ran the Quillcode module once";
+  FreeLibrary(h);
+}
+
+// A right-to-left page: template 5274 (mirrored), the buttons from the
+// right-hand edge inwards on the screen, every button inside the page.
+TEST(PlugInsPage, RightToLeftButtonsStayInsideThePage) {
+  World w;
+  w.pd.files = {"ZvPlugDlg.dll", "ZvPlug0.dll", "ZvPlug100.dll"};
+  w.pd.wLanguage = 0x040D;
+  ASSERT_TRUE(w.Open());
+  EXPECT_EQ(w.tab->GetTemplateId(), 5274u);
+  ASSERT_EQ(w.tab->ButtonCount(), 3);
+  RECT page{};
+  GetClientRect(w.Page(), &page);
+  for (INT i = 0; i < w.tab->ButtonCount(); ++i) {
+    const RECT rc = ChildRect(w.Page(), w.tab->ButtonWindow(i));
+    EXPECT_GE(rc.left, 0) << i;
+    EXPECT_LE(rc.right, page.right) << i;
+  }
+  // On the screen: the first button in the right-hand column.
+  RECT first{}, second{};
+  GetWindowRect(w.tab->ButtonWindow(0), &first);
+  GetWindowRect(w.tab->ButtonWindow(1), &second);
+  EXPECT_GT(first.left, second.left) << "the first button sits in the right-hand column";
+  w.Snapshot("plugins-right-to-left");
 }

@@ -70,6 +70,8 @@ class PubPrinterData : public tabtest::TabPrinterData {
     v = on ? (v | (1u << bit)) : (v & ~(1u << bit));
     std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
   }
+  // The compiled model the printer was given.
+  const std::vector<BYTE>& ModelBytes() const { return model; }
   // The default DEVMODE: a copy of the working one as it is now.
   void KeepDefaultDevMode() {
     const BYTE* p = reinterpret_cast<const BYTE*>(GetDevModeW());
