@@ -31,6 +31,7 @@
 #include "platform/commctrl_updown.h"
 #include "platform/commctrl_toolbar.h"
 #include "platform/commdlg.h"
+#include "platform/winuser_images.h"
 #include "platform/winuser_dialog.h"
 #include "platform/settings.h"
 #include "platform/fs.h"
