@@ -17,7 +17,9 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
+#include "framework/password_cipher.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/password_dlg.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_updown.h"
 #include "platform/commdlg.h"
@@ -57,6 +59,8 @@ constexpr BYTE kPdlClassNoWatermark = 4;
 constexpr DWORD kSetupLockA = 0x800000;
 constexpr DWORD kSetupLockB = 0x100000;
 constexpr DWORD kPdMainPosterBit = 1u << 28;
+// The setup's lock bits an ID-tracking unlock lifts.
+constexpr DWORD kUnlockedSetupBits = 0x100000 | 0x80000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x800000;
 constexpr DWORD kPosterOneTile = 0x00010001;
 constexpr size_t kNameChars = kWMarkNameChars;
 
@@ -500,9 +504,32 @@ void ApiControlSetWatermark::CreateLockPicture() {
       SetWindowLongPtrW(hLock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ApiControlSetWatermark::LockPictureProc)));
 }
 
-// The ID-tracking password lock is not offered on this page: nothing to
-// unlock.
-bool ApiControlSetWatermark::CheckControlAccess(HWND /*hControl*/) { return true; }
+// A click on the lock picture asks for the ID-tracking password. The
+// dialog compares it with the stored one itself and, when they match,
+// removes the stored password; the page then finds none stored and lifts
+// the setup's locks. A wrong password leaves the stored one and the page
+// locked (the dialog has said so).
+bool ApiControlSetWatermark::CheckControlAccess(HWND hControl) {
+  if (!hControl || !m_hWnd || hControl != GetDlgItem(m_hWnd, kLockPicture)) return true;
+  if (!IsStoredPasswordSet("IDTPassword")) return true;
+  CIDTrkPsdConfDlg dlg;
+  CIDTrkPsdConfDlg::Options options;
+  options.bPersianRightToLeft = false;
+  options.bRightToLeftWarning = false;
+  dlg.SetOptions(options);
+  const INT_PTR rc = dlg.DoModal(m_hWnd, m_pMain, m_pHost);
+  if (m_pSetup) WipeSecret(m_pSetup->szIDTPasswordEntry, sizeof(m_pSetup->szIDTPasswordEntry));
+  if (rc != 1 || IsStoredPasswordSet("IDTPassword")) return true;
+  if (m_pSetup) {
+    m_pSetup->sAdminFlags.dwFlags &= ~kUnlockedSetupBits;
+    if (m_bState) m_pSetup->sAdminFlags.dwFlags &= ~0x80u;
+    m_pSetup->sAdminFlags3.dwFlags &= ~2u;
+  }
+  if (HWND hLock = GetDlgItem(m_hWnd, kLockPicture)) DestroyWindow(hLock);
+  UpdateControlStates();
+  UpdatePageModeControls();
+  return true;
+}
 
 INT ApiControlSetWatermark::Message(UINT uTextId, UINT uCaptionId, UINT uStyle) {
   WCHAR szText[260], szCaption[260];

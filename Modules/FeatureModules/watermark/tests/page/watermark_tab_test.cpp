@@ -4,6 +4,7 @@
 // written as a picture into snapshots/watermark/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
 #include "ghostscript_test_support.h"
+#include "modal_script.h"
 #include "platform/loader.h"
 #include "watermark/watermark_page.h"
 #include "platform/msgbox.h"
@@ -489,7 +491,10 @@ TEST_F(WatermarkTabTest, ControlStatesFollowTheEntryAndTheLocks) {
     const bool bLocked = bits == 0x900000u;
     check(bLocked ? "locked" : "one lock bit", {{1006, !bLocked}, {1057, !bLocked}, {1093, !bLocked},
                                                 {1100, !bLocked}, {1112, !bLocked}, {1341, !bLocked}});
-    if (bLocked) Snap(frame_, "state-locked");
+    if (bLocked) {
+      Snap(frame_, "state-locked");
+      check("locked, drawn", {{1057, false}, {1058, false}, {1779, false}, {1061, false}});
+    }
   }
   Rec()->sAdminFlags.dwFlags &= ~0x900000u;
   Page()->UpdateControlStates();
@@ -746,6 +751,53 @@ TEST_F(WatermarkTabTest, OnlyAStoredPasswordOfSomeTextCounts) {
   EXPECT_TRUE(Page()->IsStoredPasswordSet("IDTPassword"));
   EXPECT_FALSE(Page()->IsStoredPasswordSet("NoSuchValue"));
   ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, zeros, sizeof(zeros)));
+}
+
+// The lock picture asks for the ID-tracking password; the right one lifts
+// the locks (and, as the dialog does on this page, removes the stored
+// password), a wrong one or Cancel leaves the page locked.
+TEST_F(WatermarkTabTest, TheLockPictureUnlocksWithTheRightPassword) {
+  const struct {
+    const char* what;
+    const char16_t* typed;
+    int button;
+    bool unlocked;
+    size_t messages;
+  } cases[] = {{"wrong password", u"idt2", IDOK, false, 1},
+               {"Cancel", u"idt1", IDCANCEL, false, 0},
+               {"right password", u"idt1", IDOK, true, 0}};
+  BYTE stored[32] = {};
+  ASSERT_TRUE(WriteStoredPassword(stored, sizeof(stored), "idt1"));
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, stored, sizeof(stored)));
+  Rec()->sAdminFlags.dwFlags |= 0x900000u;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  HWND hLock = GetDlgItem(h, 9999);
+  ASSERT_NE(hLock, nullptr);
+  EXPECT_FALSE(Enabled(1006));
+  Snap(frame_, "state-locked-picture");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zv::msgbox::Clear();
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      zv::ui::Click(GetDlgItem(dlg, 1061));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(9999, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, 9999)));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.messages);
+    for (const auto& m : zv::msgbox::Shown()) EXPECT_EQ(m.type & (MB_RTLREADING | MB_RIGHT), 0u);
+    EXPECT_EQ(Enabled(1006), c.unlocked);
+    EXPECT_EQ((Rec()->sAdminFlags.dwFlags & 0x900000u) == 0, c.unlocked);
+    EXPECT_EQ(GetDlgItem(h, 9999) == nullptr, c.unlocked);
+    EXPECT_EQ(Page()->IsStoredPasswordSet("IDTPassword"), !c.unlocked);
+    const char* secret = "idt1";
+    const auto* b = reinterpret_cast<const char*>(Rec());
+    EXPECT_EQ(std::search(b, b + sizeof(PRINTER_SETUP), secret, secret + 4), b + sizeof(PRINTER_SETUP));
+  }
+  Snap(frame_, "state-unlocked");
 }
 
 // ---- Languages -----------------------------------------------------------------------------
