@@ -230,6 +230,13 @@ class CWMarkLinkFromToReg {
   // A UI string and its ANSI form (both 260 units); 0 when a buffer is null.
   INT LoadResString(UINT uStringId, LPWSTR pszWide, LPSTR pszAnsi);
 
+  // The font families of the device context for every character set, each
+  // face as the enumeration gives it (TrueType ones only when asked): the
+  // one listing of faces, shared by the list's face check and the pages'
+  // face lists.
+  static void EnumerateFaceFamilies(HDC hdc, bool bTrueTypeOnly, void (*pfnFace)(LPCWSTR pszFace, void* pContext),
+                                    void* pContext);
+
   // Fits each record's colour and colour name to the output.
   void FixColours();
   // Moves grey-palette names to the colour default on colour output, and

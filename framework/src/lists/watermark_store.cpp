@@ -635,14 +635,31 @@ void CWMarkLinkFromToReg::ListTrueTypeFaces() {
   m_dwFaces = 0;
   HDC hdc = GetDC(nullptr);
   if (!hdc) return;
-  LOGFONTW lf{};
-  lf.lfCharSet = DEFAULT_CHARSET;
-  EnumFontFamiliesExW(hdc, &lf, &CWMarkLinkFromToReg::EnumFaceProc, reinterpret_cast<LPARAM>(this), 0);
+  EnumerateFaceFamilies(
+      hdc, true, [](LPCWSTR pszFace, void* p) { static_cast<CWMarkLinkFromToReg*>(p)->AddFaceName(pszFace); }, this);
   ReleaseDC(nullptr, hdc);
 }
 
+namespace {
+struct FaceEnumeration {
+  bool bTrueTypeOnly;
+  void (*pfnFace)(LPCWSTR, void*);
+  void* pContext;
+};
+}  // namespace
+
+void CWMarkLinkFromToReg::EnumerateFaceFamilies(HDC hdc, bool bTrueTypeOnly, void (*pfnFace)(LPCWSTR, void*),
+                                                void* pContext) {
+  if (!hdc || !pfnFace) return;
+  FaceEnumeration e{bTrueTypeOnly, pfnFace, pContext};
+  LOGFONTW lf{};
+  lf.lfCharSet = DEFAULT_CHARSET;
+  EnumFontFamiliesExW(hdc, &lf, &CWMarkLinkFromToReg::EnumFaceProc, reinterpret_cast<LPARAM>(&e), 0);
+}
+
 int CWMarkLinkFromToReg::EnumFaceProc(const LOGFONTW* plf, const TEXTMETRICW*, DWORD dwType, LPARAM lParam) {
-  if (plf && (dwType & TRUETYPE_FONTTYPE)) reinterpret_cast<CWMarkLinkFromToReg*>(lParam)->AddFaceName(plf->lfFaceName);
+  const auto* e = reinterpret_cast<const FaceEnumeration*>(lParam);
+  if (plf && (!e->bTrueTypeOnly || (dwType & TRUETYPE_FONTTYPE))) e->pfnFace(plf->lfFaceName, e->pContext);
   return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/dialog_text.h"
 #include "framework/ui/help_files.h"
 #include "framework/ui_manager_api.h"
 #include "platform/htmlhelp.h"
@@ -62,6 +63,7 @@ UINT PasswordDlgBase::CheckNewPassword(const char* pszNew, const char* pszConfir
 }
 
 WORD PasswordDlgBase::ChooseTemplate(WORD wTemplate, WORD wRtlTemplate) const {
+  if (m_bPersianLeftToRight && LOBYTE(GetLanguage()) == 41) return wTemplate;
   return IsRightToLeft() ? wRtlTemplate : wTemplate;
 }
 
@@ -234,6 +236,7 @@ INT_PTR CIDTrkPsdConfDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollec
                                   IdtPasswordEntry* pEntry, bool bPageModeOnly) {
   m_pEntry = pEntry;
   m_bPageModeOnly = bPageModeOnly;
+  m_bPersianLeftToRight = !m_options.bPersianRightToLeft;
   if (m_pEntry) m_pEntry->Clear();
   const INT_PTR rc = RunModal(hParent, pMain, pCollection, kConfirmTemplate, kConfirmTemplateRtl, m_szTyped);
   m_pEntry = nullptr;
@@ -314,7 +317,15 @@ void CIDTrkPsdConfDlg::OnDestroy() {
     if (m_pSetup) std::memset(m_pSetup->abGuiLockPassword, 0, sizeof(m_pSetup->abGuiLockPassword));
     return;
   }
-  ShowMessage(m_hParent, kWrongPassword, kConfirmCaption, MB_OK | MB_ICONWARNING);
+  if (m_options.bRightToLeftWarning) {
+    ShowMessage(m_hParent, kWrongPassword, kConfirmCaption, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  WCHAR wszText[kResStringChars];
+  WCHAR wszCaption[kResStringChars];
+  LoadUiString(GetPrinterData(), kWrongPassword, wszText, kResStringChars);
+  LoadUiString(GetPrinterData(), kConfirmCaption, wszCaption, kResStringChars);
+  MessageBoxW(m_hParent, wszText, wszCaption, MB_OK | MB_ICONWARNING);
 }
 
 // ---- Set ---------------------------------------------------------------------

@@ -301,6 +301,48 @@ TEST_F(PasswordDlgTest, ConfirmationInAdministratorModeRemovesTheRightPassword) 
   }
 }
 
+// The uses of the one confirmation dialog: the main tabs keep its defaults,
+// the watermark page sets its options (no right-to-left template for
+// Persian, the wrong-password box left to right in every language); each
+// row confirms a wrong password on an administrator page.
+TEST_F(PasswordDlgTest, TheModulesOptionsChooseTemplateAndWarning) {
+  struct Case {
+    const char* what;
+    const char* language;
+    bool watermark;
+    bool rtlTemplate;
+    bool rtlWarning;
+  };
+  const Case cases[] = {
+      {"main tab, Arabic", "0x0401", false, true, true},    {"main tab, Persian", "0x0429", false, true, true},
+      {"main tab, English", "0x0409", false, false, false}, {"watermark, Arabic", "0x0401", true, true, false},
+      {"watermark, Hebrew", "0x040d", true, true, false},   {"watermark, Persian", "0x0429", true, false, false},
+      {"watermark, English", "0x0409", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pd_ = Bind(c.language);
+    zv::msgbox::Clear();
+    uiManager_.nHelpPageId = 11001;
+    StorePassword("admin42");
+    bool bRtlWindow = false;
+    ModalScript script;
+    script.Then([&](HWND dlg) {
+      bRtlWindow = (GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+      TypeInto(dlg, zv::ui::kPasswordEdit, u"admin43");
+      zv::ui::Click(GetDlgItem(dlg, IDOK));
+    });
+    CIDTrkPsdConfDlg dlg;
+    if (c.watermark) dlg.SetOptions({false, false});
+    EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+    EXPECT_EQ(bRtlWindow, c.rtlTemplate);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ((shown[0].type & (MB_RTLREADING | MB_RIGHT)) != 0, c.rtlWarning);
+    EXPECT_EQ(StoredText("IDTPassword"), "admin42") << "a wrong password removes nothing";
+  }
+}
+
 TEST_F(PasswordDlgTest, PageModeOnlyNeverRemovesThePassword) {
   // On the administrator settings' page id, a prompt asked for page mode
   // hands the typed text over and leaves the stored password.

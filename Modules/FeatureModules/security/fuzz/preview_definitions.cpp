@@ -1,7 +1,8 @@
 // Arbitrary definition records through both previews: the bytes fill a
 // security-watermark definition (its image path cleared, so no file is
 // read), an ID-tracking definition and the pdMain fields the ID-tracking
-// preview reads; both draw a small preview. Any property value must give a
+// preview reads (with its page layout's pages per sheet, order code, border
+// flag and scale); both draw a small preview. Any property value must give a
 // picture, never a crash.
 #include <cstdint>
 #include <cstring>
@@ -39,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   take(&dm.dmOrientation, sizeof dm.dmOrientation);
   BYTE bSize = 0;
   take(&bSize, 1);
+  // The page layout's order code and border flag.
+  take(&main.Nup.wOrder, sizeof main.Nup.wOrder);
+  take(&main.Nup.dwFlags, sizeof main.Nup.dwFlags);
   const INT w = 16 + bSize % 200, h = 16 + (bSize / 2) % 200;
   HDC screen = GetDC(nullptr);
   HDC hdc = CreateCompatibleDC(screen);

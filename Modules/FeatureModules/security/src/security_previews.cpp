@@ -625,13 +625,15 @@ void CDrawPreview::DrawImageLayer(HDC hdc, UINT uTileId) {
 // ---------------------------------------------------------------------------
 // The ID-tracking preview.
 
-CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* /*pUIManager*/, CApiPrinterData* pPrinterData,
-                         DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL /*bIDTracking*/)
+CIDTPreview::CIDTPreview(HWND hPage, PDMAIN* pMain, CApiUIManager* pUIManager, CApiPrinterData* pPrinterData,
+                         DEVMODEW* pDevMode, CSPKGSettings* pSettings, BOOL bIDTracking)
     : m_hPage(hPage),
       m_pMain(pMain),
       m_pPrinterData(pPrinterData),
       m_pDevMode(pDevMode),
-      m_pSettings(pSettings) {
+      m_pSettings(pSettings),
+      m_pUIManager(pUIManager),
+      m_bDrawLayout(bIDTracking != FALSE) {
   LoadPaperSizes();
 }
 
@@ -894,8 +896,7 @@ void CIDTPreview::DrawPage(HDC hdc, HDC hdcRef, INT w, INT h) {
   const bool bPortrait = nDoc == DMORIENT_PORTRAIT;
   StretchPicture(hdc, DotPicture(dwColor, bPortrait), rcPicture, false);
   StretchPicture(hdc, PositionPicture(wMode, bPortrait), rcPicture, true);
-  // The scaled page and the pages-per-sheet overlay come with the
-  // page-layout overlay; the sheet shows the pictures and the shifts only.
+  if (m_pSettings && m_bDrawLayout) DrawPageLayout(hdc, nColumns, nRows);
   Fill(hdc, m_rcSheet.right + 1, 0, w - 1 - (m_rcSheet.right + 1), h - 1, kGrey);
   Fill(hdc, 0, m_rcSheet.bottom + 1, w - 1, h - 1 - (m_rcSheet.bottom + 1), kGrey);
   HGDIOBJ hOldBrush = SelectObject(hdc, GetStockObject(NULL_BRUSH));

@@ -17,6 +17,9 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/resource_module_api.h"
+#include "framework/password_cipher.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/ui/password_dlg.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_updown.h"
 #include "platform/commdlg.h"
@@ -34,7 +37,6 @@ using namespace wmpage;
 namespace {
 
 constexpr UINT kStrCaption = 9;
-constexpr UINT kStrOwnColour = 1878;
 constexpr UINT kStrNoWatermark = 1839;
 constexpr UINT kStrPredefined1 = 1910;
 constexpr UINT kStrPredefined2 = 1911;
@@ -57,6 +59,8 @@ constexpr BYTE kPdlClassNoWatermark = 4;
 constexpr DWORD kSetupLockA = 0x800000;
 constexpr DWORD kSetupLockB = 0x100000;
 constexpr DWORD kPdMainPosterBit = 1u << 28;
+// The setup's lock bits an ID-tracking unlock lifts.
+constexpr DWORD kUnlockedSetupBits = 0x100000 | 0x80000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x40000 | 0x800000;
 constexpr DWORD kPosterOneTile = 0x00010001;
 constexpr size_t kNameChars = kWMarkNameChars;
 
@@ -64,16 +68,10 @@ constexpr size_t kNameChars = kWMarkNameChars;
 constexpr struct {
   INT nCtrl;
   UINT uString;
-} kLabels[] = {{1779, 1851}, {1061, 8999}, {1075, 1766}, {1040, 8991}, {1087, 9001}, {1074, 1805},
-               {1057, 942},  {1058, 956},  {1095, 1852}, {1124, 1831}, {1127, 1832}, {1138, 9000},
-               {1077, 8996}, {1078, 8997}, {1018, 815},  {1122, 1829}, {1132, 1854}, {1105, 1855},
-               {1780, 8993}, {1130, 1855}, {1062, 3527}, {1019, 6230}, {1123, 8994}, {1020, 8995}};
-
-// Every control the page enables or disables as a whole.
-constexpr INT kEditControls[] = {kList,      kNew,        kDelete,      kBrowse,       kName,       kText,
-                                 kImagePath, kFontSize,   kFontList,    kColorList,    kAngle,      kOffsetX,
-                                 kOffsetY,   kManualPlacement, kFit,    kImageColor,   kImageScale, kOpacity,
-                                 kRepeatCount, kRepeatSpacing, kCover};
+} kLabels[] = {{1779, 1852}, {1061, 8999}, {1075, 1766}, {1040, 8991}, {1087, 9001}, {1074, 1805},
+               {1057, 942},  {1058, 956},  {1095, 1831}, {1132, 1832}, {1105, 1856}, {1124, 8993},
+               {1127, 1857}, {1077, 8996}, {1078, 8997}, {1018, 815},  {1122, 1829}, {1780, 1851},
+               {1062, 3527}, {1019, 6230}, {1123, 8994}, {1020, 8995}, {1130, 1858}};
 
 void TrimBlanks(LPWSTR psz) {
   size_t n = 0;
@@ -115,6 +113,9 @@ ApiControlSetWatermark::ApiControlSetWatermark() = default;
 
 ApiControlSetWatermark::~ApiControlSetWatermark() {
   m_pStore.reset();
+  if (m_hTip && IsWindow(m_hTip)) DestroyWindow(m_hTip);
+  for (HBITMAP h : m_aStyleBitmaps) DeleteObject(h);
+  if (m_hDialogFont) DeleteObject(m_hDialogFont);
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
   if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
 }
@@ -137,6 +138,15 @@ HINSTANCE ApiControlSetWatermark::ResourceInstance() {
   return pData->GetResourceModule();
 }
 
+// The language's template, the older systems' page when the resource
+// module has no such template.
+UINT ApiControlSetWatermark::PageTemplate() {
+  const UINT uId = GetTemplateId();
+  HINSTANCE hRes = ResourceInstance();
+  if (uId && hRes && FindResourceW(hRes, MAKEINTRESOURCEW(uId), RT_DIALOG)) return uId;
+  return kTemplateId;
+}
+
 void ApiControlSetWatermark::GetSize(SIZE* pSize) {
   if (!pSize) return;
   pSize->cx = pSize->cy = 0;
@@ -147,7 +157,7 @@ void ApiControlSetWatermark::GetSize(SIZE* pSize) {
     m_hHolder = CreateWindowExW(WS_EX_TOOLWINDOW, u"Static", u"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                                 nullptr);
   if (!m_hWnd && hRes && m_hHolder)
-    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), m_hHolder, PageProc,
+    m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(PageTemplate()), m_hHolder, PageProc,
                                 reinterpret_cast<LPARAM>(this));
   RECT rc{};
   if (m_hWnd && GetWindowRect(m_hWnd, &rc)) {
@@ -200,7 +210,7 @@ bool ApiControlSetWatermark::Show(HWND hParent) {
       SetParent(m_hWnd, hParent);
     } else {
       HINSTANCE hRes = ResourceInstance();
-      m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(kTemplateId), hParent, PageProc,
+      m_hWnd = CreateDialogParamW(hRes, MAKEINTRESOURCEW(PageTemplate()), hParent, PageProc,
                                   reinterpret_cast<LPARAM>(this));
       if (!m_hWnd) return false;
     }
@@ -225,19 +235,6 @@ bool ApiControlSetWatermark::TakeViews() {
   return m_pDevMode && m_pMain && m_pSetup;
 }
 
-// The working copy is the DEVMODE's block; without a block there is none.
-bool ApiControlSetWatermark::LoadWorkingBlock() {
-  CApiPrinterData* pData = PrinterData();
-  if (!pData) return false;
-  PrivateBlockHeader* pBlock = pData->FindPrivateBlock(kBlockIdWatermark, 0);
-  if (!pBlock) return false;
-  PrivateBlockHeader h;
-  std::memcpy(&h, pBlock, sizeof(h));
-  if (h.dwSize < sizeof(WatermarkBlock)) return false;
-  if (!m_pWorking) m_pWorking = std::make_unique<WatermarkBlock>();
-  std::memcpy(m_pWorking.get(), pBlock, sizeof(WatermarkBlock));
-  return true;
-}
 
 void ApiControlSetWatermark::SetLabelTexts() {
   for (const auto& l : kLabels) {
@@ -250,6 +247,8 @@ void ApiControlSetWatermark::SetLabelTexts() {
 
 void ApiControlSetWatermark::InitPage() {
   if (m_bInitialised || !m_hWnd) return;
+  ChooseDialogFont();
+  SetKeyLetters();
   SetLabelTexts();
   SendDlgItemMessageW(m_hWnd, kName, EM_LIMITTEXT, kNameChars - 1, 0);
   SendDlgItemMessageW(m_hWnd, kText, EM_LIMITTEXT, kNameChars - 1, 0);
@@ -263,11 +262,14 @@ void ApiControlSetWatermark::InitPage() {
   m_bMayChange = m_bState != 0 || pData->HasWritePermission();
   ShowWindow(GetDlgItem(m_hWnd, kDefault), m_bState ? SW_SHOW : SW_HIDE);
   ShowWindow(GetDlgItem(m_hWnd, kHelp), SW_HIDE);
-  FillFixedLists();
+  InitControls();
+  SubclassToolBar();
+  CreateLockPicture();
   RefreshPage(false);
   RefreshAllFields();
   UpdateControlStates();
   UpdatePageModeControls();
+  UpdateRestoreOffer();
   SetFocus(GetDlgItem(m_hWnd, kList));
   if (HMODULE hRes = pData->GetResourceModule()) {
     if (auto pfn = reinterpret_cast<PFN_RELAYOUTDLG_CONTROLS>(GetProcAddress(hRes, kReLayOutDlgControlsExport)))
@@ -276,18 +278,14 @@ void ApiControlSetWatermark::InitPage() {
   m_bInitialised = true;
 }
 
-void ApiControlSetWatermark::FillFixedLists() {
+void ApiControlSetWatermark::FillPageModeList() {
   HWND hModes = GetDlgItem(m_hWnd, kPageMode);
   SendMessageW(hModes, CB_RESETCONTENT, 0, 0);
   for (INT i = 0; i < 4; ++i) {
     WCHAR sz[260];
     char narrow[260];
     LoadResString(kStrPageModeFirst + static_cast<UINT>(i), sz, narrow);
-    // The mnemonic marks are not shown.
-    WCHAR* w = sz;
-    for (const WCHAR* r = sz; *r; ++r)
-      if (*r != u'&') *w++ = *r;
-    *w = 0;
+    RemoveMnemonic(m_wLanguage, sz);
     const LRESULT n = SendMessageW(hModes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
     if (n >= 0) SendMessageW(hModes, CB_SETITEMDATA, static_cast<WPARAM>(n), i);
   }
@@ -337,6 +335,7 @@ bool ApiControlSetWatermark::Activate(UINT /*nCtrlId*/) {
   RefreshAllFields();
   UpdateControlStates();
   UpdatePageModeControls();
+  UpdateRestoreOffer();
   InvalidatePreview();
   return true;
 }
@@ -357,7 +356,9 @@ bool ApiControlSetWatermark::CheckPageListEdit() {
 
 bool ApiControlSetWatermark::DeActivate(UINT /*nCtrlId*/) {
   if (!m_pWorking || !m_pStore) return false;
-  return CheckPageListEdit();
+  if (!CheckPageListEdit()) return false;
+  SwitchOffSecurityPackage();
+  return true;
 }
 
 bool ApiControlSetWatermark::ReadTrimmed(INT nCtrlId, LPWSTR pszText, INT cch) {
@@ -444,6 +445,7 @@ bool ApiControlSetWatermark::CanApply() {
       }
     }
   }
+  SwitchOffSecurityPackage();
   DEVMODEW* pDevMode = pData->GetDevModeW();
   PrivateBlockHeader* pBlock = pDevMode ? pData->FindPrivateBlockById(pDevMode, kBlockIdWatermark) : nullptr;
   if (pBlock) {
@@ -486,9 +488,48 @@ bool ApiControlSetWatermark::OnApply() {
   return true;
 }
 
-// The ID-tracking password lock is not offered on this page: nothing to
-// unlock.
-bool ApiControlSetWatermark::CheckControlAccess(HWND /*hControl*/) { return true; }
+// The lock picture beside the page's buttons while an ID-tracking password
+// is stored and the settings are locked with it.
+void ApiControlSetWatermark::CreateLockPicture() {
+  if (!m_hWnd || GetDlgItem(m_hWnd, kLockPicture) || !m_pSetup) return;
+  if (!(m_pSetup->sAdminFlags.dwFlags & 0x800000) || !IsStoredPasswordSet("IDTPassword")) return;
+  RECT rcHelp{};
+  if (!zv::ui::GetDlgItemClientRect(m_hWnd, kDefault, &rcHelp)) return;
+  HWND hLock = CreateWindowExW(0, u"Static", u"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, rcHelp.right + 6, rcHelp.top,
+                               24, 24, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kLockPicture)), nullptr,
+                               nullptr);
+  if (!hLock) return;
+  SetWindowLongPtrW(hLock, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_pfnLockProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hLock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ApiControlSetWatermark::LockPictureProc)));
+}
+
+// A click on the lock picture asks for the ID-tracking password. The
+// dialog compares it with the stored one itself and, when they match,
+// removes the stored password; the page then finds none stored and lifts
+// the setup's locks. A wrong password leaves the stored one and the page
+// locked (the dialog has said so).
+bool ApiControlSetWatermark::CheckControlAccess(HWND hControl) {
+  if (!hControl || !m_hWnd || hControl != GetDlgItem(m_hWnd, kLockPicture)) return true;
+  if (!IsStoredPasswordSet("IDTPassword")) return true;
+  CIDTrkPsdConfDlg dlg;
+  CIDTrkPsdConfDlg::Options options;
+  options.bPersianRightToLeft = false;
+  options.bRightToLeftWarning = false;
+  dlg.SetOptions(options);
+  const INT_PTR rc = dlg.DoModal(m_hWnd, m_pMain, m_pHost);
+  if (m_pSetup) WipeSecret(m_pSetup->szIDTPasswordEntry, sizeof(m_pSetup->szIDTPasswordEntry));
+  if (rc != 1 || IsStoredPasswordSet("IDTPassword")) return true;
+  if (m_pSetup) {
+    m_pSetup->sAdminFlags.dwFlags &= ~kUnlockedSetupBits;
+    if (m_bState) m_pSetup->sAdminFlags.dwFlags &= ~0x80u;
+    m_pSetup->sAdminFlags3.dwFlags &= ~2u;
+  }
+  if (HWND hLock = GetDlgItem(m_hWnd, kLockPicture)) DestroyWindow(hLock);
+  UpdateControlStates();
+  UpdatePageModeControls();
+  return true;
+}
 
 INT ApiControlSetWatermark::Message(UINT uTextId, UINT uCaptionId, UINT uStyle) {
   WCHAR szText[260], szCaption[260];
@@ -843,17 +884,9 @@ void ApiControlSetWatermark::BrowseImage() {
   ofn.lpstrDefExt = u"bmp";
   if (!GetOpenFileNameW(&ofn)) return;
   szFile[259] = 0;
-  SetDlgItemTextW(m_hWnd, kImagePath, szFile);
-  // The image check only tests that the file opens.
-  HANDLE h = CreateFileW(szFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return;
-  CloseHandle(h);
-  if (!m_pCurrent->bImage) {
-    m_pCurrent->bImage = 1;
-    if (!m_pCurrent->dwValue936) m_pCurrent->dwValue936 = 100;
-    if (!m_pCurrent->dwValue944) m_pCurrent->dwValue944 = 25;
-  }
-  CopyWide(m_pCurrent->szImagePath, szFile);
+  SetOwnText(kImagePath, szFile);
+  if (!CheckImageFile()) return;
+  if (!m_pCurrent->dwValue936) m_pCurrent->dwValue936 = 100;
   UpdateControlStates();
   RefreshAllFields();
   EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
@@ -868,8 +901,8 @@ void ApiControlSetWatermark::UpdatePageModeControls() {
   EnableWindow(GetDlgItem(m_hWnd, kPageModeLabel), bUsable);
   EnableWindow(GetDlgItem(m_hWnd, kPageMode), bUsable);
   if (m_pMain->Cover.dwFlags & 1) {
-    EnableWindow(GetDlgItem(m_hWnd, kCover), bUsable);
     CheckDlgButton(m_hWnd, kCover, m_pWorking->OnCover ? BST_CHECKED : BST_UNCHECKED);
+    UpdateCoverCheck(bUsable);
   } else {
     CheckDlgButton(m_hWnd, kCover, BST_UNCHECKED);
     EnableWindow(GetDlgItem(m_hWnd, kCover), FALSE);
@@ -925,7 +958,6 @@ INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
   if (!pHeader || pHeader->code != static_cast<UINT>(UDN_DELTAPOS)) return 0;
   const auto* pStep = reinterpret_cast<const NMUPDOWN*>(pHeader);
   if (!m_pCurrent) return 0;
-  const WatermarkRecord& d = *m_pCurrent;
   struct SpinEdit {
     INT nSpin, nEdit, nMin, nMax;
     bool bSnap;
@@ -935,23 +967,15 @@ INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
       {kSpinOffsetX, kOffsetX, -150, 150, true},   {kSpinOffsetY, kOffsetY, -150, 150, true},
       {kSpinAngle, kAngle, 0, 360, true},          {kSpinImageScale, kImageScale, 1, 1000, true},
       {kSpinOpacity, kOpacity, 1, 100, true},      {kSpinFontSize, kFontSize, 1, 300, true},
-      {kSpinRepeatCount, kRepeatCount, 1, 20, false}};
+      {kSpinRepeatCount, kRepeatCount, 1, 20, false}, {kSpinRepeatSpacing, kRepeatSpacing, 0, 508, false}};
   const SpinEdit* pSpin = nullptr;
   for (const SpinEdit& e : kSpins)
     if (static_cast<UINT_PTR>(e.nSpin) == pHeader->idFrom) pSpin = &e;
   if (!pSpin) return 0;
-  INT nValue = 0;
-  switch (pSpin->nSpin) {
-    case kSpinOffsetX: nValue = static_cast<INT>(d.dwValue304); break;
-    case kSpinOffsetY: nValue = static_cast<INT>(d.dwValue308); break;
-    case kSpinAngle: nValue = d.nAngle; break;
-    case kSpinImageScale: nValue = static_cast<INT>(d.dwValue936); break;
-    case kSpinOpacity: nValue = static_cast<INT>(d.dwValue944); break;
-    case kSpinFontSize: nValue = static_cast<INT>(d.dwSize); break;
-    default: nValue = static_cast<INT>(d.dwValue324); break;
-  }
+  const INT nValue = ShownValue(pSpin->nEdit);
+  const INT nMax = pSpin->nEdit == kRepeatSpacing && !IsMetric() ? 200 : pSpin->nMax;
   SetItemNumber(pSpin->nEdit,
-                std::clamp(SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap), pSpin->nMin, pSpin->nMax));
+                std::clamp(SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap), pSpin->nMin, nMax));
   return 1;
 }
 
@@ -959,219 +983,6 @@ void ApiControlSetWatermark::SetItemNumber(INT nCtrlId, INT nValue) {
   SetDlgItemInt(m_hWnd, nCtrlId, static_cast<UINT>(nValue), TRUE);
 }
 
-INT ApiControlSetWatermark::GetItemNumber(INT nCtrlId, INT nMin, INT nMax, INT nFallback) {
-  BOOL bOk = FALSE;
-  const INT n = static_cast<INT>(GetDlgItemInt(m_hWnd, nCtrlId, &bOk, TRUE));
-  if (!bOk) return nFallback;
-  return std::clamp(n, nMin, nMax);
-}
-
-namespace {
-
-struct NamedColour {
-  UINT uStringId;
-  COLORREF cr;
-};
-constexpr NamedColour kNamedColours[] = {
-    {1870, 0x000000}, {1871, 0xC8C8C8}, {1872, 0x0000FF}, {1873, 0x00FFFF}, {1874, 0x00FF00}, {1875, 0xFFFF00},
-    {1876, 0xFF0000}, {1877, 0xFF00FF}, {1900, 0xE6E6E6}, {1901, 0xCCCCCC}, {1902, 0xB3B3B3}, {1903, 0x999999},
-    {1904, 0x808080}, {1905, 0x666666}, {1906, 0x4D4D4D}, {1907, 0x333333}, {1908, 0x1A1A1A}};
-constexpr UINT kColourListColour[] = {1870, 1871, 1872, 1873, 1874, 1875, 1876, 1877, kStrOwnColour};
-constexpr UINT kColourListGrey[] = {1870, 1908, 1907, 1906, 1905, 1904, 1903, 1902, 1901, 1900};
-
-}  // namespace
-
-UINT ApiControlSetWatermark::ColorToStringId(COLORREF cr) {
-  for (const NamedColour& c : kNamedColours)
-    if (c.cr == cr) return c.uStringId;
-  return kStrOwnColour;
-}
-
-COLORREF ApiControlSetWatermark::ColorFromStringId(UINT uStringId) {
-  for (const NamedColour& c : kNamedColours)
-    if (c.uStringId == uStringId) return c.cr;
-  return 0;
-}
-
-bool ApiControlSetWatermark::IsColourDevice() const {
-  CApiPrinterData* pData = PrinterData();
-  return pData && ModelHeader(pData->GetModelHeader()).IsColorDevice();
-}
-
-void ApiControlSetWatermark::AddFaceName(const WCHAR* pszFace) {
-  if (!pszFace || m_faceNames.size() >= 1024) return;
-  std::u16string name(pszFace, std::char_traits<char16_t>::length(pszFace));
-  if (name.size() > 31) name.resize(31);
-  if (std::find(m_faceNames.begin(), m_faceNames.end(), name) == m_faceNames.end())
-    m_faceNames.push_back(std::move(name));
-}
-
-bool ApiControlSetWatermark::SortFaceNames() {
-  if (m_faceNames.empty()) return false;
-  std::sort(m_faceNames.begin(), m_faceNames.end());
-  return true;
-}
-
-// The screen's font families, each once, in order; the definition's face
-// selected, else the first family, which the definition then takes.
-void ApiControlSetWatermark::FillFontList() {
-  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
-  SendMessageW(hFonts, CB_RESETCONTENT, 0, 0);
-  m_faceNames.clear();
-  if (HDC hdc = GetDC(m_hWnd)) {
-    LOGFONTW lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExW(
-        hdc, &lf,
-        [](const LOGFONTW* pFont, const TEXTMETRICW*, DWORD, LPARAM lParam) -> int {
-          if (pFont) reinterpret_cast<ApiControlSetWatermark*>(lParam)->AddFaceName(pFont->lfFaceName);
-          return 1;
-        },
-        reinterpret_cast<LPARAM>(this), 0);
-    ReleaseDC(m_hWnd, hdc);
-  }
-  SortFaceNames();
-  for (const std::u16string& name : m_faceNames)
-    SendMessageW(hFonts, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-  if (!m_pCurrent) return;
-  char face[sizeof(m_pCurrent->szFontName) + 1] = {};
-  std::memcpy(face, m_pCurrent->szFontName, sizeof(m_pCurrent->szFontName));
-  WCHAR wide[LF_FACESIZE] = {};
-  MultiByteToWideChar(CP_ACP, 0, face, -1, wide, LF_FACESIZE);
-  wide[LF_FACESIZE - 1] = 0;
-  LRESULT k = SendMessageW(hFonts, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(wide));
-  if (k < 0 && !m_faceNames.empty()) {
-    k = 0;
-    SetFontName(m_faceNames[0].c_str());
-  }
-  if (k >= 0) SendMessageW(hFonts, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
-}
-
-void ApiControlSetWatermark::SetFontName(const WCHAR* pszFace) {
-  char narrow[sizeof(m_pCurrent->szFontName)] = {};
-  WideCharToMultiByte(CP_ACP, 0, pszFace, -1, narrow, sizeof(narrow), nullptr, nullptr);
-  narrow[sizeof(narrow) - 1] = 0;
-  std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
-}
-
-void ApiControlSetWatermark::OnFontSelChange() {
-  if (!m_pCurrent) return;
-  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
-  LRESULT k = SendMessageW(hFonts, CB_GETCURSEL, 0, 0);
-  if (k < 0) k = 0;
-  WCHAR wide[260] = {};
-  if (SendMessageW(hFonts, CB_GETLBTEXTLEN, static_cast<WPARAM>(k), 0) >= 260) return;
-  if (SendMessageW(hFonts, CB_GETLBTEXT, static_cast<WPARAM>(k), reinterpret_cast<LPARAM>(wide)) < 0) return;
-  wide[32] = 0;
-  char narrow[sizeof(m_pCurrent->szFontName)] = {};
-  WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof(narrow), nullptr, nullptr);
-  narrow[sizeof(narrow) - 1] = 0;
-  if (std::strncmp(narrow, m_pCurrent->szFontName, sizeof(narrow)) != 0) {
-    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
-    std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
-  }
-  MarkChanged();
-}
-
-// The colours the device prints, by name; the definition's colour selected
-// (none when the device's list does not hold it).
-void ApiControlSetWatermark::FillColorList() {
-  HWND hColours = GetDlgItem(m_hWnd, kColorList);
-  SendMessageW(hColours, CB_RESETCONTENT, 0, 0);
-  const bool bColour = IsColourDevice();
-  const UINT* pIds = bColour ? kColourListColour : kColourListGrey;
-  const size_t n = bColour ? std::size(kColourListColour) : std::size(kColourListGrey);
-  const UINT uSelected = m_pCurrent ? ColorToStringId(m_pCurrent->crColor) : 0;
-  for (size_t i = 0; i < n; ++i) {
-    WCHAR sz[260];
-    char narrow[260];
-    LoadResString(pIds[i], sz, narrow);
-    sz[kWMarkColorNameChars - 1] = 0;
-    const LRESULT k = SendMessageW(hColours, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
-    if (k < 0) continue;
-    SendMessageW(hColours, CB_SETITEMDATA, static_cast<WPARAM>(k), static_cast<LPARAM>(pIds[i]));
-    if (pIds[i] == uSelected) SendMessageW(hColours, CB_SETCURSEL, static_cast<WPARAM>(k), 0);
-  }
-}
-
-// A colour chosen by name: the definition takes its value and its name.
-// The user's own colour keeps the definition's colour (the colour dialog
-// is not offered here).
-void ApiControlSetWatermark::OnColorSelChange() {
-  if (!m_pCurrent) return;
-  HWND hColours = GetDlgItem(m_hWnd, kColorList);
-  const LRESULT k = SendMessageW(hColours, CB_GETCURSEL, 0, 0);
-  if (k < 0) return;
-  const UINT uId = static_cast<UINT>(SendMessageW(hColours, CB_GETITEMDATA, static_cast<WPARAM>(k), 0));
-  if (uId == ColorToStringId(m_pCurrent->crColor)) return;
-  if (uId != kStrOwnColour) m_pCurrent->crColor = ColorFromStringId(uId);
-  WCHAR sz[260];
-  char narrow[260];
-  LoadResString(uId, sz, narrow);
-  sz[kWMarkColorNameChars - 1] = 0;
-  CopyWide(m_pCurrent->szColorName, sz);
-  m_pCurrent->dwColorNameId = uId;
-  if (m_bUpdate) {
-    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
-    MarkChanged();
-  }
-}
-
-// The fields show the selected definition; empty without one.
-void ApiControlSetWatermark::RefreshAllFields() {
-  if (!m_hWnd) return;
-  m_bUpdate = false;
-  HWND hFonts = GetDlgItem(m_hWnd, kFontList);
-  HWND hColours = GetDlgItem(m_hWnd, kColorList);
-  HWND hImageColours = GetDlgItem(m_hWnd, kImageColor);
-  for (HWND h : {hFonts, hColours, hImageColours}) SendMessageW(h, CB_RESETCONTENT, 0, 0);
-  const WatermarkRecord* d = m_pCurrent;
-  SetItemText(kName, d ? d->szName : nullptr);
-  SetItemText(kText, d && !d->bImage ? d->szText : nullptr);
-  SetItemText(kImagePath, d && d->bImage ? d->szImagePath : nullptr);
-  if (d) {
-    FillFontList();
-    FillColorList();
-    SendMessageW(hImageColours, CB_ADDSTRING, 0,
-                 reinterpret_cast<LPARAM>(d->dwChoiceIndex ? u"Colour" : u"Greyscale"));
-    SendMessageW(hImageColours, CB_SETCURSEL, 0, 0);
-    SetItemNumber(kFontSize, static_cast<INT>(d->dwSize));
-    SetItemNumber(kAngle, d->nAngle);
-    SetItemNumber(kOffsetX, static_cast<INT>(d->dwValue304));
-    SetItemNumber(kOffsetY, static_cast<INT>(d->dwValue308));
-    SetItemNumber(kRepeatCount, static_cast<INT>(d->dwValue324));
-    SetItemNumber(kRepeatSpacing, static_cast<INT>(d->dwLength));
-    SetItemNumber(kImageScale, static_cast<INT>(d->dwValue936));
-    SetItemNumber(kOpacity, static_cast<INT>(d->dwValue944));
-    CheckDlgButton(m_hWnd, kManualPlacement, d->bFlag320 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(m_hWnd, kFit, d->bFlag940 ? BST_CHECKED : BST_UNCHECKED);
-  } else {
-    for (INT id : {kFontSize, kAngle, kOffsetX, kOffsetY, kRepeatCount, kRepeatSpacing, kImageScale, kOpacity})
-      SetItemText(id, nullptr);
-    CheckDlgButton(m_hWnd, kManualPlacement, BST_UNCHECKED);
-    CheckDlgButton(m_hWnd, kFit, BST_UNCHECKED);
-  }
-  m_bUpdate = true;
-}
-
-// Every control is enabled while the page may be changed and is not
-// locked; the definition's fields only with a definition.
-void ApiControlSetWatermark::UpdateControlStates() {
-  if (!m_hWnd) return;
-  CApiPrinterData* pData = PrinterData();
-  const bool bReadOnly = (!m_bState && !(pData && pData->HasWritePermission())) ||
-                         (m_pSetup && m_pSetup->bPdlId == kPdlClassNoWatermark);
-  const bool bLocked =
-      m_pSetup && (m_pSetup->sAdminFlags.dwFlags & kSetupLockA) && (m_pSetup->sAdminFlags.dwFlags & kSetupLockB);
-  const bool bAll = !bReadOnly && !bLocked;
-  for (INT id : kEditControls) {
-    bool bOn = bAll;
-    if (id != kList && id != kNew && id != kCover) bOn = bOn && m_pCurrent != nullptr;
-    if (id == kDelete && m_pCurrent && m_pCurrent->bFlag335) bOn = false;
-    EnableWindow(GetDlgItem(m_hWnd, id), bOn);
-  }
-  if (!m_bNewPending) EnableWindow(GetDlgItem(m_hWnd, kSave), FALSE);
-}
 
 void ApiControlSetWatermark::MarkChanged() {
   if (!m_bFirstLoad) m_bPluginChanged = true;
@@ -1181,6 +992,30 @@ void ApiControlSetWatermark::MarkChanged() {
 void ApiControlSetWatermark::OnListSelChange() {
   HWND hList = GetDlgItem(m_hWnd, kList);
   INT nItem = static_cast<INT>(SendMessageW(hList, CB_GETCURSEL, 0, 0));
+  const INT nBack = m_bNewPending ? 1 : m_nPrevItem;
+  // The entry being left must be complete: a readable image, a name for a
+  // new one, a text or an image.
+  if (m_nPrevItem > 0 && m_pCurrent && nItem != nBack) {
+    WCHAR szName[kNameChars + 1], szText[kNameChars + 1], szPath[kWMarkImagePathChars + 1];
+    if (!IsReadOnlyEntry() && !CheckImageFile()) {
+      SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(nBack), 0);
+      return;
+    }
+    if (m_bNewPending && !ReadTrimmed(kName, szName, kNameChars + 1)) {
+      Message(kStrNoName, kStrCaption, MB_OK | MB_ICONWARNING);
+      SetFocus(GetDlgItem(m_hWnd, kName));
+      SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(nBack), 0);
+      return;
+    }
+    const bool bText = ReadTrimmed(kText, szText, kNameChars + 1);
+    const bool bPath = ReadTrimmed(kImagePath, szPath, kWMarkImagePathChars + 1);
+    if (!bText && !bPath) {
+      Message(kStrNoContent, kStrCaption, MB_OK | MB_ICONWARNING);
+      SetFocus(GetDlgItem(m_hWnd, m_pCurrent->bImage ? kImagePath : kText));
+      SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(nBack), 0);
+      return;
+    }
+  }
   if (m_bNewPending && nItem != 1) {
     const INT nAnswer = AskSavePending(MB_YESNOCANCEL);
     if (nAnswer == IDCANCEL) {
@@ -1192,16 +1027,22 @@ void ApiControlSetWatermark::OnListSelChange() {
       if (!SaveWatermark()) return;
     } else {
       DeleteWatermark(true);
-      if (nItem > 1) --nItem;
+      nItem = 0;
     }
     SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(nItem), 0);
   }
   m_nPrevItem = nItem;
   SelectWatermark(nItem);
-  RefreshAllFields();
+  const bool bUpdate = m_bUpdate;
+  m_bUpdate = false;
   UpdateControlStates();
+  RefreshPreview();
+  RefreshAllFields();
   UpdatePageModeControls();
+  m_bUpdate = bUpdate;
   MarkChanged();
+  EnableWindow(GetDlgItem(m_hWnd, kSave), FALSE);
+  SetFocus(hList);
 }
 
 INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*/) {
@@ -1244,6 +1085,7 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
       }
       return 1;
     case kPageList:
+      if (wCode == EN_KILLFOCUS) UpdateCoverCheck(true);
       if (wCode == EN_CHANGE && m_pWorking && m_bUpdate) {
         char sz[sizeof(m_pWorking->PageList) + 1] = {};
         GetDlgItemTextA(m_hWnd, kPageList, sz, sizeof(sz));
@@ -1279,25 +1121,48 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
     case kOffsetX:
     case kOffsetY:
     case kRepeatCount:
+    case kRepeatSpacing:
     case kImageScale:
     case kOpacity:
-      if (wCode == EN_CHANGE && m_pCurrent && m_bUpdate) {
-        WatermarkRecord& d = *m_pCurrent;
-        if (wId == kFontSize) d.dwSize = static_cast<DWORD>(GetItemNumber(wId, 1, 300, static_cast<INT>(d.dwSize)));
-        if (wId == kAngle) d.nAngle = GetItemNumber(wId, 0, 360, d.nAngle);
-        if (wId == kOffsetX)
-          d.dwValue304 = static_cast<DWORD>(GetItemNumber(wId, -150, 150, static_cast<INT>(d.dwValue304)));
-        if (wId == kOffsetY)
-          d.dwValue308 = static_cast<DWORD>(GetItemNumber(wId, -150, 150, static_cast<INT>(d.dwValue308)));
-        if (wId == kRepeatCount)
-          d.dwValue324 = static_cast<DWORD>(GetItemNumber(wId, 1, 20, static_cast<INT>(d.dwValue324)));
-        if (wId == kImageScale)
-          d.dwValue936 = static_cast<DWORD>(GetItemNumber(wId, 1, 1000, static_cast<INT>(d.dwValue936)));
-        if (wId == kOpacity)
-          d.dwValue944 = static_cast<DWORD>(GetItemNumber(wId, 1, 100, static_cast<INT>(d.dwValue944)));
+      if ((wCode == EN_CHANGE || wCode == EN_KILLFOCUS) && m_pCurrent && m_bUpdate && !m_bOwnText &&
+          CheckNumericEdit(wCode, wId) && wCode == EN_CHANGE) {
+        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+        MarkChanged();
+        if (wId == kRepeatCount) EnableSpacingControls();
+        if (wId == kAngle || wId == kOffsetX || wId == kOffsetY || wId == kImageScale) OnPlacementEdited(wId);
+      }
+      return 1;
+    case kImageColor:
+      if (wCode == CBN_SELCHANGE) OnImageColorSelChange();
+      return 1;
+    case kManualPlacement:
+    case kFit:
+      if (wCode == BN_CLICKED && m_pCurrent) {
+        const bool bOn = IsDlgButtonChecked(m_hWnd, wId) == BST_CHECKED;
+        if (wId == kFit) {
+          m_pCurrent->bFlag940 = bOn ? 1 : 0;
+        } else {
+          m_pCurrent->bFlag320 = bOn ? 1 : 0;
+        }
+        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+        UpdateControlStates();
         EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
         MarkChanged();
       }
+      return 1;
+    case kBold:
+    case kItalic:
+      if (m_pCurrent) {
+        const LRESULT bold = SendMessageW(m_hToolbar, TB_GETSTATE, kBold, 0);
+        const LRESULT italic = SendMessageW(m_hToolbar, TB_GETSTATE, kItalic, 0);
+        m_pCurrent->dwValue292 = (bold > 0 && (bold & TBSTATE_CHECKED) ? 4u : 0u) |
+                                 (italic > 0 && (italic & TBSTATE_CHECKED) ? 2u : 0u);
+        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+        MarkChanged();
+      }
+      return 1;
+    case kDefault:
+      if (wCode == BN_CLICKED) RestoreDefaultBlock();
       return 1;
     default:
       return 0;
@@ -1345,8 +1210,15 @@ INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
       return 1;
     case WM_DRAWITEM: {
       const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (!pDraw || pDraw->CtlID != static_cast<UINT>(kPreview)) return 0;
-      pPage->PaintPreview(pDraw->hDC, pDraw->rcItem);
+      if (pDraw && pDraw->CtlID == static_cast<UINT>(kPreview)) pPage->PaintPreview(pDraw->hDC, pDraw->rcItem);
+      return 1;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      if (HDC hdc = BeginPaint(hWnd, &ps)) {
+        pPage->DrawPagePictures(hdc);
+        EndPaint(hWnd, &ps);
+      }
       return 1;
     }
     case WM_MEASUREITEM: {

@@ -118,6 +118,9 @@ class PasswordDlgBase : public BaseDlg {
   bool ShowWinHelpContextMenu(HWND hDlg, WPARAM wParam, const DWORD* pIds);
 
   INT m_nResult = 0;
+  // Persian (41) takes the left-to-right template although its texts read
+  // right to left.
+  bool m_bPersianLeftToRight = false;
 };
 
 // The dialog procedure of a password dialog T: binds the window to the
@@ -181,6 +184,16 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
   CIDTrkPsdConfDlg();
   ~CIDTrkPsdConfDlg() override;
 
+  // What the uses of the dialog differ in, set by the module that shows it
+  // before DoModal. The main tabs keep the defaults; the watermark page
+  // takes the right-to-left template only for Arabic and Hebrew and tells
+  // a wrong password left to right in every language.
+  struct Options {
+    bool bPersianRightToLeft = true;  // language 41 gets the right-to-left template
+    bool bRightToLeftWarning = true;  // the wrong-password box reads right to left where the language does
+  };
+  void SetOptions(const Options& options) { m_options = options; }
+
   // The modal run over hParent: 1 after OK, 0 after Cancel, -1 when the
   // dialog cannot be made. In page mode the entry (when given) receives what
   // was typed; in administrator mode a right password is removed.
@@ -208,6 +221,7 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
   WCHAR m_wszCaption[kResStringChars] = {};
   IdtPasswordEntry* m_pEntry = nullptr;
   bool m_bPageModeOnly = false;
+  Options m_options;
 };
 
 // The ID-tracking password's set dialog (caption 8959).

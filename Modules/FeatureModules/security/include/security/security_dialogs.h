@@ -413,6 +413,37 @@ class CIDTPreview {
   CIDTPreview& operator=(const CIDTPreview&) = delete;
   bool Draw(const PAINTSTRUCT* pPaint, INT nCtrlId);
 
+  // One page of the sheet's layout, held only while the sheet is drawn.
+  struct PreviewCell {
+    INT nLinePitch;  // pixels between the grey text lines, at least 2
+    INT nPageWidth;
+    INT nPageHeight;
+    INT nPageLeft;
+    INT nPageTop;
+    INT nNumberX;  // where the page's number is drawn
+    INT nNumberY;
+    WORD wReadingOrder;  // the page's place in reading order, from 0
+    INT nCellLeft;
+    INT nCellTop;
+    INT nCellWidth;
+    INT nCellHeight;
+  };
+  // The page layout over the sheet: the scaled page's dotted box at a scale
+  // other than 100 %, else the pages with their lines, numbers and arrows.
+  void DrawPageLayout(HDC hdc, INT nColumns, INT nRows);
+  // The place in reading order of column i and row j of the page-order
+  // code (codes outside the table read as 0).
+  static INT ReadingOrder(WORD wCode, INT i, INT j, INT nColumns, INT nRows);
+  std::vector<PreviewCell> LayoutCells(const RECT& rcContent, INT nColumns, INT nRows) const;
+  static void SetNumberAnchor(const PreviewCell& c, std::vector<POINT>* pAnchors, WORD wPages);
+  void DrawTextLines(HDC hdc, const PreviewCell& c, const RECT& rcSheet, WORD wPages);
+  void DrawPageNumber(HDC hdc, const PreviewCell& c, WORD wPages);
+  static void DrawOrderArrow(HDC hdc, POINT a, POINT b, WORD wPages);
+  void DrawScaledBox(HDC hdc, const RECT& rcSheet);
+  // The cells and arrow anchors (by reading order) of the last draw.
+  const std::vector<PreviewCell>& Cells() const { return m_cells; }
+  const std::vector<POINT>& Anchors() const { return m_anchors; }
+
   // The steps of a draw (public for the tests).
   void LoadPaperSizes();
   // The largest size of the chosen size's proportion (bPage: the page size,
@@ -464,4 +495,8 @@ class CIDTPreview {
   double m_dShiftY = 0;
   RECT m_rcSheet{};
   RECT m_rcContent{};
+  CApiUIManager* m_pUIManager = nullptr;
+  bool m_bDrawLayout = true;
+  std::vector<PreviewCell> m_cells;
+  std::vector<POINT> m_anchors;
 };

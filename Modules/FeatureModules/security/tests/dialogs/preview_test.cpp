@@ -878,4 +878,97 @@ TEST_F(IDTPreviewTest, PagesPerSheetLayoutTable) {
   }
 }
 
+// ---- The ID-tracking preview's page layout.
+
+TEST(IDTPreviewLayout, ReadingOrderFollowsThePageOrderCode) {
+  struct Case {
+    WORD code;
+    INT columns, rows;
+    std::vector<INT> order;  // cell order: left to right, then down
+  } cases[] = {
+      {0, 2, 2, {0, 1, 2, 3}},  {1, 2, 2, {1, 0, 3, 2}},  {2, 2, 2, {0, 2, 1, 3}},  {4, 2, 2, {0, 2, 1, 3}},
+      {3, 2, 2, {3, 1, 2, 0}},  {5, 2, 2, {2, 0, 3, 1}},  {6, 2, 2, {1, 3, 0, 2}},  {9, 2, 2, {2, 3, 0, 1}},
+      {11, 3, 3, {8, 7, 6, 5, 4, 3, 2, 1, 0}},          {13, 2, 2, {0, 1, 2, 3}},  {0xFFFF, 2, 1, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    std::vector<INT> got;
+    for (INT j = 0; j < c.rows; ++j)
+      for (INT i = 0; i < c.columns; ++i) got.push_back(CIDTPreview::ReadingOrder(c.code, i, j, c.columns, c.rows));
+    EXPECT_EQ(got, c.order) << "code " << c.code;
+  }
+}
+
+TEST_F(IDTPreviewTest, ThePagesOfTheSheetAreNumberedAndLinkedInReadingOrder) {
+  const Rgb kLine{175, 175, 175}, kNumber{0, 0, 255}, kArrowRgb{199, 31, 48};
+  struct Case {
+    WORD pages;
+    WORD code;
+    size_t cells;
+    const char* name;
+  } cases[] = {{1, 0, 1, "1-up"}, {4, 2, 4, "4-up-code-2"}, {9, 11, 9, "9-up-code-11"}, {25, 0, 25, "25-up"},
+               {3, 0, 1, "3-up"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Main()->Nup.wPagesPerSheet = c.pages;
+    Main()->Nup.wOrder = c.code;
+    Main()->Nup.dwFlags |= 1;  // borders
+    CSPKGSettings s = Tracking(1870, 0);
+    std::vector<CIDTPreview::PreviewCell> cells;
+    std::vector<POINT> anchors;
+    Paint(300, 300, [&](HWND hWnd, const PAINTSTRUCT* ps) {
+      CIDTPreview preview(hWnd, Main(), nullptr, &pd, DevMode(), &s, 1);
+      drawn = preview.Draw(ps, kCtrl);
+      cells = preview.Cells();
+      anchors = preview.Anchors();
+      sheet = preview.Sheet();
+    });
+    ASSERT_TRUE(drawn);
+    ASSERT_EQ(cells.size(), c.cells);
+    EXPECT_GT(Count(kLine), 0);
+    for (const auto& cell : cells) EXPECT_GE(cell.nLinePitch, 2);
+    if (c.cells == 1) {
+      EXPECT_EQ(Count(kNumber), 0);
+      EXPECT_EQ(Count(kArrowRgb), 0);
+    } else {
+      EXPECT_GT(Count(kNumber), 0);
+      EXPECT_GT(Count(kArrowRgb), 0);
+    }
+    if (c.pages == 4) {
+      // Top to bottom, then right: 1 and 2 on the left, 3 and 4 on the right.
+      EXPECT_EQ(anchors[0].x, anchors[1].x);
+      EXPECT_LT(anchors[0].y, anchors[1].y);
+      EXPECT_GT(anchors[2].x, anchors[1].x);
+      EXPECT_EQ(anchors[2].x, anchors[3].x);
+    }
+    if (c.pages == 9) {
+      EXPECT_EQ(cells[8].wReadingOrder, 0);  // bottom right
+      EXPECT_EQ(cells[0].wReadingOrder, 8);  // top left
+    }
+    Snap("preview-idtracking-layout-" + std::string(c.name));
+  }
+  Main()->Nup.wOrder = 0;
+  Main()->Nup.dwFlags &= ~1u;
+}
+
+TEST_F(IDTPreviewTest, AScaledPageIsADottedBoxCutAtTheSheet) {
+  const Rgb kBox{106, 143, 181}, kLine{175, 175, 175};
+  for (WORD scale : {WORD{50}, WORD{400}}) {
+    SCOPED_TRACE(scale);
+    Main()->Scale.wScalePercent = scale;
+    CSPKGSettings s = Tracking(1870, 0);
+    PaintIDTracking(&s);
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(Count(kBox), 0);
+    EXPECT_GT(Count(kLine), 0);
+    // Nothing of the box lies beyond the sheet.
+    for (int y = 1; y + 1 < height; ++y) {
+      EXPECT_NE(At(sheet.right + 3, y), kBox) << y;
+      EXPECT_NE(At(sheet.right + 3, y), kLine) << y;
+    }
+    for (int x = 1; x + 1 < width; ++x) EXPECT_NE(At(x, sheet.bottom + 3), kLine) << x;
+    Snap("preview-idtracking-scale-" + std::to_string(scale));
+  }
+  Main()->Scale.wScalePercent = 100;
+}
+
 }  // namespace

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "framework/control_set_api.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/private_block.h"
 #include "framework/watermark_store.h"
 #include "platform/types.h"
+#include "platform/winuser.h"
 
 struct NMHDR;
 struct PDMAIN;
+struct DEVMODEW;
 struct PRINTER_SETUP;
 
 namespace wmpage {
@@ -50,7 +53,7 @@ inline constexpr INT kOpacity = 1394;
 inline constexpr INT kHelp = 1895;
 inline constexpr INT kDefault = 5123;
 inline constexpr INT kColorList = 61352;
-inline constexpr UINT kTemplateId = 61354;
+inline constexpr UINT kTemplateId = 61354;  // the page of the older systems' English
 // Spins beside the numeric edits.
 inline constexpr INT kSpinOffsetX = 1114;
 inline constexpr INT kSpinOffsetY = 1115;
@@ -65,6 +68,62 @@ INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap);
 // The page-list edit holds one character less than the block's PageList, so
 // that a typed list keeps its terminator.
 inline constexpr INT kPageListChars = 39;
+
+// Further controls: the spacing spin, the units label, the style tool bar and
+// its two buttons, the pictures beside the placement and image fields, the
+// preview's two drag-mode buttons and the lock picture.
+inline constexpr INT kSpinRepeatSpacing = 1129;
+inline constexpr INT kUnitsLabel = 1138;
+inline constexpr INT kStyleToolbar = 5051;
+inline constexpr INT kBold = 5428;
+inline constexpr INT kItalic = 5429;
+inline constexpr INT kDragMove = 5081;
+inline constexpr INT kDragRotate = 5082;
+inline constexpr INT kLockPicture = 9999;
+
+// A typed number: digits with at most one "." and a "-" only in front; an
+// empty text passes, a null one fails.
+bool IsNumericText(LPCWSTR psz);
+// The text's leading integer (0 when it has none).
+INT LeadingNumber(LPCWSTR psz);
+// The image type a path names (0 unknown, 1 BMP, 2 GIF, 3 JPEG, 4 PNG): the
+// extensions are looked for anywhere in the upper-cased path, a later kind
+// of the list winning.
+INT GetImageType(LPCWSTR pszPath);
+// The page language: the printer data's language, or the setup's override
+// language when its flag is set; for the languages that keep their own the
+// flag is cleared.
+WORD PageLanguage(WORD wLanguage, BYTE* pbOverride, WORD wOverrideLanguage);
+// German, English, Spanish, Italian, Dutch, French (not Canada) and
+// Portuguese (not Portugal) get "Segoe UI" from Windows Vista on.
+bool IsSegoeLanguage(WORD wUiLanguage);
+// The page's template for a page language, the printer data's own UI
+// language (the Segoe test) and the system's major version.
+UINT TemplateIdFor(WORD wLanguage, WORD wUiLanguage, DWORD dwMajorVersion);
+struct PageFont {
+  DWORD dwCharset;
+  WORD wPoints;
+  const char16_t* pszFace;
+};
+PageFont DialogFontFor(WORD wLanguage, WORD wUiLanguage, bool bVista);
+UINT CodePageFor(WORD wLanguage, UINT uSystemCodePage);
+// The access letters (upper case) of the new and delete buttons and the
+// page-mode command, and the help button's ('\0' when it has none).
+struct KeyLetters {
+  char cNew, cDelete, cPageMode, cHelp;
+};
+KeyLetters KeyLettersFor(WORD wLanguage);
+bool IsRightToLeftLanguage(WORD wLanguage);
+// Takes the access-key mark out of a text in place: "(&X)" for the Arabic,
+// Hebrew, Persian and East Asian languages, else the first "&" not followed
+// by a blank ("&&" becomes "&").
+void RemoveMnemonic(WORD wLanguage, LPWSTR psz);
+// A tip's text: right to left without its first "...", else cut at its
+// first "..." or, without one, at its first ellipsis character.
+void ShapeTipText(WORD wLanguage, LPWSTR psz);
+// The style button under the mouse at x of the tool bar: bold up to 22,
+// italic from 23 to 45, beyond that the one chosen before.
+INT TipButtonAt(INT x, INT nPrevious);
 }  // namespace wmpage
 
 class ApiControlSetWatermark : public CApiModuleControlSet {
@@ -117,19 +176,94 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   void DeleteWatermark(bool bDrop);
   void BrowseImage();
   void UpdatePageModeControls();
-  // Colour list: the string id that names a colour and the colour of a name.
+  // Colour list: the string id that names a colour and the colour of a name
+  // (0 for the user's own colour, which the colour dialog gives).
   static UINT ColorToStringId(COLORREF cr);
   static COLORREF ColorFromStringId(UINT uStringId);
   void FillColorList();
   void OnColorSelChange();
   bool IsColourDevice() const;
-  // Font list: the screen's families, each once and in order.
+  COLORREF ChooseTextColor();
+  // Font list: the screen's families, each once (at most 1024) and in order.
   void AddFaceName(const WCHAR* pszFace);
   bool SortFaceNames();
   void FillFontList();
   void OnFontSelChange();
   void SetFontName(const WCHAR* pszFace);
+  void SetDropWidth(INT nCtrlId);
+  // The language's own name of its default face (Japanese, Korean, both
+  // Chinese); true when the name was replaced.
+  bool LocalizeDefaultFace(char* pszFace);
   const std::vector<std::u16string>& GetFaceNames() const { return m_faceNames; }
+
+  // Field set-up and refresh.
+  void InitControls();
+  HWND CreateStyleToolbar();
+  void SetToolbarButtonState(HWND hBar, INT nCommand, bool bPressed, bool bEnabled);
+  void RefreshAllFields();
+  void RefreshImageFields();
+  void RefreshTextFields();
+  void RefreshPositionFields();
+  // A typed number of one of the numeric edits: 1 when the edit holds a
+  // changed value (clamped to its range and written into the definition).
+  INT CheckNumericEdit(WORD wCode, INT nCtrlId);
+  void RestoreEditFromRecord(INT nCtrlId);
+  void EnableSpacingControls();
+  INT EnableControl(INT nCtrlId, bool bEnable);
+  void SetAngleControls();
+  void SetOffsetSpins();
+  INT MeasureTextExtent(HWND hWnd, LPCWSTR pszText);
+  void ShowNumberFromRecord(INT nCtrlId);
+  void SelectListFromRecord(INT nCtrlId);
+  void FillPageModeList();
+  void FillImageColorList();
+  void OnImageColorSelChange();
+  // The image path of edit 1094: 1 when it may stay (empty, or a readable
+  // file of a known type, which makes the definition an image watermark).
+  INT CheckImageFile();
+
+  // Control states.
+  void UpdateControlStates();
+  void UpdateCoverCheck(bool bEnable);
+  bool IsCoverChoiceFree() const;
+  bool IsCoverWatermarkForced() const;
+  bool IsFirstPageListed() const;
+  void ForceCoverCheck();
+  void ClearCoverCheck();
+  void OnPlacementEdited(INT nCtrlId);
+  void UpdateStyleButtons();
+  void UpdateCheckBox(INT nCtrlId);
+  void RefreshPreview();
+  bool IsPageLocked() const;
+
+  // Defaults, restore and the security watermark.
+  bool LoadDefaultDevMode();
+  bool IsBlockAtDefault();
+  bool RestoreDefaultBlock();
+  void SwitchOffSecurityPackage();
+  bool IsRestoreOffered() const { return m_bRestoreOffered; }
+
+  // Language, font, template, access letters.
+  UINT GetTemplateId();
+  void ChooseDialogFont();
+  UINT GetCodePage();
+  void SetKeyLetters();
+  WORD GetPageLanguage() const { return m_wLanguage; }
+  const wmpage::PageFont& GetPageFont() const { return m_font; }
+  const wmpage::KeyLetters& GetKeyLetters() const { return m_keys; }
+  // The system's major version the page takes (0: the system's own).
+  void SetMajorVersionForTest(DWORD dwMajor) { m_dwMajorVersion = dwMajor; }
+
+  // Tool tips, pictures, the stored password.
+  void SubclassToolBar();
+  void ShowToolTip(UINT uStringId, HWND hTool);
+  void DrawPagePictures(HDC hdc);
+  void DrawPngInControl(HWND hWnd, HDC hdc, UINT uPicture, INT nCtrlId);
+  void PaintLockPicture(HWND hWnd);
+  bool IsStoredPasswordSet(LPCSTR pszValueName);
+  HWND GetToolTipWindow() const { return m_hTip; }
+  HWND GetToolbar() const { return m_hToolbar; }
+  const std::u16string& GetLastTipText() const { return m_tipText; }
 
   // What the tests look at.
   HWND GetWindow() const { return m_hWnd; }
@@ -152,15 +286,33 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
  private:
   CApiPrinterData* PrinterData() const;
   HINSTANCE ResourceInstance();
+  UINT PageTemplate();
+  void CreateLockPicture();
   bool TakeViews();
   bool LoadWorkingBlock();
   void InitPage();
   void RefreshPage(bool bFull);
   void SetLabelTexts();
-  void FillFixedLists();
-  void RefreshAllFields();
-  void UpdateControlStates();
   void OnListSelChange();
+  bool ComputeColourDevice() const;
+  bool IsMetric() const;
+  bool OpacityFixed() const;
+  bool IsReadOnlyEntry() const;
+  INT ShownValue(INT nCtrlId) const;
+  UINT ColourListId(LRESULT nItem) const;
+  void SetOwnText(INT nCtrlId, LPCWSTR pszText);
+  void ShowDragButtons(bool bShow);
+  void SubclassKeyButtons();
+  static void SetModuleKeyLetters(const wmpage::KeyLetters& keys);
+  static LRESULT KeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT ToolBarTipProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT LockPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static bool UsesOwnFont(WORD wLanguage);
+  WORD RecordLanguage();
+  const WatermarkBlock* DefaultBlock();
+  void UpdateRestoreOffer();
+  void TakeBackQuality(PDMAIN& c, const PDMAIN& d, DEVMODEW* p);
+  void TakeBackColour(PDMAIN& c, const PDMAIN& d);
   void MarkChanged();
   bool CheckPageListEdit();
   bool ReadTrimmed(INT nCtrlId, LPWSTR pszText, INT cch);
@@ -169,7 +321,6 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   INT AskSavePending(UINT uStyle);
   void SetItemText(INT nCtrlId, LPCWSTR pszText);
   void SetItemNumber(INT nCtrlId, INT nValue);
-  INT GetItemNumber(INT nCtrlId, INT nMin, INT nMax, INT nFallback);
   void PredefinedName(INT nIndex, LPWSTR pszName);
 
   CApiCtrlSetCollection* m_pHost = nullptr;
@@ -204,4 +355,24 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   bool m_bUpdate = true;
   LONG m_cxText = 0;
   LONG m_cyText = 0;
+  bool m_bColourDevice = false;
+  bool m_bOwnText = false;  // the page writes an edit itself
+  HWND m_hToolbar = nullptr;
+  std::vector<HBITMAP> m_aStyleBitmaps;
+  HFONT m_hDialogFont = nullptr;
+  WORD m_wLanguage = 9;
+  WORD m_wUiLanguage = 9;
+  UINT m_uCodePage = 0;
+  DWORD m_dwMajorVersion = 0;
+  wmpage::PageFont m_font{1, 8, u"Microsoft Sans Serif"};
+  wmpage::KeyLetters m_keys{'A', 'D', 'E', 'N'};
+  DEVMODEW* m_pDefaultDevMode = nullptr;  // the printer data's
+  bool m_bRestoreOffered = false;
+  HWND m_hTip = nullptr;
+  bool m_bTipFailed = false;
+  std::u16string m_tipText;
+  INT m_nTipButton = 0;
+  WNDPROC m_pfnToolBarProc = nullptr;
+  WNDPROC m_pfnLockProc = nullptr;
+  std::unique_ptr<CTransparentBitmap> m_pLockPicture;
 };

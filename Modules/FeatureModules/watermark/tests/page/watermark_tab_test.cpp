@@ -4,7 +4,9 @@
 // written as a picture into snapshots/watermark/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
 #include "ghostscript_test_support.h"
+#include "modal_script.h"
 #include "platform/loader.h"
 #include "watermark/watermark_page.h"
 #include "platform/msgbox.h"
@@ -28,13 +31,21 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/commctrl_updown.h"
+#include "platform/commctrl_toolbar.h"
+#include "platform/commdlg.h"
+#include "platform/winuser_images.h"
 #include "platform/winuser_dialog.h"
+#include "platform/settings.h"
+#include "platform/fs.h"
+#include "framework/password_cipher.h"
+#include "framework/printer_setup.h"
 
 namespace {
 
 constexpr char kPrinter[] = "Morvade Demo Printer";
 
 bool Snap(HWND h, const std::string& name, std::vector<uint32_t>* pPixels = nullptr, int* pWidth = nullptr) {
+  zv::ui::PumpUntilIdle();
   std::vector<uint32_t> pixels;
   int w = 0, hgt = 0;
   if (!zv::ui::SnapshotPixels(h, true, &pixels, &w, &hgt)) return false;
@@ -59,18 +70,20 @@ class WatermarkTabTest : public testing::Test {
   }
 
   void SetUp() override {
+    if (language_) scopedLanguage_ = std::make_unique<zv::settings::ScopedSetting>("UserLanguage", language_);
+    pd_ = std::make_unique<CPrinterData>();
     const std::u16string name = zv::Utf8ToUtf16(kPrinter);
     PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
     ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &hPrinter_, &access));
-    ASSERT_TRUE(pd_.Setup(hPrinter_, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    ASSERT_TRUE(pd_->Setup(hPrinter_, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
     module_ = LoadLibraryA(ZV_MODULE_DIR "/VQWM84RE.DLL");
     ASSERT_NE(module_, nullptr);
     auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
     ASSERT_NE(getClass, nullptr);
     coln_ = static_cast<CApiCtrlSetCollection*>(getClass("CControlSetWatermark", 14));
     ASSERT_NE(coln_, nullptr);
-    coln_->SetPrinterData(&pd_);
-    ASSERT_TRUE(coln_->CheckPrivateData(&pd_));
+    coln_->SetPrinterData(pd_.get());
+    ASSERT_TRUE(coln_->CheckPrivateData(pd_.get()));
     tab_ = coln_->GetControlSet(0, 2);
     ASSERT_NE(tab_, nullptr);
     zv::msgbox::Clear();
@@ -80,8 +93,8 @@ class WatermarkTabTest : public testing::Test {
     if (frame_) DestroyWindow(frame_);
     if (hPrinter_) ClosePrinter(hPrinter_);
   }
-  WatermarkBlock* Block() { return reinterpret_cast<WatermarkBlock*>(pd_.FindPrivateBlock(kBlockIdWatermark, 0)); }
-  PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd_.GetMainPrivateData()); }
+  WatermarkBlock* Block() { return reinterpret_cast<WatermarkBlock*>(pd_->FindPrivateBlock(kBlockIdWatermark, 0)); }
+  PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd_->GetMainPrivateData()); }
   HWND Open() {
     SIZE size{};
     tab_->GetSize(&size);
@@ -105,8 +118,27 @@ class WatermarkTabTest : public testing::Test {
     zv::ui::PumpUntilIdle();
   }
 
+  // The text of an edit.
+  std::u16string Text(INT nId) {
+    WCHAR sz[300] = {};
+    GetDlgItemTextW(hWnd_, nId, sz, 300);
+    return sz;
+  }
+  // Types a text into an edit as the user does (the edit tells the page).
+  void Type(INT nId, const char16_t* text) {
+    SetDlgItemTextW(hWnd_, nId, text);
+    zv::ui::PumpUntilIdle();
+  }
+  bool Enabled(INT nId) { return IsWindowEnabled(GetDlgItem(hWnd_, nId)) != FALSE; }
+  bool Visible(INT nId) { return IsWindowVisible(GetDlgItem(hWnd_, nId)) != FALSE; }
+  PRINTER_SETUP* Rec() { return pd_->GetPrinterSetup(); }
+  ApiControlSetWatermark* Page() { return static_cast<ApiControlSetWatermark*>(tab_); }
+  LRESULT ListCount() { return SendDlgItemMessageW(hWnd_, 1006, CB_GETCOUNT, 0, 0); }
+
+  const char* language_ = nullptr;  // the UI language the test sets up with
+  std::unique_ptr<zv::settings::ScopedSetting> scopedLanguage_;
   HANDLE hPrinter_ = nullptr;
-  CPrinterData pd_;
+  std::unique_ptr<CPrinterData> pd_;  // made under the test's UI language
   HMODULE module_ = nullptr;
   CApiCtrlSetCollection* coln_ = nullptr;
   CApiControlSet* tab_ = nullptr;
@@ -244,5 +276,565 @@ TEST_F(WatermarkTabTest, ASpinStepChangesItsValue) {
   EXPECT_EQ(std::u16string(shown), u"150");
   Snap(frame_, "tab-spins");
 }
+
+// ---- Field operations ------------------------------------------------------------------------
+
+// A new watermark of the user's own: every field may be edited.
+WatermarkRecord* NewOwnWatermark(ApiControlSetWatermark* page) {
+  EXPECT_EQ(page->NewWatermark(), 1);
+  zv::ui::PumpUntilIdle();
+  return page->GetCurrentDefinition();
+}
+
+TEST_F(WatermarkTabTest, TypedNumbersAreCheckedClampedAndStored) {
+  Rec()->sUnits = 0;  // inches
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  // Above the range: the bound, caret at its end.
+  Type(1096, u"400");
+  EXPECT_EQ(Text(1096), u"300");
+  EXPECT_EQ(d->dwSize, 300u);
+  DWORD start = 0, end = 0;
+  SendDlgItemMessageW(h, 1096, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 3u);  // position 4 asked, the text has 3 characters
+  Type(1096, u"0");
+  EXPECT_EQ(Text(1096), u"1");
+  EXPECT_EQ(d->dwSize, 1u);
+  // "-" is a number in the making: its value 0 is stored.
+  Type(1112, u"13");
+  ASSERT_EQ(static_cast<INT>(d->dwValue304), 13);
+  Type(1112, u"-");
+  EXPECT_EQ(Text(1112), u"-");
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), 0);
+  Type(1112, u"-200");
+  EXPECT_EQ(Text(1112), u"-150");
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), -150);
+  // Not a number: the stored angle comes back.
+  Type(1028, u"45");
+  ASSERT_EQ(d->nAngle, 45);
+  Type(1028, u"1a");
+  EXPECT_EQ(Text(1028), u"45");
+  EXPECT_EQ(d->nAngle, 45);
+  // An emptied edit keeps the stored value.
+  Type(1028, u"");
+  EXPECT_EQ(d->nAngle, 45);
+  // The spacing in tenths of an inch: 127 mm shows as 50, 60 stores 152 mm.
+  d->dwLength = 127;
+  Page()->RefreshAllFields();
+  EXPECT_EQ(Text(1128), u"50");
+  Type(1128, u"60");
+  EXPECT_EQ(d->dwLength, 152u);
+  Type(1128, u"900");
+  EXPECT_EQ(Text(1128), u"200");
+  EXPECT_EQ(d->dwLength, 508u);
+  // The units label names tenths of an inch.
+  EXPECT_EQ(Text(1138), u"1/10 in");
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, 1061)));
+}
+
+TEST_F(WatermarkTabTest, MetricSpacingIsShownInMillimetres) {
+  Rec()->sUnits = 1;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  d->dwLength = 127;
+  Page()->RefreshAllFields();
+  EXPECT_EQ(Text(1128), u"127");
+  EXPECT_EQ(Text(1138), u"mm");
+  Type(1128, u"600");
+  EXPECT_EQ(Text(1128), u"508");
+  EXPECT_EQ(d->dwLength, 508u);
+}
+
+TEST_F(WatermarkTabTest, OpacityIsFixedForPdlClassThree) {
+  Rec()->bPdlId = 3;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  d->bImage = 1;
+  Page()->RefreshAllFields();
+  EXPECT_EQ(Text(1394), u"100");
+  const DWORD before = d->dwValue944;
+  EXPECT_EQ(Page()->CheckNumericEdit(EN_CHANGE, 1394), 0);
+  Type(1394, u"50");
+  EXPECT_EQ(d->dwValue944, before);
+}
+
+TEST_F(WatermarkTabTest, TheRepeatCountEnablesTheSpacing) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  Type(1125, u"1");
+  EXPECT_FALSE(Enabled(1128));
+  EXPECT_FALSE(Enabled(1129));
+  Type(1125, u"3");
+  EXPECT_EQ(d->dwValue324, 3u);
+  EXPECT_TRUE(Enabled(1128));
+  EXPECT_TRUE(Enabled(1138));
+  Type(1125, u"25");
+  EXPECT_EQ(Text(1125), u"20");
+}
+
+TEST_F(WatermarkTabTest, TheOwnColourComesFromTheColourDialog) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  if (!Page()->IsColourDevice()) GTEST_SKIP() << "the demo printer prints grey";
+  HWND hColours = GetDlgItem(h, 61352);
+  ASSERT_EQ(SendMessageW(hColours, CB_GETCOUNT, 0, 0), 9);
+  // Cancelled: the colour last chosen stays.
+  d->crLastChosen = 0x00AA00;
+  zv::ui::ScriptColorDialogs({{false, 0}});
+  SendMessageW(hColours, CB_SETCURSEL, 8, 0);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(61352, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hColours));
+  EXPECT_EQ(d->crColor, 0x00AA00u);
+  // Chosen: the colour, the dialog's memory and the name "Custom".
+  zv::ui::ScriptColorDialogs({{true, 0x123456}});
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(61352, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hColours));
+  EXPECT_EQ(d->crColor, 0x123456u);
+  EXPECT_EQ(d->crLastChosen, 0x123456u);
+  EXPECT_EQ(std::u16string(d->szColorName), u"Custom");
+  EXPECT_EQ(ApiControlSetWatermark::ColorToStringId(d->crColor), 1878u);
+  zv::ui::ClearCommonDialogScripts();
+  // Re-selecting a named colour that is set already changes nothing.
+  SendMessageW(hColours, CB_SETCURSEL, 2, 0);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(61352, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hColours));
+  EXPECT_EQ(d->crColor, 0x0000FFu);
+  d->szColorName[0] = u'X';
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(61352, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hColours));
+  EXPECT_EQ(d->szColorName[0], u'X');
+}
+
+TEST_F(WatermarkTabTest, TheFaceListKeepsAtMost1024DistinctSortedNames) {
+  ApiControlSetWatermark page;
+  for (int i = 1025; i >= 0; --i) {
+    const std::string name = "Face " + std::to_string(10000 + i);
+    page.AddFaceName(zv::Utf8ToUtf16(name).c_str());
+    page.AddFaceName(zv::Utf8ToUtf16(name).c_str());  // each once
+  }
+  EXPECT_EQ(page.GetFaceNames().size(), 1024u);
+  ASSERT_TRUE(page.SortFaceNames());
+  const auto& names = page.GetFaceNames();
+  for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]);
+  // The first 1024 enumerated (11025 down to 10002) are kept.
+  EXPECT_EQ(names.front(), u"Face 10002");
+  EXPECT_EQ(names.back(), u"Face 11025");
+  ApiControlSetWatermark empty;
+  EXPECT_FALSE(empty.SortFaceNames());
+}
+
+TEST_F(WatermarkTabTest, EnterOnSaveSavesAndTabMovesOn) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ASSERT_NE(NewOwnWatermark(Page()), nullptr);
+  ASSERT_TRUE(Page()->IsNewPending());
+  const LRESULT before = ListCount();
+  HWND hSave = GetDlgItem(h, 1061);
+  ASSERT_TRUE(IsWindowEnabled(hSave));
+  SetFocus(hSave);
+  EXPECT_EQ(SendMessageW(hSave, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+  SendMessageW(hSave, WM_KEYDOWN, VK_RETURN, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(Page()->IsNewPending());
+  EXPECT_EQ(ListCount(), before);
+  EXPECT_EQ(GetFocus(), GetDlgItem(h, 1006));
+  // Tab: the button lets the dialog manager have the keys again (the Tab
+  // is sent anew for it).
+  HWND hNew = GetDlgItem(h, 1057);
+  SetFocus(hNew);
+  EXPECT_EQ(SendMessageW(hNew, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+  SendMessageW(hNew, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_EQ(SendMessageW(hNew, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS, 0);
+}
+
+// ---- Control states ------------------------------------------------------------------------
+
+TEST_F(WatermarkTabTest, ControlStatesFollowTheEntryAndTheLocks) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  struct Expect {
+    INT id;
+    bool on;
+  };
+  auto check = [&](const char* what, std::initializer_list<Expect> list) {
+    for (const Expect& e : list) EXPECT_EQ(Enabled(e.id), e.on) << what << ": control " << e.id;
+  };
+  // No watermark: the list and the new button only.
+  ChooseWatermark(0);
+  Snap(frame_, "state-none");
+  check("none", {{1006, true}, {1057, true}, {1058, false}, {1093, false}, {1097, false}, {1100, false},
+                 {1112, false}, {1094, false}, {1392, false}, {1394, false}, {1061, false}, {1341, false}});
+  // A predefined text watermark: format and placement, not its name or text.
+  ChooseWatermark(1);
+  Snap(frame_, "state-predefined");
+  check("predefined", {{1006, true}, {1057, true}, {1058, false}, {1093, false}, {1097, false}, {1094, false},
+                       {1100, true}, {1096, true}, {61352, true}, {1112, true}, {1028, true}, {1122, true},
+                       {1392, false}, {1103, false}, {1394, false}, {1341, true}});
+  const LRESULT nBold = SendMessageW(Page()->GetToolbar(), TB_GETSTATE, 5428, 0);
+  EXPECT_TRUE(nBold >= 0 && (nBold & TBSTATE_ENABLED)) << nBold;
+  // The user's own text watermark: everything of text.
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  Snap(frame_, "state-own-text");
+  check("own text", {{1058, true}, {1093, true}, {1097, true}, {1094, true}, {1062, true}, {1100, true},
+                     {1392, false}, {1394, false}});
+  // Both lock bits: everything off; one bit alone locks nothing.
+  for (DWORD bits : {0x100000u, 0x800000u, 0x900000u}) {
+    Rec()->sAdminFlags.dwFlags = (Rec()->sAdminFlags.dwFlags & ~0x900000u) | bits;
+    Page()->UpdateControlStates();
+    const bool bLocked = bits == 0x900000u;
+    check(bLocked ? "locked" : "one lock bit", {{1006, !bLocked}, {1057, !bLocked}, {1093, !bLocked},
+                                                {1100, !bLocked}, {1112, !bLocked}, {1341, !bLocked}});
+    if (bLocked) {
+      Snap(frame_, "state-locked");
+      check("locked, drawn", {{1057, false}, {1058, false}, {1779, false}, {1061, false}});
+    }
+  }
+  Rec()->sAdminFlags.dwFlags &= ~0x900000u;
+  Page()->UpdateControlStates();
+}
+
+TEST_F(WatermarkTabTest, AnImageWatermarkFollowsItsFileAndFit) {
+  Rec()->bPdlId = 0;  // a language that prints the image's opacity
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zvtest.wm_image";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "logo.bmp";
+  { std::FILE* f = std::fopen(file.c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("BM", f); std::fclose(f); }
+  Type(1094, zv::Utf8ToUtf16(file.string()).c_str());
+  ASSERT_EQ(Page()->CheckImageFile(), 1);
+  // Becoming an image: no text, fit on, opacity 25, no angle or offsets.
+  EXPECT_EQ(d->bImage, 1);
+  EXPECT_EQ(d->szText[0], 0);
+  EXPECT_EQ(d->bFlag940, 1);
+  EXPECT_EQ(d->dwValue944, 25u);
+  EXPECT_EQ(d->nAngle, 0);
+  EXPECT_EQ(d->dwValue304, 0u);
+  Page()->RefreshAllFields();
+  Page()->UpdateControlStates();
+  Snap(frame_, "state-image-fit");
+  EXPECT_FALSE(Enabled(1100));
+  EXPECT_TRUE(Enabled(1392));
+  EXPECT_TRUE(Enabled(1112));
+  EXPECT_TRUE(Enabled(1394));
+  EXPECT_FALSE(Enabled(1341)) << "fit on: the preview cannot be dragged";
+  // Fit off by hand: the preview again.
+  HWND hFit = GetDlgItem(h, 1123);
+  CheckDlgButton(h, 1123, BST_UNCHECKED);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(1123, BN_CLICKED), reinterpret_cast<LPARAM>(hFit));
+  EXPECT_EQ(d->bFlag940, 0);
+  EXPECT_TRUE(Enabled(1341));
+  // An edited scale switches fit off; a 0 typed as angle does not.
+  d->bFlag940 = 1;
+  Page()->RefreshAllFields();
+  Type(1028, u"0");
+  EXPECT_EQ(d->bFlag940, 1);
+  Type(1392, u"150");
+  EXPECT_EQ(d->bFlag940, 0);
+  EXPECT_EQ(d->bFlag320, 1);
+  EXPECT_EQ(IsDlgButtonChecked(h, 1122), static_cast<UINT>(BST_CHECKED));
+  // The file deleted: placement and image off, opacity stays.
+  std::filesystem::remove_all(dir);
+  Page()->UpdateControlStates();
+  Snap(frame_, "state-image-missing");
+  EXPECT_FALSE(Enabled(1112));
+  EXPECT_FALSE(Enabled(1392));
+  EXPECT_TRUE(Enabled(1394));
+  EXPECT_TRUE(Enabled(1094));
+  EXPECT_FALSE(Enabled(1341));
+}
+
+TEST_F(WatermarkTabTest, TheImageCheckNamesBadTypesAndMissingFiles) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  WatermarkRecord* d = NewOwnWatermark(Page());
+  ASSERT_NE(d, nullptr);
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "zvtest.wm_check";
+  const std::filesystem::path png = root / "pics.PNG";
+  std::filesystem::create_directories(png);
+  for (const char* name : {"pics.PNG/logo.BMP", "photo.jpeg", "scan.tif"}) {
+    std::FILE* f = std::fopen((root / name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+  }
+  const struct {
+    const char* name;
+    INT result;
+    const char16_t* message;
+  } cases[] = {{"pics.PNG/logo.BMP", 1, nullptr},  // a ".PNG" folder: type PNG, the file opens
+               {"photo.jpeg", 1, nullptr},
+               {"scan.tif", 0, u"The file is not a picture"},
+               {"gone.png", 0, u"The picture file cannot be opened."}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    Type(1094, zv::Utf8ToUtf16((root / c.name).string()).c_str());
+    EXPECT_EQ(Page()->CheckImageFile(), c.result) << c.name;
+    const auto shown = zv::msgbox::Shown();
+    if (c.message) {
+      ASSERT_EQ(shown.size(), 1u) << c.name;
+      EXPECT_EQ(shown[0].text.rfind(c.message, 0), 0u) << c.name;
+      EXPECT_EQ(shown[0].caption, u"Watermark");
+      EXPECT_EQ(GetFocus(), GetDlgItem(h, 1094));
+    } else {
+      EXPECT_TRUE(shown.empty()) << c.name;
+      EXPECT_EQ(std::u16string(d->szImagePath), zv::Utf8ToUtf16((root / c.name).string()));
+    }
+  }
+  std::filesystem::remove_all(root);
+}
+
+TEST_F(WatermarkTabTest, APageListIsCheckedBeforeTheUserLeaves) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  HWND hModes = GetDlgItem(h, 1102);
+  SendMessageW(hModes, CB_SETCURSEL, 3, 0);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(1102, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hModes));
+  ASSERT_EQ(Page()->GetWorkingCopy()->PageMode, 3);
+  const struct {
+    const char16_t* list;
+    bool ok;
+  } cases[] = {{u"1,3-5", true}, {u"2", true}, {u",1", false}, {u"1,,3", false}, {u"1,", false}, {u"", false}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    SetDlgItemTextW(h, 1022, c.list);
+    EXPECT_EQ(tab_->DeActivate(0), c.ok) << zv::Utf16ToUtf8(c.list);
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.ok ? 0u : 1u) << zv::Utf16ToUtf8(c.list);
+  }
+}
+
+TEST_F(WatermarkTabTest, TheCoverCheckFollowsTheCoverSource) {
+  PDMAIN* m = Main();
+  ASSERT_NE(m, nullptr);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  const struct {
+    WORD source;
+    DWORD sides;
+    INT pageMode;
+    bool checked;
+    bool enabled;
+  } cases[] = {
+      {static_cast<WORD>(279 << 1 | 1), 4, 0, false, false},  // source 279: never on the cover
+      {static_cast<WORD>(280 << 1 | 1), 0, 0, false, false},
+      {static_cast<WORD>(279 << 1 | 1), 0, 3, false, false},
+      {static_cast<WORD>(5 << 1 | 1), 4, 0, true, false},     // the cover is printed: forced on
+      {static_cast<WORD>(5 << 1 | 1), 4, 2, false, false},    // all but page 1
+      {static_cast<WORD>(5 << 1 | 1), 0, 0, false, true},     // a free choice
+  };
+  for (const auto& c : cases) {
+    m->Cover.dwFlags = 1;
+    m->Cover.wSource = c.source;
+    m->Cover.dwPrintSides = c.sides;
+    const_cast<WatermarkBlock*>(Page()->GetWorkingCopy())->PageMode = c.pageMode;
+    const_cast<WatermarkBlock*>(Page()->GetWorkingCopy())->OnCover = 0;
+    Page()->UpdateCoverCheck(true);
+    const std::string what = std::to_string(c.source >> 1) + "/" + std::to_string(c.sides) + "/" +
+                             std::to_string(c.pageMode);
+    EXPECT_EQ(IsDlgButtonChecked(h, 1087) == BST_CHECKED, c.checked) << what;
+    EXPECT_EQ(Enabled(1087), c.enabled) << what;
+    if (!c.enabled) {
+      EXPECT_EQ(Page()->GetWorkingCopy()->OnCover, c.checked ? 1 : 0) << what;
+    }
+  }
+}
+
+TEST_F(WatermarkTabTest, TheNewButtonStopsAtTwentyFiveEntries) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  CWMarkLinkFromToReg* store = Page()->GetStore();
+  ASSERT_NE(store, nullptr);
+  WatermarkRecord r = store->GetAt(0)->record;
+  r.bFlag335 = 0;
+  // 1 + 4 predefined + the others: 24 entries, then 25.
+  for (int i = static_cast<int>(store->GetCount()); i < 23; ++i) {
+    const std::u16string name = u"Own " + zv::Utf8ToUtf16(std::to_string(i));
+    std::memset(r.szName, 0, sizeof(r.szName));
+    std::memcpy(r.szName, name.data(), name.size() * 2);
+    ASSERT_NE(store->AddTail(&r, 0), nullptr);
+  }
+  Page()->FillWatermarkList();
+  ASSERT_EQ(ListCount(), 24);
+  ChooseWatermark(0);
+  EXPECT_TRUE(Enabled(1057));
+  std::memcpy(r.szName, u"Own last", 18);
+  ASSERT_NE(store->AddTail(&r, 0), nullptr);
+  Page()->FillWatermarkList();
+  ASSERT_EQ(ListCount(), 25);
+  ChooseWatermark(0);
+  EXPECT_FALSE(Enabled(1057));
+}
+
+// ---- Defaults, restore, the security watermark ------------------------------------------------------
+
+TEST_F(WatermarkTabTest, RestoreCopiesTheDefaultBlock) {
+  tab_->SetState(1);
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(Page()->IsBlockAtDefault());
+  EXPECT_FALSE(Enabled(5123));
+  ChooseWatermark(1);
+  tab_->Activate(0);
+  EXPECT_FALSE(Page()->IsBlockAtDefault());
+  EXPECT_TRUE(Page()->IsRestoreOffered());
+  EXPECT_TRUE(Enabled(5123));
+  Snap(frame_, "restore-offered");
+  HWND hDefault = GetDlgItem(h, 5123);
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(5123, BN_CLICKED), reinterpret_cast<LPARAM>(hDefault));
+  zv::ui::PumpUntilIdle();
+  EXPECT_TRUE(Page()->IsBlockAtDefault());
+  EXPECT_FALSE(Enabled(5123));
+  EXPECT_EQ(Page()->GetWorkingCopy()->Enabled, 0);
+  EXPECT_EQ(SendDlgItemMessageW(h, 1006, CB_GETCURSEL, 0, 0), 0);
+}
+
+TEST_F(WatermarkTabTest, AWatermarkSwitchesTheSecurityPackageOff) {
+  auto* pkg = pd_->FindPrivateBlock(kBlockIdSecurityPackage, 0);
+  auto* old = pd_->FindPrivateBlock(kBlockIdSecurityWatermark, 0);
+  if (!pkg || !old) GTEST_SKIP() << "the demo printer's DEVMODE has no security blocks";
+  auto on = [](PrivateBlockHeader* b) { return reinterpret_cast<INT*>(reinterpret_cast<BYTE*>(b) + 20); };
+  *on(pkg) = 1;
+  *on(old) = 1;
+  PDMAIN* m = Main();
+  m->dwResolution = 1200;  // no resolution part at 1200 dpi
+  m->sMonoBrightness = 33;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  ASSERT_TRUE(tab_->CanApply());
+  EXPECT_EQ(*on(pd_->FindPrivateBlock(kBlockIdSecurityPackage, 0)), 0);
+  EXPECT_EQ(*on(pd_->FindPrivateBlock(kBlockIdSecurityWatermark, 0)), 1);
+  EXPECT_EQ(Main()->dwResolution, 1200u);
+  EXPECT_NE(Main()->sMonoBrightness, 33) << "the colour part comes from the default";
+}
+
+// ---- Tips, pictures and the stored password ------------------------------------------------------
+
+TEST_F(WatermarkTabTest, TheToolBarTipsSwitchAtTwentyThree) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  HWND hBar = Page()->GetToolbar();
+  ASSERT_NE(hBar, nullptr);
+  EXPECT_EQ(SendMessageW(hBar, TB_BUTTONCOUNT, 0, 0), 2);
+  const struct {
+    int x;
+    const char16_t* tip;
+  } moves[] = {{5, u"Bold"}, {22, u"Bold"}, {23, u"Italic"}, {45, u"Italic"}, {60, u"Italic"}, {10, u"Bold"}};
+  for (const auto& mv : moves) {
+    SendMessageW(hBar, WM_MOUSEMOVE, 0, MAKELPARAM(mv.x, 5));
+    EXPECT_EQ(Page()->GetLastTipText(), mv.tip) << mv.x;
+  }
+  EXPECT_NE(Page()->GetToolTipWindow(), nullptr);
+  Snap(frame_, "tip-bold");
+}
+
+TEST_F(WatermarkTabTest, OnlyAStoredPasswordOfSomeTextCounts) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  BYTE zeros[32] = {};
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, zeros, sizeof(zeros)));
+  EXPECT_FALSE(Page()->IsStoredPasswordSet("IDTPassword"));
+  BYTE stored[32] = {};
+  ASSERT_TRUE(WriteStoredPassword(stored, sizeof(stored), "tracking"));
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, stored, sizeof(stored)));
+  EXPECT_TRUE(Page()->IsStoredPasswordSet("IDTPassword"));
+  EXPECT_FALSE(Page()->IsStoredPasswordSet("NoSuchValue"));
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, zeros, sizeof(zeros)));
+}
+
+// The lock picture asks for the ID-tracking password; the right one lifts
+// the locks (and, as the dialog does on this page, removes the stored
+// password), a wrong one or Cancel leaves the page locked.
+TEST_F(WatermarkTabTest, TheLockPictureUnlocksWithTheRightPassword) {
+  const struct {
+    const char* what;
+    const char16_t* typed;
+    int button;
+    bool unlocked;
+    size_t messages;
+  } cases[] = {{"wrong password", u"idt2", IDOK, false, 1},
+               {"Cancel", u"idt1", IDCANCEL, false, 0},
+               {"right password", u"idt1", IDOK, true, 0}};
+  BYTE stored[32] = {};
+  ASSERT_TRUE(WriteStoredPassword(stored, sizeof(stored), "idt1"));
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, stored, sizeof(stored)));
+  Rec()->sAdminFlags.dwFlags |= 0x900000u;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  HWND hLock = GetDlgItem(h, 9999);
+  ASSERT_NE(hLock, nullptr);
+  EXPECT_FALSE(Enabled(1006));
+  Snap(frame_, "state-locked-picture");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zv::msgbox::Clear();
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      zv::ui::Click(GetDlgItem(dlg, 1061));
+      zv::ui::Type(c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(9999, STN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, 9999)));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.messages);
+    for (const auto& m : zv::msgbox::Shown()) EXPECT_EQ(m.type & (MB_RTLREADING | MB_RIGHT), 0u);
+    EXPECT_EQ(Enabled(1006), c.unlocked);
+    EXPECT_EQ((Rec()->sAdminFlags.dwFlags & 0x900000u) == 0, c.unlocked);
+    EXPECT_EQ(GetDlgItem(h, 9999) == nullptr, c.unlocked);
+    EXPECT_EQ(Page()->IsStoredPasswordSet("IDTPassword"), !c.unlocked);
+    const char* secret = "idt1";
+    const auto* b = reinterpret_cast<const char*>(Rec());
+    EXPECT_EQ(std::search(b, b + sizeof(PRINTER_SETUP), secret, secret + 4), b + sizeof(PRINTER_SETUP));
+  }
+  Snap(frame_, "state-unlocked");
+}
+
+// ---- Languages -----------------------------------------------------------------------------
+
+struct LanguageCase {
+  WORD language;
+  const char* name;
+  UINT templateId;
+  bool rtl;
+};
+
+class WatermarkLanguageTest : public WatermarkTabTest, public testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(WatermarkLanguageTest, ThePageTakesTheLanguagesTemplate) {
+  const LanguageCase& c = GetParam();
+  // The setup's language override: the page takes it (the resource module
+  // is the English one, whose texts stand in for every language).
+  Rec()->bUserSetChange = 1;
+  Rec()->dwUserLangID = c.language;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(Page()->GetTemplateId(), c.templateId);
+  EXPECT_EQ((GetWindowLongW(h, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.rtl);
+  ChooseWatermark(1);
+  SendMessageW(Page()->GetToolbar(), WM_MOUSEMOVE, 0, MAKELPARAM(30, 5));
+  zv::ui::PumpUntilIdle();
+  HWND hTip = Page()->GetToolTipWindow();
+  ASSERT_NE(hTip, nullptr);
+  EXPECT_EQ((GetWindowLongW(hTip, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.rtl && std::string(c.name) != "persian");
+  Snap(frame_, std::string("language-") + c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, WatermarkLanguageTest,
+                         testing::Values(LanguageCase{0x0411, "japanese", 61356, false},
+                                         LanguageCase{0x0401, "arabic", 61360, true},
+                                         LanguageCase{0x0429, "persian", 61360, true},
+                                         LanguageCase{0x0412, "korean", 61353, false}),
+                         [](const testing::TestParamInfo<LanguageCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

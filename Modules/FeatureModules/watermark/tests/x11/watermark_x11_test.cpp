@@ -1,0 +1,121 @@
+// The Watermark tab in an X window on a virtual X server, as a person uses
+// it: xdotool clicks into the font size and types "400"; the page holds the
+// size to 300 and the field shows "300".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/control_set_api.h"
+#include "framework/ctrlset_collection_api.h"
+#include "framework/dll_cache.h"
+#include "framework/module_exports.h"
+#include "framework/printer_data.h"
+#include "ghostscript_test_support.h"
+#include "platform/loader.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/ui_present.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
+#include "watermark/watermark_page.h"
+#include "xdotool_output.h"
+
+namespace {
+
+constexpr char kPrinter[] = "Morvade Demo Printer";
+
+bool Xdo(const std::vector<std::string>& args) {
+  std::string out;
+  return zvtest::XdoOutput(args, &out);
+}
+
+void Pump() {
+  MSG m;
+  for (int i = 0; i < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+}
+
+// Runs the messages and lets the presenter catch up until the condition
+// holds; a bounded number of rounds, never a judgement of time.
+bool WaitFor(const std::function<bool()>& cond) {
+  for (int round = 0; round < 30000; ++round) {
+    Pump();
+    if (cond()) {
+      zv::ui::X11PresenterSync(2000);
+      return true;
+    }
+    zv::ui::X11PresenterSync(2000);
+    Pump();
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+TEST(WatermarkX11, TypingFourHundredIntoTheFontSizeShowsThreeHundred) {
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under run_with_xvfb.sh (CTest's run does)";
+  ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "demo"}), 0);
+  DLM_Initialize();
+  const std::u16string name = zv::Utf8ToUtf16(kPrinter);
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &hPrinter, &access));
+  CPrinterData pd;
+  ASSERT_TRUE(pd.Setup(hPrinter, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+  HMODULE module = LoadLibraryA(ZV_MODULE_DIR "/VQWM84RE.DLL");
+  ASSERT_NE(module, nullptr);
+  auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module, kExportGetClass));
+  ASSERT_NE(getClass, nullptr);
+  auto* coln = static_cast<CApiCtrlSetCollection*>(getClass("CControlSetWatermark", 14));
+  ASSERT_NE(coln, nullptr);
+  coln->SetPrinterData(&pd);
+  ASSERT_TRUE(coln->CheckPrivateData(&pd));
+  CApiControlSet* tab = coln->GetControlSet(0, 2);
+  ASSERT_NE(tab, nullptr);
+
+  std::string error;
+  ASSERT_TRUE(zv::ui::StartX11Presenter(nullptr, &error)) << error;
+  SIZE size{};
+  tab->GetSize(&size);
+  HWND frame = CreateWindowExW(0, u"Static", u"Watermark", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 40, 40,
+                               size.cx + 16, size.cy + 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(frame, nullptr);
+  tab->SetPosition(8, 8);
+  ASSERT_TRUE(tab->Show(frame));
+  tab->Activate(0);
+  HWND page = GetWindow(frame, GW_CHILD);
+  ASSERT_NE(page, nullptr);
+  // The first watermark of the list, as the user picks it.
+  HWND hList = GetDlgItem(page, 1006);
+  SendMessageW(hList, CB_SETCURSEL, 1, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(1006, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(frame) != 0; })) << "the page never became an X window";
+  auto* wm = static_cast<ApiControlSetWatermark*>(tab);
+  ASSERT_NE(wm->GetCurrentDefinition(), nullptr);
+  HWND hSize = GetDlgItem(page, 1096);
+  SetWindowTextW(hSize, u"");
+  const RECT r = zv::ui::WindowRect(hSize);
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2),
+                   "click", "1"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Focus() == hSize; })) << "the size takes the focus";
+  ASSERT_TRUE(Xdo({"type", "--delay", "1", "400"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(hSize) == u"300"; }))
+      << "shown: " << zv::Utf16ToUtf8(zv::ui::Text(hSize));
+  EXPECT_EQ(wm->GetCurrentDefinition()->dwSize, 300u);
+
+  DestroyWindow(frame);
+  Pump();
+  zv::ui::StopX11Presenter();
+  delete coln;
+  ClosePrinter(hPrinter);
+}
+
+}  // namespace
