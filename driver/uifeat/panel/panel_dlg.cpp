@@ -13,6 +13,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/custom_paper_list.h"
+#include "framework/model_header.h"
 #include "framework/module_mgr.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
@@ -84,6 +85,9 @@ bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
 // The image page's colour sample: control 2032 inside 11-pixel margins,
 // above the PDL picture (control 1009).
 constexpr INT kColourSampleCtrl = 2032;
+// The poster picture's samples: colour and monochrome devices.
+constexpr UINT kPosterColourPicture = 2580;
+constexpr UINT kPosterMonoPicture = 2582;
 constexpr INT kColourSampleInset = 11;
 
 CPanelDlg* PanelOf(HWND hWnd) {
@@ -763,9 +767,40 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nWidth = w;
   in.nHeight = h;
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
+  in.bPosterMode = m_bPosterMode != 0;
+  in.dwPosterTiling = m_dwPosterTiling;
+  // The poster's sample picture: the colour one on a colour device.
+  HBITMAP hPoster = nullptr;
+  const bool bPosterShown = in.bPosterMode && !(pMain->Booklet.wFlags & 1) && !(pMain->Duplex.wFlags & 3);
+  if (bPosterShown) {
+    const bool bColour = m_pModelHeader && ModelHeader(m_pModelHeader).IsColorDevice();
+    const UINT uPicture = bColour ? kPosterColourPicture : kPosterMonoPicture;
+    if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
+      CxImage image;
+      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) {
+        hPoster = image.MakeBitmap(hdc);
+        BITMAP bm{};
+        if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
+          in.nPosterBitmapWidth = bm.bmWidth;
+          in.nPosterBitmapHeight = bm.bmHeight;
+        }
+      }
+    }
+  }
   panel::LayoutPicture pic;
-  if (!panel::ComputeLayoutPicture(in, &pic)) return false;
+  if (!panel::ComputeLayoutPicture(in, &pic)) {
+    if (hPoster) DeleteObject(hPoster);
+    return false;
+  }
   if (panel::ApplyLayoutWrites(pic, pMain)) m_bLayoutRewritten = 1;
+  if (pic.mode == panel::LayoutMode::kPoster) {
+    // The poster picture goes straight onto the target.
+    const POINT origin{m_rcPictureArea.left, m_rcPictureArea.top};
+    panel::PaintPosterPicture(hdc, pic, hPoster, origin, w, h, GetDeviceCaps(hdc, LOGPIXELSY));
+    if (hPoster) DeleteObject(hPoster);
+    return true;
+  }
+  if (hPoster) DeleteObject(hPoster);
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;

@@ -449,6 +449,46 @@ TEST(PanelWindow, LayoutImageInPosterModeSwitchesOnlyWhenTheTilingChanged) {
   EXPECT_FALSE(panel->IsPosterMode());
 }
 
+// The layout page of the panel window in its special modes: the poster's
+// sample picture cut into tiles on the page itself, and the booklet sheet
+// with its fold.
+TEST(PanelWindow, LayoutPageShowsPosterTilesAndTheBookletFold) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  panel->SetPosterTiling(0x00020002);
+  panel->ShowLayoutPage();
+  ASSERT_TRUE(panel->IsPosterMode());
+  Snapshot(w.hSheet, "layout-poster-2x2");
+  std::vector<uint32_t> pixels;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &cx, &cy));
+  // The sample's sky blue somewhere on the page: the tiles were drawn.
+  auto skyish = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return b > 200 && r < 160 && g > 140 && g < 220;
+  };
+  size_t sky = 0;
+  for (uint32_t p : pixels)
+    if (skyish(p)) ++sky;
+  EXPECT_GT(sky, 1000u);
+  // Booklet wins over the poster: the sheet is folded, no tile is shown.
+  w.pd.Main()->Booklet.wFlags = 1;
+  w.pd.Main()->Nup.wPagesPerSheet = 1;
+  w.pd.Main()->Scale.wScalePercent = 100;
+  panel->UpdateDocumentView();
+  Snapshot(w.hSheet, "layout-booklet");
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &cx, &cy));
+  size_t red = 0;
+  sky = 0;
+  for (uint32_t p : pixels) {
+    if ((p & 0xFFFFFF) == 0xC71F30) ++red;
+    if (skyish(p)) ++sky;
+  }
+  EXPECT_GT(red, 20u);
+  EXPECT_EQ(sky, 0u);
+}
+
 // ---- The PDL picture ---------------------------------------------------------------
 
 TEST(PanelWindow, PdlPictureByClassAndItsHighlightedForm) {
