@@ -512,12 +512,15 @@ bool CControlSetQuickPrint::SelectCustomPaperSize(DWORD dwNumber) {
   return true;
 }
 
-// The paper sources and the fit test of a custom size come with the custom
-// size rules of the paper sources: none yet.
+// The paper-source records the custom-size fit test reads (loaded on
+// first use).
 bool CControlSetQuickPrint::GetSourceRecords(CommonRecordEntry** ppEntries, INT* pnCount) {
   if (ppEntries) *ppEntries = nullptr;
   if (pnCount) *pnCount = 0;
-  return false;
+  if ((!m_pPaperSourceTable || m_nPaperSourceCount <= 0) && !LoadPaperSourceTable()) return false;
+  if (ppEntries) *ppEntries = m_pPaperSourceTable;
+  if (pnCount) *pnCount = m_nPaperSourceCount;
+  return true;
 }
 
 // ---- Colour ------------------------------------------------------------------------------
@@ -528,7 +531,7 @@ void CControlSetQuickPrint::CheckColorCombination() {}
 INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   static const INT kIndex[] = {2, 1, 3, 0, 4, 5};
   PDMAIN* m = GetMainBlock();
-  if (!m) return -1;
+  if (!m) return 0;  // no settings: the first row
   const WORD v = At<WORD>(m, 4620);
   return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
 }

@@ -436,3 +436,15 @@ TEST(QuickPrintPage, WithoutAPageHidingFails) {
 }
 
 }  // namespace
+
+// The colour-combination row of the stored combination (pdMain +4620):
+// values 1 to 6 by the row table, any other value no row.
+TEST(QuickPrintPage, ColourCombinationRowsOfTheStoredValue) {
+  qptest::World w;
+  ASSERT_TRUE(w.Open());
+  const std::pair<WORD, INT> cases[] = {{1, 2}, {2, 1}, {3, 3}, {4, 0}, {5, 4}, {6, 5}, {0, -1}, {7, -1}, {0xFFFF, -1}};
+  for (const auto& [value, row] : cases) {
+    std::memcpy(reinterpret_cast<BYTE*>(w.Main()) + 4620, &value, sizeof(value));
+    EXPECT_EQ(w.tab->GetColorCombinationIndex(), row) << value;
+  }
+}
