@@ -44,6 +44,7 @@
 #include "uifeat/panel_3d.h"
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/panel_host.h"
+#include "uifeat/panel_layout_rules.h"
 #include "uifeat/panel_settings_list.h"
 #include "uifeat/profile_module.h"
 
@@ -562,6 +563,35 @@ bool CPanelDlg::OnSaveAsProfile() {
 
 void CPanelDlg::AdjustLayout(WORD wLanguage) {
   DebugPrint("CPanelDlg::AdjustLayout language %04X\n", static_cast<unsigned>(wLanguage));
+  CApiPrinterData* pd = GetPrinterData();
+  if (!m_hPanel || !pd) return;
+  panel::PanelLayoutFacts f;
+  f.bLanguage = LOBYTE(wLanguage);
+  f.bHidden = m_bLowerPanelHidden != 0;
+  f.bHighDpi = pd->IsHighDpiScreen();
+  f.bMediumDpi = !f.bHighDpi && pd->IsMediumDpiScreen();
+  f.lScreenWidth = pd->GetScreenWidth();
+  f.lScreenHeight = pd->GetScreenHeight();
+  // The desktop's height at 96 dpi.
+  RECT rcDesktop{};
+  GetWindowRect(GetDesktopWindow(), &rcDesktop);
+  INT nDpi = 96;
+  if (HDC hScreen = GetDC(nullptr)) {
+    nDpi = GetDeviceCaps(hScreen, LOGPIXELSY);
+    ReleaseDC(nullptr, hScreen);
+  }
+  f.lLogicalHeight = nDpi > 0 ? MulDiv(rcDesktop.bottom - rcDesktop.top, 96, nDpi) : rcDesktop.bottom - rcDesktop.top;
+  f.bXP = IsWindowsXPFamily();
+  f.bVista = IsWinVistaOrLater();
+  f.bWin7 = pd->IsWin7OrLater();
+  f.bFullTemplate = m_uTemplateId == kFullTemplate || m_uTemplateId == kFullTemplateOther;
+  for (const panel::PanelLayoutStep& st : panel::PanelLayoutSteps(f)) {
+    if (st.bWiden)
+      ResizeDlgItemBy(m_hPanel, st.nCtrlId, st.d, 0);
+    else
+      MoveDlgItemBy(m_hPanel, st.nCtrlId, st.d, 0);
+    if (HWND h = GetDlgItem(m_hPanel, st.nCtrlId)) InvalidateRect(h, nullptr, TRUE);
+  }
 }
 
 void CPanelDlg::LoadPaperSizeRecords() {

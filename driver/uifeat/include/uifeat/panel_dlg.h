@@ -152,7 +152,9 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   const panel::PaperRecords& GetPaperRecords() const { return m_paper; }
   const CustomPaperList* GetCustomPaperList() const { return m_pCustomList.get(); }
 
-  // ---- Layout by language and screen: moves nothing in this build.
+  // ---- Layout by language and screen: moves and narrows the profile
+  // buttons, the preview check box, the frame, the picture tab and the
+  // settings list (uifeat/panel_layout_rules.h).
   void AdjustLayout(WORD wLanguage);
 
   // ---- Profile buttons.

@@ -681,6 +681,52 @@ TEST(PanelWindow, ProfileButtonsNotifyThePageAroundTheirDialogs) {
   }
 }
 
+// The panel laid out by language and screen: the save button's place
+// against the same panel on a screen no rule changes.
+TEST(PanelWindow, LayoutByLanguageAndScreen) {
+  ProfileFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    WORD language;
+    int width, height, dpi;
+    int buttonShift;  // of 1017 against the reference (96 dpi only)
+  };
+  const Case cases[] = {
+      // The Korean rows widen both buttons and move the first one right:
+      // they fit the Korean resource module's templates, not the English
+      // stand-in's, and are checked by the rule table alone.
+      {"de-1280x768", 0x0407, 1280, 768, 96, -41},
+      {"en-1024x600", 0x0409, 1024, 600, 96, -40},
+      {"ar-medium-dpi", 0x0401, 1920, 1080, 120, 0},
+  };
+  auto saveButtonLeft = [&](const Case& c, bool reference) {
+    Setting width(zv::screen::kWidthSetting, std::to_string(reference ? 1920 : c.width));
+    Setting height(zv::screen::kHeightSetting, std::to_string(reference ? 1080 : c.height));
+    Setting dpi(zv::screen::kDpiSetting, std::to_string(c.dpi));
+    World w;
+    w.pd.wLanguage = c.language;
+    w.pd.bProfileModule = true;
+    w.pd.driverFolder = folder.Folder();
+    auto panel = w.Make();
+    EXPECT_EQ(w.Create(*panel), 0);
+    HWND hSave = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSaveAsProfileButton);
+    EXPECT_NE(hSave, nullptr);
+    RECT r = zv::ui::WindowRect(hSave);
+    if (!reference) Snapshot(w.hSheet, std::string("panel-lang-") + c.what);
+    return r.left;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LONG here = saveButtonLeft(c, false);
+    // At 96 dpi the same panel on a 1920 x 1080 screen is the reference;
+    // the rows of another DPI class are the table's (its own test).
+    if (c.dpi == 96) {
+      EXPECT_EQ(here - saveButtonLeft(c, true), c.buttonShift);
+    }
+  }
+}
+
 // ---- The PDL picture ---------------------------------------------------------------
 
 TEST(PanelWindow, PdlPictureByClassAndItsHighlightedForm) {
