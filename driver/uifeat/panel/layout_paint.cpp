@@ -113,14 +113,19 @@ class Brush {
   HGDIOBJ old_ = nullptr;
 };
 
-void SheetStack(HDC hdc, const RECT& s) {
-  PatBlt(hdc, s.left, s.top, s.right - s.left, s.bottom - s.top, WHITENESS);
+// The two sheets below the sheet, each 2 pixels further right and up.
+void SheetsBelow(HDC hdc, const RECT& s) {
   const RECT back2{s.left + 4, s.top - 4, s.right + 4, s.bottom - 4};
   const RECT back1{s.left + 2, s.top - 2, s.right + 2, s.bottom - 2};
   Fill(hdc, back2, kShadow);
   Frame(hdc, back2);
   Fill(hdc, back1, kShadow);
   Frame(hdc, back1);
+}
+
+void SheetStack(HDC hdc, const RECT& s) {
+  PatBlt(hdc, s.left, s.top, s.right - s.left, s.bottom - s.top, WHITENESS);
+  SheetsBelow(hdc, s);
   Fill(hdc, s, kPaper);
   Frame(hdc, s);
 }
@@ -373,13 +378,7 @@ void Pages(HDC hdc, const LayoutPicture& pic) {
 // The two sheets below and the duplex sheet with its cut corner, filled
 // with the paper colour and outlined with the current pen.
 void DuplexSheet(HDC hdc, const LayoutPicture& pic) {
-  const RECT& s = pic.rcSheet;
-  const RECT back2{s.left + 4, s.top - 4, s.right + 4, s.bottom - 4};
-  const RECT back1{s.left + 2, s.top - 2, s.right + 2, s.bottom - 2};
-  Fill(hdc, back2, kShadow);
-  Frame(hdc, back2);
-  Fill(hdc, back1, kShadow);
-  Frame(hdc, back1);
+  SheetsBelow(hdc, pic.rcSheet);
   {
     Brush brush(hdc, kPaper);
     const int oldMode = SetPolyFillMode(hdc, ALTERNATE);

@@ -881,10 +881,8 @@ void CornerUnderLines(TurnedCorner& tc, const RECT& S, const RECT& P, double s, 
   }
 }
 
-}  // namespace
-
-TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt at, WORD wScale, SHORT dmOrientation,
-                                    INT nMaxLines) {
+// The flap and the revealed corner of a turned corner at `at`.
+TurnedCorner CornerFrame(const RECT& S, TurnedCornerAt at) {
   TurnedCorner tc;
   tc.at = at;
   const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
@@ -895,18 +893,34 @@ TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt
     tc.flap[0] = {L, B - 40}, tc.flap[1] = {L + 40, B - 40}, tc.flap[2] = {L + 40, B};
     tc.revealed[0] = {L + 2, B - 38}, tc.revealed[1] = {L + 38, B - 2}, tc.revealed[2] = {L + 2, B - 2};
   }
+  return tc;
+}
+
+// The background strip under the flap (top right), or the revealed
+// corner's edges and the strip beside it (bottom left).
+void CornerFinish(const RECT& S, TurnedCorner* pTc) {
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
+  if (pTc->at == TurnedCornerAt::kTopRight) {
+    pTc->whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
+  } else {
+    pTc->bBottomLeftEdges = true;
+    pTc->whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
+  }
+}
+
+}  // namespace
+
+TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt at, WORD wScale, SHORT dmOrientation,
+                                    INT nMaxLines) {
+  TurnedCorner tc = CornerFrame(S, at);
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
   const double s = wScale / 100.0, n = dmOrientation == 1 ? 28 : 20;
   const INT thick = LineThickness(wScale);
   CornerBackLines(tc, S, P, s, n, thick, nMaxLines);
   tc.rcMovedSheet = RECT{L + 2, T - 2, R + 2, B - 2};
   tc.rcMovedPage = RECT{P.left + 2, P.top - 2, P.right + 2, P.bottom - 2};
   CornerUnderLines(tc, tc.rcMovedSheet, tc.rcMovedPage, s, n, thick, nMaxLines);
-  if (at == TurnedCornerAt::kTopRight) {
-    tc.whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
-  } else {
-    tc.bBottomLeftEdges = true;
-    tc.whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
-  }
+  CornerFinish(S, &tc);
   return tc;
 }
 
@@ -1073,27 +1087,12 @@ void TurnedUnderStrokes(const Fold& f, const std::vector<NupCell>& cells, bool b
 
 TurnedCorner MakeTurnedCorner(const RECT& S, TurnedCornerAt at, const std::vector<NupCell>& cells, bool bFrames,
                               INT nMaxLines) {
-  TurnedCorner tc;
-  tc.at = at;
-  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
-  Fold f{at, 0};
-  if (at == TurnedCornerAt::kTopRight) {
-    tc.flap[0] = {R - 40, T}, tc.flap[1] = {R - 40, T + 40}, tc.flap[2] = {R, T + 40};
-    tc.revealed[0] = {R - 40, T}, tc.revealed[1] = {R, T}, tc.revealed[2] = {R, T + 40};
-    f.u = R - 40 - T;
-  } else {
-    tc.flap[0] = {L, B - 40}, tc.flap[1] = {L + 40, B - 40}, tc.flap[2] = {L + 40, B};
-    tc.revealed[0] = {L + 2, B - 38}, tc.revealed[1] = {L + 38, B - 2}, tc.revealed[2] = {L + 2, B - 2};
-    f.u = L + 40 - B;
-  }
+  TurnedCorner tc = CornerFrame(S, at);
+  // The fold through the flap's first and third points.
+  const Fold f{at, at == TurnedCornerAt::kTopRight ? S.right - 40 - S.top : S.left + 40 - S.bottom};
   TurnedBackStrokes(S, f, cells, bFrames, nMaxLines, &tc.backStrokes);
   TurnedUnderStrokes(f, cells, bFrames, nMaxLines, &tc.underStrokes);
-  if (at == TurnedCornerAt::kTopRight) {
-    tc.whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
-  } else {
-    tc.bBottomLeftEdges = true;
-    tc.whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
-  }
+  CornerFinish(S, &tc);
   return tc;
 }
 

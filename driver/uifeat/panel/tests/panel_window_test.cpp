@@ -531,6 +531,11 @@ class ProfileFolder {
   }
   bool ok() const { return ok_; }
   std::u16string Folder() const { return zv::Utf8ToUtf16(dir_ + "/"); }
+  // The printer of the world has the module installed in this folder.
+  void Install(PanelPrinterData& pd) const {
+    pd.bProfileModule = true;
+    pd.driverFolder = Folder();
+  }
 
  private:
   std::string dir_;
@@ -565,8 +570,7 @@ TEST(PanelWindow, SaveButtonFollowsTheProfileCountAndTheUsersStore) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     World w;
-    w.pd.bProfileModule = true;
-    w.pd.driverFolder = folder.Folder();
+    folder.Install(w.pd);
     w.pd.bClient = c.client;
     w.pd.Main()->bProfilesPerUser = c.perUser ? 1 : 0;
     const DWORD count = c.count;
@@ -583,8 +587,7 @@ TEST(PanelWindow, SaveButtonFollowsTheProfileCountAndTheUsersStore) {
   }
   // Without write permission the update leaves the button as it is.
   World w;
-  w.pd.bProfileModule = true;
-  w.pd.driverFolder = folder.Folder();
+  folder.Install(w.pd);
   auto panel = w.Make();
   ASSERT_EQ(w.Create(*panel), 0);
   HWND hSave = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSaveAsProfileButton);
@@ -639,8 +642,7 @@ TEST(PanelWindow, ProfileButtonsNotifyThePageAroundTheirDialogs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     World w;
-    w.pd.bProfileModule = true;
-    w.pd.driverFolder = folder.Folder();
+    folder.Install(w.pd);
     auto panel = w.Make();
     ASSERT_EQ(w.Create(*panel), 0);
     HWND hButton = GetDlgItem(panel->GetPanelWindow(), c.button);
@@ -706,8 +708,7 @@ TEST(PanelWindow, LayoutByLanguageAndScreen) {
     Setting dpi(zv::screen::kDpiSetting, std::to_string(c.dpi));
     World w;
     w.pd.wLanguage = c.language;
-    w.pd.bProfileModule = true;
-    w.pd.driverFolder = folder.Folder();
+    folder.Install(w.pd);
     auto panel = w.Make();
     EXPECT_EQ(w.Create(*panel), 0);
     HWND hSave = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSaveAsProfileButton);
