@@ -712,7 +712,7 @@ INT_PTR CControlSetQuickPrint::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam
 
 void CControlSetQuickPrint::OnTileChange() {
   RefreshPanel();
-  ClearListSelection();
+  ClearProfileSelection();
   if (HWND hPage = GetPageWindow()) {
     DisableDlgItem(hPage, kQpEditProfile);
     DisableDlgItem(hPage, kQpApplyProfile);
@@ -769,7 +769,7 @@ void CControlSetQuickPrint::OnCommand(WORD wId, WORD wCode, HWND hControl) {
       if (!m_bInitialized) return;
       OnApplyProfile();
       if (hPage) DisableDlgItem(hPage, kQpApplyProfile);
-      ClearListSelection();
+      ClearProfileSelection();
       return;
     default: return;
   }

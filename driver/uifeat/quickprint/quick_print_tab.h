@@ -268,7 +268,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   INT LoadProfileImages(HWND hList);
   void RefillProfileList();
   void UpdateSelectionState();
-  void ClearListSelection();
+  // Removes selection and focus from every entry; the number of entries.
+  INT ClearProfileSelection();
   void PreviewProfile();
   void OnProfileDrag(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Applies the selected profile of the list (button 110) with the locked
@@ -309,8 +310,14 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // Edits the selected (from the list: selected and focused) profile in
   // the profile module's dialog.
   void EditSelectedProfile(bool bFromList);
-  // Marks the profile pdMain names (the panel's periphery: none yet).
-  void SelectCurrentProfile(INT) {}
+  // Marks the profile pdMain names in the list (nSelect 0: selected and
+  // focused; any other value only clears the first entry when the match is
+  // elsewhere). A name no entry has clears the first entry and, on a client
+  // whose profiles are the printer's, disables the apply button.
+  void SelectCurrentProfile(INT nSelect);
+  // 1 when the selected and focused entry names no stored profile or one
+  // whose record's last field (+552) is 0.
+  bool SelectedProfileFlagIsZero();
   void SkipNextListRefill() { m_bSkipNextListRefill = 1; }
   INT CellWidth() const { return m_nCellWidth; }
   INT CellHeight() const { return m_nCellHeight; }
