@@ -1075,3 +1075,23 @@ TEST(QuickPrintProfiles, TheSelectedProfilesFlagIsItsRegistrationNumber) {
   Select(hList, {1}, -1);
   EXPECT_TRUE(w.tab->SelectedProfileFlagIsZero());
 }
+
+// Return on the focused apply button applies the selected profile once,
+// through the page's command of the button.
+TEST(QuickPrintApply, ReturnOnTheApplyButtonAppliesOnce) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  HWND hApply = GetDlgItem(w.Page(), kQpApplyProfile);
+  ASSERT_NE(hApply, nullptr);
+  Select(w.tab->ProfileListWindow(), {1}, 1);
+  EnableWindow(hApply, TRUE);
+  SendMessageW(hApply, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(SendMessageW(hApply, WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
+  SendMessageW(hApply, WM_KEYDOWN, VK_RETURN, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.restore.devmodeCalls, 1);
+  EXPECT_EQ(w.restore.name, "Draft");
+  // The page's command disabled the button and cleared the list.
+  EXPECT_FALSE(IsWindowEnabled(hApply));
+  EXPECT_EQ(SendMessageW(w.tab->ProfileListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}
