@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_listview.h"
 #include "platform/loader.h"
@@ -209,8 +210,10 @@ bool CControlSetQuickPrint::InitPage() {
   PrepareTrays();
   // 14.
   ApplyRedStamp();
-  // 15, 16. The description and its tiles.
+  // 15, 16. The description and its tiles, their pictures fitted to the
+  // language's labels.
   BuildTiles(true);
+  AdjustPicturesForLanguage();
   // 17-19. The profile module and the customise button.
   const bool bProfileModule = pd->IsModuleInstalled(ProfileModuleName(pd));
   PlaceCustomiseButton(bProfileModule);
@@ -442,6 +445,53 @@ void CControlSetQuickPrint::PlaceLockButton() {
 bool CControlSetQuickPrint::IsRightToLeftUi() const {
   const BYTE lang = static_cast<BYTE>(m_wLanguage & 0xFF);
   return lang == 1 || lang == 13 || lang == 41;
+}
+
+void CControlSetQuickPrint::AdjustPicturesForLanguage() {
+  HWND hPage = GetPageWindow();
+  CApiPrinterData* pd = GetPrinterData();
+  if (!hPage) return;
+  constexpr INT kOrientation = 1944, kColour = 1986, kCollate = 1008, kDuplex = 1946, kNup = 1963;
+  const bool bColour = pd && ModelHeader(pd->GetModelHeader()).IsColorDevice();
+  auto grow = [hPage](INT id, INT dx, INT dy) { ResizeDlgItem(hPage, id, dx, dy); };
+  auto colour = [&](INT id, INT dy) {
+    if (bColour) grow(id, 0, dy);
+  };
+  switch (m_wLanguage & 0xFF) {
+    case 5: colour(kColour, -15); break;
+    case 6: colour(kColour, -15), colour(kCollate, -15); break;
+    case 8:
+      grow(kOrientation, 15, 0);
+      grow(kOrientation, 0, -15);
+      grow(kDuplex, 0, 10);
+      grow(kNup, 0, 10);
+      colour(kColour, 10);
+      break;
+    case 10: colour(kColour, -5); break;
+    case 11: grow(kDuplex, 0, 10); break;
+    case 12: colour(kColour, -15); break;
+    case 14:
+      colour(kColour, -15);
+      grow(kCollate, 0, -15);
+      break;
+    case 16: grow(kOrientation, 0, -15); break;
+    case 19:
+      grow(kOrientation, 0, -15);
+      colour(kColour, -15);
+      break;
+    case 22:
+      // Portugal only.
+      if (m_wLanguage == 0x0816) colour(kColour, -15);
+      break;
+    case 24: colour(kColour, -15); break;
+    case 25:
+      colour(kColour, -5), colour(kCollate, -7), colour(kDuplex, -5);
+      grow(kNup, 0, 7);
+      break;
+    case 0xC0:
+    case 0xC1: grow(kDuplex, 0, 15); break;
+    default: break;
+  }
 }
 
 void CControlSetQuickPrint::ShrinkProfileArea() {

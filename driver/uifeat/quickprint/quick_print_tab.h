@@ -151,7 +151,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void PlaceLockButton();
   bool IsLockButtonNeeded() const;
   void ShrinkProfileArea();
-  void AdjustPicturesForLanguage() {}
+  // Grows or shrinks the item pictures (orientation, colour mode, collate,
+  // duplex, N-up) by the UI language, some only on a colour model.
+  void AdjustPicturesForLanguage();
   void FitLabels() { m_items.FitLabels(&m_items.Items()); }
   void LayoutItems() { m_items.LayoutItems(&m_items.Items()); }
   void RefreshItems() { m_items.RefreshItems(&m_items.Items()); }
