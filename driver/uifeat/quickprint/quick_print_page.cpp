@@ -14,8 +14,11 @@
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_metrics.h"
-#include "uifeat/panel_dlg.h"
+#include "colour/color_adj_list.h"
+#include "colour/color_list_store.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -575,8 +578,98 @@ bool CControlSetQuickPrint::GetSourceRecords(CommonRecordEntry** ppEntries, INT*
 
 // ---- Colour ------------------------------------------------------------------------------
 
-// The colour-mode rules of the PDL come with the colour lists: no change.
-void CControlSetQuickPrint::CheckColorCombination() {}
+// The colour mode fitted to the PDL class: the custom colour mode (the
+// colour list's) only with classes 0 and 1; the panel's colour rows follow.
+void CControlSetQuickPrint::CheckColorCombination() {
+  PDMAIN* m = GetMainBlock();
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!m || !pd || !pd->GetModelHeader() || !hPage || !m_pPrinterSetup) return;
+  CPanelDlg* pPanel = LivePanel();
+  zv::uifeat::CPanelSettingsList* list = pPanel ? pPanel->GetSettingsList() : nullptr;
+  const TreeListNode* pGroup = m_pSettingsRoot;
+  constexpr WORD kCustomColour = 5;
+  if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 1) {
+    if ((m->Color.wColorMode & 7) == kCustomColour) {
+      ResetColorListSelection();
+      m->Graphics.wFlags = static_cast<WORD>(m->Graphics.wFlags & ~1u);
+      m->dwFlags &= ~(1u << 30);
+      if (list) list->UpdateColorCombination(GetColorCombinationIndex(), pGroup, false);
+      if (pPanel) pPanel->UpdateImagePreview();
+      if (list) {
+        if (m_bPainted) list->UpdateProfile(0, nullptr);
+        list->ClearColorRows();
+        list->UpdatePrintGrays(false, pGroup);
+        list->UpdateColorSettings(m, pGroup);
+        list->UpdateRow8985(false, pGroup);
+        list->UpdateColor(kCustomColour, pGroup);
+      }
+    }
+    if (list) list->UpdateMirrorImage((m->Graphics.wFlags & 1u) != 0, pGroup);
+    return;
+  }
+  if ((m->Color.wColorMode & 7) == kCustomColour) m->Color.wColorMode = static_cast<WORD>(m->Color.wColorMode & ~7u);
+  if (list) {
+    list->UpdateColorCombination(GetColorCombinationIndex(), pGroup, false);
+    list->UpdateColor(m->Color.wColorMode, pGroup);
+  }
+  DisableDlgItem(hPage, 61410);
+  DisableDlgItem(hPage, 61409);
+}
+
+bool CControlSetQuickPrint::IsColorListUsable() const {
+  const PDMAIN* m = GetMainBlock();
+  if (!m || !m_bColorSelectable) return false;
+  const bool bLocked = m_pPrinterSetup && (m_pPrinterSetup->sAdminFlags.dwFlags & 0x80u) && !m->bColorLockReleased;
+  return !bLocked && (m->Color.wColorMode & 7) != 2;
+}
+
+void CControlSetQuickPrint::ResetColorListSelection() {
+  if (IsColorListUsable())
+    m_wChosenColourEntry = 0;
+  else
+    m_wChosenMonoEntry = 0;
+  ApplyColorListSelection();
+}
+
+void CControlSetQuickPrint::ApplyColorListSelection() {
+  CPanelDlg* pPanel = LivePanel();
+  PDMAIN* m = GetMainBlock();
+  if (!pPanel || !m) return;
+  if (!IsColorListUsable()) {
+    if (m_wChosenMonoEntry == 0) {
+      m->sMonoBrightness = 0;
+      m->sMonoContrast = 0;
+    }
+  } else {
+    m->ColorAdj.nCustomId = m_wChosenColourEntry;
+    if (m_wChosenColourEntry == 0)
+      ClearColorAdjustment();
+    else
+      LoadColorAdjustment();
+  }
+  pPanel->UpdateImagePreview();
+}
+
+bool CControlSetQuickPrint::ReadColorListEntry(INT nId, ColorAdjEntry* pEntry) {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  return pd && pEntry && ColorListStore::FindEntry(pd, nId, pEntry);
+}
+
+void CControlSetQuickPrint::LoadColorAdjustment() {
+  PDMAIN* m = GetMainBlock();
+  if (!m) return;
+  ColorAdjEntry entry;
+  CColorAdjList::InitEntry(&entry);
+  // An entry not found keeps the defaults.
+  ReadColorListEntry(static_cast<INT>(m->ColorAdj.nCustomId), &entry);
+  ColorListStore::ApplyEntry(entry, m);
+  CColorAdjList::FreeEntry(&entry);
+}
+
+void CControlSetQuickPrint::ClearColorAdjustment() {
+  if (PDMAIN* m = GetMainBlock()) std::memset(reinterpret_cast<BYTE*>(m) + offsetof(PDMAIN, ColorAdj.nHue), 0, 13 * 4);
+}
 
 INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   static const INT kIndex[] = {2, 1, 3, 0, 4, 5};

@@ -35,6 +35,7 @@
 #include "uifeat/quick_print_items.h"
 #include "uifeat/tab_base.h"
 
+struct ColorAdjEntry;
 class CApiUIManager;
 class CTreeList;
 struct TreeListNode;
@@ -347,6 +348,21 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // PRINTER_SETUP +232 bit 15: more than one page per sheet.
   void SetSetupNup(bool bOn);
   void CheckColorCombination();
+  // The colour list applies: colour is selectable, the setup's colour lock
+  // does not hold the document and the mode is not black and white.
+  bool IsColorListUsable() const;
+  // Forgets the chosen entry of the current kind and applies the result.
+  void ResetColorListSelection();
+  // The chosen colour entry into pdMain (+612 and its values), or the
+  // monochrome values cleared; the panel's image preview follows.
+  void ApplyColorListSelection();
+  // The colour-list entry with the id (false when no usable list is stored).
+  bool ReadColorListEntry(INT nId, ColorAdjEntry* pEntry);
+  // The entry pdMain +612 names into pdMain (defaults when it is not found).
+  void LoadColorAdjustment();
+  // The thirteen adjustment values of pdMain (+560 to +608) zeroed.
+  void ClearColorAdjustment();
+  void SetChosenColourEntries(WORD wColour, WORD wMono) { m_wChosenColourEntry = wColour, m_wChosenMonoEntry = wMono; }
   void UpdateColorModeForPdl() { CheckColorCombination(); }
   INT GetColorCombinationIndex() const;
   bool SelectCustomPaperSize(DWORD dwNumber);
@@ -610,6 +626,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   INT m_nHeight = 0;
   BYTE m_bDevModeChanged = 0;
   BYTE m_bColorSelectable = 0;
+  // The colour-list entries picked on the page (0 none).
+  WORD m_wChosenColourEntry = 0, m_wChosenMonoEntry = 0;
   BYTE m_bPainted = 0;
   BYTE m_bLeanPrintOn = 0;
   BYTE m_bCollateByDriver = 0;
