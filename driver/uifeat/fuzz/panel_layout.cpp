@@ -85,6 +85,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.device.bSaddleStitchTray = bTray & 1;
   in.device.bLongEdgeFeed = (bTray & 2) != 0;
   const WORD wLanguage = input.U16();
+  // The poster picture: the panel's flag, its tiling and the sample's size.
+  in.bPosterMode = (input.U8() & 1) != 0;
+  in.dwPosterTiling = input.U32();
+  in.nPosterBitmapWidth = static_cast<INT>(input.U16() % 4096) - 8;
+  in.nPosterBitmapHeight = static_cast<INT>(input.U16() % 4096) - 8;
+  main->Duplex.wDuplex = input.U16();
 
   const INT nRecords = input.U8() % 24;
   std::vector<uint8_t> recordBytes = input.Take(static_cast<size_t>(nRecords) * panel::kPaperRecordSize);
@@ -121,6 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.nPageNumber >= static_cast<INT>(pic.nPages)) std::abort();
   if (pic.holes.size() > 4 || pic.staples.size() > 4) std::abort();
   if (pic.pageLines.size() > 400) std::abort();
+  // The special modes: the duplex sheet's corner, the booklet's halves and
+  // the poster's tiles stay bounded.
+  if (pic.corner.backStrokes.size() > 2000 + 4 || pic.corner.underStrokes.size() > 2000 + 4) std::abort();
+  if (pic.corner.backLines.size() > 400 || pic.corner.underLines.size() > 400) std::abort();
+  if (pic.secondCells.size() > 25 || pic.halfPages.size() > 2 || pic.ruledLines.size() > 800) std::abort();
+  for (const panel::PageShape& p : pic.halfPages)
+    if (p.pageLines.size() > 400) std::abort();
+  if (pic.posterTiles.size() > 25) std::abort();
+  for (const panel::BookletNumber& b : pic.bookletNumbers)
+    if (b.nNumber < 0 || b.nNumber > 4) std::abort();
   // The turned corner of a duplex sheet over the same sheet and page, at
   // the block's scale, on the side a flag bit picks.
   const panel::TurnedCorner corner = panel::MakeScaledTurnedCorner(

@@ -29,6 +29,8 @@ constexpr COLORREF kBackLine = RGB(185, 203, 221);
 constexpr COLORREF kBand = RGB(16, 224, 225);
 constexpr COLORREF kStaple = RGB(70, 70, 70);
 constexpr COLORREF kHole = RGB(100, 100, 100);
+constexpr COLORREF kBookletNumber = RGB(33, 62, 92);
+constexpr COLORREF kUnderLine = RGB(200, 200, 200);
 
 // Connected lines through Polyline with the selected pen: MoveTo starts a
 // new run, LineTo extends it; a run is drawn when the next one starts or the
@@ -111,14 +113,19 @@ class Brush {
   HGDIOBJ old_ = nullptr;
 };
 
-void SheetStack(HDC hdc, const RECT& s) {
-  PatBlt(hdc, s.left, s.top, s.right - s.left, s.bottom - s.top, WHITENESS);
+// The two sheets below the sheet, each 2 pixels further right and up.
+void SheetsBelow(HDC hdc, const RECT& s) {
   const RECT back2{s.left + 4, s.top - 4, s.right + 4, s.bottom - 4};
   const RECT back1{s.left + 2, s.top - 2, s.right + 2, s.bottom - 2};
   Fill(hdc, back2, kShadow);
   Frame(hdc, back2);
   Fill(hdc, back1, kShadow);
   Frame(hdc, back1);
+}
+
+void SheetStack(HDC hdc, const RECT& s) {
+  PatBlt(hdc, s.left, s.top, s.right - s.left, s.bottom - s.top, WHITENESS);
+  SheetsBelow(hdc, s);
   Fill(hdc, s, kPaper);
   Frame(hdc, s);
 }
@@ -171,7 +178,7 @@ void DottedOutline(HDC hdc, const RECT& r, COLORREF colour) {
   Frame(hdc, r);
 }
 
-void PageLines(HDC hdc, const LayoutPicture& pic) {
+void PageLines(HDC hdc, const PageShape& pic) {
   const RECT& p = pic.rcScaledPage;
   const INT X = pic.nLineLimitX, Y = pic.nLineLimitY;
   if (pic.bReductionArrow) {
@@ -220,6 +227,14 @@ void CellFrame(HDC hdc, const NupCell& c, INT X, INT Y) {
   Pencil pc(hdc);
   const INT l = c.nCellLeft, t = c.nCellTop, r = l + c.nCellWidth, b = t + c.nCellHeight;
   pc.MoveTo(l, t);
+  if (X == 0 && Y == 0) {
+    // No bounds: the whole outline.
+    pc.LineTo(r, t);
+    pc.LineTo(r, b);
+    pc.LineTo(l, b);
+    pc.LineTo(l, t);
+    return;
+  }
   if (r < X) {
     pc.LineTo(r, t);
     if (b < Y) {
@@ -309,33 +324,44 @@ void FillTriangle(HDC hdc, const POINT (&pts)[3], COLORREF colour) {
   Polygon(hdc, pts, 3);
 }
 
-}  // namespace
+void Strokes(HDC hdc, const std::vector<Stroke>& strokes, int style, int width, COLORREF colour) {
+  if (strokes.empty()) return;
+  Pen pen(hdc, style, width, colour);
+  Pencil pc(hdc);
+  for (const Stroke& st : strokes) {
+    pc.MoveTo(st.a.x, st.a.y);
+    pc.LineTo(st.b.x, st.b.y);
+  }
+}
 
-void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
-  if (!hdc) return;
-  const INT w = pic.nAreaWidth + 40, h = pic.nAreaHeight + 20;
-  // The area on the background colour; black where it cannot be had.
-  if (!Fill(hdc, RECT{0, 0, w, h}, kBackground)) PatBlt(hdc, 0, 0, w, h, BLACKNESS);
+void Staples(HDC hdc, const LayoutPicture& pic) { Strokes(hdc, pic.staples, PS_SOLID, 2, kStaple); }
+
+void Holes(HDC hdc, const LayoutPicture& pic) {
+  if (pic.holes.empty()) return;
+  Pen pen(hdc, PS_SOLID, 1, kHole);
+  Brush brush(hdc, kBackground);
+  for (const RECT& r : pic.holes) Ellipse(hdc, r.left, r.top, r.right, r.bottom);
+}
+
+PageShape PlainPage(const LayoutPicture& pic) {
+  PageShape p;
+  p.rcPage = pic.rcPage;
+  p.rcScaledPage = pic.rcScaledPage;
+  p.bScaledOutline = pic.bScaledOutline;
+  p.bReductionArrow = pic.bReductionArrow;
+  for (int i = 0; i < 3; ++i) p.reductionHead[i] = pic.reductionHead[i];
+  p.nLineLimitX = pic.nLineLimitX;
+  p.nLineLimitY = pic.nLineLimitY;
+  p.pageLines = pic.pageLines;
+  return p;
+}
+
+// The single page or the N-up pages with their arrows and badges.
+void Pages(HDC hdc, const LayoutPicture& pic) {
   const RECT& s = pic.rcSheet;
-  SheetStack(hdc, s);
-  if (pic.bEdgeBand) Fill(hdc, pic.rcEdgeBand, kBand);
-  if (!pic.staples.empty()) {
-    Pen pen(hdc, PS_SOLID, 2, kStaple);
-    Pencil pc(hdc);
-    for (const Stroke& st : pic.staples) {
-      pc.MoveTo(st.a.x, st.a.y);
-      pc.LineTo(st.b.x, st.b.y);
-    }
-  }
-  if (!pic.holes.empty()) {
-    Pen pen(hdc, PS_SOLID, 1, kHole);
-    Brush brush(hdc, kBackground);
-    for (const RECT& r : pic.holes) Ellipse(hdc, r.left, r.top, r.right, r.bottom);
-  }
-  for (const ShiftBand& b : pic.shiftBands) ShiftArrows(hdc, b);
   if (pic.bSinglePage) {
     DottedOutline(hdc, pic.rcPage, kLine);
-    PageLines(hdc, pic);
+    PageLines(hdc, PlainPage(pic));
     return;
   }
   if (pic.bShiftOutline) DottedOutline(hdc, pic.rcShiftOutline, kShiftArrow);
@@ -349,12 +375,177 @@ void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
   Badges(hdc, pic.badges, pic.nPages);
 }
 
+// The two sheets below and the duplex sheet with its cut corner, filled
+// with the paper colour and outlined with the current pen.
+void DuplexSheet(HDC hdc, const LayoutPicture& pic) {
+  SheetsBelow(hdc, pic.rcSheet);
+  {
+    Brush brush(hdc, kPaper);
+    const int oldMode = SetPolyFillMode(hdc, ALTERNATE);
+    Polygon(hdc, pic.duplexSheet, 5);
+    SetPolyFillMode(hdc, oldMode);
+  }
+  Pencil pc(hdc);
+  pc.MoveTo(pic.duplexSheet[0].x, pic.duplexSheet[0].y);
+  for (int i = 1; i < 5; ++i) pc.LineTo(pic.duplexSheet[i].x, pic.duplexSheet[i].y);
+  pc.LineTo(pic.duplexSheet[0].x, pic.duplexSheet[0].y);
+}
+
+// The numbers around a booklet sheet: the menu font in Arial, 20 high and
+// semi-bold, dark blue on a transparent background.
+void BookletNumberTexts(HDC hdc, const LayoutPicture& pic) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof(ncm);
+  LOGFONTW lf{};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0))
+    lf = ncm.lfMenuFont;
+  else
+    lf.lfCharSet = DEFAULT_CHARSET;
+  static const char16_t kArial[] = u"Arial";
+  for (size_t i = 0; i < sizeof(kArial) / sizeof(kArial[0]); ++i) lf.lfFaceName[i] = kArial[i];
+  lf.lfHeight = 20;
+  lf.lfWeight = 600;
+  HFONT font = CreateFontIndirectW(&lf);
+  HGDIOBJ old = font ? SelectObject(hdc, font) : nullptr;
+  const int oldMode = SetBkMode(hdc, TRANSPARENT);
+  const COLORREF oldColour = SetTextColor(hdc, kBookletNumber);
+  for (const BookletNumber& n : pic.bookletNumbers) {
+    const char text[2] = {static_cast<char>('0' + (n.nNumber % 10)), 0};
+    TextOutA(hdc, n.pt.x, n.pt.y, text, 1);
+  }
+  SetTextColor(hdc, oldColour);
+  SetBkMode(hdc, oldMode);
+  if (font) {
+    SelectObject(hdc, old);
+    DeleteObject(font);
+  }
+}
+
+void BookletPages(HDC hdc, const LayoutPicture& pic) {
+  if (pic.bRuledHalves) {
+    Strokes(hdc, pic.ruledLines, PS_SOLID, 1, kLine);
+  } else if (!pic.halfPages.empty()) {
+    for (const PageShape& p : pic.halfPages) {
+      DottedOutline(hdc, p.rcPage, kLine);
+      PageLines(hdc, p);
+    }
+  } else {
+    // The first half's cell and then the second's, each with its lines and
+    // frame; the arrows and badges on the first half only.
+    for (size_t i = 0; i < pic.cells.size(); ++i) {
+      for (const std::vector<NupCell>* half : {&pic.cells, &pic.secondCells}) {
+        if (i >= half->size()) continue;
+        const NupCell& c = (*half)[i];
+        if (c.nPageNumber < 0) continue;
+        CellLines(hdc, c);
+        if (pic.bBorders && pic.nPages != 1) CellFrame(hdc, c, 0, 0);
+      }
+    }
+    if (pic.nPages != 1) {
+      for (const OrderArrow& a : pic.arrows) Arrow(hdc, a);
+      Badges(hdc, pic.badges, pic.nPages);
+    }
+  }
+  if (pic.bFoldLine) Strokes(hdc, {pic.foldLine}, PS_DOT, 1, kArrow);
+  if (pic.bBookletNumbers) BookletNumberTexts(hdc, pic);
+}
+
+}  // namespace
+
+void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic) {
+  if (!hdc) return;
+  const INT w = pic.nAreaWidth + 40, h = pic.nAreaHeight + 20;
+  // The area on the background colour; black where it cannot be had.
+  if (!Fill(hdc, RECT{0, 0, w, h}, kBackground)) PatBlt(hdc, 0, 0, w, h, BLACKNESS);
+  if (pic.mode == LayoutMode::kPoster) return;  // painted on the target (PaintPosterPicture)
+  const RECT& s = pic.rcSheet;
+  if (pic.mode == LayoutMode::kDuplex) {
+    DuplexSheet(hdc, pic);
+    if (pic.bEdgeBand) Fill(hdc, pic.rcEdgeBand, kBand);
+    Fill(hdc, pic.rcBindingStrip, kBackLine);
+    Staples(hdc, pic);
+    Holes(hdc, pic);
+    for (const ShiftBand& b : pic.shiftBands) ShiftArrows(hdc, b);
+    Pages(hdc, pic);
+    if (pic.bTurnedCorner) PaintScaledTurnedCorner(hdc, pic.corner);
+    return;
+  }
+  SheetStack(hdc, s);
+  if (pic.bEdgeBand) Fill(hdc, pic.rcEdgeBand, kBand);
+  if (pic.mode == LayoutMode::kBooklet) {
+    BookletPages(hdc, pic);
+    Staples(hdc, pic);
+    return;
+  }
+  Staples(hdc, pic);
+  Holes(hdc, pic);
+  for (const ShiftBand& b : pic.shiftBands) ShiftArrows(hdc, b);
+  Pages(hdc, pic);
+}
+
+void PaintPosterPicture(HDC hdc, const LayoutPicture& pic, HBITMAP hPicture, POINT origin, INT w, INT h, INT nDpiY) {
+  if (!hdc || w <= 0 || h <= 0) return;
+  // Clear the area through a bitmap of the background colour.
+  HDC hMem = CreateCompatibleDC(hdc);
+  if (!hMem) return;
+  HBITMAP hClear = CreateCompatibleBitmap(hdc, w, h);
+  if (!hClear) {
+    DeleteDC(hMem);
+    return;
+  }
+  HGDIOBJ hOldMem = SelectObject(hMem, hClear);
+  Fill(hMem, RECT{0, 0, w - 1, h - 1}, kBackground);
+  BitBlt(hdc, origin.x, origin.y, w, h, hMem, 0, 0, SRCCOPY);
+  SelectObject(hMem, hOldMem);
+  DeleteObject(hClear);
+  if (hPicture && !pic.posterTiles.empty()) {
+    SelectObject(hMem, hPicture);
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof(ncm);
+    LOGFONTW lf{};
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) {
+      lf = ncm.lfMenuFont;
+      if (pic.bPosterFontEnlarged) lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.25);
+    } else {
+      lf.lfCharSet = DEFAULT_CHARSET;
+      lf.lfHeight = -MulDiv(8, nDpiY, 72);
+      if (pic.nPosterColumns < 4 || pic.nPosterRows < 4) lf.lfHeight = static_cast<LONG>(lf.lfHeight * 1.25);
+    }
+    lf.lfWeight = 800;
+    lf.lfItalic = 0;
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ oldFont = font ? SelectObject(hdc, font) : nullptr;
+    const COLORREF oldColour = SetTextColor(hdc, RGB(255, 255, 255));
+    const int oldMode = SetBkMode(hdc, TRANSPARENT);
+    for (const PosterTile& t : pic.posterTiles) {
+      if (pic.bPosterStretchMode) SetStretchBltMode(hdc, COLORONCOLOR);
+      StretchBlt(hdc, origin.x + t.rcDest.left, origin.y + t.rcDest.top, t.rcDest.right, t.rcDest.bottom, hMem,
+                 t.rcSource.left, t.rcSource.top, t.rcSource.right, t.rcSource.bottom, SRCCOPY);
+      if (!t.bNumber) continue;
+      char text[16];
+      const int n = std::snprintf(text, sizeof(text), "%d", t.nNumber);
+      if (n > 0 && n < static_cast<int>(sizeof(text)))
+        TextOutA(hdc, origin.x + t.ptNumber.x, origin.y + t.ptNumber.y, text, n);
+    }
+    SetBkMode(hdc, oldMode);
+    SetTextColor(hdc, oldColour);
+    if (font) {
+      SelectObject(hdc, oldFont);
+      DeleteObject(font);
+    }
+    SelectObject(hMem, hOldMem);
+  }
+  DeleteDC(hMem);
+}
+
 void PaintScaledTurnedCorner(HDC hdc, const TurnedCorner& tc) {
   if (!hdc) return;
   FillTriangle(hdc, tc.flap, kPaper);
   FillTriangle(hdc, tc.revealed, kShadow);
   FillQuads(hdc, tc.backLines, kBackLine);
   FillQuads(hdc, tc.underLines, kLine);
+  Strokes(hdc, tc.backStrokes, PS_SOLID, 1, kBackLine);
+  Strokes(hdc, tc.underStrokes, PS_SOLID, 1, kUnderLine);
   {
     // The flap's outline with the current pen.
     Pencil pc(hdc);

@@ -499,34 +499,83 @@ RECT PrintableArea(Ctx& c, const RECT& s) {
   return a;
 }
 
-void SinglePage(Ctx& c, const RECT& s) {
+// The page of a sheet (or of a booklet's half-sheet) at the scale
+// percentage, with its reduction arrow and ruled lines.
+void SinglePageInto(Ctx& c, const RECT& s, PageShape* pShape) {
+  PageShape& o = *pShape;
   RECT a = PrintableArea(c, s);
   a = {a.left + 1, a.top + 1, a.right - 1, a.bottom - 1};
   const RECT p = GetPageRect(c, a.right - a.left, a.bottom - a.top, a.left, a.top, c.in.dmOrientation);
-  c.out.rcPage = p;
-  c.out.nLineLimitX = s.right - 1;
-  c.out.nLineLimitY = s.bottom - 1;
+  o.rcPage = p;
+  o.nLineLimitX = s.right - 1;
+  o.nLineLimitY = s.bottom - 1;
   const WORD scale = c.m.Scale.wScalePercent;
   const double sc = scale / 100.0;
   const INT r2 = Trunc(p.left + (p.right - p.left) * sc + 0.5), b2 = Trunc(p.top + (p.bottom - p.top) * sc + 0.5);
-  c.out.rcScaledPage = {p.left, p.top, r2, b2};
+  o.rcScaledPage = {p.left, p.top, r2, b2};
   if (scale < 100) {
     const double dxr = static_cast<double>(p.right) - r2, dyr = static_cast<double>(p.bottom) - b2;
     const double dist = std::sqrt(dxr * dxr + dyr * dyr);
     if (dist > 0) {
-      c.out.bReductionArrow = true;
+      o.bReductionArrow = true;
       const double a0 = std::acos(dxr / dist);
       const double f = kPi / 15, k = scale > 84 ? 100 - scale : 15;
       const double tx = r2 + 5 * std::cos(a0), ty = b2 + 5 * std::sin(a0);
-      c.out.reductionHead[0] = {Trunc(tx), Trunc(ty)};
-      c.out.reductionHead[1] = {Trunc(tx + k * std::cos(a0 - f)), Trunc(ty + k * std::sin(a0 - f))};
-      c.out.reductionHead[2] = {Trunc(tx + k * std::cos(a0 + f)), Trunc(ty + k * std::sin(a0 + f))};
+      o.reductionHead[0] = {Trunc(tx), Trunc(ty)};
+      o.reductionHead[1] = {Trunc(tx + k * std::cos(a0 - f)), Trunc(ty + k * std::sin(a0 - f))};
+      o.reductionHead[2] = {Trunc(tx + k * std::cos(a0 + f)), Trunc(ty + k * std::sin(a0 + f))};
     }
   }
-  c.out.bScaledOutline = scale != 100 || c.m.Paper.wPaperSizeIdx != c.m.Paper.wDestPaperSizeIdx;
+  o.bScaledOutline = scale != 100 || c.m.Paper.wPaperSizeIdx != c.m.Paper.wDestPaperSizeIdx;
   c.out.nLineThickness = LineThickness(scale);
-  RuledLines(p, scale, c.out.nLineLimitX, c.out.nLineLimitY, c.in.dmOrientation, ZoomRuleApplies(c), PictureZoom(c),
-             &c.out.pageLines);
+  RuledLines(p, scale, o.nLineLimitX, o.nLineLimitY, c.in.dmOrientation, ZoomRuleApplies(c), PictureZoom(c),
+             &o.pageLines);
+}
+
+void SinglePage(Ctx& c, const RECT& s) {
+  PageShape shape;
+  SinglePageInto(c, s, &shape);
+  LayoutPicture& o = c.out;
+  o.rcPage = shape.rcPage;
+  o.rcScaledPage = shape.rcScaledPage;
+  o.bScaledOutline = shape.bScaledOutline;
+  o.bReductionArrow = shape.bReductionArrow;
+  std::copy(std::begin(shape.reductionHead), std::end(shape.reductionHead), std::begin(o.reductionHead));
+  o.nLineLimitX = shape.nLineLimitX;
+  o.nLineLimitY = shape.nLineLimitY;
+  o.pageLines = std::move(shape.pageLines);
+}
+
+// The cells of nPages pages of the grid over the area, their pages fitted
+// to the cell pitch, held inside the sheet s.
+void CellsOver(Ctx& c, const RECT& a, const RECT& s, INT cols, INT rows, WORD count, std::vector<NupCell>* pCells) {
+  const double d = (static_cast<double>(a.right) - a.left - 4) / cols;
+  const double e = (static_cast<double>(a.bottom) - a.top - 4) / rows;
+  double pw, ph;
+  FitPageSize(c, Trunc(d) - 12, Trunc(e) - 16, c.in.dmOrientation == 1 ? 1 : 2, 0, &pw, &ph);
+  const WORD order = c.m.Nup.wOrder > 12 ? 0 : c.m.Nup.wOrder;
+  LayoutNupCells(a, cols, rows, count, order, c.in.dmOrientation, pw, ph, pCells);
+  for (NupCell& cell : *pCells) {
+    if (s.right < cell.nPageLeft + cell.nPageWidth) cell.nPageWidth = s.right - cell.nPageLeft - 2;
+    if (s.bottom <= cell.nPageTop + cell.nPageHeight) cell.nPageHeight = s.bottom - cell.nPageTop - 2;
+  }
+}
+
+// The order arrows and badges of the pages in c.out.cells, their points
+// held inside s.
+void ArrowsAndBadges(Ctx& c, const RECT& s, WORD count) {
+  const INT dd = count < 12 ? 14 : 12;
+  c.out.arrowPoints.assign(count, POINT{0, 0});
+  for (NupCell& cell : c.out.cells) {
+    if (s.right < cell.nNumberX + dd) cell.nNumberX = s.right - dd - 1;
+    if (s.bottom < cell.nNumberY + dd) cell.nNumberY = s.bottom - dd - 1;
+    if (cell.nPageNumber >= 0 && cell.nPageNumber < count)
+      c.out.arrowPoints[cell.nPageNumber] = {cell.nNumberX + 2, cell.nNumberY + (count < 12 ? 7 : 3)};
+  }
+  for (INT i = 0; i + 1 < count; ++i)
+    c.out.arrows.push_back(MakeOrderArrow(c.out.arrowPoints[i], c.out.arrowPoints[i + 1], count));
+  for (const NupCell& cell : c.out.cells) c.out.badges.push_back(MakeBadge(cell, count));
+  c.out.nBadgeFontPercent = count >= 12 ? 66 : 100;
 }
 
 void NupPages(Ctx& c, const RECT& s, WORD count) {
@@ -540,30 +589,10 @@ void NupPages(Ctx& c, const RECT& s, WORD count) {
     c.out.bShiftOutline = true;
     c.out.rcShiftOutline = a;
   }
-  const double d = (static_cast<double>(a.right) - a.left - 4) / cols;
-  const double e = (static_cast<double>(a.bottom) - a.top - 4) / rows;
-  double pw, ph;
-  FitPageSize(c, Trunc(d) - 12, Trunc(e) - 16, c.in.dmOrientation == 1 ? 1 : 2, 0, &pw, &ph);
-  const WORD order = c.m.Nup.wOrder > 12 ? 0 : c.m.Nup.wOrder;
-  LayoutNupCells(a, cols, rows, count, order, c.in.dmOrientation, pw, ph, &c.out.cells);
+  CellsOver(c, a, s, cols, rows, count, &c.out.cells);
   c.out.nPages = count;
   c.out.bBorders = (c.m.Nup.dwFlags & 1) != 0;
-  for (NupCell& cell : c.out.cells) {
-    if (s.right < cell.nPageLeft + cell.nPageWidth) cell.nPageWidth = s.right - cell.nPageLeft - 2;
-    if (s.bottom <= cell.nPageTop + cell.nPageHeight) cell.nPageHeight = s.bottom - cell.nPageTop - 2;
-  }
-  const INT dd = count < 12 ? 14 : 12;
-  c.out.arrowPoints.assign(count, POINT{0, 0});
-  for (NupCell& cell : c.out.cells) {
-    if (s.right < cell.nNumberX + dd) cell.nNumberX = s.right - dd - 1;
-    if (s.bottom < cell.nNumberY + dd) cell.nNumberY = s.bottom - dd - 1;
-    if (cell.nPageNumber >= 0 && cell.nPageNumber < count)
-      c.out.arrowPoints[cell.nPageNumber] = {cell.nNumberX + 2, cell.nNumberY + (count < 12 ? 7 : 3)};
-  }
-  for (INT i = 0; i + 1 < count; ++i)
-    c.out.arrows.push_back(MakeOrderArrow(c.out.arrowPoints[i], c.out.arrowPoints[i + 1], count));
-  for (const NupCell& cell : c.out.cells) c.out.badges.push_back(MakeBadge(cell, count));
-  c.out.nBadgeFontPercent = count >= 12 ? 66 : 100;
+  ArrowsAndBadges(c, s, count);
 }
 
 bool HasGrid(WORD n) {
@@ -852,10 +881,8 @@ void CornerUnderLines(TurnedCorner& tc, const RECT& S, const RECT& P, double s, 
   }
 }
 
-}  // namespace
-
-TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt at, WORD wScale, SHORT dmOrientation,
-                                    INT nMaxLines) {
+// The flap and the revealed corner of a turned corner at `at`.
+TurnedCorner CornerFrame(const RECT& S, TurnedCornerAt at) {
   TurnedCorner tc;
   tc.at = at;
   const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
@@ -866,19 +893,372 @@ TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt
     tc.flap[0] = {L, B - 40}, tc.flap[1] = {L + 40, B - 40}, tc.flap[2] = {L + 40, B};
     tc.revealed[0] = {L + 2, B - 38}, tc.revealed[1] = {L + 38, B - 2}, tc.revealed[2] = {L + 2, B - 2};
   }
+  return tc;
+}
+
+// The background strip under the flap (top right), or the revealed
+// corner's edges and the strip beside it (bottom left).
+void CornerFinish(const RECT& S, TurnedCorner* pTc) {
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
+  if (pTc->at == TurnedCornerAt::kTopRight) {
+    pTc->whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
+  } else {
+    pTc->bBottomLeftEdges = true;
+    pTc->whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
+  }
+}
+
+}  // namespace
+
+TurnedCorner MakeScaledTurnedCorner(const RECT& S, const RECT& P, TurnedCornerAt at, WORD wScale, SHORT dmOrientation,
+                                    INT nMaxLines) {
+  TurnedCorner tc = CornerFrame(S, at);
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
   const double s = wScale / 100.0, n = dmOrientation == 1 ? 28 : 20;
   const INT thick = LineThickness(wScale);
   CornerBackLines(tc, S, P, s, n, thick, nMaxLines);
   tc.rcMovedSheet = RECT{L + 2, T - 2, R + 2, B - 2};
   tc.rcMovedPage = RECT{P.left + 2, P.top - 2, P.right + 2, P.bottom - 2};
   CornerUnderLines(tc, tc.rcMovedSheet, tc.rcMovedPage, s, n, thick, nMaxLines);
-  if (at == TurnedCornerAt::kTopRight) {
-    tc.whiteFills.push_back(RECT{R - 39, T + 41, R, T + 42});
-  } else {
-    tc.bBottomLeftEdges = true;
-    tc.whiteFills.push_back(RECT{L + 41, B - 39, L + 44, B});
-  }
+  CornerFinish(S, &tc);
   return tc;
+}
+
+// ---- The duplex sheet ----------------------------------------------------------
+
+BindingSide DuplexBindingSide(const PDMAIN& m, const ModelDataRecord* pHeader, WORD o) {
+  const bool bOption = (HeaderDword(pHeader, 210) & (1u << 17)) && (m.wFeedingEdge & (1u << 9));
+  const WORD wMode = m.Duplex.wDuplex & 0x3FFF;
+  const bool bVertical = (o == 1 && wMode == 2) || (o == 2 && wMode != 2);
+  const int st = m.Staple.wStaple & 0xFF;
+  const bool s2 = st == 2, s34 = st == 3 || st == 4, s23 = st == 2 || st == 3;
+  const bool tall = o == 1, wide = o == 2;
+  using B = BindingSide;
+  if (!bOption) return bVertical ? (st == 4 ? B::kRight : B::kLeft) : B::kTop;
+  int e = m.wFeedingEdge & 0xFF;
+  // Edge code 4 reads its sub-edge of the sheet's orientation.
+  if (e == 4) e = tall ? (m.wFeedingEdge >> 12) & 3 : (m.wFeedingEdge >> 14) & 3;
+  switch (e) {
+    case 0: return bVertical ? (s34 && wide ? B::kRight : B::kLeft) : (st == 4 && tall ? B::kBottom : B::kTop);
+    case 1: return bVertical ? (s23 && wide ? B::kLeft : B::kRight) : (s2 && tall ? B::kTop : B::kBottom);
+    case 2: return bVertical ? (s34 && tall ? B::kRight : B::kLeft) : (s34 && wide ? B::kBottom : B::kTop);
+    case 3: return bVertical ? (s23 && tall ? B::kLeft : B::kRight) : (s23 && wide ? B::kTop : B::kBottom);
+    default: return bVertical ? B::kLeft : B::kTop;
+  }
+}
+
+TurnedCornerAt CornerAwayFrom(BindingSide side) {
+  return side == BindingSide::kLeft || side == BindingSide::kBottom ? TurnedCornerAt::kTopRight
+                                                                    : TurnedCornerAt::kBottomLeft;
+}
+
+RECT BindingStrip(const RECT& s, BindingSide side) {
+  const INT L = s.left, T = s.top, R = s.right, B = s.bottom;
+  switch (side) {
+    case BindingSide::kLeft: return RECT{L + 1, T + 1, L + 5, B};
+    case BindingSide::kRight: return RECT{R - 4, T + 1, R, B};
+    case BindingSide::kTop: return RECT{L + 1, T + 1, R, T + 5};
+    case BindingSide::kBottom: return RECT{L + 1, B - 4, R, B};
+  }
+  return RECT{L, T, L, T};
+}
+
+namespace {
+
+// The fold of the turned corner: the line x - y = u through the flap's
+// first and third points. Side() is negative on the flap's side, 0 on the
+// fold and positive on the gap's side.
+struct Fold {
+  static constexpr long long kLimit = static_cast<long long>(kIntLimit);
+  TurnedCornerAt at;
+  INT u;
+  int Side(INT x, INT y) const {
+    const long long d = static_cast<long long>(x) - y - u;
+    const int sg = d < 0 ? -1 : d > 0 ? 1 : 0;
+    return at == TurnedCornerAt::kTopRight ? sg : -sg;
+  }
+  bool Flap(INT x, INT y) const { return Side(x, y) <= 0; }  // on the flap's side or on the fold
+  bool Gap(INT x, INT y) const { return Side(x, y) >= 0; }
+  // A horizontal or vertical line from a (on the kept side) to b: an end on
+  // the other side is moved onto the fold along the line.
+  Stroke Cut(POINT a, POINT b, int keep) const {
+    const int sb = Side(b.x, b.y);
+    if (sb != 0 && sb != keep) {
+      if (a.x == b.x)
+        b.y = static_cast<INT>(std::clamp<long long>(static_cast<long long>(b.x) - u, -kLimit, kLimit));
+      else
+        b.x = static_cast<INT>(std::clamp<long long>(static_cast<long long>(b.y) + u, -kLimit, kLimit));
+    }
+    return Stroke{a, b};
+  }
+};
+
+INT Add(INT a, INT b) { return Trunc(static_cast<double>(a) + b); }
+INT Sub(INT a, INT b) { return Trunc(static_cast<double>(a) - b); }
+
+// The back of the page on the flap: every cell turned about the corner.
+void TurnedBackStrokes(const RECT& S, const Fold& f, const std::vector<NupCell>& cells, bool bFrames, INT nMax,
+                       std::vector<Stroke>* pOut) {
+  const INT L = S.left, T = S.top, R = S.right, B = S.bottom;
+  const bool tr = f.at == TurnedCornerAt::kTopRight;
+  auto turn = [&](INT x, INT y) {
+    return tr ? POINT{Add(R - 40, Sub(y, T)), Sub(T + 40, Sub(x, L))} : POINT{Sub(L + 40, Sub(y, T)), Add(B - 40, Sub(x, L))};
+  };
+  for (const NupCell& cell : cells) {
+    if (static_cast<INT>(pOut->size()) >= nMax) return;
+    const POINT p0 = turn(cell.nPageLeft, cell.nPageTop);
+    const INT step = cell.nLineStep;
+    if (f.Flap(p0.x, p0.y)) {
+      for (INT k = 0; static_cast<INT>(pOut->size()) < nMax; ++k) {
+        const INT x = tr ? Add(p0.x, Trunc(static_cast<double>(step) * k)) : Sub(p0.x, Trunc(static_cast<double>(step) * k));
+        if (k > 0) {
+          if (tr ? (x > Add(p0.x, cell.nPageHeight) || x > R) : (x < Sub(p0.x, cell.nPageHeight) || x < L)) break;
+          if (!f.Flap(x, p0.y)) break;
+        }
+        const POINT a{x, p0.y};
+        const POINT b{x, tr ? Sub(p0.y, cell.nPageWidth) : Add(p0.y, cell.nPageWidth)};
+        pOut->push_back(f.Cut(a, b, -1));
+        if (step <= 0) break;
+      }
+    }
+    if (!bFrames) continue;
+    const POINT P = turn(cell.nCellLeft, cell.nCellTop);
+    if (!f.Flap(P.x, P.y)) continue;
+    const INT ch = cell.nCellHeight, cw = cell.nCellWidth;
+    // Corners of the turned frame; the side through P away from the sheet
+    // edge first, then the others from their end nearer the flap's inner
+    // corner.
+    if (tr) {
+      const INT x1 = Add(P.x, ch), y0 = Sub(P.y, cw);
+      pOut->push_back(f.Cut(P, POINT{P.x, y0}, -1));
+      const POINT starts[3][2] = {{{P.x, P.y}, {x1, P.y}}, {{P.x, y0}, {x1, y0}}, {{x1, P.y}, {x1, y0}}};
+      for (const auto& sd : starts)
+        if (f.Side(sd[0].x, sd[0].y) < 0) pOut->push_back(f.Cut(sd[0], sd[1], -1));
+    } else {
+      const INT x0 = Sub(P.x, ch), y1 = Add(P.y, cw);
+      pOut->push_back(f.Cut(P, POINT{P.x, y1}, -1));
+      const POINT starts[3][2] = {{{P.x, P.y}, {x0, P.y}}, {{x0, P.y}, {x0, y1}}, {{P.x, y1}, {x0, y1}}};
+      for (const auto& sd : starts)
+        if (f.Side(sd[0].x, sd[0].y) < 0) pOut->push_back(f.Cut(sd[0], sd[1], -1));
+    }
+  }
+}
+
+// The sheet below, seen in the gap: the cells 2 right and 2 up.
+void TurnedUnderStrokes(const Fold& f, const std::vector<NupCell>& cells, bool bFrames, INT nMax,
+                        std::vector<Stroke>* pOut) {
+  const bool tr = f.at == TurnedCornerAt::kTopRight;
+  for (const NupCell& cell : cells) {
+    const INT left = Add(cell.nPageLeft, 2), top = Sub(cell.nPageTop, 2);
+    const INT right = Add(left, cell.nPageWidth), last = Add(top, cell.nPageHeight);
+    const INT step = cell.nLineStep;
+    for (INT k = 0; static_cast<INT>(pOut->size()) < nMax; ++k) {
+      const INT y = Add(top, Trunc(static_cast<double>(step) * k));
+      if (y > last) break;
+      if (tr) {
+        if (!f.Gap(right, y)) break;
+        pOut->push_back(f.Cut(POINT{right, y}, POINT{left, y}, +1));
+      } else {
+        const int sl = f.Side(left, y);
+        if (sl > 0 || (k > 0 && sl == 0)) pOut->push_back(f.Cut(POINT{left, y}, POINT{right, y}, +1));
+      }
+      if (step <= 0) break;
+    }
+    if (!bFrames || static_cast<INT>(pOut->size()) >= nMax) continue;
+    const INT l = Add(cell.nCellLeft, 2), t = Sub(cell.nCellTop, 2);
+    const INT r = Add(l, cell.nCellWidth), b = Add(t, cell.nCellHeight);
+    if (tr) {
+      if (!f.Gap(r, t)) continue;
+      pOut->push_back(f.Cut(POINT{r, t}, POINT{l, t}, +1));
+      pOut->push_back(f.Cut(POINT{r, t}, POINT{r, b}, +1));
+      if (f.Gap(r, b)) pOut->push_back(f.Cut(POINT{r, b}, POINT{l, b}, +1));
+      if (f.Gap(l, t)) pOut->push_back(f.Cut(POINT{l, t}, POINT{l, b}, +1));
+    } else {
+      if (!f.Gap(l, b)) continue;
+      pOut->push_back(f.Cut(POINT{l, b}, POINT{l, t}, +1));
+      pOut->push_back(f.Cut(POINT{l, b}, POINT{r, b}, +1));
+      if (f.Gap(l, t)) pOut->push_back(f.Cut(POINT{l, t}, POINT{r, t}, +1));
+      if (f.Gap(r, b)) pOut->push_back(f.Cut(POINT{r, b}, POINT{r, t}, +1));
+    }
+  }
+}
+
+}  // namespace
+
+TurnedCorner MakeTurnedCorner(const RECT& S, TurnedCornerAt at, const std::vector<NupCell>& cells, bool bFrames,
+                              INT nMaxLines) {
+  TurnedCorner tc = CornerFrame(S, at);
+  // The fold through the flap's first and third points.
+  const Fold f{at, at == TurnedCornerAt::kTopRight ? S.right - 40 - S.top : S.left + 40 - S.bottom};
+  TurnedBackStrokes(S, f, cells, bFrames, nMaxLines, &tc.backStrokes);
+  TurnedUnderStrokes(f, cells, bFrames, nMaxLines, &tc.underStrokes);
+  CornerFinish(S, &tc);
+  return tc;
+}
+
+namespace {
+
+void DuplexPicture(Ctx& c, const RECT& s, WORD o) {
+  LayoutPicture& out = c.out;
+  const INT L = s.left, T = s.top, R = s.right, B = s.bottom;
+  out.binding = DuplexBindingSide(c.m, c.in.device.pModelHeader, o);
+  const TurnedCornerAt at = CornerAwayFrom(out.binding);
+  if (at == TurnedCornerAt::kTopRight) {
+    const POINT pts[5] = {{L, T}, {R - 40, T}, {R, T + 40}, {R, B}, {L, B}};
+    std::copy(std::begin(pts), std::end(pts), std::begin(out.duplexSheet));
+  } else {
+    const POINT pts[5] = {{L, T}, {R, T}, {R, B}, {L + 40, B}, {L, B - 40}};
+    std::copy(std::begin(pts), std::end(pts), std::begin(out.duplexSheet));
+  }
+  out.rcBindingStrip = BindingStrip(s, out.binding);
+  if (c.m.Nup.wPagesPerSheet == 0) c.m.Nup.wPagesPerSheet = 1;
+  WORD count = c.m.Nup.wPagesPerSheet;
+  if (!HasGrid(count)) count = 1;
+  out.bTurnedCorner = true;
+  if (c.m.Scale.wScalePercent == 100) {
+    GutterShift(c, o, count == 1);
+    out.bSinglePage = false;
+    NupPages(c, s, count);
+    INT cols, rows;
+    LayoutGrid(count, c.in.dmOrientation, &cols, &rows);
+    std::vector<NupCell> cells;
+    CellsOver(c, s, s, cols, rows, count, &cells);
+    out.corner = MakeTurnedCorner(s, at, cells, (c.m.Nup.dwFlags & 1) && count != 1);
+  } else {
+    GutterShift(c, o, true);
+    out.bSinglePage = true;
+    out.nPages = 1;
+    SinglePage(c, s);
+    out.corner = MakeScaledTurnedCorner(s, out.rcPage, at, c.m.Scale.wScalePercent, c.in.dmOrientation);
+  }
+}
+
+// ---- The booklet sheet ----------------------------------------------------------
+
+bool BookletFlag(const Ctx& c) { return (HeaderDword(c.in.device.pModelHeader, 198) & (1u << 7)) != 0; }
+
+WORD BookletOrientation(const Ctx& c, WORD n) {
+  // A booklet sheet holds two pages side by side: it lies against the page
+  // where the plain sheet stands with it.
+  if (BookletFlag(c)) return c.in.dmOrientation == 1 ? 2 : 1;
+  return SheetOrientation(n, c.in.dmOrientation) == 1 ? 2 : 1;
+}
+
+void RuledPage(Ctx& c, const RECT& H, std::vector<Stroke>* pOut) {
+  RECT P = GetPageRect(c, H.right - H.left, H.bottom - H.top, H.left, H.top, c.in.dmOrientation);
+  P = {P.left + 1, P.top + 1, P.right - 1, P.bottom - 1};
+  const double sp = (static_cast<double>(P.bottom) - P.top - 16) / (c.in.dmOrientation == 1 ? 28 : 20);
+  for (INT i = 0; i < 400; ++i) {
+    const double y = P.top + 8 + i * sp;
+    if (!(y < P.bottom - 8)) break;
+    pOut->push_back(Stroke{{P.left + 8, Trunc(y)}, {P.right - 8, Trunc(y)}});
+    if (!(sp > 0)) break;
+  }
+}
+
+void BookletNumbers(Ctx& c, const RECT& s, INT layout, WORD n) {
+  const INT L = s.left, T = s.top, R = s.right, B = s.bottom;
+  POINT p[4];
+  if (layout == 2) {
+    const INT xc = static_cast<INT>((static_cast<long long>(L) + R) / 2);
+    INT y1 = B - 16, y2 = n < 10 ? B - 16 : B - 10;
+    if (BookletFlag(c)) y1 = y2 = B - 18;
+    p[0] = {L - 13, y1}, p[1] = {xc - 13, y2}, p[2] = {xc + 4, y2}, p[3] = {R + 10, y1};
+  } else {
+    const INT yc = static_cast<INT>((static_cast<long long>(T) + B) / 2);
+    p[0] = {R + 10, T}, p[1] = {R - 10, yc - 20}, p[2] = {R - 10, yc + 4}, p[3] = {R + 10, B - 20};
+  }
+  const bool reverse = ((c.m.Booklet.wFlags >> 2) & 3) != 0;
+  for (INT i = 0; i < 4; ++i) c.out.bookletNumbers[i] = BookletNumber{p[i], reverse ? 4 - i : i + 1};
+  c.out.bBookletNumbers = true;
+}
+
+void BookletPages(Ctx& c, const RECT& s) {
+  LayoutPicture& out = c.out;
+  const INT L = s.left, T = s.top, R = s.right, B = s.bottom;
+  const INT xm = Trunc(L + (static_cast<double>(R) - L) / 2), ym = Trunc(T + (static_cast<double>(B) - T) / 2);
+  WORD n = c.m.Nup.wPagesPerSheet;
+  if (n == 0 || !HasGrid(n)) n = 1;
+  const WORD po = SheetOrientation(c.m.Nup.wPagesPerSheet, c.in.dmOrientation);
+  INT cols, rows;
+  LayoutGrid(n, c.in.dmOrientation, &cols, &rows);
+  const bool flag = BookletFlag(c);
+  const bool sideBySide = flag ? po == 2 : po == 1;
+  if (sideBySide) {
+    out.halves[0] = {L, T, xm, B};
+    out.halves[1] = {xm, T, R, B};
+  } else {
+    out.halves[0] = {L, T, R, ym};
+    out.halves[1] = {L, ym, R, B};
+  }
+  const bool full = c.m.Scale.wScalePercent == 100;
+  if (full && flag) {
+    out.bRuledHalves = true;
+    for (const RECT& h : out.halves) RuledPage(c, h, &out.ruledLines);
+  } else if (full) {
+    out.bSinglePage = false;
+    out.nColumns = cols;
+    out.nRows = rows;
+    out.nPages = n;
+    out.bBorders = (c.m.Nup.dwFlags & 1) != 0;
+    CellsOver(c, out.halves[0], out.halves[0], cols, rows, n, &out.cells);
+    CellsOver(c, out.halves[1], out.halves[1], cols, rows, n, &out.secondCells);
+    if (n != 1) ArrowsAndBadges(c, out.halves[0], n);
+  } else {
+    out.halfPages.resize(2);
+    for (int i = 0; i < 2; ++i) SinglePageInto(c, out.halves[i], &out.halfPages[static_cast<size_t>(i)]);
+  }
+  out.bFoldLine = true;
+  out.foldLine = sideBySide ? Stroke{{xm, T - 5}, {xm, B + 5}} : Stroke{{L - 5, ym}, {R + 5, ym}};
+  BookletNumbers(c, s, sideBySide ? 2 : 1, c.m.Nup.wPagesPerSheet);
+}
+
+}  // namespace
+
+void PosterTiles(DWORD dwTiling, INT bw, INT bh, INT w, INT h, INT k, double pw, double ph, LayoutPicture* pOut) {
+  const INT cols = LOWORD(dwTiling), rows = HIWORD(dwTiling);
+  pOut->posterTiles.clear();
+  pOut->nPosterColumns = cols;
+  pOut->nPosterRows = rows;
+  if (cols < 1 || cols > 5 || rows < 1 || rows > 5) return;
+  pOut->bPosterStretchMode = rows != 5;
+  pOut->bPosterFontEnlarged = cols < 4 && rows < 4;
+  if (bw <= 0 || bh <= 0 || !(pw > 0) || !(ph > 0)) return;
+  INT x = Trunc((w - pw) / 2), y = Trunc((static_cast<double>(h) - k - ph) / 2);
+  INT sx = 0, sy = 0;
+  if (x < 0) sx = -x, x = 0;
+  if (y < 0) sy = -y, y = 0;
+  x -= 2 * cols - 2;
+  y -= 2 * rows - 2;
+  INT i = 1;
+  for (INT j = 0; j < rows; ++j) {
+    INT a = 0;
+    for (INT kc = 0; kc < cols; ++kc, ++i) {
+      PosterTile t;
+      const INT srcW = bw / cols + (kc == cols - 1 ? bw % cols : 0);
+      const INT srcH = bh / rows + (j == rows - 1 ? bh % rows : 0);
+      t.rcSource = {Trunc(sx + static_cast<double>(bw) * kc / cols), Trunc(sy + static_cast<double>(bh) * j / rows),
+                    srcW, srcH};
+      t.rcDest = {x + 4 * kc + a, Trunc(y + 4.0 * j + ph * j / rows), Trunc(pw / cols + 2), Trunc(ph / rows + 2)};
+      t.nNumber = i;
+      t.bNumber = !(cols == 1 && rows == 1);
+      const bool lastCol = kc == cols - 1, small = i < 10;
+      double f;
+      if (rows == 5)
+        f = lastCol ? (small ? 0.3 : 0.1) : (small ? 0.4 : 0.3);
+      else if (cols == 1 || rows == 1)
+        f = lastCol ? (small ? 0.45 : 0.35) : (small ? 0.55 : 0.45);
+      else
+        f = lastCol ? (small ? 0.35 : 0.2) : (small ? 0.4 : 0.3);
+      const double X = x + 4.0 * kc, Y = y + 4.0 * j;
+      if (rows == 5)
+        t.ptNumber = {Trunc(X + pw * (kc + f) / cols) - (small ? 0 : 2), Trunc(Y + ph * (j + 0.4) / 5 - 2)};
+      else
+        t.ptNumber = {Trunc(X + pw * (kc + f) / cols), Trunc(Y + ph * (j + 0.4) / rows)};
+      pOut->posterTiles.push_back(t);
+      a = Trunc(a + pw / cols);
+    }
+  }
 }
 
 bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
@@ -892,49 +1272,72 @@ bool ComputeLayoutPicture(const LayoutInput& in, LayoutPicture* pOut) {
     c.m.Binding.dGutterY = 0;
     out.bGuttersCleared = true;
   }
-  // Mode: booklet, then duplex, then the plain sheet; the special modes
-  // draw the plain picture.
+  // Mode: booklet, then duplex, then the poster (a tiling the grid holds),
+  // then the plain sheet.
+  const INT nPosterCols = LOWORD(in.dwPosterTiling), nPosterRows = HIWORD(in.dwPosterTiling);
   if (c.m.Booklet.wFlags & 1)
     out.mode = LayoutMode::kBooklet;
   else if (c.m.Duplex.wFlags & 3)
     out.mode = LayoutMode::kDuplex;
+  else if (in.bPosterMode && nPosterCols >= 1 && nPosterCols <= 5 && nPosterRows >= 1 && nPosterRows <= 5)
+    out.mode = LayoutMode::kPoster;
   if (out.mode == LayoutMode::kDuplex) DebugPrint("CPanelDlg::ShowLayoutBmp: draw Duplex bmp\n");
 
-  const WORD n = c.m.Nup.wPagesPerSheet;
-  const WORD o = SheetOrientation(n, in.dmOrientation);
-  out.wSheetOrientation = o;
-  if (IsTurningCount(n))
-    c.m.Nup.dwFlags |= 1u << 3;
-  else
-    c.m.Nup.dwFlags &= ~(1u << 3);
-
-  // Frame and sheet rectangle.
-  const INT W = in.nWidth - 40, H = in.nHeight - in.nPdlPictureHeight - 20;
-  out.nAreaWidth = W;
-  out.nAreaHeight = H;
-  double sw, sh;
-  FitPageSize(c, W, H, o, 1, &sw, &sh);
-  const INT left = Trunc((W - sw) / 2 + 20), top = Trunc((H - sh) / 2 + 10);
-  out.rcSheet = {left, top + 5, Trunc(left + sw), Trunc(top + sh) + 5};
-  const RECT s = out.rcSheet;
-
-  if (c.m.wFeedingEdge & (1u << 9)) {
-    EdgeBand(c, s, o);
-    c.m.wFeedingEdge = static_cast<WORD>((c.m.wFeedingEdge & ~0x0C00u) | ((o & 3u) << 10));
-  }
-  if (c.m.Staple.wStaple & (1u << 9)) Staples(c, s, o);
-  if (c.m.Punch.wPunch & (1u << 15)) PunchHoles(c, s, o);
-
-  if (c.m.Nup.wPagesPerSheet == 0) c.m.Nup.wPagesPerSheet = 1;
-  const WORD count = c.m.Nup.wPagesPerSheet;
-  GutterShift(c, o, count == 1 || !HasGrid(count));
-  if (count == 1 || !HasGrid(count)) {
-    out.bSinglePage = true;
-    out.nPages = 1;
-    SinglePage(c, s);
+  if (out.mode == LayoutMode::kPoster) {
+    DebugPrint("CPanelDlg::ShowLayoutBmp: draw poster bmp\n");
+    const INT W = in.nWidth - 40, H = in.nHeight - in.nPdlPictureHeight - 40;
+    out.nAreaWidth = W;
+    out.nAreaHeight = H;
+    double pw, ph;
+    FitPageSize(c, W, H, in.dmOrientation == 1 ? 1 : 2, 0, &pw, &ph);
+    PosterTiles(in.dwPosterTiling, in.nPosterBitmapWidth, in.nPosterBitmapHeight, in.nWidth, in.nHeight,
+                in.nPdlPictureHeight, pw, ph, &out);
   } else {
-    out.bSinglePage = false;
-    NupPages(c, s, count);
+    const WORD n = c.m.Nup.wPagesPerSheet;
+    const WORD o = out.mode == LayoutMode::kBooklet ? BookletOrientation(c, n) : SheetOrientation(n, in.dmOrientation);
+    out.wSheetOrientation = o;
+    // The plain and duplex sheets mark a sheet turned against its pages.
+    if (out.mode != LayoutMode::kBooklet) {
+      if (IsTurningCount(n))
+        c.m.Nup.dwFlags |= 1u << 3;
+      else
+        c.m.Nup.dwFlags &= ~(1u << 3);
+    }
+
+    // Frame and sheet rectangle.
+    const INT W = in.nWidth - 40, H = in.nHeight - in.nPdlPictureHeight - 20;
+    out.nAreaWidth = W;
+    out.nAreaHeight = H;
+    double sw, sh;
+    FitPageSize(c, W, H, o, 1, &sw, &sh);
+    const INT left = Trunc((W - sw) / 2 + 20), top = Trunc((H - sh) / 2 + 10);
+    out.rcSheet = {left, top + 5, Trunc(left + sw), Trunc(top + sh) + 5};
+    const RECT s = out.rcSheet;
+
+    if (c.m.wFeedingEdge & (1u << 9)) {
+      EdgeBand(c, s, o);
+      c.m.wFeedingEdge = static_cast<WORD>((c.m.wFeedingEdge & ~0x0C00u) | ((o & 3u) << 10));
+    }
+    if (c.m.Staple.wStaple & (1u << 9)) Staples(c, s, o);
+    if (out.mode != LayoutMode::kBooklet && (c.m.Punch.wPunch & (1u << 15))) PunchHoles(c, s, o);
+
+    if (out.mode == LayoutMode::kDuplex) {
+      DuplexPicture(c, s, o);
+    } else if (out.mode == LayoutMode::kBooklet) {
+      BookletPages(c, s);
+    } else {
+      if (c.m.Nup.wPagesPerSheet == 0) c.m.Nup.wPagesPerSheet = 1;
+      const WORD count = c.m.Nup.wPagesPerSheet;
+      GutterShift(c, o, count == 1 || !HasGrid(count));
+      if (count == 1 || !HasGrid(count)) {
+        out.bSinglePage = true;
+        out.nPages = 1;
+        SinglePage(c, s);
+      } else {
+        out.bSinglePage = false;
+        NupPages(c, s, count);
+      }
+    }
   }
   out.wPagesPerSheet = c.m.Nup.wPagesPerSheet;
   out.dwNupFlags = c.m.Nup.dwFlags;

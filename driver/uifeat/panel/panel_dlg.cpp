@@ -13,6 +13,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/custom_paper_list.h"
+#include "framework/model_header.h"
 #include "framework/module_mgr.h"
 #include "framework/debug.h"
 #include "framework/printer_data.h"
@@ -20,6 +21,7 @@
 #include "framework/printer_setup.h"
 #include "framework/transparent_bitmap.h"
 #include "framework/ui/picture_draw_log.h"
+#include "framework/profile_api.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_listview.h"
@@ -42,7 +44,9 @@
 #include "uifeat/panel_3d.h"
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/panel_host.h"
+#include "uifeat/panel_layout_rules.h"
 #include "uifeat/panel_settings_list.h"
+#include "uifeat/profile_module.h"
 
 namespace {
 
@@ -84,6 +88,9 @@ bool HasAny(const std::string& text, std::initializer_list<const char*> parts) {
 // The image page's colour sample: control 2032 inside 11-pixel margins,
 // above the PDL picture (control 1009).
 constexpr INT kColourSampleCtrl = 2032;
+// The poster picture's samples: colour and monochrome devices.
+constexpr UINT kPosterColourPicture = 2580;
+constexpr UINT kPosterMonoPicture = 2582;
 constexpr INT kColourSampleInset = 11;
 
 CPanelDlg* PanelOf(HWND hWnd) {
@@ -105,6 +112,11 @@ CPanelDlg::~CPanelDlg() {
     DestroyWindow(m_hPanel);
   }
   m_hPanel = nullptr;
+  // The store goes before the module that made it.
+  delete m_pProfileLinks;
+  m_pProfileLinks = nullptr;
+  if (m_hProfileModule) FreeLibrary(m_hProfileModule);
+  m_hProfileModule = nullptr;
   m_pColourPreview.reset();
   m_pPanel3D.reset();
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
@@ -311,6 +323,7 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
     DisableDlgItem(hDlg, kProfileButton);
   }
   if (IsProfileModuleInstalled()) {
+    SubclassProfileButtons();
     InitProfileButtons();
   } else {
     for (INT id : {kProfileButton, kSaveAsProfileButton}) {
@@ -333,18 +346,252 @@ bool CPanelDlg::IsProfileModuleInstalled() {
   return pd->IsModuleInstalled(szName);
 }
 
-void CPanelDlg::InitProfileButtons() {
-  // The profile dialogs are not part of this build: the buttons stay out of
-  // the way, as without the module.
-  if (!m_hPanel) return;
-  for (INT id : {kProfileButton, kSaveAsProfileButton}) {
-    DisableDlgItem(m_hPanel, id);
-    HideDlgItem(m_hPanel, id);
+// ---- Profile buttons ---------------------------------------------------------------
+
+namespace {
+
+// The profile flags of pdMain that the save-as dialog sets while it runs.
+constexpr WORD kAskJobIdBit = 1u << 0;       // +2012 bit 0
+constexpr WORD kNotifyStorageBit = 1u << 2;  // +2020 bit 2
+constexpr INT kProfileInterfaceVersion = 14;
+constexpr INT kSaveLimit = 25;  // the save button is enabled up to 25 stored profiles
+
+// One set per button kind: the button's procedure before the subclass and
+// whether it has the focus.
+struct ProfileButtonHook {
+  WNDPROC pfnPrevious = nullptr;
+  BYTE bFocus = 0;
+};
+ProfileButtonHook g_profileHook, g_saveAsHook;
+
+LRESULT ProfileButtonMessage(ProfileButtonHook& hook, void (CPanelDlg::*pAction)(), HWND hWnd, UINT uMsg, WPARAM wParam,
+                             LPARAM lParam) {
+  switch (uMsg) {
+    case WM_SETFOCUS: hook.bFocus = 1; break;
+    case WM_GETDLGCODE:
+      if (hook.bFocus && wParam == VK_RETURN) return DLGC_WANTALLKEYS;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        HWND hParent = GetParent(hWnd);
+        if (auto* pPanel = hParent ? reinterpret_cast<CPanelDlg*>(GetWindowLongPtrW(hParent, DWLP_USER)) : nullptr)
+          (pPanel->*pAction)();
+      } else if (wParam == VK_TAB) {
+        keybd_event(VK_TAB, 0x45, KEYEVENTF_EXTENDEDKEY, 0);
+        keybd_event(VK_TAB, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        hook.bFocus = 0;
+      }
+      break;
+    default: break;
   }
+  return hook.pfnPrevious ? CallWindowProcW(hook.pfnPrevious, hWnd, uMsg, wParam, lParam)
+                          : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+}
+
+// A temporary collection of the profile module for one dialog run, bound to
+// the panel's UI manager and printer data; destroyed (and the module
+// released) when the run ends.
+class ProfileRun {
+ public:
+  explicit ProfileRun(CApiPrinterData* pd) : m_hModule(zv::uifeat::LoadProfileModule(pd)) {}
+  ~ProfileRun() {
+    delete m_pCollection;
+    if (m_hModule) FreeLibrary(m_hModule);
+  }
+  ProfileRun(const ProfileRun&) = delete;
+  ProfileRun& operator=(const ProfileRun&) = delete;
+  // Makes the collection; false (after the debug line for a missing
+  // GetClass) when it cannot be had.
+  bool Open(CApiCtrlSetCollection* pPanelCollection) {
+    if (!m_hModule) return false;
+    auto pfnGetClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(m_hModule, "GetClass"));
+    if (!pfnGetClass) {
+      DebugPrint("CPanelDlg::OnProfile(): Could not get profile GetClass() address!\n");
+      return false;
+    }
+    m_pCollection = static_cast<CApiCtrlSetCollection*>(pfnGetClass("CControlSetProfil", kProfileInterfaceVersion));
+    if (!m_pCollection) return false;
+    m_pCollection->SetUIManager(pPanelCollection ? pPanelCollection->GetUIManager() : nullptr);
+    m_pCollection->SetPrinterData(pPanelCollection ? pPanelCollection->GetPrinterData() : nullptr);
+    return true;
+  }
+  HMODULE Module() const { return m_hModule; }
+  CApiCtrlSetCollection* Collection() const { return m_pCollection; }
+
+ private:
+  HMODULE m_hModule = nullptr;
+  CApiCtrlSetCollection* m_pCollection = nullptr;
+};
+
+}  // namespace
+
+LRESULT CPanelDlg::ProfileButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return ProfileButtonMessage(g_profileHook, &CPanelDlg::OnProfileButton, hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT CPanelDlg::SaveAsProfileButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return ProfileButtonMessage(g_saveAsHook, &CPanelDlg::OnSaveAsProfileButton, hWnd, uMsg, wParam, lParam);
+}
+
+void CPanelDlg::SubclassProfileButtons() {
+  if (!m_hPanel) return;
+  const std::pair<INT, std::pair<ProfileButtonHook*, WNDPROC>> buttons[] = {
+      {kProfileButton, {&g_profileHook, &CPanelDlg::ProfileButtonProc}},
+      {kSaveAsProfileButton, {&g_saveAsHook, &CPanelDlg::SaveAsProfileButtonProc}}};
+  for (const auto& [id, hook] : buttons) {
+    HWND h = GetDlgItem(m_hPanel, id);
+    if (!h) continue;
+    const auto pfnNow = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(h, GWLP_WNDPROC));
+    if (pfnNow == hook.second) continue;
+    hook.first->pfnPrevious = pfnNow;
+    hook.first->bFocus = 0;
+    SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hook.second));
+  }
+}
+
+bool CPanelDlg::InitProfileButtons() {
+  if (!m_pProfileLinks) {
+    CApiPrinterData* pd = GetPrinterData();
+    if (!m_hProfileModule) m_hProfileModule = zv::uifeat::LoadProfileModule(pd);
+    if (!m_hProfileModule) {
+      if (m_hPanel) {
+        DisableDlgItem(m_hPanel, kSaveAsProfileButton);
+        DisableDlgItem(m_hPanel, kProfileButton);
+      }
+      return false;
+    }
+    auto pfnGetClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(m_hProfileModule, "GetClass"));
+    auto* pLinks = pfnGetClass
+                       ? static_cast<CApiProfilLinkFromToReg*>(pfnGetClass("CProfilLinkFromToReg", kProfileInterfaceVersion))
+                       : nullptr;
+    if (!pLinks) return false;
+    m_pProfileLinks = pLinks;
+    CApiCtrlSetCollection* pCollection = m_pCtrlCollection;
+    const WORD wLanguage = pd ? pd->GetLanguageId() : 0;
+    m_pProfileLinks->Init(Main(), m_pCurrentDevMode, pCollection ? pCollection->GetPrinterData() : pd, pCollection,
+                          static_cast<INT>(wLanguage));
+  }
+  UpdateProfileButtons();
+  return true;
+}
+
+void CPanelDlg::UpdateProfileButtons() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !pd->HasWritePermission() || !m_hPanel || !m_pProfileLinks) return;
+  const PDMAIN* pMain = Main();
+  if (pd->IsThisClient() && !(pMain && pMain->bProfilesPerUser)) {
+    DisableDlgItem(m_hPanel, kSaveAsProfileButton);
+    return;
+  }
+  m_nProfileCount = m_pProfileLinks->GetProfileCount();
+  if (m_nProfileCount <= kSaveLimit)
+    EnableDlgItem(m_hPanel, kSaveAsProfileButton);
+  else
+    DisableDlgItem(m_hPanel, kSaveAsProfileButton);
+}
+
+// Sends the active page PSN_KILLACTIVE (window and id 0); true when it
+// let itself be left (it answers a refusal in its message result).
+bool CPanelDlg::LeaveActivePage() {
+  CApiUIManager* pManager = GetUIManager();
+  HWND hActive = pManager ? pManager->GetActivePageWindow() : nullptr;
+  if (!hActive) return true;
+  PSHNOTIFY notify{};
+  notify.hdr.code = static_cast<UINT>(kKillActive);
+  SetWindowLongPtrW(hActive, DWLP_MSGRESULT, 0);
+  SendMessageW(hActive, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&notify));
+  return GetWindowLongPtrW(hActive, DWLP_MSGRESULT) == 0;
+}
+
+namespace {
+void ShowActivePageAgain(CApiUIManager* pManager, INT nButton) {
+  HWND hActive = pManager ? pManager->GetActivePageWindow() : nullptr;
+  if (!hActive) return;
+  PSHNOTIFY notify{};
+  notify.hdr.idFrom = static_cast<UINT_PTR>(nButton);
+  notify.hdr.code = static_cast<UINT>(kSetActive);
+  SendMessageW(hActive, WM_NOTIFY, static_cast<WPARAM>(nButton), reinterpret_cast<LPARAM>(&notify));
+}
+}  // namespace
+
+void CPanelDlg::OnProfileButton() {
+  if (!LeaveActivePage()) return;
+  OnProfile();
+  InitProfileButtons();
+  ShowActivePageAgain(GetUIManager(), kProfileButton);
+}
+
+void CPanelDlg::OnSaveAsProfileButton() {
+  PDMAIN* pMain = Main();
+  const WORD wAsk = pMain ? pMain->wAskJobId : 0, wNotify = pMain ? pMain->wPrintNotify : 0;
+  const bool bLeft = LeaveActivePage();
+  if (bLeft) {
+    OnSaveAsProfile();
+    InitProfileButtons();
+  }
+  // The dialog's flags go back to what they were, whether it ran or not.
+  if (pMain) {
+    pMain->wAskJobId = static_cast<WORD>((pMain->wAskJobId & ~kAskJobIdBit) | (wAsk & kAskJobIdBit));
+    pMain->wPrintNotify = static_cast<WORD>((pMain->wPrintNotify & ~kNotifyStorageBit) | (wNotify & kNotifyStorageBit));
+  }
+  if (bLeft) ShowActivePageAgain(GetUIManager(), kSaveAsProfileButton);
+}
+
+bool CPanelDlg::OnProfile() {
+  ProfileRun run(GetPrinterData());
+  if (!run.Open(m_pCtrlCollection)) return false;
+  auto pfnRun = reinterpret_cast<PFN_RUN_PROFILE>(GetProcAddress(run.Module(), "RunProfile"));
+  if (!pfnRun) return false;
+  pfnRun(m_hPanel, run.Collection(), run.Module(), this);
+  if (CApiPrinterData* pd = m_pCtrlCollection ? m_pCtrlCollection->GetPrinterData() : nullptr)
+    pd->SavePrinterSetupPDLToPrivateData();
+  return true;
+}
+
+bool CPanelDlg::OnSaveAsProfile() {
+  ProfileRun run(GetPrinterData());
+  if (!run.Open(m_pCtrlCollection)) return false;
+  CApiPrinterData* pd = m_pCtrlCollection ? m_pCtrlCollection->GetPrinterData() : nullptr;
+  if (auto* pMain = pd ? reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()) : nullptr) {
+    pMain->wAskJobId |= kAskJobIdBit;
+    pMain->wPrintNotify |= kNotifyStorageBit;
+  }
+  auto pfnSaveAs = reinterpret_cast<PFN_RUN_SAVE_AS_PROFILE>(GetProcAddress(run.Module(), "RunSaveAsProfile"));
+  if (!pfnSaveAs) return false;
+  return pfnSaveAs(m_hPanel, run.Collection(), run.Module()) != 0;
 }
 
 void CPanelDlg::AdjustLayout(WORD wLanguage) {
   DebugPrint("CPanelDlg::AdjustLayout language %04X\n", static_cast<unsigned>(wLanguage));
+  CApiPrinterData* pd = GetPrinterData();
+  if (!m_hPanel || !pd) return;
+  panel::PanelLayoutFacts f;
+  f.bLanguage = LOBYTE(wLanguage);
+  f.bHidden = m_bLowerPanelHidden != 0;
+  f.bHighDpi = pd->IsHighDpiScreen();
+  f.bMediumDpi = !f.bHighDpi && pd->IsMediumDpiScreen();
+  f.lScreenWidth = pd->GetScreenWidth();
+  f.lScreenHeight = pd->GetScreenHeight();
+  // The desktop's height at 96 dpi.
+  RECT rcDesktop{};
+  GetWindowRect(GetDesktopWindow(), &rcDesktop);
+  INT nDpi = 96;
+  if (HDC hScreen = GetDC(nullptr)) {
+    nDpi = GetDeviceCaps(hScreen, LOGPIXELSY);
+    ReleaseDC(nullptr, hScreen);
+  }
+  f.lLogicalHeight = nDpi > 0 ? MulDiv(rcDesktop.bottom - rcDesktop.top, 96, nDpi) : rcDesktop.bottom - rcDesktop.top;
+  f.bXP = IsWindowsXPFamily();
+  f.bVista = IsWinVistaOrLater();
+  f.bWin7 = pd->IsWin7OrLater();
+  f.bFullTemplate = m_uTemplateId == kFullTemplate || m_uTemplateId == kFullTemplateOther;
+  for (const panel::PanelLayoutStep& st : panel::PanelLayoutSteps(f)) {
+    if (st.bWiden)
+      ResizeDlgItemBy(m_hPanel, st.nCtrlId, st.d, 0);
+    else
+      MoveDlgItemBy(m_hPanel, st.nCtrlId, st.d, 0);
+    if (HWND h = GetDlgItem(m_hPanel, st.nCtrlId)) InvalidateRect(h, nullptr, TRUE);
+  }
 }
 
 void CPanelDlg::LoadPaperSizeRecords() {
@@ -763,9 +1010,40 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nWidth = w;
   in.nHeight = h;
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
+  in.bPosterMode = m_bPosterMode != 0;
+  in.dwPosterTiling = m_dwPosterTiling;
+  // The poster's sample picture: the colour one on a colour device.
+  HBITMAP hPoster = nullptr;
+  const bool bPosterShown = in.bPosterMode && !(pMain->Booklet.wFlags & 1) && !(pMain->Duplex.wFlags & 3);
+  if (bPosterShown) {
+    const bool bColour = m_pModelHeader && ModelHeader(m_pModelHeader).IsColorDevice();
+    const UINT uPicture = bColour ? kPosterColourPicture : kPosterMonoPicture;
+    if (HRSRC hRes = FindResourceW(m_hInstance, MAKEINTRESOURCEW(uPicture), u"PNGS")) {
+      CxImage image;
+      if (image.LoadResource(hRes, CXIMAGE_FORMAT_PNG, m_hInstance) && image.IsValid()) {
+        hPoster = image.MakeBitmap(hdc);
+        BITMAP bm{};
+        if (hPoster && GetObjectW(hPoster, sizeof(bm), &bm) == sizeof(bm)) {
+          in.nPosterBitmapWidth = bm.bmWidth;
+          in.nPosterBitmapHeight = bm.bmHeight;
+        }
+      }
+    }
+  }
   panel::LayoutPicture pic;
-  if (!panel::ComputeLayoutPicture(in, &pic)) return false;
+  if (!panel::ComputeLayoutPicture(in, &pic)) {
+    if (hPoster) DeleteObject(hPoster);
+    return false;
+  }
   if (panel::ApplyLayoutWrites(pic, pMain)) m_bLayoutRewritten = 1;
+  if (pic.mode == panel::LayoutMode::kPoster) {
+    // The poster picture goes straight onto the target.
+    const POINT origin{m_rcPictureArea.left, m_rcPictureArea.top};
+    panel::PaintPosterPicture(hdc, pic, hPoster, origin, w, h, GetDeviceCaps(hdc, LOGPIXELSY));
+    if (hPoster) DeleteObject(hPoster);
+    return true;
+  }
+  if (hPoster) DeleteObject(hPoster);
   if (m_hLayoutBitmap) DeleteObject(m_hLayoutBitmap);
   m_hLayoutBitmap = CreateCompatibleBitmap(hdc, w, h);
   HDC hMem = m_hLayoutBitmap ? CreateCompatibleDC(hdc) : nullptr;
@@ -900,8 +1178,11 @@ INT CPanelDlg::OnCommand(HWND, WPARAM wCommand) {
       }
       return 0;
     case kProfileButton:
+      OnProfileButton();
+      return 1;
     case kSaveAsProfileButton:
-      return 0;
+      OnSaveAsProfileButton();
+      return 1;
     case kPreviewToggle: {
       m_bPreviewToggle = m_bPreviewToggle ? 0 : 1;
       if (PDMAIN* pMain = Main()) pMain->bPreview = m_bPreviewToggle;

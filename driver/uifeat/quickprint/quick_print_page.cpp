@@ -7,14 +7,18 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_listview.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_metrics.h"
-#include "uifeat/panel_dlg.h"
+#include "colour/color_adj_list.h"
+#include "colour/color_list_store.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -209,8 +213,10 @@ bool CControlSetQuickPrint::InitPage() {
   PrepareTrays();
   // 14.
   ApplyRedStamp();
-  // 15, 16. The description and its tiles.
+  // 15, 16. The description and its tiles, their pictures fitted to the
+  // language's labels.
   BuildTiles(true);
+  AdjustPicturesForLanguage();
   // 17-19. The profile module and the customise button.
   const bool bProfileModule = pd->IsModuleInstalled(ProfileModuleName(pd));
   PlaceCustomiseButton(bProfileModule);
@@ -444,6 +450,53 @@ bool CControlSetQuickPrint::IsRightToLeftUi() const {
   return lang == 1 || lang == 13 || lang == 41;
 }
 
+void CControlSetQuickPrint::AdjustPicturesForLanguage() {
+  HWND hPage = GetPageWindow();
+  CApiPrinterData* pd = GetPrinterData();
+  if (!hPage) return;
+  constexpr INT kOrientation = 1944, kColour = 1986, kCollate = 1008, kDuplex = 1946, kNup = 1963;
+  const bool bColour = pd && ModelHeader(pd->GetModelHeader()).IsColorDevice();
+  auto grow = [hPage](INT id, INT dx, INT dy) { ResizeDlgItem(hPage, id, dx, dy); };
+  auto colour = [&](INT id, INT dy) {
+    if (bColour) grow(id, 0, dy);
+  };
+  switch (m_wLanguage & 0xFF) {
+    case 5: colour(kColour, -15); break;
+    case 6: colour(kColour, -15), colour(kCollate, -15); break;
+    case 8:
+      grow(kOrientation, 15, 0);
+      grow(kOrientation, 0, -15);
+      grow(kDuplex, 0, 10);
+      grow(kNup, 0, 10);
+      colour(kColour, 10);
+      break;
+    case 10: colour(kColour, -5); break;
+    case 11: grow(kDuplex, 0, 10); break;
+    case 12: colour(kColour, -15); break;
+    case 14:
+      colour(kColour, -15);
+      grow(kCollate, 0, -15);
+      break;
+    case 16: grow(kOrientation, 0, -15); break;
+    case 19:
+      grow(kOrientation, 0, -15);
+      colour(kColour, -15);
+      break;
+    case 22:
+      // Portugal only.
+      if (m_wLanguage == 0x0816) colour(kColour, -15);
+      break;
+    case 24: colour(kColour, -15); break;
+    case 25:
+      colour(kColour, -5), colour(kCollate, -7), colour(kDuplex, -5);
+      grow(kNup, 0, 7);
+      break;
+    case 0xC0:
+    case 0xC1: grow(kDuplex, 0, 15); break;
+    default: break;
+  }
+}
+
 void CControlSetQuickPrint::ShrinkProfileArea() {
   HWND hPage = GetPageWindow();
   CApiPrinterData* pd = GetPrinterData();
@@ -512,23 +565,116 @@ bool CControlSetQuickPrint::SelectCustomPaperSize(DWORD dwNumber) {
   return true;
 }
 
-// The paper sources and the fit test of a custom size come with the custom
-// size rules of the paper sources: none yet.
+// The paper-source records the custom-size fit test reads (loaded on
+// first use).
 bool CControlSetQuickPrint::GetSourceRecords(CommonRecordEntry** ppEntries, INT* pnCount) {
   if (ppEntries) *ppEntries = nullptr;
   if (pnCount) *pnCount = 0;
-  return false;
+  if ((!m_pPaperSourceTable || m_nPaperSourceCount <= 0) && !LoadPaperSourceTable()) return false;
+  if (ppEntries) *ppEntries = m_pPaperSourceTable;
+  if (pnCount) *pnCount = m_nPaperSourceCount;
+  return true;
 }
 
 // ---- Colour ------------------------------------------------------------------------------
 
-// The colour-mode rules of the PDL come with the colour lists: no change.
-void CControlSetQuickPrint::CheckColorCombination() {}
+// The colour mode fitted to the PDL class: the custom colour mode (the
+// colour list's) only with classes 0 and 1; the panel's colour rows follow.
+void CControlSetQuickPrint::CheckColorCombination() {
+  PDMAIN* m = GetMainBlock();
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!m || !pd || !pd->GetModelHeader() || !hPage || !m_pPrinterSetup) return;
+  CPanelDlg* pPanel = LivePanel();
+  zv::uifeat::CPanelSettingsList* list = pPanel ? pPanel->GetSettingsList() : nullptr;
+  const TreeListNode* pGroup = m_pSettingsRoot;
+  constexpr WORD kCustomColour = 5;
+  if (m_pPrinterSetup->bPdlId == 0 || m_pPrinterSetup->bPdlId == 1) {
+    if ((m->Color.wColorMode & 7) == kCustomColour) {
+      ResetColorListSelection();
+      m->Graphics.wFlags = static_cast<WORD>(m->Graphics.wFlags & ~1u);
+      m->dwFlags &= ~(1u << 30);
+      if (list) list->UpdateColorCombination(GetColorCombinationIndex(), pGroup, false);
+      if (pPanel) pPanel->UpdateImagePreview();
+      if (list) {
+        if (m_bPainted) list->UpdateProfile(0, nullptr);
+        list->ClearColorRows();
+        list->UpdatePrintGrays(false, pGroup);
+        list->UpdateColorSettings(m, pGroup);
+        list->UpdateRow8985(false, pGroup);
+        list->UpdateColor(kCustomColour, pGroup);
+      }
+    }
+    if (list) list->UpdateMirrorImage((m->Graphics.wFlags & 1u) != 0, pGroup);
+    return;
+  }
+  if ((m->Color.wColorMode & 7) == kCustomColour) m->Color.wColorMode = static_cast<WORD>(m->Color.wColorMode & ~7u);
+  if (list) {
+    list->UpdateColorCombination(GetColorCombinationIndex(), pGroup, false);
+    list->UpdateColor(m->Color.wColorMode, pGroup);
+  }
+  DisableDlgItem(hPage, 61410);
+  DisableDlgItem(hPage, 61409);
+}
+
+bool CControlSetQuickPrint::IsColorListUsable() const {
+  const PDMAIN* m = GetMainBlock();
+  if (!m || !m_bColorSelectable) return false;
+  const bool bLocked = m_pPrinterSetup && (m_pPrinterSetup->sAdminFlags.dwFlags & 0x80u) && !m->bColorLockReleased;
+  return !bLocked && (m->Color.wColorMode & 7) != 2;
+}
+
+void CControlSetQuickPrint::ResetColorListSelection() {
+  if (IsColorListUsable())
+    m_wChosenColourEntry = 0;
+  else
+    m_wChosenMonoEntry = 0;
+  ApplyColorListSelection();
+}
+
+void CControlSetQuickPrint::ApplyColorListSelection() {
+  CPanelDlg* pPanel = LivePanel();
+  PDMAIN* m = GetMainBlock();
+  if (!pPanel || !m) return;
+  if (!IsColorListUsable()) {
+    if (m_wChosenMonoEntry == 0) {
+      m->sMonoBrightness = 0;
+      m->sMonoContrast = 0;
+    }
+  } else {
+    m->ColorAdj.nCustomId = m_wChosenColourEntry;
+    if (m_wChosenColourEntry == 0)
+      ClearColorAdjustment();
+    else
+      LoadColorAdjustment();
+  }
+  pPanel->UpdateImagePreview();
+}
+
+bool CControlSetQuickPrint::ReadColorListEntry(INT nId, ColorAdjEntry* pEntry) {
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  return pd && pEntry && ColorListStore::FindEntry(pd, nId, pEntry);
+}
+
+void CControlSetQuickPrint::LoadColorAdjustment() {
+  PDMAIN* m = GetMainBlock();
+  if (!m) return;
+  ColorAdjEntry entry;
+  CColorAdjList::InitEntry(&entry);
+  // An entry not found keeps the defaults.
+  ReadColorListEntry(static_cast<INT>(m->ColorAdj.nCustomId), &entry);
+  ColorListStore::ApplyEntry(entry, m);
+  CColorAdjList::FreeEntry(&entry);
+}
+
+void CControlSetQuickPrint::ClearColorAdjustment() {
+  if (PDMAIN* m = GetMainBlock()) std::memset(reinterpret_cast<BYTE*>(m) + offsetof(PDMAIN, ColorAdj.nHue), 0, 13 * 4);
+}
 
 INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   static const INT kIndex[] = {2, 1, 3, 0, 4, 5};
   PDMAIN* m = GetMainBlock();
-  if (!m) return -1;
+  if (!m) return 0;  // no settings: the first row
   const WORD v = At<WORD>(m, 4620);
   return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
 }

@@ -382,15 +382,16 @@ LRESULT CControlSetQuickPrint::LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wPara
   return self->m_pfnLockProc ? CallWindowProcW(self->m_pfnLockProc, hWnd, uMsg, wParam, lParam) : 0;
 }
 
+// Return on the focused apply button applies through the page's own
+// command (once: the dialog manager does not take it as the default button
+// too); Return and Tab then reach the button's own procedure as well.
 LRESULT CControlSetQuickPrint::ApplyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CControlSetQuickPrint* self = PageOf(hWnd);
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(uMsg, wParam, &self->m_bApplyFocus, true, true, &r, &bEnter)) {
-    if (bEnter) self->OnApplyProfile();
-    return r;
-  }
+  if (ButtonKey(uMsg, wParam, &self->m_bApplyFocus, true, true, &r, &bEnter) && uMsg == WM_GETDLGCODE) return r;
+  if (bEnter) SendMessageW(GetParent(hWnd), WM_COMMAND, kQpApplyProfile, 0);
   return self->m_pfnApplyProc ? CallWindowProcW(self->m_pfnApplyProc, hWnd, uMsg, wParam, lParam) : 0;
 }
 

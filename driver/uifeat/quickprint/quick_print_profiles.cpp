@@ -8,6 +8,7 @@
 
 #include "framework/debug.h"
 #include "framework/private_block.h"
+#include "framework/profile_api.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_imagelist.h"
@@ -460,11 +461,59 @@ void CControlSetQuickPrint::RefreshProfilePage() {
   m_bProfileListReady = 1;
 }
 
-void CControlSetQuickPrint::ClearListSelection() {
-  if (!m_hProfileList) return;
+namespace {
+void SetItemState(HWND hList, INT nItem, UINT uState) {
   LVITEMW item{};
+  item.state = uState;
   item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(m_hProfileList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&item));
+}
+}  // namespace
+
+INT CControlSetQuickPrint::ClearProfileSelection() {
+  const INT n = ItemCount(m_hProfileList);
+  for (INT i = 0; i < n; ++i) SetItemState(m_hProfileList, i, 0);
+  return n;
+}
+
+void CControlSetQuickPrint::SelectCurrentProfile(INT nSelect) {
+  const PDMAIN* m = GetMainBlock();
+  if (!m_hProfileList || !m) return;
+  // The profile pdMain names (the factory default by the page's own name
+  // for it), bounded by its field.
+  char szName[261] = {};
+  const size_t n = strnlen(m->szProfileName, sizeof(m->szProfileName));
+  std::memcpy(szName, m->szProfileName, n);
+  if (std::strcmp(szName, kFactoryDefaultProfileName) == 0) {
+    const std::u16string factory = LoadPageString(1940);
+    szName[0] = '\0';
+    WideCharToMultiByte(CP_ACP, 0, factory.c_str(), -1, szName, sizeof(szName) - 1, nullptr, nullptr);
+  }
+  INT nFound = -1;
+  const INT nItems = ItemCount(m_hProfileList);
+  for (INT i = 0; i < nItems && nFound < 0; ++i) {
+    char szItem[261] = {};
+    ItemTextA(m_hProfileList, i, szItem, sizeof(szItem));
+    if (std::strcmp(szItem, szName) == 0) nFound = i;
+  }
+  if (nFound >= 0 && nSelect == 0) SetItemState(m_hProfileList, nFound, LVIS_SELECTED | LVIS_FOCUSED);
+  if (nFound != 0 && nItems > 0) SetItemState(m_hProfileList, 0, 0);
+  CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  if (nFound < 0 && pd && pd->IsThisClient() && m_bProfileLinkOn)
+    if (HWND hPage = GetPageWindow()) DisableDlgItem(hPage, kQpApplyProfile);
+}
+
+bool CControlSetQuickPrint::SelectedProfileFlagIsZero() {
+  if (!m_hProfileList) return true;
+  const INT nItem = static_cast<INT>(SendMessageW(m_hProfileList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                  MAKELPARAM(LVNI_SELECTED | LVNI_FOCUSED, 0)));
+  if (nItem < 0) return true;
+  // Both states are asked for: the item found must have both.
+  const UINT uState = static_cast<UINT>(
+      SendMessageW(m_hProfileList, LVM_GETITEMSTATE, static_cast<WPARAM>(nItem), LVIS_SELECTED | LVIS_FOCUSED));
+  if ((uState & (LVIS_SELECTED | LVIS_FOCUSED)) != (LVIS_SELECTED | LVIS_FOCUSED)) return true;
+  const ProfileListNode* p = FindListProfile(nItem);
+  return !p || p->nProfRegNum == 0;
 }
 
 void CControlSetQuickPrint::PreviewProfile() {}

@@ -181,21 +181,33 @@ void CControlSetQuickPrint::RestoreSheet() {
 }
 
 LRESULT CControlSetQuickPrint::SheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return MyPropSheetProc_QuickPrint(hWnd, uMsg, wParam, lParam);
+}
+
+// The sheet's help, context help and the commands the page handles go to
+// the page; everything else to the sheet's own procedure.
+LRESULT CControlSetQuickPrint::MyPropSheetProc_QuickPrint(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   // The property names the page that is active; only a Quick Print page
   // puts this procedure on the sheet.
   auto* self = dynamic_cast<CControlSetQuickPrint*>(TabNamedBySheet(hWnd));
-  if (self && uMsg == WM_COMMAND && self->OnSheetCommand(wParam, lParam)) return 1;
   if (self) {
-    const LRESULT r = MyPropSheetProc_QuickPrint(hWnd, uMsg, wParam, lParam);
-    (void)r;
+    switch (uMsg) {
+      case WM_HELP:
+        self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kQuickPrintHelpContext);
+        return 1;
+      case WM_CONTEXTMENU:
+        self->OnContextHelp(reinterpret_cast<HWND>(wParam), kQuickPrintHelpContext);
+        return 1;
+      case WM_COMMAND:
+        if (self->OnSheetCommand(wParam, lParam)) return 1;
+        break;
+      default: break;
+    }
   }
   WNDPROC prev = self ? self->m_pfnSheetProc : nullptr;
   if (!prev || prev == &CControlSetQuickPrint::SheetProc) prev = DefWindowProcW;
   return CallWindowProcW(prev, hWnd, uMsg, wParam, lParam);
 }
-
-// The sheet hook of the page: every message passes on to the sheet.
-LRESULT CControlSetQuickPrint::MyPropSheetProc_QuickPrint(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // The sheet's commands the page handles itself: none yet (the apply hot key
 // comes with the profile list).
@@ -712,7 +724,7 @@ INT_PTR CControlSetQuickPrint::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam
 
 void CControlSetQuickPrint::OnTileChange() {
   RefreshPanel();
-  ClearListSelection();
+  ClearProfileSelection();
   if (HWND hPage = GetPageWindow()) {
     DisableDlgItem(hPage, kQpEditProfile);
     DisableDlgItem(hPage, kQpApplyProfile);
@@ -769,7 +781,7 @@ void CControlSetQuickPrint::OnCommand(WORD wId, WORD wCode, HWND hControl) {
       if (!m_bInitialized) return;
       OnApplyProfile();
       if (hPage) DisableDlgItem(hPage, kQpApplyProfile);
-      ClearListSelection();
+      ClearProfileSelection();
       return;
     default: return;
   }

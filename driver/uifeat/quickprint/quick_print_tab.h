@@ -35,6 +35,7 @@
 #include "uifeat/quick_print_items.h"
 #include "uifeat/tab_base.h"
 
+struct ColorAdjEntry;
 class CApiUIManager;
 class CTreeList;
 struct TreeListNode;
@@ -151,7 +152,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void PlaceLockButton();
   bool IsLockButtonNeeded() const;
   void ShrinkProfileArea();
-  void AdjustPicturesForLanguage() {}
+  // Grows or shrinks the item pictures (orientation, colour mode, collate,
+  // duplex, N-up) by the UI language, some only on a colour model.
+  void AdjustPicturesForLanguage();
   void FitLabels() { m_items.FitLabels(&m_items.Items()); }
   void LayoutItems() { m_items.LayoutItems(&m_items.Items()); }
   void RefreshItems() { m_items.RefreshItems(&m_items.Items()); }
@@ -268,7 +271,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   INT LoadProfileImages(HWND hList);
   void RefillProfileList();
   void UpdateSelectionState();
-  void ClearListSelection();
+  // Removes selection and focus from every entry; the number of entries.
+  INT ClearProfileSelection();
   void PreviewProfile();
   void OnProfileDrag(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Applies the selected profile of the list (button 110) with the locked
@@ -309,8 +313,14 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // Edits the selected (from the list: selected and focused) profile in
   // the profile module's dialog.
   void EditSelectedProfile(bool bFromList);
-  // Marks the profile pdMain names (the panel's periphery: none yet).
-  void SelectCurrentProfile(INT) {}
+  // Marks the profile pdMain names in the list (nSelect 0: selected and
+  // focused; any other value only clears the first entry when the match is
+  // elsewhere). A name no entry has clears the first entry and, on a client
+  // whose profiles are the printer's, disables the apply button.
+  void SelectCurrentProfile(INT nSelect);
+  // 1 when the selected and focused entry names no stored profile or one
+  // whose record's last field (+552) is 0.
+  bool SelectedProfileFlagIsZero();
   void SkipNextListRefill() { m_bSkipNextListRefill = 1; }
   INT CellWidth() const { return m_nCellWidth; }
   INT CellHeight() const { return m_nCellHeight; }
@@ -338,6 +348,21 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   // PRINTER_SETUP +232 bit 15: more than one page per sheet.
   void SetSetupNup(bool bOn);
   void CheckColorCombination();
+  // The colour list applies: colour is selectable, the setup's colour lock
+  // does not hold the document and the mode is not black and white.
+  bool IsColorListUsable() const;
+  // Forgets the chosen entry of the current kind and applies the result.
+  void ResetColorListSelection();
+  // The chosen colour entry into pdMain (+612 and its values), or the
+  // monochrome values cleared; the panel's image preview follows.
+  void ApplyColorListSelection();
+  // The colour-list entry with the id (false when no usable list is stored).
+  bool ReadColorListEntry(INT nId, ColorAdjEntry* pEntry);
+  // The entry pdMain +612 names into pdMain (defaults when it is not found).
+  void LoadColorAdjustment();
+  // The thirteen adjustment values of pdMain (+560 to +608) zeroed.
+  void ClearColorAdjustment();
+  void SetChosenColourEntries(WORD wColour, WORD wMono) { m_wChosenColourEntry = wColour, m_wChosenMonoEntry = wMono; }
   void UpdateColorModeForPdl() { CheckColorCombination(); }
   INT GetColorCombinationIndex() const;
   bool SelectCustomPaperSize(DWORD dwNumber);
@@ -601,6 +626,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   INT m_nHeight = 0;
   BYTE m_bDevModeChanged = 0;
   BYTE m_bColorSelectable = 0;
+  // The colour-list entries picked on the page (0 none).
+  WORD m_wChosenColourEntry = 0, m_wChosenMonoEntry = 0;
   BYTE m_bPainted = 0;
   BYTE m_bLeanPrintOn = 0;
   BYTE m_bCollateByDriver = 0;

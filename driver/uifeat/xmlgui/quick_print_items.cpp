@@ -2,13 +2,16 @@
 // control ids, subclassing, five-column layout, label fitting and hover.
 #include "uifeat/quick_print_items.h"
 
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "framework/debug.h"
 #include "framework/modeldata/xml_model_header.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/ui_language.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
@@ -278,15 +281,43 @@ int CQuickPrintItemControls::GetLabelExtraHeight() const { return (m_wLangID & 0
 
 void CQuickPrintItemControls::ChooseItemFont(QuickPrintItemFont* pFont) const {
   if (!pFont) return;
-  // The defaults row: 8 points, the default character set, "Sans Serif"
-  // (wide "Microsoft Sans Serif"); the faces of the languages come with
-  // the font rules.
+  DebugPrint("m_wLangID = %x\n", static_cast<unsigned>(m_wLangID));
   std::memset(pFont, 0, sizeof(*pFont));
-  std::strcpy(pFont->szFaceA, "Sans Serif");
-  const std::u16string_view wide = u"Microsoft Sans Serif";
-  std::copy(wide.begin(), wide.end(), pFont->szFaceW);
+  auto faces = [pFont](const char* pszNarrow, std::u16string_view wide) {
+    std::memset(pFont->szFaceA, 0, sizeof(pFont->szFaceA));
+    std::memset(pFont->szFaceW, 0, sizeof(pFont->szFaceW));
+    std::memcpy(pFont->szFaceA, pszNarrow, std::strlen(pszNarrow));
+    std::copy(wide.begin(), wide.end(), pFont->szFaceW);
+  };
+  // The defaults: 8 points, the default character set, "Sans Serif"; the
+  // Vista layout's languages on Vista and later take "Segoe UI".
   pFont->nCharSet = 1;
   pFont->nPointSize = 8;
+  if (zv::ui::IsWinVistaOrLater() && zv::ui::IsVistaLayoutLanguage(m_wLangID))
+    faces("Segoe UI", u"Segoe UI");
+  else
+    faces("Sans Serif", u"Microsoft Sans Serif");
+  struct Row {
+    BYTE bLow;
+    const char* pszFace;  // null: the defaults
+    const char16_t* pszFaceW;
+    INT nCharSet, nPoints;
+  };
+  static const Row kRows[] = {
+      {1, nullptr, nullptr, 178, 8},          {41, nullptr, nullptr, 178, 8},  {2, nullptr, nullptr, 204, 8},
+      {25, nullptr, nullptr, 204, 8},         {8, nullptr, nullptr, 161, 8},   {13, nullptr, nullptr, 177, 8},
+      {17, "Ms UI Gothic", u"Ms UI Gothic", 128, 9}, {18, "Gulim", u"Gulim", 129, 9},
+      {30, nullptr, nullptr, 222, 8},         {0xC0, "Simsun", u"Simsun", 134, 9},
+      {0xC1, "PMingliu", u"PMingliu", 136, 9},
+  };
+  const BYTE low = static_cast<BYTE>(m_wLangID & 0xFF);
+  for (const Row& r : kRows) {
+    if (r.bLow != low) continue;
+    if (r.pszFace) faces(r.pszFace, r.pszFaceW);
+    pFont->nCharSet = r.nCharSet;
+    pFont->nPointSize = r.nPoints;
+    break;
+  }
 }
 
 // ---- Windows ----------------------------------------------------------------------

@@ -67,6 +67,11 @@ struct LayoutInput {
   DeviceFacts device;
   INT nWidth = 0, nHeight = 0;               // the picture area
   INT nPdlPictureHeight = 0;                 // height of the PDL picture below the sheet
+  // The poster picture: shown when the panel's poster-mode flag is set and
+  // neither booklet nor duplex is on; the sample picture's size.
+  bool bPosterMode = false;
+  DWORD dwPosterTiling = 0x00010001;
+  INT nPosterBitmapWidth = 0, nPosterBitmapHeight = 0;
 };
 
 // One N-up cell, indexed by position (column + columns x row).
@@ -105,8 +110,61 @@ struct ShiftBand {
 
 enum class LayoutMode : BYTE { kPlain, kBooklet, kDuplex, kPoster };
 
+// The side a duplex sheet is bound on, and the corner away from it that the
+// picture shows turned over.
+enum class BindingSide : BYTE { kLeft, kRight, kTop, kBottom };
+enum class TurnedCornerAt : BYTE { kTopRight, kBottomLeft };
+struct Quad {
+  alignas(4) POINT pt[4] = {};
+};
+// The turned-over corner of a duplex sheet: the flap at the corner away
+// from the binding with the page's lines seen through it from the back,
+// the revealed corner and the lines of the sheet below. At 100 % the lines
+// are strokes of the N-up cells (backStrokes, underStrokes); at other
+// scales bars of the scaled page (backLines, underLines).
+struct TurnedCorner {
+  TurnedCornerAt at = TurnedCornerAt::kTopRight;
+  alignas(4) POINT flap[3] = {};
+  alignas(4) POINT revealed[3] = {};
+  std::vector<Quad> backLines;        // on the flap, in the back-line colour
+  std::vector<Quad> underLines;       // of the sheet below, in the line colour
+  std::vector<Stroke> backStrokes;    // 100 %: the turned cells' lines and frames
+  std::vector<Stroke> underStrokes;   // 100 %: the cells below, 2 right and 2 up
+  alignas(4) RECT rcMovedSheet{0, 0, 0, 0};  // the sheet moved 2 right and 2 up
+  alignas(4) RECT rcMovedPage{0, 0, 0, 0};
+  std::vector<RECT> whiteFills;
+  bool bBottomLeftEdges = false;      // the revealed corner's two edges are drawn
+};
+
+// One page as a half-sheet of a booklet shows it at a scale other than 100.
+struct PageShape {
+  alignas(4) RECT rcPage{0, 0, 0, 0};
+  alignas(4) RECT rcScaledPage{0, 0, 0, 0};
+  bool bScaledOutline = false;
+  bool bReductionArrow = false;
+  alignas(4) POINT reductionHead[3] = {};
+  INT nLineLimitX = 0, nLineLimitY = 0;
+  std::vector<RECT> pageLines;
+};
+
+struct BookletNumber {
+  alignas(4) POINT pt{0, 0};  // the text's top-left corner
+  INT nNumber = 0;
+};
+
+// One tile of the poster picture: the part of the sample picture (source)
+// and where it goes on the picture area (destination), its number and
+// where the number goes.
+struct PosterTile {
+  alignas(4) RECT rcSource{0, 0, 0, 0};  // left, top, width, height
+  alignas(4) RECT rcDest{0, 0, 0, 0};    // left, top, width, height
+  INT nNumber = 0;
+  bool bNumber = false;
+  alignas(4) POINT ptNumber{0, 0};
+};
+
 struct LayoutPicture {
-  LayoutMode mode = LayoutMode::kPlain;  // booklet, duplex and poster draw the plain picture
+  LayoutMode mode = LayoutMode::kPlain;
   WORD wSheetOrientation = 1;            // 1 tall, 2 wide
   INT nAreaWidth = 0, nAreaHeight = 0;   // the available area
   alignas(4) RECT rcSheet{0, 0, 0, 0};
@@ -144,6 +202,31 @@ struct LayoutPicture {
   alignas(4) RECT rcEdgeBand{0, 0, 0, 0};           // as handed to the fill (may be unordered)
   std::vector<Stroke> staples;
   std::vector<RECT> holes;
+
+  // Duplex: the sheet with its cut corner, the binding strip and the
+  // turned corner (at 100 % over the N-up cells, else over the page).
+  BindingSide binding = BindingSide::kLeft;
+  alignas(4) POINT duplexSheet[5] = {};
+  alignas(4) RECT rcBindingStrip{0, 0, 0, 0};
+  bool bTurnedCorner = false;
+  TurnedCorner corner;
+
+  // Booklet: the two halves, the pages on them, the fold and the numbers.
+  alignas(4) RECT halves[2] = {};
+  bool bRuledHalves = false;             // the booklet-orientation flag at 100 %
+  std::vector<Stroke> ruledLines;        // of both halves
+  std::vector<NupCell> secondCells;      // the second half's cells (100 %)
+  std::vector<PageShape> halfPages;      // one page on each half (other scales)
+  bool bFoldLine = false;
+  Stroke foldLine;
+  BookletNumber bookletNumbers[4];
+  bool bBookletNumbers = false;
+
+  // Poster: the sample picture cut into tiles (painted on the target).
+  std::vector<PosterTile> posterTiles;
+  INT nPosterColumns = 0, nPosterRows = 0;
+  bool bPosterStretchMode = true;        // COLORONCOLOR before each tile
+  bool bPosterFontEnlarged = false;      // the number font at 1.25 times its height
 
   // The pdMain fields the paint writes back (see ApplyLayoutWrites); the
   // fit scale +384 is never written.
@@ -186,34 +269,41 @@ INT LineThickness(WORD wScalePercent);
 void RuledLines(const RECT& page, WORD wScale, INT X, INT Y, SHORT dmOrientation, bool bZoomRule, double dZoom,
                 std::vector<RECT>* pLines, INT nMaxLines = 400);
 
-// The turned-over corner of a duplex sheet shown at a scale other than 100:
-// the flap at the binding side's corner with the page's lines seen through
-// it from the back, the revealed corner and the lines of the sheet below.
-enum class TurnedCornerAt : BYTE { kTopRight, kBottomLeft };
-struct Quad {
-  alignas(4) POINT pt[4] = {};
-};
-struct TurnedCorner {
-  TurnedCornerAt at = TurnedCornerAt::kTopRight;
-  alignas(4) POINT flap[3] = {};
-  alignas(4) POINT revealed[3] = {};
-  std::vector<Quad> backLines;        // on the flap, in the back-line colour
-  std::vector<Quad> underLines;       // of the sheet below, in the line colour
-  alignas(4) RECT rcMovedSheet{0, 0, 0, 0};  // the sheet moved 2 right and 2 up
-  alignas(4) RECT rcMovedPage{0, 0, 0, 0};
-  std::vector<RECT> whiteFills;
-  bool bBottomLeftEdges = false;      // the revealed corner's two edges are drawn
-};
-// rcSheet S, rcPage P (the page rectangle of the whole sheet), the scale
+// The turned corner at a scale other than 100: rcSheet S, rcPage P (the page rectangle of the whole sheet), the scale
 // percentage and the DEVMODE orientation (28 or 20 lines). At most
 // nMaxLines lines of each kind.
 TurnedCorner MakeScaledTurnedCorner(const RECT& rcSheet, const RECT& rcPage, TurnedCornerAt at, WORD wScale,
                                     SHORT dmOrientation, INT nMaxLines = 400);
+// The turned corner at 100 % over the sheet S and the N-up cells laid out
+// over it; bFrames: the cells' frames are turned too (page borders with more
+// than one page a sheet). At most nMaxLines strokes of each kind.
+TurnedCorner MakeTurnedCorner(const RECT& rcSheet, TurnedCornerAt at, const std::vector<NupCell>& cells, bool bFrames,
+                              INT nMaxLines = 2000);
 // Paints the corner; the flap's outline uses the device context's current pen.
 void PaintScaledTurnedCorner(HDC hdc, const TurnedCorner& corner);
+
+// The duplex sheet's binding side: the staple code, the finishing-edge word
+// (with its sub-edges for edge code 4) and the model's finishing-edge
+// capability, for the sheet orientation o. The corner is the one away from
+// the binding; the strip lies 4 pixels wide inside the sheet on that side.
+BindingSide DuplexBindingSide(const PDMAIN& main, const ModelDataRecord* pModelHeader, WORD o);
+TurnedCornerAt CornerAwayFrom(BindingSide side);
+RECT BindingStrip(const RECT& rcSheet, BindingSide side);
+
+// The poster's tiles for a sample picture of bw x bh pixels over a picture
+// area of w x h (k: the PDL picture's height), the tiling (low word columns,
+// high word rows, each 1 to 5; any other tiling gives no tiles) and the
+// document page's fitted size. Writes the tiles into *pOut.
+void PosterTiles(DWORD dwTiling, INT bw, INT bh, INT w, INT h, INT k, double pw, double ph, LayoutPicture* pOut);
 
 // Paints the picture into the device context, whose bitmap is at least the
 // picture area (background, sheet stack, marks, pages, arrows, badges).
 void PaintLayoutPicture(HDC hdc, const LayoutPicture& pic);
+// Paints the poster picture on the target at the picture area's origin
+// (w x h): clears the area, then stretches each tile of hPicture (the
+// sample picture, selected into a memory context here; may be null) and
+// writes its number in white. nDpiY: the vertical pixels per inch of the
+// font fallback.
+void PaintPosterPicture(HDC hdc, const LayoutPicture& pic, HBITMAP hPicture, POINT origin, INT w, INT h, INT nDpiY);
 
 }  // namespace panel

@@ -32,6 +32,8 @@ class CPanel3D;
 class CPanelSettingsList;
 }
 
+class CApiProfilLinkFromToReg;
+
 class CPanelDlg : public BaseDlg, public CPrinterCommonData {
  public:
   static constexpr const char* kPanelProperty = "pPanel";
@@ -150,15 +152,36 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   const panel::PaperRecords& GetPaperRecords() const { return m_paper; }
   const CustomPaperList* GetCustomPaperList() const { return m_pCustomList.get(); }
 
-  // ---- Layout by language and screen: moves nothing in this build.
+  // ---- Layout by language and screen: moves and narrows the profile
+  // buttons, the preview check box, the frame, the picture tab and the
+  // settings list (uifeat/panel_layout_rules.h).
   void AdjustLayout(WORD wLanguage);
 
   // ---- Profile buttons.
   // The profile module ("VQPF60_%s.dll", resolved by the module manager) is
   // installed for this printer.
   bool IsProfileModuleInstalled();
-  // The profile buttons without their dialogs: hidden and disabled.
-  void InitProfileButtons();
+  // Loads the profile module and its store of profiles (once) and sets the
+  // save button's state; false when the module or the store cannot be had.
+  bool InitProfileButtons();
+  // The save button: enabled while fewer than 26 profiles are stored and
+  // the user may save (not a client of a shared printer without per-user
+  // profiles); left alone without write permission.
+  void UpdateProfileButtons();
+  // Buttons 1016 and 1017: the active page stores its controls
+  // (PSN_KILLACTIVE), the dialog runs unless the page refuses to be left,
+  // and the page shows the settings again (PSN_SETACTIVE with the button's
+  // id). The save button keeps the two profile flags of pdMain as they were.
+  void OnProfileButton();
+  void OnSaveAsProfileButton();
+  // The profile module's dialogs, each over a collection of its own.
+  bool OnProfile();
+  bool OnSaveAsProfile();
+  // The buttons' subclass procedures: Return on a focused button runs its
+  // action, Tab moves on.
+  static LRESULT ProfileButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT SaveAsProfileButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  CApiProfilLinkFromToReg* GetProfileLinks() const { return m_pProfileLinks; }
 
   // ---- The settings list.
   void RebuildSettingsList();
@@ -276,4 +299,12 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   std::vector<BYTE> m_paperRecordBytes;
   std::unique_ptr<CustomPaperList> m_pCustomList;
   panel::PaperRecords m_paper;
+  // The profile module and its store, from the first InitProfileButtons to
+  // the panel's end (the store goes first).
+  HMODULE m_hProfileModule = nullptr;
+  CApiProfilLinkFromToReg* m_pProfileLinks = nullptr;
+  INT m_nProfileCount = 0;
+  // The page answered PSN_KILLACTIVE with a refusal.
+  bool LeaveActivePage();
+  void SubclassProfileButtons();
 };

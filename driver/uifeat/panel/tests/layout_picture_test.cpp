@@ -654,8 +654,9 @@ TEST(LayoutPicture, ModeChoiceBookletOverDuplexOverPlain) {
     w.main->Duplex.wFlags = c.duplex;
     const panel::LayoutPicture pic = w.Compute();
     EXPECT_EQ(pic.mode, c.mode);
-    // Until the duplex and booklet pictures exist, they show the plain sheet.
-    EXPECT_TRUE(pic.bSinglePage);
+    // Only the duplex picture turns a corner; only the booklet folds.
+    EXPECT_EQ(pic.bTurnedCorner, c.mode == panel::LayoutMode::kDuplex);
+    EXPECT_EQ(pic.bFoldLine, c.mode == panel::LayoutMode::kBooklet);
     EXPECT_GT(pic.rcSheet.right, pic.rcSheet.left);
   }
 }

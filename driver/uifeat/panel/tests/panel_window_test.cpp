@@ -6,9 +6,11 @@
 // <build>/snapshots/panel/window-*.png.
 #include <gtest/gtest.h>
 
-
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "platform/prsht.h"
 #include "platform/screen.h"
 #include "platform/settings.h"
+#include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -80,9 +83,23 @@ class PanelPrinterData : public TabPrinterData {
   std::map<std::string, std::vector<BYTE>> values;
   // The module names asked for by IsModuleInstalled.
   std::vector<std::string> modulesAsked;
+  // The profile module: installed when the test puts it in the driver
+  // folder under its pattern's name (no module manager resolves it here).
+  bool bProfileModule = false;
+  std::u16string driverFolder;
+  bool bClient = false;
   bool IsModuleInstalled(LPCSTR pszName) override {
     modulesAsked.push_back(pszName ? pszName : "");
-    return false;
+    return bProfileModule && pszName && std::strcmp(pszName, "VQPF60_%s.dll") == 0;
+  }
+  LPCWSTR GetDriverDirectory() override {
+    return driverFolder.empty() ? TabPrinterData::GetDriverDirectory() : driverFolder.c_str();
+  }
+  bool IsThisClient() override { return bClient; }
+  int pdlSaves = 0;
+  void SavePrinterSetupPDLToPrivateData() override {
+    ++pdlSaves;
+    TabPrinterData::SavePrinterSetupPDLToPrivateData();
   }
   bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override {
     if (auto it = values.find(pszName); it != values.end()) {
@@ -128,11 +145,15 @@ struct PageNote {
 std::vector<PageNote> g_notes;
 PDMAIN* g_pNotedMain = nullptr;
 
+// Set: the page refuses to be left (it answers PSN_KILLACTIVE with TRUE).
+bool g_bRefuseLeave = false;
+
 LRESULT ActivePageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_NOTIFY && lParam) {
     const auto* p = reinterpret_cast<const PSHNOTIFY*>(lParam);
     g_notes.push_back({p->hdr.idFrom, static_cast<INT>(p->hdr.code), p->lParam,
                        g_pNotedMain ? g_pNotedMain->bPreview : BYTE{0xFF}});
+    if (g_bRefuseLeave && p->hdr.code == static_cast<UINT>(PSN_KILLACTIVE)) SetWindowLongPtrW(hWnd, DWLP_MSGRESULT, TRUE);
     return 0;
   }
   return DefWindowProcW(hWnd, uMsg, wParam, lParam);
@@ -143,6 +164,7 @@ HWND MakeWindow(const char16_t* cls, WNDPROC proc, HWND hParent, DWORD style, in
   wc.cbSize = sizeof(wc);
   wc.lpfnWndProc = proc;
   wc.lpszClassName = cls;
+  wc.cbWndExtra = DLGWINDOWEXTRA;  // the page answers notifications in its message result
   RegisterClassExW(&wc);
   return CreateWindowExW(0, cls, u"", style, x, y, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
@@ -447,6 +469,263 @@ TEST(PanelWindow, LayoutImageInPosterModeSwitchesOnlyWhenTheTilingChanged) {
   panel->ShowLayoutImage(false);
   EXPECT_EQ(panel->GetPicturePage(), 1);
   EXPECT_FALSE(panel->IsPosterMode());
+}
+
+// The layout page of the panel window in its special modes: the poster's
+// sample picture cut into tiles on the page itself, and the booklet sheet
+// with its fold.
+TEST(PanelWindow, LayoutPageShowsPosterTilesAndTheBookletFold) {
+  World w;
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  panel->SetPosterTiling(0x00020002);
+  panel->ShowLayoutPage();
+  ASSERT_TRUE(panel->IsPosterMode());
+  Snapshot(w.hSheet, "layout-poster-2x2");
+  std::vector<uint32_t> pixels;
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &cx, &cy));
+  // The sample's sky blue somewhere on the page: the tiles were drawn.
+  auto skyish = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return b > 200 && r < 160 && g > 140 && g < 220;
+  };
+  size_t sky = 0;
+  for (uint32_t p : pixels)
+    if (skyish(p)) ++sky;
+  EXPECT_GT(sky, 1000u);
+  // Booklet wins over the poster: the sheet is folded, no tile is shown.
+  w.pd.Main()->Booklet.wFlags = 1;
+  w.pd.Main()->Nup.wPagesPerSheet = 1;
+  w.pd.Main()->Scale.wScalePercent = 100;
+  panel->UpdateDocumentView();
+  Snapshot(w.hSheet, "layout-booklet");
+  ASSERT_TRUE(zv::ui::SnapshotPixels(w.hSheet, false, &pixels, &cx, &cy));
+  size_t red = 0;
+  sky = 0;
+  for (uint32_t p : pixels) {
+    if ((p & 0xFFFFFF) == 0xC71F30) ++red;
+    if (skyish(p)) ++sky;
+  }
+  EXPECT_GT(red, 20u);
+  EXPECT_EQ(sky, 0u);
+}
+
+// ---- The profile buttons --------------------------------------------------------------
+
+// The profile module of the build, put in a driver folder of its own under
+// the name its pattern gives when no module manager resolves it.
+class ProfileFolder {
+ public:
+  ProfileFolder() {
+    char tmpl[] = "/tmp/zvtest.panelprofile.XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    dir_ = tmpl;
+    std::ifstream in(std::string(ZV_MODULE_DIR) + "/VQPF84RE.DLL", std::ios::binary);
+    std::ofstream out(dir_ + "/VQPF60_%s.dll", std::ios::binary);
+    out << in.rdbuf();
+    ok_ = in.good() && out.good();
+  }
+  ~ProfileFolder() {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+  bool ok() const { return ok_; }
+  std::u16string Folder() const { return zv::Utf8ToUtf16(dir_ + "/"); }
+  // The printer of the world has the module installed in this folder.
+  void Install(PanelPrinterData& pd) const {
+    pd.bProfileModule = true;
+    pd.driverFolder = Folder();
+  }
+
+ private:
+  std::string dir_;
+  bool ok_ = false;
+};
+
+// Closes a dialog of the profile module that a run opens (the module's
+// dialogs are answered: Cancel).
+void CancelProfileDialogs(zv::ui::InLoop& loop, HWND hSheet) {
+  loop.Then([hSheet] {
+    HWND h = GetActiveWindow();
+    if (h && h != hSheet && GetParent(h) != hSheet) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+  });
+}
+
+TEST(PanelWindow, SaveButtonFollowsTheProfileCountAndTheUsersStore) {
+  ProfileFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    DWORD count;
+    bool client, perUser, write;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"25 profiles", 25, false, false, true, true},
+      {"26 profiles", 26, false, false, true, false},
+      {"none yet", 0, false, false, true, true},
+      {"a client without per-user profiles", 3, true, false, true, false},
+      {"a client with per-user profiles", 3, true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    folder.Install(w.pd);
+    w.pd.bClient = c.client;
+    w.pd.Main()->bProfilesPerUser = c.perUser ? 1 : 0;
+    const DWORD count = c.count;
+    w.pd.values["ZvProfileCount"].assign(reinterpret_cast<const BYTE*>(&count),
+                                         reinterpret_cast<const BYTE*>(&count) + sizeof(count));
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hPanel = panel->GetPanelWindow();
+    ASSERT_NE(panel->GetProfileLinks(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(hPanel, CPanelDlg::kProfileButton)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hPanel, CPanelDlg::kProfileButton)));
+    EXPECT_EQ(IsWindowEnabled(GetDlgItem(hPanel, CPanelDlg::kSaveAsProfileButton)) != 0, c.enabled);
+    if (&c == cases) Snapshot(w.hSheet, "profile-buttons");
+  }
+  // Without write permission the update leaves the button as it is.
+  World w;
+  folder.Install(w.pd);
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hSave = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSaveAsProfileButton);
+  EnableWindow(hSave, FALSE);
+  w.pd.bWrite = false;
+  panel->UpdateProfileButtons();
+  EXPECT_FALSE(IsWindowEnabled(hSave));
+  EnableWindow(hSave, TRUE);
+  const DWORD many = 30;
+  w.pd.values["ZvProfileCount"].assign(reinterpret_cast<const BYTE*>(&many),
+                                       reinterpret_cast<const BYTE*>(&many) + sizeof(many));
+  panel->UpdateProfileButtons();
+  EXPECT_TRUE(IsWindowEnabled(hSave));
+}
+
+TEST(PanelWindow, ProfileButtonsWithoutTheModuleAreDisabled) {
+  World w;
+  w.pd.bProfileModule = true;  // installed, but not in the driver folder
+  w.pd.driverFolder = u"/nonexistent-zv-folder/";
+  auto panel = w.Make();
+  ASSERT_EQ(w.Create(*panel), 0);
+  HWND hPanel = panel->GetPanelWindow();
+  EXPECT_EQ(panel->GetProfileLinks(), nullptr);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPanel, CPanelDlg::kProfileButton)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPanel, CPanelDlg::kSaveAsProfileButton)));
+  g_notes.clear();
+  EXPECT_FALSE(panel->OnProfile());
+  EXPECT_FALSE(panel->OnSaveAsProfile());
+}
+
+// Both buttons: the page stores its controls, the dialog runs, the page
+// shows the settings again with the button's id; a page that refuses to be
+// left gets no dialog and no PSN_SETACTIVE. The save button keeps the two
+// profile flags as they were.
+TEST(PanelWindow, ProfileButtonsNotifyThePageAroundTheirDialogs) {
+  ProfileFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    INT button;
+    bool refuse;
+    bool byReturnKey;
+  };
+  const Case cases[] = {
+      {"profile", CPanelDlg::kProfileButton, false, false},
+      {"save as", CPanelDlg::kSaveAsProfileButton, false, false},
+      {"profile, page refuses", CPanelDlg::kProfileButton, true, false},
+      {"save as, page refuses", CPanelDlg::kSaveAsProfileButton, true, false},
+      {"profile by Return", CPanelDlg::kProfileButton, false, true},
+      {"save as by Return", CPanelDlg::kSaveAsProfileButton, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    folder.Install(w.pd);
+    auto panel = w.Make();
+    ASSERT_EQ(w.Create(*panel), 0);
+    HWND hButton = GetDlgItem(panel->GetPanelWindow(), c.button);
+    ASSERT_NE(hButton, nullptr);
+    PDMAIN* m = w.pd.Main();
+    m->wAskJobId = 0x8000;       // bit 0 clear, others kept
+    m->wPrintNotify = 0x0001;    // bit 2 clear
+    g_notes.clear();
+    g_bRefuseLeave = c.refuse;
+    const int pdlSavesBefore = w.pd.pdlSaves;
+    zv::ui::InLoop loop;
+    CancelProfileDialogs(loop, w.hSheet);
+    if (c.byReturnKey) {
+      SetFocus(hButton);
+      SendMessageW(hButton, WM_SETFOCUS, 0, 0);
+      EXPECT_EQ(SendMessageW(hButton, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+      SendMessageW(hButton, WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+      SendMessageW(panel->GetPanelWindow(), WM_COMMAND, MAKEWPARAM(c.button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(hButton));
+    }
+    g_bRefuseLeave = false;
+    ASSERT_GE(g_notes.size(), 1u);
+    EXPECT_EQ(g_notes[0].code, static_cast<INT>(PSN_KILLACTIVE));
+    EXPECT_EQ(g_notes[0].idFrom, 0u);
+    if (c.refuse) {
+      EXPECT_EQ(g_notes.size(), 1u);
+      EXPECT_EQ(w.pd.pdlSaves, pdlSavesBefore);
+    } else {
+      ASSERT_EQ(g_notes.size(), 2u);
+      EXPECT_EQ(g_notes[1].code, static_cast<INT>(PSN_SETACTIVE));
+      EXPECT_EQ(g_notes[1].idFrom, static_cast<UINT_PTR>(c.button));
+      // The profile dialog's run copies the setup's PDL into the block again.
+      EXPECT_EQ(w.pd.pdlSaves - pdlSavesBefore, c.button == CPanelDlg::kProfileButton ? 1 : 0);
+    }
+    EXPECT_EQ(m->wAskJobId, 0x8000);
+    EXPECT_EQ(m->wPrintNotify, 0x0001);
+  }
+}
+
+// The panel laid out by language and screen: the save button's place
+// against the same panel on a screen no rule changes.
+TEST(PanelWindow, LayoutByLanguageAndScreen) {
+  ProfileFolder folder;
+  ASSERT_TRUE(folder.ok());
+  struct Case {
+    const char* what;
+    WORD language;
+    int width, height, dpi;
+    int buttonShift;  // of 1017 against the reference (96 dpi only)
+  };
+  const Case cases[] = {
+      // The Korean rows widen both buttons and move the first one right:
+      // they fit the Korean resource module's templates, not the English
+      // stand-in's, and are checked by the rule table alone.
+      {"de-1280x768", 0x0407, 1280, 768, 96, -41},
+      {"en-1024x600", 0x0409, 1024, 600, 96, -40},
+      {"ar-medium-dpi", 0x0401, 1920, 1080, 120, 0},
+  };
+  auto saveButtonLeft = [&](const Case& c, bool reference) {
+    Setting width(zv::screen::kWidthSetting, std::to_string(reference ? 1920 : c.width));
+    Setting height(zv::screen::kHeightSetting, std::to_string(reference ? 1080 : c.height));
+    Setting dpi(zv::screen::kDpiSetting, std::to_string(c.dpi));
+    World w;
+    w.pd.wLanguage = c.language;
+    folder.Install(w.pd);
+    auto panel = w.Make();
+    EXPECT_EQ(w.Create(*panel), 0);
+    HWND hSave = GetDlgItem(panel->GetPanelWindow(), CPanelDlg::kSaveAsProfileButton);
+    EXPECT_NE(hSave, nullptr);
+    RECT r = zv::ui::WindowRect(hSave);
+    if (!reference) Snapshot(w.hSheet, std::string("panel-lang-") + c.what);
+    return r.left;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const LONG here = saveButtonLeft(c, false);
+    // At 96 dpi the same panel on a 1920 x 1080 screen is the reference;
+    // the rows of another DPI class are the table's (its own test).
+    if (c.dpi == 96) {
+      EXPECT_EQ(here - saveButtonLeft(c, true), c.buttonShift);
+    }
+  }
 }
 
 // ---- The PDL picture ---------------------------------------------------------------

@@ -333,3 +333,21 @@ TEST(QuickPrintActivate, AUniversalDriverCustomSizeTheSourceCannotTakeGoesBackTo
 }
 
 }  // namespace
+
+// The paper-source records the fit test reads are those of the page's
+// source table, loaded on first use.
+TEST(QuickPrintCustomSizes, SourceRecordsAreThoseOfTheFitTest) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  CommonRecordEntry* pEntries = reinterpret_cast<CommonRecordEntry*>(1);
+  INT n = -1;
+  ASSERT_TRUE(w.tab->GetSourceRecords(&pEntries, &n));
+  EXPECT_NE(pEntries, nullptr);
+  EXPECT_EQ(n, w.pd.GetMDRecordCount(5));
+  ASSERT_TRUE(w.tab->LoadPaperSourceTable());
+  CommonRecordEntry* pAgain = nullptr;
+  INT nAgain = 0;
+  ASSERT_TRUE(w.tab->GetSourceRecords(&pAgain, &nAgain));
+  EXPECT_EQ(nAgain, n);
+  EXPECT_TRUE(w.tab->GetSourceRecords(nullptr, nullptr));
+}

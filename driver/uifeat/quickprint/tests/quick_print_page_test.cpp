@@ -436,3 +436,60 @@ TEST(QuickPrintPage, WithoutAPageHidingFails) {
 }
 
 }  // namespace
+
+// The colour-combination row of the stored combination (pdMain +4620):
+// values 1 to 6 by the row table, any other value no row.
+TEST(QuickPrintPage, ColourCombinationRowsOfTheStoredValue) {
+  qptest::World w;
+  ASSERT_TRUE(w.Open());
+  const std::pair<WORD, INT> cases[] = {{1, 2}, {2, 1}, {3, 3}, {4, 0}, {5, 4}, {6, 5}, {0, -1}, {7, -1}, {0xFFFF, -1}};
+  for (const auto& [value, row] : cases) {
+    std::memcpy(reinterpret_cast<BYTE*>(w.Main()) + 4620, &value, sizeof(value));
+    EXPECT_EQ(w.tab->GetColorCombinationIndex(), row) << value;
+  }
+}
+
+// The item pictures fitted to the language's labels: the growth one more
+// run of the rules gives each picture of the opened page.
+TEST(QuickPrintPage, ItemPicturesByLanguage) {
+  struct Case {
+    const char* what;
+    WORD language;
+    const char* model;
+    // Growth (dx, dy) of 1944, 1986, 1008, 1946, 1963.
+    POINT grow[5];
+  };
+  const Case cases[] = {
+      {"greek", 0x0408, qptest::kColourModel, {{15, -15}, {0, 10}, {0, 0}, {0, 10}, {0, 10}}},
+      {"russian-colour", 0x0419, qptest::kColourModel, {{0, 0}, {0, -5}, {0, -7}, {0, -5}, {0, 7}}},
+      {"russian-mono", 0x0419, qptest::kMonoModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 7}}},
+      {"portuguese-brazil", 0x0416, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+      {"portuguese-portugal", 0x0816, qptest::kColourModel, {{0, 0}, {0, -15}, {0, 0}, {0, 0}, {0, 0}}},
+      {"chinese", 0x00C0, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 15}, {0, 0}}},
+      {"english", 0x0409, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
+  };
+  const INT ids[5] = {1944, 1986, 1008, 1946, 1963};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qptest::World w(c.model);
+    w.pd.wLanguage = c.language;
+    ASSERT_TRUE(w.Open());
+    // The 9-point East Asian item fonts need labels taller than the
+    // stand-in description's 10 units: no snapshot of those.
+    if ((c.language & 0xFF) != 0xC0) w.Snapshot(std::string("quickprint_pictures_") + c.what);
+    auto size = [&](INT id) {
+      RECT r{};
+      if (HWND h = w.Item(id)) GetWindowRect(h, &r);
+      return POINT{r.right - r.left, r.bottom - r.top};
+    };
+    POINT before[5];
+    for (size_t i = 0; i < 5; ++i) before[i] = size(ids[i]);
+    w.tab->AdjustPicturesForLanguage();
+    for (size_t i = 0; i < 5; ++i) {
+      if (!w.Item(ids[i])) continue;  // the model shows no such item
+      const POINT after = size(ids[i]);
+      EXPECT_EQ(after.x - before[i].x, c.grow[i].x) << ids[i];
+      EXPECT_EQ(after.y - before[i].y, c.grow[i].y) << ids[i];
+    }
+  }
+}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/color_list_record.h"
 #include "qp_fixture.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
@@ -153,3 +154,93 @@ TEST(QuickPrintPanel, APlainOutputTrayHidesTheReverseOrderRow) {
 }
 
 }  // namespace
+
+// ---- The colour list's entry on the page --------------------------------------------
+
+namespace {
+void StoreColourList(qptest::World& w, const std::vector<ColorAdjEntry>& entries) {
+  w.pd.SetDword("JtColorListCheck", 1);
+  w.pd.SetDword("JtColorListLength", static_cast<DWORD>(entries.size()));
+  const BYTE* b = reinterpret_cast<const BYTE*>(entries.data());
+  w.pd.values["JtColorList"].assign(b, b + entries.size() * sizeof(ColorAdjEntry));
+}
+}  // namespace
+
+TEST(QuickPrintColour, TheChosenListEntryReachesTheSettings) {
+  qptest::World w(qptest::kColourModel, true);
+  ColorAdjEntry e{};
+  e.nId = 7, e.nMode = 1, e.nHue = 5, e.nSample = 2;
+  e.values.nHueRotation = 30;
+  e.values.fBrightness = 0.5f;
+  e.values.fBlue = -2.0f;
+  ColorAdjEntry other{};
+  other.nId = 8;
+  StoreColourList(w, {other, e});
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->IsColorSelectable());
+  PDMAIN* m = w.Main();
+  m->Color.wColorMode = 0;
+  m->bColorLockReleased = 0;
+  ASSERT_TRUE(w.tab->IsColorListUsable());
+  // A chosen colour entry: its id and values.
+  w.tab->SetChosenColourEntries(7, 0);
+  w.tab->ApplyColorListSelection();
+  EXPECT_EQ(m->ColorAdj.nCustomId, 7u);
+  EXPECT_EQ(m->ColorAdj.nSample, 2);
+  EXPECT_EQ(m->ColorAdj.nHue, 30);
+  EXPECT_FLOAT_EQ(m->ColorAdj.fLightness, 0.5f);
+  EXPECT_EQ(m->ColorAdj.dwMode & 3u, 1u);
+  EXPECT_EQ((m->ColorAdj.dwMode >> 2) & 7u, 5u);
+  // No entry: the thirteen values cleared.
+  w.tab->SetChosenColourEntries(0, 0);
+  w.tab->ApplyColorListSelection();
+  EXPECT_EQ(m->ColorAdj.nCustomId, 0u);
+  EXPECT_EQ(m->ColorAdj.nHue, 0);
+  EXPECT_FLOAT_EQ(m->ColorAdj.fLightness, 0.0f);
+  // An id the list lacks keeps the entry defaults.
+  w.tab->SetChosenColourEntries(99, 0);
+  w.tab->ApplyColorListSelection();
+  EXPECT_EQ(m->ColorAdj.nCustomId, 99u);
+  // Black and white: the list does not apply; no monochrome entry clears
+  // the monochrome values.
+  m->Color.wColorMode = 2;
+  m->sMonoBrightness = 5;
+  m->sMonoContrast = -3;
+  EXPECT_FALSE(w.tab->IsColorListUsable());
+  w.tab->ApplyColorListSelection();
+  EXPECT_EQ(m->sMonoBrightness, 0);
+  EXPECT_EQ(m->sMonoContrast, 0);
+}
+
+TEST(QuickPrintColour, TheColourModeFitsThePdlClass) {
+  struct Case {
+    const char* what;
+    BYTE pdl;
+    WORD modeAfter;
+    bool mirrorAfter;
+  };
+  const Case cases[] = {{"class 0 keeps custom colour", 0, 5, false},
+                        {"class 1 keeps custom colour", 1, 5, false},
+                        {"class 2 gives it up", 2, 0, true},
+                        {"class 3 gives it up", 3, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    qptest::World w(qptest::kColourModel, true);
+    ASSERT_TRUE(w.Open());
+    PDMAIN* m = w.Main();
+    w.pd.setup.bPdlId = c.pdl;
+    m->Color.wColorMode = 5;
+    m->Graphics.wFlags |= 1;
+    m->dwFlags |= 1u << 30;
+    m->ColorAdj.nCustomId = 4;
+    w.tab->SetChosenColourEntries(0, 0);
+    w.tab->CheckColorCombination();
+    EXPECT_EQ(m->Color.wColorMode & 7, c.modeAfter);
+    EXPECT_EQ((m->Graphics.wFlags & 1) != 0, c.mirrorAfter);
+    // Classes 0 and 1 forget the chosen entry and give up the mirror image.
+    if (c.pdl <= 1) {
+      EXPECT_EQ(m->ColorAdj.nCustomId, 0u);
+      EXPECT_EQ(m->dwFlags & (1u << 30), 0u);
+    }
+  }
+}

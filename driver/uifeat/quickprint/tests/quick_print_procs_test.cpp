@@ -303,4 +303,31 @@ TEST(QuickPrintProcedures, TheStapleAndPunchTilesAnswerHelpThemselves) {
   }
 }
 
+
+// While the page is active the sheet's F1 and context help are the page's
+// (help context 11138), each answered 1 with one help call.
+TEST(QuickPrintProcedures, TheSheetsHelpIsThePages) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  char page[24];
+  std::snprintf(page, sizeof page, "0x%" PRIxPTR, reinterpret_cast<uintptr_t>(w.Page()));
+  zv::ui::ClearCallLog();
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = kQpProfileList;
+  info.hItemHandle = w.Item(kQpProfileList);
+  EXPECT_EQ(SendMessageW(w.hSheet, WM_HELP, 0, reinterpret_cast<LPARAM>(&info)), 1);
+  std::vector<zv::ui::LoggedCall> log = zv::ui::ReadCallLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].name, "CallBigHelp");
+  EXPECT_EQ(log[0].args.rfind(std::string(page) + ", 11138, ", 0), 0u) << log[0].args;
+  zv::ui::ClearCallLog();
+  EXPECT_EQ(SendMessageW(w.hSheet, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(w.Item(kQpProfileList)), 0), 1);
+  log = zv::ui::ReadCallLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].name, "CallSmallHelp");
+  EXPECT_NE(log[0].args.find(", 11138"), std::string::npos) << log[0].args;
+}
+
 }  // namespace

@@ -995,3 +995,103 @@ TEST(QuickPrintApply, WatermarkPrintManagementAndPolicyFieldsAreKept) {
 }
 
 }  // namespace
+
+// ---- The profile of pdMain in the list ------------------------------------------
+
+namespace {
+UINT StateOf(HWND hList, INT i) {
+  return static_cast<UINT>(
+      SendMessageW(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED | LVIS_FOCUSED));
+}
+void NameInMain(World& w, const char* name) {
+  std::memset(w.Main()->szProfileName, 0, sizeof(w.Main()->szProfileName));
+  std::snprintf(w.Main()->szProfileName, sizeof(w.Main()->szProfileName), "%s", name);
+}
+}  // namespace
+
+TEST(QuickPrintProfiles, TheProfileOfTheSettingsIsMarkedInTheList) {
+  struct Case {
+    const char* what;
+    const char* name;
+    INT select;
+    bool client;
+    INT marked;         // the entry selected and focused, -1 none
+    bool firstCleared;  // entry 0 loses its marks
+    bool applyEnabled;
+  };
+  const Case cases[] = {
+      {"a profile", "Charlie", 0, false, 2, true, true},
+      {"select 1: nothing marked, entry 0 cleared", "Charlie", 1, false, -1, true, true},
+      {"the first profile", "Alpha", 0, false, 0, false, true},
+      {"no such profile", "Zulu", 0, false, -1, true, true},
+      {"no such profile on a client", "Zulu", 0, true, -1, true, false},
+      {"the factory default by the page's name", "Factory Default", 0, false, 5, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileWorld w;
+    w.pd.bClient = c.client;
+    std::vector<ProfileTableRecord> records = FiveProfiles();
+    records.push_back(Profile("Factory Defaults", 0));  // string 1940
+    ASSERT_NE(w.OpenWith(records), nullptr);
+    HWND hList = w.tab->ProfileListWindow();
+    Select(hList, {0}, 0);
+    EnableWindow(GetDlgItem(w.Page(), kQpApplyProfile), TRUE);
+    NameInMain(w, c.name);
+    w.tab->SelectCurrentProfile(c.select);
+    const INT nItems = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+    ASSERT_EQ(nItems, 6);
+    for (INT i = 1; i < nItems; ++i)
+      EXPECT_EQ(StateOf(hList, i), i == c.marked ? UINT(LVIS_SELECTED | LVIS_FOCUSED) : 0u) << i;
+    EXPECT_EQ(StateOf(hList, 0) == 0, c.firstCleared);
+    // The page's selection rules decide the apply button otherwise; a
+    // client whose profiles are the printer's loses it without a match.
+    if (!c.applyEnabled) {
+      EXPECT_FALSE(Enabled(w, kQpApplyProfile));
+    }
+  }
+}
+
+TEST(QuickPrintProfiles, ClearingTheSelectionCountsTheEntries) {
+  ProfileWorld w;
+  ASSERT_NE(w.OpenWith(FiveProfiles()), nullptr);
+  HWND hList = w.tab->ProfileListWindow();
+  Select(hList, {1, 3}, 3);
+  EXPECT_EQ(w.tab->ClearProfileSelection(), 5);
+  for (INT i = 0; i < 5; ++i) EXPECT_EQ(StateOf(hList, i), 0u) << i;
+}
+
+TEST(QuickPrintProfiles, TheSelectedProfilesFlagIsItsRegistrationNumber) {
+  ProfileWorld w;
+  std::vector<ProfileTableRecord> records = FiveProfiles();
+  records[3].nRegNum = 0;  // Delta: not yet registered
+  ASSERT_NE(w.OpenWith(records), nullptr);
+  HWND hList = w.tab->ProfileListWindow();
+  Select(hList, {1}, 1);
+  EXPECT_FALSE(w.tab->SelectedProfileFlagIsZero());
+  Select(hList, {3}, 3);
+  EXPECT_TRUE(w.tab->SelectedProfileFlagIsZero());
+  // Selected but not focused: no entry has both marks.
+  Select(hList, {1}, -1);
+  EXPECT_TRUE(w.tab->SelectedProfileFlagIsZero());
+}
+
+// Return on the focused apply button applies the selected profile once,
+// through the page's command of the button.
+TEST(QuickPrintApply, ReturnOnTheApplyButtonAppliesOnce) {
+  ApplyWorld w;
+  ASSERT_TRUE(w.Start());
+  HWND hApply = GetDlgItem(w.Page(), kQpApplyProfile);
+  ASSERT_NE(hApply, nullptr);
+  Select(w.tab->ProfileListWindow(), {1}, 1);
+  EnableWindow(hApply, TRUE);
+  SendMessageW(hApply, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(SendMessageW(hApply, WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
+  SendMessageW(hApply, WM_KEYDOWN, VK_RETURN, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(w.restore.devmodeCalls, 1);
+  EXPECT_EQ(w.restore.name, "Draft");
+  // The page's command disabled the button and cleared the list.
+  EXPECT_FALSE(IsWindowEnabled(hApply));
+  EXPECT_EQ(SendMessageW(w.tab->ProfileListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}

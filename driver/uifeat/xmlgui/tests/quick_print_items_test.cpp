@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings.h"
 #include "printer_data_model_test_support.h"
 #include "platform/dlgtemplate.h"
 #include "platform/loader.h"
@@ -493,12 +494,50 @@ TEST_F(QuickPrintItems, TextsTakeTheLanguageOffsetAndTheFontDefaults) {
     c.Bind(nullptr, nullptr, nullptr, nullptr, r.lang, QuickPrintDevice{});
     EXPECT_EQ(c.GetTextTopOffset(), r.offset) << std::hex << r.lang;
   }
-  QuickPrintItemFont font;
-  controls_.ChooseItemFont(&font);
-  EXPECT_STREQ(font.szFaceA, "Sans Serif");
-  EXPECT_EQ(std::u16string(font.szFaceW), u"Microsoft Sans Serif");
-  EXPECT_EQ(font.nCharSet, 1);
-  EXPECT_EQ(font.nPointSize, 8);
+}
+
+TEST_F(QuickPrintItems, TheItemFontByLanguageAndSystem) {
+  struct Row {
+    WORD lang;
+    const char* os;  // the reported system version
+    const char* face;
+    const char16_t* faceW;
+    INT charset, points;
+  };
+  const Row rows[] = {
+      {0x0412, "10.0.19045", "Gulim", u"Gulim", 129, 9},
+      {0x00C0, "10.0.19045", "Simsun", u"Simsun", 134, 9},
+      {0x00C1, "6.1.7601", "PMingliu", u"PMingliu", 136, 9},
+      {0x0411, "5.1.2600", "Ms UI Gothic", u"Ms UI Gothic", 128, 9},
+      {0x0407, "6.1.7601", "Segoe UI", u"Segoe UI", 1, 8},
+      {0x0407, "5.1.2600", "Sans Serif", u"Microsoft Sans Serif", 1, 8},
+      // French Canadian is not laid out for Vista: the defaults.
+      {0x0C0C, "6.0.6002", "Sans Serif", u"Microsoft Sans Serif", 1, 8},
+      {0x040C, "6.0.6002", "Segoe UI", u"Segoe UI", 1, 8},
+      {0x0401, "5.1.2600", "Sans Serif", u"Microsoft Sans Serif", 178, 8},
+      {0x0429, "5.1.2600", "Sans Serif", u"Microsoft Sans Serif", 178, 8},
+      {0x0419, "5.1.2600", "Sans Serif", u"Microsoft Sans Serif", 204, 8},
+      {0x0402, "5.1.2600", "Sans Serif", u"Microsoft Sans Serif", 204, 8},
+      {0x0408, "10.0.19045", "Sans Serif", u"Microsoft Sans Serif", 161, 8},
+      {0x040D, "10.0.19045", "Sans Serif", u"Microsoft Sans Serif", 177, 8},
+      {0x041E, "10.0.19045", "Sans Serif", u"Microsoft Sans Serif", 222, 8},
+      {0x0405, "10.0.19045", "Sans Serif", u"Microsoft Sans Serif", 1, 8},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << std::hex << r.lang << " on " << r.os);
+    zv::settings::Set("OsVersion", r.os);
+    CQuickPrintItemControls c;
+    c.Bind(nullptr, nullptr, nullptr, nullptr, r.lang, QuickPrintDevice{});
+    QuickPrintItemFont font;
+    std::memset(&font, 0x5A, sizeof(font));
+    c.ChooseItemFont(&font);
+    EXPECT_STREQ(font.szFaceA, r.face);
+    EXPECT_EQ(std::u16string(font.szFaceW), r.faceW);
+    EXPECT_EQ(font.nCharSet, r.charset);
+    EXPECT_EQ(font.nPointSize, r.points);
+  }
+  zv::settings::Clear("OsVersion");
+  controls_.ChooseItemFont(nullptr);
 }
 
 TEST_F(QuickPrintItems, StandInDescriptionBuildsFiveTiles) {

@@ -87,6 +87,37 @@ def gutter():
     return cv
 
 
+def poster_sample(colour):
+    """The preview panel's poster sample: a landscape (sky, sun, hills and a
+    house) that the panel cuts into the poster's tiles; in greys for a
+    monochrome device."""
+    w, h = 160, 120
+    cv = Canvas(w, h, WHITE)
+
+    def ink(c):
+        if colour:
+            return c
+        g = (c[0] * 30 + c[1] * 59 + c[2] * 11) // 100
+        return (g, g, g)
+
+    for y in range(h):
+        t = y * 255 // h
+        cv.hline(0, w, y, ink((90 + t // 4, 150 + t // 5, 230)))
+    for y in range(-14, 15):
+        for x in range(-14, 15):
+            if x * x + y * y <= 196:
+                cv.put(122 + x, 26 + y, ink((250, 210, 60)))
+    for x in range(w):
+        top = 70 + int(14 * ((x - 50) / 60.0) ** 2) if x < 110 else 76 + (x - 110) // 4
+        for y in range(min(top, h), h):
+            cv.put(x, y, ink((70, 150, 70) if y < 100 else (60, 125, 60)))
+    cv.box(34, 64, 62, 90, ink((120, 60, 40)), ink((235, 220, 190)))
+    for i in range(16):
+        cv.hline(34 + i, 62 - i, 64 - i, ink((180, 50, 40)))
+    cv.box(44, 76, 52, 90, ink((90, 50, 30)), ink((150, 90, 50)))
+    return cv
+
+
 def main(out):
     out = Path(out)
     lines = []
@@ -98,7 +129,9 @@ def main(out):
     for pid, kind in ((50392, "length"), (50398, "width")):
         (out / f"paper_{kind}.png").write_bytes(paper(kind).png())
         lines.append(f"RESOURCE PNGS {pid} FILE pictures/paper_{kind}.png")
-    for pid, name, draw in ((50772, "poster", poster), (50773, "gutter", gutter)):
+    for pid, name, draw in ((2580, "poster_colour", lambda: poster_sample(True)),
+                            (2582, "poster_mono", lambda: poster_sample(False)),
+                            (50772, "poster", poster), (50773, "gutter", gutter)):
         (out / f"{name}.png").write_bytes(draw().png())
         lines.append(f"RESOURCE PNGS {pid} FILE pictures/{name}.png")
     return lines
