@@ -195,10 +195,17 @@ void CControlSetRender::SelectRenderModule() {
 void CControlSetRender::StoreRenderModule() {
   HWND hList = GetDlgItem(GetPageWindow(), kModuleList);
   if (!m_pPrinterSetupRecord) return;
-  // No chosen entry gives the list's CB_ERR, stored as a byte (255).
+  // An empty list stores the list's CB_ERR as a byte (255). A stored number
+  // that matches no listed record stays as it is until an entry is chosen:
+  // leaving the page without a choice does not overwrite it.
+  const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
   const LRESULT at = hList ? SendMessageW(hList, CB_GETCURSEL, 0, 0) : CB_ERR;
-  const LRESULT data = at == CB_ERR ? CB_ERR : SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
-  m_pPrinterSetupRecord->bRenderModuleNo = static_cast<BYTE>(data);
+  if (count <= 0) {
+    m_pPrinterSetupRecord->bRenderModuleNo = kNoModule;
+  } else if (at != CB_ERR) {
+    m_pPrinterSetupRecord->bRenderModuleNo =
+        static_cast<BYTE>(SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
+  }
   if (auto* pSets = dynamic_cast<CMainControlSets*>(GetUIManager()))
     if (CApiUIManager* pManager = pSets->GetUIManager()) pManager->WaitBusy();
 }

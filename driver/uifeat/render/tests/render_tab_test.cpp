@@ -124,7 +124,8 @@ TEST(RenderTab, WithoutRecordsAndFlagsTheListsAndSwitchesAreHidden) {
 
 // Records 1 and 2 with the stored number 2: the second entry is chosen;
 // choosing the first and leaving the tab stores 1. A stored number that
-// matches no record leaves the list without a choice until one is made.
+// matches no record leaves the list without a choice, and leaving the tab
+// without one keeps that number.
 TEST(RenderTab, TheStoredModuleIsChosenAndTheChoiceStoredOnLeaving) {
   struct Case {
     BYTE stored;
@@ -144,6 +145,10 @@ TEST(RenderTab, TheStoredModuleIsChosenAndTheChoiceStoredOnLeaving) {
     EXPECT_EQ(w.ItemText(kModuleList, 0), u"Raster render module");
     EXPECT_EQ(SendMessageW(w.Item(kModuleList), CB_GETITEMDATA, 1, 0), 2);
     EXPECT_EQ(w.Selected(kModuleList), c.shown);
+    // Leaving without a choice keeps the stored number, also one that
+    // matches no record.
+    EXPECT_TRUE(w.tab->DeActivate(0));
+    EXPECT_EQ(w.Setup().bRenderModuleNo, c.stored);
     ASSERT_TRUE(zv::ui::SelectListItem(w.Item(kModuleList), 0));
     EXPECT_TRUE(w.tab->DeActivate(0));
     EXPECT_EQ(w.Setup().bRenderModuleNo, 1);
