@@ -195,7 +195,11 @@ bool CAdminDlg2::IsUtf8UpToTwoBytes(const char* pszText, BYTE* pbWideCharSeen) {
 }
 
 bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText) {
-  if (!pszText || !*pszText || ModelHeader(m_pModelHeader).LoginIdMaxLength() == 0) return false;
+  return IsJapaneseOrAsciiText(pszText, ModelHeader(m_pModelHeader).LoginIdMaxLength(), &m_bJapaneseSeen);
+}
+
+bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText, WORD wCjkMax, BYTE* pbJapaneseSeen) {
+  if (!pszText || !*pszText || wCjkMax == 0) return false;
   std::u16string wide(std::strlen(pszText) + 1, u'\0');
   if (!zv::ui::WidenText(wide.data(), wide.size(), pszText, CP_UTF8, true)) return false;
   for (const char16_t c : wide) {
@@ -204,6 +208,6 @@ bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText) {
                      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
     if (!bOk) return false;
   }
-  m_bJapaneseSeen = 1;
+  if (pbJapaneseSeen) *pbJapaneseSeen = 1;
   return true;
 }
