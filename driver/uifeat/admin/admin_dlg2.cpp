@@ -16,6 +16,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/dialog_text.h"
 #include "framework/user_id_list.h"
+#include "uifeat/lock_setting_dlg.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
@@ -568,9 +569,11 @@ void CAdminDlg2::OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam) {
     case kResetAcctButton:
       ResetAcctIDMode();
       break;
-    case kLockSettingsButton:
-      // The lock settings dialog comes with the user dialogs; nothing opens.
+    case kLockSettingsButton: {
+      LockSettingDlg dlg;
+      dlg.DoModal(hDlg, m_pData, m_pCtrlCollection);
       break;
+    }
     default:
       break;
   }

@@ -226,6 +226,11 @@ class CAdminDlg2 : public BaseDlg {
   // The LeanPrint lock (5130) and the Job-tab lock (5134) can be offered.
   bool IsColorLockAvailable();
   bool IsLock5134Available();
+  // The same tests on the given records, for the lock settings dialog.
+  static bool IsLeanPrintLockAvailable(const PRINTER_SETUP* pSetup, const PDMAIN* pMain,
+                                       const ModelDataRecord* pHeader);
+  static bool IsJobLockAvailable(const ModelDataRecord* pHeader);
+  static bool IsSecurityModuleRegistered(CApiPrinterData* pPrinterData);
   bool HasNoIdTrackingLocks() const;
   // After a lock was toggled: false when the change is refused (the last
   // lock off while the ID-tracking password stays stored).

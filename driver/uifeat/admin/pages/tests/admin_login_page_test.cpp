@@ -609,3 +609,18 @@ TEST_F(AdminLoginPageTest, ImportAndExportCommandsThroughTheFileDialogs) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdminLoginPageTest, TheLockSettingsCommandOpensTheLockDialog) {
+  std::u16string caption;
+  Run([&](CAdminDlg2&, HWND page) {
+    SendMessageW(GetParent(page), WM_COMMAND, MAKEWPARAM(5137, BN_CLICKED), 0);
+  }, false, {[&](HWND h) {
+    caption = zv::ui::Text(h);
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  }});
+  EXPECT_EQ(caption, Text(8950));
+}
+
+}  // namespace
