@@ -19,7 +19,6 @@
 #include "framework/user_id_list_files.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_listview.h"
-#include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -27,6 +26,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/admin_dlg2.h"
+#include "uifeat/list_file_dialog.h"
 #include "uifeat/manage_user_id_dlg.h"
 
 namespace {
@@ -927,40 +927,6 @@ INT CAdminDlg2::ImportUserIDsCsv(LPCWSTR pszPath) {
   return rc;
 }
 
-namespace {
-
-bool ChooseUserIDFile(HWND hPage, bool bSave, LPCWSTR pszBinary, LPCWSTR pszAll, LPCWSTR pszTitle, WCHAR* pszPath,
-                      WORD* pnExtension) {
-  std::u16string filter = u"Comma Delimited files (*.csv)";
-  filter += u'\0';
-  filter += u"*.csv";
-  filter += u'\0';
-  filter += std::u16string(pszBinary) + u" (*.zvc, *.txt)";
-  filter += u'\0';
-  filter += u"*.zvc;*.txt";
-  filter += u'\0';
-  filter += std::u16string(pszAll) + u" (*.*)";
-  filter += u'\0';
-  filter += u"*.*";
-  filter += u'\0';
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hPage;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = pszPath;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrTitle = pszTitle;
-  ofn.lpstrDefExt = u"csv";
-  ofn.Flags = OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-              (bSave ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
-  const bool bOk = bSave ? GetSaveFileNameW(&ofn) != FALSE : GetOpenFileNameW(&ofn) != FALSE;
-  if (pnExtension) *pnExtension = ofn.nFileExtension;
-  return bOk;
-}
-
-}  // namespace
-
 void CAdminDlg2::OnImportUserIDs(HWND hPage) {
   const bool bLong = ModelHeader(m_pModelHeader).LoginIdForm() == 1;
   FocusOn(hPage, GetDlgItem(hPage, kImportButton));
@@ -969,7 +935,7 @@ void CAdminDlg2::OnImportUserIDs(HWND hPage) {
   LoadDialogString(bLong ? 3439 : 3410, wszTitle, kResStringChars);
   LoadDialogString(kAllFiles, wszAll, kResStringChars);
   WCHAR wszPath[MAX_PATH + 1] = {};
-  if (!ChooseUserIDFile(hPage, false, wszBinary, wszAll, wszTitle, wszPath, nullptr)) return;
+  if (!uifeat::ChooseListFile(hPage, false, wszBinary, wszAll, wszTitle, nullptr, wszPath)) return;
   HANDLE h = CreateFileW(wszPath, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const UINT uRtl = IsRTLLanguage() ? MB_RTLREADING : 0u;
   if (h == INVALID_HANDLE_VALUE) {
@@ -1000,7 +966,7 @@ void CAdminDlg2::OnExportUserIDs(HWND hPage) {
   LoadDialogString(bLong ? 3440 : 3411, wszTitle, kResStringChars);
   LoadDialogString(kAllFiles, wszAll, kResStringChars);
   WCHAR wszPath[MAX_PATH + 1] = {};
-  if (!ChooseUserIDFile(hPage, true, wszBinary, wszAll, wszTitle, wszPath, nullptr)) return;
+  if (!uifeat::ChooseListFile(hPage, true, wszBinary, wszAll, wszTitle, nullptr, wszPath)) return;
   HANDLE h = CreateFileW(wszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h != INVALID_HANDLE_VALUE) {
     CloseHandle(h);
