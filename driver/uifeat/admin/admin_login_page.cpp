@@ -64,7 +64,12 @@ constexpr DlgControlString kLongTexts[] = {
     {5151, 5805},
 };
 constexpr INT kDefaultLoginFields[] = {kNameLabel, kNameEdit, kPasswordLabel, kPasswordEdit};
-constexpr INT kAccountingControls[] = {1338, 1743, 1419, 1769, 1767, 1770, 5421, 1768};
+// The accounting controls as the pages disable and hide them (the
+// job-accounting check box stays enabled when they are disabled).
+constexpr INT kAccountingDisabled[] = {1743, 1419, 1767, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1769, 1770, 1036, 5421};
+constexpr INT kAccountingHidden[] = {1485, 1338, 1743, 1419, 1769, 1767, 1128, 61396, 1778,
+                                     1775, 1776, 1780, 1779, 1192, 1770, 1036, 5421};
+constexpr INT kAccountingHiddenDisabled[] = {1338, 1743, 1769, 1767, 1128, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1770, 5421};
 
 void EnableFields(HWND hPage, bool bEnable) {
   for (INT id : kDefaultLoginFields) EnableWindow(GetDlgItem(hPage, id), bEnable ? TRUE : FALSE);
@@ -471,11 +476,12 @@ void CAdminDlg2::UpdateListModeButtons() {
 }
 
 void CAdminDlg2::DisableAccountingControls() {
-  for (INT id : kAccountingControls) EnableItem(m_hDlg, id, false);
+  for (INT id : kAccountingDisabled) EnableItem(m_hDlg, id, false);
 }
 
 void CAdminDlg2::HideAccountingControls() {
-  for (INT id : kAccountingControls) HideDlgItem(m_hDlg, id);
+  for (INT id : kAccountingHidden) HideDlgItem(m_hDlg, id);
+  for (INT id : kAccountingHiddenDisabled) EnableItem(m_hDlg, id, false);
 }
 
 // ---- Show and close --------------------------------------------------------------------
