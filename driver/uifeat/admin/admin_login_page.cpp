@@ -144,7 +144,7 @@ void CAdminDlg2::OnUserLoginInit(HWND hPage) {
   m_hUserIDList = GetDlgItem(hPage, kListView);
   if (m_hUserIDList)
     SendMessageW(m_hUserIDList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
-  FocusOn(hPage, GetDlgItem(hPage, kEditButton));
+  // (Edit is disabled below: the focus stays where the frame puts it.)
   if (InsertUserIDColumns()) {
     if (m_pUserIDList->LoadList(GetPrinterData())) FillUserIDList();
     // The sort the list was last left in (0 to 3, anything else 0).
@@ -375,10 +375,18 @@ void CAdminDlg2::OnUserLoginCommand(HWND hPage, WPARAM wParam) {
           DisableUserLoginControls();
         }
         break;
-      case kDefaultLogin: m_bLoginAtPrint = 0, m_bLoginUseIDList = 0, EnableFields(hPage, true); break;
-      case kAtPrint: m_bLoginAtPrint = 1, m_bLoginUseIDList = 0, EnableFields(hPage, false); break;
-      case kCheckedList: m_bLoginAtPrint = 1, m_bLoginUseIDList = 1, EnableFields(hPage, false); break;
-      case kFromList: m_bLoginAtPrint = 0, m_bLoginUseIDList = 1, EnableFields(hPage, false); break;
+      case kDefaultLogin:
+      case kAtPrint:
+      case kCheckedList:
+      case kFromList:
+        m_bLoginAtPrint = nId == kAtPrint || nId == kCheckedList ? 1 : 0;
+        m_bLoginUseIDList = nId == kCheckedList || nId == kFromList ? 1 : 0;
+        EnableFields(hPage, nId == kDefaultLogin);
+        // One of the four is checked (the name and password fields stand
+        // between the buttons).
+        for (INT id : {kDefaultLogin, kAtPrint, kCheckedList, kFromList})
+          CheckDlgButton(hPage, id, id == nId ? BST_CHECKED : BST_UNCHECKED);
+        break;
       case kReapply:
         if (IsWindowVisible(GetDlgItem(hPage, kReapply))) UpdateListModeButtons();
         break;

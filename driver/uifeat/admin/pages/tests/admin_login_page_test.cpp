@@ -302,6 +302,12 @@ TEST_F(AdminLoginPageTest, SwitchingLoginOnTurnsJobAccountingOff) {
     EXPECT_FALSE(Enabled(page, kDefault));
     zv::ui::Click(GetDlgItem(page, 1900));
     EXPECT_EQ(dlg.m_bUserLogin, 1);
+    // The four mode buttons: exactly one checked after each click.
+    for (int id : {kAtPrint, kDefault}) {
+      zv::ui::Click(GetDlgItem(page, id));
+      for (int other : {kDefault, kAtPrint, kChecked, kFromList}) EXPECT_EQ(Checked(page, other), other == id) << id;
+    }
+    EXPECT_EQ(dlg.m_bLoginAtPrint, 0);
     EXPECT_EQ(dlg.m_bAccounting, 0);
     EXPECT_TRUE(Enabled(page, kDefault));
     zv::ui::Click(GetDlgItem(page, 1900));
