@@ -134,6 +134,13 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "
   --actions "$ZV_STATE_DIR/output/admin/actions.txt" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/admin-settings.png" ] &&
   echo "The administrator settings: $ZV_STATE_DIR/output/admin/admin-settings.png"
+# The user settings the Device page's User Settings button opens, drawn
+# and then cancelled with the sheet.
+printf 'click 1339\npng user-settings\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/admin/user-actions.txt"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output/admin" \
+  --actions "$ZV_STATE_DIR/output/admin/user-actions.txt" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/admin/user-settings.png" ] &&
+  echo "The user settings: $ZV_STATE_DIR/output/admin/user-settings.png"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its

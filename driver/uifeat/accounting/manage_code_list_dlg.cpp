@@ -1,5 +1,6 @@
 // The management-code list dialogs (uifeat/manage_code_list_dlg.h).
 #include "uifeat/manage_code_list_dlg.h"
+#include "uifeat/list_file_dialog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "framework/ui/manage_code_edit_dlg.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_listview.h"
-#include "platform/commdlg.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
@@ -484,34 +484,8 @@ bool ManageCodeListDlgBase::ChooseFile(HWND hDlg, bool bSave, WCHAR* pszPath) {
   LoadDialogString(kBinaryFiles, wszBinary, kResStringChars);
   LoadDialogString(kAllFiles, wszAll, kResStringChars);
   LoadDialogString(bSave ? kExportTitle : kImportTitle, wszTitle, kResStringChars);
-  std::u16string filter = u"Comma Delimited files (*.csv)";
-  filter += u'\0';
-  filter += u"*.csv";
-  filter += u'\0';
-  filter += std::u16string(wszBinary) + u" (*.zvc, *.txt)";
-  filter += u'\0';
-  filter += u"*.zvc;*.txt";
-  filter += u'\0';
-  filter += std::u16string(wszAll) + u" (*.*)";
-  filter += u'\0';
-  filter += u"*.*";
-  filter += u'\0';
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = hDlg;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = pszPath;
-  ofn.nMaxFile = MAX_PATH;
-  ofn.lpstrTitle = wszTitle;
-  ofn.lpstrDefExt = u"csv";
-  if (bSave) {
-    ofn.Flags = OFN_LONGNAMES | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_HIDEREADONLY;
-    if (IsWinVistaOrLater()) ofn.lpstrInitialDir = u"C:\\Users\\Public\\";
-    return GetSaveFileNameW(&ofn) != FALSE;
-  }
-  ofn.Flags = OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-  return GetOpenFileNameW(&ofn) != FALSE;
+  return uifeat::ChooseListFile(hDlg, bSave, wszBinary, wszAll, wszTitle,
+                                IsWinVistaOrLater() ? u"C:\\Users\\Public\\" : nullptr, pszPath);
 }
 
 void ManageCodeListDlgBase::OnImport(HWND hDlg) {

@@ -16,6 +16,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/dialog_text.h"
 #include "framework/user_id_list.h"
+#include "uifeat/lock_setting_dlg.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
@@ -568,9 +569,11 @@ void CAdminDlg2::OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam) {
     case kResetAcctButton:
       ResetAcctIDMode();
       break;
-    case kLockSettingsButton:
-      // The lock settings dialog comes with the user dialogs; nothing opens.
+    case kLockSettingsButton: {
+      LockSettingDlg dlg;
+      dlg.DoModal(hDlg, m_pData, m_pCtrlCollection);
       break;
+    }
     default:
       break;
   }
@@ -790,22 +793,37 @@ INT_PTR CAdminDlg2::LockPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lPa
   }
 }
 
-INT_PTR CAdminDlg2::UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
+INT_PTR CAdminDlg2::UserLoginPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CAdminDlg2* self = PageObject(hDlg);
-  if (self && uMsg == WM_INITDIALOG) {
-    self->m_hDlg = hDlg;
-    // The stored default login, so that OK's check reads what is stored
-    // (the password edit is masked; the wide copy is wiped).
-    WCHAR wszText[kLoginNameMax + 1] = {};
-    if (self->m_pszLoginName && zv::ui::WidenText(wszText, kLoginNameMax + 1, self->m_pszLoginName, CP_UTF8, true))
-      SetDlgItemTextW(hDlg, kLoginNameEdit, wszText);
-    WCHAR wszPassword[sizeof(m_szLoginPassword)] = {};
-    if (zv::ui::WidenText(wszPassword, sizeof(m_szLoginPassword), self->m_szLoginPassword, CP_UTF8, true))
-      SetDlgItemTextW(hDlg, kLoginPasswordEdit, wszPassword);
-    WipeSecret(wszPassword, sizeof(wszPassword));
-    DisableChildren(hDlg);
+  if (!self) return 0;
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      self->OnUserLoginInit(hDlg);
+      return TRUE;
+    case WM_COMMAND:
+      // Commands the frame forwards reach this page only.
+      if (hDlg != self->UserLoginPage()) return 0;
+      self->m_hDlg = hDlg;
+      self->OnUserLoginCommand(hDlg, wParam);
+      return TRUE;
+    case WM_NOTIFY:
+      self->m_hDlg = hDlg;
+      self->OnUserLoginNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
+      return TRUE;
+    case WM_HELP:
+      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kLayoutContext);
+      return TRUE;
+    case WM_DESTROY:
+      self->m_hDlg = hDlg;
+      self->OnUserLoginDestroy(hDlg);
+      return TRUE;
+    case WM_SHOWWINDOW:
+      if (wParam) self->OnUserLoginShow(hDlg);
+      if (HWND hMain = GetParent(hDlg)) FocusControl(hMain, GetDlgItem(hMain, IDOK));
+      return TRUE;
+    default:
+      return 0;
   }
-  return 0;
 }
 
 INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam) {

@@ -63,25 +63,30 @@ bool CAdminDlg2::RunSetAdminPasswordDialog() {
   return dlg.DoModal(m_hDlg, static_cast<PDMAIN*>(m_pData), m_pCtrlCollection) > 0;
 }
 
-bool CAdminDlg2::IsSecurityModuleInstalled() {
-  CApiPrinterData* pd = GetPrinterData();
+bool CAdminDlg2::IsSecurityModuleInstalled() { return IsSecurityModuleRegistered(GetPrinterData()); }
+
+bool CAdminDlg2::IsSecurityModuleRegistered(CApiPrinterData* pd) {
   if (!pd || !pd->GetModuleMgr()) return false;
+  // Every record is read, also after a match.
+  bool bFound = false;
   for (int i = 1;; ++i) {
     const std::string name = "FeatureSet" + std::to_string(i);
     ModuleRecord record{};
-    if (!pd->GetModuleRegistryEntry(name.c_str(), &record)) return false;
+    if (!pd->GetModuleRegistryEntry(name.c_str(), &record)) return bFound;
     char szFile[sizeof(record.szModuleFile) + 1] = {};
     std::memcpy(szFile, record.szModuleFile, sizeof(record.szModuleFile));
     bool bSame = std::strlen(szFile) >= 4;
     for (int k = 0; k < 4 && bSame; ++k)
       bSame = std::toupper(static_cast<unsigned char>(szFile[k])) == "VQSP"[k];
-    if (bSame) return true;
+    bFound = bFound || bSame;
   }
 }
 
-bool CAdminDlg2::IsLock5134Available() {
+bool CAdminDlg2::IsLock5134Available() { return IsJobLockAvailable(m_pModelHeader); }
+
+bool CAdminDlg2::IsJobLockAvailable(const ModelDataRecord* pHeader) {
   using namespace model_header;
-  const ModelHeader h(m_pModelHeader);
+  const ModelHeader h(pHeader);
   return h.Has(kDiskStorage) || (h.Has(kJobTabLockWithMemory) && h.Has(kMemoryStorage));
 }
 
@@ -90,15 +95,20 @@ bool CAdminDlg2::IsColorLockAvailable() {
   CApiPrinterData* pd = GetPrinterData();
   const PDMAIN* pMain = static_cast<const PDMAIN*>(m_pData);
   if (!pMain && pd) pMain = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
-  if (!m_pPrinterSetup || !pMain || !m_pModelHeader) return false;
+  return IsLeanPrintLockAvailable(m_pPrinterSetup, pMain, m_pModelHeader);
+}
+
+bool CAdminDlg2::IsLeanPrintLockAvailable(const PRINTER_SETUP* pSetup, const PDMAIN* pMain,
+                                          const ModelDataRecord* pHeader) {
+  if (!pSetup || !pMain || !pHeader) return false;
   using namespace model_header;
-  const ModelHeader h(m_pModelHeader);
+  const ModelHeader h(pHeader);
   if (h.Has(kSeveralLeanPrintLevels)) {
-    const BYTE bPdl = m_pPrinterSetup->bPdlId;
+    const BYTE bPdl = pSetup->bPdlId;
     if (bPdl != 3 && bPdl != 7 && bPdl != 11) return false;
   }
   if (!h.Has(kColorDevice) || h.Has(kSeveralLeanPrintLevels) || h.Has(kLeanPrintEveryColourMode)) return true;
-  if (ModelHeader(m_pModelHeader).SecurityColorClass() == 4) return false;
+  if (h.SecurityColorClass() == 4) return false;
   const WORD wMode = pMain->Color.wColorMode & 7u;
   return wMode == 2 || (wMode == 3 && (pMain->Color.wFlags & (1u << 6)));
 }
@@ -195,7 +205,11 @@ bool CAdminDlg2::IsUtf8UpToTwoBytes(const char* pszText, BYTE* pbWideCharSeen) {
 }
 
 bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText) {
-  if (!pszText || !*pszText || ModelHeader(m_pModelHeader).LoginIdMaxLength() == 0) return false;
+  return IsJapaneseOrAsciiText(pszText, ModelHeader(m_pModelHeader).LoginIdMaxLength(), &m_bJapaneseSeen);
+}
+
+bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText, WORD wCjkMax, BYTE* pbJapaneseSeen) {
+  if (!pszText || !*pszText || wCjkMax == 0) return false;
   std::u16string wide(std::strlen(pszText) + 1, u'\0');
   if (!zv::ui::WidenText(wide.data(), wide.size(), pszText, CP_UTF8, true)) return false;
   for (const char16_t c : wide) {
@@ -204,6 +218,6 @@ bool CAdminDlg2::IsJapaneseOrAsciiText(const char* pszText) {
                      (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF);
     if (!bOk) return false;
   }
-  m_bJapaneseSeen = 1;
+  if (pbJapaneseSeen) *pbJapaneseSeen = 1;
   return true;
 }

@@ -24,6 +24,7 @@
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
 #include "uifeat/admin_dlg2.h"
+#include "uifeat/user_dlg.h"
 #include "uifeat/admin_password_dlg.h"
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/tab_rules.h"
@@ -519,8 +520,13 @@ bool CControlSetDevice::OnSizeSpin(const NMHDR* pHdr) {
 // settings themselves are not part of this library yet: each answers as
 // cancelled.
 bool CControlSetDevice::RunUserDialog() {
-  if (HWND hPage = GetPageWindow()) InvalidateRect(hPage, &m_rcPicture, FALSE);
-  return false;
+  HWND hPage = GetPageWindow();
+  // The user settings edit the setup record in place; the page's IsChanged
+  // sees what they changed.
+  CUserDlg dlg;
+  const INT_PTR rc = dlg.DoModal(hPage, GetMainBlock(), GetUIManager());
+  if (hPage) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  return rc == 1;
 }
 
 bool CControlSetDevice::RunAdminDialog() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ struct UserIDFileLimits {
   WORD wMaxLength = 0;
   // The longest user ID of the type and limit.
   size_t MaxIDBytes() const { return wMaxLength ? wMaxLength : (wType == 1 ? 64 : 16); }
+  // A reader's own rules in place of the type's (the administrator dialog's
+  // login check): the characters an imported ID or password may hold, and
+  // the longest ID, password and user name in bytes (0: the type's).
+  std::function<bool(const std::string&)> isAllowed;
+  size_t cbMaxID = 0;
+  size_t cbMaxPassword = 0;
+  size_t cbMaxUserName = 0;
+  // A binary file's negative count is a count out of range (2), not an
+  // invalid file (1).
+  bool bNegativeCountOutOfRange = false;
 };
 
 class UserIDListFile {

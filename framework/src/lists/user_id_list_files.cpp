@@ -191,8 +191,14 @@ INT UserIDListFile::Parse(const BYTE* pData, size_t cbData, const UserIDFileLimi
   parts = Parts(line);
   if (parts.size() < 2 || parts[0] != "UserName" || parts[1] != "UserID") return kUserIDFileInvalid;
 
-  const size_t maxID = std::min(limits.MaxIDBytes(), kFieldMaxBytes);
-  const size_t maxPassword = limits.wType == 1 ? 64 : 16;
+  const size_t maxID = limits.cbMaxID ? std::min(limits.cbMaxID, sizeof(UserIDEntry::szUserID) - 1)
+                                      : std::min(limits.MaxIDBytes(), kFieldMaxBytes);
+  const size_t maxPassword = limits.cbMaxPassword ? std::min(limits.cbMaxPassword, kFieldMaxBytes)
+                                                  : (limits.wType == 1 ? 64 : 16);
+  const size_t maxName = limits.cbMaxUserName ? std::min(limits.cbMaxUserName, kFieldMaxBytes) : kFieldMaxBytes;
+  const auto allowed = [&limits](const std::string& text) {
+    return limits.isAllowed ? limits.isAllowed(text) : IsImportableText(text, limits.wType);
+  };
   std::vector<UserIDEntry> got;
   for (long long r = 0; r < count; ++r) {
     if (!lines.Next(kRowBytes, &line)) return kUserIDFileInvalid;
@@ -206,9 +212,9 @@ INT UserIDListFile::Parse(const BYTE* pData, size_t cbData, const UserIDFileLimi
     std::string& name = fields[0];
     const std::string& id = fields[1];
     const std::string& password = fields[2];
-    if (name.size() > kFieldMaxBytes) name.resize(kFieldMaxBytes);
-    if (id.empty() || id.size() > maxID || !IsImportableText(id, limits.wType)) return kUserIDFileInvalid;
-    if (password.size() > maxPassword || !IsImportableText(password, limits.wType)) return kUserIDFileInvalid;
+    if (name.size() > maxName) name.resize(maxName);
+    if (id.empty() || id.size() > maxID || !allowed(id)) return kUserIDFileInvalid;
+    if (password.size() > maxPassword || !allowed(password)) return kUserIDFileInvalid;
     for (const UserIDEntry& e : got)
       if (FieldText(e.szUserID, sizeof e.szUserID) == id) return kUserIDFileInvalid;
     UserIDEntry e{};
@@ -269,7 +275,7 @@ INT UserIDBinaryFile::Parse(const BYTE* pData, size_t cbData, const Form& form, 
   INT n = 0;
   std::memcpy(&n, pData + kCountOffset, sizeof n);
   if (n > 0 && static_cast<size_t>(n) > Capacity(form.limits)) return kUserIDFileCountOutOfRange;
-  if (n < 0) return kUserIDFileInvalid;
+  if (n < 0) return form.limits.bNegativeCountOutOfRange ? kUserIDFileCountOutOfRange : kUserIDFileInvalid;
   const size_t cbID = form.limits.MaxIDBytes();
   const size_t cbUserName = std::min<size_t>(form.cbUserName, kFieldMaxBytes);
   const size_t cbRecord = cbID + kPasswordField + form.cbUserName;

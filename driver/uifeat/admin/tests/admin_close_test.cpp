@@ -131,17 +131,18 @@ TEST_F(AdminCloseTest, OkStoresWhatThePagesEditedAndCancelRepairsOnly) {
       {"user login switched on with a default login", true, false, false, nullptr,
        [](HWND, CAdminDlg2& d) {
          d.m_bUserLogin = 1;
-         SetDlgItemTextW(d.GetPage(2), 1508, u"alice");
-         SetDlgItemTextW(d.GetPage(2), 1061, u"Secret42");
+         // The short login format takes digits only.
+         SetDlgItemTextW(d.GetPage(2), 1508, u"4711");
+         SetDlgItemTextW(d.GetPage(2), 1061, u"4242");
        },
        true,
        [](const PRINTER_SETUP& s) {
          EXPECT_EQ(s.sAdminFlags2.bUserLogin, 1);
          EXPECT_NE(s.dwOptions1316 & kUserLoginOnNow, 0u);
          EXPECT_EQ(s.sAdminFlags.dwFlags & kAccountingOnNow, 0u);
-         EXPECT_STREQ(s.sAdminFlags2.szUserID, "alice");
+         EXPECT_STREQ(s.sAdminFlags2.szUserID, "4711");
          EXPECT_TRUE(IsStoredForm(s.sAdminFlags2.szPassword, kSetupLoginPasswordWidth));
-         EXPECT_EQ(ReadStoredPassword(s.sAdminFlags2.szPassword, kSetupLoginPasswordWidth), "Secret42");
+         EXPECT_EQ(ReadStoredPassword(s.sAdminFlags2.szPassword, kSetupLoginPasswordWidth), "4242");
        }},
       {"both switched on: the accounting mark, stored later, wins", true, false, true, nullptr,
        [&](HWND, CAdminDlg2& d) {
@@ -253,12 +254,14 @@ TEST_F(AdminCloseTest, OkWithoutEditsKeepsTheStoredSetup) {
   // options page clears them.
   SetModel(true, false, true);
   PRINTER_SETUP* s = LoadedRecord();
-  s->sAdminFlags.dwFlags |= kAccounting | kColorCount | (1u << 8) | (1u << 10) | (1u << 21);
+  // User login on (the login page then keeps job accounting off) with a
+  // default login of the short format's digits.
+  s->sAdminFlags.dwFlags |= kColorCount | (1u << 8) | (1u << 10) | (1u << 21);
   s->sAdminFlags.bFixedCode = 1;
   std::memcpy(s->sAdminFlags.szManageCode, "4321", 5);
   s->sAdminFlags2.bUserLogin = 1;
-  std::memcpy(s->sAdminFlags2.szUserID, "bob", 4);
-  ASSERT_TRUE(WriteStoredPassword(s->sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "pw-of-bob"));
+  std::memcpy(s->sAdminFlags2.szUserID, "2552", 5);
+  ASSERT_TRUE(WriteStoredPassword(s->sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "90210"));
   s->bJobEmail = 1;
   std::u16string mail = u"bob@example.org";
   mail.copy(s->wszJobEmail, mail.size());
@@ -282,9 +285,9 @@ TEST_F(AdminCloseTest, OkWithoutEditsKeepsTheStoredSetup) {
                 },
                 true),
             1);
-  EXPECT_EQ(shownName, u"bob");
+  EXPECT_EQ(shownName, u"2552");
   EXPECT_EQ(FirstChange(before), -1);
-  EXPECT_FALSE(RecordHolds("pw-of-bob"));
+  EXPECT_FALSE(RecordHolds("90210"));
 }
 
 TEST_F(AdminCloseTest, PrinterValuesAreWrittenOnlyWhereTheyExist) {

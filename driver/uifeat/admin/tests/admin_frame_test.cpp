@@ -205,10 +205,12 @@ TEST_F(AdminFrameTest, TheDefaultLoginIsCheckedOnOk) {
     UINT message;
   };
   const Case cases[] = {
-      {"short: 17 bytes", 0, u"12345678901234567", u"", 3419},
-      {"short: 16-byte password", 0, u"1234", u"abcdefghijklmnop", 0},
-      {"short: 17-byte password", 0, u"1234", u"abcdefghijklmnopq", 3421},
-      {"short: empty name", 0, u"  ", u"", 3419},
+      // The short format's name field holds 16 characters: the check reads
+      // no more.
+      {"short: 17 digits typed", 0, u"12345678901234567", u"", 0},
+      {"short: 16-byte password", 0, u"1234", u"1234567890123456", 0},
+      {"short: 17-byte password", 0, u"1234", u"12345678901234567", 3421},
+      {"short: empty name", 0, u"", u"", 3419},
       {"long: a name", 1, u"Alice Smith", u"pw", 0},
       {"long: empty name", 1, u"", u"", 3447},
       // The stored field keeps 64 bytes of password.

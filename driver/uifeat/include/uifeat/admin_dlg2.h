@@ -24,6 +24,9 @@
 class CApiPolicyMgr;
 struct PolicyLoginLimits;
 class CUserIDList;
+struct NMHDR;
+struct UserIDEntry;
+struct UserIDFileLimits;
 struct PDMAIN;
 
 // One row of the management-code list view: its three texts (code,
@@ -223,6 +226,11 @@ class CAdminDlg2 : public BaseDlg {
   // The LeanPrint lock (5130) and the Job-tab lock (5134) can be offered.
   bool IsColorLockAvailable();
   bool IsLock5134Available();
+  // The same tests on the given records, for the lock settings dialog.
+  static bool IsLeanPrintLockAvailable(const PRINTER_SETUP* pSetup, const PDMAIN* pMain,
+                                       const ModelDataRecord* pHeader);
+  static bool IsJobLockAvailable(const ModelDataRecord* pHeader);
+  static bool IsSecurityModuleRegistered(CApiPrinterData* pPrinterData);
   bool HasNoIdTrackingLocks() const;
   // After a lock was toggled: false when the change is refused (the last
   // lock off while the ID-tracking password stays stored).
@@ -233,6 +241,9 @@ class CAdminDlg2 : public BaseDlg {
   void AdjustIdTrackingPageLayout();
   static bool IsUtf8UpToTwoBytes(const char* pszText, BYTE* pbWideCharSeen);
   bool IsJapaneseOrAsciiText(const char* pszText);
+  // The same rule for a model's CJK maximum (0: never), for the user-ID
+  // edit dialog.
+  static bool IsJapaneseOrAsciiText(const char* pszText, WORD wCjkMax, BYTE* pbJapaneseSeen);
   BYTE m_bJapaneseSeen = 0;
   BYTE m_bWideCharSeen = 0;
 
@@ -261,6 +272,50 @@ class CAdminDlg2 : public BaseDlg {
   void OnLockPageInit(HWND hPage);
   void OnLockPageCommand(HWND hPage, INT nCtrlId);
   void OnLockPageDestroy(HWND hPage);
+
+  // ---- The user-login page (admin_login_page.cpp) ---------------------------------
+  // The login modes (m_bLoginAtPrint, m_bLoginUseIDList): 1011 the default
+  // login, 1518 typed at print time, 1901 typed and checked against the
+  // user-ID list, 1909 taken from the list by Windows user name. The list
+  // modes are offered while the list has entries.
+  INT m_nMaxLoginPassword = 16;
+  INT m_nMaxUserIDs = 100;
+  INT m_nUserIDCount = 0;
+  INT m_nSortInfo = 0;
+  INT m_nHitItem = -1;
+  INT m_nHitSubItem = -1;
+  void OnUserLoginInit(HWND hPage);
+  void SetupUserLogin();
+  void ReadUserIDCount();
+  void InitLoginModeButtons();
+  // The character check of a UTF-8 login name or password by the model's
+  // login format (sets m_bJapaneseSeen / m_bWideCharSeen).
+  bool IsValidLoginText(const char* pszText);
+  void OnUserLoginCommand(HWND hPage, WPARAM wParam);
+  void OnUserLoginShow(HWND hPage);
+  void OnUserLoginDestroy(HWND hPage);
+  void EnableUserLoginControls();
+  void DisableUserLoginControls();
+  void UpdateListModeButtons();
+  // The accounting switches of the current page (m_hDlg) off or hidden.
+  void DisableAccountingControls();
+  void HideAccountingControls();
+  // The user-ID list view (1910).
+  bool InsertUserIDColumns();
+  void FillUserIDList();
+  void AddUserID();
+  void EditUserID();
+  void DeleteSelectedUserIDs();
+  void OnUserLoginNotify(HWND hPage, const NMHDR* pHeader);
+  CUserIDList* GetUserIDList() const { return m_pUserIDList; }
+  // The user-ID list files: the comma-separated file and the page's binary
+  // file (21-byte user names); 0 read, 1 invalid, 2 count out of range.
+  bool ExportUserIDsBinary(LPCWSTR pszPath);
+  bool ExportUserIDsCsv(LPCWSTR pszPath);
+  INT ImportUserIDsBinary(LPCWSTR pszPath);
+  INT ImportUserIDsCsv(LPCWSTR pszPath);
+  void OnImportUserIDs(HWND hPage);
+  void OnExportUserIDs(HWND hPage);
 
   // ---- List files (admin_manage_files.cpp) --------------------------------------
   bool ExportManageListBinary(LPCWSTR pszPath);
@@ -306,6 +361,30 @@ class CAdminDlg2 : public BaseDlg {
   bool RunManageCodeEdit(HWND hPage, INT nMode, WCHAR* pszCode, WCHAR* pszDescription, WCHAR (*pNames)[21]);
   bool InsertManageRow(HWND hList, INT nPosition, const ManageCodeRecordW& entry);
 
+  // One row of the user-ID list view: copies of the entry's login ID and
+  // Windows user name (the password is never shown).
+  struct UserIDItemData {
+    std::string id;
+    std::string user;
+    std::u16string wideId;
+    std::u16string wideUser;
+    LPCWSTR texts[2] = {};
+    zv::ui::ListViewItemTexts item{2, texts};
+  };
+  void OnLoginEditChange(HWND hPage, INT nId);
+  void SetAddByCount(HWND hPage);
+  void SetEditDeleteBySelection(HWND hPage);
+  INT SelectedUserIDCount() const;
+  void SelectUserIDItem(INT nItem, bool bFocus);
+  void ClearUserIDItems();
+  bool InsertUserIDItem(INT nPosition, const UserIDEntry& entry);
+  bool RunUserIDEdit(HWND hPage, INT nMode, char* pszID, char* pszPassword, char* pszUser);
+  UINT LoginMessageCaption(bool bEdit) const;
+  INT ShowLoginMessage(HWND hPage, UINT uFormat0, UINT uFormat1, bool bEdit, UINT uStyle);
+  void TakeUserIDs(std::vector<UserIDEntry>* pEntries);
+  void FillFileLimits(UserIDFileLimits* pLimits) const;
+  std::vector<std::unique_ptr<UserIDItemData>> m_userIDRows;
+  WCHAR m_wszColumnTitle[2][kResStringChars] = {};
   std::unique_ptr<ManageCodeList> m_pManageCodes = std::make_unique<ManageCodeList>();
   ManageCodeRecordW* m_pCurManageCode = nullptr;
   WCHAR m_szCurrentCode[9] = {};
