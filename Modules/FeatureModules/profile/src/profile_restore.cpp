@@ -106,11 +106,10 @@ JTPROFZVP* ApiControlSetProfil::GetProfileStore() {
   return m_pValueStore.get();
 }
 
-std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum,
-                                                                 LPCSTR pszValueName) {
+std::vector<BYTE> ReadProfileDevMode(JTPROFZVP* pStore, LPCSTR pszProfile, INT nRegNum, LPCSTR pszValueName,
+                                     const DEVMODEW* pCurrent) {
   DebugPrint("GetProfileDevModeFromRegW - %s, %s\n", pszProfile ? pszProfile : "", pszValueName ? pszValueName : "");
   std::vector<BYTE> out;
-  JTPROFZVP* pStore = GetProfileStore();
   if (!pStore || !pszProfile || !pszValueName) return out;
   const INT nExpected = pStore->GetDefaultDevModeSize();
   DWORD cb = pStore->GetProfileValue(pszProfile, nRegNum, pszValueName, nullptr, nullptr, nullptr);
@@ -119,12 +118,18 @@ std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfi
   DWORD dwType = REG_BINARY;
   pStore->GetProfileValue(pszProfile, nRegNum, pszValueName, stored.data(), &cb, &dwType);
   bool bGrown = false;
-  out = ReadyStoredDevMode(stored.data(), cb, nExpected > 0 ? static_cast<DWORD>(nExpected) : 0, m_pDevMode, &bGrown);
+  out = ReadyStoredDevMode(stored.data(), std::min<DWORD>(cb, static_cast<DWORD>(stored.size())),
+                           nExpected > 0 ? static_cast<DWORD>(nExpected) : 0, pCurrent, &bGrown);
   if (bGrown) {
     pStore->SetProfileValue(pszProfile, nRegNum, pszValueName, out.data(), static_cast<DWORD>(out.size()), dwType);
   }
   DebugPrint("GetProfileDevModeFromRegW - END\n");
   return out;
+}
+
+std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum,
+                                                                 LPCSTR pszValueName) {
+  return ReadProfileDevMode(GetProfileStore(), pszProfile, nRegNum, pszValueName, m_pDevMode);
 }
 
 void ApiControlSetProfil::RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin) {
