@@ -791,10 +791,15 @@ void CDisplayProfile::UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProf
     const DWORD cb = static_cast<DWORD>(pCurrent->dmSize) + pCurrent->dmDriverExtra;
     shown.assign(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cb);
   }
-  auto* pShown = reinterpret_cast<DEVMODEW*>(shown.data());
-  const DWORD cbShown = static_cast<DWORD>(shown.size());
+  AddDevModeRows(hList, reinterpret_cast<const DEVMODEW*>(shown.data()), static_cast<DWORD>(shown.size()));
+}
+
+void CDisplayProfile::AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown) {
+  CApiPrinterData* pd = PrinterData();
+  m_hList = hList;
+  if (!pd || !pShown || cbShown < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return;
   // 9. Without a main block there is nothing to describe.
-  const PDMAIN* pMain = ProfileMain(pShown, cbShown);
+  const PDMAIN* pMain = ProfileMain(const_cast<DEVMODEW*>(pShown), cbShown);
   if (!pMain) return;
   // Paper: custom when no media size has the document's paper.
   const INT nSizes = std::max(0, pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE));

@@ -76,6 +76,9 @@ class CDisplayProfile {
   // bytes, or absent/empty: the printer's current DEVMODE); bDuplexRow
   // non-zero leaves out the duplex row.
   void UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProfileNumber, LPCSTR pszDescription, BYTE bDuplexRow);
+  // The rows of a shown DEVMODE of cbShown bytes (from the paper row on)
+  // and the end of the list; nothing without its main block.
+  void AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown);
   // One row at the end of the list; bKeepValueMarks non-zero leaves the
   // value's mnemonic marks. False when the list or the table refuses it.
   bool AddRowA(HWND hList, LPCSTR pszLabel, LPCSTR pszValue, BYTE bKeepValueMarks);
