@@ -19,6 +19,7 @@
 #include "framework/ui_manager_api.h"
 #include "framework/watermark_store.h"
 #include "platform/spooler.h"
+#include "profile/profile_app_upkeep.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
 #include "profile/profile_values.h"
@@ -324,4 +325,12 @@ bool ApiControlSetProfil::ApplyProfileDevMode(HKEY /*hRoot*/, LPCSTR pszProfile,
   m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
   if (m_pdMain && bKeptTiles) std::memcpy(m_pdMain->QuickPrintControlIds, keptTiles, sizeof(keptTiles));
   return true;
+}
+
+bool ApiControlSetProfil::RefreshApplicationProfiles() {
+  return ::RefreshApplicationProfiles(PrinterData(), GetProfileStore());
+}
+
+void ApiControlSetProfil::ResetColorDataSelection(LPCSTR pszProfile) {
+  ::ResetColorDataSelection(PrinterData(), GetProfileStore(), pszProfile);
 }

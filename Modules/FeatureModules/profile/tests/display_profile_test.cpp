@@ -72,16 +72,6 @@ class DisplayProfileTest : public ProfilePageTest {
     if (list) DestroyWindow(list);
     ProfilePageTest::TearDown();
   }
-  bool StoreDefaultDevMode() {
-    const DEVMODEW* cur = pd.GetDevModeW();
-    HANDLE h = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
-    if (!cur || !OpenPrinterW(profiletest::kModelPrinter, &h, &defaults)) return false;
-    const DWORD rc = SetPrinterDataA(h, "ZVP_0000_Default DevMode", REG_BINARY, reinterpret_cast<const BYTE*>(cur),
-                                     static_cast<DWORD>(cur->dmSize) + cur->dmDriverExtra);
-    ClosePrinter(h);
-    return rc == ERROR_SUCCESS;
-  }
   PDMAIN* CurrentMain() { return reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData()); }
   // The viewer's rows, "label\tvalue" each.
   std::vector<std::string> Rows() {

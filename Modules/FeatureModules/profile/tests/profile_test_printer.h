@@ -95,6 +95,18 @@ class ProfilePageTest : public pdtest::PrinterFixture {
     owner.SetPrinterData(&data);
     return data.GetMainPrivateData() != nullptr;
   }
+  // The factory default profile's DEVMODE, which the driver stores at the
+  // printer's first use (the store's default DEVMODE): the current one.
+  bool StoreDefaultDevMode() {
+    const DEVMODEW* cur = pd.GetDevModeW();
+    HANDLE h = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!cur || !OpenPrinterW(kModelPrinter, &h, &defaults)) return false;
+    const DWORD rc = SetPrinterDataA(h, "ZVP_0000_Default DevMode", REG_BINARY, reinterpret_cast<const BYTE*>(cur),
+                                     static_cast<DWORD>(cur->dmSize) + cur->dmDriverExtra);
+    ClosePrinter(h);
+    return rc == ERROR_SUCCESS;
+  }
   ApiControlSetProfil& Page() { return *coln.GetPage(); }
   std::vector<std::string> Names() {
     std::vector<std::string> names;

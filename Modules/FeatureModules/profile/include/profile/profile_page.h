@@ -164,6 +164,13 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // profile is unknown.
   bool ApplyProfileDevMode(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, BYTE bIdTracking, bool bSetUp);
 
+  // Brings the application bindings in line with the profile table (the
+  // store the printer data uses); false when nothing was written.
+  bool RefreshApplicationProfiles();
+  // After applying a profile's values: no colour adjustment stays selected
+  // unless the profile keeps its own colour data.
+  void ResetColorDataSelection(LPCSTR pszProfile);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
