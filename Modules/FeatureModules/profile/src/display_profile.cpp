@@ -81,6 +81,14 @@ std::u16string FormatWide(const char* pszFormat, int nValue) {
   return out;
 }
 
+// The value column of a row is asked for by call-back too, as its label is.
+void AskValueByCallBack(HWND hList, int nItem) {
+  LVITEMW sub{};
+  sub.iSubItem = 1;
+  sub.pszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&sub));
+}
+
 }  // namespace
 
 CDisplayProfile::CDisplayProfile() = default;
@@ -352,7 +360,10 @@ bool CDisplayProfile::AddRowA(HWND hList, LPCSTR pszLabel, LPCSTR pszValue, BYTE
   item.iSubItem = 0;
   item.pszText = LPSTR_TEXTCALLBACKA;
   item.lParam = reinterpret_cast<LPARAM>(&row);
-  return SendMessageW(hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)) != -1;
+  const LRESULT at = SendMessageW(hList, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+  if (at == -1) return false;
+  AskValueByCallBack(hList, static_cast<int>(at));
+  return true;
 }
 
 bool CDisplayProfile::AddRowW(HWND hList, LPCWSTR pszLabel, LPCWSTR pszValue, BYTE bKeepValueMarks) {
@@ -382,7 +393,10 @@ bool CDisplayProfile::AddRowW(HWND hList, LPCWSTR pszLabel, LPCWSTR pszValue, BY
   item.iSubItem = 0;
   item.pszText = LPSTR_TEXTCALLBACKW;
   item.lParam = reinterpret_cast<LPARAM>(&row);
-  return SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) != -1;
+  const LRESULT at = SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  if (at == -1) return false;
+  AskValueByCallBack(hList, static_cast<int>(at));
+  return true;
 }
 
 void CDisplayProfile::ClearList(HWND hList) {

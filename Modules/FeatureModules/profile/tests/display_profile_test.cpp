@@ -14,7 +14,10 @@
 #include "framework/model_header.h"
 #include "framework/private_block.h"
 #include "platform/commctrl_listview.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
 #include "platform/window.h"
+#include "platform/winuser.h"
 #include "profile/profile_devmode.h"
 #include "profile_test_printer.h"
 #include "tab_ui_manager.h"
@@ -424,6 +427,68 @@ TEST_F(DisplayProfileTest, RightToLeftLabelsBeginWithTheColon) {
   const std::vector<std::string> rows = Rows();
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(rows[2], ":Print &Quality\tFine 1200 dpi") << "the bracket-mnemonic languages keep a plain '&'";
+}
+
+// A window with the settings list as the Profile page holds it: the list
+// asks its owner for the texts, which the viewer's row records answer.
+LRESULT ViewerOwnerProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NOTIFY && CDisplayProfile::AnswerDispInfo(reinterpret_cast<NMHDR*>(l))) return 0;
+  return DefWindowProcW(h, msg, w, l);
+}
+
+TEST_F(DisplayProfileTest, SnapshotOfTheSettingsList) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ViewerOwnerProc;
+  wc.lpszClassName = u"ZvProfileViewerOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"ZvProfileViewerOwner", u"Profile settings", WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE, 0, 0,
+                               330, 260, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  HWND lv = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT, 8, 8, 300, 200,
+                            owner, reinterpret_cast<HMENU>(static_cast<uintptr_t>(1074)), nullptr, nullptr);
+  ASSERT_NE(lv, nullptr);
+  const INT nA4 = CPrinterData::FindPaperRecordIndex(&pd, DMPAPER_A4);
+  ASSERT_GE(nA4, 0);
+  pd.GetPrinterSetup()->sUnits = 2;
+  std::vector<BYTE> current = zvtest::MainDevMode();
+  {
+    auto* p = reinterpret_cast<DEVMODEW*>(current.data());
+    PrivateBlockHeader h{kPrivateBlockSignature, kBlockIdWatermark, 0, kPrivateBlockVersion, 0, 600};
+    std::memcpy(current.data() + p->dmSize + kMainBlockSize, &h, sizeof(h));
+    h.wMainID = kBlockIdPoster;
+    h.dwSize = 64;
+    std::memcpy(current.data() + p->dmSize + kMainBlockSize + 600, &h, sizeof(h));
+    reinterpret_cast<PDMAIN*>(current.data() + p->dmSize)->Paper.wPaperSizeIdx = static_cast<WORD>(nA4);
+    ASSERT_TRUE(pd.SetCurrentDevModeWForTest(current.data(), current.size()));
+  }
+  StoreProfile("Drafts", 1, [](std::vector<BYTE>& dm) {
+    const size_t at = reinterpret_cast<DEVMODEW*>(dm.data())->dmSize + kMainBlockSize;
+    const DWORD on = 1, poster = 0x00020002u;
+    std::memcpy(dm.data() + at + 20, &on, 4);
+    std::memcpy(dm.data() + at + 24, u"Draft", 12);
+    std::memcpy(dm.data() + at + 600 + 28, &poster, 4);
+  });
+  CDisplayProfile shown;
+  shown.Initialize(&coln, lv);
+  ASSERT_TRUE(shown.InsertColumns(lv));
+  shown.UpdateListView(lv, "Drafts", 1, "Quick drafts for the team", 0);
+  EXPECT_EQ(shown.GetRowCount(), 11);
+  LVITEMW item{};
+  char16_t text[260] = {};
+  item.iSubItem = 1;
+  item.pszText = text;
+  item.cchTextMax = 260;
+  SendMessageW(lv, LVM_GETITEMTEXTW, 6, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(std::u16string(text), u"Draft") << "the list's text comes from the row record";
+  EXPECT_EQ(SendMessageW(lv, LVM_GETTOPINDEX, 0, 0), 0);
+  ShowWindow(owner, SW_SHOW);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(owner, true, &pixels, &w, &h));
+  zv::ui::SurfaceView view{w, h, w * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("profile", "settings_viewer", view).empty());
+  EXPECT_TRUE(zv::ui::LayoutFaults(owner).empty());
+  DestroyWindow(owner);
 }
 
 }  // namespace
