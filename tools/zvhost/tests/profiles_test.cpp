@@ -3,6 +3,7 @@
 // crafted file whose values the import refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -265,6 +266,20 @@ TEST_F(HostProfiles, ShowPrintsTheSettingsListOfAProfile) {
   EXPECT_EQ(rows[1], "for the viewer\t");
   EXPECT_EQ(rows[2], "\t");
   EXPECT_EQ(rows[3], "[Settings]\t");
+
+  // A profile saved with one setting changed lists that setting's row.
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "add", "Restored", "landscape"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "show", "Restored"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  rows = lines(r.out);
+  ASSERT_GE(rows.size(), 9u) << r.out;
+  EXPECT_EQ(rows[1], "landscape\t");
+  EXPECT_EQ(rows[7], "[Changed from the defaults]\t");
+  // Other tests of the suite change the demo printer's paper source too.
+  EXPECT_NE(std::find(rows.begin() + 8, rows.end(), "Orientation\tLandscape"), rows.end()) << r.out;
 
   r = Host({"profiles", kDemo, "show", "Nobody"});
   EXPECT_NE(r.code, 0);

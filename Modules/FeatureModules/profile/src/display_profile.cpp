@@ -728,6 +728,148 @@ void CDisplayProfile::AddBlockRows(const DEVMODEW* pShown, DWORD cbShown, const 
   }
 }
 
+// ---- The comparison rows ----
+
+std::u16string CDisplayProfile::LabelB(UINT uId) {
+  std::u16string label = LoadText(uId);
+  if (m_bRightToLeft) {
+    if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
+  } else if (label.empty() || label.back() != u':') {
+    label.push_back(u':');
+  }
+  return label;
+}
+
+void CDisplayProfile::AddComparedRow(const std::u16string& label, const std::u16string& value, bool bFormP) {
+  m_bRowFlag = true;
+  const BYTE b = LanguageByte();
+  AddRow(label, value, bFormP && (b == 1 || b == 13 || b == 41));
+}
+
+std::u16string CDisplayProfile::OnOff(bool bSet) const { return LoadText(bSet ? kViewerStringOn : kViewerStringOff); }
+
+void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault,
+                                        PDMAIN* pDefMain, const ModelDataRecord* pPaper) {
+  CApiPrinterData* pd = PrinterData();
+  const ModelHeader header(m_pModelHeader);
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  const INT nSizes = std::max(0, pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE));
+  auto bitDiffers = [](DWORD a, DWORD b, DWORD bit) { return ((a ^ b) >> bit) & 1u; };
+  auto mediaSize = [&](INT i) -> const ModelDataRecord* {
+    return i >= 0 && i < nSizes ? pd->GetMDRecord(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i)) : nullptr;
+  };
+  // Thousandths of an inch to tenths of a millimetre, as the rows count them.
+  auto tenthMm = [](DWORD value, DWORD unit) -> LONG {
+    if ((unit & 0xFu) != 0) return static_cast<LONG>(value);
+    return static_cast<LONG>(static_cast<double>(value) / 100.0 * 25.4 + 0.5);
+  };
+
+  // 1. The print size and its scale.
+  if (!(pMain->dwPrintSize & 0x80000000u)) {
+    LONG paperW = 0, paperL = 0, printW = 1, printL = 1;
+    if (pPaper) {
+      paperW = ReadMDField<SHORT>(pPaper, offsetof(MDMediaSizeRecord, sWidth));
+      paperL = ReadMDField<SHORT>(pPaper, offsetof(MDMediaSizeRecord, sLength));
+    } else {
+      paperW = tenthMm(pMain->CustomPaper.dwWidth, pMain->CustomPaper.dwUnit);
+      paperL = tenthMm(pMain->CustomPaper.dwLength, pMain->CustomPaper.dwUnit);
+    }
+    const bool bCustomPrint = pMain->Paper.wDestPaperSizeIdx >= nSizes;
+    const ModelDataRecord* pPrint = bCustomPrint ? nullptr : mediaSize(pMain->Paper.wDestPaperSizeIdx);
+    std::u16string value;
+    if (bCustomPrint) {
+      printW = tenthMm(pMain->DestCustomPaper.dwWidth, pMain->DestCustomPaper.dwUnit);
+      printL = tenthMm(pMain->DestCustomPaper.dwLength, pMain->DestCustomPaper.dwUnit);
+      value = NarrowToWide(pMain->DestCustomPaper.szName, sizeof(pMain->DestCustomPaper.szName));
+    } else if (pPrint) {
+      printW = ReadMDField<SHORT>(pPrint, offsetof(MDMediaSizeRecord, sWidth));
+      printL = ReadMDField<SHORT>(pPrint, offsetof(MDMediaSizeRecord, sLength));
+      value = LoadText(ReadMDField<WORD>(pPrint, offsetof(MDMediaSizeRecord, wStringId)));
+    }
+    // A paper of no size has no scale (0).
+    auto scale = [](LONG print, LONG paper) {
+      if (paper == 0) return 0;
+      return static_cast<int>(static_cast<double>(static_cast<float>(print) / static_cast<float>(paper)) * 100.0);
+    };
+    const int scaleW = scale(printW, paperW);
+    const int scaleL = scale(printL, paperL);
+    if (header.Has(ModelHeaderFlag{214, 15}) && !(pMain->wFullBleed & 1u) && !m_bRightToLeft)
+      value += FormatWide(" [%d%%]", std::min(scaleW, scaleL));
+    if (pPaper && !bCustomPrint)
+      DebugPrint("(%d, %d), %d %d %d %d\n", scaleW, scaleL, static_cast<int>(paperW), static_cast<int>(paperL),
+                 static_cast<int>(printW), static_cast<int>(printL));
+    AddComparedRow(LoadText(6101), value, false);
+  }
+  // 2. The paper source.
+  if (pShown->dmDefaultSource != pDefault->dmDefaultSource) {
+    std::u16string value = LoadText(2124);
+    const INT nSources = std::max(0, pd->GetMDRecordCount(MD_SECTION_PAPER_SOURCE));
+    for (INT i = 0; i < nSources; ++i) {
+      const ModelDataRecord* r = pd->GetMDRecord(MD_SECTION_PAPER_SOURCE, static_cast<WORD>(i));
+      if (r && static_cast<SHORT>(ReadMDField<WORD>(r, offsetof(MDPaperSourceRecord, wValueId))) ==
+                   pShown->dmDefaultSource) {
+        value = LoadText(ReadMDField<WORD>(r, offsetof(MDPaperSourceRecord, wStringId)));
+        break;
+      }
+    }
+    AddComparedRow(LoadText(114), value, false);
+  }
+  // 4 to 7.
+  if (pShown->dmOrientation != pDefault->dmOrientation)
+    AddComparedRow(LoadText(487), LoadText(pShown->dmOrientation == DMORIENT_PORTRAIT ? 116 : 117), true);
+  if (bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 2)) AddComparedRow(LabelS(118), OnOff(pMain->dwFlags & 4u), false);
+  if (pMain->Nup.wPagesPerSheet != pDefMain->Nup.wPagesPerSheet)
+    AddComparedRow(LoadText(6211), FormatWide("%i", pMain->Nup.wPagesPerSheet), true);
+  if (pMain->Scale.wScalePercent != pDefMain->Scale.wScalePercent)
+    AddComparedRow(LoadText(207), FormatWide("%d%%", pMain->Scale.wScalePercent), true);
+  // 8. Duplex, against the printer's default duplex.
+  {
+    DWORD dwDuplexDefault = 0;
+    DWORD cb = sizeof(dwDuplexDefault);
+    if (!pd->GetPrinterRegData("ZVDuplexDefault", &dwDuplexDefault, &cb)) dwDuplexDefault = 0;
+    pDefMain->Duplex.wFlags = static_cast<WORD>((pDefMain->Duplex.wFlags & ~1u) | (dwDuplexDefault & 1u));
+    const bool bShownDuplex = (pMain->Duplex.wFlags & 3u) != 0;
+    if (m_bDuplexRow == 0) {
+      if ((pDefMain->Duplex.wFlags & 1u) && !bShownDuplex) AddComparedRow(LoadText(6137), LoadText(918), false);
+      else if (!(pDefMain->Duplex.wFlags & 1u) && bShownDuplex) AddComparedRow(LoadText(6137), LoadText(917), false);
+    }
+  }
+  // 9.
+  if (bitDiffers(pMain->Duplex.wFlags, pDefMain->Duplex.wFlags, 1))
+    AddComparedRow(LoadText(208), OnOff(pMain->Duplex.wFlags & 2u), false);
+  // 24, 25, 27 to 29: the graphics switches.
+  struct GraphicsRow {
+    UINT uLabel;
+    DWORD bit;
+    bool bFormB;
+  };
+  static constexpr GraphicsRow kGraphics[] = {{4243, 0, true}, {8585, 10, true}, {121, 2, true}, {123, 3, false},
+                                              {120, 1, true}};
+  for (const GraphicsRow& g : kGraphics) {
+    if (!bitDiffers(pMain->Graphics.wFlags, pDefMain->Graphics.wFlags, g.bit)) continue;
+    AddComparedRow(g.bFormB ? LabelB(g.uLabel) : LoadText(g.uLabel), OnOff((pMain->Graphics.wFlags >> g.bit) & 1u),
+                   false);
+  }
+  // 30. The colour mode.
+  const WORD wMode = pMain->Color.wColorMode & 7u;
+  const bool bColorDevice = header.IsColorDevice();
+  const bool bMonoOnly = pSetup && (pSetup->sAdminFlags.dwFlags & (1u << 7));
+  if (wMode != (pDefMain->Color.wColorMode & 7u) || bMonoOnly) {
+    UINT uValue = 0;
+    bool bAdd = true;
+    switch (wMode) {
+      case 0: uValue = 148; break;
+      case 1: uValue = 141; break;
+      case 2: uValue = 563; bAdd = bColorDevice; break;
+      case 3: uValue = 398; break;
+      case 4: uValue = !bColorDevice ? 563 : header.Has(ModelHeaderFlag{214, 12}) ? 9049 : 148; break;
+      case 5: uValue = 9137; bAdd = header.Has(ModelHeaderFlag{214, 29}); break;
+      default: uValue = 148; break;  // modes 6 and 7 are shown as colour
+    }
+    if (bAdd) AddComparedRow(LoadText(1855), LoadText(uValue), false);
+  }
+}
+
 void CDisplayProfile::UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProfileNumber, LPCSTR pszDescription,
                                      BYTE bDuplexRow) {
   CApiPrinterData* pd = PrinterData();
@@ -805,10 +947,13 @@ void CDisplayProfile::UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProf
     const DWORD cb = static_cast<DWORD>(pCurrent->dmSize) + pCurrent->dmDriverExtra;
     shown.assign(reinterpret_cast<const BYTE*>(pCurrent), reinterpret_cast<const BYTE*>(pCurrent) + cb);
   }
-  AddDevModeRows(hList, reinterpret_cast<const DEVMODEW*>(shown.data()), static_cast<DWORD>(shown.size()));
+  AddDevModeRows(hList, reinterpret_cast<const DEVMODEW*>(shown.data()), static_cast<DWORD>(shown.size()),
+                 defaults.empty() ? nullptr : reinterpret_cast<const DEVMODEW*>(defaults.data()),
+                 static_cast<DWORD>(defaults.size()));
 }
 
-void CDisplayProfile::AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown) {
+void CDisplayProfile::AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown, const DEVMODEW* pDefault,
+                                     DWORD cbDefault) {
   CApiPrinterData* pd = PrinterData();
   m_hList = hList;
   if (!pd || !pShown || cbShown < offsetof(DEVMODEW, dmDriverExtra) + sizeof(WORD)) return;
@@ -835,6 +980,14 @@ void CDisplayProfile::AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD c
   AddBlockRows(pShown, cbShown, pMain);
   AddRow(u"", u"");
   AddHeading(kViewerStringChangesHeading);
+  // The comparison rows, against the default DEVMODE (all zero where it
+  // holds none).
+  DEVMODEW defaultPublic{};
+  std::vector<BYTE> defaultMain(sizeof(PDMAIN), 0);
+  if (pDefault && cbDefault >= sizeof(DEVMODEW)) std::memcpy(&defaultPublic, pDefault, sizeof(DEVMODEW));
+  if (const PDMAIN* p = pDefault ? ProfileMain(const_cast<DEVMODEW*>(pDefault), cbDefault) : nullptr)
+    std::memcpy(defaultMain.data(), p, sizeof(PDMAIN));
+  AddComparisonRows(pShown, pMain, &defaultPublic, reinterpret_cast<PDMAIN*>(defaultMain.data()), pPaper);
   // 11. The end of the list.
   if (!m_bRowFlag) AddRow(LoadText(kViewerStringNoChanges), u"");
   LVITEMW state{};

@@ -46,6 +46,11 @@ void GiveViewerStrings(profiletest::CPagePrinterData& pd) {
       {1966, u"Security P(&K)"},    {2709, u":"},               {4031, u"Paper Size"},
       {8000, u"Security Watermark"}, {8200, u"Security Package"}, {8511, u"in"},
       {8581, u"Settings"},          {8582, u"Changed"},         {9152, u"List Enhancement"},
+      {6101, u"Print Size"},        {114, u"Paper Source"},     {487, u"Orientation"},
+      {116, u"Portrait"},           {117, u"Landscape"},        {6211, u"Pages per Sheet"},
+      {207, u"Scaling"},            {6137, u"Duplex"},          {208, u"Manual Duplex"},
+      {1855, u"Color Mode"},        {148, u"Color"},            {563, u"Grayscale"},
+      {2124, u"Not Found"},         {118, u"Rotate 180"},       {4243, u"Text as Black"},
   };
   for (const auto& t : texts) pd.strings[t.first] = t.second;
 }
@@ -57,6 +62,11 @@ class DisplayProfileTest : public ProfilePageTest {
     GiveViewerStrings(pd);
     ASSERT_TRUE(Bind(profiletest::kModelPrinter));
     coln.SetUIManager(&ui);
+    // The current settings as the driver makes them: a paper source of the
+    // model, the print size as the paper (no print-size row).
+    pd.GetDevModeW()->dmDefaultSource = static_cast<SHORT>(
+        ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_PAPER_SOURCE, 0), offsetof(MDPaperSourceRecord, wValueId)));
+    CurrentMain()->dwPrintSize |= 0x80000000u;
     // The factory default profile's DEVMODE, which the driver stores at the
     // printer's first use: the store's default DEVMODE.
     ASSERT_TRUE(StoreDefaultDevMode());
@@ -397,6 +407,8 @@ TEST_F(DisplayProfileTest, BlockRows) {
       PrivateBlockHeader h{kPrivateBlockSignature, c.id, 0, kPrivateBlockVersion, 0, 600};
       std::memcpy(current.data() + p->dmSize + kMainBlockSize, &h, sizeof(h));
       reinterpret_cast<PDMAIN*>(current.data() + p->dmSize)->Paper.wPaperSizeIdx = static_cast<WORD>(nA4);
+      reinterpret_cast<PDMAIN*>(current.data() + p->dmSize)->dwPrintSize |= 0x80000000u;
+      p->dmDefaultSource = pd.GetDevModeW()->dmDefaultSource;
       ASSERT_TRUE(pd.SetCurrentDevModeWForTest(current.data(), current.size()));
     }
     StoreProfile(name.c_str(), nRegNum, [&](std::vector<BYTE>& dm) {
@@ -489,6 +501,69 @@ TEST_F(DisplayProfileTest, SnapshotOfTheSettingsList) {
   EXPECT_FALSE(zv::ui::WriteSnapshotForReview("profile", "settings_viewer", view).empty());
   EXPECT_TRUE(zv::ui::LayoutFaults(owner).empty());
   DestroyWindow(owner);
+}
+
+// A profile made by changing one setting lists that setting's row alone.
+TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
+  const bool bColor = ModelHeader(pd.GetModelHeader()).IsColorDevice();
+  const WORD wFirstSource =
+      ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_PAPER_SOURCE, 1), offsetof(MDPaperSourceRecord, wValueId));
+  pd.strings[ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_PAPER_SOURCE, 1), offsetof(MDPaperSourceRecord, wStringId))] =
+      u"Tray 2";
+  struct Case {
+    const char* name;
+    void (*edit)(DEVMODEW*, PDMAIN*, WORD);
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"orientation", [](DEVMODEW* d, PDMAIN*, WORD) { d->dmOrientation = DMORIENT_LANDSCAPE; },
+       {"Orientation\tLandscape"}},
+      {"paper source", [](DEVMODEW* d, PDMAIN*, WORD w) { d->dmDefaultSource = static_cast<SHORT>(w); },
+       {"Paper Source\tTray 2"}},
+      {"pages per sheet", [](DEVMODEW*, PDMAIN* m, WORD) { m->Nup.wPagesPerSheet = 4; }, {"Pages per Sheet\t4"}},
+      {"scaling", [](DEVMODEW*, PDMAIN* m, WORD) { m->Scale.wScalePercent = 50; }, {"Scaling\t50%"}},
+      {"duplex", [](DEVMODEW*, PDMAIN* m, WORD) { m->Duplex.wFlags |= 1u; }, {"Duplex\tOn"}},
+      {"rotated", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags |= 4u; }, {"Rotate 180:\tOn"}},
+      {"text as black", [](DEVMODEW*, PDMAIN* m, WORD) { m->Graphics.wFlags |= 1u; }, {"Text as Black:\tOn"}},
+      {"print size row", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwPrintSize &= ~0x80000000u; }, {"Print Size\t"}},
+  };
+  INT nRegNum = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "One " + std::to_string(nRegNum);
+    StoreProfile(name.c_str(), nRegNum, [&](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      c.edit(d, ProfileMain(d, static_cast<DWORD>(dm.size())), wFirstSource);
+    });
+    viewer.UpdateListView(list, name.c_str(), static_cast<DWORD>(nRegNum), nullptr, 0);
+    std::vector<std::string> rows = Rows();
+    ASSERT_GE(rows.size(), 6u);
+    std::vector<std::string> compared(rows.begin() + 5, rows.end());
+    if (std::string(c.name) == "print size row") {
+      ASSERT_EQ(compared.size(), 1u);
+      EXPECT_EQ(compared[0].substr(0, 11), "Print Size\t");
+    } else {
+      EXPECT_EQ(compared, c.rows);
+    }
+    ++nRegNum;
+  }
+  // The colour mode, on a colour model.
+  if (bColor) {
+    StoreProfile("Grey", 30, [](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      PDMAIN* m = ProfileMain(d, static_cast<DWORD>(dm.size()));
+      m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2u);
+    });
+    viewer.UpdateListView(list, "Grey", 30, nullptr, 0);
+    EXPECT_EQ(Rows().back(), "Color Mode\tGrayscale");
+  }
+  // The printer's default duplex on: a profile without duplex says off,
+  // unless the page asks for no duplex row.
+  const DWORD on = 1;
+  ASSERT_TRUE(pd.SetPrinterRegData("ZVDuplexDefault", REG_DWORD, &on, sizeof(on)));
+  viewer.UpdateListView(list, "Factory Default", 0, nullptr, 0);
+  EXPECT_EQ(Rows().back(), "Duplex\tOff");
+  viewer.UpdateListView(list, "Factory Default", 0, nullptr, 1);
+  EXPECT_EQ(Rows().back(), "Same as the defaults\t");
 }
 
 }  // namespace

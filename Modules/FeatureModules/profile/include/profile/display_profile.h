@@ -78,7 +78,9 @@ class CDisplayProfile {
   void UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProfileNumber, LPCSTR pszDescription, BYTE bDuplexRow);
   // The rows of a shown DEVMODE of cbShown bytes (from the paper row on)
   // and the end of the list; nothing without its main block.
-  void AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown);
+  // pDefault (cbDefault bytes, may be null) is what the rows compare with.
+  void AddDevModeRows(HWND hList, const DEVMODEW* pShown, DWORD cbShown, const DEVMODEW* pDefault = nullptr,
+                      DWORD cbDefault = 0);
   // One row at the end of the list; bKeepValueMarks non-zero leaves the
   // value's mnemonic marks. False when the list or the table refuses it.
   bool AddRowA(HWND hList, LPCSTR pszLabel, LPCSTR pszValue, BYTE bKeepValueMarks);
@@ -161,6 +163,13 @@ class CDisplayProfile {
   std::u16string LabelS(UINT uId);
   void AddHeading(UINT uId);
   void AddBlockRows(const DEVMODEW* pShown, DWORD cbShown, const PDMAIN* pMain);
+  std::u16string LabelB(UINT uId);
+  std::u16string OnOff(bool bSet) const;
+  // A row of the comparison section: sets the row flag; bFormP puts ":" in
+  // front of a narrow label in the right-to-left languages.
+  void AddComparedRow(const std::u16string& label, const std::u16string& value, bool bFormP);
+  void AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault, PDMAIN* pDefMain,
+                         const ModelDataRecord* pPaper);
   std::u16string ResolutionText(const PDMAIN* pMain) const;
   std::u16string BlockText(const BYTE* pBlock, DWORD cbBlock, DWORD offset) const;
   bool FormatPoster(LPSTR pszOut, size_t cbOut, LPWSTR pszWide, size_t cchWide, WORD wColumns, WORD wRows,
