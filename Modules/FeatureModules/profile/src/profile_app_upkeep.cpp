@@ -52,13 +52,16 @@ std::vector<ProfileAppLink> MatchAppLinksToTable(const std::vector<ProfileAppLin
 }
 
 bool RefreshApplicationProfiles(CApiPrinterData* pd, JTPROFZVP* pStore) {
+  return RefreshApplicationProfilesIn(pd, pStore, profile_app_links::UsesUserStore(pd));
+}
+
+bool RefreshApplicationProfilesIn(CApiPrinterData* pd, JTPROFZVP* pStore, bool bUser) {
   if (!pd || !pStore) return false;
   INT n = 0;
   if (!pStore->ReadProfileTable(nullptr, &n) || n <= 0) return false;
   std::vector<ProfileTableRecord> table(static_cast<size_t>(n));
   if (!pStore->ReadProfileTable(table.data(), &n) || n <= 0) return false;
   table.resize(std::min(table.size(), static_cast<size_t>(n)));
-  const bool bUser = profile_app_links::UsesUserStore(pd);
   const std::vector<ProfileAppLink> links = profile_app_links::Read(pd, bUser);
   if (links.empty()) return false;
   const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();

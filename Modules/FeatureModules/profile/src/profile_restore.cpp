@@ -331,6 +331,10 @@ bool ApiControlSetProfil::RefreshApplicationProfiles() {
   return ::RefreshApplicationProfiles(PrinterData(), GetProfileStore());
 }
 
+bool ApiControlSetProfil::PruneUserAppProfileList() {
+  return RefreshApplicationProfilesIn(PrinterData(), GetProfileStore(), true);
+}
+
 void ApiControlSetProfil::ResetColorDataSelection(LPCSTR pszProfile) {
   ::ResetColorDataSelection(PrinterData(), GetProfileStore(), pszProfile);
 }

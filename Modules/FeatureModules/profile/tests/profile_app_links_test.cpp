@@ -160,4 +160,25 @@ TEST_F(ProfileAppLinkStoreTest, TheColourSelectionIsResetUnlessTheProfileKeepsIt
   EXPECT_EQ(stored(), expected) << "the two selection words cleared, the rest kept";
 }
 
+// The settings summary's one node: the current profile by name, or the text
+// of string 562 for a name no profile has (which pdMain then keeps).
+TEST_F(ProfileAppLinkStoreTest, TheSettingSummaryNamesTheCurrentProfile) {
+  pd.strings[11] = u"Profile";
+  pd.strings[562] = u"&Current Settings";
+  PDMAIN* m = reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData());
+  std::memset(m->szProfileName, 0, sizeof(m->szProfileName));
+  std::memcpy(m->szProfileName, "Factory Default", 15);
+  CTreeList* pNodes = Page().GetSettingNodes();
+  ASSERT_NE(pNodes, nullptr);
+  ASSERT_NE(pNodes->GetHead(), nullptr);
+  EXPECT_EQ(std::u16string(pNodes->GetHead()->szName), u"Profile");
+  EXPECT_EQ(std::u16string(pNodes->GetHead()->szValue), u"Factory Default");
+  std::memcpy(m->szProfileName, "Nobody's", 9);
+  pNodes = Page().GetSettingNodes();
+  ASSERT_NE(pNodes, nullptr);
+  EXPECT_EQ(std::u16string(pNodes->GetHead()->szValue), u"Current Settings");
+  EXPECT_STREQ(m->szProfileName, "Current Settings");
+  EXPECT_EQ(pNodes->GetHead()->pNext, nullptr) << "one node, made anew";
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ std::vector<ProfileAppLink> MatchAppLinksToTable(const std::vector<ProfileAppLin
 // the bindings could not be read (nothing is written then) or the write
 // failed.
 bool RefreshApplicationProfiles(CApiPrinterData* pPrinterData, JTPROFZVP* pStore);
+// The same on the per-user store (bUserStore) or the printer's data.
+bool RefreshApplicationProfilesIn(CApiPrinterData* pPrinterData, JTPROFZVP* pStore, bool bUserStore);
 
 // After a profile's values were applied: a profile that keeps no colour data
 // ("ZVColorData2") of its own leaves no colour adjustment selected (the
