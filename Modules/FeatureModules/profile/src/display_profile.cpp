@@ -868,6 +868,78 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
     }
     if (bAdd) AddComparedRow(LoadText(1855), LoadText(uValue), false);
   }
+  AddOutputRows(pShown, pMain, pDefault, pDefMain);
+}
+
+void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault,
+                                    const PDMAIN* pDefMain) {
+  CApiPrinterData* pd = PrinterData();
+  auto bitDiffers = [](DWORD a, DWORD b, DWORD bit) { return ((a ^ b) >> bit) & 1u; };
+  // 33. Copies.
+  if (pShown->dmCopies != pDefault->dmCopies) AddComparedRow(LoadText(451), FormatWide("%-i", pShown->dmCopies), false);
+  // 35. The output tray, by its bin code (a stored profile keeps 1000 +
+  // the code, the default DEVMODE this model's index).
+  bool bMissingTray = false;
+  {
+    const WORD n = pMain->wOutputBin;
+    const WORD d = pDefMain->wOutputBin;
+    auto binCode = [&](WORD index) -> WORD {
+      const ModelDataRecord* r = pd->GetMDRecord(MD_SECTION_OUTPUT_BIN, index);
+      return r ? static_cast<WORD>(ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wValueId)) + 1000) : WORD{0};
+    };
+    const WORD k = n >= 1000 ? n : binCode(n);
+    // The default's tray in the same key form: a stored code as it is, an
+    // index of this model by its record's code.
+    const WORD kd = d >= 1000 ? d : binCode(d);
+    if (kd != k) {
+      const INT nBins = std::max(0, pd->GetMDRecordCount(MD_SECTION_OUTPUT_BIN));
+      const ModelDataRecord* pMatch = nullptr;
+      for (INT i = 0; i < nBins && !pMatch; ++i) {
+        const ModelDataRecord* r = pd->GetMDRecord(MD_SECTION_OUTPUT_BIN, static_cast<WORD>(i));
+        if (r && static_cast<WORD>(ReadMDField<WORD>(r, offsetof(MDOutputBinRecord, wValueId)) + 1000) == k)
+          pMatch = r;
+      }
+      std::u16string value;
+      if (!pMatch) {
+        value = LoadText(2124);
+        bMissingTray = true;
+      } else {
+        const ModelDataRecord* pNamed = n < 1000 ? pd->GetMDRecord(MD_SECTION_OUTPUT_BIN, n) : pMatch;
+        value = LoadText(ReadMDField<WORD>(pNamed, offsetof(MDOutputBinRecord, wStringId)));
+      }
+      AddComparedRow(LoadText(6103), value, true);
+    }
+  }
+  // 42 to 45: collation and output order.
+  if (bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 7)) AddComparedRow(LabelB(6122), OnOff(pMain->dwFlags & (1u << 7)), false);
+  if (bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 6)) AddComparedRow(LabelB(8588), OnOff(pMain->dwFlags & (1u << 6)), false);
+  if (!bMissingTray && bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 3))
+    AddComparedRow(LabelB(6141), OnOff(pMain->dwFlags & (1u << 3)), false);
+  if (!bMissingTray && bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 10))
+    AddComparedRow(LabelB(449), OnOff(pMain->dwFlags & (1u << 10)), false);
+  // 52, 53: staple and punch.
+  if (!bMissingTray && bitDiffers(pMain->Staple.wStaple, pDefMain->Staple.wStaple, 9))
+    AddComparedRow(LabelB(LanguageByte() == 17 ? 1959 : 455), OnOff(pMain->Staple.wStaple & (1u << 9)), false);
+  if (!bMissingTray && bitDiffers(pMain->Punch.wPunch, pDefMain->Punch.wPunch, 15))
+    AddComparedRow(LabelB(456), OnOff(pMain->Punch.wPunch & (1u << 15)), false);
+  // 54. Job storage, whenever it is on.
+  if (pMain->dwJobRetention & (1u << 20)) {
+    UINT uLabel = 0;
+    switch (pMain->dwJobRetention & 0xFFFFFu) {
+      case 0: uLabel = LanguageByte() == 17 ? 1960 : 464; break;
+      case 1: uLabel = 465; break;
+      case 2: uLabel = 467; break;
+      case 3: uLabel = 466; break;
+      case 5: uLabel = 470; break;
+      case 6: uLabel = 471; break;
+      case 7: uLabel = 1104; break;
+      case 8: uLabel = 499; break;
+      case 9: uLabel = 477; break;
+      case 10: uLabel = 7001; break;
+      default: break;
+    }
+    if (uLabel) AddComparedRow(LabelB(uLabel), LoadText(kViewerStringOn), false);
+  }
 }
 
 void CDisplayProfile::UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProfileNumber, LPCSTR pszDescription,

@@ -51,6 +51,8 @@ void GiveViewerStrings(profiletest::CPagePrinterData& pd) {
       {207, u"Scaling"},            {6137, u"Duplex"},          {208, u"Manual Duplex"},
       {1855, u"Color Mode"},        {148, u"Color"},            {563, u"Grayscale"},
       {2124, u"Not Found"},         {118, u"Rotate 180"},       {4243, u"Text as Black"},
+      {451, u"Copies"},             {6103, u"Output Tray"},     {6122, u"Collate"},
+      {455, u"Staple"},             {465, u"Proof and Hold"},
   };
   for (const auto& t : texts) pd.strings[t.first] = t.second;
 }
@@ -525,6 +527,11 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
       {"rotated", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags |= 4u; }, {"Rotate 180:\tOn"}},
       {"text as black", [](DEVMODEW*, PDMAIN* m, WORD) { m->Graphics.wFlags |= 1u; }, {"Text as Black:\tOn"}},
       {"print size row", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwPrintSize &= ~0x80000000u; }, {"Print Size\t"}},
+      {"copies", [](DEVMODEW* d, PDMAIN*, WORD) { d->dmCopies = 3; }, {"Copies\t3"}},
+      {"collate", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags ^= 1u << 7; }, {"Collate:\tOn"}},
+      {"staple", [](DEVMODEW*, PDMAIN* m, WORD) { m->Staple.wStaple |= 1u << 9; }, {"Staple:\tOn"}},
+      {"job storage", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwJobRetention = (1u << 20) | 1u; },
+       {"Proof and Hold:\tOn"}},
   };
   INT nRegNum = 1;
   for (const Case& c : cases) {
@@ -545,6 +552,17 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
       EXPECT_EQ(compared, c.rows);
     }
     ++nRegNum;
+  }
+  // The output tray: stored by its bin code, shown by its name.
+  if (pd.GetMDRecordCount(MD_SECTION_OUTPUT_BIN) > 1) {
+    pd.strings[ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_OUTPUT_BIN, 1), offsetof(MDOutputBinRecord, wStringId))] =
+        u"Upper Tray";
+    StoreProfile("Tray", 31, [](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      ProfileMain(d, static_cast<DWORD>(dm.size()))->wOutputBin = 1;
+    });
+    viewer.UpdateListView(list, "Tray", 31, nullptr, 0);
+    EXPECT_EQ(Rows().back(), "Output Tray\tUpper Tray");
   }
   // The colour mode, on a colour model.
   if (bColor) {
