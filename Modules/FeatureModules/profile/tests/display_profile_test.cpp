@@ -473,6 +473,7 @@ TEST_F(DisplayProfileTest, SnapshotOfTheSettingsList) {
     h.dwSize = 64;
     std::memcpy(current.data() + p->dmSize + kMainBlockSize + 600, &h, sizeof(h));
     reinterpret_cast<PDMAIN*>(current.data() + p->dmSize)->Paper.wPaperSizeIdx = static_cast<WORD>(nA4);
+    reinterpret_cast<PDMAIN*>(current.data() + p->dmSize)->Paper.wDestPaperSizeIdx = static_cast<WORD>(nA4);
     ASSERT_TRUE(pd.SetCurrentDevModeWForTest(current.data(), current.size()));
   }
   StoreProfile("Drafts", 1, [](std::vector<BYTE>& dm) {
@@ -487,6 +488,9 @@ TEST_F(DisplayProfileTest, SnapshotOfTheSettingsList) {
   ASSERT_TRUE(shown.InsertColumns(lv));
   shown.UpdateListView(lv, "Drafts", 1, "Quick drafts for the team", 0);
   EXPECT_EQ(shown.GetRowCount(), 11);
+  std::u16string label, value;
+  ASSERT_TRUE(shown.GetRow(10, &label, &value));
+  EXPECT_EQ(value.substr(0, 13), u"Current Paper") << "the print size on A4 paper";
   LVITEMW item{};
   char16_t text[260] = {};
   item.iSubItem = 1;
