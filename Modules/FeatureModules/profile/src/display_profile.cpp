@@ -877,6 +877,13 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
   auto bitDiffers = [](DWORD a, DWORD b, DWORD bit) { return ((a ^ b) >> bit) & 1u; };
   // 33. Copies.
   if (pShown->dmCopies != pDefault->dmCopies) AddComparedRow(LoadText(451), FormatWide("%-i", pShown->dmCopies), false);
+  // 34. Carbon copy.
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  if (pMain->bCarbonCopy != pDefMain->bCarbonCopy && !(pSetup && pSetup->bPdlId == 11)) {
+    std::u16string label = LoadText(8980);
+    label.push_back(u':');
+    AddComparedRow(label, LoadText(pMain->bCarbonCopy ? 561 : 562), false);
+  }
   // 35. The output tray, by its bin code (a stored profile keeps 1000 +
   // the code, the default DEVMODE this model's index).
   bool bMissingTray = false;
@@ -917,6 +924,32 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
     AddComparedRow(LabelB(6141), OnOff(pMain->dwFlags & (1u << 3)), false);
   if (!bMissingTray && bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 10))
     AddComparedRow(LabelB(449), OnOff(pMain->dwFlags & (1u << 10)), false);
+  // 46 to 51: the page separator, folding and the feed edge.
+  if (pMain->dwFlags & (1u << 29)) AddComparedRow(LoadText(6161), LoadText(6162), false);
+  auto labelStrippedB = [&](UINT uId) {
+    std::u16string label = LoadText(uId);
+    std::vector<WCHAR> buffer(label.begin(), label.end());
+    buffer.resize(std::max<size_t>(buffer.size() + 1, kLoadChars), 0);
+    buffer[kLoadChars - 1] = 0;
+    StripMnemonicW(buffer.data());
+    label = buffer.data();
+    if (m_bRightToLeft) {
+      if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
+    } else if (label.empty() || label.back() != u':') {
+      label.push_back(u':');
+    }
+    return label;
+  };
+  auto newlySet = [&](DWORD shown, DWORD def, DWORD bit) { return bitDiffers(shown, def, bit) && ((shown >> bit) & 1u); };
+  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 0)) AddComparedRow(labelStrippedB(6359), LoadText(917), false);
+  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 1)) AddComparedRow(labelStrippedB(6360), LoadText(917), false);
+  const ModelHeader header(m_pModelHeader);
+  if (header.Has(ModelHeaderFlag{218, 3}) || header.Has(ModelHeaderFlag{218, 4})) {
+    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 1)) AddComparedRow(labelStrippedB(9161), LoadText(917), false);
+    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 2)) AddComparedRow(labelStrippedB(9162), LoadText(917), false);
+  }
+  if (!bMissingTray && bitDiffers(pMain->wFeedingEdge, pDefMain->wFeedingEdge, 9))
+    AddComparedRow(LabelB(6340), OnOff(pMain->wFeedingEdge & (1u << 9)), false);
   // 52, 53: staple and punch.
   if (!bMissingTray && bitDiffers(pMain->Staple.wStaple, pDefMain->Staple.wStaple, 9))
     AddComparedRow(LabelB(LanguageByte() == 17 ? 1959 : 455), OnOff(pMain->Staple.wStaple & (1u << 9)), false);

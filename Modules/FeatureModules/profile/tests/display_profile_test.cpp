@@ -52,7 +52,9 @@ void GiveViewerStrings(profiletest::CPagePrinterData& pd) {
       {1855, u"Color Mode"},        {148, u"Color"},            {563, u"Grayscale"},
       {2124, u"Not Found"},         {118, u"Rotate 180"},       {4243, u"Text as Black"},
       {451, u"Copies"},             {6103, u"Output Tray"},     {6122, u"Collate"},
-      {455, u"Staple"},             {465, u"Proof and Hold"},
+      {455, u"Staple"},             {465, u"Proof and Hold"},   {6359, u"Bi-&Fold"},
+      {8980, u"Carbon Copy"},       {561, u"On"},               {6161, u"Separator Pages"},
+      {6162, u"Printed"},
   };
   for (const auto& t : texts) pd.strings[t.first] = t.second;
 }
@@ -534,6 +536,9 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
       {"copies", [](DEVMODEW* d, PDMAIN*, WORD) { d->dmCopies = 3; }, {"Copies\t3"}},
       {"collate", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags ^= 1u << 7; }, {"Collate:\tOn"}},
       {"staple", [](DEVMODEW*, PDMAIN* m, WORD) { m->Staple.wStaple |= 1u << 9; }, {"Staple:\tOn"}},
+      {"carbon copy", [](DEVMODEW*, PDMAIN* m, WORD) { m->bCarbonCopy = 1; }, {"Carbon Copy:\tOn"}},
+      {"bi-fold", [](DEVMODEW*, PDMAIN* m, WORD) { m->Fold.dwFold |= 1u; }, {"Bi-Fold:\tOn"}},
+      {"separator pages", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags |= 1u << 29; }, {"Separator Pages\tPrinted"}},
       {"job storage", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwJobRetention = (1u << 20) | 1u; },
        {"Proof and Hold:\tOn"}},
   };
