@@ -917,6 +917,36 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
       AddComparedRow(LoadText(6103), value, true);
     }
   }
+  // 36 to 40: the publishing rows (covers, inserts, tab inserts, chapters,
+  // transparencies), unless the PDL class or the model leaves them out.
+  const ModelHeader model(m_pModelHeader);
+  if (!(pSetup && pSetup->bPdlId == 11) && !model.Has(ModelHeaderFlag{214, 7})) {
+    auto labelA = [&](UINT uId) {
+      std::u16string label = LoadText(uId);
+      if (m_bRightToLeft) {
+        if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
+      } else if (label.empty() || label.back() != u':') {
+        if (LanguageByte() == 12) label.push_back(u' ');
+        label.push_back(u':');
+      }
+      return label;
+    };
+    auto pair = [&](DWORD a, DWORD b, DWORD da, DWORD db, UINT uLabel) {
+      if (!bitDiffers(a, da, 0) && !bitDiffers(b, db, 0)) return;
+      AddComparedRow(labelA(uLabel), OnOff(((a | b) & 1u) != 0), false);
+    };
+    pair(pMain->dwDeviceCover, pMain->Cover.dwFlags, pDefMain->dwDeviceCover, pDefMain->Cover.dwFlags, 500);
+    pair(pMain->dwDeviceInsert, pMain->Insert.dwFlags, pDefMain->dwDeviceInsert, pDefMain->Insert.dwFlags, 505);
+    if (pMain->TabPrintSettings.bTabInsert != pDefMain->TabPrintSettings.bTabInsert)
+      AddComparedRow(labelA(61000), OnOff(pMain->TabPrintSettings.bTabInsert != 0), false);
+    if (bitDiffers(pMain->ChapterInsert.dwFlags, pDefMain->ChapterInsert.dwFlags, 0))
+      AddComparedRow(labelA(61334), OnOff(pMain->ChapterInsert.dwFlags & 1u), false);
+    pair(pMain->dwSeparator, pMain->Interleave.dwFlags, pDefMain->dwSeparator, pDefMain->Interleave.dwFlags, 509);
+  }
+  // 41.
+  if (pd->GetPlatform() != kPlatformAnsi && model.Has(ModelHeaderFlag{206, 24}) &&
+      bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 27))
+    AddComparedRow(LabelB(1773), LoadText(pMain->dwFlags & (1u << 27) ? 561 : 562), false);
   // 42 to 45: collation and output order.
   if (bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 7)) AddComparedRow(LabelB(6122), OnOff(pMain->dwFlags & (1u << 7)), false);
   if (bitDiffers(pMain->dwFlags, pDefMain->dwFlags, 6)) AddComparedRow(LabelB(8588), OnOff(pMain->dwFlags & (1u << 6)), false);
@@ -943,8 +973,7 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
   auto newlySet = [&](DWORD shown, DWORD def, DWORD bit) { return bitDiffers(shown, def, bit) && ((shown >> bit) & 1u); };
   if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 0)) AddComparedRow(labelStrippedB(6359), LoadText(917), false);
   if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 1)) AddComparedRow(labelStrippedB(6360), LoadText(917), false);
-  const ModelHeader header(m_pModelHeader);
-  if (header.Has(ModelHeaderFlag{218, 3}) || header.Has(ModelHeaderFlag{218, 4})) {
+  if (model.Has(ModelHeaderFlag{218, 3}) || model.Has(ModelHeaderFlag{218, 4})) {
     if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 1)) AddComparedRow(labelStrippedB(9161), LoadText(917), false);
     if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 2)) AddComparedRow(labelStrippedB(9162), LoadText(917), false);
   }

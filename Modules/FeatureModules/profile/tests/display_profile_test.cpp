@@ -54,7 +54,7 @@ void GiveViewerStrings(profiletest::CPagePrinterData& pd) {
       {451, u"Copies"},             {6103, u"Output Tray"},     {6122, u"Collate"},
       {455, u"Staple"},             {465, u"Proof and Hold"},   {6359, u"Bi-&Fold"},
       {8980, u"Carbon Copy"},       {561, u"On"},               {6161, u"Separator Pages"},
-      {6162, u"Printed"},
+      {6162, u"Printed"},           {500, u"Covers"},
   };
   for (const auto& t : texts) pd.strings[t.first] = t.second;
 }
@@ -539,6 +539,7 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
       {"carbon copy", [](DEVMODEW*, PDMAIN* m, WORD) { m->bCarbonCopy = 1; }, {"Carbon Copy:\tOn"}},
       {"bi-fold", [](DEVMODEW*, PDMAIN* m, WORD) { m->Fold.dwFold |= 1u; }, {"Bi-Fold:\tOn"}},
       {"separator pages", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwFlags |= 1u << 29; }, {"Separator Pages\tPrinted"}},
+      {"covers", [](DEVMODEW*, PDMAIN* m, WORD) { m->Cover.dwFlags |= 1u; }, {"Covers:\tOn"}},
       {"job storage", [](DEVMODEW*, PDMAIN* m, WORD) { m->dwJobRetention = (1u << 20) | 1u; },
        {"Proof and Hold:\tOn"}},
   };
