@@ -19,6 +19,7 @@
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_listview.h"
 #include "platform/loader.h"
+#include "platform/locale.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
 #include "profile/profile_devmode.h"
@@ -1001,6 +1002,66 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
       default: break;
     }
     if (uLabel) AddComparedRow(LabelB(uLabel), LoadText(kViewerStringOn), false);
+  }
+  AddImagingRows(pMain, pDefMain);
+}
+
+void CDisplayProfile::AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain) {
+  CApiPrinterData* pd = PrinterData();
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  const ModelHeader model(m_pModelHeader);
+  auto newlySet = [](DWORD shown, DWORD def) { return shown != def && shown != 0; };
+  auto byValue = [&](UINT uLabel, DWORD value, std::initializer_list<std::pair<DWORD, UINT>> table) {
+    for (const auto& e : table)
+      if (e.first == value) AddComparedRow(LoadText(uLabel), LoadText(e.second), false);
+  };
+  // 55. Pattern scaling, whenever it is set.
+  byValue(4256, (pMain->Graphics.wFlags >> 11) & 7u, {{1, 4257}, {2, 4258}, {3, 4259}});
+  // 56.
+  if (pMain->bImageCompression != pDefMain->bImageCompression && !(pSetup && pSetup->bPdlId == 11))
+    AddComparedRow(LabelB(6452), LoadText(pMain->bImageCompression ? 6453 : 6454), false);
+  // 58. Trapping.
+  if (pMain->Trapping.wLevel != pDefMain->Trapping.wLevel && pMain->Trapping.wLevel <= 4)
+    AddComparedRow(LoadText(6424), LoadText(6455u + pMain->Trapping.wLevel), false);
+  // 59 to 63.
+  if (newlySet(pMain->bHalfSpeed, pDefMain->bHalfSpeed)) AddComparedRow(LabelB(6429), LoadText(917), false);
+  for (const auto& g : {std::pair<DWORD, UINT>{5, 6417}, {4, 6418}, {3, 6419}}) {
+    const DWORD shown = (pMain->Color.wFlags >> g.first) & 1u, def = (pDefMain->Color.wFlags >> g.first) & 1u;
+    if (newlySet(shown, def)) AddComparedRow(LabelB(g.second), LoadText(917), false);
+  }
+  if (newlySet(pMain->bPreview, pDefMain->bPreview)) AddComparedRow(LabelB(8350), LoadText(917), false);
+  // 64, 65: the regional rows, by the user's home region.
+  if (pSetup && pSetup->bPdlId == 0 && !(pSetup->dwRasterFlags & 1u)) {
+    const bool bChina = GetUserGeoID(GEOCLASS_NATION) == 45;
+    const DWORD thin = pMain->wThinLine & 0xFu;
+    if ((thin == 0 && bChina) || thin == 1 || thin == 2 || (thin == 3 && !bChina))
+      AddComparedRow(LoadText(6490), LoadText(6491 + thin), false);
+    if (pMain->bBarcodeWidthAdjust != pDefMain->bBarcodeWidthAdjust && (pMain->bBarcodeWidthAdjust || bChina))
+      AddComparedRow(LabelB(6498), OnOff(pMain->bBarcodeWidthAdjust != 0), false);
+  }
+  // 66, 67.
+  byValue(4261, pMain->wScreenMode & 0xFu, {{1, 4263}, {2, 4264}, {3, 4265}});
+  if (model.Has(ModelHeaderFlag{218, 0}) && pMain->wMoirePrevention != pDefMain->wMoirePrevention)
+    AddComparedRow(LoadText(9156), LoadText(pMain->wMoirePrevention ? 9092 : 4126), false);
+  // 69 to 71.
+  auto labelC = [&](UINT uId) {
+    std::u16string label = LoadText(uId);
+    const BYTE b = LanguageByte();
+    if (b == 13 || b == 1) label.insert(label.begin(), u':');
+    else label.push_back(u':');
+    return label;
+  };
+  if (newlySet(pMain->wSuperResolution, pDefMain->wSuperResolution)) AddComparedRow(labelC(9157), LoadText(917), false);
+  if (newlySet(pMain->bQuietMode, pDefMain->bQuietMode)) {
+    std::u16string label = LoadText(9010);
+    if (m_bRightToLeft) label.insert(label.begin(), u':');
+    else label.push_back(u':');
+    AddComparedRow(label, LoadText(561), false);
+  }
+  if (pMain->bBatchCopy != pDefMain->bBatchCopy) {
+    std::u16string label = LoadText(9100);
+    label.push_back(u':');
+    AddComparedRow(label, OnOff(pMain->bBatchCopy != 0), false);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "framework/model_header.h"
 #include "framework/private_block.h"
 #include "platform/commctrl_listview.h"
+#include "platform/settings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/window.h"
@@ -592,6 +593,36 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
   EXPECT_EQ(Rows().back(), "Duplex\tOff");
   viewer.UpdateListView(list, "Factory Default", 0, nullptr, 1);
   EXPECT_EQ(Rows().back(), "Same as the defaults\t");
+}
+
+// The regional rows follow the user's home region: thin-line mode 0 is
+// listed only in region 45, mode 3 only elsewhere.
+TEST_F(DisplayProfileTest, RegionalRowsByHomeRegion) {
+  pd.strings[6490] = u"Thin Lines";
+  pd.strings[6491] = u"Standard";
+  pd.strings[6494] = u"Fine";
+  StoreProfile("Thin3", 1, [](std::vector<BYTE>& dm) {
+    auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+    ProfileMain(d, static_cast<DWORD>(dm.size()))->wThinLine = 3;
+  });
+  struct Case {
+    const char* region;
+    const char* profile;
+    INT number;
+    std::string last;
+  } cases[] = {
+      {"45", "Factory Default", 0, "Thin Lines\tStandard"},
+      {"244", "Factory Default", 0, "Same as the defaults\t"},
+      {"45", "Thin3", 1, "Same as the defaults\t"},
+      {"244", "Thin3", 1, "Thin Lines\tFine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.region) + " " + c.profile);
+    zv::settings::Set("UserGeoId", c.region);
+    viewer.UpdateListView(list, c.profile, static_cast<DWORD>(c.number), nullptr, 1);
+    EXPECT_EQ(Rows().back(), c.last);
+  }
+  zv::settings::Clear("UserGeoId");
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ class CDisplayProfile {
                          const ModelDataRecord* pPaper);
   // Copies, output tray, collation and order, staple, punch, job storage.
   void AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault, const PDMAIN* pDefMain);
+  // Imaging, regional and device options (from the pattern scaling on).
+  void AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain);
   std::u16string ResolutionText(const PDMAIN* pMain) const;
   std::u16string BlockText(const BYTE* pBlock, DWORD cbBlock, DWORD offset) const;
   bool FormatPoster(LPSTR pszOut, size_t cbOut, LPWSTR pszWide, size_t cchWide, WORD wColumns, WORD wRows,
