@@ -255,7 +255,7 @@ const std::vector<Command> kCommands = {
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name> |\n"
-     "                      restore <name>)\n"
+     "                      restore <name> | show <name>)\n"
      "  profiles - files <folder>\n"
      "        The printer's stored printing profiles. list shows each profile's index,\n"
      "        name and stored values; add stores the printer's default settings and\n"
@@ -268,7 +268,9 @@ const std::vector<Command> kCommands = {
      "        default for every user; restore restores a profile as the Quick Print\n"
      "        page's Apply does (its printer values, then its settings adapted to the\n"
      "        printer's model) through the profile module and keeps the result as the\n"
-     "        printer's default. files lists the \".zvp\" files of a folder.\n"},
+     "        printer's default; show prints the rows the Profile page's settings\n"
+     "        list shows for a profile (label, a tab, the value; one row a line).\n"
+     "        files lists the \".zvp\" files of a folder.\n"},
     {"--help", CmdHelp,
      "  --help\n"
      "        Shows this text.\n"},

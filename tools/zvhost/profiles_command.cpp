@@ -18,7 +18,12 @@
 #include "framework/module_entry.h"
 #include "framework/printer_data.h"
 #include "framework/profile_api.h"
+#include "platform/commctrl.h"
+#include "platform/commctrl_listview.h"
 #include "platform/loader.h"
+#include "platform/window.h"
+#include "profile/control_set_profil.h"
+#include "profile/display_profile.h"
 #include "profiles/jtprofzvp.h"
 
 namespace zvhost {
@@ -275,6 +280,67 @@ int Restore(JTPROFZVP& store, const std::u16string& wide, const std::string& pri
   return kExitOk;
 }
 
+// The rows the Profile page's settings viewer lists for a stored profile,
+// one "label<TAB>value" line each.
+int Show(JTPROFZVP& store, const std::u16string& wide, const std::string& printer,
+         const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 4) return UsageError(err, "profiles ... show needs a profile name.");
+  const std::string& name = args[3];
+  char names[kMaxProfiles][32] = {};
+  char descriptions[kMaxProfiles][512] = {};
+  const INT n = store.GetProfileList(names, descriptions);
+  INT found = -1;
+  for (INT i = 0; i < n && i < kMaxProfiles; ++i)
+    if (name == names[i]) found = i;
+  if (found < 0) {
+    err << "zvhost: the printer has no profile " << EscapedText(name) << ".\n";
+    return kExitFailed;
+  }
+  const INT number = name == kFactoryDefaultProfileName ? 0 : store.FindProfileIndex(name.c_str());
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(wide.c_str(), &h, nullptr)) {
+    err << "zvhost: cannot open " << ShownName(printer) << ".\n";
+    return kExitFailed;
+  }
+  struct Closer {
+    HANDLE h;
+    ~Closer() { ClosePrinter(h); }
+  } closer{h};
+  CPrinterData pd;
+  const std::vector<BYTE> current = DefaultDevMode(wide);
+  if (current.empty() || !pd.Setup(h, wide.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
+      !pd.LoadModelData() || !pd.SetCurrentDevMode(reinterpret_cast<const DEVMODEW*>(current.data())) ||
+      !pd.GetMainPrivateData()) {
+    err << "zvhost: the printer's default settings could not be read.\n";
+    return kExitFailed;
+  }
+  CControlSetProfil owner(nullptr);
+  if (!owner.SetPrinterData(&pd)) {
+    err << "zvhost: the profile collection could not be bound to the printer.\n";
+    return kExitFailed;
+  }
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                              nullptr);
+  if (!list) {
+    err << "zvhost: the settings list could not be made.\n";
+    return kExitFailed;
+  }
+  CDisplayProfile viewer;
+  viewer.Initialize(&owner, list);
+  viewer.InsertColumns(list);
+  // The page's duplex-row flag: one profile selected, and it is number 0.
+  viewer.UpdateListView(list, names[found], static_cast<DWORD>(number), descriptions[found], number == 0 ? 1 : 0);
+  for (INT i = 0; i < viewer.GetRowCount(); ++i) {
+    std::u16string label, value;
+    viewer.GetRow(i, &label, &value);
+    out << zv::Utf16ToUtf8(label) << "\t" << zv::Utf16ToUtf8(value) << "\n";
+  }
+  DestroyWindow(list);
+  return kExitOk;
+}
+
 int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() < 3) return UsageError(err, "profiles needs a printer name and list, add, export, import, apply or files.");
   const std::string& printer = args[1];
@@ -301,6 +367,7 @@ int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::os
   if (what == "export") return Export(store, args, out, err);
   if (what == "import") return Import(store, args, out, err);
   if (what == "restore") return Restore(store, wide, printer, args, out, err);
+  if (what == "show") return Show(store, wide, printer, args, out, err);
   if (what == "apply") {
     if (args.size() != 4) return UsageError(err, "profiles ... apply needs a profile name.");
     if (store.FindProfileIndex(args[3].c_str()) == 0 && args[3] != kFactoryDefaultProfileName) {

@@ -2,6 +2,8 @@
 // lists and values, the application links (jtprofzvp.h).
 #include "profiles/jtprofzvp.h"
 
+#include "framework/profile_app_links.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "platform/registry.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/transaction.h"
 
 namespace zv::profiles {
 
@@ -616,22 +619,22 @@ bool JTPROFZVP::AddProfileRecord(LPCSTR pszName, LPCSTR pszDescription, INT nIco
 }
 
 bool JTPROFZVP::ReadAppLinkTable(ProfileAppLink* pLinks, INT* pnCount) {
+  // Whole records, never more than the stored count (the one reader of the
+  // bindings).
   std::vector<BYTE> data;
-  const bool bThere = ReadStoreValue(kProfileAppDataValue, &data, nullptr);
-  const size_t nStored = bThere ? data.size() / kProfileAppLinkSize : 0;
+  std::vector<BYTE> countBytes;
+  DWORD dwCount = 0;
+  if (ReadStoreValue(kProfileAppCountValue, &countBytes, nullptr) && countBytes.size() >= sizeof(DWORD))
+    std::memcpy(&dwCount, countBytes.data(), sizeof(dwCount));
+  if (dwCount == 0 || !ReadStoreValue(kProfileAppDataValue, &data, nullptr)) data.clear();
+  const std::vector<ProfileAppLink> links = profile_app_links::Parse(data.data(), data.size(), dwCount);
   if (!pLinks) {
-    if (pnCount) *pnCount = static_cast<INT>(nStored);
+    if (pnCount) *pnCount = static_cast<INT>(links.size());
     return true;
   }
-  const size_t room = pnCount && *pnCount >= 0 ? static_cast<size_t>(*pnCount) : nStored;
-  const size_t n = std::min(room, nStored);
-  for (size_t i = 0; i < n; ++i) {
-    std::memcpy(&pLinks[i], data.data() + i * kProfileAppLinkSize, kProfileAppLinkSize);
-    pLinks[i].szProfileName[31] = 0;
-    pLinks[i].szProfileDescription[511] = 0;
-    pLinks[i].szAppName[31] = 0;
-    pLinks[i].szAppFileName[31] = 0;
-  }
+  const size_t room = pnCount && *pnCount >= 0 ? static_cast<size_t>(*pnCount) : links.size();
+  const size_t n = std::min(room, links.size());
+  for (size_t i = 0; i < n; ++i) pLinks[i] = links[i];
   if (pnCount) *pnCount = static_cast<INT>(n);
   return n > 0;
 }
@@ -645,13 +648,9 @@ bool JTPROFZVP::AddAppLink(LPCSTR pszAppName, LPCSTR pszAppFile, LPCSTR pszProfi
   DWORD dwCount = 0;
   if (ReadStoreValue(kProfileAppCountValue, &countBytes, nullptr) && countBytes.size() >= sizeof(DWORD))
     std::memcpy(&dwCount, countBytes.data(), sizeof(dwCount));
-  const size_t n = std::min<size_t>(dwCount, data.size() / kProfileAppLinkSize);
-  data.resize(n * kProfileAppLinkSize);
-  for (size_t i = 0; i < n; ++i) {
-    ProfileAppLink l;
-    std::memcpy(&l, data.data() + i * kProfileAppLinkSize, sizeof(l));
+  std::vector<ProfileAppLink> links = profile_app_links::Parse(data.data(), data.size(), dwCount);
+  for (const ProfileAppLink& l : links)
     if (FieldEquals(l.szAppFileName, pszAppFile)) return false;
-  }
   ProfileAppLink link{};
   PutText(link.szProfileName, pszProfile);
   PutText(link.szProfileDescription, pszDescription);
@@ -659,11 +658,16 @@ bool JTPROFZVP::AddAppLink(LPCSTR pszAppName, LPCSTR pszAppFile, LPCSTR pszProfi
   PutText(link.szAppFileName, pszAppFile);
   link.nProfileIndex = nIndex;
   link.nFlag = 0;
-  data.resize((n + 1) * kProfileAppLinkSize);
-  std::memcpy(data.data() + n * kProfileAppLinkSize, &link, sizeof(link));
-  if (!WriteStoreValue(kProfileAppDataValue, REG_BINARY, data.data(), static_cast<DWORD>(data.size()))) return false;
-  const DWORD dwNew = static_cast<DWORD>(n + 1);
-  return WriteStoreValue(kProfileAppCountValue, REG_DWORD, &dwNew, sizeof(dwNew));
+  // In its place by application name; the list holds at most 25.
+  if (!profile_app_links::Insert(&links, link)) return false;
+  const std::vector<BYTE> records = profile_app_links::Serialize(links);
+  const DWORD dwNew = static_cast<DWORD>(links.size());
+  // The records first and the count last, together or not at all.
+  zv::state::StoreTransaction transaction;
+  if (!WriteStoreValue(kProfileAppDataValue, REG_BINARY, records.data(), static_cast<DWORD>(records.size())) ||
+      !WriteStoreValue(kProfileAppCountValue, REG_DWORD, &dwNew, sizeof(dwNew)))
+    return false;
+  return transaction.Status() != ERROR_SUCCESS || transaction.Commit() == ERROR_SUCCESS;
 }
 
 void JTPROFZVP::GetDriverName(char* pszName260) {

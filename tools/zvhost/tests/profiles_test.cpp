@@ -3,6 +3,7 @@
 // crafted file whose values the import refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -227,6 +228,62 @@ TEST_F(HostProfiles, RestoreMakesAProfileThePrintersDefault) {
   r = Host({"settings", kDemo, "get", "orientation"});
   EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
   ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+}
+
+// "profiles ... show" prints the rows of the Profile page's settings list:
+// the factory default has the settings heading, its paper and resolution,
+// the heading of the changes and the closing row of a profile without any;
+// a profile's description comes first under its own heading.
+TEST_F(HostProfiles, ShowPrintsTheSettingsListOfAProfile) {
+  Result r = Host({"profiles", kDemo, "add", "Shown", "for the viewer"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  auto lines = [](const std::string& out) {
+    std::vector<std::string> v;
+    size_t at = 0;
+    while (at < out.size()) {
+      const size_t end = out.find('\n', at);
+      v.push_back(out.substr(at, end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    return v;
+  };
+  r = Host({"profiles", kDemo, "show", kFactoryDefaultProfileName});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  std::vector<std::string> rows = lines(r.out);
+  ASSERT_EQ(rows.size(), 6u) << r.out;
+  EXPECT_EQ(rows[0], "[Settings]\t");
+  EXPECT_EQ(rows[1], "Paper Size\tLetter") << "the demo printer's paper";
+  EXPECT_EQ(rows[3], "\t");
+  EXPECT_EQ(rows[4].front(), '[');
+  for (const std::string& row : rows) EXPECT_NE(row.find('\t'), std::string::npos) << row;
+
+  r = Host({"profiles", kDemo, "show", "Shown"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  rows = lines(r.out);
+  ASSERT_GE(rows.size(), 9u) << r.out;
+  EXPECT_EQ(rows[0], "[Description]\t");
+  EXPECT_EQ(rows[1], "for the viewer\t");
+  EXPECT_EQ(rows[2], "\t");
+  EXPECT_EQ(rows[3], "[Settings]\t");
+
+  // A profile saved with one setting changed lists that setting's row.
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "add", "Restored", "landscape"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "show", "Restored"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  rows = lines(r.out);
+  ASSERT_GE(rows.size(), 9u) << r.out;
+  EXPECT_EQ(rows[1], "landscape\t");
+  EXPECT_EQ(rows[7], "[Changed from the defaults]\t");
+  // Other tests of the suite change the demo printer's paper source too.
+  EXPECT_NE(std::find(rows.begin() + 8, rows.end(), "Orientation\tLandscape"), rows.end()) << r.out;
+
+  r = Host({"profiles", kDemo, "show", "Nobody"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no profile Nobody"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -424,3 +424,44 @@ bool ApiControlSetProfil::IsNewGenerationModel() {
   const DWORD g = header.Has(ModelHeaderFlag{198, 30}) ? ReadMDField<WORD>(pModel, kModelGenerationWord) : bits(194, 9, 4);
   return c >= 3 && g >= 62 && g != 70;
 }
+
+CTreeList* ApiControlSetProfil::GetSettingNodes() {
+  CApiPrinterData* pd = PrinterData();
+  if (!pd || !m_pCollection) return nullptr;
+  if (!m_pDevMode) m_pDevMode = pd->GetDevModeW();
+  if (!m_pdMain) m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+  if (!m_pPrinterSetup) m_pPrinterSetup = pd->GetPrinterSetup();
+  if (!m_pModelHeader) m_pModelHeader = pd->GetModelHeader();
+  if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup || !m_pModelHeader) return nullptr;
+  if (m_pSettingNodes) {
+    m_pSettingNodes->RemoveAll();
+  } else {
+    m_pSettingNodes.reset(new (std::nothrow) CTreeList());
+    if (!m_pSettingNodes) return nullptr;
+  }
+  m_wLangID = GetSettingsLanguage();
+  WCHAR szTitle[260] = {};
+  pd->GetString(11, szTitle, 260, nullptr, 0);
+  szTitle[259] = 0;
+  char szName[sizeof(m_pdMain->szProfileName)] = {};
+  std::memcpy(szName, m_pdMain->szProfileName, sizeof(szName) - 1);
+  WCHAR szValue[260] = {};
+  if (szName[0] && IsProfileAvailable(szName)) {
+    MultiByteToWideChar(m_nCodePage, 0, szName, -1, szValue, 259);
+  } else {
+    // The name of no known profile: the summary and pdMain name the
+    // settings as "current".
+    WCHAR szCurrent[260] = {};
+    pd->GetString(562, szCurrent, 260, nullptr, 0);
+    szCurrent[259] = 0;
+    char szNarrow[260] = {};
+    ToNarrow(m_nCodePage, szCurrent, szNarrow, sizeof(szNarrow));
+    StripMnemonic(szNarrow);
+    MultiByteToWideChar(m_nCodePage, 0, szNarrow, -1, szValue, 259);
+    std::memset(m_pdMain->szProfileName, 0, sizeof(m_pdMain->szProfileName));
+    std::memcpy(m_pdMain->szProfileName, szNarrow, std::min(std::strlen(szNarrow), sizeof(m_pdMain->szProfileName) - 1));
+  }
+  szValue[259] = 0;
+  if (!m_pSettingNodes->Insert(nullptr, szTitle, szValue, 0, 0)) return nullptr;
+  return m_pSettingNodes.get();
+}

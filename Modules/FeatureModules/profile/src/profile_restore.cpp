@@ -19,6 +19,7 @@
 #include "framework/ui_manager_api.h"
 #include "framework/watermark_store.h"
 #include "platform/spooler.h"
+#include "profile/profile_app_upkeep.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
 #include "profile/profile_values.h"
@@ -106,11 +107,10 @@ JTPROFZVP* ApiControlSetProfil::GetProfileStore() {
   return m_pValueStore.get();
 }
 
-std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum,
-                                                                 LPCSTR pszValueName) {
+std::vector<BYTE> ReadProfileDevMode(JTPROFZVP* pStore, LPCSTR pszProfile, INT nRegNum, LPCSTR pszValueName,
+                                     const DEVMODEW* pCurrent) {
   DebugPrint("GetProfileDevModeFromRegW - %s, %s\n", pszProfile ? pszProfile : "", pszValueName ? pszValueName : "");
   std::vector<BYTE> out;
-  JTPROFZVP* pStore = GetProfileStore();
   if (!pStore || !pszProfile || !pszValueName) return out;
   const INT nExpected = pStore->GetDefaultDevModeSize();
   DWORD cb = pStore->GetProfileValue(pszProfile, nRegNum, pszValueName, nullptr, nullptr, nullptr);
@@ -119,12 +119,18 @@ std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfi
   DWORD dwType = REG_BINARY;
   pStore->GetProfileValue(pszProfile, nRegNum, pszValueName, stored.data(), &cb, &dwType);
   bool bGrown = false;
-  out = ReadyStoredDevMode(stored.data(), cb, nExpected > 0 ? static_cast<DWORD>(nExpected) : 0, m_pDevMode, &bGrown);
+  out = ReadyStoredDevMode(stored.data(), std::min<DWORD>(cb, static_cast<DWORD>(stored.size())),
+                           nExpected > 0 ? static_cast<DWORD>(nExpected) : 0, pCurrent, &bGrown);
   if (bGrown) {
     pStore->SetProfileValue(pszProfile, nRegNum, pszValueName, out.data(), static_cast<DWORD>(out.size()), dwType);
   }
   DebugPrint("GetProfileDevModeFromRegW - END\n");
   return out;
+}
+
+std::vector<BYTE> ApiControlSetProfil::GetProfileDevModeFromRegW(LPCSTR pszProfile, INT nRegNum,
+                                                                 LPCSTR pszValueName) {
+  return ReadProfileDevMode(GetProfileStore(), pszProfile, nRegNum, pszValueName, m_pDevMode);
 }
 
 void ApiControlSetProfil::RestoreDevMode(DEVMODEW* pDevMode, DWORD cbDevMode, INT nRegNum, bool bCoverAndBin) {
@@ -319,4 +325,16 @@ bool ApiControlSetProfil::ApplyProfileDevMode(HKEY /*hRoot*/, LPCSTR pszProfile,
   m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
   if (m_pdMain && bKeptTiles) std::memcpy(m_pdMain->QuickPrintControlIds, keptTiles, sizeof(keptTiles));
   return true;
+}
+
+bool ApiControlSetProfil::RefreshApplicationProfiles() {
+  return ::RefreshApplicationProfiles(PrinterData(), GetProfileStore());
+}
+
+bool ApiControlSetProfil::PruneUserAppProfileList() {
+  return RefreshApplicationProfilesIn(PrinterData(), GetProfileStore(), true);
+}
+
+void ApiControlSetProfil::ResetColorDataSelection(LPCSTR pszProfile) {
+  ::ResetColorDataSelection(PrinterData(), GetProfileStore(), pszProfile);
 }

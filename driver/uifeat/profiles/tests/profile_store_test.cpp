@@ -351,15 +351,16 @@ TEST_F(ProfileStoreTest, AppLinksAreAddedOncePerApplicationFile) {
   INT n = 4;
   ASSERT_TRUE(store.ReadAppLinkTable(links, &n));
   ASSERT_EQ(n, 2);
-  EXPECT_STREQ(links[0].szAppFileName, "writer.exe");
-  EXPECT_STREQ(links[1].szProfileName, "Other");
-  EXPECT_EQ(static_cast<INT>(links[1].nProfileIndex), 2);
-  EXPECT_EQ(static_cast<INT>(links[1].nFlag), 0);
+  // In order of the application name.
+  EXPECT_STREQ(links[1].szAppFileName, "writer.exe");
+  EXPECT_STREQ(links[0].szProfileName, "Other");
+  EXPECT_EQ(static_cast<INT>(links[0].nProfileIndex), 2);
+  EXPECT_EQ(static_cast<INT>(links[0].nFlag), 0);
   // The landed print-time reader finds the link in the same layout.
   std::vector<BYTE> data = GetData(pdtest::kLocalPrinter, kProfileAppDataValue);
   DWORD index = 99;
   EXPECT_TRUE(CPrinterData::FindProfileAppEntry(data.data(), static_cast<DWORD>(data.size()), 2, "sheets.exe", &index));
-  EXPECT_EQ(index, 1u);
+  EXPECT_EQ(index, 0u);
 }
 
 // ---- Difference lists ------------------------------------------------------------

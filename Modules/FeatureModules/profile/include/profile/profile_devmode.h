@@ -21,6 +21,7 @@
 
 class CApiPrinterData;
 class CApiUIManager;
+class JTPROFZVP;
 struct ModelDataRecord;
 
 // The first private block with the id (any sub-id) of a DEVMODE held in
@@ -104,6 +105,12 @@ bool RestorePlugInBlocks(DEVMODEW* pProfile, DWORD cbRoom, const DEVMODEW* pTemp
 // dmDriverExtra (*pbGrown then tells the caller to store it again).
 std::vector<BYTE> ReadyStoredDevMode(const BYTE* pStored, DWORD cbStored, DWORD cbExpected, const DEVMODEW* pCurrent,
                                      bool* pbGrown);
+
+// A profile's stored DEVMODE (the value pszValueName of the profile in
+// pStore) made ready as ReadyStoredDevMode does against pCurrent; a grown
+// one is stored again. Empty when there is none or it does not fit.
+std::vector<BYTE> ReadProfileDevMode(JTPROFZVP* pStore, LPCSTR pszProfile, INT nRegNum, LPCSTR pszValueName,
+                                     const DEVMODEW* pCurrent);
 
 // Whether a custom paper size lies within the bounds of the model's first
 // paper source (its record, or null: not in range). Bounds in tenths of a

@@ -11,6 +11,7 @@
 
 #include "framework/control_set_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/tree_list.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/types.h"
@@ -93,7 +94,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool CheckControlAccess(HWND /*hControl*/) override { return true; }
   void Lock() override {}
   void Unlock() override {}
-  CTreeList* GetSettingNodes() override { return nullptr; }
+  // One node for the settings summary: string 11 and the current profile's
+  // name (string 562 when pdMain names no known profile; it then becomes
+  // pdMain's name). Null without the printer's settings.
+  CTreeList* GetSettingNodes() override;
   bool LoadResString(UINT nStringId, LPWSTR pszWide, LPSTR pszNarrow) override;
 
   void SetModuleInstance(HINSTANCE hModule) { m_hModule = hModule; }
@@ -164,6 +168,17 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // profile is unknown.
   bool ApplyProfileDevMode(HKEY hRoot, LPCSTR pszProfile, WORD wUnused, BYTE bIdTracking, bool bSetUp);
 
+  // Brings the application bindings in line with the profile table (the
+  // store the printer data uses); false when nothing was written.
+  bool RefreshApplicationProfiles();
+  // The same on the user's own store (a client of a shared printer with
+  // personal profiles), and on the store the printer data uses.
+  bool PruneUserAppProfileList();
+  bool UpdateAppProfileLinks() { return RefreshApplicationProfiles(); }
+  // After applying a profile's values: no colour adjustment stays selected
+  // unless the profile keeps its own colour data.
+  void ResetColorDataSelection(LPCSTR pszProfile);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
@@ -195,6 +210,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   CProfilLinkFromToReg* m_pProfileStore = nullptr;
   std::unique_ptr<CProfilLinkFromToReg> m_pOwnStore;
   std::unique_ptr<JTPROFZVP> m_pValueStore;
+  std::unique_ptr<CTreeList> m_pSettingNodes;
   ModelDataRecord* m_pModelHeader = nullptr;
   HANDLE m_hPrinter = INVALID_HANDLE_VALUE;
   CApiPrinterData* m_pPrinterData = nullptr;
