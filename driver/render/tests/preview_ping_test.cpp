@@ -143,7 +143,9 @@ TEST_F(PreviewPingTest, PingsEveryPeriodUntilStopped) {
   // Stop returns once the thread has ended; the application then sees the
   // pipe close.
   pJob->StopPreviewPing();
-  EXPECT_EQ(zv::threads::RunningCount(), threadsBefore_);
+  // The thread has ended; the count of running threads drops just after
+  // its handle is signalled.
+  EXPECT_TRUE(zv::threads::WaitForRunningCount(threadsBefore_, 60000)) << zv::threads::RunningCount();
   EXPECT_EQ(pJob->GetPreviewPipe(), nullptr);
   std::string line;
   do line = sim.Next();

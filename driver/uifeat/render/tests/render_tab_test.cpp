@@ -16,6 +16,8 @@
 #include "platform/ui_test.h"
 #include "tests/recording_ui_manager.h"
 #include "render/render_tab.h"
+#include "uifeat/main_control_sets.h"
+#include "uifeat/main_tabs.h"
 #include "tests/tab_test_support.h"
 #include "tests/tab_world.h"
 
@@ -58,6 +60,7 @@ class RenderUIManager : public tabtest::RecordingUIManager {
 struct World : tabtest::TabWorld<RenderPrinterData, RenderUIManager, CControlSetRender> {
   World()
       : TabWorld({u"ZvRenderTestSheet", u"ZvRenderTestPage", 520, 360, 300, 320, false, kSheetDevice}, kTabIdRender) {
+    SetMainTabFactoryForTest(kTabIdRender, &CreateRenderTab);
     pd.LoadStandinTexts(ZV_STANDIN_STRINGS);
   }
   PRINTER_SETUP& Setup() { return *pd.GetPrinterSetup(); }
