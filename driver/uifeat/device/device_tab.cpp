@@ -28,6 +28,7 @@
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/form_assign_dlg.h"
 #include "uifeat/punch_dlg.h"
 
 using zv::ReadAt;
@@ -570,7 +571,18 @@ bool CControlSetDevice::RunPdlDialog() {
   return bConfirmed;
 }
 
-bool CControlSetDevice::RunFormAssignDialog() { return false; }
+bool CControlSetDevice::RunFormAssignDialog() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  HWND hPage = GetPageWindow();
+  INT_PTR rc = 0;
+  {
+    CFormAssignDlg dlg;
+    rc = dlg.DoModal(hPage, reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()), GetUIManager());
+  }
+  if (hPage) SetFocus(GetDlgItem(hPage, kDevFormAssign));
+  return rc != 0;
+}
 
 bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
   WORD wOptionKind = 0;
