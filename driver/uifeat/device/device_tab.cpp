@@ -594,6 +594,17 @@ bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
   return dlg.DoModal(GetPageWindow(), reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()), GetUIManager(), bKind3) != 0;
 }
 
+INT CControlSetDevice::RunPunchUnitDialogOfInstalled() {
+  for (INT i = 0; i < OptionCount(); ++i) {
+    const WORD wKind = static_cast<WORD>(m_options[i].dwDescriptionId);
+    WORD wOptionKind = 0;
+    bool bKind3 = false;
+    if (zv::devopts::IsInstalledState(m_anStates[i]) && punchunit::OpenerFor(wKind, &wOptionKind, &bKind3))
+      return RunPunchUnitDialog(wKind) ? 1 : 0;
+  }
+  return -1;
+}
+
 bool CControlSetDevice::RunAutoConfigDialog() {
   AutoConfigDlg dlg(GetPrinterData());
   if (dlg.DoModal(GetPageWindow()) != IDOK) return false;

@@ -533,6 +533,47 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
   }
 }
 
+// The punch-unit dialog opened by name (zvhost's --dialog punch-unit): for
+// the first installed option whose kind opens one, none when no such option
+// is installed.
+TEST_F(DeviceTabTest, PunchUnitDialogOfTheInstalledFinisher) {
+  struct Case {
+    const char* what;
+    WORD kind;
+    DWORD installed;
+    INT answer;
+  };
+  const Case cases[] = {
+      {"kind 13 installed", 13, 1, 1},
+      {"kind 13 not installed", 13, 0, -1},
+      {"kind 21 opens none", 21, 1, -1},
+  };
+  for (const Case& c : cases) {
+    tab.reset();
+    sets.reset();
+    UsePrinter(nullptr);
+    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
+    ASSERT_NE(r, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &c.kind, 2);
+    pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
+    pd->GetPrinterSetup()->wFinisherType = 0;
+    Open();
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDOK});
+    bool asked = false;
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      asked = true;
+      zv::ui::Click(GetDlgItem(dlg, 1011));
+      zv::ui::Click(GetDlgItem(dlg, IDOK));
+    });
+    EXPECT_EQ(tab->RunPunchUnitDialogOfInstalled(), c.answer) << c.what;
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(asked, c.answer >= 0) << c.what;
+    EXPECT_EQ(pd->GetPrinterSetup()->wFinisherType, c.answer > 0 ? 1 : 0) << c.what;
+  }
+}
+
 // The Form Assignment button opens the form-to-tray dialog over the
 // installed sources of the setup; OK writes one entry per listed source
 // (the automatic source is not listed) and the button has the focus again.
