@@ -237,6 +237,15 @@ class DeviceTabTest : public ::testing::Test {
     return rc == ERROR_SUCCESS ? static_cast<long long>(v) : -1;
   }
   HWND Page() { return tab->GetPageWindow(); }
+  // A fresh printer whose paper feeder (option 0) is an option of kind wKind.
+  void UseFeederOfKind(WORD wKind) {
+    tab.reset();
+    sets.reset();
+    UsePrinter(nullptr);
+    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
+    ASSERT_NE(r, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &wKind, 2);
+  }
   // A printer without drawer whose setup has no option installed, 2048 MB of
   // memory and a RAM disk of 64: the starting record of the round trips.
   PRINTER_SETUP* UsePlainSetup() {
@@ -484,12 +493,7 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
       {"kind 21 asks nothing", 21, 2, 0, IDOK, false, 2},
   };
   for (const Case& c : cases) {
-    tab.reset();
-    sets.reset();
-    UsePrinter(nullptr);
-    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
-    ASSERT_NE(r, nullptr);
-    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &c.kind, 2);
+    ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
     PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     pSetup->dwInstalledOptions = 0;
     pSetup->wFinisherType = c.stored;
@@ -549,12 +553,7 @@ TEST_F(DeviceTabTest, PunchUnitDialogOfTheInstalledFinisher) {
       {"kind 21 opens none", 21, 1, -1},
   };
   for (const Case& c : cases) {
-    tab.reset();
-    sets.reset();
-    UsePrinter(nullptr);
-    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
-    ASSERT_NE(r, nullptr);
-    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &c.kind, 2);
+    ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
     pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
     pd->GetPrinterSetup()->wFinisherType = 0;
     Open();
