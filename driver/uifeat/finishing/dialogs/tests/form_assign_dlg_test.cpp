@@ -371,6 +371,22 @@ TEST(FormToTrayDialog, ChoosingAFormRoundTrip) {
   EXPECT_EQ(paints, 0);
 }
 
+TEST(FormToTrayDialog, TheCloseBoxWritesNothing) {
+  Printer p;
+  Build(p, FiveSources());
+  bool gone = false;
+  const INT_PTR r = RunDialog(p, [&](HWND dlg) {
+    ChooseSource(dlg, 0);
+    ASSERT_TRUE(zv::ui::SelectListItem(GetDlgItem(dlg, kFormList), 1));
+    SendMessageW(dlg, WM_CLOSE, 0, 0);
+    zv::ui::PumpUntilIdle();
+    gone = !IsWindow(dlg) || !IsWindowVisible(dlg);
+  });
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(p.pd.nWrites, 0);
+}
+
 // Stored values of another entry count, custom sizes in labels, and the
 // failed initialisations.
 TEST(FormToTrayDialog, StoredValuesAndFailures) {
