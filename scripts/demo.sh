@@ -125,6 +125,14 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plu
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
+# The form assignment dialog the Device page's Form Assignment button opens,
+# with its first source chosen, as a picture (then cancelled with the sheet).
+mkdir -p "$ZV_STATE_DIR/output/device"
+printf 'select 1503 0\npng dialog-form-to-tray\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/device/form-to-tray.txt"
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialog form-to-tray \
+  --png "$ZV_STATE_DIR/output/device" --actions "$ZV_STATE_DIR/output/device/form-to-tray.txt" >/dev/null
+[ -f "$ZV_STATE_DIR/output/device/dialog-form-to-tray.png" ] &&
+  echo "The form assignment dialog: $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
 # The administrator settings the Device page's Administrator button opens
 # (its first page), drawn and then cancelled with the sheet (a cancelled
 # sheet ends with exit code 3).
@@ -456,6 +464,7 @@ summary() {
   echo "  The plug-in dialog:           $out/plug-in/dialog-plug-in.png (the watermark module's page)"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
+  echo "  The form assignment dialog:   $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"

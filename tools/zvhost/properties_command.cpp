@@ -94,18 +94,21 @@ constexpr UINT kSelectionShown = WM_APP + 58;
 constexpr int kSelectionPageList = 1083;
 
 // The layout dialogs by name: the button that opens each, on the Layout
-// page or (the custom paper-size command) on the Basic page.
+// page or (the custom paper-size command) on the Basic page; and the
+// dialogs of the device settings' Device page.
 struct LayoutDialog {
   const char* name;
   int buttonId;
   bool onBasicPage;
   const char* what;
+  bool onDevicePage = false;
 };
 constexpr LayoutDialog kLayoutDialogs[] = {
     {"poster", 1339, false, "poster settings"},
     {"booklet", 1016, false, "booklet settings"},
     {"gutter", 1693, false, "gutter"},
     {"custom-paper", 5430, true, "custom paper-size"},
+    {"form-to-tray", 1418, false, "form assignment", true},
 };
 // The Imaging page's dialogs, opened over any document page through the
 // feature library's OpenImagingDialog export, as that page opens them.
@@ -119,6 +122,10 @@ bool IsImagingDialog(const std::string& name) {
   return false;
 }
 constexpr UINT kOpenImagingDialog = WM_APP + 57;
+// The Device page's dialogs that no button opens, opened over that page
+// through the feature library's OpenDeviceDialog export.
+constexpr UINT kOpenDeviceDialog = WM_APP + 59;
+bool IsDeviceExportDialog(const std::string& name) { return name == "punch-unit"; }
 constexpr DWORD kBasicTabTitleId = 6000;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
   for (const LayoutDialog& d : kLayoutDialogs)
@@ -284,7 +291,7 @@ void OpenLayoutDialog(HWND sheet) {
     refuse("there is no " + run.dialog + " dialog.");
     return;
   }
-  std::string pageName = "Layout";
+  std::string pageName = d->onDevicePage ? "Device" : "Layout";
   if (d->onBasicPage) {
     pageName = "Basic";
     int basic = -1;
@@ -338,6 +345,27 @@ void OpenImagingDialogNow() {
     run.dialogError = "the " + run.dialog + " dialog did not open.";
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
   }
+}
+
+// Opens the --dialog dialog of the Device page over that page; the call
+// returns when the dialog has gone. The punch-unit dialog is refused when
+// no finisher option that carries a punch unit is installed.
+void OpenDeviceDialogNow() {
+  SheetRun& run = *g_run;
+  HWND page = PropSheet_GetCurrentPageHwnd(run.context.sheet);
+  using OpenFn = INT (*)(HWND, LPCSTR);
+  HMODULE module = GetModuleHandleW(u"VQFS84RE.DLL");
+  auto open = module ? reinterpret_cast<OpenFn>(GetProcAddress(module, "OpenDeviceDialog")) : nullptr;
+  auto refuse = [&](const std::string& why) {
+    run.dialogError = why;
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+  };
+  if (!open) return refuse("the printer's feature library does not open the " + run.dialog + " dialog.");
+  run.awaitDialog = true;
+  const INT r = open(page, run.dialog.c_str());
+  if (r < 0) return refuse("the page shown is not the Device page of the printer's feature library.");
+  if (r == 0) return refuse("no finisher option with a punch unit is installed on the Device page.");
+  if (!run.dialogWindow) refuse("the " + run.dialog + " dialog did not open.");
 }
 
 void OnDialogShown(HWND dialog) {
@@ -406,6 +434,8 @@ void OnSheetShown(HWND sheet) {
   if (!run.dialog.empty()) {
     if (IsImagingDialog(run.dialog))
       PostMessageW(run.helper, kOpenImagingDialog, 0, 0);
+    else if (IsDeviceExportDialog(run.dialog))
+      PostMessageW(run.helper, kOpenDeviceDialog, 0, 0);
     else
       OpenLayoutDialog(sheet);
     return;
@@ -467,6 +497,10 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   }
   if (msg == kOpenImagingDialog && g_run) {
     OpenImagingDialogNow();
+    return 0;
+  }
+  if (msg == kOpenDeviceDialog && g_run) {
+    OpenDeviceDialogNow();
     return 0;
   }
   if (msg == kDialogCheck && g_run) {
@@ -558,8 +592,9 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
         plugInName = args[++i];
         continue;
       }
-      if (i + 1 >= args.size() || (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1])))
-        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, advanced-colour, "
+      if (i + 1 >= args.size() ||
+          (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1])))
+        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
                                "plug-in NAME.");
@@ -577,6 +612,11 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   if (dialog == "plug-in") {
     if (!document || (tab != "Plug-ins" && tab != "6006"))
       return UsageError(err, "--dialog plug-in opens a module of the Plug-ins page: it needs --document --tab Plug-ins.");
+  } else if (const LayoutDialog* d = dialog.empty() ? nullptr : FindLayoutDialog(dialog);
+             (d && d->onDevicePage) || IsDeviceExportDialog(dialog)) {
+    if (document || (tab != "Device" && tab != "15"))
+      return UsageError(err, "--dialog " + dialog + " opens a dialog of the Device page: it needs --tab Device "
+                             "(device settings, without --document).");
   } else if (!dialog.empty() && IsImagingDialog(dialog)) {
     if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
   } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {

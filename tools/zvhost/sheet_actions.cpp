@@ -56,13 +56,29 @@ bool IsTabControl(HWND h) {
   return std::u16string(name) == u"SysTabControl32";
 }
 
-// A control whose items "select" chooses: tab, combo, list box, list view.
+bool IsTreeView(HWND h) {
+  WCHAR name[32] = {};
+  GetClassNameW(h, name, 32);
+  return std::u16string(name) == u"SysTreeView32";
+}
+
+// The tree's item INDEX, counting the items from the top as the tree shows
+// them; null when it has no such item.
+HTREEITEM TreeItemAt(HWND h, long index) {
+  auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+  for (long n = index; item && n > 0; --n)
+    item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
+  return item;
+}
+
+// A control whose items "select" chooses: tab, combo, list box, list view,
+// tree view.
 bool HasItems(HWND h) {
   WCHAR name[32] = {};
   GetClassNameW(h, name, 32);
   const std::u16string c(name);
   return c == u"SysTabControl32" || c == u"ComboBox" || c == u"ComboBoxEx32" || c == u"ListBox" ||
-         c == u"SysListView32";
+         c == u"SysListView32" || c == u"SysTreeView32";
 }
 
 // The controls with the id on the active window, in window order, and which
@@ -212,6 +228,17 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
         zv::ui::Click(h, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
         break;
       }
+      // A tree's item is clicked on its label.
+      if (IsTreeView(h)) {
+        HTREEITEM item = TreeItemAt(h, a.value);
+        if (!item) {
+          *error = Where(a.line) + "control " + std::to_string(a.id) + " has no item " + std::to_string(a.value) + ".";
+          return false;
+        }
+        zv::ui::ClickTreeViewItem(h, item);
+        zv::ui::PumpUntilIdle();
+        break;
+      }
       if (!zv::ui::SelectListItem(h, static_cast<int>(a.value))) {
         *error = Where(a.line) + "control " + std::to_string(a.id) + " has no item " + std::to_string(a.value) + ".";
         return false;
@@ -236,10 +263,7 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
     case ActionVerb::kTick: {
       // A click on the check box of the tree's item INDEX, counting the
       // items from the top as the tree shows them.
-      auto item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-      for (long n = a.value; item && n > 0; --n)
-        item = reinterpret_cast<HTREEITEM>(SendMessageW(h, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE,
-                                                        reinterpret_cast<LPARAM>(item)));
+      HTREEITEM item = TreeItemAt(h, a.value);
       if (!item) {
         *error = Where(a.line) + "control " + std::to_string(a.id) + " has no item " + std::to_string(a.value) + ".";
         return false;

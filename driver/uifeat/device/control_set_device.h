@@ -170,6 +170,9 @@ class CControlSetDevice : public CAPIMainControlSet {
   // The punch-unit dialog for an option of kind wKind switched to
   // installed; false when the kind opens none or the dialog was cancelled.
   bool RunPunchUnitDialog(WORD wKind);
+  // The punch-unit dialog for the first installed option whose kind opens
+  // one; -1 when no such option is installed, else whether OK closed it.
+  INT RunPunchUnitDialogOfInstalled();
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);

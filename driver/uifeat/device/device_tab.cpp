@@ -29,6 +29,7 @@
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/tab_rules.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/form_assign_dlg.h"
 #include "uifeat/punch_dlg.h"
 
 using zv::ReadAt;
@@ -576,7 +577,18 @@ bool CControlSetDevice::RunPdlDialog() {
   return bConfirmed;
 }
 
-bool CControlSetDevice::RunFormAssignDialog() { return false; }
+bool CControlSetDevice::RunFormAssignDialog() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  HWND hPage = GetPageWindow();
+  INT_PTR rc = 0;
+  {
+    CFormAssignDlg dlg;
+    rc = dlg.DoModal(hPage, reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()), GetUIManager());
+  }
+  if (hPage) SetFocus(GetDlgItem(hPage, kDevFormAssign));
+  return rc != 0;
+}
 
 bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
   WORD wOptionKind = 0;
@@ -586,6 +598,17 @@ bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
   if (!pd) return false;
   CPunchDlg dlg(wOptionKind);
   return dlg.DoModal(GetPageWindow(), reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()), GetUIManager(), bKind3) != 0;
+}
+
+INT CControlSetDevice::RunPunchUnitDialogOfInstalled() {
+  for (INT i = 0; i < OptionCount(); ++i) {
+    const WORD wKind = static_cast<WORD>(m_options[i].dwDescriptionId);
+    WORD wOptionKind = 0;
+    bool bKind3 = false;
+    if (zv::devopts::IsInstalledState(m_anStates[i]) && punchunit::OpenerFor(wKind, &wOptionKind, &bKind3))
+      return RunPunchUnitDialog(wKind) ? 1 : 0;
+  }
+  return -1;
 }
 
 bool CControlSetDevice::RunAutoConfigDialog() {

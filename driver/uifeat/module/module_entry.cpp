@@ -26,6 +26,7 @@
 #include "uifeat/imaging_dialogs.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/print_window.h"
+#include "device/control_set_device.h"
 #include "layout/layout_tab.h"
 
 namespace {
@@ -114,6 +115,18 @@ ZV_EXPORT INT SwitchPanel(HWND hSheet, LPVOID pMainPrivateData, CApiCtrlSetColle
 // unknown name or a window that is no page of this module.
 ZV_EXPORT INT OpenImagingDialog(HWND hPage, LPCSTR pszName) {
   return zv::uifeat::OpenImagingDialogOverPage(hPage, pszName) ? 1 : 0;
+}
+
+// Opens a dialog of the Device page by name over that page, as the page
+// opens it: "punch-unit" for the first installed finisher option that
+// carries a punch unit. 1 when the dialog was shown, 0 when no such option
+// is installed, -1 for an unknown name or a window that is not this
+// module's Device page.
+ZV_EXPORT INT OpenDeviceDialog(HWND hPage, LPCSTR pszName) {
+  if (!hPage || !pszName || std::string(pszName) != "punch-unit") return -1;
+  auto* pSet = dynamic_cast<CControlSetDevice*>(CAPIMainControlSet::FromPageWindow(hPage));
+  if (!pSet) return -1;
+  return pSet->RunPunchUnitDialogOfInstalled() < 0 ? 0 : 1;
 }
 
 // Exported under its own symbol (kExportPrintWindowProcedure).

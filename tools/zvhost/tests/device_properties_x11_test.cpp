@@ -1,7 +1,10 @@
 // `zvhost properties "Morvade Demo Printer" --tab Device` in an X window on a
 // virtual X server: the page shows the device picture the command wrote,
 // xdotool checks the hard disk in the installed-options tree and presses
-// OK, and the printer's saved setup then holds the hard disk.
+// OK, and the printer's saved setup then holds the hard disk. The Form
+// Assignment button opens the form-to-tray dialog in a window of its own:
+// a source clicked in its tree, a form in its list and its OK write
+// "JtFormToTray".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "platform/prsht.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "platform/winuser_listbox.h"
 
 namespace {
 
@@ -132,6 +136,42 @@ TEST_F(ZvHostDevicePageOnX, CheckingTheHardDiskAndOkSaveItInTheSetup) {
             std::string::npos)
       << result.out;
   EXPECT_EQ(InstalledOptions(), before | (1 << kHardDisk));
+}
+
+TEST_F(ZvHostDevicePageOnX, TheFormAssignmentDialogWritesWhatWasClicked) {
+  constexpr int kFormAssign = 1418, kSourceTree = 1503, kFormList = 1192;
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command({"properties", kPrinter, "--tab", "Device", "--png", pictures.string()});
+  HWND sheet = nullptr, button = nullptr;
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-01-Device.png", kFormAssign, &sheet, &button))
+      << "the sheet never showed the Device page";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(button)));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dialog = FindXWindowHolding(kSourceTree)) != nullptr; }))
+      << "the form assignment dialog did not show";
+  HWND tree = GetDlgItem(dialog, kSourceTree);
+  ASSERT_TRUE(WaitFor([&] { return TreeItems(tree).size() >= 2; }));
+  POINT item = zv::ui::TreeViewItemPoint(tree, TreeItems(tree)[1]);
+  ASSERT_TRUE(ClientToScreen(tree, &item));
+  ASSERT_TRUE(ClickAt(item));
+  HWND list = GetDlgItem(dialog, kFormList);
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(list) && SendMessageW(list, LB_GETCOUNT, 0, 0) > 2; }));
+  RECT third{};
+  ASSERT_NE(SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&third)), LB_ERR);
+  POINT at{(third.left + third.right) / 2, (third.top + third.bottom) / 2};
+  ASSERT_TRUE(ClientToScreen(list, &at));
+  ASSERT_TRUE(ClickAt(at));
+  ASSERT_TRUE(WaitFor([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == 2; }));
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "OK did not close the dialog";
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDCANCEL))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "Cancel did not end the sheet";
+  const Result data = Host({"data", kPrinter});
+  EXPECT_NE(data.out.find("JtFormToTray                   REG_BINARY     20  00 00 00 00 01 00 02 00"),
+            std::string::npos)
+      << data.out;
 }
 
 }  // namespace

@@ -57,6 +57,7 @@
 #include "device/auto_config_dlg.h"
 #include "device/bin_reassign_dlg.h"
 #include "device/control_set_device.h"
+#include "uifeat/form_assign_dlg.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
 #include "quickprint/quick_print_tab.h"
@@ -236,6 +237,15 @@ class DeviceTabTest : public ::testing::Test {
     return rc == ERROR_SUCCESS ? static_cast<long long>(v) : -1;
   }
   HWND Page() { return tab->GetPageWindow(); }
+  // A fresh printer whose paper feeder (option 0) is an option of kind wKind.
+  void UseFeederOfKind(WORD wKind) {
+    tab.reset();
+    sets.reset();
+    UsePrinter(nullptr);
+    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
+    ASSERT_NE(r, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &wKind, 2);
+  }
   // A printer without drawer whose setup has no option installed, 2048 MB of
   // memory and a RAM disk of 64: the starting record of the round trips.
   PRINTER_SETUP* UsePlainSetup() {
@@ -483,12 +493,7 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
       {"kind 21 asks nothing", 21, 2, 0, IDOK, false, 2},
   };
   for (const Case& c : cases) {
-    tab.reset();
-    sets.reset();
-    UsePrinter(nullptr);
-    ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
-    ASSERT_NE(r, nullptr);
-    std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &c.kind, 2);
+    ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
     PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     pSetup->dwInstalledOptions = 0;
     pSetup->wFinisherType = c.stored;
@@ -529,6 +534,92 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
     EXPECT_FALSE(askedAgain) << c.what;
     tab.reset();
     sets.reset();
+  }
+}
+
+// The punch-unit dialog opened by name (zvhost's --dialog punch-unit): for
+// the first installed option whose kind opens one, none when no such option
+// is installed.
+TEST_F(DeviceTabTest, PunchUnitDialogOfTheInstalledFinisher) {
+  struct Case {
+    const char* what;
+    WORD kind;
+    DWORD installed;
+    INT answer;
+  };
+  const Case cases[] = {
+      {"kind 13 installed", 13, 1, 1},
+      {"kind 13 not installed", 13, 0, -1},
+      {"kind 21 opens none", 21, 1, -1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
+    pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
+    pd->GetPrinterSetup()->wFinisherType = 0;
+    Open();
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDOK});
+    bool asked = false;
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      asked = true;
+      zv::ui::Click(GetDlgItem(dlg, 1011));
+      zv::ui::Click(GetDlgItem(dlg, IDOK));
+    });
+    EXPECT_EQ(tab->RunPunchUnitDialogOfInstalled(), c.answer) << c.what;
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(asked, c.answer >= 0) << c.what;
+    EXPECT_EQ(pd->GetPrinterSetup()->wFinisherType, c.answer > 0 ? 1 : 0) << c.what;
+  }
+}
+
+// The Form Assignment button opens the form-to-tray dialog over the
+// installed sources of the setup; OK writes one entry per listed source
+// (the automatic source is not listed) and the button has the focus again.
+TEST_F(DeviceTabTest, FormAssignmentButtonWritesTheSourcesForms) {
+  struct Case {
+    const char* what;
+    DWORD installed;  // setup +36
+    size_t sources;   // in the tree
+    INT button;
+    std::vector<WORD> stored;  // {record, form} pairs; empty: none written
+  };
+  const Case cases[] = {
+      {"without the feeder", 0, 3, IDOK, {0, 0, 1, 3, 2, 0, 3, 0, 4, 0}},
+      {"with the feeder", 1, 5, IDOK, {0, 0, 1, 3, 2, 0, 3, 0, 4, 0}},
+      {"cancelled", 1, 5, IDCANCEL, {}},
+  };
+  for (const Case& c : cases) {
+    tab.reset();
+    sets.reset();
+    UsePrinter(nullptr);
+    pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
+    Open();
+    size_t sources = 0;
+    zvtest::ModalScript script;
+    script.Then([&](HWND dlg) {
+      HWND tree = GetDlgItem(dlg, formassign::kSourceTree);
+      sources = static_cast<size_t>(SendMessageW(tree, TVM_GETCOUNT, 0, 0));
+      auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+      auto second = reinterpret_cast<HTREEITEM>(
+          SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(first)));
+      zv::ui::ClickTreeViewItem(tree, second);  // Cassette 1
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(zv::ui::SelectListItem(GetDlgItem(dlg, formassign::kFormList), 3)) << c.what;
+      zv::ui::Click(GetDlgItem(dlg, c.button));
+    });
+    zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevFormAssign));
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(script.Pending(), 0u) << c.what;
+    EXPECT_EQ(sources, c.sources) << c.what;
+    EXPECT_EQ(GetFocus(), GetDlgItem(Page(), zv::uifeat::kDevFormAssign)) << c.what;
+    std::vector<WORD> stored(32);
+    DWORD cb = static_cast<DWORD>(stored.size() * 2);
+    if (pd->GetPrinterRegData(formassign::kValueName, stored.data(), &cb))
+      stored.resize(cb / 2);
+    else
+      stored.clear();
+    EXPECT_EQ(stored, c.stored) << c.what;
   }
 }
 

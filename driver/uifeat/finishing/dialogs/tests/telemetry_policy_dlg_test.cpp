@@ -34,24 +34,8 @@ class ConsentPrinterData : public dlgtest::DialogPrinterData {
   }
 };
 
-struct ConsentPrinter {
-  ConsentPrinter() {
-    header = image.AddHeader();
-    devmode = mdtest::MakeDevMode();
-  }
-  void Load() {
-    pd.UseImage(image);
-    pd.UseDevMode(devmode);
-    sets.SetPrinterData(&pd);
-    sets.SetModuleIndex(1);
-  }
-  PDMAIN* Main() { return pd.Main(); }
+struct ConsentPrinter : dlgtest::PrinterOf<ConsentPrinterData> {
   BYTE Byte(DWORD offset) { return reinterpret_cast<BYTE*>(Main())[offset]; }
-  mdtest::ModelImage image;
-  size_t header = 0;
-  std::vector<BYTE> devmode;
-  ConsentPrinterData pd;
-  CMainControlSets sets{nullptr};
 };
 
 TEST(ConsentDialog, ShownChoiceAndWhatOkStores) {

@@ -113,9 +113,11 @@ class DialogPrinterData : public mdtest::CValuesPrinterData {
   PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(GetMainPrivateData()); }
 };
 
-// A printer of a test: its model image, printer data, DEVMODE and collection.
-struct Printer {
-  Printer() {
+// A printer of a test: its model image, printer data (a DialogPrinterData
+// or a class derived from it), DEVMODE and collection.
+template <typename PrinterData>
+struct PrinterOf {
+  PrinterOf() {
     header = image.AddHeader();
     devmode = mdtest::MakeDevMode();
   }
@@ -147,9 +149,10 @@ struct Printer {
   mdtest::ModelImage image;
   size_t header = 0;
   std::vector<BYTE> devmode;
-  DialogPrinterData pd;
+  PrinterData pd;
   CMainControlSets sets{nullptr};
 };
+using Printer = PrinterOf<DialogPrinterData>;
 
 // Runs a script once inside the modal loop of the next dialog this thread
 // activates; the dialog is given. A dialog the script leaves open is
