@@ -116,20 +116,7 @@ UINT CControlSetBasic2::GetTemplateId() {
 
 bool CControlSetBasic2::Show(HWND hParent) {
   if (!InitResourceInstance() || !GetPrinterCommonData()) return false;
-  if (hParent) {
-    HWND hWnd = GetPageWindow();
-    if (hWnd) {
-      SetParent(hWnd, hParent);
-    } else if (!CreatePage(hParent)) {
-      return false;
-    }
-    if (!InitPage()) return false;
-    ShowPageAtPosition();
-    return true;
-  }
-  if (!InitPage() || !GetPageWindow()) return false;
-  ShowWindow(GetPageWindow(), SW_HIDE);
-  return true;
+  return ShowSetUpPage(hParent, [this] { return InitPage(); });
 }
 
 // ---- Page initialisation ----------------------------------------------------------

@@ -155,19 +155,7 @@ void CControlSetFinishing::GetSize(SIZE* pSize) { CAPIMainControlSet::GetSize(pS
 
 bool CControlSetFinishing::Show(HWND hParent) {
   if (!InitResourceInstance() || !GetPrinterCommonData()) return false;
-  if (hParent) {
-    if (HWND hWnd = GetPageWindow()) {
-      SetParent(hWnd, hParent);
-    } else if (!CreatePage(hParent)) {
-      return false;
-    }
-    if (!InitPage()) return false;
-    ShowPageAtPosition();
-    return true;
-  }
-  if (!InitPage() || !GetPageWindow()) return false;
-  ShowWindow(GetPageWindow(), SW_HIDE);
-  return true;
+  return ShowSetUpPage(hParent, [this] { return InitPage(); });
 }
 
 CPanelDlg* CControlSetFinishing::Panel() { return GetPanel(false); }

@@ -135,19 +135,7 @@ void CControlSetPlugins::GetSize(SIZE* pSize) {
 
 bool CControlSetPlugins::Show(HWND hParent) {
   if (!InitResourceInstance()) return false;
-  if (hParent) {
-    if (HWND h = GetPageWindow()) {
-      SetParent(h, hParent);
-    } else if (!CreatePage(hParent)) {
-      return false;
-    }
-    if (!InitPage()) return false;
-    ShowPageAtPosition();
-    return true;
-  }
-  if (!InitPage() || !GetPageWindow()) return false;
-  ShowWindow(GetPageWindow(), SW_HIDE);
-  return true;
+  return ShowSetUpPage(hParent, [this] { return InitPage(); });
 }
 
 // ---- Page set-up -----------------------------------------------------------------------

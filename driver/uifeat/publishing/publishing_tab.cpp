@@ -220,19 +220,7 @@ void CControlSetPublishing2::GetSize(SIZE* pSize) {
 
 bool CControlSetPublishing2::Show(HWND hParent) {
   if (!InitResourceInstance() || !GetPrinterCommonData()) return false;
-  if (hParent) {
-    if (HWND h = GetPageWindow()) {
-      SetParent(h, hParent);
-    } else if (!CreatePage(hParent)) {
-      return false;
-    }
-    if (!InitPage()) return false;
-    ShowPageAtPosition();
-    return true;
-  }
-  if (!InitPage() || !GetPageWindow()) return false;
-  ShowWindow(GetPageWindow(), SW_HIDE);
-  return true;
+  return ShowSetUpPage(hParent, [this] { return InitPage(); });
 }
 
 // ---- Page set-up -----------------------------------------------------------------------

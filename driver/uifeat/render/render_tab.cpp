@@ -50,19 +50,7 @@ void CControlSetRender::GetSize(SIZE* pSize) {
 }
 
 bool CControlSetRender::Show(HWND hParent) {
-  if (hParent) {
-    if (HWND h = GetPageWindow()) {
-      SetParent(h, hParent);
-    } else if (!CreatePage(hParent)) {
-      return false;
-    }
-    if (!InitPage()) return false;
-    ShowPageAtPosition();
-    return true;
-  }
-  if (!InitPage() || !GetPageWindow()) return false;
-  ShowWindow(GetPageWindow(), SW_HIDE);
-  return true;
+  return ShowSetUpPage(hParent, [this] { return InitPage(); });
 }
 
 bool CControlSetRender::DeActivate(UINT) {

@@ -117,6 +117,25 @@ class CAPIMainControlSet : public CApiControlSet {
   POINT GetPosition() const { return m_position; }
   // Moves the page window to its position, keeping its size, and shows it.
   void ShowPageAtPosition();
+  // Show as the tabs answer it: with a parent, the page is made in it (or
+  // moved to it), set up by init and shown at its position; without, it is
+  // set up and hidden. False when the page cannot be made or set up.
+  template <class Init>
+  bool ShowSetUpPage(HWND hParent, Init init) {
+    if (hParent) {
+      if (HWND h = GetPageWindow()) {
+        SetParent(h, hParent);
+      } else if (!CreatePage(hParent)) {
+        return false;
+      }
+      if (!init()) return false;
+      ShowPageAtPosition();
+      return true;
+    }
+    if (!init() || !GetPageWindow()) return false;
+    ShowWindow(GetPageWindow(), SW_HIDE);
+    return true;
+  }
 
   // ---- The sheet's procedure while a page is active ---------------------------
   // The sheet's "Tab_Hwnd" property names the tab whose page is active; the
