@@ -21,7 +21,6 @@ struct World {
   mdtest::ModelImage image;
   std::unique_ptr<mdtest::CTestPrinterData> pd;
   std::unique_ptr<CControlSetProfil> owner;
-  HWND list = nullptr;
   World() {
     image.AddHeader();
     const WORD sizes[] = {1, 9, 11};
@@ -35,9 +34,6 @@ struct World {
     if (!pd->SetModelDataForTest(image.Bytes().data(), image.Size())) std::abort();
     owner = std::make_unique<CControlSetProfil>(nullptr);
     owner->SetPrinterData(pd.get());
-    list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr, nullptr,
-                           nullptr);
-    if (!list) std::abort();
   }
 };
 
@@ -45,14 +41,22 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World world;
+  // The list is made for each input and destroyed with it: a window left at
+  // exit would outlive the window manager's own state.
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_POPUP | LVS_REPORT, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  if (!list) std::abort();
   std::vector<BYTE> bytes(data, data + size);
-  CDisplayProfile viewer;
-  viewer.Initialize(world.owner.get(), world.list);
-  viewer.ClearList(world.list);
-  viewer.AddDevModeRows(world.list, size ? reinterpret_cast<const DEVMODEW*>(bytes.data()) : nullptr,
-                        static_cast<DWORD>(bytes.size()));
-  const LRESULT n = SendMessageW(world.list, LVM_GETITEMCOUNT, 0, 0);
-  if (n > CDisplayProfile::kMaxRows || n != viewer.GetRowCount()) std::abort();
-  viewer.ClearList(world.list);
+  {
+    CDisplayProfile viewer;
+    viewer.Initialize(world.owner.get(), list);
+    viewer.ClearList(list);
+    viewer.AddDevModeRows(list, size ? reinterpret_cast<const DEVMODEW*>(bytes.data()) : nullptr,
+                          static_cast<DWORD>(bytes.size()));
+    const LRESULT n = SendMessageW(list, LVM_GETITEMCOUNT, 0, 0);
+    if (n > CDisplayProfile::kMaxRows || n != viewer.GetRowCount()) std::abort();
+    viewer.ClearList(list);
+  }
+  DestroyWindow(list);
   return 0;
 }

@@ -113,6 +113,7 @@ class DisplayProfileTest : public ProfilePageTest {
     auto* p = reinterpret_cast<DEVMODEW*>(dm.data());
     p->dmDriverExtra = static_cast<WORD>(cbTotal - p->dmSize);
     dm.resize(cbTotal, 0);
+    p = reinterpret_cast<DEVMODEW*>(dm.data());  // the resize may move the bytes
     CProfileDevModeConverter(&pd, pd.GetModelHeader(), nullptr).ConvertDevMode(p, static_cast<DWORD>(dm.size()));
     JTPROFZVP* pStore = Page().GetProfileStore();
     ASSERT_NE(pStore, nullptr);
