@@ -44,11 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CDriverControl dc;
   DriverControlTestAccess::SetDevMode(dc, pDm);
   BOOL flag = FALSE;
+  bool read = false;
   switch (data[0] % 8) {
     case 0: dc.SetWMarkSelection(record.get()); break;
-    case 1: dc.GetWMarkSelection(record.get()); break;
+    case 1: read = dc.GetWMarkSelection(record.get()) != FALSE; break;
     case 2: dc.SetSWMarkSelection(record.get()); break;
-    case 3: dc.GetSWMarkSelection(record.get()); break;
+    case 3: read = dc.GetSWMarkSelection(record.get()) != FALSE; break;
     case 4: dc.SetEMFSpooling(record[0]); break;
     case 5: dc.GetEMFSpooling(&flag); break;
     case 6: dc.SetStatusMonitor(record[0]); break;
@@ -63,8 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t at = reinterpret_cast<const BYTE*>(p) - devmode.get();
     if (std::memcmp(devmode.get() + at, before.data() + at, sizeof(PrivateBlockHeader)) != 0) std::abort();
   }
-  // A read selection's texts are terminated within their fields.
-  if ((data[0] % 8) == 1 || (data[0] % 8) == 3) {
+  // A selection read is terminated within its fields (a refused read leaves
+  // the caller's record as it was).
+  if (read) {
     if (std::memchr(record.get() + 8, 0, 80) == nullptr || std::memchr(record.get() + 88, 0, 80) == nullptr)
       std::abort();
   }

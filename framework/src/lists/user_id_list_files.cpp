@@ -212,6 +212,10 @@ INT UserIDListFile::Parse(const BYTE* pData, size_t cbData, const UserIDFileLimi
     std::string& name = fields[0];
     const std::string& id = fields[1];
     const std::string& password = fields[2];
+    // A text file's fields hold no NUL: one would end the stored text early
+    // (an ID read as another, or as empty).
+    for (const std::string* f : std::initializer_list<const std::string*>{&name, &id, &password})
+      if (f->find('\0') != std::string::npos) return kUserIDFileInvalid;
     if (name.size() > maxName) name.resize(maxName);
     if (id.empty() || id.size() > maxID || !allowed(id)) return kUserIDFileInvalid;
     if (password.size() > maxPassword || !allowed(password)) return kUserIDFileInvalid;

@@ -79,6 +79,9 @@ TEST(UserIDListFile, RefusedFilesLeaveTheListAlone) {
        kUserIDFileInvalid},
       {"a row with one field: no user ID", Head(1) + "\"'ann\"\r\n", {}, kUserIDFileInvalid},
       {"a row with two fields: an empty password", Head(1) + "\"'ann\",\"'1\"\r\n", {}, kUserIDFileRead},
+      {"a NUL inside the user ID", Head(1) + std::string("\"'ann\",\"'\0\0\x19\",\"'\"\r\n", 19), {},
+       kUserIDFileInvalid},
+      {"a NUL inside the user name", Head(1) + std::string("\"'a\0n\",\"'1\",\"'\"\r\n", 17), {}, kUserIDFileInvalid},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -430,7 +430,9 @@ void CDrawPreview::DrawTextLayer(HDC hdc, UINT uTileId) {
   const INT nAngle = ReadField<INT>(m_pSettings, kSPKGAngle);
   const DWORD dwStyle = ReadField<DWORD>(m_pSettings, kSPKGFontStyle);
   lf.lfWidth = 0;
-  lf.lfEscapement = lf.lfOrientation = static_cast<LONG>(std::trunc(nAngle * 10.0));
+  // Tenths of a degree; an angle from the record beyond a turn is the same
+  // turn less whole turns (the product of any stored angle fits 64 bits).
+  lf.lfEscapement = lf.lfOrientation = static_cast<LONG>((static_cast<long long>(nAngle) * 10) % 3600);
   lf.lfWeight = (dwStyle & 4) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (dwStyle & 2) ? 1 : 0;
   lf.lfUnderline = lf.lfStrikeOut = 0;
