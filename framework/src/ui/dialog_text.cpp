@@ -156,4 +156,37 @@ UINT NarrowingCodePage(UINT uAnsiCodePage) {
   }
 }
 
+void RemoveAccessKey(LPWSTR psz, size_t cchMax, BYTE bLanguage) {
+  if (!psz) return;
+  size_t n = 0;
+  while (n < cchMax && psz[n]) ++n;
+  const bool bBracketed = bLanguage == 1 || bLanguage == 13 || bLanguage == 17 || bLanguage == 18 ||
+                          bLanguage == 41 || bLanguage == 192 || bLanguage == 193;
+  if (bBracketed) {
+    for (size_t i = 0; i + 1 < n; ++i) {
+      if (psz[i] == u'(' && psz[i + 1] == u'&') {
+        const size_t cut = i + 4 <= n ? 4 : n - i;
+        std::memmove(psz + i, psz + i + cut, (n - i - cut) * sizeof(WCHAR));
+        psz[n - cut] = u'\0';
+        return;
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (psz[i] == u'&' && psz[i + 1] == u'&') {
+      std::memmove(psz + i, psz + i + 1, (n - i - 1) * sizeof(WCHAR));
+      psz[n - 1] = u'\0';
+      return;
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (psz[i] != u'&') continue;
+    if (i + 1 < n && psz[i + 1] == u' ') return;
+    std::memmove(psz + i, psz + i + 1, (n - i - 1) * sizeof(WCHAR));
+    psz[n - 1] = u'\0';
+    return;
+  }
+}
+
 }  // namespace zv::ui

@@ -1,6 +1,7 @@
 // The security tab's control-set operations, its working block, the print
 // settings the package needs, help, messages and the page-list checks
 // (security_tab.h).
+#include "framework/ui/dialog_text.h"
 #include "security/security_tab.h"
 
 #include <algorithm>
@@ -112,32 +113,7 @@ WORD ModeCode(const ModelDataRecord* r, LONG nMode) {
 void StripSecurityMnemonic(LPWSTR psz, BYTE bLanguage) {
   if (!psz) return;
   psz[259] = 0;
-  size_t n = WideLength(psz, 260);
-  const bool bBracketed = bLanguage == 1 || bLanguage == 13 || bLanguage == 17 || bLanguage == 18 ||
-                          bLanguage == 41 || bLanguage == 192 || bLanguage == 193;
-  if (bBracketed) {
-    for (size_t i = 0; i + 1 < n; ++i) {
-      if (psz[i] == u'(' && psz[i + 1] == u'&') {
-        const size_t cut = std::min<size_t>(4, n - i);
-        std::memmove(psz + i, psz + i + cut, (n - i - cut + 1) * sizeof(WCHAR));
-        return;
-      }
-    }
-    return;
-  }
-  for (size_t i = 0; i + 1 < n; ++i) {
-    if (psz[i] == u'&' && psz[i + 1] == u'&') {
-      std::memmove(psz + i, psz + i + 1, (n - i) * sizeof(WCHAR));
-      return;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (psz[i] == u'&') {
-      if (psz[i + 1] == u' ') return;
-      std::memmove(psz + i, psz + i + 1, (n - i) * sizeof(WCHAR));
-      return;
-    }
-  }
+  zv::ui::RemoveAccessKey(psz, 260, bLanguage);
 }
 
 void StripSecurityEllipsis(LPWSTR psz, bool bRtl) {

@@ -4,6 +4,7 @@
 // bar's tip choice (watermark_page.h).
 #include <cstring>
 
+#include "framework/ui/dialog_text.h"
 #include "platform/strings.h"
 #include "watermark/watermark_page.h"
 
@@ -166,29 +167,7 @@ bool UsesBracketedMnemonics(WORD wLanguage) { return IsOneOf(LOBYTE(wLanguage), 
 bool IsRightToLeftLanguage(WORD wLanguage) { return IsOneOf(LOBYTE(wLanguage), {1, 13, 41}); }
 
 void RemoveMnemonic(WORD wLanguage, LPWSTR psz) {
-  if (!psz) return;
-  const size_t n = Length(psz);
-  if (UsesBracketedMnemonics(wLanguage)) {
-    for (size_t i = 0; i + 1 < n; ++i) {
-      if (psz[i] == u'(' && psz[i + 1] == u'&') {
-        const size_t cut = i + 4 <= n ? 4 : n - i;
-        std::memmove(psz + i, psz + i + cut, (n - i - cut + 1) * sizeof(WCHAR));
-        return;
-      }
-    }
-    return;
-  }
-  for (size_t i = 0; i + 1 < n; ++i) {
-    if (psz[i] == u'&' && psz[i + 1] == u'&') {
-      std::memmove(psz + i, psz + i + 1, (n - i) * sizeof(WCHAR));
-      return;
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (psz[i] != u'&') continue;
-    if (psz[i + 1] != u' ') std::memmove(psz + i, psz + i + 1, (n - i) * sizeof(WCHAR));
-    return;
-  }
+  zv::ui::RemoveAccessKey(psz, static_cast<size_t>(-1), LOBYTE(wLanguage));
 }
 
 void ShapeTipText(WORD wLanguage, LPWSTR psz) {

@@ -60,6 +60,13 @@ bool LoadUiString(CApiPrinterData* pPrinterData, UINT uStringId, LPWSTR pszBuffe
 // "(&X)" group of the Asian languages goes as a whole. Null is left alone.
 void StripMnemonicText(LPWSTR pszText);
 
+// Removes a label's access key as the feature modules' pages do: for the
+// languages that write it bracketed (language byte 1, 13, 17, 18, 41, 192,
+// 193) the first "(&X)" group; else the first "&&" becomes "&" or, without
+// one, the first "&" goes unless a space follows it. At most cchMax
+// characters are read. Null is left alone.
+void RemoveAccessKey(LPWSTR psz, size_t cchMax, BYTE bLanguage);
+
 // The code page a narrow copy uses for an ANSI code page: the code page
 // itself when it is 874, 932, 936, 949, 950, 1250, 1251 or 1253-1256, else 0
 // (byte narrowing).
