@@ -126,13 +126,16 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plu
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
 # The form assignment dialog the Device page's Form Assignment button opens,
-# with its first source chosen, as a picture (then cancelled with the sheet).
+# with its first source chosen, as a picture (then cancelled with the sheet:
+# a cancelled sheet ends with exit code 3).
 mkdir -p "$ZV_STATE_DIR/output/device"
 printf 'select 1503 0\npng dialog-form-to-tray\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/device/form-to-tray.txt"
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialog form-to-tray \
-  --png "$ZV_STATE_DIR/output/device" --actions "$ZV_STATE_DIR/output/device/form-to-tray.txt" >/dev/null
-[ -f "$ZV_STATE_DIR/output/device/dialog-form-to-tray.png" ] &&
-  echo "The form assignment dialog: $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
+  --png "$ZV_STATE_DIR/output/device" --actions "$ZV_STATE_DIR/output/device/form-to-tray.txt" >/dev/null ||
+  [ $? -eq 3 ] || { echo "demo: the form assignment dialog could not be drawn" >&2; exit 1; }
+[ -f "$ZV_STATE_DIR/output/device/dialog-form-to-tray.png" ] ||
+  { echo "demo: the form assignment dialog's picture is missing" >&2; exit 1; }
+echo "The form assignment dialog: $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
 # The administrator settings the Device page's Administrator button opens
 # (its first page), drawn and then cancelled with the sheet (a cancelled
 # sheet ends with exit code 3).

@@ -95,9 +95,21 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
     const zv::fonts::GlyphBitmap& bitmap = *kept;
     const int ox = static_cast<int>(std::lround(g.x)) + bitmap.left;
     const int oy = static_cast<int>(std::lround(g.y)) - bitmap.top;
-    for (int row = 0; row < bitmap.height; ++row) {
+    // Only the part of the glyph over the bitmap (and inside the clipping
+    // rectangle) is walked: a large glyph mostly off the bitmap costs no more
+    // than its visible part.
+    int left = 0, top = 0, right = target.Width(), bottom = target.Height();
+    if (clip.useRect) {
+      left = std::max<int>(left, clip.rect.left);
+      top = std::max<int>(top, clip.rect.top);
+      right = std::min<int>(right, clip.rect.right);
+      bottom = std::min<int>(bottom, clip.rect.bottom);
+    }
+    const int rowFrom = std::max(0, top - oy), rowTo = std::min(bitmap.height, bottom - oy);
+    const int colFrom = std::max(0, left - ox), colTo = std::min(bitmap.width, right - ox);
+    for (int row = rowFrom; row < rowTo; ++row) {
       const uint8_t* bits = bitmap.bits.data() + static_cast<size_t>(row) * bitmap.stride;
-      for (int col = 0; col < bitmap.width; ++col)
+      for (int col = colFrom; col < colTo; ++col)
         if (bits[col >> 3] & (0x80 >> (col & 7)) && clip.Allows(ox + col, oy + row)) target.Set(ox + col, oy + row, ink);
     }
   }

@@ -64,6 +64,14 @@ HWND FocusOfThreadOf(HWND h) {
   return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
+// The window holding the mouse capture on the thread of `h` (GetCapture
+// answers for the calling thread only).
+HWND CaptureOfThreadOf(HWND h) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndCapture : nullptr;
+}
+
 std::string TextOf(HWND h) { return zv::Utf16ToUtf8(zv::ui::Text(h)); }
 
 LRESULT SliderPos(HWND slider) { return SendMessageW(slider, TBM_GETPOS, 0, 0); }
@@ -179,10 +187,14 @@ TEST_F(ZvHostPageDialogsOnX, TheAdvancedColourDialogShowsItsPictureAndTheHueSlid
   ASSERT_TRUE(Xdo({"mouseup", "1"}));
   LRESULT dragged = start;
   std::string draggedText;
+  // The drag is over once the dialog's thread has let the capture go: the
+  // release comes after every move, so the position read after it is the
+  // last one (read before it, it may be one of the moves').
   ASSERT_TRUE(WaitFor([&] {
+    if (CaptureOfThreadOf(slider) == slider) return false;
     dragged = SliderPos(slider);
     draggedText = TextOf(edit);
-    return dragged != start && draggedText != startText && GetCapture() != slider;
+    return dragged != start && draggedText != startText;
   })) << "the drag moved nothing: " << dragged << " " << draggedText;
   EXPECT_GT(dragged, start) << "a drag to the right raises the hue";
 
