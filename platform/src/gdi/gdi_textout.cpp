@@ -100,10 +100,12 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
     // than its visible part.
     int left = 0, top = 0, right = target.Width(), bottom = target.Height();
     if (clip.useRect) {
-      left = std::max<int>(left, clip.rect.left);
-      top = std::max<int>(top, clip.rect.top);
-      right = std::min<int>(right, clip.rect.right);
-      bottom = std::min<int>(bottom, clip.rect.bottom);
+      // RECT is packed: its fields are read by value, never bound.
+      const int cl = clip.rect.left, ct = clip.rect.top, cr = clip.rect.right, cb = clip.rect.bottom;
+      left = std::max(left, cl);
+      top = std::max(top, ct);
+      right = std::min(right, cr);
+      bottom = std::min(bottom, cb);
     }
     const int rowFrom = std::max(0, top - oy), rowTo = std::min(bitmap.height, bottom - oy);
     const int colFrom = std::max(0, left - ox), colTo = std::min(bitmap.width, right - ox);
