@@ -37,6 +37,14 @@ T At(const void* p, size_t offset) {
   return v;
 }
 
+// A field of a main block, or 0 when the block is too short to hold it (a
+// block of an older layout may be as short as its header).
+template <typename T>
+T MainAt(const PrivateBlockHeader* pMain, size_t offset) {
+  if (!pMain || offset + sizeof(T) > pMain->dwSize) return T{};
+  return At<T>(pMain, offset);
+}
+
 DWORD Header32(CApiPrinterData* pd, DWORD offset) {
   return pd ? ReadMDField<DWORD>(pd->GetModelHeader(), offset) : 0;
 }
@@ -277,8 +285,8 @@ HRESULT IZvPrintCapabilities::ConstrainStaplePositions(ZvPTXMLHandler* pXml, CAp
   if (!feature) return S_OK;
   const PrivateBlockHeader* pMain = MainBlockOf(pPrinterData, pDevMode);
   if (!pMain) return S_OK;
-  const WORD w902 = At<WORD>(pMain, 902);
-  const WORD w430 = At<WORD>(pMain, 430);
+  const WORD w902 = MainAt<WORD>(pMain, 902);
+  const WORD w430 = MainAt<WORD>(pMain, 430);
   const bool bEdgeRule = (Header32(pPrinterData, 210) & 0x20000) && (w902 & 0x200);
   HRESULT hr = S_OK;
   if (bEdgeRule) {
@@ -402,7 +410,7 @@ int IZvPrintCapabilities::UpdateOptionStates(ZvPTXMLHandler* pXml, CApiPrinterDa
   if (!pMain) return 1;
   // 9. Colour.
   const bool bNoColour = ((Header32(pPrinterData, 198) & 0x400000) && (s8 & 0x400)) ||
-                         ((s16 & 0x80) && At<BYTE>(pMain, 1000) == 0);
+                         ((s16 & 0x80) && MainAt<BYTE>(pMain, 1000) == 0);
   if (bNoColour || pdl == 4 || pdl == 7) ConstrainColorCorrection(pXml, L);
   if (bNoColour) ConstrainColorOutput(pXml, L);
   // 10. Job storage.
