@@ -442,6 +442,32 @@ TEST_F(SheetEntries, TheDeviceSheetUsesItsTemplateAndSavesTheSetupOnApply) {
   EXPECT_EQ(s_dev(&info, TRUE), 1);
 }
 
+// The tab options that open the document sheet on its page after Quick
+// Print leave the device sheet on its first page: the device sheet has no
+// Quick Print page, and its second page would be activated (and left, which
+// saves the setup record) before the user ever chose it.
+TEST_F(SheetEntries, TheDeviceSheetOpensOnItsFirstPageWhateverTheTabOptions) {
+  for (int tabOptions : {1, 0, 2}) {
+    SCOPED_TRACE(tabOptions);
+    HANDLE h = AddPrinter(kPrinter);
+    ASSERT_TRUE(SetDword(h, u"ZvTabOptions", static_cast<DWORD>(tabOptions)));
+    ASSERT_TRUE(SetDword(h, u"ZvQPDefault", 0));
+    DEVICEPROPERTYHEADER hdr{};
+    hdr.cbSize = sizeof hdr;
+    hdr.hPrinter = h;
+    hdr.pszPrinterName = const_cast<LPWSTR>(kPrinter);
+    Compstui c;
+    PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+    ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
+    ASSERT_EQ(c.startPages.size(), 1u);
+    EXPECT_EQ(c.startPages[0], 0);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(s_dev(&info, TRUE), 1);
+    ClosePrinter(m_handles.back());
+    m_handles.pop_back();
+  }
+}
+
 TEST_F(SheetEntries, TheDocumentCallbackAppliesEveryReason) {
   HANDLE h = AddPrinter(kPrinter);
   Compstui c;
