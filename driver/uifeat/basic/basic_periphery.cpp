@@ -2,7 +2,14 @@
 // carbon copy and batch copy controls.
 #include <cstring>
 
+#include "basic/basic_dialogs.h"
 #include "basic/basic_tab.h"
+#include "platform/msgbox.h"
+#include "platform/winuser.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
+
+using namespace basic;
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
@@ -99,13 +106,131 @@ void CControlSetBasic2::ForceMonochrome() {
   if (m.Color.dwColorCorrection & kColorOptionBit3) ResetColorOptionsForMono();
 }
 
-void CControlSetBasic2::UpdateCarbonCopyAvailability() {}
-void CControlSetBasic2::EnableCarbonCopy() {}
-void CControlSetBasic2::DisableCarbonCopy() {}
-void CControlSetBasic2::UpdateCarbonCopyButton() {}
-void CControlSetBasic2::DrawCarbonCopyPicture(const PAINTSTRUCT*) {}
-void CControlSetBasic2::ShowCarbonCopyTip() {}
-void CControlSetBasic2::OnCarbonCopySettings() {}
-void CControlSetBasic2::UpdateBatchCopyControls() {}
-void CControlSetBasic2::EnableBatchCopy() {}
-void CControlSetBasic2::DisableBatchCopy() {}
+// ---- Carbon copy and batch copy --------------------------------------------------
+
+namespace {
+
+// Picture 5178 by state: off, on; under the mouse; disabled.
+constexpr UINT kCarbonOff = 50362, kCarbonOn = 50363, kCarbonOffHot = 50364, kCarbonOnHot = 50365,
+               kCarbonOffDisabled = 50366, kCarbonOnDisabled = 50367;
+constexpr UINT kTipCarbonOn = 561, kTipCarbonOff = 562;
+constexpr BYTE kPdlClassNoCarbonPicture = 11;
+
+}  // namespace
+
+void CControlSetBasic2::UpdateCarbonCopyAvailability() {
+  if (IsCarbonCopyAvailable()) {
+    EnableCarbonCopy();
+    return;
+  }
+  if (m_pdMain) m_pdMain->bCarbonCopy = 0;
+  DisableCarbonCopy();
+}
+
+void CControlSetBasic2::DisableCarbonCopy() {
+  m_bCarbonCopyEnabled = 0;
+  if (!m_hWnd) return;
+  DisableDlgItem(m_hWnd, kCarbonCopyCheck);
+  DisableDlgItem(m_hWnd, kCarbonCopyButton);
+  InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
+  InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
+  UpdateWindow(m_hWnd);
+}
+
+void CControlSetBasic2::EnableCarbonCopy() {
+  m_bCarbonCopyEnabled = 1;
+  if (!m_hWnd) return;
+  EnableDlgItem(m_hWnd, kCarbonCopyCheck);
+  UpdateCarbonCopyButton();
+  InvalidateRect(m_hWnd, &m_rcCarbonCopyPicture, TRUE);
+  InvalidateRect(m_hWnd, &m_rcCopiesPicture, TRUE);
+  UpdateWindow(m_hWnd);
+}
+
+void CControlSetBasic2::UpdateCarbonCopyButton() {
+  if (!m_pdMain || !m_hWnd) return;
+  if (m_pdMain->bCarbonCopy && m_bCarbonCopyEnabled) {
+    EnableDlgItem(m_hWnd, kCarbonCopyButton);
+    DisableBatchCopy();
+  } else {
+    DisableDlgItem(m_hWnd, kCarbonCopyButton);
+    EnableBatchCopy();
+  }
+}
+
+void CControlSetBasic2::DisableBatchCopy() {
+  if (m_pdMain) m_pdMain->bBatchCopy = 0;
+  if (!m_hWnd) return;
+  if (GetDlgItem(m_hWnd, kBatchCopyCheck)) CheckDlgButton(m_hWnd, kBatchCopyCheck, BST_UNCHECKED);
+  DisableDlgItem(m_hWnd, kBatchCopyCheck);
+  DisableDlgItem(m_hWnd, kBatchCopyButton);
+}
+
+void CControlSetBasic2::EnableBatchCopy() {
+  if (!m_pdMain || !m_hWnd || !IsHostBufferingAvailable()) return;
+  EnableDlgItem(m_hWnd, kBatchCopyCheck);
+  if (GetDlgItem(m_hWnd, kBatchCopyCheck))
+    CheckDlgButton(m_hWnd, kBatchCopyCheck, m_pdMain->bBatchCopy ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void CControlSetBasic2::UpdateBatchCopyControls() {
+  if (!m_pdMain || !m_hWnd) return;
+  PDMAIN& m = *m_pdMain;
+  if (m.bBatchCopy == 1) {
+    // A batch of copy sets prints each set once.
+    m.wCopies = 1;
+    if (m_pDevMode) m_pDevMode->dmCopies = 1;
+    if (GetDlgItem(m_hWnd, kCopiesEdit)) SetDlgItemInt(m_hWnd, kCopiesEdit, 1, FALSE);
+    DisableDlgItem(m_hWnd, kCopiesEdit);
+    DisableDlgItem(m_hWnd, kCopiesSpin);
+    m.bCarbonCopy = 0;
+    DisableCarbonCopy();
+    RefreshCollate();
+    EnableDlgItem(m_hWnd, kBatchCopyButton);
+    EnableDlgItem(m_hWnd, kBatchCopyCheck);
+  } else {
+    EnableDlgItem(m_hWnd, kCopiesEdit);
+    EnableDlgItem(m_hWnd, kCopiesSpin);
+    UpdateCarbonCopyAvailability();
+    RefreshCollate();
+    DisableDlgItem(m_hWnd, kBatchCopyButton);
+  }
+  if (GetDlgItem(m_hWnd, kBatchCopyCheck))
+    CheckDlgButton(m_hWnd, kBatchCopyCheck, m.bBatchCopy ? BST_CHECKED : BST_UNCHECKED);
+  UpdatePanelItem(kBatchCopyCheck, 0, 0);
+}
+
+void CControlSetBasic2::DrawCarbonCopyPicture(const PAINTSTRUCT* pPaint) {
+  if (!m_pdMain || !m_hWnd || !pPaint || PdlClass() == kPdlClassNoCarbonPicture) return;
+  const bool bAvailable = IsCarbonCopyAvailable();
+  const bool bLive = bAvailable && m_pPrinterData && m_pPrinterData->HasWritePermission();
+  const bool bOn = m_pdMain->bCarbonCopy != 0;
+  UINT uPicture = 0;
+  if (!bLive) {
+    // Shown as off when carbon copy cannot be had, whatever pdMain holds.
+    const bool bChecked = bOn && bAvailable;
+    if (GetDlgItem(m_hWnd, kCarbonCopyCheck))
+      CheckDlgButton(m_hWnd, kCarbonCopyCheck, bChecked ? BST_CHECKED : BST_UNCHECKED);
+    DisableDlgItem(m_hWnd, kCarbonCopyCheck);
+    uPicture = bChecked ? kCarbonOnDisabled : kCarbonOffDisabled;
+  } else {
+    const bool bHot = IsCursorIn(m_rcCarbonCopyPicture);
+    EnableDlgItem(m_hWnd, kCarbonCopyCheck);
+    if (GetDlgItem(m_hWnd, kCarbonCopyCheck))
+      CheckDlgButton(m_hWnd, kCarbonCopyCheck, bOn ? BST_CHECKED : BST_UNCHECKED);
+    uPicture = bOn ? (bHot ? kCarbonOnHot : kCarbonOn) : (bHot ? kCarbonOffHot : kCarbonOff);
+  }
+  DrawPngInDlgItem(m_hWnd, pPaint->hdc, uPicture, kPicCarbonCopy);
+}
+
+void CControlSetBasic2::ShowCarbonCopyTip() {
+  if (!m_pdMain || !m_hWnd) return;
+  ShowToolTip(m_pdMain->bCarbonCopy ? kTipCarbonOn : kTipCarbonOff, GetDlgItem(m_hWnd, kPicCarbonCopy));
+}
+
+void CControlSetBasic2::OnCarbonCopySettings() {
+  if (!m_pdMain || !m_hWnd) return;
+  CCarbonCopyDlg dlg;
+  if (dlg.DoModal(m_hWnd, m_pdMain, m_pControlSets) == IDOK && m_pPanel)
+    if (auto* pList = m_pPanel->GetSettingsList()) pList->UpdateProfile(0, nullptr);
+}

@@ -896,6 +896,27 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
       OnMailboxSettings();
       UpdatePanelItem(kMailboxButton, 1);
       return true;
+    // Carbon copy (its check box or picture) and batch copy exclude each
+    // other; each switches the other's controls.
+    case kCarbonCopyCheck:
+    case kPicCarbonCopy: {
+      if (!bClick) return false;
+      if (!m_bCarbonCopyEnabled) return true;
+      const bool bOn = id == kCarbonCopyCheck ? IsDlgButtonChecked(h, id) == BST_CHECKED : m_pdMain->bCarbonCopy == 0;
+      m_pdMain->bCarbonCopy = bOn ? 1 : 0;
+      MarkChanged();
+      UpdateCarbonCopyButton();
+      InvalidateRect(h, &m_rcCarbonCopyPicture, FALSE);
+      InvalidateRect(h, &m_rcCopiesPicture, FALSE);
+      UpdatePanelItem(kCarbonCopyCheck, 1);
+      return true;
+    }
+    case kBatchCopyCheck:
+      if (!bClick) return false;
+      m_pdMain->bBatchCopy = IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0;
+      MarkChanged();
+      UpdateBatchCopyControls();
+      return true;
     case kBatchCopyButton:
       if (!bClick) return false;
       {

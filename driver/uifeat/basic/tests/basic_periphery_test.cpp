@@ -1,6 +1,7 @@
 // The Basic page's output-bin query, device-option scan and monochrome
 // lock.
 #include "basic_fixture.h"
+#include "basic_page_helpers.h"
 
 using namespace basictab;
 using namespace basic;
@@ -169,6 +170,189 @@ TEST(BasicMonochromeLock, ColourOptionBit3IsReset) {
     EXPECT_EQ(m.Color.dwColorCorrection, c.correctionAfter);
     EXPECT_EQ(m.Color.dwMonitorSimulation, c.correction & 0x8 ? 0u : 1u);
     EXPECT_EQ(m.wColorTableId, c.tableAfter);
+  }
+}
+
+// ---- Carbon copy and batch copy ---------------------------------------------------
+
+// The panel's value of the row with this title (string id), mnemonic and
+// colon dropped; empty when no row has it.
+std::string PanelValue(World& w, UINT uTitle) {
+  zv::uifeat::CPanelSettingsList* list = w.List();
+  if (!list || !list->GetListView()) return {};
+  HWND hList = list->GetListView();
+  std::string title = WithoutMnemonic(StringOf(w.pd, uTitle));
+  if (!title.empty() && title.back() == ':') title.pop_back();
+  const INT n = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+  for (INT i = 0; i < n; ++i) {
+    WCHAR text[128] = {};
+    LVITEMW item{};
+    item.pszText = text;
+    item.cchTextMax = 127;
+    SendMessageW(hList, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    std::string shown = zv::Utf16ToUtf8(text);
+    while (!shown.empty() && shown.front() == ' ') shown.erase(0, 1);
+    if (shown != title) continue;
+    WCHAR value[128] = {};
+    item.iSubItem = 1;
+    item.pszText = value;
+    SendMessageW(hList, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    return zv::Utf16ToUtf8(value);
+  }
+  return {};
+}
+
+// Batch copy switched on with copies 5 and carbon copy on: one copy, carbon
+// copy off and withdrawn, its button disabled, the batch button enabled;
+// switched off again, carbon copy is offered again (it can be had) and the
+// batch button disabled.
+TEST(BasicCarbonAndBatchCopy, BatchCopyOnAndOff) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  PDMAIN& m = *w.Main();
+  m.wCopies = 5;
+  w.Dev()->dmCopies = 5;
+  w.Check(kCarbonCopyCheck, true);
+  ASSERT_EQ(m.bCarbonCopy, 1);
+  EXPECT_TRUE(w.Enabled(kCarbonCopyButton));
+  EXPECT_FALSE(w.Enabled(kBatchCopyCheck)) << "carbon copy withdraws batch copy";
+  // Batch copy as the page's command handler would meet it once offered.
+  w.Check(kCarbonCopyCheck, false);
+  ASSERT_EQ(m.bCarbonCopy, 0);
+  EXPECT_FALSE(w.Enabled(kCarbonCopyButton));
+  ASSERT_TRUE(w.Enabled(kBatchCopyCheck)) << "batch copy offered again";
+  m.bCarbonCopy = 1;  // carbon copy still on in the settings
+  w.Check(kBatchCopyCheck, true);
+  EXPECT_EQ(m.bBatchCopy, 1);
+  EXPECT_EQ(m.wCopies, 1);
+  EXPECT_EQ(w.Dev()->dmCopies, 1);
+  EXPECT_EQ(w.Text(kCopiesEdit), "1");
+  EXPECT_FALSE(w.Enabled(kCopiesEdit));
+  EXPECT_FALSE(w.Enabled(kCopiesSpin));
+  EXPECT_EQ(m.bCarbonCopy, 0);
+  EXPECT_FALSE(w.Enabled(kCarbonCopyCheck));
+  EXPECT_FALSE(w.Enabled(kCarbonCopyButton));
+  EXPECT_TRUE(w.Enabled(kBatchCopyButton));
+  EXPECT_TRUE(w.Enabled(kBatchCopyCheck));
+  EXPECT_TRUE(w.Checked(kBatchCopyCheck));
+  EXPECT_EQ(PanelValue(w, 9100), "On") << "the panel's batch-copy row";
+  EXPECT_EQ(PictureOf(w, kPicCarbonCopy), 50366u) << "carbon copy cannot be had under a batch copy";
+  w.Snapshot("carbon-copy-under-batch-copy");
+
+  w.Check(kBatchCopyCheck, false);
+  EXPECT_EQ(m.bBatchCopy, 0);
+  EXPECT_TRUE(w.Enabled(kCopiesEdit));
+  EXPECT_TRUE(w.Enabled(kCopiesSpin));
+  EXPECT_TRUE(w.Enabled(kCarbonCopyCheck)) << "carbon copy can be had again";
+  EXPECT_FALSE(w.Enabled(kBatchCopyButton));
+  EXPECT_EQ(PanelValue(w, 9100), "Off");
+
+  // Off where carbon copy cannot be had (a booklet): not offered again.
+  w.Check(kBatchCopyCheck, true);
+  m.Booklet.wFlags |= 1;
+  w.Check(kBatchCopyCheck, false);
+  EXPECT_FALSE(w.Enabled(kCarbonCopyCheck));
+  EXPECT_FALSE(w.Enabled(kBatchCopyButton));
+}
+
+// Carbon copy on and enabled: its button enabled, batch copy forced off and
+// withdrawn; the carbon-copy picture by state, under the mouse or away.
+TEST(BasicCarbonAndBatchCopy, CarbonCopyButtonAndPicture) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  PDMAIN& m = *w.Main();
+  m.bBatchCopy = 1;
+  m.bCarbonCopy = 1;
+  w.tab->EnableCarbonCopy();
+  EXPECT_TRUE(w.Enabled(kCarbonCopyButton));
+  EXPECT_EQ(m.bBatchCopy, 0);
+  EXPECT_FALSE(w.Enabled(kBatchCopyCheck));
+  EXPECT_FALSE(w.Checked(kBatchCopyCheck));
+  EXPECT_FALSE(w.Enabled(kBatchCopyButton));
+
+  const RECT r = zv::ui::ClientRect(w.Item(kPicCarbonCopy));
+  const POINT centre{(r.right - r.left) / 2, (r.bottom - r.top) / 2};
+  const struct {
+    const char* what;
+    BYTE on;
+    bool hot;
+    UINT picture;
+  } cases[] = {
+      {"on", 1, false, 50363}, {"on, under the mouse", 1, true, 50365},
+      {"off", 0, false, 50362}, {"off, under the mouse", 0, true, 50364},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m.bCarbonCopy = c.on;
+    if (c.hot)
+      zv::ui::Hover(w.Item(kPicCarbonCopy), centre);
+    else
+      zv::ui::Hover(w.Page(), POINT{2, 2});
+    EXPECT_EQ(PictureOf(w, kPicCarbonCopy), c.picture);
+    EXPECT_EQ(w.Checked(kCarbonCopyCheck), c.on != 0);
+    EXPECT_TRUE(w.Enabled(kCarbonCopyCheck));
+  }
+  zv::ui::Hover(w.Page(), POINT{2, 2});
+  m.bCarbonCopy = 1;
+  PictureOf(w, kPicCarbonCopy);
+  w.Snapshot("carbon-copy-on");
+  // A click on the picture switches carbon copy.
+  w.Click(kPicCarbonCopy);
+  EXPECT_EQ(m.bCarbonCopy, 0);
+  EXPECT_FALSE(w.Enabled(kCarbonCopyButton));
+  w.Click(kPicCarbonCopy);
+  EXPECT_EQ(m.bCarbonCopy, 1);
+  EXPECT_TRUE(w.Enabled(kCarbonCopyButton));
+}
+
+// Not live: carbon copy not available (batch copy on) but +2460 still 1
+// shows 50366 with the check box unchecked; no write permission while it
+// is on shows 50367; PDL class 11 paints nothing.
+TEST(BasicCarbonAndBatchCopy, PictureNotLiveAndPdlClass11) {
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Main()->bBatchCopy = 1;
+    w.Main()->bCarbonCopy = 1;
+    EXPECT_EQ(PictureOf(w, kPicCarbonCopy), 50366u);
+    EXPECT_FALSE(w.Checked(kCarbonCopyCheck));
+    EXPECT_FALSE(w.Enabled(kCarbonCopyCheck));
+  }
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.Main()->bCarbonCopy = 1;
+    w.pd.bWrite = false;
+    EXPECT_EQ(PictureOf(w, kPicCarbonCopy), 50367u);
+    EXPECT_TRUE(w.Checked(kCarbonCopyCheck));
+    EXPECT_FALSE(w.Enabled(kCarbonCopyCheck));
+    w.Snapshot("carbon-copy-disabled");
+  }
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    w.pd.GetPrinterSetup()->bPdlId = 11;
+    EXPECT_TRUE(Repaint(w, kPicCarbonCopy).empty());
+  }
+}
+
+// The tip follows the choice: string 561 while on, 562 while off.
+TEST(BasicCarbonAndBatchCopy, TipFollowsTheChoice) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  for (BYTE on : {1, 0}) {
+    w.Main()->bCarbonCopy = on;
+    w.tab->ShowCarbonCopyTip();
+    HWND tip = w.tab->GetToolTipWindow();
+    ASSERT_NE(tip, nullptr);
+    WCHAR buffer[260] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = w.Page();
+    ti.uId = reinterpret_cast<UINT_PTR>(w.Item(kPicCarbonCopy));
+    ti.lpszText = buffer;
+    SendMessageW(tip, TTM_GETTEXTW, 260, reinterpret_cast<LPARAM>(&ti));
+    EXPECT_EQ(zv::Utf16ToUtf8(buffer), StringOf(w.pd, on ? 561 : 562)) << int(on);
   }
 }
 
