@@ -409,10 +409,7 @@ TEST_F(SheetEntries, OutsidePowerPointTheOutputColourFollowsPdMain) {
 TEST_F(SheetEntries, TheDeviceSheetUsesItsTemplateAndSavesTheSetupOnApply) {
   HANDLE h = AddPrinter(kPrinter);
   EXPECT_EQ(s_dev(nullptr, 0), -1);
-  DEVICEPROPERTYHEADER hdr{};
-  hdr.cbSize = sizeof hdr;
-  hdr.hPrinter = h;
-  hdr.pszPrinterName = const_cast<LPWSTR>(kPrinter);
+  DEVICEPROPERTYHEADER hdr = DevHeader(h, kPrinter);
   Compstui c;
   PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
   ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
@@ -452,10 +449,7 @@ TEST_F(SheetEntries, TheDeviceSheetOpensOnItsFirstPageWhateverTheTabOptions) {
     HANDLE h = AddPrinter(kPrinter);
     ASSERT_TRUE(SetDword(h, u"ZvTabOptions", static_cast<DWORD>(tabOptions)));
     ASSERT_TRUE(SetDword(h, u"ZvQPDefault", 0));
-    DEVICEPROPERTYHEADER hdr{};
-    hdr.cbSize = sizeof hdr;
-    hdr.hPrinter = h;
-    hdr.pszPrinterName = const_cast<LPWSTR>(kPrinter);
+    DEVICEPROPERTYHEADER hdr = DevHeader(h, kPrinter);
     Compstui c;
     PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
     ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);

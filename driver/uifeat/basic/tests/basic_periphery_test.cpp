@@ -343,16 +343,10 @@ TEST(BasicCarbonAndBatchCopy, TipFollowsTheChoice) {
   for (BYTE on : {1, 0}) {
     w.Main()->bCarbonCopy = on;
     w.tab->ShowCarbonCopyTip();
-    HWND tip = w.tab->GetToolTipWindow();
-    ASSERT_NE(tip, nullptr);
-    WCHAR buffer[260] = {};
-    TOOLINFOW ti{};
-    ti.cbSize = sizeof(ti);
-    ti.hwnd = w.Page();
-    ti.uId = reinterpret_cast<UINT_PTR>(w.Item(kPicCarbonCopy));
-    ti.lpszText = buffer;
-    SendMessageW(tip, TTM_GETTEXTW, 260, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_EQ(zv::Utf16ToUtf8(buffer), StringOf(w.pd, on ? 561 : 562)) << int(on);
+    ASSERT_NE(w.tab->GetToolTipWindow(), nullptr);
+    EXPECT_EQ(zv::Utf16ToUtf8(tabtest::ToolTipTextAt(w.tab->GetToolTipWindow(), w.Page(), w.Item(kPicCarbonCopy))),
+              StringOf(w.pd, on ? 561 : 562))
+        << int(on);
   }
 }
 
