@@ -350,4 +350,27 @@ TEST(BasicCarbonAndBatchCopy, TipFollowsTheChoice) {
   }
 }
 
+// Carbon copy switched on with the page's check box and OK gives the bytes
+// the settings object's SetCarbonCopies gives for the same choice: the
+// switch and the sixteen entries, the copies untouched, batch copy off.
+TEST(BasicCarbonAndBatchCopy, CarbonCopyThroughOkGivesTheAccessorsBytes) {
+  World w;
+  ASSERT_TRUE(w.Open());
+  Setter s(w.Dev(), w.pd.model, w.pd.GetPrinterSetup());
+  w.Check(kCarbonCopyCheck, true);
+  ASSERT_TRUE(w.Ok());
+  BYTE record[8 + 16 * 12] = {};
+  zv::WriteAt<DWORD>(record, 0, 1);
+  zv::WriteAt<DWORD>(record, 4, 16);
+  std::memcpy(record + 8, s.Main()->CarbonCopies, sizeof(s.Main()->CarbonCopies));
+  ASSERT_TRUE(s.dc.SetCarbonCopies(record));
+  const PDMAIN& page = *w.Main();
+  const PDMAIN& settings = *s.Main();
+  EXPECT_EQ(page.bCarbonCopy, 1);
+  EXPECT_EQ(page.bCarbonCopy, settings.bCarbonCopy);
+  EXPECT_EQ(std::memcmp(page.CarbonCopies, settings.CarbonCopies, sizeof(page.CarbonCopies)), 0);
+  EXPECT_EQ(page.wCopies, settings.wCopies);
+  EXPECT_EQ(page.bBatchCopy, settings.bBatchCopy);
+}
+
 }  // namespace
