@@ -125,6 +125,10 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Plu
 # (without DISPLAY the sheet is drawn, saved and cancelled).
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Device page: $(ls "$ZV_STATE_DIR"/output/page-*-Device.png | tr '\n' ' ')"
+# The Render page of the device settings (the printer's render modules and
+# the colour correction button), as a picture.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Render --png "$ZV_STATE_DIR/output" >/dev/null &&
+  echo "The Render page: $(ls "$ZV_STATE_DIR"/output/page-*-Render.png | tr '\n' ' ')"
 # The form assignment dialog the Device page's Form Assignment button opens,
 # with its first source chosen, as a picture (then cancelled with the sheet:
 # a cancelled sheet ends with exit code 3).
@@ -467,6 +471,7 @@ summary() {
   echo "  The plug-in dialog:           $out/plug-in/dialog-plug-in.png (the watermark module's page)"
   echo "  The Layout page and panel:    $(ls "$out"/ui/layout/page-*-Layout.png) (4 pages per sheet)"
   echo "  The Device page:              $(ls "$ZV_STATE_DIR"/output/page-*-Device.png 2>/dev/null | tr '\n' ' ')"
+  echo "  The Render page:              $(ls "$ZV_STATE_DIR"/output/page-*-Render.png 2>/dev/null | tr '\n' ' ')"
   echo "  The form assignment dialog:   $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"

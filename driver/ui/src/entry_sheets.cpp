@@ -190,7 +190,10 @@ void AddSheet(PPROPSHEETUI_INFO pInfo, SheetRecord* pRecord, CUIManager* pUI, IN
   DWORD q = 0;
   DWORD cb = sizeof q;
   if (!pd->GetPrinterRegData("ZvQPDefault", &q, &cb)) q = (pSetup->sAdminFlags.dwFlags & kSetupQuickPrintDefault) ? 1 : 0;
-  const LPARAM s = (t == 1 && q == 0) ? 1 : 0;
+  // The rule picks the page after the Quick Print page, which only the
+  // document sheet has: the device sheet opens on its first page (the Device
+  // page), never on the page after it.
+  const LPARAM s = (nKind == kDocumentSheet && t == 1 && q == 0) ? 1 : 0;
   if (pInfo->pfnComPropSheet)
     pInfo->pfnComPropSheet(pInfo->hComPropSheet, CPSFUNC_SET_HSTARTPAGE, static_cast<LPARAM>(h), s);
   if (pSetup->dwOptions1316 & kSetup1316ClearedOnce)

@@ -409,10 +409,7 @@ TEST_F(SheetEntries, OutsidePowerPointTheOutputColourFollowsPdMain) {
 TEST_F(SheetEntries, TheDeviceSheetUsesItsTemplateAndSavesTheSetupOnApply) {
   HANDLE h = AddPrinter(kPrinter);
   EXPECT_EQ(s_dev(nullptr, 0), -1);
-  DEVICEPROPERTYHEADER hdr{};
-  hdr.cbSize = sizeof hdr;
-  hdr.hPrinter = h;
-  hdr.pszPrinterName = const_cast<LPWSTR>(kPrinter);
+  DEVICEPROPERTYHEADER hdr = DevHeader(h, kPrinter);
   Compstui c;
   PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
   ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
@@ -440,6 +437,29 @@ TEST_F(SheetEntries, TheDeviceSheetUsesItsTemplateAndSavesTheSetupOnApply) {
 
   info.Reason = PROPSHEETUI_REASON_DESTROY;
   EXPECT_EQ(s_dev(&info, TRUE), 1);
+}
+
+// The tab options that open the document sheet on its page after Quick
+// Print leave the device sheet on its first page: the device sheet has no
+// Quick Print page, and its second page would be activated (and left, which
+// saves the setup record) before the user ever chose it.
+TEST_F(SheetEntries, TheDeviceSheetOpensOnItsFirstPageWhateverTheTabOptions) {
+  for (int tabOptions : {1, 0, 2}) {
+    SCOPED_TRACE(tabOptions);
+    HANDLE h = AddPrinter(kPrinter);
+    ASSERT_TRUE(SetDword(h, u"ZvTabOptions", static_cast<DWORD>(tabOptions)));
+    ASSERT_TRUE(SetDword(h, u"ZvQPDefault", 0));
+    DEVICEPROPERTYHEADER hdr = DevHeader(h, kPrinter);
+    Compstui c;
+    PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+    ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
+    ASSERT_EQ(c.startPages.size(), 1u);
+    EXPECT_EQ(c.startPages[0], 0);
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(s_dev(&info, TRUE), 1);
+    ClosePrinter(m_handles.back());
+    m_handles.pop_back();
+  }
 }
 
 TEST_F(SheetEntries, TheDocumentCallbackAppliesEveryReason) {

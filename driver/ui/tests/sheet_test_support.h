@@ -197,6 +197,14 @@ class SheetTest : public ::testing::Test {
     return hdr;
   }
 
+  static DEVICEPROPERTYHEADER DevHeader(HANDLE h, const char16_t* name) {
+    DEVICEPROPERTYHEADER hdr{};
+    hdr.cbSize = sizeof hdr;
+    hdr.hPrinter = h;
+    hdr.pszPrinterName = const_cast<LPWSTR>(name);
+    return hdr;
+  }
+
   static bool HasValue(HANDLE h, const char16_t* value) {
     DWORD type = 0, needed = 0;
     return GetPrinterDataW(h, value, &type, nullptr, 0, &needed) == static_cast<DWORD>(ERROR_MORE_DATA);

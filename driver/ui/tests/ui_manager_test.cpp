@@ -343,6 +343,31 @@ TEST_F(UIManagerTest, BroadcastsSkipTheSenderAndFinishEachCollectionFirst) {
   EXPECT_EQ(log, (std::vector<std::string>{"a.InvalidateDevMode", "b.InvalidateDevMode"}));
 }
 
+// The output-bin query (5/1001) reaches the tabs in the sheet's page order,
+// whatever order the collection made them in: the Quick Print page (5999)
+// answers before the Basic page (6000), and its answer is taken unless it
+// is -1; its -2 (no tray of the type) ends the query as well.
+TEST_F(UIManagerTest, ThePluginQueryAsksQuickPrintBeforeBasic) {
+  auto* c = new FakeCollection("c");
+  FakeControlSet* basic = c->Add(std::make_unique<FakeControlSet>("basic", 6000));
+  FakeControlSet* quick = c->Add(std::make_unique<FakeControlSet>("quick", kTabIdQuickPrint));
+  basic->pluginId_ = quick->pluginId_ = 5;
+  AddModule("VQFS84RE.DLL", "CMainControlSets", [c] { return c; });
+  pd->records["FeatureSet1"] = Record("VQFS84RE.DLL", "CMainControlSets");
+  ASSERT_TRUE(ui->LoadControlSets(3));
+  ui->LayoutPages(ui->SortControlSets());
+  CApiUIManager* api = ui.get();
+  const struct {
+    INT quick, basic, answer;
+  } cases[] = {{2, 1, 2}, {-1, 1, 1}, {-2, 1, -2}, {-1, -2, -2}, {-1, -1, -1}};
+  for (const auto& k : cases) {
+    quick->pluginAnswer_ = k.quick;
+    basic->pluginAnswer_ = k.basic;
+    DWORD type = 1;
+    EXPECT_EQ(api->GetPluginData(5, &type, 1001), k.answer) << k.quick << " " << k.basic;
+  }
+}
+
 TEST_F(UIManagerTest, OperationsThatLookForOneControlSet) {
   auto* c = new FakeCollection("c");
   FakeControlSet* dev = c->Add(std::make_unique<FakeControlSet>("dev", 15));

@@ -217,10 +217,6 @@ bool CControlSetBasic2::InitPage() {
   }
 
   // 2. Device options and the black-and-white lock.
-  if (!m_pCommonData->GetDeviceOptionTable(&m_pDeviceOptions, &m_nDeviceOptions)) {
-    m_pDeviceOptions = nullptr;
-    m_nDeviceOptions = 0;
-  }
   ScanDeviceOptions();
   if ((m_pPrinterSetup->sAdminFlags.dwFlags & (1u << 7)) && GetColorMode(*m_pdMain) != 2 &&
       zv::ReadAt<BYTE>(m_pdMain, 1000) == 0)
@@ -360,9 +356,7 @@ void CControlSetBasic2::DevModeChanged(CApiPrinterData* pPrinterData) {
 
 INT CControlSetBasic2::SetPluginData(DWORD, const void*, INT) { return -1; }
 
-// The output-bin query belongs to the periphery of the page; until it is
-// built the tab answers as the base does for every other id.
-INT CControlSetBasic2::GetPluginData(DWORD, void*, INT) { return -1; }
+// The output-bin query (GetPluginData) is in basic_periphery.cpp.
 
 // ---- Page messages -----------------------------------------------------------
 
@@ -901,6 +895,27 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
       if (!bClick) return false;
       OnMailboxSettings();
       UpdatePanelItem(kMailboxButton, 1);
+      return true;
+    // Carbon copy (its check box or picture) and batch copy exclude each
+    // other; each switches the other's controls.
+    case kCarbonCopyCheck:
+    case kPicCarbonCopy: {
+      if (!bClick) return false;
+      if (!m_bCarbonCopyEnabled) return true;
+      const bool bOn = id == kCarbonCopyCheck ? IsDlgButtonChecked(h, id) == BST_CHECKED : m_pdMain->bCarbonCopy == 0;
+      m_pdMain->bCarbonCopy = bOn ? 1 : 0;
+      MarkChanged();
+      UpdateCarbonCopyButton();
+      InvalidateRect(h, &m_rcCarbonCopyPicture, FALSE);
+      InvalidateRect(h, &m_rcCopiesPicture, FALSE);
+      UpdatePanelItem(kCarbonCopyCheck, 1);
+      return true;
+    }
+    case kBatchCopyCheck:
+      if (!bClick) return false;
+      m_pdMain->bBatchCopy = IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0;
+      MarkChanged();
+      UpdateBatchCopyControls();
       return true;
     case kBatchCopyButton:
       if (!bClick) return false;

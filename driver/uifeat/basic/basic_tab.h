@@ -351,6 +351,17 @@ class CControlSetBasic2 : public CAPIMainControlSet {
   bool ColorAvailable() const { return m_bColorAvailable != 0; }
   bool LongPaperFamily() const { return m_bLongPaperFamily != 0; }
   CPSNode* CustomListHead() const { return m_pCpsList; }
+  // The output bins the page lists from (null before the page is set up).
+  CommonRecordEntry* OutputBinTable(INT* pnCount) const {
+    if (pnCount) *pnCount = m_nOutputBins;
+    return m_pOutputBins;
+  }
+  // The device-option scan's flags, by option code (25, 28, 31, 46); 0 for
+  // any other code. Code 25 also sets the flag of 28.
+  BYTE DeviceOptionFlag(WORD wCode) const {
+    return wCode == 25 ? m_bDeviceOption25 : wCode == 28 ? m_bDeviceOption28 : wCode == 31 ? m_bDeviceOption31
+           : wCode == 46 ? m_bDeviceOption46 : 0;
+  }
   // Takes the sheet's panel away (the page then has none).
   void OnDestroyPanelForTest() {
     DestroyPanel();

@@ -243,6 +243,9 @@ class CControlSetDevice : public CAPIMainControlSet {
   // when the setup record has changed, so that it enables Apply.
   INT_PTR HandlePageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void NoteSetupChange();
+  // The setup record differs from the page's copy in a setting: the save
+  // stamp, which every save of the record renews, is no change of the user.
+  bool SetupDiffersFromCopy() const;
 
  private:
   static LRESULT ButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -1,6 +1,7 @@
 // The Device tab's life cycle, its installed-options tree, memory and
 // RAM-disk controls, its commands and its own flat picture of the printer.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -682,8 +683,16 @@ bool CControlSetDevice::IsChanged() {
     RenderDevicePicture();
     SavePictureCache();
   }
-  return m_pPrinterSetup && m_setupCopy.size() == sizeof(PRINTER_SETUP) &&
-         std::memcmp(m_setupCopy.data(), m_pPrinterSetup, sizeof(PRINTER_SETUP)) != 0;
+  return SetupDiffersFromCopy();
+}
+
+bool CControlSetDevice::SetupDiffersFromCopy() const {
+  if (!m_pPrinterSetup || m_setupCopy.size() != sizeof(PRINTER_SETUP)) return false;
+  const BYTE* p = reinterpret_cast<const BYTE*>(m_pPrinterSetup);
+  constexpr size_t kStampFrom = offsetof(PRINTER_SETUP, dwSaveDate);
+  constexpr size_t kStampTo = offsetof(PRINTER_SETUP, dwSaveTime) + sizeof(DWORD);
+  return std::memcmp(m_setupCopy.data(), p, kStampFrom) != 0 ||
+         std::memcmp(m_setupCopy.data() + kStampTo, p + kStampTo, sizeof(PRINTER_SETUP) - kStampTo) != 0;
 }
 
 bool CControlSetDevice::OnApply() {
@@ -707,9 +716,7 @@ INT_PTR CControlSetDevice::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 }
 
 void CControlSetDevice::NoteSetupChange() {
-  if (!m_pPrinterSetup || m_setupCopy.size() != sizeof(PRINTER_SETUP) ||
-      std::memcmp(m_setupCopy.data(), m_pPrinterSetup, sizeof(PRINTER_SETUP)) == 0)
-    return;
+  if (!SetupDiffersFromCopy()) return;
   if (CApiUIManager* pManager = GetSheetManager()) pManager->PostRefresh();
 }
 

@@ -45,11 +45,7 @@ constexpr MainTabEntry DocumentTab(DWORD dwTabId, MainTabFactory pfnCreate) {
 // (uifeat/main_tabs.h).
 MainTabEntry g_mainTabs[kMainTabCount] = {
     {kTabIdDevice, 0, kDeviceHelpContext, 0, kSheetDevice, &CreateDeviceTab},
-    // The Render tab (render/) is made by its tests only: leaving it stores
-    // the render-module number into the setup record, which the Device
-    // page then counts as an unsaved change (Apply enabled on a sheet the
-    // user did not change).
-    {kTabIdRender, 0, 0, kRenderPageOrder, kSheetDevice, nullptr},
+    {kTabIdRender, 0, 0, kRenderPageOrder, kSheetDevice, &CreateRenderTab},
     {kTabIdQuickPrint, kQuickPrintPrivateDataId, kQuickPrintHelpContext, kDocumentPageOrder, kSheetDocument,
      &CreateQuickPrintTab},
     DocumentTab(kTabIdBasic, &CreateBasicTab),

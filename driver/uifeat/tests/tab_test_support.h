@@ -18,6 +18,7 @@
 #include "framework/control_set_api.h"
 #include "framework/pdmain.h"
 #include "framework/ui_manager_api.h"
+#include "platform/commctrl.h"
 #include "platform/commctrl_updown.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
@@ -29,6 +30,20 @@
 #include "tab_factories.h"
 
 namespace tabtest {
+
+// The text the tab's tool tip holds for a control of its page (empty
+// without a tip).
+inline std::u16string ToolTipTextAt(HWND hTip, HWND hPage, HWND hControl) {
+  if (!hTip) return u"";
+  WCHAR buffer[260] = {};
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof(ti);
+  ti.hwnd = hPage;
+  ti.uId = reinterpret_cast<UINT_PTR>(hControl);
+  ti.lpszText = buffer;
+  SendMessageW(hTip, TTM_GETTEXTW, 260, reinterpret_cast<LPARAM>(&ti));
+  return buffer;
+}
 
 // The stand-in resource module, loaded once.
 inline HMODULE ResourceModule() {

@@ -452,6 +452,54 @@ TEST_F(ZvHostProperties, TheDevicePageSavesItsSetupThroughTheSheet) {
   std::filesystem::remove_all(dir);
 }
 
+// The device settings' Render page: its picture, one entry per render
+// module record ("Render1" of the demo and a second record made from it),
+// the stored module chosen; choosing the second and OK store its number in
+// the setup record (+200). The device sheet still opens on the Device page.
+TEST_F(ZvHostProperties, TheRenderPageListsTheModulesAndStoresTheOneChosen) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::u16string wide = u"Morvade Demo Printer";
+  HANDLE hPrinter = nullptr;
+  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(wide.c_str()), &hPrinter, &all));
+  auto read = [&](const char16_t* value) {
+    std::vector<BYTE> bytes(8192);
+    DWORD type = 0, cb = 0;
+    if (GetPrinterDataW(hPrinter, const_cast<LPWSTR>(value), &type, bytes.data(), static_cast<DWORD>(bytes.size()),
+                        &cb) != ERROR_SUCCESS)
+      return std::vector<BYTE>{};
+    bytes.resize(cb);
+    return bytes;
+  };
+  const std::vector<BYTE> first = read(u"Render1");
+  ASSERT_FALSE(first.empty());
+  ASSERT_EQ(SetPrinterDataW(hPrinter, const_cast<LPWSTR>(u"Render2"), REG_BINARY, const_cast<BYTE*>(first.data()),
+                            static_cast<DWORD>(first.size())),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  const std::vector<BYTE> before = read(u"Setup");
+  ASSERT_GT(before.size(), 200u);
+  ASSERT_EQ(before[200], 1) << "the demo's setup names its first render module";
+
+  const std::filesystem::path dir = folder_ / "render-png";
+  const Result shown = Host({"properties", printer, "--tab", "Render", "--png", dir.string()});
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-02-Render.png")) << shown.out;
+
+  const Result opened = Host({"properties", printer, "--actions", ActionsFile("device-first", "print 1214\ncancel\n")});
+  EXPECT_NE(opened.out.find("1214 text="), std::string::npos) << "the Device page's option tree: " << opened.out;
+
+  const Result chosen = Host({"properties", printer, "--tab", "Render", "--actions",
+                              ActionsFile("render", "print 1130\nselect 1130 1\nprint 1130\nok\n")});
+  ASSERT_EQ(chosen.code, 0) << chosen.err;
+  EXPECT_EQ(chosen.out.substr(0, chosen.out.find("Page picture")),
+            "1130 text=Raster render module check=0 enabled=1\n1130 text=Raster render module check=0 enabled=1\n");
+  const std::vector<BYTE> after = read(u"Setup");
+  ASSERT_GT(after.size(), 200u);
+  EXPECT_EQ(after[200], 2);
+  ClosePrinter(hPrinter);
+}
+
 TEST(ZvHostPropertiesNames, PagePicturesKeepLettersDigitsDashAndUnderscore) {
   EXPECT_EQ(zvhost::PagePictureName(2, u"Quick Print"), "page-02-Quick_Print.png");
   EXPECT_EQ(zvhost::PagePictureName(1, u"Basic"), "page-01-Basic.png");

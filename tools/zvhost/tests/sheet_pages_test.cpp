@@ -66,7 +66,7 @@ TEST_F(ZvHostSheetPages, ModulesWhosePagesOtherPagesHostAddNoTabAndKeepTheirBloc
       << document.out;
   const Result device = Host({"properties", kPrinter, "--png", (folder_ / "device").string()});
   ASSERT_EQ(device.code, 0) << device.out << device.err;
-  EXPECT_EQ(PagePictures(device.out), std::vector<std::string>{"Device"}) << device.out;
+  EXPECT_EQ(PagePictures(device.out), (std::vector<std::string>{"Device", "Render"})) << device.out;
   // Asked for by name, the pages are not there.
   for (const char* tab : {"Watermark", "Poster", "Profile"}) {
     SCOPED_TRACE(tab);

@@ -155,8 +155,13 @@ TEST(BasicPictures, EachPictureByState) {
       {"short edge, not selected", NoChange, [](World& w) { DuplexOn(w, 2); }, kPicShortEdge, 50581, kShortEdgeRadio,
        true},
       {"copies, editable", NoChange, [](World& w) { w.Main()->bBatchCopy = 0; }, kPicCopies, 50382, 0, false},
-      {"copies under a batch copy", NoChange, [](World& w) { w.Main()->bBatchCopy = 1; }, kPicCopies, 50771, 0,
-       false},
+      // Batch copy on as the page switches it (carbon copy withdrawn).
+      {"copies under a batch copy", NoChange,
+       [](World& w) {
+         w.Main()->bBatchCopy = 1;
+         w.tab->UpdateBatchCopyControls();
+       },
+       kPicCopies, 50771, 0, false},
   };
   for (const Case& c : cases) {
     World w;

@@ -17,7 +17,10 @@ TEST(BasicTab, IdentityAndSlots) {
   EXPECT_TRUE(t.CanApply());
   EXPECT_EQ(t.SetPluginData(5, nullptr, 0), -1);
   DWORD bin = 1;
-  EXPECT_EQ(t.GetPluginData(5, &bin, 1001), -1);
+  // The output-bin query is answered, though no bin is listed before the
+  // page is set up.
+  EXPECT_EQ(t.GetPluginData(5, &bin, 1001), -2);
+  EXPECT_EQ(t.GetPluginData(60004, &bin, 1001), -1);
   // The overrides sit in the interface's entries, in its order.
   EXPECT_EQ(zv::test::SlotOf(&CControlSetBasic2::GetTabId), zv::test::SlotOf(&CApiControlSet::GetTabId));
   EXPECT_EQ(zv::test::SlotOf(&CControlSetBasic2::GetPrivateDataId),

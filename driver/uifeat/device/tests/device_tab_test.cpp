@@ -365,6 +365,27 @@ TEST_F(DeviceTabTest, OptionTogglesGiveTheSettingsObjectsRecord) {
   }
 }
 
+// Another page that saves the setup record (the Render page saves it when
+// it is left) renews the record's save stamp: that is no change of the
+// Device page's settings, whichever second the save fell in. A setting
+// changed after it still is.
+TEST_F(DeviceTabTest, ASaveByAnotherPageIsNoChange) {
+  UsePlainSetup();
+  Open();
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  ASSERT_FALSE(tab->IsChanged());
+  ASSERT_TRUE(pd->SavePrinterSetup());
+  // A save in another second than the one the page opened with.
+  pSetup->dwSaveTime ^= 0x00000100u;
+  pSetup->dwSaveDate ^= 0x00000001u;
+  EXPECT_FALSE(tab->IsChanged()) << "the save stamp alone";
+  pSetup->dwInstalledMemory = 1024;
+  EXPECT_TRUE(tab->IsChanged()) << "a setting";
+  pSetup->dwInstalledMemory = 2048;
+  pSetup->bJobEmail ^= 1;
+  EXPECT_TRUE(tab->IsChanged()) << "the field after the stamp";
+}
+
 TEST_F(DeviceTabTest, SetOptionStateActions) {
   // Action, state before, state after (the engine's table).
   struct Case {

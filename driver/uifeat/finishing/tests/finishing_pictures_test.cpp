@@ -54,16 +54,7 @@ void AwayAndRepaint(World& w) {
 bool Pressed(World& w, INT id) { return (SendMessageW(w.Item(id), BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; }
 
 std::u16string TipText(World& w, INT nToolControl) {
-  HWND tip = w.tab->GetToolTipWindow();
-  if (!tip) return u"";
-  WCHAR buffer[260] = {};
-  TOOLINFOW ti{};
-  ti.cbSize = sizeof(ti);
-  ti.hwnd = w.Page();
-  ti.uId = reinterpret_cast<UINT_PTR>(w.Item(nToolControl));
-  ti.lpszText = buffer;
-  SendMessageW(tip, TTM_GETTEXTW, 260, reinterpret_cast<LPARAM>(&ti));
-  return buffer;
+  return tabtest::ToolTipTextAt(w.tab->GetToolTipWindow(), w.Page(), w.Item(nToolControl));
 }
 
 // ---- Staple picture ---------------------------------------------------------------------

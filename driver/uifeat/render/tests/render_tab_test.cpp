@@ -148,6 +148,7 @@ TEST(RenderTab, TheStoredModuleIsChosenAndTheChoiceStoredOnLeaving) {
     EXPECT_EQ(w.ItemText(kModuleList, 0), u"Raster render module");
     EXPECT_EQ(SendMessageW(w.Item(kModuleList), CB_GETITEMDATA, 1, 0), 2);
     EXPECT_EQ(w.Selected(kModuleList), c.shown);
+    if (c.stored == 2) w.Snapshot("render_tab_records");
     // Leaving without a choice keeps the stored number, also one that
     // matches no record.
     EXPECT_TRUE(w.tab->DeActivate(0));

@@ -126,6 +126,15 @@ def copies(cv, pen):
         page(cv, pen, 8 + 4 * i, 3 + 3 * i, 16, 18, lines=i == 2)
 
 
+def carbon_copy(cv, pen):
+    """A page and its carbon copy on coloured paper behind it."""
+    back = pen((250, 220, 120))
+    cv.box(15, 3, 33, 24, pen.ink, back)
+    for ly in range(6, 22, 3):
+        cv.hline(17, 31, ly, pen((150, 110, 40)))
+    page(cv, pen, 7, 7, 18, 20)
+
+
 def blank(cv, pen):
     page(cv, pen, (W - 16) // 2, 4, 16, 22, lines=False)
 
@@ -160,6 +169,7 @@ DRAWINGS = {
     "long_edge": lambda cv, pen: duplex(cv, pen, "long"),
     "short_edge": lambda cv, pen: duplex(cv, pen, "short"),
     "copies": lambda cv, pen: copies(cv, pen),
+    "carbon_copy": lambda cv, pen: carbon_copy(cv, pen),
     "blank": lambda cv, pen: blank(cv, pen),
 }
 
@@ -197,6 +207,7 @@ CHOICES = {
     "duplex_off": [50589, 50588, 50591, 50587, 50592, 50590],
     "long_edge": [50577, 50576, 50579, 50575, 50580, 50578],
     "short_edge": [50583, 50582, 50585, 50581, 50586, 50584],
+    "carbon_copy": [50367, 50366, 50363, 50362, 50365, 50364],
 }
 LOOKS = [("disabled", True), ("disabled", False), ("normal", True), ("normal", False), ("hot", True),
          ("hot", False)]
