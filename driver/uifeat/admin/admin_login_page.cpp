@@ -65,8 +65,9 @@ constexpr DlgControlString kLongTexts[] = {
 };
 constexpr INT kDefaultLoginFields[] = {kNameLabel, kNameEdit, kPasswordLabel, kPasswordEdit};
 // The accounting controls as the pages disable and hide them (the
-// job-accounting check box stays enabled when they are disabled).
-constexpr INT kAccountingDisabled[] = {1743, 1419, 1767, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1769, 1770, 1036, 5421};
+// job-accounting check box stays enabled when they are disabled). The group
+// box (1036) comes first: it repaints over the controls inside it.
+constexpr INT kAccountingDisabled[] = {1036, 1743, 1419, 1767, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1769, 1770, 5421};
 constexpr INT kAccountingHidden[] = {1485, 1338, 1743, 1419, 1769, 1767, 1128, 61396, 1778,
                                      1775, 1776, 1780, 1779, 1192, 1770, 1036, 5421};
 constexpr INT kAccountingHiddenDisabled[] = {1338, 1743, 1769, 1767, 1128, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1770, 5421};

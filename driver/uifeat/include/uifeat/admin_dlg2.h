@@ -216,6 +216,24 @@ class CAdminDlg2 : public BaseDlg {
   static std::u16string ManageCodeUserSummary(const ManageCodeRecordW& entry);
   LPCWSTR GetCurrentCodeText() const { return m_szCurrentCode; }
 
+  // ---- The accounting page's switches (admin_accounting_page.cpp) ------------
+  // Mode 1 a specific code (1743), 2 a prompt (1769), 3 a prompt checked
+  // against the code list (1767), 4 the list offered (1770), 5 the Windows
+  // user name checked or a prompt (5421); the list modes need codes.
+  BYTE m_bAcctPageReady = 0;
+  INT m_nCodeHitItem = -1;
+  INT m_nCodeHitSubItem = -1;
+  HWND m_hManageCodeList = nullptr;
+  void OnAccountingPageInit(HWND hPage);
+  void OnAccountingPageCommand(HWND hPage, WPARAM wParam);
+  void OnAccountingPageNotify(HWND hPage, const NMHDR* pHeader);
+  void OnAccountingPageShow(HWND hPage);
+  void LoadAccounting();
+  void ShowAcctIDChoice();
+  void ShowAccountingControls();
+  void EnableAccountingControls();
+  void HideUserLoginControls();
+
   // ---- Utilities of the pages (admin_utilities.cpp) -------------------------------
   // A stored "Password" (any non-zero byte; not deciphered).
   bool HasAdminPassword();
@@ -351,7 +369,12 @@ class CAdminDlg2 : public BaseDlg {
   void InitManageCodePage(HWND hPage);
   void ApplyQuickPrintGroup(HWND hPage, bool bFlagAllowed);
   void ApplyColorPageCount(HWND hPage);
-  void OnManageListNotify(HWND hPage, const NMHDR* pHeader);
+  void ClearFrontPanelAndAddress();
+  // Add by the count against the capacity; Edit and Delete disabled.
+  void EnableAcctButtonsByList(HWND hPage);
+  void TurnUserLoginOffForAccounting();
+  void SetAcctMode(BYTE bFixed, BYTE bList, BYTE bNoID, BYTE bUserName);
+  void OnAcctCodeChange(HWND hPage);
   void ClearManageRows(HWND hPage);
   ManageCodeGeneration ManageGeneration() const;
   bool ReadManageValues(bool bSecond);

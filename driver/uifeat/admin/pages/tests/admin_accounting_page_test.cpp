@@ -1,0 +1,295 @@
+// The administrator dialog's accounting page over a real printer: the five
+// account-ID modes as stored and as clicked, the enabling of the list modes
+// and buttons by the code list, the specific code as it is typed (7 or 4
+// digits, 1 to 8), a full list, user login switched off by job accounting,
+// and what OK leaves in the setup record.
+#define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "admin/tests/admin_test_support.h"
+#include "framework/manage_code_list.h"
+#include "framework/printer_setup.h"
+#include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commctrl_tab.h"
+#include "platform/msgbox.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "uifeat/admin_dlg2.h"
+
+namespace {
+
+using admintest::Snapshot;
+using zvtest::ModalScript;
+
+constexpr int kCheck = 1338, kFixed = 1743, kEdit = 1419, kPrompt = 1769, kValidate = 1767, kList = 1770,
+              kUserName = 5421;
+constexpr int kRadios[] = {kFixed, kPrompt, kValidate, kList, kUserName};
+constexpr DWORD kOn = 1u << 2, kNoID = 1u << 4, kValidateUser = 1u << 24;
+
+class AdminAccountingPageTest : public admintest::AdminHostTest {
+ protected:
+  void SetUp() override {
+    AdminHostTest::SetUp();
+    SetBit(206, 23, false);  // no user login: the accounting page is the third
+    SetBit(202, 0, false);
+    SetBit(190, 12, true);
+    SetBit(198, 15, false);  // codes of 7 or 4 digits
+    SetWord(248, 0);
+    s_ = pd_->GetPrinterSetup();
+    s_->sAdminFlags.dwFlags &= ~(kOn | kNoID | kValidateUser);
+    s_->sAdminFlags.bFixedCode = 0;
+    s_->sAdminFlags.bCodeList = 0;
+    std::memset(s_->sAdminFlags.szManageCode, 0, sizeof(s_->sAdminFlags.szManageCode));
+  }
+  void Store(int n) {
+    ManageCodeList list;
+    for (int i = 0; i < n; ++i) {
+      auto e = NewManageCodeRecord();
+      const std::u16string code = u"1" + std::u16string(6 - std::to_string(i).size(), u'0') +
+                                  std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+      std::copy(code.begin(), code.end(), e->szCode);
+      list.push_back(std::move(e));
+    }
+    std::vector<BYTE> bytes(list.size() * kManageCodeEntrySize, 0);
+    for (size_t i = 0; i < list.size(); ++i) WriteManageCodeRecord(*list[i], bytes.data() + i * kManageCodeEntrySize);
+    DWORD count = static_cast<DWORD>(n);
+    ASSERT_TRUE(pd_->SetPrinterRegData("JtManageListCount", REG_DWORD, &count, sizeof count));
+    ASSERT_TRUE(pd_->SetPrinterRegData("JtManageListW", REG_BINARY, bytes.empty() ? nullptr : bytes.data(),
+                                       static_cast<DWORD>(bytes.size())));
+  }
+  void Stored(DWORD flags, BYTE fixed, BYTE list, const char* code = "") {
+    s_->sAdminFlags.dwFlags = (s_->sAdminFlags.dwFlags & ~(kOn | kNoID | kValidateUser)) | flags;
+    s_->sAdminFlags.bFixedCode = fixed;
+    s_->sAdminFlags.bCodeList = list;
+    std::memset(s_->sAdminFlags.szManageCode, 0, sizeof(s_->sAdminFlags.szManageCode));
+    std::memcpy(s_->sAdminFlags.szManageCode, code, std::strlen(code));
+  }
+  static int CheckedRadio(HWND page) {
+    int checked = 0;
+    for (int id : kRadios)
+      if (IsDlgButtonChecked(page, id) == BST_CHECKED) checked = checked ? -1 : id;
+    return checked;
+  }
+  static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+  // Runs the dialog on the accounting page: the step, then OK or Cancel.
+  INT_PTR Run(const std::function<void(CAdminDlg2&, HWND page)>& step, bool ok = true,
+              std::vector<ModalScript::Step> nested = {}) {
+    CAdminDlg2 dlg;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      zv::ui::ClickTab(dlg.GetTab(), 2);
+      zv::ui::PumpUntilIdle();
+      step(dlg, dlg.GetPage(2));
+      zv::ui::PumpUntilIdle();
+      zv::ui::Click(GetDlgItem(h, ok ? IDOK : IDCANCEL));
+    });
+    for (auto& s : nested) script.Then(s);
+    const INT_PTR rc = dlg.DoModal(nullptr, nullptr, &collection_);
+    EXPECT_EQ(script.Pending(), 0u);
+    return rc;
+  }
+  PRINTER_SETUP* s_ = nullptr;
+};
+
+TEST_F(AdminAccountingPageTest, StoredModesOpenAsTheirRadioButton) {
+  struct Case {
+    const char* what;
+    DWORD flags;
+    BYTE fixed, list;
+    int codes;
+    int radio;
+    BYTE accounting;
+  };
+  const Case cases[] = {
+      {"off", 0, 0, 0, 0, kPrompt, 0},
+      {"on without a mode: prompt", kOn, 0, 0, 0, kPrompt, 1},
+      {"specific code", kOn, 1, 0, 0, kFixed, 1},
+      {"prompt", kOn | kNoID, 0, 0, 0, kPrompt, 1},
+      {"validate with codes", kOn, 0, 1, 2, kValidate, 1},
+      {"validate without codes: prompt", kOn, 0, 1, 0, kPrompt, 1},
+      {"list with codes", kOn | kNoID, 0, 1, 2, kList, 1},
+      {"list without codes: prompt", kOn | kNoID, 0, 1, 0, kPrompt, 1},
+      {"user name", kOn | kNoID | kValidateUser, 0, 0, 2, kUserName, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(c.codes);
+    Stored(c.flags, c.fixed, c.list, "7654321");
+    int radio = 0;
+    bool check = false, edit = false, listModes = false, exportOn = false;
+    Run([&](CAdminDlg2&, HWND page) {
+      radio = CheckedRadio(page);
+      check = IsDlgButtonChecked(page, kCheck) == BST_CHECKED;
+      edit = Enabled(page, kEdit);
+      listModes = Enabled(page, kValidate) && Enabled(page, kList) && Enabled(page, kUserName);
+      exportOn = Enabled(page, 1780);
+    }, false);
+    EXPECT_EQ(radio, c.radio);
+    EXPECT_EQ(check, c.accounting != 0);
+    EXPECT_EQ(edit, c.accounting && c.fixed);
+    EXPECT_EQ(listModes, c.accounting && c.codes > 0);
+    EXPECT_EQ(exportOn, c.accounting && c.codes > 0);
+  }
+}
+
+TEST_F(AdminAccountingPageTest, ClickedModesAreStoredAtOk) {
+  struct Case {
+    int radio;
+    BYTE fixed, list;
+    DWORD flags;
+    const char* code;
+  };
+  // Mode 3 saves the code clicked last or the list's first; the prompting
+  // modes an empty code.
+  const Case cases[] = {
+      {kPrompt, 0, 0, kOn | kNoID, ""},
+      {kValidate, 0, 1, kOn, "1000000"},
+      {kList, 0, 1, kOn | kNoID, ""},
+      {kUserName, 0, 0, kOn | kNoID | kValidateUser, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    Store(3);
+    Stored(kOn, 1, 0, "1234567");
+    EXPECT_EQ(Run([&](CAdminDlg2&, HWND page) { zv::ui::Click(GetDlgItem(page, c.radio)); }), 1);
+    EXPECT_EQ(s_->sAdminFlags.bFixedCode, c.fixed);
+    EXPECT_EQ(s_->sAdminFlags.bCodeList, c.list);
+    EXPECT_EQ(s_->sAdminFlags.dwFlags & (kOn | kNoID | kValidateUser), c.flags);
+    EXPECT_STREQ(s_->sAdminFlags.szManageCode, c.code);
+  }
+  // Clicking a list item in mode 3 makes its code the one stored.
+  Store(3);
+  Stored(kOn, 0, 1, "1000000");
+  Run([&](CAdminDlg2&, HWND page) { zv::ui::ClickListViewItem(GetDlgItem(page, 1192), 2); });
+  EXPECT_EQ(s_->sAdminFlags.bCodeList, 1);
+  EXPECT_STREQ(s_->sAdminFlags.szManageCode, "1000002");
+}
+
+TEST_F(AdminAccountingPageTest, TheListModesFollowTheCodesAndTheSwitch) {
+  Store(1);
+  Stored(kOn, 0, 1, "1000000");
+  std::vector<bool> seen;
+  Run([&](CAdminDlg2&, HWND page) {
+    seen.push_back(Enabled(page, kValidate));
+    // The last code deleted: the list modes and Export go, the choice
+    // falls back to what the empty list allows.
+    zv::ui::ClickListViewItem(GetDlgItem(page, 1192), 0);
+    zv::ui::Click(GetDlgItem(page, 1776));
+    zv::ui::PumpUntilIdle();
+    seen.push_back(Enabled(page, kValidate) || Enabled(page, kList) || Enabled(page, kUserName));
+    seen.push_back(Enabled(page, 1780));
+    seen.push_back(IsDlgButtonChecked(page, kValidate) == BST_CHECKED);
+    // Job accounting off disables the group; the switch itself stays.
+    zv::ui::Click(GetDlgItem(page, kCheck));
+    seen.push_back(Enabled(page, kCheck));
+    seen.push_back(Enabled(page, kFixed) || Enabled(page, 1778) || Enabled(page, 1192));
+  }, false);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, false, false, true, false}));
+}
+
+TEST_F(AdminAccountingPageTest, TheSpecificCodeAsItIsTyped) {
+  struct Case {
+    const char* what;
+    bool eightDigits;
+    std::u16string typed;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"7 or 4 digits: five typed keep four", false, u"12345", "1234"},
+      {"7 or 4 digits: seven typed", false, u"1234567", "1234567"},
+      {"7 or 4 digits: a letter is taken back", false, u"1234x", "1234"},
+      {"1 to 8 digits: every length", true, u"123", "123"},
+      {"1 to 8 digits: a letter is taken back", true, u"12a", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBit(198, 15, c.eightDigits);
+    Store(0);
+    Stored(kOn, 1, 0, "");
+    std::string kept;
+    std::u16string shown;
+    Run([&](CAdminDlg2& dlg, HWND page) {
+      SetFocus(GetDlgItem(page, kEdit));
+      zv::ui::Type(c.typed);
+      zv::ui::PumpUntilIdle();
+      kept = dlg.m_szAcctID[0];
+      shown = zv::ui::Text(GetDlgItem(page, kEdit));
+    }, false);
+    EXPECT_EQ(kept, c.kept);
+    if (c.typed.back() > u'9') {
+      EXPECT_EQ(shown, std::u16string(c.kept.begin(), c.kept.end()));
+    }
+  }
+  // With 1 to 8 digits clearing the field empties the code; OK then refuses
+  // it with message 988 and the dialog stays open.
+  SetBit(198, 15, true);
+  Stored(kOn, 1, 0, "42");
+  zv::msgbox::Clear();
+  std::string kept = "-";
+  CAdminDlg2 dlg;
+  ModalScript script;
+  script.Then([&](HWND h) {
+    zv::ui::ClickTab(dlg.GetTab(), 2);
+    HWND page = dlg.GetPage(2);
+    SetDlgItemTextW(page, kEdit, u"");
+    kept = dlg.m_szAcctID[0];
+    zv::ui::Click(GetDlgItem(h, IDOK));
+    zv::ui::PumpUntilIdle();
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 0);
+  EXPECT_EQ(kept, "");
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(988));
+}
+
+TEST_F(AdminAccountingPageTest, OneHundredCodesFillTheList) {
+  Store(100);
+  Stored(kOn | kNoID, 0, 0);
+  bool add = true;
+  int rows = 0;
+  Run([&](CAdminDlg2&, HWND page) {
+    HWND lv = GetDlgItem(page, 1192);
+    add = Enabled(page, 1778);
+    SetFocus(lv);
+    zv::ui::Press(VK_INSERT);
+    zv::ui::PumpUntilIdle();
+    rows = zv::ui::ListViewItemCount(lv);
+  }, false);
+  EXPECT_FALSE(add);
+  EXPECT_EQ(rows, 100);  // no edit dialog opened (the script has no step for it)
+}
+
+TEST_F(AdminAccountingPageTest, JobAccountingSwitchesUserLoginOff) {
+  SetBit(206, 23, true);  // user login: the accounting page is the fourth
+  Store(2);
+  Stored(0, 0, 0);
+  s_->sAdminFlags2.bUserLogin = 1;
+  s_->sAdminFlags2.bPrompt = 1;
+  BYTE login = 1;
+  CAdminDlg2 dlg;
+  ModalScript script;
+  script.Then([&](HWND h) {
+    zv::ui::ClickTab(dlg.GetTab(), 3);
+    zv::ui::PumpUntilIdle();
+    HWND page = dlg.GetPage(3);
+    zv::ui::Click(GetDlgItem(page, kCheck));
+    login = dlg.m_bUserLogin;
+    Snapshot(h, "admin-accounting-page");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+  EXPECT_EQ(login, 0);
+  EXPECT_NE(s_->sAdminFlags.dwFlags & kOn, 0u);
+  EXPECT_EQ(s_->sAdminFlags2.bUserLogin, 0);
+}
+
+}  // namespace
