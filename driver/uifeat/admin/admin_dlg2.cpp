@@ -7,6 +7,7 @@
 
 #include "framework/byte_fields.h"
 #include "framework/ctrlset_collection_api.h"
+#include "framework/autoconfig.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/password_cipher.h"
@@ -498,9 +499,19 @@ bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
 }
 
 bool CAdminDlg2::ShouldJactBeEnabled() {
-  // The auto-configuration tool's offer comes with the accounting page's
-  // code; until then it is not offered.
-  return false;
+  // The auto-configuration engine's port tests: a network port of this
+  // computer (TCP/IP or WSD), never a local, USB or shared printer's.
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  CJSACT jact(pd);
+  return jact.ShouldJactBeEnabled();
+}
+
+bool CAdminDlg2::IsLocalPrinterPort() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return true;
+  CJSACT jact(pd);
+  return jact.IsLocalPort();
 }
 
 // ---- Help -----------------------------------------------------------------------

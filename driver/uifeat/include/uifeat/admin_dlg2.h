@@ -81,8 +81,10 @@ class CAdminDlg2 : public BaseDlg {
   // module's verdict on its page, the stored e-mail address, the fixed
   // account ID and the default login.
   bool CanLeaveAdminPage(HWND hPage);
-  // Whether the outside auto-configuration tool can be offered.
+  // Whether the outside auto-configuration tool can be offered, and
+  // whether the printer's port is local (true without printer data).
   bool ShouldJactBeEnabled();
+  bool IsLocalPrinterPort();
   // A "(&X)" mnemonic group removed for the languages that write it so.
   void StripLabelMnemonic(LPWSTR pszText) const;
   // A trailing ':' or the language's own colon (string 2709) removed.

@@ -293,3 +293,19 @@ TEST_F(AdminAccountingPageTest, JobAccountingSwitchesUserLoginOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tool's offer follows the auto-configuration engine's port tests (its
+// own tests cover the port kinds): the fixture's printer is on LPT1:.
+TEST_F(AdminAccountingPageTest, TheToolIsNotOfferedOnALocalPort) {
+  CAdminDlg2 unbound;
+  EXPECT_FALSE(unbound.ShouldJactBeEnabled()) << "no printer data";
+  EXPECT_TRUE(unbound.IsLocalPrinterPort());
+  CAdminDlg2 dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  EXPECT_TRUE(dlg.IsLocalPrinterPort());
+  EXPECT_FALSE(dlg.ShouldJactBeEnabled());
+}
+
+}  // namespace
