@@ -21,8 +21,12 @@
 #include "platform/winuser_dialog.h"
 #include "uifeat/list_file_dialog.h"
 #include "uifeat/manage_user_id_dlg.h"
+#include "uifeat/user_id_rows.h"
 
 ManageUserIDListDlg* g_pManageUserIDListDlg = nullptr;
+
+using uifeat::CopyText;
+using uifeat::FieldText;
 
 namespace {
 
@@ -34,43 +38,12 @@ constexpr UINT kCountOutOfRange = 3476;
 constexpr zv::ui::DlgControlString kButtonTexts[] = {{1914, 1752}, {1693, 1754}, {3, 956}, {1915, 1780},
                                                      {1916, 1781}, {1, 915},     {2, 916}};
 
-std::string FieldText(const char* p, size_t cb) { return std::string(p, strnlen(p, cb)); }
-
-void CopyText(char* pDst, size_t cbDst, const std::string& text) {
-  if (!pDst || !cbDst) return;
-  std::memset(pDst, 0, cbDst);
-  std::memcpy(pDst, text.data(), std::min(text.size(), cbDst - 1));
-}
-
-std::u16string Wide(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  zv::ui::WidenText(out.data(), out.size(), utf8.c_str(), CP_UTF8, true);
-  out.resize(std::char_traits<char16_t>::length(out.c_str()));
-  return out;
-}
-
 // A-Z lower-cased, the other bytes as they are.
 std::string Lower(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
-
-bool ExtensionIsCsv(LPCWSTR pszPath) {
-  const std::u16string path(pszPath);
-  const size_t dot = path.find_last_of(u'.');
-  const size_t slash = path.find_last_of(u"\\/");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
-  return path.substr(dot + 1) == u"csv";
-}
-
-// The edit dialog's buffers, the password wiped when they go.
-struct EditBuffers {
-  char id[ManageUserIDEditDlg::kUserIDBytes] = {};
-  char password[ManageUserIDEditDlg::kPasswordBytes] = {};
-  char user[ManageUserIDEditDlg::kUserNameBytes] = {};
-  ~EditBuffers() { WipeSecret(password, sizeof(password)); }
-};
 
 void WipeEntries(std::vector<UserIDEntry>* pEntries) {
   for (UserIDEntry& e : *pEntries) WipeSecret(&e, sizeof(e));
@@ -233,39 +206,11 @@ void ManageUserIDListDlg::Rebuild() {
 }
 
 bool ManageUserIDListDlg::AppendRow(const UserIDEntry& entry) {
-  if (!m_hList) return false;
-  auto row = std::make_unique<Row>();
-  row->id = FieldText(entry.szUserID, sizeof(entry.szUserID));
-  row->user = FieldText(entry.szUserName, sizeof(entry.szUserName));
-  row->wideId = Wide(row->id);
-  row->wideUser = Wide(row->user);
-  row->texts[0] = row->wideId.c_str();
-  row->texts[1] = row->wideUser.c_str();
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = static_cast<INT>(SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0));
-  item.pszText = LPSTR_TEXTCALLBACKW;
-  item.lParam = reinterpret_cast<LPARAM>(&row->item);
-  const LRESULT at = SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  if (at < 0) return false;
-  LVITEMW sub{};
-  sub.iSubItem = 1;
-  sub.pszText = LPSTR_TEXTCALLBACKW;
-  SendMessageW(m_hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-  m_rows.push_back(std::move(row));
-  return true;
+  const INT nAt = m_hList ? static_cast<INT>(SendMessageW(m_hList, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  return uifeat::InsertUserIDRow(m_hList, nAt, entry, &m_rows) >= 0;
 }
 
-std::string ManageUserIDListDlg::RowID(INT nItem) const {
-  if (!m_hList || nItem < 0) return {};
-  LVITEMW item{};
-  item.mask = LVIF_PARAM;
-  item.iItem = nItem;
-  if (!SendMessageW(m_hList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
-  for (const auto& row : m_rows)
-    if (reinterpret_cast<LPARAM>(&row->item) == item.lParam) return row->id;
-  return {};
-}
+std::string ManageUserIDListDlg::RowID(INT nItem) const { return uifeat::UserIDOfItem(m_hList, nItem, m_rows); }
 
 // The row of the entry (rows keep their entry's ID) selected and focused.
 void ManageUserIDListDlg::SelectRow(INT nEntry) {
@@ -325,11 +270,8 @@ void ManageUserIDListDlg::RestoreSort() {
 INT ManageUserIDListDlg::CompareRows(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn) {
   const ManageUserIDListDlg* self = g_pManageUserIDListDlg;
   if (!self || lColumn < 0 || lColumn > 1) return 0;
-  const Row *a = nullptr, *b = nullptr;
-  for (const auto& row : self->m_rows) {
-    if (reinterpret_cast<LPARAM>(&row->item) == lItem1) a = row.get();
-    if (reinterpret_cast<LPARAM>(&row->item) == lItem2) b = row.get();
-  }
+  const uifeat::UserIDRow* a = uifeat::FindUserIDRow(self->m_rows, lItem1);
+  const uifeat::UserIDRow* b = uifeat::FindUserIDRow(self->m_rows, lItem2);
   if (!a || !b) return 0;
   const std::string ta = Lower(lColumn ? a->user : a->id), tb = Lower(lColumn ? b->user : b->id);
   const int cmp = ta.compare(tb);  // bytes as unsigned values
@@ -372,7 +314,7 @@ void ManageUserIDListDlg::AfterEdit(HWND /*hDlg*/) {
 
 void ManageUserIDListDlg::Add(HWND hDlg) {
   HWND hAdd = GetDlgItem(hDlg, kAddButton);
-  EditBuffers b;
+  uifeat::UserIDEditBuffers b;
   ManageUserIDEditDlg edit(ManageUserIDEditDlg::kAddMode, b.id, b.password, b.user);
   if (edit.DoModal(hDlg, m_pData, m_pCtrlCollection)) {
     const INT i = m_pList->FindEntry(b.id);
@@ -418,11 +360,11 @@ void ManageUserIDListDlg::Edit(HWND hDlg) {
   const INT nItem = m_hList ? static_cast<INT>(SendMessageW(m_hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
                                                              LVNI_SELECTED | LVNI_FOCUSED))
                             : -1;
-  const UserIDEntry* pEntry = nItem >= 0 ? m_pList->FindEntryW(Wide(RowID(nItem)).c_str()) : m_pList->GetCurrent();
+  const UserIDEntry* pEntry = nItem >= 0 ? m_pList->FindEntryW(uifeat::WideFromUtf8(RowID(nItem)).c_str()) : m_pList->GetCurrent();
   if (!pEntry) return;
   const std::string previousID = FieldText(pEntry->szUserID, sizeof(pEntry->szUserID));
   const std::string previousUser = FieldText(pEntry->szUserName, sizeof(pEntry->szUserName));
-  EditBuffers b;
+  uifeat::UserIDEditBuffers b;
   CopyText(b.id, sizeof(b.id), previousID);
   CopyText(b.password, sizeof(b.password),
            FieldText(reinterpret_cast<const char*>(pEntry->szPassword), sizeof(pEntry->szPassword)));
@@ -525,7 +467,7 @@ void ManageUserIDListDlg::Import(HWND hDlg) {
   limits.wMaxLength = header.LoginIdExtended();
   std::vector<UserIDEntry> entries;
   INT rc = kUserIDFileInvalid;
-  if (ExtensionIsCsv(wszPath)) {
+  if (uifeat::IsCsvFileName(wszPath)) {
     rc = UserIDListFile::Read(wszPath, limits, &entries);
   } else {
     UserIDBinaryFile::Form form;
@@ -555,18 +497,13 @@ void ManageUserIDListDlg::Export(HWND hDlg) {
   const bool bChosen = uifeat::ChooseListFile(hDlg, true, wszBinary, wszAll, wszTitle, nullptr, wszPath);
   m_bFileDialogOpen = 0;
   if (!bChosen) return;
-  HANDLE h = CreateFileW(wszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CloseHandle(h);
-    WCHAR wszText[kResStringChars] = {};
-    LoadDialogString(kFileExists, wszText, kResStringChars);
-    const UINT uRtl = IsRTLLanguage() ? MB_RTLREADING : 0u;
-    if (MessageBoxW(hDlg, wszText, wszTitle, MB_OKCANCEL | MB_ICONWARNING | uRtl) != IDOK) return;
-  }
+  WCHAR wszQuestion[kResStringChars] = {};
+  LoadDialogString(kFileExists, wszQuestion, kResStringChars);
+  if (!uifeat::MayWriteListFile(hDlg, wszPath, wszQuestion, wszTitle, IsRTLLanguage() ? MB_RTLREADING : 0u)) return;
   std::vector<UserIDEntry> entries;
   for (INT i = 0; i < m_pList->GetCount(); ++i)
     if (const UserIDEntry* e = m_pList->GetAt(i)) entries.push_back(*e);
-  if (ExtensionIsCsv(wszPath)) {
+  if (uifeat::IsCsvFileName(wszPath)) {
     UserIDListFile::Heading heading;
     heading.uCodePage = GetDialogCodePage();
     if (CApiPrinterData* pd = GetPrinterData()) {
@@ -583,8 +520,7 @@ void ManageUserIDListDlg::Export(HWND hDlg) {
     UserIDBinaryFile::Write(wszPath, form, entries);
   }
   WipeEntries(&entries);
-  const DWORD dwAttributes = GetFileAttributesW(wszPath);
-  if (dwAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wszPath, dwAttributes | FILE_ATTRIBUTE_READONLY);
+  uifeat::MarkListFileReadOnly(wszPath);
 }
 
 // ---- Notifications and close -----------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "framework/model_header.h"
-#include "framework/policy_mgr_api.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/dialog_text.h"
@@ -36,8 +35,6 @@ constexpr INT kLoginHidden[] = {1905, 1035, 1900, 1011, 1903, 1508, 1904, 1061, 
 constexpr INT kLoginHiddenDisabled[] = {1900, 1011, 1518, 1901, 1909, 1910, 1914, 1693, 3, 1916, 1915};
 constexpr INT kWidenedForKorean[] = {kRetrieveButton, kAddButton, kDeleteButton, kEditButton,
                                      kImportButton,   kExportButton, IDCANCEL};
-// The policy module's values: login in force, override.
-constexpr DWORD kPolicyInForce = 1, kPolicyOverride = 34;
 constexpr DWORD kFlagAccounting = 1u << 2, kFlagAcctNoID = 1u << 4, kFlagAcctValidateUser = 1u << 24;
 constexpr UINT kLayoutContext = 312;
 // The typed code is read up to this many characters.
@@ -222,16 +219,7 @@ void CAdminDlg2::OnAccountingPageCommand(HWND hPage, WPARAM wParam) {
       }
       EnableAccountingControls();
       TurnUserLoginOffForAccounting();
-      if (m_pPrinterSetup && m_pPrinterSetup->bInstallVqpm && m_pPolicy) {
-        if (m_bPolicyEnabled) {
-          m_bPolicyEnabled = 0;
-          m_pPolicy->SetValue(kPolicyInForce, &m_bPolicyEnabled);
-        }
-        if (m_bPolicyOverride) {
-          m_bPolicyOverride = 0;
-          m_pPolicy->SetValue(kPolicyOverride, &m_bPolicyOverride);
-        }
-      }
+      ClearPolicyLogin();
       break;
     case kFixedRadio:
       if (bClicked) SetAcctMode(1, 0, 0, 0);

@@ -20,6 +20,7 @@
 #include "framework/ui/base_dlg.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/types.h"
+#include "uifeat/user_id_rows.h"
 
 class CApiPolicyMgr;
 struct PolicyLoginLimits;
@@ -320,6 +321,9 @@ class CAdminDlg2 : public BaseDlg {
   // The accounting switches of the current page (m_hDlg) off or hidden.
   void DisableAccountingControls();
   void HideAccountingControls();
+  // Job accounting or user login switched on: the print-policy login in
+  // force and its override are switched off in the policy module.
+  void ClearPolicyLogin();
   // The user-ID list view (1910).
   bool InsertUserIDColumns();
   void FillUserIDList();
@@ -386,16 +390,6 @@ class CAdminDlg2 : public BaseDlg {
   bool RunManageCodeEdit(HWND hPage, INT nMode, WCHAR* pszCode, WCHAR* pszDescription, WCHAR (*pNames)[21]);
   bool InsertManageRow(HWND hList, INT nPosition, const ManageCodeRecordW& entry);
 
-  // One row of the user-ID list view: copies of the entry's login ID and
-  // Windows user name (the password is never shown).
-  struct UserIDItemData {
-    std::string id;
-    std::string user;
-    std::u16string wideId;
-    std::u16string wideUser;
-    LPCWSTR texts[2] = {};
-    zv::ui::ListViewItemTexts item{2, texts};
-  };
   void OnLoginEditChange(HWND hPage, INT nId);
   void SetAddByCount(HWND hPage);
   void SetEditDeleteBySelection(HWND hPage);
@@ -408,7 +402,8 @@ class CAdminDlg2 : public BaseDlg {
   INT ShowLoginMessage(HWND hPage, UINT uFormat0, UINT uFormat1, bool bEdit, UINT uStyle);
   void TakeUserIDs(std::vector<UserIDEntry>* pEntries);
   void FillFileLimits(UserIDFileLimits* pLimits) const;
-  std::vector<std::unique_ptr<UserIDItemData>> m_userIDRows;
+  // The user-ID list view's rows.
+  uifeat::UserIDRows m_userIDRows;
   WCHAR m_wszColumnTitle[2][kResStringChars] = {};
   std::unique_ptr<ManageCodeList> m_pManageCodes = std::make_unique<ManageCodeList>();
   ManageCodeRecordW* m_pCurManageCode = nullptr;

@@ -7,11 +7,10 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "framework/ui/base_dlg.h"
-#include "framework/ui/dialog_helpers.h"
 #include "platform/types.h"
+#include "uifeat/user_id_rows.h"
 
 class CUserIDList;
 struct NMHDR;
@@ -39,12 +38,6 @@ class ManageUserIDListDlg : public BaseDlg {
   INT GetCapacity() const { return m_nCapacity; }
 
  private:
-  struct Row {
-    std::string id, user;
-    std::u16string wideId, wideUser;
-    LPCWSTR texts[2] = {};
-    zv::ui::ListViewItemTexts item{2, texts};
-  };
   void OnInitDialog(HWND hDlg);
   void OnCommand(HWND hDlg, INT nId);
   void OnNotify(HWND hDlg, const NMHDR* pHeader);
@@ -72,7 +65,7 @@ class ManageUserIDListDlg : public BaseDlg {
   char* m_pszSelection;
   size_t m_cbSelection;
   std::unique_ptr<CUserIDList> m_pList;
-  std::vector<std::unique_ptr<Row>> m_rows;
+  uifeat::UserIDRows m_rows;
   HWND m_hDlg = nullptr;
   HWND m_hList = nullptr;
   INT m_nMaxID = 16;

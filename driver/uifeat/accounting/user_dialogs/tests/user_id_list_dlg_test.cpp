@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "admin/tests/admin_test_support.h"
+#include "admin/tests/user_id_test_support.h"
 #include "framework/user_id_list.h"
 #include "modal_script.h"
 #include "platform/commctrl_header.h"
@@ -31,10 +32,7 @@ namespace {
 
 using zvtest::ModalScript;
 
-struct Entry {
-  std::string id, password, user;
-  bool operator==(const Entry&) const = default;
-};
+using Entry = admintest::UserIDTestEntry;
 
 class UserIDListDlgTest : public admintest::AdminHostTest {
  protected:
@@ -56,34 +54,9 @@ class UserIDListDlgTest : public admintest::AdminHostTest {
     std::filesystem::remove_all(dir_, ec);
     AdminHostTest::TearDown();
   }
-  void StoreList(const std::vector<Entry>& entries, int sort = -1) {
-    CUserIDList list;
-    for (const Entry& e : entries) {
-      UserIDEntry r{};
-      std::memcpy(r.szUserID, e.id.data(), e.id.size());
-      std::memcpy(r.szPassword, e.password.data(), e.password.size());
-      std::memcpy(r.szUserName, e.user.data(), e.user.size());
-      ASSERT_TRUE(list.AddEntry(&r));
-    }
-    if (!entries.empty()) {
-      ASSERT_TRUE(list.SaveList(pd_, nullptr));
-    }
-    if (sort >= 0) {
-      ASSERT_TRUE(list.SetSortInfo(pd_, static_cast<DWORD>(sort)));
-    }
-  }
-  static std::vector<Entry> Entries(const CUserIDList& list) {
-    std::vector<Entry> out;
-    for (int i = 0; i < list.GetCount(); ++i) {
-      const UserIDEntry* e = list.GetAt(i);
-      out.push_back({e->szUserID, reinterpret_cast<const char*>(e->szPassword), e->szUserName});
-    }
-    return out;
-  }
-  std::vector<Entry> StoredList() {
-    CUserIDList list;
-    return list.LoadList(pd_) ? Entries(list) : std::vector<Entry>{};
-  }
+  void StoreList(const std::vector<Entry>& entries, int sort = -1) { admintest::StoreUserIDs(pd_, entries, sort); }
+  static std::vector<Entry> Entries(const CUserIDList& list) { return admintest::UserIDsOf(list); }
+  std::vector<Entry> StoredList() { return admintest::StoredUserIDs(pd_); }
   int StoredSort() {
     CUserIDList list;
     DWORD info = 0;
@@ -96,24 +69,9 @@ class UserIDListDlgTest : public admintest::AdminHostTest {
     return out;
   }
   static bool Enabled(HWND dlg, int id) { return IsWindowEnabled(GetDlgItem(dlg, id)) != FALSE; }
-  static void ClickHeader(HWND list, int column) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    RECT rc{};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rc));
-    zv::ui::Click(header, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-  }
-  // The edit dialog filled and closed with OK, or cancelled (null id).
+  static void ClickHeader(HWND list, int column) { admintest::ClickListHeader(list, column); }
   static ModalScript::Step Fill(const char16_t* id, const char16_t* password = u"", const char16_t* user = u"") {
-    return [=](HWND h) {
-      if (!id) {
-        zv::ui::Click(GetDlgItem(h, IDCANCEL));
-        return;
-      }
-      SetDlgItemTextW(h, 1508, id);
-      SetDlgItemTextW(h, 1061, password);
-      SetDlgItemTextW(h, 1509, user);
-      zv::ui::Click(GetDlgItem(h, IDOK));
-    };
+    return admintest::FillUserIDEdit(id, password, user);
   }
   static void MessageBoxStep(HWND) {}
   std::u16string Path(const char* name) {
