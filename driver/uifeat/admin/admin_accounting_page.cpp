@@ -267,6 +267,12 @@ void CAdminDlg2::OnAccountingPageCommand(HWND hPage, WPARAM wParam) {
       if (m_nManageCodes < 1) Enable(hPage, kExportButton, false);
       SendMessageW(hPage, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hPage, kListView)), TRUE);
       break;
+    case kImportButton:
+      if (bClicked) ImportManageCodes(hPage);
+      break;
+    case kExportButton:
+      if (bClicked) ExportManageCodes(hPage);
+      break;
     default:
       break;
   }

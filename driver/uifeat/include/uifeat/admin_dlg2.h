@@ -348,6 +348,11 @@ class CAdminDlg2 : public BaseDlg {
   INT ImportManageListText(LPCWSTR pszPath);
   // The position of the code in the list, or -1.
   static INT FindCodeInList(const ManageCodeList& list, LPCWSTR pszCode);
+  // The accounting page's commands 1779 and 1780: the whole list replaced
+  // from a file, or written to one (made read-only); the form by the
+  // extension ("csv" exactly: the comma-separated file, else the binary).
+  void ImportManageCodes(HWND hPage);
+  void ExportManageCodes(HWND hPage);
 
  private:
   INT_PTR OnInitDialog(HWND hDlg);
@@ -381,6 +386,8 @@ class CAdminDlg2 : public BaseDlg {
   void TurnUserLoginOffForAccounting();
   void SetAcctMode(BYTE bFixed, BYTE bList, BYTE bNoID, BYTE bUserName);
   void OnAcctCodeChange(HWND hPage);
+  bool ChooseManageListFile(HWND hPage, bool bSave, WCHAR* pszPath);
+  INT ShowTransferMessage(HWND hPage, UINT uText, UINT uCaption, UINT uStyle, bool bImportResult);
   void ClearManageRows(HWND hPage);
   ManageCodeGeneration ManageGeneration() const;
   bool ReadManageValues(bool bSecond);

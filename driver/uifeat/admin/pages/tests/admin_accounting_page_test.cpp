@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
+#include "platform/commdlg.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
@@ -306,6 +310,117 @@ TEST_F(AdminAccountingPageTest, TheToolIsNotOfferedOnALocalPort) {
   dlg.Init(nullptr, nullptr, &collection_);
   EXPECT_TRUE(dlg.IsLocalPrinterPort());
   EXPECT_FALSE(dlg.ShouldJactBeEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class AdminAccountingFilesTest : public AdminAccountingPageTest {
+ protected:
+  void SetUp() override {
+    AdminAccountingPageTest::SetUp();
+    CreateDirectoryW(u"C:\\zvcodes", nullptr);
+    dir_ = zv::fs::ToHostPath(u"C:\\zvcodes");
+  }
+  void TearDown() override {
+    zv::ui::ClearCommonDialogScripts();
+    std::error_code ec;
+    for (auto& f : std::filesystem::directory_iterator(dir_, ec))
+      std::filesystem::permissions(f.path(), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir_, ec);
+    AdminAccountingPageTest::TearDown();
+  }
+  static std::u16string Path(const char* name) {
+    std::u16string path = u"C:\\zvcodes\\";
+    for (const char* p = name; *p; ++p) path += static_cast<char16_t>(*p);
+    return path;
+  }
+  std::string Head(const char* name, size_t n) {
+    std::ifstream in((dir_ / name).string(), std::ios::binary);
+    std::string head(n, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(n));
+    return head;
+  }
+  static std::vector<std::u16string> Codes(HWND page) { return zv::ui::ListViewItems(GetDlgItem(page, 1192)); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(AdminAccountingFilesTest, ExportAndImportByTheExtension) {
+  Store(3);
+  Stored(kOn | kNoID, 0, 0);
+  std::vector<std::u16string> afterBinary, afterText, afterJunk;
+  bool exportAfterEmpty = true;
+  int textCount = 0;
+  Run([&](CAdminDlg2& dlg, HWND page) {
+    // Capital CSV: the binary form; "csv": the comma-separated one. Both
+    // are read-only afterwards.
+    zv::ui::ScriptFileDialogs({{true, Path("a.CSV")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    EXPECT_EQ(Head("a.CSV", 8), "MGMTCODE");
+    EXPECT_NE(Head("b.csv", 8), "MGMTCODE");
+    EXPECT_EQ(GetFileAttributesW(Path("b.csv").c_str()) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    // Exporting again asks first; Cancel leaves the file.
+    zv::msgbox::ScriptAnswers({IDCANCEL});
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    // Delete every code, then read each file back.
+    HWND lv = GetDlgItem(page, 1192);
+    for (int i = 0; i < 3; ++i) {
+      LVITEMW state{};
+      state.stateMask = LVIS_SELECTED;
+      state.state = LVIS_SELECTED;
+      SendMessageW(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&state));
+    }
+    zv::ui::Click(GetDlgItem(page, 1776));
+    exportAfterEmpty = Enabled(page, 1780);
+    zv::ui::ScriptFileDialogs({{true, Path("a.CSV")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterBinary = Codes(page);
+    dlg.ClearManageList();
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterText = Codes(page);
+    textCount = dlg.m_nManageCodes;
+    std::ofstream((dir_ / "junk.csv").string(), std::ios::binary) << "junk";
+    zv::ui::ScriptFileDialogs({{true, Path("junk.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterJunk = Codes(page);
+  }, false);
+  const std::vector<std::u16string> codes = {u"1000000", u"1000001", u"1000002"};
+  EXPECT_FALSE(exportAfterEmpty);
+  EXPECT_EQ(afterBinary, codes);
+  EXPECT_EQ(afterText, codes);
+  EXPECT_EQ(textCount, 3);
+  EXPECT_EQ(afterJunk, codes) << "a refused file leaves the list";
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, Text(1790));
+  EXPECT_EQ(shown[0].caption, Text(1784));
+  EXPECT_EQ(shown[1].text, Text(1789));
+  EXPECT_EQ(shown[1].caption, Text(1783));
+}
+
+TEST_F(AdminAccountingFilesTest, MoreCodesThanTheModelTakes) {
+  Store(3);
+  Stored(kOn | kNoID, 0, 0);
+  Run([&](CAdminDlg2&, HWND page) {
+    zv::ui::ScriptFileDialogs({{true, Path("three.zvc")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+  }, false);
+  SetWord(248, 2);
+  Store(1);
+  std::vector<std::u16string> after;
+  Run([&](CAdminDlg2&, HWND page) {
+    zv::ui::ScriptFileDialogs({{true, Path("three.zvc")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    after = Codes(page);
+  }, false);
+  EXPECT_EQ(after, std::vector<std::u16string>{u"1000000"});
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(1791));
 }
 
 }  // namespace
