@@ -273,6 +273,9 @@ void CAdminDlg2::OnAccountingPageCommand(HWND hPage, WPARAM wParam) {
     case kExportButton:
       if (bClicked) ExportManageCodes(hPage);
       break;
+    case kRetrieveButton:
+      if (bClicked) RetrieveManageCodes(hPage);
+      break;
     default:
       break;
   }

@@ -353,6 +353,20 @@ class CAdminDlg2 : public BaseDlg {
   // extension ("csv" exactly: the comma-separated file, else the binary).
   void ImportManageCodes(HWND hPage);
   void ExportManageCodes(HWND hPage);
+  // Command 61396: the device's accounts as the list (admin_device_accounts.cpp).
+  void RetrieveManageCodes(HWND hPage);
+  // The tool's tab-separated account IDs and names as a list: 0, 9055 (no
+  // account, counts that differ, a code not of the model's digits, a code
+  // twice, a name longer than 32 characters) or 1791 (more than nCapacity).
+  static INT ParseDeviceAccounts(const std::string& ids, const std::string& names, INT nCapacity, bool b8Digits,
+                                 ManageCodeList* pList);
+  // The tool's results key (the printer's own on a model with the tool; its
+  // full name's form for a printer of another computer, "" for others).
+  std::u16string DeviceResultsKey(bool bFullNameForm);
+  // The accounts of the results key into the list: 0 taken, -1 no key or
+  // values (nothing shown), else the message shown and the list unchanged.
+  INT TakeDeviceAccounts(HWND hPage);
+  void RefreshAfterRetrieval(HWND hPage);
 
  private:
   INT_PTR OnInitDialog(HWND hDlg);

@@ -22,6 +22,7 @@
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
@@ -421,6 +422,77 @@ TEST_F(AdminAccountingFilesTest, MoreCodesThanTheModelTakes) {
   EXPECT_EQ(after, std::vector<std::u16string>{u"1000000"});
   ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
   EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(1791));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdminDeviceAccounts, TheToolsAccountsAreCheckedBeforeTheyAreTaken) {
+  struct Case {
+    const char* what;
+    std::string ids, names;
+    int capacity;
+    bool eightDigits;
+    int rc;
+    std::vector<std::u16string> codes;
+  };
+  const Case cases[] = {
+      {"two accounts", "1234567\t7654321", "Sales\tBuying", 100, false, 0, {u"1234567", u"7654321"}},
+      {"UTF-8 names, 1 to 8 digits", "1\t12345678", "M\xC3\xBCller\t", 100, true, 0, {u"1", u"12345678"}},
+      {"three IDs, two names", "1111111\t2222222\t3333333", "a\tb", 100, false, 9055, {}},
+      {"no account", "", "", 100, false, 9055, {}},
+      {"more than the capacity", "1111111\t2222222\t3333333", "a\tb\tc", 2, false, 1791, {}},
+      {"a code twice", "1111111\t1111111", "a\tb", 100, false, 9055, {}},
+      {"five digits on a 7-or-4 model", "12345", "a", 100, false, 9055, {}},
+      {"nine digits", "123456789", "a", 100, true, 9055, {}},
+      {"a letter in the code", "12a4", "a", 100, false, 9055, {}},
+      {"an empty code", "\t1234", "a\tb", 100, true, 9055, {}},
+      {"a name longer than its field", "1234", std::string(33, 'n'), 100, false, 9055, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ManageCodeList list;
+    list.push_back(NewManageCodeRecord());  // a parse that fails leaves the list empty
+    EXPECT_EQ(CAdminDlg2::ParseDeviceAccounts(c.ids, c.names, c.capacity, c.eightDigits, &list), c.rc);
+    std::vector<std::u16string> codes;
+    for (const auto& e : list) codes.push_back(e->szCode);
+    EXPECT_EQ(codes, c.codes);
+    for (const auto& e : list) EXPECT_EQ(e->szUserNames[0][0], 0);
+  }
+}
+
+void PutResults(const char* ids, const char* names) {
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(h, "AccountID", 0, REG_SZ, reinterpret_cast<const BYTE*>(ids), static_cast<DWORD>(std::strlen(ids) + 1));
+  RegSetValueExA(h, "AccountName", 0, REG_SZ, reinterpret_cast<const BYTE*>(names),
+                 static_cast<DWORD>(std::strlen(names) + 1));
+  RegCloseKey(h);
+}
+
+TEST_F(AdminAccountingPageTest, TheDevicesAccountsReplaceTheList) {
+  Store(2);
+  Stored(kOn | kNoID, 0, 0);
+  PutResults("7000001\t7000002\t7000003", "one\ttwo\tthree");
+  std::vector<std::u16string> rows, unchanged;
+  int rc = -2, rcBad = -2;
+  Run([&](CAdminDlg2& dlg, HWND page) {
+    rc = dlg.TakeDeviceAccounts(page);
+    rows = zv::ui::ListViewItems(GetDlgItem(page, 1192));
+    PutResults("7000004\t7000005", "four");
+    rcBad = dlg.TakeDeviceAccounts(page);
+    unchanged = zv::ui::ListViewItems(GetDlgItem(page, 1192));
+  }, true);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"7000001", u"7000002", u"7000003"}));
+  EXPECT_EQ(rcBad, 9055);
+  EXPECT_EQ(unchanged, rows);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].caption, Text(9060));
+  RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\");
 }
 
 }  // namespace
