@@ -76,7 +76,8 @@ void CAdminDlg2::OnAccountingPageInit(HWND hPage) {
   }
   SetWindowTextW(hPage, m_wszManagePageCaption);
   InitManageCodePage(hPage);
-  SetFocus(GetDlgItem(hPage, kEditButton));
+  // (The focus goes to the OK button below; Edit, disabled next, does not
+  // keep it.)
   if (m_nManageCodes >= m_nMaxManageCodes) Enable(hPage, kAddButton, false);
   Enable(hPage, kEditButton, false);
   Enable(hPage, kDeleteButton, false);

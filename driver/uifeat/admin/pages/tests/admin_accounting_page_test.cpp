@@ -136,6 +136,8 @@ TEST_F(AdminAccountingPageTest, StoredModesOpenAsTheirRadioButton) {
       edit = Enabled(page, kEdit);
       listModes = Enabled(page, kValidate) && Enabled(page, kList) && Enabled(page, kUserName);
       exportOn = Enabled(page, 1780);
+      EXPECT_FALSE(Enabled(page, 1775) || Enabled(page, 1776)) << "no row selected";
+      EXPECT_EQ(Enabled(page, 1778), c.accounting != 0);
     }, false);
     EXPECT_EQ(radio, c.radio);
     EXPECT_EQ(check, c.accounting != 0);
