@@ -240,6 +240,19 @@ TEST_F(UserIDListDlgTest, EditingWithTheDuplicateRules) {
   EXPECT_EQ(StoredList(), takenOver);
 }
 
+TEST_F(UserIDListDlgTest, AnotherEntrysIDAndUserNameOpensTheEditAgain) {
+  StoreList({{"100", "p1", "ann"}, {"200", "p2", "bob"}, {"300", "p3", "cid"}});
+  std::vector<Entry> after;
+  Run([&](ManageUserIDListDlg& dlg, HWND h) {
+    zv::ui::ClickListViewItem(GetDlgItem(h, 1910), 0);
+    zv::ui::Click(GetDlgItem(h, 1693));
+    zv::ui::PumpUntilIdle();
+    after = Entries(*dlg.GetList());
+  }, true, {Fill(u"200", u"9", u"cid"), MessageBoxStep, Fill(nullptr)});
+  EXPECT_EQ(after, (std::vector<Entry>{{"100", "p1", "ann"}, {"200", "p2", "bob"}, {"300", "p3", "cid"}}));
+  EXPECT_EQ(Texts(), std::vector<std::u16string>{Text(3426)});
+}
+
 TEST_F(UserIDListDlgTest, NonAsciiNamesShowAndEdit) {
   SetWord(258, 1);
   StoreList({{"m\xC3\xBCller", "", "J\xC3\xBCrgen"}, {"b", "", "bob"}});
