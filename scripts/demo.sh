@@ -156,6 +156,11 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --png "
   --actions "$ZV_STATE_DIR/output/admin/user-actions.txt" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/user-settings.png" ] &&
   echo "The user settings: $ZV_STATE_DIR/output/admin/user-settings.png"
+# The user-ID list dialog over the Device page, drawn and cancelled.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialog user-id-list \
+  --png "$ZV_STATE_DIR/output/admin" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/admin/dialog-user-id-list.png" ] &&
+  echo "The user-ID list: $ZV_STATE_DIR/output/admin/dialog-user-id-list.png"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its

@@ -241,6 +241,8 @@ const std::vector<Command> kCommands = {
      "        the form assignment dialog as the Device page's button does (1418), or\n"
      "        the punch-unit dialog of the first installed finisher option with a\n"
      "        punch unit, as installing that option does (refused when none is).\n"
+     "        --dialog user-id-list (device settings, --tab Device) opens the\n"
+     "        user-ID list dialog over the Device page (no button opens it).\n"
      "        --dialog plug-in NAME (with --document --tab Plug-ins) presses the\n"
      "        button of the plug-in module named NAME: the module's page opens in the\n"
      "        plug-in dialog (--png: <dir>/dialog-plug-in.png).\n"

@@ -7,6 +7,7 @@
 
 #include "framework/byte_fields.h"
 #include "framework/ctrlset_collection_api.h"
+#include "framework/autoconfig.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/password_cipher.h"
@@ -498,9 +499,19 @@ bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
 }
 
 bool CAdminDlg2::ShouldJactBeEnabled() {
-  // The auto-configuration tool's offer comes with the accounting page's
-  // code; until then it is not offered.
-  return false;
+  // The auto-configuration engine's port tests: a network port of this
+  // computer (TCP/IP or WSD), never a local, USB or shared printer's.
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  CJSACT jact(pd);
+  return jact.ShouldJactBeEnabled();
+}
+
+bool CAdminDlg2::IsLocalPrinterPort() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return true;
+  CJSACT jact(pd);
+  return jact.IsLocalPort();
 }
 
 // ---- Help -----------------------------------------------------------------------
@@ -730,9 +741,7 @@ INT CAdminDlg2::CompareUserIDItems(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn)
 
 // ---- The pages ------------------------------------------------------------------
 //
-// Until the pages' own code comes, each page binds its window to the dialog
-// and leaves its controls disabled; the members keep the values the dialog
-// was given.
+// Each page binds its window to the dialog; its own code does the rest.
 
 CAdminDlg2* CAdminDlg2::PageObject(HWND hDlg) {
   auto* self = reinterpret_cast<CAdminDlg2*>(GetWindowLongPtrW(hDlg, GWLP_USERDATA));
@@ -742,14 +751,6 @@ CAdminDlg2* CAdminDlg2::PageObject(HWND hDlg) {
   }
   return self;
 }
-
-namespace {
-
-void DisableChildren(HWND hPage) {
-  for (HWND h = GetWindow(hPage, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) EnableWindow(h, FALSE);
-}
-
-}  // namespace
 
 INT_PTR CAdminDlg2::OptionsPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM /*lParam*/) {
   CAdminDlg2* self = PageObject(hDlg);
@@ -830,30 +831,23 @@ INT_PTR CAdminDlg2::AccountingPageProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
   CAdminDlg2* self = PageObject(hDlg);
   if (!self) return 0;
   switch (uMsg) {
-    case WM_INITDIALOG: {
-      self->m_hDlg = hDlg;
-      char szId[sizeof(m_szAcctID[0]) + 1] = {};
-      std::memcpy(szId, self->m_szAcctID[0], sizeof(m_szAcctID[0]));
-      SetDlgItemTextA(hDlg, kAccountIdEdit, szId);
-      // The stored account-ID choice.
-      const INT nChoice = self->m_bAcctFixedID ? 1743 : self->m_bAcctNoID ? 1769 : self->m_bAcctIDList ? 1767 : 0;
-      if (nChoice) CheckDlgButton(hDlg, nChoice, BST_CHECKED);
-      // The switches stay as stored; the code list is edited here.
-      DisableChildren(hDlg);
-      self->InitManageCodePage(hDlg);
+    case WM_INITDIALOG:
+      self->OnAccountingPageInit(hDlg);
       return 0;
-    }
     case WM_COMMAND:
       // Commands the frame forwards reach this page only.
-      if (hDlg != self->AccountingPage() || HIWORD(wParam) != BN_CLICKED) return 0;
-      switch (LOWORD(wParam)) {
-        case 1778: self->AddManageCode(hDlg); return TRUE;
-        case 1775: self->EditManageCode(hDlg); return TRUE;
-        case 1776: self->DeleteSelectedManageCodes(hDlg); return TRUE;
-        default: return 0;
-      }
+      if (hDlg != self->AccountingPage()) return 0;
+      self->OnAccountingPageCommand(hDlg, wParam);
+      return 0;
     case WM_NOTIFY:
-      if (lParam) self->OnManageListNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
+      if (lParam) self->OnAccountingPageNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
+      return 0;
+    case WM_SHOWWINDOW:
+      if (wParam == 1) self->OnAccountingPageShow(hDlg);
+      if (HWND hMain = GetParent(hDlg)) FocusControl(hMain, GetDlgItem(hMain, IDOK));
+      return 0;
+    case WM_HELP:
+      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kLayoutContext);
       return 0;
     case WM_DESTROY:
       self->SaveManageListOnClose();

@@ -28,6 +28,10 @@
 #include "uifeat/admin_dlg2.h"
 #include "uifeat/list_file_dialog.h"
 #include "uifeat/manage_user_id_dlg.h"
+#include "uifeat/user_id_rows.h"
+
+using uifeat::CopyText;
+using uifeat::FieldText;
 
 namespace {
 
@@ -65,8 +69,9 @@ constexpr DlgControlString kLongTexts[] = {
 };
 constexpr INT kDefaultLoginFields[] = {kNameLabel, kNameEdit, kPasswordLabel, kPasswordEdit};
 // The accounting controls as the pages disable and hide them (the
-// job-accounting check box stays enabled when they are disabled).
-constexpr INT kAccountingDisabled[] = {1743, 1419, 1767, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1769, 1770, 1036, 5421};
+// job-accounting check box stays enabled when they are disabled). The group
+// box (1036) comes first: it repaints over the controls inside it.
+constexpr INT kAccountingDisabled[] = {1036, 1743, 1419, 1767, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1769, 1770, 5421};
 constexpr INT kAccountingHidden[] = {1485, 1338, 1743, 1419, 1769, 1767, 1128, 61396, 1778,
                                      1775, 1776, 1780, 1779, 1192, 1770, 1036, 5421};
 constexpr INT kAccountingHiddenDisabled[] = {1338, 1743, 1769, 1767, 1128, 61396, 1778, 1775, 1776, 1780, 1779, 1192, 1770, 5421};
@@ -79,35 +84,6 @@ void EnableItem(HWND hPage, INT nId, bool bEnable) { EnableWindow(GetDlgItem(hPa
 
 void FocusOn(HWND hPage, HWND hCtrl) {
   if (hPage && hCtrl) SendMessageW(hPage, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(hCtrl), TRUE);
-}
-
-std::string FieldText(const char* p, size_t cb) { return std::string(p, strnlen(p, cb)); }
-
-void CopyText(char* pDst, size_t cbDst, const std::string& text) {
-  std::memset(pDst, 0, cbDst);
-  std::memcpy(pDst, text.data(), std::min(text.size(), cbDst - 1));
-}
-
-std::u16string Wide(const std::string& utf8) {
-  std::u16string out(utf8.size() + 1, u'\0');
-  zv::ui::WidenText(out.data(), out.size(), utf8.c_str(), CP_UTF8, true);
-  out.resize(std::char_traits<char16_t>::length(out.c_str()));
-  return out;
-}
-
-std::string Utf8(LPCWSTR pszText) {
-  std::string out(4 * std::char_traits<char16_t>::length(pszText) + 1, '\0');
-  zv::ui::NarrowText(out.data(), out.size(), pszText, CP_UTF8, true);
-  out.resize(std::strlen(out.c_str()));
-  return out;
-}
-
-bool ExtensionIsCsv(LPCWSTR pszPath) {
-  const std::u16string path(pszPath);
-  const size_t dot = path.find_last_of(u'.');
-  const size_t slash = path.find_last_of(u"\\/");
-  if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)) return false;
-  return path.substr(dot + 1) == u"csv";
 }
 
 }  // namespace
@@ -283,8 +259,8 @@ void CAdminDlg2::InitLoginModeButtons() {
     CheckDlgButton(hPage, kLoginCheck, BST_UNCHECKED);
     DisableUserLoginControls();
   }
-  SetDlgItemTextW(hPage, kNameEdit, Wide(m_pszLoginName).c_str());
-  std::u16string password = Wide(m_szLoginPassword);
+  SetDlgItemTextW(hPage, kNameEdit, uifeat::WideFromUtf8(m_pszLoginName).c_str());
+  std::u16string password = uifeat::WideFromUtf8(m_szLoginPassword);
   SetDlgItemTextW(hPage, kPasswordEdit, password.c_str());
   WipeSecret(password.data(), password.size() * sizeof(char16_t));
 }
@@ -325,7 +301,7 @@ void CAdminDlg2::OnLoginEditChange(HWND hPage, INT nId) {
     const BYTE bJapanese = m_bJapaneseSeen, bWide = m_bWideCharSeen;
     DWORD dwStart = 0;
     SendMessageW(hEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&dwStart), 0);
-    std::u16string back = Wide(bName ? (m_pszLoginName ? m_pszLoginName : "") : m_szLoginPassword);
+    std::u16string back = uifeat::WideFromUtf8(bName ? (m_pszLoginName ? m_pszLoginName : "") : m_szLoginPassword);
     SetWindowTextW(hEdit, back.c_str());
     WipeSecret(back.data(), back.size() * sizeof(char16_t));
     const LPARAM caret = dwStart > 0 ? static_cast<LPARAM>(dwStart - 1) : 0;
@@ -361,16 +337,7 @@ void CAdminDlg2::OnUserLoginCommand(HWND hPage, WPARAM wParam) {
             DisableAccountingControls();
             m_bAccounting = 0;
           }
-          if (m_pPrinterSetup && m_pPrinterSetup->bInstallVqpm && m_pPolicy) {
-            if (m_bPolicyEnabled) {
-              m_bPolicyEnabled = 0;
-              m_pPolicy->SetValue(kPolicyInForce, &m_bPolicyEnabled);
-            }
-            if (m_bPolicyOverride) {
-              m_bPolicyOverride = 0;
-              m_pPolicy->SetValue(kPolicyOverride, &m_bPolicyOverride);
-            }
-          }
+          ClearPolicyLogin();
         } else {
           DisableUserLoginControls();
         }
@@ -487,6 +454,18 @@ void CAdminDlg2::DisableAccountingControls() {
   for (INT id : kAccountingDisabled) EnableItem(m_hDlg, id, false);
 }
 
+void CAdminDlg2::ClearPolicyLogin() {
+  if (!m_pPrinterSetup || !m_pPrinterSetup->bInstallVqpm || !m_pPolicy) return;
+  if (m_bPolicyEnabled) {
+    m_bPolicyEnabled = 0;
+    m_pPolicy->SetValue(kPolicyInForce, &m_bPolicyEnabled);
+  }
+  if (m_bPolicyOverride) {
+    m_bPolicyOverride = 0;
+    m_pPolicy->SetValue(kPolicyOverride, &m_bPolicyOverride);
+  }
+}
+
 void CAdminDlg2::HideAccountingControls() {
   for (INT id : kAccountingHidden) HideDlgItem(m_hDlg, id);
   for (INT id : kAccountingHiddenDisabled) EnableItem(m_hDlg, id, false);
@@ -564,27 +543,7 @@ bool CAdminDlg2::InsertUserIDColumns() {
 }
 
 bool CAdminDlg2::InsertUserIDItem(INT nPosition, const UserIDEntry& entry) {
-  if (!m_hUserIDList) return false;
-  auto row = std::make_unique<UserIDItemData>();
-  row->id = FieldText(entry.szUserID, sizeof(entry.szUserID));
-  row->user = FieldText(entry.szUserName, sizeof(entry.szUserName));
-  row->wideId = Wide(row->id);
-  row->wideUser = Wide(row->user);
-  row->texts[0] = row->wideId.c_str();
-  row->texts[1] = row->wideUser.c_str();
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = nPosition;
-  item.pszText = LPSTR_TEXTCALLBACKW;
-  item.lParam = reinterpret_cast<LPARAM>(&row->item);
-  const LRESULT at = SendMessageW(m_hUserIDList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-  if (at < 0) return false;
-  LVITEMW sub{};
-  sub.iSubItem = 1;
-  sub.pszText = LPSTR_TEXTCALLBACKW;
-  SendMessageW(m_hUserIDList, LVM_SETITEMTEXTW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&sub));
-  m_userIDRows.push_back(std::move(row));
-  return true;
+  return uifeat::InsertUserIDRow(m_hUserIDList, nPosition, entry, &m_userIDRows) >= 0;
 }
 
 void CAdminDlg2::ClearUserIDItems() {
@@ -631,17 +590,7 @@ bool CAdminDlg2::RunUserIDEdit(HWND hPage, INT nMode, char* pszID, char* pszPass
   return dlg.DoModal(hPage, m_pData, m_pCtrlCollection);
 }
 
-namespace {
-
-// The edit dialog's buffers, wiped when they go.
-struct EditBuffers {
-  char id[ManageUserIDEditDlg::kUserIDBytes] = {};
-  char password[ManageUserIDEditDlg::kPasswordBytes] = {};
-  char user[ManageUserIDEditDlg::kUserNameBytes] = {};
-  ~EditBuffers() { WipeSecret(password, sizeof(password)); }
-};
-
-}  // namespace
+using EditBuffers = uifeat::UserIDEditBuffers;
 
 void CAdminDlg2::AddUserID() {
   HWND hPage = m_hDlg;
@@ -706,18 +655,17 @@ void CAdminDlg2::EditUserID() {
     item.mask = LVIF_PARAM;
     item.iItem = nItem;
     SendMessageW(m_hUserIDList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    std::string id;
-    for (const auto& row : m_userIDRows)
-      if (reinterpret_cast<LPARAM>(&row->item) == item.lParam) id = row->id;
+    const uifeat::UserIDRow* row = uifeat::FindUserIDRow(m_userIDRows, item.lParam);
+    std::string id = row ? row->id : std::string();
     if (id.empty()) {
       WCHAR wszText[ManageUserIDEditDlg::kUserIDBytes] = {};
       LVITEMW text{};
       text.pszText = wszText;
       text.cchTextMax = static_cast<INT>(std::size(wszText));
       SendMessageW(m_hUserIDList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&text));
-      id = Utf8(wszText);
+      id = uifeat::Utf8FromWide(wszText);
     }
-    pEntry = m_pUserIDList->FindEntryW(Wide(id).c_str());
+    pEntry = m_pUserIDList->FindEntryW(uifeat::WideFromUtf8(id).c_str());
   }
   if (!pEntry) return;
   previousID = FieldText(pEntry->szUserID, sizeof(pEntry->szUserID));
@@ -785,7 +733,7 @@ void CAdminDlg2::DeleteSelectedUserIDs() {
     text.pszText = wszText;
     text.cchTextMax = static_cast<INT>(std::size(wszText));
     SendMessageW(m_hUserIDList, LVM_GETITEMTEXTW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&text));
-    ids.push_back(Utf8(wszText));
+    ids.push_back(uifeat::Utf8FromWide(wszText));
   }
   for (const std::string& id : ids)
     if (m_pUserIDList->FindEntry(id.c_str()) >= 0) m_pUserIDList->DeleteCurrentEntry();
@@ -820,7 +768,7 @@ void CAdminDlg2::OnUserLoginNotify(HWND hPage, const NMHDR* pHeader) {
         text.pszText = wszText;
         text.cchTextMax = static_cast<INT>(std::size(wszText));
         SendMessageW(m_hUserIDList, LVM_GETITEMTEXTW, static_cast<WPARAM>(m_nHitItem), reinterpret_cast<LPARAM>(&text));
-        m_pUserIDList->FindEntry(Utf8(wszText).c_str());
+        m_pUserIDList->FindEntry(uifeat::Utf8FromWide(wszText).c_str());
       }
       const INT nSelected = SelectedUserIDCount();
       EnableItem(hPage, kEditButton, nSelected == 1);
@@ -959,7 +907,7 @@ void CAdminDlg2::OnImportUserIDs(HWND hPage) {
     return;
   }
   CloseHandle(h);
-  const INT rc = ExtensionIsCsv(wszPath) ? ImportUserIDsCsv(wszPath) : ImportUserIDsBinary(wszPath);
+  const INT rc = uifeat::IsCsvFileName(wszPath) ? ImportUserIDsCsv(wszPath) : ImportUserIDsBinary(wszPath);
   if (rc == kUserIDFileRead) {
     ClearUserIDItems();
     FillUserIDList();
@@ -981,18 +929,12 @@ void CAdminDlg2::OnExportUserIDs(HWND hPage) {
   LoadDialogString(kAllFiles, wszAll, kResStringChars);
   WCHAR wszPath[MAX_PATH + 1] = {};
   if (!uifeat::ChooseListFile(hPage, true, wszBinary, wszAll, wszTitle, nullptr, wszPath)) return;
-  HANDLE h = CreateFileW(wszPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    CloseHandle(h);
-    WCHAR wszText[kResStringChars] = {};
-    LoadDialogString(kFileExists, wszText, kResStringChars);
-    const UINT uRtl = IsRTLLanguage() ? MB_RTLREADING : 0u;
-    if (MessageBoxW(hPage, wszText, wszTitle, MB_OKCANCEL | MB_ICONWARNING | uRtl) != IDOK) return;
-  }
-  if (ExtensionIsCsv(wszPath))
+  WCHAR wszQuestion[kResStringChars] = {};
+  LoadDialogString(kFileExists, wszQuestion, kResStringChars);
+  if (!uifeat::MayWriteListFile(hPage, wszPath, wszQuestion, wszTitle, IsRTLLanguage() ? MB_RTLREADING : 0u)) return;
+  if (uifeat::IsCsvFileName(wszPath))
     ExportUserIDsCsv(wszPath);
   else
     ExportUserIDsBinary(wszPath);
-  const DWORD dwAttributes = GetFileAttributesW(wszPath);
-  if (dwAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wszPath, dwAttributes | FILE_ATTRIBUTE_READONLY);
+  uifeat::MarkListFileReadOnly(wszPath);
 }

@@ -24,8 +24,7 @@ using zv::ui::DlgCaptionString;
 using zv::ui::DlgControlString;
 
 constexpr INT kListView = 1192;
-constexpr INT kAddButton = 1778, kEditButton = 1775, kDeleteButton = 1776;
-constexpr INT kListLabel = 1777;
+constexpr INT kAddButton = 1778, kEditButton = 1775;
 constexpr UINT kCodeHeading = 925, kCodeHeadingJa = 970, kDescriptionHeading = 928, kUsersHeading = 9034;
 constexpr UINT kPageCaption = 921, kCodeCaption = 927;
 constexpr UINT kDuplicateText = 929, kAddCaption = 923, kEditCaption = 924;
@@ -236,49 +235,9 @@ void CAdminDlg2::DeleteSelectedManageCodes(HWND hPage) {
 }
 
 void CAdminDlg2::InitManageCodePage(HWND hPage) {
-  const ModelHeader header(m_pModelHeader);
-  m_bAcct8Digits = header.UsesManageCodeList2() ? 1 : 0;
-  m_nMaxManageCodes = ManageCodeCapacityOf(m_pModelHeader);
-  SetManageCodePageTexts(hPage);
-  // The stored list's form (wide or the narrow chunks) and its first code.
-  ReadManageListSummary();
-  for (INT id : {kListLabel, kListView, kAddButton, kDeleteButton})
-    EnableWindow(GetDlgItem(hPage, id), TRUE);
-  if (HWND hList = GetDlgItem(hPage, kListView))
-    SendMessageW(hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  m_hManageCodeList = GetDlgItem(hPage, kListView);
+  if (m_hManageCodeList)
+    SendMessageW(m_hManageCodeList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   if (InitManageListColumns(hPage) && (m_bAcct8Digits ? LoadManageList2() : LoadManageList()))
     FillManageListView(hPage);
-  EnableWindow(GetDlgItem(hPage, kEditButton), m_nManageCodes > 0 ? TRUE : FALSE);
-}
-
-void CAdminDlg2::OnManageListNotify(HWND hPage, const NMHDR* pHeader) {
-  if (static_cast<INT>(pHeader->idFrom) != kListView) return;
-  switch (pHeader->code) {
-    case static_cast<UINT>(LVN_GETDISPINFOW):
-      zv::ui::OnListViewGetDispInfo(hPage, reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(pHeader)));
-      break;
-    case static_cast<UINT>(NM_CLICK):
-    case static_cast<UINT>(NM_DBLCLK): {
-      const auto* pActivate = reinterpret_cast<const NMITEMACTIVATE*>(pHeader);
-      if (pActivate->iItem < 0 || pActivate->iItem >= static_cast<INT>(m_manageRows.size())) break;
-      WCHAR wszCode[9] = {};
-      LVITEMW item{};
-      item.pszText = wszCode;
-      item.cchTextMax = 9;
-      SendMessageW(pHeader->hwndFrom, LVM_GETITEMTEXTW, static_cast<WPARAM>(pActivate->iItem),
-                   reinterpret_cast<LPARAM>(&item));
-      CopyInto(m_szCurrentCode, 9, wszCode, 9);
-      FindManageCode(m_szCurrentCode);
-      if (pHeader->code == static_cast<UINT>(NM_DBLCLK)) EditManageCode(hPage);
-      break;
-    }
-    case static_cast<UINT>(LVN_KEYDOWN): {
-      const WORD wKey = reinterpret_cast<const NMLVKEYDOWN*>(pHeader)->wVKey;
-      if (wKey == VK_INSERT) AddManageCode(hPage);
-      if (wKey == VK_DELETE) DeleteSelectedManageCodes(hPage);
-      break;
-    }
-    default:
-      break;
-  }
 }

@@ -162,6 +162,8 @@ class CControlSetDevice : public CAPIMainControlSet {
 
   // ---- Dialogs and commands --------------------------------------------------------
   bool RunUserDialog();
+  // The user-ID list dialog over the page (no button of the page opens it).
+  bool RunUserIDListDialog();
   bool RunAdminDialog();
   bool RunPdlDialog();
   bool RunBinReassignDialog();

@@ -25,6 +25,8 @@
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
 #include "uifeat/admin_dlg2.h"
+#include "uifeat/manage_user_id_dlg.h"
+#include "uifeat/manage_user_id_list_dlg.h"
 #include "uifeat/user_dlg.h"
 #include "uifeat/admin_password_dlg.h"
 #include "uifeat/pdl_setting_dlg.h"
@@ -529,6 +531,12 @@ bool CControlSetDevice::RunUserDialog() {
   const INT_PTR rc = dlg.DoModal(hPage, GetMainBlock(), GetUIManager());
   if (hPage) InvalidateRect(hPage, &m_rcPicture, FALSE);
   return rc == 1;
+}
+
+bool CControlSetDevice::RunUserIDListDialog() {
+  char szSelection[ManageUserIDEditDlg::kUserIDBytes] = {};
+  ManageUserIDListDlg dlg(szSelection, sizeof(szSelection));
+  return dlg.DoModal(GetPageWindow(), GetMainBlock(), GetUIManager()) == 1;
 }
 
 bool CControlSetDevice::RunAdminDialog() {

@@ -108,7 +108,9 @@ TEST_F(AdminCloseTest, OkStoresWhatThePagesEditedAndCancelRepairsOnly) {
       {"already on: no switched-on mark; the list's ID when it starts with a digit", false, false, true,
        [](PRINTER_SETUP* s) { s->sAdminFlags.dwFlags |= kAccounting | kAccountingOnNow; },
        [](HWND, CAdminDlg2& d) {
-         d.m_bAccounting = 1, d.m_bAcctFixedID = 0, d.m_bAcctIDList = 1, d.m_nManageCodes = 2;
+         // (The page opened the stored record, on without a mode, as
+         // prompting for the code.)
+         d.m_bAccounting = 1, d.m_bAcctFixedID = 0, d.m_bAcctIDList = 1, d.m_bAcctNoID = 0, d.m_nManageCodes = 2;
          std::memcpy(d.m_szAcctID[1], "555", 4);
          std::memcpy(d.m_szAcctID[2], "777", 4);
        },

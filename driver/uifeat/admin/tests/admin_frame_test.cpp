@@ -162,7 +162,9 @@ TEST_F(AdminFrameTest, TheAccountIdIsCheckedOnOk) {
       {"8-digit mode, empty", true, "", 988, ""},
       {"8-digit mode, 9 digits", true, "123456789", 988, "123456789"},
       {"8-digit mode, 8 digits", true, "12345678", 0, "12345678"},
-      {"a letter: the stored ID comes back", false, "12a4", 974, "7654321"},
+      // The page takes a typed letter back at once: the stored ID stays and
+      // passes.
+      {"a letter: the stored ID comes back", false, "12a4", 0, "7654321"},
   };
   SetModel(false, true);
   for (const Case& c : cases) {

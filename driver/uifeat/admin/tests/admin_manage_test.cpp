@@ -493,6 +493,10 @@ class AdminManagePageTest : public ManageCodeEditTest {
   void SetUp() override {
     ManageCodeEditTest::SetUp();
     SetBit(198, 15, false);  // first generation: codes of 7 or 4 digits
+    // Job accounting on (prompting for the code): the list's buttons work.
+    PRINTER_SETUP* s = pd_->GetPrinterSetup();
+    s->sAdminFlags.dwFlags |= 1u << 2;
+    s->sAdminFlags.bFixedCode = 0;
   }
   void Store(const ManageCodeList& list) {
     SetCount(static_cast<DWORD>(list.size()));

@@ -20,6 +20,7 @@
 #include "framework/ui/base_dlg.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/types.h"
+#include "uifeat/user_id_rows.h"
 
 class CApiPolicyMgr;
 struct PolicyLoginLimits;
@@ -81,8 +82,10 @@ class CAdminDlg2 : public BaseDlg {
   // module's verdict on its page, the stored e-mail address, the fixed
   // account ID and the default login.
   bool CanLeaveAdminPage(HWND hPage);
-  // Whether the outside auto-configuration tool can be offered.
+  // Whether the outside auto-configuration tool can be offered, and
+  // whether the printer's port is local (true without printer data).
   bool ShouldJactBeEnabled();
+  bool IsLocalPrinterPort();
   // A "(&X)" mnemonic group removed for the languages that write it so.
   void StripLabelMnemonic(LPWSTR pszText) const;
   // A trailing ':' or the language's own colon (string 2709) removed.
@@ -216,6 +219,24 @@ class CAdminDlg2 : public BaseDlg {
   static std::u16string ManageCodeUserSummary(const ManageCodeRecordW& entry);
   LPCWSTR GetCurrentCodeText() const { return m_szCurrentCode; }
 
+  // ---- The accounting page's switches (admin_accounting_page.cpp) ------------
+  // Mode 1 a specific code (1743), 2 a prompt (1769), 3 a prompt checked
+  // against the code list (1767), 4 the list offered (1770), 5 the Windows
+  // user name checked or a prompt (5421); the list modes need codes.
+  BYTE m_bAcctPageReady = 0;
+  INT m_nCodeHitItem = -1;
+  INT m_nCodeHitSubItem = -1;
+  HWND m_hManageCodeList = nullptr;
+  void OnAccountingPageInit(HWND hPage);
+  void OnAccountingPageCommand(HWND hPage, WPARAM wParam);
+  void OnAccountingPageNotify(HWND hPage, const NMHDR* pHeader);
+  void OnAccountingPageShow(HWND hPage);
+  void LoadAccounting();
+  void ShowAcctIDChoice();
+  void ShowAccountingControls();
+  void EnableAccountingControls();
+  void HideUserLoginControls();
+
   // ---- Utilities of the pages (admin_utilities.cpp) -------------------------------
   // A stored "Password" (any non-zero byte; not deciphered).
   bool HasAdminPassword();
@@ -300,6 +321,9 @@ class CAdminDlg2 : public BaseDlg {
   // The accounting switches of the current page (m_hDlg) off or hidden.
   void DisableAccountingControls();
   void HideAccountingControls();
+  // Job accounting or user login switched on: the print-policy login in
+  // force and its override are switched off in the policy module.
+  void ClearPolicyLogin();
   // The user-ID list view (1910).
   bool InsertUserIDColumns();
   void FillUserIDList();
@@ -324,6 +348,25 @@ class CAdminDlg2 : public BaseDlg {
   INT ImportManageListText(LPCWSTR pszPath);
   // The position of the code in the list, or -1.
   static INT FindCodeInList(const ManageCodeList& list, LPCWSTR pszCode);
+  // The accounting page's commands 1779 and 1780: the whole list replaced
+  // from a file, or written to one (made read-only); the form by the
+  // extension ("csv" exactly: the comma-separated file, else the binary).
+  void ImportManageCodes(HWND hPage);
+  void ExportManageCodes(HWND hPage);
+  // Command 61396: the device's accounts as the list (admin_device_accounts.cpp).
+  void RetrieveManageCodes(HWND hPage);
+  // The tool's tab-separated account IDs and names as a list: 0, 9055 (no
+  // account, counts that differ, a code not of the model's digits, a code
+  // twice, a name longer than 32 characters) or 1791 (more than nCapacity).
+  static INT ParseDeviceAccounts(const std::string& ids, const std::string& names, INT nCapacity, bool b8Digits,
+                                 ManageCodeList* pList);
+  // The tool's results key (the printer's own on a model with the tool; its
+  // full name's form for a printer of another computer, "" for others).
+  std::u16string DeviceResultsKey(bool bFullNameForm);
+  // The accounts of the results key into the list: 0 taken, -1 no key or
+  // values (nothing shown), else the message shown and the list unchanged.
+  INT TakeDeviceAccounts(HWND hPage);
+  void RefreshAfterRetrieval(HWND hPage);
 
  private:
   INT_PTR OnInitDialog(HWND hDlg);
@@ -351,7 +394,14 @@ class CAdminDlg2 : public BaseDlg {
   void InitManageCodePage(HWND hPage);
   void ApplyQuickPrintGroup(HWND hPage, bool bFlagAllowed);
   void ApplyColorPageCount(HWND hPage);
-  void OnManageListNotify(HWND hPage, const NMHDR* pHeader);
+  void ClearFrontPanelAndAddress();
+  // Add by the count against the capacity; Edit and Delete disabled.
+  void EnableAcctButtonsByList(HWND hPage);
+  void TurnUserLoginOffForAccounting();
+  void SetAcctMode(BYTE bFixed, BYTE bList, BYTE bNoID, BYTE bUserName);
+  void OnAcctCodeChange(HWND hPage);
+  bool ChooseManageListFile(HWND hPage, bool bSave, WCHAR* pszPath);
+  INT ShowTransferMessage(HWND hPage, UINT uText, UINT uCaption, UINT uStyle, bool bImportResult);
   void ClearManageRows(HWND hPage);
   ManageCodeGeneration ManageGeneration() const;
   bool ReadManageValues(bool bSecond);
@@ -361,16 +411,6 @@ class CAdminDlg2 : public BaseDlg {
   bool RunManageCodeEdit(HWND hPage, INT nMode, WCHAR* pszCode, WCHAR* pszDescription, WCHAR (*pNames)[21]);
   bool InsertManageRow(HWND hList, INT nPosition, const ManageCodeRecordW& entry);
 
-  // One row of the user-ID list view: copies of the entry's login ID and
-  // Windows user name (the password is never shown).
-  struct UserIDItemData {
-    std::string id;
-    std::string user;
-    std::u16string wideId;
-    std::u16string wideUser;
-    LPCWSTR texts[2] = {};
-    zv::ui::ListViewItemTexts item{2, texts};
-  };
   void OnLoginEditChange(HWND hPage, INT nId);
   void SetAddByCount(HWND hPage);
   void SetEditDeleteBySelection(HWND hPage);
@@ -383,7 +423,8 @@ class CAdminDlg2 : public BaseDlg {
   INT ShowLoginMessage(HWND hPage, UINT uFormat0, UINT uFormat1, bool bEdit, UINT uStyle);
   void TakeUserIDs(std::vector<UserIDEntry>* pEntries);
   void FillFileLimits(UserIDFileLimits* pLimits) const;
-  std::vector<std::unique_ptr<UserIDItemData>> m_userIDRows;
+  // The user-ID list view's rows.
+  uifeat::UserIDRows m_userIDRows;
   WCHAR m_wszColumnTitle[2][kResStringChars] = {};
   std::unique_ptr<ManageCodeList> m_pManageCodes = std::make_unique<ManageCodeList>();
   ManageCodeRecordW* m_pCurManageCode = nullptr;

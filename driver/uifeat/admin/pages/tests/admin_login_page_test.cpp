@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "admin/tests/admin_test_support.h"
+#include "admin/tests/user_id_test_support.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -41,9 +42,7 @@ using zvtest::ModalScript;
 
 constexpr int kDefault = 1011, kAtPrint = 1518, kChecked = 1901, kFromList = 1909;
 
-struct Entry {
-  std::string id, password, user;
-};
+using Entry = admintest::UserIDTestEntry;
 
 class AdminLoginPageTest : public admintest::AdminHostTest {
  protected:
@@ -72,58 +71,18 @@ class AdminLoginPageTest : public admintest::AdminHostTest {
     std::filesystem::remove_all(dir_, ec);
     AdminHostTest::TearDown();
   }
-  void StoreList(const std::vector<Entry>& entries) {
-    CUserIDList list;
-    for (const Entry& e : entries) {
-      UserIDEntry r{};
-      std::memcpy(r.szUserID, e.id.data(), e.id.size());
-      std::memcpy(r.szPassword, e.password.data(), e.password.size());
-      std::memcpy(r.szUserName, e.user.data(), e.user.size());
-      ASSERT_TRUE(list.AddEntry(&r));
-    }
-    ASSERT_TRUE(list.SaveList(pd_, nullptr));
-  }
-  std::vector<Entry> StoredList() {
-    CUserIDList list;
-    std::vector<Entry> out;
-    if (!list.LoadList(pd_)) return out;
-    for (int i = 0; i < list.GetCount(); ++i) {
-      const UserIDEntry* e = list.GetAt(i);
-      out.push_back({e->szUserID, reinterpret_cast<const char*>(e->szPassword), e->szUserName});
-    }
-    return out;
-  }
-  static std::vector<Entry> Entries(const CUserIDList& list) {
-    std::vector<Entry> out;
-    for (int i = 0; i < list.GetCount(); ++i) {
-      const UserIDEntry* e = list.GetAt(i);
-      out.push_back({e->szUserID, reinterpret_cast<const char*>(e->szPassword), e->szUserName});
-    }
-    return out;
-  }
+  void StoreList(const std::vector<Entry>& entries) { admintest::StoreUserIDs(pd_, entries); }
+  std::vector<Entry> StoredList() { return admintest::StoredUserIDs(pd_); }
+  static std::vector<Entry> Entries(const CUserIDList& list) { return admintest::UserIDsOf(list); }
   static void ClickTab(HWND tab, int index) {
     RECT rc{};
     SendMessageW(tab, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rc));
     zv::ui::Click(tab, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
   }
-  static void ClickHeader(HWND list, int column) {
-    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
-    RECT rc{};
-    SendMessageW(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(&rc));
-    zv::ui::Click(header, POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
-  }
+  static void ClickHeader(HWND list, int column) { admintest::ClickListHeader(list, column); }
   // The edit dialog filled and closed with OK, or cancelled (null id).
   static ModalScript::Step Fill(const char16_t* id, const char16_t* password = u"", const char16_t* user = u"") {
-    return [=](HWND h) {
-      if (!id) {
-        zv::ui::Click(GetDlgItem(h, IDCANCEL));
-        return;
-      }
-      SetDlgItemTextW(h, 1508, id);
-      SetDlgItemTextW(h, 1061, password);
-      SetDlgItemTextW(h, 1509, user);
-      zv::ui::Click(GetDlgItem(h, IDOK));
-    };
+    return admintest::FillUserIDEdit(id, password, user);
   }
   // A message box activates as a window of its own and takes a step of the
   // script; its answer comes from the scripted answers.

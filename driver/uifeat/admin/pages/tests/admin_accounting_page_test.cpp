@@ -1,0 +1,500 @@
+// The administrator dialog's accounting page over a real printer: the five
+// account-ID modes as stored and as clicked, the enabling of the list modes
+// and buttons by the code list, the specific code as it is typed (7 or 4
+// digits, 1 to 8), a full list, user login switched off by job accounting,
+// and what OK leaves in the setup record.
+#define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "admin/tests/admin_test_support.h"
+#include "framework/manage_code_list.h"
+#include "framework/printer_setup.h"
+#include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commctrl_tab.h"
+#include "platform/commdlg.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "platform/registry.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_controls.h"
+#include "platform/winuser_dialog.h"
+#include "uifeat/admin_dlg2.h"
+
+namespace {
+
+using admintest::Snapshot;
+using zvtest::ModalScript;
+
+constexpr int kCheck = 1338, kFixed = 1743, kEdit = 1419, kPrompt = 1769, kValidate = 1767, kList = 1770,
+              kUserName = 5421;
+constexpr int kRadios[] = {kFixed, kPrompt, kValidate, kList, kUserName};
+constexpr DWORD kOn = 1u << 2, kNoID = 1u << 4, kValidateUser = 1u << 24;
+
+class AdminAccountingPageTest : public admintest::AdminHostTest {
+ protected:
+  void SetUp() override {
+    AdminHostTest::SetUp();
+    SetBit(206, 23, false);  // no user login: the accounting page is the third
+    SetBit(202, 0, false);
+    SetBit(190, 12, true);
+    SetBit(198, 15, false);  // codes of 7 or 4 digits
+    SetWord(248, 0);
+    s_ = pd_->GetPrinterSetup();
+    s_->sAdminFlags.dwFlags &= ~(kOn | kNoID | kValidateUser);
+    s_->sAdminFlags.bFixedCode = 0;
+    s_->sAdminFlags.bCodeList = 0;
+    std::memset(s_->sAdminFlags.szManageCode, 0, sizeof(s_->sAdminFlags.szManageCode));
+  }
+  void Store(int n) {
+    ManageCodeList list;
+    for (int i = 0; i < n; ++i) {
+      auto e = NewManageCodeRecord();
+      const std::u16string code = u"1" + std::u16string(6 - std::to_string(i).size(), u'0') +
+                                  std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+      std::copy(code.begin(), code.end(), e->szCode);
+      list.push_back(std::move(e));
+    }
+    std::vector<BYTE> bytes(list.size() * kManageCodeEntrySize, 0);
+    for (size_t i = 0; i < list.size(); ++i) WriteManageCodeRecord(*list[i], bytes.data() + i * kManageCodeEntrySize);
+    DWORD count = static_cast<DWORD>(n);
+    ASSERT_TRUE(pd_->SetPrinterRegData("JtManageListCount", REG_DWORD, &count, sizeof count));
+    ASSERT_TRUE(pd_->SetPrinterRegData("JtManageListW", REG_BINARY, bytes.empty() ? nullptr : bytes.data(),
+                                       static_cast<DWORD>(bytes.size())));
+  }
+  void Stored(DWORD flags, BYTE fixed, BYTE list, const char* code = "") {
+    s_->sAdminFlags.dwFlags = (s_->sAdminFlags.dwFlags & ~(kOn | kNoID | kValidateUser)) | flags;
+    s_->sAdminFlags.bFixedCode = fixed;
+    s_->sAdminFlags.bCodeList = list;
+    std::memset(s_->sAdminFlags.szManageCode, 0, sizeof(s_->sAdminFlags.szManageCode));
+    std::memcpy(s_->sAdminFlags.szManageCode, code, std::strlen(code));
+  }
+  static int CheckedRadio(HWND page) {
+    int checked = 0;
+    for (int id : kRadios)
+      if (IsDlgButtonChecked(page, id) == BST_CHECKED) checked = checked ? -1 : id;
+    return checked;
+  }
+  static bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+  // Runs the dialog on the accounting page: the step, then OK or Cancel.
+  INT_PTR Run(const std::function<void(CAdminDlg2&, HWND page)>& step, bool ok = true,
+              std::vector<ModalScript::Step> nested = {}) {
+    CAdminDlg2 dlg;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      zv::ui::ClickTab(dlg.GetTab(), 2);
+      zv::ui::PumpUntilIdle();
+      step(dlg, dlg.GetPage(2));
+      zv::ui::PumpUntilIdle();
+      zv::ui::Click(GetDlgItem(h, ok ? IDOK : IDCANCEL));
+    });
+    for (auto& s : nested) script.Then(s);
+    const INT_PTR rc = dlg.DoModal(nullptr, nullptr, &collection_);
+    EXPECT_EQ(script.Pending(), 0u);
+    return rc;
+  }
+  PRINTER_SETUP* s_ = nullptr;
+};
+
+TEST_F(AdminAccountingPageTest, StoredModesOpenAsTheirRadioButton) {
+  struct Case {
+    const char* what;
+    DWORD flags;
+    BYTE fixed, list;
+    int codes;
+    int radio;
+    BYTE accounting;
+  };
+  const Case cases[] = {
+      {"off", 0, 0, 0, 0, kPrompt, 0},
+      {"on without a mode: prompt", kOn, 0, 0, 0, kPrompt, 1},
+      {"specific code", kOn, 1, 0, 0, kFixed, 1},
+      {"prompt", kOn | kNoID, 0, 0, 0, kPrompt, 1},
+      {"validate with codes", kOn, 0, 1, 2, kValidate, 1},
+      {"validate without codes: prompt", kOn, 0, 1, 0, kPrompt, 1},
+      {"list with codes", kOn | kNoID, 0, 1, 2, kList, 1},
+      {"list without codes: prompt", kOn | kNoID, 0, 1, 0, kPrompt, 1},
+      {"user name", kOn | kNoID | kValidateUser, 0, 0, 2, kUserName, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Store(c.codes);
+    Stored(c.flags, c.fixed, c.list, "7654321");
+    int radio = 0;
+    bool check = false, edit = false, listModes = false, exportOn = false;
+    Run([&](CAdminDlg2&, HWND page) {
+      radio = CheckedRadio(page);
+      check = IsDlgButtonChecked(page, kCheck) == BST_CHECKED;
+      edit = Enabled(page, kEdit);
+      listModes = Enabled(page, kValidate) && Enabled(page, kList) && Enabled(page, kUserName);
+      exportOn = Enabled(page, 1780);
+      EXPECT_FALSE(Enabled(page, 1775) || Enabled(page, 1776)) << "no row selected";
+      EXPECT_EQ(Enabled(page, 1778), c.accounting != 0);
+    }, false);
+    EXPECT_EQ(radio, c.radio);
+    EXPECT_EQ(check, c.accounting != 0);
+    EXPECT_EQ(edit, c.accounting && c.fixed);
+    EXPECT_EQ(listModes, c.accounting && c.codes > 0);
+    EXPECT_EQ(exportOn, c.accounting && c.codes > 0);
+  }
+}
+
+TEST_F(AdminAccountingPageTest, ClickedModesAreStoredAtOk) {
+  struct Case {
+    int radio;
+    BYTE fixed, list;
+    DWORD flags;
+    const char* code;
+  };
+  // Mode 3 saves the code clicked last or the list's first; the prompting
+  // modes an empty code.
+  const Case cases[] = {
+      {kPrompt, 0, 0, kOn | kNoID, ""},
+      {kValidate, 0, 1, kOn, "1000000"},
+      {kList, 0, 1, kOn | kNoID, ""},
+      {kUserName, 0, 0, kOn | kNoID | kValidateUser, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radio);
+    Store(3);
+    Stored(kOn, 1, 0, "1234567");
+    EXPECT_EQ(Run([&](CAdminDlg2&, HWND page) { zv::ui::Click(GetDlgItem(page, c.radio)); }), 1);
+    EXPECT_EQ(s_->sAdminFlags.bFixedCode, c.fixed);
+    EXPECT_EQ(s_->sAdminFlags.bCodeList, c.list);
+    EXPECT_EQ(s_->sAdminFlags.dwFlags & (kOn | kNoID | kValidateUser), c.flags);
+    EXPECT_STREQ(s_->sAdminFlags.szManageCode, c.code);
+  }
+  // Clicking a list item in mode 3 makes its code the one stored.
+  Store(3);
+  Stored(kOn, 0, 1, "1000000");
+  Run([&](CAdminDlg2&, HWND page) { zv::ui::ClickListViewItem(GetDlgItem(page, 1192), 2); });
+  EXPECT_EQ(s_->sAdminFlags.bCodeList, 1);
+  EXPECT_STREQ(s_->sAdminFlags.szManageCode, "1000002");
+}
+
+TEST_F(AdminAccountingPageTest, TheListModesFollowTheCodesAndTheSwitch) {
+  Store(1);
+  Stored(kOn, 0, 1, "1000000");
+  std::vector<bool> seen;
+  Run([&](CAdminDlg2&, HWND page) {
+    seen.push_back(Enabled(page, kValidate));
+    // The last code deleted: the list modes and Export go, the choice
+    // falls back to what the empty list allows.
+    zv::ui::ClickListViewItem(GetDlgItem(page, 1192), 0);
+    zv::ui::Click(GetDlgItem(page, 1776));
+    zv::ui::PumpUntilIdle();
+    seen.push_back(Enabled(page, kValidate) || Enabled(page, kList) || Enabled(page, kUserName));
+    seen.push_back(Enabled(page, 1780));
+    seen.push_back(IsDlgButtonChecked(page, kValidate) == BST_CHECKED);
+    // Job accounting off disables the group; the switch itself stays.
+    zv::ui::Click(GetDlgItem(page, kCheck));
+    seen.push_back(Enabled(page, kCheck));
+    seen.push_back(Enabled(page, kFixed) || Enabled(page, 1778) || Enabled(page, 1192));
+  }, false);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, false, false, true, false}));
+}
+
+TEST_F(AdminAccountingPageTest, TheSpecificCodeAsItIsTyped) {
+  struct Case {
+    const char* what;
+    bool eightDigits;
+    std::u16string typed;
+    std::string kept;
+  };
+  const Case cases[] = {
+      {"7 or 4 digits: five typed keep four", false, u"12345", "1234"},
+      {"7 or 4 digits: seven typed", false, u"1234567", "1234567"},
+      {"7 or 4 digits: a letter is taken back", false, u"1234x", "1234"},
+      {"1 to 8 digits: every length", true, u"123", "123"},
+      {"1 to 8 digits: a letter is taken back", true, u"12a", "12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetBit(198, 15, c.eightDigits);
+    Store(0);
+    Stored(kOn, 1, 0, "");
+    std::string kept;
+    std::u16string shown;
+    Run([&](CAdminDlg2& dlg, HWND page) {
+      SetFocus(GetDlgItem(page, kEdit));
+      zv::ui::Type(c.typed);
+      zv::ui::PumpUntilIdle();
+      kept = dlg.m_szAcctID[0];
+      shown = zv::ui::Text(GetDlgItem(page, kEdit));
+    }, false);
+    EXPECT_EQ(kept, c.kept);
+    if (c.typed.back() > u'9') {
+      EXPECT_EQ(shown, std::u16string(c.kept.begin(), c.kept.end()));
+    }
+  }
+  // With 1 to 8 digits clearing the field empties the code; OK then refuses
+  // it with message 988 and the dialog stays open.
+  SetBit(198, 15, true);
+  Stored(kOn, 1, 0, "42");
+  zv::msgbox::Clear();
+  std::string kept = "-";
+  CAdminDlg2 dlg;
+  ModalScript script;
+  script.Then([&](HWND h) {
+    zv::ui::ClickTab(dlg.GetTab(), 2);
+    HWND page = dlg.GetPage(2);
+    SetDlgItemTextW(page, kEdit, u"");
+    kept = dlg.m_szAcctID[0];
+    zv::ui::Click(GetDlgItem(h, IDOK));
+    zv::ui::PumpUntilIdle();
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 0);
+  EXPECT_EQ(kept, "");
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(988));
+}
+
+TEST_F(AdminAccountingPageTest, OneHundredCodesFillTheList) {
+  Store(100);
+  Stored(kOn | kNoID, 0, 0);
+  bool add = true;
+  int rows = 0;
+  Run([&](CAdminDlg2&, HWND page) {
+    HWND lv = GetDlgItem(page, 1192);
+    add = Enabled(page, 1778);
+    SetFocus(lv);
+    zv::ui::Press(VK_INSERT);
+    zv::ui::PumpUntilIdle();
+    rows = zv::ui::ListViewItemCount(lv);
+  }, false);
+  EXPECT_FALSE(add);
+  EXPECT_EQ(rows, 100);  // no edit dialog opened (the script has no step for it)
+}
+
+TEST_F(AdminAccountingPageTest, JobAccountingSwitchesUserLoginOff) {
+  SetBit(206, 23, true);  // user login: the accounting page is the fourth
+  Store(2);
+  Stored(0, 0, 0);
+  s_->sAdminFlags2.bUserLogin = 1;
+  s_->sAdminFlags2.bPrompt = 1;
+  BYTE login = 1;
+  CAdminDlg2 dlg;
+  ModalScript script;
+  script.Then([&](HWND h) {
+    zv::ui::ClickTab(dlg.GetTab(), 3);
+    zv::ui::PumpUntilIdle();
+    HWND page = dlg.GetPage(3);
+    zv::ui::Click(GetDlgItem(page, kCheck));
+    login = dlg.m_bUserLogin;
+    Snapshot(h, "admin-accounting-page");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
+  EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+  EXPECT_EQ(login, 0);
+  EXPECT_NE(s_->sAdminFlags.dwFlags & kOn, 0u);
+  EXPECT_EQ(s_->sAdminFlags2.bUserLogin, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The tool's offer follows the auto-configuration engine's port tests (its
+// own tests cover the port kinds): the fixture's printer is on LPT1:.
+TEST_F(AdminAccountingPageTest, TheToolIsNotOfferedOnALocalPort) {
+  CAdminDlg2 unbound;
+  EXPECT_FALSE(unbound.ShouldJactBeEnabled()) << "no printer data";
+  EXPECT_TRUE(unbound.IsLocalPrinterPort());
+  CAdminDlg2 dlg;
+  dlg.Init(nullptr, nullptr, &collection_);
+  EXPECT_TRUE(dlg.IsLocalPrinterPort());
+  EXPECT_FALSE(dlg.ShouldJactBeEnabled());
+}
+
+}  // namespace
+
+namespace {
+
+class AdminAccountingFilesTest : public AdminAccountingPageTest {
+ protected:
+  void SetUp() override {
+    AdminAccountingPageTest::SetUp();
+    CreateDirectoryW(u"C:\\zvcodes", nullptr);
+    dir_ = zv::fs::ToHostPath(u"C:\\zvcodes");
+  }
+  void TearDown() override {
+    zv::ui::ClearCommonDialogScripts();
+    std::error_code ec;
+    for (auto& f : std::filesystem::directory_iterator(dir_, ec))
+      std::filesystem::permissions(f.path(), std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(dir_, ec);
+    AdminAccountingPageTest::TearDown();
+  }
+  static std::u16string Path(const char* name) {
+    std::u16string path = u"C:\\zvcodes\\";
+    for (const char* p = name; *p; ++p) path += static_cast<char16_t>(*p);
+    return path;
+  }
+  std::string Head(const char* name, size_t n) {
+    std::ifstream in((dir_ / name).string(), std::ios::binary);
+    std::string head(n, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(n));
+    return head;
+  }
+  static std::vector<std::u16string> Codes(HWND page) { return zv::ui::ListViewItems(GetDlgItem(page, 1192)); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(AdminAccountingFilesTest, ExportAndImportByTheExtension) {
+  Store(3);
+  Stored(kOn | kNoID, 0, 0);
+  std::vector<std::u16string> afterBinary, afterText, afterJunk;
+  bool exportAfterEmpty = true;
+  int textCount = 0;
+  Run([&](CAdminDlg2& dlg, HWND page) {
+    // Capital CSV: the binary form; "csv": the comma-separated one. Both
+    // are read-only afterwards.
+    zv::ui::ScriptFileDialogs({{true, Path("a.CSV")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    EXPECT_EQ(Head("a.CSV", 8), "MGMTCODE");
+    EXPECT_NE(Head("b.csv", 8), "MGMTCODE");
+    EXPECT_EQ(GetFileAttributesW(Path("b.csv").c_str()) & FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_READONLY);
+    // Exporting again asks first; Cancel leaves the file.
+    zv::msgbox::ScriptAnswers({IDCANCEL});
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+    // Delete every code, then read each file back.
+    HWND lv = GetDlgItem(page, 1192);
+    for (int i = 0; i < 3; ++i) {
+      LVITEMW state{};
+      state.stateMask = LVIS_SELECTED;
+      state.state = LVIS_SELECTED;
+      SendMessageW(lv, LVM_SETITEMSTATE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&state));
+    }
+    zv::ui::Click(GetDlgItem(page, 1776));
+    exportAfterEmpty = Enabled(page, 1780);
+    zv::ui::ScriptFileDialogs({{true, Path("a.CSV")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterBinary = Codes(page);
+    dlg.ClearManageList();
+    zv::ui::ScriptFileDialogs({{true, Path("b.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterText = Codes(page);
+    textCount = dlg.m_nManageCodes;
+    std::ofstream((dir_ / "junk.csv").string(), std::ios::binary) << "junk";
+    zv::ui::ScriptFileDialogs({{true, Path("junk.csv")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    afterJunk = Codes(page);
+  }, false);
+  const std::vector<std::u16string> codes = {u"1000000", u"1000001", u"1000002"};
+  EXPECT_FALSE(exportAfterEmpty);
+  EXPECT_EQ(afterBinary, codes);
+  EXPECT_EQ(afterText, codes);
+  EXPECT_EQ(textCount, 3);
+  EXPECT_EQ(afterJunk, codes) << "a refused file leaves the list";
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text, Text(1790));
+  EXPECT_EQ(shown[0].caption, Text(1784));
+  EXPECT_EQ(shown[1].text, Text(1789));
+  EXPECT_EQ(shown[1].caption, Text(1783));
+}
+
+TEST_F(AdminAccountingFilesTest, MoreCodesThanTheModelTakes) {
+  Store(3);
+  Stored(kOn | kNoID, 0, 0);
+  Run([&](CAdminDlg2&, HWND page) {
+    zv::ui::ScriptFileDialogs({{true, Path("three.zvc")}});
+    zv::ui::Click(GetDlgItem(page, 1780));
+  }, false);
+  SetWord(248, 2);
+  Store(1);
+  std::vector<std::u16string> after;
+  Run([&](CAdminDlg2&, HWND page) {
+    zv::ui::ScriptFileDialogs({{true, Path("three.zvc")}});
+    zv::ui::Click(GetDlgItem(page, 1779));
+    after = Codes(page);
+  }, false);
+  EXPECT_EQ(after, std::vector<std::u16string>{u"1000000"});
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(1791));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AdminDeviceAccounts, TheToolsAccountsAreCheckedBeforeTheyAreTaken) {
+  struct Case {
+    const char* what;
+    std::string ids, names;
+    int capacity;
+    bool eightDigits;
+    int rc;
+    std::vector<std::u16string> codes;
+  };
+  const Case cases[] = {
+      {"two accounts", "1234567\t7654321", "Sales\tBuying", 100, false, 0, {u"1234567", u"7654321"}},
+      {"UTF-8 names, 1 to 8 digits", "1\t12345678", "M\xC3\xBCller\t", 100, true, 0, {u"1", u"12345678"}},
+      {"three IDs, two names", "1111111\t2222222\t3333333", "a\tb", 100, false, 9055, {}},
+      {"no account", "", "", 100, false, 9055, {}},
+      {"more than the capacity", "1111111\t2222222\t3333333", "a\tb\tc", 2, false, 1791, {}},
+      {"a code twice", "1111111\t1111111", "a\tb", 100, false, 9055, {}},
+      {"five digits on a 7-or-4 model", "12345", "a", 100, false, 9055, {}},
+      {"nine digits", "123456789", "a", 100, true, 9055, {}},
+      {"a letter in the code", "12a4", "a", 100, false, 9055, {}},
+      {"an empty code", "\t1234", "a\tb", 100, true, 9055, {}},
+      {"a name longer than its field", "1234", std::string(33, 'n'), 100, false, 9055, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ManageCodeList list;
+    list.push_back(NewManageCodeRecord());  // a parse that fails leaves the list empty
+    EXPECT_EQ(CAdminDlg2::ParseDeviceAccounts(c.ids, c.names, c.capacity, c.eightDigits, &list), c.rc);
+    std::vector<std::u16string> codes;
+    for (const auto& e : list) codes.push_back(e->szCode);
+    EXPECT_EQ(codes, c.codes);
+    for (const auto& e : list) EXPECT_EQ(e->szUserNames[0][0], 0);
+  }
+}
+
+void PutResults(const char* ids, const char* names) {
+  HKEY h = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\", 0, nullptr, 0, KEY_ALL_ACCESS,
+                            nullptr, &h, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExA(h, "AccountID", 0, REG_SZ, reinterpret_cast<const BYTE*>(ids), static_cast<DWORD>(std::strlen(ids) + 1));
+  RegSetValueExA(h, "AccountName", 0, REG_SZ, reinterpret_cast<const BYTE*>(names),
+                 static_cast<DWORD>(std::strlen(names) + 1));
+  RegCloseKey(h);
+}
+
+TEST_F(AdminAccountingPageTest, TheDevicesAccountsReplaceTheList) {
+  Store(2);
+  Stored(kOn | kNoID, 0, 0);
+  PutResults("7000001\t7000002\t7000003", "one\ttwo\tthree");
+  std::vector<std::u16string> rows, unchanged;
+  int rc = -2, rcBad = -2;
+  Run([&](CAdminDlg2& dlg, HWND page) {
+    rc = dlg.TakeDeviceAccounts(page);
+    rows = zv::ui::ListViewItems(GetDlgItem(page, 1192));
+    PutResults("7000004\t7000005", "four");
+    rcBad = dlg.TakeDeviceAccounts(page);
+    unchanged = zv::ui::ListViewItems(GetDlgItem(page, 1192));
+  }, true);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"7000001", u"7000002", u"7000003"}));
+  EXPECT_EQ(rcBad, 9055);
+  EXPECT_EQ(unchanged, rows);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].caption, Text(9060));
+  RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\");
+}
+
+}  // namespace
