@@ -272,6 +272,12 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   static bool IsBlankText(LPCWSTR pszText);
   void PaintTabIcons(const PAINTSTRUCT* pPaint);
   void SetDroppedWidth(HWND hDlg, INT nCtrlId);
+  // The localised name of a default East-Asian font for the UI language
+  // ("MS PGothic", "Gulim", "SimSun", "MingLiU"): true when the name (an
+  // ANSI buffer of cbName bytes) was replaced.
+  bool TranslateFontName(LPSTR pszName, size_t cbName);
+  // The GDI character set of an ANSI code page.
+  static INT CodePageToCharset(UINT uCodePage);
   bool ColorsAllowed();
 
   // Handlers.
@@ -357,6 +363,16 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   static LRESULT FontStyleToolbarWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT AlignToolbarWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT UnlockButtonWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The push buttons' keyboard: Return and their access letters act on them
+  // inside the property sheet.
+  static LRESULT EditButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT DeleteButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT NewButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PrintSampleButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT SaveButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PushButtonProc(INT nButton, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void RunButtonAction(INT nCtrlId, bool bReturn);
+  void SubclassButtons();
   CApiPrinterData* PrinterData() const;
   CApiUIManager* UIManager() const;
   bool IsNarrow() const;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -22,6 +23,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/stored_password_value.h"
+#include "framework/ui/dialog_helpers.h"
 #include "framework/ui/password_dlg.h"
 #include "flat_test_printer.h"
 #include "module_library_test_support.h"
@@ -37,6 +39,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_metrics.h"
 #include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
@@ -113,6 +116,8 @@ class TabPrinterData : public sectest::SecurityPrinterData {
     const char16_t* text = id == 8000   ? u"Security Watermark"
                            : id == 9003 ? u"%s"
                            : id == 9006 ? u"The security watermark was changed but not saved. Save it?"
+                           : id == 1886 ? u"Ansi Song"
+                           : id == 1888 ? u"Ansi Gulim"
                                         : nullptr;
     if (!text) return sectest::SecurityPrinterData::GetString(id, pszBuffer, cch, pnForm, bEnglish);
     const std::u16string s(text);
@@ -992,6 +997,122 @@ TEST_F(SecurityTabTest, FontsAndLettersByLanguage) {
     EXPECT_EQ(d, c.d);
     EXPECT_EQ(e, c.e);
   }
+}
+
+TEST_F(SecurityTabTest, FontListCharsetsTranslatedNamesAndTheDropDownWidth) {
+  struct Charset {
+    UINT codePage;
+    INT charset;
+  };
+  for (const Charset& c : {Charset{1252, 163}, Charset{932, 128}, Charset{1361, 130}, Charset{1, 255},
+                           Charset{1250, 238}, Charset{437, 1}, Charset{65001, 1}})
+    EXPECT_EQ(ApiCtrlSetSecurityPkg::CodePageToCharset(c.codePage), c.charset) << c.codePage;
+
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  // Both passes list each face once, in byte order.
+  const std::vector<std::string>& fonts = tab->Fonts();
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+  for (size_t i = 1; i < fonts.size(); ++i) EXPECT_NE(fonts[i - 1], fonts[i]);
+  EXPECT_EQ(ComboItems(h, kFont).size(), fonts.size());
+
+  // The drop-down width: the list's width, 13 more (25 for Japanese and
+  // Simplified Chinese), 2 and the scroll bar.
+  RECT rc{};
+  ASSERT_TRUE(zv::ui::GetDlgItemClientRect(h, kFont, &rc));
+  const LONG cx = rc.right - rc.left;
+  const LONG scroll = std::max(GetSystemMetrics(SM_CXVSCROLL), 0);
+  EXPECT_EQ(SendDlgItemMessageW(h, kFont, CB_GETDROPPEDWIDTH, 0, 0), cx + 13 + 2 + scroll);
+  pd.wLanguage = 0x0411;
+  tab->SetDroppedWidth(h, kFont);
+  EXPECT_EQ(SendDlgItemMessageW(h, kFont, CB_GETDROPPEDWIDTH, 0, 0), cx + 25 + 2 + scroll);
+
+  // The default East-Asian faces under their localised names.
+  struct Name {
+    WORD language;
+    const char* name;
+    bool replaced;
+    const char* after;
+  };
+  const Name names[] = {{192, "SimSun", true, "Ansi Song"}, {18, "Gulim", true, "Ansi Gulim"},
+                        {192, "simsun", false, "simsun"},   {9, "SimSun", false, "SimSun"},
+                        {18, "SimSun", false, "SimSun"}};
+  for (const Name& n : names) {
+    pd.wLanguage = n.language;
+    char face[40] = {};
+    std::strcpy(face, n.name);
+    EXPECT_EQ(tab->TranslateFontName(face, sizeof face), n.replaced) << n.language << " " << n.name;
+    EXPECT_STREQ(face, n.after);
+  }
+}
+
+TEST_F(SecurityTabTest, PushButtonsActOnReturnAndTheirAccessLetters) {
+  Use(DevModeWithSecurity(true, 0, "", u"Confidential 1"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  CSecurityPkgLinkFromToReg* store = tab->GetWatermarkStore();
+  ASSERT_NE(store, nullptr);
+  const INT nStart = store->GetCount();
+  HWND hNew = GetDlgItem(h, kNew);
+  HWND hSave = GetDlgItem(h, kSave);
+  HWND hDelete = GetDlgItem(h, kDelete);
+  ASSERT_TRUE(hNew && hSave && hDelete);
+
+  // The New letter ("A" in English) on New makes a definition.
+  SetFocus(hNew);
+  SendMessageW(hNew, WM_KEYDOWN, 'A', 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  EXPECT_TRUE(tab->IsNewPending());
+  EXPECT_EQ(GetFocus(), hNew);
+  // Another letter does nothing.
+  SendMessageW(hNew, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+
+  // Return on the focused Save button saves, moves to the sheet's OK button
+  // and keeps that Return from applying the sheet once.
+  EnableWindow(hSave, TRUE);
+  SetFocus(hSave);
+  MSG msg{};
+  msg.hwnd = hSave;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = VK_RETURN;
+  SendMessageW(hSave, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg));
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(tab->IsNewPending());
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  EXPECT_EQ(GetFocus(), GetDlgItem(frame, IDOK));
+  EXPECT_FALSE(tab->CanApply());
+  EXPECT_TRUE(tab->CanApply());
+
+  // Return reaches the Delete button as a key: it asks and deletes.
+  Choose(h, kDefinitions, 1);
+  SetFocus(hDelete);
+  EXPECT_EQ(SendMessageW(hDelete, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg)),
+            static_cast<LRESULT>(DLGC_WANTMESSAGE));
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  zv::msgbox::ScriptAnswers({IDYES});
+  SendMessageW(hDelete, WM_KEYDOWN, VK_RETURN, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(store->GetCount(), nStart);
+
+  // A disabled button takes no letter.
+  EnableWindow(hNew, FALSE);
+  SendMessageW(hNew, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(store->GetCount(), nStart);
+  EnableWindow(hNew, TRUE);
+
+  // Tab moves the focus on: the key the button sends goes through the
+  // sheet's dialog keys.
+  SetFocus(hNew);
+  SendMessageW(hNew, WM_KEYDOWN, VK_TAB, 0);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessageW(h, &m)) DispatchMessageW(&m);
+  EXPECT_NE(GetFocus(), hNew);
+  EXPECT_TRUE(IsChild(h, GetFocus()));
 }
 
 // ---------------------------------------------------------------------------
