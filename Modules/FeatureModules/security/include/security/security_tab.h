@@ -221,6 +221,10 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   void SetButtonLetters();
   INT ShowMessage(UINT uTextId, UINT uCaptionId, UINT uStyle);
   void RepaintPreview(HWND hWnd);
+  // Bitmap uBitmapId of the dialog's instance drawn at its own size centred
+  // in the control (offsets at least 1), its top-left colour transparent.
+  // False when the bitmap or the control is missing.
+  static bool DrawDlgItemBitmap(HWND hDlg, HDC hdc, UINT uBitmapId, INT nCtrlId);
   static bool CheckPageListChars(LPCSTR pszList);
   static bool CheckPageList(LPSTR pszList);
   static bool CheckPageRangeItem(LPSTR pszItem);
