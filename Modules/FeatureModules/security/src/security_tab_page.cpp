@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -956,6 +957,60 @@ bool ApiCtrlSetSecurityPkg::TranslateFontName(LPSTR pszName, size_t cbName) {
   return false;
 }
 
+INT ApiCtrlSetSecurityPkg::MeasureTextOutline(HWND hWnd, LPCWSTR pszText) {
+  if (!m_hFont || !hWnd || !pszText) return 0;
+  HDC hdc = GetDC(hWnd);
+  if (!hdc) return 0;
+  HGDIOBJ hOld = SelectObject(hdc, m_hFont);
+  const int nMode = SetBkMode(hdc, TRANSPARENT);
+  INT nExtent = 0;
+  size_t cch = 0;
+  while (pszText[cch]) ++cch;
+  if (BeginPath(hdc)) {
+    TextOutW(hdc, 0, 0, pszText, static_cast<int>(cch));
+    if (EndPath(hdc) && FlattenPath(hdc)) {
+      const int n = GetPath(hdc, nullptr, nullptr, 0);
+      if (n > 0) {
+        std::vector<POINT> points(static_cast<size_t>(n));
+        std::vector<BYTE> types(static_cast<size_t>(n));
+        if (GetPath(hdc, points.data(), types.data(), n) == n) {
+          LONG xMin = points[0].x, xMax = points[0].x;
+          for (const POINT& pt : points) {
+            xMin = std::min(xMin, pt.x);
+            xMax = std::max(xMax, pt.x);
+          }
+          nExtent = static_cast<INT>(xMax + xMin);
+        }
+      }
+    }
+  }
+  SetBkMode(hdc, nMode);
+  SelectObject(hdc, hOld);
+  ReleaseDC(hWnd, hdc);
+  return nExtent;
+}
+
+void ApiCtrlSetSecurityPkg::SetDefinitionDropWidth() {
+  HWND h = m_hWnd ? GetDlgItem(m_hWnd, kDefinitions) : nullptr;
+  if (!h) return;
+  INT nWidest = 0;
+  const LRESULT nCount = SendMessageW(h, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < nCount; ++i) {
+    const LRESULT cch = SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (cch < 0) continue;
+    std::vector<WCHAR> text(static_cast<size_t>(cch) + 1, 0);
+    if (SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data())) < 0) continue;
+    nWidest = std::max(nWidest, MeasureTextOutline(h, text.data()) + 20);
+  }
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  LONG cx = 0;
+  if (GetComboBoxInfo(h, &info))
+    cx = (info.rcItem.right - info.rcItem.left) + (info.rcButton.right - info.rcButton.left);
+  if (cx < nWidest) cx = nWidest;
+  SendMessageW(h, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
+}
+
 void ApiCtrlSetSecurityPkg::SetDroppedWidth(HWND hDlg, INT nCtrlId) {
   HWND h = GetDlgItem(hDlg, nCtrlId);
   if (!h) return;
@@ -1311,6 +1366,11 @@ INT ApiCtrlSetSecurityPkg::CheckTextProperty(HWND hPage, WORD wCode, INT nProper
   }
   if (!pDest) return 0;
   if (std::u16string(pDest) == std::u16string(text)) return 0;
+  // The name is never written here: saving renames the definition it was
+  // listed under (a name written at once would be a second definition of
+  // that name when it is saved, and the save would replace the one by the
+  // other).
+  if (nProperty == 0) return 1;
   WCHAR clipped[kSPKGTextChars] = {};
   CopyWide(clipped, text);
   std::memcpy(pDest, clipped, sizeof(clipped));

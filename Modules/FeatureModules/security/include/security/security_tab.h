@@ -282,6 +282,12 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   bool TranslateFontName(LPSTR pszName, size_t cbName);
   // The GDI character set of an ANSI code page.
   static INT CodePageToCharset(UINT uCodePage);
+  // The text's extent in pixels in the page font, from the outline the text
+  // draws (largest plus smallest x of its points); 0 without a page font.
+  INT MeasureTextOutline(HWND hWnd, LPCWSTR pszText);
+  // The definition list's drop-down: as wide as the list with its button,
+  // or as the widest item text plus 20 when that is wider.
+  void SetDefinitionDropWidth();
   bool ColorsAllowed();
 
   // Handlers.

@@ -1292,6 +1292,51 @@ TEST_F(SecurityTabTest, PrintSampleSaysTheSampleWasSentUnlessThePromptWasCancell
   std::filesystem::remove(zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQUU84RE.DLL")), ec);
 }
 
+// The definition list drops down as wide as its widest name (measured from
+// its outline, plus 20), never narrower than the list with its button.
+TEST_F(SecurityTabTest, TheDefinitionListDropsDownAsWideAsItsWidestName) {
+  Use(DevModeWithSecurity(true, 0, "", u"Confidential 1"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  HWND hList = GetDlgItem(h, kDefinitions);
+  ASSERT_NE(hList, nullptr);
+  EXPECT_EQ(tab->MeasureTextOutline(hList, u""), 0);
+  const INT nShort = tab->MeasureTextOutline(hList, u"Copy");
+  const INT nLong = tab->MeasureTextOutline(hList, u"Copy Copy Copy Copy");
+  EXPECT_GT(nShort, 10);
+  EXPECT_GT(nLong, 3 * nShort);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(hList, &info));
+  const LONG cxList = (info.rcItem.right - info.rcItem.left) + (info.rcButton.right - info.rcButton.left);
+  auto dropDown = [&] {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefinitions, CBN_DROPDOWN), reinterpret_cast<LPARAM>(hList));
+    return static_cast<LONG>(SendMessageW(hList, CB_GETDROPPEDWIDTH, 0, 0));
+  };
+  // The built-in names fit the list (a drop-down is never narrower than
+  // the combo box's window).
+  RECT rcList{};
+  GetWindowRect(hList, &rcList);
+  EXPECT_EQ(dropDown(), std::max(cxList, rcList.right - rcList.left));
+  // A long name saved: the list drops down as wide as that name needs.
+  CSecurityPkgLinkFromToReg* store = tab->GetWatermarkStore();
+  const INT nStart = store->GetCount();
+  Click(h, kNew);
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "new";
+  const std::u16string name = u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  Type(h, kName, name.c_str());
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "typed";
+  Click(h, kSave);
+  // Saved under the typed name, no second definition made or replaced.
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "saved";
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+  const std::vector<std::u16string> items = ComboItems(h, kDefinitions);
+  ASSERT_NE(std::find(items.begin(), items.end(), name), items.end());
+  const INT nName = tab->MeasureTextOutline(hList, name.c_str());
+  ASSERT_GT(nName + 20, cxList);
+  EXPECT_EQ(dropDown(), nName + 20);
+}
+
 TEST_F(SecurityTabTest, PushButtonsActOnReturnAndTheirAccessLetters) {
   Use(DevModeWithSecurity(true, 0, "", u"Confidential 1"));
   HWND h = Open();
@@ -1397,12 +1442,9 @@ TEST_F(SecurityTabTest, CommandsChangeTheDefinition) {
   EXPECT_TRUE(Enabled(h, kPattern));
   Click(h, kFooter);
   EXPECT_EQ(d->bFooter, 1);
+  // A typed name marks the definition edited; it is written when saved.
   Type(h, kName, u"Renamed");
-  EXPECT_EQ(std::u16string(d->wszName), u"Renamed");
-  // A longer name is cut to 39 characters and stays terminated.
-  Type(h, kName, u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(std::u16string(d->wszName), u"abcdefghijklmnopqrstuvwxyzabcdefghijklm");
-  Type(h, kName, u"Renamed");
+  EXPECT_EQ(std::u16string(d->wszName), u"Sample");
   EXPECT_TRUE(tab->IsEdited());
   EXPECT_TRUE(Enabled(h, kSave));
   // The hidden controls of the older layouts do nothing.
@@ -1418,7 +1460,15 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   Click(h, kNew);
   Type(h, kName, u"Mine");
   Type(h, kLine1, u"Private");
+  // The face as the font list spells it (a new definition's default face,
+  // "ARIAL", is selected case-insensitively and kept as it is; a load puts
+  // the installed spelling in its place).
+  const auto faces = ComboItems(h, kFont);
+  const auto arial = std::find(faces.begin(), faces.end(), u"Arial");
+  ASSERT_NE(arial, faces.end());
+  Choose(h, kFont, static_cast<int>(arial - faces.begin()));
   Click(h, kSave);
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
   EXPECT_TRUE(tab->CanApply());
   SecurityPackageBlock block = DevModeBlock();
   CSecurityPkgLinkFromToReg fresh(Main(), &block, &pd);
