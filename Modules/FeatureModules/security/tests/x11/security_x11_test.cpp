@@ -3,12 +3,9 @@
 // and the sheet's apply writes it into block 60003 of the DEVMODE.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/control_set_api.h"
@@ -27,41 +24,15 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_listbox.h"
 #include "security/security_tab.h"
-#include "xdotool_output.h"
+#include "x11_window_test_support.h"
 
 namespace {
 
 constexpr char kPrinter[] = "Morvade PCL XL Printer";
 
-bool Xdo(const std::vector<std::string>& args) {
-  std::string out;
-  return zvtest::XdoOutput(args, &out);
-}
-
-void Pump() {
-  MSG m;
-  for (int i = 0; i < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
-// Runs the messages and lets the presenter catch up until the condition
-// holds; a bounded number of rounds, never a judgement of time.
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int round = 0; round < 30000; ++round) {
-    Pump();
-    if (cond()) {
-      zv::ui::X11PresenterSync(2000);
-      return true;
-    }
-    zv::ui::X11PresenterSync(2000);
-    Pump();
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
+using zvtest::PumpMessages;
+using zvtest::WaitForX11;
+using zvtest::Xdo;
 
 bool ClickAt(const RECT& r, LONG dy = -1) {
   const LONG y = dy < 0 ? (r.top + r.bottom) / 2 : r.top + dy;
@@ -102,7 +73,7 @@ TEST(SecurityX11, AClickedDefinitionIsTheBlocksChoiceAfterApply) {
   tab->Activate(0);
   HWND page = tab->GetWindow();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(frame) != 0; })) << "the page never became an X window";
+  ASSERT_TRUE(WaitForX11([&] { return zv::ui::X11WindowOf(frame) != 0; })) << "the page never became an X window";
 
   HWND hList = GetDlgItem(page, sectab::kDefinitions);
   ASSERT_NE(hList, nullptr);
@@ -116,7 +87,7 @@ TEST(SecurityX11, AClickedDefinitionIsTheBlocksChoiceAfterApply) {
   ASSERT_GT(copy, 0);
   // A click opens the list; a click on its item picks it.
   ASSERT_TRUE(ClickAt(zv::ui::WindowRect(hList)));
-  ASSERT_TRUE(WaitFor([&] { return SendMessageW(hList, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "the list never opened";
+  ASSERT_TRUE(WaitForX11([&] { return SendMessageW(hList, CB_GETDROPPEDSTATE, 0, 0) != 0; })) << "the list never opened";
   COMBOBOXINFO info{};
   info.cbSize = sizeof(info);
   ASSERT_TRUE(GetComboBoxInfo(hList, &info));
@@ -124,9 +95,9 @@ TEST(SecurityX11, AClickedDefinitionIsTheBlocksChoiceAfterApply) {
   ASSERT_GT(itemHeight, 0);
   const LONG top = static_cast<LONG>(SendMessageW(info.hwndList, LB_GETTOPINDEX, 0, 0));
   ASSERT_TRUE(ClickAt(zv::ui::WindowRect(info.hwndList), (copy - top) * itemHeight + itemHeight / 2 + 1));
-  ASSERT_TRUE(WaitFor([&] { return SendMessageW(hList, CB_GETCURSEL, 0, 0) == copy; }))
+  ASSERT_TRUE(WaitForX11([&] { return SendMessageW(hList, CB_GETCURSEL, 0, 0) == copy; }))
       << "chosen: " << SendMessageW(hList, CB_GETCURSEL, 0, 0);
-  EXPECT_TRUE(WaitFor([&] { return tab->GetWorkingBlock()->bSecurityOn == 1; }));
+  EXPECT_TRUE(WaitForX11([&] { return tab->GetWorkingBlock()->bSecurityOn == 1; }));
   EXPECT_EQ(std::u16string(tab->GetWorkingBlock()->wszDefinitionName), u"Copy");
 
   // The sheet's apply: the page lets go and the DEVMODE takes the block.
@@ -142,7 +113,7 @@ TEST(SecurityX11, AClickedDefinitionIsTheBlocksChoiceAfterApply) {
   EXPECT_EQ(std::u16string(block.wszDefinitionName), u"Copy");
 
   DestroyWindow(frame);
-  Pump();
+  PumpMessages();
   zv::ui::StopX11Presenter();
   delete coln;
   FreeLibrary(module);
