@@ -281,21 +281,32 @@ if DISPLAY= $T/zvhost/zvhost properties "$sel_printer" --png "$out/ui/selection"
   exit 1
 fi
 echo "The printer selection of an unbound printer: $out/ui/selection/select-01-Search.png"
-# The security module's page. The sheet passes over the security module (a
-# plug-in module), so its page is drawn by the page's own test program, in a
-# state folder of its own, and copied here.
-security_page=
-sec_tests=build/default/Modules/FeatureModules/security/security_tab_tests
-if [ -x "$sec_tests" ]; then
-  sec_state=$(mktemp -d)
-  if ZV_STATE_DIR=$sec_state "$sec_tests" --gtest_filter='SecurityTabTest.ThePageShows*' >>"$details" 2>&1; then
-    mkdir -p "$out/ui"
-    cp build/default/snapshots/security/page-english.png "$out/ui/security-page.png"
-    security_page=$out/ui/security-page.png
-    echo "The security page: $security_page"
-  fi
-  rm -rf "$sec_state"
+# The security module on a PCL XL printer of its own: a job with the
+# ID-tracking pattern "Sample 1" on every page and one with the security
+# watermark "Sample", built by the package builders the driver install
+# copied, and the module's page, which the Plug-ins page's "Security
+# Package" button opens in the plug-in dialog, as a picture.
+sec_printer="Morvade Security Printer"
+echo "== the security module on \"$sec_printer\""
+if ! $T/zvhost/zvhost printers | grep -F "$sec_printer" >/dev/null; then
+  $T/zvhost/zvhost add-printer "$sec_printer" --port FILE: >/dev/null
 fi
+$T/zvhost/zvhost settings "$sec_printer" set pdl 0 save >/dev/null
+detail $T/zvhost/zvhost add-module "$sec_printer" build/default/modules/VQSP84RE.DLL
+detail $T/zvhost/zvhost security "$sec_printer" idtracking 0 --pages all
+detail $T/zvgdi/zvgdi print -d "$sec_printer" --output "$out/security-idtracking.pxl"
+echo "  a job with the ID-tracking pattern on every page: $out/security-idtracking.pxl"
+detail $T/zvhost/zvhost security "$sec_printer" watermark Sample --pages all
+security_page=
+mkdir -p "$out/ui/security"
+if DISPLAY= $T/zvhost/zvhost properties "$sec_printer" --document --tab Plug-ins --dialog plug-in SecurityPkg \
+  --png "$out/ui/security" >>"$details" 2>&1; then
+  security_page=$out/ui/security/dialog-plug-in.png
+  echo "  its page in the plug-in dialog, \"Sample\" chosen: $security_page"
+fi
+detail $T/zvgdi/zvgdi print -d "$sec_printer" --output "$out/security-watermark.pxl"
+echo "  a job with the security watermark \"Sample\": $out/security-watermark.pxl"
+detail $T/zvhost/zvhost security "$sec_printer" off
 echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
@@ -479,6 +490,7 @@ summary() {
   echo "  The Render page:              $(ls "$ZV_STATE_DIR"/output/page-*-Render.png 2>/dev/null | tr '\n' ' ')"
   echo "  The form assignment dialog:   $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
+  echo "  The security jobs:            $out/security-idtracking.pxl, $out/security-watermark.pxl"
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

@@ -92,6 +92,55 @@ TEST(GetTimeFormat, LocalTimeOfTheClockAndFailures) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
 }
 
+TEST(GetDateFormat, PicturesTheLocalesShortDateAndFailures) {
+  const SYSTEMTIME day{2024, 3, 0, 5, 9, 5, 7, 0};  // Tuesday, 5 March 2024 (the weekday field is not read)
+  const struct {
+    LCID locale;
+    DWORD flags;
+    const char* picture;
+    const char* expected;
+  } cases[] = {
+      {0x0409, 0, nullptr, "3/5/2024"},
+      {0x0409, DATE_SHORTDATE, nullptr, "3/5/2024"},
+      {0x0407, 0, nullptr, "05.03.2024"},
+      {0x0411, 0, nullptr, "2024/03/05"},
+      {0x040C, 0, nullptr, "05/03/2024"},
+      {0x0409, DATE_LONGDATE, nullptr, "Tuesday, March 5, 2024"},
+      {0x0409, 0, "ddd d MMM yy 'y''s' gg", "Tue 5 Mar 24 y's A.D."},
+      {0x0409, 0, "y-M-d", "24-3-5"},
+  };
+  for (const auto& c : cases) {
+    char buf[64] = {};
+    const int n = GetDateFormatA(c.locale, c.flags, &day, c.picture, buf, sizeof buf);
+    EXPECT_EQ(std::string(buf), c.expected) << (c.picture ? c.picture : "(default)");
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)) + 1);
+  }
+  EXPECT_EQ(GetDateFormatA(0x0409, 0, &day, nullptr, nullptr, 0), 9);  // size only
+  char small[8];
+  EXPECT_EQ(GetDateFormatA(0x0409, 0, &day, nullptr, small, sizeof small), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  char buf[32];
+  const SYSTEMTIME leap{2023, 2, 0, 29, 0, 0, 0, 0};
+  EXPECT_EQ(GetDateFormatA(0x0409, 0, &leap, nullptr, buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  const SYSTEMTIME leapDay{2024, 2, 0, 29, 0, 0, 0, 0};
+  EXPECT_GT(GetDateFormatA(0x0409, 0, &leapDay, nullptr, buf, sizeof buf), 0);
+  EXPECT_EQ(GetDateFormatA(0x0409, DATE_SHORTDATE, &day, "d", buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+  EXPECT_EQ(GetDateFormatA(0x0409, DATE_SHORTDATE | DATE_LONGDATE, &day, nullptr, buf, sizeof buf), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+  // Today by the clock.
+  zv::clock::ScopedManualClock manual;
+  zv::clock::SetLocalOffsetMinutes(0);
+  SYSTEMTIME utc{2024, 12, 0, 31, 23, 30, 0, 0};
+  FILETIME ft{};
+  ASSERT_TRUE(SystemTimeToFileTime(&utc, &ft));
+  zv::clock::SetSystemTime((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
+  EXPECT_GT(GetDateFormatA(0x0409, 0, nullptr, "yyyy-MM-dd", buf, sizeof buf), 0);
+  EXPECT_STREQ(buf, "2024-12-31");
+  zv::clock::SetLocalOffsetMinutes(std::nullopt);
+}
+
 TEST(GetUserName, NamesTheProcessUserWithWindowsSizes) {
   zv::settings::ScopedSetting user("User", "j\xC3\xBCrgen");  // UTF-8 setting: "jürgen"
   WCHAR wide[16];

@@ -68,6 +68,7 @@ TEST_F(SpoolerJobs, BytesGoToTheJobFileAndTheJobStaysReadable) {
   DWORD id = Start(h_, u"Report.docx");
   ASSERT_NE(id, 0u) << GetLastError();
   DWORD written = 0;
+  ASSERT_TRUE(StartPagePrinter(h_));
   ASSERT_TRUE(Write(h_, "%!PS\n", &written));
   EXPECT_EQ(written, 5u);
   ASSERT_TRUE(EndPagePrinter(h_));
@@ -111,6 +112,7 @@ TEST_F(SpoolerJobs, CallsOutOfOrderFail) {
     DWORD error;
   } cases[] = {
       {"write without a document", [&] { return Write(h_, "x", &written); }, ERROR_SPL_NO_STARTDOC},
+      {"start page without a document", [&] { return StartPagePrinter(h_); }, ERROR_SPL_NO_STARTDOC},
       {"end page without a document", [&] { return EndPagePrinter(h_); }, ERROR_SPL_NO_STARTDOC},
       {"end doc without a document", [&] { return EndDocPrinter(h_); }, ERROR_SPL_NO_STARTDOC},
       {"start on a closed handle", [&] { return static_cast<BOOL>(Start(reinterpret_cast<HANDLE>(0x7), u"d")); },

@@ -7,6 +7,7 @@
 #include "framework/debug.h"
 #include "framework/file_checks.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/help_files.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
 #include "platform/htmlhelp.h"
@@ -94,21 +95,5 @@ bool CContextHelp::OpenHelpTopic(LPCSTR pszTopic) {
   const std::u16string topicW = zv::MultiByteToU16(CP_ACP, pszTopic);
   if (HtmlHelpW(nullptr, pathW.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(topicW.c_str()))) return true;
   // The viewer of the Windows folder, by its full path, the page quoted.
-  WCHAR szWindows[MAX_PATH] = {};
-  if (!GetWindowsDirectoryW(szWindows, MAX_PATH)) return false;
-  std::u16string viewer = szWindows;
-  while (!viewer.empty() && viewer.back() == u'\\') viewer.pop_back();
-  viewer += u"\\hh.exe";
-  std::u16string line = u"\"" + viewer + u"\" \"" + pathW + u"::" + topicW + u"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(viewer.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si,
-                      &pi)) {
-    DebugPrint("CContextHelp::OpenHelpTopic() - the help viewer cannot be started\n");
-    return false;
-  }
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
-  return true;
+  return zv::ui::StartHtmlHelpViewer(path, pszTopic);
 }

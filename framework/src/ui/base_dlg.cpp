@@ -17,6 +17,7 @@
 #include "framework/security_package_settings.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/draw_log.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/ui_language.h"
 #include "framework/ui_manager_api.h"
 #include "platform/fs.h"
@@ -206,32 +207,6 @@ bool AnsiDriverFolder(LPCWSTR pszFolder, std::string* pFolder) {
   const std::string narrow = zv::U16ToMultiByte(CP_ACP, wide);
   if (narrow.empty() || zv::MultiByteToU16(CP_ACP, narrow) != wide) return false;
   *pFolder = narrow;
-  return true;
-}
-
-// The HTML Help viewer of the Windows folder, started by its full path on
-// one argument: "<file>::<topic>", shown normally.
-bool StartHelpViewer(const std::string& file, const char* pszTopic) {
-  WCHAR szWindows[MAX_PATH] = {};
-  const UINT cch = GetWindowsDirectoryW(szWindows, MAX_PATH);
-  if (cch == 0 || cch >= MAX_PATH) return false;
-  std::u16string viewer(szWindows, cch);
-  while (!viewer.empty() && viewer.back() == u'\\') viewer.pop_back();
-  viewer += u"\\hh.exe";
-  const std::u16string page = zv::MultiByteToU16(CP_ACP, file + "::" + pszTopic);
-  std::u16string line = u"\"" + viewer + u"\" \"" + page + u"\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_SHOWNORMAL;
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(viewer.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
-                      &si, &pi)) {
-    DebugPrint("BaseDlg::ShowHelpTopic(): the help viewer cannot be started\n");
-    return false;
-  }
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
   return true;
 }
 
@@ -659,7 +634,7 @@ bool BaseDlg::ShowHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
     return false;
   }
   if (zv::ui::ShowChmHelpTopic(pd, LOBYTE(m_wLanguage), pszTopic, file)) return true;
-  return StartHelpViewer(file, pszTopic);
+  return zv::ui::StartHtmlHelpViewer(file, pszTopic);
 }
 
 bool BaseDlg::OnContextHelp(WPARAM wParam, DWORD dwContext) {

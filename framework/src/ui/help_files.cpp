@@ -3,10 +3,15 @@
 
 #include <cstring>
 
+#include "framework/debug.h"
 #include "framework/file_checks.h"
 #include "framework/model_header_words.h"
 #include "framework/ui/ui_language.h"
+#include "platform/fs.h"
+#include "platform/handles.h"
+#include "platform/process.h"
 #include "platform/strings.h"
+#include "platform/winuser.h"
 
 namespace zv::ui {
 namespace {
@@ -68,6 +73,31 @@ std::u16string ChooseCompiledHelpFile(const std::u16string& folder, BYTE bLangua
   const std::u16string name = CompiledHelpFile(bLanguage, bSecondSeries);
   if (zv::fw::CanReadFile(folder + name)) return name;
   return CompiledHelpFile(9, bSecondSeries);
+}
+
+bool StartHtmlHelpViewer(const std::string& file, const char* pszTopic) {
+  if (!pszTopic) return false;
+  WCHAR szWindows[MAX_PATH] = {};
+  const UINT cch = GetWindowsDirectoryW(szWindows, MAX_PATH);
+  if (cch == 0 || cch >= MAX_PATH) return false;
+  std::u16string viewer(szWindows, cch);
+  while (!viewer.empty() && viewer.back() == u'\\') viewer.pop_back();
+  viewer += u"\\hh.exe";
+  const std::u16string page = zv::MultiByteToU16(CP_ACP, file + "::" + pszTopic);
+  std::u16string line = u"\"" + viewer + u"\" \"" + page + u"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_SHOWNORMAL;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(viewer.c_str(), line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                      &si, &pi)) {
+    DebugPrint("StartHtmlHelpViewer(): the help viewer cannot be started\n");
+    return false;
+  }
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return true;
 }
 
 }  // namespace zv::ui

@@ -106,3 +106,21 @@ bool HasFontForCharset(int charset);
 // picture) or ERROR_INSUFFICIENT_BUFFER.
 int GetTimeFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpTime, LPCSTR lpFormat, LPSTR lpTimeStr,
                    int cchTime);
+
+#define DATE_SHORTDATE 0x00000001
+#define DATE_LONGDATE 0x00000002
+
+// The date as text in the locale's way. lpDate null takes the local date
+// today. lpFormat is a picture: d/dd the day (dd with a leading zero),
+// ddd/dddd the day of the week shortened/whole, M/MM the month, MMM/MMMM its
+// name shortened/whole (English names), y/yy the year in two digits (y
+// without a leading zero), yyy/yyyy the whole year, g/gg the era ("A.D.");
+// quoted text and every other character as in GetTimeFormatA. lpFormat null
+// takes the locale's short date picture (LOCALE_SSHORTDATE; DATE_LONGDATE
+// takes "dddd, MMMM d, yyyy" for every language). Returns the characters
+// written including the terminator (cchDate 0: only the size); 0 with
+// ERROR_INVALID_PARAMETER (bad date fields, negative size, null buffer),
+// ERROR_INVALID_FLAGS (unknown flags, both date kinds, a kind or
+// LOCALE_NOUSEROVERRIDE with a picture) or ERROR_INSUFFICIENT_BUFFER.
+int GetDateFormatA(LCID Locale, DWORD dwFlags, const SYSTEMTIME* lpDate, LPCSTR lpFormat, LPSTR lpDateStr,
+                   int cchDate);

@@ -522,6 +522,10 @@ DWORD StartDocPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pDocInfo);
 // ERROR_SPL_NO_STARTDOC without an open document, ERROR_PRINT_CANCELLED once
 // the job was cancelled or deleted.
 BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+// Starts a page of the open job (the page is counted when it ends).
+// ERROR_SPL_NO_STARTDOC without one, ERROR_PRINT_CANCELLED once the job was
+// cancelled or deleted.
+BOOL StartPagePrinter(HANDLE hPrinter);
 // Counts a page of the open job (TotalPages). ERROR_SPL_NO_STARTDOC without
 // one.
 BOOL EndPagePrinter(HANDLE hPrinter);

@@ -1,4 +1,4 @@
-// Print jobs: StartDocPrinter, WritePrinter, EndPagePrinter, EndDocPrinter,
+// Print jobs: StartDocPrinter, StartPagePrinter, WritePrinter, EndPagePrinter, EndDocPrinter,
 // GetJob and SetJob. Each job's bytes go to its own file in the spool folder
 // ("C:\Windows\System32\spool\PRINTERS\<id>.SPL"), with a shadow file
 // "<id>.SHD" beside it that tells whether the job is whole; job ids come from
@@ -616,6 +616,17 @@ BOOL WritePrinter(HANDLE hPrinter, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) 
   }
   job->size += n;
   *pcWritten = cbBuf;
+  return TRUE;
+}
+
+BOOL StartPagePrinter(HANDLE hPrinter) {
+  PrinterPtr p = LookupPrinter(hPrinter);
+  if (!p) return Fail(ERROR_INVALID_HANDLE);
+  std::lock_guard lock(g_jobsMu);
+  Job* job = OpenJobOf(p);
+  if (!job) return Fail(ERROR_SPL_NO_STARTDOC);
+  if (job->error) return Fail(job->error);
+  if (job->removed) return Fail(ERROR_PRINT_CANCELLED);
   return TRUE;
 }
 

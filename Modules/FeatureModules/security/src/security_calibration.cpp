@@ -70,6 +70,25 @@ bool StaysInItsLine(const std::string& value) {
   return pjltext::TrailingBackslashes(value) % 2 == 0;
 }
 
+// The older printer-interface library of Windows before version 5.
+constexpr char kOldPrinterInterfacePattern[] = "VQNC60_%s.dll";
+
+// The major Windows version, asked with the extended record first and with
+// the plain one when that fails.
+bool WindowsMajorVersion(DWORD* pMajor) {
+  OSVERSIONINFOEXA ex{};
+  ex.dwOSVersionInfoSize = sizeof ex;
+  if (GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&ex))) {
+    *pMajor = ex.dwMajorVersion;
+    return true;
+  }
+  OSVERSIONINFOA plain{};
+  plain.dwOSVersionInfoSize = sizeof plain;
+  if (!GetVersionExA(&plain)) return false;
+  *pMajor = plain.dwMajorVersion;
+  return true;
+}
+
 void PutByte(std::vector<BYTE>& v, BYTE attr, BYTE value) { v.insert(v.end(), {0xC0, value, 0xF8, attr}); }
 void PutArray(std::vector<BYTE>& v, BYTE attr, std::initializer_list<BYTE> bytes) {
   v.insert(v.end(), {0xC8, 0xC1, static_cast<BYTE>(bytes.size()), 0x00});
@@ -594,8 +613,16 @@ INT CSecurityPkg::PrintCalibrationSample(CApiPrinterData* pData, const SecurityW
   CopyString(szFolder, sizeof szFolder, pData->GetDriverDirectory());
   std::string path(szFolder);
   if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
-  LPCSTR pszFile = IsModuleMgrSignatureValid(pMgr) ? pMgr->GetModNameA(kPrinterInterfacePattern) : nullptr;
-  path += pszFile && pszFile[0] ? pszFile : kPrinterInterfacePattern;
+  // Windows before version 5 keeps the prompt in the older library.
+  DWORD dwMajor = 0;
+  if (!WindowsMajorVersion(&dwMajor)) return fail();
+  if (dwMajor < 5) {
+    LPCSTR pszOld = pMgr->GetModNameA(kOldPrinterInterfacePattern);
+    if (pszOld) path += pszOld;
+  } else {
+    LPCSTR pszFile = IsModuleMgrSignatureValid(pMgr) ? pMgr->GetModNameA(kPrinterInterfacePattern) : nullptr;
+    path += pszFile && pszFile[0] ? pszFile : kPrinterInterfacePattern;
+  }
   if (HMODULE hPrompt = LoadLibraryA(path.c_str())) {
     auto pfn = reinterpret_cast<PFN_ONMANAGECODEDLGFORCAL>(GetProcAddress(hPrompt, kManageCodeDialogExport));
     INT nResult = 0;
@@ -612,6 +639,7 @@ INT CSecurityPkg::PrintCalibrationSample(CApiPrinterData* pData, const SecurityW
   std::snprintf(szType, sizeof szType, "%s", bAnsi ? "RAW" : "raw");
   DOC_INFO_1A doc{szDoc, nullptr, szType};
   if (!StartDocPrinterA(hPrinter, 1, reinterpret_cast<LPBYTE>(&doc))) return fail();
+  if (!StartPagePrinter(hPrinter)) return fail();
 
   // Past this point a failure closes the handle with the document open:
   // the spooler drops it, so no half job reaches the printer.

@@ -21,7 +21,10 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "framework/resource_handler.h"
+#include "platform/errors.h"
 #include "platform/fs.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_raster.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
 #include "platform/version.h"
@@ -82,6 +85,8 @@ CSecurityPkg::CSecurityPkg() {
   const UINT cp = GetACP();
   if (IsKnownCodePage(cp)) m_uCodePage = cp;
   m_bAnsiHost = GetPlatformKind() == 3;
+  m_hMemDC = CreateCompatibleDC(nullptr);
+  if (!m_hMemDC) DebugPrint("CSecurityPkg::CSecurityPkg - no memory DC (%u)\n", static_cast<unsigned>(GetLastError()));
 }
 
 CSecurityPkg::~CSecurityPkg() {
@@ -94,6 +99,10 @@ CSecurityPkg::~CSecurityPkg() {
   delete[] m_pMask;
   delete[] m_pImageBits;
   delete m_pStrings;
+  if (m_hMemDC) {
+    RestoreDC(m_hMemDC, -1);
+    DeleteDC(m_hMemDC);
+  }
 }
 
 DWORD CSecurityPkg::PageState() const {

@@ -23,6 +23,7 @@
 #include "framework/security_package_settings.h"
 #include "platform/clock.h"
 #include "platform/loader.h"
+#include "platform/locale.h"
 #include "platform/screen.h"
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
@@ -543,6 +544,74 @@ void CSecurityPkg::ComposePatternForm(const BYTE* pData, INT w, INT h, INT W, IN
   }
 }
 
+namespace {
+
+// Floor division and a non-negative remainder.
+INT FloorDiv(INT a, INT b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+INT Modulo(INT a, INT b) { return a - FloorDiv(a, b) * b; }
+
+// The start of a tile row: the pattern column at the rectangle's left edge
+// when one tile starts at W/2 - w/2, rounded down to a whole byte.
+INT CentredTileStart(INT w, INT W) {
+  INT p = W / 2 - w / 2;
+  while (p > w) p -= w;
+  return 8 * ((w - p) / 8);
+}
+
+}  // namespace
+
+std::vector<BYTE> FitSecurityPattern(const BYTE* pPattern, INT w, INT h, INT W, INT H) {
+  if (!pPattern || w <= 0 || h <= 0 || W <= 0 || H <= 0) return {};
+  const size_t sStride = Stride1(w), dStride = Stride1(W);
+  const INT rowBytes = (w + 7) / 8;
+  const INT rowBits = 8 * rowBytes;
+  // A pattern bit (0 coloured, 1 white); outside the pattern's bytes white.
+  auto bit = [&](INT row, INT x) -> bool {
+    if (row < 0 || row >= h || x < 0 || x >= rowBits) return true;
+    return (pPattern[sStride * static_cast<size_t>(row) + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1;
+  };
+  // Source row and column of each target pixel, by the four fittings.
+  enum class Fit { Centre, Tiles, Rows, Columns } fit;
+  if (w > W + 32 && h > H + 8)
+    fit = Fit::Centre;
+  else if (w < W - 32 && h < H - 8)
+    fit = Fit::Tiles;
+  else if (w > W - 32)
+    fit = Fit::Rows;
+  else
+    fit = Fit::Columns;
+  const INT s = static_cast<INT>(dStride);
+  const INT tileStart = CentredTileStart(w, W);
+  // Half a tile: whole bytes, plus four bits when half the width is no whole byte.
+  const INT halfTile = 8 * (w / 16) + ((w & 0xE) ? 4 : 0);
+  const INT rowCut = 8 * ((w - 8 * s) / 16);
+  const INT rowTurn = 8 * (w / 8 - s / 2) + ((w & 8) ? 4 : 0);
+  const INT tileTop = H / 2 - h / 2;
+
+  std::vector<BYTE> target(dStride * static_cast<size_t>(H), 0xFF);
+  for (INT t = 0; t < H; ++t) {
+    INT sr = 0, k = 0;
+    if (fit == Fit::Centre || fit == Fit::Columns) {
+      sr = (h - H) / 2 + t;
+    } else {
+      k = FloorDiv(t - tileTop, h);
+      sr = t - tileTop - k * h;
+    }
+    BYTE* pDst = target.data() + dStride * static_cast<size_t>(H - 1 - t);
+    for (INT x = 0; x < W; ++x) {
+      INT sx = 0;
+      switch (fit) {
+        case Fit::Centre: sx = 8 * ((w - W) / 16) + x; break;
+        case Fit::Tiles: sx = Modulo(tileStart + ((k & 1) ? halfTile : 0) + x, w); break;
+        case Fit::Rows: sx = (k & 1) ? Modulo(rowTurn + x, w) : rowCut + x; break;
+        case Fit::Columns: sx = 8 * ((tileStart / 8 + x / 8) % rowBytes) + x % 8; break;
+      }
+      if (!bit(sr, sx)) pDst[x / 8] = static_cast<BYTE>(pDst[x / 8] & ~(0x80u >> (x % 8)));
+    }
+  }
+  return target;
+}
+
 void CSecurityPkg::ComposeBitmapForm(const BYTE* pData, INT w, INT h, INT W, INT H, DWORD nColorClass, bool bNew) {
   // The drawn size: the pattern's own, cut to the page's rows, unless it
   // differs from the page by more than 32 pixels or 8 rows, when a page-sized
@@ -552,29 +621,15 @@ void CSecurityPkg::ComposeBitmapForm(const BYTE* pData, INT w, INT h, INT W, INT
   const INT dh = bFit ? H : std::min(h, H);
   const size_t sStride = Stride1(w), dStride = Stride1(dw);
   std::vector<BYTE> target;
-  if (bNew && pData) {
+  if (bNew && pData && bFit) {
+    target = FitSecurityPattern(pData, w, h, W, H);
+  } else if (bNew && pData) {
+    // The pattern at its own size, cut to the page's rows.
     target.assign(dStride * static_cast<size_t>(dh), 0xFF);
     for (INT r = 0; r < dh; ++r) {
-      // Source row: the centre rows for a taller pattern, repeated rows for a shorter one.
-      INT sr;
-      if (h >= dh) sr = (h - dh) / 2 + r;
-      else sr = ((r - (dh / 2 - h / 2)) % h + h) % h;
-      const BYTE* pSrc = pData + sStride * static_cast<size_t>(sr);
       BYTE* pDst = target.data() + dStride * static_cast<size_t>(dh - 1 - r);
       if (dw % 32) std::memset(pDst + dStride - 4, 0xFF, 4);
-      if (!bFit) {
-        std::memcpy(pDst, pSrc, std::min(sStride, dStride));
-        continue;
-      }
-      // Pixel by pixel from the centred (or tiled) source, within the row.
-      const INT x0 = w >= dw ? (w - dw) / 2 : dw / 2 - w / 2;
-      for (INT x = 0; x < dw; ++x) {
-        const INT sx = w >= dw ? x0 + x : ((x - x0) % w + w) % w;
-        const bool bSet = (pSrc[sx / 8] >> (7 - sx % 8)) & 1;
-        BYTE& d = pDst[x / 8];
-        const BYTE bit = static_cast<BYTE>(0x80u >> (x % 8));
-        d = bSet ? static_cast<BYTE>(d | bit) : static_cast<BYTE>(d & ~bit);
-      }
+      std::memcpy(pDst, pData + sStride * static_cast<size_t>(r), std::min(sStride, dStride));
     }
   }
   if (m_pComposeBitmap && (m_nComposeWidth != dw || m_nComposeHeight != dh)) ReleaseComposition();
@@ -696,7 +751,7 @@ CalibrationLayout* CSecurityPkg::BuildCalibrationLayout(const ModelDataRecord* p
   SYSTEMTIME st{};
   GetLocalTime(&st);
   char szDate[32] = {};
-  std::snprintf(szDate, sizeof(szDate), "%u/%u/%u", st.wMonth, st.wDay, st.wYear);
+  if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, szDate, sizeof(szDate)) <= 0) szDate[0] = '\0';
   char16_t wszDate[401] = {};
   CopyStringW(wszDate, szDate);
   item(pLayout->dateLine, text(8162) + wszDate, X, Y0 + 49, 9, 3, 0);

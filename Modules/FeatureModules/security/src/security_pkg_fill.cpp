@@ -71,10 +71,10 @@ std::u16string StripOfficePrefix(std::u16string s) {
   return s;
 }
 
-// The short date ("M/d/yyyy") and the user locale's time of one moment.
+// The user locale's short date and time of one moment.
 std::u16string DateText(const SYSTEMTIME& st) {
-  char sz[64];
-  std::snprintf(sz, sizeof(sz), "%u/%u/%u", st.wMonth, st.wDay, st.wYear);
+  char sz[64] = {};
+  if (GetDateFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, sz, sizeof(sz)) <= 0) return {};
   return Widen(sz, sizeof(sz));
 }
 
@@ -309,8 +309,9 @@ void CSecurityPkg::GetLineText(CSPKGSettings* pSettings, DWORD nSource, char16_t
     }
     case kSPKGSourceDateTime: {
       GetLocalTime(&st);
-      const std::u16string t = TimeText(st);
-      PutWide(pszOut, 64, t.empty() ? DateText(st) : DateText(st) + u" " + t);
+      // No date: empty; no time: the date alone.
+      const std::u16string d = DateText(st), t = TimeText(st);
+      PutWide(pszOut, 64, d.empty() || t.empty() ? d : d + u" " + t);
       return;
     }
     case kSPKGSourceDate:

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -23,6 +24,7 @@
 #include "framework/resource_module_api.h"
 #include "framework/stored_password_value.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_tooltip.h"
@@ -40,7 +42,9 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "platform/winuser_controls.h"
+#include "platform/wingdi.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_images.h"
 #include "platform/winuser_menu.h"
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
@@ -897,7 +901,8 @@ bool ApiCtrlSetSecurityPkg::OpenHelpTopic(HWND /*hWnd*/, LPCSTR pszTopic) {
   m_helpPath = path;
   if (!pszTopic || !*pszTopic) return false;
   if (pd->ZvWebHelp(LanguageByte(), pszTopic, path.c_str())) return true;
-  return HtmlHelpA(nullptr, path.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(pszTopic)) != nullptr;
+  if (HtmlHelpA(nullptr, path.c_str(), HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(pszTopic))) return true;
+  return zv::ui::StartHtmlHelpViewer(path, pszTopic);
 }
 
 bool ApiCtrlSetSecurityPkg::CallBigHelp(const HELPINFO* pInfo, DWORD dwContext) {
@@ -992,6 +997,32 @@ void ApiCtrlSetSecurityPkg::RepaintPreview(HWND hWnd) {
   if (!hWnd) return;
   InvalidateRect(hWnd, &m_rcPreview, TRUE);
   UpdateWindow(hWnd);
+}
+
+bool ApiCtrlSetSecurityPkg::DrawDlgItemBitmap(HWND hDlg, HDC hdc, UINT uBitmapId, INT nCtrlId) {
+  if (!hDlg || !hdc || !GetDlgItem(hDlg, nCtrlId)) return false;
+  void* pBlock = nullptr;
+  HGLOBAL hBlock = nullptr;
+  if (!zv::ui::AllocGlobalBlock(&pBlock, &hBlock, 96)) return false;
+  static_assert(sizeof(zv::ui::TransparentPlacement) <= 96, "the draw record fits its block");
+  auto* pPlacement = new (pBlock) zv::ui::TransparentPlacement{};
+  bool bDrawn = false;
+  if (zv::ui::GetDlgItemClientRect(hDlg, nCtrlId, &pPlacement->rcItem)) {
+    HINSTANCE hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hDlg, GWLP_HINSTANCE));
+    if (auto hBmp = static_cast<HBITMAP>(LoadImageW(hInstance, MAKEINTRESOURCEW(uBitmapId), IMAGE_BITMAP, 0, 0, 0))) {
+      BITMAP bm{};
+      GetObjectW(hBmp, sizeof(bm), &bm);
+      DeleteObject(hBmp);
+      const LONG dw = pPlacement->rcItem.right - pPlacement->rcItem.left - bm.bmWidth;
+      const LONG dh = pPlacement->rcItem.bottom - pPlacement->rcItem.top - bm.bmHeight;
+      pPlacement->uBitmapId = uBitmapId;
+      pPlacement->size = SIZE{bm.bmWidth, bm.bmHeight};
+      pPlacement->ptOffset = POINT{dw > 1 ? dw / 2 : 1, dh > 1 ? dh / 2 : 1};
+      bDrawn = zv::ui::DrawTransparentBitmap(hDlg, hdc, *pPlacement, SRCCOPY);
+    }
+  }
+  zv::ui::FreeGlobalBlock(hBlock);
+  return bDrawn;
 }
 
 bool ApiCtrlSetSecurityPkg::CheckPageListChars(LPCSTR pszList) { return ::CheckPageListChars(pszList); }

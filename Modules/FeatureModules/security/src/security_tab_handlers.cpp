@@ -427,6 +427,7 @@ INT ApiCtrlSetSecurityPkg::StoreWatermark() {
   const INT nPos = ReadDefinitionNames(listed, typed);
   SecurityWmarkDefinition copy{};
   std::memcpy(&copy, m_pCurrent->abDefinition, sizeof(copy));
+  std::memset(copy.wszName, 0, sizeof(copy.wszName));
   CopyWide(copy.wszName, typed);
   SecurityDefinitionNode* pEntry = m_pSWMStore->FindEntry(listed);
   if (pEntry) {
@@ -505,6 +506,7 @@ void ApiCtrlSetSecurityPkg::ReplaceWatermark(INT nIndex) {
   ReadDefinitionNames(listed, typed);
   SecurityWmarkDefinition copy{};
   std::memcpy(&copy, m_pCurrent->abDefinition, sizeof(copy));
+  std::memset(copy.wszName, 0, sizeof(copy.wszName));
   CopyWide(copy.wszName, typed);
   m_pCurrent = nullptr;
   m_pSWMStore->RemoveEntry(nIndex);
@@ -1307,7 +1309,7 @@ bool ApiCtrlSetSecurityPkg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       if (wCode == CBN_SELCHANGE) {
         OnDefinitionListChange();
       } else if (wCode == CBN_DROPDOWN) {
-        SetDroppedWidth(m_hWnd, kDefinitions);
+        SetDefinitionDropWidth();
       }
       return true;
     case kName:

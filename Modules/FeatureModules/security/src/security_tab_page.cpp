@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -19,6 +20,7 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_toolbar.h"
 #include "platform/commctrl_updown.h"
 #include "platform/fs.h"
@@ -301,6 +303,7 @@ bool ApiCtrlSetSecurityPkg::InitPage() {
   m_hStyleToolbar = CreateStyleToolbar();
   m_hAlignToolbar = CreateAlignmentToolbar();
   SubclassToolbars();
+  SubclassButtons();
   CreateUnlockButton();
   // Help paths.
   char szDir[520] = {};
@@ -895,11 +898,15 @@ int EnumFontProc(const LOGFONTA* plf, const TEXTMETRICA* /*ptm*/, DWORD dwType, 
 
 void ApiCtrlSetSecurityPkg::FillFontList(HWND hPage) {
   m_fonts.clear();
+  // The faces of the system's character set first, then those of ANSI_CHARSET
+  // that are not listed yet.
   HDC hdc = GetDC(hPage);
   if (hdc) {
-    LOGFONTA lf{};
-    lf.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(hdc, &lf, EnumFontProc, reinterpret_cast<LPARAM>(&m_fonts), 0);
+    for (const INT nCharset : {CodePageToCharset(GetACP()), static_cast<INT>(ANSI_CHARSET)}) {
+      LOGFONTA lf{};
+      lf.lfCharSet = static_cast<BYTE>(nCharset);
+      EnumFontFamiliesExA(hdc, &lf, EnumFontProc, reinterpret_cast<LPARAM>(&m_fonts), 0);
+    }
     ReleaseDC(hPage, hdc);
   }
   std::sort(m_fonts.begin(), m_fonts.end());
@@ -916,12 +923,108 @@ void ApiCtrlSetSecurityPkg::FillFontList(HWND hPage) {
   SetDroppedWidth(hPage, kFont);
 }
 
+INT ApiCtrlSetSecurityPkg::CodePageToCharset(UINT uCodePage) {
+  static const struct {
+    UINT uCodePage;
+    INT nCharset;
+  } kTable[] = {{1, 255},    {42, 2},     {866, 204},  {874, 222},  {932, 128},  {936, 134},
+                {949, 129},  {950, 136},  {1250, 238}, {1252, 163}, {1253, 161}, {1254, 162},
+                {1255, 177}, {1256, 178}, {1257, 186}, {1361, 130}};
+  for (const auto& e : kTable)
+    if (e.uCodePage == uCodePage) return e.nCharset;
+  return DEFAULT_CHARSET;
+}
+
+bool ApiCtrlSetSecurityPkg::TranslateFontName(LPSTR pszName, size_t cbName) {
+  CApiPrinterData* pd = PrinterData();
+  if (!pd || !pszName || cbName == 0) return false;
+  static const struct {
+    BYTE bLanguage;
+    const char* pszFace;
+    UINT uString;
+  } kTable[] = {{17, "MS PGothic", 1885}, {18, "Gulim", 1888}, {192, "SimSun", 1886}, {193, "MingLiU", 1887}};
+  const BYTE bLanguage = LOBYTE(pd->GetLanguageId());
+  for (const auto& e : kTable) {
+    if (e.bLanguage != bLanguage || std::strcmp(pszName, e.pszFace) != 0) continue;
+    WCHAR wsz[401] = {};
+    if (pd->GetString(e.uString, wsz, 400, nullptr, 0) <= 0) return false;
+    char sz[401] = {};
+    if (WideCharToMultiByte(m_uCodePage, 0, wsz, -1, sz, sizeof sz, nullptr, nullptr) <= 0) return false;
+    if (std::strlen(sz) >= cbName) return false;
+    std::memcpy(pszName, sz, std::strlen(sz) + 1);
+    return true;
+  }
+  return false;
+}
+
+INT ApiCtrlSetSecurityPkg::MeasureTextOutline(HWND hWnd, LPCWSTR pszText) {
+  if (!m_hFont || !hWnd || !pszText) return 0;
+  HDC hdc = GetDC(hWnd);
+  if (!hdc) return 0;
+  HGDIOBJ hOld = SelectObject(hdc, m_hFont);
+  const int nMode = SetBkMode(hdc, TRANSPARENT);
+  INT nExtent = 0;
+  size_t cch = 0;
+  while (pszText[cch]) ++cch;
+  if (BeginPath(hdc)) {
+    TextOutW(hdc, 0, 0, pszText, static_cast<int>(cch));
+    if (EndPath(hdc) && FlattenPath(hdc)) {
+      const int n = GetPath(hdc, nullptr, nullptr, 0);
+      if (n > 0) {
+        std::vector<POINT> points(static_cast<size_t>(n));
+        std::vector<BYTE> types(static_cast<size_t>(n));
+        if (GetPath(hdc, points.data(), types.data(), n) == n) {
+          LONG xMin = points[0].x, xMax = points[0].x;
+          for (const POINT& pt : points) {
+            xMin = std::min(xMin, pt.x);
+            xMax = std::max(xMax, pt.x);
+          }
+          nExtent = static_cast<INT>(xMax + xMin);
+        }
+      }
+    }
+  }
+  SetBkMode(hdc, nMode);
+  SelectObject(hdc, hOld);
+  ReleaseDC(hWnd, hdc);
+  return nExtent;
+}
+
+void ApiCtrlSetSecurityPkg::SetDefinitionDropWidth() {
+  HWND h = m_hWnd ? GetDlgItem(m_hWnd, kDefinitions) : nullptr;
+  if (!h) return;
+  INT nWidest = 0;
+  const LRESULT nCount = SendMessageW(h, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < nCount; ++i) {
+    const LRESULT cch = SendMessageW(h, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (cch < 0) continue;
+    std::vector<WCHAR> text(static_cast<size_t>(cch) + 1, 0);
+    if (SendMessageW(h, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data())) < 0) continue;
+    nWidest = std::max(nWidest, MeasureTextOutline(h, text.data()) + 20);
+  }
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  LONG cx = 0;
+  if (GetComboBoxInfo(h, &info))
+    cx = (info.rcItem.right - info.rcItem.left) + (info.rcButton.right - info.rcButton.left);
+  if (cx < nWidest) cx = nWidest;
+  SendMessageW(h, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
+}
+
 void ApiCtrlSetSecurityPkg::SetDroppedWidth(HWND hDlg, INT nCtrlId) {
   HWND h = GetDlgItem(hDlg, nCtrlId);
   if (!h) return;
   RECT rc{};
-  GetWindowRect(h, &rc);
-  SendMessageW(h, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(std::max<LONG>(rc.right - rc.left, 160)), 0);
+  if (!GetDlgItemClientRect(hDlg, nCtrlId, &rc)) return;
+  CApiPrinterData* pd = PrinterData();
+  const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  WORD wLanguage = 0;
+  if (pSetup) wLanguage = pSetup->bUserSetChange ? LOWORD(pSetup->dwUserLangID) : pd->GetLanguageId();
+  const BYTE bLanguage = LOBYTE(wLanguage);
+  LONG cx = rc.right - rc.left + ((bLanguage == 17 || bLanguage == 192) ? 25 : 13) + 2;
+  const INT cxScroll = GetSystemMetrics(SM_CXVSCROLL);
+  if (cxScroll > 0) cx += cxScroll;
+  SendMessageW(h, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
 }
 
 DWORD ApiCtrlSetSecurityPkg::PropertyValue(INT nProperty, DWORD dwDefault) {
@@ -1024,6 +1127,16 @@ void ApiCtrlSetSecurityPkg::SelectFromDefinition(INT nCtrlId) {
     }
     LRESULT i = text[0] ? SendMessageW(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text))
                         : CB_ERR;
+    if (i == CB_ERR && nCtrlId == kFont && text[0]) {
+      // A default East-Asian face under its localised name.
+      char face[LF_FACESIZE + 260] = {};
+      WideCharToMultiByte(m_uCodePage, 0, text, -1, face, sizeof face - 1, nullptr, nullptr);
+      if (TranslateFontName(face, sizeof face)) {
+        WCHAR translated[260] = {};
+        MultiByteToWideChar(m_uCodePage, 0, face, -1, translated, 259);
+        i = SendMessageW(h, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(translated));
+      }
+    }
     if (i == CB_ERR) {
       i = 0;
       WCHAR first[260] = {};
@@ -1253,6 +1366,11 @@ INT ApiCtrlSetSecurityPkg::CheckTextProperty(HWND hPage, WORD wCode, INT nProper
   }
   if (!pDest) return 0;
   if (std::u16string(pDest) == std::u16string(text)) return 0;
+  // The name is never written here: saving renames the definition it was
+  // listed under (a name written at once would be a second definition of
+  // that name when it is saved, and the save would replace the one by the
+  // other).
+  if (nProperty == 0) return 1;
   WCHAR clipped[kSPKGTextChars] = {};
   CopyWide(clipped, text);
   std::memcpy(pDest, clipped, sizeof(clipped));
@@ -1479,6 +1597,144 @@ LRESULT ApiCtrlSetSecurityPkg::AlignToolbarWndProc(HWND hWnd, UINT uMsg, WPARAM 
     pTab->ShowToolTip(x <= 20 ? 8113 : x <= 41 ? 8114 : 8115, hWnd);
   }
   return pTab->m_pfnAlignProc ? CallWindowProcW(pTab->m_pfnAlignProc, hWnd, uMsg, wParam, lParam) : 0;
+}
+
+namespace {
+
+// The subclassed push buttons: each button's previous procedure and its
+// has-focus flag, kept for the process (two pages of one process share them).
+struct SubclassedButton {
+  INT nCtrlId;
+  WNDPROC pfnPrevious;
+  bool bFocus;
+};
+SubclassedButton g_buttons[] = {{kEdit, nullptr, false},
+                                {kDelete, nullptr, false},
+                                {kNew, nullptr, false},
+                                {kPrintSample, nullptr, false},
+                                {kSave, nullptr, false}};
+constexpr INT kButtonEdit = 0, kButtonDelete = 1, kButtonNew = 2, kButtonPrintSample = 3, kButtonSave = 4;
+
+}  // namespace
+
+void ApiCtrlSetSecurityPkg::SubclassButtons() {
+  if (!m_hWnd) return;
+  const WNDPROC procs[] = {EditButtonProc, DeleteButtonProc, NewButtonProc, PrintSampleButtonProc, SaveButtonProc};
+  for (size_t i = 0; i < std::size(g_buttons); ++i) {
+    HWND h = GetDlgItem(m_hWnd, g_buttons[i].nCtrlId);
+    if (!h) continue;
+    const auto pfn = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i])));
+    if (pfn && pfn != procs[i]) g_buttons[i].pfnPrevious = pfn;
+  }
+}
+
+LRESULT ApiCtrlSetSecurityPkg::EditButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PushButtonProc(kButtonEdit, hWnd, uMsg, wParam, lParam);
+}
+LRESULT ApiCtrlSetSecurityPkg::DeleteButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PushButtonProc(kButtonDelete, hWnd, uMsg, wParam, lParam);
+}
+LRESULT ApiCtrlSetSecurityPkg::NewButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PushButtonProc(kButtonNew, hWnd, uMsg, wParam, lParam);
+}
+LRESULT ApiCtrlSetSecurityPkg::PrintSampleButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PushButtonProc(kButtonPrintSample, hWnd, uMsg, wParam, lParam);
+}
+LRESULT ApiCtrlSetSecurityPkg::SaveButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PushButtonProc(kButtonSave, hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT ApiCtrlSetSecurityPkg::PushButtonProc(INT nButton, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  SubclassedButton& button = g_buttons[nButton];
+  auto* pTab = reinterpret_cast<ApiCtrlSetSecurityPkg*>(GetWindowLongPtrW(::GetParent(hWnd), GWLP_USERDATA));
+  auto previous = [&]() -> LRESULT {
+    return button.pfnPrevious ? CallWindowProcW(button.pfnPrevious, hWnd, uMsg, wParam, lParam)
+                              : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  };
+  if (!pTab) return previous();
+  switch (uMsg) {
+    case WM_SETFOCUS:
+      button.bFocus = true;
+      break;
+    case WM_KEYDOWN: {
+      const INT nLetter = nButton == kButtonEdit ? pTab->m_nKeyEdit
+                          : nButton == kButtonDelete ? pTab->m_nKeyDelete
+                                                     : pTab->m_nKeyNew;
+      const INT nLower = nLetter >= 'A' && nLetter <= 'Z' ? nLetter - 'A' + 'a' : nLetter;
+      const INT nKey = static_cast<INT>(wParam);
+      if (nKey == VK_TAB) {
+        keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY, 0);
+        keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        button.bFocus = false;
+      } else if ((nKey == VK_RETURN || nKey == nLetter || nKey == nLower) && IsWindowEnabled(hWnd)) {
+        pTab->RunButtonAction(button.nCtrlId, false);
+      }
+      break;
+    }
+    case WM_GETDLGCODE:
+      if (button.bFocus && wParam == VK_RETURN) {
+        if (nButton == kButtonDelete) return DLGC_WANTMESSAGE;
+        pTab->RunButtonAction(button.nCtrlId, true);
+      }
+      break;
+    default:
+      break;
+  }
+  return previous();
+}
+
+void ApiCtrlSetSecurityPkg::RunButtonAction(INT nCtrlId, bool bReturn) {
+  HWND hPage = m_hWnd;
+  if (!hPage) return;
+  switch (nCtrlId) {
+    case kEdit:
+      if (m_nSecurityType == 1) EditWatermark(nullptr, nullptr);
+      else if (m_nSecurityType == 2) EditIDTracking(nullptr, nullptr);
+      SetFocus(GetDlgItem(hPage, kEdit));
+      break;
+    case kDelete:
+      if (m_nSecurityType == 1) DeleteWatermark(false);
+      else if (m_nSecurityType == 2) RemoveIDTracking();
+      SetFocus(GetDlgItem(hPage, kDelete));
+      break;
+    case kNew:
+      if (bReturn) {
+        // Templates without the security-option list 2526 and the list 1082
+        // take these steps on no control: Save stays disabled.
+        m_nSecurityType = 1;
+        SendDlgItemMessageW(hPage, kSecurityOption, CB_SETCURSEL, 1, 0);
+        NewWatermark();
+        UpdateControls(hPage, true);
+        HWND hList = GetDlgItem(hPage, kWatermarkListView);
+        const bool bItem = hList && SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1),
+                                                 LVNI_SELECTED | LVNI_FOCUSED) >= 0;
+        EnableWindow(GetDlgItem(hPage, kSave), bItem ? TRUE : FALSE);
+      } else {
+        NewWatermark();
+      }
+      SetFocus(GetDlgItem(hPage, kNew));
+      break;
+    case kPrintSample:
+      PrintSample();
+      break;
+    case kSave:
+      if (ValidateWatermark()) SaveWatermark();
+      if (HWND hParent = ::GetParent(hPage)) {
+        if (HWND hOk = GetDlgItem(hParent, IDOK)) {
+          SetFocus(hOk);
+          SendMessageW(hOk, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        }
+      }
+      // The Return that saved must not also apply and close the sheet.
+      m_bReturnToOk = true;
+      if (m_bCorrectName) {
+        SendMessageW(hPage, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hPage, kName)), TRUE);
+        m_bCorrectName = false;
+      }
+      break;
+    default:
+      break;
+  }
 }
 
 LRESULT ApiCtrlSetSecurityPkg::UnlockButtonWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {

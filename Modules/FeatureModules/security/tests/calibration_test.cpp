@@ -3,7 +3,9 @@
 // lines, the per-user values it deletes and the job's failure paths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,9 +13,12 @@
 #include "framework/printer_setup.h"
 #include "framework/private_block.h"
 #include "module_library_test_support.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/version.h"
 #include "security/security_pkg.h"
 #include "security_block_support.h"
 
@@ -220,6 +225,34 @@ TEST_F(CalibrationTest, LoginLineForms) {
   EXPECT_EQ(HeaderAndTrailer().find("@PJL SET USERNAME"), std::string::npos);
 }
 
+TEST_F(CalibrationTest, JobFinishNoticeTakesTheLongAddressOnTheLongFormSeries) {
+  pd.SetModelDword(214, 0x40000);   // the notice line is offered
+  pd.SetModelDword(194, 3u << 5);   // series code A 3
+  pd.SetModelDword(198, 1u << 30);  // series code B is the model number
+  pd.setup.bJobEmail = 1;
+  pd.setup.bJobEmailPrompt = 1;
+  const std::u16string shortAddress = u"short@example.org";
+  std::u16string longAddress(200, u'a');
+  longAddress += u"@example.org";
+  std::memcpy(pd.setup.wszJobEmail, shortAddress.c_str(), (shortAddress.size() + 1) * 2);
+  std::memcpy(pd.setup.wszJobEmailExt, longAddress.c_str(), (longAddress.size() + 1) * 2);
+  const std::string longLine = "@PJL SET KJOBFINISHNOTICE=\"" + std::string(200, 'a') + "@example.org\"\r\n";
+  const std::string shortLine = "@PJL SET KJOBFINISHNOTICE=\"short@example.org\"\r\n";
+  struct Row {
+    WORD wModel;
+    bool bLong;
+  };
+  for (const Row& row : {Row{54, true}, Row{36, true}, Row{57, true}, Row{53, false}, Row{44, false}}) {
+    pd.SetModelWord(250, row.wModel);
+    const std::string job = HeaderAndTrailer();
+    EXPECT_NE(job.find(row.bLong ? longLine : shortLine), std::string::npos) << row.wModel;
+    EXPECT_EQ(job.find(row.bLong ? shortLine : longLine), std::string::npos) << row.wModel;
+  }
+  // No notice byte: no line.
+  pd.setup.bJobEmail = 0;
+  EXPECT_EQ(HeaderAndTrailer().find("KJOBFINISHNOTICE"), std::string::npos);
+}
+
 TEST_F(CalibrationTest, PerUserLoginValuesAreUsedAndDeleted) {
   SetUserValue("SOFTWARE\\Morvade Quel", u"PrinterName", u"Security Laser");
   const char* key = "SOFTWARE\\Morvade Quel\\Security Laser";
@@ -300,6 +333,43 @@ TEST_F(CalibrationTest, SampleJobCarriesHeaderPackageAndTrailer) {
   ASSERT_NE(body, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   EXPECT_GT(end, body + 1);  // the package lies between the opening and the trailer
+}
+
+// The code prompt of the printer-interface library: a cancel there starts
+// no document; before Windows 5 the prompt is the older library's, which
+// this driver does not list, so the job goes on without one.
+TEST_F(CalibrationTest, ACancelledPromptStartsNoDocumentAndOldWindowsAsksTheOlderLibrary) {
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPLSW01.DLL"));
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_SECURITY_TEST_PROMPT_DIR, u"VQUU84RE.DLL"));
+  const std::filesystem::path prompt = zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQUU84RE.DLL"));
+  SecurityWmarkDefinition def{};
+  struct Row {
+    const char* osVersion;
+    const char* answer;
+    INT result;
+    int prompts;
+    size_t jobs;
+  };
+  const Row rows[] = {
+      {"10.0.19045", "2", 0, 1, 0},  // cancelled: no document, the printer closed
+      {"10.0.19045", "1", 1, 1, 1},  // answered: the sample prints
+      {"4.0", "2", 1, 0, 1},         // the older library is not there: no prompt
+  };
+  for (const Row& row : rows) {
+    zv::settings::ScopedSetting version(zv::version::kSetting, row.osVersion);
+    setenv("ZV_TEST_PROMPT_RESULT", row.answer, 1);
+    setenv("ZV_TEST_PROMPT_CALLS", "0", 1);
+    const size_t before = CalibrationJobs();
+    CSecurityPkg pkg;
+    EXPECT_EQ(pkg.PrintCalibrationSample(&pd, &def, 4, 1), row.result) << row.osVersion << " " << row.answer;
+    EXPECT_EQ(std::atoi(std::getenv("ZV_TEST_PROMPT_CALLS")), row.prompts) << row.osVersion;
+    EXPECT_EQ(CalibrationJobs(), before + row.jobs) << row.osVersion << " " << row.answer;
+  }
+  unsetenv("ZV_TEST_PROMPT_RESULT");
+  unsetenv("ZV_TEST_PROMPT_CALLS");
+  std::error_code ec;
+  std::filesystem::remove(prompt, ec);
+  EXPECT_FALSE(ec);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
 #include "module_library_test_support.h"
+#include "platform/clock.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "security_block_support.h"
 #include "vtable_slots.h"
 
@@ -623,8 +626,18 @@ TEST_F(SecurityPkgTest, CalibrationLayoutPositionsOnLetter) {
   pkg.CalibrationDefinition()->nContrast = 4;
   pkg.CalibrationDefinition()->crColor = 0x00FF00FF;
   pkg.CalibrationDefinition()->nPattern = 9;
+  // The date line carries the user locale's short date.
+  zv::settings::ScopedSetting german("UserLanguage", "0x0407");
+  zv::clock::ScopedManualClock manual;
+  zv::clock::SetLocalOffsetMinutes(0);
+  SYSTEMTIME day{2024, 3, 0, 5, 12, 0, 0, 0};
+  FILETIME ft{};
+  ASSERT_TRUE(SystemTimeToFileTime(&day, &ft));
+  zv::clock::SetSystemTime((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime);
   CalibrationLayout* p = pkg.BuildCalibrationLayout(&media.head);
+  zv::clock::SetLocalOffsetMinutes(std::nullopt);
   ASSERT_NE(p, nullptr);
+  EXPECT_EQ(TextOf(p->dateLine.pText), u"Date: 05.03.2024");
   // X = 18, Y0 = 18 + 19 = 37 points from the top (a 96-dpi screen).
   EXPECT_EQ(p->title.x, 18);
   EXPECT_EQ(p->title.y, 792 - 37 - 14);
@@ -957,6 +970,77 @@ TEST_F(SecurityPkgTest, AStoredIdTrackingPasswordLocksTheFeatureAtTheFirstPage) 
     }
     EXPECT_EQ(pkg.GetMode(), 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The columns of a target row (counted from the top) that are coloured.
+std::vector<INT> ColouredColumns(const std::vector<BYTE>& target, INT W, INT H, INT t) {
+  const size_t stride = (static_cast<size_t>(W) + 31) / 32 * 4;
+  const BYTE* row = target.data() + stride * static_cast<size_t>(H - 1 - t);
+  std::vector<INT> v;
+  for (INT x = 0; x < W; ++x)
+    if (!((row[x / 8] >> (7 - x % 8)) & 1)) v.push_back(x);
+  return v;
+}
+
+std::vector<INT> Every(INT from, INT step, INT below) {
+  std::vector<INT> v;
+  for (INT x = from; x < below; x += step) v.push_back(x);
+  return v;
+}
+
+TEST(SecurityPatternFit, EachFittingPlacesThePatternAsTheBitmapFormDoes) {
+  struct Row {
+    const char* what;
+    INT w, h, W, H;
+    INT px, py;  // the one coloured pixel of the pattern
+    std::vector<std::pair<INT, std::vector<INT>>> rows;  // target row: its coloured columns
+  };
+  const Row rows[] = {
+      // Cut from the centre: from byte (356 - 256) / 16 = 6 and row (84 - 64) / 2 = 10.
+      {"centre", 356, 84, 256, 64, 58, 15, {{5, {10}}, {4, {}}, {6, {}}}},
+      // Tiles in both directions from a tile at (368, 276); the tile rows at
+      // an odd distance from it are shifted by half a tile (brick bond).
+      {"tiles", 64, 48, 800, 600, 0, 0,
+       {{276, Every(48, 64, 800)}, {324, Every(16, 64, 800)}, {228, Every(16, 64, 800)}, {277, {}}}},
+      // A 100-pixel tile starts on a whole byte (352 for 350); half of it is
+      // six bytes and four bits.
+      {"tiles-100", 100, 40, 800, 600, 0, 0,
+       {{280, Every(52, 100, 800)}, {320, Every(0, 100, 800)}, {240, Every(0, 100, 800)}}},
+      // About as wide as the page: the tile rows repeat, the centred one cut
+      // from the middle, the others turned by half a row.
+      {"rows", 260, 100, 256, 600, 0, 0,
+       {{250, {0}}, {350, {132}}, {150, {132}}, {50, {0}}, {251, {}}}},
+      // About as high as the page: the centre rows, each repeating the row
+      // from a centred tile.
+      {"columns", 64, 604, 800, 600, 0, 2, {{0, Every(48, 64, 800)}, {1, {}}, {599, {}}}},
+  };
+  for (const Row& row : rows) {
+    const size_t stride = (static_cast<size_t>(row.w) + 31) / 32 * 4;
+    std::vector<BYTE> pattern(stride * static_cast<size_t>(row.h), 0xFF);
+    pattern[stride * static_cast<size_t>(row.py) + static_cast<size_t>(row.px / 8)] =
+        static_cast<BYTE>(~(0x80u >> (row.px % 8)));
+    const std::vector<BYTE> target = FitSecurityPattern(pattern.data(), row.w, row.h, row.W, row.H);
+    ASSERT_EQ(target.size(), (static_cast<size_t>(row.W) + 31) / 32 * 4 * static_cast<size_t>(row.H)) << row.what;
+    for (const auto& [t, columns] : row.rows)
+      EXPECT_EQ(ColouredColumns(target, row.W, row.H, t), columns) << row.what << " row " << t;
+  }
+}
+
+TEST(SecurityPatternFit, ANarrowerRowCutFromTheMiddleReadsOnlyThePatternsBytes) {
+  // 230 pixels on a 256-pixel rectangle: the cut starts one byte before the
+  // pattern row; what lies outside it stays white.
+  const INT w = 230, h = 50, W = 256, H = 600;
+  const size_t stride = (static_cast<size_t>(w) + 31) / 32 * 4;
+  std::vector<BYTE> pattern(stride * static_cast<size_t>(h), 0x00);
+  const std::vector<BYTE> target = FitSecurityPattern(pattern.data(), w, h, W, H);
+  const INT centred = H / 2 - h / 2;
+  EXPECT_EQ(ColouredColumns(target, W, H, centred), Every(8, 1, 8 + 232));
+  EXPECT_TRUE(FitSecurityPattern(pattern.data(), 0, h, W, H).empty());
+  EXPECT_TRUE(FitSecurityPattern(nullptr, w, h, W, H).empty());
 }
 
 }  // namespace

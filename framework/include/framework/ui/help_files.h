@@ -42,4 +42,10 @@ std::u16string CompiledHelpFile(BYTE bLanguage, bool bSecondSeries);
 // can be read there, else the English file of the series, taken untested.
 std::u16string ChooseCompiledHelpFile(const std::u16string& folder, BYTE bLanguage, bool bSecondSeries);
 
+// Starts the HTML Help viewer of the Windows folder (hh.exe, by its full
+// path) on one argument, "<file>::<topic>" in the ANSI code page, shown
+// normally: the fallback when HTML Help opens no window. False when the
+// viewer cannot be started.
+bool StartHtmlHelpViewer(const std::string& file, const char* pszTopic);
+
 }  // namespace zv::ui

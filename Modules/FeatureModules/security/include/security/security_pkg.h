@@ -69,6 +69,18 @@ inline constexpr char kSecFontFooter[] = "PCLXLFOOTFONT";
 // The PCL XL RemoveFont sequence of one font name.
 std::vector<BYTE> SecurityRemoveFontSequence(const char* pszName);
 
+// The page-sized target of the bitmap form, filled from a w x h one-bit
+// pattern (rows in the builder's order, each of the 32-bit row stride) for a
+// W x H page rectangle whose size differs from the pattern's by more than 32
+// pixels or 8 rows: a larger pattern is cut from its centre; a smaller one is
+// tiled from a centred tile, every other tile row shifted by half a tile; a
+// pattern about as wide as the page repeats its rows, every other row turned
+// by half; one about as high repeats each row across. The target's rows are
+// bottom-up (the first row taken is the last in memory), every bit the
+// pattern cannot give is white (1). Only the pattern's own bytes are read.
+// Empty when a size is not positive.
+std::vector<BYTE> FitSecurityPattern(const BYTE* pPattern, INT w, INT h, INT W, INT H);
+
 // The platform kind: 3 not of the NT family, 2 NT 5.x, 1 otherwise.
 INT GetPlatformKind();
 
@@ -188,6 +200,8 @@ class CSecurityPkg : public CApiSecurityPkg, public CSecPkgPJL {
   DWORD GetPageNumberBase() const { return m_dwPageBase; }
   DWORD GetHighestPage() const { return m_dwHighestPage; }
   bool HasCompositionBitmap() const { return m_pComposeBits != nullptr || m_pComposeBitmap != nullptr; }
+  // The feature set's own memory DC on the screen (made by the constructor).
+  HDC GetMemoryDC() const { return m_hMemDC; }
   bool IsRebuildRequested() const { return m_bRebuildRequested; }
   SecurityWmarkDefinition* CalibrationDefinition() { return &m_calibration; }
   CalibrationLayout* GetCalibrationLayout() { return m_pCalibration; }
@@ -286,6 +300,7 @@ class CSecurityPkg : public CApiSecurityPkg, public CSecPkgPJL {
   INT m_nComposeHeight = 0;
 
   CResourceHandler* m_pStrings = nullptr;
+  HDC m_hMemDC = nullptr;  // owned: restored and deleted by the destructor
   bool m_bModelOverprint = false;
   bool m_bCustomBackground = false;
   bool m_bPreview = false;

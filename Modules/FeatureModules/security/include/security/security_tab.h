@@ -221,6 +221,10 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   void SetButtonLetters();
   INT ShowMessage(UINT uTextId, UINT uCaptionId, UINT uStyle);
   void RepaintPreview(HWND hWnd);
+  // Bitmap uBitmapId of the dialog's instance drawn at its own size centred
+  // in the control (offsets at least 1), its top-left colour transparent.
+  // False when the bitmap or the control is missing.
+  static bool DrawDlgItemBitmap(HWND hDlg, HDC hdc, UINT uBitmapId, INT nCtrlId);
   static bool CheckPageListChars(LPCSTR pszList);
   static bool CheckPageList(LPSTR pszList);
   static bool CheckPageRangeItem(LPSTR pszItem);
@@ -272,6 +276,18 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   static bool IsBlankText(LPCWSTR pszText);
   void PaintTabIcons(const PAINTSTRUCT* pPaint);
   void SetDroppedWidth(HWND hDlg, INT nCtrlId);
+  // The localised name of a default East-Asian font for the UI language
+  // ("MS PGothic", "Gulim", "SimSun", "MingLiU"): true when the name (an
+  // ANSI buffer of cbName bytes) was replaced.
+  bool TranslateFontName(LPSTR pszName, size_t cbName);
+  // The GDI character set of an ANSI code page.
+  static INT CodePageToCharset(UINT uCodePage);
+  // The text's extent in pixels in the page font, from the outline the text
+  // draws (largest plus smallest x of its points); 0 without a page font.
+  INT MeasureTextOutline(HWND hWnd, LPCWSTR pszText);
+  // The definition list's drop-down: as wide as the list with its button,
+  // or as the widest item text plus 20 when that is wider.
+  void SetDefinitionDropWidth();
   bool ColorsAllowed();
 
   // Handlers.
@@ -357,6 +373,16 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   static LRESULT FontStyleToolbarWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT AlignToolbarWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT UnlockButtonWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The push buttons' keyboard: Return and their access letters act on them
+  // inside the property sheet.
+  static LRESULT EditButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT DeleteButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT NewButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PrintSampleButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT SaveButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PushButtonProc(INT nButton, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void RunButtonAction(INT nCtrlId, bool bReturn);
+  void SubclassButtons();
   CApiPrinterData* PrinterData() const;
   CApiUIManager* UIManager() const;
   bool IsNarrow() const;

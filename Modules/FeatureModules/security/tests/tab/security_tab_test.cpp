@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/stored_password_value.h"
+#include "framework/ui/dialog_helpers.h"
 #include "framework/ui/password_dlg.h"
 #include "flat_test_printer.h"
 #include "module_library_test_support.h"
@@ -30,13 +33,24 @@
 #include "platform/commctrl_tooltip.h"
 #include "platform/commctrl_updown.h"
 #include "platform/htmlhelp.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
+#include "platform/process.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/window.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
+#include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
+#include "platform/winuser_metrics.h"
 #include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_definition_store.h"
 #include "security/security_dialogs.h"
@@ -102,6 +116,17 @@ class TabPrinterData : public sectest::SecurityPrinterData {
   DEVMODEW* GetDefaultSettingFromRegW() override {
     return defaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(defaults.data());
   }
+  // The spooler's name of the printer, when a test prints.
+  std::u16string printerName;
+  LPCWSTR GetPrinterName() override {
+    return printerName.empty() ? sectest::SecurityPrinterData::GetPrinterName() : printerName.c_str();
+  }
+  // The printer's DEVMODE as a narrow host gets it (a DEVMODEA behind the
+  // wide type).
+  std::vector<BYTE> narrowDefaults;
+  DEVMODEW* GetPrinterInfoDevMode() override {
+    return narrowDefaults.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(narrowDefaults.data());
+  }
   bool SetUserReg(LPCSTR name, LPCVOID pData, DWORD /*dwType*/, DWORD cb) override {
     userValues[name].assign(static_cast<const BYTE*>(pData), static_cast<const BYTE*>(pData) + cb);
     return true;
@@ -113,6 +138,8 @@ class TabPrinterData : public sectest::SecurityPrinterData {
     const char16_t* text = id == 8000   ? u"Security Watermark"
                            : id == 9003 ? u"%s"
                            : id == 9006 ? u"The security watermark was changed but not saved. Save it?"
+                           : id == 1886 ? u"Ansi Song"
+                           : id == 1888 ? u"Ansi Gulim"
                                         : nullptr;
     if (!text) return sectest::SecurityPrinterData::GetString(id, pszBuffer, cch, pnForm, bEnglish);
     const std::u16string s(text);
@@ -888,6 +915,39 @@ TEST_F(SecurityTabTest, TheFeatureForcesThePrintSettingsAndGivesThemBack) {
   }
 }
 
+// A host of platform 3 hands the printer's DEVMODE narrow: the page widens
+// its copy, and switching the feature off gives back that copy's settings.
+TEST_F(SecurityTabTest, ANarrowHostRestoresFromTheWidenedPrinterDevMode) {
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  pd.nPlatform = 3;
+  // The narrow form of the defaults, with gamma 18 where the wide defaults say 12.
+  PDMAIN* wideMain = reinterpret_cast<PDMAIN*>(pd.defaults.data() + kDevModeWPublicSize);
+  wideMain->MonitorSim.dwGamma = 12;
+  const size_t cbPrivate = pd.defaults.size() - kDevModeWPublicSize;
+  constexpr size_t kNarrowPublic = 156;
+  pd.narrowDefaults.assign(kNarrowPublic + cbPrivate, 0);
+  BYTE* n = pd.narrowDefaults.data();
+  const BYTE* w = pd.defaults.data();
+  std::memcpy(n, "Security Laser", 14);
+  std::memcpy(n + 34, w + 66, 36);
+  std::memcpy(n + 102, w + 166, 54);
+  const WORD wSize = kNarrowPublic, wExtra = static_cast<WORD>(cbPrivate);
+  std::memcpy(n + 36, &wSize, 2);
+  std::memcpy(n + 38, &wExtra, 2);
+  std::memcpy(n + kNarrowPublic, w + kDevModeWPublicSize, cbPrivate);
+  reinterpret_cast<PDMAIN*>(n + kNarrowPublic)->MonitorSim.dwGamma = 18;
+
+  PDMAIN* m = Main();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  ASSERT_TRUE(tab->LoadPrivateData());
+  tab->ApplyPrintConstraints();
+  EXPECT_EQ(static_cast<LONG>(m->MonitorSim.dwGamma), 22);
+  tab->WorkingBlock()->bSecurityOn = 0;
+  tab->ApplyPrintConstraints();
+  EXPECT_TRUE(tab->HasPageDevMode());
+  EXPECT_EQ(static_cast<LONG>(m->MonitorSim.dwGamma), 18);
+}
+
 TEST_F(SecurityTabTest, AnotherResolutionChosenMeanwhileKeepsIt) {
   Use(DevModeWithSecurity(false, 0, "", u"Sample"));
   PDMAIN* m = Main();
@@ -929,7 +989,50 @@ TEST_F(SecurityTabTest, HelpTopicsByControl) {
   Tab()->OnHelp(h, &info);
   EXPECT_EQ(Tab()->GetHelpFile(), "VQGKEN84.CHM");
   EXPECT_FALSE(Tab()->OpenHelpTopic(h, ""));
+
+  // Each control asks HTML Help for its topic: the Edit button 59232, the
+  // others 59190.
+  const std::string file = zv::U16ToMultiByte(CP_ACP, pd.folder) + "VQGKEN84.CHM";
+  auto htmlHelpCalls = [] {
+    std::vector<std::string> out;
+    for (const auto& c : zv::ui::ReadCallLog())
+      if (c.name.rfind("HtmlHelp", 0) == 0) out.push_back(c.args);
+    return out;
+  };
+  for (const auto& [id, topic] : {std::pair{kEdit, "59232.html"}, std::pair{kFont, "59190.html"},
+                                  std::pair{kPageList, "59190.html"}}) {
+    zv::ui::ClearCallLog();
+    info.iCtrlId = id;
+    Tab()->OnHelp(h, &info);
+    const auto calls = htmlHelpCalls();
+    ASSERT_EQ(calls.size(), 1u) << id;
+    EXPECT_EQ(calls[0], "caller 0x0, file \"" + file + "\", command 0x0, topic \"" + topic + "\"") << id;
+  }
+
+  // Without a help window the viewer of the Windows folder is started on
+  // "<file>::<topic>"; without a viewer nothing starts and no help is shown.
   zv::ui::SetHtmlHelpOpensWindows(false);
+  WCHAR windows[MAX_PATH] = {};
+  ASSERT_GT(GetWindowsDirectoryW(windows, MAX_PATH), 0u);
+  const std::u16string viewer = std::u16string(windows) + u"\\hh.exe";
+  const std::filesystem::path viewerFile = zv::fs::ToHostPath(viewer);
+  zv::process::ClearStartRecords();
+  EXPECT_FALSE(Tab()->OpenHelpTopic(h, "59190.html"));
+  EXPECT_TRUE(zv::process::StartRecords().empty());
+  {
+    std::ofstream out(viewerFile);
+    out << "#!/bin/sh\nexit 0\n";
+  }
+  std::filesystem::permissions(viewerFile, std::filesystem::perms::owner_all);
+  EXPECT_TRUE(Tab()->OpenHelpTopic(h, "59190.html"));
+  const auto starts = zv::process::StartRecords();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].application, viewer);
+  EXPECT_EQ(starts[0].commandLine,
+            u"\"" + viewer + u"\" \"" + zv::MultiByteToU16(CP_ACP, file) + u"::59190.html\"");
+  zv::process::ClearStartRecords();
+  std::error_code ec;
+  std::filesystem::remove(viewerFile, ec);
 }
 
 TEST_F(SecurityTabTest, JapaneseAndHebrewPages) {
@@ -994,6 +1097,313 @@ TEST_F(SecurityTabTest, FontsAndLettersByLanguage) {
   }
 }
 
+TEST_F(SecurityTabTest, FontListCharsetsTranslatedNamesAndTheDropDownWidth) {
+  struct Charset {
+    UINT codePage;
+    INT charset;
+  };
+  for (const Charset& c : {Charset{1252, 163}, Charset{932, 128}, Charset{1361, 130}, Charset{1, 255},
+                           Charset{1250, 238}, Charset{437, 1}, Charset{65001, 1}})
+    EXPECT_EQ(ApiCtrlSetSecurityPkg::CodePageToCharset(c.codePage), c.charset) << c.codePage;
+
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  // Both passes list each face once, in byte order.
+  const std::vector<std::string>& fonts = tab->Fonts();
+  ASSERT_FALSE(fonts.empty());
+  EXPECT_TRUE(std::is_sorted(fonts.begin(), fonts.end()));
+  for (size_t i = 1; i < fonts.size(); ++i) EXPECT_NE(fonts[i - 1], fonts[i]);
+  EXPECT_EQ(ComboItems(h, kFont).size(), fonts.size());
+
+  // The drop-down width: the list's width, 13 more (25 for Japanese and
+  // Simplified Chinese), 2 and the scroll bar.
+  RECT rc{};
+  ASSERT_TRUE(zv::ui::GetDlgItemClientRect(h, kFont, &rc));
+  const LONG cx = rc.right - rc.left;
+  const LONG scroll = std::max(GetSystemMetrics(SM_CXVSCROLL), 0);
+  EXPECT_EQ(SendDlgItemMessageW(h, kFont, CB_GETDROPPEDWIDTH, 0, 0), cx + 13 + 2 + scroll);
+  pd.wLanguage = 0x0411;
+  tab->SetDroppedWidth(h, kFont);
+  EXPECT_EQ(SendDlgItemMessageW(h, kFont, CB_GETDROPPEDWIDTH, 0, 0), cx + 25 + 2 + scroll);
+
+  // The default East-Asian faces under their localised names.
+  struct Name {
+    WORD language;
+    const char* name;
+    bool replaced;
+    const char* after;
+  };
+  const Name names[] = {{192, "SimSun", true, "Ansi Song"}, {18, "Gulim", true, "Ansi Gulim"},
+                        {192, "simsun", false, "simsun"},   {9, "SimSun", false, "SimSun"},
+                        {18, "SimSun", false, "SimSun"}};
+  for (const Name& n : names) {
+    pd.wLanguage = n.language;
+    char face[40] = {};
+    std::strcpy(face, n.name);
+    EXPECT_EQ(tab->TranslateFontName(face, sizeof face), n.replaced) << n.language << " " << n.name;
+    EXPECT_STREQ(face, n.after);
+  }
+}
+
+// The layout rows by language and screen class: the adjustment applied once
+// more moves and grows the controls by exactly its row, whatever template
+// and font the language has.
+TEST_F(SecurityTabTest, LayoutRowsForNormalMediumAndHighDpiScreens) {
+  struct Delta {
+    INT id;
+    LONG dx, dy, dw, dh;  // position and size
+    LONG dropped;         // the drop-down width set, or 0 when unchanged
+  };
+  struct Row {
+    const char* dpi;
+    WORD language;
+    std::vector<Delta> deltas;
+  };
+  const Row rows[] = {
+      {"96", 0x0403,
+       {{kLineSource1, 0, 0, 5, 0, 0},
+        {kLine1, 5, 0, -5, 0, 0},
+        {kPrintOnto, 0, 0, 33, 0, 130},
+        {kPageList, 0, 0, 33, 0, 0},
+        {kPattern, 0, 0, 15, 0, 0},
+        {kColor, 15, 0, 15, 0, 0},
+        {kFooter, 0, 0, 80, 0, 0},
+        {kAlignToolbar, 80, 0, 0, 0, 0}}},
+      {"120", 0x040C,
+       {{kLineSource1, 0, 0, 0, 0, 200}, {kPrintOnto, 0, 0, 0, 0, 250}, {kFooter, 0, 0, 0, 0, 0}}},
+      {"144", 0x041E, {{kGuard, 0, -10, 25, 15, 0}, {kFooter, 0, 0, 70, 0, 0}, {kAlignToolbar, 70, 0, 0, 0, 0}}},
+      // A language without a row keeps the template's layout.
+      {"144", 0x0409, {{kGuard, 0, 0, 0, 0, 0}, {kFooter, 0, 0, 0, 0, 0}}},
+  };
+  for (const Row& row : rows) {
+    zv::settings::ScopedSetting dpi(zv::screen::kDpiSetting, row.dpi);
+    pd.wLanguage = row.language;
+    coln.reset();
+    if (frame) DestroyWindow(frame);
+    frame = nullptr;
+    HWND h = Open();
+    auto rectOf = [&](INT id) {
+      RECT rc{};
+      EXPECT_TRUE(zv::ui::GetDlgItemClientRect(h, id, &rc)) << id;
+      return rc;
+    };
+    std::vector<RECT> before;
+    for (const Delta& d : row.deltas) before.push_back(rectOf(d.id));
+    Tab()->AdjustLayoutForLanguage();
+    for (size_t i = 0; i < row.deltas.size(); ++i) {
+      const Delta& d = row.deltas[i];
+      const RECT a = before[i], b = rectOf(d.id);
+      EXPECT_EQ(b.left - a.left, d.dx) << row.dpi << " " << row.language << " " << d.id;
+      EXPECT_EQ(b.top - a.top, d.dy) << row.dpi << " " << row.language << " " << d.id;
+      EXPECT_EQ((b.right - b.left) - (a.right - a.left), d.dw) << row.dpi << " " << row.language << " " << d.id;
+      EXPECT_EQ((b.bottom - b.top) - (a.bottom - a.top), d.dh) << row.dpi << " " << row.language << " " << d.id;
+      // A drop-down list is never narrower than its combo box.
+      if (d.dropped) {
+        EXPECT_EQ(SendDlgItemMessageW(h, d.id, CB_GETDROPPEDWIDTH, 0, 0), std::max(d.dropped, b.right - b.left))
+            << row.dpi << " " << row.language << " " << d.id;
+      }
+    }
+  }
+}
+
+TEST_F(SecurityTabTest, ABitmapIsDrawnCentredInItsControl) {
+  HWND h = Open();
+  RECT rc{};
+  ASSERT_TRUE(zv::ui::GetDlgItemClientRect(h, kPreview, &rc));
+  RECT page{};
+  GetClientRect(h, &page);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP target = CreateCompatibleBitmap(screen, page.right, page.bottom);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, target);
+  const COLORREF fill = RGB(255, 0, 255);
+  HBRUSH brush = CreateSolidBrush(fill);
+  FillRect(dc, &page, brush);
+  DeleteObject(brush);
+  // The 14 x 14 state picture: its box centred in the control, nothing
+  // drawn outside it.
+  ASSERT_TRUE(ApiCtrlSetSecurityPkg::DrawDlgItemBitmap(h, dc, 2749, kPreview));
+  const LONG x0 = rc.left + (rc.right - rc.left - 14) / 2, y0 = rc.top + (rc.bottom - rc.top - 14) / 2;
+  int changed = 0, outside = 0;
+  for (LONG y = rc.top; y < rc.bottom; ++y)
+    for (LONG x = rc.left; x < rc.right; ++x) {
+      const bool bInBox = x >= x0 && x < x0 + 14 && y >= y0 && y < y0 + 14;
+      if (GetPixel(dc, x, y) == fill) continue;
+      if (bInBox) ++changed;
+      else ++outside;
+    }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(outside, 0);
+  // A missing picture or control draws nothing.
+  EXPECT_FALSE(ApiCtrlSetSecurityPkg::DrawDlgItemBitmap(h, dc, 9998, kPreview));
+  EXPECT_FALSE(ApiCtrlSetSecurityPkg::DrawDlgItemBitmap(h, dc, 2749, 9997));
+  SelectObject(dc, old);
+  DeleteObject(target);
+  DeleteDC(dc);
+}
+
+// Print Sample runs the calibration job: after it was sent the page says so
+// (8031 with caption 8135); a cancelled code prompt sends nothing and says
+// nothing.
+TEST_F(SecurityTabTest, PrintSampleSaysTheSampleWasSentUnlessThePromptWasCancelled) {
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPLSW01.DLL"));
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_SECURITY_TEST_PROMPT_DIR, u"VQUU84RE.DLL"));
+  pd.printerName = kSetup.printer;
+  Use(DevModeWithSecurity(true, 0, "", u"Sample"));
+  HWND h = Open();
+  ASSERT_NE(Tab()->GetCurrentDefinition(), nullptr);
+  auto jobs = [&] {
+    HANDLE hPrinter = nullptr;
+    if (!OpenPrinterW(pd.printerName.c_str(), &hPrinter, nullptr)) return DWORD{0};
+    DWORD needed = 0, count = 0;
+    EnumJobsW(hPrinter, 0, 100, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buf(needed + 1);
+    if (needed) EnumJobsW(hPrinter, 0, 100, 1, buf.data(), needed, &needed, &count);
+    ClosePrinter(hPrinter);
+    return count;
+  };
+  struct Row {
+    const char* answer;
+    DWORD newJobs;
+    size_t boxes;
+  };
+  for (const Row& row : {Row{"1", 1, 1}, Row{"2", 0, 0}}) {
+    setenv("ZV_TEST_PROMPT_RESULT", row.answer, 1);
+    zv::msgbox::Clear();
+    const DWORD before = jobs();
+    Click(h, kPrintSample);
+    EXPECT_EQ(jobs(), before + row.newJobs) << row.answer;
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), row.boxes) << row.answer;
+    if (row.boxes) {
+      WCHAR text[260] = {}, caption[260] = {};
+      CHAR narrow[260] = {};
+      ASSERT_TRUE(Tab()->LoadResString(8031, text, narrow));
+      ASSERT_TRUE(Tab()->LoadResString(8135, caption, narrow));
+      EXPECT_EQ(shown[0].text, std::u16string(text));
+      EXPECT_EQ(shown[0].caption, std::u16string(caption));
+      EXPECT_FALSE(shown[0].text.empty());
+    }
+  }
+  unsetenv("ZV_TEST_PROMPT_RESULT");
+  std::error_code ec;
+  std::filesystem::remove(zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQUU84RE.DLL")), ec);
+}
+
+// The definition list drops down as wide as its widest name (measured from
+// its outline, plus 20), never narrower than the list with its button.
+TEST_F(SecurityTabTest, TheDefinitionListDropsDownAsWideAsItsWidestName) {
+  Use(DevModeWithSecurity(true, 0, "", u"Confidential 1"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  HWND hList = GetDlgItem(h, kDefinitions);
+  ASSERT_NE(hList, nullptr);
+  EXPECT_EQ(tab->MeasureTextOutline(hList, u""), 0);
+  const INT nShort = tab->MeasureTextOutline(hList, u"Copy");
+  const INT nLong = tab->MeasureTextOutline(hList, u"Copy Copy Copy Copy");
+  EXPECT_GT(nShort, 10);
+  EXPECT_GT(nLong, 3 * nShort);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof(info);
+  ASSERT_TRUE(GetComboBoxInfo(hList, &info));
+  const LONG cxList = (info.rcItem.right - info.rcItem.left) + (info.rcButton.right - info.rcButton.left);
+  auto dropDown = [&] {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefinitions, CBN_DROPDOWN), reinterpret_cast<LPARAM>(hList));
+    return static_cast<LONG>(SendMessageW(hList, CB_GETDROPPEDWIDTH, 0, 0));
+  };
+  // The built-in names fit the list (a drop-down is never narrower than
+  // the combo box's window).
+  RECT rcList{};
+  GetWindowRect(hList, &rcList);
+  EXPECT_EQ(dropDown(), std::max(cxList, rcList.right - rcList.left));
+  // A long name saved: the list drops down as wide as that name needs.
+  CSecurityPkgLinkFromToReg* store = tab->GetWatermarkStore();
+  const INT nStart = store->GetCount();
+  Click(h, kNew);
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "new";
+  const std::u16string name = u"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";
+  Type(h, kName, name.c_str());
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "typed";
+  Click(h, kSave);
+  // Saved under the typed name, no second definition made or replaced.
+  EXPECT_EQ(store->GetCount(), nStart + 1) << "saved";
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+  const std::vector<std::u16string> items = ComboItems(h, kDefinitions);
+  ASSERT_NE(std::find(items.begin(), items.end(), name), items.end());
+  const INT nName = tab->MeasureTextOutline(hList, name.c_str());
+  ASSERT_GT(nName + 20, cxList);
+  EXPECT_EQ(dropDown(), nName + 20);
+}
+
+TEST_F(SecurityTabTest, PushButtonsActOnReturnAndTheirAccessLetters) {
+  Use(DevModeWithSecurity(true, 0, "", u"Confidential 1"));
+  HWND h = Open();
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  CSecurityPkgLinkFromToReg* store = tab->GetWatermarkStore();
+  ASSERT_NE(store, nullptr);
+  const INT nStart = store->GetCount();
+  HWND hNew = GetDlgItem(h, kNew);
+  HWND hSave = GetDlgItem(h, kSave);
+  HWND hDelete = GetDlgItem(h, kDelete);
+  ASSERT_TRUE(hNew && hSave && hDelete);
+
+  // The New letter ("A" in English) on New makes a definition.
+  SetFocus(hNew);
+  SendMessageW(hNew, WM_KEYDOWN, 'A', 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  EXPECT_TRUE(tab->IsNewPending());
+  EXPECT_EQ(GetFocus(), hNew);
+  // Another letter does nothing.
+  SendMessageW(hNew, WM_KEYDOWN, 'Q', 0);
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+
+  // Return on the focused Save button saves, moves to the sheet's OK button
+  // and keeps that Return from applying the sheet once.
+  EnableWindow(hSave, TRUE);
+  SetFocus(hSave);
+  MSG msg{};
+  msg.hwnd = hSave;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = VK_RETURN;
+  SendMessageW(hSave, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg));
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(tab->IsNewPending());
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  EXPECT_EQ(GetFocus(), GetDlgItem(frame, IDOK));
+  EXPECT_FALSE(tab->CanApply());
+  EXPECT_TRUE(tab->CanApply());
+
+  // Return reaches the Delete button as a key: it asks and deletes.
+  Choose(h, kDefinitions, 1);
+  SetFocus(hDelete);
+  EXPECT_EQ(SendMessageW(hDelete, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&msg)),
+            static_cast<LRESULT>(DLGC_WANTMESSAGE));
+  EXPECT_EQ(store->GetCount(), nStart + 1);
+  zv::msgbox::ScriptAnswers({IDYES});
+  SendMessageW(hDelete, WM_KEYDOWN, VK_RETURN, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(store->GetCount(), nStart);
+
+  // A disabled button takes no letter.
+  EnableWindow(hNew, FALSE);
+  SendMessageW(hNew, WM_KEYDOWN, 'A', 0);
+  EXPECT_EQ(store->GetCount(), nStart);
+  EnableWindow(hNew, TRUE);
+
+  // Tab moves the focus on: the key the button sends goes through the
+  // sheet's dialog keys.
+  SetFocus(hNew);
+  SendMessageW(hNew, WM_KEYDOWN, VK_TAB, 0);
+  MSG m{};
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE))
+    if (!IsDialogMessageW(h, &m)) DispatchMessageW(&m);
+  EXPECT_NE(GetFocus(), hNew);
+  EXPECT_TRUE(IsChild(h, GetFocus()));
+}
+
 // ---------------------------------------------------------------------------
 // Commands.
 
@@ -1032,12 +1442,9 @@ TEST_F(SecurityTabTest, CommandsChangeTheDefinition) {
   EXPECT_TRUE(Enabled(h, kPattern));
   Click(h, kFooter);
   EXPECT_EQ(d->bFooter, 1);
+  // A typed name marks the definition edited; it is written when saved.
   Type(h, kName, u"Renamed");
-  EXPECT_EQ(std::u16string(d->wszName), u"Renamed");
-  // A longer name is cut to 39 characters and stays terminated.
-  Type(h, kName, u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
-  EXPECT_EQ(std::u16string(d->wszName), u"abcdefghijklmnopqrstuvwxyzabcdefghijklm");
-  Type(h, kName, u"Renamed");
+  EXPECT_EQ(std::u16string(d->wszName), u"Sample");
   EXPECT_TRUE(tab->IsEdited());
   EXPECT_TRUE(Enabled(h, kSave));
   // The hidden controls of the older layouts do nothing.
@@ -1053,7 +1460,15 @@ TEST_F(SecurityTabTest, ADefinitionMadeAndSavedIsReadBackByAFreshStore) {
   Click(h, kNew);
   Type(h, kName, u"Mine");
   Type(h, kLine1, u"Private");
+  // The face as the font list spells it (a new definition's default face,
+  // "ARIAL", is selected case-insensitively and kept as it is; a load puts
+  // the installed spelling in its place).
+  const auto faces = ComboItems(h, kFont);
+  const auto arial = std::find(faces.begin(), faces.end(), u"Arial");
+  ASSERT_NE(arial, faces.end());
+  Choose(h, kFont, static_cast<int>(arial - faces.begin()));
   Click(h, kSave);
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
   EXPECT_TRUE(tab->CanApply());
   SecurityPackageBlock block = DevModeBlock();
   CSecurityPkgLinkFromToReg fresh(Main(), &block, &pd);

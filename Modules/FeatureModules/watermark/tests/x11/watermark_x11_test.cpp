@@ -3,11 +3,8 @@
 // size to 300 and the field shows "300".
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/control_set_api.h"
@@ -24,41 +21,15 @@
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "watermark/watermark_page.h"
-#include "xdotool_output.h"
+#include "x11_window_test_support.h"
 
 namespace {
 
 constexpr char kPrinter[] = "Morvade Demo Printer";
 
-bool Xdo(const std::vector<std::string>& args) {
-  std::string out;
-  return zvtest::XdoOutput(args, &out);
-}
-
-void Pump() {
-  MSG m;
-  for (int i = 0; i < 100000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-}
-
-// Runs the messages and lets the presenter catch up until the condition
-// holds; a bounded number of rounds, never a judgement of time.
-bool WaitFor(const std::function<bool()>& cond) {
-  for (int round = 0; round < 30000; ++round) {
-    Pump();
-    if (cond()) {
-      zv::ui::X11PresenterSync(2000);
-      return true;
-    }
-    zv::ui::X11PresenterSync(2000);
-    Pump();
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return false;
-}
+using zvtest::PumpMessages;
+using zvtest::WaitForX11;
+using zvtest::Xdo;
 
 TEST(WatermarkX11, TypingFourHundredIntoTheFontSizeShowsThreeHundred) {
   ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "no DISPLAY: run under run_with_xvfb.sh (CTest's run does)";
@@ -97,7 +68,7 @@ TEST(WatermarkX11, TypingFourHundredIntoTheFontSizeShowsThreeHundred) {
   HWND hList = GetDlgItem(page, 1006);
   SendMessageW(hList, CB_SETCURSEL, 1, 0);
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(1006, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
-  ASSERT_TRUE(WaitFor([&] { return zv::ui::X11WindowOf(frame) != 0; })) << "the page never became an X window";
+  ASSERT_TRUE(WaitForX11([&] { return zv::ui::X11WindowOf(frame) != 0; })) << "the page never became an X window";
   auto* wm = static_cast<ApiControlSetWatermark*>(tab);
   ASSERT_NE(wm->GetCurrentDefinition(), nullptr);
   HWND hSize = GetDlgItem(page, 1096);
@@ -105,14 +76,14 @@ TEST(WatermarkX11, TypingFourHundredIntoTheFontSizeShowsThreeHundred) {
   const RECT r = zv::ui::WindowRect(hSize);
   ASSERT_TRUE(Xdo({"mousemove", std::to_string((r.left + r.right) / 2), std::to_string((r.top + r.bottom) / 2),
                    "click", "1"}));
-  EXPECT_TRUE(WaitFor([&] { return zv::ui::Focus() == hSize; })) << "the size takes the focus";
+  EXPECT_TRUE(WaitForX11([&] { return zv::ui::Focus() == hSize; })) << "the size takes the focus";
   ASSERT_TRUE(Xdo({"type", "--delay", "1", "400"}));
-  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(hSize) == u"300"; }))
+  EXPECT_TRUE(WaitForX11([&] { return zv::ui::Text(hSize) == u"300"; }))
       << "shown: " << zv::Utf16ToUtf8(zv::ui::Text(hSize));
   EXPECT_EQ(wm->GetCurrentDefinition()->dwSize, 300u);
 
   DestroyWindow(frame);
-  Pump();
+  PumpMessages();
   zv::ui::StopX11Presenter();
   delete coln;
   ClosePrinter(hPrinter);
