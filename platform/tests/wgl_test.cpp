@@ -170,6 +170,16 @@ TEST(WglTest, AWindowShowsItsBackBufferOnSwapBuffers) {
   EXPECT_EQ(Shown(top, 20, 15), 0x00FF00u);
   EXPECT_EQ(Shown(top, 39, 29), 0x00FF00u);
   EXPECT_EQ(Shown(top, 0, 0), 0x00FF00u);
+  // Inside a paint of the window, the end of the paint keeps what the swap
+  // showed.
+  InvalidateRect(top, nullptr, FALSE);
+  PAINTSTRUCT ps;
+  BeginPaint(top, &ps);
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  EXPECT_TRUE(SwapBuffers(dc));
+  EndPaint(top, &ps);
+  EXPECT_EQ(Shown(top, 20, 15), 0x0000FFu);
   EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
   EXPECT_FALSE(SwapBuffers(dc));  // nothing current
   EXPECT_TRUE(wglDeleteContext(rc));

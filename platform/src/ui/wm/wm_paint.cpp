@@ -421,7 +421,25 @@ bool ShowWindowDc(HDC dc) {
   std::lock_guard<std::mutex> lock(s.mu);
   auto it = Dcs().find(dc);
   if (it == Dcs().end()) return false;
-  ShowDcLocked(it->second);
+  const WindowDc& d = it->second;
+  ShowDcLocked(d);
+  // The window's other open DCs (a paint DC around the call among them)
+  // hold what the surface showed when they were made; they take the pixels
+  // just shown, so that their release does not put the old ones back.
+  Window* top = LiveLocked(d.top);
+  Surface* surface = top ? top->surface.get() : nullptr;
+  if (!surface || d.turned) return true;
+  for (auto& [other, o] : Dcs()) {
+    if (other == dc || o.top != d.top || o.turned) continue;
+    const int width = std::max<LONG>(o.area.right - o.area.left, 1);
+    for (const RECT& r : d.visible) {
+      const RECT area = Intersect(r, o.area);
+      for (LONG y = area.top; y < area.bottom && y < surface->height; ++y)
+        for (LONG x = area.left; x < area.right && x < surface->width; ++x)
+          o.bits[static_cast<size_t>(y - o.area.top) * width + (x - o.area.left)] =
+              surface->bits[static_cast<size_t>(y) * surface->width + x];
+    }
+  }
   return true;
 }
 
