@@ -246,5 +246,59 @@ TEST_F(WindowView, AFailedPictureLeavesOnlyTheBackground) {
   DestroyWindow(view);
 }
 
+
+TEST_F(WindowView, TheTourVisitsItsFourViewpointsAMinuteApart) {
+  zv::clock::ScopedManualClock clock;
+  zv::clock::SetTicks(0);
+  HWND view = Create();
+  ASSERT_NE(view, nullptr);
+  Picture(view, 0x03);
+  Lib().SetOption(view, 0x01 | 0x40);  // animate, tour
+  // The bitmap view draws the same device from each viewpoint of the tour.
+  Lib().CreateBmp(1);
+  ASSERT_EQ(Lib().SetDataPath(nullptr, path_.c_str()), 1);
+  ASSERT_EQ(Lib().SetPicture(nullptr, 1, 5, 0x03, 0), 1);
+  Lib().SetColor(nullptr, 1, 0x00C19762);
+  const float base = 0.6f + 0.64f * 1.4f;  // the layout's distance for the body and two trays
+  const float tour[5][2] = {{30, -30}, {45, -15}, {30, 30}, {0, 15}, {30, -30}};
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    if (k) zv::ui::AdvanceClock(60000);
+    zv::ui::AdvanceClock(6000);  // time to get there at 3 degrees a tick
+    Lib().SetCamera(nullptr, base, tour[k][0], tour[k][1]);
+    const view3dtest::Picture p = Fetch(200, 200);
+    std::vector<uint32_t> drawn;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) drawn.push_back(p.At(x, y));
+    EXPECT_LT(Differing(Shown(10, 10, 200, 200), drawn, 8), 400);
+    if (k == 2) KeepHost("window_tour_third_viewpoint");
+  }
+  DestroyWindow(view);
+}
+
+TEST_F(WindowView, TwoViewsTurnInOneProcess) {
+  zv::clock::ScopedManualClock clock;
+  HWND left = Create(10, 10, 200, 200);
+  HWND right = Create(240, 10, 200, 200);
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  Picture(left, 0x03);
+  Picture(right, 0x0F);
+  Lib().SetOption(left, 0x21);
+  Lib().SetOption(right, 0x21);
+  std::vector<uint32_t> a = Shown(10, 10, 200, 200), b = Shown(240, 10, 200, 200);
+  for (int tick = 0; tick < 5; ++tick) {
+    zv::ui::AdvanceClock(100);
+    const std::vector<uint32_t> a2 = Shown(10, 10, 200, 200), b2 = Shown(240, 10, 200, 200);
+    EXPECT_GT(Differing(a, a2), 50) << tick;
+    EXPECT_GT(Differing(b, b2), 50) << tick;
+    a = a2;
+    b = b2;
+  }
+  KeepHost("window_two_turning");
+  DestroyWindow(left);
+  DestroyWindow(right);
+}
+
 }  // namespace
 }  // namespace view3dtest
