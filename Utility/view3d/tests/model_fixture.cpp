@@ -172,7 +172,7 @@ Model DemoModel() {
   Model m;
   // Objects (index: list id, what).
   m.objects = {
-      Object(100, 0x01, -0.32f, 0.40f, 0, 1),      // 0 body: x is the left edge for the side units
+      Object(100, 0x01, -0.32f, 0.40f, 0, 1),      // 0 body
       Object(101, 0x02, 0, 0.40f, 0, 2),           // 1 output tray on the body's top
       Object(102, 0x04, 0, 0, 0.25f, 2),           // 2 front cover, hinged at its foot
       Object(103, 0x08, 0.20f, 0.40f, 0.12f, 2),   // 3 control panel
@@ -181,14 +181,14 @@ Model DemoModel() {
       Object(112, 0x10, 0, 0.12f, 0, 1),           // 6 second paper tray unit
       Object(113, 0x20, 0, 0.02f, 0, 2),           // 7 its drawer
       Object(120, 0x40, 0, 0.10f, 0, 1),           // 8 scanner on top
-      Object(130, 0x80, 0.22f, 0.40f, 0, 1),       // 9 side feeder, 0.22 wide
+      Object(130, 0x80, -0.32f, 0.40f, 0, 1),      // 9 side feeder on the floor at the body's left
   };
   m.parts = {
       Part(0, 0, {0, 1, 2, 3}),
       Part(0x01, 1, {4, 5}),
       Part(0x02, 1, {6, 7}),
       Part(0x04, 4, {8}),
-      Part(0x08, 6, {9}),
+      Part(0x08, 8, {9}),
   };
   m.alerts = {
       Alert(0, 0, 0, 0, 0xFFFF, 900, 0, 0xFFFF),        // 0 any error
@@ -224,7 +224,7 @@ Model DemoModel() {
   g.Begin(112).Material(0.80f, 0.80f, 0.78f).Box(-w, 0, -d, w, 0.12f, d).End();
   g.Begin(113).Material(1.5f, 1, 0).Box(-0.26f, 0, d, 0.26f, 0.08f, d + 0.01f).End();
   g.Begin(120).Material(0.75f, 0.77f, 0.80f).Box(-w, 0, -d, w, 0.10f, d).End();
-  g.Begin(130).Material(0.70f, 0.72f, 0.70f).Box(-0.22f, 0, -0.22f, 0, 0.40f, 0.22f).End();
+  g.Begin(130).Material(0.70f, 0.72f, 0.70f).Box(-0.18f, 0, -0.22f, 0, 0.40f, 0.22f).End();
   g.Stop();
   return m;
 }

@@ -1,6 +1,7 @@
 // Model files of our own for the tests: records and geometry written in the
 // model-file format of each version, and the demo device, a printer body
-// with stacked paper trays, a scanner on top, a side feeder, highlight
+// with stacked paper trays, a scanner on top, a floor-standing side
+// feeder, highlight
 // groups, alert entries with motions, a chain, a coupled unit, cameras,
 // colours and materials.
 #pragma once

@@ -34,7 +34,7 @@ TEST(ModelFile, EachVersionReadsItsSections) {
     ASSERT_EQ(m.parts.size(), demo.parts.size());
     ASSERT_EQ(m.objects.size(), demo.objects.size());
     EXPECT_EQ(m.objects[9].listId, 130);
-    EXPECT_FLOAT_EQ(m.objects[9].x, 0.22f);
+    EXPECT_FLOAT_EQ(m.objects[9].x, -0.32f);
     ASSERT_EQ(m.alerts.size(), demo.alerts.size());
     ASSERT_EQ(m.motions.size(), 3u);
     EXPECT_FLOAT_EQ(m.motions[0].angle, 70.0f);
@@ -184,11 +184,12 @@ TEST(Layout, PartKindsStackTheUnitsAndCentreTheStack) {
   EXPECT_NEAR(o[4].y, -0.52f + 0.27f, 1e-5);
   EXPECT_NEAR(o[6].y, -0.64f + 0.27f, 1e-5);
   EXPECT_NEAR(o[8].y, 0.0f + 0.27f, 1e-5);
-  EXPECT_NEAR(o[9].x, -0.32f, 1e-5);  // at the body's left edge
-  EXPECT_NEAR(o[9].y, -0.40f + 0.27f, 1e-5);
+  EXPECT_NEAR(o[9].x, -0.32f, 1e-5);  // the feeder stands on the floor
+  EXPECT_NEAR(o[9].y, -0.64f + 0.27f, 1e-5);
   EXPECT_FLOAT_EQ(o[0].x, 0.0f);
   EXPECT_NEAR(s.baseDistance, 0.6f - (-0.64f - 0.05f) * 1.4f, 1e-5);
-  EXPECT_NEAR(s.xCentre, 0.0f, 1e-6);
+  EXPECT_NEAR(s.xCentre, (0.32f + -0.32f - 0.18f) / 2, 1e-6);  // the body's box and the feeder's width
+  EXPECT_EQ(s.kind8Id, 130);
   EXPECT_EQ(s.kind1Count, 2);
   EXPECT_EQ(s.kind1Ids[0], 110);
   EXPECT_EQ(s.kind1Ids[1], 112);
