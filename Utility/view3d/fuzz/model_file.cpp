@@ -1,6 +1,7 @@
-// A model file of arbitrary bytes: read, laid out for a few option sets and
-// drawn without a renderer's context (the drawing calls then do nothing),
-// with every index the file gives checked before it is used.
+// A model file of arbitrary bytes: read, laid out for a few option sets,
+// given alerts, motions and cameras, and its scene walked (with no current
+// rendering context the OpenGL calls do nothing), every index the file gives
+// checked before it is used.
 #include <cstddef>
 #include <cstdint>
 
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint16_t ids[3] = {27, 18, 29};
     s.SetMotionIDS(ids, 3);
     s.SetCameraID(5);
+    s.DrawScene();
   }
   return 0;
 }
