@@ -1,7 +1,6 @@
 // The bitmap view: the picture drawn off-screen on request and handed out
 // as the image of a 24-bit BMP file.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cstring>
 
@@ -78,17 +77,7 @@ uint16_t CRX3DBmp::GoPrevError() {
 void CRX3DBmp::Render() {
   EnterDrawing();
   wglMakeCurrent(dc, rc);
-  glMatrixMode(GL_PROJECTION);
-  SetupLighting();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.2, 5.0);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_MODELVIEW);
+  Project();
   glClearColor(colours[1][0], colours[1][1], colours[1][2], colours[1][3]);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawScene();

@@ -181,8 +181,9 @@ class CRX3D {
   void ResetCamera();
   // Current distance and angles from the camera record of the current alert.
   void CameraFromCurrentAlert();
-  // Cleans up the OpenGL resources kept by the view.
-  void ReleaseGl();
+  // The projection of every view's frame: lighting, depth test, culling,
+  // a 45-degree perspective from 0.2 to 5.0 over the view's size.
+  void Project();
 
   // Model data (a model file, Part of the loading).
   std::string dataPath;  // ends in a backslash; empty: none

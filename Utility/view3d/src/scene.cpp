@@ -1,6 +1,7 @@
 // The scene: colours, highlights, the camera, the layout of the parts for
 // the installed options, and drawing the draw list with OpenGL.
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cstring>
 
@@ -97,6 +98,21 @@ void CRX3D::SetupLighting() {
   glLightfv(GL_LIGHT0, GL_POSITION, position);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+}
+
+void CRX3D::Project() {
+  glMatrixMode(GL_PROJECTION);
+  SetupLighting();
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glPolygonMode(GL_FRONT, GL_FILL);
+  glLoadIdentity();
+  // The aspect stays 1 whatever the picture's shape.
+  gluPerspective(45.0, 1.0, 0.2, 5.0);
+  glViewport(0, 0, width, height);
+  glMatrixMode(GL_MODELVIEW);
 }
 
 const CameraRecord* CRX3D::CurrentCamera() const {

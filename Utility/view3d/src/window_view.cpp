@@ -1,7 +1,6 @@
 // The window view: a child window that shows the device picture and
 // animates it with a timer.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <vector>
@@ -217,19 +216,7 @@ void CRX3DWnd::SetCamera(float distance, float angleX, float angleY) {
 
 void CRX3DWnd::SetDistance(float distance) { baseDistance = distance; }
 
-void CRX3DWnd::SetupProjection() {
-  glMatrixMode(GL_PROJECTION);
-  SetupLighting();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glEnable(GL_CULL_FACE);
-  glCullFace(GL_BACK);
-  glPolygonMode(GL_FRONT, GL_FILL);
-  glLoadIdentity();
-  gluPerspective(45.0, 1.0, 0.2, 5.0);
-  glViewport(0, 0, width, height);
-  glMatrixMode(GL_MODELVIEW);
-}
+void CRX3DWnd::SetupProjection() { Project(); }
 
 void CRX3DWnd::Render() {
   EnterDrawing();
