@@ -65,6 +65,13 @@ TEST(Alerts, ACodeActivatesItsEntryAndStartsItsMotion) {
   EXPECT_EQ(d.SetAlert(5000), 0);
   EXPECT_EQ(d.GetTroubleTipID(), 0xFFFF);
   EXPECT_EQ(d.SetAlert(0), 0);
+  // The entries of older files all hold status code 0: code 0 (no state)
+  // still ends the alerts instead of finding the general warning entry.
+  Demo<> old(0x03, 0x00030100u, 0x01);
+  EXPECT_EQ(old.SetAlert(0), 0);
+  EXPECT_EQ(old.SetAlert(40034), 1);  // no entry holds it: the general error entry
+  EXPECT_EQ(old.active[0], 0);
+  EXPECT_EQ(old.SetAlert(0), 0);
   // Other families: nothing.
   d.family = 3;
   EXPECT_EQ(d.SetAlert(40034), 0);
