@@ -12,6 +12,7 @@ PACKAGES=(
   libsnmp-dev snmpd
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libxcb1-dev x11proto-dev xvfb xauth xdotool
+  libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,8 @@
-// Memory figures of the computer.
+// Memory and processor figures of the computer.
 #include "platform/sysinfo.h"
 
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -31,4 +32,27 @@ void GlobalMemoryStatus(LPMEMORYSTATUS lpBuffer) {
   // The address space of a 64-bit process.
   lpBuffer->dwTotalVirtual = static_cast<SIZE_T>(1) << 47;
   lpBuffer->dwAvailVirtual = lpBuffer->dwTotalVirtual;
+}
+
+void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo) {
+  if (!lpSystemInfo) return;
+  std::memset(lpSystemInfo, 0, sizeof(*lpSystemInfo));
+  const auto word = [](const char* name, int64_t fallback) {
+    const int64_t v = zv::settings::GetInt(name, fallback);
+    return static_cast<WORD>(v >= 0 && v <= 0xFFFF ? v : fallback);
+  };
+  lpSystemInfo->wProcessorArchitecture = word("ProcessorArchitecture", PROCESSOR_ARCHITECTURE_AMD64);
+  lpSystemInfo->wProcessorLevel = word("ProcessorLevel", 6);
+  lpSystemInfo->wProcessorRevision = word("ProcessorRevision", 0);
+  lpSystemInfo->dwPageSize = 4096;
+  lpSystemInfo->dwAllocationGranularity = 65536;
+  lpSystemInfo->lpMinimumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t{0x10000});
+  lpSystemInfo->lpMaximumApplicationAddress = reinterpret_cast<LPVOID>(uintptr_t{0x7FFFFFFEFFFF});
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  int64_t count = zv::settings::GetInt("NumberOfProcessors", online > 0 ? online : 1);
+  if (count < 1 || count > 64) count = online > 0 ? online : 1;
+  lpSystemInfo->dwNumberOfProcessors = static_cast<DWORD>(count);
+  lpSystemInfo->dwActiveProcessorMask =
+      count >= 64 ? ~DWORD_PTR{0} : ((DWORD_PTR{1} << count) - 1);
+  lpSystemInfo->dwProcessorType = 8664;  // PROCESSOR_AMD_X8664
 }

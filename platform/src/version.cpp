@@ -45,7 +45,9 @@ void FillCommon(Info* info) {
   info->dwMajorVersion = v.major;
   info->dwMinorVersion = v.minor;
   info->dwBuildNumber = v.build;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  // The setting "OsPlatform" names another platform (0, 1 or 2).
+  const int64_t platform = zv::settings::GetInt(kPlatformSetting, VER_PLATFORM_WIN32_NT);
+  info->dwPlatformId = platform >= 0 && platform <= 2 ? static_cast<DWORD>(platform) : VER_PLATFORM_WIN32_NT;
   std::memset(info->szCSDVersion, 0, sizeof(info->szCSDVersion));
 }
 

@@ -51,6 +51,7 @@ constexpr const char* kDriverModules[] = {
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product
     "VQCO84RE.DLL", "VQCR84RE.DLL",  // the colour plug-ins, installed with add-module
+    "VQ3D84RE.DLL",                  // the 3-D device view ("VQ3D60_%s.dll" when "RX3D_DLL" is 1)
 };
 
 // Whether the printer's driver is installed.

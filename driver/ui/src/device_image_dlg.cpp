@@ -44,6 +44,7 @@ struct CDeviceImageDlg::Drawer {
   using PfnSetAlert = view3d::PfnSetAlert;
   using PfnSetId = view3d::PfnSetId;
   using PfnGetId = view3d::PfnGetId;
+  using PfnSetMotionIDS = view3d::PfnSetMotionIDS;
 
   PfnCheckDisplayDriver CheckDisplayDriver = nullptr;
   PfnCreate Create = nullptr;
@@ -58,7 +59,7 @@ struct CDeviceImageDlg::Drawer {
   PfnSetDataPath SetDataPath = nullptr;
   PfnSetAlert SetAlert = nullptr;
   PfnSetId SetMotionID = nullptr;
-  PfnSetId SetMotionIDS = nullptr;
+  PfnSetMotionIDS SetMotionIDS = nullptr;
   PfnSetId SetCameraID = nullptr;
   PfnGetId GetMotionID = nullptr;
   PfnGetId GetCameraID = nullptr;

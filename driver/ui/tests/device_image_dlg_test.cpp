@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +273,48 @@ TEST_F(DeviceImageTest, AMissingEntryPointOrAModelOfClassZeroGivesNoPicture) {
   EXPECT_FALSE(noClass.picture);
   EXPECT_TRUE(Has(s_m.Calls(), "RX3Da_CreateBmp(2)")) << "bound";
   EXPECT_TRUE(Only(s_m.Calls(), {"RX3Da_SetPicture", "RX3Da_GetBitmapStream"}).empty());
+}
+
+TEST_F(DeviceImageTest, WithRx3dDllTheRealLibraryDrawsTheDevice) {
+  // The 3-D device view built from Utility/view3d, bound through the
+  // pattern of a driver that depends on it, with the demo device's model
+  // file for class 1, family 3 and the marker file in the driver folder.
+  ASSERT_TRUE(jobdlg_test::InstallAs("VQ3D84RE.DLL", u"VQ3DRL84.DLL"));
+  for (const auto& [from, to] : {std::pair{"demo_device.dat", u"VQ310310.dat"}, {"Jt3DEX.dat", u"Jt3DEX.dat"}}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(ZV_VIEW3D_DATA_DIR) / from,
+                               zv::fs::ToHostPath(zvtest::DriverFolderFile(to)),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << from;
+  }
+  SetShared(u"RX3D_DLL", 1);
+  jobdlg_test::JobPrinterData other;
+  OtherPrinter(u"Morvade 3-D Driver", {u"VQ3DRL84.DLL"}, &other);
+  const Shown s = Run(1, &other);
+  zv::spooler::DeletePrinter(std::u16string_view(u"Other Printer"));
+  ASSERT_TRUE(s.picture);
+  EXPECT_TRUE(s_m.Calls().empty()) << "the stand-in is not used";
+  const int w = s.box.right - s.box.left, h = s.box.bottom - s.box.top;
+  // The background colour the dialog sets at the corners, the device in the
+  // middle, shaded: many colours, none of the stand-in's flat drawing.
+  EXPECT_EQ(Pixel(s, s.box.left + 1, s.box.top + 1), 0x6297C1u);
+  EXPECT_EQ(Pixel(s, s.box.right - 2, s.box.bottom - 2), 0x6297C1u);
+  std::set<uint32_t> colours;
+  int device = 0;
+  for (int y = s.box.top; y < s.box.bottom; ++y)
+    for (int x = s.box.left; x < s.box.right; ++x) {
+      const uint32_t c = Pixel(s, x, y);
+      colours.insert(c);
+      device += c != 0x6297C1u;
+    }
+  EXPECT_GT(device, w * h / 10);
+  EXPECT_GT(colours.size(), 6u);
+  std::vector<uint32_t> box;
+  for (int y = s.box.top; y < s.box.bottom; ++y)
+    for (int x = s.box.left; x < s.box.right; ++x) box.push_back(Pixel(s, x, y) | 0xFF000000u);
+  zv::ui::SurfaceView view{w, h, w * 4, reinterpret_cast<const uint8_t*>(box.data())};
+  EXPECT_TRUE(zv::ui::WriteSnapshotPng(zv::ui::DefaultSnapshotPaths().outputDir / "ui" / "device_image_real_3d.png",
+                                       view));
 }
 
 TEST_F(DeviceImageTest, AUniversalDriverNeverShowsThePicture) {

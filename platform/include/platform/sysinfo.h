@@ -35,3 +35,34 @@ inline constexpr const char* kTotalPhysicalSetting = "TotalPhysicalMemory";
 inline constexpr const char* kAvailablePhysicalSetting = "AvailablePhysicalMemory";
 
 }  // namespace zv::sysinfo
+
+// --- The processor --------------------------------------------------------
+// GetSystemInfo reports the machine's processors. The architecture is x64
+// (level 6, revision 0) unless the settings "ProcessorArchitecture",
+// "ProcessorLevel" and "ProcessorRevision" give other numbers; the number of
+// processors is the machine's, or the setting "NumberOfProcessors".
+inline constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_MIPS = 1;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_ALPHA = 2;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_PPC = 3;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_ARM = 5;
+inline constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
+
+struct SYSTEM_INFO {
+  WORD wProcessorArchitecture;
+  WORD wReserved;
+  DWORD dwPageSize;
+  LPVOID lpMinimumApplicationAddress;
+  LPVOID lpMaximumApplicationAddress;
+  DWORD_PTR dwActiveProcessorMask;
+  DWORD dwNumberOfProcessors;
+  DWORD dwProcessorType;
+  DWORD dwAllocationGranularity;
+  WORD wProcessorLevel;
+  WORD wProcessorRevision;
+};
+using LPSYSTEM_INFO = SYSTEM_INFO*;
+static_assert(sizeof(SYSTEM_INFO) == 48);
+
+// Fills the record; a null pointer does nothing.
+void GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);

@@ -1,6 +1,7 @@
 // The operating system version the process reports. It answers the setting
 // "OsVersion" ("major.minor.build", default "10.0.19045"); the platform is
-// always the NT platform.
+// the NT platform unless the setting "OsPlatform" names another (0 Win32s, 1
+// the 9x family; tests of programs that tell them apart).
 #pragma once
 
 #include "platform/errors.h"
@@ -79,6 +80,8 @@ namespace zv::version {
 // Name of the version setting (environment ZV_OSVERSION).
 inline constexpr const char* kSetting = "OsVersion";
 inline constexpr const char* kDefault = "10.0.19045";
+// The platform id GetVersionEx answers (default VER_PLATFORM_WIN32_NT).
+inline constexpr const char* kPlatformSetting = "OsPlatform";
 
 struct OsVersion {
   DWORD major = 10;

@@ -1006,6 +1006,9 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 // GetDC(NULL) and GetDC of the desktop are screen DCs (platform/screen.h).
 HDC GetWindowDC(HWND hWnd);
+// The window whose DC (GetDC, GetWindowDC, BeginPaint) hdc is; null for any
+// other DC.
+HWND WindowFromDC(HDC hdc);
 
 // ---------------------------------------------------------------------------
 // Forms of the names

@@ -326,6 +326,9 @@ void CaretWindowGone(HWND h);
 // unmirrored coordinates (the menu bar) ask for it unmirrored.
 HDC WindowDcFor(HWND h, bool client, bool mirrorFrame = false);
 bool ReleaseWindowDc(HDC dc);
+// Shows what a window DC holds on its window's surface, the DC kept (as its
+// release does); false for any other DC.
+bool ShowWindowDc(HDC dc);
 
 // Message spies (the test driver): called on the delivering thread before
 // each window procedure, outside the window manager's lock.

@@ -252,11 +252,8 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   return dc;
 }
 
-bool ReleaseDcLocked(HDC dc) {
-  auto it = Dcs().find(dc);
-  if (it == Dcs().end()) return false;
-  WindowDc d = it->second;
-  Dcs().erase(it);
+// Puts the pixels of a window DC's visible part on its window's surface.
+void ShowDcLocked(const WindowDc& d) {
   Window* top = LiveLocked(d.top);
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
@@ -284,6 +281,15 @@ bool ReleaseDcLocked(HDC dc) {
       if (PresentPort* port = CurrentPresentPort()) port->SurfaceDamaged(d.top, damage);
     }
   }
+}
+
+bool ReleaseDcLocked(HDC dc) {
+  auto it = Dcs().find(dc);
+  if (it == Dcs().end()) return false;
+  WindowDc d = it->second;
+  Dcs().erase(it);
+  ShowDcLocked(d);
+  const int width = std::max<LONG>(d.area.right - d.area.left, 1);
   SelectObject(dc, d.oldBitmap);
   DeleteDC(dc);
   Spares().Give(d.bitmap, d.bits, width, std::max<LONG>(d.area.bottom - d.area.top, 1));
@@ -410,7 +416,41 @@ bool ReleaseWindowDc(HDC dc) {
   return ReleaseDcLocked(dc);
 }
 
+bool ShowWindowDc(HDC dc) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = Dcs().find(dc);
+  if (it == Dcs().end()) return false;
+  const WindowDc& d = it->second;
+  ShowDcLocked(d);
+  // The window's other open DCs (a paint DC around the call among them)
+  // hold what the surface showed when they were made; they take the pixels
+  // just shown, so that their release does not put the old ones back.
+  Window* top = LiveLocked(d.top);
+  Surface* surface = top ? top->surface.get() : nullptr;
+  if (!surface || d.turned) return true;
+  for (auto& [other, o] : Dcs()) {
+    if (other == dc || o.top != d.top || o.turned) continue;
+    const int width = std::max<LONG>(o.area.right - o.area.left, 1);
+    for (const RECT& r : d.visible) {
+      const RECT area = Intersect(r, o.area);
+      for (LONG y = area.top; y < area.bottom && y < surface->height; ++y)
+        for (LONG x = area.left; x < area.right && x < surface->width; ++x)
+          o.bits[static_cast<size_t>(y - o.area.top) * width + (x - o.area.left)] =
+              surface->bits[static_cast<size_t>(y) * surface->width + x];
+    }
+  }
+  return true;
+}
+
 }  // namespace zv::wm
+
+HWND WindowFromDC(HDC hdc) {
+  zv::wm::State& s = zv::wm::S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  auto it = zv::wm::Dcs().find(hdc);
+  return it == zv::wm::Dcs().end() ? nullptr : it->second.hwnd;
+}
 
 using namespace zv::wm;
 
