@@ -17,6 +17,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/index_tab_dialogs.h"
+#include "uifeat/tab_preview.h"
 
 using zv::indextab::MeasureBox;
 using zv::indextab::MeasureBoxSpec;
@@ -315,7 +316,30 @@ void CCustomMediaTabSettingsDlg::OnNotify(HWND /*hDlg*/, const NMHDR* pHeader) {
   UpdateTabWidth();
 }
 
-// The two pictures are drawn by the tab-sheet preview, which is not part of
-// this library yet: until then their frames stay empty.
-void CCustomMediaTabSettingsDlg::OnPaintStack(HDC /*hdc*/) {}
-void CCustomMediaTabSettingsDlg::OnPaintText(HDC /*hdc*/) {}
+// Both pictures draw a copy of the settings block with the lengths, count
+// and paper being edited.
+TabSettings CCustomMediaTabSettingsDlg::PictureSettings() const {
+  TabSettings copy{};
+  if (m_pSettings) std::memcpy(&copy, m_pSettings, sizeof(copy));
+  copy.fFirstOffset = m_top.Millimetres();
+  copy.fGap = m_gap.Millimetres();
+  copy.fLastOffset = m_bottom.Millimetres();
+  copy.fDepth = m_depth.Millimetres();
+  copy.sPositions = m_sTabs;
+  copy.sBase = m_sPaper;
+  return copy;
+}
+
+void CCustomMediaTabSettingsDlg::OnPaintStack(HDC hdc) {
+  if (!m_hWnd) return;
+  const TabSettings copy = PictureSettings();
+  CDrawDynamicPreview preview(m_hWnd, m_pMain, GetPrinterData(), m_pDevMode);
+  preview.Draw(hdc, kStackPicture, nullptr, &copy);
+}
+
+void CCustomMediaTabSettingsDlg::OnPaintText(HDC hdc) {
+  if (!m_hWnd) return;
+  const TabSettings copy = PictureSettings();
+  CDrawDynamicPreview preview(m_hWnd, m_pMain, GetPrinterData(), m_pDevMode);
+  preview.Draw(hdc, kSheetPicture, m_pEntry, &copy);
+}

@@ -82,6 +82,7 @@ class CCustomMediaTabSettingsDlg : public BaseDlg {
   void RedrawPictures();
   bool IsInches() const;
   zv::indextab::MeasureBox* BoxOf(INT nEditId);
+  TabSettings PictureSettings() const;
 
   HWND m_hWnd = nullptr;
   zv::indextab::MeasureBox m_top, m_gap, m_bottom, m_depth;

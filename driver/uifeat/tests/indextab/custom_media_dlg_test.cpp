@@ -324,3 +324,56 @@ TEST_F(CustomMediaDlgTest, LengthsThatAreNotFiniteOrHugeAreLimitedAtOk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grey level of a pixel of control `id` (x, y in the control) in the
+// dialog's picture; -1 outside the picture.
+int GreyAt(HWND h, INT id, int x, int y) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, hh = 0;
+  if (!zv::ui::SnapshotPixels(h, false, &pixels, &w, &hh)) return -1;
+  RECT top{}, ctrl{};
+  GetWindowRect(h, &top);
+  GetWindowRect(GetDlgItem(h, id), &ctrl);
+  const int px = ctrl.left - top.left + x, py = ctrl.top - top.top + y;
+  if (px < 0 || py < 0 || px >= w || py >= hh) return -1;
+  const uint32_t p = pixels[static_cast<size_t>(py) * static_cast<size_t>(w) + static_cast<size_t>(px)];
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return r == g && g == b ? g : -2;
+}
+
+// The stack of 5 tabs on 279.4 mm paper: sheets 139 pixels high, 2 pixels
+// apart, the back one grey 191 and its tab 6 pixels deep at 109 pixels
+// below its top, the front one white; the tab-sheet picture shows the
+// outline on its light grey ground. A stored count of 0 is taken as the
+// list's first entry, one tab: one sheet, nothing above it.
+TEST_F(CustomMediaDlgTest, TheStackPictureShowsTheSheetsOfOneSet) {
+  for (const SHORT tabs : {5, 0}) {
+    SCOPED_TRACE(tabs);
+    s_->sPositions = tabs;
+    int back = 0, backTab = 0, front = 0, beside = 0, ground = 0;
+    Run([&](HWND h) {
+      RECT rc{};
+      GetWindowRect(GetDlgItem(h, D::kStackPicture), &rc);
+      const int H = rc.bottom - rc.top;
+      const int y5 = (H - 139 - 8) / 2;
+      back = GreyAt(h, D::kStackPicture, 40, y5 + 1);
+      backTab = GreyAt(h, D::kStackPicture, 83, y5 + 120);
+      front = GreyAt(h, D::kStackPicture, 36, y5 + 8 + 70);
+      beside = GreyAt(h, D::kStackPicture, 40, y5 - 3);
+      ground = GreyAt(h, D::kSheetPicture, 3, 3);
+      if (tabs == 5) Snapshot(h, "custom-tab-media-stack");
+    }, false);
+    if (tabs == 5) {
+      EXPECT_EQ(back, 191);
+      EXPECT_EQ(backTab, 191);
+      EXPECT_EQ(front, 255);
+    }
+    EXPECT_EQ(beside, 255);
+    EXPECT_TRUE(ground == 245 || ground == 255) << ground;
+  }
+}
+
+}  // namespace
