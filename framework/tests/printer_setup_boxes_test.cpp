@@ -247,6 +247,9 @@ TEST_F(PrinterSetupBoxesTest, StoredCodesAreReadByTheModelsWidth) {
       {"long code of 32 characters", true, StoredForm(long32.c_str(), 33), true, long32},
       {"older clear text", false, {'4', '2', 0, 0, 0}, true, "42"},
       {"shorter than the field", false, {'7', 0}, true, "7"},
+      // The private-print PIN is 5 bytes whatever the model's codes: read as
+      // its own field, not with 28 bytes that are no part of it.
+      {"5-byte PIN under long codes", true, StoredForm("8642", 5), true, "8642"},
       {"no value", false, {}, false, ""},
   };
   for (const Case& c : cases) {

@@ -8,12 +8,14 @@
 
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
+#include "framework/pdmain.h"
 #include "framework/settings/driver_control.h"
 #include "framework/ui_manager_api.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
+#include "uifeat/private_print_dlg.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ constexpr INT kAccountModes = 6;
 constexpr UINT kStrStorageGroup = 23120, kStrStorageMode = 23121, kStrJobId = 23122, kStrAsk = 23123;
 constexpr UINT kStrNameGroup = 23124, kStrCustomName = 23125, kStrLoginGroup = 23126, kStrLoginMode = 23127;
 constexpr UINT kStrUser = 23128, kStrPassword = 23129, kStrAccountGroup = 23130, kStrAccountMode = 23131;
-constexpr UINT kStrCode = 23132, kStrOff = 23133, kStrStorageNumbered = 23134;
+constexpr UINT kStrCode = 23132, kStrOff = 23133, kStrStorageNumbered = 23134, kStrPin = 23153;
 constexpr UINT kStrLoginModeFirst = 23135;    // modes 1 to 4: 23135 to 23138
 constexpr UINT kStrAccountModeFirst = 23139;  // modes 1 to 5: 23139 to 23143
 
@@ -53,12 +55,12 @@ constexpr TabTextEntry kPageTexts[] = {
     {23120, kStrStorageGroup}, {23121, kStrStorageMode}, {23122, kStrJobId},      {kJobStorageAsk, kStrAsk},
     {23124, kStrNameGroup},    {kJobCustomName, kStrCustomName}, {23126, kStrLoginGroup}, {23127, kStrLoginMode},
     {23128, kStrUser},         {23129, kStrPassword},     {23130, kStrAccountGroup}, {23131, kStrAccountMode},
-    {23132, kStrCode},
+    {23132, kStrCode},         {kJobPinButton, kStrPin},
 };
 
 constexpr INT kPageControls[] = {kJobStorageMode, kJobStorageId,  kJobStorageAsk,    kJobCustomName, kJobNameText,
                                  kJobLoginMode,   kJobLoginUser,  kJobLoginPassword, kJobAccountMode, kJobAccountCode,
-                                 23120, 23121, 23122, 23124, 23126, 23127, 23128, 23129, 23130, 23131, 23132};
+                                 kJobPinButton,   23120, 23121, 23122, 23124, 23126, 23127, 23128, 23129, 23130, 23131, 23132};
 
 void AddItem(HWND hCombo, const std::u16string& text, INT nData) {
   const LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -182,8 +184,6 @@ void CControlSetJob2::LoadControls() {
   if (!hWnd) return;
   m_bLoading = true;
   std::unique_ptr<CDriverControl> dc = OpenSheetSettings(GetPrinterData());
-  JobStorageRecord storage{};
-  storage.nMode = kStorageOff;
   INT nNameSetting = 1, nLogin = 0, nAccount = 0;
   char szName[kJobNameBytes + 1] = {};
   std::vector<CHAR> user(kLoginNameChars + 2, 0);
@@ -191,7 +191,6 @@ void CControlSetJob2::LoadControls() {
   m_bLocked = false;
   m_bPrinterWideLocked = !dc;
   if (dc) {
-    if (!dc->GetJobStorage(&storage)) storage.nMode = kStorageOff;
     if (!dc->GetJobnameSetting(&nNameSetting)) nNameSetting = 1;
     if (nNameSetting == 2 && !dc->GetJobnameCustomString(szName)) szName[0] = 0;
     if (!dc->GetUserLogin(&nLogin, nullptr)) nLogin = 0;
@@ -203,11 +202,7 @@ void CControlSetJob2::LoadControls() {
     m_bLocked = dc->IsSettingGUILocked(kJobTabLockGroup);
     m_bPrinterWideLocked = dc->UseUserRegistry() || dc->IsAdminSettingsLocked();
   }
-  SelectData(hWnd, kJobStorageMode, storage.nMode);
-  storage.szId[32] = 0;
-  SetDlgItemTextW(hWnd, kJobStorageId, storage.szId);
-  CheckDlgButton(hWnd, kJobStorageAsk, storage.bAsk ? BST_CHECKED : BST_UNCHECKED);
-  WipeSecret(&storage, sizeof(storage));
+  LoadStorageControls(hWnd, dc.get());
 
   CheckDlgButton(hWnd, kJobCustomName, nNameSetting == 2 ? BST_CHECKED : BST_UNCHECKED);
   WCHAR szWide[kLoginNameChars + 2] = {};
@@ -226,6 +221,39 @@ void CControlSetJob2::LoadControls() {
   WipeSecret(szWide, sizeof(szWide));
 
   m_dwChanged = 0;
+  m_bLoading = false;
+  UpdateEnabling();
+}
+
+void CControlSetJob2::LoadStorageControls(HWND hWnd, CDriverControl* dc) {
+  JobStorageRecord storage{};
+  storage.nMode = kStorageOff;
+  if (dc && !dc->GetJobStorage(&storage)) storage.nMode = kStorageOff;
+  SelectData(hWnd, kJobStorageMode, storage.nMode);
+  storage.szId[32] = 0;
+  SetDlgItemTextW(hWnd, kJobStorageId, storage.szId);
+  CheckDlgButton(hWnd, kJobStorageAsk, storage.bAsk ? BST_CHECKED : BST_UNCHECKED);
+  WipeSecret(&storage, sizeof(storage));
+}
+
+void CControlSetJob2::OnPinButton(HWND hWnd) {
+  PDMAIN* pMain = GetMainBlock();
+  if (m_bLocked || !pMain) return;
+  // The dialog stores the PIN for private print, the mode of the sheet's
+  // block: a storage choice made on the page is written there first (the
+  // PIN's place is the job ID's), as the page's apply would.
+  if ((m_dwChanged & kStorage) && FieldsAcceptable()) {
+    std::unique_ptr<CDriverControl> dc = OpenSheetSettings(GetPrinterData());
+    if (!dc || !WriteStorage(*dc) || !dc->CommitPendingRegData(GetPrinterData()->GetPrinterHandle())) return;
+    m_dwChanged &= ~kStorage;
+  }
+  CPrivatePrintDlg dlg;
+  if (dlg.DoModal(hWnd, pMain, GetUIManager()) != 1) return;
+  // The PIN and the print-time choice are the page's job ID and its ask
+  // box: they show what the dialog stored.
+  std::unique_ptr<CDriverControl> dc = OpenSheetSettings(GetPrinterData());
+  m_bLoading = true;
+  LoadStorageControls(hWnd, dc.get());
   m_bLoading = false;
   UpdateEnabling();
 }
@@ -392,6 +420,10 @@ INT_PTR CControlSetJob2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     if (m_bLoading) return TRUE;
     const INT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
+    if (id == kJobPinButton) {
+      if (code == BN_CLICKED) OnPinButton(hWnd);
+      return TRUE;
+    }
     DWORD dwPart = 0;
     if ((id == kJobStorageMode && code == CBN_SELCHANGE) || (id == kJobStorageAsk && code == BN_CLICKED) ||
         (id == kJobStorageId && code == EN_CHANGE))

@@ -9,6 +9,8 @@
 // gives the bytes the accessor gives. Only the settings the user changed are
 // written, when the sheet applies.
 //
+// The PIN button opens the private-print PIN dialog (uifeat/private_print_dlg.h).
+//
 // The job ID, the login password and the accounting code are secrets: their
 // edits hide what is typed, they never reach debug output, and the job ID is
 // stored enciphered by the job-storage accessor. Buffers that held them are
@@ -44,6 +46,7 @@ inline constexpr INT kJobLoginUser = 23116;      // edit
 inline constexpr INT kJobLoginPassword = 23117;  // edit, hidden text
 inline constexpr INT kJobAccountMode = 23118;    // combo box: item data the accounting mode 0..5
 inline constexpr INT kJobAccountCode = 23119;    // edit, hidden digits, at most 8
+inline constexpr INT kJobPinButton = 23153;      // button: the private-print PIN dialog
 
 // The Job-tab group of the GUI locks.
 inline constexpr DWORD kJobTabLockGroup = 0x40;
@@ -89,6 +92,11 @@ class CControlSetJob2 : public CAPIMainControlSet {
   bool WriteLogin(CDriverControl& dc);
   bool WriteAccount(CDriverControl& dc);
   void WipeSecretFields();
+  // The private-print PIN dialog on the sheet's private block, a storage
+  // choice made on the page written there first; after OK the job ID and
+  // its ask box show what the dialog stored.
+  void OnPinButton(HWND hWnd);
+  void LoadStorageControls(HWND hWnd, CDriverControl* dc);
 
   DWORD m_dwChanged = 0;
   bool m_bLoading = false;

@@ -110,9 +110,8 @@ void CControlSetPublishing2::OnTabKindChanged() {
     m_nTabKindSaved = m_nTabKind;
     return;
   }
-  const INT n = m_pTabPrint->GetTabCount();
-  CCustomMediaTabSettingsDlg dlg(GetPageWindow(), reinterpret_cast<BYTE*>(s), n > 0 ? m_pTabPrint->GetTab(n - 1) : nullptr);
-  if (dlg.DoModal()) {
+  CCustomMediaTabSettingsDlg dlg;
+  if (dlg.DoModal(GetPageWindow(), m_pdMain, GetUIManager(), m_pTabPrint) == 1) {
     std::memcpy(reinterpret_cast<BYTE*>(&m_pdMain->TabPrintSettings) + offsetof(TabSettings, fFirstOffset),
                 reinterpret_cast<const BYTE*>(s) + offsetof(TabSettings, fFirstOffset), 24);
     m_nTabKindSaved = 1;

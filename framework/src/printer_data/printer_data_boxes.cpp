@@ -242,7 +242,10 @@ bool CPrinterData::GetStoredPassword(LPCSTR pszValueName, LPSTR pszText) {
   if (cb == 0) return false;
 
   const ModelDataRecord* pHeader = GetModelHeader();
-  const int width = (ReadMDField<DWORD>(pHeader, kHeaderWord214) & kLongCodeBit) ? kLongCodeWidth : kShortCodeWidth;
+  int width = (ReadMDField<DWORD>(pHeader, kHeaderWord214) & kLongCodeBit) ? kLongCodeWidth : kShortCodeWidth;
+  // A value shorter than the model's field (the 5-byte PIN under a model of
+  // long codes) is its own field: the bytes behind it are no part of it.
+  if (cb < static_cast<DWORD>(width)) width = static_cast<int>(cb);
   BYTE field[kLongCodeWidth] = {};
   if (!ReadValue(*this, place, pszValueName, field, static_cast<DWORD>(width))) return false;
 

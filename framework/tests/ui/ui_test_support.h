@@ -70,7 +70,8 @@ class TestUIManager final : public CApiUIManager {
 
 // The printer data of the tests; a help-file name may be given in place of
 // the model's, strings in place of the resource module's and a platform
-// code in place of the set-up one. The module manager can be withheld, and
+// code in place of the set-up one, and the connection (local or not, a
+// client of a shared printer or not) may be chosen. The module manager can be withheld, and
 // web help records each offer ("language|topic|help file") and takes it
 // when webHelpTakes.
 class TestPrinterData final : public CPrinterData {
@@ -81,6 +82,13 @@ class TestPrinterData final : public CPrinterData {
   bool withModuleMgr = true;
   bool webHelpTakes = false;
   std::vector<std::string> webHelpOffers;
+  // The connection as the tests choose it: -1 as set up, else 0 or 1.
+  int localConnection = -1;
+  int thisClient = -1;
+  bool IsLocalConnection() override {
+    return localConnection < 0 ? CPrinterData::IsLocalConnection() : localConnection != 0;
+  }
+  bool IsThisClient() override { return thisClient < 0 ? CPrinterData::IsThisClient() : thisClient != 0; }
   CModuleMgr* GetModuleMgr() override { return withModuleMgr ? CPrinterData::GetModuleMgr() : nullptr; }
   bool ZvWebHelp(BYTE bLanguage, LPCSTR pszTopic, LPCSTR pszChmPath) override {
     webHelpOffers.push_back(std::to_string(bLanguage) + "|" + (pszTopic ? pszTopic : "") + "|" +

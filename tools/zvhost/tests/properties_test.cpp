@@ -407,6 +407,37 @@ TEST_F(ZvHostProperties, ThePdlSettingDialogChangesThePdlFromTheDevicePage) {
   std::filesystem::remove(actions);
 }
 
+// The Job page's PIN button opens the private-print PIN dialog; its
+// actions run on it. With private print chosen on the page, the typed PIN
+// is stored enciphered as the 5-byte "JobId", shown (hidden) on the page
+// and offered again the next time.
+TEST_F(ZvHostProperties, TheJobPagesPinButtonStoresThePrivatePrintPin) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-pin-actions.txt";
+  auto run = [&](const char* text) {
+    {
+      std::ofstream f(actions);
+      f << text;
+    }
+    return Host({"properties", printer, "--document", "--tab", "Job", "--actions", actions.string()});
+  };
+  Result r = run("select 23110 4\nclick 23153\nprint 5228\ntype 5228 8642\nok\nprint 23111\nok\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("5228 text=0000 check=0 enabled=1"), std::string::npos) << "the default PIN\n" << r.out;
+  EXPECT_NE(r.out.find("23111 text=8642 check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", printer, "get", "job-storage"}).out, "job-storage = 3,0\n");
+  const Result data = Host({"data", printer});
+  const size_t at = data.out.find("JobId ");
+  ASSERT_NE(at, std::string::npos) << data.out;
+  const std::string line = data.out.substr(at, data.out.find('\n', at) - at);
+  EXPECT_NE(line.find("REG_SZ          5 "), std::string::npos) << line;
+  EXPECT_EQ(line.find("38 36 34 32"), std::string::npos) << "never in clear: " << line;
+  r = run("click 23153\nprint 5228\ncancel\ncancel\n");
+  EXPECT_NE(r.out.find("5228 text=8642 check=0 enabled=1"), std::string::npos) << r.out;
+  std::filesystem::remove(actions);
+}
+
 // The Device page through the sheet as a person uses it: a tick on the hard
 // disk of the installed-options tree enables Apply; OK, or Apply and then
 // Cancel, saves the setup record, which the settings interface reads back;

@@ -17,10 +17,13 @@
 #include "debug_switch_support.h"
 #include "framework/password_cipher.h"
 #include "job_test_support.h"
+#include "modal_script.h"
 #include "platform/debug.h"
 #include "platform/loader.h"
 #include "platform/state.h"
 #include "platform/winuser_combobox.h"
+#include "platform/msgbox.h"
+#include "uifeat/private_print_dlg.h"
 
 namespace {
 
@@ -461,6 +464,46 @@ TEST_F(JobTabTest, TheSheetsOkStoresThePagesChangesWithoutOnApply) {
   // Asked again (Apply, then OK), nothing more is written.
   EXPECT_TRUE(tab->CanApply());
   EXPECT_TRUE(host_->Save().devMode == byPage.devMode);
+}
+
+}  // namespace
+
+namespace {
+
+// The PIN button opens the private-print PIN dialog on the sheet's private
+// block: outside private print its OK sets only the print-time bit of the
+// sheet's block. (Where the PIN is stored is the dialog's own test: this
+// fixture's printer data stores no values.)
+TEST_F(JobTabTest, ThePinButtonOpensThePinDialogOnTheSheetsBlock) {
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  ASSERT_TRUE(Choose(tab, kJobStorageMode, u"Storage mode 6"));
+  ASSERT_TRUE(sheet_->Apply(tab));
+  EXPECT_TRUE(IsWindowEnabled(Item(tab, kJobPinButton)));
+  host_->pd.Main()->wAskJobId = 0;
+  bool opened = false;
+  zvtest::ModalScript script;
+  script.Then([&](HWND h) {
+    opened = GetDlgItem(h, CPrivatePrintDlg::kPinEdit) != nullptr;
+    zv::ui::Click(GetDlgItem(h, CPrivatePrintDlg::kAskCheck));
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
+  zv::ui::Click(Item(tab, kJobPinButton));
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(host_->pd.Main()->wAskJobId & 1, 1);
+  // The page shows the stored values again, and its own changes are none.
+  EXPECT_EQ(Chosen(tab, kJobStorageMode), u"Storage mode 6");
+  EXPECT_FALSE(tab->IsChanged());
+}
+
+// The Job-tab lock disables the button too.
+TEST_F(JobTabTest, TheJobTabLockDisablesThePinButton) {
+  host_->pd.setup.sAdminFlags.dwFlags = 1u << 16;
+  host_->pd.setup.sAdminFlags3.dwFlags = 1u << 5;
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_FALSE(IsWindowEnabled(Item(tab, kJobPinButton)));
 }
 
 }  // namespace

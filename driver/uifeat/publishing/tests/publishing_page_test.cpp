@@ -12,6 +12,9 @@
 #include "publishing/tests/pub_fixture.h"
 #include "framework/ui/tree_list.h"
 #include "platform/winuser_combobox.h"
+#include "modal_script.h"
+#include "platform/msgbox.h"
+#include "platform/ui_test.h"
 #include "uifeat/index_tab_dialogs.h"
 
 namespace {
@@ -392,17 +395,31 @@ TEST(PublishingTabs, CustomKindCancelledSelectsThePreviousKindAndAcceptedCopiesI
   HWND hList = w.Item(kTabKind);
   const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
   ASSERT_EQ(n, 5);
-  SendMessageW(hList, CB_SETCURSEL, 4, 0);  // custom
-  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kTabKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+  // The custom media dialog: cancelled first (a script of its own: the
+  // second dialog may get the first one's window handle again).
+  {
+    zvtest::ModalScript cancel;
+    cancel.Then([](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+    SendMessageW(hList, CB_SETCURSEL, 4, 0);  // custom
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kTabKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+    EXPECT_EQ(cancel.Pending(), 0u);
+  }
   EXPECT_NE(w.tab->TabKind(), 1);
   EXPECT_NE(SendMessageW(hList, CB_GETCURSEL, 0, 0), 4);
-  CCustomMediaTabSettingsDlg::s_pfnRunForTest = [](HWND, BYTE* p, TabEntry*) {
-    reinterpret_cast<TabSettings*>(p)->fFirstOffset = 12.5f;
-    return 1;
-  };
+  // Then a top margin typed and OK: 0.5 in the fixture's unit, inches of
+  // 25 mm.
+  zvtest::ModalScript script;
+  script.Then([](HWND h) {
+    HWND edit = GetDlgItem(h, CCustomMediaTabSettingsDlg::kTopEdit);
+    zv::ui::Click(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    zv::ui::Press(VK_DELETE);
+    zv::ui::Type(u"0.5");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
   SendMessageW(hList, CB_SETCURSEL, 4, 0);
   SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kTabKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
-  CCustomMediaTabSettingsDlg::s_pfnRunForTest = nullptr;
+  EXPECT_EQ(script.Pending(), 0u);
   EXPECT_EQ(w.tab->TabKind(), 1);
   EXPECT_EQ(w.Main()->TabPrintSettings.fFirstOffset, 12.5f);
 }
