@@ -158,6 +158,7 @@ inline constexpr const char16_t* kMonitorKeyPath =
     u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\VQ Language Monitor";
 bool HasMonitorKeyPath();
 void SetMonitorKeyPath(const WCHAR* path);  // null drops it
+bool GetMonitorKeyPath(std::u16string* path);  // false when none was saved
 BOOL ReadMonitorSetting(const WCHAR* name, BYTE* data, DWORD* cbData);
 LONG WriteMonitorSetting(const WCHAR* name, DWORD type, const BYTE* data, DWORD cbData);
 // A DWORD monitor setting, or `fallback` when it cannot be read as 4 bytes.

@@ -56,6 +56,12 @@ bool HasMonitorKeyPath() {
   return g_hasKeyPath;
 }
 
+bool GetMonitorKeyPath(std::u16string* path) {
+  std::lock_guard<std::mutex> lock(g_keyMutex);
+  if (path) *path = g_keyPath;
+  return g_hasKeyPath;
+}
+
 void SetMonitorKeyPath(const WCHAR* path) {
   std::lock_guard<std::mutex> lock(g_keyMutex);
   g_hasKeyPath = path != nullptr;

@@ -115,6 +115,18 @@ class CUtilitySession {
   static DWORD PollingThreadProc(LPVOID self);
   static DWORD RetryThreadProc(LPVOID self);
   static DWORD EmergencyShutdown(LPVOID primary);
+  // The registry thread: passes every new status of the monitor key
+  // ("StatusChange" changed) to the clients, and mirrors the peer monitor's
+  // status into the monitor key when its "Heartbeat" changes.
+  static DWORD RegistryThreadProc(LPVOID self);
+  // Writes the peer's status into the monitor key's "StatusRaw": the peer's
+  // own "StatusRaw" of at most 256 bytes, else the 93-byte status line made
+  // of its "PJL Status", "PJL Status Message" and "PJL Online State". 1 when
+  // it wrote, 0 otherwise.
+  static DWORD CopyPeerStatus(CUtilitySession* session, HKEY hPeer);
+  // Sends the monitor key's "StatusRaw" to the clients as a typePostHost
+  // record; 1 when there was a value.
+  static DWORD PostStatusRaw(CUtilitySession* session);
 
   enum { eventPoll = 0, eventPause = 1, eventSuspend = 2, eventKiller = 3 };
 

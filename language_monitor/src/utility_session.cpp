@@ -48,6 +48,12 @@ CUtilitySession::~CUtilitySession() {
     m_hPollingThread = nullptr;
   }
   waitResumedCloser();  // one the polling thread resumed meanwhile
+  // The registry thread reads the session until it has seen eventKiller.
+  if (m_hRegistryThread) {
+    WaitForSingleObject(m_hRegistryThread, INFINITE);
+    CloseHandle(m_hRegistryThread);
+    m_hRegistryThread = nullptr;
+  }
   if (HANDLE closer = m_hCloserThread.exchange(nullptr)) {
     ResumeThread(closer);
     WaitForSingleObject(closer, INFINITE);
@@ -179,6 +185,7 @@ BOOL CUtilitySession::Start(uid_t clientUid) {
     LeaveCriticalSection(&g_csPortList);
     m_bRunning = 1;
     m_hPollingThread = CreateThread(nullptr, 0, &CUtilitySession::PollingThreadProc, this, 0, nullptr);
+    m_hRegistryThread = CreateThread(nullptr, 0, &CUtilitySession::RegistryThreadProc, this, 0, nullptr);
     m_hCloserThread = CreateThread(nullptr, 0, &CUtilitySession::CloserThreadProc, this, CREATE_SUSPENDED, nullptr);
     if (ap->StartListener(m_bSuspended.load()) != 0) {
       m_pAccessPoint = nullptr;
@@ -702,6 +709,14 @@ void CUtilitySession::ClosePrinter() {
       ErrorLogPrintf("VS (closing) polling thread is still alive.[%016I64x]\r\n", Addr(this));
       m_bNextTickPassed = 0;
       m_dwNextTick = 1;
+    }
+    // The thread's handle stays until the session is destroyed, which
+    // waits for its end: a thread still running may not outlive the session.
+    if (m_hRegistryThread) {
+      if (WaitForSingleObject(m_hRegistryThread, 1000) == WAIT_OBJECT_0)
+        ErrorLogPrintf("VS (closing) registry thread is down.[%016I64x]\r\n", Addr(this));
+      else
+        ErrorLogPrintf("VS (thread) registry polling is still alive.[%016I64x]\r\n", Addr(this));
     }
     if (m_bDocument.load()) {
       SetEvent(m_hPollingEvents[eventKiller]);

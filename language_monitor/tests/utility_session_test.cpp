@@ -285,3 +285,31 @@ TEST_F(UtilitySession, KeepAliveAcrossHighTicksAndTheWrap) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new status in the monitor key ("StatusChange" counted up with a new
+// "StatusRaw") reaches the session's client as a typePostHost record. (The
+// device's own answers write the same values: the new status is written
+// again when one of them came between.)
+TEST_F(UtilitySession, ANewStatusInTheMonitorKeyReachesTheClient) {
+  Open(u"IP_127.0.0.1");
+  Client a;
+  std::u16string ap = OpenSession(a);
+  ASSERT_FALSE(ap.empty());
+  const char raw[] = "@PJL USTATUS DEVICE\r\nCODE=10099\r\nDISPLAY=\"REGISTRY TEST\"\r\n";
+  std::string text;
+  for (int i = 0; i < 5 && text.find("REGISTRY TEST") == std::string::npos; ++i) {
+    HKEY key = OpenKey();
+    RegSetValueExW(key, u"StatusRaw", 0, REG_BINARY, reinterpret_cast<const BYTE*>(raw), sizeof raw - 1);
+    RegCloseKey(key);
+    DWORD change = 0;
+    GetDword(u"StatusChange", &change);
+    SetDword(u"StatusChange", change + 1 ? change + 1 : 1);
+    text = Collect(a, 5000, "REGISTRY TEST");
+  }
+  EXPECT_NE(text.find("REGISTRY TEST"), std::string::npos);
+  ASSERT_TRUE(Client::Post(ap, CloseRecord()));
+}
+
+}  // namespace

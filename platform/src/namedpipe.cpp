@@ -155,6 +155,8 @@ class Channel {
     readMessage_ = on;
     return true;
   }
+  void SetNoWait(bool on) { noWait_ = on; }
+  bool noWait() const { return noWait_; }
 
   BOOL Read(void* buffer, DWORD size, DWORD* done) {
     *done = 0;
@@ -162,6 +164,18 @@ class Channel {
     if (fd_ < 0) {
       SetLastError(ERROR_PIPE_NOT_CONNECTED);
       return FALSE;
+    }
+    // No-wait mode: a read between messages returns at once when nothing
+    // has come (a message being written is then read whole).
+    if (noWait_ && !remaining_) {
+      pollfd p{fd_, POLLIN, 0};
+      int k;
+      do k = ::poll(&p, 1, 0);
+      while (k < 0 && errno == EINTR);
+      if (k == 0) {
+        SetLastError(ERROR_NO_DATA);
+        return FALSE;
+      }
     }
     if (!message_) {
       for (;;) {
@@ -233,6 +247,7 @@ class Channel {
   int fd_ = -1;
   bool message_;
   bool readMessage_ = false;
+  bool noWait_ = false;
   DWORD remaining_ = 0;  // bytes of the current message not read yet
 };
 
@@ -329,6 +344,10 @@ class ServerInstance final : public zv::fs::StreamObject {
       return FALSE;
     }
     listening_ = true;
+    if (channel_.noWait()) {
+      SetLastError(ERROR_PIPE_LISTENING);
+      return FALSE;
+    }
     server_->changed().wait(lock, [this] { return conn_ >= 0; });
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -545,6 +564,7 @@ HANDLE CreateNamedPipeW(LPCWSTR lpName, DWORD dwOpenMode, DWORD dwPipeMode, DWOR
     }
   }
   if (dwPipeMode & PIPE_READMODE_MESSAGE) instance->channel().SetReadMessage(true);
+  if (dwPipeMode & PIPE_NOWAIT) instance->channel().SetNoWait(true);
   HANDLE h = zv::handles::Register(std::move(instance));
   SetLastError(ERROR_SUCCESS);
   return h;
@@ -607,6 +627,7 @@ BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCol
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
+  if (lpMode) c->SetNoWait((*lpMode & PIPE_NOWAIT) != 0);
   return TRUE;
 }
 

@@ -4,13 +4,17 @@
 
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <thread>
 #include <vector>
 
+#include "platform/threads.h"
 #include "store.h"
 #include "fork_guard.h"
 
@@ -308,8 +312,121 @@ LONG RegCreateKeyExA(HKEY hKey, LPCSTR lpSubKey, DWORD, LPSTR, DWORD, REGSAM sam
   return CreateKeyImpl(hKey, Ptr(sub), samDesired, phkResult, lpdwDisposition);
 }
 
+namespace {
+
+// Notifications of value changes (RegNotifyChangeKeyValue). Writes of other
+// processes reach the store without telling this one, so one thread
+// compares the watched keys' values with what they were when the watch was
+// asked for, every few milliseconds while there are watches; a change, a
+// deleted key or the closing of the watching handle sets the event once.
+using ValueList = std::vector<std::pair<std::u16string, std::pair<DWORD, std::vector<BYTE>>>>;
+
+struct Watch {
+  uintptr_t handle;
+  KeyId id;
+  ValueList values;
+  HANDLE event;
+};
+
+struct Watches {
+  std::mutex mu;
+  std::condition_variable changed;
+  std::vector<Watch> list;
+  bool running = false;
+};
+
+// Never destroyed: the thread may still wait on it while the process ends.
+Watches& TheWatches() {
+  static Watches* w = new Watches();
+  return *w;
+}
+
+// The key's values, or nothing when the key is gone.
+std::optional<ValueList> ValuesOf(KeyId id) {
+  if (zv::store::CheckKey(id) != ERROR_SUCCESS) return std::nullopt;
+  ValueList values;
+  for (DWORD i = 0;; ++i) {
+    zv::store::ValuePtr v;
+    if (zv::store::EnumValue(id, i, &v) != ERROR_SUCCESS || !v) break;
+    values.push_back({zv::store::FoldCase(v->name), {v->type, v->data}});
+  }
+  return values;
+}
+
+void WatchLoop() {
+  Watches& w = TheWatches();
+  std::unique_lock lock(w.mu);
+  while (!w.list.empty()) {
+    std::vector<Watch> pending = w.list;
+    lock.unlock();
+    std::vector<uintptr_t> fired;
+    for (const Watch& watch : pending) {
+      const std::optional<ValueList> now = ValuesOf(watch.id);
+      if (!now || *now != watch.values) fired.push_back(watch.handle);
+    }
+    lock.lock();
+    for (uintptr_t h : fired) {
+      for (auto it = w.list.begin(); it != w.list.end();) {
+        if (it->handle == h) {
+          SetEvent(it->event);
+          it = w.list.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+    w.changed.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  w.running = false;
+}
+
+// Ends the watches of a handle that is being closed, setting their events.
+void EndWatches(uintptr_t handle) {
+  Watches& w = TheWatches();
+  std::lock_guard lock(w.mu);
+  for (auto it = w.list.begin(); it != w.list.end();) {
+    if (it->handle == handle) {
+      SetEvent(it->event);
+      it = w.list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+LONG RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent,
+                             BOOL fAsynchronous) {
+  if (bWatchSubtree || !(dwNotifyFilter & REG_NOTIFY_CHANGE_LAST_SET) || (fAsynchronous && !hEvent))
+    return ERROR_INVALID_PARAMETER;
+  OpenKey key;
+  const LONG rc = Resolve(hKey, &key);
+  if (rc != ERROR_SUCCESS) return rc;
+  if (!(key.access & KEY_NOTIFY)) return ERROR_ACCESS_DENIED;
+  std::optional<ValueList> values = ValuesOf(key.id);
+  if (!values) return ERROR_KEY_DELETED;
+  HANDLE hWait = fAsynchronous ? hEvent : CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  if (!hWait) return ERROR_NOT_ENOUGH_MEMORY;
+  {
+    Watches& w = TheWatches();
+    std::lock_guard lock(w.mu);
+    w.list.push_back(Watch{HandleValue(hKey), key.id, std::move(*values), hWait});
+    if (!w.running) {
+      w.running = true;
+      std::thread(WatchLoop).detach();
+    }
+  }
+  if (!fAsynchronous) {
+    WaitForSingleObject(hWait, INFINITE);
+    CloseHandle(hWait);
+  }
+  return ERROR_SUCCESS;
+}
+
 LONG RegCloseKey(HKEY hKey) {
   if (IsPredefined(hKey)) return ERROR_SUCCESS;
+  EndWatches(HandleValue(hKey));
   std::lock_guard lock(g_mu);
   return g_handles.erase(HandleValue(hKey)) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }

@@ -138,3 +138,53 @@ TEST(NamedPipes, NamesAndArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+// No-wait mode: connecting and reading return at once with what there is.
+TEST(NamedPipes, NoWaitEndsPollInsteadOfBlocking) {
+  const char16_t* name = u"\\\\.\\pipe\\zv\\test\\nowait";
+  HANDLE server = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_READMODE_MESSAGE | PIPE_NOWAIT,
+                                   1, 0, 0, 0, nullptr);
+  ASSERT_NE(server, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ConnectNamedPipe(server, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+  HANDLE client = OpenClient(name);
+  ASSERT_NE(client, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(ConnectNamedPipe(server, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_CONNECTED));
+
+  char buffer[32];
+  DWORD read = 7;
+  EXPECT_FALSE(ReadFile(server, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+  EXPECT_EQ(read, 0u);
+  ASSERT_TRUE(Send(client, "page"));
+  ASSERT_TRUE(Send(client, ""));
+  // The messages have been sent: they are read whole, one per read.
+  ASSERT_TRUE(ReadFile(server, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(std::string(buffer, read), "page");
+  ASSERT_TRUE(ReadFile(server, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(read, 0u);
+  EXPECT_FALSE(ReadFile(server, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+
+  // The client end can be switched to no-wait too, and back.
+  DWORD mode = PIPE_READMODE_MESSAGE | PIPE_NOWAIT;
+  ASSERT_TRUE(SetNamedPipeHandleState(client, &mode, nullptr, nullptr));
+  EXPECT_FALSE(ReadFile(client, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_DATA));
+  ASSERT_TRUE(Send(server, "answer"));
+  mode = PIPE_READMODE_MESSAGE;
+  ASSERT_TRUE(SetNamedPipeHandleState(client, &mode, nullptr, nullptr));
+  ASSERT_TRUE(ReadFile(client, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(std::string(buffer, read), "answer");
+
+  // A client that went is a broken pipe, not an empty one.
+  CloseHandle(client);
+  EXPECT_FALSE(ReadFile(server, buffer, sizeof buffer, &read, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BROKEN_PIPE));
+  CloseHandle(server);
+}
+
+}  // namespace

@@ -4,12 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/settings.h"
 #include "platform/state.h"
+#include "platform/threads.h"
 #include "test_state_dir.h"
 
 namespace {
@@ -485,6 +487,63 @@ TEST(RegistryChild, WritesMany) {
     ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4), ERROR_SUCCESS);
   }
   RegCloseKey(key);
+}
+
+}  // namespace
+
+namespace {
+
+// Value-change notifications: a set, a change, a deletion of a value, the
+// key's deletion and closing the watching handle each set the event once;
+// rewriting the same value and values of a subkey do not.
+TEST_F(Registry, NotificationsTellOfValueChanges) {
+  HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  const Bytes one{1, 0, 0, 0}, two{2, 0, 0, 0};
+  Set(key_, u"StatusChange", REG_DWORD, one);
+  HKEY sub = Create(key_, u"Sub");
+  auto arm = [&](HKEY k) {
+    return RegNotifyChangeKeyValue(k, FALSE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE);
+  };
+  // Each change, after StatusChange is written again as it stands.
+  struct Change {
+    const char* what;
+    DWORD sameType;
+    Bytes sameData;
+    std::function<void()> change;
+  } changes[] = {
+      {"a new value", REG_DWORD, one, [&] { Set(key_, u"StatusRaw", REG_BINARY, Bytes{'@', 'P'}); }},
+      {"a changed value", REG_DWORD, one, [&] { Set(key_, u"StatusChange", REG_DWORD, two); }},
+      {"a changed type", REG_DWORD, two, [&] { Set(key_, u"StatusChange", REG_BINARY, two); }},
+      {"a deleted value", REG_BINARY, two, [&] { EXPECT_EQ(RegDeleteValueW(key_, u"StatusRaw"), ERROR_SUCCESS); }},
+  };
+  for (const Change& c : changes) {
+    ASSERT_EQ(arm(key_), ERROR_SUCCESS) << c.what;
+    Set(key_, u"StatusChange", c.sameType, c.sameData);
+    Set(sub, u"Other", REG_DWORD, one);
+    EXPECT_EQ(WaitForSingleObject(event, 0), static_cast<DWORD>(WAIT_TIMEOUT)) << c.what;
+    c.change();
+    EXPECT_EQ(WaitForSingleObject(event, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0)) << c.what;
+  }
+
+  // Closing the watching handle and deleting the key end the watch.
+  HKEY watched = Create(key_, u"Watched", KEY_READ);
+  ASSERT_EQ(arm(watched), ERROR_SUCCESS);
+  RegCloseKey(watched);
+  EXPECT_EQ(WaitForSingleObject(event, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  ASSERT_EQ(arm(sub), ERROR_SUCCESS);
+  ASSERT_EQ(RegDeleteTreeW(key_, u"Sub"), ERROR_SUCCESS);
+  EXPECT_EQ(WaitForSingleObject(event, INFINITE), static_cast<DWORD>(WAIT_OBJECT_0));
+  RegCloseKey(sub);
+
+  // What is not watched, and a key opened without the right to watch.
+  EXPECT_EQ(RegNotifyChangeKeyValue(key_, TRUE, REG_NOTIFY_CHANGE_LAST_SET, event, TRUE), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegNotifyChangeKeyValue(key_, FALSE, REG_NOTIFY_CHANGE_NAME, event, TRUE), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(RegNotifyChangeKeyValue(key_, FALSE, REG_NOTIFY_CHANGE_LAST_SET, nullptr, TRUE), ERROR_INVALID_PARAMETER);
+  HKEY writeOnly = Create(key_, u"WriteOnly", KEY_SET_VALUE);
+  EXPECT_EQ(arm(writeOnly), ERROR_ACCESS_DENIED);
+  RegCloseKey(writeOnly);
+  CloseHandle(event);
 }
 
 }  // namespace

@@ -2,17 +2,12 @@
 // stand-in (zvpreviewsim) on the instancing pipe.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "child_output.h"
 #include "platform/clock.h"
 #include "platform/namedpipe.h"
 #include "platform/registry.h"
@@ -21,60 +16,13 @@
 #include "render/print_job.h"
 #include "user_driver_test_support.h"
 
-extern char** environ;
-
 namespace {
 
 // zvpreviewsim started with its standard output on a pipe of ours; its
 // lines are read as it writes them. Stopped by its pid.
-class PreviewSim {
+class PreviewSim : public zvtest::ChildOutput {
  public:
-  explicit PreviewSim(std::vector<std::string> args) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    args.insert(args.begin(), ZV_ZVPREVIEWSIM_PATH);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, ZV_ZVPREVIEWSIM_PATH, &actions, nullptr, argv.data(), environ) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(fds[1]);
-    out_ = ::fdopen(fds[0], "r");
-  }
-  ~PreviewSim() {
-    if (pid_) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (out_) std::fclose(out_);
-  }
-  PreviewSim(const PreviewSim&) = delete;
-  PreviewSim& operator=(const PreviewSim&) = delete;
-
-  bool ok() const { return pid_ && out_; }
-  // The next line (without its line feed); empty at the end.
-  std::string Next() {
-    char line[512];
-    if (!out_ || !std::fgets(line, sizeof line, out_)) return {};
-    std::string s(line);
-    if (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  // The value of "key=" in a message line.
-  static std::string Field(const std::string& line, const std::string& key) {
-    const size_t at = line.find(" " + key + "=");
-    if (at == std::string::npos) return {};
-    const size_t from = at + key.size() + 2;
-    return line.substr(from, line.find(' ', from) - from);
-  }
-
- private:
-  pid_t pid_ = 0;
-  FILE* out_ = nullptr;
+  explicit PreviewSim(std::vector<std::string> args) : ChildOutput(ZV_ZVPREVIEWSIM_PATH, std::move(args)) {}
 };
 
 class PreviewPingTest : public utest::UserDriverTest {

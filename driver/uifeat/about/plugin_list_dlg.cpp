@@ -18,6 +18,7 @@
 #include "framework/module_record.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/help_files.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
 #include "layout/dialogs/layout_dialog_rules.h"
@@ -25,6 +26,7 @@
 #include "platform/commctrl_listview.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
+#include "platform/htmlhelp.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
@@ -211,6 +213,27 @@ void CAboutPlugInDlg::OnNotify(const NMHDR* pHdr) {
   if (!pHdr || pHdr->idFrom != static_cast<UINT_PTR>(kList)) return;
   if (pHdr->code == static_cast<UINT>(LVN_ITEMCHANGED) || pHdr->code == static_cast<UINT>(NM_CLICK))
     UpdateRemoveButton();
+  if (pHdr->code == static_cast<UINT>(NM_RCLICK) && reinterpret_cast<const NMITEMACTIVATE*>(pHdr)->iItem == 0)
+    ShowContextHelp();
+}
+
+void CAboutPlugInDlg::ShowContextHelp() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !ModelHeader(pd->GetModelHeader()).Has(model_header::kPdlDialogHelp)) return;
+  static const DWORD kHelpIds[] = {static_cast<DWORD>(kList), 435, IDOK, 332, IDCANCEL, 333, 0, 0};
+  const std::u16string folder = DriverFolder();
+  const std::u16string name = pd->GetHelpFileName() ? pd->GetHelpFileName() : u"";
+  std::u16string upper = name;
+  for (char16_t& c : upper)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+  const auto dwIds = reinterpret_cast<ULONG_PTR>(kHelpIds);
+  if (upper.find(u"EN") != std::u16string::npos) {
+    WinHelpW(m_hList, (folder + zv::ui::kEnglishContextHelpFile).c_str(), HELP_CONTEXTMENU, dwIds);
+  } else if (upper.find(u'J') != std::u16string::npos) {
+    WinHelpW(m_hList, (folder + u"VQWTJP84.HLP").c_str(), HELP_CONTEXTMENU, dwIds);
+  } else {
+    HtmlHelpW(GetFocus(), (folder + name + u"::/context.txt").c_str(), HH_TP_HELP_CONTEXTMENU, dwIds);
+  }
 }
 
 void CAboutPlugInDlg::OnCommand(INT nId) {

@@ -41,6 +41,11 @@ class CAboutPlugInDlg : public BaseDlg {
   // dialog; removes the row's plug-in as command 1857 does after Yes.
   void InstallFile(const std::u16string& path);
   void RemoveRow(size_t nRow);
+  // The context help of a right click on the first row (models with the
+  // legacy context help only): WinHelp's context menu for the list from
+  // "RADUZE84.RIR" or "VQWTJP84.HLP" when the printer's help file names
+  // English or Japanese, else a context popup of its compiled help file.
+  void ShowContextHelp();
 
  private:
   static INT_PTR DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -14,6 +14,13 @@
 // following with the next read); in byte read mode a read takes what fits.
 // A read from a pipe whose other end has gone gives ERROR_BROKEN_PIPE, a
 // write ERROR_NO_DATA.
+//
+// An end in no-wait mode (PIPE_NOWAIT when the instance is made, or through
+// SetNamedPipeHandleState) never blocks waiting: ConnectNamedPipe without a
+// client gives FALSE with ERROR_PIPE_LISTENING (and the instance takes the
+// next client), a read when no message has come gives FALSE with
+// ERROR_NO_DATA. The security attributes (a label such as "S:(ML;;NW;;;LW)")
+// are accepted; the socket file's mode decides who may connect.
 #pragma once
 
 #include <string>
@@ -72,7 +79,8 @@ BOOL DisconnectNamedPipe(HANDLE hNamedPipe);
 // name exists, ERROR_SEM_TIMEOUT when none became free in time.
 BOOL WaitNamedPipeW(LPCWSTR lpNamedPipeName, DWORD nTimeOut);
 // Sets the read mode of either end (PIPE_READMODE_BYTE or
-// PIPE_READMODE_MESSAGE, the latter on a message pipe only); the other two
+// PIPE_READMODE_MESSAGE, the latter on a message pipe only) and its wait
+// mode (PIPE_NOWAIT or PIPE_WAIT); the other two
 // pointers must be null.
 BOOL SetNamedPipeHandleState(HANDLE hNamedPipe, LPDWORD lpMode, LPDWORD lpMaxCollectionCount,
                              LPDWORD lpCollectDataTimeout);

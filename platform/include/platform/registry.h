@@ -132,6 +132,19 @@ LONG RegQueryInfoKeyW(HKEY hKey, LPWSTR lpClass, LPDWORD lpcchClass, LPDWORD lpR
                       LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen, LPDWORD lpcbSecurityDescriptor,
                       FILETIME* lpftLastWriteTime);
 
+#define REG_NOTIFY_CHANGE_NAME 0x00000001u
+#define REG_NOTIFY_CHANGE_ATTRIBUTES 0x00000002u
+#define REG_NOTIFY_CHANGE_LAST_SET 0x00000004u
+#define REG_NOTIFY_CHANGE_SECURITY 0x00000008u
+
+// Tells when a value of the key is set, changed or deleted (by this or any
+// other process): dwNotifyFilter must hold REG_NOTIFY_CHANGE_LAST_SET and
+// only the key's own values are watched (bWatchSubtree FALSE, else
+// ERROR_INVALID_PARAMETER). Asynchronous: the event is set once at the
+// first change after the call, when the key is deleted or when hKey is
+// closed; otherwise the call returns after that. The key needs KEY_NOTIFY.
+LONG RegNotifyChangeKeyValue(HKEY hKey, BOOL bWatchSubtree, DWORD dwNotifyFilter, HANDLE hEvent, BOOL fAsynchronous);
+
 namespace zv::registry {
 
 // Test hooks: keys at or below root\pathPrefix answer ERROR_ACCESS_DENIED in

@@ -3,6 +3,8 @@
 // painted, what OK stores and what is started.
 #include <gtest/gtest.h>
 
+#include "platform/ui_calllog.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -48,7 +50,11 @@ class AboutPrinterData : public dlgtest::DialogPrinterData {
   BYTE bUniversal = 0;
   bool bHighDpi = false;
 
+  std::u16string helpFile;  // empty: the model's
   LPCWSTR GetDriverDirectory() override { return driverDir.c_str(); }
+  LPCWSTR GetHelpFileName() override {
+    return helpFile.empty() ? dlgtest::DialogPrinterData::GetHelpFileName() : helpFile.c_str();
+  }
   LPCWSTR GetPrinterName() override { return printerName.c_str(); }
   BYTE GetUniversalDriverFlag() override { return bUniversal; }
   bool IsHighDpiScreen() override { return bHighDpi; }
@@ -869,6 +875,58 @@ TEST_F(PlugInListTest, ButtonsOnThePropertiesSheet) {
     EXPECT_EQ(run.remove.left == run.install.left, c.removeAtInstall);
     EXPECT_FALSE(run.removeEnabled);  // nothing selected yet
     EXPECT_EQ(removeAfterClick, !c.client);
+  }
+}
+
+// A right click on the first row shows the list's context help on models
+// with the legacy context help: WinHelp's context menu from the English or
+// Japanese file, else a popup of the printer's compiled help file.
+TEST_F(PlugInListTest, ARightClickOnTheFirstRowShowsTheContextHelp) {
+  Record("FeatureSet2", "VQCRTEST.DLL", kModuleFlagActive);
+  Record("PDL1", "VQNOVER.DLL", 3);
+  struct Case {
+    bool bLegacy;
+    const char16_t* help;
+    int row;
+    const char* call;  // null: no help
+    const char* file;
+  } cases[] = {
+      {true, u"VQGKEN84.CHM", 0, "WinHelpW", "RADUZE84.RIR"},
+      {true, u"vqgkjp84.chm", 0, "WinHelpW", "VQWTJP84.HLP"},
+      {true, u"VQGKDA84.CHM", 0, "HtmlHelpW", "VQGKDA84.CHM::/context.txt"},
+      {false, u"VQGKEN84.CHM", 0, nullptr, nullptr},
+      {true, u"VQGKEN84.CHM", 1, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(zv::Utf16ToUtf8(c.help) + " row " + std::to_string(c.row) + (c.bLegacy ? " legacy" : ""));
+    Printer q;
+    if (c.bLegacy) q.HBits(198, {0});
+    q.pd.printerName = kPlugInPrinter;
+    q.pd.driverDir = p.pd.driverDir;
+    q.pd.helpFile = c.help;
+    q.Load();
+    std::vector<zv::ui::LoggedCall> calls;
+    RunList(q, [&](HWND h, CAboutPlugInDlg&) {
+      zv::ui::ClearCallLog();
+      NMITEMACTIVATE nm{};
+      nm.hdr = NMHDR{GetDlgItem(h, 1192), 1192, static_cast<UINT>(NM_RCLICK)};
+      nm.iItem = c.row;
+      SendMessageW(h, WM_NOTIFY, 1192, reinterpret_cast<LPARAM>(&nm));
+      calls = zv::ui::ReadCallLog();
+      Press(h, IDCANCEL);
+    });
+    int found = 0;
+    for (const zv::ui::LoggedCall& call : calls) {
+      if (call.name != "WinHelpW" && call.name != "HtmlHelpW") continue;
+      ++found;
+      EXPECT_EQ(call.name, c.call ? c.call : "");
+      if (c.file) {
+        EXPECT_NE(call.args.find(c.file), std::string::npos) << call.args;
+      }
+      EXPECT_NE(call.args.find("435"), std::string::npos) << call.args;
+      EXPECT_NE(call.args.find("333"), std::string::npos) << call.args;
+    }
+    EXPECT_EQ(found, c.call ? 1 : 0);
   }
 }
 
