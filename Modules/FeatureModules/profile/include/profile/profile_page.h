@@ -1,12 +1,14 @@
 // ApiControlSetProfil: the Profile tab, the plug-in page of the profile
-// module. It lists the printer's stored profiles. This part of it answers
-// the sheet's operations, binds itself to the printer's data and its
-// profile store (making the factory-default profile for a printer that has
-// none), and gives the queries its labels and setting texts use. The page
-// has no window yet: it is not shown.
+// module. It lists the printer's stored profiles and applies, saves,
+// views, deletes and exports them. It answers the sheet's operations,
+// binds itself to the printer's data and its profile store (making the
+// factory-default profile for a printer that has none), gives the queries
+// its labels and setting texts use, and runs as a modal dialog of its own
+// for the module's exports RunProfile and RunSaveAsProfile.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/control_set_api.h"
@@ -17,6 +19,7 @@
 #include "platform/types.h"
 #include "profile/profile_store.h"
 
+class CDisplayProfile;
 struct PDMAIN;
 struct ModelDataRecord;
 class JTPROFZVP;
@@ -60,7 +63,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   DWORD GetTabId() override { return kProfileTabId; }
   DWORD GetPrivateDataId() override { return 0; }
   LPCWSTR GetTabName() override { return u"Profile"; }
-  // No window yet: 0 x 0.
+  // Makes the page window (a modeless dialog of the language's template)
+  // when there is none and answers its size.
   void GetSize(SIZE* pSize) override;
   void GetDefaultExtent(SIZE* pExtent) override;
   void SetPosition(INT x, INT y) override {
@@ -77,8 +81,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void SetExpanded(bool /*bExpanded*/) override {}
   bool IsEnabled() override { return true; }
   bool Show(HWND /*hParent*/) override { return false; }
-  bool Activate(UINT /*nCtrlId*/) override { return true; }
-  bool DeActivate(UINT /*nCtrlId*/) override { return true; }
+  // Takes the printer's settings again and sets the buttons.
+  bool Activate(UINT nCtrlId) override;
+  // The page can always be left; Apply is enabled again.
+  bool DeActivate(UINT nCtrlId) override;
   bool IsChanged() override { return true; }
   bool CanApply() override { return true; }
   void SetUIManager(CApiCtrlSetCollection* pHost) override { m_pCollection = pHost; }
@@ -179,6 +185,46 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // unless the profile keeps its own colour data.
   void ResetColorDataSelection(LPCSTR pszProfile);
 
+  // ---- The page window ----
+  // The dialog procedure of the page window and of the modal dialog: binds
+  // the window to the current page on its first message.
+  static INT_PTR ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The page set-up on WM_INITDIALOG (once a page object); FALSE when it
+  // stopped.
+  BOOL OnInit(HWND hWnd);
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNotify(LPARAM lParam);
+  // RunProfile: the page as a modal dialog over hParent; the dialog's
+  // result, 0 when it could not be shown.
+  INT ShowProfileDialog(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE hModule, LPVOID pCaller);
+  // RunSaveAsProfile: the current settings saved as a new profile through
+  // the add dialog, without the page; true when one was stored.
+  INT SaveAsProfile(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE hModule);
+  // Applies the profile of the selected row (commands 1 and 110).
+  bool ApplySelectedProfile(UINT nCommand);
+  // Applies a stored profile: its values, its DEVMODE, and what the
+  // administrator locked and the always-kept fields of the current
+  // settings kept. False when the profile is unknown.
+  bool ApplyProfile(LPCSTR pszProfile);
+  // Asks for a name and stores the current settings as a new profile;
+  // true when one was stored.
+  bool SaveCurrentAsProfile(HWND hWnd);
+  // Appends a row for the profile; its index, or -1 without a list.
+  INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
+  void FitNameColumn();
+  void RefillProfileList();
+  void ShowSelectedProfile();
+  // Every command enabled but on a read-only page.
+  void UpdateButtons();
+  void SelectCurrentProfile();
+  HWND GetPageWindow() const { return m_hWnd; }
+  HWND GetListWindow() const;
+  bool IsPageChanged() const { return m_bPageChanged; }
+  bool IsReadOnly() const { return m_bReadOnly; }
+  // The page's message rule: the texts by id, right to left for the
+  // right-to-left languages; the answer of the box.
+  INT ShowMessage(UINT uText, UINT uCaption, UINT uType, LPCSTR pszArgument = nullptr);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
@@ -199,6 +245,38 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The default profile (strings 1940 and 1941), added to the store and
   // saved; false when it could not be stored.
   bool AddDefaultProfile(INT nStoreKind);
+  // The resource module's instance, taken once.
+  HINSTANCE LoadResourceInstance();
+  bool TakeSettings();
+  void SetLabels();
+  void DisableCommandButtons();
+  void SetDefaultButtons();
+  // The page-refresh notification to the sheet's active page.
+  void NotifyActivePage(UINT_PTR idFrom);
+  bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
+  bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
+  void DeleteSelectedProfiles();
+  void ExportSelectedProfiles();
+  void ViewFocusedProfile();
+  void SwitchProfileSet(bool bServer);
+  // The name of row nRow (empty without one).
+  std::string RowName(INT nRow) const;
+  std::string FactoryProfileName() const;
+
+  static ApiControlSetProfil* s_pCurrentPage;
+  HWND m_hWnd = nullptr;
+  HWND m_hHolder = nullptr;
+  HINSTANCE m_hResource = nullptr;
+  HFONT m_hPageFont = nullptr;
+  std::unique_ptr<CDisplayProfile> m_pViewer;
+  bool m_bPageInitialized = false;
+  bool m_bPageChanged = false;
+  bool m_bReadOnly = false;
+  bool m_bFileDialogOpen = false;
+  bool m_bCancelAll = false;
+  bool m_bReplaced = false;
+  bool m_bModal = false;
+  INT m_nNameColumnWidth = 0;
 
   CApiCtrlSetCollection* m_pCollection = nullptr;
   HINSTANCE m_hModule = nullptr;

@@ -1,0 +1,349 @@
+// The Profile page of the installed profile module on the demo printer,
+// through the headless window layer: the page as the modal dialog of the
+// module's RunProfile export, its commands (save the current settings as a
+// new profile through the add dialog, apply, view, delete, export), and
+// RunSaveAsProfile. Each state is also written as a picture into
+// snapshots/profile/ of the build folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/dll_cache.h"
+#include "framework/module_exports.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/profile_api.h"
+#include "ghostscript_test_support.h"
+#include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commdlg.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
+#include "profiles/jtprofzvp.h"
+
+namespace {
+
+constexpr char kPrinter[] = "Morvade Demo Printer";
+
+bool Snap(HWND h, const std::string& name) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, hgt = 0;
+  if (!zv::ui::SnapshotPixels(h, true, &pixels, &w, &hgt)) return false;
+  const zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4,
+                                 reinterpret_cast<const uint8_t*>(pixels.data())};
+  std::string error;
+  std::filesystem::create_directories(ZV_SNAPSHOT_DIR);
+  const bool bWritten =
+      zv::ui::WriteSnapshotPng(std::filesystem::path(ZV_SNAPSHOT_DIR) / (name + ".png"), view, &error);
+  EXPECT_TRUE(bWritten) << error;
+  return bWritten;
+}
+
+std::u16string Text(HWND hDlg, int id) {
+  WCHAR sz[600] = {};
+  GetDlgItemTextW(hDlg, id, sz, 600);
+  return sz;
+}
+
+int Rows(HWND hDlg) { return static_cast<int>(SendDlgItemMessageW(hDlg, 1149, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::u16string Row(HWND hDlg, int n) {
+  WCHAR sz[260] = {};
+  LVITEMW item{};
+  item.pszText = sz;
+  item.cchTextMax = 260;
+  SendDlgItemMessageW(hDlg, 1149, LVM_GETITEMTEXTW, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&item));
+  return sz;
+}
+
+int FindRow(HWND hDlg, const std::u16string& name) {
+  for (int i = 0; i < Rows(hDlg); ++i)
+    if (Row(hDlg, i) == name) return i;
+  return -1;
+}
+
+void Press(HWND hDlg, int id) {
+  HWND h = GetDlgItem(hDlg, id);
+  ASSERT_NE(h, nullptr) << id;
+  ASSERT_TRUE(IsWindowEnabled(h)) << id;
+  zv::ui::Click(h);
+  zv::ui::PumpUntilIdle();
+}
+
+class ProfilePageWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "demo"}), 0);
+    DLM_Initialize();
+  }
+
+  void SetUp() override {
+    pd_ = std::make_unique<CPrinterData>();
+    name_ = zv::Utf8ToUtf16(kPrinter);
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name_.c_str()), &hPrinter_, &access));
+    ASSERT_TRUE(pd_->Setup(hPrinter_, name_.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    module_ = LoadLibraryA(ZV_MODULE_DIR "/VQPF84RE.DLL");
+    ASSERT_NE(module_, nullptr);
+    auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+    ASSERT_NE(getClass, nullptr);
+    coln_ = static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14));
+    ASSERT_NE(coln_, nullptr);
+    coln_->SetPrinterData(pd_.get());
+    ASSERT_TRUE(coln_->CheckPrivateData(pd_.get()));
+    run_ = reinterpret_cast<PFN_RUN_PROFILE>(GetProcAddress(module_, "RunProfile"));
+    saveAs_ = reinterpret_cast<PFN_RUN_SAVE_AS_PROFILE>(GetProcAddress(module_, "RunSaveAsProfile"));
+    ASSERT_NE(run_, nullptr);
+    ASSERT_NE(saveAs_, nullptr);
+    zv::msgbox::Clear();
+    zv::ui::ClearCommonDialogScripts();
+  }
+  void TearDown() override {
+    delete coln_;
+    if (hPrinter_) ClosePrinter(hPrinter_);
+    zv::msgbox::Clear();
+    zv::ui::ClearCommonDialogScripts();
+  }
+  PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd_->GetMainPrivateData()); }
+  // The printer's stored profile table.
+  std::vector<ProfileTableRecord> Table() {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    ProfileTableRecord records[kMaxProfiles] = {};
+    INT n = kMaxProfiles;
+    if (!store.ReadProfileTable(records, &n)) return {};
+    return std::vector<ProfileTableRecord>(records, records + n);
+  }
+  const ProfileTableRecord* Find(const std::vector<ProfileTableRecord>& table, const char* name) {
+    for (const auto& r : table)
+      if (std::strcmp(r.szName, name) == 0) return &r;
+    return nullptr;
+  }
+  // Runs the page as RunProfile does, with the steps on its window.
+  INT RunPage(zvtest::ModalScript& script) {
+    const INT n = run_(nullptr, coln_, module_, nullptr);
+    EXPECT_EQ(script.Pending(), 0u) << "a step found no window";
+    return n;
+  }
+  // Saves the current settings as a profile through the page's add dialog.
+  void SaveThroughThePage(const char16_t* name, const char16_t* description) {
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 106);
+      EXPECT_GE(FindRow(hPage, name), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hAdd) {
+      SetDlgItemTextW(hAdd, 1038, name);
+      SetDlgItemTextW(hAdd, 1037, description);
+      zv::ui::PumpUntilIdle();
+      Press(hAdd, IDOK);
+    });
+    RunPage(script);
+  }
+
+  std::unique_ptr<CPrinterData> pd_;
+  std::u16string name_;
+  HANDLE hPrinter_ = nullptr;
+  HMODULE module_ = nullptr;
+  CApiCtrlSetCollection* coln_ = nullptr;
+  PFN_RUN_PROFILE run_ = nullptr;
+  PFN_RUN_SAVE_AS_PROFILE saveAs_ = nullptr;
+};
+
+TEST_F(ProfilePageWindowTest, RunProfileShowsThePageWithTheFactoryDefaultProfile) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    EXPECT_EQ(zv::ui::Text(hPage), u"Printing Profiles");
+    ASSERT_GE(Rows(hPage), 1);
+    EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+    // The current profile is selected (none named: the first row).
+    EXPECT_EQ(SendDlgItemMessageW(hPage, 1149, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
+    EXPECT_EQ(Text(hPage, 106), u"&Save Current...");
+    EXPECT_EQ(Text(hPage, 110), u"&Apply");
+    EXPECT_EQ(Text(hPage, 2), u"Close");
+    // The selected profile's settings are listed below it.
+    EXPECT_GT(SendDlgItemMessageW(hPage, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(hPage, 1895)));
+    Snap(hPage, "page");
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(RunPage(script), 0);
+  const auto table = Table();
+  const ProfileTableRecord* pFactory = Find(table, "Factory Defaults");
+  ASSERT_NE(pFactory, nullptr);
+  EXPECT_EQ(pFactory->nRegNum, 0);
+}
+
+TEST_F(ProfilePageWindowTest, SavingTheCurrentSettingsStoresAProfileWithTheirDevMode) {
+  Main()->szProfileName[0] = 0;
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Landscape", u"Turned sheets");
+  const auto table = Table();
+  const ProfileTableRecord* pSaved = Find(table, "Landscape");
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_STREQ(pSaved->szDescription, "Turned sheets");
+  EXPECT_GT(pSaved->nRegNum, 0);
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  std::vector<BYTE> stored(20000, 0);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  DWORD type = 0;
+  const DWORD got = store.GetProfileValue("Landscape", pSaved->nRegNum, kProfileDevModeValue, stored.data(), &cb, &type);
+  const DEVMODEW* pCurrent = pd_->GetDevModeW();
+  ASSERT_EQ(got, static_cast<DWORD>(pCurrent->dmSize + pCurrent->dmDriverExtra));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(ProfilePageWindowTest, ApplyingAProfileMakesItTheCurrentSettings) {
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Turned", u"");
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Turned");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Snap(hPage, "page-selected");
+    Press(hPage, IDOK);
+  });
+  EXPECT_EQ(RunPage(script), 0);  // the export answers 0 whatever the page did
+  EXPECT_EQ(pd_->GetDevModeW()->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_STREQ(Main()->szProfileName, "Turned");
+}
+
+TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    EXPECT_EQ(zv::ui::Text(hAdd), u"New Profile");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    SetDlgItemTextW(hAdd, 1038, u"   ");
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    SetDlgItemTextW(hAdd, 1038, u"  Spaced  ");
+    zv::ui::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    // The 17 colours, white selected for a new record.
+    EXPECT_EQ(SendDlgItemMessageW(hAdd, 181, CB_GETCOUNT, 0, 0), 17);
+    EXPECT_EQ(SendDlgItemMessageW(hAdd, 181, CB_GETCURSEL, 0, 0), 1);
+    Snap(hAdd, "add");
+    Press(hAdd, IDOK);
+  });
+  RunPage(script);
+  EXPECT_NE(Find(Table(), "  Spaced  "), nullptr);
+}
+
+TEST_F(ProfilePageWindowTest, ViewModeShowsOnlyTheSettingsList) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Factory Defaults");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, 113);
+    EXPECT_EQ(Main()->bViewerViewMode, 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hView) {
+    EXPECT_EQ(zv::ui::Text(hView), u"Profile Settings");
+    for (int id : {1038, 1037, 1042, IDOK, IDCANCEL}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(hView, id))) << id;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(hView, 1074)));
+    EXPECT_GT(SendDlgItemMessageW(hView, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+    Snap(hView, "view");
+    SendMessageW(hView, WM_CLOSE, 0, 0);
+  });
+  RunPage(script);
+}
+
+TEST_F(ProfilePageWindowTest, DeletingTheCurrentProfileLeavesTheFactoryRowAndRenamesTheCurrent) {
+  SaveThroughThePage(u"Gone", u"");
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Gone");
+    ASSERT_GE(nRow, 0);
+    std::strcpy(Main()->szProfileName, "Gone");
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 107);
+    EXPECT_LT(FindRow(hPage, u"Gone"), 0);
+    EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  EXPECT_EQ(Find(Table(), "Gone"), nullptr);
+  // String 562 without its mark.
+  EXPECT_STRNE(Main()->szProfileName, "Gone");
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Delete the selected profiles?");
+  EXPECT_EQ(shown[0].caption, u"Profile");
+}
+
+TEST_F(ProfilePageWindowTest, ExportingOnlyTheFactoryProfileAsksAndWritesAFileWithoutProfiles) {
+  const std::filesystem::path file = zv::fs::Root() / "profile_export" / "factory.zvp";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::remove(file);
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Factory Defaults");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 111);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+  ProfileFileHeader header{};
+  ASSERT_TRUE(store.GetFileHeader(&header));
+  store.CloseProfileFile();
+  EXPECT_EQ(header.nCount, 0);
+  // The question was string 1920.
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find(u"factory default profile cannot be exported"), std::u16string::npos);
+  EXPECT_EQ(shown[0].caption, u"Export Profiles");
+}
+
+TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hAdd) {
+    SetDlgItemTextW(hAdd, 1038, u"Quick");
+    zv::ui::PumpUntilIdle();
+    Press(hAdd, IDOK);
+  });
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 1);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_NE(Find(Table(), "Quick"), nullptr);
+  // Cancelled: nothing stored.
+  zvtest::ModalScript cancelled;
+  cancelled.Then([&](HWND hAdd) { SendMessageW(hAdd, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 0);
+}
+
+}  // namespace
