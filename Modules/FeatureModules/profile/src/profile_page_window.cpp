@@ -76,6 +76,7 @@ constexpr UINT kStringNoSelection = 2123;
 constexpr UINT kStringServerSet = 3501;
 constexpr UINT kStringUserSet = 3502;
 constexpr UINT kStringReplaceCaption = 3506;
+constexpr UINT kStringEditCaption = 1930;
 
 // The controls the set-up labels and their strings.
 constexpr struct {
@@ -267,6 +268,9 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
     sz[kTextChars - 1] = 0;
     SetDlgItemTextW(hWnd, kClientNote, sz);
   }
+  // 15. A factory default DEVMODE of another size than the current one (the
+  // driver's DEVMODE grew) is made again.
+  RebuildFactoryDevModeWhenResized();
   CheckDlgButton(hWnd, kServerSet, m_bServerStore ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(hWnd, kUserSet, m_bServerStore ? BST_UNCHECKED : BST_CHECKED);
   // The profile sets are a client's choice only.
@@ -326,6 +330,47 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
   // 23.
   if (m_pProfileStore) m_pProfileStore->SetRemoved(false);
   return TRUE;
+}
+
+bool ApiControlSetProfil::RebuildFactoryDevModeWhenResized() {
+  CApiPrinterData* pd = PrinterData();
+  JTPROFZVP* pStore = GetProfileStore();
+  if (!pd || !pStore || !TakeSettings()) return false;
+  const DWORD cbCurrent = m_pDevMode->dmSize + m_pDevMode->dmDriverExtra;
+  const DWORD cbStored = pStore->GetProfileValue(nullptr, 0, kProfileDevModeValue, nullptr, nullptr, nullptr);
+  if (cbStored == cbCurrent) return false;
+  // 1. Profile 0's value list goes; its DEVMODE is written anew below.
+  if (!pd->DeletePrinterRegData("ZVP_0000")) DebugPrint("OnInit - ZVP_0000 was not deleted\n");
+  // 2. The fields the rebuild must not lose.
+  auto* pMain = reinterpret_cast<PDMAIN*>(pd->FindMainPrivateData(m_pDevMode));
+  if (!pMain) return false;
+  const bool bPrintManagement = m_pPrinterSetup->bVqpm != 0;
+  const auto saved = pMain->Vqpm;
+  const BYTE bKeepDuplex = pMain->bKeepDuplex;
+  // 3.
+  pd->ProfileSaveDefaultDevMode(1);
+  if (!TakeSettings()) return false;
+  pMain = reinterpret_cast<PDMAIN*>(pd->FindMainPrivateData(m_pDevMode));
+  if (!pMain) return false;
+  // 4.
+  auto& v = pMain->Vqpm;
+  if (bPrintManagement) {
+    std::memcpy(v.wszUsernameVqpm, saved.wszUsernameVqpm, sizeof(v.wszUsernameVqpm));
+    v.wszUsernameVqpm[std::size(v.wszUsernameVqpm) - 1] = 0;
+    std::memcpy(v.bPasswordVqpm, saved.bPasswordVqpm, sizeof(v.bPasswordVqpm));
+    v.dwPolicyFlags = (v.dwPolicyFlags & ~0x1FFu) | (saved.dwPolicyFlags & 0x1FFu);
+    v.wPrintSize = saved.wPrintSize;
+    v.bNup = saved.bNup;
+    v.wOutlookPageLimit = saved.wOutlookPageLimit;
+    v.dwPolicyRestrictions = saved.dwPolicyRestrictions;
+  }
+  std::memcpy(v.bPolicyMarkers, saved.bPolicyMarkers, sizeof(v.bPolicyMarkers));
+  v.wPolicyPrintSize = saved.wPolicyPrintSize;
+  v.bPolicyNup = saved.bPolicyNup;
+  v.wPolicyOutlookCount = saved.wPolicyOutlookCount;
+  pMain->bKeepDuplex = bKeepDuplex ? 1 : 0;
+  pd->BuildPolicyFlags(m_pDevMode);
+  return true;
 }
 
 std::string ApiControlSetProfil::RowName(INT nRow) const {
@@ -839,6 +884,79 @@ void ApiControlSetProfil::SwitchProfileSet(bool bServer) {
   ShowSelectedProfile();
 }
 
+INT ApiControlSetProfil::EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced) {
+  if (pszReplaced && cbReplaced > 0) pszReplaced[0] = 0;
+  if (!m_pProfileStore || !pszProfile || !TakeSettings()) return 0;
+  ProfileListNode* pNode = m_pProfileStore->FindProfile(pszProfile);
+  if (!pNode) return 0;
+  ProfileListNode copy = *pNode;
+  copy.pNext = nullptr;
+  CAddProfileDlg dlg;
+  if (dlg.DoModal(hWnd, m_pdMain, m_pDevMode, m_pCollection, &copy, static_cast<INT>(m_nCodePage), m_pProfileStore,
+                  pNode, pNode->nProfRegNum) != 1)
+    return 0;
+  copy.strProfileName[sizeof(copy.strProfileName) - 1] = 0;
+  copy.strProfileInfo[sizeof(copy.strProfileInfo) - 1] = 0;
+  if (copy.strProfileName[0] == 0) return 0;
+  const bool bRenamed = std::strncmp(copy.strProfileName, pNode->strProfileName, sizeof(copy.strProfileName)) != 0;
+  if (bRenamed) {
+    ProfileListNode* pOther = m_pProfileStore->FindProfile(copy.strProfileName);
+    if (pOther) {
+      // A rename onto another profile replaces that one, when the user says so.
+      if (ShowMessage(kStringReplaceProfile, kStringEditCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
+                      copy.strProfileName) != IDYES)
+        return 0;
+      DeleteProfilePrinterRegData(copy.strProfileName);
+      m_pProfileStore->RemoveProfile(copy.strProfileName);
+      if (pszReplaced && cbReplaced > 0) {
+        const size_t n = std::min(strnlen(copy.strProfileName, sizeof(copy.strProfileName)),
+                                  static_cast<size_t>(cbReplaced) - 1);
+        std::memcpy(pszReplaced, copy.strProfileName, n);
+        pszReplaced[n] = 0;
+      }
+      // The node may have moved in the list: found again by its old name.
+      pNode = m_pProfileStore->FindProfile(pszProfile);
+      if (!pNode) return 0;
+    }
+  }
+  std::memcpy(pNode->strProfileName, copy.strProfileName, sizeof(pNode->strProfileName));
+  std::memcpy(pNode->strProfileInfo, copy.strProfileInfo, sizeof(pNode->strProfileInfo));
+  pNode->nProfileIcon = copy.nProfileIcon;
+  pNode->rgbIconColor = copy.rgbIconColor;
+  if (m_pdMain && bRenamed && std::strncmp(m_pdMain->szProfileName, pszProfile, sizeof(m_pdMain->szProfileName)) == 0)
+    CopyName(m_pdMain->szProfileName, copy.strProfileName);
+  m_bPageChanged = true;
+  return 1;
+}
+
+void ApiControlSetProfil::EditAndRefill() {
+  HWND hList = GetListWindow();
+  if (!hList || !m_pProfileStore) return;
+  m_pProfileStore->SetAdded(false);
+  const INT nRow = static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  if (nRow < 0) return;
+  // EditFocusedProfile: the row a rename replaced goes.
+  const std::string name = RowName(nRow);
+  char szReplaced[260] = {};
+  if (EditProfile(m_hWnd, name.c_str(), szReplaced, sizeof(szReplaced)) && szReplaced[0]) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    const std::u16string replaced = Wide(m_nCodePage, szReplaced);
+    find.psz = replaced.c_str();
+    const LRESULT nFound = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+    if (nFound >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nFound), 0);
+  }
+  if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the edited profiles were not saved\n");
+  FitNameColumn();
+  RefillProfileList();
+  const INT nRows = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+  LVITEMW state{};
+  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(std::min(nRow, nRows - 1)),
+               reinterpret_cast<LPARAM>(&state));
+  UpdateAppProfileLinks();
+}
+
 bool ApiControlSetProfil::SaveCurrentAsProfile(HWND hWnd) {
   if (!m_pProfileStore || !TakeSettings()) return false;
   if (m_pProfileStore->GetProfileCount() > kMaxProfileIndex) return false;
@@ -890,9 +1008,8 @@ bool ApiControlSetProfil::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       DeleteSelectedProfiles();
       break;
     case kEdit:
-      // Editing a stored profile's name, description and icon is not part
-      // of the page yet: the list stays as it is.
       if (wCode == 0 && m_pProfileStore) m_pProfileStore->SetEditMark(true);
+      EditAndRefill();
       break;
     case kImport:
       // Importing profile files is not part of the page yet.
@@ -914,7 +1031,8 @@ bool ApiControlSetProfil::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
     default:
       break;
   }
-  if (nCommand != IDOK && nCommand != IDCANCEL) UpdateButtons();
+  // Apply leaves its button off until another profile is chosen.
+  if (nCommand != IDOK && nCommand != IDCANCEL && nCommand != kApply) UpdateButtons();
   return true;
 }
 
@@ -944,6 +1062,13 @@ LRESULT ApiControlSetProfil::OnNotify(LPARAM lParam) {
       }
       case NM_CLICK:
         UpdateButtons();
+        return 1;
+      case NM_DBLCLK:
+        if (IsWindowEnabled(GetDlgItem(m_hWnd, kEdit)) &&
+            SendMessageW(GetListWindow(), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_FOCUSED) >= 0) {
+          EditAndRefill();
+          UpdateButtons();
+        }
         return 1;
       default:
         return 1;

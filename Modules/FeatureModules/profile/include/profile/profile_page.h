@@ -209,6 +209,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // Asks for a name and stores the current settings as a new profile;
   // true when one was stored.
   bool SaveCurrentAsProfile(HWND hWnd);
+  // Edits a stored profile's name, description, icon and colour in the add
+  // dialog; a new name of another profile replaces that one when the user
+  // agrees, and its name goes to pszReplaced. 1 when the profile changed.
+  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
   // Appends a row for the profile; its index, or -1 without a list.
   INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
   void FitNameColumn();
@@ -217,6 +221,12 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // Every command enabled but on a read-only page.
   void UpdateButtons();
   void SelectCurrentProfile();
+  // The page set-up's factory default check: when the stored factory
+  // default DEVMODE's size is not the current DEVMODE's, profile 0's value
+  // list is removed and the default DEVMODE made again, keeping the print
+  // management fields (with print management on) and the policy markers.
+  // True when it was made again.
+  bool RebuildFactoryDevModeWhenResized();
   HWND GetPageWindow() const { return m_hWnd; }
   HWND GetListWindow() const;
   bool IsPageChanged() const { return m_bPageChanged; }
@@ -256,6 +266,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
   bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
   void DeleteSelectedProfiles();
+  // Command 108 and a double click: the focused profile edited, the list
+  // made again with that row chosen.
+  void EditAndRefill();
   void ExportSelectedProfiles();
   void ViewFocusedProfile();
   void SwitchProfileSet(bool bServer);

@@ -228,6 +228,71 @@ TEST_F(ProfilePageWindowTest, ApplyingAProfileMakesItTheCurrentSettings) {
   EXPECT_STREQ(Main()->szProfileName, "Turned");
 }
 
+// With the duplex lock the current duplex survives a profile that prints
+// duplex; without it the profile's duplex is taken.
+TEST_F(ProfilePageWindowTest, TheDuplexLockKeepsTheCurrentDuplex) {
+  PDMAIN* p = Main();
+  p->Duplex.wFlags |= 1u;
+  SetDuplexMode(*p, 2);
+  SaveThroughThePage(u"Both Sides", u"");
+  const struct {
+    bool lock;
+    WORD wantFlag;
+  } rows[] = {{true, 0}, {false, 1}};
+  for (const auto& row : rows) {
+    p = Main();
+    p->Duplex.wFlags &= static_cast<WORD>(~1u);
+    SetDuplexMode(*p, 1);
+    PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+    const DWORD before = pSetup->sAdminFlags.dwFlags;
+    if (row.lock) pSetup->sAdminFlags.dwFlags |= 1u << 14;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, u"Both Sides");
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, 110);
+      // Apply is off until another profile is chosen.
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 110)));
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    pd_->GetPrinterSetup()->sAdminFlags.dwFlags = before;
+    p = Main();
+    EXPECT_EQ(p->Duplex.wFlags & 1u, row.wantFlag) << "lock " << row.lock;
+    EXPECT_STREQ(p->szProfileName, "Both Sides");
+  }
+}
+
+// The first set-up after the driver's DEVMODE changed size makes the
+// factory default DEVMODE again: the policy markers survive, the print
+// management fields only with print management on.
+TEST_F(ProfilePageWindowTest, AFactoryDefaultOfAnotherSizeIsMadeAgain) {
+  for (const BYTE bVqpm : {BYTE{0}, BYTE{1}}) {
+    const BYTE shortDevMode[100] = {};
+    ASSERT_EQ(SetPrinterDataA(hPrinter_, "ZVP_0000_Default DevMode", REG_BINARY, shortDevMode, sizeof(shortDevMode)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PDMAIN* p = Main();
+    p->Vqpm.bPolicyMarkers[0] = 1;
+    p->Vqpm.wPolicyPrintSize = 7;
+    std::memcpy(p->Vqpm.wszUsernameVqpm, u"alice", sizeof(u"alice"));
+    pd_->GetPrinterSetup()->bVqpm = bVqpm;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) { SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0); });
+    RunPage(script);
+    pd_->GetPrinterSetup()->bVqpm = 0;
+    p = Main();
+    EXPECT_EQ(p->Vqpm.bPolicyMarkers[0], 1) << int(bVqpm);
+    EXPECT_EQ(p->Vqpm.wPolicyPrintSize, 7) << int(bVqpm);
+    EXPECT_EQ(std::u16string(p->Vqpm.wszUsernameVqpm) == u"alice", bVqpm != 0) << int(bVqpm);
+    DWORD type = 0, cb = 0;
+    GetPrinterDataA(hPrinter_, "ZVP_0000_Default DevMode", &type, nullptr, 0, &cb);
+    const DEVMODEW* pCurrent = pd_->GetDevModeW();
+    EXPECT_EQ(cb, static_cast<DWORD>(pCurrent->dmSize + pCurrent->dmDriverExtra)) << int(bVqpm);
+  }
+}
+
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
   zvtest::ModalScript script;
   script.Then([&](HWND hPage) {
@@ -251,6 +316,122 @@ TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsS
   });
   RunPage(script);
   EXPECT_NE(Find(Table(), "  Spaced  "), nullptr);
+}
+
+// Edit: the caption of an existing profile, its stored colour of no entry
+// on the custom entry; a rename onto another profile's name asks and, on
+// Yes, replaces that profile.
+TEST_F(ProfilePageWindowTest, EditingRenamesAProfileAndReplacesOneOfTheNewName) {
+  SaveThroughThePage(u"First", u"one");
+  SaveThroughThePage(u"Second", u"two");
+  {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    ProfileTableRecord records[kMaxProfiles] = {};
+    INT n = kMaxProfiles;
+    ASSERT_TRUE(store.ReadProfileTable(records, &n));
+  }
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"First");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 108);
+    EXPECT_LT(FindRow(hPage, u"First"), 0);
+    EXPECT_EQ(FindRow(hPage, u"Second") >= 0, true);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hEdit) {
+    EXPECT_EQ(zv::ui::Text(hEdit), u"Edit Profile");
+    EXPECT_EQ(Text(hEdit, 1038), u"First");
+    EXPECT_EQ(Text(hEdit, 1037), u"one");
+    EXPECT_GT(SendDlgItemMessageW(hEdit, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+    Snap(hEdit, "edit");
+    SetDlgItemTextW(hEdit, 1038, u"Second");
+    zv::ui::PumpUntilIdle();
+    Press(hEdit, IDOK);
+  });
+  RunPage(script);
+  const auto table = Table();
+  ASSERT_EQ(Find(table, "First"), nullptr);
+  const ProfileTableRecord* pSecond = Find(table, "Second");
+  ASSERT_NE(pSecond, nullptr);
+  EXPECT_STREQ(pSecond->szDescription, "one");
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Edit Profile");
+}
+
+// The custom colour entry: a chooser cancelled keeps the entry's colour,
+// one confirmed takes the colour and stores the 16 custom colours.
+TEST_F(ProfilePageWindowTest, TheCustomColourEntryOpensTheChooser) {
+  SetPrinterDataA(hPrinter_, "ProfileCustomColor", REG_BINARY, nullptr, 0);
+  zv::ui::ScriptColorDialogs({{false, 0}, {true, 0x123456}});
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    HWND hCombo = GetDlgItem(hAdd, 181);
+    for (int pass = 0; pass < 2; ++pass) {
+      SendMessageW(hCombo, CB_SETCURSEL, 16, 0);
+      SendMessageW(hAdd, WM_COMMAND, MAKEWPARAM(181, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hCombo));
+      zv::ui::PumpUntilIdle();
+      EXPECT_EQ(static_cast<DWORD>(SendMessageW(hCombo, CB_GETITEMDATA, 16, 0)), pass == 0 ? 0xFFFFFFu : 0x123456u);
+    }
+    SetDlgItemTextW(hAdd, 1038, u"Coloured");
+    zv::ui::PumpUntilIdle();
+    Press(hAdd, IDOK);
+  });
+  RunPage(script);
+  const ProfileTableRecord* pSaved = Find(Table(), "Coloured");
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_EQ(pSaved->dwIconColor, 0x123456u);
+  DWORD type = 0, cb = 0;
+  BYTE custom[64] = {};
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ProfileCustomColor", &type, custom, sizeof(custom), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(cb, 64u);
+}
+
+// An Arabic UI (the setup's language override) takes the right-to-left
+// templates of the page and of the add dialog.
+TEST_F(ProfilePageWindowTest, ArabicTakesTheRightToLeftTemplates) {
+  PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+  pSetup->bUserSetChange = 1;
+  pSetup->dwUserLangID = 0x0401;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    EXPECT_NE(GetWindowLongW(hPage, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    Snap(hPage, "page-arabic");
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    EXPECT_NE(GetWindowLongW(hAdd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    Snap(hAdd, "add-arabic");
+    SendMessageW(hAdd, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  pSetup = pd_->GetPrinterSetup();
+  pSetup->bUserSetChange = 0;
+  pSetup->dwUserLangID = 0;
+}
+
+// A printer the user may not change shows the page with every command off.
+TEST_F(ProfilePageWindowTest, AReadOnlyPageOffersNoCommand) {
+  const BYTE bPdl = pd_->GetPrinterSetup()->bPdlId;
+  pd_->GetPrinterSetup()->bPdlId = 4;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    for (int id : {106, 107, 108, 109, 110, 111, 113, 5103}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, id))) << id;
+    Snap(hPage, "page-read-only");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 5103)));
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  pd_->GetPrinterSetup()->bPdlId = bPdl;
 }
 
 TEST_F(ProfilePageWindowTest, ViewModeShowsOnlyTheSettingsList) {
