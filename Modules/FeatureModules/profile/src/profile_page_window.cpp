@@ -77,6 +77,10 @@ constexpr UINT kStringServerSet = 3501;
 constexpr UINT kStringUserSet = 3502;
 constexpr UINT kStringReplaceCaption = 3506;
 constexpr UINT kStringEditCaption = 1930;
+constexpr UINT kStringImportTitle = 1936;
+constexpr UINT kStringNotAProfileFile = 1789;
+constexpr UINT kStringOtherModel = 1945;
+constexpr UINT kStringListFull = 2122;
 
 // The controls the set-up labels and their strings.
 constexpr struct {
@@ -839,9 +843,10 @@ void ApiControlSetProfil::ExportSelectedProfiles() {
   // 4.
   if (bFactorySelected && ShowMessage(kStringExportFactory, kStringExportTitle, MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
-  // 5.
-  JTPROFZVP* pStore = GetProfileStore();
+  // 5. A store object of its own reads the table as it is now.
+  std::unique_ptr<JTPROFZVP> pStore = MakeFileStore();
   if (!pStore) return;
+  pStore->GetProfileList(nullptr, nullptr);
   const std::string path = Narrow(CP_ACP, szFile);
   if (!pStore->OpenProfileFile(path.c_str(), 5)) {
     DebugPrint("ApiControlSetProfil::ExportSelectedProfiles(): the file could not be written\n");
@@ -851,6 +856,129 @@ void ApiControlSetProfil::ExportSelectedProfiles() {
   for (size_t i = 0; i < names.size(); ++i) std::memcpy(&flat[i * 32], names[i].data(), 32);
   pStore->ExportProfiles(reinterpret_cast<const char(*)[32]>(flat.data()), static_cast<INT>(names.size()));
   pStore->CloseProfileFile();
+}
+
+void ApiControlSetProfil::ImportFromChosenFile() {
+  if (!m_pProfileStore || m_pProfileStore->GetProfileCount() > kMaxProfileIndex) return;
+  WCHAR szProfiles[kTextChars] = {}, szAll[kTextChars] = {}, szTitle[kTextChars] = {};
+  char szNarrow[kTextChars] = {};
+  LoadResString(kStringProfileFiles, szProfiles, szNarrow);
+  LoadResString(kStringAllFiles, szAll, szNarrow);
+  LoadResString(kStringImportTitle, szTitle, szNarrow);
+  const std::u16string filter = FileFilter(szProfiles, szAll);
+  WCHAR szFile[520] = {}, szFileTitle[520] = {};
+  OPENFILENAMEW ofn{};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = m_hWnd;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = szFile;
+  ofn.nMaxFile = 520;
+  ofn.lpstrFileTitle = szFileTitle;
+  ofn.nMaxFileTitle = 520;
+  ofn.lpstrTitle = szTitle;
+  ofn.Flags = OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
+  ofn.lpstrDefExt = u"*.zvp";
+  m_bFileDialogOpen = true;
+  const BOOL bChosen = GetOpenFileNameW(&ofn);
+  if (bChosen) {
+    szFile[519] = 0;
+    m_bPageChanged = true;
+    m_pProfileStore->SetAdded(true);
+    if (ImportProfileFile(Narrow(CP_ACP, szFile).c_str()) && !m_pProfileStore->SaveProfiles())
+      DebugPrint("ApiControlSetProfil: the imported profiles were not saved\n");
+    FitNameColumn();
+    ShowSelectedProfile();
+    m_pProfileStore->SetPendingCount(0);
+  }
+  m_bFileDialogOpen = false;
+}
+
+std::unique_ptr<JTPROFZVP> ApiControlSetProfil::MakeFileStore() {
+  CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr;
+  return std::unique_ptr<JTPROFZVP>(new (std::nothrow) JTPROFZVP(nullptr, m_wszPrinterName, INVALID_HANDLE_VALUE, pUI));
+}
+
+bool ApiControlSetProfil::ImportProfileFile(LPCSTR pszPath) {
+  std::unique_ptr<JTPROFZVP> pFile = MakeFileStore();
+  if (!pFile || !m_pProfileStore || !pszPath || !TakeSettings()) return false;
+  // 1 and 2.
+  if (!pFile->OpenProfileFile(pszPath, 2)) return false;
+  ProfileFileHeader header{};
+  if (!pFile->GetFileHeader(&header) || std::memcmp(header.szSignature, "ZVP", 3) != 0) {
+    pFile->CloseProfileFile();
+    ShowMessage(kStringNotAProfileFile, kStringImportTitle, MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  // 3.
+  if (IsOtherModelProfile(header.szModelName, header.wDriverVersion) &&
+      ShowMessage(kStringOtherModel, kStringImportTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+    pFile->CloseProfileFile();
+    m_pProfileStore->DecrementPendingCount();
+    return false;
+  }
+  // 4. The names of the whole blocks the file holds.
+  const INT nInFile = std::max<INT>(pFile->ReadProfileFileIndex(nullptr, nullptr), 0);
+  std::vector<char[32]> names(static_cast<size_t>(nInFile));
+  if (nInFile > 0) pFile->ReadProfileFileIndex(names.data(), nullptr);
+  pFile->CloseProfileFile();
+  m_pProfileStore->SetPendingCount(header.nCount);
+  // 5.
+  HWND hList = GetListWindow();
+  const bool bHideFactory = m_pPrinterSetup && (m_pPrinterSetup->dwProfileFlags & 1);
+  const INT nLimit = bHideFactory ? kMaxProfileIndex - 1 : kMaxProfileIndex;
+  const std::string factory = FactoryProfileName();
+  for (INT i = 0; i < nInFile; ++i) {
+    const INT nRows = hList ? static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0))
+                            : m_pProfileStore->GetProfileCount();
+    if (nRows > nLimit) {
+      ShowMessage(kStringListFull, kStringImportTitle, MB_OK | MB_ICONWARNING, "25");
+      break;
+    }
+    char szName[32] = {};
+    std::memcpy(szName, names[static_cast<size_t>(i)], sizeof(szName) - 1);
+    DebugPrint("[%s], [%s]\n", factory.c_str(), szName);
+    // A profile named like the factory default is not taken.
+    if (szName[0] == 0 || szName == factory) continue;
+    if (m_pProfileStore->FindProfile(szName)) {
+      const bool bLast = i == nInFile - 1;
+      const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
+                                      (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2, szName);
+      if (nAnswer == IDCANCEL) break;
+      if (nAnswer != IDYES) continue;
+      DeleteProfilePrinterRegData(szName);
+      m_pProfileStore->RemoveProfile(szName);
+      if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+    }
+    // The one import of profile files: it stores the profile's DEVMODE and
+    // only the printer values a profile may keep, by the table as it is now.
+    std::vector<std::string> skipped;
+    const char(*pOne)[32] = &names[static_cast<size_t>(i)];
+    std::unique_ptr<JTPROFZVP> pImport = MakeFileStore();
+    if (!pImport || pImport->ImportProfiles(pszPath, pOne, 1, 0, &skipped) != 1) {
+      for (const auto& line : skipped) DebugPrint("ApiControlSetProfil import: %s\n", line.c_str());
+      continue;
+    }
+    // The table the import wrote is the list's again.
+    m_pProfileStore->LoadProfiles();
+    RefillProfileList();
+    if (hList) {
+      LVFINDINFOW find{};
+      find.flags = LVFI_STRING;
+      const std::u16string wide = Wide(m_nCodePage, szName);
+      find.psz = wide.c_str();
+      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+      LVITEMW none{};
+      none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+      LVITEMW state{};
+      state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      if (nRow >= 0) SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&state));
+    }
+    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  }
+  UpdateButtons();
+  return true;
 }
 
 void ApiControlSetProfil::ViewFocusedProfile() {
@@ -1012,7 +1140,7 @@ bool ApiControlSetProfil::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       EditAndRefill();
       break;
     case kImport:
-      // Importing profile files is not part of the page yet.
+      ImportFromChosenFile();
       break;
     case kExport:
       ExportSelectedProfiles();

@@ -213,6 +213,12 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // dialog; a new name of another profile replaces that one when the user
   // agrees, and its name goes to pszReplaced. 1 when the profile changed.
   INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
+  // Imports the profiles of a profile file into the list and the store:
+  // another model's file only when the user agrees, a profile named like
+  // the factory default never, one named like a stored profile in its place
+  // when the user agrees. True when the file was read (the caller saves the
+  // store).
+  bool ImportProfileFile(LPCSTR pszPath);
   // Appends a row for the profile; its index, or -1 without a list.
   INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
   void FitNameColumn();
@@ -270,6 +276,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // made again with that row chosen.
   void EditAndRefill();
   void ExportSelectedProfiles();
+  // A store object of the page's printer of its own, for a profile file.
+  std::unique_ptr<JTPROFZVP> MakeFileStore();
+  // Command 109: the open-file dialog, then the import.
+  void ImportFromChosenFile();
   void ViewFocusedProfile();
   void SwitchProfileSet(bool bServer);
   // The name of row nRow (empty without one).

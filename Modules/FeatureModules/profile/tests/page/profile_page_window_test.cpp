@@ -509,6 +509,84 @@ TEST_F(ProfilePageWindowTest, ExportingOnlyTheFactoryProfileAsksAndWritesAFileWi
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].text.find(u"factory default profile cannot be exported"), std::u16string::npos);
   EXPECT_EQ(shown[0].caption, u"Export Profiles");
+
+  // A stored profile goes into the file; the file exists, so its
+  // replacement is asked first.
+  SaveThroughThePage(u"Exported", u"");
+  zv::msgbox::Clear();
+  zvtest::ModalScript again;
+  again.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Exported");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 111);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(again);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, u"The file exists already. Replace it?");
+  ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+  char names[1][32] = {};
+  ASSERT_EQ(store.ReadProfileFileIndex(nullptr, nullptr), 1);
+  store.ReadProfileFileIndex(names, nullptr);
+  store.CloseProfileFile();
+  EXPECT_STREQ(names[0], "Exported");
+}
+
+// Import: a file that is no profile file says so and changes nothing; a
+// profile of a stored name is asked about (Yes and No only for the file's
+// last profile) and replaces the stored one on Yes.
+TEST_F(ProfilePageWindowTest, ImportAsksBeforeReplacingAStoredProfile) {
+  SaveThroughThePage(u"Travel", u"to be exported");
+  const std::filesystem::path dir = zv::fs::Root() / "profile_import";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "travel.zvp";
+  const std::filesystem::path junk = dir / "junk.zvp";
+  std::ofstream(junk, std::ios::binary) << "not a profile file, but long enough to be read as a header of one....";
+  {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    store.GetProfileList(nullptr, nullptr);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 5));
+    ASSERT_EQ(store.ExportProfile("Travel"), 0);
+    store.CloseProfileFile();
+    ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+    ASSERT_EQ(store.ReadProfileFileIndex(nullptr, nullptr), 1);
+    store.CloseProfileFile();
+  }
+  const size_t nBefore = Table().size();
+  struct Case {
+    std::filesystem::path file;
+    int answer;
+    const char16_t* text;  // the start of the message shown
+    UINT buttons;
+  } cases[] = {{junk, IDOK, u"The file is not of the kind", MB_OK},
+               {file, IDNO, u"A profile named Travel exists already", MB_YESNO},
+               {file, IDYES, u"A profile named Travel exists already", MB_YESNO}};
+  for (const Case& c : cases) {
+    zv::msgbox::Clear();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(c.file)}});
+    zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 109);
+      EXPECT_GE(FindRow(hPage, u"Travel"), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u) << c.file;
+    EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u) << zv::Utf16ToUtf8(shown[0].text);
+    EXPECT_EQ(shown[0].caption, u"Import Profiles");
+    EXPECT_EQ(shown[0].type & 0xFu, c.buttons);
+    const auto table = Table();
+    EXPECT_EQ(table.size(), nBefore);
+    ASSERT_NE(Find(table, "Travel"), nullptr);
+    EXPECT_STREQ(Find(table, "Travel")->szDescription, "to be exported");
+  }
 }
 
 TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {
