@@ -49,6 +49,8 @@ constexpr INT kSettingsList = 1074;
 constexpr INT kProfileList = 1149;
 constexpr INT kHotKeyCommand = 1895;
 constexpr INT kAppProfiles = 5103;
+constexpr INT kExtraControl = 1022;
+constexpr INT kCurrentOnly = 1025;
 constexpr INT kSaveNew = 106;
 constexpr INT kDelete = 107;
 constexpr INT kEdit = 108;
@@ -97,6 +99,20 @@ constexpr INT kCommandButtons[] = {kSaveNew, kEdit, kApply, kDelete, kImport, kE
 constexpr INT kSetActiveCode = -200;
 
 constexpr size_t kTextChars = 260;
+// The file and file-title buffers of the file dialogs.
+constexpr DWORD kFileChars = 520;
+
+// Row nRow becomes the only selected row and the focused one (none when
+// nRow is negative).
+void SelectOnly(HWND hList, LRESULT nRow) {
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  if (nRow < 0) return;
+  LVITEMW state{};
+  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&state));
+}
 
 bool IsRightToLeftPrimary(BYTE b) { return b == 1 || b == 13 || b == 41; }
 
@@ -282,7 +298,6 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
   EnableWindow(GetDlgItem(hWnd, kUserSet), m_bClient ? TRUE : FALSE);
   // 16. The list of the store (the set-up made the factory default profile
   // of an empty store).
-  RefillProfileList();
   SelectCurrentProfile();
   if (pd->IsThisClient()) {
     DWORD dwClient = 0;
@@ -330,7 +345,6 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
   // 22.
   SetDefaultButtons();
   SetFocus(GetDlgItem(hWnd, IDOK));
-  UpdateButtons();
   // 23.
   if (m_pProfileStore) m_pProfileStore->SetRemoved(false);
   return TRUE;
@@ -467,24 +481,39 @@ void ApiControlSetProfil::RefillProfileList() {
 
 void ApiControlSetProfil::SelectCurrentProfile() {
   HWND hList = GetListWindow();
-  if (!hList || !m_pdMain) return;
-  char szCurrent[33] = {};
-  std::memcpy(szCurrent, m_pdMain->szProfileName, sizeof(m_pdMain->szProfileName));
-  const INT nRows = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
-  INT nFound = nRows > 0 ? 0 : -1;
-  for (INT i = 0; i < nRows; ++i) {
-    if (RowName(i) == szCurrent) {
-      nFound = i;
-      break;
-    }
+  CApiPrinterData* pd = PrinterData();
+  if (!hList || !m_pdMain || !pd) return;
+  // 1.
+  EnableWindow(GetDlgItem(m_hWnd, kCurrentOnly), FALSE);
+  // 2 to 4.
+  RefillProfileList();
+  SelectOnly(hList, 0);
+  ShowSelectedProfile();
+  UpdateButtons();
+  const BYTE bPdl = m_pPrinterSetup ? m_pPrinterSetup->bPdlId : 0;
+  const bool bEditing = pd->HasWritePermission() && (bPdl <= 3 || bPdl == 13);
+  if (!bEditing) {
+    for (INT id : {kEdit, kDelete, kExport}) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
   }
-  LVITEMW none{};
-  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-  if (nFound < 0) return;
-  LVITEMW state{};
-  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nFound), reinterpret_cast<LPARAM>(&state));
+  // 5.
+  std::string current(m_pdMain->szProfileName, strnlen(m_pdMain->szProfileName, sizeof(m_pdMain->szProfileName)));
+  if (current == kFactoryDefaultProfileName) {
+    WCHAR sz[kTextChars] = {};
+    pd->GetString(kProfileStringDefaultName, sz, kTextChars, nullptr, 0);
+    sz[kTextChars - 1] = 0;
+    current = Narrow(m_nCodePage, sz);
+  }
+  // 6 and 7. An unknown name leaves no row chosen.
+  const INT nRows = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+  INT nFound = -1;
+  for (INT i = 0; i < nRows && nFound < 0; ++i) {
+    if (RowName(i) == current) nFound = i;
+  }
+  SelectOnly(hList, nFound);
+  // 8.
+  if (nFound < 0 && pd->IsThisClient() && m_bServerStore) {
+    for (INT id : {kSaveNew, kEdit, kDelete, kImport}) EnableWindow(GetDlgItem(m_hWnd, id), FALSE);
+  }
 }
 
 void ApiControlSetProfil::ShowSelectedProfile() {
@@ -522,11 +551,90 @@ void ApiControlSetProfil::DisableCommandButtons() {
 }
 
 void ApiControlSetProfil::UpdateButtons() {
-  if (!m_hWnd) return;
-  const BOOL bEnable = m_bReadOnly ? FALSE : TRUE;
-  for (INT id : {kSaveNew, kEdit, kApply, kDelete, kImport, kExport, kView})
-    EnableWindow(GetDlgItem(m_hWnd, id), bEnable);
-  if (m_bReadOnly) EnableWindow(GetDlgItem(m_hWnd, kAppProfiles), FALSE);
+  HWND hList = GetListWindow();
+  if (!m_hWnd || !hList) return;
+  auto enable = [this](std::initializer_list<INT> ids, bool bOn) {
+    for (INT id : ids) EnableWindow(GetDlgItem(m_hWnd, id), bOn ? TRUE : FALSE);
+  };
+  // 1.
+  if (m_bReadOnly) {
+    enable({kSaveNew, kEdit, kApply, kDelete, kImport, kExport, kProfileList, kDescription, kExtraControl,
+            kDescriptionLabel, kView, kAppProfiles},
+           false);
+    return;
+  }
+  const INT n = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
+  const INT sel = static_cast<INT>(SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
+  const bool bHide = m_pPrinterSetup && (m_pPrinterSetup->dwProfileFlags & 1);
+  const bool bShared = m_bClient && m_bServerStore;
+  const INT nFull = bHide ? kMaxProfileIndex : kMaxProfileIndex + 1;
+  // 2.
+  if (bShared)
+    enable({kView, kApply, kExport}, true);
+  else
+    enable({kSaveNew, kEdit, kApply, kDelete, kImport, kExport, kExtraControl, kView}, true);
+  enable({kHotKeyCommand}, true);
+  // 3.
+  if (sel == 0 || n == 1) {
+    enable({kEdit, kDelete, kExport}, false);
+    if (bHide) {
+      if (n >= kMaxProfileIndex)
+        enable({kSaveNew, kImport}, false);
+      else if (sel == 0)
+        enable({kApply, kView}, false);
+    } else {
+      if (n > kMaxProfileIndex)
+        enable({kSaveNew, kImport}, false);
+      else if (sel == 0)
+        enable({kEdit, kApply}, false);
+    }
+  }
+  // 4.
+  if (sel == 0 && n > 0 && bHide) enable({kView}, true);
+  // 5.
+  const INT nFirst = static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+  if (nFirst < 0) {
+    if (bShared) enable({kSaveNew, kImport}, false);
+    if (sel > 1) enable({kEdit, kApply}, false);
+    if (n >= nFull) enable({kSaveNew, kImport}, false);
+    return;
+  }
+  // 6.
+  auto regNum = [this](const std::string& name, INT nDefault) {
+    const ProfileListNode* p = m_pProfileStore ? m_pProfileStore->FindProfile(name.c_str()) : nullptr;
+    return p ? p->nProfRegNum : nDefault;
+  };
+  const INT r = regNum(RowName(nFirst), 0);
+  if (sel == 1 && r == 0) {
+    enable({kEdit}, true);
+    enable({kDelete, kExport}, false);
+  }
+  if (sel > 1) enable({kEdit, kApply}, false);
+  if (n == 0) enable({kEdit, kDelete, kExport, kApply}, false);
+  if (n > kMaxProfileIndex) enable({kSaveNew, kImport}, false);
+  if (bShared) {
+    enable({kSaveNew, kEdit, kDelete, kImport}, false);
+    if (bHide) enable({kExport}, true);
+  } else if (r != 0) {
+    enable({kSaveNew, kImport}, n < nFull);
+    enable({kEdit}, r < 1);
+    enable({kApply, kDelete, kExport, kExtraControl}, true);
+  } else {
+    enable({kEdit}, true);
+    enable({kDelete}, false);
+  }
+  // 7. The factory default profile among the selected rows is neither
+  // deleted nor exported.
+  INT nLast = -1;
+  for (INT i = 0; i < n; ++i) {
+    nLast = regNum(RowName(i), nLast);
+    if (nLast == 0 && (SendMessageW(hList, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) & LVIS_SELECTED)) {
+      enable({kDelete, kExport}, false);
+      break;
+    }
+  }
+  // 8.
+  if (sel >= 2) enable({kApply, kEdit}, false);
 }
 
 INT ApiControlSetProfil::ShowMessage(UINT uText, UINT uCaption, UINT uType, LPCSTR pszArgument) {
@@ -714,12 +822,7 @@ bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pReco
     char szInfo[513] = {};
     std::memcpy(szInfo, pRecord->strProfileInfo, sizeof(pRecord->strProfileInfo));
     SetDlgItemTextW(m_hWnd, kDescription, Wide(m_nCodePage, szInfo).c_str());
-    LVITEMW none{};
-    none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-    LVITEMW state{};
-    state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    if (nRow >= 0) SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&state));
+    SelectOnly(hList, nRow);
     UpdateButtons();
   }
   m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
@@ -789,36 +892,42 @@ void ApiControlSetProfil::DeleteSelectedProfiles() {
   UpdateAppProfileLinks();
 }
 
-void ApiControlSetProfil::ExportSelectedProfiles() {
-  HWND hList = GetListWindow();
-  if (!hList) return;
+bool ApiControlSetProfil::AskProfileFile(bool bSave, LPWSTR pszFile) {
   WCHAR szProfiles[kTextChars] = {}, szAll[kTextChars] = {}, szTitle[kTextChars] = {};
   char szNarrow[kTextChars] = {};
   LoadResString(kStringProfileFiles, szProfiles, szNarrow);
   LoadResString(kStringAllFiles, szAll, szNarrow);
-  LoadResString(kStringExportTitle, szTitle, szNarrow);
+  LoadResString(bSave ? kStringExportTitle : kStringImportTitle, szTitle, szNarrow);
   const std::u16string filter = FileFilter(szProfiles, szAll);
-  // 1.
-  WCHAR szFile[520] = {}, szFileTitle[520] = {};
+  WCHAR szFileTitle[kFileChars] = {};
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = m_hWnd;
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
-  ofn.lpstrFile = szFile;
-  ofn.nMaxFile = 520;
+  ofn.lpstrFile = pszFile;
+  ofn.nMaxFile = kFileChars;
   ofn.lpstrFileTitle = szFileTitle;
-  ofn.nMaxFileTitle = 520;
+  ofn.nMaxFileTitle = kFileChars;
   ofn.lpstrTitle = szTitle;
-  ofn.Flags = OFN_LONGNAMES | OFN_NOREADONLYRETURN | OFN_PATHMUSTEXIST;
-  ofn.lpstrDefExt = u"*.txt";
+  ofn.Flags = OFN_LONGNAMES | OFN_PATHMUSTEXIST | (bSave ? OFN_NOREADONLYRETURN : OFN_FILEMUSTEXIST);
+  ofn.lpstrDefExt = bSave ? u"*.txt" : u"*.zvp";
+  const bool bChosen = bSave ? GetSaveFileNameW(&ofn) != FALSE : GetOpenFileNameW(&ofn) != FALSE;
+  pszFile[kFileChars - 1] = 0;
+  return bChosen;
+}
+
+void ApiControlSetProfil::ExportSelectedProfiles() {
+  HWND hList = GetListWindow();
+  if (!hList) return;
+  // 1.
+  WCHAR szFile[kFileChars] = {};
   m_bFileDialogOpen = true;
   struct Clear {
     bool& b;
     ~Clear() { b = false; }
   } clear{m_bFileDialogOpen};
-  if (!GetSaveFileNameW(&ofn)) return;
-  szFile[519] = 0;
+  if (!AskProfileFile(true, szFile)) return;
   // 2.
   HANDLE hExisting = CreateFileW(szFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (hExisting != INVALID_HANDLE_VALUE) {
@@ -860,29 +969,10 @@ void ApiControlSetProfil::ExportSelectedProfiles() {
 
 void ApiControlSetProfil::ImportFromChosenFile() {
   if (!m_pProfileStore || m_pProfileStore->GetProfileCount() > kMaxProfileIndex) return;
-  WCHAR szProfiles[kTextChars] = {}, szAll[kTextChars] = {}, szTitle[kTextChars] = {};
-  char szNarrow[kTextChars] = {};
-  LoadResString(kStringProfileFiles, szProfiles, szNarrow);
-  LoadResString(kStringAllFiles, szAll, szNarrow);
-  LoadResString(kStringImportTitle, szTitle, szNarrow);
-  const std::u16string filter = FileFilter(szProfiles, szAll);
-  WCHAR szFile[520] = {}, szFileTitle[520] = {};
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = m_hWnd;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = szFile;
-  ofn.nMaxFile = 520;
-  ofn.lpstrFileTitle = szFileTitle;
-  ofn.nMaxFileTitle = 520;
-  ofn.lpstrTitle = szTitle;
-  ofn.Flags = OFN_LONGNAMES | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-  ofn.lpstrDefExt = u"*.zvp";
+  WCHAR szFile[kFileChars] = {};
   m_bFileDialogOpen = true;
-  const BOOL bChosen = GetOpenFileNameW(&ofn);
+  const bool bChosen = AskProfileFile(false, szFile);
   if (bChosen) {
-    szFile[519] = 0;
     m_bPageChanged = true;
     m_pProfileStore->SetAdded(true);
     if (ImportProfileFile(Narrow(CP_ACP, szFile).c_str()) && !m_pProfileStore->SaveProfiles())
@@ -968,12 +1058,7 @@ bool ApiControlSetProfil::ImportProfileFile(LPCSTR pszPath) {
       const std::u16string wide = Wide(m_nCodePage, szName);
       find.psz = wide.c_str();
       const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      LVITEMW none{};
-      none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
-      LVITEMW state{};
-      state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-      if (nRow >= 0) SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&state));
+      SelectOnly(hList, nRow);
     }
     m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
   }
@@ -1078,10 +1163,7 @@ void ApiControlSetProfil::EditAndRefill() {
   FitNameColumn();
   RefillProfileList();
   const INT nRows = static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0));
-  LVITEMW state{};
-  state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(std::min(nRow, nRows - 1)),
-               reinterpret_cast<LPARAM>(&state));
+  SelectOnly(hList, std::min(nRow, nRows - 1));
   UpdateAppProfileLinks();
 }
 

@@ -276,6 +276,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // made again with that row chosen.
   void EditAndRefill();
   void ExportSelectedProfiles();
+  // The profile-file dialog of the export (bSave) or the import into
+  // pszFile (520 characters); false when it was cancelled.
+  bool AskProfileFile(bool bSave, LPWSTR pszFile);
   // A store object of the page's printer of its own, for a profile file.
   std::unique_ptr<JTPROFZVP> MakeFileStore();
   // Command 109: the open-file dialog, then the import.

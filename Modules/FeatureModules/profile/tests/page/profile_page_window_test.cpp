@@ -167,24 +167,42 @@ class ProfilePageWindowTest : public testing::Test {
   PFN_RUN_SAVE_AS_PROFILE saveAs_ = nullptr;
 };
 
+// The page as RunProfile shows it: the factory default profile the first
+// set-up made; the current profile's row chosen ("Factory Default" names the
+// row of string 1940), none for a name of no profile.
 TEST_F(ProfilePageWindowTest, RunProfileShowsThePageWithTheFactoryDefaultProfile) {
-  zvtest::ModalScript script;
-  script.Then([&](HWND hPage) {
-    EXPECT_EQ(zv::ui::Text(hPage), u"Printing Profiles");
-    ASSERT_GE(Rows(hPage), 1);
-    EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
-    // The current profile is selected (none named: the first row).
-    EXPECT_EQ(SendDlgItemMessageW(hPage, 1149, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 0);
-    EXPECT_EQ(Text(hPage, 106), u"&Save Current...");
-    EXPECT_EQ(Text(hPage, 110), u"&Apply");
-    EXPECT_EQ(Text(hPage, 2), u"Close");
-    // The selected profile's settings are listed below it.
-    EXPECT_GT(SendDlgItemMessageW(hPage, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(hPage, 1895)));
-    Snap(hPage, "page");
-    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
-  });
-  EXPECT_EQ(RunPage(script), 0);
+  for (const char* current : {"", "Factory Default"}) {
+    SCOPED_TRACE(current);
+    std::memset(Main()->szProfileName, 0, sizeof(Main()->szProfileName));
+    std::strcpy(Main()->szProfileName, current);
+    const bool bNamed = current[0] != 0;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      EXPECT_EQ(zv::ui::Text(hPage), u"Printing Profiles");
+      ASSERT_GE(Rows(hPage), 1);
+      const int nFactory = FindRow(hPage, u"Factory Defaults");
+      EXPECT_GE(nFactory, 0);
+      EXPECT_EQ(SendDlgItemMessageW(hPage, 1149, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+                bNamed ? nFactory : -1);
+      EXPECT_EQ(Text(hPage, 106), u"&Save Current...");
+      EXPECT_EQ(Text(hPage, 110), u"&Apply");
+      EXPECT_EQ(Text(hPage, 2), u"Close");
+      // The chosen profile's settings and description below the list.
+      EXPECT_EQ(SendDlgItemMessageW(hPage, 1074, LVM_GETITEMCOUNT, 0, 0) > 0, bNamed);
+      EXPECT_EQ(Text(hPage, 1037),
+                bNamed ? u"The printer's settings as delivered" : u"Select a profile to see its description.");
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(hPage, 1895)));
+      // The factory default profile alone: edit and view, no delete or export.
+      if (bNamed) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hPage, 108)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 107)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 111)));
+      }
+      Snap(hPage, bNamed ? "page" : "page-none-chosen");
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunPage(script), 0);
+  }
   const auto table = Table();
   const ProfileTableRecord* pFactory = Find(table, "Factory Defaults");
   ASSERT_NE(pFactory, nullptr);
@@ -220,6 +238,9 @@ TEST_F(ProfilePageWindowTest, ApplyingAProfileMakesItTheCurrentSettings) {
     ASSERT_GE(nRow, 0);
     zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
     zv::ui::PumpUntilIdle();
+    // One stored profile: apply, delete, export and view; no edit.
+    for (int id : {110, 107, 111, 113}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hPage, id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 108)));
     Snap(hPage, "page-selected");
     Press(hPage, IDOK);
   });
@@ -318,48 +339,55 @@ TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsS
   EXPECT_NE(Find(Table(), "  Spaced  "), nullptr);
 }
 
-// Edit: the caption of an existing profile, its stored colour of no entry
-// on the custom entry; a rename onto another profile's name asks and, on
-// Yes, replaces that profile.
-TEST_F(ProfilePageWindowTest, EditingRenamesAProfileAndReplacesOneOfTheNewName) {
-  SaveThroughThePage(u"First", u"one");
+// Edit (offered for the factory default profile): the caption of an
+// existing profile, a new description stored; a rename onto another
+// profile's name asks first and, answered No, changes nothing.
+TEST_F(ProfilePageWindowTest, EditingTheFactoryProfileStoresItsDescription) {
   SaveThroughThePage(u"Second", u"two");
-  {
-    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
-    ProfileTableRecord records[kMaxProfiles] = {};
-    INT n = kMaxProfiles;
-    ASSERT_TRUE(store.ReadProfileTable(records, &n));
+  const struct {
+    const char16_t* name;
+    const char16_t* description;
+    int answer;
+    const char* wantDescription;
+  } cases[] = {{u"Factory Defaults", u"as delivered, edited", 0, "as delivered, edited"},
+               {u"Second", u"renamed", IDNO, "as delivered, edited"}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, u"Factory Defaults");
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, 108);
+      EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+      EXPECT_GE(FindRow(hPage, u"Second"), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hEdit) {
+      EXPECT_EQ(zv::ui::Text(hEdit), u"Edit Profile");
+      EXPECT_EQ(Text(hEdit, 1038), u"Factory Defaults");
+      EXPECT_GT(SendDlgItemMessageW(hEdit, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+      if (!c.answer) Snap(hEdit, "edit");
+      SetDlgItemTextW(hEdit, 1038, c.name);
+      SetDlgItemTextW(hEdit, 1037, c.description);
+      zv::ui::PumpUntilIdle();
+      Press(hEdit, IDOK);
+    });
+    RunPage(script);
+    const auto table = Table();
+    const ProfileTableRecord* pFactory = Find(table, "Factory Defaults");
+    ASSERT_NE(pFactory, nullptr);
+    EXPECT_EQ(pFactory->nRegNum, 0);
+    EXPECT_STREQ(pFactory->szDescription, c.wantDescription);
+    ASSERT_NE(Find(table, "Second"), nullptr);
+    EXPECT_STREQ(Find(table, "Second")->szDescription, "two");
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Edit Profile");
+    }
   }
-  zvtest::ModalScript script;
-  script.Then([&](HWND hPage) {
-    const int nRow = FindRow(hPage, u"First");
-    ASSERT_GE(nRow, 0);
-    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
-    zv::ui::PumpUntilIdle();
-    zv::msgbox::ScriptAnswers({IDYES});
-    Press(hPage, 108);
-    EXPECT_LT(FindRow(hPage, u"First"), 0);
-    EXPECT_EQ(FindRow(hPage, u"Second") >= 0, true);
-    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
-  });
-  script.Then([&](HWND hEdit) {
-    EXPECT_EQ(zv::ui::Text(hEdit), u"Edit Profile");
-    EXPECT_EQ(Text(hEdit, 1038), u"First");
-    EXPECT_EQ(Text(hEdit, 1037), u"one");
-    EXPECT_GT(SendDlgItemMessageW(hEdit, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
-    Snap(hEdit, "edit");
-    SetDlgItemTextW(hEdit, 1038, u"Second");
-    zv::ui::PumpUntilIdle();
-    Press(hEdit, IDOK);
-  });
-  RunPage(script);
-  const auto table = Table();
-  ASSERT_EQ(Find(table, "First"), nullptr);
-  const ProfileTableRecord* pSecond = Find(table, "Second");
-  ASSERT_NE(pSecond, nullptr);
-  EXPECT_STREQ(pSecond->szDescription, "one");
-  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
-  EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Edit Profile");
 }
 
 // The custom colour entry: a chooser cancelled keeps the entry's colour,
@@ -493,7 +521,10 @@ TEST_F(ProfilePageWindowTest, ExportingOnlyTheFactoryProfileAsksAndWritesAFileWi
     zv::ui::PumpUntilIdle();
     zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
     zv::msgbox::ScriptAnswers({IDYES});
-    Press(hPage, 111);
+    // The button rule keeps Export off for the factory default profile; the
+    // command itself still asks.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 111)));
+    SendMessageW(hPage, WM_COMMAND, 111, 0);
     SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
   });
   RunPage(script);
