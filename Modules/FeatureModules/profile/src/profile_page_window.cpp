@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/client_login_values.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
@@ -746,7 +747,10 @@ bool ApiControlSetProfil::ApplySelectedProfile(UINT nCommand) {
       pUI->EnableGroup(static_cast<INT>(kTabIdQuickPrint), false);
   }
   // 24.
-  if (!PrinterData()) return false;
+  CApiPrinterData* pd = PrinterData();
+  if (!pd) return false;
+  // 25. The client login or job-accounting values the setup calls for.
+  WriteFixedClientValues(pd, "ApiControlSetProfil::ApplySelectedProfile()");
   // 26.
   if (nCommand == IDOK && m_bModal) EndDialog(m_hWnd, IDOK);
   return true;

@@ -16,7 +16,9 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/dll_cache.h"
 #include "framework/module_exports.h"
+#include "framework/password_cipher.h"
 #include "framework/pdmain.h"
+#include "framework/protected_password.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
@@ -312,6 +314,54 @@ TEST_F(ProfilePageWindowTest, AFactoryDefaultOfAnotherSizeIsMadeAgain) {
     const DEVMODEW* pCurrent = pd_->GetDevModeW();
     EXPECT_EQ(cb, static_cast<DWORD>(pCurrent->dmSize + pCurrent->dmDriverExtra)) << int(bVqpm);
   }
+}
+
+// Applying a profile writes the fixed client login again, its password in
+// the sealed form only.
+TEST_F(ProfilePageWindowTest, ApplyingWritesTheFixedLoginWithItsPasswordSealed) {
+  SaveThroughThePage(u"Login", u"");
+  auto* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+  ASSERT_NE(h, nullptr);
+  DWORD flags = 0;
+  std::memcpy(&flags, h + 206, 4);
+  const DWORD flagsBefore = flags;
+  flags |= 1u << 23;
+  std::memcpy(h + 206, &flags, 4);
+  const WORD idLength = 8, extended = 0;
+  WORD lengthBefore = 0, extendedBefore = 0;
+  std::memcpy(&lengthBefore, h + 298, 2);
+  std::memcpy(&extendedBefore, h + 258, 2);
+  std::memcpy(h + 298, &idLength, 2);
+  std::memcpy(h + 258, &extended, 2);
+  PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+  const PRINTER_SETUP setupBefore = *pSetup;
+  pSetup->sAdminFlags2.bUserLogin = 1;
+  ASSERT_TRUE(WriteStoredPassword(pSetup->sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "s3cret"));
+  std::strcpy(pSetup->sAdminFlags3.szUserIDExt4, "kim");
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Login");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, 110);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  *pd_->GetPrinterSetup() = setupBefore;
+  std::memcpy(h + 206, &flagsBefore, 4);
+  std::memcpy(h + 298, &lengthBefore, 2);
+  std::memcpy(h + 258, &extendedBefore, 2);
+  BYTE value[1024] = {};
+  DWORD type = 0, cb = 0;
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ZvUserLoginPassClient", &type, value, sizeof(value), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ReadProtectedPassword(value, cb, kSetupLoginPasswordWidth), "s3cret");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value), cb).find("s3cret"), std::string::npos);
+  char id[64] = {};
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ZvUserLoginIDClient", &type, reinterpret_cast<BYTE*>(id), sizeof(id), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_STREQ(id, "kim");
 }
 
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
