@@ -96,6 +96,21 @@ constexpr struct {
 // The command buttons every command but Apply disables first.
 constexpr INT kCommandButtons[] = {kSaveNew, kEdit, kApply, kDelete, kImport, kExport};
 
+// The page's Alt hot keys: the letters of entries A to H by the primary
+// language (0: none), and the command each entry posts.
+constexpr INT kHotKeyCommands[8] = {106, 108, 107, 110, 109, 111, 1895, 110};
+struct HotKeyLetters {
+  BYTE bPrimary;
+  char letters[8];
+};
+constexpr HotKeyLetters kHotKeyLetters[] = {{7, {'H', 'B', 'L', 'Z', 'I', 'E', 'N', 'R'}},
+                                            {10, {'G', 'E', 'L', 0, 'I', 'E', 0, 'P'}},
+                                            {12, {'J', 'M', 'S', 0, 'I', 'E', 0, 'P'}},
+                                            {29, {'L', 'R', 'T', 0, 'I', 'E', 0, 'V'}},
+                                            {0, {'A', 'E', 'D', 'U', 'I', 'X', 'N', 'P'}}};
+// The help topic of the page.
+constexpr DWORD kHelpTopic = 4287;
+
 // The page refresh's code and its marker after the header.
 constexpr INT kSetActiveCode = -200;
 
@@ -229,8 +244,65 @@ bool ApiControlSetProfil::Activate(UINT /*nCtrlId*/) {
 }
 
 bool ApiControlSetProfil::DeActivate(UINT /*nCtrlId*/) {
+  UnregisterHotKeys();
   if (m_hWnd) EnableWindow(GetDlgItem(m_hWnd, kApply), TRUE);
   return true;
+}
+
+void ApiControlSetProfil::RegisterHotKeys() {
+  if (!m_hWnd || !m_pDevMode || !m_pdMain || !m_pPrinterSetup) return;
+  const BYTE bPrimary = LOBYTE(m_wLangID);
+  const HotKeyLetters* pRow = &kHotKeyLetters[std::size(kHotKeyLetters) - 1];
+  for (const HotKeyLetters& row : kHotKeyLetters) {
+    if (row.bPrimary == bPrimary) {
+      pRow = &row;
+      break;
+    }
+  }
+  for (INT i = 0; i < 8; ++i) {
+    m_hotKeyIds[i] = 0;
+    const char c = pRow->letters[i];
+    if (!c) continue;
+    // A letter two entries share is registered once, for the first.
+    bool bTaken = false;
+    for (INT j = 0; j < i; ++j) bTaken = bTaken || pRow->letters[j] == c;
+    if (bTaken) continue;
+    const INT nId = 0x5A00 + i;
+    if (RegisterHotKey(m_hWnd, nId, MOD_ALT, static_cast<UINT>(c))) m_hotKeyIds[i] = nId;
+  }
+}
+
+void ApiControlSetProfil::UnregisterHotKeys() {
+  if (!m_hWnd) return;
+  for (INT& nId : m_hotKeyIds) {
+    if (nId) UnregisterHotKey(m_hWnd, nId);
+    nId = 0;
+  }
+}
+
+void ApiControlSetProfil::OnHotKey(INT nId) {
+  for (INT i = 0; i < 8; ++i) {
+    if (m_hotKeyIds[i] == 0 || m_hotKeyIds[i] != nId) continue;
+    const INT nCommand = kHotKeyCommands[i];
+    if (nCommand == kHotKeyCommand) {
+      if (ModelHeader(m_pModelHeader).Has(ModelHeaderFlag{206, 7})) PostMessageW(m_hWnd, WM_COMMAND, nCommand, 0);
+    } else if (IsWindowEnabled(GetDlgItem(m_hWnd, nCommand))) {
+      PostMessageW(m_hWnd, WM_COMMAND, nCommand, 0);
+    }
+    return;
+  }
+}
+
+void ApiControlSetProfil::OnPageHelp(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  HINSTANCE hRes = LoadResourceInstance();
+  if (!hRes) return;
+  if (uMsg == WM_HELP) {
+    const auto* pInfo = reinterpret_cast<const HELPINFO*>(lParam);
+    if (auto pfn = reinterpret_cast<PFN_CALLBIGHELP>(GetProcAddress(hRes, kCallBigHelpExport)))
+      pfn(m_hWnd, kHelpTopic, pInfo ? pInfo->iCtrlId : 0, m_pCollection);
+  } else if (auto pfn = reinterpret_cast<PFN_CALLSMALLHELP>(GetProcAddress(hRes, kCallSmallHelpExport))) {
+    pfn(reinterpret_cast<HWND>(wParam), kHelpTopic, m_pCollection);
+  }
 }
 
 void ApiControlSetProfil::SetLabels() {
@@ -1233,6 +1305,12 @@ bool ApiControlSetProfil::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       break;
     case kNoAction:
       break;
+    case kHotKeyCommand:
+      if (m_bPageInitialized) {
+        UnregisterHotKeys();
+        RegisterHotKeys();
+      }
+      break;
     case kView:
       ViewFocusedProfile();
       break;
@@ -1325,6 +1403,16 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_MEASUREITEM:
         s_pCurrentPage = pPage;
         return 1;
+      case WM_HOTKEY:
+        pPage->OnHotKey(static_cast<INT>(wParam));
+        return 0;
+      case WM_HELP:
+        // Not while a file dialog of the page is open.
+        if (!pPage->m_bFileDialogOpen) pPage->OnPageHelp(uMsg, wParam, lParam);
+        return 1;
+      case WM_CONTEXTMENU:
+        pPage->OnPageHelp(uMsg, wParam, lParam);
+        return 1;
       case WM_PAINT: {
         PAINTSTRUCT ps{};
         if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
@@ -1332,6 +1420,7 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       }
       case WM_DESTROY:
         if (pPage->m_hWnd == hWnd) {
+          pPage->UnregisterHotKeys();
           if (pPage->m_pViewer) pPage->m_pViewer->ClearList(GetDlgItem(hWnd, kSettingsList));
           pPage->m_hWnd = nullptr;
         }

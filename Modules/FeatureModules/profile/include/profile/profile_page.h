@@ -233,6 +233,14 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // management fields (with print management on) and the policy markers.
   // True when it was made again.
   bool RebuildFactoryDevModeWhenResized();
+  // The page's Alt hot keys by its language (command 1895 makes them);
+  // a hot key posts its command while that button is enabled.
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void OnHotKey(INT nId);
+  const INT* GetHotKeyIds() const { return m_hotKeyIds; }
+  // WM_HELP and WM_CONTEXTMENU through the resource module's help exports.
+  void OnPageHelp(UINT uMsg, WPARAM wParam, LPARAM lParam);
   HWND GetPageWindow() const { return m_hWnd; }
   HWND GetListWindow() const;
   bool IsPageChanged() const { return m_bPageChanged; }
@@ -303,6 +311,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool m_bReplaced = false;
   bool m_bModal = false;
   INT m_nNameColumnWidth = 0;
+  INT m_hotKeyIds[8] = {};
 
   CApiCtrlSetCollection* m_pCollection = nullptr;
   HINSTANCE m_hModule = nullptr;

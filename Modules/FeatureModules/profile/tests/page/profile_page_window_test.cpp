@@ -364,6 +364,33 @@ TEST_F(ProfilePageWindowTest, ApplyingWritesTheFixedLoginWithItsPasswordSealed) 
   EXPECT_STREQ(id, "kim");
 }
 
+// The Alt hot keys come with command 1895: Alt+U applies the chosen
+// profile (English letters); a key of a disabled button does nothing.
+TEST_F(ProfilePageWindowTest, TheHotKeysPostTheirCommands) {
+  SaveThroughThePage(u"Hot", u"");
+  std::memset(Main()->szProfileName, 0, sizeof(Main()->szProfileName));
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Hot");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    // Before command 1895 no hot key is registered.
+    zv::ui::Press('U', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    EXPECT_STRNE(Main()->szProfileName, "Hot");
+    SendMessageW(hPage, WM_COMMAND, 1895, 0);
+    // Edit is off for a stored profile: Alt+E opens nothing.
+    zv::ui::Press('E', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    zv::ui::Press('U', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    EXPECT_STREQ(Main()->szProfileName, "Hot");
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+}
+
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
   zvtest::ModalScript script;
   script.Then([&](HWND hPage) {
