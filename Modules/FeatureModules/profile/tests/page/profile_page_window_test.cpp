@@ -253,6 +253,53 @@ TEST_F(ProfilePageWindowTest, ApplyingAProfileMakesItTheCurrentSettings) {
 
 // With the duplex lock the current duplex survives a profile that prints
 // duplex; without it the profile's duplex is taken.
+// A profile saved on the demo printer and applied again gives back the
+// settings it stored, field by field, whatever the settings were between.
+TEST_F(ProfilePageWindowTest, AProfileAppliedAgainGivesBackItsSettings) {
+  DEVMODEW* dm = pd_->GetDevModeW();
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmCopies = 3;
+  dm->dmCollate = DMCOLLATE_TRUE;
+  SaveThroughThePage(u"Round Trip", u"");
+  const ProfileTableRecord* pSaved = Find(Table(), "Round Trip");
+  ASSERT_NE(pSaved, nullptr);
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  std::vector<BYTE> stored(20000, 0);
+  DWORD cb = static_cast<DWORD>(stored.size()), type = 0;
+  ASSERT_GT(store.GetProfileValue("Round Trip", pSaved->nRegNum, kProfileDevModeValue, stored.data(), &cb, &type), 0u);
+  const DEVMODEW saved = *reinterpret_cast<const DEVMODEW*>(stored.data());
+  dm = pd_->GetDevModeW();
+  dm->dmOrientation = DMORIENT_PORTRAIT;
+  dm->dmCopies = 1;
+  dm->dmCollate = DMCOLLATE_FALSE;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Round Trip");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, IDOK);
+  });
+  RunPage(script);
+  const DEVMODEW& got = *pd_->GetDevModeW();
+  const struct {
+    const char* field;
+    long want, have;
+  } rows[] = {{"dmOrientation", saved.dmOrientation, got.dmOrientation},
+              {"dmPaperSize", saved.dmPaperSize, got.dmPaperSize},
+              {"dmCopies", saved.dmCopies, got.dmCopies},
+              {"dmDefaultSource", saved.dmDefaultSource, got.dmDefaultSource},
+              {"dmPrintQuality", saved.dmPrintQuality, got.dmPrintQuality},
+              {"dmColor", saved.dmColor, got.dmColor},
+              {"dmDuplex", saved.dmDuplex, got.dmDuplex},
+              {"dmCollate", saved.dmCollate, got.dmCollate},
+              {"dmMediaType", static_cast<long>(saved.dmMediaType), static_cast<long>(got.dmMediaType)},
+              {"dmSize", saved.dmSize, got.dmSize},
+              {"dmDriverExtra", saved.dmDriverExtra, got.dmDriverExtra}};
+  for (const auto& r : rows) EXPECT_EQ(r.have, r.want) << r.field;
+  EXPECT_EQ(got.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
 TEST_F(ProfilePageWindowTest, TheDuplexLockKeepsTheCurrentDuplex) {
   PDMAIN* p = Main();
   p->Duplex.wFlags |= 1u;
