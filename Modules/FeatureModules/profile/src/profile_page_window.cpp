@@ -31,6 +31,7 @@
 #include "platform/winuser_dialog.h"
 #include "platform/winuser_metrics.h"
 #include "profile/add_profile_dlg.h"
+#include "profile/app_profile_dlg.h"
 #include "profile/display_profile.h"
 #include "profile/profile_apply.h"
 #include "profile/profile_devmode.h"
@@ -1304,6 +1305,12 @@ bool ApiControlSetProfil::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
       ExportSelectedProfiles();
       break;
     case kNoAction:
+      break;
+    case kAppProfiles:
+      if (m_bPageInitialized && TakeSettings()) {
+        CAppProfileDlg dlg;
+        dlg.DoModal(m_hWnd, m_pdMain, m_pCollection, m_hPrinter);
+      }
       break;
     case kHotKeyCommand:
       if (m_bPageInitialized) {

@@ -60,6 +60,23 @@ DIALOG_CONTROLS = """\
 """
 
 
+LIST_DIALOGS = [
+    (393, "left to right", False),
+    (11194, "Arabic, Hebrew and Persian, right to left", True),
+]
+
+LIST_CONTROLS = """\
+  LTEXT "", 1069, 7, 7, 376, 8
+  CONTROL "", 1068, "SysListView32", LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 19, 376, 120
+  PUSHBUTTON "", 106, 7, 145, 60, 14, WS_TABSTOP
+  PUSHBUTTON "", 108, 71, 145, 60, 14, WS_TABSTOP
+  PUSHBUTTON "", 107, 135, 145, 60, 14, WS_TABSTOP
+  CONTROL "", 5204, "Static", SS_LEFT | NOT WS_VISIBLE, 199, 145, 14, 14
+  DEFPUSHBUTTON "", 1, 271, 145, 54, 14, WS_TABSTOP
+  PUSHBUTTON "", 2, 329, 145, 54, 14, WS_TABSTOP
+"""
+
+
 def main():
     out = ["# ---- Profile page: the Profile tab's page (also the modal dialog of the",
            "# profile export RunProfile) and the add/edit profile dialog",
@@ -88,6 +105,19 @@ def main():
         out.append('FONT 8, "MS Sans Serif", 400, 0, 1')
         out.append("BEGIN")
         out.extend(DIALOG_CONTROLS.rstrip("\n").split("\n"))
+        out.append("END")
+    out.append("# The application-profile list: the bindings, Add, Edit, Delete (strings 3511,")
+    out.append("# 1752, 1754, 956, 915, 916; caption 3510).")
+    for tid, what, rtl in LIST_DIALOGS:
+        out.append(f"# {tid}: {what}.")
+        out.append(f"DIALOGEX {tid} 0, 0, 390, 166")
+        out.append("STYLE DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU")
+        if rtl:
+            out.append("EXSTYLE WS_EX_LAYOUTRTL")
+        out.append('CAPTION "Applications"')
+        out.append('FONT 8, "MS Sans Serif", 400, 0, 1')
+        out.append("BEGIN")
+        out.extend(LIST_CONTROLS.rstrip("\n").split("\n"))
         out.append("END")
     out.append("# The 45 profile icons of the add/edit dialog (the Quick Print pictures).")
     for k in range(45):

@@ -22,6 +22,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
+#include "framework/profile_app_links.h"
 #include "ghostscript_test_support.h"
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
@@ -436,6 +437,60 @@ TEST_F(ProfilePageWindowTest, TheHotKeysPostTheirCommands) {
     SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
   });
   RunPage(script);
+}
+
+// The application-profile list of button 5103: the stored bindings in
+// application-name order; Delete asks and removes the chosen one; OK
+// writes the list, Cancel leaves the stored bindings as they were.
+TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings) {
+  auto link = [](const char* app, const char* file) {
+    ProfileAppLink l{};
+    std::strcpy(l.szProfileName, "Factory Defaults");
+    std::strcpy(l.szAppName, app);
+    std::strcpy(l.szAppFileName, file);
+    return l;
+  };
+  std::vector<ProfileAppLink> links;
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("Zeta", "zeta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("Beta", "beta.exe")));
+  for (const int close : {IDCANCEL, IDOK}) {
+    ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDOK});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      EXPECT_EQ(zv::ui::Text(hList), u"Application Profiles");
+      HWND lv = GetDlgItem(hList, 1068);
+      ASSERT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+      WCHAR sz[64] = {};
+      LVITEMW item{};
+      item.pszText = sz;
+      item.cchTextMax = 64;
+      SendMessageW(lv, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+      EXPECT_EQ(std::u16string(sz), u"alpha");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hList, 107)));
+      zv::ui::ClickListViewItem(lv, 1);
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hList, 107)));
+      if (close == IDOK) Snap(hList, "applications");
+      Press(hList, 107);
+      EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2);
+      SendMessageW(hList, WM_COMMAND, static_cast<WPARAM>(close), 0);
+    });
+    RunPage(script);
+    const std::vector<ProfileAppLink> stored = profile_app_links::Read(pd_.get(), false);
+    ASSERT_EQ(stored.size(), close == IDOK ? 2u : 3u);
+    EXPECT_STREQ(stored[0].szAppName, "alpha");
+    EXPECT_STREQ(stored[1].szAppName, close == IDOK ? "Zeta" : "Beta");
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Application Profiles");
+  }
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
 }
 
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
