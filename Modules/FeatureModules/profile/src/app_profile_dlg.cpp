@@ -15,6 +15,7 @@
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "profile/app_profile_edit_dlg.h"
 #include "profiles/jtprofzvp.h"
 
 namespace {
@@ -192,6 +193,29 @@ void CAppProfileDlg::OnInitDialog(HWND hWnd) {
   ReLayOutControls(hWnd, kAppProfileListTemplate);
 }
 
+void CAppProfileDlg::RunEditor(bool bEdit) {
+  if (m_bReadOnly) return;
+  std::string app, exe, profile;
+  BYTE bFlag = 0;
+  if (bEdit) {
+    const INT n =
+        static_cast<INT>(SendMessageW(m_hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_FOCUSED));
+    if (n < 0 || n >= static_cast<INT>(m_links.size())) return;
+    const ProfileAppLink& link = m_links[static_cast<size_t>(n)];
+    app.assign(link.szAppName, strnlen(link.szAppName, sizeof(link.szAppName)));
+    exe.assign(link.szAppFileName, strnlen(link.szAppFileName, sizeof(link.szAppFileName)));
+    profile.assign(link.szProfileName, strnlen(link.szProfileName, sizeof(link.szProfileName)));
+    bFlag = link.nFlag ? 1 : 0;
+  }
+  CAppProfileAddEditDlg editor(bEdit ? 1 : 0, app.c_str(), exe.c_str(), profile.c_str(), bFlag);
+  editor.DoModal(m_hDlg, m_pMain, m_pCtrlCollection, m_hPrinter, &m_links);
+  s_pCurrent = this;
+  FillList();
+  EnableWindow(GetDlgItem(m_hDlg, kDelete), FALSE);
+  EnableWindow(GetDlgItem(m_hDlg, kEdit), FALSE);
+  EnableAdd();
+}
+
 void CAppProfileDlg::DeleteSelected() {
   std::vector<INT> rows;
   for (INT i = static_cast<INT>(SendMessageW(m_hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED)); i >= 0;
@@ -225,10 +249,7 @@ INT_PTR CAppProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
           break;
         case kAdd:
         case kEdit:
-          // The binding editor is not part of the list yet: the list stays.
-          FillList();
-          EnableWindow(GetDlgItem(hWnd, kDelete), FALSE);
-          EnableWindow(GetDlgItem(hWnd, kEdit), FALSE);
+          RunEditor(LOWORD(wParam) == kEdit);
           break;
         case kDelete:
           if (ShowMessage(hWnd, kStringDeleteQuestion, kStringTitle, MB_OKCANCEL | MB_ICONWARNING) == IDOK)
@@ -241,6 +262,7 @@ INT_PTR CAppProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
     case WM_NOTIFY: {
       const auto* pHeader = reinterpret_cast<const NMHDR*>(lParam);
       if (!pHeader || pHeader->idFrom != static_cast<UINT_PTR>(kList) || m_bReadOnly || ListLocked()) return FALSE;
+      if (pHeader->code == NM_DBLCLK && IsWindowEnabled(GetDlgItem(hWnd, kEdit))) RunEditor(true);
       if (pHeader->code == LVN_ITEMCHANGED) {
         const LRESULT n = SendMessageW(m_hList, LVM_GETSELECTEDCOUNT, 0, 0);
         EnableWindow(GetDlgItem(hWnd, kDelete), n > 0 ? TRUE : FALSE);

@@ -77,6 +77,30 @@ LIST_CONTROLS = """\
 """
 
 
+EDIT_DIALOGS = [
+    (394, "left to right", False),
+    (11195, "Arabic, Hebrew and Persian, right to left", True),
+]
+
+EDIT_CONTROLS = """\
+  LTEXT "", 5104, 7, 9, 70, 8
+  EDITTEXT 1508, 80, 7, 173, 13, ES_AUTOHSCROLL | WS_TABSTOP
+  AUTORADIOBUTTON "", 1518, 7, 27, 70, 10, WS_GROUP | WS_TABSTOP
+  COMBOBOX 5251, 80, 25, 173, 100, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP
+  CONTROL "", 1337, "Static", SS_LEFT | NOT WS_VISIBLE, 256, 25, 4, 12
+  AUTORADIOBUTTON "", 5249, 7, 45, 70, 10
+  LTEXT "", 5105, 7, 45, 1, 8, NOT WS_VISIBLE
+  EDITTEXT 1061, 80, 43, 117, 13, ES_AUTOHSCROLL | WS_TABSTOP
+  PUSHBUTTON "", 1016, 201, 43, 52, 14, WS_TABSTOP
+  AUTOCHECKBOX "", 1338, 7, 61, 120, 10, NOT WS_VISIBLE
+  LTEXT "", 5250, 7, 64, 246, 8
+  CONTROL "", 1068, "SysListView32", LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 75, 246, 70
+  LTEXT "", 5252, 7, 150, 120, 8, NOT WS_VISIBLE
+  DEFPUSHBUTTON "", 1, 142, 152, 54, 14, WS_TABSTOP
+  PUSHBUTTON "", 2, 199, 152, 54, 14, WS_TABSTOP
+"""
+
+
 def main():
     out = ["# ---- Profile page: the Profile tab's page (also the modal dialog of the",
            "# profile export RunProfile) and the add/edit profile dialog",
@@ -118,6 +142,20 @@ def main():
         out.append('FONT 8, "MS Sans Serif", 400, 0, 1')
         out.append("BEGIN")
         out.extend(LIST_CONTROLS.rstrip("\n").split("\n"))
+        out.append("END")
+    out.append("# The binding editor: name, program from the offered applications or a file,")
+    out.append("# and the profile (strings 3512, 3529, 3513, 3527, 3519, 3528, 3530, 915, 916;")
+    out.append("# caption 3522 or 3523).")
+    for tid, what, rtl in EDIT_DIALOGS:
+        out.append(f"# {tid}: {what}.")
+        out.append(f"DIALOGEX {tid} 0, 0, 260, 173")
+        out.append("STYLE DS_SETFONT | DS_MODALFRAME | DS_3DLOOK | WS_POPUP | WS_CAPTION | WS_SYSMENU")
+        if rtl:
+            out.append("EXSTYLE WS_EX_LAYOUTRTL")
+        out.append('CAPTION "Application"')
+        out.append('FONT 8, "MS Sans Serif", 400, 0, 1')
+        out.append("BEGIN")
+        out.extend(EDIT_CONTROLS.rstrip("\n").split("\n"))
         out.append("END")
     out.append("# The 45 profile icons of the add/edit dialog (the Quick Print pictures).")
     for k in range(45):

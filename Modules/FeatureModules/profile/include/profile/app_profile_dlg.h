@@ -38,6 +38,8 @@ class CAppProfileDlg : public BaseDlg {
   void FillList();
   void EnableAdd();
   void DeleteSelected();
+  // Add and Edit: the binding editor on the list, then the rows again.
+  void RunEditor(bool bEdit);
   bool ProfileLocked() const;
   bool ListLocked() const;
 

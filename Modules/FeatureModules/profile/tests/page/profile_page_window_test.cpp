@@ -493,6 +493,62 @@ TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings
   ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
 }
 
+// The binding editor of the application list: a typed program file passes
+// the OK rule only as a ".exe" name longer than 4 characters; the name is
+// stored without its spaces; a program already bound is replaced once the
+// user agrees.
+TEST_F(ProfilePageWindowTest, TheBindingEditorAddsAndReplacesBindings) {
+  ProfileAppLink zeta{};
+  std::strcpy(zeta.szProfileName, "Factory Defaults");
+  std::strcpy(zeta.szAppName, "Zeta");
+  std::strcpy(zeta.szAppFileName, "zeta.exe");
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {zeta}));
+  const struct {
+    const char16_t* name;
+    const char16_t* exe;
+    int answer;  // of the replace question, 0: none asked
+    const char* wantApp;
+  } cases[] = {{u"  Notes  ", u"notepad.EXE", 0, "Notes"}, {u"Zeta Two", u"ZETA.exe", IDOK, "Zeta Two"}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      Press(hList, 106);
+      SendMessageW(hList, WM_COMMAND, IDOK, 0);
+    });
+    script.Then([&](HWND hEdit) {
+      EXPECT_EQ(zv::ui::Text(hEdit), u"Add Application");
+      SetDlgItemTextW(hEdit, 1508, c.name);
+      Press(hEdit, 5249);
+      for (const char16_t* refused : {u".exe", u"notepad.ex"}) {
+        SetDlgItemTextW(hEdit, 1061, refused);
+        zv::ui::PumpUntilIdle();
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hEdit, IDOK))) << zv::Utf16ToUtf8(refused);
+      }
+      SetDlgItemTextW(hEdit, 1061, c.exe);
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hEdit, IDOK)));
+      if (!c.answer) Snap(hEdit, "application-edit");
+      Press(hEdit, IDOK);
+    });
+    RunPage(script);
+    const std::vector<ProfileAppLink> stored = profile_app_links::Read(pd_.get(), false);
+    bool bFound = false;
+    for (const auto& l : stored) bFound = bFound || std::strcmp(l.szAppName, c.wantApp) == 0;
+    EXPECT_TRUE(bFound) << c.wantApp;
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(stored.size(), 2u);  // Notes and Zeta Two: the old Zeta binding is gone
+    }
+  }
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+}
+
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
   zvtest::ModalScript script;
   script.Then([&](HWND hPage) {
