@@ -530,6 +530,15 @@ TEST_F(ProfilePageWindowTest, TheBindingEditorAddsAndReplacesBindings) {
         zv::ui::PumpUntilIdle();
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hEdit, IDOK))) << zv::Utf16ToUtf8(refused);
       }
+      // A browsed program keeps its file name only; one too long for the
+      // binding would name another program and is refused.
+      const std::filesystem::path program = zv::fs::Root() / "tools" / "a_program_file_name_far_too_long.exe";
+      std::filesystem::create_directories(program.parent_path());
+      std::ofstream(program) << "MZ";
+      zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(program)}});
+      Press(hEdit, 1016);
+      EXPECT_EQ(Text(hEdit, 1061), u"a_program_file_name_far_too_long.exe");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hEdit, IDOK)));
       SetDlgItemTextW(hEdit, 1061, c.exe);
       zv::ui::PumpUntilIdle();
       EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hEdit, IDOK)));
