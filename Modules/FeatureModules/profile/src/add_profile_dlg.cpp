@@ -27,6 +27,7 @@
 #include "platform/winuser_metrics.h"
 #include "profile/display_profile.h"
 #include "profile/profile_store.h"
+#include "profile/dialog_binding.h"
 
 namespace {
 
@@ -455,16 +456,5 @@ INT_PTR CAddProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
 }
 
 INT_PTR CAddProfileDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* pDlg = reinterpret_cast<CAddProfileDlg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (!pDlg && s_pCurrent) {
-    pDlg = s_pCurrent;
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pDlg));
-  }
-  if (!pDlg) return 0;
-  try {
-    return pDlg->OnMessage(hWnd, uMsg, wParam, lParam);
-  } catch (...) {
-    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
-  }
-  return 0;
+  return DispatchToDialog(s_pCurrent, hWnd, uMsg, wParam, lParam);
 }

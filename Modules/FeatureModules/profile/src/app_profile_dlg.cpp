@@ -17,6 +17,7 @@
 #include "platform/winuser.h"
 #include "profile/app_profile_edit_dlg.h"
 #include "profiles/jtprofzvp.h"
+#include "profile/dialog_binding.h"
 
 namespace {
 
@@ -285,16 +286,5 @@ INT_PTR CAppProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
 }
 
 INT_PTR CAppProfileDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* pDlg = reinterpret_cast<CAppProfileDlg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (!pDlg && s_pCurrent) {
-    pDlg = s_pCurrent;
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pDlg));
-  }
-  if (!pDlg) return FALSE;
-  try {
-    return pDlg->OnMessage(hWnd, uMsg, wParam, lParam);
-  } catch (...) {
-    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
-  }
-  return FALSE;
+  return DispatchToDialog(s_pCurrent, hWnd, uMsg, wParam, lParam);
 }

@@ -18,6 +18,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "profiles/jtprofzvp.h"
+#include "profile/dialog_binding.h"
 
 namespace {
 
@@ -231,15 +232,6 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
     state.state = state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     SendMessageW(m_hList, LVM_SETITEMSTATE, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&state));
   };
-  auto fromList = [&](bool bList) {
-    m_nSource = bList ? 0 : 1;
-    CheckDlgButton(hWnd, kFromList, bList ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(hWnd, kFromFile, bList ? BST_UNCHECKED : BST_CHECKED);
-    EnableWindow(GetDlgItem(hWnd, kApps), bList ? TRUE : FALSE);
-    EnableWindow(GetDlgItem(hWnd, kAppsBuddy), bList ? TRUE : FALSE);
-    EnableWindow(GetDlgItem(hWnd, kExe), bList ? FALSE : TRUE);
-    EnableWindow(GetDlgItem(hWnd, kBrowse), bList ? FALSE : TRUE);
-  };
   if (m_nMode == 1) {
     // 8.
     SetDlgItemTextW(hWnd, kAppName, Wide(cp, m_prevApp).c_str());
@@ -249,11 +241,11 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
     }
     if (nApp >= 0) {
       SendDlgItemMessageW(hWnd, kApps, CB_SETCURSEL, static_cast<WPARAM>(nApp), 0);
-      fromList(true);
+      SetSource(0, true);
     } else {
       SetDlgItemTextW(hWnd, kExe, Wide(cp, m_prevExe).c_str());
       CheckDlgButton(hWnd, kFlag, m_bFlag ? BST_CHECKED : BST_UNCHECKED);
-      fromList(false);
+      SetSource(1, true);
     }
     INT nFound = -1;
     for (size_t i = 0; i < m_table.size() && nFound < 0; ++i) {
@@ -268,7 +260,7 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
       if (m_table[i].nRegNum == 0) nDefault = rowOfRecord[i];
     }
     selectRow(bHideFactory ? 0 : nDefault);
-    fromList(true);
+    SetSource(0, true);
   }
   m_app = ReadTrimmed(kAppName);
   m_exe = ReadTrimmed(kExe);
@@ -281,6 +273,17 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
   }
   // 11.
   ReLayOutControls(hWnd, kAppBindingTemplate);
+}
+
+void CAppProfileAddEditDlg::SetSource(INT nSource, bool bCheck) {
+  m_nSource = nSource;
+  const bool bList = nSource == 0;
+  if (bCheck) {
+    CheckDlgButton(m_hDlg, kFromList, bList ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(m_hDlg, kFromFile, bList ? BST_UNCHECKED : BST_CHECKED);
+  }
+  for (INT id : {kApps, kAppsBuddy}) EnableWindow(GetDlgItem(m_hDlg, id), bList ? TRUE : FALSE);
+  for (INT id : {kExe, kBrowse}) EnableWindow(GetDlgItem(m_hDlg, id), bList ? FALSE : TRUE);
 }
 
 void CAppProfileAddEditDlg::OnProfileChanged() {
@@ -405,19 +408,8 @@ INT_PTR CAppProfileAddEditDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
           if (HIWORD(wParam) == BN_CLICKED) m_bFlag = m_bFlag ? 0 : 1;
           break;
         case kFromList:
-          m_nSource = 0;
-          EnableWindow(GetDlgItem(hWnd, kApps), TRUE);
-          EnableWindow(GetDlgItem(hWnd, kAppsBuddy), TRUE);
-          EnableWindow(GetDlgItem(hWnd, kExe), FALSE);
-          EnableWindow(GetDlgItem(hWnd, kBrowse), FALSE);
-          ApplyOkRule();
-          break;
         case kFromFile:
-          m_nSource = 1;
-          EnableWindow(GetDlgItem(hWnd, kExe), TRUE);
-          EnableWindow(GetDlgItem(hWnd, kBrowse), TRUE);
-          EnableWindow(GetDlgItem(hWnd, kApps), FALSE);
-          EnableWindow(GetDlgItem(hWnd, kAppsBuddy), FALSE);
+          SetSource(LOWORD(wParam) == kFromList ? 0 : 1, false);
           ApplyOkRule();
           break;
         case IDCANCEL:
@@ -468,16 +460,5 @@ INT_PTR CAppProfileAddEditDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LP
 }
 
 INT_PTR CAppProfileAddEditDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  auto* pDlg = reinterpret_cast<CAppProfileAddEditDlg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
-  if (!pDlg && s_pCurrent) {
-    pDlg = s_pCurrent;
-    SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(pDlg));
-  }
-  if (!pDlg) return FALSE;
-  try {
-    return pDlg->OnMessage(hWnd, uMsg, wParam, lParam);
-  } catch (...) {
-    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
-  }
-  return FALSE;
+  return DispatchToDialog(s_pCurrent, hWnd, uMsg, wParam, lParam);
 }

@@ -57,6 +57,8 @@ class CAddProfileDlg : public BaseDlg {
   bool IsViewMode() const;
 
  private:
+  template <typename Dialog>
+  friend INT_PTR DispatchToDialog(Dialog*, HWND, UINT, WPARAM, LPARAM);
   INT_PTR OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog(HWND hWnd);
   void FillColours(HWND hWnd);

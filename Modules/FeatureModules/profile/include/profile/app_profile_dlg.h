@@ -31,6 +31,8 @@ class CAppProfileDlg : public BaseDlg {
   bool IsReadOnly() const { return m_bReadOnly; }
 
  private:
+  template <typename Dialog>
+  friend INT_PTR DispatchToDialog(Dialog*, HWND, UINT, WPARAM, LPARAM);
   INT_PTR OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog(HWND hWnd);
   // Whether the store holds profiles (the bindings name them).

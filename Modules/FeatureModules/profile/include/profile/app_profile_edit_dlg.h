@@ -32,9 +32,14 @@ class CAppProfileAddEditDlg : public BaseDlg {
   static bool HasExeExtension(const std::string& exe);
 
  private:
+  template <typename Dialog>
+  friend INT_PTR DispatchToDialog(Dialog*, HWND, UINT, WPARAM, LPARAM);
   INT_PTR OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   void OnInitDialog(HWND hWnd);
   void ApplyOkRule();
+  // Source 0: the program from the offered applications; 1: typed or
+  // browsed. bCheck sets the two option buttons too.
+  void SetSource(INT nSource, bool bCheck);
   void OnOk();
   void OnProfileChanged();
   bool BrowseExecutable();
