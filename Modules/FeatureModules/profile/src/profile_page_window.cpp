@@ -1085,9 +1085,12 @@ bool ApiControlSetProfil::ImportProfileFile(LPCSTR pszPath) {
     return false;
   }
   // 4. The names of the whole blocks the file holds.
-  const INT nInFile = std::max<INT>(pFile->ReadProfileFileIndex(nullptr, nullptr), 0);
-  std::vector<char[32]> names(static_cast<size_t>(nInFile));
-  if (nInFile > 0) pFile->ReadProfileFileIndex(names.data(), nullptr);
+  // The second read takes the header's count again: room for any count a
+  // header can hold, so a file changed between the reads is never written
+  // past.
+  INT nInFile = std::max<INT>(pFile->ReadProfileFileIndex(nullptr, nullptr), 0);
+  std::vector<char[32]> names(static_cast<size_t>(0x8000));
+  if (nInFile > 0) nInFile = std::max<INT>(pFile->ReadProfileFileIndex(names.data(), nullptr), 0);
   pFile->CloseProfileFile();
   m_pProfileStore->SetPendingCount(header.nCount);
   // 5.
