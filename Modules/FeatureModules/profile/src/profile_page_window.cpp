@@ -816,8 +816,10 @@ bool ApiControlSetProfil::ApplySelectedProfile(UINT nCommand) {
   // 23.
   if (nCommand == kApply) {
     NotifyActivePage(kServerSet);
+    // The Quick Print page's control sets are unlocked again (a lock here
+    // would leave every control of that page disabled).
     if (CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr)
-      pUI->EnableGroup(static_cast<INT>(kTabIdQuickPrint), false);
+      pUI->EnableGroup(static_cast<INT>(kTabIdQuickPrint), true);
   }
   // 24.
   CApiPrinterData* pd = PrinterData();
