@@ -22,8 +22,11 @@
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
+#include "platform/screen.h"
+#include "platform/version.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/window.h"
@@ -348,6 +351,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
     column.cx = 245;
     SendMessageW(hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
   }
+  ApplyPageFont(hWnd);
   // 4.
   SetLabels();
   // 5 to 13: the printer's settings, names, flags and store.
@@ -463,6 +467,52 @@ bool ApiControlSetProfil::RebuildFactoryDevModeWhenResized() {
   pMain->bKeepDuplex = bKeepDuplex ? 1 : 0;
   pd->BuildPolicyFlags(m_pDevMode);
   return true;
+}
+
+ProfilePageFont ApiControlSetProfil::GetPageFont() {
+  DebugPrint("m_wLangID = %x\n", static_cast<unsigned>(m_wLangID));
+  ProfilePageFont font;
+  OSVERSIONINFOA info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  const bool bVista = GetVersionExA(&info) && info.dwMajorVersion > 5;
+  const WORD wLang = m_wLangID;
+  const bool bWestern = IsWesternLanguage();
+  m_wLangID = wLang;
+  const char16_t* pszDefault = bVista && bWestern ? u"Segoe UI" : u"Microsoft Sans Serif";
+  font.face = pszDefault;
+  const struct {
+    BYTE bPrimary;
+    INT nPoints;
+    BYTE bCharSet;
+    const char16_t* face;  // null: the default face
+  } rows[] = {{1, 9, 178, nullptr},   {41, 9, 178, nullptr},         {8, 9, 161, nullptr},
+              {13, 9, 177, nullptr},  {17, 9, 128, u"Ms UI Gothic"}, {18, 9, 129, u"Gulim"},
+              {25, 8, 204, nullptr},  {30, 9, 222, nullptr},         {192, 9, 134, u"Simsun"},
+              {193, 9, 136, u"PMingliu"}};
+  for (const auto& r : rows) {
+    if (r.bPrimary != LOBYTE(wLang)) continue;
+    font.nPoints = r.nPoints;
+    font.bCharSet = r.bCharSet;
+    if (r.face) font.face = r.face;
+  }
+  return font;
+}
+
+void ApiControlSetProfil::ApplyPageFont(HWND hWnd) {
+  if (!m_hPageFont) {
+    const ProfilePageFont font = GetPageFont();
+    INT nDpi = 96;
+    if (HDC hScreen = GetDC(nullptr)) {
+      nDpi = GetDeviceCaps(hScreen, LOGPIXELSY);
+      ReleaseDC(nullptr, hScreen);
+    }
+    m_hPageFont = CreateFontW(-MulDiv(font.nPoints, nDpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.bCharSet,
+                              OUT_TT_PRECIS, CLIP_EMBEDDED, PROOF_QUALITY, DEFAULT_PITCH, font.face.c_str());
+  }
+  if (!m_hPageFont) return;
+  for (INT id : {kProfileList, static_cast<INT>(IDOK), static_cast<INT>(IDCANCEL), kSaveNew, kEdit, kDelete, kImport,
+                 kExport, kAppProfiles, kApply, kSettingsList})
+    SendDlgItemMessageW(hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(m_hPageFont), TRUE);
 }
 
 std::string ApiControlSetProfil::RowName(INT nRow) const {

@@ -53,6 +53,13 @@ ProfileTemplateChoice ChooseProfileTemplate(BYTE bPrimary, bool bNarrowDefault, 
 // room left over when that is more than 1 pixel, else 1.
 LONG BitmapOffset(LONG cxControl, LONG cxBitmap);
 
+// The page's font by UI language: face, point size and character set.
+struct ProfilePageFont {
+  std::u16string face;
+  INT nPoints = 8;
+  BYTE bCharSet = 1;
+};
+
 class ApiControlSetProfil : public CApiModuleControlSet {
  public:
   ApiControlSetProfil();
@@ -241,6 +248,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   const INT* GetHotKeyIds() const { return m_hotKeyIds; }
   // WM_HELP and WM_CONTEXTMENU through the resource module's help exports.
   void OnPageHelp(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The page font of the UI language; the set-up gives it to the list, the
+  // buttons and the settings list.
+  ProfilePageFont GetPageFont();
   HWND GetPageWindow() const { return m_hWnd; }
   HWND GetListWindow() const;
   bool IsPageChanged() const { return m_bPageChanged; }
@@ -289,6 +299,7 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool AskProfileFile(bool bSave, LPWSTR pszFile);
   // A store object of the page's printer of its own, for a profile file.
   std::unique_ptr<JTPROFZVP> MakeFileStore();
+  void ApplyPageFont(HWND hWnd);
   // Command 109: the open-file dialog, then the import.
   void ImportFromChosenFile();
   void ViewFocusedProfile();
