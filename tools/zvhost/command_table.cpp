@@ -222,6 +222,9 @@ const std::vector<Command> kCommands = {
      "        <dir>/page-NN-TITLE.png (default: output/ui/<printer>/ in the state\n"
      "        folder), then the command closes the sheet without saving (exit 0).\n"
      "        --tab starts on (and pictures only) the page of that title or tab id.\n"
+     "        --tab Profile (or 11, with --document) opens the Profile page, the\n"
+     "        profile module's modal page, with the preview panel's profile button\n"
+     "        (DIR/page-Profile.png; the actions run on it).\n"
      "        --actions runs a file of actions, one a line (\"#\" comments), on the\n"
      "        page or an open dialog: click ID, check ID 0|1, select ID INDEX (a list\n"
      "        item, a tab control's tab or a tree's item), type ID TEXT,\n"
@@ -262,7 +265,8 @@ const std::vector<Command> kCommands = {
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name> |\n"
-     "                      restore <name> | show <name>)\n"
+     "                      restore <name> | show <name> |\n"
+     "                      run [--png <dir>] [--actions <file>] | save-as [--actions <file>])\n"
      "  profiles - files <folder>\n"
      "        The printer's stored printing profiles. list shows each profile's index,\n"
      "        name and stored values; add stores the printer's default settings and\n"
@@ -277,6 +281,13 @@ const std::vector<Command> kCommands = {
      "        printer's model) through the profile module and keeps the result as the\n"
      "        printer's default; show prints the rows the Profile page's settings\n"
      "        list shows for a profile (label, a tab, the value; one row a line).\n"
+     "        run shows the Profile page as the preview panel's profile button does\n"
+     "        (the profile module's RunProfile, the page as a modal dialog): --png\n"
+     "        writes DIR/profile-page.png, --actions runs the properties command's\n"
+     "        actions on the page and the dialogs it opens (without actions the page\n"
+     "        is cancelled); a profile the page's OK applied becomes the printer's\n"
+     "        default. save-as saves the current settings as a new profile through\n"
+     "        the module's RunSaveAsProfile and its add dialog (type 1038 NAME, ok).\n"
      "        files lists the \".zvp\" files of a folder.\n"},
     {"--help", CmdHelp,
      "  --help\n"

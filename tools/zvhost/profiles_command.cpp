@@ -1,21 +1,37 @@
 // `zvhost profiles`: a printer's stored printing profiles through the
 // driver's profile store: list them, add one made of the printer's default
 // settings, export them into a ".zvp" file, import them from one, make one
-// the printer's default, and list the profile files of a folder.
+// the printer's default, and list the profile files of a folder; and
+// through the profile module: restore one, show the Profile page, save the
+// current settings as a new profile.
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "host_text.h"
+#include "sheet_actions.h"
+#include "ui_sample.h"
+#include "platform/clock.h"
+#include "platform/hooks.h"
+#include "platform/msgbox.h"
+#include "platform/threads.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
 #include "platform/devmode.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/module_entry.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/profile_api.h"
 #include "platform/commctrl.h"
@@ -207,6 +223,92 @@ int Import(JTPROFZVP& store, const std::vector<std::string>& args, std::ostream&
 
 }  // namespace
 
+namespace {
+
+// The profile module bound to a printer as the panel binds it: the module
+// loaded from the driver folder, printer data on the printer's default
+// settings and the module's collection made for it.
+struct ModuleSession {
+  HANDLE h = nullptr;
+  HMODULE hModule = nullptr;
+  CPrinterData pd;
+  std::unique_ptr<CApiCtrlSetCollection> owner;
+  ModuleSession() = default;
+  ModuleSession(const ModuleSession&) = delete;
+  ModuleSession& operator=(const ModuleSession&) = delete;
+  ~ModuleSession() {
+    owner.reset();
+    if (hModule) FreeLibrary(hModule);
+    if (h) ClosePrinter(h);
+  }
+  template <typename T>
+  T Export(const char* name) const {
+    return reinterpret_cast<T>(GetProcAddress(hModule, name));
+  }
+  bool Open(const std::u16string& wide, const std::string& printer, std::ostream& err) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    if (!OpenPrinterW(wide.c_str(), &h, &all)) {
+      h = nullptr;
+      err << "zvhost: cannot open " << ShownName(printer) << " to change its defaults.\n";
+      return false;
+    }
+    const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQPF84RE.DLL";
+    hModule = LoadLibraryW(path.c_str());
+    if (!hModule) {
+      err << "zvhost: cannot load " << zv::Utf16ToUtf8(path) << " (" << zv::loader::LastLoadError() << ").\n";
+      return false;
+    }
+    auto getClass = Export<PFN_PROFILE_GET_CLASS>("GetClass");
+    if (!getClass || !Export<PFN_RESTORE_PROFILE_PRINTER_REG>("RestoreProfilePrinterReg") ||
+        !Export<PFN_RESTORE_DEVMODE_FROM_PROFILE>("RestoreDevModeFromProfile") ||
+        !Export<PFN_RUN_PROFILE>("RunProfile") || !Export<PFN_RUN_SAVE_AS_PROFILE>("RunSaveAsProfile")) {
+      err << "zvhost: " << zv::Utf16ToUtf8(path) << " lacks the profile exports.\n";
+      return false;
+    }
+    const std::vector<BYTE> current = DefaultDevMode(wide);
+    if (current.empty() || !pd.Setup(h, wide.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
+        !pd.LoadModelData() || !pd.SetCurrentDevMode(reinterpret_cast<const DEVMODEW*>(current.data())) ||
+        !pd.GetMainPrivateData()) {
+      err << "zvhost: the printer's default settings could not be read.\n";
+      return false;
+    }
+    owner.reset(static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14)));
+    if (!owner || !owner->SetPrinterData(&pd)) {
+      err << "zvhost: the profile module made no collection for the printer.\n";
+      return false;
+    }
+    return true;
+  }
+  // What an applied profile changes: the public part of the current
+  // DEVMODE and the current profile's name.
+  std::vector<BYTE> Applied() {
+    const DEVMODEW* p = pd.GetDevModeW();
+    const auto* pMain = reinterpret_cast<const PDMAIN*>(pd.GetMainPrivateData());
+    if (!p || !pMain) return {};
+    std::vector<BYTE> v(reinterpret_cast<const BYTE*>(p), reinterpret_cast<const BYTE*>(p) + p->dmSize);
+    v.insert(v.end(), pMain->szProfileName, pMain->szProfileName + sizeof(pMain->szProfileName));
+    return v;
+  }
+  // The current settings of the printer data.
+  std::vector<BYTE> Current() {
+    const DEVMODEW* p = pd.GetDevModeW();
+    if (!p) return {};
+    return std::vector<BYTE>(reinterpret_cast<const BYTE*>(p),
+                             reinterpret_cast<const BYTE*>(p) + p->dmSize + p->dmDriverExtra);
+  }
+  // The current settings become the printer's defaults.
+  bool StoreCurrent(const std::string& printer, std::ostream& err) {
+    std::vector<BYTE> result = Current();
+    if (result.empty() || !StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
+      err << "zvhost: the settings could not be saved as the defaults of " << ShownName(printer) << ".\n";
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 // A profile restored as the Quick Print page's Apply restores it: the
 // profile module's exports, given a collection made for the printer, put
 // the profile's printer values back and make its DEVMODE the current one,
@@ -219,64 +321,208 @@ int Restore(JTPROFZVP& store, const std::u16string& wide, const std::string& pri
     err << "zvhost: the printer has no profile " << EscapedText(name) << ".\n";
     return kExitFailed;
   }
-  HANDLE h = nullptr;
-  PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
-  if (!OpenPrinterW(wide.c_str(), &h, &all)) {
-    err << "zvhost: cannot open " << ShownName(printer) << " to change its defaults.\n";
-    return kExitFailed;
-  }
-  struct Closer {
-    HANDLE h;
-    ~Closer() { ClosePrinter(h); }
-  } closer{h};
-  const std::u16string path = zv::spooler::DriverDirectory() + u"\\VQPF84RE.DLL";
-  HMODULE hModule = LoadLibraryW(path.c_str());
-  if (!hModule) {
-    err << "zvhost: cannot load " << zv::Utf16ToUtf8(path) << " (" << zv::loader::LastLoadError() << ").\n";
-    return kExitFailed;
-  }
-  struct Unloader {
-    HMODULE h;
-    ~Unloader() { FreeLibrary(h); }
-  } unloader{hModule};
-  auto getClass = reinterpret_cast<PFN_PROFILE_GET_CLASS>(GetProcAddress(hModule, "GetClass"));
-  auto restoreValues =
-      reinterpret_cast<PFN_RESTORE_PROFILE_PRINTER_REG>(GetProcAddress(hModule, "RestoreProfilePrinterReg"));
-  auto restoreDevMode =
-      reinterpret_cast<PFN_RESTORE_DEVMODE_FROM_PROFILE>(GetProcAddress(hModule, "RestoreDevModeFromProfile"));
-  if (!getClass || !restoreValues || !restoreDevMode) {
-    err << "zvhost: " << zv::Utf16ToUtf8(path) << " lacks the profile exports.\n";
-    return kExitFailed;
-  }
-  CPrinterData pd;
-  const std::vector<BYTE> current = DefaultDevMode(wide);
-  if (current.empty() || !pd.Setup(h, wide.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false) ||
-      !pd.LoadModelData() || !pd.SetCurrentDevMode(reinterpret_cast<const DEVMODEW*>(current.data())) ||
-      !pd.GetMainPrivateData()) {
-    err << "zvhost: the printer's default settings could not be read.\n";
-    return kExitFailed;
-  }
-  std::unique_ptr<CApiCtrlSetCollection> owner(
-      static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14)));
-  if (!owner || !owner->SetPrinterData(&pd)) {
-    err << "zvhost: the profile module made no collection for the printer.\n";
-    return kExitFailed;
-  }
-  restoreValues(owner.get(), HKEY_LOCAL_MACHINE, name.c_str());
-  restoreDevMode(owner.get(), HKEY_LOCAL_MACHINE, name.c_str());
-  DEVMODEW* pResult = pd.GetDevModeW();
-  if (!pResult) {
+  ModuleSession session;
+  if (!session.Open(wide, printer, err)) return kExitFailed;
+  session.Export<PFN_RESTORE_PROFILE_PRINTER_REG>("RestoreProfilePrinterReg")(session.owner.get(), HKEY_LOCAL_MACHINE,
+                                                                              name.c_str());
+  session.Export<PFN_RESTORE_DEVMODE_FROM_PROFILE>("RestoreDevModeFromProfile")(session.owner.get(),
+                                                                                HKEY_LOCAL_MACHINE, name.c_str());
+  if (!session.pd.GetDevModeW()) {
     err << "zvhost: the profile gave no settings.\n";
     return kExitFailed;
   }
-  std::vector<BYTE> result(reinterpret_cast<const BYTE*>(pResult),
-                           reinterpret_cast<const BYTE*>(pResult) + pResult->dmSize + pResult->dmDriverExtra);
-  owner.reset();
-  if (!StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
-    err << "zvhost: the restored settings could not be saved as the defaults of " << ShownName(printer) << ".\n";
+  if (!session.StoreCurrent(printer, err)) return kExitFailed;
+  out << "Restored profile " << EscapedText(name) << " as the defaults of " << ShownName(printer) << ".\n";
+  return kExitOk;
+}
+
+namespace {
+
+// The actions of `run` and `save-as` on the module's modal windows: each
+// window that becomes active for the first time gets the next actions, run
+// from its own modal loop; the run ends (Cancel) when they are done.
+struct ModalRun {
+  std::vector<SheetAction> actions;
+  size_t next = 0;
+  ActionContext context;
+  std::optional<std::filesystem::path> firstPicture;
+  std::string pictureName;
+  HWND helper = nullptr;
+  HHOOK hook = nullptr;
+  HWND first = nullptr;
+  std::set<HWND> seen;
+  std::string error;
+};
+ModalRun* g_modal = nullptr;
+constexpr UINT kModalStep = WM_APP + 61;
+
+LRESULT ModalHook(int code, WPARAM w, LPARAM l) {
+  if (g_modal && code == HCBT_ACTIVATE) {
+    HWND h = reinterpret_cast<HWND>(w);
+    if (h != g_modal->helper && !g_modal->seen.count(h)) {
+      g_modal->seen.insert(h);
+      if (!g_modal->first) {
+        g_modal->first = h;
+        g_modal->context.sheet = h;
+      }
+      PostMessageW(g_modal->helper, kModalStep, 0, 0);
+    }
+  }
+  return CallNextHookEx(g_modal ? g_modal->hook : nullptr, code, w, l);
+}
+
+LRESULT ModalHelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg != kModalStep || !g_modal) return DefWindowProcW(h, msg, w, l);
+  ModalRun& run = *g_modal;
+  if (!run.first || !IsWindow(run.first) || run.context.ended) return 0;
+  if (run.firstPicture) {
+    // The first window as it opened.
+    const std::filesystem::path file = *run.firstPicture / run.pictureName;
+    run.firstPicture.reset();
+    zv::ui::PumpUntilIdle();
+    std::string why;
+    if (!WriteSamplePng(run.first, file, &why))
+      run.error = file.string() + ": " + why;
+    else
+      run.context.written.push_back(file);
+  }
+  if (!run.error.empty() || run.next >= run.actions.size()) {
+    // Done: what is still open is cancelled, innermost first.
+    HWND active = zv::ui::Active();
+    HWND target = active && IsWindow(active) && run.seen.count(active) ? active : run.first;
+    run.context.ended = target == run.first;
+    PostMessageW(target, WM_COMMAND, IDCANCEL, 0);
+    if (target != run.first) PostMessageW(g_modal->helper, kModalStep, 0, 0);
+    return 0;
+  }
+  const SheetAction action = run.actions[run.next++];
+  std::string why;
+  if (!RunSheetAction(action, &run.context, &why)) run.error = why;
+  if (g_modal && !run.context.ended) PostMessageW(g_modal->helper, kModalStep, 0, 0);
+  return 0;
+}
+
+// Runs the module's call with the actions; false with the message on a
+// failed action.
+template <typename Call>
+bool RunModal(const std::vector<SheetAction>& actions, const std::optional<std::filesystem::path>& png,
+              const std::string& pictureName, std::ostream& out, Call call, std::string* error) {
+  ModalRun run;
+  run.actions = actions;
+  run.context.out = &out;
+  run.context.pngDir = png;
+  if (png) {
+    std::error_code ec;
+    std::filesystem::create_directories(*png, ec);
+    run.firstPicture = png;
+    run.pictureName = pictureName;
+  }
+  g_modal = &run;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = &ModalHelperProc;
+  wc.lpszClassName = u"ZvProfileModalHelper";
+  RegisterClassW(&wc);
+  run.helper = CreateWindowExW(0, u"ZvProfileModalHelper", u"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
+                               nullptr);
+  run.hook = SetWindowsHookExW(WH_CBT, &ModalHook, nullptr, GetCurrentThreadId());
+  call();
+  if (run.hook) UnhookWindowsHookEx(run.hook);
+  if (run.helper) DestroyWindow(run.helper);
+  g_modal = nullptr;
+  zv::ui::PumpUntilIdle();
+  for (const auto& file : run.context.written) out << "Picture: " << file.string() << "\n";
+  if (!run.first) {
+    *error = "no window was shown.";
+    return false;
+  }
+  *error = run.error;
+  return run.error.empty();
+}
+
+// The options of run and save-as.
+bool ReadModalOptions(const std::vector<std::string>& args, bool allowPng, std::vector<SheetAction>* actions,
+                      std::optional<std::filesystem::path>* png, std::string* error) {
+  for (size_t i = 3; i < args.size(); ++i) {
+    if (allowPng && args[i] == "--png" && i + 1 < args.size() && !args[i + 1].empty()) {
+      *png = std::filesystem::path(args[++i]);
+    } else if (args[i] == "--actions" && i + 1 < args.size() && !args[i + 1].empty()) {
+      std::ifstream in(args[++i], std::ios::binary);
+      if (!in) {
+        *error = "cannot read the actions file " + args[i] + ".";
+        return false;
+      }
+      std::ostringstream text;
+      text << in.rdbuf();
+      std::string why;
+      if (!ParseSheetActions(text.str(), actions, &why)) {
+        *error = args[i] + ", " + why;
+        return false;
+      }
+    } else {
+      *error = "profiles ... " + args[2] + " does not know '" + args[i] + "'.";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The Profile page as the panel's profile button shows it: the module's
+// RunProfile export with a collection made for the printer, the page as its
+// modal dialog. What the page's OK applied becomes the printer's default.
+int RunPage(const std::u16string& wide, const std::string& printer, const std::vector<std::string>& args,
+            std::ostream& out, std::ostream& err) {
+  std::vector<SheetAction> actions;
+  std::optional<std::filesystem::path> png;
+  std::string error;
+  if (!ReadModalOptions(args, true, &actions, &png, &error)) return UsageError(err, error);
+  ModuleSession session;
+  if (!session.Open(wide, printer, err)) return kExitFailed;
+  const std::vector<BYTE> before = session.Applied();
+  auto run = session.Export<PFN_RUN_PROFILE>("RunProfile");
+  std::optional<zv::clock::ScopedManualClock> still;
+  still.emplace();
+  const bool ok = RunModal(actions, png, "profile-page.png", out,
+                           [&] { run(nullptr, session.owner.get(), session.hModule, nullptr); }, &error);
+  if (!ok) {
+    err << "zvhost: " << error << "\n";
+    return kExitUsage;
+  }
+  if (session.Applied() != before) {
+    if (!session.StoreCurrent(printer, err)) return kExitFailed;
+    out << "The Profile page of " << ShownName(printer) << " applied a profile; it is the printer's default.\n";
+  } else {
+    out << "The Profile page of " << ShownName(printer) << " was closed; the settings stay as they were.\n";
+  }
+  return kExitOk;
+}
+
+// The current settings saved as a new profile, as the panel's save-as
+// button saves them: the add dialog takes the name.
+int SaveAs(const std::u16string& wide, const std::string& printer, const std::vector<std::string>& args,
+           std::ostream& out, std::ostream& err) {
+  std::vector<SheetAction> actions;
+  std::optional<std::filesystem::path> png;
+  std::string error;
+  if (!ReadModalOptions(args, false, &actions, &png, &error)) return UsageError(err, error);
+  ModuleSession session;
+  if (!session.Open(wide, printer, err)) return kExitFailed;
+  auto saveAs = session.Export<PFN_RUN_SAVE_AS_PROFILE>("RunSaveAsProfile");
+  std::optional<zv::clock::ScopedManualClock> still;
+  still.emplace();
+  INT stored = 0;
+  const bool ok = RunModal(actions, png, "", out,
+                           [&] { stored = saveAs(nullptr, session.owner.get(), session.hModule); }, &error);
+  if (!ok && stored == 0) {
+    err << "zvhost: " << error << "\n";
+    return kExitUsage;
+  }
+  if (stored == 0) {
+    out << "No profile was saved.\n";
     return kExitFailed;
   }
-  out << "Restored profile " << EscapedText(name) << " as the defaults of " << ShownName(printer) << ".\n";
+  out << "The current settings of " << ShownName(printer) << " were saved as a new profile.\n";
   return kExitOk;
 }
 
@@ -367,6 +613,8 @@ int CmdProfiles(const std::vector<std::string>& args, std::ostream& out, std::os
   if (what == "export") return Export(store, args, out, err);
   if (what == "import") return Import(store, args, out, err);
   if (what == "restore") return Restore(store, wide, printer, args, out, err);
+  if (what == "run") return RunPage(wide, printer, args, out, err);
+  if (what == "save-as") return SaveAs(wide, printer, args, out, err);
   if (what == "show") return Show(store, wide, printer, args, out, err);
   if (what == "apply") {
     if (args.size() != 4) return UsageError(err, "profiles ... apply needs a profile name.");

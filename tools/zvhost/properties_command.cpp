@@ -67,6 +67,10 @@ struct SheetRun {
   // --dialog: the layout dialog opened once the page is up.
   std::string dialog;
   std::string plugInName;  // --dialog plug-in NAME: the module's name (string 1)
+  // --tab Profile: the profile module's page, the modal dialog the preview
+  // panel's profile button opens (the module offers no sheet page).
+  bool profilePage = false;
+  std::u16string profileButtonText;
   HWND dialogWindow = nullptr;
   bool awaitDialog = false;
   bool cancelSheetAfterDialog = false;
@@ -127,6 +131,8 @@ constexpr UINT kOpenImagingDialog = WM_APP + 57;
 constexpr UINT kOpenDeviceDialog = WM_APP + 59;
 bool IsDeviceExportDialog(const std::string& name) { return name == "punch-unit" || name == "user-id-list"; }
 constexpr DWORD kBasicTabTitleId = 6000;
+// The preview panel's profile button's text.
+constexpr DWORD kProfileButtonTextId = 8523;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
   for (const LayoutDialog& d : kLayoutDialogs)
     if (name == d.name) return &d;
@@ -262,12 +268,42 @@ HWND FindPlugInButton(HWND root, const std::string& name, HWND* pFirst) {
   return nullptr;
 }
 
+// The preview panel's profile button: a visible control 1016 with the
+// button's text.
+HWND FindProfileButton(HWND root, const std::u16string& text) {
+  for (HWND h = root ? GetWindow(root, GW_CHILD) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (GetDlgCtrlID(h) == 1016 && IsWindowVisible(h)) {
+      WCHAR sz[260] = {};
+      GetWindowTextW(h, sz, 260);
+      if (text == sz) return h;
+    }
+    if (HWND found = FindProfileButton(h, text)) return found;
+  }
+  return nullptr;
+}
+
 void OpenLayoutDialog(HWND sheet) {
   SheetRun& run = *g_run;
   auto refuse = [&](const std::string& why) {
     run.dialogError = why;
     PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
   };
+  if (run.profilePage) {
+    HWND button = FindProfileButton(sheet, run.profileButtonText);
+    if (!button) {
+      refuse("the sheet of this printer shows no profile button (the preview panel's \"" +
+             zv::Utf16ToUtf8(run.profileButtonText) + "\"): the profile module is not installed.");
+      return;
+    }
+    if (!IsWindowEnabled(button)) {
+      refuse("the preview panel's profile button is disabled with the sheet's settings.");
+      return;
+    }
+    run.awaitDialog = true;
+    PostMessageW(button, BM_CLICK, 0, 0);
+    PostMessageW(run.helper, kDialogCheck, 0, 0);
+    return;
+  }
   if (run.dialog == "plug-in") {
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     HWND first = nullptr;
@@ -374,7 +410,8 @@ void OnDialogShown(HWND dialog) {
   if (run.dir) {
     std::error_code ec;
     std::filesystem::create_directories(*run.dir, ec);
-    const std::filesystem::path file = *run.dir / ("dialog-" + run.dialog + ".png");
+    const std::filesystem::path file =
+        *run.dir / (run.profilePage ? std::string("page-Profile.png") : "dialog-" + run.dialog + ".png");
     std::string error;
     if (WriteSamplePng(dialog, file, &error))
       run.written.push_back(file);
@@ -412,6 +449,7 @@ void OnSheetShown(HWND sheet) {
     std::filesystem::create_directories(*run.dir, ec);
     for (size_t i = 0; i < run.titles.size(); ++i) {
       if (start >= 0 && static_cast<int>(i) != start) continue;
+      if (run.profilePage) break;
       zv::ui::SelectSheetPage(sheet, static_cast<int>(i));
       zv::ui::PumpUntilIdle();
       // Windows a page moved while it was made (the preview panel below the
@@ -609,7 +647,16 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (printer.empty()) return UsageError(err, "properties needs a printer name.");
-  if (dialog == "plug-in") {
+  // The Profile page (tab 11) is the profile module's modal page.
+  const bool profilePage = tab == "Profile" || tab == "11";
+  if (profilePage) {
+    if (!document) return UsageError(err, "--tab Profile is a page of the printing preferences: it needs --document.");
+    if (!dialog.empty()) return UsageError(err, "--tab Profile opens no --dialog.");
+    tab.clear();
+    dialog = "profile";
+  }
+  if (profilePage) {
+  } else if (dialog == "plug-in") {
     if (!document || (tab != "Plug-ins" && tab != "6006"))
       return UsageError(err, "--dialog plug-in opens a module of the Plug-ins page: it needs --document --tab Plug-ins.");
   } else if (const LayoutDialog* d = dialog.empty() ? nullptr : FindLayoutDialog(dialog);
@@ -655,6 +702,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.hasActions = actionsFile.has_value();
   run.dialog = dialog;
   run.plugInName = plugInName;
+  run.profilePage = profilePage;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);
@@ -666,6 +714,9 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     if (pd.Setup(h, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false)) {
       WCHAR basic[400] = {};
       if (pd.GetString(kBasicTabTitleId, basic, 400, nullptr, false) > 0) run.basicTitle = basic;
+      WCHAR profileButton[400] = {};
+      if (pd.GetString(kProfileButtonTextId, profileButton, 400, nullptr, false) > 0)
+        run.profileButtonText = profileButton;
       if (!tab.empty() && tab.find_first_not_of("0123456789") == std::string::npos && tab.size() < 10) {
         WCHAR title[400] = {};
         if (pd.GetString(static_cast<UINT>(std::stoul(tab)), title, 400, nullptr, false) > 0) run.tab = title;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/client_login_values.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
 #include "framework/private_block.h"
-#include "framework/protected_password.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl_listview.h"
 #include "platform/prsht.h"
@@ -32,8 +32,6 @@ constexpr char kColorDataValue[] = "ZVColorData2";
 constexpr DWORD kColorDataMax = 1728;
 constexpr char kDuplexDefaultValue[] = "ZVDuplexDefault";
 constexpr char kQpDefaultValue[] = "ZvQPDefault";
-constexpr char kLoginIdClientValue[] = "ZvUserLoginIDClient";
-constexpr char kJobAccountClientValue[] = "ZvJobAccountClient";
 constexpr char kStoredDevModeValue[] = "Default DevMode";
 constexpr DWORD kStorageModeMask = 0xFFFFFu;  // dwJobRetention bits 0-19
 
@@ -381,39 +379,5 @@ bool CControlSetQuickPrint::OnApplyProfile() {
 }
 
 void CControlSetQuickPrint::RewriteFixedClientValues(CApiPrinterData* pd) {
-  const PRINTER_SETUP* s = pd ? pd->GetPrinterSetup() : nullptr;
-  if (!s) return;
-  const ModelHeader header(pd->GetModelHeader());
-  const bool bPerUser = pd->IsThisClient() || pd->HasServerName();
-  auto store = [&](const char* pszName, const void* pData, DWORD cb) {
-    const bool bOk = bPerUser ? pd->SetUserReg(pszName, pData, REG_BINARY, cb)
-                              : pd->SetPrinterRegData(pszName, REG_BINARY, pData, cb);
-    if (!bOk) DebugPrint("CControlSetQuickPrint::OnApply(): %s was not written\n", pszName);
-  };
-  const ADMIN_FLAGS2& login = s->sAdminFlags2;
-  if (header.OffersUserLogin() && login.bUserLogin && !login.bUserIDList && !login.bPrompt) {
-    const WORD wIdLength = header.LoginIdExtended();
-    if (wIdLength > 0) {
-      // The password in its sealed form only, never in clear or traced.
-      const bool bExt = header.LoginIdForm() != 0;
-      const void* pField = bExt ? static_cast<const void*>(s->sAdminFlags3.szPasswordExt3)
-                                : static_cast<const void*>(login.szPassword);
-      const int nWidth = bExt ? kSetupLoginPasswordExtWidth : kSetupLoginPasswordWidth;
-      const DWORD cbId = std::min<DWORD>(static_cast<DWORD>(wIdLength) + 1, sizeof(s->sAdminFlags3.szUserIDExt4));
-      store(kLoginIdClientValue, s->sAdminFlags3.szUserIDExt4, cbId);
-      bool bSealed = false;
-      if (bPerUser) {
-        bSealed = WriteProtectedPasswordBlock(pd, kLoginPassClientValue, pField, nWidth);
-      } else {
-        const std::vector<BYTE> sealed = SealPasswordBlock(pField, static_cast<DWORD>(nWidth));
-        bSealed = !sealed.empty() && pd->SetPrinterRegData(kLoginPassClientValue, REG_BINARY, sealed.data(),
-                                                           static_cast<DWORD>(sealed.size()));
-      }
-      if (!bSealed) DebugPrint("CControlSetQuickPrint::OnApply(): the login password was not written\n");
-    }
-  } else if ((header.Has(model_header::kJobAccountingPage) || header.OffersJobAccounting()) &&
-             (s->sAdminFlags.dwFlags & Bit(2)) && s->sAdminFlags.bCodeList == 0 &&
-             !(s->sAdminFlags.dwFlags & Bit(4))) {
-    store(kJobAccountClientValue, s->sAdminFlags.szManageCode, sizeof(s->sAdminFlags.szManageCode));
-  }
+  WriteFixedClientValues(pd, "CControlSetQuickPrint::OnApply()");
 }

@@ -287,3 +287,29 @@ TEST_F(ZvHostPageDialogsOnX, TheAboutButtonOpensTheAboutBoxWhichOpensTheModuleVe
 }
 
 }  // namespace
+
+// The Profile page through the preview panel's profile button in an X
+// window: its X window equals the picture the command wrote; a click on the
+// factory default profile's row shows its description, Close ends the page
+// and the sheet's OK ends the command.
+TEST_F(ZvHostPageDialogsOnX, TheProfilePageOpensFromThePanelAndClosesWithItsButton) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Profile", "--png", pictures.string()});
+  constexpr INT kProfileList = 1149, kDescription = 1037;
+  HWND page = OpenDialog(command, kProfileList);
+  ASSERT_NE(page, nullptr) << command.result.out << command.result.err;
+  HWND sheet = SheetOf(page);
+  ASSERT_NE(sheet, nullptr);
+  const std::filesystem::path picture = pictures / "page-Profile.png";
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }));
+  ExpectXWindowShows(page, picture, "profile-page-x");
+
+  HWND list = GetDlgItem(page, kProfileList);
+  ASSERT_TRUE(ClickAt(ToScreen(list, zv::ui::ListViewItemPoint(list, 0))));
+  ASSERT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(page, kDescription)) == "The printer's settings as delivered"; }))
+      << TextOf(GetDlgItem(page, kDescription));
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(page, IDCANCEL))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(page); })) << "Close did not end the page";
+  CloseSheetWithOk(command, sheet);
+}

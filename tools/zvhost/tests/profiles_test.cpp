@@ -287,3 +287,38 @@ TEST_F(HostProfiles, ShowPrintsTheSettingsListOfAProfile) {
 }
 
 }  // namespace
+
+// The Profile page through zvhost as a user reaches it: `profiles ... run`
+// (cancelled) leaves the factory default profile the page made; the current
+// landscape settings saved with `save-as` and the add dialog's actions, the
+// printer turned back to portrait, and `restore` makes it landscape again;
+// the page's picture is written, and `properties --tab Profile` opens the
+// same page with the preview panel's profile button.
+TEST_F(HostProfiles, TheProfilePageSavesAndRestoresAProfile) {
+  const auto dir = std::filesystem::temp_directory_path() / "zvhost_profiles" / "run";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Result r = Host({"profiles", kDemo, "run", "--png", dir.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("was closed; the settings stay as they were"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "profile-page.png")) << r.out;
+  r = Host({"profiles", kDemo, "list"});
+  EXPECT_NE(r.out.find("0  Factory Default"), std::string::npos) << r.out;
+
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  const std::string actions = (dir / "save-as.txt").string();
+  std::ofstream(actions) << "type 1038 Landscape\nok\n";
+  r = Host({"profiles", kDemo, "save-as", "--actions", actions});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  r = Host({"profiles", kDemo, "restore", "Landscape"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = Host({"settings", kDemo, "get", "orientation"});
+  EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+
+  r = Host({"properties", kDemo, "--document", "--tab", "Profile", "--png", dir.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "page-Profile.png")) << r.out;
+  std::filesystem::remove_all(dir);
+}

@@ -68,12 +68,18 @@ TEST_F(ZvHostSheetPages, ModulesWhosePagesOtherPagesHostAddNoTabAndKeepTheirBloc
   ASSERT_EQ(device.code, 0) << device.out << device.err;
   EXPECT_EQ(PagePictures(device.out), (std::vector<std::string>{"Device", "Render"})) << device.out;
   // Asked for by name, the pages are not there.
-  for (const char* tab : {"Watermark", "Poster", "Profile"}) {
+  for (const char* tab : {"Watermark", "Poster"}) {
     SCOPED_TRACE(tab);
     const Result r = Host({"properties", kPrinter, "--document", "--tab", tab});
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("the sheet has no page \"" + std::string(tab) + "\""), std::string::npos) << r.err;
   }
+  // The Profile page is the profile module's own modal page: the preview
+  // panel's profile button opens it over the sheet.
+  const Result profile =
+      Host({"properties", kPrinter, "--document", "--tab", "Profile", "--png", (folder_ / "profile").string()});
+  EXPECT_EQ(profile.code, 0) << profile.out << profile.err;
+  EXPECT_TRUE(std::filesystem::exists(folder_ / "profile" / "page-Profile.png")) << profile.out;
 
   // OK on the document sheet saves a DEVMODE that still carries the
   // watermark block (20000) and the poster block (50000) whole.

@@ -67,15 +67,35 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
   return nullptr;
 }
 
-// The show and save-as operations work through the Profile tab's window,
-// which is not part of the module yet: each answers as a call that showed
-// and saved nothing.
-ZV_EXPORT INT RunProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, HINSTANCE /*hModule*/,
-                         LPVOID /*pPanel*/) {
+// The page as a modal dialog, and the current settings saved as a new
+// profile, each through a page made for the call.
+ZV_EXPORT INT RunProfile(HWND hOwner, CApiCtrlSetCollection* pOwner, HINSTANCE hModule, LPVOID pPanel) {
+  try {
+    auto pPage = std::unique_ptr<ApiControlSetProfil>(new (std::nothrow) ApiControlSetProfil());
+    if (!pPage) {
+      DebugPrint("RunProfile error - cannot allocate!\n");
+      return 0;
+    }
+    pPage->SetModuleInstance(g_hProfileModule);
+    pPage->ShowProfileDialog(hOwner, pOwner, hModule, pPanel);
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
   return 0;
 }
 
-ZV_EXPORT INT RunSaveAsProfile(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, HINSTANCE /*hModule*/) {
+ZV_EXPORT INT RunSaveAsProfile(HWND hOwner, CApiCtrlSetCollection* pOwner, HINSTANCE hModule) {
+  try {
+    auto pPage = std::unique_ptr<ApiControlSetProfil>(new (std::nothrow) ApiControlSetProfil());
+    if (!pPage) {
+      DebugPrint("RunSaveAsProfile error - cannot allocate!\n");
+      return 0;
+    }
+    pPage->SetModuleInstance(g_hProfileModule);
+    return pPage->SaveAsProfile(hOwner, pOwner, hModule);
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
   return 0;
 }
 

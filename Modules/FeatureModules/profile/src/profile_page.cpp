@@ -118,10 +118,6 @@ INT HostProcessKindOf(LPCWSTR pszModulePath) {
   return 0;
 }
 
-ApiControlSetProfil::ApiControlSetProfil() = default;
-
-ApiControlSetProfil::~ApiControlSetProfil() = default;
-
 CApiPrinterData* ApiControlSetProfil::PrinterData() const {
   return m_pCollection ? m_pCollection->GetPrinterData() : nullptr;
 }
@@ -135,12 +131,6 @@ const PRINTER_INFO_2W* ApiControlSetProfil::PrinterInfo2(std::vector<BYTE>* pBuf
   pBuffer->assign(cbNeeded, 0);
   if (!pd->GetPrinterInfo(2, pBuffer->data(), cbNeeded, &cbNeeded)) return nullptr;
   return reinterpret_cast<const PRINTER_INFO_2W*>(pBuffer->data());
-}
-
-void ApiControlSetProfil::GetSize(SIZE* pSize) {
-  if (!pSize) return;
-  pSize->cx = 0;
-  pSize->cy = 0;
 }
 
 void ApiControlSetProfil::GetDefaultExtent(SIZE* pExtent) {

@@ -660,3 +660,30 @@ TEST_F(ProfileRestoreTest, TheWatermarksTextIsMeasuredFromThePrintersList) {
 }
 
 }  // namespace
+
+// The page font by UI language: Japanese "Ms UI Gothic" at 9 points,
+// Russian the default face at 8 with the Cyrillic set, Arabic 9 points with
+// the Arabic set, English the default face and set.
+TEST(ProfilePage, PageFontByLanguage) {
+  const struct {
+    WORD language;
+    const char16_t* face;  // null: a default face
+    INT points;
+    BYTE charset;
+  } cases[] = {{0x0411, u"Ms UI Gothic", 9, 128},
+               {0x0419, nullptr, 8, 204},
+               {0x0401, nullptr, 9, 178},
+               {0x0804, nullptr, 8, 1},
+               {0x0409, nullptr, 8, 1}};
+  for (const auto& c : cases) {
+    ApiControlSetProfil page;
+    page.SetLanguageForTest(c.language);
+    const ProfilePageFont font = page.GetPageFont();
+    EXPECT_EQ(font.nPoints, c.points) << std::hex << c.language;
+    EXPECT_EQ(font.bCharSet, c.charset) << std::hex << c.language;
+    if (c.face)
+      EXPECT_EQ(font.face, c.face) << std::hex << c.language;
+    else
+      EXPECT_TRUE(font.face == u"Segoe UI" || font.face == u"Microsoft Sans Serif") << std::hex << c.language;
+  }
+}

@@ -1,12 +1,14 @@
 // ApiControlSetProfil: the Profile tab, the plug-in page of the profile
-// module. It lists the printer's stored profiles. This part of it answers
-// the sheet's operations, binds itself to the printer's data and its
-// profile store (making the factory-default profile for a printer that has
-// none), and gives the queries its labels and setting texts use. The page
-// has no window yet: it is not shown.
+// module. It lists the printer's stored profiles and applies, saves,
+// views, deletes and exports them. It answers the sheet's operations,
+// binds itself to the printer's data and its profile store (making the
+// factory-default profile for a printer that has none), gives the queries
+// its labels and setting texts use, and runs as a modal dialog of its own
+// for the module's exports RunProfile and RunSaveAsProfile.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/control_set_api.h"
@@ -17,6 +19,7 @@
 #include "platform/types.h"
 #include "profile/profile_store.h"
 
+class CDisplayProfile;
 struct PDMAIN;
 struct ModelDataRecord;
 class JTPROFZVP;
@@ -50,6 +53,13 @@ ProfileTemplateChoice ChooseProfileTemplate(BYTE bPrimary, bool bNarrowDefault, 
 // room left over when that is more than 1 pixel, else 1.
 LONG BitmapOffset(LONG cxControl, LONG cxBitmap);
 
+// The page's font by UI language: face, point size and character set.
+struct ProfilePageFont {
+  std::u16string face;
+  INT nPoints = 8;
+  BYTE bCharSet = 1;
+};
+
 class ApiControlSetProfil : public CApiModuleControlSet {
  public:
   ApiControlSetProfil();
@@ -60,7 +70,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   DWORD GetTabId() override { return kProfileTabId; }
   DWORD GetPrivateDataId() override { return 0; }
   LPCWSTR GetTabName() override { return u"Profile"; }
-  // No window yet: 0 x 0.
+  // Makes the page window (a modeless dialog of the language's template)
+  // when there is none and answers its size.
   void GetSize(SIZE* pSize) override;
   void GetDefaultExtent(SIZE* pExtent) override;
   void SetPosition(INT x, INT y) override {
@@ -77,8 +88,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void SetExpanded(bool /*bExpanded*/) override {}
   bool IsEnabled() override { return true; }
   bool Show(HWND /*hParent*/) override { return false; }
-  bool Activate(UINT /*nCtrlId*/) override { return true; }
-  bool DeActivate(UINT /*nCtrlId*/) override { return true; }
+  // Takes the printer's settings again and sets the buttons.
+  bool Activate(UINT nCtrlId) override;
+  // The page can always be left; Apply is enabled again.
+  bool DeActivate(UINT nCtrlId) override;
   bool IsChanged() override { return true; }
   bool CanApply() override { return true; }
   void SetUIManager(CApiCtrlSetCollection* pHost) override { m_pCollection = pHost; }
@@ -179,6 +192,73 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // unless the profile keeps its own colour data.
   void ResetColorDataSelection(LPCSTR pszProfile);
 
+  // ---- The page window ----
+  // The dialog procedure of the page window and of the modal dialog: binds
+  // the window to the current page on its first message.
+  static INT_PTR ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The page set-up on WM_INITDIALOG (once a page object); FALSE when it
+  // stopped.
+  BOOL OnInit(HWND hWnd);
+  bool OnCommand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnNotify(LPARAM lParam);
+  // RunProfile: the page as a modal dialog over hParent; the dialog's
+  // result, 0 when it could not be shown.
+  INT ShowProfileDialog(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE hModule, LPVOID pCaller);
+  // RunSaveAsProfile: the current settings saved as a new profile through
+  // the add dialog, without the page; true when one was stored.
+  INT SaveAsProfile(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE hModule);
+  // Applies the profile of the selected row (commands 1 and 110).
+  bool ApplySelectedProfile(UINT nCommand);
+  // Applies a stored profile: its values, its DEVMODE, and what the
+  // administrator locked and the always-kept fields of the current
+  // settings kept. False when the profile is unknown.
+  bool ApplyProfile(LPCSTR pszProfile);
+  // Asks for a name and stores the current settings as a new profile;
+  // true when one was stored.
+  bool SaveCurrentAsProfile(HWND hWnd);
+  // Edits a stored profile's name, description, icon and colour in the add
+  // dialog; a new name of another profile replaces that one when the user
+  // agrees, and its name goes to pszReplaced. 1 when the profile changed.
+  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
+  // Imports the profiles of a profile file into the list and the store:
+  // another model's file only when the user agrees, a profile named like
+  // the factory default never, one named like a stored profile in its place
+  // when the user agrees. True when the file was read (the caller saves the
+  // store).
+  bool ImportProfileFile(LPCSTR pszPath);
+  // Appends a row for the profile; its index, or -1 without a list.
+  INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
+  void FitNameColumn();
+  void RefillProfileList();
+  void ShowSelectedProfile();
+  // Every command enabled but on a read-only page.
+  void UpdateButtons();
+  void SelectCurrentProfile();
+  // The page set-up's factory default check: when the stored factory
+  // default DEVMODE's size is not the current DEVMODE's, profile 0's value
+  // list is removed and the default DEVMODE made again, keeping the print
+  // management fields (with print management on) and the policy markers.
+  // True when it was made again.
+  bool RebuildFactoryDevModeWhenResized();
+  // The page's Alt hot keys by its language (command 1895 makes them);
+  // a hot key posts its command while that button is enabled.
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void OnHotKey(INT nId);
+  const INT* GetHotKeyIds() const { return m_hotKeyIds; }
+  // WM_HELP and WM_CONTEXTMENU through the resource module's help exports.
+  void OnPageHelp(UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The page font of the UI language; the set-up gives it to the list, the
+  // buttons and the settings list.
+  ProfilePageFont GetPageFont();
+  HWND GetPageWindow() const { return m_hWnd; }
+  HWND GetListWindow() const;
+  bool IsPageChanged() const { return m_bPageChanged; }
+  bool IsReadOnly() const { return m_bReadOnly; }
+  // The page's message rule: the texts by id, right to left for the
+  // right-to-left languages; the answer of the box.
+  INT ShowMessage(UINT uText, UINT uCaption, UINT uType, LPCSTR pszArgument = nullptr);
+
   CProfilLinkFromToReg* GetStore() const { return m_pProfileStore; }
   DWORD GetProfileCount() const { return m_dwProfilCount; }
   bool IsClient() const { return m_bClient; }
@@ -199,6 +279,50 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The default profile (strings 1940 and 1941), added to the store and
   // saved; false when it could not be stored.
   bool AddDefaultProfile(INT nStoreKind);
+  // The resource module's instance, taken once.
+  HINSTANCE LoadResourceInstance();
+  bool TakeSettings();
+  void SetLabels();
+  void DisableCommandButtons();
+  void SetDefaultButtons();
+  // The page-refresh notification to the sheet's active page.
+  void NotifyActivePage(UINT_PTR idFrom);
+  bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
+  bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
+  void DeleteSelectedProfiles();
+  // Command 108 and a double click: the focused profile edited, the list
+  // made again with that row chosen.
+  void EditAndRefill();
+  void ExportSelectedProfiles();
+  // The profile-file dialog of the export (bSave) or the import into
+  // pszFile (520 characters); false when it was cancelled.
+  bool AskProfileFile(bool bSave, LPWSTR pszFile);
+  // A store object of the page's printer of its own, for a profile file.
+  std::unique_ptr<JTPROFZVP> MakeFileStore();
+  void ApplyPageFont(HWND hWnd);
+  // Command 109: the open-file dialog, then the import.
+  void ImportFromChosenFile();
+  void ViewFocusedProfile();
+  void SwitchProfileSet(bool bServer);
+  // The name of row nRow (empty without one).
+  std::string RowName(INT nRow) const;
+  std::string FactoryProfileName() const;
+
+  static ApiControlSetProfil* s_pCurrentPage;
+  HWND m_hWnd = nullptr;
+  HWND m_hHolder = nullptr;
+  HINSTANCE m_hResource = nullptr;
+  HFONT m_hPageFont = nullptr;
+  std::unique_ptr<CDisplayProfile> m_pViewer;
+  bool m_bPageInitialized = false;
+  bool m_bPageChanged = false;
+  bool m_bReadOnly = false;
+  bool m_bFileDialogOpen = false;
+  bool m_bCancelAll = false;
+  bool m_bReplaced = false;
+  bool m_bModal = false;
+  INT m_nNameColumnWidth = 0;
+  INT m_hotKeyIds[8] = {};
 
   CApiCtrlSetCollection* m_pCollection = nullptr;
   HINSTANCE m_hModule = nullptr;

@@ -1,0 +1,883 @@
+// The Profile page of the installed profile module on the demo printer,
+// through the headless window layer: the page as the modal dialog of the
+// module's RunProfile export, its commands (save the current settings as a
+// new profile through the add dialog, apply, view, delete, export), and
+// RunSaveAsProfile. Each state is also written as a picture into
+// snapshots/profile/ of the build folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/ctrlset_collection_api.h"
+#include "framework/dll_cache.h"
+#include "framework/module_exports.h"
+#include "framework/password_cipher.h"
+#include "framework/pdmain.h"
+#include "framework/protected_password.h"
+#include "framework/printer_data.h"
+#include "framework/printer_setup.h"
+#include "framework/profile_api.h"
+#include "framework/profile_app_links.h"
+#include "ghostscript_test_support.h"
+#include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commdlg.h"
+#include "platform/fs.h"
+#include "platform/loader.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
+#include "platform/ui_snapshot.h"
+#include "platform/ui_test.h"
+#include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
+#include "platform/winuser_dialog.h"
+#include "profiles/jtprofzvp.h"
+
+namespace {
+
+constexpr char kPrinter[] = "Morvade Demo Printer";
+
+bool Snap(HWND h, const std::string& name) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, hgt = 0;
+  if (!zv::ui::SnapshotPixels(h, true, &pixels, &w, &hgt)) return false;
+  const zv::ui::SurfaceView view{w, hgt, static_cast<ptrdiff_t>(w) * 4,
+                                 reinterpret_cast<const uint8_t*>(pixels.data())};
+  std::string error;
+  std::filesystem::create_directories(ZV_SNAPSHOT_DIR);
+  const bool bWritten =
+      zv::ui::WriteSnapshotPng(std::filesystem::path(ZV_SNAPSHOT_DIR) / (name + ".png"), view, &error);
+  EXPECT_TRUE(bWritten) << error;
+  return bWritten;
+}
+
+std::u16string Text(HWND hDlg, int id) {
+  WCHAR sz[600] = {};
+  GetDlgItemTextW(hDlg, id, sz, 600);
+  return sz;
+}
+
+int Rows(HWND hDlg) { return static_cast<int>(SendDlgItemMessageW(hDlg, 1149, LVM_GETITEMCOUNT, 0, 0)); }
+
+std::u16string Row(HWND hDlg, int n) {
+  WCHAR sz[260] = {};
+  LVITEMW item{};
+  item.pszText = sz;
+  item.cchTextMax = 260;
+  SendDlgItemMessageW(hDlg, 1149, LVM_GETITEMTEXTW, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(&item));
+  return sz;
+}
+
+int FindRow(HWND hDlg, const std::u16string& name) {
+  for (int i = 0; i < Rows(hDlg); ++i)
+    if (Row(hDlg, i) == name) return i;
+  return -1;
+}
+
+void Press(HWND hDlg, int id) {
+  HWND h = GetDlgItem(hDlg, id);
+  ASSERT_NE(h, nullptr) << id;
+  ASSERT_TRUE(IsWindowEnabled(h)) << id;
+  zv::ui::Click(h);
+  zv::ui::PumpUntilIdle();
+}
+
+class ProfilePageWindowTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "demo"}), 0);
+    DLM_Initialize();
+  }
+
+  void SetUp() override {
+    pd_ = std::make_unique<CPrinterData>();
+    name_ = zv::Utf8ToUtf16(kPrinter);
+    PRINTER_DEFAULTSW access{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(name_.c_str()), &hPrinter_, &access));
+    ASSERT_TRUE(pd_->Setup(hPrinter_, name_.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    module_ = LoadLibraryA(ZV_MODULE_DIR "/VQPF84RE.DLL");
+    ASSERT_NE(module_, nullptr);
+    auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+    ASSERT_NE(getClass, nullptr);
+    coln_ = static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14));
+    ASSERT_NE(coln_, nullptr);
+    coln_->SetPrinterData(pd_.get());
+    ASSERT_TRUE(coln_->CheckPrivateData(pd_.get()));
+    run_ = reinterpret_cast<PFN_RUN_PROFILE>(GetProcAddress(module_, "RunProfile"));
+    saveAs_ = reinterpret_cast<PFN_RUN_SAVE_AS_PROFILE>(GetProcAddress(module_, "RunSaveAsProfile"));
+    ASSERT_NE(run_, nullptr);
+    ASSERT_NE(saveAs_, nullptr);
+    zv::msgbox::Clear();
+    zv::ui::ClearCommonDialogScripts();
+  }
+  void TearDown() override {
+    delete coln_;
+    if (hPrinter_) ClosePrinter(hPrinter_);
+    zv::msgbox::Clear();
+    zv::ui::ClearCommonDialogScripts();
+  }
+  PDMAIN* Main() { return reinterpret_cast<PDMAIN*>(pd_->GetMainPrivateData()); }
+  // The printer's stored profile table.
+  std::vector<ProfileTableRecord> Table() {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    ProfileTableRecord records[kMaxProfiles] = {};
+    INT n = kMaxProfiles;
+    if (!store.ReadProfileTable(records, &n)) return {};
+    return std::vector<ProfileTableRecord>(records, records + n);
+  }
+  const ProfileTableRecord* Find(const std::vector<ProfileTableRecord>& table, const char* name) {
+    for (const auto& r : table)
+      if (std::strcmp(r.szName, name) == 0) return &r;
+    return nullptr;
+  }
+  // Runs the page as RunProfile does, with the steps on its window.
+  INT RunPage(zvtest::ModalScript& script) {
+    const INT n = run_(nullptr, coln_, module_, nullptr);
+    EXPECT_EQ(script.Pending(), 0u) << "a step found no window";
+    return n;
+  }
+  // Saves the current settings as a profile through the page's add dialog.
+  void SaveThroughThePage(const char16_t* name, const char16_t* description) {
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 106);
+      EXPECT_GE(FindRow(hPage, name), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hAdd) {
+      SetDlgItemTextW(hAdd, 1038, name);
+      SetDlgItemTextW(hAdd, 1037, description);
+      zv::ui::PumpUntilIdle();
+      Press(hAdd, IDOK);
+    });
+    RunPage(script);
+  }
+
+  std::unique_ptr<CPrinterData> pd_;
+  std::u16string name_;
+  HANDLE hPrinter_ = nullptr;
+  HMODULE module_ = nullptr;
+  CApiCtrlSetCollection* coln_ = nullptr;
+  PFN_RUN_PROFILE run_ = nullptr;
+  PFN_RUN_SAVE_AS_PROFILE saveAs_ = nullptr;
+};
+
+// The page as RunProfile shows it: the factory default profile the first
+// set-up made; the current profile's row chosen ("Factory Default" names the
+// row of string 1940), none for a name of no profile.
+TEST_F(ProfilePageWindowTest, RunProfileShowsThePageWithTheFactoryDefaultProfile) {
+  for (const char* current : {"", "Factory Default"}) {
+    SCOPED_TRACE(current);
+    std::memset(Main()->szProfileName, 0, sizeof(Main()->szProfileName));
+    std::strcpy(Main()->szProfileName, current);
+    const bool bNamed = current[0] != 0;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      EXPECT_EQ(zv::ui::Text(hPage), u"Printing Profiles");
+      ASSERT_GE(Rows(hPage), 1);
+      const int nFactory = FindRow(hPage, u"Factory Defaults");
+      EXPECT_GE(nFactory, 0);
+      EXPECT_EQ(SendDlgItemMessageW(hPage, 1149, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED),
+                bNamed ? nFactory : -1);
+      EXPECT_EQ(Text(hPage, 106), u"&Save Current...");
+      EXPECT_EQ(Text(hPage, 110), u"&Apply");
+      EXPECT_EQ(Text(hPage, 2), u"Close");
+      // The chosen profile's settings and description below the list.
+      EXPECT_EQ(SendDlgItemMessageW(hPage, 1074, LVM_GETITEMCOUNT, 0, 0) > 0, bNamed);
+      EXPECT_EQ(Text(hPage, 1037),
+                bNamed ? u"The printer's settings as delivered" : u"Select a profile to see its description.");
+      EXPECT_FALSE(IsWindowVisible(GetDlgItem(hPage, 1895)));
+      // The factory default profile alone: edit and view, no delete or export.
+      if (bNamed) {
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hPage, 108)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 107)));
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 111)));
+      }
+      Snap(hPage, bNamed ? "page" : "page-none-chosen");
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(RunPage(script), 0);
+  }
+  const auto table = Table();
+  const ProfileTableRecord* pFactory = Find(table, "Factory Defaults");
+  ASSERT_NE(pFactory, nullptr);
+  EXPECT_EQ(pFactory->nRegNum, 0);
+}
+
+TEST_F(ProfilePageWindowTest, SavingTheCurrentSettingsStoresAProfileWithTheirDevMode) {
+  Main()->szProfileName[0] = 0;
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Landscape", u"Turned sheets");
+  const auto table = Table();
+  const ProfileTableRecord* pSaved = Find(table, "Landscape");
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_STREQ(pSaved->szDescription, "Turned sheets");
+  EXPECT_GT(pSaved->nRegNum, 0);
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  std::vector<BYTE> stored(20000, 0);
+  DWORD cb = static_cast<DWORD>(stored.size());
+  DWORD type = 0;
+  const DWORD got = store.GetProfileValue("Landscape", pSaved->nRegNum, kProfileDevModeValue, stored.data(), &cb, &type);
+  const DEVMODEW* pCurrent = pd_->GetDevModeW();
+  ASSERT_EQ(got, static_cast<DWORD>(pCurrent->dmSize + pCurrent->dmDriverExtra));
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(stored.data())->dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(ProfilePageWindowTest, ApplyingAProfileMakesItTheCurrentSettings) {
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Turned", u"");
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Turned");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    // One stored profile: apply, delete, export and view; no edit.
+    for (int id : {110, 107, 111, 113}) EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hPage, id))) << id;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 108)));
+    Snap(hPage, "page-selected");
+    Press(hPage, IDOK);
+  });
+  EXPECT_EQ(RunPage(script), 0);  // the export answers 0 whatever the page did
+  EXPECT_EQ(pd_->GetDevModeW()->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_STREQ(Main()->szProfileName, "Turned");
+}
+
+// With the duplex lock the current duplex survives a profile that prints
+// duplex; without it the profile's duplex is taken.
+// A profile saved on the demo printer and applied again gives back the
+// settings it stored, field by field, whatever the settings were between.
+TEST_F(ProfilePageWindowTest, AProfileAppliedAgainGivesBackItsSettings) {
+  DEVMODEW* dm = pd_->GetDevModeW();
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmCopies = 3;
+  dm->dmCollate = DMCOLLATE_TRUE;
+  SaveThroughThePage(u"Round Trip", u"");
+  const ProfileTableRecord* pSaved = Find(Table(), "Round Trip");
+  ASSERT_NE(pSaved, nullptr);
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  std::vector<BYTE> stored(20000, 0);
+  DWORD cb = static_cast<DWORD>(stored.size()), type = 0;
+  ASSERT_GT(store.GetProfileValue("Round Trip", pSaved->nRegNum, kProfileDevModeValue, stored.data(), &cb, &type), 0u);
+  const DEVMODEW saved = *reinterpret_cast<const DEVMODEW*>(stored.data());
+  dm = pd_->GetDevModeW();
+  dm->dmOrientation = DMORIENT_PORTRAIT;
+  dm->dmCopies = 1;
+  dm->dmCollate = DMCOLLATE_FALSE;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Round Trip");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, IDOK);
+  });
+  RunPage(script);
+  const DEVMODEW& got = *pd_->GetDevModeW();
+  const struct {
+    const char* field;
+    long want, have;
+  } rows[] = {{"dmOrientation", saved.dmOrientation, got.dmOrientation},
+              {"dmPaperSize", saved.dmPaperSize, got.dmPaperSize},
+              {"dmCopies", saved.dmCopies, got.dmCopies},
+              {"dmDefaultSource", saved.dmDefaultSource, got.dmDefaultSource},
+              {"dmPrintQuality", saved.dmPrintQuality, got.dmPrintQuality},
+              {"dmColor", saved.dmColor, got.dmColor},
+              {"dmDuplex", saved.dmDuplex, got.dmDuplex},
+              {"dmCollate", saved.dmCollate, got.dmCollate},
+              {"dmMediaType", static_cast<long>(saved.dmMediaType), static_cast<long>(got.dmMediaType)},
+              {"dmSize", saved.dmSize, got.dmSize},
+              {"dmDriverExtra", saved.dmDriverExtra, got.dmDriverExtra}};
+  for (const auto& r : rows) EXPECT_EQ(r.have, r.want) << r.field;
+  EXPECT_EQ(got.dmOrientation, DMORIENT_LANDSCAPE);
+}
+
+TEST_F(ProfilePageWindowTest, TheDuplexLockKeepsTheCurrentDuplex) {
+  PDMAIN* p = Main();
+  p->Duplex.wFlags |= 1u;
+  SetDuplexMode(*p, 2);
+  SaveThroughThePage(u"Both Sides", u"");
+  const struct {
+    bool lock;
+    WORD wantFlag;
+  } rows[] = {{true, 0}, {false, 1}};
+  for (const auto& row : rows) {
+    p = Main();
+    p->Duplex.wFlags &= static_cast<WORD>(~1u);
+    SetDuplexMode(*p, 1);
+    PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+    const DWORD before = pSetup->sAdminFlags.dwFlags;
+    if (row.lock) pSetup->sAdminFlags.dwFlags |= 1u << 14;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, u"Both Sides");
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, 110);
+      // Apply is off until another profile is chosen.
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 110)));
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    pd_->GetPrinterSetup()->sAdminFlags.dwFlags = before;
+    p = Main();
+    EXPECT_EQ(p->Duplex.wFlags & 1u, row.wantFlag) << "lock " << row.lock;
+    EXPECT_STREQ(p->szProfileName, "Both Sides");
+  }
+}
+
+// The first set-up after the driver's DEVMODE changed size makes the
+// factory default DEVMODE again: the policy markers survive, the print
+// management fields only with print management on.
+TEST_F(ProfilePageWindowTest, AFactoryDefaultOfAnotherSizeIsMadeAgain) {
+  for (const BYTE bVqpm : {BYTE{0}, BYTE{1}}) {
+    const BYTE shortDevMode[100] = {};
+    ASSERT_EQ(SetPrinterDataA(hPrinter_, "ZVP_0000_Default DevMode", REG_BINARY, shortDevMode, sizeof(shortDevMode)),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    PDMAIN* p = Main();
+    p->Vqpm.bPolicyMarkers[0] = 1;
+    p->Vqpm.wPolicyPrintSize = 7;
+    std::memcpy(p->Vqpm.wszUsernameVqpm, u"alice", sizeof(u"alice"));
+    pd_->GetPrinterSetup()->bVqpm = bVqpm;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) { SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0); });
+    RunPage(script);
+    pd_->GetPrinterSetup()->bVqpm = 0;
+    p = Main();
+    EXPECT_EQ(p->Vqpm.bPolicyMarkers[0], 1) << int(bVqpm);
+    EXPECT_EQ(p->Vqpm.wPolicyPrintSize, 7) << int(bVqpm);
+    EXPECT_EQ(std::u16string(p->Vqpm.wszUsernameVqpm) == u"alice", bVqpm != 0) << int(bVqpm);
+    DWORD type = 0, cb = 0;
+    GetPrinterDataA(hPrinter_, "ZVP_0000_Default DevMode", &type, nullptr, 0, &cb);
+    const DEVMODEW* pCurrent = pd_->GetDevModeW();
+    EXPECT_EQ(cb, static_cast<DWORD>(pCurrent->dmSize + pCurrent->dmDriverExtra)) << int(bVqpm);
+  }
+}
+
+// Applying a profile writes the fixed client login again, its password in
+// the sealed form only.
+TEST_F(ProfilePageWindowTest, ApplyingWritesTheFixedLoginWithItsPasswordSealed) {
+  SaveThroughThePage(u"Login", u"");
+  auto* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+  ASSERT_NE(h, nullptr);
+  DWORD flags = 0;
+  std::memcpy(&flags, h + 206, 4);
+  const DWORD flagsBefore = flags;
+  flags |= 1u << 23;
+  std::memcpy(h + 206, &flags, 4);
+  const WORD idLength = 8, extended = 0;
+  WORD lengthBefore = 0, extendedBefore = 0;
+  std::memcpy(&lengthBefore, h + 298, 2);
+  std::memcpy(&extendedBefore, h + 258, 2);
+  std::memcpy(h + 298, &idLength, 2);
+  std::memcpy(h + 258, &extended, 2);
+  PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+  const PRINTER_SETUP setupBefore = *pSetup;
+  pSetup->sAdminFlags2.bUserLogin = 1;
+  ASSERT_TRUE(WriteStoredPassword(pSetup->sAdminFlags2.szPassword, kSetupLoginPasswordWidth, "s3cret"));
+  std::strcpy(pSetup->sAdminFlags3.szUserIDExt4, "kim");
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Login");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, 110);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  *pd_->GetPrinterSetup() = setupBefore;
+  std::memcpy(h + 206, &flagsBefore, 4);
+  std::memcpy(h + 298, &lengthBefore, 2);
+  std::memcpy(h + 258, &extendedBefore, 2);
+  BYTE value[1024] = {};
+  DWORD type = 0, cb = 0;
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ZvUserLoginPassClient", &type, value, sizeof(value), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(ReadProtectedPassword(value, cb, kSetupLoginPasswordWidth), "s3cret");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(value), cb).find("s3cret"), std::string::npos);
+  char id[64] = {};
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ZvUserLoginIDClient", &type, reinterpret_cast<BYTE*>(id), sizeof(id), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_STREQ(id, "kim");
+}
+
+// The Alt hot keys come with command 1895: Alt+U applies the chosen
+// profile (English letters); a key of a disabled button does nothing.
+TEST_F(ProfilePageWindowTest, TheHotKeysPostTheirCommands) {
+  SaveThroughThePage(u"Hot", u"");
+  std::memset(Main()->szProfileName, 0, sizeof(Main()->szProfileName));
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Hot");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    // Before command 1895 no hot key is registered.
+    zv::ui::Press('U', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    EXPECT_STRNE(Main()->szProfileName, "Hot");
+    SendMessageW(hPage, WM_COMMAND, 1895, 0);
+    // Edit is off for a stored profile: Alt+E opens nothing.
+    zv::ui::Press('E', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    zv::ui::Press('U', zv::ui::kAlt);
+    zv::ui::PumpUntilIdle();
+    EXPECT_STREQ(Main()->szProfileName, "Hot");
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+}
+
+// The application-profile list of button 5103: the stored bindings in
+// application-name order; Delete asks and removes the chosen one; OK
+// writes the list, Cancel leaves the stored bindings as they were.
+TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings) {
+  auto link = [](const char* app, const char* file) {
+    ProfileAppLink l{};
+    std::strcpy(l.szProfileName, "Factory Defaults");
+    std::strcpy(l.szAppName, app);
+    std::strcpy(l.szAppFileName, file);
+    return l;
+  };
+  std::vector<ProfileAppLink> links;
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("Zeta", "zeta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, link("Beta", "beta.exe")));
+  for (const int close : {IDCANCEL, IDOK}) {
+    ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
+    zv::msgbox::Clear();
+    zv::msgbox::ScriptAnswers({IDOK});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      EXPECT_EQ(zv::ui::Text(hList), u"Application Profiles");
+      HWND lv = GetDlgItem(hList, 1068);
+      ASSERT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 3);
+      WCHAR sz[64] = {};
+      LVITEMW item{};
+      item.pszText = sz;
+      item.cchTextMax = 64;
+      SendMessageW(lv, LVM_GETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&item));
+      EXPECT_EQ(std::u16string(sz), u"alpha");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hList, 107)));
+      zv::ui::ClickListViewItem(lv, 1);
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hList, 107)));
+      if (close == IDOK) Snap(hList, "applications");
+      Press(hList, 107);
+      EXPECT_EQ(SendMessageW(lv, LVM_GETITEMCOUNT, 0, 0), 2);
+      SendMessageW(hList, WM_COMMAND, static_cast<WPARAM>(close), 0);
+    });
+    RunPage(script);
+    const std::vector<ProfileAppLink> stored = profile_app_links::Read(pd_.get(), false);
+    ASSERT_EQ(stored.size(), close == IDOK ? 2u : 3u);
+    EXPECT_STREQ(stored[0].szAppName, "alpha");
+    EXPECT_STREQ(stored[1].szAppName, close == IDOK ? "Zeta" : "Beta");
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Application Profiles");
+  }
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+}
+
+// The binding editor of the application list: a typed program file passes
+// the OK rule only as a ".exe" name longer than 4 characters; the name is
+// stored without its spaces; a program already bound is replaced once the
+// user agrees.
+TEST_F(ProfilePageWindowTest, TheBindingEditorAddsAndReplacesBindings) {
+  ProfileAppLink zeta{};
+  std::strcpy(zeta.szProfileName, "Factory Defaults");
+  std::strcpy(zeta.szAppName, "Zeta");
+  std::strcpy(zeta.szAppFileName, "zeta.exe");
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {zeta}));
+  const struct {
+    const char16_t* name;
+    const char16_t* exe;
+    int answer;  // of the replace question, 0: none asked
+    const char* wantApp;
+  } cases[] = {{u"  Notes  ", u"notepad.EXE", 0, "Notes"}, {u"Zeta Two", u"ZETA.exe", IDOK, "Zeta Two"}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      Press(hList, 106);
+      SendMessageW(hList, WM_COMMAND, IDOK, 0);
+    });
+    script.Then([&](HWND hEdit) {
+      EXPECT_EQ(zv::ui::Text(hEdit), u"Add Application");
+      SetDlgItemTextW(hEdit, 1508, c.name);
+      Press(hEdit, 5249);
+      for (const char16_t* refused : {u".exe", u"notepad.ex"}) {
+        SetDlgItemTextW(hEdit, 1061, refused);
+        zv::ui::PumpUntilIdle();
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hEdit, IDOK))) << zv::Utf16ToUtf8(refused);
+      }
+      // A browsed program keeps its file name only; one too long for the
+      // binding would name another program and is refused.
+      const std::filesystem::path program = zv::fs::Root() / "tools" / "a_program_file_name_far_too_long.exe";
+      std::filesystem::create_directories(program.parent_path());
+      std::ofstream(program) << "MZ";
+      zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(program)}});
+      Press(hEdit, 1016);
+      EXPECT_EQ(Text(hEdit, 1061), u"a_program_file_name_far_too_long.exe");
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hEdit, IDOK)));
+      SetDlgItemTextW(hEdit, 1061, c.exe);
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hEdit, IDOK)));
+      if (!c.answer) Snap(hEdit, "application-edit");
+      Press(hEdit, IDOK);
+    });
+    RunPage(script);
+    const std::vector<ProfileAppLink> stored = profile_app_links::Read(pd_.get(), false);
+    bool bFound = false;
+    for (const auto& l : stored) bFound = bFound || std::strcmp(l.szAppName, c.wantApp) == 0;
+    EXPECT_TRUE(bFound) << c.wantApp;
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(stored.size(), 2u);  // Notes and Zeta Two: the old Zeta binding is gone
+    }
+  }
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+}
+
+TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    EXPECT_EQ(zv::ui::Text(hAdd), u"New Profile");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    SetDlgItemTextW(hAdd, 1038, u"   ");
+    zv::ui::PumpUntilIdle();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    SetDlgItemTextW(hAdd, 1038, u"  Spaced  ");
+    zv::ui::PumpUntilIdle();
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(hAdd, IDOK)));
+    // The 17 colours, white selected for a new record.
+    EXPECT_EQ(SendDlgItemMessageW(hAdd, 181, CB_GETCOUNT, 0, 0), 17);
+    EXPECT_EQ(SendDlgItemMessageW(hAdd, 181, CB_GETCURSEL, 0, 0), 1);
+    Snap(hAdd, "add");
+    Press(hAdd, IDOK);
+  });
+  RunPage(script);
+  EXPECT_NE(Find(Table(), "  Spaced  "), nullptr);
+}
+
+// Edit (offered for the factory default profile): the caption of an
+// existing profile, a new description stored; a rename onto another
+// profile's name asks first and, answered No, changes nothing.
+TEST_F(ProfilePageWindowTest, EditingTheFactoryProfileStoresItsDescription) {
+  SaveThroughThePage(u"Second", u"two");
+  const struct {
+    const char16_t* name;
+    const char16_t* description;
+    int answer;
+    const char* wantDescription;
+  } cases[] = {{u"Factory Defaults", u"as delivered, edited", 0, "as delivered, edited"},
+               {u"Second", u"renamed", IDNO, "as delivered, edited"}};
+  for (const auto& c : cases) {
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, u"Factory Defaults");
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, 108);
+      EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+      EXPECT_GE(FindRow(hPage, u"Second"), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hEdit) {
+      EXPECT_EQ(zv::ui::Text(hEdit), u"Edit Profile");
+      EXPECT_EQ(Text(hEdit, 1038), u"Factory Defaults");
+      EXPECT_GT(SendDlgItemMessageW(hEdit, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+      if (!c.answer) Snap(hEdit, "edit");
+      SetDlgItemTextW(hEdit, 1038, c.name);
+      SetDlgItemTextW(hEdit, 1037, c.description);
+      zv::ui::PumpUntilIdle();
+      Press(hEdit, IDOK);
+    });
+    RunPage(script);
+    const auto table = Table();
+    const ProfileTableRecord* pFactory = Find(table, "Factory Defaults");
+    ASSERT_NE(pFactory, nullptr);
+    EXPECT_EQ(pFactory->nRegNum, 0);
+    EXPECT_STREQ(pFactory->szDescription, c.wantDescription);
+    ASSERT_NE(Find(table, "Second"), nullptr);
+    EXPECT_STREQ(Find(table, "Second")->szDescription, "two");
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Edit Profile");
+    }
+  }
+}
+
+// The custom colour entry: a chooser cancelled keeps the entry's colour,
+// one confirmed takes the colour and stores the 16 custom colours.
+TEST_F(ProfilePageWindowTest, TheCustomColourEntryOpensTheChooser) {
+  SetPrinterDataA(hPrinter_, "ProfileCustomColor", REG_BINARY, nullptr, 0);
+  zv::ui::ScriptColorDialogs({{false, 0}, {true, 0x123456}});
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    HWND hCombo = GetDlgItem(hAdd, 181);
+    for (int pass = 0; pass < 2; ++pass) {
+      SendMessageW(hCombo, CB_SETCURSEL, 16, 0);
+      SendMessageW(hAdd, WM_COMMAND, MAKEWPARAM(181, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hCombo));
+      zv::ui::PumpUntilIdle();
+      EXPECT_EQ(static_cast<DWORD>(SendMessageW(hCombo, CB_GETITEMDATA, 16, 0)), pass == 0 ? 0xFFFFFFu : 0x123456u);
+    }
+    SetDlgItemTextW(hAdd, 1038, u"Coloured");
+    zv::ui::PumpUntilIdle();
+    Press(hAdd, IDOK);
+  });
+  RunPage(script);
+  const ProfileTableRecord* pSaved = Find(Table(), "Coloured");
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_EQ(pSaved->dwIconColor, 0x123456u);
+  DWORD type = 0, cb = 0;
+  BYTE custom[64] = {};
+  ASSERT_EQ(GetPrinterDataA(hPrinter_, "ProfileCustomColor", &type, custom, sizeof(custom), &cb),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(cb, 64u);
+}
+
+// An Arabic UI (the setup's language override) takes the right-to-left
+// templates of the page and of the add dialog.
+TEST_F(ProfilePageWindowTest, ArabicTakesTheRightToLeftTemplates) {
+  PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+  pSetup->bUserSetChange = 1;
+  pSetup->dwUserLangID = 0x0401;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    EXPECT_NE(GetWindowLongW(hPage, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    Snap(hPage, "page-arabic");
+    Press(hPage, 106);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hAdd) {
+    EXPECT_NE(GetWindowLongW(hAdd, GWL_EXSTYLE) & WS_EX_LAYOUTRTL, 0);
+    Snap(hAdd, "add-arabic");
+    SendMessageW(hAdd, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  pSetup = pd_->GetPrinterSetup();
+  pSetup->bUserSetChange = 0;
+  pSetup->dwUserLangID = 0;
+}
+
+// A printer the user may not change shows the page with every command off.
+TEST_F(ProfilePageWindowTest, AReadOnlyPageOffersNoCommand) {
+  const BYTE bPdl = pd_->GetPrinterSetup()->bPdlId;
+  pd_->GetPrinterSetup()->bPdlId = 4;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    for (int id : {106, 107, 108, 109, 110, 111, 113, 5103}) EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, id))) << id;
+    Snap(hPage, "page-read-only");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 5103)));
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  pd_->GetPrinterSetup()->bPdlId = bPdl;
+}
+
+TEST_F(ProfilePageWindowTest, ViewModeShowsOnlyTheSettingsList) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Factory Defaults");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hPage, 113);
+    EXPECT_EQ(Main()->bViewerViewMode, 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  script.Then([&](HWND hView) {
+    EXPECT_EQ(zv::ui::Text(hView), u"Profile Settings");
+    for (int id : {1038, 1037, 1042, IDOK, IDCANCEL}) EXPECT_FALSE(IsWindowVisible(GetDlgItem(hView, id))) << id;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(hView, 1074)));
+    EXPECT_GT(SendDlgItemMessageW(hView, 1074, LVM_GETITEMCOUNT, 0, 0), 0);
+    Snap(hView, "view");
+    SendMessageW(hView, WM_CLOSE, 0, 0);
+  });
+  RunPage(script);
+}
+
+TEST_F(ProfilePageWindowTest, DeletingTheCurrentProfileLeavesTheFactoryRowAndRenamesTheCurrent) {
+  SaveThroughThePage(u"Gone", u"");
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Gone");
+    ASSERT_GE(nRow, 0);
+    std::strcpy(Main()->szProfileName, "Gone");
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 107);
+    EXPECT_LT(FindRow(hPage, u"Gone"), 0);
+    EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  EXPECT_EQ(Find(Table(), "Gone"), nullptr);
+  // String 562 without its mark.
+  EXPECT_STRNE(Main()->szProfileName, "Gone");
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Delete the selected profiles?");
+  EXPECT_EQ(shown[0].caption, u"Profile");
+}
+
+TEST_F(ProfilePageWindowTest, ExportingOnlyTheFactoryProfileAsksAndWritesAFileWithoutProfiles) {
+  const std::filesystem::path file = zv::fs::Root() / "profile_export" / "factory.zvp";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::remove(file);
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Factory Defaults");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    zv::msgbox::ScriptAnswers({IDYES});
+    // The button rule keeps Export off for the factory default profile; the
+    // command itself still asks.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(hPage, 111)));
+    SendMessageW(hPage, WM_COMMAND, 111, 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  ASSERT_TRUE(std::filesystem::exists(file));
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+  ProfileFileHeader header{};
+  ASSERT_TRUE(store.GetFileHeader(&header));
+  store.CloseProfileFile();
+  EXPECT_EQ(header.nCount, 0);
+  // The question was string 1920.
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].text.find(u"factory default profile cannot be exported"), std::u16string::npos);
+  EXPECT_EQ(shown[0].caption, u"Export Profiles");
+
+  // A stored profile goes into the file; the file exists, so its
+  // replacement is asked first.
+  SaveThroughThePage(u"Exported", u"");
+  zv::msgbox::Clear();
+  zvtest::ModalScript again;
+  again.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Exported");
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+    zv::ui::PumpUntilIdle();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    zv::msgbox::ScriptAnswers({IDYES});
+    Press(hPage, 111);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(again);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].text, u"The file exists already. Replace it?");
+  ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+  char names[1][32] = {};
+  ASSERT_EQ(store.ReadProfileFileIndex(nullptr, nullptr), 1);
+  store.ReadProfileFileIndex(names, nullptr);
+  store.CloseProfileFile();
+  EXPECT_STREQ(names[0], "Exported");
+}
+
+// Import: a file that is no profile file says so and changes nothing; a
+// profile of a stored name is asked about (Yes and No only for the file's
+// last profile) and replaces the stored one on Yes.
+TEST_F(ProfilePageWindowTest, ImportAsksBeforeReplacingAStoredProfile) {
+  SaveThroughThePage(u"Travel", u"to be exported");
+  const std::filesystem::path dir = zv::fs::Root() / "profile_import";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / "travel.zvp";
+  const std::filesystem::path junk = dir / "junk.zvp";
+  std::ofstream(junk, std::ios::binary) << "not a profile file, but long enough to be read as a header of one....";
+  {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    store.GetProfileList(nullptr, nullptr);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 5));
+    ASSERT_EQ(store.ExportProfile("Travel"), 0);
+    store.CloseProfileFile();
+    ASSERT_TRUE(store.OpenProfileFile(zv::Utf16ToUtf8(zv::fs::ToWindowsPath(file)).c_str(), 2));
+    ASSERT_EQ(store.ReadProfileFileIndex(nullptr, nullptr), 1);
+    store.CloseProfileFile();
+  }
+  const size_t nBefore = Table().size();
+  struct Case {
+    std::filesystem::path file;
+    int answer;
+    const char16_t* text;  // the start of the message shown
+    UINT buttons;
+  } cases[] = {{junk, IDOK, u"The file is not of the kind", MB_OK},
+               {file, IDNO, u"A profile named Travel exists already", MB_YESNO},
+               {file, IDYES, u"A profile named Travel exists already", MB_YESNO}};
+  for (const Case& c : cases) {
+    zv::msgbox::Clear();
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(c.file)}});
+    zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 109);
+      EXPECT_GE(FindRow(hPage, u"Travel"), 0);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u) << c.file;
+    EXPECT_EQ(shown[0].text.rfind(c.text, 0), 0u) << zv::Utf16ToUtf8(shown[0].text);
+    EXPECT_EQ(shown[0].caption, u"Import Profiles");
+    EXPECT_EQ(shown[0].type & 0xFu, c.buttons);
+    const auto table = Table();
+    EXPECT_EQ(table.size(), nBefore);
+    ASSERT_NE(Find(table, "Travel"), nullptr);
+    EXPECT_STREQ(Find(table, "Travel")->szDescription, "to be exported");
+  }
+}
+
+TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {
+  zvtest::ModalScript script;
+  script.Then([&](HWND hAdd) {
+    SetDlgItemTextW(hAdd, 1038, u"Quick");
+    zv::ui::PumpUntilIdle();
+    Press(hAdd, IDOK);
+  });
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 1);
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_NE(Find(Table(), "Quick"), nullptr);
+  // Cancelled: nothing stored.
+  zvtest::ModalScript cancelled;
+  cancelled.Then([&](HWND hAdd) { SendMessageW(hAdd, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 0);
+}
+
+}  // namespace
