@@ -215,7 +215,7 @@ void CUPD::RunSilentAutoConfig(bool bForce) {
   if (hThread) {
     // The window closes once it has handled its first messages (or its
     // thread has ended on its own).
-    while (!m_pStatus->IsReady() && WaitForSingleObject(hThread, kPollMs) == WAIT_TIMEOUT)
+    while (!m_pStatus->HasStarted() && WaitForSingleObject(hThread, kPollMs) == WAIT_TIMEOUT)
       DebugPrint(" *** Waiting...\n");
     while (WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT) {
       m_pStatus->PostClose();
