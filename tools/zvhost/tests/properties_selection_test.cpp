@@ -16,6 +16,7 @@
 #include "headless_state_folder.h"
 #include "host_run.h"
 #include "framework/snmp_objects.h"
+#include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -98,6 +99,13 @@ std::vector<std::string> FilesIn(const std::filesystem::path& dir) {
 
 class ZvHostSelection : public zvtest::HeadlessStateFolder {
  protected:
+  // An earlier command of this process may have left a scripted answer
+  // (zvhost autoconfig scripts one for a box that need not come); the
+  // selection's message boxes take the default answers.
+  void SetUp() override {
+    zvtest::HeadlessStateFolder::SetUp();
+    zv::msgbox::Clear();
+  }
   std::string Actions(const std::string& name, const std::string& text) {
     const std::filesystem::path file = folder_ / ("actions-" + name + ".txt");
     std::ofstream(file) << text;
