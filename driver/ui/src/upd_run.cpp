@@ -134,6 +134,11 @@ int CUPD::Run(int nKind) {
     if (!info.empty()) {
       auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
       m_savedPort = pInfo->pPortName ? std::u16string(pInfo->pPortName).substr(0, 259) : std::u16string();
+      std::string ansi(m_savedPort.size() * 4 + 1, '\0');
+      const int n = WideCharToMultiByte(CP_ACP, 0, m_savedPort.data(), static_cast<int>(m_savedPort.size()),
+                                        ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
+      ansi.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      m_pData->SetSavedQPVPortName(ansi);
       std::u16string last = zv::Utf8ToUtf16(m_szLastKnownPort);
       pInfo->pPortName = last.data();
       if (!m_pData->SetPrinterInfoOwnHandle(2, info.data(), 0))
