@@ -275,12 +275,51 @@ sel_printer="Morvade Select Test"
 if ! $T/zvhost/zvhost printers | grep -F "$sel_printer" >/dev/null; then
   $T/zvhost/zvhost add-printer "$sel_printer" --unbound --port FILE: >>"$details" 2>&1
 fi
+# Its Search Printer page lists the devices of the discovery's scan list
+# that answer SNMP: a loopback snmpd answering as a "ZV M4125", when snmpd
+# and snmpget are installed.
+snmp_scan=
+snmp_pid=
+if [ -x /usr/sbin/snmpd ] && command -v snmpget >/dev/null; then
+  snmp_dir=$(mktemp -d)
+  snmp_port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  snmp_community=zv-demo-ro
+  cat >"$snmp_dir/snmpd.conf" <<CONF
+agentAddress udp:127.0.0.1:$snmp_port
+rocommunity $snmp_community 127.0.0.1
+override .1.3.6.1.2.1.25.3.2.1.3.1 octet_str "ZV M4125"
+CONF
+  SNMP_PERSISTENT_DIR=$snmp_dir/persist /usr/sbin/snmpd -f -C -c "$snmp_dir/snmpd.conf" -Lf "$snmp_dir/snmpd.log" \
+    -I -smux >/dev/null 2>&1 &
+  snmp_pid=$!
+  trap 'kill "$snmp_pid" 2>/dev/null || true; rm -rf "$snmp_dir"' EXIT
+  # Asked until it answers (each question waits up to a second).
+  for _ in $(seq 1 20); do
+    if snmpget -v1 -c "$snmp_community" -r 0 -t 1 "127.0.0.1:$snmp_port" .1.3.6.1.2.1.25.3.2.1.3.1 >/dev/null 2>&1; then
+      snmp_scan=127.0.0.1:$snmp_port
+      break
+    fi
+  done
+  printf '%s\nzv-demo-rw\n' "$snmp_community" | $T/zvhost/zvhost settings "$sel_printer" set snmp v1 save >>"$details" 2>&1
+fi
 rm -rf "$out/ui/selection"
-if DISPLAY= $T/zvhost/zvhost properties "$sel_printer" --png "$out/ui/selection" >>"$details" 2>&1; then
+if ZV_SNMPSCAN=$snmp_scan DISPLAY= $T/zvhost/zvhost properties "$sel_printer" --png "$out/ui/selection" >>"$details" 2>&1; then
   echo "The printer selection of \"$sel_printer\" did not open." >&2
   exit 1
 fi
-echo "The printer selection of an unbound printer: $out/ui/selection/select-01-Search.png"
+if [ -n "$snmp_scan" ]; then
+  echo "The printer selection of an unbound printer, its Search page listing the loopback device $snmp_scan:"
+  echo "  $out/ui/selection/select-01-Search.png"
+else
+  echo "The printer selection of an unbound printer: $out/ui/selection/select-01-Search.png"
+  echo "  (no device listed: snmpd or snmpget is not installed, or the loopback agent did not answer)"
+fi
+if [ -n "$snmp_pid" ]; then
+  kill "$snmp_pid" 2>/dev/null || true
+  wait "$snmp_pid" 2>/dev/null || true
+  rm -rf "$snmp_dir"
+  trap - EXIT
+fi
 # The security module on a PCL XL printer of its own: a job with the
 # ID-tracking pattern "Sample 1" on every page and one with the security
 # watermark "Sample", built by the package builders the driver install

@@ -9,7 +9,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core libfribidi-dev libharfbuzz-dev
   fonts-liberation2 fonts-ipafont-gothic fonts-wqy-zenhei fonts-urw-base35
   ghostscript locales python3 python3-pil hp2xx
-  libsnmp-dev snmpd
+  libsnmp-dev snmpd snmp
   libcurl4-openssl-dev libssl-dev libcjson-dev
   libxcb1-dev x11proto-dev xvfb xauth xdotool
   libegl-dev libegl-mesa0 libgl1-mesa-dri libgl-dev libglu1-mesa-dev

@@ -261,7 +261,13 @@ const std::vector<Command> kCommands = {
      "        --dialog about|module-versions|legal-notice|status-monitor|plug-in-list\n"
      "        (with --document, any --tab) opens the About box, or one of the\n"
      "        dialogs it opens, over the page shown, as the page's About button\n"
-     "        and the About box's buttons open them.\n"},
+     "        and the About box's buttons open them.\n"
+     "        A printer bound to no device (add-printer --unbound) opens the printer\n"
+     "        selection first: headless each page it shows is pictured as\n"
+     "        <dir>/select-NN-PAGE.png, and --actions act on it first (select 1083 N\n"
+     "        a page, select 1019 N a found device) up to its ok, after which the\n"
+     "        sheet takes the rest, or its cancel (no sheet, exit 3); actions that\n"
+     "        leave it open cancel it (no sheet, exit 1).\n"},
     {"profiles", CmdProfiles,
      "  profiles <printer> (list | add <name> [<description>] | export <file> <name>... |\n"
      "                      import <file> [--factory] [<name>...] | apply <name> |\n"

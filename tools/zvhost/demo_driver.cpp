@@ -92,6 +92,13 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   // The base PrintCapabilities file lies beside the model file.
   files.emplace_back(ZV_PT_BASE_FILE);
   dependents.push_back(files.back().filename().u16string());
+  // A universal driver's supported-model list (the models its printer
+  // selection offers).
+  const bool bUniversal = driverName.find("Universal") != std::string::npos;
+  if (bUniversal) {
+    files.emplace_back(ZV_UPD_MODEL_LIST);
+    dependents.push_back(files.back().filename().u16string());
+  }
   // The device-font files installed with the driver, when they were built.
   for (const std::filesystem::path& fonts : DeviceFontFiles()) {
     files.push_back(fonts);
@@ -107,7 +114,7 @@ bool InstallDemoDriver(const std::string& driverName, const std::string& modelFi
   }
   out << "Driver \"" << driverName << "\" installed with the model file " << model.filename().string();
   const size_t cFontFiles = DeviceFontFiles().size();
-  const size_t cModules = files.size() - 2 - cFontFiles;
+  const size_t cModules = files.size() - 2 - cFontFiles - (bUniversal ? 1 : 0);
   if (cModules) out << " and " << cModules << (cModules == 1 ? " module" : " modules");
   if (cFontFiles) out << ", " << cFontFiles << " device-font " << (cFontFiles == 1 ? "file" : "files");
   out << " in " << zv::Utf16ToUtf8(zv::spooler::DriverDirectory()) << ".\n";

@@ -14,6 +14,7 @@
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "platform/clock.h"
+#include "platform/commctrl_progress.h"
 #include "platform/commctrl_tab.h"
 #include "platform/devmode.h"
 #include "platform/hooks.h"
@@ -86,6 +87,21 @@ struct SheetRun {
   // cancelled, so no sheet follows.
   HWND selection = nullptr;
   bool selectionCancelled = false;
+  // With --actions the selection takes the actions up to its ok or cancel;
+  // the sheet that follows its OK takes the rest, from resumeAt on.
+  bool inSelection = false;
+  bool selectionCancelledByAction = false;
+  size_t resumeAt = 0;
+  // The selection's ok or cancel ran: the actions wait for the sheet (or,
+  // should the selection stay open, go on there).
+  bool awaitingSheet = false;
+  int selectionPictures = 0;  // select-NN pictures written
+  int selectionPagePictured = -1;
+  // Headless the command runs on the manual clock (and a test may run it on
+  // that clock with an X display too), whose time-outs pass at once; the
+  // selection's search waits for devices that answer in real time, so the
+  // real clock runs from the selection's making until it goes.
+  bool realClockForSelection = false;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
@@ -94,8 +110,44 @@ constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
 constexpr UINT kReturnToPage = WM_APP + 55;
 constexpr UINT kSelectionShown = WM_APP + 58;
-// The printer selection's page list.
+// The printer selection's page list, and the Search Printer page's result
+// list and progress bar (a marquee while its search runs).
 constexpr int kSelectionPageList = 1083;
+constexpr int kSearchResultList = 1019;
+constexpr int kSearchProgress = 1025;
+
+// The selection's page shown now by its page list's item (-1: none).
+int SelectionPage(HWND selection) {
+  const std::vector<int> chosen = zv::ui::ListViewSelection(GetDlgItem(selection, kSelectionPageList));
+  return chosen.empty() || chosen[0] < 0 || chosen[0] > 3 ? -1 : chosen[0];
+}
+
+// True while the selection's Search Printer page is shown and its search
+// runs.
+bool SelectionSearchRuns(HWND selection) {
+  for (HWND page = GetWindow(selection, GW_CHILD); page; page = GetWindow(page, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(page) || !GetDlgItem(page, kSearchResultList)) continue;
+    HWND progress = GetDlgItem(page, kSearchProgress);
+    if (progress && (GetWindowLongW(progress, GWL_STYLE) & PBS_MARQUEE) != 0) return true;
+  }
+  return false;
+}
+
+// Takes the thread's messages until the Search page's search has ended: its
+// devices come from the discovery library's thread and the result worker.
+void WaitForSelectionSearch(HWND selection) {
+  MSG msg;
+  while (IsWindow(selection) && SelectionSearchRuns(selection)) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  zv::ui::PumpUntilIdle();
+}
 
 // The layout dialogs by name: the button that opens each, on the Layout
 // page or (the custom paper-size command) on the Basic page; and the
@@ -150,8 +202,68 @@ void ReturnToPage() {
   zv::ui::PumpUntilIdle();
 }
 
+void WriteSelectionPicture(HWND selection);
+
+// An action of the printer selection, run in its own loop: the Search page's
+// search is waited for first (its rows are what the actions choose). Its ok
+// or cancel ends the selection's part: the sheet that opens after its OK
+// takes the next actions. A file that ends first cancels the selection.
+void RunSelectionAction(size_t index) {
+  SheetRun& run = *g_run;
+  HWND selection = run.selection;
+  if (!IsWindow(selection)) return;  // it has ended: the sheet takes the next action
+  if (index >= run.actions.size()) {
+    run.inSelection = false;
+    run.selectionCancelled = true;
+    run.context.ended = true;
+    PostMessageW(selection, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  WaitForSelectionSearch(selection);
+  if (!IsWindow(selection)) return;
+  if (run.nextPosted.size() < run.actions.size()) run.nextPosted.assign(run.actions.size(), 0);
+  std::string error;
+  const size_t outer = run.runningAction;
+  run.runningAction = index;
+  const bool ran = RunSheetAction(run.actions[index], &run.context, &error);
+  run.runningAction = outer;
+  if (!ran) {
+    run.actionError = error;
+    HWND active = zv::ui::Active();
+    if (active && active != selection) PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+    run.inSelection = false;
+    run.selectionCancelled = true;
+    run.context.ended = true;
+    PostMessageW(selection, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  if (run.context.ended) {
+    // Its ok or cancel: the next actions are the sheet's. Should the
+    // selection stay open (its OK refused), the next action still finds it.
+    run.context.ended = false;
+    run.resumeAt = index + 1;
+    run.awaitingSheet = true;
+    if (run.actions[index].verb == ActionVerb::kCancel) run.selectionCancelledByAction = true;
+  } else {
+    // A page switched to is pictured once its search has ended.
+    WaitForSelectionSearch(selection);
+    if (IsWindow(selection) && SelectionPage(selection) != run.selectionPagePictured)
+      WriteSelectionPicture(selection);
+  }
+  if (!run.nextPosted[index]) {
+    run.nextPosted[index] = 1;
+    PostMessageW(run.helper, kRunAction, index + 1, 0);
+  }
+}
+
 void RunAction(size_t index) {
   SheetRun& run = *g_run;
+  if (run.inSelection) {
+    run.awaitingSheet = false;
+    if (!run.context.ended) RunSelectionAction(index);
+    return;
+  }
+  if (run.awaitingSheet) return;  // the sheet's arrival runs the next action
   if (run.context.ended) return;
   ReturnToPage();
   if (index >= run.actions.size()) {
@@ -193,11 +305,29 @@ void OnActionOpenedWindow(HWND h) {
 }
 
 LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
+  // The selection's page list is made before the dialog makes its pages
+  // and their search threads.
+  if (g_run && code == HCBT_CREATEWND && !g_run->shown && !g_run->realClockForSelection && zv::clock::IsManual()) {
+    const auto* cbt = reinterpret_cast<const CBT_CREATEWNDW*>(l);
+    if (cbt && cbt->lpcs && (cbt->lpcs->style & WS_CHILD) &&
+        reinterpret_cast<UINT_PTR>(cbt->lpcs->hMenu) == static_cast<UINT_PTR>(kSelectionPageList)) {
+      zv::clock::UseRealClock();
+      g_run->realClockForSelection = true;
+    }
+  }
   if (g_run && code == HCBT_ACTIVATE && !g_run->shown && !g_run->selection && g_run->headless) {
     HWND h = reinterpret_cast<HWND>(w);
     if (h != g_run->helper && GetDlgItem(h, kSelectionPageList) && !PropSheet_GetTabControl(h)) {
       g_run->selection = h;
       PostMessageW(g_run->helper, kSelectionShown, w, 0);
+    }
+  }
+  if (g_run && code == HCBT_DESTROYWND && g_run->selection && reinterpret_cast<HWND>(w) == g_run->selection) {
+    g_run->inSelection = false;
+    // Back on the manual clock for what comes before the sheet.
+    if (g_run->realClockForSelection) {
+      zv::clock::UseManualClock();
+      g_run->realClockForSelection = false;
     }
   }
   if (g_run && code == HCBT_ACTIVATE) OnActionOpenedWindow(reinterpret_cast<HWND>(w));
@@ -432,6 +562,10 @@ void OnDialogShown(HWND dialog) {
 
 void OnSheetShown(HWND sheet) {
   SheetRun& run = *g_run;
+  if (run.realClockForSelection) {
+    zv::clock::UseManualClock();
+    run.realClockForSelection = false;
+  }
   zv::ui::PumpUntilIdle();
   run.titles = TabTitles(sheet);
   int start = -1;
@@ -481,7 +615,8 @@ void OnSheetShown(HWND sheet) {
   if (run.hasActions) {
     run.context.sheet = sheet;
     run.context.pngDir = run.dir;
-    PostMessageW(run.helper, kRunAction, 0, 0);
+    run.awaitingSheet = false;
+    PostMessageW(run.helper, kRunAction, run.resumeAt, 0);
     return;
   }
   if (run.headless) {
@@ -490,27 +625,44 @@ void OnSheetShown(HWND sheet) {
   }
 }
 
-// Headless: the printer selection's opening page as DIR/select-01-PAGE.png,
-// then Cancel (no action answers it).
+// The selection's page shown now as DIR/select-NN-PAGE.png (NN counting the
+// pictures of this run).
+void WriteSelectionPicture(HWND selection) {
+  SheetRun& run = *g_run;
+  const int page = SelectionPage(selection);
+  run.selectionPagePictured = page;
+  if (!run.dir) return;
+  std::error_code ec;
+  std::filesystem::create_directories(*run.dir, ec);
+  RedrawWindow(selection, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  zv::ui::PumpUntilIdle();
+  // The page list shows pictures only: its items in their order.
+  constexpr const char16_t* kPages[] = {u"Recent", u"Search", u"Favorites", u"Options"};
+  std::string file = PagePictureName(++run.selectionPictures, page < 0 ? u"" : kPages[page]);
+  file.replace(0, 4, "select");
+  std::string error;
+  if (WriteSamplePng(selection, *run.dir / file, &error))
+    run.written.push_back(*run.dir / file);
+  else if (run.error.empty())
+    run.error = (*run.dir / file).string() + ": " + error;
+}
+
+// Headless: the printer selection's opening page is pictured (once its
+// search has ended), then the actions act on it; without actions it is
+// cancelled.
 void OnSelectionShown(HWND selection) {
   SheetRun& run = *g_run;
   if (!IsWindow(selection)) return;
   zv::ui::PumpUntilIdle();
-  if (run.dir) {
-    std::error_code ec;
-    std::filesystem::create_directories(*run.dir, ec);
-    HWND list = GetDlgItem(selection, kSelectionPageList);
-    const std::vector<int> chosen = zv::ui::ListViewSelection(list);
-    // The page list shows pictures only: its items in their order.
-    constexpr const char16_t* kPages[] = {u"Recent", u"Search", u"Favorites", u"Options"};
-    const std::u16string page = chosen.empty() || chosen[0] < 0 || chosen[0] > 3 ? u"" : kPages[chosen[0]];
-    std::string file = PagePictureName(1, page);
-    file.replace(0, 4, "select");
-    std::string error;
-    if (WriteSamplePng(selection, *run.dir / file, &error))
-      run.written.push_back(*run.dir / file);
-    else if (run.error.empty())
-      run.error = (*run.dir / file).string() + ": " + error;
+  WaitForSelectionSearch(selection);
+  if (!IsWindow(selection)) return;
+  WriteSelectionPicture(selection);
+  if (run.hasActions) {
+    run.inSelection = true;
+    run.context.sheet = selection;
+    run.context.pngDir = run.dir;
+    PostMessageW(run.helper, kRunAction, 0, 0);
+    return;
   }
   run.selectionCancelled = true;
   PostMessageW(selection, WM_COMMAND, IDCANCEL, 0);
@@ -776,7 +928,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   }
   if (run.hook) UnhookWindowsHookEx(run.hook);
   if (run.helper) DestroyWindow(run.helper);
-  if (run.selectionCancelled) {
+  if (run.selectionCancelled || run.selectionCancelledByAction) {
     // The driver ends its caller's message loop after a cancelled selection
     // (WM_QUIT); here the command is over, and the thread's next sheet must
     // not meet it.
@@ -789,11 +941,20 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   if (window) zv::ui::StopX11Presenter();
   if (code != kExitOk) return code;
 
-  if (!run.shown && run.selectionCancelled) {
+  if (!run.shown && (run.selectionCancelled || run.selectionCancelledByAction)) {
     for (const std::filesystem::path& file : run.written) out << "Picture: " << file.string() << "\n";
+    for (const std::filesystem::path& file : run.context.written) out << "Picture: " << file.string() << "\n";
+    if (!run.error.empty()) err << "zvhost: cannot write the picture " << run.error << "\n";
+    if (!run.actionError.empty()) {
+      err << "zvhost: " << actionsFile->string() << ", " << run.actionError << "\n";
+      return kExitUsage;
+    }
+    if (run.selectionCancelledByAction) {
+      out << "The printer selection of \"" << printer << "\" was cancelled: no sheet was shown.\n";
+      return kExitCancelled;
+    }
     out << "The printer selection of \"" << printer
         << "\" (bound to no device yet) was answered by no action and cancelled: no sheet was shown.\n";
-    if (!run.error.empty()) err << "zvhost: cannot write the picture " << run.error << "\n";
     return kExitFailed;
   }
   if (!run.shown) {

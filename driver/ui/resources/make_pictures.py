@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the library's own pictures: the sheet background (PNG 1110), the
-panel behind the tab strip (PNG 1111) and the About picture (bitmap 133).
+panel behind the tab strip (PNG 1111), the About picture (bitmap 133) and
+the printer selection's pictures.
 
 Run it from this folder; the files it writes are kept in the tree, so the
 build needs no Python. Only the standard library is used."""
@@ -166,7 +167,54 @@ def logo(x, y):
     return ground
 
 
+# The Favorites tree's pictures (PNG 199 root and folders, 200 printers,
+# 20 x 18) on the teal mask ground (0, 128, 128), and the drag picture (PNG
+# 201, 75 x 73): a printer on a sheet of paper, its ground white (the mask).
+TEAL = (0, 128, 128, 255)
+
+
+def folder(x, y):
+    if 2 <= x <= 8 and 3 <= y <= 5:
+        return (200, 150, 30, 255) if y == 3 or x in (2, 8) else (240, 200, 80, 255)
+    if 2 <= x <= 17 and 5 <= y <= 15:
+        edge = x in (2, 17) or y in (5, 15)
+        return (200, 150, 30, 255) if edge else (250, 215, 100, 255)
+    return TEAL
+
+
+def tree_printer(x, y):
+    if 6 <= x <= 13 and 1 <= y <= 6:
+        return (90, 90, 90, 255) if x in (6, 13) or y == 1 else (250, 250, 250, 255)
+    if 1 <= x <= 18 and 6 <= y <= 13:
+        if y == 8 and 14 <= x <= 16:
+            return (120, 230, 120, 255)
+        return (40, 60, 80, 255) if x in (1, 18) or y in (6, 13) else (10, 125, 200, 255)
+    if 5 <= x <= 14 and 13 <= y <= 16:
+        return (90, 90, 90, 255) if x in (5, 14) or y == 16 else (250, 250, 250, 255)
+    return TEAL
+
+
+def drag(x, y):
+    white = (255, 255, 255, 255)
+    if 4 <= x <= 70 and 4 <= y <= 68 and (x in (4, 70) or y in (4, 68)):
+        return (120, 120, 120, 255)
+    sx, sy = x - 18, y - 16
+    if 0 <= sx < 40 and 0 <= sy < 40:
+        if 10 <= sx < 30 and sy < 12:
+            return (90, 90, 90, 255) if sx in (10, 29) or sy == 0 else (245, 245, 245, 255)
+        if sy >= 12 and sy < 30:
+            if sy == 17 and 30 <= sx < 35:
+                return (120, 230, 120, 255)
+            return (40, 60, 80, 255) if sx in (0, 39) or sy in (12, 29) else (10, 125, 200, 255)
+        if sy >= 30 and 8 <= sx < 32:
+            return (90, 90, 90, 255) if sx in (8, 31) or sy == 39 else (245, 245, 245, 255)
+    return white
+
+
 if __name__ == "__main__":
+    png("tree_folder.png", 20, 18, folder)
+    png("tree_printer.png", 20, 18, tree_printer)
+    png("tree_drag.png", 75, 73, drag)
     png("page_recent.png", 39, 60, page_picture("recent"))
     png("page_search.png", 39, 60, page_picture("search"))
     png("page_favorites.png", 39, 60, page_picture("favorites"))

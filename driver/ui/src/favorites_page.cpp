@@ -7,6 +7,8 @@
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
 #include <array>
+#include <initializer_list>
+#include <iterator>
 
 #include "platform/commctrl.h"
 #include "platform/ip_text.h"
@@ -33,14 +35,32 @@ struct ControlText {
 constexpr ControlText kControlTexts[] = {
     {kIdFavoritesHeading, 8445}, {kIdNewFolder, 8460}, {kIdDeleteFavorite, 1803}, {kIdInfoGroup, 8408}};
 
+// The mask colours of the tree's pictures and of the dragged picture.
+constexpr COLORREF kTreeMask = RGB(0, 128, 128);
+constexpr COLORREF kDragMask = RGB(255, 255, 255);
+
+// An image list of the PNG resources; a missing one is left out.
+HIMAGELIST PictureList(HINSTANCE hModule, int cx, int cy, std::initializer_list<UINT> ids, COLORREF mask) {
+  HIMAGELIST h = ImageList_Create(cx, cy, ILC_COLOR24 | ILC_MASK, static_cast<int>(ids.size()), 2);
+  if (!h) return nullptr;
+  for (UINT id : ids) {
+    HBITMAP hBitmap = zv::ui::LoadPngAsBitmap(hModule, id);
+    if (!hBitmap || ImageList_AddMasked(h, hBitmap, mask) < 0) DebugPrint("CFavoritePrinterPage: picture %u is missing\n", id);
+    if (hBitmap) DeleteObject(hBitmap);
+  }
+  return h;
+}
+
 HTREEITEM InsertItem(HWND hTree, HTREEITEM hParent, const std::u16string& label, LPARAM lParam) {
   std::u16string text = label;
   TVINSERTSTRUCTW ins{};
   ins.hParent = hParent;
   ins.hInsertAfter = TVI_LAST;
-  ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+  ins.item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
   ins.item.pszText = text.data();
   ins.item.lParam = lParam;
+  // Picture 0 for the root and the folders, 1 for the printers.
+  ins.item.iImage = ins.item.iSelectedImage = lParam == kNoPrinter ? 0 : 1;
   return reinterpret_cast<HTREEITEM>(SendMessageW(hTree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
 }
 
@@ -85,6 +105,9 @@ void CFavoritePrinterPage::Destroy() {
   if (m_hFont) DeleteObject(m_hFont);
   if (m_hTreeFont) DeleteObject(m_hTreeFont);
   m_hFont = m_hTreeFont = nullptr;
+  if (m_hImages) ImageList_Destroy(m_hImages);
+  if (m_hDragImages) ImageList_Destroy(m_hDragImages);
+  m_hImages = m_hDragImages = nullptr;
 }
 
 std::u16string CFavoritePrinterPage::String(UINT id) const {
@@ -110,7 +133,8 @@ INT_PTR CFavoritePrinterPage::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARA
       if (pHdr->code == TVN_SELCHANGEDW) {
         self->OnSelectionChanged(reinterpret_cast<const NMTREEVIEWW*>(pHdr)->itemNew.lParam);
       } else if (pHdr->code == TVN_BEGINDRAGW) {
-        self->OnBeginDrag(reinterpret_cast<const NMTREEVIEWW*>(pHdr)->itemNew.hItem);
+        const auto* pTv = reinterpret_cast<const NMTREEVIEWW*>(pHdr);
+        self->OnBeginDrag(pTv->itemNew.hItem, pTv->ptDrag);
       } else if (pHdr->code == TVN_BEGINLABELEDITW) {
         if (HWND hEdit = reinterpret_cast<HWND>(SendMessageW(self->m_hTree, TVM_GETEDITCONTROL, 0, 0)))
           SendMessageW(hEdit, EM_LIMITTEXT, 64, 0);
@@ -166,10 +190,15 @@ void CFavoritePrinterPage::OnInitDialog() {
   }
   SetWindowTextW(m_hWnd, String(8410).c_str());
   if (m_hTree && m_hFont) SendMessageW(m_hTree, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
+  if (!m_hImages) m_hImages = PictureList(m_hTemplates, 20, 18, {199, 200}, kTreeMask);
+  if (m_hTree && m_hImages)
+    SendMessageW(m_hTree, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(m_hImages));
   m_tree = FavoriteTree{};
   m_tree.rootLabel = String(8445);
   LoadFavorites(m_pData, &m_tree);
   FillTree();
+  constexpr ButtonTip kTips[] = {{kIdNewFolder, 8469}, {kIdDeleteFavorite, 8470}};
+  m_hTips = CreateButtonTips(m_hWnd, m_pData, kTips, static_cast<int>(std::size(kTips)));
   m_bInitialised = true;
 }
 
@@ -437,12 +466,20 @@ bool CFavoritePrinterPage::SaveFavorites() {
   return zv::selection::SaveFavorites(m_pData, &tree, zv::ui::IsWinVistaOrLater());
 }
 
-void CFavoritePrinterPage::OnBeginDrag(HTREEITEM hItem) {
+void CFavoritePrinterPage::OnBeginDrag(HTREEITEM hItem, POINT ptTree) {
   if (!IsPrinterItem(hItem)) return;  // folders and the root stay where they are
   m_hDragItem = hItem;
   m_bDragging = true;
   m_nTicks = 0;
+  // The dragged picture follows the pointer over the desktop (the cursor
+  // stays shown: the platform has no cursor display count).
+  if (m_hDragImages) ImageList_Destroy(m_hDragImages);
+  m_hDragImages = PictureList(m_hTemplates, 75, 73, {201}, kDragMask);
+  POINT screen = ptTree;
+  ClientToScreen(m_hTree, &screen);
+  if (m_hDragImages) ImageList_BeginDrag(m_hDragImages, 0, 0, 0);
   SetCapture(m_hWnd);
+  if (m_hDragImages) ImageList_DragEnter(nullptr, screen.x, screen.y);
   SetTimer(m_hWnd, 1, 50, nullptr);
 }
 
@@ -452,10 +489,16 @@ void CFavoritePrinterPage::OnDragMove(POINT ptPage) {
   TVHITTESTINFO hit{};
   hit.pt = pt;
   HTREEITEM h = reinterpret_cast<HTREEITEM>(SendMessageW(m_hTree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  POINT screen = ptPage;
+  ClientToScreen(m_hWnd, &screen);
+  if (m_hDragImages) ImageList_DragShowNolock(FALSE);
   // Folders, the root and empty space are targets; a printer keeps the
   // highlight where it was.
-  if (h && IsPrinterItem(h)) return;
-  SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(h));
+  if (!h || !IsPrinterItem(h)) SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(h));
+  if (m_hDragImages) {
+    ImageList_DragShowNolock(TRUE);
+    ImageList_DragMove(screen.x, screen.y);
+  }
 }
 
 void CFavoritePrinterPage::OnDragTimer() {
@@ -471,11 +514,19 @@ void CFavoritePrinterPage::OnDragTimer() {
   GetClientRect(m_hTree, &client);
   const LONG T = top.y, B = client.bottom, y = pt.y;
   const bool bEven = (m_nTicks % 2) == 0;
+  // The dragged picture is hidden while the tree scrolls under it.
+  auto scroll = [&](WPARAM how) {
+    if (m_hDragImages) ImageList_DragShowNolock(FALSE);
+    SendMessageW(m_hTree, WM_VSCROLL, how, 0);
+  };
   if (T - y > 0 && T - y < 40) {
-    if (bEven) SendMessageW(m_hTree, WM_VSCROLL, SB_LINEUP, 0);
+    if (bEven) {
+      scroll(SB_LINEUP);
+      if (m_hDragImages) ImageList_DragShowNolock(TRUE);
+    }
   } else if (B - y > 0 && B - y < 40) {
     if (!bEven) return;
-    SendMessageW(m_hTree, WM_VSCROLL, SB_LINEDOWN, 0);
+    scroll(SB_LINEDOWN);
     HTREEITEM h = Next(nullptr, TVGN_FIRSTVISIBLE);
     const int nVisible = static_cast<int>(SendMessageW(m_hTree, TVM_GETVISIBLECOUNT, 0, 0));
     for (int i = 0; h && i < nVisible - 1; ++i) {
@@ -484,14 +535,22 @@ void CFavoritePrinterPage::OnDragTimer() {
       h = n;
     }
     SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, reinterpret_cast<LPARAM>(h));
+    if (m_hDragImages) ImageList_DragShowNolock(TRUE);
   }
 }
 
 void CFavoritePrinterPage::EndDrag() {
+  if (m_hDragImages) {
+    ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+  }
   ReleaseCapture();
   KillTimer(m_hWnd, 1);
   m_bDragging = false;
   SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, 0);
+  // The dragged picture's list is made for each drag.
+  if (m_hDragImages) ImageList_Destroy(m_hDragImages);
+  m_hDragImages = nullptr;
 }
 
 void CFavoritePrinterPage::OnDrop() {

@@ -196,7 +196,11 @@ void CRecentPrinterPage::OnInitDialog() {
     EnableHostOk(false);
     EnableControls(false);
   }
+  constexpr ButtonTip kTips[] = {
+      {kIdRecentSave, 8463}, {kIdRecentAdd, 8464}, {kIdRecentClearAll, 8465}, {kIdRecentUpdate, 8466}};
+  m_hTips = CreateButtonTips(m_hWnd, m_pData, kTips, static_cast<int>(std::size(kTips)));
   if (m_pData) zv::ui::AdjustDialogLayout(m_hWnd, 831, m_pData);
+  for (const ButtonTip& t : kTips) HandleButtonKeys(m_hWnd, t.nId, true);
   m_bInitialised = true;
 }
 

@@ -132,6 +132,10 @@ INT_PTR CSavePrinterDlg::Run(HWND hOwner, HINSTANCE hTemplates, CApiPrinterData*
   m_hOwner = hOwner;
   m_pData = pData;
   m_request = request;
+  // A printer on a print-management port: the new printer gets the port the
+  // universal-driver run kept, not the device's address.
+  if (const auto* pd = dynamic_cast<CPrinterData*>(pData); pd && pd->GetQPVPortFlag())
+    m_request.address = Widen(pd->GetSavedQPVPortName().c_str());
   m_request.address = m_request.address.substr(0, kPathChars - 1);
   m_request.proposedName = m_request.proposedName.substr(0, kPathChars - 1);
   m_request.model = m_request.model.substr(0, kPathChars - 1);

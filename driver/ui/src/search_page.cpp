@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "framework/debug.h"
 #include "framework/model_header.h"
@@ -268,7 +269,12 @@ void CSearchPrinterPage::OnInitDialog() {
     return;
   }
   if (m_pData) m_bOem = ::ModelHeader(m_pData->GetModelHeader()).Has(ModelHeaderFlag{190, 27});
+  constexpr ButtonTip kTips[] = {{kIdSave, 8463}, {kIdAdd, 8464}, {kIdCheckConnection, 8468}, {kIdRefresh, 8467}};
+  m_hTips = CreateButtonTips(m_hWnd, m_pData, kTips, static_cast<int>(std::size(kTips)));
   if (m_pData) zv::ui::AdjustDialogLayout(m_hWnd, 830, m_pData);
+  // Enter on Save, Add and Check Connection runs them; Refresh only passes Tab on.
+  for (int id : {kIdSave, kIdAdd, kIdCheckConnection}) HandleButtonKeys(m_hWnd, id, true);
+  HandleButtonKeys(m_hWnd, kIdRefresh, false);
   // The stored host-name option.
   DWORD dw = 0, cb = sizeof dw;
   m_bUseHostNames = m_pData && m_pData->GetPrinterRegData("ZvUpdSearchUseHostName", &dw, &cb) && cb != 0 && dw == 1;

@@ -177,6 +177,8 @@ void CPrinterSelectionDlg::OnInitDialog() {
   if (m_bOem) {
     EnableWindow(hAbout, TRUE);
     ShowWindow(hAbout, SW_SHOW);
+    // With the focus on it, Enter opens About.
+    HandleButtonKeys(m_hWnd, kIdAbout, true);
   } else {
     EnableWindow(hAbout, FALSE);
     m_hLogo = zv::ui::LoadPngAsBitmap(m_hModule, 150);

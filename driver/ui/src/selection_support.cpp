@@ -10,6 +10,7 @@
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "platform/winuser_dialog.h"
 
 namespace zv::selection {
 
@@ -68,6 +69,65 @@ HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips
   }
   SendMessageW(hTip, TTM_SETDELAYTIME, TTDT_INITIAL, 1000);
   return hTip;
+}
+
+}  // namespace zv::selection
+
+namespace zv::selection {
+namespace {
+
+constexpr char16_t kPrevProc[] = u"Zv_SelKeyPrev";
+constexpr char16_t kFocusMark[] = u"Zv_SelKeyFocus";
+constexpr char16_t kRunsOnEnter[] = u"Zv_SelKeyEnter";
+constexpr BYTE kTabScanCode = 69;
+
+LRESULT ActionButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  const auto prev = reinterpret_cast<WNDPROC>(GetPropW(hWnd, kPrevProc));
+  auto pass = [&]() -> LRESULT {
+    return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  };
+  switch (uMsg) {
+    case WM_SETFOCUS:
+      SetPropW(hWnd, kFocusMark, reinterpret_cast<HANDLE>(1));
+      break;
+    case WM_GETDLGCODE:
+      if (GetPropW(hWnd, kFocusMark) && wParam == VK_RETURN) return DLGC_WANTALLKEYS;
+      break;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN) {
+        if (GetPropW(hWnd, kRunsOnEnter) && IsWindowEnabled(hWnd))
+          SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hWnd), BN_CLICKED),
+                       reinterpret_cast<LPARAM>(hWnd));
+        return 0;
+      }
+      if (wParam == VK_TAB) {
+        keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY, 0);
+        keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
+        RemovePropW(hWnd, kFocusMark);
+      }
+      break;
+    case WM_NCDESTROY: {
+      RemovePropW(hWnd, kFocusMark);
+      RemovePropW(hWnd, kRunsOnEnter);
+      RemovePropW(hWnd, kPrevProc);
+      if (prev) SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(prev));
+      return prev ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    }
+    default:
+      break;
+  }
+  return pass();
+}
+
+}  // namespace
+
+void HandleButtonKeys(HWND hPage, int nId, bool bRunsOnEnter) {
+  HWND hButton = hPage ? GetDlgItem(hPage, nId) : nullptr;
+  if (!hButton || GetPropW(hButton, kPrevProc)) return;
+  const LONG_PTR prev = SetWindowLongPtrW(hButton, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ActionButtonProc));
+  if (!prev) return;
+  SetPropW(hButton, kPrevProc, reinterpret_cast<HANDLE>(prev));
+  if (bRunsOnEnter) SetPropW(hButton, kRunsOnEnter, reinterpret_cast<HANDLE>(1));
 }
 
 }  // namespace zv::selection

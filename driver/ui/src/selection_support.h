@@ -43,3 +43,14 @@ struct ButtonTip {
 HWND CreateButtonTips(HWND hPage, CApiPrinterData* pData, const ButtonTip* pTips, int nTips);
 
 }  // namespace zv::selection
+
+namespace zv::selection {
+
+// The keyboard handling of a page's action button: once the button has the
+// focus it takes Enter, and Enter runs its command (sent to the page as a
+// click) when bRunsOnEnter; Tab is passed on as a Tab key press and release
+// and the focus mark is cleared. The previous procedure and the mark live
+// on the button's window; they go with it.
+void HandleButtonKeys(HWND hPage, int nId, bool bRunsOnEnter);
+
+}  // namespace zv::selection

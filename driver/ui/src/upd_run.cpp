@@ -134,6 +134,11 @@ int CUPD::Run(int nKind) {
     if (!info.empty()) {
       auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(info.data());
       m_savedPort = pInfo->pPortName ? std::u16string(pInfo->pPortName).substr(0, 259) : std::u16string();
+      std::string ansi(m_savedPort.size() * 4 + 1, '\0');
+      const int n = WideCharToMultiByte(CP_ACP, 0, m_savedPort.data(), static_cast<int>(m_savedPort.size()),
+                                        ansi.data(), static_cast<int>(ansi.size()), nullptr, nullptr);
+      ansi.resize(n > 0 ? static_cast<size_t>(n) : 0);
+      m_pData->SetSavedQPVPortName(ansi);
       std::u16string last = zv::Utf8ToUtf16(m_szLastKnownPort);
       pInfo->pPortName = last.data();
       if (!m_pData->SetPrinterInfoOwnHandle(2, info.data(), 0))
@@ -215,7 +220,7 @@ void CUPD::RunSilentAutoConfig(bool bForce) {
   if (hThread) {
     // The window closes once it has handled its first messages (or its
     // thread has ended on its own).
-    while (!m_pStatus->IsReady() && WaitForSingleObject(hThread, kPollMs) == WAIT_TIMEOUT)
+    while (!m_pStatus->HasStarted() && WaitForSingleObject(hThread, kPollMs) == WAIT_TIMEOUT)
       DebugPrint(" *** Waiting...\n");
     while (WaitForSingleObject(hThread, 0) == WAIT_TIMEOUT) {
       m_pStatus->PostClose();

@@ -52,6 +52,7 @@ INT_PTR CUPDStatusDlg::Run(HWND hOwner, HINSTANCE hModule, CApiPrinterData* pDat
   m_pData = pData;
   m_wLanguage = SelectionLanguage(pData);
   m_bReady = false;
+  m_bStarted = false;
   const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
   const INT_PTR rc = DialogBoxParamW(hModule, MAKEINTRESOURCEW(nTemplate), hOwner, &CUPDStatusDlg::DlgProc,
                                      reinterpret_cast<LPARAM>(this));
@@ -107,6 +108,7 @@ INT_PTR CUPDStatusDlg::DlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
       return FALSE;
   }
   self->m_bReady = true;
+  self->m_bStarted = true;
   return result;
 }
 

@@ -945,6 +945,11 @@ class CPrinterData : public CApiPrinterData {
   // The print-management port flag (0 after construction).
   BYTE GetQPVPortFlag() const { return m_bQPVPortFlag; }
   void SetQPVPortFlag(BYTE bFlag) { m_bQPVPortFlag = bFlag; }
+  // The print-management port the universal-driver run took the printer
+  // off while the selection works on the last known device's port (ANSI,
+  // at most 259 bytes); the Save dialog's new printer gets it.
+  const std::string& GetSavedQPVPortName() const { return m_savedQPVPortName; }
+  void SetSavedQPVPortName(const std::string& name) { m_savedQPVPortName = name.substr(0, 259); }
   // Set once a printer-data value could not be written (SetPrinterRegData);
   // never cleared. The sheets and the DEVMODE merge refuse to work on it.
   bool HasNoRegistryAccess() const { return m_bNoRegistryAccess; }
@@ -1307,6 +1312,7 @@ class CPrinterData : public CApiPrinterData {
   std::u16string m_snmpWriteCommunityW = u"public";
   zv::snmp::V3Settings m_snmpV3;
   BYTE m_bQPVPortFlag = 0;
+  std::string m_savedQPVPortName;
   bool m_bNoRegistryAccess = false;
 
   // Declared last: runs the constructor steps once every member above is

@@ -10,6 +10,7 @@
 #include "framework/autoconfig.h"
 #include "platform/commctrl_treeview.h"
 #include "platform/types.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/winuser.h"
 #include "ui/favorite_store.h"
 
@@ -40,6 +41,7 @@ class CFavoritePrinterPage {
   void Destroy();
 
   HWND Window() const { return m_hWnd; }
+  HWND Tooltips() const { return m_hTips; }
   const FavoriteTree& Tree() const { return m_tree; }
   // The printer last shown in the Information group.
   const DeviceEntry& CurrentDevice() const { return m_device; }
@@ -63,6 +65,10 @@ class CFavoritePrinterPage {
   // the recent list. False when the port could not be made or assigned.
   bool Apply();
   bool IsDragging() const { return m_bDragging; }
+  // The tree's pictures (0 root and folders, 1 printers) and, while a
+  // printer is dragged, the dragged picture.
+  HIMAGELIST TreeImages() const { return m_hImages; }
+  HIMAGELIST DragImages() const { return m_hDragImages; }
   // A UI text without its access key (a "(&X)" cut for languages that use
   // one, else each single '&').
   static std::u16string RemoveMnemonic(const std::u16string& text, WORD wLanguage);
@@ -73,7 +79,7 @@ class CFavoritePrinterPage {
   void FillTree();
   void OnSelectionChanged(LPARAM lItem);
   bool OnEndLabelEdit(HTREEITEM hItem, const char16_t* pszText);
-  void OnBeginDrag(HTREEITEM hItem);
+  void OnBeginDrag(HTREEITEM hItem, POINT ptTree);
   void OnDragMove(POINT ptPage);
   void OnDragTimer();
   void OnDrop();
@@ -91,6 +97,7 @@ class CFavoritePrinterPage {
   HWND m_hHost = nullptr;
   HWND m_hWnd = nullptr;
   HWND m_hTree = nullptr;
+  HWND m_hTips = nullptr;  // the buttons' tooltips (owned by the page)
   HINSTANCE m_hTemplates = nullptr;
   CApiPrinterData* m_pData = nullptr;
   WORD m_wLanguage = 9;
@@ -99,6 +106,8 @@ class CFavoritePrinterPage {
   HFONT m_hFont = nullptr;
   HFONT m_hTreeFont = nullptr;
   bool m_bDragging = false;
+  HIMAGELIST m_hImages = nullptr;
+  HIMAGELIST m_hDragImages = nullptr;
   HTREEITEM m_hDragItem = nullptr;
   unsigned m_nTicks = 0;
   SnmpSettings m_snmp{};

@@ -60,6 +60,7 @@ class CRecentPrinterPage {
   int Apply();
 
   HWND Window() const { return m_hWnd; }
+  HWND Tooltips() const { return m_hTips; }
   const RecentList& List() const { return m_list; }
   const DeviceEntry& CurrentDevice() const { return m_device; }
   const std::u16string& PortText() const { return m_portText; }
@@ -94,6 +95,7 @@ class CRecentPrinterPage {
   HWND m_hHost = nullptr;
   HWND m_hWnd = nullptr;
   HWND m_hCombo = nullptr;
+  HWND m_hTips = nullptr;  // the buttons' tooltips (owned by the page)
   HINSTANCE m_hTemplates = nullptr;
   CApiPrinterData* m_pData = nullptr;
   CFavoritePrinterPage* m_pFavorites = nullptr;

@@ -69,6 +69,7 @@ class CSearchPrinterPage {
   void Destroy();
 
   HWND Window() const { return m_hWnd; }
+  HWND Tooltips() const { return m_hTips; }
   bool IsSearchMode() const { return m_bSearchMode; }
   bool IsOkAllowed() const { return m_bOkAllowed; }
   bool IsRightToLeft() const { return m_bRightToLeft; }
@@ -152,6 +153,7 @@ class CSearchPrinterPage {
   HWND m_hWnd = nullptr;
   HWND m_hList = nullptr;
   HWND m_hProgress = nullptr;
+  HWND m_hTips = nullptr;  // the buttons' tooltips (owned by the page)
   HINSTANCE m_hTemplates = nullptr;
   CApiPrinterData* m_pData = nullptr;
   CFavoritePrinterPage* m_pFavorites = nullptr;

@@ -35,9 +35,13 @@ class CUPDStatusDlg {
   // From another thread: ends the window (Run returns in its thread).
   void PostClose();
   void DestroyDialogWindow();
-  // Set once the window has handled its first messages; the run waits for
-  // it before it posts the close.
+  // Set after the window has handled one of its own messages, cleared when
+  // the next message reaches it (a paint after each blink clears it again).
   bool IsReady() const { return m_bReady.load(); }
+  // Set once the window has handled its first messages, and kept: what the
+  // run waits for before it posts the close (polling IsReady can miss every
+  // moment it is set and wait for ever).
+  bool HasStarted() const { return m_bStarted.load(); }
   HWND Window() const { return m_hWnd.load(); }
   bool IsRightToLeft() const { return m_bRightToLeft; }
   bool IsBlinkedOff() const { return m_bBlink; }
@@ -61,6 +65,7 @@ class CUPDStatusDlg {
   std::u16string m_progress;
   bool m_bBlink = false;
   std::atomic<bool> m_bReady{false};
+  std::atomic<bool> m_bStarted{false};
 };
 
 }  // namespace zv::selection

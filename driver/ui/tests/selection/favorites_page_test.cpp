@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/commctrl_imagelist.h"
+#include "platform/commctrl_treeview.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
@@ -72,6 +74,12 @@ TEST(FavoritesPageTemplate, TheLanguageAndTheSystemChooseTheTemplate) {
     EXPECT_EQ(CFavoritePrinterPage::ChooseTemplate(c.language, c.vista, &rtl), c.tmpl) << c.language;
     EXPECT_EQ(rtl, c.rtl);
   }
+}
+
+TEST_F(FavoritesPageTest, NewFolderAndDeleteHaveTheirTooltips) {
+  Open();
+  EXPECT_EQ(seltest::TipText(page_->Tooltips(), page_->Window(), kIdNewFolder), String(8469));
+  EXPECT_EQ(seltest::TipText(page_->Tooltips(), page_->Window(), kIdDeleteFavorite), String(8470));
 }
 
 // A stored tree comes back as the page's tree: root printers between
@@ -264,6 +272,57 @@ TEST_F(FavoritesPageTest, DraggedPrintersMoveBetweenFoldersAndTheRoot) {
   size_t printersAtRoot = 0;
   for (const FavoriteItem& i : stored.items) printersAtRoot += i.bPrinter ? 1 : 0;
   EXPECT_EQ(printersAtRoot, 2u);
+}
+
+// The tree's pictures: 0 (PNG 199) for the root and the folders, 1 (PNG
+// 200) for the printers, 20 x 18 each; a dragged printer carries the 75 x 73
+// drag picture (PNG 201), whose list goes when the drag ends.
+TEST_F(FavoritesPageTest, TheTreeShowsFolderAndPrinterPicturesAndADragCarriesItsOwn) {
+  FavoriteTree tree;
+  tree.rootLabel = u"Favorite Printers";
+  FavoriteItem office{u"Office", false, {}, {}};
+  InsertPrinterItem(&office.children, MakeRecordText(u"Laser A", Device(u"192.0.2.10", u"ZV M4125", u"")));
+  tree.items = {office};
+  InsertPrinterItem(&tree.items, MakeRecordText(u"Hall", Device(u"192.0.2.11", u"ZV M4125", u"")));
+  ASSERT_TRUE(SaveFavorites(pd_.get(), &tree, true));
+  Open();
+  HWND hTree = GetDlgItem(page_->Window(), kIdFavoritesTree);
+  ASSERT_NE(page_->TreeImages(), nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(page_->TreeImages()), 2);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(ImageList_GetIconSize(page_->TreeImages(), &cx, &cy));
+  EXPECT_EQ(cx, 20);
+  EXPECT_EQ(cy, 18);
+  auto image = [&](const char16_t* label) {
+    TVITEMW item{};
+    item.mask = TVIF_IMAGE | TVIF_HANDLE;
+    item.hItem = zv::ui::FindTreeViewItem(hTree, label);
+    return item.hItem && SendMessageW(hTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) ? item.iImage : -1;
+  };
+  EXPECT_EQ(image(u"Favorite Printers"), 0);
+  EXPECT_EQ(image(u"Office"), 0);
+  EXPECT_EQ(image(u"Laser A"), 1);
+  EXPECT_EQ(image(u"Hall"), 1);
+  seltest::SnapshotForReview(host_, "favorites-pictures");
+
+  // The tree's begin-drag notification for a printer, then the button's release.
+  NMTREEVIEWW begin{};
+  begin.hdr.hwndFrom = hTree;
+  begin.hdr.idFrom = kIdFavoritesTree;
+  begin.hdr.code = TVN_BEGINDRAGW;
+  begin.itemNew.hItem = zv::ui::FindTreeViewItem(hTree, u"Laser A");
+  begin.ptDrag = zv::ui::TreeViewItemPoint(hTree, begin.itemNew.hItem);
+  SendMessageW(page_->Window(), WM_NOTIFY, kIdFavoritesTree, reinterpret_cast<LPARAM>(&begin));
+  ASSERT_TRUE(page_->IsDragging());
+  ASSERT_NE(page_->DragImages(), nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(page_->DragImages()), 1);
+  ASSERT_TRUE(ImageList_GetIconSize(page_->DragImages(), &cx, &cy));
+  EXPECT_EQ(cx, 75);
+  EXPECT_EQ(cy, 73);
+  SendMessageW(page_->Window(), WM_LBUTTONUP, 0, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_FALSE(page_->IsDragging());
+  EXPECT_EQ(page_->DragImages(), nullptr);
 }
 
 // OK on this page: the printer's port is made when missing and assigned

@@ -199,6 +199,23 @@ TEST_F(RecentPageTest, EmptyListsSeedingAndClearAll) {
   EXPECT_FALSE(page_->HasRecentList());
 }
 
+// Each button has its tooltip; with the focus on a button Enter runs it
+// (Clear All empties the list), Tab does not.
+TEST_F(RecentPageTest, ButtonsHaveTooltipsAndEnterRunsTheFocusedOne) {
+  Store({Node(u"192.0.2.11", u"ZV M4125", u"", u"192.0.2.11")});
+  Open();
+  HWND page = page_->Window();
+  ASSERT_NE(page_->Tooltips(), nullptr);
+  const std::pair<int, UINT> tips[] = {
+      {kIdRecentSave, 8463}, {kIdRecentAdd, 8464}, {kIdRecentClearAll, 8465}, {kIdRecentUpdate, 8466}};
+  for (const auto& [id, text] : tips) EXPECT_EQ(seltest::TipText(page_->Tooltips(), page, id), String(text)) << id;
+  seltest::PressOnButton(page, kIdRecentClearAll, VK_TAB);
+  EXPECT_EQ(Items().size(), 1u) << "Tab runs nothing";
+  seltest::PressOnButton(page, kIdRecentClearAll, VK_RETURN);
+  EXPECT_TRUE(Items().empty()) << "Enter ran Clear All";
+  EXPECT_FALSE(Has("ZvUpdRecentData"));
+}
+
 // OK on this page: the printer's port becomes the device's (made when
 // missing, the port message shown); the device heads the stored list. OK
 // again on that port shows no message and still rewrites the list.

@@ -284,6 +284,20 @@ TEST_F(SavePrinterDlgTest, ExistingPortsCommunitiesAndOlderSystems) {
   EXPECT_EQ(PortAddress(u"IP_192.0.2.44"), u"192.0.2.44");
 }
 
+// A printer on a print-management port: the new printer gets the port
+// text the universal-driver run kept, not the device's address.
+TEST_F(SavePrinterDlgTest, OnAPrintManagementPortTheKeptPortTextIsUsed) {
+  pd_->SetQPVPortFlag(1);
+  pd_->SetSavedQPVPortName("192.0.2.77");
+  CSavePrinterDlg dlg;
+  EXPECT_EQ(RunWith(&dlg, Request(u"192.0.2.47", u"ZV M4125"), [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDOK)); }),
+            1);
+  pd_->SetQPVPortFlag(0);
+  ASSERT_EQ(dlg.AddedPrinter(), u"ZV M4125");
+  EXPECT_EQ(PortOf(u"ZV M4125"), u"192.0.2.77");
+  EXPECT_EQ(TextOf(u"ZV M4125", u"UniversalLastKnownPrinterPort"), u"192.0.2.77");
+}
+
 // A failed step is told: a port text the port record cannot hold is refused
 // (never cut) and named in the message, the printer is still added; a model
 // whose name no printer may carry adds nothing and Run answers 0.

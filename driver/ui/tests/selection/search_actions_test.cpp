@@ -185,6 +185,28 @@ TEST_F(SearchActionsTest, CheckConnectionReportsEachFailureAndShowsAnAnsweringDe
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page_->Window(), kIdSave)));
 }
 
+// The four buttons have their tooltips. With the focus on it, Enter runs
+// Check Connection (its message for an address no echo answers); Enter on
+// Refresh starts no search, as a click does.
+TEST_F(SearchActionsTest, ButtonsHaveTooltipsAndEnterRunsAllButRefresh) {
+  ScopedSetting scan("SnmpScan", "");
+  ScopedSetting echo(zv::icmp::kAnswersSetting, "192.0.2.61");
+  OpenIdle();
+  HWND page = page_->Window();
+  const std::pair<int, UINT> tips[] = {{kIdSave, 8463}, {kIdAdd, 8464}, {kIdCheckConnection, 8468}, {kIdRefresh, 8467}};
+  for (const auto& [id, text] : tips) EXPECT_EQ(seltest::TipText(page_->Tooltips(), page, id), String(text)) << id;
+  seltest::PressOnButton(page, kIdRefresh, VK_RETURN);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdRefresh))) << "Enter started a search";
+  zv::ui::Click(GetDlgItem(page, kIdRefresh));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kIdRefresh))) << "a click starts one";
+  seltest::RunSearchOf(page_.get());
+  AddressMode(u"192.0.2.60");
+  seltest::PressOnButton(page, kIdCheckConnection, VK_RETURN);
+  EXPECT_EQ(Messages(), (std::vector<std::u16string>{String(8430)}));
+  seltest::PressOnButton(page, kIdCheckConnection, VK_TAB);
+  EXPECT_TRUE(Messages().empty()) << "Tab runs nothing";
+}
+
 // OK in search mode: the found device's port is made (named by its
 // address), given to the printer with the port message, and the device
 // heads the recent list; OK again on the same port shows no message.

@@ -3,10 +3,12 @@
 // Cancel, the right-to-left template and the help areas of the page list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/context_help.h"
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "framework/snmp_objects.h"
 #include "modal_script.h"
@@ -183,6 +185,31 @@ TEST_F(SelectionDlgTest, RightToLeftTemplateAndHelpAreas) {
     EXPECT_EQ(dlg.HelpKindAt(POINT{0, 0}, kIdLogo), HelpKindAbout);
     seltest::SnapshotForReview(h, "selection-rtl");
   });
+}
+
+// The OEM series (the model header's second help series): the About button
+// shows and is enabled, and no logo is drawn; otherwise About is hidden and
+// disabled and the logo opens About.
+TEST_F(SelectionDlgTest, TheOemSeriesShowsAboutTheOtherTheLogo) {
+  zv::settings::ScopedSetting scan("SnmpScan", "");
+  auto* pHeader = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+  ASSERT_NE(pHeader, nullptr);
+  const ModelHeaderFlag flag = model_header::kSecondHelpSeries;
+  DWORD word = 0;
+  std::memcpy(&word, pHeader + flag.offset, sizeof word);
+  const DWORD saved = word;
+  for (const bool oem : {true, false}) {
+    SCOPED_TRACE(oem ? "OEM" : "own");
+    const DWORD value = oem ? (saved | (1u << flag.bit)) : (saved & ~(1u << flag.bit));
+    std::memcpy(pHeader + flag.offset, &value, sizeof value);
+    RunWith([&](CPrinterSelectionDlg&, HWND h) {
+      HWND about = GetDlgItem(h, kIdAbout);
+      EXPECT_EQ(IsWindowVisible(about) != FALSE, oem);
+      EXPECT_EQ(IsWindowEnabled(about) != FALSE, oem);
+      if (oem) seltest::SnapshotForReview(h, "selection-oem");
+    });
+  }
+  std::memcpy(pHeader + flag.offset, &saved, sizeof saved);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "framework/printer_data.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/spooler.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -37,6 +38,28 @@ inline void SnapshotForReview(HWND top, const char* name) {
   ASSERT_TRUE(zv::ui::SnapshotPixels(top, false, &pixels, &w, &h));
   const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
   EXPECT_FALSE(zv::ui::WriteSnapshotForReview("selection", name, view).empty());
+}
+
+// The text a page's tooltip window gives the button with the id (empty
+// when it has no tool for it).
+inline std::u16string TipText(HWND hTip, HWND hPage, int nId) {
+  WCHAR text[400] = {};
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.hwnd = hPage;
+  ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(hPage, nId));
+  ti.lpszText = text;
+  if (!hTip || !ti.uId) return {};
+  SendMessageW(hTip, TTM_GETTEXTW, 400, reinterpret_cast<LPARAM>(&ti));
+  return text;
+}
+
+// A key pressed on a page's button that has the focus.
+inline void PressOnButton(HWND hPage, int nId, BYTE vk) {
+  SetFocus(GetDlgItem(hPage, nId));
+  zv::ui::PumpUntilIdle();
+  zv::ui::Press(vk);
+  zv::ui::PumpUntilIdle();
 }
 
 inline LRESULT HostWindowProc(HWND h, UINT msg, WPARAM w, LPARAM l) { return DefWindowProcW(h, msg, w, l); }

@@ -87,6 +87,23 @@ TEST_F(StatusDlgTest, ThePostedCloseEndsTheWindow) {
   EXPECT_EQ(dlg.Window(), nullptr);
 }
 
+// The ready flag drops at every message the window does not handle itself
+// (a paint after a blink), so a run that polled it could wait for ever;
+// that the window has started stays set.
+TEST_F(StatusDlgTest, HavingStartedStaysSetWhenAPaintClearsTheReadyFlag) {
+  zv::clock::ScopedManualClock clock;
+  CUPDStatusDlg dlg;
+  EXPECT_FALSE(dlg.HasStarted());
+  RunWith(&dlg, [&](HWND h) {
+    EXPECT_TRUE(dlg.HasStarted());
+    zv::ui::AdvanceClock(1000);  // a blink, then its paint
+    InvalidateRect(h, nullptr, TRUE);
+    UpdateWindow(h);
+    EXPECT_FALSE(dlg.IsReady());
+    EXPECT_TRUE(dlg.HasStarted());
+  });
+}
+
 // Hebrew: template 828, the controls keep the template font.
 TEST_F(StatusDlgTest, RightToLeftTemplate) {
   PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
