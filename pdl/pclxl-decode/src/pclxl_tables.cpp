@@ -45,12 +45,14 @@ std::vector<std::vector<Slot>> BeginPageRows() {
   return rows;
 }
 
-// Brush or pen source: colour, grey, none or a pattern.
+// Brush or pen source: colour, grey, none or a pattern (whose origin and
+// destination size may be left out: the pattern is then laid from the page's
+// origin at its own size).
 std::vector<std::vector<Slot>> SourceRows(uint8_t nullId) {
   return {{Req(0x0B, UBA)},
           {Req(0x09, UB)},
           {Req(nullId, UB)},
-          {Req(0x08, S16), Req(0x0C, S16XY), Req(0x0D, U16XY)}};
+          {Req(0x08, S16), Opt(0x0C, S16XY), Opt(0x0D, U16XY)}};
 }
 
 const std::vector<OperatorRow>& Rows() {

@@ -96,6 +96,10 @@ TEST(PclXlDecoder, RulesAndOffsets) {
       {"dash alternatives", InPage(Hex("C0 00 F8 4E 70 C8 C1 01 00 05 F8 4A C1 00 00 F8 43 70")), nullptr, 0},
       {"dash with both", InPage(Hex("C0 00 F8 4E C8 C1 01 00 05 F8 4A C1 00 00 F8 43 70")), "SetLineDash", p},
       {"brush alternatives", InPage(Hex("C0 00 F8 04 63 C0 80 F8 09 63")), nullptr, 0},
+      // A pattern brush's origin and destination size may be left out.
+      {"pattern brush alone", InPage(Hex("C3 01 00 F8 08 63")), nullptr, 0},
+      {"pattern brush with its origin", InPage(Hex("C3 01 00 F8 08 D3 18 FF 18 FF F8 0C 63")), nullptr, 0},
+      {"pattern brush with a colour", InPage(Hex("C3 01 00 F8 08 C0 80 F8 09 63")), "SetBrushSource", p},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
