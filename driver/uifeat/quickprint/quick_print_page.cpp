@@ -438,11 +438,14 @@ void CControlSetQuickPrint::PlaceLockButton() {
       if (dx) MoveDlgItem(hPage, kQpLockButton, dx, 0);
     }
   }
-  if (!m_pfnLockProc) {
-    SetWindowLongPtrW(hLock, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    m_pfnLockProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(hLock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlSetQuickPrint::LockButtonProc)));
-  }
+  SubclassLockButton(hLock);
+}
+
+void CControlSetQuickPrint::SubclassLockButton(HWND hLock) {
+  if (!hLock || m_pfnLockProc) return;
+  SetWindowLongPtrW(hLock, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  m_pfnLockProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hLock, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CControlSetQuickPrint::LockButtonProc)));
 }
 
 bool CControlSetQuickPrint::IsRightToLeftUi() const {
@@ -683,11 +686,49 @@ INT CControlSetQuickPrint::GetColorCombinationIndex() const {
 
 INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND) { return IDCANCEL; }
 
-void CControlSetQuickPrint::RunCustomiseDialog() {
-  if (RunEditQuickPrintDialog(GetPageWindow()) != IDOK) return;
-  m_items.ArrangeItems();
-  LayoutItems();
-  PlaceLockButton();
+// After the customise dialog's OK the item list holds the new choice (and
+// pdMain its ids): the tiles are shown again and the lock button follows
+// the tiles now shown.
+void CControlSetQuickPrint::OnQuickPrintEdited() {
+  HWND hPage = GetPageWindow();
+  // 1.
+  if (!hPage || RunEditQuickPrintDialog(hPage) != IDOK) return;
+  // 2, 3.
+  RefreshItems();
+  // 4. The password is read again: it may have been set since the page
+  // was made. Without the lock-button bit no setting is locked on this
+  // page (IsLockInForce) and the page's activation hides the button, so it
+  // is not offered here either.
+  m_bIdtPasswordSet = HasStoredPassword("IDTPassword") ? 1 : 0;
+  const bool bWanted = m_pPrinterSetup && (m_pPrinterSetup->sAdminFlags.dwFlags & Bit(20)) &&
+                       !m_items.NoItemShown() && IsLockButtonNeeded();
+  if (bWanted) {
+    // 5.
+    if (!m_hLockButton) m_hLockButton = GetDlgItem(hPage, kQpLockButton);
+    if (m_hLockButton) {
+      ShowWindow(m_hLockButton, SW_SHOW);
+      EnableWindow(m_hLockButton, TRUE);
+      m_bLockShown = 1;
+      RECT rLock{}, rRestore{};
+      if (ItemRect(hPage, kQpLockButton, &rLock) && ItemRect(hPage, kQpRestoreDefaults, &rRestore) &&
+          rLock.right > rRestore.left)
+        MoveDlgItem(hPage, kQpLockButton, -(rRestore.right - rRestore.left + 10), 0);
+      SubclassLockButton(m_hLockButton);
+      CreateTabFont(hPage);
+    }
+  } else if (m_hLockButton) {
+    // 6.
+    ShowWindow(m_hLockButton, SW_HIDE);
+    EnableWindow(m_hLockButton, FALSE);
+    m_bLockShown = 0;
+  }
+  // 7.
+  InvalidateRect(hPage, nullptr, TRUE);
+  UpdateWindow(hPage);
+  if (CPanelDlg* pPanel = Panel(); pPanel && pPanel->IsCreated()) {
+    pPanel->SaveTreeState();
+    pPanel->RebuildSettingsList();
+  }
 }
 
 

@@ -361,7 +361,7 @@ LRESULT CControlSetQuickPrint::CustomiseButtonProc(HWND hWnd, UINT uMsg, WPARAM 
   LRESULT r = 0;
   bool bEnter = false;
   if (ButtonKey(uMsg, wParam, &self->m_bCustomiseFocus, true, true, &r, &bEnter)) {
-    if (bEnter) self->RunCustomiseDialog();
+    if (bEnter) self->OnQuickPrintEdited();
     return r;
   }
   return self->m_pfnCustomiseProc ? CallWindowProcW(self->m_pfnCustomiseProc, hWnd, uMsg, wParam, lParam) : 0;

@@ -718,6 +718,7 @@ INT_PTR CControlSetQuickPrint::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam
       return 1;
     }
     case WM_LBUTTONUP: OnProfileDrag(uMsg, wParam, lParam); return 0;
+    case WM_HOTKEY: OnApplyHotKey(wParam, lParam); return 0;
     default: return 0;
   }
 }
@@ -771,7 +772,7 @@ void CControlSetQuickPrint::OnCommand(WORD wId, WORD wCode, HWND hControl) {
       return;
     case kQpCustomise:
       if (!m_bInitialized) return;
-      RunCustomiseDialog();
+      OnQuickPrintEdited();
       if (hPage) SetFocus(GetDlgItem(hPage, kQpCustomise));
       return;
     case kQpEditProfile:
@@ -785,6 +786,16 @@ void CControlSetQuickPrint::OnCommand(WORD wId, WORD wCode, HWND hControl) {
       return;
     default: return;
   }
+}
+
+void CControlSetQuickPrint::OnApplyHotKey(WPARAM, LPARAM lParam) {
+  CApiUIManager* pManager = GetSheetManager();
+  if (pManager && pManager->IsAboutRunning()) return;
+  if (HIWORD(lParam) != m_nApplyKey) return;
+  HWND hPage = GetPageWindow();
+  HWND hApply = hPage ? GetDlgItem(hPage, kQpApplyProfile) : nullptr;
+  if (!hApply || !IsWindowEnabled(hApply) || !IsWindowVisible(hApply)) return;
+  SendMessageW(hPage, WM_COMMAND, kQpApplyProfile, 0);
 }
 
 void CControlSetQuickPrint::RefreshPanel() {

@@ -150,6 +150,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void PlaceRestoreButton();
   void OffsetProfileArea();
   void PlaceLockButton();
+  // The lock button's procedure put on it (once per page).
+  void SubclassLockButton(HWND hLock);
   bool IsLockButtonNeeded() const;
   void ShrinkProfileArea();
   // Grows or shrinks the item pictures (orientation, colour mode, collate,
@@ -330,9 +332,13 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void ShowProfileInPanel() { PreviewProfile(); }
   void OnDragMove(HWND hWnd, LPARAM lParam);
   void OnDrop(HWND hWnd, LPARAM lParam);
-  void OnApplyHotKey(WPARAM) {}
-  void OnQuickPrintEdited() {}
-  void RunCustomiseDialog();
+  // WM_HOTKEY of the page: the apply key presses the apply button (when it
+  // is enabled and visible and no About box runs).
+  void OnApplyHotKey(WPARAM wParam, LPARAM lParam);
+  UINT ApplyKey() const { return m_nApplyKey; }
+  // The customise dialog; after its OK the tiles and the lock button are
+  // brought up to date and the panel's settings list is filled again.
+  void OnQuickPrintEdited();
   // The settings of the tiles shown against the default settings (true
   // without defaults), the restore asked for (true when restored or
   // nothing was asked) and the restore (false without defaults).
@@ -635,6 +641,8 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   BYTE m_bDuplexStandard = 0;
   BYTE m_bDuplexOptional = 0;
   BYTE m_bIdtPasswordSet = 0;
+  // The virtual-key code of the apply hot key ('P').
+  UINT m_nApplyKey = 0x50;
   HWND m_hProfileList = nullptr;
   HMODULE m_hProfileModule = nullptr;
   CApiProfilLinkFromToReg* m_pProfileLinks = nullptr;

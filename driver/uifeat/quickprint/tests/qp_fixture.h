@@ -156,7 +156,9 @@ class QpUIManager : public tabtest::RecordingUIManager {
   // panel shows no settings rows).
   CApiCtrlSetCollection* pCollection = nullptr;
   CtrlSetCollectionArray collections{&pCollection, 1};
+  bool bAboutRunning = false;
   BYTE GetPageMode() override { return bPageMode; }
+  bool IsAboutRunning() override { return bAboutRunning; }
   bool GetDialogState() override { return bCloseRequest; }
   const CtrlSetCollectionArray* GetCollections() override { return pCollection ? &collections : nullptr; }
 };
