@@ -9,6 +9,8 @@
 
 #include "framework/password_cipher.h"
 #include "qp_fixture.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 
 namespace {
 
@@ -203,6 +205,30 @@ TEST(QuickPrintEdited, TheChosenTilesAreShownAndTheLockButtonClearsTheRestoreBut
   EXPECT_FALSE(w.Visible(1963));
   EXPECT_TRUE(w.Visible(1986));
   w.Snapshot("edited-lock-hidden");
+}
+
+}  // namespace
+
+namespace {
+
+// The panel's settings list is filled again from the tiles now shown: the
+// page's group loses the rows of the tiles taken away.
+TEST(QuickPrintEdited, ThePanelsSettingsListFollowsTheChosenTiles) {
+  tabtest::TabFactories factories{{kTabIdQuickPrint, &MakeEditTab}};
+  World w(qptest::kColourModel, true);
+  ASSERT_TRUE(w.Open());
+  CPanelDlg* pPanel = w.tab->Panel();
+  ASSERT_NE(pPanel, nullptr);
+  zv::uifeat::CPanelSettingsList* pList = pPanel->GetSettingsList();
+  ASSERT_NE(pList, nullptr);
+  const size_t before = zv::ui::ListViewItems(pList->GetListView()).size();
+  ASSERT_GT(before, 0u);
+  EditTab::chosen = {5, 1};
+  EditTab::answer = IDOK;
+  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kQpCustomise, BN_CLICKED), 0);
+  zv::ui::PumpUntilIdle();
+  // Five tiles before, two after.
+  EXPECT_EQ(zv::ui::ListViewItems(pList->GetListView()).size(), before - 3);
 }
 
 }  // namespace
