@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/autoconfig_network.h"
+#include "framework/context_help.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
 #include "framework/printer_data.h"
@@ -343,6 +344,40 @@ void CSinglePageSelectDlg::OnPaint(HDC hdc) {
   if (!m_bOem) zv::ui::DrawDlgItemBitmap(m_hWnd, hdc, 133, kIdSpsBitmap, false, false);
 }
 
-void CSinglePageSelectDlg::OnHelp(const HELPINFO*) {}
+const char* CSinglePageSelectDlg::HelpTopicFor(int nControlId) {
+  switch (nControlId) {
+    case kIdSpsRefresh:
+    case kIdSpsAddress:
+    case kIdSpsSearch:
+    case kIdSpsAddressEdit:
+    case kIdSpsLastKnown:
+    case kIdSpsLastKnownLine:
+      return "59808.html";
+    case kIdSpsTitle:
+    case kIdSpsPrompt:
+      return "59787.html";
+    case kIdSpsList:
+      return "59850.html";
+    case 1020:
+    case kIdSpsInfoGroup:
+    case 1022:
+    case 1024:
+    case 1026:
+    case 1027:
+    case 1028:
+      return "59892.html";
+    case kIdSpsAddPrinter:
+      return "59871.html";
+    default:
+      return nullptr;
+  }
+}
+
+void CSinglePageSelectDlg::OnHelp(const HELPINFO* pInfo) {
+  const char* pszTopic = pInfo ? HelpTopicFor(pInfo->iCtrlId) : nullptr;
+  if (!pszTopic) return;
+  CContextHelp help(m_pData, m_bOem, m_wLanguage);
+  help.OpenHelpTopic(pszTopic);
+}
 
 }  // namespace zv::selection

@@ -42,6 +42,8 @@ class CSinglePageSelectDlg {
   // 827 (right-to-left) for Arabic (1) and Hebrew (13), else 135 from
   // Windows Vista on and 134 before.
   static INT ChooseTemplate(WORD wLanguage, bool bVistaOrLater, bool* pbRightToLeft = nullptr);
+  // The help page of the control that asked; null for none (OK, Cancel).
+  static const char* HelpTopicFor(int nControlId);
 
   // Runs the dialog modally; the templates and bitmap 133 come from
   // hInstance. nCallerFlag 1 keeps Cancel from recording the cancel.

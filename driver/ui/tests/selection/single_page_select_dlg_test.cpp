@@ -10,10 +10,12 @@
 
 #include "framework/autoconfig_network.h"
 #include "modal_script.h"
+#include "platform/htmlhelp.h"
 #include "platform/icmp.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
 #include "platform/version.h"
 #include "platform/winuser.h"
@@ -86,6 +88,41 @@ TEST(SinglePageSelectRules, TemplateByLanguageAndSystem) {
     EXPECT_EQ(CSinglePageSelectDlg::ChooseTemplate(c.language, c.vista, &rtl), c.tmpl) << c.language;
     EXPECT_EQ(rtl, c.rtl) << c.language;
   }
+}
+
+// F1 on a control opens its page of the compiled help; OK and Cancel have
+// none.
+TEST_F(SinglePageSelectTest, HelpOpensTheControlsPage) {
+  struct Case {
+    int id;
+    const char* topic;
+  } cases[] = {{kIdSpsAddressEdit, "59808.html"}, {kIdSpsRefresh, "59808.html"}, {kIdSpsTitle, "59787.html"},
+               {kIdSpsList, "59850.html"},        {1027, "59892.html"},          {kIdSpsAddPrinter, "59871.html"},
+               {IDOK, nullptr},                   {IDCANCEL, nullptr}};
+  for (const Case& c : cases) {
+    const char* topic = CSinglePageSelectDlg::HelpTopicFor(c.id);
+    if (!c.topic)
+      EXPECT_EQ(topic, nullptr) << c.id;
+    else
+      EXPECT_STREQ(topic, c.topic) << c.id;
+  }
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  zv::ui::ClearCallLog();
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = kIdSpsList;
+    info.hItemHandle = GetDlgItem(h, kIdSpsList);
+    SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  zv::ui::SetHtmlHelpOpensWindows(false);
+  std::string call;
+  for (const auto& c : zv::ui::ReadCallLog())
+    if (c.name.rfind("HtmlHelp", 0) == 0) call = c.args;
+  EXPECT_NE(call.find("59850.html"), std::string::npos) << call;
 }
 
 // Without a last known printer (or with a value of 2 bytes) the dialog opens
