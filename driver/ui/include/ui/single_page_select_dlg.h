@@ -1,0 +1,93 @@
+// The one-page printer selection: binds a universal-driver printer to a
+// device named by its last known port, a typed address or host name. On OK
+// the device's Standard TCP/IP port is made when missing and given to the
+// printer; on Cancel the user's settings record that the selection was
+// cancelled. One such dialog runs in a process at a time.
+#pragma once
+
+#include <string>
+
+#include "platform/types.h"
+#include "platform/winuser.h"
+
+class CApiPrinterData;
+
+namespace zv::selection {
+
+inline constexpr int kIdSpsTitle = 1008;
+inline constexpr int kIdSpsPrompt = 1009;
+inline constexpr int kIdSpsLastKnown = 1014;
+inline constexpr int kIdSpsLastKnownLine = 1037;
+inline constexpr int kIdSpsAddress = 1010;
+inline constexpr int kIdSpsAddressEdit = 1013;
+inline constexpr int kIdSpsSearch = 1011;
+inline constexpr int kIdSpsList = 1019;
+inline constexpr int kIdSpsAddPrinter = 1036;
+inline constexpr int kIdSpsProgress = 1025;
+inline constexpr int kIdSpsRefresh = 3;
+inline constexpr int kIdSpsInfoGroup = 1021;
+inline constexpr int kIdSpsBitmap = 1942;
+// The six Information lines.
+inline constexpr int kSpsInfoLines[6] = {1020, 1022, 1024, 1026, 1027, 1028};
+
+class CSinglePageSelectDlg {
+ public:
+  enum Mode : UINT { kModeAddress = 0, kModeSearch = 1, kModeLastKnown = 2 };
+
+  CSinglePageSelectDlg();
+  ~CSinglePageSelectDlg();
+  CSinglePageSelectDlg(const CSinglePageSelectDlg&) = delete;
+  CSinglePageSelectDlg& operator=(const CSinglePageSelectDlg&) = delete;
+
+  // 827 (right-to-left) for Arabic (1) and Hebrew (13), else 135 from
+  // Windows Vista on and 134 before.
+  static INT ChooseTemplate(WORD wLanguage, bool bVistaOrLater, bool* pbRightToLeft = nullptr);
+  // The help page of the control that asked; null for none (OK, Cancel).
+  static const char* HelpTopicFor(int nControlId);
+
+  // Runs the dialog modally; the templates and bitmap 133 come from
+  // hInstance. nCallerFlag 1 keeps Cancel from recording the cancel.
+  // 1 after OK, 0 after Cancel.
+  INT_PTR DoModal(HWND hParent, HINSTANCE hInstance, CApiPrinterData* pData, UINT nCallerFlag);
+
+  // After DoModal: the port the printer was given after OK (empty else).
+  const std::u16string& PortName() const { return m_portName; }
+  UINT CurrentMode() const { return m_nMode; }
+
+ private:
+  static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  void OnInitDialog();
+  void OnCommand(int nId, int nCode);
+  void OnDestroy();
+  void OnPaint(HDC hdc);
+  void OnHelp(const HELPINFO* pInfo);
+  bool CheckAndAccept();
+  bool Reachable(const std::u16string& host);
+  std::u16string String(UINT id) const;
+  std::u16string EditText() const;
+  std::u16string LabelLine(UINT idLabel, const std::u16string& value) const;
+  void ClearInformation();
+  void ShowOfflineInformation(const std::u16string& name, const std::u16string& address);
+  void SetOkFromEdit();
+  void Warn(UINT idText);
+  std::u16string LastKnownHost();
+
+  CApiPrinterData* m_pData = nullptr;
+  HWND m_hWnd = nullptr;
+  HWND m_hParent = nullptr;
+  HINSTANCE m_hInstance = nullptr;
+  UINT m_bAccepted = 0;
+  WORD m_wLanguage = 9;
+  std::u16string m_caption;
+  UINT m_nMode = kModeAddress;
+  bool m_bAddPrinter = false;
+  std::u16string m_lastName, m_lastPort;
+  bool m_bRightToLeft = false;
+  UINT m_nCallerFlag = 0;
+  bool m_bLastReachable = false;
+  bool m_bOem = false;
+  std::u16string m_address;  // the checked address of OK
+  std::u16string m_portName;
+};
+
+}  // namespace zv::selection

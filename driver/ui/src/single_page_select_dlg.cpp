@@ -1,0 +1,383 @@
+// The one-page printer selection dialog.
+#include "ui/single_page_select_dlg.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/autoconfig_network.h"
+#include "framework/context_help.h"
+#include "framework/debug.h"
+#include "framework/model_header.h"
+#include "framework/printer_data.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/ui/ui_language.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
+#include "platform/winsock.h"
+#include "platform/winuser_dialog.h"
+#include "selection_support.h"
+
+namespace zv::selection {
+
+namespace {
+
+constexpr int kChars = 260;
+constexpr DWORD kEchoTimeoutMs = 2000;
+
+constexpr UINT kStrPlaceholder = 8404;
+constexpr UINT kStrCaption = 8410;
+constexpr UINT kStrModelLabel = 8421;
+constexpr UINT kStrBadAddress = 8429;
+constexpr UINT kStrNoAnswer = 8430;
+// The labels of the six Information lines.
+constexpr UINT kInfoLabels[6] = {8420, 8415, 8421, 8422, 8423, 8424};
+
+std::string Narrow(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+// The dialog object of the one dialog open in the process.
+CSinglePageSelectDlg* g_pCurrent = nullptr;
+
+}  // namespace
+
+CSinglePageSelectDlg::CSinglePageSelectDlg() { g_pCurrent = this; }
+
+CSinglePageSelectDlg::~CSinglePageSelectDlg() {
+  if (g_pCurrent == this) g_pCurrent = nullptr;
+}
+
+INT CSinglePageSelectDlg::ChooseTemplate(WORD wLanguage, bool bVistaOrLater, bool* pbRightToLeft) {
+  const BYTE bPrimary = LOBYTE(wLanguage);
+  const bool bRtl = bPrimary == 1 || bPrimary == 13;
+  if (pbRightToLeft) *pbRightToLeft = bRtl;
+  if (bRtl) return 827;
+  return bVistaOrLater ? 135 : 134;
+}
+
+INT_PTR CSinglePageSelectDlg::DoModal(HWND hParent, HINSTANCE hInstance, CApiPrinterData* pData, UINT nCallerFlag) {
+  m_hParent = hParent;
+  m_hInstance = hInstance;
+  m_pData = pData;
+  m_nCallerFlag = nCallerFlag;
+  m_portName.clear();
+  g_pCurrent = this;
+  m_wLanguage = pData ? pData->GetLanguageId() : 9;
+  const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
+  const INT_PTR rc = DialogBoxParamW(hInstance, MAKEINTRESOURCEW(nTemplate), hParent,
+                                     &CSinglePageSelectDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+  return rc == 1 ? 1 : 0;
+}
+
+INT_PTR CSinglePageSelectDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  CSinglePageSelectDlg* self = g_pCurrent;
+  if (!self) return FALSE;
+  switch (uMsg) {
+    case WM_INITDIALOG:
+      self->m_hWnd = hWnd;
+      self->OnInitDialog();
+      return FALSE;
+    case WM_COMMAND:
+      self->OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      HDC hdc = BeginPaint(hWnd, &ps);
+      self->OnPaint(hdc);
+      EndPaint(hWnd, &ps);
+      return TRUE;
+    }
+    case WM_HELP:
+      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam));
+      return TRUE;
+    case WM_DESTROY:
+      self->OnDestroy();
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+std::u16string CSinglePageSelectDlg::String(UINT id) const {
+  WCHAR sz[kChars] = {};
+  if (m_pData) m_pData->GetString(id, sz, kChars, nullptr, 0);
+  return std::u16string(sz, zv::StrLenN(sz, kChars));
+}
+
+std::u16string CSinglePageSelectDlg::EditText() const {
+  WCHAR sz[kChars] = {};
+  GetDlgItemTextW(m_hWnd, kIdSpsAddressEdit, sz, kChars);
+  return std::u16string(sz, zv::StrLenN(sz, kChars));
+}
+
+std::u16string CSinglePageSelectDlg::LabelLine(UINT idLabel, const std::u16string& value) const {
+  const std::u16string label = String(idLabel);
+  return m_bRightToLeft ? value + u" :" + label : label + u": " + value;
+}
+
+void CSinglePageSelectDlg::ClearInformation() {
+  for (int id : kSpsInfoLines) SetDlgItemTextW(m_hWnd, id, u"");
+}
+
+void CSinglePageSelectDlg::ShowOfflineInformation(const std::u16string& name, const std::u16string& address) {
+  for (size_t i = 0; i < std::size(kSpsInfoLines); ++i) {
+    std::u16string value;
+    if (kSpsInfoLines[i] == 1020) value = address;
+    if (kSpsInfoLines[i] == 1024) value = name;
+    SetDlgItemTextW(m_hWnd, kSpsInfoLines[i], LabelLine(kInfoLabels[i], value).c_str());
+  }
+}
+
+std::u16string CSinglePageSelectDlg::LastKnownHost() {
+  zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSinglePageSelectionNetwork, m_pData);
+  CHAR sz[zv::autoconfig::kPortAddressBytes] = {};
+  net.GetPortAddress(Narrow(m_lastPort).c_str(), sz);
+  std::u16string host;
+  for (size_t i = 0; i < sizeof sz && sz[i]; ++i) host += static_cast<char16_t>(static_cast<unsigned char>(sz[i]));
+  return host.empty() ? m_lastPort : host;
+}
+
+bool CSinglePageSelectDlg::Reachable(const std::u16string& host) {
+  zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSinglePageSelectionNetwork, m_pData);
+  // Without the echo functions the device counts as reachable.
+  if (!net.InitPing()) return true;
+  return net.Ping(Narrow(host).c_str(), kEchoTimeoutMs);
+}
+
+void CSinglePageSelectDlg::OnInitDialog() {
+  static constexpr zv::ui::DlgControlString kTexts[] = {
+      {kIdSpsTitle, 8400},   {kIdSpsPrompt, 8401},   {kIdSpsLastKnown, 8425}, {kIdSpsAddress, 8402},
+      {kIdSpsSearch, 8405},  {kIdSpsAddPrinter, 8417}, {kIdSpsRefresh, 8409}, {kIdSpsInfoGroup, 8408},
+      {IDOK, 915},           {IDCANCEL, 916}};
+  WCHAR szCaption[kChars] = {};
+  const zv::ui::DlgCaptionString caption{kStrCaption, szCaption, kChars};
+  zv::ui::HelperStringsFont font;
+  font.wLanguage = m_wLanguage;
+  font.bVista = zv::ui::IsWinVistaOrLater();
+  font.bRightToLeft = m_bRightToLeft;
+  zv::ui::LoadDlgStrings(m_hWnd, m_pData, kTexts, static_cast<INT>(std::size(kTexts)), &caption, 1, font);
+  m_caption = szCaption;
+  SetWindowTextW(m_hWnd, m_caption.c_str());
+  SetDlgItemTextW(m_hWnd, kIdSpsAddressEdit, String(kStrPlaceholder).c_str());
+  EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
+  m_bOem = m_pData && ::ModelHeader(m_pData->GetModelHeader()).Has(model_header::kSecondHelpSeries);
+
+  // The last known printer, when both of its values hold text.
+  DWORD cbName = 0, cbPort = 0;
+  if (m_pData) {
+    m_pData->GetPrinterRegData("UniversalLastKnownPrinterName", nullptr, &cbName);
+    m_pData->GetPrinterRegData("UniversalLastKnownPrinterPort", nullptr, &cbPort);
+  }
+  auto read = [&](const char* name, DWORD cb) {
+    std::vector<BYTE> b(cb + 2, 0);
+    DWORD got = cb;
+    if (!m_pData->GetPrinterRegData(name, b.data(), &got)) return std::u16string();
+    const auto* p = reinterpret_cast<const char16_t*>(b.data());
+    return std::u16string(p, zv::StrLenN(p, std::min<size_t>(got / 2, kChars - 1)));
+  };
+  if (cbName < 3 || cbPort < 3) {
+    const std::u16string label = String(kStrModelLabel);
+    SetDlgItemTextW(m_hWnd, kIdSpsLastKnownLine, (m_bRightToLeft ? u":" + label : label + u":").c_str());
+    CheckRadioButton(m_hWnd, kIdSpsAddress, kIdSpsLastKnown, kIdSpsAddress);
+    m_nMode = kModeAddress;
+    HWND hEdit = GetDlgItem(m_hWnd, kIdSpsAddressEdit);
+    SetFocus(hEdit);
+    SendMessageW(hEdit, EM_SETSEL, 0, -1);
+    EnableWindow(GetDlgItem(m_hWnd, kIdSpsLastKnownLine), FALSE);
+    EnableWindow(GetDlgItem(m_hWnd, kIdSpsLastKnown), FALSE);
+    EnableWindow(GetDlgItem(m_hWnd, IDOK), FALSE);
+  } else {
+    m_lastName = read("UniversalLastKnownPrinterName", cbName);
+    m_lastPort = read("UniversalLastKnownPrinterPort", cbPort);
+    const char16_t* pszDriver = m_pData->GetDriverName();
+    if (pszDriver && *pszDriver && m_lastName.find(pszDriver) != std::u16string::npos) m_lastName = m_lastPort;
+    SetDlgItemTextW(m_hWnd, kIdSpsLastKnownLine, LabelLine(kStrModelLabel, m_lastName).c_str());
+    CheckRadioButton(m_hWnd, kIdSpsAddress, kIdSpsLastKnown, kIdSpsLastKnown);
+    m_nMode = kModeLastKnown;
+    const std::u16string host = LastKnownHost();
+    m_bLastReachable = Reachable(host);
+    ShowOfflineInformation(m_lastName, host);
+    EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
+    EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
+  }
+  SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
+  ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+}
+
+void CSinglePageSelectDlg::SetOkFromEdit() {
+  const std::u16string text = EditText();
+  EnableWindow(GetDlgItem(m_hWnd, IDOK), !text.empty() && text != String(kStrPlaceholder) ? TRUE : FALSE);
+}
+
+void CSinglePageSelectDlg::Warn(UINT idText) {
+  UINT type = MB_TASKMODAL | MB_ICONWARNING;
+  if (LOBYTE(m_wLanguage) == 1 || LOBYTE(m_wLanguage) == 13) type |= MB_RTLREADING | MB_RIGHT;
+  MessageBoxW(nullptr, String(idText).c_str(), m_caption.c_str(), type);
+}
+
+bool CSinglePageSelectDlg::CheckAndAccept() {
+  if (m_nMode == kModeAddress) {
+    HWND hEdit = GetDlgItem(m_hWnd, kIdSpsAddressEdit);
+    const std::u16string text = EditText();
+    zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSinglePageSelectionNetwork, m_pData);
+    const bool bValid = net.IsIPAddressText(text.c_str()) || zv::ui::IsValidHostName(Narrow(text).c_str());
+    UINT idFault = bValid ? 0 : kStrBadAddress;
+    if (bValid) {
+      EnableWindow(GetDlgItem(m_hWnd, IDOK), FALSE);
+      if (!Reachable(text)) idFault = kStrNoAnswer;
+    }
+    if (idFault) {
+      Warn(idFault);
+      SetWindowTextW(hEdit, u"");
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
+      SetFocus(hEdit);
+      return false;
+    }
+    m_address = text;
+    return true;
+  }
+  if (m_nMode == kModeLastKnown) {
+    if (!m_bLastReachable) {
+      Warn(kStrNoAnswer);
+      return false;
+    }
+    m_address = m_lastPort;
+    return true;
+  }
+  return false;  // no device of the search can be chosen
+}
+
+void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
+  switch (nId) {
+    case kIdSpsAddress: {
+      m_nMode = kModeAddress;
+      ClearInformation();
+      HWND hEdit = GetDlgItem(m_hWnd, kIdSpsAddressEdit);
+      EnableWindow(hEdit, TRUE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
+      SetFocus(hEdit);
+      SendMessageW(hEdit, EM_SETSEL, 0, -1);
+      SetOkFromEdit();
+      return;
+    }
+    case kIdSpsLastKnown:
+      m_nMode = kModeLastKnown;
+      ClearInformation();
+      ShowOfflineInformation(m_lastName, LastKnownHost());
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
+      return;
+    case kIdSpsSearch:
+      m_nMode = kModeSearch;
+      ClearInformation();
+      EnableWindow(GetDlgItem(m_hWnd, IDOK), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), TRUE);
+      EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), TRUE);
+      return;
+    case kIdSpsAddressEdit:
+      if (nCode == EN_CHANGE && m_nMode == kModeAddress) SetOkFromEdit();
+      return;
+    case kIdSpsAddPrinter:
+      m_bAddPrinter = !m_bAddPrinter;
+      return;
+    case IDOK:
+      m_bAccepted = 1;
+      if (CheckAndAccept()) EndDialog(m_hWnd, 1);
+      return;
+    case IDCANCEL:
+      m_bAccepted = 0;
+      EndDialog(m_hWnd, 0);
+      return;
+    default:
+      return;
+  }
+}
+
+void CSinglePageSelectDlg::OnDestroy() {
+  if (!m_pData) return;
+  if (!m_bAccepted) {
+    if (m_nCallerFlag != 1) {
+      const DWORD one = 1;
+      if (!m_pData->SetUserReg("UniversalDriverCancel", &one, REG_DWORD, sizeof one))
+        DebugPrint("CSinglePageSelectDlg::OnDestroy(): the cancel could not be recorded\n");
+    }
+    return;
+  }
+  // The port is named by the address; before Windows Vista a dotted IPv4
+  // address gets "IP_" in front.
+  std::u16string address = m_address;
+  if (m_nMode == kModeLastKnown && !zv::ui::IsWinVistaOrLater()) {
+    const size_t b = address.find_first_not_of(u"IP_");
+    if (b != std::u16string::npos) {
+      const size_t e = address.find_first_of(u"IP_", b);
+      const std::u16string inner = address.substr(b, e == std::u16string::npos ? std::u16string::npos : e - b);
+      const ULONG a = inet_addr(Narrow(inner).c_str());
+      if (a != INADDR_NONE && a != 0) address = inner;
+    }
+  }
+  std::u16string port = address;
+  if (!zv::ui::IsWinVistaOrLater()) {
+    const std::string narrow = Narrow(address);
+    if (!narrow.empty() && inet_addr(narrow.c_str()) != INADDR_NONE) port = u"IP_" + address;
+  }
+  if (port.size() > zv::autoconfig::kMaxPortNameChars) {
+    DebugPrint("CSinglePageSelectDlg::OnDestroy(): the port name is too long\n");
+    return;
+  }
+  zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSinglePageSelectionNetwork, m_pData);
+  if (!net.PortExists(port.c_str()) && !net.AddTcpIpPort(port.c_str(), address.c_str()))
+    DebugPrint("CSinglePageSelectDlg::OnDestroy(): AddPort failed, error %u\n",
+               static_cast<unsigned>(net.LastPortError()));
+  // Logs its result itself.
+  if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft)) m_portName = port;
+}
+
+void CSinglePageSelectDlg::OnPaint(HDC hdc) {
+  if (!m_bOem) zv::ui::DrawDlgItemBitmap(m_hWnd, hdc, 133, kIdSpsBitmap, false, false);
+}
+
+const char* CSinglePageSelectDlg::HelpTopicFor(int nControlId) {
+  switch (nControlId) {
+    case kIdSpsRefresh:
+    case kIdSpsAddress:
+    case kIdSpsSearch:
+    case kIdSpsAddressEdit:
+    case kIdSpsLastKnown:
+    case kIdSpsLastKnownLine:
+      return "59808.html";
+    case kIdSpsTitle:
+    case kIdSpsPrompt:
+      return "59787.html";
+    case kIdSpsList:
+      return "59850.html";
+    case 1020:
+    case kIdSpsInfoGroup:
+    case 1022:
+    case 1024:
+    case 1026:
+    case 1027:
+    case 1028:
+      return "59892.html";
+    case kIdSpsAddPrinter:
+      return "59871.html";
+    default:
+      return nullptr;
+  }
+}
+
+void CSinglePageSelectDlg::OnHelp(const HELPINFO* pInfo) {
+  const char* pszTopic = pInfo ? HelpTopicFor(pInfo->iCtrlId) : nullptr;
+  if (!pszTopic) return;
+  CContextHelp help(m_pData, m_bOem, m_wLanguage);
+  help.OpenHelpTopic(pszTopic);
+}
+
+}  // namespace zv::selection

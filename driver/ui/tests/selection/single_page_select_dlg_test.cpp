@@ -1,0 +1,297 @@
+// The one-page printer selection over the spooler stand-in: the template by
+// language and system, the start in last-known or address mode, OK's
+// address and echo checks, the port it makes once and gives the printer,
+// and the record a Cancel leaves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/autoconfig_network.h"
+#include "modal_script.h"
+#include "platform/htmlhelp.h"
+#include "platform/icmp.h"
+#include "platform/msgbox.h"
+#include "platform/settings.h"
+#include "platform/spooler.h"
+#include "platform/ui_calllog.h"
+#include "platform/ui_test.h"
+#include "platform/version.h"
+#include "platform/winuser.h"
+#include "selection_fixture.h"
+#include "ui/single_page_select_dlg.h"
+
+namespace {
+
+using namespace zv::selection;
+using zv::settings::ScopedSetting;
+
+class SinglePageSelectTest : public seltest::SelectionFixture {
+ protected:
+  void SetUp() override {
+    seltest::SelectionFixture::SetUp();
+    zv::spooler::SetAdministrator(true);
+    zv::msgbox::Clear();
+    host_ = seltest::MakePageHost(u"ZvSinglePageTestHost", nullptr);
+    ASSERT_NE(host_, nullptr);
+  }
+  void TearDown() override {
+    if (host_) DestroyWindow(host_);
+    for (const char16_t* p : {u"192.0.2.61", u"IP_192.0.2.61", u"printer-01", u"192.0.2.62", u"IP_192.0.2.62"})
+      zv::spooler::DeletePort(p);
+    zv::msgbox::Clear();
+    seltest::SelectionFixture::TearDown();
+  }
+  INT_PTR RunWith(CSinglePageSelectDlg* dlg, UINT nCallerFlag, std::function<void(HWND)> script) {
+    zvtest::ModalScript modal;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      script(h);
+      if (IsWindow(h)) PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    return dlg->DoModal(host_, GetModuleHandleW(nullptr), pd_.get(), nCallerFlag);
+  }
+  HWND host_ = nullptr;
+  static bool Enabled(HWND h, int id) { return IsWindowEnabled(GetDlgItem(h, id)) != FALSE; }
+  static void TypeAddress(HWND h, const std::u16string& text) {
+    HWND edit = GetDlgItem(h, kIdSpsAddressEdit);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    if (text.empty())
+      zv::ui::Press(VK_DELETE);
+    else
+      zv::ui::Type(text);
+    zv::ui::PumpUntilIdle();
+  }
+  DWORD CancelRecord() {
+    DWORD v = 0, cb = sizeof v;
+    if (!pd_->GetUserReg("UniversalDriverCancel", &v, &cb)) return 0xFFFFFFFF;
+    return v;
+  }
+  bool PortThere(const char16_t* name) {
+    zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSaveDialogNetwork, pd_.get());
+    return net.PortExists(name);
+  }
+};
+
+TEST(SinglePageSelectRules, TemplateByLanguageAndSystem) {
+  struct Case {
+    WORD language;
+    bool vista;
+    INT tmpl;
+    bool rtl;
+  } cases[] = {{9, false, 134, false},     {9, true, 135, false},  {0x0401, true, 827, true},
+               {13, false, 827, true},     {41, true, 135, false}, {17, false, 134, false}};
+  for (const Case& c : cases) {
+    bool rtl = !c.rtl;
+    EXPECT_EQ(CSinglePageSelectDlg::ChooseTemplate(c.language, c.vista, &rtl), c.tmpl) << c.language;
+    EXPECT_EQ(rtl, c.rtl) << c.language;
+  }
+}
+
+// F1 on a control opens its page of the compiled help; OK and Cancel have
+// none.
+TEST_F(SinglePageSelectTest, HelpOpensTheControlsPage) {
+  struct Case {
+    int id;
+    const char* topic;
+  } cases[] = {{kIdSpsAddressEdit, "59808.html"}, {kIdSpsRefresh, "59808.html"}, {kIdSpsTitle, "59787.html"},
+               {kIdSpsList, "59850.html"},        {1027, "59892.html"},          {kIdSpsAddPrinter, "59871.html"},
+               {IDOK, nullptr},                   {IDCANCEL, nullptr}};
+  for (const Case& c : cases) {
+    const char* topic = CSinglePageSelectDlg::HelpTopicFor(c.id);
+    if (!c.topic)
+      EXPECT_EQ(topic, nullptr) << c.id;
+    else
+      EXPECT_STREQ(topic, c.topic) << c.id;
+  }
+  zv::ui::SetHtmlHelpOpensWindows(true);
+  zv::ui::ClearCallLog();
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) {
+    HELPINFO info{};
+    info.cbSize = sizeof info;
+    info.iContextType = HELPINFO_WINDOW;
+    info.iCtrlId = kIdSpsList;
+    info.hItemHandle = GetDlgItem(h, kIdSpsList);
+    SendMessageW(h, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  zv::ui::SetHtmlHelpOpensWindows(false);
+  std::string call;
+  for (const auto& c : zv::ui::ReadCallLog())
+    if (c.name.rfind("HtmlHelp", 0) == 0) call = c.args;
+  EXPECT_NE(call.find("59850.html"), std::string::npos) << call;
+}
+
+// Without a last known printer (or with a value of 2 bytes) the dialog opens
+// for a typed address with the last-known radio and OK off; the placeholder
+// or an empty edit keeps OK off, a typed address turns it on.
+TEST_F(SinglePageSelectTest, WithoutALastKnownPrinterItOpensForATypedAddress) {
+  for (bool shortValue : {false, true}) {
+    if (shortValue) {
+      PutText("UniversalLastKnownPrinterName", u"");
+      PutText("UniversalLastKnownPrinterPort", u"192.0.2.61");
+    }
+    CSinglePageSelectDlg dlg;
+    std::vector<bool> ok;
+    const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+      EXPECT_EQ(zv::ui::Text(h), String(8410));
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSpsTitle)), String(8400));
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSpsLastKnownLine)), String(8421) + u":");
+      EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSpsAddressEdit)), String(8404));
+      EXPECT_EQ(IsDlgButtonChecked(h, kIdSpsAddress), BST_CHECKED);
+      EXPECT_FALSE(Enabled(h, kIdSpsLastKnown));
+      EXPECT_FALSE(Enabled(h, kIdSpsRefresh));
+      EXPECT_EQ(dlg.CurrentMode(), CSinglePageSelectDlg::kModeAddress);
+      ok.push_back(Enabled(h, IDOK));
+      if (!shortValue) seltest::SnapshotForReview(h, "single-page-address");
+      TypeAddress(h, String(8404));
+      ok.push_back(Enabled(h, IDOK));
+      TypeAddress(h, u"");
+      ok.push_back(Enabled(h, IDOK));
+      TypeAddress(h, u"192.0.2.61");
+      ok.push_back(Enabled(h, IDOK));
+      zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ok, (std::vector<bool>{false, false, false, true})) << shortValue;
+  }
+}
+
+// OK in address mode: names that are neither an address nor a host name of
+// at most 15 letters, digits, '_' or '-' give message 8429, a silent device
+// 8430, each emptying the edit and keeping the dialog open; an answering
+// one ends it, makes its port once and gives it to the printer.
+TEST_F(SinglePageSelectTest, OkChecksTheTypedAddressThenMakesAndAssignsThePort) {
+  ScopedSetting echo(zv::icmp::kAnswersSetting, "192.0.2.61");
+  CSinglePageSelectDlg dlg;
+  std::vector<bool> open;
+  std::vector<std::u16string> edits;
+  const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+    for (const char16_t* text : {u"printer-0123456789", u"host.example", u"192.0.2.99", u"192.0.2.61"}) {
+      TypeAddress(h, text);
+      zv::ui::Click(GetDlgItem(h, IDOK));
+      zv::ui::PumpUntilIdle();
+      // A refused text is emptied and OK goes off with it.
+      edits.push_back(zv::ui::Text(GetDlgItem(h, kIdSpsAddressEdit)));
+      open.push_back(Enabled(h, IDOK));
+    }
+  });
+  EXPECT_EQ(rc, 1);
+  // OK goes off for the echo test, and stays off as the dialog ends.
+  EXPECT_EQ(open, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(edits, (std::vector<std::u16string>{u"", u"", u"", u"192.0.2.61"}));
+  const auto shown = zv::msgbox::Shown();
+  std::vector<std::u16string> texts;
+  for (const auto& r : shown) texts.push_back(r.text);
+  // The last box is the port change on OK.
+  ASSERT_EQ(texts.size(), 4u);
+  EXPECT_EQ(texts[0], String(8429));
+  EXPECT_EQ(texts[1], String(8429));
+  EXPECT_EQ(texts[2], String(8430));
+  EXPECT_EQ(texts[3], String(8419));
+  EXPECT_TRUE(shown[0].type & MB_TASKMODAL);
+  EXPECT_EQ(shown[0].caption, String(8410));
+  EXPECT_EQ(dlg.PortName(), u"192.0.2.61");
+  EXPECT_EQ(PrinterPort(), u"192.0.2.61");
+  EXPECT_TRUE(PortThere(u"192.0.2.61"));
+  // Not cancelled: no record.
+  EXPECT_EQ(CancelRecord(), 0xFFFFFFFFu);
+}
+
+// A host name as typed names the port on every system; a dotted address
+// before Windows Vista names "IP_<address>"; a port already there is not
+// made twice.
+TEST_F(SinglePageSelectTest, PortNamesBySystem) {
+  ScopedSetting echo(zv::icmp::kAnswersSetting, "192.0.2.62");
+  struct Case {
+    const char* version;
+    const char16_t* typed;
+    const char16_t* port;
+  } cases[] = {{"5.1.2600", u"192.0.2.62", u"IP_192.0.2.62"},
+               {"10.0.19045", u"192.0.2.62", u"192.0.2.62"},
+               {"5.1.2600", u"192.0.2.62", u"IP_192.0.2.62"}};
+  for (const Case& c : cases) {
+    ScopedSetting version(zv::version::kSetting, c.version);
+    CSinglePageSelectDlg dlg;
+    const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+      TypeAddress(h, c.typed);
+      zv::ui::Click(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(rc, 1) << c.version;
+    EXPECT_EQ(PrinterPort(), c.port) << c.version;
+    EXPECT_TRUE(PortThere(c.port)) << c.version;
+  }
+  // localhost answers on loopback; a host name is taken as typed.
+  CSinglePageSelectDlg dlg;
+  ScopedSetting version(zv::version::kSetting, "5.1.2600");
+  EXPECT_EQ(RunWith(&dlg, 0,
+                    [&](HWND h) {
+                      TypeAddress(h, u"localhost");
+                      zv::ui::Click(GetDlgItem(h, IDOK));
+                    }),
+            1);
+  EXPECT_EQ(PrinterPort(), u"localhost");
+  zv::spooler::DeletePort(u"localhost");
+}
+
+// With both last known values the dialog opens on them. A name that holds
+// the driver's name is shown as the port. A device that answers the echo
+// at the start is taken on OK (before Vista an IP_ port's address is asked
+// for and the port kept); a silent one gives 8430.
+TEST_F(SinglePageSelectTest, TheLastKnownPrinter) {
+  ScopedSetting version(zv::version::kSetting, "5.1.2600");
+  {
+    zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSaveDialogNetwork, pd_.get());
+    ASSERT_TRUE(net.AddTcpIpPort(u"IP_192.0.2.61", u"192.0.2.61"));
+  }
+  PutText("UniversalLastKnownPrinterName", u"ZV M4125");
+  PutText("UniversalLastKnownPrinterPort", u"IP_192.0.2.61");
+  {
+    ScopedSetting echo(zv::icmp::kAnswersSetting, "192.0.2.77");
+    CSinglePageSelectDlg dlg;
+    const INT_PTR rc = RunWith(&dlg, 1, [&](HWND h) {
+      EXPECT_EQ(dlg.CurrentMode(), CSinglePageSelectDlg::kModeLastKnown);
+      zv::ui::Click(GetDlgItem(h, IDOK));
+      zv::ui::PumpUntilIdle();
+      EXPECT_TRUE(IsWindow(h));
+    });
+    EXPECT_EQ(rc, 0);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8430));
+    // Caller flag 1: Cancel leaves no record.
+    EXPECT_EQ(CancelRecord(), 0xFFFFFFFFu);
+  }
+  zv::msgbox::Clear();
+  ScopedSetting echo(zv::icmp::kAnswersSetting, "192.0.2.61");
+  PutText("UniversalLastKnownPrinterName", std::u16string(u"Office ") + seltest::kDriver);
+  CSinglePageSelectDlg dlg;
+  const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+    EXPECT_EQ(IsDlgButtonChecked(h, kIdSpsLastKnown), BST_CHECKED);
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(h, kIdSpsLastKnownLine)), String(8421) + u": IP_192.0.2.61");
+    EXPECT_EQ(zv::ui::Text(GetDlgItem(h, 1020)), String(8420) + u": 192.0.2.61");
+    EXPECT_FALSE(Enabled(h, kIdSpsAddressEdit));
+    EXPECT_TRUE(Enabled(h, IDOK));
+    seltest::SnapshotForReview(h, "single-page-last-known");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  });
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(PrinterPort(), u"IP_192.0.2.61");
+  EXPECT_TRUE(PortThere(u"IP_192.0.2.61"));
+}
+
+// Cancel records "UniversalDriverCancel" 1 for the user unless the caller
+// passed 1.
+TEST_F(SinglePageSelectTest, CancelRecordsTheCancelUnlessTheCallerSaysNot) {
+  for (UINT flag : {1u, 0u, 2u}) {
+    RegDeleteTreeW(HKEY_CURRENT_USER, seltest::kPerUserRoot);
+    CSinglePageSelectDlg dlg;
+    EXPECT_EQ(RunWith(&dlg, flag, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); }), 0);
+    EXPECT_EQ(CancelRecord(), flag == 1 ? 0xFFFFFFFFu : 1u) << flag;
+    EXPECT_EQ(PrinterPort(), u"LPT1:");
+  }
+}
+
+}  // namespace
