@@ -14,6 +14,7 @@
 #include "platform/msgbox.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "tabbase/sheet_proc_nesting.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
@@ -413,6 +414,12 @@ bool CControlSetPlugins::OnSheetCommand(HWND, HWND hControl) {
 }
 
 LRESULT CControlSetPlugins::PluginsSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  static thread_local int t_nDepth = 0;
+  const tabrules::SheetProcNesting nesting(t_nDepth);
+  if (nesting.TooDeep()) {
+    DebugPrint("MyPropSheetProc_Plugins(): Stack overflow!!!\n");
+    return 0;
+  }
   auto* self = dynamic_cast<CControlSetPlugins*>(TabNamedBySheet(hWnd));
   if (self) {
     switch (uMsg) {

@@ -16,10 +16,12 @@
 #include "framework/ui_manager_api.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
 #include "publishing/page_lists.h"
 #include "tabbase/rules_internal.h"
+#include "tabbase/sheet_proc_nesting.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
@@ -43,6 +45,14 @@ constexpr TabTextEntry kPageTexts[] = {
 };
 
 bool IsRtlByte(BYTE b) { return b == 1 || b == 13 || b == 41; }
+
+// Windows 2000 (NT 5.0), where the page is always editable.
+bool IsWindows2000() {
+  OSVERSIONINFOW info{};
+  info.dwOSVersionInfoSize = sizeof(info);
+  return GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion == 5 &&
+         info.dwMinorVersion == 0;
+}
 
 }  // namespace
 
@@ -245,7 +255,7 @@ bool CControlSetPublishing2::InitPage() {
   SetHotKeyLetters();
   // 6.
   m_bDefaultButton = pManager && pManager->GetPageMode() != 0;
-  m_bEditable = m_bDefaultButton || m_pPrinterData->HasWritePermission();
+  m_bEditable = m_bDefaultButton || m_pPrinterData->HasWritePermission() || IsWindows2000();
   // 7.
   if (NewerFamily()) {
     ShowDlgItem(hPage, kBackSourceLabel);
@@ -471,6 +481,12 @@ void CControlSetPublishing2::OnSheetMove(HWND hSheet, WPARAM, LPARAM lParam) {
 }
 
 LRESULT CControlSetPublishing2::PublishingSheetProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  static thread_local int t_nDepth = 0;
+  const tabrules::SheetProcNesting nesting(t_nDepth);
+  if (nesting.TooDeep()) {
+    DebugPrint("MyPropSheetProc(_Publishing): Stack overflow!!!\n");
+    return 0;
+  }
   auto* self = dynamic_cast<CControlSetPublishing2*>(TabNamedBySheet(hWnd));
   if (self) {
     switch (uMsg) {

@@ -4,6 +4,7 @@
 // Snapshots go to <build>/snapshots/plugins/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -20,6 +21,8 @@
 #include "platform/ui_test.h"
 #include "plugins/plugins_tab.h"
 #include "plug_fixture.h"
+#include "tests/sheet_loop.h"
+#include "debug_switch_support.h"
 #include "uifeat/plugin_host_dlg.h"
 
 using namespace plugins;
@@ -312,4 +315,28 @@ TEST(PlugInsPage, RightToLeftButtonsStayInsideThePage) {
   GetWindowRect(w.tab->ButtonWindow(1), &second);
   EXPECT_GT(first.left, second.left) << "the first button sits in the right-hand column";
   w.Snapshot("plugins-right-to-left");
+}
+
+// ---- The sheet procedure's nesting bound -----------------------------------------------------
+
+namespace {
+
+constexpr char kSheetDebugChildEnv[] = "ZV_PLUGINS_SHEET_DEBUG_CHILD";
+
+}  // namespace
+
+TEST(PlugInsSheet, AChainLeadingBackToTheSheetEndsAtTheNestingBound) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  ASSERT_TRUE(tabtest::SheetLoop::Install(w.hSheet));
+  ASSERT_TRUE(w.Open());
+  tabtest::SheetLoop::Run(w.hSheet,
+                          "MyPropSheetProc_Plugins(): Stack overflow!!!\n",
+                          std::getenv(kSheetDebugChildEnv) != nullptr);
+  w.tab->DeActivate(0);
+}
+
+TEST(PlugInsSheet, TheNestingBoundWritesItsDebugLine) {
+  if (std::getenv(kSheetDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kSheetDebugChildEnv, "PlugInsSheet.AChainLeadingBack*"), 0);
 }

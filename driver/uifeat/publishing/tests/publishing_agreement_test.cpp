@@ -6,7 +6,12 @@
 // the page. Where the page writes more than the interface, a row names it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <string>
 #include <vector>
@@ -280,4 +285,153 @@ TEST(PublishingAgreement, IndexTabKinds) {
   }
   ASSERT_EQ(modes.size(), 4u);
   for (size_t i = 1; i < modes.size(); ++i) EXPECT_NE(modes[i], modes[i - 1]) << "kinds " << i - 1 << " and " << i;
+}
+
+namespace {
+
+// The fixture model with its transparency media type given the public
+// transparency code 2 (the fixture's media types count from 256), so that
+// the page offers backing sheets. The file goes when the object does.
+struct TransparencyModel {
+  std::string path;
+  TransparencyModel() {
+    std::ifstream in(mdtest::TestDataFolder() / "models" / pubtest::kColourModel);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string xml = text.str();
+    const size_t type = xml.find("<Type name=\"Transparency\">");
+    const std::string from = "<ValueID>258</ValueID>";
+    const size_t at = type == std::string::npos ? type : xml.find(from, type);
+    EXPECT_NE(at, std::string::npos) << "the fixture model has no transparency media type";
+    if (at != std::string::npos) xml.replace(at, from.size(), "<ValueID>2</ValueID>");
+    path = testing::TempDir() + "zv-publishing-transparency-" + std::to_string(getpid()) + ".xml";
+    std::ofstream out(path, std::ios::binary);
+    out << xml;
+    out.close();
+    EXPECT_TRUE(out.good()) << path;
+  }
+  ~TransparencyModel() { std::remove(path.c_str()); }
+};
+
+// A simplex transparency job on that model.
+void MakeTransparencyJob(World& w) {
+  w.Dev()->dmMediaType = kMediaTransparency;
+  w.Dev()->dmDuplex = DMDUP_SIMPLEX;
+  w.Main()->Duplex.wFlags &= ~1u;
+  w.Main()->Booklet.wFlags &= ~1u;
+}
+
+struct OhpRecord {
+  DWORD dwFlags;  // bit 0 on, bit 1 printed on the backing sheet
+  DWORD dwForm;   // 0 media type, 1 tray
+  INT nValue;
+};
+static_assert(sizeof(OhpRecord) == 12);
+
+}  // namespace
+
+// Backing sheets through the page: on, with and without printing on them,
+// the list's first or last source; the interface reads the page's choice,
+// and its write of that choice gives the page's backing-sheet fields. The
+// page also sets collate (+16 mask 0x80) for the sheets left on (25.114),
+// which the interface leaves: only +148 to +154 are compared.
+TEST(PublishingAgreement, BackingSheetsThroughThePageAndThroughTheSettings) {
+  TransparencyModel model;
+  struct Row {
+    const char* what;
+    bool print;
+    INT source;  // index in the source list; -1 the last
+  } rows[] = {{"backing sheets, first source", false, 0},
+              {"printed backing sheets, first source", true, 0},
+              {"backing sheets, the last source", false, -1}};
+  std::vector<std::pair<DWORD, INT>> chosen;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    World w(model.path.c_str());
+    MakeTransparencyJob(w);
+    const std::vector<BYTE> before = DevModeBytes(w);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.Visible(kOhpCheck)) << "the model offers no transparency media";
+    ASSERT_TRUE(w.Enabled(kOhpCheck));
+    w.Click(kOhpCheck);
+    ASSERT_TRUE(w.Enabled(kOhpPrint));
+    if (r.print) w.Click(kOhpPrint);
+    const INT n = static_cast<INT>(SendMessageW(w.Item(kOhpSource), CB_GETCOUNT, 0, 0));
+    ASSERT_GT(n, 0);
+    Choose(w, kOhpSource, r.source < 0 ? n - 1 : r.source);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    const PDMAIN& page = *w.Main();
+    ASSERT_EQ(page.Interleave.dwFlags & 1u, 1u);
+    EXPECT_EQ((page.Interleave.dwFlags & 2u) != 0, r.print);
+    EXPECT_EQ(page.Cover.dwFlags & 1u, 0u);
+    EXPECT_EQ(page.Insert.dwFlags & 1u, 0u);
+
+    Accessor read(w, DevModeBytes(w));
+    OhpRecord got{};
+    ASSERT_TRUE(read.dc.GetOhpInsert(&got));
+    EXPECT_EQ(got.dwFlags, r.print ? 3u : 1u);
+    chosen.emplace_back(got.dwForm, got.nValue);
+
+    Accessor write(w, before);
+    ASSERT_TRUE(write.dc.SetOhpInsert(&got)) << "the interface refuses what the page stored";
+    const PDMAIN& s = write.Main();
+    EXPECT_EQ(s.Interleave.dwFlags & 3u, page.Interleave.dwFlags & 3u);
+    if (got.dwForm == 0) {
+      EXPECT_EQ(s.Interleave.wMediaType, page.Interleave.wMediaType);
+      EXPECT_EQ(s.Interleave.wSource & 1u, 0u);
+    } else {
+      EXPECT_EQ(s.Interleave.wSource, page.Interleave.wSource);
+      EXPECT_EQ(s.Interleave.wMediaType & 1u, 0u);
+    }
+  }
+  ASSERT_EQ(chosen.size(), 3u);
+  EXPECT_EQ(chosen[0], chosen[1]) << "printing on the sheets leaves the source";
+  EXPECT_NE(chosen[0], chosen[2]) << "the first and last sources are stored apart";
+}
+
+// Backing sheets the interface wrote show on the page: the check box, the
+// print box and the chosen source; for a job that is not on transparencies
+// the interface refuses them and the page offers none.
+TEST(PublishingAgreement, BackingSheetsTheSettingsWroteShowOnThePage) {
+  TransparencyModel model;
+  World probe(model.path.c_str());
+  MakeTransparencyJob(probe);
+  ASSERT_TRUE(probe.Open());
+  probe.Click(kOhpCheck);
+  const INT n = static_cast<INT>(SendMessageW(probe.Item(kOhpSource), CB_GETCOUNT, 0, 0));
+  ASSERT_GT(n, 1);
+  Choose(probe, kOhpSource, n - 1);
+  ASSERT_TRUE(probe.tab->DeActivate(0));
+  Accessor read(probe, DevModeBytes(probe));
+  OhpRecord last{};
+  ASSERT_TRUE(read.dc.GetOhpInsert(&last));
+
+  for (bool bPrint : {false, true}) {
+    SCOPED_TRACE(bPrint ? "printed" : "not printed");
+    World w(model.path.c_str());
+    MakeTransparencyJob(w);
+    Accessor write(w, DevModeBytes(w));
+    OhpRecord rec = last;
+    rec.dwFlags = 1u | (bPrint ? 2u : 0u);
+    ASSERT_TRUE(write.dc.SetOhpInsert(&rec));
+    std::memcpy(w.Main(), &write.Main(), sizeof(PDMAIN));
+    ASSERT_TRUE(w.Open());
+    EXPECT_TRUE(w.Checked(kOhpCheck));
+    EXPECT_EQ(w.Checked(kOhpPrint), bPrint);
+    EXPECT_EQ(SendMessageW(w.Item(kOhpSource), CB_GETCURSEL, 0, 0), n - 1);
+    if (bPrint) w.Snapshot("backing-sheets-on");
+  }
+
+  World plain(model.path.c_str());
+  MakeTransparencyJob(plain);
+  plain.Dev()->dmMediaType = 1;
+  Accessor refused(plain, DevModeBytes(plain));
+  OhpRecord rec = last;
+  EXPECT_FALSE(refused.dc.SetOhpInsert(&rec));
+  EXPECT_EQ(refused.Main().Interleave.dwFlags & 1u, 0u);
+  ASSERT_TRUE(plain.Open());
+  plain.Click(kOhpCheck);
+  EXPECT_FALSE(plain.Checked(kOhpCheck));
+  EXPECT_EQ(plain.Main()->Interleave.dwFlags & 1u, 0u);
+  plain.Snapshot("backing-sheets-not-transparency");
 }

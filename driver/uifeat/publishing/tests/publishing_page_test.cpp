@@ -1,6 +1,7 @@
 // The Publishing page through the test driver: templates and texts, the
 // shortcut letters, the summary, the sections and their toggles, the page
 // lists, activation and the write-back, and the snapshots.
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,7 +16,9 @@
 #include "modal_script.h"
 #include "platform/msgbox.h"
 #include "platform/ui_test.h"
+#include "tests/sheet_loop.h"
 #include "uifeat/index_tab_dialogs.h"
+#include "debug_switch_support.h"
 
 namespace {
 
@@ -535,3 +538,49 @@ TEST(PublishingAvailability, AnUnavailablePageDisablesEverySection) {
 }
 
 }  // namespace
+
+// ---- Windows 2000 and the sheet procedure's nesting bound ------------------------------------
+
+TEST(PublishingPage, WindowsTwoThousandMakesThePageEditable) {
+  struct Case {
+    const char* os;
+    bool write;
+    BYTE pageMode;
+    bool editable;
+  };
+  const Case cases[] = {{"5.0.2195", false, 0, true},    {"5.1.2600", false, 0, false},
+                        {"10.0.19045", false, 0, false}, {"10.0.19045", true, 0, true},
+                        {"10.0.19045", false, 1, true},  {"5.0.2195", true, 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.os << " write " << c.write << " page mode " << int(c.pageMode));
+    zv::settings::Set("OsVersion", c.os);
+    World w;
+    w.pd.bWrite = c.write;
+    w.manager.bPageMode = c.pageMode;
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->IsEditable(), c.editable);
+  }
+  zv::settings::Clear("OsVersion");
+}
+
+namespace {
+
+constexpr char kSheetDebugChildEnv[] = "ZV_PUBLISHING_SHEET_DEBUG_CHILD";
+
+}  // namespace
+
+TEST(PublishingSheet, AChainLeadingBackToTheSheetEndsAtTheNestingBound) {
+  World w;
+  ASSERT_TRUE(w.Make());
+  ASSERT_TRUE(tabtest::SheetLoop::Install(w.hSheet));
+  ASSERT_TRUE(w.Open());
+  tabtest::SheetLoop::Run(w.hSheet,
+                          "MyPropSheetProc(_Publishing): Stack overflow!!!\n",
+                          std::getenv(kSheetDebugChildEnv) != nullptr);
+  w.tab->DeActivate(0);
+}
+
+TEST(PublishingSheet, TheNestingBoundWritesItsDebugLine) {
+  if (std::getenv(kSheetDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kSheetDebugChildEnv, "PublishingSheet.AChainLeadingBack*"), 0);
+}
