@@ -119,6 +119,8 @@ bool IsQualityTypeAllowed(WORD wMask, LONG nKind, bool bCustomForbidden);
 inline constexpr DWORD kTabId = kTabIdImaging;
 inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
 inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
+// The help id of the red-colour plug-in's settings dialog.
+inline constexpr DWORD kRedStampHelpId = 10162;
 
 // Colour modes of pdMain +408 bits 0-2.
 enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5 };
