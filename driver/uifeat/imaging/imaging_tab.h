@@ -282,6 +282,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
 
   // Colour settings, reproduction, trapping, CMYK mode and options.
   bool IsMonochromeState(bool bWithPolicy) const;
+  // Black and white where the colour lock option, the policy or the
+  // black-and-white lock asks for it; otherwise the colour mode is kept.
+  void ApplyForcedMonochrome();
   bool TpdlOverprintInForce() const;
   bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
   void ClearList(INT nListId);
