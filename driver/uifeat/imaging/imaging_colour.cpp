@@ -57,6 +57,17 @@ bool CControlSetImagingv2::IsMonochromeState(bool bWithPolicy) const {
   return ColorMode() == kBlackAndWhite;
 }
 
+void CControlSetImagingv2::ApplyForcedMonochrome() {
+  if (!m_pdMain || !m_pPrinterSetup) return;
+  const bool bOptionLock =
+      HeaderHas(model_header::kColourLockOption) && (m_pPrinterSetup->dwOptionFlags & (1u << 10));
+  const bool bPolicy = (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceBlack) != 0;
+  const bool bLock = m_bColorCapable && (m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) &&
+                     !m_pdMain->bColorLockReleased;
+  if (bOptionLock || bPolicy || bLock)
+    m_pdMain->Color.wColorMode = static_cast<WORD>((m_pdMain->Color.wColorMode & ~7u) | kBlackAndWhite);
+}
+
 bool CControlSetImagingv2::TpdlOverprintInForce() const {
   return m_pdMain && m_pPrinterSetup && m_pdMain->wPdlId == 3 && m_pdMain->wOverPrint &&
          !(m_pPrinterSetup->dwRasterFlags & 1u) && (m_pPrinterSetup->wTpdlOptions & kTpdlOption) &&

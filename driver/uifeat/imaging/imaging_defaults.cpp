@@ -239,6 +239,7 @@ bool CControlSetImagingv2::RestoreDefaults() {
   // 9. The default quality kind, and every control from pdMain again.
   SelectQualityRecord();
   ApplyDefaultQuality();
+  ApplyForcedMonochrome();
   RefreshAllControls();
   return true;
 }
@@ -257,6 +258,7 @@ bool CControlSetImagingv2::RestoreLockedDefaults() {
   Take<WORD>(m.Color.wColorMode, d->Color.wColorMode, 7);
   m.Trapping.wLevel = d->Trapping.wLevel;
   Take<WORD>(m.wThinLine, d->wThinLine, 0xF);
+  ApplyForcedMonochrome();
   RefreshAllControls();
   return true;
 }

@@ -192,13 +192,20 @@ void CControlSetImagingv2::AddAdjustmentRows(TreeListNode* pColour) {
   else if (m.ColorAdj.nCustomId >= 1 && m.ColorAdj.nCustomId <= 3) value = 6459 + static_cast<UINT>(m.ColorAdj.nCustomId);
   TreeListNode* pGroup = AddSummaryRow(pColour, 6423, SummaryText(value), kTreeNodeExpanded, 2);
   if (!pGroup) return;
-  AddSummaryRow(pGroup, 6432, number(m.sMonoBrightness), kTreeNodeSetting, 3);
-  AddSummaryRow(pGroup, 6433, number(m.sMonoContrast), kTreeNodeSetting, 3);
+  // The grey rows apply in the monochrome state, the colour-list rows in
+  // the colour state; the others are greyed.
+  auto grey = [](TreeListNode* p, bool bGreyed) {
+    if (p) p->bGreyed = bGreyed ? 1 : 0;
+    return p;
+  };
+  grey(AddSummaryRow(pGroup, 6432, number(m.sMonoBrightness), kTreeNodeSetting, 3), !bMono);
+  grey(AddSummaryRow(pGroup, 6433, number(m.sMonoContrast), kTreeNodeSetting, 3), !bMono);
   if (!m_bColorCapable) return;
   const bool bEntry = m.ColorAdj.nCustomId != 0;
   auto value2 = [&](FLOAT f) { return twoDecimals(bEntry ? f : 0.0f); };
-  TreeListNode* pHls = AddSummaryRow(pGroup, 544, SummaryText((m.ColorAdj.dwMode & 3u) == 3 && bEntry ? kOn : kOff),
-                                     kTreeNodeCollapsed, 3);
+  TreeListNode* pHls = grey(AddSummaryRow(pGroup, 544, SummaryText((m.ColorAdj.dwMode & 3u) == 3 && bEntry ? kOn : kOff),
+                                          kTreeNodeCollapsed, 3),
+                            bMono);
   if (pHls) {
     std::u16string hue = u"0";
     if (bEntry) {
@@ -214,8 +221,9 @@ void CControlSetImagingv2::AddAdjustmentRows(TreeListNode* pColour) {
     AddSummaryRow(pHls, 550, value2(m.ColorAdj.fLightness), kTreeNodeSetting, 4);
     AddSummaryRow(pHls, 30, value2(m.ColorAdj.fContrast), kTreeNodeSetting, 4);
   }
-  TreeListNode* pRgb = AddSummaryRow(pGroup, 545, SummaryText((m.ColorAdj.dwMode & 3u) == 1 && bEntry ? kOn : kOff),
-                                     kTreeNodeCollapsed, 3);
+  TreeListNode* pRgb = grey(AddSummaryRow(pGroup, 545, SummaryText((m.ColorAdj.dwMode & 3u) == 1 && bEntry ? kOn : kOff),
+                                          kTreeNodeCollapsed, 3),
+                            bMono);
   if (pRgb) {
     AddSummaryRow(pRgb, 1872, value2(m.ColorAdj.fRed), kTreeNodeSetting, 4);
     AddSummaryRow(pRgb, 1874, value2(m.ColorAdj.fGreen), kTreeNodeSetting, 4);

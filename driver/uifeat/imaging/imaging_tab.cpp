@@ -715,7 +715,10 @@ LRESULT CControlSetImagingv2::MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPAR
         if (pPanel && pPanel->IsShown()) pPanel->FollowSheet(hWnd, lParam);
         return 0;
       }
-      case WM_HELP: self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), 0); return 1;
+      case WM_HELP:
+        // While the red-colour plug-in's own dialog runs, help is its help.
+        self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), self->m_bPlugInBusy ? kRedStampHelpId : 0);
+        return 1;
       case WM_COMMAND:
         if (lParam && self->OnSheetCommand(reinterpret_cast<HWND>(lParam))) return 1;
         break;

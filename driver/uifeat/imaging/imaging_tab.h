@@ -119,6 +119,8 @@ bool IsQualityTypeAllowed(WORD wMask, LONG nKind, bool bCustomForbidden);
 inline constexpr DWORD kTabId = kTabIdImaging;
 inline constexpr DWORD kPrivateDataId = TabPrivateDataId(kTabId);
 inline constexpr DWORD kHelpContext = TabHelpContext(kTabId);
+// The help id of the red-colour plug-in's settings dialog.
+inline constexpr DWORD kRedStampHelpId = 10162;
 
 // Colour modes of pdMain +408 bits 0-2.
 enum : WORD { kFullColor = 0, kBlackAndWhite = 2, kAutoColor = 4, kDualColor = 5 };
@@ -280,6 +282,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
 
   // Colour settings, reproduction, trapping, CMYK mode and options.
   bool IsMonochromeState(bool bWithPolicy) const;
+  // Black and white where the colour lock option, the policy or the
+  // black-and-white lock asks for it; otherwise the colour mode is kept.
+  void ApplyForcedMonochrome();
   bool TpdlOverprintInForce() const;
   bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
   void ClearList(INT nListId);

@@ -59,6 +59,18 @@ class StandinPlugIn final : public CApiPlugInModule_110 {
     ++g_shown;
     const DWORD one = 1;
     if (m_pData) m_pData->SetUserReg("Zv_IsPluginChanged", &one, REG_DWORD, sizeof one);
+    // Asked to by the per-user "Zv_StandinHelpInSettings", the dialog asks
+    // for help on its control 1001 as F1 would: the message goes to the
+    // sheet that owns the host's page.
+    DWORD dwHelp = 0, cb = sizeof dwHelp;
+    if (pHost && pHost->hParent && m_pData && m_pData->GetUserReg("Zv_StandinHelpInSettings", &dwHelp, &cb) &&
+        cb == sizeof dwHelp && dwHelp == 1) {
+      HELPINFO info{};
+      info.cbSize = sizeof info;
+      info.iContextType = HELPINFO_WINDOW;
+      info.iCtrlId = 1001;
+      if (HWND hSheet = GetParent(pHost->hParent)) SendMessageW(hSheet, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    }
   }
   bool GetPrivateDataId(PlugInPrivateDataId*) override { return false; }
   HBITMAP GetPicture() override { return Picture(RGB(40, 120, 200)); }

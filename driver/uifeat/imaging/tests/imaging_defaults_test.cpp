@@ -167,4 +167,38 @@ TEST(ImagingDefaults, TheSettingsLockRestoresOnlyWhatItLeavesOpen) {
   EXPECT_EQ(w.Main()->wOverPrint, 0) << "overprint is left to the lock";
 }
 
+// A restored colour mode gives way to black and white where the policy or
+// the black-and-white lock asks for it, with and without the settings lock.
+TEST(ImagingDefaults, TheRestoreKeepsTheForcedBlackAndWhite) {
+  enum Force { kNone, kPolicy, kBlackAndWhiteLock, kLockReleased };
+  struct Case {
+    const char* what;
+    Force force;
+    WORD wWant;
+  };
+  const Case cases[] = {
+      {"nothing forces it", kNone, kFullColor},
+      {"the black-only policy", kPolicy, kBlackAndWhite},
+      {"the black-and-white lock", kBlackAndWhiteLock, kBlackAndWhite},
+      {"the lock released by its password", kLockReleased, kFullColor},
+  };
+  for (bool bSettingsLock : {false, true}) {
+    for (const Case& c : cases) {
+      DefaultsWorld w;
+      w.DefaultMain()->Trapping.wLevel = 2;
+      if (bSettingsLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+      if (c.force == kBlackAndWhiteLock || c.force == kLockReleased)
+        w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 7;
+      ASSERT_TRUE(w.Open()) << c.what;
+      // Set after the page was entered, as the policy of the job would be.
+      w.Main()->bColorLockReleased = c.force == kLockReleased ? 1 : 0;
+      if (c.force == kPolicy) w.Main()->Vqpm.dwPolicyFlags |= 1u << 1;
+      w.Main()->Color.wColorMode = kFullColor;
+      w.PressDefault(IDOK);
+      EXPECT_EQ(w.Main()->Trapping.wLevel, 2) << c.what << (bSettingsLock ? ", settings lock" : "");
+      EXPECT_EQ(w.Main()->Color.wColorMode & 7u, c.wWant) << c.what << (bSettingsLock ? ", settings lock" : "");
+    }
+  }
+}
+
 }  // namespace

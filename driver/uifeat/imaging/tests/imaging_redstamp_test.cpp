@@ -10,6 +10,7 @@
 #include "framework/plugin_api.h"
 #include "imaging_test_world.h"
 #include "platform/loader.h"
+#include "platform/ui_calllog.h"
 
 namespace {
 
@@ -105,6 +106,29 @@ TEST(ImagingRedStamp, TheButtonRunsThePlugInsSettings) {
   // The page reset the change flag; the plug-in set it again.
   EXPECT_EQ(w.pd.userValues["Zv_IsPluginChanged"], (std::vector<BYTE>{1, 0, 0, 0}));
   w.Snapshot("red-colour");
+}
+
+// F1 in the plug-in's dialog reaches the sheet, which asks for the plug-in's
+// help; once the dialog is closed, the sheet's help is the tab's again.
+TEST(ImagingRedStamp, HelpWhileThePlugInsDialogRunsIsItsHelp) {
+  RedWorld w({"VQCRtest.dll"});
+  w.pd.userValues["Zv_StandinHelpInSettings"] = {1, 0, 0, 0};
+  ASSERT_TRUE(w.Open());
+  ASSERT_TRUE(w.tab->RedStampPlugInBound());
+  zv::ui::ClearCallLog();
+  w.Click(kRedStampButton);
+  HELPINFO info{};
+  info.cbSize = sizeof info;
+  info.iContextType = HELPINFO_WINDOW;
+  info.iCtrlId = 1001;
+  SendMessageW(w.hSheet, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+  std::vector<std::string> contexts;
+  for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog()) {
+    if (call.name != "CallBigHelp") continue;
+    const size_t a = call.args.find(", "), b = call.args.find(", ", a + 2);
+    contexts.push_back(call.args.substr(a + 2, b - a - 2));
+  }
+  EXPECT_EQ(contexts, (std::vector<std::string>{"10162", std::to_string(kHelpContext)}));
 }
 
 }  // namespace

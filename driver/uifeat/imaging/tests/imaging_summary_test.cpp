@@ -3,6 +3,7 @@
 // collection.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "imaging_test_world.h"
@@ -77,6 +78,57 @@ TEST(ImagingSummary, AMonochromeModelHasNoColourRows) {
   EXPECT_EQ(Find(pRoot, S(w, 6422)), nullptr);
   EXPECT_EQ(Find(pRoot, S(w, 544)), nullptr);
   EXPECT_NE(Find(pRoot, S(w, 6432)), nullptr) << "the grey adjustment rows";
+}
+
+// The adjustment rows that do not apply in the current state are greyed:
+// the grey rows in colour, the colour-list rows in black and white (by the
+// mode or by the lock) and on a monochrome model.
+TEST(ImagingSummary, TheRowsThatDoNotApplyAreGreyed) {
+  struct Case {
+    const char* what;
+    const char* model;
+    WORD wMode;
+    bool bLock;
+    bool bMono;
+  };
+  const Case cases[] = {
+      {"full colour", nullptr, kFullColor, false, false},
+      {"auto colour", nullptr, kAutoColor, false, false},
+      {"black and white", nullptr, kBlackAndWhite, false, true},
+      {"the black-and-white lock", nullptr, kFullColor, true, true},
+      {"a monochrome model", "ZV-M2130.xml", kFullColor, false, true},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<World> pw = c.model ? std::make_unique<World>(c.model) : std::make_unique<World>();
+    World& w = *pw;
+    w.Main()->Color.wColorMode = c.wMode;
+    w.Main()->ColorAdj.nCustomId = 1;
+    if (c.bLock) {
+      w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 7;
+      w.Main()->bColorLockReleased = 0;
+    }
+    ASSERT_TRUE(w.Make()) << c.what;
+    const TreeListNode* pRoot = w.tab->GetSettingNodes()->GetHead();
+    for (UINT title : {6432u, 6433u}) {
+      const TreeListNode* p = Find(pRoot, S(w, title));
+      ASSERT_NE(p, nullptr) << c.what << ": row " << title;
+      EXPECT_EQ(p->bGreyed, c.bMono ? 0 : 1) << c.what << ": row " << title;
+    }
+    for (UINT title : {544u, 545u}) {
+      const TreeListNode* p = Find(pRoot, S(w, title));
+      if (c.model) {
+        EXPECT_EQ(p, nullptr) << c.what << ": no colour-list rows";
+        continue;
+      }
+      ASSERT_NE(p, nullptr) << c.what << ": row " << title;
+      EXPECT_EQ(p->bGreyed, c.bMono ? 1 : 0) << c.what << ": row " << title;
+      for (const TreeListNode* pSub = p->pChild; pSub; pSub = pSub->pNext)
+        EXPECT_EQ(pSub->bGreyed, 0) << c.what << ": the rows below " << title;
+    }
+    const TreeListNode* pGroup = Find(pRoot, S(w, 6423));
+    ASSERT_NE(pGroup, nullptr) << c.what;
+    EXPECT_EQ(pGroup->bGreyed, 0) << c.what;
+  }
 }
 
 TEST(ImagingSummary, TheCollectionChainsTheBranch) {

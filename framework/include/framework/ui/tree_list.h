@@ -22,6 +22,7 @@ struct TreeListNode {
   INT nState = kTreeNodeSetting;  // kTreeNodeSetting, kTreeNodeCollapsed, kTreeNodeExpanded
   INT nLevel = 0;                 // 0 for a top-level group
   BYTE bHidden = 0;
+  BYTE bGreyed = 0;  // the row's setting does not apply in the current state
   TreeListNode* pNext = nullptr;
   TreeListNode* pChild = nullptr;
 
