@@ -24,9 +24,11 @@ constexpr size_t kMaxCells = 20000;
 
 }  // namespace
 
+// Plain data, ended with the library: a state kept on the heap would be
+// lost each time the library is unloaded.
 BuilderState& ProcessState() {
-  static BuilderState* state = new BuilderState();
-  return *state;
+  static BuilderState state;
+  return state;
 }
 
 double FitEvenTiles(double t, double e) {

@@ -197,7 +197,10 @@ TEST_F(SearchActionsTest, ButtonsHaveTooltipsAndEnterRunsAllButRefresh) {
   for (const auto& [id, text] : tips) EXPECT_EQ(seltest::TipText(page_->Tooltips(), page, id), String(text)) << id;
   seltest::PressOnButton(page, kIdRefresh, VK_RETURN);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kIdRefresh))) << "Enter started a search";
-  zv::ui::Click(GetDlgItem(page, kIdRefresh));
+  // The click's command, delivered without pumping: the search's end is a
+  // posted message, so Refresh is still off however fast the search ran.
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(kIdRefresh, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(page, kIdRefresh)));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kIdRefresh))) << "a click starts one";
   seltest::RunSearchOf(page_.get());
   AddressMode(u"192.0.2.60");

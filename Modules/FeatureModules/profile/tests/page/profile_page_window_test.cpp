@@ -262,7 +262,8 @@ TEST_F(ProfilePageWindowTest, AProfileAppliedAgainGivesBackItsSettings) {
   dm->dmCopies = 3;
   dm->dmCollate = DMCOLLATE_TRUE;
   SaveThroughThePage(u"Round Trip", u"");
-  const ProfileTableRecord* pSaved = Find(Table(), "Round Trip");
+  const std::vector<ProfileTableRecord> table = Table();
+  const ProfileTableRecord* pSaved = Find(table, "Round Trip");
   ASSERT_NE(pSaved, nullptr);
   JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
   std::vector<BYTE> stored(20000, 0);
@@ -657,7 +658,8 @@ TEST_F(ProfilePageWindowTest, TheCustomColourEntryOpensTheChooser) {
     Press(hAdd, IDOK);
   });
   RunPage(script);
-  const ProfileTableRecord* pSaved = Find(Table(), "Coloured");
+  const std::vector<ProfileTableRecord> table = Table();
+  const ProfileTableRecord* pSaved = Find(table, "Coloured");
   ASSERT_NE(pSaved, nullptr);
   EXPECT_EQ(pSaved->dwIconColor, 0x123456u);
   DWORD type = 0, cb = 0;

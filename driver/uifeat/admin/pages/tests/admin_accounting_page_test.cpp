@@ -58,8 +58,9 @@ class AdminAccountingPageTest : public admintest::AdminHostTest {
     ManageCodeList list;
     for (int i = 0; i < n; ++i) {
       auto e = NewManageCodeRecord();
-      const std::u16string code = u"1" + std::u16string(6 - std::to_string(i).size(), u'0') +
-                                  std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+      const std::string digits = std::to_string(i);
+      const std::u16string code =
+          u"1" + std::u16string(6 - digits.size(), u'0') + std::u16string(digits.begin(), digits.end());
       std::copy(code.begin(), code.end(), e->szCode);
       list.push_back(std::move(e));
     }
