@@ -236,10 +236,12 @@ bool CControlSetImagingv2::RestoreDefaults() {
   m.bPreview = d->bPreview;
   m.wOverPrint = d->wOverPrint;
   m.wSuperResolution = d->wSuperResolution;
-  // 9. The default quality kind, and every control from pdMain again.
+  // 9, 10. The default quality kind, the forced black and white and the
+  // option check boxes; then every control from pdMain again.
   SelectQualityRecord();
   ApplyDefaultQuality();
   ApplyForcedMonochrome();
+  LoadOptionCheckBoxes();
   RefreshAllControls();
   return true;
 }
@@ -259,8 +261,31 @@ bool CControlSetImagingv2::RestoreLockedDefaults() {
   m.Trapping.wLevel = d->Trapping.wLevel;
   Take<WORD>(m.wThinLine, d->wThinLine, 0xF);
   ApplyForcedMonochrome();
+  LoadOptionCheckBoxes();
   RefreshAllControls();
   return true;
+}
+
+void CControlSetImagingv2::LoadOptionCheckBoxes() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain) return;
+  PDMAIN& m = *m_pdMain;
+  auto check = [h](INT id, bool bOn) { CheckDlgButton(h, id, bOn ? BST_CHECKED : BST_UNCHECKED); };
+  check(kTextAsBlackCheck, (m.Graphics.wFlags & (1u << 0)) != 0);
+  check(kImageOption2Check, (m.Graphics.wFlags & (1u << 10)) != 0);
+  check(kOption1711Check, (m.Color.wFlags & (1u << 4)) != 0);
+  check(kPrintGraysCheck, (m.dwFlags & kPrintGraysBit) != 0);
+  check(kOption1710Check, (m.Color.wFlags & (1u << 3)) != 0);
+  check(kOption1725Check, (m.Color.wFlags & (1u << 7)) != 0);
+  check(kHalfSpeedCheck, m.bHalfSpeed != 0);
+  // Model class 2 prints no gloss on both sides.
+  if (Header().ImagingModelClass() == 2 && (m.Duplex.wFlags & 1u)) {
+    m.Color.wFlags &= static_cast<WORD>(~(1u << 5));
+    m_bGloss = false;
+    check(kGlossCheck, false);
+  } else {
+    check(kGlossCheck, (m.Color.wFlags & (1u << 5)) != 0);
+  }
 }
 
 void CControlSetImagingv2::OnRestoreDefaults() {

@@ -85,6 +85,7 @@ enum : INT {
   kSuperResolutionCheck = 1516,
   kOption1710Check = 1710,
   kOption1711Check = 1711,
+  kOption1725Check = 1725,
   kHalfSpeedCheck = 1713,
   kFontButton = 3017,
   kGraphicsButton = 3018,
@@ -285,6 +286,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   // Black and white where the colour lock option, the policy or the
   // black-and-white lock asks for it; otherwise the colour mode is kept.
   void ApplyForcedMonochrome();
+  // The option check boxes from pdMain; gloss goes off on model class 2
+  // with duplex.
+  void LoadOptionCheckBoxes();
   bool TpdlOverprintInForce() const;
   bool AddListItems(INT nListId, const UINT* pStrings, const LONG* pData, INT n, bool bStrip);
   void ClearList(INT nListId);

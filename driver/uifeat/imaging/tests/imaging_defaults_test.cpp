@@ -202,3 +202,50 @@ TEST(ImagingDefaults, TheRestoreKeepsTheForcedBlackAndWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// Both restores load the option check boxes from the restored pdMain; on
+// model class 2 with duplex on gloss goes off whatever the default holds.
+TEST(ImagingDefaults, BothRestoresLoadTheOptionCheckBoxes) {
+  struct Case {
+    const char* what;
+    bool bClass2Duplex;
+    bool bSettingsLock;
+    bool bGlossWanted;
+  };
+  const Case cases[] = {
+      {"full restore", false, false, true},
+      {"full restore, model class 2 with duplex", true, false, false},
+      {"locked restore", false, true, true},
+      {"locked restore, model class 2 with duplex", true, true, false},
+  };
+  for (const Case& c : cases) {
+    DefaultsWorld w;
+    // The model prints gloss and the +952 option.
+    w.pd.SetHeaderBit(210, 14, false);
+    w.pd.SetHeaderBit(210, 30, true);
+    if (c.bClass2Duplex) {
+      for (int bit = 26; bit <= 29; ++bit) w.pd.SetHeaderBit(194, bit, bit == 27);
+      w.Main()->Duplex.wFlags |= 1u;
+    }
+    w.DefaultMain()->Color.wFlags = static_cast<WORD>((1u << 5) | (1u << 13));
+    w.DefaultMain()->bHalfSpeed = 1;
+    w.DefaultMain()->Graphics.wFlags = static_cast<WORD>(w.DefaultMain()->Graphics.wFlags | 1u);
+    if (c.bSettingsLock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 18;
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_FALSE(w.Checked(kHalfSpeedCheck)) << c.what;
+    w.PressDefault(IDOK);
+    EXPECT_EQ(w.Main()->bHalfSpeed, 1) << c.what;
+    EXPECT_TRUE(w.Checked(kHalfSpeedCheck)) << c.what;
+    EXPECT_TRUE(w.Checked(kTextAsBlackCheck)) << c.what;
+    EXPECT_EQ(w.Checked(kGlossCheck), c.bGlossWanted) << c.what;
+    EXPECT_EQ(w.tab->Gloss(), c.bGlossWanted) << c.what;
+    EXPECT_EQ((w.Main()->Color.wFlags & (1u << 5)) != 0, c.bGlossWanted) << c.what;
+  }
+}
+
+}  // namespace
