@@ -15,6 +15,7 @@
 #include "platform/debug.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
+#include "uifeat/button_keys.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 
@@ -57,36 +58,24 @@ KeyButton* KeySlot(INT nCtrlId) {
   return nullptr;
 }
 
-constexpr BYTE kTabScanCode = 69;
-
 LRESULT FinishingKeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   const INT id = GetDlgCtrlID(hWnd);
   KeyButton* slot = KeySlot(id);
   WNDPROC prev = slot ? slot->pfnPrev : nullptr;
   auto pass = [&]() -> LRESULT { return prev ? CallWindowProcA(prev, hWnd, uMsg, wParam, lParam) : 0; };
   if (!slot) return pass();
+  // The three dialog buttons open their dialogs on Enter as a click does;
+  // Default keeps Enter to itself.
+  uifeat::ButtonKeyRule rule;
+  rule.eDlgCode = id == kDefaultButton ? uifeat::ButtonKeyRule::kDlgCodeWantAllKeys
+                                       : uifeat::ButtonKeyRule::kDlgCodeRunAction;
+  LRESULT result = 0;
+  bool bRun = false;
+  const bool bAnswered = uifeat::ButtonKeyMessage(rule, uMsg, wParam, &slot->bFocus, &result, &bRun);
   HWND hPage = GetParent(hWnd);
-  auto open = [&]() {
-    if (hPage && IsWindowEnabled(hWnd))
-      SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
-  };
-  switch (uMsg) {
-    case WM_SETFOCUS: slot->bFocus = 1; return pass();
-    case WM_GETDLGCODE:
-      if (id == kDefaultButton) return DLGC_WANTALLKEYS;
-      if (slot->bFocus && wParam == VK_RETURN) open();
-      return pass();
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN) {
-        open();
-      } else if (wParam == VK_TAB) {
-        keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY, 0);
-        keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
-        slot->bFocus = 0;
-      }
-      return pass();
-    default: return pass();
-  }
+  if (bRun && hPage && IsWindowEnabled(hWnd))
+    SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
+  return bAnswered ? result : pass();
 }
 
 void SubclassButton(HWND hPage, INT nCtrlId, bool bWide) {

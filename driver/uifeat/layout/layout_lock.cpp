@@ -15,6 +15,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "layout/layout_tab.h"
+#include "uifeat/button_keys.h"
 
 using namespace layout;
 
@@ -24,7 +25,6 @@ constexpr char kIdtPasswordValue[] = "IDTPassword";
 constexpr int kIdtPasswordBytes = 32;
 constexpr UINT kLockTip = 8034;
 constexpr UINT kWrongPasswordText = 3424, kWrongPasswordCaption = 8957;
-constexpr BYTE kTabScanCode = 0x45;
 
 INT_PTR NoPasswordDialog(HWND, PDMAIN*, CApiCtrlSetCollection*, IdtPasswordEntry*) { return 0; }
 IdtPasswordDialog g_pfnPasswordDialog = &NoPasswordDialog;
@@ -55,13 +55,6 @@ CControlSetLayout2* TabOfButton(HWND hButton) {
   return dynamic_cast<CControlSetLayout2*>(base);
 }
 
-// Two synthesized Tab key events, so that the dialog manager moves the focus
-// to the next control.
-void PressTab() {
-  keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY, 0);
-  keybd_event(VK_TAB, kTabScanCode, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
-}
-
 // Installs a key procedure on one button of the page.
 void Subclass(HWND hPage, INT nCtrlId, bool bWide) {
   KeyButton* slot = KeySlot(nCtrlId);
@@ -84,45 +77,30 @@ LRESULT KeyButtonProc(INT nCtrlId, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM l
   };
   if (!slot) return pass();
   HWND hPage = GetParent(hWnd);
+  // Enter on the focused button is the button's own: the dialog manager
+  // neither presses it a second time nor sends the character.
+  LRESULT result = 0;
+  bool bRun = false;
+  if (uifeat::ButtonKeyMessage(uifeat::ButtonKeyRule{}, uMsg, wParam, &slot->bFocus, &result, &bRun)) return result;
+  if (bRun) {
+    switch (nCtrlId) {
+      case kLockButton:
+        if (CControlSetLayout2* tab = TabOfButton(hWnd))
+          if (tab->CheckControlAccess(hWnd)) tab->Activate(0);
+        break;
+      case kDefaultButton:
+        if (hPage) SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
+        break;
+      default:
+        // The gutter, poster and booklet settings buttons open their
+        // dialogs through the page's command, as a click does.
+        if (hPage && IsWindowEnabled(hWnd))
+          SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(nCtrlId, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
+        break;
+    }
+    return pass();
+  }
   switch (uMsg) {
-    case WM_SETFOCUS:
-      slot->bFocus = 1;
-      return pass();
-    case WM_GETDLGCODE:
-      // Enter on the focused button is the button's own: the dialog manager
-      // neither presses it a second time nor sends the character.
-      if (wParam == VK_RETURN && slot->bFocus) return DLGC_WANTMESSAGE;
-      return pass();
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN) {
-        switch (nCtrlId) {
-          case kLockButton:
-            if (CControlSetLayout2* tab = TabOfButton(hWnd))
-              if (tab->CheckControlAccess(hWnd)) tab->Activate(0);
-            break;
-          case kDefaultButton:
-            if (hPage) SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED),
-                                    reinterpret_cast<LPARAM>(hWnd));
-            break;
-          default:
-            // The gutter, poster and booklet settings buttons open their
-            // dialogs through the page's command, as a click does.
-            if (hPage && IsWindowEnabled(hWnd))
-              SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(nCtrlId, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
-            break;
-        }
-        return pass();
-      }
-      if (wParam == VK_TAB) {
-        // One Tab press per focus: a Tab that comes back to the button
-        // without a dialog manager moving the focus is passed on.
-        if (slot->bFocus) {
-          slot->bFocus = 0;
-          PressTab();
-        }
-        return pass();
-      }
-      return pass();
     case WM_SETCURSOR:
       if (nCtrlId != kLockButton) return pass();
       SetCursor(LoadCursorW(nullptr, IDC_HAND));

@@ -9,6 +9,7 @@
 
 #include "platform/strings.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/button_keys.h"
 
 namespace {
 
@@ -42,38 +43,14 @@ DynamicGUIProcedure MakeRow(int i) {
   return row;
 }
 
-// Enter or Tab on a focused button: the shared part of the button
-// procedures. pFocus is the button's own focus flag; with bWantEnter the
-// button asks for the Enter key while it has the focus, with bEnterAction
-// it acts on it (*pbEnter) instead of passing it to the button.
-bool ButtonKey(UINT uMsg, WPARAM wParam, BYTE* pFocus, bool bWantEnter, bool bEnterAction, LRESULT* pResult,
-               bool* pbEnter) {
-  *pbEnter = false;
-  switch (uMsg) {
-    case WM_SETFOCUS: *pFocus = 1; return false;
-    case WM_GETDLGCODE:
-      if (*pFocus && bWantEnter && wParam == VK_RETURN) {
-        *pResult = DLGC_WANTALLKEYS;
-        return true;
-      }
-      return false;
-    case WM_KEYDOWN:
-      if (wParam == VK_RETURN && bEnterAction) {
-        *pbEnter = true;
-        *pResult = 0;
-        return true;
-      }
-      if (wParam == VK_TAB) {
-        // The Tab press is sent again so that the dialog moves the focus on.
-        keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY, 0);
-        keybd_event(VK_TAB, 69, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
-        *pFocus = 0;
-        *pResult = 0;
-        return true;
-      }
-      return false;
-    default: return false;
-  }
+// Enter or Tab on a focused button: the buttons want Enter while they have
+// the focus and answer Enter and Tab themselves; with bEnterAction the
+// button acts on Enter (*pbEnter), else Enter goes on to the button.
+bool ButtonKey(UINT uMsg, WPARAM wParam, BYTE* pFocus, bool bEnterAction, LRESULT* pResult, bool* pbEnter) {
+  uifeat::ButtonKeyRule rule;
+  rule.bEnterAction = bEnterAction;
+  rule.bKeysPassOn = false;
+  return uifeat::ButtonKeyMessage(rule, uMsg, wParam, pFocus, pResult, pbEnter);
 }
 
 }  // namespace
@@ -348,7 +325,7 @@ LRESULT CControlSetQuickPrint::RestoreButtonProc(HWND hWnd, UINT uMsg, WPARAM wP
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(uMsg, wParam, &self->m_bRestoreFocus, true, true, &r, &bEnter)) {
+  if (ButtonKey(uMsg, wParam, &self->m_bRestoreFocus, true, &r, &bEnter)) {
     if (bEnter) self->ConfirmRestoreDefaults();
     return r;
   }
@@ -360,7 +337,7 @@ LRESULT CControlSetQuickPrint::CustomiseButtonProc(HWND hWnd, UINT uMsg, WPARAM 
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(uMsg, wParam, &self->m_bCustomiseFocus, true, true, &r, &bEnter)) {
+  if (ButtonKey(uMsg, wParam, &self->m_bCustomiseFocus, true, &r, &bEnter)) {
     if (bEnter) self->OnQuickPrintEdited();
     return r;
   }
@@ -372,7 +349,7 @@ LRESULT CControlSetQuickPrint::LockButtonProc(HWND hWnd, UINT uMsg, WPARAM wPara
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(uMsg, wParam, &self->m_bLockFocus, true, false, &r, &bEnter)) return r;
+  if (ButtonKey(uMsg, wParam, &self->m_bLockFocus, false, &r, &bEnter)) return r;
   if (uMsg == WM_SETCURSOR && self->m_bLockShown)
     return self->IsOrientationTileClickable(hWnd, reinterpret_cast<HWND>(wParam)) ? TRUE : FALSE;
   if (uMsg == WM_MOUSEMOVE && self->m_bLockShown) {
@@ -390,7 +367,7 @@ LRESULT CControlSetQuickPrint::ApplyButtonProc(HWND hWnd, UINT uMsg, WPARAM wPar
   if (!self) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
   LRESULT r = 0;
   bool bEnter = false;
-  if (ButtonKey(uMsg, wParam, &self->m_bApplyFocus, true, true, &r, &bEnter) && uMsg == WM_GETDLGCODE) return r;
+  if (ButtonKey(uMsg, wParam, &self->m_bApplyFocus, true, &r, &bEnter) && uMsg == WM_GETDLGCODE) return r;
   if (bEnter) SendMessageW(GetParent(hWnd), WM_COMMAND, kQpApplyProfile, 0);
   return self->m_pfnApplyProc ? CallWindowProcW(self->m_pfnApplyProc, hWnd, uMsg, wParam, lParam) : 0;
 }
