@@ -502,11 +502,17 @@ void CControlSetImagingv2::OnQualityCustom() {
 }
 
 void CControlSetImagingv2::OnLeanPrintSettings(bool bDialog) {
-  if (Header().LeanPrintLevels() == 0 && bDialog) {
-    RunDialog("toner-saving");
-    // The dialog may have changed the level and the quality.
-    if (m_pdMain) m_nQuality = m_pdMain->dwQualityMode >= 0 && m_pdMain->dwQualityMode <= 3 ? m_pdMain->dwQualityMode
-                                                                                            : m_nQuality;
+  if (Header().LeanPrintLevels() == 0) {
+    // The page's Alt keys would take the dialog's own letters while it runs.
+    const bool bHotKeys = HotKeysRegistered();
+    RegisterHotKeys(false);
+    if (bDialog) {
+      RunDialog("toner-saving");
+      // The dialog may have changed the level and the quality.
+      if (m_pdMain)
+        m_nQuality = m_pdMain->dwQualityMode >= 0 && m_pdMain->dwQualityMode <= 3 ? m_pdMain->dwQualityMode : m_nQuality;
+    }
+    if (bHotKeys) RegisterHotKeys(true);
   }
   UpdateDefaultButton();
   StoreCustomQualityState();

@@ -229,6 +229,10 @@ bool CControlSetImagingv2::InitPage() {
   InitColourControls();
   BindLockIcon();
   BindRedStampPlugIn();
+  SubclassKeyButtons();
+  SubclassPictures();
+  SubclassLockIcon();
+  SetHotKeyLetters();
   m_bInitialized = true;
   UpdateDualColorControls();
   RefreshDefaultButton();
@@ -479,6 +483,7 @@ bool CControlSetImagingv2::Activate(UINT) {
   SetPanelShown(pPanel && pPanel->IsShown());
   RefreshPanel();
   RefreshDefaultButton();
+  RegisterHotKeys(true);
   return true;
 }
 
@@ -513,6 +518,7 @@ bool CControlSetImagingv2::DeActivate(UINT) {
   CApiUIManager* pManager = GetSheetManager();
   if (HWND hSheet = pManager ? pManager->GetSheetWindow() : nullptr)
     UnhookSheetProcedure(hSheet, &CControlSetImagingv2::MyPropSheetProc_Imaging, &m_pfnSheetProc);
+  RegisterHotKeys(false);
   return true;
 }
 
@@ -681,11 +687,15 @@ INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
+    case WM_HOTKEY: OnHotKey(lParam); return FALSE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);
   }
 }
 
-void CControlSetImagingv2::OnDestroyPage(HWND) { DestroyPanel(); }
+void CControlSetImagingv2::OnDestroyPage(HWND) {
+  RegisterHotKeys(false);
+  DestroyPanel();
+}
 
 bool CControlSetImagingv2::OnSheetCommand(HWND hCtrl) {
   CPanelDlg* pPanel = GetPanel(false);

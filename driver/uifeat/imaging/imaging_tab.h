@@ -193,6 +193,19 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
   HWND LockIcon() const { return m_hwndLockIcon; }
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The Enter-key buttons (1693, 1079, 3017, 3018 and, with a page state,
+  // Default), the picture buttons and the lock icon.
+  static LRESULT KeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT PictureButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT LockIconProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The hot-key letters of the fonts, graphics, Default and LeanPrint
+  // settings buttons for a UI language byte (0: none).
+  struct HotKeyLetters {
+    UINT chFonts, chGraphics, chDefault, chLeanPrint;
+  };
+  static HotKeyLetters HotKeysForLanguage(BYTE bLanguage);
+  static constexpr INT kHotKeyBase = 0xC3E0;  // ids kHotKeyBase .. +3
+  bool HotKeysRegistered() const { return m_bHotKeysRegistered; }
   WNDPROC SheetProc() const { return m_pfnSheetProc; }
   // The quality table and its state.
   const imaging::QualityEntry& Quality(INT nIndex) const { return m_quality[nIndex & 3]; }
@@ -229,6 +242,15 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void FillDualColorPlaneList();
   void SetDualColorPlane(INT nPosition);
   void PaintLockIcon(HWND hWnd);
+  // The subclasses of the page's buttons, pictures and lock icon, and the
+  // hot keys (Alt with the language's letters while the page is active).
+  void SubclassKeyButtons();
+  void SubclassPictures();
+  void SubclassLockIcon();
+  void SetHotKeyLetters();
+  void OnHotKey(LPARAM lParam);
+  void RegisterHotKeys(bool bOn);
+  bool PictureUsable(INT nPicture) const;
 
   // Print quality and LeanPrint.
   void ReadMainBlock(CApiPrinterData* pPrinterData);
@@ -380,4 +402,34 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   LONG m_nCmykMode = 0;
   bool m_bOverprint = false, m_bSuperResolution = false;
   bool m_bOption1710 = false, m_bOption1711 = false, m_bHalfSpeed = false;
+
+  // The subclassed controls: each with its previous procedure and focus flag.
+  struct KeyButton {
+    INT nCtrlId;
+    WNDPROC pfnPrev;
+    BYTE bFocus;
+    bool bWide;
+  };
+  KeyButton m_keyButtons[5] = {{imaging::kQualityCustomButton, nullptr, 1, false},
+                               {imaging::kLeanPrintSettings, nullptr, 1, false},
+                               {imaging::kFontButton, nullptr, 1, false},
+                               {imaging::kGraphicsButton, nullptr, 1, false},
+                               {imaging::kDefaultButton, nullptr, 1, false}};
+  struct Picture {
+    INT nCtrlId;
+    INT nButtonId;
+    UINT nTip;
+    WNDPROC pfnPrev;
+  };
+  Picture m_pictures[6] = {{imaging::kPicColor, imaging::kColorButton, 148, nullptr},
+                           {imaging::kPicMono, imaging::kMonoButton, 563, nullptr},
+                           {imaging::kPicAutoColor, imaging::kAutoColorButton, 9049, nullptr},
+                           {imaging::kPicDualColor, imaging::kDualColorButton, 9137, nullptr},
+                           {imaging::kPicLeanPrintOff, imaging::kLeanPrintOff, 562, nullptr},
+                           {imaging::kPicLeanPrintOn, imaging::kLeanPrintOn, 561, nullptr}};
+  bool m_bTracking = false;  // one leave-tracking request of the six pictures at a time
+  WNDPROC m_pfnLockIconPrev = nullptr;
+  BYTE m_bLockIconFocus = 1;
+  HotKeyLetters m_hotKeys{};
+  bool m_bHotKeysRegistered = false;
 };

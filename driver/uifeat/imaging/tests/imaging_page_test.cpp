@@ -348,6 +348,40 @@ TEST(ImagingLockIcon, TheRightPasswordLiftsTheLocksAndRefreshesThePage) {
   }
 }
 
+// The lock icon's own keys and mouse: the hand, its tip, Enter asking for
+// the password as a click does.
+TEST(ImagingLockIcon, TheIconTakesEnterAndShowsTheHandAndItsTip) {
+  for (bool bRight : {false, true}) {
+    World w;
+    StorePassword(w, "idt-7");
+    w.pd.GetPrinterSetup()->sAdminFlags.dwFlags = kAllLocks;
+    w.pd.GetPrinterSetup()->sAdminFlags3.dwFlags = kBit(1) | kBit(4);
+    w.manager.bPageMode = 1;
+    ASSERT_TRUE(w.Open());
+    HWND hIcon = w.tab->LockIcon();
+    ASSERT_NE(hIcon, nullptr);
+    ASSERT_EQ(GetWindowLongPtrW(hIcon, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&CControlSetImagingv2::LockIconProc));
+    EXPECT_EQ(SendMessageW(hIcon, WM_SETCURSOR, reinterpret_cast<WPARAM>(hIcon), HTCLIENT), 1);
+    EXPECT_EQ(SendMessageW(hIcon, WM_MOUSEMOVE, 0, MAKELPARAM(2, 2)), 0);
+    SetFocus(hIcon);
+    EXPECT_EQ(SendMessageW(hIcon, WM_GETDLGCODE, VK_RETURN, 0), static_cast<LRESULT>(DLGC_WANTALLKEYS));
+    AnsweredDialogScope scope(bRight ? DialogAnswer{"idt-7", "idt-7", 1} : DialogAnswer{"idt-8", "idt-8", 1});
+    SendMessageW(hIcon, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    zv::ui::PumpUntilIdle();
+    EXPECT_EQ(g_answer.calls, 1) << bRight;
+    if (bRight) {
+      EXPECT_FALSE(IsWindow(hIcon));
+      EXPECT_EQ(w.tab->LockIcon(), nullptr);
+      EXPECT_EQ(w.pd.GetPrinterSetup()->sAdminFlags.dwFlags & kBit(7), 0u) << "the page state lifts the lock";
+      EXPECT_TRUE(w.Enabled(kColorButton)) << "the page was entered again";
+    } else {
+      EXPECT_EQ(w.tab->LockIcon(), hIcon);
+      EXPECT_EQ(w.pd.GetPrinterSetup()->sAdminFlags.dwFlags, kAllLocks);
+      EXPECT_EQ(zv::msgbox::Shown().size(), 1u) << "the wrong password is told";
+    }
+  }
+}
+
 // ---- Dual colour --------------------------------------------------------------------
 
 TEST(ImagingDualColor, PlaneCodesByListPlace) {

@@ -157,6 +157,8 @@ class ImgUIManager : public tabtest::RecordingUIManager {
  public:
   BYTE bPageMode = 1;
   BYTE GetPageMode() override { return bPageMode; }
+  bool bAboutRunning = false;
+  bool IsAboutRunning() override { return bAboutRunning; }
 };
 
 struct World : tabtest::TabWorld<ImgPrinterData, ImgUIManager, CControlSetImagingv2> {
