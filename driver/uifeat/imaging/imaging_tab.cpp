@@ -229,6 +229,7 @@ bool CControlSetImagingv2::InitPage() {
   InitColourControls();
   BindLockIcon();
   BindRedStampPlugIn();
+  LayOutControls();
   SubclassKeyButtons();
   SubclassPictures();
   SubclassLockIcon();
@@ -253,6 +254,56 @@ void CControlSetImagingv2::BindLockIcon() {
   AdjustControlForLanguage(m_hwndLockIcon, 1074);
   // The template keeps the icon hidden until a password protects the locks.
   ShowWindow(m_hwndLockIcon, SW_SHOW);
+}
+
+void CControlSetImagingv2::LayOutControls() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pPrinterSetup) return;
+  auto top = [&](INT id) {
+    RECT r{};
+    return GetDlgItemClientRect(id, &r, h) ? r.top : 0;
+  };
+  auto left = [&](INT id) {
+    RECT r{};
+    return GetDlgItemClientRect(id, &r, h) ? r.left : 0;
+  };
+  // The labels take the width of their texts.
+  if (!IsRTLLanguage()) {
+    FitDlgItemToText(h, kColorModeTitle, 8);
+    FitDlgItemToText(h, kQualityLabel, 16);
+    FitDlgItemToText(h, kColorSettingsLabel, 8);
+  }
+  // Without the font settings the buttons and check boxes below the font
+  // button take its place.
+  if (HeaderHas(model_header::kNoQuillcode) || PdlClass() == 11) {
+    HideDlgItem(h, kFontButton);
+    DisableDlgItem(h, kFontButton);
+    const INT dy = top(kFontButton) - top(kGraphicsButton);
+    for (INT id : {kGraphicsButton, kGlossCheck, kHalfSpeedCheck}) MoveDlgItem(h, id, 0, dy);
+  }
+  // Without trapping the rows below the trapping list move up onto it.
+  if (!HeaderHas(model_header::kColorTrapping)) {
+    const INT dy = top(kTrappingLabel) - top(kFontButton);
+    for (INT id : {kFontButton, kGraphicsButton, kGlossCheck, kHalfSpeedCheck, kLeanPrintGroup, kLeanPrintLabel, kPicLeanPrintOff,
+                   kLeanPrintOff, kPicLeanPrintOn, kLeanPrintOn, kLeanPrintSettings, kLeanPrintLevelList, kLeanPrintCaption})
+      MoveDlgItem(h, id, 0, dy);
+  }
+  for (INT id : {kDefaultButton, kDefaultPicture, kDefaultFrame}) MoveDlgItem(h, id, 0, 2);
+  HideDlgItem(h, kDefaultFrame);
+  if (m_pPrinterData && m_pPrinterData->IsHighDpiScreen()) ResizeDlgItem(h, kPageFrame, 0, -20);
+  // On a medium-DPI screen Default keeps its row: the LeanPrint row above it
+  // leaves no room for it to move up.
+  else if (m_pPrinterData && m_pPrinterData->IsMediumDpiScreen()) ResizeDlgItem(h, kPageFrame, 0, -30);
+  ReLayOutControls(h, kHelpContext);
+  // Without auto colour black and white takes its place.
+  if (!HeaderHas(model_header::kAutoColorAndGrays) && m_bColorCapable) {
+    const INT dx = left(kPicAutoColor) - left(kPicMono);
+    for (INT id : {kPicMono, kMonoButton, kMonoFrame}) MoveDlgItem(h, id, dx, 0);
+  }
+  const BYTE b = LOBYTE(m_wLanguage);
+  if (b == 42)
+    for (INT id : {kLeanPrintSettings, kFontButton, kGraphicsButton}) ResizeDlgItem(h, id, 30, 0);
+  if (b == 14) SendDlgItemMessageW(h, kColorReproList, CB_SETDROPPEDWIDTH, 200, 0);
 }
 
 void CControlSetImagingv2::UpdateDualColorControls() {

@@ -90,6 +90,14 @@ enum : INT {
   kFontButton = 3017,
   kGraphicsButton = 3018,
   kRedStampButton = 10161,
+  // Layout controls of the template family that only move (a template
+  // without them skips them).
+  kLeanPrintGroup = 1980,
+  kLeanPrintCaption = 5155,
+  kDefaultPicture = 5124,
+  kDefaultFrame = 1941,
+  kPageFrame = 61364,
+  kMonoFrame = 1084,
 };
 
 // The reproduction index (item data of list 1080) that pdMain's +412 bit 0
@@ -244,6 +252,8 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void PaintLockIcon(HWND hWnd);
   // The subclasses of the page's buttons, pictures and lock icon, and the
   // hot keys (Alt with the language's letters while the page is active).
+  // The page's one-time moves after its controls were set up.
+  void LayOutControls();
   void SubclassKeyButtons();
   void SubclassPictures();
   void SubclassLockIcon();

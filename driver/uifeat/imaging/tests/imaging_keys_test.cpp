@@ -2,6 +2,7 @@
 // synthetic Tab, the picture buttons under the mouse and the hot keys.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -230,6 +231,70 @@ TEST(ImagingHotKeys, RegisteredWhileActiveAndPressTheirButtons) {
   EXPECT_FALSE(w.tab->HotKeysRegistered()) << "the keys go with the page";
   ASSERT_TRUE(w.tab->Activate(0));
   EXPECT_TRUE(w.tab->HotKeysRegistered());
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+RECT RectOf(World& w, INT id) {
+  RECT r{};
+  HWND hCtrl = w.Item(id);
+  if (hCtrl) {
+    GetWindowRect(hCtrl, &r);
+    MapWindowPoints(nullptr, w.Page(), reinterpret_cast<POINT*>(&r), 2);
+  }
+  return r;
+}
+
+// The page's one-time moves: the rows below trapping move up onto it on a
+// model without trapping, black and white takes auto colour's place on a
+// model without auto colour, the graphics button stays on its row without
+// the font button; Default moves down by 2.
+TEST(ImagingLayout, TheMovesOfTheModelsOptions) {
+  struct Case {
+    const char* what;
+    bool bTrapping, bAutoColor, bFonts;
+    const char* snapshot;
+  };
+  const Case cases[] = {
+      {"everything offered", true, true, true, nullptr},
+      {"no trapping", false, true, true, "layout-no-trapping"},
+      {"no auto colour", true, false, true, "layout-no-auto-colour"},
+      {"no font settings", true, true, false, "layout-no-fonts"},
+  };
+  // The template's rectangles, from a page with everything offered.
+  std::map<INT, RECT> base;
+  const INT ids[] = {kTrappingLabel, kFontButton, kGraphicsButton, kGlossCheck, kLeanPrintLabel, kLeanPrintOff,
+                     kLeanPrintOn, kLeanPrintLevelList, kMonoButton, kAutoColorButton, kDefaultButton, kQualityList};
+  for (const Case& c : cases) {
+    World w;
+    w.pd.SetHeaderBit(210, 22, c.bTrapping);
+    w.pd.SetHeaderBit(214, 12, c.bAutoColor);
+    w.pd.SetHeaderBit(206, 31, !c.bFonts);
+    w.pd.SetHeaderWord(296, 1);  // the level list on the LeanPrint row
+    ASSERT_TRUE(w.Open()) << c.what;
+    if (!c.snapshot) {
+      for (INT id : ids) base[id] = RectOf(w, id);
+      continue;
+    }
+    const LONG trapping = base[kFontButton].top - base[kTrappingLabel].top;
+    for (INT id : {kFontButton, kGraphicsButton, kGlossCheck, kLeanPrintLabel, kLeanPrintOff, kLeanPrintOn,
+                   kLeanPrintLevelList}) {
+      const RECT r = RectOf(w, id);
+      EXPECT_EQ(r.top, base[id].top - (c.bTrapping ? 0 : trapping)) << c.what << " " << id;
+      EXPECT_EQ(r.left, base[id].left) << c.what << " " << id;
+    }
+    EXPECT_FALSE(w.Visible(kTrappingList) && !c.bTrapping) << c.what;
+    EXPECT_EQ(RectOf(w, kMonoButton).left, c.bAutoColor ? base[kMonoButton].left : base[kAutoColorButton].left)
+        << c.what;
+    EXPECT_EQ(RectOf(w, kQualityList).top, base[kQualityList].top) << c.what;
+    EXPECT_EQ(w.Visible(kFontButton), c.bFonts) << c.what;
+    w.Snapshot(c.snapshot);
+  }
 }
 
 }  // namespace
