@@ -9,7 +9,9 @@
 #include "framework/private_block.h"
 #include "imaging/imaging_bits.h"
 #include "imaging/imaging_tab.h"
+#include "platform/wingdi_text.h"
 #include "platform/winuser_controls.h"
+#include "platform/winuser_metrics.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/imaging_dialogs.h"
 #include "uifeat/panel_dlg.h"
@@ -520,6 +522,45 @@ void CControlSetImagingv2::OnLeanPrintSettings(bool bDialog) {
 }
 
 // ---- The level list -------------------------------------------------------------------
+
+bool CControlSetImagingv2::DrawLeanPrintLevelItem(UINT nCtrlId, const DRAWITEMSTRUCT* p) {
+  if (!p || p->itemID == static_cast<UINT>(-1)) return false;
+  if (nCtrlId != static_cast<UINT>(kLeanPrintLevelList) || !(p->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) || !p->hDC)
+    return true;
+  HDC hdc = p->hDC;
+  // Outside colour the levels are grey, even in an enabled list.
+  COLORREF text = GetSysColor(COLOR_GRAYTEXT), back = GetSysColor(COLOR_BTNFACE);
+  if (m_bColorCapable && ColorMode() != kBlackAndWhite) {
+    const bool bSelected = (p->itemState & ODS_SELECTED) != 0;
+    text = GetSysColor(bSelected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    back = GetSysColor(bSelected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+  }
+  WCHAR szText[261] = {};
+  const LRESULT cch = SendMessageW(p->hwndItem, CB_GETLBTEXTLEN, p->itemID, 0);
+  if (cch > 0 && cch < 261) SendMessageW(p->hwndItem, CB_GETLBTEXT, p->itemID, reinterpret_cast<LPARAM>(szText));
+  const UINT len = cch > 0 && cch < 261 ? static_cast<UINT>(cch) : 0;
+  const COLORREF oldText = SetTextColor(hdc, text);
+  const COLORREF oldBack = SetBkColor(hdc, back);
+  // The item in the list's own font, as the page's other lists show theirs.
+  HGDIOBJ hOldFont = nullptr;
+  if (HFONT hFont = reinterpret_cast<HFONT>(SendMessageW(p->hwndItem, WM_GETFONT, 0, 0))) hOldFont = SelectObject(hdc, hFont);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(hdc, &tm);
+  WORD wLanguage = m_pPrinterData ? m_pPrinterData->GetLanguageId() : m_wLanguage;
+  if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange) wLanguage = LOWORD(m_pPrinterSetup->dwUserLangID);
+  const BYTE b = LOBYTE(wLanguage);
+  const bool bRtl = b == 1 || b == 13 || b == 41;
+  const LONG c = LOWORD(GetDialogBaseUnits());
+  const int x = bRtl ? 27 * (c / 4) + 43 : 2 * (c / 4) + 18;
+  const RECT& r = p->rcItem;
+  const int y = (r.top + r.bottom - tm.tmHeight) / 2;
+  ExtTextOutW(hdc, x, y, ETO_CLIPPED | ETO_OPAQUE | (bRtl ? ETO_RTLREADING : 0u), &r, szText, len, nullptr);
+  SetTextColor(hdc, oldText);
+  SetBkColor(hdc, oldBack);
+  if (hOldFont) SelectObject(hdc, hOldFont);
+  if (p->itemState & ODS_FOCUS) DrawFocusRect(hdc, &r);
+  return true;
+}
 
 void CControlSetImagingv2::EnableLeanPrintLevels() {
   HWND h = GetPageWindow();

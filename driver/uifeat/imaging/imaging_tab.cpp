@@ -739,6 +739,9 @@ INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;
     case WM_CONTEXTMENU: OnContextHelp(reinterpret_cast<HWND>(wParam), kHelpContext); return TRUE;
     case WM_HOTKEY: OnHotKey(lParam); return FALSE;
+    case WM_DRAWITEM:
+      DrawLeanPrintLevelItem(static_cast<UINT>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return FALSE;
     default: return CAPIMainControlSet::OnPageMessage(hWnd, uMsg, wParam, lParam);
   }
 }

@@ -293,6 +293,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void FillLeanPrintLevelList();
   void ClearLeanPrintLevelList();
   void SelectLeanPrintLevel();
+  // Draws an item of the owner-drawn level list: grey outside colour.
+  // False for an item without an index.
+  bool DrawLeanPrintLevelItem(UINT nCtrlId, const DRAWITEMSTRUCT* pItem);
   bool SelectListItemByData(INT nListId, LONG* pnMember);
   void UpdateLeanPrintButtons();
   void InitQualityControls();

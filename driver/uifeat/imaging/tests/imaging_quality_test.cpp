@@ -4,11 +4,13 @@
 // the custom quality dialog opened from the list, and gloss.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "imaging_test_world.h"
 #include "modal_script.h"
+#include "platform/winuser_metrics.h"
 
 namespace {
 
@@ -404,6 +406,97 @@ TEST(ImagingGloss, TheCheckBoxAndLeaving) {
     ASSERT_TRUE(w.Open());
     EXPECT_FALSE(w.Visible(kGlossCheck)) << "a monochrome model";
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// A 32-bit bitmap in a memory DC, filled with magenta (not painted).
+struct ItemBitmap {
+  static constexpr int kW = 200, kH = 20;
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  ItemBitmap() {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{40, kW, -kH, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+    old = SelectObject(dc, bmp);
+    for (int i = 0; i < kW * kH; ++i) bits[i] = 0x00FF00FFu;
+  }
+  ~ItemBitmap() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const {
+    const uint32_t v = bits[y * kW + x];
+    return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  }
+};
+
+// The level list is owner-drawn: its items in the list's colours in colour,
+// grey on the button face in black and white even while the list is
+// enabled; items without an index, other controls and focus-only actions
+// draw nothing.
+TEST(ImagingLeanPrint, TheLevelItemsAreDrawnGreyOutsideColour) {
+  constexpr COLORREF kUnpainted = RGB(255, 0, 255);
+  struct Case {
+    const char* what;
+    WORD wMode;
+    UINT nCtrlId;
+    UINT itemID;
+    UINT action, state;
+    COLORREF want;  // the background right of the text
+  };
+  const Case cases[] = {
+      {"colour", kFullColor, kLeanPrintLevelList, 0, ODA_DRAWENTIRE, 0, GetSysColor(COLOR_WINDOW)},
+      {"colour, selected", kFullColor, kLeanPrintLevelList, 0, ODA_SELECT, ODS_SELECTED, GetSysColor(COLOR_HIGHLIGHT)},
+      {"black and white", kBlackAndWhite, kLeanPrintLevelList, 0, ODA_DRAWENTIRE, ODS_SELECTED,
+       GetSysColor(COLOR_BTNFACE)},
+      {"no item", kFullColor, kLeanPrintLevelList, static_cast<UINT>(-1), ODA_DRAWENTIRE, 0, kUnpainted},
+      {"another control", kFullColor, kQualityList, 0, ODA_DRAWENTIRE, 0, kUnpainted},
+      {"the focus only", kFullColor, kLeanPrintLevelList, 0, ODA_FOCUS, ODS_FOCUS, kUnpainted},
+  };
+  for (const Case& c : cases) {
+    QualityWorld w;
+    w.pd.SetHeaderWord(296, 1);  // the model has levels
+    w.Main()->Color.wColorMode = c.wMode;
+    ASSERT_TRUE(w.Open()) << c.what;
+    HWND hList = w.Item(kLeanPrintLevelList);
+    ASSERT_NE(hList, nullptr) << c.what;
+    ASSERT_NE(GetWindowLongPtrW(hList, GWL_STYLE) & CBS_OWNERDRAWFIXED, 0) << c.what;
+    SendMessageW(hList, CB_RESETCONTENT, 0, 0);
+    SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Level"));
+    ItemBitmap b;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_COMBOBOX;
+    dis.CtlID = c.nCtrlId;
+    dis.itemID = c.itemID;
+    dis.itemAction = c.action;
+    dis.itemState = c.state;
+    dis.hwndItem = hList;
+    dis.hDC = b.dc;
+    dis.rcItem = RECT{0, 0, ItemBitmap::kW, ItemBitmap::kH};
+    SendMessageW(w.Page(), WM_DRAWITEM, c.nCtrlId, reinterpret_cast<LPARAM>(&dis));
+    EXPECT_EQ(b.At(ItemBitmap::kW - 5, 2), c.want) << c.what;
+  }
+  // The page draws its list: a snapshot of the levels in black and white.
+  QualityWorld w(kQualityCustom);
+  w.pd.SetHeaderWord(296, 5);
+  w.Main()->Color.wColorMode = kBlackAndWhite;
+  w.Main()->LeanPrint.bLevel = 3;
+  SetLeanPrintLevel(*w.Main(), 3);
+  ASSERT_TRUE(w.Open());
+  EXPECT_TRUE(w.Enabled(kLeanPrintLevelList));
+  EXPECT_EQ(w.ChosenData(kLeanPrintLevelList), 3);
+  w.Snapshot("leanprint-levels-black-and-white");
 }
 
 }  // namespace
