@@ -66,15 +66,9 @@ LRESULT FinishingKeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPara
   if (!slot) return pass();
   // The three dialog buttons open their dialogs on Enter as a click does;
   // Default keeps Enter to itself.
-  uifeat::ButtonKeyRule rule;
-  rule.eDlgCode = id == kDefaultButton ? uifeat::ButtonKeyRule::kDlgCodeWantAllKeys
-                                       : uifeat::ButtonKeyRule::kDlgCodeRunAction;
   LRESULT result = 0;
-  bool bRun = false;
-  const bool bAnswered = uifeat::ButtonKeyMessage(rule, uMsg, wParam, &slot->bFocus, &result, &bRun);
-  HWND hPage = GetParent(hWnd);
-  if (bRun && hPage && IsWindowEnabled(hWnd))
-    SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
+  const bool bAnswered = uifeat::PageButtonKeyMessage(uifeat::PageButtonRule(id == kDefaultButton), hWnd, uMsg,
+                                                      wParam, &slot->bFocus, &result);
   return bAnswered ? result : pass();
 }
 

@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
+#include "platform/winuser_controls.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/main_control_sets.h"
 
@@ -81,6 +82,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::memcpy(devmode.data() + kDevModeWPublicSize, area.data(), area.size());
   if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
   if (!pd->GetMainPrivateData()) return 0;
+  // The mouse over the pictures and the owner-drawn level list (the last
+  // bytes: older inputs read them as zero).
+  const BYTE bMouse = Take<BYTE>(p, n);
+  const BYTE bItem = Take<BYTE>(p, n);
 
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
@@ -109,6 +114,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       for (INT i = 0; i < 8; ++i)
         if (bClicks2 & (1u << i))
           SendMessageW(h, WM_COMMAND, MAKEWPARAM(ids2[i], BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, ids2[i])));
+      // The picture buttons under the mouse (no dialog opens from them), a
+      // hot key of no button and a level item drawn into a small bitmap.
+      const INT pictures[6] = {kPicColor, kPicMono, kPicAutoColor, kPicDualColor, kPicLeanPrintOff, kPicLeanPrintOn};
+      const UINT mouse[4] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
+      for (INT i = 0; i < 4; ++i)
+        if (bMouse & (1u << i))
+          if (HWND hPicture = GetDlgItem(h, pictures[(bMouse >> 4) % 6]))
+            SendMessageW(hPicture, mouse[i], reinterpret_cast<WPARAM>(hPicture), 0);
+      SendMessageW(h, WM_HOTKEY, 0xC3E0, MAKELPARAM(MOD_ALT, 'Q'));
+      {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HBITMAP bmp = CreateCompatibleBitmap(dc, 40, 12);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_COMBOBOX;
+        dis.CtlID = (bItem & 0x80u) ? kQualityList : kLeanPrintLevelList;
+        dis.itemID = (bItem & 0x40u) ? static_cast<UINT>(-1) : (bItem & 7u);
+        dis.itemAction = (bItem >> 3) & 7u;
+        dis.itemState = bItem;
+        dis.hwndItem = GetDlgItem(h, kLeanPrintLevelList);
+        dis.hDC = dc;
+        dis.rcItem = RECT{0, 0, 40, 12};
+        SendMessageW(h, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+        SelectObject(dc, old);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+      }
       SendDlgItemMessageW(h, kTrappingList, CB_SETCURSEL, bTrapping % 6, 0);
       SendMessageW(h, WM_COMMAND, MAKEWPARAM(kTrappingList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kTrappingList)));
       tab->DeActivate(0);

@@ -72,14 +72,9 @@ LRESULT CControlSetImagingv2::KeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam,
   const bool bWide = slot->bWide;
   // The dialog buttons act on Enter as a click does; Default keeps Enter to
   // itself.
-  uifeat::ButtonKeyRule rule;
-  rule.eDlgCode = id == kDefaultButton ? uifeat::ButtonKeyRule::kDlgCodeWantAllKeys
-                                       : uifeat::ButtonKeyRule::kDlgCodeRunAction;
   LRESULT result = 0;
-  bool bRun = false;
-  const bool bAnswered = uifeat::ButtonKeyMessage(rule, uMsg, wParam, &slot->bFocus, &result, &bRun);
-  if (bRun && IsWindowEnabled(hWnd))
-    SendMessageW(GetParent(hWnd), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hWnd));
+  const bool bAnswered = uifeat::PageButtonKeyMessage(uifeat::PageButtonRule(id == kDefaultButton), hWnd, uMsg,
+                                                      wParam, &slot->bFocus, &result);
   return bAnswered ? result : PassOn(prev, bWide, hWnd, uMsg, wParam, lParam);
 }
 

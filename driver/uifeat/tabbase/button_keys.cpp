@@ -46,4 +46,20 @@ bool ButtonKeyMessage(const ButtonKeyRule& rule, UINT uMsg, WPARAM wParam, BYTE*
   }
 }
 
+ButtonKeyRule PageButtonRule(bool bDefault) {
+  ButtonKeyRule rule;
+  rule.eDlgCode = bDefault ? ButtonKeyRule::kDlgCodeWantAllKeys : ButtonKeyRule::kDlgCodeRunAction;
+  return rule;
+}
+
+bool PageButtonKeyMessage(const ButtonKeyRule& rule, HWND hButton, UINT uMsg, WPARAM wParam, BYTE* pbFocus,
+                          LRESULT* pResult) {
+  bool bRun = false;
+  const bool bAnswered = ButtonKeyMessage(rule, uMsg, wParam, pbFocus, pResult, &bRun);
+  HWND hPage = GetParent(hButton);
+  if (bRun && hPage && IsWindowEnabled(hButton))
+    SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hButton), BN_CLICKED), reinterpret_cast<LPARAM>(hButton));
+  return bAnswered;
+}
+
 }  // namespace uifeat

@@ -34,6 +34,16 @@ struct ButtonKeyRule {
 bool ButtonKeyMessage(const ButtonKeyRule& rule, UINT uMsg, WPARAM wParam, BYTE* pbFocus, LRESULT* pResult,
                       bool* pbRun);
 
+// The rule of a page's push button that opens a dialog (it acts when the
+// dialog manager asks for Enter) or of its Default button (Enter is its
+// own).
+ButtonKeyRule PageButtonRule(bool bDefault);
+
+// ButtonKeyMessage for a page's push button whose action is its click: the
+// click command goes to the button's page while the button is enabled.
+bool PageButtonKeyMessage(const ButtonKeyRule& rule, HWND hButton, UINT uMsg, WPARAM wParam, BYTE* pbFocus,
+                          LRESULT* pResult);
+
 // The synthetic Tab press and release.
 void PressTabKey();
 
