@@ -8,6 +8,7 @@
 #include "layout/layout_tab.h"
 #include "framework/ui_manager_api.h"
 #include "platform/debug.h"
+#include "platform/locale.h"
 #include "platform/msgbox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
@@ -301,6 +302,23 @@ void CControlSetImagingv2::LayOutControls() {
     for (INT id : {kPicMono, kMonoButton, kMonoFrame}) MoveDlgItem(h, id, dx, 0);
   }
   const BYTE b = LOBYTE(m_wLanguage);
+  if (!m_bColorCapable) {
+    // The colour-settings caption of a monochrome page by language.
+    const LANGID system = GetSystemDefaultLangID();
+    switch (b) {
+      case 17: ResizeDlgItem(h, kColorCaption, system == 1041 ? -2 : 20, 0); break;
+      case 18: ResizeDlgItem(h, kColorCaption, system == 1042 ? 0 : 5, 0); break;
+      case 30:
+        if (system == 1054) ResizeDlgItem(h, kColorCaption, 12, 0);
+        break;
+      case 11: ResizeDlgItem(h, kColorCaption, -5, 0); break;
+      case 41:
+        ResizeDlgItem(h, kColorCaption, 55, 0);
+        MoveDlgItem(h, kColorCaption, -55, 0);
+        break;
+      default: break;
+    }
+  }
   if (b == 42)
     for (INT id : {kLeanPrintSettings, kFontButton, kGraphicsButton}) ResizeDlgItem(h, id, 30, 0);
   if (b == 14) SendDlgItemMessageW(h, kColorReproList, CB_SETDROPPEDWIDTH, 200, 0);
@@ -523,6 +541,13 @@ bool CControlSetImagingv2::Activate(UINT) {
     m_pdMain->Color.wColorMode = static_cast<WORD>((m_pdMain->Color.wColorMode & ~7u) | kBlackAndWhite);
   m_bPrevPdl = m_pPrinterSetup->bPdlId;
   if (!m_pPrinterData->HasWritePermission() && !m_bPageState) m_bEditable = false;
+  // The lock icon stays only while the ID-tracking password protects the
+  // locks.
+  if (m_hwndLockIcon && !(m_pPrinterSetup->sAdminFlags.dwFlags & kAdminFlagIdtPassword)) {
+    HWND hIcon = m_hwndLockIcon;
+    m_hwndLockIcon = nullptr;
+    DestroyWindow(hIcon);
+  }
   RefreshChecks();
   UpdateDualColorControls();
   UpdateColorModeButtons();

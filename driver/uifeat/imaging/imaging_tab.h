@@ -98,6 +98,7 @@ enum : INT {
   kDefaultFrame = 1941,
   kPageFrame = 61364,
   kMonoFrame = 1084,
+  kColorCaption = 1979,
 };
 
 // The reproduction index (item data of list 1080) that pdMain's +412 bit 0

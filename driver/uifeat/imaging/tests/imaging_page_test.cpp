@@ -261,9 +261,10 @@ TEST(ImagingLockIcon, ShownOnlyWhileAPasswordProtectsAColourLockThatCanBeLifted)
     bool bShown;
   };
   const Case cases[] = {
-      {"black-and-white lock, page state", true, kBit(7), 0, 1, true},
-      {"black-and-white lock, lock word bit 1", true, kBit(7), kBit(1), 0, true},
-      {"black-and-white lock, neither: it cannot be lifted here", true, kBit(7), 0, 0, false},
+      {"black-and-white lock, page state", true, kBit(7) | kBit(20), 0, 1, true},
+      {"black-and-white lock, lock word bit 1", true, kBit(7) | kBit(20), kBit(1), 0, true},
+      {"black-and-white lock, the password lock bit clear: gone at activation", true, kBit(7), 0, 1, false},
+      {"black-and-white lock, neither: it cannot be lifted here", true, kBit(7) | kBit(20), 0, 0, false},
       {"lock without a password", false, kBit(7), 0, 1, false},
       {"password without a colour lock", true, kBit(15), 0, 1, false},
   };
