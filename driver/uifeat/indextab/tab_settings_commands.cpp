@@ -224,9 +224,12 @@ void CTabPrintSettingsDlg::OnDelete() {
   m_nCurrentRow = std::max(FirstSelected(), 0);
 }
 
-// The tab text dialog edits the working copy's settings block; until it is
-// part of this library the button only shows the settings again.
-void CTabPrintSettingsDlg::OpenCustomizeDialog() { ShowSelectedTab(); }
+// The tab text dialog edits the working copy's settings block.
+void CTabPrintSettingsDlg::OpenCustomizeDialog() {
+  CCustomizeTabSettingsDlg dlg;
+  if (dlg.DoModal(m_hWnd, m_pMain, m_pCtrlCollection, m_pWork, FirstSelected()) == 1) EnableOk();
+  ShowSelectedTab();
+}
 
 void CTabPrintSettingsDlg::OnKindChange() {
   TabEntry* e = m_pWork->GetTab(FirstSelected());

@@ -19,6 +19,7 @@ struct PDMAIN;
 struct TabEntry;
 struct NMLVCUSTOMDRAW;
 struct NMHDR;
+struct DRAWITEMSTRUCT;
 
 // The index-tab settings dialog: the tabs of a document in a list (text
 // tabs with their page, position and three text lines; plain tab sheets
@@ -154,6 +155,82 @@ class CTabPrintSettingsDlg : public BaseDlg {
   BYTE m_bProgramUpdate = 0;
   BYTE m_bFocusListAtFirstDraw = 0;
   SHORT m_sSavedKinds[kSavedKinds] = {};
+};
+
+// The tab text dialog (the index-tab settings dialog's Tab Text button):
+// face, style, size, direction, alignment and colour of the tab texts, the
+// text offset and line spacing, with the tab drawn as they are edited. It
+// shows the width and depth of one tab. Opening writes the text colour by
+// its index (and the black index of the device's list) and the tab width
+// in centimetres into the block; everything else is written at OK only.
+class CCustomizeTabSettingsDlg : public BaseDlg {
+ public:
+  static constexpr WORD kTemplate = 61300, kTemplateRtl = 61336;
+  static constexpr DWORD kHelpContext = 61300;
+  static constexpr INT kFace = 61302, kColour = 61304, kPreview = 61305, kWidthText = 61307, kStyle = 61309;
+  static constexpr INT kSizeSpin = 61311, kSize = 61313, kDirection = 61315, kAlign = 61317;
+  static constexpr INT kOffsetSpin = 61320, kOffset = 61321, kSpacingSpin = 61323, kSpacing = 61324;
+  static constexpr INT kDepthText = 61338;
+  static constexpr INT kMaxFaces = 1024;
+
+  CCustomizeTabSettingsDlg();
+  ~CCustomizeTabSettingsDlg() override;
+
+  // 1 after OK (the settings block of pTabPrint updated), 0 after Cancel, -1
+  // when the dialog cannot be made or no CTabPrint is given. nTab: the entry
+  // the preview shows (none outside the list).
+  INT DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, CTabPrint* pTabPrint, INT nTab);
+  WORD GetTemplateId() const;
+  static INT_PTR DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+  bool IsColourList() const { return m_bColourText != 0; }
+  COLORREF GetTextColour() const { return m_crText; }
+  SHORT GetColourIndex() const { return m_sColorIndex; }
+  INT GetFaceCount() const { return m_nFaces; }
+
+ private:
+  void OnInitDialog(HWND hDlg);
+  void LoadStrings(HWND hDlg);
+  void InitControl(HWND hDlg, INT nCtrlId);
+  void InitColour(HWND hDlg);
+  void FillColourList(HWND hCombo);
+  void FillGreyList(HWND hCombo);
+  COLORREF ColourOf(INT nIndex, bool* pbHas) const;
+  void SelectStoredItem(HWND hDlg, INT nCtrlId);
+  void LocalizeFaceName(CHAR* pszFace, size_t cb);
+  void AddFontFace(const WCHAR* pszFace);
+  void FillTabSizes(HWND hDlg);
+  void OnCommand(HWND hDlg, WPARAM wParam);
+  void OnColourChange(HWND hDlg);
+  bool ChooseCustomColour(HWND hDlg);
+  void OnNotify(HWND hDlg, const NMHDR* pHeader);
+  void OnDrawItem(const DRAWITEMSTRUCT* pItem);
+  void OnPaint(HDC hdc);
+  void RedrawControl(INT nCtrlId);
+  void StoreInto(TabSettings* pSettings) const;
+  bool IsInches() const;
+  zv::indextab::MeasureBox* BoxOf(INT nEditId);
+  std::u16string Str(UINT uId) const;
+
+  COLORREF m_crText = 0;
+  COLORREF m_crPrevText = 0;
+  HWND m_hWnd = nullptr;
+  zv::indextab::MeasureBox m_size, m_offset, m_spacing;
+  WCHAR m_wszFace[kResStringChars] = {};
+  LONG m_lStyle = 0;
+  SHORT m_sDirection = 0;
+  SHORT m_sAlign = 0;
+  SHORT m_sColorIndex = 0;
+  SHORT m_sPrevColorIndex = 0;
+  COLORREF m_crCustom = 0;
+  COLORREF m_crCustomColours[16] = {};
+  BOOL m_bColourText = FALSE;
+  WCHAR m_wszCaption[kResStringChars] = {};
+  WCHAR (*m_pFaces)[32] = nullptr;
+  INT m_nFaces = 0;
+  PDMAIN* m_pMain = nullptr;
+  TabSettings* m_pSettings = nullptr;
+  const TabEntry* m_pEntry = nullptr;
 };
 
 // The custom tab media dialog (the custom kind of list 61003): tabs per
