@@ -13,6 +13,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/ui/dialog_helpers.h"
+#include "indextab/combo_items.h"
 #include "indextab/tab_settings_rows.h"
 #include "platform/commctrl_listview.h"
 #include "platform/msgbox.h"
@@ -37,11 +38,6 @@ constexpr WORD kCoverOn = 1u << 0;                        // pdMain +116
 constexpr DWORD kCoverBit2 = 1u << 2, kCoverBit3 = 1u << 3;  // pdMain +124
 constexpr INT kTextLineChars = 260, kTextLines = 3;
 constexpr float kDefaultWidth = 10.0f;
-
-LPARAM SelectedData(HWND hCombo) {
-  const LRESULT i = SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
-  return i < 0 ? 0 : SendMessageW(hCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-}
 
 bool IsPageListChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u',' || c == u' '; }
 
@@ -234,7 +230,7 @@ void CTabPrintSettingsDlg::OpenCustomizeDialog() {
 void CTabPrintSettingsDlg::OnKindChange() {
   TabEntry* e = m_pWork->GetTab(FirstSelected());
   if (!e) return;
-  const SHORT kind = static_cast<SHORT>(SelectedData(Item(kKind)));
+  const SHORT kind = static_cast<SHORT>(zv::indextab::SelectedComboData(Item(kKind)));
   if (kind != e->sInsertMode) EnableOk();
   e->sInsertMode = kind;
   RewriteColumn(FirstSelected(), 1);
@@ -385,7 +381,7 @@ void CTabPrintSettingsDlg::OnPositionChange() {
   const INT nRow = FirstSelected();
   TabEntry* e = m_pWork->GetTab(nRow);
   if (!e) return;
-  const SHORT position = static_cast<SHORT>(SelectedData(Item(kPosition)));
+  const SHORT position = static_cast<SHORT>(zv::indextab::SelectedComboData(Item(kPosition)));
   if (position != 0) {
     if (e->bAutoPosition || e->sPosition != position) EnableOk();
     e->bAutoPosition = 0;

@@ -14,6 +14,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "indextab/combo_items.h"
 #include "indextab/tab_settings_rows.h"
 #include "indextab/tab_text_layout.h"
 #include "platform/commctrl_common.h"
@@ -103,20 +104,6 @@ struct Column {
 };
 constexpr Column kColumns[] = {{kStrPagesHeader, 95}, {kStrKindHeader, 70}, {kStrPositionHeader, 75},
                                {kStrTextHeader, 75}, {kStrMarkHeader, 30}};
-
-void AddItem(HWND hCombo, const std::u16string& text, LPARAM data) {
-  const LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (i >= 0) SendMessageW(hCombo, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-}
-
-void SelectData(HWND hCombo, LPARAM data) {
-  const LRESULT n = SendMessageW(hCombo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i)
-    if (SendMessageW(hCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
-      SendMessageW(hCombo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
-      return;
-    }
-}
 
 }  // namespace
 
@@ -255,18 +242,18 @@ void CTabPrintSettingsDlg::InitControl(HWND hDlg, INT nCtrlId) {
     case kKind: {
       HWND hCombo = GetDlgItem(hDlg, kKind);
       SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
-      AddItem(hCombo, KindLabel(1), 1);
-      AddItem(hCombo, KindLabel(2), 2);
+      zv::indextab::AddComboItem(hCombo, KindLabel(1), 1);
+      zv::indextab::AddComboItem(hCombo, KindLabel(2), 2);
       return;
     }
     case kPosition: {
       HWND hCombo = GetDlgItem(hDlg, kPosition);
       SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
-      AddItem(hCombo, Str(kStrAutomatic), 0);
+      zv::indextab::AddComboItem(hCombo, Str(kStrAutomatic), 0);
       INT n = TabsPerSet();
       if (n <= 0 || n > 0x7FFF) n = 5;
       const std::u16string of = u"/" + zv::Utf8ToUtf16(std::to_string(n));
-      for (INT i = 1; i <= n; ++i) AddItem(hCombo, zv::Utf8ToUtf16(std::to_string(i)) + of, i);
+      for (INT i = 1; i <= n; ++i) zv::indextab::AddComboItem(hCombo, zv::Utf8ToUtf16(std::to_string(i)) + of, i);
       return;
     }
     case kList: {
@@ -434,12 +421,12 @@ void CTabPrintSettingsDlg::ShowSelectedTab() {
   const bool bDocumentOnTab = m_pSettings->bNoTabText != 0;
   if (!e) {
     SetBoxText(kPages, u"");
-    SelectData(hKind, 1);
+    zv::indextab::SelectComboData(hKind, 1);
     CheckDlgButton(m_hWnd, kTextTab, BST_UNCHECKED);
     CheckDlgButton(m_hWnd, kDocumentOnTab, BST_UNCHECKED);
     SetBoxText(kWidth, u"");
     SetBoxText(kText, u"");
-    SelectData(Item(kPosition), 0);
+    zv::indextab::SelectComboData(Item(kPosition), 0);
   } else {
     const INT nRow = FirstSelected();
     const std::u16string pages = zv::indextab::JoinPages(*e, u", ");
@@ -454,9 +441,9 @@ void CTabPrintSettingsDlg::ShowSelectedTab() {
     const LRESULT nItems = SendMessageW(hKind, CB_GETCOUNT, 0, 0);
     if ((bFour && nItems != 4) || (!bFour && nItems != 2)) {
       SendMessageW(hKind, CB_RESETCONTENT, 0, 0);
-      for (WORD k = 1; k <= (bFour ? 4 : 2); ++k) AddItem(hKind, KindLabel(k), k);
+      for (WORD k = 1; k <= (bFour ? 4 : 2); ++k) zv::indextab::AddComboItem(hKind, KindLabel(k), k);
     }
-    SelectData(hKind, e->bPrint && bDocumentOnTab ? 2 : e->sInsertMode);
+    zv::indextab::SelectComboData(hKind, e->bPrint && bDocumentOnTab ? 2 : e->sInsertMode);
     CheckDlgButton(m_hWnd, kTextTab, e->bPrint ? BST_CHECKED : BST_UNCHECKED);
     if (e->bPrint && bDocumentOnTab) {
       CheckDlgButton(m_hWnd, kDocumentOnTab, BST_CHECKED);
@@ -465,7 +452,7 @@ void CTabPrintSettingsDlg::ShowSelectedTab() {
       CheckDlgButton(m_hWnd, kDocumentOnTab, BST_UNCHECKED);
       SetBoxText(kWidth, u"");
     }
-    SelectData(Item(kPosition), e->bAutoPosition ? 0 : e->sPosition);
+    zv::indextab::SelectComboData(Item(kPosition), e->bAutoPosition ? 0 : e->sPosition);
     const std::u16string a = Line(*e, 0), b = Line(*e, 1), c = Line(*e, 2);
     if (b.empty() && c.empty()) SetBoxText(kText, a);
     else if (c.empty()) SetBoxText(kText, a + u"\r\n" + b);

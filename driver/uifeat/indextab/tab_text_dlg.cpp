@@ -10,6 +10,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "indextab/combo_items.h"
 #include "indextab/tab_text_layout.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_updown.h"
@@ -70,17 +71,6 @@ MeasureBoxSpec OffsetSpec() {
 }
 
 MeasureBoxSpec SpacingSpec() { return BoxSpec(D::kSpacing, D::kSpacingSpin, 8, 5, 100, 0, 4); }
-
-void AddItem(HWND hCombo, const std::u16string& text, LPARAM data) {
-  const LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (i >= 0) SendMessageW(hCombo, CB_SETITEMDATA, static_cast<WPARAM>(i), data);
-}
-
-LPARAM SelectedData(HWND hCombo) {
-  LRESULT i = SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
-  if (i < 0) i = 0;
-  return SendMessageW(hCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
-}
 
 int FaceProc(const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM lParam) {
   auto* add = reinterpret_cast<std::function<void(const WCHAR*)>*>(lParam);
@@ -213,7 +203,7 @@ void CCustomizeTabSettingsDlg::InitControl(HWND hDlg, INT nCtrlId) {
   const bool bInches = IsInches();
   auto fill = [&](std::initializer_list<std::pair<UINT, LPARAM>> items) {
     SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
-    for (const auto& [uString, data] : items) AddItem(hCombo, Str(uString), data);
+    for (const auto& [uString, data] : items) zv::indextab::AddComboItem(hCombo, Str(uString), data);
   };
   switch (nCtrlId) {
     case kFace: {
@@ -266,12 +256,12 @@ COLORREF CCustomizeTabSettingsDlg::ColourOf(INT nIndex, bool* pbHas) const {
 }
 
 void CCustomizeTabSettingsDlg::FillColourList(HWND hCombo) {
-  for (UINT i = 0; i <= 8; ++i) AddItem(hCombo, Str(1870 + i), static_cast<LPARAM>(i));
+  for (UINT i = 0; i <= 8; ++i) zv::indextab::AddComboItem(hCombo, Str(1870 + i), static_cast<LPARAM>(i));
 }
 
 void CCustomizeTabSettingsDlg::FillGreyList(HWND hCombo) {
-  for (UINT i = 0; i <= 8; ++i) AddItem(hCombo, Str(1900 + i), static_cast<LPARAM>(i));
-  AddItem(hCombo, Str(1870), 9);
+  for (UINT i = 0; i <= 8; ++i) zv::indextab::AddComboItem(hCombo, Str(1900 + i), static_cast<LPARAM>(i));
+  zv::indextab::AddComboItem(hCombo, Str(1870), 9);
 }
 
 void CCustomizeTabSettingsDlg::InitColour(HWND hDlg) {
@@ -436,7 +426,7 @@ void CCustomizeTabSettingsDlg::OnColourChange(HWND hDlg) {
     m_crText = bHas ? cr : 0;
   }
   if (m_crText != m_crPrevText) EnableDlgItem(hDlg, IDOK);
-  m_sColorIndex = static_cast<SHORT>(SelectedData(hCombo));
+  m_sColorIndex = static_cast<SHORT>(zv::indextab::SelectedComboData(hCombo));
   m_sPrevColorIndex = m_sColorIndex;
   m_crPrevText = m_crText;
   RedrawControl(kPreview);
@@ -484,7 +474,7 @@ void CCustomizeTabSettingsDlg::OnCommand(HWND hDlg, WPARAM wParam) {
     case kStyle:
     case kDirection:
     case kAlign: {
-      const SHORT value = static_cast<SHORT>(SelectedData(hCombo));
+      const SHORT value = static_cast<SHORT>(zv::indextab::SelectedComboData(hCombo));
       LONG* pStyle = id == kStyle ? &m_lStyle : nullptr;
       SHORT* pShort = id == kDirection ? &m_sDirection : id == kAlign ? &m_sAlign : nullptr;
       if (pStyle && *pStyle != value) EnableDlgItem(hDlg, IDOK);

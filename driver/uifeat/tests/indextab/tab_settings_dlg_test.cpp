@@ -16,6 +16,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/tab_print.h"
+#include "index_tab_test_support.h"
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_updown.h"
@@ -70,16 +71,10 @@ TabEntry Plain(std::initializer_list<WORD> pages, SHORT kind = 1) {
   return e;
 }
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("indextab", name, view).empty()) << name;
-}
-
-std::u16string TextOf(HWND h, INT id) { return zv::ui::Text(GetDlgItem(h, id)); }
+using indextabtest::ChooseData;
+using indextabtest::Snapshot;
+using indextabtest::TextOf;
+using indextabtest::TypeInto;
 
 std::u16string Cell(HWND h, int row, int column) {
   WCHAR buffer[600] = {};
@@ -95,14 +90,6 @@ int Rows(HWND h) { return static_cast<int>(SendMessageW(GetDlgItem(h, D::kList),
 
 bool Enabled(HWND h, INT id) { return IsWindowEnabled(GetDlgItem(h, id)) != 0; }
 
-void TypeInto(HWND h, INT id, const std::u16string& text) {
-  HWND edit = GetDlgItem(h, id);
-  zv::ui::Click(edit);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  zv::ui::Press(VK_DELETE);
-  zv::ui::Type(text);
-}
-
 void ClickRow(HWND h, int row) {
   zv::ui::ClickListViewItem(GetDlgItem(h, D::kList), row);
   zv::ui::PumpUntilIdle();
@@ -111,14 +98,6 @@ void ClickRow(HWND h, int row) {
 void Press(HWND h, INT id) {
   zv::ui::Click(GetDlgItem(h, id));
   zv::ui::PumpUntilIdle();
-}
-
-void Choose(HWND h, INT id, LPARAM data) {
-  HWND combo = GetDlgItem(h, id);
-  const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i)
-    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) SendMessageW(combo, CB_SETCURSEL, i, 0);
-  SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
 class TabSettingsDlgTest : public uitest::PrinterHostTest {
@@ -257,7 +236,7 @@ TEST_F(TabSettingsDlgTest, AutomaticPositionsFollowThePages) {
     for (int r = 0; r < Rows(h); ++r) positions.push_back(Cell(h, r, 2));
     // Row 1 (page 3) set to position 4 by hand: 9 gets 5, 12 gets 1.
     ClickRow(h, 1);
-    Choose(h, D::kPosition, 4);
+    ChooseData(h, D::kPosition, 4);
     EXPECT_EQ(Cell(h, 1, 2), u"4/5");
     EXPECT_EQ(Cell(h, 3, 2), u"5/5 A");
     EXPECT_EQ(Cell(h, 5, 2), u"1/5 A");
@@ -333,12 +312,12 @@ TEST_F(TabSettingsDlgTest, ARowIsLeftOnlyWhenValidAndWithoutConflict) {
     EXPECT_EQ(dlg.GetCurrentRow(), 2) << "a third text tab at page 5";
     TypeInto(h, D::kPages, u"6");
     ClickRow(h, 1);
-    Choose(h, D::kKind, 1);
+    ChooseData(h, D::kKind, 1);
     EXPECT_TRUE(dlg.HasConflictHighlight()) << "two kind-1 tabs at page 5";
     zv::ui::Click(GetDlgItem(h, IDOK));
     zv::ui::PumpUntilIdle();
     EXPECT_NE(dlg.GetWorkingCopy(), nullptr) << "OK refused while the row is in conflict";
-    Choose(h, D::kKind, 2);
+    ChooseData(h, D::kKind, 2);
     EXPECT_FALSE(dlg.HasConflictHighlight());
   }, true);
   EXPECT_EQ(rc, 1);

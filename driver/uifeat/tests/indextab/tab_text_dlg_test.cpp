@@ -16,6 +16,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/tab_print.h"
+#include "index_tab_test_support.h"
 #include "modal_script.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
@@ -34,36 +35,11 @@ namespace {
 using D = CCustomizeTabSettingsDlg;
 using zvtest::ModalScript;
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("indextab", name, view).empty()) << name;
-}
-
-std::u16string TextOf(HWND h, INT id) { return zv::ui::Text(GetDlgItem(h, id)); }
-
-void TypeInto(HWND h, INT id, const std::u16string& text) {
-  HWND edit = GetDlgItem(h, id);
-  zv::ui::Click(edit);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  zv::ui::Press(VK_DELETE);
-  zv::ui::Type(text);
-}
-
-void Leave(HWND h, INT id) {
-  SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
-}
-
-void Choose(HWND h, INT id, LPARAM data) {
-  HWND combo = GetDlgItem(h, id);
-  const LRESULT n = SendMessageW(combo, CB_GETCOUNT, 0, 0);
-  for (LRESULT i = 0; i < n; ++i)
-    if (SendMessageW(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) SendMessageW(combo, CB_SETCURSEL, i, 0);
-  SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
+using indextabtest::ChooseData;
+using indextabtest::LeaveBox;
+using indextabtest::Snapshot;
+using indextabtest::TextOf;
+using indextabtest::TypeInto;
 
 LPARAM SelectedData(HWND h, INT id) {
   HWND combo = GetDlgItem(h, id);
@@ -175,7 +151,7 @@ TEST_F(TabTextDlgTest, TheMeasurementBoxesTypingAndLeaving) {
     std::u16string left;
     const INT rc = Run([&](HWND h) {
       TypeInto(h, c.edit, c.typed);
-      Leave(h, c.edit);
+      LeaveBox(h, c.edit);
       left = TextOf(h, c.edit);
     }, true);
     EXPECT_EQ(rc, 1);
@@ -206,10 +182,10 @@ TEST_F(TabTextDlgTest, InchesStoreTwentyFiveMillimetresEach) {
 // The choices reach the block at OK only.
 TEST_F(TabTextDlgTest, OkStoresTheChoicesAndCancelKeepsThem) {
   const auto choose = [&](HWND h) {
-    Choose(h, D::kStyle, 2);
-    Choose(h, D::kDirection, 1);
-    Choose(h, D::kAlign, 3);
-    Choose(h, D::kColour, 6);
+    ChooseData(h, D::kStyle, 2);
+    ChooseData(h, D::kDirection, 1);
+    ChooseData(h, D::kAlign, 3);
+    ChooseData(h, D::kColour, 6);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(h, IDOK)));
   };
   EXPECT_EQ(Run(choose, false), 0);
