@@ -14,6 +14,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/dialog_helpers.h"
 #include "indextab/combo_items.h"
 #include "indextab/tab_settings_rows.h"
 #include "indextab/tab_text_layout.h"
@@ -24,6 +25,7 @@
 #include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
 #include "platform/winuser_images.h"
 #include "platform/winuser_metrics.h"
 #include "platform/winuser.h"
@@ -89,7 +91,7 @@ constexpr UINT kStrFace = 1832, kStrSize = 1854, kStrSpacing = 61111;
 constexpr UINT kStrPagesHeader = 61102, kStrKindHeader = 61133, kStrPositionHeader = 61137, kStrTextHeader = 61105,
                kStrMarkHeader = 61106;
 constexpr UINT kPicturePlain = 61127, kPictureDocumentOnTab = 61129, kBitmapMark = 61130;
-constexpr COLORREF kGreyPreview = RGB(0x7F, 0x7F, 0x7F);
+constexpr COLORREF kGreyPreview = RGB(0x7F, 0x7F, 0x7F), kTransparent = RGB(0, 128, 128);
 constexpr WORD kDuplexOn = 1u << 0;  // pdMain +64
 
 // The text colours by colour index: colour devices 0 to 7, grey devices 0
@@ -572,14 +574,37 @@ void CTabPrintSettingsDlg::DrawPreview(HDC hdc) {
   }
   if (!e->bPrint || m_pSettings->bNoTabText) {
     FillRect(hdc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    PAINTSTRUCT ps{};
-    ps.hdc = hdc;
-    ps.rcPaint = rc;
-    DrawPngInDlgItem(m_hWnd, &ps, e->bPrint ? kPictureDocumentOnTab : kPicturePlain, kPreview);
+    if (e->bPrint) DrawPicture(hdc, rc, kPictureDocumentOnTab, 9, 55);
+    else DrawPicture(hdc, rc, kPicturePlain, 4, 50);
     return;
   }
   CDrawDynamicPreview preview(m_hWnd, m_pMain, m_pPrinterData, m_pDevMode);
   preview.Draw(hdc, kPreview, e, m_pSettings);
+}
+
+// A picture of the resource module on the whitened preview: its
+// transparent colour shows the white, it is smoothed into the rectangle
+// moved down by nDown and made nLess pixels narrower and lower.
+void CTabPrintSettingsDlg::DrawPicture(HDC hdc, const RECT& rc, UINT uPicture, INT nDown, INT nLess) {
+  const INT cx = rc.right - rc.left - nLess, cy = rc.bottom - rc.top - nLess;
+  if (cx <= 0 || cy <= 0 || !m_hInstance) return;
+  HBITMAP hPicture = zv::ui::LoadPngAsBitmap(m_hInstance, uPicture);
+  if (!hPicture) return;
+  BITMAP bm{};
+  HDC hMem = CreateCompatibleDC(hdc);
+  if (hMem && GetObjectW(hPicture, sizeof(bm), &bm) == sizeof(bm) && bm.bmWidth > 0 && bm.bmHeight > 0 &&
+      bm.bmWidth <= 4096 && bm.bmHeight <= 4096) {
+    HGDIOBJ hOld = SelectObject(hMem, hPicture);
+    for (INT y = 0; y < bm.bmHeight; ++y)
+      for (INT x = 0; x < bm.bmWidth; ++x)
+        if (GetPixel(hMem, x, y) == kTransparent) SetPixel(hMem, x, y, RGB(255, 255, 255));
+    const int nOldMode = SetStretchBltMode(hdc, HALFTONE);
+    StretchBlt(hdc, rc.left, rc.top + nDown, cx, cy, hMem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    SetStretchBltMode(hdc, nOldMode);
+    SelectObject(hMem, hOld);
+  }
+  if (hMem) DeleteDC(hMem);
+  DeleteObject(hPicture);
 }
 
 LRESULT CTabPrintSettingsDlg::OnCtlColorEdit(HDC hdc, HWND hEdit) {

@@ -83,6 +83,7 @@ class CTabPrintSettingsDlg : public BaseDlg {
   void RepaintPreview();
   void OnPaint();
   void DrawPreview(HDC hdc);
+  void DrawPicture(HDC hdc, const RECT& rc, UINT uPicture, INT nDown, INT nLess);
   LRESULT OnCtlColorEdit(HDC hdc, HWND hEdit);
   void OnNotify(const NMHDR* pHeader);
   void OnListClick();

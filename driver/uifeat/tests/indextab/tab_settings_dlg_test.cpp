@@ -7,6 +7,7 @@
 #define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -100,6 +101,29 @@ void Press(HWND h, INT id) {
   zv::ui::PumpUntilIdle();
 }
 
+// The colours (0xRRGGBB) inside the preview control, as the dialog shows them.
+std::vector<uint32_t> PreviewColours(HWND h) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, hh = 0;
+  if (!zv::ui::SnapshotPixels(h, false, &pixels, &w, &hh)) return {};
+  RECT rc = zv::ui::WindowRect(GetDlgItem(h, D::kPreview));
+  MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&rc), 2);
+  // The snapshot holds the whole window: the client area lies at the
+  // client origin's offset from the window's corner.
+  const RECT win = zv::ui::WindowRect(h);
+  POINT origin{0, 0};
+  ClientToScreen(h, &origin);
+  const int dx = origin.x - win.left, dy = origin.y - win.top;
+  std::vector<uint32_t> out;
+  for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
+    for (int x = rc.left + 2; x < rc.right - 2; ++x) {
+      const int px = x + dx, py = y + dy;
+      if (px >= 0 && py >= 0 && px < w && py < hh) out.push_back(pixels[static_cast<size_t>(py) * w + px] & 0xFFFFFF);
+    }
+  return out;
+}
+
 class TabSettingsDlgTest : public uitest::PrinterHostTest {
  protected:
   void SetUp() override {
@@ -181,6 +205,9 @@ TEST_F(TabSettingsDlgTest, AnEmptyListAddAndDelete) {
     EXPECT_TRUE(Enabled(h, D::kAdd));
     EXPECT_FALSE(Enabled(h, IDOK));
     Snapshot(h, "index-tab-settings-empty");
+    const std::vector<uint32_t> grey = PreviewColours(h);
+    ASSERT_FALSE(grey.empty());
+    for (uint32_t c : grey) ASSERT_EQ(c, 0x7F7F7Fu) << "the empty list's preview is grey";
     Press(h, D::kAdd);
     EXPECT_EQ(Rows(h), 1);
     EXPECT_TRUE(Enabled(h, IDOK));
@@ -215,6 +242,12 @@ TEST_F(TabSettingsDlgTest, TheRowsShowPagesKindPositionAndText) {
     EXPECT_FALSE(Enabled(h, D::kText));
     EXPECT_TRUE(Enabled(h, D::kKind));
     Snapshot(h, "index-tab-settings-plain");
+    // The plain-insert picture on white: its transparent colour shows none.
+    const std::vector<uint32_t> plain = PreviewColours(h);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), 0x008080u), 0);
+    EXPECT_GT(std::count(plain.begin(), plain.end(), 0xFFFFFFu), 0);
+    EXPECT_GT(std::count(plain.begin(), plain.end(), 0x000000u), 0);
   }, false);
   EXPECT_EQ(rc, 0);
   ASSERT_EQ(cells.size(), 4u);
