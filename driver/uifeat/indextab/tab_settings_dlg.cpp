@@ -252,8 +252,10 @@ void CTabPrintSettingsDlg::InitControl(HWND hDlg, INT nCtrlId) {
       HWND hCombo = GetDlgItem(hDlg, kPosition);
       SendMessageW(hCombo, CB_RESETCONTENT, 0, 0);
       zv::indextab::AddComboItem(hCombo, Str(kStrAutomatic), 0);
+      // Custom media sets hold 1 to 15 tabs; a count from elsewhere offers
+      // the 5 of an unknown media type.
       INT n = TabsPerSet();
-      if (n <= 0 || n > 0x7FFF) n = 5;
+      if (n <= 0 || n > 15) n = 5;
       const std::u16string of = u"/" + zv::Utf8ToUtf16(std::to_string(n));
       for (INT i = 1; i <= n; ++i) zv::indextab::AddComboItem(hCombo, zv::Utf8ToUtf16(std::to_string(i)) + of, i);
       return;
