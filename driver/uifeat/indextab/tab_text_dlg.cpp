@@ -544,17 +544,26 @@ void CCustomizeTabSettingsDlg::OnDrawItem(const DRAWITEMSTRUCT* pItem) {
   const LRESULT n = SendMessageW(pItem->hwndItem, CB_GETLBTEXTLEN, pItem->itemID, 0);
   if (n >= 0 && n < 256) SendMessageW(pItem->hwndItem, CB_GETLBTEXT, pItem->itemID, reinterpret_cast<LPARAM>(text));
   const INT nLength = static_cast<INT>(std::char_traits<char16_t>::length(text));
-  const bool bCustom = m_bColourText && pItem->itemID == static_cast<UINT>(kCustomIndex) && Str(kStrCustomColour) == text;
+  // The custom-colour entry's text: moved 3 pixels right in Japanese, 38
+  // (and right-aligned) in a right-to-left language.
+  const bool bCustomText = Str(kStrCustomColour) == text;
+  const bool bCustom = m_bColourText && pItem->itemID == static_cast<UINT>(kCustomIndex) && bCustomText;
+  INT nTextBase = nBase;
+  if (bCustomText && (GetPrinterData()->GetLanguageId() & 0xFF) == 17) nTextBase += 3;
+  if (bCustomText && bRtl) nTextBase += 38;
   SIZE size{};
   GetTextExtentPoint32W(hdc, text, nLength, &size);
   const INT y = (rc.top + rc.bottom - size.cy) / 2;
-  INT x = bCustom ? nBase : 2 * nBase + 16;
+  INT x = bCustom ? nTextBase : 2 * nTextBase + 16;
   UINT options = ETO_CLIPPED | ETO_OPAQUE;
+  UINT uOldAlign = 0;
   if (bRtl) {
-    x = nBase + 22;
+    if (!bCustom) x = nTextBase + 22;
     options |= ETO_RTLREADING;
+    uOldAlign = SetTextAlign(hdc, TA_RIGHT | TA_RTLREADING);
   }
   ExtTextOutW(hdc, x, y, options, &rc, text, static_cast<UINT>(nLength), nullptr);
+  if (bRtl) SetTextAlign(hdc, uOldAlign);
   UINT uBitmap = 0;
   if (m_bColourText && pItem->itemID <= 7) uBitmap = 61326 + pItem->itemID;
   if (!m_bColourText && pItem->itemID <= 8) uBitmap = 61339 + pItem->itemID;

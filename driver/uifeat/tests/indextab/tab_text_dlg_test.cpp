@@ -248,3 +248,4 @@ TEST_F(TabTextDlgTest, TheSettingsDialogOpensItOnItsWorkingCopy) {
 }
 
 }  // namespace
+
