@@ -9,6 +9,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "indextab/combo_items.h"
 #include "platform/commctrl_common.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
@@ -56,18 +57,6 @@ MeasureBoxSpec GapSpec() {
   s.bMinus = true;
   s.bLimitInchSpin = true;
   return s;
-}
-
-void AddItem(HWND hCombo, const std::u16string& text, WORD wData) {
-  const LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-  if (i >= 0) SendMessageW(hCombo, CB_SETITEMDATA, static_cast<WPARAM>(i), wData);
-}
-
-// The item data of the selected entry, the first entry's when none is.
-WORD SelectedData(HWND hCombo) {
-  LRESULT i = SendMessageW(hCombo, CB_GETCURSEL, 0, 0);
-  if (i < 0) i = 0;
-  return static_cast<WORD>(SendMessageW(hCombo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0));
 }
 
 }  // namespace
@@ -170,7 +159,7 @@ void CCustomMediaTabSettingsDlg::InitControl(HWND hDlg, INT nCtrlId) {
       m_sTabs = m_pSettings->sPositions;
       HWND hList = GetDlgItem(hDlg, kTabsPerSet);
       SendMessageW(hList, CB_RESETCONTENT, 0, 0);
-      for (SHORT n = 1; n <= kMaxTabsPerSet; ++n) AddItem(hList, zv::Utf8ToUtf16(std::to_string(n)), static_cast<WORD>(n));
+      for (SHORT n = 1; n <= kMaxTabsPerSet; ++n) zv::indextab::AddComboItem(hList, zv::Utf8ToUtf16(std::to_string(n)), static_cast<WORD>(n));
       return;
     }
     case kPaper: {
@@ -180,7 +169,7 @@ void CCustomMediaTabSettingsDlg::InitControl(HWND hDlg, INT nCtrlId) {
       for (const auto& [uString, wData] : {std::pair<UINT, WORD>{kStrLetter, 1}, std::pair<UINT, WORD>{kStrA4, 2}}) {
         WCHAR text[kResStringChars] = {};
         if (CApiPrinterData* pd = GetPrinterData()) pd->GetString(uString, text, kResStringChars, nullptr, 0);
-        AddItem(hList, text, wData);
+        zv::indextab::AddComboItem(hList, text, wData);
       }
       return;
     }
@@ -268,7 +257,7 @@ void CCustomMediaTabSettingsDlg::OnCommand(HWND hDlg, WPARAM wParam) {
   if (id == kTabsPerSet || id == kPaper) {
     if (code == CBN_SELCHANGE) {
       SHORT* pValue = id == kTabsPerSet ? &m_sTabs : &m_sPaper;
-      const SHORT sNew = static_cast<SHORT>(SelectedData(GetDlgItem(hDlg, id)));
+      const SHORT sNew = static_cast<SHORT>(zv::indextab::SelectedComboData(GetDlgItem(hDlg, id)));
       if (sNew != *pValue) EnableDlgItem(hDlg, IDOK);
       *pValue = sNew;
       RedrawPictures();

@@ -165,15 +165,17 @@ void MeasureBox::Leave() {
       WriteText(text, false, false);
       SetSpinPos(static_cast<float>(n));
     }
-    bool bRewrite = true;
-    if (text.empty())
-      n = std::atoi(m_last.c_str());
-    else if (n > Max())
+    // An empty box takes the last accepted size, which is then held to the
+    // range too (the last accepted text may be a typed "0").
+    bool bRewrite = text.empty();
+    if (text.empty()) n = std::atoi(m_last.c_str());
+    if (n > Max()) {
       n = Max();
-    else if (n < Min())
+      bRewrite = true;
+    } else if (n < Min()) {
       n = Min();
-    else
-      bRewrite = false;
+      bRewrite = true;
+    }
     m_fValue = static_cast<float>(n);
     if (bRewrite) {
       m_last = std::to_string(n);

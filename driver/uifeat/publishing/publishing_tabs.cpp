@@ -250,8 +250,8 @@ bool CControlSetPublishing2::OnTabSettings() {
                            (m_bPrintBackInside ? 32u : 0u);
   }
   // 7.
-  CTabPrintSettingsDlg dlg(hPage, m_pdMain, GetUIManager(), GetPanel(false), m_pTabPrint);
-  dlg.DoModal();
+  CTabPrintSettingsDlg dlg;
+  dlg.DoModal(hPage, m_pdMain, GetUIManager(), GetPanel(false), m_pTabPrint);
   // 8.
   s = SettingsOf(m_pTabPrint);
   const TabSettings* s0 = SettingsOf(before.get());

@@ -32,6 +32,17 @@ class CDrawDynamicPreview {
   // The picture of the last Draw (owned by the drawer; null before one).
   HBITMAP GetPicture() const { return m_hPicture; }
 
+  // One text line of a tab-sheet picture and its drawing origin (pixels of
+  // the picture before it is turned).
+  struct PreviewTextLine {
+    WCHAR szText[kTabTextUnits];
+    INT x;
+    INT y;
+  };
+  // The lines of the last tab-sheet picture, and its text clip rectangle.
+  const PreviewTextLine* GetLastLines() const { return m_lines; }
+  const RECT& GetLastTextClip() const { return m_rcLastClip; }
+
  private:
   void RenderPicture(HDC hMemDC, HDC hPaintDC, INT cx, INT cy, INT nCtrlId, const TabEntry* pEntry,
                      const TabSettings* pSettings);
@@ -39,6 +50,25 @@ class CDrawDynamicPreview {
   void PaintTabStack(HDC hdc, const TabSettings* pSettings, const RECT& rcControl);
   void OrientPicture(HDC hdc, INT cx, INT cy);
   static void DrawSheetOutline(HDC hdc, const RECT& rcControl, const RECT& rcTab);
+  RECT GetTextClipRect(HDC hdc, const TabSettings& settings, float fZoom, const RECT& rcText);
+
+  // The tab font and its upright twin (made with the rotate flag cleared);
+  // the characters of a stacked line run down (mode 1) or up (mode 2, the
+  // rotate flag set).
+  struct StackedFontPair {
+    HFONT hTabFont;
+    HFONT hUprightFont;
+    INT nMode;
+  };
+  // A new font (the caller deletes it); sets the DC's text colour.
+  HFONT CreateTabFont(HDC hdc, const TabSettings& settings, float fZoom);
+  HFONT CreateUprightFont(HDC hdc, const TabSettings& settings, float fZoom);
+  bool IsRotated() const;
+  bool IsLandscape() const;
+  void LayoutTabText(HDC hdc, HFONT hTabFont, const RECT& rcText, const TabEntry* pEntry,
+                     const TabSettings& settings, PreviewTextLine (&lines)[3], float fZoom);
+  static void DrawStackedLine(HDC hdc, const StackedFontPair& fonts, INT xCentre, INT yStart, const WCHAR* pText,
+                              INT nLength);
 
   HWND m_hOwner = nullptr;
   HBITMAP m_hPicture = nullptr;
@@ -47,4 +77,6 @@ class CDrawDynamicPreview {
   HGDIOBJ m_hPrevious = nullptr;
   DEVMODEW* m_pDevMode = nullptr;
   bool m_bThai = false;
+  PreviewTextLine m_lines[3] = {};
+  RECT m_rcLastClip{};
 };

@@ -5,7 +5,9 @@
 //
 // Input: the settings block (missing bytes zero), then two bytes of the
 // control's width and height (at most 255 each), then one byte: bit 0
-// landscape, bit 1 the rotate flag, bit 2 the feed edge on with edge bit 3.
+// landscape, bit 1 the rotate flag, bit 2 the feed edge on with edge bit 3,
+// bit 4 a tab entry follows: the rest of the input is its 1672 bytes (missing
+// bytes zero; its lines need not end), whose text the tab sheet lays out.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -37,7 +39,7 @@ HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy, INT nId) {
 }
 
 // Draws both pictures; each bitmap is the control's size.
-void DrawBoth(const TabSettings& s, INT cx, INT cy, BYTE bOptions) {
+void DrawBoth(const TabSettings& s, INT cx, INT cy, BYTE bOptions, const TabEntry* pEntry) {
   static std::vector<BYTE> mainBlock(sizeof(PDMAIN), 0);
   PDMAIN* pMain = reinterpret_cast<PDMAIN*>(mainBlock.data());
   pMain->dwFlags = (bOptions & 2) ? 4u : 0u;
@@ -51,7 +53,7 @@ void DrawBoth(const TabSettings& s, INT cx, INT cy, BYTE bOptions) {
     if (!MakeWindow(hOwner, WS_CHILD, cx, cy, id)) continue;
     HDC hdc = GetDC(hOwner);
     CDrawDynamicPreview preview(hOwner, pMain, nullptr, &dm);
-    preview.Draw(hdc, id, nullptr, &s);
+    preview.Draw(hdc, id, pEntry, &s);
     if (HBITMAP hPicture = preview.GetPicture()) {
       BITMAP bm{};
       if (GetObjectW(hPicture, sizeof(bm), &bm) != sizeof(bm) || bm.bmWidth != cx || bm.bmHeight != cy) __builtin_trap();
@@ -87,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const StackSheet& sheet : sheets)
     if (std::abs(sheet.nTabStart) > 10000 || std::abs(sheet.nTabLength) > 10000 || sheet.nHeight > 150)
       __builtin_trap();
-  DrawBoth(s, cx, cy, size > sizeof s + 2 ? data[sizeof s + 2] : 0);
+  const BYTE bOptions = size > sizeof s + 2 ? data[sizeof s + 2] : 0;
+  TabEntry entry;
+  std::memset(&entry, 0, sizeof entry);
+  if (size > sizeof s + 3) std::memcpy(&entry, data + sizeof s + 3, std::min(size - sizeof s - 3, sizeof entry));
+  DrawBoth(s, cx, cy, bOptions, (bOptions & 16) ? &entry : nullptr);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "framework/tab_print.h"
+#include "index_tab_test_support.h"
 #include "modal_script.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
@@ -31,23 +32,9 @@ namespace {
 using D = CCustomMediaTabSettingsDlg;
 using zvtest::ModalScript;
 
-void Snapshot(HWND dlg, const std::string& name) {
-  zv::ui::PumpUntilIdle();
-  std::vector<uint32_t> pixels;
-  int w = 0, h = 0;
-  ASSERT_TRUE(zv::ui::SnapshotPixels(dlg, false, &pixels, &w, &h)) << name;
-  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
-  EXPECT_FALSE(zv::ui::WriteSnapshotForReview("indextab", name, view).empty()) << name;
-}
-
-void TypeInto(HWND edit, const std::u16string& text) {
-  zv::ui::Click(edit);
-  SendMessageW(edit, EM_SETSEL, 0, -1);
-  zv::ui::Press(VK_DELETE);
-  zv::ui::Type(text);
-}
-
-std::u16string TextOf(HWND h, INT id) { return zv::ui::Text(GetDlgItem(h, id)); }
+using indextabtest::Snapshot;
+using indextabtest::TextOf;
+using indextabtest::TypeInto;
 
 class CustomMediaDlgTest : public uitest::PrinterHostTest {
  protected:
