@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/autoconfig.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
@@ -29,6 +30,7 @@
 #include "uifeat/tab_base.h"
 #include "uifeat/view3d_binding.h"
 
+class CJactDlg;
 class CMainControlSets;
 class CPrinterData;
 
@@ -178,6 +180,25 @@ class CControlSetDevice : public CAPIMainControlSet {
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);
+  // ---- Auto setup through the older tool (models without the newer tool's
+  // dialog) --------------------------------------------------------------------
+  // Runs the tool, reads its findings and applies them to the page; false
+  // when the tool failed or its findings do not fit this model.
+  bool OnAutoSetup(bool bInteractive);
+  // Starts the tool for the printer's device and waits for its "Status";
+  // AutoSetupResult() then tells whether it finished successfully.
+  bool W9xAutoSetup(bool bInteractive);
+  // Reached once the tool has started (before the first read of "Status").
+  static constexpr char kAutoSetupStartedPoint[] = "device-auto-setup-started";
+  bool AutoSetupResult() const { return m_bAutoSetupResult; }
+  HWND ShowJactProgress(HWND hParent);
+  bool CloseJactProgress(HWND hDlg);
+  // One try of the unit recognition on entry nIndex (list 1 input, 2
+  // output): installed when found from nStart, not installed when not.
+  bool MatchOptionUnit(INT nIndex, int nList, const zv::autoconfig::ToolResults& r, const char* pszName, int nStart);
+  // Marks every entry by the findings (two passes) and sets the punch-unit
+  // kind of the setup record from the reported hole patterns.
+  void ApplyDetectedUnits(const zv::autoconfig::ToolResults& r);
   // The hot key of the Auto Configuration button: Alt with the letter its
   // text marks with '&' (0: the text marks none). Registered on the page
   // while the tab is active and the button is there.
@@ -321,6 +342,15 @@ class CControlSetDevice : public CAPIMainControlSet {
   UINT m_uHotKey = 0;
   HWND m_hHotKeyWindow = nullptr;
   bool m_bAutoConfigRunning = false;
+
+  // The auto setup: the tool's outcome, the waiting window (made on first
+  // use) and whether entries are being marked by findings (no punch-unit
+  // question then: the findings give the kind).
+  class UnitTarget;
+  friend class UnitTarget;
+  bool m_bAutoSetupResult = false;
+  std::unique_ptr<CJactDlg> m_pJactDlg;
+  bool m_bApplyingFindings = false;
 
   // The application links while they are rebuilt, the profile table read
   // for it, and the profile module (loaded on first use, freed with the tab).

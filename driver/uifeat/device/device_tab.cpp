@@ -34,6 +34,7 @@
 #include "uifeat/main_control_sets.h"
 #include "uifeat/form_assign_dlg.h"
 #include "uifeat/punch_dlg.h"
+#include "uifeat/jact_dlg.h"
 
 using zv::ReadAt;
 using zv::devopts::InstallOptionRules;
@@ -290,7 +291,7 @@ bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw
   // A finisher option with a punch unit asks which unit is fitted before
   // the new state is kept; the kind lands in the setup record the page
   // saves.
-  if (!bWasInstalled && zv::devopts::IsInstalledState(m_anStates[i]))
+  if (!bWasInstalled && zv::devopts::IsInstalledState(m_anStates[i]) && !m_bApplyingFindings)
     RunPunchUnitDialog(static_cast<WORD>(m_options[i].dwDescriptionId));
   m_pPrinterSetup->dwInstalledOptions = rules.InstalledMask();
   RefreshTreeStates(nRedraw == 1);
@@ -315,7 +316,7 @@ bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw
       DisableRamDisk();
     UpdateRamDiskRange();
   }
-  if (m_b3DActive && m_nShow3D != 0) {
+  if (m_b3DActive && m_nShow3D != 0 && !m_bApplyingFindings) {
     m_dwPictureOptions = ComputeDeviceViewOptions();
     m_bPictureReady = SetupDevicePicture(m_dwPictureOptions);
     RenderDevicePicture();
@@ -646,9 +647,7 @@ void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
   if ((words.h210 & (1u << 20)) && IsWinVistaOrLater()) {
     bDone = RunAutoConfigDialog();
   } else {
-    // The device's own auto setup (non-interactive) is not part of this
-    // library yet: nothing changes.
-    bDone = false;
+    bDone = OnAutoSetup(false);
   }
   if (bDone && bFromCommand) {
     if (CApiPrinterData* pd = GetPrinterData()) {

@@ -2095,4 +2095,170 @@ TEST_F(DeviceProfileLinkTest, StoredLinksAreReadWithinTheirSizeAndAFailedWriteKe
   EXPECT_EQ(StoredLinks().size(), 2u);
 }
 
+
+// ---- Auto setup through the older tool: the findings onto the entries ----------------
+
+namespace ac = zv::autoconfig;
+
+// Findings as the tool leaves them: the input and output lists and the
+// summary's fields a case sets.
+ac::ToolResults Findings(const std::vector<std::string>& in, const std::vector<std::string>& out = {}) {
+  ac::ToolResults r;
+  for (const std::string& n : in) {
+    IntrayEntry e{};
+    std::memcpy(e.szName, n.data(), std::min(n.size(), sizeof(e.szName) - 1));
+    r.intrays.push_back(e);
+  }
+  for (const std::string& n : out) {
+    OuttrayEntry e{};
+    std::memcpy(e.szName, n.data(), std::min(n.size(), sizeof(e.szName) - 1));
+    r.outtrays.push_back(e);
+  }
+  r.ret.wIntrayCount = static_cast<WORD>(in.size());
+  r.ret.wOuttrayCount = static_cast<WORD>(out.size());
+  r.ret.dwMemorySize = 1024;
+  return r;
+}
+
+class DeviceDetectedUnits : public DeviceTabTest {
+ protected:
+  struct Shape {
+    INT position;
+    WORD kind, stringId, path;
+  };
+  // The model's four options given other kinds, name ids and paths, and its
+  // header the storage rule and RAM-disk minimum; then the page.
+  void OpenWith(const std::vector<Shape>& shapes, bool bStorageBySize, WORD wRamMinimum) {
+    tab.reset();
+    sets.reset();
+    UsePlainSetup();
+    for (const Shape& sh : shapes) {
+      auto* r = reinterpret_cast<MDDeviceOptionRecord*>(pd->GetMDRecord(2, static_cast<WORD>(sh.position)));
+      ASSERT_NE(r, nullptr);
+      r->wDescriptionId = sh.kind;
+      r->wStringId = sh.stringId;
+      r->wPath = sh.path;
+      r->dwConflicts = 0;
+      r->dwRequirements = 0;
+    }
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD flags214 = 0;
+    std::memcpy(&flags214, h + MDH_WORD_190 + 24, 4);
+    flags214 = bStorageBySize ? (flags214 | (1u << 26)) : (flags214 & ~(1u << 26));
+    std::memcpy(h + MDH_WORD_190 + 24, &flags214, 4);
+    std::memcpy(h + offsetof(MDModelHeaderRecord, wMinRAMMemory), &wRamMinimum, 2);
+    pd->GetPrinterSetup()->wFinisherType = 5;
+    Open();
+  }
+};
+
+TEST_F(DeviceDetectedUnits, EveryEntryFollowsTheFindings) {
+  struct Case {
+    const char* what;
+    std::vector<Shape> shapes;
+    std::vector<std::string> in, out;
+    ReturnValRecord ret;  // the fields a case sets; the lists' counts and memory come from Findings
+    bool storageBySize = false;
+    WORD ramMinimum = 0;
+    std::vector<INT> fixed = {};
+    std::vector<INT> states;  // of positions 0 to 3 afterwards
+    WORD punchKind = 0;       // no pattern reported: 0; the setup starts at 5
+  };
+  auto ret = [](auto set) {
+    ReturnValRecord r{};
+    r.dwMemorySize = 1024;
+    set(r);
+    return r;
+  };
+  auto none = [](ReturnValRecord&) {};
+  const Shape kInput{0, 1, 1032, 1}, k1080{0, 1, 1080, 1}, kKind2{1, 2, 2025, 2};
+  const Case cases[] = {
+      {"Cassette 1 first: the feeder's models are searched from entry 1",
+       {kInput}, {"Cassette 1", "ZV-PF101"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"MP Tray, Cassette 1: the search starts at entry 2 and finds the page's \"Cassette 2\"",
+       {kInput}, {"MP Tray", "Cassette 1", "Cassette 2"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"Cassette 1 second: a model before entry 2 is not found",
+       {kInput}, {"ZV-PF101", "Cassette 1"}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"1080 skips Cassette 3 beside Cassette 4",
+       {k1080}, {"Cassette 1", "Cassette 3", "Cassette 4"}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"1080 takes Cassette 3 without Cassette 4",
+       {k1080}, {"Cassette 1", "Cassette 3"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"kind 2 without its units follows the duplex byte",
+       {kKind2}, {}, {"Inner Tray"}, ret([](ReturnValRecord& r) { r.bDuplex = 1; }), false, 0, {}, {1, 2, 1, 1}},
+      {"kind 2 without its units and no duplex byte",
+       {kKind2}, {}, {"Inner Tray"}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"two punch units of 3 and 2 holes: id 1084 installed, kind 2",
+       {{1, 7, 1084, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 2, r.dwPunchHoles1 = 3, r.dwPunchHoles2 = 2; }), false, 0, {},
+       {1, 2, 1, 1}, 2},
+      {"two punch units of 4 and 2 holes: id 1085 installed, kind 3",
+       {{1, 7, 1085, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 2, r.dwPunchHoles1 = 4, r.dwPunchHoles2 = 2; }), false, 0, {},
+       {1, 2, 1, 1}, 3},
+      {"one punch unit of 2 holes: id 1083 installed, kind 1",
+       {{1, 7, 1083, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 1, r.dwPunchHoles1 = 2; }), false, 0, {}, {1, 2, 1, 1}, 1},
+      {"no punch unit: kind 0, the entry unchanged",
+       {{1, 7, 1083, 2}}, {}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}, 0},
+      {"another pattern keeps the kind",
+       {{1, 7, 1083, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 1, r.dwPunchHoles1 = 3; }), false, 0, {}, {1, 1, 1, 1}, 5},
+      {"storage rule, 16384: no hard disk, the second storage kind installed",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.dwHardDiskSize = 16384; }), true, 0,
+       {}, {1, 1, 1, 2}},
+      {"storage rule, 16385: the hard disk installed",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.dwHardDiskSize = 16385; }), true, 0,
+       {}, {1, 1, 2, 2}},
+      {"without the storage rule the byte at 321 gives the second storage kind",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.bKind43 = 0; }), false, 0, {},
+       {1, 1, 2, 1}},
+      {"memory below the RAM-disk minimum: unavailable whatever the RAM-disk state",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.dwMemorySize = 256, r.bRamDiskMode = 3, r.wRamDiskSize = 32; }),
+       false, 512, {}, {1, 1, 1, 4}},
+      {"the RAM disk in use: installed",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.bRamDiskMode = 3, r.wRamDiskSize = 32; }), false, 512, {},
+       {1, 1, 1, 2}},
+      {"fixed entries keep state 5 but for the RAM-disk rule of too little memory",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.dwMemorySize = 256; }), false, 512, {0, 1, 3}, {5, 5, 1, 4}},
+      {"two optional trays for three tray options, in both passes",
+       {{0, 1, 1088, 1}, {1, 1, 1088, 1}, {2, 1, 1088, 1}}, {"MP Tray", "Cassette 1", "Cassette 2"}, {}, ret(none),
+       false, 0, {}, {2, 2, 1, 1}},
+      {"no input list: the input options end not installed",
+       {{0, 1, 1088, 1}, {1, 1, 1032, 1}}, {}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenWith(c.shapes, c.storageBySize, c.ramMinimum);
+    for (INT i : c.fixed) ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(i), zv::devopts::kActionFix, 0));
+    ac::ToolResults r = Findings(c.in, c.out);
+    const WORD nIn = r.ret.wIntrayCount, nOut = r.ret.wOuttrayCount;
+    r.ret = c.ret;
+    r.ret.wIntrayCount = nIn;
+    r.ret.wOuttrayCount = nOut;
+    tab->ApplyDetectedUnits(r);
+    std::vector<INT> states;
+    for (INT i = 0; i < 4; ++i) states.push_back(tab->OptionState(i));
+    EXPECT_EQ(states, c.states);
+    for (INT i = 0; i < 4; ++i) EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), c.states[i]) << i;
+    EXPECT_EQ(pd->GetPrinterSetup()->wFinisherType, c.punchKind);
+    // The setup's installed mask follows the entries.
+    for (INT i = 0; i < 4; ++i)
+      EXPECT_EQ((pd->GetPrinterSetup()->dwInstalledOptions >> i) & 1u, zv::devopts::IsInstalledState(c.states[i]) ? 1u : 0u)
+          << i;
+  }
+}
+
+TEST_F(DeviceDetectedUnits, OneTryMarksTheEntryByWhatItFound) {
+  OpenWith({}, false, 0);
+  const ac::ToolResults r = Findings({"Cassette 1", "ZV-PF101"}, {"ZV-DU01"});
+  EXPECT_FALSE(tab->MatchOptionUnit(kFeeder, 1, r, "ZV-PF101", 2)) << "found only before the start";
+  EXPECT_EQ(tab->OptionState(kFeeder), 1);
+  EXPECT_TRUE(tab->MatchOptionUnit(kFeeder, 1, r, "zv-pf101", 1)) << "the letter case does not count";
+  EXPECT_EQ(tab->OptionState(kFeeder), 2);
+  EXPECT_FALSE(tab->MatchOptionUnit(kFeeder, 2, r, "ZV-PF101", 0)) << "not in the output list";
+  EXPECT_EQ(tab->OptionState(kFeeder), 1);
+  EXPECT_FALSE(tab->MatchOptionUnit(9, 1, r, "ZV-PF101", 0)) << "no such entry";
+}
+
 }  // namespace
