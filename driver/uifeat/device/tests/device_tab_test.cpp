@@ -53,6 +53,7 @@
 #include "settings_test_support.h"
 #include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
+#include "autoconfig_tool_test_support.h"
 #include "framework/snmp_objects.h"
 #include "device/auto_config_dlg.h"
 #include "device/bin_reassign_dlg.h"
@@ -2259,6 +2260,317 @@ TEST_F(DeviceDetectedUnits, OneTryMarksTheEntryByWhatItFound) {
   EXPECT_FALSE(tab->MatchOptionUnit(kFeeder, 2, r, "ZV-PF101", 0)) << "not in the output list";
   EXPECT_EQ(tab->OptionState(kFeeder), 1);
   EXPECT_FALSE(tab->MatchOptionUnit(9, 1, r, "ZV-PF101", 0)) << "no such entry";
+}
+
+
+// ---- Auto setup through the older tool: its start, its wait, its findings ---------
+
+// The older tool "jact" in the folder its installation value names, the
+// printer's model without the newer tool (the older route of the Auto
+// Configuration button), and the tool's record of its command lines.
+class DeviceAutoSetupTest : public DeviceAutoConfigTest {
+ protected:
+  static constexpr char16_t kToolKey[] = u"Software\\Wow6432Node\\Morvade Quel\\BIDI Support";
+  static constexpr char16_t kResultKey[] = u"Software\\Morvade Quel\\BIDI Support\\";
+  void SetUp() override {
+    DeviceAutoConfigTest::SetUp();
+    folder_ = zv::fs::ToHostPath(u"C:\\Tools\\jact");
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(ZV_CONFIG_TOOL_PATH, folder_ / "jact", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(ZV_VQDISCOVER_PATH, folder_ / "vqDiscover.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    actest::SetText(HKEY_LOCAL_MACHINE, kToolKey, u"InstallPath", u"C:\\Tools\\jact");
+    record_ = zv::state::Folder() / "jact-record.txt";
+    std::filesystem::remove(record_);
+    env_ = std::make_unique<actest::ScopedEnv>("ZV_JACT_RECORD", record_.string().c_str());
+  }
+  void TearDown() override {
+    zv::testpoint::SetForTests(CControlSetDevice::kAutoSetupStartedPoint, {});
+    zv::clock::UseRealClock();
+    env_.reset();
+    std::filesystem::remove(record_);
+    std::filesystem::remove_all(folder_);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
+    for (const std::u16string& k : keys_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, k.c_str());
+    for (const std::u16string& port : ports_) zv::spooler::DeletePort(port);
+    DeviceAutoConfigTest::TearDown();
+  }
+  // The model's header: the newer tool off (the older route), and the
+  // family code and the printer-name bit as a case needs them.
+  void SetHeader(bool bNewerTool, bool bPrinterName, DWORD family) {
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = 0, w210 = 0;
+    std::memcpy(&w194, h + MDH_WORD_190 + 4, 4);
+    std::memcpy(&w210, h + MDH_WORD_190 + 20, 4);
+    w194 = (w194 & ~0x1Fu) | (family & 0x1Fu);
+    w210 = bNewerTool ? (w210 | (1u << 20)) : (w210 & ~(1u << 20));
+    w210 = bPrinterName ? (w210 | (1u << 23)) : (w210 & ~(1u << 23));
+    std::memcpy(h + MDH_WORD_190 + 4, &w194, 4);
+    std::memcpy(h + MDH_WORD_190 + 20, &w210, 4);
+  }
+  // The printer on the agent's device through the older route; family 0.
+  void UseAgentOlderRoute(const zvtest::SnmpdServer& agent, DWORD family = 0, bool bPrinterName = false) {
+    UseAgent(agent);
+    SetHeader(false, bPrinterName, family);
+  }
+  // A printer on a port of a monitor with values in the monitors' keys.
+  struct MonitorText {
+    const char16_t* monitor;
+    const char16_t* name;
+    std::u16string text;
+  };
+  void UsePort(const std::u16string& port, const char16_t* monitor, const std::vector<MonitorText>& texts) {
+    if (monitor) {
+      ASSERT_TRUE(zv::spooler::AddPort(port, monitor, monitor));
+      ports_.push_back(port);
+    }
+    UsePrinter(nullptr, kDriver, port.c_str());
+    for (const MonitorText& t : texts) {
+      keys_.push_back(actest::MonitorPortKey(t.monitor, port));
+      actest::SetText(HKEY_LOCAL_MACHINE, keys_.back(), t.name, t.text);
+    }
+    SetHeader(false, false, 0);
+  }
+  // The tool's start: the run goes on once the condition holds.
+  template <typename F>
+  void AfterTheStart(F condition) {
+    zv::testpoint::SetForTests(CControlSetDevice::kAutoSetupStartedPoint,
+                               [condition] { EXPECT_TRUE(actest::WaitUntil(condition)); });
+  }
+  static int Status() { return actest::ToolStatus(kResultKey); }
+  std::vector<std::map<std::string, std::string>> Records() const { return actest::ReadRecords(record_); }
+  bool RecordWritten() const { return !Records().empty(); }
+
+  std::filesystem::path folder_, record_;
+  std::unique_ptr<actest::ScopedEnv> env_;
+  std::vector<std::u16string> keys_, ports_;
+};
+
+TEST_F(DeviceAutoSetupTest, TheOlderRouteInstallsTheDevicesUnitsAsTheAutoConfigurationDialogDoes) {
+  zvtest::SnmpdServer agent;
+  // The older tool asks with the standard read community.
+  ZV_START_SNMPD(agent, "public", Device("ZV-M2130"));
+  UseAgentOlderRoute(agent);
+  Open();
+  ASSERT_EQ(tab->OptionState(kDuplexUnit), 1);
+  std::vector<BYTE> before(sizeof(PRINTER_SETUP) + 64);
+  DWORD cbBefore = static_cast<DWORD>(before.size());
+  const bool bStored = pd->GetPrinterRegData("Setup", before.data(), &cbBefore);
+  pd->nTicketResets = 0;
+  zv::msgbox::Clear();
+  zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig));
+  EXPECT_EQ(zv::msgbox::Shown().size(), 0u) << "no box on this route";
+  EXPECT_EQ(zv::ui::FindByCaption(u"Auto Configuration"), nullptr) << "no dialog on this route";
+
+  // The bytes the dialog's route gives for the same device answers: the
+  // duplex unit and the hard disk with their flags, 1 GB of memory.
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  EXPECT_EQ(pSetup->dwInstalledOptions & ((1u << kDuplexUnit) | (1u << kHardDisk)),
+            (1u << kDuplexUnit) | (1u << kHardDisk));
+  EXPECT_EQ(pSetup->dwOptionFlags & 0x3u, 0x3u) << "duplex and hard-disk flags";
+  EXPECT_EQ(pSetup->dwInstalledMemory, 1024u);
+  EXPECT_EQ(tab->OptionState(kFeeder), 1) << "no input tray reported";
+  for (INT i : {kDuplexUnit, kHardDisk}) {
+    EXPECT_EQ(tab->OptionState(i), 2) << i;
+    EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), 2) << i;
+  }
+  BOOL ok = FALSE;
+  EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), 1024u);
+  // This route edits the page's record; the sheet's Apply saves it.
+  EXPECT_TRUE(tab->IsChanged());
+  std::vector<BYTE> after(sizeof(PRINTER_SETUP) + 64);
+  DWORD cbAfter = static_cast<DWORD>(after.size());
+  EXPECT_EQ(pd->GetPrinterRegData("Setup", after.data(), &cbAfter), bStored);
+  if (bStored) {
+    EXPECT_EQ(std::memcmp(before.data(), after.data(), std::min(cbBefore, cbAfter)), 0);
+  }
+  EXPECT_EQ(pd->nTicketResets, 1);
+  HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevAutoConfig);
+  EXPECT_TRUE(IsWindowEnabled(hButton));
+  EXPECT_EQ(GetFocus(), hButton);
+  // The tool was asked for the device on the port's address.
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("device"), "ip");
+  EXPECT_EQ(runs[0].at("address"), agent.Address());
+  EXPECT_EQ(runs[0].at("community"), "public");
+  EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel");
+  EXPECT_EQ(runs[0].at("form"), "");
+}
+
+TEST_F(DeviceAutoSetupTest, TheFindingsMustBelongToTheModel) {
+  struct Case {
+    const char* what;
+    const char* model;  // reported
+    DWORD family;
+    bool printerNameBit;
+    const char* env;  // a tool switch, or null
+    const char* envValue;
+    bool done;
+    UINT message;  // 0: none
+  };
+  const Case cases[] = {
+      {"no model name", "", 0, false, nullptr, nullptr, false, 1954},
+      {"no model name, printer-name models", "", 0, true, nullptr, nullptr, false, 1956},
+      {"another model", "ZZ-9", 0, false, nullptr, nullptr, false, 1953},
+      {"family 3 drops \"A4-\"", "A4-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
+      {"family 3 drops \"A3-\"", "A3-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
+      {"other families keep it", "A4-ZV-M2130", 2, false, nullptr, nullptr, false, 1953},
+      {"a summary of 400 bytes: its first 332", "ZV-M2130", 0, false, "ZV_JACT_RETURNVAL_BYTES", "400", true, 0},
+      {"no summary: no box, nothing taken", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "ReturnVal", false, 0},
+      {"no output list", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "OuttrayVal", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::SnmpdServer agent;
+    ZV_START_SNMPD(agent, "public", Device(c.model));
+    std::unique_ptr<actest::ScopedEnv> env;
+    if (c.env) env = std::make_unique<actest::ScopedEnv>(c.env, c.envValue);
+    UseAgentOlderRoute(agent, c.family, c.printerNameBit);
+    Open();
+    const PRINTER_SETUP before = *pd->GetPrinterSetup();
+    zv::msgbox::Clear();
+    EXPECT_EQ(tab->OnAutoSetup(false), c.done);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig)));
+    const auto boxes = zv::msgbox::Shown();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, Text(c.message));
+      EXPECT_EQ(boxes[0].caption, Text(1950));
+      EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    } else {
+      EXPECT_EQ(boxes.size(), 0u);
+    }
+    if (c.done) {
+      EXPECT_EQ(tab->OptionState(kDuplexUnit), 2);
+      EXPECT_EQ(pd->GetPrinterSetup()->dwInstalledMemory, 1024u);
+    } else {
+      EXPECT_EQ(std::memcmp(&before, pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+      EXPECT_EQ(tab->OptionState(kDuplexUnit), 1);
+    }
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, TheToolsLineByPortKind) {
+  struct Case {
+    const char* what;
+    std::u16string port;
+    const char16_t* monitor;
+    std::vector<MonitorText> texts;
+    std::string device, address, community, localPort, printer;
+  };
+  const Case cases[] = {
+      {"local port", u"LPT1:", nullptr, {}, "local", "", "", "LPT1:", "Device Tab Printer"},
+      {"tcp/ip host name when the address is empty", u"IP_H1", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u""}, {u"Standard TCP/IP Port", u"HostName", u"printer-host"}},
+       "ip", "printer-host", "public", "", ""},
+      {"tcp/ip: the port name when both are empty", u"IP_H2", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u""}, {u"Standard TCP/IP Port", u"HostName", u""}},
+       "ip", "IP_H2", "public", "", ""},
+      {"port set up URL in capitals: host and port in lower case", u"PSU_9", u"Port Set Up Port",
+       {{u"Port Set Up Port", u"URL", u"IPP://HOST.EXAMPLE:631/IPP/PRINT"}}, "host", "host.example:631", "", "", ""},
+      {"both a tcp/ip and a Lorvet port: Lorvet's host", u"IP_H3", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.3"}, {u"Lorvet Port", u"HostName", u"lorvet-host"}},
+       "host", "lorvet-host", "", "", ""},
+      {"an address with a blank and a switch gives no device", u"IP_H4", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.4 /O:HKEY_LOCAL_MACHINE\\X"}}, "none", "", "", "", ""},
+      {"USB port: no device", u"USB009", u"USB Monitor", {}, "none", "", "", "", ""},
+  };
+  // The tool writes nothing: the run waits its time on the manual clock.
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UsePort(c.port, c.monitor, c.texts);
+    Open();
+    std::filesystem::remove(record_);
+    AfterTheStart([this] { return RecordWritten(); });
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(false));
+    EXPECT_FALSE(tab->AutoSetupResult());
+    zv::clock::UseRealClock();
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("device-switch"), "1");
+    EXPECT_EQ(runs[0].at("device"), c.device);
+    EXPECT_EQ(runs[0].at("address"), c.address);
+    EXPECT_EQ(runs[0].at("community"), c.community);
+    EXPECT_EQ(runs[0].at("local-port"), c.localPort);
+    EXPECT_EQ(runs[0].at("printer"), c.printer);
+    EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel");
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, TheWaitByTheToolsStatus) {
+  auto writeStatus = [](BYTE b) {
+    actest::SetBytes(HKEY_CURRENT_USER, kResultKey, "Status", {b});
+  };
+  struct Case {
+    const char* what;
+    const char* env;  // a tool switch, or null
+    std::function<bool()> afterStart;
+    bool result;
+    bool waited;  // the 240 s ran out
+  };
+  const Case cases[] = {
+      {"finished before the first read", nullptr, [] { return Status() == 0; }, true, false},
+      {"failed before the first read",
+       nullptr, [&] { return Status() == 0 && (writeStatus(2), Status() == 2); }, false, false},
+      {"still working after 240 s", "ZV_JACT_KEEP_RUNNING", [] { return Status() == 0xFF; }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<actest::ScopedEnv> env;
+    if (c.env) env = std::make_unique<actest::ScopedEnv>(c.env, "1");
+    UsePort(u"LPT1:", nullptr, {});
+    Open();
+    AfterTheStart(c.afterStart);
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(false));
+    EXPECT_EQ(tab->AutoSetupResult(), c.result);
+    if (c.waited) {
+      EXPECT_GE(zv::clock::SleptMilliseconds(), 240000u);
+      EXPECT_LT(zv::clock::SleptMilliseconds(), 245000u);
+    } else {
+      EXPECT_LT(zv::clock::SleptMilliseconds(), 2000u);
+    }
+    zv::clock::UseRealClock();
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, AnEarlierRunsFindingsAreNotTakenAsNew) {
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  // A finished earlier run, then a tool that never writes.
+  actest::SetBytes(HKEY_CURRENT_USER, kResultKey, "Status", {0});
+  actest::SetText(HKEY_CURRENT_USER, kResultKey, u"ModelName", u"ZV-M2130");
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  AfterTheStart([this] { return RecordWritten(); });
+  zv::clock::UseManualClock();
+  EXPECT_FALSE(tab->OnAutoSetup(false));
+  EXPECT_GE(zv::clock::SleptMilliseconds(), 240000u) << "the run waited for this tool";
+  zv::clock::UseRealClock();
+  EXPECT_EQ(Status(), -1) << "the earlier findings were removed before the start";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig)));
+}
+
+TEST_F(DeviceAutoSetupTest, AToolThatCannotStartOrALineTooLongRunsNothing) {
+  // No tool in the folder the value names.
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  std::filesystem::remove(folder_ / "jact");
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_FALSE(tab->AutoSetupResult());
+  // A folder name that makes the line longer than its 1024 bytes.
+  std::filesystem::copy_file(ZV_CONFIG_TOOL_PATH, folder_ / "jact", std::filesystem::copy_options::overwrite_existing);
+  actest::SetText(HKEY_LOCAL_MACHINE, kToolKey, u"InstallPath", u"C:\\Tools\\jact\\" + std::u16string(1100, u'x'));
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_TRUE(Records().empty()) << "nothing was started";
+  // No installation value: no box in this mode.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
+  zv::msgbox::Clear();
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_EQ(zv::msgbox::Shown().size(), 0u);
 }
 
 }  // namespace
