@@ -185,6 +185,10 @@ class CControlSetDevice : public CAPIMainControlSet {
   // Runs the tool, reads its findings and applies them to the page; false
   // when the tool failed or its findings do not fit this model.
   bool OnAutoSetup(bool bInteractive);
+  // The findings under the result key (open for reading; the caller closes
+  // it): checked against the model and applied to the memory, the entries,
+  // the punch-unit kind and the picture; false when they do not fit.
+  bool TakeToolFindings(HKEY hKey, bool bInteractive);
   // Starts the tool for the printer's device and waits for its "Status";
   // AutoSetupResult() then tells whether it finished successfully.
   bool W9xAutoSetup(bool bInteractive);

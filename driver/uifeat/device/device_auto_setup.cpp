@@ -303,14 +303,20 @@ bool CControlSetDevice::OnAutoSetup(bool bInteractive) {
     if (hPage) EnableDlgItem(hPage, kDevAutoConfig);
     return bDone;
   };
-  CApiPrinterData* pd = GetPrinterData();
   W9xAutoSetup(bInteractive);
-  if (!pd || !m_bAutoSetupResult) return finish(false);
+  if (!m_bAutoSetupResult) return finish(false);
   hKey = OpenLocalSystemUserRegW(ac::kResultKeyW);
   if (!hKey) {
     DebugPrint("CControlSetDevice::OnAutoSetup - the result key cannot be opened\n");
     return finish(false);
   }
+  return finish(TakeToolFindings(hKey, bInteractive));
+}
+
+bool CControlSetDevice::TakeToolFindings(HKEY hKey, bool bInteractive) {
+  CApiPrinterData* pd = GetPrinterData();
+  HWND hPage = GetPageWindow();
+  if (!pd || !hKey) return false;
   auto valueError = [&](const char* pszValue) {
     DWORD cb = 0;
     return static_cast<int>(RegQueryValueExA(hKey, pszValue, nullptr, nullptr, nullptr, &cb));
@@ -321,17 +327,20 @@ bool CControlSetDevice::OnAutoSetup(bool bInteractive) {
   if (!ac::ReadToolModelName(hKey, &model)) {
     ShowLiteral(bInteractive, hPage,
                 "Can not get 'ModelName' value information. Error Code: " + std::to_string(valueError(ac::kModelNameValue)));
-    return finish(false);
+    return false;
   }
   m_pPrinterSetup = pd->GetPrinterSetup();
-  if (!m_pPrinterSetup) return finish(false);
+  if (!m_pPrinterSetup) return false;
   const ModelHeader header(m_pModelHeader);
-  if (model.empty()) {
-    ShowMessage(hPage, header.Present() && header.Has(kPrinterNameToTool) ? 1956 : 1954, 1950, MB_ICONWARNING);
-    return finish(false);
-  }
+  // A family-3 device may put its paper size in front of the name. A name
+  // that was nothing but that prefix names no model (as an empty text it
+  // would be found in any driver's name).
   const ModelHeaderWords words(m_pModelHeader);
   if (words.ModelCode() == 3 && (model.rfind("A3-", 0) == 0 || model.rfind("A4-", 0) == 0)) model.erase(0, 3);
+  if (model.empty()) {
+    ShowMessage(hPage, header.Present() && header.Has(kPrinterNameToTool) ? 1956 : 1954, 1950, MB_ICONWARNING);
+    return false;
+  }
   std::string container = szDriver;
   if (pd->GetUniversalDriverFlag() && pd->IsUniversalDriverOff()) {
     CHAR szUniversal[MAX_PATH] = {};
@@ -339,7 +348,7 @@ bool CControlSetDevice::OnAutoSetup(bool bInteractive) {
   }
   if (container.find(model) == std::string::npos) {
     ShowMessage(hPage, 1953, 1950, MB_ICONWARNING);
-    return finish(false);
+    return false;
   }
   ac::ToolResults r;
   const char* pszFailed = nullptr;
@@ -352,10 +361,8 @@ bool CControlSetDevice::OnAutoSetup(bool bInteractive) {
   if (pszFailed) {
     ShowLiteral(bInteractive, hPage,
                 std::string("Can not get '") + pszFailed + "' value. Error Code: " + std::to_string(valueError(pszFailed)));
-    return finish(false);
+    return false;
   }
-  RegCloseKey(hKey);
-  hKey = nullptr;
 
   // The memory snaps to the model's sizes as typed memory does; the edit
   // takes the number (its unit is the label beside it).
@@ -373,5 +380,5 @@ bool CControlSetDevice::OnAutoSetup(bool bInteractive) {
     InvalidateRect(hPage, &m_rcPicture, FALSE);
     UpdateWindow(hPage);
   }
-  return finish(true);
+  return true;
 }

@@ -2417,6 +2417,7 @@ TEST_F(DeviceAutoSetupTest, TheFindingsMustBelongToTheModel) {
       {"family 3 drops \"A4-\"", "A4-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
       {"family 3 drops \"A3-\"", "A3-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
       {"other families keep it", "A4-ZV-M2130", 2, false, nullptr, nullptr, false, 1953},
+      {"the prefix alone names no model", "A4-", 3, false, nullptr, nullptr, false, 1954},
       {"a summary of 400 bytes: its first 332", "ZV-M2130", 0, false, "ZV_JACT_RETURNVAL_BYTES", "400", true, 0},
       {"no summary: no box, nothing taken", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "ReturnVal", false, 0},
       {"no output list", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "OuttrayVal", false, 0},
