@@ -2574,4 +2574,35 @@ TEST_F(DeviceAutoSetupTest, AToolThatCannotStartOrALineTooLongRunsNothing) {
   EXPECT_EQ(zv::msgbox::Shown().size(), 0u);
 }
 
+
+TEST_F(DeviceAutoSetupTest, TheNewerToolGetsThePrintersNameWithItsQuotesEscaped) {
+  const std::u16string name = u"Quote \"Q\" Printer";
+  ASSERT_TRUE(zv::spooler::AddPort(u"USB010", u"USB Monitor", u"Virtual printer port for USB"));
+  ports_.push_back(u"USB010");
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL", {u"VQUC84RE.DLL"}));
+  ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_CONFIG_TOOL_PATH, ZV_VQDISCOVER_PATH}));
+  zv::spooler::DeletePrinter(std::u16string_view(name));
+  ASSERT_TRUE(zv::spooler::AddPrinter(name, kDriver, u"USB010"));
+  pd = std::make_unique<DevicePrinterData>();
+  ASSERT_TRUE(pd->Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+  const std::vector<BYTE> image = CompiledModel();
+  ASSERT_TRUE(pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size())));
+  pd->UseDevMode(mdtest::MakeDevMode());
+  SetHeader(true, true, 0);
+  Open();
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  AfterTheStart([this] { return RecordWritten(); });
+  zv::clock::UseManualClock();
+  EXPECT_TRUE(tab->W9xAutoSetup(false));
+  zv::clock::UseRealClock();
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("form"), "JACT2");
+  EXPECT_EQ(runs[0].at("printer-p"), "Quote \"Q\" Printer");
+  EXPECT_EQ(runs[0].at("device"), "none");
+  tab.reset();
+  sets.reset();
+  zv::spooler::DeletePrinter(std::u16string_view(name));
+}
+
 }  // namespace
