@@ -171,12 +171,15 @@ class CControlSetDevice : public CAPIMainControlSet {
   bool RunBinReassignDialog();
   bool RunFormAssignDialog();
   bool RunAutoConfigDialog();
-  // The punch-unit dialog for an option of kind wKind switched to
-  // installed; false when the kind opens none or the dialog was cancelled.
-  bool RunPunchUnitDialog(WORD wKind);
   // The punch-unit dialog for the first installed option whose kind opens
   // one; -1 when no such option is installed, else whether OK closed it.
   INT RunPunchUnitDialogOfInstalled();
+  // The punch-unit dialog for entry i switched to installed (the entry's
+  // kind, or for the second inner finisher the model's finisher class,
+  // decides); false when it opens none or the dialog was cancelled.
+  bool RunPunchUnitDialogOf(INT i);
+  // The option kind and kind-3 flag entry i opens the dialog with.
+  bool PunchUnitOpenerOf(INT i, WORD* pwOptionKind, bool* pbKind3);
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);

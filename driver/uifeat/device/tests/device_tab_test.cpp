@@ -247,6 +247,19 @@ class DeviceTabTest : public ::testing::Test {
     ASSERT_NE(r, nullptr);
     std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &wKind, 2);
   }
+  // The model's device class and family (the family from the family word).
+  void SetModelClass(DWORD dwClass, WORD wFamily) {
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = 0, w198 = 0;
+    std::memcpy(&w194, h + MDH_WORD_190 + 4, 4);
+    std::memcpy(&w198, h + MDH_WORD_190 + 8, 4);
+    w194 = (w194 & ~(0xFu << 5)) | ((dwClass & 0xFu) << 5);
+    w198 |= 1u << 30;
+    std::memcpy(h + MDH_WORD_190 + 4, &w194, 4);
+    std::memcpy(h + MDH_WORD_190 + 8, &w198, 4);
+    std::memcpy(h + offsetof(MDModelHeaderRecord, wDeviceView), &wFamily, 2);  // the family word (+250)
+  }
   // A printer without drawer whose setup has no option installed, 2048 MB of
   // memory and a RAM disk of 64: the starting record of the round trips.
   PRINTER_SETUP* UsePlainSetup() {
@@ -512,10 +525,14 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
       {"kind 9, stored 3, cancelled", 9, 3, 1426, IDCANCEL, true, 1},
       {"kind 25, two and three holes", 25, 1, 1426, IDOK, true, 2},
       {"kind 42, none", 42, 2, 1741, IDOK, true, 0},
-      {"kind 21 asks nothing", 21, 2, 0, IDOK, false, 2},
+      {"kind 21 asks nothing on other models", 21, 2, 0, IDOK, false, 2},
+      {"kind 21 on a class-3 family-61 model asks as kind 13", 21, 4, 1427, IDOK, true, 3},
+      {"kind 21 on a class-2 family-94 model", 21, 0, 1426, IDOK, true, 2},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
+    if (std::string(c.what).find("family-61") != std::string::npos) SetModelClass(3, 61);
+    if (std::string(c.what).find("family-94") != std::string::npos) SetModelClass(2, 94);
     PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     pSetup->dwInstalledOptions = 0;
     pSetup->wFinisherType = c.stored;
@@ -573,9 +590,13 @@ TEST_F(DeviceTabTest, PunchUnitDialogOfTheInstalledFinisher) {
       {"kind 13 installed", 13, 1, 1},
       {"kind 13 not installed", 13, 0, -1},
       {"kind 21 opens none", 21, 1, -1},
+      {"kind 21 of a class-3 family-65 model", 21, 1, 1},
+      {"kind 21 of a class-3 family-60 model opens none", 21, 1, -1},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
+    if (std::string(c.what).find("family-65") != std::string::npos) SetModelClass(3, 65);
+    if (std::string(c.what).find("family-60") != std::string::npos) SetModelClass(3, 60);
     pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
     pd->GetPrinterSetup()->wFinisherType = 0;
     Open();
