@@ -200,6 +200,8 @@ class CControlSetDevice : public CAPIMainControlSet {
   bool AutoSetupResult() const { return m_bAutoSetupResult; }
   HWND ShowJactProgress(HWND hParent);
   bool CloseJactProgress(HWND hDlg);
+  // The waiting window's object (null before the first interactive wait).
+  CJactDlg* JactProgress() { return m_pJactDlg.get(); }
   // One try of the unit recognition on entry nIndex (list 1 input, 2
   // output): installed when found from nStart, not installed when not.
   bool MatchOptionUnit(INT nIndex, int nList, const zv::autoconfig::ToolResults& r, const char* pszName, int nStart);

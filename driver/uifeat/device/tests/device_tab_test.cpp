@@ -59,6 +59,7 @@
 #include "device/bin_reassign_dlg.h"
 #include "device/control_set_device.h"
 #include "uifeat/form_assign_dlg.h"
+#include "uifeat/jact_dlg.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
 #include "quickprint/quick_print_tab.h"
@@ -2370,11 +2371,23 @@ class DeviceAutoSetupTest : public DeviceAutoConfigTest {
 
 TEST_F(DeviceAutoSetupTest, TheOlderRouteInstallsTheDevicesUnitsAsTheAutoConfigurationDialogDoes) {
   zvtest::SnmpdServer agent;
+  // The device also has a finisher in its output list; the model's first
+  // option is that finisher here (a multi finisher, kind 25).
+  auto answers = Device("ZV-M2130");
+  answers.push_back({std::string(zv::snmp::kInputNamePrefix) + "1", "octet_str", "Cassette 1"});
+  answers.push_back({std::string(zv::snmp::kOutputNamePrefix) + "1", "octet_str", "Inner Tray"});
+  answers.push_back({std::string(zv::snmp::kOutputNamePrefix) + "2", "octet_str", "ZV-MF02"});
   // The older tool asks with the standard read community.
-  ZV_START_SNMPD(agent, "public", Device("ZV-M2130"));
+  ZV_START_SNMPD(agent, "public", answers);
   UseAgentOlderRoute(agent);
+  auto* pFinisher = reinterpret_cast<MDDeviceOptionRecord*>(pd->GetMDRecord(2, kFeeder));
+  ASSERT_NE(pFinisher, nullptr);
+  pFinisher->wDescriptionId = 25;
+  pFinisher->wPath = 2;
+  pd->GetPrinterSetup()->wFinisherType = 2;
   Open();
   ASSERT_EQ(tab->OptionState(kDuplexUnit), 1);
+  ASSERT_EQ(tab->OptionState(kFeeder), 1);
   std::vector<BYTE> before(sizeof(PRINTER_SETUP) + 64);
   DWORD cbBefore = static_cast<DWORD>(before.size());
   const bool bStored = pd->GetPrinterRegData("Setup", before.data(), &cbBefore);
@@ -2391,8 +2404,11 @@ TEST_F(DeviceAutoSetupTest, TheOlderRouteInstallsTheDevicesUnitsAsTheAutoConfigu
             (1u << kDuplexUnit) | (1u << kHardDisk));
   EXPECT_EQ(pSetup->dwOptionFlags & 0x3u, 0x3u) << "duplex and hard-disk flags";
   EXPECT_EQ(pSetup->dwInstalledMemory, 1024u);
-  EXPECT_EQ(tab->OptionState(kFeeder), 1) << "no input tray reported";
-  for (INT i : {kDuplexUnit, kHardDisk}) {
+  // The finisher, installed without asking for its punch unit: the kind
+  // comes from the reported hole patterns (none: 0).
+  EXPECT_EQ(pSetup->dwInstalledOptions & (1u << kFeeder), 1u << kFeeder);
+  EXPECT_EQ(pSetup->wFinisherType, 0);
+  for (INT i : {kFeeder, kDuplexUnit, kHardDisk}) {
     EXPECT_EQ(tab->OptionState(i), 2) << i;
     EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), 2) << i;
   }
@@ -2624,6 +2640,33 @@ TEST_F(DeviceAutoSetupTest, TheNewerToolGetsThePrintersNameWithItsQuotesEscaped)
   tab.reset();
   sets.reset();
   zv::spooler::DeletePrinter(std::u16string_view(name));
+}
+
+
+TEST_F(DeviceAutoSetupTest, OnlyAnInteractiveWaitShowsTheWaitingWindow) {
+  actest::ScopedEnv keep("ZV_JACT_KEEP_RUNNING", "1");
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  for (bool bInteractive : {false, true}) {
+    SCOPED_TRACE(bInteractive ? "interactive" : "not interactive");
+    AfterTheStart([] { return Status() == 0xFF; });
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(bInteractive));
+    EXPECT_FALSE(tab->AutoSetupResult());
+    zv::clock::UseRealClock();
+    CJactDlg* pWait = tab->JactProgress();
+    ASSERT_EQ(pWait != nullptr, bInteractive);
+    if (pWait) {
+      EXPECT_EQ(pWait->GetTemplateId(), 825u);
+      EXPECT_FALSE(IsWindow(pWait->Window())) << "closed when the wait ended";
+    }
+  }
+  // Shown by hand: a window over the page, closed again.
+  HWND hWait = tab->ShowJactProgress(Page());
+  ASSERT_NE(hWait, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hWait));
+  EXPECT_TRUE(tab->CloseJactProgress(hWait));
+  EXPECT_FALSE(IsWindow(hWait));
 }
 
 }  // namespace
