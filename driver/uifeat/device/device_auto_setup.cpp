@@ -270,8 +270,11 @@ bool CControlSetDevice::W9xAutoSetup(bool bInteractive) {
         return false;
       }
       now = GetTickCount64() / 1000;
+      // One message a pass (timer 99 brings one at least every 200 ms), so
+      // that the windows paint; a quit request stays for the sheet's loop.
       MSG msg{};
-      if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT &&
+          PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
       }
