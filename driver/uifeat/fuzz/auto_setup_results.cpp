@@ -53,7 +53,6 @@ constexpr WORD kStringIds[] = {330,  1002, 1003, 1032, 1033, 1034, 1036, 1037, 1
 constexpr WORD kKinds[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13, 14, 15, 20, 21,
                            24, 25, 26, 27, 28, 31, 35, 36, 42, 43, 44, 46, 1,  2101};
 
-
 void SetValue(HKEY h, const char* name, DWORD type, const std::vector<BYTE>& bytes) {
   RegSetValueExA(h, name, 0, type, bytes.empty() ? nullptr : bytes.data(), static_cast<DWORD>(bytes.size()));
 }
