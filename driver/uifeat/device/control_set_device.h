@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/autoconfig.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
@@ -29,6 +30,7 @@
 #include "uifeat/tab_base.h"
 #include "uifeat/view3d_binding.h"
 
+class CJactDlg;
 class CMainControlSets;
 class CPrinterData;
 
@@ -169,15 +171,43 @@ class CControlSetDevice : public CAPIMainControlSet {
   bool RunBinReassignDialog();
   bool RunFormAssignDialog();
   bool RunAutoConfigDialog();
-  // The punch-unit dialog for an option of kind wKind switched to
-  // installed; false when the kind opens none or the dialog was cancelled.
-  bool RunPunchUnitDialog(WORD wKind);
   // The punch-unit dialog for the first installed option whose kind opens
   // one; -1 when no such option is installed, else whether OK closed it.
   INT RunPunchUnitDialogOfInstalled();
+  // The punch-unit dialog for entry i switched to installed (the entry's
+  // kind, or for the second inner finisher the model's finisher class,
+  // decides); false when it opens none or the dialog was cancelled.
+  bool RunPunchUnitDialogOf(INT i);
+  // The option kind and kind-3 flag entry i opens the dialog with.
+  bool PunchUnitOpenerOf(INT i, WORD* pwOptionKind, bool* pbKind3);
   // Button 1324 and the hot key: the auto configuration; the focus goes
   // back to 1324.
   void OnAutoConfigCommand(bool bFromCommand);
+  // ---- Auto setup through the older tool (models without the newer tool's
+  // dialog) --------------------------------------------------------------------
+  // Runs the tool, reads its findings and applies them to the page; false
+  // when the tool failed or its findings do not fit this model.
+  bool OnAutoSetup(bool bInteractive);
+  // The findings under the result key (open for reading; the caller closes
+  // it): checked against the model and applied to the memory, the entries,
+  // the punch-unit kind and the picture; false when they do not fit.
+  bool TakeToolFindings(HKEY hKey, bool bInteractive);
+  // Starts the tool for the printer's device and waits for its "Status";
+  // AutoSetupResult() then tells whether it finished successfully.
+  bool W9xAutoSetup(bool bInteractive);
+  // Reached once the tool has started (before the first read of "Status").
+  static constexpr char kAutoSetupStartedPoint[] = "device-auto-setup-started";
+  bool AutoSetupResult() const { return m_bAutoSetupResult; }
+  HWND ShowJactProgress(HWND hParent);
+  bool CloseJactProgress(HWND hDlg);
+  // The waiting window's object (null before the first interactive wait).
+  CJactDlg* JactProgress() { return m_pJactDlg.get(); }
+  // One try of the unit recognition on entry nIndex (list 1 input, 2
+  // output): installed when found from nStart, not installed when not.
+  bool MatchOptionUnit(INT nIndex, int nList, const zv::autoconfig::ToolResults& r, const char* pszName, int nStart);
+  // Marks every entry by the findings (two passes) and sets the punch-unit
+  // kind of the setup record from the reported hole patterns.
+  void ApplyDetectedUnits(const zv::autoconfig::ToolResults& r);
   // The hot key of the Auto Configuration button: Alt with the letter its
   // text marks with '&' (0: the text marks none). Registered on the page
   // while the tab is active and the button is there.
@@ -321,6 +351,15 @@ class CControlSetDevice : public CAPIMainControlSet {
   UINT m_uHotKey = 0;
   HWND m_hHotKeyWindow = nullptr;
   bool m_bAutoConfigRunning = false;
+
+  // The auto setup: the tool's outcome, the waiting window (made on first
+  // use) and whether entries are being marked by findings (no punch-unit
+  // question then: the findings give the kind).
+  class UnitTarget;
+  friend class UnitTarget;
+  bool m_bAutoSetupResult = false;
+  std::unique_ptr<CJactDlg> m_pJactDlg;
+  bool m_bApplyingFindings = false;
 
   // The application links while they are rebuilt, the profile table read
   // for it, and the profile module (loaded on first use, freed with the tab).

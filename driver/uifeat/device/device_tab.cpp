@@ -34,6 +34,7 @@
 #include "uifeat/main_control_sets.h"
 #include "uifeat/form_assign_dlg.h"
 #include "uifeat/punch_dlg.h"
+#include "uifeat/jact_dlg.h"
 
 using zv::ReadAt;
 using zv::devopts::InstallOptionRules;
@@ -45,6 +46,8 @@ constexpr DWORD kFlagRamDisk = 1u << 2;
 constexpr DWORD kFlagHardDisk = 1u << 1;
 constexpr DWORD kKindDuplexUnit = 5;
 constexpr DWORD kKindRamDisk = 4;
+constexpr WORD kKindInnerFinisher = 13;
+constexpr WORD kKindInnerFinisher2 = 21;
 constexpr int kStateImageSize = 13;
 
 WORD ListValue(const BYTE* pList, INT i) {
@@ -290,8 +293,8 @@ bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw
   // A finisher option with a punch unit asks which unit is fitted before
   // the new state is kept; the kind lands in the setup record the page
   // saves.
-  if (!bWasInstalled && zv::devopts::IsInstalledState(m_anStates[i]))
-    RunPunchUnitDialog(static_cast<WORD>(m_options[i].dwDescriptionId));
+  if (!bWasInstalled && zv::devopts::IsInstalledState(m_anStates[i]) && !m_bApplyingFindings)
+    RunPunchUnitDialogOf(i);
   m_pPrinterSetup->dwInstalledOptions = rules.InstalledMask();
   RefreshTreeStates(nRedraw == 1);
   const bool bInstalled = zv::devopts::IsInstalledState(m_anStates[i]);
@@ -315,7 +318,7 @@ bool CControlSetDevice::SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw
       DisableRamDisk();
     UpdateRamDiskRange();
   }
-  if (m_b3DActive && m_nShow3D != 0) {
+  if (m_b3DActive && m_nShow3D != 0 && !m_bApplyingFindings) {
     m_dwPictureOptions = ComputeDeviceViewOptions();
     m_bPictureReady = SetupDevicePicture(m_dwPictureOptions);
     RenderDevicePicture();
@@ -599,10 +602,29 @@ bool CControlSetDevice::RunFormAssignDialog() {
   return rc != 0;
 }
 
-bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
+bool CControlSetDevice::PunchUnitOpenerOf(INT i, WORD* pwOptionKind, bool* pbKind3) {
+  if (i < 0 || i >= OptionCount()) return false;
+  const WORD wKind = static_cast<WORD>(m_options[i].dwDescriptionId);
+  if (wKind != kKindInnerFinisher2) return punchunit::OpenerFor(wKind, pwOptionKind, pbKind3);
+  // The second inner finisher takes a punch unit where it is the stapling
+  // finisher of the model's class (the finisher class 3 it gives there); it
+  // opens the dialog as the inner finisher does.
+  CPrinterCommonData* pCommon = GetPrinterCommonData();
+  CommonOptionEntry* pEntries = nullptr;
+  INT n = 0;
+  if (!pCommon || !pCommon->GetDeviceOptionTable(&pEntries, &n) || !pEntries || i >= n) return false;
+  CommonOptionEntry entry = pEntries[i];
+  entry.bInstalled = 1;
+  if (pCommon->GetFinisherClass(&entry, 1) != 3) return false;
+  *pwOptionKind = kKindInnerFinisher;
+  *pbKind3 = true;
+  return true;
+}
+
+bool CControlSetDevice::RunPunchUnitDialogOf(INT i) {
   WORD wOptionKind = 0;
   bool bKind3 = false;
-  if (!punchunit::OpenerFor(wKind, &wOptionKind, &bKind3)) return false;
+  if (!PunchUnitOpenerOf(i, &wOptionKind, &bKind3)) return false;
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return false;
   CPunchDlg dlg(wOptionKind);
@@ -611,11 +633,10 @@ bool CControlSetDevice::RunPunchUnitDialog(WORD wKind) {
 
 INT CControlSetDevice::RunPunchUnitDialogOfInstalled() {
   for (INT i = 0; i < OptionCount(); ++i) {
-    const WORD wKind = static_cast<WORD>(m_options[i].dwDescriptionId);
     WORD wOptionKind = 0;
     bool bKind3 = false;
-    if (zv::devopts::IsInstalledState(m_anStates[i]) && punchunit::OpenerFor(wKind, &wOptionKind, &bKind3))
-      return RunPunchUnitDialog(wKind) ? 1 : 0;
+    if (zv::devopts::IsInstalledState(m_anStates[i]) && PunchUnitOpenerOf(i, &wOptionKind, &bKind3))
+      return RunPunchUnitDialogOf(i) ? 1 : 0;
   }
   return -1;
 }
@@ -646,9 +667,7 @@ void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
   if ((words.h210 & (1u << 20)) && IsWinVistaOrLater()) {
     bDone = RunAutoConfigDialog();
   } else {
-    // The device's own auto setup (non-interactive) is not part of this
-    // library yet: nothing changes.
-    bDone = false;
+    bDone = OnAutoSetup(false);
   }
   if (bDone && bFromCommand) {
     if (CApiPrinterData* pd = GetPrinterData()) {

@@ -34,6 +34,11 @@ namespace {
 
 using uifeatfuzz::PutBlock;
 using uifeatfuzz::Take;
+using uifeatfuzz::TakeBytes;
+template <typename T>
+void Put(ModelDataRecord* r, DWORD offset, T value) {
+  uifeatfuzz::PutRecordField(r, offset, value);
+}
 
 void Check(bool b) {
   if (!b) std::abort();
@@ -61,18 +66,6 @@ class FormFuzzPrinterData : public uifeatfuzz::PageFuzzPrinterData {
   bool IsThisClient() override { return bClient; }
 };
 
-template <typename T>
-void Put(ModelDataRecord* r, DWORD offset, T value) {
-  if (r && offset + sizeof(T) <= r->dwLength) std::memcpy(reinterpret_cast<BYTE*>(r) + offset, &value, sizeof(T));
-}
-
-std::vector<BYTE> TakeBytes(const uint8_t*& p, size_t& n, size_t cb) {
-  const size_t k = n < cb ? n : cb;
-  std::vector<BYTE> v(p, p + k);
-  p += k;
-  n -= k;
-  return v;
-}
 
 std::function<void(HWND)>* g_script = nullptr;
 constexpr UINT kRunScript = WM_APP + 0x46;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace uifeatfuzz {
 
@@ -14,6 +15,15 @@ T Take(const uint8_t*& p, size_t& n) {
   const size_t k = n < sizeof(T) ? n : sizeof(T);
   if (k == 0) return v;
   std::memcpy(&v, p, k);
+  p += k;
+  n -= k;
+  return v;
+}
+
+// The next cb bytes (fewer at the input's end).
+inline std::vector<uint8_t> TakeBytes(const uint8_t*& p, size_t& n, size_t cb) {
+  const size_t k = n < cb ? n : cb;
+  std::vector<uint8_t> v(p, p + k);
   p += k;
   n -= k;
   return v;

@@ -58,6 +58,12 @@ inline void CheckMainHeader(CPrinterData* pd) {
   if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain) std::abort();
 }
 
+// Writes a field of a model record when it lies within the record.
+template <typename T>
+void PutRecordField(ModelDataRecord* r, DWORD offset, T value) {
+  if (r && offset + sizeof(T) <= r->dwLength) std::memcpy(reinterpret_cast<BYTE*>(r) + offset, &value, sizeof(T));
+}
+
 // An empty setup record of the current size and version.
 inline void ResetSetup(PageFuzzPrinterData* pd) {
   std::memset(&pd->setup, 0, sizeof(pd->setup));

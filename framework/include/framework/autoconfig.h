@@ -195,6 +195,27 @@ enum PortKind : int {
 // The kind a port's name alone gives (LPT, COM, VQUSB, USB, two
 // backslashes, WSD; PortKindOther for the rest).
 int PortKindOfName(std::string_view port);
+// The printer's port as the tool's command line needs it: the printer's
+// name as its keys name it (a connection's backslashes made commas), the
+// port, its kind and the device address behind it.
+struct ToolPort {
+  std::string printer;
+  std::u16string printerW;
+  std::string port;
+  int kind = 7;  // PortKindOther
+  std::string address;
+  bool bConnection = false;
+};
+enum class ToolPortFailure { None, PrinterKey, PortValue, XcvPort, Wsd };
+// Deletes the findings an earlier run left in the result key (and its
+// local-system twin) and makes sure the key exists.
+void ClearToolFindings(const std::u16string& keyPath);
+// The first byte of "Status": -1 while the value is not written, -2 on
+// another failure (*pError the registry's error).
+int ReadToolStatus(HKEY hKey, LONG* pError);
+// Starts the tool at toolPath (the application, never through the shell)
+// with the command line; false when it did not start.
+bool StartToolProcess(const std::string& toolPath, const std::u16string& line);
 // The host part of a port monitor's URL (at most 259 characters).
 std::string UrlHostPart(std::string_view url);
 // Whether a device address may enter the tool's command line: an IPv4
@@ -276,6 +297,11 @@ class CJSACT {
   // a 260-character buffer holding an empty text, left as it is when no
   // instance names the port; false only when COM cannot be set up.
   bool GetIPAddressFromWSDPort(LPWSTR pszAddress, LPCSTR pszPortName);
+  // The printer's port, its kind and the device address (spooler keys,
+  // the port monitors' keys, a connection's XcvPort, a WSD port's
+  // instance); false with the step that failed (*pError the registry's
+  // error of the "Port" value).
+  bool InspectToolPort(zv::autoconfig::ToolPort* pPort, zv::autoconfig::ToolPortFailure* pFailure, LONG* pError);
 
   // ---- The silent run
   bool SilentAutoConfig(bool bForce, bool bLocalSystem);
@@ -319,9 +345,9 @@ class CJSACT {
   void SetKindFlag(WORD wKind, bool bOn);
   void WriteDuplexSupported(BYTE bValue);
   bool IsInstalledAt(INT i) const;
-  void RunInputRule(INT nIndex, const zv::autoconfig::ToolResults& r, int nShift, int* pnExtraTrays);
-  void RunOutputRule(INT nIndex, const zv::autoconfig::ToolResults& r);
-  void RunEquipmentRule(INT nIndex, const zv::autoconfig::ToolResults& r);
+  // The option table as the unit recognition's target.
+  class UnitTarget;
+  friend class UnitTarget;
   bool UsesNewerTool() const;
   void SetOemId();
   void ApplyGenericRule();

@@ -59,6 +59,7 @@ constexpr InputCandidate kIn1032[] = {
     {"ZV-PF134", 2},
     {"ZV-PF135", 2},
     {"ZV-PF136", 2},
+    {"Cassette 2", 2, kDevicePageOnly},
 };
 constexpr InputCandidate kIn1033[] = {
     {"ZV-PF200", 0},
@@ -93,6 +94,7 @@ constexpr InputCandidate kIn1033[] = {
     {"ZV-PF229", 3},
     {"ZV-PF230", 3},
     {"ZV-PF231", 3},
+    {"Cassette 3", 3, kDevicePageOnly},
 };
 constexpr InputCandidate kIn1034[] = {
     {"ZV-PF300", 0},
@@ -112,6 +114,7 @@ constexpr InputCandidate kIn1034[] = {
     {"ZV-PF314", 4},
     {"ZV-PF315", 4},
     {"ZV-PF316", 4},
+    {"Cassette 4", 4, kDevicePageOnly},
 };
 constexpr InputCandidate kIn1036[] = {
     {"ZV-PD01", 3},
@@ -133,6 +136,9 @@ constexpr InputCandidate kIn1036[] = {
     {"ZV-PD17", 3},
     {"ZV-PD18", 3},
     {"ZV-PD19", 3},
+    {"Cassette 3 (250)", 0, kDevicePageOnly},
+    {"Cassette 4 (250)", 0, kDevicePageOnly},
+    {"Cassette 4", 0, kDevicePageOnly},
 };
 constexpr InputCandidate kIn1037[] = {
     {"ZV-PF501", 5},
@@ -149,6 +155,7 @@ constexpr InputCandidate kIn1049[] = {
     {"ZV-PF609", 5},
     {"ZV-PF610", 5},
     {"ZV-PF611", 5},
+    {"Cassette 5", 5, kDevicePageOnly},
 };
 constexpr InputCandidate kIn1079[] = {
     {"ZV-SF01", 0},
@@ -160,7 +167,12 @@ constexpr InputCandidate kIn1080[] = {
     {"ZV-LC04", 0},
     {"ZV-LC05", 3},
     {"ZV-LC06", 0},
-    {"Large Capacity Tray", 0},
+    // The silent run skips the generic tray when the tandem cassette is
+    // reported; the page tries it always, and "Cassette 3" only without a
+    // "Cassette 4".
+    {"Large Capacity Tray", 0, kSilentRunOnly, "Tandem Cassette"},
+    {"Large Capacity Tray", 0, kDevicePageOnly},
+    {"Cassette 3", 0, kDevicePageOnly, "Cassette 4"},
 };
 constexpr InputCandidate kIn1081[] = {
     {"ZV-LS01", 0},
@@ -202,6 +214,7 @@ constexpr InputCandidate kIn6807[] = {
     {"ZV-TK03", 3},
     {"ZV-TK04", 3},
     {"ZV-TK05", 3},
+    {"Cassette 3", 3, kDevicePageOnly},
 };
 constexpr InputCandidate kIn6808[] = {
     {"ZV-TT08", 6},
@@ -222,14 +235,14 @@ const InputRow kInputRows[] = {
     {330, kIn330, 5},
     {1002, kIn1002, 4},
     {1003, kIn1003, 1},
-    {1032, kIn1032, 37},
-    {1033, kIn1033, 32},
-    {1034, kIn1034, 17},
-    {1036, kIn1036, 19},
+    {1032, kIn1032, 38},
+    {1033, kIn1033, 33},
+    {1034, kIn1034, 18},
+    {1036, kIn1036, 22},
     {1037, kIn1037, 1},
-    {1049, kIn1049, 11},
+    {1049, kIn1049, 12},
     {1079, kIn1079, 1},
-    {1080, kIn1080, 7},
+    {1080, kIn1080, 9},
     {1081, kIn1081, 4},
     {1097, kIn1097, 1},
     {1098, kIn1098, 1},
@@ -239,7 +252,7 @@ const InputRow kInputRows[] = {
     {6804, kIn6804, 2},
     {6805, kIn6805, 2},
     {6806, kIn6806, 1},
-    {6807, kIn6807, 5},
+    {6807, kIn6807, 6},
     {6808, kIn6808, 1},
     {6812, kIn6812, 4},
     {6818, kIn6818, 3},
@@ -306,6 +319,8 @@ constexpr OutputCandidate kOut13[] = {
     {"ZV-IFP4", 6823, 0},
     {"ZV-IF19", 0, 0},
     {"Finisher with Punch", 6811, 0},
+    {"Document Finisher with Punch Unit", 6811, 0, kDevicePageOnly},
+    {"Document Finisher(Extended Staple) with Punch Unit", 6822, 6823, kDevicePageOnly},
     {"Inner Finisher with Punch", 6822, 6823},
 };
 constexpr OutputCandidate kOut14[] = {
@@ -324,6 +339,7 @@ constexpr OutputCandidate kOut14[] = {
     {"ZV-JS13", 0, 0},
     {"Job Separator", 1089, 0},
     {"Shift Tray", 6817, 0},
+    {"Inner Shift Tray", 6817, 0, kDevicePageOnly},
     {"ZV-JS14", 0, 0},
     {"ZV-JS15", 0, 0},
     {"Job Separator Tray", 6817, 0},
@@ -341,6 +357,7 @@ constexpr OutputCandidate kOut21[] = {
     {"ZV-IN09", 0, 0},
     {"Inner Finisher", 0, 0},
     {"Internal Finisher", 0, 0},
+    {"Finisher Tray", 0, 0, kDevicePageOnly},
 };
 constexpr OutputCandidate kOut24[] = {
     {"ZV-TS01", 0, 0},
@@ -368,10 +385,12 @@ constexpr OutputCandidate kOut31[] = {
     {"ZV-SP10", 0, 0},
     {"Simple Finisher", 0, 0},
     {"Staple Finisher", 0, 0},
+    {"Simple Finisher with Punch Unit", 0, 0, kDevicePageOnly},
 };
 constexpr OutputCandidate kOut36[] = {
     {"ZV-OT01", 0, 0},
     {"Output Tray", 0, 0},
+    {"Right Tray", 0, 0, kDevicePageOnly},
 };
 constexpr OutputCandidate kOut44[] = {
     {"ZV-MX01", 0, 0},
@@ -385,17 +404,17 @@ const OutputRow kOutputRows[] = {
     {10, kOut10, 3},
     {11, kOut11, 4},
     {12, kOut12, 1},
-    {13, kOut13, 25},
-    {14, kOut14, 19},
-    {21, kOut21, 11},
+    {13, kOut13, 27},
+    {14, kOut14, 20},
+    {21, kOut21, 12},
     {24, kOut24, 1},
     {25, kOut25, 2},
     {26, kOut26, 1},
     {27, kOut27, 1},
-    {31, kOut31, 12},
-    {35, kOut31, 12},
-    {42, kOut31, 12},
-    {36, kOut36, 2},
+    {31, kOut31, 13},
+    {35, kOut31, 13},
+    {42, kOut31, 13},
+    {36, kOut36, 3},
     {44, kOut44, 1},
 };
 const size_t kOutputRowCount = sizeof(kOutputRows) / sizeof(kOutputRows[0]);
@@ -403,8 +422,9 @@ const size_t kOutputRowCount = sizeof(kOutputRows) / sizeof(kOutputRows[0]);
 // Two small feeders that a larger feeder standing after them rules out.
 const char* const kPairFirst[2] = {"ZV-PF100", "ZV-PF200"};
 const char* const kPairSecond[2] = {"ZV-LC01", "ZV-LC02"};
-// The cassette whose presence keeps the generic large-capacity tray from
-// being tried (id 1080).
-const char* const kGenericCassette = "Tandem Cassette";
+// The Device page's pair: the feeders of ids 6806 and 6808, which the two
+// tandem feeders (named nowhere else) standing after them rule out.
+const char* const kPagePairFirst[2] = {"ZV-TT06", "ZV-TT08"};
+const char* const kPagePairSecond[2] = {"ZV-TT60", "ZV-TT80"};
 
 }  // namespace zv::autoconfig::units

@@ -8,11 +8,19 @@
 
 namespace zv::autoconfig::units {
 
+// Which reader tries a name: both, or only the one named (a UnitReader).
+inline constexpr BYTE kBothReaders = 0;
+inline constexpr BYTE kSilentRunOnly = 1;
+inline constexpr BYTE kDevicePageOnly = 2;
+
 // A name and its start in the input list: 0 from the first entry, else this
-// base minus the list's shift flag.
+// base minus the list's shift flag. A name with unlessListed is not tried
+// while that name stands anywhere in the input list.
 struct InputCandidate {
   const char* name;
   int base;
+  BYTE only = kBothReaders;
+  const char* unlessListed = nullptr;
 };
 struct InputRow {
   WORD stringId;
@@ -25,6 +33,7 @@ struct OutputCandidate {
   const char* name;
   WORD onlyFor1;
   WORD onlyFor2;
+  BYTE only = kBothReaders;
 };
 struct OutputRow {
   WORD kind;
@@ -38,6 +47,9 @@ extern const OutputRow kOutputRows[];
 extern const size_t kOutputRowCount;
 extern const char* const kPairFirst[2];
 extern const char* const kPairSecond[2];
-extern const char* const kGenericCassette;
+extern const char* const kPagePairFirst[2];
+extern const char* const kPagePairSecond[2];
+// Whether a reader tries a name of the table.
+inline bool TriedBy(BYTE only, BYTE reader) { return only == kBothReaders || only == reader; }
 
 }  // namespace zv::autoconfig::units

@@ -1,5 +1,7 @@
 // Turns the outside tool's reports (the summary and the input and output
-// unit lists) into the states of the model's device options.
+// unit lists) into the states of the model's device options: the rules and
+// the name table both readers use, and the auto-configuration object's
+// options as one target of them.
 #include <strings.h>
 
 #include <cstring>
@@ -8,23 +10,24 @@
 
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
+#include "framework/option_recognition.h"
 #include "framework/printer_setup.h"
 #include "option_unit_names.h"
 
-namespace {
+namespace zv::autoconfig {
 
-namespace units = zv::autoconfig::units;
+namespace {
 
 constexpr size_t kCompareChars = 31;
 
 bool SameUnit(const std::string& a, const char* b) { return strncasecmp(a.c_str(), b, kCompareChars) == 0; }
 
-std::vector<std::string> Names(const zv::autoconfig::ToolResults& r, int nList) {
+std::vector<std::string> Names(const ToolResults& r, int nList) {
   std::vector<std::string> names;
   if (nList == 1)
-    for (const IntrayEntry& e : r.intrays) names.push_back(zv::autoconfig::UnitName(e));
+    for (const IntrayEntry& e : r.intrays) names.push_back(UnitName(e));
   else
-    for (const OuttrayEntry& e : r.outtrays) names.push_back(zv::autoconfig::UnitName(e));
+    for (const OuttrayEntry& e : r.outtrays) names.push_back(UnitName(e));
   return names;
 }
 
@@ -50,7 +53,8 @@ const char* OutputLabel(WORD wKind) {
     case 25: return "   MULTI_FINISHER\n";
     case 26: return "   SIMPLE_FINISHER\n";
     case 27: return "   MULTI_TRAY\n";
-    case 28: return "   BOOKLET_FOLDER\n";
+    case 28:
+    case 46: return "   BOOKLET_FOLDER\n";
     case 31:
     case 35:
     case 42: return "   SIMPLE_FINISHER_2\n";
@@ -63,193 +67,300 @@ bool HolesAre(const ReturnValRecord& r, DWORD a, DWORD b) {
   return (r.dwPunchHoles1 == a && r.dwPunchHoles2 == b) || (r.dwPunchHoles1 == b && r.dwPunchHoles2 == a);
 }
 
-}  // namespace
+// One walk's state: the reader, the findings and the optional trays left.
+struct Walk {
+  OptionUnitTarget& t;
+  UnitReader reader;
+  const ToolResults& r;
+  int nShift;
+  int nTraysLeft;
 
-bool CJSACT::MatchOptionUnit(INT nIndex, int nList, const zv::autoconfig::ToolResults& r, const char* pszName,
-                             int nStart) {
-  const std::vector<std::string> names = Names(r, nList);
-  const bool bFirstOfPair = InSet(units::kPairFirst, pszName);
-  for (size_t i = nStart < 0 ? 0 : static_cast<size_t>(nStart); i < names.size(); ++i) {
-    if (bFirstOfPair && InSet(units::kPairSecond, names[i])) break;
-    if (SameUnit(names[i], pszName)) {
-      MakeSureInstalled(nIndex);
-      return true;
+  BYTE ReaderCode() const { return static_cast<BYTE>(reader); }
+  bool Try(INT i, int nList, const char* pszName, int nStart) {
+    const bool bPage = reader == UnitReader::DevicePage;
+    const std::vector<std::string> names = Names(r, nList);
+    const bool bFirstOfPair = InSet(bPage ? units::kPagePairFirst : units::kPairFirst, pszName);
+    for (size_t k = nStart < 0 ? 0 : static_cast<size_t>(nStart); k < names.size(); ++k) {
+      if (bFirstOfPair && InSet(bPage ? units::kPagePairSecond : units::kPairSecond, names[k])) break;
+      if (SameUnit(names[k], pszName)) {
+        MarkUnitInstalled(t, i);
+        return true;
+      }
+    }
+    MarkUnitNotInstalled(t, i);
+    return false;
+  }
+
+  void Input(INT i) {
+    const WORD wStringId = t.UnitOptionStringId(i);
+    DebugPrint(" Input[%d].Descritiopn = %d  StringID= %d\n", i, t.UnitOptionKind(i), wStringId);
+    if (wStringId == 1088) {
+      // The n-th optional tray stands for the n-th such option.
+      if (nTraysLeft > 0)
+        MarkUnitInstalled(t, i);
+      else
+        MarkUnitNotInstalled(t, i);
+      --nTraysLeft;
+      return;
+    }
+    for (size_t k = 0; k < units::kInputRowCount; ++k) {
+      const units::InputRow& row = units::kInputRows[k];
+      if (row.stringId != wStringId) continue;
+      for (size_t c = 0; c < row.count; ++c) {
+        const units::InputCandidate& cand = row.candidates[c];
+        if (!units::TriedBy(cand.only, ReaderCode())) continue;
+        if (cand.unlessListed && HasUnitName(1, r, cand.unlessListed)) continue;
+        const int nStart = cand.base ? cand.base - nShift : 0;
+        if (Try(i, 1, cand.name, nStart)) return;
+      }
+      return;
     }
   }
-  MakeSureRemoved(nIndex);
-  return false;
+
+  void Output(INT i) {
+    const WORD wKind = t.UnitOptionKind(i);
+    const WORD wStringId = t.UnitOptionStringId(i);
+    DebugPrint(" Output[%d].Descritiopn = %d  StringID= %d\n", i, wKind, wStringId);
+    if (const char* pszLabel = OutputLabel(wKind)) DebugPrint("%s", pszLabel);
+    auto duplexRule = [&] {
+      if (r.ret.bDuplex)
+        MarkUnitInstalled(t, i);
+      else
+        MarkUnitNotInstalled(t, i);
+    };
+    switch (wKind) {
+      case 5:
+        duplexRule();
+        return;
+      case 7:
+        if (wStringId == 1083) {
+          if (r.ret.dwPunchUnits == 1 && r.ret.dwPunchHoles1 == 2) ForceUnitInstalled(t, i);
+          return;
+        }
+        if (wStringId == 1084) {
+          if (r.ret.dwPunchUnits >= 2 && HolesAre(r.ret, 2, 3)) ForceUnitInstalled(t, i);
+          return;
+        }
+        if (wStringId == 1085) {
+          if (r.ret.dwPunchUnits >= 2 && HolesAre(r.ret, 2, 4)) ForceUnitInstalled(t, i);
+          return;
+        }
+        if (wStringId != 1075) return;
+        break;
+      case 15:
+      case 20:
+        return;
+      case 28:
+        if (r.ret.bBookletFolder) ForceUnitInstalled(t, i);
+        return;
+      case 46:
+        if (r.ret.bKind46) ForceUnitInstalled(t, i);
+        return;
+      default:
+        break;
+    }
+    for (size_t k = 0; k < units::kOutputRowCount; ++k) {
+      const units::OutputRow& row = units::kOutputRows[k];
+      if (row.kind != wKind) continue;
+      for (size_t c = 0; c < row.count; ++c) {
+        const units::OutputCandidate& cand = row.candidates[c];
+        if (!units::TriedBy(cand.only, ReaderCode())) continue;
+        if (cand.onlyFor1 && cand.onlyFor1 != wStringId && cand.onlyFor2 != wStringId) continue;
+        if (Try(i, 2, cand.name, 0)) return;
+      }
+      // Neither unit of a kind-2 option: the duplex byte decides.
+      if (wKind == 2) {
+        if (reader == UnitReader::DevicePage) DebugPrint("%s", OutputLabel(5));
+        duplexRule();
+      }
+      return;
+    }
+  }
+
+  void Equipment(INT i) {
+    const WORD wKind = t.UnitOptionKind(i);
+    const bool bDiskBySize = t.UnitStorageBySize();
+    if (wKind == 3) {
+      const bool bPresent = r.ret.bHardDisk && (!bDiskBySize || r.ret.dwHardDiskSize > 16384);
+      if (bPresent) {
+        MarkUnitInstalled(t, i);
+        t.HardDiskFound(i);
+      } else {
+        MarkUnitNotInstalled(t, i);
+      }
+    } else if (wKind == 4) {
+      if (r.ret.dwMemorySize < t.UnitRamDiskMinimum())
+        t.RamDiskWithTooLittleMemory(i);
+      else if (r.ret.bRamDiskMode == 3)
+        t.RamDiskInUse(i, r.ret.wRamDiskSize);
+      else if (reader == UnitReader::DevicePage ? t.UnitOptionState(i) == OptionInstalled
+                                                : (t.UnitOptionState(i) == OptionInstalled || t.UnitOptionState(i) == OptionStandard))
+        t.RamDiskInstalledOtherwise(i);
+      else
+        t.RamDiskNotInstalledOtherwise(i);
+    } else if (wKind == 43) {
+      const bool bPresent = bDiskBySize ? r.ret.bHardDisk != 0 : r.ret.bKind43 != 0;
+      if (bPresent)
+        MarkUnitInstalled(t, i);
+      else
+        MarkUnitNotInstalled(t, i);
+    }
+  }
+};
+
+}  // namespace
+
+void MarkUnitInstalled(OptionUnitTarget& t, INT i) {
+  const WORD wState = t.UnitOptionState(i);
+  if (wState == OptionNotInstalled) {
+    t.ChangeUnitOption(i, OptionActionToggle);
+  } else if (wState == OptionExcluded) {
+    t.ChangeUnitOption(i, OptionActionRemove);
+    t.ChangeUnitOption(i, OptionActionToggle);
+  }
 }
 
-bool CJSACT::FindOptionUnit(int nList, const zv::autoconfig::ToolResults& r, const char* pszName) {
+void MarkUnitNotInstalled(OptionUnitTarget& t, INT i) {
+  if (t.UnitOptionState(i) == OptionInstalled) t.ChangeUnitOption(i, OptionActionToggle);
+}
+
+void ForceUnitInstalled(OptionUnitTarget& t, INT i) {
+  t.ChangeUnitOption(i, OptionActionRemove);
+  t.ChangeUnitOption(i, OptionActionToggle);
+}
+
+bool HasUnitName(int nList, const ToolResults& r, const char* pszName) {
   for (const std::string& name : Names(r, nList))
     if (SameUnit(name, pszName)) return true;
   return false;
 }
 
-void CJSACT::RunInputRule(INT nIndex, const zv::autoconfig::ToolResults& r, int nShift, int* pnExtraTrays) {
-  const MDDeviceOptionRecord* p = m_pOptions[nIndex].pRecord;
-  DebugPrint(" Input[%d].Descritiopn = %d  StringID= %d\n", nIndex, p->wDescriptionId, p->wStringId);
-  if (p->wStringId == 1088) {
-    // The n-th extra tray stands for the n-th such option.
-    if (*pnExtraTrays > 0)
-      MakeSureInstalled(nIndex);
-    else
-      MakeSureRemoved(nIndex);
-    --*pnExtraTrays;
-    return;
-  }
-  for (size_t k = 0; k < units::kInputRowCount; ++k) {
-    const units::InputRow& row = units::kInputRows[k];
-    if (row.stringId != p->wStringId) continue;
-    for (size_t c = 0; c < row.count; ++c) {
-      // The generic large-capacity tray is not tried beside the cassette
-      // that reports itself under that name.
-      if (row.stringId == 1080 && c + 1 == row.count && FindOptionUnit(1, r, units::kGenericCassette)) return;
-      const int nStart = row.candidates[c].base ? row.candidates[c].base - nShift : 0;
-      if (MatchOptionUnit(nIndex, 1, r, row.candidates[c].name, nStart)) return;
-    }
-    return;
-  }
+bool MatchUnitName(OptionUnitTarget& target, UnitReader reader, INT nIndex, int nList, const ToolResults& r,
+                   const char* pszName, int nStart) {
+  Walk walk{target, reader, r, 0, 0};
+  return walk.Try(nIndex, nList, pszName, nStart);
 }
 
-void CJSACT::RunOutputRule(INT nIndex, const zv::autoconfig::ToolResults& r) {
-  const MDDeviceOptionRecord* p = m_pOptions[nIndex].pRecord;
-  const WORD wKind = p->wDescriptionId;
-  DebugPrint(" Output[%d].Descritiopn = %d  StringID= %d\n", nIndex, wKind, p->wStringId);
-  if (const char* pszLabel = OutputLabel(wKind)) DebugPrint("%s", pszLabel);
-  auto reinstall = [&] {
-    SetOptionState(nIndex, OptionActionRemove);
-    SetOptionState(nIndex, OptionActionToggle);
-  };
-  auto duplexRule = [&] {
-    if (r.ret.bDuplex)
-      MakeSureInstalled(nIndex);
-    else
-      MakeSureRemoved(nIndex);
-  };
-  switch (wKind) {
-    case 5:
-      duplexRule();
-      return;
-    case 7:
-      if (p->wStringId == 1083) {
-        if (r.ret.dwPunchUnits == 1 && r.ret.dwPunchHoles1 == 2) reinstall();
-        return;
-      }
-      if (p->wStringId == 1084) {
-        if (r.ret.dwPunchUnits >= 2 && HolesAre(r.ret, 2, 3)) reinstall();
-        return;
-      }
-      if (p->wStringId == 1085) {
-        if (r.ret.dwPunchUnits >= 2 && HolesAre(r.ret, 2, 4)) reinstall();
-        return;
-      }
-      if (p->wStringId != 1075) return;
-      break;
-    case 15:
-    case 20:
-      return;
-    case 28:
-      if (r.ret.bBookletFolder) reinstall();
-      return;
-    case 46:
-      if (r.ret.bKind46) reinstall();
-      return;
-    default:
-      break;
-  }
-  for (size_t k = 0; k < units::kOutputRowCount; ++k) {
-    const units::OutputRow& row = units::kOutputRows[k];
-    if (row.kind != wKind) continue;
-    for (size_t c = 0; c < row.count; ++c) {
-      const units::OutputCandidate& cand = row.candidates[c];
-      if (cand.onlyFor1 && cand.onlyFor1 != p->wStringId && cand.onlyFor2 != p->wStringId) continue;
-      if (MatchOptionUnit(nIndex, 2, r, cand.name, 0)) return;
-    }
-    // Neither unit of a kind-2 option: the duplex byte decides.
-    if (wKind == 2) duplexRule();
-    return;
-  }
-}
-
-void CJSACT::RunEquipmentRule(INT nIndex, const zv::autoconfig::ToolResults& r) {
-  const WORD wKind = Kind(nIndex);
-  const bool bDiskBySize = HeaderDword(214) & (1u << 26);
-  if (wKind == 3) {
-    const bool bPresent = r.ret.bHardDisk && (!bDiskBySize || r.ret.dwHardDiskSize > 16384);
-    if (bPresent) {
-      MakeSureInstalled(nIndex);
-      m_pSetup->dwOptionFlags &= ~(1u << 2);
-    } else {
-      MakeSureRemoved(nIndex);
-    }
-  } else if (wKind == 4) {
-    auto tooLittleMemory = [&] {
-      DisableRamDiskForHardDisk();
-      SetOptionState(nIndex, OptionActionMakeUnavailable);
-      MakeRamDiskUnavailable();
-    };
-    if (r.ret.dwMemorySize < HeaderWord(52)) {
-      tooLittleMemory();
-    } else if (r.ret.bRamDiskMode == 3) {
-      m_nRamDiskSize = r.ret.wRamDiskSize;
-      DisableRamDiskForHardDisk();
-      m_pSetup->dwOptionFlags |= 1u << 2;
-      SetOptionState(nIndex, OptionActionRemove);
-      SetOptionState(nIndex, OptionActionToggle);
-    } else if (IsInstalledAt(nIndex)) {
-      DisableRamDiskForHardDisk();
-      SetOptionState(nIndex, OptionActionToggle);
-    } else {
-      tooLittleMemory();
-    }
-  } else if (wKind == 43) {
-    const bool bPresent = bDiskBySize ? r.ret.bHardDisk != 0 : r.ret.bKind43 != 0;
-    if (bPresent)
-      MakeSureInstalled(nIndex);
-    else
-      MakeSureRemoved(nIndex);
-  }
-}
-
-void CJSACT::RecogniseOptions(const zv::autoconfig::ToolResults& r) {
-  if (!m_pOptions || !m_pSetup) return;
-  // One extra source in front of "Cassette 1" moves each based search one
-  // place on.
+int FirstCassetteShift(const ToolResults& r) {
   const std::vector<std::string> in = Names(r, 1);
-  int nShift;
   if (!in.empty() && (strcasecmp(in[0].c_str(), "Cassette 1") == 0 || strcasecmp(in[0].c_str(), "Default Cassette") == 0))
-    nShift = 1;
-  else
-    nShift = (in.size() > 1 && strcasecmp(in[1].c_str(), "Cassette 1") == 0) ? 0 : 1;
-  int nExtra = 0;
-  for (const std::string& name : in)
+    return 1;
+  return (in.size() > 1 && strcasecmp(in[1].c_str(), "Cassette 1") == 0) ? 0 : 1;
+}
+
+int OptionalTrayCount(const ToolResults& r) {
+  int n = 0;
+  for (const std::string& name : Names(r, 1))
     if (name != "Multi Purpose Tray" && name != "MP Tray" && name != "Default Cassette" && name != "Bypass Tray" &&
         name != "Tray1")
-      ++nExtra;
+      ++n;
+  return n;
+}
 
+bool PunchUnitKindOf(const ReturnValRecord& ret, WORD* pwKind) {
+  const DWORD p = ret.dwPunchUnits;
+  const DWORD a = ret.dwPunchHoles1, b = ret.dwPunchHoles2;
+  WORD wKind = 0;
+  if (p == 1 && a == 2)
+    wKind = 1;
+  else if (p >= 2 && static_cast<uint64_t>(a) + b == 2)
+    wKind = 1;
+  else if (p >= 2 && HolesAre(ret, 2, 3))
+    wKind = 2;
+  else if (p >= 2 && HolesAre(ret, 2, 4))
+    wKind = 3;
+  else if (p == 0 && a == 0 && b == 0)
+    wKind = 0;
+  else
+    return false;
+  *pwKind = wKind;
+  return true;
+}
+
+void RecogniseOptionUnits(OptionUnitTarget& target, UnitReader reader, const ToolResults& r) {
+  const INT nOptions = target.UnitOptionCount();
   std::vector<INT> order;
   INT nLast = -1;
-  for (INT i = 0; i < m_nOptions; ++i) {
-    if (m_nDeviceClass == 3 && m_nModelFamily >= 62 && nLast < 0 && m_pOptions[i].pRecord->wStringId == 6818)
+  const bool bLastTrayLast = reader == UnitReader::SilentRun && target.VisitsLastTrayOptionLast();
+  for (INT i = 0; i < nOptions; ++i) {
+    if (bLastTrayLast && nLast < 0 && target.UnitOptionStringId(i) == 6818)
       nLast = i;
     else
       order.push_back(i);
   }
   if (nLast >= 0) order.push_back(nLast);
 
+  const int nTrays = OptionalTrayCount(r);
+  Walk walk{target, reader, r, FirstCassetteShift(r), nTrays};
   for (int pass = 0; pass < 2; ++pass) {
-    int nExtraTrays = nExtra;
+    // Each pass counts the optional trays afresh, so that both give the
+    // trays to the same options.
+    walk.nTraysLeft = nTrays;
     for (INT i : order) {
-      const MDDeviceOptionRecord* p = m_pOptions[i].pRecord;
-      DebugPrint(" Input[%d].pSetup->Path = %d\n", i, p->wPath);
-      if (p->wPath == 1)
-        RunInputRule(i, r, nShift, &nExtraTrays);
-      else if (p->wPath == 2)
-        RunOutputRule(i, r);
-      else if (p->wPath == 3)
-        RunEquipmentRule(i, r);
-      if (p->wStringId == 6818) break;
+      const WORD wPath = target.UnitOptionPath(i);
+      DebugPrint(" Input[%d].pSetup->Path = %d\n", i, wPath);
+      if (wPath == 1)
+        walk.Input(i);
+      else if (wPath == 2)
+        walk.Output(i);
+      else if (wPath == 3)
+        walk.Equipment(i);
+      if (reader == UnitReader::SilentRun && target.UnitOptionStringId(i) == 6818) break;
     }
   }
+}
+
+}  // namespace zv::autoconfig
+
+namespace ac = zv::autoconfig;
+
+// The object's own option table as the recognition's target.
+class CJSACT::UnitTarget final : public ac::OptionUnitTarget {
+ public:
+  explicit UnitTarget(CJSACT& act) : a_(act) {}
+  INT UnitOptionCount() const override { return a_.m_pOptions && a_.m_pSetup ? a_.m_nOptions : 0; }
+  WORD UnitOptionPath(INT i) const override { return a_.m_pOptions[i].pRecord->wPath; }
+  WORD UnitOptionKind(INT i) const override { return a_.Kind(i); }
+  WORD UnitOptionStringId(INT i) const override { return a_.m_pOptions[i].pRecord->wStringId; }
+  WORD UnitOptionState(INT i) const override { return a_.OptionState(i); }
+  void ChangeUnitOption(INT i, INT nAction) override { a_.SetOptionState(i, nAction); }
+  bool UnitStorageBySize() const override { return (a_.HeaderDword(214) >> 26) & 1u; }
+  WORD UnitRamDiskMinimum() const override { return a_.HeaderWord(52); }
+  void HardDiskFound(INT) override { a_.m_pSetup->dwOptionFlags &= ~(1u << 2); }
+  void RamDiskWithTooLittleMemory(INT i) override {
+    a_.DisableRamDiskForHardDisk();
+    a_.SetOptionState(i, OptionActionMakeUnavailable);
+    a_.MakeRamDiskUnavailable();
+  }
+  void RamDiskInUse(INT i, WORD wSizeMB) override {
+    a_.m_nRamDiskSize = wSizeMB;
+    a_.DisableRamDiskForHardDisk();
+    a_.m_pSetup->dwOptionFlags |= 1u << 2;
+    ac::ForceUnitInstalled(*this, i);
+  }
+  void RamDiskInstalledOtherwise(INT i) override {
+    a_.DisableRamDiskForHardDisk();
+    a_.SetOptionState(i, OptionActionToggle);
+  }
+  void RamDiskNotInstalledOtherwise(INT i) override { RamDiskWithTooLittleMemory(i); }
+  bool VisitsLastTrayOptionLast() const override { return a_.m_nDeviceClass == 3 && a_.m_nModelFamily >= 62; }
+
+ private:
+  CJSACT& a_;
+};
+
+bool CJSACT::MatchOptionUnit(INT nIndex, int nList, const ac::ToolResults& r, const char* pszName, int nStart) {
+  if (!m_pOptions || !m_pSetup || nIndex < 0 || nIndex >= m_nOptions) return false;
+  UnitTarget target(*this);
+  return ac::MatchUnitName(target, ac::UnitReader::SilentRun, nIndex, nList, r, pszName, nStart);
+}
+
+bool CJSACT::FindOptionUnit(int nList, const ac::ToolResults& r, const char* pszName) {
+  return ac::HasUnitName(nList, r, pszName);
+}
+
+void CJSACT::RecogniseOptions(const ac::ToolResults& r) {
+  if (!m_pOptions || !m_pSetup) return;
+  UnitTarget target(*this);
+  ac::RecogniseOptionUnits(target, ac::UnitReader::SilentRun, r);
 }

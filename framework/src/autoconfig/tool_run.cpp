@@ -204,9 +204,9 @@ void ReplaceBackslashes(S* s) {
     if (c == '\\') c = ',';
 }
 
-// The first byte of "Status"; -1 when the value is not there yet, -2 on
-// another failure.
-int StatusByte(HKEY hKey, LONG* pError) {
+}  // namespace
+
+int ac::ReadToolStatus(HKEY hKey, LONG* pError) {
   BYTE buf[256] = {};
   DWORD cb = 255;
   *pError = RegQueryValueExA(hKey, ac::kStatusValue, nullptr, nullptr, buf, &cb);
@@ -215,9 +215,7 @@ int StatusByte(HKEY hKey, LONG* pError) {
   return cb ? buf[0] : 0;
 }
 
-// Removes an earlier run's findings of the key, and makes sure the key
-// exists, so the values read after the start are the new run's.
-void ClearEarlierFindings(const std::u16string& keyPath) {
+void ac::ClearToolFindings(const std::u16string& keyPath) {
   const char* const kValues[] = {ac::kStatusValue, ac::kModelNameValue, ac::kReturnValValue, ac::kIntrayValue,
                                  ac::kOuttrayValue};
   HKEY hKey = nullptr;
@@ -233,7 +231,20 @@ void ClearEarlierFindings(const std::u16string& keyPath) {
   }
 }
 
-}  // namespace
+bool ac::StartToolProcess(const std::string& toolPath, const std::u16string& line) {
+  const std::u16string appName = zv::Utf8ToUtf16(toolPath);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  std::u16string mutableLine = line;
+  if (!CreateProcessW(appName.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
+                      CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi))
+    return false;
+  Sleep(200);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return true;
+}
 
 bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, LPCWSTR pszUserName,
                      LPCWSTR pszPassword, INT nFlagL) {
@@ -252,56 +263,25 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   const std::string fullName =
       zv::Utf16ToUtf8(m_pPrinterData->GetFullPrinterName() ? m_pPrinterData->GetFullPrinterName() : u"");
 
-  // Step 2: the printer's name as its keys name it; a clustered spooler
-  // keeps its printers and ports under its cluster resource.
-  const bool bCluster = m_pPrinterData->IsClusterPrinter();
-  const std::string cluster = bCluster && m_pPrinterData->GetSpoolerResourceId()
-                                  ? zv::Utf16ToUtf8(m_pPrinterData->GetSpoolerResourceId())
-                                  : std::string();
-  const std::string printersPrefix =
-      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Printers\\" : std::string(kPrintersPrefix);
-  const std::string monitorsPrefix =
-      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Monitors\\" : std::string(kMonitors);
-  std::u16string printerW = m_pPrinterData->GetPrinterName() ? m_pPrinterData->GetPrinterName() : u"";
-  CHAR szTmp[16384];
-  std::string printer = CopyString(szTmp, printerW.c_str());
-  if (!bCluster && printerW.find(u"\\\\") != std::u16string::npos) {
-    ReplaceBackslashes(&printerW);
-    ReplaceBackslashes(&printer);
-  }
-  // Step 3: connection or not.
-  auto* p4 = reinterpret_cast<PRINTER_INFO_4W*>(m_pPrinterData->GetPrinterInfoW(4));
-  std::u16string serverW = p4 && p4->pServerName ? p4->pServerName : u"";
-  auto* p5 = reinterpret_cast<PRINTER_INFO_5W*>(m_pPrinterData->GetPrinterInfoW(5));
-  const std::u16string port5 = p5 && p5->pPortName ? p5->pPortName : u"";
-  const bool bConnection = !serverW.empty();
-
-  // Step 4: the port.
-  std::string port;
-  if (bConnection) {
-    port = CopyString(szTmp, port5.c_str());
-  } else {
-    std::string path = printersPrefix + printer;
-    HKEY hKey = nullptr;
-    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
-    if (rc != ERROR_SUCCESS) {
-      printerW = m_pPrinterData->GetFullPrinterName() ? m_pPrinterData->GetFullPrinterName() : u"";
-      printer = CopyString(szTmp, printerW.c_str());
-      path = printersPrefix + printer;
-      rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
-      if (rc != ERROR_SUCCESS) {
-        DebugPrint("Can not get '%s' value. Error Code: %d", path.c_str(), static_cast<int>(rc));
-        return false;
-      }
-    }
-    port = ReadAnsiValue(hKey, "Port", &rc);
-    RegCloseKey(hKey);
-    if (rc != ERROR_SUCCESS) {
+  // Steps 2 to 4 and 6 to 12: the printer's name, its port and the device
+  // address behind it.
+  ac::ToolPort tp;
+  ac::ToolPortFailure failure = ac::ToolPortFailure::None;
+  LONG portError = ERROR_SUCCESS;
+  if (!InspectToolPort(&tp, &failure, &portError)) {
+    if (failure == ac::ToolPortFailure::PortValue) {
       DebugPrint("CJSACT::RunJACT() - FAILED - %s - %s\n", fullName.c_str(), "Port");
-      ShowFailure(bShowMessages, "Can not get 'Port' value. Error Code: " + std::to_string(rc));
-      return false;
+      ShowFailure(bShowMessages, "Can not get 'Port' value. Error Code: " + std::to_string(portError));
     }
+    return false;
   }
+  const std::string& printer = tp.printer;
+  const std::u16string& printerW = tp.printerW;
+  const std::string& port = tp.port;
+  int nKind = tp.kind;
+  const std::string& address = tp.address;
+  if (IsUniversal()) m_pPrinterData->SetLastKnownPrinterPort(port.c_str());
+  CHAR szTmp[16384];
 
   // Step 5: the tool's folder.
   std::string dir;
@@ -326,73 +306,6 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   // The community goes into the line for every printer, read before it.
   ac::ReadSnmpCommunities(m_pPrinterData, &m_snmp);
   const std::string community = m_snmp.szReadCommunity;
-
-  // Steps 6 to 12: head, port kind, address.
-  int nKind = ac::PortKindOfName(port);
-  if (IsUniversal()) m_pPrinterData->SetLastKnownPrinterPort(port.c_str());
-  std::string address;
-  if (bConnection) {
-    std::u16string server = serverW;
-    if (size_t at = server.find(u"\\\\"); at != std::u16string::npos && at + 2 < server.size())
-      server = server.substr(at + 2);
-    const std::u16string xcvName = u"\\\\" + server + u"\\,XcvPort " + zv::Utf8ToUtf16(port);
-    HANDLE hXcv = nullptr;
-    PRINTER_DEFAULTSW defaults{nullptr, nullptr, 0x20000};
-    if (!OpenPrinterW(xcvName.c_str(), &hXcv, &defaults)) {
-      DebugPrint("CControlSetDevice::W9xAutoSetup:OpenPrinterW() FAILED - %d\n", static_cast<int>(GetLastError()));
-      return false;
-    }
-    for (const char16_t* command : {u"IPAddress", u"HostAddress"}) {
-      if (!address.empty()) break;
-      BYTE out[520] = {};
-      DWORD cbNeeded = 0, dwStatus = 1;
-      if (!XcvDataW(hXcv, command, nullptr, 0, out, sizeof(out) - 2, &cbNeeded, &dwStatus)) {
-        DebugPrint("CControlSetDevice::W9xAutoSetup: XcvDataW() FAILED - %d, %d\n", static_cast<int>(GetLastError()),
-                   static_cast<int>(dwStatus));
-        ClosePrinter(hXcv);
-        return false;
-      }
-      if (dwStatus == 0) {
-        address = std::string(CopyString(szTmp, reinterpret_cast<LPCWSTR>(out))).substr(0, 259);
-        if (std::u16string_view(command) == u"IPAddress") nKind = ac::PortKindTcpIp;
-      }
-    }
-    ClosePrinter(hXcv);
-  } else {
-    const std::string tcpKey = monitorsPrefix + "Standard TCP/IP Port\\Ports\\" + port;
-    CHAR value[260] = {};
-    if (GetRegValueString(HKEY_LOCAL_MACHINE, tcpKey.c_str(), "IPAddress", value)) {
-      nKind = ac::PortKindTcpIp;
-      address = value;
-      if (address.empty()) {
-        value[0] = '\0';
-        if (GetRegValueString(HKEY_LOCAL_MACHINE, tcpKey.c_str(), "HostName", value))
-          address = value[0] ? std::string(value) : port;
-      }
-    }
-  }
-  DebugPrint("Port Name [%s]\n", port.c_str());
-  for (const char* monitor : {"Lorvet Port", "Port Set Up Port"}) {
-    const std::string key = std::string(kMonitors) + monitor + "\\Ports\\" + port;
-    CHAR value[260] = {};
-    if (GetRegValueString(HKEY_LOCAL_MACHINE, key.c_str(), "HostName", value) && value[0]) {
-      nKind = ac::PortKindHost;
-      address = value;
-    } else if (value[0] = '\0', GetRegValueString(HKEY_LOCAL_MACHINE, key.c_str(), "URL", value) && value[0]) {
-      nKind = std::strcmp(monitor, "Lorvet Port") == 0 ? ac::PortKindHost : ac::PortKindUrl;
-      address = ac::UrlHostPart(value);
-    }
-  }
-  if (nKind == ac::PortKindWsd) {
-    WCHAR szWsd[260] = {};
-    if (!GetIPAddressFromWSDPort(szWsd, port.c_str())) return false;
-    if (szWsd[0]) address = CopyString(szTmp, szWsd);
-  }
-  // A port monitor keeps an IPv6 literal bare ("2001:db8::5"); the tool
-  // takes it bracketed, as a port may follow it.
-  if (!address.empty() && address.front() != '[' &&
-      ac::CNetworkHelpers(ac::kAutoConfigNetwork).IsIPv6AddressText(zv::Utf8ToUtf16(address).c_str()))
-    address = "[" + address + "]";
 
   // The device segment enters the line only with a well-formed address.
   const bool bAddressKind = nKind == ac::PortKindTcpIp || nKind == ac::PortKindHost || nKind == ac::PortKindUrl ||
@@ -463,22 +376,13 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   // The result key; an earlier run's findings go before the start.
   std::u16string resultKey = ac::kResultKeyW;
   if (bNewer) resultKey += printerW + u"\\";
-  ClearEarlierFindings(resultKey);
+  ac::ClearToolFindings(resultKey);
 
   // Step 14: the start, never through the shell.
-  const std::u16string appName = zv::Utf8ToUtf16(toolPath);
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  std::u16string mutableLine = lineW;
-  if (!CreateProcessW(appName.c_str(), mutableLine.data(), nullptr, nullptr, FALSE,
-                      CREATE_NO_WINDOW | NORMAL_PRIORITY_CLASS, nullptr, nullptr, &si, &pi)) {
+  if (!ac::StartToolProcess(toolPath, lineW)) {
     DebugPrint("Failed to launch jact.exe");
     return false;
   }
-  Sleep(200);
-  CloseHandle(pi.hProcess);
-  CloseHandle(pi.hThread);
   zv::testpoint::Reach("jact-started");
 
   // Step 15: up to one second, to the next whole second.
@@ -500,7 +404,7 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   }
   // Step 17: "Status"; a value not written yet means the tool is starting.
   LONG rc = ERROR_SUCCESS;
-  int status = StatusByte(hResult, &rc);
+  int status = ac::ReadToolStatus(hResult, &rc);
   if (status == -2) {
     DebugPrint("CJSACT::RunJACT() - FAILED - %s - %s\n", fullName.c_str(), "Status");
     ShowFailure(bShowMessages, "Can not get 'Status' value. Error Code: " + std::to_string(rc));
@@ -523,7 +427,7 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   DebugPrint("starttime.time = %d\n", static_cast<int>(start));
   ULONGLONG now = start;
   while ((status < 0 || status == 0xFF) && now - start < limit) {
-    status = StatusByte(hResult, &rc);
+    status = ac::ReadToolStatus(hResult, &rc);
     if (status == -2) {
       DebugPrint("CJSACT::RunJACT() - FAILED - %s - %s\n", fullName.c_str(), "Status");
       RegCloseKey(hResult);
@@ -540,6 +444,142 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
   }
   box.TakeDown();
   RegCloseKey(hResult);
+  return true;
+}
+
+bool CJSACT::InspectToolPort(ac::ToolPort* pPort, ac::ToolPortFailure* pFailure, LONG* pError) {
+  *pFailure = ac::ToolPortFailure::None;
+  *pError = ERROR_SUCCESS;
+  if (!m_pPrinterData) return false;
+  // Step 2: the printer's name as its keys name it; a clustered spooler
+  // keeps its printers and ports under its cluster resource.
+  const bool bCluster = m_pPrinterData->IsClusterPrinter();
+  const std::string cluster = bCluster && m_pPrinterData->GetSpoolerResourceId()
+                                  ? zv::Utf16ToUtf8(m_pPrinterData->GetSpoolerResourceId())
+                                  : std::string();
+  const std::string printersPrefix =
+      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Printers\\" : std::string(kPrintersPrefix);
+  const std::string monitorsPrefix =
+      bCluster ? "Cluster\\Resources\\" + cluster + "\\Parameters\\Monitors\\" : std::string(kMonitors);
+  std::u16string printerW = m_pPrinterData->GetPrinterName() ? m_pPrinterData->GetPrinterName() : u"";
+  CHAR szTmp[16384];
+  std::string printer = CopyString(szTmp, printerW.c_str());
+  if (!bCluster && printerW.find(u"\\\\") != std::u16string::npos) {
+    ReplaceBackslashes(&printerW);
+    ReplaceBackslashes(&printer);
+  }
+  // Step 3: connection or not.
+  auto* p4 = reinterpret_cast<PRINTER_INFO_4W*>(m_pPrinterData->GetPrinterInfoW(4));
+  std::u16string serverW = p4 && p4->pServerName ? p4->pServerName : u"";
+  auto* p5 = reinterpret_cast<PRINTER_INFO_5W*>(m_pPrinterData->GetPrinterInfoW(5));
+  const std::u16string port5 = p5 && p5->pPortName ? p5->pPortName : u"";
+  const bool bConnection = !serverW.empty();
+
+  // Step 4: the port.
+  std::string port;
+  if (bConnection) {
+    port = CopyString(szTmp, port5.c_str());
+  } else {
+    std::string path = printersPrefix + printer;
+    HKEY hKey = nullptr;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
+    if (rc != ERROR_SUCCESS) {
+      printerW = m_pPrinterData->GetFullPrinterName() ? m_pPrinterData->GetFullPrinterName() : u"";
+      printer = CopyString(szTmp, printerW.c_str());
+      path = printersPrefix + printer;
+      rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &hKey);
+      if (rc != ERROR_SUCCESS) {
+        DebugPrint("Can not get '%s' value. Error Code: %d", path.c_str(), static_cast<int>(rc));
+        *pFailure = ac::ToolPortFailure::PrinterKey;
+        return false;
+      }
+    }
+    port = ReadAnsiValue(hKey, "Port", &rc);
+    RegCloseKey(hKey);
+    if (rc != ERROR_SUCCESS) {
+      *pFailure = ac::ToolPortFailure::PortValue;
+      *pError = rc;
+      return false;
+    }
+  }
+
+  // Steps 6 to 12: head, port kind, address.
+  int nKind = ac::PortKindOfName(port);
+  std::string address;
+  if (bConnection) {
+    std::u16string server = serverW;
+    if (size_t at = server.find(u"\\\\"); at != std::u16string::npos && at + 2 < server.size())
+      server = server.substr(at + 2);
+    const std::u16string xcvName = u"\\\\" + server + u"\\,XcvPort " + zv::Utf8ToUtf16(port);
+    HANDLE hXcv = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, 0x20000};
+    if (!OpenPrinterW(xcvName.c_str(), &hXcv, &defaults)) {
+      DebugPrint("CControlSetDevice::W9xAutoSetup:OpenPrinterW() FAILED - %d\n", static_cast<int>(GetLastError()));
+      *pFailure = ac::ToolPortFailure::XcvPort;
+      return false;
+    }
+    for (const char16_t* command : {u"IPAddress", u"HostAddress"}) {
+      if (!address.empty()) break;
+      BYTE out[520] = {};
+      DWORD cbNeeded = 0, dwStatus = 1;
+      if (!XcvDataW(hXcv, command, nullptr, 0, out, sizeof(out) - 2, &cbNeeded, &dwStatus)) {
+        DebugPrint("CControlSetDevice::W9xAutoSetup: XcvDataW() FAILED - %d, %d\n", static_cast<int>(GetLastError()),
+                   static_cast<int>(dwStatus));
+        ClosePrinter(hXcv);
+        *pFailure = ac::ToolPortFailure::XcvPort;
+        return false;
+      }
+      if (dwStatus == 0) {
+        address = std::string(CopyString(szTmp, reinterpret_cast<LPCWSTR>(out))).substr(0, 259);
+        if (std::u16string_view(command) == u"IPAddress") nKind = ac::PortKindTcpIp;
+      }
+    }
+    ClosePrinter(hXcv);
+  } else {
+    const std::string tcpKey = monitorsPrefix + "Standard TCP/IP Port\\Ports\\" + port;
+    CHAR value[260] = {};
+    if (GetRegValueString(HKEY_LOCAL_MACHINE, tcpKey.c_str(), "IPAddress", value)) {
+      nKind = ac::PortKindTcpIp;
+      address = value;
+      if (address.empty()) {
+        value[0] = '\0';
+        if (GetRegValueString(HKEY_LOCAL_MACHINE, tcpKey.c_str(), "HostName", value))
+          address = value[0] ? std::string(value) : port;
+      }
+    }
+  }
+  DebugPrint("Port Name [%s]\n", port.c_str());
+  for (const char* monitor : {"Lorvet Port", "Port Set Up Port"}) {
+    const std::string key = std::string(kMonitors) + monitor + "\\Ports\\" + port;
+    CHAR value[260] = {};
+    if (GetRegValueString(HKEY_LOCAL_MACHINE, key.c_str(), "HostName", value) && value[0]) {
+      nKind = ac::PortKindHost;
+      address = value;
+    } else if (value[0] = '\0', GetRegValueString(HKEY_LOCAL_MACHINE, key.c_str(), "URL", value) && value[0]) {
+      nKind = std::strcmp(monitor, "Lorvet Port") == 0 ? ac::PortKindHost : ac::PortKindUrl;
+      address = ac::UrlHostPart(value);
+    }
+  }
+  if (nKind == ac::PortKindWsd) {
+    WCHAR szWsd[260] = {};
+    if (!GetIPAddressFromWSDPort(szWsd, port.c_str())) {
+      *pFailure = ac::ToolPortFailure::Wsd;
+      return false;
+    }
+    if (szWsd[0]) address = CopyString(szTmp, szWsd);
+  }
+  // A port monitor keeps an IPv6 literal bare ("2001:db8::5"); the tool
+  // takes it bracketed, as a port may follow it.
+  if (!address.empty() && address.front() != '[' &&
+      ac::CNetworkHelpers(ac::kAutoConfigNetwork).IsIPv6AddressText(zv::Utf8ToUtf16(address).c_str()))
+    address = "[" + address + "]";
+
+  pPort->printer = printer;
+  pPort->printerW = printerW;
+  pPort->port = port;
+  pPort->kind = nKind;
+  pPort->address = address;
+  pPort->bConnection = bConnection;
   return true;
 }
 

@@ -53,11 +53,13 @@
 #include "settings_test_support.h"
 #include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
+#include "autoconfig_tool_test_support.h"
 #include "framework/snmp_objects.h"
 #include "device/auto_config_dlg.h"
 #include "device/bin_reassign_dlg.h"
 #include "device/control_set_device.h"
 #include "uifeat/form_assign_dlg.h"
+#include "uifeat/jact_dlg.h"
 #include "uifeat/main_control_sets.h"
 #include "uifeat/panel_3d.h"
 #include "quickprint/quick_print_tab.h"
@@ -245,6 +247,19 @@ class DeviceTabTest : public ::testing::Test {
     ModelDataRecord* r = pd->GetMDRecord(2, kFeeder);
     ASSERT_NE(r, nullptr);
     std::memcpy(reinterpret_cast<BYTE*>(r) + 12, &wKind, 2);
+  }
+  // The model's device class and family (the family from the family word).
+  void SetModelClass(DWORD dwClass, WORD wFamily) {
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = 0, w198 = 0;
+    std::memcpy(&w194, h + MDH_WORD_190 + 4, 4);
+    std::memcpy(&w198, h + MDH_WORD_190 + 8, 4);
+    w194 = (w194 & ~(0xFu << 5)) | ((dwClass & 0xFu) << 5);
+    w198 |= 1u << 30;
+    std::memcpy(h + MDH_WORD_190 + 4, &w194, 4);
+    std::memcpy(h + MDH_WORD_190 + 8, &w198, 4);
+    std::memcpy(h + offsetof(MDModelHeaderRecord, wDeviceView), &wFamily, 2);  // the family word (+250)
   }
   // A printer without drawer whose setup has no option installed, 2048 MB of
   // memory and a RAM disk of 64: the starting record of the round trips.
@@ -511,10 +526,14 @@ TEST_F(DeviceTabTest, InstallingAPunchFinisherAsksForTheUnit) {
       {"kind 9, stored 3, cancelled", 9, 3, 1426, IDCANCEL, true, 1},
       {"kind 25, two and three holes", 25, 1, 1426, IDOK, true, 2},
       {"kind 42, none", 42, 2, 1741, IDOK, true, 0},
-      {"kind 21 asks nothing", 21, 2, 0, IDOK, false, 2},
+      {"kind 21 asks nothing on other models", 21, 2, 0, IDOK, false, 2},
+      {"kind 21 on a class-3 family-61 model asks as kind 13", 21, 4, 1427, IDOK, true, 3},
+      {"kind 21 on a class-2 family-94 model", 21, 0, 1426, IDOK, true, 2},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
+    if (std::string(c.what).find("family-61") != std::string::npos) SetModelClass(3, 61);
+    if (std::string(c.what).find("family-94") != std::string::npos) SetModelClass(2, 94);
     PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     pSetup->dwInstalledOptions = 0;
     pSetup->wFinisherType = c.stored;
@@ -572,9 +591,13 @@ TEST_F(DeviceTabTest, PunchUnitDialogOfTheInstalledFinisher) {
       {"kind 13 installed", 13, 1, 1},
       {"kind 13 not installed", 13, 0, -1},
       {"kind 21 opens none", 21, 1, -1},
+      {"kind 21 of a class-3 family-65 model", 21, 1, 1},
+      {"kind 21 of a class-3 family-60 model opens none", 21, 1, -1},
   };
   for (const Case& c : cases) {
     ASSERT_NO_FATAL_FAILURE(UseFeederOfKind(c.kind));
+    if (std::string(c.what).find("family-65") != std::string::npos) SetModelClass(3, 65);
+    if (std::string(c.what).find("family-60") != std::string::npos) SetModelClass(3, 60);
     pd->GetPrinterSetup()->dwInstalledOptions = c.installed;
     pd->GetPrinterSetup()->wFinisherType = 0;
     Open();
@@ -2093,6 +2116,564 @@ TEST_F(DeviceProfileLinkTest, StoredLinksAreReadWithinTheirSizeAndAFailedWriteKe
   ASSERT_TRUE(pd->SetPrinterRegData(kProfileAppCountValue, REG_DWORD, "\0\0\0\0", 4));
   EXPECT_TRUE(tab->CanApply());
   EXPECT_EQ(StoredLinks().size(), 2u);
+}
+
+
+// ---- Auto setup through the older tool: the findings onto the entries ----------------
+
+namespace ac = zv::autoconfig;
+
+// Findings as the tool leaves them: the input and output lists and the
+// summary's fields a case sets.
+ac::ToolResults Findings(const std::vector<std::string>& in, const std::vector<std::string>& out = {}) {
+  ac::ToolResults r;
+  for (const std::string& n : in) {
+    IntrayEntry e{};
+    std::memcpy(e.szName, n.data(), std::min(n.size(), sizeof(e.szName) - 1));
+    r.intrays.push_back(e);
+  }
+  for (const std::string& n : out) {
+    OuttrayEntry e{};
+    std::memcpy(e.szName, n.data(), std::min(n.size(), sizeof(e.szName) - 1));
+    r.outtrays.push_back(e);
+  }
+  r.ret.wIntrayCount = static_cast<WORD>(in.size());
+  r.ret.wOuttrayCount = static_cast<WORD>(out.size());
+  r.ret.dwMemorySize = 1024;
+  return r;
+}
+
+class DeviceDetectedUnits : public DeviceTabTest {
+ protected:
+  struct Shape {
+    INT position;
+    WORD kind, stringId, path;
+  };
+  // The model's four options given other kinds, name ids and paths, and its
+  // header the storage rule and RAM-disk minimum; then the page.
+  void OpenWith(const std::vector<Shape>& shapes, bool bStorageBySize, WORD wRamMinimum) {
+    tab.reset();
+    sets.reset();
+    UsePlainSetup();
+    for (const Shape& sh : shapes) {
+      auto* r = reinterpret_cast<MDDeviceOptionRecord*>(pd->GetMDRecord(2, static_cast<WORD>(sh.position)));
+      ASSERT_NE(r, nullptr);
+      r->wDescriptionId = sh.kind;
+      r->wStringId = sh.stringId;
+      r->wPath = sh.path;
+      r->dwConflicts = 0;
+      r->dwRequirements = 0;
+    }
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD flags214 = 0;
+    std::memcpy(&flags214, h + MDH_WORD_190 + 24, 4);
+    flags214 = bStorageBySize ? (flags214 | (1u << 26)) : (flags214 & ~(1u << 26));
+    std::memcpy(h + MDH_WORD_190 + 24, &flags214, 4);
+    std::memcpy(h + offsetof(MDModelHeaderRecord, wMinRAMMemory), &wRamMinimum, 2);
+    pd->GetPrinterSetup()->wFinisherType = 5;
+    Open();
+  }
+};
+
+TEST_F(DeviceDetectedUnits, EveryEntryFollowsTheFindings) {
+  struct Case {
+    const char* what;
+    std::vector<Shape> shapes;
+    std::vector<std::string> in, out;
+    ReturnValRecord ret;  // the fields a case sets; the lists' counts and memory come from Findings
+    bool storageBySize = false;
+    WORD ramMinimum = 0;
+    std::vector<INT> fixed = {};
+    std::vector<INT> states;  // of positions 0 to 3 afterwards
+    WORD punchKind = 0;       // no pattern reported: 0; the setup starts at 5
+  };
+  auto ret = [](auto set) {
+    ReturnValRecord r{};
+    r.dwMemorySize = 1024;
+    set(r);
+    return r;
+  };
+  auto none = [](ReturnValRecord&) {};
+  const Shape kInput{0, 1, 1032, 1}, k1080{0, 1, 1080, 1}, kKind2{1, 2, 2025, 2};
+  const Case cases[] = {
+      {"Cassette 1 first: the feeder's models are searched from entry 1",
+       {kInput}, {"Cassette 1", "ZV-PF101"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"MP Tray, Cassette 1: the search starts at entry 2 and finds the page's \"Cassette 2\"",
+       {kInput}, {"MP Tray", "Cassette 1", "Cassette 2"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"Cassette 1 second: a model before entry 2 is not found",
+       {kInput}, {"ZV-PF101", "Cassette 1"}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"1080 skips Cassette 3 beside Cassette 4",
+       {k1080}, {"Cassette 1", "Cassette 3", "Cassette 4"}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"1080 takes Cassette 3 without Cassette 4",
+       {k1080}, {"Cassette 1", "Cassette 3"}, {}, ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"the feeder of 6806 from entry 5",
+       {{0, 1, 6806, 1}}, {"Cassette 1", "Cassette 2", "Cassette 3", "Cassette 4", "Cassette 5", "ZV-TT06"}, {},
+       ret(none), false, 0, {}, {2, 1, 1, 1}},
+      {"a tandem feeder standing before it rules the feeder of 6806 out",
+       {{0, 1, 6806, 1}},
+       {"Cassette 1", "Cassette 2", "Cassette 3", "Cassette 4", "Cassette 5", "ZV-TT60", "ZV-TT06"}, {}, ret(none),
+       false, 0, {}, {1, 1, 1, 1}},
+      {"kind 2 without its units follows the duplex byte",
+       {kKind2}, {}, {"Inner Tray"}, ret([](ReturnValRecord& r) { r.bDuplex = 1; }), false, 0, {}, {1, 2, 1, 1}},
+      {"kind 2 without its units and no duplex byte",
+       {kKind2}, {}, {"Inner Tray"}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+      {"two punch units of 3 and 2 holes: id 1084 installed, kind 2",
+       {{1, 7, 1084, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 2, r.dwPunchHoles1 = 3, r.dwPunchHoles2 = 2; }), false, 0, {},
+       {1, 2, 1, 1}, 2},
+      {"two punch units of 4 and 2 holes: id 1085 installed, kind 3",
+       {{1, 7, 1085, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 2, r.dwPunchHoles1 = 4, r.dwPunchHoles2 = 2; }), false, 0, {},
+       {1, 2, 1, 1}, 3},
+      {"one punch unit of 2 holes: id 1083 installed, kind 1",
+       {{1, 7, 1083, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 1, r.dwPunchHoles1 = 2; }), false, 0, {}, {1, 2, 1, 1}, 1},
+      {"no punch unit: kind 0, the entry unchanged",
+       {{1, 7, 1083, 2}}, {}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}, 0},
+      {"another pattern keeps the kind",
+       {{1, 7, 1083, 2}}, {}, {},
+       ret([](ReturnValRecord& r) { r.dwPunchUnits = 1, r.dwPunchHoles1 = 3; }), false, 0, {}, {1, 1, 1, 1}, 5},
+      {"storage rule, 16384: no hard disk, the second storage kind installed",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.dwHardDiskSize = 16384; }), true, 0,
+       {}, {1, 1, 1, 2}},
+      {"storage rule, 16385: the hard disk installed",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.dwHardDiskSize = 16385; }), true, 0,
+       {}, {1, 1, 2, 2}},
+      {"without the storage rule the byte at 321 gives the second storage kind",
+       {{3, 43, 2026, 3}}, {}, {}, ret([](ReturnValRecord& r) { r.bHardDisk = 1, r.bKind43 = 0; }), false, 0, {},
+       {1, 1, 2, 1}},
+      {"memory below the RAM-disk minimum: unavailable whatever the RAM-disk state",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.dwMemorySize = 256, r.bRamDiskMode = 3, r.wRamDiskSize = 32; }),
+       false, 512, {}, {1, 1, 1, 4}},
+      {"the RAM disk in use: installed",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.bRamDiskMode = 3, r.wRamDiskSize = 32; }), false, 512, {},
+       {1, 1, 1, 2}},
+      {"fixed entries keep state 5 but for the RAM-disk rule of too little memory",
+       {}, {}, {}, ret([](ReturnValRecord& r) { r.dwMemorySize = 256; }), false, 512, {0, 1, 3}, {5, 5, 1, 4}},
+      {"two optional trays for three tray options, in both passes",
+       {{0, 1, 1088, 1}, {1, 1, 1088, 1}, {2, 1, 1088, 1}}, {"MP Tray", "Cassette 1", "Cassette 2"}, {}, ret(none),
+       false, 0, {}, {2, 2, 1, 1}},
+      {"no input list: the input options end not installed",
+       {{0, 1, 1088, 1}, {1, 1, 1032, 1}}, {}, {}, ret(none), false, 0, {}, {1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OpenWith(c.shapes, c.storageBySize, c.ramMinimum);
+    for (INT i : c.fixed) ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(i), zv::devopts::kActionFix, 0));
+    ac::ToolResults r = Findings(c.in, c.out);
+    const WORD nIn = r.ret.wIntrayCount, nOut = r.ret.wOuttrayCount;
+    r.ret = c.ret;
+    r.ret.wIntrayCount = nIn;
+    r.ret.wOuttrayCount = nOut;
+    tab->ApplyDetectedUnits(r);
+    std::vector<INT> states;
+    for (INT i = 0; i < 4; ++i) states.push_back(tab->OptionState(i));
+    EXPECT_EQ(states, c.states);
+    for (INT i = 0; i < 4; ++i) EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), c.states[i]) << i;
+    EXPECT_EQ(pd->GetPrinterSetup()->wFinisherType, c.punchKind);
+    // The setup's installed mask follows the entries.
+    for (INT i = 0; i < 4; ++i)
+      EXPECT_EQ((pd->GetPrinterSetup()->dwInstalledOptions >> i) & 1u, zv::devopts::IsInstalledState(c.states[i]) ? 1u : 0u)
+          << i;
+  }
+}
+
+TEST_F(DeviceDetectedUnits, OneTryMarksTheEntryByWhatItFound) {
+  OpenWith({}, false, 0);
+  const ac::ToolResults r = Findings({"Cassette 1", "ZV-PF101"}, {"ZV-DU01"});
+  EXPECT_FALSE(tab->MatchOptionUnit(kFeeder, 1, r, "ZV-PF101", 2)) << "found only before the start";
+  EXPECT_EQ(tab->OptionState(kFeeder), 1);
+  EXPECT_TRUE(tab->MatchOptionUnit(kFeeder, 1, r, "zv-pf101", 1)) << "the letter case does not count";
+  EXPECT_EQ(tab->OptionState(kFeeder), 2);
+  EXPECT_FALSE(tab->MatchOptionUnit(kFeeder, 2, r, "ZV-PF101", 0)) << "not in the output list";
+  EXPECT_EQ(tab->OptionState(kFeeder), 1);
+  EXPECT_FALSE(tab->MatchOptionUnit(9, 1, r, "ZV-PF101", 0)) << "no such entry";
+}
+
+
+// ---- Auto setup through the older tool: its start, its wait, its findings ---------
+
+// The older tool "jact" in the folder its installation value names, the
+// printer's model without the newer tool (the older route of the Auto
+// Configuration button), and the tool's record of its command lines.
+class DeviceAutoSetupTest : public DeviceAutoConfigTest {
+ protected:
+  static constexpr char16_t kToolKey[] = u"Software\\Wow6432Node\\Morvade Quel\\BIDI Support";
+  static constexpr char16_t kResultKey[] = u"Software\\Morvade Quel\\BIDI Support\\";
+  void SetUp() override {
+    DeviceAutoConfigTest::SetUp();
+    folder_ = zv::fs::ToHostPath(u"C:\\Tools\\jact");
+    std::filesystem::create_directories(folder_);
+    std::filesystem::copy_file(ZV_CONFIG_TOOL_PATH, folder_ / "jact", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(ZV_VQDISCOVER_PATH, folder_ / "vqDiscover.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    actest::SetText(HKEY_LOCAL_MACHINE, kToolKey, u"InstallPath", u"C:\\Tools\\jact");
+    record_ = zv::state::Folder() / "jact-record.txt";
+    std::filesystem::remove(record_);
+    env_ = std::make_unique<actest::ScopedEnv>("ZV_JACT_RECORD", record_.string().c_str());
+  }
+  void TearDown() override {
+    zv::testpoint::SetForTests(CControlSetDevice::kAutoSetupStartedPoint, {});
+    zv::clock::UseRealClock();
+    env_.reset();
+    std::filesystem::remove(record_);
+    std::filesystem::remove_all(folder_);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
+    for (const std::u16string& k : keys_) RegDeleteTreeW(HKEY_LOCAL_MACHINE, k.c_str());
+    for (const std::u16string& port : ports_) zv::spooler::DeletePort(port);
+    DeviceAutoConfigTest::TearDown();
+  }
+  // The model's header: the newer tool off (the older route), and the
+  // family code and the printer-name bit as a case needs them.
+  void SetHeader(bool bNewerTool, bool bPrinterName, DWORD family) {
+    BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+    ASSERT_NE(h, nullptr);
+    DWORD w194 = 0, w210 = 0;
+    std::memcpy(&w194, h + MDH_WORD_190 + 4, 4);
+    std::memcpy(&w210, h + MDH_WORD_190 + 20, 4);
+    w194 = (w194 & ~0x1Fu) | (family & 0x1Fu);
+    w210 = bNewerTool ? (w210 | (1u << 20)) : (w210 & ~(1u << 20));
+    w210 = bPrinterName ? (w210 | (1u << 23)) : (w210 & ~(1u << 23));
+    std::memcpy(h + MDH_WORD_190 + 4, &w194, 4);
+    std::memcpy(h + MDH_WORD_190 + 20, &w210, 4);
+  }
+  // The printer on the agent's device through the older route; family 0.
+  void UseAgentOlderRoute(const zvtest::SnmpdServer& agent, DWORD family = 0, bool bPrinterName = false) {
+    UseAgent(agent);
+    SetHeader(false, bPrinterName, family);
+  }
+  // A printer on a port of a monitor with values in the monitors' keys.
+  struct MonitorText {
+    const char16_t* monitor;
+    const char16_t* name;
+    std::u16string text;
+  };
+  void UsePort(const std::u16string& port, const char16_t* monitor, const std::vector<MonitorText>& texts) {
+    if (monitor) {
+      ASSERT_TRUE(zv::spooler::AddPort(port, monitor, monitor));
+      ports_.push_back(port);
+    }
+    UsePrinter(nullptr, kDriver, port.c_str());
+    for (const MonitorText& t : texts) {
+      keys_.push_back(actest::MonitorPortKey(t.monitor, port));
+      actest::SetText(HKEY_LOCAL_MACHINE, keys_.back(), t.name, t.text);
+    }
+    SetHeader(false, false, 0);
+  }
+  // The tool's start: the run goes on once the condition holds.
+  template <typename F>
+  void AfterTheStart(F condition) {
+    zv::testpoint::SetForTests(CControlSetDevice::kAutoSetupStartedPoint,
+                               [condition] { EXPECT_TRUE(actest::WaitUntil(condition)); });
+  }
+  static int Status() { return actest::ToolStatus(kResultKey); }
+  std::vector<std::map<std::string, std::string>> Records() const { return actest::ReadRecords(record_); }
+  bool RecordWritten() const { return !Records().empty(); }
+
+  std::filesystem::path folder_, record_;
+  std::unique_ptr<actest::ScopedEnv> env_;
+  std::vector<std::u16string> keys_, ports_;
+};
+
+TEST_F(DeviceAutoSetupTest, TheOlderRouteInstallsTheDevicesUnitsAsTheAutoConfigurationDialogDoes) {
+  zvtest::SnmpdServer agent;
+  // The device also has a finisher in its output list; the model's first
+  // option is that finisher here (a multi finisher, kind 25).
+  auto answers = Device("ZV-M2130");
+  answers.push_back({std::string(zv::snmp::kInputNamePrefix) + "1", "octet_str", "Cassette 1"});
+  answers.push_back({std::string(zv::snmp::kOutputNamePrefix) + "1", "octet_str", "Inner Tray"});
+  answers.push_back({std::string(zv::snmp::kOutputNamePrefix) + "2", "octet_str", "ZV-MF02"});
+  // The older tool asks with the standard read community.
+  ZV_START_SNMPD(agent, "public", answers);
+  UseAgentOlderRoute(agent);
+  auto* pFinisher = reinterpret_cast<MDDeviceOptionRecord*>(pd->GetMDRecord(2, kFeeder));
+  ASSERT_NE(pFinisher, nullptr);
+  pFinisher->wDescriptionId = 25;
+  pFinisher->wPath = 2;
+  pd->GetPrinterSetup()->wFinisherType = 2;
+  Open();
+  ASSERT_EQ(tab->OptionState(kDuplexUnit), 1);
+  ASSERT_EQ(tab->OptionState(kFeeder), 1);
+  std::vector<BYTE> before(sizeof(PRINTER_SETUP) + 64);
+  DWORD cbBefore = static_cast<DWORD>(before.size());
+  const bool bStored = pd->GetPrinterRegData("Setup", before.data(), &cbBefore);
+  pd->nTicketResets = 0;
+  zv::msgbox::Clear();
+  zv::ui::Click(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig));
+  EXPECT_EQ(zv::msgbox::Shown().size(), 0u) << "no box on this route";
+  EXPECT_EQ(zv::ui::FindByCaption(u"Auto Configuration"), nullptr) << "no dialog on this route";
+
+  // The bytes the dialog's route gives for the same device answers: the
+  // duplex unit and the hard disk with their flags, 1 GB of memory.
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  EXPECT_EQ(pSetup->dwInstalledOptions & ((1u << kDuplexUnit) | (1u << kHardDisk)),
+            (1u << kDuplexUnit) | (1u << kHardDisk));
+  EXPECT_EQ(pSetup->dwOptionFlags & 0x3u, 0x3u) << "duplex and hard-disk flags";
+  EXPECT_EQ(pSetup->dwInstalledMemory, 1024u);
+  // The finisher, installed without asking for its punch unit: the kind
+  // comes from the reported hole patterns (none: 0).
+  EXPECT_EQ(pSetup->dwInstalledOptions & (1u << kFeeder), 1u << kFeeder);
+  EXPECT_EQ(pSetup->wFinisherType, 0);
+  for (INT i : {kFeeder, kDuplexUnit, kHardDisk}) {
+    EXPECT_EQ(tab->OptionState(i), 2) << i;
+    EXPECT_EQ(tab->TreeStateOf(tab->OptionItem(i)), 2) << i;
+  }
+  BOOL ok = FALSE;
+  EXPECT_EQ(GetDlgItemInt(Page(), zv::uifeat::kDevMemoryEdit, &ok, FALSE), 1024u);
+  // This route edits the page's record; the sheet's Apply saves it.
+  EXPECT_TRUE(tab->IsChanged());
+  std::vector<BYTE> after(sizeof(PRINTER_SETUP) + 64);
+  DWORD cbAfter = static_cast<DWORD>(after.size());
+  EXPECT_EQ(pd->GetPrinterRegData("Setup", after.data(), &cbAfter), bStored);
+  if (bStored) {
+    EXPECT_EQ(std::memcmp(before.data(), after.data(), std::min(cbBefore, cbAfter)), 0);
+  }
+  EXPECT_EQ(pd->nTicketResets, 1);
+  HWND hButton = GetDlgItem(Page(), zv::uifeat::kDevAutoConfig);
+  EXPECT_TRUE(IsWindowEnabled(hButton));
+  EXPECT_EQ(GetFocus(), hButton);
+  // The tool was asked for the device on the port's address.
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("device"), "ip");
+  EXPECT_EQ(runs[0].at("address"), agent.Address());
+  EXPECT_EQ(runs[0].at("community"), "public");
+  EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel");
+  EXPECT_EQ(runs[0].at("form"), "");
+}
+
+TEST_F(DeviceAutoSetupTest, TheFindingsMustBelongToTheModel) {
+  struct Case {
+    const char* what;
+    const char* model;  // reported
+    DWORD family;
+    bool printerNameBit;
+    const char* env;  // a tool switch, or null
+    const char* envValue;
+    bool done;
+    UINT message;  // 0: none
+  };
+  const Case cases[] = {
+      {"no model name", "", 0, false, nullptr, nullptr, false, 1954},
+      {"no model name, printer-name models", "", 0, true, nullptr, nullptr, false, 1956},
+      {"another model", "ZZ-9", 0, false, nullptr, nullptr, false, 1953},
+      {"family 3 drops \"A4-\"", "A4-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
+      {"family 3 drops \"A3-\"", "A3-ZV-M2130", 3, false, nullptr, nullptr, true, 0},
+      {"other families keep it", "A4-ZV-M2130", 2, false, nullptr, nullptr, false, 1953},
+      {"the prefix alone names no model", "A4-", 3, false, nullptr, nullptr, false, 1954},
+      {"a summary of 400 bytes: its first 332", "ZV-M2130", 0, false, "ZV_JACT_RETURNVAL_BYTES", "400", true, 0},
+      {"no summary: no box, nothing taken", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "ReturnVal", false, 0},
+      {"no output list", "ZV-M2130", 0, false, "ZV_JACT_OMIT", "OuttrayVal", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::SnmpdServer agent;
+    ZV_START_SNMPD(agent, "public", Device(c.model));
+    std::unique_ptr<actest::ScopedEnv> env;
+    if (c.env) env = std::make_unique<actest::ScopedEnv>(c.env, c.envValue);
+    UseAgentOlderRoute(agent, c.family, c.printerNameBit);
+    Open();
+    const PRINTER_SETUP before = *pd->GetPrinterSetup();
+    zv::msgbox::Clear();
+    EXPECT_EQ(tab->OnAutoSetup(false), c.done);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig)));
+    const auto boxes = zv::msgbox::Shown();
+    if (c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0].text, Text(c.message));
+      EXPECT_EQ(boxes[0].caption, Text(1950));
+      EXPECT_EQ(boxes[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    } else {
+      EXPECT_EQ(boxes.size(), 0u);
+    }
+    if (c.done) {
+      EXPECT_EQ(tab->OptionState(kDuplexUnit), 2);
+      EXPECT_EQ(pd->GetPrinterSetup()->dwInstalledMemory, 1024u);
+    } else {
+      EXPECT_EQ(std::memcmp(&before, pd->GetPrinterSetup(), sizeof(PRINTER_SETUP)), 0);
+      EXPECT_EQ(tab->OptionState(kDuplexUnit), 1);
+    }
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, TheToolsLineByPortKind) {
+  struct Case {
+    const char* what;
+    std::u16string port;
+    const char16_t* monitor;
+    std::vector<MonitorText> texts;
+    std::string device, address, community, localPort, printer;
+  };
+  const Case cases[] = {
+      {"local port", u"LPT1:", nullptr, {}, "local", "", "", "LPT1:", "Device Tab Printer"},
+      {"tcp/ip host name when the address is empty", u"IP_H1", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u""}, {u"Standard TCP/IP Port", u"HostName", u"printer-host"}},
+       "ip", "printer-host", "public", "", ""},
+      {"tcp/ip: the port name when both are empty", u"IP_H2", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u""}, {u"Standard TCP/IP Port", u"HostName", u""}},
+       "ip", "IP_H2", "public", "", ""},
+      {"port set up URL in capitals: host and port in lower case", u"PSU_9", u"Port Set Up Port",
+       {{u"Port Set Up Port", u"URL", u"IPP://HOST.EXAMPLE:631/IPP/PRINT"}}, "host", "host.example:631", "", "", ""},
+      {"both a tcp/ip and a Lorvet port: Lorvet's host", u"IP_H3", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.3"}, {u"Lorvet Port", u"HostName", u"lorvet-host"}},
+       "host", "lorvet-host", "", "", ""},
+      {"an address with a blank and a switch gives no device", u"IP_H4", u"Standard TCP/IP Port",
+       {{u"Standard TCP/IP Port", u"IPAddress", u"10.0.0.4 /O:HKEY_LOCAL_MACHINE\\X"}}, "none", "", "", "", ""},
+      {"USB port: no device", u"USB009", u"USB Monitor", {}, "none", "", "", "", ""},
+  };
+  // The tool writes nothing: the run waits its time on the manual clock.
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UsePort(c.port, c.monitor, c.texts);
+    Open();
+    std::filesystem::remove(record_);
+    AfterTheStart([this] { return RecordWritten(); });
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(false));
+    EXPECT_FALSE(tab->AutoSetupResult());
+    zv::clock::UseRealClock();
+    const auto runs = Records();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].at("device-switch"), "1");
+    EXPECT_EQ(runs[0].at("device"), c.device);
+    EXPECT_EQ(runs[0].at("address"), c.address);
+    EXPECT_EQ(runs[0].at("community"), c.community);
+    EXPECT_EQ(runs[0].at("local-port"), c.localPort);
+    EXPECT_EQ(runs[0].at("printer"), c.printer);
+    EXPECT_EQ(runs[0].at("result-key"), "HKEY_CURRENT_USER\\Software\\Morvade Quel");
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, TheWaitByTheToolsStatus) {
+  auto writeStatus = [](BYTE b) {
+    actest::SetBytes(HKEY_CURRENT_USER, kResultKey, "Status", {b});
+  };
+  struct Case {
+    const char* what;
+    const char* env;  // a tool switch, or null
+    std::function<bool()> afterStart;
+    bool result;
+    bool waited;  // the 240 s ran out
+  };
+  const Case cases[] = {
+      {"finished before the first read", nullptr, [] { return Status() == 0; }, true, false},
+      {"failed before the first read",
+       nullptr, [&] { return Status() == 0 && (writeStatus(2), Status() == 2); }, false, false},
+      {"still working after 240 s", "ZV_JACT_KEEP_RUNNING", [] { return Status() == 0xFF; }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<actest::ScopedEnv> env;
+    if (c.env) env = std::make_unique<actest::ScopedEnv>(c.env, "1");
+    UsePort(u"LPT1:", nullptr, {});
+    Open();
+    AfterTheStart(c.afterStart);
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(false));
+    EXPECT_EQ(tab->AutoSetupResult(), c.result);
+    if (c.waited) {
+      EXPECT_GE(zv::clock::SleptMilliseconds(), 240000u);
+      EXPECT_LT(zv::clock::SleptMilliseconds(), 245000u);
+    } else {
+      EXPECT_LT(zv::clock::SleptMilliseconds(), 2000u);
+    }
+    zv::clock::UseRealClock();
+  }
+}
+
+TEST_F(DeviceAutoSetupTest, AnEarlierRunsFindingsAreNotTakenAsNew) {
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  // A finished earlier run, then a tool that never writes.
+  actest::SetBytes(HKEY_CURRENT_USER, kResultKey, "Status", {0});
+  actest::SetText(HKEY_CURRENT_USER, kResultKey, u"ModelName", u"ZV-M2130");
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  AfterTheStart([this] { return RecordWritten(); });
+  zv::clock::UseManualClock();
+  EXPECT_FALSE(tab->OnAutoSetup(false));
+  EXPECT_GE(zv::clock::SleptMilliseconds(), 240000u) << "the run waited for this tool";
+  zv::clock::UseRealClock();
+  EXPECT_EQ(Status(), -1) << "the earlier findings were removed before the start";
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(Page(), zv::uifeat::kDevAutoConfig)));
+}
+
+TEST_F(DeviceAutoSetupTest, AToolThatCannotStartOrALineTooLongRunsNothing) {
+  // No tool in the folder the value names.
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  std::filesystem::remove(folder_ / "jact");
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_FALSE(tab->AutoSetupResult());
+  // A folder name that makes the line longer than its 1024 bytes.
+  std::filesystem::copy_file(ZV_CONFIG_TOOL_PATH, folder_ / "jact", std::filesystem::copy_options::overwrite_existing);
+  actest::SetText(HKEY_LOCAL_MACHINE, kToolKey, u"InstallPath", u"C:\\Tools\\jact\\" + std::u16string(1100, u'x'));
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_TRUE(Records().empty()) << "nothing was started";
+  // No installation value: no box in this mode.
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kToolKey);
+  zv::msgbox::Clear();
+  EXPECT_FALSE(tab->W9xAutoSetup(false));
+  EXPECT_EQ(zv::msgbox::Shown().size(), 0u);
+}
+
+
+TEST_F(DeviceAutoSetupTest, TheNewerToolGetsThePrintersNameWithItsQuotesEscaped) {
+  const std::u16string name = u"Quote \"Q\" Printer";
+  ASSERT_TRUE(zv::spooler::AddPort(u"USB010", u"USB Monitor", u"Virtual printer port for USB"));
+  ports_.push_back(u"USB010");
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL", {u"VQUC84RE.DLL"}));
+  ASSERT_TRUE(zv::spooler::InstallDriverFiles(kDriver, {ZV_CONFIG_TOOL_PATH, ZV_VQDISCOVER_PATH}));
+  zv::spooler::DeletePrinter(std::u16string_view(name));
+  ASSERT_TRUE(zv::spooler::AddPrinter(name, kDriver, u"USB010"));
+  pd = std::make_unique<DevicePrinterData>();
+  ASSERT_TRUE(pd->Setup(nullptr, name.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+  const std::vector<BYTE> image = CompiledModel();
+  ASSERT_TRUE(pd->SetModelDataForTest(image.data(), static_cast<DWORD>(image.size())));
+  pd->UseDevMode(mdtest::MakeDevMode());
+  SetHeader(true, true, 0);
+  Open();
+  actest::ScopedEnv quiet("ZV_JACT_NO_WRITE", "1");
+  AfterTheStart([this] { return RecordWritten(); });
+  zv::clock::UseManualClock();
+  EXPECT_TRUE(tab->W9xAutoSetup(false));
+  zv::clock::UseRealClock();
+  const auto runs = Records();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].at("form"), "JACT2");
+  EXPECT_EQ(runs[0].at("printer-p"), "Quote \"Q\" Printer");
+  EXPECT_EQ(runs[0].at("device"), "none");
+  tab.reset();
+  sets.reset();
+  zv::spooler::DeletePrinter(std::u16string_view(name));
+}
+
+
+TEST_F(DeviceAutoSetupTest, OnlyAnInteractiveWaitShowsTheWaitingWindow) {
+  actest::ScopedEnv keep("ZV_JACT_KEEP_RUNNING", "1");
+  UsePort(u"LPT1:", nullptr, {});
+  Open();
+  for (bool bInteractive : {false, true}) {
+    SCOPED_TRACE(bInteractive ? "interactive" : "not interactive");
+    AfterTheStart([] { return Status() == 0xFF; });
+    zv::clock::UseManualClock();
+    EXPECT_TRUE(tab->W9xAutoSetup(bInteractive));
+    EXPECT_FALSE(tab->AutoSetupResult());
+    zv::clock::UseRealClock();
+    CJactDlg* pWait = tab->JactProgress();
+    ASSERT_EQ(pWait != nullptr, bInteractive);
+    if (pWait) {
+      EXPECT_EQ(pWait->GetTemplateId(), 825u);
+      EXPECT_FALSE(IsWindow(pWait->Window())) << "closed when the wait ended";
+    }
+  }
+  // Shown by hand: a window over the page, closed again.
+  HWND hWait = tab->ShowJactProgress(Page());
+  ASSERT_NE(hWait, nullptr);
+  EXPECT_TRUE(IsWindowVisible(hWait));
+  EXPECT_TRUE(tab->CloseJactProgress(hWait));
+  EXPECT_FALSE(IsWindow(hWait));
 }
 
 }  // namespace
