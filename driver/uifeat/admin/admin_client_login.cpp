@@ -128,9 +128,14 @@ bool CAdminClientDlg::ReadValue(bool bPerUser, const char* pszName, std::string*
   pBytes->clear();
   CApiPrinterData* pd = GetPrinterData();
   if (!pd) return false;
+  // The size query answers the size needed (the printer data's as a
+  // failure for want of room).
   DWORD cb = 0;
-  const bool bThere = bPerUser ? pd->GetUserReg(pszName, nullptr, &cb) : pd->GetPrinterRegData(pszName, nullptr, &cb);
-  if (!bThere || cb == 0 || cb > kValueReadMax) return false;
+  if (bPerUser)
+    pd->GetUserReg(pszName, nullptr, &cb);
+  else
+    pd->GetPrinterRegData(pszName, nullptr, &cb);
+  if (cb == 0 || cb > kValueReadMax) return false;
   pBytes->assign(cb, '\0');
   DWORD cbRead = cb;
   const bool bRead =
@@ -469,8 +474,8 @@ void CAdminClientDlg::OnPasswordChange(HWND hDlg) {
       m_bCjkSeen = 0;
       m_bWideUtf8Seen = 0;
       WCHAR wszTitle[kResStringChars] = {}, wszText[kResStringChars] = {};
-      LoadResString(kTipTitle, wszTitle, nullptr);
-      LoadResString(kTipText, wszText, nullptr);
+      LoadDialogString(kTipTitle, wszTitle, kResStringChars);
+      LoadDialogString(kTipText, wszText, kResStringChars);
       EDITBALLOONTIP tip{sizeof(EDITBALLOONTIP), wszTitle, wszText, TTI_ERROR};
       SendMessageW(m_hPasswordEdit, EM_SHOWBALLOONTIP, 0, reinterpret_cast<LPARAM>(&tip));
     }

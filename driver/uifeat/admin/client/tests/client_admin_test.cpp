@@ -6,6 +6,7 @@
 #define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -137,9 +138,8 @@ class ClientAdminTest : public admintest::AdminHostTest {
     return v;
   }
   std::vector<BYTE> PrinterValue(const char* name) {
-    DWORD cb = 0;
-    if (!pd_->GetPrinterRegData(name, nullptr, &cb) || cb == 0) return {};
-    std::vector<BYTE> v(cb);
+    std::vector<BYTE> v(4096);
+    DWORD cb = static_cast<DWORD>(v.size());
     if (!pd_->GetPrinterRegData(name, v.data(), &cb)) return {};
     v.resize(cb);
     return v;
@@ -358,6 +358,276 @@ TEST_F(ClientAdminTest, OkClosesWhereNoCheckApplies) {
   EXPECT_EQ(Run(nullptr, true, &bStayed), 1);
   EXPECT_FALSE(bStayed);
   EXPECT_TRUE(UserValue("ZvJobEmailClient").empty());
+}
+
+
+// ---- The management code ------------------------------------------------------------------------
+
+TEST_F(ClientAdminTest, TheCodeLengthsOfTheModelPassOrWarn) {
+  struct Row {
+    bool b8Digits;
+    std::u16string typed;
+    UINT uWarning;  // 0: OK closes
+  } const rows[] = {
+      {false, u"1234", 0}, {false, u"7654321", 0}, {false, u"12345", 974}, {false, u"", 974},
+      {true, u"12345678", 0}, {true, u"1", 0},      {true, u"", 988},
+  };
+  for (const Row& r : rows) {
+    zv::msgbox::Clear();
+    SetBit(198, 15, r.b8Digits);
+    Ask(kJA);
+    bool bStayed = true;
+    const INT_PTR rc = Run([&](HWND h) { TypeInto(h, CAdminClientDlg::kCodeEdit, r.typed); }, false, &bStayed);
+    EXPECT_EQ(rc, r.uWarning ? 0 : 1) << r.b8Digits << " " << zv::Utf16ToUtf8(r.typed);
+    EXPECT_EQ(bStayed, r.uWarning != 0);
+    if (r.uWarning) {
+      ASSERT_EQ(ShownTexts().size(), 1u);
+      EXPECT_EQ(ShownTexts()[0], Text(r.uWarning) + u" | " + Text(975));
+    } else {
+      EXPECT_TRUE(ShownTexts().empty());
+      EXPECT_EQ(AsText(PrinterValue("ZvJobAccountClient")), r.typed == u"7654321" || r.typed == u"1234" ||
+                                                                      r.typed == u"12345678" || r.typed == u"1"
+                                                                  ? zv::Utf16ToUtf8(r.typed)
+                                                                  : "");
+    }
+  }
+}
+
+TEST_F(ClientAdminTest, ALetterTypedIntoTheCodeEmptiesTheEditAndKeepsTheCode) {
+  for (bool b8Digits : {false, true}) {
+    SetBit(198, 15, b8Digits);
+    Ask(kJA, "123456");
+    std::u16string after;
+    std::string code;
+    bool bRestore = true;
+    CAdminClientDlg dlg;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      HWND edit = GetDlgItem(h, CAdminClientDlg::kCodeEdit);
+      SetFocus(edit);
+      SendMessageW(edit, EM_SETSEL, 3, 3);
+      zv::ui::Type(u"x");
+      zv::ui::PumpUntilIdle();
+      after = zv::ui::Text(edit);
+      code = dlg.GetManageCode();
+      bRestore = Enabled(h, CAdminClientDlg::kRestore);
+      zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    });
+    EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 0);
+    EXPECT_EQ(after, u"") << b8Digits;
+    EXPECT_EQ(code, "123456") << b8Digits;
+    EXPECT_FALSE(bRestore) << b8Digits;
+  }
+}
+
+TEST_F(ClientAdminTest, TheCodeIsKeptLocallyOrPerUserAndRemovedWhenItIsTheSetupCode) {
+  const DWORD dwOne = 1;
+  // A local printer: the printer data; the setup's own code removes the
+  // override and the flag.
+  Ask(kJA);
+  const char old[16] = "4321";
+  ASSERT_TRUE(pd_->SetPrinterRegData("ZvJobAccountClient", REG_BINARY, old, sizeof(old)));
+  ASSERT_TRUE(pd_->SetPrinterRegData("ZvUseJobAccountClient", REG_DWORD, &dwOne, sizeof(dwOne)));
+  std::u16string shown;
+  bool bRestore = false;
+  EXPECT_EQ(Run([&](HWND h) {
+              shown = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kCodeEdit));
+              bRestore = Enabled(h, CAdminClientDlg::kRestore);
+              zv::ui::Click(GetDlgItem(h, CAdminClientDlg::kRestore));
+              zv::ui::PumpUntilIdle();
+            }),
+            1);
+  EXPECT_EQ(shown, u"4321");
+  EXPECT_TRUE(bRestore);
+  EXPECT_TRUE(PrinterValue("ZvJobAccountClient").empty());
+  EXPECT_TRUE(PrinterValue("ZvUseJobAccountClient").empty());
+  EXPECT_EQ(Run([&](HWND h) { TypeInto(h, CAdminClientDlg::kCodeEdit, u"7777777"); }), 1);
+  EXPECT_EQ(PrinterValue("ZvJobAccountClient").size(), 16u);
+  EXPECT_EQ(AsText(PrinterValue("ZvJobAccountClient")), "7777777");
+  EXPECT_TRUE(UserValue("ZvJobAccountClient").empty());
+  EXPECT_TRUE(UserValue("ZvUseJobAccountClient").empty());
+
+  // A client of a shared printer: the user's store, with the flag.
+  pd_->thisClient = 1;
+  EXPECT_EQ(Run([&](HWND h) {
+              shown = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kCodeEdit));
+              TypeInto(h, CAdminClientDlg::kCodeEdit, u"1111");
+            }),
+            1);
+  EXPECT_EQ(shown, u"1234567") << "the printer's override is not the user's";
+  EXPECT_EQ(AsText(UserValue("ZvJobAccountClient")), "1111");
+  const std::vector<BYTE> flag = UserValue("ZvUseJobAccountClient");
+  ASSERT_EQ(flag.size(), 4u);
+  EXPECT_EQ(flag[0], 1);
+  EXPECT_EQ(Run([&](HWND h) { TypeInto(h, CAdminClientDlg::kCodeEdit, u"1234567"); }), 1);
+  EXPECT_TRUE(UserValue("ZvJobAccountClient").empty());
+  EXPECT_TRUE(UserValue("ZvUseJobAccountClient").empty());
+  // A stored empty code is the setup's.
+  const char empty[16] = {};
+  ASSERT_TRUE(pd_->SetUserReg("ZvJobAccountClient", empty, REG_BINARY, sizeof(empty)));
+  Run([&](HWND h) { shown = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kCodeEdit)); }, false, nullptr, false);
+  EXPECT_EQ(shown, u"1234567");
+}
+
+// ---- The user login ---------------------------------------------------------------------------------
+
+TEST_F(ClientAdminTest, TheLoginIsKeptWithItsPasswordOnlyInStoredForm) {
+  Ask(kUL);
+  SetupLogin("1111", "2222");
+  // Local: the printer data, the password as its 129-byte stored block.
+  std::u16string id, password;
+  bool bRestore = true;
+  EXPECT_EQ(Run([&](HWND h) {
+              id = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kLoginEdit));
+              password = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kPasswordEdit));
+              bRestore = Enabled(h, CAdminClientDlg::kRestore);
+              admintest::Snapshot(h, "client-login");
+              TypeInto(h, CAdminClientDlg::kLoginEdit, u"3333");
+              TypeInto(h, CAdminClientDlg::kPasswordEdit, u"4444");
+              EXPECT_TRUE(Enabled(h, CAdminClientDlg::kRestore));
+            }),
+            1);
+  EXPECT_EQ(id, u"1111");
+  EXPECT_EQ(password, u"2222");
+  EXPECT_FALSE(bRestore);
+  std::vector<BYTE> storedId = PrinterValue("ZvUserLoginIDClient");
+  EXPECT_EQ(storedId.size(), 33u);
+  EXPECT_EQ(AsText(storedId), "3333");
+  std::vector<BYTE> storedPassword = PrinterValue("ZvUserLoginPassClient");
+  ASSERT_EQ(storedPassword.size(), 129u);
+  EXPECT_FALSE(HoldsBytes(storedPassword, "4444"));
+  EXPECT_TRUE(IsStoredForm(storedPassword.data(), 129));
+  EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(storedPassword.data(), 129), "4444");
+  EXPECT_TRUE(PrinterValue("ZvUseUserLoginClient").empty());
+  // Opened again it shows the override; the setup pair removes it.
+  EXPECT_EQ(Run([&](HWND h) {
+              id = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kLoginEdit));
+              password = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kPasswordEdit));
+              TypeInto(h, CAdminClientDlg::kLoginEdit, u"1111");
+              TypeInto(h, CAdminClientDlg::kPasswordEdit, u"2222");
+            }),
+            1);
+  EXPECT_EQ(id, u"3333");
+  EXPECT_EQ(password, u"4444");
+  EXPECT_TRUE(PrinterValue("ZvUserLoginIDClient").empty());
+  EXPECT_TRUE(PrinterValue("ZvUserLoginPassClient").empty());
+
+  // A client: the user's store, the password sealed, and the flag.
+  pd_->thisClient = 1;
+  EXPECT_EQ(Run([&](HWND h) {
+              TypeInto(h, CAdminClientDlg::kLoginEdit, u"5555");
+              TypeInto(h, CAdminClientDlg::kPasswordEdit, u"6666");
+            }),
+            1);
+  EXPECT_EQ(AsText(UserValue("ZvUserLoginIDClient")), "5555");
+  storedPassword = UserValue("ZvUserLoginPassClient");
+  ASSERT_FALSE(storedPassword.empty());
+  EXPECT_FALSE(HoldsBytes(storedPassword, "6666"));
+  EXPECT_FALSE(IsStoredForm(storedPassword.data(), 129)) << "sealed, not the bare stored block";
+  EXPECT_EQ(ReadProtectedPassword(storedPassword.data(), static_cast<DWORD>(storedPassword.size()), 129), "6666");
+  const std::vector<BYTE> flag = UserValue("ZvUseUserLoginClient");
+  ASSERT_EQ(flag.size(), 4u);
+  EXPECT_EQ(flag[0], 1);
+  // A stored empty ID loads the setup pair.
+  const char empty[33] = {};
+  ASSERT_TRUE(pd_->SetUserReg("ZvUserLoginIDClient", empty, REG_BINARY, sizeof(empty)));
+  Run([&](HWND h) {
+    id = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kLoginEdit));
+    password = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kPasswordEdit));
+  }, false, nullptr, false);
+  EXPECT_EQ(id, u"1111");
+  EXPECT_EQ(password, u"2222");
+}
+
+TEST_F(ClientAdminTest, TheThreeLoginKindsCheckWhatIsTyped) {
+  // 16 characters: digits only; an empty ID is refused on OK.
+  Ask(kUL);
+  SetupLogin("1111", "2222");
+  std::u16string id;
+  bool bStayed = false;
+  Run([&](HWND h) {
+    TypeInto(h, CAdminClientDlg::kLoginEdit, u"12a");
+    id = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kLoginEdit));
+    TypeInto(h, CAdminClientDlg::kLoginEdit, u"");
+  }, false, &bStayed);
+  EXPECT_EQ(id, u"12");
+  EXPECT_TRUE(bStayed);
+  ASSERT_EQ(ShownTexts().size(), 1u);
+  EXPECT_EQ(ShownTexts()[0], Text(3419) + u" | " + Text(3402));
+
+  // 64 characters: a password with a three-byte character shows the
+  // balloon and gets its previous text back.
+  zv::msgbox::Clear();
+  SetWord(258, 1);
+  PRINTER_SETUP* s = Record();
+  std::memcpy(s->sAdminFlags3.szUserIDExt3, "mary", 5);
+  ASSERT_TRUE(WriteStoredPassword(s->sAdminFlags3.szPasswordExt3, kSetupLoginPasswordExtWidth, "pw"));
+  zv::controls::Balloon balloon;
+  bool bBalloon = false;
+  std::u16string password, label;
+  INT nLimit = 0;
+  Run([&](HWND h) {
+    label = zv::ui::Text(GetDlgItem(h, 1903));
+    HWND edit = GetDlgItem(h, CAdminClientDlg::kPasswordEdit);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 2, 2);
+    zv::ui::Type(u"\u20AC");
+    zv::ui::PumpUntilIdle();
+    bBalloon = zv::controls::ShownBalloon(edit, &balloon);
+    password = zv::ui::Text(edit);
+    admintest::Snapshot(h, "client-login-64-balloon");
+  }, false, nullptr, false);
+  EXPECT_EQ(label, Text(3442));
+  ASSERT_TRUE(bBalloon);
+  EXPECT_EQ(balloon.title, Text(3478));
+  EXPECT_EQ(balloon.text, Text(3479));
+  EXPECT_EQ(balloon.icon, TTI_ERROR);
+  EXPECT_EQ(password, u"pw");
+
+  // Long IDs: the user-name check; an empty name is refused with 3449.
+  SetWord(298, 40);
+  std::memcpy(s->sAdminFlags3.szUserIDExt4, "mary@example.test", 18);
+  Run([&](HWND h) { TypeInto(h, CAdminClientDlg::kLoginEdit, u""); }, false, &bStayed);
+  EXPECT_TRUE(bStayed);
+  ASSERT_EQ(ShownTexts().size(), 1u);
+  EXPECT_EQ(ShownTexts()[0], Text(3449) + u" | " + Text(3432));
+  pd_->thisClient = 1;
+  {
+    CAdminClientDlg dlg;
+    ModalScript script;
+    script.Then([&](HWND h) {
+      nLimit = dlg.GetMaxLoginName();
+      id = zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kLoginEdit));
+      TypeInto(h, CAdminClientDlg::kLoginEdit, u"anne@example.test");
+      zv::ui::Click(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+  }
+  EXPECT_EQ(nLimit, 40);
+  EXPECT_EQ(id, u"mary@example.test");
+  const std::vector<BYTE> stored = UserValue("ZvUserLoginIDClient");
+  EXPECT_EQ(stored.size(), 81u);
+  EXPECT_EQ(AsText(stored), "anne@example.test");
+  EXPECT_EQ(ReadProtectedPassword(UserValue("ZvUserLoginPassClient").data(),
+                                  static_cast<DWORD>(UserValue("ZvUserLoginPassClient").size()), 129),
+            "pw");
+}
+
+TEST_F(ClientAdminTest, StoredValuesAreReadWithinTheirFields) {
+  // Any bytes: the text ends within its field, stops at its first zero.
+  EXPECT_EQ(CAdminClientDlg::StoredText("12345678901234567890", 20, 16), "123456789012345");
+  EXPECT_EQ(CAdminClientDlg::StoredText("12\0" "34", 5, 16), "12");
+  EXPECT_EQ(CAdminClientDlg::StoredText(nullptr, 0, 16), "");
+  // The password: zeros are the empty password, a clear older value is
+  // read as it is, a stored block deciphered.
+  const BYTE zeros[129] = {};
+  EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(zeros, sizeof(zeros)), "");
+  EXPECT_EQ(CAdminClientDlg::StoredLoginPassword("old", 4), "old");
+  BYTE block[129] = {};
+  ASSERT_TRUE(WriteStoredPassword(block, 129, "secret"));
+  EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(block, sizeof(block)), "secret");
+  const std::string longer(300, 'a');
+  EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(longer.data(), static_cast<DWORD>(longer.size())).size(), 128u);
 }
 
 }  // namespace
