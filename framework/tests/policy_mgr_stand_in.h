@@ -35,6 +35,7 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   std::map<DWORD, BYTE> byteAnswers;
   std::map<DWORD, DWORD> dwordAnswers;
   BYTE validateAnswer = 1;                // Validate
+  std::vector<DWORD> unansweredTexts;     // GetString answers 0 for these
 
   // What was asked, in order: "GetString 11", "SetValue 8", "Login",
   // "LoginServer", "GetValue 2", "Close".
@@ -49,7 +50,7 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   PolicyLoginLimits validatedLimits{};
   // The dialog and origin of the last AttachAt (its panel: a framed static
   // of kPanelWidth x kPanelHeight pixels at the origin, 10 pixels in), the
-  // limits handed over with SetValue 22, the 32-bit values 17 and 21, and
+  // limits handed over with SetValue 22, the 32-bit value 17, and
   // every SetReadOnly.
   static constexpr int kPanelWidth = 368, kPanelHeight = 84;
   HWND embeddedIn = nullptr;
@@ -77,6 +78,8 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
       return 0;
     }
     if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
+    for (DWORD d : unansweredTexts)
+      if (d == dwId) return 0;
     auto it = texts.find(dwId);
     std::u16string text = it == texts.end() ? std::u16string() : it->second;
     if (dwId == kPolicyTextPassword && !passwordsByPath.empty()) {
@@ -99,7 +102,7 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
       setTexts[dwId] = static_cast<const char16_t*>(pValue);
     else
       setBytes[dwId] = *static_cast<const BYTE*>(pValue);
-    if (dwId == 17 || dwId == 21) std::memcpy(&setDwords[dwId], pValue, sizeof(DWORD));
+    if (dwId == 17) std::memcpy(&setDwords[dwId], pValue, sizeof(DWORD));
     if (dwId == 22) std::memcpy(&setLimits, pValue, sizeof(setLimits));
   }
   BYTE Login(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszUserId, LPCWSTR pszPassword,

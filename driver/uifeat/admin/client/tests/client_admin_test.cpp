@@ -309,6 +309,7 @@ TEST_F(ClientAdminTest, HelpTopicsAndLabelsWithoutMnemonic) {
     ModalScript script;
     script.Then([&](HWND h) {
       topic = dlg.HelpTopicFor(r.nCtrl);
+      if (r.parts == kEM) admintest::Snapshot(h, "client-email");
       zv::ui::Click(GetDlgItem(h, IDCANCEL));
     });
     EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 0);
@@ -628,6 +629,152 @@ TEST_F(ClientAdminTest, StoredValuesAreReadWithinTheirFields) {
   EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(block, sizeof(block)), "secret");
   const std::string longer(300, 'a');
   EXPECT_EQ(CAdminClientDlg::StoredLoginPassword(longer.data(), static_cast<DWORD>(longer.size())).size(), 128u);
+}
+
+// ---- The print-management panel --------------------------------------------------------------------
+
+TEST_F(ClientAdminTest, ThePanelGetsItsValuesAndIsEmbeddedAtTheOffset) {
+  Ask(kJA | kPM | kEM);
+  PRINTER_SETUP* s = Record();
+  zv::StrCopy(s->wszVqpmUserName, 322, u"Alice");
+  ASSERT_TRUE(WriteVqpmPasswordField(s->abVqpmPassword, u"Secret1"));
+  zv::StrCopy(s->wServername, 261, u"pm.example.test");
+  zv::StrCopy(s->wPort, 17, u"9094");
+  s->dwPolicyManagerAuthentication = 3;
+  auto& p = Policy();
+  p.validateAnswer = 0;
+  bool bStayed = false;
+  bool bPanelShown = false;
+  INT_PTR rc = Run(
+      [&](HWND h) {
+        bPanelShown = p.panel && IsWindowVisible(p.panel);
+        admintest::Snapshot(h, "client-accounting-panel");
+      },
+      false, &bStayed);
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(bStayed) << "the panel refused OK";
+  EXPECT_TRUE(bPanelShown);
+  EXPECT_EQ(state_->classArgument, kModule);
+  EXPECT_EQ(state_->objectsMade, 1);
+  EXPECT_EQ(state_->objectsDestroyed, 1);
+  EXPECT_EQ(p.embeddedAt.x, 0);
+  EXPECT_EQ(p.embeddedAt.y, 115);
+  const std::vector<std::string> order = {"SetValue 21", "SetValue 8",  "SetValue 22", "SetValue 2", "SetValue 3",
+                                          "SetValue 4",  "SetValue 5",  "SetValue 6",  "SetValue 7", "SetValue 30",
+                                          "SetValue 17", "AttachAt",    "SetReadOnly 0", "Validate"};
+  std::vector<std::string> seen;
+  for (const std::string& c : p.calls)
+    if (c != "Validate" || seen.empty() || seen.back() != "Validate") seen.push_back(c);
+  ASSERT_GE(seen.size(), order.size());
+  EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + static_cast<long>(order.size())), order);
+  EXPECT_EQ(p.setTexts[2], u"Alice");
+  EXPECT_EQ(p.setTexts[3], u"Alice");
+  EXPECT_EQ(p.setTexts[4], u"Secret1");
+  EXPECT_EQ(p.setTexts[5], u"Secret1");
+  EXPECT_EQ(p.setTexts[6], u"pm.example.test");
+  EXPECT_EQ(p.setTexts[7], u"9094");
+  EXPECT_NE(p.setTexts[8].find(u"\\PolicyManager"), std::u16string::npos);
+  EXPECT_EQ(p.setBytes[21], 0x09);
+  EXPECT_EQ(p.setDwords[17], 3u);
+  EXPECT_EQ(p.setLimits.wNameLimit, 16);
+  EXPECT_EQ(p.setLimits.wPasswordLimit, 16);
+  EXPECT_EQ(p.validatedLimits.wNameLimit, 16);
+  // Cancel saves nothing: no end values.
+  EXPECT_FALSE(p.Called("SetValue 9"));
+  EXPECT_FALSE(p.Called("Commit"));
+
+  // Accepted, then the e-mail check; at the end the account goes back.
+  p = pdtest::CPolicyMgrStandIn{};
+  p.texts = {{2, u"Alice"}, {4, u"Secret1"}, {11, u"Alice"}, {12, u"Secret1"}};
+  EXPECT_EQ(Run(nullptr), 1);
+  EXPECT_FALSE(p.Called("Commit")) << "the registered account did not change";
+  EXPECT_EQ(p.setTexts[9], u"Alice");
+  EXPECT_EQ(p.setTexts[10], u"Secret1");
+  p = pdtest::CPolicyMgrStandIn{};
+  p.texts = {{2, u"Alice"}, {4, u"Secret2"}, {11, u"Alice"}, {12, u"Secret1"}};
+  EXPECT_EQ(Run(nullptr), 1);
+  EXPECT_TRUE(p.Called("Commit"));
+  p = pdtest::CPolicyMgrStandIn{};
+  p.texts = {{2, u"Bob"}, {4, u"Secret1"}};
+  p.unansweredTexts = {11};
+  EXPECT_EQ(Run(nullptr), 1);
+  EXPECT_FALSE(p.Called("Commit")) << "no registered account";
+  EXPECT_FALSE(p.Called("GetString 12"));
+}
+
+TEST_F(ClientAdminTest, TheLoginPartMirrorsWhatIsTypedIntoThePanel) {
+  Ask(kUL | kPM);
+  SetupLogin("1111", "2222");
+  auto& p = Policy();
+  p.validateAnswer = 0;
+  bool bStayed = true;
+  EXPECT_EQ(Run(
+                [&](HWND h) {
+                  TypeInto(h, CAdminClientDlg::kLoginEdit, u"3333");
+                  TypeInto(h, CAdminClientDlg::kPasswordEdit, u"4444");
+                  admintest::Snapshot(h, "client-login-panel");
+                },
+                false, &bStayed),
+            1);
+  EXPECT_FALSE(bStayed) << "the login part does not ask the panel";
+  EXPECT_FALSE(p.Called("Validate"));
+  EXPECT_EQ(p.embeddedAt.y, 135);
+  ASSERT_FALSE(p.readOnly.empty());
+  EXPECT_EQ(p.readOnly.back(), 1);
+  EXPECT_EQ(p.setTexts[2], u"3333");
+  EXPECT_EQ(p.setTexts[4], u"4444");
+}
+
+TEST_F(ClientAdminTest, ThePanelAloneAndTheDomainPrefix) {
+  zv::settings::ScopedSetting domain("DomainName", "corp.example.test");
+  zv::settings::ScopedSetting user("User", "anne");
+  struct Row {
+    WORD wForm, wLong;
+    std::u16string name;
+  } const rows[] = {{1, 0, u"corp.example.test\\"}, {0, 32, u"corp.example.test\\"}, {0, 0, u""}};
+  for (const Row& r : rows) {
+    SetWord(258, r.wForm);
+    SetWord(298, r.wLong);
+    Ask(kPM);
+    auto& p = Policy();
+    p = pdtest::CPolicyMgrStandIn{};
+    p.validateAnswer = 0;
+    bool bStayed = false;
+    Run(nullptr, false, &bStayed);
+    EXPECT_TRUE(bStayed);
+    EXPECT_EQ(p.embeddedAt.y, 0);
+    EXPECT_EQ(p.setTexts[2], r.name) << r.wForm << " " << r.wLong;
+    EXPECT_EQ(p.setTexts[3], r.name);
+    ASSERT_FALSE(p.readOnly.empty());
+    EXPECT_EQ(p.readOnly.back(), 0);
+    // In a domain: 0; the end's name is the prefix again when the panel's
+    // is empty.
+    EXPECT_EQ(p.setBytes[30], 0);
+    p = pdtest::CPolicyMgrStandIn{};
+    EXPECT_EQ(Run(nullptr), 1);
+    EXPECT_EQ(p.setTexts[9], r.name);
+  }
+  // Outside a domain value 30 is 1.
+  zv::settings::ScopedSetting noDomain("DomainName", "");
+  Ask(kPM);
+  Policy() = pdtest::CPolicyMgrStandIn{};
+  bool bShown = false;
+  Run([&](HWND h) {
+    bShown = true;
+    admintest::Snapshot(h, "client-panel");
+  });
+  EXPECT_TRUE(bShown);
+  EXPECT_EQ(Policy().setBytes[30], 1);
+  // With the e-mail address above it, at the offset of a normal screen.
+  Ask(kPM | kEM);
+  Policy() = pdtest::CPolicyMgrStandIn{};
+  EXPECT_EQ(Run([&](HWND h) {
+              EXPECT_EQ(zv::ui::Text(GetDlgItem(h, CAdminClientDlg::kRestoreEmail)), Text(5903));
+              admintest::Snapshot(h, "client-panel-email");
+            }),
+            1);
+  EXPECT_EQ(Policy().embeddedAt.y, 105);
+  EXPECT_EQ(AsText(UserValue("ZvJobEmailClient")), "team@example.test");
 }
 
 }  // namespace
