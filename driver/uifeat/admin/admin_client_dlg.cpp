@@ -3,6 +3,8 @@
 // the control texts, the e-mail part, help, OK and the teardown.
 #include "uifeat/admin_client_dlg.h"
 
+#include "admin/admin_client_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -21,6 +23,7 @@
 #include "platform/winuser_dialog.h"
 
 using zv::ui::DlgControlString;
+using zv::uifeat::client::FieldText;
 
 namespace {
 
@@ -57,12 +60,6 @@ bool SetupOffersAccounting(const ModelHeader& header, const PRINTER_SETUP* s) {
 bool SetupOffersLogin(const ModelHeader& header, const PRINTER_SETUP* s) {
   const ADMIN_FLAGS2& login = s->sAdminFlags2;
   return header.OffersUserLogin() && login.bUserLogin && !login.bUserIDList && !login.bPrompt;
-}
-
-std::u16string FieldText(const WCHAR* p, size_t cch) {
-  size_t n = 0;
-  while (n < cch && p[n]) ++n;
-  return std::u16string(p, n);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "admin/admin_client_text.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
 #include "framework/password_cipher.h"
@@ -31,6 +32,9 @@
 #include "uifeat/admin_client_dlg.h"
 #include "uifeat/admin_dlg2.h"
 
+using zv::uifeat::client::FieldText;
+using zv::uifeat::client::WipeText;
+
 namespace {
 
 constexpr char kCodeValue[] = "ZvJobAccountClient";
@@ -45,8 +49,6 @@ constexpr INT kLoginIdMaxChars = 321;
 // The setup record's management code: at most 9 characters in 10 bytes.
 constexpr size_t kSetupCodeBytes = sizeof(ADMIN_FLAGS::szManageCode);
 
-std::string FieldText(const char* p, size_t cb) { return std::string(p, strnlen(p, cb)); }
-
 // The text cut to at most cbMax bytes on a whole UTF-8 character.
 std::string CutUtf8(std::string text, size_t cbMax) {
   if (text.size() <= cbMax) return text;
@@ -55,16 +57,6 @@ std::string CutUtf8(std::string text, size_t cbMax) {
   WipeSecret(text.data() + n, text.size() - n);
   text.resize(n);
   return text;
-}
-
-void WipeText(std::string& text) {
-  WipeSecret(text.data(), text.size());
-  text.clear();
-}
-
-void WipeText(std::u16string& text) {
-  WipeSecret(text.data(), text.size() * sizeof(char16_t));
-  text.clear();
 }
 
 void CopyInto(char* pDst, size_t cbDst, const std::string& text) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "admin/admin_client_text.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/password_cipher.h"
@@ -17,20 +18,7 @@
 #include "uifeat/admin_client_dlg.h"
 #include "uifeat/admin_dlg2.h"
 
-namespace {
-
-std::u16string FieldText(const WCHAR* p, size_t cch) {
-  size_t n = 0;
-  while (n < cch && p[n]) ++n;
-  return std::u16string(p, n);
-}
-
-void Wipe(std::u16string& text) {
-  WipeSecret(text.data(), text.size() * sizeof(char16_t));
-  text.clear();
-}
-
-}  // namespace
+using zv::uifeat::client::FieldText;
 
 void CAdminClientDlg::LoadPolicyModule() {
   m_pPolicy = CAdminDlg2::LoadPolicyObject(GetPrinterData(), &m_hPolicyModule);
@@ -72,7 +60,7 @@ void CAdminClientDlg::InitPolicyPanel() {
   m_pPolicy->SetValue(kPolicyDefaultName, setupName.empty() ? name.c_str() : setupName.c_str());
   m_pPolicy->SetValue(kPolicyPassword, password.c_str());
   m_pPolicy->SetValue(kPolicySetupPassword, password.c_str());
-  Wipe(password);
+  zv::uifeat::client::WipeText(password);
   m_pPolicy->SetValue(kPolicyServer, server.c_str());
   m_pPolicy->SetValue(kPolicyPort, port.c_str());
   const ModelHeaderWords words(m_pModelHeader);
@@ -102,12 +90,12 @@ void CAdminClientDlg::SavePolicyAccount() {
     std::u16string keptPassword = PolicyItemText(m_pPolicy, kPolicyAccountPassword, 130 * sizeof(WCHAR));
     // The module stores its account again only when it changed.
     if (FieldText(wszKept, 322) != account || keptPassword != password) m_pPolicy->Commit();
-    Wipe(keptPassword);
+    zv::uifeat::client::WipeText(keptPassword);
   }
   if (name.empty()) name = DomainPrefix();
   m_pPolicy->SetValue(kPolicyFinalName, name.c_str());
   m_pPolicy->SetValue(kPolicyFinalPassword, password.c_str());
-  Wipe(password);
+  zv::uifeat::client::WipeText(password);
 }
 
 void CAdminClientDlg::ReleasePolicy() {
