@@ -7,17 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "admin/tests/admin_test_support.h"
+#include "debug_switch_support.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
 #include "framework/protected_password.h"
 #include "framework/setup_password_field.h"
 #include "modal_script.h"
+#include "platform/debug.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
@@ -28,6 +31,7 @@
 #include "platform/winuser_dialog.h"
 #include "policy_stand_in_module.h"
 #include "uifeat/admin_client_dlg.h"
+#include "vtable_slots.h"
 
 namespace {
 
@@ -161,6 +165,13 @@ class ClientAdminTest : public admintest::AdminHostTest {
 };
 
 // ---- The frame ----------------------------------------------------------------------------------
+
+// The two slots of the base: the deleting destructor and LoadResString.
+TEST(ClientAdminSlots, DestructorAndLoadResString) {
+  EXPECT_EQ((ZV_SLOT_OF(CAdminClientDlg, LoadResString)).entry, 2u);
+  BaseDlg* pDlg = new CAdminClientDlg(true);
+  delete pDlg;
+}
 
 TEST_F(ClientAdminTest, TheTemplateAndThePanelOffsetFollowTheSetupRecord) {
   struct Row {
@@ -775,6 +786,45 @@ TEST_F(ClientAdminTest, ThePanelAloneAndTheDomainPrefix) {
             1);
   EXPECT_EQ(Policy().embeddedAt.y, 105);
   EXPECT_EQ(AsText(UserValue("ZvJobEmailClient")), "team@example.test");
+}
+
+// ---- Secrets ------------------------------------------------------------------------------------------
+
+constexpr char kDebugChildEnv[] = "ZV_CLIENT_ADMIN_DEBUG_CHILD";
+
+TEST(ClientAdminDebug, SecretsStayOutOfTheDebugOutputOfAChildWithDebugOn) {
+  if (std::getenv(kDebugChildEnv)) GTEST_SKIP() << "parent process only";
+  EXPECT_EQ(zvtest::RunDebugChild(kDebugChildEnv, "ClientAdminTest.SecretsStayOut*"), 0);
+}
+
+// No code, login ID or password in a debug line, with the debug switch on
+// (the child above) or off: the lines name the comparison and sizes only.
+TEST_F(ClientAdminTest, SecretsStayOutOfDebugOutput) {
+  const bool bDebugOn = std::getenv(kDebugChildEnv) != nullptr;
+  zv::debug::ScopedCapture capture;
+  Ask(kJA, "1357913");
+  EXPECT_EQ(Run([&](HWND h) { TypeInto(h, CAdminClientDlg::kCodeEdit, u"8642097"); }), 1);
+  Ask(kUL);
+  SetupLogin("1111", "2222");
+  SetWord(258, 1);
+  SetWord(298, 40);
+  PRINTER_SETUP* s = Record();
+  std::memcpy(s->sAdminFlags3.szUserIDExt4, "zelda@example.test", 19);
+  pd_->thisClient = 1;
+  EXPECT_EQ(Run([&](HWND h) {
+              TypeInto(h, CAdminClientDlg::kLoginEdit, u"quentin@example.test");
+              TypeInto(h, CAdminClientDlg::kPasswordEdit, u"Pw9Hidden");
+            }),
+            1);
+  // Opened again it reads the stored login.
+  EXPECT_EQ(Run(nullptr), 1);
+  bool bComparisonNoted = false;
+  for (const std::string& line : zv::debug::TakeCaptured()) {
+    bComparisonNoted = bComparisonNoted || line.find("is not equal to") != std::string::npos;
+    for (const char* secret : {"1357913", "8642097", "quentin", "zelda", "Pw9Hidden", "2222"})
+      EXPECT_EQ(line.find(secret), std::string::npos) << line;
+  }
+  EXPECT_EQ(bComparisonNoted, bDebugOn);
 }
 
 }  // namespace
