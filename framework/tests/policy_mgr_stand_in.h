@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "framework/policy_mgr_api.h"
+#include "platform/winuser.h"
+#include "platform/winuser_controls.h"
 
 namespace pdtest {
 
@@ -33,6 +35,7 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   std::map<DWORD, BYTE> byteAnswers;
   std::map<DWORD, DWORD> dwordAnswers;
   BYTE validateAnswer = 1;                // Validate
+  std::vector<DWORD> unansweredTexts;     // GetString answers 0 for these
 
   // What was asked, in order: "GetString 11", "SetValue 8", "Login",
   // "LoginServer", "GetValue 2", "Close".
@@ -45,6 +48,17 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   std::map<DWORD, BYTE> setBytes;
   HWND attachedTo = nullptr;
   PolicyLoginLimits validatedLimits{};
+  // The dialog and origin of the last AttachAt (its panel: a framed static
+  // of kPanelWidth x kPanelHeight pixels at the origin, 10 pixels in), the
+  // limits handed over with SetValue 22, the 32-bit value 17, and
+  // every SetReadOnly.
+  static constexpr int kPanelWidth = 368, kPanelHeight = 84;
+  HWND embeddedIn = nullptr;
+  POINT embeddedAt{-1, -1};
+  HWND panel = nullptr;
+  PolicyLoginLimits setLimits{};
+  std::map<DWORD, DWORD> setDwords;
+  std::vector<BYTE> readOnly;
   // The arguments of the last log-on (password only for Login).
   std::u16string server, port, user, password, registryPath;
   BYTE autoDetect = 0;
@@ -64,6 +78,8 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
       return 0;
     }
     if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
+    for (DWORD d : unansweredTexts)
+      if (d == dwId) return 0;
     auto it = texts.find(dwId);
     std::u16string text = it == texts.end() ? std::u16string() : it->second;
     if (dwId == kPolicyTextPassword && !passwordsByPath.empty()) {
@@ -82,10 +98,12 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   void SetValue(DWORD dwId, LPCVOID pValue) override {
     calls.push_back("SetValue " + std::to_string(dwId));
     if (!pValue) return;
-    if (dwId == 2 || dwId == 4 || dwId == 6 || dwId == 7 || dwId == 8)
+    if (dwId == 2 || dwId == 3 || (dwId >= 4 && dwId <= 10))
       setTexts[dwId] = static_cast<const char16_t*>(pValue);
     else
       setBytes[dwId] = *static_cast<const BYTE*>(pValue);
+    if (dwId == 17) std::memcpy(&setDwords[dwId], pValue, sizeof(DWORD));
+    if (dwId == 22) std::memcpy(&setLimits, pValue, sizeof(setLimits));
   }
   BYTE Login(HWND, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszUserId, LPCWSTR pszPassword,
              LPCWSTR pszRegistryPath, BYTE bAutoDetect, LPCWSTR, BYTE) override {
@@ -105,6 +123,18 @@ class CPolicyMgrStandIn : public CApiPolicyMgr {
   void Attach(HWND hPage, const POINT*) override {
     calls.push_back("Attach");
     attachedTo = hPage;
+  }
+  void AttachAt(HWND hDlg, const POINT* pOrigin) override {
+    calls.push_back("AttachAt");
+    embeddedIn = hDlg;
+    embeddedAt = pOrigin ? *pOrigin : POINT{-1, -1};
+    if (hDlg && pOrigin)
+      panel = CreateWindowExW(0, u"Static", u"Print management account", WS_CHILD | WS_VISIBLE | WS_BORDER | SS_CENTER,
+                              pOrigin->x + 10, pOrigin->y, kPanelWidth, kPanelHeight, hDlg, nullptr, nullptr, nullptr);
+  }
+  void SetReadOnly(BYTE bReadOnly) override {
+    calls.push_back("SetReadOnly " + std::to_string(bReadOnly));
+    readOnly.push_back(bReadOnly);
   }
   BYTE Validate(const PolicyLoginLimits* pLimits) override {
     calls.push_back("Validate");

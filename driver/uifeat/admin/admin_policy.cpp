@@ -62,21 +62,27 @@ INT_PTR CAdminDlg2::PolicyPageProc(HWND /*hDlg*/, UINT uMsg, WPARAM /*wParam*/, 
   return uMsg == WM_INITDIALOG ? TRUE : FALSE;
 }
 
-void CAdminDlg2::BindPolicyModule() {
-  CApiPrinterData* pd = GetPrinterData();
+CApiPolicyMgr* CAdminDlg2::LoadPolicyObject(CApiPrinterData* pd, HMODULE* phModule) {
+  *phModule = nullptr;
   CModuleMgr* pMgr = pd ? pd->GetModuleMgr() : nullptr;
-  if (!pMgr || !m_pPrinterSetup) return;
+  const PRINTER_SETUP* s = pd ? pd->GetPrinterSetup() : nullptr;
+  if (!pMgr || !s) return nullptr;
   WCHAR szFile[kNameChars] = {};
   if (!pMgr->GetDLLNameFromEnvRegistry(kPolicyPattern, szFile, kNameChars)) szFile[0] = 0;
-  if (m_pPrinterSetup->bInstallVqpm != 0 && szFile[0]) {
+  if (s->bInstallVqpm != 0 && szFile[0]) {
     std::u16string path = pd->GetDriverDirectory() ? pd->GetDriverDirectory() : u"";
     path += szFile;
-    m_hPolicyModule = LoadLibraryW(path.c_str());
+    *phModule = LoadLibraryW(path.c_str());
   }
-  if (m_hPolicyModule) {
-    auto pfn = reinterpret_cast<PFN_POLICY_GET_CLASS>(GetProcAddress(m_hPolicyModule, kPolicyGetClassExport));
-    if (pfn) m_pPolicy = pfn(szFile);
-  }
+  if (!*phModule) return nullptr;
+  auto pfn = reinterpret_cast<PFN_POLICY_GET_CLASS>(GetProcAddress(*phModule, kPolicyGetClassExport));
+  return pfn ? pfn(szFile) : nullptr;
+}
+
+void CAdminDlg2::BindPolicyModule() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !pd->GetModuleMgr() || !m_pPrinterSetup) return;
+  m_pPolicy = LoadPolicyObject(pd, &m_hPolicyModule);
   const ModelHeader header(m_pModelHeader);
   BYTE bModelFlag = header.Has(model_header::kSecondHelpSeries) ? 1 : 0;
   if (header.OemNumber() == 1) bModelFlag = 0;  // bits 0 to 4 of the word at 194
@@ -104,8 +110,10 @@ DWORD CAdminDlg2::ReadPolicyDword(DWORD dwId) {
   return dwValue;
 }
 
-void CAdminDlg2::FillPolicyLimits(PolicyLoginLimits* pLimits) const {
-  const ModelHeader header(m_pModelHeader);
+void CAdminDlg2::FillPolicyLimits(PolicyLoginLimits* pLimits) const { FillPolicyLimitsFor(m_pModelHeader, pLimits); }
+
+void CAdminDlg2::FillPolicyLimitsFor(const ModelDataRecord* pHeader, PolicyLoginLimits* pLimits) {
+  const ModelHeader header(pHeader);
   *pLimits = PolicyLoginLimits{};
   const WORD wMax = header.LoginIdExtended(), wType = header.LoginIdForm();
   pLimits->bFixedLength = wMax > 0 ? 1 : 0;
@@ -234,19 +242,7 @@ void CAdminDlg2::TakeBackPolicyValues(bool bAccountChanged) {
   s->bPolicyOverride = m_bPolicyOverride;
 
   // The account to compare with the one the module keeps.
-  std::u16string account = user;
-  if (account.empty()) {
-    char szName[322] = {};
-    DWORD cb = sizeof(szName);
-    if (!GetUserNameA(szName, &cb)) {
-      cb = sizeof(szName);
-      if (!RegReadValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
-                         "DefaultUserName", reinterpret_cast<BYTE*>(szName), &cb))
-        szName[0] = 0;
-      szName[sizeof(szName) - 1] = 0;
-    }
-    account = zv::Utf8ToUtf16(szName);
-  }
+  const std::u16string account = user.empty() ? WindowsAccountName() : user;
   WCHAR wszKept[322] = {};
   DWORD cbKept = sizeof(wszKept);
   if (m_pPolicy->GetString(kValueStoredAccount, wszKept, &cbKept)) {
@@ -257,6 +253,19 @@ void CAdminDlg2::TakeBackPolicyValues(bool bAccountChanged) {
     Wipe(keptPassword);
   }
   Wipe(password);
+}
+
+std::u16string CAdminDlg2::WindowsAccountName() {
+  char szName[322] = {};
+  DWORD cb = sizeof(szName);
+  if (!GetUserNameA(szName, &cb)) {
+    cb = sizeof(szName);
+    if (!RegReadValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
+                       "DefaultUserName", reinterpret_cast<BYTE*>(szName), &cb))
+      szName[0] = 0;
+    szName[sizeof(szName) - 1] = 0;
+  }
+  return zv::Utf8ToUtf16(szName);
 }
 
 void CAdminDlg2::ReleasePolicy() {

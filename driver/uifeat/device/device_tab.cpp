@@ -24,6 +24,7 @@
 #include "platform/winuser.h"
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
+#include "uifeat/admin_client_dlg.h"
 #include "uifeat/admin_dlg2.h"
 #include "uifeat/manage_user_id_dlg.h"
 #include "uifeat/manage_user_id_list_dlg.h"
@@ -523,9 +524,6 @@ bool CControlSetDevice::OnSizeSpin(const NMHDR* pHdr) {
 
 // ---- Dialogs -----------------------------------------------------------------
 
-// The user, client, PDL and form-assignment dialogs and the administrator
-// settings themselves are not part of this library yet: each answers as
-// cancelled.
 bool CControlSetDevice::RunUserDialog() {
   HWND hPage = GetPageWindow();
   // The user settings edit the setup record in place; the page's IsChanged
@@ -544,6 +542,17 @@ bool CControlSetDevice::RunUserIDListDialog() {
 
 bool CControlSetDevice::RunAdminDialog() {
   HWND hPage = GetPageWindow();
+  // A client computer keeps its own code, login, print-management account
+  // and e-mail address where the setup allows them.
+  if (IsClientJobAccounting() || IsClientUserLogin() || IsClientPrintManagement() || IsClientJobEmail()) {
+    INT_PTR rc = 0;
+    {
+      CAdminClientDlg dlg;
+      rc = dlg.DoModal(hPage, GetMainBlock(), GetUIManager());
+    }
+    if (hPage) SetFocus(GetDlgItem(hPage, kDevAdmin));
+    return rc == 1;
+  }
   // A stored administrator password is asked for first; the typed text
   // stays in memory and is compared with the deciphered value (an older
   // clear-text value read as it is).

@@ -15,6 +15,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
+#include "uifeat/admin_client_dlg.h"
 #include "uifeat/private_print_dlg.h"
 
 namespace {
@@ -46,7 +47,7 @@ constexpr INT kAccountModes = 6;
 constexpr UINT kStrStorageGroup = 23120, kStrStorageMode = 23121, kStrJobId = 23122, kStrAsk = 23123;
 constexpr UINT kStrNameGroup = 23124, kStrCustomName = 23125, kStrLoginGroup = 23126, kStrLoginMode = 23127;
 constexpr UINT kStrUser = 23128, kStrPassword = 23129, kStrAccountGroup = 23130, kStrAccountMode = 23131;
-constexpr UINT kStrCode = 23132, kStrOff = 23133, kStrStorageNumbered = 23134, kStrPin = 23153;
+constexpr UINT kStrCode = 23132, kStrOff = 23133, kStrStorageNumbered = 23134, kStrPin = 23153, kStrClient = 23154;
 constexpr UINT kStrLoginModeFirst = 23135;    // modes 1 to 4: 23135 to 23138
 constexpr UINT kStrAccountModeFirst = 23139;  // modes 1 to 5: 23139 to 23143
 
@@ -55,12 +56,12 @@ constexpr TabTextEntry kPageTexts[] = {
     {23120, kStrStorageGroup}, {23121, kStrStorageMode}, {23122, kStrJobId},      {kJobStorageAsk, kStrAsk},
     {23124, kStrNameGroup},    {kJobCustomName, kStrCustomName}, {23126, kStrLoginGroup}, {23127, kStrLoginMode},
     {23128, kStrUser},         {23129, kStrPassword},     {23130, kStrAccountGroup}, {23131, kStrAccountMode},
-    {23132, kStrCode},         {kJobPinButton, kStrPin},
+    {23132, kStrCode},         {kJobPinButton, kStrPin},  {kJobClientButton, kStrClient},
 };
 
 constexpr INT kPageControls[] = {kJobStorageMode, kJobStorageId,  kJobStorageAsk,    kJobCustomName, kJobNameText,
                                  kJobLoginMode,   kJobLoginUser,  kJobLoginPassword, kJobAccountMode, kJobAccountCode,
-                                 kJobPinButton,   23120, 23121, 23122, 23124, 23126, 23127, 23128, 23129, 23130, 23131, 23132};
+                                 kJobPinButton,   kJobClientButton, 23120, 23121, 23122, 23124, 23126, 23127, 23128, 23129, 23130, 23131, 23132};
 
 void AddItem(HWND hCombo, const std::u16string& text, INT nData) {
   const LRESULT i = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
@@ -145,6 +146,7 @@ void CControlSetJob2::OnInitPage(HWND hWnd) {
   SendDlgItemMessageW(hWnd, kJobLoginPassword, EM_LIMITTEXT, kLoginPasswordChars, 0);
   SendDlgItemMessageW(hWnd, kJobAccountCode, EM_LIMITTEXT, kAccountCodeChars, 0);
   FillLists(hWnd);
+  if (!CAdminClientDlg::OffersJobTabPart(GetPrinterData())) ShowWindow(GetDlgItem(hWnd, kJobClientButton), SW_HIDE);
   LoadControls();
 }
 
@@ -256,6 +258,15 @@ void CControlSetJob2::OnPinButton(HWND hWnd) {
   LoadStorageControls(hWnd, dc.get());
   m_bLoading = false;
   UpdateEnabling();
+}
+
+void CControlSetJob2::OnClientButton(HWND hWnd) {
+  if (m_bLocked) return;
+  // The dialog keeps its values itself (the printer data of a local
+  // printer, else the user's store); the page has nothing to reload.
+  CAdminClientDlg dlg(true);
+  dlg.DoModal(hWnd, GetMainBlock(), GetUIManager());
+  SetFocus(GetDlgItem(hWnd, kJobClientButton));
 }
 
 void CControlSetJob2::UpdateEnabling() {
@@ -422,6 +433,10 @@ INT_PTR CControlSetJob2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     const UINT code = HIWORD(wParam);
     if (id == kJobPinButton) {
       if (code == BN_CLICKED) OnPinButton(hWnd);
+      return TRUE;
+    }
+    if (id == kJobClientButton) {
+      if (code == BN_CLICKED) OnClientButton(hWnd);
       return TRUE;
     }
     DWORD dwPart = 0;

@@ -9,7 +9,10 @@
 // gives the bytes the accessor gives. Only the settings the user changed are
 // written, when the sheet applies.
 //
-// The PIN button opens the private-print PIN dialog (uifeat/private_print_dlg.h).
+// The PIN button opens the private-print PIN dialog (uifeat/private_print_dlg.h);
+// the client button, shown when the setup gives this computer a code, a
+// login or a print-management account of its own, the client settings
+// dialog in Job-tab mode (uifeat/admin_client_dlg.h).
 //
 // The job ID, the login password and the accounting code are secrets: their
 // edits hide what is typed, they never reach debug output, and the job ID is
@@ -47,6 +50,7 @@ inline constexpr INT kJobLoginPassword = 23117;  // edit, hidden text
 inline constexpr INT kJobAccountMode = 23118;    // combo box: item data the accounting mode 0..5
 inline constexpr INT kJobAccountCode = 23119;    // edit, hidden digits, at most 8
 inline constexpr INT kJobPinButton = 23153;      // button: the private-print PIN dialog
+inline constexpr INT kJobClientButton = 23154;   // button: the client settings dialog (shown when it applies)
 
 // The Job-tab group of the GUI locks.
 inline constexpr DWORD kJobTabLockGroup = 0x40;
@@ -96,6 +100,7 @@ class CControlSetJob2 : public CAPIMainControlSet {
   // choice made on the page written there first; after OK the job ID and
   // its ask box show what the dialog stored.
   void OnPinButton(HWND hWnd);
+  void OnClientButton(HWND hWnd);
   void LoadStorageControls(HWND hWnd, CDriverControl* dc);
 
   DWORD m_dwChanged = 0;

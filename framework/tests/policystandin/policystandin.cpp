@@ -36,6 +36,8 @@ class CForwardingPolicy : public CApiPolicyMgr {
   }
   void Close() override { State().policy.Close(); }
   void Attach(HWND hPage, const POINT* pOrigin) override { State().policy.Attach(hPage, pOrigin); }
+  void AttachAt(HWND hDlg, const POINT* pOrigin) override { State().policy.AttachAt(hDlg, pOrigin); }
+  void SetReadOnly(BYTE bReadOnly) override { State().policy.SetReadOnly(bReadOnly); }
   BYTE Validate(const PolicyLoginLimits* pLimits) override { return State().policy.Validate(pLimits); }
   void Commit() override { State().policy.Commit(); }
   BYTE LoginServer(HWND hOwner, LPCWSTR pszServer, LPCWSTR pszPort, LPCWSTR pszRegistryPath, BYTE bAutoDetect,

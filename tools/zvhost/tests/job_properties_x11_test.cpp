@@ -2,6 +2,8 @@
 // window on a virtual X server: the Job page shows, xdotool checks its
 // custom job name box and presses OK, and the settings interface then reads
 // the custom job name setting from the saved defaults; Cancel saves nothing.
+// The page's client button opens the client settings in a window of their
+// own, where a code typed with xdotool is kept.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -67,6 +69,40 @@ TEST_F(ZvHostJobPageOnX, CheckingTheCustomJobNameAndOkSaveIt) {
     EXPECT_EQ(result.code, c.button == IDOK ? 0 : 3) << result.out << result.err;
     EXPECT_EQ(JobName(), c.after) << result.out << result.err;
   }
+}
+
+// With job accounting by a fixed code the Job page's client button opens
+// the client settings in an X window of their own; the code typed there
+// with xdotool and OK keep it as the printer's own code.
+TEST_F(ZvHostJobPageOnX, TheClientButtonOpensTheClientSettingsAndKeepsTheTypedCode) {
+  constexpr int kClientButton = 23154, kCodeEdit = 5128;
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_EQ(Host({"settings", kPrinter, "set", "accounting", "1", "set", "account-code", "-", "save"}, "1357913\n").code,
+            0);
+  const std::filesystem::path pictures = folder_ / "client-pictures";
+  HostOnThread command({"properties", kPrinter, "--document", "--tab", "Job", "--png", pictures.string()});
+  HWND sheet = nullptr, button = nullptr;
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-07-Job.png", kClientButton, &sheet, &button,
+                                 [](HWND h) { return IsWindowEnabled(h) != FALSE; }))
+      << "the Job page never showed its client button";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(button)));
+  HWND dlg = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (dlg = FindXWindowHolding(kCodeEdit)) != nullptr && IsWindowVisible(dlg); }))
+      << "the client settings did not open";
+  HWND edit = GetDlgItem(dlg, kCodeEdit);
+  ASSERT_TRUE(ClickAt(CentreOf(edit)));
+  ASSERT_TRUE(Xdo({"key", "End"}));
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(Xdo({"key", "BackSpace"}));
+  ASSERT_TRUE(Xdo({"type", "2468024"}));
+  EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(edit) == u"2468024"; }, 3000)) << "the typing did not reach the edit";
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dlg, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(dlg); })) << "OK did not close the client settings";
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
+  const Result data = Host({"data", kPrinter});
+  EXPECT_NE(data.out.find("ZvJobAccountClient "), std::string::npos) << data.out;
 }
 
 }  // namespace

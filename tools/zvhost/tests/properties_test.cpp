@@ -438,6 +438,43 @@ TEST_F(ZvHostProperties, TheJobPagesPinButtonStoresThePrivatePrintPin) {
   std::filesystem::remove(actions);
 }
 
+// With job accounting by a fixed code, the Job page's client button opens
+// the client settings: the code typed there is kept as the printer's own
+// ("ZvJobAccountClient", the demo printer being local), never in the
+// setup record; the setup's code typed again removes it.
+TEST_F(ZvHostProperties, TheJobPagesClientButtonKeepsTheComputersOwnCode) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  Result r = Host({"settings", printer, "set", "accounting", "1", "set", "account-code", "-", "save"}, "1357913\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::filesystem::path actions = std::filesystem::temp_directory_path() / "zv-client-actions.txt";
+  auto run = [&](const char* text) {
+    {
+      std::ofstream f(actions);
+      f << text;
+    }
+    return Host({"properties", printer, "--document", "--tab", "Job", "--actions", actions.string()});
+  };
+  auto value = [&]() {
+    const Result data = Host({"data", printer});
+    const size_t at = data.out.find("ZvJobAccountClient ");
+    return at == std::string::npos ? std::string() : data.out.substr(at, data.out.find('\n', at) - at);
+  };
+  r = run("print 23154\nclick 23154\nprint 5126\ntype 5128 2468024\nok\nok\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("23154 text=C&lient Settings... check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("5126 text=Use Specific Account ID"), std::string::npos) << r.out;
+  const std::string line = value();
+  // 16 bytes, and zvhost shows no code.
+  EXPECT_NE(line.find("REG_BINARY     16 "), std::string::npos) << line;
+  EXPECT_EQ(line.find("32 34 36 38"), std::string::npos) << line;
+  EXPECT_EQ(Host({"settings", printer, "get", "accounting"}).out, "accounting = 1\n");
+  r = run("click 23154\ntype 5128 1357913\nok\nok\n");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(value(), "") << "the setup's code is no override";
+  std::filesystem::remove(actions);
+}
+
 // The Device page through the sheet as a person uses it: a tick on the hard
 // disk of the installed-options tree enables Apply; OK, or Apply and then
 // Cancel, saves the setup record, which the settings interface reads back;

@@ -1396,6 +1396,35 @@ TEST_F(DeviceTabTest, ClientSettingsTestsOnTheLocalPrinter) {
   }
 }
 
+// A printer whose model keeps the code on the computer (code class 17)
+// with job accounting by a fixed code: the administrator button opens the
+// client settings, not the administrator dialog.
+TEST_F(DeviceTabTest, TheAdministratorButtonOpensTheClientSettingsWhereTheyApply) {
+  UsePrinter(nullptr);
+  BYTE* h = reinterpret_cast<BYTE*>(pd->GetModelHeader());
+  DWORD w202 = 0;
+  std::memcpy(&w202, h + 202, 4);
+  w202 = (w202 & ~(0xFFu << 7)) | (17u << 7) | 1u;
+  std::memcpy(h + 202, &w202, 4);
+  Open();
+  PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  pSetup->sAdminFlags.dwFlags = 1u << 2;
+  pSetup->sAdminFlags.bFixedCode = 1;
+  pSetup->sAdminFlags.bCodeList = 0;
+  std::memcpy(pSetup->sAdminFlags.szManageCode, "1234567", 8);
+  pSetup->bPdlId = 0;
+  ASSERT_TRUE(tab->IsClientJobAccounting());
+  bool bClientDialog = false;
+  zvtest::ModalScript script;
+  script.Then([&](HWND dlg) {
+    bClientDialog = GetDlgItem(dlg, 5128) != nullptr && GetDlgItem(dlg, 1015) == nullptr;
+    zv::ui::Click(GetDlgItem(dlg, IDCANCEL));
+  });
+  EXPECT_FALSE(tab->RunAdminDialog()) << "cancelled";
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(bClientDialog);
+}
+
 TEST_F(DeviceTabTest, WhileActiveTheSheetWindowAsksTheDeviceTabsHelp) {
   UsePrinter(nullptr);
   sets = std::make_unique<CMainControlSets>(nullptr);

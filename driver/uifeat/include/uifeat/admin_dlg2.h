@@ -163,6 +163,13 @@ class CAdminDlg2 : public BaseDlg {
   void TakeBackPolicyValues(bool bAccountChanged);
   void ReleasePolicy();
   static std::u16string DomainPartOfUser();
+  // Shared with the client settings dialog: the policy module of the
+  // printer's driver folder and its object (null without either; *phModule
+  // the loaded module, for FreeLibrary); the login limits of a model; the
+  // Windows account to compare with the module's registered one.
+  static CApiPolicyMgr* LoadPolicyObject(CApiPrinterData* pPrinterData, HMODULE* phModule);
+  static void FillPolicyLimitsFor(const ModelDataRecord* pHeader, PolicyLoginLimits* pLimits);
+  static std::u16string WindowsAccountName();
   bool HasPolicyObject() const { return m_pPolicy != nullptr; }
   HWND PolicyPageWindow() const { return m_hPolicyPage; }
   void SaveUserLogin();

@@ -23,6 +23,7 @@
 #include "platform/state.h"
 #include "platform/winuser_combobox.h"
 #include "platform/msgbox.h"
+#include "uifeat/admin_client_dlg.h"
 #include "uifeat/private_print_dlg.h"
 
 namespace {
@@ -504,6 +505,40 @@ TEST_F(JobTabTest, TheJobTabLockDisablesThePinButton) {
   CControlSetJob2* tab = ShowTab();
   ASSERT_NE(tab, nullptr);
   EXPECT_FALSE(IsWindowEnabled(Item(tab, kJobPinButton)));
+}
+
+// The client button shows where the setup gives this computer a code of
+// its own, and opens the client settings (their Job-tab mode is the
+// dialog's own test, client_admin_tests).
+TEST_F(JobTabTest, TheClientButtonIsHiddenWithoutAClientPart) {
+  {
+    CControlSetJob2* tab = ShowTab();
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(IsWindowVisible(Item(tab, kJobClientButton)));
+  }
+}
+
+TEST_F(JobTabTest, TheClientButtonOpensTheClientSettings) {
+  BYTE* h = reinterpret_cast<BYTE*>(host_->pd.GetModelHeader());
+  ASSERT_NE(h, nullptr);
+  h[202] |= 1;
+  host_->pd.setup.sAdminFlags.dwFlags = 1u << 2;
+  host_->pd.setup.sAdminFlags.bFixedCode = 1;
+  host_->pd.setup.bJobEmail = 1;
+  host_->pd.setup.bJobEmailOption = 1;
+  CControlSetJob2* tab = ShowTab();
+  ASSERT_NE(tab, nullptr);
+  EXPECT_TRUE(IsWindowVisible(Item(tab, kJobClientButton)));
+  bool opened = false;
+  zvtest::ModalScript script;
+  script.Then([&](HWND dlg) {
+    opened = GetDlgItem(dlg, CAdminClientDlg::kCodeEdit) != nullptr;
+    zv::ui::Click(GetDlgItem(dlg, IDCANCEL));
+  });
+  zv::ui::Click(Item(tab, kJobClientButton));
+  EXPECT_EQ(script.Pending(), 0u);
+  EXPECT_TRUE(opened);
+  EXPECT_FALSE(tab->IsChanged());
 }
 
 }  // namespace
