@@ -36,6 +36,7 @@
 #include "profile/add_profile_dlg.h"
 #include "profile/app_profile_dlg.h"
 #include "profile/display_profile.h"
+#include "profile/manage_profile.h"
 #include "profile/profile_apply.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
@@ -1081,19 +1082,19 @@ void ApiControlSetProfil::ExportSelectedProfiles() {
   // 4.
   if (bFactorySelected && ShowMessage(kStringExportFactory, kStringExportTitle, MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
-  // 5. A store object of its own reads the table as it is now.
-  std::unique_ptr<JTPROFZVP> pStore = MakeFileStore();
-  if (!pStore) return;
-  pStore->GetProfileList(nullptr, nullptr);
-  const std::string path = Narrow(CP_ACP, szFile);
-  if (!pStore->OpenProfileFile(path.c_str(), 5)) {
-    DebugPrint("ApiControlSetProfil::ExportSelectedProfiles(): the file could not be written\n");
-    return;
-  }
+  // 5. The writer reads the table as it is now, through a store of its own.
+  std::unique_ptr<ManageProfile> pWriter = MakeProfileReader();
+  if (!pWriter) return;
   std::vector<char> flat(names.size() * 32, 0);
   for (size_t i = 0; i < names.size(); ++i) std::memcpy(&flat[i * 32], names[i].data(), 32);
-  pStore->ExportProfiles(reinterpret_cast<const char(*)[32]>(flat.data()), static_cast<INT>(names.size()));
-  pStore->CloseProfileFile();
+  if (pWriter->ExportProfiles(reinterpret_cast<const char(*)[32]>(flat.data()), static_cast<INT>(names.size()),
+                              Narrow(CP_ACP, szFile).c_str()) != 0)
+    DebugPrint("ApiControlSetProfil::ExportSelectedProfiles(): the file could not be written\n");
+}
+
+std::unique_ptr<ManageProfile> ApiControlSetProfil::MakeProfileReader() {
+  return std::unique_ptr<ManageProfile>(new (std::nothrow) ManageProfile(
+      m_pDevMode, m_nPlatformKind, m_pCollection, this, m_pPrinterSetup, m_wszPrinterName, m_bAnsiHost, m_hPrinter));
 }
 
 void ApiControlSetProfil::ImportFromChosenFile() {

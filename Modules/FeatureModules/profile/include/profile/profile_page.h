@@ -23,6 +23,7 @@ class CDisplayProfile;
 struct PDMAIN;
 struct ModelDataRecord;
 class JTPROFZVP;
+class ManageProfile;
 
 // Strings of the page's default profile.
 inline constexpr UINT kProfileStringDefaultName = 1940;
@@ -299,6 +300,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool AskProfileFile(bool bSave, LPWSTR pszFile);
   // A store object of the page's printer of its own, for a profile file.
   std::unique_ptr<JTPROFZVP> MakeFileStore();
+  // The reader and writer of profile files for the page.
+  std::unique_ptr<ManageProfile> MakeProfileReader();
   void ApplyPageFont(HWND hWnd);
   // Command 109: the open-file dialog, then the import.
   void ImportFromChosenFile();
