@@ -18,6 +18,7 @@
 #include "framework/resource_module_api.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
@@ -188,6 +189,7 @@ ApiControlSetProfil::~ApiControlSetProfil() {
   if (m_hPageFont) DeleteObject(m_hPageFont);
   m_pViewer.reset();
   m_pSettingNodes.reset();
+  EndDragImages();
   if (s_pCurrentPage == this) s_pCurrentPage = nullptr;
 }
 
@@ -351,6 +353,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
     column.mask = LVCF_WIDTH;
     column.cx = 245;
     SendMessageW(hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    LoadProfileIcons(hList);
   }
   ApplyPageFont(hWnd);
   // 4.
@@ -406,12 +409,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
       m_pdMain->Duplex.wFlags &= static_cast<WORD>(~1u);
   }
   // 20.
-  if (!m_pViewer) {
-    m_pViewer.reset(new (std::nothrow) CDisplayProfile());
-    if (!m_pViewer) return FALSE;
-    m_pViewer->Initialize(m_pCollection, GetDlgItem(hWnd, kSettingsList));
-    if (!m_pViewer->InsertColumns(GetDlgItem(hWnd, kSettingsList))) return FALSE;
-  }
+  if (!MakeViewer()) return FALSE;
   ShowSelectedProfile();
   // 21.
   EnableWindow(GetDlgItem(hWnd, kDescription), FALSE);
@@ -592,8 +590,7 @@ void ApiControlSetProfil::RefillProfileList() {
   const ProfileListNode* pFirst = nullptr;
   for (ProfileListNode* p = pHead ? pHead->pNext : nullptr; p; p = p->pNext) {
     if (bHideFactory && p->nProfRegNum <= 0) continue;
-    // The list shows no icons yet.
-    InsertProfileRow(p, -1);
+    InsertProfileRow(p, p->nProfileIcon);
     if (!pFirst) pFirst = p;
   }
   if (pFirst && m_hWnd) {
@@ -641,33 +638,56 @@ void ApiControlSetProfil::SelectCurrentProfile() {
   }
 }
 
+bool ApiControlSetProfil::MakeViewer() {
+  if (m_pViewer) return true;
+  HWND hSettings = m_hWnd ? GetDlgItem(m_hWnd, kSettingsList) : nullptr;
+  m_pViewer.reset(new (std::nothrow) CDisplayProfile());
+  if (!m_pViewer) return false;
+  m_pViewer->Initialize(m_pCollection, hSettings);
+  // The viewer's columns go with it, whichever use makes it first.
+  if (hSettings && !m_pViewer->InsertColumns(hSettings)) {
+    m_pViewer.reset();
+    return false;
+  }
+  return true;
+}
+
 void ApiControlSetProfil::ShowSelectedProfile() {
   HWND hList = GetListWindow();
   if (!hList || !m_hWnd || !m_pProfileStore) return;
-  const INT nSelected = static_cast<INT>(SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
-  const INT nRow = static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  const std::string name = RowName(nRow);
-  const ProfileListNode* pNode = nRow >= 0 ? m_pProfileStore->FindProfile(name.c_str()) : nullptr;
-  const bool bFactoryOnly = nSelected == 1 && pNode && pNode->nProfRegNum == 0;
-  if (m_pdMain) m_pdMain->bViewerDuplexRow = bFactoryOnly ? 1 : 0;
-  HWND hSettings = GetDlgItem(m_hWnd, kSettingsList);
-  if (!pNode) {
+  // 1 and 2.
+  const INT nRow =
+      static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_FOCUSED));
+  if (nRow < 0) {
     WCHAR sz[kTextChars] = {};
-    if (CApiPrinterData* pd = PrinterData()) pd->GetString(kStringNoSelection, sz, kTextChars, nullptr, 0);
+    char szNarrow[kTextChars] = {};
+    LoadResString(kStringNoSelection, sz, szNarrow);
     sz[kTextChars - 1] = 0;
     SetDlgItemTextW(m_hWnd, kDescription, sz);
-    if (m_pViewer && hSettings) m_pViewer->ClearList(hSettings);
+    // No profile's settings stay listed without a chosen profile.
+    if (m_pViewer) m_pViewer->ClearList(GetDlgItem(m_hWnd, kSettingsList));
     return;
   }
+  // 3.
+  const ProfileListNode* pNode = m_pProfileStore->FindProfile(RowName(nRow).c_str());
+  if (!pNode) return;
+  // 4.
+  const INT nSelected = static_cast<INT>(SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
+  const bool bFactoryOnly = pNode->nProfRegNum == 0 && nSelected == 1;
+  if (m_pdMain) m_pdMain->bViewerDuplexRow = bFactoryOnly ? 1 : 0;
+  // 5.
+  HWND hSettings = GetDlgItem(m_hWnd, kSettingsList);
+  if (!MakeViewer()) return;
+  // 6.
+  char szName[33] = {};
+  std::memcpy(szName, pNode->strProfileName, sizeof(pNode->strProfileName));
   char szInfo[513] = {};
   std::memcpy(szInfo, pNode->strProfileInfo, sizeof(pNode->strProfileInfo));
-  SetDlgItemTextW(m_hWnd, kDescription, Wide(m_nCodePage, szInfo).c_str());
-  if (m_pViewer && hSettings) {
-    char szName[33] = {};
-    std::memcpy(szName, pNode->strProfileName, sizeof(pNode->strProfileName));
-    m_pViewer->UpdateListView(hSettings, szName, static_cast<DWORD>(pNode->nProfRegNum), nullptr,
+  if (hSettings)
+    m_pViewer->UpdateListView(hSettings, szName, static_cast<DWORD>(pNode->nProfRegNum), szInfo,
                               bFactoryOnly ? 1 : 0);
-  }
+  // 7. The description is a row of the settings list.
+  SetDlgItemTextW(m_hWnd, kDescription, u"");
 }
 
 void ApiControlSetProfil::DisableCommandButtons() {
@@ -1230,49 +1250,61 @@ void ApiControlSetProfil::SwitchProfileSet(bool bServer) {
   ShowSelectedProfile();
 }
 
-INT ApiControlSetProfil::EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced) {
-  if (pszReplaced && cbReplaced > 0) pszReplaced[0] = 0;
-  if (!m_pProfileStore || !pszProfile || !TakeSettings()) return 0;
+INT ApiControlSetProfil::EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced, bool bSetUp,
+                                     CProfilLinkFromToReg* pStore) {
+  // 1 and 2.
+  CAddProfileDlg dlg;
+  if (!m_bInitialized && bSetUp) {
+    if (!InitProfileData(pStore, false)) return m_bPageChanged ? 1 : 0;
+    if (m_pProfileStore) m_pProfileStore->SetAdded(false);
+  }
+  // 3.
+  if (pszReplaced && cbReplaced > 0) std::memset(pszReplaced, 0, static_cast<size_t>(cbReplaced));
+  // 4.
+  if (!m_pProfileStore || !pszProfile || !TakeSettings()) return m_bPageChanged ? 1 : 0;
   ProfileListNode* pNode = m_pProfileStore->FindProfile(pszProfile);
-  if (!pNode) return 0;
+  if (!pNode) return m_bPageChanged ? 1 : 0;
   ProfileListNode copy = *pNode;
   copy.pNext = nullptr;
-  CAddProfileDlg dlg;
+  // 5. Cancel leaves the record as it was.
   if (dlg.DoModal(hWnd, m_pdMain, m_pDevMode, m_pCollection, &copy, static_cast<INT>(m_nCodePage), m_pProfileStore,
                   pNode, pNode->nProfRegNum) != 1)
-    return 0;
+    return m_bPageChanged ? 1 : 0;
+  m_bPageChanged = true;
   copy.strProfileName[sizeof(copy.strProfileName) - 1] = 0;
   copy.strProfileInfo[sizeof(copy.strProfileInfo) - 1] = 0;
-  if (copy.strProfileName[0] == 0) return 0;
   const bool bRenamed = std::strncmp(copy.strProfileName, pNode->strProfileName, sizeof(copy.strProfileName)) != 0;
-  if (bRenamed) {
-    ProfileListNode* pOther = m_pProfileStore->FindProfile(copy.strProfileName);
-    if (pOther) {
-      // A rename onto another profile replaces that one, when the user says so.
-      if (ShowMessage(kStringReplaceProfile, kStringEditCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
-                      copy.strProfileName) != IDYES)
-        return 0;
-      DeleteProfilePrinterRegData(copy.strProfileName);
-      m_pProfileStore->RemoveProfile(copy.strProfileName);
-      if (pszReplaced && cbReplaced > 0) {
-        const size_t n = std::min(strnlen(copy.strProfileName, sizeof(copy.strProfileName)),
-                                  static_cast<size_t>(cbReplaced) - 1);
-        std::memcpy(pszReplaced, copy.strProfileName, n);
-        pszReplaced[n] = 0;
-      }
-      // The node may have moved in the list: found again by its old name.
-      pNode = m_pProfileStore->FindProfile(pszProfile);
-      if (!pNode) return 0;
-    }
+  auto take = [&](ProfileListNode* pTarget) {
+    ProfileListNode* pNext = pTarget->pNext;
+    *pTarget = copy;
+    pTarget->pNext = pNext;
+    if (m_pdMain && bRenamed &&
+        std::strncmp(m_pdMain->szProfileName, pszProfile, sizeof(m_pdMain->szProfileName)) == 0)
+      CopyName(m_pdMain->szProfileName, copy.strProfileName);
+    return 1;
+  };
+  // 6.
+  if (!bRenamed || m_pProfileStore->GetProfileIndex(copy.strProfileName) == -1) return take(pNode);
+  // 7 and 8. The new name is another profile's.
+  if (ShowMessage(kStringReplaceProfile, kStringEditCaption, MB_YESNO | MB_ICONWARNING, copy.strProfileName) != IDYES)
+    return 1;
+  // 9. That profile goes, with its stored values (removed while the
+  // store still knows it).
+  if (pszReplaced && cbReplaced > 0) {
+    const size_t n =
+        std::min(strnlen(copy.strProfileName, sizeof(copy.strProfileName)), static_cast<size_t>(cbReplaced) - 1);
+    std::memcpy(pszReplaced, copy.strProfileName, n);
+    pszReplaced[n] = 0;
   }
-  std::memcpy(pNode->strProfileName, copy.strProfileName, sizeof(pNode->strProfileName));
-  std::memcpy(pNode->strProfileInfo, copy.strProfileInfo, sizeof(pNode->strProfileInfo));
-  pNode->nProfileIcon = copy.nProfileIcon;
-  pNode->rgbIconColor = copy.rgbIconColor;
-  if (m_pdMain && bRenamed && std::strncmp(m_pdMain->szProfileName, pszProfile, sizeof(m_pdMain->szProfileName)) == 0)
-    CopyName(m_pdMain->szProfileName, copy.strProfileName);
-  m_bPageChanged = true;
-  return 1;
+  DeleteProfilePrinterRegData(copy.strProfileName);
+  m_pProfileStore->RemoveProfile(copy.strProfileName);
+  m_pProfileStore->SetRemoved(true);
+  if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  m_pProfileStore->SetRemoved(false);
+  // The edited node may have moved in the list: found again by its old name.
+  pNode = m_pProfileStore->FindProfile(pszProfile);
+  return pNode ? take(pNode) : 1;
 }
 
 void ApiControlSetProfil::EditAndRefill() {
@@ -1406,6 +1438,9 @@ LRESULT ApiControlSetProfil::OnNotify(LPARAM lParam) {
           PostMessageW(m_hWnd, WM_COMMAND, kSaveNew, 0);
         return 1;
       }
+      case LVN_BEGINDRAG:
+        OnBeginDrag(reinterpret_cast<const NMLISTVIEW*>(lParam));
+        return 1;
       case LVN_ENDLABELEDITW:
         return 0;
       case LVN_ITEMCHANGED: {
@@ -1469,6 +1504,12 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_HOTKEY:
         pPage->OnHotKey(static_cast<INT>(wParam));
         return 0;
+      case WM_MOUSEMOVE:
+        pPage->OnDragMove(hWnd, lParam);
+        return 0;
+      case WM_LBUTTONUP:
+        pPage->OnDrop(hWnd, lParam);
+        return 0;
       case WM_HELP:
         // Not while a file dialog of the page is open.
         if (!pPage->m_bFileDialogOpen) pPage->OnPageHelp(uMsg, wParam, lParam);
@@ -1484,6 +1525,12 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_DESTROY:
         if (pPage->m_hWnd == hWnd) {
           pPage->UnregisterHotKeys();
+          if (pPage->m_bDragging) {
+            pPage->m_bDragging = 0;
+            ImageList_EndDrag();
+            ReleaseCapture();
+          }
+          pPage->EndDragImages();
           if (pPage->m_pViewer) pPage->m_pViewer->ClearList(GetDlgItem(hWnd, kSettingsList));
           pPage->m_hWnd = nullptr;
         }

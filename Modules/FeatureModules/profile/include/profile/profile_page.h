@@ -24,6 +24,8 @@ struct PDMAIN;
 struct ModelDataRecord;
 class JTPROFZVP;
 class ManageProfile;
+struct NMLISTVIEW;
+struct ZvImageList;
 
 // Strings of the page's default profile.
 inline constexpr UINT kProfileStringDefaultName = 1940;
@@ -219,8 +221,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool SaveCurrentAsProfile(HWND hWnd);
   // Edits a stored profile's name, description, icon and colour in the add
   // dialog; a new name of another profile replaces that one when the user
-  // agrees, and its name goes to pszReplaced. 1 when the profile changed.
-  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
+  // agrees, and its name goes to pszReplaced. With bSetUp a page not set up
+  // yet binds itself to pStore first (the EditProfileDialog export). The
+  // changed mark: 1 once a profile was changed on the page.
+  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced, bool bSetUp = false,
+                  CProfilLinkFromToReg* pStore = nullptr);
   // Imports the profiles of a profile file into the list and the store:
   // another model's file only when the user agrees, a profile named like
   // the factory default never, one named like a stored profile in its place
@@ -229,6 +234,19 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool ImportProfileFile(LPCSTR pszPath);
   // Appends a row for the profile; its index, or -1 without a list.
   INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
+  // The 45 profile pictures ("PNGS" 50813 to 50857 of the resource module)
+  // as the list's small icons; 0 when a picture could not be made (the list
+  // then gets none).
+  INT LoadProfileIcons(HWND hList);
+  // Reordering by dragging: LVN_BEGINDRAG of the list, then the page's
+  // WM_MOUSEMOVE and WM_LBUTTONUP (positions in page coordinates). A drop
+  // on a row's label moves the selected rows there and stores the order at
+  // once; a client showing the server's profiles drags nothing.
+  void OnBeginDrag(const NMLISTVIEW* pDrag);
+  void OnDragMove(HWND hWnd, LPARAM lParam);
+  void OnDrop(HWND hWnd, LPARAM lParam);
+  bool MayDragProfiles();
+  bool IsDragging() const { return m_bDragging == 1; }
   void FitNameColumn();
   void RefillProfileList();
   void ShowSelectedProfile();
@@ -310,6 +328,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The name of row nRow (empty without one).
   std::string RowName(INT nRow) const;
   std::string FactoryProfileName() const;
+  void EndDragImages();
+  // The settings viewer of list 1074 with its columns, made on first use.
+  bool MakeViewer();
 
   static ApiControlSetProfil* s_pCurrentPage;
   HWND m_hWnd = nullptr;
@@ -324,6 +345,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool m_bCancelAll = false;
   bool m_bReplaced = false;
   bool m_bModal = false;
+  INT m_bDragging = 0;
+  ZvImageList* m_hDragImages = nullptr;
   INT m_nNameColumnWidth = 0;
   INT m_hotKeyIds[8] = {};
 
