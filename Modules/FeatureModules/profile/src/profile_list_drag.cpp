@@ -5,6 +5,7 @@
 
 #include "framework/debug.h"
 #include "framework/printer_data_api.h"
+#include "framework/transparent_bitmap.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl.h"
@@ -67,6 +68,29 @@ HBITMAP IconBitmap(CxImage& image, HDC hScreen, INT cx) {
 }
 
 }  // namespace
+
+bool ApiControlSetProfil::DrawResourceBitmap(HWND hWnd, HDC hdc, UINT uBitmapId, INT nCtrlId) {
+  if (!hWnd || !hdc) return false;
+  // 1.
+  HINSTANCE hInstance = m_hResource;
+  if (!hInstance) hInstance = reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(hWnd, GWLP_HINSTANCE));
+  // 2. The control's place in the window.
+  HWND hCtrl = GetDlgItem(hWnd, nCtrlId);
+  if (!hCtrl) return false;
+  RECT rc{};
+  GetWindowRect(hCtrl, &rc);
+  POINT topLeft{rc.left, rc.top};
+  ScreenToClient(hWnd, &topLeft);
+  // 3 and 4. Centred in the control, at least 1 pixel in; the picture's
+  // corner colour is transparent.
+  CTransparentBitmap picture;
+  if (!picture.LoadFromResource(hInstance, uBitmapId)) return false;
+  const BITMAP& bm = picture.Size();
+  const POINT at{topLeft.x + BitmapOffset(rc.right - rc.left, bm.bmWidth),
+                 topLeft.y + BitmapOffset(rc.bottom - rc.top, bm.bmHeight)};
+  picture.Draw(hdc, at);
+  return true;
+}
 
 INT ApiControlSetProfil::LoadProfileIcons(HWND hList) {
   if (!hList) return 0;

@@ -148,6 +148,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // Whether the printer's model is of the newer generation (class 3 or
   // above, generation 62 or above but not 70).
   bool IsNewGenerationModel();
+  // Draws bitmap uBitmapId of the resource module (without one, of the
+  // window's own instance) centred in control nCtrlId of hWnd (at least 1
+  // pixel in), its key colour transparent; false when the control or the
+  // bitmap is missing.
+  bool DrawResourceBitmap(HWND hWnd, HDC hdc, UINT uBitmapId, INT nCtrlId);
   INT GetHostProcessKind();
 
   // The page's one object of the stored profiles' values, made on first
