@@ -17,6 +17,8 @@
 #include "framework/printer_data_api.h"
 #include "framework/resource_module_api.h"
 #include "framework/ui_manager_api.h"
+#include "framework/custom_paper_store.h"
+#include "framework/watermark_store.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
@@ -1134,87 +1136,180 @@ void ApiControlSetProfil::ImportFromChosenFile() {
   m_bFileDialogOpen = false;
 }
 
-std::unique_ptr<JTPROFZVP> ApiControlSetProfil::MakeFileStore() {
-  CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr;
-  return std::unique_ptr<JTPROFZVP>(new (std::nothrow) JTPROFZVP(nullptr, m_wszPrinterName, INVALID_HANDLE_VALUE, pUI));
+bool ApiControlSetProfil::AddImportedProfile(HWND /*hWnd*/, ProfileListNode* pRecord, bool bLast) {
+  // 1.
+  m_bCancelAll = false;
+  m_bReplaced = false;
+  if (!pRecord || !m_pProfileStore) return false;
+  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
+  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
+  const std::string factory = FactoryProfileName();
+  DebugPrint("[%s], [%s]\n", factory.c_str(), pRecord->strProfileName);
+  // 2. A profile named like the factory default is not taken.
+  if (pRecord->strProfileName[0] == 0 || factory == pRecord->strProfileName) return false;
+  // 3.
+  HWND hList = GetListWindow();
+  if (m_pProfileStore->GetProfileIndex(pRecord->strProfileName) != -1) {
+    const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
+                                    (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2,
+                                    pRecord->strProfileName);
+    if (nAnswer == IDCANCEL) m_bCancelAll = true;
+    if (nAnswer != IDYES) return false;
+    if (hList) {
+      LVFINDINFOW find{};
+      find.flags = LVFI_STRING;
+      const std::u16string name = Wide(m_nCodePage, pRecord->strProfileName);
+      find.psz = name.c_str();
+      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+      if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
+    }
+    // The values go while the store still knows the profile.
+    DeleteProfilePrinterRegData(pRecord->strProfileName);
+    m_pProfileStore->RemoveProfile(pRecord->strProfileName);
+    if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+    m_pProfileStore->DecrementPendingCount();
+    m_bReplaced = true;
+  }
+  // 4 and 5.
+  pRecord->nProfRegNum = m_pProfileStore->GetAvailableRegNum();
+  ProfileTableRecord table{};
+  std::memcpy(table.szName, pRecord->strProfileName, sizeof(table.szName));
+  std::memcpy(table.szDescription, pRecord->strProfileInfo, sizeof(table.szDescription));
+  table.nIcon = pRecord->nProfileIcon;
+  table.dwIconColor = pRecord->rgbIconColor;
+  table.nRegNum = pRecord->nProfRegNum;
+  const ProfileListNode* pNode = m_pProfileStore->AddProfile(&table, 0);
+  if (!pNode) return false;
+  if (hList) {
+    const INT nRow = InsertProfileRow(pNode, pRecord->nProfileIcon);
+    char szInfo[513] = {};
+    std::memcpy(szInfo, pRecord->strProfileInfo, sizeof(pRecord->strProfileInfo));
+    SetDlgItemTextW(m_hWnd, kDescription, Wide(m_nCodePage, szInfo).c_str());
+    SelectOnly(hList, nRow);
+    UpdateButtons();
+  }
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  return true;
+}
+
+void ApiControlSetProfil::ImportProfileValues(ManageProfile& reader, const ProfileFileEntry& entry, LPCSTR pszName) {
+  reader.LoadProfile(&entry);
+  reader.SeekProfileRegistry(pszName, 0);
+  DWORD nWatermarks = 0;
+  while (reader.IsProfileRegistry()) {
+    ProfileValueEntry header{};
+    if (reader.LoadProfileRegHeader(&header) != 0) break;
+    std::vector<BYTE> data;
+    try {
+      data.assign(header.dwSize, 0);
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    if (reader.LoadProfileRegBody(data.data(), header.dwSize) != 0) break;
+    DebugPrint("tszValueName = %s\n", header.szName);
+    if (std::strstr(header.szName, "JtWMarkCount") && !data.empty()) nWatermarks = data[0];
+    if (std::strstr(header.szName, "JtWMarkData") && nWatermarks > 0) {
+      // A watermark whose angle follows the paper is read at 52 degrees.
+      const size_t cbRecord = data.size() / nWatermarks;
+      for (size_t i = 0; cbRecord >= offsetof(WatermarkRecord, nAngle) + sizeof(INT) && i < nWatermarks; ++i) {
+        BYTE* pRecord = data.data() + i * cbRecord;
+        if (pRecord[offsetof(WatermarkRecord, bAngleFollowsPaper)] != 1) continue;
+        const INT nAngle = 52;
+        std::memcpy(pRecord + offsetof(WatermarkRecord, nAngle), &nAngle, sizeof(nAngle));
+        pRecord[offsetof(WatermarkRecord, bAngleFollowsPaper)] = 0;
+      }
+    }
+    // Only the values a profile keeps are stored (the allow-list); a
+    // crafted file's "FeatureSet1" or "Password" is not.
+    const char* pszTarget = ProfileValueRestoreTarget(header.szName, header.dwSize, kPrinterSetupSize);
+    if (!pszTarget || std::strcmp(header.szName, kProfileDevModeValue) == 0) {
+      DebugPrint("ApiControlSetProfil import: the value %s is not a profile value; not stored\n", header.szName);
+      continue;
+    }
+    WriteProfileValue(HKEY_LOCAL_MACHINE, pszName, header.szName, REG_BINARY, data.data(), header.dwSize);
+    if (std::strstr(header.szName, "JtCPSData"))
+      reader.VerifyProfileCPSData(data.data(), header.dwSize / static_cast<DWORD>(sizeof(CPSRecord)), pszName);
+  }
 }
 
 bool ApiControlSetProfil::ImportProfileFile(LPCSTR pszPath) {
-  std::unique_ptr<JTPROFZVP> pFile = MakeFileStore();
-  if (!pFile || !m_pProfileStore || !pszPath || !TakeSettings()) return false;
-  // 1 and 2.
-  if (!pFile->OpenProfileFile(pszPath, 2)) return false;
+  if (!m_pProfileStore || !pszPath || !TakeSettings()) return false;
+  // 1.
+  std::unique_ptr<ManageProfile> pReader = MakeProfileReader();
+  if (!pReader || pReader->OpenProfile(pszPath, 2) != 0) return false;
+  // 2.
   ProfileFileHeader header{};
-  if (!pFile->GetFileHeader(&header) || std::memcmp(header.szSignature, "ZVP", 3) != 0) {
-    pFile->CloseProfileFile();
+  pReader->GetFileHeader(&header);
+  if (std::memcmp(header.szSignature, "ZVP", 3) != 0) {
+    pReader->CloseProfile(2);
     ShowMessage(kStringNotAProfileFile, kStringImportTitle, MB_OK | MB_ICONWARNING);
     return false;
   }
   // 3.
   if (IsOtherModelProfile(header.szModelName, header.wDriverVersion) &&
       ShowMessage(kStringOtherModel, kStringImportTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-    pFile->CloseProfileFile();
+    pReader->CloseProfile(2);
     m_pProfileStore->DecrementPendingCount();
     return false;
   }
   // 4. The names of the whole blocks the file holds.
-  // The second read takes the header's count again: room for any count a
-  // header can hold, so a file changed between the reads is never written
-  // past.
-  INT nInFile = std::max<INT>(pFile->ReadProfileFileIndex(nullptr, nullptr), 0);
-  std::vector<char[32]> names(static_cast<size_t>(0x8000));
-  if (nInFile > 0) nInFile = std::max<INT>(pFile->ReadProfileFileIndex(names.data(), nullptr), 0);
-  pFile->CloseProfileFile();
-  m_pProfileStore->SetPendingCount(header.nCount);
+  const INT nInFile = pReader->GetFileProfileCount();
+  std::vector<std::array<char, 32>> names(static_cast<size_t>(nInFile));
+  const INT nListed = nInFile > 0 ? pReader->GetFileProfileList(
+                                        reinterpret_cast<char(*)[32]>(names.data()), nullptr, nInFile)
+                                  : 0;
+  m_pProfileStore->SetPendingCount(std::max<INT>(header.nCount - 1, 0));
   // 5.
   HWND hList = GetListWindow();
   const bool bHideFactory = m_pPrinterSetup && (m_pPrinterSetup->dwProfileFlags & 1);
   const INT nLimit = bHideFactory ? kMaxProfileIndex - 1 : kMaxProfileIndex;
-  const std::string factory = FactoryProfileName();
-  for (INT i = 0; i < nInFile; ++i) {
+  const DWORD cbCurrent = m_pDevMode->dmSize + m_pDevMode->dmDriverExtra;
+  for (INT i = 0; i < nListed; ++i) {
     const INT nRows = hList ? static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0))
                             : m_pProfileStore->GetProfileCount();
+    // a.
     if (nRows > nLimit) {
       ShowMessage(kStringListFull, kStringImportTitle, MB_OK | MB_ICONWARNING, "25");
+      for (INT k = i; k < nListed; ++k) m_pProfileStore->DecrementPendingCount();
       break;
     }
+    // b.
     char szName[32] = {};
-    std::memcpy(szName, names[static_cast<size_t>(i)], sizeof(szName) - 1);
-    DebugPrint("[%s], [%s]\n", factory.c_str(), szName);
-    // A profile named like the factory default is not taken.
-    if (szName[0] == 0 || szName == factory) continue;
-    if (m_pProfileStore->FindProfile(szName)) {
-      const bool bLast = i == nInFile - 1;
-      const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
-                                      (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2, szName);
-      if (nAnswer == IDCANCEL) break;
-      if (nAnswer != IDYES) continue;
-      DeleteProfilePrinterRegData(szName);
-      m_pProfileStore->RemoveProfile(szName);
-      if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
-    }
-    // The one import of profile files: it stores the profile's DEVMODE and
-    // only the printer values a profile may keep, by the table as it is now.
-    std::vector<std::string> skipped;
-    const char(*pOne)[32] = &names[static_cast<size_t>(i)];
-    std::unique_ptr<JTPROFZVP> pImport = MakeFileStore();
-    if (!pImport || pImport->ImportProfiles(pszPath, pOne, 1, 0, &skipped) != 1) {
-      for (const auto& line : skipped) DebugPrint("ApiControlSetProfil import: %s\n", line.c_str());
+    std::memcpy(szName, names[static_cast<size_t>(i)].data(), sizeof(szName) - 1);
+    ProfileFileEntry entry{};
+    if (pReader->FindFileProfile(szName, &entry) != 0) continue;
+    ProfileListNode record{};
+    std::memcpy(record.strProfileName, entry.szName, sizeof(record.strProfileName));
+    std::memcpy(record.strProfileInfo, entry.szDescription, sizeof(record.strProfileInfo));
+    record.nProfileIcon = entry.nIcon;
+    record.rgbIconColor = entry.dwIconColor;
+    DebugPrint("strProfileName = %s\n", szName);
+    DebugPrint("nProfileIcon = %d\n", record.nProfileIcon);
+    // c.
+    if (!AddImportedProfile(m_hWnd, &record, i == nListed - 1)) {
+      // e.
+      if (m_bCancelAll) {
+        for (INT k = i; k < nListed; ++k) m_pProfileStore->DecrementPendingCount();
+        break;
+      }
+      m_pProfileStore->DecrementPendingCount();
       continue;
     }
-    // The table the import wrote is the list's again.
-    m_pProfileStore->LoadProfiles();
-    RefillProfileList();
-    if (hList) {
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      const std::u16string wide = Wide(m_nCodePage, szName);
-      find.psz = wide.c_str();
-      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      SelectOnly(hList, nRow);
-    }
-    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+    DebugPrint("nProfRegNum = %d\n", record.nProfRegNum);
+    // d. Its values, then its DEVMODE on this printer's default.
+    ImportProfileValues(*pReader, entry, szName);
+    const DWORD cbDefault = static_cast<DWORD>(pReader->DefaultDevMode().size());
+    std::vector<BYTE> devMode(std::max(cbCurrent, cbDefault), 0);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devMode.data());
+    if (pReader->LoadProfileDevMode(pDevMode, static_cast<DWORD>(devMode.size())) == 0)
+      WriteProfileValue(HKEY_LOCAL_MACHINE, szName, kProfileDevModeValue, REG_BINARY, pDevMode,
+                        static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra);
+    else
+      DebugPrint("ApiControlSetProfil import: no DEVMODE was built for %s\n", szName);
   }
+  // 6.
+  pReader->CloseProfile(2);
   UpdateButtons();
   return true;
 }

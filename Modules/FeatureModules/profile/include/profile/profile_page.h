@@ -321,8 +321,13 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The profile-file dialog of the export (bSave) or the import into
   // pszFile (520 characters); false when it was cancelled.
   bool AskProfileFile(bool bSave, LPWSTR pszFile);
-  // A store object of the page's printer of its own, for a profile file.
-  std::unique_ptr<JTPROFZVP> MakeFileStore();
+  // One profile of an imported file into the list and the store (the
+  // replace question has no Cancel for the file's last profile); false
+  // when it is skipped, with m_bCancelAll after a Cancel.
+  bool AddImportedProfile(HWND hWnd, ProfileListNode* pRecord, bool bLast);
+  // The profile's stored values of the file (the values a profile keeps),
+  // its custom paper merged into the printer's list.
+  void ImportProfileValues(ManageProfile& reader, const ProfileFileEntry& entry, LPCSTR pszName);
   // The reader and writer of profile files for the page.
   std::unique_ptr<ManageProfile> MakeProfileReader();
   void ApplyPageFont(HWND hWnd);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/protected_password.h"
+#include "framework/watermark_store.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
@@ -1045,6 +1047,93 @@ TEST_F(ProfilePageWindowTest, EditProfileDialogEditsTheCallersProfileAndAsksBefo
   char szReplaced[8] = {};
   EXPECT_EQ(edit(nullptr, coln_, pLinks, "Nobody", szReplaced, sizeof(szReplaced)), 0);
   delete pLinks;
+}
+
+// Profiles exported and imported again through the page: their DEVMODE
+// and the values a profile keeps come back (a watermark whose angle
+// follows the paper at 52 degrees), a crafted "FeatureSet1" does not; a
+// Cancel to the replace question of the second profile ends the import
+// and keeps the first.
+TEST_F(ProfilePageWindowTest, ImportedProfilesComeBackWithTheirSettingsAndOnlyTheValuesAProfileKeeps) {
+  KeepOnlyTheFactoryProfile();
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Away", u"turned");
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
+  SaveThroughThePage(u"Between", u"");
+  SaveThroughThePage(u"Closing", u"");
+  const ProfileTableRecord* pAway = Find(Table(), "Away");
+  ASSERT_NE(pAway, nullptr);
+  const INT nAway = pAway->nRegNum;
+  {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    store.GetProfileList(nullptr, nullptr);
+    WatermarkRecord mark{};
+    mark.bAngleFollowsPaper = 1;
+    const BYTE one = 1;
+    store.SetProfileValue("Away", nAway, "JtWMarkCount", &one, sizeof(one), REG_BINARY);
+    store.SetProfileValue("Away", nAway, "JtWMarkData", &mark, sizeof(mark), REG_BINARY);
+    const char crafted[] = "crafted";
+    store.SetProfileValue("Away", nAway, "FeatureSet1", crafted, sizeof(crafted), REG_BINARY);
+  }
+  const std::filesystem::path file = zv::fs::Root() / "profile_import" / "three.zvp";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::remove(file);
+  auto onPage = [&](std::function<void(HWND)> step) {
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      step(hPage);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+  };
+  auto rowsNamed = [&](HWND hPage, std::initializer_list<const char16_t*> names) {
+    std::vector<int> rows;
+    for (const char16_t* n : names) rows.push_back(FindRow(hPage, n));
+    return rows;
+  };
+  onPage([&](HWND hPage) {
+    SelectOnlyRows(GetDlgItem(hPage, 1149), rowsNamed(hPage, {u"Away", u"Between", u"Closing"}));
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    Press(hPage, 111);
+  });
+  ASSERT_TRUE(std::filesystem::exists(file));
+  zv::msgbox::ScriptAnswers({IDYES});
+  onPage([&](HWND hPage) {
+    SelectOnlyRows(GetDlgItem(hPage, 1149), rowsNamed(hPage, {u"Away", u"Closing"}));
+    SendMessageW(hPage, WM_COMMAND, 107, 0);
+  });
+  ASSERT_EQ(Table().size(), 2u);
+  zv::msgbox::Clear();
+  zv::msgbox::ScriptAnswers({IDCANCEL});
+  onPage([&](HWND hPage) {
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    Press(hPage, 109);
+    EXPECT_GE(FindRow(hPage, u"Away"), 0);
+    EXPECT_LT(FindRow(hPage, u"Closing"), 0);
+  });
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text.rfind(u"A profile named Between exists already", 0), 0u);
+  EXPECT_EQ(shown[0].type & 0xFu, static_cast<UINT>(MB_YESNOCANCEL)) << "not the file's last profile";
+  const auto table = Table();
+  EXPECT_EQ(Order(table), (std::vector<std::string>{"Factory Defaults", "Between", "Away"}));
+  pAway = Find(table, "Away");
+  ASSERT_NE(pAway, nullptr);
+  EXPECT_STREQ(pAway->szDescription, "turned");
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  store.GetProfileList(nullptr, nullptr);
+  WatermarkRecord back{};
+  DWORD cb = sizeof(back);
+  ASSERT_EQ(store.GetProfileValue("Away", pAway->nRegNum, "JtWMarkData", &back, &cb, nullptr), sizeof(back));
+  EXPECT_EQ(back.bAngleFollowsPaper, 0);
+  EXPECT_EQ(back.nAngle, 52);
+  char crafted[16] = {};
+  cb = sizeof(crafted);
+  EXPECT_EQ(store.GetProfileValue("Away", pAway->nRegNum, "FeatureSet1", crafted, &cb, nullptr), 0u);
+  std::vector<BYTE> dm(65536);
+  cb = static_cast<DWORD>(dm.size());
+  ASSERT_GT(store.GetProfileValue("Away", pAway->nRegNum, "Default DevMode", dm.data(), &cb, nullptr), 0u);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation, DMORIENT_LANDSCAPE);
 }
 
 TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {
