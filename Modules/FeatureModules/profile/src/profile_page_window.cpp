@@ -926,40 +926,23 @@ bool ApiControlSetProfil::RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut) {
   }
 }
 
-bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pRecord) {
-  m_bCancelAll = false;
-  m_bReplaced = false;
-  if (!pRecord || !m_pProfileStore) return false;
-  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
-  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
-  if (!m_pProfileStore->FindProfile(pRecord->strProfileName)) {
-    m_pProfileStore->SetPendingCount(0);
-  } else {
-    const INT nAnswer =
-        ShowMessage(kStringReplaceProfile, kStringReplaceCaption, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
-                    pRecord->strProfileName);
-    if (nAnswer == IDNO) return false;
-    if (nAnswer != IDYES) {
-      m_bCancelAll = true;
-      return false;
-    }
-    if (HWND hList = GetListWindow()) {
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      const std::u16string name = Wide(m_nCodePage, pRecord->strProfileName);
-      find.psz = name.c_str();
-      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
-    }
-    DeleteProfilePrinterRegData(pRecord->strProfileName);
-    m_pProfileStore->RemoveProfile(pRecord->strProfileName);
-    m_pProfileStore->SaveProfiles();
-    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
-    UpdateAppProfileLinks();
-    m_pProfileStore->SetPendingCount(0);
-    m_pProfileStore->DecrementPendingCount();
-    m_bReplaced = true;
+void ApiControlSetProfil::RemoveListedProfile(LPCSTR pszName) {
+  if (HWND hList = GetListWindow()) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    const std::u16string name = Wide(m_nCodePage, pszName);
+    find.psz = name.c_str();
+    const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+    if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
   }
+  // The values go while the store still knows the profile.
+  DeleteProfilePrinterRegData(pszName);
+  m_pProfileStore->RemoveProfile(pszName);
+  if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+}
+
+bool ApiControlSetProfil::AppendProfileRecord(ProfileListNode* pRecord) {
   pRecord->nProfRegNum = m_pProfileStore->GetAvailableRegNum();
   ProfileTableRecord table{};
   std::memcpy(table.szName, pRecord->strProfileName, sizeof(table.szName));
@@ -979,6 +962,32 @@ bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pReco
   }
   m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
   return true;
+}
+
+bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pRecord) {
+  m_bCancelAll = false;
+  m_bReplaced = false;
+  if (!pRecord || !m_pProfileStore) return false;
+  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
+  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
+  if (!m_pProfileStore->FindProfile(pRecord->strProfileName)) {
+    m_pProfileStore->SetPendingCount(0);
+  } else {
+    const INT nAnswer =
+        ShowMessage(kStringReplaceProfile, kStringReplaceCaption, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
+                    pRecord->strProfileName);
+    if (nAnswer == IDNO) return false;
+    if (nAnswer != IDYES) {
+      m_bCancelAll = true;
+      return false;
+    }
+    RemoveListedProfile(pRecord->strProfileName);
+    UpdateAppProfileLinks();
+    m_pProfileStore->SetPendingCount(0);
+    m_pProfileStore->DecrementPendingCount();
+    m_bReplaced = true;
+  }
+  return AppendProfileRecord(pRecord);
 }
 
 void ApiControlSetProfil::DeleteSelectedProfiles() {
@@ -1148,49 +1157,18 @@ bool ApiControlSetProfil::AddImportedProfile(HWND /*hWnd*/, ProfileListNode* pRe
   // 2. A profile named like the factory default is not taken.
   if (pRecord->strProfileName[0] == 0 || factory == pRecord->strProfileName) return false;
   // 3.
-  HWND hList = GetListWindow();
   if (m_pProfileStore->GetProfileIndex(pRecord->strProfileName) != -1) {
     const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
                                     (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2,
                                     pRecord->strProfileName);
     if (nAnswer == IDCANCEL) m_bCancelAll = true;
     if (nAnswer != IDYES) return false;
-    if (hList) {
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      const std::u16string name = Wide(m_nCodePage, pRecord->strProfileName);
-      find.psz = name.c_str();
-      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
-    }
-    // The values go while the store still knows the profile.
-    DeleteProfilePrinterRegData(pRecord->strProfileName);
-    m_pProfileStore->RemoveProfile(pRecord->strProfileName);
-    if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
-    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+    RemoveListedProfile(pRecord->strProfileName);
     m_pProfileStore->DecrementPendingCount();
     m_bReplaced = true;
   }
   // 4 and 5.
-  pRecord->nProfRegNum = m_pProfileStore->GetAvailableRegNum();
-  ProfileTableRecord table{};
-  std::memcpy(table.szName, pRecord->strProfileName, sizeof(table.szName));
-  std::memcpy(table.szDescription, pRecord->strProfileInfo, sizeof(table.szDescription));
-  table.nIcon = pRecord->nProfileIcon;
-  table.dwIconColor = pRecord->rgbIconColor;
-  table.nRegNum = pRecord->nProfRegNum;
-  const ProfileListNode* pNode = m_pProfileStore->AddProfile(&table, 0);
-  if (!pNode) return false;
-  if (hList) {
-    const INT nRow = InsertProfileRow(pNode, pRecord->nProfileIcon);
-    char szInfo[513] = {};
-    std::memcpy(szInfo, pRecord->strProfileInfo, sizeof(pRecord->strProfileInfo));
-    SetDlgItemTextW(m_hWnd, kDescription, Wide(m_nCodePage, szInfo).c_str());
-    SelectOnly(hList, nRow);
-    UpdateButtons();
-  }
-  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
-  return true;
+  return AppendProfileRecord(pRecord);
 }
 
 void ApiControlSetProfil::ImportProfileValues(ManageProfile& reader, const ProfileFileEntry& entry, LPCSTR pszName) {

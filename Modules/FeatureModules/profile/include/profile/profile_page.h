@@ -313,6 +313,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void NotifyActivePage(UINT_PTR idFrom);
   bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
   bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
+  // The profile's row, values and record go (a profile to be replaced).
+  void RemoveListedProfile(LPCSTR pszName);
+  // The record joins the store under the next free number and the list as
+  // its chosen row.
+  bool AppendProfileRecord(ProfileListNode* pRecord);
   void DeleteSelectedProfiles();
   // Command 108 and a double click: the focused profile edited, the list
   // made again with that row chosen.
