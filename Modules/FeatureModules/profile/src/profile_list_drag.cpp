@@ -7,6 +7,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/transparent_bitmap.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/list_drag_image.h"
 #include "framework/ui/ui_language.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_imagelist.h"
@@ -156,22 +157,7 @@ void ApiControlSetProfil::OnBeginDrag(const NMLISTVIEW* pDrag) {
   if (!MayDragProfiles()) return;
   // 3. The selected rows' images, one below the other.
   EndDragImages();
-  for (INT i = NextSelected(hList, -1); i >= 0; i = NextSelected(hList, i)) {
-    POINT origin{};
-    auto hImage = reinterpret_cast<HIMAGELIST>(
-        SendMessageW(hList, LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&origin)));
-    if (!hImage) continue;
-    if (!m_hDragImages) {
-      m_hDragImages = hImage;
-      continue;
-    }
-    IMAGEINFO info{};
-    ImageList_GetImageInfo(m_hDragImages, 0, &info);
-    HIMAGELIST hMerged = ImageList_Merge(m_hDragImages, 0, hImage, 0, 0, info.rcImage.bottom);
-    ImageList_Destroy(m_hDragImages);
-    ImageList_Destroy(hImage);
-    m_hDragImages = hMerged;
-  }
+  m_hDragImages = zv::ui::MakeSelectedRowsDragImage(hList);
   if (!m_hDragImages) return;
   // 4.
   ImageList_BeginDrag(m_hDragImages, 0, 0, 0);
