@@ -1009,6 +1009,16 @@ TEST_F(ProfilePageWindowTest, EditProfileDialogEditsTheCallersProfileAndAsksBefo
        "at home, edited"},
       {"renamed onto Office, Yes", u"Office", u"moved", IDYES, 1, "Office", {"Factory Defaults", "Office"}, nullptr},
   };
+  const ProfileTableRecord* pOffice = Find(Table(), "Office");
+  ASSERT_NE(pOffice, nullptr);
+  std::string officeList = std::to_string(pOffice->nRegNum);
+  officeList = "ZVP_" + std::string(4 - std::min<size_t>(4, officeList.size()), '0') + officeList;
+  auto officeValues = [&] {
+    DWORD cb = 0;
+    pd_->GetPrinterRegData(officeList.c_str(), nullptr, &cb);
+    return cb;
+  };
+  ASSERT_GT(officeValues(), 0u) << "Office's stored values";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     zv::msgbox::Clear();
@@ -1041,6 +1051,7 @@ TEST_F(ProfilePageWindowTest, EditProfileDialogEditsTheCallersProfileAndAsksBefo
       EXPECT_EQ(pHome, nullptr);
       ASSERT_NE(Find(table, "Office"), nullptr);
       EXPECT_STREQ(Find(table, "Office")->szDescription, "moved");
+      EXPECT_EQ(officeValues(), 0u) << "the replaced profile's values went with it";
     }
   }
   // A profile the store lacks: nothing shown, 0.
