@@ -281,7 +281,8 @@ INT JTPROFZVP::ReadProfileFileIndex(char (*pNames)[32], char (*pDescriptions)[51
   return ReadProfileFileIndexEx(pNames, pDescriptions, nullptr);
 }
 
-INT JTPROFZVP::ReadProfileFileIndexEx(char (*pNames)[32], char (*pDescriptions)[512], char (*pModels)[128]) {
+INT JTPROFZVP::ReadProfileFileIndexEx(char (*pNames)[32], char (*pDescriptions)[512], char (*pModels)[128],
+                                      INT nMax) {
   if (!m_hFile) return -1;
   ProfileFileHeader h;
   if (!ReadAt(0, &h, kHeaderSize) || std::memcmp(h.szSignature, "ZVP", 3) != 0) return 0;
@@ -295,9 +296,11 @@ INT JTPROFZVP::ReadProfileFileIndexEx(char (*pNames)[32], char (*pDescriptions)[
     const uint64_t end = off + kEntrySize + BlockContentSize(e);
     if (end > cbFile) break;
     TerminateEntry(&e);
-    if (pNames) std::memcpy(pNames[n], e.szName, 32);
-    if (pDescriptions) std::memcpy(pDescriptions[n], e.szDescription, 512);
-    if (pModels) std::memcpy(pModels[n], e.szModelName, 128);
+    if (n < nMax) {
+      if (pNames) std::memcpy(pNames[n], e.szName, 32);
+      if (pDescriptions) std::memcpy(pDescriptions[n], e.szDescription, 512);
+      if (pModels) std::memcpy(pModels[n], e.szModelName, 128);
+    }
     ++n;
     off = end;
   }

@@ -11,6 +11,7 @@
 #include "framework/profile_api.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
+#include "framework/ui/list_drag_image.h"
 #include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
 #include "platform/loader.h"
@@ -604,23 +605,7 @@ void CControlSetQuickPrint::OnBeginDrag(LPARAM lParam) {
   DebugPrint("LVN_BEGINDRAG - item index = %d\n", pDrag->iItem);
   if (m_hDragImages) ImageList_Destroy(m_hDragImages);
   m_hDragImages = nullptr;
-  for (INT i = NextItem(m_hProfileList, -1, LVNI_SELECTED); i >= 0; i = NextItem(m_hProfileList, i, LVNI_SELECTED)) {
-    POINT origin{};
-    auto hImage = reinterpret_cast<HIMAGELIST>(
-        SendMessageW(m_hProfileList, LVM_CREATEDRAGIMAGE, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&origin)));
-    if (!hImage) continue;
-    if (!m_hDragImages) {
-      m_hDragImages = hImage;
-      continue;
-    }
-    // Each further item's image goes below the images so far.
-    INT cx = 0, cy = 0;
-    ImageList_GetIconSize(m_hDragImages, &cx, &cy);
-    HIMAGELIST hMerged = ImageList_Merge(m_hDragImages, 0, hImage, 0, 0, cy);
-    ImageList_Destroy(m_hDragImages);
-    ImageList_Destroy(hImage);
-    m_hDragImages = hMerged;
-  }
+  m_hDragImages = zv::ui::MakeSelectedRowsDragImage(m_hProfileList);
   if (!m_hDragImages) return;
   ImageList_BeginDrag(m_hDragImages, 0, 0, 0);
   POINT pt = pDrag->ptAction;

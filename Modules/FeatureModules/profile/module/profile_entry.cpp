@@ -132,8 +132,24 @@ ZV_EXPORT INT RestoreDevModeFromProfile(CApiCtrlSetCollection* pOwner, HKEY hRoo
   return 0;
 }
 
-ZV_EXPORT INT EditProfileDialog(HWND /*hOwner*/, CApiCtrlSetCollection* /*pOwner*/, CApiProfilLinkFromToReg* /*pStore*/,
-                                LPCSTR /*pszProfile*/, LPSTR pszReplaced, INT cbReplaced) {
+// The caller's profile edited in the add/edit dialog through a page bound
+// to the caller's store (the page does not own that store, so it goes when
+// the call ends); the store is saved after OK.
+ZV_EXPORT INT EditProfileDialog(HWND hOwner, CApiCtrlSetCollection* pOwner, CApiProfilLinkFromToReg* pStore,
+                                LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced) {
   if (pszReplaced && cbReplaced > 0) pszReplaced[0] = 0;
+  try {
+    auto* pLinks = dynamic_cast<CProfilLinkFromToReg*>(pStore);
+    if (!pOwner || !pLinks) return 0;
+    auto pPage = std::unique_ptr<ApiControlSetProfil>(new (std::nothrow) ApiControlSetProfil());
+    if (!pPage) return 0;
+    pPage->SetModuleInstance(g_hProfileModule);
+    pPage->SetUIManager(pOwner);
+    const INT nChanged = pPage->EditProfile(hOwner, pszProfile, pszReplaced, cbReplaced, true, pLinks);
+    if (nChanged == 1 && !pLinks->SaveProfiles()) DebugPrint("EditProfileDialog - the profiles were not saved\n");
+    return nChanged;
+  } catch (...) {
+    OutputDebugStringA("ZuVovadu.dll Caught any exception!");
+  }
   return 0;
 }

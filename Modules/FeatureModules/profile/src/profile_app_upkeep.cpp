@@ -9,6 +9,7 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_app_links.h"
+#include "profile/manage_profile.h"
 #include "profiles/jtprofzvp.h"
 
 namespace {
@@ -69,8 +70,9 @@ bool RefreshApplicationProfilesIn(CApiPrinterData* pd, JTPROFZVP* pStore, bool b
   return profile_app_links::Write(pd, bUser, MatchAppLinksToTable(links, table.data(), table.size(), bHide));
 }
 
-void ResetColorDataSelection(CApiPrinterData* pd, JTPROFZVP* pStore, LPCSTR pszProfile) {
-  if (!pd || !pStore || !pszProfile) return;
+void ResetColorDataSelection(CApiPrinterData* pd, const std::function<std::unique_ptr<ManageProfile>()>& makeReader,
+                             LPCSTR pszProfile) {
+  if (!pd || !pszProfile) return;
   const bool bUser = pd->IsThisClient();
   std::vector<BYTE> data(kColorDataMax, 0);
   DWORD cb = kColorDataMax;
@@ -78,11 +80,13 @@ void ResetColorDataSelection(CApiPrinterData* pd, JTPROFZVP* pStore, LPCSTR pszP
                            : pd->GetPrinterRegData(kColorDataValue, data.data(), &cb);
   if (!bRead || cb == 0) return;
   cb = std::min<DWORD>(cb, kColorDataMax);
-  const INT m = pStore->GetProfileValueNames(pszProfile, -1, nullptr, nullptr);
+  std::unique_ptr<ManageProfile> pReader = makeReader ? makeReader() : nullptr;
+  if (!pReader) return;
+  const INT m = pReader->GetProfileValueNames(pszProfile, -1, nullptr, nullptr);
   if (m > 0) {
     std::vector<char[32]> names(static_cast<size_t>(m));
     std::vector<DWORD> sizes(static_cast<size_t>(m), 0);
-    const INT got = pStore->GetProfileValueNames(pszProfile, -1, names.data(), sizes.data());
+    const INT got = pReader->GetProfileValueNames(pszProfile, -1, names.data(), sizes.data());
     for (INT i = 0; i < got && i < m; ++i) {
       names[static_cast<size_t>(i)][31] = 0;
       if (std::strcmp(names[static_cast<size_t>(i)], kColorDataValue) == 0) return;

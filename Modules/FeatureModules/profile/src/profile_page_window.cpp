@@ -17,7 +17,10 @@
 #include "framework/printer_data_api.h"
 #include "framework/resource_module_api.h"
 #include "framework/ui_manager_api.h"
+#include "framework/custom_paper_store.h"
+#include "framework/watermark_store.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
@@ -36,6 +39,7 @@
 #include "profile/add_profile_dlg.h"
 #include "profile/app_profile_dlg.h"
 #include "profile/display_profile.h"
+#include "profile/manage_profile.h"
 #include "profile/profile_apply.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
@@ -187,6 +191,7 @@ ApiControlSetProfil::~ApiControlSetProfil() {
   if (m_hPageFont) DeleteObject(m_hPageFont);
   m_pViewer.reset();
   m_pSettingNodes.reset();
+  EndDragImages();
   if (s_pCurrentPage == this) s_pCurrentPage = nullptr;
 }
 
@@ -350,6 +355,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
     column.mask = LVCF_WIDTH;
     column.cx = 245;
     SendMessageW(hList, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    LoadProfileIcons(hList);
   }
   ApplyPageFont(hWnd);
   // 4.
@@ -405,12 +411,7 @@ BOOL ApiControlSetProfil::OnInit(HWND hWnd) {
       m_pdMain->Duplex.wFlags &= static_cast<WORD>(~1u);
   }
   // 20.
-  if (!m_pViewer) {
-    m_pViewer.reset(new (std::nothrow) CDisplayProfile());
-    if (!m_pViewer) return FALSE;
-    m_pViewer->Initialize(m_pCollection, GetDlgItem(hWnd, kSettingsList));
-    if (!m_pViewer->InsertColumns(GetDlgItem(hWnd, kSettingsList))) return FALSE;
-  }
+  if (!MakeViewer()) return FALSE;
   ShowSelectedProfile();
   // 21.
   EnableWindow(GetDlgItem(hWnd, kDescription), FALSE);
@@ -591,8 +592,7 @@ void ApiControlSetProfil::RefillProfileList() {
   const ProfileListNode* pFirst = nullptr;
   for (ProfileListNode* p = pHead ? pHead->pNext : nullptr; p; p = p->pNext) {
     if (bHideFactory && p->nProfRegNum <= 0) continue;
-    // The list shows no icons yet.
-    InsertProfileRow(p, -1);
+    InsertProfileRow(p, p->nProfileIcon);
     if (!pFirst) pFirst = p;
   }
   if (pFirst && m_hWnd) {
@@ -640,33 +640,56 @@ void ApiControlSetProfil::SelectCurrentProfile() {
   }
 }
 
+bool ApiControlSetProfil::MakeViewer() {
+  if (m_pViewer) return true;
+  HWND hSettings = m_hWnd ? GetDlgItem(m_hWnd, kSettingsList) : nullptr;
+  m_pViewer.reset(new (std::nothrow) CDisplayProfile());
+  if (!m_pViewer) return false;
+  m_pViewer->Initialize(m_pCollection, hSettings);
+  // The viewer's columns go with it, whichever use makes it first.
+  if (hSettings && !m_pViewer->InsertColumns(hSettings)) {
+    m_pViewer.reset();
+    return false;
+  }
+  return true;
+}
+
 void ApiControlSetProfil::ShowSelectedProfile() {
   HWND hList = GetListWindow();
   if (!hList || !m_hWnd || !m_pProfileStore) return;
-  const INT nSelected = static_cast<INT>(SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
-  const INT nRow = static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-  const std::string name = RowName(nRow);
-  const ProfileListNode* pNode = nRow >= 0 ? m_pProfileStore->FindProfile(name.c_str()) : nullptr;
-  const bool bFactoryOnly = nSelected == 1 && pNode && pNode->nProfRegNum == 0;
-  if (m_pdMain) m_pdMain->bViewerDuplexRow = bFactoryOnly ? 1 : 0;
-  HWND hSettings = GetDlgItem(m_hWnd, kSettingsList);
-  if (!pNode) {
+  // 1 and 2.
+  const INT nRow =
+      static_cast<INT>(SendMessageW(hList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED | LVNI_FOCUSED));
+  if (nRow < 0) {
     WCHAR sz[kTextChars] = {};
-    if (CApiPrinterData* pd = PrinterData()) pd->GetString(kStringNoSelection, sz, kTextChars, nullptr, 0);
+    char szNarrow[kTextChars] = {};
+    LoadResString(kStringNoSelection, sz, szNarrow);
     sz[kTextChars - 1] = 0;
     SetDlgItemTextW(m_hWnd, kDescription, sz);
-    if (m_pViewer && hSettings) m_pViewer->ClearList(hSettings);
+    // No profile's settings stay listed without a chosen profile.
+    if (m_pViewer) m_pViewer->ClearList(GetDlgItem(m_hWnd, kSettingsList));
     return;
   }
+  // 3.
+  const ProfileListNode* pNode = m_pProfileStore->FindProfile(RowName(nRow).c_str());
+  if (!pNode) return;
+  // 4.
+  const INT nSelected = static_cast<INT>(SendMessageW(hList, LVM_GETSELECTEDCOUNT, 0, 0));
+  const bool bFactoryOnly = pNode->nProfRegNum == 0 && nSelected == 1;
+  if (m_pdMain) m_pdMain->bViewerDuplexRow = bFactoryOnly ? 1 : 0;
+  // 5.
+  HWND hSettings = GetDlgItem(m_hWnd, kSettingsList);
+  if (!MakeViewer()) return;
+  // 6.
+  char szName[33] = {};
+  std::memcpy(szName, pNode->strProfileName, sizeof(pNode->strProfileName));
   char szInfo[513] = {};
   std::memcpy(szInfo, pNode->strProfileInfo, sizeof(pNode->strProfileInfo));
-  SetDlgItemTextW(m_hWnd, kDescription, Wide(m_nCodePage, szInfo).c_str());
-  if (m_pViewer && hSettings) {
-    char szName[33] = {};
-    std::memcpy(szName, pNode->strProfileName, sizeof(pNode->strProfileName));
-    m_pViewer->UpdateListView(hSettings, szName, static_cast<DWORD>(pNode->nProfRegNum), nullptr,
+  if (hSettings)
+    m_pViewer->UpdateListView(hSettings, szName, static_cast<DWORD>(pNode->nProfRegNum), szInfo,
                               bFactoryOnly ? 1 : 0);
-  }
+  // 7. The description is a row of the settings list.
+  SetDlgItemTextW(m_hWnd, kDescription, u"");
 }
 
 void ApiControlSetProfil::DisableCommandButtons() {
@@ -903,40 +926,23 @@ bool ApiControlSetProfil::RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut) {
   }
 }
 
-bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pRecord) {
-  m_bCancelAll = false;
-  m_bReplaced = false;
-  if (!pRecord || !m_pProfileStore) return false;
-  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
-  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
-  if (!m_pProfileStore->FindProfile(pRecord->strProfileName)) {
-    m_pProfileStore->SetPendingCount(0);
-  } else {
-    const INT nAnswer =
-        ShowMessage(kStringReplaceProfile, kStringReplaceCaption, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
-                    pRecord->strProfileName);
-    if (nAnswer == IDNO) return false;
-    if (nAnswer != IDYES) {
-      m_bCancelAll = true;
-      return false;
-    }
-    if (HWND hList = GetListWindow()) {
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      const std::u16string name = Wide(m_nCodePage, pRecord->strProfileName);
-      find.psz = name.c_str();
-      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
-    }
-    DeleteProfilePrinterRegData(pRecord->strProfileName);
-    m_pProfileStore->RemoveProfile(pRecord->strProfileName);
-    m_pProfileStore->SaveProfiles();
-    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
-    UpdateAppProfileLinks();
-    m_pProfileStore->SetPendingCount(0);
-    m_pProfileStore->DecrementPendingCount();
-    m_bReplaced = true;
+void ApiControlSetProfil::RemoveListedProfile(LPCSTR pszName) {
+  if (HWND hList = GetListWindow()) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_STRING;
+    const std::u16string name = Wide(m_nCodePage, pszName);
+    find.psz = name.c_str();
+    const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+    if (nRow >= 0) SendMessageW(hList, LVM_DELETEITEM, static_cast<WPARAM>(nRow), 0);
   }
+  // The values go while the store still knows the profile.
+  DeleteProfilePrinterRegData(pszName);
+  m_pProfileStore->RemoveProfile(pszName);
+  if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+}
+
+bool ApiControlSetProfil::AppendProfileRecord(ProfileListNode* pRecord) {
   pRecord->nProfRegNum = m_pProfileStore->GetAvailableRegNum();
   ProfileTableRecord table{};
   std::memcpy(table.szName, pRecord->strProfileName, sizeof(table.szName));
@@ -956,6 +962,32 @@ bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pReco
   }
   m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
   return true;
+}
+
+bool ApiControlSetProfil::AddProfileRecord(HWND /*hWnd*/, ProfileListNode* pRecord) {
+  m_bCancelAll = false;
+  m_bReplaced = false;
+  if (!pRecord || !m_pProfileStore) return false;
+  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
+  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
+  if (!m_pProfileStore->FindProfile(pRecord->strProfileName)) {
+    m_pProfileStore->SetPendingCount(0);
+  } else {
+    const INT nAnswer =
+        ShowMessage(kStringReplaceProfile, kStringReplaceCaption, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
+                    pRecord->strProfileName);
+    if (nAnswer == IDNO) return false;
+    if (nAnswer != IDYES) {
+      m_bCancelAll = true;
+      return false;
+    }
+    RemoveListedProfile(pRecord->strProfileName);
+    UpdateAppProfileLinks();
+    m_pProfileStore->SetPendingCount(0);
+    m_pProfileStore->DecrementPendingCount();
+    m_bReplaced = true;
+  }
+  return AppendProfileRecord(pRecord);
 }
 
 void ApiControlSetProfil::DeleteSelectedProfiles() {
@@ -1081,19 +1113,19 @@ void ApiControlSetProfil::ExportSelectedProfiles() {
   // 4.
   if (bFactorySelected && ShowMessage(kStringExportFactory, kStringExportTitle, MB_YESNO | MB_ICONWARNING) != IDYES)
     return;
-  // 5. A store object of its own reads the table as it is now.
-  std::unique_ptr<JTPROFZVP> pStore = MakeFileStore();
-  if (!pStore) return;
-  pStore->GetProfileList(nullptr, nullptr);
-  const std::string path = Narrow(CP_ACP, szFile);
-  if (!pStore->OpenProfileFile(path.c_str(), 5)) {
-    DebugPrint("ApiControlSetProfil::ExportSelectedProfiles(): the file could not be written\n");
-    return;
-  }
+  // 5. The writer reads the table as it is now, through a store of its own.
+  std::unique_ptr<ManageProfile> pWriter = MakeProfileReader();
+  if (!pWriter) return;
   std::vector<char> flat(names.size() * 32, 0);
   for (size_t i = 0; i < names.size(); ++i) std::memcpy(&flat[i * 32], names[i].data(), 32);
-  pStore->ExportProfiles(reinterpret_cast<const char(*)[32]>(flat.data()), static_cast<INT>(names.size()));
-  pStore->CloseProfileFile();
+  if (pWriter->ExportProfiles(reinterpret_cast<const char(*)[32]>(flat.data()), static_cast<INT>(names.size()),
+                              Narrow(CP_ACP, szFile).c_str()) != 0)
+    DebugPrint("ApiControlSetProfil::ExportSelectedProfiles(): the file could not be written\n");
+}
+
+std::unique_ptr<ManageProfile> ApiControlSetProfil::MakeProfileReader() {
+  return std::unique_ptr<ManageProfile>(new (std::nothrow) ManageProfile(
+      m_pDevMode, m_nPlatformKind, m_pCollection, this, m_pPrinterSetup, m_wszPrinterName, m_bAnsiHost, m_hPrinter));
 }
 
 void ApiControlSetProfil::ImportFromChosenFile() {
@@ -1113,87 +1145,149 @@ void ApiControlSetProfil::ImportFromChosenFile() {
   m_bFileDialogOpen = false;
 }
 
-std::unique_ptr<JTPROFZVP> ApiControlSetProfil::MakeFileStore() {
-  CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr;
-  return std::unique_ptr<JTPROFZVP>(new (std::nothrow) JTPROFZVP(nullptr, m_wszPrinterName, INVALID_HANDLE_VALUE, pUI));
+bool ApiControlSetProfil::AddImportedProfile(HWND /*hWnd*/, ProfileListNode* pRecord, bool bLast) {
+  // 1.
+  m_bCancelAll = false;
+  m_bReplaced = false;
+  if (!pRecord || !m_pProfileStore) return false;
+  pRecord->strProfileName[sizeof(pRecord->strProfileName) - 1] = 0;
+  pRecord->strProfileInfo[sizeof(pRecord->strProfileInfo) - 1] = 0;
+  const std::string factory = FactoryProfileName();
+  DebugPrint("[%s], [%s]\n", factory.c_str(), pRecord->strProfileName);
+  // 2. A profile named like the factory default is not taken.
+  if (pRecord->strProfileName[0] == 0 || factory == pRecord->strProfileName) return false;
+  // 3.
+  if (m_pProfileStore->GetProfileIndex(pRecord->strProfileName) != -1) {
+    const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
+                                    (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2,
+                                    pRecord->strProfileName);
+    if (nAnswer == IDCANCEL) m_bCancelAll = true;
+    if (nAnswer != IDYES) return false;
+    RemoveListedProfile(pRecord->strProfileName);
+    m_pProfileStore->DecrementPendingCount();
+    m_bReplaced = true;
+  }
+  // 4 and 5.
+  return AppendProfileRecord(pRecord);
+}
+
+void ApiControlSetProfil::ImportProfileValues(ManageProfile& reader, const ProfileFileEntry& entry, LPCSTR pszName) {
+  reader.LoadProfile(&entry);
+  reader.SeekProfileRegistry(pszName, 0);
+  DWORD nWatermarks = 0;
+  while (reader.IsProfileRegistry()) {
+    ProfileValueEntry header{};
+    if (reader.LoadProfileRegHeader(&header) != 0) break;
+    std::vector<BYTE> data;
+    try {
+      data.assign(header.dwSize, 0);
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+    if (reader.LoadProfileRegBody(data.data(), header.dwSize) != 0) break;
+    DebugPrint("tszValueName = %s\n", header.szName);
+    if (std::strstr(header.szName, "JtWMarkCount") && !data.empty()) nWatermarks = data[0];
+    if (std::strstr(header.szName, "JtWMarkData") && nWatermarks > 0) {
+      // A watermark whose angle follows the paper is read at 52 degrees.
+      const size_t cbRecord = data.size() / nWatermarks;
+      for (size_t i = 0; cbRecord >= offsetof(WatermarkRecord, nAngle) + sizeof(INT) && i < nWatermarks; ++i) {
+        BYTE* pRecord = data.data() + i * cbRecord;
+        if (pRecord[offsetof(WatermarkRecord, bAngleFollowsPaper)] != 1) continue;
+        const INT nAngle = 52;
+        std::memcpy(pRecord + offsetof(WatermarkRecord, nAngle), &nAngle, sizeof(nAngle));
+        pRecord[offsetof(WatermarkRecord, bAngleFollowsPaper)] = 0;
+      }
+    }
+    // Only the values a profile keeps are stored (the allow-list); a
+    // crafted file's "FeatureSet1" or "Password" is not.
+    const char* pszTarget = ProfileValueRestoreTarget(header.szName, header.dwSize, kPrinterSetupSize);
+    if (!pszTarget || std::strcmp(header.szName, kProfileDevModeValue) == 0) {
+      DebugPrint("ApiControlSetProfil import: the value %s is not a profile value; not stored\n", header.szName);
+      continue;
+    }
+    WriteProfileValue(HKEY_LOCAL_MACHINE, pszName, header.szName, REG_BINARY, data.data(), header.dwSize);
+    if (std::strstr(header.szName, "JtCPSData"))
+      reader.VerifyProfileCPSData(data.data(), header.dwSize / static_cast<DWORD>(sizeof(CPSRecord)), pszName);
+  }
 }
 
 bool ApiControlSetProfil::ImportProfileFile(LPCSTR pszPath) {
-  std::unique_ptr<JTPROFZVP> pFile = MakeFileStore();
-  if (!pFile || !m_pProfileStore || !pszPath || !TakeSettings()) return false;
-  // 1 and 2.
-  if (!pFile->OpenProfileFile(pszPath, 2)) return false;
+  if (!m_pProfileStore || !pszPath || !TakeSettings()) return false;
+  // 1.
+  std::unique_ptr<ManageProfile> pReader = MakeProfileReader();
+  if (!pReader || pReader->OpenProfile(pszPath, 2) != 0) return false;
+  // 2.
   ProfileFileHeader header{};
-  if (!pFile->GetFileHeader(&header) || std::memcmp(header.szSignature, "ZVP", 3) != 0) {
-    pFile->CloseProfileFile();
+  pReader->GetFileHeader(&header);
+  if (std::memcmp(header.szSignature, "ZVP", 3) != 0) {
+    pReader->CloseProfile(2);
     ShowMessage(kStringNotAProfileFile, kStringImportTitle, MB_OK | MB_ICONWARNING);
     return false;
   }
   // 3.
   if (IsOtherModelProfile(header.szModelName, header.wDriverVersion) &&
       ShowMessage(kStringOtherModel, kStringImportTitle, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
-    pFile->CloseProfileFile();
+    pReader->CloseProfile(2);
     m_pProfileStore->DecrementPendingCount();
     return false;
   }
   // 4. The names of the whole blocks the file holds.
-  // The second read takes the header's count again: room for any count a
-  // header can hold, so a file changed between the reads is never written
-  // past.
-  INT nInFile = std::max<INT>(pFile->ReadProfileFileIndex(nullptr, nullptr), 0);
-  std::vector<char[32]> names(static_cast<size_t>(0x8000));
-  if (nInFile > 0) nInFile = std::max<INT>(pFile->ReadProfileFileIndex(names.data(), nullptr), 0);
-  pFile->CloseProfileFile();
-  m_pProfileStore->SetPendingCount(header.nCount);
+  const INT nInFile = pReader->GetFileProfileCount();
+  std::vector<std::array<char, 32>> names(static_cast<size_t>(nInFile));
+  const INT nListed = nInFile > 0 ? pReader->GetFileProfileList(
+                                        reinterpret_cast<char(*)[32]>(names.data()), nullptr, nInFile)
+                                  : 0;
+  m_pProfileStore->SetPendingCount(std::max<INT>(header.nCount - 1, 0));
   // 5.
   HWND hList = GetListWindow();
   const bool bHideFactory = m_pPrinterSetup && (m_pPrinterSetup->dwProfileFlags & 1);
   const INT nLimit = bHideFactory ? kMaxProfileIndex - 1 : kMaxProfileIndex;
-  const std::string factory = FactoryProfileName();
-  for (INT i = 0; i < nInFile; ++i) {
+  const DWORD cbCurrent = m_pDevMode->dmSize + m_pDevMode->dmDriverExtra;
+  for (INT i = 0; i < nListed; ++i) {
     const INT nRows = hList ? static_cast<INT>(SendMessageW(hList, LVM_GETITEMCOUNT, 0, 0))
                             : m_pProfileStore->GetProfileCount();
+    // a.
     if (nRows > nLimit) {
       ShowMessage(kStringListFull, kStringImportTitle, MB_OK | MB_ICONWARNING, "25");
+      for (INT k = i; k < nListed; ++k) m_pProfileStore->DecrementPendingCount();
       break;
     }
+    // b.
     char szName[32] = {};
-    std::memcpy(szName, names[static_cast<size_t>(i)], sizeof(szName) - 1);
-    DebugPrint("[%s], [%s]\n", factory.c_str(), szName);
-    // A profile named like the factory default is not taken.
-    if (szName[0] == 0 || szName == factory) continue;
-    if (m_pProfileStore->FindProfile(szName)) {
-      const bool bLast = i == nInFile - 1;
-      const INT nAnswer = ShowMessage(kStringReplaceProfile, kStringImportTitle,
-                                      (bLast ? MB_YESNO : MB_YESNOCANCEL) | MB_ICONWARNING | MB_DEFBUTTON2, szName);
-      if (nAnswer == IDCANCEL) break;
-      if (nAnswer != IDYES) continue;
-      DeleteProfilePrinterRegData(szName);
-      m_pProfileStore->RemoveProfile(szName);
-      if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
-    }
-    // The one import of profile files: it stores the profile's DEVMODE and
-    // only the printer values a profile may keep, by the table as it is now.
-    std::vector<std::string> skipped;
-    const char(*pOne)[32] = &names[static_cast<size_t>(i)];
-    std::unique_ptr<JTPROFZVP> pImport = MakeFileStore();
-    if (!pImport || pImport->ImportProfiles(pszPath, pOne, 1, 0, &skipped) != 1) {
-      for (const auto& line : skipped) DebugPrint("ApiControlSetProfil import: %s\n", line.c_str());
+    std::memcpy(szName, names[static_cast<size_t>(i)].data(), sizeof(szName) - 1);
+    ProfileFileEntry entry{};
+    if (pReader->FindFileProfile(szName, &entry) != 0) continue;
+    ProfileListNode record{};
+    std::memcpy(record.strProfileName, entry.szName, sizeof(record.strProfileName));
+    std::memcpy(record.strProfileInfo, entry.szDescription, sizeof(record.strProfileInfo));
+    record.nProfileIcon = entry.nIcon;
+    record.rgbIconColor = entry.dwIconColor;
+    DebugPrint("strProfileName = %s\n", szName);
+    DebugPrint("nProfileIcon = %d\n", record.nProfileIcon);
+    // c.
+    if (!AddImportedProfile(m_hWnd, &record, i == nListed - 1)) {
+      // e.
+      if (m_bCancelAll) {
+        for (INT k = i; k < nListed; ++k) m_pProfileStore->DecrementPendingCount();
+        break;
+      }
+      m_pProfileStore->DecrementPendingCount();
       continue;
     }
-    // The table the import wrote is the list's again.
-    m_pProfileStore->LoadProfiles();
-    RefillProfileList();
-    if (hList) {
-      LVFINDINFOW find{};
-      find.flags = LVFI_STRING;
-      const std::u16string wide = Wide(m_nCodePage, szName);
-      find.psz = wide.c_str();
-      const LRESULT nRow = SendMessageW(hList, LVM_FINDITEMW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
-      SelectOnly(hList, nRow);
-    }
-    m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+    DebugPrint("nProfRegNum = %d\n", record.nProfRegNum);
+    // d. Its values, then its DEVMODE on this printer's default.
+    ImportProfileValues(*pReader, entry, szName);
+    const DWORD cbDefault = static_cast<DWORD>(pReader->DefaultDevMode().size());
+    std::vector<BYTE> devMode(std::max(cbCurrent, cbDefault), 0);
+    auto* pDevMode = reinterpret_cast<DEVMODEW*>(devMode.data());
+    if (pReader->LoadProfileDevMode(pDevMode, static_cast<DWORD>(devMode.size())) == 0)
+      WriteProfileValue(HKEY_LOCAL_MACHINE, szName, kProfileDevModeValue, REG_BINARY, pDevMode,
+                        static_cast<DWORD>(pDevMode->dmSize) + pDevMode->dmDriverExtra);
+    else
+      DebugPrint("ApiControlSetProfil import: no DEVMODE was built for %s\n", szName);
   }
+  // 6.
+  pReader->CloseProfile(2);
   UpdateButtons();
   return true;
 }
@@ -1229,49 +1323,61 @@ void ApiControlSetProfil::SwitchProfileSet(bool bServer) {
   ShowSelectedProfile();
 }
 
-INT ApiControlSetProfil::EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced) {
-  if (pszReplaced && cbReplaced > 0) pszReplaced[0] = 0;
-  if (!m_pProfileStore || !pszProfile || !TakeSettings()) return 0;
+INT ApiControlSetProfil::EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced, bool bSetUp,
+                                     CProfilLinkFromToReg* pStore) {
+  // 1 and 2.
+  CAddProfileDlg dlg;
+  if (!m_bInitialized && bSetUp) {
+    if (!InitProfileData(pStore, false)) return m_bPageChanged ? 1 : 0;
+    if (m_pProfileStore) m_pProfileStore->SetAdded(false);
+  }
+  // 3.
+  if (pszReplaced && cbReplaced > 0) std::memset(pszReplaced, 0, static_cast<size_t>(cbReplaced));
+  // 4.
+  if (!m_pProfileStore || !pszProfile || !TakeSettings()) return m_bPageChanged ? 1 : 0;
   ProfileListNode* pNode = m_pProfileStore->FindProfile(pszProfile);
-  if (!pNode) return 0;
+  if (!pNode) return m_bPageChanged ? 1 : 0;
   ProfileListNode copy = *pNode;
   copy.pNext = nullptr;
-  CAddProfileDlg dlg;
+  // 5. Cancel leaves the record as it was.
   if (dlg.DoModal(hWnd, m_pdMain, m_pDevMode, m_pCollection, &copy, static_cast<INT>(m_nCodePage), m_pProfileStore,
                   pNode, pNode->nProfRegNum) != 1)
-    return 0;
+    return m_bPageChanged ? 1 : 0;
+  m_bPageChanged = true;
   copy.strProfileName[sizeof(copy.strProfileName) - 1] = 0;
   copy.strProfileInfo[sizeof(copy.strProfileInfo) - 1] = 0;
-  if (copy.strProfileName[0] == 0) return 0;
   const bool bRenamed = std::strncmp(copy.strProfileName, pNode->strProfileName, sizeof(copy.strProfileName)) != 0;
-  if (bRenamed) {
-    ProfileListNode* pOther = m_pProfileStore->FindProfile(copy.strProfileName);
-    if (pOther) {
-      // A rename onto another profile replaces that one, when the user says so.
-      if (ShowMessage(kStringReplaceProfile, kStringEditCaption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2,
-                      copy.strProfileName) != IDYES)
-        return 0;
-      DeleteProfilePrinterRegData(copy.strProfileName);
-      m_pProfileStore->RemoveProfile(copy.strProfileName);
-      if (pszReplaced && cbReplaced > 0) {
-        const size_t n = std::min(strnlen(copy.strProfileName, sizeof(copy.strProfileName)),
-                                  static_cast<size_t>(cbReplaced) - 1);
-        std::memcpy(pszReplaced, copy.strProfileName, n);
-        pszReplaced[n] = 0;
-      }
-      // The node may have moved in the list: found again by its old name.
-      pNode = m_pProfileStore->FindProfile(pszProfile);
-      if (!pNode) return 0;
-    }
+  auto take = [&](ProfileListNode* pTarget) {
+    ProfileListNode* pNext = pTarget->pNext;
+    *pTarget = copy;
+    pTarget->pNext = pNext;
+    if (m_pdMain && bRenamed &&
+        std::strncmp(m_pdMain->szProfileName, pszProfile, sizeof(m_pdMain->szProfileName)) == 0)
+      CopyName(m_pdMain->szProfileName, copy.strProfileName);
+    return 1;
+  };
+  // 6.
+  if (!bRenamed || m_pProfileStore->GetProfileIndex(copy.strProfileName) == -1) return take(pNode);
+  // 7 and 8. The new name is another profile's.
+  if (ShowMessage(kStringReplaceProfile, kStringEditCaption, MB_YESNO | MB_ICONWARNING, copy.strProfileName) != IDYES)
+    return 1;
+  // 9. That profile goes, with its stored values (removed while the
+  // store still knows it).
+  if (pszReplaced && cbReplaced > 0) {
+    const size_t n =
+        std::min(strnlen(copy.strProfileName, sizeof(copy.strProfileName)), static_cast<size_t>(cbReplaced) - 1);
+    std::memcpy(pszReplaced, copy.strProfileName, n);
+    pszReplaced[n] = 0;
   }
-  std::memcpy(pNode->strProfileName, copy.strProfileName, sizeof(pNode->strProfileName));
-  std::memcpy(pNode->strProfileInfo, copy.strProfileInfo, sizeof(pNode->strProfileInfo));
-  pNode->nProfileIcon = copy.nProfileIcon;
-  pNode->rgbIconColor = copy.rgbIconColor;
-  if (m_pdMain && bRenamed && std::strncmp(m_pdMain->szProfileName, pszProfile, sizeof(m_pdMain->szProfileName)) == 0)
-    CopyName(m_pdMain->szProfileName, copy.strProfileName);
-  m_bPageChanged = true;
-  return 1;
+  DeleteProfilePrinterRegData(copy.strProfileName);
+  m_pProfileStore->RemoveProfile(copy.strProfileName);
+  m_pProfileStore->SetRemoved(true);
+  if (!m_pProfileStore->SaveProfiles()) DebugPrint("ApiControlSetProfil: the replaced profile was not removed\n");
+  m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
+  m_pProfileStore->SetRemoved(false);
+  // The edited node may have moved in the list: found again by its old name.
+  pNode = m_pProfileStore->FindProfile(pszProfile);
+  return pNode ? take(pNode) : 1;
 }
 
 void ApiControlSetProfil::EditAndRefill() {
@@ -1405,6 +1511,9 @@ LRESULT ApiControlSetProfil::OnNotify(LPARAM lParam) {
           PostMessageW(m_hWnd, WM_COMMAND, kSaveNew, 0);
         return 1;
       }
+      case LVN_BEGINDRAG:
+        OnBeginDrag(reinterpret_cast<const NMLISTVIEW*>(lParam));
+        return 1;
       case LVN_ENDLABELEDITW:
         return 0;
       case LVN_ITEMCHANGED: {
@@ -1468,6 +1577,12 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_HOTKEY:
         pPage->OnHotKey(static_cast<INT>(wParam));
         return 0;
+      case WM_MOUSEMOVE:
+        pPage->OnDragMove(hWnd, lParam);
+        return 0;
+      case WM_LBUTTONUP:
+        pPage->OnDrop(hWnd, lParam);
+        return 0;
       case WM_HELP:
         // Not while a file dialog of the page is open.
         if (!pPage->m_bFileDialogOpen) pPage->OnPageHelp(uMsg, wParam, lParam);
@@ -1483,6 +1598,12 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_DESTROY:
         if (pPage->m_hWnd == hWnd) {
           pPage->UnregisterHotKeys();
+          if (pPage->m_bDragging) {
+            pPage->m_bDragging = 0;
+            ImageList_EndDrag();
+            ReleaseCapture();
+          }
+          pPage->EndDragImages();
           if (pPage->m_pViewer) pPage->m_pViewer->ClearList(GetDlgItem(hWnd, kSettingsList));
           pPage->m_hWnd = nullptr;
         }

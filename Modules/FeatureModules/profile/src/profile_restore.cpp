@@ -19,6 +19,7 @@
 #include "framework/ui_manager_api.h"
 #include "framework/watermark_store.h"
 #include "platform/spooler.h"
+#include "profile/manage_profile.h"
 #include "profile/profile_app_upkeep.h"
 #include "profile/profile_devmode.h"
 #include "profile/profile_page.h"
@@ -336,5 +337,5 @@ bool ApiControlSetProfil::PruneUserAppProfileList() {
 }
 
 void ApiControlSetProfil::ResetColorDataSelection(LPCSTR pszProfile) {
-  ::ResetColorDataSelection(PrinterData(), GetProfileStore(), pszProfile);
+  ::ResetColorDataSelection(PrinterData(), [this] { return MakeProfileReader(); }, pszProfile);
 }

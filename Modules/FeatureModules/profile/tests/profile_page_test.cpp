@@ -122,11 +122,13 @@ TEST_F(ProfilePageTest, AClientSwitchesToItsOwnStore) {
   ASSERT_TRUE(page.IsClient());
   ASSERT_TRUE(page.IsServerStore());
   EXPECT_EQ(page.GetProfileCount(), 0u) << "a client does not write the server's list";
+  EXPECT_FALSE(page.MayDragProfiles()) << "the server's shared profiles are not reordered";
 
   // To the user's store, empty: the default profile is made there.
   page.SetServerStoreMark(false);
   EXPECT_FALSE(page.SwitchProfileStore());
   EXPECT_EQ(page.GetProfileCount(), 1u);
+  EXPECT_TRUE(page.MayDragProfiles()) << "the user's own profiles are";
   DWORD count = 0;
   DWORD cb = sizeof(count);
   ASSERT_TRUE(data.GetUserReg(kProfileCountValue, &count, &cb));

@@ -4,6 +4,8 @@
 // case ignored).
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "framework/profile_api.h"
@@ -11,6 +13,7 @@
 
 class CApiPrinterData;
 class JTPROFZVP;
+class ManageProfile;
 
 // The bindings as the table of nRecords profiles says: one per stored
 // binding whose number a named table record has (a binding to number 0 is
@@ -32,5 +35,7 @@ bool RefreshApplicationProfilesIn(CApiPrinterData* pPrinterData, JTPROFZVP* pSto
 // After a profile's values were applied: a profile that keeps no colour data
 // ("ZVColorData2") of its own leaves no colour adjustment selected (the
 // first two words of the printer's colour data become 0; the per-user store
-// on a client).
-void ResetColorDataSelection(CApiPrinterData* pPrinterData, JTPROFZVP* pStore, LPCSTR pszProfile);
+// on a client). The profile's value names come through the page's reader
+// of stored profiles, which makeReader makes once the colour data was read.
+void ResetColorDataSelection(CApiPrinterData* pPrinterData, const std::function<std::unique_ptr<ManageProfile>()>& makeReader,
+                             LPCSTR pszProfile);

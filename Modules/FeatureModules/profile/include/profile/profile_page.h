@@ -23,6 +23,9 @@ class CDisplayProfile;
 struct PDMAIN;
 struct ModelDataRecord;
 class JTPROFZVP;
+class ManageProfile;
+struct NMLISTVIEW;
+struct ZvImageList;
 
 // Strings of the page's default profile.
 inline constexpr UINT kProfileStringDefaultName = 1940;
@@ -145,6 +148,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // Whether the printer's model is of the newer generation (class 3 or
   // above, generation 62 or above but not 70).
   bool IsNewGenerationModel();
+  // Draws bitmap uBitmapId of the resource module (without one, of the
+  // window's own instance) centred in control nCtrlId of hWnd (at least 1
+  // pixel in), its key colour transparent; false when the control or the
+  // bitmap is missing.
+  bool DrawResourceBitmap(HWND hWnd, HDC hdc, UINT uBitmapId, INT nCtrlId);
   INT GetHostProcessKind();
 
   // The page's one object of the stored profiles' values, made on first
@@ -218,8 +226,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool SaveCurrentAsProfile(HWND hWnd);
   // Edits a stored profile's name, description, icon and colour in the add
   // dialog; a new name of another profile replaces that one when the user
-  // agrees, and its name goes to pszReplaced. 1 when the profile changed.
-  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced);
+  // agrees, and its name goes to pszReplaced. With bSetUp a page not set up
+  // yet binds itself to pStore first (the EditProfileDialog export). The
+  // changed mark: 1 once a profile was changed on the page.
+  INT EditProfile(HWND hWnd, LPCSTR pszProfile, LPSTR pszReplaced, INT cbReplaced, bool bSetUp = false,
+                  CProfilLinkFromToReg* pStore = nullptr);
   // Imports the profiles of a profile file into the list and the store:
   // another model's file only when the user agrees, a profile named like
   // the factory default never, one named like a stored profile in its place
@@ -228,6 +239,19 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool ImportProfileFile(LPCSTR pszPath);
   // Appends a row for the profile; its index, or -1 without a list.
   INT InsertProfileRow(const ProfileListNode* pNode, INT nIcon);
+  // The 45 profile pictures ("PNGS" 50813 to 50857 of the resource module)
+  // as the list's small icons; 0 when a picture could not be made (the list
+  // then gets none).
+  INT LoadProfileIcons(HWND hList);
+  // Reordering by dragging: LVN_BEGINDRAG of the list, then the page's
+  // WM_MOUSEMOVE and WM_LBUTTONUP (positions in page coordinates). A drop
+  // on a row's label moves the selected rows there and stores the order at
+  // once; a client showing the server's profiles drags nothing.
+  void OnBeginDrag(const NMLISTVIEW* pDrag);
+  void OnDragMove(HWND hWnd, LPARAM lParam);
+  void OnDrop(HWND hWnd, LPARAM lParam);
+  bool MayDragProfiles();
+  bool IsDragging() const { return m_bDragging == 1; }
   void FitNameColumn();
   void RefillProfileList();
   void ShowSelectedProfile();
@@ -289,6 +313,11 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void NotifyActivePage(UINT_PTR idFrom);
   bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
   bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
+  // The profile's row, values and record go (a profile to be replaced).
+  void RemoveListedProfile(LPCSTR pszName);
+  // The record joins the store under the next free number and the list as
+  // its chosen row.
+  bool AppendProfileRecord(ProfileListNode* pRecord);
   void DeleteSelectedProfiles();
   // Command 108 and a double click: the focused profile edited, the list
   // made again with that row chosen.
@@ -297,8 +326,15 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The profile-file dialog of the export (bSave) or the import into
   // pszFile (520 characters); false when it was cancelled.
   bool AskProfileFile(bool bSave, LPWSTR pszFile);
-  // A store object of the page's printer of its own, for a profile file.
-  std::unique_ptr<JTPROFZVP> MakeFileStore();
+  // One profile of an imported file into the list and the store (the
+  // replace question has no Cancel for the file's last profile); false
+  // when it is skipped, with m_bCancelAll after a Cancel.
+  bool AddImportedProfile(HWND hWnd, ProfileListNode* pRecord, bool bLast);
+  // The profile's stored values of the file (the values a profile keeps),
+  // its custom paper merged into the printer's list.
+  void ImportProfileValues(ManageProfile& reader, const ProfileFileEntry& entry, LPCSTR pszName);
+  // The reader and writer of profile files for the page.
+  std::unique_ptr<ManageProfile> MakeProfileReader();
   void ApplyPageFont(HWND hWnd);
   // Command 109: the open-file dialog, then the import.
   void ImportFromChosenFile();
@@ -307,6 +343,9 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // The name of row nRow (empty without one).
   std::string RowName(INT nRow) const;
   std::string FactoryProfileName() const;
+  void EndDragImages();
+  // The settings viewer of list 1074 with its columns, made on first use.
+  bool MakeViewer();
 
   static ApiControlSetProfil* s_pCurrentPage;
   HWND m_hWnd = nullptr;
@@ -321,6 +360,8 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   bool m_bCancelAll = false;
   bool m_bReplaced = false;
   bool m_bModal = false;
+  INT m_bDragging = 0;
+  ZvImageList* m_hDragImages = nullptr;
   INT m_nNameColumnWidth = 0;
   INT m_hotKeyIds[8] = {};
 

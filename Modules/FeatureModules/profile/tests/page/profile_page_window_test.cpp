@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/protected_password.h"
+#include "framework/watermark_store.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "framework/profile_api.h"
@@ -90,6 +92,20 @@ void Press(HWND hDlg, int id) {
   zv::ui::PumpUntilIdle();
 }
 
+// Exactly the rows given are selected, the first one focused.
+void SelectOnlyRows(HWND hList, const std::vector<int>& rows) {
+  LVITEMW none{};
+  none.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | (i == 0 ? LVIS_FOCUSED : 0u);
+    SendMessageW(hList, LVM_SETITEMSTATE, static_cast<WPARAM>(rows[i]), reinterpret_cast<LPARAM>(&state));
+  }
+  zv::ui::PumpUntilIdle();
+}
+
 class ProfilePageWindowTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -144,6 +160,24 @@ class ProfilePageWindowTest : public testing::Test {
     EXPECT_EQ(script.Pending(), 0u) << "a step found no window";
     return n;
   }
+  // Deletes every profile but the factory default one through the page.
+  void KeepOnlyTheFactoryProfile() {
+    zv::msgbox::ScriptAnswers({IDYES});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      std::vector<int> rows;
+      for (int i = 0; i < Rows(hPage); ++i)
+        if (Row(hPage, i) != u"Factory Defaults") rows.push_back(i);
+      if (!rows.empty()) {
+        SelectOnlyRows(GetDlgItem(hPage, 1149), rows);
+        SendMessageW(hPage, WM_COMMAND, 107, 0);
+      }
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    zv::msgbox::Clear();
+    ASSERT_EQ(Table().size(), 1u);
+  }
   // Saves the current settings as a profile through the page's add dialog.
   void SaveThroughThePage(const char16_t* name, const char16_t* description) {
     zvtest::ModalScript script;
@@ -190,10 +224,18 @@ TEST_F(ProfilePageWindowTest, RunProfileShowsThePageWithTheFactoryDefaultProfile
       EXPECT_EQ(Text(hPage, 106), u"&Save Current...");
       EXPECT_EQ(Text(hPage, 110), u"&Apply");
       EXPECT_EQ(Text(hPage, 2), u"Close");
-      // The chosen profile's settings and description below the list.
+      // The chosen profile's settings below the list, its description a row
+      // of them; the field above says when none is chosen.
       EXPECT_EQ(SendDlgItemMessageW(hPage, 1074, LVM_GETITEMCOUNT, 0, 0) > 0, bNamed);
-      EXPECT_EQ(Text(hPage, 1037),
-                bNamed ? u"The printer's settings as delivered" : u"Select a profile to see its description.");
+      EXPECT_EQ(Text(hPage, 1037), bNamed ? u"" : u"Select a profile to see its description.");
+      if (bNamed) {
+        const auto values = zv::ui::ListViewItems(GetDlgItem(hPage, 1074));
+        bool bDescribed = false;
+        for (int i = 0; i < static_cast<int>(values.size()); ++i)
+          bDescribed = bDescribed ||
+                       zv::ui::ListViewItemText(GetDlgItem(hPage, 1074), i, 0) == u"The printer's settings as delivered";
+        EXPECT_TRUE(bDescribed);
+      }
       EXPECT_FALSE(IsWindowVisible(GetDlgItem(hPage, 1895)));
       // The factory default profile alone: edit and view, no delete or export.
       if (bNamed) {
@@ -864,6 +906,245 @@ TEST_F(ProfilePageWindowTest, ImportAsksBeforeReplacingAStoredProfile) {
     ASSERT_NE(Find(table, "Travel"), nullptr);
     EXPECT_STREQ(Find(table, "Travel")->szDescription, "to be exported");
   }
+}
+
+// The stored order of the profiles (the table's names in order).
+std::vector<std::string> Order(const std::vector<ProfileTableRecord>& table) {
+  std::vector<std::string> names;
+  for (const auto& r : table) names.emplace_back(r.szName);
+  return names;
+}
+
+// A point of a row of the list: its label or its icon, in list coordinates.
+POINT RowPoint(HWND hList, int nRow, int nPart) {
+  RECT rc{};
+  rc.left = nPart;
+  SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc));
+  return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+}
+
+// Reordering by dragging with the mouse: the rows move and the store's
+// order is written at once; a drop on a row's icon or below the rows moves
+// nothing; the drag always ends with the button.
+TEST_F(ProfilePageWindowTest, DraggingProfilesReordersAndStoresThemAtOnce) {
+  KeepOnlyTheFactoryProfile();
+  for (const char16_t* name : {u"Alpha", u"Bravo", u"Charlie"}) SaveThroughThePage(name, u"");
+  ASSERT_EQ(Order(Table()), (std::vector<std::string>{"Factory Defaults", "Alpha", "Bravo", "Charlie"}));
+  struct Case {
+    const char* what;
+    std::vector<int> rows;  // selected, the first is pressed
+    int target;             // -1: below the rows
+    int part;               // LVIR_LABEL or LVIR_ICON
+    std::vector<std::string> order;
+  } cases[] = {
+      {"the first onto the third", {1}, 3, LVIR_LABEL, {"Factory Defaults", "Bravo", "Charlie", "Alpha"}},
+      {"the third onto the first", {3}, 1, LVIR_LABEL, {"Factory Defaults", "Alpha", "Bravo", "Charlie"}},
+      {"two rows onto the third", {1, 2}, 3, LVIR_LABEL, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
+      {"onto a row's icon", {1}, 3, LVIR_ICON, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
+      {"below the rows", {1}, -1, LVIR_LABEL, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      HWND hList = GetDlgItem(hPage, 1149);
+      SelectOnlyRows(hList, c.rows);
+      const POINT from = RowPoint(hList, c.rows[0], LVIR_LABEL);
+      POINT to{};
+      if (c.target >= 0) {
+        to = RowPoint(hList, c.target, c.part);
+      } else {
+        RECT rc{};
+        GetClientRect(hList, &rc);
+        to = POINT{from.x, rc.bottom - 4};
+      }
+      zv::ui::Drag(hList, from, to);
+      EXPECT_EQ(GetCapture(), nullptr) << "the drag ended";
+      std::vector<std::string> rows;
+      for (int i = 0; i < Rows(hPage); ++i) rows.push_back(zv::Utf16ToUtf8(Row(hPage, i)));
+      EXPECT_EQ(rows, c.order);
+      if (c.rows.size() == 2) Snap(hPage, "page-dragged");
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    EXPECT_EQ(Order(Table()), c.order) << "stored at once";
+  }
+  // A button release while no drag runs changes nothing.
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    SendMessageW(hPage, WM_LBUTTONUP, 0, 0);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  EXPECT_EQ(Order(Table()), cases[4].order);
+}
+
+// EditProfileDialog: the caller's store, its profile edited in the add
+// dialog; a new name of another profile is asked about (string 2121,
+// caption 1930); No leaves both, Yes removes the other and its values.
+TEST_F(ProfilePageWindowTest, EditProfileDialogEditsTheCallersProfileAndAsksBeforeReplacing) {
+  KeepOnlyTheFactoryProfile();
+  SaveThroughThePage(u"Home", u"at home");
+  SaveThroughThePage(u"Office", u"at work");
+  auto edit = reinterpret_cast<PFN_EDIT_PROFILE_DIALOG>(GetProcAddress(module_, "EditProfileDialog"));
+  ASSERT_NE(edit, nullptr);
+  auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+  auto* pLinks = static_cast<CApiProfilLinkFromToReg*>(getClass("CProfilLinkFromToReg", 14));
+  ASSERT_NE(pLinks, nullptr);
+  pLinks->Init(Main(), pd_->GetDevModeW(), pd_.get(), coln_, 0);
+  ASSERT_TRUE(pLinks->LoadProfiles());
+  struct Case {
+    const char* what;
+    const char16_t* newName;
+    const char16_t* description;
+    int answer;  // to the replace question; 0: none asked
+    INT result;
+    const char* replaced;
+    std::vector<std::string> order;
+    const char* homeDescription;  // of the record named "Home" afterwards (null: none)
+  } cases[] = {
+      {"a new description", u"Home", u"at home, edited", 0, 1, "", {"Factory Defaults", "Home", "Office"},
+       "at home, edited"},
+      {"renamed onto Office, No", u"Office", u"moved", IDNO, 1, "", {"Factory Defaults", "Home", "Office"},
+       "at home, edited"},
+      {"renamed onto Office, Yes", u"Office", u"moved", IDYES, 1, "Office", {"Factory Defaults", "Office"}, nullptr},
+  };
+  const ProfileTableRecord* pOffice = Find(Table(), "Office");
+  ASSERT_NE(pOffice, nullptr);
+  std::string officeList = std::to_string(pOffice->nRegNum);
+  officeList = "ZVP_" + std::string(4 - std::min<size_t>(4, officeList.size()), '0') + officeList;
+  auto officeValues = [&] {
+    DWORD cb = 0;
+    pd_->GetPrinterRegData(officeList.c_str(), nullptr, &cb);
+    return cb;
+  };
+  ASSERT_GT(officeValues(), 0u) << "Office's stored values";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    zv::msgbox::Clear();
+    if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
+    zvtest::ModalScript script;
+    script.Then([&](HWND hAdd) {
+      SetDlgItemTextW(hAdd, 1038, c.newName);
+      SetDlgItemTextW(hAdd, 1037, c.description);
+      zv::ui::PumpUntilIdle();
+      Press(hAdd, IDOK);
+    });
+    char szReplaced[64];
+    std::memset(szReplaced, 'x', sizeof(szReplaced));
+    EXPECT_EQ(edit(nullptr, coln_, pLinks, "Home", szReplaced, sizeof(szReplaced)), c.result);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_STREQ(szReplaced, c.replaced);
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(shown[0].text.rfind(u"A profile named Office exists already", 0), 0u) << zv::Utf16ToUtf8(shown[0].text);
+      EXPECT_EQ(shown[0].type & 0xFu, static_cast<UINT>(MB_YESNO));
+    }
+    const auto table = Table();
+    EXPECT_EQ(Order(table), c.order);
+    const ProfileTableRecord* pHome = Find(table, "Home");
+    if (c.homeDescription) {
+      ASSERT_NE(pHome, nullptr);
+      EXPECT_STREQ(pHome->szDescription, c.homeDescription);
+    } else {
+      EXPECT_EQ(pHome, nullptr);
+      ASSERT_NE(Find(table, "Office"), nullptr);
+      EXPECT_STREQ(Find(table, "Office")->szDescription, "moved");
+      EXPECT_EQ(officeValues(), 0u) << "the replaced profile's values went with it";
+    }
+  }
+  // A profile the store lacks: nothing shown, 0.
+  char szReplaced[8] = {};
+  EXPECT_EQ(edit(nullptr, coln_, pLinks, "Nobody", szReplaced, sizeof(szReplaced)), 0);
+  delete pLinks;
+}
+
+// Profiles exported and imported again through the page: their DEVMODE
+// and the values a profile keeps come back (a watermark whose angle
+// follows the paper at 52 degrees), a crafted "FeatureSet1" does not; a
+// Cancel to the replace question of the second profile ends the import
+// and keeps the first.
+TEST_F(ProfilePageWindowTest, ImportedProfilesComeBackWithTheirSettingsAndOnlyTheValuesAProfileKeeps) {
+  KeepOnlyTheFactoryProfile();
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Away", u"turned");
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
+  SaveThroughThePage(u"Between", u"");
+  SaveThroughThePage(u"Closing", u"");
+  const ProfileTableRecord* pAway = Find(Table(), "Away");
+  ASSERT_NE(pAway, nullptr);
+  const INT nAway = pAway->nRegNum;
+  {
+    JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+    store.GetProfileList(nullptr, nullptr);
+    WatermarkRecord mark{};
+    mark.bAngleFollowsPaper = 1;
+    const BYTE one = 1;
+    store.SetProfileValue("Away", nAway, "JtWMarkCount", &one, sizeof(one), REG_BINARY);
+    store.SetProfileValue("Away", nAway, "JtWMarkData", &mark, sizeof(mark), REG_BINARY);
+    const char crafted[] = "crafted";
+    store.SetProfileValue("Away", nAway, "FeatureSet1", crafted, sizeof(crafted), REG_BINARY);
+  }
+  const std::filesystem::path file = zv::fs::Root() / "profile_import" / "three.zvp";
+  std::filesystem::create_directories(file.parent_path());
+  std::filesystem::remove(file);
+  auto onPage = [&](std::function<void(HWND)> step) {
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      step(hPage);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+  };
+  auto rowsNamed = [&](HWND hPage, std::initializer_list<const char16_t*> names) {
+    std::vector<int> rows;
+    for (const char16_t* n : names) rows.push_back(FindRow(hPage, n));
+    return rows;
+  };
+  onPage([&](HWND hPage) {
+    SelectOnlyRows(GetDlgItem(hPage, 1149), rowsNamed(hPage, {u"Away", u"Between", u"Closing"}));
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    Press(hPage, 111);
+  });
+  ASSERT_TRUE(std::filesystem::exists(file));
+  zv::msgbox::ScriptAnswers({IDYES});
+  onPage([&](HWND hPage) {
+    SelectOnlyRows(GetDlgItem(hPage, 1149), rowsNamed(hPage, {u"Away", u"Closing"}));
+    SendMessageW(hPage, WM_COMMAND, 107, 0);
+  });
+  ASSERT_EQ(Table().size(), 2u);
+  zv::msgbox::Clear();
+  zv::msgbox::ScriptAnswers({IDCANCEL});
+  onPage([&](HWND hPage) {
+    zv::ui::ScriptFileDialogs({{true, zv::fs::ToWindowsPath(file)}});
+    Press(hPage, 109);
+    EXPECT_GE(FindRow(hPage, u"Away"), 0);
+    EXPECT_LT(FindRow(hPage, u"Closing"), 0);
+  });
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text.rfind(u"A profile named Between exists already", 0), 0u);
+  EXPECT_EQ(shown[0].type & 0xFu, static_cast<UINT>(MB_YESNOCANCEL)) << "not the file's last profile";
+  const auto table = Table();
+  EXPECT_EQ(Order(table), (std::vector<std::string>{"Factory Defaults", "Between", "Away"}));
+  pAway = Find(table, "Away");
+  ASSERT_NE(pAway, nullptr);
+  EXPECT_STREQ(pAway->szDescription, "turned");
+  JTPROFZVP store(nullptr, name_.c_str(), INVALID_HANDLE_VALUE, nullptr);
+  store.GetProfileList(nullptr, nullptr);
+  WatermarkRecord back{};
+  DWORD cb = sizeof(back);
+  ASSERT_EQ(store.GetProfileValue("Away", pAway->nRegNum, "JtWMarkData", &back, &cb, nullptr), sizeof(back));
+  EXPECT_EQ(back.bAngleFollowsPaper, 0);
+  EXPECT_EQ(back.nAngle, 52);
+  char crafted[16] = {};
+  cb = sizeof(crafted);
+  EXPECT_EQ(store.GetProfileValue("Away", pAway->nRegNum, "FeatureSet1", crafted, &cb, nullptr), 0u);
+  std::vector<BYTE> dm(65536);
+  cb = static_cast<DWORD>(dm.size());
+  ASSERT_GT(store.GetProfileValue("Away", pAway->nRegNum, "Default DevMode", dm.data(), &cb, nullptr), 0u);
+  EXPECT_EQ(reinterpret_cast<const DEVMODEW*>(dm.data())->dmOrientation, DMORIENT_LANDSCAPE);
 }
 
 TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {

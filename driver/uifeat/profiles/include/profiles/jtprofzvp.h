@@ -178,8 +178,11 @@ class JTPROFZVP : public CApiJTPROFZVP {
   void CloseProfileFile();
   void ExportProfiles(const char (*pNames)[32], INT nCount);
   INT ExportProfile(LPCSTR pszProfile);
+  // The whole profile blocks of the open file (at most the header's count;
+  // names, descriptions and models of at most nMax of them are copied).
   INT ReadProfileFileIndex(char (*pNames)[32], char (*pDescriptions)[512]);
-  INT ReadProfileFileIndexEx(char (*pNames)[32], char (*pDescriptions)[512], char (*pModels)[128]);
+  INT ReadProfileFileIndexEx(char (*pNames)[32], char (*pDescriptions)[512], char (*pModels)[128],
+                             INT nMax = 0x7FFFFFFF);
   bool GetFileHeader(ProfileFileHeader* pHeader);
   INT FindProfileInFile(LPCSTR pszProfile, ProfileFileEntry* pEntry);
   INT ReadEntryLists(LPCSTR pszProfile, BYTE* pSection1, DWORD cb1, BYTE* pSection2, DWORD cb2);
