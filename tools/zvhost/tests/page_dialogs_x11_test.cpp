@@ -290,13 +290,13 @@ TEST_F(ZvHostPageDialogsOnX, TheAboutButtonOpensTheAboutBoxWhichOpensTheModuleVe
 
 // The Profile page through the preview panel's profile button in an X
 // window: its X window equals the picture the command wrote; a click on the
-// factory default profile's row shows its description, Close ends the page
-// and the sheet's OK ends the command.
+// factory default profile's row lists its settings with its description,
+// Close ends the page and the sheet's OK ends the command.
 TEST_F(ZvHostPageDialogsOnX, TheProfilePageOpensFromThePanelAndClosesWithItsButton) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const std::filesystem::path pictures = folder_ / "pictures";
   HostOnThread command({"properties", kPrinter, "--document", "--tab", "Profile", "--png", pictures.string()});
-  constexpr INT kProfileList = 1149, kDescription = 1037;
+  constexpr INT kProfileList = 1149, kDescription = 1037, kSettings = 1074;
   HWND page = OpenDialog(command, kProfileList);
   ASSERT_NE(page, nullptr) << command.result.out << command.result.err;
   HWND sheet = SheetOf(page);
@@ -307,8 +307,16 @@ TEST_F(ZvHostPageDialogsOnX, TheProfilePageOpensFromThePanelAndClosesWithItsButt
 
   HWND list = GetDlgItem(page, kProfileList);
   ASSERT_TRUE(ClickAt(ToScreen(list, zv::ui::ListViewItemPoint(list, 0))));
-  ASSERT_TRUE(WaitFor([&] { return TextOf(GetDlgItem(page, kDescription)) == "The printer's settings as delivered"; }))
-      << TextOf(GetDlgItem(page, kDescription));
+  // The description is a row of the chosen profile's settings; the field
+  // above them is emptied.
+  ASSERT_TRUE(WaitFor([&] {
+    HWND settings = GetDlgItem(page, kSettings);
+    const int nRows = static_cast<int>(SendMessageW(settings, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < nRows; ++i)
+      if (zv::ui::ListViewItemText(settings, i, 0) == u"The printer's settings as delivered") return true;
+    return false;
+  })) << "no settings row describes the factory profile";
+  EXPECT_EQ(TextOf(GetDlgItem(page, kDescription)), "");
   ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(page, IDCANCEL))));
   ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(page); })) << "Close did not end the page";
   CloseSheetWithOk(command, sheet);
