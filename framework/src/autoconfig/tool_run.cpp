@@ -218,8 +218,10 @@ int StatusByte(HKEY hKey, LONG* pError) {
 // Removes an earlier run's findings of the key, and makes sure the key
 // exists, so the values read after the start are the new run's.
 void ClearEarlierFindings(const std::u16string& keyPath) {
+  // The accounts of a device login go too: a later login must never take
+  // another run's accounts for its own.
   const char* const kValues[] = {ac::kStatusValue, ac::kModelNameValue, ac::kReturnValValue, ac::kIntrayValue,
-                                 ac::kOuttrayValue};
+                                 ac::kOuttrayValue, "AccountID", "AccountName"};
   HKEY hKey = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) ==
       ERROR_SUCCESS) {

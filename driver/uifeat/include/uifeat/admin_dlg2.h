@@ -360,9 +360,6 @@ class CAdminDlg2 : public BaseDlg {
   // twice, a name longer than 32 characters) or 1791 (more than nCapacity).
   static INT ParseDeviceAccounts(const std::string& ids, const std::string& names, INT nCapacity, bool b8Digits,
                                  ManageCodeList* pList);
-  // The tool's results key (the printer's own on a model with the tool; its
-  // full name's form for a printer of another computer, "" for others).
-  std::u16string DeviceResultsKey(bool bFullNameForm);
   // The accounts of the results key into the list: 0 taken, -1 no key or
   // values (nothing shown), else the message shown and the list unchanged.
   INT TakeDeviceAccounts(HWND hPage);
