@@ -43,7 +43,13 @@ struct ManageCodeRow {
   ManageCodeRow& operator=(const ManageCodeRow&) = delete;
 };
 
+class CAdminDlg;
+
 class CAdminDlg2 : public BaseDlg {
+  // The one-page form keeps its values in this dialog's members and stores
+  // them with its code.
+  friend class CAdminDlg;
+
  public:
   // Templates: the main window, and the pages left-to-right / right-to-left.
   static constexpr WORD kMainTemplate = 2537;
@@ -381,8 +387,10 @@ class CAdminDlg2 : public BaseDlg {
   void OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam);
   void ForwardToPage(DLGPROC pProc, WPARAM wParam, LPARAM lParam);
   void OnOk(HWND hDlg);
-  bool CheckAccountID();
-  bool CheckDefaultLogin();
+  // The checks of OK on the page that holds the controls (the one-page
+  // dialog also gives the failing login field the focus).
+  bool CheckAccountID(HWND hPage);
+  bool CheckDefaultLogin(HWND hPage, bool bFocusField = false);
   HWND AccountingPage() const;
   HWND UserLoginPage() const;
   bool HasUserLogin() const;
