@@ -322,6 +322,14 @@ std::u16string ManageCodeEditDlg::ReadLoginPassword(CApiPrinterData* pPrinterDat
   DWORD cbRead = cb;
   if (!pPrinterData->GetPrinterRegData(kLoginPassValue, bytes.data(), &cbRead)) return {};
   bytes.resize(std::min<size_t>(cbRead, bytes.size()));
+  std::u16string out = LoginPasswordFromBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+  WipeSecret(bytes.data(), bytes.size());
+  return out;
+}
+
+std::u16string ManageCodeEditDlg::LoginPasswordFromBytes(const BYTE* pBytes, size_t cb) {
+  if (!pBytes || cb == 0 || cb > 4096) return {};
+  std::string bytes(reinterpret_cast<const char*>(pBytes), cb);
   std::u16string out;
   if (IsStoredForm(bytes.data(), static_cast<int>(bytes.size()))) {
     std::string text = ReadStoredPassword(bytes.data(), static_cast<int>(bytes.size()));

@@ -78,6 +78,8 @@ class ManageCodeEditDlg : public BaseDlg {
   // "PrinterLoginPass" of the printer as text: the stored form deciphered,
   // an older clear value as it is; empty when missing.
   static std::u16string ReadLoginPassword(CApiPrinterData* pPrinterData);
+  // The same from the value's bytes (any count), at most 255 units.
+  static std::u16string LoginPasswordFromBytes(const BYTE* pBytes, size_t cb);
   // A login text value ("PrinterLoginUName", "PrinterLoginAccountID"),
   // ending within 255 units; empty when missing.
   static std::u16string ReadLoginText(CApiPrinterData* pPrinterData, LPCSTR pszValue);
