@@ -851,3 +851,46 @@ TEST_F(AdminDeviceLoginTest, MoreAccountsThanTheListTakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection to a shared printer whose own results key is missing: the
+// key named after its full name with commas for the backslashes is used.
+TEST_F(AdminAccountingPageTest, AConnectionsResultsKeyFallsBackToItsFullNameWithCommas) {
+  ASSERT_TRUE(zv::spooler::AddConnection(u"printsrv", u"Shared Laser", uitest::kDriver, u"IP_SHARED"));
+  {
+    uitest::TestPrinterData connection;
+    ASSERT_TRUE(connection.Setup(nullptr, u"\\\\printsrv\\Shared Laser", CPrinterData::kPlatformX64, true, true,
+                                 nullptr, false));
+    BYTE* hdr = reinterpret_cast<BYTE*>(connection.GetModelHeader());
+    ASSERT_NE(hdr, nullptr);
+    DWORD w210 = 0;
+    std::memcpy(&w210, hdr + 210, 4);
+    w210 |= 1u << 20;
+    std::memcpy(hdr + 210, &w210, 4);
+    // The printer's own key is named after its port, not its full name.
+    WCHAR own[260] = u"\\\\printsrv\\Shared Laser";
+    connection.ConvertPrinterNameToRegPrinterName(own);
+    EXPECT_NE(std::u16string(own), u",,printsrv,Shared Laser");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    EXPECT_EQ(ManageCodeEditDlg::OpenDeviceResultsKey(&connection, connection.GetModelHeader()), nullptr)
+        << "no key at all";
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\,,printsrv,Shared Laser\\", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(h, "AccountID", 0, REG_SZ, reinterpret_cast<const BYTE*>("7000001"), 8);
+    RegCloseKey(h);
+    HKEY found = ManageCodeEditDlg::OpenDeviceResultsKey(&connection, connection.GetModelHeader());
+    ASSERT_NE(found, nullptr);
+    char text[16] = {};
+    DWORD cb = sizeof(text) - 1;
+    EXPECT_EQ(RegQueryValueExA(found, "AccountID", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &cb), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "7000001");
+    RegCloseKey(found);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+  }
+  zv::spooler::DeletePrinter(std::u16string_view(u"\\\\printsrv\\Shared Laser"));
+}
+
+}  // namespace
