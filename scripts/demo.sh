@@ -161,6 +161,11 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialo
   --png "$ZV_STATE_DIR/output/admin" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/dialog-user-id-list.png" ] &&
   echo "The user-ID list: $ZV_STATE_DIR/output/admin/dialog-user-id-list.png"
+# The one-page administrator dialog over the Device page, drawn and cancelled.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialog admin-single \
+  --png "$ZV_STATE_DIR/output/admin" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/admin/dialog-admin-single.png" ] &&
+  echo "The one-page administrator dialog: $ZV_STATE_DIR/output/admin/dialog-admin-single.png"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its

@@ -181,7 +181,9 @@ constexpr UINT kOpenImagingDialog = WM_APP + 57;
 // The Device page's dialogs that no button opens, opened over that page
 // through the feature library's OpenDeviceDialog export.
 constexpr UINT kOpenDeviceDialog = WM_APP + 59;
-bool IsDeviceExportDialog(const std::string& name) { return name == "punch-unit" || name == "user-id-list"; }
+bool IsDeviceExportDialog(const std::string& name) {
+  return name == "punch-unit" || name == "user-id-list" || name == "admin-single";
+}
 constexpr DWORD kBasicTabTitleId = 6000;
 // The preview panel's profile button's text.
 constexpr DWORD kProfileButtonTextId = 8523;
@@ -784,7 +786,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       }
       if (i + 1 >= args.size() ||
           (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1])))
-        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, advanced-colour, "
+        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, admin-single, "
+                               "advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
                                "plug-in NAME.");

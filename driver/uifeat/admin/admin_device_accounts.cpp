@@ -9,7 +9,10 @@
 
 #include "framework/autoconfig.h"
 #include "framework/model_header.h"
+#include "framework/password_cipher.h"
 #include "framework/printer_data_api.h"
+#include "framework/ui/manage_code_edit_dlg.h"
+#include "framework/debug.h"
 #include "framework/ui/dialog_text.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
@@ -83,36 +86,9 @@ INT CAdminDlg2::ParseDeviceAccounts(const std::string& ids, const std::string& n
   return 0;
 }
 
-std::u16string CAdminDlg2::DeviceResultsKey(bool bFullNameForm) {
-  std::u16string key = zv::autoconfig::kResultKeyW;
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd || !ModelHeader(m_pModelHeader).Has(model_header::kAutoConfigTool)) return key;
-  if (!bFullNameForm) {
-    WCHAR wszName[256] = {};
-    if (LPCWSTR pszName = pd->GetPrinterName()) lstrcpynW(wszName, pszName, 255);
-    pd->ConvertPrinterNameToRegPrinterName(wszName);
-    wszName[255] = 0;
-    return key + wszName + u"\\";
-  }
-  // A printer of another computer: its full name with commas for the
-  // backslashes (a cluster printer keeps them).
-  std::u16string full = pd->GetFullPrinterName() ? pd->GetFullPrinterName() : u"";
-  if (full.rfind(u"\\\\", 0) != 0) return std::u16string();
-  if (!pd->IsClusterPrinter())
-    for (char16_t& c : full)
-      if (c == u'\\') c = u',';
-  return key + full.substr(0, 255) + u"\\";
-}
-
 INT CAdminDlg2::TakeDeviceAccounts(HWND hPage) {
-  HKEY hKey = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, DeviceResultsKey(false).c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS) {
-    hKey = nullptr;
-    const std::u16string second = ModelHeader(m_pModelHeader).Has(model_header::kAutoConfigTool)
-                                      ? DeviceResultsKey(true) : std::u16string();
-    if (second.empty() || RegOpenKeyExW(HKEY_CURRENT_USER, second.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
-      return -1;
-  }
+  HKEY hKey = ManageCodeEditDlg::OpenDeviceResultsKey(GetPrinterData(), m_pModelHeader);
+  if (!hKey) return -1;
   std::string ids, names;
   const bool bRead = ReadText(hKey, "AccountID", &ids) && ReadText(hKey, "AccountName", &names);
   RegCloseKey(hKey);
@@ -130,10 +106,35 @@ INT CAdminDlg2::TakeDeviceAccounts(HWND hPage) {
 }
 
 void CAdminDlg2::RetrieveManageCodes(HWND hPage) {
-  // The device login that has the tool query the device comes with the
-  // management-code edit dialog's login modes; until then the accounts of
-  // an earlier query are not taken (they may be another device's).
-  if (!GetPrinterData() || !m_pModelHeader) return;
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd || !m_pModelHeader) return;
+  // The device login, filled with the login saved by the last accepted one.
+  const bool bAccountId = ManageCodeEditDlg::IsAccountIdLogin(m_pModelHeader);
+  std::u16string login, password;
+  DWORD dwAuth = 0;
+  if (bAccountId) {
+    login = ManageCodeEditDlg::ReadLoginText(pd, ManageCodeEditDlg::kLoginAccountValue);
+  } else {
+    login = ManageCodeEditDlg::ReadLoginText(pd, ManageCodeEditDlg::kLoginUserValue);
+    password = ManageCodeEditDlg::ReadLoginPassword(pd);
+    DWORD cb = sizeof(dwAuth);
+    if (!pd->GetPrinterRegData(ManageCodeEditDlg::kLoginAuthValue, &dwAuth, &cb) || cb != sizeof(dwAuth)) dwAuth = 0;
+  }
+  bool bLoggedIn = false;
+  {
+    ManageCodeEditDlg dlg(bAccountId ? ManageCodeEditDlg::kAccountIdMode : ManageCodeEditDlg::kUserLoginMode,
+                          login.c_str(), password.c_str(), nullptr, dwAuth);
+    WipeSecret(password.data(), password.size() * sizeof(char16_t));
+    WipeSecret(login.data(), login.size() * sizeof(char16_t));
+    const bool bOk = dlg.DoModal(hPage, m_pData, m_pCtrlCollection);
+    bLoggedIn = bOk && dlg.DeviceLoggedIn();
+    // Ended with OK although no login ran (the engine could not be set up):
+    // whatever an earlier run left in the results key is not this device's.
+    if (bOk && !bLoggedIn) DebugPrint("CAdminDlg2::RetrieveManageCodes - no device login ran, nothing taken\n");
+  }
+  // A missing key or value, or accounts refused with a message, end the
+  // command there.
+  if (bLoggedIn && TakeDeviceAccounts(hPage) != 0) return;
   RefreshAfterRetrieval(hPage);
 }
 

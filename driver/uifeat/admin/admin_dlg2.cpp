@@ -492,9 +492,9 @@ bool CAdminDlg2::CanLeaveAdminPage(HWND hPage) {
   }
   // The fixed account ID on any page but the user-login page.
   const bool bLoginPage = bUL && hPage == m_hPage2;
-  if (header.Has(kJobAccounting) && m_bAccounting && !bLoginPage) return CheckAccountID();
+  if (header.Has(kJobAccounting) && m_bAccounting && !bLoginPage) return CheckAccountID(AccountingPage());
   // The default login on the user-login page.
-  if (bLoginPage && m_bUserLogin && !m_bLoginAtPrint && !m_bLoginUseIDList) return CheckDefaultLogin();
+  if (bLoginPage && m_bUserLogin && !m_bLoginAtPrint && !m_bLoginUseIDList) return CheckDefaultLogin(UserLoginPage());
   return true;
 }
 
@@ -606,9 +606,9 @@ void CAdminDlg2::OnOk(HWND hDlg) {
   }
   m_bOK = 1;
   if (ModelHeader(m_pModelHeader).OffersJobAccounting() && m_bAccounting) {
-    if (!CheckAccountID()) return;
+    if (!CheckAccountID(AccountingPage())) return;
   } else if (HasUserLogin() && m_bUserLogin) {
-    if (!CheckDefaultLogin()) return;
+    if (!CheckDefaultLogin(UserLoginPage())) return;
   } else if (m_pPolicy && m_bPolicyEnabled) {
     PolicyLoginLimits limits{};
     FillPolicyLimits(&limits);
@@ -620,8 +620,7 @@ void CAdminDlg2::OnOk(HWND hDlg) {
   EndDialog(hDlg, 1);
 }
 
-bool CAdminDlg2::CheckAccountID() {
-  HWND hPage = AccountingPage();
+bool CAdminDlg2::CheckAccountID(HWND hPage) {
   if (!hPage || !m_bAcctFixedID) return true;
   char szId[15] = {};
   GetDlgItemTextA(hPage, kAccountIdEdit, szId, sizeof(szId));
@@ -645,9 +644,8 @@ bool CAdminDlg2::CheckAccountID() {
   return false;
 }
 
-bool CAdminDlg2::CheckDefaultLogin() {
+bool CAdminDlg2::CheckDefaultLogin(HWND hPage, bool bFocusField) {
   if (m_bLoginUseIDList || m_bLoginAtPrint) return true;
-  HWND hPage = UserLoginPage();
   if (!hPage) return true;
   const INT nMaxName = m_nMaxLoginName > 0 && m_nMaxLoginName < kLoginNameMax ? m_nMaxLoginName : kLoginNameMax - 1;
   WCHAR wszName[kLoginNameMax + 1] = {};
@@ -700,7 +698,7 @@ bool CAdminDlg2::CheckDefaultLogin() {
   }
   if (!uText) return true;
   ShowMessage(m_hDlg, uText, uCaption, MB_OK | MB_ICONWARNING);
-  SelectWholeText(hPage, nField, false);
+  SelectWholeText(hPage, nField, bFocusField);
   m_pszLoginName[0] = '\0';
   WipeSecret(m_szLoginPassword, sizeof(m_szLoginPassword));
   return false;

@@ -167,6 +167,8 @@ class CControlSetDevice : public CAPIMainControlSet {
   // The user-ID list dialog over the page (no button of the page opens it).
   bool RunUserIDListDialog();
   bool RunAdminDialog();
+  // The one-page administrator dialog over the page (no button opens it).
+  bool RunSingleAdminDialog();
   bool RunPdlDialog();
   bool RunBinReassignDialog();
   bool RunFormAssignDialog();

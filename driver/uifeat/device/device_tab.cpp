@@ -25,6 +25,7 @@
 #include "device/auto_config_dlg.h"
 #include "device/control_set_device.h"
 #include "uifeat/admin_client_dlg.h"
+#include "uifeat/admin_dlg.h"
 #include "uifeat/admin_dlg2.h"
 #include "uifeat/manage_user_id_dlg.h"
 #include "uifeat/manage_user_id_list_dlg.h"
@@ -538,6 +539,11 @@ bool CControlSetDevice::RunUserIDListDialog() {
   char szSelection[ManageUserIDEditDlg::kUserIDBytes] = {};
   ManageUserIDListDlg dlg(szSelection, sizeof(szSelection));
   return dlg.DoModal(GetPageWindow(), GetMainBlock(), GetUIManager()) == 1;
+}
+
+bool CControlSetDevice::RunSingleAdminDialog() {
+  CAdminDlg dlg;
+  return dlg.DoModal(GetPageWindow(), GetMainBlock(), GetUIManager()) > 0;
 }
 
 bool CControlSetDevice::RunAdminDialog() {

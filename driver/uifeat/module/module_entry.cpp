@@ -119,17 +119,22 @@ ZV_EXPORT INT OpenImagingDialog(HWND hPage, LPCSTR pszName) {
 
 // Opens a dialog of the Device page by name over that page, as the page
 // opens it: "punch-unit" for the first installed finisher option that
-// carries a punch unit, "user-id-list" for the user-ID list dialog. 1 when
+// carries a punch unit, "user-id-list" for the user-ID list dialog,
+// "admin-single" for the one-page administrator dialog. 1 when
 // the dialog was shown, 0 when no such option is installed, -1 for an
 // unknown name or a window that is not this module's Device page.
 ZV_EXPORT INT OpenDeviceDialog(HWND hPage, LPCSTR pszName) {
   if (!hPage || !pszName) return -1;
   const std::string name(pszName);
-  if (name != "punch-unit" && name != "user-id-list") return -1;
+  if (name != "punch-unit" && name != "user-id-list" && name != "admin-single") return -1;
   auto* pSet = dynamic_cast<CControlSetDevice*>(CAPIMainControlSet::FromPageWindow(hPage));
   if (!pSet) return -1;
   if (name == "user-id-list") {
     pSet->RunUserIDListDialog();
+    return 1;
+  }
+  if (name == "admin-single") {
+    pSet->RunSingleAdminDialog();
     return 1;
   }
   return pSet->RunPunchUnitDialogOfInstalled() < 0 ? 0 : 1;

@@ -215,9 +215,11 @@ int ac::ReadToolStatus(HKEY hKey, LONG* pError) {
   return cb ? buf[0] : 0;
 }
 
+// The accounts of a device login go too: a later login must never take
+// another run's accounts for its own.
 void ac::ClearToolFindings(const std::u16string& keyPath) {
   const char* const kValues[] = {ac::kStatusValue, ac::kModelNameValue, ac::kReturnValValue, ac::kIntrayValue,
-                                 ac::kOuttrayValue};
+                                 ac::kOuttrayValue, "AccountID", "AccountName"};
   HKEY hKey = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr) ==
       ERROR_SUCCESS) {

@@ -65,17 +65,22 @@ ManageCodeEditDlg::ManageCodeEditDlg(INT nMode, LPSTR pszCode, size_t cbCode, LP
       m_cbCodeA(cbCode),
       m_pszDescriptionA(pszDescription) {}
 
-ManageCodeEditDlg::~ManageCodeEditDlg() = default;
+ManageCodeEditDlg::~ManageCodeEditDlg() { WipeLogin(); }
 
 void ManageCodeEditDlg::SetCodeList(const ManageCodeList* pList, INT nRecords) {
   m_pCodeList = pList;
   m_nCodeRecords = pList ? std::min<INT>(nRecords, static_cast<INT>(pList->size())) : 0;
 }
 
-WORD ManageCodeEditDlg::GetTemplateId() const { return IsRightToLeft() ? kTemplateRtl : kTemplate; }
+WORD ManageCodeEditDlg::GetTemplateId() const {
+  if (m_nMode == kUserLoginMode) return IsRightToLeft() ? kUserLoginTemplateRtl : kUserLoginTemplate;
+  if (m_nMode == kAccountIdMode) return IsRightToLeft() ? kAccountIdTemplateRtl : kAccountIdTemplate;
+  return IsRightToLeft() ? kTemplateRtl : kTemplate;
+}
 
 bool ManageCodeEditDlg::DoModal(HWND hParent, void* pMain, CApiCtrlSetCollection* pCollection) {
   m_nResult = 0;
+  m_bLoggedIn = false;
   Init(hParent, pMain, pCollection);
   // The narrow form's texts come in through the dialog's code page.
   if (m_pszCodeA) {
@@ -131,6 +136,7 @@ INT_PTR ManageCodeEditDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM l
 bool ManageCodeEditDlg::Is8Digits() const { return ModelHeader(m_pModelHeader).UsesManageCodeList2(); }
 
 INT_PTR ManageCodeEditDlg::OnInitDialog(HWND hDlg) {
+  if (IsLoginMode()) return OnInitLogin(hDlg);
   m_bUpdating = true;
   WCHAR wszCaption[kResStringChars] = {};
   const DlgCaptionString caption[] = {{Caption(), wszCaption, kResStringChars}};
@@ -207,6 +213,10 @@ void ManageCodeEditDlg::SelectFieldText(HWND hDlg, INT nCtrlId) {
 }
 
 void ManageCodeEditDlg::OnCommand(HWND hDlg, WPARAM wParam) {
+  if (IsLoginMode()) {
+    OnLoginCommand(hDlg, wParam);
+    return;
+  }
   const INT nId = LOWORD(wParam);
   const INT nCode = HIWORD(wParam);
   switch (nId) {

@@ -17,6 +17,21 @@
 //                          (the password only by its length)
 //   ZV_JACT_SNMP_LIBRARY=PATH  the SNMP library to use instead of the one
 //                          beside the program
+//   ZV_JACT_USERS=PATH     the device's logins for the credential runs (below)
+//
+// A credential run (the driver's device login: /a:WC with /u:, /w: and /L
+// for authentication, or /a:SF with /u: the account ID) checks the login
+// against the users file and leaves "ModelName", "Status" ("1" accepted, a
+// text starting with "0" refused) and, when accepted, "AccountID" and
+// "AccountName" (tab-separated UTF-8). The file's lines, fields separated
+// by tabs:
+//   model NAME                 the model the device reports (else the one
+//                              SNMP gives)
+//   user NAME PASSWORD AUTH    a user-name login; AUTH 1 asks for /L, 0 for
+//                              none
+//   account ID                 an account-ID login
+//   ids ID...                  the device's account IDs
+//   names NAME...              their names
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -137,6 +152,70 @@ std::vector<BYTE> ReturnValBytes(const ReturnValRecord& ret) {
   return bytes;
 }
 
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    out.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return out;
+    start = tab + 1;
+  }
+}
+
+struct DeviceLogins {
+  std::string model, ids, names;
+  bool bIds = false, bNames = false;
+  std::vector<std::vector<std::string>> users, accounts;
+};
+
+DeviceLogins ReadLogins() {
+  DeviceLogins d;
+  const char* path = std::getenv("ZV_JACT_USERS");
+  if (!path || !*path) return d;
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t tab = line.find('\t');
+    const std::string kind = line.substr(0, tab);
+    const std::string rest = tab == std::string::npos ? std::string() : line.substr(tab + 1);
+    if (kind == "model") d.model = rest;
+    else if (kind == "ids") d.ids = rest, d.bIds = true;
+    else if (kind == "names") d.names = rest, d.bNames = true;
+    else if (kind == "user") d.users.push_back(Fields(rest));
+    else if (kind == "account") d.accounts.push_back(Fields(rest));
+  }
+  return d;
+}
+
+bool Accepted(const ToolArgs& a, const DeviceLogins& d) {
+  if (a.access == "SF") {
+    for (const auto& f : d.accounts)
+      if (!f.empty() && f[0] == a.user) return true;
+    return false;
+  }
+  for (const auto& f : d.users)
+    if (f.size() >= 2 && f[0] == a.user && f[1] == a.password && (f.size() < 3 || f[2] == (a.bL ? "1" : "0")))
+      return true;
+  return false;
+}
+
+bool SetText(HKEY h, const char* name, const std::string& text) {
+  return SetFinding(h, name, REG_SZ, text.c_str(), text.size() + 1);
+}
+
+// The device login: the login checked, the model, the accounts, "Status".
+bool CredentialRun(HKEY h, const ToolArgs& a, const std::string& snmpModel) {
+  const DeviceLogins d = ReadLogins();
+  const std::string model = d.model.empty() ? snmpModel : d.model;
+  bool ok = SetText(h, "ModelName", model);
+  if (!Accepted(a, d)) return SetText(h, "Status", "0 login refused") && ok;
+  if (d.bIds) ok = SetText(h, "AccountID", d.ids) && ok;
+  if (d.bNames) ok = SetText(h, "AccountName", d.names) && ok;
+  return SetText(h, "Status", "1") && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +242,11 @@ int main(int argc, char** argv) {
   const bool bDevice = a.device == ToolArgs::Device::Ip || a.device == ToolArgs::Device::Host;
   Snmp snmp(bDevice ? a.address : std::string(), a.community);
   const std::string model = snmp.Text(zv::snmp::kModelName);
+  if (a.access == "WC" || a.access == "SF") {
+    const bool ok = CredentialRun(h, a, model);
+    RegCloseKey(h);
+    return ok ? 0 : 3;
+  }
   ReturnValRecord ret{};
   std::vector<IntrayEntry> intrays;
   std::vector<OuttrayEntry> outtrays;

@@ -85,3 +85,19 @@ TEST_F(ZvHostDeviceDialogs, PunchUnitIsRefusedWithoutAPunchFinisher) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-page administrator dialog, which no button opens: drawn over the
+// Device page; a colour page count clicked and OK reach the printer's
+// settings once the sheet applies, Cancel leaves them.
+TEST_F(ZvHostDeviceDialogs, TheOnePageAdministratorDialogOpensOverTheDevicePage) {
+  const std::filesystem::path png = folder_ / "png";
+  Result r = Host({"properties", kPrinter, "--tab", "Device", "--dialog", "admin-single", "--png", png.string(),
+                   "--actions", Actions("single-cancel", "print 1010\ncancel\ncancel\n")});
+  ASSERT_EQ(r.code, 3) << r.out << r.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(png / "dialog-admin-single.png")) << r.out;
+  EXPECT_NE(r.out.find("1010"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -43,7 +43,13 @@ struct ManageCodeRow {
   ManageCodeRow& operator=(const ManageCodeRow&) = delete;
 };
 
+class CAdminDlg;
+
 class CAdminDlg2 : public BaseDlg {
+  // The one-page form keeps its values in this dialog's members and stores
+  // them with its code.
+  friend class CAdminDlg;
+
  public:
   // Templates: the main window, and the pages left-to-right / right-to-left.
   static constexpr WORD kMainTemplate = 2537;
@@ -367,9 +373,6 @@ class CAdminDlg2 : public BaseDlg {
   // twice, a name longer than 32 characters) or 1791 (more than nCapacity).
   static INT ParseDeviceAccounts(const std::string& ids, const std::string& names, INT nCapacity, bool b8Digits,
                                  ManageCodeList* pList);
-  // The tool's results key (the printer's own on a model with the tool; its
-  // full name's form for a printer of another computer, "" for others).
-  std::u16string DeviceResultsKey(bool bFullNameForm);
   // The accounts of the results key into the list: 0 taken, -1 no key or
   // values (nothing shown), else the message shown and the list unchanged.
   INT TakeDeviceAccounts(HWND hPage);
@@ -391,8 +394,10 @@ class CAdminDlg2 : public BaseDlg {
   void OnCommand(HWND hDlg, WPARAM wParam, LPARAM lParam);
   void ForwardToPage(DLGPROC pProc, WPARAM wParam, LPARAM lParam);
   void OnOk(HWND hDlg);
-  bool CheckAccountID();
-  bool CheckDefaultLogin();
+  // The checks of OK on the page that holds the controls (the one-page
+  // dialog also gives the failing login field the focus).
+  bool CheckAccountID(HWND hPage);
+  bool CheckDefaultLogin(HWND hPage, bool bFocusField = false);
   HWND AccountingPage() const;
   HWND UserLoginPage() const;
   bool HasUserLogin() const;

@@ -6,23 +6,33 @@
 #define ZV_FW_UIRESMODULE_PATH ZV_UIFEAT_RESMODULE_PATH
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "admin/tests/admin_test_support.h"
 #include "framework/manage_code_list.h"
+#include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/manage_code_edit_dlg.h"
+#include "flat_test_printer.h"
 #include "modal_script.h"
+#include "platform/clock.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tab.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/testpoint.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
@@ -496,6 +506,391 @@ TEST_F(AdminAccountingPageTest, TheDevicesAccountsReplaceTheList) {
   ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
   EXPECT_EQ(zv::msgbox::Shown()[0].caption, Text(9060));
   RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\");
+}
+
+}  // namespace
+
+namespace {
+
+// The retrieval's device login against the auto-configuration tool itself
+// (standin/config_tool): the printer on a Standard TCP/IP port, the tool in
+// the driver folder, the device's logins and accounts in the tool's users
+// file.
+constexpr char16_t kToolPort[] = u"IP_127.0.0.1";
+constexpr char16_t kResults[] = u"Software\\Morvade Quel\\BIDI Support\\Dialog Laser\\";
+constexpr int kLoginUser = 61401, kLoginPassword = 61402, kAuthOn = 61399, kAuthOff = 61400, kLoginAccount = 61405;
+
+void SetEnv(const char* name, const std::string& value) { setenv(name, value.c_str(), 1); }
+
+void Put(HWND h, int id, const std::u16string& text) {
+  SetDlgItemTextW(h, id, text.c_str());
+  zv::ui::PumpUntilIdle();
+}
+
+class AdminDeviceLoginTest : public AdminAccountingPageTest {
+ protected:
+  void SetUp() override {
+    AdminAccountingPageTest::SetUp();
+    ASSERT_TRUE(zv::spooler::AddPort(kToolPort, u"Standard TCP/IP Port", u"Standard TCP/IP Port"));
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                              u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\IP_127.0.0.1",
+                              0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    const std::u16string address = u"127.0.0.1";
+    RegSetValueExW(h, u"IPAddress", 0, REG_SZ, reinterpret_cast<const BYTE*>(address.c_str()),
+                   static_cast<DWORD>((address.size() + 1) * 2));
+    RegCloseKey(h);
+    // The printer moves to the port, the tool into its driver folder.
+    zv::spooler::DeletePrinter(std::u16string_view(uitest::kPrinter));
+    ASSERT_TRUE(zv::spooler::AddPrinter(uitest::kPrinter, uitest::kDriver, kToolPort));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(uitest::kDriver, {std::string(ZV_MODULE_DIR) + "/jact2.exe"}));
+    HANDLE hp = nullptr;
+    PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(uitest::kPrinter, &hp, &defaults));
+    PRINTER_SETUP setup{};
+    setup.dwSize = kPrinterSetupSize;
+    setup.dwVersion = kPrinterSetupVersion;
+    SetPrinterDataW(hp, u"Setup", REG_BINARY, reinterpret_cast<BYTE*>(&setup), sizeof(setup));
+    ClosePrinter(hp);
+    Rebind();
+    users_ = zv::state::Folder() / "jact-users.txt";
+    SetEnv("ZV_JACT_USERS", users_.string());
+    SetEnv("ZV_JACT_SNMP_LIBRARY", "/nonexistent/vqDiscover.dll");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    // The run reads the tool's findings once it has written them (no
+    // waiting box), without waiting to the next whole second.
+    zv::testpoint::SetForTests("jact-started", [] {
+      for (int i = 0; i < 6000; ++i) {
+        const int status = Status();
+        if (status >= 0 && status != 0xFF) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      zv::clock::SetTicks((GetTickCount64() / 1000 + 1) * 1000 - 50);
+    });
+  }
+  void TearDown() override {
+    zv::testpoint::SetForTests("jact-started", {});
+    zv::clock::UseRealClock();
+    unsetenv("ZV_JACT_USERS");
+    unsetenv("ZV_JACT_SNMP_LIBRARY");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\IP_127.0.0.1");
+    std::filesystem::remove(users_);
+    AdminAccountingPageTest::TearDown();
+    zv::spooler::DeletePort(kToolPort);
+  }
+  // A fresh printer-data object with the model's tool bits.
+  void Rebind() {
+    pd_ = Bind("0x0409");
+    // The engine works on the document's settings.
+    const std::vector<BYTE> devmode = zvtest::MainDevMode();
+    ASSERT_TRUE(pd_->SetCurrentDevModeWForTest(devmode.data(), devmode.size()));
+    SetBit(206, 23, false);
+    SetBit(202, 0, false);
+    SetBit(190, 12, true);
+    SetBit(198, 15, false);
+    SetWord(248, 0);
+    SetBit(198, 16, true);  // the tool is offered
+    SetBit(210, 20, true);  // the newer tool, the printer's own results key
+    s_ = pd_->GetPrinterSetup();
+    s_->sAdminFlags.dwFlags = (s_->sAdminFlags.dwFlags & ~(kOn | kNoID | kValidateUser)) | kOn | kNoID;
+  }
+  void AccountIdModel() {
+    DWORD v = 0;
+    BYTE* hdr = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+    std::memcpy(&v, hdr + 194, 4);
+    v = (v & ~(0xFu << 5)) | (1u << 5);
+    std::memcpy(hdr + 194, &v, 4);
+    SetWord(250, 28);
+  }
+  void Users(const std::string& text) {
+    std::ofstream out(users_, std::ios::binary);
+    out << text;
+  }
+  static int Status() {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kResults, 0, KEY_READ, &h) != ERROR_SUCCESS) return -1;
+    BYTE buf[256] = {};
+    DWORD cb = sizeof(buf);
+    const LONG rc = RegQueryValueExA(h, "Status", nullptr, nullptr, buf, &cb);
+    RegCloseKey(h);
+    return rc == ERROR_SUCCESS && cb ? buf[0] : -1;
+  }
+  std::vector<BYTE> Value(const char* name) {
+    DWORD cb = 0;
+    pd_->GetPrinterRegData(name, nullptr, &cb);
+    if (cb == 0) return {};
+    std::vector<BYTE> bytes(cb);
+    if (!pd_->GetPrinterRegData(name, bytes.data(), &cb)) return {};
+    bytes.resize(cb);
+    return bytes;
+  }
+  static std::u16string Field(HWND h, int id) {
+    WCHAR text[300] = {};
+    GetDlgItemTextW(h, id, text, 300);
+    return text;
+  }
+  // Runs the retrieval from the accounting page; the steps act on the login.
+  std::vector<std::u16string> Retrieve(std::vector<ModalScript::Step> login, bool ok = false) {
+    std::vector<std::u16string> rows;
+    Run(
+        [&](CAdminDlg2& dlg, HWND page) {
+          dlg.RetrieveManageCodes(page);
+          rows = zv::ui::ListViewItems(GetDlgItem(page, 1192));
+        },
+        ok, std::move(login));
+    return rows;
+  }
+  static ModalScript::Step Type(std::u16string user, std::u16string password, bool auth, bool ok = true) {
+    return [=](HWND h) {
+      Put(h, kLoginUser, user);
+      Put(h, kLoginPassword, password);
+      zv::ui::Click(GetDlgItem(h, auth ? kAuthOn : kAuthOff));
+      zv::ui::Click(GetDlgItem(h, ok ? IDOK : IDCANCEL));
+    };
+  }
+  std::vector<UINT> Messages() {
+    std::vector<UINT> ids;
+    for (const auto& m : zv::msgbox::Shown())
+      for (UINT id : {9055u, 1791u, 1954u, 1956u, 3447u, 9061u, 9062u, 9064u, 9065u})
+        if (m.text.rfind(Text(id), 0) == 0) ids.push_back(id);
+    return ids;
+  }
+  std::filesystem::path users_;
+};
+
+constexpr char kAccounts[] = "ids\t7000001\t7000002\nnames\tSales\tBuying\n";
+
+TEST_F(AdminDeviceLoginTest, TheUserNameLoginOpensWithTheSavedLoginAndStoresOnlyAnAcceptedOne) {
+  Store(1);
+  // The saved login: the user name, the password in its stored form,
+  // authentication on.
+  const std::u16string saved = u"alice";
+  BYTE wide[255] = {};
+  std::memcpy(wide, saved.c_str(), saved.size() * 2);
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginUName", REG_SZ, wide, sizeof(wide)));
+  BYTE field[256] = {};
+  ASSERT_TRUE(WriteStoredPassword(field, 256, "old pw"));
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginPass", REG_BINARY, field, sizeof(field)));
+  const DWORD on = 1;
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginAuth", REG_DWORD, &on, sizeof(on)));
+  Users(std::string("model\tDialog\nuser\tbob\tsecret word\t0\n") + kAccounts);
+
+  // Shown as saved; three blanks leave OK off, a password may be empty;
+  // a refused login stays open with 9064 and stores nothing.
+  std::u16string shownUser, shownPassword;
+  bool authOn = false, okForBlanks = true, okForEmptyPassword = false;
+  std::vector<std::u16string> rows = Retrieve({[&](HWND h) {
+    shownUser = Field(h, kLoginUser);
+    shownPassword = Field(h, kLoginPassword);
+    authOn = IsDlgButtonChecked(h, kAuthOn) == BST_CHECKED;
+    Snapshot(h, "device-login-user-name");
+    Put(h, kLoginUser, u"   ");
+    okForBlanks = IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE;
+    Put(h, kLoginUser, u"bob");
+    Put(h, kLoginPassword, u"");
+    okForEmptyPassword = IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE;
+    Put(h, kLoginPassword, u"wrong");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  }});
+  EXPECT_EQ(shownUser, u"alice");
+  EXPECT_EQ(shownPassword, u"old pw");
+  EXPECT_TRUE(authOn);
+  EXPECT_FALSE(okForBlanks);
+  EXPECT_TRUE(okForEmptyPassword);
+  EXPECT_EQ(Messages(), std::vector<UINT>{9064});
+  EXPECT_EQ(rows.size(), 1u) << "the list stays";
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginText(pd_, "PrinterLoginUName"), u"alice");
+
+  // Cancel with the right login typed stores nothing either.
+  zv::msgbox::Clear();
+  rows = Retrieve({Type(u"bob", u"secret word", false, false)});
+  EXPECT_EQ(rows.size(), 1u) << "cancelled";
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginText(pd_, "PrinterLoginUName"), u"alice");
+
+  // Authentication must be what the device asks for: on is refused (the
+  // dialog stays open), off then is accepted; the accounts replace the list
+  // and the login is stored.
+  zv::msgbox::Clear();
+  rows = Retrieve({[&](HWND h) {
+    Type(u"bob", u"secret word", true)(h);
+    zv::ui::Click(GetDlgItem(h, kAuthOff));
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  }});
+  EXPECT_EQ(Messages(), std::vector<UINT>{9064});
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"7000001", u"7000002"}));
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginText(pd_, "PrinterLoginUName"), u"bob");
+  EXPECT_EQ(Value("PrinterLoginUName").size(), 255u);
+  const std::vector<BYTE> pass = Value("PrinterLoginPass");
+  ASSERT_EQ(pass.size(), 256u);
+  EXPECT_TRUE(IsStoredForm(pass.data(), 256));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(pass.data()), pass.size()).find("secret"), std::string::npos)
+      << "never in clear";
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginPassword(pd_), u"secret word");
+  EXPECT_EQ(Value("PrinterLoginAuth"), (std::vector<BYTE>{0, 0, 0, 0}));
+}
+
+TEST_F(AdminDeviceLoginTest, AnOlderClearPasswordIsStillRead) {
+  const std::u16string clear = u"plain";
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginPass", REG_SZ, clear.c_str(), static_cast<DWORD>((clear.size() + 1) * 2)));
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginPassword(pd_), u"plain");
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginPass", REG_BINARY, "narrow", 7));
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginPassword(pd_), u"narrow");
+}
+
+TEST_F(AdminDeviceLoginTest, TheAccountIdLoginOnItsModels) {
+  AccountIdModel();
+  Store(1);
+  const std::u16string saved = u"4711";
+  BYTE wide[255] = {};
+  std::memcpy(wide, saved.c_str(), saved.size() * 2);
+  ASSERT_TRUE(pd_->SetPrinterRegData("PrinterLoginAccountID", REG_SZ, wide, sizeof(wide)));
+  Users(std::string("model\tDialog Laser\naccount\t0815\n") + kAccounts);
+  std::u16string shown;
+  bool okForEmpty = true, hasUserField = true;
+  std::vector<std::u16string> rows = Retrieve({[&](HWND h) {
+    shown = Field(h, kLoginAccount);
+    hasUserField = GetDlgItem(h, kLoginUser) != nullptr;
+    Snapshot(h, "device-login-account-id");
+    Put(h, kLoginAccount, u"");
+    okForEmpty = IsWindowEnabled(GetDlgItem(h, IDOK)) != FALSE;
+    Put(h, kLoginAccount, u"4711");
+    zv::ui::Click(GetDlgItem(h, IDOK));  // refused: 9061
+    Put(h, kLoginAccount, u"0815");
+    zv::ui::Click(GetDlgItem(h, IDOK));
+  }});
+  EXPECT_EQ(shown, u"4711");
+  EXPECT_FALSE(hasUserField);
+  EXPECT_FALSE(okForEmpty);
+  EXPECT_EQ(Messages(), std::vector<UINT>{9061});
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"7000001", u"7000002"}));
+  EXPECT_EQ(ManageCodeEditDlg::ReadLoginText(pd_, "PrinterLoginAccountID"), u"0815");
+  EXPECT_EQ(Value("PrinterLoginAccountID").size(), 255u);
+  EXPECT_TRUE(Value("PrinterLoginUName").empty()) << "the user-name login is not written";
+}
+
+// The device's answer checked: its model, then its accounts; each refusal
+// leaves the list and stores no login.
+TEST_F(AdminDeviceLoginTest, TheModelAndTheAccountsAreCheckedBeforeAnythingIsTaken) {
+  struct Case {
+    const char* name;
+    std::string users;
+    bool universal, optionForm;
+    UINT message;
+    bool stored;
+  };
+  const std::string login = "user\tbob\tpw\t0\n";
+  const Case cases[] = {
+      {"no model reported", login + kAccounts, false, false, 1954, false},
+      {"no model reported, option form", login + kAccounts, false, true, 1956, false},
+      {"a model within the printer's name", "model\tLaser\n" + login + kAccounts, false, false, 0, true},
+      {"another model passes on the printer's own name", "model\tZV Other\n" + login + kAccounts, false, false, 0,
+       true},
+      {"another model in universal-driver mode", "model\tZV Other\n" + login + kAccounts, true, false, 9065, false},
+      {"the universal model", "model\tZV C4535\n" + login + kAccounts, true, false, 0, true},
+      {"three IDs, two names", "model\tLaser\n" + login + "ids\t7000001\t7000002\t7000003\nnames\tone\ttwo\n", false,
+       false, 9055, true},
+      {"no accounts", "model\tLaser\n" + login + "ids\t\nnames\t\n", false, false, 9055, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rebind();
+    Store(1);
+    pd_->DeletePrinterRegData("PrinterLoginUName");
+    pd_->SetUniversalDriverFlag(c.universal ? 1 : 0);
+    const std::u16string universal = u"ZV C4535 Universal";
+    pd_->SetPrinterRegData("UniversalModelName", REG_SZ, universal.c_str(),
+                           static_cast<DWORD>((universal.size() + 1) * 2));
+    SetBit(210, 23, c.optionForm);
+    Users(c.users);
+    zv::msgbox::Clear();
+    const bool accepted = c.message == 0 || c.message == 9055;
+    std::vector<ModalScript::Step> steps = {[&](HWND h) {
+      Type(u"bob", u"pw", false)(h);
+      // Refused: the dialog stays open with its message.
+      if (!zv::msgbox::Shown().empty()) zv::ui::Click(GetDlgItem(h, IDCANCEL));
+    }};
+    const std::vector<std::u16string> rows = Retrieve(steps);
+    EXPECT_EQ(Messages(), c.message ? std::vector<UINT>{c.message} : std::vector<UINT>{});
+    EXPECT_EQ(rows.size(), accepted && c.message == 0 ? 2u : 1u);
+    EXPECT_EQ(ManageCodeEditDlg::ReadLoginText(pd_, "PrinterLoginUName"), c.stored ? u"bob" : u"");
+    pd_->SetUniversalDriverFlag(0);
+  }
+}
+
+// Without the engine (here: a model without the tool) the login ends as
+// accepted without running; an earlier run's accounts are not taken.
+TEST_F(AdminDeviceLoginTest, AnEarlierRunsAccountsAreNotTakenWhenNoLoginRan) {
+  Store(2);
+  SetBit(198, 16, false);
+  SetBit(210, 20, false);
+  PutResults("7000009", "stale");
+  const std::vector<std::u16string> before = {u"1000000", u"1000001"};
+  const std::vector<std::u16string> rows = Retrieve({Type(u"bob", u"pw", false)});
+  EXPECT_EQ(rows, before);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_TRUE(Value("PrinterLoginUName").empty());
+  RegDeleteKeyW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\");
+}
+
+// More accounts than the model takes: 1791, the list stays.
+TEST_F(AdminDeviceLoginTest, MoreAccountsThanTheListTakes) {
+  Store(1);
+  std::string ids = "ids", names = "names";
+  for (int i = 0; i < 101; ++i) {
+    ids += "\t" + std::to_string(7000000 + i);
+    names += "\tn" + std::to_string(i);
+  }
+  Users("model\tLaser\nuser\tbob\tpw\t1\n" + ids + "\n" + names + "\n");
+  const std::vector<std::u16string> rows = Retrieve({Type(u"bob", u"pw", true)});
+  EXPECT_EQ(rows.size(), 1u);
+  EXPECT_EQ(Messages(), std::vector<UINT>{1791});
+}
+
+}  // namespace
+
+namespace {
+
+// A connection to a shared printer whose own results key is missing: the
+// key named after its full name with commas for the backslashes is used.
+TEST_F(AdminAccountingPageTest, AConnectionsResultsKeyFallsBackToItsFullNameWithCommas) {
+  ASSERT_TRUE(zv::spooler::AddConnection(u"printsrv", u"Shared Laser", uitest::kDriver, u"IP_SHARED"));
+  {
+    uitest::TestPrinterData connection;
+    ASSERT_TRUE(connection.Setup(nullptr, u"\\\\printsrv\\Shared Laser", CPrinterData::kPlatformX64, true, true,
+                                 nullptr, false));
+    BYTE* hdr = reinterpret_cast<BYTE*>(connection.GetModelHeader());
+    ASSERT_NE(hdr, nullptr);
+    DWORD w210 = 0;
+    std::memcpy(&w210, hdr + 210, 4);
+    w210 |= 1u << 20;
+    std::memcpy(hdr + 210, &w210, 4);
+    // The printer's own key is named after its port, not its full name.
+    WCHAR own[260] = u"\\\\printsrv\\Shared Laser";
+    connection.ConvertPrinterNameToRegPrinterName(own);
+    EXPECT_NE(std::u16string(own), u",,printsrv,Shared Laser");
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+    EXPECT_EQ(ManageCodeEditDlg::OpenDeviceResultsKey(&connection, connection.GetModelHeader()), nullptr)
+        << "no key at all";
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support\\,,printsrv,Shared Laser\\", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(h, "AccountID", 0, REG_SZ, reinterpret_cast<const BYTE*>("7000001"), 8);
+    RegCloseKey(h);
+    HKEY found = ManageCodeEditDlg::OpenDeviceResultsKey(&connection, connection.GetModelHeader());
+    ASSERT_NE(found, nullptr);
+    char text[16] = {};
+    DWORD cb = sizeof(text) - 1;
+    EXPECT_EQ(RegQueryValueExA(found, "AccountID", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &cb), ERROR_SUCCESS);
+    EXPECT_STREQ(text, "7000001");
+    RegCloseKey(found);
+    RegDeleteTreeW(HKEY_CURRENT_USER, u"Software\\Morvade Quel\\BIDI Support");
+  }
+  zv::spooler::DeletePrinter(std::u16string_view(u"\\\\printsrv\\Shared Laser"));
 }
 
 }  // namespace
