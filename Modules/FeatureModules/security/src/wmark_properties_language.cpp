@@ -8,6 +8,7 @@
 
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
+#include "framework/ui/dialog_text.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
@@ -327,37 +328,17 @@ UINT CSecurityWmarkPropertiesDlg::ConversionCodePage() {
 
 LPWSTR CSecurityWmarkPropertiesDlg::CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc) {
   if (!pszDst || cchDst == 0) return pszDst;
-  const size_t cch = std::min(cchDst, kConvertChars);
-  pszDst[0] = 0;
-  if (!pszSrc) return pszDst;
-  if (const UINT cp = ConversionCodePage()) {
-    if (MultiByteToWideChar(cp, 0, pszSrc, -1, pszDst, static_cast<int>(cch)) <= 0) {
-      pszDst[0] = 0;
-      DebugPrint("ApiControlSetWatermark::CopyString(): Error - Could not convert the string!\n");
-    }
-    return pszDst;
-  }
-  size_t i = 0;
-  for (; i + 1 < cch && pszSrc[i]; ++i) pszDst[i] = static_cast<WCHAR>(static_cast<unsigned char>(pszSrc[i]));
-  pszDst[i] = 0;
+  const UINT cp = ConversionCodePage();
+  if (!zv::ui::WidenText(pszDst, std::min(cchDst, kConvertChars), pszSrc, cp, cp != 0))
+    DebugPrint("ApiControlSetWatermark::CopyString(): Error - Could not convert the string!\n");
   return pszDst;
 }
 
 LPSTR CSecurityWmarkPropertiesDlg::CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc) {
   if (!pszDst || cbDst == 0) return pszDst;
-  const size_t cb = std::min(cbDst, kConvertChars);
-  pszDst[0] = 0;
-  if (!pszSrc) return pszDst;
-  if (const UINT cp = ConversionCodePage()) {
-    if (WideCharToMultiByte(cp, 0, pszSrc, -1, pszDst, static_cast<int>(cb), nullptr, nullptr) <= 0) {
-      pszDst[0] = 0;
-      DebugPrint("ApiControlSetWatermark::CopyString(): Error - Could not convert the string!\n");
-    }
-    return pszDst;
-  }
-  size_t i = 0;
-  for (; i + 1 < cb && pszSrc[i]; ++i) pszDst[i] = static_cast<char>(pszSrc[i] & 0xFF);
-  pszDst[i] = 0;
+  const UINT cp = ConversionCodePage();
+  if (!zv::ui::NarrowText(pszDst, std::min(cbDst, kConvertChars), pszSrc, cp, cp != 0))
+    DebugPrint("ApiControlSetWatermark::CopyString(): Error - Could not convert the string!\n");
   return pszDst;
 }
 

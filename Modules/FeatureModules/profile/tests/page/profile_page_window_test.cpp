@@ -85,6 +85,15 @@ int FindRow(HWND hDlg, const std::u16string& name) {
   return -1;
 }
 
+// A binding of the application to the factory default profile.
+ProfileAppLink FactoryLink(const char* app, const char* file) {
+  ProfileAppLink l{};
+  std::strcpy(l.szProfileName, "Factory Defaults");
+  std::strcpy(l.szAppName, app);
+  std::strcpy(l.szAppFileName, file);
+  return l;
+}
+
 void Press(HWND hDlg, int id) {
   HWND h = GetDlgItem(hDlg, id);
   ASSERT_NE(h, nullptr) << id;
@@ -447,17 +456,10 @@ TEST_F(ProfilePageWindowTest, TheHotKeysPostTheirCommands) {
 // application-name order; Delete asks and removes the chosen one; OK
 // writes the list, Cancel leaves the stored bindings as they were.
 TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings) {
-  auto link = [](const char* app, const char* file) {
-    ProfileAppLink l{};
-    std::strcpy(l.szProfileName, "Factory Defaults");
-    std::strcpy(l.szAppName, app);
-    std::strcpy(l.szAppFileName, file);
-    return l;
-  };
   std::vector<ProfileAppLink> links;
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("Zeta", "zeta.exe")));
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("alpha", "alpha.exe")));
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("Beta", "beta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Zeta", "zeta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Beta", "beta.exe")));
   for (const int close : {IDCANCEL, IDOK}) {
     ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
     zv::msgbox::Clear();
@@ -524,16 +526,9 @@ TEST_F(ProfilePageWindowTest, TheLockIconUnlocksTheApplicationList) {
       {"a wrong password", true, kListLock | kIconAllowed, true, u"track", IDOK, false, 2},
       {"Cancel", true, kListLock | kIconAllowed, true, u"tr4ck", IDCANCEL, false, 0},
   };
-  auto link = [](const char* app, const char* file) {
-    ProfileAppLink l{};
-    std::strcpy(l.szProfileName, "Factory Defaults");
-    std::strcpy(l.szAppName, app);
-    std::strcpy(l.szAppFileName, file);
-    return l;
-  };
   std::vector<ProfileAppLink> links;
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("alpha", "alpha.exe")));
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("Beta", "beta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Beta", "beta.exe")));
   ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
   PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
   const DWORD flagsBefore = pSetup->sAdminFlags.dwFlags, lockWordBefore = pSetup->sAdminFlags3.dwFlags;

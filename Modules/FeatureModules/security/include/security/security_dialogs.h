@@ -128,8 +128,9 @@ class CSecurityWmarkPropertiesDlg : public BaseDlg {
   // 1257, else 0 (a byte is a character, a character keeps its low byte).
   static UINT ConversionCodePage();
   // Wide from ANSI and ANSI from wide into buffers of at most
-  // kConvertChars characters (terminator included). A failed conversion
-  // leaves an empty text and, with debug output on, one debug line.
+  // kConvertChars characters (terminator included), a longer text cut on a
+  // whole character. A failed conversion leaves an empty text and, with
+  // debug output on, one debug line.
   static constexpr size_t kConvertChars = 400;
   static LPWSTR CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc);
   static LPSTR CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc);

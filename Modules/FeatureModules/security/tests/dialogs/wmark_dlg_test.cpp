@@ -592,18 +592,19 @@ TEST(WmarkLanguageText, CopyStringByTheAnsiCodePage) {
     Dlg::CopyString(wide, Dlg::kConvertChars, narrow);
     EXPECT_EQ(std::u16string(wide), c.back);
   }
-  // A text longer than the buffer: empty through a code page, cut without.
+  // A text longer than the buffer is cut to it, with or without a code
+  // page.
   const std::u16string longText(500, u'a');
-  CHAR narrow[Dlg::kConvertChars];
-  {
-    zv::settings::ScopedSetting acp("AnsiCodePage", std::to_string(1251));
-    narrow[0] = 'x';
+  for (const char* acp : {"1251", "1252"}) {
+    zv::settings::ScopedSetting setting("AnsiCodePage", acp);
+    CHAR narrow[Dlg::kConvertChars + 8];
+    std::memset(narrow, '#', sizeof narrow);
     Dlg::CopyString(narrow, sizeof narrow, longText.c_str());
-    EXPECT_EQ(narrow[0], '\0');
+    EXPECT_EQ(std::string(narrow).size(), Dlg::kConvertChars - 1) << acp;
+    WCHAR wide[Dlg::kConvertChars + 8];
+    Dlg::CopyString(wide, Dlg::kConvertChars + 8, std::string(500, 'b').c_str());
+    EXPECT_EQ(std::u16string(wide).size(), Dlg::kConvertChars - 1) << acp;
   }
-  zv::settings::ScopedSetting acp("AnsiCodePage", std::to_string(1252));
-  Dlg::CopyString(narrow, sizeof narrow, longText.c_str());
-  EXPECT_EQ(std::string(narrow).size(), Dlg::kConvertChars - 1);
 }
 
 // The layout rows reach the dialog's controls: widths against the English
