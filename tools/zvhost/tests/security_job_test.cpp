@@ -21,7 +21,7 @@
 #include "host_run.h"
 #include "own_state_folder.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
-#include "security_unlock_support.h"
+#include "id_tracking_lock_support.h"
 #include "spooler_defaults.h"
 
 using hosttest::Host;

@@ -1,6 +1,7 @@
-// The security page locked with an ID-tracking password, for the tests of
-// `zvhost properties ... --dialog unlock`: setup bit 18 set in the printer's
-// "Setup" value and "IDTPassword" written in its stored form.
+// Settings locked with an ID-tracking password, for the unlock tests: lock
+// bits set in the second flag word (+16) of the printer's "Setup" value,
+// "IDTPassword" written in its stored form and, where asked, the setup
+// record's copy of it (+1324).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@
 namespace hosttest {
 
 // True when a "Setup" value was there to lock (the caller asserts).
-inline bool LockSecurityPage(const char* pszPrinter, const char* pszPassword) {
+inline bool LockWithIdTrackingPassword(const char* pszPrinter, const char* pszPassword, DWORD dwSetupBits,
+                                       bool bSetupCopy = false) {
   const std::u16string name = zv::Utf8ToUtf16(pszPrinter);
   HANDLE h = nullptr;
   PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -32,10 +34,13 @@ inline bool LockSecurityPage(const char* pszPrinter, const char* pszPassword) {
     setup.resize(cb);
     PRINTER_SETUP record{};
     std::memcpy(&record, setup.data(), sizeof(record));
-    record.sAdminFlags.dwFlags |= 1u << 18;
+    record.sAdminFlags.dwFlags |= dwSetupBits;
+    if (bSetupCopy && !WriteStoredPassword(record.abGuiLockPassword, sizeof(record.abGuiLockPassword), pszPassword))
+      bLocked = false;
     std::memcpy(setup.data(), &record, sizeof(record));
     BYTE stored[32] = {};
-    bLocked = SetPrinterDataW(h, const_cast<LPWSTR>(u"Setup"), type, setup.data(), static_cast<DWORD>(setup.size())) ==
+    bLocked = bLocked &&
+              SetPrinterDataW(h, const_cast<LPWSTR>(u"Setup"), type, setup.data(), static_cast<DWORD>(setup.size())) ==
                   ERROR_SUCCESS &&
               WriteStoredPassword(stored, 32, pszPassword) &&
               SetPrinterDataW(h, const_cast<LPWSTR>(u"IDTPassword"), REG_SZ, stored, 32) == ERROR_SUCCESS;
@@ -44,4 +49,8 @@ inline bool LockSecurityPage(const char* pszPrinter, const char* pszPassword) {
   return bLocked;
 }
 
+// The security page's lock (setup bit 18).
+inline bool LockSecurityPage(const char* pszPrinter, const char* pszPassword) {
+  return LockWithIdTrackingPassword(pszPrinter, pszPassword, 1u << 18);
+}
 }  // namespace hosttest
