@@ -68,6 +68,15 @@ struct SheetRun {
   // --dialog: the layout dialog opened once the page is up.
   std::string dialog;
   std::string plugInName;  // --dialog plug-in NAME: the module's name (string 1)
+  // --dialog unlock: the security module's page in its plug-in dialog,
+  // whose lock picture then opens the password prompt the actions run on.
+  // The prompt runs inside the page's handling of the click: the actions
+  // after its OK or Cancel wait until that handling has returned.
+  HWND hostDialog = nullptr;
+  HWND unlockPicture = nullptr;
+  bool unlockPrompt = false;
+  bool unlockReturned = false;
+  size_t unlockResumeAt = static_cast<size_t>(-1);
   // --tab Profile: the profile module's page, the modal dialog the preview
   // panel's profile button opens (the module offers no sheet page).
   bool profilePage = false;
@@ -110,6 +119,7 @@ constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
 constexpr UINT kReturnToPage = WM_APP + 55;
 constexpr UINT kSelectionShown = WM_APP + 58;
+constexpr UINT kClickUnlock = WM_APP + 60;
 // The printer selection's page list, and the Search Printer page's result
 // list and progress bar (a marquee while its search runs).
 constexpr int kSelectionPageList = 1083;
@@ -185,6 +195,10 @@ bool IsDeviceExportDialog(const std::string& name) {
   return name == "punch-unit" || name == "user-id-list" || name == "admin-single";
 }
 constexpr DWORD kBasicTabTitleId = 6000;
+// The security module's plug-in (its name, string 1) and its page's lock
+// picture, which opens the ID-tracking password prompt.
+constexpr char kSecurityPlugInName[] = "SecurityPkg";
+constexpr int kSecurityUnlockPicture = 9999;
 // The preview panel's profile button's text.
 constexpr DWORD kProfileButtonTextId = 8523;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
@@ -275,6 +289,11 @@ void RunAction(size_t index) {
     return;
   }
   if (run.nextPosted.size() < run.actions.size()) run.nextPosted.assign(run.actions.size(), 0);
+  // The unlock prompt's OK or Cancel: the next action waits for the page.
+  const ActionVerb verb = run.actions[index].verb;
+  const bool bPromptEnds = run.unlockPrompt && !run.unlockReturned && run.dialogWindow &&
+                           (verb == ActionVerb::kOk || verb == ActionVerb::kCancel) &&
+                           zv::ui::Active() == run.dialogWindow;
   std::string error;
   const size_t outer = run.runningAction;
   run.runningAction = index;
@@ -287,6 +306,11 @@ void RunAction(size_t index) {
     if (active && active != run.context.sheet) PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
     run.context.ended = true;
+    return;
+  }
+  if (bPromptEnds && !run.nextPosted[index]) {
+    run.nextPosted[index] = 1;
+    run.unlockResumeAt = index + 1;
     return;
   }
   if (!run.context.ended && !run.nextPosted[index]) {
@@ -302,6 +326,9 @@ void OnActionOpenedWindow(HWND h) {
   const size_t i = run.runningAction;
   if (i >= run.nextPosted.size() || run.nextPosted[i] || run.context.ended) return;
   if (h == run.helper || h == run.context.sheet || GetWindow(h, GW_OWNER) == nullptr) return;
+  // The unlock prompt's page takes the focus back when the prompt goes:
+  // the actions go on once the page has handled the prompt's answer.
+  if (run.unlockPrompt && !run.unlockReturned && h == run.hostDialog) return;
   run.nextPosted[i] = 1;
   PostMessageW(run.helper, kRunAction, i + 1, 0);
 }
@@ -346,6 +373,8 @@ LRESULT SheetHook(int code, WPARAM w, LPARAM l) {
     g_run->dialogGone = true;
     if (g_run->cancelSheetAfterDialog) {
       g_run->cancelSheetAfterDialog = false;
+      if (g_run->hostDialog && IsWindow(g_run->hostDialog))
+        PostMessageW(g_run->hostDialog, WM_COMMAND, IDCANCEL, 0);
       PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
     } else if (g_run->returnToPage >= 0) {
       PostMessageW(g_run->helper, kReturnToPage, 0, 0);
@@ -436,7 +465,7 @@ void OpenLayoutDialog(HWND sheet) {
     PostMessageW(run.helper, kDialogCheck, 0, 0);
     return;
   }
-  if (run.dialog == "plug-in") {
+  if (run.dialog == "plug-in" || run.dialog == "unlock") {
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     HWND first = nullptr;
     HWND button = FindPlugInButton(page ? page : sheet, run.plugInName, &first);
@@ -536,9 +565,54 @@ void OpenDeviceDialogNow() {
   if (!run.dialogWindow) refuse("the " + run.dialog + " dialog did not open.");
 }
 
+// --dialog unlock, once the security page's plug-in dialog is up: its
+// lock picture is clicked and the prompt it opens becomes the dialog the
+// run awaits. A page without the picture (no ID-tracking password stored,
+// or the settings not locked with it) is refused.
+void OpenUnlockPrompt(HWND host) {
+  SheetRun& run = *g_run;
+  run.hostDialog = host;
+  run.unlockPrompt = true;
+  HWND lock = FindSheetControl(host, kSecurityUnlockPicture);
+  if (!lock || !IsWindowVisible(lock)) {
+    run.dialogError =
+        "the security page shows no unlock picture: no ID-tracking password is stored or its settings are not locked.";
+    PostMessageW(host, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  run.dialogWindow = nullptr;
+  run.awaitDialog = true;
+  run.unlockPicture = lock;
+  PostMessageW(run.helper, kClickUnlock, 0, 0);
+}
+
+// The click on the lock picture, as its page hears it; once the page has
+// handled it (the prompt has come and gone) the actions go on.
+void ClickUnlockPicture() {
+  SheetRun& run = *g_run;
+  HWND lock = run.unlockPicture;
+  if (lock && IsWindow(lock))
+    SendMessageW(GetParent(lock), WM_COMMAND, MAKEWPARAM(kSecurityUnlockPicture, STN_CLICKED),
+                 reinterpret_cast<LPARAM>(lock));
+  run.unlockReturned = true;
+  if (!run.dialogWindow) {
+    run.dialogError = "the unlock dialog did not open.";
+    if (run.hostDialog && IsWindow(run.hostDialog)) PostMessageW(run.hostDialog, WM_COMMAND, IDCANCEL, 0);
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  if (run.unlockResumeAt != static_cast<size_t>(-1) && !run.context.ended)
+    PostMessageW(run.helper, kRunAction, run.unlockResumeAt, 0);
+}
+
 void OnDialogShown(HWND dialog) {
   SheetRun& run = *g_run;
   zv::ui::PumpUntilIdle();
+  if (run.dialog == "unlock" && !run.unlockPrompt) {
+    OpenUnlockPrompt(dialog);
+    return;
+  }
   if (run.dir) {
     std::error_code ec;
     std::filesystem::create_directories(*run.dir, ec);
@@ -695,9 +769,15 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     OpenDeviceDialogNow();
     return 0;
   }
+  if (msg == kClickUnlock && g_run) {
+    ClickUnlockPicture();
+    return 0;
+  }
   if (msg == kDialogCheck && g_run) {
     if (!g_run->dialogWindow) {
       g_run->dialogError = "the " + g_run->dialog + " dialog did not open.";
+      if (g_run->hostDialog && IsWindow(g_run->hostDialog))
+        PostMessageW(g_run->hostDialog, WM_COMMAND, IDCANCEL, 0);
       PostMessageW(g_run->context.sheet, WM_COMMAND, IDCANCEL, 0);
     }
     return 0;
@@ -777,6 +857,11 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--dialog") {
+      if (i + 1 < args.size() && args[i + 1] == "unlock") {
+        dialog = args[++i];
+        plugInName = kSecurityPlugInName;
+        continue;
+      }
       if (i + 1 < args.size() && args[i + 1] == "plug-in") {
         if (i + 2 >= args.size() || args[i + 2].empty())
           return UsageError(err, "--dialog plug-in needs the module's name.");
@@ -790,7 +875,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
                                "advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
-                               "plug-in NAME.");
+                               "plug-in NAME, unlock.");
       dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");
@@ -814,6 +899,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   } else if (dialog == "plug-in") {
     if (!document || (tab != "Plug-ins" && tab != "6006"))
       return UsageError(err, "--dialog plug-in opens a module of the Plug-ins page: it needs --document --tab Plug-ins.");
+  } else if (dialog == "unlock") {
+    if (!document || (tab != "Plug-ins" && tab != "6006"))
+      return UsageError(err, "--dialog unlock asks for the password over the security page, a module of the Plug-ins "
+                             "page: it needs --document --tab Plug-ins.");
   } else if (const LayoutDialog* d = dialog.empty() ? nullptr : FindLayoutDialog(dialog);
              (d && d->onDevicePage) || IsDeviceExportDialog(dialog)) {
     if (document || (tab != "Device" && tab != "15"))

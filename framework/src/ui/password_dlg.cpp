@@ -53,6 +53,43 @@ void IdtPasswordEntry::Clear() {
 
 namespace zv::ui {
 
+bool ReadStoredPasswordValue(CApiPrinterData* pd, LPCSTR pszValueName, char* pszOut, DWORD* pcbValue) {
+  std::memset(pszOut, 0, kPasswordBufferBytes + 1);
+  if (pcbValue) *pcbValue = 0;
+  if (!pd || !pszValueName) return true;
+  DWORD cb = 0;
+  pd->GetPrinterRegData(pszValueName, nullptr, &cb);
+  if (cb == 0) return true;
+  // A stored-form field is a few hundred bytes at most.
+  constexpr DWORD kMaxValue = 4096;
+  if (cb > kMaxValue) return false;
+  std::vector<BYTE> value(cb, 0);
+  DWORD cbRead = cb;
+  bool bRead = false;
+  if (pd->GetPrinterRegData(pszValueName, value.data(), &cbRead) && cbRead > 0 && cbRead <= cb) {
+    if (pcbValue) *pcbValue = cbRead;
+    const int width = static_cast<int>(cbRead < kStoredPasswordValueWidth ? cbRead : kStoredPasswordValueWidth);
+    bRead = !HasNonZeroByte(value.data(), width) ||
+            ReadStoredPassword(value.data(), width, pszOut, kPasswordBufferBytes + 1) >= 0;
+  }
+  if (!bRead) pszOut[0] = '\0';
+  WipeSecret(value.data(), value.size());
+  return bRead;
+}
+
+bool ReadSetupPasswordCopy(const PRINTER_SETUP* pSetup, char* pszOut) {
+  std::memset(pszOut, 0, kPasswordBufferBytes + 1);
+  if (!pSetup) return false;
+  if (!HasNonZeroByte(pSetup->abGuiLockPassword, kSetupGuiLockPasswordWidth)) return true;
+  if (ReadStoredPassword(pSetup->abGuiLockPassword, kSetupGuiLockPasswordWidth, pszOut, kPasswordBufferBytes + 1) >=
+      0)
+    return true;
+  pszOut[0] = '\0';
+  return false;
+}
+
+bool SamePasswordText(const char* a, const char* b) { return a && b && SameText(a, b, kPasswordBufferBytes); }
+
 PasswordDlgBase::~PasswordDlgBase() = default;
 
 UINT PasswordDlgBase::CheckNewPassword(const char* pszNew, const char* pszConfirm) {
@@ -62,9 +99,11 @@ UINT PasswordDlgBase::CheckNewPassword(const char* pszNew, const char* pszConfir
   return 0;
 }
 
-WORD PasswordDlgBase::ChooseTemplate(WORD wTemplate, WORD wRtlTemplate) const {
-  if (m_bPersianLeftToRight && LOBYTE(GetLanguage()) == 41) return wTemplate;
-  return IsRightToLeft() ? wRtlTemplate : wTemplate;
+WORD PasswordDlgBase::ChooseTemplate(WORD wTemplate, WORD wRtlTemplate) {
+  if (GetVariant() == BaseDlgVariant::kProfile) InitDialogFont();
+  const BYTE bLanguage = LOBYTE(GetLanguage());
+  if (bLanguage == 41) return m_bPersianLeftToRight ? wTemplate : wRtlTemplate;
+  return (bLanguage == 1 || bLanguage == 13) ? wRtlTemplate : wTemplate;
 }
 
 void PasswordDlgBase::PrepareFields(HWND hDlg, const INT* pIds, INT nIds) {
@@ -133,24 +172,8 @@ bool PasswordDlgBase::WriteStoredValue(LPCSTR pszValueName, const char* pszText,
   return pd->SetPrinterRegData(pszValueName, REG_SZ, pStored, kStoredPasswordValueWidth);
 }
 
-void PasswordDlgBase::ReadStoredValue(LPCSTR pszValueName, char* pszOut, DWORD* pcbValue) {
-  std::memset(pszOut, 0, kPasswordBufferBytes + 1);
-  if (pcbValue) *pcbValue = 0;
-  CApiPrinterData* pd = GetPrinterData();
-  if (!pd) return;
-  DWORD cb = 0;
-  pd->GetPrinterRegData(pszValueName, nullptr, &cb);
-  // A stored-form field is a few hundred bytes at most.
-  constexpr DWORD kMaxValue = 4096;
-  if (cb == 0 || cb > kMaxValue) return;
-  std::vector<BYTE> value(cb, 0);
-  DWORD cbRead = cb;
-  if (pd->GetPrinterRegData(pszValueName, value.data(), &cbRead) && cbRead > 0 && cbRead <= cb) {
-    if (pcbValue) *pcbValue = cbRead;
-    const int width = static_cast<int>(cbRead < kStoredPasswordValueWidth ? cbRead : kStoredPasswordValueWidth);
-    if (ReadStoredPassword(value.data(), width, pszOut, kPasswordBufferBytes + 1) < 0) pszOut[0] = '\0';
-  }
-  WipeSecret(value.data(), value.size());
+bool PasswordDlgBase::ReadStoredValue(LPCSTR pszValueName, char* pszOut, DWORD* pcbValue) {
+  return ReadStoredPasswordValue(GetPrinterData(), pszValueName, pszOut, pcbValue);
 }
 
 bool PasswordDlgBase::ShowWinHelpContextMenu(HWND hDlg, WPARAM wParam, const DWORD* pIds) {
@@ -230,6 +253,8 @@ using namespace zv::ui;
 
 CIDTrkPsdConfDlg::CIDTrkPsdConfDlg() = default;
 
+CIDTrkPsdConfDlg::CIDTrkPsdConfDlg(BaseDlgVariant variant) : PasswordDlg(variant) {}
+
 CIDTrkPsdConfDlg::~CIDTrkPsdConfDlg() { WipeSecret(m_szTyped, sizeof(m_szTyped)); }
 
 INT_PTR CIDTrkPsdConfDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
@@ -302,17 +327,27 @@ void CIDTrkPsdConfDlg::OnDestroy() {
     return;
   }
   if (m_nResult != 1) return;
-  // Administrator mode: the right password removes the stored one.
+  // Administrator mode: the right password removes the stored one. A value
+  // that cannot be deciphered matches nothing; the profile module's use
+  // also wants the password the setup record keeps.
   char szStored[kPasswordBufferBytes + 1] = {};
   DWORD cbValue = 0;
-  ReadStoredValue(kIdtPasswordValue, szStored, &cbValue);
-  const bool bSame = SameText(szStored, m_szTyped, kPasswordBufferBytes);
+  bool bSame = ReadStoredValue(kIdtPasswordValue, szStored, &cbValue) && SamePasswordText(szStored, m_szTyped);
   WipeSecret(szStored, sizeof(szStored));
+  if (bSame && m_options.bMatchSetupCopy) {
+    char szKept[kPasswordBufferBytes + 1] = {};
+    bSame = ReadSetupPasswordCopy(m_pSetup, szKept) && SamePasswordText(szKept, m_szTyped);
+    WipeSecret(szKept, sizeof(szKept));
+  }
   if (bSame) {
     CApiPrinterData* pd = GetPrinterData();
     if (pd && cbValue > 0) {
       std::vector<BYTE> zeros(cbValue, 0);
-      pd->SetPrinterRegData(kIdtPasswordValue, REG_SZ, zeros.data(), cbValue);
+      if (!pd->SetPrinterRegData(kIdtPasswordValue, REG_SZ, zeros.data(), cbValue)) {
+        // Still stored: the opener stays locked, and so does the record.
+        DebugPrint("CIDTrkPsdConfDlg: IDTPassword could not be removed\n");
+        return;
+      }
     }
     if (m_pSetup) std::memset(m_pSetup->abGuiLockPassword, 0, sizeof(m_pSetup->abGuiLockPassword));
     return;

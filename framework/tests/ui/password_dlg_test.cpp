@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "modal_script.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
+#include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -301,46 +303,133 @@ TEST_F(PasswordDlgTest, ConfirmationInAdministratorModeRemovesTheRightPassword) 
   }
 }
 
-// The uses of the one confirmation dialog: the main tabs keep its defaults,
-// the watermark page sets its options (no right-to-left template for
-// Persian, the wrong-password box left to right in every language); each
-// row confirms a wrong password on an administrator page.
-TEST_F(PasswordDlgTest, TheModulesOptionsChooseTemplateAndWarning) {
+// The three uses of the one confirmation dialog, each on an administrator
+// page: the main tabs keep its defaults; the watermark page sets its
+// options (no right-to-left template for Persian, the wrong-password box
+// left to right in every language); the profile module runs it on its
+// variant of the base with the same template and box rules and removes a
+// right password only when it is also the one the setup record keeps
+// (+1324). Japanese and Chinese fields get the 8-point Latin font.
+TEST_F(PasswordDlgTest, TheThreeUsesChooseTemplateWarningAndCheck) {
+  enum Use { kMain, kWatermark, kProfile };
   struct Case {
     const char* what;
+    Use use;
     const char* language;
-    bool watermark;
+    const char* stored;  // "IDTPassword" (null: none)
+    const char* kept;    // +1324's password (null: zero bytes)
+    std::u16string typed;
+    int button;
     bool rtlTemplate;
+    bool removed;
+    bool warned;
     bool rtlWarning;
   };
   const Case cases[] = {
-      {"main tab, Arabic", "0x0401", false, true, true},    {"main tab, Persian", "0x0429", false, true, true},
-      {"main tab, English", "0x0409", false, false, false}, {"watermark, Arabic", "0x0401", true, true, false},
-      {"watermark, Hebrew", "0x040d", true, true, false},   {"watermark, Persian", "0x0429", true, false, false},
-      {"watermark, English", "0x0409", true, false, false},
+      {"main tab, Arabic", kMain, "0x0401", "admin42", nullptr, u"admin43", IDOK, true, false, true, true},
+      {"main tab, Persian", kMain, "0x0429", "admin42", nullptr, u"admin43", IDOK, true, false, true, true},
+      {"main tab, English", kMain, "0x0409", "admin42", nullptr, u"admin43", IDOK, false, false, true, false},
+      {"main tab, right without the setup's copy", kMain, "0x0409", "admin42", "other", u"admin42", IDOK, false, true,
+       false, false},
+      {"watermark, Arabic", kWatermark, "0x0401", "admin42", nullptr, u"admin43", IDOK, true, false, true, false},
+      {"watermark, Hebrew", kWatermark, "0x040d", "admin42", nullptr, u"admin43", IDOK, true, false, true, false},
+      {"watermark, Persian", kWatermark, "0x0429", "admin42", nullptr, u"admin43", IDOK, false, false, true, false},
+      {"watermark, English", kWatermark, "0x0409", "admin42", nullptr, u"admin43", IDOK, false, false, true, false},
+      {"profile, Arabic, wrong", kProfile, "0x0401", "admin42", "admin42", u"admin43", IDOK, true, false, true, false},
+      {"profile, Hebrew, right", kProfile, "0x040d", "admin42", "admin42", u"admin42", IDOK, true, true, false, false},
+      {"profile, Persian, wrong", kProfile, "0x0429", "admin42", "admin42", u"x", IDOK, false, false, true, false},
+      {"profile, English, right", kProfile, "0x0409", "admin42", "admin42", u"admin42", IDOK, false, true, false,
+       false},
+      {"profile, the setup keeps another", kProfile, "0x0409", "admin42", "other", u"admin42", IDOK, false, false, true,
+       false},
+      {"profile, the setup keeps none", kProfile, "0x0409", "admin42", nullptr, u"admin42", IDOK, false, false, true,
+       false},
+      {"profile, Cancel", kProfile, "0x0409", "admin42", "admin42", u"admin42", IDCANCEL, false, false, false, false},
+      {"profile, nothing stored, nothing typed", kProfile, "0x0409", nullptr, nullptr, u"", IDOK, false, true, false,
+       false},
+      {"profile, nothing stored, a text typed", kProfile, "0x0409", nullptr, nullptr, u"admin42", IDOK, false, false,
+       true, false},
+      {"profile, Japanese, right", kProfile, "0x0411", "admin42", "admin42", u"admin42", IDOK, false, true, false,
+       false},
+      {"profile, Traditional Chinese, right", kProfile, "0x0404", "admin42", "admin42", u"admin42", IDOK, false, true,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     pd_ = Bind(c.language);
     zv::msgbox::Clear();
     uiManager_.nHelpPageId = 11001;
-    StorePassword("admin42");
+    pd_->DeletePrinterRegData("IDTPassword");
+    if (c.stored) StorePassword(c.stored);
+    PRINTER_SETUP* s = pd_->GetPrinterSetup();
+    std::memset(s->abGuiLockPassword, 0, 32);
+    if (c.kept) {
+      ASSERT_TRUE(WriteStoredPassword(s->abGuiLockPassword, 32, c.kept));
+    }
+    const std::vector<BYTE> keptBefore(s->abGuiLockPassword, s->abGuiLockPassword + 32);
+    const BYTE bLanguage = static_cast<BYTE>(std::stoi(c.language, nullptr, 16) & 0xFF);
+    const bool bLatinField = bLanguage == 17 || bLanguage == 4;
     bool bRtlWindow = false;
+    LOGFONTW fieldFont{};
     ModalScript script;
     script.Then([&](HWND dlg) {
       bRtlWindow = (GetWindowLongW(dlg, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
-      TypeInto(dlg, zv::ui::kPasswordEdit, u"admin43");
-      zv::ui::Click(GetDlgItem(dlg, IDOK));
+      HFONT hFont = reinterpret_cast<HFONT>(SendDlgItemMessageW(dlg, zv::ui::kPasswordEdit, WM_GETFONT, 0, 0));
+      if (hFont) GetObjectW(hFont, sizeof(fieldFont), &fieldFont);
+      TypeInto(dlg, zv::ui::kPasswordEdit, c.typed);
+      zv::ui::Click(GetDlgItem(dlg, c.button));
     });
-    CIDTrkPsdConfDlg dlg;
-    if (c.watermark) dlg.SetOptions({false, false});
-    EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+    std::unique_ptr<CIDTrkPsdConfDlg> dlg = c.use == kProfile ? std::make_unique<CIDTrkPsdConfDlg>(BaseDlgVariant::kProfile)
+                                                              : std::make_unique<CIDTrkPsdConfDlg>();
+    if (c.use == kWatermark) dlg->SetOptions(CIDTrkPsdConfDlg::WatermarkOptions());
+    if (c.use == kProfile) dlg->SetOptions(CIDTrkPsdConfDlg::ProfileOptions());
+    EXPECT_EQ(dlg->DoModal(nullptr, nullptr, &collection_), c.button == IDOK ? 1 : 0);
+    EXPECT_EQ(script.Pending(), 0u);
     EXPECT_EQ(bRtlWindow, c.rtlTemplate);
+    if (bLatinField) {
+      const std::u16string face(fieldFont.lfFaceName);
+      EXPECT_TRUE(face == u"Segoe UI" || face == u"Microsoft Sans Serif") << zv::Utf16ToUtf8(face);
+    }
+    if (c.removed) {
+      EXPECT_EQ(StoredText("IDTPassword"), "");
+      EXPECT_FALSE(HasNonZeroByte(s->abGuiLockPassword, 32)) << "+1324 emptied";
+    } else {
+      EXPECT_EQ(StoredText("IDTPassword"), c.stored ? c.stored : "");
+      EXPECT_EQ(std::vector<BYTE>(s->abGuiLockPassword, s->abGuiLockPassword + 32), keptBefore);
+    }
     const auto shown = zv::msgbox::Shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ((shown[0].type & (MB_RTLREADING | MB_RIGHT)) != 0, c.rtlWarning);
-    EXPECT_EQ(StoredText("IDTPassword"), "admin42") << "a wrong password removes nothing";
+    ASSERT_EQ(shown.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_EQ(shown[0].type & MB_ICONMASK, MB_ICONWARNING);
+      EXPECT_EQ((shown[0].type & (MB_RTLREADING | MB_RIGHT)) != 0, c.rtlWarning);
+    }
+    for (char b : s->szIDTPasswordEntry) ASSERT_EQ(b, 0);
+    ExpectNoClearText("admin42");
   }
+}
+
+// A stored value that cannot be deciphered matches no typed text, not even
+// an empty one: it is left as it is.
+TEST_F(PasswordDlgTest, AValueThatCannotBeReadMatchesNothing) {
+  uiManager_.nHelpPageId = 11001;
+  std::vector<BYTE> huge(5000, 0x41);
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_BINARY, huge.data(), static_cast<DWORD>(huge.size())));
+  char text[zv::ui::kPasswordBufferBytes + 1] = {};
+  EXPECT_FALSE(zv::ui::ReadStoredPasswordValue(pd_, "IDTPassword", text));
+  EXPECT_EQ(text[0], '\0');
+  ModalScript script;
+  script.Then([&](HWND dlg) { zv::ui::Click(GetDlgItem(dlg, IDOK)); });
+  CIDTrkPsdConfDlg dlg;
+  EXPECT_EQ(dlg.DoModal(nullptr, nullptr, &collection_), 1);
+  EXPECT_EQ(Value("IDTPassword"), huge);
+  EXPECT_EQ(zv::msgbox::Shown().size(), 1u);
+  pd_->DeletePrinterRegData("IDTPassword");
+  // Nothing stored and zero bytes both read as no password.
+  EXPECT_TRUE(zv::ui::ReadStoredPasswordValue(pd_, "IDTPassword", text));
+  BYTE zeros[32] = {};
+  ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_SZ, zeros, 32));
+  EXPECT_TRUE(zv::ui::ReadStoredPasswordValue(pd_, "IDTPassword", text));
+  EXPECT_EQ(text[0], '\0');
 }
 
 TEST_F(PasswordDlgTest, PageModeOnlyNeverRemovesThePassword) {

@@ -21,6 +21,7 @@
 #include "host_run.h"
 #include "own_state_folder.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "id_tracking_lock_support.h"
 #include "spooler_defaults.h"
 
 using hosttest::Host;
@@ -174,6 +175,51 @@ TEST_F(ZvHostSecurityJob, ThePlugInDialogShowsThePageAndItsChoiceReachesTheBlock
   EXPECT_TRUE(HasWatermarkText(pages[0]));
   EXPECT_FALSE(HasWatermarkText(pages[1]));
   EXPECT_TRUE(HasWatermarkText(pages[2]));
+}
+
+// The security page's unlock through `--dialog unlock`: with an
+// ID-tracking password stored and the settings locked by setup bit 18, the
+// page's lock picture opens the prompt; the right password leaves the
+// page's controls enabled, a wrong one (told by its message) leaves them
+// disabled. Without a stored password the page offers no picture and the
+// command says so.
+TEST_F(ZvHostSecurityJob, TheUnlockPromptOverTheSecurityPage) {
+  const std::filesystem::path refused = dir_ / "refused.txt";
+  std::ofstream(refused) << "cancel\n";
+  Result r = Host({"properties", kPrinter, "--document", "--tab", "Plug-ins", "--dialog", "unlock", "--actions",
+                   refused.string()});
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find("no unlock picture"), std::string::npos) << r.out << r.err;
+
+  ASSERT_TRUE(hosttest::LockSecurityPage(kPrinter, "tr4ck"));
+
+  // The prompt as a picture.
+  r = Host({"properties", kPrinter, "--document", "--tab", "Plug-ins", "--dialog", "unlock", "--png", dir_.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_TRUE(std::filesystem::is_regular_file(dir_ / "dialog-unlock.png")) << r.out;
+  // Kept with the security dialogs' pictures of the build.
+  const std::filesystem::path pictures = std::filesystem::path(ZV_MODULE_DIR).parent_path() / "snapshots" / "security";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::copy_file(dir_ / "dialog-unlock.png", pictures / "dialog-unlock-over-page-en.png",
+                             std::filesystem::copy_options::overwrite_existing);
+
+  struct Case {
+    const char* typed;
+    const char* enabled;
+  } cases[] = {{"tr4ck", "enabled=1"}, {"track", "enabled=0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::filesystem::path actions = dir_ / "unlock.txt";
+    std::ofstream(actions) << "type 1061 " << c.typed << "\nok\nprint 1091\ncancel\ncancel\n";
+    r = Host({"properties", kPrinter, "--document", "--tab", "Plug-ins", "--dialog", "unlock", "--actions",
+              actions.string()});
+    ASSERT_EQ(r.code, 3) << r.out << r.err;  // the sheet cancelled
+    const size_t at = r.out.find("1091 text=");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_NE(line.find(c.enabled), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(r.out.find(c.typed), std::string::npos) << "the password is never shown";
+  }
 }
 
 }  // namespace

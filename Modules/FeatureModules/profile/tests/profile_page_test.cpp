@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "flat_test_printer.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
+#include "framework/ui/ui_language.h"
+#include "profile/app_profile_dlg.h"
 #include "profile/control_set_profil.h"
 #include "profile/profile_devmode.h"
 #include "profiles/jtprofzvp.h"
@@ -260,6 +263,51 @@ TEST(ProfilePage, MnemonicsLeaveTheirLabels) {
   std::memset(full, '&', sizeof(full));
   page.StripMnemonic(full);  // 259 bytes are taken, then terminated
   EXPECT_EQ(std::strlen(full), 258u);
+}
+
+// The application list's tip and column labels: the mnemonic mark by the
+// language, then the ellipsis; the lock icon's shift by language.
+TEST(AppProfileList, LabelStrippersAndIconOffsets) {
+  struct Case {
+    WORD lang;
+    std::u16string label;
+    std::u16string stripped;  // the mark removed
+    std::u16string trimmed;   // and the ellipsis
+  } cases[] = {
+      {0x0411, u"Name(&N)", u"Name", u"Name"},
+      {0x0411, u"Unlock(&U)...", u"Unlock...", u"Unlock"},
+      {0x0411, u"&Name", u"&Name", u"&Name"},  // no "(&": unchanged
+      {0x0412, u"Tail(&", u"Tail", u"Tail"},  // what is left of the four characters
+      {0x0401, u"Open(&O)...", u"Open...", u"Open"},  // right to left: the "..." goes
+      {0x0429, u"(&P)ersian...?", u"ersian...?", u"ersian?"},
+      {0x0409, u"&Unlock...", u"Unlock...", u"Unlock"},
+      {0x0409, u"A&&B&C", u"A&B&C", u"A&B&C"},  // the first "&&" only
+      {0x0409, u"Save & Close", u"Save & Close", u"Save & Close"},  // "&" before a space stays
+      {0x0409, u"Save & &Close", u"Save & &Close", u"Save & &Close"},  // only the first "&" is looked at
+      {0x0407, u"Kein Zeichen?", u"Kein Zeichen?", u"Kein Zeichen"},
+      {0x0409, u"Plain", u"Plain", u"Plain"},
+      {0x0409, u"End&", u"End", u"End"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.label.begin(), c.label.end()) + " " + std::to_string(c.lang));
+    WCHAR text[261] = {};
+    std::copy(c.label.begin(), c.label.end(), text);
+    CAppProfileDlg::StripMnemonic(text, c.lang);
+    EXPECT_EQ(std::u16string(text), c.stripped);
+    zv::ui::TrimEllipsis(text, c.lang);
+    EXPECT_EQ(std::u16string(text), c.trimmed);
+  }
+  CAppProfileDlg::StripMnemonic(nullptr, 0x0409);
+  struct Offset {
+    WORD lang;
+    LONG dx, dy;
+  } offsets[] = {{0x0401, -100, 1}, {0x040d, -100, 1}, {0x0408, -20, 0}, {0x0412, -20, 0}, {0x0413, -15, 0},
+                 {0x0416, -10, 0},  {0x0419, -30, 0},  {0x0409, 0, 0},   {0x0429, 0, 0}};
+  for (const Offset& o : offsets) {
+    const POINT p = CAppProfileDlg::LockIconOffset(o.lang);
+    EXPECT_EQ(p.x, o.dx) << o.lang;
+    EXPECT_EQ(p.y, o.dy) << o.lang;
+  }
 }
 
 TEST(ProfilePage, HostProgramsByTheirFile) {

@@ -183,10 +183,10 @@ bool CSecurityWmarkPropertiesDlg::SetupForcesOverprint() const { return m_pSetup
 bool CSecurityWmarkPropertiesDlg::DoModal() {
   if (!m_pCurrent) return false;
   Init(m_hParent, m_pMain, m_pHost);  // the dialog runs whatever Init reports
-  const UINT uTemplate = RightToLeftLanguage(PrimaryLanguage()) ? kTemplateRightToLeft : kTemplate;
+  m_bAnsiHost = m_pUIManager && m_pUIManager->GetPlatform() == kUIPlatformAnsi;
+  const UINT uTemplate = SelectTemplate();
   const LPARAM lParam = reinterpret_cast<LPARAM>(this);
-  const INT_PTR n = secui::RunDialogTemplate(m_pUIManager && m_pUIManager->GetPlatform() == kUIPlatformAnsi, m_hModule,
-                                              uTemplate, m_hParent, DialogProc, lParam);
+  const INT_PTR n = secui::RunDialogTemplate(m_bAnsiHost, m_hModule, uTemplate, m_hParent, DialogProc, lParam);
   return n > 0;
 }
 
@@ -238,6 +238,7 @@ void CSecurityWmarkPropertiesDlg::OnInitDialog() {
   zv::ui::DlgCaptionString caption{static_cast<WORD>(m_nMode == 0 ? kStrCaptionAdd : kStrCaptionEdit), wszCaption,
                                    kResStringChars};
   LoadDlgStrings(m_hDlg, kTexts, static_cast<INT>(sizeof kTexts / sizeof kTexts[0]), &caption, 1);
+  ApplyLanguageLayout();
   SendDlgItemMessageW(m_hDlg, kName, EM_LIMITTEXT, kTextChars, 0);
   for (INT id : kLines) SendDlgItemMessageW(m_hDlg, id, EM_LIMITTEXT, kTextChars, 0);
   SendDlgItemMessageW(m_hDlg, kImagePath, EM_LIMITTEXT, kSPKGImagePathChars - 1, 0);
@@ -304,7 +305,7 @@ void CSecurityWmarkPropertiesDlg::InitControls() {
   SetFocus(GetDlgItem(m_hDlg, kLines[0]));
   WCHAR wszName[kSPKGTextChars] = {};
   CopyText(wszName, kSPKGTextChars, d->wszName);
-  SetDlgItemTextW(m_hDlg, kName, wszName);
+  SetItemText(kName, wszName);
   FillLineSourceLists();
   FillFontList();
   FillTextList(kSize, &m_sizes, kSizeItems, std::size(kSizeItems), false);
@@ -342,7 +343,14 @@ void CSecurityWmarkPropertiesDlg::FillTextList(INT nCtrl, std::vector<TextItem>*
     LoadResString(pEntries[i].first, wide, narrow);
     CopyText(item.wszText, kSPKGTextChars, wide);
     item.dwValue = pEntries[i].second;
-    const LRESULT r = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.wszText));
+    LRESULT r = -1;
+    if (m_bAnsiHost) {
+      CHAR text[kConvertChars];
+      CopyString(text, sizeof text, item.wszText);
+      r = SendMessageA(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    } else {
+      r = SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.wszText));
+    }
     if (r < 0) break;
     pItems->push_back(item);
     SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(r),
@@ -378,10 +386,12 @@ void CSecurityWmarkPropertiesDlg::FillLineSourceLists() {
     SelectByItemData(hList, static_cast<LONG>(d->nLineSource[i]));
     // The line's text: the stored one for a user-defined line, else the
     // sample of this computer (which the edit's change handler stores).
-    SetDlgItemTextW(m_hDlg, kLines[i], Wide(d->wszLine[i], kSPKGTextChars).c_str());
+    SetItemText(kLines[i], Wide(d->wszLine[i], kSPKGTextChars).c_str());
     ShowLineSource(i, d->nLineSource[i]);
     ValidateEditText(kSPKGLine1 + i, kLines[i], 0, kTypedChars);
   }
+  if (const INT cx = LineSourceDropWidth(LOBYTE(m_wUiLanguage), true))
+    for (INT id : kLineSources) SendDlgItemMessageW(m_hDlg, id, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
 }
 
 void CSecurityWmarkPropertiesDlg::FillFontList() {
@@ -409,6 +419,8 @@ void CSecurityWmarkPropertiesDlg::FillFontList() {
     SendMessageW(hList, CB_SETITEMDATA, static_cast<WPARAM>(r), static_cast<LPARAM>(i));
   }
   AdjustComboDropWidth(m_hDlg, kFont);
+  if (const INT cx = FontDropWidth(LOBYTE(m_wUiLanguage)))
+    SendMessageW(hList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
   SendMessageW(hList, CB_SETHORIZONTALEXTENT, 280, 0);
   const std::string stored(Def()->szFontName, strnlen(Def()->szFontName, kSPKGFaceNameBytes));
   auto sameIgnoringCase = [](const std::string& a, const std::string& b) {
@@ -509,10 +521,10 @@ void CSecurityWmarkPropertiesDlg::ShowCalibration() {
   WCHAR wide[kResStringChars] = {};
   if (d->nShading < 3)
     LoadResString(kShadings[d->nShading], wide, narrow);
-  SetDlgItemTextW(m_hDlg, kShading, wide);
+  SetItemText(kShading, wide);
   wide[0] = 0;
   if (d->nContrast < 9) LoadResString(8415 + d->nContrast, wide, narrow);
-  SetDlgItemTextW(m_hDlg, kContrast, wide);
+  SetItemText(kContrast, wide);
 }
 
 UINT CSecurityWmarkPropertiesDlg::PatternPicture(LONG nValue, bool bGuard) {
@@ -631,7 +643,7 @@ void CSecurityWmarkPropertiesDlg::SetInitialStates() {
     DisableDlgItem(m_hDlg, kOutline);
   }
   m_dwType = d->nType;
-  SetDlgItemTextW(m_hDlg, kImagePath, Wide(d->wszImagePath, kSPKGImagePathChars).c_str());
+  SetItemText(kImagePath, Wide(d->wszImagePath, kSPKGImagePathChars).c_str());
   if (m_dwType == 2) {
     CheckDlgButton(m_hDlg, kImageRadio, BST_CHECKED);
     SetTextControls(false);
@@ -683,7 +695,7 @@ void CSecurityWmarkPropertiesDlg::ShowLineSource(INT nLine, DWORD dwSource) {
     case kSPKGSourceText:
       bEnable = !IsPreset();
       if (!IsPreset()) {
-        if (m_bInitDone) SetWindowTextW(hEdit, u"");
+        if (m_bInitDone) SetControlText(hEdit, u"");
         SetFocus(hEdit);
       }
       EnableWindow(hEdit, bEnable);
@@ -724,13 +736,13 @@ void CSecurityWmarkPropertiesDlg::ShowLineSource(INT nLine, DWORD dwSource) {
   }
   // The field keeps 39 characters: a longer sample is stored cut.
   text[kTextChars] = 0;
-  SetWindowTextW(hEdit, text);
+  SetControlText(hEdit, text);
   EnableWindow(hEdit, FALSE);
 }
 
 bool CSecurityWmarkPropertiesDlg::ValidateEditText(INT nProperty, INT nCtrl, size_t nMin, size_t nMax) {
   WCHAR text[kTypedChars + 1] = {};
-  GetDlgItemTextW(m_hDlg, nCtrl, text, static_cast<INT>(kTypedChars + 1));
+  GetItemText(nCtrl, text, static_cast<INT>(kTypedChars + 1));
   const size_t n = std::char_traits<char16_t>::length(text);
   if (n < nMin || n > nMax) {
     RestoreEditText(nProperty, nCtrl);
@@ -749,7 +761,7 @@ void CSecurityWmarkPropertiesDlg::RestoreEditText(INT nProperty, INT nCtrl) {
   DWORD dwStart = 0;
   SendDlgItemMessageW(m_hDlg, nCtrl, EM_GETSEL, reinterpret_cast<WPARAM>(&dwStart), 0);
   const auto* pStored = static_cast<const WCHAR*>(m_pCurrent->GetProperty(nProperty));
-  SetDlgItemTextW(m_hDlg, nCtrl, pStored ? Wide(pStored, kSPKGTextChars).c_str() : u"");
+  SetItemText(nCtrl, pStored ? Wide(pStored, kSPKGTextChars).c_str() : u"");
   SendDlgItemMessageW(m_hDlg, nCtrl, EM_SETSEL, dwStart, dwStart);
 }
 
@@ -888,7 +900,7 @@ void CSecurityWmarkPropertiesDlg::OnCommand(WPARAM wParam) {
     case kImagePath:
       if (uCode == EN_KILLFOCUS) {
         WCHAR path[kSPKGImagePathChars] = {};
-        GetDlgItemTextW(m_hDlg, kImagePath, path, static_cast<INT>(kSPKGImagePathChars));
+        GetItemText(kImagePath, path, static_cast<INT>(kSPKGImagePathChars));
         if (Wide(d->wszImagePath, kSPKGImagePathChars) != std::u16string(path)) {
           m_pCurrent->SetProperty(kSPKGImagePath, path);
           Refresh();
@@ -1009,7 +1021,7 @@ bool CSecurityWmarkPropertiesDlg::CheckImageFile(HWND hWnd, LPCWSTR pszPath, UIN
   CloseHandle(h);
   char szFolder[MAX_PATH] = {};
   if (m_pPrinterData && m_pPrinterData->GetDriverDirectory())
-    CopyString(szFolder, sizeof szFolder, m_pPrinterData->GetDriverDirectory(), true);
+    BaseDlg::CopyString(szFolder, sizeof szFolder, m_pPrinterData->GetDriverDirectory(), true);
   CMIEEditIF editor(szFolder[0] ? szFolder : nullptr);
   if (!editor.m_pfnProcess) {
     *puMessage = kStrImageMissing;
@@ -1017,7 +1029,7 @@ bool CSecurityWmarkPropertiesDlg::CheckImageFile(HWND hWnd, LPCWSTR pszPath, UIN
   }
   MieCommandBlock measure{};
   measure.Command = kMieCommandMeasure;
-  if (!CopyString(measure.FilePath, sizeof measure.FilePath, pszPath, true) ||
+  if (!BaseDlg::CopyString(measure.FilePath, sizeof measure.FilePath, pszPath, true) ||
       zv::StrLen(pszPath) >= sizeof measure.FilePath) {
     *puMessage = kStrImageNotFound;
     return false;
@@ -1049,10 +1061,6 @@ bool CSecurityWmarkPropertiesDlg::CheckImageFile(HWND hWnd, LPCWSTR pszPath, UIN
   if (hdcWindow) ReleaseDC(hWnd, hdcWindow);
   if (!bUsable) *puMessage = kStrBadImage;
   return bUsable;
-}
-
-void CSecurityWmarkPropertiesDlg::Warn(LPCWSTR pszText, bool bRightToLeft) {
-  MessageBoxW(m_hDlg, pszText, m_wszCaption, MB_OK | MB_ICONWARNING | (bRightToLeft ? MB_RTLREADING : 0));
 }
 
 void CSecurityWmarkPropertiesDlg::CloseDialog(bool bAccept) {

@@ -513,10 +513,7 @@ bool ApiControlSetWatermark::CheckControlAccess(HWND hControl) {
   if (!hControl || !m_hWnd || hControl != GetDlgItem(m_hWnd, kLockPicture)) return true;
   if (!IsStoredPasswordSet("IDTPassword")) return true;
   CIDTrkPsdConfDlg dlg;
-  CIDTrkPsdConfDlg::Options options;
-  options.bPersianRightToLeft = false;
-  options.bRightToLeftWarning = false;
-  dlg.SetOptions(options);
+  dlg.SetOptions(CIDTrkPsdConfDlg::WatermarkOptions());
   const INT_PTR rc = dlg.DoModal(m_hWnd, m_pMain, m_pHost);
   if (m_pSetup) WipeSecret(m_pSetup->szIDTPasswordEntry, sizeof(m_pSetup->szIDTPasswordEntry));
   if (rc != 1 || IsStoredPasswordSet("IDTPassword")) return true;

@@ -11,6 +11,7 @@
 #include "framework/printer_setup.h"
 #include "framework/transparent_bitmap.h"
 #include "framework/ui/dialog_helpers.h"
+#include "framework/ui/password_dlg.h"
 #include "platform/commctrl.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/strings.h"
@@ -234,24 +235,9 @@ void ApiControlSetWatermark::DrawPngInControl(HWND hWnd, HDC hdc, UINT uPicture,
 // ---- The stored ID-tracking password ---------------------------------------------------------
 
 bool ApiControlSetWatermark::IsStoredPasswordSet(LPCSTR pszValueName) {
-  CApiPrinterData* pData = PrinterData();
-  if (!pData || !pszValueName) return false;
-  DWORD cb = 0;
-  pData->GetPrinterRegData(pszValueName, nullptr, &cb);
-  constexpr DWORD kMaxField = 4096;  // a stored-form field is far smaller
-  if (cb == 0 || cb > kMaxField) return false;
-  std::string value(cb, '\0');
-  DWORD cbRead = cb;
-  bool bSet = false;
-  if (pData->GetPrinterRegData(pszValueName, value.data(), &cbRead) && cbRead > 0 && cbRead <= cb) {
-    bool bAnyByte = false;
-    for (DWORD i = 0; i < cbRead; ++i) bAnyByte = bAnyByte || value[i] != 0;
-    if (bAnyByte) {
-      std::string text = ReadStoredPassword(value.data(), static_cast<int>(cbRead));
-      bSet = !text.empty();
-      WipeSecret(text.data(), text.size());
-    }
-  }
-  WipeSecret(value.data(), value.size());
+  if (!pszValueName) return false;
+  char szText[zv::ui::kPasswordBufferBytes + 1] = {};
+  const bool bSet = zv::ui::ReadStoredPasswordValue(PrinterData(), pszValueName, szText) && szText[0] != '\0';
+  WipeSecret(szText, sizeof(szText));
   return bSet;
 }

@@ -23,7 +23,9 @@
 #include "framework/ui/base_dlg.h"
 #include "platform/types.h"
 
+class CApiPrinterData;
 struct PDMAIN;
+struct PRINTER_SETUP;
 
 // What a password confirmation hands to the page that asked: the text typed
 // and its confirmed copy (the password this session set, when the setup
@@ -59,11 +61,29 @@ inline constexpr size_t kPasswordBufferBytes = 32;
 // "IDTPasswordCopy".
 inline constexpr int kStoredPasswordValueWidth = 32;
 
+// The deciphered text of a stored-password value of the printer data
+// (clear-text fallback of older values) into pszOut of
+// kPasswordBufferBytes + 1 bytes: empty when there is none (no value, or
+// only zero bytes); the value's size in *pcbValue when asked for. False,
+// with pszOut empty, when a value is there but cannot be read or
+// deciphered: no typed text may match it.
+bool ReadStoredPasswordValue(CApiPrinterData* pData, LPCSTR pszValueName, char* pszOut, DWORD* pcbValue = nullptr);
+// The password the setup record keeps for the session (+1324, stored
+// form) into pszOut of kPasswordBufferBytes + 1 bytes: empty for a field
+// of zero bytes; false (pszOut empty) without a record or for a field that
+// cannot be deciphered.
+bool ReadSetupPasswordCopy(const PRINTER_SETUP* pSetup, char* pszOut);
+// Two typed or deciphered passwords are the same text (exact, each
+// terminated within kPasswordBufferBytes).
+bool SamePasswordText(const char* a, const char* b);
+
 // The common parts of the four password dialogs. A dialog derives through
 // PasswordDlg<T> below (no virtual operation beyond BaseDlg's).
 class PasswordDlgBase : public BaseDlg {
  public:
   PasswordDlgBase() = default;
+  // A module's dialog on its variant of the base (the profile module's).
+  explicit PasswordDlgBase(BaseDlgVariant variant) : BaseDlg(variant) {}
   ~PasswordDlgBase() override;
 
   // 1 after OK, 0 after Cancel.
@@ -75,8 +95,10 @@ class PasswordDlgBase : public BaseDlg {
   static UINT CheckNewPassword(const char* pszNew, const char* pszConfirm);
 
  protected:
-  // The template by the language's direction.
-  WORD ChooseTemplate(WORD wTemplate, WORD wRtlTemplate) const;
+  // The template by the language's direction (Arabic, Hebrew, and Persian
+  // unless it reads left to right here); the profile variant settles the
+  // language first (its Init leaves it to the texts).
+  WORD ChooseTemplate(WORD wTemplate, WORD wRtlTemplate);
   // Limits the fields to 16 characters and gives them the dialog font, or,
   // for Japanese and Chinese (17, 192, 193), the 8-point interface font.
   void PrepareFields(HWND hDlg, const INT* pIds, INT nIds);
@@ -97,8 +119,10 @@ class PasswordDlgBase : public BaseDlg {
   bool WriteStoredValue(LPCSTR pszValueName, const char* pszText, BYTE* pStored);
   // The deciphered text of a stored-password value (clear-text fallback),
   // into pszOut of kPasswordBufferBytes + 1 bytes; empty when there is none.
-  // The value's size in *pcbValue when asked for.
-  void ReadStoredValue(LPCSTR pszValueName, char* pszOut, DWORD* pcbValue = nullptr);
+  // The value's size in *pcbValue when asked for. False (pszOut empty) when
+  // a value is there but cannot be read or deciphered: that is no password
+  // anyone could type.
+  bool ReadStoredValue(LPCSTR pszValueName, char* pszOut, DWORD* pcbValue = nullptr);
   // WM_INITDIALOG of a confirmation (bSet false: label 1251, field 1061)
   // or set dialog (labels 1246 and 1249, fields 1250 and 1061): the texts,
   // the caption uCaptionId into pszCaption (kResStringChars), the resource
@@ -129,6 +153,9 @@ class PasswordDlgBase : public BaseDlg {
 // OnCommand, OnHelpMessage and OnDestroy.
 template <class T>
 class PasswordDlg : public PasswordDlgBase {
+ public:
+  using PasswordDlgBase::PasswordDlgBase;
+
  protected:
   // The modal run; the dialog's password buffers (kPasswordBufferBytes
   // each, either may be null) are wiped before and after it.
@@ -182,17 +209,24 @@ class CIDTrkPsdConfDlg : public zv::ui::PasswordDlg<CIDTrkPsdConfDlg> {
   static constexpr INT kFirstDocumentPage = 5999, kLastDocumentPage = 6006, kAdministratorPage = 9999;
 
   CIDTrkPsdConfDlg();
+  // The profile module's dialogs run on their own variant of the base.
+  explicit CIDTrkPsdConfDlg(BaseDlgVariant variant);
   ~CIDTrkPsdConfDlg() override;
 
   // What the uses of the dialog differ in, set by the module that shows it
   // before DoModal. The main tabs keep the defaults; the watermark page
   // takes the right-to-left template only for Arabic and Hebrew and tells
-  // a wrong password left to right in every language.
+  // a wrong password left to right in every language; the profile module
+  // (ProfileOptions) does the same and also asks, before a right password
+  // is removed, that it be the password the setup record keeps (+1324).
   struct Options {
     bool bPersianRightToLeft = true;  // language 41 gets the right-to-left template
     bool bRightToLeftWarning = true;  // the wrong-password box reads right to left where the language does
+    bool bMatchSetupCopy = false;     // administrator mode: the typed text must also be +1324's password
   };
   void SetOptions(const Options& options) { m_options = options; }
+  static Options WatermarkOptions() { return {false, false, false}; }
+  static Options ProfileOptions() { return {false, false, true}; }
 
   // The modal run over hParent: 1 after OK, 0 after Cancel, -1 when the
   // dialog cannot be made. In page mode the entry (when given) receives what

@@ -6,6 +6,7 @@
 // snapshots/profile/ of the build folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,6 +29,8 @@
 #include "ghostscript_test_support.h"
 #include "modal_script.h"
 #include "platform/commctrl_listview.h"
+#include "platform/clock.h"
+#include "platform/commctrl_tooltip.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
@@ -82,6 +85,15 @@ int FindRow(HWND hDlg, const std::u16string& name) {
   for (int i = 0; i < Rows(hDlg); ++i)
     if (Row(hDlg, i) == name) return i;
   return -1;
+}
+
+// A binding of the application to the factory default profile.
+ProfileAppLink FactoryLink(const char* app, const char* file) {
+  ProfileAppLink l{};
+  std::strcpy(l.szProfileName, "Factory Defaults");
+  std::strcpy(l.szAppName, app);
+  std::strcpy(l.szAppFileName, file);
+  return l;
 }
 
 void Press(HWND hDlg, int id) {
@@ -486,17 +498,10 @@ TEST_F(ProfilePageWindowTest, TheHotKeysPostTheirCommands) {
 // application-name order; Delete asks and removes the chosen one; OK
 // writes the list, Cancel leaves the stored bindings as they were.
 TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings) {
-  auto link = [](const char* app, const char* file) {
-    ProfileAppLink l{};
-    std::strcpy(l.szProfileName, "Factory Defaults");
-    std::strcpy(l.szAppName, app);
-    std::strcpy(l.szAppFileName, file);
-    return l;
-  };
   std::vector<ProfileAppLink> links;
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("Zeta", "zeta.exe")));
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("alpha", "alpha.exe")));
-  ASSERT_TRUE(profile_app_links::Insert(&links, link("Beta", "beta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Zeta", "zeta.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Beta", "beta.exe")));
   for (const int close : {IDCANCEL, IDOK}) {
     ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
     zv::msgbox::Clear();
@@ -533,6 +538,136 @@ TEST_F(ProfilePageWindowTest, TheApplicationListShowsDeletesAndWritesTheBindings
     ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
     EXPECT_EQ(zv::msgbox::Shown()[0].caption, u"Application Profiles");
   }
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+}
+
+// The application list under the setup's list lock: the lock icon is
+// offered only with a stored "IDTPassword" and +16 bit 20; its tip reads
+// the unlock text without mark and ellipsis; the right password (the one
+// stored and kept by the setup) removes the password, lifts the locks and
+// makes the list editable with the same rows; a wrong one is told twice
+// (the prompt, then the list) and Cancel says nothing. No password is ever
+// left in the setup record.
+TEST_F(ProfilePageWindowTest, TheLockIconUnlocksTheApplicationList) {
+  constexpr DWORD kListLock = 1u << 17, kIconAllowed = 1u << 20, kProfileLockWord = 1u << 4, kUnlockWord = 1u << 1;
+  struct Case {
+    const char* what;
+    bool stored;        // "IDTPassword" and the setup's copy hold "tr4ck"
+    DWORD bits;         // +16
+    bool icon;          // offered
+    const char16_t* typed;  // null: the icon is not clicked
+    int button;
+    bool unlocked;
+    size_t messages;
+  };
+  const Case cases[] = {
+      {"list lock, no password", false, kListLock | kIconAllowed, false, nullptr, IDOK, false, 0},
+      {"password, bit 20 clear", true, kListLock, false, nullptr, IDOK, false, 0},
+      {"password, no list lock", true, kIconAllowed, false, nullptr, IDOK, false, 0},
+      {"the right password", true, kListLock | kIconAllowed, true, u"tr4ck", IDOK, true, 0},
+      {"a wrong password", true, kListLock | kIconAllowed, true, u"track", IDOK, false, 2},
+      {"Cancel", true, kListLock | kIconAllowed, true, u"tr4ck", IDCANCEL, false, 0},
+  };
+  std::vector<ProfileAppLink> links;
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("alpha", "alpha.exe")));
+  ASSERT_TRUE(profile_app_links::Insert(&links, FactoryLink("Beta", "beta.exe")));
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, links));
+  PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+  const DWORD flagsBefore = pSetup->sAdminFlags.dwFlags, lockWordBefore = pSetup->sAdminFlags3.dwFlags;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pd_->DeletePrinterRegData("IDTPassword");
+    std::memset(pSetup->abGuiLockPassword, 0, sizeof(pSetup->abGuiLockPassword));
+    if (c.stored) {
+      BYTE stored[32] = {};
+      ASSERT_TRUE(WriteStoredPassword(stored, 32, "tr4ck"));
+      ASSERT_TRUE(pd_->SetPrinterRegData("IDTPassword", REG_SZ, stored, 32));
+      ASSERT_TRUE(WriteStoredPassword(pSetup->abGuiLockPassword, 32, "tr4ck"));
+    }
+    pSetup->sAdminFlags.dwFlags = (flagsBefore & ~(kListLock | kIconAllowed)) | c.bits | (1u << 15);
+    pSetup->sAdminFlags3.dwFlags = lockWordBefore | kProfileLockWord | kUnlockWord;
+    Main()->bIdTrackingUnlocked = 0;
+    zv::msgbox::Clear();
+    std::u16string tip;
+    bool bIconAfter = true, bAddBefore = true, bAddAfter = false;
+    int rowsAfter = -1;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      HWND hIcon = GetDlgItem(hList, 5204);
+      EXPECT_EQ(hIcon != nullptr && IsWindowVisible(hIcon), c.icon);
+      if (!c.stored || !(c.bits & kIconAllowed)) {
+        EXPECT_TRUE(hIcon == nullptr || !IsWindowVisible(hIcon));
+      }
+      if (c.bits == kListLock) {
+        EXPECT_EQ(hIcon, nullptr) << "bit 20 clear: the control goes";
+      }
+      bAddBefore = IsWindowEnabled(GetDlgItem(hList, 106)) != FALSE;
+      if (c.icon && hIcon) {
+        if (c.unlocked) Snap(hList, "applications-locked");
+        // The first move makes the tip, the next ones show it.
+        zv::clock::ScopedManualClock clock;
+        zv::ui::Hover(hIcon, POINT{4, 4});
+        zv::ui::Hover(hIcon, POINT{5, 5});
+        zv::ui::AdvanceClock(600);
+        for (HWND hTip : zv::controls::ShownTooltips()) {
+          zv::controls::ShownTip shown;
+          if (zv::controls::TooltipShown(hTip, &shown)) tip = shown.text;
+        }
+      }
+      if (c.typed && hIcon) {
+        zv::ui::Click(hIcon);
+        zv::ui::PumpUntilIdle();
+      }
+      hIcon = GetDlgItem(hList, 5204);
+      bIconAfter = hIcon != nullptr && IsWindowVisible(hIcon);
+      bAddAfter = IsWindowEnabled(GetDlgItem(hList, 106)) != FALSE;
+      rowsAfter = static_cast<int>(SendDlgItemMessageW(hList, 1068, LVM_GETITEMCOUNT, 0, 0));
+      if (c.unlocked) Snap(hList, "applications-unlocked");
+      SendMessageW(hList, WM_COMMAND, IDCANCEL, 0);
+    });
+    if (c.typed) {
+      script.Then([&](HWND hPrompt) {
+        EXPECT_EQ(zv::ui::Text(hPrompt), u"Unlock Password");
+        zv::ui::Click(GetDlgItem(hPrompt, 1061));
+        zv::ui::Type(c.typed);
+        if (c.unlocked) Snap(hPrompt, "applications-unlock-password");
+        zv::ui::Click(GetDlgItem(hPrompt, c.button));
+      });
+    }
+    RunPage(script);
+    const bool bListLock = (c.bits & kListLock) != 0;
+    EXPECT_EQ(bAddBefore, !bListLock) << "the profile lock keeps Add off";
+    if (c.icon) {
+      EXPECT_EQ(tip, u"Unlock");
+    }
+    EXPECT_EQ(bIconAfter, c.icon && !c.unlocked);
+    EXPECT_EQ(rowsAfter, 2);
+    EXPECT_EQ(bAddAfter, c.unlocked || !bListLock);
+    EXPECT_EQ(zv::msgbox::Shown().size(), c.messages);
+    for (const auto& m : zv::msgbox::Shown()) EXPECT_EQ(m.caption, u"Unlock Password");
+    DWORD cb = 32;
+    BYTE after[32] = {};
+    const bool bValue = pd_->GetPrinterRegData("IDTPassword", after, &cb);
+    const bool bAnyByte = bValue && HasNonZeroByte(after, 32);
+    EXPECT_EQ(bAnyByte, c.stored && !c.unlocked);
+    EXPECT_EQ(HasNonZeroByte(pSetup->abGuiLockPassword, 32), c.stored && !c.unlocked);
+    for (char b : pSetup->szIDTPasswordEntry) ASSERT_EQ(b, 0);
+    EXPECT_EQ((pSetup->sAdminFlags.dwFlags & (kListLock | kIconAllowed | (1u << 15))) == 0, c.unlocked);
+    EXPECT_EQ((pSetup->sAdminFlags3.dwFlags & kUnlockWord) == 0, c.unlocked);
+    EXPECT_NE(pSetup->sAdminFlags3.dwFlags & kProfileLockWord, 0u) << "the unlock leaves +1920 bit 4";
+    EXPECT_EQ(Main()->bIdTrackingUnlocked, c.unlocked ? 1 : 0);
+    const auto* b = reinterpret_cast<const char*>(pSetup);
+    const std::string secret = "tr4ck";
+    EXPECT_EQ(std::search(b, b + sizeof(*pSetup), secret.begin(), secret.end()), b + sizeof(*pSetup));
+  }
+  pSetup->sAdminFlags.dwFlags = flagsBefore;
+  pSetup->sAdminFlags3.dwFlags = lockWordBefore;
+  pd_->DeletePrinterRegData("IDTPassword");
+  std::memset(pSetup->abGuiLockPassword, 0, sizeof(pSetup->abGuiLockPassword));
   ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
 }
 

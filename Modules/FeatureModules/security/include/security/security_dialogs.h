@@ -100,6 +100,41 @@ class CSecurityWmarkPropertiesDlg : public BaseDlg {
   using CalibrationScript = void (*)(DWORD* pShading, DWORD* pContrast);
   static void SetCalibrationScript(CalibrationScript pfn);
 
+  // The template for the UI language (the setup's override, else the
+  // printer data's), noted as the dialog's: the mirrored one for 1, 13 and
+  // 41.
+  UINT SelectTemplate();
+  WORD GetUiLanguage() const { return m_wUiLanguage; }
+  bool IsAnsiHostDialog() const { return m_bAnsiHost; }
+
+  // The per-language adjustments of the controls, applied once the texts
+  // are set: a control resized by (dx, dy) or moved by them; control 0 is
+  // the dialog window, whose height grows by dy.
+  struct LayoutStep {
+    INT nCtrl;
+    bool bMove;
+    INT dx;
+    INT dy;
+  };
+  static std::vector<LayoutStep> LanguageLayout(WORD wLanguageId, bool bVista, bool bAnsiHost);
+  // The dropped-list widths by primary language (0: the list's own): the
+  // line sources at set-up and again when they are filled, the font list
+  // after it was fitted to its faces.
+  static INT LineSourceDropWidth(WORD wPrimary, bool bFilled);
+  static INT FontDropWidth(WORD wPrimary);
+
+  // The code page of the dialog's conversions: the system's ANSI code page
+  // when it is 874, 932, 936, 949, 950, 1250, 1251, 1253, 1255, 1256 or
+  // 1257, else 0 (a byte is a character, a character keeps its low byte).
+  static UINT ConversionCodePage();
+  // Wide from ANSI and ANSI from wide into buffers of at most
+  // kConvertChars characters (terminator included), a longer text cut on a
+  // whole character. A failed conversion leaves an empty text and, with
+  // debug output on, one debug line.
+  static constexpr size_t kConvertChars = 400;
+  static LPWSTR CopyString(LPWSTR pszDst, size_t cchDst, LPCSTR pszSrc);
+  static LPSTR CopyString(LPSTR pszDst, size_t cbDst, LPCWSTR pszSrc);
+
  private:
   struct TextItem {
     WCHAR wszText[kSPKGTextChars];
@@ -139,6 +174,11 @@ class CSecurityWmarkPropertiesDlg : public BaseDlg {
   void CloseDialog(bool bAccept);
   void Warn(LPCWSTR pszText, bool bRightToLeft);
   WORD PrimaryLanguage() const;
+  void ApplyLanguageLayout();
+  // Control texts, through the ANSI functions on an ANSI host.
+  void SetItemText(INT nCtrl, LPCWSTR pszText);
+  void SetControlText(HWND hWnd, LPCWSTR pszText);
+  UINT GetItemText(INT nCtrl, LPWSTR pszText, INT cch);
   bool IsPreset();
   bool ModelForcesOverprint();
   bool ModelForcesOutline();
@@ -190,6 +230,8 @@ class CSecurityWmarkPropertiesDlg : public BaseDlg {
   bool m_bChanged = false;
   bool m_bInitialising = true;
   bool m_bEnded = false;
+  bool m_bAnsiHost = false;
+  WORD m_wUiLanguage = 9;
 };
 
 // The ID-tracking properties dialog (template 2703, 2704 right to left):

@@ -20,6 +20,7 @@
 #include "framework/printer_setup.h"
 #include "module_library_test_support.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "platform/ui_test.h"
 #include "platform/window.h"
 #include "platform/winuser_combobox.h"
@@ -28,6 +29,7 @@
 #include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_dialogs.h"
 #include "security_block_support.h"
+#include "ui/test_ui_manager.h"
 
 namespace {
 
@@ -495,6 +497,199 @@ TEST_F(WmarkDialogTest, TheRightToLeftTemplateAndAFarEastLanguage) {
       zv::ui::PumpUntilIdle();
       secdlgtest::Snap(h, c.snap);
     });
+  }
+}
+
+// The per-language rows of the layout table (a suggestion of cases, not
+// every row): which steps a language gets, and the dropped-list widths.
+TEST(WmarkLanguageLayout, TheTableByLanguage) {
+  using Step = Dlg::LayoutStep;
+  auto has = [](const std::vector<Step>& v, INT id, bool move, INT dx, INT dy) {
+    for (const Step& s : v)
+      if (s.nCtrl == id && s.bMove == move && s.dx == dx && s.dy == dy) return true;
+    return false;
+  };
+  // French (Canada): no French row, only the narrower section label.
+  auto canada = Dlg::LanguageLayout(3084, true, false);
+  ASSERT_EQ(canada.size(), 1u);
+  EXPECT_TRUE(has(canada, 1051, false, -120, 0));
+  // Farsi: the same one step (its template is the mirrored one).
+  EXPECT_EQ(Dlg::LanguageLayout(0x0429, true, false).size(), 1u);
+  // Arabic and Hebrew keep the section label.
+  auto arabic = Dlg::LanguageLayout(0x0401, true, false);
+  ASSERT_EQ(arabic.size(), 2u);
+  EXPECT_TRUE(has(arabic, 2534, false, -10, 0));
+  EXPECT_TRUE(has(arabic, 2534, true, 10, 0));
+  EXPECT_TRUE(Dlg::LanguageLayout(0x040d, true, false).empty());
+  // French of France, by Windows version.
+  auto france = Dlg::LanguageLayout(1036, true, false);
+  EXPECT_TRUE(has(france, 2534, false, 30, 0));
+  EXPECT_TRUE(has(france, 2544, true, 13, 0));
+  EXPECT_FALSE(has(Dlg::LanguageLayout(1036, false, false), 2534, false, 30, 0));
+  EXPECT_TRUE(has(Dlg::LanguageLayout(1036, false, false), 2535, true, 20, 0));
+  // German: the Vista steps come first, the labels always.
+  EXPECT_TRUE(has(Dlg::LanguageLayout(0x0407, true, false), 1045, false, -20, 0));
+  EXPECT_FALSE(has(Dlg::LanguageLayout(0x0407, false, false), 1045, false, -20, 0));
+  EXPECT_TRUE(has(Dlg::LanguageLayout(0x0407, false, false), 1057, false, -35, 0));
+  // Russian: three more steps on an ANSI host.
+  EXPECT_EQ(Dlg::LanguageLayout(0x0419, true, true).size(), Dlg::LanguageLayout(0x0419, true, false).size() + 4);
+  // Portuguese: Brazil keeps 1057, Portugal narrows it.
+  EXPECT_FALSE(has(Dlg::LanguageLayout(1046, true, false), 1057, false, -55, 0));
+  EXPECT_TRUE(has(Dlg::LanguageLayout(2070, true, false), 1057, false, -55, 0));
+  // Greek: the line labels grow in two directions and two of them rise.
+  auto greek = Dlg::LanguageLayout(0x0408, true, false);
+  EXPECT_TRUE(has(greek, 2533, false, 10, 15));
+  EXPECT_TRUE(has(greek, 2531, true, 0, -5));
+  // Vietnamese: the dialog grows 15 pixels and its buttons go down.
+  auto vietnamese = Dlg::LanguageLayout(0x042a, true, false);
+  EXPECT_TRUE(has(vietnamese, 0, false, 0, 15));
+  EXPECT_TRUE(has(vietnamese, IDOK, true, 0, 15));
+  // Chinese: both section-label steps.
+  auto chinese = Dlg::LanguageLayout(0x00C0, true, false);
+  EXPECT_TRUE(has(chinese, 1051, false, 30, 0));
+  EXPECT_TRUE(has(chinese, 1051, false, -70, 0));
+
+  struct Width {
+    WORD wPrimary;
+    INT atSetUp, whenFilled, font;
+  } widths[] = {{2, 180, 0, 0},  {10, 150, 0, 190}, {19, 160, 0, 170}, {42, 150, 0, 0}, {12, 0, 170, 0},
+                {21, 0, 180, 0}, {22, 0, 0, 170},   {9, 0, 0, 0},      {17, 0, 0, 0}};
+  for (const Width& w : widths) {
+    EXPECT_EQ(Dlg::LineSourceDropWidth(w.wPrimary, false), w.atSetUp) << w.wPrimary;
+    EXPECT_EQ(Dlg::LineSourceDropWidth(w.wPrimary, true), w.whenFilled) << w.wPrimary;
+    EXPECT_EQ(Dlg::FontDropWidth(w.wPrimary), w.font) << w.wPrimary;
+  }
+}
+
+// The conversions by the system's ANSI code page: one of the listed code
+// pages converts through it, any other keeps a byte a character (a wide
+// character above 255 loses its high byte); a text that does not fit is
+// empty.
+TEST(WmarkLanguageText, CopyStringByTheAnsiCodePage) {
+  struct Case {
+    UINT acp;
+    UINT conversion;
+    std::u16string wide;
+    std::string narrow;    // wide to ANSI
+    std::u16string back;   // and back
+  } cases[] = {
+      {1252, 0, u"Caf\u00e9", "Caf\xe9", u"Caf\u00e9"},
+      {1252, 0, u"\u0416x", "\x16x", u"\u0016x"},
+      {437, 0, u"\u0141", "\x41", u"A"},
+      {1251, 1251, u"\u0416x", "\xc6x", u"\u0416x"},
+      {1250, 1250, u"\u0141", "\xa3", u"\u0141"},
+      {932, 932, u"\u65e5", "\x93\xfa", u"\u65e5"},
+      {1257, 1257, u"\u0160", "\xd0", u"\u0160"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.acp);
+    zv::settings::ScopedSetting acp("AnsiCodePage", std::to_string(c.acp));
+    EXPECT_EQ(Dlg::ConversionCodePage(), c.conversion);
+    CHAR narrow[Dlg::kConvertChars];
+    EXPECT_EQ(Dlg::CopyString(narrow, sizeof narrow, c.wide.c_str()), narrow);
+    EXPECT_EQ(std::string(narrow), c.narrow);
+    WCHAR wide[Dlg::kConvertChars];
+    Dlg::CopyString(wide, Dlg::kConvertChars, narrow);
+    EXPECT_EQ(std::u16string(wide), c.back);
+  }
+  // A text longer than the buffer is cut to it, with or without a code
+  // page.
+  const std::u16string longText(500, u'a');
+  for (const char* acp : {"1251", "1252"}) {
+    zv::settings::ScopedSetting setting("AnsiCodePage", acp);
+    CHAR narrow[Dlg::kConvertChars + 8];
+    std::memset(narrow, '#', sizeof narrow);
+    Dlg::CopyString(narrow, sizeof narrow, longText.c_str());
+    EXPECT_EQ(std::string(narrow).size(), Dlg::kConvertChars - 1) << acp;
+    WCHAR wide[Dlg::kConvertChars + 8];
+    Dlg::CopyString(wide, Dlg::kConvertChars + 8, std::string(500, 'b').c_str());
+    EXPECT_EQ(std::u16string(wide).size(), Dlg::kConvertChars - 1) << acp;
+  }
+}
+
+// The layout rows reach the dialog's controls: widths against the English
+// dialog, the dropped lists, the grown Vietnamese dialog.
+TEST_F(WmarkDialogTest, TheLanguageRowsReachTheControls) {
+  struct Geometry {
+    RECT section{}, pattern{}, ok{}, window{};
+    LRESULT sourceDrop = 0, fontDrop = 0;
+    UINT uTemplateShown = 0;
+  };
+  auto open = [&](WORD language, const char* snap = nullptr) {
+    Geometry g;
+    pd.setup.bUserSetChange = 1;
+    pd.setup.dwUserLangID = language;
+    pd.wLanguage = language;
+    CSPKGSettings* ref = existing.get();
+    Run(1, &ref, [&](HWND h, Dlg&) {
+      g.section = zv::ui::WindowRect(GetDlgItem(h, 1051));
+      g.pattern = zv::ui::WindowRect(GetDlgItem(h, 1057));
+      g.ok = zv::ui::WindowRect(GetDlgItem(h, IDOK));
+      g.window = zv::ui::WindowRect(h);
+      g.sourceDrop = SendDlgItemMessageW(h, Dlg::kLineSources[0], CB_GETDROPPEDWIDTH, 0, 0);
+      g.fontDrop = SendDlgItemMessageW(h, Dlg::kFont, CB_GETDROPPEDWIDTH, 0, 0);
+      g.uTemplateShown = GetDlgItem(h, Dlg::kImagePath) ? 2762 : 2765;
+      if (snap) {
+        RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        zv::ui::PumpUntilIdle();
+        secdlgtest::Snap(h, snap);
+      }
+    });
+    return g;
+  };
+  auto width = [](const RECT& r) { return r.right - r.left; };
+  const Geometry english = open(0x0409);
+  const Geometry japanese = open(0x0411);
+  EXPECT_EQ(width(japanese.section), width(english.section) + 70);
+  EXPECT_EQ(width(japanese.pattern), width(english.pattern) - 65);
+  const Geometry canada = open(3084);
+  EXPECT_EQ(width(canada.section), width(english.section));
+  EXPECT_EQ(canada.sourceDrop, 170);
+  const Geometry spanish = open(0x0c0a, "dialog-watermark-spanish");
+  EXPECT_EQ(spanish.sourceDrop, 150);
+  EXPECT_EQ(spanish.fontDrop, 190);
+  EXPECT_EQ(width(spanish.section), width(english.section) + 80);
+  const Geometry vietnamese = open(0x042a, "dialog-watermark-vietnamese");
+  EXPECT_EQ(vietnamese.window.bottom - vietnamese.window.top, english.window.bottom - english.window.top + 15);
+  EXPECT_EQ(vietnamese.ok.top, english.ok.top + 15);
+  EXPECT_EQ(vietnamese.sourceDrop, 150);
+  const Geometry farsi = open(0x0429, "dialog-watermark-farsi");
+  EXPECT_EQ(farsi.uTemplateShown, 2765u);
+  const Geometry hebrew = open(0x040d);
+  EXPECT_EQ(width(farsi.section), width(hebrew.section) - 120) << "Farsi: only the narrower label";
+  pd.setup.bUserSetChange = 0;
+  pd.wLanguage = 9;
+}
+
+// On an ANSI host the dialog's texts go through the ANSI functions and
+// the conversion code page: a Cyrillic name survives under code page 1251,
+// under 1252 a character above 255 keeps only its low byte.
+TEST_F(WmarkDialogTest, AnAnsiHostShowsAndReadsTextsThroughTheCodePage) {
+  uitest::TestUIManager ui;
+  ui.nPlatform = kUIPlatformAnsi;
+  existing->SetProperty(kSPKGName, u"\u041e\u0444\u0438\u0441");
+  struct Case {
+    int64_t acp;
+    std::u16string shown;
+  } cases[] = {{1251, u"\u041e\u0444\u0438\u0441"}, {1252, u"\u001e\u0044\u0038\u0041"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.acp);
+    zv::settings::ScopedSetting acp("AnsiCodePage", std::to_string(c.acp));
+    CSPKGSettings* ref = existing.get();
+    Dlg dlg(&pd, coln.get(), parent, Instance(), 1, &ui, reinterpret_cast<DEVMODEW*>(pd.GetDevModeW()), Main(), &ref);
+    std::u16string shown;
+    zv::ui::InLoop loop;
+    loop.Then([&] {
+      HWND h = dlg.GetWindow();
+      ASSERT_NE(h, nullptr);
+      zv::ui::PumpUntilIdle();
+      shown = Text(h, Dlg::kName);
+      if (c.acp == 1251) secdlgtest::Snap(h, "dialog-watermark-ansi-host");
+      SendMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal();
+    EXPECT_TRUE(dlg.IsAnsiHostDialog());
+    EXPECT_EQ(shown, c.shown);
   }
 }
 
