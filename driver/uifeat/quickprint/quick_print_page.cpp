@@ -674,12 +674,15 @@ void CControlSetQuickPrint::ClearColorAdjustment() {
   if (PDMAIN* m = GetMainBlock()) std::memset(reinterpret_cast<BYTE*>(m) + offsetof(PDMAIN, ColorAdj.nHue), 0, 13 * 4);
 }
 
-INT CControlSetQuickPrint::GetColorCombinationIndex() const {
+INT CControlSetQuickPrint::ColorCombinationIndexOf(DWORD v) {
   static const INT kIndex[] = {2, 1, 3, 0, 4, 5};
+  return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
+}
+
+INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   PDMAIN* m = GetMainBlock();
   if (!m) return 0;  // no settings: the first row
-  const WORD v = At<WORD>(m, 4620);
-  return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
+  return ColorCombinationIndexOf(At<WORD>(m, 4620));
 }
 
 // ---- Customising ------------------------------------------------------------
