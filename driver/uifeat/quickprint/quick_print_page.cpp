@@ -17,6 +17,7 @@
 #include "colour/color_adj_list.h"
 #include "colour/color_list_store.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/edit_quick_print_dlg.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 
@@ -687,7 +688,12 @@ INT CControlSetQuickPrint::GetColorCombinationIndex() const {
 
 // ---- Customising ------------------------------------------------------------
 
-INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND) { return IDCANCEL; }
+// The customise dialog over the page's items: IDOK (1) after OK, 0 after
+// Cancel, -1 when it could not run.
+INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND hOwner) {
+  CEditQuickPrintDlg dlg;
+  return dlg.DoModal(hOwner, GetMainBlock(), GetUIManager(), &m_items.Items());
+}
 
 // After the customise dialog's OK the item list holds the new choice (and
 // pdMain its ids): the tiles are shown again and the lock button follows

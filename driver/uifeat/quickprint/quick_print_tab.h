@@ -617,7 +617,7 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   bool FetchSettings(CApiPrinterData* pPrinterData);
   // The ID-tracking password dialog over the page (IDOK when the user
   // confirmed an entry, handed over in pEntry) and the tile customising
-  // dialog, which answers IDCANCEL until its dialog comes.
+  // dialog (CEditQuickPrintDlg: IDOK after OK).
   virtual INT RunIdTrackingPasswordDialog(HWND hOwner, IdtPasswordEntry* pEntry);
   virtual INT RunEditQuickPrintDialog(HWND hOwner);
   bool HasWritePermission();
