@@ -76,23 +76,16 @@ INT CEditQuickPrintDlg::ArrowBitmap(INT nCtrlId) const {
   return -1;
 }
 
-INT CEditQuickPrintDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
-                                DynamicGUIItemList* pItems) {
-  // 1.
-  Init(hParent, pMain, pCollection);
-  m_pMain = pMain;
-  // 2.
-  if (!pItems || pItems->empty()) return -1;
-  m_pItems = pItems;
+bool CEditQuickPrintDlg::CopyEntries(const DynamicGUIItemList& items, std::vector<QuickPrintEditEntry>* pEntries) {
   try {
-    m_entries.assign(pItems->size(), QuickPrintEditEntry{-1, -1, 0, 0, 0, 0, 0, 0});
+    pEntries->assign(items.size(), QuickPrintEditEntry{-1, -1, 0, 0, 0, 0, 0, 0});
   } catch (const std::bad_alloc&) {
-    return -1;
+    return false;
   }
-  for (size_t i = 0; i < pItems->size(); ++i) {
-    const DynamicGUIItem* p = (*pItems)[i].get();
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DynamicGUIItem* p = items[i].get();
     if (!p) continue;
-    QuickPrintEditEntry& e = m_entries[i];
+    QuickPrintEditEntry& e = (*pEntries)[i];
     e.nPosition = p->nPosition;
     e.nDefaultPosition = p->nDefaultPosition;
     e.bShown = p->bShown ? 1 : 0;
@@ -102,6 +95,74 @@ INT CEditQuickPrintDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollecti
     e.nStyle = static_cast<INT>(p->dwStyle);
     e.nId = static_cast<INT>(p->uId);
   }
+  return true;
+}
+
+std::vector<INT> CEditQuickPrintDlg::ChooseShownRows(std::vector<QuickPrintEditEntry>* pEntries) {
+  std::vector<INT> rows;
+  std::vector<QuickPrintEditEntry>& entries = *pEntries;
+  // The shown entries by position (positions below 0 are none).
+  std::vector<std::pair<INT, size_t>> byPosition;
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].bShown && entries[i].nPosition >= 0) byPosition.emplace_back(entries[i].nPosition, i);
+  std::stable_sort(byPosition.begin(), byPosition.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  INT nLastPosition = -1;
+  for (const auto& [pos, i] : byPosition) {
+    if (pos == nLastPosition) continue;  // only the first entry of a position
+    nLastPosition = pos;
+    if (rows.size() < static_cast<size_t>(kMaxShown))
+      rows.push_back(static_cast<INT>(i));
+    else
+      entries[i].bShown = 0;
+  }
+  return rows;
+}
+
+void CEditQuickPrintDlg::WriteChoice(const std::vector<QuickPrintEditEntry>& entries, DynamicGUIItemList* pItems,
+                                     SHORT (&ids)[kStoredIds]) {
+  for (SHORT& id : ids) id = -1;
+  DynamicGUIItemList& items = *pItems;
+  for (size_t i = 0; i < items.size() && i < entries.size(); ++i) {
+    DynamicGUIItem* p = items[i].get();
+    if (!p) continue;
+    const QuickPrintEditEntry& e = entries[i];
+    p->bShown = e.bShown ? 1 : 0;
+    p->nPosition = e.nPosition;
+    p->uStringId = static_cast<UINT>(e.nStringId);
+    p->uKind = static_cast<UINT>(e.nKind);
+    p->bAvailable = e.bAvailable ? 1 : 0;
+    p->dwStyle = static_cast<DWORD>(e.nStyle);
+    p->uId = static_cast<UINT>(e.nId);
+  }
+  // The shown items first, in position order: each moves in front of the
+  // first earlier item without a position or with a larger one.
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (!items[i] || !items[i]->bShown) continue;
+    const INT pos = items[i]->nPosition;
+    for (size_t j = 0; j < i; ++j) {
+      if (items[j] && items[j]->nPosition != -1 && items[j]->nPosition <= pos) continue;
+      std::rotate(items.begin() + static_cast<std::ptrdiff_t>(j), items.begin() + static_cast<std::ptrdiff_t>(i),
+                  items.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      break;
+    }
+  }
+  INT n = 0;
+  for (size_t i = 0; i < items.size() && i < static_cast<size_t>(kStoredIds); ++i) {
+    if (!items[i] || items[i]->nPosition == -1) break;
+    ids[n++] = static_cast<SHORT>(items[i]->uId & 0xFFFF);
+  }
+}
+
+INT CEditQuickPrintDlg::DoModal(HWND hParent, PDMAIN* pMain, CApiCtrlSetCollection* pCollection,
+                                DynamicGUIItemList* pItems) {
+  // 1.
+  Init(hParent, pMain, pCollection);
+  m_pMain = pMain;
+  // 2.
+  if (!pItems || pItems->empty()) return -1;
+  m_pItems = pItems;
+  if (!CopyEntries(*pItems, &m_entries)) return -1;
   // 3.
   CApiPrinterData* pd = GetPrinterData();
   const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
@@ -246,27 +307,9 @@ void CEditQuickPrintDlg::FillChosenList() {
   if (!m_hShown) return;
   ApplyJapaneseIds();
   SendMessageW(m_hShown, LB_RESETCONTENT, 0, 0);
-  INT nLast = -1;
-  for (const QuickPrintEditEntry& e : m_entries)
-    if (e.bShown) nLast = std::max(nLast, e.nPosition);
-  INT nAdded = 0;
-  bool bFull = false;
-  for (INT pos = 0; pos <= nLast; ++pos) {
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-      QuickPrintEditEntry& e = m_entries[i];
-      if (!e.bShown || e.nPosition != pos) continue;
-      if (nAdded < kMaxShown && !bFull) {
-        if (AddRow(m_hShown, static_cast<INT>(i), true, pos) < 0)
-          bFull = true;
-        else
-          ++nAdded;
-      } else {
-        // Beyond the fifth: not shown, its position kept (OK stores it
-        // again behind the five).
-        e.bShown = 0;
-      }
-      break;
-    }
+  for (INT e : ChooseShownRows(&m_entries)) {
+    // A list that refuses a row stays short.
+    if (AddRow(m_hShown, e, true, m_entries[static_cast<size_t>(e)].nPosition) < 0) break;
   }
   m_nShown = 0;
   for (const QuickPrintEditEntry& e : m_entries) m_nShown += e.bShown ? 1 : 0;
@@ -518,40 +561,9 @@ void CEditQuickPrintDlg::OnDefault() {
 
 void CEditQuickPrintDlg::OnOk() {
   m_bResult = 1;
-  if (m_pMain)
-    for (SHORT& id : m_pMain->QuickPrintControlIds) id = -1;
-  DynamicGUIItemList& items = *m_pItems;
-  for (size_t i = 0; i < items.size() && i < m_entries.size(); ++i) {
-    DynamicGUIItem* p = items[i].get();
-    if (!p) continue;
-    const QuickPrintEditEntry& e = m_entries[i];
-    p->bShown = e.bShown ? 1 : 0;
-    p->nPosition = e.nPosition;
-    p->uStringId = static_cast<UINT>(e.nStringId);
-    p->uKind = static_cast<UINT>(e.nKind);
-    p->bAvailable = e.bAvailable ? 1 : 0;
-    p->dwStyle = static_cast<DWORD>(e.nStyle);
-    p->uId = static_cast<UINT>(e.nId);
-  }
-  // The shown items first, in position order: each moves in front of the
-  // first earlier item without a position or with a larger one.
-  for (size_t i = 1; i < items.size(); ++i) {
-    if (!items[i] || !items[i]->bShown) continue;
-    const INT pos = items[i]->nPosition;
-    for (size_t j = 0; j < i; ++j) {
-      if (items[j] && items[j]->nPosition != -1 && items[j]->nPosition <= pos) continue;
-      std::rotate(items.begin() + static_cast<std::ptrdiff_t>(j), items.begin() + static_cast<std::ptrdiff_t>(i),
-                  items.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-      break;
-    }
-  }
-  if (m_pMain) {
-    INT n = 0;
-    for (size_t i = 0; i < items.size() && i < static_cast<size_t>(kStoredIds); ++i) {
-      if (!items[i] || items[i]->nPosition == -1) break;
-      m_pMain->QuickPrintControlIds[n++] = static_cast<SHORT>(items[i]->uId & 0xFFFF);
-    }
-  }
+  SHORT ids[kStoredIds];
+  WriteChoice(m_entries, m_pItems, ids);
+  if (m_pMain) std::memcpy(m_pMain->QuickPrintControlIds, ids, sizeof ids);
   EndDialog(m_hDlg, IDOK);
 }
 

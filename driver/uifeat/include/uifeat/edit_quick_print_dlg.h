@@ -69,6 +69,20 @@ class CEditQuickPrintDlg : public BaseDlg {
   // rule for Japanese).
   std::u16string FormLabel(INT nStringId, bool bShownList);
 
+  // The steps that need no window (the dialog's own and the fuzz target's).
+  // The working copy of the items (entry i of item i; a missing item gives
+  // an entry not shown and not available); false when memory runs out.
+  static bool CopyEntries(const DynamicGUIItemList& items, std::vector<QuickPrintEditEntry>* pEntries);
+  // The shown list's rows: for each position from 0 upward the first shown
+  // entry with it, five at most; a shown entry found after the fifth is
+  // marked not shown (its position kept). The entries' indexes in row order.
+  static std::vector<INT> ChooseShownRows(std::vector<QuickPrintEditEntry>* pEntries);
+  // OK: the entries back into their items (not the default position), the
+  // items sorted with the shown ones first in position order, and the ids
+  // of the first items with a position (20 at most) into ids, the rest -1.
+  static void WriteChoice(const std::vector<QuickPrintEditEntry>& entries, DynamicGUIItemList* pItems,
+                          SHORT (&ids)[kStoredIds]);
+
   // State, for the page and tests.
   const std::vector<QuickPrintEditEntry>& Entries() const { return m_entries; }
   INT ShownCount() const { return m_nShown; }

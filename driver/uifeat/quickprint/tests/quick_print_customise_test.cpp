@@ -341,6 +341,29 @@ TEST(QuickPrintCustomise, AStoredChoiceOfMoreThanFiveKeepsTheSixthsPosition) {
   EXPECT_EQ(run.items[5]->nPosition, 5);
 }
 
+// The shown rows by position, of any values a stored list or another
+// program may leave: the first entry of each position, in order, five at
+// most; positions below 0 are none, and the largest takes no longer than
+// the smallest.
+TEST(QuickPrintCustomise, TheShownRowsTakePositionsOfAnyValue) {
+  std::vector<QuickPrintEditEntry> entries(7, QuickPrintEditEntry{-1, -1, 0, 0, 0, 1, 0, 0});
+  const INT positions[7] = {7, 0x7FFFFFFF, 2, 2, -3, 9, 11};
+  for (int i = 0; i < 7; ++i) {
+    entries[static_cast<size_t>(i)].nPosition = positions[i];
+    entries[static_cast<size_t>(i)].bShown = 1;
+  }
+  EXPECT_EQ(Dlg::ChooseShownRows(&entries), (std::vector<INT>{2, 0, 5, 6, 1}));
+  for (int i : {0, 1, 2, 5, 6}) EXPECT_EQ(entries[static_cast<size_t>(i)].bShown, 1) << i;
+  // The second of position 2 and the one below 0 are neither listed nor
+  // marked (OK keeps them as they are).
+  EXPECT_EQ(entries[3].bShown, 1);
+  EXPECT_EQ(entries[4].bShown, 1);
+  entries.push_back(QuickPrintEditEntry{12, 12, 1, 0, 0, 1, 0, 0});
+  EXPECT_EQ(Dlg::ChooseShownRows(&entries).size(), 5u);
+  EXPECT_EQ(entries[1].bShown, 0) << "beyond the fifth: not shown";
+  EXPECT_EQ(entries[1].nPosition, 0x7FFFFFFF) << "its position kept";
+}
+
 // Under a Japanese interface a shown label loses its trailing ":" and the
 // N-up and colour texts take their Japanese ids (kept by OK); the
 // available list keeps the ":" unless it is the separator of string 2709.
