@@ -158,6 +158,7 @@ struct LayoutDialog {
   bool onBasicPage;
   const char* what;
   bool onDevicePage = false;
+  bool onQuickPrintPage = false;
 };
 constexpr LayoutDialog kLayoutDialogs[] = {
     {"poster", 1339, false, "poster settings"},
@@ -165,6 +166,7 @@ constexpr LayoutDialog kLayoutDialogs[] = {
     {"gutter", 1693, false, "gutter"},
     {"custom-paper", 5430, true, "custom paper-size"},
     {"form-to-tray", 1418, false, "form assignment", true},
+    {"customise", 1018, false, "customise", false, true},
 };
 // The Imaging page's dialogs, opened over any document page through the
 // feature library's OpenImagingDialog export, as that page opens them.
@@ -457,7 +459,7 @@ void OpenLayoutDialog(HWND sheet) {
     refuse("there is no " + run.dialog + " dialog.");
     return;
   }
-  std::string pageName = d->onDevicePage ? "Device" : "Layout";
+  std::string pageName = d->onDevicePage ? "Device" : d->onQuickPrintPage ? "Quick Print" : "Layout";
   if (d->onBasicPage) {
     pageName = "Basic";
     int basic = -1;
@@ -784,7 +786,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       }
       if (i + 1 >= args.size() ||
           (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1])))
-        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, advanced-colour, "
+        return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, customise, advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
                                "plug-in NAME.");
@@ -816,6 +818,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     if (document || (tab != "Device" && tab != "15"))
       return UsageError(err, "--dialog " + dialog + " opens a dialog of the Device page: it needs --tab Device "
                              "(device settings, without --document).");
+  } else if (d && d->onQuickPrintPage) {
+    if (!document || (tab != "Quick Print" && tab != "5999"))
+      return UsageError(err, "--dialog " + dialog + " opens a dialog of the Quick Print page: it needs --document "
+                             "--tab \"Quick Print\".");
   } else if (!dialog.empty() && IsImagingDialog(dialog)) {
     if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
   } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {
