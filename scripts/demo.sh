@@ -161,6 +161,12 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialo
   --png "$ZV_STATE_DIR/output/admin" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/dialog-user-id-list.png" ] &&
   echo "The user-ID list: $ZV_STATE_DIR/output/admin/dialog-user-id-list.png"
+# The Quick Print page's customise dialog, as its button opens it, drawn
+# and cancelled.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab "Quick Print" --dialog customise \
+  --png "$ZV_STATE_DIR/output/quickprint" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/quickprint/dialog-customise.png" ] &&
+  echo "The Quick Print customise dialog: $ZV_STATE_DIR/output/quickprint/dialog-customise.png"
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its
