@@ -166,6 +166,23 @@ DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --dialo
   --png "$ZV_STATE_DIR/output/admin" >/dev/null || true
 [ -f "$ZV_STATE_DIR/output/admin/dialog-admin-single.png" ] &&
   echo "The one-page administrator dialog: $ZV_STATE_DIR/output/admin/dialog-admin-single.png"
+# The Quick Print page's customise dialog, as its button opens it, drawn
+# and cancelled.
+DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab "Quick Print" --dialog customise \
+  --png "$ZV_STATE_DIR/output/quickprint" >/dev/null || true
+[ -f "$ZV_STATE_DIR/output/quickprint/dialog-customise.png" ] &&
+  echo "The Quick Print customise dialog: $ZV_STATE_DIR/output/quickprint/dialog-customise.png"
+# The preview panel's layout picture of a saved booklet, on a printer of
+# its own (the demo printers keep their settings): the fold and the page
+# numbers beside the Layout page's picture.
+panel_printer="Morvade Panel Printer"
+if detail $T/zvhost/zvhost add-printer "$panel_printer" &&
+  detail $T/zvhost/zvhost settings "$panel_printer" set booklet 1 save &&
+  DISPLAY= $T/zvhost/zvhost properties "$panel_printer" --document --tab Layout \
+    --png "$ZV_STATE_DIR/output/panel-booklet" >/dev/null &&
+  [ -f "$ZV_STATE_DIR/output/panel-booklet/panel-layout.png" ]; then
+  echo "The panel's booklet picture: $ZV_STATE_DIR/output/panel-booklet/panel-layout.png"
+fi
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
 # The demo printer's PrintCapabilities document and the PrintTicket of its

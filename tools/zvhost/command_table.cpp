@@ -248,6 +248,8 @@ const std::vector<Command> kCommands = {
      "        user-ID list dialog over the Device page (no button opens it).\n"
      "        --dialog admin-single (device settings, --tab Device) opens the\n"
      "        one-page administrator dialog over the Device page (no button opens it).\n"
+     "        --dialog customise (with --document --tab \"Quick Print\") opens the\n"
+     "        Quick Print page's customise dialog as its button does (1018).\n"
      "        --dialog plug-in NAME (with --document --tab Plug-ins) presses the\n"
      "        button of the plug-in module named NAME: the module's page opens in the\n"
      "        plug-in dialog (--png: <dir>/dialog-plug-in.png).\n"

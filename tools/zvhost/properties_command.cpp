@@ -26,6 +26,7 @@
 #include "platform/strings.h"
 #include "platform/threads.h"
 #include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winddiui.h"
 #include "platform/winuser.h"
@@ -168,6 +169,7 @@ struct LayoutDialog {
   bool onBasicPage;
   const char* what;
   bool onDevicePage = false;
+  bool onQuickPrintPage = false;
 };
 constexpr LayoutDialog kLayoutDialogs[] = {
     {"poster", 1339, false, "poster settings"},
@@ -175,6 +177,7 @@ constexpr LayoutDialog kLayoutDialogs[] = {
     {"gutter", 1693, false, "gutter"},
     {"custom-paper", 5430, true, "custom paper-size"},
     {"form-to-tray", 1418, false, "form assignment", true},
+    {"customise", 1018, false, "customise", false, true},
 };
 // The Imaging page's dialogs, opened over any document page through the
 // feature library's OpenImagingDialog export, as that page opens them.
@@ -488,7 +491,7 @@ void OpenLayoutDialog(HWND sheet) {
     refuse("there is no " + run.dialog + " dialog.");
     return;
   }
-  std::string pageName = d->onDevicePage ? "Device" : "Layout";
+  std::string pageName = d->onDevicePage ? "Device" : d->onQuickPrintPage ? "Quick Print" : "Layout";
   if (d->onBasicPage) {
     pageName = "Basic";
     int basic = -1;
@@ -636,6 +639,64 @@ void OnDialogShown(HWND dialog) {
   }
 }
 
+// The preview panel's pictures beside the pages: each page of its picture
+// tab (control 5162; the item's data picks the page: 0 the device, 2 the
+// colour sample, any other the layout) selected in turn and its picture
+// page (the parent of the picture area 2032) written as
+// DIR/panel-device.png, panel-layout.png or panel-image.png; the tab's
+// selection is given back. Nothing for a sheet without the panel. The
+// sheet's picture (with the windows it owns) is cut to the picture page.
+void WritePanelPictures(HWND sheet) {
+  SheetRun& run = *g_run;
+  constexpr int kPictureTab = 5162, kPictureArea = 2032;
+  // The panel is the sheet's child or a window the sheet owns.
+  auto find = [sheet](int id) {
+    if (HWND h = zv::ui::FindById(sheet, id)) return h;
+    for (HWND top : zv::ui::ShownTopLevelWindows())
+      if (IsWindow(top) && GetWindow(top, GW_OWNER) == sheet)
+        if (HWND h = zv::ui::FindById(top, id)) return h;
+    return static_cast<HWND>(nullptr);
+  };
+  // The picture area's page and, beside it in the panel, the tab.
+  HWND area = find(kPictureArea);
+  HWND picturePage = area ? GetParent(area) : nullptr;
+  HWND panel = picturePage ? GetParent(picturePage) : nullptr;
+  HWND tab = panel ? zv::ui::FindById(panel, kPictureTab) : nullptr;
+  if (!run.dir || !tab || !picturePage) return;
+  const int selected = static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0));
+  const int count = static_cast<int>(SendMessageW(tab, TCM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_PARAM;
+    if (!SendMessageW(tab, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item))) continue;
+    const char* name = item.lParam == 0 ? "panel-device.png" : item.lParam == 2 ? "panel-image.png" : "panel-layout.png";
+    if (!zv::ui::ClickTab(tab, i)) continue;
+    zv::ui::PumpUntilIdle();
+    RedrawWindow(picturePage, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    zv::ui::PumpUntilIdle();
+    // The sheet's picture (with the windows it owns) cut to the page.
+    const std::filesystem::path file = *run.dir / name;
+    std::string error = "the panel's pixels could not be read";
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    const RECT rcSheet = zv::ui::WindowRect(sheet), rcPage = zv::ui::WindowRect(picturePage);
+    const int x = rcPage.left - rcSheet.left, y = rcPage.top - rcSheet.top;
+    const int cw = rcPage.right - rcPage.left, ch = rcPage.bottom - rcPage.top;
+    bool ok = zv::ui::SnapshotPixels(sheet, true, &pixels, &w, &h) && x >= 0 && y >= 0 && cw > 0 && ch > 0 &&
+              x + cw <= w && y + ch <= h;
+    if (ok) {
+      const zv::ui::SurfaceView view{cw, ch, static_cast<ptrdiff_t>(w) * 4,
+                                     reinterpret_cast<const uint8_t*>(pixels.data() + static_cast<size_t>(y) * w + x)};
+      ok = zv::ui::WriteSnapshotPng(file, view, &error);
+    }
+    if (ok)
+      run.written.push_back(file);
+    else if (run.error.empty())
+      run.error = file.string() + ": " + error;
+  }
+  if (selected >= 0 && selected < count && zv::ui::ClickTab(tab, selected)) zv::ui::PumpUntilIdle();
+}
+
 void OnSheetShown(HWND sheet) {
   SheetRun& run = *g_run;
   if (run.realClockForSelection) {
@@ -672,6 +733,13 @@ void OnSheetShown(HWND sheet) {
         run.written.push_back(file);
       else if (run.error.empty())
         run.error = file.string() + ": " + error;
+    }
+    // The panel's pictures as the last page pictured left its settings
+    // (headless only: the tab clicks would move a person's focus).
+    if (!run.profilePage && run.headless) {
+      HWND focus = GetFocus();
+      WritePanelPictures(sheet);
+      if (focus && IsWindow(focus)) SetFocus(focus);
     }
   }
   run.startPage = start;
@@ -872,7 +940,7 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() ||
           (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1])))
         return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, admin-single, "
-                               "advanced-colour, "
+                               "customise, advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
                                "plug-in NAME, unlock.");
@@ -908,6 +976,10 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     if (document || (tab != "Device" && tab != "15"))
       return UsageError(err, "--dialog " + dialog + " opens a dialog of the Device page: it needs --tab Device "
                              "(device settings, without --document).");
+  } else if (d && d->onQuickPrintPage) {
+    if (!document || (tab != "Quick Print" && tab != "5999"))
+      return UsageError(err, "--dialog " + dialog + " opens a dialog of the Quick Print page: it needs --document "
+                             "--tab \"Quick Print\".");
   } else if (!dialog.empty() && IsImagingDialog(dialog)) {
     if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
   } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {

@@ -41,6 +41,7 @@
 #include "platform/ximage.h"
 #include "uifeat/color_preview.h"
 #include "uifeat/layout_picture.h"
+#include "uifeat/output_3d.h"
 #include "uifeat/panel_3d.h"
 #include "uifeat/pdl_setting_dlg.h"
 #include "uifeat/panel_host.h"
@@ -951,10 +952,17 @@ void CPanelDlg::UpdatePaperSource3D(INT) {
 void CPanelDlg::UpdateDestination3D(INT) {
   if (!m_hPanel || IsUniversal()) return;
   ZV_TRACE_SCOPE("CPanelDlg::UpdateDestination3D");
+  // The picture of the last update goes (and is no longer shown).
+  if (m_pOutput3D) {
+    if (m_pPanel3D && m_pPanel3D->ShownPicture() == m_pOutput3D->GetBitmap()) m_pPanel3D->ShowPicture(nullptr, 0);
+    m_pOutput3D.reset();
+  }
   if (!m_hPicturePage || !m_pPanel3D) return;
-  // The output-device picture is not made by this build: the device page
-  // goes on showing the media-source picture.
-  m_pPanel3D->ShowMediaPicture(zv::uifeat::FitOutputPicture(m_rcPictureArea));
+  const RECT rcOutput = zv::uifeat::FitOutputPicture(m_rcPictureArea);
+  m_pOutput3D = std::make_unique<zv::uifeat::COutput3D>(GetDlgItem(m_hPicturePage, kPictureArea), Main(),
+                                                        m_pCtrlCollection, rcOutput);
+  m_pOutput3D->Build();
+  m_pPanel3D->ShowPicture(m_pOutput3D->GetBitmap(), m_pOutput3D->GetBitmapSize());
   if (m_nPicturePage == kDevicePage) RepaintPictureTab();
 }
 

@@ -293,13 +293,7 @@ bool CPanel3D::SetupMediaPicture() {
   const DWORD dwClass = m_binding.DeviceClass(), dwFamily = m_binding.ModelFamily();
   if (dwClass == 0 || dwFamily == 0) return false;
   if (m_e.SetPicture && m_e.SetColor && m_e.SetOption) {
-    const ModelHeaderWords words(m_pData->GetModelHeader());
-    WORD wVariant = (words.h190 >> 27) & 1u;
-    if (wVariant == 1) {
-      const DWORD dwLow = words.h194 & 0x1Fu;
-      if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wVariant = 0;
-    }
-    if (words.w278 != 0) wVariant = words.w278;
+    const WORD wVariant = PictureVariantOf(m_pData->GetModelHeader());
     Fn<view3d::PfnSetPicture>(m_e.SetPicture)(m_pView, static_cast<WORD>(dwClass), static_cast<WORD>(dwFamily),
                                               dwOptions, wVariant);
     Fn<view3d::PfnSetColor>(m_e.SetColor)(m_pView, 1, m_crBackground);
@@ -423,16 +417,7 @@ void CPanel3D::SaveMedia3DCache() {
   if (dwSource != m_dwStoredHighlight && WriteUserDword("Media3DHighLight", dwSource)) m_dwStoredHighlight = dwSource;
   if (!m_pMedia || m_cbMedia == 0) return;
   // Only a name of our own making in the driver folder is written to.
-  const std::string folder = m_binding.DriverFolder();
-  const size_t nName = std::strlen(m_szCacheFile), nFolder = folder.size();
-  bool bOurs = nFolder && nName > nFolder && m_szCacheFile[3] != 'M' &&
-               std::strncmp(m_szCacheFile, folder.c_str(), nFolder) == 0;
-  if (bOurs) {
-    const char* pszRest = m_szCacheFile + nFolder;
-    if (folder.back() != '\\' && folder.back() != '/') bOurs = *pszRest++ == '\\';
-    bOurs = bOurs && IsPlainFileName(pszRest);
-  }
-  if (!bOurs) {
+  if (m_szCacheFile[3] == 'M' || !IsCacheFileInFolder(m_szCacheFile, m_binding.DriverFolder())) {
     NewMedia3DBmpName();
     if (m_bCacheDisabled) return;
   }
@@ -484,7 +469,7 @@ INT CPanel3D::PaintDevicePage(HDC hdc) {
   } else if (!m_bCacheStale && m_pShown) {
     // The drawer's image is drawn only when its headers and bits lie in the
     // buffer and it fits the picture area.
-    const DWORD cb = m_pShown == m_pMedia.get() ? m_cbMedia : 0;
+    const DWORD cb = m_pShown == m_pMedia.get() ? m_cbMedia : m_cbShown;
     BitmapStreamView v;
     if (cb && CheckBitmapStream(m_pShown, cb, w > 0 ? w : 0, h > 0 ? h : 0, &v)) {
       const int x = m_rcArea.left + std::max(0, (w - static_cast<int>(v.lWidth)) / 2);
@@ -592,6 +577,16 @@ void CPanel3D::ShowMediaPicture(const RECT& rcOutput) {
   }
 }
 
+void CPanel3D::ShowPicture(const BYTE* pPicture, DWORD cbPicture) {
+  if (!m_hPage) return;
+  m_pShown = pPicture;
+  m_cbShown = pPicture ? cbPicture : 0;
+  if (m_nPicturePage == 0) {
+    InvalidateRect(m_hPage, &m_rcArea, TRUE);
+    UpdateWindow(m_hPage);
+  }
+}
+
 std::string CPanel3D::EnvironmentFileName() {
   const std::string folder = m_binding.DriverFolder();
   char szDriver[260] = {};
@@ -638,6 +633,26 @@ bool CPanel3D::PrepareEnvironmentPicture() {
       m_pData->DeletePrinterRegData("EnvMode3DBmpName");
   }
   return false;
+}
+
+WORD PictureVariantOf(const ModelDataRecord* pHeader) {
+  const ModelHeaderWords words(pHeader);
+  WORD wVariant = (words.h190 >> 27) & 1u;
+  if (wVariant == 1) {
+    const DWORD dwLow = words.h194 & 0x1Fu;
+    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wVariant = 0;
+  }
+  if (words.w278 != 0) wVariant = words.w278;
+  return wVariant;
+}
+
+bool IsCacheFileInFolder(const char* pszPath, const std::string& folder) {
+  if (!pszPath) return false;
+  const size_t nName = std::strlen(pszPath), nFolder = folder.size();
+  if (!nFolder || nName <= nFolder || std::strncmp(pszPath, folder.c_str(), nFolder) != 0) return false;
+  const char* pszRest = pszPath + nFolder;
+  if (folder.back() != '\\' && folder.back() != '/' && *pszRest++ != '\\') return false;
+  return IsPlainFileName(pszRest);
 }
 
 RECT FitOutputPicture(const RECT& rcArea) {

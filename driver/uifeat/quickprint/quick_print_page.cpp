@@ -17,6 +17,7 @@
 #include "colour/color_adj_list.h"
 #include "colour/color_list_store.h"
 #include "quickprint/quick_print_tab.h"
+#include "uifeat/edit_quick_print_dlg.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 
@@ -674,17 +675,25 @@ void CControlSetQuickPrint::ClearColorAdjustment() {
   if (PDMAIN* m = GetMainBlock()) std::memset(reinterpret_cast<BYTE*>(m) + offsetof(PDMAIN, ColorAdj.nHue), 0, 13 * 4);
 }
 
-INT CControlSetQuickPrint::GetColorCombinationIndex() const {
+INT CControlSetQuickPrint::ColorCombinationIndexOf(DWORD v) {
   static const INT kIndex[] = {2, 1, 3, 0, 4, 5};
+  return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
+}
+
+INT CControlSetQuickPrint::GetColorCombinationIndex() const {
   PDMAIN* m = GetMainBlock();
   if (!m) return 0;  // no settings: the first row
-  const WORD v = At<WORD>(m, 4620);
-  return (v >= 1 && v <= 6) ? kIndex[v - 1] : -1;
+  return ColorCombinationIndexOf(At<WORD>(m, 4620));
 }
 
 // ---- Customising ------------------------------------------------------------
 
-INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND) { return IDCANCEL; }
+// The customise dialog over the page's items: IDOK (1) after OK, 0 after
+// Cancel, -1 when it could not run.
+INT CControlSetQuickPrint::RunEditQuickPrintDialog(HWND hOwner) {
+  CEditQuickPrintDlg dlg;
+  return dlg.DoModal(hOwner, GetMainBlock(), GetUIManager(), &m_items.Items());
+}
 
 // After the customise dialog's OK the item list holds the new choice (and
 // pdMain its ids): the tiles are shown again and the lock button follows

@@ -517,8 +517,6 @@ bool CControlSetQuickPrint::SelectedProfileFlagIsZero() {
   return !p || p->nProfRegNum == 0;
 }
 
-void CControlSetQuickPrint::PreviewProfile() {}
-
 // ---- Notifications and editing -------------------------------------------------------------
 
 INT_PTR CControlSetQuickPrint::OnProfileListNotify(const NMHDR* pHeader) {

@@ -407,9 +407,11 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   // 25. The staple kind of one device family.
   if (((HeaderDword(194) >> 5) & 0xF) == 3 && At<WORD>(m_pModelHeader, 250) == 56 && (m->Staple.wStaple & Bit(9)))
     m->Staple.wStaple = static_cast<WORD>((m->Staple.wStaple & 0xFF00) | 2);
-  // 26. The whole panel.
+  // 26. The whole panel: its list made again and the page's settings in
+  // its rows.
   if (nCtrlId != 5126) {
-    RefreshPanel();
+    if (pPanel && pPanel->IsCreated()) pPanel->RebuildSettingsList();
+    ShowSettingsInPanel();
     if (pPanel && pPanel->IsCreated()) pPanel->UpdateMediaSource3D();
   }
   // 27. Labels, and the tiles painted again.

@@ -181,7 +181,10 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void OnCommand(WORD wId, WORD wCode, HWND hControl);
   void OnTileChange();
   void RefreshPanel();
-  void ShowSettingsInPanel() { RefreshPanel(); }
+  // The current settings into the panel's rows (the page's activation and
+  // the end of an apply); super resolution goes off in the setup's raster
+  // mode.
+  void ShowSettingsInPanel();
   // The profile list filled again (unless an apply asked to skip it once),
   // the commands, the current profile marked.
   void RefreshProfilePage();
@@ -275,7 +278,12 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void UpdateSelectionState();
   // Removes selection and focus from every entry; the number of entries.
   INT ClearProfileSelection();
+  // The settings of the selected and focused profile of the list into the
+  // panel's rows, read from its stored DEVMODE (nothing is written).
   void PreviewProfile();
+  // The output-tray row of a stored tray word (an output-bin id + 1000, 0
+  // the first tray), -1 for an id no output bin has.
+  INT PreviewTrayIndex(WORD wTray);
   void OnProfileDrag(UINT uMsg, WPARAM wParam, LPARAM lParam);
   // Applies the selected profile of the list (button 110) with the locked
   // settings kept; true also when nothing is selected.
@@ -371,6 +379,9 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   void SetChosenColourEntries(WORD wColour, WORD wMono) { m_wChosenColourEntry = wColour, m_wChosenMonoEntry = wMono; }
   void UpdateColorModeForPdl() { CheckColorCombination(); }
   INT GetColorCombinationIndex() const;
+  // The colour-combination row of a stored combination word (1-6), -1
+  // for any other value.
+  static INT ColorCombinationIndexOf(DWORD dwCombination);
   bool SelectCustomPaperSize(DWORD dwNumber);
   bool GetSourceRecords(CommonRecordEntry** ppEntries, INT* pnCount);
   // Makes the empty head of the current form's custom-size chain.
@@ -606,7 +617,7 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
   bool FetchSettings(CApiPrinterData* pPrinterData);
   // The ID-tracking password dialog over the page (IDOK when the user
   // confirmed an entry, handed over in pEntry) and the tile customising
-  // dialog, which answers IDCANCEL until its dialog comes.
+  // dialog (CEditQuickPrintDlg: IDOK after OK).
   virtual INT RunIdTrackingPasswordDialog(HWND hOwner, IdtPasswordEntry* pEntry);
   virtual INT RunEditQuickPrintDialog(HWND hOwner);
   bool HasWritePermission();

@@ -1,11 +1,29 @@
-// The output-device 3-D picture's decisions: the camera of a model, the
-// highlight mask of an output bin, of a mailbox tray and of the default
-// tray. Masks are bit numbers: T is bit 28 alone, T+k bit 28 with bit k.
+// The output-device 3-D picture of the preview panel: the printer drawn by
+// the 3-D device view library with the job's output tray lit, rendered into
+// a bitmap-file image in memory, with a cache file in the driver folder and
+// per-user cache values ("Output3DBmpName", "Output3DOptions",
+// "Output3DBmpSize"; "Output3DHighLight" in the printer data, per user on
+// a client). The panel makes one COutput3D for every output-device update,
+// builds it, shows its image and destroys it at the next update.
+//
+// Below the object, its decisions: the camera of a model, the highlight
+// mask of an output bin, of a mailbox tray and of the default tray. Masks
+// are bit numbers: T is bit 28 alone, T+k bit 28 with bit k.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "framework/printer_common_data.h"
+#include "framework/ui/base_dlg.h"
+#include "framework/view3d_api.h"
 #include "platform/types.h"
+#include "uifeat/view3d_binding.h"
+
+class CPrinterData;
+struct PDMAIN;
+struct PRINTER_SETUP;
 
 namespace zv::uifeat {
 
@@ -47,5 +65,92 @@ bool MailboxMaskFor(WORD n, bool bMailboxBit, const MailboxFlags& flags, DWORD* 
 // The default tray rule's masks, one a highlight call in order (the last
 // one stays).
 std::vector<DWORD> DefaultTrayMasks(DWORD dwClass, DWORD dwFamily, const std::vector<WORD>& installedKinds);
+
+// The cache file name of the output picture for a driver folder and model
+// word: "<folder>\\<word>Output<n>.bmp" (empty when it would not be a plain
+// name in the folder or would be longer than 128 characters).
+std::string OutputCacheName(const std::string& folder, const std::string& word, unsigned n);
+
+class COutput3D : public BaseDlg, public CPrinterCommonData {
+ public:
+  static constexpr COLORREF kFirstColour = 0xFFFFFF, kSecondColour = 0xB4E119;
+  static constexpr WORD kMailboxChosen = 1u << 12;
+  static constexpr unsigned kMaxCacheNumber = 9999;
+
+  // hView: the panel's picture control (the first argument of every view
+  // call); rcPicture: its width and height are the picture's.
+  COutput3D(HWND hView, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, const RECT& rcPicture);
+  /* 0 */ ~COutput3D() override;
+
+  // 0 when the printer data, its DEVMODE, pdMain or setup record is
+  // missing, else 1 (with or without a picture).
+  INT Build();
+  // The picture (a bitmap-file image the object keeps), null when none was
+  // made; and its size in bytes.
+  const BYTE* GetBitmap() const { return m_pOutput.get(); }
+  DWORD GetBitmapSize() const { return m_pOutput ? m_cbOutput : 0; }
+  // The option bits of the picture (0 without paper sources).
+  DWORD GetOutput3DOptions();
+
+  bool SetupOutputPicture();
+  void RenderOutputPicture();
+  void ReadOutput3DCache();
+  void SaveOutput3DCache();
+  void NewOutput3DBmpName();
+  bool Set3DViewDistance();
+  bool HighlightOutputBin(WORD wBinId);
+  void HighlightMailboxTray(WORD wNumber);
+  bool HighlightDefaultTray();
+
+  // State, for the panel and tests.
+  DWORD Mode() const { return m_pBinding ? m_pBinding->Mode() : 0; }
+  CView3DBinding* Binding() const { return m_pBinding.get(); }
+  const char* CacheFileName() const { return m_szCacheFile; }
+  bool CacheDisabled() const { return m_bCacheDisabled; }
+  bool CacheStale() const { return m_bCacheStale; }
+  bool HasOutputBinTable() const { return m_bOutputBins; }
+  DWORD HighlightedBin() const { return m_dwHighlightedBin; }
+  DWORD MaskSent() const { return m_dwMaskSent; }
+  // The id of the output bin the job's tray (pdMain +404) names, 0 for none.
+  WORD CurrentBinId() const;
+
+ private:
+  struct Entry {
+    FARPROC Create = nullptr, SetPicture = nullptr, SetHighlight = nullptr, SetColor = nullptr, SetOption = nullptr,
+            SetCamera = nullptr, ShowLeftSide = nullptr, SetDistance = nullptr, GetBitmapStream = nullptr,
+            CreateBmp = nullptr, SetDataPath = nullptr;
+  };
+  template <typename Pfn>
+  Pfn Fn(FARPROC p) const { return view3d::As<Pfn>(p); }
+  bool MailboxChosen() const;
+  WORD MailboxNumber() const;
+  std::vector<WORD> InstalledOptionKinds();
+  void SendHighlight(DWORD dwMask);
+  bool ReadDword(const char* pszName, DWORD* pdw, bool bPrinterData);
+  bool WriteDword(const char* pszName, DWORD dw, bool bPrinterData);
+  bool ReadCacheFile();
+
+  HWND m_hView;
+  RECT m_rcPicture;
+  // The printer data, DEVMODE (m_pDevMode), pdMain and setup record
+  // (m_pSetup) taken when built.
+  CPrinterData* m_pPrinter = nullptr;
+  PDMAIN* m_pMain = nullptr;
+  bool m_bClient = false;
+  Entry m_e;
+  view3d::EntryPoint m_list[11];
+  std::unique_ptr<CView3DBinding> m_pBinding;
+  bool m_bOutputBins = false;
+  std::vector<CommonRecordEntry> m_bins;
+  DWORD m_dwOutputOptions = 0;
+  std::unique_ptr<BYTE[]> m_pOutput;
+  DWORD m_cbOutput = 0;
+  DWORD m_dwHighlightedBin = 0;
+  DWORD m_dwMaskSent = 0;
+  bool m_bPictureReady = false, m_bBuilt = false, m_bCacheSaved = false;
+  char m_szCacheFile[130] = {};
+  bool m_bCacheDisabled = false, m_bCacheStale = false;
+  DWORD m_dwStoredOptions = 0, m_dwStoredSize = 0, m_dwStoredHighlight = 0;
+};
 
 }  // namespace zv::uifeat

@@ -19,6 +19,7 @@
 #include "uifeat/view3d_binding.h"
 
 class CPrinterData;
+struct ModelDataRecord;
 class CPrinterCommonData;
 struct PRINTER_SETUP;
 
@@ -51,6 +52,15 @@ HighlightResult HighlightMaskFor(WORD wCode, DWORD dwClass, DWORD dwFamily, bool
 // first when the second is "ZV"; after "Quel" the third, or "VQ-".
 std::string ModelWordOf(const char* pszDriverName);
 
+// The picture variant the device picture is drawn in: the colour variant
+// flag of the model (header +190 bit 27, not for the kinds 3, 7 and 8 of
+// +194 nor with +206 bit 27), or the model's own variant word (+278).
+WORD PictureVariantOf(const ModelDataRecord* pHeader);
+
+// Whether a cache file path is a plain file name directly in the driver
+// folder (the only files the pictures' caches read or write).
+bool IsCacheFileInFolder(const char* pszPath, const std::string& folder);
+
 // The picture tab's items by their data: the picture page they select (2
 // and 0 as given, any other value 1) and the "PNGS" picture they show.
 inline INT PicturePageForTabData(LPARAM lData) { return lData == 2 ? 2 : lData == 0 ? 0 : 1; }
@@ -82,6 +92,9 @@ class CPanel3D {
   // picture fitted to rcOutput (which this build does not make); repaints
   // the device page with erasing.
   void ShowMediaPicture(const RECT& rcOutput);
+  // Shows a picture of another owner (the output-device picture, kept by
+  // its owner while shown; null shows none) and repaints the device page.
+  void ShowPicture(const BYTE* pPicture, DWORD cbPicture);
   // The environment picture: when "<folder><model>EnvMode.bmp" does not
   // exist and the picture can be set up, renders a 200 x 200 picture with
   // the model's alert, stores its name as "EnvMode3DBmpName" and writes the
@@ -143,6 +156,7 @@ class CPanel3D {
   DWORD m_cbMedia = 0;
   DWORD m_dwHighlightSource = 0;
   const BYTE* m_pShown = nullptr;
+  DWORD m_cbShown = 0;  // the size of a shown picture of another owner
   bool m_bPictureReady = false, m_bPageInitialised = false, m_bCacheSaved = false;
   char m_szCacheFile[130] = {};
   bool m_bCacheDisabled = false, m_bCacheStale = false;

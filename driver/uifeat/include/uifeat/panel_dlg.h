@@ -28,6 +28,7 @@
 class CColorPreview;
 
 namespace zv::uifeat {
+class COutput3D;
 class CPanel3D;
 class CPanelSettingsList;
 }
@@ -217,6 +218,7 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   void SetPosterTiling(DWORD dw) { m_dwPosterTiling = dw; }
   zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
   zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
+  zv::uifeat::COutput3D* GetOutput3D() const { return m_pOutput3D.get(); }
 
   // While set, UpdateDocumentView draws nothing and a change of the picture
   // page only marks the picture for the next paint (the Layout tab sets it
@@ -280,6 +282,8 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   HFONT m_hPanelFont = nullptr;
   std::unique_ptr<zv::uifeat::CPanelSettingsList> m_pSettingsList;
   std::unique_ptr<zv::uifeat::CPanel3D> m_pPanel3D;
+  // The output-device picture of the last output-device update.
+  std::unique_ptr<zv::uifeat::COutput3D> m_pOutput3D;
   // The image page's colour sample, made on the page's first paint.
   std::unique_ptr<CColorPreview> m_pColourPreview;
   HBITMAP m_hLayoutBitmap = nullptr;

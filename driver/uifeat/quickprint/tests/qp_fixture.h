@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,8 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "uifeat/main_control_sets.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 #include "quickprint/quick_print_tab.h"
 
 namespace qptest {
@@ -181,5 +184,52 @@ struct World : tabtest::TabWorld<QpPrinterData, QpUIManager, CControlSetQuickPri
     WriteSnapshot("quickprint", name, paths);
   }
 };
+
+// The panel's rows by title, as the list view shows them.
+struct PanelRows {
+  World& w;
+  HWND List() {
+    CPanelDlg* p = w.tab->Panel();
+    zv::uifeat::CPanelSettingsList* l = p ? p->GetSettingsList() : nullptr;
+    return l ? l->GetListView() : nullptr;
+  }
+  // A string of the stand-in texts as a row shows it: without mnemonic
+  // and colon.
+  std::u16string Str(UINT id) {
+    WCHAR sz[260] = {};
+    w.pd.GetString(id, sz, 260, nullptr, 0);
+    std::u16string s;
+    for (const char16_t* p = sz; *p; ++p)
+      if (*p != u'&' && *p != u':') s += *p;
+    while (!s.empty() && s.back() == u' ') s.pop_back();
+    return s;
+  }
+  int Row(UINT titleId) {
+    const std::vector<std::u16string> names = zv::ui::ListViewItems(List());
+    for (size_t i = 0; i < names.size(); ++i)
+      if (names[i] == Str(titleId)) return static_cast<int>(i);
+    return -1;
+  }
+  std::u16string Value(UINT titleId) {
+    const int r = Row(titleId);
+    return r < 0 ? u"<no row>" : zv::ui::ListViewItemText(List(), r, 1);
+  }
+};
+
+// The sheet made and the pages of the tab ids shown, activated and left in
+// turn, as a user who looked at them before the Quick Print page: their
+// settings give the panel their rows.
+inline bool VisitPages(World& w, std::initializer_list<DWORD> tabIds) {
+  if (!w.Make()) return false;
+  for (DWORD id : tabIds) {
+    CApiControlSet* page = nullptr;
+    for (INT i = 0; i < w.sets->GetCount(kSheetDocument); ++i)
+      if (CApiControlSet* s = w.sets->GetControlSet(i, kSheetDocument); s && s->GetTabId() == id) page = s;
+    if (!page) return false;
+    page->SetState(w.manager.bPageMode);
+    if (!page->Show(w.hPage) || !page->Activate(0) || !page->DeActivate(0)) return false;
+  }
+  return true;
+}
 
 }  // namespace qptest

@@ -12,55 +12,19 @@
 
 namespace {
 
+using qptest::PanelRows;
 using qptest::World;
 
 // The sheet opened as a user who looked at the Basic page first: its
 // settings give the panel the Basic rows (orientation, duplex, collate,
 // colour and the reverse order). Then the Quick Print page.
 bool OpenAfterTheBasicPage(World& w) {
-  if (!w.Make()) return false;
-  CApiControlSet* basic = nullptr;
-  for (INT i = 0; i < w.sets->GetCount(kSheetDocument); ++i)
-    if (CApiControlSet* s = w.sets->GetControlSet(i, kSheetDocument); s && s->GetTabId() == 6000) basic = s;
-  if (!basic) return false;
-  basic->SetState(w.manager.bPageMode);
-  if (!basic->Show(w.hPage) || !basic->Activate(0) || !basic->DeActivate(0)) return false;
+  if (!qptest::VisitPages(w, {6000})) return false;
   w.tab->SetState(w.manager.bPageMode);
   if (!w.tab->Show(w.hPage) || !w.tab->Activate(0)) return false;
   zv::ui::PumpUntilIdle();
   return true;
 }
-
-// The panel's rows by title, as the list view shows them.
-struct PanelRows {
-  World& w;
-  HWND List() {
-    CPanelDlg* p = w.tab->Panel();
-    zv::uifeat::CPanelSettingsList* l = p ? p->GetSettingsList() : nullptr;
-    return l ? l->GetListView() : nullptr;
-  }
-  // A string of the stand-in texts as a row shows it: without mnemonic
-  // and colon.
-  std::u16string Str(UINT id) {
-    WCHAR sz[260] = {};
-    w.pd.GetString(id, sz, 260, nullptr, 0);
-    std::u16string s;
-    for (const char16_t* p = sz; *p; ++p)
-      if (*p != u'&' && *p != u':') s += *p;
-    while (!s.empty() && s.back() == u' ') s.pop_back();
-    return s;
-  }
-  int Row(UINT titleId) {
-    const std::vector<std::u16string> names = zv::ui::ListViewItems(List());
-    for (size_t i = 0; i < names.size(); ++i)
-      if (names[i] == Str(titleId)) return static_cast<int>(i);
-    return -1;
-  }
-  std::u16string Value(UINT titleId) {
-    const int r = Row(titleId);
-    return r < 0 ? u"<no row>" : zv::ui::ListViewItemText(List(), r, 1);
-  }
-};
 
 TEST(QuickPrintPanel, ATilesClickShowsTheNewValueInItsRow) {
   struct Case {

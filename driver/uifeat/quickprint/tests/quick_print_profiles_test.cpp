@@ -21,6 +21,7 @@
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
 #include "qp_fixture.h"
+#include "uifeat/main_tabs.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/panel_settings_list.h"
 
@@ -1094,4 +1095,190 @@ TEST(QuickPrintApply, ReturnOnTheApplyButtonAppliesOnce) {
   // The page's command disabled the button and cleared the list.
   EXPECT_FALSE(IsWindowEnabled(hApply));
   EXPECT_EQ(SendMessageW(w.tab->ProfileListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+}
+
+// ---- The selected profile's settings in the panel ----------------------------------------
+
+namespace {
+
+// The page with "Factory Defaults" (0), "Draft" (2) and "Photo" (3) opened
+// after the Basic and Imaging pages (their settings give the panel the
+// tray, duplex, colour and super-resolution rows); each profile's stored
+// DEVMODE is a copy of the current one that a test changes.
+struct PreviewWorld : ProfileWorld {
+  ScriptScope scope;
+  MemoryProfileStore* store = nullptr;
+  qptest::PanelRows rows{*this};
+  PreviewWorld() : ProfileWorld(true) {}
+  bool Start() {
+    pd.SetHeaderBit(218, 2, true);  // the model offers super resolution
+    if (!qptest::VisitPages(*this, {kTabIdBasic, kTabIdImaging})) return false;
+    store = OpenWith({Profile("Factory Defaults", 0), Profile("Draft", 2), Profile("Photo", 3)});
+    if (!store) return false;
+    tab->SetProfileExports(ScriptExports());
+    for (INT number : {0, 2, 3}) Store(number, [](DEVMODEW*, PDMAIN*) {});
+    zv::ui::PumpUntilIdle();
+    return rows.List() != nullptr;
+  }
+  void Store(INT number, const std::function<void(DEVMODEW*, PDMAIN*)>& change) {
+    const DEVMODEW* dm = Dev();
+    std::vector<BYTE> stored(reinterpret_cast<const BYTE*>(dm),
+                             reinterpret_cast<const BYTE*>(dm) + dm->dmSize + dm->dmDriverExtra);
+    auto* sdm = reinterpret_cast<DEVMODEW*>(stored.data());
+    change(sdm, reinterpret_cast<PDMAIN*>(stored.data() + sdm->dmSize));
+    scope.script.values.values[{number, "Default DevMode"}] = stored;
+  }
+  // A click on list item nItem, which selects and focuses it.
+  void Click(INT nItem) {
+    HWND hList = tab->ProfileListWindow();
+    Select(hList, {nItem}, nItem);
+    NMLISTVIEW nm{};
+    nm.iItem = nItem;
+    NotifyPage(Page(), hList, nm, NM_CLICK);
+    zv::ui::PumpUntilIdle();
+  }
+};
+
+}  // namespace
+
+// A stored tray word is an output-bin id + 1000: the row shows the tray of
+// that id; an id no tray has leaves the row as it was.
+TEST(QuickPrintPreview, TheStoredTrayWordShowsTheTrayOfItsId) {
+  PreviewWorld w;
+  ASSERT_TRUE(w.Start());
+  ASSERT_GE(w.pd.GetMDRecordCount(6), 3);
+  for (WORD i = 0; i < 3; ++i) {
+    const WORD id = static_cast<WORD>(i + 1);  // tray 2 has id 3
+    std::memcpy(reinterpret_cast<BYTE*>(w.pd.GetMDRecord(6, i)) + 14, &id, 2);
+  }
+  auto trayText = [&](WORD i) { return w.rows.Str(ReadMDField<WORD>(w.pd.GetMDRecord(6, i), 12)); };
+  ASSERT_NE(trayText(0), trayText(2));
+  ASSERT_GE(w.rows.Row(6103), 0);
+  struct Case {
+    WORD tray;
+    int shown;  // tray index shown, -1: the row before
+  };
+  const Case cases[] = {{1003, 2}, {0, 0}, {1002, 1}, {1099, -1}, {3, -1}};
+  for (const Case& c : cases) {
+    w.Main()->wOutputBin = 0;
+    w.tab->ShowSettingsInPanel();
+    const std::u16string before = w.rows.Value(6103);
+    w.Store(2, [&](DEVMODEW*, PDMAIN* m) { m->wOutputBin = c.tray; });
+    w.Click(1);
+    EXPECT_EQ(w.rows.Value(6103), c.shown < 0 ? before : trayText(static_cast<WORD>(c.shown))) << c.tray;
+    EXPECT_EQ(w.tab->PreviewTrayIndex(c.tray), c.shown) << c.tray;
+  }
+}
+
+// "ZVDuplexDefault" 1 previews the factory profile in long-edge duplex
+// though it was stored simplex (and 0 in simplex though stored in duplex);
+// the stored profile stays as it was, and other profiles show their own.
+TEST(QuickPrintPreview, TheDuplexDefaultShowsInTheFactoryProfileOnly) {
+  struct Case {
+    const char* what;
+    INT item;
+    bool storedDuplex;
+    DWORD duplexDefault;  // 2: no value
+    UINT shown;
+  };
+  const Case cases[] = {
+      {"factory, default 1", 0, false, 1, 201}, {"factory, default 0", 0, true, 0, 562},
+      {"factory, no default", 0, false, 2, 562}, {"factory, stored duplex", 0, true, 2, 201},
+      {"Draft, default 1", 1, false, 1, 562},   {"Photo, stored duplex", 2, true, 1, 201},
+  };
+  for (const Case& c : cases) {
+    PreviewWorld w;
+    ASSERT_TRUE(w.Start()) << c.what;
+    ASSERT_GE(w.rows.Row(6137), 0) << c.what;
+    if (c.duplexDefault != 2) w.pd.SetDword("ZVDuplexDefault", c.duplexDefault);
+    const INT number = c.item == 0 ? 0 : c.item == 1 ? 2 : 3;
+    w.Store(number, [&](DEVMODEW*, PDMAIN* m) {
+      m->Duplex.wFlags = c.storedDuplex ? 0x9 : 0x8;
+      m->Duplex.wDuplex = c.storedDuplex ? 2 : 1;
+    });
+    const std::pair<INT, std::string> key{number, "Default DevMode"};
+    const std::vector<BYTE> stored = w.scope.script.values.values[key];
+    const PDMAIN current = *w.Main();
+    w.Click(c.item);
+    EXPECT_EQ(w.rows.Value(6137), w.rows.Str(c.shown)) << c.what;
+    EXPECT_EQ(w.scope.script.values.values[key], stored) << c.what;
+    EXPECT_EQ(std::memcmp(&current, w.Main(), sizeof current), 0) << c.what << ": the settings are not changed";
+  }
+}
+
+// A stored colour adjustment of 15 shows as 30 while the current settings'
+// byte +4618 is 0 (on a model without the colour-table flag the two read
+// differently), and as 15 otherwise.
+TEST(QuickPrintPreview, AColourAdjustmentOfFifteenShowsAsThirty) {
+  PreviewWorld w;
+  w.pd.SetHeaderBit(190, 0, true);
+  w.pd.SetHeaderBit(210, 21, false);
+  ASSERT_TRUE(w.Start());
+  ASSERT_GE(w.rows.Row(6422), 0);
+  w.Store(2, [](DEVMODEW*, PDMAIN* m) {
+    m->Color.wColorMode = 0;
+    m->Color.dwColorCorrection |= 1;
+    m->wColorTableId = 15;
+  });
+  for (BYTE flag : {0, 1}) {
+    w.Main()->bRedStamp = flag;
+    w.Click(0);
+    w.Click(1);
+    EXPECT_EQ(w.rows.Value(6422), w.rows.Str(flag ? 1180 : 1160)) << int(flag);
+  }
+}
+
+// In the setup's raster mode the super-resolution row shows off for a
+// profile and for the current settings, and showing the current settings
+// turns the setting off; without it the row shows the setting.
+TEST(QuickPrintPreview, RasterModeShowsSuperResolutionOffAndTurnsItOff) {
+  for (bool raster : {true, false}) {
+    PreviewWorld w;
+    ASSERT_TRUE(w.Start()) << raster;
+    ASSERT_GE(w.rows.Row(9157), 0) << raster;
+    w.pd.setup.dwRasterFlags = raster ? 1u : 0u;
+    w.Store(2, [](DEVMODEW*, PDMAIN* m) { m->wSuperResolution = 1; });
+    w.Main()->wSuperResolution = 0;
+    w.Click(1);
+    EXPECT_EQ(w.rows.Value(9157), w.rows.Str(raster ? 562 : 561)) << raster << ": profile";
+    w.Main()->wSuperResolution = 1;
+    w.tab->ShowSettingsInPanel();
+    EXPECT_EQ(w.rows.Value(9157), w.rows.Str(raster ? 562 : 561)) << raster << ": current";
+    EXPECT_EQ(w.Main()->wSuperResolution, raster ? 0 : 1) << raster;
+  }
+}
+
+// No selection, a name the store lacks, a profile without a stored DEVMODE
+// or with a private area too short for its main block: the rows stay.
+TEST(QuickPrintPreview, WithoutAReadableProfileTheRowsStay) {
+  PreviewWorld w;
+  ASSERT_TRUE(w.Start());
+  w.tab->ShowSettingsInPanel();
+  const std::u16string before = w.rows.Value(6137);
+  w.Store(3, [](DEVMODEW*, PDMAIN* m) {
+    m->Duplex.wFlags = 0x9;
+    m->Duplex.wDuplex = 3;
+  });
+  ASSERT_NE(before, w.rows.Str(200));
+  // The stored DEVMODE claims more private bytes than it has.
+  auto& v = w.scope.script.values.values[{3, "Default DevMode"}];
+  std::vector<BYTE> whole = v;
+  reinterpret_cast<DEVMODEW*>(v.data())->dmDriverExtra = static_cast<WORD>(reinterpret_cast<DEVMODEW*>(v.data())->dmDriverExtra + 64);
+  w.Click(2);
+  EXPECT_EQ(w.rows.Value(6137), before) << "a DEVMODE longer than its value";
+  // Its private area without a main block.
+  v = whole;
+  auto* sdm = reinterpret_cast<DEVMODEW*>(v.data());
+  std::memset(v.data() + sdm->dmSize, 0, sdm->dmDriverExtra);
+  w.Click(2);
+  EXPECT_EQ(w.rows.Value(6137), before) << "no main block";
+  w.scope.script.values.values.erase({3, "Default DevMode"});
+  w.Click(2);
+  EXPECT_EQ(w.rows.Value(6137), before) << "no stored DEVMODE";
+  w.scope.script.values.values[{3, "Default DevMode"}] = whole;
+  Select(w.tab->ProfileListWindow(), {}, -1);
+  w.tab->PreviewProfile();
+  EXPECT_EQ(w.rows.Value(6137), before) << "nothing selected";
+  w.Click(2);
+  EXPECT_EQ(w.rows.Value(6137), w.rows.Str(200)) << "the profile itself";
 }
