@@ -150,8 +150,17 @@ int CmdAutoconfig(const std::vector<std::string>& args, std::ostream& out, std::
   const bool bUniversal = zv::U16(pd.GetDriverName()).find(u"Universal") != std::u16string::npos;
   pd.SetSelectionState(bUniversal ? 1 : 0);
   pd.SetUniversalFlagA(0);
-  // The tool's waiting box stays open until the run takes it down.
+  // The tool's waiting box stays open until the run takes it down. A run
+  // that shows no box leaves the answer unused: it goes with the command, so
+  // that it never keeps a later command's first box open.
+  const bool bNoAnswersBefore = zv::msgbox::PendingAnswers() == 0;
   zv::msgbox::ScriptAnswers({zv::msgbox::kStayOpen});
+  struct DropUnusedAnswer {
+    bool bOnlyOurs;
+    ~DropUnusedAnswer() {
+      if (bOnlyOurs && zv::msgbox::PendingAnswers() > 0) zv::msgbox::Clear();
+    }
+  } dropUnused{bNoAnswersBefore};
 
   CJSACT act(&pd);
   if (!act.Init()) {
