@@ -19,6 +19,7 @@ enum : uint32_t {
   S16XY = 1u << 9,   // 0xD3 sint16_xy
   R32XY = 1u << 10,  // 0xD5 real32_xy
   S16BOX = 1u << 11, // 0xE3 sint16_box
+  U32 = 1u << 12,    // 0xC2 uint32
 };
 
 constexpr Slot Req(uint8_t id, uint32_t types) { return Slot{id, types, false}; }
@@ -68,7 +69,9 @@ const std::vector<OperatorRow>& Rows() {
       {0x50, "ReadFontHeader", true, One({Req(0xA7, U16)})},
       {0x51, "EndFontHeader", false, One({})},
       {0x52, "BeginChar", false, One({Req(0xA8, UBA)})},
-      {0x53, "ReadChar", true, One({Req(0xA2, U16), Req(0xA3, U16)})},
+      // A character's data size is a uint16 or a uint32: characters larger
+      // than 65535 bytes (large bitmap glyphs) need the second.
+      {0x53, "ReadChar", true, One({Req(0xA2, U16), Req(0xA3, U16 | U32)})},
       {0x54, "EndChar", false, One({})},
       {0x55, "RemoveFont", false, One({Req(0xA8, UBA)})},
       {0x60, "PopGS", false, One({})},
@@ -163,6 +166,7 @@ uint32_t TypeBit(uint8_t tag) {
   switch (tag) {
     case 0xC0: return UB;
     case 0xC1: return U16;
+    case 0xC2: return U32;
     case 0xC3: return S16;
     case 0xC5: return R32;
     case 0xC8: return UBA;

@@ -100,6 +100,22 @@ TEST(PclXlDecoder, RulesAndOffsets) {
       {"pattern brush alone", InPage(Hex("C3 01 00 F8 08 63")), nullptr, 0},
       {"pattern brush with its origin", InPage(Hex("C3 01 00 F8 08 D3 18 FF 18 FF F8 0C 63")), nullptr, 0},
       {"pattern brush with a colour", InPage(Hex("C3 01 00 F8 08 C0 80 F8 09 63")), "SetBrushSource", p},
+      // A character's data size as a uint16 or a uint32 (as bitmap glyph
+      // downloads send it), its embedded data as long as it says; no other
+      // type, and no uint32 where its attribute takes a uint16 only.
+      {"character size as uint16", InPage(Hex("C8 C1 01 00 46 F8 A8 52 C1 41 00 F8 A2 C1 02 00 F8 A3 53 FB 02 01 02 54")),
+       nullptr, 0},
+      {"character size as uint32",
+       InPage(Hex("C8 C1 01 00 46 F8 A8 52 C1 41 00 F8 A2 C2 02 00 00 00 F8 A3 53 FA 02 00 00 00 01 02 54")), nullptr, 0},
+      {"uint32 character size off its data",
+       InPage(Hex("C8 C1 01 00 46 F8 A8 52 C1 41 00 F8 A2 C2 03 00 00 00 F8 A3 53 FA 02 00 00 00 01 02 54")),
+       "embedded data length differs", p + 8 + 13},
+      {"character size as ubyte", InPage(Hex("C8 C1 01 00 46 F8 A8 52 C1 41 00 F8 A2 C0 02 F8 A3 53 FB 02 01 02 54")),
+       "ReadChar does not carry", p + 8},
+      {"character code as uint32",
+       InPage(Hex("C8 C1 01 00 46 F8 A8 52 C2 41 00 00 00 F8 A2 C1 02 00 F8 A3 53 FB 02 01 02 54")),
+       "ReadChar does not carry", p + 8},
+      {"pen width as uint32", InPage(Hex("C2 04 00 00 00 F8 4B 7A")), "SetPenWidth does not carry", p},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);

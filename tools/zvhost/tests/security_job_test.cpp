@@ -3,7 +3,9 @@
 // printer's default DEVMODE, and the job `zvgdi print` makes carries it on
 // the chosen pages, built by the package builders of the driver folder.
 // The Plug-ins page opens the module's page in its plug-in dialog, and a
-// definition chosen there with its pages reaches block 60003 on OK.
+// definition chosen there with its pages reaches block 60003 on OK. A
+// PostScript printer's job carries no package: its pages, as Ghostscript
+// renders them, are those of the job printed with the package off.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@ using hosttest::Result;
 namespace {
 
 constexpr char kPrinter[] = "Morvade PCL XL Printer";
+constexpr char kPostScriptPrinter[] = "Morvade Demo Printer";
 
 class ZvHostSecurityJob : public zvtest::OwnStateFolder {
  protected:
@@ -52,9 +55,8 @@ class ZvHostSecurityJob : public zvtest::OwnStateFolder {
     OwnStateFolder::TearDown();
   }
   // The listing of each page of a job (the test document's two pages, or
-  // one page a text file), as the PCL XL decoder reads it leniently (the
-  // watermark builder's glyph downloads use data types this driver's own
-  // writer does not).
+  // one page a text file), as the PCL XL reader reads it strictly (the
+  // watermark builder's glyph downloads among it).
   std::vector<std::string> PrintedPages(const std::string& name, const std::vector<std::string>& files = {}) {
     const std::filesystem::path job = dir_ / (name + ".prn");
     std::vector<std::string> args{"print", "-d", kPrinter, "--output", job.string()};
@@ -68,8 +70,8 @@ class ZvHostSecurityJob : public zvtest::OwnStateFolder {
       ADD_FAILURE() << "no PCL XL stream in " << name;
       return {};
     }
-    const pxldec::Result decoded = pxldec::Decode(bytes.substr(at), pxldec::Mode::kLenient);
-    EXPECT_TRUE(decoded.ok) << name;
+    const pxldec::Result decoded = pxldec::Decode(bytes.substr(at));
+    EXPECT_TRUE(decoded.ok) << name << ": " << decoded.error.rule << " at " << decoded.error.offset;
     const std::string listing = pxldec::Listing(decoded);
     std::vector<std::string> pages;
     size_t from = listing.find("\nBeginPage");
@@ -89,9 +91,26 @@ class ZvHostSecurityJob : public zvtest::OwnStateFolder {
     }
     return files;
   }
-  SecurityPackageBlock Block() {
+  // The pages of a PostScript job of the test document, as Ghostscript
+  // renders them (zvgdi's --png): the bytes of each page's picture.
+  std::vector<std::string> RenderedPages(const std::string& name) {
+    const std::filesystem::path job = dir_ / (name + ".ps"), pictures = dir_ / ("png-" + name);
+    const hosttest::Outcome r = hosttest::RunProgram(
+        ZV_GDI_PATH, {"print", "-d", kPostScriptPrinter, "--output", job.string(), "--png", pictures.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::vector<std::string> pages;
+    for (int i = 1;; ++i) {
+      const std::string number = std::to_string(i);
+      const std::string file = "page" + std::string(number.size() < 3 ? 3 - number.size() : 0, '0') + number + ".png";
+      std::ifstream in(pictures / file, std::ios::binary);
+      if (!in) break;
+      pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return pages;
+  }
+  SecurityPackageBlock Block(const char* printer = kPrinter) {
     SecurityPackageBlock b{};
-    std::vector<BYTE> devmode = hosttest::SpoolerDefaultDevMode(kPrinter);
+    std::vector<BYTE> devmode = hosttest::SpoolerDefaultDevMode(printer);
     if (devmode.size() < sizeof(DEVMODEW)) return b;
     const PrivateBlockHeader* p =
         FindDevModeBlock(reinterpret_cast<DEVMODEW*>(devmode.data()), kBlockIdSecurityPackage, 0);
@@ -219,6 +238,48 @@ TEST_F(ZvHostSecurityJob, TheUnlockPromptOverTheSecurityPage) {
     const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
     EXPECT_NE(line.find(c.enabled), std::string::npos) << r.out << r.err;
     EXPECT_EQ(r.out.find(c.typed), std::string::npos) << "the password is never shown";
+  }
+}
+
+// The PostScript-compatible module draws no security package: with an
+// ID-tracking pattern or a security watermark on in the demo printer's
+// defaults, its job renders page for page as the job without one.
+TEST_F(ZvHostSecurityJob, APostScriptPrintersJobCarriesNoPackage) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  Result r = Host({"add-module", kPostScriptPrinter, ZV_MODULE_DIR "/VQSP84RE.DLL"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  // The plain job at the resolution the package sets (600 dpi): switched on
+  // once, then off.
+  ASSERT_EQ(Host({"security", kPostScriptPrinter, "idtracking", "0"}).code, 0);
+  ASSERT_EQ(Host({"security", kPostScriptPrinter, "off"}).code, 0);
+  EXPECT_EQ(Block(kPostScriptPrinter).bSecurityOn, 0u);
+  const std::vector<std::string> plain = RenderedPages("plain");
+  ASSERT_EQ(plain.size(), 2u);
+  EXPECT_NE(plain[0], plain[1]);  // pictures of the pages' own content
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    INT type;
+  } cases[] = {
+      {"idtracking", {"idtracking", "0"}, 2},
+      {"watermark", {"watermark", "0", "--pages", "all"}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args{"security", kPostScriptPrinter};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    r = Host(args);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const SecurityPackageBlock b = Block(kPostScriptPrinter);
+    EXPECT_EQ(b.bSecurityOn, 1u);
+    EXPECT_EQ(b.nSecurityType, c.type);
+    const std::vector<std::string> pages = RenderedPages(c.name);
+    ASSERT_EQ(pages.size(), plain.size());
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_TRUE(pages[i] == plain[i]) << "page " << i + 1;
   }
 }
 
