@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -74,17 +75,14 @@ void CopyNarrowCut(LPSTR pszDest, size_t cbDest, LPCSTR pszSource, UINT nCodePag
   pszDest[n] = 0;
 }
 
-std::u16string FormatWide(const char* pszFormat, int nValue) {
+// A number formatted in the narrow buffer, as wide text (a float is passed
+// as the single-precision value it is).
+template <typename T>
+std::u16string FormatWide(const char* pszFormat, T value) {
   char sz[64];
-  const int n = std::snprintf(sz, sizeof(sz), pszFormat, nValue);
-  std::u16string out;
-  for (int i = 0; i < n && i < static_cast<int>(sizeof(sz)) && sz[i]; ++i) out.push_back(static_cast<char16_t>(sz[i]));
-  return out;
-}
-
-std::u16string FormatWideFloat(const char* pszFormat, float fValue) {
-  char sz[64];
-  const int n = std::snprintf(sz, sizeof(sz), pszFormat, static_cast<double>(fValue));
+  int n;
+  if constexpr (std::is_floating_point_v<T>) n = std::snprintf(sz, sizeof(sz), pszFormat, static_cast<double>(value));
+  else n = std::snprintf(sz, sizeof(sz), pszFormat, static_cast<int>(value));
   std::u16string out;
   for (int i = 0; i < n && i < static_cast<int>(sizeof(sz)) && sz[i]; ++i) out.push_back(static_cast<char16_t>(sz[i]));
   return out;
@@ -764,13 +762,16 @@ std::u16string CDisplayProfile::LabelB(UINT uId) {
   return label;
 }
 
-std::u16string CDisplayProfile::LabelStrippedB(UINT uId) {
-  std::u16string label = LoadText(uId);
-  std::vector<WCHAR> buffer(label.begin(), label.end());
+std::u16string CDisplayProfile::WithoutMnemonic(const std::u16string& text) const {
+  std::vector<WCHAR> buffer(text.begin(), text.end());
   buffer.resize(std::max<size_t>(buffer.size() + 1, kLoadChars), 0);
   buffer[kLoadChars - 1] = 0;
   StripMnemonicW(buffer.data());
-  label = buffer.data();
+  return std::u16string(buffer.data());
+}
+
+std::u16string CDisplayProfile::LabelStrippedB(UINT uId) {
+  std::u16string label = WithoutMnemonic(LoadText(uId));
   if (m_bRightToLeft) {
     if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
   } else if (label.empty() || label.back() != u':') {
@@ -970,13 +971,6 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
   const ModelHeader header(m_pModelHeader);
   const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
   const bool bBooklet = (pMain->Booklet.wFlags & 1u) != 0;
-  auto stripped = [&](std::u16string text) {
-    std::vector<WCHAR> buffer(text.begin(), text.end());
-    buffer.resize(std::max<size_t>(buffer.size() + 1, kLoadChars), 0);
-    buffer[kLoadChars - 1] = 0;
-    StripMnemonicW(buffer.data());
-    return std::u16string(buffer.data());
-  };
   auto labelT = [&](std::u16string label) {
     AppendLabelSeparator(&label);
     return label;
@@ -1000,8 +994,8 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
                 {pMain->Binding.dGutterY, pDefMain->Binding.dGutterY, u" Y"}};
   for (const auto& a : shifts) {
     if (a.shown == a.def || bBooklet) continue;
-    const std::u16string value = bInches ? FormatWideFloat("%.2f in", static_cast<float>(0.2 + a.shown))
-                                         : FormatWideFloat("%.1f mm", static_cast<float>(a.shown * 25.4 + 5.0));
+    const std::u16string value = bInches ? FormatWide("%.2f in", static_cast<float>(0.2 + a.shown))
+                                         : FormatWide("%.1f mm", static_cast<float>(a.shown * 25.4 + 5.0));
     AddComparedRow(labelT(shift + a.axis), value, false);
   }
   // 14. Mirrored printing: the bit set means off.
@@ -1020,7 +1014,7 @@ void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMai
       const UINT uId = FindValueText(kOnOff, level);
       value = LoadText(uId ? uId : kViewerStringOff);
     }
-    AddComparedRow(LabelS(21), stripped(value), false);
+    AddComparedRow(LabelS(21), WithoutMnemonic(value), false);
   }
   // 16. Edge smoothing, where the model and the PDL have it.
   if (!header.Has(ModelHeaderFlag{194, 31}) && !(pSetup && pSetup->bPdlId == 11) &&

@@ -168,6 +168,8 @@ class CDisplayProfile {
   void AddHeading(UINT uId);
   void AddBlockRows(const DEVMODEW* pShown, DWORD cbShown, const PDMAIN* pMain);
   std::u16string LabelB(UINT uId);
+  // The text without its mnemonic mark (as StripMnemonicW removes it).
+  std::u16string WithoutMnemonic(const std::u16string& text) const;
   // Form B after the label's mnemonic mark is removed.
   std::u16string LabelStrippedB(UINT uId);
   // The colour restriction: holds unless overprint applies to this
