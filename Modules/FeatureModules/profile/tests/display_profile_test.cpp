@@ -78,6 +78,7 @@ class DisplayProfileTest : public ProfilePageTest {
   void SetUp() override {
     ProfilePageTest::SetUp();
     GiveViewerStrings(pd);
+    InstallModel();
     ASSERT_TRUE(Bind(profiletest::kModelPrinter));
     coln.SetUIManager(&ui);
     // The current settings as the driver makes them: a paper source of the
@@ -106,6 +107,9 @@ class DisplayProfileTest : public ProfilePageTest {
     if (list) DestroyWindow(list);
     ProfilePageTest::TearDown();
   }
+  // The printer's model before the printer data is bound: the colour
+  // fixture model unless a test's fixture puts another.
+  virtual void InstallModel() {}
   PDMAIN* CurrentMain() { return reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData()); }
   // The viewer's rows, "label\tvalue" each.
   std::vector<std::string> Rows() {
@@ -858,6 +862,49 @@ TEST(DisplayProfileText, ModeFiveTextByVariant) {
     reinterpret_cast<PDMAIN*>(block.data())->dwDualColor = c.first;
     v.SetMode5TextId(reinterpret_cast<PDMAIN*>(block.data()));
     EXPECT_EQ(v.GetMode5TextId(), c.second) << c.first;
+  }
+}
+
+// The viewer on a monochrome model (ZV-M2130).
+class DisplayProfileMonoTest : public DisplayProfileTest {
+ protected:
+  void InstallModel() override {
+    zv::spooler::DeletePrinter(std::u16string_view(profiletest::kModelPrinter));
+    static constexpr char16_t kMonoDriver[] = u"Morvade ZV-M2130 Profile";
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kMonoDriver, u"VQUC84RE.DLL", u"ZV-M2130.xml", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kMonoDriver, {mdtest::TestDataFolder() / "models" / "ZV-M2130.xml"}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(profiletest::kModelPrinter, kMonoDriver, u"LPT1:"));
+    ASSERT_TRUE(profiletest::GiveSetup(profiletest::kModelPrinter));
+  }
+};
+
+// On a monochrome model a greyscale profile is a change the colour-mode
+// row does not list: no row, yet no closing row either, and the colour
+// flag it clears keeps the colour correction out.
+TEST_F(DisplayProfileMonoTest, GreyscaleIsAChangeWithoutARow) {
+  ASSERT_FALSE(ModelHeader(pd.GetModelHeader()).IsColorDevice());
+  ASSERT_EQ(CurrentMain()->Color.wColorMode & 7u, 0u);
+  const struct {
+    const char* name;
+    WORD mode;
+    std::string last;
+  } cases[] = {
+      {"greyscale: neither the colour mode, the correction nor the closing row", 2, "[Changed]\t"},
+      {"mode 0 as the defaults: the colour flag is set, the correction listed", 0, "Color Correction\tDevice"},
+  };
+  INT nRegNum = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Mono " + std::to_string(nRegNum);
+    StoreProfile(name.c_str(), nRegNum, [&](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      PDMAIN* m = ProfileMain(d, static_cast<DWORD>(dm.size()));
+      m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | c.mode);
+      m->Color.dwColorCorrection = 1u << 1;
+    });
+    viewer.UpdateListView(list, name.c_str(), static_cast<DWORD>(nRegNum), nullptr, 1);
+    EXPECT_EQ(Rows().back(), c.last);
+    ++nRegNum;
   }
 }
 
