@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
@@ -74,13 +75,33 @@ void CopyNarrowCut(LPSTR pszDest, size_t cbDest, LPCSTR pszSource, UINT nCodePag
   pszDest[n] = 0;
 }
 
-std::u16string FormatWide(const char* pszFormat, int nValue) {
+// A number formatted in the narrow buffer, as wide text (a float is passed
+// as the single-precision value it is).
+template <typename T>
+std::u16string FormatWide(const char* pszFormat, T value) {
   char sz[64];
-  const int n = std::snprintf(sz, sizeof(sz), pszFormat, nValue);
+  int n;
+  if constexpr (std::is_floating_point_v<T>) n = std::snprintf(sz, sizeof(sz), pszFormat, static_cast<double>(value));
+  else n = std::snprintf(sz, sizeof(sz), pszFormat, static_cast<int>(value));
   std::u16string out;
   for (int i = 0; i < n && i < static_cast<int>(sizeof(sz)) && sz[i]; ++i) out.push_back(static_cast<char16_t>(sz[i]));
   return out;
 }
+
+// The text id a setting's value has in a row's table, 0 when the table
+// does not list the value.
+struct ValueText {
+  DWORD value;
+  UINT uId;
+};
+template <size_t N>
+UINT FindValueText(const ValueText (&table)[N], DWORD value) {
+  for (const ValueText& e : table)
+    if (e.value == value) return e.uId;
+  return 0;
+}
+
+bool BitsDiffer(DWORD a, DWORD b, DWORD shift, DWORD mask) { return (((a ^ b) >> shift) & mask) != 0; }
 
 // The value column of a row is asked for by call-back too, as its label is.
 void AskValueByCallBack(HWND hList, int nItem) {
@@ -741,6 +762,38 @@ std::u16string CDisplayProfile::LabelB(UINT uId) {
   return label;
 }
 
+std::u16string CDisplayProfile::WithoutMnemonic(const std::u16string& text) const {
+  std::vector<WCHAR> buffer(text.begin(), text.end());
+  buffer.resize(std::max<size_t>(buffer.size() + 1, kLoadChars), 0);
+  buffer[kLoadChars - 1] = 0;
+  StripMnemonicW(buffer.data());
+  return std::u16string(buffer.data());
+}
+
+std::u16string CDisplayProfile::LabelStrippedB(UINT uId) {
+  std::u16string label = WithoutMnemonic(LoadText(uId));
+  if (m_bRightToLeft) {
+    if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
+  } else if (label.empty() || label.back() != u':') {
+    label.push_back(u':');
+  }
+  return label;
+}
+
+bool CDisplayProfile::RestrictionHolds(const PDMAIN* pMain) const {
+  CApiPrinterData* pd = PrinterData();
+  const PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
+  const bool bRestricted = pMain->wPdlId == 3 && pMain->wOverPrint != 0 && pSetup && !(pSetup->dwRasterFlags & 1u) &&
+                           (pSetup->wTpdlOptions & kTpdlOptionBit) && !(pMain->dwFlags & (1u << 30));
+  return !bRestricted;
+}
+
+void CDisplayProfile::SetMode5TextId(const PDMAIN* pMain) {
+  static constexpr ValueText kTexts[] = {{1, 9132}, {2, 9131}, {3, 9133}, {5, 9134}, {6, 9135}};
+  const UINT uId = pMain ? FindValueText(kTexts, pMain->dwDualColor) : 0;
+  m_uMode5TextId = uId ? uId : 9130;
+}
+
 void CDisplayProfile::AddComparedRow(const std::u16string& label, const std::u16string& value, bool bFormP) {
   m_bRowFlag = true;
   const BYTE b = LanguageByte();
@@ -815,6 +868,22 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
     }
     AddComparedRow(LoadText(114), value, false);
   }
+  // 3. The media type, by its option text.
+  if (pShown->dmMediaType != pDefault->dmMediaType) {
+    std::u16string value = LoadText(2124);
+    const INT nTypes = std::max(0, pd->GetMDRecordCount(MD_SECTION_MEDIA_TYPE));
+    for (INT i = 0; i < nTypes; ++i) {
+      const ModelDataRecord* r = pd->GetMDRecord(MD_SECTION_MEDIA_TYPE, static_cast<WORD>(i));
+      if (r && ReadMDField<WORD>(r, offsetof(MDMediaTypeRecord, wValueId)) == pShown->dmMediaType) {
+        WCHAR sz[kLoadChars] = {};
+        pd->GetOptionText(ReadMDField<WORD>(r, offsetof(MDMediaTypeRecord, wStringId)), sz, sizeof(sz));
+        sz[kLoadChars - 1] = 0;
+        value = sz;
+        break;
+      }
+    }
+    AddComparedRow(LoadText(115), value, true);
+  }
   // 4 to 7.
   if (pShown->dmOrientation != pDefault->dmOrientation)
     AddComparedRow(LoadText(487), LoadText(pShown->dmOrientation == DMORIENT_PORTRAIT ? 116 : 117), true);
@@ -838,38 +907,227 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
   // 9.
   if (bitDiffers(pMain->Duplex.wFlags, pDefMain->Duplex.wFlags, 1))
     AddComparedRow(LoadText(208), OnOff(pMain->Duplex.wFlags & 2u), false);
-  // 24, 25, 27 to 29: the graphics switches.
-  struct GraphicsRow {
+  AddPrintingRows(pShown, pMain, pDefault, pDefMain);
+  // 24 to 29: the graphics switches, and the black-toner greys, which only
+  // colour printing lists.
+  enum class Word { kGraphics, kFlags };
+  struct SwitchRow {
     UINT uLabel;
+    Word word;
     DWORD bit;
     bool bFormB;
+    bool bColourPrintingOnly;
   };
-  static constexpr GraphicsRow kGraphics[] = {{4243, 0, true}, {8585, 10, true}, {121, 2, true}, {123, 3, false},
-                                              {120, 1, true}};
-  for (const GraphicsRow& g : kGraphics) {
-    if (!bitDiffers(pMain->Graphics.wFlags, pDefMain->Graphics.wFlags, g.bit)) continue;
-    AddComparedRow(g.bFormB ? LabelB(g.uLabel) : LoadText(g.uLabel), OnOff((pMain->Graphics.wFlags >> g.bit) & 1u),
-                   false);
+  static constexpr SwitchRow kSwitches[] = {
+      {4243, Word::kGraphics, 0, true, false}, {8585, Word::kGraphics, 10, true, false},
+      {6405, Word::kFlags, 30, true, true},    {121, Word::kGraphics, 2, true, false},
+      {123, Word::kGraphics, 3, false, false}, {120, Word::kGraphics, 1, true, false},
+  };
+  for (const SwitchRow& g : kSwitches) {
+    const DWORD shown = g.word == Word::kGraphics ? pMain->Graphics.wFlags : pMain->dwFlags;
+    const DWORD def = g.word == Word::kGraphics ? pDefMain->Graphics.wFlags : pDefMain->dwFlags;
+    if (!bitDiffers(shown, def, g.bit)) continue;
+    if (g.bColourPrintingOnly && !m_bColourPrinting) {
+      m_bRowFlag = true;
+      continue;
+    }
+    AddComparedRow(g.bFormB ? LabelB(g.uLabel) : LoadText(g.uLabel), OnOff((shown >> g.bit) & 1u), false);
   }
-  // 30. The colour mode.
+  // 30. The colour mode; it also decides the colour flag that the colour
+  // details read.
   const WORD wMode = pMain->Color.wColorMode & 7u;
   const bool bColorDevice = header.IsColorDevice();
   const bool bMonoOnly = pSetup && (pSetup->sAdminFlags.dwFlags & (1u << 7));
+  const bool bMode3Colour = !(pMain->Color.wFlags & (1u << 6));
+  m_bColourFlag = true;
   if (wMode != (pDefMain->Color.wColorMode & 7u) || bMonoOnly) {
     UINT uValue = 0;
     bool bAdd = true;
     switch (wMode) {
       case 0: uValue = 148; break;
       case 1: uValue = 141; break;
-      case 2: uValue = 563; bAdd = bColorDevice; break;
-      case 3: uValue = 398; break;
-      case 4: uValue = !bColorDevice ? 563 : header.Has(ModelHeaderFlag{214, 12}) ? 9049 : 148; break;
+      case 2: uValue = 563; bAdd = bColorDevice; m_bColourFlag = false; break;
+      case 3: uValue = 398; m_bColourFlag = bMode3Colour; break;
+      case 4:
+        uValue = !bColorDevice ? 563 : header.Has(ModelHeaderFlag{214, 12}) ? 9049 : 148;
+        m_bColourFlag = bColorDevice;
+        break;
       case 5: uValue = 9137; bAdd = header.Has(ModelHeaderFlag{214, 29}); break;
       default: uValue = 148; break;  // modes 6 and 7 are shown as colour
     }
+    // The row counts as a change even where the model does not list it.
+    m_bRowFlag = true;
     if (bAdd) AddComparedRow(LoadText(1855), LoadText(uValue), false);
+  } else {
+    m_bColourFlag = wMode == 0 || wMode == 1 || wMode == 4 || (wMode == 3 && bMode3Colour);
   }
+  AddColourDetailRows(pMain, pDefMain);
   AddOutputRows(pShown, pMain, pDefault, pDefMain);
+}
+
+void CDisplayProfile::AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault,
+                                      const PDMAIN* pDefMain) {
+  CApiPrinterData* pd = PrinterData();
+  const ModelHeader header(m_pModelHeader);
+  const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
+  const bool bBooklet = (pMain->Booklet.wFlags & 1u) != 0;
+  auto labelT = [&](std::u16string label) {
+    AppendLabelSeparator(&label);
+    return label;
+  };
+  // 10. The booklet.
+  if (BitsDiffer(pMain->Booklet.wFlags, pDefMain->Booklet.wFlags, 0, 1)) {
+    const UINT uValue = !bBooklet ? kViewerStringOff : ((pMain->Booklet.wFlags >> 2) & 3u) == 1 ? 204 : 203;
+    AddComparedRow(LoadText(8583), LoadText(uValue), true);
+  }
+  // 11. Full bleed, when it is newly on.
+  if (BitsDiffer(pMain->wFullBleed, pDefMain->wFullBleed, 0, 1) && (pMain->wFullBleed & 1u))
+    AddComparedRow(LabelStrippedB(8516), LoadText(kViewerStringOn), false);
+  // 12, 13. The image shift (stored in inches), in the display unit; a
+  // value that is no number counts as changed.
+  const bool bInches = !pSetup || pSetup->sUnits == 0;
+  const std::u16string shift = LoadText(273);
+  const struct {
+    double shown, def;
+    const char16_t* axis;
+  } shifts[] = {{pMain->Binding.dGutter, pDefMain->Binding.dGutter, u" X"},
+                {pMain->Binding.dGutterY, pDefMain->Binding.dGutterY, u" Y"}};
+  for (const auto& a : shifts) {
+    if (a.shown == a.def || bBooklet) continue;
+    const std::u16string value = bInches ? FormatWide("%.2f in", static_cast<float>(0.2 + a.shown))
+                                         : FormatWide("%.1f mm", static_cast<float>(a.shown * 25.4 + 5.0));
+    AddComparedRow(labelT(shift + a.axis), value, false);
+  }
+  // 14. Mirrored printing: the bit set means off.
+  if (BitsDiffer(pMain->dwFlags, pDefMain->dwFlags, 17, 1) && !bBooklet)
+    AddComparedRow(LabelS(277), LoadText(pMain->dwFlags & (1u << 17) ? kViewerStringOff : kViewerStringOn), false);
+  // 15. The LeanPrint level, by the model's levels.
+  if (BitsDiffer(pMain->dwFlags, pDefMain->dwFlags, 20, 0xFu)) {
+    const DWORD level = (pMain->dwFlags >> 20) & 0xFu;
+    std::u16string value;
+    if (header.LeanPrintLevels() != 0) {
+      static constexpr ValueText kLevels[] = {{0, 4126}, {1, 6488}, {2, 6489}, {3, 6457}, {4, 6495}, {5, 6496}};
+      const UINT uId = level == 3 && LanguageByte() == 17 ? 6497 : FindValueText(kLevels, level);
+      value = uId ? LoadText(uId) : FormatWide("%d", static_cast<int>(level));
+    } else {
+      static constexpr ValueText kOnOff[] = {{1, 917}, {2, 1502}, {3, 1503}};
+      const UINT uId = FindValueText(kOnOff, level);
+      value = LoadText(uId ? uId : kViewerStringOff);
+    }
+    AddComparedRow(LabelS(21), WithoutMnemonic(value), false);
+  }
+  // 16. Edge smoothing, where the model and the PDL have it.
+  if (!header.Has(ModelHeaderFlag{194, 31}) && !(pSetup && pSetup->bPdlId == 11) &&
+      BitsDiffer(pMain->dwFlags, pDefMain->dwFlags, 4, 1))
+    AddComparedRow(LabelS(22), OnOff(pMain->dwFlags & (1u << 4)), false);
+  // 17. Colour reproduction.
+  const WORD wMode = pMain->Color.wColorMode & 7u;
+  DebugPrint("Color Repro - %d, %d\n", static_cast<int>(pDefMain->wColorTableId), static_cast<int>(pMain->wColorTableId));
+  if (RestrictionHolds(pMain) && pMain->wColorTableId != pDefMain->wColorTableId &&
+      (pMain->bRedStamp != 0 || pMain->wColorTableId != 15) && wMode != 2 && wMode != 5) {
+    struct Repro {
+      DWORD value;
+      UINT uFirst, uSecond;
+    };
+    static constexpr Repro kRepro[] = {{0, 1180, 1160},  {1, 1181, 1161},  {2, 1182, 1162},  {3, 1183, 1163},
+                                       {10, 1184, 1164}, {11, 1185, 1165}, {12, 1166, 1166}, {13, 6471, 6471},
+                                       {14, 6472, 6472}, {15, 1192, 1192}, {20, 1167, 1167}, {21, 1168, 1168}};
+    const bool bFirst = header.Has(ModelHeaderFlag{210, 21});
+    m_bRowFlag = true;
+    for (const Repro& r : kRepro)
+      if (r.value == pMain->wColorTableId) AddComparedRow(LabelS(6422), LoadText(bFirst ? r.uFirst : r.uSecond), false);
+  }
+  // Colour printing: a colour model in one of the colour modes.
+  m_bColourPrinting = header.IsColorDevice() && (wMode == 0 || wMode == 1 || wMode == 4 || wMode == 5 ||
+                                                 (wMode == 3 && !(pMain->Color.wFlags & (1u << 6))));
+  // 18 to 20. Brightness and contrast of black-and-white printing.
+  if ((pMain->sMonoBrightness != pDefMain->sMonoBrightness || pMain->sMonoContrast != pDefMain->sMonoContrast) &&
+      !m_bColourPrinting) {
+    AddComparedRow(labelT(LoadText(28)), u"", false);
+    AddComparedRow(u"  " + LabelS(29), FormatWide("%d", pMain->sMonoBrightness), false);
+    AddComparedRow(u"  " + LabelS(30), FormatWide("%d", pMain->sMonoContrast), false);
+  }
+  // 21. TrueType fonts.
+  if (pShown->dmTTOption != pDefault->dmTTOption) {
+    static constexpr ValueText kFonts[] = {{1, 101}, {2, 102}, {3, 103}, {257, 1550}};
+    const UINT uId = FindValueText(kFonts, static_cast<WORD>(pShown->dmTTOption));
+    AddComparedRow(LoadText(8584), uId ? LoadText(uId) : FormatWide("%d", pShown->dmTTOption), false);
+  }
+  // 22. Output optimisation of the PostScript PDL.
+  if (pSetup && pSetup->bPdlId == 3 && BitsDiffer(pMain->Graphics.wFlags, pDefMain->Graphics.wFlags, 6, 0xFu)) {
+    m_bRowFlag = true;
+    if (!header.Has(ModelHeaderFlag{206, 31})) {
+      static constexpr ValueText kOptimise[] = {{0, 131}, {1, 132}};
+      const DWORD n = (pMain->Graphics.wFlags >> 6) & 0xFu;
+      const UINT uId = FindValueText(kOptimise, n);
+      std::u16string label = LoadText(130);
+      if (label.empty() || label.back() != u':') label.push_back(u':');
+      AddComparedRow(label, uId ? LoadText(uId) : FormatWide("%d", static_cast<int>(n)), false);
+    }
+  }
+  // 23. The colour combination of colour mode 5.
+  if (header.Has(ModelHeaderFlag{214, 29})) {
+    SetMode5TextId(pMain);
+    if (wMode != (pDefMain->Color.wColorMode & 7u) && wMode == 5)
+      AddComparedRow(LabelB(9136), LoadText(m_uMode5TextId), false);
+  }
+}
+
+void CDisplayProfile::AddColourDetailRows(const PDMAIN* pMain, const PDMAIN* pDefMain) {
+  CApiPrinterData* pd = PrinterData();
+  const bool bRestriction = RestrictionHolds(pMain);
+  // 31. Colour correction, whenever colour is printed.
+  if (bRestriction && m_bColourFlag && !(pMain->Color.dwColorCorrection & 1u)) {
+    auto withoutLast = [&](UINT uId) {
+      std::u16string text = LoadText(uId);
+      if (!text.empty()) text.pop_back();
+      return text;
+    };
+    // No correction mode at all reads as off.
+    std::u16string value = LoadText(kViewerStringOff);
+    if (pMain->Color.dwColorCorrection & (1u << 3)) value = LoadText(149);
+    if (pMain->Color.dwColorCorrection & (1u << 1)) value = LoadText(703);
+    if (pMain->Color.dwMonitorSimulation & 1u) value = withoutLast(705);
+    if (pMain->Color.dwColorCorrection & (1u << 2)) value = withoutLast(704);
+    AddComparedRow(LoadText(8586), value, false);
+  }
+  // 32. The colour adjustment: the profile's own colour data, or the
+  // printer's when no profile description was given.
+  char szValue[32];
+  if (m_bHasDescription)
+    std::snprintf(szValue, sizeof(szValue), "ZVP_%04u_ZVColorData2", static_cast<unsigned>(m_dwProfileNumber));
+  else
+    std::snprintf(szValue, sizeof(szValue), "%s", "ZVColorData2");
+  std::vector<BYTE> data(1728, 0);
+  DWORD cb = static_cast<DWORD>(data.size());
+  const bool bPresent = pd->IsThisClient() && pMain->bProfilesPerUser ? pd->GetUserReg(szValue, data.data(), &cb)
+                                                                       : pd->GetPrinterRegData(szValue, data.data(), &cb);
+  DWORD dwForApplications = 0, dwForExplorer = 0;
+  std::memcpy(&dwForApplications, data.data(), sizeof(DWORD));
+  std::memcpy(&dwForExplorer, data.data() + 4, sizeof(DWORD));
+  bool bColourValue = bPresent && (GetHostProcessKind() == 1 ? dwForExplorer : dwForApplications) != 0;
+  if (const PrivateBlockHeader* pPackage = pd->FindPrivateBlock(kBlockIdSecurityPackage, 0)) {
+    DWORD dwInUse = 0;
+    if (pPackage->dwSize >= 24) std::memcpy(&dwInUse, reinterpret_cast<const BYTE*>(pPackage) + 20, sizeof(dwInUse));
+    if (dwInUse) bColourValue = false;
+  }
+  if (pMain->wPdlId == 7) bColourValue = false;
+  if (bRestriction && m_bColourFlag && (pMain->ColorAdj.nCustomId != pDefMain->ColorAdj.nCustomId || bColourValue)) {
+    std::u16string label = LoadText(8587);
+    if (bColourValue) {
+      const std::u16string sep = Separator();
+      if (!sep.empty() && !label.empty() && label.back() == sep.front()) label.pop_back();
+      label += u" (" + LoadText(8940) + u"):";
+    }
+    DebugPrint("pdMain->ColoAdjCustomID = %d\n", static_cast<int>(pMain->ColorAdj.nCustomId));
+    const DWORD id = bColourValue ? dwForApplications : static_cast<DWORD>(pMain->ColorAdj.nCustomId);
+    static constexpr ValueText kAdjustments[] = {{1, 6460}, {2, 6461}, {3, 6462}};
+    const UINT uId = FindValueText(kAdjustments, id);
+    // No adjustment (0) reads as off.
+    const std::u16string value = uId ? LoadText(uId) : id == 0 ? LoadText(kViewerStringOff)
+                                                                : FormatWide("%d", static_cast<int>(id));
+    AddComparedRow(label, value, false);
+  }
 }
 
 void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault,
@@ -957,26 +1215,12 @@ void CDisplayProfile::AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain,
     AddComparedRow(LabelB(449), OnOff(pMain->dwFlags & (1u << 10)), false);
   // 46 to 51: the page separator, folding and the feed edge.
   if (pMain->dwFlags & (1u << 29)) AddComparedRow(LoadText(6161), LoadText(6162), false);
-  auto labelStrippedB = [&](UINT uId) {
-    std::u16string label = LoadText(uId);
-    std::vector<WCHAR> buffer(label.begin(), label.end());
-    buffer.resize(std::max<size_t>(buffer.size() + 1, kLoadChars), 0);
-    buffer[kLoadChars - 1] = 0;
-    StripMnemonicW(buffer.data());
-    label = buffer.data();
-    if (m_bRightToLeft) {
-      if (label.empty() || label.front() != u':') label.insert(label.begin(), u':');
-    } else if (label.empty() || label.back() != u':') {
-      label.push_back(u':');
-    }
-    return label;
-  };
   auto newlySet = [&](DWORD shown, DWORD def, DWORD bit) { return bitDiffers(shown, def, bit) && ((shown >> bit) & 1u); };
-  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 0)) AddComparedRow(labelStrippedB(6359), LoadText(917), false);
-  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 1)) AddComparedRow(labelStrippedB(6360), LoadText(917), false);
+  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 0)) AddComparedRow(LabelStrippedB(6359), LoadText(917), false);
+  if (newlySet(pMain->Fold.dwFold, pDefMain->Fold.dwFold, 1)) AddComparedRow(LabelStrippedB(6360), LoadText(917), false);
   if (model.Has(ModelHeaderFlag{218, 3}) || model.Has(ModelHeaderFlag{218, 4})) {
-    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 1)) AddComparedRow(labelStrippedB(9161), LoadText(917), false);
-    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 2)) AddComparedRow(labelStrippedB(9162), LoadText(917), false);
+    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 1)) AddComparedRow(LabelStrippedB(9161), LoadText(917), false);
+    if (newlySet(pMain->dwFold2, pDefMain->dwFold2, 2)) AddComparedRow(LabelStrippedB(9162), LoadText(917), false);
   }
   if (!bMissingTray && bitDiffers(pMain->wFeedingEdge, pDefMain->wFeedingEdge, 9))
     AddComparedRow(LabelB(6340), OnOff(pMain->wFeedingEdge & (1u << 9)), false);
@@ -1020,6 +1264,10 @@ void CDisplayProfile::AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain
   // 56.
   if (pMain->bImageCompression != pDefMain->bImageCompression && !(pSetup && pSetup->bPdlId == 11))
     AddComparedRow(LabelB(6452), LoadText(pMain->bImageCompression ? 6453 : 6454), false);
+  // 57. Fine-line boost, whenever it is set and overprint does not apply.
+  const WORD wMode = pMain->Color.wColorMode & 7u;
+  if (RestrictionHolds(pMain) && pMain->wPdlId == 3 && wMode != 2)
+    byValue(6483, (pMain->Graphics.wFlags >> 14) & 3u, {{1, 6484}, {2, 6485}, {3, 1180}});
   // 58. Trapping.
   if (pMain->Trapping.wLevel != pDefMain->Trapping.wLevel && pMain->Trapping.wLevel <= 4)
     AddComparedRow(LoadText(6424), LoadText(6455u + pMain->Trapping.wLevel), false);
@@ -1043,7 +1291,6 @@ void CDisplayProfile::AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain
   byValue(4261, pMain->wScreenMode & 0xFu, {{1, 4263}, {2, 4264}, {3, 4265}});
   if (model.Has(ModelHeaderFlag{218, 0}) && pMain->wMoirePrevention != pDefMain->wMoirePrevention)
     AddComparedRow(LoadText(9156), LoadText(pMain->wMoirePrevention ? 9092 : 4126), false);
-  // 69 to 71.
   auto labelC = [&](UINT uId) {
     std::u16string label = LoadText(uId);
     const BYTE b = LanguageByte();
@@ -1051,6 +1298,10 @@ void CDisplayProfile::AddImagingRows(const PDMAIN* pMain, const PDMAIN* pDefMain
     else label.push_back(u':');
     return label;
   };
+  // 68. Overprint, exactly where the colour restriction applies.
+  if (pMain->wOverPrint != pDefMain->wOverPrint && !RestrictionHolds(pMain) && wMode != 2)
+    AddComparedRow(labelC(8985), LoadText(917), false);
+  // 69 to 71.
   if (newlySet(pMain->wSuperResolution, pDefMain->wSuperResolution)) AddComparedRow(labelC(9157), LoadText(917), false);
   if (newlySet(pMain->bQuietMode, pDefMain->bQuietMode)) {
     std::u16string label = LoadText(9010);
@@ -1073,6 +1324,8 @@ void CDisplayProfile::UpdateListView(HWND hList, LPCSTR pszProfile, DWORD dwProf
   PRINTER_SETUP* pSetup = pd ? pd->GetPrinterSetup() : nullptr;
   m_hList = hList;
   m_bDuplexRow = bDuplexRow;
+  m_dwProfileNumber = dwProfileNumber;
+  m_bHasDescription = pszDescription != nullptr;
   // 2.
   ClearList(hList);
   m_bRowFlag = false;

@@ -56,6 +56,19 @@ void GiveViewerStrings(profiletest::CPagePrinterData& pd) {
       {455, u"Staple"},             {465, u"Proof and Hold"},   {6359, u"Bi-&Fold"},
       {8980, u"Carbon Copy"},       {561, u"On"},               {6161, u"Separator Pages"},
       {6162, u"Printed"},           {500, u"Covers"},
+      // The rows from the media type to the overprint.
+      {115, u"Media &Type"},        {8583, u"Booklet"},         {203, u"Left Edge"},
+      {204, u"Right Edge"},         {8516, u"Full &Bleed"},     {273, u"Image Shift"},
+      {277, u"Mirror"},             {21, u"&Toner Save"},       {22, u"Edge Smoothing"},
+      {6422, u"Color Reproduction"}, {1161, u"Vivid Output"},   {1181, u"Text and Graphics"},
+      {28, u"Black and White Tone"}, {29, u"Brightness"},       {30, u"Contrast"},
+      {8584, u"TrueType Fonts"},    {102, u"Download as Outline"}, {130, u"Output Optimization"},
+      {132, u"Optimize for Portability"}, {6405, u"Print &Grays with Black Toner"}, {141, u"Black and White"},
+      {8586, u"Color Correction"},  {149, u"System (ICM)"},     {703, u"Device"},
+      {704, u"Custom*"},            {705, u"Monitor Simulation*"}, {8587, u"Color Adjustment:"},
+      {8940, u"Application"},       {6460, u"Vivid"},           {6461, u"Photo"},
+      {6462, u"Screen Match"},      {6483, u"Fine Line Boost"}, {6484, u"Light"},
+      {8985, u"&Overprint"},
   };
   for (const auto& t : texts) pd.strings[t.first] = t.second;
 }
@@ -65,6 +78,7 @@ class DisplayProfileTest : public ProfilePageTest {
   void SetUp() override {
     ProfilePageTest::SetUp();
     GiveViewerStrings(pd);
+    InstallModel();
     ASSERT_TRUE(Bind(profiletest::kModelPrinter));
     coln.SetUIManager(&ui);
     // The current settings as the driver makes them: a paper source of the
@@ -72,6 +86,9 @@ class DisplayProfileTest : public ProfilePageTest {
     pd.GetDevModeW()->dmDefaultSource = static_cast<SHORT>(
         ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_PAPER_SOURCE, 0), offsetof(MDPaperSourceRecord, wValueId)));
     CurrentMain()->dwPrintSize |= 0x80000000u;
+    // Custom colour correction: the colour-correction row, which compares
+    // nothing, is then left out of every list below but its own cases.
+    CurrentMain()->Color.dwColorCorrection |= 1u;
     // The factory default profile's DEVMODE, which the driver stores at the
     // printer's first use: the store's default DEVMODE.
     ASSERT_TRUE(StoreDefaultDevMode());
@@ -90,6 +107,9 @@ class DisplayProfileTest : public ProfilePageTest {
     if (list) DestroyWindow(list);
     ProfilePageTest::TearDown();
   }
+  // The printer's model before the printer data is bound: the colour
+  // fixture model unless a test's fixture puts another.
+  virtual void InstallModel() {}
   PDMAIN* CurrentMain() { return reinterpret_cast<PDMAIN*>(pd.GetMainPrivateData()); }
   // The viewer's rows, "label\tvalue" each.
   std::vector<std::string> Rows() {
@@ -491,10 +511,12 @@ TEST_F(DisplayProfileTest, SnapshotOfTheSettingsList) {
   shown.Initialize(&coln, lv);
   ASSERT_TRUE(shown.InsertColumns(lv));
   shown.UpdateListView(lv, "Drafts", 1, "Quick drafts for the team", 0);
-  EXPECT_EQ(shown.GetRowCount(), 11);
+  EXPECT_EQ(shown.GetRowCount(), 12);
   std::u16string label, value;
   ASSERT_TRUE(shown.GetRow(10, &label, &value));
   EXPECT_EQ(value.substr(0, 13), u"Current Paper") << "the print size on A4 paper";
+  ASSERT_TRUE(shown.GetRow(11, &label, &value));
+  EXPECT_EQ(Narrow(label + u"\t" + value), "Color Correction\tOff") << "no correction mode, printing in colour";
   LVITEMW item{};
   char16_t text[260] = {};
   item.iSubItem = 1;
@@ -624,6 +646,266 @@ TEST_F(DisplayProfileTest, RegionalRowsByHomeRegion) {
     EXPECT_EQ(Rows().back(), c.last);
   }
   zv::settings::Clear("UserGeoId");
+}
+
+// The rows from the media type to the overprint, one changed setting (or a
+// set mode, for the rows that compare nothing) at a time, against the
+// defaults of the colour fixture model.
+TEST_F(DisplayProfileTest, ComparisonRowsOfPrintingColourAndOverprint) {
+  const ModelHeader header(pd.GetModelHeader());
+  ASSERT_TRUE(header.IsColorDevice());
+  ASSERT_EQ(CurrentMain()->Color.wColorMode & 7u, 0u) << "the defaults print in colour";
+  ASSERT_EQ(CurrentMain()->Booklet.wFlags & 1u, 0u);
+  const WORD wMediaType =
+      ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_MEDIA_TYPE, 1), offsetof(MDMediaTypeRecord, wValueId));
+  ASSERT_NE(static_cast<DWORD>(wMediaType), pd.GetDevModeW()->dmMediaType);
+  pd.strings[ReadMDField<WORD>(pd.GetMDRecord(MD_SECTION_MEDIA_TYPE, 1), offsetof(MDMediaTypeRecord, wStringId))] =
+      u"Thick &Paper";
+  // Colour reproduction 1 reads 1181 on a model with header +210 bit 21.
+  const std::string repro = header.Has(ModelHeaderFlag{210, 21}) ? "Text and Graphics" : "Vivid Output";
+  // The toner-save level 1: a model with levels names it 6488.
+  pd.strings[6488] = u"Level 1";
+  const std::string lean = header.LeanPrintLevels() ? "Level 1" : "On";
+
+  using Edit = void (*)(DEVMODEW*, PDMAIN*);
+  using Setup = void (*)(PRINTER_SETUP*);
+  // The overprint restriction: PDL mode 3, overprint on, the TPDL option.
+  static constexpr Edit kOverprint = [](DEVMODEW*, PDMAIN* m) {
+    m->wPdlId = 3;
+    m->wOverPrint = 1;
+  };
+  static constexpr Setup kTpdl = [](PRINTER_SETUP* s) {
+    s->dwRasterFlags &= ~1u;
+    s->wTpdlOptions |= kTpdlOptionBit;
+  };
+  struct Case {
+    const char* name;
+    Edit edit;
+    Setup setup;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"media type of the model", [](DEVMODEW*, PDMAIN*) {}, nullptr, {"Media Type\tThick Paper"}},
+      {"media type the model lacks", [](DEVMODEW* d, PDMAIN*) { d->dmMediaType = 999; }, nullptr,
+       {"Media Type\tNot Found"}},
+      {"booklet on the left edge", [](DEVMODEW*, PDMAIN* m) { m->Booklet.wFlags |= 1u; }, nullptr,
+       {"Booklet\tLeft Edge"}},
+      {"booklet on the right edge (bits 2 and 3 read 1)",
+       [](DEVMODEW*, PDMAIN* m) { m->Booklet.wFlags = static_cast<WORD>((m->Booklet.wFlags & ~0xCu) | 0x5u); },
+       nullptr, {"Booklet\tRight Edge"}},
+      {"full bleed on", [](DEVMODEW*, PDMAIN* m) { m->wFullBleed |= 1u; }, nullptr, {"Full Bleed:\tOn"}},
+      {"shift of 0.1 in, shown in inches", [](DEVMODEW*, PDMAIN* m) { m->Binding.dGutter += 0.1; },
+       [](PRINTER_SETUP* s) { s->sUnits = 0; }, {"Image Shift X:\t0.30 in"}},
+      {"shift of 0.1 in, shown in millimetres", [](DEVMODEW*, PDMAIN* m) { m->Binding.dGutterY += 0.1; },
+       [](PRINTER_SETUP* s) { s->sUnits = 2; }, {"Image Shift Y:\t7.5 mm"}},
+      {"a shift that is no number counts as changed",
+       [](DEVMODEW*, PDMAIN* m) { m->Binding.dGutter = std::nan(""); }, [](PRINTER_SETUP* s) { s->sUnits = 0; },
+       {"Image Shift X:\tnan in"}},
+      {"a booklet hides the shift and the mirror",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->Booklet.wFlags |= 1u;
+         m->Binding.dGutter += 0.1;
+         m->dwFlags ^= 1u << 17;
+       },
+       nullptr, {"Booklet\tLeft Edge"}},
+      {"mirror bit set reads off", [](DEVMODEW*, PDMAIN* m) { m->dwFlags |= 1u << 17; }, nullptr, {"Mirror:\tOff"}},
+      {"toner save level 1", [](DEVMODEW*, PDMAIN* m) { m->dwFlags = (m->dwFlags & ~(0xFu << 20)) | (1u << 20); },
+       nullptr, {"Toner Save:\t" + lean}},
+      {"colour reproduction 1", [](DEVMODEW*, PDMAIN* m) { m->wColorTableId = 1; }, nullptr,
+       {"Color Reproduction:\t" + repro}},
+      {"colour reproduction 15 without the red stamp: no row",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->wColorTableId = 15;
+         m->bRedStamp = 0;
+       },
+       nullptr, {"Same as the defaults\t"}},
+      {"colour reproduction 4 is not listed", [](DEVMODEW*, PDMAIN* m) { m->wColorTableId = 4; }, nullptr, {}},
+      {"brightness while printing in colour: no tone rows", [](DEVMODEW*, PDMAIN* m) { m->sMonoBrightness = 3; },
+       nullptr, {"Same as the defaults\t"}},
+      {"brightness in colour mode 1: no tone rows",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->sMonoBrightness = 3;
+         m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 1u);
+       },
+       nullptr, {"Color Mode\tBlack and White"}},
+      {"brightness in greyscale",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->sMonoBrightness = 3;
+         m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2u);
+       },
+       nullptr,
+       {"Black and White Tone:\t", "  Brightness:\t3", "  Contrast:\t" + std::to_string(CurrentMain()->sMonoContrast),
+        "Color Mode\tGrayscale"}},
+      {"TrueType as outline", [](DEVMODEW* d, PDMAIN*) { d->dmTTOption = 2; }, nullptr,
+       {"TrueType Fonts\tDownload as Outline"}},
+      {"output optimisation of PostScript",
+       [](DEVMODEW*, PDMAIN* m) { m->Graphics.wFlags = static_cast<WORD>((m->Graphics.wFlags & ~0x3C0u) | 0x40u); },
+       [](PRINTER_SETUP* s) { s->bPdlId = 3; }, {"Output Optimization:\tOptimize for Portability"}},
+      {"output optimisation of another PDL",
+       [](DEVMODEW*, PDMAIN* m) { m->Graphics.wFlags = static_cast<WORD>((m->Graphics.wFlags & ~0x3C0u) | 0x40u); },
+       nullptr, {"Same as the defaults\t"}},
+      {"greys with black toner while printing in colour", [](DEVMODEW*, PDMAIN* m) { m->dwFlags ^= 1u << 30; },
+       nullptr, {"Print Grays with Black Toner:\t" + std::string(CurrentMain()->dwFlags & (1u << 30) ? "Off" : "On")}},
+      {"greys with black toner in greyscale: only the colour mode",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->dwFlags ^= 1u << 30;
+         m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2u);
+       },
+       nullptr, {"Color Mode\tGrayscale"}},
+      {"no colour correction mode", [](DEVMODEW*, PDMAIN* m) { m->Color.dwColorCorrection = 0; }, nullptr,
+       {"Color Correction\tOff"}},
+      {"device colour correction", [](DEVMODEW*, PDMAIN* m) { m->Color.dwColorCorrection = 1u << 1; }, nullptr,
+       {"Color Correction\tDevice"}},
+      {"device and system: the device's is the later",
+       [](DEVMODEW*, PDMAIN* m) { m->Color.dwColorCorrection = (1u << 1) | (1u << 3); }, nullptr,
+       {"Color Correction\tDevice"}},
+      {"bit 2 as well: its text without the last character",
+       [](DEVMODEW*, PDMAIN* m) { m->Color.dwColorCorrection = 0xEu; }, nullptr, {"Color Correction\tCustom"}},
+      {"monitor simulation",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->Color.dwColorCorrection = 1u << 1;
+         m->Color.dwMonitorSimulation |= 1u;
+       },
+       nullptr, {"Color Correction\tMonitor Simulation"}},
+      {"no colour correction row in greyscale",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->Color.dwColorCorrection = 1u << 1;
+         m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2u);
+       },
+       nullptr, {"Color Mode\tGrayscale"}},
+      {"colour adjustment 2", [](DEVMODEW*, PDMAIN* m) { m->ColorAdj.nCustomId = 2; }, nullptr,
+       {"Color Adjustment:\tPhoto"}},
+      {"fine-line boost of PDL mode 3",
+       [](DEVMODEW*, PDMAIN* m) {
+         m->wPdlId = 3;
+         m->Graphics.wFlags = static_cast<WORD>((m->Graphics.wFlags & ~0xC000u) | 0x4000u);
+       },
+       nullptr, {"Fine Line Boost\tLight"}},
+      {"overprint where the restriction applies; it hides the boost and the colour correction",
+       [](DEVMODEW* d, PDMAIN* m) {
+         kOverprint(d, m);
+         m->dwFlags &= ~(1u << 30);
+         m->Color.dwColorCorrection = 1u << 1;
+         m->Graphics.wFlags = static_cast<WORD>((m->Graphics.wFlags & ~0xC000u) | 0x4000u);
+       },
+       kTpdl, {"Overprint:\tOn"}},
+      {"overprint without the TPDL option: the restriction holds, no overprint row",
+       [](DEVMODEW* d, PDMAIN* m) {
+         kOverprint(d, m);
+         m->dwFlags &= ~(1u << 30);
+         m->Color.dwColorCorrection = 1u << 1;
+       },
+       [](PRINTER_SETUP* s) { s->wTpdlOptions &= static_cast<WORD>(~kTpdlOptionBit); }, {"Color Correction\tDevice"}},
+      {"overprint in greyscale", [](DEVMODEW* d, PDMAIN* m) {
+         kOverprint(d, m);
+         m->dwFlags &= ~(1u << 30);
+         m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2u);
+       },
+       kTpdl, {"Color Mode\tGrayscale"}},
+  };
+  PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
+  ASSERT_NE(pSetup, nullptr);
+  const PRINTER_SETUP saved = *pSetup;
+  INT nRegNum = 40;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Rows " + std::to_string(nRegNum);
+    StoreProfile(name.c_str(), nRegNum, [&](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      if (std::string(c.name).rfind("media type of", 0) == 0) d->dmMediaType = wMediaType;
+      c.edit(d, ProfileMain(d, static_cast<DWORD>(dm.size())));
+    });
+    *pSetup = saved;
+    if (c.setup) c.setup(pSetup);
+    viewer.UpdateListView(list, name.c_str(), static_cast<DWORD>(nRegNum), nullptr, 0);
+    *pSetup = saved;
+    std::vector<std::string> rows = Rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 5, rows.end()), c.rows);
+    ++nRegNum;
+  }
+}
+
+// The colour adjustment the printer keeps for applications (or inside
+// Explorer) is listed with its own label, unless colour mode 7 or a
+// security package in use rules it out.
+TEST_F(DisplayProfileTest, TheColourAdjustmentValueOfThePrinter) {
+  DWORD data[432] = {};
+  data[0] = 3;  // for applications
+  data[1] = 0;  // inside Explorer
+  ASSERT_TRUE(pd.SetPrinterRegData("ZVColorData2", REG_BINARY, data, sizeof(data)));
+  StoreProfile("Pdl7", 60, [](std::vector<BYTE>& dm) {
+    auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+    ProfileMain(d, static_cast<DWORD>(dm.size()))->wPdlId = 7;
+  });
+  viewer.UpdateListView(list, "Factory Default", 0, nullptr, 1);
+  EXPECT_EQ(Rows().back(), "Color Adjustment (Application):\tScreen Match") << "the separator trimmed first";
+  // With a description the profile's own value is read, which it lacks.
+  viewer.UpdateListView(list, "Factory Default", 0, "", 1);
+  EXPECT_EQ(Rows().back(), "Same as the defaults\t");
+  viewer.UpdateListView(list, "Pdl7", 60, nullptr, 1);
+  EXPECT_EQ(Rows().back(), "Same as the defaults\t");
+  // The profile's own value, by its number.
+  StoreProfile("Seven", 7, [](std::vector<BYTE>&) {});
+  data[0] = 1;
+  ASSERT_TRUE(pd.SetPrinterRegData("ZVP_0007_ZVColorData2", REG_BINARY, data, sizeof(data)));
+  viewer.UpdateListView(list, "Seven", 7, "", 1);
+  EXPECT_EQ(Rows().back(), "Color Adjustment (Application):\tVivid");
+}
+
+TEST(DisplayProfileText, ModeFiveTextByVariant) {
+  const std::pair<DWORD, UINT> cases[] = {{1, 9132}, {2, 9131}, {3, 9133}, {5, 9134},
+                                          {6, 9135}, {0, 9130}, {4, 9130}, {7, 9130}};
+  for (const auto& c : cases) {
+    CDisplayProfile v;
+    EXPECT_EQ(v.GetMode5TextId(), 0u);
+    std::vector<BYTE> block(sizeof(PDMAIN), 0);
+    reinterpret_cast<PDMAIN*>(block.data())->dwDualColor = c.first;
+    v.SetMode5TextId(reinterpret_cast<PDMAIN*>(block.data()));
+    EXPECT_EQ(v.GetMode5TextId(), c.second) << c.first;
+  }
+}
+
+// The viewer on a monochrome model (ZV-M2130).
+class DisplayProfileMonoTest : public DisplayProfileTest {
+ protected:
+  void InstallModel() override {
+    zv::spooler::DeletePrinter(std::u16string_view(profiletest::kModelPrinter));
+    static constexpr char16_t kMonoDriver[] = u"Morvade ZV-M2130 Profile";
+    ASSERT_TRUE(zv::spooler::AddPrinterDriver(kMonoDriver, u"VQUC84RE.DLL", u"ZV-M2130.xml", u"VQUU84RE.DLL", {}));
+    ASSERT_TRUE(zv::spooler::InstallDriverFiles(kMonoDriver, {mdtest::TestDataFolder() / "models" / "ZV-M2130.xml"}));
+    ASSERT_TRUE(zv::spooler::AddPrinter(profiletest::kModelPrinter, kMonoDriver, u"LPT1:"));
+    ASSERT_TRUE(profiletest::GiveSetup(profiletest::kModelPrinter));
+  }
+};
+
+// On a monochrome model a greyscale profile is a change the colour-mode
+// row does not list: no row, yet no closing row either, and the colour
+// flag it clears keeps the colour correction out.
+TEST_F(DisplayProfileMonoTest, GreyscaleIsAChangeWithoutARow) {
+  ASSERT_FALSE(ModelHeader(pd.GetModelHeader()).IsColorDevice());
+  ASSERT_EQ(CurrentMain()->Color.wColorMode & 7u, 0u);
+  const struct {
+    const char* name;
+    WORD mode;
+    std::string last;
+  } cases[] = {
+      {"greyscale: neither the colour mode, the correction nor the closing row", 2, "[Changed]\t"},
+      {"mode 0 as the defaults: the colour flag is set, the correction listed", 0, "Color Correction\tDevice"},
+  };
+  INT nRegNum = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = "Mono " + std::to_string(nRegNum);
+    StoreProfile(name.c_str(), nRegNum, [&](std::vector<BYTE>& dm) {
+      auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+      PDMAIN* m = ProfileMain(d, static_cast<DWORD>(dm.size()));
+      m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | c.mode);
+      m->Color.dwColorCorrection = 1u << 1;
+    });
+    viewer.UpdateListView(list, name.c_str(), static_cast<DWORD>(nRegNum), nullptr, 1);
+    EXPECT_EQ(Rows().back(), c.last);
+    ++nRegNum;
+  }
 }
 
 }  // namespace

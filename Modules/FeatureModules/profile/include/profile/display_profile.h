@@ -143,6 +143,10 @@ class CDisplayProfile {
   // viewer: answers column 0 with the label and column 1 with the value.
   static bool AnswerDispInfo(NMHDR* pHeader);
   BYTE GetDuplexRowFlag() const { return m_bDuplexRow; }
+  // The text id of the colour-combination row, by the variant of colour
+  // mode 5 the shown settings hold.
+  void SetMode5TextId(const PDMAIN* pMain);
+  UINT GetMode5TextId() const { return m_uMode5TextId; }
   void SetLanguageForTest(WORD wLangID) {
     m_wLangID = wLangID;
     SetCodePage();
@@ -164,12 +168,25 @@ class CDisplayProfile {
   void AddHeading(UINT uId);
   void AddBlockRows(const DEVMODEW* pShown, DWORD cbShown, const PDMAIN* pMain);
   std::u16string LabelB(UINT uId);
+  // The text without its mnemonic mark (as StripMnemonicW removes it).
+  std::u16string WithoutMnemonic(const std::u16string& text) const;
+  // Form B after the label's mnemonic mark is removed.
+  std::u16string LabelStrippedB(UINT uId);
+  // The colour restriction: holds unless overprint applies to this
+  // PDL (mode 3, overprint on, no raster mode, the TPDL option, and
+  // black-toner greys off).
+  bool RestrictionHolds(const PDMAIN* pMain) const;
   std::u16string OnOff(bool bSet) const;
   // A row of the comparison section: sets the row flag; bFormP puts ":" in
   // front of a narrow label in the right-to-left languages.
   void AddComparedRow(const std::u16string& label, const std::u16string& value, bool bFormP);
   void AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault, PDMAIN* pDefMain,
                          const ModelDataRecord* pPaper);
+  // Media type to the colour-printing switches (between the duplex rows
+  // and the colour mode).
+  void AddPrintingRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault, const PDMAIN* pDefMain);
+  // Colour correction and colour adjustment, after the colour mode.
+  void AddColourDetailRows(const PDMAIN* pMain, const PDMAIN* pDefMain);
   // Copies, output tray, collation and order, staple, punch, job storage.
   void AddOutputRows(const DEVMODEW* pShown, const PDMAIN* pMain, const DEVMODEW* pDefault, const PDMAIN* pDefMain);
   // Imaging, regional and device options (from the pattern scaling on).
@@ -181,6 +198,7 @@ class CDisplayProfile {
   float PaperDimension(INT nFactor, bool bWidth);
   std::u16string NarrowToWide(const char* psz, size_t cbMax) const;
 
+  UINT m_uMode5TextId = 0;
   CApiCtrlSetCollection* m_pCollection = nullptr;
   const ModelDataRecord* m_pModelHeader = nullptr;
   HWND m_hList = nullptr;
@@ -193,5 +211,12 @@ class CDisplayProfile {
   BYTE m_bDuplexRow = 0;  // non-zero: the duplex row of the comparisons is left out
   INT m_nRows = 0;
   bool m_bRowFlag = false;
+  // Row context of the comparison rows: colour printing in use (from the
+  // colour mode), the colour flag (set by the colour-mode row), and what the
+  // colour-adjustment row reads by (the profile number, a description given).
+  bool m_bColourPrinting = false;
+  bool m_bColourFlag = false;
+  DWORD m_dwProfileNumber = 0;
+  bool m_bHasDescription = false;
   bool m_bWideRows = false;
 };
