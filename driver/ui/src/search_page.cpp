@@ -62,30 +62,6 @@ UINT StartCodePage() {
 
 DWORD WindowsMajor() { return zv::version::Current().major; }
 
-// The driver's supported-model list: its dependent file with the extension
-// DAT (a plain file name).
-std::u16string ModelListFile(CApiPrinterData* pData) {
-  HANDLE hPrinter = pData ? pData->GetPrinterHandle() : nullptr;
-  if (!hPrinter) return {};
-  DWORD cb = 0;
-  GetPrinterDriverW(hPrinter, nullptr, 3, nullptr, 0, &cb);
-  if (cb == 0) return {};
-  std::vector<BYTE> buffer(cb);
-  if (!GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), cb, &cb)) return {};
-  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-  for (LPCWSTR p = pInfo->pDependentFiles; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
-    std::u16string path(p);
-    const size_t slash = path.find_last_of(u"\\/");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    if (name.size() > 4) {
-      std::u16string ext = name.substr(name.size() - 4);
-      for (char16_t& c : ext) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-      if (ext == u".DAT") return name;
-    }
-  }
-  return {};
-}
-
 // The sort's callback gets the page and the column.
 struct SortContext {
   const CSearchPrinterPage* pPage;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "framework/autoconfig_network.h"
+#include "framework/snmp_objects.h"
+#include "framework/universal_driver.h"
 #include "framework/context_help.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
@@ -17,6 +19,8 @@
 #include "platform/winsock.h"
 #include "platform/winuser_dialog.h"
 #include "selection_support.h"
+#include "ui/device_query.h"
+#include "ui/save_printer_dlg.h"
 
 namespace zv::selection {
 
@@ -36,6 +40,12 @@ constexpr UINT kInfoLabels[6] = {8420, 8415, 8421, 8422, 8423, 8424};
 std::string Narrow(const std::u16string& text) {
   std::string out;
   for (char16_t c : text) out += c < 0x80 ? static_cast<char>(c) : '?';
+  return out;
+}
+
+std::u16string Widen(const std::string& text) {
+  std::u16string out;
+  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
   return out;
 }
 
@@ -64,6 +74,7 @@ INT_PTR CSinglePageSelectDlg::DoModal(HWND hParent, HINSTANCE hInstance, CApiPri
   m_pData = pData;
   m_nCallerFlag = nCallerFlag;
   m_portName.clear();
+  m_addedPrinter.clear();
   g_pCurrent = this;
   m_wLanguage = pData ? pData->GetLanguageId() : 9;
   const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
@@ -336,8 +347,97 @@ void CSinglePageSelectDlg::OnDestroy() {
   if (!net.PortExists(port.c_str()) && !net.AddTcpIpPort(port.c_str(), address.c_str()))
     DebugPrint("CSinglePageSelectDlg::OnDestroy(): AddPort failed, error %u\n",
                static_cast<unsigned>(net.LastPortError()));
-  // Logs its result itself.
-  if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft)) m_portName = port;
+  // Written back also when unchanged; logs its result itself.
+  const bool bJapanese = LOBYTE(m_wLanguage) == 17 && zv::ui::IsNotExplorerProcess();
+  if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft, nullptr, bJapanese ? 8431 : 8419, true))
+    m_portName = port;
+  if (m_bAddPrinter) AddSelectedPrinter(address, port);
+}
+
+bool CSinglePageSelectDlg::AddSelectedPrinter(const std::u16string& address, const std::u16string& port) {
+  m_addedPrinter.clear();
+  if (!m_pData) return false;
+  // The device's own model name (no fallback to its description).
+  CDeviceQuery query(m_pData, nullptr);
+  const std::string model = query.Ask(Narrow(address), zv::snmp::kModelName, 4, true);
+  if (model.empty()) return false;
+  const LPCSTR pszPrefix = m_pData->FindModelInListFile(model.c_str());
+  if (!pszPrefix || !*pszPrefix) {
+    DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): %s is not a listed model\n", model.c_str());
+    return false;
+  }
+  std::u16string name = (m_bOem ? std::u16string() : Widen(pszPrefix)) + Widen(model) + u" ZV";
+  // The device names the printer: a name the spooler would take for a
+  // server path or a list is refused.
+  if (!CSavePrinterDlg::IsValidPrinterName(name) || name.size() >= kChars) {
+    DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): no valid printer name\n");
+    return false;
+  }
+  bool bInfoRead = false;
+  HANDLE hPrinter = AddPrinterBeside(m_pData, name, port, &m_addedPrinter, &bInfoRead);
+  if (!bInfoRead) DebugPrint(" *** LOG - Error Unexpected Path\n");
+  if (!hPrinter) return false;
+  std::u16string mdx = Widen(ChooseModelDataFile(model));
+  if (mdx.find(u'\\') == std::u16string::npos) {
+    const char16_t* pszFolder = m_pData->GetDriverDirectory();
+    mdx = std::u16string(pszFolder ? pszFolder : u"") + mdx;
+  }
+  const std::u16string wideModel = Widen(model);
+  const DWORD results[] = {PutPrinterDword(hPrinter, u"UniversalDriverOFF", 1),
+                           PutPrinterText(hPrinter, u"UniversalMDXFile", mdx),
+                           PutPrinterText(hPrinter, u"UniversalModelName", wideModel),
+                           PutPrinterDword(hPrinter, u"UniversalDriverInstalled", 1),
+                           PutPrinterText(hPrinter, u"UniversalLastKnownPrinterName", wideModel),
+                           PutPrinterText(hPrinter, u"UniversalLastKnownPrinterPort", address),
+                           PutPrinterDword(hPrinter, u"UniversalCalledOnceByApp", 0),
+                           PutPrinterDword(hPrinter, u"UniversalCalledOnceByPrintProp", 0),
+                           PutPrinterDword(hPrinter, u"UniversalMorvadeDevice", 1)};
+  for (DWORD rc : results)
+    if (rc != ERROR_SUCCESS) DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): a value write failed, %u\n", rc);
+  ClosePrinter(hPrinter);
+  return true;
+}
+
+std::string CSinglePageSelectDlg::ChooseModelDataFile(const std::string& model) {
+  std::string universal = "VQUPD10.MDX";
+  if (m_bOem && m_pData) {
+    const WORD oem = ::ModelHeader(m_pData->GetModelHeader()).OemNumber();
+    if (oem == 1) universal = "VQUPD50.MDX";
+    if (oem == 2) universal = "VQUPD30.MDX";
+  }
+  if (!m_pData) return universal;
+  DWORD cb = 0;
+  m_pData->GetDriverInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  if (cb == 0 || !m_pData->GetDriverInfo(2, info.data(), cb, &cb)) {
+    DebugPrint("CPrinterData::LoadModelData(): Error - GetDriverInfo() failed, error# %d\n",
+               static_cast<int>(GetLastError()));
+    return universal;
+  }
+  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  std::string candidate = pInfo->pDataFile ? Narrow(pInfo->pDataFile) : std::string();
+  const char16_t* pszFolder = m_pData->GetDriverDirectory();
+  const std::u16string folder = pszFolder ? pszFolder : u"";
+  const std::u16string listFile = ModelListFile(m_pData);
+  if (listFile.empty() || !::IsPlainFileName(listFile)) return candidate;
+  const WORD wLanguage = SelectionLanguage(m_pData);
+  const bool bOpened = CPrinterData::WalkListFile(folder + listFile, false, [&](const std::vector<std::string>& f) {
+    if (f.size() < 2 || f[0] != "S" || f[1] != model) return false;
+    const size_t field = LOBYTE(wLanguage) == 17 && f.size() >= 8 ? 7 : 5;
+    candidate = field < f.size() ? f[field] : std::string();
+    if (!candidate.empty() && candidate.back() == '\r') candidate.pop_back();
+    return true;
+  });
+  if (!bOpened) return candidate;
+  // The list names a file of the driver folder: a plain file name that is
+  // there.
+  const std::u16string wide = Widen(candidate);
+  if (wide.empty() || !::IsPlainFileName(wide)) return universal;
+  HANDLE h = CreateFileW((folder + wide).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return universal;
+  CloseHandle(h);
+  return candidate;
 }
 
 void CSinglePageSelectDlg::OnPaint(HDC hdc) {

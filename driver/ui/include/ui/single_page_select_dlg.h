@@ -52,7 +52,19 @@ class CSinglePageSelectDlg {
 
   // After DoModal: the port the printer was given after OK (empty else).
   const std::u16string& PortName() const { return m_portName; }
+  // After DoModal: the printer "Add the selected printer" added (empty else).
+  const std::u16string& AddedPrinter() const { return m_addedPrinter; }
   UINT CurrentMode() const { return m_nMode; }
+
+  // Adds a printer for the device at the address, on the port, fixed to the
+  // model the device names (when the model list names it): the maker prefix
+  // (none for an OEM model), the model and " ZV", made unique. Needs the
+  // printer data DoModal bound. True when a printer was added.
+  bool AddSelectedPrinter(const std::u16string& address, const std::u16string& port);
+  // The model data file of a model: the model list's file for it (field 8
+  // for a Japanese UI) when that file is in the driver folder, else the
+  // universal model data file of the OEM number.
+  std::string ChooseModelDataFile(const std::string& model);
 
  private:
   static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -88,6 +100,7 @@ class CSinglePageSelectDlg {
   bool m_bOem = false;
   std::u16string m_address;  // the checked address of OK
   std::u16string m_portName;
+  std::u16string m_addedPrinter;
 };
 
 }  // namespace zv::selection

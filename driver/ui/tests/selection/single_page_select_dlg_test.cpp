@@ -9,17 +9,21 @@
 #include <vector>
 
 #include "framework/autoconfig_network.h"
+#include "framework/snmp_objects.h"
+#include "framework/snmp_setting.h"
 #include "modal_script.h"
 #include "platform/htmlhelp.h"
 #include "platform/icmp.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
 #include "platform/version.h"
 #include "platform/winuser.h"
 #include "selection_fixture.h"
+#include "snmpd_server.h"
 #include "ui/single_page_select_dlg.h"
 
 namespace {
@@ -292,6 +296,119 @@ TEST_F(SinglePageSelectTest, CancelRecordsTheCancelUnlessTheCallerSaysNot) {
     EXPECT_EQ(CancelRecord(), flag == 1 ? 0xFFFFFFFFu : 1u) << flag;
     EXPECT_EQ(PrinterPort(), u"LPT1:");
   }
+}
+
+// "Add the selected printer": the device's model names a second printer on
+// the port, fixed to that model. A listed model with a maker prefix is
+// added, again under " (2)" and " (3)"; its model data file is the list's
+// once that file is in the driver folder, else the universal one. A model
+// listed without a maker prefix, an unlisted one or a silent device add
+// nothing.
+TEST_F(SinglePageSelectTest, AddTheSelectedPrinterMakesAPrinterForTheDevicesModel) {
+  zvtest::SnmpdServer listed, plain, unlisted;
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  ZV_START_SNMPD(listed, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV P3000"}}));
+  ZV_START_SNMPD(plain, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV M4125"}}));
+  ZV_START_SNMPD(unlisted, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV Q1"}}));
+  CSinglePageSelectDlg dlg;
+  // Bound to the printer data by a run the caller keeps from recording.
+  RunWith(&dlg, 1, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+  const std::u16string folder = pd_->GetDriverDirectory();
+  const std::u16string address = zv::Utf8ToUtf16(listed.Address());
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> files;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) {
+      // The list's file for the model now in the driver folder.
+      HANDLE f = CreateFileW((folder + u"ZV-P3000.MDX").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      CloseHandle(f);
+    }
+    ASSERT_TRUE(dlg.AddSelectedPrinter(address, u"LPT1:")) << i;
+    names.push_back(dlg.AddedPrinter());
+    HANDLE hp = nullptr;
+    ASSERT_TRUE(OpenPrinterW(dlg.AddedPrinter().c_str(), &hp, nullptr));
+    auto text = [&](const char16_t* name) {
+      WCHAR sz[260] = {};
+      DWORD type = 0, cb = 0;
+      if (GetPrinterDataW(hp, name, &type, reinterpret_cast<BYTE*>(sz), sizeof sz - 2, &cb) != ERROR_SUCCESS)
+        return std::u16string(u"?");
+      return type == REG_SZ ? std::u16string(sz) : std::u16string(u"?type");
+    };
+    auto dword = [&](const char16_t* name) {
+      DWORD v = 0xFFFFFFFF, type = 0, cb = 0;
+      if (GetPrinterDataW(hp, name, &type, reinterpret_cast<BYTE*>(&v), sizeof v, &cb) != ERROR_SUCCESS ||
+          type != REG_DWORD)
+        return 0xFFFFFFFFu;
+      return static_cast<unsigned>(v);
+    };
+    files.push_back(text(u"UniversalMDXFile"));
+    EXPECT_EQ(text(u"UniversalModelName"), u"ZV P3000");
+    EXPECT_EQ(text(u"UniversalLastKnownPrinterName"), u"ZV P3000");
+    EXPECT_EQ(text(u"UniversalLastKnownPrinterPort"), address);
+    EXPECT_EQ(dword(u"UniversalDriverOFF"), 1u);
+    EXPECT_EQ(dword(u"UniversalDriverInstalled"), 1u);
+    EXPECT_EQ(dword(u"UniversalCalledOnceByApp"), 0u);
+    EXPECT_EQ(dword(u"UniversalCalledOnceByPrintProp"), 0u);
+    EXPECT_EQ(dword(u"UniversalMorvadeDevice"), 1u);
+    ClosePrinter(hp);
+  }
+  for (const std::u16string& n : names) zv::spooler::DeletePrinter(std::u16string_view(n));
+  DeleteFileW((folder + u"ZV-P3000.MDX").c_str());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Morvade Quel ZV P3000 ZV", u"Morvade Quel ZV P3000 ZV (2)",
+                                                u"Morvade Quel ZV P3000 ZV (3)"}));
+  EXPECT_EQ(files, (std::vector<std::u16string>{folder + u"VQUPD10.MDX", folder + u"VQUPD10.MDX",
+                                                folder + u"ZV-P3000.MDX"}));
+  for (const zvtest::SnmpdServer* s : {&plain, &unlisted}) {
+    EXPECT_FALSE(dlg.AddSelectedPrinter(zv::Utf8ToUtf16(s->Address()), u"LPT1:")) << s->Address();
+    EXPECT_TRUE(dlg.AddedPrinter().empty());
+  }
+  unlisted.Stop();
+  EXPECT_FALSE(dlg.AddSelectedPrinter(zv::Utf8ToUtf16(unlisted.Address()), u"LPT1:"));
+}
+
+// The model data file a model gets: the list's file (a plain name of a file
+// in the driver folder), else the universal model data file.
+TEST_F(SinglePageSelectTest, TheModelDataFileOfAModel) {
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+  const std::u16string folder = pd_->GetDriverDirectory();
+  HANDLE f = CreateFileW((folder + u"ZV-M4125.MDX").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M4125"), "ZV-M4125.MDX");
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV C4535"), "VQUPD10.MDX") << "its file is not in the driver folder";
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M412"), "VQUPD10.MDX") << "the model is compared whole";
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV Q1"), "VQUPD10.MDX") << "not listed";
+  DeleteFileW((folder + u"ZV-M4125.MDX").c_str());
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M4125"), "VQUPD10.MDX");
+}
+
+// OK writes the port back also when the printer has it already, without the
+// port message then. With the check box ticked and no device answering with
+// its model, no printer is added and the port stays assigned.
+TEST_F(SinglePageSelectTest, AnUnchangedPortIsWrittenWithoutAWordAndASilentDeviceAddsNoPrinter) {
+  ScopedSetting version(zv::version::kSetting, "10.0.19045");
+  std::vector<size_t> boxes;
+  for (int i = 0; i < 2; ++i) {
+    zv::msgbox::Clear();
+    CSinglePageSelectDlg dlg;
+    const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+      zv::ui::Click(GetDlgItem(h, kIdSpsAddPrinter));
+      TypeAddress(h, u"localhost");
+      zv::ui::Click(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(dlg.PortName(), u"localhost") << i;
+    EXPECT_TRUE(dlg.AddedPrinter().empty()) << i;
+    boxes.push_back(zv::msgbox::Shown().size());
+  }
+  zv::spooler::DeletePort(u"localhost");
+  EXPECT_EQ(PrinterPort(), u"localhost");
+  EXPECT_EQ(boxes, (std::vector<size_t>{1, 0}));
 }
 
 }  // namespace
