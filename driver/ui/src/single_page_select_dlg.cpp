@@ -142,6 +142,24 @@ void CSinglePageSelectDlg::ShowOfflineInformation(const std::u16string& name, co
   }
 }
 
+void CSinglePageSelectDlg::ShowDeviceInformation(const std::u16string& model, const std::u16string& address) {
+  const std::string host = Narrow(address);
+  DebugPrint("CSinglePageSelectDlg::ShowDeviceInformation(): %s\n", host.c_str());
+  CDeviceQuery query(m_pData, nullptr);
+  query.Open();
+  std::string name = query.Ask(host, zv::snmp::kHostName, 4, true);
+  if (name.empty()) name = query.Ask(host, zv::snmp::kSecondHostName, 4, true);
+  const std::u16string values[6] = {address,
+                                    query.ReplyText(name),
+                                    model,
+                                    query.ReplyText(query.Ask(host, kSysContact, 4, true)),
+                                    query.ReplyText(query.Ask(host, kSysLocation, 4, true)),
+                                    query.ReplyText(query.Ask(host, zv::snmp::kSerialNumber, 4, true))};
+  query.Close();
+  for (size_t i = 0; i < std::size(kSpsInfoLines); ++i)
+    SetDlgItemTextW(m_hWnd, kSpsInfoLines[i], LabelLine(kInfoLabels[i], values[i]).c_str());
+}
+
 std::u16string CSinglePageSelectDlg::LastKnownHost() {
   zv::autoconfig::CNetworkHelpers net(zv::autoconfig::kSinglePageSelectionNetwork, m_pData);
   CHAR sz[zv::autoconfig::kPortAddressBytes] = {};
@@ -210,7 +228,10 @@ void CSinglePageSelectDlg::OnInitDialog() {
     m_nMode = kModeLastKnown;
     const std::u16string host = LastKnownHost();
     m_bLastReachable = Reachable(host);
-    ShowOfflineInformation(m_lastName, host);
+    if (m_bLastReachable)
+      ShowDeviceInformation(m_lastName, host);
+    else
+      ShowOfflineInformation(m_lastName, host);
     EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
     EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
   }
@@ -279,7 +300,10 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
     case kIdSpsLastKnown:
       m_nMode = kModeLastKnown;
       ClearInformation();
-      ShowOfflineInformation(m_lastName, LastKnownHost());
+      if (m_bLastReachable)
+        ShowDeviceInformation(m_lastName, LastKnownHost());
+      else
+        ShowOfflineInformation(m_lastName, LastKnownHost());
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);

@@ -65,6 +65,10 @@ class CSinglePageSelectDlg {
   // for a Japanese UI) when that file is in the driver folder, else the
   // universal model data file of the OEM number.
   std::string ChooseModelDataFile(const std::string& model);
+  // The six Information lines of a device that answers: its address, host
+  // name, the model given, contact, location and serial number, each
+  // asked once over SNMP with the usual read community.
+  void ShowDeviceInformation(const std::u16string& model, const std::u16string& address);
 
  private:
   static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -24,6 +24,7 @@
 #include "platform/winuser.h"
 #include "selection_fixture.h"
 #include "snmpd_server.h"
+#include "ui/device_query.h"
 #include "ui/single_page_select_dlg.h"
 
 namespace {
@@ -409,6 +410,44 @@ TEST_F(SinglePageSelectTest, AnUnchangedPortIsWrittenWithoutAWordAndASilentDevic
   zv::spooler::DeletePort(u"localhost");
   EXPECT_EQ(PrinterPort(), u"localhost");
   EXPECT_EQ(boxes, (std::vector<size_t>{1, 0}));
+}
+
+// The Information lines of a device that answers: the maker's host name or,
+// without it, the maker's second one (never sysName), contact, location and
+// the maker's serial number, each after its label.
+TEST_F(SinglePageSelectTest, TheInformationLinesOfAnAnsweringDevice) {
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  zvtest::SnmpdServer first, second, bare;
+  ZV_START_SNMPD(first, community,
+                 (Answers{{zv::snmp::kHostName, "octet_str", "zv-first"},
+                          {zv::snmp::kSecondHostName, "octet_str", "zv-other"},
+                          {kSysContact, "octet_str", "Facilities"},
+                          {kSysLocation, "octet_str", "Floor 2"},
+                          {zv::snmp::kSerialNumber, "octet_str", "SN-0042"}}));
+  ZV_START_SNMPD(second, community, (Answers{{zv::snmp::kSecondHostName, "octet_str", "zv-second"}}));
+  ZV_START_SNMPD(bare, community, (Answers{{kSysName, "octet_str", "zv-sysname"}}));
+  std::vector<std::vector<std::u16string>> shown;
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) {
+    for (const zvtest::SnmpdServer* s : {&first, &second, &bare}) {
+      dlg.ShowDeviceInformation(u"ZV M4125", zv::Utf8ToUtf16(s->Address()));
+      std::vector<std::u16string> lines;
+      for (int id : kSpsInfoLines) lines.push_back(zv::ui::Text(GetDlgItem(h, id)));
+      shown.push_back(lines);
+      if (s == &first) seltest::SnapshotForReview(h, "single-page-information");
+    }
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  auto line = [&](UINT label, const std::u16string& value) { return String(label) + u": " + value; };
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (std::vector<std::u16string>{line(8420, zv::Utf8ToUtf16(first.Address())),
+                                                    line(8415, u"zv-first"), line(8421, u"ZV M4125"),
+                                                    line(8422, u"Facilities"), line(8423, u"Floor 2"),
+                                                    line(8424, u"SN-0042")}));
+  EXPECT_EQ(shown[1][1], line(8415, u"zv-second"));
+  EXPECT_EQ(shown[2][1], line(8415, u""));
+  EXPECT_EQ(shown[2][5], line(8424, u""));
 }
 
 }  // namespace
