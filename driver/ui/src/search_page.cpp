@@ -264,10 +264,7 @@ bool CSearchPrinterPage::CreateColumns() {
   if (!m_hList) return false;
   const std::pair<UINT, int> columns[] = {{8406, 100}, {8407, 170}, {8426, 150}};
   for (int i = 0; i < 3; ++i) {
-    std::u16string title = String(columns[i].first);
-    // A column title carries no access key nor a closing colon.
-    title.erase(std::remove(title.begin(), title.end(), u'&'), title.end());
-    if (!title.empty() && title.back() == u':') title.pop_back();
+    std::u16string title = ColumnTitle(String(columns[i].first));
     LVCOLUMNW col{};
     col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
     col.fmt = LVCFMT_LEFT;

@@ -1,6 +1,7 @@
 // Helpers the printer selection's pages share.
 #include "selection_support.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
   else
     DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
   return bAssigned;
+}
+
+std::u16string ColumnTitle(std::u16string text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  if (!text.empty() && text.back() == u':') text.pop_back();
+  return text;
 }
 
 std::u16string ModelListFile(CApiPrinterData* pData) {

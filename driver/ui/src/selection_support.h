@@ -31,6 +31,10 @@ namespace zv::selection {
 bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const std::u16string& caption,
                        bool bRightToLeft, bool* pbRead = nullptr, UINT idText = 8419, bool bWriteUnchanged = false);
 
+// A UI string as a list column's title: without access keys and a closing
+// colon.
+std::u16string ColumnTitle(std::u16string text);
+
 // The driver's supported-model list: its dependent file with the extension
 // DAT (a plain file name); empty without one.
 std::u16string ModelListFile(CApiPrinterData* pData);

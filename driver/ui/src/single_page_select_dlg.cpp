@@ -1,6 +1,8 @@
 // The one-page printer selection dialog.
 #include "ui/single_page_select_dlg.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,10 +16,15 @@
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commctrl_progress.h"
+#include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/threads.h"
 #include "platform/strings.h"
 #include "platform/winsock.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_metrics.h"
 #include "selection_support.h"
 #include "ui/device_query.h"
 #include "ui/save_printer_dlg.h"
@@ -57,6 +64,9 @@ CSinglePageSelectDlg* g_pCurrent = nullptr;
 CSinglePageSelectDlg::CSinglePageSelectDlg() { g_pCurrent = this; }
 
 CSinglePageSelectDlg::~CSinglePageSelectDlg() {
+  StopSearch();
+  WaitForWorker();
+  if (m_hDiscover) FreeLibrary(m_hDiscover);
   if (g_pCurrent == this) g_pCurrent = nullptr;
 }
 
@@ -107,6 +117,16 @@ INT_PTR CSinglePageSelectDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_DESTROY:
       self->OnDestroy();
       return FALSE;
+    case WM_NOTIFY:
+      self->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return FALSE;
+    case kSpsFoundIPv4:
+    case kSpsFoundIPv6:
+      self->OnDeviceFound(reinterpret_cast<const char*>(wParam), reinterpret_cast<const char*>(lParam));
+      return TRUE;
+    case kSpsSearchEnded:
+      self->StopProgress();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -131,6 +151,12 @@ std::u16string CSinglePageSelectDlg::LabelLine(UINT idLabel, const std::u16strin
 
 void CSinglePageSelectDlg::ClearInformation() {
   for (int id : kSpsInfoLines) SetDlgItemTextW(m_hWnd, id, u"");
+}
+
+void CSinglePageSelectDlg::ClearListSelection() {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
 }
 
 void CSinglePageSelectDlg::ShowOfflineInformation(const std::u16string& name, const std::u16string& address) {
@@ -237,7 +263,153 @@ void CSinglePageSelectDlg::OnInitDialog() {
   }
   SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
-  ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+  if (!zv::ui::IsWinVistaOrLater()) ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+
+  // The discovery library and the supported-model list of the driver
+  // folder; without the list no columns are made and no device is listed.
+  const char16_t* pszFolder = m_pData ? m_pData->GetDriverDirectory() : nullptr;
+  const std::u16string folder = pszFolder ? pszFolder : u"";
+  if (!m_hDiscover && !folder.empty()) m_hDiscover = LoadLibraryW((folder + zv::snmp::kLibraryFile).c_str());
+  if (!zv::autoconfig::LoadModelList(folder.c_str(), ModelListFile(m_pData).c_str(), &m_models)) {
+    DebugPrint("CSinglePageSelectDlg: the model list could not be read\n");
+    return;
+  }
+  SetupColumns();
+}
+
+void CSinglePageSelectDlg::SetupColumns() {
+  HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
+  std::pair<UINT, int> columns[] = {{8406, 120}, {8407, 220}, {8426, 150}};
+  // A list narrower than the three columns takes it from the address
+  // column, whose texts are the shortest.
+  RECT rc{};
+  GetClientRect(hList, &rc);
+  const int width = rc.right - rc.left - GetSystemMetrics(SM_CXVSCROLL);
+  if (width > 0 && width < 490) columns[1].second = std::max(80, width - 270);
+  for (int i = 0; i < 3; ++i) {
+    std::u16string title = ColumnTitle(String(columns[i].first));
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = LVCFMT_LEFT;
+    col.cx = columns[i].second;
+    col.pszText = title.data();
+    col.iSubItem = i;
+    if (SendMessageW(hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return;
+  }
+}
+
+void CSinglePageSelectDlg::StartProgress() {
+  HWND h = GetDlgItem(m_hWnd, kIdSpsProgress);
+  SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | PBS_MARQUEE);
+  SendMessageW(h, PBM_SETMARQUEE, TRUE, 50);
+  m_bProgress = true;
+}
+
+void CSinglePageSelectDlg::StopProgress() {
+  HWND h = GetDlgItem(m_hWnd, kIdSpsProgress);
+  SendMessageW(h, PBM_SETMARQUEE, FALSE, 0);
+  SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+  m_bProgress = false;
+  if (m_nMode == kModeSearch) EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), TRUE);
+}
+
+void CSinglePageSelectDlg::StartSearch() {
+  if (m_hDiscover) {
+    m_pfnDiscover = reinterpret_cast<PFN_DiscoverSnmp>(GetProcAddress(m_hDiscover, zv::snmp::kDiscoverSnmpExport));
+    m_pfnIPv6 = reinterpret_cast<PFN_IsIPv6Supported>(GetProcAddress(m_hDiscover, zv::snmp::kIsIPv6SupportedExport));
+    m_pfnStop = reinterpret_cast<PFN_StopDiscoverSnmp>(GetProcAddress(m_hDiscover, zv::snmp::kStopDiscoverSnmpExport));
+    if (!m_pfnDiscover) DebugPrint("ADDPORT Fail 0\n");
+    // Refresh waits for the passes.
+    if (m_pfnDiscover) EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
+    m_hWorker = CreateThread(nullptr, 0, &CSinglePageSelectDlg::WorkerProc, this, 0, nullptr);
+  }
+  // Without the library (or a thread) the search ends at once.
+  if (!m_hWorker) PostMessageW(m_hWnd, kSpsSearchEnded, 0, 0);
+}
+
+DWORD CSinglePageSelectDlg::WorkerProc(LPVOID p) {
+  auto* self = static_cast<CSinglePageSelectDlg*>(p);
+  HWND hWnd = self->m_hWnd;
+  if (self->m_pfnDiscover) {
+    const bool bIPv6 = self->m_pfnIPv6 && self->m_pfnIPv6() != 0;
+    if (bIPv6 && zv::ui::IsWinVistaOrLater() && !self->m_bCancelled)
+      self->m_pfnDiscover(hWnd, kSpsFoundIPv6, zv::snmp::kDiscoverWaitMs, 1);
+    if (!self->m_bCancelled) self->m_pfnDiscover(hWnd, kSpsFoundIPv4, zv::snmp::kDiscoverWaitMs, 0);
+  }
+  if (IsWindow(hWnd)) PostMessageW(hWnd, kSpsSearchEnded, 0, 0);
+  return 0;
+}
+
+void CSinglePageSelectDlg::StopSearch() {
+  if (m_hWorker && m_pfnStop) m_pfnStop();
+}
+
+void CSinglePageSelectDlg::WaitForWorker() {
+  if (!m_hWorker) return;
+  // The library tells of each device with a message the worker waits on:
+  // those sent meanwhile are answered.
+  while (WaitForSingleObject(m_hWorker, 20) == WAIT_TIMEOUT) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  CloseHandle(m_hWorker);
+  m_hWorker = nullptr;
+}
+
+bool CSinglePageSelectDlg::IsColorDevice(const std::string& address) {
+  CDeviceQuery query(m_pData, nullptr);
+  // The supply's kind as a number: 3 is toner.
+  return DecodeNumber(query.Ask(address, kThirdSupply, 2, true), false) == 3;
+}
+
+void CSinglePageSelectDlg::OnDeviceFound(const char* pszAddress, const char* pszModel) {
+  if (!pszAddress || !pszModel) return;
+  const std::string address(pszAddress, strnlen(pszAddress, kChars - 1));
+  const std::string model(pszModel, strnlen(pszModel, kChars - 1));
+  const INT kind = zv::autoconfig::FindModelKind(m_models, model.c_str());
+  if (kind == 0) return;
+  const bool bColour = kind == 1 || (kind == 3 && IsColorDevice(address));
+  std::u16string texts[3] = {Widen(model), Widen(address), String(bColour ? 8427 : 8428)};
+  HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = m_nRows;
+  item.lParam = m_nRows;
+  item.pszText = texts[0].data();
+  const int row = static_cast<int>(SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) return;
+  for (int c = 1; c < 3; ++c) {
+    LVITEMW sub{};
+    sub.iSubItem = c;
+    sub.pszText = texts[c].data();
+    SendMessageW(hList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+  }
+  ++m_nRows;
+}
+
+std::u16string CSinglePageSelectDlg::RowText(int nRow, int nColumn) const {
+  WCHAR sz[kChars] = {};
+  LVITEMW item{};
+  item.iSubItem = nColumn;
+  item.pszText = sz;
+  item.cchTextMax = kChars;
+  SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+  return std::u16string(sz, zv::StrLenN(sz, kChars));
+}
+
+int CSinglePageSelectDlg::ChosenRow() const {
+  const int row = static_cast<int>(
+      SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+  return row;
+}
+
+void CSinglePageSelectDlg::OnNotify(const NMHDR* pHeader) {
+  if (!pHeader || pHeader->idFrom != kIdSpsList || pHeader->code != LVN_ITEMCHANGED) return;
+  ClearInformation();
+  const int row = ChosenRow();
+  if (row < 0 || SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return;
+  ShowDeviceInformation(RowText(row, 0), RowText(row, 1));
+  EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
 }
 
 void CSinglePageSelectDlg::SetOkFromEdit() {
@@ -280,7 +452,15 @@ bool CSinglePageSelectDlg::CheckAndAccept() {
     m_address = m_lastPort;
     return true;
   }
-  return false;  // no device of the search can be chosen
+  const int row = ChosenRow();
+  if (row < 0) return false;
+  const std::u16string address = RowText(row, 1);
+  if (!Reachable(address)) {
+    Warn(kStrNoAnswer);
+    return false;
+  }
+  m_address = address;
+  return true;
 }
 
 void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
@@ -288,6 +468,7 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
     case kIdSpsAddress: {
       m_nMode = kModeAddress;
       ClearInformation();
+      ClearListSelection();
       HWND hEdit = GetDlgItem(m_hWnd, kIdSpsAddressEdit);
       EnableWindow(hEdit, TRUE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
@@ -300,6 +481,7 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
     case kIdSpsLastKnown:
       m_nMode = kModeLastKnown;
       ClearInformation();
+      ClearListSelection();
       if (m_bLastReachable)
         ShowDeviceInformation(m_lastName, LastKnownHost());
       else
@@ -316,6 +498,24 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), TRUE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), TRUE);
+      // The first visit starts the search; later ones keep its list.
+      if (!m_bSearchStarted) {
+        SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_DELETEALLITEMS, 0, 0);
+        m_nRows = 0;
+        StartProgress();
+        StartSearch();
+        m_bSearchStarted = true;
+      }
+      return;
+    case kIdSpsRefresh:
+      ClearInformation();
+      SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_DELETEALLITEMS, 0, 0);
+      m_nRows = 0;
+      SetFocus(GetDlgItem(m_hWnd, kIdSpsSearch));
+      StopSearch();
+      WaitForWorker();
+      StartProgress();
+      StartSearch();
       return;
     case kIdSpsAddressEdit:
       if (nCode == EN_CHANGE && m_nMode == kModeAddress) SetOkFromEdit();
@@ -328,6 +528,8 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
       if (CheckAndAccept()) EndDialog(m_hWnd, 1);
       return;
     case IDCANCEL:
+      StopSearch();
+      m_bCancelled = true;
       m_bAccepted = 0;
       EndDialog(m_hWnd, 0);
       return;
@@ -339,6 +541,7 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
 void CSinglePageSelectDlg::OnDestroy() {
   if (!m_pData) return;
   if (!m_bAccepted) {
+    WaitForWorker();
     if (m_nCallerFlag != 1) {
       const DWORD one = 1;
       if (!m_pData->SetUserReg("UniversalDriverCancel", &one, REG_DWORD, sizeof one))
@@ -376,6 +579,7 @@ void CSinglePageSelectDlg::OnDestroy() {
   if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft, nullptr, bJapanese ? 8431 : 8419, true))
     m_portName = port;
   if (m_bAddPrinter) AddSelectedPrinter(address, port);
+  StopSearch();
 }
 
 bool CSinglePageSelectDlg::AddSelectedPrinter(const std::u16string& address, const std::u16string& port) {

@@ -12,6 +12,8 @@
 #include "framework/snmp_objects.h"
 #include "framework/snmp_setting.h"
 #include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/fs.h"
 #include "platform/htmlhelp.h"
 #include "platform/icmp.h"
 #include "platform/msgbox.h"
@@ -448,6 +450,112 @@ TEST_F(SinglePageSelectTest, TheInformationLinesOfAnAnsweringDevice) {
   EXPECT_EQ(shown[1][1], line(8415, u"zv-second"));
   EXPECT_EQ(shown[2][1], line(8415, u""));
   EXPECT_EQ(shown[2][5], line(8424, u""));
+}
+
+// The network search: the first visit of the search radio starts it; each
+// answering device of a listed model gets a row (model, address, type: the
+// list's kind, or for another kind the device's third supply), others none.
+// A second visit keeps the list; Refresh searches again. A row picked shows
+// its device and turns OK on; OK asks the echo of its address. Without the
+// discovery library the search ends at once with an empty list.
+TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  zvtest::SnmpdServer mono, colour, tint, other;
+  ZV_START_SNMPD(mono, community,
+                 (Answers{{kHrDeviceDescr, "octet_str", "ZV M4125"}, {kSysLocation, "octet_str", "Hall"}}));
+  ZV_START_SNMPD(colour, community, (Answers{{kHrDeviceDescr, "octet_str", "ZV C4535"}}));
+  ZV_START_SNMPD(tint, community, (Answers{{kHrDeviceDescr, "octet_str", "ZV T9000"}, {kThirdSupply, "integer", "3"}}));
+  ZV_START_SNMPD(other, community, (Answers{{kHrDeviceDescr, "octet_str", "Generic Laser"}}));
+  ScopedSetting scan("SnmpScan", mono.Address() + ";" + colour.Address() + ";" + tint.Address() + ";" + other.Address());
+  ScopedSetting version(zv::version::kSetting, "10.0.19045");
+  auto rows = [](HWND h) {
+    std::vector<std::vector<std::u16string>> out;
+    HWND list = GetDlgItem(h, kIdSpsList);
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < n; ++r) {
+      std::vector<std::u16string> row;
+      for (int c = 0; c < 3; ++c) {
+        WCHAR sz[260] = {};
+        LVITEMW item{};
+        item.iSubItem = c;
+        item.pszText = sz;
+        item.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+        row.push_back(sz);
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  const auto expected = std::vector<std::vector<std::u16string>>{
+      {u"ZV M4125", zv::Utf8ToUtf16(mono.Address()), String(8428)},
+      {u"ZV C4535", zv::Utf8ToUtf16(colour.Address()), String(8427)},
+      {u"ZV T9000", zv::Utf8ToUtf16(tint.Address()), String(8427)}};
+  {
+    CSinglePageSelectDlg dlg;
+    auto wait = [&]() {
+      MSG msg;
+      while (dlg.Searching() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      zv::ui::PumpUntilIdle();
+    };
+    std::vector<std::vector<std::vector<std::u16string>>> lists;
+    std::u16string location;
+    bool okAfterPick = false, refreshDuring = true, stillOpen = false;
+    RunWith(&dlg, 1, [&](HWND h) {
+      zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+      EXPECT_TRUE(dlg.Searching());
+      refreshDuring = Enabled(h, kIdSpsRefresh);
+      wait();
+      EXPECT_TRUE(Enabled(h, kIdSpsRefresh));
+      lists.push_back(rows(h));
+      zv::ui::Click(GetDlgItem(h, kIdSpsAddress));
+      zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+      EXPECT_FALSE(dlg.Searching()) << "a second visit starts no search";
+      lists.push_back(rows(h));
+      zv::ui::Click(GetDlgItem(h, kIdSpsRefresh));
+      EXPECT_TRUE(rows(h).size() < 3u) << "Refresh empties the list first";
+      wait();
+      lists.push_back(rows(h));
+      LVITEMW state{};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendDlgItemMessageW(h, kIdSpsList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+      zv::ui::PumpUntilIdle();
+      location = zv::ui::Text(GetDlgItem(h, 1027));
+      okAfterPick = Enabled(h, IDOK);
+      seltest::SnapshotForReview(h, "single-page-search");
+      // The agent's address holds its port: the echo cannot reach it.
+      zv::ui::Click(GetDlgItem(h, IDOK));
+      zv::ui::PumpUntilIdle();
+      stillOpen = IsWindow(h) != FALSE;
+    });
+    ASSERT_EQ(lists.size(), 3u);
+    for (const auto& l : lists) EXPECT_EQ(l, expected);
+    EXPECT_FALSE(refreshDuring) << "Refresh is off while the search runs";
+    EXPECT_EQ(location, String(8423) + u": Hall");
+    EXPECT_TRUE(okAfterPick);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8430));
+  }
+  // No discovery library in the driver folder.
+  const std::u16string library = std::u16string(pd_->GetDriverDirectory()) + zv::snmp::kLibraryFile;
+  ASSERT_TRUE(DeleteFileW(library.c_str()));
+  CSinglePageSelectDlg dlg;
+  std::vector<std::vector<std::u16string>> none{{u"?"}};
+  bool searching = true;
+  RunWith(&dlg, 1, [&](HWND h) {
+    zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+    zv::ui::PumpUntilIdle();
+    searching = dlg.Searching();
+    none = rows(h);
+  });
+  EXPECT_FALSE(searching);
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
