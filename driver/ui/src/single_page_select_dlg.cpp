@@ -16,6 +16,7 @@
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
+#include "platform/commctrl_header.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_progress.h"
 #include "platform/loader.h"
@@ -296,6 +297,7 @@ void CSinglePageSelectDlg::SetupColumns() {
     col.iSubItem = i;
     if (SendMessageW(hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return;
   }
+  for (bool& b : m_bSortFlags) b = false;
 }
 
 void CSinglePageSelectDlg::StartProgress() {
@@ -403,8 +405,50 @@ int CSinglePageSelectDlg::ChosenRow() const {
   return row;
 }
 
+int CSinglePageSelectDlg::CompareRows(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn) {
+  const CSinglePageSelectDlg* self = g_pCurrent;
+  if (!self || lColumn < 0 || lColumn > 2) return 0;
+  auto text = [&](LPARAM lParam) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = lParam;
+    const int row = static_cast<int>(SendDlgItemMessageW(self->m_hWnd, kIdSpsList, LVM_FINDITEMW,
+                                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return row < 0 ? std::u16string() : self->RowText(row, static_cast<int>(lColumn));
+  };
+  const int order = text(lItem1).compare(text(lItem2));
+  const int sign = order < 0 ? -1 : order > 0 ? 1 : 0;
+  return self->m_bSortFlags[lColumn] ? -sign : sign;
+}
+
+void CSinglePageSelectDlg::SetSortIndicator(int nColumn, bool bFlag) {
+  HWND hHeader = reinterpret_cast<HWND>(SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETHEADER, 0, 0));
+  if (!hHeader) return;
+  for (int i = 0; i < 3; ++i) {
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT;
+    SendMessageW(hHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&hd));
+    hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == nColumn)
+      hd.fmt |= bFlag ? HDF_SORTDOWN : HDF_SORTUP;
+    else
+      m_bSortFlags[i] = true;
+    SendMessageW(hHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&hd));
+  }
+}
+
 void CSinglePageSelectDlg::OnNotify(const NMHDR* pHeader) {
-  if (!pHeader || pHeader->idFrom != kIdSpsList || pHeader->code != LVN_ITEMCHANGED) return;
+  if (!pHeader || pHeader->idFrom != kIdSpsList) return;
+  if (pHeader->code == LVN_COLUMNCLICK) {
+    const int nColumn = reinterpret_cast<const NMLISTVIEW*>(pHeader)->iSubItem;
+    if (nColumn < 0 || nColumn > 2) return;
+    m_bSortFlags[nColumn] = !m_bSortFlags[nColumn];
+    SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SORTITEMS, static_cast<WPARAM>(nColumn),
+                        reinterpret_cast<LPARAM>(&CSinglePageSelectDlg::CompareRows));
+    SetSortIndicator(nColumn, m_bSortFlags[nColumn]);
+    return;
+  }
+  if (pHeader->code != LVN_ITEMCHANGED) return;
   ClearInformation();
   const int row = ChosenRow();
   if (row < 0 || SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return;

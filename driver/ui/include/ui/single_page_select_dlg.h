@@ -112,6 +112,8 @@ class CSinglePageSelectDlg {
   std::u16string RowText(int nRow, int nColumn) const;
   int ChosenRow() const;
   bool IsColorDevice(const std::string& address);
+  static int CompareRows(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn);
+  void SetSortIndicator(int nColumn, bool bFlag);
 
   CApiPrinterData* m_pData = nullptr;
   HWND m_hWnd = nullptr;
@@ -141,6 +143,8 @@ class CSinglePageSelectDlg {
   bool m_bSearchStarted = false;
   bool m_bProgress = false;
   int m_nRows = 0;
+  // Per column: the next sort of it is descending.
+  bool m_bSortFlags[3] = {};
 };
 
 }  // namespace zv::selection

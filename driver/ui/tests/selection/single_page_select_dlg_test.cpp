@@ -505,6 +505,7 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
     std::vector<std::vector<std::vector<std::u16string>>> lists;
     std::u16string location;
     bool okAfterPick = false, refreshDuring = true, stillOpen = false;
+    std::vector<std::vector<std::u16string>> sorts;
     RunWith(&dlg, 1, [&](HWND h) {
       zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
       EXPECT_TRUE(dlg.Searching());
@@ -520,6 +521,23 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
       EXPECT_TRUE(rows(h).size() < 3u) << "Refresh empties the list first";
       wait();
       lists.push_back(rows(h));
+      // Sorting: the first click on a column sorts it descending; the next
+      // column clicked sorts ascending, and again descending.
+      auto click = [&](int column) {
+        NMLISTVIEW nm{};
+        nm.hdr.hwndFrom = GetDlgItem(h, kIdSpsList);
+        nm.hdr.idFrom = kIdSpsList;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = column;
+        SendMessageW(h, WM_NOTIFY, kIdSpsList, reinterpret_cast<LPARAM>(&nm));
+        std::vector<std::u16string> column_texts;
+        for (const auto& r : rows(h)) column_texts.push_back(r[static_cast<size_t>(column)]);
+        return column_texts;
+      };
+      sorts.push_back(click(0));
+      sorts.push_back(click(2));
+      sorts.push_back(click(2));
       LVITEMW state{};
       state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
       state.state = LVIS_SELECTED | LVIS_FOCUSED;
@@ -536,6 +554,9 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
     ASSERT_EQ(lists.size(), 3u);
     for (const auto& l : lists) EXPECT_EQ(l, expected);
     EXPECT_FALSE(refreshDuring) << "Refresh is off while the search runs";
+    const std::u16string c = String(8427), m = String(8428);
+    EXPECT_EQ(sorts, (std::vector<std::vector<std::u16string>>{
+                         {u"ZV T9000", u"ZV M4125", u"ZV C4535"}, {c, c, m}, {m, c, c}}));
     EXPECT_EQ(location, String(8423) + u": Hall");
     EXPECT_TRUE(okAfterPick);
     EXPECT_TRUE(stillOpen);
