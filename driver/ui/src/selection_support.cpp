@@ -7,6 +7,7 @@
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
@@ -52,6 +53,48 @@ std::u16string ColumnTitle(std::u16string text) {
   text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
   if (!text.empty() && text.back() == u':') text.pop_back();
   return text;
+}
+
+int InsertListRow(HWND hList, int nIndex, const std::u16string (&texts)[3]) {
+  std::u16string copies[3] = {texts[0], texts[1], texts[2]};
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = nIndex;
+  item.lParam = nIndex;
+  item.pszText = copies[0].data();
+  const int row = static_cast<int>(SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) return -1;
+  for (int c = 1; c < 3; ++c) {
+    LVITEMW sub{};
+    sub.iSubItem = c;
+    sub.pszText = copies[c].data();
+    SendMessageW(hList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+  }
+  return row;
+}
+
+bool InsertListColumns(HWND hList, const std::u16string (&titles)[3], const int (&widths)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    std::u16string title = ColumnTitle(titles[i]);
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = LVCFMT_LEFT;
+    col.cx = widths[i];
+    col.pszText = title.data();
+    col.iSubItem = i;
+    if (SendMessageW(hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return false;
+  }
+  return true;
+}
+
+std::u16string ListCellText(HWND hList, int nRow, int nColumn, int cchMax) {
+  std::vector<WCHAR> sz(static_cast<size_t>(cchMax > 0 ? cchMax : 1), 0);
+  LVITEMW item{};
+  item.iSubItem = nColumn;
+  item.pszText = sz.data();
+  item.cchTextMax = static_cast<int>(sz.size());
+  SendMessageW(hList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+  return std::u16string(sz.data(), zv::StrLenN(sz.data(), sz.size()));
 }
 
 std::u16string ModelListFile(CApiPrinterData* pData) {

@@ -35,6 +35,15 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
 // colon.
 std::u16string ColumnTitle(std::u16string text);
 
+// A list-view row of three columns at nIndex with nIndex as its item
+// parameter; the row's index, or -1 when it could not be inserted.
+int InsertListRow(HWND hList, int nIndex, const std::u16string (&texts)[3]);
+// Three left-aligned list-view columns with the titles (as ColumnTitle
+// makes them) and widths; false when one could not be inserted.
+bool InsertListColumns(HWND hList, const std::u16string (&titles)[3], const int (&widths)[3]);
+// The text of a list-view cell, at most cchMax - 1 characters.
+std::u16string ListCellText(HWND hList, int nRow, int nColumn, int cchMax);
+
 // The driver's supported-model list: its dependent file with the extension
 // DAT (a plain file name); empty without one.
 std::u16string ModelListFile(CApiPrinterData* pData);

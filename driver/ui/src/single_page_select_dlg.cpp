@@ -280,23 +280,15 @@ void CSinglePageSelectDlg::OnInitDialog() {
 
 void CSinglePageSelectDlg::SetupColumns() {
   HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
-  std::pair<UINT, int> columns[] = {{8406, 120}, {8407, 220}, {8426, 150}};
+  int widths[3] = {120, 220, 150};
   // A list narrower than the three columns takes it from the address
   // column, whose texts are the shortest.
   RECT rc{};
   GetClientRect(hList, &rc);
   const int width = rc.right - rc.left - GetSystemMetrics(SM_CXVSCROLL);
-  if (width > 0 && width < 490) columns[1].second = std::max(80, width - 270);
-  for (int i = 0; i < 3; ++i) {
-    std::u16string title = ColumnTitle(String(columns[i].first));
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.cx = columns[i].second;
-    col.pszText = title.data();
-    col.iSubItem = i;
-    if (SendMessageW(hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return;
-  }
+  if (width > 0 && width < 490) widths[1] = std::max(80, width - 270);
+  const std::u16string titles[3] = {String(8406), String(8407), String(8426)};
+  if (!InsertListColumns(hList, titles, widths)) return;
   for (bool& b : m_bSortFlags) b = false;
 }
 
@@ -371,32 +363,13 @@ void CSinglePageSelectDlg::OnDeviceFound(const char* pszAddress, const char* psz
   const INT kind = zv::autoconfig::FindModelKind(m_models, model.c_str());
   if (kind == 0) return;
   const bool bColour = kind == 1 || (kind == 3 && IsColorDevice(address));
-  std::u16string texts[3] = {Widen(model), Widen(address), String(bColour ? 8427 : 8428)};
-  HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = m_nRows;
-  item.lParam = m_nRows;
-  item.pszText = texts[0].data();
-  const int row = static_cast<int>(SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  if (row < 0) return;
-  for (int c = 1; c < 3; ++c) {
-    LVITEMW sub{};
-    sub.iSubItem = c;
-    sub.pszText = texts[c].data();
-    SendMessageW(hList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
-  }
+  const std::u16string texts[3] = {Widen(model), Widen(address), String(bColour ? 8427 : 8428)};
+  if (InsertListRow(GetDlgItem(m_hWnd, kIdSpsList), m_nRows, texts) < 0) return;
   ++m_nRows;
 }
 
 std::u16string CSinglePageSelectDlg::RowText(int nRow, int nColumn) const {
-  WCHAR sz[kChars] = {};
-  LVITEMW item{};
-  item.iSubItem = nColumn;
-  item.pszText = sz;
-  item.cchTextMax = kChars;
-  SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
-  return std::u16string(sz, zv::StrLenN(sz, kChars));
+  return ListCellText(GetDlgItem(m_hWnd, kIdSpsList), nRow, nColumn, kChars);
 }
 
 int CSinglePageSelectDlg::ChosenRow() const {
