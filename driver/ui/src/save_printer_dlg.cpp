@@ -75,21 +75,6 @@ std::u16string Widen(const char* psz) {
   return out;
 }
 
-bool PrinterExists(const std::u16string& name) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
-  ClosePrinter(h);
-  return true;
-}
-
-DWORD PutDword(HANDLE hPrinter, const char16_t* pszName, DWORD dwValue) {
-  return SetPrinterDataW(hPrinter, pszName, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue);
-}
-DWORD PutText(HANDLE hPrinter, const char16_t* pszName, const std::u16string& text) {
-  return SetPrinterDataW(hPrinter, pszName, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
-}
-
 }  // namespace
 
 CSavePrinterDlg::CSavePrinterDlg() = default;
@@ -340,16 +325,16 @@ bool CSavePrinterDlg::WriteValues(HANDLE hPrinter) {
   auto check = [&](DWORD rc) {
     if (rc != ERROR_SUCCESS) ++failed;
   };
-  check(PutDword(hPrinter, u"UniversalDriverOFF", 1));
-  check(PutDword(hPrinter, u"UniversalDriverColorMode", m_request.bColour ? 1 : 0));
-  check(PutText(hPrinter, u"UniversalMDXFile", ModelDataFile()));
-  check(PutText(hPrinter, u"UniversalModelName", m_request.model));
-  check(PutDword(hPrinter, u"UniversalDriverInstalled", 1));
-  check(PutText(hPrinter, u"UniversalLastKnownPrinterName", m_request.model));
-  check(PutText(hPrinter, u"UniversalLastKnownPrinterPort", m_request.address));
-  check(PutDword(hPrinter, u"UniversalCalledOnceByApp", 0));
-  check(PutDword(hPrinter, u"UniversalCalledOnceByPrintProp", 0));
-  check(PutDword(hPrinter, u"UniversalMorvadeDevice", 1));
+  check(PutPrinterDword(hPrinter, u"UniversalDriverOFF", 1));
+  check(PutPrinterDword(hPrinter, u"UniversalDriverColorMode", m_request.bColour ? 1 : 0));
+  check(PutPrinterText(hPrinter, u"UniversalMDXFile", ModelDataFile()));
+  check(PutPrinterText(hPrinter, u"UniversalModelName", m_request.model));
+  check(PutPrinterDword(hPrinter, u"UniversalDriverInstalled", 1));
+  check(PutPrinterText(hPrinter, u"UniversalLastKnownPrinterName", m_request.model));
+  check(PutPrinterText(hPrinter, u"UniversalLastKnownPrinterPort", m_request.address));
+  check(PutPrinterDword(hPrinter, u"UniversalCalledOnceByApp", 0));
+  check(PutPrinterDword(hPrinter, u"UniversalCalledOnceByPrintProp", 0));
+  check(PutPrinterDword(hPrinter, u"UniversalMorvadeDevice", 1));
   // The SNMP setting goes with the printer unless the device is asked with
   // the usual community; it is copied in its stored form.
   if (m_request.readCommunity != kUsualCommunity) {
@@ -399,33 +384,15 @@ bool CSavePrinterDlg::CreatePrinter() {
     m_failure = Failure::kPrinter;
     return false;
   }
-  DWORD cb = 0;
-  m_pData->GetPrinterInfo(2, nullptr, 0, &cb);
-  std::vector<BYTE> current(cb);
-  if (cb == 0 || !m_pData->GetPrinterInfo(2, current.data(), cb, &cb)) {
-    DebugPrint(" *** LOG - Error Unexpected Path\n");
-    m_failure = Failure::kPrinter;
-    return false;
-  }
-  const auto* pCurrent = reinterpret_cast<const PRINTER_INFO_2W*>(current.data());
-  std::u16string candidate = name;
-  for (int n = 2; PrinterExists(candidate); ++n) candidate = name + u" (" + zv::Utf8ToUtf16(std::to_string(n)) + u")";
-
-  std::u16string port = m_portName, processor = u"winprint";
-  std::u16string driver = pCurrent->pDriverName ? pCurrent->pDriverName : u"";
-  PRINTER_INFO_2W info{};
-  info.pPrinterName = candidate.data();
-  info.pPortName = port.data();
-  info.pDriverName = driver.data();
-  info.pPrintProcessor = processor.data();
-  HANDLE hPrinter = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  bool bInfoRead = false;
+  std::u16string added;
+  HANDLE hPrinter = AddPrinterBeside(m_pData, name, m_portName, &added, &bInfoRead);
+  if (!bInfoRead) DebugPrint(" *** LOG - Error Unexpected Path\n");
   if (!hPrinter) {
-    DebugPrint("CSavePrinterDlg::CreatePrinter(): AddPrinterW failed, error %u\n",
-               static_cast<unsigned>(GetLastError()));
     m_failure = Failure::kPrinter;
     return false;
   }
-  m_addedPrinter = candidate;
+  m_addedPrinter = added;
   if (!WriteValues(hPrinter) && m_failure == Failure::kNone) m_failure = Failure::kValues;
   ClosePrinter(hPrinter);
   return true;

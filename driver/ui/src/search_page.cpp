@@ -62,30 +62,6 @@ UINT StartCodePage() {
 
 DWORD WindowsMajor() { return zv::version::Current().major; }
 
-// The driver's supported-model list: its dependent file with the extension
-// DAT (a plain file name).
-std::u16string ModelListFile(CApiPrinterData* pData) {
-  HANDLE hPrinter = pData ? pData->GetPrinterHandle() : nullptr;
-  if (!hPrinter) return {};
-  DWORD cb = 0;
-  GetPrinterDriverW(hPrinter, nullptr, 3, nullptr, 0, &cb);
-  if (cb == 0) return {};
-  std::vector<BYTE> buffer(cb);
-  if (!GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), cb, &cb)) return {};
-  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
-  for (LPCWSTR p = pInfo->pDependentFiles; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
-    std::u16string path(p);
-    const size_t slash = path.find_last_of(u"\\/");
-    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-    if (name.size() > 4) {
-      std::u16string ext = name.substr(name.size() - 4);
-      for (char16_t& c : ext) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
-      if (ext == u".DAT") return name;
-    }
-  }
-  return {};
-}
-
 // The sort's callback gets the page and the column.
 struct SortContext {
   const CSearchPrinterPage* pPage;
@@ -286,21 +262,8 @@ void CSearchPrinterPage::OnInitDialog() {
 
 bool CSearchPrinterPage::CreateColumns() {
   if (!m_hList) return false;
-  const std::pair<UINT, int> columns[] = {{8406, 100}, {8407, 170}, {8426, 150}};
-  for (int i = 0; i < 3; ++i) {
-    std::u16string title = String(columns[i].first);
-    // A column title carries no access key nor a closing colon.
-    title.erase(std::remove(title.begin(), title.end(), u'&'), title.end());
-    if (!title.empty() && title.back() == u':') title.pop_back();
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.cx = columns[i].second;
-    col.pszText = title.data();
-    col.iSubItem = i;
-    if (SendMessageW(m_hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return false;
-  }
-  return true;
+  const std::u16string titles[3] = {String(8406), String(8407), String(8426)};
+  return InsertListColumns(m_hList, titles, {100, 170, 150});
 }
 
 void CSearchPrinterPage::Enable(int nId, bool bEnable) {
@@ -457,20 +420,8 @@ void CSearchPrinterPage::StopProgress() {
 
 void CSearchPrinterPage::InsertRow(const std::u16string& model, const std::u16string& name, UINT uType) {
   if (!m_hList) return;
-  std::u16string texts[3] = {model, name, String(uType)};
-  LVITEMW item{};
-  item.mask = LVIF_TEXT | LVIF_PARAM;
-  item.iItem = m_nRowCounter;
-  item.pszText = texts[0].data();
-  item.lParam = m_nRowCounter;
-  const int at = static_cast<int>(SendMessageW(m_hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-  if (at < 0) return;
-  for (int sub = 1; sub < 3; ++sub) {
-    LVITEMW subItem{};
-    subItem.iSubItem = sub;
-    subItem.pszText = texts[sub].data();
-    SendMessageW(m_hList, LVM_SETITEMTEXTW, at, reinterpret_cast<LPARAM>(&subItem));
-  }
+  const std::u16string texts[3] = {model, name, String(uType)};
+  if (InsertListRow(m_hList, m_nRowCounter, texts) < 0) return;
   ++m_nRowCounter;
 }
 
@@ -500,13 +451,7 @@ void CSearchPrinterPage::OnSearchDone() {
 }
 
 std::u16string CSearchPrinterPage::RowText(int nRow, int nColumn) const {
-  WCHAR sz[kTextChars] = {};
-  LVITEMW item{};
-  item.iSubItem = nColumn;
-  item.pszText = sz;
-  item.cchTextMax = kTextChars;
-  SendMessageW(m_hList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
-  return std::u16string(sz, zv::StrLenN(sz, kTextChars));
+  return ListCellText(m_hList, nRow, nColumn, kTextChars);
 }
 
 std::vector<std::vector<std::u16string>> CSearchPrinterPage::Rows() const {

@@ -1,10 +1,13 @@
 // Helpers the printer selection's pages share.
 #include "selection_support.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
@@ -15,7 +18,7 @@
 namespace zv::selection {
 
 bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const std::u16string& caption,
-                       bool bRightToLeft, bool* pbRead) {
+                       bool bRightToLeft, bool* pbRead, UINT idText, bool bWriteUnchanged) {
   if (pbRead) *pbRead = false;
   if (!pData) return false;
   DWORD cb = 0;
@@ -25,13 +28,13 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
   if (pbRead) *pbRead = true;
   auto* pInfo = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
   const std::u16string current = pInfo->pPortName ? std::u16string(pInfo->pPortName) : std::u16string();
-  if (current == port) return true;
+  if (current == port && !bWriteUnchanged) return true;
   // A printer the universal-driver run found on a print-management port
   // changes without a word.
   const auto* pd = dynamic_cast<CPrinterData*>(pData);
-  if (!pd || !pd->GetQPVPortFlag()) {
+  if (current != port && (!pd || !pd->GetQPVPortFlag())) {
     WCHAR szText[400] = {};
-    pData->GetString(8419, szText, 400, nullptr, 0);
+    pData->GetString(idText, szText, 400, nullptr, 0);
     UINT type = MB_ICONEXCLAMATION;
     if (bRightToLeft) type |= MB_RTLREADING | MB_RIGHT;
     MessageBoxW(GetTopWindow(GetDesktopWindow()), szText, caption.c_str(), type);
@@ -44,6 +47,126 @@ bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const
   else
     DebugPrint("ADDPORT Port assign fail...GetLastError = %d\n", static_cast<int>(GetLastError()));
   return bAssigned;
+}
+
+std::u16string ColumnTitle(std::u16string text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  if (!text.empty() && text.back() == u':') text.pop_back();
+  return text;
+}
+
+int InsertListRow(HWND hList, int nIndex, const std::u16string (&texts)[3]) {
+  std::u16string copies[3] = {texts[0], texts[1], texts[2]};
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_PARAM;
+  item.iItem = nIndex;
+  item.lParam = nIndex;
+  item.pszText = copies[0].data();
+  const int row = static_cast<int>(SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+  if (row < 0) return -1;
+  for (int c = 1; c < 3; ++c) {
+    LVITEMW sub{};
+    sub.iSubItem = c;
+    sub.pszText = copies[c].data();
+    SendMessageW(hList, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&sub));
+  }
+  return row;
+}
+
+bool InsertListColumns(HWND hList, const std::u16string (&titles)[3], const int (&widths)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    std::u16string title = ColumnTitle(titles[i]);
+    LVCOLUMNW col{};
+    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+    col.fmt = LVCFMT_LEFT;
+    col.cx = widths[i];
+    col.pszText = title.data();
+    col.iSubItem = i;
+    if (SendMessageW(hList, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col)) == -1) return false;
+  }
+  return true;
+}
+
+std::u16string ListCellText(HWND hList, int nRow, int nColumn, int cchMax) {
+  std::vector<WCHAR> sz(static_cast<size_t>(cchMax > 0 ? cchMax : 1), 0);
+  LVITEMW item{};
+  item.iSubItem = nColumn;
+  item.pszText = sz.data();
+  item.cchTextMax = static_cast<int>(sz.size());
+  SendMessageW(hList, LVM_GETITEMTEXTW, nRow, reinterpret_cast<LPARAM>(&item));
+  return std::u16string(sz.data(), zv::StrLenN(sz.data(), sz.size()));
+}
+
+std::u16string ModelListFile(CApiPrinterData* pData) {
+  HANDLE hPrinter = pData ? pData->GetPrinterHandle() : nullptr;
+  if (!hPrinter) return {};
+  DWORD cb = 0;
+  GetPrinterDriverW(hPrinter, nullptr, 3, nullptr, 0, &cb);
+  if (cb == 0) return {};
+  std::vector<BYTE> buffer(cb);
+  if (!GetPrinterDriverW(hPrinter, nullptr, 3, buffer.data(), cb, &cb)) return {};
+  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_3W*>(buffer.data());
+  for (LPCWSTR p = pInfo->pDependentFiles; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
+    std::u16string path(p);
+    const size_t slash = path.find_last_of(u"\\/");
+    std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+    if (name.size() > 4) {
+      std::u16string ext = name.substr(name.size() - 4);
+      for (char16_t& c : ext) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+      if (ext == u".DAT") return name;
+    }
+  }
+  return {};
+}
+
+namespace {
+
+bool PrinterExists(const std::u16string& name) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(name.c_str(), &h, nullptr)) return false;
+  ClosePrinter(h);
+  return true;
+}
+
+}  // namespace
+
+HANDLE AddPrinterBeside(CApiPrinterData* pData, const std::u16string& name, const std::u16string& port,
+                        std::u16string* pAdded, bool* pbInfoRead) {
+  if (pbInfoRead) *pbInfoRead = false;
+  if (pAdded) pAdded->clear();
+  if (!pData) return nullptr;
+  DWORD cb = 0;
+  pData->GetPrinterInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> current(cb);
+  if (cb == 0 || !pData->GetPrinterInfo(2, current.data(), cb, &cb)) return nullptr;
+  if (pbInfoRead) *pbInfoRead = true;
+  const auto* pCurrent = reinterpret_cast<const PRINTER_INFO_2W*>(current.data());
+  std::u16string candidate = name;
+  for (int n = 2; PrinterExists(candidate); ++n) candidate = name + u" (" + zv::Utf8ToUtf16(std::to_string(n)) + u")";
+
+  std::u16string portText = port, processor = u"winprint";
+  std::u16string driver = pCurrent->pDriverName ? pCurrent->pDriverName : u"";
+  PRINTER_INFO_2W info{};
+  info.pPrinterName = candidate.data();
+  info.pPortName = portText.data();
+  info.pDriverName = driver.data();
+  info.pPrintProcessor = processor.data();
+  HANDLE hPrinter = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  if (!hPrinter) {
+    DebugPrint("AddPrinterW failed, error %u\n", static_cast<unsigned>(GetLastError()));
+    return nullptr;
+  }
+  if (pAdded) *pAdded = candidate;
+  return hPrinter;
+}
+
+DWORD PutPrinterDword(HANDLE hPrinter, const char16_t* pszName, DWORD dwValue) {
+  return SetPrinterDataW(hPrinter, pszName, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof dwValue);
+}
+
+DWORD PutPrinterText(HANDLE hPrinter, const char16_t* pszName, const std::u16string& text) {
+  return SetPrinterDataW(hPrinter, pszName, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>((text.size() + 1) * sizeof(char16_t)));
 }
 
 }  // namespace zv::selection

@@ -23,12 +23,43 @@ inline WORD SelectionLanguage(CApiPrinterData* pData) {
 namespace zv::selection {
 
 // Gives the printer the port (level-2 information written through the
-// printer data) unless it has it already. The port message (8419, caption
-// `caption`) is shown first unless the printer is on a print-management
-// port. *pbRead: the information could be read (no change when not).
-// False when it could not be read or written.
+// printer data) unless it has it already (bWriteUnchanged: written back
+// then too). A change shows the port message (idText, caption `caption`)
+// first unless the printer is on a print-management port. *pbRead: the
+// information could be read (no change when not). False when it could not
+// be read or written.
 bool AssignPrinterPort(CApiPrinterData* pData, const std::u16string& port, const std::u16string& caption,
-                       bool bRightToLeft, bool* pbRead = nullptr);
+                       bool bRightToLeft, bool* pbRead = nullptr, UINT idText = 8419, bool bWriteUnchanged = false);
+
+// A UI string as a list column's title: without access keys and a closing
+// colon.
+std::u16string ColumnTitle(std::u16string text);
+
+// A list-view row of three columns at nIndex with nIndex as its item
+// parameter; the row's index, or -1 when it could not be inserted.
+int InsertListRow(HWND hList, int nIndex, const std::u16string (&texts)[3]);
+// Three left-aligned list-view columns with the titles (as ColumnTitle
+// makes them) and widths; false when one could not be inserted.
+bool InsertListColumns(HWND hList, const std::u16string (&titles)[3], const int (&widths)[3]);
+// The text of a list-view cell, at most cchMax - 1 characters.
+std::u16string ListCellText(HWND hList, int nRow, int nColumn, int cchMax);
+
+// The driver's supported-model list: its dependent file with the extension
+// DAT (a plain file name); empty without one.
+std::u16string ModelListFile(CApiPrinterData* pData);
+
+// Adds a printer beside the current one: the same driver, print processor
+// "winprint", on `port`, named `name` or, while a printer of that name
+// exists, `name` with " (2)", " (3)"... The added printer's name goes to
+// *pAdded. Null when the current printer's information cannot be read
+// (*pbInfoRead false) or the spooler refuses the printer.
+HANDLE AddPrinterBeside(CApiPrinterData* pData, const std::u16string& name, const std::u16string& port,
+                        std::u16string* pAdded, bool* pbInfoRead);
+
+// One printer-data value through a printer handle; texts with their
+// terminating zero. ERROR_SUCCESS or the spooler's error.
+DWORD PutPrinterDword(HANDLE hPrinter, const char16_t* pszName, DWORD dwValue);
+DWORD PutPrinterText(HANDLE hPrinter, const char16_t* pszName, const std::u16string& text);
 
 }  // namespace zv::selection
 

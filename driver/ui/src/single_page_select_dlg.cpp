@@ -1,22 +1,34 @@
 // The one-page printer selection dialog.
 #include "ui/single_page_select_dlg.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/autoconfig_network.h"
+#include "framework/snmp_objects.h"
+#include "framework/universal_driver.h"
 #include "framework/context_help.h"
 #include "framework/debug.h"
 #include "framework/model_header.h"
 #include "framework/printer_data.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui/ui_language.h"
+#include "platform/commctrl_header.h"
+#include "platform/commctrl_listview.h"
+#include "platform/commctrl_progress.h"
+#include "platform/loader.h"
 #include "platform/msgbox.h"
+#include "platform/threads.h"
 #include "platform/strings.h"
 #include "platform/winsock.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_metrics.h"
 #include "selection_support.h"
+#include "ui/device_query.h"
+#include "ui/save_printer_dlg.h"
 
 namespace zv::selection {
 
@@ -39,6 +51,12 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
+std::u16string Widen(const std::string& text) {
+  std::u16string out;
+  for (char c : text) out += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return out;
+}
+
 // The dialog object of the one dialog open in the process.
 CSinglePageSelectDlg* g_pCurrent = nullptr;
 
@@ -47,6 +65,9 @@ CSinglePageSelectDlg* g_pCurrent = nullptr;
 CSinglePageSelectDlg::CSinglePageSelectDlg() { g_pCurrent = this; }
 
 CSinglePageSelectDlg::~CSinglePageSelectDlg() {
+  StopSearch();
+  WaitForWorker();
+  if (m_hDiscover) FreeLibrary(m_hDiscover);
   if (g_pCurrent == this) g_pCurrent = nullptr;
 }
 
@@ -64,6 +85,7 @@ INT_PTR CSinglePageSelectDlg::DoModal(HWND hParent, HINSTANCE hInstance, CApiPri
   m_pData = pData;
   m_nCallerFlag = nCallerFlag;
   m_portName.clear();
+  m_addedPrinter.clear();
   g_pCurrent = this;
   m_wLanguage = pData ? pData->GetLanguageId() : 9;
   const INT nTemplate = ChooseTemplate(m_wLanguage, zv::ui::IsWinVistaOrLater(), &m_bRightToLeft);
@@ -96,6 +118,16 @@ INT_PTR CSinglePageSelectDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_DESTROY:
       self->OnDestroy();
       return FALSE;
+    case WM_NOTIFY:
+      self->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
+      return FALSE;
+    case kSpsFoundIPv4:
+    case kSpsFoundIPv6:
+      self->OnDeviceFound(reinterpret_cast<const char*>(wParam), reinterpret_cast<const char*>(lParam));
+      return TRUE;
+    case kSpsSearchEnded:
+      self->StopProgress();
+      return TRUE;
     default:
       return FALSE;
   }
@@ -122,6 +154,12 @@ void CSinglePageSelectDlg::ClearInformation() {
   for (int id : kSpsInfoLines) SetDlgItemTextW(m_hWnd, id, u"");
 }
 
+void CSinglePageSelectDlg::ClearListSelection() {
+  LVITEMW state{};
+  state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
 void CSinglePageSelectDlg::ShowOfflineInformation(const std::u16string& name, const std::u16string& address) {
   for (size_t i = 0; i < std::size(kSpsInfoLines); ++i) {
     std::u16string value;
@@ -129,6 +167,24 @@ void CSinglePageSelectDlg::ShowOfflineInformation(const std::u16string& name, co
     if (kSpsInfoLines[i] == 1024) value = name;
     SetDlgItemTextW(m_hWnd, kSpsInfoLines[i], LabelLine(kInfoLabels[i], value).c_str());
   }
+}
+
+void CSinglePageSelectDlg::ShowDeviceInformation(const std::u16string& model, const std::u16string& address) {
+  const std::string host = Narrow(address);
+  DebugPrint("CSinglePageSelectDlg::ShowDeviceInformation(): %s\n", host.c_str());
+  CDeviceQuery query(m_pData, nullptr);
+  query.Open();
+  std::string name = query.Ask(host, zv::snmp::kHostName, 4, true);
+  if (name.empty()) name = query.Ask(host, zv::snmp::kSecondHostName, 4, true);
+  const std::u16string values[6] = {address,
+                                    query.ReplyText(name),
+                                    model,
+                                    query.ReplyText(query.Ask(host, kSysContact, 4, true)),
+                                    query.ReplyText(query.Ask(host, kSysLocation, 4, true)),
+                                    query.ReplyText(query.Ask(host, zv::snmp::kSerialNumber, 4, true))};
+  query.Close();
+  for (size_t i = 0; i < std::size(kSpsInfoLines); ++i)
+    SetDlgItemTextW(m_hWnd, kSpsInfoLines[i], LabelLine(kInfoLabels[i], values[i]).c_str());
 }
 
 std::u16string CSinglePageSelectDlg::LastKnownHost() {
@@ -199,13 +255,178 @@ void CSinglePageSelectDlg::OnInitDialog() {
     m_nMode = kModeLastKnown;
     const std::u16string host = LastKnownHost();
     m_bLastReachable = Reachable(host);
-    ShowOfflineInformation(m_lastName, host);
+    if (m_bLastReachable)
+      ShowDeviceInformation(m_lastName, host);
+    else
+      ShowOfflineInformation(m_lastName, host);
     EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
     EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
   }
   SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
-  ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+  if (!zv::ui::IsWinVistaOrLater()) ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+
+  // The discovery library and the supported-model list of the driver
+  // folder; without the list no columns are made and no device is listed.
+  const char16_t* pszFolder = m_pData ? m_pData->GetDriverDirectory() : nullptr;
+  const std::u16string folder = pszFolder ? pszFolder : u"";
+  if (!m_hDiscover && !folder.empty()) m_hDiscover = LoadLibraryW((folder + zv::snmp::kLibraryFile).c_str());
+  if (!zv::autoconfig::LoadModelList(folder.c_str(), ModelListFile(m_pData).c_str(), &m_models)) {
+    DebugPrint("CSinglePageSelectDlg: the model list could not be read\n");
+    return;
+  }
+  SetupColumns();
+}
+
+void CSinglePageSelectDlg::SetupColumns() {
+  HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
+  int widths[3] = {120, 220, 150};
+  // A list narrower than the three columns takes it from the address
+  // column, whose texts are the shortest.
+  RECT rc{};
+  GetClientRect(hList, &rc);
+  const int width = rc.right - rc.left - GetSystemMetrics(SM_CXVSCROLL);
+  if (width > 0 && width < 490) widths[1] = std::max(80, width - 270);
+  const std::u16string titles[3] = {String(8406), String(8407), String(8426)};
+  if (!InsertListColumns(hList, titles, widths)) return;
+  for (bool& b : m_bSortFlags) b = false;
+}
+
+void CSinglePageSelectDlg::StartProgress() {
+  HWND h = GetDlgItem(m_hWnd, kIdSpsProgress);
+  SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) | PBS_MARQUEE);
+  SendMessageW(h, PBM_SETMARQUEE, TRUE, 50);
+  m_bProgress = true;
+}
+
+void CSinglePageSelectDlg::StopProgress() {
+  HWND h = GetDlgItem(m_hWnd, kIdSpsProgress);
+  SendMessageW(h, PBM_SETMARQUEE, FALSE, 0);
+  SetWindowLongPtrW(h, GWL_STYLE, GetWindowLongPtrW(h, GWL_STYLE) & ~static_cast<LONG_PTR>(PBS_MARQUEE));
+  m_bProgress = false;
+  if (m_nMode == kModeSearch) EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), TRUE);
+}
+
+void CSinglePageSelectDlg::StartSearch() {
+  if (m_hDiscover) {
+    m_pfnDiscover = reinterpret_cast<PFN_DiscoverSnmp>(GetProcAddress(m_hDiscover, zv::snmp::kDiscoverSnmpExport));
+    m_pfnIPv6 = reinterpret_cast<PFN_IsIPv6Supported>(GetProcAddress(m_hDiscover, zv::snmp::kIsIPv6SupportedExport));
+    m_pfnStop = reinterpret_cast<PFN_StopDiscoverSnmp>(GetProcAddress(m_hDiscover, zv::snmp::kStopDiscoverSnmpExport));
+    if (!m_pfnDiscover) DebugPrint("ADDPORT Fail 0\n");
+    // Refresh waits for the passes.
+    if (m_pfnDiscover) EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
+    m_hWorker = CreateThread(nullptr, 0, &CSinglePageSelectDlg::WorkerProc, this, 0, nullptr);
+  }
+  // Without the library (or a thread) the search ends at once.
+  if (!m_hWorker) PostMessageW(m_hWnd, kSpsSearchEnded, 0, 0);
+}
+
+DWORD CSinglePageSelectDlg::WorkerProc(LPVOID p) {
+  auto* self = static_cast<CSinglePageSelectDlg*>(p);
+  HWND hWnd = self->m_hWnd;
+  if (self->m_pfnDiscover) {
+    const bool bIPv6 = self->m_pfnIPv6 && self->m_pfnIPv6() != 0;
+    if (bIPv6 && zv::ui::IsWinVistaOrLater() && !self->m_bCancelled)
+      self->m_pfnDiscover(hWnd, kSpsFoundIPv6, zv::snmp::kDiscoverWaitMs, 1);
+    if (!self->m_bCancelled) self->m_pfnDiscover(hWnd, kSpsFoundIPv4, zv::snmp::kDiscoverWaitMs, 0);
+  }
+  if (IsWindow(hWnd)) PostMessageW(hWnd, kSpsSearchEnded, 0, 0);
+  return 0;
+}
+
+void CSinglePageSelectDlg::StopSearch() {
+  if (m_hWorker && m_pfnStop) m_pfnStop();
+}
+
+void CSinglePageSelectDlg::WaitForWorker() {
+  if (!m_hWorker) return;
+  // The library tells of each device with a message the worker waits on:
+  // those sent meanwhile are answered.
+  while (WaitForSingleObject(m_hWorker, 20) == WAIT_TIMEOUT) {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  CloseHandle(m_hWorker);
+  m_hWorker = nullptr;
+}
+
+bool CSinglePageSelectDlg::IsColorDevice(const std::string& address) {
+  CDeviceQuery query(m_pData, nullptr);
+  // The supply's kind as a number: 3 is toner.
+  return DecodeNumber(query.Ask(address, kThirdSupply, 2, true), false) == 3;
+}
+
+void CSinglePageSelectDlg::OnDeviceFound(const char* pszAddress, const char* pszModel) {
+  if (!pszAddress || !pszModel) return;
+  const std::string address(pszAddress, strnlen(pszAddress, kChars - 1));
+  const std::string model(pszModel, strnlen(pszModel, kChars - 1));
+  const INT kind = zv::autoconfig::FindModelKind(m_models, model.c_str());
+  if (kind == 0) return;
+  const bool bColour = kind == 1 || (kind == 3 && IsColorDevice(address));
+  const std::u16string texts[3] = {Widen(model), Widen(address), String(bColour ? 8427 : 8428)};
+  if (InsertListRow(GetDlgItem(m_hWnd, kIdSpsList), m_nRows, texts) < 0) return;
+  ++m_nRows;
+}
+
+std::u16string CSinglePageSelectDlg::RowText(int nRow, int nColumn) const {
+  return ListCellText(GetDlgItem(m_hWnd, kIdSpsList), nRow, nColumn, kChars);
+}
+
+int CSinglePageSelectDlg::ChosenRow() const {
+  const int row = static_cast<int>(
+      SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED | LVNI_SELECTED));
+  return row;
+}
+
+int CSinglePageSelectDlg::CompareRows(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn) {
+  const CSinglePageSelectDlg* self = g_pCurrent;
+  if (!self || lColumn < 0 || lColumn > 2) return 0;
+  auto text = [&](LPARAM lParam) {
+    LVFINDINFOW find{};
+    find.flags = LVFI_PARAM;
+    find.lParam = lParam;
+    const int row = static_cast<int>(SendDlgItemMessageW(self->m_hWnd, kIdSpsList, LVM_FINDITEMW,
+                                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
+    return row < 0 ? std::u16string() : self->RowText(row, static_cast<int>(lColumn));
+  };
+  const int order = text(lItem1).compare(text(lItem2));
+  const int sign = order < 0 ? -1 : order > 0 ? 1 : 0;
+  return self->m_bSortFlags[lColumn] ? -sign : sign;
+}
+
+void CSinglePageSelectDlg::SetSortIndicator(int nColumn, bool bFlag) {
+  HWND hHeader = reinterpret_cast<HWND>(SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETHEADER, 0, 0));
+  if (!hHeader) return;
+  for (int i = 0; i < 3; ++i) {
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT;
+    SendMessageW(hHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&hd));
+    hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == nColumn)
+      hd.fmt |= bFlag ? HDF_SORTDOWN : HDF_SORTUP;
+    else
+      m_bSortFlags[i] = true;
+    SendMessageW(hHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&hd));
+  }
+}
+
+void CSinglePageSelectDlg::OnNotify(const NMHDR* pHeader) {
+  if (!pHeader || pHeader->idFrom != kIdSpsList) return;
+  if (pHeader->code == LVN_COLUMNCLICK) {
+    const int nColumn = reinterpret_cast<const NMLISTVIEW*>(pHeader)->iSubItem;
+    if (nColumn < 0 || nColumn > 2) return;
+    m_bSortFlags[nColumn] = !m_bSortFlags[nColumn];
+    SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SORTITEMS, static_cast<WPARAM>(nColumn),
+                        reinterpret_cast<LPARAM>(&CSinglePageSelectDlg::CompareRows));
+    SetSortIndicator(nColumn, m_bSortFlags[nColumn]);
+    return;
+  }
+  if (pHeader->code != LVN_ITEMCHANGED) return;
+  ClearInformation();
+  const int row = ChosenRow();
+  if (row < 0 || SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETSELECTEDCOUNT, 0, 0) != 1) return;
+  ShowDeviceInformation(RowText(row, 0), RowText(row, 1));
+  EnableWindow(GetDlgItem(m_hWnd, IDOK), TRUE);
 }
 
 void CSinglePageSelectDlg::SetOkFromEdit() {
@@ -248,7 +469,15 @@ bool CSinglePageSelectDlg::CheckAndAccept() {
     m_address = m_lastPort;
     return true;
   }
-  return false;  // no device of the search can be chosen
+  const int row = ChosenRow();
+  if (row < 0) return false;
+  const std::u16string address = RowText(row, 1);
+  if (!Reachable(address)) {
+    Warn(kStrNoAnswer);
+    return false;
+  }
+  m_address = address;
+  return true;
 }
 
 void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
@@ -256,6 +485,7 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
     case kIdSpsAddress: {
       m_nMode = kModeAddress;
       ClearInformation();
+      ClearListSelection();
       HWND hEdit = GetDlgItem(m_hWnd, kIdSpsAddressEdit);
       EnableWindow(hEdit, TRUE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
@@ -268,7 +498,11 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
     case kIdSpsLastKnown:
       m_nMode = kModeLastKnown;
       ClearInformation();
-      ShowOfflineInformation(m_lastName, LastKnownHost());
+      ClearListSelection();
+      if (m_bLastReachable)
+        ShowDeviceInformation(m_lastName, LastKnownHost());
+      else
+        ShowOfflineInformation(m_lastName, LastKnownHost());
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
@@ -281,6 +515,24 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsAddressEdit), FALSE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), TRUE);
       EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), TRUE);
+      // The first visit starts the search; later ones keep its list.
+      if (!m_bSearchStarted) {
+        SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_DELETEALLITEMS, 0, 0);
+        m_nRows = 0;
+        StartProgress();
+        StartSearch();
+        m_bSearchStarted = true;
+      }
+      return;
+    case kIdSpsRefresh:
+      ClearInformation();
+      SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_DELETEALLITEMS, 0, 0);
+      m_nRows = 0;
+      SetFocus(GetDlgItem(m_hWnd, kIdSpsSearch));
+      StopSearch();
+      WaitForWorker();
+      StartProgress();
+      StartSearch();
       return;
     case kIdSpsAddressEdit:
       if (nCode == EN_CHANGE && m_nMode == kModeAddress) SetOkFromEdit();
@@ -293,6 +545,8 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
       if (CheckAndAccept()) EndDialog(m_hWnd, 1);
       return;
     case IDCANCEL:
+      StopSearch();
+      m_bCancelled = true;
       m_bAccepted = 0;
       EndDialog(m_hWnd, 0);
       return;
@@ -304,6 +558,7 @@ void CSinglePageSelectDlg::OnCommand(int nId, int nCode) {
 void CSinglePageSelectDlg::OnDestroy() {
   if (!m_pData) return;
   if (!m_bAccepted) {
+    WaitForWorker();
     if (m_nCallerFlag != 1) {
       const DWORD one = 1;
       if (!m_pData->SetUserReg("UniversalDriverCancel", &one, REG_DWORD, sizeof one))
@@ -336,8 +591,98 @@ void CSinglePageSelectDlg::OnDestroy() {
   if (!net.PortExists(port.c_str()) && !net.AddTcpIpPort(port.c_str(), address.c_str()))
     DebugPrint("CSinglePageSelectDlg::OnDestroy(): AddPort failed, error %u\n",
                static_cast<unsigned>(net.LastPortError()));
-  // Logs its result itself.
-  if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft)) m_portName = port;
+  // Written back also when unchanged; logs its result itself.
+  const bool bJapanese = LOBYTE(m_wLanguage) == 17 && zv::ui::IsNotExplorerProcess();
+  if (AssignPrinterPort(m_pData, port, m_caption, m_bRightToLeft, nullptr, bJapanese ? 8431 : 8419, true))
+    m_portName = port;
+  if (m_bAddPrinter) AddSelectedPrinter(address, port);
+  StopSearch();
+}
+
+bool CSinglePageSelectDlg::AddSelectedPrinter(const std::u16string& address, const std::u16string& port) {
+  m_addedPrinter.clear();
+  if (!m_pData) return false;
+  // The device's own model name (no fallback to its description).
+  CDeviceQuery query(m_pData, nullptr);
+  const std::string model = query.Ask(Narrow(address), zv::snmp::kModelName, 4, true);
+  if (model.empty()) return false;
+  const LPCSTR pszPrefix = m_pData->FindModelInListFile(model.c_str());
+  if (!pszPrefix || !*pszPrefix) {
+    DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): %s is not a listed model\n", model.c_str());
+    return false;
+  }
+  std::u16string name = (m_bOem ? std::u16string() : Widen(pszPrefix)) + Widen(model) + u" ZV";
+  // The device names the printer: a name the spooler would take for a
+  // server path or a list is refused.
+  if (!CSavePrinterDlg::IsValidPrinterName(name) || name.size() >= kChars) {
+    DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): no valid printer name\n");
+    return false;
+  }
+  bool bInfoRead = false;
+  HANDLE hPrinter = AddPrinterBeside(m_pData, name, port, &m_addedPrinter, &bInfoRead);
+  if (!bInfoRead) DebugPrint(" *** LOG - Error Unexpected Path\n");
+  if (!hPrinter) return false;
+  std::u16string mdx = Widen(ChooseModelDataFile(model));
+  if (mdx.find(u'\\') == std::u16string::npos) {
+    const char16_t* pszFolder = m_pData->GetDriverDirectory();
+    mdx = std::u16string(pszFolder ? pszFolder : u"") + mdx;
+  }
+  const std::u16string wideModel = Widen(model);
+  const DWORD results[] = {PutPrinterDword(hPrinter, u"UniversalDriverOFF", 1),
+                           PutPrinterText(hPrinter, u"UniversalMDXFile", mdx),
+                           PutPrinterText(hPrinter, u"UniversalModelName", wideModel),
+                           PutPrinterDword(hPrinter, u"UniversalDriverInstalled", 1),
+                           PutPrinterText(hPrinter, u"UniversalLastKnownPrinterName", wideModel),
+                           PutPrinterText(hPrinter, u"UniversalLastKnownPrinterPort", address),
+                           PutPrinterDword(hPrinter, u"UniversalCalledOnceByApp", 0),
+                           PutPrinterDword(hPrinter, u"UniversalCalledOnceByPrintProp", 0),
+                           PutPrinterDword(hPrinter, u"UniversalMorvadeDevice", 1)};
+  for (DWORD rc : results)
+    if (rc != ERROR_SUCCESS) DebugPrint("CSinglePageSelectDlg::AddSelectedPrinter(): a value write failed, %u\n", rc);
+  ClosePrinter(hPrinter);
+  return true;
+}
+
+std::string CSinglePageSelectDlg::ChooseModelDataFile(const std::string& model) {
+  std::string universal = "VQUPD10.MDX";
+  if (m_bOem && m_pData) {
+    const WORD oem = ::ModelHeader(m_pData->GetModelHeader()).OemNumber();
+    if (oem == 1) universal = "VQUPD50.MDX";
+    if (oem == 2) universal = "VQUPD30.MDX";
+  }
+  if (!m_pData) return universal;
+  DWORD cb = 0;
+  m_pData->GetDriverInfo(2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  if (cb == 0 || !m_pData->GetDriverInfo(2, info.data(), cb, &cb)) {
+    DebugPrint("CPrinterData::LoadModelData(): Error - GetDriverInfo() failed, error# %d\n",
+               static_cast<int>(GetLastError()));
+    return universal;
+  }
+  const auto* pInfo = reinterpret_cast<const DRIVER_INFO_2W*>(info.data());
+  std::string candidate = pInfo->pDataFile ? Narrow(pInfo->pDataFile) : std::string();
+  const char16_t* pszFolder = m_pData->GetDriverDirectory();
+  const std::u16string folder = pszFolder ? pszFolder : u"";
+  const std::u16string listFile = ModelListFile(m_pData);
+  if (listFile.empty() || !::IsPlainFileName(listFile)) return candidate;
+  const WORD wLanguage = SelectionLanguage(m_pData);
+  const bool bOpened = CPrinterData::WalkListFile(folder + listFile, false, [&](const std::vector<std::string>& f) {
+    if (f.size() < 2 || f[0] != "S" || f[1] != model) return false;
+    const size_t field = LOBYTE(wLanguage) == 17 && f.size() >= 8 ? 7 : 5;
+    candidate = field < f.size() ? f[field] : std::string();
+    if (!candidate.empty() && candidate.back() == '\r') candidate.pop_back();
+    return true;
+  });
+  if (!bOpened) return candidate;
+  // The list names a file of the driver folder: a plain file name that is
+  // there.
+  const std::u16string wide = Widen(candidate);
+  if (wide.empty() || !::IsPlainFileName(wide)) return universal;
+  HANDLE h = CreateFileW((folder + wide).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return universal;
+  CloseHandle(h);
+  return candidate;
 }
 
 void CSinglePageSelectDlg::OnPaint(HDC hdc) {

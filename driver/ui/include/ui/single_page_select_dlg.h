@@ -5,8 +5,12 @@
 // cancelled. One such dialog runs in a process at a time.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <vector>
 
+#include "framework/autoconfig.h"
+#include "framework/snmp_library.h"
 #include "platform/types.h"
 #include "platform/winuser.h"
 
@@ -29,6 +33,12 @@ inline constexpr int kIdSpsInfoGroup = 1021;
 inline constexpr int kIdSpsBitmap = 1942;
 // The six Information lines.
 inline constexpr int kSpsInfoLines[6] = {1020, 1022, 1024, 1026, 1027, 1028};
+// The search's messages to the dialog: a device found by the IPv4 or the
+// IPv6 pass (wParam its address, lParam its model, narrow texts), and the
+// search's end.
+inline constexpr UINT kSpsFoundIPv4 = WM_USER + 101;
+inline constexpr UINT kSpsSearchEnded = WM_USER + 102;
+inline constexpr UINT kSpsFoundIPv6 = WM_USER + 103;
 
 class CSinglePageSelectDlg {
  public:
@@ -52,7 +62,25 @@ class CSinglePageSelectDlg {
 
   // After DoModal: the port the printer was given after OK (empty else).
   const std::u16string& PortName() const { return m_portName; }
+  // After DoModal: the printer "Add the selected printer" added (empty else).
+  const std::u16string& AddedPrinter() const { return m_addedPrinter; }
   UINT CurrentMode() const { return m_nMode; }
+  // A search runs: started and its end message not yet handled.
+  bool Searching() const { return m_bProgress; }
+
+  // Adds a printer for the device at the address, on the port, fixed to the
+  // model the device names (when the model list names it): the maker prefix
+  // (none for an OEM model), the model and " ZV", made unique. Needs the
+  // printer data DoModal bound. True when a printer was added.
+  bool AddSelectedPrinter(const std::u16string& address, const std::u16string& port);
+  // The model data file of a model: the model list's file for it (field 8
+  // for a Japanese UI) when that file is in the driver folder, else the
+  // universal model data file of the OEM number.
+  std::string ChooseModelDataFile(const std::string& model);
+  // The six Information lines of a device that answers: its address, host
+  // name, the model given, contact, location and serial number, each
+  // asked once over SNMP with the usual read community.
+  void ShowDeviceInformation(const std::u16string& model, const std::u16string& address);
 
  private:
   static INT_PTR DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
@@ -67,10 +95,25 @@ class CSinglePageSelectDlg {
   std::u16string EditText() const;
   std::u16string LabelLine(UINT idLabel, const std::u16string& value) const;
   void ClearInformation();
+  void ClearListSelection();
   void ShowOfflineInformation(const std::u16string& name, const std::u16string& address);
   void SetOkFromEdit();
   void Warn(UINT idText);
   std::u16string LastKnownHost();
+  void SetupColumns();
+  void StartProgress();
+  void StopProgress();
+  void StartSearch();
+  void StopSearch();
+  void WaitForWorker();
+  static DWORD WorkerProc(LPVOID p);
+  void OnDeviceFound(const char* pszAddress, const char* pszModel);
+  void OnNotify(const NMHDR* pHeader);
+  std::u16string RowText(int nRow, int nColumn) const;
+  int ChosenRow() const;
+  bool IsColorDevice(const std::string& address);
+  static int CompareRows(LPARAM lItem1, LPARAM lItem2, LPARAM lColumn);
+  void SetSortIndicator(int nColumn, bool bFlag);
 
   CApiPrinterData* m_pData = nullptr;
   HWND m_hWnd = nullptr;
@@ -88,6 +131,20 @@ class CSinglePageSelectDlg {
   bool m_bOem = false;
   std::u16string m_address;  // the checked address of OK
   std::u16string m_portName;
+  std::u16string m_addedPrinter;
+  // The search.
+  std::vector<ModelListEntry> m_models;
+  HMODULE m_hDiscover = nullptr;
+  PFN_DiscoverSnmp m_pfnDiscover = nullptr;
+  PFN_IsIPv6Supported m_pfnIPv6 = nullptr;
+  PFN_StopDiscoverSnmp m_pfnStop = nullptr;
+  HANDLE m_hWorker = nullptr;
+  std::atomic<bool> m_bCancelled{false};
+  bool m_bSearchStarted = false;
+  bool m_bProgress = false;
+  int m_nRows = 0;
+  // Per column: the next sort of it is descending.
+  bool m_bSortFlags[3] = {};
 };
 
 }  // namespace zv::selection

@@ -9,17 +9,24 @@
 #include <vector>
 
 #include "framework/autoconfig_network.h"
+#include "framework/snmp_objects.h"
+#include "framework/snmp_setting.h"
 #include "modal_script.h"
+#include "platform/commctrl_listview.h"
+#include "platform/fs.h"
 #include "platform/htmlhelp.h"
 #include "platform/icmp.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/strings.h"
 #include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
 #include "platform/version.h"
 #include "platform/winuser.h"
 #include "selection_fixture.h"
+#include "snmpd_server.h"
+#include "ui/device_query.h"
 #include "ui/single_page_select_dlg.h"
 
 namespace {
@@ -292,6 +299,284 @@ TEST_F(SinglePageSelectTest, CancelRecordsTheCancelUnlessTheCallerSaysNot) {
     EXPECT_EQ(CancelRecord(), flag == 1 ? 0xFFFFFFFFu : 1u) << flag;
     EXPECT_EQ(PrinterPort(), u"LPT1:");
   }
+}
+
+// "Add the selected printer": the device's model names a second printer on
+// the port, fixed to that model. A listed model with a maker prefix is
+// added, again under " (2)" and " (3)"; its model data file is the list's
+// once that file is in the driver folder, else the universal one. A model
+// listed without a maker prefix, an unlisted one or a silent device add
+// nothing.
+TEST_F(SinglePageSelectTest, AddTheSelectedPrinterMakesAPrinterForTheDevicesModel) {
+  zvtest::SnmpdServer listed, plain, unlisted;
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  ZV_START_SNMPD(listed, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV P3000"}}));
+  ZV_START_SNMPD(plain, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV M4125"}}));
+  ZV_START_SNMPD(unlisted, community, (Answers{{zv::snmp::kModelName, "octet_str", "ZV Q1"}}));
+  CSinglePageSelectDlg dlg;
+  // Bound to the printer data by a run the caller keeps from recording.
+  RunWith(&dlg, 1, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+  const std::u16string folder = pd_->GetDriverDirectory();
+  const std::u16string address = zv::Utf8ToUtf16(listed.Address());
+  std::vector<std::u16string> names;
+  std::vector<std::u16string> files;
+  for (int i = 0; i < 3; ++i) {
+    if (i == 2) {
+      // The list's file for the model now in the driver folder.
+      HANDLE f = CreateFileW((folder + u"ZV-P3000.MDX").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(f, INVALID_HANDLE_VALUE);
+      CloseHandle(f);
+    }
+    ASSERT_TRUE(dlg.AddSelectedPrinter(address, u"LPT1:")) << i;
+    names.push_back(dlg.AddedPrinter());
+    HANDLE hp = nullptr;
+    ASSERT_TRUE(OpenPrinterW(dlg.AddedPrinter().c_str(), &hp, nullptr));
+    auto text = [&](const char16_t* name) {
+      WCHAR sz[260] = {};
+      DWORD type = 0, cb = 0;
+      if (GetPrinterDataW(hp, name, &type, reinterpret_cast<BYTE*>(sz), sizeof sz - 2, &cb) != ERROR_SUCCESS)
+        return std::u16string(u"?");
+      return type == REG_SZ ? std::u16string(sz) : std::u16string(u"?type");
+    };
+    auto dword = [&](const char16_t* name) {
+      DWORD v = 0xFFFFFFFF, type = 0, cb = 0;
+      if (GetPrinterDataW(hp, name, &type, reinterpret_cast<BYTE*>(&v), sizeof v, &cb) != ERROR_SUCCESS ||
+          type != REG_DWORD)
+        return 0xFFFFFFFFu;
+      return static_cast<unsigned>(v);
+    };
+    files.push_back(text(u"UniversalMDXFile"));
+    EXPECT_EQ(text(u"UniversalModelName"), u"ZV P3000");
+    EXPECT_EQ(text(u"UniversalLastKnownPrinterName"), u"ZV P3000");
+    EXPECT_EQ(text(u"UniversalLastKnownPrinterPort"), address);
+    EXPECT_EQ(dword(u"UniversalDriverOFF"), 1u);
+    EXPECT_EQ(dword(u"UniversalDriverInstalled"), 1u);
+    EXPECT_EQ(dword(u"UniversalCalledOnceByApp"), 0u);
+    EXPECT_EQ(dword(u"UniversalCalledOnceByPrintProp"), 0u);
+    EXPECT_EQ(dword(u"UniversalMorvadeDevice"), 1u);
+    ClosePrinter(hp);
+  }
+  for (const std::u16string& n : names) zv::spooler::DeletePrinter(std::u16string_view(n));
+  DeleteFileW((folder + u"ZV-P3000.MDX").c_str());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Morvade Quel ZV P3000 ZV", u"Morvade Quel ZV P3000 ZV (2)",
+                                                u"Morvade Quel ZV P3000 ZV (3)"}));
+  EXPECT_EQ(files, (std::vector<std::u16string>{folder + u"VQUPD10.MDX", folder + u"VQUPD10.MDX",
+                                                folder + u"ZV-P3000.MDX"}));
+  for (const zvtest::SnmpdServer* s : {&plain, &unlisted}) {
+    EXPECT_FALSE(dlg.AddSelectedPrinter(zv::Utf8ToUtf16(s->Address()), u"LPT1:")) << s->Address();
+    EXPECT_TRUE(dlg.AddedPrinter().empty());
+  }
+  unlisted.Stop();
+  EXPECT_FALSE(dlg.AddSelectedPrinter(zv::Utf8ToUtf16(unlisted.Address()), u"LPT1:"));
+}
+
+// The model data file a model gets: the list's file (a plain name of a file
+// in the driver folder), else the universal model data file.
+TEST_F(SinglePageSelectTest, TheModelDataFileOfAModel) {
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+  const std::u16string folder = pd_->GetDriverDirectory();
+  HANDLE f = CreateFileW((folder + u"ZV-M4125.MDX").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M4125"), "ZV-M4125.MDX");
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV C4535"), "VQUPD10.MDX") << "its file is not in the driver folder";
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M412"), "VQUPD10.MDX") << "the model is compared whole";
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV Q1"), "VQUPD10.MDX") << "not listed";
+  DeleteFileW((folder + u"ZV-M4125.MDX").c_str());
+  EXPECT_EQ(dlg.ChooseModelDataFile("ZV M4125"), "VQUPD10.MDX");
+}
+
+// OK writes the port back also when the printer has it already, without the
+// port message then. With the check box ticked and no device answering with
+// its model, no printer is added and the port stays assigned.
+TEST_F(SinglePageSelectTest, AnUnchangedPortIsWrittenWithoutAWordAndASilentDeviceAddsNoPrinter) {
+  ScopedSetting version(zv::version::kSetting, "10.0.19045");
+  std::vector<size_t> boxes;
+  for (int i = 0; i < 2; ++i) {
+    zv::msgbox::Clear();
+    CSinglePageSelectDlg dlg;
+    const INT_PTR rc = RunWith(&dlg, 0, [&](HWND h) {
+      zv::ui::Click(GetDlgItem(h, kIdSpsAddPrinter));
+      TypeAddress(h, u"localhost");
+      zv::ui::Click(GetDlgItem(h, IDOK));
+    });
+    EXPECT_EQ(rc, 1);
+    EXPECT_EQ(dlg.PortName(), u"localhost") << i;
+    EXPECT_TRUE(dlg.AddedPrinter().empty()) << i;
+    boxes.push_back(zv::msgbox::Shown().size());
+  }
+  zv::spooler::DeletePort(u"localhost");
+  EXPECT_EQ(PrinterPort(), u"localhost");
+  EXPECT_EQ(boxes, (std::vector<size_t>{1, 0}));
+}
+
+// The Information lines of a device that answers: the maker's host name or,
+// without it, the maker's second one (never sysName), contact, location and
+// the maker's serial number, each after its label.
+TEST_F(SinglePageSelectTest, TheInformationLinesOfAnAnsweringDevice) {
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  zvtest::SnmpdServer first, second, bare;
+  ZV_START_SNMPD(first, community,
+                 (Answers{{zv::snmp::kHostName, "octet_str", "zv-first"},
+                          {zv::snmp::kSecondHostName, "octet_str", "zv-other"},
+                          {kSysContact, "octet_str", "Facilities"},
+                          {kSysLocation, "octet_str", "Floor 2"},
+                          {zv::snmp::kSerialNumber, "octet_str", "SN-0042"}}));
+  ZV_START_SNMPD(second, community, (Answers{{zv::snmp::kSecondHostName, "octet_str", "zv-second"}}));
+  ZV_START_SNMPD(bare, community, (Answers{{kSysName, "octet_str", "zv-sysname"}}));
+  std::vector<std::vector<std::u16string>> shown;
+  CSinglePageSelectDlg dlg;
+  RunWith(&dlg, 1, [&](HWND h) {
+    for (const zvtest::SnmpdServer* s : {&first, &second, &bare}) {
+      dlg.ShowDeviceInformation(u"ZV M4125", zv::Utf8ToUtf16(s->Address()));
+      std::vector<std::u16string> lines;
+      for (int id : kSpsInfoLines) lines.push_back(zv::ui::Text(GetDlgItem(h, id)));
+      shown.push_back(lines);
+      if (s == &first) seltest::SnapshotForReview(h, "single-page-information");
+    }
+    zv::ui::Click(GetDlgItem(h, IDCANCEL));
+  });
+  auto line = [&](UINT label, const std::u16string& value) { return String(label) + u": " + value; };
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], (std::vector<std::u16string>{line(8420, zv::Utf8ToUtf16(first.Address())),
+                                                    line(8415, u"zv-first"), line(8421, u"ZV M4125"),
+                                                    line(8422, u"Facilities"), line(8423, u"Floor 2"),
+                                                    line(8424, u"SN-0042")}));
+  EXPECT_EQ(shown[1][1], line(8415, u"zv-second"));
+  EXPECT_EQ(shown[2][1], line(8415, u""));
+  EXPECT_EQ(shown[2][5], line(8424, u""));
+}
+
+// The network search: the first visit of the search radio starts it; each
+// answering device of a listed model gets a row (model, address, type: the
+// list's kind, or for another kind the device's third supply), others none.
+// A second visit keeps the list; Refresh searches again. A row picked shows
+// its device and turns OK on; OK asks the echo of its address. Without the
+// discovery library the search ends at once with an empty list.
+TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  const std::string community = zv::snmp::kDefaultCommunity;
+  zvtest::SnmpdServer mono, colour, tint, other;
+  ZV_START_SNMPD(mono, community,
+                 (Answers{{kHrDeviceDescr, "octet_str", "ZV M4125"}, {kSysLocation, "octet_str", "Hall"}}));
+  ZV_START_SNMPD(colour, community, (Answers{{kHrDeviceDescr, "octet_str", "ZV C4535"}}));
+  ZV_START_SNMPD(tint, community, (Answers{{kHrDeviceDescr, "octet_str", "ZV T9000"}, {kThirdSupply, "integer", "3"}}));
+  ZV_START_SNMPD(other, community, (Answers{{kHrDeviceDescr, "octet_str", "Generic Laser"}}));
+  ScopedSetting scan("SnmpScan", mono.Address() + ";" + colour.Address() + ";" + tint.Address() + ";" + other.Address());
+  ScopedSetting version(zv::version::kSetting, "10.0.19045");
+  auto rows = [](HWND h) {
+    std::vector<std::vector<std::u16string>> out;
+    HWND list = GetDlgItem(h, kIdSpsList);
+    const int n = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int r = 0; r < n; ++r) {
+      std::vector<std::u16string> row;
+      for (int c = 0; c < 3; ++c) {
+        WCHAR sz[260] = {};
+        LVITEMW item{};
+        item.iSubItem = c;
+        item.pszText = sz;
+        item.cchTextMax = 260;
+        SendMessageW(list, LVM_GETITEMTEXTW, r, reinterpret_cast<LPARAM>(&item));
+        row.push_back(sz);
+      }
+      out.push_back(row);
+    }
+    return out;
+  };
+  const auto expected = std::vector<std::vector<std::u16string>>{
+      {u"ZV M4125", zv::Utf8ToUtf16(mono.Address()), String(8428)},
+      {u"ZV C4535", zv::Utf8ToUtf16(colour.Address()), String(8427)},
+      {u"ZV T9000", zv::Utf8ToUtf16(tint.Address()), String(8427)}};
+  {
+    CSinglePageSelectDlg dlg;
+    auto wait = [&]() {
+      MSG msg;
+      while (dlg.Searching() && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+      zv::ui::PumpUntilIdle();
+    };
+    std::vector<std::vector<std::vector<std::u16string>>> lists;
+    std::u16string location;
+    bool okAfterPick = false, refreshDuring = true, stillOpen = false;
+    std::vector<std::vector<std::u16string>> sorts;
+    RunWith(&dlg, 1, [&](HWND h) {
+      zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+      EXPECT_TRUE(dlg.Searching());
+      refreshDuring = Enabled(h, kIdSpsRefresh);
+      wait();
+      EXPECT_TRUE(Enabled(h, kIdSpsRefresh));
+      lists.push_back(rows(h));
+      zv::ui::Click(GetDlgItem(h, kIdSpsAddress));
+      zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+      EXPECT_FALSE(dlg.Searching()) << "a second visit starts no search";
+      lists.push_back(rows(h));
+      zv::ui::Click(GetDlgItem(h, kIdSpsRefresh));
+      EXPECT_TRUE(rows(h).size() < 3u) << "Refresh empties the list first";
+      wait();
+      lists.push_back(rows(h));
+      // Sorting: the first click on a column sorts it descending; the next
+      // column clicked sorts ascending, and again descending.
+      auto click = [&](int column) {
+        NMLISTVIEW nm{};
+        nm.hdr.hwndFrom = GetDlgItem(h, kIdSpsList);
+        nm.hdr.idFrom = kIdSpsList;
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = column;
+        SendMessageW(h, WM_NOTIFY, kIdSpsList, reinterpret_cast<LPARAM>(&nm));
+        std::vector<std::u16string> column_texts;
+        for (const auto& r : rows(h)) column_texts.push_back(r[static_cast<size_t>(column)]);
+        return column_texts;
+      };
+      sorts.push_back(click(0));
+      sorts.push_back(click(2));
+      sorts.push_back(click(2));
+      LVITEMW state{};
+      state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+      state.state = LVIS_SELECTED | LVIS_FOCUSED;
+      SendDlgItemMessageW(h, kIdSpsList, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+      zv::ui::PumpUntilIdle();
+      location = zv::ui::Text(GetDlgItem(h, 1027));
+      okAfterPick = Enabled(h, IDOK);
+      seltest::SnapshotForReview(h, "single-page-search");
+      // The agent's address holds its port: the echo cannot reach it.
+      zv::ui::Click(GetDlgItem(h, IDOK));
+      zv::ui::PumpUntilIdle();
+      stillOpen = IsWindow(h) != FALSE;
+    });
+    ASSERT_EQ(lists.size(), 3u);
+    for (const auto& l : lists) EXPECT_EQ(l, expected);
+    EXPECT_FALSE(refreshDuring) << "Refresh is off while the search runs";
+    const std::u16string c = String(8427), m = String(8428);
+    EXPECT_EQ(sorts, (std::vector<std::vector<std::u16string>>{
+                         {u"ZV T9000", u"ZV M4125", u"ZV C4535"}, {c, c, m}, {m, c, c}}));
+    EXPECT_EQ(location, String(8423) + u": Hall");
+    EXPECT_TRUE(okAfterPick);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].text, String(8430));
+  }
+  // No discovery library in the driver folder.
+  const std::u16string library = std::u16string(pd_->GetDriverDirectory()) + zv::snmp::kLibraryFile;
+  ASSERT_TRUE(DeleteFileW(library.c_str()));
+  CSinglePageSelectDlg dlg;
+  std::vector<std::vector<std::u16string>> none{{u"?"}};
+  bool searching = true;
+  RunWith(&dlg, 1, [&](HWND h) {
+    zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
+    zv::ui::PumpUntilIdle();
+    searching = dlg.Searching();
+    none = rows(h);
+  });
+  EXPECT_FALSE(searching);
+  EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
