@@ -35,6 +35,12 @@ LRESULT PassOn(WNDPROC prev, bool bWide, HWND hWnd, UINT uMsg, WPARAM wParam, LP
   return bWide ? CallWindowProcW(prev, hWnd, uMsg, wParam, lParam) : CallWindowProcA(prev, hWnd, uMsg, wParam, lParam);
 }
 
+// A control whose page is gone (the page object ended before its window)
+// still gets its class's own handling, so that it frees what it holds.
+LRESULT PassToClass(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PassOn(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hWnd, GCLP_WNDPROC)), true, hWnd, uMsg, wParam, lParam);
+}
+
 }  // namespace
 
 // ---- Enter-key buttons ----------------------------------------------------------------
@@ -67,7 +73,7 @@ LRESULT CControlSetImagingv2::KeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam,
   if (self)
     for (KeyButton& k : self->m_keyButtons)
       if (k.nCtrlId == id) slot = &k;
-  if (!slot) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  if (!slot) return PassToClass(hWnd, uMsg, wParam, lParam);
   const WNDPROC prev = slot->pfnPrev;
   const bool bWide = slot->bWide;
   // The dialog buttons act on Enter as a click does; Default keeps Enter to
@@ -102,7 +108,7 @@ LRESULT CControlSetImagingv2::PictureButtonProc(HWND hWnd, UINT uMsg, WPARAM wPa
   if (self)
     for (Picture& p : self->m_pictures)
       if (p.nCtrlId == id) pic = &p;
-  if (!pic) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  if (!pic) return PassToClass(hWnd, uMsg, wParam, lParam);
   const WNDPROC prev = pic->pfnPrev;
   const bool bLeanPrint = id == kPicLeanPrintOff || id == kPicLeanPrintOn;
   HWND hPage = GetParent(hWnd);
@@ -155,7 +161,7 @@ void CControlSetImagingv2::SubclassLockIcon() {
 
 LRESULT CControlSetImagingv2::LockIconProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   CControlSetImagingv2* self = PageOfControl(hWnd);
-  if (!self || !self->m_pfnLockIconPrev) return DefWindowProcW(hWnd, uMsg, wParam, lParam);
+  if (!self || !self->m_pfnLockIconPrev) return PassToClass(hWnd, uMsg, wParam, lParam);
   const WNDPROC prev = self->m_pfnLockIconPrev;
   LRESULT result = 0;
   bool bRun = false;
