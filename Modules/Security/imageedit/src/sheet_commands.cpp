@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "imageedit/sheet.h"
+
+#include "imageedit/propaty_dlg.h"
 #include "imageedit/zoom.h"
 #include "platform/devcaps.h"
 #include "platform/memory.h"
@@ -210,14 +212,23 @@ void CCPESheetWnd::SelectAll() {
 }
 
 void CCPESheetWnd::EditProperties() {
+  // The snapshot is taken also when the dialog is cancelled.
   TakeUndoSnapshot(true);
-  // The property dialog comes with the editor's windows; it answers Cancel,
-  // so the selection is only prepared again.
-  HDC dc = Window ? GetDC(Window) : GetDC(nullptr);
+  std::vector<CCPEObject*> selection;
   for (auto& object : Objects) {
-    if (object->Selected) object->Prepare(dc, ZoomScale());
+    if (object->Selected) selection.push_back(object.get());
   }
-  ReleaseDC(Window, dc);
+  if (!selection.empty()) {
+    CCPEPropatyDlg dialog(Document);
+    const bool ok = dialog.Run(Window, std::move(selection)) == IDOK && dialog.EditedObject;
+    HDC dc = Window ? GetDC(Window) : GetDC(nullptr);
+    for (auto& object : Objects) {
+      if (!object->Selected) continue;
+      if (ok) CCPEObject::ApplyProps(&object->Props, dialog.EditedObject->Props);
+      object->Prepare(dc, ZoomScale());
+    }
+    ReleaseDC(Window, dc);
+  }
   Refresh(true);
 }
 

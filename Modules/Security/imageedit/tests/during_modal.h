@@ -26,18 +26,32 @@ class DuringModal {
         SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DuringModal::Proc)));
     PostMessageW(window_, WM_APP, 0, 0);
   }
+  // Waits (posting itself again) until `ready` holds: for a dialog opened by
+  // input the test driver delivers at once, whose pumping would run the
+  // script before the dialog exists.
+  DuringModal(std::function<bool()> ready, std::function<void()> script)
+      : DuringModal(std::move(script)) {
+    ready_ = std::move(ready);
+  }
   ~DuringModal() { DestroyWindow(window_); }
 
  private:
   static LRESULT Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     auto* self = reinterpret_cast<DuringModal*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-    if (msg == WM_APP && self) {
+    if ((msg == WM_APP || msg == WM_TIMER) && self) {
+      if (msg == WM_TIMER) KillTimer(h, 1);
+      if (self->ready_ && !self->ready_()) {
+        // A timer, unlike a posted message, lets the pending input run first.
+        SetTimer(h, 1, 0, nullptr);
+        return 0;
+      }
       self->script_();
       return 0;
     }
     return CallWindowProcW(self->previous_, h, msg, wp, lp);
   }
   std::function<void()> script_;
+  std::function<bool()> ready_;
   HWND window_ = nullptr;
   WNDPROC previous_ = nullptr;
 };

@@ -4,6 +4,8 @@
 // button's insertion point.
 #include <gtest/gtest.h>
 
+#include "during_modal.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,8 +148,10 @@ TEST_F(SheetWindowTest, ClicksSelect) {
   ShiftClick(At(800, 200));
   EXPECT_EQ(SelectedSet(), "011");
   // A click on one of several selected objects, released without moving,
-  // leaves it alone selected.
-  zv::ui::Click(sheet_->Window, At(800, 200));
+  // leaves it alone selected (a point away from the last click: a second
+  // click on the same point would be a double click, which opens the
+  // property dialog).
+  zv::ui::Click(sheet_->Window, At(850, 250));
   EXPECT_EQ(SelectedSet(), "001");
   zv::ui::Click(sheet_->Window, At(50, 700));  // on the empty page
   EXPECT_EQ(SelectedSet(), "000");
@@ -188,7 +192,16 @@ TEST_F(SheetWindowTest, DoubleClicksAndTheRightButton) {
   Add(kObjRect, RECT{100, 100, 300, 300});
   CCPEObject* text = Add(kObjText, RECT{400, 100, 800, 200});
   text->Init(kObjText, "Memo", 1.0);
-  zv::ui::DoubleClick(sheet_->Window, At(200, 200));
+  {
+    // The property dialog opens on the rectangle; cancelled.
+    imageedit_test::DuringModal cancel([] { return zv::ui::Text(zv::ui::Active()) == u"Rectangle Properties"; }, [] {
+      HWND dialog = zv::ui::Active();
+      ASSERT_NE(dialog, nullptr);
+      EXPECT_EQ(zv::ui::Text(dialog), u"Rectangle Properties");
+      zv::ui::Click(GetDlgItem(dialog, IDCANCEL));
+    });
+    zv::ui::DoubleClick(sheet_->Window, At(200, 200));
+  }
   EXPECT_EQ(SelectedSet(), "10");
   EXPECT_TRUE(sheet_->CommandEnabled(kCmdUndo));  // the properties command took its snapshot
   EXPECT_EQ(sheet_->FindTextEdit(), nullptr);

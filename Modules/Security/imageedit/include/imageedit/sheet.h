@@ -120,8 +120,8 @@ class CCPESheetWnd : public CCPEDrawKit {
   void SelectNext();
   void SelectPrevious();
   void SelectAll();
-  // Applies the property dialog's block to the selection (the dialog comes
-  // with the editor's windows: until then it answers Cancel).
+  // Runs the property dialog over the selection and, on OK, applies the
+  // edited properties to every selected object as one undo step.
   void EditProperties();
   // Align (2820, 2822, 2823, 2824, 2834, 2835) and order (2827, 2829, 2836,
   // 2837) commands about the key object.
