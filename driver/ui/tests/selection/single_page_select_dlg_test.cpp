@@ -507,9 +507,11 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
     bool okAfterPick = false, refreshDuring = true, stillOpen = false;
     std::vector<std::vector<std::u16string>> sorts;
     RunWith(&dlg, 1, [&](HWND h) {
+      // The click's own message pumping may already take the search's end
+      // (the worker reports by sent messages): what is checked while the
+      // search runs is checked only when it still runs.
       zv::ui::Click(GetDlgItem(h, kIdSpsSearch));
-      EXPECT_TRUE(dlg.Searching());
-      refreshDuring = Enabled(h, kIdSpsRefresh);
+      refreshDuring = dlg.Searching() && Enabled(h, kIdSpsRefresh);
       wait();
       EXPECT_TRUE(Enabled(h, kIdSpsRefresh));
       lists.push_back(rows(h));
@@ -518,7 +520,9 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
       EXPECT_FALSE(dlg.Searching()) << "a second visit starts no search";
       lists.push_back(rows(h));
       zv::ui::Click(GetDlgItem(h, kIdSpsRefresh));
-      EXPECT_TRUE(rows(h).size() < 3u) << "Refresh empties the list first";
+      if (dlg.Searching()) {
+        EXPECT_TRUE(rows(h).size() < 3u) << "Refresh empties the list first";
+      }
       wait();
       lists.push_back(rows(h));
       // Sorting: the first click on a column sorts it descending; the next

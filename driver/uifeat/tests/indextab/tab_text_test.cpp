@@ -365,9 +365,12 @@ TEST_F(TabTextPictureTest, TheCustomColourOnlyWhereColourCanPrint) {
   const TabEntry e = Entry(u"Colour");
   ModelDataRecord* header = pd_->GetMDRecord(1, 0);
   ASSERT_NE(header, nullptr);
-  DWORD* colourWord = reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(header) + model_header::kColorDevice.offset);
-  const DWORD saved = *colourWord;
-  *colourWord |= 1u << model_header::kColorDevice.bit;
+  // The header's words are not aligned: read and write them as bytes.
+  BYTE* colourWord = reinterpret_cast<BYTE*>(header) + model_header::kColorDevice.offset;
+  auto setColourWord = [colourWord](DWORD v) { std::memcpy(colourWord, &v, sizeof(v)); };
+  DWORD saved = 0;
+  std::memcpy(&saved, colourWord, sizeof(saved));
+  setColourWord(saved | (1u << model_header::kColorDevice.bit));
   Draw(&e);
   EXPECT_FALSE(Empty(Ink(true))) << "colour model: the custom colour";
   EXPECT_TRUE(Empty(Ink()));
@@ -377,11 +380,11 @@ TEST_F(TabTextPictureTest, TheCustomColourOnlyWhereColourCanPrint) {
   EXPECT_TRUE(Empty(Ink(true))) << "black and white: the text colour";
   EXPECT_FALSE(Empty(Ink()));
   Main()->Color.wColorMode = 0;
-  *colourWord &= ~(1u << model_header::kColorDevice.bit);
+  setColourWord(saved & ~(1u << model_header::kColorDevice.bit));
   Draw(&e);
   EXPECT_TRUE(Empty(Ink(true))) << "grey model: the text colour";
   EXPECT_FALSE(Empty(Ink()));
-  *colourWord = saved;
+  setColourWord(saved);
 }
 
 // Direction 2 stacks the characters one under the other; a blank moves the

@@ -1144,7 +1144,8 @@ TEST_F(ProfilePageWindowTest, EditProfileDialogEditsTheCallersProfileAndAsksBefo
        "at home, edited"},
       {"renamed onto Office, Yes", u"Office", u"moved", IDYES, 1, "Office", {"Factory Defaults", "Office"}, nullptr},
   };
-  const ProfileTableRecord* pOffice = Find(Table(), "Office");
+  const auto table = Table();  // kept: the record points into it
+  const ProfileTableRecord* pOffice = Find(table, "Office");
   ASSERT_NE(pOffice, nullptr);
   std::string officeList = std::to_string(pOffice->nRegNum);
   officeList = "ZVP_" + std::string(4 - std::min<size_t>(4, officeList.size()), '0') + officeList;
@@ -1207,7 +1208,8 @@ TEST_F(ProfilePageWindowTest, ImportedProfilesComeBackWithTheirSettingsAndOnlyTh
   pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
   SaveThroughThePage(u"Between", u"");
   SaveThroughThePage(u"Closing", u"");
-  const ProfileTableRecord* pAway = Find(Table(), "Away");
+  const auto before = Table();  // kept: the record points into it
+  const ProfileTableRecord* pAway = Find(before, "Away");
   ASSERT_NE(pAway, nullptr);
   const INT nAway = pAway->nRegNum;
   {
