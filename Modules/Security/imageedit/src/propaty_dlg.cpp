@@ -659,7 +659,11 @@ void CCPEPropatyDlg::OnDrawItem(DRAWITEMSTRUCT* item) {
 
 LRESULT CCPEPropatyDlg::PreviewProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* self = reinterpret_cast<CCPEPropatyDlg*>(GetWindowLongPtrW(GetParent(window), GWLP_USERDATA));
-  if (message != WM_PAINT || !self || !self->EditedObject) return DefWindowProcW(window, message, wParam, lParam);
+  // Every other message goes to the static's own class procedure, so that
+  // the control frees what it holds when it is destroyed.
+  if (message != WM_PAINT || !self || !self->EditedObject)
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)), window, message, wParam,
+                           lParam);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(window, &ps);
   self->PaintPreview(window, dc);
