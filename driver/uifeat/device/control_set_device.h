@@ -141,6 +141,8 @@ class CControlSetDevice : public CAPIMainControlSet {
   // record's installed mask follows the states; nRedraw 1 redraws the
   // tree. The duplex unit also publishes "printDuplexSupported".
   bool SetOptionState(HTREEITEM hItem, INT nAction, INT nRedraw);
+  // The setup record's installed mask from the entries' states.
+  void StoreInstalledMask();
   // The installed-options code of the picture (installed options, enabled
   // paper sources and the model's bits).
   DWORD ComputeDeviceViewOptions();

@@ -92,6 +92,10 @@ void CControlSetDevice::ApplyDetectedUnits(const ac::ToolResults& r) {
   m_bApplyingFindings = true;
   ac::RecogniseOptionUnits(target, ac::UnitReader::DevicePage, r);
   m_bApplyingFindings = false;
+  // The record lists what the entries now show, also where the findings
+  // changed no entry: an installed bit of an option the model lacks, or of
+  // one an installed option excludes, does not outlast the run.
+  StoreInstalledMask();
   WORD wKind = 0;
   if (ac::PunchUnitKindOf(r.ret, &wKind)) m_pPrinterSetup->wFinisherType = wKind;
   RefreshTreeStates(true);

@@ -368,11 +368,15 @@ void CControlSetDevice::DisableRamDiskOption() {
     m_anStates[i] = zv::devopts::kStateNeeds;
     if (bInstalled) DisableRamDisk();
   }
+  StoreInstalledMask();
+  RefreshTreeStates(true);
+}
+
+void CControlSetDevice::StoreInstalledMask() {
   if (m_pPrinterSetup)
     m_pPrinterSetup->dwInstalledOptions =
         InstallOptionRules(m_pModelHeader, m_options.data(), OptionCount(), m_anStates, m_pPrinterSetup)
             .InstalledMask();
-  RefreshTreeStates(true);
 }
 
 void CControlSetDevice::UpdateRamDiskOption() {

@@ -2308,6 +2308,30 @@ TEST_F(DeviceDetectedUnits, EveryEntryFollowsTheFindings) {
   }
 }
 
+// Findings that change no entry still leave the record's installed mask as
+// the entries show it: a bit of an option the model lacks (the model has
+// four) and the bit of the feeder the installed duplex unit excludes go.
+TEST_F(DeviceDetectedUnits, FindingsThatChangeNoEntryLeaveTheMaskOfTheEntries) {
+  PRINTER_SETUP* pSetup = UsePlainSetup();
+  auto* pDuplex = reinterpret_cast<MDDeviceOptionRecord*>(pd->GetMDRecord(2, kDuplexUnit));
+  ASSERT_NE(pDuplex, nullptr);
+  pDuplex->dwConflicts = 1u << kFeeder;
+  BYTE* h = reinterpret_cast<BYTE*>(pd->GetMDRecord(MD_SECTION_HEADER, 0));
+  ASSERT_NE(h, nullptr);
+  const WORD wNoRamMinimum = 0;
+  std::memcpy(h + offsetof(MDModelHeaderRecord, wMinRAMMemory), &wNoRamMinimum, 2);
+  pSetup->dwInstalledOptions = (1u << kFeeder) | (1u << kDuplexUnit) | (1u << 5);
+  Open();
+  ASSERT_EQ(tab->OptionState(kFeeder), zv::devopts::kStateExcluded);
+  ASSERT_EQ(tab->OptionState(kDuplexUnit), zv::devopts::kStateInstalled);
+  ac::ToolResults r = Findings({});
+  r.ret.bDuplex = 1;
+  tab->ApplyDetectedUnits(r);
+  const std::vector<INT> states = {tab->OptionState(0), tab->OptionState(1), tab->OptionState(2), tab->OptionState(3)};
+  EXPECT_EQ(states, (std::vector<INT>{3, 2, 1, 1}));
+  EXPECT_EQ(pd->GetPrinterSetup()->dwInstalledOptions, 1u << kDuplexUnit);
+}
+
 TEST_F(DeviceDetectedUnits, OneTryMarksTheEntryByWhatItFound) {
   OpenWith({}, false, 0);
   const ac::ToolResults r = Findings({"Cassette 1", "ZV-PF101"}, {"ZV-DU01"});
