@@ -44,7 +44,8 @@ class SheetSettingsJob : public zvtest::HeadlessStateFolder {
  protected:
   void SetUp() override {
     HeadlessStateFolder::SetUp();
-    ASSERT_EQ(Host({"demo"}).code, 0);
+    const Ran demo = Host({"demo"});
+    ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
   }
   fs::path File(const std::string& name) const { return folder_ / name; }
   // The document sheet's Basic page with these actions, headless.
