@@ -173,7 +173,8 @@ std::string PagesPerSheet(const std::string& feature) {
 // PagesPerSheet 2, the page order and the border as its nested features,
 // A5, landscape and monochrome.
 TEST_F(ZvHostPrintTicket, TheSavedSettingsGiveTheirFeaturesInTheTicket) {
-  ASSERT_EQ(Host({"demo"}).code, 0);
+  const Result demo = Host({"demo"});
+  ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
   const Result set = Host({"settings", "Morvade Demo Printer", "set", "paper", "11", "set", "orientation", "2", "set",
                            "nup", "2", "set", "color-mode", "2", "save"});
   ASSERT_EQ(set.code, 0) << set.out << set.err;

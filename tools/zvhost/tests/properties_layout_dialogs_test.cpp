@@ -45,7 +45,8 @@ class ZvHostLayoutDialogs : public zvtest::OwnStateFolder {
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    ASSERT_EQ(Host({"demo"}).code, 0);
+    const hosttest::Result demo = Host({"demo"});
+    ASSERT_EQ(demo.code, 0) << demo.out << demo.err;
   }
   void TearDown() override {
     std::filesystem::remove_all(dir_);
