@@ -2,10 +2,16 @@
 // over, loaded once for the program; its path comes from the build.
 #pragma once
 
+#include <cstring>
+#include <vector>
+
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
+#include "framework/private_block.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/winuser.h"
 
 namespace zvbench {
 
@@ -23,5 +29,32 @@ class StandinPrinterData : public CPrinterData {
   HMODULE GetResourceModule() override { return StandinResourceModule(); }
   bool HasWritePermission() override { return true; }
 };
+
+// A DEVMODE of the driver's size with its main private block: portrait, at
+// 100 percent, with the pages per sheet given.
+inline std::vector<BYTE> MainBlockDevMode(WORD wPagesPerSheet) {
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  pDevMode->dmOrientation = 1;
+  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(devmode.data() + kDevModeWPublicSize, &main, sizeof(main));
+  auto* pMain = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
+  pMain->Nup.wPagesPerSheet = wPagesPerSheet;
+  pMain->Scale.wScalePercent = 100;
+  pMain->wFitScale = 100;
+  return devmode;
+}
+
+// A plain window standing for the sheet or its page.
+inline HWND BenchWindow(HWND hParent, DWORD style, int cx, int cy) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = u"ZvBenchPageWindow";
+  RegisterClassExW(&wc);
+  return CreateWindowExW(0, u"ZvBenchPageWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
+}
 
 }  // namespace zvbench

@@ -57,15 +57,6 @@ void AddRecord(std::vector<BYTE>& image, WORD section, WORD index, DWORD length,
   }
 }
 
-HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.lpszClassName = u"ZvLayoutBenchWindow";
-  RegisterClassExW(&wc);
-  return CreateWindowExW(0, u"ZvLayoutBenchWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
-}
-
 void BM_LayoutActivateDeActivate(benchmark::State& state) {
   BenchPrinterData pd;
   std::vector<BYTE> image;
@@ -91,24 +82,14 @@ void BM_LayoutActivateDeActivate(benchmark::State& state) {
   }
   pd.setup.dwSize = kPrinterSetupSize;
   pd.setup.dwVersion = kPrinterSetupVersion;
-  std::vector<BYTE> devmode(kDevModeWSize, 0);
-  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
-  pDevMode->dmSize = kDevModeWPublicSize;
-  pDevMode->dmDriverExtra = kPrivateAreaSize;
-  pDevMode->dmOrientation = 1;
-  const PrivateBlockHeader main{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
-  std::memcpy(devmode.data() + kDevModeWPublicSize, &main, sizeof(main));
-  auto* pMain = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
-  pMain->Nup.wPagesPerSheet = 4;
-  pMain->Scale.wScalePercent = 100;
-  pMain->wFitScale = 100;
+  const std::vector<BYTE> devmode = zvbench::MainBlockDevMode(4);
   if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) {
     state.SkipWithError("no DEVMODE");
     return;
   }
   tabtest::RecordingUIManager manager;
-  HWND hSheet = MakeWindow(nullptr, WS_POPUP | WS_VISIBLE, 500, 430);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 500, 390);
+  HWND hSheet = zvbench::BenchWindow(nullptr, WS_POPUP | WS_VISIBLE, 500, 430);
+  HWND hPage = zvbench::BenchWindow(hSheet, WS_CHILD | WS_VISIBLE, 500, 390);
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);

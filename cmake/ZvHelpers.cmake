@@ -22,6 +22,11 @@ endif()
 if(ZV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # The sanitizer build is a debug build (assertions on) optimised for
+  # debugging (-Og): its tests spend a third of the processor time they
+  # spend unoptimised (pcl5_decode_tests: 21 s of user time against 70 s),
+  # for about the same compile time, and every sanitizer check stays.
+  add_compile_options($<$<CONFIG:Debug>:-Og>)
 endif()
 if(ZV_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
@@ -52,9 +57,9 @@ endif()
 # soak test runs a printer with real timings and is kept away from its own
 # program's other tests.
 set(ZV_TEST_SHARDS
-  zvgdi_tests=4 render_tests=3 zvgdi_process_tests=2
+  zvgdi_tests=6 render_tests=3 zvgdi_process_tests=2
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
-  ui_tests=3 zvhost_tests=3 zvhost_x11_tests=3 zvgdi_x11_tests=2)
+  ui_tests=3 zvhost_tests=7 zvhost_x11_tests=3 zvgdi_x11_tests=2)
 
 # Under AddressSanitizer every library load registers each of the library's
 # globals in tables the sanitizer never frees. The host programs' tests run
@@ -63,8 +68,21 @@ set(ZV_TEST_SHARDS
 # registration each such process grows by gigabytes. These programs run with
 # the registration off (no overflow checks of globals); every library's own
 # tests and the fuzz targets keep it.
-set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests)
-set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1")
+set(ZV_ASAN_NO_GLOBALS_TESTS zvhost_tests zvgdi_tests zvhost_x11_tests)
+
+# Programs whose tests start many programs at once (16 first prints side by
+# side): under the sanitizers such a test holds the memory of several
+# entries (16 processes of about 0.35 GB), so each of its entries counts as
+# four of ctest's parallel slots (the memory the slots are sized for).
+set(ZV_TEST_MANY_PROCESSES zvgdi_process_tests)
+# The leak checker's own record of dynamically loaded libraries' thread-local
+# blocks (taken from __tls_get_addr) misreads some blocks of this glibc as
+# ranges at small addresses, and the check then dies reading them ("Tracer
+# caught signal 11") at the exit of a process that loaded and used a module
+# with thread-local data. The blocks are ordinary heap blocks reached from
+# the thread's own data, so the check still finds what they point to without
+# that record. The asan test preset carries the same options.
+set(ZV_ASAN_TEST_OPTIONS "detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0")
 
 # Programs whose window snapshots are not layout-checked (ZV_LAYOUT_CHECK=report
 # lists their faults when the program is run by hand); every other program
@@ -99,6 +117,13 @@ function(zv_test_cost_ test program shards)
       set_tests_properties(${test} PROPERTIES COST ${cost})
     endif()
   endforeach()
+endfunction()
+
+# Gives a test entry of a program of ZV_TEST_MANY_PROCESSES its slots.
+function(zv_test_many_processes_ test program)
+  if(program IN_LIST ZV_TEST_MANY_PROCESSES)
+    set_tests_properties(${test} PROPERTIES PROCESSORS 4)
+  endif()
 endfunction()
 
 # zv_test(<name> SOURCES ... [LIBS ...] [RUN_WITH <command> ...])
@@ -140,6 +165,7 @@ function(zv_test name)
     add_test(NAME ${name} COMMAND ${command})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT} ENVIRONMENT "${layout_check}")
     zv_test_cost_(${name} ${name} 1)
+    zv_test_many_processes_(${name} ${name})
     return()
   endif()
   set(extra_env "")
@@ -153,6 +179,7 @@ function(zv_test name)
     set_tests_properties(${name}_${n}of${shards} PROPERTIES TIMEOUT ${ZV_TEST_TIMEOUT}
       ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i};${layout_check}${extra_env}")
     zv_test_cost_(${name}_${n}of${shards} ${name} ${shards})
+    zv_test_many_processes_(${name}_${n}of${shards} ${name})
   endforeach()
 endfunction()
 

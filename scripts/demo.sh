@@ -11,6 +11,8 @@
 # shows them here too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The source tree, for its sample files (scripts/ may be a link into it).
+source_tree=$(cd "$(dirname "$(readlink -f "$0")")/.." && pwd)
 if [ -z "${ZV_DEMO_BUILT:-}" ]; then
   bash scripts/setup.sh
   cmake --preset default >/dev/null
@@ -18,24 +20,9 @@ if [ -z "${ZV_DEMO_BUILT:-}" ]; then
 fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
-mkdir -p "$ZV_STATE_DIR/output"
-details=$ZV_STATE_DIR/output/demo-details.log
+# shown, detail and the details log; the log starts afresh with the demo.
+source "$source_tree/scripts/demo-output.sh"
 : >"$details"
-# Runs a command: its whole output goes to the details, the lines the sed
-# script keeps (sed -n) here; with ZV_DEMO_VERBOSE=1 all of it. A command
-# that fails shows all it said.
-shown() {  # sed script, command...
-  local keep=$1 text
-  shift
-  if ! text=$("$@" 2>&1); then
-    printf '%s\n' "$text" | tee -a "$details"
-    return 1
-  fi
-  printf '%s\n' "$text" >>"$details"
-  if [ -n "${ZV_DEMO_VERBOSE:-}" ]; then printf '%s\n' "$text"; else printf '%s\n' "$text" | sed -n "$keep"; fi
-}
-# A command whose output is detail only.
-detail() { shown "" "$@"; }
 detail $T/zvhost/zvhost demo
 echo "== The driver and the demo printers are installed in the state folder $ZV_STATE_DIR"
 echo "  (the registry values and module records: $details)"
@@ -55,6 +42,18 @@ printf 'click 1341\npng pdl-setting\ncancel\ncancel\n' >"$ZV_STATE_DIR/output/pd
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --tab Device --actions "$ZV_STATE_DIR/output/pdl-setting-actions.txt" \
   --png "$ZV_STATE_DIR/output/pdl-setting" >/dev/null &&
   echo "The PDL setting dialog: $ZV_STATE_DIR/output/pdl-setting/pdl-setting.png"
+# The Device page with the 3-D device view library's picture ("RX3D_DLL" 1),
+# on a printer of the ZV-M2130's own driver (device class 1, family 30): the
+# demo printers' universal driver shows no 3-D picture. Its install step put
+# the model's device-view files in the driver folder. The outside drawer is
+# chosen again afterwards.
+$T/zvhost/zvhost data "Morvade M2130 Printer" >/dev/null 2>&1 ||
+  detail $T/zvhost/zvhost add-printer "Morvade M2130 Printer" --driver "Morvade ZV-M2130" \
+    --model "$source_tree/framework/tests/data/models/ZV-M2130.xml"
+detail $T/zvhost/zvhost device-view library
+DISPLAY= $T/zvhost/zvhost properties "Morvade M2130 Printer" --tab Device --png "$ZV_STATE_DIR/output/device-3d" \
+  >/dev/null && echo "The Device page with the 3-D device view: $(ls "$ZV_STATE_DIR"/output/device-3d/page-*-Device.png)"
+detail $T/zvhost/zvhost device-view stand-in
 # The document sheet's Job page as a picture (headless; with DISPLAY set and
 # without --png the sheet shows in an X window).
 $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Job --png "$ZV_STATE_DIR/output/pages"
@@ -86,8 +85,13 @@ DISPLAY= detail $T/zvhost/zvhost properties "Morvade Demo Printer" --document --
   --actions "$ZV_STATE_DIR/output/finishing-punch.actions"
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Finishing --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Finishing page: $(ls "$ZV_STATE_DIR"/output/page-*-Finishing.png)"
-# The Imaging page (the colour mode, print text as black, print grays) as a
-# picture, the same way.
+# The Imaging page (the colour mode, print text as black, print grays, the
+# print quality) as a picture, the same way: with the custom quality chosen
+# (the quality list's custom item opens the custom quality dialog, whose OK
+# keeps its 600 dpi, and the sheet's OK).
+printf 'select 1692 3\nok\nok\n' >"$ZV_STATE_DIR/output/imaging-custom-quality.actions"
+DISPLAY= detail $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Imaging \
+  --actions "$ZV_STATE_DIR/output/imaging-custom-quality.actions"
 DISPLAY= $T/zvhost/zvhost properties "Morvade Demo Printer" --document --tab Imaging --png "$ZV_STATE_DIR/output" >/dev/null &&
   echo "The Imaging page: $(ls "$ZV_STATE_DIR"/output/page-*-Imaging.png)"
 # The Imaging page's advanced colour dialog, opened over the Basic page with
@@ -182,6 +186,17 @@ if detail $T/zvhost/zvhost add-printer "$panel_printer" &&
     --png "$ZV_STATE_DIR/output/panel-booklet" >/dev/null &&
   [ -f "$ZV_STATE_DIR/output/panel-booklet/panel-layout.png" ]; then
   echo "The panel's booklet picture: $ZV_STATE_DIR/output/panel-booklet/panel-layout.png"
+fi
+# The same printer two-sided (long edge), chosen on the Basic page and kept
+# by the sheet's OK: the binding strip and the turned corner.
+printf 'check 1340 1\nok\n' >"$ZV_STATE_DIR/output/panel-duplex-actions.txt"
+if detail $T/zvhost/zvhost settings "$panel_printer" set booklet 0 save &&
+  DISPLAY= $T/zvhost/zvhost properties "$panel_printer" --document --tab Basic \
+    --actions "$ZV_STATE_DIR/output/panel-duplex-actions.txt" >/dev/null &&
+  DISPLAY= $T/zvhost/zvhost properties "$panel_printer" --document --tab Layout \
+    --png "$ZV_STATE_DIR/output/panel-duplex" >/dev/null &&
+  [ -f "$ZV_STATE_DIR/output/panel-duplex/panel-layout.png" ]; then
+  echo "The panel's duplex picture: $ZV_STATE_DIR/output/panel-duplex/panel-layout.png"
 fi
 demo="Morvade Demo Printer"
 settings_printer="Morvade Settings Printer"
@@ -360,14 +375,55 @@ echo "  a job with the ID-tracking pattern on every page: $out/security-idtracki
 detail $T/zvhost/zvhost security "$sec_printer" watermark Sample --pages all
 security_page=
 mkdir -p "$out/ui/security"
-if DISPLAY= $T/zvhost/zvhost properties "$sec_printer" --document --tab Plug-ins --dialog plug-in SecurityPkg \
+rm -f "$out"/ui/security/page-*-Security.png
+if DISPLAY= $T/zvhost/zvhost properties "$sec_printer" --document --tab Security \
   --png "$out/ui/security" >>"$details" 2>&1; then
-  security_page=$out/ui/security/dialog-plug-in.png
-  echo "  its page in the plug-in dialog, \"Sample\" chosen: $security_page"
+  security_page=$(ls "$out"/ui/security/page-*-Security.png)
+  echo "  its page (the Plug-ins page's plug-in dialog), \"Sample\" chosen: $security_page"
 fi
 detail $T/zvgdi/zvgdi print -d "$sec_printer" --output "$out/security-watermark.pxl"
 echo "  a job with the security watermark \"Sample\": $out/security-watermark.pxl"
 detail $T/zvhost/zvhost security "$sec_printer" off
+# The watermark and poster modules on the demo PostScript printer, chosen
+# as a user chooses them: the predefined watermark "Copy" on the Watermark
+# page (the Plug-ins page's Watermark button opens it in the plug-in
+# dialog), and a 2 x 2 poster with a 0.25-inch overlap, crop marks and
+# assembly marks on the Layout page's poster controls (the sheet shows no
+# page of the poster module: --tab Poster is the Layout page). One job each,
+# rendered by Ghostscript; the printer's defaults are put back after each.
+echo "== the watermark and poster modules on \"$demo\""
+watermark_pages=
+poster_pages=
+rm -rf "$out/watermark" "$out/poster"
+mkdir -p "$out/watermark/job" "$out/poster/job"
+printf 'select 1006 1\npng page-Watermark-Copy\nok\nok\n' >"$out/watermark/choose.txt"
+printf 'select 1006 0\nok\nok\n' >"$out/watermark/none.txt"
+if DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Watermark --png "$out/watermark" \
+  --actions "$out/watermark/choose.txt" >>"$details" 2>&1 &&
+  detail $T/zvgdi/zvgdi print -d "$demo" -o printer-resolution=300dpi --output "$out/watermark.ps.prn" \
+    --png "$out/watermark/job"; then
+  watermark_pages=$(ls "$out"/watermark/job/page*.png | tr '\n' ' ')
+  echo "  the Watermark page with \"Copy\" chosen: $out/watermark/page-Watermark-Copy.png"
+  echo "  a job with the watermark \"Copy\" on every page: $out/watermark.ps.prn"
+  echo "    its pages: $watermark_pages"
+fi
+DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Watermark --actions "$out/watermark/none.txt" >>"$details" 2>&1 ||
+  echo "demo: the watermark was not taken off \"$demo\" again" >&2
+printf 'check 21507 1\nclick 1339\ncheck 1825 1\ntype 1508 0.25\ncheck 1826 1\ncheck 1827 1\npng dialog-poster\nok\npng page-Layout-Poster\nok\n' \
+  >"$out/poster/choose.txt"
+printf 'check 21507 0\nok\n' >"$out/poster/none.txt"
+if DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Poster --png "$out/poster" \
+  --actions "$out/poster/choose.txt" >>"$details" 2>&1 &&
+  detail $T/zvgdi/zvgdi print -d "$demo" -o printer-resolution=300dpi --output "$out/poster.ps.prn" \
+    --png "$out/poster/job" "$source_tree/Modules/FeatureModules/poster/resources/sample_colour.png"; then
+  poster_pages=$(ls "$out"/poster/job/page*.png | tr '\n' ' ')
+  echo "  the Layout page's poster controls and the poster settings dialog: $out/poster/page-Layout-Poster.png,"
+  echo "    $out/poster/dialog-poster.png"
+  echo "  a 2 x 2 poster of one picture: $out/poster.ps.prn; its four sheets (crop outline, seam numbers):"
+  echo "    $poster_pages"
+fi
+DISPLAY= $T/zvhost/zvhost properties "$demo" --document --tab Poster --actions "$out/poster/none.txt" >>"$details" 2>&1 ||
+  echo "demo: the poster was not taken off \"$demo\" again" >&2
 echo "The vector PCL XL job, page by page, as our PCL XL decoder reads it back:"
 $T/zvgdi/zvgdi --pclxl-pages "$out/test-document.pxl"
 echo "The raster PCL XL job (its pages are images):"
@@ -552,6 +608,8 @@ summary() {
   echo "  The form assignment dialog:   $ZV_STATE_DIR/output/device/dialog-form-to-tray.png"
   if [ -n "$security_page" ]; then echo "  The security page:            $security_page"; fi
   echo "  The security jobs:            $out/security-idtracking.pxl, $out/security-watermark.pxl"
+  if [ -n "$watermark_pages" ]; then echo "  The watermark job's pages:     $watermark_pages"; fi
+  if [ -n "$poster_pages" ]; then echo "  The 2 x 2 poster's sheets:     $poster_pages"; fi
   echo "  The raster printer's pages:   $ZV_STATE_DIR/pages/ (colour/, grey/, reverse/)"
   echo "  The index-tab document:       $out/tabs/ (page001.png to page004.png; sheets 1 and 3 are tab sheets)"
   echo "  The printers' registry:       $ZV_STATE_DIR/"

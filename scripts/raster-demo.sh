@@ -14,19 +14,31 @@ if [ -z "${ZV_DEMO_BUILT:-}" ]; then
 fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
+source scripts/demo-output.sh
 printer="Morvade Raster Printer"
 # The driver with its modules and the raster demo printer.
-$T/zvhost/zvhost demo >/dev/null
+detail $T/zvhost/zvhost demo
 if ! $T/zvhost/zvhost printers | grep -F "$printer" >/dev/null; then
-  $T/zvhost/zvhost add-printer "$printer" --port FILE: --raster
+  detail $T/zvhost/zvhost add-printer "$printer" --port FILE: --raster
 fi
 pages=$ZV_STATE_DIR/pages
-$T/zvhost/zvhost settings "$printer" set color-mode 0 save >/dev/null
-$T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/colour" | sed '/^Drawing on /,$d'
-$T/zvhost/zvhost settings "$printer" set color-mode 2 save >/dev/null
-$T/zvgdi/zvgdi --printer "$printer" --pages 2 --png-folder "$pages/grey" | sed '/^Drawing on /,$d'
+# The document printed, its page images and the order they came out in; the
+# rest (the rendering core, the page set-up of each page, the drawing calls)
+# are details.
+raster_pages() {  # what, folder, zvgdi options...
+  local what=$1 folder=$2
+  shift 2
+  echo "== The raster printer: $what, $folder/"
+  shown '/^Document /p; /^  page [0-9]*: \//p; /^  page order: /p' \
+    $T/zvgdi/zvgdi --printer "$printer" "$@" --png-folder "$folder"
+}
+detail $T/zvhost/zvhost settings "$printer" set color-mode 0 save
+raster_pages "two pages in colour" "$pages/colour" --pages 2
+detail $T/zvhost/zvhost settings "$printer" set color-mode 2 save
+raster_pages "two pages in grey (halftoned)" "$pages/grey" --pages 2
 # A document buffered by the driver (reverse order) and replayed at its end:
 # the page images tell the order the pages came out in (3, 2, 1).
-$T/zvgdi/zvgdi --printer "$printer" --pages 3 --reverse --png-folder "$pages/reverse" | sed '/^Drawing on /,$d'
+raster_pages "three pages buffered in reverse order" "$pages/reverse" --pages 3 --reverse
 # The printer back in colour, as the main demo prints on it.
-$T/zvhost/zvhost settings "$printer" set color-mode 0 save >/dev/null
+detail $T/zvhost/zvhost settings "$printer" set color-mode 0 save
+echo "  (each job's set-up and drawing calls: $details)"

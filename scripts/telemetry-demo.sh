@@ -13,9 +13,10 @@ if [ -z "${ZV_DEMO_BUILT:-}" ]; then
 fi
 export ZV_STATE_DIR=${ZV_STATE_DIR:-$PWD/build/demo-state}
 T=build/default/tools
+source scripts/demo-output.sh
 collector=build/default/standin/http_collector/zvcollect
 printer="Morvade Demo Printer"
-$T/zvhost/zvhost demo >/dev/null
+detail $T/zvhost/zvhost demo
 work=$(mktemp -d)
 "$collector" --port 0 --cert "$work/collector.pem" --log "$work/hits.log" >"$work/port" &
 collector_pid=$!
@@ -25,14 +26,25 @@ port=$(sed -n 's/^port //p' "$work/port")
 [ -n "$port" ] || { echo "telemetry demo: the collector did not start" >&2; exit 1; }
 export ZV_TELEMETRYURL="https://127.0.0.1:$port" ZV_TLSCAFILE="$work/collector.pem"
 hits() { [ -f "$work/hits.log" ] && wc -l <"$work/hits.log" || echo 0; }
+# The consent and what it means; the stored values behind it are details.
+consent() {  # on | off
+  shown '/^Usage statistics of /p; /^usage statistics are /s/^/  /p' $T/zvhost/zvhost telemetry "$printer" "$1"
+}
 
 echo "== Usage statistics, with consent"
-$T/zvhost/zvhost telemetry "$printer" on
-$T/zvgdi/zvgdi --printer "$printer" --pages 1 >/dev/null
-echo "The collector on 127.0.0.1:$port received $(hits) hits for the job (POST /collect, their bodies):"
-sed -n 's/^.*"body":"\(.*\)"}$/  \1/p' "$work/hits.log"
+consent on
+detail $T/zvgdi/zvgdi --printer "$printer" --pages 1
+echo "The collector on 127.0.0.1:$port received $(hits) hits for the job (POST /collect), labelled:"
+# Each hit's label (its event label, else its action), URL-decoded, on one
+# line; the hits' bodies are details.
+bodies=$(sed -n 's/^.*"body":"\(.*\)"}$/\1/p' "$work/hits.log")
+printf '%s\n' "$bodies" >>"$details"
+if [ -n "${ZV_DEMO_VERBOSE:-}" ]; then printf '  %s\n' "$bodies"; fi
+labels=$(printf '%s\n' "$bodies" | sed -n 's/.*[?&]el=\([^&]*\).*/\1/p; t; s/.*[?&]ea=\([^&]*\).*/\1/p')
+printf '%b\n' "$(printf '%s' "$labels" | sed 's/%\([0-9A-Fa-f][0-9A-Fa-f]\)/\\x\1/g' | paste -sd ';' - | sed 's/;/; /g; s/^/  /')"
+echo "  (the hits' bodies: $details)"
 echo "== Usage statistics, consent taken back"
-$T/zvhost/zvhost telemetry "$printer" off
+consent off
 rm -f "$work/hits.log"
-$T/zvgdi/zvgdi --printer "$printer" --pages 1 >/dev/null
+detail $T/zvgdi/zvgdi --printer "$printer" --pages 1
 echo "The collector received $(hits) hits for the next job."

@@ -199,7 +199,7 @@ stage_done "asan build (wait)"
 # ThreadSanitizer builds take the cores they leave.
 # One after the other: two builds at once beside the tests would hold more
 # memory than the machine may have.
-bg_build "fuzz and tsan builds" bash -c "$(bg_preset_build fuzz) && $(bg_preset_build tsan platform_tests pjl_device_tests language_monitor_tests analytics_tests)"
+bg_build "fuzz and tsan builds" bash -c "$(bg_preset_build fuzz) && $(bg_preset_build tsan platform_tests pjl_device_tests language_monitor_tests analytics_tests raster_threads_tests pclxl_threads_tests)"
 run_suite asan
 done_with asan
 
@@ -210,7 +210,7 @@ stage_start=$SECONDS
 bg_wait "fuzz and tsan builds"
 stage_done "fuzz and tsan builds (wait)"
 tsan_log=$(mktemp)
-if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
+if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests|raster_threads_tests|pclxl_threads_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
 summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
 grep -q ' 0 tests failed out of' "$tsan_log" || failed=1

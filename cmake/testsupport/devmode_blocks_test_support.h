@@ -46,7 +46,9 @@ inline PrivateBlockHeader* FindPrivateBlockByIdRaw(DEVMODEW* pDevMode, WORD wMai
     PrivateBlockHeader h;
     std::memcpy(&h, pArea + offset, sizeof(h));
     if (h.wMainID == wMainID) return reinterpret_cast<PrivateBlockHeader*>(pArea + offset);
-    if (!IsPrivateBlockHeaderSound(&h)) break;
+    // A block running past the area ends the walk (its size would carry the
+    // offset round to the area's start again).
+    if (!IsPrivateBlockHeaderSound(&h) || h.dwSize > pDevMode->dmDriverExtra - offset) break;
     offset += h.dwSize;
   }
   return nullptr;

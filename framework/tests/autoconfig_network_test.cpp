@@ -35,6 +35,7 @@ class NetworkHelpers : public pdtest::PrinterFixture {
   }
   void TearDown() override {
     for (const auto& p : ports_) zv::spooler::DeletePort(p);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
     cluster_.reset();
     pd_.reset();
     pdtest::PrinterFixture::TearDown();
@@ -334,12 +335,19 @@ TEST_F(NetworkHelpers, ClusterPrintersUseTheClustersPortsAndServer) {
   EXPECT_STREQ(address, "192.0.2.40");
 
   // Ports are created through the cluster server's monitor and enumerated
-  // on that server; this machine is the only server the spooler knows, so
-  // another server's list cannot be had and counts as no port.
+  // on that server. Without a server name (this machine is no node, so the
+  // printer's information names none) they are this machine's.
   ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, cluster_.get());
   EXPECT_TRUE(net.PortExists(u"IP_K")) << "no server name: this machine's ports";
-  net.SetServerName(u"\\\\clusrv");
+  // Another server's list cannot be had and counts as no port; its monitor
+  // cannot be opened.
+  net.SetServerName(u"\\\\elsewhere");
   EXPECT_FALSE(net.PortExists(u"IP_K"));
+  EXPECT_FALSE(net.AddTcpIpPort(u"IP_K2", u"192.0.2.42"));
+  // The cluster's network name is this machine's spooler.
+  set(u"Cluster", u"ClusterName", u"CLUSRV");
+  net.SetServerName(u"\\\\clusrv");
+  EXPECT_TRUE(net.PortExists(u"IP_K"));
   ASSERT_TRUE(net.AddTcpIpPort(u"IP_K2", u"192.0.2.42"));
   ports_.push_back(u"IP_K2");
   EXPECT_TRUE(local.PortExists(u"IP_K2"));
@@ -350,6 +358,45 @@ TEST_F(NetworkHelpers, ClusterPrintersUseTheClustersPortsAndServer) {
   EXPECT_NE(net.LastPortError(), 0u);
   EXPECT_FALSE(local.PortExists(u"IP_K3"));
   RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+}
+
+// This machine is a cluster node only when the registry holds a cluster
+// (the system folder's cluster library answers from it). On a node the
+// printer's information names the cluster's server: the port test takes it
+// from there, and the port monitor is reached on it.
+TEST_F(NetworkHelpers, OnAClusterNodeThePortsAreMadeOnTheClustersServer) {
+  EXPECT_FALSE(pd_->IsClusterPrinter());
+  HKEY h = nullptr;
+  auto set = [&](const char16_t* key, const char16_t* value, const std::u16string& text) {
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(h, value, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                             static_cast<DWORD>((text.size() + 1) * 2)),
+              ERROR_SUCCESS);
+    RegCloseKey(h);
+  };
+  set(u"Cluster", u"ClusterName", u"CLUSRV");
+  set(u"Cluster\\Resources\\id-s", u"Name", u"Cluster Spooler");
+  set(u"Cluster\\Resources\\id-s", u"Type", u"Print Spooler");
+  mdtest::CTestPrinterData node;
+  ASSERT_TRUE(node.Setup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  ASSERT_TRUE(node.IsClusterPrinter());
+  // The spooler resource does not hold this driver: the node's own folders.
+  EXPECT_EQ(std::u16string(node.GetSpoolerResourceId()), u"");
+  EXPECT_EQ(std::u16string(node.GetW2k3ClusterDriverPathFromPrinterData()),
+            zv::fs::SystemDirectory() + u"\\spool\\drivers");
+  EXPECT_EQ(std::u16string(node.GetDriverDirectory()), std::u16string(pd_->GetDriverDirectory()));
+  const auto* p2 = reinterpret_cast<const PRINTER_INFO_2W*>(node.GetPrinterInfoW(2));
+  ASSERT_NE(p2, nullptr);
+  ASSERT_NE(p2->pServerName, nullptr);
+  EXPECT_EQ(std::u16string(p2->pServerName), u"\\\\CLUSRV");
+
+  ac::CNetworkHelpers net(ac::kSinglePageSelectionNetwork, &node);
+  EXPECT_FALSE(net.PortExists(u"192.0.2.44"));
+  ASSERT_TRUE(net.AddTcpIpPort(u"192.0.2.44", u"192.0.2.44")) << net.LastPortError();
+  ports_.push_back(u"192.0.2.44");
+  EXPECT_TRUE(net.PortExists(u"192.0.2.44"));
+  EXPECT_EQ(PortValue(u"192.0.2.44", u"IPAddress"), u"192.0.2.44");
 }
 
 TEST_F(NetworkHelpers, AnIPv6PortsAddressIsPingedOverIcmpV6) {

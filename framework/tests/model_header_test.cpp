@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -65,6 +66,19 @@ TEST(ModelHeader, EachFlagAnswersItsOwnBitOnly) {
       EXPECT_EQ(header.Has(asked.flag), same) << asked.name;
       EXPECT_EQ(WordsHave(words, asked.flag), same) << asked.name;
     }
+  }
+}
+
+// The header words' own predicates answer the one named flag each.
+TEST(ModelHeader, WordsPredicatesFollowTheirFlags) {
+  for (const NamedFlag& set : kFlags) {
+    SCOPED_TRACE(set.name);
+    const std::vector<BYTE> bytes = HeaderWith(set.flag);
+    const ModelHeaderWords words(AsRecord(bytes));
+    EXPECT_EQ(words.IsColorDevice(), std::string(set.name) == "IsColorDevice");
+    EXPECT_EQ(words.HasBookletMaker(), std::string(set.name) == "HasBookletMaker");
+    EXPECT_EQ(words.ReversesNupDuplex(), std::string(set.name) == "ReversesNupDuplex");
+    EXPECT_EQ(words.Has(set.flag), true);
   }
 }
 

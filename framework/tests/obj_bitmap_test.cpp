@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "framework/page_rows.h"
 #include "framework/pdl_module_api.h"
 #include "platform/settings.h"
 #include "fake_print_job.h"
@@ -286,6 +288,118 @@ TEST_F(ObjBitmap, CopyFormatTakesHeaderAndColours) {
   EXPECT_EQ(dst.GetColorUsage(), static_cast<DWORD>(DIB_PAL_COLORS));
   EXPECT_EQ(dst.GetJob(), kJob);
   EXPECT_FALSE(dst.IsPageSurface());
+}
+
+}  // namespace
+
+namespace {
+
+// A page surface erases only the blocks of 16 rows that a writer marked
+// (drawing rows: 0 the top row) and keeps the rest as they are; anything
+// that may have written elsewhere marks the whole surface. Rows planted
+// with 0x12 show which ones an erase filled.
+TEST_F(ObjBitmap, PageSurfaceErasesOnlyMarkedRows) {
+  constexpr LONG kWidth = 40, kRows = 70;  // blocks of rows 0-15, ..., 64-69
+  struct Case {
+    const char* name;
+    LONG lHeight;  // negative: top-down
+    std::function<void(CObjBitmap&)> write;
+    std::vector<int> erasedBlocks;  // -1: every row
+    bool bSkip = true;
+  };
+  const std::vector<Case> cases = {
+      {"nothing written", kRows, [](CObjBitmap&) {}, {}},
+      {"rows 17 to 20", kRows, [](CObjBitmap& b) { b.MarkRows(17, 21); }, {1}},
+      {"rows 15 and 16 of two blocks, top-down", -kRows, [](CObjBitmap& b) { b.MarkRows(15, 17); }, {0, 1}},
+      {"the last rows, beyond the bottom", kRows, [](CObjBitmap& b) { b.MarkRows(66, 500); }, {4}},
+      {"rows above the top", kRows, [](CObjBitmap& b) { b.MarkRows(-40, 2); }, {0}},
+      {"bits asked for", kRows, [](CObjBitmap& b) { b.GetBits(); }, {-1}},
+      {"bytes copied in", kRows, [](CObjBitmap& b) {
+         const BYTE x = 0;
+         b.SetBits(&x, 1, 0);
+       }, {-1}},
+      {"all marked", kRows, [](CObjBitmap& b) { b.MarkAllRows(); }, {-1}},
+      {"skip switched off", kRows, [](CObjBitmap&) {}, {-1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zv::settings::ScopedSetting setting("PageRowSkip", c.bSkip ? "1" : "0");
+    CObjBitmap bmp;
+    Format(bmp, kWidth, c.lHeight, 8, kBitmapIdPageSurface);
+    bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_EQ(bmp.EraseMarkedRows(0xFF), c.bSkip);
+    EXPECT_EQ(bmp.AnyRowMarked(0, kRows), !c.bSkip);
+    auto* p = static_cast<BYTE*>(bmp.GetUnmarkedBits());
+    ASSERT_NE(p, nullptr);
+    const size_t stride = bmp.GetStride();
+    std::memset(p, 0x12, stride * kRows);
+    c.write(bmp);
+    if (!c.bSkip) {
+      EXPECT_FALSE(bmp.EraseMarkedRows(0xFF));
+      continue;
+    }
+    std::vector<bool> marked(kRows, false);
+    for (int k : c.erasedBlocks)
+      for (LONG y = 0; y < kRows; ++y) marked[y] = marked[y] || k < 0 || y / 16 == k;
+    for (LONG y = 0; y < kRows; ++y) EXPECT_EQ(bmp.AnyRowMarked(y, y + 1), marked[y]) << "row " << y;
+    ASSERT_TRUE(bmp.EraseMarkedRows(0xFF));
+    for (LONG y = 0; y < kRows; ++y) {
+      const LONG stored = c.lHeight < 0 ? y : kRows - 1 - y;
+      EXPECT_EQ(p[static_cast<size_t>(stored) * stride + 3], marked[y] ? 0xFF : 0x12) << "row " << y;
+    }
+    EXPECT_FALSE(bmp.AnyRowMarked(0, kRows));
+  }
+}
+
+// Marks stand for plain memory only: a DIB section, a changed format or
+// another bitmap than the page surface counts as written everywhere, and an
+// erase of a surface not in use only changes the pending fill.
+TEST_F(ObjBitmap, RowMarksHoldOnlyForThePageSurfacesOwnMemory) {
+  {
+    SCOPED_TRACE("other bitmap");
+    CObjBitmap bmp;
+    Format(bmp, 16, 32, 8);
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_TRUE(bmp.AnyRowMarked(0, 1));
+    EXPECT_FALSE(bmp.EraseMarkedRows(0xFF));
+  }
+  {
+    SCOPED_TRACE("format changed under the marks");
+    CObjBitmap bmp;
+    Format(bmp, 16, 32, 8, kBitmapIdPageSurface);
+    bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    EXPECT_FALSE(bmp.AnyRowMarked(0, 32));
+    bmp.GetBitmapInfo()->biHeight = 16;
+    EXPECT_TRUE(bmp.AnyRowMarked(0, 1));
+    EXPECT_FALSE(bmp.EraseMarkedRows(0xFF));
+    bmp.GetBitmapInfo()->biHeight = 32;
+  }
+  {
+    SCOPED_TRACE("pending fill");
+    CObjBitmap bmp;
+    Format(bmp, 16, 32, 8, kBitmapIdPageSurface);
+    bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    ASSERT_EQ(bmp.CreateDIB(nullptr), PlainMemoryMarker());
+    ASSERT_TRUE(bmp.IsFillPending());
+    ASSERT_TRUE(bmp.EraseMarkedRows(0x77));
+    EXPECT_TRUE(bmp.IsFillPending());
+    const BYTE* p = static_cast<const BYTE*>(bmp.GetUnmarkedBits());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::count(p, p + 16 * 32, 0x77), 16 * 32);
+  }
+  {
+    SCOPED_TRACE("DIB section");
+    CObjBitmap bmp;
+    Format(bmp, 16, 32, 8, kBitmapIdPageSurface);
+    bmp.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    g_render.SetDirty();
+    ASSERT_NE(bmp.CreateDIB(nullptr), nullptr);
+    ASSERT_FALSE(bmp.IsPlainMemory());
+    EXPECT_TRUE(bmp.AnyRowMarked(0, 1));
+    EXPECT_FALSE(bmp.EraseMarkedRows(0xFF));
+  }
 }
 
 }  // namespace

@@ -276,7 +276,7 @@ TEST(PrinterDataProcessTest, UnboundObjectHasNoIdentity) {
   EXPECT_EQ(Str(pd.GetFullPrinterName()), u"");
   EXPECT_EQ(pd.GetPrinterHandle(), nullptr);
   EXPECT_EQ(pd.GetPlatform(), 0);
-  EXPECT_FALSE(pd.IsClusterPrinter());  // there is no cluster library
+  EXPECT_FALSE(pd.IsClusterPrinter());  // this machine is no cluster node
   EXPECT_EQ(pd.GetRenderingSide(), -1);  // nothing to read the name from
   pd.SetDialogMode(3);
   EXPECT_EQ(pd.GetDialogMode(), 3);

@@ -168,45 +168,56 @@ TEST(PdlTimeStampTest, AnOlderShortBlockIsLeftAlone) {
 
 class PdlTimeStampPrinterTest : public pdtest::PrinterFixture {};
 
-TEST_F(PdlTimeStampPrinterTest, ThePrinterFoldersStoreTheBlockAndThePdlPartOfTheSetupRecord) {
-  zv::clock::ScopedManualClock clock;
-  zv::clock::SetSystemTime(kNow);
-  zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, "C:\\Windows\\explorer.exe");
-  CPrinterData pd;
-  ASSERT_TRUE(pd.Setup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
-  // The stored record, and the same record in memory with another PDL choice.
-  auto stored = std::make_unique<PRINTER_SETUP>();
-  stored->dwSize = kPrinterSetupSize;
-  stored->dwVersion = kPrinterSetupVersion;
-  stored->wSetupLangID = 0x409;
-  ASSERT_TRUE(pd.SetPrinterRegData("Setup", REG_BINARY, stored.get(), kPrinterSetupSize));
-  PRINTER_SETUP* pMemory = pd.GetPrinterSetup();
-  ASSERT_NE(pMemory, nullptr);
-  pMemory->bPdlModuleNo = 2;
-  pMemory->bPdlId = 3;
-  pMemory->wTpdlOptions = 0x4;
-  pMemory->dwPdlOptionFlags = 0x40;
-  pMemory->wSetupLangID = 0x407;  // not part of the PDL settings
+// Every program that shows the user's printing preferences stores their
+// PDL choice as the printer's (the per-user block and the setup record's
+// PDL part); only the printer folders stamp the block with the time.
+TEST_F(PdlTimeStampPrinterTest, ThePreferencesStoreTheBlockAndThePdlPartOfTheSetupRecord) {
+  const struct {
+    const char* image;
+    DWORD date;  // the per-user block's stamp
+  } cases[] = {{"C:\\Windows\\explorer.exe", kNowDate}, {"C:\\Program Files\\Office\\winword.exe", 0u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.image);
+    zv::clock::ScopedManualClock clock;
+    zv::clock::SetSystemTime(kNow);
+    zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, c.image);
+    CPrinterData pd;
+    ASSERT_TRUE(pd.Setup(nullptr, pdtest::kLocalPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    // The stored record, and the same record in memory with another PDL choice.
+    auto stored = std::make_unique<PRINTER_SETUP>();
+    stored->dwSize = kPrinterSetupSize;
+    stored->dwVersion = kPrinterSetupVersion;
+    stored->wSetupLangID = 0x409;
+    ASSERT_TRUE(pd.SetPrinterRegData("Setup", REG_BINARY, stored.get(), kPrinterSetupSize));
+    ASSERT_TRUE(pd.SetPrinterRegData("Setup_Copy", REG_BINARY, stored.get(), kPrinterSetupSize));
+    PRINTER_SETUP* pMemory = pd.GetPrinterSetup();
+    ASSERT_NE(pMemory, nullptr);
+    pMemory->bPdlModuleNo = 2;
+    pMemory->bPdlId = 3;
+    pMemory->wTpdlOptions = 0x4;
+    pMemory->dwPdlOptionFlags = 0x40;
+    pMemory->wSetupLangID = 0x407;  // not part of the PDL settings
 
-  DevModeBytes dm = WithPdlBlock(kPdlSettingBlockSize, kPrivateBlockVersion);
-  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(dm.data(), dm.size()));
-  ASSERT_TRUE(pd.CheckSetupPdlTimeStamp());
+    DevModeBytes dm = WithPdlBlock(kPdlSettingBlockSize, kPrivateBlockVersion);
+    ASSERT_TRUE(pd.SetCurrentDevModeWForTest(dm.data(), dm.size()));
+    ASSERT_TRUE(pd.CheckSetupPdlTimeStamp());
 
-  PdlSettingBlock perUser{};
-  DWORD cb = sizeof(perUser);
-  ASSERT_TRUE(pd.GetUserReg("PdlSetting", &perUser, &cb));
-  EXPECT_EQ(perUser.dwSaveDate, kNowDate);
+    PdlSettingBlock perUser{};
+    DWORD cb = sizeof(perUser);
+    ASSERT_TRUE(pd.GetUserReg("PdlSetting", &perUser, &cb));
+    EXPECT_EQ(perUser.dwSaveDate, c.date);
 
-  for (const char* name : {"Setup", "Setup_Copy"}) {
-    SCOPED_TRACE(name);
-    auto written = std::make_unique<PRINTER_SETUP>();
-    cb = kPrinterSetupSize;
-    ASSERT_TRUE(pd.GetPrinterRegData(name, written.get(), &cb));
-    EXPECT_EQ(written->bPdlModuleNo, 2);
-    EXPECT_EQ(written->bPdlId, 3);
-    // TPDL: bit 0 and bits 1 to 5 after bit 2 of the TPDL option word.
-    EXPECT_EQ(written->dwPdlOptionFlags, 0x40u | 0x3Fu);
-    EXPECT_EQ(written->wSetupLangID, 0x409);
+    for (const char* name : {"Setup", "Setup_Copy"}) {
+      SCOPED_TRACE(name);
+      auto written = std::make_unique<PRINTER_SETUP>();
+      cb = kPrinterSetupSize;
+      ASSERT_TRUE(pd.GetPrinterRegData(name, written.get(), &cb));
+      EXPECT_EQ(written->bPdlModuleNo, 2);
+      EXPECT_EQ(written->bPdlId, 3);
+      // TPDL: bit 0 and bits 1 to 5 after bit 2 of the TPDL option word.
+      EXPECT_EQ(written->dwPdlOptionFlags, 0x40u | 0x3Fu);
+      EXPECT_EQ(written->wSetupLangID, 0x409);
+    }
   }
 }
 

@@ -172,6 +172,55 @@ TEST_F(IdentitySettings, UserNameAndDepartment) {
   EXPECT_EQ(dc_->SetData(3200, nullptr), 0);
 }
 
+// A client of a shared printer cannot write the printer's data: its user
+// name is the per-user "UserName" the user settings dialog keeps, read back
+// in place of the record's; a caller who may write the printer's data reads
+// the record.
+TEST_F(IdentitySettings, AClientsUserNameIsItsPerUserValue) {
+  std::strcpy(setup_.szUserName, "Record Name");
+  const std::u16string key = u"SOFTWARE\\Morvade Quel\\,,srv,Shared Laser";
+  char stored[260] = "Alice";  // the dialog's 260-byte buffer, REG_BINARY
+  HKEY hKey = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(hKey, u"UserName", 0, REG_BINARY, reinterpret_cast<const BYTE*>(stored), sizeof(stored)),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+
+  HANDLE hClient = settingstest::OpenWithAccess(pdtest::kConnection, PRINTER_ACCESS_USE);
+  ASSERT_NE(hClient, nullptr);
+  CDriverControl client;
+  DriverControlTestAccess::Attach(client, hClient, "\\\\srv\\Shared Laser");
+  DriverControlTestAccess::SetSetup(client, &setup_);
+  std::vector<char> out(300, '#');
+  ASSERT_EQ(client.GetData(3200, out.data()), 1);
+  EXPECT_STREQ(out.data(), "Alice");
+  EXPECT_EQ(client.GetLastErrorCode(), 0u);
+  // Setting it through the settings interface stays refused (the shared
+  // record cannot be written), and says so.
+  char name[] = "Bob";
+  EXPECT_EQ(client.SetData(3200, name), 0);
+  EXPECT_EQ(client.GetLastErrorCode(), 17u);
+  // Without the per-user value, the record's.
+  ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str()), ERROR_SUCCESS);
+  ASSERT_EQ(client.GetData(3200, out.data()), 1);
+  EXPECT_STREQ(out.data(), "Record Name");
+  DriverControlTestAccess::SetSetup(client, nullptr);
+  DriverControlTestAccess::Attach(client, nullptr, nullptr);
+  ClosePrinter(hClient);
+
+  // The printer's own user (who may write its data) reads the record even
+  // when a per-user value of that name is there.
+  const std::u16string localKey = u"SOFTWARE\\Morvade Quel\\Office Laser";
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, localKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(hKey, u"UserName", 0, REG_BINARY, reinterpret_cast<const BYTE*>(stored), sizeof(stored)),
+            ERROR_SUCCESS);
+  RegCloseKey(hKey);
+  ASSERT_EQ(dc_->GetData(3200, out.data()), 1);
+  EXPECT_STREQ(out.data(), "Record Name");
+}
+
 TEST_F(IdentitySettings, UnitsFollowTheLanguageUntilChosen) {
   zv::settings::Set("UserLanguage", "1033");
   Attach();

@@ -153,23 +153,23 @@ TEST_F(SelectionSettings, MissingObjectsRecordTheirCodes) {
   EXPECT_EQ(bare.GetLastErrorCode(), 5u);
 }
 
-// The setter writes the older block 60000, the getter reads the security
-// package's block 60003.
-TEST_F(SelectionSettings, SecurityWatermarkSetterAndGetterUseDifferentBlocks) {
+// The security watermark is kept in the security package's block 60003: the
+// setter writes it (and the older block 60000 as well where a DEVMODE still
+// carries one) and the getter reads it, so a selection set is read back.
+TEST_F(SelectionSettings, SecurityWatermarkRoundTripsThroughThePackageBlock) {
   struct Case {
     const char* what;
     std::vector<std::pair<WORD, DWORD>> blocks;
-    bool setOk, getOk;
+    bool ok;
   } cases[] = {
-      {"60003 only (as this driver's DEVMODEs)", {{kBlockIdSecurityPackage, kSecurityPackageBlockSize}}, false, true},
-      {"60000 only", {{kBlockIdSecurityWatermark, kSecurityWatermarkSelectionSize}}, true, false},
-      {"60000 too short for the switch", {{kBlockIdSecurityWatermark, 148}}, false, false},
-      {"60003 too short for the switch", {{kBlockIdSecurityPackage, 188}}, false, false},
-      {"both",
-       {{kBlockIdSecurityWatermark, kSecurityWatermarkSelectionSize},
-        {kBlockIdSecurityPackage, kSecurityPackageBlockSize}},
-       true,
-       true},
+      {"60003 only (as this driver's DEVMODEs)", {{kBlockIdSecurityPackage, kSecurityPackageBlockSize}}, true},
+      {"60000 only (nothing to read it back from)", {{kBlockIdSecurityWatermark, kSecurityWatermarkSelectionSize}},
+       false},
+      {"60003 too short for the switch", {{kBlockIdSecurityPackage, 188}}, false},
+      {"both", {{kBlockIdSecurityWatermark, kSecurityWatermarkSelectionSize},
+                {kBlockIdSecurityPackage, kSecurityPackageBlockSize}}, true},
+      {"both, 60000 too short for the switch: 60003 alone",
+       {{kBlockIdSecurityWatermark, 148}, {kBlockIdSecurityPackage, kSecurityPackageBlockSize}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,26 +181,81 @@ TEST_F(SelectionSettings, SecurityWatermarkSetterAndGetterUseDifferentBlocks) {
       std::memcpy(p->wszDefinitionName, u"Copy guard", sizeof(u"Copy guard"));
       std::strcpy(p->szPageList, "2-4");
       p->bPrintOnCover = 1;
+      p->nSecurityType = 1;
+      p->nSWMIndex = 7;
     }
-    SelectionRecord in = Record(1, 5, "Secret", "1");
-    EXPECT_EQ(dc_.SetSWMarkSelection(&in), c.setOk ? TRUE : FALSE);
-    if (c.setOk) {
-      auto* old = reinterpret_cast<SecurityWatermarkBlock*>(Block(kBlockIdSecurityWatermark));
-      EXPECT_EQ(old->dwFirst, 5u);
+    const std::vector<BYTE> oldBefore = BlockBytes(kBlockIdSecurityWatermark);
+    const std::vector<BYTE> pkgBefore = BlockBytes(kBlockIdSecurityPackage);
+    SelectionRecord in = Record(1, 3, "Secret", "1,3");
+    Mark();
+    EXPECT_EQ(dc_.SetSWMarkSelection(&in), c.ok ? TRUE : FALSE);
+    if (!c.ok) {
+      ExpectUnrecorded(c.what);
+      EXPECT_EQ(BlockBytes(kBlockIdSecurityWatermark), oldBefore);
+      EXPECT_EQ(BlockBytes(kBlockIdSecurityPackage), pkgBefore);
+      SelectionRecord out{};
+      EXPECT_FALSE(dc_.GetSWMarkSelection(&out));
+      continue;
+    }
+    ExpectRecorded("SetSWMarkSelection", 0);
+    auto* pkg = reinterpret_cast<SecurityPackageBlock*>(Block(kBlockIdSecurityPackage));
+    EXPECT_EQ(pkg->nPageMode, 3);
+    EXPECT_EQ(pkg->bSecurityOn, 1);
+    EXPECT_EQ(std::u16string(pkg->wszDefinitionName), u"Secret");
+    EXPECT_STREQ(pkg->szPageList, "1,3");
+    EXPECT_EQ(pkg->bPrintOnCover, 0);
+    // The package's own choice of definition is not a selection field.
+    EXPECT_EQ(pkg->nSecurityType, 1);
+    EXPECT_EQ(pkg->nSWMIndex, 7u);
+    if (BYTE* p = Block(kBlockIdSecurityWatermark); p && c.blocks[0].second >= kSecurityWatermarkSelectionSize) {
+      auto* old = reinterpret_cast<SecurityWatermarkBlock*>(p);
+      EXPECT_EQ(old->dwFirst, 3u);
       EXPECT_EQ(old->dwOn, 1u);
       EXPECT_EQ(std::u16string(old->wszName), u"Secret");
+      EXPECT_STREQ(old->szSecondText, "1,3");
       EXPECT_EQ(old->bSecond, 0);
+    } else if (p) {
+      EXPECT_EQ(BlockBytes(kBlockIdSecurityWatermark), oldBefore) << "a block too short is treated as absent";
     }
     SelectionRecord out{};
-    EXPECT_EQ(dc_.GetSWMarkSelection(&out), c.getOk ? TRUE : FALSE);
-    if (c.getOk) {
-      // What was set is not what is read: the package's own selection.
-      EXPECT_EQ(out.dwFlags, 3u);
-      EXPECT_EQ(out.dwNumber, 2u);
-      EXPECT_STREQ(out.szName, "Copy guard");
-      EXPECT_STREQ(out.szText, "2-4");
-    }
+    ASSERT_TRUE(dc_.GetSWMarkSelection(&out));
+    EXPECT_EQ(out.dwFlags, 1u);
+    EXPECT_EQ(out.dwNumber, 3u);
+    EXPECT_STREQ(out.szName, "Secret");
+    EXPECT_STREQ(out.szText, "1,3");
+
+    // Off keeps the fields; the read-back shows it off.
+    SelectionRecord offRec = Record(0, 9, "Other", "7");
+    ASSERT_TRUE(dc_.SetSWMarkSelection(&offRec));
+    EXPECT_EQ(pkg->bSecurityOn, 0);
+    EXPECT_EQ(std::u16string(pkg->wszDefinitionName), u"Secret");
+    ASSERT_TRUE(dc_.GetSWMarkSelection(&out));
+    EXPECT_EQ(out.dwFlags, 0u);
   }
+}
+
+// The package's page list holds 79 bytes, the older block's text 39: with
+// both blocks a text must fit both, or nothing changes.
+TEST_F(SelectionSettings, SecurityWatermarkTextMustFitEveryBlockWritten) {
+  const std::string text(60, '1');
+  Chain({{kBlockIdSecurityPackage, kSecurityPackageBlockSize}});
+  SelectionRecord in = Record(1, 3, "Secret", text);
+  ASSERT_TRUE(dc_.SetSWMarkSelection(&in));
+  SelectionRecord out{};
+  ASSERT_TRUE(dc_.GetSWMarkSelection(&out));
+  EXPECT_EQ(std::string(out.szText), text);
+  SelectionRecord tooLong = Record(1, 3, "Secret", std::string(80, '1'));
+  EXPECT_FALSE(dc_.SetSWMarkSelection(&tooLong));
+
+  Chain({{kBlockIdSecurityWatermark, kSecurityWatermarkSelectionSize},
+         {kBlockIdSecurityPackage, kSecurityPackageBlockSize}});
+  const std::vector<BYTE> oldBefore = BlockBytes(kBlockIdSecurityWatermark);
+  const std::vector<BYTE> pkgBefore = BlockBytes(kBlockIdSecurityPackage);
+  EXPECT_FALSE(dc_.SetSWMarkSelection(&in));
+  EXPECT_EQ(BlockBytes(kBlockIdSecurityWatermark), oldBefore);
+  EXPECT_EQ(BlockBytes(kBlockIdSecurityPackage), pkgBefore);
+  SelectionRecord fits = Record(1, 3, "Secret", std::string(39, '1'));
+  EXPECT_TRUE(dc_.SetSWMarkSelection(&fits));
 }
 
 TEST_F(SelectionSettings, SecurityPackageTextFillsTheRecordField) {

@@ -1,18 +1,60 @@
 // The common controls library of the system folder. The classes live in the
 // platform (they are registered from its start); this module answers its
-// version and exports the flat functions under their own names, each
+// version (the platform setting of platform/comctl_version.h) and exports the flat functions under their own names, each
 // passing to the platform's function of that name.
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
 
+#include "platform/comctl_version.h"
 #include "platform/commctrl.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/settings.h"
 
 namespace {
 
 // DLLVERSIONINFO2 adds flags and a packed 64-bit version.
 constexpr DWORD kInfo2Size = 32;
-constexpr DWORD kMajor = 6, kMinor = 16, kBuild = 19041;
+
+struct Version {
+  DWORD major = 6, minor = 16, build = 19041;
+};
+
+// A decimal number of at most nine digits.
+bool Number(std::string_view text, DWORD* pValue) {
+  if (text.empty() || text.size() > 9) return false;
+  DWORD v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<DWORD>(c - '0');
+  }
+  *pValue = v;
+  return true;
+}
+
+// The version setting (platform/comctl_version.h); the default when it is
+// missing or not "major.minor[.build]".
+Version Current() {
+  const std::optional<std::string> text = zv::settings::Get(zv::comctl::kVersionSetting);
+  if (!text) return {};
+  const std::string_view all(*text);
+  const size_t dot1 = all.find('.');
+  if (dot1 == std::string_view::npos) return {};
+  const size_t dot2 = all.find('.', dot1 + 1);
+  Version v;
+  const std::string_view build = dot2 == std::string_view::npos ? std::string_view() : all.substr(dot2 + 1);
+  if (!Number(all.substr(0, dot1), &v.major) ||
+      !Number(all.substr(dot1 + 1, dot2 == std::string_view::npos ? std::string_view::npos : dot2 - dot1 - 1),
+              &v.minor))
+    return {};
+  v.build = 0;
+  if (dot2 != std::string_view::npos && !Number(build, &v.build)) return {};
+  // The packed form holds 16 bits of each.
+  if (v.major > 0xFFFF || v.minor > 0xFFFF || v.build > 0xFFFF) return {};
+  return v;
+}
 
 }  // namespace
 
@@ -22,14 +64,15 @@ ZV_EXPORT HRESULT Zv_DllGetVersion(DLLVERSIONINFO* pdvi) ZV_FLAT(DllGetVersion);
 HRESULT Zv_DllGetVersion(DLLVERSIONINFO* pdvi) {
   if (!pdvi) return E_POINTER;
   if (pdvi->cbSize != sizeof(DLLVERSIONINFO) && pdvi->cbSize != kInfo2Size) return E_INVALIDARG;
-  pdvi->dwMajorVersion = kMajor;
-  pdvi->dwMinorVersion = kMinor;
-  pdvi->dwBuildNumber = kBuild;
+  const Version v = Current();
+  pdvi->dwMajorVersion = v.major;
+  pdvi->dwMinorVersion = v.minor;
+  pdvi->dwBuildNumber = v.build;
   pdvi->dwPlatformID = DLLVER_PLATFORM_NT;
   if (pdvi->cbSize == kInfo2Size) {
     auto* bytes = reinterpret_cast<BYTE*>(pdvi);
     const DWORD flags = 0;
-    const uint64_t version = (uint64_t{kMajor} << 48) | (uint64_t{kMinor} << 32) | (uint64_t{kBuild} << 16);
+    const uint64_t version = (uint64_t{v.major} << 48) | (uint64_t{v.minor} << 32) | (uint64_t{v.build} << 16);
     std::memcpy(bytes + 20, &flags, 4);
     std::memcpy(bytes + 24, &version, 8);
   }

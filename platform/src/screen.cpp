@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_internal.h"
 #include "platform/settings.h"
+#include "platform/wingdi_devcaps.h"
 #include "ui/wm/wm_internal.h"
 
 namespace {
@@ -70,6 +71,10 @@ int GetDeviceCaps(HDC hdc, int index) {
       return 32;
     case PLANES:
       return 1;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case RASTERCAPS:
+      return zv::gdi::RasterCapsOf(DT_RASDISPLAY);
     default:
       return 0;
   }

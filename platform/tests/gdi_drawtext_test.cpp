@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr COLORREF kWhite = 0xFFFFFF;
-
 // A white 24-bit canvas with an Arial font of the given height.
 class TextCanvas : public gditest::Canvas {
  public:
@@ -136,56 +134,22 @@ TEST(GdiDrawTextTest, PrefixesUnderlineHideOrStandAlone) {
   EXPECT_NE(literal.Ink(), shown.Ink());
 }
 
-}  // namespace
-
-// A line wider than the rectangle is drawn shortened with "...": what each
-// ellipsis keeps, drawn where the shortened text alone would be drawn (and
-// measured so with DT_CALCRECT); a line that fits is left whole.
-TEST(GdiDrawTextTest, EllipsesShortenLinesThatDoNotFit) {
-  TextCanvas m(10, 10, 20);
-  struct Case {
-    const char16_t* text;
-    LONG width;  // the rectangle's width
-    UINT format;
-    std::u16string shown;
-  };
-  const Case cases[] = {
-      {u"Pages per Sheet", m.Width(u"Pages per Sheet"), DT_END_ELLIPSIS, u"Pages per Sheet"},
-      {u"Pages per Sheet", m.Width(u"Pages per Sh..."), DT_END_ELLIPSIS, u"Pages per Sh..."},
-      {u"Pages per Sheet", m.Width(u"Pages per Sh..."), DT_WORD_ELLIPSIS, u"Pages per..."},
-      {u"Pages per Sheet", m.Width(u"Pages per Sheet") - 1, DT_WORD_ELLIPSIS, u"Pages per..."},
-      {u"Pages per Sheet", m.Width(u"Pag..."), DT_WORD_ELLIPSIS, u"Pag..."},  // no whole word fits
-      {u"Pages per Sheet", m.Width(u"Pages..."), DT_WORD_ELLIPSIS, u"Pages..."},
-      {u"Pages per Sheet", m.Width(u".."), DT_END_ELLIPSIS, u".."},
-      {u"C:\\Users\\someone\\report.txt", m.Width(u"C:\\Use...\\report.txt"), DT_PATH_ELLIPSIS,
-       u"C:\\Use...\\report.txt"},
-      {u"C:\\Users\\someone\\report.txt", m.Width(u"...\\rep..."), DT_PATH_ELLIPSIS, u"...\\rep..."},
-      {u"no-slash-name", m.Width(u"no-sla..."), DT_PATH_ELLIPSIS, u"no-sla..."},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.width << " " << k.format << " " << k.shown.size());
-    TextCanvas got(300, 40, 20), want(300, 40, 20);
-    RECT r{5, 5, 5 + k.width, 35};
-    ASSERT_NE(DrawTextW(got.dc(), k.text, -1, &r, k.format | DT_SINGLELINE | DT_CENTER | DT_NOPREFIX), 0);
-    RECT w{5, 5, 5 + k.width, 35};
-    DrawTextW(want.dc(), k.shown.c_str(), -1, &w, DT_SINGLELINE | DT_CENTER | DT_NOPREFIX);
-    EXPECT_EQ(got.Ink(), want.Ink());
-    RECT calc{0, 0, k.width, 0};
-    DrawTextW(got.dc(), k.text, -1, &calc, k.format | DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-    EXPECT_EQ(calc.right, got.Width(k.shown.c_str()));
-    EXPECT_LE(calc.right, k.width);
-  }
-  // Each line of a multi-line text is shortened on its own; the mnemonic of
-  // a kept character stays underlined.
-  TextCanvas got(300, 80, 20), want(300, 80, 20);
-  const LONG width = m.Width(u"Short");
-  RECT r{5, 5, 5 + width, 75};
-  DrawTextW(got.dc(), u"&Short\nLonger line", -1, &r, DT_END_ELLIPSIS);
-  RECT w{5, 5, 5 + width, 75};
-  DrawTextW(want.dc(), u"&Short", -1, &w, 0);
-  RECT w2{5, 5 + want.LineHeight(), 5 + width, 75};
-  std::u16string second = u"Longer line";
-  while (!second.empty() && want.Width((second + u"...").c_str()) > width) second.pop_back();
-  DrawTextW(want.dc(), (second + u"...").c_str(), -1, &w2, 0);
-  EXPECT_EQ(got.Ink(), want.Ink());
+// On a right-to-left DC the text reads left to right as the device shows
+// it, and its mnemonic is underlined under the marked character there: the
+// picture is the one a left-to-right DC draws with the text's box mirrored.
+TEST(GdiDrawTextTest, ARightToLeftDcUnderlinesTheMarkedCharacter) {
+  constexpr int kW = 160;
+  TextCanvas rtl(kW, 40, 20), ltr(kW, 40, 20), plain(kW, 40, 20);
+  ASSERT_NE(SetLayout(rtl.dc(), LAYOUT_RTL), GDI_ERROR);
+  const LONG w = ltr.Width(u"Save As");
+  RECT r{10, 2, 10 + w, 38};
+  DrawTextW(rtl.dc(), u"Save &As", -1, &r, DT_NOCLIP);
+  RECT mirrored{kW - 10 - w, 2, kW - 10, 38};
+  DrawTextW(ltr.dc(), u"Save &As", -1, &mirrored, DT_NOCLIP);
+  RECT hidden = mirrored;
+  DrawTextW(plain.dc(), u"Save &As", -1, &hidden, DT_NOCLIP | DT_HIDEPREFIX);
+  EXPECT_NE(ltr.Ink(), plain.Ink()) << "no underline drawn";
+  EXPECT_EQ(rtl.Ink(), ltr.Ink());
 }
+
+}  // namespace

@@ -131,7 +131,7 @@ TEST_F(LoaderTest, BareNamesComeOnlyFromTheSystemFolder) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   }
   EXPECT_EQ(LoadLibraryExW(u"ZvBare.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
-  EXPECT_EQ(LoadLibraryA("ClusApi.dll"), nullptr);
+  EXPECT_EQ(LoadLibraryA("ZvNoSuchLibrary.dll"), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
   stdfs::current_path(saved);
 

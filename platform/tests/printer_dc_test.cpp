@@ -152,6 +152,25 @@ TEST_F(PrinterDcTest, LinesAndFillsCarryPenBrushAndClip) {
   EXPECT_EQ(lines[0], "RealizeBrush hatch=4 pattern=none fore=00ff00");
   EXPECT_EQ(lines[1].rfind("BitBlt [5,6,25,36] rop=f0f0 clip=trivial[5,6,25,36] brush=realised ", 0), 0u) << lines[1];
 
+  // A frame: four one-unit fills of the brush along the rectangle's inside
+  // edges (top, bottom, left, right), none over another.
+  HBRUSH solid = CreateSolidBrush(0x000000);
+  const RECT frame{10, 20, 50, 40};
+  EXPECT_TRUE(FrameRect(hdc_, &frame, solid));
+  lines = Log();
+  std::vector<std::string> boxes;
+  for (const std::string& line : lines)
+    if (line.rfind("BitBlt ", 0) == 0) boxes.push_back(line.substr(7, line.find(' ', 7) - 7));
+  EXPECT_EQ(boxes, (std::vector<std::string>{"[10,20,50,21]", "[10,39,50,40]", "[10,21,11,39]", "[49,21,50,39]"}));
+  const std::vector<zv::engine::DrawCall> calls = Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().call, "FrameRect");
+  for (const auto& c : calls) EXPECT_TRUE(c.taken) << c.call;
+  const RECT empty{10, 20, 10, 40};
+  EXPECT_TRUE(FrameRect(hdc_, &empty, solid));
+  EXPECT_TRUE(Log().empty());
+  DeleteObject(solid);
+
   // A pattern brush hands its pattern bits over.
   struct {
     BITMAPINFOHEADER h;

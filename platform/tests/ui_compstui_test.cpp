@@ -30,6 +30,9 @@ struct Record {
   int refuseKillOn = -1;
   bool hideApply = false;
   bool restyle = false;
+  // The callback's answers to the Apply rounds, first first; once used up
+  // it answers CPSUICB_ACTION_ITEMS_APPLIED.
+  std::vector<LONG> applyAnswers;
   std::vector<std::string> log;
 };
 
@@ -114,8 +117,13 @@ LONG Callback(PCPSUICBPARAM p) {
   EXPECT_EQ(reinterpret_cast<Record*>(p->UserData), g_record);
   EXPECT_TRUE(IsWindow(p->hDlg));
   g_record->log.push_back("CALLBACK:" + std::to_string(p->Reason));
-  if (p->Reason == CPSUICB_REASON_APPLYNOW) p->Result = CPSUI_OK;
-  return CPSUICB_ACTION_ITEMS_APPLIED;
+  if (p->Reason != CPSUICB_REASON_APPLYNOW) return CPSUICB_ACTION_ITEMS_APPLIED;
+  p->Result = CPSUI_OK;
+  if (g_record->applyAnswers.empty()) return CPSUICB_ACTION_ITEMS_APPLIED;
+  const LONG answer = g_record->applyAnswers.front();
+  g_record->applyAnswers.erase(g_record->applyAnswers.begin());
+  if (answer == CPSUICB_ACTION_NO_APPLY_EXIT) p->Result = CPSUI_CANCEL;
+  return answer;
 }
 
 // What the sheet function adds and answers.
@@ -342,6 +350,54 @@ TEST_F(UiCompstui, CancelAndARefusingPage) {
   EXPECT_EQ(r, CPSUI_CANCEL);
   EXPECT_EQ(Take(), (Log{"REASON:3", "RESULT:0", "REASON:2", "DESTROY:0"}));
   EXPECT_EQ(result, static_cast<DWORD>(CPSUI_CANCEL));
+}
+
+// A callback that could not apply the settings (CPSUICB_ACTION_NO_APPLY_EXIT)
+// refuses the round: OK leaves the sheet open, Apply stays enabled for the
+// changes not applied, and the sheet's result counts only the rounds the
+// callback took.
+TEST_F(UiCompstui, TheCallbacksRefusalKeepsTheSheetOpenAndNotApplied) {
+  struct Case {
+    const char* what;
+    std::vector<LONG> answers;  // of the Apply rounds: Apply, then OK
+    bool okCloses;              // the OK of the second round closes the sheet
+    LONG result;                // after Cancel when OK did not close
+  } cases[] = {
+      {"both refused", {CPSUICB_ACTION_NO_APPLY_EXIT, CPSUICB_ACTION_NO_APPLY_EXIT}, false, CPSUI_CANCEL},
+      {"Apply refused, OK taken", {CPSUICB_ACTION_NO_APPLY_EXIT, CPSUICB_ACTION_ITEMS_APPLIED}, true, CPSUI_OK},
+      {"Apply taken, OK refused", {CPSUICB_ACTION_ITEMS_APPLIED, CPSUICB_ACTION_NO_APPLY_EXIT}, false, CPSUI_OK},
+      {"other answers are taken", {CPSUICB_ACTION_NONE, CPSUICB_ACTION_NO_APPLY_EXIT}, false, CPSUI_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    record_ = Record{};
+    record_.applyAnswers = c.answers;
+    DWORD result = 0xDEAD;
+    const LONG r = Run(
+        [&](HWND sheet) {
+          Take();
+          HWND apply = GetDlgItem(sheet, 0x3021);
+          PropSheet_Changed(sheet, zv::ui::SheetCurrentPage(sheet));
+          ASSERT_TRUE(IsWindowEnabled(apply));
+          ASSERT_TRUE(zv::ui::PressSheetButton(sheet, 0x3021));
+          EXPECT_EQ(Take(), (Log{"KILLACTIVE:0", "APPLY:0:0", "CALLBACK:6"}));
+          EXPECT_EQ(IsWindowEnabled(apply) != FALSE, c.answers[0] == CPSUICB_ACTION_NO_APPLY_EXIT);
+          PropSheet_Changed(sheet, zv::ui::SheetCurrentPage(sheet));
+          zv::ui::PressSheetButton(sheet, IDOK);
+          EXPECT_EQ(Take(), (Log{"KILLACTIVE:0", "APPLY:0:1", "CALLBACK:6"}));
+          EXPECT_EQ(IsWindowVisible(sheet) != FALSE, !c.okCloses);
+          if (!c.okCloses) {
+            EXPECT_TRUE(IsWindowEnabled(apply));
+            ASSERT_TRUE(zv::ui::PressSheetButton(sheet, IDCANCEL));
+            EXPECT_EQ(Take(), (Log{"RESET:0"}));
+          }
+        },
+        &result);
+    EXPECT_EQ(r, c.result);
+    const std::string ok = c.result == CPSUI_OK ? "1" : "0";
+    EXPECT_EQ(Take(), (Log{"REASON:3", "RESULT:" + ok, "REASON:2", "DESTROY:" + ok}));
+    EXPECT_EQ(result, static_cast<DWORD>(c.result));
+  }
 }
 
 TEST_F(UiCompstui, APageHidesApplyAndRestylesTheStripItself) {

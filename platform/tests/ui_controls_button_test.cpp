@@ -290,3 +290,28 @@ TEST_F(UiControlsButton, MultiLineCheckBoxesWrapTheirText) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group box repainted alone (its text or state changed) draws its frame
+// and caption only: the controls inside it stay as they were drawn.
+TEST_F(UiControlsButton, AGroupBoxRepaintedAloneLeavesTheControlsInsideIt) {
+  HWND group = Make(BS_GROUPBOX, 1, u"Group", 0, 0, 200, 120);
+  HWND inside = Make(BS_PUSHBUTTON, 2, u"Inside", 20, 30, 100, 30);
+  ASSERT_NE(group, nullptr);
+  ASSERT_NE(inside, nullptr);
+  UpdateWindow(parent);
+  std::vector<uint32_t> before, after;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::wm::SurfacePixels(parent, &before, &w, &h));
+  EnableWindow(group, FALSE);
+  UpdateWindow(group);
+  ASSERT_FALSE(GetUpdateRect(group, nullptr, FALSE));
+  ASSERT_TRUE(zv::wm::SurfacePixels(parent, &after, &w, &h));
+  int changed = 0;
+  for (int y = 30; y < 60; ++y)
+    for (int x = 20; x < 120; ++x) changed += before[static_cast<size_t>(y) * w + x] != after[static_cast<size_t>(y) * w + x];
+  EXPECT_EQ(changed, 0) << "the group box painted over the button inside it";
+}
+
+}  // namespace

@@ -194,6 +194,45 @@ TEST_F(UiControlsListBox, MessagesAndAnswers) {
   EXPECT_EQ(SendMessageW(l, LB_ITEMFROMPOINT, 0, MAKELPARAM(5, 200)), MAKELONG(7, 1));
 }
 
+// A multi-column list fills its columns top down, one column width each
+// (LB_SETCOLUMNWIDTH); clicks find items by column and row, Right and Left
+// go a column, the horizontal scroll moves a column and the top index is
+// the first item of the first column shown.
+TEST_F(UiControlsListBox, MultiColumnItemsLieInColumns) {
+  HWND l = List(LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN | LBS_NOTIFY | WS_HSCROLL, 0, 0, 90, 100);
+  for (int i = 0; i < 12; ++i) SendMessageW(l, LB_ADDSTRING, 0, 0);
+  SendMessageW(l, LB_SETITEMHEIGHT, 0, 20);
+  SendMessageW(l, 0x0195 /* LB_SETCOLUMNWIDTH */, 40, 0);
+  RECT client{};
+  GetClientRect(l, &client);
+  const int rows = static_cast<int>(client.bottom) / 20;
+  ASSERT_GE(rows, 2);
+  RECT r{};
+  SendMessageW(l, LB_GETITEMRECT, static_cast<WPARAM>(rows + 1), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.right, 80);
+  EXPECT_EQ(r.bottom, 40);
+  EXPECT_EQ(LOWORD(SendMessageW(l, LB_ITEMFROMPOINT, 0, MAKELPARAM(45, 5))), rows);
+  zv::ui::Click(l, ItemCentre(l, 1));
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
+  SendMessageW(l, WM_KEYDOWN, VK_RIGHT, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1 + rows);
+  SendMessageW(l, WM_KEYDOWN, VK_LEFT, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETCURSEL, 0, 0), 1);
+  SendMessageW(l, WM_HSCROLL, SB_LINERIGHT, 0);
+  EXPECT_EQ(SendMessageW(l, LB_GETTOPINDEX, 0, 0), rows);
+  SendMessageW(l, LB_GETITEMRECT, static_cast<WPARAM>(rows), reinterpret_cast<LPARAM>(&r));
+  EXPECT_EQ(r.left, 0);
+  // The last item brought into view shows the last column at the right.
+  SendMessageW(l, LB_SETCURSEL, 11, 0);
+  const int last = static_cast<int>(SendMessageW(l, LB_GETTOPINDEX, 0, 0));
+  EXPECT_EQ(last % rows, 0);
+  SendMessageW(l, LB_GETITEMRECT, 11, reinterpret_cast<LPARAM>(&r));
+  EXPECT_LE(r.right, client.right);
+  EXPECT_GE(r.left, 0);
+}
+
 TEST_F(UiControlsListBox, ExtendedSelectionByMouseAndKeys) {
   HWND l = List(LBS_EXTENDEDSEL | LBS_NOTIFY, 0, 0, 100, 180);
   for (int i = 0; i < 10; ++i) SendMessageW(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"row"));

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/comctl_version.h"
 #include "platform/commctrl.h"
+#include "platform/settings.h"
 #include "platform/winuser_scrollbar.h"
 #include "platform/fs.h"
 #include "platform/iphlpapi.h"
@@ -25,6 +27,7 @@
 #include "platform/wingdi_text.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
+#include "platform/winuser_listbox.h"
 #include "ui/present/present_port.h"
 #include "ui_item_view_test_util.h"
 
@@ -254,6 +257,32 @@ TEST_F(UiControlsListView, SystemFolderModuleAnswersVersionSixAndMakesListViews)
   EXPECT_EQ(v.dwMajorVersion, 6u);
   v.cbSize = 12;
   EXPECT_EQ(getVersion(&v), E_INVALIDARG);
+  // The version answered is a setting; a text not of the form gives 6.16.
+  struct Row {
+    const char* setting;
+    DWORD major, minor, build;
+  };
+  const Row rows[] = {{"5.82", 5, 82, 0},         {"5.81.4704", 5, 81, 4704}, {"6.0.2600", 6, 0, 2600},
+                      {"five.82", 6, 16, 19041},  {"5", 6, 16, 19041},        {"5.82.x", 6, 16, 19041},
+                      {"5.82.70000", 6, 16, 19041}, {"", 6, 16, 19041}};
+  for (const Row& row : rows) {
+    zv::settings::ScopedSetting version(zv::comctl::kVersionSetting, row.setting);
+    BYTE info2[32] = {};
+    std::memset(info2, 0xAB, sizeof info2);
+    const DWORD cb = sizeof info2;
+    std::memcpy(info2, &cb, 4);
+    ASSERT_EQ(getVersion(reinterpret_cast<DLLVERSIONINFO*>(info2)), S_OK);
+    DWORD major = 0, minor = 0, build = 0;
+    uint64_t packed = 0;
+    std::memcpy(&major, info2 + 4, 4);
+    std::memcpy(&minor, info2 + 8, 4);
+    std::memcpy(&build, info2 + 12, 4);
+    std::memcpy(&packed, info2 + 24, 8);
+    EXPECT_EQ(major, row.major) << row.setting;
+    EXPECT_EQ(minor, row.minor) << row.setting;
+    EXPECT_EQ(build, row.build) << row.setting;
+    EXPECT_EQ(packed, (uint64_t{row.major} << 48) | (uint64_t{row.minor} << 32) | (uint64_t{row.build} << 16));
+  }
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_LISTVIEW_CLASSES};
   ASSERT_TRUE(init(&icc));
   icc.dwSize = 4;
@@ -1144,4 +1173,102 @@ TEST_F(UiControlsListView, IconViewsScrollByPixelsWithinTheirItems) {
   SendMessageW(lv, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
   EXPECT_EQ(origin.y, 0);
 }
+// An owner-drawn report view (LVS_OWNERDRAWFIXED) asks its parent for the
+// row height (WM_MEASUREITEM of control type 102) and leaves each row's
+// drawing to it (WM_DRAWITEM with the whole row, ODA_DRAWENTIRE, the
+// selected state); the rows, hit tests and item rectangles follow the
+// height the parent gave.
+struct OwnerDrawSpy {
+  std::vector<MEASUREITEMSTRUCT> measured;
+  std::vector<DRAWITEMSTRUCT> drawn;
+  UINT height = 30;
+};
+OwnerDrawSpy* g_ownerSpy = nullptr;
+
+LRESULT OwnerDrawParentProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_MEASUREITEM && g_ownerSpy) {
+    auto* pMeasure = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+    g_ownerSpy->measured.push_back(*pMeasure);
+    pMeasure->itemHeight = g_ownerSpy->height;
+    return TRUE;
+  }
+  if (msg == WM_DRAWITEM && g_ownerSpy) {
+    const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
+    g_ownerSpy->drawn.push_back(*pDraw);
+    HBRUSH hBrush = CreateSolidBrush((pDraw->itemState & ODS_SELECTED) ? RGB(200, 0, 0) : RGB(0, 0, 200));
+    FillRect(pDraw->hDC, &pDraw->rcItem, hBrush);
+    DeleteObject(hBrush);
+    return TRUE;
+  }
+  return DefWindowProcW(h, msg, w, l);
+}
+
+TEST(UiControlsListViewOwnerDraw, TheParentMeasuresAndDrawsTheRows) {
+  OwnerDrawSpy spy;
+  g_ownerSpy = &spy;
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerDrawParentProc;
+  wc.lpszClassName = u"ZvListViewOwnerDrawParent";
+  RegisterClassW(&wc);
+  HWND parent = CreateWindowExW(0, u"ZvListViewOwnerDrawParent", u"p", WS_POPUP | WS_VISIBLE, 0, 0, 320, 200, nullptr,
+                                nullptr, nullptr, nullptr);
+  ASSERT_NE(parent, nullptr);
+  HWND lv = CreateWindowExW(0, WC_LISTVIEWW, u"", WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_NOCOLUMNHEADER |
+                                                      LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED,
+                            0, 0, 300, 180, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(77)), nullptr, nullptr);
+  ASSERT_NE(lv, nullptr);
+  ASSERT_FALSE(spy.measured.empty()) << "asked when made";
+  EXPECT_EQ(spy.measured.back().CtlType, 102u);
+  EXPECT_EQ(spy.measured.back().CtlID, 77u);
+  LVCOLUMNW col{};
+  col.mask = LVCF_WIDTH;
+  col.cx = 245;
+  SendMessageW(lv, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&col));
+  for (int i = 0; i < 3; ++i) {
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM;
+    item.iItem = i;
+    item.pszText = const_cast<LPWSTR>(u"row");
+    item.lParam = 100 + i;
+    SendMessageW(lv, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  }
+  LVITEMW sel{};
+  sel.stateMask = sel.state = LVIS_SELECTED;
+  SendMessageW(lv, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&sel));
+  spy.drawn.clear();
+  InvalidateRect(lv, nullptr, TRUE);
+  UpdateWindow(lv);
+  zv::ui::PumpUntilIdle();
+  ASSERT_GE(spy.drawn.size(), 3u);
+  for (const DRAWITEMSTRUCT& d : spy.drawn) {
+    SCOPED_TRACE(d.itemID);
+    EXPECT_EQ(d.CtlType, 102u);
+    EXPECT_EQ(d.CtlID, 77u);
+    EXPECT_EQ(d.itemAction, ODA_DRAWENTIRE);
+    EXPECT_EQ(d.hwndItem, lv);
+    EXPECT_EQ(d.rcItem.top, static_cast<LONG>(d.itemID) * 30);
+    EXPECT_EQ(d.rcItem.bottom - d.rcItem.top, 30);
+    EXPECT_EQ(d.rcItem.right - d.rcItem.left, 245);
+    EXPECT_EQ(d.itemData, static_cast<ULONG_PTR>(100 + d.itemID));
+    EXPECT_EQ((d.itemState & ODS_SELECTED) != 0, d.itemID == 1u);
+  }
+  RECT rc{};
+  rc.left = LVIR_BOUNDS;
+  SendMessageW(lv, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&rc));
+  EXPECT_EQ(rc.top, 60);
+  EXPECT_EQ(rc.bottom, 90);
+  LVHITTESTINFO hit{};
+  hit.pt = POINT{100, 75};
+  EXPECT_EQ(SendMessageW(lv, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), 2);
+  // A new font asks again.
+  spy.height = 24;
+  const size_t asked = spy.measured.size();
+  SendMessageW(lv, WM_SETFONT, 0, TRUE);
+  EXPECT_GT(spy.measured.size(), asked);
+  SendMessageW(lv, LVM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&rc));
+  EXPECT_EQ(rc.top, 48);
+  DestroyWindow(parent);
+  g_ownerSpy = nullptr;
+}
+
 }  // namespace

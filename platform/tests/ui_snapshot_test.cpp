@@ -151,6 +151,30 @@ TEST_F(SnapshotTest, DefaultFoldersAndTheirOverrides) {
   EXPECT_TRUE(stdfs::exists(written));
 }
 
+// A picture written over another replaces it whole and leaves nothing else
+// in its folder: it is written aside and renamed into place, so a reader
+// waiting for the file never meets it half written.
+TEST_F(SnapshotTest, APictureWrittenAgainReplacesTheOldOneWhole) {
+  Pixels first(5, 4), second(7, 3);
+  ASSERT_TRUE(zv::ui::WriteSnapshotPng(Golden("again"), first.View()));
+  ASSERT_TRUE(zv::ui::WriteSnapshotPng(Golden("again"), second.View()));
+  std::vector<uint8_t> back;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::ReadSnapshotPng(Golden("again"), &back, &w, &h));
+  EXPECT_EQ(w, 7);
+  EXPECT_EQ(h, 3);
+  std::vector<std::string> names;
+  for (const auto& entry : stdfs::directory_iterator(Golden("again").parent_path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"again.png"});
+  // A folder that cannot be written to gives an error and no picture.
+  const stdfs::path blocked = root_ / "blocked";
+  { std::ofstream(blocked) << "a file where the folder would be"; }
+  std::string error;
+  EXPECT_FALSE(zv::ui::WriteSnapshotPng(blocked / "x.png", first.View(), &error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(SnapshotTest, BadSurfacesAndFilesAreErrors) {
   Pixels px(3, 2);
   zv::ui::SurfaceView bad = px.View();

@@ -268,6 +268,28 @@ TEST_F(WmInput, NonClientHitTestsAndAltKeys) {
   EXPECT_EQ(got, (std::vector<std::string>{"C:SYSKEYDOWN", "C:SYSKEYDOWN", "C:SYSCHAR", "C:SYSKEYUP", "C:SYSKEYUP"}));
 }
 
+// The cursor's display count: each hide needs its show; the cursor shows
+// only while the count is 0 or more.
+TEST_F(WmInput, TheCursorShowsWhileItsDisplayCountIsNotNegative) {
+  auto showing = [] {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    EXPECT_TRUE(GetCursorInfo(&info));
+    return (info.flags & CURSOR_SHOWING) != 0;
+  };
+  EXPECT_TRUE(showing());
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_FALSE(showing());
+  EXPECT_EQ(ShowCursor(FALSE), -2);
+  EXPECT_EQ(ShowCursor(TRUE), -1);
+  EXPECT_FALSE(showing()) << "one show does not undo two hides";
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_TRUE(showing());
+  CURSORINFO wrongSize{};
+  EXPECT_FALSE(GetCursorInfo(&wrongSize));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
+
 TEST_F(WmInput, ClippedCursorAndTheForegroundThreadsInfo) {
   RECT clip{100, 100, 151, 131};
   ASSERT_TRUE(ClipCursor(&clip));

@@ -4,7 +4,8 @@
 # counts that job's two pages, the jam scripted on its second page shows on
 # the port as "paper jam" and then "ready", both before that job is
 # reported printed; "ready" is the printer's report that the jam cleared,
-# the next port status after the jam.
+# the next port status after the jam. The session's detail goes to the
+# details log.
 #
 # usage: pjl_demo_test.sh TOOLS   (the built tools folder)
 set -euo pipefail
@@ -50,4 +51,9 @@ printed=$(line_of "job $id on IP_127.0.0.1: printed")
 # The simulator's record of the driver's job: PostScript, two pages.
 printf '%s\n' "$out" | grep -E '^job [0-9]+ conn [0-9]+ whole end=eoj pages=2 bytes=[0-9]+ lang=POSTSCRIPT ' >/dev/null ||
   fail "the simulator did not record the driver's job with its two pages"
+# The terminal shows the steps; the monitor's session (its device id) is a
+# detail, in the state folder's details log.
+printf '%s\n' "$out" | grep -F 'device id: ' >/dev/null && fail "the device id is shown, not kept as a detail"
+grep -F 'device id: MFG:Morvade;' "$state/output/demo-details.log" >/dev/null ||
+  fail "the details log lacks the monitor's session"
 echo "PASSED"

@@ -16,6 +16,7 @@
 #include "platform/strings.h"
 #include "platform/threads.h"
 #include "platform/ui_present.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_controls.h"
@@ -57,6 +58,13 @@ std::string_view Trimmed(std::string_view s) {
 }
 
 std::string Quoted(const std::u16string& s) { return "\"" + zv::Utf16ToUtf8(s) + "\""; }
+
+// A message box's text on one line: its line breaks as blanks.
+std::string OneLine(const std::u16string& s) {
+  std::u16string line = s;
+  std::replace_if(line.begin(), line.end(), [](char16_t c) { return c == u'\r' || c == u'\n'; }, u' ');
+  return Quoted(line);
+}
 
 }  // namespace
 
@@ -136,6 +144,11 @@ bool ParseAnswers(std::string_view text, std::vector<AnswerStep>* pSteps, std::s
       else if (v == "yes") step.value = IDYES;
       else if (v == "no") step.value = IDNO;
       else return fail("message needs ok, cancel, yes or no");
+    } else if (word == "png") {
+      step.kind = Kind::kPng;
+      step.text = std::string(Trimmed(rest));
+      if (step.text.empty()) return fail("png needs a file");
+      rest = {};
     } else if (word == "save") {
       step.kind = Kind::kSave;
       const std::string_view v = Trimmed(rest);
@@ -252,9 +265,11 @@ void OnMessageBox(const zv::msgbox::Record& record) {
     if (s->next < s->steps.size() && s->steps[s->next].line != line)
       s->Mismatch(s->steps[s->next], "a message box " + Quoted(record.caption));
     while (s->next < s->steps.size() && s->steps[s->next].line <= line) ++s->next;
-    *s->err << "INFO: prompt message " << Quoted(record.caption) << ": " << answer << "\n";
+    *s->err << "INFO: prompt message " << Quoted(record.caption) << ": " << answer << "; it says "
+            << OneLine(record.text) << "\n";
   } else {
-    *s->err << "INFO: prompt message " << Quoted(record.caption) << ": no step answers it, " << answer << "\n";
+    *s->err << "INFO: prompt message " << Quoted(record.caption) << ": no step answers it, " << answer
+            << "; it says " << OneLine(record.text) << "\n";
   }
 }
 
@@ -303,6 +318,22 @@ void AnswerSession::State::Answer(HWND hDlg) {
       zv::ui::KeyDown(VK_ESCAPE);
       zv::ui::KeyUp(VK_ESCAPE);
       break;
+    }
+    if (step.kind == Kind::kPng) {
+      // The dialog as it shows now, its child windows painted.
+      RedrawWindow(hDlg, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      std::string why;
+      const bool bShot = zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h);
+      const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+      if (!bShot || !zv::ui::WriteSnapshotPng(step.text, view, &why)) {
+        Mismatch(step, prompt + " could not be written to " + step.text + (why.empty() ? "" : ": " + why));
+        cancel("cancelled");
+        break;
+      }
+      finish("pictured in " + step.text);
+      continue;
     }
     HWND hControl = zv::ui::FindById(hDlg, step.id);
     if (!hControl) {

@@ -14,12 +14,14 @@
 //                    steps
 //   escape           presses Esc in the dialog (it cancels, as its Cancel
 //                    button does); ends the dialog's steps
+//   png FILE         writes the dialog as it shows to FILE (a PNG picture
+//                    of its window)
 //   message ok|cancel|yes|no   answers the next message box
 //   save FILE|cancel           answers the next Save dialog
 //
-// Every prompt answered gives an INFO line; a typed secret (a password
-// edit, or text from standard input) shows by its length only, and its
-// text is wiped once typed.
+// Every prompt answered gives an INFO line (a message box's with its
+// text); a typed secret (a password edit, or text from standard input)
+// shows by its length only, and its text is wiped once typed.
 #pragma once
 
 #include <cstddef>
@@ -32,13 +34,13 @@
 namespace zvgdi {
 
 struct AnswerStep {
-  enum class Kind { kDialog, kType, kCheck, kSelect, kAdd, kClick, kEscape, kMessage, kSave };
+  enum class Kind { kDialog, kType, kCheck, kSelect, kAdd, kClick, kEscape, kMessage, kSave, kPng };
   Kind kind = Kind::kClick;
   int line = 0;  // from 1
   int id = 0;    // template or control id
   int value = 0; // check 0|1, select and add N; message: the IDOK/IDCANCEL/IDYES/IDNO answer
   bool fromStdin = false;
-  std::string text;  // type TEXT (UTF-8), save FILE (empty: cancel)
+  std::string text;  // type TEXT (UTF-8), save FILE (empty: cancel), png FILE
 };
 
 // The longest file and line the reader takes.

@@ -35,6 +35,7 @@
 #include "answers.h"
 #include "gdi_host.h"
 #include "host_guard.h"
+#include "mapped_file.h"
 #include "host_text.h"
 #include "image_file.h"
 #include "input_format.h"
@@ -115,7 +116,9 @@ const char kPrintUsage[] =
     "                   escape           presses Esc in the dialog: it cancels, as its Cancel does\n"
     "                   message ok|cancel|yes|no    answers the next message box\n"
     "                   save FILE|cancel            answers the next Save dialog\n"
-    "                 Each answered prompt gives \"INFO: prompt <template id> \"<caption>\": ...\"; a typed\n"
+    "                   png FILE         writes the dialog as it shows to FILE, a PNG picture\n"
+    "                 Each answered prompt gives \"INFO: prompt <template id> \"<caption>\": ...\" (a message\n"
+    "                 box: \"INFO: prompt message \"<caption>\": <button>; it says \"<text>\"\"); a typed\n"
     "                 secret shows by its length only. A prompt no step answers is shown in an X window\n"
     "                 when DISPLAY is set, else cancelled. A cancelled prompt cancels the job: \"ERROR: the\n"
     "                 job was cancelled at its start (prompt <id>)\", exit status 1; so does a step that\n"
@@ -616,14 +619,19 @@ class TextPages : public PageSource {
   }
   // A line with right-to-left or joining text: its runs in the order they
   // are read on paper, each in the columns its characters take, the shaped
-  // ones drawn as the face's glyphs at their own advances.
+  // ones drawn as the face's glyphs at their own advances. A right-to-left
+  // line ends at the right margin (its last column the layout's last).
   bool DrawLaidOutLine(HDC hdc, const std::u16string& line, LONG y) {
     const double advance = 0.6 * m_metrics.em;
-    size_t col = 0;
     auto x = [&](size_t c) { return m_metrics.margin + static_cast<LONG>(std::lround(c * advance)); };
-    for (const LaidRun& run : LayOutLine(line, kTextFace)) {
+    const std::vector<LaidRun> runs = LayOutLine(line, kTextFace);
+    // Each run's columns and, unshaped, its characters left to right.
+    std::vector<size_t> runColumns;
+    std::vector<std::u16string> runText;
+    size_t total = 0;
+    for (const LaidRun& run : runs) {
       size_t columns = 0;
-      std::u16string text;  // an unshaped run's characters, left to right
+      std::u16string text;
       for (size_t i = run.begin; i < run.end; ++i) {
         char32_t c = line[i];
         const bool pair = c >= 0xD800 && c <= 0xDBFF && i + 1 < run.end;
@@ -634,17 +642,33 @@ class TextPages : public PageSource {
         columns += width;
         if (pair) ++i;
       }
+      runColumns.push_back(columns);
+      runText.push_back(std::move(text));
+      total += columns;
+    }
+    const size_t width = m_metrics.layout.columns;
+    size_t col = IsRightToLeftLine(line) && total < width ? width - total : 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+      const LaidRun& run = runs[k];
+      const size_t columns = runColumns[k];
+      const std::u16string& text = runText[k];
       HFONT font = run.face == kTextFace ? m_font : FallbackFont(run.face);
       HGDIOBJ previous = SelectObject(hdc, font);
       bool drawn = true;
       if (!run.glyphs.empty()) {
         std::vector<WORD> glyphs;
         std::vector<INT> dx;
+        LONG shapedWidth = 0;
         for (size_t g = 0; g < run.glyphs.size(); ++g) {
           glyphs.push_back(static_cast<WORD>(run.glyphs[g]));
           dx.push_back(static_cast<INT>(std::lround(run.advances[g] * m_metrics.em)));
+          shapedWidth += dx.back();
         }
-        drawn = ExtTextOutW(hdc, x(col), y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs.data()),
+        // Its glyphs take their own width, not the columns' (joined letters
+        // and ligatures are narrower): a right-to-left run, read from its
+        // right, ends where its columns end.
+        const LONG left = run.rightToLeft ? x(col + columns) - shapedWidth : x(col);
+        drawn = ExtTextOutW(hdc, left, y, ETO_GLYPH_INDEX, nullptr, reinterpret_cast<LPCWSTR>(glyphs.data()),
                             static_cast<UINT>(glyphs.size()), dx.data());
       } else if (!text.empty()) {
         std::vector<INT> dx;
@@ -1041,48 +1065,36 @@ void RemovePagePngs(const std::filesystem::path& dir) {
   for (int p = 1; std::filesystem::exists(PagePng(dir, p), ec); ++p) std::filesystem::remove(PagePng(dir, p), ec);
 }
 
-bool HasPclXlPageImages(const std::string& printer, const std::string& job) {
+bool HasPclXlPageImages(const std::string& printer, std::string_view job) {
   return JobLanguage(job) == "PCLXL" && zvhost::IsRasterMode(printer);
 }
 
-bool ComposePclXlPages(const std::string& job, const std::function<bool(const PclXlPage&)>& onPage,
+bool ComposePclXlPages(std::string_view job, const std::function<bool(const PclXlPage&)>& onPage,
                        std::string* pReason, size_t maxPagePixels) {
-  const pxldec::Result result = pxldec::Decode(job);
-  if (!result.ok) {
-    *pReason = "the PCL XL stream does not decode (at byte " + std::to_string(result.error.offset) + ": " +
-               result.error.rule + ")";
-    return false;
-  }
+  const auto* data = reinterpret_cast<const uint8_t*>(job.data());
   double unitsX = 600, unitsY = 600;
-  for (const pxldec::Item& it : result.items)
-    if (it.kind == pxldec::Item::Kind::kOperator && it.op == 0x41)
-      if (const pxldec::Attribute* a = it.Find(0x89); a && a->values.size() == 2 && a->values[0] > 0 && a->values[1] > 0)
-        unitsX = a->values[0], unitsY = a->values[1];
-  const std::vector<pxldec::PageSummary> pages = pxldec::Pages(result);
-  // The items of each page, BeginPage to EndPage: a page's images are
-  // rebuilt on their own (the graphics state starts afresh at BeginPage),
-  // so that a long job is not held rebuilt whole.
-  std::vector<std::pair<size_t, size_t>> ranges;
-  for (size_t i = 0, start = 0; i < result.items.size(); ++i) {
-    const pxldec::Item& it = result.items[i];
-    if (it.kind != pxldec::Item::Kind::kOperator) continue;
-    if (it.op == 0x43) start = i;
-    if (it.op == 0x44) ranges.emplace_back(start, i + 1);
-  }
-  if (ranges.size() != pages.size()) {
-    *pReason = "the PCL XL stream's pages do not pair BeginPage with EndPage";
-    return false;
-  }
+  int index = 0;
+  bool composed = true;
   PclXlPage out;
-  for (size_t n = 0; n < pages.size(); ++n) {
-    const pxldec::PageSummary& page = pages[n];
-    pxldec::Result pageItems;
-    pageItems.items.assign(result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].first),
-                           result.items.begin() + static_cast<std::ptrdiff_t>(ranges[n].second));
-    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(pageItems, job);
+  // Each page's items, from the EndPage before: its images are rebuilt on
+  // their own (the graphics state starts afresh at BeginPage).
+  const pxldec::Result rest = pxldec::DecodeEachPage(data, job.size(), [&](const pxldec::Result& read) {
+    for (const pxldec::Item& it : read.items)
+      if (it.kind == pxldec::Item::Kind::kOperator && it.op == 0x41)
+        if (const pxldec::Attribute* a = it.Find(0x89); a && a->values.size() == 2 && a->values[0] > 0 && a->values[1] > 0)
+          unitsX = a->values[0], unitsY = a->values[1];
+    const std::vector<pxldec::PageSummary> pages = pxldec::Pages(read);
+    if (pages.size() != 1) {
+      *pReason = "the PCL XL stream's pages do not pair BeginPage with EndPage";
+      return composed = false;
+    }
+    pxldec::PageSummary page = pages[0];
+    page.index = ++index;
+    const std::vector<pxldec::Raster> rasters = pxldec::Rasters(read, data, job.size());
     double w = 8.5, l = 11;
-    if (!MediaInches(page.media, &w, &l)) CustomMediaInches(pageItems, &w, &l);
+    if (!MediaInches(page.media, &w, &l)) CustomMediaInches(read, &w, &l);
     if (page.orientation == 1 || page.orientation == 3) std::swap(w, l);
+    out.streamOffset = read.items.back().offset;
     out.index = page.index;
     // The page's size comes from the stream's units: a page beyond the
     // limit is refused before its bitmap is made.
@@ -1092,7 +1104,7 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
       std::snprintf(size, sizeof size, "%.4g x %.4g pixels at %.4g x %.4g units an inch", pw, ph, unitsX, unitsY);
       *pReason = "page " + std::to_string(page.index) + " is too large to compose (" + size + "; at most " +
                  std::to_string(maxPagePixels) + " pixels)";
-      return false;
+      return composed = false;
     }
     out.width = std::lround(pw);
     out.height = std::lround(ph);
@@ -1106,7 +1118,7 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
       if (!r.ok) {
         *pReason = "an image of page " + std::to_string(page.index) + " does not rebuild (at byte " +
                    std::to_string(r.error.offset) + ": " + r.error.rule + ")";
-        return false;
+        return composed = false;
       }
       if (out.images++ == 0) {
         out.originX = std::lround(r.originX);
@@ -1128,7 +1140,13 @@ bool ComposePclXlPages(const std::string& job, const std::function<bool(const Pc
           RasterPixel(r, (x - left) * r.width / dw, sy, &row[static_cast<size_t>(x) * 3]);
       }
     }
-    if (!onPage(out)) return false;
+    return composed = onPage(out);
+  });
+  if (!composed) return false;
+  if (!rest.ok) {
+    *pReason = "the PCL XL stream does not decode (at byte " + std::to_string(rest.error.offset) + ": " +
+               rest.error.rule + ")";
+    return false;
   }
   return true;
 }
@@ -1170,7 +1188,8 @@ bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file)
   return ok;
 }
 
-bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+bool PclXlPagePngs(std::string_view job, const std::filesystem::path& dir, int* pWritten, std::ostream& err,
+                   const std::function<void(size_t)>& read) {
   int written = 0;
   std::string reason;
   const bool ok = ComposePclXlPages(
@@ -1182,6 +1201,7 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
           return false;
         }
         ++written;
+        if (read) read(page.streamOffset);
         return true;
       },
       &reason);
@@ -1190,14 +1210,15 @@ bool PclXlPagePngs(const std::string& job, const std::filesystem::path& dir, int
   return ok;
 }
 
-bool Pcl5PagePngs(const std::string& job, const std::filesystem::path& dir, int* pWritten, std::ostream& err) {
+bool Pcl5PagePngs(std::string_view job, const std::filesystem::path& dir, int* pWritten, std::ostream& err,
+                  const std::function<void(size_t)>& read) {
   *pWritten = 0;
-  const pcl5dec::Result result = pcl5dec::Decode(job);
-  // Each page is written as it is drawn and freed before the next.
+  // The stream is read a page at a time; each page is written as it is
+  // drawn and freed before the next.
   std::string reason;
   bool written = true;
-  const bool drawn = pcl5dec::RenderEachPage(
-      result, job,
+  const bool drawn = pcl5dec::DecodeAndRenderEachPage(
+      reinterpret_cast<const uint8_t*>(job.data()), job.size(),
       [&](pcl5dec::PageBitmap& bitmap) {
         PclXlPage page;
         page.index = bitmap.index;
@@ -1210,6 +1231,7 @@ bool Pcl5PagePngs(const std::string& job, const std::filesystem::path& dir, int*
           return written = false;
         }
         ++*pWritten;
+        if (read) read(bitmap.streamOffset);
         return true;
       },
       &reason);
@@ -1236,13 +1258,13 @@ bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& 
   return false;
 }
 
-std::string JobLanguage(const std::string& job) {
+std::string JobLanguage(std::string_view job) {
   const std::string key = "@PJL ENTER LANGUAGE=";
   const size_t at = job.find(key);
   if (at == std::string::npos) return {};
   size_t end = at + key.size();
   while (end < job.size() && std::isalnum(static_cast<unsigned char>(job[end]))) ++end;
-  return job.substr(at + key.size(), end - at - key.size());
+  return std::string(job.substr(at + key.size(), end - at - key.size()));
 }
 
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -1369,8 +1391,8 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
   }
   if (zv::spooler::JobRecord rec; zv::spooler::FindJob(jobId, &rec) && !rec.notice.empty())
     err << "WARNING: " << rec.notice << "\n";
-  // The job stays in its spool file: it is copied from there and read into
-  // memory only for page images.
+  // The job stays in its spool file: it is copied from there, and for page
+  // images read through a mapping of it, a page at a time.
   const std::filesystem::path jobFile = zv::spooler::JobFilePath(jobId);
   std::error_code sizeError;
   const uintmax_t cbJob = std::filesystem::file_size(jobFile, sizeError);
@@ -1392,11 +1414,16 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
 
   std::string noPictures;  // why --png made no pictures
   if (!request.pngDir.empty()) {
-    std::string job, reason;
-    if (!zvtools::ReadHostFile(jobFile.string(), &job, &reason)) {
+    zvtools::MappedHostFile mapped;
+    std::string reason;
+    if (!mapped.Open(jobFile.string(), &reason)) {
       err << "ERROR: the spooler job: " << reason << "\n";
       return kExitFailed;
     }
+    const std::string_view job = mapped.View();
+    // The part of the job each page was drawn from is given back once the
+    // page is written.
+    const auto read = [&mapped](size_t offset) { mapped.Release(offset); };
     const std::filesystem::path dir = request.pngDir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
@@ -1409,16 +1436,16 @@ int RunPrint(const std::vector<std::string>& args, std::istream& in, std::ostrea
     int written = 0;
     bool ok = true;
     if (language == "POSTSCRIPT") {
-      ok = PostScriptPngs(job, dir, report.logPixelsX, &written, err);
+      ok = PostScriptPngs(std::string(job), dir, report.logPixelsX, &written, err);
       if (ok && written == 0 && report.pagesSent > 0) {
         err << "ERROR: Ghostscript rendered no page of the job's " << report.pagesSent
             << (report.pagesSent == 1 ? " page\n" : " pages\n");
         ok = false;
       }
     } else if (HasPclXlPageImages(request.printer, job)) {
-      ok = PclXlPagePngs(job, dir, &written, err);
+      ok = PclXlPagePngs(job, dir, &written, err, read);
     } else if (language == "PCL") {
-      ok = Pcl5PagePngs(job, dir, &written, err);
+      ok = Pcl5PagePngs(job, dir, &written, err, read);
     } else {
       // The command's last line says it too: a folder left empty is no
       // failure to look for.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zvgdi {
@@ -34,7 +35,7 @@ bool MakeJobDevMode(const std::string& printer, const std::vector<std::string>& 
                     std::vector<unsigned char>* pDevMode, bool* pUsage, std::ostream& err);
 
 // The language a job enters ("POSTSCRIPT", "PCLXL"), empty when none.
-std::string JobLanguage(const std::string& job);
+std::string JobLanguage(std::string_view job);
 
 // A page of a raster printer's PCL XL stream as the printer receives it:
 // the stream's images drawn into a white bitmap of the page's media at the
@@ -50,15 +51,18 @@ struct PclXlPage {
   int images = 0;
   bool colour = false;  // an image in RGB
   std::vector<unsigned char> rgb;  // top row first, 3 bytes a pixel
+  size_t streamOffset = 0;  // of the page's EndPage: the stream before it is read
 };
 
-// Composes the pages of a PCL XL stream one after the other, handing each
-// to onPage (which returns false to stop); pages without images are white.
-// False when the stream does not decode or an image does not rebuild, with
+// Composes the pages of a PCL XL stream one after the other as the stream
+// is read, handing each to onPage (which returns false to stop); pages
+// without images are white. Neither the decoded stream nor its pages stand
+// in memory whole. False when the stream does not decode (also after the
+// pages before the fault were handed on) or an image does not rebuild, with
 // the reason in *pReason, or when onPage stopped (*pReason left as it is).
 // A page of more than maxPagePixels pixels (by default A3 at 1200 dpi
 // fits) is refused with the reason.
-bool ComposePclXlPages(const std::string& stream, const std::function<bool(const PclXlPage&)>& onPage,
+bool ComposePclXlPages(std::string_view stream, const std::function<bool(const PclXlPage&)>& onPage,
                        std::string* pReason, size_t maxPagePixels = size_t{300} << 20);
 
 // Writes a composed page as a PNG file (grey when it holds no colour
@@ -74,19 +78,23 @@ void RemovePagePngs(const std::filesystem::path& dir);
 
 // Whether a job carries its pages as images: a PCL XL job of a printer in
 // raster mode.
-bool HasPclXlPageImages(const std::string& printer, const std::string& job);
+bool HasPclXlPageImages(const std::string& printer, std::string_view job);
 
 // The pages of a PCL XL stream composed as above, written as
 // dir/page001.png, ...: what the printer receives. False, with an ERROR:
 // line, when the stream does not decode, an image does not rebuild or a
 // file cannot be written; an INFO: line for each page without images.
-bool PclXlPagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
+// `read` (when given) is told, as each page is written, the offset before
+// which the stream has been read (the caller may give that memory back).
+bool PclXlPagePngs(std::string_view stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err,
+                   const std::function<void(size_t)>& read = {});
 
-// The pages of a PCL 5 stream drawn by the PCL 5 reader (fills, HP-GL/2
-// and rasters; text is not drawn), written as dir/page001.png, ...; false,
+// The pages of a PCL 5 stream drawn by the PCL 5 reader (fills, HP-GL/2,
+// rasters and text), written as dir/page001.png, ...; false,
 // with an ERROR: line, when the stream fails the strict checks or a file
-// cannot be written.
-bool Pcl5PagePngs(const std::string& stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err);
+// cannot be written. The stream is read a page at a time; `read` as above.
+bool Pcl5PagePngs(std::string_view stream, const std::filesystem::path& dir, int* pWritten, std::ostream& err,
+                  const std::function<void(size_t)>& read = {});
 
 // The point reached before each file of a job is read (platform/testpoint.h).
 inline constexpr char kReadingFilePoint[] = "print-reading-file";

@@ -127,6 +127,13 @@ bool NeedsLayout(const std::u16string& line) {
   return false;
 }
 
+bool IsRightToLeftLine(const std::u16string& line) {
+  const std::vector<CodePoint> cps = CodePoints(line);
+  std::vector<FriBidiCharType> types(cps.size());
+  for (size_t i = 0; i < cps.size(); ++i) types[i] = fribidi_get_bidi_type(static_cast<FriBidiChar>(cps[i].c));
+  return FRIBIDI_DIR_TO_LEVEL(fribidi_get_par_direction(types.data(), static_cast<FriBidiStrIndex>(types.size()))) % 2 != 0;
+}
+
 std::vector<LaidRun> LayOutLine(const std::u16string& line, const std::u16string& face) {
   const std::vector<FaceRun> faceRuns = FaceRuns(line, face);
   const std::vector<CodePoint> cps = CodePoints(line);

@@ -33,4 +33,9 @@ std::vector<LaidRun> LayOutLine(const std::u16string& line, const std::u16string
 // (right-to-left or joining characters).
 bool NeedsLayout(const std::u16string& line);
 
+// Whether the line, a paragraph of its own, runs right to left: its first
+// strong character is right-to-left (Hebrew, Arabic), as LayOutLine takes
+// it. Such a line stands against the right margin.
+bool IsRightToLeftLine(const std::u16string& line);
+
 }  // namespace zvgdi

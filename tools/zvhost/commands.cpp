@@ -546,6 +546,43 @@ int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return ListData(kDemoPrinter, out, err);
 }
 
+int CmdDeviceView(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2 || (args[1] != "library" && args[1] != "stand-in" && args[1] != "show"))
+    return UsageError(err, "device-view needs one of library, stand-in, show.");
+  constexpr char16_t kSharedFiles[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
+  HKEY hKey = nullptr;
+  LONG rc = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSharedFiles, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr);
+  if (rc != ERROR_SUCCESS) {
+    err << "zvhost: the shared-files key cannot be opened: " << Explain(static_cast<DWORD>(rc)) << "\n";
+    return kExitFailed;
+  }
+  if (args[1] != "show") {
+    const DWORD dw = args[1] == "library" ? 1 : 0;
+    rc = RegSetValueExW(hKey, u"RX3D_DLL", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dw), sizeof dw);
+    // The pages decide again whether the chosen drawer can show the
+    // picture: a verdict stored for the other one goes.
+    if (rc == ERROR_SUCCESS) {
+      const LONG rcShow = RegDeleteValueW(hKey, u"Show3D");
+      if (rcShow != ERROR_SUCCESS && rcShow != ERROR_FILE_NOT_FOUND) rc = rcShow;
+    }
+    if (rc != ERROR_SUCCESS) {
+      RegCloseKey(hKey);
+      err << "zvhost: \"RX3D_DLL\" cannot be written: " << Explain(static_cast<DWORD>(rc)) << "\n";
+      return kExitFailed;
+    }
+  }
+  DWORD dwValue = 0, cb = sizeof dwValue, type = 0;
+  const bool bLibrary = RegQueryValueExW(hKey, u"RX3D_DLL", nullptr, &type, reinterpret_cast<BYTE*>(&dwValue), &cb) ==
+                            ERROR_SUCCESS &&
+                        type == REG_DWORD && cb == sizeof dwValue && dwValue == 1;
+  RegCloseKey(hKey);
+  out << "The device pictures are drawn by "
+      << (bLibrary ? "the 3-D device view library (\"RX3D_DLL\" 1, \"VQ3D60_%s.dll\")"
+                   : "the outside drawer (\"RX3D_DLL\" not 1, \"VQ3M60_%s.dll\")")
+      << ".\n";
+  return kExitOk;
+}
+
 int CmdPassthrough(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 3 || (args[2] != "on" && args[2] != "off" && args[2] != "show"))
     return UsageError(err, "passthrough needs a printer name and one of on, off, show.");

@@ -31,6 +31,10 @@ bool StoreDefaultDevMode(HANDLE hPrinter, DEVMODEW* pDevMode);
 // The printer's default DEVMODE as the driver gives it (empty when it cannot
 // be had or is not whole).
 std::vector<BYTE> DefaultDevMode(const std::u16string& printer);
+// The printer's printer-interface library (its configuration file), loaded
+// for the command; null (with the reason on err, the printer named as
+// `shown`) when the printer or its library is missing.
+HMODULE LoadConfigFile(const std::u16string& printer, const std::string& shown, std::ostream& err);
 
 // ---- The command table (command_table.cpp) ---------------------------------
 
@@ -64,7 +68,13 @@ int CmdData(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 int CmdSetData(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CmdKeepPrintedJobs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CmdPassthrough(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// Which drawer the device pictures use: "RX3D_DLL" of the shared files.
+int CmdDeviceView(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int CmdDemo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// connect_command.cpp: `connect <server> <printer> --from <local printer>`,
+// a client's connection to a shared printer.
+int CmdConnect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // `zvhost model <model file>`: compiles an XML model file and lists its
 // sections, or shows why it does not compile (reason and line).

@@ -49,33 +49,6 @@ std::optional<LONG> ParseSize(const std::string& s) {
   return n;
 }
 
-// The printer's configuration file, loaded for the command; null (with the
-// reason on err) when the printer or its library is missing.
-HMODULE LoadConfigFile(const std::u16string& printer, const std::string& shown, std::ostream& err) {
-  HANDLE h = nullptr;
-  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) {
-    err << "zvhost: there is no printer " << shown << ".\n";
-    return nullptr;
-  }
-  DWORD cb = 0;
-  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &cb);
-  std::vector<BYTE> info(cb);
-  std::u16string config;
-  if (cb && GetPrinterDriverW(h, nullptr, 2, info.data(), cb, &cb))
-    config = zv::U16(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
-  ClosePrinter(h);
-  if (config.empty()) {
-    err << "zvhost: the driver of " << shown << " is not installed.\n";
-    return nullptr;
-  }
-  HMODULE m = LoadLibraryW(config.c_str());
-  if (!m) {
-    err << "zvhost: the printer-interface library of " << shown << " (" << zv::Utf16ToUtf8(config)
-        << ") cannot be loaded: " << zv::loader::LastLoadError() << "\n";
-  }
-  return m;
-}
-
 // A DEVMODE file: refused, naming it, when it is shorter than its own
 // dmSize + dmDriverExtra.
 std::optional<std::vector<BYTE>> ReadDevModeFile(const std::string& path, std::ostream& err) {
@@ -117,6 +90,31 @@ WORD MainVersion(const std::vector<BYTE>& output) {
 }
 
 }  // namespace
+
+HMODULE LoadConfigFile(const std::u16string& printer, const std::string& shown, std::ostream& err) {
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(printer.c_str(), &h, nullptr)) {
+    err << "zvhost: there is no printer " << shown << ".\n";
+    return nullptr;
+  }
+  DWORD cb = 0;
+  GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb);
+  std::u16string config;
+  if (cb && GetPrinterDriverW(h, nullptr, 2, info.data(), cb, &cb))
+    config = zv::U16(reinterpret_cast<const DRIVER_INFO_2W*>(info.data())->pConfigFile);
+  ClosePrinter(h);
+  if (config.empty()) {
+    err << "zvhost: the driver of " << shown << " is not installed.\n";
+    return nullptr;
+  }
+  HMODULE m = LoadLibraryW(config.c_str());
+  if (!m) {
+    err << "zvhost: the printer-interface library of " << shown << " (" << zv::Utf16ToUtf8(config)
+        << ") cannot be loaded: " << zv::loader::LastLoadError() << "\n";
+  }
+  return m;
+}
 
 int CmdDevMode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   const char* const kForm =

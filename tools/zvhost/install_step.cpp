@@ -15,6 +15,7 @@
 
 #include "framework/devmode_check.h"
 #include "framework/dll_cache.h"
+#include "framework/model_header_words.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -22,6 +23,7 @@
 #include "framework/settings/driver_control.h"
 #include "host_text.h"
 #include "platform/errors.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
@@ -47,11 +49,12 @@ constexpr const char* kDriverModules[] = {
     "VQPLSW02.DLL", "VQPLSW01.DLL",  // the security watermark builder and its fallback name
     "VQPLID01.DLL",                  // the ID-tracking embedder
     "VQPOPUPMGR.exe",                // the popup manager, started at the document start
-    "VQIEDIT.DLL",                   // the watermark image editor
+    "VQIEDIT.dll",                   // the watermark image editor (the driver loads it as VQIEDIT.DLL)
     "jact2.exe",     // the auto-configuration tool
     "VQPC84RE.DLL",  // the print-policy module of the print-management product
     "VQCO84RE.DLL", "VQCR84RE.DLL",  // the colour plug-ins, installed with add-module
     "VQ3D84RE.DLL",                  // the 3-D device view ("VQ3D60_%s.dll" when "RX3D_DLL" is 1)
+    "XnrInst.exe",                   // the print-service installer, started on the driver events
 };
 
 // Whether the printer's driver is installed.
@@ -293,6 +296,52 @@ bool BindUniversalPrinter(const std::string& printerName, bool unbound, std::ost
   return true;
 }
 
+std::filesystem::path DeviceViewDataDirectory() {
+  if (std::optional<std::string> dir = zv::settings::Get("View3DDataDir"); dir && !dir->empty()) return *dir;
+  return ZV_VIEW3D_DATA_DIR;
+}
+
+std::string DeviceViewModelFileName(DWORD dwClass, DWORD dwFamily) {
+  if (dwClass == 0 || dwFamily == 0 || dwClass > 9 || dwFamily > 99) return {};
+  const std::string family = (dwFamily < 10 ? "0" : "") + std::to_string(dwFamily);
+  return "VQ3" + std::to_string(dwClass) + family + "10.dat";
+}
+
+bool InstallDeviceViewFiles(CPrinterData& pd, const std::string& printerName, std::ostream& out, std::ostream& err) {
+  if (!pd.GetModelHeader()) pd.LoadModelData();
+  const ModelHeaderWords words(pd.GetModelHeader());
+  const DWORD dwClass = words.DeviceClass(), dwFamily = words.Family();
+  const std::string file = DeviceViewModelFileName(dwClass, dwFamily);
+  if (file.empty()) {
+    out << "The model of " << ShownName(printerName) << " names device class " << dwClass << ", model family "
+        << dwFamily << ": it has no 3-D device picture, and no device-view files are installed.\n";
+    return true;
+  }
+  const LPCWSTR pszFolder = pd.GetDriverDirectory();
+  if (!pszFolder || !*pszFolder) {
+    err << "zvhost: the driver folder of " << ShownName(printerName) << " is not known.\n";
+    return false;
+  }
+  const std::filesystem::path folder = zv::fs::ToHostPath(pszFolder);
+  const std::filesystem::path data = DeviceViewDataDirectory();
+  // The model's own file when the data has one, else the demo device's.
+  std::error_code own;
+  const std::string source = std::filesystem::is_regular_file(data / file, own) ? file : kDeviceViewModelSource;
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{source, file},
+                                 std::pair<std::string, std::string>{kDeviceViewMarkerFile, kDeviceViewMarkerFile}}) {
+    std::error_code ec;
+    std::filesystem::copy_file(data / from, folder / to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+      err << "zvhost: the 3-D device view's file " << ShownName((data / from).string()) << " cannot be copied to "
+          << ShownName((folder / to).string()) << ": " << ec.message() << "\n";
+      return false;
+    }
+  }
+  out << "Installed the 3-D device view's files of device class " << dwClass << ", model family " << dwFamily
+      << " (" << file << ", " << kDeviceViewMarkerFile << ") for " << ShownName(printerName) << ".\n";
+  return true;
+}
+
 namespace {
 
 // The step itself. The driver's printer-interface library does the
@@ -340,6 +389,7 @@ bool RunInstallStep(const std::string& printerName, const std::u16string& name, 
   if (CModuleMgr* pMgr = pd.GetModuleMgr()) pMgr->Records().GetInstalledModuleList(nullptr, &dwModules);
   out << "Set up the printer data of " << ShownName(printerName) << ": setup record saved, " << dwModules
       << (dwModules == 1 ? " module registered" : " modules registered") << ".\n";
+  if (!InstallDeviceViewFiles(pd, printerName, out, err)) return false;
 
   // The factory default again, now in the printer's language.
   {

@@ -10,6 +10,8 @@
 
 #include "platform/types.h"
 
+class CPrinterData;
+
 namespace zvhost {
 
 // The folder of the built driver modules: the setting "ModuleDir" (or the
@@ -24,6 +26,27 @@ std::vector<std::filesystem::path> DriverModuleFiles();
 // setting "DeviceFontDir" (or the environment variable ZV_DEVICEFONTDIR),
 // else in the build tree's device-font folder, in name order.
 std::vector<std::filesystem::path> DeviceFontFiles();
+
+// The 3-D device view's data of the driver package: the folder of its model
+// files (the setting "View3DDataDir", else the sources' data folder), the
+// name the library looks for a device's model file under ("VQ3", the device
+// class, the model family in two digits, "10.dat"; empty for a class or
+// family of 0, which the pages draw no picture of, or one that does not fit
+// the name), the model file of the demo device, which serves a device the
+// data has no file of its own for, and the alert marker file.
+std::filesystem::path DeviceViewDataDirectory();
+std::string DeviceViewModelFileName(DWORD dwClass, DWORD dwFamily);
+inline constexpr char kDeviceViewModelSource[] = "demo_device.dat";
+inline constexpr char kDeviceViewMarkerFile[] = "Jt3DEX.dat";
+
+// Copies the 3-D device view's files of the printer's model into its driver
+// folder, where the device view library finds them when "RX3D_DLL" is 1:
+// the model file named by the model's device class and family
+// (ModelHeaderWords), the data's own file of that name where it has one,
+// else the demo device's, and the alert marker. A model without a
+// class or family gets none (a note says so). False, with a message, when
+// a file cannot be copied.
+bool InstallDeviceViewFiles(CPrinterData& pd, const std::string& printerName, std::ostream& out, std::ostream& err);
 
 // The demo printers, one per language: the one that prints the
 // PostScript-compatible language, one that prints PCL XL, one each for PCL5c

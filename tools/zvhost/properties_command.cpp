@@ -81,6 +81,15 @@ struct SheetRun {
   // --tab Profile: the profile module's page, the modal dialog the preview
   // panel's profile button opens (the module offers no sheet page).
   bool profilePage = false;
+  // --tab Security and --tab Watermark: a module's page which the sheet
+  // offers as a plug-in module in the Plug-ins page's plug-in dialog (no
+  // tab of its own): its picture is written under this, the page's own
+  // title (empty: no such page).
+  std::u16string plugInPage;
+  // --dialog usage-consent: the consent dialog over the page, as the About
+  // box opens it; the sheet follows its answer (OK after its OK, so the
+  // consent bytes reach the printer's defaults; Cancel after its Cancel).
+  bool consentDialog = false;
   std::u16string profileButtonText;
   HWND dialogWindow = nullptr;
   bool awaitDialog = false;
@@ -102,6 +111,9 @@ struct SheetRun {
   bool inSelection = false;
   bool selectionCancelledByAction = false;
   size_t resumeAt = 0;
+  // Dialogs cancelled one a round once the actions ran out (bounded, for a
+  // dialog that refuses its Cancel too).
+  int closeRounds = 0;
   // The selection's ok or cancel ran: the actions wait for the sheet (or,
   // should the selection stay open, go on there).
   bool awaitingSheet = false;
@@ -112,10 +124,16 @@ struct SheetRun {
   // selection's search waits for devices that answer in real time, so the
   // real clock runs from the selection's making until it goes.
   bool realClockForSelection = false;
+  // The actions' OK of the sheet was refused (a page kept it, or the
+  // driver could not save what it applied): the sheet is cancelled, and the
+  // message boxes shown meanwhile say why.
+  bool okRefused = false;
+  std::vector<std::u16string> refusalTexts;
 };
 SheetRun* g_run = nullptr;
 constexpr UINT kSheetShown = WM_APP + 51;
 constexpr UINT kRunAction = WM_APP + 52;
+constexpr int kMaxCloseRounds = 8;
 constexpr UINT kDialogShown = WM_APP + 53;
 constexpr UINT kDialogCheck = WM_APP + 54;
 constexpr UINT kReturnToPage = WM_APP + 55;
@@ -194,14 +212,43 @@ constexpr UINT kOpenImagingDialog = WM_APP + 57;
 // The Device page's dialogs that no button opens, opened over that page
 // through the feature library's OpenDeviceDialog export.
 constexpr UINT kOpenDeviceDialog = WM_APP + 59;
+constexpr UINT kOpenConsentDialog = WM_APP + 61;
+constexpr char kConsentDialog[] = "usage-consent";
 bool IsDeviceExportDialog(const std::string& name) {
   return name == "punch-unit" || name == "user-id-list" || name == "admin-single";
+}
+// The Publishing page's index-tab dialogs, opened over that page through the
+// feature library's OpenPublishingDialog export.
+constexpr UINT kOpenPublishingDialog = WM_APP + 62;
+bool IsPublishingDialog(const std::string& name) {
+  return name == "index-tab" || name == "tab-text" || name == "custom-tab-media";
 }
 constexpr DWORD kBasicTabTitleId = 6000;
 // The security module's plug-in (its name, string 1) and its page's lock
 // picture, which opens the ID-tracking password prompt.
 constexpr char kSecurityPlugInName[] = "SecurityPkg";
 constexpr int kSecurityUnlockPicture = 9999;
+// The dialogs opened over the security page once its plug-in dialog is up:
+// the password prompt of its lock picture, and the properties dialogs of
+// the chosen definition, which the module opens through the page's
+// handlers (its OpenSecurityDialog export; no control of the page does).
+bool IsSecurityPageDialog(const std::string& name) {
+  return name == "unlock" || name == "watermark" || name == "idtracking";
+}
+// The pages named by --tab that the sheet offers as plug-in modules: the
+// tab's name, the module's plug-in name and the page's picture title.
+struct PlugInTab {
+  const char* tab;
+  const char* plugIn;
+  const char16_t* title;
+};
+constexpr PlugInTab kPlugInTabs[] = {{"Security", kSecurityPlugInName, u"Security"},
+                                     {"Watermark", "Watermark", u"Watermark"}};
+const PlugInTab* FindPlugInTab(const std::string& tab) {
+  for (const PlugInTab& t : kPlugInTabs)
+    if (tab == t.tab) return &t;
+  return nullptr;
+}
 // The preview panel's profile button's text.
 constexpr DWORD kProfileButtonTextId = 8523;
 const LayoutDialog* FindLayoutDialog(const std::string& name) {
@@ -285,8 +332,24 @@ void RunAction(size_t index) {
   if (run.awaitingSheet) return;  // the sheet's arrival runs the next action
   if (run.context.ended) return;
   ReturnToPage();
+  if (index >= run.actions.size() && run.consentDialog) {
+    // The consent dialog's answer closes the sheet; a file that ends
+    // before it cancels the dialog.
+    run.context.ended = true;
+    if (run.dialogWindow && IsWindow(run.dialogWindow)) PostMessageW(run.dialogWindow, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
   if (index >= run.actions.size()) {
-    // A file that ends without the sheet's OK or Cancel cancels.
+    // A file that ends without the sheet's OK or Cancel cancels: first
+    // each dialog still open over the sheet (one a round, the newest
+    // first), then the sheet.
+    HWND active = zv::ui::Active();
+    if (active && active != run.context.sheet && IsWindow(active) && run.closeRounds < kMaxCloseRounds) {
+      ++run.closeRounds;
+      PostMessageW(active, WM_COMMAND, IDCANCEL, 0);
+      PostMessageW(run.helper, kRunAction, index, 0);
+      return;
+    }
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
     run.context.ended = true;
     return;
@@ -300,8 +363,18 @@ void RunAction(size_t index) {
   std::string error;
   const size_t outer = run.runningAction;
   run.runningAction = index;
+  const size_t boxesBefore = zv::msgbox::Shown().size();
   const bool ran = RunSheetAction(run.actions[index], &run.context, &error);
   run.runningAction = outer;
+  if (ran && verb == ActionVerb::kOk && run.context.ended && IsWindow(run.context.sheet) &&
+      IsWindowVisible(run.context.sheet)) {
+    // The sheet's OK did not close it: nothing more was applied.
+    run.okRefused = true;
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    for (size_t i = boxesBefore; i < shown.size(); ++i) run.refusalTexts.push_back(shown[i].text);
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
   if (!ran) {
     run.actionError = error;
     // Close what is open, then the sheet.
@@ -468,7 +541,7 @@ void OpenLayoutDialog(HWND sheet) {
     PostMessageW(run.helper, kDialogCheck, 0, 0);
     return;
   }
-  if (run.dialog == "plug-in" || run.dialog == "unlock") {
+  if (run.dialog == "plug-in" || IsSecurityPageDialog(run.dialog)) {
     HWND page = PropSheet_GetCurrentPageHwnd(sheet);
     HWND first = nullptr;
     HWND button = FindPlugInButton(page ? page : sheet, run.plugInName, &first);
@@ -547,6 +620,35 @@ void OpenImagingDialogNow() {
   }
 }
 
+// Opens the usage-statistics consent dialog over the page shown, as the
+// About box's button opens it; the call returns with its answer, which the
+// sheet follows: OK stores the sheet's settings with the consent bytes the
+// dialog set, Cancel stores nothing.
+void OpenConsentDialogNow() {
+  SheetRun& run = *g_run;
+  HWND page = PropSheet_GetCurrentPageHwnd(run.context.sheet);
+  using OpenFn = INT (*)(HWND);
+  HMODULE module = GetModuleHandleW(u"VQFS84RE.DLL");
+  auto open = module ? reinterpret_cast<OpenFn>(GetProcAddress(module, "OpenUsageConsentDialog")) : nullptr;
+  if (!open) {
+    run.dialogError = "the printer's feature library does not open the usage-consent dialog.";
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  run.awaitDialog = true;
+  const INT r = open(page);
+  run.context.ended = true;
+  if (r < 0 || !run.dialogWindow) {
+    run.dialogError = r < 0 ? "the page shown is not a page of the printer's feature library."
+                            : "the usage-consent dialog did not open.";
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  // Headless without actions the sheet is already cancelled after the
+  // dialog's picture.
+  if (!run.closedAfterPictures) PostMessageW(run.context.sheet, WM_COMMAND, r == 1 ? IDOK : IDCANCEL, 0);
+}
+
 // Opens the --dialog dialog of the Device page over that page; the call
 // returns when the dialog has gone. The punch-unit dialog is refused when
 // no finisher option that carries a punch unit is installed.
@@ -568,6 +670,28 @@ void OpenDeviceDialogNow() {
   if (!run.dialogWindow) refuse("the " + run.dialog + " dialog did not open.");
 }
 
+// Opens the --dialog index-tab dialog over the Publishing page; the call
+// returns when the dialog has gone. A model without index-tab printing, and
+// page settings that keep tab printing off, are refused.
+void OpenPublishingDialogNow() {
+  SheetRun& run = *g_run;
+  HWND page = PropSheet_GetCurrentPageHwnd(run.context.sheet);
+  using OpenFn = INT (*)(HWND, LPCSTR);
+  HMODULE module = GetModuleHandleW(u"VQFS84RE.DLL");
+  auto open = module ? reinterpret_cast<OpenFn>(GetProcAddress(module, "OpenPublishingDialog")) : nullptr;
+  auto refuse = [&](const std::string& why) {
+    run.dialogError = why;
+    PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
+  };
+  if (!open) return refuse("the printer's feature library does not open the " + run.dialog + " dialog.");
+  run.awaitDialog = true;
+  const INT r = open(page, run.dialog.c_str());
+  if (r < 0) return refuse("the page shown is not the Publishing page of the printer's feature library.");
+  if (r == 0) return refuse("the printer's model has no index-tab printing.");
+  if (r == 2) return refuse("the Publishing page's settings keep index-tab printing off.");
+  if (!run.dialogWindow) refuse("the " + run.dialog + " dialog did not open.");
+}
+
 // --dialog unlock, once the security page's plug-in dialog is up: its
 // lock picture is clicked and the prompt it opens becomes the dialog the
 // run awaits. A page without the picture (no ID-tracking password stored,
@@ -576,6 +700,15 @@ void OpenUnlockPrompt(HWND host) {
   SheetRun& run = *g_run;
   run.hostDialog = host;
   run.unlockPrompt = true;
+  if (run.dialog != "unlock") {
+    // A properties dialog: the module opens it over the page, as the
+    // lock picture's click opens the prompt.
+    run.dialogWindow = nullptr;
+    run.awaitDialog = true;
+    run.unlockPicture = nullptr;
+    PostMessageW(run.helper, kClickUnlock, 0, 0);
+    return;
+  }
   HWND lock = FindSheetControl(host, kSecurityUnlockPicture);
   if (!lock || !IsWindowVisible(lock)) {
     run.dialogError =
@@ -595,12 +728,24 @@ void OpenUnlockPrompt(HWND host) {
 void ClickUnlockPicture() {
   SheetRun& run = *g_run;
   HWND lock = run.unlockPicture;
-  if (lock && IsWindow(lock))
+  std::string why = "the " + run.dialog + " dialog did not open.";
+  if (run.dialog != "unlock") {
+    using OpenFn = INT (*)(HWND, LPCSTR);
+    HMODULE module = GetModuleHandleW(u"VQSP84RE.DLL");
+    auto open = module ? reinterpret_cast<OpenFn>(GetProcAddress(module, "OpenSecurityDialog")) : nullptr;
+    const INT r = open && run.hostDialog && IsWindow(run.hostDialog) ? open(run.hostDialog, run.dialog.c_str()) : -1;
+    if (r == 0)
+      why = "the security page has no " + std::string(run.dialog == "watermark" ? "security watermark" : "ID-tracking") +
+            " definition chosen (zvhost security PRINTER " + run.dialog + " N chooses one).";
+    else if (r < 0)
+      why = "the plug-in dialog shows no security page.";
+  } else if (lock && IsWindow(lock)) {
     SendMessageW(GetParent(lock), WM_COMMAND, MAKEWPARAM(kSecurityUnlockPicture, STN_CLICKED),
                  reinterpret_cast<LPARAM>(lock));
+  }
   run.unlockReturned = true;
   if (!run.dialogWindow) {
-    run.dialogError = "the unlock dialog did not open.";
+    run.dialogError = why;
     if (run.hostDialog && IsWindow(run.hostDialog)) PostMessageW(run.hostDialog, WM_COMMAND, IDCANCEL, 0);
     PostMessageW(run.context.sheet, WM_COMMAND, IDCANCEL, 0);
     return;
@@ -612,7 +757,7 @@ void ClickUnlockPicture() {
 void OnDialogShown(HWND dialog) {
   SheetRun& run = *g_run;
   zv::ui::PumpUntilIdle();
-  if (run.dialog == "unlock" && !run.unlockPrompt) {
+  if (IsSecurityPageDialog(run.dialog) && !run.unlockPrompt) {
     OpenUnlockPrompt(dialog);
     return;
   }
@@ -620,7 +765,10 @@ void OnDialogShown(HWND dialog) {
     std::error_code ec;
     std::filesystem::create_directories(*run.dir, ec);
     const std::filesystem::path file =
-        *run.dir / (run.profilePage ? std::string("page-Profile.png") : "dialog-" + run.dialog + ".png");
+        *run.dir / (run.profilePage                               ? std::string("page-Profile.png")
+                    : !run.plugInPage.empty() && run.dialog == "plug-in"
+                        ? PagePictureName(run.startPage + 1, run.plugInPage)
+                                                                  : "dialog-" + run.dialog + ".png");
     std::string error;
     if (WriteSamplePng(dialog, file, &error))
       run.written.push_back(file);
@@ -720,7 +868,7 @@ void OnSheetShown(HWND sheet) {
     std::filesystem::create_directories(*run.dir, ec);
     for (size_t i = 0; i < run.titles.size(); ++i) {
       if (start >= 0 && static_cast<int>(i) != start) continue;
-      if (run.profilePage) break;
+      if (run.profilePage || !run.plugInPage.empty() || run.consentDialog) break;
       zv::ui::SelectSheetPage(sheet, static_cast<int>(i));
       zv::ui::PumpUntilIdle();
       // Windows a page moved while it was made (the preview panel below the
@@ -736,7 +884,7 @@ void OnSheetShown(HWND sheet) {
     }
     // The panel's pictures as the last page pictured left its settings
     // (headless only: the tab clicks would move a person's focus).
-    if (!run.profilePage && run.headless) {
+    if (!run.profilePage && !run.consentDialog && run.headless) {
       HWND focus = GetFocus();
       WritePanelPictures(sheet);
       if (focus && IsWindow(focus)) SetFocus(focus);
@@ -748,10 +896,14 @@ void OnSheetShown(HWND sheet) {
   zv::ui::PumpUntilIdle();
   run.context.sheet = sheet;
   if (!run.dialog.empty()) {
-    if (IsImagingDialog(run.dialog))
+    if (run.consentDialog)
+      PostMessageW(run.helper, kOpenConsentDialog, 0, 0);
+    else if (IsImagingDialog(run.dialog))
       PostMessageW(run.helper, kOpenImagingDialog, 0, 0);
     else if (IsDeviceExportDialog(run.dialog))
       PostMessageW(run.helper, kOpenDeviceDialog, 0, 0);
+    else if (IsPublishingDialog(run.dialog))
+      PostMessageW(run.helper, kOpenPublishingDialog, 0, 0);
     else
       OpenLayoutDialog(sheet);
     return;
@@ -837,6 +989,14 @@ LRESULT HelperProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     OpenDeviceDialogNow();
     return 0;
   }
+  if (msg == kOpenConsentDialog && g_run) {
+    OpenConsentDialogNow();
+    return 0;
+  }
+  if (msg == kOpenPublishingDialog && g_run) {
+    OpenPublishingDialogNow();
+    return 0;
+  }
   if (msg == kClickUnlock && g_run) {
     ClickUnlockPicture();
     return 0;
@@ -914,10 +1074,16 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   std::optional<std::filesystem::path> png;
   std::optional<std::filesystem::path> actionsFile;
   bool document = false;
+  // --application: the document settings as an application's print dialog
+  // opens them (not the printers folder's user-default sheet).
+  bool application = false;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--document") {
       document = true;
+    } else if (a == "--application") {
+      document = true;
+      application = true;
     } else if (a == "--png") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--png needs a folder.");
       png = std::filesystem::path(args[++i]);
@@ -925,9 +1091,13 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--actions needs a file.");
       actionsFile = std::filesystem::path(args[++i]);
     } else if (a == "--dialog") {
-      if (i + 1 < args.size() && args[i + 1] == "unlock") {
+      if (i + 1 < args.size() && IsSecurityPageDialog(args[i + 1])) {
         dialog = args[++i];
         plugInName = kSecurityPlugInName;
+        continue;
+      }
+      if (i + 1 < args.size() && args[i + 1] == "single-page-select") {
+        dialog = args[++i];
         continue;
       }
       if (i + 1 < args.size() && args[i + 1] == "plug-in") {
@@ -938,12 +1108,13 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
         continue;
       }
       if (i + 1 >= args.size() ||
-          (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1])))
+          (!FindLayoutDialog(args[i + 1]) && !IsImagingDialog(args[i + 1]) && !IsDeviceExportDialog(args[i + 1]) &&
+           !IsPublishingDialog(args[i + 1]) && args[i + 1] != kConsentDialog))
         return UsageError(err, "--dialog needs one of poster, booklet, gutter, custom-paper, form-to-tray, punch-unit, user-id-list, admin-single, "
-                               "customise, advanced-colour, "
+                               "index-tab, tab-text, custom-tab-media, single-page-select, customise, advanced-colour, "
                                "colour-adjustment, custom-quality, toner-saving, "
                                "correction-values, colour-correction, halftone, graphics, font, "
-                               "plug-in NAME, unlock.");
+                               "plug-in NAME, unlock, watermark, idtracking, usage-consent.");
       dialog = args[++i];
     } else if (a == "--tab") {
       if (i + 1 >= args.size() || args[i + 1].empty()) return UsageError(err, "--tab needs a page title or tab id.");
@@ -963,24 +1134,62 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     tab.clear();
     dialog = "profile";
   }
+  // The security page (tab 9 of the security module) and the Watermark
+  // page are no pages of the sheet: the sheet lists their modules on its
+  // Plug-ins page, whose buttons open the pages in the plug-in dialog.
+  // --tab Security goes that way: --tab Plug-ins --dialog plug-in
+  // SecurityPkg (or, with --dialog unlock, the password prompt over that
+  // page); --tab Watermark likewise with the module Watermark.
+  const PlugInTab* plugInTab = FindPlugInTab(tab);
+  const bool securityPage = tab == "Security";
+  if (plugInTab) {
+    if (!document)
+      return UsageError(err, "--tab " + tab + " is a page of the printing preferences: it needs --document.");
+    if (securityPage && !dialog.empty() && !IsSecurityPageDialog(dialog))
+      return UsageError(err, "--tab Security opens no --dialog but unlock, watermark and idtracking.");
+    if (!securityPage && !dialog.empty()) return UsageError(err, "--tab " + tab + " opens no --dialog.");
+    tab = "Plug-ins";
+    if (dialog.empty()) {
+      dialog = "plug-in";
+      plugInName = plugInTab->plugIn;
+    }
+  }
+  // The poster module's page is no page of the sheet either: the sheet
+  // leaves the module's page out, and the Layout page's poster controls
+  // (with its poster settings dialog, button 1339) set the poster. --tab
+  // Poster goes that way: --tab Layout (with --dialog poster the dialog).
+  if (tab == "Poster") {
+    if (!document) return UsageError(err, "--tab Poster is a page of the printing preferences: it needs --document.");
+    if (!dialog.empty() && dialog != "poster")
+      return UsageError(err, "--tab Poster opens no --dialog but poster.");
+    tab = "Layout";
+  }
   if (profilePage) {
+  } else if (dialog == "single-page-select") {
+    if (document || !tab.empty())
+      return UsageError(err, "--dialog single-page-select opens the one-page printer selection by itself: it takes "
+                             "neither --document nor --tab.");
   } else if (dialog == "plug-in") {
     if (!document || (tab != "Plug-ins" && tab != "6006"))
       return UsageError(err, "--dialog plug-in opens a module of the Plug-ins page: it needs --document --tab Plug-ins.");
-  } else if (dialog == "unlock") {
+  } else if (IsSecurityPageDialog(dialog)) {
     if (!document || (tab != "Plug-ins" && tab != "6006"))
-      return UsageError(err, "--dialog unlock asks for the password over the security page, a module of the Plug-ins "
-                             "page: it needs --document --tab Plug-ins.");
+      return UsageError(err, "--dialog " + dialog + " opens over the security page, a module of the Plug-ins "
+                             "page: it needs --document --tab Security (or --tab Plug-ins).");
   } else if (const LayoutDialog* d = dialog.empty() ? nullptr : FindLayoutDialog(dialog);
              (d && d->onDevicePage) || IsDeviceExportDialog(dialog)) {
     if (document || (tab != "Device" && tab != "15"))
       return UsageError(err, "--dialog " + dialog + " opens a dialog of the Device page: it needs --tab Device "
                              "(device settings, without --document).");
+  } else if (IsPublishingDialog(dialog)) {
+    if (!document || (tab != "Publishing" && tab != "6004"))
+      return UsageError(err, "--dialog " + dialog + " opens an index-tab dialog of the Publishing page: it needs "
+                             "--document --tab Publishing.");
   } else if (d && d->onQuickPrintPage) {
     if (!document || (tab != "Quick Print" && tab != "5999"))
       return UsageError(err, "--dialog " + dialog + " opens a dialog of the Quick Print page: it needs --document "
                              "--tab \"Quick Print\".");
-  } else if (!dialog.empty() && IsImagingDialog(dialog)) {
+  } else if (!dialog.empty() && (IsImagingDialog(dialog) || dialog == kConsentDialog)) {
     if (!document) return UsageError(err, "--dialog " + dialog + " opens over a document page: it needs --document.");
   } else if (!dialog.empty() && (!document || (tab != "Layout" && tab != "6001"))) {
     return UsageError(err, "--dialog opens a dialog of the Layout page: it needs --document --tab Layout.");
@@ -999,6 +1208,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   const bool window = display && *display;
   const bool defaultFolder = !window && !png;
   if (defaultFolder) png = zv::state::Folder() / "output" / "ui" / FolderNameOf(printer);
+  if (dialog == "single-page-select")
+    return RunSinglePageSelection(printer, png, actionsFile ? &actions : nullptr, window, out, err);
 
   std::u16string name = zv::Utf8ToUtf16(printer);
   HANDLE h = nullptr;
@@ -1019,6 +1230,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
   run.dialog = dialog;
   run.plugInName = plugInName;
   run.profilePage = profilePage;
+  if (plugInTab) run.plugInPage = plugInTab->title;
+  run.consentDialog = dialog == kConsentDialog;
   run.context.out = &out;
   run.headless = !window;
   run.tabAsGiven = zv::Utf8ToUtf16(tab);
@@ -1073,7 +1286,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
       code = kExitFailed;
     } else {
       result.assign(static_cast<size_t>(cb), 0);
-      const DWORD fMode = DM_IN_PROMPT | DM_OUT_BUFFER | DM_USER_DEFAULT | (in.empty() ? 0u : DM_IN_BUFFER);
+      const DWORD fMode =
+          DM_IN_PROMPT | DM_OUT_BUFFER | (application ? 0u : DM_USER_DEFAULT) | (in.empty() ? 0u : DM_IN_BUFFER);
       const LONG answer = DocumentPropertiesW(nullptr, h, name.data(), reinterpret_cast<DEVMODEW*>(result.data()),
                                               in.empty() ? nullptr : reinterpret_cast<DEVMODEW*>(in.data()), fMode);
       if (answer < 0) {
@@ -1137,7 +1351,8 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     return kExitFailed;
   }
   if (run.unknownTab) {
-    err << "zvhost: the sheet has no page \"" << tab << "\"; its pages: " << Join(run.titles) << ".\n";
+    err << "zvhost: the sheet has no page \"" << tab << "\"" << (plugInTab ? " (the " + std::string(plugInTab->tab) + " page opens from it)" : "")
+        << "; its pages: " << Join(run.titles) << ".\n";
     return kExitUsage;
   }
   if (run.dir) {
@@ -1151,7 +1366,19 @@ int CmdProperties(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   const char* kind = document ? "printing preferences" : "device settings";
-  if (document && ok) {
+  if (run.okRefused) {
+    // Whatever an earlier Apply saved, the OK asked for was not done.
+    err << "zvhost: the " << kind << " of \"" << printer << "\" were not saved: the sheet refused its OK";
+    for (const std::u16string& text : run.refusalTexts) err << " (\"" << zv::Utf16ToUtf8(text) << "\")";
+    err << ".\n";
+    return kExitFailed;
+  }
+  if (application && ok) {
+    // The settings go back to the application's document; the printer's
+    // default stays as it was.
+    out << "The document settings of \"" << printer
+        << "\" were chosen as an application's print dialog returns them: the printer's default is unchanged.\n";
+  } else if (document && ok) {
     if (StoreDefaultDevMode(h, reinterpret_cast<DEVMODEW*>(result.data()))) {
       out << "The printing preferences of \"" << printer << "\" are saved as its default.\n";
     } else {

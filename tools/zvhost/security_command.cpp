@@ -155,6 +155,21 @@ int CmdSecurity(const std::vector<std::string>& args, std::ostream& out, std::os
             << Colour(d->crColor) << " items " << (items.empty() ? "none" : items) << " "
             << Origin(p, i, static_cast<INT>(kIDTBuiltIns)) << "\n";
       }
+      // The choice of the default settings (block 60003): what prints.
+      const SecurityPackageBlock& b = *pBlock;
+      const char* kinds[] = {"none", "watermark", "idtracking"};
+      const bool bChosen = b.bSecurityOn && (b.nSecurityType == 1 || b.nSecurityType == 2);
+      const char* modes[] = {"all", "first", "not-first"};
+      size_t cchList = 0;
+      while (cchList < sizeof(b.szPageList) && b.szPageList[cchList]) ++cchList;
+      out << "chosen " << (bChosen ? kinds[b.nSecurityType] : "none");
+      if (bChosen)
+        out << " " << (b.nSecurityType == 1 ? b.nSWMIndex : b.nIDTIndex) << " \""
+            << Narrow(b.wszDefinitionName, kSPKGTextChars) << "\" pages "
+            << (b.nPageMode >= 0 && b.nPageMode <= 2 ? std::string(modes[b.nPageMode])
+                                                     : "\"" + std::string(b.szPageList, cchList) + "\"")
+            << " cover " << (b.bPrintOnCover ? 1 : 0);
+      out << "\n";
     } else {
       SecurityPackageBlock edit = *pBlock;
       if (action == "off") {

@@ -93,9 +93,11 @@ constexpr Setting kSettings[] = {
      "1 also on a cover sheet); needs the watermark module's block in the DEVMODE",
      "off or NUMBER,NAME[,TEXT[,SECOND]] with a name of at most 39 characters and a text of at most 39 bytes"},
     {"security-watermark", 120, Kind::Selection,
-     "the security watermark: off, or NUMBER,NAME[,TEXT[,SECOND]]; set into the older security-watermark block, "
-     "read from the security package's block",
-     "off or NUMBER,NAME[,TEXT[,SECOND]], on a DEVMODE that holds the block"},
+     "the security watermark: off, or NUMBER,NAME[,TEXT[,SECOND]] (NUMBER its page mode, TEXT its page list, SECOND "
+     "1 also on a cover sheet); kept in the security package's block (and the older security-watermark block where a "
+     "DEVMODE has one)",
+     "off or NUMBER,NAME[,TEXT[,SECOND]] with a name of at most 39 characters and a text of at most 79 bytes, on a "
+     "DEVMODE that holds the security package's block"},
     {"emf-spooling", 130, Kind::Number, "EMF spooling: 0 or 1", "0 or 1"},
     {"status-monitor", 131, Kind::Number, "status monitor: 0 off, 1 on (read as 0 in any other mode)", "0 or 1"},
     {"memory", 3000, Kind::Number, "installed memory in MB (the model's nearest step not above it)",

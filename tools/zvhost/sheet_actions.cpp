@@ -274,7 +274,10 @@ bool RunSheetAction(const SheetAction& a, ActionContext* ctx, std::string* error
     }
     case ActionVerb::kKey: {
       const BYTE vk = a.text == "TAB" ? VK_TAB : a.text == "RETURN" ? VK_RETURN : VK_ESCAPE;
-      zv::ui::Press(vk);
+      // The key goes through the active window's dialog keys first, as the
+      // loop of a modal dialog or sheet takes it: TAB moves the focus,
+      // RETURN presses the default button.
+      zv::ui::PressSheetKey(root, vk);
       break;
     }
     case ActionVerb::kPrint: {

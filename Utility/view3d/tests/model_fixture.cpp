@@ -168,6 +168,10 @@ MotionRecord Motion(uint16_t object, uint8_t flags, float x, float y, float z, f
   return m;
 }
 
+std::vector<ColourRecord> ModelColours() {
+  return {{0.85f, 0.85f, 0.82f, 1}, {0.30f, 0.32f, 0.36f, 1}, {0.55f, 0.57f, 0.60f, 1}, {0.20f, 0.45f, 0.75f, 1}};
+}
+
 Model DemoModel() {
   Model m;
   // Objects (index: list id, what).
@@ -209,9 +213,7 @@ Model DemoModel() {
       {0, -0.15f, 0.36f, 1.9f, 35, -50},    // the trays, from above left
   };
   m.cameraIds = {5, 12};
-  m.colours = {
-      {0.85f, 0.85f, 0.82f, 1}, {0.30f, 0.32f, 0.36f, 1}, {0.55f, 0.57f, 0.60f, 1}, {0.20f, 0.45f, 0.75f, 1},
-  };
+  m.colours = ModelColours();
   Geometry& g = m.geometry;
   const float w = 0.32f, d = 0.25f;
   g.Begin(100).Material(0.88f, 0.88f, 0.85f).Box(-w, 0, -d, w, 0.40f, d).End();
@@ -227,6 +229,42 @@ Model DemoModel() {
   g.Begin(130).Material(0.70f, 0.72f, 0.70f).Box(-0.18f, 0, -0.22f, 0, 0.40f, 0.22f).End();
   g.Stop();
   return m;
+}
+
+Model M2130Model() {
+  Model m;
+  m.objects = {
+      Object(200, 0x01, -0.30f, 0.36f, 0, 1),     // 0 body
+      Object(201, 0x02, 0, 0.36f, 0, 2),          // 1 output tray on the body's top
+      Object(202, 0x08, 0.18f, 0.36f, 0.10f, 2),  // 2 control panel
+      Object(203, 0x04, 0, 0.04f, 0.26f, 2),      // 3 front cover
+      Object(210, 0x10, 0, 0.14f, 0, 1),          // 4 paper feeder below the body
+      Object(211, 0x20, 0, 0.02f, 0, 2),          // 5 its drawer
+      Object(220, 0x100, -0.07f, 0.36f, 0, 1),    // 6 duplex unit on the right side
+  };
+  m.parts = {
+      Part(0, 0, {0, 1, 2, 3}),
+      Part(0x1000, 1, {4, 5}),
+      Part(0x10000, 5, {6}),
+  };
+  m.colours = ModelColours();
+  Geometry& g = m.geometry;
+  const float w = 0.30f, d = 0.26f;
+  g.Begin(200).Material(0.90f, 0.90f, 0.87f).Box(-w, 0, -d, w, 0.36f, d).End();
+  g.Begin(201).Material(1.5f, 1, 0).Box(-0.22f, 0, -0.20f, 0.10f, 0.015f, 0.14f).End();
+  g.Begin(202).Material(1.5f, 3, 0).Box(-0.07f, 0, -0.05f, 0.07f, 0.03f, 0.05f).End();
+  g.Begin(203).Colour(1.5f, 2, 0).Box(-0.26f, 0, 0, 0.26f, 0.18f, 0.012f).End();
+  g.Begin(210).Material(0.62f, 0.64f, 0.66f).Box(-w, 0, -d, w, 0.14f, d).End();
+  g.Begin(211).Material(1.5f, 1, 0).Box(-0.26f, 0, d, 0.26f, 0.10f, d + 0.012f).End();
+  g.Begin(220).Material(0.25f, 0.45f, 0.70f).Box(0, 0.04f, -0.20f, 0.07f, 0.30f, 0.20f).End();
+  g.Stop();
+  return m;
+}
+
+std::vector<DataFile> PackageDataFiles() {
+  return {{"demo_device.dat", DemoModel().File(zv::rx3d::kVersion41)},
+          {"VQ313010.dat", M2130Model().File(zv::rx3d::kVersion41)},
+          {"Jt3DEX.dat", MarkerFile()}};
 }
 
 std::vector<uint8_t> MarkerFile() {

@@ -64,6 +64,10 @@ AlertEntry Alert(uint16_t category, uint8_t type, int8_t number, uint8_t sub, ui
                  uint16_t camera, uint16_t status, uint16_t condition = 0);
 MotionRecord Motion(uint16_t object, uint8_t flags, float x, float y, float z, float angle, float coupling = 0);
 
+// The model colours the devices below use (light body, dark, mid grey and
+// blue parts).
+std::vector<ColourRecord> ModelColours();
+
 // The demo device (family 1, model 5). Option bits: 0x01 first paper tray,
 // 0x02 second paper tray, 0x04 scanner, 0x08 side feeder. Groups: 0x01
 // body, 0x02 output tray, 0x04 front cover, 0x08 control panel, 0x10 paper
@@ -72,6 +76,21 @@ MotionRecord Motion(uint16_t object, uint8_t flags, float x, float y, float z, f
 // status 10201 pulls out the first tray's drawer (tip 502, camera id 12,
 // motion id 18, chained to the second drawer); 10202 the second drawer.
 Model DemoModel();
+// The ZV-M2130 (device class 1, family 30), as the Device page computes its
+// option bits: 0x1000 the paper feeder below the body (with its drawer),
+// 0x10000 the duplex unit on the body's right side; the hard disk and the
+// RAM disk are not seen. Groups: 0x01 body, 0x02 output tray, 0x04 front
+// cover, 0x08 control panel, 0x10 paper feeder, 0x20 its drawer, 0x100
+// duplex unit.
+Model M2130Model();
+// The package data written from these models (Utility/view3d/data): the
+// demo device's model file, the ZV-M2130's under the name the library
+// looks for ("VQ313010.dat") and the marker file.
+struct DataFile {
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+std::vector<DataFile> PackageDataFiles();
 // "Jt3DEX.dat": the alert marker, display list 1370.
 std::vector<uint8_t> MarkerFile();
 

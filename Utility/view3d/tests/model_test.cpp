@@ -6,7 +6,11 @@
 
 #include <GL/gl.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "model_fixture.h"
 #include "platform/registry.h"
@@ -198,6 +202,56 @@ TEST(Layout, PartKindsStackTheUnitsAndCentreTheStack) {
   b.data = Read(DemoModel().File(0x00040100u));
   b.Layout();
   EXPECT_EQ(b.drawCount, 4);
+}
+
+// The ZV-M2130's units come and go with the bits the Device page gives for
+// its installed options: the feeder stacked below the body, the duplex unit
+// beside its right side.
+TEST(Layout, TheM2130sOptionBitsBringTheirUnits) {
+  struct Case {
+    uint32_t options;
+    std::vector<uint16_t> drawn;
+  } cases[] = {
+      {0, {0, 1, 2, 3}},
+      {0x07, {0, 1, 2, 3}},  // paper sources of the body alone
+      {0x1020, {0, 1, 2, 3, 4, 5}},
+      {0x10000, {0, 1, 2, 3, 6}},
+      {0x11020, {0, 1, 2, 3, 4, 5, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    CRX3D s;
+    s.data = Read(M2130Model().File(zv::rx3d::kVersion41));
+    s.options = c.options;
+    s.Layout();
+    EXPECT_EQ(std::vector<uint16_t>(s.drawList, s.drawList + s.drawCount), c.drawn);
+    const auto& o = s.data.objects;
+    if (c.options & 0x10000) {
+      EXPECT_NEAR(o[6].x, 0.30f, 1e-6) << "at the body's right side";
+    }
+    if (c.options & 0x1000) {
+      EXPECT_LT(o[4].y, o[0].y) << "below the body";
+    }
+  }
+}
+
+// The model files of the driver package's data are the fixtures' models
+// (ZV_VIEW3D_WRITE_DATA=1 writes them again after a change of a model).
+TEST(PackageData, TheDataFilesAreTheFixturesModels) {
+  const std::filesystem::path dir = ZV_VIEW3D_DATA_DIR;
+  const char* write = std::getenv("ZV_VIEW3D_WRITE_DATA");
+  for (const DataFile& f : PackageDataFiles()) {
+    SCOPED_TRACE(f.name);
+    if (write && *write == '1') {
+      std::ofstream out(dir / f.name, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(f.bytes.data()), static_cast<std::streamsize>(f.bytes.size()));
+      ASSERT_TRUE(out.good());
+    }
+    std::ifstream in(dir / f.name, std::ios::binary);
+    ASSERT_TRUE(in.good());
+    const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(stored == f.bytes) << stored.size() << " bytes stored, " << f.bytes.size() << " made";
+  }
 }
 
 TEST(Layout, PresenceRemovalsAndReplacements) {

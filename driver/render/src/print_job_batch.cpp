@@ -224,11 +224,13 @@ INT CPrintJob::ReplayBatchCopies() {
     std::vector<BatchSet> sets;
     for (DWORD i = 0; i < dwSets; ++i) sets.push_back(ReadSet(pMain->BatchCopySet[i]));
 
+    // Nothing more goes out after a lost write: the copies after it would
+    // be cut, and the job fails with the write's cause.
     auto sendFile = [&](const BatchSet* pCount) {
       if (!Rewind(h)) return;
       bool bFirst = true;
       DWORD cb = 0;
-      while (ReadFile(h, buffer.get(), kChunk, &cb, nullptr) && cb) {
+      while (m_dwOutputError == 0 && ReadFile(h, buffer.get(), kChunk, &cb, nullptr) && cb) {
         if (bFirst && pCount) {
           const std::string copies = std::to_string(pCount->wCopies);
           WritePrinterData(buffer.get(), std::min(dwStart, cb));
@@ -242,6 +244,7 @@ INT CPrintJob::ReplayBatchCopies() {
       FlushPrinterData();
     };
     for (const BatchSet& s : sets) {
+      if (m_dwOutputError != 0) break;
       if (bCovers)
         WriteBatchCoverPage(jobName.c_str(), s.title.c_str(), s.wCopies, s.wSource, s.wMediaType, s.wPaperSize,
                             s.wOrientation);
@@ -252,7 +255,7 @@ INT CPrintJob::ReplayBatchCopies() {
       } else if (bFound) {
         sendFile(&s);
       } else {
-        for (WORD n = 0; n < s.wCopies; ++n) sendFile(nullptr);
+        for (WORD n = 0; n < s.wCopies && m_dwOutputError == 0; ++n) sendFile(nullptr);
       }
     }
   }

@@ -129,6 +129,7 @@ DWORD CPrintJob::EncodeFile(HANDLE hFile, const BYTE* pKey, DWORD cbKey, bool bT
       if (!WritePrinter(m_handleRef.hPrinter, pData, cbRead, &cbWritten) || !MirrorOutput(pData, cbRead)) {
         DebugPrint("CPrintJob::EncodeFile(): Error# %d - Could not write to the printer!\n",
                    static_cast<int>(GetLastError()));
+        LoseOutput();
         Wipe(&state, sizeof(state));
         return 0;
       }

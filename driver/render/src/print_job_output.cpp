@@ -38,29 +38,40 @@ bool WriteWhole(HANDLE hFile, const void* pData, DWORD cbData) {
 // Sends bytes to the current destination: the encode file while encoding,
 // else the spooler followed by the mirror.
 // A write that did not go out is remembered with its cause, for the end of
-// the page to report.
+// the page to report; so is a copy-file write that failed (the copies sent
+// from that file would be cut).
 BOOL CPrintJob::WriteOut(const void* pData, DWORD cbData) {
-  auto lost = [this] {
-    const DWORD dwError = GetLastError();
-    if (m_dwOutputError == 0) m_dwOutputError = dwError ? dwError : ERROR_CANTWRITE;
-    SetLastError(dwError);
-    return FALSE;
-  };
-  if (m_dwFlags & kJobFlagEncodeFile) return WriteWhole(m_hEncodeFile, pData, cbData) ? TRUE : lost();
+  if (m_dwFlags & kJobFlagEncodeFile) return WriteWhole(m_hEncodeFile, pData, cbData) ? TRUE : LoseOutput();
   DWORD cbWritten = 0;
-  if (!WritePrinter(m_handleRef.hPrinter, const_cast<void*>(pData), cbData, &cbWritten)) return lost();
-  return MirrorOutput(pData, cbData) ? TRUE : FALSE;
+  if (!WritePrinter(m_handleRef.hPrinter, const_cast<void*>(pData), cbData, &cbWritten)) return LoseOutput();
+  return MirrorOutput(pData, cbData) ? TRUE : LoseOutput();
+}
+
+BOOL CPrintJob::LoseOutput() {
+  const DWORD dwError = GetLastError();
+  if (m_dwOutputError == 0) m_dwOutputError = dwError ? dwError : ERROR_CANTWRITE;
+  SetLastError(dwError);
+  return FALSE;
 }
 
 BOOL CPrintJob::WritePrinterData(const void* pData, DWORD cbData) {
   if (m_bOutputSuppressed) return TRUE;
+  if (cbData != 0 && !pData) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return LoseOutput();
+  }
   if (IsBatchCollecting()) {
     if (cbData == 0) return TRUE;
-    if (!pData) return FALSE;
-    return WriteBatchFile(pData, cbData) ? TRUE : FALSE;
+    // Before its start of document the collection has no file yet: the
+    // write is refused, as ever. A collected write the file did not take
+    // would be sent cut once per set: the job fails with its cause.
+    if (m_hBatchFile == INVALID_HANDLE_VALUE || m_hBatchFile == nullptr) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    return WriteBatchFile(pData, cbData) ? TRUE : LoseOutput();
   }
   if (cbData == 0) return TRUE;
-  if (!pData) return FALSE;
   if (static_cast<unsigned long long>(m_cbOutput) + cbData >= kJobOutputBufferSize) {
     // The bytes held could not be sent: these follow them nowhere.
     if (!FlushPrinterData()) return FALSE;

@@ -223,7 +223,7 @@ bool CUserDriver::SecurityPackageStops() {
   return true;
 }
 
-void CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
+DWORD CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
   if (pData) {
     auto it = std::find(m_jobData.begin(), m_jobData.end(), pData);
     if (it != m_jobData.end()) m_jobData.erase(it);
@@ -236,7 +236,9 @@ void CUserDriver::FinishJob(CPrintJob* pJob, UserJobData* pData) {
   DWORD cbMain = 0;
   const BYTE* pMain = MainBlock(pJob, &cbMain);
   if (MainValue<BYTE>(pMain, cbMain, 2908) && pJob->IsBatchCollecting()) pJob->ReplayBatchCopies();
+  const DWORD dwOutputError = pJob->OutputError();
   delete pJob;
+  return dwOutputError;
 }
 
 bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
@@ -325,11 +327,10 @@ bool CUserDriver::DrvSplEndDoc(CPrintJob* pJob) {
       SetJobW(hPrinter, pJob->GetPrinterHandleRef()->dwJobId, 0, nullptr, JOB_CONTROL_DELETE);
   }
 
-  // A document part of whose output was lost fails with the first lost
-  // write's cause.
-  const DWORD dwOutputError = pJob->OutputError();
+  // A document part of whose output was lost (also in the batch copies
+  // sent as the job finishes) fails with the first lost write's cause.
   SendUsageStatistics(pJob, pPd);
-  FinishJob(pJob, pData);
+  const DWORD dwOutputError = FinishJob(pJob, pData);
   if (dwOutputError != 0) {
     DebugPrint("CUserDriver::DrvSplEndDoc(): Error# %u - the job's output did not reach the printer\n",
                static_cast<unsigned>(dwOutputError));

@@ -17,6 +17,7 @@
 #include "platform/fs.h"
 #include "platform/handles.h"
 #include "platform/spooler.h"
+#include "platform/testpoint.h"
 #include "render/batch_cover.h"
 #include "render/print_job.h"
 #include "spooler_job_fixture.h"
@@ -342,3 +343,27 @@ TEST(BatchTemplate, PlaceholdersAtTheEnd) {
     EXPECT_EQ(out, t == "%NUMCOPIES%" ? "5" : t);
   }
 }
+
+// The spooler refuses the replay's writes (a full disk): the replay stops
+// at the first refused write instead of offering every set's copies, and
+// the job keeps the cause for the end of the document to report.
+TEST_F(BatchCopiesTest, AReplayStopsAtItsFirstLostWriteAndTheJobKeepsTheCause) {
+  namespace tp = zv::testpoint;
+  CPrinterData pd;
+  Bind(pd, {{u"A", 3, 9, 1, 1, 1}, {u"B", 2, 9, 1, 1, 1}}, true);
+  CPrintJob job(&info_, 2, &pd);
+  job.JobStartDoc(0);
+  ASSERT_TRUE(job.IsBatchCollecting());
+  const std::string stream = Filler(20000);  // no copy count: each copy repeats the document
+  ASSERT_TRUE(job.WritePrinterData(stream.data(), static_cast<DWORD>(stream.size())));
+  EXPECT_EQ(job.OutputError(), 0u);
+  const int failedBefore = tp::FailedCountForTests(tp::kSpoolWrite);
+  {
+    tp::ScopedFailure full(tp::kSpoolWrite);
+    EXPECT_EQ(job.ReplayBatchCopies(), 0);
+  }
+  EXPECT_EQ(tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore, 1);
+  EXPECT_EQ(job.OutputError(), 112u);  // ERROR_DISK_FULL
+  EXPECT_FALSE(job.IsBatchCollecting());
+}
+

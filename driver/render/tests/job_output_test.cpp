@@ -245,10 +245,14 @@ TEST_F(JobOutputTest, CopyFileStartsWithTheCapturedStartOfDocument) {
   EXPECT_EQ(ReadAll(copy), Concat({&header, &more, &page, &tail}));
   EXPECT_EQ(JobBytes(), Concat({&header, &more, &before, &page, &tail}));
 
-  // A failed copy-file write is the write's result; the spooler has the bytes.
+  // A failed copy-file write is the write's result; the spooler has the
+  // bytes, and the job keeps the cause (the copies sent from the file would
+  // be cut).
   CloseHandle(copy);
   const Bytes large = Pattern(9000, 6);
+  EXPECT_EQ(job.OutputError(), 0u);
   EXPECT_FALSE(job.WritePrinterData(large.data(), 9000));
+  EXPECT_NE(job.OutputError(), 0u);
   ASSERT_TRUE(job.WritePrinterData(tail.data(), 20));
   EXPECT_FALSE(job.FlushPrinterData());
   EXPECT_EQ(JobBytes(), Concat({&header, &more, &before, &page, &tail, &large, &tail}));

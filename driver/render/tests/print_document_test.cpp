@@ -20,6 +20,7 @@
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "platform/testpoint.h"
 #include "platform/version.h"
 #include "platform/winddi.h"
 #include "popup_listener/listener.h"
@@ -59,6 +60,27 @@ class PrintDocumentTest : public jobtest::JobModuleTest {
   // The rendering core where the printer's driver entry names it, for the
   // printer DCs to load (written once per process, like the test modules).
   static void InstallCore() { CopyModuleOnce(jobtest::kCoreFile); }
+  // A DC of the test PDL with batch copy and covers on a printer that
+  // buffers on the host: two sets, two copies of the first and one of the
+  // second.
+  HDC OpenBatchCopyDc() {
+    // PCL XL (PDL class 0): PostScript output is never held on the host.
+    setup.bPdlId = 0;
+    setup.dwOptionFlags |= 0x2;
+    StoreSetup();
+    Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", 0));
+    rtest::PutMain<BYTE>(devmode, 2908, 1);
+    rtest::PutMain<BYTE>(devmode, 2909, 1);
+    rtest::PutMain<DWORD>(devmode, 2912, 2);
+    const char16_t name[] = u"Batch";
+    std::memcpy(devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 2916, name, sizeof name);
+    const WORD set0[5] = {2, 9, 1, 1, 1}, set1[5] = {1, 9, 2, 1, 2};
+    for (size_t i = 0; i < 5; ++i) {
+      rtest::PutMain<WORD>(devmode, 3436 + 82 + i * 2, set0[i]);
+      rtest::PutMain<WORD>(devmode, 3436 + 92 + 82 + i * 2, set1[i]);
+    }
+    return OpenDc();
+  }
   // Prints pages on the DC; the job id, 0 on failure.
   DWORD Print(HDC hdc, int pages, const std::function<void(HDC)>& draw = {}) {
     DOCINFOW doc{sizeof(DOCINFOW), u"Printer DC", nullptr, nullptr, 0};
@@ -762,22 +784,7 @@ TEST_F(PrintDocumentTest, DriverCopiesAreTheCapturedFirstCopySentAgain) {
 // copies of the first set, each with the set's cover page first, then one
 // of the second.
 TEST_F(PrintDocumentTest, BatchCopySetsFollowTheirCoverPagesAtTheEndOfTheDocument) {
-  // PCL XL (PDL class 0): PostScript output is never held on the host.
-  setup.bPdlId = 0;
-  setup.dwOptionFlags |= 0x2;
-  StoreSetup();
-  Put("PDL1", Record(jobtest::kPdlFile, "CTestPdl", 0));
-  rtest::PutMain<BYTE>(devmode, 2908, 1);
-  rtest::PutMain<BYTE>(devmode, 2909, 1);
-  rtest::PutMain<DWORD>(devmode, 2912, 2);
-  const char16_t name[] = u"Batch";
-  std::memcpy(devmode.data() + reinterpret_cast<DEVMODEW*>(devmode.data())->dmSize + 2916, name, sizeof name);
-  const WORD set0[5] = {2, 9, 1, 1, 1}, set1[5] = {1, 9, 2, 1, 2};
-  for (size_t i = 0; i < 5; ++i) {
-    rtest::PutMain<WORD>(devmode, 3436 + 82 + i * 2, set0[i]);
-    rtest::PutMain<WORD>(devmode, 3436 + 92 + 82 + i * 2, set1[i]);
-  }
-  HDC hdc = OpenDc();
+  HDC hdc = OpenBatchCopyDc();
   ASSERT_NE(hdc, nullptr);
   const DWORD id = Print(hdc, 2);
   EXPECT_TRUE(DeleteDC(hdc));
@@ -799,6 +806,24 @@ TEST_F(PrintDocumentTest, BatchCopySetsFollowTheirCoverPagesAtTheEndOfTheDocumen
   EXPECT_EQ(twice, once + once);
   EXPECT_NE(once.find("<START>"), std::string::npos) << once;
   EXPECT_EQ(file.substr(file.find(coverEnd, cover1) + coverEnd.size()), once);
+}
+
+// The spooler takes none of the batch copies (a full disk): the collected
+// document reaches the spooler only as the job finishes, and the print
+// fails at the end of the document with the write's cause.
+TEST_F(PrintDocumentTest, BatchCopiesTheSpoolerRefusesFailTheEndOfTheDocument) {
+  HDC hdc = OpenBatchCopyDc();
+  ASSERT_NE(hdc, nullptr);
+  DWORD id = 0;
+  DWORD dwError = 0;
+  {
+    zv::testpoint::ScopedFailure full(zv::testpoint::kSpoolWrite);
+    id = Print(hdc, 2);
+    dwError = GetLastError();
+  }
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_EQ(id, 0u);
+  EXPECT_EQ(dwError, 112u);  // ERROR_DISK_FULL
 }
 
 // Text on a printer DC: each page's text call reaches the feature set as a

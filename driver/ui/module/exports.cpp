@@ -49,3 +49,8 @@ ZV_EXPORT BOOL DrvUpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo) {
 ZV_EXPORT INT OnManageCodeDlgForCal(HANDLE hPrinter, CApiPrinterData* pPrinterData, LPSTR pszManageCode) {
   return zv::ui::ManageCodeDlgForCal(hPrinter, pPrinterData, pszManageCode);
 }
+
+// The one-page printer selection (nothing in the system opens it; tools do).
+ZV_EXPORT INT ShowSinglePageSelection(HWND hParent, LPCWSTR pPrinterName, UINT nCallerFlag) {
+  return zv::ui::ShowSinglePageSelection(hParent, pPrinterName, nCallerFlag);
+}

@@ -65,6 +65,36 @@ def bmp(path, width, height, pixel):
         f.write(head + info + data)
 
 
+def bmp8(path, width, height, palette, index):
+    """An 8-bit bitmap with a colour table (the 3-D colour mapping of the
+    loader works on colour tables)."""
+    stride = (width + 3) // 4 * 4
+    data = bytearray()
+    for y in range(height - 1, -1, -1):  # bottom-up
+        row = bytearray(index(x, y) for x in range(width))
+        row.extend(b"\0" * (stride - len(row)))
+        data.extend(row)
+    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in palette)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 8, 0, len(data), 2835, 2835, len(palette), 0)
+    offset = 14 + len(info) + len(table)
+    head = struct.pack("<2sIHHI", b"BM", offset + len(data), 0, 0, offset)
+    with open(path, "wb") as f:
+        f.write(head + info + table + data)
+
+
+# The header sort marks of older common controls (bitmaps 137, 138): a dark
+# grey triangle on the light grey of a button face, the two greys the 3-D
+# colour mapping of the loader turns into the system's.
+SORT_PALETTE = [(192, 192, 192), (128, 128, 128)]
+
+
+def sort_mark(up):
+    def index(x, y):
+        row = (4 - y) if up else y
+        return 1 if abs(x - 4) <= 4 - row else 0
+    return index
+
+
 # The About picture: the letters "ZV" in a blue rounded badge on a magenta
 # ground; the ground (the bottom-right pixel's colour) is drawn see-through.
 GLYPHS = {
@@ -229,3 +259,5 @@ if __name__ == "__main__":
     png("sheet_background.png", 698, 543, background)
     png("strip_panel.png", 126, 502, panel)
     bmp("about.bmp", 48, 20, about)
+    bmp8("sort_down.bmp", 9, 5, SORT_PALETTE, sort_mark(False))
+    bmp8("sort_up.bmp", 9, 5, SORT_PALETTE, sort_mark(True))

@@ -17,8 +17,10 @@
 #include "framework/private_block.h"
 #include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/screen.h"
+#include "platform/strings.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "ui/entry_points.h"
@@ -37,6 +39,8 @@ namespace {
 constexpr DWORD kMainColorMode = offsetof(PDMAIN, Color.wColorMode);
 constexpr DWORD kMainPolicyBits = offsetof(PDMAIN, Vqpm.dwPolicyFlags);
 constexpr DWORD kMainForceQuickPrint = 0x10;
+// The message of a device sheet whose settings the spooler refused to save.
+constexpr UINT kSetupNotSavedText = 9067;
 constexpr DWORD kMainPolicyRestrictions = offsetof(PDMAIN, Vqpm.dwPolicyRestrictions);
 constexpr DWORD kMainConsent1 = offsetof(PDMAIN, bUsageConsent);
 constexpr DWORD kMainConsent2 = offsetof(PDMAIN, bUsageConsent) + 1;
@@ -421,7 +425,19 @@ LONG DevicePropertyCallback(PCPSUICBPARAM pCallbackParam) {
   DebugPrint("VQUU84RE.dll: ShowUI(): pPrinterData->m_hPrinter = %08x\n",
              static_cast<unsigned>(reinterpret_cast<uintptr_t>(pd->GetPrinterHandle())));
   pd->VerifyPrinterSetup();
-  pd->SavePrinterSetup();
+  if (!pd->SavePrinterSetup()) {
+    // The spooler refused the record (a printer this computer may not
+    // change, such as a connection to a shared printer): the user is told,
+    // and the apply does not count as done.
+    DebugPrint("VQUU84RE.dll: DevicePropertyCallback(): the setup record was not saved\n");
+    WCHAR szText[512] = {};
+    if (pd->GetString(kSetupNotSavedText, szText, 512, nullptr, 0) <= 0)
+      zv::StrCopy(szText, 512, u"The device settings could not be saved.");
+    HWND hOwner = pCallbackParam->hDlg && IsWindow(pCallbackParam->hDlg) ? GetParent(pCallbackParam->hDlg) : nullptr;
+    MessageBoxW(hOwner, szText, pRecord->szPrinterName, MB_OK | MB_ICONEXCLAMATION);
+    pCallbackParam->Result = CPSUI_CANCEL;
+    return CPSUICB_ACTION_NO_APPLY_EXIT;
+  }
   if (PrinterCache* pCache = GetThreadPrinterCache()) {
     for (auto& pCached : *pCache)
       if (pCached) pCached->PrinterSetupChanged();

@@ -471,13 +471,14 @@ void CFavoritePrinterPage::OnBeginDrag(HTREEITEM hItem, POINT ptTree) {
   m_hDragItem = hItem;
   m_bDragging = true;
   m_nTicks = 0;
-  // The dragged picture follows the pointer over the desktop (the cursor
-  // stays shown: the platform has no cursor display count).
+  // The dragged picture follows the pointer over the desktop, in place of
+  // the cursor.
   if (m_hDragImages) ImageList_Destroy(m_hDragImages);
   m_hDragImages = PictureList(m_hTemplates, 75, 73, {201}, kDragMask);
   POINT screen = ptTree;
   ClientToScreen(m_hTree, &screen);
   if (m_hDragImages) ImageList_BeginDrag(m_hDragImages, 0, 0, 0);
+  ShowCursor(FALSE);
   SetCapture(m_hWnd);
   if (m_hDragImages) ImageList_DragEnter(nullptr, screen.x, screen.y);
   SetTimer(m_hWnd, 1, 50, nullptr);
@@ -545,6 +546,7 @@ void CFavoritePrinterPage::EndDrag() {
     ImageList_EndDrag();
   }
   ReleaseCapture();
+  if (m_bDragging) ShowCursor(TRUE);
   KillTimer(m_hWnd, 1);
   m_bDragging = false;
   SendMessageW(m_hTree, TVM_SELECTITEM, TVGN_DROPHILITE, 0);

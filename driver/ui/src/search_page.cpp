@@ -138,6 +138,7 @@ void CSearchPrinterPage::Destroy() {
   m_pWorker.reset();
   if (m_hFont) DeleteObject(m_hFont);
   m_hFont = nullptr;
+  FreeHeaderSortMarks(&m_hSortAscending, &m_hSortDescending);
   m_models.clear();
 }
 
@@ -245,6 +246,7 @@ void CSearchPrinterPage::OnInitDialog() {
     return;
   }
   if (m_pData) m_bOem = ::ModelHeader(m_pData->GetModelHeader()).Has(ModelHeaderFlag{190, 27});
+  m_bOldHeaderMarks = LoadHeaderSortMarks(m_hTemplates, &m_hSortAscending, &m_hSortDescending);
   constexpr ButtonTip kTips[] = {{kIdSave, 8463}, {kIdAdd, 8464}, {kIdCheckConnection, 8468}, {kIdRefresh, 8467}};
   m_hTips = CreateButtonTips(m_hWnd, m_pData, kTips, static_cast<int>(std::size(kTips)));
   if (m_pData) zv::ui::AdjustDialogLayout(m_hWnd, 830, m_pData);
@@ -565,14 +567,9 @@ void CSearchPrinterPage::SortByColumn(int nColumn) {
 void CSearchPrinterPage::SetSortIndicator() {
   HWND hHeader = reinterpret_cast<HWND>(SendMessageW(m_hList, LVM_GETHEADER, 0, 0));
   if (!hHeader) return;
-  for (int i = 0; i < 3; ++i) {
-    HDITEMW hd{};
-    hd.mask = HDI_FORMAT;
-    SendMessageW(hHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&hd));
-    hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (i == m_nSortColumn) hd.fmt |= m_bDescending[i] ? HDF_SORTDOWN : HDF_SORTUP;
-    SendMessageW(hHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&hd));
-  }
+  for (int i = 0; i < 3; ++i)
+    SetHeaderSortMark(hHeader, i, i == m_nSortColumn, m_bDescending[i], m_bOldHeaderMarks, m_hSortAscending,
+                      m_hSortDescending);
 }
 
 }  // namespace zv::selection

@@ -11,6 +11,7 @@
 #include "platform/version.h"
 #include "platform/winsock.h"
 #include "platform/winuser.h"
+#include "selection_support.h"
 #include "ui/device_query.h"
 
 namespace zv::selection {
@@ -64,7 +65,8 @@ bool CSearchWorker::Attach(HWND hPage) {
 
 bool CSearchWorker::LoadDiscoveryLibrary() {
   if (m_hLib) return true;
-  std::u16string path = m_pData && m_pData->GetDriverDirectory() ? m_pData->GetDriverDirectory() : u"";
+  // A clustered printer's library is in the cluster's driver folder.
+  std::u16string path = zv::selection::DiscoveryFolder(m_pData);
   if (!path.empty() && path.back() != u'\\') path += u'\\';
   path += zv::snmp::kLibraryFile;
   m_hLib = LoadLibraryW(path.c_str());

@@ -7,12 +7,15 @@
 
 #include "framework/debug.h"
 #include "framework/printer_data.h"
+#include "framework/ui/dialog_helpers.h"
+#include "platform/commctrl_header.h"
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/msgbox.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winuser.h"
+#include "platform/winuser_images.h"
 #include "platform/winuser_dialog.h"
 
 namespace zv::selection {
@@ -119,6 +122,52 @@ std::u16string ModelListFile(CApiPrinterData* pData) {
   return {};
 }
 
+bool LoadHeaderSortMarks(HINSTANCE hModule, HBITMAP* phAscending, HBITMAP* phDescending) {
+  *phAscending = *phDescending = nullptr;
+  if (zv::ui::IsComCtl6OrLater()) return false;
+  *phAscending = static_cast<HBITMAP>(LoadImageW(hModule, MAKEINTRESOURCEW(138), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  *phDescending = static_cast<HBITMAP>(LoadImageW(hModule, MAKEINTRESOURCEW(137), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  if (!*phAscending || !*phDescending) DebugPrint("the header sort bitmaps could not be loaded\n");
+  return true;
+}
+
+void FreeHeaderSortMarks(HBITMAP* phAscending, HBITMAP* phDescending) {
+  for (HBITMAP* p : {phAscending, phDescending}) {
+    if (*p) DeleteObject(*p);
+    *p = nullptr;
+  }
+}
+
+void SetHeaderSortMark(HWND hHeader, int nItem, bool bShown, bool bDescending, bool bOldControls,
+                       HBITMAP hAscending, HBITMAP hDescending) {
+  HDITEMW hd{};
+  hd.mask = HDI_FORMAT;
+  SendMessageW(hHeader, HDM_GETITEMW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&hd));
+  hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN | HDF_BITMAP | HDF_BITMAP_ON_RIGHT);
+  if (bOldControls) {
+    hd.mask |= HDI_BITMAP;
+    hd.hbm = nullptr;
+    if (bShown) {
+      hd.hbm = bDescending ? hDescending : hAscending;
+      if (hd.hbm) hd.fmt |= HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+    }
+  } else if (bShown) {
+    hd.fmt |= bDescending ? HDF_SORTDOWN : HDF_SORTUP;
+  }
+  SendMessageW(hHeader, HDM_SETITEMW, static_cast<WPARAM>(nItem), reinterpret_cast<LPARAM>(&hd));
+}
+
+std::u16string DiscoveryFolder(CApiPrinterData* pData) {
+  if (!pData) return {};
+  if (pData->IsClusterPrinter())
+    if (const auto* pd = dynamic_cast<const CPrinterData*>(pData)) {
+      const char16_t* pszCluster = pd->GetW2k3ClusterDriverPathFromPrinterData();
+      return std::u16string(pszCluster ? pszCluster : u"") + u"\\x64\\3\\";
+    }
+  const char16_t* pszFolder = pData->GetDriverDirectory();
+  return pszFolder ? pszFolder : u"";
+}
+
 namespace {
 
 bool PrinterExists(const std::u16string& name) {
@@ -141,8 +190,15 @@ HANDLE AddPrinterBeside(CApiPrinterData* pData, const std::u16string& name, cons
   if (cb == 0 || !pData->GetPrinterInfo(2, current.data(), cb, &cb)) return nullptr;
   if (pbInfoRead) *pbInfoRead = true;
   const auto* pCurrent = reinterpret_cast<const PRINTER_INFO_2W*>(current.data());
+  // A clustered printer's sibling is added on its server, and the names are
+  // probed there.
+  std::u16string server;
+  if (pData->IsClusterPrinter() && pCurrent->pServerName)
+    server = std::u16string(pCurrent->pServerName, zv::StrLenN(pCurrent->pServerName, MAX_PATH - 1));
+  const std::u16string prefix = server.empty() ? std::u16string() : server + u"\\";
   std::u16string candidate = name;
-  for (int n = 2; PrinterExists(candidate); ++n) candidate = name + u" (" + zv::Utf8ToUtf16(std::to_string(n)) + u")";
+  for (int n = 2; PrinterExists(prefix + candidate); ++n)
+    candidate = name + u" (" + zv::Utf8ToUtf16(std::to_string(n)) + u")";
 
   std::u16string portText = port, processor = u"winprint";
   std::u16string driver = pCurrent->pDriverName ? pCurrent->pDriverName : u"";
@@ -151,7 +207,7 @@ HANDLE AddPrinterBeside(CApiPrinterData* pData, const std::u16string& name, cons
   info.pPortName = portText.data();
   info.pDriverName = driver.data();
   info.pPrintProcessor = processor.data();
-  HANDLE hPrinter = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+  HANDLE hPrinter = AddPrinterW(server.empty() ? nullptr : server.data(), 2, reinterpret_cast<LPBYTE>(&info));
   if (!hPrinter) {
     DebugPrint("AddPrinterW failed, error %u\n", static_cast<unsigned>(GetLastError()));
     return nullptr;

@@ -47,11 +47,27 @@ std::u16string ListCellText(HWND hList, int nRow, int nColumn, int cchMax);
 // The driver's supported-model list: its dependent file with the extension
 // DAT (a plain file name); empty without one.
 std::u16string ModelListFile(CApiPrinterData* pData);
+// The header sort marks of common controls before version 6: bitmaps 138
+// (ascending) and 137 (descending) of hModule, loaded with the 3-D colours
+// mapped. With version 6 or later nothing is loaded and the answer is false.
+bool LoadHeaderSortMarks(HINSTANCE hModule, HBITMAP* phAscending, HBITMAP* phDescending);
+void FreeHeaderSortMarks(HBITMAP* phAscending, HBITMAP* phDescending);
+// One header item's sort mark: with the older controls (bOldControls) the
+// bitmap on the right of the text, else the sort-up or sort-down format;
+// none of either when the item is not the sorted one (bShown false).
+void SetHeaderSortMark(HWND hHeader, int nItem, bool bShown, bool bDescending, bool bOldControls,
+                       HBITMAP hAscending, HBITMAP hDescending);
+
+// The folder the discovery library is loaded from: a clustered printer's is
+// the cluster's driver path followed by "\\x64\\3\\", any other printer's
+// its driver folder. Empty without printer data.
+std::u16string DiscoveryFolder(CApiPrinterData* pData);
 
 // Adds a printer beside the current one: the same driver, print processor
 // "winprint", on `port`, named `name` or, while a printer of that name
 // exists, `name` with " (2)", " (3)"... The added printer's name goes to
-// *pAdded. Null when the current printer's information cannot be read
+// *pAdded. A clustered printer's sibling is added on, and its name probed
+// on, the current printer's server. Null when the current printer's information cannot be read
 // (*pbInfoRead false) or the spooler refuses the printer.
 HANDLE AddPrinterBeside(CApiPrinterData* pData, const std::u16string& name, const std::u16string& port,
                         std::u16string* pAdded, bool* pbInfoRead);

@@ -28,6 +28,8 @@
 #include "platform/winuser_metrics.h"
 #include "selection_support.h"
 #include "ui/device_query.h"
+#include "ui/entry_points.h"
+#include "ui/process_state.h"
 #include "ui/save_printer_dlg.h"
 
 namespace zv::selection {
@@ -117,6 +119,11 @@ INT_PTR CSinglePageSelectDlg::DialogProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
       return TRUE;
     case WM_DESTROY:
       self->OnDestroy();
+      FreeHeaderSortMarks(&self->m_hSortAscending, &self->m_hSortDescending);
+      for (HFONT* p : {&self->m_hTextFont, &self->m_hFieldFont}) {
+        if (*p) DeleteObject(*p);
+        *p = nullptr;
+      }
       return FALSE;
     case WM_NOTIFY:
       self->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
@@ -148,6 +155,11 @@ std::u16string CSinglePageSelectDlg::EditText() const {
 std::u16string CSinglePageSelectDlg::LabelLine(UINT idLabel, const std::u16string& value) const {
   const std::u16string label = String(idLabel);
   return m_bRightToLeft ? value + u" :" + label : label + u": " + value;
+}
+
+void CSinglePageSelectDlg::SetFieldFont(int nId) {
+  if (HWND h = GetDlgItem(m_hWnd, nId); h && m_hFieldFont)
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFieldFont), FALSE);
 }
 
 void CSinglePageSelectDlg::ClearInformation() {
@@ -183,8 +195,10 @@ void CSinglePageSelectDlg::ShowDeviceInformation(const std::u16string& model, co
                                     query.ReplyText(query.Ask(host, kSysLocation, 4, true)),
                                     query.ReplyText(query.Ask(host, zv::snmp::kSerialNumber, 4, true))};
   query.Close();
-  for (size_t i = 0; i < std::size(kSpsInfoLines); ++i)
+  for (size_t i = 0; i < std::size(kSpsInfoLines); ++i) {
     SetDlgItemTextW(m_hWnd, kSpsInfoLines[i], LabelLine(kInfoLabels[i], values[i]).c_str());
+    SetFieldFont(kSpsInfoLines[i]);
+  }
 }
 
 std::u16string CSinglePageSelectDlg::LastKnownHost() {
@@ -215,11 +229,30 @@ void CSinglePageSelectDlg::OnInitDialog() {
   font.bVista = zv::ui::IsWinVistaOrLater();
   font.bRightToLeft = m_bRightToLeft;
   zv::ui::LoadDlgStrings(m_hWnd, m_pData, kTexts, static_cast<INT>(std::size(kTexts)), &caption, 1, font);
+  if (!m_bRightToLeft) {
+    // The texts take the second face; the address box, the last known line,
+    // the list and the Information lines the first.
+    zv::ui::DialogFontDesc desc{};
+    zv::ui::GetDialogFont(m_wLanguage, zv::ui::IsWinVistaOrLater(), &desc);
+    m_hTextFont = zv::ui::CreateFontFromDesc(desc);
+    zv::StrCopy(desc.szSecondFace, std::size(desc.szSecondFace),
+                std::u16string_view(desc.szFirstFace, zv::StrLenN(desc.szFirstFace, std::size(desc.szFirstFace) - 1)));
+    m_hFieldFont = zv::ui::CreateFontFromDesc(desc);
+    for (const zv::ui::DlgControlString& t : kTexts)
+      if (HWND h = GetDlgItem(m_hWnd, t.wCtrlId); h && m_hTextFont)
+        SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(m_hTextFont), FALSE);
+    for (int id : {kIdSpsAddressEdit, kIdSpsLastKnownLine, kIdSpsList}) SetFieldFont(id);
+    for (int id : kSpsInfoLines) SetFieldFont(id);
+  }
   m_caption = szCaption;
   SetWindowTextW(m_hWnd, m_caption.c_str());
   SetDlgItemTextW(m_hWnd, kIdSpsAddressEdit, String(kStrPlaceholder).c_str());
   EnableWindow(GetDlgItem(m_hWnd, kIdSpsRefresh), FALSE);
   m_bOem = m_pData && ::ModelHeader(m_pData->GetModelHeader()).Has(model_header::kSecondHelpSeries);
+  // The sort marks of older common controls come from the dialog's module.
+  m_bOldHeaderMarks =
+      LoadHeaderSortMarks(m_hInstance ? m_hInstance : reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(m_hWnd, GWLP_HINSTANCE)),
+                          &m_hSortAscending, &m_hSortDescending);
 
   // The last known printer, when both of its values hold text.
   DWORD cbName = 0, cbPort = 0;
@@ -264,21 +297,34 @@ void CSinglePageSelectDlg::OnInitDialog() {
   }
   SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
   EnableWindow(GetDlgItem(m_hWnd, kIdSpsList), FALSE);
-  if (!zv::ui::IsWinVistaOrLater()) ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
+  const bool bCluster = m_pData && m_pData->IsClusterPrinter();
+  if (!zv::ui::IsWinVistaOrLater() || bCluster) ShowWindow(GetDlgItem(m_hWnd, kIdSpsProgress), SW_HIDE);
 
   // The discovery library and the supported-model list of the driver
   // folder; without the list no columns are made and no device is listed.
-  const char16_t* pszFolder = m_pData ? m_pData->GetDriverDirectory() : nullptr;
-  const std::u16string folder = pszFolder ? pszFolder : u"";
+  const std::u16string folder = DriverFolder();
   if (!m_hDiscover && !folder.empty()) m_hDiscover = LoadLibraryW((folder + zv::snmp::kLibraryFile).c_str());
   if (!zv::autoconfig::LoadModelList(folder.c_str(), ModelListFile(m_pData).c_str(), &m_models)) {
     DebugPrint("CSinglePageSelectDlg: the model list could not be read\n");
     return;
   }
-  SetupColumns();
+  if (SetupColumns()) AdjustLayoutForLanguage();
 }
 
-void CSinglePageSelectDlg::SetupColumns() {
+std::u16string CSinglePageSelectDlg::DriverFolder() const { return DiscoveryFolder(m_pData); }
+
+void CSinglePageSelectDlg::AdjustLayoutForLanguage() {
+  const BYTE bPrimary = LOBYTE(m_wLanguage);
+  if (bPrimary == 8) {
+    zv::ui::ResizeDlgItemBy(m_hWnd, kIdSpsAddressEdit, 100, 0);
+  } else if (bPrimary == 24) {
+    zv::ui::ResizeDlgItemBy(m_hWnd, kIdSpsProgress, -20, 0);
+    zv::ui::ResizeDlgItemBy(m_hWnd, kIdSpsRefresh, 20, 0);
+    zv::ui::MoveDlgItemBy(m_hWnd, kIdSpsRefresh, -20, 0);
+  }
+}
+
+bool CSinglePageSelectDlg::SetupColumns() {
   HWND hList = GetDlgItem(m_hWnd, kIdSpsList);
   int widths[3] = {120, 220, 150};
   // A list narrower than the three columns takes it from the address
@@ -288,8 +334,9 @@ void CSinglePageSelectDlg::SetupColumns() {
   const int width = rc.right - rc.left - GetSystemMetrics(SM_CXVSCROLL);
   if (width > 0 && width < 490) widths[1] = std::max(80, width - 270);
   const std::u16string titles[3] = {String(8406), String(8407), String(8426)};
-  if (!InsertListColumns(hList, titles, widths)) return;
+  if (!InsertListColumns(hList, titles, widths)) return false;
   for (bool& b : m_bSortFlags) b = false;
+  return true;
 }
 
 void CSinglePageSelectDlg::StartProgress() {
@@ -398,15 +445,8 @@ void CSinglePageSelectDlg::SetSortIndicator(int nColumn, bool bFlag) {
   HWND hHeader = reinterpret_cast<HWND>(SendDlgItemMessageW(m_hWnd, kIdSpsList, LVM_GETHEADER, 0, 0));
   if (!hHeader) return;
   for (int i = 0; i < 3; ++i) {
-    HDITEMW hd{};
-    hd.mask = HDI_FORMAT;
-    SendMessageW(hHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&hd));
-    hd.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-    if (i == nColumn)
-      hd.fmt |= bFlag ? HDF_SORTDOWN : HDF_SORTUP;
-    else
-      m_bSortFlags[i] = true;
-    SendMessageW(hHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&hd));
+    SetHeaderSortMark(hHeader, i, i == nColumn, bFlag, m_bOldHeaderMarks, m_hSortAscending, m_hSortDescending);
+    if (i != nColumn) m_bSortFlags[i] = true;
   }
 }
 
@@ -726,3 +766,15 @@ void CSinglePageSelectDlg::OnHelp(const HELPINFO* pInfo) {
 }
 
 }  // namespace zv::selection
+
+namespace zv::ui {
+
+INT ShowSinglePageSelection(HWND hParent, LPCWSTR pPrinterName, UINT nCallerFlag) {
+  if (!pPrinterName || !*pPrinterName || !State().hInstance) return -1;
+  CPrinterData data;
+  if (!data.Setup(nullptr, pPrinterName, CPrinterData::kPlatformX64, true, true, nullptr, false)) return -1;
+  zv::selection::CSinglePageSelectDlg dlg;
+  return static_cast<INT>(dlg.DoModal(hParent, State().hInstance, &data, nCallerFlag));
+}
+
+}  // namespace zv::ui

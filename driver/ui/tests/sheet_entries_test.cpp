@@ -10,6 +10,7 @@
 
 #include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/winuser.h"
@@ -437,6 +438,50 @@ TEST_F(SheetEntries, TheDeviceSheetUsesItsTemplateAndSavesTheSetupOnApply) {
 
   info.Reason = PROPSHEETUI_REASON_DESTROY;
   EXPECT_EQ(s_dev(&info, TRUE), 1);
+}
+
+// A setup record the spooler refuses to save (a printer this computer may
+// not change, or a sheet opened without the right to) is never an applied
+// sheet: the user is told in a message box over the sheet, and the callback
+// answers that nothing was applied.
+TEST_F(SheetEntries, ADeviceSheetWhoseSetupCannotBeSavedTellsTheUserAndIsNotApplied) {
+  struct Case {
+    const char* what;
+    bool deny;
+    DWORD flags;
+  } cases[] = {
+      {"the spooler refuses the printer's data", true, 0},
+      {"a sheet without the right to change the printer", false, DPS_NOPERMISSION},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    HANDLE h = AddPrinter(kPrinter);
+    DEVICEPROPERTYHEADER hdr = DevHeader(h, kPrinter);
+    hdr.Flags = k.flags;
+    Compstui c;
+    PROPSHEETUI_INFO info = Info(&c, PROPSHEETUI_REASON_INIT, reinterpret_cast<LPARAM>(&hdr));
+    ASSERT_EQ(s_dev(&info, reinterpret_cast<LPARAM>(&hdr)), 1);
+    const COMPROPSHEETUI& ui = c.Sheet();
+    ASSERT_NE(ui.pfnCallBack, nullptr);
+    ASSERT_EQ(DeletePrinterDataW(h, u"Setup"), static_cast<DWORD>(ERROR_SUCCESS));
+    if (k.deny) zv::spooler::DenyPrinterData(std::u16string_view(kPrinter), true);
+    zv::msgbox::Clear();
+    CPSUICBPARAM p{};
+    p.cbSize = sizeof p;
+    p.Reason = CPSUICB_REASON_APPLYNOW;
+    p.UserData = ui.UserData;
+    EXPECT_EQ(ui.pfnCallBack(&p), CPSUICB_ACTION_NO_APPLY_EXIT);
+    EXPECT_EQ(p.Result, static_cast<ULONG_PTR>(CPSUI_CANCEL));
+    const std::vector<zv::msgbox::Record> shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, kPrinter);
+    EXPECT_NE(shown[0].text.find(u"could not be saved"), std::u16string::npos);
+    zv::spooler::ClearDenials();
+    EXPECT_FALSE(HasValue(h, u"Setup"));
+    info.Reason = PROPSHEETUI_REASON_DESTROY;
+    EXPECT_EQ(s_dev(&info, TRUE), 1);
+    zv::msgbox::Clear();
+  }
 }
 
 // The tab options that open the document sheet on its page after Quick

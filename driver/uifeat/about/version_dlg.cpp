@@ -20,7 +20,9 @@
 #include "platform/commctrl_listview.h"
 #include "platform/commdlg.h"
 #include "platform/msgbox.h"
+#include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/setupapi.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/winuser_controls.h"
@@ -287,6 +289,31 @@ bool CAboutVerDlg::IsRemovable(const std::string& fileName) {
   return !zv::uifeat::versions::IsCoreModule(name, core);
 }
 
+// Where the file-open dialog of an install starts: the first folder of the
+// system's setup sources that holds the standard module of this driver, else
+// the driver folder.
+std::u16string CAboutVerDlg::InstallStartFolder(CModuleMgr* pMgr) {
+  CApiPrinterData* pd = GetPrinterData();
+  PCWSTR* list = nullptr;
+  UINT n = 0;
+  if (!SetupQuerySourceListW(SRCLIST_SYSTEM | SRCLIST_NOSTRIPPLATFORM, &list, &n))
+    return zv::uifeat::about::DriverFolderOf(pd);
+  std::u16string folder;
+  if (!pMgr) folder = u"C:\\";
+  LPCWSTR pszModule = pMgr ? pMgr->GetModNameW(u"VQUC60_%s.dll") : nullptr;
+  for (UINT i = 0; pszModule && *pszModule && folder.empty() && i < n; ++i) {
+    std::u16string candidate = list[i] ? list[i] : u"";
+    if (candidate.empty()) continue;
+    // A folder written with forward slashes keeps them.
+    const bool bForward = candidate.find(u'/') != std::u16string::npos && candidate.find(u'\\') == std::u16string::npos;
+    if (candidate.back() != u'\\' && candidate.back() != u'/') candidate += bForward ? u'/' : u'\\';
+    const DWORD attributes = GetFileAttributesW((candidate + pszModule).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) folder = list[i];
+  }
+  SetupFreeSourceListW(&list, n);
+  return folder.empty() ? zv::uifeat::about::DriverFolderOf(pd) : folder;
+}
+
 void CAboutVerDlg::OnCommand(INT nId) {
   switch (nId) {
     case IDOK:
@@ -307,7 +334,7 @@ void CAboutVerDlg::OnCommand(INT nId) {
         const std::u16string tag = pMgr->GetModuleFileTagW() ? pMgr->GetModuleFileTagW() : u"";
         const std::u16string pattern = u"VQ*60" + tag + u".dll";
         std::u16string filter = u"ZV Standard Module (" + pattern + u")" + u'\0' + pattern + u'\0' + u'\0';
-        const std::u16string folder = zv::uifeat::about::DriverFolderOf(pd);
+        const std::u16string folder = InstallStartFolder(pMgr);
         WCHAR szFile[260] = {};
         OPENFILENAMEW ofn{};
         ofn.lStructSize = sizeof(ofn);
@@ -320,6 +347,11 @@ void CAboutVerDlg::OnCommand(INT nId) {
         ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES;
         if (GetOpenFileNameW(&ofn)) {
           szFile[std::size(szFile) - 1] = 0;
+          // The picked file's folder joins the system's setup sources.
+          const std::u16string picked(szFile);
+          const size_t sep = picked.find_last_of(u"\\/");
+          if (sep != std::u16string::npos && sep > 0)
+            SetupAddToSourceListW(SRCLIST_SYSTEM, picked.substr(0, sep).c_str());
           InstallFile(szFile);
           return;
         }

@@ -15,6 +15,7 @@
 #include "platform/winuser.h"
 
 class CApiCtrlSetCollection;
+class CModuleMgr;
 
 namespace zv::uifeat::versions {
 inline constexpr UINT kTemplate = 219;
@@ -42,6 +43,10 @@ class CAboutVerDlg : public BaseDlg {
   // row as command 1857 does after Yes.
   void InstallFile(const std::u16string& path);
   void RemoveShownRow(size_t nRow);
+  // Where command 10's file dialog starts: the first folder of the system's
+  // setup sources holding the driver's standard module, else the driver
+  // folder ("C:\\" with a readable list and no module manager).
+  std::u16string InstallStartFolder(CModuleMgr* pMgr);
 
  private:
   static INT_PTR DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);

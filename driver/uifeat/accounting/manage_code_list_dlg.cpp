@@ -34,6 +34,7 @@ constexpr UINT kDuplicateText = 929, kAddCaption = 923, kEditCaption = 924;
 constexpr UINT kCannotOpen = 1788, kInvalidFile = 1789, kCountOutOfRange = 1791, kFileExists = 1790;
 constexpr UINT kImportTitle = 1783, kExportTitle = 1784, kBinaryFiles = 1782, kAllFiles = 1720;
 constexpr UINT kHelpId = 665;
+constexpr BYTE kLangBulgarian = 2, kLangFrench = 12, kLangKorean = 18, kLangRussian = 25;
 constexpr DlgControlString kTexts[] = {{1777, 922}, {1778, 1752}, {1775, 1754}, {1776, 956},
                                        {1779, 1780}, {1780, 1781}, {1, 915},    {2, 916}};
 
@@ -75,7 +76,7 @@ INT_PTR ManageCodeListDlgBase::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
       if (lParam) self->OnNotify(hDlg, reinterpret_cast<const NMHDR*>(lParam));
       return FALSE;
     case WM_HELP:
-      self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpId);
+      if (!(self->m_bSecond && self->m_bFileDialogOpen)) self->OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpId);
       return TRUE;
     case WM_CONTEXTMENU:
       self->OnContextHelp(wParam, kHelpId);
@@ -123,12 +124,28 @@ INT_PTR ManageCodeListDlgBase::OnInitDialog(HWND hDlg) {
   EnableWindow(GetDlgItem(hDlg, kEdit), FALSE);
   EnableWindow(GetDlgItem(hDlg, kDelete), FALSE);
   EnableWindow(GetDlgItem(hDlg, kExport), n > 0 ? TRUE : FALSE);
+  AdjustLayoutForLanguage(hDlg, false);
   ReLayOutControls(hDlg, kTemplate);
+  AdjustLayoutForLanguage(hDlg, true);
   if (m_bSecond) {
     SendMessageW(hDlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hDlg, IDOK)), TRUE);
     return FALSE;
   }
   return TRUE;
+}
+
+// Russian (and for the second dialog Bulgarian) widens the Edit button
+// before the layout; Korean moves the second dialog's buttons after it.
+void ManageCodeListDlgBase::AdjustLayoutForLanguage(HWND hDlg, bool bAfterLayout) {
+  const BYTE bLanguage = LOBYTE(GetLanguage());
+  if (!bAfterLayout && (bLanguage == kLangRussian || (m_bSecond && bLanguage == kLangBulgarian))) {
+    if (m_bSecond)
+      uifeat::WidenListDialogForEditText(hDlg, kEdit, 60, {kAdd, kDelete, kEdit, kImport, kExport});
+    else
+      uifeat::WidenListDialogForEditText(hDlg, kEdit, 60, {kAdd, kDelete, kEdit});
+  }
+  if (bAfterLayout && m_bSecond && bLanguage == kLangKorean)
+    uifeat::AdjustListDialogForKorean(hDlg, {kAdd, kDelete, kEdit, kImport, kExport, IDCANCEL});
 }
 
 // ---- The stored list ----------------------------------------------------------------
@@ -484,8 +501,24 @@ bool ManageCodeListDlgBase::ChooseFile(HWND hDlg, bool bSave, WCHAR* pszPath) {
   LoadDialogString(kBinaryFiles, wszBinary, kResStringChars);
   LoadDialogString(kAllFiles, wszAll, kResStringChars);
   LoadDialogString(bSave ? kExportTitle : kImportTitle, wszTitle, kResStringChars);
-  return uifeat::ChooseListFile(hDlg, bSave, wszBinary, wszAll, wszTitle,
-                                IsWinVistaOrLater() ? u"C:\\Users\\Public\\" : nullptr, pszPath);
+  m_bFileDialogOpen = true;
+  const bool bChosen = uifeat::ChooseListFile(hDlg, bSave, wszBinary, wszAll, wszTitle,
+                                              IsWinVistaOrLater() ? u"C:\\Users\\Public\\" : nullptr, pszPath);
+  m_bFileDialogOpen = false;
+  return bChosen;
+}
+
+// Message 1789 or 1791; a French text gets ten spaces at its end.
+void ManageCodeListDlgBase::ShowImportFailure(HWND hDlg, UINT uTextId) {
+  if (LOBYTE(GetLanguage()) != kLangFrench) {
+    ShowMessage(hDlg, uTextId, kImportTitle, MB_OK | MB_ICONWARNING);
+    return;
+  }
+  WCHAR wszText[kResStringChars] = {}, wszCaption[kResStringChars] = {};
+  LoadDialogString(uTextId, wszText, kResStringChars);
+  LoadDialogString(kImportTitle, wszCaption, kResStringChars);
+  const std::u16string text = std::u16string(wszText) + u"          ";
+  MessageBoxW(hDlg, text.c_str(), wszCaption, MB_OK | MB_ICONWARNING);
 }
 
 void ManageCodeListDlgBase::OnImport(HWND hDlg) {
@@ -501,8 +534,7 @@ void ManageCodeListDlgBase::OnImport(HWND hDlg) {
   if (rc == kManageFileRead)
     FillRows(hDlg);
   else
-    ShowMessage(hDlg, rc == kManageFileCountOutOfRange ? kCountOutOfRange : kInvalidFile, kImportTitle,
-                MB_OK | MB_ICONWARNING);
+    ShowImportFailure(hDlg, rc == kManageFileCountOutOfRange ? kCountOutOfRange : kInvalidFile);
 }
 
 void ManageCodeListDlgBase::OnExport(HWND hDlg) {

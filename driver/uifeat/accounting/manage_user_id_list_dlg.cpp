@@ -163,26 +163,9 @@ void ManageUserIDListDlg::OnInitDialog(HWND hDlg) {
   if (m_pList->IsEmpty()) SetEnabled(kExportButton, false);
   const UINT uLang = GetPrinterData() ? GetPrinterData()->GetLanguageId() & 0xFF : 9;
   if (uLang == 25) {
-    char szEdit[80] = {};
-    GetDlgItemTextA(hDlg, kEditButton, szEdit, 80);
-    RECT ok{};
-    GetWindowRect(GetDlgItem(hDlg, IDOK), &ok);
-    const INT w = ok.right - ok.left;
-    const INT W = EstimateTextWidth(szEdit, static_cast<INT>(std::strlen(szEdit)));
-    const INT d = static_cast<INT>(static_cast<double>(W) * w / 75 + 0.5) + 18 - w;
-    for (INT id : {kEditButton, kAddButton, kDeleteButton}) ResizeDlgItemBy(hDlg, id, d, 0);
-    RECT rc{};
-    GetWindowRect(hDlg, &rc);
-    SetWindowPos(hDlg, nullptr, 0, 0, rc.right - rc.left + d, rc.bottom - rc.top, SWP_NOMOVE | SWP_NOZORDER);
-    MoveDlgItemBy(hDlg, IDOK, d, 0);
-    MoveDlgItemBy(hDlg, IDCANCEL, d, 0);
+    uifeat::WidenListDialogForEditText(hDlg, kEditButton, 80, {kEditButton, kAddButton, kDeleteButton});
   } else if (uLang == 18) {
-    for (INT id : {kAddButton, kDeleteButton, kEditButton, kImportButton, kExportButton, IDCANCEL}) {
-      ResizeDlgItemBy(hDlg, id, 5, 0);
-      MoveDlgItemBy(hDlg, id, -5, 0);
-    }
-    ResizeDlgItemBy(hDlg, IDOK, 5, 0);
-    MoveDlgItemBy(hDlg, IDOK, -8, 0);
+    uifeat::AdjustListDialogForKorean(hDlg, {kAddButton, kDeleteButton, kEditButton, kImportButton, kExportButton, IDCANCEL});
   }
   ReLayOutControls(hDlg, kTemplate);
 }

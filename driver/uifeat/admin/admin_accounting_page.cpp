@@ -17,6 +17,7 @@
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
 #include "uifeat/admin_dlg2.h"
+#include "uifeat/list_file_dialog.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ constexpr INT kShownControls[] = {kGroup, kAccountingCheck, kFixedRadio, kCodeEd
 constexpr INT kLoginHidden[] = {1905, 1035, 1900, 1011, 1903, 1508, 1904, 1061, 1518,
                                 1901, 1909, 1910, 1914, 1693, 3,    1916, 1915};
 constexpr INT kLoginHiddenDisabled[] = {1900, 1011, 1518, 1901, 1909, 1910, 1914, 1693, 3, 1916, 1915};
-constexpr INT kWidenedForKorean[] = {kRetrieveButton, kAddButton, kDeleteButton, kEditButton,
-                                     kImportButton,   kExportButton, IDCANCEL};
 constexpr DWORD kFlagAccounting = 1u << 2, kFlagAcctNoID = 1u << 4, kFlagAcctValidateUser = 1u << 24;
 constexpr UINT kLayoutContext = 312;
 // The typed code is read up to this many characters.
@@ -63,13 +62,26 @@ void CAdminDlg2::OnAccountingPageInit(HWND hPage) {
     ShowAccountingControls();
     LoadAccounting();
     SendDlgItemMessageW(hPage, 1061, EM_LIMITTEXT, header.LoginIdForm() != 0 ? 64 : 16, 0);
-    if (!bWithPanel && !header.Has(model_header::kFrontPanelMessage)) ClearFrontPanelAndAddress();
+    if (bWithPanel || header.Has(model_header::kFrontPanelMessage)) {
+      ShowFrontPanelMessageControls();
+      HideAddressControls();
+      LoadFrontPanelMessageControls();
+    } else {
+      ClearFrontPanelAndAddress();
+      HideAddressControls();
+      HideFrontPanelMessageControls();
+    }
   } else if (bWithPanel) {
     ShowAccountingControls();
     HideUserLoginControls();
+    ShowFrontPanelMessageControls();
+    HideAddressControls();
     LoadAccounting();
+    LoadFrontPanelMessageControls();
   } else {
     ClearFrontPanelAndAddress();
+    HideAddressControls();
+    HideFrontPanelMessageControls();
     HideUserLoginControls();
     ShowAccountingControls();
     LoadAccounting();
@@ -85,12 +97,8 @@ void CAdminDlg2::OnAccountingPageInit(HWND hPage) {
   ShowDlgItem(hPage, kExportButton);
   if (m_nManageCodes <= 0) Enable(hPage, kExportButton, false);
   if ((m_nLangID & 0xFF) == 18) {
-    for (INT id : kWidenedForKorean) {
-      ResizeDlgItemBy(hPage, id, 5, 0);
-      MoveDlgItemBy(hPage, id, -5, 0);
-    }
-    ResizeDlgItemBy(hPage, IDOK, 5, 0);
-    MoveDlgItemBy(hPage, IDOK, -8, 0);
+    uifeat::AdjustListDialogForKorean(
+        hPage, {kRetrieveButton, kAddButton, kDeleteButton, kEditButton, kImportButton, kExportButton, IDCANCEL});
   } else if ((m_nLangID & 0xFF) == 25) {
     ResizeDlgItemBy(hPage, kUserNameRadio, 0, 10);
   }
@@ -99,8 +107,8 @@ void CAdminDlg2::OnAccountingPageInit(HWND hPage) {
 }
 
 void CAdminDlg2::ClearFrontPanelAndAddress() {
-  // The front-panel message and the address switch stand on the options
-  // page; a model without them keeps neither.
+  // A model without the front-panel message keeps neither it nor the
+  // address switch.
   m_bFrontPanelMessage = 0;
   CheckDlgButton(m_hDlg, kAddressCheck, BST_UNCHECKED);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,10 @@ constexpr INT kLoginFrame = 1035, kLoginCheck = 1900, kLoginDefault = 1011, kLog
               kLoginChecked = 1901, kLoginFromList = 1909, kLoginNameLabel = 1903, kLoginNameEdit = 1508,
               kLoginPasswordLabel = 1904, kLoginPasswordEdit = 1061, kUserIDListButton = 1016;
 constexpr INT kLockButton = 5137, kHiddenCheck = 1060;
+// The address group, which stays hidden; 1239 is its switch.
+constexpr INT kAddressGroup[] = {1860, 1239, 1034, 1861, 1423, 1862, 1867, 1868,
+                                 1869, 1870, 1864, 1865, 1866, 1863, 1425};
+constexpr INT kAddressSwitch = 1239;
 // The front-panel button that puts the setup's mode word to 3 at once.
 constexpr WORD kPanelSetupModeValue = 3;
 // Bits of the setup's flag word (+16) stored here.
@@ -43,8 +48,6 @@ constexpr DWORD kFlagColorPageCount = 1u << 6;
 constexpr DWORD kFlagTabOptionsShift = 8, kFlagTabOptionsMask = 3u << kFlagTabOptionsShift;
 constexpr DWORD kFlagQPDefault = 1u << 10, kFlagAssociateProfile = 1u << 11, kFlagQPFlag = 1u << 13;
 constexpr DWORD kFlagSendAppName = 1u << 21;
-// The tool offered (W210.23).
-constexpr ModelHeaderFlag kToolOffered{210, 23};
 constexpr INT kMaxLoginNameChars = 321;
 // No rectangle yet.
 constexpr LONG kNone = 0x7FFFFFFF;
@@ -141,6 +144,14 @@ INT_PTR CAdminDlg::OnInitDialog(HWND hDlg) {
   v.m_nMaxLoginPassword = wFormat == 1 ? 64 : 16;
   v.ReadManageListSummary();
   v.ReadUserIDCount();
+  // A model whose front-panel message is dropped keeps neither it nor the
+  // address switch.
+  bool bPanelShown = false, bPanelDropped = false;
+  CAdminDlg2::FrontPanelRule(v.m_pModelHeader, &bPanelShown, &bPanelDropped);
+  if (bPanelDropped) {
+    v.m_bFrontPanelMessage = 0;
+    Check(hDlg, kAddressSwitch, false);
+  }
 
   // The tabbed dialog's texts and caption, for the controls both have.
   v.LoadDlgTexts(hDlg, true);
@@ -148,6 +159,7 @@ INT_PTR CAdminDlg::OnInitDialog(HWND hDlg) {
   SendDlgItemMessageW(hDlg, kLoginNameEdit, EM_LIMITTEXT, static_cast<WPARAM>(v.m_nMaxLoginName), 0);
   SendDlgItemMessageW(hDlg, kLoginPasswordEdit, EM_LIMITTEXT, static_cast<WPARAM>(v.m_nMaxLoginPassword), 0);
   ShowValues(hDlg);
+  v.AdjustAccountIdForLanguage(hDlg);
   HideMissingGroups(hDlg);
   zv::ui::HideDlgItem(hDlg, kHiddenCheck);
   DebugPrint("**** ADMIN Oninit End ****\n");
@@ -212,12 +224,15 @@ void CAdminDlg::EnableGroups(HWND hDlg) {
 }
 
 void CAdminDlg::HideMissingGroups(HWND hDlg) {
-  const CAdminDlg2& v = m_values;
+  CAdminDlg2& v = m_values;
   const ModelHeader header(v.m_pModelHeader);
+  bool bPanelShown = false, bPanelDropped = false;
+  CAdminDlg2::FrontPanelRule(v.m_pModelHeader, &bPanelShown, &bPanelDropped);
   const std::vector<Group> groups = {
-      {{kToolLabel, kToolButton}, header.Has(kToolOffered)},
-      {{kPanelMessage, kPanelModes[0], kPanelModes[1], kPanelModes[2], kPanelSetupMode},
-       header.Has(model_header::kFrontPanelMessage)},
+      // The tool wants only the model's flag and its component here.
+      {{kToolLabel, kToolButton}, v.IsOutsideToolOffered(false)},
+      {{kPanelMessage, kPanelModes[0], kPanelModes[1], kPanelModes[2], kPanelSetupMode}, bPanelShown},
+      {std::vector<INT>(std::begin(kAddressGroup), std::end(kAddressGroup)), false},
       {{kAcctFrame, kAcctCheck, kAcctFixed, kAcctIdEdit, kAcctPrompt, kAcctValidate, kAcctList, kCodeListButton},
        header.OffersJobAccounting()},
       {{kLoginFrame, kLoginCheck, kLoginDefault, kLoginNameLabel, kLoginNameEdit, kLoginPasswordLabel,

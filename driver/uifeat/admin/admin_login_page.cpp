@@ -43,7 +43,7 @@ constexpr INT kDefaultLogin = 1011, kAtPrint = 1518, kCheckedList = 1901, kFromL
 constexpr INT kNameLabel = 1903, kNameEdit = 1508, kPasswordLabel = 1904, kPasswordEdit = 1061;
 constexpr INT kListView = 1910, kAddButton = 1914, kEditButton = 1693, kDeleteButton = 3;
 constexpr INT kImportButton = 1915, kExportButton = 1916;
-constexpr INT kAccountingCheck = 1338, kAddressCheck = 1239;
+constexpr INT kAccountingCheck = 1338;
 constexpr UINT kHelpId = 312;
 constexpr UINT kTipTitle = 3478, kTipText = 3479;
 constexpr UINT kAllFiles = 1720, kCannotOpen = 1788, kInvalidFile = 1789, kFileExists = 1790, kDriverText = 2001;
@@ -113,8 +113,9 @@ void CAdminDlg2::OnUserLoginInit(HWND hPage) {
     HideAccountingControls();
   }
   if (!header.Has(model_header::kJobAccountingPage) && !header.Has(kAddressFlag)) {
-    m_bFrontPanelMessage = 0;
-    CheckDlgButton(hPage, kAddressCheck, BST_UNCHECKED);
+    ClearFrontPanelAndAddress();
+    HideAddressControls();
+    HideFrontPanelMessageControls();
   }
   SetWindowTextW(hPage, m_wszCaption);
   m_hUserIDList = GetDlgItem(hPage, kListView);

@@ -25,8 +25,9 @@ namespace {
 
 constexpr INT kQPTab = 5107, kQPTabOnly = 5109, kQPDefault = 5108, kQPFlag = 1014;
 constexpr INT kAssociate = 1013, kHideFactory = 1921, kAdminPassword = 1010, kToolLabel = 5149, kToolButton = 1017;
+constexpr INT kAcctFixedMode = 1743, kAcctIdEdit = 1419;
 constexpr INT kColorPageCount = 1920, kSendAppName = 1515, kHideLowerPane = 1922;
-constexpr INT kPanelMessage = 1234, kPanelModes[] = {1235, 1236, 1237};
+constexpr INT kPanelMessage = 1234, kPanelModes[] = {1235, 1236, 1237}, kPanelFrame = 1033, kAddressCheck = 1239;
 constexpr INT kEmailGroup = 5156, kEmailOn = 5264, kEmailMode1 = 5263, kEmailMode2 = 5261, kEmailAddress = 5262,
               kEmailOption = 5265;
 constexpr UINT kRemovePasswordText = 992, kRemovePasswordCaption = 1102;
@@ -35,6 +36,7 @@ constexpr DWORD kFlagPanelMessage = 1u << 3, kFlagColorPageCount = 1u << 6, kFla
 constexpr DWORD kFlagAssociateProfile = 1u << 11, kFlagQPFlag = 1u << 13, kFlagSendAppName = 1u << 21;
 constexpr DWORD kFlagHideLowerPane = 1u << 25, kFlagTabOptionsShift = 8;
 constexpr BYTE kPdlXps = 7;
+constexpr BYTE kLangGerman = 7;
 
 void Check(HWND h, INT id, bool on) { CheckDlgButton(h, id, on ? BST_CHECKED : BST_UNCHECKED); }
 void Enable(HWND h, INT id, bool on) {
@@ -134,6 +136,34 @@ void CAdminDlg2::UpdateEmailNotifyControls() {
   Check(h, m_bJobEmailMode1 ? kEmailMode1 : kEmailMode2, true);
 }
 
+void CAdminDlg2::AdjustEmailGroupLayout() {
+  HWND h = m_hDlg;
+  CApiPrinterData* pd = GetPrinterData();
+  const bool bHigh = pd && pd->IsHighDpiScreen();
+  const bool bMedium = !bHigh && pd && pd->IsMediumDpiScreen();
+  if (!bHigh && !bMedium && LOBYTE(m_nLangID) == kLangGerman) {
+    // The longer German texts: the fourth switch takes two lines beside a
+    // narrower colour page count.
+    for (INT id : {kEmailGroup, kEmailOn, kEmailMode1, kEmailMode2, kEmailAddress}) MoveDlgItemBy(h, id, 0, -110);
+    ResizeDlgItemBy(h, kColorPageCount, -110, 0);
+    ResizeDlgItemBy(h, kEmailOption, 0, 10);
+    MoveDlgItemBy(h, kEmailOption, 0, -100);
+    return;
+  }
+  const INT dy = bHigh ? 172 : (bMedium ? 137 : 110);
+  for (INT id : {kEmailGroup, kEmailOn, kEmailMode1, kEmailMode2, kEmailAddress, kEmailOption})
+    MoveDlgItemBy(h, id, 0, -dy);
+}
+
+bool CAdminDlg2::IsLowerPaneAlwaysHidden() {
+  CApiPrinterData* pd = GetPrinterData();
+  if (!pd) return false;
+  const LONG cx = pd->GetScreenWidth(), cy = pd->GetScreenHeight();
+  const bool bSmall = pd->IsHighDpiScreen() || (cx <= 1280 && cy <= 768) ||
+                      (pd->IsMediumDpiScreen() && cx < 1920 && cy < 1080) || (cy < 864 && pd->IsWin10OrLater());
+  return bSmall && !(cx >= 1080 && cy >= 1920);
+}
+
 void CAdminDlg2::HideEmailNotifyGroup() {
   for (INT id : {kEmailGroup, kEmailOn, kEmailMode1, kEmailAddress, kEmailMode2, kEmailOption}) Show(m_hDlg, id, false);
   for (INT id : {kEmailOn, kEmailMode1, kEmailMode2, kEmailOption}) Enable(m_hDlg, id, false);
@@ -210,29 +240,25 @@ void CAdminDlg2::OnOptionsPageInit(HWND hPage) {
     Enable(hPage, id, false);
   }
   Enable(hPage, 1339, false);
-  // The outside print-management tool is not installed with this driver:
-  // its button stays hidden.
-  Show(hPage, kToolButton, false);
-  Show(hPage, kToolLabel, false);
-  Enable(hPage, kToolButton, false);
+  // The outside print-management tool, where the model names it and its
+  // component is installed.
+  if (!IsOutsideToolOffered(true)) {
+    Show(hPage, kToolButton, false);
+    Show(hPage, kToolLabel, false);
+    Enable(hPage, kToolButton, false);
+  }
   Check(hPage, kAdminPassword, m_bAdminPassword != 0);
 
   // The front-panel message group by the model.
-  const bool b206 = header.Has(kUserLogin), b202 = header.Has(kJobAccountingPage),
-             b190_25 = header.Has(kFrontPanelMessage), b190_12 = header.Has(kJobAccounting);
-  const bool bShow = b206 ? (b202 || b190_25) : (b202 || (!b190_12 && b190_25));
-  const bool bDrop = b206 ? !bShow : (!b202 && b190_12);
+  bool bShow = false, bDrop = false;
+  FrontPanelRule(m_pModelHeader, &bShow, &bDrop);
   if (bShow || !bDrop) {
-    m_wFrontPanelMessageMode = s->wPanelMessageSource;
-    for (INT i = 0; i < 3; ++i)
-      if (m_wFrontPanelMessageMode <= 2) Check(hPage, kPanelModes[i], m_wFrontPanelMessageMode == i);
-    m_bFrontPanelMessage = (f & kFlagPanelMessage) ? 1 : 0;
-    Check(hPage, kPanelMessage, m_bFrontPanelMessage != 0);
-    for (INT id : kPanelModes) Enable(hPage, id, m_bFrontPanelMessage != 0);
+    LoadFrontPanelMessageControls();
   } else {
-    m_bFrontPanelMessage = 0;
+    ClearFrontPanelAndAddress();
   }
   for (INT id : {kPanelMessage, kPanelModes[0], kPanelModes[1], kPanelModes[2]}) Show(hPage, id, bShow);
+  HideAddressControls();
 
   const DWORD dwClass = words.DeviceClass(), dwFamily = words.Family();
   m_bLongEmailAddress = dwClass == 3 && (dwFamily == 36 || dwFamily == 42 || dwFamily == 43 ||
@@ -240,6 +266,7 @@ void CAdminDlg2::OnOptionsPageInit(HWND hPage) {
                             ? 1
                             : 0;
   if (header.Has(kEmailNotification)) {
+    if (!header.Has(kFrontPanelMessage)) AdjustEmailGroupLayout();
     LoadEmailNotifySettings();
     UpdateEmailNotifyControls();
     if (!header.Has(kSuspendMode)) {
@@ -251,8 +278,56 @@ void CAdminDlg2::OnOptionsPageInit(HWND hPage) {
   }
   DWORD dwHide = 0;
   m_bHideLowerPane = ReadDword(pd, "ZvHideLowerPanel", &dwHide) ? (dwHide != 0) : ((f & kFlagHideLowerPane) != 0);
-  Check(hPage, kHideLowerPane, m_bHideLowerPane != 0);
+  if (IsLowerPaneAlwaysHidden()) {
+    // The screen has no room for the lower pane: it is hidden whatever the
+    // switch says, and the switch keeps its value for a larger screen.
+    Check(hPage, kHideLowerPane, true);
+    Enable(hPage, kHideLowerPane, false);
+  } else {
+    Check(hPage, kHideLowerPane, m_bHideLowerPane != 0);
+  }
+  AdjustAccountIdForLanguage(hPage);
   ReLayOutControls(hPage, 312);
+}
+
+void CAdminDlg2::SetFrontPanelMessageRadios() {
+  if (m_wFrontPanelMessageMode > 2) return;
+  for (INT i = 0; i < 3; ++i) Check(m_hDlg, kPanelModes[i], m_wFrontPanelMessageMode == i);
+}
+
+void CAdminDlg2::LoadFrontPanelMessageControls() {
+  const PRINTER_SETUP* s = m_pPrinterSetup;
+  if (!s) return;
+  m_wFrontPanelMessageMode = s->wPanelMessageSource;
+  SetFrontPanelMessageRadios();
+  m_bFrontPanelMessage = (s->sAdminFlags.dwFlags & kFlagPanelMessage) ? 1 : 0;
+  Check(m_hDlg, kPanelMessage, m_bFrontPanelMessage != 0);
+  for (INT id : kPanelModes) Enable(m_hDlg, id, m_bFrontPanelMessage != 0);
+}
+
+void CAdminDlg2::ShowFrontPanelMessageControls() {
+  for (INT id : {kPanelFrame, kPanelMessage, kPanelModes[0], kPanelModes[1], kPanelModes[2]}) Show(m_hDlg, id, true);
+}
+
+void CAdminDlg2::HideFrontPanelMessageControls() {
+  for (INT id : {1838, kPanelMessage, kPanelFrame, 1255, kPanelModes[0], kPanelModes[1], kPanelModes[2], 5148})
+    Show(m_hDlg, id, false);
+  for (INT id : {kPanelMessage, kPanelModes[0], kPanelModes[1], kPanelModes[2]}) Enable(m_hDlg, id, false);
+}
+
+void CAdminDlg2::HideAddressControls() {
+  for (INT id : {1860, kAddressCheck, 1034, 1861, 1423, 1862, 1867, 1868, 1869, 1870, 1864, 1865, 1866, 1863, 1425})
+    Show(m_hDlg, id, false);
+  Enable(m_hDlg, kAddressCheck, false);
+}
+
+// Russian: the account-ID mode text is 20 pixels wider, the account ID's
+// edit 20 narrower and as much further right.
+void CAdminDlg2::AdjustAccountIdForLanguage(HWND hWnd) {
+  if (LOBYTE(m_nLangID) != 25) return;
+  MoveDlgItemBy(hWnd, kAcctIdEdit, 20, 0);
+  ResizeDlgItemBy(hWnd, kAcctIdEdit, -20, 0);
+  ResizeDlgItemBy(hWnd, kAcctFixedMode, 20, 0);
 }
 
 void CAdminDlg2::OnOptionsPageCommand(HWND hPage, INT nId, INT nCode) {
@@ -312,6 +387,7 @@ void CAdminDlg2::OnOptionsPageCommand(HWND hPage, INT nId, INT nCode) {
       break;
     case kEmailOn: m_bJobEmail = m_bJobEmail ? 0 : 1; UpdateEmailNotifyControls(); break;
     case kEmailOption: m_bJobEmailOption = m_bJobEmailOption ? 0 : 1; break;
+    case kToolButton: StartOutsideTool(hPage); break;
     default: break;
   }
 }
@@ -321,4 +397,13 @@ void CAdminDlg2::OnOptionsPageShow(HWND hPage) {
   ApplyColorPageCount(hPage);
   if (HWND hMain = GetParent(hPage))
     SendMessageW(hMain, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(hMain, IDOK)), TRUE);
+}
+
+void CAdminDlg2::FrontPanelRule(const ModelDataRecord* pModelHeader, bool* pbShow, bool* pbDrop) {
+  using namespace model_header;
+  const ModelHeader header(pModelHeader);
+  const bool b206 = header.Has(kUserLogin), b202 = header.Has(kJobAccountingPage),
+             b190_25 = header.Has(kFrontPanelMessage), b190_12 = header.Has(kJobAccounting);
+  *pbShow = b206 ? (b202 || b190_25) : (b202 || (!b190_12 && b190_25));
+  *pbDrop = b206 ? !*pbShow : (!b202 && b190_12);
 }

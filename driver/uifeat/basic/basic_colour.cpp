@@ -2,6 +2,7 @@
 // which controls the model offers, which radio is checked, which label is
 // shown, how the LeanPrint level follows the on/off choice and what a
 // colour-mode change resets.
+#include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data_api.h"
 #include "platform/winuser_controls.h"
@@ -53,14 +54,14 @@ void CControlSetBasic2::ResetColorOptionsForMono() {
   PDMAIN& m = *m_pdMain;
   m.Color.dwColorCorrection = (m.Color.dwColorCorrection & ~0xEu) | 1u;
   m.Color.dwMonitorSimulation &= ~1u;
-  const DWORD dwKind = (HeaderDword(194) >> 26) & 0xF;
+  const DWORD dwKind = ModelHeaderWords(m_pModelHeader).ColourUiType();
   if ((dwKind == 4 || dwKind == 5 || dwKind == 6) && (m.wColorTableId == 21 || m.wColorTableId == 100))
     m.wColorTableId = 0;
 }
 
 bool CControlSetBasic2::IsColorChoiceLocked() const {
   if (!m_pdMain) return true;
-  if ((HeaderDword(198) & (1u << 22)) && (SetupOptionFlags() & kSetupColorRestricted)) return true;
+  if (Header().Has(model_header::kColourLockOption) && (SetupOptionFlags() & kSetupColorRestricted)) return true;
   if (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceMono) return true;
   if (m_bColorAvailable && (SetupAdminFlags() & kAdminMonoLock)) return true;
   return !m_bCanRestoreDefaults && (SetupLockWord() & kLockWordColorChoice);
@@ -136,12 +137,12 @@ void CControlSetBasic2::UpdateColorModeRadios() {
 void CControlSetBasic2::UpdateColorModePictures() {
   if (!m_pdMain) return;
   PDMAIN& m = *m_pdMain;
-  const bool bCombination = (HeaderDword(214) & (1u << 29)) != 0;
+  const bool bCombination = Header().Has(model_header::kDualColor);
   if (m_bColorAvailable) {
     ShowDlgItem(m_hWnd, kColorPicRadio);
     ShowDlgItem(m_hWnd, kMonoPicRadio);
     ShowDlgItem(m_hWnd, kColorModeLabel);
-    if (HeaderDword(214) & (1u << 12)) ShowDlgItem(m_hWnd, kColorMode4Radio);
+    if (Header().Has(model_header::kAutoColorAndGrays)) ShowDlgItem(m_hWnd, kColorMode4Radio);
     else HideDlgItem(m_hWnd, kColorMode4Radio);
     if (bCombination && PdlClass() != 11) {
       ShowDlgItem(m_hWnd, kColorCombinationRadio);
@@ -201,10 +202,10 @@ void CControlSetBasic2::ApplyLeanPrintLevel() {
   if (!m_pdMain) return;
   PDMAIN& m = *m_pdMain;
   BYTE bLevel = GetLeanPrintLevel(m);
-  const DWORD h202 = HeaderDword(202);
+  const bool bLift = Header().Has(model_header::kQualityRecordLift);
   if (!m_bLeanPrint) {
     bLevel = 0;
-  } else if (!(h202 & (1u << 15)) && HeaderWord(296) != 0) {
+  } else if (!bLift && Header().LeanPrintLevels() != 0) {
     if (bLevel == 0) {
       bLevel = static_cast<BYTE>(m.wLeanPrintRestoreLevel & 0xF);
       if (m.wLeanPrintRestoreLevel == 0) {
@@ -212,7 +213,7 @@ void CControlSetBasic2::ApplyLeanPrintLevel() {
         bLevel = 3;
       }
     }
-  } else if (!(h202 & (1u << 15)) && (h202 & (1u << 22))) {
+  } else if (!bLift && Header().Has(model_header::kSeveralLeanPrintLevels)) {
     if (bLevel == 0) bLevel = static_cast<BYTE>(m_nLeanPrintLevel & 0xF);
   } else {
     bLevel = 1;
@@ -228,7 +229,7 @@ void CControlSetBasic2::UpdateLeanPrintCheck() {
       (SetupAdminFlags() & kAdminLeanPrintLock) || (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint);
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (bLocked) {
-    if (pd && pd->IsGenericDriver() && (HeaderDword(190) & 1u) && !IsColorModeOptionAvailable()) m_bLeanPrint = 0;
+    if (pd && pd->IsGenericDriver() && Header().Has(model_header::kColorDevice) && !IsColorModeOptionAvailable()) m_bLeanPrint = 0;
     DisableDlgItem(m_hWnd, kLeanPrintCheck);
   } else if (!IsColorModeOptionAvailable()) {
     m_bLeanPrint = 0;
@@ -260,7 +261,7 @@ void CControlSetBasic2::UpdateLeanPrintPictures() {
 void CControlSetBasic2::UpdateColorCombinationControls() {
   if (!m_pModelHeader || !m_pdMain || !m_hWnd) return;
   PDMAIN& m = *m_pdMain;
-  if (!(HeaderDword(214) & (1u << 29))) {
+  if (!Header().Has(model_header::kDualColor)) {
     HideDlgItem(m_hWnd, kPicColorCombination);
     HideDlgItem(m_hWnd, kColorCombinationRadio);
     DisableDlgItem(m_hWnd, kPicColorCombination);

@@ -132,8 +132,8 @@ bool CControlSetBasic2::IsDefaultSettings() {
   if (!(bManagedNup && m.bNo1200Dpi) && m.Paper.wDestPaperSizeIdx != d.Paper.wDestPaperSizeIdx) return false;
   if (m.Paper.wPaperSizeIdx != d.Paper.wPaperSizeIdx) return false;
   // 9. Media type.
-  if (HeaderDword(190) & (1u << 3)) {
-    if ((SetupOptionFlags() & kSetupMediaFollowsSource) && d.Paper.wMediaTypeIdx == 0 && !(HeaderDword(210) & (1u << 27)))
+  if (Header().Has(model_header::kMediaTypeSelection)) {
+    if ((SetupOptionFlags() & kSetupMediaFollowsSource) && d.Paper.wMediaTypeIdx == 0 && !Header().Has(model_header::kPdlMediaTypeDefaults))
       d.Paper.wMediaTypeIdx = 1;
     if (m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) return false;
   }
@@ -148,7 +148,7 @@ bool CControlSetBasic2::IsDefaultSettings() {
   if ((m.dwFlags & kDocReverse) != (d.dwFlags & kDocReverse)) return false;
   // 14, 15. Duplex and binding.
   const bool bBooklet = (m.Booklet.wFlags & 1u) != 0;
-  if (HeaderDword(198) & (1u << 9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     if ((m.Duplex.wFlags & kDuplexManual) != (d.Duplex.wFlags & kDuplexManual)) return false;
   } else if (!(dwPolicy & kPolicyForceDuplex) && !bBooklet &&
              (m.Duplex.wFlags & kDuplexOn) != (d.Duplex.wFlags & kDuplexOn)) {
@@ -156,7 +156,7 @@ bool CControlSetBasic2::IsDefaultSettings() {
   }
   if (!bBooklet && GetDuplexMode(m) != GetDuplexMode(d)) return false;
   // 16.
-  if ((HeaderDword(210) & (1u << 8)) && (m.dwFlags & kDocRestrictedSizes) != (d.dwFlags & kDocRestrictedSizes))
+  if (Header().Has(model_header::kRestrictedSizeList) && (m.dwFlags & kDocRestrictedSizes) != (d.dwFlags & kDocRestrictedSizes))
     return false;
   // 17. LeanPrint.
   if (!(dwPolicy & kPolicyForceLeanPrint) && GetLeanPrintLevel(m) != GetLeanPrintLevel(d) &&
@@ -281,14 +281,14 @@ bool CControlSetBasic2::RestoreDefaults() {
     }
   }
   // 7. Media type.
-  if ((HeaderDword(190) & (1u << 3)) && m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) {
+  if (Header().Has(model_header::kMediaTypeSelection) && m.Paper.wMediaTypeIdx != d.Paper.wMediaTypeIdx) {
     m.Paper.wMediaTypeIdx = d.Paper.wMediaTypeIdx;
     if (m_pMediaTypes && m_nMediaTypes > 0) {
       const INT nType = m.Paper.wMediaTypeIdx < m_nMediaTypes ? m.Paper.wMediaTypeIdx : 0;
       WORD w = 0;
       std::memcpy(&w, &m_pMediaTypes[nType].abRecord[14], sizeof(w));
       m_pDevMode->dmMediaType = w;
-    } else if (HeaderDword(210) & (1u << 27)) {
+    } else if (Header().Has(model_header::kPdlMediaTypeDefaults)) {
       const bool b290 = bPdl <= 4 || bPdl == 7 || bPdl == 11 || bPdl == 13;
       m_pDevMode->dmMediaType = b290 ? 290 : 284;
     } else {
@@ -405,7 +405,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     SendDlgItemMessageW(m_hWnd, kCopiesEdit, EM_SETSEL, 4, 4);
   }
   // 21. Duplex.
-  if (HeaderDword(198) & (1u << 9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     const bool bAvailable = bSelection != 0 ? IsDuplexAvailable() : (d.Duplex.wFlags & kDuplexAvailable) != 0;
     CopyBits<WORD>(m.Duplex.wFlags, bAvailable ? kDuplexAvailable : 0, kDuplexAvailable);
     CopyBits<WORD>(m.Duplex.wFlags, d.Duplex.wFlags, kDuplexManual | kDuplexInstruction);
@@ -436,7 +436,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     checkDuplex();
     HideDlgItem(m_hWnd, kInstructionSheetCheck);
     DisableDlgItem(m_hWnd, kInstructionSheetCheck);
-    if (HeaderDword(198) & (1u << 7)) {
+    if (Header().Has(model_header::kBookletLinkedDuplex)) {
       SetDuplex();
       ApplyBookletToDuplex();
       checkDuplex();
@@ -465,7 +465,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     }
   }
   // 23. Folding.
-  if ((HeaderDword(214) & ((1u << 13) | (1u << 14))) || (HeaderDword(218) & ((1u << 3) | (1u << 4)))) {
+  if (Header().HasAnyFoldUnit()) {
     CopyBits<DWORD>(m.Fold.dwFold, d.Fold.dwFold, 0xFFFFu);
     CopyBits<DWORD>(m.dwFold2, d.dwFold2, 0x7u);
   }
@@ -479,7 +479,7 @@ bool CControlSetBasic2::RestoreDefaults() {
     UpdateLeanPrintCheck();
   }
   if (GetColorMode(m) == 4) {
-    if (HeaderDword(214) & (1u << 12)) {
+    if (Header().Has(model_header::kAutoColorAndGrays)) {
       m.dwFlags |= kDocGraysBlack;
       m.Graphics.wFlags &= static_cast<WORD>(~1u);
     } else {

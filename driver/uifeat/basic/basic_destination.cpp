@@ -88,8 +88,7 @@ void CControlSetBasic2::FillDestinationList() {
   const auto n = static_cast<INT>(SendDlgItemMessageW(m_hWnd, kDestinationList, CB_GETCOUNT, 0, 0));
   for (INT i = 0; i < n; ++i) SendDlgItemMessageW(m_hWnd, kDestinationList, CB_DELETESTRING, 0, 0);
   if (!m_pFinishers) LoadFinishers();
-  const DWORD h214 = HeaderDword(214);
-  const bool bFoldModel = (h214 & (1u << 13)) || (h214 & (1u << 14));
+  const bool bFoldModel = Header().Has(model_header::kBiFoldUnit) || Header().Has(model_header::kTriFoldUnit);
   for (INT i = 0; i < m_nOutputBins; ++i) {
     const CommonRecordEntry& e = m_pOutputBins[i];
     if (!e.pRecord || !e.bFlag) continue;
@@ -172,14 +171,14 @@ void CControlSetBasic2::RefreshDestination() {
     RefreshFinisherDestination();
     return;
   }
-  const bool bModelWithheld = (HeaderDword(190) & (1u << 19)) != 0;
+  const bool bModelWithheld = Header().Has(model_header::kReverseOrderWithheld);
   ShowDlgItem(m_hWnd, kCollateCheck);
   if (m_pdMain->dwFlags & kDocReverseWithheld)
     HideDlgItem(m_hWnd, kReverseCheck);
   else if (!bModelWithheld)
     ShowDlgItem(m_hWnd, kReverseCheck);
   const BYTE* pFin0 = FinisherOf(m_pFinishers, m_nFinishers, 0);
-  if (!((HeaderDword(198) & (1u << 29)) && pFin0 && pFin0[18])) m_pdMain->dwFlags &= ~kDocFinisherOption;
+  if (!(Header().Has(model_header::kRotateSeparation) && pFin0 && pFin0[18])) m_pdMain->dwFlags &= ~kDocFinisherOption;
   UpdateReverseOrder();
   if ((m_pdMain->dwFlags & kDocReverseWithheld) || bModelWithheld) m_pdMain->dwFlags &= ~kDocReverse;
   CheckDlgButton(m_hWnd, kReverseCheck, (m_pdMain->dwFlags & kDocReverse) ? BST_CHECKED : BST_UNCHECKED);
@@ -189,7 +188,7 @@ void CControlSetBasic2::RefreshDestination() {
 void CControlSetBasic2::RefreshFinisherDestination() {
   if (!m_pdMain) return;
   SetDeliveryBit();
-  const bool bModelWithheld = (HeaderDword(190) & (1u << 19)) != 0;
+  const bool bModelWithheld = Header().Has(model_header::kReverseOrderWithheld);
   ShowDlgItem(m_hWnd, kCollateCheck);
   if (!bModelWithheld) ShowDlgItem(m_hWnd, kReverseCheck);
   RefreshCollate();
@@ -252,8 +251,8 @@ void CControlSetBasic2::UpdateCollateForced() {
   if (!m_pdMain || !m_pPrinterSetup) return;
   const PDMAIN& m = *m_pdMain;
   const DWORD f = m.dwFlags;
-  const DWORD h190 = HeaderDword(190), h198 = HeaderDword(198), h218 = HeaderDword(218);
-  const WORD w184 = HeaderWord(184);
+  const ModelHeader h = Header();
+  const WORD w184 = h.ModelClass();
   const DWORD opt = m_pPrinterSetup->dwOptionFlags;
   const DWORD storage = m.dwJobRetention;
   const bool bStorageOn = (storage & (1u << 20)) != 0;
@@ -263,28 +262,28 @@ void CControlSetBasic2::UpdateCollateForced() {
   const bool bClass345 = w184 == 3 || w184 == 4 || w184 == 5;
   const bool tests[] = {
       CheckBufferingReq(m_pModelHeader, m_pdMain, m_pPrinterSetup),
-      (m.Staple.wStaple & (1u << 9)) && !(h218 & (1u << 1)),
+      (m.Staple.wStaple & (1u << 9)) && !h.Has(model_header::kStapleKeepsCollation),
       (f & kDocFinisherOption) != 0,
       (f & kDocRotateSort) != 0,
-      !(h190 & (1u << 19)) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u),
-      (h198 & (1u << 25)) && (opt & (1u << 2)) && bStorageOn && (mode == 1 || mode == 3),
+      !h.Has(model_header::kMainTrayDelivery) && m_pDevMode && m_pDevMode->dmMediaType == 2 && (m.Interleave.dwFlags & 1u),
+      h.Has(model_header::kMemoryStorage) && (opt & (1u << 2)) && bStorageOn && (mode == 1 || mode == 3),
       (f & kDocPoster) != 0,
       (m.Booklet.wFlags & 1u) != 0,
-      zv::ReadAt<BYTE>(m_pdMain, 997) != 0,
+      m_pdMain->bPreview != 0,
       bClass345 && pFin && pFin[19] && RecWord(pBin, 14) == 34,
-      zv::ReadAt<BYTE>(m_pdMain, 2908) == 1,
+      m_pdMain->bBatchCopy == 1,
   };
   for (bool b : tests)
     if (b) {
       m_bCollateForced = 1;
       return;
     }
-  if (!(h190 & (1u << 6)) || (!(h190 & (1u << 17)) && !(opt & (1u << 1)))) return;
+  if (!h.Has(model_header::kDiskStorage) || (!h.Has(model_header::kDeviceStorage) && !(opt & (1u << 1)))) return;
   if (bClass345 && bStorageOn && mode != 8 && mode != 9) {
     m_bCollateForced = 1;
     return;
   }
-  if (h190 & (1u << 20)) return;
+  if (h.Has(model_header::kNoForcedCollation)) return;
   m_bCollateForced = ((opt & (1u << 5)) ? bStorageOn : (m.JobStorage.dwAltMode & (1u << 30)) != 0) ? 1 : 0;
 }
 

@@ -103,7 +103,7 @@ void CControlSetBasic2::ClearManualDuplex() {
   DisableDuplexControls();
 }
 
-bool CControlSetBasic2::IsDuplexStandard() { return m_pModelHeader && (HeaderDword(190) & (1u << 16)); }
+bool CControlSetBasic2::IsDuplexStandard() { return m_pModelHeader && Header().Has(model_header::kDuplexStandard); }
 
 void CControlSetBasic2::SetDuplex() {
   CTraceScope trace("CControlSetBasic2::SetDuplex");
@@ -296,7 +296,7 @@ void CControlSetBasic2::ResetPoster() {
 void CControlSetBasic2::UpdateCollatePictures() {
   if (!m_pdMain) return;
   const DWORD f = m_pdMain->dwFlags;
-  if ((f & (1u << 19)) || (HeaderDword(190) & (1u << 19)))
+  if ((f & (1u << 19)) || Header().Has(model_header::kReverseOrderWithheld))
     HideDlgItem(m_hWnd, kCollatedReverseRadio);
   else
     ShowDlgItem(m_hWnd, kCollatedReverseRadio);
@@ -333,8 +333,7 @@ void CControlSetBasic2::UpdateOrientationPictures() {
 
 void CControlSetBasic2::UpdateDuplexPictures() {
   if (!m_pdMain) return;
-  const DWORD h190 = HeaderDword(190);
-  const bool bModel = (h190 & (1u << 8)) || (h190 & (1u << 16)) || IsManualDuplexModel();
+  const bool bModel = Header().IsDuplexCapable() || IsManualDuplexModel();
   for (INT id : {kDuplexOffRadio, kLongEdgeRadio, kShortEdgeRadio}) {
     if (bModel)
       ShowDlgItem(m_hWnd, id);

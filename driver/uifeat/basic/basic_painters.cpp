@@ -68,8 +68,7 @@ struct CollationState {
 
 // The collation pictures' common reading of pdMain: a missing poster block
 // counts as no poster.
-CollationState ReadCollation(const PDMAIN& m, const PosterBlock* pPoster, DWORD dwHeader190, DWORD dwHeader218,
-                             bool bEditable) {
+CollationState ReadCollation(const PDMAIN& m, const PosterBlock* pPoster, const ModelHeader& header, bool bEditable) {
   CollationState s{};
   s.bDelivery = (m.dwFlags & kDocDelivery) != 0;
   s.bInserts = (m.Cover.dwFlags & 1u) || (m.Insert.dwFlags & 1u) || m.TabPrintSettings.bTabInsert ||
@@ -77,11 +76,11 @@ CollationState ReadCollation(const PDMAIN& m, const PosterBlock* pPoster, DWORD 
   s.bNup = PagesPerSheet(m) > 1;
   s.bPreview = m.bPreview != 0;
   s.bPoster = pPoster && pPoster->dwTiling != kPosterNoTiling;
-  s.bStapleBlocks = (m.Staple.wStaple & (1u << 9)) && !(dwHeader218 & (1u << 1));
+  s.bStapleBlocks = (m.Staple.wStaple & (1u << 9)) && !header.Has(model_header::kStapleKeepsCollation);
   s.bSeparation = (m.dwFlags & kDocOffsetSeparation) != 0;
   s.bRotatedCollation = (m.dwFlags & kDocRotatedCollation) != 0;
-  s.bStorage = (dwHeader190 & (1u << 9)) ? (m.dwJobRetention & (1u << 20)) != 0
-                                         : (m.JobStorage.dwAltMode & (1u << 30)) != 0;
+  s.bStorage = header.Has(model_header::kJobRetentionStorage) ? (m.dwJobRetention & (1u << 20)) != 0
+                                                              : (m.JobStorage.dwAltMode & (1u << 30)) != 0;
   s.bNotEditable = !bEditable;
   s.bManualDuplex = (m.Duplex.wFlags & kDuplexManualOn) != 0;
   s.bChapters = (m.ChapterInsert.dwFlags & 1u) != 0;
@@ -90,7 +89,7 @@ CollationState ReadCollation(const PDMAIN& m, const PosterBlock* pPoster, DWORD 
   s.bCollate = (m.dwFlags & kPdMainFlagCollate) != 0;
   s.bReverse = (m.dwFlags & kDocReverse) != 0;
   s.bPlainBin = (m.dwFlags & kDocPlainBin) != 0;
-  s.bPlainBinModel = (dwHeader190 & (1u << 19)) != 0;
+  s.bPlainBinModel = header.Has(model_header::kMainTrayDelivery);
   return s;
 }
 
@@ -105,7 +104,7 @@ void CControlSetBasic2::DrawCopiesPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawUncollatedPicture(const PAINTSTRUCT* pPaint) {
   m_bUncollatedHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), Header(), m_bEditable != 0);
   const bool bDisabled = (s.bDelivery && !(SetupOptionFlags() & kSetupUncollatedDelivery)) || s.bInserts || s.bNup ||
                          s.bPreview || s.bPoster || s.bStapleBlocks || s.bSeparation || s.bRotatedCollation ||
                          s.bStorage || s.bNotEditable || s.bManualDuplex || s.bChapters || s.bBatch || s.bBooklet;
@@ -116,7 +115,7 @@ void CControlSetBasic2::DrawUncollatedPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawCollatedPicture(const PAINTSTRUCT* pPaint) {
   m_bCollatedHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), Header(), m_bEditable != 0);
   const bool bDisabled = s.bInserts || s.bChapters || s.bNotEditable || s.bManualDuplex || s.bBooklet ||
                          (s.bPlainBin && (s.bStorage || s.bRotatedCollation || s.bNup || s.bPoster || s.bBatch)) ||
                          (s.bPreview && (s.bPlainBin || s.bPlainBinModel));
@@ -127,7 +126,7 @@ void CControlSetBasic2::DrawCollatedPicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawCollatedReversePicture(const PAINTSTRUCT* pPaint) {
   m_bCollatedReverseHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), Header(), m_bEditable != 0);
   if (s.bPlainBin || s.bPlainBinModel) return;
   const bool bSelected = s.bCollate && s.bReverse;
   const bool bReverseFree = IsReverseOrderAvailable() == 1;
@@ -144,7 +143,7 @@ void CControlSetBasic2::DrawCollatedReversePicture(const PAINTSTRUCT* pPaint) {
 void CControlSetBasic2::DrawUncollatedReversePicture(const PAINTSTRUCT* pPaint) {
   m_bUncollatedReverseHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain || !GetPrinterData()) return;
-  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), HeaderDword(190), HeaderDword(218), m_bEditable != 0);
+  const CollationState s = ReadCollation(*m_pdMain, FindPosterBlock(), Header(), m_bEditable != 0);
   if (!s.bDelivery || s.bPlainBin || s.bPlainBinModel) return;
   const bool bDisabled = s.bPreview || s.bBooklet || s.bNup || s.bPoster || s.bStorage ||
                          (SetupOptionFlags() & kSetupUncollatedDelivery) || s.bNotEditable || s.bBatch ||
@@ -173,8 +172,8 @@ void CControlSetBasic2::DrawLandscapePicture(const PAINTSTRUCT* pPaint) {
 
 namespace {
 
-bool RotatedPictureDisabled(BYTE bPdl, DWORD dwHeader210, const PDMAIN& m, bool bEditable) {
-  return bPdl == 7 || ((dwHeader210 & (1u << 17)) && (m.wFeedingEdge & (1u << 9))) || !bEditable ||
+bool RotatedPictureDisabled(BYTE bPdl, const ModelHeader& h, const PDMAIN& m, bool bEditable) {
+  return bPdl == 7 || (h.Has(model_header::kFeedingEdge) && (m.wFeedingEdge & (1u << 9))) || !bEditable ||
          m.bNo1200Dpi != 0;
 }
 
@@ -185,7 +184,7 @@ void CControlSetBasic2::DrawPortraitRotatedPicture(const PAINTSTRUCT* pPaint) {
   if (!pPaint || !m_hWnd || !m_pdMain || !m_pDevMode) return;
   const bool bSelected = m_pDevMode->dmOrientation == 1 && (m_pdMain->dwFlags & kDocRotated);
   DrawChoice(pPaint, kPicPortraitRotated, m_rcPortraitRotatedPicture, &m_bPortraitRotatedHover, kPortraitRotatedRadio,
-             RotatedPictureDisabled(PdlClass(), HeaderDword(210), *m_pdMain, m_bEditable != 0), bSelected,
+             RotatedPictureDisabled(PdlClass(), Header(), *m_pdMain, m_bEditable != 0), bSelected,
              {50642, 50642, 50645, 50641, 50646, 50644});
 }
 
@@ -194,7 +193,7 @@ void CControlSetBasic2::DrawLandscapeRotatedPicture(const PAINTSTRUCT* pPaint) {
   if (!pPaint || !m_hWnd || !m_pdMain || !m_pDevMode) return;
   const bool bSelected = m_pDevMode->dmOrientation == 2 && (m_pdMain->dwFlags & kDocRotated);
   DrawChoice(pPaint, kPicLandscapeRotated, m_rcLandscapeRotatedPicture, &m_bLandscapeRotatedHover,
-             kLandscapeRotatedRadio, RotatedPictureDisabled(PdlClass(), HeaderDword(210), *m_pdMain, m_bEditable != 0),
+             kLandscapeRotatedRadio, RotatedPictureDisabled(PdlClass(), Header(), *m_pdMain, m_bEditable != 0),
              bSelected, {50630, 50630, 50633, 50629, 50634, 50632});
 }
 
@@ -231,7 +230,7 @@ void CControlSetBasic2::DrawColorCombinationPicture(const PAINTSTRUCT* pPaint) {
   m_bColorCombinationHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
   const BYTE bPdl = PdlClass();
-  if (!(HeaderDword(214) & (1u << 29)) || bPdl == 11 || !m_bColorAvailable) return;
+  if (!Header().Has(model_header::kDualColor) || bPdl == 11 || !m_bColorAvailable) return;
   const bool bDisabled = !m_bEditable || (SetupAdminFlags() & kAdminMonoLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceMono) || (bPdl != 0 && bPdl != 1);
   DrawChoice(pPaint, kPicColorCombination, m_rcColorCombinationPicture, &m_bColorCombinationHover,
@@ -252,7 +251,7 @@ void CControlSetBasic2::DrawLeanPrintOffPicture(const PAINTSTRUCT* pPaint) {
   const bool bDisabled = (SetupAdminFlags() & kAdminLeanPrintLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint) ||
                          (SetupLockWord() & kLockWordLeanPrintPictures) || !m_bEditable ||
-                         (IsGenericModel() && (HeaderDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
+                         (IsGenericModel() && Header().Has(model_header::kColorDevice) && GetColorMode(*m_pdMain) == 0) ||
                          !IsColorModeOptionAvailable();
   DrawChoice(pPaint, kPicLeanPrintOff, m_rcLeanPrintOffPicture, &m_bLeanPrintOffHover, kLeanPrintOffRadio, bDisabled,
              !m_bLeanPrint, kLeanPrintOff);
@@ -264,7 +263,7 @@ void CControlSetBasic2::DrawLeanPrintOnPicture(const PAINTSTRUCT* pPaint) {
   const bool bDisabled = (SetupAdminFlags() & kAdminLeanPrintLock) ||
                          (m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceLeanPrint) ||
                          (SetupLockWord() & kLockWordLeanPrintPictures) || !m_bEditable ||
-                         (IsGenericModel() && (HeaderDword(190) & 1u) && GetColorMode(*m_pdMain) == 0) ||
+                         (IsGenericModel() && Header().Has(model_header::kColorDevice) && GetColorMode(*m_pdMain) == 0) ||
                          !IsColorModeOptionAvailable();
   DrawChoice(pPaint, kPicLeanPrintOn, m_rcLeanPrintOnPicture, &m_bLeanPrintOnHover, kLeanPrintOnRadio, bDisabled,
              m_bLeanPrint != 0, kLeanPrintOn);
@@ -276,16 +275,15 @@ WORD CControlSetBasic2::CurrentDuplexOn() const {
   if (!m_pdMain) return 0;
   const WORD w = m_pdMain->Duplex.wFlags;
   if (!(w & kDuplexAvailable)) return 0;
-  const bool bManual = (HeaderDword(198) & (1u << 9)) != 0;
+  const bool bManual = Header().Has(model_header::kManualDuplexModel);
   return (w & (bManual ? kDuplexManualOn : kDuplexOn)) ? 1 : 0;
 }
 
 void CControlSetBasic2::DrawDuplexOffPicture(const PAINTSTRUCT* pPaint) {
   m_bDuplexOffHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const DWORD h190 = HeaderDword(190);
-  const bool bManualModel = (HeaderDword(198) & (1u << 9)) != 0;
-  if (!(h190 & (1u << 8)) && !(h190 & (1u << 16)) && !bManualModel) return;
+  const bool bManualModel = Header().Has(model_header::kManualDuplexModel);
+  if (!Header().IsDuplexCapable() && !bManualModel) return;
   const PDMAIN& m = *m_pdMain;
   CApiPrinterData* pd = GetPrinterData();
   bool bDisabled = !(m.Duplex.wFlags & kDuplexAvailable) || (SetupAdminFlags() & kAdminDuplexLock) ||
@@ -300,9 +298,8 @@ void CControlSetBasic2::DrawEdgePicture(const PAINTSTRUCT* pPaint, bool bShortEd
   BYTE* pbHover = bShortEdge ? &m_bShortEdgeHover : &m_bLongEdgeHover;
   *pbHover = 1;
   if (!pPaint || !m_hWnd || !m_pdMain) return;
-  const DWORD h190 = HeaderDword(190);
-  const bool bManualModel = (HeaderDword(198) & (1u << 9)) != 0;
-  if (!(h190 & (1u << 8)) && !(h190 & (1u << 16)) && !bManualModel) return;
+  const bool bManualModel = Header().Has(model_header::kManualDuplexModel);
+  if (!Header().IsDuplexCapable() && !bManualModel) return;
   const PDMAIN& m = *m_pdMain;
   const INT nPicture = bShortEdge ? kPicShortEdge : kPicLongEdge;
   const INT nButton = bShortEdge ? kShortEdgeRadio : kLongEdgeRadio;
@@ -327,7 +324,7 @@ void CControlSetBasic2::DrawEdgePicture(const PAINTSTRUCT* pPaint, bool bShortEd
     DrawChoice(pPaint, nPicture, rc, pbHover, nButton, !bLive, bLive && bOn && bThisBinding, pics);
   }
   // An optional duplex unit that is not installed.
-  if (!bManualModel && !(h190 & (1u << 16)) && !(SetupOptionFlags() & kSetupDuplexInstalled))
+  if (!bManualModel && !Header().Has(model_header::kDuplexStandard) && !(SetupOptionFlags() & kSetupDuplexInstalled))
     DrawPngInDlgItem(m_hWnd, pPaint->hdc, kPictureDuplexUnitMissing, nPicture, PngAlign::kRight,
                      kDuplexUnitOverlayTop);
 }

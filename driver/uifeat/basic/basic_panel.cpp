@@ -181,7 +181,7 @@ DWORD CControlSetBasic2::UpdatePanelItem(DWORD dwCode, BYTE bSelect, BYTE bKeepP
       panel.UpdatePaperSource3D(m.Paper.wSourceIdx);
       const std::u16string text = SelectedText(m_hWnd, kPaperSourceList);
       if (list) {
-        if (LOBYTE(m_wLanguage) == 42 || (m_pPrinterSetup && zv::ReadAt<BYTE>(m_pPrinterSetup, 4453))) {
+        if (LOBYTE(m_wLanguage) == 42 || (m_pPrinterSetup && m_pPrinterSetup->bCustomMediaNames)) {
           list->UpdatePaperSource(text.c_str(), node);
         } else {
           char sz[400] = {};
@@ -250,13 +250,13 @@ DWORD CControlSetBasic2::UpdatePanelItem(DWORD dwCode, BYTE bSelect, BYTE bKeepP
       }
       break;
     case kCarbonCopyCheck:
-      if (list) list->UpdateCarbonCopy(zv::ReadAt<BYTE>(m_pdMain, 2460) != 0, node);
+      if (list) list->UpdateCarbonCopy(m_pdMain->bCarbonCopy != 0, node);
       break;
     case kBatchCopyCheck:
-      if (list) list->UpdateRow9100(zv::ReadAt<BYTE>(m_pdMain, 2908) != 0, node);
+      if (list) list->UpdateRow9100(m_pdMain->bBatchCopy != 0, node);
       break;
     case kListEnhancementCheck:
-      if (list) list->UpdateListEnhancement(zv::ReadAt<BYTE>(m_pdMain, 4636) != 0, m_pSettingsNode, bSel);
+      if (list) list->UpdateListEnhancement(m_pdMain->bListEnhancement != 0, m_pSettingsNode, bSel);
       break;
     case kMailboxButton:
       DebugPrint("Basic: update panel IDC_BUTTON_MAILBOX\n");
@@ -322,8 +322,8 @@ CTreeList* CControlSetBasic2::BuildSettingNodes() {
   }
   row(zv::uifeat::rows::kLeanPrintTitle, text(GetLeanPrintLevel(m) ? 561 : 562));
   row(bJapanese ? 6210 : 6211, m.Nup.wPagesPerSheet > 1 ? number(m.Nup.wPagesPerSheet) : text(562));
-  row(9152, text(zv::ReadAt<BYTE>(m_pdMain, 4636) ? 561 : 562));
-  if (PdlClass() != 11) row(8980, text(zv::ReadAt<BYTE>(m_pdMain, 2460) ? 561 : 562));
-  row(9100, text(zv::ReadAt<BYTE>(m_pdMain, 2908) ? 561 : 562));
+  row(9152, text(m_pdMain->bListEnhancement ? 561 : 562));
+  if (PdlClass() != 11) row(8980, text(m_pdMain->bCarbonCopy ? 561 : 562));
+  row(9100, text(m_pdMain->bBatchCopy ? 561 : 562));
   return m_pSettings.get();
 }

@@ -166,8 +166,8 @@ void CControlSetBasic2::ApplyMediaTypeForPaperSize(DWORD dwPaperCode, WORD wInde
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
   if (!pd || !m_pdMain || !m_pDevMode) return;
   if (wIndex >= pd->GetMDRecordCount(MD_SECTION_MEDIA_SIZE)) return;
-  const DWORD dwClass = (HeaderDword(194) >> 5) & 0xF;
-  if ((dwClass != 2 && dwClass != 3) || HeaderWord(250) < 30) return;
+  const DWORD dwClass = Header().DeviceClassNibble();
+  if ((dwClass != 2 && dwClass != 3) || Header().ModelNumber() < 30) return;
   PDMAIN& m = *m_pdMain;
   const UINT uStyle = IsRTLLanguage() ? (MB_RIGHT | MB_RTLREADING) : 0;
   if (IsEnvelopeCode(dwPaperCode)) {

@@ -165,9 +165,8 @@ void CControlSetBasic2::HideBatchCopyGroup() {
 }
 
 void CControlSetBasic2::CheckLongPaperFamily() {
-  const DWORD h194 = HeaderDword(194);
-  if (((h194 >> 5) & 0xF) != 3) return;
-  const DWORD family = (HeaderDword(198) & (1u << 30)) ? HeaderWord(250) : ((h194 >> 9) & 0xF);
+  if (Header().DeviceClassNibble() != 3) return;
+  const DWORD family = Header().ModelFamily();
   for (DWORD f : {51u, 52u, 58u, 59u, 62u, 63u, 64u, 65u})
     if (family == f) m_bLongPaperFamily = 1;
 }

@@ -90,9 +90,9 @@ void CControlSetBasic2::ReleaseSheet() {
 
 CApiControlSet* CreateBasicTab(CMainControlSets*) { return new CControlSetBasic2(); }
 
-bool CControlSetBasic2::IsManualDuplexModel() const { return (HeaderDword(198) & (1u << 9)) != 0; }
+bool CControlSetBasic2::IsManualDuplexModel() const { return Header().Has(model_header::kManualDuplexModel); }
 
-bool CControlSetBasic2::IsBookletLinkedModel() const { return (HeaderDword(198) & (1u << 7)) != 0; }
+bool CControlSetBasic2::IsBookletLinkedModel() const { return Header().Has(model_header::kBookletLinkedDuplex); }
 
 PosterBlock* CControlSetBasic2::Poster() {
   CApiPrinterData* pd = GetPrinterData();
@@ -144,9 +144,10 @@ bool CControlSetBasic2::InitPage() {
   m_wLanguage = m_pPrinterData->GetLanguageId();
   m_bCanRestoreDefaults = (pManager && pManager->GetPageMode() != 0) ? 1 : 0;
   m_bEditable = (m_bCanRestoreDefaults || m_pPrinterData->HasWritePermission()) ? 1 : 0;
-  const DWORD h190 = HeaderDword(190), h198 = HeaderDword(198);
-  m_bColorAvailable =
-      ((h190 & 1u) && !((h198 & (1u << 22)) && (m_pPrinterSetup->dwOptionFlags & (1u << 10)))) ? 1 : 0;
+  m_bColorAvailable = (Header().Has(model_header::kColorDevice) &&
+                        !(Header().Has(model_header::kColourLockOption) && (m_pPrinterSetup->dwOptionFlags & (1u << 10))))
+                           ? 1
+                           : 0;
   m_pPanel = GetPanel(true);
 
   LoadDlgStrings(h, kTexts, static_cast<INT>(sizeof(kTexts) / sizeof(kTexts[0])));
@@ -160,7 +161,7 @@ bool CControlSetBasic2::InitPage() {
       HideDlgItem(h, id);
     AdjustForMonochrome();
   }
-  if (HeaderDword(202) & (1u << 15)) HideLeanPrintGroup();
+  if (Header().Has(model_header::kQualityRecordLift)) HideLeanPrintGroup();
   if (PdlClass() == 11) {
     HideCarbonCopyGroup();
     HideBatchCopyGroup();
@@ -219,16 +220,15 @@ bool CControlSetBasic2::InitPage() {
   // 2. Device options and the black-and-white lock.
   ScanDeviceOptions();
   if ((m_pPrinterSetup->sAdminFlags.dwFlags & (1u << 7)) && GetColorMode(*m_pdMain) != 2 &&
-      zv::ReadAt<BYTE>(m_pdMain, 1000) == 0)
+      m_pdMain->bColorLockReleased == 0)
     ForceMonochrome();
 
   // 3. Duplex available, then the group by model variant.
   SetDuplexAvailable(IsDuplexAvailable());
-  const DWORD h190b = HeaderDword(190);
   m_bDuplexStandard = IsDuplexStandard() ? 1 : 0;
-  m_bDuplexOptional = (h190b & (1u << 8)) ? 1 : 0;
+  m_bDuplexOptional = Header().Has(model_header::kDuplexUnit) ? 1 : 0;
   m_bDuplexInstalled = ((m_pPrinterSetup->dwOptionFlags & 1u) || m_bDuplexStandard) ? 1 : 0;
-  m_bBookletModel = (h190b & (1u << 13)) ? 1 : 0;
+  m_bBookletModel = Header().Has(model_header::kBookletOffered) ? 1 : 0;
   RefreshDuplexControls();
 
   // 4. The lists, copies and choices.
@@ -244,7 +244,7 @@ bool CControlSetBasic2::InitPage() {
   SendDlgItemMessageW(h, kCopiesSpin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(GetDlgItem(h, kCopiesEdit)), 0);
   ShowCopies();
   ApplyCopiesLimit();
-  CheckDlgButton(h, kListEnhancementCheck, zv::ReadAt<BYTE>(m_pdMain, 4636) ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(h, kListEnhancementCheck, m_pdMain->bListEnhancement ? BST_CHECKED : BST_UNCHECKED);
   UpdateOrientationRadios();
   CheckDlgButton(h, kRotateCheck, (m_pdMain->dwFlags & kDocRotated) ? BST_CHECKED : BST_UNCHECKED);
   UpdateColorModeAvailability();
@@ -704,8 +704,17 @@ void CControlSetBasic2::SelectPrintSize() {
     SendDlgItemMessageW(m_hWnd, kPrintSizeList, CB_SETCURSEL, 0, 0);
 }
 
+// The stored custom sizes: the page's own list is read only when the custom
+// paper dialog opens, so the count comes from the store, where the dialog's
+// OK has put its list too. A document whose size is a stored custom size
+// (+372 past the model's sizes) keeps it.
 INT CControlSetBasic2::CustomSizeCount() {
-  return m_pCpsList ? static_cast<INT>(CpsCount(m_pCpsList)) : 0;
+  if (!m_pdMain) return 0;
+  CPSNode head{};
+  LoadCPSList(GetPrinterData(), m_pdMain, &head);
+  const INT n = static_cast<INT>(CpsCount(&head));
+  CpsFree(&head);
+  return n;
 }
 
 INT CControlSetBasic2::GetFitScale(INT nIndex, DWORD* pdwX, DWORD* pdwY, INT nFlag) {
@@ -1020,7 +1029,7 @@ bool CControlSetBasic2::OnCommand(WPARAM wParam, LPARAM) {
     }
     case kListEnhancementCheck:
       if (!bClick) return false;
-      zv::WriteAt<BYTE>(m_pdMain, 4636, IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0);
+      m_pdMain->bListEnhancement = IsDlgButtonChecked(h, id) == BST_CHECKED ? 1 : 0;
       MarkChanged();
       FillPaperSizeList();
       UpdatePanelItem(kListEnhancementCheck, 1);

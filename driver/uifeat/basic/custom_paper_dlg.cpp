@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,10 +32,13 @@
 namespace {
 
 // Model data.
-constexpr DWORD kSizeName = 14;   // media size: string id of the name
-constexpr DWORD kSizeCode = 16;   // paper code
-constexpr DWORD kSizeWidth = 24;  // tenths of a millimetre
-constexpr DWORD kSizeLength = 26;
+// The media-size record's name is its string id at +12, as the list's fill
+// and every other page read it (+14 holds the description id, which the
+// models leave 0: the sizes would be listed without names).
+constexpr DWORD kSizeName = offsetof(MDMediaSizeRecord, wStringId);
+constexpr DWORD kSizeCode = offsetof(MDMediaSizeRecord, wValueId);  // paper code
+constexpr DWORD kSizeWidth = offsetof(MDMediaSizeRecord, sWidth);   // tenths of a millimetre
+constexpr DWORD kSizeLength = offsetof(MDMediaSizeRecord, sLength);
 constexpr DWORD kSourceType = 14;  // paper source
 constexpr DWORD kSourceMask = 16;  // 64-bit mask of the sizes it feeds
 constexpr DWORD kSourceMaxLength = 32, kSourceMinLength = 34, kSourceMaxWidth = 36, kSourceMinWidth = 38;
@@ -46,9 +50,6 @@ constexpr DWORD kRestrictedBit = 1u << 29;   // pdMain +16
 constexpr DWORD kPolicyA3B4 = 1u << 2;       // pdMain +1816
 constexpr DWORD kListSavedBit = 1u << 4;     // echo flags
 constexpr DWORD kPrintSizeSame = 1u << 31;   // pdMain +380
-constexpr DWORD kHeaderCustomSizes = 1u << 2;    // header word 190
-constexpr DWORD kHeaderA3B4 = 1u << 19;          // header word 194
-constexpr DWORD kHeaderRadioOption = 1u << 8;    // header word 210
 constexpr size_t kEditChars = 15;
 constexpr UINT kLanguageRtl[] = {1, 13, 41};
 
@@ -326,7 +327,7 @@ void CAdvancedPaperDlg::OnInitDialog(HWND hWnd) {
     m_nPaperSourceCount = 0;
   CheckLongPaperModel();
   m_bNoPermission = m_pPrinterData->IsNoPermission();
-  m_bCustomSizeSupported = !(m_pSetup && m_pSetup->bPdlId == kPdlNoCustom) && (words.h190 & kHeaderCustomSizes);
+  m_bCustomSizeSupported = !(m_pSetup && m_pSetup->bPdlId == kPdlNoCustom) && words.Has(model_header::kCustomPaperSizes);
 
   HFONT hFont = GetSmallFont();
   if (hFont) {
@@ -368,7 +369,7 @@ void CAdvancedPaperDlg::OnInitDialog(HWND hWnd) {
 void CAdvancedPaperDlg::ArrangeControls() {
   HWND hWnd = m_hDlg;
   const ModelHeaderWords words(m_pPrinterData->GetModelHeader());
-  if (words.h210 & kHeaderRadioOption) {
+  if (words.Has(model_header::kRestrictedSizeList)) {
     CheckDlgButton(hWnd, m_bRestrictedSizeList ? kRestrictedOn : kRestrictedOff, BST_CHECKED);
   } else {
     for (INT id : {kRadioGroup2, kRadioGroup, kRestrictedOn, kRestrictedOff}) {
@@ -856,7 +857,7 @@ void CAdvancedPaperDlg::ApplySizeRules(INT nPos) {
   if (wIndex >= m_nMediaSizeCount) return;
   const ModelHeaderWords words(m_pPrinterData->GetModelHeader());
   const bool bA3B4 = (wCode == 8 || wCode == 12) &&
-                     ((m_pMain->Vqpm.dwPolicyFlags & kPolicyA3B4) || !(words.h194 & kHeaderA3B4));
+                     ((m_pMain->Vqpm.dwPolicyFlags & kPolicyA3B4) || !words.Has(model_header::kA3PosterForA4));
   if (!IsModelSizeCodeRestricted(wCode) && !bA3B4) return;
   m_pMediaSizes[wIndex].bFlag = 0;
   if (m_pMain->Paper.wDestPaperSizeIdx == m_pMain->Paper.wPaperSizeIdx) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/model_header.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
@@ -76,7 +77,7 @@ bool ComputeCustomPaperDialogSetup(CApiPrinterData* pPrinterData, const DEVMODEW
     minL = minima(minL);
     minW = minima(minW);
     const ModelHeaderWords words(pPrinterData->GetModelHeader());
-    const DWORD dwClass = words.DeviceClass(), dwFamily = words.w250;
+    const DWORD dwClass = words.DeviceClass(), dwFamily = ModelHeader(pPrinterData->GetModelHeader()).ModelNumber();
     const bool bKeeps4803 = (dwClass == 3 && dwFamily >= 36) || (dwClass == 2 && dwFamily == 93);
     if (maxL == 4803 && !bKeeps4803) maxL = 4800;
     defL = static_cast<INT>(std::lround(defL / 10.0));

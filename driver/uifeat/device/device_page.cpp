@@ -39,10 +39,10 @@ UINT CControlSetDevice::SelectPageTemplate() {
   const BYTE bLow = static_cast<BYTE>(wLanguage & 0xFF);
   switch (bLow) {
     case 17: case 18: case 192: case 193: case 30: case 42: case 25: case 8: case 1: case 13:
-      if (m_pPrinterSetup) zv::WriteAt<BYTE>(m_pPrinterSetup, 252, 0);
+      if (m_pPrinterSetup) m_pPrinterSetup->bUserSetChange = 0;
       break;
     default:
-      if (m_pPrinterSetup && ReadAt<BYTE>(m_pPrinterSetup, 252))
+      if (m_pPrinterSetup && m_pPrinterSetup->bUserSetChange)
         wLanguage = static_cast<WORD>(m_pPrinterSetup->dwUserLangID & 0xFFFF);
       break;
   }
@@ -127,13 +127,13 @@ bool CControlSetDevice::IsClientJobAccounting() {
   if (!pd || !s) return false;
   const ModelHeaderWords words(m_pModelHeader);
   const bool bClient = pd->IsThisClient();
-  if (bClient && pd->GetUniversalDriverFlag() && !(words.h190 & (1u << 12))) return false;
+  if (bClient && pd->GetUniversalDriverFlag() && !words.Has(model_header::kJobAccounting)) return false;
   if (s->bPdlId == 11) return false;
   const DWORD f = s->sAdminFlags.dwFlags;
   if (!(f & (1u << 2)) || !ReadAt<BYTE>(s, 20) || ReadAt<BYTE>(s, 21)) return false;
   if (f & ((1u << 24) | (1u << 4))) return false;
   if (bClient) return true;
-  return ((words.h202 >> 7) & 0xFF) == 17;
+  return words.DeviceCode() == 17;
 }
 
 bool CControlSetDevice::IsClientUserLogin() {
@@ -142,7 +142,7 @@ bool CControlSetDevice::IsClientUserLogin() {
   if (!pd || !s) return false;
   const ModelHeaderWords words(m_pModelHeader);
   const bool bClient = pd->IsThisClient();
-  if (bClient && pd->GetUniversalDriverFlag() && !(words.h206 & (1u << 23))) return false;
+  if (bClient && pd->GetUniversalDriverFlag() && !words.Has(model_header::kUserLogin)) return false;
   if (bClient && ReadAt<BYTE>(s, 2832) && m_bPrintMgmtClient && ReadAt<DWORD>(s, 4172)) return false;
   if (s->bPdlId == 11) return false;
   if (!ReadAt<BYTE>(s, 1020) || ReadAt<BYTE>(s, 1021) || ReadAt<BYTE>(s, 1022)) return false;
@@ -158,7 +158,7 @@ bool CControlSetDevice::IsClientPrintManagement() {
   if (!ReadAt<BYTE>(s, 2832) || !m_bPrintMgmtClient || ReadAt<DWORD>(s, 4172) != 0) return false;
   if (!pd->IsThisClient() && !pd->GetUniversalDriverFlag()) return false;
   const ModelHeaderWords words(m_pModelHeader);
-  if ((words.h206 & (1u << 23)) && ReadAt<BYTE>(s, 1020) && (ReadAt<BYTE>(s, 1021) || ReadAt<BYTE>(s, 1022)))
+  if (words.Has(model_header::kUserLogin) && ReadAt<BYTE>(s, 1020) && (ReadAt<BYTE>(s, 1021) || ReadAt<BYTE>(s, 1022)))
     return false;
   return true;
 }

@@ -93,7 +93,7 @@ bool CControlSetDevice::SetMachineRegValue(LPCSTR pszSubKey, LPCSTR pszValueName
     if (pd) {
       PRINTER_DEFAULTSW defaults{};
       const PDMAIN* pMain = GetMainBlock();
-      const bool bPerUser = pd->IsThisClient() && pMain && zv::ReadAt<BYTE>(pMain, 4635) != 0;
+      const bool bPerUser = pd->IsThisClient() && pMain && pMain->bProfilesPerUser != 0;
       defaults.DesiredAccess = bPerUser ? 0 : PRINTER_ACCESS_ADMINISTER;
       LPCWSTR pszName = pd->GetFullPrinterName();
       if (pszName && pszName[0] && OpenPrinterW(pszName, &hPrinter, &defaults) && hPrinter) bOpened = true;
@@ -199,7 +199,7 @@ bool CControlSetDevice::SetupDevicePicture(DWORD dwOptions) {
   const ModelHeaderWords words(m_pModelHeader);
   WORD wColour = static_cast<WORD>((words.h190 >> 27) & 1u);
   if (wColour == 1) {
-    const DWORD dwLow = words.h194 & 0x1Fu;
+    const DWORD dwLow = words.ModelCode();
     if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wColour = 0;
   }
   if (words.w278 != 0) wColour = words.w278;
@@ -324,14 +324,14 @@ void CControlSetDevice::PaintDevicePicture(HDC hdc) {
   const ModelHeaderWords words(m_pModelHeader);
   const PDMAIN* pMain = GetMainBlock();
   const bool bDocumentStores =
-      pMain && ((zv::ReadAt<DWORD>(pMain, 240) & (1u << 20)) || (zv::ReadAt<DWORD>(pMain, 256) & (1u << 30)) ||
-                (zv::ReadAt<DWORD>(pMain, 252) & (1u << 30)));
-  if (HasJobStorage() && (words.h190 & (1u << 6)) && (m_pPrinterSetup->dwOptionFlags & (1u << 1)) && bDocumentStores) {
+      pMain && ((pMain->dwJobRetention & (1u << 20)) || (pMain->dwJobProcess & (1u << 30)) ||
+                (pMain->JobStorage.dwAltMode & (1u << 30)));
+  if (HasJobStorage() && words.Has(model_header::kDiskStorage) && (m_pPrinterSetup->dwOptionFlags & (1u << 1)) && bDocumentStores) {
     zv::ui::DrawDlgItemBitmap(hPage, hdc, 171, zv::uifeat::kDevStorageMarker, false, false);
     m_bStorageMarker = true;
   }
   if (m_pPrinterSetup->sAdminFlags.dwFlags & (1u << 18)) m_pPrinterSetup->bPdlId = 0;
-  if (words.h214 & (1u << 11)) {
+  if (words.Has(model_header::kSinglePdlLayout)) {
     HideDlgItem(hPage, zv::uifeat::kDevPdlBadge);
     m_bBadgeActive = false;
     return;

@@ -167,9 +167,10 @@ void CControlSetDevice::OnInitPage(HWND hWnd) {
     m_setupCopy.assign(p, p + sizeof(PRINTER_SETUP));
   }
   m_bClientStrings = pd->IsThisClient();
-  m_bPrintMgmtClient = m_bClientStrings && m_pPrinterSetup && ReadAt<BYTE>(m_pPrinterSetup, 2833) != 0;
+  m_bPrintMgmtClient = m_bClientStrings && m_pPrinterSetup && m_pPrinterSetup->bVqpm != 0;
   const ModelHeaderWords words(m_pModelHeader);
-  if (!(words.h202 & 1u) && !(words.h190 & ((1u << 12) | (1u << 25))) && !(words.h206 & (1u << 23)))
+  if (!words.Has(model_header::kJobAccountingPage) && !words.Has(model_header::kJobAccounting) &&
+      !words.Has(model_header::kFrontPanelMessage) && !words.Has(model_header::kUserLogin))
     m_bSecurityFeatures = IsIDTrackingPasswordSet() || IsSecurityModuleInstalled();
   if (m_bClientStrings)
     LoadClientPageStrings();
@@ -604,7 +605,7 @@ bool CControlSetDevice::RunPdlDialog() {
   if (hPage && m_bSecurityFeatures && (IsIDTrackingPasswordSet() || (m_pPrinterSetup && m_pPrinterSetup->bPdlId == 0)))
     EnableDlgItem(hPage, kDevAdmin);
   const ModelHeaderWords words(m_pModelHeader);
-  if (hPage && !(words.h214 & (1u << 11))) InvalidateRect(hPage, &m_rcPicture, FALSE);
+  if (hPage && !words.Has(model_header::kSinglePdlLayout)) InvalidateRect(hPage, &m_rcPicture, FALSE);
   return bConfirmed;
 }
 
@@ -683,7 +684,7 @@ void CControlSetDevice::OnAutoConfigCommand(bool bFromCommand) {
   m_bAutoConfigRunning = true;
   const ModelHeaderWords words(m_pModelHeader);
   bool bDone = false;
-  if ((words.h210 & (1u << 20)) && IsWinVistaOrLater()) {
+  if (words.Has(model_header::kAutoConfigTool) && IsWinVistaOrLater()) {
     bDone = RunAutoConfigDialog();
   } else {
     bDone = OnAutoSetup(false);
@@ -887,7 +888,7 @@ void CControlSetDevice::DrawOwnPicture(HDC hdc) {
     else if (m_options[i].dwPath == 2) bOutput = true;
   }
   const ModelHeaderWords words(m_pModelHeader);
-  const bool bColour = (words.h190 & 1u) != 0;
+  const bool bColour = words.Has(model_header::kColorDevice);
   const COLORREF crBody = RGB(214, 214, 206), crFrame = RGB(96, 96, 96), crOption = RGB(186, 198, 214);
   // The body in the middle third, the output tray on its top, the paper
   // cassette in its lower part; installed units around it.

@@ -578,7 +578,6 @@ void CControlSetFinishing::PlacePunchGroup(INT nFrameId) {
 void CControlSetFinishing::UpdatePunchAllowed() {
   if (!m_pdMain || !m_pModelHeader) return;
   PDMAIN& m = *m_pdMain;
-  HWND h = GetPageWindow();
   const PunchPaper p = ReadPunchPaper();
   const WORD kind = PunchKindAt(m_nTrayIndex);
   const INT e = p.nEdge;
@@ -596,15 +595,20 @@ void CControlSetFinishing::UpdatePunchAllowed() {
   // 3, 4.
   if (!bStop && PunchRefusedByModel()) bStop = true;
   if (!bStop && (p.nPaperCode == 299 || p.nPaperCode == 285) && TrayType(m.wOutputBin) == 9) bStop = true;
-  if (bStop) {
-    // 5.
-    m.Punch.wPunch &= static_cast<WORD>(~kPunchOn);
-    UpdatePunchRadios();
-    RepaintPunchPictures();
-    DisablePunchGroup();
-    return;
-  }
-  // 6.
+  if (bStop) BlockPunch();
+  else AllowPunch();
+}
+
+void CControlSetFinishing::BlockPunch() {
+  if (!m_pdMain) return;
+  m_pdMain->Punch.wPunch &= static_cast<WORD>(~kPunchOn);
+  UpdatePunchRadios();
+  RepaintPunchPictures();
+  DisablePunchGroup();
+}
+
+void CControlSetFinishing::AllowPunch() {
+  HWND h = GetPageWindow();
   m_bPunchDisabled = 0;
   EnableDlgItem(h, kPunchTitle);
   EnableDlgItem(h, kPunchFrame);

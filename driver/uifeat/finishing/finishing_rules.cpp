@@ -989,6 +989,42 @@ void CControlSetFinishing::ShowFeedEdgeGroup() {
   HWND h = GetPageWindow();
   for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck, kPicEdge, kEdgeListLabel, kEdgeList, kEdgeSettings, kShiftButton})
     ShowDlgItem(h, id);
+  FillFeedEdgeList();
+}
+
+void CControlSetFinishing::FillFeedEdgeList() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain || !GetDlgItem(h, kEdgeList)) return;
+  SendDlgItemMessageW(h, kEdgeList, CB_RESETCONTENT, 0, 0);
+  // The edges by the paper and the orientation state (+902 bits 10-11): a
+  // paper that cannot turn offers only the edges 2 to 4.
+  const bool bFirstState = ((m_pdMain->wFeedingEdge >> 10) & 3u) == 1;
+  const UINT texts[] = {bFirstState ? 6343u : 6347u, bFirstState ? 6344u : 6348u, bFirstState ? 6345u : 6349u,
+                        bFirstState ? 6346u : 6350u, 398u};
+  for (LONG code = IsRotatablePaperSize() ? 0 : 2; code <= 4; ++code) {
+    WCHAR text[260] = {};
+    LoadTabString(texts[code], text, 260);
+    const LRESULT i = SendDlgItemMessageW(h, kEdgeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    if (i < 0) return;
+    SendDlgItemMessageW(h, kEdgeList, CB_SETITEMDATA, static_cast<WPARAM>(i), code);
+  }
+}
+
+void CControlSetFinishing::SelectFeedEdgeCode() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain) return;
+  const LRESULT n = SendDlgItemMessageW(h, kEdgeList, CB_GETCOUNT, 0, 0);
+  if (n <= 0) return;
+  const LONG code = m_pdMain->wFeedingEdge & 0xFF;
+  for (LRESULT i = 0; i < n; ++i)
+    if (SendDlgItemMessageW(h, kEdgeList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == code) {
+      SendDlgItemMessageW(h, kEdgeList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      return;
+    }
+  // A code the list does not offer is its first entry's.
+  SendDlgItemMessageW(h, kEdgeList, CB_SETCURSEL, 0, 0);
+  const LRESULT first = SendDlgItemMessageW(h, kEdgeList, CB_GETITEMDATA, 0, 0);
+  m_pdMain->wFeedingEdge = static_cast<WORD>((m_pdMain->wFeedingEdge & 0xFF00) | (first & 0xFF));
 }
 
 void CControlSetFinishing::HideFeedEdgeGroup() {
@@ -998,29 +1034,124 @@ void CControlSetFinishing::HideFeedEdgeGroup() {
     HideDlgItem(h, id);
 }
 
+bool CControlSetFinishing::FeedEdgeBlockedByFinishing() const {
+  const bool bFoldUnit = HeaderHas(model_header::kBiFoldUnit) || HeaderHas(model_header::kTriFoldUnit);
+  const bool bZUnit = HeaderHas(model_header::kZFoldUnit) || HeaderHas(model_header::kFold9162Unit);
+  return (StapleOn() && StapleCode() == kStapleSaddle) || (BookletOn() && BookletMode() != 1) ||
+         (bFoldUnit && (BiFoldOn() || TriFoldOn())) || (bZUnit && ZFoldOn());
+}
+
+bool CControlSetFinishing::FeedEdgeBlockedForJob() {
+  const bool bSeparation =
+      m_bSeparationChosen && m_pPrinterData && !m_pPrinterData->CheckModelCapability() && !Fold9162Chosen();
+  return bSeparation || IsLongPaper() || (HeaderHas(model_header::kFullBleedRestriction) && FullBleedOn()) ||
+         PdlClass() == 7;
+}
+
+void CControlSetFinishing::SelectFirstFeedEdge() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain || SendDlgItemMessageW(h, kEdgeList, CB_GETCOUNT, 0, 0) <= 0) return;
+  SendDlgItemMessageW(h, kEdgeList, CB_SETCURSEL, 0, 0);
+  const LRESULT first = SendDlgItemMessageW(h, kEdgeList, CB_GETITEMDATA, 0, 0);
+  m_pdMain->wFeedingEdge = static_cast<WORD>((m_pdMain->wFeedingEdge & 0xFF00) | (first & 0xFF));
+}
+
+bool CControlSetFinishing::PosterOff() {
+  PrivateBlockHeader* p = m_pPrinterData ? m_pPrinterData->FindPrivateBlock(kBlockIdPoster, 0) : nullptr;
+  // A DEVMODE without the poster's block has no poster.
+  if (!p || p->dwSize < kPosterBlockSize) return true;
+  return reinterpret_cast<const PosterBlock*>(p)->dwTiling == kPosterNoTiling;
+}
+
 void CControlSetFinishing::UpdateFeedEdge() {
   HWND h = GetPageWindow();
   if (!h || !m_pdMain) return;
-  const bool bOn = (m_pdMain->wFeedingEdge & kEdgeOn) != 0;
-  CheckDlgButton(h, kEdgeCheck, bOn ? BST_CHECKED : BST_UNCHECKED);
-  if (bOn && m_bEditable) EnableFeedEdgeControls();
-  else {
-    DisableDlgItem(h, kEdgeListLabel);
-    DisableDlgItem(h, kEdgeList);
+  PDMAIN& m = *m_pdMain;
+  const bool bLong = IsLongPaper();
+  if (FeedEdgeBlockedByFinishing()) {
+    SelectFirstFeedEdge();
+    DisableFeedEdge();
+    if (HeaderHas(model_header::kBiFoldUnit) || HeaderHas(model_header::kTriFoldUnit)) {
+      DisableDlgItem(h, kShiftButton);
+      UpdateSeparationGroup();
+    }
+  } else if (FeedEdgeBlockedForJob()) {
+    SelectFirstFeedEdge();
+    DisableFeedEdge();
+    if (bLong) {
+      ClearMarginShifts();
+      DisableDlgItem(h, kShiftButton);
+      Repaint(kPicEdge);
+    }
+    if (m_bSeparationOffered && m_bSeparationAtTray) UpdateSeparationGroup();
+  } else {
+    SelectFeedEdgeCode();
+    EnableFeedEdgeControls();
+    UpdateSeparationGroup();
   }
-  // The finishing-edge dialog is not offered yet.
-  DisableDlgItem(h, kEdgeSettings);
+  if (m.wFeedingEdge & kEdgeOn) {
+    PrivateBlockHeader* p = m_pPrinterData ? m_pPrinterData->FindPrivateBlock(kBlockIdPoster, 0) : nullptr;
+    if (p && p->dwSize >= kPosterBlockSize) ResetPosterBlock(reinterpret_cast<PosterBlock*>(p));
+    m.dwFlags &= ~kPosterOn;
+  }
+  if (bLong) {
+    DisableDlgItem(h, kShiftButton);
+    m.Binding.dGutter = 0.0;
+    m.Binding.dGutterY = 0.0;
+  }
+  CheckDlgButton(h, kEdgeCheck, (m.wFeedingEdge & kEdgeOn) ? BST_CHECKED : BST_UNCHECKED);
+  // Fold kind 9162 goes with the separate edges of code 4; otherwise it
+  // stays only where both the paper and the media are made for it.
+  if ((m.wFeedingEdge & kEdgeOn) && LOBYTE(m.wFeedingEdge) == 4) {
+    EnableFold9162Group();
+  } else {
+    auto fits = [](WORD w) { return w == 5 || w == 6; };
+    if (!fits(PaperFold(offsetof(MDMediaSizeRecord, wZFold))) ||
+        !fits(MediaFold(offsetof(MDMediaTypeRecord, wZFold), false)))
+      ResetFold9162();
+  }
   Repaint(kPicEdge);
 }
 
 void CControlSetFinishing::DisableFeedEdge() {
   HWND h = GetPageWindow();
-  for (INT id : {kEdgeCheck, kEdgeListLabel, kEdgeList, kEdgeSettings}) DisableDlgItem(h, id);
+  if (!m_pdMain) return;
+  m_pdMain->wFeedingEdge &= static_cast<WORD>(~kEdgeOn);
+  for (INT id : {kEdgeListLabel, kEdgeCheck, kEdgeList, kEdgeSettings}) DisableDlgItem(h, id);
+  if (BookletOn() || !PosterOff() || (HeaderHas(model_header::kFullBleedRestriction) && FullBleedOn()) ||
+      PdlClass() == 7 || !m_bEditable)
+    DisableDlgItem(h, kShiftButton);
+  else
+    EnableDlgItem(h, kShiftButton);
   Repaint(kPicEdge);
 }
 
 void CControlSetFinishing::EnableFeedEdgeControls() {
   HWND h = GetPageWindow();
-  EnableDlgItem(h, kEdgeListLabel);
-  EnableDlgItem(h, kEdgeList);
+  if (!m_pdMain || FullBleedOn() || !m_bEditable) return;
+  for (INT id : {kEdgeGroupTitle, kGroupLine, kEdgeCheck}) EnableDlgItem(h, id);
+  // The finishing-edge settings belong to the chosen edge: they go with the
+  // list.
+  if (!EdgeOn() || (BookletOn() && BookletMode() == 0)) {
+    for (INT id : {kEdgeListLabel, kEdgeList, kEdgeSettings}) DisableDlgItem(h, id);
+  } else {
+    for (INT id : {kEdgeListLabel, kEdgeList, kEdgeSettings}) EnableDlgItem(h, id);
+    if (LOBYTE(m_pdMain->wFeedingEdge) == 4 && PdlClass() == 11) {
+      m_pdMain->Binding.dGutter = 0.0;
+      m_pdMain->Binding.dGutterY = 0.0;
+    }
+  }
+  if (BookletOn() || !PosterOff()) DisableDlgItem(h, kShiftButton);
+  else EnableDlgItem(h, kShiftButton);
+}
+
+void CControlSetFinishing::RecheckPunchAfterFeedEdge(INT nCtrlId) {
+  if (nCtrlId != kEdgeList && nCtrlId != kPicEdge && nCtrlId != kEdgeCheck) return;
+  const bool bModel = (m_nDeviceClass == 2 && (m_nModelFamily == 94 || m_nModelFamily == 95)) ||
+                      (m_nDeviceClass == 3 && (m_nModelFamily == 51 || m_nModelFamily == 52 ||
+                                               (m_nModelFamily >= 62 && m_nModelFamily <= 65)));
+  if (!bModel || !m_pdMain) return;
+  const bool bEdgeZeroOrOne = EdgeOn() && LOBYTE(m_pdMain->wFeedingEdge) <= 1;
+  if ((DestPaperCode() == 11 && bEdgeZeroOrOne) || m_wFinisherOption == 0 || !m_bPunchAtTray) BlockPunch();
+  else AllowPunch();
 }

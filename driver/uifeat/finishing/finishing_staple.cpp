@@ -1042,11 +1042,13 @@ void CControlSetFinishing::OnSeparationCommand(INT nCtrlId) {
   RefreshPanel(nCtrlId, true);
 }
 
-void CControlSetFinishing::OnEdgeToggle() {
+void CControlSetFinishing::OnEdgeToggle(INT nCtrlId) {
   if (!HasEdgeUnit() || !m_bInitialized || !m_pdMain) return;
   PDMAIN& m = *m_pdMain;
   if ((m_bSeparationChosen && !(m.dwFold2 & 4u)) || (StapleOn() && StapleCode() == kStapleSaddle) ||
-      ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) || m.TabPrintSettings.bTabInsert || PdlClass() == 7 ||
+      ((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) ||
+      (HeaderHas(model_header::kBiFoldUnit) && BiFoldOn()) || (HeaderHas(model_header::kTriFoldUnit) && TriFoldOn()) ||
+      (HeaderHas(model_header::kZFoldUnit) && ZFoldOn()) || m.TabPrintSettings.bTabInsert || PdlClass() == 7 ||
       m_pPrinterData->CheckModelCapability())
     return;
   MarkChanged();
@@ -1064,10 +1066,12 @@ void CControlSetFinishing::OnEdgeToggle() {
   if (m.wOutputBin != 0) {
     UpdateStapleState();
     UpdatePunchAllowed();
+  } else if (IsPunchAvailable()) {
+    RecheckPunchAfterFeedEdge(nCtrlId);
   }
   UpdateFeedEdgeOrientation();
   FocusControl(kEdgeCheck);
-  RefreshPanel(kEdgeCheck, true);
+  RefreshPanel(kPanelEdgeToggle, true);
   UpdateSeparationRadios();
   UpdatePunchRadios();
   RepaintAll();
@@ -1091,6 +1095,8 @@ void CControlSetFinishing::OnEdgeList(WORD wNotify) {
   if (m_pdMain->wOutputBin != 0) {
     UpdateStapleState();
     UpdatePunchAllowed();
+  } else if (IsPunchAvailable()) {
+    RecheckPunchAfterFeedEdge(kEdgeList);
   }
   UpdateFeedEdgeOrientation();
   UpdateSeparationRadios();
@@ -1184,7 +1190,7 @@ bool CControlSetFinishing::OnCommand(WPARAM wParam, LPARAM) {
     case kRotateRadio:
     case kPicRotate: OnSeparationCommand(id); break;
     case kEdgeCheck:
-    case kPicEdge: OnEdgeToggle(); break;
+    case kPicEdge: OnEdgeToggle(id); break;
     case kEdgeList: OnEdgeList(code); break;
     case kShiftButton:
       if (HasEdgeUnit()) {

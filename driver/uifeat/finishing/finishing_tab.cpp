@@ -552,6 +552,7 @@ INT_PTR CControlSetFinishing::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       PAINTSTRUCT ps{};
       BeginPaint(hWnd, &ps);
       PaintStaplePicture();
+      PaintFeedEdgePicture();
       PaintPunchPictures();
       PaintSeparationPictures();
       PaintFoldPictures();
@@ -896,6 +897,38 @@ void CControlSetFinishing::PaintStaplePicture() {
   if (bEnabled && m_bEditable) EnableDlgItem(h, kStapleCheck);
   else DisableDlgItem(h, kStapleCheck);
   ShowPicture(kPicStaple, id, bOverlay && IsPictureUnitMissing(kPicStaple));
+}
+
+bool CControlSetFinishing::FeedEdgeChoosable() {
+  const PDMAIN& m = *m_pdMain;
+  return (!m_bSeparationChosen || Fold9162Chosen()) && !(StapleOn() && StapleCode() == kStapleSaddle) &&
+         !((m.wFullBleed & 1u) && HeaderHas(model_header::kFullBleedRestriction)) && !m.TabPrintSettings.bTabInsert &&
+         (!BookletOn() || BookletMode() == 1) && !(HeaderHas(model_header::kBiFoldUnit) && BiFoldOn()) &&
+         !(HeaderHas(model_header::kTriFoldUnit) && TriFoldOn()) && !(HeaderHas(model_header::kZFoldUnit) && ZFoldOn()) &&
+         !IsLongPaper();
+}
+
+void CControlSetFinishing::PaintFeedEdgePicture() {
+  HWND h = GetPageWindow();
+  if (!h || !m_pdMain || !HasEdgeUnit()) return;
+  m_bEdgePictureActive = 1;
+  const bool bOn = EdgeOn();
+  UINT id = 50752;
+  bool bChecked = false, bEnabled = false;
+  if (!m_pPrinterData->HasWritePermission() || m_pPrinterData->CheckModelCapability()) {
+    id = bOn ? 50751 : 50752;
+    bChecked = bOn;
+  } else if (PdlClass() != 7 && FeedEdgeChoosable()) {
+    const bool bHot = UnderCursor(kPicEdge);
+    id = bOn ? (bHot ? 50747 : 50748) : (bHot ? 50749 : 50750);
+    bChecked = bOn;
+    bEnabled = true;
+  }
+  if (!bEnabled) m_bEdgePictureActive = 0;
+  CheckDlgButton(h, kEdgeCheck, bChecked ? BST_CHECKED : BST_UNCHECKED);
+  if (bEnabled && m_bEditable) EnableDlgItem(h, kEdgeCheck);
+  else DisableDlgItem(h, kEdgeCheck);
+  ShowPicture(kPicEdge, id);
 }
 
 // ---- Check boxes on high-density screens ----------------------------------------------

@@ -135,6 +135,7 @@ inline constexpr DWORD kMainTray = 1u << 19;
 // pdMain +902, the finishing-edge word.
 inline constexpr WORD kEdgeAvailable = 1u << 8;
 inline constexpr WORD kEdgeOn = 1u << 9;
+inline constexpr DWORD kPosterOn = 1u << 28;  // pdMain +16
 
 // Staple position codes (item data of list 1128) and their texts.
 enum : WORD {
@@ -189,7 +190,7 @@ UINT StapleSummaryText(WORD wStaple, WORD wEdge, bool bEdgeUnit, INT nFinisherCl
 class CControlSetFinishing : public CAPIMainControlSet {
  public:
   // The picture controls whose picture the page chooses.
-  static constexpr INT kPictureSlots = 13;
+  static constexpr INT kPictureSlots = 14;
   CControlSetFinishing();
   ~CControlSetFinishing() override;
 
@@ -281,6 +282,10 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void EnablePunchPositionButton();
   void DisablePunchPositionButton();
   void SetDefaultPunchCode();
+  // The punch rule's two ends: punching switched off with the group locked,
+  // or the group unlocked with the position button by the punch state.
+  void BlockPunch();
+  void AllowPunch();
   void UpdatePunchRadios();
   void UpdatePunchAllowed();
   void PlacePunchGroup(INT nFrameId);
@@ -312,10 +317,24 @@ class CControlSetFinishing : public CAPIMainControlSet {
 
   // ---- Feed edge -----------------------------------------------------------
   void ShowFeedEdgeGroup();
+  // The edges list 1129 offers, and the entry of pdMain's edge code.
+  void FillFeedEdgeList();
+  void SelectFeedEdgeCode();
   void HideFeedEdgeGroup();
+  // The feed edge's availability: impossible with the saddle stitch, a
+  // booklet, a fold (rule A) or for the job (separation, long paper, full
+  // bleed, PDF: rule B); otherwise the list shows pdMain's edge. A feed
+  // edge that is on turns the poster off.
   void UpdateFeedEdge();
+  bool FeedEdgeBlockedByFinishing() const;
+  bool FeedEdgeBlockedForJob();
+  void SelectFirstFeedEdge();
+  bool PosterOff();
   void DisableFeedEdge();
   void EnableFeedEdgeControls();
+  // After a feed-edge change on a tray-less job, the punch rule of the
+  // models whose punching depends on the edge.
+  void RecheckPunchAfterFeedEdge(INT nCtrlId);
 
   // ---- Fold groups -----------------------------------------------------------
   void FillFoldCountLists();
@@ -359,6 +378,9 @@ class CControlSetFinishing : public CAPIMainControlSet {
   // the staple check box in the same pass); a control whose picture changed
   // is repainted by its own procedure.
   void PaintStaplePicture();
+  // The feed-edge picture and its check box by what the job allows.
+  void PaintFeedEdgePicture();
+  bool FeedEdgeChoosable();
   void PaintPunchPictures();
   void PaintSeparationPictures();
   // The picture a painter last chose for a picture control (0: none), and
@@ -531,7 +553,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
   void OnStapleSetList(WORD wNotify);
   void OnSetCountEdit(WORD wNotify);
   void OnSeparationCommand(INT nCtrlId);
-  void OnEdgeToggle();
+  void OnEdgeToggle(INT nCtrlId);
   void OnEdgeList(WORD wNotify);
   void SubclassKeyButtons();
   CPanelDlg* Panel();
@@ -593,7 +615,7 @@ class CControlSetFinishing : public CAPIMainControlSet {
                                            {finishing::kPicPunch3, 0}, {finishing::kPicPunch4, 0},
                                            {finishing::kPicPunch5, 0},   {finishing::kPicBiFold, 0},
                                            {finishing::kPicTriFold, 0},  {finishing::kPicZFold, 0},
-                                           {finishing::kPicFold9162, 0}};
+                                           {finishing::kPicFold9162, 0}, {finishing::kPicEdge, 0}};
   void ShowPicture(INT nCtrlId, UINT nPicture, bool bOverlay = false);
   // The hover procedures' part per picture.
   BYTE* PictureActiveFlag(INT nCtrlId);

@@ -1,7 +1,9 @@
 // The Imaging page over arbitrary settings: the demo model with header flag
 // words from the input, a setup record's option, lock and PDL words, and a
 // DEVMODE whose pdMain is arbitrary bytes. The page is built, entered, its
-// colour-mode buttons and check boxes clicked as the input says, left, told
+// colour-mode buttons and check boxes clicked, its quality, reproduction and
+// trapping lists chosen and its Default button pressed (confirmed or not) as
+// the input says, left, told
 // of the DEVMODE again, entered and left once more; nothing may misbehave
 // and the block header stays sound.
 #include <cstdint>
@@ -86,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // bytes: older inputs read them as zero).
   const BYTE bMouse = Take<BYTE>(p, n);
   const BYTE bItem = Take<BYTE>(p, n);
+  // The lists chosen by position and the Default button (later bytes still:
+  // older inputs read them as zero).
+  const BYTE bLists = Take<BYTE>(p, n);
+  const BYTE bQualityPos = Take<BYTE>(p, n), bReproPos = Take<BYTE>(p, n);
 
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
@@ -143,6 +149,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       SendDlgItemMessageW(h, kTrappingList, CB_SETCURSEL, bTrapping % 6, 0);
       SendMessageW(h, WM_COMMAND, MAKEWPARAM(kTrappingList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(h, kTrappingList)));
+      // An item of the quality list and of the reproduction list by position,
+      // leaving out the items that open a dialog (the custom quality, the
+      // colour correction).
+      auto choose = [h](INT id, BYTE pos, LRESULT skip) {
+        HWND hList = GetDlgItem(h, id);
+        const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+        if (count <= 0) return;
+        const LRESULT i = pos % count;
+        if (SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == skip) return;
+        SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(hList));
+      };
+      if (bLists & 1u) choose(kQualityList, bQualityPos, kQualityCustom);
+      if (bLists & 2u) choose(kColorReproList, bReproPos, kColorCorrectionIndex);
+      // The Default button, its confirmation answered OK or Cancel.
+      if (bLists & 0xCu) {
+        zv::msgbox::Clear();
+        zv::msgbox::ScriptAnswers({(bLists & 4u) ? IDOK : IDCANCEL});
+        SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
+        zv::msgbox::Clear();
+      }
       tab->DeActivate(0);
       {
         // Leaving writes a quality of the table and a trapping level of the

@@ -46,8 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!zv::uifeat::IsPlainFileName(rest.c_str())) std::abort();
   }
-  const std::string made = zv::uifeat::OutputCacheName(folder, word, number);
-  if (!made.empty() && (made.size() > 128 || !zv::uifeat::IsCacheFileInFolder(made.c_str(), folder))) std::abort();
+  for (const char* pszWord : {"Media", "Output"}) {
+    const std::string made = zv::uifeat::PictureCacheName(folder, word, pszWord, number);
+    if (!made.empty() && (made.size() > 128 || !zv::uifeat::IsCacheFileInFolder(made.c_str(), folder))) std::abort();
+  }
   zv::uifeat::ModelWordOf(stored.c_str());
   return 0;
 }

@@ -16,5 +16,6 @@ inline constexpr DWORD kPolicyLeanPrint = 1u << 5;    // pdMain +1816
 inline constexpr DWORD kDeviceFontsOff = 1u << 18;    // pdMain +16
 inline constexpr DWORD kPosterBit = 1u << 28;         // pdMain +16
 inline constexpr DWORD kPrintGraysBit = 1u << 30;     // pdMain +16
+inline constexpr WORD kTextAsBlackBit = 1u << 0;      // pdMain +648
 
 }  // namespace imaging::bits

@@ -299,14 +299,24 @@ void CControlSetImagingv2::OnOptionCheck(INT nId) {
     case kOverprintCheck:
       m_bOverprint = !m_bOverprint;
       m.wOverPrint = m_bOverprint ? 1 : 0;
+      UpdateOverprintState();
+      MarkChanged();
+      if (GetPanel(false)) {
+        // The panel shows the colour-list entry; pdMain keeps its choice.
+        const LONG nSaved = m.ColorAdj.nCustomId;
+        ApplyColorListSelection();
+        m.ColorAdj.nCustomId = nSaved;
+      }
       break;
     case kSuperResolutionCheck:
       m_bSuperResolution = !m_bSuperResolution;
       m.wSuperResolution = m_bSuperResolution ? 1 : 0;
       UpdateSuperResolutionState();
       break;
-    case kOption1710Check: m_bOption1710 = !m_bOption1710; break;
-    case kOption1711Check: m_bOption1711 = !m_bOption1711; break;
+    // The saved copy follows the choice, so that black and white and back
+    // keeps what was ticked.
+    case kOption1710Check: m_bSaved1710 = m_bOption1710 = !m_bOption1710; break;
+    case kOption1711Check: m_bSaved1711 = m_bOption1711 = !m_bOption1711; break;
     case kHalfSpeedCheck: m_bHalfSpeed = !m_bHalfSpeed; break;
     default: return;
   }
@@ -357,9 +367,9 @@ void CControlSetImagingv2::RefreshFontAndGraphicsButtons() {
   HWND h = GetPageWindow();
   if (!h || !m_pPrinterData) return;
   const BYTE pdl = PdlClass();
-  // No font settings for XPS nor on models without the font module (+206
-  // bit 31).
-  const bool bNoFonts = pdl == 11 || HeaderHas(model_header::kNoQuillcode);
+  // No font settings for XPS, on models without the font module (+206 bit
+  // 31) nor from the universal driver on another maker's device.
+  const bool bNoFonts = FontSettingsUnavailable();
   if (bNoFonts) {
     HideDlgItem(h, kFontButton);
     DisableDlgItem(h, kFontButton);
@@ -547,6 +557,8 @@ void CControlSetImagingv2::RefreshColourControls() {
   }
   if (m.Color.wFlags & (1u << 11)) m_bOption1710 = true;
   if (m.Color.wFlags & (1u << 12)) m_bOption1711 = true;
+  m_bSaved1710 = m_bOption1710;
+  m_bSaved1711 = m_bOption1711;
   if (cls == 5) DisableDlgItem(h, kOption1711Check);
   if ((ColorMode() != kFullColor && ColorMode() != 3 && ColorMode() != kAutoColor) ||
       !HeaderHas(model_header::kColorDevice)) {

@@ -58,12 +58,10 @@ UINT ImagingTemplateFor(BYTE b, bool bVista, bool bWin2000, bool bWin10) {
 namespace {
 
 constexpr WORD kGlossBits = (1u << 5) | (1u << 13);  // +428
-constexpr WORD kTextAsBlackBit = 1u << 0;
 constexpr WORD kImageOption2Bit = 1u << 10;
 constexpr DWORD kLockColorOption = 1u << 19;
 constexpr DWORD kLockWordIdtBit = 1u << 1;  // lock word +1920
 constexpr char kIdtPasswordValue[] = "IDTPassword";
-constexpr UINT kLockPicture = 2620;
 // The setup locks the right password lifts (besides the black-and-white
 // lock, which goes only while the page-state value is set).
 constexpr DWORD kLiftedLocks = kAdminFlagLockA | kAdminFlagLockB | kAdminFlagSecurityEditLock | kAdminFlagLockC |
@@ -235,6 +233,9 @@ bool CControlSetImagingv2::InitPage() {
   SubclassPictures();
   SubclassLockIcon();
   SetHotKeyLetters();
+  if (!m_bEditable) DisableAllControls();
+  if (PdlClass() == 4) DisableForPdlClass4();
+  else if (PdlClass() == 7) DisableForPdf();
   m_bInitialized = true;
   UpdateDualColorControls();
   RefreshDefaultButton();
@@ -268,15 +269,19 @@ void CControlSetImagingv2::LayOutControls() {
     RECT r{};
     return GetDlgItemClientRect(id, &r, h) ? r.left : 0;
   };
-  // The labels take the width of their texts.
+  // The labels take the width of their texts; the picture area of the
+  // colour modes is recorded for painting.
+  for (PictureRect& p : m_pictureRects) p = {};
+  RecordPictureRect(h, kColorModeArea);
   if (!IsRTLLanguage()) {
     FitDlgItemToText(h, kColorModeTitle, 8);
     FitDlgItemToText(h, kQualityLabel, 16);
     FitDlgItemToText(h, kColorSettingsLabel, 8);
   }
+  if (!m_bColorCapable) ArrangeMonochromePage();
   // Without the font settings the buttons and check boxes below the font
   // button take its place.
-  if (HeaderHas(model_header::kNoQuillcode) || PdlClass() == 11) {
+  if (FontSettingsUnavailable()) {
     HideDlgItem(h, kFontButton);
     DisableDlgItem(h, kFontButton);
     const INT dy = top(kFontButton) - top(kGraphicsButton);
@@ -289,18 +294,34 @@ void CControlSetImagingv2::LayOutControls() {
                    kLeanPrintOff, kPicLeanPrintOn, kLeanPrintOn, kLeanPrintSettings, kLeanPrintLevelList, kLeanPrintCaption})
       MoveDlgItem(h, id, 0, dy);
   }
+  PlaceOverprintBox();
+  PlaceOptionBoxes();
   for (INT id : {kDefaultButton, kDefaultPicture, kDefaultFrame}) MoveDlgItem(h, id, 0, 2);
   HideDlgItem(h, kDefaultFrame);
-  if (m_pPrinterData && m_pPrinterData->IsHighDpiScreen()) ResizeDlgItem(h, kPageFrame, 0, -20);
-  // On a medium-DPI screen Default keeps its row: the LeanPrint row above it
-  // leaves no room for it to move up.
-  else if (m_pPrinterData && m_pPrinterData->IsMediumDpiScreen()) ResizeDlgItem(h, kPageFrame, 0, -30);
+  if (m_pPrinterData && m_pPrinterData->IsHighDpiScreen()) {
+    ResizeDlgItem(h, kPageFrame, 0, -20);
+  } else if (m_pPrinterData && m_pPrinterData->IsMediumDpiScreen()) {
+    // The template leaves Default the room to move up on a medium-DPI screen.
+    for (INT id : {kDefaultButton, kDefaultPicture}) MoveDlgItem(h, id, 0, -25);
+    ResizeDlgItem(h, kPageFrame, 0, -30);
+  }
   ReLayOutControls(h, kHelpContext);
-  // Without auto colour black and white takes its place.
+  for (INT id : {kPicColor, kPicMono, kPicAutoColor}) RecordPictureRect(h, id);
+  // Without auto colour black and white takes its place. (A monochrome page
+  // keeps its colour settings where the monochrome arrangement put them:
+  // black and white already stands at the first picture's place, and the
+  // distance to the auto-colour picture would carry the list off the page.)
   if (!HeaderHas(model_header::kAutoColorAndGrays) && m_bColorCapable) {
     const INT dx = left(kPicAutoColor) - left(kPicMono);
     for (INT id : {kPicMono, kMonoButton, kMonoFrame}) MoveDlgItem(h, id, dx, 0);
+    HideDlgItem(h, kPicAutoColor);
+    HideDlgItem(h, kAutoColorButton);
+    ForgetPictureRect(kPicAutoColor);
   }
+  RecordPictureRect(h, kPicDualColor);
+  if (!HeaderHas(model_header::kQualityRecordLift))
+    for (INT id : {kPicLeanPrintOff, kPicLeanPrintOn}) RecordPictureRect(h, id);
+  if (m_hwndLockIcon) RecordPictureRect(h, kLockIcon);
   const BYTE b = LOBYTE(m_wLanguage);
   if (!m_bColorCapable) {
     // The colour-settings caption of a monochrome page by language.
@@ -322,6 +343,33 @@ void CControlSetImagingv2::LayOutControls() {
   if (b == 42)
     for (INT id : {kLeanPrintSettings, kFontButton, kGraphicsButton}) ResizeDlgItem(h, id, 30, 0);
   if (b == 14) SendDlgItemMessageW(h, kColorReproList, CB_SETDROPPEDWIDTH, 200, 0);
+}
+
+bool CControlSetImagingv2::FontSettingsUnavailable() const {
+  if (HeaderHas(model_header::kNoQuillcode) || PdlClass() == 11) return true;
+  // The universal driver offers fonts only on the maker's own devices.
+  return m_pPrinterData && m_pPrinterData->GetUniversalDriverFlag() && !m_pPrinterData->GetUniversalOwnDevice();
+}
+
+void CControlSetImagingv2::RecordPictureRect(HWND h, INT nId) {
+  for (PictureRect& p : m_pictureRects)
+    if (p.nCtrlId == nId || p.nCtrlId == 0) {
+      RECT r{};
+      if (!GetDlgItem(h, nId) || !GetDlgItemClientRect(nId, &r, h)) return;
+      p = {nId, r};
+      return;
+    }
+}
+
+void CControlSetImagingv2::ForgetPictureRect(INT nId) {
+  for (PictureRect& p : m_pictureRects)
+    if (p.nCtrlId == nId) p = {};
+}
+
+const RECT* CControlSetImagingv2::PictureRectOf(INT nId) const {
+  for (const PictureRect& p : m_pictureRects)
+    if (p.nCtrlId == nId) return &p.rc;
+  return nullptr;
 }
 
 void CControlSetImagingv2::UpdateDualColorControls() {
@@ -404,13 +452,6 @@ void CControlSetImagingv2::SetDualColorPlane(INT nPosition) {
     m_pdMain->dwDualColor = DualColorPlaneCode(nPosition);
 }
 
-void CControlSetImagingv2::PaintLockIcon(HWND hWnd) {
-  PAINTSTRUCT ps{};
-  HDC hdc = BeginPaint(hWnd, &ps);
-  if (hdc && m_hwndLockIcon) DrawPngInDlgItem(hWnd, hdc, kLockPicture, kLockIcon);
-  EndPaint(hWnd, &ps);
-}
-
 bool CControlSetImagingv2::CheckControlAccess(HWND hCtrl) {
   if (!hCtrl || hCtrl != m_hwndLockIcon || !HasStoredPassword(kIdtPasswordValue)) return false;
   if (!m_pPrinterData || !m_pPrinterSetup) return false;
@@ -419,6 +460,7 @@ bool CControlSetImagingv2::CheckControlAccess(HWND hCtrl) {
   HWND hIcon = m_hwndLockIcon;
   m_hwndLockIcon = nullptr;
   DestroyWindow(hIcon);
+  ForgetPictureRect(kLockIcon);
   DWORD& locks = m_pPrinterSetup->sAdminFlags.dwFlags;
   if (m_bPageState) {
     if (m_pdMain) {
@@ -437,46 +479,6 @@ bool CControlSetImagingv2::ColorModeCommandsAllowed() const {
   return m_bInitialized && m_bColorCapable && m_pPrinterSetup && m_pdMain &&
          !(m_pPrinterSetup->sAdminFlags.dwFlags & kLockBlackAndWhite) &&
          !(m_pdMain->Vqpm.dwPolicyFlags & kPolicyForceBlack) && m_bEditable;
-}
-
-void CControlSetImagingv2::UpdateColorModeButtons() {
-  HWND h = GetPageWindow();
-  if (!h || !m_pdMain) return;
-  const bool bAllowed = ColorModeCommandsAllowed();
-  const WORD mode = ColorMode();
-  CheckDlgButton(h, kDualColorButton, mode == kDualColor ? BST_CHECKED : BST_UNCHECKED);
-  for (INT id : {kColorButton, kMonoButton, kAutoColorButton}) {
-    const bool bChosen = (id == kColorButton && mode == kFullColor) || (id == kMonoButton && mode == kBlackAndWhite) ||
-                         (id == kAutoColorButton && mode == kAutoColor);
-    CheckDlgButton(h, id, bChosen ? BST_CHECKED : BST_UNCHECKED);
-    if (bAllowed) EnableDlgItem(h, id);
-    else DisableDlgItem(h, id);
-  }
-  // Image option 2 belongs to black and white; the check box below it takes
-  // its place while it is hidden.
-  const bool bOption2 = mode == kBlackAndWhite || !m_bColorCapable;
-  if (bOption2 != m_bImageOption2Shown) {
-    RECT r1{}, r2{};
-    GetDlgItemClientRect(kTextAsBlackCheck, &r1, h);
-    GetDlgItemClientRect(kImageOption2Check, &r2, h);
-    const INT dy = r2.top - r1.top;
-    MoveDlgItem(h, kPrintGraysCheck, 0, bOption2 ? dy : -dy);
-    m_bImageOption2Shown = bOption2;
-  }
-  if (bOption2) {
-    ShowDlgItem(h, kImageOption2Check);
-    if (m_bEditable) EnableDlgItem(h, kImageOption2Check);
-  } else {
-    HideDlgItem(h, kImageOption2Check);
-    DisableDlgItem(h, kImageOption2Check);
-  }
-  // Print grays is offered with auto colour.
-  if (!HeaderHas(model_header::kAutoColorAndGrays) || !m_bColorCapable) HideDlgItem(h, kPrintGraysCheck);
-  // Dual colour prints neither text as black nor grays.
-  const bool bEdit = m_bEditable && mode != kDualColor;
-  for (INT id : {kTextAsBlackCheck, kPrintGraysCheck})
-    if (bEdit) EnableDlgItem(h, id);
-    else DisableDlgItem(h, id);
 }
 
 void CControlSetImagingv2::RefreshChecks() {
@@ -501,9 +503,15 @@ void CControlSetImagingv2::RefreshAllControls() {
   if (!m_pdMain) return;
   RefreshChecks();
   UpdateDualColorControls();
-  UpdateColorModeButtons();
   RefreshQualityControls();
   RefreshColourControls();
+  UpdateColorModeControls();
+  RefreshChecks();
+  UpdatePrintGraysState();
+  ArrangeOptionRows();
+  UpdateOverprintState();
+  UpdateSuperResolutionState();
+  UpdateColorModeButtons();
   RefreshPanel();
 }
 
@@ -547,20 +555,45 @@ bool CControlSetImagingv2::Activate(UINT) {
     HWND hIcon = m_hwndLockIcon;
     m_hwndLockIcon = nullptr;
     DestroyWindow(hIcon);
+    ForgetPictureRect(kLockIcon);
   }
   RefreshChecks();
   UpdateDualColorControls();
-  UpdateColorModeButtons();
   RefreshQualityControls();
   RefreshColourControls();
+  // The colour-mode rules, print grays and the arrangement of the option
+  // rows for the colour mode entered with.
+  ApplyForcedMonochrome();
+  UpdateColorModeControls();
+  RefreshChecks();
+  UpdatePrintGraysState();
+  ArrangeOptionRows();
+  RefreshDefaultButton();
+  DisableForPdlClass();
   RefreshFontAndGraphicsButtons();
+  UpdateColorModeButtons();
+  if (!m_pPrinterData->HasWritePermission()) DisableAllControls();
+  UpdateOverprintState();
   RefreshRedStampButton();
   CPanelDlg* pPanel = GetPanel(false);
   SetPanelShown(pPanel && pPanel->IsShown());
+  // List 1077's availability, the disable set of a page that may not be
+  // edited and the colour-mode buttons once more, over everything above.
+  UpdateColorSettingsListState();
+  if (!m_bEditable) DisableAllControls();
+  ApplyColorListSelection();
+  UpdateColorModeButtons();
   RefreshPanel();
-  RefreshDefaultButton();
   RegisterHotKeys(true);
   return true;
+}
+
+void CControlSetImagingv2::DisableForPdlClass() {
+  const BYTE pdl = PdlClass();
+  if (pdl != 4 && pdl != 7) return;
+  if (m_pdMain && (m_pdMain->Color.dwColorCorrection & (1u << 3))) ResetColorCorrection();
+  if (pdl == 4) DisableForPdlClass4();
+  else DisableForPdf();
 }
 
 bool CControlSetImagingv2::DeActivate(UINT) {
@@ -603,19 +636,9 @@ void CControlSetImagingv2::SetColorMode(WORD wMode) {
   if ((m.Color.wColorMode & 7u) != wMode) {
     MarkChanged();
     m.Color.wColorMode = static_cast<WORD>((m.Color.wColorMode & ~7u) | wMode);
-    if (wMode == kFullColor || wMode == kBlackAndWhite) {
-      // Print grays goes off with full colour and black and white.
-      if (m_bPrintGrays) {
-        m_bPrintGrays = false;
-        m.dwFlags &= ~kPrintGraysBit;
-      }
-    } else if (wMode == kAutoColor) {
-      // Auto colour prints grays, never text as black.
-      m_bTextAsBlack = false;
-      m.Graphics.wFlags &= static_cast<WORD>(~kTextAsBlackBit);
-      m_bPrintGrays = true;
-      m.dwFlags |= kPrintGraysBit;
-    }
+    if (wMode == kFullColor) RefreshForColorMode(RefreshVariant::kFullColor);
+    else if (wMode == kBlackAndWhite) RefreshForColorMode(RefreshVariant::kBlackAndWhite);
+    else if (wMode == kAutoColor) RefreshForColorMode(RefreshVariant::kAutoColor);
   }
   RefreshChecks();
   UpdateDualColorControls();
@@ -628,6 +651,17 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
   if (bGrays) {
     m_bPrintGrays = !m_bPrintGrays;
     m.dwFlags = m_bPrintGrays ? (m.dwFlags | kPrintGraysBit) : (m.dwFlags & ~kPrintGraysBit);
+    // The TPDL overprints nothing while it prints grays.
+    if (m_pPrinterSetup && HeaderHas(model_header::kColorTunerOverprint) && HeaderHas(model_header::kColorDevice) &&
+        PdlClass() == 3) {
+      HWND h = GetPageWindow();
+      if (m_bPrintGrays || (m_pPrinterSetup->dwRasterFlags & 1u) || !(m_pPrinterSetup->wTpdlOptions & kTpdlOption)) {
+        DisableDlgItem(h, kOverprintCheck);
+      } else {
+        EnableIfEditable(kOverprintCheck);
+        if (m_bOverprint) UpdateOverprintState();
+      }
+    }
   } else {
     m_bTextAsBlack = !m_bTextAsBlack;
     m.Graphics.wFlags = static_cast<WORD>(m_bTextAsBlack ? (m.Graphics.wFlags | kTextAsBlackBit)
@@ -642,6 +676,7 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
     if (bGrays && !m_bPrintGrays) next = kFullColor;
     if (m_bPrintGrays && !m_bTextAsBlack) next = kAutoColor;
     m.Color.wColorMode = static_cast<WORD>((m.Color.wColorMode & ~7u) | next);
+    RefreshForColorMode(RefreshVariant::kOption);
   }
   RefreshChecks();
   UpdateColorModeButtons();
@@ -651,6 +686,7 @@ void CControlSetImagingv2::OnTextAsBlackOrGrays(bool bGrays) {
 bool CControlSetImagingv2::OnCommand(WPARAM wParam, LPARAM lParam) {
   if (!m_pdMain) return true;
   DispatchCommand(wParam, lParam);
+  CloseCommand();
   if (m_bChangePending) {
     m_bChangePending = false;
     UpdateDefaultButton();
@@ -758,7 +794,7 @@ INT_PTR CControlSetImagingv2::OnPageMessage(HWND hWnd, UINT uMsg, WPARAM wParam,
       if (CheckControlAccess(reinterpret_cast<HWND>(lParam))) Activate(0);
       return FALSE;
     case WM_PAINT:
-      PaintLockIcon(hWnd);
+      PaintPictures(hWnd);
       m_bPainted = true;
       return TRUE;
     case WM_HELP: OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpContext); return TRUE;

@@ -30,6 +30,7 @@
 // lives and opens its settings from button 10161.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,11 @@ enum : INT {
   kPageFrame = 61364,
   kMonoFrame = 1084,
   kColorCaption = 1979,
+  kColorModeArea = 1986,
+  kOptionBoxFrame = 1982,
+  kOptionFrame = 1981,
+  kColorModeCaption = 1983,
+  kOptionsLabel = 1984,
 };
 
 // The reproduction index (item data of list 1080) that pdMain's +412 bit 0
@@ -201,6 +207,25 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   INT ColorReproduction() const { return m_nColorRepro; }
   WORD ColorMode() const { return m_pdMain ? static_cast<WORD>(m_pdMain->Color.wColorMode & 7u) : 0; }
   HWND LockIcon() const { return m_hwndLockIcon; }
+  // Whether a picture (0 full colour, 1 black and white, 2 auto colour, 3
+  // and 4 LeanPrint off and on, 5 dual colour) was last painted usable.
+  bool PictureEnabled(INT n) const { return n >= 0 && n < 6 && m_bPictureEnabled[n]; }
+  // The rectangles recorded for painting (page client coordinates): the
+  // colour-mode area, the colour-mode, dual-colour and LeanPrint pictures and
+  // the lock icon; null for one not recorded (or forgotten).
+  const RECT* PictureRectOf(INT nId) const;
+  // The font settings are not offered: XPS, no font module, or the universal
+  // driver on a device not of the maker's own.
+  bool FontSettingsUnavailable() const;
+  // The layout rules of the lower half and the colour-mode pictures.
+  void HideColorOnlyControls();
+  void ArrangeMonochromePage();
+  void HideImageOption2();
+  void ShowImageOption2();
+  void HidePrintGrays();
+  void PlaceOverprintBox();
+  void AdjustOptionRowsForMode(WORD wMode);
+  void PlaceOptionBoxes();
   static LRESULT MyPropSheetProc_Imaging(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   // The Enter-key buttons (1693, 1079, 3017, 3018 and, with a page state,
   // Default), the picture buttons and the lock icon.
@@ -242,7 +267,40 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool ColorModeCommandsAllowed() const;
   void SetColorMode(WORD wMode);
   void OnTextAsBlackOrGrays(bool bGrays);
+  // The colour-mode states: the rule of each colour mode, print grays, the
+  // colour-mode buttons and the refresh after a new colour mode (its
+  // variants: the three mode buttons and the text-as-black/grays options).
+  enum class RefreshVariant { kFullColor, kBlackAndWhite, kAutoColor, kOption };
+  void RefreshForColorMode(RefreshVariant variant);
+  void UpdateColorModeControls();
+  bool PrintGraysOffered() const;
+  void UpdatePrintGraysState();
+  void ArrangeOptionRows();
   void UpdateColorModeButtons();
+  // List 1077's availability (locks, model class, PDF, Pantone, overprint,
+  // dual colour, the red colour) and the overprint check box of the TPDL
+  // with the colour lists it holds.
+  void UpdateColorSettingsListState();
+  void UpdateOverprintState();
+  // What runs after every command: list 1077's availability and the
+  // red-colour plug-in's button.
+  void CloseCommand();
+  // The disable sets: PDL class 4, PDF, and a page that may not be edited
+  // (everything but the full-colour and auto-colour buttons).
+  void DisableForPdlClass4();
+  void DisableForPdf();
+  void DisableAllControls();
+  // The set of the PDL class the page is entered with (4 or PDF), after the
+  // colour correction's reset.
+  void DisableForPdlClass();
+  void EnableIfEditable(INT nId);
+  bool RedColourInForce() const;
+  void EnableColorOptionBoxes();
+  void DisableColorOptionBoxes();
+  void EnableColorSettingsControls();
+  void EnableColorReproductionControls();
+  void ResetColorCorrection();
+  void ShowCmykModeOfMain();
   void RefreshChecks();
   void RefreshPanel();
   void MarkChanged();
@@ -250,7 +308,14 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   void UpdateDualColorControls();
   void FillDualColorPlaneList();
   void SetDualColorPlane(INT nPosition);
-  void PaintLockIcon(HWND hWnd);
+  // The pictures of the page (colour modes, LeanPrint, dual colour) and the
+  // lock icon at a paint; a picture's paired button follows its state.
+  struct PictureSet {
+    UINT uDisabled, uNormal, uHot;
+  };
+  void PaintPictures(HWND hWnd);
+  void PaintPicture(HDC hdc, INT nPicture, INT nButton, bool bUnavailable, const PictureSet& pics, BYTE* pbEnabled);
+  bool IsCursorOver(const RECT& rc) const;
   // The subclasses of the page's buttons, pictures and lock icon, and the
   // hot keys (Alt with the language's letters while the page is active).
   // The page's one-time moves after its controls were set up.
@@ -375,7 +440,6 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   bool m_bPantone = false;
   bool m_bTextAsBlack = false, m_bImageOption2 = false, m_bPrintGrays = false;
   bool m_bRestoreEnabled = false;
-  bool m_bImageOption2Shown = true;  // as the template has it
   BYTE m_bPageState = 0;
   BYTE m_bPrevPdl = 0;
   WNDPROC m_pfnSheetProc = nullptr;
@@ -416,6 +480,9 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
   LONG m_nCmykMode = 0;
   bool m_bOverprint = false, m_bSuperResolution = false;
   bool m_bOption1710 = false, m_bOption1711 = false, m_bHalfSpeed = false;
+  // The options of 1710 and 1711 as last chosen in colour: black and white
+  // clears the working copies, colour takes these back.
+  bool m_bSaved1710 = false, m_bSaved1711 = false;
 
   // The subclassed controls: each with its previous procedure and focus flag.
   struct KeyButton {
@@ -441,9 +508,27 @@ class CControlSetImagingv2 : public CAPIMainControlSet {
                            {imaging::kPicDualColor, imaging::kDualColorButton, 9137, nullptr},
                            {imaging::kPicLeanPrintOff, imaging::kLeanPrintOff, 562, nullptr},
                            {imaging::kPicLeanPrintOn, imaging::kLeanPrintOn, 561, nullptr}};
+  // Whether each picture (full colour, black and white, auto colour,
+  // LeanPrint off and on, dual colour) was last painted usable.
+  BYTE m_bPictureEnabled[6] = {};
   bool m_bTracking = false;  // one leave-tracking request of the six pictures at a time
   WNDPROC m_pfnLockIconPrev = nullptr;
   BYTE m_bLockIconFocus = 1;
   HotKeyLetters m_hotKeys{};
   bool m_bHotKeysRegistered = false;
+  struct PictureRect {
+    INT nCtrlId;
+    RECT rc;
+  };
+  PictureRect m_pictureRects[9] = {};
+  void RecordPictureRect(HWND h, INT nId);
+  struct ItemBox {
+    bool bExists;
+    INT left, top, height, bottom;
+  };
+  ItemBox BoxOf(INT nId);
+  void MoveItems(std::initializer_list<INT> ids, INT dx, INT dy);
+  void AttachBelow(INT nCtrlId, INT nAnchorId);
+  void AttachOverprintAndSuperResolution(INT nOverprintAnchor, bool bOverprint, INT nElse);
+  void ForgetPictureRect(INT nId);
 };

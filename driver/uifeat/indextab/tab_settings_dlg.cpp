@@ -23,6 +23,7 @@
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
+#include "platform/version.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
@@ -163,6 +164,19 @@ INT_PTR CTabPrintSettingsDlg::DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARA
   }
 }
 
+LRESULT CTabPrintSettingsDlg::ListKeyProc(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  auto* self = reinterpret_cast<CTabPrintSettingsDlg*>(GetWindowLongPtrW(GetParent(hList), GWLP_USERDATA));
+  const WNDPROC pfnList = self ? self->m_pfnListProc : nullptr;
+  if (!pfnList) return DefWindowProcW(hList, uMsg, wParam, lParam);
+  if (uMsg == WM_KEYDOWN) self->m_bKeyPressed = 1;
+  if (uMsg == WM_NCDESTROY) {
+    // The list goes with the dialog: it gets its own procedure back first.
+    SetWindowLongPtrW(hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnList));
+    self->m_pfnListProc = nullptr;
+  }
+  return CallWindowProcW(pfnList, hList, uMsg, wParam, lParam);
+}
+
 std::u16string CTabPrintSettingsDlg::Str(UINT uId) const {
   WCHAR text[kResStringChars] = {};
   if (m_pPrinterData) m_pPrinterData->GetString(uId, text, kResStringChars, nullptr, 0);
@@ -198,6 +212,9 @@ void CTabPrintSettingsDlg::OnInitDialog(HWND hDlg) {
     return;
   }
   m_hDlg = hDlg;
+  if (HWND hList = GetDlgItem(hDlg, kList))
+    m_pfnListProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hList, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ListKeyProc)));
   LoadStrings(hDlg);
   m_pWork = new CTabPrint();
   if (!m_pWork->CopyFrom(m_pCaller) || !m_pWork->Settings()) {
@@ -698,7 +715,17 @@ LRESULT CTabPrintSettingsDlg::DrawMarkColumn(NMLVCUSTOMDRAW* pDraw) {
   FillRect(hdc, &rc, hBrush);
   if (!(bSelected && bListFocus)) DeleteObject(hBrush);
   if (bListFocus && FocusedRow() == nRow) {
-    DrawFocusRect(hdc, &rc);
+    // Before Vista the list's own focus rectangle covers the row once a key
+    // was pressed: ours then reaches back to the text column.
+    RECT focus = rc;
+    if (m_bKeyPressed && !zv::version::IsVistaOrLater()) {
+      RECT text{};
+      text.top = 3;
+      text.left = LVIR_BOUNDS;
+      if (SendMessageW(hList, LVM_GETSUBITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&text)))
+        focus.left = text.left;
+    }
+    DrawFocusRect(hdc, &focus);
     m_bFocusDrawn = 1;
   } else if (m_bFocusDrawn && !bListFocus) {
     m_bFocusDrawn = 0;

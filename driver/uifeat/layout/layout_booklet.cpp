@@ -68,9 +68,9 @@ const BYTE* FinisherOf(const ModelDataRecord* pBin, const CommonFinisherEntry* p
 
 // ---- Model facts -------------------------------------------------------------------
 
-bool CControlSetLayout2::IsBookletModel() { return m_pModelHeader && (HeaderDword(190) & (1u << 13)); }
+bool CControlSetLayout2::IsBookletModel() { return m_pModelHeader && Header().Has(model_header::kBookletOffered); }
 
-bool CControlSetLayout2::HasStandardDuplex() { return m_pModelHeader && (HeaderDword(190) & (1u << 16)); }
+bool CControlSetLayout2::HasStandardDuplex() { return m_pModelHeader && Header().Has(model_header::kDuplexStandard); }
 
 bool CControlSetLayout2::IsBookletFoldChosen() const {
   return m_pdMain && ((m_pdMain->Fold.dwFold & (kFoldBiFold | kFoldTriFold)) || (m_pdMain->dwFold2 & kFold2Kinds));
@@ -123,8 +123,7 @@ void CControlSetLayout2::OnBookletChoice(WORD wCode, DWORD dwState) {
   MarkChanged();
 
   // 2. The groups that follow the booklet.
-  const DWORD h198 = HeaderDword(198);
-  if (h198 & ((1u << 9) | (1u << 7))) {
+  if (Header().Has(model_header::kManualDuplexModel) || Header().Has(model_header::kBookletLinkedDuplex)) {
     UpdateBookletState();
     SelectNupCount();
     FillPageOrderList();
@@ -202,7 +201,7 @@ void CControlSetLayout2::OnBookletChoice(WORD wCode, DWORD dwState) {
       INT nUnits = 0;
       if (pBin && pCommon && pCommon->GetFinisherTable(&pUnits, &nUnits)) {
         const BYTE* pUnit = FinisherOf(pBin, pUnits, nUnits);
-        const WORD wClass = ModelHeaderWords(m_pModelHeader).w184;
+        const WORD wClass = Header().ModelClass();
         const WORD wKind = ReadMDField<WORD>(pBin, 14);
         const bool bClass3 = wClass >= 3 && wClass <= 5;
         if ((pUnit && pUnit[19]) || (bClass3 && wKind == kFoldBinKindClass3) || (!bClass3 && wKind == kFoldBinKind)) {
@@ -213,7 +212,7 @@ void CControlSetLayout2::OnBookletChoice(WORD wCode, DWORD dwState) {
     }
   }
   // 6, 7.
-  if (!(h198 & (1u << 12))) UpdateGutterButton();
+  if (!Header().Has(model_header::kNoGutter)) UpdateGutterButton();
   UpdateNupRotation();
   ApplyConstraints();
   // 8.
@@ -501,7 +500,7 @@ WORD CControlSetLayout2::FindBookletTray() {
   if (!common.GetOutputBinTable(&pBins, &nBins) || !pBins) return 0;
   common.ApplyBinMask(pBins, nBins, pSetup->dwInstalledOptions);
   if (!common.GetFinisherTable(&pUnits, &nUnits) || !pUnits) return 0;
-  const WORD wClass = ModelHeaderWords(pHeader).w184;
+  const WORD wClass = ModelHeader(pHeader).ModelClass();
   const bool c = wClass >= 3 && wClass <= 5;
   const bool bBiFold = (pMain->Fold.dwFold & kFoldBiFold) != 0;
   auto probe = [&](INT i) { return zv::uifeat::layoutdlg::ProbeStapleAtBin(this, pMain, static_cast<WORD>(i)); };

@@ -58,7 +58,7 @@ bool CControlSetLayout2::IsAtDefaults() {
   if (m.Nup.wOrder != d.Nup.wOrder || (m.Nup.dwFlags & 1) != (d.Nup.dwFlags & 1)) return false;
   if (m.Scale.wScalePercent != d.Scale.wScalePercent) return false;
   const WORD wPdl = PdlClass();
-  if (!(HeaderDword(210) & (1u << 17)) || wPdl == 7) {
+  if (!Header().Has(model_header::kFeedingEdge) || wPdl == 7) {
     if (m.Binding.dGutter != d.Binding.dGutter || m.Binding.dGutterY != d.Binding.dGutterY) return false;
     if ((m.dwFlags & kDocGutterFlag) != (d.dwFlags & kDocGutterFlag)) return false;
   }
@@ -132,9 +132,9 @@ void CControlSetLayout2::RestoreDefaults() {
     DisableScaling();
   }
   // 7. Gutters, where the model offers them.
-  if (!(HeaderDword(198) & (1u << 12))) UpdateGutterButton();
+  if (!Header().Has(model_header::kNoGutter)) UpdateGutterButton();
   const bool bGutters =
-      (!(HeaderDword(198) & (1u << 12)) && !(HeaderDword(210) & (1u << 17))) || PdlClass() == 7;
+      (!Header().Has(model_header::kNoGutter) && !Header().Has(model_header::kFeedingEdge)) || PdlClass() == 7;
   if (bGutters) {
     m.Binding.dGutter = d.Binding.dGutter;
     m.Binding.dGutterY = d.Binding.dGutterY;
@@ -142,7 +142,7 @@ void CControlSetLayout2::RestoreDefaults() {
     m.dwMarginShiftCompanion = (m.dwMarginShiftCompanion & ~0xFu) | (d.dwMarginShiftCompanion & 0xFu);
   }
   // 8. Booklet.
-  if (HeaderDword(198) & (1u << 9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     m.Booklet.wFlags = static_cast<WORD>((m.Booklet.wFlags & ~3u) | (d.Booklet.wFlags & 2u));
     HideBookletGroup();
   } else {
@@ -156,7 +156,7 @@ void CControlSetLayout2::RestoreDefaults() {
     m.Booklet.wFlags = static_cast<WORD>((m.Booklet.wFlags & 2u) | (d.Booklet.wFlags & ~2u));
     m.Fold.dwFold = (m.Fold.dwFold & ~0xFDu) | (d.Fold.dwFold & 0xFDu);
     CheckDlgButton(h, kBookletCheck, (m.Booklet.wFlags & 1) ? BST_CHECKED : BST_UNCHECKED);
-    if (HeaderDword(198) & (1u << 7)) {
+    if (Header().Has(model_header::kBookletLinkedDuplex)) {
       UpdateBookletState();
       SelectNupCount();
       FillPageOrderList();

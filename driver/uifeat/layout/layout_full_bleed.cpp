@@ -227,7 +227,7 @@ void CControlSetLayout2::ApplyFullBleedToLayout() {
       EnablePoster();
     if (m.Nup.wPagesPerSheet == 1 && !(m.Booklet.wFlags & 1) && !(m.dwFlags & kDocPoster))
       EnableDlgItem(h, kGutterButton);
-    if (((HeaderDword(198) & (1u << 12)) || (HeaderDword(210) & (1u << 17))) && PdlClass() != 7) {
+    if ((Header().Has(model_header::kNoGutter) || Header().Has(model_header::kFeedingEdge)) && PdlClass() != 7) {
       m_bAdvancedButton = 0;
       HideDlgItem(h, kGutterButton);
       DisableDlgItem(h, kGutterButton);
@@ -255,7 +255,7 @@ void CControlSetLayout2::ApplyFullBleedToFinishing() {
   if (!m_pPrinterData || !m_pModelHeader || !m_bFullBleed || !m_pdMain) return;
   const WORD wPdl = PdlClass();
   bool bSpecialMedia = false;
-  if (HeaderDword(210) & (1u << 27)) {
+  if (Header().Has(model_header::kPdlMediaTypeDefaults)) {
     switch (wPdl) {
       case 0: case 1: case 2: case 3: case 4: case 7: case 11: case 13: bSpecialMedia = true; break;
       default: break;

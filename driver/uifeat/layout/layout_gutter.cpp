@@ -18,7 +18,7 @@ constexpr double kGutterMaxInch = 1.0, kGutterMinInch = 0.20185039370078742;
 }  // namespace
 
 bool CControlSetLayout2::GuttersOffered() const {
-  return (!(HeaderDword(198) & (1u << 12)) && !(HeaderDword(210) & (1u << 17))) || PdlClass() == 7;
+  return (!Header().Has(model_header::kNoGutter) && !Header().Has(model_header::kFeedingEdge)) || PdlClass() == 7;
 }
 
 void CControlSetLayout2::UpdateGutterButton() {

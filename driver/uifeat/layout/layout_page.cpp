@@ -351,11 +351,11 @@ bool CControlSetLayout2::Activate(UINT) {
   ApplyConstraints();
   m_pWatermark = pd->FindPrivateBlock(kBlockIdWatermark, 0);
   // 9.
-  if (HeaderDword(198) & (1u << 9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);
     HideBookletGroup();
     ShowDlgItem(h, 1962);
-  } else if (HeaderDword(198) & (1u << 7)) {
+  } else if (Header().Has(model_header::kBookletLinkedDuplex)) {
     UpdateBookletState();
   } else {
     UpdateBookletGroup();
@@ -380,7 +380,7 @@ bool CControlSetLayout2::Activate(UINT) {
     DisableScaling();
   }
   // 11.
-  if (!(HeaderDword(198) & (1u << 12))) UpdateGutterButton();
+  if (!Header().Has(model_header::kNoGutter)) UpdateGutterButton();
   m_bActivated = 1;
   // 12.
   auto pdlChanged = [&]() {

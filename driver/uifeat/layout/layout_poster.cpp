@@ -287,9 +287,9 @@ void CControlSetLayout2::ApplyPosterToLayout() {
   const WORD wPdl = PdlClass();
   const bool bNoFullBleedPdl = wPdl == 11 || wPdl == 7;
   if (m_dwPosterTiles == kPosterNoTiling) {
-    const DWORD h198 = HeaderDword(198);
-    if (!(h198 & (1u << 9)) && !(h198 & (1u << 7))) UpdateBookletGroup();
-    else if ((h198 & (1u << 7)) && !(h198 & (1u << 9))) UpdateBookletState();
+    const bool bManual = Header().Has(model_header::kManualDuplexModel), bLinked = Header().Has(model_header::kBookletLinkedDuplex);
+    if (!bManual && !bLinked) UpdateBookletGroup();
+    else if (bLinked && !bManual) UpdateBookletState();
     SelectNupCount();
     FillPageOrderList();
     SelectPageOrder();
@@ -316,7 +316,7 @@ void CControlSetLayout2::ApplyPosterToLayout() {
       m.Booklet.wFlags &= static_cast<WORD>(~1u);
       DisableBooklet();
     }
-    if (!(h198 & (1u << 12))) UpdateGutterButton();
+    if (!Header().Has(model_header::kNoGutter)) UpdateGutterButton();
     if ((m.Booklet.wFlags & 1) || m.Nup.wPagesPerSheet != 1) DisablePosterAll();
   } else {
     SelectNupCount();

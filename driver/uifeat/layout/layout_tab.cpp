@@ -262,11 +262,11 @@ WORD CControlSetLayout2::SetupLanguage() {
 }
 
 bool CControlSetLayout2::IsBookletOffered() const {
-  const DWORD h198 = HeaderDword(198);
-  return !(h198 & (1u << 9)) && ((HeaderDword(190) & (1u << 13)) || (h198 & (1u << 7)));
+  return !Header().Has(model_header::kManualDuplexModel) &&
+         (Header().Has(model_header::kBookletOffered) || Header().Has(model_header::kBookletLinkedDuplex));
 }
 
-bool CControlSetLayout2::IsFullBleedOffered() const { return (HeaderDword(214) & (1u << 15)) != 0; }
+bool CControlSetLayout2::IsFullBleedOffered() const { return Header().Has(model_header::kFullBleedRestriction); }
 
 UINT CControlSetLayout2::GetTemplateId() {
   m_pPrinterData = GetPrinterData();
@@ -415,7 +415,7 @@ bool CControlSetLayout2::IsA4WithA3Poster() {
   ModelDataRecord* r = pd->GetMDRecord(3, m_pdMain->Paper.wPaperSizeIdx);
   if (!r || ReadMDField<SHORT>(r, 16) != 9) return false;
   ModelDataRecord* h = pd->GetModelHeader();
-  return h && (ReadMDField<DWORD>(h, 194) & (1u << 19));
+  return h && ModelHeader(h).Has(model_header::kA3PosterForA4);
 }
 
 INT CControlSetLayout2::FindA3PaperIndex() {
@@ -1029,7 +1029,7 @@ bool CControlSetLayout2::InitPage() {
   ShowDlgItem(h, kGutterButton);
 
   // 16. Gutter button.
-  if (((HeaderDword(198) & (1u << 12)) || (HeaderDword(210) & (1u << 17))) && PdlClass() != 7) {
+  if ((Header().Has(model_header::kNoGutter) || Header().Has(model_header::kFeedingEdge)) && PdlClass() != 7) {
     m_bAdvancedButton = 0;
     HideDlgItem(h, kGutterButton);
     DisableDlgItem(h, kGutterButton);
@@ -1043,15 +1043,15 @@ bool CControlSetLayout2::InitPage() {
   // 17. Duplex and booklet facts.
   m_bDuplexInstalled = (m_pPrinterSetup->dwOptionFlags & 1) ? 1 : 0;
   m_bDuplexStandard = HasStandardDuplex() ? 1 : 0;
-  m_bDuplexOptional = (HeaderDword(190) & (1u << 8)) ? 1 : 0;
+  m_bDuplexOptional = Header().Has(model_header::kDuplexUnit) ? 1 : 0;
   m_bBookletModel = IsBookletModel() ? 1 : 0;
   ApplyConstraints();
 
   // 18. Booklet group by model.
-  if (HeaderDword(198) & (1u << 9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     m_pdMain->Booklet.wFlags &= static_cast<WORD>(~1u);
     HideBookletGroup();
-  } else if (HeaderDword(198) & (1u << 7)) {
+  } else if (Header().Has(model_header::kBookletLinkedDuplex)) {
     UpdateBookletState();
   } else {
     UpdateBookletGroup();
@@ -1131,7 +1131,7 @@ bool CControlSetLayout2::InitPage() {
   UpdateNupRotation();
   if (!IsFullBleedOffered()) HideDlgItem(h, 5184);
   UpdateFullBleedButtons();
-  if ((!(HeaderDword(190) & (1u << 13)) && !(HeaderDword(198) & (1u << 7))) || (HeaderDword(198) & (1u << 9)))
+  if ((!Header().Has(model_header::kBookletOffered) && !Header().Has(model_header::kBookletLinkedDuplex)) || Header().Has(model_header::kManualDuplexModel))
     for (INT id : {1964, 1528, 1016}) HideDlgItem(h, id);
   UpdateBookletButtons();
 

@@ -26,8 +26,10 @@
 #include "uifeat/imaging_dialogs.h"
 #include "uifeat/panel_dlg.h"
 #include "uifeat/print_window.h"
+#include "uifeat/telemetry_policy_dlg.h"
 #include "device/control_set_device.h"
 #include "layout/layout_tab.h"
+#include "publishing/publishing_tab.h"
 
 namespace {
 
@@ -117,6 +119,19 @@ ZV_EXPORT INT OpenImagingDialog(HWND hPage, LPCSTR pszName) {
   return zv::uifeat::OpenImagingDialogOverPage(hPage, pszName) ? 1 : 0;
 }
 
+// Opens the usage-statistics consent dialog over a page of this module's
+// sheet, as the About box's button opens it: with the sheet's pdMain and
+// the collection, so its OK stores the answer ("ZvTelemetry" and the
+// consent bytes of the sheet's settings). The dialog's answer: 1 OK, 0
+// Cancel, -1 when it cannot be made or the window is no page of this
+// module.
+ZV_EXPORT INT OpenUsageConsentDialog(HWND hPage) {
+  CAPIMainControlSet* pSet = CAPIMainControlSet::FromPageWindow(hPage);
+  if (!pSet || !pSet->GetMainBlock()) return -1;
+  CZVTelemetryPolicy dlg;
+  return static_cast<INT>(dlg.DoModal(hPage, pSet->GetMainBlock(), pSet->GetUIManager()));
+}
+
 // Opens a dialog of the Device page by name over that page, as the page
 // opens it: "punch-unit" for the first installed finisher option that
 // carries a punch unit, "user-id-list" for the user-ID list dialog,
@@ -138,6 +153,17 @@ ZV_EXPORT INT OpenDeviceDialog(HWND hPage, LPCSTR pszName) {
     return 1;
   }
   return pSet->RunPunchUnitDialogOfInstalled() < 0 ? 0 : 1;
+}
+
+// Opens an index-tab dialog of the Publishing page by name over that page,
+// as the page opens it ("index-tab", "tab-text", "custom-tab-media"): 1 when
+// the dialog was shown, 0 when the model has no index-tab printing, 2 when
+// the page's settings keep tab printing off, -1 for an unknown name or a
+// window that is not this module's Publishing page.
+ZV_EXPORT INT OpenPublishingDialog(HWND hPage, LPCSTR pszName) {
+  if (!hPage || !pszName) return -1;
+  auto* pSet = dynamic_cast<CControlSetPublishing2*>(CAPIMainControlSet::FromPageWindow(hPage));
+  return pSet ? pSet->OpenIndexTabDialog(pszName) : -1;
 }
 
 // Exported under its own symbol (kExportPrintWindowProcedure).

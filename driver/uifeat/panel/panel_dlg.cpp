@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header_words.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/custom_paper_list.h"
 #include "framework/model_header.h"
@@ -67,7 +68,6 @@ constexpr PdlPicture kPdlPictures[] = {
 };
 
 constexpr DWORD kPdlClassZeroBit = 1u << 18;    // setup flags (+16)
-constexpr DWORD kHidePdlPictureBit = 1u << 11;  // model header +214
 constexpr WORD kDuplexLockBit = 1u << 1;        // pdMain +64
 constexpr BYTE kNoTogglePdl = 11;
 // The page notifications as the signed numbers they are (-201, -200).
@@ -155,12 +155,11 @@ bool CPanelDlg::IsLocalPrinter() {
 
 bool CPanelDlg::HasJobStorageDevice() {
   if (!m_pModelHeader || !m_pSetup) return false;
-  const DWORD m190 = ReadMDField<DWORD>(m_pModelHeader, 190);
-  const DWORD m198 = ReadMDField<DWORD>(m_pModelHeader, 198);
-  const WORD m184 = ReadMDField<WORD>(m_pModelHeader, 184);
+  const ModelHeader h(m_pModelHeader);
   const DWORD s8 = m_pSetup->dwOptionFlags;
-  if ((m190 & (1u << 6)) && (m184 == 3 || (m190 & (1u << 17)) || (s8 & (1u << 1)))) return true;
-  if ((m198 & (1u << 25)) && (s8 & (1u << 2))) return true;
+  if (h.Has(model_header::kDiskStorage) && (h.ModelClass() == 3 || h.Has(model_header::kDeviceStorage) || (s8 & (1u << 1))))
+    return true;
+  if (h.Has(model_header::kMemoryStorage) && (s8 & (1u << 2))) return true;
   return (s8 & (1u << 21)) != 0;
 }
 
@@ -176,7 +175,7 @@ bool CPanelDlg::GetItemClientRect(HWND hWnd, INT nCtrlId, RECT* pRect) {
 
 bool CPanelDlg::HasImagePreview() const {
   if (!m_pModelHeader) return true;
-  return ((ReadMDField<DWORD>(m_pModelHeader, 194) >> 26) & 0xF) != 1;
+  return ModelHeaderWords(m_pModelHeader).ColourUiType() != 1;
 }
 
 bool CPanelDlg::IsUniversal() {
@@ -258,6 +257,7 @@ bool CPanelDlg::OnInitDialog(HWND hDlg) {
         this, m_pCtrlCollection ? m_pCtrlCollection->GetUIManager() : nullptr, m_pPrinterData);
     m_pSettingsList->SetLanguage(m_wUILanguage);
     m_pSettingsList->SetMainBlock(Main());
+    m_pSettingsList->SetPosterTiling(m_dwPosterTiling);
     if (m_pCurrentDevMode) m_pSettingsList->SetDevModeOrientation(m_pCurrentDevMode->dmOrientation);
     // Glyphs, columns, rows, full-row selection and the menu colour.
     if (!m_pSettingsList->Init(hList)) return false;
@@ -771,6 +771,17 @@ void CPanelDlg::SelectPage(INT nPage, bool bRepaint) {
   }
 }
 
+// The settings list keeps the tiling its poster row shows (read from the
+// poster block, or given by the pages); the picture draws that one.
+DWORD CPanelDlg::GetPosterTiling() const {
+  return m_pSettingsList ? m_pSettingsList->GetPosterTiling() : m_dwPosterTiling;
+}
+
+void CPanelDlg::SetPosterTiling(DWORD dw) {
+  m_dwPosterTiling = dw;
+  if (m_pSettingsList) m_pSettingsList->SetPosterTiling(dw);
+}
+
 void CPanelDlg::ShowDevicePage() {
   if (!m_hPanel || !m_hPicturePage) return;
   if (IsUniversal() || m_nPicturePage == kDevicePage) return;
@@ -782,7 +793,7 @@ void CPanelDlg::ShowLayoutPage() {
   if (!m_hPanel || !m_hPicturePage) return;
   m_bPosterMode = 1;
   SelectPage(kLayoutPage, true);
-  m_dwShownPosterTiling = m_dwPosterTiling;
+  m_dwShownPosterTiling = GetPosterTiling();
 }
 
 void CPanelDlg::ShowImagePage() {
@@ -799,12 +810,12 @@ void CPanelDlg::ShowLayoutImage(bool bPosterMode) {
   if (!m_hPanel || !m_hPicturePage) return;
   DebugPrint("CPanelDlg::ShowLayoutImage\n");
   DebugPrint("bshowpostermode =%d, oldpostersize=%d, newposterisce=%d\n", bPosterMode ? 1 : 0,
-             static_cast<int>(m_dwShownPosterTiling), static_cast<int>(m_dwPosterTiling));
+             static_cast<int>(m_dwShownPosterTiling), static_cast<int>(GetPosterTiling()));
   if (bPosterMode) {
-    if (m_dwPosterTiling != m_dwShownPosterTiling) {
+    if (GetPosterTiling() != m_dwShownPosterTiling) {
       m_bPosterMode = 1;
       SelectPage(kLayoutPage, true);
-      m_dwShownPosterTiling = m_dwPosterTiling;
+      m_dwShownPosterTiling = GetPosterTiling();
       DebugPrint("paneldlg:showlayoutimage: updatewindow\n");
     }
     UpdateDestination3D(0);
@@ -976,7 +987,7 @@ void CPanelDlg::PaintPdlPicture(const PAINTSTRUCT* pPaint) {
   if (!m_pSetup || !pPaint) return;
   HWND hWnd = PdlWindow();
   if (!hWnd) return;
-  if (m_pModelHeader && (ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {
+  if (m_pModelHeader && ModelHeader(m_pModelHeader).Has(model_header::kSinglePdlLayout)) {
     HideDlgItem(hWnd, kPdlPicture);
     m_bPdlClickable = 0;
     return;
@@ -1019,7 +1030,7 @@ bool CPanelDlg::ShowLayoutBmp(HDC hdc) {
   in.nHeight = h;
   in.nPdlPictureHeight = m_rcPdlPicture.bottom - m_rcPdlPicture.top;
   in.bPosterMode = m_bPosterMode != 0;
-  in.dwPosterTiling = m_dwPosterTiling;
+  in.dwPosterTiling = GetPosterTiling();
   // The poster's sample picture: the colour one on a colour device.
   HBITMAP hPoster = nullptr;
   const bool bPosterShown = in.bPosterMode && !(pMain->Booklet.wFlags & 1) && !(pMain->Duplex.wFlags & 3);
@@ -1081,7 +1092,7 @@ void CPanelDlg::PaintDevicePage(HDC hdc) {
   // The job-storage mark over the picture.
   if (!m_pSetup && m_pPrinterData) m_pSetup = m_pPrinterData->GetPrinterSetup();
   m_bJobStorageMark = 0;
-  const bool bStorageFlag = m_pModelHeader && (ReadMDField<DWORD>(m_pModelHeader, 190) & (1u << 6));
+  const bool bStorageFlag = m_pModelHeader && ModelHeader(m_pModelHeader).Has(model_header::kDiskStorage);
   if (HasJobStorageDevice() && bStorageFlag && m_pSetup && (m_pSetup->dwOptionFlags & (1u << 1)) && IsJobStorageOn(Main()) &&
       DrawBitmapInDlgItem(m_hPicturePage, hdc, kJobStorageBitmap, kJobStorageMark))
     m_bJobStorageMark = 1;
@@ -1250,7 +1261,7 @@ void CPanelDlg::OpenPdlSettings() {
     const INT_PTR nResult = dialog.DoModal(hOwner, Main(), m_pCtrlCollection);
     DebugPrint("CPanelDlg::OpenPdlSettings: PDL settings %d\n", static_cast<int>(nResult));
   }
-  if (!m_pModelHeader || !(ReadMDField<DWORD>(m_pModelHeader, 214) & kHidePdlPictureBit)) {
+  if (!m_pModelHeader || !ModelHeader(m_pModelHeader).Has(model_header::kSinglePdlLayout)) {
     InvalidateRect(hOwner, &m_rcPictureArea, TRUE);
     UpdateWindow(hOwner);
   }

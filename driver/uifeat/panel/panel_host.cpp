@@ -122,14 +122,17 @@ HWND CreatePanelHost(HWND hSheet, HINSTANCE hInstance, UINT uTemplate, INT nGap)
   SetWindowPos(hSheet, nullptr, ptSheet.x, ptSheet.y, rcSheet.right - rcSheet.left, rcSheet.bottom - rcSheet.top,
                SWP_NOZORDER | SWP_NOACTIVATE);
 
-  // The panel where the OK button was; the buttons below it.
+  // The panel where the OK button was; the buttons below it (Apply too,
+  // which an application's sheet keeps).
+  constexpr INT kApplyButton = 0x3021;
   HWND hOk = GetDlgItem(hSheet, IDOK);
   HWND hCancel = GetDlgItem(hSheet, IDCANCEL);
+  HWND hApply = GetDlgItem(hSheet, kApplyButton);
   RECT rcOk{};
   const LONG top = ChildRect(hSheet, hOk, &rcOk) ? rcOk.top : 0;
   SetWindowPos(hHost, nullptr, 6, top, hostWidth, hostHeight, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
   const LONG buttonsTop = top + hostHeight + nGap;
-  for (HWND hButton : {hOk, hCancel}) {
+  for (HWND hButton : {hOk, hCancel, hApply}) {
     RECT rc{};
     if (ChildRect(hSheet, hButton, &rc))
       SetWindowPos(hButton, nullptr, rc.left, buttonsTop, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);

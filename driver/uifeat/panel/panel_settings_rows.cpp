@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
@@ -88,7 +89,7 @@ void CPanelSettingsList::UpdateColor(LONG lMode, const TreeListNode* pGroup) {
     case 0: uValue = 148; break;
     case 2: uValue = 563; break;
     case 4: uValue = 9049; break;
-    case 5: uValue = Bit(HeaderDword(Header(), 214), 29) ? 9137 : 148; break;
+    case 5: uValue = ModelHeader(Header()).Has(model_header::kDualColor) ? 9137 : 148; break;
     default: break;
   }
   WCHAR szValue[kTitleChars] = {};
@@ -165,7 +166,7 @@ void CPanelSettingsList::UpdateTrapping(WORD wLevel, const TreeListNode* pGroup)
   UINT u = 6455;
   const PRINTER_SETUP* pSetup = Setup();
   const DWORD dwPdl = pSetup ? pSetup->bPdlId : 0xFFu;
-  if (Bit(HeaderDword(Header(), 210), 22) &&
+  if (ModelHeader(Header()).Has(model_header::kColorTrapping) &&
       (dwPdl == 0 || dwPdl == 3 || dwPdl == 7 || dwPdl == 11 || dwPdl == 13) && wLevel <= 4)
     u = 6455 + wLevel;
   UpdateRowById(6424, u, pGroup != nullptr, pGroup);
@@ -177,7 +178,7 @@ void CPanelSettingsList::UpdateMirrorImage(bool bOn, const TreeListNode* pGroup)
 
 void CPanelSettingsList::UpdateNegativeImage(bool bOn, const TreeListNode* pGroup) {
   if (!Ready() || !Header() || !Main() || !m_pData) return;
-  if (Bit(HeaderDword(Header(), 190), 0) && (Rd<WORD>(Main(), 408) & 7u) != 2) bOn = false;
+  if (ModelHeader(Header()).Has(model_header::kColorDevice) && (Rd<WORD>(Main(), 408) & 7u) != 2) bOn = false;
   UpdateOnOffRow(6416, bOn, pGroup);
 }
 
@@ -207,27 +208,27 @@ static bool BookletMode2(const PDMAIN* pMain) {
 }
 
 void CPanelSettingsList::UpdateBiFold(bool bOn, const TreeListNode* pGroup) {
-  if (!Ready() || !Bit(HeaderDword(Header(), 214), 13)) return;
+  if (!Ready() || !ModelHeader(Header()).Has(model_header::kBiFoldUnit)) return;
   UpdateOnOffRow(6359, bOn || BookletMode2(Main()), pGroup);
 }
 
 void CPanelSettingsList::UpdateBiFoldEx(bool bOn, bool bFace, const TreeListNode* pGroup) {
-  if (!Ready() || !Header() || !Bit(HeaderDword(Header(), 214), 13)) return;
+  if (!Ready() || !Header() || !ModelHeader(Header()).Has(model_header::kBiFoldUnit)) return;
   if (BookletMode2(Main())) bOn = true;
   UpdateRowById(6359, !bOn ? 562 : bFace ? 6364 : 6363, pGroup != nullptr, pGroup);
 }
 
 void CPanelSettingsList::UpdateTriFold(bool bOn, bool bDirection, const TreeListNode* pGroup) {
-  if (!Ready() || !Header() || !Bit(HeaderDword(Header(), 214), 14)) return;
+  if (!Ready() || !Header() || !ModelHeader(Header()).Has(model_header::kTriFoldUnit)) return;
   UpdateRowById(6360, !bOn ? 562 : bDirection ? 6364 : 6363, pGroup != nullptr, pGroup);
 }
 
 void CPanelSettingsList::UpdateZFold(bool bOn, const TreeListNode* pGroup) {
-  if (Header() && Bit(HeaderDword(Header(), 218), 3)) UpdateOnOffRow(9161, bOn, pGroup);
+  if (Header() && ModelHeader(Header()).Has(model_header::kZFoldUnit)) UpdateOnOffRow(9161, bOn, pGroup);
 }
 
 void CPanelSettingsList::UpdateRow9162(bool bOn, const TreeListNode* pGroup) {
-  if (Header() && Bit(HeaderDword(Header(), 218), 4)) UpdateOnOffRow(9162, bOn, pGroup);
+  if (Header() && ModelHeader(Header()).Has(model_header::kFold9162Unit)) UpdateOnOffRow(9162, bOn, pGroup);
 }
 
 void CPanelSettingsList::UpdateRow986(bool bOn, const TreeListNode* pGroup) {
@@ -331,7 +332,7 @@ void CPanelSettingsList::UpdatePaperSource(LPCSTR pszName, const TreeListNode* p
 void CPanelSettingsList::UpdateFeedEdge(LONG lEdge, const TreeListNode* pGroup) {
   CTraceScope trace("CPanelDlg::UpdateFeedEdge");
   if (!Ready() || !Main()) return;
-  const UINT u = rows::FeedEdgeRow(static_cast<DWORD>(lEdge), Rd<WORD>(Main(), 902), Bit(HeaderDword(Header(), 210), 17));
+  const UINT u = rows::FeedEdgeRow(static_cast<DWORD>(lEdge), Rd<WORD>(Main(), 902), ModelHeader(Header()).Has(model_header::kFeedingEdge));
   UpdateRowById(rows::kFeedEdgeTitle, u, pGroup != nullptr, pGroup);
 }
 
@@ -351,8 +352,8 @@ void CPanelSettingsList::UpdateStaple(LONG lCode, const TreeListNode* pGroup) {
   in.dwFinisherClass = m_dwFinisherClass;
   in.dwDeviceClass = m_dwDeviceClass;
   in.dwModelFamily = m_dwModelFamily;
-  in.bEdgeCapable = Bit(HeaderDword(Header(), 210), 17);
-  in.bStapleCapable = Bit(HeaderDword(Header(), 198), 23);
+  in.bEdgeCapable = ModelHeader(Header()).Has(model_header::kFeedingEdge);
+  in.bStapleCapable = ModelHeader(Header()).Has(model_header::kStapler);
   UpdateRowById(rows::kStapleTitle, rows::StapleText(in), pGroup != nullptr, pGroup);
 }
 
@@ -365,8 +366,8 @@ void CPanelSettingsList::UpdateStapleInfoFromDevmode(const PDMAIN* pBlock) {
   in.dwFinisherClass = m_dwFinisherClass;
   in.dwDeviceClass = m_dwDeviceClass;
   in.dwModelFamily = m_dwModelFamily;
-  in.bEdgeCapable = Bit(HeaderDword(Header(), 210), 17);
-  in.bStapleCapable = Bit(HeaderDword(Header(), 198), 23);
+  in.bEdgeCapable = ModelHeader(Header()).Has(model_header::kFeedingEdge);
+  in.bStapleCapable = ModelHeader(Header()).Has(model_header::kStapler);
   in.bFromDevmode = true;
   UpdateRowById(rows::kStapleTitle, rows::StapleText(in), false, nullptr);
 }
@@ -375,7 +376,7 @@ void CPanelSettingsList::UpdatePunch(LONG lCode, const TreeListNode* pGroup) {
   CTraceScope trace("CPanelDlg::UpdatePunch");
   if (!Ready() || !Main() || !Setup()) return;
   const UINT u = rows::PunchRow(Setup()->wFinisherType, static_cast<DWORD>(lCode), Rd<WORD>(Main(), 432),
-                                Bit(HeaderDword(Header(), 190), 11));
+                                ModelHeader(Header()).Has(model_header::kPunchUnit));
   UpdateRowById(rows::kPunchTitle, u, pGroup != nullptr, pGroup);
 }
 
@@ -403,12 +404,12 @@ void CPanelSettingsList::UpdatePunchInfoFromDevmode() {
   if (!Ready() || !Main() || !Setup()) return;
   bool bShown = false;
   const UINT u = rows::PunchRowFromDevmode(Setup()->wFinisherType, Rd<WORD>(Main(), 432),
-                                           Bit(HeaderDword(Header(), 190), 11), &bShown);
+                                           ModelHeader(Header()).Has(model_header::kPunchUnit), &bShown);
   if (bShown) UpdateRowById(rows::kPunchTitle, u, false, nullptr);
 }
 
 bool CPanelSettingsList::CanTilePosterUnevenly() {
-  if (!m_pData || !Main() || !Bit(HeaderDword(Header(), 194), 19)) return false;
+  if (!m_pData || !Main() || !ModelHeader(Header()).Has(model_header::kA3PosterForA4)) return false;
   const ModelDataRecord* pRec = m_pData->GetMDRecord(MD_SECTION_MEDIA_SIZE, Rd<WORD>(Main(), 372));
   return pRec && ReadMDField<WORD>(pRec, 16) == 9;
 }
@@ -417,7 +418,7 @@ void CPanelSettingsList::UpdatePoster(DWORD dwTiling, const TreeListNode* pGroup
   CTraceScope trace("CPanelDlg::UpdatePoster");
   if (!Ready() || !Main() || !Setup()) return;
   m_dwPosterTiling = dwTiling;
-  const rows::PosterShown shown = rows::PosterFor(dwTiling, Bit(HeaderDword(Header(), 194), 19),
+  const rows::PosterShown shown = rows::PosterFor(dwTiling, ModelHeader(Header()).Has(model_header::kA3PosterForA4),
                                                   Rd<WORD>(Main(), 676) == 11, CanTilePosterUnevenly());
   if (shown.bClearPosterBit) Wr<DWORD>(Main(), 16, Rd<DWORD>(Main(), 16) & ~(1u << 28));
   m_dwPosterTiling = shown.dwStoredTiling;
@@ -447,9 +448,9 @@ void CPanelSettingsList::UpdateJobStorage(DWORD dwMode, const TreeListNode* pGro
   if (!Ready() || !Header() || !Main() || !m_pData || !Setup()) return;
   rows::StorageInputs in;
   in.dwPdlClass = Setup()->bPdlId;
-  in.bJobStorageFlag = Bit(HeaderDword(Header(), 190), 6);
-  in.bBuiltIn = Bit(HeaderDword(Header(), 190), 17);
-  in.bOptional = Bit(HeaderDword(Header(), 198), 25);
+  in.bJobStorageFlag = ModelHeader(Header()).Has(model_header::kDiskStorage);
+  in.bBuiltIn = ModelHeader(Header()).Has(model_header::kDeviceStorage);
+  in.bOptional = ModelHeader(Header()).Has(model_header::kMemoryStorage);
   in.dwSetupFlags = Setup()->dwOptionFlags;
   const DWORD dwShown = rows::ShownStorageMode(dwMode, Rd<DWORD>(Main(), 240) & 0xFFFFFu, in.dwSetupFlags);
   const UINT u = rows::JobStorageText(rows::CanStoreJobs(in), dwShown);
@@ -482,7 +483,7 @@ void CPanelSettingsList::UpdateColorAdjustment(BYTE bOn, WORD wAdjustment, const
   }
   rows::ColorAdjInputs in;
   in.bCapable = Bit(HeaderDword(Header(), 210), 21);
-  in.wAdjust13Count = Header() ? ReadMDField<WORD>(Header(), 292) : 0;
+  in.wAdjust13Count = ModelHeader(Header()).CustomColorTables();
   in.dwPdlClass = Setup()->bPdlId;
   if (m_pData && wAdjustment == 14) {
     DWORD dw = 0, cb = sizeof dw;
@@ -530,14 +531,14 @@ void CPanelSettingsList::UpdateColorSettings(const PDMAIN* pBlock, const TreeLis
 }
 
 void CPanelSettingsList::UpdateBrightnessContrast(LONG lBrightness, LONG lContrast, const TreeListNode* pGroup) {
-  if (!Ready() || ((HeaderDword(Header(), 194) >> 26) & 0xFu) == 1) return;
+  if (!Ready() || ModelHeaderWords(Header()).ColourUiType() == 1) return;
   UpdateRowById(6423, (lBrightness || lContrast) ? 398 : 300, pGroup != nullptr, pGroup);
   UpdateBrightnessContrastGroup(lBrightness, lContrast);
 }
 
 void CPanelSettingsList::UpdateLeanPrint(LONG lLevel, const TreeListNode* pGroup) {
-  if (!Ready() || !Header() || Bit(HeaderDword(Header(), 202), 15)) return;
-  const UINT u = rows::LeanPrintText(lLevel, ReadMDField<WORD>(Header(), 296), m_wLanguage);
+  if (!Ready() || !Header() || ModelHeader(Header()).Has(model_header::kQualityRecordLift)) return;
+  const UINT u = rows::LeanPrintText(lLevel, ModelHeader(Header()).LeanPrintLevels(), m_wLanguage);
   if (u == 0)
     UpdateRowText(rows::kLeanPrintTitle, Widen(std::to_string(lLevel)).c_str(), pGroup != nullptr, pGroup, false);
   else

@@ -21,32 +21,9 @@
 namespace zv::uifeat {
 
 namespace {
-
-constexpr char kNameValue[] = "Output3DBmpName";
-constexpr char kOptionsValue[] = "Output3DOptions";
-constexpr char kSizeValue[] = "Output3DBmpSize";
-constexpr char kHighlightValue[] = "Output3DHighLight";
 constexpr DWORD kOptionKindField = 12;  // the kind word of a device-option record
 constexpr DWORD kOutputBinIdField = 14;  // the id word of an output-bin record
-constexpr size_t kMaxCachePath = 128;
-
-std::string DriverModelWord(CPrinterData* pData) {
-  char szDriver[260] = {};
-  if (const LPCWSTR psz = pData ? pData->GetDriverName() : nullptr) ui::CopyString(szDriver, sizeof(szDriver), psz, 0, false);
-  szDriver[sizeof(szDriver) - 1] = '\0';
-  return ModelWordOf(szDriver);
-}
-
 }  // namespace
-
-std::string OutputCacheName(const std::string& folder, const std::string& word, unsigned n) {
-  const std::string name = word + "Output" + std::to_string(n) + ".bmp";
-  if (folder.empty() || word.empty() || !IsPlainFileName(name.c_str())) return std::string();
-  std::string path = folder;
-  if (path.back() != '\\' && path.back() != '/') path += '\\';
-  path += name;
-  return path.size() <= kMaxCachePath ? path : std::string();
-}
 
 COutput3D::COutput3D(HWND hView, PDMAIN* pMain, CApiCtrlSetCollection* pCollection, const RECT& rcPicture)
     : m_hView(hView),
@@ -94,6 +71,7 @@ INT COutput3D::Build() {
   }
   // 4. The library, its switch and entry points; the cache values last.
   m_pBinding = std::make_unique<CView3DBinding>(m_pPrinter, m_list, std::size(m_list), [this] { ReadOutput3DCache(); });
+  m_cache.Attach(m_pPrinter, m_pBinding.get(), m_bClient);
   m_pBinding->Load3DLibrary();
   // 5.
   const DWORD dwOptions = GetOutput3DOptions();
@@ -107,12 +85,13 @@ INT COutput3D::Build() {
     } else {
       bChanged = wBin == 0 || wBin != m_dwHighlightedBin;
     }
-    if (m_bCacheDisabled || m_bCacheStale || dwOptions != m_dwOutputOptions || bChanged) {
+    if (m_cache.Disabled() || m_cache.Stale() || dwOptions != m_dwOutputOptions || bChanged) {
       m_dwOutputOptions = dwOptions;
       m_bPictureReady = SetupOutputPicture();
       RenderOutputPicture();
-      m_bCacheStale = false;
-    } else if (!ReadCacheFile()) {
+      m_cache.SetStale(false);
+    } else if (!(m_pOutput = m_cache.ReadFile(m_cbOutput, m_rcPicture.right - m_rcPicture.left,
+                                               m_rcPicture.bottom - m_rcPicture.top))) {
       m_bPictureReady = SetupOutputPicture();
       RenderOutputPicture();
     }
@@ -124,26 +103,6 @@ INT COutput3D::Build() {
     m_bCacheSaved = true;
   }
   return 1;
-}
-
-// The picture of the cache file: the stored number of bytes, and only a
-// drawable stream of at most the picture's size.
-bool COutput3D::ReadCacheFile() {
-  if (!IsCacheFileInFolder(m_szCacheFile, m_pBinding ? m_pBinding->DriverFolder() : "")) return false;
-  if (m_cbOutput == 0 || m_cbOutput > kMaxBitmapStream) return false;
-  WCHAR szPath[260] = {};
-  ui::CopyString(szPath, 260, m_szCacheFile, 0, false);
-  HANDLE hFile = CreateFileW(szPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (hFile == INVALID_HANDLE_VALUE) return false;
-  std::unique_ptr<BYTE[]> p(new (std::nothrow) BYTE[m_cbOutput]);
-  DWORD cbRead = 0;
-  const bool bRead = p && ReadFile(hFile, p.get(), m_cbOutput, &cbRead, nullptr) && cbRead == m_cbOutput;
-  CloseHandle(hFile);
-  if (!bRead) return false;
-  const LONG w = m_rcPicture.right - m_rcPicture.left, h = m_rcPicture.bottom - m_rcPicture.top;
-  if (!CheckBitmapStream(p.get(), m_cbOutput, std::max<LONG>(w, 0), std::max<LONG>(h, 0), nullptr)) return false;
-  m_pOutput = std::move(p);
-  return true;
 }
 
 DWORD COutput3D::GetOutput3DOptions() {
@@ -279,123 +238,14 @@ void COutput3D::HighlightMailboxTray(WORD wNumber) {
 
 // ---- The cache ---------------------------------------------------------------------
 
-bool COutput3D::ReadDword(const char* pszName, DWORD* pdw, bool bPrinterData) {
-  DWORD dw = 0, cb = 4;
-  const bool ok = bPrinterData ? m_pPrinter->GetPrinterRegData(pszName, &dw, &cb) : m_pPrinter->GetUserReg(pszName, &dw, &cb);
-  *pdw = ok ? dw : 0;
-  return ok && cb != 0;
-}
-
-bool COutput3D::WriteDword(const char* pszName, DWORD dw, bool bPrinterData) {
-  return bPrinterData ? m_pPrinter->SetPrinterRegData(pszName, REG_DWORD, &dw, 4)
-                      : m_pPrinter->SetUserReg(pszName, &dw, REG_DWORD, 4);
-}
-
 void COutput3D::ReadOutput3DCache() {
-  if (!m_pPrinter) return;
-  // 1.
-  if (m_bCacheDisabled) {
-    m_bCacheStale = true;
-    m_dwHighlightedBin = 0;
-    return;
-  }
-  // 2. Only a name of our own making in the driver folder is used.
-  WCHAR szName[260] = {};
-  DWORD cb = 520;
-  const bool bName = m_pPrinter->GetUserReg(kNameValue, szName, &cb) && cb >= 2 && szName[0];
-  szName[259] = 0;
-  if (bName) {
-    ui::CopyString(m_szCacheFile, sizeof(m_szCacheFile), szName, 0, false);
-    m_szCacheFile[sizeof(m_szCacheFile) - 1] = '\0';
-  }
-  if (!bName || !IsCacheFileInFolder(m_szCacheFile, m_pBinding ? m_pBinding->DriverFolder() : "")) {
-    m_szCacheFile[0] = '\0';
-    NewOutput3DBmpName();
-    m_bCacheStale = true;
-    return;
-  }
-  // 3.
-  if (!ReadDword(kOptionsValue, &m_dwOutputOptions, false)) {
-    m_dwStoredOptions = m_dwOutputOptions;
-    m_bCacheStale = true;
-    return;
-  }
-  if (!ReadDword(kSizeValue, &m_cbOutput, false)) {
-    m_dwStoredOptions = m_dwOutputOptions;
-    m_dwStoredSize = m_cbOutput;
-    m_bCacheStale = true;
-    return;
-  }
-  // 4. A client reads its own value first, the printer's when it has none.
-  bool bFromPrinter = !m_bClient;
-  bool bRead = ReadDword(kHighlightValue, &m_dwHighlightedBin, bFromPrinter);
-  if (!bRead && m_bClient) {
-    bFromPrinter = true;
-    bRead = ReadDword(kHighlightValue, &m_dwHighlightedBin, true);
-  }
-  if (!bRead) {
-    m_bCacheStale = true;
-    m_dwHighlightedBin = 0;
-    return;
-  }
-  // 5.
-  m_dwStoredOptions = m_dwOutputOptions;
-  m_dwStoredSize = m_cbOutput;
-  m_dwStoredHighlight = (m_bClient && bFromPrinter) ? 0 : m_dwHighlightedBin;
-  if (m_cbOutput == 0) m_bCacheStale = true;
+  m_cache.Read(&m_dwOutputOptions, &m_cbOutput, &m_dwHighlightedBin, 0);
 }
 
-void COutput3D::NewOutput3DBmpName() {
-  const std::string folder = m_pBinding ? m_pBinding->DriverFolder() : "";
-  const std::string word = DriverModelWord(m_pPrinter);
-  for (unsigned n = 1; n <= kMaxCacheNumber; ++n) {
-    const std::string path = OutputCacheName(folder, word, n);
-    if (path.empty()) break;
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
-    std::memcpy(m_szCacheFile, path.c_str(), path.size() + 1);
-    WCHAR szWide[260] = {};
-    ui::CopyString(szWide, 260, m_szCacheFile, 0, false);
-    size_t nChars = 0;
-    while (szWide[nChars]) ++nChars;
-    if (!m_pPrinter->SetUserReg(kNameValue, szWide, REG_SZ, static_cast<DWORD>((nChars + 1) * 2))) m_bCacheDisabled = true;
-    return;
-  }
-  // No name of our own can be made: no cache.
-  m_szCacheFile[0] = '\0';
-  m_bCacheDisabled = true;
-}
+void COutput3D::NewOutput3DBmpName() { m_cache.NewName(); }
 
 void COutput3D::SaveOutput3DCache() {
-  // 1.
-  if (m_bCacheDisabled || !m_pPrinter) return;
-  // 2.
-  if (m_dwOutputOptions != m_dwStoredOptions && WriteDword(kOptionsValue, m_dwOutputOptions, false))
-    m_dwStoredOptions = m_dwOutputOptions;
-  if (m_cbOutput != m_dwStoredSize && WriteDword(kSizeValue, m_cbOutput, false)) m_dwStoredSize = m_cbOutput;
-  if (m_dwHighlightedBin != m_dwStoredHighlight && WriteDword(kHighlightValue, m_dwHighlightedBin, !m_bClient))
-    m_dwStoredHighlight = m_dwHighlightedBin;
-  // 3.
-  if (!m_pOutput || m_cbOutput == 0) return;
-  // 4.
-  if (!m_szCacheFile[0] || m_szCacheFile[3] == 'O' ||
-      !IsCacheFileInFolder(m_szCacheFile, m_pBinding ? m_pBinding->DriverFolder() : "")) {
-    NewOutput3DBmpName();
-    if (m_bCacheDisabled) return;
-  }
-  // 5.
-  WCHAR szPath[260] = {};
-  ui::CopyString(szPath, 260, m_szCacheFile, 0, false);
-  if (WriteFileReplacing(szPath, {{m_pOutput.get(), m_cbOutput}})) {
-    m_bCacheStale = false;
-    return;
-  }
-  // 6.
-  for (const char* pszName : {kNameValue, kOptionsValue, kSizeValue}) {
-    if (m_bClient)
-      m_pPrinter->DeleteUserReg(pszName);
-    else
-      m_pPrinter->DeletePrinterRegData(pszName);
-  }
+  m_cache.Save(m_dwOutputOptions, m_cbOutput, m_dwHighlightedBin, m_pOutput.get());
 }
 
 }  // namespace zv::uifeat

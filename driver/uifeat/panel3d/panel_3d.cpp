@@ -229,6 +229,7 @@ CPanel3D::CPanel3D(CPrinterData* pData, COLORREF crBackground)
              {"RX3Da_SetAlert", &m_e.SetAlert}},
       m_binding(pData, m_list, 11, [this] { ReadMedia3DCache(); }) {
   m_pSetup = pData ? pData->GetPrinterSetup() : nullptr;
+  m_cache.Attach(pData, &m_binding, false);
 }
 
 CPanel3D::~CPanel3D() {
@@ -254,7 +255,7 @@ INT CPanel3D::InitPicturePage(HWND hPage, const RECT& rcArea) {
     m_dwMediaOptions = GetMedia3DOptions();
     m_bPictureReady = SetupMediaPicture();
     RenderMediaPicture();
-    m_bCacheStale = false;
+    m_cache.SetStale(false);
     m_bPageInitialised = true;
   }
   if (!m_bCacheSaved) {
@@ -333,103 +334,14 @@ void CPanel3D::RenderSized(DWORD w, DWORD h) {
   m_pShown = m_pMedia.get();
 }
 
-bool CPanel3D::WriteUserDword(const char* pszName, DWORD dw) {
-  return m_pData->SetUserReg(pszName, &dw, REG_DWORD, 4);
-}
-
 void CPanel3D::ReadMedia3DCache() {
-  if (!m_pData) return;
-  if (m_bCacheDisabled) {
-    m_bCacheStale = true;
-    m_dwHighlightSource = CurrentPaperSource();
-    return;
-  }
-  NewMedia3DBmpName();
-  WCHAR szName[260] = {};
-  DWORD cb = 520;
-  if (!m_pData->GetUserReg("Media3DBmpName", szName, &cb) || cb < 2 || !szName[0]) {
-    NewMedia3DBmpName();
-    m_bCacheStale = true;
-    return;
-  }
-  szName[259] = 0;
-  ui::CopyString(m_szCacheFile, sizeof(m_szCacheFile), szName, 0, false);
-  m_szCacheFile[sizeof(m_szCacheFile) - 1] = '\0';
-  auto readDword = [&](const char* pszName, DWORD* pdw) {
-    DWORD dw = 0, n = 4;
-    const bool ok = m_pData->GetUserReg(pszName, &dw, &n);
-    *pdw = ok ? dw : 0;
-    return ok && n != 0;
-  };
-  if (!readDword("Media3DOptions", &m_dwMediaOptions)) {
-    m_dwStoredOptions = m_dwMediaOptions;
-    m_bCacheStale = true;
-    return;
-  }
-  if (!readDword("Media3DBmpSize", &m_cbMedia)) {
-    m_dwStoredOptions = m_dwMediaOptions;
-    m_dwStoredSize = m_cbMedia;
-    m_bCacheStale = true;
-    return;
-  }
-  if (!readDword("Media3DHighLight", &m_dwHighlightSource)) m_dwHighlightSource = CurrentPaperSource();
-  m_dwStoredOptions = m_dwMediaOptions;
-  m_dwStoredSize = m_cbMedia;
-  m_dwStoredHighlight = m_dwHighlightSource;
-  if (m_cbMedia == 0) m_bCacheStale = true;
+  m_cache.Read(&m_dwMediaOptions, &m_cbMedia, &m_dwHighlightSource, CurrentPaperSource());
 }
 
-void CPanel3D::NewMedia3DBmpName() {
-  const std::string folder = m_binding.DriverFolder();
-  char szDriver[260] = {};
-  if (const LPCWSTR psz = m_pData ? m_pData->GetDriverName() : nullptr)
-    ui::CopyString(szDriver, sizeof(szDriver), psz, 0, false);
-  szDriver[sizeof(szDriver) - 1] = '\0';
-  const std::string word = ModelWordOf(szDriver);
-  std::string name = word + "Media1.bmp";
-  // The cache is written only under a name made here: the model word must be
-  // a plain part of a file name in the driver folder.
-  if (word.empty() || !IsPlainFileName(name.c_str()) || folder.empty()) {
-    m_bCacheDisabled = true;
-    return;
-  }
-  std::string path = folder;
-  if (path.back() != '\\' && path.back() != '/') path += '\\';
-  path += name;
-  if (path.size() > 129) path.resize(129);
-  std::memcpy(m_szCacheFile, path.c_str(), path.size() + 1);
-  if (GetFileAttributesA(m_szCacheFile) == INVALID_FILE_ATTRIBUTES) {
-    WCHAR szWide[260] = {};
-    ui::CopyString(szWide, 260, m_szCacheFile, 0, false);
-    size_t n = 0;
-    while (szWide[n]) ++n;
-    if (!m_pData->SetUserReg("Media3DBmpName", szWide, REG_SZ, static_cast<DWORD>((n + 1) * 2)))
-      m_bCacheDisabled = true;
-  }
-}
+void CPanel3D::NewMedia3DBmpName() { m_cache.NewName(); }
 
 void CPanel3D::SaveMedia3DCache() {
-  if (!m_pData) return;
-  const DWORD dwSource = CurrentPaperSource();
-  if (m_dwMediaOptions != m_dwStoredOptions && WriteUserDword("Media3DOptions", m_dwMediaOptions))
-    m_dwStoredOptions = m_dwMediaOptions;
-  if (m_cbMedia != m_dwStoredSize && WriteUserDword("Media3DBmpSize", m_cbMedia)) m_dwStoredSize = m_cbMedia;
-  if (dwSource != m_dwStoredHighlight && WriteUserDword("Media3DHighLight", dwSource)) m_dwStoredHighlight = dwSource;
-  if (!m_pMedia || m_cbMedia == 0) return;
-  // Only a name of our own making in the driver folder is written to.
-  if (m_szCacheFile[3] == 'M' || !IsCacheFileInFolder(m_szCacheFile, m_binding.DriverFolder())) {
-    NewMedia3DBmpName();
-    if (m_bCacheDisabled) return;
-  }
-  WCHAR szPath[260] = {};
-  ui::CopyString(szPath, 260, m_szCacheFile, 0, false);
-  if (WriteFileReplacing(szPath, {{m_pMedia.get(), m_cbMedia}})) {
-    m_bCacheStale = false;
-    return;
-  }
-  m_pData->DeleteUserReg("Media3DBmpName");
-  m_pData->DeleteUserReg("Media3DOptions");
-  m_pData->DeleteUserReg("Media3DBmpSize");
+  m_cache.Save(m_dwMediaOptions, m_cbMedia, CurrentPaperSource(), m_pMedia.get());
 }
 
 bool CPanel3D::Set3DViewDistance() {
@@ -466,7 +378,7 @@ INT CPanel3D::PaintDevicePage(HDC hdc) {
   }
   if (Mode() == 0) {
     DrawNo3DPicture(hdc);
-  } else if (!m_bCacheStale && m_pShown) {
+  } else if (!m_cache.Stale() && m_pShown) {
     // The drawer's image is drawn only when its headers and bits lie in the
     // buffer and it fits the picture area.
     const DWORD cb = m_pShown == m_pMedia.get() ? m_cbMedia : m_cbShown;
@@ -607,7 +519,7 @@ bool CPanel3D::PrepareEnvironmentPicture() {
   if (path.empty() || GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
   if (!SetupMediaPicture() || !m_e.GetBitmapStream) return false;
   if (m_e.SetAlert) {
-    const WORD w250 = ModelHeaderWords(m_pData->GetModelHeader()).w250;
+    const WORD w250 = ModelHeader(m_pData->GetModelHeader()).ModelNumber();
     const WORD wAlert = (w250 == 33 || w250 == 34) ? 60001 : (w250 == 37 || w250 == 38) ? 40034 : 0;
     Fn<view3d::PfnSetAlert>(m_e.SetAlert)(m_pView, wAlert);
   }
@@ -639,7 +551,7 @@ WORD PictureVariantOf(const ModelDataRecord* pHeader) {
   const ModelHeaderWords words(pHeader);
   WORD wVariant = (words.h190 >> 27) & 1u;
   if (wVariant == 1) {
-    const DWORD dwLow = words.h194 & 0x1Fu;
+    const DWORD dwLow = words.ModelCode();
     if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wVariant = 0;
   }
   if (words.w278 != 0) wVariant = words.w278;

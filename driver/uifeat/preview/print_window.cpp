@@ -286,6 +286,7 @@ bool CPrintWindow::RunPreview(CApiUserDriver* pUserDriver, CApiMainFeatureSet* p
         break;
     }
   }
+  if (auto* pFeatureSet = dynamic_cast<CMainFeatureSet*>(m_pMainFeatureSet)) pFeatureSet->SetSideCount(m_nSideCountResult);
   return m_bPrint;
 }
 

@@ -573,8 +573,21 @@ void CControlSetPublishing2::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (m_pPaperSources) pCommon->SetMediaSourceInstallFlag(m_pPaperSources, m_nPaperSources,
                                                           m_pPrinterSetup->dwInstalledOptions);
   PDMAIN& m = *m_pdMain;
-  const WORD wDefaultSource = ModelHeader(m_pModelHeader).DefaultPaperSource();
   auto installed = [&](INT i) { return i >= 0 && i < m_nPaperSources && m_pPaperSources[i].bFlag != 0; };
+  // The model's default source is an entry of the source table; a value past
+  // the table (model data that names no entry) is never taken: +368 would
+  // name no source record, and every source rule after it (the duplex and
+  // media checks of the other pages) would fail. The first installed entry
+  // stands in for it.
+  WORD wDefaultSource = ModelHeader(m_pModelHeader).DefaultPaperSource();
+  if (wDefaultSource >= m_nPaperSources) {
+    wDefaultSource = 0;
+    for (INT i = 0; i < m_nPaperSources; ++i)
+      if (installed(i)) {
+        wDefaultSource = static_cast<WORD>(i);
+        break;
+      }
+  }
   auto typeId = [&](INT i) -> WORD {
     return (i >= 0 && i < m_nPaperSources) ? ReadMDField<WORD>(m_pPaperSources[i].pRecord, 14) : 0;
   };

@@ -204,6 +204,14 @@ class CControlSetPublishing2 : public CAPIMainControlSet {
   void SelectTabKind();
   void OnTabKindChanged();
   bool OnTabSettings();
+  // Opens an index-tab dialog by name over the page, as the page opens it:
+  // "index-tab" (the tab settings button), "custom-tab-media" (the custom
+  // kind of the tab kind list) and "tab-text" (the tab settings dialog's
+  // Tab Text button, on a copy of the page's tab data that the page drops).
+  // Tab printing is turned on first as a person would. 1 when the dialog
+  // was shown; 0 when the model has no index-tab printing; 2 when the page's
+  // settings keep tab printing off; -1 for another name.
+  INT OpenIndexTabDialog(const char* pszName);
   void ResetTabData();
   void NumberTabs();
   void EnableTabControls();

@@ -4,6 +4,7 @@
 // defaults and the numbering of the tabs.
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "framework/tab_print.h"
 #include "framework/ui_manager_api.h"
@@ -366,4 +367,40 @@ void CControlSetPublishing2::TabSectionOff() {
 void CControlSetPublishing2::HideTabSection() {
   TabSectionOff();
   for (INT id : {kTabCheck, kTabGroup, kTabKindLabel, kTabKind, kTabPicture, kTabSettings, kTabButton}) Hide(id);
+}
+
+INT CControlSetPublishing2::OpenIndexTabDialog(const char* pszName) {
+  const std::string name = pszName ? pszName : "";
+  if (name != "index-tab" && name != "custom-tab-media" && name != "tab-text") return -1;
+  HWND hPage = GetPageWindow();
+  if (!hPage || !m_bInitialized || !IndexTabsShown()) return 0;
+  // Through the page's own commands, as a click reaches them.
+  auto command = [&](INT nId, UINT uCode) {
+    SendMessageW(hPage, WM_COMMAND, MAKEWPARAM(nId, uCode), reinterpret_cast<LPARAM>(GetDlgItem(hPage, nId)));
+  };
+  if (!m_bTabInsert) command(kTabButton, BN_CLICKED);
+  if (!m_bTabInsert || !m_pTabPrint) return 2;
+  if (name == "index-tab") {
+    command(kTabSettings, BN_CLICKED);
+    return 1;
+  }
+  if (name == "custom-tab-media") {
+    HWND hList = GetDlgItem(hPage, kTabKind);
+    const LRESULT n = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+    for (LRESULT i = 0; i < n; ++i)
+      if (static_cast<LONG>(SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == 1) {
+        SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        command(kTabKind, CBN_SELCHANGE);
+        return 1;
+      }
+    return 2;
+  }
+  CTabPrint copy;
+  if (!copy.CopyFrom(m_pTabPrint)) return 2;
+  INT nTextTab = -1;
+  for (INT i = 0; nTextTab < 0 && i < copy.GetTabCount(); ++i)
+    if (const TabEntry* e = copy.GetTab(i); e && e->bPrint) nTextTab = i;
+  CCustomizeTabSettingsDlg dlg;
+  dlg.DoModal(hPage, m_pdMain, GetUIManager(), &copy, nTextTab);
+  return 1;
 }

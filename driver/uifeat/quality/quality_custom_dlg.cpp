@@ -156,12 +156,13 @@ BOOL QUALITYCUSTOMDLG::OnInitDialog(HWND hDlg) {
   LoadDlgStrings(hDlg, controls, static_cast<INT>(std::size(controls)), captions, 1);
 
   const ModelHeaderWords words(m_pModelHeader);
-  if (words.w308 != 0) {
+  const WORD wResolutionGroup = ModelHeader(m_pModelHeader).ResolutionGroup();
+  if (wResolutionGroup != 0) {
     WCHAR szText[kResStringChars] = {};
     LoadDialogString(36, szText, kResStringChars);
-    if (words.w308 == 3 || words.w308 == 4)
+    if (wResolutionGroup == 3 || wResolutionGroup == 4)
       SetDlgItemTextW(hDlg, 1696, szText);
-    else if (words.w308 != 6)
+    else if (wResolutionGroup != 6)
       SetDlgItemTextW(hDlg, 1694, szText);
   }
   SetWindowTextW(hDlg, szCaption);
@@ -175,7 +176,7 @@ BOOL QUALITYCUSTOMDLG::OnInitDialog(HWND hDlg) {
 
   SetUpSmoothingGroup();
   const BYTE bPdl = m_pSetup ? m_pSetup->bPdlId : 0;
-  const bool bNoSmoothing = (words.h194 & (1u << 31)) != 0 || bPdl == 11;
+  const bool bNoSmoothing = words.Has(model_header::kQualityRecordResolution) || bPdl == 11;
   if (bNoSmoothing) {
     // The group's frame goes with its title, buttons and picture.
     for (INT id : {kSmoothingTitle, kSmoothingLine, kSmoothingOn, kSmoothingOff, kSmoothingPicture, kSmoothingFrame})
@@ -217,7 +218,7 @@ void QUALITYCUSTOMDLG::SetUpSmoothingGroup() {
   const ModelHeaderWords words(m_pModelHeader);
   if (!words.IsColorDevice()) return;
   bool bEnable = false;
-  if (words.h202 & (1u << 22)) {
+  if (words.Has(model_header::kSeveralLeanPrintLevels)) {
     bEnable = false;
   } else if (words.ColourUiType() == 4) {
     bEnable = false;
@@ -369,7 +370,7 @@ void QUALITYCUSTOMDLG::OnPaint(const PAINTSTRUCT* pPaint) {
   if (m_uQualityPicture && RectVisible(pPaint->hdc, &m_rcQuality) && ModeCount(m_wShown) != 1)
     DrawBitmapInDlgItem(m_hDlg, pPaint->hdc, m_uQualityPicture, kQualityPicture);
   const BYTE bPdl = m_pSetup ? m_pSetup->bPdlId : 0;
-  if (m_uSmoothingPicture && RectVisible(pPaint->hdc, &m_rcSmoothing) && !(words.h194 & (1u << 31)) && bPdl != 11)
+  if (m_uSmoothingPicture && RectVisible(pPaint->hdc, &m_rcSmoothing) && !words.Has(model_header::kQualityRecordResolution) && bPdl != 11)
     DrawBitmapInDlgItem(m_hDlg, pPaint->hdc, m_uSmoothingPicture, kSmoothingPicture);
 }
 

@@ -11,6 +11,7 @@
 
 #include "framework/debug.h"
 #include "framework/finishing_bin_move.h"
+#include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/private_block.h"
 #include "framework/settings/driver_control.h"
@@ -150,10 +151,10 @@ void CControlSetQuickPrint::OnOrientationClick() {
 
 WORD CControlSetQuickPrint::NextColourMode(WORD wMode) {
   CApiPrinterData* pd = GetPrinterData();
-  const DWORD h214 = ReadMDField<DWORD>(pd ? pd->GetModelHeader() : nullptr, 214);
+  const ModelHeader header(pd ? pd->GetModelHeader() : nullptr);
   const PRINTER_SETUP* s = pd ? pd->GetPrinterSetup() : nullptr;
-  const bool bGrey = (h214 & Bit(12)) != 0;
-  const bool bCombination = (h214 & Bit(29)) && s && s->bPdlId <= 1;
+  const bool bGrey = header.Has(model_header::kAutoColorAndGrays);
+  const bool bCombination = header.Has(model_header::kDualColor) && s && s->bPdlId <= 1;
   switch (wMode) {
     case kColour: return bGrey ? kGrey : kMono;
     case kMono: return bCombination ? kCombination : kColour;
@@ -166,8 +167,8 @@ void CControlSetQuickPrint::OnQualityClick() {
   ClickContext c;
   if (!ClickInputs(&c)) return;
   PDMAIN& m = *c.m;
-  const DWORD h198 = ReadMDField<DWORD>(c.h, 198), h214 = ReadMDField<DWORD>(c.h, 214);
-  if ((h198 & Bit(22)) && (c.s->dwOptionFlags & Bit(10))) return;
+  const ModelHeader header(c.h);
+  if (header.Has(model_header::kColourLockOption) && (c.s->dwOptionFlags & Bit(10))) return;
   if (m.Vqpm.dwPolicyFlags & kPolicyMono) return;
   if (c.s->sAdminFlags.dwFlags & kLockColour) return;
   if (!m_bSheetState && (c.s->sAdminFlags3.dwFlags & Bit(0))) return;
@@ -178,7 +179,7 @@ void CControlSetQuickPrint::OnQualityClick() {
   ApplyLeanPrintCheck();
   CheckColorCombination();
   if (wMode == kMono && (m.Color.dwColorCorrection & Bit(3))) ResetColorAdjustForMono();
-  if (h214 & Bit(12)) {
+  if (header.Has(model_header::kAutoColorAndGrays)) {
     if (wMode == kGrey) {
       m.dwFlags |= kDocGreys;
       m.Graphics.wFlags = static_cast<WORD>(m.Graphics.wFlags & ~Bit(0));
@@ -219,14 +220,13 @@ void CControlSetQuickPrint::OnLeanPrintClick() {
   if ((locks & kLockLeanPrint) || (m.Vqpm.dwPolicyFlags & kPolicyLeanPrint) || !IsColorModeOptionAvailable()) return;
   if (!m_bColorSelectable && (locks & kLockSecurity)) return;
   NoteTileChange();
-  const DWORD h202 = ReadMDField<DWORD>(c.h, 202);
-  const SHORT w296 = ReadMDField<SHORT>(c.h, 296);
+  const ModelHeader header(c.h);
   DWORD level = (m.dwFlags & kLeanPrintMask) >> kLeanPrintShift;
-  if (h202 & Bit(15)) {
+  if (header.Has(model_header::kQualityRecordLift)) {
     // a fixed level: unchanged
-  } else if (w296 != 0) {
+  } else if (header.LeanPrintLevels() != 0) {
     level = level == 0 ? (m.wLeanPrintRestoreLevel & 0xF) : 0;
-  } else if (h202 & Bit(22)) {
+  } else if (header.Has(model_header::kSeveralLeanPrintLevels)) {
     if (level == 0) level = static_cast<DWORD>(m_nLeanPrintLevel) & 0xF;
     else if (level == 2 || level == 3) level = 0;
   } else {
@@ -262,7 +262,7 @@ void CControlSetQuickPrint::OnCollateClick() {
     if (r == 2) m.dwFlags |= kDocReverse;
     if (r == 0) m.dwFlags &= ~kDocReverse;
   }
-  if ((m.dwFlags & kDocPlainTray) || (ReadMDField<DWORD>(c.h, 190) & Bit(19))) m.dwFlags &= ~kDocReverse;
+  if ((m.dwFlags & kDocPlainTray) || ModelHeader(c.h).Has(model_header::kReverseOrderWithheld)) m.dwFlags &= ~kDocReverse;
   if (p || q) NoteTileChange();
   const bool i = m_bCollateByDriver != 0;
   const bool bC = (m.dwFlags & kDocCollate) != 0, bR = (m.dwFlags & kDocReverse) != 0;
@@ -324,11 +324,11 @@ void CControlSetQuickPrint::OnDuplexClick(BOOL bPassLock) {
   if (!ClickInputs(&c)) return;
   PDMAIN& m = *c.m;
   const DWORD locks = c.s->sAdminFlags.dwFlags;
-  const DWORD h190 = ReadMDField<DWORD>(c.h, 190), h198 = ReadMDField<DWORD>(c.h, 198);
-  const bool bManualModel = (h198 & Bit(9)) != 0;
+  const ModelHeader header(c.h);
+  const bool bManualModel = header.Has(model_header::kManualDuplexModel);
   const bool bOff = !(m.Duplex.wFlags & (kDuplexOn | kDuplexManual));
   if (!bPassLock && (locks & kLockDuplex) && (locks & kLockButton) && bOff) return;
-  if (c.h && !(h190 & (Bit(8) | Bit(16))) && !bManualModel) return;
+  if (c.h && !header.IsDuplexCapable() && !bManualModel) return;
   if (m.Booklet.wFlags & Bit(0)) return;
   if (!(m.Duplex.wFlags & kDuplexAvailable)) return;
   if (bManualModel && c.pd->IsThisClient()) return;
@@ -351,7 +351,7 @@ void CControlSetQuickPrint::OnDuplexClick(BOOL bPassLock) {
     // writes it.
     c.dm->dmDuplex = static_cast<SHORT>((m.Duplex.wFlags & kDuplexOn) ? wNewMode : DMDUP_SIMPLEX);
     c.dm->dmFields |= DM_DUPLEX;
-    if (h198 & Bit(7)) SetDuplex();
+    if (header.Has(model_header::kBookletLinkedDuplex)) SetDuplex();
   }
   const WORD wNotedFlags = m.Duplex.wFlags, wNotedMode = m.Duplex.wDuplex;
   const SHORT sNotedDuplex = c.dm->dmDuplex;
@@ -387,7 +387,7 @@ void CControlSetQuickPrint::OnNupClick() {
       !(m.bColorLockReleased != 0 && m.bIdTrackingUnlocked != 1 && m_bUnlockedHere != 1))
     return;
   if (IsLongPaper()) return;
-  if ((ReadMDField<DWORD>(c.h, 214) & Bit(15)) && (m.wFullBleed & Bit(0))) return;
+  if (ModelHeader(c.h).Has(model_header::kFullBleedRestriction) && (m.wFullBleed & Bit(0))) return;
   if (m.Booklet.wFlags & Bit(0)) return;
   if (wPages > 4) return;
   NoteTileChange();
@@ -627,15 +627,15 @@ INT CControlSetQuickPrint::ComputeCollationImplied() {
   const DEVMODEW* dm = pd ? pd->GetDevModeW() : nullptr;
   if (!pMain || !s) return m_bCollateByDriver = 1;
   const PDMAIN& m = *pMain;
-  const DWORD h190 = ReadMDField<DWORD>(h, 190), h198 = ReadMDField<DWORD>(h, 198), h218 = ReadMDField<DWORD>(h, 218);
+  const ModelHeader header(h);
   const bool bStorageOn = (m.dwJobRetention & Bit(20)) != 0;
   const DWORD dwStorageMode = m.dwJobRetention & 0xFFFFF;
   bool bAll = !CheckBufferingReq(h, &m, s);
-  bAll = bAll && (!(m.Staple.wStaple & kStapleOn) || (h218 & Bit(1)));
+  bAll = bAll && (!(m.Staple.wStaple & kStapleOn) || header.Has(model_header::kStapleKeepsCollation));
   bAll = bAll && !(m.dwFlags & (kDocOffsetSeparation | kDocRotateCollate));
   bAll = bAll && m.bPreview == 0;
-  bAll = bAll && !(!(h190 & Bit(19)) && dm && dm->dmMediaType == 2 && (m.Interleave.dwFlags & Bit(0)));
-  bAll = bAll && !((h198 & Bit(25)) && (s->dwOptionFlags & Bit(2)) && bStorageOn &&
+  bAll = bAll && !(!header.Has(model_header::kMainTrayDelivery) && dm && dm->dmMediaType == 2 && (m.Interleave.dwFlags & Bit(0)));
+  bAll = bAll && !(header.Has(model_header::kMemoryStorage) && (s->dwOptionFlags & Bit(2)) && bStorageOn &&
                    (dwStorageMode == 1 || dwStorageMode == 3));
   bAll = bAll && !(m.dwFlags & kDocPoster) && !(m.Booklet.wFlags & Bit(0));
   bAll = bAll && (m.Nup.wPagesPerSheet == 0 || (m.Nup.wPagesPerSheet == 1 && m.bBatchCopy != 1));
@@ -647,11 +647,12 @@ INT CControlSetQuickPrint::ComputeCollationImplied() {
   }
   INT result = 1;
   if (bAll) {
-    if (!(h190 & Bit(6)) || (!(h190 & Bit(17)) && !(s->dwOptionFlags & Bit(1))))
+    if (!header.Has(model_header::kDiskStorage) ||
+        (!header.Has(model_header::kDeviceStorage) && !(s->dwOptionFlags & Bit(1))))
       result = 0;
     else if (m_bModelFamily3to5 && bStorageOn && dwStorageMode != 8 && dwStorageMode != 9)
       result = 1;
-    else if (h190 & Bit(20))
+    else if (header.Has(model_header::kNoForcedCollation))
       result = 0;
     else if (s->dwOptionFlags & Bit(5))
       result = bStorageOn ? 1 : 0;
@@ -667,8 +668,7 @@ void CControlSetQuickPrint::SetDuplex() {
   CApiPrinterData* pd = GetPrinterData();
   PDMAIN* m = GetMainBlock();
   if (!pd || !m) return;
-  const DWORD h190 = ReadMDField<DWORD>(pd->GetModelHeader(), 190);
-  if (!(h190 & (Bit(8) | Bit(16)))) {
+  if (!ModelHeader(pd->GetModelHeader()).IsDuplexCapable()) {
     m->Duplex.wFlags = static_cast<WORD>(m->Duplex.wFlags & ~(kDuplexAvailable | kDuplexOn));
     return;
   }
@@ -688,12 +688,12 @@ void CControlSetQuickPrint::CheckDuplexBooklet() {
   PDMAIN* pMain = GetMainBlock();
   if (!pd || !pMain) return;
   PDMAIN& m = *pMain;
-  const DWORD h190 = ReadMDField<DWORD>(pd->GetModelHeader(), 190);
+  const bool bBookletModel = ModelHeader(pd->GetModelHeader()).Has(model_header::kBookletOffered);
   if (m_bDuplexStandard) m_bDuplexInstalled = 1;
   const bool bUnit = m_bDuplexStandard || m_bDuplexOptional;
   const bool u = m_bDuplexInstalled != 0, a = (m.Duplex.wFlags & kDuplexAvailable) != 0;
   const bool d = (m.Duplex.wFlags & kDuplexOn) != 0, b1 = (m.Booklet.wFlags & Bit(1)) != 0;
-  const bool k = (h190 & Bit(13)) != 0;
+  const bool k = bBookletModel;
   auto bookletOff = [&m]() { m.Booklet.wFlags = static_cast<WORD>(m.Booklet.wFlags & ~Bit(0)); };
   auto duplexOff = [&m]() { m.Duplex.wFlags = static_cast<WORD>(m.Duplex.wFlags & ~kDuplexOn); };
   if (!bUnit) {
@@ -734,12 +734,12 @@ void CControlSetQuickPrint::ApplyLeanPrintCheck() {
   PDMAIN* m = GetMainBlock();
   if (!pd || !m) return;
   const ModelDataRecord* h = pd->GetModelHeader();
-  const DWORD h202 = ReadMDField<DWORD>(h, 202);
+  const ModelHeader header(h);
   DWORD level = (m->dwFlags & kLeanPrintMask) >> kLeanPrintShift;
   if (m_bLeanPrintOn) {
-    if (ReadMDField<SHORT>(h, 296) != 0 && level == 0)
+    if (header.LeanPrintLevels() != 0 && level == 0)
       level = m->wLeanPrintRestoreLevel & 0xF;
-    else if ((h202 & Bit(15)) || !(h202 & Bit(22)))
+    else if (header.Has(model_header::kQualityRecordLift) || !header.Has(model_header::kSeveralLeanPrintLevels))
       level = 1;
     else if (level == 0)
       level = 3;
@@ -778,7 +778,7 @@ void CControlSetQuickPrint::ResetColorAdjustForMono() {
   if (!m) return;
   m->Color.dwColorCorrection = (m->Color.dwColorCorrection & ~(Bit(1) | Bit(2) | Bit(3))) | Bit(0);
   m->Color.dwMonitorSimulation &= ~Bit(0);
-  const DWORD dwEngine = (ReadMDField<DWORD>(pd ? pd->GetModelHeader() : nullptr, 194) >> 26) & 0xF;
+  const DWORD dwEngine = ModelHeaderWords(pd ? pd->GetModelHeader() : nullptr).ColourUiType();
   if ((dwEngine == 4 || dwEngine == 5 || dwEngine == 6) && (m->wColorTableId == 21 || m->wColorTableId == 100))
     m->wColorTableId = 0;
 }
@@ -790,7 +790,7 @@ void CControlSetQuickPrint::ForceMonoForRestriction() {
   if (!m || !s || !(s->sAdminFlags.dwFlags & kLockColour) || (m->Color.wColorMode & 7) == kMono) return;
   ::SetColorMode(*m, kMono);
   const ModelDataRecord* h = pd->GetModelHeader();
-  const DWORD dwEngine = (ReadMDField<DWORD>(h, 194) >> 26) & 0xF;
+  const DWORD dwEngine = ModelHeaderWords(h).ColourUiType();
   WORD w = m->Color.wFlags;
   if (dwEngine == 2 || dwEngine == 4 || dwEngine == 6) {
     w = static_cast<WORD>(w & ~(Bit(3) | Bit(4) | Bit(12) | Bit(5)));

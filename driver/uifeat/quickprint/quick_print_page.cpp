@@ -187,8 +187,8 @@ bool CControlSetQuickPrint::InitPage() {
   }
   // 8. Colour.
   m_bColorSelectable =
-      (HeaderDword(190) & Bit(0)) && !((HeaderDword(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) ? 1 : 0;
-  if (!(HeaderDword(214) & Bit(12)) && (m->Color.wColorMode & 7) == 4) {
+      Header().Has(model_header::kColorDevice) && !(Header().Has(model_header::kColourLockOption) && (s->dwOptionFlags & Bit(10))) ? 1 : 0;
+  if (!Header().Has(model_header::kAutoColorAndGrays) && (m->Color.wColorMode & 7) == 4) {
     m->Color.wColorMode = static_cast<WORD>(m->Color.wColorMode & ~7u);
     m->dwFlags &= ~Bit(30);
   }
@@ -229,7 +229,7 @@ bool CControlSetQuickPrint::InitPage() {
   const bool bColourLock = (admin & Bit(7)) != 0;
   if ((m->Vqpm.dwPolicyFlags & Bit(1)) || (bColourLock && (m->Color.wColorMode & 7) != 2 && !m->bColorLockReleased))
     ForceMonoForRestriction();
-  if (((HeaderDword(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
+  if ((Header().Has(model_header::kColourLockOption) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
       (m_bColorSelectable && bColourLock && !m->bColorLockReleased))
     m->Color.wColorMode = static_cast<WORD>((m->Color.wColorMode & ~7u) | 2);
   // 22.
@@ -253,14 +253,14 @@ bool CControlSetQuickPrint::InitPage() {
   m_bProfileListReady = 1;
   // 27.
   if (pd->IsThisClient() && !m->bProfilesPerUser) DisableDlgItem(hPage, kQpEditProfile);
-  if ((HeaderDword(202) & Bit(15)) || !(HeaderDword(190) & Bit(0))) {
+  if (Header().Has(model_header::kQualityRecordLift) || !Header().Has(model_header::kColorDevice)) {
     HideDlgItem(hPage, kQpLeanPrintCheck);
     DisableDlgItem(hPage, kQpLeanPrintCheck);
   }
   // 28. Duplex.
   m_bDuplexInstalled = (s->dwOptionFlags & Bit(0)) ? 1 : 0;
-  m_bDuplexStandard = (HeaderDword(190) & Bit(16)) ? 1 : 0;
-  m_bDuplexOptional = (HeaderDword(190) & Bit(8)) ? 1 : 0;
+  m_bDuplexStandard = Header().Has(model_header::kDuplexStandard) ? 1 : 0;
+  m_bDuplexOptional = Header().Has(model_header::kDuplexUnit) ? 1 : 0;
   if (IsDuplexAvailable()) m->Duplex.wFlags |= Bit(3); else m->Duplex.wFlags &= ~Bit(3);
   // 29.
   PlaceNupInDuplexPlace();
@@ -304,7 +304,7 @@ void CControlSetQuickPrint::ApplyRedStamp() {
   PDMAIN* m = GetMainBlock();
   if (!pd || !m) return;
   DWORD v = 0, cb = sizeof(v);
-  if (pd->GetPrinterRegData("RedStampEnabled", &v, &cb) && (HeaderDword(190) & Bit(0))) m->bRedStamp = v ? 1 : 0;
+  if (pd->GetPrinterRegData("RedStampEnabled", &v, &cb) && Header().Has(model_header::kColorDevice)) m->bRedStamp = v ? 1 : 0;
   if (m->wColorTableId == 15 && !m->bRedStamp) m->wColorTableId = 30;
 }
 
@@ -330,7 +330,7 @@ void CControlSetQuickPrint::PlaceCustomiseButton(bool bProfileModule) {
 void CControlSetQuickPrint::PlaceNupInDuplexPlace() {
   HWND hPage = GetPageWindow();
   if (!hPage) return;
-  if ((HeaderDword(190) & (Bit(8) | Bit(16))) || (HeaderDword(198) & Bit(9))) return;
+  if (Header().IsDuplexCapable() || Header().Has(model_header::kManualDuplexModel)) return;
   // A model without any duplex: pages per sheet takes the duplex tile's
   // place.
   if (!GetDlgItem(hPage, kQpTileIds[kQpDuplex])) return;
@@ -398,8 +398,8 @@ bool CControlSetQuickPrint::IsLockButtonNeeded() const {
   BYTE shown[kSlots] = {};
   m_items.GetShownItems(shown, kSlots);
   const DWORD f = m_pPrinterSetup->sAdminFlags.dwFlags;
-  const bool bColourModel = (HeaderDword(190) & Bit(0)) != 0;
-  return ((f & Bit(14)) && (HeaderDword(190) & Bit(8)) && shown[kQpDuplex]) ||
+  const bool bColourModel = Header().Has(model_header::kColorDevice);
+  return ((f & Bit(14)) && Header().Has(model_header::kDuplexUnit) && shown[kQpDuplex]) ||
          ((f & Bit(7)) && bColourModel && shown[kQpQuality] && m_bSheetState) ||
          ((f & Bit(19)) && const_cast<CControlSetQuickPrint*>(this)->IsColorModeOptionAvailable() &&
           shown[kQpLeanPrint]) ||

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/ui/picture_draw_log.h"
 #include "platform/resources.h"
@@ -69,7 +70,8 @@ bool CControlSetQuickPrint::ModelKnowsDuplex() {
   CApiPrinterData* pd = GetPrinterData();
   const ModelDataRecord* h = pd ? pd->GetModelHeader() : nullptr;
   if (!h) return true;  // without a header the tile is not left out
-  return (ReadMDField<DWORD>(h, 190) & (Bit(8) | Bit(16))) || (ReadMDField<DWORD>(h, 198) & Bit(9));
+  const ModelHeader header(h);
+  return header.IsDuplexCapable() || header.Has(model_header::kManualDuplexModel);
 }
 
 bool CControlSetQuickPrint::StapleBookletFixed() {
@@ -120,8 +122,7 @@ CControlSetQuickPrint::TileLook CControlSetQuickPrint::TileLookOf(int nTile) {
   if (!m || !s || !dm) return look;
   const bool wp = HasWritePermission();
   const bool bHot = IsTileHot(nTile);
-  const DWORD h190 = ReadMDField<DWORD>(h, 190), h198 = ReadMDField<DWORD>(h, 198);
-  const DWORD h214 = ReadMDField<DWORD>(h, 214);
+  const ModelHeader header(h);
   const DWORD locks = s->sAdminFlags.dwFlags;
   const DWORD policy = m->Vqpm.dwPolicyFlags;
   const BYTE pdl = s->bPdlId;
@@ -147,11 +148,11 @@ CControlSetQuickPrint::TileLook CControlSetQuickPrint::TileLookOf(int nTile) {
       look.bEnabled = wp;
       const WORD mode = m->Color.wColorMode & 7;
       const bool bColorLock = (locks & Bit(7)) != 0;
-      const bool bForcedMono = ((h198 & Bit(22)) && (s->dwOptionFlags & Bit(10))) || (policy & Bit(1)) ||
+      const bool bForcedMono = (header.Has(model_header::kColourLockOption) && (s->dwOptionFlags & Bit(10))) || (policy & Bit(1)) ||
                                (bColorLock && m->bColorLockReleased == 0);
       const bool bFixedMono = bColorLock && m->bColorLockReleased == 1;
       const bool bLocked = !m_bSheetState && (s->sAdminFlags3.dwFlags & Bit(0));
-      const bool bGrey = (h214 & Bit(12)) != 0, bCombination = (h214 & Bit(29)) != 0;
+      const bool bGrey = header.Has(model_header::kAutoColorAndGrays), bCombination = header.Has(model_header::kDualColor);
       const int n = !bGrey ? 2 : (!bCombination || pdl > 1) ? 3 : 4;
       // Positions in the cycle: colour, grey, monochrome, combination.
       auto position = [&](WORD wMode, bool bUndefinedIsMono) {
@@ -194,7 +195,7 @@ CControlSetQuickPrint::TileLook CControlSetQuickPrint::TileLookOf(int nTile) {
       const bool bCollate = (m->dwFlags & Bit(7)) != 0;
       const bool bClass2 = (m->dwFlags & Bit(12)) != 0;
       bool e = (m->dwFlags & Bit(3)) != 0;
-      if (!(m->dwFlags & Bit(19)) && !(h190 & Bit(19)) && bClass2 && !(h198 & Bit(10)))
+      if (!(m->dwFlags & Bit(19)) && !header.Has(model_header::kReverseOrderWithheld) && bClass2 && !header.Has(model_header::kReversesNupDuplex))
         e = e != ((s->dwOptionFlags & Bit(9)) != 0);
       static const Variants kPics[4] = {
           {50569, 50574, 50570}, {50465, 50464, 50419}, {50461, 50452, 50462}, {50458, 50455, 50459}};
@@ -214,8 +215,8 @@ CControlSetQuickPrint::TileLook CControlSetQuickPrint::TileLookOf(int nTile) {
 
     case kQpDuplex: {
       if (!ModelKnowsDuplex()) return look;
-      const bool bManualModel = (h198 & Bit(9)) != 0;
-      const bool bStandard = (h190 & Bit(16)) != 0, bOptional = (h190 & Bit(8)) != 0;
+      const bool bManualModel = header.Has(model_header::kManualDuplexModel);
+      const bool bStandard = header.Has(model_header::kDuplexStandard), bOptional = header.Has(model_header::kDuplexUnit);
       const bool bInstalled = (s->dwOptionFlags & Bit(0)) != 0;
       const bool bAvailable = (m->Duplex.wFlags & Bit(3)) != 0;
       const bool bOn = (m->Duplex.wFlags & Bit(0)) != 0, bManual = (m->Duplex.wFlags & Bit(1)) != 0;
@@ -265,7 +266,7 @@ CControlSetQuickPrint::TileLook CControlSetQuickPrint::TileLookOf(int nTile) {
         look.nDots = DotsOf(3, k, true);
         return look;
       }
-      look.bEnabled = wp && !bBooklet && m_bEditable && !((h214 & Bit(15)) && (m->wFullBleed & Bit(0)));
+      look.bEnabled = wp && !bBooklet && m_bEditable && !(header.Has(model_header::kFullBleedRestriction) && (m->wFullBleed & Bit(0)));
       static const Variants kPics[3] = {{50437, 50434, 50438}, {50653, 50658, 50655}, {50659, 50664, 50661}};
       look.nPicture = Pick(kPics[k - 1], look.bEnabled, bHot);
       look.nDots = DotsOf(3, k, !look.bEnabled);
@@ -429,7 +430,7 @@ bool CControlSetQuickPrint::IsNupTileClickable(HWND hTile, HWND hCursor) {
   if (!m || !s) return false;
   const DWORD locks = s->sAdminFlags.dwFlags;
   const bool bLockInForce = (locks & Bit(15)) && (locks & Bit(20));
-  const bool bBlocked = (ReadMDField<DWORD>(pd->GetModelHeader(), 214) & Bit(15)) && (m->wFullBleed & Bit(0));
+  const bool bBlocked = ModelHeader(pd->GetModelHeader()).Has(model_header::kFullBleedRestriction) && (m->wFullBleed & Bit(0));
   const bool ok = !(bLockInForce && m->Nup.wPagesPerSheet == 1) && !IsLongPaper() && !bBlocked &&
                   m->Nup.wPagesPerSheet <= 4 && !(m->Booklet.wFlags & Bit(0));
   return HandIf(ok, hTile, hCursor);
@@ -442,7 +443,7 @@ bool CControlSetQuickPrint::IsDuplexTileClickable(HWND hTile, HWND hCursor) {
   if (!m || !s) return false;
   const DWORD locks = s->sAdminFlags.dwFlags;
   const bool bOff = !(m->Duplex.wFlags & (Bit(0) | Bit(1)));
-  const bool bManualModel = (ReadMDField<DWORD>(pd->GetModelHeader(), 198) & Bit(9)) != 0;
+  const bool bManualModel = ModelHeader(pd->GetModelHeader()).Has(model_header::kManualDuplexModel);
   const bool ok = !(m->Vqpm.dwPolicyFlags & Bit(6)) && !((locks & Bit(14)) && (locks & Bit(20)) && bOff) &&
                   ModelKnowsDuplex() && !(m->Booklet.wFlags & Bit(0)) && (m->Duplex.wFlags & Bit(3)) &&
                   !(bManualModel && pd->IsThisClient());

@@ -197,7 +197,7 @@ bool CControlSetQuickPrint::IsCollateTileClickable(HWND hTile, HWND hCursor) {
 bool CControlSetQuickPrint::IsQualityTileClickable(HWND hTile, HWND hCursor) {
   if (!IsCursorOverTile(hTile, hCursor) || !FetchSettings(GetPrinterData())) return false;
   const PRINTER_SETUP* s = m_pPrinterSetup;
-  if ((HeaderDword(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) return false;
+  if (Header().Has(model_header::kColourLockOption) && (s->dwOptionFlags & Bit(10))) return false;
   if (m_pdMain->Vqpm.dwPolicyFlags & Bit(1)) return false;
   if (s->sAdminFlags.dwFlags & Bit(7)) return false;
   if (!m_bSheetState && (s->sAdminFlags3.dwFlags & Bit(0))) return false;
@@ -236,7 +236,7 @@ bool CControlSetQuickPrint::TileToolTipIds(int nTile, UINT* pTitle, UINT* pValue
     case kQpQuality: {
       *pTitle = 8426;
       const WORD mode = m->Color.wColorMode & 7;
-      if (mode == 2 || (mode == 3 && (m->Color.wFlags & Bit(6))) || !(HeaderDword(190) & Bit(0)))
+      if (mode == 2 || (mode == 3 && (m->Color.wFlags & Bit(6))) || !Header().Has(model_header::kColorDevice))
         *pValue = 563;
       else if (mode == 4)
         *pValue = 9049;
@@ -248,7 +248,7 @@ bool CControlSetQuickPrint::TileToolTipIds(int nTile, UINT* pTitle, UINT* pValue
     }
     case kQpDuplex:
       *pTitle = 8482;
-      if ((HeaderDword(198) & Bit(9)) || (HeaderDword(190) & Bit(16)) || (s->dwOptionFlags & Bit(0))) {
+      if (Header().Has(model_header::kManualDuplexModel) || Header().Has(model_header::kDuplexStandard) || (s->dwOptionFlags & Bit(0))) {
         if (m->Duplex.wFlags & (Bit(0) | Bit(1)))
           *pValue = (m->Duplex.wDuplex & 0x3FFF) == 3 ? 6133 : 6132;
         else

@@ -9,6 +9,7 @@
 #include "framework/debug.h"
 #include "framework/private_block.h"
 #include "framework/profile_api.h"
+#include "framework/profile_first_run.h"
 #include "framework/ui/dialog_helpers.h"
 #include "framework/ui_manager_api.h"
 #include "framework/ui/list_drag_image.h"
@@ -181,8 +182,8 @@ bool CControlSetQuickPrint::CheckStoredDefaultDevMode() {
     if (!pd->ProfileSaveDefaultDevMode(1)) DebugPrint("CControlSetQuickPrint: the default DEVMODE was not saved\n");
     // The printer data made a new DEVMODE: every pointer into the old one
     // is taken again.
-    m_pDevMode = pd->GetDevModeW();
-    m_pdMain = GetMainBlock();
+    CAPIMainControlSet::DevModeChanged(pd);
+    FetchSettings(pd);
     if (m_pDevMode && bKept) {
       if (PDMAIN* m = WholeMain(pd->FindMainPrivateData(m_pDevMode))) {
         kept.PutManagement(m);
@@ -205,10 +206,12 @@ bool CControlSetQuickPrint::AttachProfileStore(CApiProfilLinkFromToReg* pStore) 
   m_nProfileCount = 0;
   if (!pStore) return false;
   CApiPrinterData* pd = m_pPrinterData ? m_pPrinterData : GetPrinterData();
+  if (!pd || !GetMainBlock()) return false;
+  // A user's first run sets up the user's values before the store is bound
+  // to the DEVMODE, which that set-up may move.
+  if (!pd->UserKeyExists(true)) SetUpFirstUserRun(pd);
   PDMAIN* m = GetMainBlock();
-  if (!pd || !m) return false;
-  // The first run's per-user values and per-user default DEVMODE are not
-  // made here: saving the default frees the DEVMODE the page works on.
+  if (!m) return false;
   pStore->Init(m, m_pDevMode, pd, GetUIManager(), static_cast<INT>(m_wLanguage));
   m_bProfileLinkOn = m->bProfilesPerUser == 0 ? 1 : 0;
   INT n = pStore->GetProfileCount();
@@ -216,6 +219,20 @@ bool CControlSetQuickPrint::AttachProfileStore(CApiProfilLinkFromToReg* pStore) 
   pStore->LoadProfiles();
   if (m_nProfileCount == 0) AddDefaultProfileEntry();
   return true;
+}
+
+void CControlSetQuickPrint::SetUpFirstUserRun(CApiPrinterData* pd) {
+  // The user's profile values and the default DEVMODE, the settings this
+  // sheet was opened with kept.
+  DEVMODEW* before = m_pDevMode;
+  profile_first_run::SaveDefaultKeepingCurrent(pd, "CControlSetQuickPrint");
+  // Every pointer into the DEVMODE is taken again.
+  CAPIMainControlSet::DevModeChanged(pd);
+  FetchSettings(pd);
+  if (m_pDevMode) pd->BuildPolicyFlags(m_pDevMode);
+  // The sheet's other pages and the panel take the DEVMODE again too.
+  if (m_pDevMode != before)
+    if (CApiUIManager* pManager = GetSheetManager()) pManager->DevModeChanged();
 }
 
 void CControlSetQuickPrint::AddDefaultProfileEntry() {
@@ -478,10 +495,13 @@ INT CControlSetQuickPrint::ClearProfileSelection() {
 }
 
 void CControlSetQuickPrint::SelectCurrentProfile(INT nSelect) {
+  // 1. A UI manager of kind 3 marks nothing; every sheet's UI manager is of
+  // kind 2 (the interface has no kind query), so the marking always runs.
   const PDMAIN* m = GetMainBlock();
   if (!m_hProfileList || !m) return;
-  // The profile pdMain names (the factory default by the page's own name
-  // for it), bounded by its field.
+  // 2. The profile pdMain names (the factory default by the page's own name
+  // for it), bounded by its field, in the code page the list's entries are
+  // read in.
   char szName[261] = {};
   const size_t n = strnlen(m->szProfileName, sizeof(m->szProfileName));
   std::memcpy(szName, m->szProfileName, n);

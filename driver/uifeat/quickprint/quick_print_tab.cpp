@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/model_header_words.h"
 #include "framework/debug.h"
 #include "framework/password_cipher.h"
 #include "framework/private_block.h"
@@ -268,7 +269,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   if ((m->dwFlags & Bit(28)) || (m->bBatchCopy && (m->dwFlags & Bit(19)))) m->dwFlags |= Bit(7) | Bit(15);
   // 10. The output tray's class and the reverse-order check box.
   if (hPage) HideDlgItem(hPage, kQpReverseCheck);
-  const bool bNoReverse = (HeaderDword(190) & Bit(19)) != 0;
+  const bool bNoReverse = Header().Has(model_header::kReverseOrderWithheld);
   if (ModelDataRecord* pTray = m_pPrinterData->GetMDRecord(6, m->wOutputBin)) {
     const WORD wUnit = At<WORD>(pTray, 16);
     bool bClass2 = At<WORD>(pTray, 18) == 2;
@@ -293,11 +294,11 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   if ((m->dwFlags & Bit(19)) || bNoReverse) m->dwFlags &= ~Bit(3);
   if (hPage) CheckDlgButton(hPage, kQpReverseCheck, (m->dwFlags & Bit(3)) ? BST_CHECKED : BST_UNCHECKED);
   // 11. Duplex of the model.
-  if (HeaderDword(198) & Bit(9)) {
+  if (Header().Has(model_header::kManualDuplexModel)) {
     m->Duplex.wFlags &= ~Bit(0);
   } else {
     m->Duplex.wFlags &= ~Bit(1);
-    if (HeaderDword(198) & Bit(7)) {
+    if (Header().Has(model_header::kBookletLinkedDuplex)) {
       if (m->Booklet.wFlags & Bit(0)) {
         m->Duplex.wFlags |= Bit(0);
         m->Duplex.wDuplex = static_cast<WORD>((m->Duplex.wDuplex & 0xC000) | 3);
@@ -330,8 +331,8 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   } else if (m->wLeanPrintRestoreLevel & 0xF) {
     m_nLeanPrintLevel = m->wLeanPrintRestoreLevel & 0xF;
   } else {
-    const bool multi = At<WORD>(m_pModelHeader, 296) != 0 || (HeaderDword(202) & Bit(22));
-    m_nLeanPrintLevel = (!(HeaderDword(202) & Bit(15)) && multi) ? 3 : 1;
+    const bool multi = At<WORD>(m_pModelHeader, 296) != 0 || Header().Has(model_header::kSeveralLeanPrintLevels);
+    m_nLeanPrintLevel = (!Header().Has(model_header::kQualityRecordLift) && multi) ? 3 : 1;
   }
   // 14. One copy for PDL class 4.
   if (bPdl == 4) {
@@ -346,7 +347,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
     m->Color.dwMonitorSimulation &= ~Bit(0);
   }
   // 16. No manual duplex on a client.
-  if ((HeaderDword(198) & Bit(9)) && m_pPrinterData->IsThisClient()) m->Duplex.wFlags &= ~Bit(1);
+  if (Header().Has(model_header::kManualDuplexModel) && m_pPrinterData->IsThisClient()) m->Duplex.wFlags &= ~Bit(1);
   // 17. The Quick Print default of the universal driver: a custom size the
   // selected paper source cannot take goes back to the first paper size.
   CPanelDlg* pPanel = Panel();
@@ -405,7 +406,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
     }
   }
   // 25. The staple kind of one device family.
-  if (((HeaderDword(194) >> 5) & 0xF) == 3 && At<WORD>(m_pModelHeader, 250) == 56 && (m->Staple.wStaple & Bit(9)))
+  if (Header().DeviceClassNibble() == 3 && Header().ModelNumber() == 56 && (m->Staple.wStaple & Bit(9)))
     m->Staple.wStaple = static_cast<WORD>((m->Staple.wStaple & 0xFF00) | 2);
   // 26. The whole panel: its list made again and the page's settings in
   // its rows.
@@ -426,7 +427,7 @@ bool CControlSetQuickPrint::Activate(UINT nCtrlId) {
   }
   // 28.
   UpdatePanel(m_pDevMode, m);
-  if ((m->Color.wColorMode & 7) == 5 && !(HeaderDword(214) & Bit(29)))
+  if ((m->Color.wColorMode & 7) == 5 && !Header().Has(model_header::kDualColor))
     m->Color.wColorMode = static_cast<WORD>(m->Color.wColorMode & ~7u);
   if (hPage) UpdateWindow(hPage);
   return true;
@@ -449,7 +450,7 @@ bool CControlSetQuickPrint::DeActivate(UINT) {
     } else if (!CheckBufferingReq(m_pModelHeader, m, s)) {
       m->dwFlags &= ~Bit(16);
     }
-    if (((HeaderDword(194) >> 26) & 0xF) == 2 && (m->Duplex.wFlags & Bit(0))) m->Color.wFlags &= ~Bit(5);
+    if (ModelHeaderWords(m_pModelHeader).ColourUiType() == 2 && (m->Duplex.wFlags & Bit(0))) m->Color.wFlags &= ~Bit(5);
     UpdateBasicDefaultFlag();
     if (s->sAdminFlags.dwFlags & Bit(18))
       ApplyImagingDefaults();
@@ -543,14 +544,14 @@ void CControlSetQuickPrint::DevModeChanged(CApiPrinterData* pPrinterData) {
   if (LPCWSTR image = pd->GetModuleFileNameOfProcess()) {
     if (std::u16string_view(image).find(u"chrome.exe") != std::u16string_view::npos) {
       WORD mode = m->Color.wColorMode & 7;
-      const bool bColourLocked = (HeaderDword(190) & Bit(0)) && (s->sAdminFlags.dwFlags & Bit(7)) && !m->bColorLockReleased;
+      const bool bColourLocked = Header().Has(model_header::kColorDevice) && (s->sAdminFlags.dwFlags & Bit(7)) && !m->bColorLockReleased;
       if (dm->dmColor == 1) {
         mode = 2;
       } else if (dm->dmColor == 2) {
-        if (((HeaderDword(198) & Bit(22)) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
+        if ((Header().Has(model_header::kColourLockOption) && (s->dwOptionFlags & Bit(10))) || (m->Vqpm.dwPolicyFlags & Bit(1)) ||
             bColourLocked)
           mode = 2;
-        else if (mode == 5 && (HeaderDword(214) & Bit(29)))
+        else if (mode == 5 && Header().Has(model_header::kDualColor))
           mode = 5;
         else if (mode == 4 && (m->dwFlags & Bit(30)))
           mode = 4;
@@ -567,7 +568,7 @@ void CControlSetQuickPrint::DevModeChanged(CApiPrinterData* pPrinterData) {
       const DWORD tiling = At<DWORD>(pPoster, 28);
       const DWORD hi = tiling >> 16, lo = tiling & 0xFFFF;
       const bool odd = (hi == 1 && lo == 2) || (hi == 4 && lo == 2) || (hi == 2 && lo == 1) || (hi == 2 && lo == 4);
-      if (odd && (!(HeaderDword(194) & Bit(19)) || m->wPdlId == 11)) {
+      if (odd && (!Header().Has(model_header::kA3PosterForA4) || m->wPdlId == 11)) {
         Put<DWORD>(pPoster, 28, kNoPoster);
         m->dwFlags &= ~Bit(28);
       }

@@ -268,6 +268,10 @@ class CControlSetQuickPrint : public CAPIMainControlSet {
     void PutManagement(PDMAIN* m) const;
     void PutPolicy(PDMAIN* m) const;
   };
+  // A user's first run (no per-user key of the printer yet): the user's
+  // empty profile values, the default DEVMODE saved with its per-user copy
+  // (the sheet's settings kept) and the policy flags built.
+  void SetUpFirstUserRun(CApiPrinterData* pPrinterData);
   // The first profile (strings 1940 and 1941) listed, stored and counted;
   // a client marks "ZvClientData".
   void AddDefaultProfileEntry();

@@ -8,6 +8,7 @@
 // tray of its own, and writes what the chosen tray implies into pdMain.
 #include <cstring>
 
+#include "framework/model_header.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
 #include "uifeat/panel_dlg.h"
@@ -130,7 +131,7 @@ bool CControlSetQuickPrint::AnyTrayStaples() {
 bool CControlSetQuickPrint::IsPunchModel() {
   CApiPrinterData* pd = GetPrinterData();
   const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
-  return pHeader && (ReadMDField<DWORD>(pHeader, 190) & Bit(11)) != 0;
+  return pHeader && ModelHeader(pHeader).Has(model_header::kPunchUnit);
 }
 
 bool CControlSetQuickPrint::AnyInstalledTrayStaples() {
@@ -158,13 +159,13 @@ bool CControlSetQuickPrint::IsStapleAllowedOnCurrentTray() {
   // 2. A paper of the second fold kind fed by its short edge.
   if ((m->dwFold2 & Bit(2)) && (m->wFeedingEdge & Bit(9)) && (m->wFeedingEdge & 0xFF) == 4) return true;
   // 3. The media type.
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190);
-  const DWORD h218 = ReadMDField<DWORD>(pHeader, 218);
-  if (h190 & Bit(3)) {
+  const ModelHeader h(pHeader);
+  if (h.Has(model_header::kMediaTypeSelection)) {
     const ModelDataRecord* pMedia = pd->GetCurrentMediaTypeRecord();
     if (!pMedia) return false;
     DWORD dwField = kMediaStaple;
-    if ((h218 & (Bit(4) | Bit(3))) && (m->dwFold2 & Bit(2))) dwField = kMediaStapleAlt;
+    if ((h.Has(model_header::kFold9162Unit) || h.Has(model_header::kZFoldUnit)) && (m->dwFold2 & Bit(2)))
+      dwField = kMediaStapleAlt;
     if (ReadMDField<BYTE>(pMedia, dwField) == 0) return false;
   }
   // 4. Separator sheets.
@@ -210,7 +211,7 @@ void CControlSetQuickPrint::ChooseFinishingTrays(BYTE bSkip) {
   if (bSkip || !m) return;
   CApiPrinterData* pd = GetPrinterData();
   const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
-  const WORD wClass = ReadMDField<WORD>(pHeader, 184);
+  const WORD wClass = ModelHeader(pHeader).ModelClass();
   const bool bClass3to5 = wClass >= 3 && wClass <= 5;
   const bool bBooklet = (m->Booklet.wFlags & Bit(0)) != 0;
   auto setTray = [m](INT n) { m->wOutputBin = static_cast<WORD>(n); };
@@ -303,7 +304,7 @@ void CControlSetQuickPrint::ChooseFinishingTrays(BYTE bSkip) {
   if (!m_bPunchAvailable) m->Punch.wPunch = static_cast<WORD>(m->Punch.wPunch & ~Bit(15));
 
   // 8. Trays that collate by rotation take the job back to automatic.
-  if ((ReadMDField<DWORD>(pHeader, 198) & Bit(29)) && IsRotateCollateAvailable()) {
+  if (ModelHeader(pHeader).Has(model_header::kRotateSeparation) && IsRotateCollateAvailable()) {
     for (INT i = 0; i < m_nOutputTrayCount; ++i) {
       if (!IsTrayInstalled(i)) continue;
       const WORD k = ReadMDField<WORD>(TrayRecord(i), kTrayKind);
@@ -348,7 +349,7 @@ void CControlSetQuickPrint::ApplyOutputTray() {
   if (zv::uifeat::CPanelSettingsList* pList = LivePanel() ? LivePanel()->GetSettingsList() : nullptr) {
     CApiPrinterData* pd = GetPrinterData();
     const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
-    if ((ReadMDField<DWORD>(pHeader, 190) & Bit(19)) || (m->dwFlags & kDocPlainTray))
+    if (ModelHeader(pHeader).Has(model_header::kReverseOrderWithheld) || (m->dwFlags & kDocPlainTray))
       pList->HideRow6141();
     else
       pList->ShowRow6141();

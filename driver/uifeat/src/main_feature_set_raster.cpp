@@ -16,6 +16,7 @@
 #include "framework/drawing_objects_api.h"
 #include "framework/modeldata/record.h"
 #include "framework/modeldata/xml_model_header.h"
+#include "framework/page_rows.h"
 #include "framework/pdl_module_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
@@ -151,10 +152,12 @@ void CMainFeatureSet::PrintPage() {
       } else {
         const bool b8Bit = pInfo->biBitCount == 8;
         const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(std::max<LONG>(lWidth, 0)), 8, 4);
-        const BYTE* pPageBits = static_cast<const BYTE*>(m_pPageBitmap->GetBits());
+        // Only read: the rows' marks stay as the drawing left them.
+        const BYTE* pPageBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
         // The 8-bit page holds all its rows.
         const bool bHalftone = b8Bit && m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
                                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage;
+        m_whiteStrip.clear();
         LONGLONG y = 0;
         bool bFirst = true;
         while (y < llRows) {
@@ -169,6 +172,8 @@ void CMainFeatureSet::PrintPage() {
           y += n;
         }
       }
+      m_whiteStrip.clear();
+      m_whiteStrip.shrink_to_fit();
       if (bNamed) SavePageBitmap(szFile);
     }
   }
@@ -324,9 +329,15 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
     pStripInfo->biClrUsed = 2;
     pColors[0] = RGBQUAD{0, 0, 0, 0};
     pColors[1] = RGBQUAD{255, 255, 255, 0};
+    // The strip keeps row marks as the page surface does: the rows it
+    // leaves white are then neither read nor packed by the PDL module (it
+    // takes the rows no writer marked to hold one row over and over).
+    if (auto* pSurface = dynamic_cast<CObjBitmap*>(pStrip))
+      if (BitmapInfoBlock* pBlock = pSurface->InfoBlock()) pBlock->dwFlags |= kBitmapFlagPageSurface;
     pStrip->CreateDIB(nullptr);
-    pStripBits = static_cast<BYTE*>(pStrip->GetBits());
+    pStripBits = static_cast<BYTE*>(BitsToMarkAsWritten(pStrip));
   }
+  CApiPageRows* pStripRows = PageRowsOf(pStrip);
   if (pStripBits) {
     // A bottom-up page keeps its top rows last.
     const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 8, 4);
@@ -340,12 +351,78 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
     req.nHeight = lStripRows;
     req.nContrast = m_pdMain ? m_pdMain->sMonoContrast : 0;
     req.nBrightness = m_pdMain ? m_pdMain->sMonoBrightness : 0;
-    m_pRender->HalftoneImage(&req);
+    // Stored rows from the first holding drawing on are halftoned (from the
+    // strip's first stored row, which sets the matrix rows); the rows past
+    // it are white and take the halftone of white without being read.
+    const LONG lDrawn = DrawnStoredRows(bTopDown, llTop, lStripRows);
+    const ULONGLONG llRow1 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 1, 4);
+    bool bHalftoned = true;
+    if (lDrawn < lStripRows && lStripRows <= kStripRows && WhiteStripRows(req, llRow1)) {
+      req.nHeight = lDrawn;
+      if (lDrawn > 0) bHalftoned = m_pRender->HalftoneImage(&req);
+      // The halftoned stored rows, as rows of drawing (0 the strip's top).
+      if (pStripRows)
+        pStripRows->MarkRows(bTopDown ? 0 : lStripRows - lDrawn, bTopDown ? lDrawn : lStripRows);
+      // The rows past them take the halftone of white. Where that is one
+      // row over and over (white without dots) they stay unmarked: the PDL
+      // module then reads one of them for all. White with dots changes from
+      // row to row, so they count as written.
+      const size_t cbRow1 = static_cast<size_t>(llRow1);
+      const BYTE* pWhite = m_whiteStrip.data() + cbRow1 * static_cast<size_t>(lDrawn);
+      const size_t cbWhite = cbRow1 * static_cast<size_t>(lStripRows - lDrawn);
+      std::memcpy(pStripBits + cbRow1 * static_cast<size_t>(lDrawn), pWhite, cbWhite);
+      bool bOneRow = cbRow1 > 0;
+      for (size_t at = cbRow1; bOneRow && at < cbWhite; at += cbRow1)
+        bOneRow = std::memcmp(pWhite + at, pWhite, cbRow1) == 0;
+      if (pStripRows && !bOneRow) pStripRows->MarkAllRows();
+    } else {
+      if (pStripRows) pStripRows->MarkAllRows();
+      bHalftoned = m_pRender->HalftoneImage(&req);
+    }
+    // The strip still goes out (white where it could not be halftoned), so
+    // the page keeps its rows; the fault is told.
+    if (!bHalftoned)
+      DebugPrint("CMainFeatureSet::PrintPage(): the strip at row %d could not be halftoned\n", static_cast<int>(llTop));
     m_pPdl->SetBrightnessContrast(0, 0);
     BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, llTop, llRows, 0);
     m_pPdl->EmitBitBlt(1, &e);
   }
   delete pStrip;
+}
+
+LONG CMainFeatureSet::DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows) {
+  CApiPageRows* pRows = PageRowsOf(m_pPageBitmap);
+  if (!pRows) return lRows;
+  // Stored row j of the strip is page row llTop + j (top-down) or
+  // llTop + lRows - 1 - j (bottom-up).
+  for (LONG j = lRows; j > 0; --j) {
+    const LONGLONG row = bTopDown ? llTop + j - 1 : llTop + lRows - j;
+    if (pRows->AnyRowMarked(Clamp32(row), Clamp32(row + 1))) return j;
+  }
+  return 0;
+}
+
+bool CMainFeatureSet::WhiteStripRows(const HalftoneRequest& req, ULONGLONG llRow1) {
+  const size_t cb = static_cast<size_t>(llRow1 * kStripRows);
+  if (m_whiteStrip.size() == cb) return true;
+  // The halftone of a strip of white rows, once a page.
+  const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(req.nWidth), 8, 4);
+  try {
+    std::vector<BYTE> white(static_cast<size_t>(llRow8 * kStripRows), 0xFF);
+    m_whiteStrip.assign(cb, 0xFF);
+    HalftoneRequest w = req;
+    w.pSource = white.data();
+    w.pDest = m_whiteStrip.data();
+    w.nHeight = static_cast<INT>(kStripRows);
+    if (!m_pRender->HalftoneImage(&w)) {
+      m_whiteStrip.clear();
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    m_whiteStrip.clear();
+    return false;
+  }
+  return true;
 }
 
 namespace {
@@ -368,6 +445,16 @@ int EraseFillOf(WORD wBitCount) {
 
 void CMainFeatureSet::ErasePageBitmap() {
   if (!m_pPageBitmap) return;
+  // A surface that knows its written rows fills only those.
+  if (const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
+    const int nFill = EraseFillOf(pInfo->biBitCount);
+    CApiPageRows* pRows = PageRowsOf(m_pPageBitmap);
+    if (nFill >= 0 && pRows && pRows->EraseMarkedRows(static_cast<BYTE>(nFill))) {
+      m_bErasedClean = false;
+      m_bPageDrawn = false;
+      return;
+    }
+  }
   // A surface whose memory nothing has used yet takes the erase as its
   // first fill: a page that never draws into it leaves its memory untouched.
   if (const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -380,7 +467,8 @@ void CMainFeatureSet::ErasePageBitmap() {
       return;
     }
   }
-  BYTE* pBits = static_cast<BYTE*>(m_pPageBitmap->GetBits());
+  // The erase is the writer here: it marks nothing and clears the marks.
+  BYTE* pBits = static_cast<BYTE*>(BitsToMarkAsWritten(m_pPageBitmap));
   const BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo();
   if (pBits && pInfo) {
     const int nFill = EraseFillOf(pInfo->biBitCount);
@@ -388,10 +476,16 @@ void CMainFeatureSet::ErasePageBitmap() {
     const ULONGLONG llRows = static_cast<ULONGLONG>(AbsRows(pInfo->biHeight));
     const ULONGLONG llSize = std::min<ULONGLONG>(pInfo->biSizeImage, m_pPageBitmap->GetStride() * llRows);
     const ErasedState now{pBits, llSize, pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount};
+    // A writer the feature set does not see (the PDL module's own drawing,
+    // the security package) leaves its marks on a surface that keeps them.
+    CApiPageRows* pRows = PageRowsOf(m_pPageBitmap);
     const bool bStillWhite = m_bErasedClean && !m_bPageDrawn && now.pBits == m_erased.pBits && now.llSize == m_erased.llSize &&
                              now.lWidth == m_erased.lWidth && now.lHeight == m_erased.lHeight &&
-                             now.wBitCount == m_erased.wBitCount;
-    if (nFill >= 0 && !bStillWhite) std::memset(pBits, nFill, static_cast<size_t>(llSize));
+                             now.wBitCount == m_erased.wBitCount && !(pRows && pRows->AnyRowWritten());
+    if (nFill >= 0 && !bStillWhite) {
+      std::memset(pBits, nFill, static_cast<size_t>(llSize));
+      if (pRows) pRows->ClearRowMarks(static_cast<BYTE>(nFill));
+    }
     m_erased = now;
     m_bErasedClean = nFill >= 0;
   } else {

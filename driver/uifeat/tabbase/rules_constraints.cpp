@@ -79,7 +79,7 @@ bool FoldAvailable(const TabRuleData& data, DWORD dwSizeField, DWORD dwTypeField
   if (!HasFoldingOutputTray(data)) return false;
   const ModelDataRecord* pSize = m.PaperSize(p);
   if (!pSize || !ReadMDField<WORD>(pSize, dwSizeField)) return false;
-  if (Bit(m.words.h190, 3)) {
+  if (m.words.Has(model_header::kMediaTypeSelection)) {
     const ModelDataRecord* pType = m.MediaType(p);
     if (!pType || !ReadMDField<WORD>(pType, dwTypeField)) return false;
   }

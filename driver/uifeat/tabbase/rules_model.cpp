@@ -23,7 +23,7 @@ bool ReverseOrderConflict(const Model& m, const PDMAIN& p) {
   if (Bit(p.dwFlags, 19)) return false;
   const bool bReverse = Bit(p.dwFlags, 3);
   if (!Bit(p.dwFlags, 12)) return bReverse;
-  if (Bit(m.words.h198, 10)) return bReverse;
+  if (m.words.ReversesNupDuplex()) return bReverse;
   return m.SetupBit(9) ? !bReverse : bReverse;
 }
 
@@ -42,9 +42,10 @@ bool HasJobStorage(const ModelDataRecord* pHeader, const PRINTER_SETUP* pSetup) 
   if (!pHeader || !pSetup) return false;
   const ModelHeaderWords h(pHeader);
   const DWORD s = pSetup->dwOptionFlags;
-  const bool bMemoryOption = Bit(h.h198, 25) && Bit(s, 2);
-  if (!Bit(h.h190, 6)) return bMemoryOption;
-  return h.w184 == 3 || h.w184 == 5 || Bit(h.h190, 17) || Bit(s, 1) || bMemoryOption || Bit(s, 21);
+  const bool bMemoryOption = h.Has(model_header::kMemoryStorage) && Bit(s, 2);
+  if (!h.Has(model_header::kDiskStorage)) return bMemoryOption;
+  const WORD wClass = ModelHeader(pHeader).ModelClass();
+  return wClass == 3 || wClass == 5 || h.Has(model_header::kDeviceStorage) || Bit(s, 1) || bMemoryOption || Bit(s, 21);
 }
 
 bool HasStoredPassword(CApiPrinterData* pPrinterData, LPCSTR pszValueName) {

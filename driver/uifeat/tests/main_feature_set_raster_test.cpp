@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,8 +17,10 @@
 #include "framework/tab_print.h"
 #include "main_fs_fixture.h"
 #include "pclxl_emitter_rig.h"
+#include "xl_image_fixture.h"
 #include "platform/debug.h"
 #include "platform/fs.h"
+#include "platform/settings.h"
 #include "platform/handles.h"
 #include "platform/winddi.h"
 #include "rndrf/rndr.h"
@@ -859,6 +862,233 @@ TEST_F(MainFeatureSetRasterTest, HalftonedStripsPrintThroughPclXl) {
       }
     }
     EXPECT_EQ(rows, expected);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What draws one page of the table below, and through which writer.
+struct PageDrawing {
+  const char* name;
+  std::function<void()> draw;
+};
+
+// A small 1-bit image: set bits white, clear bits black, a pattern from the
+// seed.
+std::unique_ptr<CObjBitmap> OneBitImage(CApiPrintJob* pJob, LONG lWidth, LONG lRows, unsigned seed) {
+  auto p = std::make_unique<CObjBitmap>();
+  p->AttachJob(pJob, 0);
+  p->ResetFormat(lWidth, lRows, 1, 1);
+  p->GetBitmapInfo()->biClrUsed = 2;
+  p->GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+  p->GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+  p->CreateDIB(nullptr);
+  auto* pBits = static_cast<BYTE*>(p->GetBits());
+  const size_t cb = p->GetStride() * static_cast<size_t>(lRows);
+  for (size_t i = 0; i < cb; ++i) pBits[i] = static_cast<BYTE>(((i * 2654435761u + seed) >> 13) | 0x81);
+  return p;
+}
+
+// An 8-bit grey image with a grey colour table: smooth shades and noise.
+std::unique_ptr<CObjBitmap> GreyImage(CApiPrintJob* pJob, LONG lWidth, LONG lRows) {
+  auto p = std::make_unique<CObjBitmap>();
+  p->AttachJob(pJob, 0);
+  p->ResetFormat(lWidth, lRows, 8, 1);
+  p->GetBitmapInfo()->biClrUsed = 256;
+  for (int i = 0; i < 256; ++i) p->GetColorTable()[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+  p->CreateDIB(nullptr);
+  auto* pBits = static_cast<BYTE*>(p->GetBits());
+  const size_t stride = p->GetStride();
+  for (LONG y = 0; y < lRows; ++y)
+    for (LONG x = 0; x < lWidth; ++x)
+      pBits[static_cast<size_t>(y) * stride + x] = static_cast<BYTE>((x * 3 + y * 5 + ((x * y) % 17)) % 256);
+  return p;
+}
+
+// The same pages give the same PCL XL bytes whether the page surface skips
+// the rows nothing wrote (not erased, not halftoned, white without being
+// read) or not, page after page on one surface, whichever writer drew:
+// glyph blits and lines through the feature set's drawing events, a photo
+// stretched over the page, the security package's pattern drawn by the
+// render module behind the feature set's back, and drawing the PDL module
+// does itself through the render module. A writer that left its rows
+// unmarked would leave them unerased for the next page or white on its own.
+// The strips halftoned on one thread or on as many as the machine has cores
+// give the same bytes too.
+TEST_F(MainFeatureSetRasterTest, SkippingUntouchedRowsKeepsTheBytes) {
+  constexpr LONG kWidth = 1203, kRows = 1500;
+  struct Tone {
+    const char* name;
+    SHORT sContrast, sBrightness;
+    LONG lRows;  // negative: top-down
+    LONG l206;   // negative: the page in one strip (halftoned in parts side by side)
+    WORD wBits = 8;
+    DWORD dw190 = 0;    // bit 0: a 1-bit page goes in strips
+    bool bJpeg = false;  // the PCL XL model takes JPEG (colour strips)
+  };
+  const Tone tones[] = {{"plain", 0, 0, kRows, 0},
+                        {"darker, white has dots", 20, -40, kRows, 0},
+                        {"top-down", 0, 0, -kRows, 0},
+                        {"one strip", 0, 0, kRows, -1},
+                        {"a 1-bit page in one image", 0, 0, kRows, 0, 1},
+                        {"a 1-bit page in strips, top-down", 0, 0, -kRows, 0, 1, 1},
+                        {"colour strips in delta rows", 0, 0, kRows, 0, 24},
+                        {"colour strips in JPEG, top-down", 0, 0, -kRows, 0, 24, 0, true}};
+  for (const Tone& tone : tones) {
+    SCOPED_TRACE(tone.name);
+    // The reference: every row erased and halftoned, on one thread.
+    const struct {
+      const char* skip;
+      const char* threads;  // 0: the machine's cores
+    } runs[] = {{"0", "1"}, {"1", "1"}, {"1", "0"}};
+    std::vector<std::string> pages[std::size(runs)];
+    std::vector<std::string> names;
+    for (size_t run = 0; run < std::size(runs); ++run) {
+      zv::settings::ScopedSetting setting("PageRowSkip", runs[run].skip);
+      zv::settings::ScopedSetting threads("RasterThreads", runs[run].threads);
+      Reset();
+      HeaderWord(206, static_cast<DWORD>(tone.l206));
+      HeaderWord(190, tone.dw190);
+      rig->job.Main()->sMonoContrast = tone.sContrast;
+      rig->job.Main()->sMonoBrightness = tone.sBrightness;
+      CRndrF render;
+      render.SetPrintJob(&rig->job);
+      // The PCL XL module packs with a render module of its own job.
+      xltest::ImageRig xl(true, tone.wBits == 24 ? 2 : 1);
+      if (tone.bJpeg) xl.AllowJpeg();
+      PageRows(kRows);
+      CApiObjBitmap* pPage = RasterPage(kWidth, tone.lRows, tone.wBits);
+      static_cast<CObjBitmap*>(pPage)->InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+      if (tone.wBits == 8) {
+        pPage->GetBitmapInfo()->biClrUsed = 256;
+        for (int i = 0; i < 256; ++i) pPage->GetColorTable()[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
+      } else if (tone.wBits == 1) {
+        pPage->GetBitmapInfo()->biClrUsed = 2;
+        pPage->GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+        pPage->GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+      }
+      SetPdl(&xl.pdl);
+      SetRender(&render);
+      auto glyph = OneBitImage(&rig->job, 24, 30, 7);
+      auto pattern = OneBitImage(&rig->job, 64, 48, 3);
+      auto photo = GreyImage(&rig->job, 97, 61);
+      auto logo = GreyImage(&rig->job, 40, 40);
+
+      // A line of "text": glyphs blitted along it and an underline.
+      auto textLine = [&](LONG y) {
+        for (LONG x = 40; x + 24 < kWidth - 40; x += 27) {
+          BitBltEvent e{};
+          e.pTarget = pPage;
+          e.pSource = glyph.get();
+          e.lDstLeft = x;
+          e.lDstTop = y;
+          e.lDstWidth = 24;
+          e.lDstHeight = 30;
+          e.dwForeRop = e.dwBackRop = 0x008800C6;  // SRCAND
+          rig->fs.BitBlt(1, &e);
+        }
+        LineToEvent l{};
+        l.pTarget = pPage;
+        l.dwMix = 13;
+        l.ptStart = POINT{40, y + 33};
+        l.ptEnd = POINT{kWidth - 300, y + 34};
+        rig->fs.LineTo(1, &l);
+      };
+      // The whole of a source stretched over a destination rectangle.
+      auto stretch = [&](CApiObjBitmap* pSource, const RECT& rc, DWORD dwFore, DWORD dwBack) {
+        StretchBltEvent e{};
+        e.pTarget = pPage;
+        e.pSource = pSource;
+        e.lSrcWidth = pSource->GetBitmapInfo()->biWidth;
+        e.lSrcHeight = pSource->GetBitmapInfo()->biHeight;
+        e.lDstLeft = rc.left;
+        e.lDstTop = rc.top;
+        e.lDstWidth = rc.right - rc.left;
+        e.lDstHeight = rc.bottom - rc.top;
+        e.dwForeRop = dwFore;
+        e.dwBackRop = dwBack;
+        return e;
+      };
+      const std::vector<PageDrawing> drawings = {
+          {"blank", [] {}},
+          {"one line of text at the top", [&] { textLine(20); }},
+          {"one line of text at the bottom", [&] { textLine(kRows - 45); }},
+          {"a full page of text",
+           [&] {
+             for (LONG y = 20; y + 40 < kRows; y += 40) textLine(y);
+           }},
+          {"a full-page photo",
+           [&] {
+             StretchBltEvent e = stretch(photo.get(), RECT{0, 0, kWidth, kRows}, 0x00CC0020, 0x00CC0020);
+             rig->fs.StretchBlt(1, &e);
+           }},
+          {"a line at the top, the security package's pattern in a middle band",
+           [&] {
+             textLine(10);
+             // The security package draws its pattern straight through the
+             // render module (as it does for the print preview), not through
+             // the feature set's events.
+             StretchBltEvent e = stretch(pattern.get(), RECT{100, 700, 740, 796}, 0x00880000, 0x00FF0062);
+             render.RenderStretchBlt(&e, 0);
+           }},
+          {"a page drawn only by the PDL module",
+           [&] {
+             // The PDL module's own drawing through the render module: an
+             // image and a rule, the feature set sees neither.
+             BitBltEvent e{};
+             e.pTarget = pPage;
+             e.pSource = logo.get();
+             e.lDstLeft = 900;
+             e.lDstTop = 1100;
+             e.lDstWidth = 40;
+             e.lDstHeight = 40;
+             e.dwForeRop = e.dwBackRop = 0x00CC0020;
+             render.RenderBitBlt(&e, 1);
+             LineToEvent l{};
+             l.pTarget = pPage;
+             l.dwMix = 13;
+             l.ptStart = POINT{10, 300};
+             l.ptEnd = POINT{1100, 1290};
+             render.RenderLineTo(&l);
+           }},
+          {"blank after drawing", [] {}},
+      };
+      names.clear();
+      size_t before = xl.job.output.size();
+      for (const PageDrawing& d : drawings) {
+        names.push_back(d.name);
+        Erase();
+        d.draw();
+        PrintPage();
+        pages[run].push_back(xl.job.output.substr(before));
+        before = xl.job.output.size();
+      }
+      xl.Close();
+    }
+    for (size_t run = 1; run < std::size(runs); ++run) {
+      SCOPED_TRACE(std::string("skip ") + runs[run].skip + ", threads " + runs[run].threads);
+      ASSERT_EQ(pages[0].size(), names.size());
+      ASSERT_EQ(pages[run].size(), names.size());
+      for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_FALSE(pages[0][i].empty());
+        EXPECT_TRUE(pages[0][i] == pages[run][i]) << "bytes " << pages[0][i].size() << " and " << pages[run][i].size();
+      }
+    }
+    // The pages differ from each other: the drawing reached the stream.
+    // (On a 1-bit page the feature set's glyph blits and lines leave no
+    // mark in these runs; the stretches and the render module's own drawing
+    // do.)
+    for (size_t run = 0; run < std::size(runs); ++run) {
+      SCOPED_TRACE(std::string("skip ") + runs[run].skip + ", threads " + runs[run].threads);
+      if (tone.wBits != 1) {
+        EXPECT_TRUE(pages[run][0] != pages[run][1]);
+        EXPECT_TRUE(pages[run][1] != pages[run][2]);
+      }
+      for (size_t i : {4, 5, 6}) EXPECT_TRUE(pages[run][0] != pages[run][i]) << names[i];
+    }
   }
 }
 

@@ -339,7 +339,6 @@ class CJSACT {
   bool IsUniversal();
   bool ModelHasToolSupport();
   const ModelDataRecord* Header() const;
-  DWORD HeaderDword(DWORD offset) const;
   WORD HeaderWord(DWORD offset) const;
   WORD Kind(INT i) const { return m_pOptions[i].pRecord->wDescriptionId; }
   void SetKindFlag(WORD wKind, bool bOn);

@@ -3,12 +3,8 @@
 // in the library at run time; a machine without the library is no cluster.
 #pragma once
 
+#include "platform/cluster.h"
 #include "platform/types.h"
-
-using HCLUSTER = struct ZvClusterHandle*;
-using HRESOURCE = struct ZvClusterResourceHandle*;
-using HCLUSENUM = struct ZvClusterEnumHandle*;
-using HNODE = struct ZvClusterNodeHandle*;
 
 // ClusterOpenEnum: enumerate the resources of the cluster.
 inline constexpr DWORD CLUSTER_ENUM_RESOURCE = 4;

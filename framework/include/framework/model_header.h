@@ -33,7 +33,7 @@ inline constexpr ModelHeaderFlag kUserBox{206, 30};            // user boxes off
 inline constexpr ModelHeaderFlag kBookletMaker{210, 7};        // a booklet maker
 inline constexpr ModelHeaderFlag kFeedingEdge{210, 17};        // the feeding edge is a setting
 inline constexpr ModelHeaderFlag kShowsIDTrackingResult{210, 19};  // ID-tracking verification result shown
-inline constexpr ModelHeaderFlag kAutoConfigTool{210, 20};      // the auto-configuration tool is offered
+inline constexpr ModelHeaderFlag kAutoConfigTool{210, 20};      // the newer auto-configuration tool (jact2.exe) is offered
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
@@ -122,6 +122,46 @@ inline constexpr ModelHeaderFlag kGdiModeDefaultPcl5eHigh{198, 6};  // GDI mode 
 inline constexpr ModelHeaderFlag kCompatiblePrintArea{198, 31};   // the compatible print area is offered
 inline constexpr ModelHeaderFlag kNoAutoMediaTypeSwitch{206, 15};  // automatic media-type switching not offered
 inline constexpr ModelHeaderFlag kSinglePdlLayout{214, 11};       // compact PDL dialog for a single PDL
+// The Basic and Layout tabs' and the custom paper dialog's flags.
+inline constexpr ModelHeaderFlag kCustomPaperSizes{190, 2};       // custom paper sizes supported
+inline constexpr ModelHeaderFlag kBookletOffered = kBookletShortEdge;  // booklet offered
+inline constexpr ModelHeaderFlag kDuplexStandard = kDuplexCapable2;    // the duplex unit is standard
+inline constexpr ModelHeaderFlag kReverseOrderWithheld = kMainTrayDelivery;  // the collated reverse-order choice withheld
+// Two- and eight-sheet posters of A4 documents print on A3; clear: A3 and
+// B4 are restricted as output paper (the bit that keeps large papers).
+inline constexpr ModelHeaderFlag kA3PosterForA4 = kKeepsLargePaper;
+inline constexpr ModelHeaderFlag kBookletLinkedDuplex{198, 7};    // booklet-linked duplex (with kManualDuplexModel clear)
+inline constexpr ModelHeaderFlag kNoPosterAssemblyMarks = kNoQuillcode;  // the device has no assembly marks for posters
+inline constexpr ModelHeaderFlag kRestrictedSizeList{210, 8};     // the custom paper dialog offers the restricted-size list
+inline constexpr ModelHeaderFlag kPdlMediaTypeDefaults = kAutoMediaCode290;  // PDL-class media-type defaults
+// The PCL5 modules' flags.
+inline constexpr ModelHeaderFlag kSelectiveJobHeader{190, 14};    // the selective PJL job header
+inline constexpr ModelHeaderFlag kCustomSizeCommand{198, 19};     // the custom-size command ("SCSZ")
+inline constexpr ModelHeaderFlag kTwoPassManualDuplex{206, 17};   // the device takes a manual-duplex job as two jobs
+inline constexpr ModelHeaderFlag kColorDetection{206, 22};        // colour detection
+inline constexpr ModelHeaderFlag kOutputApiCommands{206, 28};     // the job is bracketed with F_OF and F_ON
+inline constexpr ModelHeaderFlag kNoAdaptiveCompression{210, 18};  // series 16: no adaptive compression
+inline constexpr ModelHeaderFlag kPaperCommentEveryPage{214, 0};  // the paper-size comment on every page
+inline constexpr ModelHeaderFlag kNoCommandLanguage{214, 6};      // no command language and no colour detection
+// The auto-configuration's flags.
+inline constexpr ModelHeaderFlag kOemModel = kSecondHelpSeries;   // an OEM model: the universal model group is OemNumber()
+inline constexpr ModelHeaderFlag kFirstOptionStandard{194, 16};   // option 0 is standard equipment
+inline constexpr ModelHeaderFlag kAutoConfigToolSupport{198, 16};  // the model supports the outside auto-configuration tool
+inline constexpr ModelHeaderFlag kOptionRequirementRules{198, 24};  // the option table's special requirement rules
+inline constexpr ModelHeaderFlag kInstalledOptionsStandard{202, 4};  // every installed option is standard
+inline constexpr ModelHeaderFlag kFirstOptionStandardWhenInstalled{202, 5};  // option 0 is standard when installed
+inline constexpr ModelHeaderFlag kAutoConfigToolGetsPrinter{210, 23};  // the newer tool also gets the printer's name
+inline constexpr ModelHeaderFlag kHardDiskBySize{214, 26};        // the hard disk is recognised by its size
+// Job storage kept in pdMain's job-retention word (+240 bit 20) instead of
+// the job-storage word (+252 bit 30): the model's box support lists
+// "JOBRETENTION" (the bit the security tab reads as kSecurityDropsStorageTen).
+inline constexpr ModelHeaderFlag kJobRetentionStorage = kSecurityDropsStorageTen;
+// The PostScript and TPDL modules' flags.
+inline constexpr ModelHeaderFlag kTpdlBinaryFonts{202, 1};       // the TPDL firmware takes binary data ("TPDLBinaryFWSupport")
+inline constexpr ModelHeaderFlag kCresOutput{206, 3};            // the job end resets with "!R!CRES;EXIT;" ("CRESOutput")
+inline constexpr ModelHeaderFlag kUnicodeTitle{206, 11};         // the job title is sent converted for a Unicode model
+inline constexpr ModelHeaderFlag kNoJobBlocks{198, 4};           // no job-processing blocks (accounting, job storage, spool and print, ...)
+inline constexpr ModelHeaderFlag kBarcodeAdjustment{214, 17};    // barcode width adjustment offered
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)

@@ -3,6 +3,7 @@
 // zero without a header.
 #pragma once
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
 
@@ -76,18 +77,33 @@ struct ModelHeaderWords {
   DWORD ModelCode() const { return h194 & 0x1Fu; }
   // The command-language level (bits 26-29 of the word at 194).
   DWORD CommandLanguageLevel() const { return (h194 >> 26) & 0xFu; }
-  // Bit 0 of the word at 190: a colour device.
-  bool IsColorDevice() const { return (h190 & 1u) != 0; }
-  // Bit 7 of the word at 210: the device has a booklet maker.
-  bool HasBookletMaker() const { return (h210 & 0x80u) != 0; }
+  // A flag of the flag words (model_header.h).
+  bool Has(ModelHeaderFlag flag) const { return WordsHave(*this, flag); }
+  bool IsColorDevice() const { return Has(model_header::kColorDevice); }
+  bool HasBookletMaker() const { return Has(model_header::kBookletMaker); }
+  // Bits 0-1 of the word at 206: the model generation (non-zero: the PCL5
+  // modules' adaptive raster compression).
+  DWORD ModelGeneration() const { return h206 & 3u; }
   // Bit 26 of the word at 210: the newer colour-adjustment engine.
   bool HasNewColourEngine() const { return (h210 & (1u << 26)) != 0; }
   // The colour UI type: bits 26-29 of the word at 194 (the bits of the
   // command-language level), which colour choices a model offers.
   DWORD ColourUiType() const { return CommandLanguageLevel(); }
-  // Bit 10 of the word at 198: the device reverses pages-per-sheet duplex
-  // and face-up output itself.
-  bool ReversesNupDuplex() const { return (h198 & (1u << 10)) != 0; }
+  // The device reverses pages-per-sheet duplex and face-up output itself.
+  bool ReversesNupDuplex() const { return Has(model_header::kReversesNupDuplex); }
+  // Words by name: +184 the model class of the finishing rules, +52 the
+  // memory (MB) rotated collation needs, +250 the model number, +296 the
+  // lean-print levels, +302 non-zero the staple count of its own, +308 the
+  // resolution-conversion type, +310 the tray-A-to-mailbox value; the top
+  // byte of +202 the colour model byte (device depth).
+  WORD ModelClass() const { return w184; }
+  WORD RotateSeparationMemory() const { return w52; }
+  WORD ModelNumber() const { return w250; }
+  WORD LeanPrintLevels() const { return w296; }
+  bool HasOwnStapleCount() const { return w302 != 0; }
+  WORD ResolutionConversion() const { return w308; }
+  WORD TrayAToMailbox() const { return w310; }
+  DWORD ColorModelByte() const { return h202 >> 24; }
   // The group number (model family).
   DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
 };

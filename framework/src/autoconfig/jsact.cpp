@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/model_header.h"
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/model_header_words.h"
@@ -170,12 +171,11 @@ const ModelDataRecord* CJSACT::Header() const {
   if (m_pModelHeader) return m_pModelHeader;
   return m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
 }
-DWORD CJSACT::HeaderDword(DWORD offset) const { return ReadMDField<DWORD>(Header(), offset); }
 WORD CJSACT::HeaderWord(DWORD offset) const { return ReadMDField<WORD>(Header(), offset); }
 
 bool CJSACT::ModelHasToolSupport() {
-  const bool bTool = (HeaderDword(198) >> 16) & 1u;
-  const bool bNewer = (HeaderDword(210) >> 20) & 1u;
+  const bool bTool = ModelHeader(Header()).Has(model_header::kAutoConfigToolSupport);
+  const bool bNewer = ModelHeader(Header()).Has(model_header::kAutoConfigTool);
   return IsUniversal() ? (bTool || bNewer) : bTool;
 }
 
@@ -347,7 +347,7 @@ bool CJSACT::ShouldJactBeEnabled() {
 bool CJSACT::IsJactInstalled() {
   if (!m_pPrinterData) return false;
   const INT nPlatform = m_pPrinterData->GetPlatform();
-  if (((HeaderDword(210) >> 20) & 1u) && nPlatform != 3 && nPlatform != 1) {
+  if (ModelHeader(Header()).Has(model_header::kAutoConfigTool) && nPlatform != 3 && nPlatform != 1) {
     std::u16string path = m_pPrinterData->GetDriverDirectory() ? m_pPrinterData->GetDriverDirectory() : u"";
     path += u"jact2.exe";
     const DWORD attrs = GetFileAttributesW(path.c_str());

@@ -401,7 +401,15 @@ void CNetworkHelpers::GetPortAddress(LPCSTR pszPortName, LPSTR pszAddress) {
 bool CNetworkHelpers::PortExists(LPCWSTR pszPortName) {
   if (!pszPortName) return false;
   LPCWSTR server = nullptr;
-  if (IsCluster() && !m_server.empty()) server = m_server.c_str();
+  if (IsCluster()) {
+    // A clustered printer's ports are those of its server; the name is kept
+    // for the port monitor ("AddPort").
+    if (m_server.empty())
+      if (const auto* pInfo = reinterpret_cast<const PRINTER_INFO_2W*>(m_pData->GetPrinterInfoW(2));
+          pInfo && pInfo->pServerName)
+        m_server = std::u16string(pInfo->pServerName, zv::StrLenN(pInfo->pServerName, MAX_PATH - 1));
+    if (!m_server.empty()) server = m_server.c_str();
+  }
   DWORD needed = 0, count = 0;
   EnumPortsW(server, 2, nullptr, 0, &needed, &count);
   if (needed == 0) return false;

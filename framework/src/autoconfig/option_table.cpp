@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/model_header.h"
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/device_option_kinds.h"
@@ -92,17 +93,20 @@ bool CJSACT::BuildOptionTable() {
       pRecord->wStringId = 216;
   }
   m_pOptions = std::move(table);
-  const DWORD h190 = HeaderDword(190), h194 = HeaderDword(194), h202 = HeaderDword(202);
-  if (IsUniversal() && !(h190 & Bit(16))) m_pSetup->dwOptionFlags &= ~Bit(0);
+  const ModelHeader header(Header());
+  const bool bFirstStandard = header.Has(model_header::kFirstOptionStandard);
+  const bool bFirstStandardWhenInstalled = header.Has(model_header::kFirstOptionStandardWhenInstalled);
+  const bool bInstalledStandard = header.Has(model_header::kInstalledOptionsStandard);
+  if (IsUniversal() && !header.Has(model_header::kDuplexStandard)) m_pSetup->dwOptionFlags &= ~Bit(0);
   const DWORD dwMask = m_pSetup->dwInstalledOptions;
   for (INT i = 0; i < m_nOptions && i < 32 && (dwMask >> i) != 0; ++i) {
     OptionEntry& e = m_pOptions[i];
     if (dwMask & Bit(static_cast<unsigned>(i))) {
-      const bool bStandard = (i == 0 && (h202 & Bit(5))) || (h202 & Bit(4)) || (i == 0 && (h194 & Bit(16)));
+      const bool bStandard = (i == 0 && bFirstStandardWhenInstalled) || bInstalledStandard || (i == 0 && bFirstStandard);
       e.wState = bStandard ? OptionStandard : OptionInstalled;
       SetKindFlag(e.pRecord->wDescriptionId, true);
     } else {
-      e.wState = (i == 0 && IsUniversal() && (h194 & Bit(16))) ? OptionStandard : OptionNotInstalled;
+      e.wState = (i == 0 && IsUniversal() && bFirstStandard) ? OptionStandard : OptionNotInstalled;
       if (e.pRecord->wDescriptionId == 4) m_pSetup->dwOptionFlags &= ~Bit(2);
     }
   }
@@ -124,7 +128,7 @@ bool CJSACT::LoadMemoryTable() {
 }
 
 void CJSACT::MirrorOptionStates() {
-  const bool bFirstStandard = HeaderDword(194) & Bit(16);
+  const bool bFirstStandard = ModelHeader(Header()).Has(model_header::kFirstOptionStandard);
   for (INT i = 0; i < kMirrorSize; ++i) {
     if (i >= m_nOptions || !m_pOptions) {
       m_aOptionState[i] = 0;
@@ -231,7 +235,7 @@ void CJSACT::ExcludeOptions(DWORD dwMask) {
 
 void CJSACT::ReleaseExclusions(DWORD dwMask, INT /*nIndex*/) {
   if (!m_pOptions) return;
-  const bool bPairRule = (HeaderDword(198) & Bit(24)) && dwMask == 2;
+  const bool bPairRule = ModelHeader(Header()).Has(model_header::kOptionRequirementRules) && dwMask == 2;
   // The verdict carries over to the next bit unless some other option is
   // installed; the first bit starts released.
   bool bRelease = true;
@@ -261,7 +265,7 @@ void CJSACT::CheckOptionRequirements(DWORD dwMask, INT nIndex, WORD wPath) {
   const WORD wKind = Kind(nIndex);
   auto isMet = [&](INT b) { return IsInstalledAt(b) || (wKind == 45 && Kind(b) == 13); };
   bool bMet = true;
-  if (dwMask == 3 && (HeaderDword(198) & Bit(24))) {
+  if (dwMask == 3 && ModelHeader(Header()).Has(model_header::kOptionRequirementRules)) {
     bMet = IsInstalledAt(0) || (m_nOptions > 1 && IsInstalledAt(1));
   } else if (wPath == 1) {
     // An input option: the highest option of the mask decides.

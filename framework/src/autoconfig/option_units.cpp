@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/option_recognition.h"
@@ -324,7 +325,7 @@ class CJSACT::UnitTarget final : public ac::OptionUnitTarget {
   WORD UnitOptionStringId(INT i) const override { return a_.m_pOptions[i].pRecord->wStringId; }
   WORD UnitOptionState(INT i) const override { return a_.OptionState(i); }
   void ChangeUnitOption(INT i, INT nAction) override { a_.SetOptionState(i, nAction); }
-  bool UnitStorageBySize() const override { return (a_.HeaderDword(214) >> 26) & 1u; }
+  bool UnitStorageBySize() const override { return ModelHeader(a_.Header()).Has(model_header::kHardDiskBySize); }
   WORD UnitRamDiskMinimum() const override { return a_.HeaderWord(52); }
   void HardDiskFound(INT) override { a_.m_pSetup->dwOptionFlags &= ~(1u << 2); }
   void RamDiskWithTooLittleMemory(INT i) override {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "framework/model_header.h"
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/model_header_words.h"
@@ -44,8 +45,9 @@ int PunchConfiguration(const ReturnValRecord& r) {
 
 void CJSACT::SetOemId() {
   if (!m_pPrinterData) return;
-  if ((HeaderDword(190) >> 27) & 1u)
-    m_pPrinterData->SetUniversalOemId(HeaderDword(194) & 0x1Fu);
+  const ModelHeader header(Header());
+  if (header.Has(model_header::kOemModel))
+    m_pPrinterData->SetUniversalOemId(header.OemNumber());
   else
     m_pPrinterData->SetUniversalOemId(0);
 }
@@ -204,7 +206,7 @@ bool CJSACT::SilentAutoConfig(bool bForce, bool bLocalSystem) {
   if (!model.empty()) {
     // Step 9.
     if (bUniversal) m_pModelHeader = m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0);
-    if ((HeaderDword(194) & 0x1Fu) == 3 && (model.rfind("A3-", 0) == 0 || model.rfind("A4-", 0) == 0))
+    if (ModelHeader(Header()).OemNumber() == 3 && (model.rfind("A3-", 0) == 0 || model.rfind("A4-", 0) == 0))
       model = model.substr(3);
     std::string container = CopyString(szTmp, m_pPrinterData->GetDriverName() ? m_pPrinterData->GetDriverName() : u"");
     if (bUniversal && m_pPrinterData->IsUniversalDriverOff()) {
@@ -318,7 +320,7 @@ bool CJSACT::SaveData(bool bForce) {
     bChanged = true;
   }
   m_pSetup->dwRamDiskSize = static_cast<DWORD>(m_nRamDiskSize);
-  if ((HeaderDword(190) >> 16) & 1u) m_pSetup->dwOptionFlags |= kDuplexFlag;
+  if (ModelHeader(Header()).Has(model_header::kDuplexStandard)) m_pSetup->dwOptionFlags |= kDuplexFlag;
   if (bChanged || bForce) m_pPrinterData->SavePrinterSetup();
   return true;
 }

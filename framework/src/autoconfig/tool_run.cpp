@@ -7,6 +7,7 @@
 #include <string>
 #include <thread>
 
+#include "framework/model_header.h"
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/model_header_words.h"
@@ -257,7 +258,7 @@ bool CJSACT::RunJACT(bool bShowMessages, bool bLocalSystem, bool bInteractive, L
     return false;
   }
   const bool bNewer = UsesNewerTool();
-  const bool bPrinterOption = (HeaderDword(210) >> 23) & 1u;
+  const bool bPrinterOption = ModelHeader(Header()).Has(model_header::kAutoConfigToolGetsPrinter);
   const ModelHeaderWords words(Header());
   const bool bServiceForm = words.DeviceClass() == 1 && HeaderWord(250) == 28;
   const INT nPlatform = m_pPrinterData->GetPlatform();
@@ -585,4 +586,4 @@ bool CJSACT::InspectToolPort(ac::ToolPort* pPort, ac::ToolPortFailure* pFailure,
   return true;
 }
 
-bool CJSACT::UsesNewerTool() const { return (HeaderDword(210) >> 20) & 1u; }
+bool CJSACT::UsesNewerTool() const { return ModelHeader(Header()).Has(model_header::kAutoConfigTool); }

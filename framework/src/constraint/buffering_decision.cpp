@@ -11,6 +11,7 @@
 namespace buffering {
 
 namespace {
+namespace mh = model_header;
 inline bool Bit(DWORD value, unsigned n) { return ((value >> n) & 1u) != 0; }
 }  // namespace
 
@@ -23,7 +24,7 @@ bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, cons
   if (!pHeader || !pMain || !pSetup) return false;
   const ModelHeaderWords h(pHeader);
   const PDMAIN& p = *pMain;
-  if (Bit(h.h190, 19)) return false;
+  if (h.Has(mh::kMainTrayDelivery)) return false;
   const bool bCovers = (p.Cover.dwFlags & 1u) != 0;
   const bool bInserts = (p.Insert.dwFlags & 1u) != 0;
   const bool bTabs = p.TabPrintSettings.bTabInsert != 0;
@@ -31,12 +32,12 @@ bool CheckBufferingReq(const ModelDataRecord* pHeader, const PDMAIN* pMain, cons
   const bool bBacking = (p.Interleave.dwFlags & 3u) == 3u;
   const bool bManualDuplex = (p.Duplex.wFlags & 2u) != 0;
   if (bCovers || bInserts || bTabs || bChapters || bBacking || bManualDuplex) return true;
-  if ((p.Booklet.wFlags & 1u) && Bit(h.h198, 7)) return true;
+  if ((p.Booklet.wFlags & 1u) && h.Has(mh::kBookletLinkedDuplex)) return true;
   if (p.Nup.wPagesPerSheet >= 2) return true;
   if (Bit(p.dwFlags, 19)) return false;
   const bool bReverse = Bit(p.dwFlags, 3);
   if (Bit(p.dwFlags, 12)) {
-    if (Bit(h.h198, 10)) return !bReverse;
+    if (h.Has(mh::kReversesNupDuplex)) return !bReverse;
     return Bit(pSetup->dwOptionFlags, 9) == bReverse;
   }
   return bReverse;

@@ -225,8 +225,8 @@ HRESULT CDMConstraint::ResolveConstraints(DEVMODEW* d) {
 
   // Fields the driver keeps.
   DWORD dwFields = 0x184DF03u;
-  if (!Bit(e.w.h198, 21)) dwFields |= DM_YRESOLUTION;
-  if (Bit(e.w.h190, 3)) dwFields |= DM_MEDIATYPE;
+  if (!e.w.Has(mh::kQualityCodes)) dwFields |= DM_YRESOLUTION;
+  if (e.w.Has(mh::kMediaTypeSelection)) dwFields |= DM_MEDIATYPE;
   const std::u16string own = OwnImagePath();
   std::u16string process = own;
   if (Contains(process, u"spoolsv") || Contains(process, u"splwow") || Contains(process, u"dllhost")) {
@@ -270,12 +270,12 @@ HRESULT CDMConstraint::ResolveConstraints(DEVMODEW* d) {
   ResolveNupPublishingConflict(d, false);
   CheckPosterConflicts(d);
 
-  if (Bit(e.w.h190, 3) && d->dmMediaType != 2 && !Bit(e.w.h190, 19)) p.Interleave.dwFlags &= ~3u;
+  if (e.w.Has(mh::kMediaTypeSelection) && d->dmMediaType != 2 && !e.w.Has(mh::kMainTrayDelivery)) p.Interleave.dwFlags &= ~3u;
   if (p.wPdlId != bPdl) p.wPdlId = bPdl;
 
   // Collation.
   const bool bCollate = buffering::CheckBufferingReq(e.h, &p, e.s) ||
-                        (StapleOn(p) && !Bit(e.w.h218, 1)) || Bit(p.dwFlags, 6) || Bit(p.dwFlags, 10);
+                        (StapleOn(p) && !e.w.Has(mh::kStapleKeepsCollation)) || Bit(p.dwFlags, 6) || Bit(p.dwFlags, 10);
   if (bCollate) SetBit(p.dwFlags, 7, true);
   d->dmCollate = Bit(p.dwFlags, 7) ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
 
@@ -283,7 +283,7 @@ HRESULT CDMConstraint::ResolveConstraints(DEVMODEW* d) {
   if (!Bit(p.dwFlags, 7)) {
     if (!buffering::CheckBufferingReq(e.h, &p, e.s)) SetBit(p.dwFlags, 16, false);
   } else if (!(e.s->dwOptionFlags & ((1u << 1) | (1u << 2) | (1u << 21))) &&
-             !(e.w.h190 & ((1u << 17) | (1u << 18)))) {
+             !e.w.Has(mh::kDeviceStorage) && !e.w.Has(mh::kDeviceStorage2)) {
     SetBit(p.dwFlags, 16, true);
   }
 
@@ -322,7 +322,7 @@ HRESULT CDMConstraint::ResolveConstraints(DEVMODEW* d) {
   }
   if (PunchOn(p) && !m_outputUnit.empty() && Rd<WORD>(m_outputUnit, 16) == 0) SetBit(p.Punch.wPunch, 15, false);
   if (Bit(p.dwFlags, 10) && !m_outputUnit.empty() && Rd<BYTE>(m_outputUnit, 18) == 0) SetBit(p.dwFlags, 10, false);
-  if (Bit(e.w.h198, 29) && Bit(p.dwFlags, 6) && !m_outputTray.empty()) {
+  if (e.w.Has(mh::kRotateSeparation) && Bit(p.dwFlags, 6) && !m_outputTray.empty()) {
     const WORD k = Rd<WORD>(m_outputTray, 14), sk = Rd<WORD>(m_outputTray, 18);
     const bool bPlain = (k == 0 && sk == 0) || (k == 1 && sk == 1) || (k == 20 && sk == 1) || (k == 45 && sk == 2) ||
                         (k == 46 && sk == 1);
@@ -374,7 +374,7 @@ void CDMConstraint::ApplyConstraints(DEVMODEW* d) {
     }
   }
   // 3. The duplex bit of the model's kind.
-  if (Bit(env.w.h198, 9)) SetBit(p.Duplex.wFlags, 0, false);
+  if (env.w.Has(mh::kManualDuplexModel)) SetBit(p.Duplex.wFlags, 0, false);
   else SetBit(p.Duplex.wFlags, 1, false);
   // 4. Print size.
   if (p.Paper.wDestPaperSizeIdx != p.Paper.wPaperSizeIdx) SetBit(p.dwPrintSize, 31, false);
@@ -383,7 +383,7 @@ void CDMConstraint::ApplyConstraints(DEVMODEW* d) {
   // 5. Records and the finishing bin.
   LoadPaperSizeRecord(d);
   LoadPaperSourceRecord(d);
-  if (Bit(env.w.h190, 3)) LoadMediaTypeRecord(d);
+  if (env.w.Has(mh::kMediaTypeSelection)) LoadMediaTypeRecord(d);
   LoadOutputTrayRecord(d);
   LoadOutputUnitRecord(d);
   ScanInstalledOptions();
@@ -393,7 +393,7 @@ void CDMConstraint::ApplyConstraints(DEVMODEW* d) {
     SetBit(p.Duplex.wFlags, 3, true);
   } else {
     SetBit(p.Duplex.wFlags, 3, false);
-    SetBit(p.Duplex.wFlags, Bit(env.w.h198, 9) ? 1 : 0, false);
+    SetBit(p.Duplex.wFlags, env.w.Has(mh::kManualDuplexModel) ? 1 : 0, false);
   }
   // 7. Booklet.
   if (IsBookletAvailable(d)) {
@@ -427,8 +427,8 @@ void CDMConstraint::ApplyConstraints(DEVMODEW* d) {
   if (!IsFeedEdgeAvailable(d, false)) SetBit(p.wFeedingEdge, 9, false);
   UpdateFeedEdgeOrientation(d);
   // 14. The setup's two-pass bit (never cleared here).
-  const bool b9 = Bit(env.w.h198, 9);
-  if ((!b9 && Bit(env.w.h198, 7) && (BookletOn(p) || (DuplexOn(p) && PublishingOn(p)))) ||
+  const bool b9 = env.w.Has(mh::kManualDuplexModel);
+  if ((!b9 && env.w.Has(mh::kBookletLinkedDuplex) && (BookletOn(p) || (DuplexOn(p) && PublishingOn(p)))) ||
       (b9 && ManualDuplexOn(p)))
     SetBit(s->dwOptionFlags, 11, true);
   // 15. Qualities of a PDL that changed.

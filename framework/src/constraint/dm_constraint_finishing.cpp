@@ -38,7 +38,7 @@ bool CDMConstraint::IsDuplexPaperSize(DEVMODEW* d) {
   const PDMAIN& p = *pMain;
   if (LoadPaperSizeRecord(d)) return Rd<BYTE>(m_paperSize, 45) != 0;
   if (p.Paper.wDestPaperSizeIdx < m_wPaperSizeCount) return false;
-  if (!Bit(e.w.h198, 7)) return false;
+  if (!e.w.Has(mh::kBookletLinkedDuplex)) return false;
   const WORD minW = e.w.wDuplexMinWidth, minL = e.w.wDuplexMinLength;
   const WORD maxW = e.w.wDuplexMaxWidth, maxL = e.w.wDuplexMaxLength;
   if (!minW || !minL || !maxW || !maxL) return false;
@@ -53,14 +53,14 @@ bool CDMConstraint::IsDuplexAvailable(DEVMODEW* d, bool bModelOnly) {
   PDMAIN* p = d ? FindMain(d) : nullptr;
   if (d && !p) return false;
   if (e.Pdl() == 4) return false;
-  const DWORD h190 = e.w.h190, h198 = e.w.h198;
-  if (!Bit(h198, 9)) {
-    if (!Bit(h190, 16) && !Bit(h190, 8)) return false;
-    if (Bit(h198, 7) && !Bit(h190, 16) && !e.S(0)) return false;
+  const ModelHeaderWords& w = e.w;
+  if (!w.Has(mh::kManualDuplexModel)) {
+    if (!w.Has(mh::kDuplexStandard) && !w.Has(mh::kDuplexUnit)) return false;
+    if (w.Has(mh::kBookletLinkedDuplex) && !w.Has(mh::kDuplexStandard) && !e.S(0)) return false;
     if (p) {
       if (Excluded(*p) || !IsDuplexPaperSize(d)) return false;
       if (!LoadPaperSourceRecord(d) || !Rd<BYTE>(m_paperSource, 44)) return false;
-      if (Bit(h190, 3) && (!LoadMediaTypeRecord(d) || !Rd<BYTE>(m_mediaType, 17))) return false;
+      if (w.Has(mh::kMediaTypeSelection) && (!LoadMediaTypeRecord(d) || !Rd<BYTE>(m_mediaType, 17))) return false;
     }
     return true;
   }
@@ -81,7 +81,7 @@ bool CDMConstraint::IsBookletPaperSize(DEVMODEW* d) {
   if (!LoadPaperSizeRecord(d)) return true;
   const WORD wCode = Rd<WORD>(m_paperSize, 16);
   if (wCode == 285 && m_bOptionA) return true;
-  if (!Bit(e.w.h198, 7)) {
+  if (!e.w.Has(mh::kBookletLinkedDuplex)) {
     const WORD id = Rd<WORD>(m_paperSize, 12);
     return id == 380 || id == 385 || id == 386 || id == 389 || id == 391 || id == 489;
   }
@@ -94,14 +94,14 @@ bool CDMConstraint::IsBookletAvailable(DEVMODEW* d, bool bModelOnly) {
   PDMAIN* p = d ? FindMain(d) : nullptr;
   if (d && !p) return false;
   if (e.Pdl() == 4 || e.Pdl() == 7) return false;
-  const DWORD h190 = e.w.h190;
-  if (!Bit(e.w.h198, 7)) {
-    if (!Bit(h190, 13)) return false;
+  const ModelHeaderWords& w = e.w;
+  if (!w.Has(mh::kBookletLinkedDuplex)) {
+    if (!w.Has(mh::kBookletOffered)) return false;
     if (p && (!IsBookletPaperSize(d) || Excluded(*p))) return false;
     return true;
   }
-  if (!Bit(h190, 16) && !Bit(h190, 8)) return false;
-  if (Bit(h190, 8) && !e.S(0)) return false;
+  if (!w.Has(mh::kDuplexStandard) && !w.Has(mh::kDuplexUnit)) return false;
+  if (w.Has(mh::kDuplexUnit) && !e.S(0)) return false;
   if (p) {
     if (!(p->Duplex.wFlags & (1u << 3))) return false;
     if (ReverseConflict(e, *p) || !IsBookletPaperSize(d) || Excluded(*p)) return false;
@@ -122,7 +122,7 @@ bool CDMConstraint::IsStapleAllowedForPaperSize(DEVMODEW* d) {
   const WORD c = Rd<WORD>(m_paperSize, 16);
   const bool bBooklet = BookletOn(p);
   if (Rd<BYTE>(m_outputUnit, 19)) {
-    switch (e.w.w184) {
+    switch (e.w.ModelClass()) {
       case 5:
         if (c == 13 && bBooklet) return false;
         break;
@@ -139,7 +139,7 @@ bool CDMConstraint::IsStapleAllowedForPaperSize(DEVMODEW* d) {
         break;
     }
   }
-  const bool bModelSecond = Bit(e.w.h218, 3) || Bit(e.w.h218, 4);
+  const bool bModelSecond = e.w.Has(mh::kZFoldUnit) || e.w.Has(mh::kFold9162Unit);
   if (!bModelSecond || !SecondStapleMode(p)) {
     if (c == 299 && (m_wOptionCode == 6822 || m_wOptionCode == 6823)) return true;
     return Rd<BYTE>(m_paperSize, 44) != 0;
@@ -155,7 +155,7 @@ bool CDMConstraint::IsStapleAvailable(DEVMODEW* d) {
   const PDMAIN& p = *pMain;
   if (!IsStapleAllowedForPaperSize(d)) return false;
   if (SecondStapleMode(p) && FeedEdgeOn(p) && FeedEdgePosition(p) == 4) return true;
-  if (Bit(e.w.h190, 3)) {
+  if (e.w.Has(mh::kMediaTypeSelection)) {
     if (!LoadMediaTypeRecord(d)) return false;
     if (Rd<WORD>(m_mediaType, 14) == 259 && !m_bOptionA && e.DeviceClass() == 2 && e.Family() == 93) return false;
     if (Rd<BYTE>(m_mediaType, 16) == 0) return false;
@@ -180,14 +180,14 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
   if (!e.Ready() || (!d && !bModelOnly)) return false;
   PDMAIN* pMain = d ? FindMain(d) : nullptr;
   if (d && !pMain) return false;
-  if (!Bit(e.w.h190, 11)) return false;
+  if (!e.w.Has(mh::kPunchUnit)) return false;
   ScanInstalledOptions();
   if (!pMain) return true;
   const PDMAIN& p = *pMain;
-  const bool bModelSecond = Bit(e.w.h218, 3) || Bit(e.w.h218, 4);
+  const bool bModelSecond = e.w.Has(mh::kZFoldUnit) || e.w.Has(mh::kFold9162Unit);
   LoadPaperSizeRecord(d);
   const WORD w46 = Rd<WORD>(m_paperSize, 46), w54 = Rd<WORD>(m_paperSize, 54);
-  if (Bit(e.w.h210, 17)) {
+  if (e.w.Has(mh::kFeedingEdge)) {
     bool bDecided = false;
     if (!bModelSecond) {
       if (w46 == 0) return false;
@@ -197,7 +197,7 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
       else if (w46 == 0) return false;
     }
     if (bDecided) return true;
-    if (Bit(e.w.h190, 3)) {
+    if (e.w.Has(mh::kMediaTypeSelection)) {
       if (!LoadMediaTypeRecord(d)) return false;
       const WORD wMedia = Rd<WORD>(m_mediaType, 14);
       if (wMedia == 259 && !m_bOptionA && e.DeviceClass() == 2 && e.Family() == 93) return false;
@@ -209,13 +209,13 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
       }
     }
   }
-  if (Bit(e.w.h190, 3)) {
+  if (e.w.Has(mh::kMediaTypeSelection)) {
     if (!LoadMediaTypeRecord(d) || Rd<WORD>(m_mediaType, 14) == 2) return false;
   }
-  if (Bit(e.w.h198, 7) && BookletOn(p)) return false;
+  if (e.w.Has(mh::kBookletLinkedDuplex) && BookletOn(p)) return false;
   if (Excluded(p) || Bit(p.dwFlags, 6)) return false;
   if (!LoadOutputUnitRecord(d) || Rd<WORD>(m_outputUnit, 16) == 0) return false;
-  if ((e.w.w184 == 3 || e.w.w184 == 5) && Bit(e.w.h190, 17) && StapleOn(p) && StaplePosition(p) == 1) return false;
+  if ((e.w.ModelClass() == 3 || e.w.ModelClass() == 5) && e.w.Has(mh::kDeviceStorage) && StapleOn(p) && StaplePosition(p) == 1) return false;
   const WORD wKind = e.s->wFinisherType;
   const BYTE bEdge = FeedEdgePosition(p);
   if (wKind == 1 && FeedEdgeOn(p)) {
@@ -235,7 +235,7 @@ bool CDMConstraint::IsPunchAvailable(DEVMODEW* d, bool bModelOnly) {
 bool CDMConstraint::IsRotateCollateAvailable(DEVMODEW* d, bool bCheckSettings) {
   const Env e(m_pPrinterData);
   if (!e.Ready()) return false;
-  const bool bStorage = e.S(1) || e.S(21) || (e.S(2) && e.s->dwInstalledMemory >= e.w.w52) ||
+  const bool bStorage = e.S(1) || e.S(21) || (e.S(2) && e.s->dwInstalledMemory >= e.w.RotateSeparationMemory()) ||
                         buffering::ModelNeedsBuffering(e.h);
   if (!bStorage) return false;
   if (!bCheckSettings) return true;
@@ -257,7 +257,7 @@ bool CDMConstraint::IsFeedEdgeAvailable(DEVMODEW* d, bool bModelOnly) {
   if (!e.Ready() || (!d && !bModelOnly)) return false;
   PDMAIN* p = d ? FindMain(d) : nullptr;
   if (d && !p) return false;
-  if (e.Pdl() == 7 || !Bit(e.w.h210, 17)) return false;
+  if (e.Pdl() == 7 || !e.w.Has(mh::kFeedingEdge)) return false;
   if (p) {
     if (StapleOn(*p) && StaplePosition(*p) == 1) return false;
     if (Bit(p->dwFlags, 10) && !SecondStapleMode(*p) && !m_pPrinterData->CheckModelCapability()) return false;
@@ -271,7 +271,7 @@ INT CDMConstraint::IsReverseOrderAvailable(DEVMODEW* d, bool bModelOnly) {
   if (!e.Ready() || (!d && !bModelOnly)) return 0;
   PDMAIN* pMain = d ? FindMain(d) : nullptr;
   if (d && !pMain) return 0;
-  if (Bit(e.w.h190, 19)) return 0;
+  if (e.w.Has(mh::kMainTrayDelivery)) return 0;
   if (!pMain) return 1;
   const PDMAIN& p = *pMain;
   if (Bit(p.dwFlags, 19)) return 0;
@@ -279,7 +279,7 @@ INT CDMConstraint::IsReverseOrderAvailable(DEVMODEW* d, bool bModelOnly) {
   const bool bBusy = BookletOn(p) || ManualDuplexOn(p) || (bPdl != 1 && bPdl != 2 && PublishingOn(p));
   if (!bBusy) return 1;
   if (!Bit(p.dwFlags, 12)) return 0;
-  if (!Bit(e.w.h198, 10)) return e.S(9) ? 2 : 0;
+  if (!e.w.Has(mh::kReversesNupDuplex)) return e.S(9) ? 2 : 0;
   return 0;
 }
 
@@ -318,7 +318,7 @@ bool CDMConstraint::IsPaperSizeAllowedForSource(DEVMODEW* d) {
     if (!bAllowed) return false;
     const WORD wCode = ReadMDField<WORD>(e.Record(MD_SECTION_MEDIA_SIZE, dwIndex), 16);
     if (wCode == 266 || (wCode >= 293 && wCode <= 298)) return false;
-    if ((wCode == 8 || wCode == 12) && (Bit(p.Vqpm.dwPolicyFlags, 2) || !Bit(e.w.h194, 19))) return false;
+    if ((wCode == 8 || wCode == 12) && (Bit(p.Vqpm.dwPolicyFlags, 2) || !e.w.Has(mh::kKeepsLargePaper))) return false;
     return true;
   }
   return IsCustomSizeInSourceRange(wSourceIndex, p.DestCustomPaper.dwWidth, p.DestCustomPaper.dwLength,
@@ -359,7 +359,7 @@ bool CDMConstraint::IsLongPaper() {
     const LONGLONG limit = (p.DestCustomPaper.dwUnit & 0xFu) == 0 ? 19220 : 4881;
     bLong = p.DestCustomPaper.dwLength >= limit;
   } else {
-    const bool b19 = Bit(e.w.h194, 19);
+    const bool b19 = e.w.Has(mh::kKeepsLargePaper);
     const bool bInch = (p.CustomPaper.dwUnit & 0xFu) != 2;
     const DWORD limit = b19 ? (bInch ? 18510u : 4701u) : (bInch ? 14020u : 3561u);
     bLong = p.CustomPaper.dwLength >= limit;
@@ -374,7 +374,7 @@ void CDMConstraint::ResolveFeedEdge(DEVMODEW* d) {
   const Env e(m_pPrinterData);
   PDMAIN* p = FindMain(d);
   if (!p || !e.Ready()) return;
-  if (Bit(e.w.h210, 17) && FeedEdgeOn(*p) && !IsRotatablePaperSize(d) && FeedEdgePosition(*p) <= 1)
+  if (e.w.Has(mh::kFeedingEdge) && FeedEdgeOn(*p) && !IsRotatablePaperSize(d) && FeedEdgePosition(*p) <= 1)
     p->wFeedingEdge = static_cast<WORD>((p->wFeedingEdge & 0xFF00u) | 2u);
 }
 
@@ -389,11 +389,11 @@ void CDMConstraint::ResolveBookletStaple(DEVMODEW* d) {
     return;
   }
   if (!IsStapleAvailable(d)) return;
-  const WORD t = e.w.w184;
+  const WORD t = e.w.ModelClass();
   const WORD wBinKind = Rd<WORD>(m_outputTray, 14);
   const bool bStitch = Rd<BYTE>(m_outputUnit, 19) != 0;
   if (((t == 3 || t == 4 || t == 5) && wBinKind == 34 && bStitch) || (wBinKind == 69 && bStitch)) {
-    const bool b13 = Bit(e.w.h214, 13), b14 = Bit(e.w.h214, 14);
+    const bool b13 = e.w.Has(mh::kBiFoldUnit), b14 = e.w.Has(mh::kTriFoldUnit);
     if ((!b13 && !b14) || (BookletOn(p) && ((p.Booklet.wFlags >> 12) & 3u) == 0)) {
       SetBit(p.Staple.wStaple, 9, true);
       setPosition(1);
@@ -415,9 +415,9 @@ void CDMConstraint::ResolvePublishingConflicts(DEVMODEW* d) {
   if (!pMain || !e.Ready()) return;
   PDMAIN& p = *pMain;
   const BYTE bPdl = e.Pdl();
-  if (!Bit(e.w.h190, 19) && (bPdl == 1 || bPdl == 2)) {
+  if (!e.w.Has(mh::kMainTrayDelivery) && (bPdl == 1 || bPdl == 2)) {
     PublishingOff(p);
-  } else if (!Bit(e.w.h198, 9) && Bit(e.w.h198, 7)) {
+  } else if (!e.w.Has(mh::kManualDuplexModel) && e.w.Has(mh::kBookletLinkedDuplex)) {
     if (ReverseConflict(e, p)) PublishingOff(p);
     if (!BookletOn(p) && !DuplexOn(p)) {
       p.Cover.dwPrintSides &= ~((1u << 1) | (1u << 3) | (1u << 4));
@@ -432,7 +432,7 @@ void CDMConstraint::ResolvePublishingConflicts(DEVMODEW* d) {
       p.Interleave.dwFlags &= ~3u;
     }
   }
-  if (Bit(e.w.h198, 9) && ManualDuplexOn(p)) PublishingOff(p);
+  if (e.w.Has(mh::kManualDuplexModel) && ManualDuplexOn(p)) PublishingOff(p);
 }
 
 void CDMConstraint::ResolveNupPublishingConflict(DEVMODEW* d, bool bNupChosen) {
@@ -465,7 +465,7 @@ void CDMConstraint::UpdateFeedEdgeOrientation(DEVMODEW* d) {
   const bool bTurned = n == 2 || n == 6 || n == 12;
   const WORD o = d->dmOrientation == DMORIENT_PORTRAIT ? (bTurned ? 2 : 1) : (bTurned ? 1 : 2);
   p.wFeedingEdge = static_cast<WORD>((p.wFeedingEdge & ~(3u << 10)) | (o << 10));
-  const bool bEdgeModel = Bit(e.w.h210, 17), bEdge = FeedEdgeOn(p);
+  const bool bEdgeModel = e.w.Has(mh::kFeedingEdge), bEdge = FeedEdgeOn(p);
   if ((!bEdgeModel || !bEdge) && (DuplexOn(p) || ManualDuplexOn(p))) {
     const bool bLong = (p.Duplex.wDuplex & 0x3FFFu) == 2;
     if (bLong) {
@@ -519,7 +519,7 @@ void CDMConstraint::ResolveFinishingOutputBin(DEVMODEW* d) {
   if (!HasStapleFinisher() && !IsPunchSupported() && !IsSeparationSupported()) return;
   if (!LoadOutputBinTable()) return;
   LoadOutputUnitTable();
-  const WORD t184 = e.w.w184;
+  const WORD t184 = e.w.ModelClass();
   const bool bTypes35 = t184 == 3 || t184 == 4 || t184 == 5;
   // The unit of an enabled bin, or none.
   auto unitOf = [&](INT i) -> const CommonFinisherEntry* {
@@ -609,7 +609,7 @@ void CDMConstraint::ResolveFinishingOutputBin(DEVMODEW* d) {
     for (INT i = 0; i < m_nBins && offsetBin < 0; ++i)
       if (uByte(unitOf(i), 18)) offsetBin = i;
     // Rotation bin.
-    if (Bit(e.w.h198, 29)) {
+    if (e.w.Has(mh::kRotateSeparation)) {
       const WORD wKept = p.wOutputBin;
       for (INT i = 0; i < m_nBins && rotationBin < 0; ++i) {
         const CommonRecordEntry& bin = m_pBins[i];

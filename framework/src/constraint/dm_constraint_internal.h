@@ -14,6 +14,8 @@
 
 namespace dmc {
 
+namespace mh = model_header;
+
 inline bool Bit(DWORD value, unsigned n) { return ((value >> n) & 1u) != 0; }
 
 template <typename T>
@@ -36,7 +38,7 @@ struct Env {
   bool S(unsigned n) const { return s && Bit(s->dwOptionFlags, n); }
   DWORD DeviceClass() const { return w.DeviceClass(); }
   DWORD Family() const { return w.Family(); }
-  DWORD ModelKind() const { return (w.h194 >> 26) & 0xFu; }
+  DWORD ModelKind() const { return w.ColourUiType(); }
   INT Count(WORD wSection) const { return pd ? pd->GetMDRecordCount(wSection) : 0; }
   // The record at an index taken from pdMain; none outside the section.
   const ModelDataRecord* Record(WORD wSection, DWORD dwIndex) const {
@@ -82,7 +84,7 @@ inline bool ReverseConflict(const Env& e, const PDMAIN& p) {
   if (Bit(p.dwFlags, 19)) return false;
   const bool b3 = Bit(p.dwFlags, 3);
   if (!Bit(p.dwFlags, 12)) return b3;
-  if (Bit(e.w.h198, 10)) return b3;
+  if (e.w.Has(mh::kReversesNupDuplex)) return b3;
   return e.S(9) ? !b3 : b3;
 }
 

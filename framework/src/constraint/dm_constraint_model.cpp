@@ -24,12 +24,12 @@ T UnitField(const CommonFinisherEntry& unit, DWORD offset) {
   return value;
 }
 
-bool DiskModel(const Env& e) { return (e.w.w184 == 3 || e.w.w184 == 5) && Bit(e.w.h190, 17); }
+bool DiskModel(const Env& e) { return (e.w.ModelClass() == 3 || e.w.ModelClass() == 5) && e.w.Has(mh::kDeviceStorage); }
 
 // Memory storage: the memory option on a model that keeps jobs in memory.
 bool MemoryStorage(const Env& e) {
-  if (!Bit(e.w.h198, 25) || !e.S(2)) return false;
-  return !(Bit(e.w.h190, 6) && DiskModel(e) && e.S(1));
+  if (!e.w.Has(mh::kMemoryStorage) || !e.S(2)) return false;
+  return !(e.w.Has(mh::kDiskStorage) && DiskModel(e) && e.S(1));
 }
 
 bool PlainPair(const ModelDataRecord* pBin) {
@@ -63,7 +63,7 @@ bool CDMConstraint::HasStapleFinisher() {
 
 bool CDMConstraint::IsPunchSupported() {
   const Env e(m_pPrinterData);
-  return e.Ready() && Bit(e.w.h190, 11);
+  return e.Ready() && e.w.Has(mh::kPunchUnit);
 }
 
 bool CDMConstraint::HasOffsetOption() {
@@ -78,7 +78,7 @@ bool CDMConstraint::IsOffsetAvailable() {
 
 bool CDMConstraint::HasRotateSeparation() {
   const Env e(m_pPrinterData);
-  if (!e.Ready() || !Bit(e.w.h198, 29) || !LoadOutputBinTable()) return false;
+  if (!e.Ready() || !e.w.Has(mh::kRotateSeparation) || !LoadOutputBinTable()) return false;
   for (INT i = 0; i < m_nBins; ++i)
     if (m_pBins[i].pRecord && PlainPair(m_pBins[i].pRecord)) return true;
   return false;
@@ -86,9 +86,9 @@ bool CDMConstraint::HasRotateSeparation() {
 
 bool CDMConstraint::IsRotateSeparationAvailable() {
   const Env e(m_pPrinterData);
-  if (!e.Ready() || !Bit(e.w.h198, 29)) return false;
-  const bool bStorage = e.S(1) || e.S(21) || (e.S(2) && e.s->dwInstalledMemory >= e.w.w52) ||
-                        Bit(e.w.h190, 18) || Bit(e.w.h190, 17);
+  if (!e.Ready() || !e.w.Has(mh::kRotateSeparation)) return false;
+  const bool bStorage = e.S(1) || e.S(21) || (e.S(2) && e.s->dwInstalledMemory >= e.w.RotateSeparationMemory()) ||
+                        e.w.Has(mh::kDeviceStorage2) || e.w.Has(mh::kDeviceStorage);
   if (!bStorage || !LoadOutputBinTable()) return false;
   for (INT i = 0; i < m_nBins; ++i)
     if (m_pBins[i].pRecord && m_pBins[i].bFlag && PlainPair(m_pBins[i].pRecord)) return true;
@@ -98,7 +98,7 @@ bool CDMConstraint::IsRotateSeparationAvailable() {
 bool CDMConstraint::IsSeparationSupported() {
   const Env e(m_pPrinterData);
   if (!e.Ready()) return false;
-  if (Bit(e.w.h198, 29)) return true;
+  if (e.w.Has(mh::kRotateSeparation)) return true;
   return HasOffsetOption();
 }
 
@@ -109,29 +109,29 @@ bool CDMConstraint::IsPunchRestrictedModel() {
 
 bool CDMConstraint::IsJobStorageSupported() {
   const Env e(m_pPrinterData);
-  return e.Ready() && (Bit(e.w.h190, 6) || (Bit(e.w.h190, 7) && Bit(e.w.h198, 25)));
+  return e.Ready() && (e.w.Has(mh::kDiskStorage) || (e.w.Has(mh::kJobTabLockWithMemory) && e.w.Has(mh::kMemoryStorage)));
 }
 
 bool CDMConstraint::IsJobStorageAvailable() {
   const Env e(m_pPrinterData);
   if (!IsJobStorageSupported() || e.Pdl() == 7) return false;
-  if (!Bit(e.w.h190, 6)) return Bit(e.w.h198, 25) && e.S(2);
-  return DiskModel(e) || Bit(e.w.h190, 17) || e.S(1) || e.S(21) || (Bit(e.w.h198, 25) && e.S(2));
+  if (!e.w.Has(mh::kDiskStorage)) return e.w.Has(mh::kMemoryStorage) && e.S(2);
+  return DiskModel(e) || e.w.Has(mh::kDeviceStorage) || e.S(1) || e.S(21) || (e.w.Has(mh::kMemoryStorage) && e.S(2));
 }
 
 bool CDMConstraint::IsJobNameSupported() {
   const Env e(m_pPrinterData);
-  return IsJobStorageSupported() && ((e.w.h202 >> 7) & 0xFFu) != 7;
+  return IsJobStorageSupported() && e.w.DeviceCode() != 7;
 }
 
 bool CDMConstraint::IsVirtualMailBoxSupported() {
   const Env e(m_pPrinterData);
-  return e.Ready() && !Bit(e.w.h206, 30);
+  return e.Ready() && !e.w.Has(mh::kUserBox);
 }
 
 bool CDMConstraint::IsUserBoxSupported() {
   const Env e(m_pPrinterData);
-  return e.Ready() && Bit(e.w.h206, 30);
+  return e.Ready() && e.w.Has(mh::kUserBox);
 }
 
 bool CDMConstraint::IsVirtualMailBoxAvailable() {
@@ -166,7 +166,7 @@ bool CDMConstraint::IsStoredJobAvailable() { return IsQuickCopyAvailable(); }
 bool CDMConstraint::IsProofHoldAvailable() {
   const Env e(m_pPrinterData);
   if (!e.Ready()) return false;
-  if (DiskModel(e)) return e.S(1) || e.S(21) || (e.S(2) && Bit(e.w.h198, 25));
+  if (DiskModel(e)) return e.S(1) || e.S(21) || (e.S(2) && e.w.Has(mh::kMemoryStorage));
   return e.S(1) || e.S(21) || MemoryStorage(e);
 }
 

@@ -50,7 +50,7 @@ void SetQualityCode(const Env& e, const PDMAIN& p, DEVMODEW* d) {
 }
 
 void SetDevModeQuality(const Env& e, const PDMAIN& p, DEVMODEW* d) {
-  if (!Bit(e.w.h198, 21)) {
+  if (!e.w.Has(mh::kQualityCodes)) {
     d->dmPrintQuality = static_cast<SHORT>(p.dwResolution);
     d->dmYResolution = static_cast<SHORT>(p.dwResolution);
   } else {
@@ -60,14 +60,14 @@ void SetDevModeQuality(const Env& e, const PDMAIN& p, DEVMODEW* d) {
 
 // Q: the PDL has a quality table of its own.
 bool OwnQualityTable(const Env& e, const ModelDataRecord* r) {
-  return (Bit(e.w.h194, 31) || e.Pdl() == 11) && Bit(e.w.h202, 15) && r && ReadMDField<WORD>(r, 14) == 1;
+  return (e.w.Has(mh::kQualityRecordResolution) || e.Pdl() == 11) && e.w.Has(mh::kQualityRecordLift) && r && ReadMDField<WORD>(r, 14) == 1;
 }
 
 // D: the settings are those the Basic and Imaging tabs call defaults.
 bool AtDefaults(const Env& e, const PDMAIN& p, const DEVMODEW* d, const ModelDataRecord* r) {
   if (Bit(p.dwFlags, 4) || p.dwResolution != 600 || Bit(p.dwResolutionFlags, 0)) return false;
   if (p.dwQualityMode == 3 && p.dwCustomResolution != 600) return false;
-  if (!Bit(e.w.h198, 21)) {
+  if (!e.w.Has(mh::kQualityCodes)) {
     if (d->dmPrintQuality != 600 || d->dmYResolution != 600) return false;
   } else if (p.wQualityIdx != e.w.wQualityId[2]) {
     return false;
@@ -99,7 +99,7 @@ void TakeQualityBack(CApiPrinterData* pd, const Env& e, PDMAIN& p, DEVMODEW* d, 
   if (p.dwResolution != 600 || Bit(p.dwFlags, 4) || Bit(p.dwResolutionFlags, 0) || LeanPrintLevel(p)) return;
   const bool bQ = OwnQualityTable(e, r);
   if (!((!bQ && p.dwQualityMode == 3 && p.dwCustomResolution == 600) || (bQ && p.dwQualityMode != 3))) return;
-  const bool bAt600 = Bit(e.w.h198, 21) ? p.wQualityIdx == e.w.wQualityId[2]
+  const bool bAt600 = e.w.Has(mh::kQualityCodes) ? p.wQualityIdx == e.w.wQualityId[2]
                                         : (d->dmPrintQuality == 600 || d->dmYResolution == 600);
   if (!bAt600) return;
   const LONG nKind = ed.dwQualityMode == -1 ? static_cast<LONG>(ReadMDField<WORD>(r, 36)) : ed.dwQualityMode;
@@ -135,7 +135,7 @@ void TakeQualityBack(CApiPrinterData* pd, const Env& e, PDMAIN& p, DEVMODEW* d, 
   p.bCustomFast1200 = ed.bCustomFast1200;
   p.bCustomSmoothing = ed.bCustomSmoothing;
   p.LeanPrint.bLevel = ed.LeanPrint.bLevel;
-  if (Bit(e.w.h198, 21)) SetQualityCode(e, p, d);
+  if (e.w.Has(mh::kQualityCodes)) SetQualityCode(e, p, d);
 }
 
 }  // namespace
@@ -237,7 +237,7 @@ void CDMConstraint::ApplyImagingDefaults(DEVMODEW* d) {
         break;
       }
   }
-  if (Bit(e.w.h198, 21)) {
+  if (e.w.Has(mh::kQualityCodes)) {
     SetQualityCode(e, p, d);
   } else {
     d->dmPrintQuality = 600;

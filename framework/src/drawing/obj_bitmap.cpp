@@ -1,6 +1,7 @@
 // CObjBitmap.
 #include "framework/drawing/obj_bitmap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -10,12 +11,15 @@
 #include "framework/pdl_module_api.h"
 #include "framework/print_job_api.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
 
 namespace {
 
 size_t AbsHeight(LONG h) { return static_cast<size_t>(h < 0 ? -static_cast<long long>(h) : h); }
 
 }  // namespace
+
+bool PageRowSkipEnabled() { return zv::settings::GetInt("PageRowSkip", 1) != 0; }
 
 bool TargetShowsColor(CApiObjBitmap* pTarget, COLORREF color) {
   const BITMAPINFOHEADER* h = pTarget ? pTarget->GetBitmapInfo() : nullptr;
@@ -50,6 +54,7 @@ void CObjBitmap::AttachJob(CApiPrintJob* pJob, LONG lId) {
 }
 
 void CObjBitmap::FreeBits() {
+  m_bAllMarked = true;
   if (m_bPlainMemory && m_pBlock && m_pBlock->pBits) {
     GlobalFree(m_pBlock->pBits);
     m_pBlock->pBits = nullptr;
@@ -68,12 +73,106 @@ void CObjBitmap::FillPending() {
 void* CObjBitmap::GetBits() {
   if (!m_pBlock) return nullptr;
   FillPending();
+  // Whoever asks may write anywhere.
+  m_bAllMarked = true;
   return m_pBlock->pBits;
+}
+
+void* CObjBitmap::GetUnmarkedBits() {
+  if (!m_pBlock) return nullptr;
+  FillPending();
+  return m_pBlock->pBits;
+}
+
+bool CObjBitmap::MarksHold() const {
+  if (!m_pBlock || !m_bMarksOn || !(m_pBlock->dwFlags & kBitmapFlagPageSurface) || !m_bPlainMemory ||
+      !m_pBlock->pBits || m_pBlock->hBitmap)
+    return false;
+  const BITMAPINFOHEADER& h = m_pBlock->header;
+  return h.biWidth == m_lMarksWidth && h.biHeight == m_lMarksHeight && h.biBitCount == m_wMarksBitCount &&
+         m_pBlock->pBits == m_pMarksBits;
+}
+
+void CObjBitmap::ClearMarks(BYTE bFill) {
+  m_bAllMarked = true;
+  if (!m_pBlock) return;
+  const BITMAPINFOHEADER& h = m_pBlock->header;
+  const size_t blocks = (AbsHeight(h.biHeight) + kRowsPerMark - 1) / kRowsPerMark;
+  try {
+    m_rowMarks.assign(blocks, 0);
+  } catch (const std::bad_alloc&) {
+    m_rowMarks.clear();
+    return;  // everything stays marked
+  }
+  m_lMarksWidth = h.biWidth;
+  m_lMarksHeight = h.biHeight;
+  m_wMarksBitCount = h.biBitCount;
+  m_pMarksBits = m_pBlock->pBits;
+  m_bMarksFill = bFill;
+  // The setting is read once an erase, not for every row asked about.
+  m_bMarksOn = PageRowSkipEnabled();
+  m_bAllMarked = false;
+}
+
+void CObjBitmap::MarkRows(LONG lTop, LONG lBottom) {
+  if (m_bAllMarked || lTop >= lBottom) return;
+  const long long rows = static_cast<long long>(m_rowMarks.size()) * kRowsPerMark;
+  const long long top = std::max<long long>(lTop, 0);
+  const long long bottom = std::min<long long>(lBottom, rows);
+  for (long long k = top / kRowsPerMark; k * kRowsPerMark < bottom; ++k) m_rowMarks[static_cast<size_t>(k)] = 1;
+}
+
+bool CObjBitmap::AnyRowMarked(LONG lTop, LONG lBottom) {
+  if (m_bAllMarked || !MarksHold()) return true;
+  const long long rows = static_cast<long long>(m_rowMarks.size()) * kRowsPerMark;
+  const long long top = std::max<long long>(lTop, 0);
+  const long long bottom = std::min<long long>(lBottom, rows);
+  for (long long k = top / kRowsPerMark; k * kRowsPerMark < bottom; ++k)
+    if (m_rowMarks[static_cast<size_t>(k)]) return true;
+  return false;
+}
+
+bool CObjBitmap::AnyRowWritten() {
+  // A DIB section can be drawn through a device context unseen.
+  if (m_bAllMarked || !m_pBlock || !m_bPlainMemory || m_pBlock->hBitmap) return true;
+  return std::find(m_rowMarks.begin(), m_rowMarks.end(), BYTE{1}) != m_rowMarks.end();
+}
+
+bool CObjBitmap::EraseMarkedRows(BYTE bFill) {
+  if (!MarksHold()) return false;
+  if (m_bFillPending) {
+    // Nothing has used the memory yet: it takes the byte when first asked for.
+    m_bPendingFill = bFill;
+    ClearMarks(bFill);
+    return true;
+  }
+  const BITMAPINFOHEADER& h = m_pBlock->header;
+  const size_t stride = GetStride();
+  const size_t rows = std::min(AbsHeight(h.biHeight), stride ? m_dwPlainSize / stride : 0);
+  BYTE* pBits = static_cast<BYTE*>(m_pBlock->pBits);
+  if (m_bAllMarked || bFill != m_bMarksFill) {
+    std::memset(pBits, bFill, stride * rows);
+  } else {
+    // Block k holds drawn rows 16k to 16k + 15; a bottom-up surface stores
+    // the top row last.
+    const bool bBottomUp = h.biHeight > 0;
+    for (size_t k = 0; k < m_rowMarks.size(); ++k) {
+      if (!m_rowMarks[k]) continue;
+      const size_t first = k * kRowsPerMark;
+      if (first >= rows) break;
+      const size_t end = std::min(first + kRowsPerMark, rows);
+      const size_t memFirst = bBottomUp ? rows - end : first;
+      std::memset(pBits + memFirst * stride, bFill, (end - first) * stride);
+    }
+  }
+  ClearMarks(bFill);
+  return true;
 }
 
 bool CObjBitmap::DeferFill(BYTE bValue) {
   if (!m_bFillPending) return false;
   m_bPendingFill = bValue;
+  if (!m_bAllMarked) m_bMarksFill = bValue;
   return true;
 }
 
@@ -176,6 +275,10 @@ HANDLE CObjBitmap::CreateDIB(HDC hdc) {
         std::memset(bits, 0xFF, size);
       h.biSizeImage = static_cast<DWORD>(size);
       m_dwPlainSize = static_cast<DWORD>(size);
+      m_pBlock->pBits = bits;
+      m_bPlainMemory = true;
+      // New memory is white through and through.
+      ClearMarks(0xFF);
     } else {
       h.biSizeImage = 0;
       m_dwPlainSize = 0;
@@ -213,6 +316,7 @@ bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
   if (!m_pBlock) return false;
   if (!m_pBlock->pBits && !CreateDIB(nullptr)) return false;
   FillPending();  // the bytes around the copy read as before it
+  m_bAllMarked = true;
   if (!pData || !m_pBlock->pBits) {
     DebugPrint("*** SRC or DST bitmap is NULL \n");
     return false;
@@ -228,6 +332,7 @@ bool CObjBitmap::SetBits(const void* pData, DWORD cbData, DWORD dwOffset) {
 bool CObjBitmap::SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) {
   if (!m_pBlock) return false;
   FillPending();
+  m_bAllMarked = true;
   if (!m_pBlock->pBits && m_pBlock->header.biSizeImage != 0) {
     m_pBlock->pBits = std::malloc(m_pBlock->header.biSizeImage);
     if (m_pBlock->pBits) m_pBlock->dwFlags |= kBitmapFlagJpegBits;

@@ -185,15 +185,18 @@ bool CPrinterData::CheckSetupPdlTimeStamp() {
   PrivateBlockHeader* pHeader = FindPrivateBlock(kBlockIdPdlSetting, 0);
   // An older, shorter block has no room for the stamp.
   if (!pHeader || pHeader->dwSize < kPdlSettingBlockSize) return true;
-  // Only the system's printer folders change the printer's PDL itself.
-  if (!IsPrinterFolderProcess(m_szProcessPath)) return true;
-
   auto* pBlock = reinterpret_cast<PdlSettingBlock*>(pHeader);
-  SYSTEMTIME now{};
-  GetSystemTime(&now);
-  pBlock->dwSaveDate = (DWORD{now.wYear} << 16) | (DWORD{now.wMonth} << 8) | now.wDay;
-  pBlock->dwSaveTime = (DWORD{now.wHour} << 24) | (DWORD{now.wMinute} << 16) | (DWORD{now.wSecond} << 8);
+  // Only the system's printer folders stamp the block with the time.
+  if (IsPrinterFolderProcess(m_szProcessPath)) {
+    SYSTEMTIME now{};
+    GetSystemTime(&now);
+    pBlock->dwSaveDate = (DWORD{now.wYear} << 16) | (DWORD{now.wMonth} << 8) | now.wDay;
+    pBlock->dwSaveTime = (DWORD{now.wHour} << 24) | (DWORD{now.wMinute} << 16) | (DWORD{now.wSecond} << 8);
+  }
 
+  // The PDL the user's printing preferences chose becomes the printer's
+  // (the stored setup record), whichever program showed them; a client
+  // of a shared printer keeps it in its own DEVMODE only.
   if (IsThisClient()) return true;
 
   SetUserReg(kPdlSettingValue, pBlock, REG_BINARY, kPdlSettingBlockSize);

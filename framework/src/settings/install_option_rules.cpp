@@ -5,33 +5,39 @@
 #include <cstring>
 
 #include "framework/device_option_kinds.h"
+#include "framework/model_header.h"
 
 namespace zv::devopts {
 
 namespace {
 
 // Model header.
-constexpr DWORD kH194 = 194, kH198 = 198, kH202 = 202, kW250 = 250, kW52 = 52, kW188 = 188;
+constexpr DWORD kW188 = 188;
 constexpr WORD kDeductionDefault = 9;
 constexpr WORD kDeductionFromList = 999;
 
 struct ModelRules {
   DWORD family = 0, series = 0;
-  DWORD h194 = 0, h198 = 0, h202 = 0;
+  bool bRequirementRules = false;         // the option table's special requirement rules
+  bool bFirstStandard = false;            // option 0 is standard equipment
+  bool bInstalledStandard = false;        // every installed option is standard
+  bool bFirstStandardWhenInstalled = false;
   WORD minMemory = 0;
   bool PairFamily() const { return (family == 1 && series == 18) || (family == 2 && series == 16); }
-  bool EitherOfPair() const { return (h198 >> 24) & 1; }
+  bool EitherOfPair() const { return bRequirementRules; }
 };
 
 ModelRules ReadRules(const ModelDataRecord* pHeader) {
   ModelRules r;
   if (!pHeader) return r;
-  r.h194 = ReadMDField<DWORD>(pHeader, kH194);
-  r.h198 = ReadMDField<DWORD>(pHeader, kH198);
-  r.h202 = ReadMDField<DWORD>(pHeader, kH202);
-  r.minMemory = ReadMDField<WORD>(pHeader, kW52);
-  r.family = (r.h194 >> 5) & 0xF;
-  r.series = ((r.h198 >> 30) & 1) ? ReadMDField<WORD>(pHeader, kW250) : (r.h194 >> 9) & 0xF;
+  const ModelHeader h(pHeader);
+  r.bRequirementRules = h.Has(model_header::kOptionRequirementRules);
+  r.bFirstStandard = h.Has(model_header::kFirstOptionStandard);
+  r.bInstalledStandard = h.Has(model_header::kInstalledOptionsStandard);
+  r.bFirstStandardWhenInstalled = h.Has(model_header::kFirstOptionStandardWhenInstalled);
+  r.minMemory = h.RotateSeparationMemory();
+  r.family = h.DeviceClassNibble();
+  r.series = h.SeriesCodeB();
   return r;
 }
 
@@ -73,8 +79,8 @@ bool InstallOptionRules::Define() {
   for (INT i = 0; i < m_nOptions; ++i) {
     const DWORD dwType = Option(i).dwDescriptionId;
     if (m_pSetup->dwInstalledOptions & (1u << i)) {
-      const bool bFixed = (i == 0 && ((rules.h202 >> 5) & 1)) || ((rules.h202 >> 4) & 1) ||
-                          (i == 0 && ((rules.h194 >> 16) & 1));
+      const bool bFixed = (i == 0 && rules.bFirstStandardWhenInstalled) || rules.bInstalledStandard ||
+                          (i == 0 && rules.bFirstStandard);
       m_anStates[i] = bFixed ? kStateFixed : kStateInstalled;
       SetTypeFlag(dwType, true);
     } else {
@@ -247,7 +253,7 @@ RamLimit RamDiskMaximum(const ModelDataRecord* pHeader, DWORD dwMemory, const BY
                         const BYTE* pRam, INT nRam, LONGLONG* pMax) {
   *pMax = 0;
   const LONGLONG memory = dwMemory;
-  if (!pHeader || memory < ReadMDField<WORD>(pHeader, kW52)) return RamLimit::kNoValues;
+  if (!pHeader || memory < ModelHeader(pHeader).RotateSeparationMemory()) return RamLimit::kNoValues;
   const WORD wDeduction = ReadMDField<WORD>(pHeader, kW188);
   LONGLONG maximum = 0;
   if (wDeduction == kDeductionFromList) {

@@ -13,6 +13,7 @@
 // Texts in a caller's record are read no further than the longest text
 // accepted and its terminator; a longer one is refused with 15. A refused
 // call changes nothing.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,7 +196,24 @@ CHAR* DepartmentField(PRINTER_SETUP& s) { return s.szDepartment; }
 }  // namespace
 
 BOOL CDriverControl::SetUsername(void* pRecord) { return SetIdentityText(*this, "SetUsername", UserNameField, pRecord); }
-BOOL CDriverControl::GetUsername(void* pRecord) { return GetIdentityText(*this, "GetUsername", UserNameField, pRecord); }
+// A client of a shared printer, which cannot write the printer's data, keeps
+// its user name in its per-user "UserName" (the user settings dialog writes it
+// there), which stands for the record's, as it does when the printer data
+// loads the record for a client.
+BOOL CDriverControl::GetUsername(void* pRecord) {
+  static constexpr char kCall[] = "GetUsername";
+  if (GetSetup() && pRecord && UseUserRegistry()) {
+    CHAR szUserName[kIdentityTextChars + 1] = {};
+    DWORD cb = sizeof(szUserName);
+    if (GetUserRegValue("UserName", szUserName, &cb, nullptr) == ERROR_SUCCESS) {
+      const size_t n = strnlen(szUserName, std::min<size_t>(cb, kIdentityTextChars));
+      std::memcpy(pRecord, szUserName, n);
+      static_cast<CHAR*>(pRecord)[n] = '\0';
+      return SetLastError(kCall, DCERR_OK), TRUE;
+    }
+  }
+  return GetIdentityText(*this, kCall, UserNameField, pRecord);
+}
 BOOL CDriverControl::SetDepartment(void* pRecord) {
   return SetIdentityText(*this, "SetDepartment", DepartmentField, pRecord);
 }

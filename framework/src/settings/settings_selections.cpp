@@ -3,9 +3,11 @@
 //
 // The selections only move the fields that the watermark and security modules
 // read at print time; a DEVMODE without the module's block cannot take one.
-// The security-watermark setter writes the older block 60000 and the getter
-// reads the security package's block 60003, so a selection set through id 120
-// is not the one read back: readers of the older block rely on the setter.
+// The security-watermark selection lives in the security package's block
+// 60003, which the security module keeps in every DEVMODE: the setter writes
+// it (and the older block 60000 as well where a DEVMODE still carries one, for
+// its readers) and the getter reads it, so a selection set through id 120 is
+// the one read back.
 #include <cstddef>
 #include <cstring>
 
@@ -79,7 +81,11 @@ size_t BoundedLength(const BYTE* p, size_t room) {
   return nul ? static_cast<size_t>(static_cast<const BYTE*>(nul) - p) : room;
 }
 
-BOOL SetSelectionFields(CDriverControl& dc, LPCSTR pszCall, const SelectionFields& f, void* pRecord) {
+// Stores the record's selection into `f`'s block and, when `pAlso` is given
+// and the DEVMODE carries that block too, into it as well. The block of `f` is
+// required; every block written must take the text, or nothing is changed.
+BOOL SetSelectionFields(CDriverControl& dc, LPCSTR pszCall, const SelectionFields& f, void* pRecord,
+                        const SelectionFields* pAlso = nullptr) {
   DEVMODEW* pDevMode = dc.GetWorkingDevMode();
   if (!pDevMode) {
     dc.SetLastError(pszCall, DCERR_NOT_READY);
@@ -89,14 +95,19 @@ BOOL SetSelectionFields(CDriverControl& dc, LPCSTR pszCall, const SelectionField
     dc.SetLastError(pszCall, DCERR_ARGUMENT);
     return FALSE;
   }
-  BYTE* pBlock = SelectionBlock(pDevMode, f);
-  if (!pBlock) return FALSE;
+  struct Target {
+    const SelectionFields* f;
+    BYTE* p;
+  } targets[2] = {{&f, SelectionBlock(pDevMode, f)}, {pAlso, pAlso ? SelectionBlock(pDevMode, *pAlso) : nullptr}};
+  if (!targets[0].p) return FALSE;
   const BYTE* rec = static_cast<const BYTE*>(pRecord);
-  // The second text must be shorter than the caller's field and fit the
+  // The second text must be shorter than the caller's field and fit each
   // block's field with its terminator; the name must convert to at most 40
   // wide characters with its terminator.
   const size_t cbText = BoundedLength(rec + kRecTextAt, kRecTextBytes);
-  if (cbText >= kRecTextBytes || cbText >= f.textBytes) return FALSE;
+  if (cbText >= kRecTextBytes) return FALSE;
+  for (const Target& t : targets)
+    if (t.p && cbText >= t.f->textBytes) return FALSE;
   const size_t cbName = BoundedLength(rec + kRecNameAt, kRecNameBytes);
   WCHAR wszName[kNameChars] = {};
   if (cbName && GetACP() == 0) {
@@ -110,13 +121,17 @@ BOOL SetSelectionFields(CDriverControl& dc, LPCSTR pszCall, const SelectionField
     if (MultiByteToWideChar(CP_ACP, 0, pszName, static_cast<int>(cbName), wszName, cch) != cch) return FALSE;
   }
   const DWORD dwFlags = ReadAt<DWORD>(rec, kRecFlagsAt);
-  WriteAt<INT>(pBlock, f.on, (dwFlags & kRecOn) ? 1 : 0);
+  for (const Target& t : targets) {
+    if (!t.p) continue;
+    WriteAt<INT>(t.p, t.f->on, (dwFlags & kRecOn) ? 1 : 0);
+    if (!(dwFlags & kRecOn)) continue;
+    std::memcpy(t.p + t.f->name, wszName, sizeof(wszName));
+    std::memset(t.p + t.f->text, 0, t.f->textBytes);
+    std::memcpy(t.p + t.f->text, rec + kRecTextAt, cbText);
+    WriteAt<DWORD>(t.p, t.f->number, ReadAt<DWORD>(rec, kRecNumberAt));
+    WriteAt<INT>(t.p, t.f->second, (dwFlags & kRecSecond) ? 1 : 0);
+  }
   if (!(dwFlags & kRecOn)) return TRUE;
-  std::memcpy(pBlock + f.name, wszName, sizeof(wszName));
-  std::memset(pBlock + f.text, 0, f.textBytes);
-  std::memcpy(pBlock + f.text, rec + kRecTextAt, cbText);
-  WriteAt<DWORD>(pBlock, f.number, ReadAt<DWORD>(rec, kRecNumberAt));
-  WriteAt<INT>(pBlock, f.second, (dwFlags & kRecSecond) ? 1 : 0);
   dc.SetLastError(pszCall, DCERR_OK);
   return TRUE;
 }
@@ -163,7 +178,7 @@ BOOL CDriverControl::GetWMarkSelection(void* pRecord) {
 }
 
 BOOL CDriverControl::SetSWMarkSelection(void* pRecord) {
-  return SetSelectionFields(*this, "SetSWMarkSelection", kSecurityWatermark, pRecord);
+  return SetSelectionFields(*this, "SetSWMarkSelection", kSecurityPackage, pRecord, &kSecurityWatermark);
 }
 
 BOOL CDriverControl::GetSWMarkSelection(void* pRecord) {

@@ -1,5 +1,5 @@
 // A UI manager for dialog tests that answers a chosen platform code and
-// help page id, and nothing else.
+// help page id and keeps its tab flag, and nothing else.
 #pragma once
 
 #include "framework/ui_manager_api.h"
@@ -22,8 +22,9 @@ class TestUIManager final : public CApiUIManager {
   HWND GetReservedWindow() override { return nullptr; }
   HWND GetActivePageWindow() override { return nullptr; }
   HWND GetReservedWindow2() override { return nullptr; }
-  bool GetTabFlag() override { return false; }
-  void SetTabFlag(bool) override {}
+  bool bTabFlag = false;  // the input-error mark of the current page
+  bool GetTabFlag() override { return bTabFlag; }
+  void SetTabFlag(bool bFlag) override { bTabFlag = bFlag; }
   INT nHelpPageId = 0;
   INT GetHelpPageId() override { return nHelpPageId; }
   INT GetHelpTopicId() override { return 0; }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/accounting_feature_set.h"
 #include "framework/debug.h"
@@ -69,10 +70,13 @@ std::string LogJobName(CPDLInit* pInit, CApiPrintJob* pJob, DWORD dwPlatform) {
   if (!pszName) return std::string();
   std::string name;
   if (dwPlatform == 3) {
-    static thread_local char szBuffer[CPDLInit::kCopyStringABytes];
-    szBuffer[0] = 0;
-    pInit->CopyStringA(szBuffer, pszName, FALSE);
-    name.assign(szBuffer, strnlen(szBuffer, sizeof szBuffer));
+    // On the heap, not a thread-local array: a large thread-local block
+    // with no alignment of its own can make the linker start the
+    // read-only-after-relocation range on a page no segment maps, and the
+    // program then cannot be loaded.
+    std::vector<char> buffer(CPDLInit::kCopyStringABytes, 0);
+    pInit->CopyStringA(buffer.data(), pszName, FALSE);
+    name.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
   } else {
     const int cb = WideCharToMultiByte(CP_ACP, 0, pszName, -1, nullptr, 0, nullptr, nullptr);
     if (cb > 1) {

@@ -15,6 +15,8 @@
 #include "pdl/pdl_init.h"
 #include "platform/devmode.h"
 
+namespace mh = model_header;
+
 namespace {
 
 constexpr WORD kSectionMediaSize = 3;
@@ -96,7 +98,7 @@ Terms TermsOf(const Settings& s, bool bRC) {
   if (!s.main) return t;
   const PDMAIN& m = *s.main;
   const DWORD fe = m.wFeedingEdge;
-  t.bFE = Bit(s.h.h210, 17) && Bit(fe, 9);
+  t.bFE = s.h.Has(mh::kFeedingEdge) && Bit(fe, 9);
   t.K = fe & 0xFFu;
   t.E10 = (fe >> 10) & 3u;
   t.E12 = (fe >> 12) & 3u;
@@ -441,7 +443,7 @@ BYTE CPDLInit::GetStapleRotation(CApiPrintJob* pJob) {
   BYTE e;
   if (t.bFE) {
     e = bLandscape ? FeedEdgeLandscape(t) : FeedEdgePortrait(t);
-    if (Bit(s.h.h198, 30) && IsModelInList(ModelList::kOutputBinSwap, s.h.DeviceClass(), s.h.Family())) {
+    if (s.h.Has(mh::kSeriesFromModelNumber) && IsModelInList(ModelList::kOutputBinSwap, s.h.DeviceClass(), s.h.Family())) {
       const ModelDataRecord* pBin = s.pd->GetCurrentOutputBinRecord();
       const WORD wBin = ReadMDField<WORD>(pBin, kOutputBinId);
       if (pBin && (wBin == 72 || wBin == 71 || wBin == 62)) e = bLandscape ? Swap13(e) : Swap02(e);
@@ -488,16 +490,16 @@ DuplexState ReadDuplex(CPDLInit& base, CApiPrintJob* pJob) {
   d.bValid = true;
   if (!s.main) return d;
   PDMAIN& m = *s.main;
-  const bool bStandardUnit = Bit(s.h.h190, 16);
-  if (!bStandardUnit && (!Bit(s.h.h190, 8) || !Bit(s.setup->dwOptionFlags, 0)))
+  const bool bStandardUnit = s.h.Has(mh::kDuplexStandard);
+  if (!bStandardUnit && (!s.h.Has(mh::kDuplexUnit) || !Bit(s.setup->dwOptionFlags, 0)))
     m.Duplex.wFlags = static_cast<WORD>(m.Duplex.wFlags & ~0x9u);
   const bool bRC = base.IsRotateCollateSize(pJob);
   const Terms t = TermsOf(s, bRC);
   d.bDup = t.bDup;
   d.M = t.M;
-  d.bSwap = Bit(s.h.h210, 17) && Bit(m.wFeedingEdge, 9) && !bRC &&
+  d.bSwap = s.h.Has(mh::kFeedingEdge) && Bit(m.wFeedingEdge, 9) && !bRC &&
             (t.K == 0 || t.K == 1 || (t.K == 4 && (t.E12 <= 1 || t.E14 <= 1)));
-  d.bBooklet = (Bit(s.h.h190, 13) || Bit(s.h.h198, 7)) && Bit(m.Booklet.wFlags, 0);
+  d.bBooklet = (s.h.Has(mh::kBookletOffered) || s.h.Has(mh::kBookletLinkedDuplex)) && Bit(m.Booklet.wFlags, 0);
   return d;
 }
 
@@ -555,7 +557,7 @@ WORD CPDLInit::GetDmPaperSizeXL20(CApiPrintJob* pJob) {
   if (!p) return wPaper < kPaperOutOfRange ? 108 : 266;
   if (p->wXl20 != 0) return p->wXl20;
   if (wPaper == 8 || wPaper == 12) {
-    const bool bA3Machine = Bit(s.h.h194, 19);
+    const bool bA3Machine = s.h.Has(mh::kKeepsLargePaper);
     const bool bForceA4 = s.main && Bit(s.main->Vqpm.dwPolicyFlags, 2);
     if (bA3Machine && !bForceA4) return wPaper == 8 ? 110 : 111;
     if (bA3Machine) DebugPrint("CPDLInit::GetDmPaperSizeXL20 - FORCED A4!!!\n");
@@ -618,7 +620,7 @@ WORD CPDLInit::GetDeviceCopies(CApiPrintJob* pJob) {
     if (pBin && ReadMDField<BYTE>(pBin, kOutputBinSorts) != 0 && (wBin == 18 || wBin == 19 || wBin == 47))
       wResult = wCopies;
   }
-  if (Bit(s.h.h190, 14) && (Bit(s.h.h190, 17) || Bit(s.h.h190, 18))) wResult = wCopies;
+  if (Bit(s.h.h190, 14) && (s.h.Has(mh::kDeviceStorage) || s.h.Has(mh::kDeviceStorage2))) wResult = wCopies;
   if (RCF && !bDriverCollate && !(s.dm && s.dm->dmCollate != 0)) wResult = wCopies;
   return std::max<WORD>(wResult, 1);
 }

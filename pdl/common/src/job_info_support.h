@@ -15,6 +15,8 @@
 #include "framework/printer_setup.h"
 #include "platform/types.h"
 
+namespace mh = model_header;
+
 namespace pdljob {
 
 // A text is fit for a PJL quoted string: no byte 1-31, no double quote.
@@ -40,9 +42,9 @@ struct JobView : pdl_detail::JobSettings {
 };
 
 // Model-header bits of the job information.
-inline bool IsUnicodeOutput(const ModelHeaderWords& h) { return (h.h206 >> 11) & 1u; }
+inline bool IsUnicodeOutput(const ModelHeaderWords& h) { return h.Has(mh::kUnicodeTitle); }
 inline bool IsCustFrnMsg(const ModelHeaderWords& h) { return (h.h206 >> 19) & 1u; }
-inline bool HasCustomBox(const ModelHeaderWords& h) { return (h.h206 >> 30) & 1u; }
+inline bool HasCustomBox(const ModelHeaderWords& h) { return h.Has(mh::kUserBox); }
 inline bool SupportsJobLog(const ModelHeaderWords& h) { return (h.h206 >> 29) & 1u; }
 inline bool HasUnspecifiedMediaType(const ModelHeaderWords& h) { return (h.h210 >> 27) & 1u; }
 

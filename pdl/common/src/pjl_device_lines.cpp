@@ -23,6 +23,8 @@
 #include "job_settings.h"
 #include "quillcode_job.h"
 
+namespace mh = model_header;
+
 using quillcode::JobView;
 
 namespace {
@@ -123,7 +125,7 @@ void CPDLInit::SendQuillcode_SEM9(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_TIMEOUT(CApiPrintJob* pJob) {
   if (!pJob) return;
   const JobView v(pJob);
-  if (v.words.DeviceCode() == 21 || Bit(v.words.h190, 24)) return;
+  if (v.words.DeviceCode() == 21 || v.words.Has(mh::kNoJobTimeout)) return;
   Write(pJob, "@PJL SET TIMEOUT=300 \r\n");
 }
 
@@ -132,7 +134,7 @@ void CPDLInit::SendPJL_TIMEOUT(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_RDYMSG(CApiPrintJob* pJob) {
   if (!pJob) return;
   const JobView v(pJob);
-  if (Bit(v.words.h206, 23) || Bit(v.words.h210, 28) || !Bit(v.pSetup->sAdminFlags.dwFlags, 3)) return;
+  if (v.words.Has(mh::kNoReadyMessageReset) || Bit(v.words.h210, 28) || !Bit(v.pSetup->sAdminFlags.dwFlags, 3)) return;
 
   std::string text;
   switch (v.pSetup->wPanelMessageSource) {
@@ -201,7 +203,7 @@ void CPDLInit::SendPJL_BITSPERPIXEL(CApiPrintJob* pJob) {
   const JobView v(pJob);
   const DWORD k = ConversionKind(v);
   const bool bFast = Bit(v.pMain->dwResolutionFlags, 0);
-  const bool bTop4 = (v.words.h202 >> 24) == 4;
+  const bool bTop4 = v.words.ColorModelByte() == 4;
   int bits = 1;
   if (k != 0 && PrintQuality(v) == 1200) {
     bits = k == 1 ? 2 : (k == 2 || k == 4 || k == 5) ? 8 : k == 6 ? 1 : 2;
@@ -229,7 +231,7 @@ void CPDLInit::SendPJL_KRESOLUTIONCONVERSION(CApiPrintJob* pJob) {
     bOn = true;
   } else if (k == 3) {
     bOn = Bit(v.pMain->dwResolutionFlags, 0) &&
-          (v.pMain->dwQualityMode != 0 || v.words.DeviceClass() != 2 || v.words.w250 < 81 || v.words.w250 > 83);
+          (v.pMain->dwQualityMode != 0 || v.words.DeviceClass() != 2 || v.words.ModelNumber() < 81 || v.words.ModelNumber() > 83);
   }
   const char* value = bOn ? "ON \r\n" : "OFF \r\n";
   Write(pJob, "@PJL SET KRESOLUTIONCONVERSION=");
@@ -378,7 +380,7 @@ void CPDLInit::SendPJL_INFO(CApiPrintJob* pJob) {
   PDMAIN* pMain = WritableMain(pJob);
   std::string text = "NUP " + std::to_string(v.pMain->Nup.wPagesPerSheet) + ";";
   // Without a usable duplex unit the job goes simplex from here on.
-  if (!Bit(v.words.h190, 16) && (!Bit(v.words.h190, 8) || !Bit(v.pSetup->dwOptionFlags, 0)) && pMain)
+  if (!v.words.Has(mh::kDuplexStandard) && (!v.words.Has(mh::kDuplexUnit) || !Bit(v.pSetup->dwOptionFlags, 0)) && pMain)
     pMain->Duplex.wFlags = static_cast<WORD>(pMain->Duplex.wFlags & ~0x9u);
   text += (v.pMain->Duplex.wFlags & 3u) ? " DUPLEX ON;" : " DUPLEX OFF;";
   text += CopyItem(*this, pJob, v);

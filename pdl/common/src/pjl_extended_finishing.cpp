@@ -7,6 +7,8 @@
 #include "pdl/pdl_init.h"
 #include "ticket_lines.h"
 
+namespace mh = model_header;
+
 namespace {
 
 using ticket::LineView;
@@ -46,7 +48,7 @@ struct Edge {
     hi = (e >> 14) & 3u;
     fa = f & 3u;
     fb = (f >> 2) & 3u;
-    bOn = Bit(v.words.h210, 17) && bEdgeBit;
+    bOn = v.words.Has(mh::kFeedingEdge) && bEdgeBit;
     nOrientation = v.pData->GetEffectiveOrientation(0);
   }
   bool Portrait() const { return nOrientation == 1; }
@@ -247,7 +249,7 @@ void CPDLInit::SendPJL_KFOLD(CApiPrintJob* pJob) {
   if (!v.Ready() || !v.ExtendedJobControl() || v.OlderSet() || !v.StapleReady()) return;
   if ((v.pMain->Fold.dwFold & 3u) || !v.OutputBin()) return;
   const DWORD b = v.BinNumber();
-  if (Bit(v.words.h210, 7) && b == 69) {
+  if (v.words.Has(mh::kBookletMaker) && b == 69) {
     ticket::WriteLine(pJob, "@PJL SET FINISH=", "KREVERSEFOLD ");
     return;
   }
@@ -318,7 +320,7 @@ void CPDLInit::SendPJL_STAPLEOPTIONEX(CApiPrintJob* pJob) {
         pszValue = ExtendedEdgeRule(e) ? kOne : kOneOpposed;
       } else {
         m_wStapleOrientation = static_cast<SHORT>(e.nOrientation);
-        const bool bOpposed = e.Portrait() || (v.words.DeviceClass() == 3 && v.words.w250 == 56);
+        const bool bOpposed = e.Portrait() || (v.words.DeviceClass() == 3 && v.words.ModelNumber() == 56);
         pszValue = bOpposed ? kOneOpposed : kOne;
       }
       break;

@@ -15,6 +15,8 @@
 #include "platform/strings.h"
 #include "ticket_lines.h"
 
+namespace mh = model_header;
+
 namespace {
 
 using ticket::LineView;
@@ -91,8 +93,8 @@ void WriteAccountingLine(CPDLInit& self, CApiPrintJob* pJob, bool bK) {
   DWORD cb = 0;
   const bool bUseClient = self.GetJobAccountID("ZvUseJobAccountClient", nullptr, &cb, pJob) && cb != 0;
   if (!Bit(v.pSetup->sAdminFlags.dwFlags, 2) || (manage.empty() && !bUseClient)) return;
-  const bool bExtendedForm = Bit(v.words.h198, 26);
-  if (bK ? !(bExtendedForm && Bit(v.words.h190, 12)) : bExtendedForm) return;
+  const bool bExtendedForm = v.words.Has(mh::kExtendedAccounting);
+  if (bK ? !(bExtendedForm && v.words.Has(mh::kJobAccounting)) : bExtendedForm) return;
 
   const bool bFixedCode = v.pSetup->sAdminFlags.bFixedCode != 0;
   std::string code;
@@ -151,7 +153,7 @@ void CPDLInit::SendPJL_PAGEPROTECT(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_MSORT(CApiPrintJob* pJob) {
   const LineView v(pJob);
   if (!v.Ready()) return;
-  const bool bNoGrouping = Bit(v.words.h190, 18);
+  const bool bNoGrouping = v.words.Has(mh::kDeviceStorage2);
   const char* pszValue = "GROUP ";
   if (Bit(v.pMain->dwSeparator, 0) && v.OlderSet()) {
     pszValue = bNoGrouping ? "NONE " : "GROUP ";

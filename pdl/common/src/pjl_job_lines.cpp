@@ -19,6 +19,8 @@
 #include "platform/strings.h"
 #include "ticket_lines.h"
 
+namespace mh = model_header;
+
 namespace ticket {
 
 void WriteLine(CApiPrintJob* pJob, std::string_view prefix, std::string_view value) {
@@ -164,7 +166,7 @@ void CPDLInit::SendPJL_EOJNAME(CApiPrintJob* pJob) {
   const LineView v(pJob);
   if (v.words.DeviceCode() == 14) return;
   ticket::WriteQuoted(pJob, "@PJL EOJ NAME=", name);
-  if (((v.words.h206 >> 23) & 1u) || ((v.words.h210 >> 28) & 1u)) return;
+  if (v.words.Has(mh::kNoReadyMessageReset) || ((v.words.h210 >> 28) & 1u)) return;
   ticket::WriteQuoted(pJob, "@PJL RDYMSG DISPLAY=", "");
 }
 
@@ -265,7 +267,7 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
 
   if (dwRetention & kRetentionOn) {
     const bool bStorage = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) ||
-                          (v.SetupBit(2) && ((v.words.h198 >> 25) & 1u));
+                          (v.SetupBit(2) && v.words.Has(mh::kMemoryStorage));
     if (bStorage || bBoxMode) {
       char code[kAccessCodeSize] = {};
       switch (dwMode) {

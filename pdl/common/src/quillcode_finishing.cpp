@@ -10,6 +10,8 @@
 #include "platform/strings.h"
 #include "quillcode_job.h"
 
+namespace mh = model_header;
+
 using quillcode::JobView;
 using quillcode::WriteCommand;
 using quillcode::WriteFormatted;
@@ -419,7 +421,7 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.BookletOn()) return;
-  if (!v.SetupBit(offsetof(PRINTER_SETUP, dwSize)) && !(v.words.h190 & (1u << 16))) return;
+  if (!v.SetupBit(offsetof(PRINTER_SETUP, dwSize)) && !v.words.Has(mh::kDuplexStandard)) return;
   if (!v.SetupBit(1) && !v.SetupBit(2)) return;
   switch ((v.pMain->Booklet.wFlags >> 2) & 0x3u) {
     case 0: WriteCommand(pJob, "BKLT1;"); break;

@@ -7,6 +7,8 @@
 #include "pdl/pdl_init.h"
 #include "quillcode_job.h"
 
+namespace mh = model_header;
+
 using quillcode::JobView;
 using quillcode::kPaperCustom;
 using quillcode::kPaperUser;
@@ -67,7 +69,7 @@ INT SourceValue(const JobView& v, INT nSource) {
 // A3 and B4 keep their own device sizes: the model takes A3 and policy
 // bit 2 (pdMain +1816) does not force size 8.
 bool LargeSizesOwn(const JobView& v) {
-  return (v.words.h194 & (1u << 19)) && !(v.pMain->Vqpm.dwPolicyFlags & (1u << 2));
+  return v.words.Has(mh::kKeepsLargePaper) && !(v.pMain->Vqpm.dwPolicyFlags & (1u << 2));
 }
 
 struct DeviceSize {

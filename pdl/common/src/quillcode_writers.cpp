@@ -9,6 +9,8 @@
 #include "pdl/pdl_init.h"
 #include "platform/registry.h"
 
+namespace mh = model_header;
+
 using pdl_detail::JobSettings;
 using pdl_detail::WriteBytes;
 using pdl_detail::WriteFormatted;
@@ -75,7 +77,7 @@ bool CPDLInit::IsQuillcodeEnabled(CApiPrintJob* pJob) {
   DWORD dw = 0;
   if (ReadSharedSwitch(pJob, "IsQuillcode", &dw)) bEnabled = dw != 0;
   const ModelHeaderWords header(pData->GetModelHeader());
-  if (header.h214 & (1u << 6)) bEnabled = false;
+  if (header.Has(mh::kNoCommandLanguage)) bEnabled = false;
   return bEnabled;
 }
 
@@ -288,7 +290,7 @@ void CPDLInit::SendQuillcode_ACNT(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobSettings s(pJob);
   if (!s.pSetup || !(s.pSetup->sAdminFlags.dwFlags & (1u << 2))) return;
-  if (!(s.header.h198 & (1u << 26))) return;
+  if (!s.header.Has(mh::kExtendedAccounting)) return;
   const char* pCode = s.pSetup->sAdminFlags.szManageCode;
   const size_t cch = strnlen(pCode, sizeof s.pSetup->sAdminFlags.szManageCode);
   if (cch == 0) return;

@@ -19,6 +19,8 @@
 #include "platform/strings.h"
 #include "ticket_values.h"
 
+namespace mh = model_header;
+
 using pdl_detail::JobSettings;
 using pdl_detail::WriteFormatted;
 
@@ -240,7 +242,7 @@ void CPDLInit::SendPJL_COLORADJUST(CApiPrintJob* pJob) {
   if (!s.pMain || !s.pSetup) return;
   const PDMAIN& m = *s.pMain;
   if (m.ColorAdj.nCustomId == 0 || GetColorMode(m) == 2) return;
-  const bool bOverprintRoute = (s.header.h214 & (1u << 21)) && (s.header.h190 & 1u) && m.wOverPrint != 0 &&
+  const bool bOverprintRoute = s.header.Has(mh::kColorTunerOverprint) && s.header.Has(mh::kColorDevice) && m.wOverPrint != 0 &&
                                s.pSetup->bPdlId == 3 && (s.pSetup->wTpdlOptions & (1u << 2)) &&
                                !(m.dwFlags & (1u << 28)) && !(s.pSetup->dwRasterFlags & 1u) &&
                                !(m.dwFlags & (1u << 30));
@@ -267,14 +269,14 @@ void CPDLInit::SendPJL_KPRINTGRAYS(CApiPrintJob* pJob) {
   const JobSettings s(pJob);
   if (!s.pMain) return;
   const PDMAIN& m = *s.pMain;
-  if ((s.header.h190 & 1u) && GetColorMode(m) != 2 && m.wColorTableId != 14 && (m.dwFlags & (1u << 30)) &&
-      (s.header.h214 & (1u << 12)))
+  if (s.header.Has(mh::kColorDevice) && GetColorMode(m) != 2 && m.wColorTableId != 14 && (m.dwFlags & (1u << 30)) &&
+      s.header.Has(mh::kAutoColorAndGrays))
     pdljob::Write(pJob, "@PJL SET KPRINTGRAYS=ON \r\n");
 }
 
 void CPDLInit::SendPJL_KMANUALDUPLEX(CApiPrintJob* pJob) {
   const JobSettings s(pJob);
-  if (s.pMain && (s.pMain->Duplex.wFlags & (1u << 1)) && (s.header.h206 & (1u << 17)))
+  if (s.pMain && (s.pMain->Duplex.wFlags & (1u << 1)) && s.header.Has(mh::kTwoPassManualDuplex))
     pdljob::Write(pJob, "@PJL SET KMANUALDUPLEX=ON \r\n");
 }
 
@@ -287,7 +289,7 @@ void CPDLInit::SendPJL_KJOBSPOOLPRINT(CApiPrintJob* pJob) {
 
 void CPDLInit::SendPJL_KTRAPPING(CApiPrintJob* pJob) {
   const JobSettings s(pJob);
-  if (s.pMain && (s.header.h210 & (1u << 22)))
+  if (s.pMain && s.header.Has(mh::kColorTrapping))
     WriteFormatted(pJob, "@PJL SET KTRAPPING=%d \r\n", static_cast<int>(s.pMain->Trapping.wLevel));
 }
 
@@ -398,7 +400,7 @@ void CPDLInit::SendPJL_APPCOMMENT(CApiPrintJob* pJob) {
   if (cch == 0 || cch >= MAX_PATH) return;
   std::string path(szPath, cch);
   const JobSettings s(pJob);
-  if ((s.header.h206 & (1u << 11)) && IsUnicodeModel(pJob)) path = zv::Utf16ToUtf8(pdljob::AnsiToU16(path));
+  if (s.header.Has(mh::kUnicodeTitle) && IsUnicodeModel(pJob)) path = zv::Utf16ToUtf8(pdljob::AnsiToU16(path));
   if (!pdljob::IsValidPjlText(path)) {
     DebugPrint("CPDLInit::SendPJL_APPCOMMENT - the application path cannot be quoted\n");
     return;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
+#include "framework/record_fields.h"
 #include "test_print_job.h"
 
 namespace pdltest {
@@ -49,6 +51,9 @@ class DocSettingsFixture : public ::testing::Test {
   void Main(DWORD offset, T value) {
     std::memcpy(devmode.data() + kDevModeWPublicSize + offset, &value, sizeof(T));
   }
+  // pdMain and the setup record by their named fields.
+  PDMAIN& M() { return *MainFields(devmode.data() + kDevModeWPublicSize); }
+  PRINTER_SETUP& S() { return *SetupFields(&job.printerData.setup); }
   // Setup record fields and bits.
   template <typename T>
   void Setup(size_t offset, T value) {
@@ -64,10 +69,10 @@ class DocSettingsFixture : public ::testing::Test {
     Dm()->dmPrintQuality = 600;
     Dm()->dmYResolution = 600;
     Dm()->dmCopies = 1;
-    Main<WORD>(436, 1);
-    Main<WORD>(500, 1);
+    Main<WORD>(offsetof(PDMAIN, wCopies), 1);
+    Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
     // The job name is the document's name, without a time stamp.
-    Main<BYTE>(938, 1);
+    Main<BYTE>(offsetof(PDMAIN, bJobNameOverwrite), 1);
     job.pszDocumentName = documentName.data();
     job.printerData.UseSetup();
     // Every logical page ends its sheet side unless a test says otherwise.

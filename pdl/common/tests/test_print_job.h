@@ -86,3 +86,15 @@ class CTestPrintJob : public CFakePrintJob {
   // The written bytes since the last call.
   std::string Take() { return std::exchange(output, std::string()); }
 };
+
+// A job that takes the first nTaken writes and refuses every later one (a
+// cut connection or a full disk), counting every write it was offered.
+class CRefusingPrintJob : public CTestPrintJob {
+ public:
+  int nTaken = 0;
+  int nOffered = 0;
+  BOOL WritePrinterData(const void* p, DWORD cb) override {
+    if (++nOffered > nTaken) return FALSE;
+    return CTestPrintJob::WritePrinterData(p, cb);
+  }
+};

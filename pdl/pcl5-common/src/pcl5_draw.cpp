@@ -1,7 +1,7 @@
 // The drawing entries both PCL5 emitters share: pattern and rectangle
 // fills, HP-GL/2 lines and paths, scan lines, and paths the printer cannot
-// clip drawn through the renderer; and the parts of a bit-block transfer
-// both modules' transfers are made of. Each module brings its own brush and pen selection,
+// clip drawn through the renderer (the transfers are pcl5_transfer.cpp).
+// Each module brings its own brush and pen selection,
 // the order of the mix and the fill, the HP-GL/2 pen colour and the window
 // of a line's clip region (DrawingHooks in pdl_pcl5.h).
 //
@@ -21,14 +21,6 @@
 using namespace pcl5draw;
 
 namespace {
-
-// The scope name of an entry under the module's class name.
-struct EntryName {
-  EntryName(const char* pszClass, const char* pszEntry) {
-    std::snprintf(sz, sizeof sz, "%s::%s()", pszClass, pszEntry);
-  }
-  char sz[96];
-};
 
 // The input window of a path call: the clip's bounds, or none.
 void SendPathWindow(CPcl5Writer& w, CApiObjRegion* pClip, const RECT& rcBounds) {
@@ -52,24 +44,6 @@ void CPdlPcl5::FillPathPolygon(CApiObjPath* pPath, bool bBrush, DWORD dwFillOpti
   SelectHpglFillType(static_cast<INT>(dwFillOptions));
   SelectHpglPenColor();
   Writer().FillPolygon((dwFillOptions & kWindingFill) ? 1 : 0);
-}
-
-INT CPdlPcl5::FillTransferDestination(const BitBltEvent& e) {
-  const RECT rc{e.lDstLeft, e.lDstTop, EdgeOf(e.lDstLeft, e.lDstWidth), EdgeOf(e.lDstTop, e.lDstHeight)};
-  SetRop3(e.dwForeRop);
-  SetPatternIdFromBrush();
-  return FillRectClipped(rc, e.pClip);
-}
-
-INT CPdlPcl5::SendTransferSource(BitBltEvent* pEvent) {
-  BitBltEvent& e = *pEvent;
-  SetPatternIdFromBrush();
-  SelectPatternType();
-  RECT* pRect =
-      m_pRender ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip) : nullptr;
-  if (!pRect) return SendBitBltImage(pEvent);
-  SetRop3(e.dwForeRop);
-  return BitBltClip(pEvent, pRect);
 }
 
 INT CPdlPcl5::EmitPatBlt(INT, PatBltEvent* pEvent) {

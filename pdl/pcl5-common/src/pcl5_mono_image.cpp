@@ -16,6 +16,7 @@
 #include "framework/draw_events.h"
 #include "framework/drawing_objects_api.h"
 #include "framework/model_header_words.h"
+#include "framework/page_rows.h"
 #include "framework/pdl_module_api.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
@@ -48,16 +49,24 @@ void ClearTail(BYTE* pRow, INT nWidth, size_t cbRow) {
   for (size_t i = (static_cast<size_t>(nWidth) + 7) / 8; i < cbRow; ++i) pRow[i] = 0;
 }
 
-// Rows of a window of a 1-bit source, inverted into ink.
-bool ExtractWindow(const ImageSource& s, INT sx, INT sy, INT w, INT h, MonoWindow* pOut) {
+// Rows of a window of a 1-bit source, inverted into ink. The rows of a page
+// surface that no writer marked since its erase all hold the same bytes: a
+// row of them after another is the same ink, copied without reading it.
+bool ExtractWindow(const ImageSource& s, INT sx, INT sy, INT w, INT h, MonoWindow* pOut, CApiPageRows* pMarks) {
   pOut->nWidth = w;
   pOut->nRows = h;
   pOut->cbRow = (static_cast<size_t>(w) + 7) / 8;
   if (static_cast<unsigned long long>(pOut->cbRow) * static_cast<unsigned>(h) > kMaxWorkBytes) return false;
   pOut->bits.assign(pOut->cbRow * static_cast<size_t>(h), 0);
   for (INT r = 0; r < h; ++r) {
-    const BYTE* src = s.Row(sy + r);
     BYTE* d = pOut->Row(r);
+    const LONGLONG llRow = static_cast<LONGLONG>(sy) + r;
+    if (pMarks && r > 0 && llRow < INT32_MAX &&
+        !pMarks->AnyRowMarked(static_cast<LONG>(llRow - 1), static_cast<LONG>(llRow + 1))) {
+      std::memcpy(d, pOut->Row(r - 1), pOut->cbRow);
+      continue;
+    }
+    const BYTE* src = s.Row(sy + r);
     for (INT x = 0; x < w; ++x) {
       const INT c = sx + x;
       if (!((src[c / 8] >> (7 - c % 8)) & 1)) d[x / 8] = static_cast<BYTE>(d[x / 8] | (0x80 >> (x % 8)));
@@ -350,7 +359,7 @@ INT CPdlPcl5::SendImageMono(CApiObjBitmap* pBitmap, INT sx, INT sy, INT sw, INT 
   if (!Fit(&sx, &w, &dx, s.nWidth) || !Fit(&sy, &h, &dy, s.nRows)) return 0;
   // A source without a colour table is converted as well.
   if (bDirect && s.nBitCount == 1 && s.pColors && GetPaletteClass(s.pColors, s.nColors) == 0) {
-    if (!ExtractWindow(s, sx, sy, w, h, &win)) return 0;
+    if (!ExtractWindow(s, sx, sy, w, h, &win, PageRowsOf(pBitmap))) return 0;
   } else {
     // Any other palette or depth: the renderer's 1-bit conversion of the
     // window, at its size.
@@ -442,7 +451,7 @@ bool CPdlPcl5::InGdiMode() {
 bool CPdlPcl5::UsesAdaptiveCompression() {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const ModelHeaderWords h(pData ? pData->GetModelHeader() : nullptr);
-  return (h.h206 & 3u) != 0;
+  return h.ModelGeneration() != 0;
 }
 
 INT CPdlPcl5::SendStretchedMono(StretchBltEvent* pEvent, CApiObjBitmap* pImage, POINT at, bool bDirect,

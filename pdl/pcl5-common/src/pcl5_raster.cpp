@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/page_rows.h"
 #include "rndr_image/image_utils.h"
 
 namespace pcl5 {
@@ -135,7 +136,7 @@ long RasterRows::CompressRowAdaptive(const BYTE* pRow, bool bStartBlock) {
 bool ImageSource::Make(CApiObjBitmap* pBitmap) {
   if (!pBitmap) return false;
   const BITMAPINFOHEADER* h = pBitmap->GetBitmapInfo();
-  const BYTE* bits = static_cast<const BYTE*>(pBitmap->GetBits());
+  const BYTE* bits = static_cast<const BYTE*>(BitsToRead(pBitmap));
   if (!h || !bits) return false;
   const INT bc = h->biBitCount;
   if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return false;

@@ -221,7 +221,7 @@ INT CPcl5Writer::SelectCachedPattern(WORD wNumber) { return SelectPattern(wNumbe
 bool CPcl5Writer::ModelWantsPaperSizeLine() const {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const ModelHeaderWords header(pData ? pData->GetModelHeader() : nullptr);
-  return (header.h214 & 1u) != 0;
+  return header.Has(model_header::kPaperCommentEveryPage);
 }
 
 void CPcl5Writer::WritePageEnd(bool bRasterMark, bool bPaperLine, bool bPageLine, INT nFirst, INT nSecond,

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/debug.h"
 #include "framework/drawing_objects_api.h"
@@ -66,8 +67,6 @@ struct Settings {
   }
 };
 
-bool Bit(DWORD value, unsigned bit) { return ((value >> bit) & 1u) != 0; }
-
 // Resolutions the printer takes as they are; any other is sent as 600.
 INT DeviceResolution(INT r) { return (r == 300 || r == 600 || r == 1200) ? r : 600; }
 
@@ -94,13 +93,28 @@ BYTE PageSizeCode(INT nPaper) {
   }
 }
 
-// The left edge of a printer's logical page on upright paper of a page-size
-// code, in dots at 300 dpi: a quarter of an inch in on inch-sized paper, 71
-// dots on metric paper.
-LONG LogicalPageLeft300(BYTE bSizeCode) {
+// The left edge of a printer's logical page on paper of a page-size code,
+// in dots at 300 dpi: upright a quarter of an inch in on inch-sized paper
+// and 71 dots on metric paper, turned a fifth of an inch (60 dots) and 59.
+LONG LogicalPageLeft300(BYTE bSizeCode, bool bTurned) {
   switch (bSizeCode) {
-    case 25: case 26: case 27: case 45: case 46: case 90: case 91: case 100: return 71;
-    default: return 75;
+    case 25: case 26: case 27: case 45: case 46: case 90: case 91: case 100: return bTurned ? 59 : 71;
+    default: return bTurned ? 60 : 75;
+  }
+}
+
+// A move of the logical page along its own axes (right and down as the page
+// is read, in decipoints) as the offset registration that makes it: the
+// printer moves the logical page along the paper's axes as it lies upright
+// (left offset across the paper, top offset down it), whatever the
+// orientation, and each orientation turns the logical page a further
+// quarter turn anticlockwise on the paper.
+void RegistrationForOrientation(BYTE bOrientation, double fRight, double fDown, double* pfLeft, double* pfTop) {
+  switch (bOrientation & 3u) {
+    case 1: *pfLeft = fDown, *pfTop = -fRight; return;
+    case 2: *pfLeft = -fRight, *pfTop = -fDown; return;
+    case 3: *pfLeft = -fDown, *pfTop = fRight; return;
+    default: *pfLeft = fRight, *pfTop = fDown; return;
   }
 }
 
@@ -168,8 +182,9 @@ INT CPdlPcl5::EmitStartDoc(INT) {
   m_bPreamblePending = true;
   const Settings s(m_pPrintJob);
   DecideColorClass();
-  if ((s.pSetup && (s.pSetup->sAdminFlags.dwFlags & kSetupDetectColor)) || Bit(s.header.h206, 22)) m_bDetectColor = true;
-  if (Bit(s.header.h214, 6)) m_bDetectColor = false;
+  if ((s.pSetup && (s.pSetup->sAdminFlags.dwFlags & kSetupDetectColor)) || s.header.Has(model_header::kColorDetection))
+    m_bDetectColor = true;
+  if (s.header.Has(model_header::kNoCommandLanguage)) m_bDetectColor = false;
   m_wPatternCounter = 101;
   OnStartDoc();
   return 0;
@@ -213,7 +228,7 @@ void CPdlPcl5::SendInstructionPaperBlock() {
   const Settings s(pJob);
   HandOver();
   SendQuillcode_Begin(pJob);
-  if (Bit(s.header.h198, 19)) SendQuillcode_SCSZ(pJob);
+  if (s.header.Has(model_header::kCustomSizeCommand)) SendQuillcode_SCSZ(pJob);
   SendQuillcode_PSRC(pJob);
   SendQuillcode_SPSZ(pJob);
   SendQuillcode_End(pJob);
@@ -306,7 +321,7 @@ INT CPdlPcl5::EmitEndDoc(INT) {
     pJob->SetMonoPageCount(static_cast<DWORD>(m_nMonoPageCount) * c);
     pJob->SetColorPageCount(ColorPageTotal(c));
   }
-  if (Bit(s.header.h206, 28)) SendQuillcode_F_ON(pJob);
+  if (s.header.Has(model_header::kOutputApiCommands)) SendQuillcode_F_ON(pJob);
   return 0;
 }
 
@@ -418,23 +433,26 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     w.SetCopies(GetDeviceCopies(pJob));
     const BYTE bRotation = bFinishing ? GetStapleRotationEx(pJob) : GetStapleRotation(pJob);
     // The drawing's origin is the corner of the printable area the printer
-    // data gives the application; the printer's is the logical page's left
-    // edge at the top of the paper. Offset registration moves the logical
-    // page there on upright pages, sent before the page size and
-    // orientation that lay the page out. Other orientations, or a printable
-    // area that cannot be read, keep the printer's own registration unless
-    // an earlier page of the job moved it.
+    // data gives the application, in the page's orientation; the printer's
+    // is the logical page's left edge at the top of the paper, as the page
+    // is read. Offset registration moves the logical page there, sent
+    // before the page size and orientation that lay the page out; on a
+    // turned page the move along the page's axes becomes one along the
+    // paper's. A printable area that cannot be read keeps the printer's own
+    // registration unless an earlier page of the job moved it.
     {
       const DWORD* pState = pJob->GetPageState();
       const INT nSheet = pState ? static_cast<INT>((pState[0] >> 4) & 0xFu) : 1;
       POINTL offset{0, 0};
       // The offset comes in dots of the printer data's resolution.
-      if (bRotation == 0 && s.pData->GetPrintableOffsetDevUnits(&offset, nSheet) && dm.dmPrintQuality > 0 &&
-          dm.dmYResolution > 0) {
-        const double fLogicalLeft = 720.0 * LogicalPageLeft300(PageSizeCode(nPaper)) / 300;
-        const double fLeft = 720.0 * offset.x / dm.dmPrintQuality - fLogicalLeft;
+      if (s.pData->GetPrintableOffsetDevUnits(&offset, nSheet) && dm.dmPrintQuality > 0 && dm.dmYResolution > 0) {
+        const bool bTurned = (bRotation & 1u) != 0;
+        const double fLogicalLeft = 720.0 * LogicalPageLeft300(PageSizeCode(nPaper), bTurned) / 300;
+        double fLeft = 0, fTop = 0;
+        RegistrationForOrientation(bRotation, 720.0 * offset.x / dm.dmPrintQuality - fLogicalLeft,
+                                   720.0 * offset.y / dm.dmYResolution, &fLeft, &fTop);
         w.SetLeftOffset(Decipoints(fLeft));
-        w.SetTopOffset(Decipoints(720.0 * offset.y / dm.dmYResolution));
+        w.SetTopOffset(Decipoints(fTop));
       } else {
         if (w.m_nLeftOffset != pcl5::kUnset) w.SetLeftOffset(0);
         if (w.m_nTopOffset != pcl5::kUnset) w.SetTopOffset(0);
@@ -457,7 +475,7 @@ INT CPdlPcl5::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     if (w.m_nKeyPaper != nPaper || w.m_nKeyMedia != nMedia || w.m_nKeySource != nSource) {
       HandOver();
       SendQuillcode_Begin(pJob);
-      if (Bit(s.header.h198, 19)) SendQuillcode_SCSZ(pJob);
+      if (s.header.Has(model_header::kCustomSizeCommand)) SendQuillcode_SCSZ(pJob);
       SendQuillcode_MTYP(pJob);
       SendQuillcode_PSRC(pJob);
       SendQuillcode_SPSZ(pJob);
@@ -570,7 +588,7 @@ void CPdlPcl5::EjectSheet() {
   CApiPrintJob* pJob = m_pPrintJob;
   const Settings s(pJob);
   const bool bRasterMark = SheetWantsRasterMark();
-  if (m_bDetectColor || Bit(s.header.h214, 0)) {
+  if (m_bDetectColor || s.header.Has(model_header::kPaperCommentEveryPage)) {
     const INT nCopies = GetDeviceCopies(pJob);
     const INT nColor = m_bColorPage ? 1 : 0;
     if (m_bColorPage) {
@@ -585,9 +603,13 @@ void CPdlPcl5::EjectSheet() {
       WCHAR wsz[kPaperNameChars + 1] = {};
       s.pData->GetString(ReadMDField<WORD>(pSize, 12), wsz, kPaperNameChars, nullptr, 0);
       wsz[kPaperNameChars] = 0;
-      static thread_local char szConverted[kCopyStringABytes];
-      CopyStringA(szConverted, wsz, FALSE);
-      name.assign(szConverted, strnlen(szConverted, sizeof szConverted));
+      // On the heap, not a thread-local array: a large thread-local block
+      // with no alignment of its own made the linker start the
+      // read-only-after-relocation range on a page no segment maps, and a
+      // program linked with it could not be loaded.
+      std::vector<char> converted(kCopyStringABytes, 0);
+      CopyStringA(converted.data(), wsz, FALSE);
+      name.assign(converted.data(), strnlen(converted.data(), converted.size()));
     }
     WritePageEnd(bRasterMark, m_bDetectColor ? 1 : 0, nColor, nCopies, name.c_str());
   } else {

@@ -1,6 +1,7 @@
 // The drawing entries both PCL5 emitters share, on each of them: lines,
-// rectangle fills, scan lines and HP-GL/2 paths through the test print job
-// with the real renderer, judged on the decoder's listing and page bitmaps.
+// rectangle fills, scan lines, HP-GL/2 paths and transfers through the test
+// print job with the real renderer, judged on the decoder's listing and page
+// bitmaps.
 // What only one module does stays in that module's tests.
 #include <gtest/gtest.h>
 
@@ -170,6 +171,141 @@ TYPED_TEST(Pcl5DrawEntries, RectangleFillsAndScanLines) {
   EXPECT_FALSE(Inked(pages[0], 360, 120));
   EXPECT_TRUE(Inked(pages[0], 520, 105));
   EXPECT_FALSE(Inked(pages[0], 560, 105));
+}
+
+// A 1-bit source with a black-then-white colour table, every pixel black
+// (palette index 0).
+class BlackSource : public MemoryBitmap {
+ public:
+  BlackSource(LONG w, LONG h) : MemoryBitmap(w, h, 1, 0x00) {
+    colors[0] = RGBQUAD{0, 0, 0, 0};
+    colors[1] = RGBQUAD{255, 255, 255, 0};
+    header.biClrUsed = 2;
+  }
+};
+
+constexpr DWORD kSrcCopy = 0x00CC0020;
+constexpr DWORD kPatCopy = 0x00F00021;
+constexpr DWORD kDstOnly = 0x00AA0029;
+
+// Transfers that cannot draw write nothing: the destination ROP, a source
+// point before the source, a destination or source without area, a stretch
+// window before the source, a source whose bits are missing.
+TYPED_TEST(Pcl5DrawEntries, TransfersThatCannotDrawWriteNothing) {
+  this->Open();
+  CApiPDL* api = &this->pdl;
+  BlackSource src(8, 8);
+  BlackSource noBits(8, 8);
+  noBits.bNoBits = true;
+  struct Blt {
+    const char* name;
+    DWORD rop;
+    POINT from;
+    LONG w, h;
+    MemoryBitmap* source;
+  };
+  for (const Blt& c : {Blt{"destination ROP", kDstOnly, {0, 0}, 8, 8, &src},
+                       Blt{"source x before the source", kSrcCopy, {-1, 0}, 8, 8, &src},
+                       Blt{"source y before the source", kSrcCopy, {0, -1}, 8, 8, &src},
+                       Blt{"no width", kSrcCopy, {0, 0}, 0, 8, &src}, Blt{"no height", kSrcCopy, {0, 0}, 8, 0, &src},
+                       Blt{"source without bits", kSrcCopy, {0, 0}, 8, 8, &noBits}}) {
+    SCOPED_TRACE(c.name);
+    BitBltEvent e{};
+    e.pTarget = &this->page;
+    e.pSource = c.source;
+    e.ptSource = c.from;
+    e.lDstLeft = 100;
+    e.lDstTop = 100;
+    e.lDstWidth = c.w;
+    e.lDstHeight = c.h;
+    e.dwForeRop = e.dwBackRop = c.rop;
+    EXPECT_EQ(this->Step([&] { api->EmitBitBlt(1, &e); }), "");
+  }
+  struct Stretch {
+    const char* name;
+    LONG sx, sy, sw, sh, dw, dh;
+    MemoryBitmap* source;
+  };
+  for (const Stretch& c : {Stretch{"window left of the source", -1, 0, 8, 8, 16, 16, &src},
+                           Stretch{"window above the source", 0, -1, 8, 8, 16, 16, &src},
+                           Stretch{"no source width", 0, 0, 0, 8, 16, 16, &src},
+                           Stretch{"negative source height", 0, 0, 8, -8, 16, 16, &src},
+                           Stretch{"no destination width", 0, 0, 8, 8, 0, 16, &src},
+                           Stretch{"source without bits", 0, 0, 8, 8, 16, 16, &noBits}}) {
+    SCOPED_TRACE(c.name);
+    StretchBltEvent e{};
+    e.pTarget = &this->page;
+    e.pSource = c.source;
+    e.lSrcLeft = c.sx;
+    e.lSrcTop = c.sy;
+    e.lSrcWidth = c.sw;
+    e.lSrcHeight = c.sh;
+    e.lDstLeft = 100;
+    e.lDstTop = 100;
+    e.lDstWidth = c.dw;
+    e.lDstHeight = c.dh;
+    e.dwForeRop = e.dwBackRop = kSrcCopy;
+    EXPECT_EQ(this->Step([&] { api->EmitStretchBlt(1, &e, 0); }), "");
+  }
+}
+
+// A source copy and a stretch go out as raster images that paint their
+// destinations only; a transfer without a source fills its destination
+// through the brush's pattern; a transparent source is restored to opaque
+// after the transfer.
+TYPED_TEST(Pcl5DrawEntries, TransfersPaintTheirDestinations) {
+  this->Open();
+  CApiPDL* api = &this->pdl;
+  BlackSource src(16, 4);
+  const std::string copy = this->CopyBlt(&this->page, &src, 100, 100, 16, 4);
+  EXPECT_TRUE(Has(copy, "ESC*r")) << copy;
+
+  BlackSource small(4, 4);
+  StretchBltEvent st{};
+  st.pTarget = &this->page;
+  st.pSource = &small;
+  st.lSrcWidth = 4;
+  st.lSrcHeight = 4;
+  st.lDstLeft = 300;
+  st.lDstTop = 300;
+  st.lDstWidth = 40;
+  st.lDstHeight = 40;
+  st.dwForeRop = st.dwBackRop = kSrcCopy;
+  st.dwFlags = 1;  // transparent source
+  const std::string stretched = this->Step([&] { api->EmitStretchBlt(1, &st, 0); });
+  EXPECT_TRUE(Has(stretched, "ESC*r")) << stretched;
+  const size_t transparent = stretched.find("ESC*v0N");
+  ASSERT_NE(transparent, std::string::npos) << stretched;
+  EXPECT_NE(stretched.find("ESC*v1N", transparent), std::string::npos) << stretched;
+
+  CObjBrush black(nullptr);
+  Solid(black, 0);
+  BitBltEvent pat{};
+  pat.pTarget = &this->page;
+  pat.pBrush = &black;
+  pat.lDstLeft = 500;
+  pat.lDstTop = 500;
+  pat.lDstWidth = 50;
+  pat.lDstHeight = 30;
+  pat.dwForeRop = pat.dwBackRop = kPatCopy;
+  const std::string fill = this->Step([&] { api->EmitBitBlt(1, &pat); });
+  EXPECT_TRUE(Has(fill, "ESC*c50A")) << fill;
+  EXPECT_TRUE(Has(fill, "ESC*c30B")) << fill;
+  EXPECT_FALSE(Has(fill, "ESC*r")) << fill;
+
+  const auto pages = this->Pages();
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Inked(pages[0], 100, 100)) << "the copy";
+  EXPECT_TRUE(Inked(pages[0], 115, 103)) << "the copy";
+  EXPECT_FALSE(Inked(pages[0], 117, 101)) << "right of the copy";
+  EXPECT_FALSE(Inked(pages[0], 105, 105)) << "below the copy";
+  EXPECT_TRUE(Inked(pages[0], 300, 300)) << "the stretch";
+  EXPECT_TRUE(Inked(pages[0], 339, 339)) << "the stretch";
+  EXPECT_FALSE(Inked(pages[0], 341, 320)) << "right of the stretch";
+  EXPECT_FALSE(Inked(pages[0], 320, 341)) << "below the stretch";
+  EXPECT_TRUE(Inked(pages[0], 525, 515)) << "the pattern fill";
+  EXPECT_FALSE(Inked(pages[0], 551, 515)) << "right of the pattern fill";
+  EXPECT_FALSE(Inked(pages[0], 525, 531)) << "below the pattern fill";
 }
 
 }  // namespace

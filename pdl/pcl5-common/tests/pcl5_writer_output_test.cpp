@@ -12,21 +12,10 @@
 
 namespace {
 
-// A job that takes the first nTaken writes and refuses every later one.
-class CRefusingJob : public CTestPrintJob {
- public:
-  int nTaken = 0;
-  int nOffered = 0;
-  BOOL WritePrinterData(const void* p, DWORD cb) override {
-    if (++nOffered > nTaken) return FALSE;
-    return CTestPrintJob::WritePrinterData(p, cb);
-  }
-};
-
 template <typename Writer>
 class Pcl5WriterOutput : public testing::Test {
  public:
-  CRefusingJob job;
+  CRefusingPrintJob job;
   Writer w{&job};
 };
 

@@ -1,6 +1,7 @@
 // The PCL 5 stream reader on arbitrary bytes, in both modes, with its text
 // forms, the rebuilt rasters and the page bitmaps: no crash, no hang, an
-// error offset never past the input, rasters of the size they claim.
+// error offset never past the input, rasters of the size they claim; read a
+// page at a time, the same items, pages and error.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,6 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!r.ok && r.error.offset > size) std::abort();
     for (const pcl5dec::Raster& raster : r.rasters)
       if (raster.rows.size() != raster.rowBytes * static_cast<size_t>(raster.height)) std::abort();
+    size_t items = 0, pages = 0;
+    const pcl5dec::Result rest = pcl5dec::DecodeEachPage(
+        data, size,
+        [&](const pcl5dec::Result& page) {
+          if (page.pages.size() != 1 || page.pages[0].endItem > page.items.size()) std::abort();
+          items += page.items.size();
+          ++pages;
+          return true;
+        },
+        mode, limits);
+    // The raster total is a page's when read a page at a time.
+    if (r.ok || r.error.rule != "raster data beyond the size limit") {
+      if (rest.ok != r.ok || rest.error.offset != r.error.offset || rest.error.rule != r.error.rule) std::abort();
+      if (r.ok && (items + rest.items.size() != r.items.size() || pages != r.pages.size())) std::abort();
+    }
     (void)pcl5dec::Listing(r);
     (void)pcl5dec::PageListing(r);
     (void)pcl5dec::ContentListing(r);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,9 +110,13 @@ class Reader {
   Reader(const uint8_t* d, size_t n, Mode mode, Limits limits, Result* r)
       : m_d(d), m_n(n), m_strict(mode == Mode::kStrict), m_limits(limits), m_r(r) {}
 
+  // Each page handed on as it ends (see DecodeEachPage); the items and
+  // rasters read up to it are dropped when the hook returns.
+  void SetPageHook(std::function<bool(const Result&)> hook) { m_onPage = std::move(hook); }
+
   void Run() {
     NewPage(0);
-    while (m_pos < m_n && m_r->ok) {
+    while (m_pos < m_n && m_r->ok && !m_stopped) {
       if (At(m_d, m_n, m_pos, kUel, kUelSize)) {
         Uel();
       } else if (m_hpgl) {
@@ -120,7 +125,7 @@ class Reader {
         Pcl();
       }
     }
-    if (!m_r->ok) return;
+    if (!m_r->ok || m_stopped) return;
     if (m_raster) EndRaster(m_n);
     if (m_r->ok) CloseChar(m_n);
     if (m_r->ok && m_strict && m_polygonMode) Fail(m_polygonOffset, "polygon mode (PM0) never ended by PM2");
@@ -146,7 +151,7 @@ class Reader {
 
   void NewPage(size_t offset) {
     m_page = PageSummary();
-    m_page.index = static_cast<int>(m_r->pages.size()) + 1;
+    m_page.index = m_pagesEnded + 1;
     m_page.job = m_r->jobs;
     m_page.offset = offset;
     m_page.firstItem = m_r->items.size();
@@ -172,7 +177,24 @@ class Reader {
     m_page.topMargin = m_setup.topMargin;
     m_page.endItem = m_r->items.size();
     m_r->pages.push_back(m_page);
+    ++m_pagesEnded;
+    if (m_onPage) HandOn();
     NewPage(m_pos);
+  }
+
+  // The page just ended goes to the hook with what was read since the page
+  // before; the resolution is the one known so far (a job's PJL line, else
+  // the units of measure). Raster graphics are closed at every page end, so
+  // none refers to an item dropped here; soft fonts and patterns stay.
+  void HandOn() {
+    const int resolution = m_r->resolution;
+    if (resolution == 0) m_r->resolution = m_unitsSeen;
+    if (!m_onPage(*m_r)) m_stopped = true;
+    m_r->resolution = resolution;
+    m_r->items.clear();
+    m_r->rasters.clear();
+    m_r->pages.clear();
+    m_totalRaster = 0;
   }
 
   // ---- framing ---------------------------------------------------------------
@@ -1608,6 +1630,9 @@ class Reader {
   size_t m_polygonOffset = 0;
   uint8_t m_terminator = 3;
   size_t m_blockSearchEnd = 0;
+  int m_pagesEnded = 0;
+  std::function<bool(const Result&)> m_onPage;
+  bool m_stopped = false;
   // Fonts by ID (the latest header of each), and those not deleted.
   std::map<long, size_t> m_fontById;
 
@@ -1661,6 +1686,16 @@ std::string EncodePe(long value, bool sevenBit) {
 Result Decode(const uint8_t* data, size_t size, Mode mode, Limits limits) {
   Result result;
   Reader reader(data, size, mode, limits, &result);
+  reader.Run();
+  if (result.resolution == 0) result.resolution = reader.UnitsSeen();
+  return result;
+}
+
+Result DecodeEachPage(const uint8_t* data, size_t size, const std::function<bool(const Result&)>& onPage, Mode mode,
+                      Limits limits) {
+  Result result;
+  Reader reader(data, size, mode, limits, &result);
+  reader.SetPageHook(onPage);
   reader.Run();
   if (result.resolution == 0) result.resolution = reader.UnitsSeen();
   return result;

@@ -148,8 +148,7 @@ class Painter {
   Painter(const Result& r, const uint8_t* d, RenderOptions o)
       : m_r(r), m_d(d), m_options(o), m_text(r, o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300)) {
     m_res = o.resolution > 0 ? o.resolution : (r.resolution > 0 ? r.resolution : 300);
-    for (size_t i = 0; i < r.rasters.size(); ++i) m_rasterAt[r.rasters[i].item] = i;
-    for (size_t i = 0; i < r.patterns.size(); ++i) m_patternAt[r.patterns[i].offset] = i;
+    IndexContent();
     ResetPcl();
   }
 
@@ -162,6 +161,13 @@ class Painter {
   std::vector<Frame> Frames() const { return m_seen; }
   void UseFrames(std::vector<Frame> frames) { m_frames = std::move(frames); }
 
+  // The result read a page at a time (DecodeEachPage): each call draws the
+  // items read since the call before, with the state the earlier pages left.
+  bool Feed(const std::function<bool(PageBitmap&)>& onPage, std::string* why) {
+    IndexContent();
+    return Run(onPage, why);
+  }
+
   // Each page is handed on as it ends and freed once onPage returns, so
   // that only one page's bitmap stands in memory.
   bool Run(const std::function<bool(PageBitmap&)>& onPage, std::string* why) {
@@ -173,24 +179,34 @@ class Painter {
       Apply(i);
       if (m_page && next < m_r.pages.size() && i + 1 >= m_r.pages[next].endItem) {
         if (m_dry) m_seen.push_back(Frame{m_frameX, m_frameY, m_frameW, m_frameH});
-        if (!EndPage(onPage)) return false;
+        if (!EndPage(onPage, m_r.items[i].offset)) return false;
         ++next;
       }
     }
     // A page without items (a form feed alone at the start).
     while (next < m_r.pages.size()) {
       if (!BeginPage(m_r.pages[next], why)) return false;
-      if (!EndPage(onPage)) return false;
+      if (!EndPage(onPage, m_r.pages[next].offset)) return false;
       ++next;
     }
     return true;
   }
 
  private:
+  // The rasters by their start item, the patterns (kept over the whole
+  // stream) by their offset.
+  void IndexContent() {
+    m_rasterAt.clear();
+    for (size_t i = 0; i < m_r.rasters.size(); ++i) m_rasterAt[m_r.rasters[i].item] = i;
+    for (; m_patternsIndexed < m_r.patterns.size(); ++m_patternsIndexed)
+      m_patternAt[m_r.patterns[m_patternsIndexed].offset] = m_patternsIndexed;
+  }
+
   // ---- page and state ------------------------------------------------------
 
-  bool EndPage(const std::function<bool(PageBitmap&)>& onPage) {
+  bool EndPage(const std::function<bool(PageBitmap&)>& onPage, size_t lastOffset) {
     const std::unique_ptr<PageBitmap> page = std::move(m_page);
+    page->streamOffset = lastOffset;
     return m_dry || onPage(*page);
   }
 
@@ -233,11 +249,22 @@ class Painter {
   }
 
   // The paper: the cursor's origin (0, 0) lies on the logical page's left
-  // edge, set in from the paper's, and on the top margin.
+  // edge, set in from the paper's, and on the top margin. Offset
+  // registration moves the logical page along the paper's axes as it lies
+  // upright (the left offset across it, the top offset down it) in every
+  // orientation; the page is drawn as it is read, each orientation a
+  // further quarter turn anticlockwise on the paper.
   void PaperOrigin() {
     if (m_options.view != RenderOptions::View::kPaper) return;
-    m_originX = -LogicalPageLeft(m_pageSizeCode, m_orientation) * m_res / 300.0 - m_registerX;
-    m_originY = -TopMarginDots() - m_registerY;
+    double right = m_registerX, down = m_registerY;
+    switch (m_orientation) {
+      case 1: right = -m_registerY, down = m_registerX; break;
+      case 2: right = -m_registerX, down = -m_registerY; break;
+      case 3: right = m_registerY, down = -m_registerX; break;
+      default: break;
+    }
+    m_originX = -LogicalPageLeft(m_pageSizeCode, m_orientation) * m_res / 300.0 - right;
+    m_originY = -TopMarginDots() - down;
   }
   double TopMarginDots() const { return m_topMarginLines < 0 ? m_res / 2.0 : m_topMarginLines * m_vmi * m_res; }
   // A page size, orientation or page length: the printer's own margin and
@@ -352,8 +379,8 @@ class Painter {
       m_topMarginLines = v;
       PaperOrigin();
     } else if (key("&l", 'U') || key("&l", 'Z')) {
-      // Offset registration: the logical page moves right and down, in
-      // decipoints.
+      // Offset registration, in decipoints (PaperOrigin turns it with the
+      // page).
       (key("&l", 'U') ? m_registerX : m_registerY) = it.value * m_res / 720.0;
       PaperOrigin();
     } else if (key("&l", 'C') && it.value >= 0) {
@@ -1153,6 +1180,7 @@ class Painter {
   double m_registerX = 0, m_registerY = 0;  // offset registration, dots
   std::map<size_t, size_t> m_rasterAt;
   std::map<size_t, size_t> m_patternAt;
+  size_t m_patternsIndexed = 0;
   std::map<long, size_t> m_patterns;  // pattern id to its latest definition
   // PCL state.
   long m_units = 300;
@@ -1217,10 +1245,18 @@ double PageBitmap::Inked() const {
   return static_cast<double>(inked) / static_cast<double>(rgb.size() / 3);
 }
 
+namespace {
+
+std::string DecodeFault(const Result& result) {
+  return "the stream does not decode (at byte " + std::to_string(result.error.offset) + ": " + result.error.rule + ")";
+}
+
+}  // namespace
+
 bool RenderEachPage(const Result& result, const uint8_t* data, size_t size,
                     const std::function<bool(PageBitmap&)>& onPage, std::string* why, RenderOptions options) {
   if (!result.ok) {
-    *why = "the stream does not decode (at byte " + std::to_string(result.error.offset) + ": " + result.error.rule + ")";
+    *why = DecodeFault(result);
     return false;
   }
   // The data escapes' bytes lie within the stream: the reader checked them.
@@ -1235,6 +1271,37 @@ bool RenderEachPage(const Result& result, const uint8_t* data, size_t size,
     painter.UseFrames(frames.Frames());
   }
   return painter.Run(onPage, why);
+}
+
+bool DecodeAndRenderEachPage(const uint8_t* data, size_t size, const std::function<bool(PageBitmap&)>& onPage,
+                             std::string* why, RenderOptions options, Mode mode) {
+  // One pass reads and draws; the frame view first reads the stream once to
+  // find each page's picture frame, drawing nothing. The painter is made at
+  // the first page, when the job's resolution is known.
+  std::vector<Painter::Frame> frames;
+  for (int pass = options.view == RenderOptions::View::kFrame ? 0 : 1; pass < 2; ++pass) {
+    std::unique_ptr<Painter> painter;
+    bool drawn = true;
+    const Result rest = DecodeEachPage(
+        data, size,
+        [&](const Result& page) {
+          if (!painter) {
+            painter = std::make_unique<Painter>(page, data, options);
+            if (pass == 0) painter->FindFrames();
+            else painter->UseFrames(frames);
+          }
+          return drawn = painter->Feed(onPage, why);
+        },
+        mode);
+    if (pass == 0 && painter) frames = painter->Frames();
+    painter.reset();
+    if (!drawn) return false;
+    if (!rest.ok) {
+      *why = DecodeFault(rest);
+      return false;
+    }
+  }
+  return true;
 }
 
 bool RenderPages(const Result& result, const uint8_t* data, size_t size, std::vector<PageBitmap>* pages, std::string* why,

@@ -339,6 +339,17 @@ TEST(PaperView, TheOriginLiesOnTheLogicalPageAndTheTopMargin) {
       {"A4 turned", "~&l26a1o0E", 3508, 2480, 59, 0},
       {"letter turned", "~&l2a1o0E", 3300, 2550, 60, 0},
       {"offset registration of -180 and 72 decipoints", "~&l2a0e-180u72Z", 2550, 3300, 0, 30},
+      // Offset registration moves the logical page along the paper as it
+      // lies upright, whatever the orientation: the left offset across the
+      // paper (75 dots for 180 decipoints), the top offset down it (30 for
+      // 72). Landscape turns the page a quarter anticlockwise: the paper's
+      // left edge is the page's top, its bottom edge the page's left.
+      {"landscape: the left offset moves the page down", "~&l2a1o0e180U", 3300, 2550, 60, 75},
+      {"landscape: a top offset up the paper moves the page right", "~&l2a1o0e-72Z", 3300, 2550, 90, 0},
+      {"reverse portrait: both offsets the other way", "~&l2a2o0e-180u-72Z", 2550, 3300, 150, 30},
+      {"reverse landscape: a left offset to the paper's left moves the page down", "~&l2a3o0e-180u72Z", 3300, 2550, 90,
+       75},
+      {"an orientation keeps the registration", "~&l2a180u-72z1o0E", 3300, 2550, 90, 75},
   };
   for (const OriginCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -549,19 +549,3 @@ INT CPdlPcl5C::SendImageBounded(const ImageCall& call, RECT* pRect) {
   const ClipRect r{pRect->left, pRect->top, pRect->right, pRect->bottom};
   return SendImageWithRects(call, 1, &r, true);
 }
-
-INT CPdlPcl5C::BitBltClip(BitBltEvent* pEvent, RECT* pRect) {
-  if (!pEvent || !pRect) return 1;
-  ImageCall call{pEvent->pSource, pEvent->pTarget, pEvent->ptSource.x, pEvent->ptSource.y, pEvent->lDstWidth,
-                 pEvent->lDstHeight, pEvent->lDstLeft, pEvent->lDstTop, pEvent->lDstWidth, pEvent->lDstHeight,
-                 false, nullptr, pEvent->dwForeRop};
-  return SendImageBounded(call, pRect);
-}
-
-INT CPdlPcl5C::StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) {
-  if (!pEvent || !pRect) return 1;
-  ImageCall call{pEvent->pSource, pEvent->pTarget, pEvent->lSrcLeft, pEvent->lSrcTop, pEvent->lSrcWidth,
-                 pEvent->lSrcHeight, pEvent->lDstLeft, pEvent->lDstTop, pEvent->lDstWidth, pEvent->lDstHeight,
-                 false, nullptr, pEvent->dwForeRop};
-  return SendImageBounded(call, pRect);
-}

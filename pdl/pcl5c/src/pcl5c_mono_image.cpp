@@ -1,5 +1,6 @@
-// Bit-block transfers of the colour module's monochrome jobs: 1-bit raster
-// images (pcl5_mono_image.cpp) of the source or of the mask alone.
+// Bit-block transfers of the colour module's monochrome jobs: the bound
+// clip and the sources that go out as they are; the images are the shared
+// 1-bit ones (pcl5_mono_image.cpp).
 #include <algorithm>
 #include <cstdint>
 
@@ -11,16 +12,6 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "pdl/pcl5c/pdl_pcl5c.h"
-
-namespace {
-
-constexpr BYTE Rop3(DWORD dwRop) { return static_cast<BYTE>(dwRop >> 16); }
-constexpr bool UsesPattern(DWORD dwRop) { return ((Rop3(dwRop) >> 4) & 0xF) != (Rop3(dwRop) & 0xF); }
-constexpr BYTE kRopDestination = 0xAA;
-constexpr DWORD kTransparentSource = 1;
-constexpr const char kDibFailed[] = " *** CreateDIBSection() failed!\n";
-
-}  // namespace
 
 const char* CPdlPcl5C::MonoImageTrace(MonoImageOp op) const {
   switch (op) {
@@ -44,8 +35,10 @@ bool CPdlPcl5C::SendsBitBltSourceDirect() {
   return !(h.IsColorDevice() && InGdiMode());
 }
 
-// 16- and 32-bit sources are never sent through the bound clip.
-static bool TakesBoundClip(CApiObjBitmap* pSource) {
+// A monochrome job never sends a 16- or 32-bit source through the bound
+// clip; a colour job looks at every transfer for it.
+bool CPdlPcl5C::ClipsTransferBounds(CApiObjBitmap* pSource) {
+  if (m_nColorClass != 1) return true;
   const BITMAPINFOHEADER* h = pSource ? pSource->GetBitmapInfo() : nullptr;
   return h && h->biBitCount != 16 && h->biBitCount != 32;
 }
@@ -64,90 +57,6 @@ INT CPdlPcl5C::BitBltClipMono(BitBltEvent* pEvent, RECT* pRect) {
   const BitBltEvent& e = *pEvent;
   return SendImageBoundClip(e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
                             e.lDstWidth, e.lDstHeight, e.pSource, pRect, e.dwForeRop, SendsBitBltSourceDirect());
-}
-
-INT CPdlPcl5C::EmitBitBltMono(INT, BitBltEvent* pEvent) {
-  CTraceScope trace("CPdlPcl5C::EmitBitBltMono()");
-  m_bOnlyBlankText = false;
-  if (!pEvent) return 0;
-  BitBltEvent& e = *pEvent;
-  if (Rop3(e.dwForeRop) == kRopDestination || e.ptSource.x < 0 || e.ptSource.y < 0) return 0;
-  if (e.lDstWidth <= 0 || e.lDstHeight <= 0) return 0;
-  CPcl5cPrinter& w = Printer();
-  w.SetPixelPlacement(0);
-  if (e.pBrush) SelectHpglBrush(e.pBrush, 0);
-  else if (UsesPattern(e.dwForeRop)) return 0;
-  if (m_pRender) m_pRender->BuildClipRects(e.pClip, e.pTarget);
-  if (e.dwFlags & kTransparentSource) w.SetSourceTransparency(0);
-  INT r = 0;
-  if (e.pMask) {
-    SetPatternIdFromBrush();
-    SelectPatternType();
-    r = SendImageMono(e.pMask, e.ptMask.x, e.ptMask.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
-                      e.lDstHeight, e.pClip, e.dwForeRop);
-  } else if (!e.pSource) {
-    r = FillTransferDestination(e);
-  } else {
-    SetPatternIdFromBrush();
-    SelectPatternType();
-    RECT* pClipRect = m_pRender && TakesBoundClip(e.pSource)
-                          ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
-                          : nullptr;
-    if (pClipRect) {
-      // The clip's own rectangle stays as it is for the calls after this.
-      RECT rc = *pClipRect;
-      SetRop3(e.dwForeRop);
-      r = BitBltClipMono(pEvent, &rc);
-    } else if (SendsBitBltSourceDirect() && IsPlainMono(e.pSource)) {
-      r = SendImageMono(e.pSource, e.ptSource.x, e.ptSource.y, e.lDstWidth, e.lDstHeight, e.lDstLeft, e.lDstTop,
-                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
-    } else {
-      r = BitBltMonoConverted(pEvent);
-    }
-  }
-  w.SetSourceTransparency(1);
-  if (m_pRender) m_pRender->FreeClipRects();
-  return r;
-}
-
-INT CPdlPcl5C::EmitStretchBltMono(INT, StretchBltEvent* pEvent, INT) {
-  CTraceScope trace("CPdlPcl5C::EmitStretchBltMono()");
-  m_bOnlyBlankText = false;
-  if (!pEvent) return 0;
-  StretchBltEvent& e = *pEvent;
-  if (e.lSrcLeft < 0 || e.lSrcTop < 0 || e.lSrcWidth <= 0 || e.lSrcHeight <= 0) return 0;
-  if (e.pSource && !e.pSource->GetBits()) {
-    DebugPrint("%s", kDibFailed);
-    return 0;
-  }
-  CPcl5cPrinter& w = Printer();
-  w.SetPixelPlacement(0);
-  SelectHpglBrush(e.pBrush, 0);
-  SetPatternIdFromBrush();
-  SelectPatternType();
-  if (e.dwFlags & kTransparentSource) w.SetSourceTransparency(0);
-  if (m_pRender) m_pRender->BuildClipRects(e.pClip, e.pTarget);
-  INT r = 0;
-  RECT* pClipRect = !e.pMask && m_pRender && TakesBoundClip(e.pSource)
-                        ? m_pRender->ShouldClipImage(e.lDstLeft, e.lDstTop, e.lDstWidth, e.lDstHeight, e.pClip)
-                        : nullptr;
-  if (pClipRect) {
-    RECT rc = *pClipRect;
-    SetRop3(e.dwForeRop);
-    r = StretchBltClipMono(pEvent, &rc);
-  } else if (e.pMask) {
-    r = SendStretchedMono(pEvent, e.pMask, e.ptMask, true);
-  } else if (e.pSource) {
-    const bool bSameSize = e.lSrcWidth == e.lDstWidth && e.lSrcHeight == e.lDstHeight;
-    if (bSameSize && IsPlainMono(e.pSource))
-      r = SendImageMono(e.pSource, e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop,
-                        e.lDstWidth, e.lDstHeight, e.pClip, e.dwForeRop);
-    else
-      r = StretchBltMonoConverted(pEvent);
-  }
-  w.SetSourceTransparency(1);
-  if (m_pRender) m_pRender->FreeClipRects();
-  return r;
 }
 
 // --- render fall-backs and glyph images ------------------------------------------

@@ -385,8 +385,8 @@ TEST_F(Pcl5cBrush, BlankTextFlagOfThePageStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    Main<WORD>(500, c.pagesPerSheet);
-    Main<WORD>(64, c.duplexFlags);
+    M().Nup.wPagesPerSheet = c.pagesPerSheet;
+    M().Duplex.wFlags = c.duplexFlags;
     job.pRender = &render;
     render.SetPrintJob(&job);
     Bind();

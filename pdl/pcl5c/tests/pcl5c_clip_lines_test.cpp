@@ -119,10 +119,10 @@ TEST_F(Pcl5cClipLines, PageSizeChoiceForTheLimit) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
     Dm()->dmOrientation = c.orientation;
-    Main<WORD>(500, c.pages);
-    Main<DWORD>(504, c.nupFlags);
-    Main<WORD>(68, c.booklet);
-    Main<BYTE>(1028, c.measuredUpright);
+    M().Nup.wPagesPerSheet = c.pages;
+    M().Nup.dwFlags = c.nupFlags;
+    M().Booklet.wFlags = c.booklet;
+    M().bNo1200Dpi = c.measuredUpright;
     PageTransform transform{};
     transform.dwFlags = c.turned ? 4u : 0u;
     job.pPageTransform = &transform;

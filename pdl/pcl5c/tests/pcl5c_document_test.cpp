@@ -33,7 +33,7 @@ constexpr char kFirstSheet[] =
     "\x1B*p0x0y0R\x1B*c0t0x0Y\x1B%1BIN;SP1SC0,1.693333,0,-1.693333,2IR0,100,0,100;\x1B%1A\x1B*v1N\x0C";
 
 TEST_F(Pcl5cDocument, ADocumentWithoutPagesWritesNothing) {
-  SetupBit(16, 6);  // colour detection
+  S().sAdminFlags.dwFlags |= 1u << 6;  // colour detection
   Bind();
   pdl.EmitStartDoc(1);
   pdl.EmitEndDoc(1);
@@ -76,7 +76,7 @@ TEST_F(Pcl5cDocument, TheSetUpSendsPageSizeSourceAndTopMargin) {
   for (const SizeCase& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    Main<DWORD>(380, 0x80000000u);  // no zoom: the DEVMODE paper is the page's
+    M().dwPrintSize = 0x80000000u;  // no zoom: the DEVMODE paper is the page's
     Dm()->dmPaperSize = c.paper;
     Dm()->dmDefaultSource = c.source;
     Dm()->dmOrientation = c.orientation;
@@ -103,7 +103,7 @@ TEST_F(Pcl5cDocument, AnUnchangedSecondSheetWritesNoSetUp) {
 }
 
 TEST_F(Pcl5cDocument, TwoLogicalPagesOnOneSheet) {
-  SetupBit(16, 6);
+  S().sAdminFlags.dwFlags |= 1u << 6;
   Bind();
   pdl.EmitStartDoc(1);
   job.pageState[0] &= ~1u;
@@ -162,8 +162,8 @@ TEST_F(Pcl5cDocument, AZoomedPrintBeyondTheMediaRecordsUsesPaper541) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
     if (c.record) AddMediaSize(0, 70);
-    Main<DWORD>(380, (50u << 7) | (50u << 19));
-    Main<WORD>(376, 0);
+    M().dwPrintSize = (50u << 7) | (50u << 19);
+    M().Paper.wDestPaperSizeIdx = 0;
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1));
@@ -172,8 +172,8 @@ TEST_F(Pcl5cDocument, AZoomedPrintBeyondTheMediaRecordsUsesPaper541) {
 }
 
 TEST_F(Pcl5cDocument, ColourCountWithCopies) {
-  SetupBit(16, 6);
-  Main<WORD>(436, 2);
+  S().sAdminFlags.dwFlags |= 1u << 6;
+  M().wCopies = 2;
   Bind();
   pdl.EmitStartDoc(1);
   for (int i = 1; i <= 5; ++i) PrintPage(Page(static_cast<DWORD>(i)), i <= 3);
@@ -203,12 +203,12 @@ TEST_F(Pcl5cDocument, TheRpgBlockOnlyBelowLevel4) {
 
 // Page totals: copies from the carbon-copy count plus its entries.
 TEST_F(Pcl5cDocument, PageTotalsWithCarbonCopies) {
-  SetupBit(16, 6);
-  Setup<BYTE>(4452, 1);
-  Main<BYTE>(2460, 1);
-  Main<WORD>(2656, 2);
-  Main<DWORD>(2464, 3);
-  Main<DWORD>(2464 + 12, 1);
+  S().sAdminFlags.dwFlags |= 1u << 6;
+  S().bDisplayAccountInfoAfterPrint = 1;
+  M().bCarbonCopy = 1;
+  M().wCarbonCopySetCount = 2;
+  M().CarbonCopies[0].dwCopies = 3;
+  M().CarbonCopies[1].dwCopies = 1;
   Bind();
   pdl.EmitStartDoc(1);
   PrintPage(Page(1), true);
@@ -220,9 +220,9 @@ TEST_F(Pcl5cDocument, PageTotalsWithCarbonCopies) {
 }
 
 TEST_F(Pcl5cDocument, AMonochromeJobTotalsNoColourPages) {
-  SetupBit(16, 6);
-  Setup<BYTE>(4452, 1);
-  Main<WORD>(408, 2);  // black and white
+  S().sAdminFlags.dwFlags |= 1u << 6;
+  S().bDisplayAccountInfoAfterPrint = 1;
+  M().Color.wColorMode = 2;  // black and white
   Bind();
   pdl.EmitStartDoc(1);
   PrintPage(Page(1), true);
@@ -234,7 +234,7 @@ TEST_F(Pcl5cDocument, AMonochromeJobTotalsNoColourPages) {
 }
 
 TEST_F(Pcl5cDocument, TheBlackColourEntryOnEveryPage) {
-  Main<BYTE>(4652, 1);
+  M().bBlackColorEntry = 1;
   Bind();
   pdl.EmitStartDoc(1);
   PrintPage(Page(1));
@@ -287,28 +287,40 @@ namespace {
 // the corner of the printable area, here 5 mm in from the left and top
 // edges (118 dots at 600 dpi). An upright page moves the logical page there
 // by offset registration in decipoints (1/720 inch): Letter (118 - 150) and
-// 118 dots, A4 (118 - 142) and 118 dots. A turned page sends none.
+// 118 dots, A4 (118 - 142) and 118 dots. The registration moves the logical
+// page along the paper as it lies upright in every orientation, and a
+// turned page's logical page is a fifth of an inch (120 dots) in on
+// inch-sized paper, 59 at 300 dpi (118) on metric paper: on Letter turned
+// (a quarter turn anticlockwise) the page moves 118 dots down, which is
+// right across the paper (142 decipoints), and (118 - 120) dots right, up
+// the paper by 2 decipoints (a top offset of 2); on A4 turned only down
+// the page. Upside down (180 degrees) both moves of the upright page turn
+// round.
 TEST_F(Pcl5cDocument, OffsetRegistrationMovesTheOriginToThePrintableCorner) {
   struct OffsetCase {
     const char* name;
     SHORT paper, orientation;
+    DWORD mainFlags;
     const char* commands;
   } cases[] = {
-      {"Letter upright", DMPAPER_LETTER, DMORIENT_PORTRAIT, "\x1B&l1x-38u142z"},
-      {"A4 upright", DMPAPER_A4, DMORIENT_PORTRAIT, "\x1B&l1x-29u142z"},
-      {"Letter turned", DMPAPER_LETTER, DMORIENT_LANDSCAPE, "\x1B&l1x2a1o0E"},
+      {"Letter upright", DMPAPER_LETTER, DMORIENT_PORTRAIT, 0, "\x1B&l1x-38u142z2a0o0E"},
+      {"A4 upright", DMPAPER_A4, DMORIENT_PORTRAIT, 0, "\x1B&l1x-29u142z26a0o0E"},
+      {"Letter turned", DMPAPER_LETTER, DMORIENT_LANDSCAPE, 0, "\x1B&l1x142u2z2a1o0E"},
+      {"A4 turned", DMPAPER_A4, DMORIENT_LANDSCAPE, 0, "\x1B&l1x142u0z26a1o0E"},
+      {"Letter upside down", DMPAPER_LETTER, DMORIENT_PORTRAIT, 1u << 2, "\x1B&l1x38u-142z2a2o0E"},
   };
   for (const OffsetCase& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
+    M().dwFlags = c.mainFlags;
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(at + 16, 1);
     for (size_t margins : {size_t{28}, size_t{36}}) {  // upright, turned: left and top
       image.Put<WORD>(at + margins, 50);
       image.Put<WORD>(at + margins + 2, 50);
     }
-    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 0);
-    Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);  // no zoom
+    M().Paper.wDestPaperSizeIdx = 0;
+    M().dwPrintSize = 0x80000000u;  // no zoom
     Dm()->dmPaperSize = c.paper;
     Dm()->dmOrientation = c.orientation;
     Bind();
@@ -337,8 +349,8 @@ TEST_F(Pcl5cDocument, EnvelopeRegisterShift) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
     AddMediaSize(0, 73);
-    Main<WORD>(376, 0);
-    Main<DWORD>(16, c.mainFlags);
+    M().Paper.wDestPaperSizeIdx = 0;
+    M().dwFlags = c.mainFlags;
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1));
@@ -392,15 +404,15 @@ TEST_F(Pcl5cDocument, PrintPolicyLinesWithoutPages) {
   for (const PolicyCase& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    Setup<BYTE>(2832, 1);
-    Setup<BYTE>(2833, 1);
+    S().bInstallVqpm = 1;
+    S().bVqpm = 1;
     const std::u16string server = u"pm.exa;mple\x01", port = u"9100";
     std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + 3608, server.data(), server.size() * 2);
     std::memcpy(reinterpret_cast<BYTE*>(&job.printerData.setup) + 4130, port.data(), port.size() * 2);
-    Main<WORD>(64, c.duplex);
-    Main<WORD>(430, c.staple);
-    Main<WORD>(432, c.punch);
-    Main<WORD>(68, c.booklet);
+    M().Duplex.wFlags = c.duplex;
+    M().Staple.wStaple = c.staple;
+    M().Punch.wPunch = c.punch;
+    M().Booklet.wFlags = c.booklet;
     Bind();
     pdl.EmitStartDoc(1);
     pdl.EmitEndDoc(1);
@@ -424,8 +436,8 @@ TEST_F(Pcl5cDocument, TheManualDuplexPageBeforeTheFirstPage) {
   for (const DuplexCase& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    Main<WORD>(64, 0x7);
-    Main<WORD>(66, 2);
+    M().Duplex.wFlags = 0x7;
+    M().Duplex.wDuplex = 2;
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1, c.pageFlags));
@@ -456,7 +468,7 @@ TEST_F(Pcl5cDocument, LongPaperMeasuresTheFrameUpright) {
   for (const LongCase& c : cases) {
     SCOPED_TRACE(c.longPaper);
     CDocJobReset();
-    Main<BYTE>(1028, c.longPaper);
+    M().bNo1200Dpi = c.longPaper;
     Bind();
     pdl.EmitStartDoc(1);
     PrintPage(Page(1));

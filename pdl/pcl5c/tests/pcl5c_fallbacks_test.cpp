@@ -232,7 +232,7 @@ TEST_F(Pcl5cFallbacks, LargeGlyphs) {
 }
 
 TEST_F(Pcl5cFallbacks, LargeGlyphsOfAMonochromeJobSetNoColour) {
-  Main<WORD>(408, 2);
+  M().Color.wColorMode = 2;
   Open();
   std::vector<BYTE> glyph(4 * 4, 0xFF);
   const std::string out =

@@ -119,7 +119,7 @@ TEST_F(GlyphClipTest, PosterClips) {
     font.Reset();
     font.Names(u"Arial");
     TtOption(1);
-    Main<WORD>(1030, 1);  // full bleed: the poster clip applies
+    M().wFullBleed = 1;  // full bleed: the poster clip applies
     Open();
     AddGlyph(u'A', 16, 16, 0xFF, 0, -16);
     CObjRegion clip;

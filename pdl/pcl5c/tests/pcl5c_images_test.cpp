@@ -290,8 +290,8 @@ TEST_F(Pcl5cImages, OffThePageAtTheBindingEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    if (c.bindingEdge) Main<WORD>(902, 0x200);
-    if (c.poster) Main<DWORD>(16, 1u << 28);
+    if (c.bindingEdge) M().wFeedingEdge = 0x200;
+    if (c.poster) M().dwFlags = 1u << 28;
     Open();
     Source s(100, 100, 24);
     Stretch(&s.bmp, 0, 0, 100, 100, c.x, c.y, c.dw, 200);
@@ -480,7 +480,7 @@ TEST_F(Pcl5cImages, RowsLongerThanABlockGoOutInStrips) {
 }
 
 TEST_F(Pcl5cImages, ColourPageDetectionEndToEnd) {
-  SetupBit(16, 6);
+  S().sAdminFlags.dwFlags |= 1u << 6;
   Open();
   Source colour(8, 8, 24), grey(8, 8, 24);
   for (LONG y = 0; y < 8; ++y)
@@ -506,8 +506,8 @@ namespace {
 // A manual-duplex job opens with the instruction page, sent through the
 // bit-block entry as a raster image that rebuilds to the drawn page.
 TEST_F(Pcl5cImages, ManualDuplexInstructionPageIsAnImage) {
-  Main<WORD>(64, 0x7);
-  Main<WORD>(66, 2);
+  M().Duplex.wFlags = 0x7;
+  M().Duplex.wDuplex = 2;
   // A 1-bit page surface of the Letter page at 600 dpi, white.
   CObjBitmap surface;
   surface.AttachJob(&job, kBitmapIdPageSurface);

@@ -12,11 +12,13 @@
 
 #include "debug_switch_support.h"
 #include "framework/draw_events.h"
+#include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing/obj_brush.h"
 #include "pcl5_draw_rig.h"
 #include "pcl5_mono_forms.h"
 #include "pcl5_test_bitmap.h"
 #include "pdl/pclxl_decode/raster_decoders.h"
+#include "platform/settings.h"
 
 namespace {
 
@@ -108,7 +110,7 @@ class Pcl5cMonoImages : public pcl5draw::DrawFixture {
   MemoryBitmap page{8, 8, 1};
   void SetUp() override {
     pcl5draw::DrawFixture::SetUp();
-    Main<WORD>(408, 2);  // colour mode: monochrome
+    M().Color.wColorMode = 2;  // colour mode: monochrome
   }
   std::string Blt(CApiObjBitmap* src, LONG x, LONG y, LONG w, LONG h, CApiObjRegion* clip = nullptr,
                   CApiObjBitmap* mask = nullptr) {
@@ -180,6 +182,44 @@ TEST_F(Pcl5cMonoImages, ClipFormsRebuildToTheSourceInk) {
       EXPECT_EQ(Rows(rasters[i]), s.Expected(p.x0, p.y0, p.w, p.h)) << i;
     }
   }
+}
+
+// A page surface's rows that no writer marked are taken as the row before
+// them where that one was unmarked too: they are never read. Scribbles in
+// them (which no marking writer could leave) do not reach the stream; with
+// the skip off they do.
+TEST_F(Pcl5cMonoImages, UntouchedRowsOfAPageSurfaceAreNotRead) {
+  constexpr LONG kW = 64, kH = 300;
+  auto print = [&](bool bScribble) {
+    CDocJobReset();
+    Open();
+    CObjBitmap src;
+    src.AttachJob(&job, 0);
+    src.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    src.ResetFormat(kW, kH, 1, 1);
+    src.GetBitmapInfo()->biClrUsed = 2;
+    src.GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+    src.GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+    EXPECT_NE(src.CreateDIB(nullptr), nullptr);
+    auto* pBits = static_cast<BYTE*>(src.GetUnmarkedBits());
+    const size_t stride = src.GetStride();
+    auto row = [&](LONG y) { return pBits + static_cast<size_t>(kH - 1 - y) * stride; };
+    // Rows 100 to 119 drawn: the marks cover rows 96 to 127.
+    src.MarkRows(100, 120);
+    for (LONG y = 100; y < 120; ++y)
+      for (LONG x = 0; x < kW; ++x)
+        if (Checker(x, y)) row(y)[x / 8] = static_cast<BYTE>(row(y)[x / 8] & ~(0x80 >> (x % 8)));
+    if (bScribble)
+      for (LONG y = 1; y < kH; ++y)
+        if (y < 96 || y > 128) row(y)[y % stride] = static_cast<BYTE>(y * 29);
+    return Blt(&src, 100, 100, kW, kH);
+  };
+  const std::string clean = print(false);
+  EXPECT_TRUE(Has(clean, "ESC*r64S")) << clean;
+  EXPECT_TRUE(print(true) == clean);
+  zv::settings::ScopedSetting off("PageRowSkip", "0");
+  EXPECT_TRUE(print(false) == clean);
+  EXPECT_FALSE(print(true) == clean);
 }
 
 TEST_F(Pcl5cMonoImages, MaskClipInTwoPasses) {
@@ -337,7 +377,7 @@ TEST_F(Pcl5cMonoImages, ColourModelInGdiModeConverts) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
     if (c.colourModel) ModelBit(190, 0);
-    if (c.gdiMode) SetupBit(48, 0);
+    if (c.gdiMode) S().dwRasterFlags |= 1u << 0;
     Open();
     pdl.SetBrightnessContrast(100, 0);
     MonoSource s(16, 4, Checker);

@@ -25,7 +25,7 @@ bool CPdlPcl5e::KeepsBitmapPatternSize() const {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   if (!pData) return false;
   const ModelHeaderWords header(pData->GetModelHeader());
-  return (header.h194 & 0x1Fu) == kSeriesUnscaledPatterns;
+  return header.ModelCode() == kSeriesUnscaledPatterns;
 }
 
 WORD CPdlPcl5e::CrossHatchOf(DWORD dwStyle) {

@@ -17,10 +17,9 @@
 
 namespace {
 
-// The model series whose adaptive compression also depends on bit 18 of
-// the model-header word at byte 210.
+// The model series whose adaptive compression also depends on the header's
+// no-adaptive-compression flag.
 constexpr DWORD kSeriesAdaptiveByFlag = 16;
-constexpr DWORD kNoAdaptiveBit = 1u << 18;
 
 using CopyScaledFn = INT (*)(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t nBitOffset);
 
@@ -29,9 +28,8 @@ using CopyScaledFn = INT (*)(const BYTE* pSrcRow, INT c, BYTE* pDstRow, size_t n
 bool CPdlPcl5e::UsesAdaptiveCompression() {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const ModelHeaderWords h(pData ? pData->GetModelHeader() : nullptr);
-  if ((h.h206 & 3u) == 0) return false;
-  const DWORD dwSeries = (h.h202 >> 7) & 0xFFu;
-  return !(dwSeries == kSeriesAdaptiveByFlag && (h.h210 & kNoAdaptiveBit));
+  if (h.ModelGeneration() == 0) return false;
+  return !(h.DeviceCode() == kSeriesAdaptiveByFlag && h.Has(model_header::kNoAdaptiveCompression));
 }
 
 const char* CPdlPcl5e::MonoImageTrace(MonoImageOp op) const {
@@ -52,11 +50,6 @@ INT CPdlPcl5e::SendImageClip(StretchBltEvent* pEvent, RECT* pRect) {
   const StretchBltEvent& e = *pEvent;
   return SendImageBoundClip(e.lSrcLeft, e.lSrcTop, e.lSrcWidth, e.lSrcHeight, e.lDstLeft, e.lDstTop, e.lDstWidth,
                             e.lDstHeight, e.pSource, pRect, e.dwForeRop, m_nBrightness == 0 && m_nContrast == 0);
-}
-
-INT CPdlPcl5e::StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) {
-  CTraceScope trace("CPdlPcl5e::StretchBltClip()");
-  return SendImageClip(pEvent, pRect);
 }
 
 INT CPdlPcl5e::BitBltClip(BitBltEvent* pEvent, RECT* pRect) {

@@ -21,7 +21,7 @@ bool TwoPassManualDuplex(CApiPrintJob* pJob) {
   const PrivateBlockHeader* p = pData ? pData->GetMainPrivateData() : nullptr;
   if (!p || p->dwSize < sizeof(PDMAIN)) return false;
   const ModelHeaderWords header(pData->GetModelHeader());
-  return (reinterpret_cast<const PDMAIN*>(p)->Duplex.wFlags & kDuplexManual) && ((header.h206 >> 17) & 1u);
+  return (reinterpret_cast<const PDMAIN*>(p)->Duplex.wFlags & kDuplexManual) && header.Has(model_header::kTwoPassManualDuplex);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ CPdlPcl5e::~CPdlPcl5e() = default;
 void CPdlPcl5e::WriteJobHeader() {
   CApiPrinterData* pData = m_pPrintJob ? m_pPrintJob->GetPrinterData() : nullptr;
   const ModelHeaderWords header(pData ? pData->GetModelHeader() : nullptr);
-  if (!((header.h190 >> 14) & 1u)) {
+  if (!header.Has(model_header::kSelectiveJobHeader)) {
     CPdlPcl5::WriteJobHeader();
     return;
   }

@@ -33,7 +33,7 @@ TEST_F(Pcl5eDocument, SelectiveHeader) {
 }
 
 TEST_F(Pcl5eDocument, TheColourCountCommentWithDetectionEvenWithoutPages) {
-  SetupBit(16, 6);
+  S().sAdminFlags.dwFlags |= 1u << 6;
   Bind();
   pdl.EmitStartDoc(1);
   pdl.EmitEndDoc(1);
@@ -41,9 +41,9 @@ TEST_F(Pcl5eDocument, TheColourCountCommentWithDetectionEvenWithoutPages) {
 }
 
 TEST_F(Pcl5eDocument, NoRpgBlockAndMonochromeTotals) {
-  SetupBit(16, 6);
-  Setup<BYTE>(4452, 1);
-  Main<WORD>(436, 3);
+  S().sAdminFlags.dwFlags |= 1u << 6;
+  S().bDisplayAccountInfoAfterPrint = 1;
+  M().wCopies = 3;
   Bind();
   pdl.EmitStartDoc(1);
   PrintPage(Page(1));
@@ -71,8 +71,8 @@ namespace {
 // goes in the command language; its bitmap object is freed all the same.
 // Only one per emitter.
 TEST_F(Pcl5eDocument, AnUndrawnInstructionPageFreesItsBitmap) {
-  Main<WORD>(64, 0x7);
-  Main<WORD>(66, 2);
+  M().Duplex.wFlags = 0x7;
+  M().Duplex.wDuplex = 2;
   Bind();
   pdl.EmitStartDoc(1);
   PrintPage(Page(1));
@@ -131,8 +131,8 @@ TEST_F(Pcl5eDocument, TwoPassManualDuplexAsTwoJobs) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
     if (c.modelBit) ModelBit(206, 17);
-    Main<WORD>(64, 0x7);
-    Main<WORD>(66, 2);
+    M().Duplex.wFlags = 0x7;
+    M().Duplex.wDuplex = 2;
     job.pageList = {1, 0, 2, c.page2Flags, 3, 1u << 5};
     Bind();
     pdl.EmitStartDoc(1);
@@ -157,7 +157,7 @@ TEST_F(Pcl5eDocument, TwoPassManualDuplexAsTwoJobs) {
 
 TEST_F(Pcl5eDocument, NoLookAheadAtAPageWhoseEntryHasBit4) {
   ModelBit(206, 17);
-  Main<WORD>(64, 0x3);
+  M().Duplex.wFlags = 0x3;
   job.pageList = {1, 0, 2, 1u << 4, 3, 1u << 5};
   Bind();
   pdl.EmitStartDoc(1);

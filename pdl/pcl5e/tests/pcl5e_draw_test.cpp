@@ -225,7 +225,7 @@ TEST_F(Pcl5eDraw, BrightnessConvertsUnlessGdiMode) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CDocJobReset();
-    if (c.gdiMode) SetupBit(48, 0);
+    if (c.gdiMode) S().dwRasterFlags |= 1u << 0;
     Open();
     pdl.SetBrightnessContrast(c.brightness, 0);
     MonoSource src(16, 4, Checker);
@@ -240,7 +240,7 @@ TEST_F(Pcl5eDraw, BrightnessConvertsUnlessGdiMode) {
 // A full-bleed stretch cut by a rectangle that starts left of the page is
 // sent from column 0; the part inside the rectangle only.
 TEST_F(Pcl5eDraw, StretchUnderABoundClip) {
-  Main<WORD>(1030, 1);
+  M().wFullBleed = 1;
   Open();
   MonoSource src(40, 12, Checker);
   CObjRegion clip;
@@ -447,8 +447,8 @@ TEST_F(Pcl5eDraw, FallbackRunsUnderAClipRightOfTheMask) {
 // A manual-duplex job opens with the instruction page, sent through the
 // bit-block entry as a 1-bit raster image of the drawn page.
 TEST_F(Pcl5eDraw, ManualDuplexInstructionPageIsAnImage) {
-  Main<WORD>(64, 0x7);
-  Main<WORD>(66, 2);
+  M().Duplex.wFlags = 0x7;
+  M().Duplex.wDuplex = 2;
   CObjBitmap surface;
   surface.AttachJob(&job, kBitmapIdPageSurface);
   ASSERT_TRUE(surface.ResetFormat(5100, -6600, 1, 1));

@@ -25,8 +25,8 @@ TEST_F(Pcl5eGolden, ABlankTwoPageJob) {
 // own.
 TEST_F(Pcl5eGolden, AManualDuplexJob) {
   ModelBit(206, 17);
-  Main<WORD>(64, 0x7);
-  Main<WORD>(66, 2);
+  M().Duplex.wFlags = 0x7;
+  M().Duplex.wDuplex = 2;
   job.pageList = {1, 0, 2, 0, 3, 1u << 5};
   Bind();
   pdl.EmitStartDoc(1);

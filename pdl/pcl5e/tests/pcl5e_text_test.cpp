@@ -210,7 +210,7 @@ TEST_F(Pcl5eTextTest, PosterClips) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     NewCase(1);
-    Main<WORD>(1030, 1);  // full bleed: the poster clip applies
+    M().wFullBleed = 1;  // full bleed: the poster clip applies
     Open();
     AddGlyph(u'A', 16, 16, 0xFF, 0, -16);
     CObjRegion clip;

@@ -1,7 +1,7 @@
 // The PCL XL stream reader on arbitrary bytes, in both modes, with its text
 // forms and the images, patterns and soft fonts rebuilt from the stream: no
 // crash, no hang, and an error offset never past the input; the first page
-// drawn.
+// drawn; read a page at a time, the same items and error.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,6 +11,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto mode : {pxldec::Mode::kStrict, pxldec::Mode::kLenient}) {
     const pxldec::Result r = pxldec::Decode(data, size, mode);
     if (!r.ok && r.error.offset > size) std::abort();
+    size_t items = 0;
+    const pxldec::Result rest = pxldec::DecodeEachPage(
+        data, size,
+        [&](const pxldec::Result& page) {
+          if (page.items.empty() || page.items.back().op != 0x44) std::abort();
+          items += page.items.size();
+          return true;
+        },
+        mode);
+    if (rest.ok != r.ok || rest.error.offset != r.error.offset || rest.error.rule != r.error.rule) std::abort();
+    if (r.ok && items + rest.items.size() != r.items.size()) std::abort();
     (void)pxldec::Listing(r);
     (void)pxldec::PageListing(r);
     pxldec::RasterOptions options;

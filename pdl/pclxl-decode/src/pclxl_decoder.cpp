@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "pclxl_tables.h"
 
@@ -114,12 +116,16 @@ class Reader {
  public:
   Reader(const uint8_t* data, size_t size, Mode mode) : m_data(data), m_size(size), m_mode(mode) {}
 
+  // Each page handed on after its EndPage (see DecodeEachPage).
+  void SetPageHook(std::function<bool(const Result&)> hook) { m_onPage = std::move(hook); }
+
   Result Run() {
-    while (m_result.ok && m_pos < m_size) {
+    while (m_result.ok && !m_stopped && m_pos < m_size) {
       if (m_binary) Token();
       else TextStep();
     }
-    if (m_result.ok) Finish();
+    if (m_result.ok && !m_stopped) HandOn();
+    if (m_result.ok && !m_stopped) Finish();
     return std::move(m_result);
   }
 
@@ -133,8 +139,20 @@ class Reader {
     m_result.error.rule = rule;
   }
 
+  // A page that ended goes to the hook before the next operator, exit or
+  // text line is read (embedded data after EndPage, which a lenient read
+  // takes, still joins its item), and the items read up to it are dropped.
+  void HandOn() {
+    if (!m_pagePending) return;
+    m_pagePending = false;
+    if (!m_onPage(m_result)) m_stopped = true;
+    m_result.items.clear();
+  }
+
   // --- Text framing ------------------------------------------------------
   void TextStep() {
+    HandOn();
+    if (m_stopped) return;
     if (At(m_data, m_size, m_pos, kExit, kExitSize)) {
       Item item;
       item.kind = Item::Kind::kExit;
@@ -215,6 +233,8 @@ class Reader {
   }
 
   void Exit() {
+    HandOn();
+    if (m_stopped) return;
     if (!At(m_data, m_size, m_pos, kExit, kExitSize)) {
       Fail(m_pos, "escape that is not the universal exit");
       return;
@@ -324,6 +344,8 @@ class Reader {
   }
 
   void Operator(uint8_t b) {
+    HandOn();
+    if (m_stopped) return;
     const size_t start = m_attrs.empty() ? m_pos : m_attrs.front().offset;
     if (m_haveValue) return Fail(m_value.offset, "value without attribute identifier");
     Item item;
@@ -339,9 +361,12 @@ class Reader {
         return Fail(start, std::string(row->name) + " does not carry the attributes of its row");
       if (!Nest(item, m_pos)) return;
     }
-    m_dataAllowed = Strict() ? (row && row->carriesData) : true;
-    m_expectData = Strict() && row && row->carriesData;
+    // A path operator given its end point carries no point data.
+    const bool carries = row && row->carriesData && !(item.Find(0x45) != nullptr && item.Find(0x4D) == nullptr);
+    m_dataAllowed = Strict() ? carries : true;
+    m_expectData = Strict() && carries;
     ++m_pos;
+    m_pagePending = b == 0x44 && m_onPage;
     m_result.items.push_back(std::move(item));
   }
 
@@ -489,6 +514,9 @@ class Reader {
   Open m_open = Open::kNone;
   long m_nextLine = 0;
   long m_lines = 0;
+  std::function<bool(const Result&)> m_onPage;
+  bool m_pagePending = false;
+  bool m_stopped = false;
 };
 
 }  // namespace
@@ -496,6 +524,13 @@ class Reader {
 Result Decode(const uint8_t* data, size_t size, Mode mode) {
   static const uint8_t kEmpty = 0;
   return Reader(data ? data : &kEmpty, data ? size : 0, mode).Run();
+}
+
+Result DecodeEachPage(const uint8_t* data, size_t size, const std::function<bool(const Result&)>& onPage, Mode mode) {
+  static const uint8_t kEmpty = 0;
+  Reader reader(data ? data : &kEmpty, data ? size : 0, mode);
+  reader.SetPageHook(onPage);
+  return reader.Run();
 }
 
 }  // namespace pxldec

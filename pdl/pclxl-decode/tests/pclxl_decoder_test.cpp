@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -55,7 +56,7 @@ TEST(PclXlDecoder, RulesAndOffsets) {
        kHeader.size() + kSession.size() + kPage.size() - 1},
       {"attributes out of order", kHeader + Hex("D1 58 02 58 02 F8 89 C0 00 F8 86 C0 00 F8 8F 41"),
        "BeginSession does not carry the attributes of its row", kHeader.size()},
-      {"attribute of the wrong type", InPage(Hex("C0 04 F8 4B 7A")), "SetPenWidth does not carry", p},
+      {"attribute of the wrong type", InPage(Hex("C3 04 00 F8 4B 7A")), "SetPenWidth does not carry", p},
       {"missing attribute", InPage(Hex("7A")), "SetPenWidth does not carry", p},
       {"extra attribute", InPage(Hex("C1 04 00 F8 4B C0 00 F8 4B 7A")), "SetPenWidth does not carry", p},
       {"operator this driver does not write", InPage(Hex("46")), "operator not written", p},
@@ -116,6 +117,15 @@ TEST(PclXlDecoder, RulesAndOffsets) {
        InPage(Hex("C8 C1 01 00 46 F8 A8 52 C2 41 00 00 00 F8 A2 C1 02 00 F8 A3 53 FB 02 01 02 54")),
        "ReadChar does not carry", p + 8},
       {"pen width as uint32", InPage(Hex("C2 04 00 00 00 F8 4B 7A")), "SetPenWidth does not carry", p},
+      // A pen width is a ubyte or a uint16; a line goes to one end point or
+      // to the points of its data, never both.
+      {"pen width as ubyte", InPage(Hex("C0 04 F8 4B 7A")), nullptr, 0},
+      {"line to an end point", InPage(Hex("D3 10 00 20 00 F8 45 9B D3 01 00 FF FF F8 45 9D")), nullptr, 0},
+      {"line to points of its data",
+       InPage(Hex("C1 01 00 F8 4D C0 03 F8 50 9B FB 04 10 00 20 00")), nullptr, 0},
+      {"line to an end point with data", InPage(Hex("D3 10 00 20 00 F8 45 9B FB 02 01 02")),
+       "embedded data not right after", p + 8},
+      {"line to points without data", InPage(Hex("C1 01 00 F8 4D C0 03 F8 50 9B")), "without its embedded data", p + 10},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,6 +256,83 @@ TEST(PclXlDecoder, PageSummaryClampsValuesOutOfRange) {
   const std::string listing = pxldec::PageListing(r);
   EXPECT_NE(listing.find("orientation 2147483647"), std::string::npos) << listing;
   EXPECT_NE(listing.find("copies 2147483647"), std::string::npos) << listing;
+}
+
+}  // namespace
+
+namespace {
+
+// The kind and offset of each item, to compare what a read a page at a time
+// handed on with the stream decoded whole.
+std::vector<std::pair<int, size_t>> Shape(const std::vector<pxldec::Item>& items) {
+  std::vector<std::pair<int, size_t>> out;
+  for (const pxldec::Item& it : items) out.emplace_back(it.kind == pxldec::Item::Kind::kOperator ? it.op : -1, it.offset);
+  return out;
+}
+
+TEST(PclXlDecoder, EachPageIsHandedOnAloneAfterItsEndPage) {
+  const std::string job = kHeader + kSession + kSource + kPage + Hex("C1 02 00 F8 31 44") + kPage + kEndPage + kClose;
+  const std::string stream = kUel + "@PJL ENTER LANGUAGE=PCLXL\n" + job + kUel + "@PJL ENTER LANGUAGE=PCLXL\n" + job + kUel;
+  const pxldec::Result whole = pxldec::Decode(stream);
+  ASSERT_TRUE(whole.ok) << pxldec::Listing(whole);
+  std::vector<std::pair<int, size_t>> handed;
+  std::vector<int> copies;
+  const pxldec::Result rest =
+      pxldec::DecodeEachPage(reinterpret_cast<const uint8_t*>(stream.data()), stream.size(), [&](const pxldec::Result& r) {
+        const std::vector<pxldec::PageSummary> pages = pxldec::Pages(r);
+        EXPECT_EQ(pages.size(), 1u);
+        EXPECT_EQ(r.items.back().op, 0x44);
+        if (!pages.empty()) copies.push_back(pages[0].copies);
+        const auto shape = Shape(r.items);
+        handed.insert(handed.end(), shape.begin(), shape.end());
+        return true;
+      });
+  ASSERT_TRUE(rest.ok) << rest.error.rule;
+  EXPECT_EQ(rest.jobs, 2);
+  EXPECT_EQ(copies, (std::vector<int>{2, -1, 2, -1}));
+  // Every item once, in order: the pages' and, left over, what followed
+  // the last page.
+  const auto tail = Shape(rest.items);
+  EXPECT_EQ(tail.size(), 3u) << "CloseDataSource, EndSession and the exit";
+  handed.insert(handed.end(), tail.begin(), tail.end());
+  EXPECT_EQ(handed, Shape(whole.items));
+}
+
+TEST(PclXlDecoder, EachPageStopsAtAFaultOrWhenTold) {
+  // Strict: white space inside the third page.
+  const std::string stream = kHeader + kSession + kSource + kPage + kEndPage + kPage + kEndPage + kPage + " " +
+                             kEndPage + kClose;
+  const pxldec::Result whole = pxldec::Decode(stream);
+  ASSERT_FALSE(whole.ok);
+  const auto* data = reinterpret_cast<const uint8_t*>(stream.data());
+  int handed = 0;
+  pxldec::Result rest = pxldec::DecodeEachPage(data, stream.size(), [&](const pxldec::Result&) { return ++handed > 0; });
+  EXPECT_EQ(handed, 2);
+  EXPECT_FALSE(rest.ok);
+  EXPECT_EQ(rest.error.offset, whole.error.offset);
+  EXPECT_EQ(rest.error.rule, whole.error.rule);
+  // Lenient, the same stream reads whole; a handler that says no ends it.
+  handed = 0;
+  rest = pxldec::DecodeEachPage(data, stream.size(), [&](const pxldec::Result&) { return ++handed < 2; },
+                                pxldec::Mode::kLenient);
+  EXPECT_TRUE(rest.ok);
+  EXPECT_EQ(handed, 2);
+}
+
+TEST(PclXlDecoder, EmbeddedDataAfterEndPageStaysWithItInALenientRead) {
+  const std::string stream = kHeader + kSession + kSource + kPage + kEndPage + Hex("FB 02 AA BB") + kPage + kEndPage + kClose;
+  const pxldec::Result whole = pxldec::Decode(stream, pxldec::Mode::kLenient);
+  ASSERT_TRUE(whole.ok) << whole.error.rule;
+  std::vector<size_t> lengths;
+  const pxldec::Result rest = pxldec::DecodeEachPage(
+      reinterpret_cast<const uint8_t*>(stream.data()), stream.size(),
+      [&](const pxldec::Result& r) {
+        lengths.push_back(r.items.back().dataLength);
+        return true;
+      },
+      pxldec::Mode::kLenient);
+  ASSERT_TRUE(rest.ok);
+  EXPECT_EQ(lengths, (std::vector<size_t>{2, 0}));
 }
 
 }  // namespace

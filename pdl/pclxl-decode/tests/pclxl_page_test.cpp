@@ -1,6 +1,6 @@
 // Pages drawn as the printer draws them: rectangles with grey, RGB and
-// pattern brushes, the clip, the graphics state stack, transparency and
-// bitmap-font text.
+// pattern brushes, the clip, the graphics state stack, transparency,
+// bitmap-font text, and paths filled with the brush and stroked with the pen.
 #include <gtest/gtest.h>
 
 #include "pdl/pclxl_decode/pclxl_decoder.h"
@@ -107,6 +107,75 @@ TEST(PclXlPage, BitmapFontTextWithSpacing) {
   EXPECT_EQ(page.At(16, 19), 0);
   EXPECT_EQ(page.At(17, 20), 0);
   EXPECT_EQ(page.At(17, 19), 255);
+}
+
+// The pen strokes a rectangle's edges, centred on them, with square
+// corners; the brush fills the inside. A null pen draws no frame, a null
+// brush no inside; a width of 0 is the thinnest line, one pixel.
+TEST(PclXlPage, PenFramesRectanglesAroundTheBrushFill) {
+  Stream s;
+  s.Open().ColorSpace(1);
+  s.UByte(0x04, 0).Op(0x63);            // SetBrushSource NullBrush
+  s.UByte(0x09, 0).Op(0x79);            // SetPenSource black
+  s.UByte(0x4B, 4).Op(0x7A);            // SetPenWidth 4 (a ubyte, as the reference allows)
+  Rect(s, 10, 10, 30, 20).Op(0x86);     // Rectangle, then PaintPath: the same frame again
+  s.UByte(0x09, 128).Op(0x63);          // a grey brush, a pen of width 0
+  s.UInt16(0x4B, 0).Op(0x7A);
+  Rect(s, 40, 40, 50, 50);
+  s.UByte(0x05, 0).Op(0x79);            // SetPenSource NullPen
+  Rect(s, 2, 40, 8, 50);
+  const pxldec::PageImage page = Draw(s);
+  struct Row {
+    int x, y, grey;
+  } rows[] = {
+      {8, 8, 0},     {31, 21, 0},   {7, 8, 255},  {32, 15, 255},  // the frame spans 2 units either side
+      {11, 15, 0},   {12, 15, 255}, {20, 15, 255},                // a null brush leaves the inside
+      {8, 15, 0},    {20, 21, 0},   {20, 22, 255},
+      {39, 45, 0},   {40, 45, 128}, {49, 45, 0},  {38, 45, 255}, {50, 45, 255},  // one pixel, on the edges' left side
+      {45, 39, 0},   {45, 49, 0},   {45, 48, 128},
+      {2, 45, 128},  {1, 45, 255},  {7, 45, 128}, {8, 45, 255},  // no pen: the fill alone
+  };
+  for (const Row& r : rows) EXPECT_EQ(page.At(r.x, r.y), r.grey) << r.x << ", " << r.y;
+}
+
+// Paths: SetCursor starts a sub-path, LinePath with an end point or with
+// embedded points (absolute and relative), CloseSubPath, PaintPath filling
+// by the non-zero or the even-odd rule and stroking with the pen.
+TEST(PclXlPage, LinePathsStrokedAndFilled) {
+  Stream s;
+  s.Open().ColorSpace(1);
+  s.UByte(0x04, 0).Op(0x63).UByte(0x09, 0).Op(0x79).UInt16(0x4B, 2).Op(0x7A);
+  // A horizontal rule from (4, 10) to (60, 10), two units wide, flat ends.
+  s.Op(0x85).SInt16XY(0x4C, 4, 10).Op(0x6B).UInt16XY(0x45, 60, 10).Op(0x9B).Op(0x86);
+  // A vertical line of embedded sint16 points.
+  s.Op(0x85).SInt16XY(0x4C, 20, 20).Op(0x6B).UInt16(0x4D, 1).UByte(0x50, 3).Op(0x9B);
+  s.Data(std::string("\x14\x00\x3C\x00", 4)).Op(0x86);
+  // A closed triangle of relative ubyte steps, filled grey, no pen.
+  s.Op(0x85).UByte(0x05, 0).Op(0x79).UByte(0x09, 100).Op(0x63);
+  s.SInt16XY(0x4C, 30, 20).Op(0x6B).UInt16(0x4D, 2).UByte(0x50, 1).Op(0x9D);
+  s.Data(std::string("\x14\x00\xF6\x14", 4)).Op(0x84).Op(0x86);
+  // Two nested squares (both clockwise) in one path: non-zero fills the
+  // hole, even-odd leaves it.
+  auto squares = [&](int x) {
+    s.Op(0x85).SInt16XY(0x4C, x, 46).Op(0x6B).UInt16(0x4D, 3).UByte(0x50, 0).Op(0x9B);
+    s.Data(std::string{static_cast<char>(x + 12), 46, static_cast<char>(x + 12), 58, static_cast<char>(x), 58});
+    s.Op(0x84).SInt16XY(0x4C, x + 3, 49).Op(0x6B).UInt16(0x4D, 3).UByte(0x50, 0).Op(0x9B);
+    s.Data(std::string{static_cast<char>(x + 9), 49, static_cast<char>(x + 9), 55, static_cast<char>(x + 3), 55});
+    s.Op(0x84).Op(0x86);
+  };
+  squares(30);
+  s.UByte(0x46, 1).Op(0x6E);  // SetFillMode eEvenOdd
+  squares(48);
+  const pxldec::PageImage page = Draw(s);
+  struct Row {
+    int x, y, grey;
+  } rows[] = {
+      {4, 9, 0},    {4, 10, 0},   {4, 8, 255},   {4, 11, 255},  {3, 9, 255},  {59, 10, 0},  {60, 10, 255},
+      {19, 30, 0},  {20, 30, 0},  {18, 30, 255}, {21, 30, 255}, {20, 19, 255}, {20, 59, 0},
+      {31, 21, 100}, {40, 21, 100}, {48, 21, 100}, {49, 21, 255}, {40, 38, 100}, {40, 40, 255}, {29, 21, 255},
+      {31, 47, 100}, {36, 52, 100}, {49, 47, 100}, {54, 52, 255}, {59, 57, 100},
+  };
+  for (const Row& r : rows) EXPECT_EQ(page.At(r.x, r.y), r.grey) << r.x << ", " << r.y;
 }
 
 }  // namespace

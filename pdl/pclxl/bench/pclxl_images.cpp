@@ -6,6 +6,11 @@
 // pxlmono device is run once per row on the same pixels with the row's
 // compression mode, and its wall time and output size are reported beside
 // ours (gs_ms, gs_bytes; -1 without Ghostscript).
+//
+// Besides, a 600 dpi A4 1-bit page surface (the raster page of a printer
+// that takes 1-bit pages whole) holding three lines of text near its top,
+// sent with the skip of untouched rows on (arg 1) and off (arg 0): the
+// blocks nothing drew into are taken from their first row.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/obj_bitmap.h"
 #include "pdl/pclxl/pdl_pclxl.h"
+#include "platform/settings.h"
 #include "rndrf/rndr.h"
 #include "xl_bitmap_object.h"
 #include "xl_image_job.h"
@@ -132,6 +139,45 @@ void Grey600RunLength(benchmark::State& s) { ImagePage(s, 8, 600, false, 1, "pxl
 BENCHMARK(Rgb300DeltaRow)->Unit(benchmark::kMillisecond);
 BENCHMARK(Rgb300Jpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(Grey600RunLength)->Unit(benchmark::kMillisecond);
+
+void SparseOneBitPage(benchmark::State& state) {
+  zv::settings::ScopedSetting skip("PageRowSkip", state.range(0) ? "1" : "0");
+  constexpr LONG w = 4960, h = 7016;
+  CXlImageFuzzJob job(false, 600);
+  CRndrF render;
+  render.SetPrintJob(&job);
+  job.pRender = &render;
+  CPdlPclXL pdl;
+  pdl.SetPrintJob(&job);
+  pdl.m_nColorMode = 1;
+  CObjBitmap page;
+  page.AttachJob(&job, 0);
+  page.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+  page.ResetFormat(w, h, 1, 1);
+  page.GetBitmapInfo()->biClrUsed = 2;
+  page.GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+  page.GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+  if (!page.CreateDIB(nullptr)) return state.SkipWithError("no page surface");
+  auto* pBits = static_cast<BYTE*>(page.GetUnmarkedBits());
+  const size_t stride = page.GetStride();
+  // Three lines of 60 rows of "glyphs" from row 300, 100 rows apart.
+  for (LONG line = 0; line < 3; ++line) {
+    const LONG top = 300 + 100 * line;
+    page.MarkRows(top, top + 60);
+    for (LONG y = top; y < top + 60; ++y) {
+      BYTE* row = pBits + static_cast<size_t>(h - 1 - y) * stride;
+      for (size_t i = 10; i < stride - 10; ++i) row[i] = static_cast<BYTE>(((i * 37 + static_cast<size_t>(y)) % 7) ? 0xFF : 0x81);
+    }
+  }
+  job.output.reserve(8u << 20);
+  for (auto _ : state) {
+    job.output.clear();
+    pdl.SendImage(&page, 0, 0, w, h, 0, 0, w, h);
+    benchmark::DoNotOptimize(job.output.data());
+  }
+  state.counters["page_bytes"] = static_cast<double>(job.output.size());
+}
+BENCHMARK(SparseOneBitPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

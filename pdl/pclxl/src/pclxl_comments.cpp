@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "framework/debug.h"
 #include "pclxl_settings.h"
@@ -53,13 +54,15 @@ void CPdlPclXL::WritePaperSizeComment() {
     wszName[kPaperNameSize - 1] = 0;
     // Converted to the job's code page; a name too long for its field loses
     // whole characters from its end.
-    static thread_local char szConverted[kCopyStringABytes];
+    // (On the heap: a large thread-local block in a loaded library can leave
+    // the loader no room for the library's static thread data.)
+    std::vector<char> converted(kCopyStringABytes);
     for (size_t cch = std::char_traits<WCHAR>::length(wszName); cch > 0; --cch) {
       wszName[cch] = 0;
-      CopyStringA(szConverted, wszName, FALSE);
-      const size_t cb = strnlen(szConverted, sizeof szConverted);
+      CopyStringA(converted.data(), wszName, FALSE);
+      const size_t cb = strnlen(converted.data(), converted.size());
       if (cb < sizeof szName) {
-        std::memcpy(szName, szConverted, cb);
+        std::memcpy(szName, converted.data(), cb);
         szName[cb] = 0;
         break;
       }

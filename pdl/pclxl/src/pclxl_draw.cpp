@@ -11,6 +11,7 @@
 
 #include "framework/debug.h"
 #include "framework/draw_events.h"
+#include "framework/page_rows.h"
 #include "pclxl_settings.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -62,7 +63,7 @@ INT CPdlPclXL::EmitBitBlt(INT, BitBltEvent* pEvent) {
   // A destination without area draws nothing (the clipped paths divide by
   // its size).
   if (e.lDstWidth == 0 || e.lDstHeight == 0) return 0;
-  if (e.pSource && !e.pSource->GetBits()) {
+  if (e.pSource && !BitsToRead(e.pSource)) {
     DebugPrint("%s", kDibFailed);
     return 0;
   }
@@ -129,7 +130,7 @@ INT CPdlPclXL::EmitStretchBlt(INT, StretchBltEvent* pEvent, INT) {
   // No source or no area: nothing to draw (the clip choice divides by the
   // source size).
   if (!e.pSource || e.lSrcWidth == 0 || e.lSrcHeight == 0 || e.lDstWidth == 0 || e.lDstHeight == 0) return 0;
-  if (!e.pSource->GetBits()) {
+  if (!BitsToRead(e.pSource)) {
     DebugPrint("%s", kDibFailed);
     Trace("CPdlPclXL::EmitStretchBlt():return 2");
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/debug.h"
 #include "framework/print_job_api.h"
 #include "pdl/pclxl/pclxl_printer.h"
 
@@ -12,13 +13,22 @@ CPclXLPrinter::CPclXLPrinter(CApiPrintJob* pJob) : CBasePrinter(pJob) {}
 
 CPclXLPrinter::~CPclXLPrinter() = default;
 
-void CPclXLPrinter::WriteJob(const void* pData, size_t cbData) {
-  if (m_pPrintJob && cbData) m_pPrintJob->WritePrinterData(pData, static_cast<DWORD>(cbData));
+// A write the job refuses leaves the stream cut: nothing after it is handed
+// over (the job keeps the cause and fails its page).
+bool CPclXLPrinter::WriteJob(const void* pData, size_t cbData) {
+  if (!m_pPrintJob || !cbData) return !m_bOutputFailed;
+  if (m_bOutputFailed) return false;
+  if (m_pPrintJob->WritePrinterData(pData, static_cast<DWORD>(cbData))) return true;
+  m_bOutputFailed = true;
+  DebugPrint(" *** CPclXLPrinter::WriteJob(): the job did not take %u bytes; nothing more is sent\n",
+             static_cast<unsigned>(cbData));
+  return false;
 }
 
-void CPclXLPrinter::Flush() {
-  WriteJob(m_abStaging, static_cast<size_t>(m_pCursor - m_abStaging));
+bool CPclXLPrinter::Flush() {
+  const bool bOk = WriteJob(m_abStaging, static_cast<size_t>(m_pCursor - m_abStaging));
   m_pCursor = m_abStaging;
+  return bOk;
 }
 
 void CPclXLPrinter::WriteOperator(BYTE op) {

@@ -5,8 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "framework/debug.h"
+#include "framework/page_rows.h"
 #include "framework/print_job_api.h"
 #include "pclxl_image_source.h"
 #include "pclxl_settings.h"
@@ -25,7 +29,7 @@ constexpr size_t kImageCompressionByte = 996;
 bool Source::Make(CApiObjBitmap* pBitmap) {
   if (!pBitmap) return false;
   const BITMAPINFOHEADER* h = pBitmap->GetBitmapInfo();
-  const BYTE* bits = static_cast<const BYTE*>(pBitmap->GetBits());
+  const BYTE* bits = static_cast<const BYTE*>(BitsToRead(pBitmap));
   if (!h || !bits) return false;
   const INT bc = h->biBitCount & 0xFF;
   if (bc != 1 && bc != 4 && bc != 8 && bc != 16 && bc != 24 && bc != 32) return false;
@@ -148,40 +152,40 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   // Without encoders every block goes out as its raw rows.
   BYTE bMode = pdl.GetRender() ? plan.bMode : 0;
   const INT nFull = std::min(kBlockRows, plan.nHeight);
-  Buffer out, seed, raw;
+  Buffer out, seed, raw, first;
   bool bFailed = !out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull));
   if (!bFailed && bMode == 3) bFailed = !seed.AllocateZeroed(cbRow);
   // Run length: the rows are built uncompressed first, so that a block
   // the code would not shorten goes out as its raw rows (mode 0) instead.
   if (!bFailed && bMode == 1) bFailed = !raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull));
 
-  INT nRowsLeft = plan.nHeight;
-  INT nRow = plan.nFirstRow;
-  while (nRowsLeft > 0 && !bFailed) {
-    const INT n = std::min(kBlockRows, nRowsLeft);
-    const BYTE bBuild = bMode == 1 ? 0 : bMode;
-    Buffer& built = bMode == 1 ? raw : out;
-    size_t cb = 0;
+  // n rows from nFrom downwards of bits of the stride (0: every row is the
+  // one at pBits) in the block's mode, in these buffers; the bytes and
+  // their mode, or false.
+  // n rows of the form from nFrom downwards built in a mode into a buffer:
+  // the bytes placed, 0 when they could not be.
+  auto rows = [&](BYTE bBuild, Buffer& built, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n,
+                  BYTE* pSeed) -> size_t {
     switch (plan.eKind) {
       case BlockPlan::kIndexed:
-        cb = pdl.GetReverseBitmapIndexed(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride,
-                                         built.get(), built.cb, plan.nBitCount, plan.pColors);
-        break;
+        return pdl.GetReverseBitmapIndexed(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, nStride, built.get(),
+                                           built.cb, plan.nBitCount, plan.pColors);
       case BlockPlan::kGray:
-        cb = pdl.GetReverseBitmapDirect(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, plan.nStride,
-                                        built.get(), built.cb, plan.pfnReader, plan.pColors);
-        break;
+        return pdl.GetReverseBitmapDirect(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, nStride, built.get(),
+                                          built.cb, plan.pfnReader, plan.pColors);
       case BlockPlan::kRgb:
-        cb = pdl.GetReverseBitmapDirectRGB(bBuild, plan.pBits, plan.nFirstCol, nRow, nWidth, n, cbRow, plan.nStride,
-                                           built.get(), built.cb, seed.get(), plan.pfnReader, plan.pColors);
-        break;
+        return pdl.GetReverseBitmapDirectRGB(bBuild, pBits, plan.nFirstCol, nFrom, nWidth, n, cbRow, nStride,
+                                             built.get(), built.cb, pSeed, plan.pfnReader, plan.pColors);
     }
-    if (cb == 0 || cb > built.cb) {
-      bFailed = true;
-      break;
-    }
-    BYTE bSent = bMode;
-    const BYTE* pSent = out.get();
+    return 0;
+  };
+  auto buildIn = [&](Buffer& raw, Buffer& out, const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent,
+                     const BYTE** ppSent, size_t* pcb) -> bool {
+    Buffer& built = bMode == 1 ? raw : out;
+    size_t cb = rows(bMode == 1 ? 0 : bMode, built, pBits, nFrom, nStride, n, seed.get());
+    if (cb == 0 || cb > built.cb) return false;
+    *pbSent = bMode;
+    *ppSent = out.get();
     if (bMode == 1) {
       // The encoder writes at most (4n + 2) / 3 bytes, which out holds.
       const INT code = cb <= 0x7FFFFFFF ? pdl.GetRender()->CompressPackBits(raw.get(), static_cast<INT>(cb), out.get())
@@ -189,12 +193,142 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
       if (code > 0 && static_cast<size_t>(code) < cb) {
         cb = static_cast<size_t>(code);
       } else {
-        bSent = 0;
-        pSent = raw.get();
+        *pbSent = 0;
+        *ppSent = raw.get();
       }
     }
-    w->ReadImage(bSent, static_cast<WORD>(plan.nHeight - nRowsLeft), static_cast<WORD>(n), static_cast<DWORD>(cb),
-                 pSent);
+    *pcb = cb;
+    return true;
+  };
+  auto build = [&](const BYTE* pBits, INT nFrom, ptrdiff_t nStride, INT n, BYTE* pbSent, const BYTE** ppSent,
+                   size_t* pcb) { return buildIn(raw, out, pBits, nFrom, nStride, n, pbSent, ppSent, pcb); };
+
+  // A block of untouched rows: its first row, built alone in the raw form
+  // (which also gives the colour-page test its pixels), keys the block.
+  auto sendRepeated = [&](INT nRow, INT nLine, INT n) -> bool {
+    if (!first.cb && !first.Allocate(cbRow)) return false;
+    if (rows(0, first, plan.pBits, nRow, plan.nStride, 1, nullptr) != cbRow) return false;
+    std::vector<BYTE> key;
+    try {
+      const BYTE head[] = {static_cast<BYTE>(plan.eKind), bMode, static_cast<BYTE>(n & 0xFF),
+                           static_cast<BYTE>((n >> 8) & 0xFF)};
+      key.assign(head, head + sizeof head);
+      key.insert(key.end(), first.get(), first.get() + cbRow);
+      // A delta-row block's first row is coded against the seed.
+      if (bMode == 3) key.insert(key.end(), seed.get(), seed.get() + cbRow);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    const BYTE* pSent = nullptr;
+    BYTE bSent = 0;
+    size_t cb = 0;
+    if (const CPdlPclXL::RepeatedRowBlock* pKept = pdl.FindRepeatedRowBlock(key)) {
+      bSent = pKept->bMode;
+      pSent = pKept->bytes.data();
+      cb = pKept->bytes.size();
+      // The block's last row is the next block's seed.
+      if (bMode == 3) std::memcpy(seed.get(), first.get(), cbRow);
+    } else {
+      // The block from its first row alone: the same rows the page holds.
+      const BYTE* pRowBits = plan.pBits + static_cast<ptrdiff_t>(nRow) * plan.nStride;
+      if (!build(pRowBits, 0, 0, n, &bSent, &pSent, &cb)) return false;
+      pdl.KeepRepeatedRowBlock(std::move(key), pSent, cb, bSent);
+    }
+    w->ReadImage(bSent, static_cast<WORD>(nLine), static_cast<WORD>(n), static_cast<DWORD>(cb), pSent);
+    return true;
+  };
+
+  auto untouched = [&](INT nLine, INT n) {
+    const LONGLONG llTop = static_cast<LONGLONG>(plan.lFirstDrawnRow) + nLine;
+    return plan.pRows && llTop >= 0 && llTop + n <= INT32_MAX &&
+           !plan.pRows->AnyRowMarked(static_cast<LONG>(llTop), static_cast<LONG>(llTop + n));
+  };
+
+  INT nRowsLeft = plan.nHeight;
+  INT nRow = plan.nFirstRow;
+  // Run-length and raw blocks depend on no block before them: they are
+  // built side by side on the emitter's workers, a few at a time, and sent
+  // in order, so the stream is the same on any number of threads. Not while
+  // the page still needs its colour-page test, which the builders make on
+  // the page's state, nor for delta rows, each coded against the row before.
+  // An image of a few blocks (a strip) costs more in hand-overs than the
+  // threads give back.
+  constexpr INT kSideBySideRows = 4 * kBlockRows;
+  const unsigned nThreads = CWorkerPool::Threads();
+  const bool bColourTest = pdl.m_bCountColorPages && !pdl.m_bColorPageSeen && pdl.m_nColorMode != 1;
+  if (!bFailed && bMode != 3 && !bColourTest && nThreads > 1 && plan.nHeight >= kSideBySideRows) {
+    struct Block {
+      INT nRow = 0, nLine = 0, n = 0;
+      bool bUntouched = false, bBuilt = false;
+      Buffer raw, out;
+      BYTE bSent = 0;
+      const BYTE* pSent = nullptr;
+      size_t cb = 0;
+    };
+    // Two blocks a thread, within 16 MB of buffers.
+    const size_t cbBlock = CPdlPclXL::BlockCapacity(0, cbRow, nFull) + CPdlPclXL::BlockCapacity(bMode, cbRow, nFull);
+    const size_t nBatch =
+        std::clamp<size_t>((size_t{16} << 20) / std::max<size_t>(cbBlock, 1), 2, 2 * static_cast<size_t>(nThreads));
+    std::vector<Block> blocks;
+    try {
+      blocks.resize(nBatch);
+    } catch (const std::bad_alloc&) {
+      blocks.clear();  // one block at a time below
+    }
+    while (!blocks.empty() && nRowsLeft > 0 && !bFailed) {
+      size_t nBlocks = 0, nToBuild = 0;
+      for (; nBlocks < nBatch && nRowsLeft > 0; ++nBlocks) {
+        Block& b = blocks[nBlocks];
+        b.n = std::min(kBlockRows, nRowsLeft);
+        b.nRow = nRow;
+        b.nLine = plan.nHeight - nRowsLeft;
+        b.bUntouched = untouched(b.nLine, b.n);
+        b.bBuilt = false;
+        if (!b.bUntouched) ++nToBuild;
+        nRow -= b.n;
+        nRowsLeft -= b.n;
+      }
+      // A batch of one block to build (the rest untouched) is built below.
+      const bool bSideBySide = nToBuild > 1;
+      if (bSideBySide) pdl.Workers().Run(nBlocks, [&](size_t i) {
+        Block& b = blocks[i];
+        if (b.bUntouched) return true;
+        if ((bMode == 1 && !b.raw.cb && !b.raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull))) ||
+            (!b.out.cb && !b.out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull))))
+          return true;
+        b.bBuilt = buildIn(b.raw, b.out, plan.pBits, b.nRow, plan.nStride, b.n, &b.bSent, &b.pSent, &b.cb);
+        return true;
+      });
+      // In order: a block of untouched rows from its first row (or built
+      // here), then the built ones; the first that could not be built ends
+      // the compressed part.
+      for (size_t i = 0; i < nBlocks; ++i) {
+        Block& b = blocks[i];
+        if (b.bUntouched && sendRepeated(b.nRow, b.nLine, b.n)) continue;
+        if (b.bUntouched || !bSideBySide)
+          b.bBuilt = build(plan.pBits, b.nRow, plan.nStride, b.n, &b.bSent, &b.pSent, &b.cb);
+        if (!b.bBuilt) {
+          bFailed = true;
+          nRowsLeft = plan.nHeight - b.nLine;
+          break;
+        }
+        w->ReadImage(b.bSent, static_cast<WORD>(b.nLine), static_cast<WORD>(b.n), static_cast<DWORD>(b.cb), b.pSent);
+      }
+    }
+  }
+  while (nRowsLeft > 0 && !bFailed) {
+    const INT n = std::min(kBlockRows, nRowsLeft);
+    const INT nLine = plan.nHeight - nRowsLeft;
+    if (!untouched(nLine, n) || !sendRepeated(nRow, nLine, n)) {
+      BYTE bSent = 0;
+      const BYTE* pSent = nullptr;
+      size_t cb = 0;
+      if (!build(plan.pBits, nRow, plan.nStride, n, &bSent, &pSent, &cb)) {
+        bFailed = true;
+        break;
+      }
+      w->ReadImage(bSent, static_cast<WORD>(nLine), static_cast<WORD>(n), static_cast<DWORD>(cb), pSent);
+    }
     nRow -= n;
     nRowsLeft -= n;
   }
@@ -291,6 +425,13 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
   if (!bGray && !form.bIndexed && s.nBitCount == 24 && src.cx > 1 && src.cy > 1 && dst.cx > 1 && dst.cy > 1 &&
       static_cast<unsigned long long>(nBitmapHeight) * cbRow > 640 && xl_image::JpegAllowed(m_pJob)) {
     DebugPrint("CPdlPclXL::SendImage XL_JPEG\n");
+    // A strip of a page surface that nothing drew into holds its first row
+    // over and over: that row alone stands for it.
+    CApiPageRows* pRows = copy.get() ? nullptr : PageRowsOf(pBitmap);
+    if (pRows && !pRows->AnyRowMarked(src.y, xl_image::ClampToInt(static_cast<double>(src.y) + src.cy)) &&
+        SendJPEGData(s.pBits + static_cast<ptrdiff_t>(nTopRow) * s.nStride, src.x, 0, src.cx, src.cy, cbRow, 0,
+                     GetRGB24, s.pColors))
+      return 0;
     if (SendJPEGData(s.pBits, src.x, nTopRow, src.cx, src.cy, cbRow, s.nStride, GetRGB24, s.pColors)) return 0;
     // The encoding failed: the image goes out uncompressed.
     xl_image::BlockPlan plan{0, xl_image::BlockPlan::kRgb, s.pBits, src.x, nTopRow, src.cx, src.cy, s.nStride,
@@ -309,6 +450,11 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
   plan.nBitCount = s.nBitCount;
   plan.pfnReader = form.pfnReader;
   plan.pColors = s.pColors;
+  // The rows of the bitmap itself (not of a mirrored copy) follow its marks.
+  if (!copy.get()) {
+    plan.pRows = PageRowsOf(pBitmap);
+    plan.lFirstDrawnRow = src.y;
+  }
   if (form.bIndexed) {
     plan.eKind = xl_image::BlockPlan::kIndexed;
     plan.bMode = 1;
@@ -328,15 +474,65 @@ INT CPdlPclXL::SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT
   DebugPrint("CPdlPclXL::SendJPEGData  nStartX = %d  nStartY = %d  nWidth = %d  nHeight = %d\n", nFirstCol, nFirstRow,
              nWidth, nHeight);
   if (!m_pWriter || !m_pRender || nWidth <= 0 || nHeight <= 0 || nHeight > 0xFFFF) return 0;
+  // Rows that repeat one row: the encoding is keyed by the size and that
+  // row (read once, which also gives the colour-page test its pixels).
+  std::vector<BYTE> key;
+  if (nStride == 0) {
+    Buffer row;
+    if (!row.Allocate(cbRow) || GetReverseBitmapDirectRGB(0, pBits, nFirstCol, nFirstRow, nWidth, 1, cbRow, 0,
+                                                          row.get(), row.cb, nullptr, pfnRgb, pColors) != cbRow)
+      return 0;
+    try {
+      const BYTE head[] = {'J', static_cast<BYTE>(nWidth & 0xFF), static_cast<BYTE>((nWidth >> 8) & 0xFF),
+                           static_cast<BYTE>((nWidth >> 16) & 0xFF), static_cast<BYTE>(nHeight & 0xFF),
+                           static_cast<BYTE>((nHeight >> 8) & 0xFF)};
+      key.assign(head, head + sizeof head);
+      key.insert(key.end(), row.get(), row.get() + cbRow);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+    if (const RepeatedRowBlock* pKept = FindRepeatedRowBlock(key)) {
+      m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(pKept->bytes.size()),
+                           pKept->bytes.data());
+      m_pWriter->EndImage();
+      return 1;
+    }
+  }
   const unsigned long long cb = 2ull * static_cast<unsigned long long>(nHeight) * cbRow + 1280;
   Buffer out;
   if (cb > 0x7FFFFFFFull || !out.Allocate(static_cast<size_t>(cb))) return 0;
   const size_t n = GetReverseBitmapDirectRGB(2, pBits, nFirstCol, nFirstRow, nWidth, nHeight, cbRow, nStride,
                                              out.get(), out.cb, nullptr, pfnRgb, pColors);
   if (n == 0) return 0;
+  if (!key.empty()) KeepRepeatedRowBlock(std::move(key), out.get(), n, 2);
   m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(n), out.get());
   m_pWriter->EndImage();
   return 1;
+}
+
+const CPdlPclXL::RepeatedRowBlock* CPdlPclXL::FindRepeatedRowBlock(const std::vector<BYTE>& key) const {
+  for (const RepeatedRowBlock& b : m_repeatedRowBlocks)
+    if (b.key == key) return &b;
+  return nullptr;
+}
+
+void CPdlPclXL::KeepRepeatedRowBlock(std::vector<BYTE> key, const BYTE* pBytes, size_t cb, BYTE bMode) {
+  // A few blocks cover a page's forms: the full blocks and the last one of
+  // a strip, and the JPEG of a strip.
+  constexpr size_t kKept = 4;
+  constexpr size_t kLargest = 256 * 1024;
+  if (!pBytes || cb == 0 || cb > kLargest) return;
+  try {
+    RepeatedRowBlock b{std::move(key), std::vector<BYTE>(pBytes, pBytes + cb), bMode};
+    if (m_repeatedRowBlocks.size() < kKept) {
+      m_repeatedRowBlocks.push_back(std::move(b));
+    } else {
+      m_repeatedRowBlocks[m_nNextRepeatedRowBlock] = std::move(b);
+      m_nNextRepeatedRowBlock = (m_nNextRepeatedRowBlock + 1) % kKept;
+    }
+  } catch (const std::bad_alloc&) {
+    // Not kept: the next such block is encoded again.
+  }
 }
 
 void CPdlPclXL::EmitMetadata(INT nPhase, INT nKind, INT nTakenAs) {

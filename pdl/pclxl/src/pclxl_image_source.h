@@ -9,6 +9,7 @@
 #include <new>
 
 #include "framework/drawing_objects_api.h"
+#include "framework/page_rows.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 #include "platform/types.h"
 
@@ -94,10 +95,18 @@ struct BlockPlan {
   INT nBitCount = 0;
   CPdlPclXL::PixelReader pfnReader = nullptr;
   const RGBQUAD* pColors = nullptr;
+  // The row marks of a page surface the rows are read from, and the drawing
+  // row (0 the top row) of the image's first row: a block of rows nothing
+  // drew into is built from its first row alone (see SendImageBlocks).
+  CApiPageRows* pRows = nullptr;
+  LONG lFirstDrawnRow = 0;
 };
 // Every block of the image after its BeginImage, then EndImage. A block
 // that cannot be built ends the compressed part: the remaining rows go out
-// blank and uncompressed, so the image is always complete.
+// blank and uncompressed, so the image is always complete. A block whose
+// rows the page's marks give as untouched since the erase holds one row
+// over and over (the erase byte): only its first row is read, and the
+// block's encoding is the one kept for that row, else made once from it.
 void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan);
 
 // The print quality of the job's DEVMODE (1200 selects the 32-bit cursor).

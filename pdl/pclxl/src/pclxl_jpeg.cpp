@@ -5,6 +5,7 @@
 
 #include "framework/debug.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/page_rows.h"
 #include "pclxl_image_source.h"
 #include "pdl/pclxl/pdl_pclxl.h"
 
@@ -24,7 +25,7 @@ struct JpegImage {
 bool ReadJpeg(CApiObjBitmap* pBitmap, JpegImage* p) {
   if (!pBitmap) return false;
   const BITMAPINFOHEADER* h = pBitmap->GetBitmapInfo();
-  p->pData = h ? static_cast<const BYTE*>(pBitmap->GetBits()) : nullptr;
+  p->pData = h ? static_cast<const BYTE*>(BitsToRead(pBitmap)) : nullptr;
   if (!p->pData) return false;
   p->cbData = h->biSizeImage;
   INT jw = 0, jh = 0;

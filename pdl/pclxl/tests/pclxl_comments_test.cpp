@@ -2,6 +2,7 @@
 // comments and the print-management block at the end of the job.
 #include <string>
 
+#include "framework/pdmain.h"
 #include "xl_doc_fixture.h"
 
 namespace {
@@ -42,33 +43,33 @@ TEST_F(XlComments, PrintManagementBlock) {
       {"duplex long edge, staple 5, punch 3, booklet right",
        [](XlComments* t) {
          t->ModelBit(194, 28);  // colour class 4
-         t->Main<WORD>(64, 1);
-         t->Main<WORD>(66, 2);
-         t->Main<WORD>(430, static_cast<WORD>((1u << 9) | 5u));
-         t->Main<WORD>(432, static_cast<WORD>(0x8000u | 3u));
-         t->Main<WORD>(68, static_cast<WORD>(1u | (1u << 2)));
+         t->Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 1);
+         t->Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
+         t->Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>((1u << 9) | 5u));
+         t->Main<WORD>(offsetof(PDMAIN, Punch.wPunch), static_cast<WORD>(0x8000u | 3u));
+         t->Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), static_cast<WORD>(1u | (1u << 2)));
        },
        {"!R! CMNT Colormode=FULL_COLOR; EXIT;", "!R! CMNT Duplex=DUPLEX; EXIT;", "!R! CMNT Binding=LEFT_RIGHT; EXIT;",
         "!R! CMNT Staple=BOOKLET; EXIT;", "!R! CMNT Punch=THREE; EXIT;", "!R! CMNT Booklet=RIGHT_EDGE; EXIT;"}},
       {"manual duplex short edge, staple 9, punch 7, booklet marked as none",
        [](XlComments* t) {
          t->ModelBit(194, 28);
-         t->Main<WORD>(408, 3);
-         t->Main<WORD>(428, 1u << 6);
-         t->Main<WORD>(64, 2);
-         t->Main<WORD>(66, 3);
-         t->Main<WORD>(430, static_cast<WORD>((1u << 9) | 9u));
-         t->Main<WORD>(432, static_cast<WORD>(0x8000u | 7u));
-         t->Main<WORD>(68, static_cast<WORD>(1u | (1u << 14)));
+         t->Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 3);
+         t->Main<WORD>(offsetof(PDMAIN, Color.wFlags), 1u << 6);
+         t->Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
+         t->Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 3);
+         t->Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>((1u << 9) | 9u));
+         t->Main<WORD>(offsetof(PDMAIN, Punch.wPunch), static_cast<WORD>(0x8000u | 7u));
+         t->Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), static_cast<WORD>(1u | (1u << 14)));
        },
        {"!R! CMNT Colormode=BLACK_AND_WHITE; EXIT;", "!R! CMNT Duplex=DUPLEX; EXIT;", "!R! CMNT Binding=TOP; EXIT;",
         "!R! CMNT Staple=LOWER_RIGHT; EXIT;", "!R! CMNT Punch=OFF; EXIT;", "!R! CMNT Booklet=OFF; EXIT;"}},
       {"colour mode 3 without the grey bit, staple 2, booklet left",
        [](XlComments* t) {
          t->ModelBit(194, 28);
-         t->Main<WORD>(408, 3);
-         t->Main<WORD>(430, static_cast<WORD>((1u << 9) | 2u));
-         t->Main<WORD>(68, 1);
+         t->Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 3);
+         t->Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>((1u << 9) | 2u));
+         t->Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1);
        },
        {"!R! CMNT Colormode=FULL_COLOR; EXIT;", "!R! CMNT Duplex=SIMPLEX; EXIT;", "!R! CMNT Staple=UPPER_LEFT; EXIT;",
         "!R! CMNT Punch=OFF; EXIT;", "!R! CMNT Booklet=LEFT_EDGE; EXIT;"}},
@@ -123,7 +124,7 @@ TEST_F(XlComments, ManagementCommentsWithoutPagesMakeAWholeJob) {
 // its colour flag and the device copies; grey pages count as monochrome.
 TEST_F(XlComments, PageComments) {
   SetupBit(16, 6);
-  Main<WORD>(436, 2);
+  Main<WORD>(offsetof(PDMAIN, wCopies), 2);
   Dm()->dmCopies = 2;
   Bind();
   xl.EmitStartDoc(1);

@@ -3,6 +3,7 @@
 // the job with its statistics, and the application's pass-through data.
 #include <string>
 
+#include "framework/pdmain.h"
 #include "xl_doc_fixture.h"
 
 namespace {
@@ -136,7 +137,7 @@ TEST_F(XlDocument, PassThroughNeverReadsPastTheBlock) {
 
 TEST_F(XlDocument, CountCommentMultipliesByTheCopies) {
   SetupBit(16, 6);  // colour counting
-  Main<WORD>(436, 2);
+  Main<WORD>(offsetof(PDMAIN, wCopies), 2);
   Bind();
   xl.EmitStartDoc(1);
   for (int i = 0; i < 5; ++i) {
@@ -155,7 +156,7 @@ TEST_F(XlDocument, CountCommentMultipliesByTheCopies) {
 TEST_F(XlDocument, PageTotalsForTheJob) {
   SetupBit(16, 6);
   Setup<BYTE>(4452, 1);
-  Main<WORD>(436, 3);
+  Main<WORD>(offsetof(PDMAIN, wCopies), 3);
   Bind();
   xl.EmitStartDoc(1);
   for (int i = 0; i < 3; ++i) {

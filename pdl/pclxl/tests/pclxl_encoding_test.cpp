@@ -95,4 +95,33 @@ TEST(PclXlEncoding, WideValuesAreCut) {
   EXPECT_EQ(Hex(rig.job.output), "C1 45 23 F8 31 C0 FF F8 26 D2 FF FF FF FF 02 00 00 00 F8 4C");
 }
 
+// The second write is refused: it fails, every later flush fails and none
+// reaches the job, also bulk data that would go straight to it; a job
+// attached anew takes writes again.
+TEST(PclXlEncoding, AfterARefusedWriteNothingMoreGoesOut) {
+  CRefusingPrintJob job;
+  job.nTaken = 1;
+  CPclXLPrinter writer{&job};
+  writer.Rewind();
+  writer.AttrUByte(0x86, 1);
+  writer.WriteOperator(0x47);
+  ASSERT_EQ(job.output, Bytes("C0 01 F8 86 47"));
+  EXPECT_FALSE(writer.OutputFailed());
+  const std::string text(1000, 'x');
+  writer.Rewind();
+  writer.AttrUByteArray(0x81, static_cast<UINT>(text.size()), reinterpret_cast<const BYTE*>(text.data()));
+  EXPECT_TRUE(writer.OutputFailed());
+  EXPECT_EQ(job.nOffered, 2) << "the array after its refused header is not offered";
+  writer.WriteOperator(0x48);
+  EXPECT_FALSE(writer.Flush()) << "nothing staged, the output lost";
+  EXPECT_EQ(job.nOffered, 2);
+  EXPECT_EQ(job.output, Bytes("C0 01 F8 86 47"));
+
+  CTestPrintJob next;
+  writer.Attach(&next, 0);
+  EXPECT_FALSE(writer.OutputFailed());
+  writer.WriteOperator(0x49);
+  EXPECT_EQ(next.output, Bytes("49"));
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Direction angles and clip rectangles limited to the printable area.
 #include <gtest/gtest.h>
 
+#include "framework/pdmain.h"
 #include "pclxl_emitter_rig.h"
 #include "tiling_poster.h"
 
@@ -57,10 +58,10 @@ TEST(PclXlGeometry, RoundTextRegion) {
     xltest::Put<WORD>(rig.job.data.dest, 42, 4800);
     rig.DevMode()->dmOrientation = c.orientation;
     rig.DevMode()->dmPrintQuality = c.quality;
-    rig.Main<WORD>(500, c.pagesPerSheet);
-    rig.Main<BYTE>(1028, c.longPaper);
-    rig.Main<DWORD>(504, c.nupFlags);
-    rig.Main<WORD>(68, c.booklet);
+    rig.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), c.pagesPerSheet);
+    rig.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi), c.longPaper);
+    rig.Main<DWORD>(offsetof(PDMAIN, Nup.dwFlags), c.nupFlags);
+    rig.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.booklet);
     PageTransform transform{};
     transform.dwFlags = c.transformFlags;
     rig.job.pPageTransform = &transform;
@@ -87,7 +88,7 @@ TEST(PclXlGeometry, RoundTextRegionPosterAndMissingRecords) {
     rig.job.data.dest = xltest::Record(MD_SECTION_MEDIA_SIZE, MD_MEDIA_SIZE_SIZE);
     xltest::Put<WORD>(rig.job.data.dest, 32, 4800);
     xltest::Put<WORD>(rig.job.data.dest, 40, 6800);
-    rig.Main<WORD>(500, 1);
+    rig.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1);
     CTilingPoster poster;
     poster.dwTiling = c.tiling;
     rig.job.pPoster = &poster;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "xl_image_fixture.h"
 
 namespace xltest {
@@ -131,8 +132,8 @@ TEST(PclXlImageClip, GreyHalftoneTakesTheJobsToneAndTheCurve) {
   for (const auto& [brightness, level] : {std::pair<SHORT, int>{0, 176}, {20, 201}}) {
     SCOPED_TRACE(brightness);
     ImageRig rig(true, 1);
-    rig.Main<SHORT>(486, brightness);  // grey brightness
-    rig.Main<SHORT>(488, 0);           // grey contrast
+    rig.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), brightness);  // grey brightness
+    rig.Main<SHORT>(offsetof(PDMAIN, sMonoContrast), 0);           // grey contrast
     CMemBitmap bm(64, 64, 24);
     for (BYTE& b : bm.data) b = 128;
     StretchBltEvent e = Stretch(&bm, 0, 0, 64, 64, 0, 0, 32, 32);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/drawing/obj_bitmap.h"
+#include "platform/settings.h"
 #include "xl_image_fixture.h"
 
 namespace xltest {
@@ -417,4 +419,68 @@ TEST(PclXlImage, ObjectTypeComments) {
 }
 
 }  // namespace
+// A page surface's blocks of rows that no writer marked are built from
+// their first row alone, their encoding kept for the next such block: the
+// other rows are never read. Here they hold scribbles no writer marked (a
+// broken writer), and the stream is still the clean page's; with the skip
+// off the scribbles reach it. Each page goes out twice, so the second image
+// takes the kept encodings.
+TEST(PclXlImage, UntouchedRowsOfAPageSurfaceAreNotRead) {
+  constexpr LONG kW = 333, kH = 450;
+  struct Case {
+    const char* name;
+    WORD wBits;
+    BYTE bColorMode;
+    bool bJpeg;
+    bool bDrawn;  // rows 210 to 229 drawn (a JPEG strip is read whole then)
+  };
+  const Case cases[] = {{"1-bit, run length", 1, 1, false, true},
+                        {"24-bit in grey, run length", 24, 1, false, true},
+                        {"24-bit colour, delta rows", 24, 2, false, true},
+                        {"24-bit colour, JPEG", 24, 2, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto send = [&](bool bScribble) {
+      ImageRig rig(true, c.bColorMode);
+      if (c.bJpeg) rig.AllowJpeg();
+      CObjBitmap page;
+      page.AttachJob(&rig.job, 0);
+      page.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+      page.ResetFormat(kW, kH, c.wBits, 1);
+      if (c.wBits == 1) {
+        page.GetBitmapInfo()->biClrUsed = 2;
+        page.GetColorTable()[0] = RGBQUAD{0, 0, 0, 0};
+        page.GetColorTable()[1] = RGBQUAD{255, 255, 255, 0};
+      }
+      EXPECT_NE(page.CreateDIB(nullptr), nullptr);
+      auto* pBits = static_cast<BYTE*>(page.GetUnmarkedBits());
+      const size_t stride = page.GetStride();
+      // Drawing row y is stored row kH - 1 - y (bottom-up).
+      auto row = [&](LONG y) { return pBits + static_cast<size_t>(kH - 1 - y) * stride; };
+      if (c.bDrawn) {
+        page.MarkRows(210, 230);
+        for (LONG y = 210; y < 230; ++y)
+          for (size_t i = 0; i < stride; ++i) row(y)[i] = static_cast<BYTE>((i * 37 + static_cast<size_t>(y)) | 0x11);
+      }
+      if (bScribble) {
+        // Every row of the untouched blocks but their first (0 and 400).
+        for (LONG y = 1; y < kH; ++y) {
+          if (y == 400 || (c.bDrawn && y >= 200 && y < 400)) continue;
+          for (size_t i = 0; i < stride; ++i) row(y)[i] = static_cast<BYTE>(i * 13 + static_cast<size_t>(y) * 7);
+        }
+      }
+      rig.pdl.SendImage(&page, 0, 0, kW, kH, 0, 0, kW, kH);
+      rig.pdl.SendImage(&page, 0, 0, kW, kH, 0, 600, kW, kH);
+      const Sent s = Finish(rig);
+      EXPECT_EQ(s.images.size(), 2u);
+      return s.stream;
+    };
+    const std::string clean = send(false);
+    EXPECT_TRUE(send(true) == clean);
+    zv::settings::ScopedSetting off("PageRowSkip", "0");
+    EXPECT_TRUE(send(false) == clean);
+    EXPECT_FALSE(send(true) == clean);
+  }
+}
+
 }  // namespace xltest

@@ -12,6 +12,7 @@
 #include "fdf/fdf_writer.h"
 #include "framework/device_fonts.h"
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "pclxl_draw_rig.h"
 #include "pclxl_ttf_fixture.h"
 #include "platform/iphlpapi.h"
@@ -65,7 +66,7 @@ TEST_F(XlJobGolden, TwoPagesWithPageCounting) {
 // Manual duplex in two jobs: the fronts, the end of the first session, the
 // second PJL job with its own session, the backs.
 TEST_F(XlJobGolden, ManualDuplexInTwoJobs) {
-  Main<WORD>(64, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
   ModelBit(206, 17);
   job.pageList = {1, 0, 2, 0x20, 3, 0x100};
   Bind();
@@ -155,7 +156,7 @@ TEST_F(XlJobGolden, DocumentOfEveryKind) {
   // reference resolution of 600 dpi: text runs are kept to the paper.
   Model<WORD>(48, 600);
   Model<WORD>(50, 600);
-  Main<WORD>(376, 0);
+  Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 0);
   {
     const size_t a4 = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(a4 + 16, 9);

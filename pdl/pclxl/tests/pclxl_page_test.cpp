@@ -4,6 +4,7 @@
 // (MediaType names, custom sizes, page origins).
 #include <string>
 
+#include "framework/pdmain.h"
 #include "xl_doc_fixture.h"
 
 namespace {
@@ -58,25 +59,25 @@ TEST_F(XlPage, PageKinds) {
   } cases[] = {
       {"index tab",
        [](XlPage* t) {
-         t->Main<WORD>(2442, 1);      // Letter-based tab paper
-         t->Main<FLOAT>(2436, 14.1f);  // tab extension, millimetres
+         t->Main<WORD>(offsetof(PDMAIN, TabPrintSettings.sBase), 1);      // Letter-based tab paper
+         t->Main<FLOAT>(offsetof(PDMAIN, TabPrintSettings.fExtension), 14.1f);  // tab extension, millimetres
        },
        kPageIndexTab,
        "MediaSource=100 CustomMediaSize=(2300,2794) CustomMediaSizeUnits=eTenthsOfAMillimeter "
        "MediaType=\"IndexTabs\" SimplexPageMode",
        1, 1},
       {"transparency, backing after",
-       [](XlPage* t) { t->Main<DWORD>(148, 1); }, 0, "MediaType=\"Transparency\"", 2, 1},
+       [](XlPage* t) { t->Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1); }, 0, "MediaType=\"Transparency\"", 2, 1},
       {"transparency, backing first",
        [](XlPage* t) {
-         t->Main<DWORD>(148, 1);
-         t->Main<DWORD>(16, 1u << 12);
+         t->Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+         t->Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 12);
        },
        0, "MediaType=\"Auto\"", 2, 1},
       {"cover sheet, source of the special sheet",
-       [](XlPage* t) { t->Main<DWORD>(116, 1); }, kPageCover, "MediaType=\"Auto\" SimplexPageMode", 1, 1},
+       [](XlPage* t) { t->Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1); }, kPageCover, "MediaType=\"Auto\" SimplexPageMode", 1, 1},
       {"insert with its media type",
-       [](XlPage* t) { t->Main<WORD>(144, static_cast<WORD>((262u << 2) | 2u)); }, kPageInsert,
+       [](XlPage* t) { t->Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), static_cast<WORD>((262u << 2) | 2u)); }, kPageInsert,
        "MediaType=\"Color\" SimplexPageMode", 1, 1},
   };
   for (const Case& c : cases) {
@@ -108,9 +109,9 @@ TEST_F(XlPage, TransparenciesAlternateWithBackingSheets) {
     devmode = mdtest::MakeDevMode();
     SetUp();
     job.output.clear();
-    Main<DWORD>(148, 1);
-    Main<WORD>(152, static_cast<WORD>((1u << 1) | 1u));  // backing sheets of plain paper
-    if (bFaceUp) Main<DWORD>(16, 1u << 12);
+    Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+    Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), static_cast<WORD>((1u << 1) | 1u));  // backing sheets of plain paper
+    if (bFaceUp) Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 12);
     Bind();
     PrintDocument(2);
     const pxldec::Result r = Decoded();
@@ -187,7 +188,7 @@ TEST_F(XlPage, BlankCandidateRule) {
     SetUp();
     SetupBit(8, c.setupBit);
     Setup<BYTE>(193, c.bLanguage);
-    Main<WORD>(64, c.wDuplex);
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), c.wDuplex);
     Bind();
     xl.EmitStartDoc(1);
     xl.EmitStartPage(1, Page(1, c.dwFlags));
@@ -201,7 +202,7 @@ TEST_F(XlPage, BlankCandidateRule) {
 // page; the second pass is a second PJL job in the same stream that carries
 // the manual-duplex line before its own session.
 TEST_F(XlPage, ManualDuplexSecondPassIsASecondJob) {
-  Main<WORD>(64, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
   ModelBit(206, 17);
   job.pageList = {1, 0, 2, 0x20, 3, 0x100};
   Bind();
@@ -231,7 +232,7 @@ TEST_F(XlPage, ManualDuplexSecondPassIsASecondJob) {
 
 // Without the model's restart bit there is one job throughout.
 TEST_F(XlPage, ManualDuplexWithoutRestartStaysOneJob) {
-  Main<WORD>(64, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
   job.pageList = {1, 0, 2, 0x20, 3, 0x100};
   Bind();
   xl.EmitStartDoc(1);
@@ -289,7 +290,7 @@ TEST_F(XlPage, PageListEndsAtItsEndEntry) {
 // side with page 3, which carries the last-page flag; the session of the
 // first pass still ends before the second pass begins its own job.
 TEST_F(XlPage, ManualDuplexWithTheLastPageFirst) {
-  Main<WORD>(64, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
   ModelBit(206, 17);
   job.pageList = {3, 0x100, 0, 0, 1, 0x20, 2, 0};
   Bind();
@@ -386,11 +387,11 @@ TEST_F(XlPage, CustomSizes) {
     devmode = mdtest::MakeDevMode();
     SetUp();
     if (c.bRecord) AddMediaSize(0, c.wCode, 1100, c.sLength);
-    Main<WORD>(376, 0);
-    Main<DWORD>(380, 0xFFFFFFFFu);  // no print-size scaling
-    Main<DWORD>(272, c.dwWidth);
-    Main<DWORD>(276, c.dwLength);
-    Main<DWORD>(284, c.dwUnit);
+    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 0);
+    Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0xFFFFFFFFu);  // no print-size scaling
+    Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwWidth), c.dwWidth);
+    Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwLength), c.dwLength);
+    Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwUnit), c.dwUnit);
     Bind();
     xl.ComputeCustomSize();
     EXPECT_EQ(xl.m_dwCustomWidth, c.dwExpectedWidth);
@@ -430,7 +431,7 @@ TEST_F(XlPage, FlapShiftOnOlderDevices) {
 // Devices of PCL XL class 1.1 select no media type, on any kind of page.
 TEST_F(XlPage, ClassElevenSendsNoMediaType) {
   Model<WORD>(178, 11);
-  Main<DWORD>(116, 1);
+  Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
   Dm()->dmMediaType = 1;
   Bind();
   xl.EmitStartDoc(1);
@@ -455,14 +456,14 @@ TEST_F(XlPage, TwoSidedCoverSheet) {
     SetUp();
     job.output.clear();
     if (bTwoSided) {
-      Main<DWORD>(116, 1u);
-      Main<DWORD>(124, 1u << 6);
+      Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1u);
+      Main<DWORD>(offsetof(PDMAIN, Cover.dwPrintSides), 1u << 6);
     } else {
-      Main<DWORD>(116, 1u | (1u << 6));
+      Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1u | (1u << 6));
     }
-    Main<WORD>(120, static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
-    Main<WORD>(64, 9);                                    // duplex, available
-    Main<WORD>(66, 2);                                    // long edge
+    Main<WORD>(offsetof(PDMAIN, Cover.wMediaType), static_cast<WORD>((265u << 1) | 1u));  // front cover on card stock
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 9);                                    // duplex, available
+    Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);                                    // long edge
     Bind();
     xl.EmitStartDoc(1);
     PrintPage(Page(1, kPageCover));
@@ -492,8 +493,8 @@ TEST_F(XlPage, LandscapeDuplexSwap) {
     NewModel();
     if (c.bSwapBit) ModelBit(198, 28);
     // Long-edge duplex (binding 1) or short edge (0) or simplex.
-    Main<WORD>(64, c.nBinding < 0 ? 0 : 9);  // on and available
-    Main<WORD>(66, c.nBinding == 1 ? 2 : 3);
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), c.nBinding < 0 ? 0 : 9);  // on and available
+    Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), c.nBinding == 1 ? 2 : 3);
     Bind();
     const SHORT nJob = xl.GetXLDuplexBinding(&job);
     ASSERT_EQ(nJob, c.nBinding);

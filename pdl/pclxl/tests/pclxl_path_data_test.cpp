@@ -10,6 +10,7 @@
 
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
+#include "framework/pdmain.h"
 #include "pclxl_emitter_rig.h"
 
 namespace {
@@ -176,7 +177,7 @@ TEST(PclXlLineAttributes, CapJoinWidthMiter) {
                           {3, 5, 4},     {3, 0, 0},         {2, 1, 0},     {2, 2, 2}, {1, 1, 1},
                           {0x13, 5, 4}};  // only bits 0-3 count
   for (const Width& c : widths) {
-    rig.Main<WORD>(1038, c.thin);
+    rig.Main<WORD>(offsetof(PDMAIN, wThinLine), c.thin);
     rig.pdl.SendPenWidth(c.width);
     EXPECT_EQ(w.m_wPenWidth, c.sent) << c.thin << " " << c.width;
   }

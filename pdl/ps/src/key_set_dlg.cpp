@@ -161,7 +161,7 @@ INT CKeySetDlg::OnDestroy() {
 }
 
 INT CKeySetDlg::OnHelp(HWND hWnd, UINT uMsg, WPARAM /*wParam*/, LPARAM lParam) {
-  if (!m_pModelHeader || !(ModelHeaderWords(m_pModelHeader).h198 & 1u)) return 0;
+  if (!m_pModelHeader || !ModelHeader(m_pModelHeader).Has(model_header::kPdlDialogHelp)) return 0;
   static const DWORD kIds[] = {static_cast<DWORD>(kKeyLabel), 151, static_cast<DWORD>(kKey), 151,
                                static_cast<DWORD>(kConfirmLabel), 151, static_cast<DWORD>(kConfirm), 151,
                                1522, 145, 0, 0};

@@ -15,6 +15,8 @@
 #include "platform/clock.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::PsSettings;
 
 namespace {
@@ -30,8 +32,7 @@ constexpr DWORD kPageListSecondPass = 0x20;
 void CPdlTpdl::Bytes(const void* p, size_t cb) {
   if (!m_pJob || !p || !cb) return;
   // The operator writer's pending line goes first.
-  m_pPrinter->Flush();
-  m_pJob->WritePrinterData(p, static_cast<DWORD>(cb));
+  m_pPrinter->WriteDirect(p, cb);
   m_nBytesWritten += cb;
 }
 
@@ -137,7 +138,7 @@ void CPdlTpdl::WriteJobHeader() {
   if (!pJob || !s.pData) return;
   const ModelHeaderWords& h = s.header;
   // 1-3
-  if (h.h206 & (1u << 28)) SendQuillcode_F_OF(pJob);
+  if (h.Has(mh::kOutputApiCommands)) SendQuillcode_F_OF(pJob);
   SendPlugInJobControl(1, -1);
   m_pRender = pJob->GetRenderObject();
   m_pRenderObject = m_pRender;
@@ -158,26 +159,26 @@ void CPdlTpdl::WriteJobHeader() {
     Line("%c%c-12345X@PJL JOB\n", 27, 37);
   }
   // 6-8
-  if (h.w296 > 0)
+  if (h.LeanPrintLevels() > 0)
     SendPJL_ECONOMODE_LEVEL(pJob);
-  else if (h.h202 & (1u << 22))
+  else if (h.Has(mh::kSeveralLeanPrintLevels))
     SendPJL_KECOPLEVEL(pJob);
   else
     SendPJL_ECONOMODE(pJob);
   SendPJL_BOOKLET(pJob);
-  if (h.h210 & (1u << 17)) {
+  if (h.Has(mh::kFeedingEdge)) {
     SendPJL_KFEEDEDGE(pJob);
     SendPJL_KMIXEDBIND(pJob);
   }
   // 9
   if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 3))
     SendPJL_RDYMSG(pJob);
-  else if (!(h.h206 & (1u << 23)) && !(h.h210 & (1u << 28)) && !(h.h190 & (1u << 12)))
+  else if (!h.Has(mh::kNoReadyMessageReset) && !(h.h210 & (1u << 28)) && !h.Has(mh::kJobAccounting))
     Text("@PJL RDYMSG DISPLAY=\"\"\n");
   // 10-16
   SendPJL_SETVQPM2(pJob);
   if (s.Setup<BYTE>(offsetof(PRINTER_SETUP, sAdminFlags2.bUserLogin))) SendPJL_SETUSERLOGIN(pJob);
-  if (h.h206 & (1u << 30)) SendPJL_SETUSERBOX(pJob);
+  if (h.Has(mh::kUserBox)) SendPJL_SETUSERBOX(pJob);
   if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 6)) SendPJL_INFO(pJob);
   if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 21)) SendPJL_APPCOMMENT(pJob);
   SendPJL_DOMAINNAME(pJob);
@@ -187,15 +188,15 @@ void CPdlTpdl::WriteJobHeader() {
     SendPJL_SETJOBNAME(pJob);
   }
   // 17
-  if (h.h198 & (1u << 4)) SendFinishingPjl();
+  if (h.Has(mh::kNoJobBlocks)) SendFinishingPjl();
   // 18-20
-  const DWORD dwColorClass = (h.h194 >> 26) & 0xFu;
-  const bool bColorModel = (h.h190 & 1u) != 0;
+  const DWORD dwColorClass = h.ColourUiType();
+  const bool bColorModel = h.Has(mh::kColorDevice);
   if (bColorModel && dwColorClass >= 4) SendPJL_COLORADJUST(pJob);
-  if (h.h210 & (1u << 22)) SendPJL_KTRAPPING(pJob);
+  if (h.Has(mh::kColorTrapping)) SendPJL_KTRAPPING(pJob);
   if (h.h210 & (1u << 24)) SendPJL_KPAGESPERSHEET(pJob);
-  if (h.h210 & (1u << 30)) SendPJL_KHALFSPEEDMODE(pJob);
-  if (h.h214 & (1u << 17)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
+  if (h.Has(mh::kHalfSpeedOption)) SendPJL_KHALFSPEEDMODE(pJob);
+  if (h.Has(mh::kBarcodeAdjustment)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
   const DWORD dwColorMode = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;
   if (bColorModel && dwColorClass >= 4 && dwColorMode != 2) {
     const bool bExcept =
@@ -205,13 +206,13 @@ void CPdlTpdl::WriteJobHeader() {
     if (!bExcept) SendPJL_KCOLORPRODUCT(pJob);
   }
   // 21-23
-  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && m_bSecondPass && (h.h206 & (1u << 17))) {
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && m_bSecondPass && h.Has(mh::kTwoPassManualDuplex)) {
     SendPJL_KMANUALDUPLEX(pJob);
     m_bSecondPass = 0;
   }
-  if (h.h214 & (1u << 18)) SendPJL_KJOBFINISHNOTICE(pJob);
-  if (h.h214 & (1u << 24)) SendPJL_KJOBSUSPENDMODE(pJob);
-  if ((h.h214 & (1u << 23)) && s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId)) != 11) SendPJL_KQUIETMODE(pJob);
+  if (h.Has(mh::kEmailNotification)) SendPJL_KJOBFINISHNOTICE(pJob);
+  if (h.Has(mh::kSuspendMode)) SendPJL_KJOBSUSPENDMODE(pJob);
+  if (h.Has(mh::kQuietModeRow) && s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId)) != 11) SendPJL_KQUIETMODE(pJob);
   Text("@PJL ENTER LANGUAGE=POSTSCRIPT\n");
   // 24
   const ModelDataRecord* pQuality = s.pData->GetCurrentQualityRecord();
@@ -233,8 +234,8 @@ void CPdlTpdl::WriteJobHeader() {
   }
   // 27-29
   m_fPatternScale = static_cast<FLOAT>(GetPatternScale());
-  m_bColorDetect = (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 6) || (h.h206 & (1u << 22))) ? 1 : 0;
-  if (h.h214 & (1u << 6)) m_bColorDetect = 0;
+  m_bColorDetect = (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 6) || h.Has(mh::kColorDetection)) ? 1 : 0;
+  if (h.Has(mh::kNoCommandLanguage)) m_bColorDetect = 0;
   if (std::strstr(szTitle, ".pdf") && m_bAcrobatWindow) {
     m_byPdfSource |= 1u;
     m_byPdfSource &= static_cast<BYTE>(~2u);
@@ -250,7 +251,7 @@ void CPdlTpdl::SetBinaryMode(bool bEncrypt) {
   }
   const PsSettings s(m_pJob);
   if (((s.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags)) >> 6) & 0xFu) == 1) m_bAscii85 = 1;
-  if (!m_bAscii85 && !(s.header.h202 & (1u << 1))) {
+  if (!m_bAscii85 && !s.header.Has(mh::kTpdlBinaryFonts)) {
     char szName[96] = {};
     GetDocumentTitle(szName, sizeof szName, s.pMain, s.cbMain);
     if (std::strstr(szName, ".ai") && IsWindowTitlePresent("Adobe Illustrator")) m_bAscii85 = 1;
@@ -277,7 +278,7 @@ void CPdlTpdl::WriteDecryptWrapper(bool bStart) {
 
 void CPdlTpdl::WriteColorProcessingFeature() {
   const PsSettings s(m_pJob);
-  if (!(s.header.h214 & (1u << 5))) return;
+  if (!s.header.Has(mh::kCmykProcessing)) return;
   Text("%%BeginFeature: *CMYK Processing Mode \nBF{\n");
   switch ((s.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags)) >> 14) & 3u) {
     case 1:
@@ -374,7 +375,7 @@ INT CPdlTpdl::EmitEndPage(INT nPhase, BYTE bEndOfPage) {
       !(dwEnded & kPageListNoDuplexEnd) && PageListEntryFlags(m_pJob, m_nDuplexListIndex, &dwNext)) {
     ++m_nDuplexListIndex;
     if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && (dwNext & kPageListSecondPass) &&
-        (s.header.h206 & (1u << 17))) {
+        s.header.Has(mh::kTwoPassManualDuplex)) {
       m_pPrinter->ClearPatternCache();
       ResetWriterState();
       EmitEndDoc(nPhase);
@@ -411,13 +412,13 @@ INT CPdlTpdl::EmitEndDoc(INT) {
     SYSTEMTIME t{};
     GetLocalTime(&t);
     Line("@PJL COMMENT END TIME %02d:%02d:%02d.%03d\n", t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
-    if ((s.header.h206 & (1u << 3)) && IsQuillcodeEnabled(m_pJob)) Text("!R!CRES;EXIT;\n");
+    if (s.header.Has(mh::kCresOutput) && IsQuillcodeEnabled(m_pJob)) Text("!R!CRES;EXIT;\n");
     Line("%c%c-12345X", 27, 37);
   }
   SendQuillcodeReset(m_pJob);
   SendPlugInJobControl(2, -1);
   if (IsFeatureSetModuleInstalled(m_pJob, "JtAcnt.dll")) NotifyAccountingPlugIn(m_pJob);
-  if (s.header.h206 & (1u << 28)) SendQuillcode_F_ON(m_pJob);
+  if (s.header.Has(mh::kOutputApiCommands)) SendQuillcode_F_ON(m_pJob);
   m_nPageListIndex = 0;
   m_pPrinter->ClearFontCache(false);
   return 0;

@@ -12,6 +12,8 @@
 #include "pdl/ps/pdl_tpdl.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::CutAtControl;
 using ps_detail::PsSettings;
 
@@ -120,7 +122,7 @@ void CPdlTpdl::EmitDuplexFeature() {
   const WORD wDuplexFlags = s.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags));
   const WORD wBooklet = s.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags));
   const INT nEffective = GetEffectiveDuplexMode(m_pJob);
-  const bool bBookletAsDuplex = (wBooklet & 1u) && (s.header.h190 & (1u << 13));
+  const bool bBookletAsDuplex = (wBooklet & 1u) && s.header.Has(mh::kBookletOffered);
   auto writeNone = [this] {
     Text("%%BeginFeature: *Duplex None\nBF{\n");
     Text("  & ` f setduplexmode E\n");
@@ -140,7 +142,7 @@ void CPdlTpdl::EmitDuplexFeature() {
   }
   const bool bOn = (wDuplexFlags & 0x9u) == 0x9u || (wBooklet & 0x3u) == 0x3u || bBookletAsDuplex;
   const bool bTumble = nEffective == 3 || bBookletAsDuplex || (wBooklet & 0x3u) == 0x3u;
-  const bool bFeedEdge = (s.header.h210 & (1u << 17)) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9);
+  const bool bFeedEdge = s.header.Has(mh::kFeedingEdge) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9);
   const WORD wMainMode = s.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex)) & 0x3FFFu;
   const WORD wMode = bFeedEdge ? static_cast<WORD>(nEffective) : wMainMode;
   const INT bRequested = (wDuplexFlags & 1u) ? 1 : 0;
@@ -213,8 +215,9 @@ void CPdlTpdl::EmitHalftoneScreens(const BYTE* pMain, DWORD cbMain) {
         Text("  {pop}\n");
         break;
     }
-    const WORD wFrequency = ReadAt<WORD>(pMain, cbMain, 656 + 4 * static_cast<size_t>(i));
-    const WORD wAngle = ReadAt<WORD>(pMain, cbMain, 658 + 4 * static_cast<size_t>(i));
+    const size_t screen = offsetof(PDMAIN, HalftoneScreens) + sizeof(PDMAIN_HALFTONE_SCREEN) * static_cast<size_t>(i);
+    const WORD wFrequency = ReadAt<WORD>(pMain, cbMain, screen + offsetof(PDMAIN_HALFTONE_SCREEN, wFrequency));
+    const WORD wAngle = ReadAt<WORD>(pMain, cbMain, screen + offsetof(PDMAIN_HALFTONE_SCREEN, wAngle));
     Line("  %0.1f %0.1f %c\n", wFrequency / dDivisor, wAngle / 10.0, cAccurate);
   }
   Text(m_nColorMode == 2 ? "  SH5\n" : "  SH1\n");

@@ -15,6 +15,8 @@
 #include "platform/strings.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::CutAtControl;
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
@@ -88,7 +90,7 @@ void CPdlTpdl::EmitPSHeader() {
     std::snprintf(szWork, sizeof szWork, "%s", szName);
     ConvertPJLStringToUTF8(szWork, szTitle, pJob, TRUE, 512);
   }
-  const char* pszTitle = ((s.header.h206 & (1u << 11)) && IsUnicodeModel(pJob)) ? szTitle : szName;
+  const char* pszTitle = (s.header.Has(mh::kUnicodeTitle) && IsUnicodeModel(pJob)) ? szTitle : szName;
   char szLineTitle[520] = {};
   std::snprintf(szLineTitle, sizeof szLineTitle, "%s", pszTitle);
   CutAtControl(szLineTitle);
@@ -217,7 +219,9 @@ void CPdlTpdl::EmitPSTrailer() {
     INT c = nMainCopies;
     if (s.Main<BYTE>(offsetof(PDMAIN, bCarbonCopy))) {
       c = s.Main<WORD>(offsetof(PDMAIN, wCarbonCopySetCount));
-      for (size_t i = 0; i < 16; ++i) c += static_cast<INT>(s.Main<DWORD>(2464 + 12 * i));
+      for (size_t i = 0; i < 16; ++i)
+        c += static_cast<INT>(s.Main<DWORD>(offsetof(PDMAIN, CarbonCopies) + sizeof(PDMAIN_CARBON_COPY) * i +
+                                            offsetof(PDMAIN_CARBON_COPY, dwCopies)));
     }
     m_pJob->SetMonoPageCount(static_cast<DWORD>(c * m_nMonoPages));
     m_pJob->SetColorPageCount(m_nColorMode == 1 ? 0 : static_cast<DWORD>(c * m_nColorPages));

@@ -22,6 +22,8 @@
 #include "platform/devmode.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
 
@@ -227,7 +229,7 @@ void CPdlTpdl::StaplePositionOf(BYTE byCode, INT* pnPosition, const char** ppszO
     return;
   }
   const WORD wFeed = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge));
-  if (Bit(s.header.h210, 17) && Bit(wFeed, 9)) {
+  if (s.header.Has(mh::kFeedingEdge) && Bit(wFeed, 9)) {
     const WORD wDetail = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge2));
     const unsigned F = wFeed & 0xFFu, a = (wFeed >> 10) & 3u, c = (wFeed >> 12) & 3u, t = (wFeed >> 14) & 3u;
     const unsigned p = wDetail & 3u, q = (wDetail >> 2) & 3u;
@@ -262,10 +264,10 @@ void CPdlTpdl::WriteFinishingBlocks() {
   const PsSettings s(m_pJob);
   if (!s.pData) return;
   const ModelHeaderWords& h = s.header;
-  const bool bNoJobBlocks = Bit(h.h198, 4);
+  const bool bNoJobBlocks = h.Has(mh::kNoJobBlocks);
 
   // 17. Staple, or the saddle fold.
-  if (h.w184 != 1) {
+  if (h.ModelClass() != 1) {
     const WORD wStaple = s.Main<WORD>(offsetof(PDMAIN, Staple.wStaple));
     const BYTE byCode = static_cast<BYTE>(wStaple & 0xFFu);
     const bool bOn = Bit(wStaple, 8), bSet = Bit(wStaple, 9);
@@ -284,7 +286,7 @@ void CPdlTpdl::WriteFinishingBlocks() {
       Line("  << /Staple %d >> SP\n", nValue);
       if (nValue != 0) {
         const unsigned nCount =
-            h.w302 != 0 ? (s.Main<WORD>(offsetof(PDMAIN, wStapleCount)) & 0xFFu) : ((wStaple >> 10) & 0x3Fu);
+            h.HasOwnStapleCount() ? (s.Main<WORD>(offsetof(PDMAIN, wStapleCount)) & 0xFFu) : ((wStaple >> 10) & 0x3Fu);
         Text("  userdict /UIStapleDetails known not {userdict /UIStapleDetails 10 # put} if\n");
         if (nCount != 0) Line("  userdict /UIStapleDetails g /Count %u put\n", nCount);
         Line("  userdict /UIStapleDetails g /StaplePosition %d put <</StapleDetails UIStapleDetails>> SP\n",
@@ -292,13 +294,13 @@ void CPdlTpdl::WriteFinishingBlocks() {
       }
       Text(kFeatureEnd);
     } else if (bOn && bSet) {
-      const bool bFoldModel = Bit(h.h210, 7);
+      const bool bFoldModel = h.Has(mh::kBookletMaker);
       const INT nMode = (bFoldModel && wBin == 69) ? 2 : 1;
       // The booklet-sheet count the page order keeps in the page state.
       const DWORD* pState = m_pJob ? m_pJob->GetPageState() : nullptr;
       WORD wFolds = 0;
       if (pState) std::memcpy(&wFolds, reinterpret_cast<const BYTE*>(pState) + 4, sizeof wFolds);
-      if (wFolds != 0 || h.w184 == 3 || h.w184 == 5 || wBin == 34 || (bFoldModel && wBin == 69)) {
+      if (wFolds != 0 || h.ModelClass() == 3 || h.ModelClass() == 5 || wBin == 34 || (bFoldModel && wBin == 69)) {
         Text("%%BeginFeature: *Staple (Saddle)\nBF{\n");
         Line("  << /Fold 3 /FoldDetails <</FoldMode %d /FoldCount %u>> >> SP\n", nMode, static_cast<unsigned>(wFolds));
         Text(kFeatureEnd);
@@ -356,7 +358,7 @@ void CPdlTpdl::WriteFinishingBlocks() {
   // 19. Booklet.
   const DWORD dwOptions = s.Setup<DWORD>(offsetof(PRINTER_SETUP, dwOptionFlags));
   const bool bFinisher = Bit(dwOptions, 0) && (Bit(dwOptions, 1) || Bit(dwOptions, 2));
-  const bool bBookletModel = Bit(h.h190, 13) && !Bit(h.h198, 7);
+  const bool bBookletModel = h.Has(mh::kBookletOffered) && !h.Has(mh::kBookletLinkedDuplex);
   const WORD wBooklet = s.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags));
   if (!bNoJobBlocks && bFinisher && bBookletModel && (wBooklet & 1u) && !(wBooklet & 0xC000u)) {
     const bool bLeft = ((wBooklet >> 2) & 3u) == 0;
@@ -379,7 +381,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
   {
     const bool bAccounting = Bit(s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)), 2);
     const std::string stored = FieldText(&s.pSetup->sAdminFlags.szManageCode, sizeof s.pSetup->sAdminFlags.szManageCode);
-    const bool bManagementModel = Bit(h.h190, 12);
+    const bool bManagementModel = h.Has(mh::kJobAccounting);
     const bool bClient = IsJobAccountClient(m_pJob) != FALSE;
     const bool bOn = h.DeviceCode() != 17 ? (bManagementModel && bAccounting && !stored.empty()) || bClient
                                           : bManagementModel && bAccounting && (!stored.empty() || bClient);
@@ -420,7 +422,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
     }
   }
 
-  const bool bKind35 = h.w184 == 3 || h.w184 == 5;
+  const bool bKind35 = h.ModelClass() == 3 || h.ModelClass() == 5;
   // 21. Tandem print.
   if (bKind35) {
     const bool bTandem = Bit(dwOptions, 7) && Bit(s.Main<DWORD>(offsetof(PDMAIN, dwTandemFlags)), 0);
@@ -451,7 +453,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
         // The box text: decimal digits, at most the four of its field.
         char sz[5] = {};
         for (size_t i = 0; i < 4; ++i) {
-          const char ch = s.Main<char>(244 + i);
+          const char ch = s.Main<char>(offsetof(PDMAIN, JobStorage.szBoxSelection) + i);
           if (ch < '0' || ch > '9') break;
           sz[i] = ch;
         }
@@ -523,7 +525,7 @@ bool CPdlTpdl::WriteJobHoldBlock() {
 
   // 1. Job retention.
   const bool bRetentionOption =
-      Bit(dwOptions, 1) || Bit(dwOptions, 21) || (Bit(dwOptions, 2) && Bit(h.h198, 25));
+      Bit(dwOptions, 1) || Bit(dwOptions, 21) || (Bit(dwOptions, 2) && h.Has(mh::kMemoryStorage));
   if (b5 && bStorageOn && dwMode < 5 && bRetentionOption) {
     const unsigned r = dwMode;
     Line("%%%%BeginFeature: *JobRetention %u\n", r);
@@ -602,7 +604,7 @@ bool CPdlTpdl::WriteJobHoldBlock() {
   Text(kCollateDetailsKnown);
   if (b5 && bStorageOn && dwMode == 10) {
     const unsigned nClass = h.DeviceClass();
-    const unsigned nModel = Bit(h.h198, 30) ? h.w250 : (h.h194 >> 9) & 0xFu;
+    const unsigned nModel = h.Family();
     const bool bBoxModel = (nClass == 2 && nModel >= 28) || (nClass == 1 && nModel >= 34) ||
                            (nClass == 3 && nModel >= 30);
     if (bBoxModel)
@@ -639,7 +641,7 @@ void CPdlTpdl::WriteBarcodeBlock(INT nOrientation) {
 
 void CPdlTpdl::WriteRotatedCollationBlock() {
   const PsSettings s(m_pJob);
-  if (!Bit(s.header.h198, 29) || !s.MainBit(offsetof(PDMAIN, dwFlags), 6)) return;
+  if (!s.header.Has(mh::kRotateSeparation) || !s.MainBit(offsetof(PDMAIN, dwFlags), 6)) return;
   Text("%%BeginFeature: *RotatedCollation ON\nBF{\n");
   Text("  t & /setjtrotatedcollation g e\n");
   Text(kFeatureEnd);

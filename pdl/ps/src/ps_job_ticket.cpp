@@ -14,6 +14,8 @@
 #include "pdl/ps/pdl_tpdl.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::PsSettings;
 
 namespace {
@@ -63,7 +65,7 @@ void CPdlTpdl::SendFinishingPjl() {
   const PsSettings s(pJob);
   if (!pJob || !s.pData) return;
   if (s.MainBit(offsetof(PDMAIN, Booklet.wFlags), 1)) SendPJL_MBOOKLET(pJob);
-  if (s.header.w184 == 1 && s.MainBit(offsetof(PDMAIN, Staple.wStaple), 8)) SendPJL_MSTAPLER(pJob);
+  if (s.header.ModelClass() == 1 && s.MainBit(offsetof(PDMAIN, Staple.wStaple), 8)) SendPJL_MSTAPLER(pJob);
   if (s.MainBit(offsetof(PDMAIN, Punch.wPunch), 14)) SendPJL_MHOLEPUNCH(pJob);
   if (s.MainBit(offsetof(PDMAIN, dwDeviceCover), 0)) SendPJL_MCOVER(pJob);
   if (s.MainBit(offsetof(PDMAIN, dwSeparator), 0)) SendPJL_MINPUT(pJob);
@@ -73,7 +75,7 @@ void CPdlTpdl::SendFinishingPjl() {
     SendPJL_MTANDEM(pJob);
     SendPJL_MJOBRESERVE(pJob);
   }
-  if ((s.header.h190 & (1u << 12)) && s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 2) && s.pSetup &&
+  if (s.header.Has(mh::kJobAccounting) && s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 2) && s.pSetup &&
       s.pSetup->sAdminFlags.szManageCode[0] != '\0')
     SendPJL_MJOBMANAGERCODE(pJob);
   SendPJL_MSORT(pJob);
@@ -84,8 +86,8 @@ void CPdlTpdl::SendQuillcodeComments() {
   CApiPrintJob* pJob = m_pJob;
   if (!pJob || !IsQuillcodeEnabled(pJob)) return;
   const PsSettings s(pJob);
-  const DWORD dwColorClass = (s.header.h194 >> 26) & 0xFu;
-  if ((s.header.h190 & 1u) && (dwColorClass == 2 || dwColorClass == 3)) {
+  const DWORD dwColorClass = s.header.ColourUiType();
+  if (s.header.Has(mh::kColorDevice) && (dwColorClass == 2 || dwColorClass == 3)) {
     SendQuillcode_Begin(pJob);
     SendQuillcode_ColorAdjust(pJob);
     SendQuillcode_End(pJob);
@@ -115,7 +117,7 @@ void CPdlTpdl::SendPrintManagementComments() {
   write(std::snprintf(szLine, sizeof szLine, "%%%%!R! CMNT Qnpm=%s:%s; EXIT;\n", server.c_str(), port.c_str()));
 
   // 2: the colour mode.
-  const DWORD dwColorClass = (s.header.h194 >> 26) & 0xFu;
+  const DWORD dwColorClass = s.header.ColourUiType();
   const char* pszColor = "FULL_COLOR";
   if (dwColorClass < 4) {
     pszColor = "BLACK_AND_WHITE";

@@ -12,6 +12,8 @@
 #include "platform/memory.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::LoadSettingName;
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
@@ -62,9 +64,9 @@ void CPdlTpdl::WritePageDeviceFeatures(ULONGLONG qwPage, INT nDuplexMode) {
   };
 
   // A device that selects the feed edge itself: source and duplex only.
-  if ((s.header.h210 & (1u << 17)) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9)) {
+  if (s.header.Has(mh::kFeedingEdge) && s.MainBit(offsetof(PDMAIN, wFeedingEdge), 9)) {
     if (!S && !D) return;
-    reset((s.header.h214 & (1u << 5)) && m_nColorMode != 2);
+    reset(s.header.Has(mh::kCmykProcessing) && m_nColorMode != 2);
     if (S) {
       inputSlot();
       Text("TPDLBASE /PageDevice currentpagedevice put\n");

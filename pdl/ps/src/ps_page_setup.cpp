@@ -13,6 +13,8 @@
 #include "platform/memory.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
 
@@ -70,7 +72,7 @@ INT CPdlTpdl::EmitStartPage(INT nPhase, ULONGLONG qwPage) {
     }
   }
   // 5. Second pass of a manual-duplex job: a new job.
-  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && flag(kPageSecondPass) && (s.header.h206 & (1u << 17))) {
+  if (s.MainBit(offsetof(PDMAIN, Duplex.wFlags), 1) && flag(kPageSecondPass) && s.header.Has(mh::kTwoPassManualDuplex)) {
     m_bSecondPass = 1;
     m_bJobHeaderPending = 0;
     WriteJobHeader();

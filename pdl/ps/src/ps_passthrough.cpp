@@ -12,6 +12,8 @@
 #include "platform/resources.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::BlockContains;
 using ps_detail::BlockStartsWith;
 using ps_detail::PsSettings;
@@ -313,7 +315,7 @@ struct FinishingCase {
 FinishingCase FinishingCaseOf(const PsSettings& s, bool bPortrait) {
   const WORD w = s.Main<WORD>(offsetof(PDMAIN, wFeedingEdge));
   FinishingCase f{};
-  f.bNewPositions = (s.header.h210 & (1u << 17)) && (w & (1u << 9));
+  f.bNewPositions = s.header.Has(mh::kFeedingEdge) && (w & (1u << 9));
   f.bPortrait = bPortrait;
   const unsigned m = w & 0xFFu, p = (w >> 10) & 3u, q = (w >> 12) & 3u, r = (w >> 14) & 3u;
   f.sub = bPortrait ? q : r;
@@ -433,7 +435,7 @@ void CPdlTpdl::WriteOutputBinFeature(INT, WORD wBin, WORD wMailbox) {
       break;
     }
     case 16: {
-      const INT v = s.header.w310;
+      const INT v = s.header.TrayAToMailbox();
       if ((wMain402 & (1u << 13)) && v != 0 && !s.MainBit(offsetof(PDMAIN, Staple.wStaple), 8))
         statusdict(v >= 2 && v <= 7 ? v + 3 : 4);
       else

@@ -13,6 +13,8 @@
 #include "platform/memory.h"
 #include "ps_settings.h"
 
+namespace mh = model_header;
+
 using ps_detail::LoadSettingName;
 using ps_detail::PsSettings;
 using ps_detail::RecordField;
@@ -90,9 +92,9 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   const ModelHeaderWords& h = s.header;
   const DEVMODEW& dm = *s.pDevMode;
   const bool bColorModel = h.IsColorDevice();
-  const unsigned E = (h.h194 >> 26) & 0xFu;          // colour class
-  const INT D = static_cast<INT>((h.h202 >> 24) & 0xFFu);  // device depth
-  const WORD R = h.w308;                             // resolution-conversion type
+  const unsigned E = h.ColourUiType();                 // colour class
+  const INT D = static_cast<INT>(h.ColorModelByte());  // device depth
+  const WORD R = h.ResolutionConversion();             // resolution-conversion type
   const bool b1200 = dm.dmPrintQuality == 1200;
   const bool M = s.MainBit(offsetof(PDMAIN, dwResolutionFlags), 0);
   const DWORD X = s.Main<DWORD>(offsetof(PDMAIN, dwQualityMode));
@@ -100,15 +102,15 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   const bool bFourLevel = (w428 >> 4) & 1u;
   const unsigned nColorSelection = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;
   const BYTE byPdlClass = s.Setup<BYTE>(offsetof(PRINTER_SETUP, bPdlId));
-  const bool bNoJobBlocks = (h.h198 >> 4) & 1u;
-  const WORD wModelKind = h.w184;
+  const bool bNoJobBlocks = h.Has(mh::kNoJobBlocks);
+  const WORD wModelKind = h.ModelClass();
 
   // 1. Resolution and rendering enhancement.
   Line("%%%%BeginFeature: *Resolution %ddpi\nBF{\n", m_nResX);
   Line("  <</HWResolution [%d %d]>> SP\n", m_nResX, m_nResY);
   auto depth = [this](INT n) { Line(kDepthFormat, n); };
   auto type3 = [&] {
-    const WORD wModel = h.w250;
+    const WORD wModel = h.ModelNumber();
     const bool bT8 = M && (X != 0 || h.DeviceClass() != 2 || wModel < 81 || wModel > 83);
     Text(bT8 ? kConvT8 : kConvF8);
   };
@@ -194,7 +196,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   // 5. CMYK processing mode.
   const bool bOverprintOff = s.MainBit(offsetof(PDMAIN, dwFlags), 28);
   const WORD w2662 = s.Main<WORD>(offsetof(PDMAIN, wOverPrint));
-  if ((h.h214 & (1u << 5)) && byPdlClass == 3 &&
+  if (h.Has(mh::kCmykProcessing) && byPdlClass == 3 &&
       (nColorSelection == 2 || w2662 == 0 || !s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) ||
        s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0) || bOverprintOff))
     WriteColorProcessingFeature();
@@ -357,12 +359,12 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 26-28. Screen settings, moire prevention, super resolution.
-  if ((h.h214 & (1u << 20)) && bColorModel) EmitScreenModeFeature();
+  if (h.Has(mh::kScreenMode) && bColorModel) EmitScreenModeFeature();
   if ((h.h218 & 1u) && bColorModel) EmitMoirePreventionFeature();
-  if ((h.h218 & (1u << 2)) && !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0)) EmitSuperResolutionFeature();
+  if (h.Has(mh::kSuperResolution) && !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0)) EmitSuperResolutionFeature();
 
   // 29. Overprint.
-  if ((h.h214 & (1u << 21)) && bColorModel && w2662 != 0 && byPdlClass == 3 && nColorSelection != 2 &&
+  if (h.Has(mh::kColorTunerOverprint) && bColorModel && w2662 != 0 && byPdlClass == 3 && nColorSelection != 2 &&
       !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0) && s.SetupBit(offsetof(PRINTER_SETUP, wTpdlOptions), 2) &&
       !bOverprintOff) {
     Text("%%BeginFeature: *Overprint ON\nBF{\n");

@@ -165,7 +165,7 @@ INT TPDLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   m_bSkipBlankPages = (m_pSetup->dwOptionFlags & kSkipBlankPagesBit) ? 1 : 0;
   CheckDlgButton(hDlg, kSkipBlankPages, m_bSkipBlankPages ? BST_CHECKED : BST_UNCHECKED);
 
-  if (header.h190 & ((1u << 16) | (1u << 8))) {
+  if (header.Has(model_header::kDuplexCapable) || header.Has(model_header::kDuplexCapable2)) {
     if (!(m_pSetup->dwOptionFlags & kDuplexInstalled)) {
       // No duplex unit, no smart duplex: the stored bit goes now, even when
       // the dialog is cancelled.

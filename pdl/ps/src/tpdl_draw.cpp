@@ -111,8 +111,10 @@ namespace ps_detail {
 
 void WriteRaw(CPdlTpdl* pOwner, const void* p, size_t n) {
   if (!pOwner || !n) return;
-  if (CTpdlPrinter* pPrinter = pOwner->GetPrinter()) pPrinter->Flush();
-  if (CApiPrintJob* pJob = pOwner->GetJob()) pJob->WritePrinterData(p, static_cast<DWORD>(n));
+  if (CTpdlPrinter* pPrinter = pOwner->GetPrinter())
+    pPrinter->WriteDirect(p, n);
+  else if (CApiPrintJob* pJob = pOwner->GetJob())
+    pJob->WritePrinterData(p, static_cast<DWORD>(n));  // the job keeps a refusal's cause
 }
 
 size_t Ascii85Groups(const BYTE* pIn, size_t n, char* pOut) {

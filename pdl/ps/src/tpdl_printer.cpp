@@ -166,8 +166,21 @@ void CTpdlPrinter::RemoveFont(CDownloadFont* pEntry) {
 // ---------------------------------------------------------------------------
 // Token writer
 
-void CTpdlPrinter::Write(const void* p, size_t n) {
-  if (m_pPrintJob && n) m_pPrintJob->WritePrinterData(p, static_cast<DWORD>(n));
+// A write the job refuses leaves the stream cut: nothing after it is handed
+// over (the job keeps the cause and fails its page).
+bool CTpdlPrinter::Write(const void* p, size_t n) {
+  if (!m_pPrintJob || !n) return !m_bOutputFailed;
+  if (m_bOutputFailed) return false;
+  if (m_pPrintJob->WritePrinterData(p, static_cast<DWORD>(n))) return true;
+  m_bOutputFailed = true;
+  DebugPrint(" *** CTpdlPrinter::Write(): the job did not take %u bytes; nothing more is sent\n",
+             static_cast<unsigned>(n));
+  return false;
+}
+
+bool CTpdlPrinter::WriteDirect(const void* p, size_t n) {
+  Flush();
+  return Write(p, n);
 }
 
 void CTpdlPrinter::AppendLong(const char* p, size_t n) {

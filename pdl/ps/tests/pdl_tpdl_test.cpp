@@ -199,4 +199,34 @@ TEST(PdlTpdl, PageHooksWithoutAJobOrAList) {
   EXPECT_TRUE(pdl.NotifyPlugInDraw(1, kPage, 1.0f, 1, g_pageInfo));
 }
 
+// The operator writer on a job that refuses its second write: that write
+// fails, and neither the writer's lines nor the bytes written past them
+// reach the job after it; the next job attached takes writes again.
+TEST(PdlTpdl, AfterARefusedWriteNothingMoreGoesOut) {
+  CPdlTpdl pdl(nullptr);
+  CRefusingPrintJob job;
+  job.nTaken = 1;
+  pdl.SetPrintJob(&job);
+  CTpdlPrinter* pWriter = pdl.GetPrinter();
+  ASSERT_NE(pWriter, nullptr);
+  pWriter->PutName("abc");
+  pWriter->Flush();
+  ASSERT_EQ(job.nOffered, 1);
+  const std::string taken = job.output;
+  EXPECT_FALSE(pWriter->OutputFailed());
+  EXPECT_FALSE(pWriter->WriteDirect("def", 3));
+  EXPECT_TRUE(pWriter->OutputFailed());
+  pWriter->PutName("ghi");
+  EXPECT_FALSE(pWriter->WriteDirect("jkl", 3));
+  pWriter->Flush();
+  EXPECT_EQ(job.nOffered, 2);
+  EXPECT_EQ(job.output, taken);
+
+  CTestPrintJob next;
+  pdl.SetPrintJob(&next);
+  EXPECT_FALSE(pWriter->OutputFailed());
+  EXPECT_TRUE(pWriter->WriteDirect("mno", 3));
+  EXPECT_EQ(next.output, "mno");
+}
+
 }  // namespace

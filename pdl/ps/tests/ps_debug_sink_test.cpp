@@ -12,6 +12,7 @@
 
 #include "debug_switch_support.h"
 #include "framework/password_cipher.h"
+#include "framework/pdmain.h"
 #include "platform/debug.h"
 #include "ps_doc_fixture.h"
 #include "test_state_dir.h"
@@ -57,16 +58,16 @@ TEST_F(PsDebugSinkChild, HeaderAndTrailer) {
                                   "Login-Pass-61"));
   // User box 4711 with its password, and the job-process box.
   setup.dwOptionFlags |= 1u << 1;
-  Main<DWORD>(240, (1u << 20) | 10);
-  Main<WORD>(850, 1);
-  Main<WORD>(852, 4711);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | 10);
+  Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+  Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 4711);
   auto putBytes = [&](DWORD offset, const char* p, size_t n) {
     for (size_t i = 0; i < n; ++i) Main<char>(offset + static_cast<DWORD>(i), p[i]);
   };
   char boxPassword[17] = {};
   ASSERT_TRUE(WriteStoredPassword(boxPassword, sizeof boxPassword, "Box-Pass-29"));
   putBytes(854, boxPassword, sizeof boxPassword);
-  Main<DWORD>(256, (1u << 30) | 2);  // private-data job process into a box
+  Main<DWORD>(offsetof(PDMAIN, dwJobProcess), (1u << 30) | 2);  // private-data job process into a box
   putBytes(260, "Bx3308", 7);
   // Print management in the trailer, with its policy password.
   ASSERT_TRUE(WriteStoredPassword(setup.abVqpmPassword, sizeof setup.abVqpmPassword, "Policy-Pass-44"));
@@ -147,15 +148,15 @@ TEST_F(PsDebugSinkChild, SetupBlockSecrets) {
     stream += job.Take();
   };
   setup.dwOptionFlags = (1u << 1) | (1u << 5);
-  Main<DWORD>(240, (1u << 20) | 3);  // private print, the remembered code
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | 3);  // private print, the remembered code
   header();
-  Main<DWORD>(240, (1u << 20) | (1u << 21) | 2);  // job storage, the prompted code
-  Main<WORD>(2020, 4);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | (1u << 21) | 2);  // job storage, the prompted code
+  Main<WORD>(offsetof(PDMAIN, wPrintNotify), 4);
   header();
   setup.dwOptionFlags = (1u << 5) | (1u << 12);  // collate into the user box, prompted values
-  Main<DWORD>(240, (1u << 20) | 10);
-  Main<DWORD>(16, 1u << 7);
-  Main<WORD>(850, 2);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | 10);
+  Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
+  Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 2);
   header();
   const std::vector<std::string> lines = capture.Take();
   RegDeleteTreeW(HKEY_CURRENT_USER, u"SOFTWARE\\Morvade Quel");

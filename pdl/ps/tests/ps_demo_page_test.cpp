@@ -21,6 +21,7 @@
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_pen.h"
 #include "framework/drawing/obj_region.h"
+#include "framework/pdmain.h"
 #include "ps_doc_fixture.h"
 #include "ps_font_fixture.h"
 #include "ps_test_support.h"
@@ -221,8 +222,8 @@ TEST_F(PsDemoPageTest, MatchesTheHandWrittenReferences) {
       image.Put<BYTE>(header + MD_MODEL_HEADER_SIZE + 2 * MD_MEDIA_SIZE_SIZE + 28, 2);
     };
     Load(model);
-    Main<DWORD>(652, 1);  // the device's own screens, as the demo printer's settings have it
-    if (c.turn) Main<DWORD>(16, 1u << 2);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);  // the device's own screens, as the demo printer's settings have it
+    if (c.turn) Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 2);
     pdl->EmitStartDoc(1);
     PageState(c.orientation);
     pdl->EmitStartPage(1, ((1ull << 8 | 1ull << 9) << 32) | 1);

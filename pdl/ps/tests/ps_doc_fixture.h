@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/modeldata/record.h"
+#include "framework/pdmain.h"
 #include "ghostscript_test_support.h"
 #include "module_library_test_support.h"
 #include "platform/loader.h"
@@ -229,9 +230,9 @@ class PsDocTest : public testing::Test {
     job.data.UseDevMode(devmode);
     const char16_t kDriver[] = u"Morvade PS Driver";
     std::copy(std::begin(kDriver), std::end(kDriver), job.start.szDriverName);
-    Main<WORD>(436, 1);
+    Main<WORD>(offsetof(PDMAIN, wCopies), 1);
     // ASCII85 data: no binary-mode switch, so the stream goes to Ghostscript as it is.
-    Main<WORD>(648, 1u << 6);
+    Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 1u << 6);
     pdl = std::make_unique<CPdlTpdl>(ResourceModule());
     pdl->SetPrintJob(&job);
   }

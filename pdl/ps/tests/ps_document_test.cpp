@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/window.h"
@@ -91,9 +92,9 @@ TEST_F(PsDocumentTest, PageSetupByPageShapeTurnAndPaperChange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<WORD>(656, 600);  // a screen of 152.4 lines per inch at 45 degrees
-    Main<WORD>(658, 450);
-    if (c.turn) Main<DWORD>(16, 1u << 2);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);  // a screen of 152.4 lines per inch at 45 degrees
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle), 450);
+    if (c.turn) Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 2);
     pdl->EmitStartDoc(1);
     PageState(c.orientation);
     pdl->EmitStartPage(1, 1);
@@ -160,10 +161,10 @@ TEST_F(PageGeometryTest, TransferAfterAPaperChangeAndWhenItDiffers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<DWORD>(652, 1);
-    Main<SHORT>(486, c.docBrightness);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);
+    Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), c.docBrightness);
     AfterFirstPage();
-    Main<SHORT>(486, c.pageBrightness);
+    Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), c.pageBrightness);
     pdl->m_nColorMode = c.colorMode;
     if (c.paperChange) job.data.wMedia = 1;
     const std::string out = Geometry();
@@ -193,10 +194,10 @@ TEST_F(PageGeometryTest, ScreensInTheFullSetupAndTheInstructionPageMatrix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<WORD>(656, 600);
-    Main<WORD>(658, 450);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle), 450);
     AfterFirstPage();
-    Main<DWORD>(652, c.halftone);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), c.halftone);
     pdl->m_bInstructionPage = c.instruction;
     EXPECT_EQ(Geometry(c.orientation), c.out);
   }
@@ -226,9 +227,9 @@ TEST_F(PageGeometryTest, FullSetupReasonsWithIndexTabPrinting) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<DWORD>(652, 1);
-    Main<BYTE>(2459, 1);
-    Main<WORD>(902, c.edge);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);
+    Main<BYTE>(offsetof(PDMAIN, TabPrintSettings.bTabInsert), 1);
+    Main<WORD>(offsetof(PDMAIN, wFeedingEdge), c.edge);
     AfterFirstPage();
     if (c.turnedState)
       pdl->m_dwState |= CPdlTpdl::kStateTurned;
@@ -252,8 +253,8 @@ TEST_F(PageGeometryTest, FirstPageKeepsTheDocumentOrientation) {
   for (INT orientation : {1, 2}) {
     SCOPED_TRACE(orientation);
     Load(m);
-    Main<DWORD>(652, 1);
-    Main<WORD>(430, 0x300);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);
+    Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300);
     pdl->EmitStartDoc(1);
     PageState(orientation);
     pdl->EmitStartPage(1, 1);
@@ -291,9 +292,9 @@ TEST_F(PageGeometryTest, NegativePrintMirrorAndOffsetsOfTenPoints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<DWORD>(652, 1);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);
     AfterFirstPage();
-    Main<WORD>(648, c.imageFlags);
+    Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), c.imageFlags);
     pdl->m_bNegativeSent = c.negativeSent;
     if (c.paperChange) {
       job.data.wMedia = 1;
@@ -306,12 +307,12 @@ TEST_F(PageGeometryTest, NegativePrintMirrorAndOffsetsOfTenPoints) {
   // A printable-area offset of 83 dots at 600 dots per inch comes to 10
   // points and is written 10.05: in the device matrix and the turned page.
   Load();
-  Main<DWORD>(652, 1);
+  Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1);
   AfterFirstPage();
   pdl->m_rcImageable = {83, 83, 4861, 6916};
   pdl->m_dwSetupFlags |= 1u;
   EXPECT_EQ(Geometry(), "  /DTM [0.12000 0.0 0.0 -0.12000 10.05 830.00] d\n  DTM + G\n");
-  Main<DWORD>(16, 1u << 2);
+  Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 2);
   EXPECT_EQ(Geometry(), "  [-0.12000 0.0 0.0 0.12000 583.00 10.05] + G\n");
 }
 
@@ -454,7 +455,7 @@ TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
   pdl->m_bColorDetect = 1;
   pdl->m_nMonoPages = 5;
   pdl->m_nColorPages = 2;  // found on pages of grey output
-  Main<WORD>(436, 2);
+  Main<WORD>(offsetof(PDMAIN, wCopies), 2);
   pdl->m_bPassThroughUsed = 1;
   pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
   pdl->EmitPSTrailer();
@@ -473,7 +474,7 @@ TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
   pdl->m_nColorMode = 2;
   pdl->m_nColorPages = 2;
   pdl->m_nMonoPages = 1;
-  Main<WORD>(436, 3);
+  Main<WORD>(offsetof(PDMAIN, wCopies), 3);
   pdl->EmitPSTrailer();
   EXPECT_NE(job.Take().find("%%!R! CMNT Color=6, Mono=3; EXIT;\n"), std::string::npos);
   EXPECT_NE(CountLogOn::Text().find(", Color = 6, Mono = 3"), std::string::npos) << CountLogOn::Text();
@@ -482,7 +483,7 @@ TEST_F(PsDocumentTest, DocumentTrailerCountsAndOrientation) {
   pdl->m_nPageNumber = 2;
   pdl->m_bColorDetect = 1;
   pdl->m_nColorMode = 2;
-  Main<BYTE>(1028, 1);
+  Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi), 1);
   pdl->m_dwState |= CPdlTpdl::kStateOrientationComment;
   pdl->m_rcDocument = {100, 100, 4861, 6916};
   pdl->m_nResX = pdl->m_nResY = 600;
@@ -534,14 +535,14 @@ TEST_F(PsDocumentTest, EndOfJobByModel) {
 
 TEST_F(PsDocumentTest, JobHeaderBinaryModeEncryptionAndPdfSource) {
   // Binary output (pdMain +648 bits 6-9 not 1): the switch follows the language line.
-  Main<WORD>(648, 0);
+  Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0);
   pdl->WriteJobHeader();
   std::string out = job.Take();
   EXPECT_NE(out.find("@PJL ENTER LANGUAGE=POSTSCRIPT\n\n\n\x01M"), std::string::npos);
   EXPECT_EQ(pdl->m_bAscii85, 0);
   // An Illustrator document while Illustrator runs: ASCII85 and no switch.
   Load();
-  Main<WORD>(648, 0);
+  Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0);
   std::u16string name = u"poster.ai";
   job.pszDocumentName = name.data();
   zv::window::SetTopLevelWindowTitles({u"Explorer", u"Adobe Illustrator - poster.ai"});
@@ -586,7 +587,7 @@ TEST_F(PsDocumentTest, DocumentTitleByNameAndSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     Load();
-    Main<BYTE>(898, c.strip);
+    Main<BYTE>(offsetof(PDMAIN, bNoApplicationName), c.strip);
     std::u16string doc = c.doc;
     job.pszDocumentName = doc.data();
     char sz[96] = {};
@@ -602,7 +603,7 @@ TEST_F(PsDocumentTest, DocumentTitleByNameAndSettings) {
   pdl->GetDocumentTitle(sz, sizeof sz, reinterpret_cast<const BYTE*>(pMain), pMain->dwSize);
   EXPECT_EQ(std::string(sz), std::string(80, 'n'));
   // The custom job name.
-  Main<WORD>(156, 1);
+  Main<WORD>(offsetof(PDMAIN, JobName.bCustomJobName), 1);
   std::memcpy(reinterpret_cast<BYTE*>(job.data.GetMainPrivateData()) + 160, "Custom", 7);
   pdl->GetDocumentTitle(sz, sizeof sz, reinterpret_cast<const BYTE*>(pMain), pMain->dwSize);
   EXPECT_STREQ(sz, "Custom");
@@ -661,9 +662,9 @@ TEST_F(PsGhostscriptTest, WholeDocumentsAreAccepted) {
     SCOPED_TRACE(c.name);
     Load();
     // A screen of the settings, which full page setups repeat.
-    Main<WORD>(656, 600);
-    Main<WORD>(658, 450);
-    if (c.turn) Main<DWORD>(16, 1u << 2);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle), 450);
+    if (c.turn) Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 2);
     PrintDocument(c.pages, c.perSheet, c.orientation);
     ExpectAccepted(job.Take());
   }
@@ -811,7 +812,7 @@ TEST_F(PsSettingsChangeTest, ResolutionChangeAndPatternScale) {
     FLOAT scale;
   } scales[] = {{1, 4.0f}, {2, 2.0f}, {3, 1.0f}, {0, 4.0f}, {5, 4.0f}};
   for (const auto& c : scales) {
-    Main<WORD>(648, static_cast<WORD>(c.bits << 11));
+    Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), static_cast<WORD>(c.bits << 11));
     pdl->DevModeChanged();
     EXPECT_FLOAT_EQ(pdl->m_fPatternScale, c.scale) << c.bits;
   }
@@ -830,9 +831,9 @@ TEST_F(PsSettingsChangeTest, ResolutionChangeAndPatternScale) {
 }
 
 TEST_F(PsSettingsChangeTest, InterleafSheetResetsThePageDeviceWithGammaAndNegativePrint) {
-  Main<DWORD>(148, 1);                // transparency interleaving
-  Main<SHORT>(486, 20);               // brightness
-  Main<WORD>(648, (1u << 6) | 2u);    // ASCII85, negative print
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);                // transparency interleaving
+  Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), 20);               // brightness
+  Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u);    // ASCII85, negative print
   pdl->EmitStartDoc(1);
   PageState(1);
   pdl->EmitStartPage(1, 1);
@@ -848,8 +849,8 @@ TEST_F(PsSettingsChangeTest, InterleafSheetResetsThePageDeviceWithGammaAndNegati
       << out;
   // Colour output: no gamma feature.
   Load();
-  Main<DWORD>(148, 1);
-  Main<SHORT>(486, 20);
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+  Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), 20);
   pdl->EmitStartDoc(1);
   pdl->m_nColorMode = 2;
   PageState(1);
@@ -868,7 +869,7 @@ TEST_F(PsSettingsChangeTest, ManualDuplexSecondPassIsANewJobWithItsOwnPrologAndT
   Model m;
   m.h206 = 1u << 17;  // the device takes the two passes as two jobs
   Load(m);
-  Main<WORD>(64, 2);  // manual duplex
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);  // manual duplex
   pdl->EmitStartDoc(1);
   // Application data before the first page: kept for both passes.
   std::string text = "% early\n";
@@ -919,7 +920,7 @@ TEST_F(PsSettingsChangeTest, ManualDuplexPageListWalkStopsAtTheEndEntry) {
     Model m;
     m.h206 = 1u << 17;  // the device takes the two passes as two jobs
     Load(m);
-    Main<WORD>(64, 2);  // manual duplex
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);  // manual duplex
     job.pageList = c.list;
     pdl->EmitStartDoc(1);
     for (int i = 1; i <= 4; ++i) {

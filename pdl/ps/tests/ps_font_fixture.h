@@ -53,7 +53,7 @@ inline void AddRecord(Bytes* p, DWORD flags, const std::vector<POINT>& pts) {
 class CGdiFace {
  public:
   CGdiFace(const std::u16string& face, INT nEm, DWORD dwFontId)
-      : m_nEm(nEm), m_font(face, u"Regular", &m_mgr) {
+      : m_font(face, u"Regular", &m_mgr) {
     m_hdc = CreateCompatibleDC(nullptr);
     m_hFont = CreateFontW(-nEm, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, face.c_str());
     if (m_hdc && m_hFont) SelectObject(m_hdc, m_hFont);
@@ -193,7 +193,6 @@ class CGdiFace {
     return out;
   }
 
-  INT m_nEm;
   HDC m_hdc = nullptr;
   HFONT m_hFont = nullptr;
   CTableFontManager m_mgr;

@@ -13,6 +13,7 @@
 #include <tuple>
 
 #include "framework/password_cipher.h"
+#include "framework/pdmain.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/testpoint.h"
@@ -145,145 +146,145 @@ TEST_F(JobBlocksTest, StapleAndSaddleBlocks) {
     std::function<void(JobBlocksTest&)> settings;
     std::string expected;
   } cases[] = {
-      {"staple on, no position", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, 0x100 | 2); },
+      {"staple on, no position", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x100 | 2); },
        "%%BeginFeature: *Staple (None)\nBF{\n  << /Staple 0 >> SP\n" + kEnd},
-      {"staple off", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, 0x200 | 2); }, ""},
+      {"staple off", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x200 | 2); }, ""},
       {"model kind 1 has no staple block", [](Model& m) { m.addRecords = Header(1); },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 2); }, ""},
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2); }, ""},
       {"upper left into bin 41", [](Model& m) { m.wBinId = 41; },
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
-         t.Main<WORD>(902, (1u << 9) | 3);  // feed edge, overruled by the bin
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), (1u << 9) | 3);  // feed edge, overruled by the bin
        },
        StapleBlock("UpperLeft", 50)},
       {"upper right into bin 41", [](Model& m) { m.wBinId = 41; },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 4); }, StapleBlock("UpperRight", 51)},
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4); }, StapleBlock("UpperRight", 51)},
       {"upper right into bin 66", [](Model& m) { m.wBinId = 66; },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 4); }, StapleBlock("UpperRight", 51)},
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4); }, StapleBlock("UpperRight", 51)},
       {"upper left, A4, narrow", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
        },
        StapleBlock("UpperLeft", 2)},
       {"upper left, A3, narrow", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 8;
        },
        StapleBlock("UpperLeft", 1)},
       {"upper left, A4, wide", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
          t.Wide();
        },
        StapleBlock("UpperLeft", 1)},
       {"upper left, A3, wide", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 8;
          t.Wide();
        },
        StapleBlock("UpperLeft", 2)},
       {"upper right, Letter, narrow", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4);
          t.DevMode().dmPaperSize = 1;
        },
        StapleBlock("UpperRight", 1)},
       {"upper right, A3, narrow", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4);
          t.DevMode().dmPaperSize = 8;
        },
        StapleBlock("UpperRight", 2)},
       {"upper right, A4, wide", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4);
          t.DevMode().dmPaperSize = 9;
          t.Wide();
        },
        StapleBlock("UpperRight", 2)},
       {"upper right, A3, wide", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 4);
          t.DevMode().dmPaperSize = 8;
          t.Wide();
        },
        StapleBlock("UpperRight", 1)},
       {"square paper counts as narrow without feed edge", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
          t.job.data.paper = {4961, 4961};
        },
        StapleBlock("UpperLeft", 2)},
       {"scaled: the rule paper is the output size's record (Letter)", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 8;
-         t.Main<DWORD>(380, (90u << 7) | (90u << 19));
-         t.Main<WORD>(376, 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), (90u << 7) | (90u << 19));
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 1);
        },
        StapleBlock("UpperLeft", 2)},
       {"scaled, size index past the records: paper 541", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
-         t.Main<DWORD>(380, (90u << 7) | (100u << 19));
-         t.Main<WORD>(376, 7);
+         t.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), (90u << 7) | (100u << 19));
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 7);
        },
        StapleBlock("UpperLeft", 1)},
       {"negative scale word: the DEVMODE paper", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
-         t.Main<DWORD>(380, 0x80000000u | (90u << 7));
-         t.Main<WORD>(376, 7);
+         t.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u | (90u << 7));
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 7);
        },
        StapleBlock("UpperLeft", 2)},
-      {"code 3", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 3); }, StapleBlock("Booklet", 3)},
-      {"code 0", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 0); }, StapleBlock("Booklet", 3)},
-      {"code 9", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 9); }, StapleBlock("Booklet", 3)},
-      {"code 5", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 5); }, StapleBlock("Booklet Left", 52)},
-      {"code 6", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 6); }, StapleBlock("Booklet Right", 53)},
-      {"code 7", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 7); }, StapleBlock("Booklet Upper", 54)},
+      {"code 3", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 3); }, StapleBlock("Booklet", 3)},
+      {"code 0", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 0); }, StapleBlock("Booklet", 3)},
+      {"code 9", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 9); }, StapleBlock("Booklet", 3)},
+      {"code 5", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 5); }, StapleBlock("Booklet Left", 52)},
+      {"code 6", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 6); }, StapleBlock("Booklet Right", 53)},
+      {"code 7", nullptr, [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 7); }, StapleBlock("Booklet Upper", 54)},
       {"staple count in the staple word", nullptr,
-       [](JobBlocksTest& t) { t.Main<WORD>(430, (2u << 10) | kOnSet | 3); }, StapleBlock("Booklet", 3, 2)},
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), (2u << 10) | kOnSet | 3); }, StapleBlock("Booklet", 3, 2)},
       {"staple count setting of its own (model half 302)", [](Model& m) { m.addRecords = Header(0, 1); },
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, (2u << 10) | kOnSet | 3);
-         t.Main<WORD>(1036, 4);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), (2u << 10) | kOnSet | 3);
+         t.Main<WORD>(offsetof(PDMAIN, wStapleCount), 4);
        },
        StapleBlock("Booklet", 3, 4)},
       {"extended finishing: the corner of the page", [](Model& m) { m.h190 = 1u << 11; },
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
          t.DevMode().dmPaperSize = 9;
        },
        StapleBlock("UpperLeft", 1)},
       {"saddle, fold count 0, bin 34", [](Model& m) { m.wBinId = 34; },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 1); },
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 1); },
        kSaddle + "  << /Fold 3 /FoldDetails <</FoldMode 1 /FoldCount 0>> >> SP\n" + kEnd},
       {"saddle, fold count 3 from the page state", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 1);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 1);
          t.job.pageState[1] = 3;
        },
        kSaddle + "  << /Fold 3 /FoldDetails <</FoldMode 1 /FoldCount 3>> >> SP\n" + kEnd},
       {"saddle, fold model into bin 69", [](Model& m) { m.h210 = 1u << 7; m.wBinId = 69; },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 1); },
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 1); },
        kSaddle + "  << /Fold 3 /FoldDetails <</FoldMode 2 /FoldCount 0>> >> SP\n" + kEnd},
       {"saddle, model kind 5", [](Model& m) { m.addRecords = Header(5); },
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 1); },
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 1); },
        kSaddle + "  << /Fold 3 /FoldDetails <</FoldMode 1 /FoldCount 0>> >> SP\n" + kEnd},
       {"saddle without folds, kind or bin: nothing", nullptr,
-       [](JobBlocksTest& t) { t.Main<WORD>(430, kOnSet | 1); }, ""},
+       [](JobBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 1); }, ""},
       {"a fold mode clears the staple", nullptr,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(430, kOnSet | 2);
-         t.Main<DWORD>(1032, 1);
+         t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), kOnSet | 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1);
        },
        ""},
   };
@@ -293,7 +294,7 @@ TEST_F(JobBlocksTest, StapleAndSaddleBlocks) {
     if (c.model) c.model(m);
     Load(m);
     // Unscaled print: the DEVMODE paper is the rule paper.
-    Main<DWORD>(380, (100u << 7) | (100u << 19));
+    Main<DWORD>(offsetof(PDMAIN, dwPrintSize), (100u << 7) | (100u << 19));
     if (c.settings) c.settings(*this);
     const std::string out = HeaderText();
     EXPECT_EQ(Block(out, "*Staple"), c.expected) << SetupOf(out);
@@ -320,9 +321,9 @@ void RunFeedTable(JobBlocksTest& t, BYTE byCode, const FeedCase* cases, size_t n
     m.wPaper = c.bSmall ? 9 : 8;  // A4 is one of the small (rotated-collation) sizes
     t.Load(m);
     if (!c.bNarrow) t.Wide();
-    t.Main<WORD>(430, 0x300 | byCode);
-    t.Main<WORD>(902, static_cast<WORD>(c.F | (1u << 9) | (c.a << 10) | (c.c << 12) | (c.t << 14)));
-    t.Main<WORD>(904, static_cast<WORD>(c.p | (c.q << 2)));
+    t.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300 | byCode);
+    t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), static_cast<WORD>(c.F | (1u << 9) | (c.a << 10) | (c.c << 12) | (c.t << 14)));
+    t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge2), static_cast<WORD>(c.p | (c.q << 2)));
     EXPECT_EQ(Block(t.HeaderText(), "*Staple"), StapleBlock(c.option, c.nPosition));
   }
 }
@@ -445,8 +446,8 @@ TEST_F(JobBlocksTest, FeedEdgeTableUpperRight) {
   m.h210 = 1u << 17;
   Load(m);
   job.data.paper = {4961, 4961};
-  Main<WORD>(430, 0x300 | 4);
-  Main<WORD>(902, static_cast<WORD>(2 | (1u << 9)));
+  Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300 | 4);
+  Main<WORD>(offsetof(PDMAIN, wFeedingEdge), static_cast<WORD>(2 | (1u << 9)));
   EXPECT_EQ(Block(HeaderText(), "*Staple"), StapleBlock("LowerLeft", 1));
 }
 
@@ -478,7 +479,7 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
     SCOPED_TRACE(testing::Message() << "kind " << c.k << " unit " << c.unit);
     Load();
     PrinterSetup().wFinisherType = static_cast<WORD>(c.unit);
-    Main<WORD>(432, static_cast<WORD>(0xC000u | c.k));
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), static_cast<WORD>(0xC000u | c.k));
     EXPECT_EQ(Block(HeaderText(), "*Punch"), PunchBlock(c.option, PunchLine(c.mode, c.position)));
   }
   struct Other {
@@ -498,8 +499,8 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
     Model m;
     if (o.model) o.model(m);
     Load(m);
-    Main<WORD>(432, o.w432);
-    Main<WORD>(430, 0x300 | 5);
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), o.w432);
+    Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300 | 5);
     EXPECT_EQ(Block(HeaderText(), "*Punch"), o.expected);
   }
 }
@@ -531,7 +532,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     if (c.model) c.model(m);
     Load(m);
     Options(c.options);
-    Main<WORD>(68, c.w68);
+    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.w68);
     EXPECT_EQ(Block(HeaderText(), "*Booklet"), c.expected);
   }
   const std::string kRotated =
@@ -542,7 +543,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     Model m;
     m.h198 = h198;
     Load(m);
-    Main<DWORD>(16, w16);
+    Main<DWORD>(offsetof(PDMAIN, dwFlags), w16);
     EXPECT_EQ(Block(HeaderText(), "*RotatedCollation"), expected) << h198 << " " << w16;
   }
 }
@@ -628,17 +629,17 @@ TEST_F(JobBlocksTest, JobProcessingBlocks) {
       {"tandem on", [](Model& m) { m.addRecords = Header(3); },
        [](JobBlocksTest& t) {
          t.Options(kOpt7);
-         t.Main<DWORD>(268, 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwTandemFlags), 1);
        },
        "*TandemPrint", "%%BeginFeature: *TandemPrint ON\nBF{\n  <</Mtandem t >> SP\n" + kEnd},
       {"tandem without the option", [](Model& m) { m.addRecords = Header(5); },
-       [](JobBlocksTest& t) { t.Main<DWORD>(268, 1); }, "*TandemPrint",
+       [](JobBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwTandemFlags), 1); }, "*TandemPrint",
        "%%BeginFeature: *TandemPrint OFF\nBF{\n  <</Mtandem f >> SP\n" + kEnd},
       {"tandem on another kind", nullptr, [](JobBlocksTest& t) { t.Options(kOpt7); }, "*TandemPrint", ""},
       {"spool and print on", [](Model& m) { m.h210 = 1u << 12; },
        [](JobBlocksTest& t) {
          t.Options(kOpt2);
-         t.Main<WORD>(848, 2);
+         t.Main<WORD>(offsetof(PDMAIN, wPdlOptions), 2);
        },
        "*Spool", "%%BeginFeature: *Spool and Print ON\nBF{\n  & ` t setjtjobspoolprint E\n" + kEnd},
       {"spool and print off", [](Model& m) { m.h210 = 1u << 12; }, [](JobBlocksTest& t) { t.Options(kOpt1); },
@@ -647,7 +648,7 @@ TEST_F(JobBlocksTest, JobProcessingBlocks) {
       {"document management, box 12", [](Model& m) { m.addRecords = Header(3); },
        [](JobBlocksTest& t) {
          t.Options(kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 8);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 8);
          t.Text(244, std::string("12\0", 3));
        },
        "*DocumentManagement",
@@ -657,7 +658,7 @@ TEST_F(JobBlocksTest, JobProcessingBlocks) {
       {"document management, mode 9", [](Model& m) { m.addRecords = Header(5); },
        [](JobBlocksTest& t) {
          t.Options(kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 9);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 9);
        },
        "*DocumentManagement",
        "%%BeginFeature: *DocumentManagement (Tavrellin)\nBF{\n"
@@ -666,7 +667,7 @@ TEST_F(JobBlocksTest, JobProcessingBlocks) {
       {"document management, another mode", [](Model& m) { m.addRecords = Header(3); },
        [](JobBlocksTest& t) {
          t.Options(kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 3);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 3);
        },
        "*DocumentManagement",
        "%%BeginFeature: *DocumentManagement (OFF)\nBF{\n"
@@ -727,9 +728,9 @@ TEST_F(JobBlocksTest, BarcodeBlock) {
     SCOPED_TRACE(c.name);
     Load();
     Options(c.options);
-    Main<DWORD>(240, c.storage);
-    Main<DWORD>(480, c.barcode);
-    Main<BYTE>(1028, c.portraitOnly);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), c.storage);
+    Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), c.barcode);
+    Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi), c.portraitOnly);
     const std::string out = HeaderText(c.orientation);
     EXPECT_EQ(Block(out, "*Barcode"), c.expected) << SetupOf(out);
   }
@@ -755,7 +756,7 @@ std::string Storage(unsigned v, const std::string& body) {
 TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
   auto retain = [](JobBlocksTest& t, DWORD mode) {
     t.Options(kOpt1 | kOpt5);
-    t.Main<DWORD>(240, kStorageOn | mode);
+    t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | mode);
   };
   struct Case {
     const char* name;
@@ -780,32 +781,32 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
       {"retention through option 21", nullptr,
        [](JobBlocksTest& t) {
          t.Options((1u << 21) | kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 1);
        },
        "*JobRetention", Retention(1, "", " /Hold 3 put\n")},
       {"retention through option 2 on a retention model", [](Model& m) { m.h198 = 1u << 25; },
        [](JobBlocksTest& t) {
          t.Options(kOpt2 | kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 1);
        },
        "*JobRetention", Retention(1, "", " /Hold 3 put\n")},
       {"option 2 without the retention model: job storage", nullptr,
        [](JobBlocksTest& t) {
          t.Options(kOpt2 | kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 1);
        },
        "*JobStorage", Storage(1, "    userdict /UICollateDetails g /Mode 1 put\n")},
       {"private prompt: four digit values as digits", nullptr,
        [&](JobBlocksTest& t) {
          retain(t, 3);
-         t.Main<WORD>(2012, 1);
+         t.Main<WORD>(offsetof(PDMAIN, wAskJobId), 1);
          UserValue(u"ZvPrivatePrintAccessCode", std::string("\x01\x02\x03\x04", 4));
        },
        "*JobRetention", Retention(3, kPrivateGuard, PrivateHold("1234"))},
       {"storage prompt", nullptr,
        [&](JobBlocksTest& t) {
          retain(t, kStorageType | 2);
-         t.Main<WORD>(2020, 4);
+         t.Main<WORD>(offsetof(PDMAIN, wPrintNotify), 4);
          UserValue(u"ZvJobStorageAccessCode", std::string("\x09\x08\x07\x06", 4));
          UserValue(u"JobJStorageId", std::string("2468\0", 5));
        },
@@ -813,7 +814,7 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
       {"storage prompt without a value: the stored code", nullptr,
        [&](JobBlocksTest& t) {
          retain(t, kStorageType | 2);
-         t.Main<WORD>(2020, 4);
+         t.Main<WORD>(offsetof(PDMAIN, wPrintNotify), 4);
          UserValue(u"JobJStorageId", std::string("2468\0", 5));
        },
        "*JobRetention", Retention(2, kStoreGuard, StoreHold("2468"))},
@@ -839,14 +840,14 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
       {"long codes: a prompted code with a control byte counts as missing", [](Model& m) { m.h214 = 1u << 31; },
        [&](JobBlocksTest& t) {
          retain(t, kStorageType | 2);
-         t.Main<WORD>(2020, 4);
+         t.Main<WORD>(offsetof(PDMAIN, wPrintNotify), 4);
          UserValue(u"ZvJobStorageAccessCode", std::string(") put\n(x\0", 9));
        },
        "*JobRetention", Retention(2, kStoreGuard, StoreHold("7391"))},
       {"long codes: 32 characters", [](Model& m) { m.h214 = 1u << 31; },
        [&](JobBlocksTest& t) {
          retain(t, 3);
-         t.Main<WORD>(2012, 1);
+         t.Main<WORD>(offsetof(PDMAIN, wAskJobId), 1);
          UserValue(u"ZvPrivatePrintAccessCode", std::string(32, 'k') + '\0');
        },
        "*JobRetention", Retention(3, kPrivateGuard, PrivateHold(std::string(32, 'k')))},
@@ -857,13 +858,13 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
       {"older storage word", nullptr,
        [](JobBlocksTest& t) {
          t.Options(kOpt1);
-         t.Main<DWORD>(252, (1u << 30) | 3);
+         t.Main<DWORD>(offsetof(PDMAIN, JobStorage.dwAltMode), (1u << 30) | 3);
        },
        "*JobStorage", Storage(3, "    userdict /UICollateDetails g /Mode 1 put\n")},
       {"older storage word off: collate", nullptr,
        [](JobBlocksTest& t) {
          t.Options(kOpt1);
-         t.Main<DWORD>(252, 3);
+         t.Main<DWORD>(offsetof(PDMAIN, JobStorage.dwAltMode), 3);
        },
        "*JobStorage", ""},
       {"no request: collate false", nullptr, nullptr, "*Collate",
@@ -871,11 +872,11 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
       {"request from pdMain, output-bin flag", nullptr,
        [](JobBlocksTest& t) {
          t.Options(kOpt12);
-         t.Main<DWORD>(16, 1u << 7);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
        },
        "*Collate", "%%BeginFeature: *Collate true\nBF{\n  <</Collate t>> SP\n" + kEnd},
       {"pdMain bit without option 12: the DEVMODE decides", nullptr,
-       [](JobBlocksTest& t) { t.Main<DWORD>(16, 1u << 7); }, "*Collate",
+       [](JobBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7); }, "*Collate",
        "%%BeginFeature: *Collate false\nBF{\n  <</Collate f>> SP\n" + kEnd},
       {"DEVMODE collate without the output-bin flag", [](Model& m) { m.byBinFlag = 0; },
        [](JobBlocksTest& t) {
@@ -894,7 +895,7 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
        },
        [](JobBlocksTest& t) {
          t.Options(kOpt5);
-         t.Main<DWORD>(240, kStorageOn | 10);
+         t.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
          t.DevMode().dmFields |= DM_COLLATE;
          t.DevMode().dmCollate = 1;
        },
@@ -919,7 +920,7 @@ TEST_F(JobBlocksTest, ConfiguredDefaultAccessCode) {
     zv::settings::ScopedSetting code("DefaultAccessCode", setting);
     Load();
     Options(kOpt1 | kOpt5);
-    Main<DWORD>(240, kStorageOn | 3);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 3);
     EXPECT_EQ(Block(HeaderText(), "*JobRetention"), Retention(3, kPrivateGuard, PrivateHold(expected)));
   }
 }
@@ -949,14 +950,14 @@ TEST_F(JobBlocksTest, NoBufferForAStoredCodeStopsTheHeader) {
        true, ""},
       {"storage prompt without its value: the stored code is read", kStorageType | 2,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(2020, 4);
+         t.Main<WORD>(offsetof(PDMAIN, wPrintNotify), 4);
          UserValue(u"JobJStorageId", std::string("2468\0", 5));
        },
        true, ""},
       {"no stored code: the default code", 3, nullptr, false, Retention(3, kPrivateGuard, PrivateHold("7391"))},
       {"prompted code: no stored code is read", 3,
        [](JobBlocksTest& t) {
-         t.Main<WORD>(2012, 1);
+         t.Main<WORD>(offsetof(PDMAIN, wAskJobId), 1);
          UserValue(u"ZvPrivatePrintAccessCode", std::string("\x01\x02\x03\x04", 4));
          UserValue(u"JobPPId", std::string("5555\0", 5));
        },
@@ -967,7 +968,7 @@ TEST_F(JobBlocksTest, NoBufferForAStoredCodeStopsTheHeader) {
     Clean();
     Load();
     Options(kOpt1 | kOpt5);
-    Main<DWORD>(240, kStorageOn | c.mode);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | c.mode);
     HandOff();
     if (c.values) c.values(*this);
     std::string out;
@@ -997,7 +998,7 @@ TEST_F(JobBlocksTest, NoBufferForAStoredCodeStopsTheHeader) {
   Clean();
   Load();
   Options(kOpt1 | kOpt5);
-  Main<DWORD>(240, kStorageOn | 3);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 3);
   UserValue(u"JobPPId", std::string("5555\0", 5));
   const std::string out = HeaderText();
   EXPECT_EQ(Block(out, "*JobRetention"), Retention(3, kPrivateGuard, PrivateHold("5555")));
@@ -1007,7 +1008,7 @@ TEST_F(JobBlocksTest, NoBufferForAStoredCodeStopsTheHeader) {
 TEST_F(JobBlocksTest, VirtualMailboxStorage) {
   Load();
   Options(kOpt1 | kOpt5);
-  Main<DWORD>(240, kStorageOn | 7);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 7);
   const std::string block = Block(HeaderText(), "*JobStorage");
   EXPECT_EQ(block.rfind("%%BeginFeature: *JobStorage 7\n"
                         "currentpagedevice /Collate known not { /VMB cvx /configurationerror cvx .error }if\nBF{\n" +
@@ -1025,7 +1026,7 @@ TEST_F(JobBlocksTest, OneShotValuesAndTheHandOffAreConsumed) {
     Clean();
     Load();
     Options(kOpt1 | kOpt5);
-    Main<DWORD>(240, kStorageOn | (bStore ? kStorageType | 2 : 3));
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | (bStore ? kStorageType | 2 : 3));
     Main<WORD>(bStore ? 2020 : 2012, bStore ? 4 : 1);
     const char16_t* name = bStore ? u"ZvJobStorageAccessCode" : u"ZvPrivatePrintAccessCode";
     UserValue(name, std::string("\x04\x03\x02\x01", 4));
@@ -1061,47 +1062,47 @@ TEST_F(JobBlocksTest, UserBoxLines) {
   } cases[] = {
       {"box 5 with its password",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
-         t.Main<WORD>(852, 5);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 5);
          t.Text(854, Stored("p(w)\\", 17));
        },
        UserBox("p\\(w\\)\\\\", "0005")},
       {"box 12345", [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
-         t.Main<WORD>(852, 12345);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 12345);
        },
        UserBox("", "12345")},
       {"box 123", [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
-         t.Main<WORD>(852, 123);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 123);
        },
        UserBox("", "0123")},
       {"print-time values",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 2);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 2);
          UserValue(u"ZvBoxNumber", Word(31));
          UserValue(u"ZvBoxPassword", Stored("once", 260));
        },
        UserBox("once", "0031")},
       {"custom values of a document",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
          UserValue(u"CustomBoxNum", Word(77));
          UserValue(u"CustomBoxPass", Stored("cu", 260));
        },
        UserBox("cu", "0077")},
       {"spreadsheet from the desktop shell without custom values: the pdMain box",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
-         t.Main<WORD>(852, 64);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 64);
          t.Text(854, Stored("sheet", 17));
          t.job.pszDocumentName = kBook;
        },
        UserBox("sheet", "0064"), "C:\\Windows\\explorer.exe"},
       {"spreadsheet custom values from the printer data",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 1);
-         t.Main<WORD>(852, 64);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 64);
          t.job.pszDocumentName = kBook;
          t.job.data.printerValues["CustomBoxNumber"] = Word(9);
          t.job.data.printerValues["CustomBoxPassword"] = Stored("prn", 260);
@@ -1109,7 +1110,7 @@ TEST_F(JobBlocksTest, UserBoxLines) {
        UserBox("prn", "0009")},
       {"a password with a control byte is not sent",
        [](JobBlocksTest& t) {
-         t.Main<WORD>(850, 2);
+         t.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 2);
          UserValue(u"ZvBoxNumber", Word(8));
          UserValue(u"ZvBoxPassword", Stored(") put\n(", 260));
        },
@@ -1126,8 +1127,8 @@ TEST_F(JobBlocksTest, UserBoxLines) {
     m.w250 = 28;
     Load(m);
     Options(kOpt5 | kOpt12);
-    Main<DWORD>(240, kStorageOn | 10);
-    Main<DWORD>(16, 1u << 7);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
+    Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
     c.settings(*this);
     HandOff();
     const std::string out = HeaderText();
@@ -1152,8 +1153,8 @@ TEST_F(JobBlocksTest, UserBoxLines) {
     m.w250 = b.number;
     Load(m);
     Options(kOpt5 | kOpt12);
-    Main<DWORD>(240, kStorageOn | 10);
-    Main<DWORD>(16, 1u << 7);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
+    Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
     const std::string block = Block(HeaderText(), "*Collate");
     EXPECT_EQ(block.find("/Hold 4 put") != std::string::npos, b.bBox) << block;
   }
@@ -1163,8 +1164,8 @@ TEST_F(JobBlocksTest, UserBoxLines) {
   m.h194 = (3u << 5) | (15u << 9);
   Load(m);
   Options(kOpt5 | kOpt12);
-  Main<DWORD>(240, kStorageOn | 10);
-  Main<DWORD>(16, 1u << 7);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
+  Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
   EXPECT_EQ(Block(HeaderText(), "*Collate").find("/Hold 4 put"), std::string::npos);
 }
 
@@ -1190,9 +1191,9 @@ TEST_F(JobBlocksTest, LongValuesAreWrittenWholeWithTheirStringsClosed) {
   m.w250 = 28;
   Load(m);
   Options(kOpt5 | kOpt12);
-  Main<DWORD>(240, kStorageOn | 10);
-  Main<DWORD>(16, 1u << 7);
-  Main<WORD>(850, 2);
+  Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
+  Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
+  Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 2);
   const std::string password(250, '(');
   UserValue(u"ZvBoxPassword", Stored(password.c_str(), 260));
   std::string escapedPassword;
@@ -1227,23 +1228,23 @@ TEST_F(JobBlocksTest, JobWithEveryBlockRunsInGhostscript) {
     PrinterSetup().sAdminFlags.dwFlags |= 1u << 2;
     std::strcpy(PrinterSetup().sAdminFlags.szManageCode, "4(7)1");
     PrinterSetup().wFinisherType = 2;
-    Main<WORD>(430, (2u << 10) | 0x300 | 2);
-    Main<WORD>(902, static_cast<WORD>(4 | (1u << 9) | (1u << 10) | (1u << 12)));
-    Main<WORD>(432, 0xC000 | 5);
-    Main<WORD>(68, 1);
-    Main<DWORD>(16, 1u << 6);
-    Main<DWORD>(268, 1);
-    Main<WORD>(848, 2);
-    Main<DWORD>(240, kStorageOn | mode);
-    Main<DWORD>(480, 1 | 2 | (3u << 3));
-    Main<WORD>(850, 1);
-    Main<WORD>(852, 5);
+    Main<WORD>(offsetof(PDMAIN, Staple.wStaple), (2u << 10) | 0x300 | 2);
+    Main<WORD>(offsetof(PDMAIN, wFeedingEdge), static_cast<WORD>(4 | (1u << 9) | (1u << 10) | (1u << 12)));
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), 0xC000 | 5);
+    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1);
+    Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 6);
+    Main<DWORD>(offsetof(PDMAIN, dwTandemFlags), 1);
+    Main<WORD>(offsetof(PDMAIN, wPdlOptions), 2);
+    Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | mode);
+    Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 1 | 2 | (3u << 3));
+    Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+    Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 5);
     Text(854, Stored("b)x\\", 17));
     DevMode().dmFields |= DM_COLLATE;
     DevMode().dmCollate = 1;
     // A halftone screen of 60 lines per inch.
-    Main<DWORD>(652, 1u << 4);
-    Main<WORD>(656, 600);
+    Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1u << 4);
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);
     PrintDocument(2);
     const std::string ps = pstest::PostScriptPart(job.Take());
     for (const char* opening : {"*Staple", "*Punch", "*Booklet", "*JobManagement", "*TandemPrint", "*Spool",

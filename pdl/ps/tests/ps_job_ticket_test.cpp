@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -150,7 +151,7 @@ TEST_F(PsJobTicketTest, FinishingPjlLinesInOrder) {
   EXPECT_EQ(out.find("MTANDEM"), std::string::npos);
 
   Load();
-  Main<WORD>(68, 2);  // booklet available
+  Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 2);  // booklet available
   PrinterSetup().dwOptionFlags |= 1u << 7;  // tandem
   pdl->SendFinishingPjl();
   out = job.Take();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/pdmain.h"
 #include "platform/fs.h"
 #include "ps_doc_fixture.h"
 #include "rndrf/rndr.h"
@@ -78,7 +79,7 @@ class PsManualDuplexTest : public pstest::PsDocTest {
   }
 
   std::string Print(WORD wDuplexFlags) {
-    Main<WORD>(64, wDuplexFlags);
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), wDuplexFlags);
     job.Take();
     PrintDocument(2);
     return job.Take();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -16,7 +17,6 @@ using pstest::PsDocTest;
 
 constexpr DWORD kPassThrough = 1u << 0;
 constexpr DWORD kPsPassThrough = 1u << 1;
-constexpr DWORD kPsData = 1u << 2;
 constexpr DWORD kEps = 1u << 3;
 constexpr DWORD kEpsOn = 1u << 4;
 constexpr DWORD kFirst = 1u << 5;
@@ -249,7 +249,7 @@ TEST_F(PsPassThroughTest, BinaryJobDataGoesOutWholeAndQuoted) {
 }
 
 TEST_F(PsPassThroughTest, ManualDuplexKeepsEarlyBlocksForTheSecondPass) {
-  Main<WORD>(64, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 2);
   pdl->EmitStartDoc(1);
   EXPECT_EQ(pdl->m_bReplayQueue, 1);
   Send(Record(kPassThrough | kFirst | kLast, "early\n"));
@@ -286,7 +286,7 @@ TEST_F(PsPassThroughTest, OutputBinFeatureLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bin);
     Load();
-    Main<WORD>(402, c.main402);
+    Main<WORD>(offsetof(PDMAIN, wMailbox), c.main402);
     pdl->WriteOutputBinFeature(2, c.bin, 0);
     EXPECT_EQ(job.Take(), c.out);
   }
@@ -316,8 +316,8 @@ TEST_F(PsPassThroughTest, StapleCornerAndPunchPosition) {
     Model m;
     m.h210 = c.h210;
     Load(m);
-    Main<WORD>(430, c.staple);
-    Main<WORD>(902, c.edge);
+    Main<WORD>(offsetof(PDMAIN, Staple.wStaple), c.staple);
+    Main<WORD>(offsetof(PDMAIN, wFeedingEdge), c.edge);
     pdl->m_sizePaper = c.portrait ? SIZEL{4961, 7016} : SIZEL{7016, 4961};
     INT pos = 0;
     const char* corner = nullptr;
@@ -342,9 +342,9 @@ TEST_F(PsPassThroughTest, StapleCornerAndPunchPosition) {
     Model m;
     m.h210 = 1u << 17;
     Load(m);
-    Main<WORD>(430, p.staple);
-    Main<WORD>(432, p.punch);
-    Main<WORD>(902, p.edge);
+    Main<WORD>(offsetof(PDMAIN, Staple.wStaple), p.staple);
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), p.punch);
+    Main<WORD>(offsetof(PDMAIN, wFeedingEdge), p.edge);
     pdl->m_sizePaper = {4961, 7016};
     INT pos = p.in;
     pdl->GetPunchPosition(&pos);
@@ -377,7 +377,7 @@ TEST_F(PsPassThroughTest, PageCommentsCountColourAndMonochromePages) {
   // A blank page in monochrome output is counted up and down again.
   pdl->m_nColorMode = 1;
   pdl->m_bPageBlank = 1;
-  Main<BYTE>(20, 1);
+  Main<BYTE>(offsetof(PDMAIN, bOneCopyPageCount), 1);
   pdl->WritePageCountComment();
   EXPECT_EQ(job.Take(), "%%!R! CMNT Page=0,1; EXIT;\n");
   EXPECT_EQ(pdl->m_nMonoPages, 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -147,7 +148,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
          m.w250 = 82;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
-       [](SetupBlocksTest& t) { t.Main<DWORD>(528, 1); }, 1, "*Resolution",
+       [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
        kRes + kOn + "  <</PreRenderingEnhanceDetails <</ResolutionConversion false /BitsPerPixel 8>> >> SP\n" + kEnd},
       {"class 0, conversion 3, generation 2, model 84",
        [](Model& m) {
@@ -156,16 +157,16 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
          m.w250 = 84;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
-       [](SetupBlocksTest& t) { t.Main<DWORD>(528, 1); }, 1, "*Resolution",
+       [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
        kRes + kOn + "  <</PreRenderingEnhanceDetails <</ResolutionConversion true /BitsPerPixel 8>> >> SP\n" + kEnd},
       {"colour class 4, four levels",
        [](Model& m) { m.h190 = 1; m.h194 = 4u << 26; },
-       [](SetupBlocksTest& t) { t.Main<WORD>(428, 1u << 4); }, 2, "*Resolution",
+       [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 1u << 4); }, 2, "*Resolution",
        kRes + kOn + "  <</PreRenderingEnhanceDetails <</BitsPerPixel 4>> >> SP\n" + kEnd},
       {"colour selection 3 with automatic monochrome", [](Model& m) { m.h190 = 1; m.h194 = 4u << 26; },
        [](SetupBlocksTest& t) {
-         t.Main<WORD>(408, 3);
-         t.Main<WORD>(428, 1u << 6);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 3);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 1u << 6);
        },
        2, "*ColorModel", Frame("*ColorModel Monochrome", "  <</ProcessColorModel /DeviceGray>> SP\n")},
       {"colour job", [](Model& m) { m.h190 = 1; m.h194 = 4u << 26; }, nullptr, 2, "*ColorModel",
@@ -173,30 +174,30 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
       {"monochrome job on a colour model", [](Model& m) { m.h190 = 1; }, nullptr, 1, "*ColorModel",
        Frame("*ColorModel Monochrome", "  <</ProcessColorModel /DeviceGray>> SP\n")},
       {"monochrome model", nullptr, nullptr, 1, "*ColorModel", ""},
-      {"greys with black toner", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(16, 1u << 30); }, 1,
+      {"greys with black toner", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 30); }, 1,
        "*Print grays", Frame("*Print grays with black toner", "  <</PrintGraysWithBlackToner t>> SP\n")},
-      {"CIE rejection", [](Model& m) { m.h210 = 1u << 11; }, [](SetupBlocksTest& t) { t.Main<WORD>(848, 1); }, 1,
+      {"CIE rejection", [](Model& m) { m.h210 = 1u << 11; }, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, wPdlOptions), 1); }, 1,
        "*Rejection", Frame("*Rejection CIE color", "  <</RejectionCIEcolor true>> setuserparams\n")},
       {"CMYK processing, monochrome selection", [](Model& m) { m.h214 = 1u << 5; },
        [](SetupBlocksTest& t) {
          t.PrinterSetup().bPdlId = 3;
-         t.Main<WORD>(408, 2);
-         t.Main<WORD>(648, (1u << 6) | (1u << 14));
+         t.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2);
+         t.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | (1u << 14));
        },
        1, "*CMYK", Frame("*CMYK Processing Mode ", "  <</InternalColorMode 0>> SP\n")},
       {"CMYK processing in another PDL class", [](Model& m) { m.h214 = 1u << 5; },
-       [](SetupBlocksTest& t) { t.Main<WORD>(408, 2); }, 1, "*CMYK", ""},
+       [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2); }, 1, "*CMYK", ""},
       {"ink simulation reset with SWOP stored", [](Model& m) { m.h190 = 1; },
        [](SetupBlocksTest& t) {
-         t.Main<DWORD>(412, 1u << 1);
-         t.Main<WORD>(416, 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 1u << 1);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wInkSimulation), 2);
        },
        2, "*InkSimulation",
        Frame("*InkSimulation 2", "n <</DeviceRenderingCMYKInfo <</VirtualColorDevice 5 -1 : >> >> SP\n")},
       {"ink simulation TOYO", [](Model& m) { m.h190 = 1; },
        [](SetupBlocksTest& t) {
-         t.Main<DWORD>(412, 1u << 2);
-         t.Main<WORD>(416, 3);
+         t.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 1u << 2);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wInkSimulation), 3);
        },
        2, "*InkSimulation",
        Frame("*InkSimulation 3",
@@ -204,33 +205,33 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
              "  <</VirtualColorDevice <</ColorTransform 7 -1 : >> >> >> SP}{pop pop} ?\n")},
       {"monitor simulation Trinitron", [](Model& m) { m.h190 = 1; },
        [](SetupBlocksTest& t) {
-         t.Main<DWORD>(420, 1);
-         t.Main<WORD>(424, 3);
+         t.Main<DWORD>(offsetof(PDMAIN, Color.dwMonitorSimulation), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 3);
        },
        2, "*MonitorSimulation",
        Frame("*MonitorSimulation 3",
              "  /Trinitron <</DeviceRenderingRGBInfo <</VirtualColorDevice <</ColorTransform 7 -1 : >> >> >> SP\n")},
       {"gloss on", [](Model& m) { m.h190 = 1; m.h194 = 4u << 26; },
-       [](SetupBlocksTest& t) { t.Main<WORD>(428, 1u << 5); }, 2, "*GlossMode",
+       [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 1u << 5); }, 2, "*GlossMode",
        Frame("*GlossMode ON", "  mark 1 & /setglossmode 2 c known {g e} if q\n")},
       {"overprint", [](Model& m) { m.h190 = 1; m.h214 = 1u << 21; },
        [](SetupBlocksTest& t) {
          t.PrinterSetup().bPdlId = 3;
          t.PrinterSetup().wTpdlOptions = 1u << 2;
-         t.Main<WORD>(2662, 1);
+         t.Main<WORD>(offsetof(PDMAIN, wOverPrint), 1);
        },
        2, "*Overprint", Frame("*Overprint ON", "  & ` t setjtcompositeoverprint E\n")},
       {"brightness and contrast neutral", nullptr, nullptr, 1, "*GammaCorrection", ""},
-      {"brightness -20", nullptr, [](SetupBlocksTest& t) { t.Main<SHORT>(486, -20); }, 1, "*GammaCorrection",
+      {"brightness -20", nullptr, [](SetupBlocksTest& t) { t.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), -20); }, 1, "*GammaCorrection",
        Frame("*GammaCorrection: (Brightness -20 Contrast 0)",
              "  [currenttransfer /exec l {0.5 sub 1.0000 mul 0.5 a @ 0 lt {pop 0}if @ 1 gt {pop 1}if -0.1000 a @ 0 lt "
              "{pop 0}if @ 1 gt {pop 1}if} /exec l] cvx SETTRANSFER\n")},
-      {"contrast 40 in colour: no transfer", nullptr, [](SetupBlocksTest& t) { t.Main<SHORT>(488, 40); }, 2,
+      {"contrast 40 in colour: no transfer", nullptr, [](SetupBlocksTest& t) { t.Main<SHORT>(offsetof(PDMAIN, sMonoContrast), 40); }, 2,
        "*GammaCorrection", ""},
-      {"negative print", nullptr, [](SetupBlocksTest& t) { t.Main<WORD>(648, (1u << 6) | 2u); }, 1,
+      {"negative print", nullptr, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u); }, 1,
        "*NegativePrint",
        Frame("*NegativePrint true", "  [currenttransfer /exec l {1 ex sub} /exec load] cvx SETTRANSFER\n")},
-      {"device screens", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(652, 1); }, 1, "*Halftone", ""},
+      {"device screens", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1); }, 1, "*Halftone", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -245,9 +246,9 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
 
 TEST_F(SetupBlocksTest, TransfersFollowEachOtherAndAreRemembered) {
   Load();
-  Main<SHORT>(486, 10);
-  Main<SHORT>(488, -30);
-  Main<WORD>(648, (1u << 6) | 2u);
+  Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), 10);
+  Main<SHORT>(offsetof(PDMAIN, sMonoContrast), -30);
+  Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u);
   const std::string out = Header();
   const size_t gamma = out.find("*GammaCorrection: (Brightness 10 Contrast -30)");
   const size_t negative = out.find("*NegativePrint true");
@@ -292,7 +293,7 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
       {"named source", nullptr,
        [](SetupBlocksTest& t) {
          t.DevMode().dmDefaultSource = 1;
-         t.Main<WORD>(368, 1);
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wSourceIdx), 1);
        },
        "*InputSlot",
        Frame("*InputSlot (MP Tray)", "  <</ManualFeed f /DeferredMediaSelection f>> SP & ` 2 setpapertray E\n")},
@@ -341,7 +342,7 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
        [](SetupBlocksTest& t) {
          t.DevMode().dmOrientation = 2;
          t.PageState(2);
-         t.Main<BYTE>(1028, 1);
+         t.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi), 1);
        },
        "*PageSize",
        Frame("*PageSize (A4)", "  <</Policies <</PageSize 7>> /PageSize [595 842] /Orientation 0 /ImagingBBox n>> SP\n")},
@@ -358,19 +359,19 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
       {"device collation copies", nullptr,
        [](SetupBlocksTest& t) {
          t.PrinterSetup().dwOptionFlags = (1u << 12) | (1u << 2);
-         t.Main<DWORD>(16, 1u << 7);
-         t.Main<WORD>(436, 3);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 7);
+         t.Main<WORD>(offsetof(PDMAIN, wCopies), 3);
          t.DevMode().dmCopies = 5;
        },
        "Copies", Frame("Copies 3", "  <</NumCopies 3>> SP\n")},
       {"DEVMODE copies 4", nullptr, [](SetupBlocksTest& t) { t.DevMode().dmCopies = 4; }, "Copies",
        Frame("Copies 4", "  <</NumCopies 4>> SP\n")},
-      {"smoothing on", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(16, 1u << 4); }, "*Smoothing",
+      {"smoothing on", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 4); }, "*Smoothing",
        Frame("*Smoothing ON", "  1 & /setdoret g e\n")},
       {"jog off", nullptr, nullptr, "*Jog", ""},
-      {"jog on", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(16, 1u << 11); }, "*Jog",
+      {"jog on", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 11); }, "*Jog",
        Frame("*Jog None", "  << /Jog 0 >> SP\n")},
-      {"jog at the end of each set", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(16, 3u << 10); }, "*Jog",
+      {"jog at the end of each set", nullptr, [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 3u << 10); }, "*Jog",
        Frame("*Jog EndOfSet", "  << /Jog 3 >> SP\n")},
       {"MOrientation, landscape", [](Model& m) { m.addRecords = HeaderExtras(3, 0, 0); },
        [](SetupBlocksTest& t) {
@@ -383,7 +384,7 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
        [](SetupBlocksTest& t) {
          t.DevMode().dmOrientation = 2;
          t.PageState(2);
-         t.Main<BYTE>(1028, 1);
+         t.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi), 1);
        },
        "*MOrientation",
        Frame("*MOrientation Portrait", "  << /Morientation true /MorientationDetails << /MorientationMode 0 >> >> SP\n")},
@@ -461,12 +462,12 @@ TEST_F(SetupBlocksTest, SetupSectionHoldsTheBlocksInTableOrder) {
   Names();
   PrinterSetup().bPdlId = 3;
   PrinterSetup().wTpdlOptions = 1u << 2;
-  Main<WORD>(2662, 1);
-  Main<DWORD>(16, (1u << 30) | (1u << 11));
-  Main<WORD>(2660, 2);
-  Main<WORD>(4638, 1);
-  Main<WORD>(4640, 0);
-  Main<WORD>(648, (1u << 6) | 2u);
+  Main<WORD>(offsetof(PDMAIN, wOverPrint), 1);
+  Main<DWORD>(offsetof(PDMAIN, dwFlags), (1u << 30) | (1u << 11));
+  Main<WORD>(offsetof(PDMAIN, wScreenMode), 2);
+  Main<WORD>(offsetof(PDMAIN, wMoirePrevention), 1);
+  Main<WORD>(offsetof(PDMAIN, wSuperResolution), 0);
+  Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u);
   DevMode().dmFields |= DM_MEDIATYPE;
   DevMode().dmMediaType = 288;
   const std::string setup = SetupOf(Header(2));
@@ -524,13 +525,13 @@ TEST_F(SetupBlocksTest, DeviceFeatureBlocks) {
        Frame("*InputSlot (Tray 2)", "%%Cannot set the Input Bin!\n")},
       {"screen mode 2", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<WORD>(2660, 0xF2);
+         t.Main<WORD>(offsetof(PDMAIN, wScreenMode), 0xF2);
          t.pdl->EmitScreenModeFeature();
        },
        Frame("*Screen Settings", "<< /ScreenMode 2 >> SP\n")},
       {"screen mode 4: none", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<WORD>(2660, 4);
+         t.Main<WORD>(offsetof(PDMAIN, wScreenMode), 4);
          t.pdl->EmitScreenModeFeature();
        },
        ""},
@@ -538,21 +539,21 @@ TEST_F(SetupBlocksTest, DeviceFeatureBlocks) {
        Frame("*Moire Prevention", "<< /MoirePrevention false >> setpagedevice\n")},
       {"super resolution 2: none", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<WORD>(4640, 2);
+         t.Main<WORD>(offsetof(PDMAIN, wSuperResolution), 2);
          t.pdl->EmitSuperResolutionFeature();
        },
        ""},
       {"super resolution on", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<WORD>(4640, 1);
+         t.Main<WORD>(offsetof(PDMAIN, wSuperResolution), 1);
          t.pdl->EmitSuperResolutionFeature();
        },
        Frame("*AI Solution", "<< /SuperResolution true >> setpagedevice\n")},
       {"one screen, lines per centimetre", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<DWORD>(652, (1u << 1) | (1u << 4));
-         t.Main<WORD>(656, 600);
-         t.Main<WORD>(658, 450);
+         t.Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), (1u << 1) | (1u << 4));
+         t.Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);
+         t.Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle), 450);
          t.pdl->m_nColorMode = 1;
          const PrivateBlockHeader* p = t.job.data.GetMainPrivateData();
          t.pdl->EmitHalftoneScreens(reinterpret_cast<const BYTE*>(p), p->dwSize);
@@ -561,10 +562,10 @@ TEST_F(SetupBlocksTest, DeviceFeatureBlocks) {
        "  {dup mul exch dup mul add 1 exch sub} ifelse}bind\n  152.4 45.0 t\n  SH1\n"},
       {"four screens, lines per inch", nullptr,
        [](SetupBlocksTest& t) {
-         t.Main<DWORD>(652, (1u << 3) | (2u << 8) | (5u << 16));
+         t.Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), (1u << 3) | (2u << 8) | (5u << 16));
          for (int i = 0; i < 4; ++i) {
-           t.Main<WORD>(656 + 4 * i, static_cast<WORD>(1000 + 100 * i));
-           t.Main<WORD>(658 + 4 * i, static_cast<WORD>(150 * i));
+           t.Main<WORD>(offsetof(PDMAIN, HalftoneScreens) + sizeof(PDMAIN_HALFTONE_SCREEN) * i, static_cast<WORD>(1000 + 100 * i));
+           t.Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle) + sizeof(PDMAIN_HALFTONE_SCREEN) * i, static_cast<WORD>(150 * i));
          }
          t.pdl->m_nColorMode = 2;
          const PrivateBlockHeader* p = t.job.data.GetMainPrivateData();
@@ -615,8 +616,8 @@ TEST_F(SetupBlocksTest, DuplexBlockFollowsTheDuplexState) {
        nullptr,
        {{1,
          [](SetupBlocksTest& t) {
-           t.Main<WORD>(64, 0x9);
-           t.Main<WORD>(66, 2);
+           t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+           t.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
          },
          Frame("*Duplex DuplexNoTumble", "  & ` t setduplexmode f settumble E\n")},
         {2, nullptr, ""},
@@ -625,18 +626,18 @@ TEST_F(SetupBlocksTest, DuplexBlockFollowsTheDuplexState) {
        nullptr,
        {{1,
          [](SetupBlocksTest& t) {
-           t.Main<WORD>(64, 0x9);
-           t.Main<WORD>(66, 3);
+           t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+           t.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 3);
          },
          Frame("*Duplex DuplexTumble", "  & ` t setduplexmode t settumble E\n")},
-        {2, [](SetupBlocksTest& t) { t.Main<WORD>(64, 0x8); }, Frame("*Duplex None", "  & ` f setduplexmode E\n")},
+        {2, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x8); }, Frame("*Duplex None", "  & ` f setduplexmode E\n")},
         {3, nullptr, ""}}},
       {"simplex document: first page only",
        nullptr,
        {{1, nullptr, Frame("*Duplex None", "  & ` f setduplexmode E\n")}, {2, nullptr, ""}}},
       {"booklet printed as duplex",
        [](Model& m) { m.h190 |= 1u << 13; },
-       {{1, [](SetupBlocksTest& t) { t.Main<WORD>(68, 1); },
+       {{1, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1); },
          Frame("*Duplex DuplexNoTumble", "  & ` t setduplexmode t settumble E\n")}}},
   };
   for (const Case& c : cases) {
@@ -659,8 +660,8 @@ TEST_F(SetupBlocksTest, LastSheetOfOneSideIsPrintedSimplexOnce) {
   Model m;
   m.h190 = kDuplexUnit;
   Load(m);
-  Main<WORD>(64, 0x9);
-  Main<WORD>(66, 2);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
   pdl->m_nPageNumber = 1;
   pdl->EmitDuplexFeature();
   job.Take();
@@ -715,18 +716,18 @@ TEST_F(PageDeviceTest, PageDeviceChangesAtAPageStart) {
       {"source unchanged", nullptr, nullptr, [](PageDeviceTest&) {}, ""},
       {"to automatic selection, grey with brightness, negative", [](Model& m) { m.h214 = 1u << 5; },
        [](PageDeviceTest& t) {
-         t.Main<SHORT>(486, 10);
-         t.Main<WORD>(648, (1u << 6) | 2u);
+         t.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), 10);
+         t.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u);
        },
        [](PageDeviceTest& t) { t.DevMode().dmDefaultSource = 7; },
        kReset + kCmyk + kAuto + kGamma10 + kPut + kNegative},
       {"to automatic selection on a feed-edge device", [](Model& m) { m.h214 = 1u << 5; m.h210 = 1u << 17; },
        [](PageDeviceTest& t) {
-         t.Main<SHORT>(486, 10);
-         t.Main<WORD>(902, 1u << 9);
+         t.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), 10);
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), 1u << 9);
        },
        [](PageDeviceTest& t) { t.DevMode().dmDefaultSource = 7; }, kReset + kCmyk + kAuto + kPut},
-      {"to a named source: A4 page size", nullptr, [](PageDeviceTest& t) { t.Main<WORD>(368, 1); },
+      {"to a named source: A4 page size", nullptr, [](PageDeviceTest& t) { t.Main<WORD>(offsetof(PDMAIN, Paper.wSourceIdx), 1); },
        [](PageDeviceTest& t) { t.DevMode().dmDefaultSource = 4; },
        kReset +
            Frame("*InputSlot (MP Tray)", "  currentpagedevice /InputAttributes g 9 g n eq\n"
@@ -750,15 +751,15 @@ TEST_F(PageDeviceTest, PageDeviceChangesAtAPageStart) {
            kPut},
       {"duplex switched on", nullptr, nullptr,
        [](PageDeviceTest& t) {
-         t.Main<WORD>(64, 0x9);
-         t.Main<WORD>(66, 2);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
        },
        kReset + Frame("*Duplex DuplexNoTumble", "  & ` t setduplexmode f settumble E\n") + kPut},
       {"duplex switched on in a booklet job", nullptr, nullptr,
        [](PageDeviceTest& t) {
-         t.Main<WORD>(68, 1);
-         t.Main<WORD>(64, 0x9);
-         t.Main<WORD>(66, 2);
+         t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
        },
        ""},
   };
@@ -808,9 +809,9 @@ TEST_F(SetupGhostscriptTest, HalftoneBlocksInstallTheirScreens) {
   ZV_REQUIRE_GHOSTSCRIPT();
   Load();
   std::string ps = Prolog();
-  Main<DWORD>(652, (1u << 3) | (1u << 4));
-  Main<WORD>(656, 850);
-  Main<WORD>(658, 450);
+  Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), (1u << 3) | (1u << 4));
+  Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 850);
+  Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle), 450);
   pdl->m_nColorMode = 1;
   const PrivateBlockHeader* p = job.data.GetMainPrivateData();
   ps += "%%BeginFeature: *Halftone Screen \nBF{\n";
@@ -819,10 +820,10 @@ TEST_F(SetupGhostscriptTest, HalftoneBlocksInstallTheirScreens) {
   ps += "currenthalftone @ /HalftoneType g 1 ne {(not type 1) =} if\n"
         "@ /Frequency g 85 s abs 0.01 gt {(frequency) =} if /Angle g 45 ne {(angle) =} if\n";
   // Four screens: Black, Yellow, Magenta and Cyan from screens 0 to 3.
-  Main<DWORD>(652, (1u << 3));
+  Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), (1u << 3));
   for (int i = 0; i < 4; ++i) {
-    Main<WORD>(656 + 4 * i, static_cast<WORD>(600 + 100 * i));
-    Main<WORD>(658 + 4 * i, static_cast<WORD>(150 * i));
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens) + sizeof(PDMAIN_HALFTONE_SCREEN) * i, static_cast<WORD>(600 + 100 * i));
+    Main<WORD>(offsetof(PDMAIN, HalftoneScreens[0].wAngle) + sizeof(PDMAIN_HALFTONE_SCREEN) * i, static_cast<WORD>(150 * i));
   }
   pdl->m_nColorMode = 2;
   ps += "%%BeginFeature: *Halftone Screen \nBF{\n";
@@ -873,17 +874,17 @@ TEST_F(SetupGhostscriptTest, DocumentsWithSettingBlocksRun) {
          };
        },
        [](SetupGhostscriptTest& t) {
-         t.Main<DWORD>(16, (1u << 30) | (1u << 11) | (1u << 4));
-         t.Main<WORD>(848, 1);
-         t.Main<DWORD>(412, 1u << 2);
-         t.Main<WORD>(416, 3);
-         t.Main<DWORD>(420, 1);
-         t.Main<WORD>(424, 2);
-         t.Main<WORD>(428, 1u << 5);
-         t.Main<WORD>(2660, 1);
-         t.Main<WORD>(4638, 1);
-         t.Main<WORD>(64, 0x9);
-         t.Main<WORD>(66, 3);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), (1u << 30) | (1u << 11) | (1u << 4));
+         t.Main<WORD>(offsetof(PDMAIN, wPdlOptions), 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 1u << 2);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wInkSimulation), 3);
+         t.Main<DWORD>(offsetof(PDMAIN, Color.dwMonitorSimulation), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 2);
+         t.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 1u << 5);
+         t.Main<WORD>(offsetof(PDMAIN, wScreenMode), 1);
+         t.Main<WORD>(offsetof(PDMAIN, wMoirePrevention), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+         t.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 3);
          t.DevMode().dmFields |= DM_MEDIATYPE;
          t.DevMode().dmMediaType = 2;
        }},
@@ -896,11 +897,11 @@ TEST_F(SetupGhostscriptTest, DocumentsWithSettingBlocksRun) {
          m.addRecords = [](mdtest::ModelImage& image, size_t) { AddSourcesAndCommands(image); };
        },
        [](SetupGhostscriptTest& t) {
-         t.Main<SHORT>(486, -30);
-         t.Main<SHORT>(488, 50);
-         t.Main<WORD>(648, (1u << 6) | 2u);
-         t.Main<DWORD>(652, 1u << 4);
-         t.Main<WORD>(656, 600);
+         t.Main<SHORT>(offsetof(PDMAIN, sMonoBrightness), -30);
+         t.Main<SHORT>(offsetof(PDMAIN, sMonoContrast), 50);
+         t.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), (1u << 6) | 2u);
+         t.Main<DWORD>(offsetof(PDMAIN, dwHalftoneFlags), 1u << 4);
+         t.Main<WORD>(offsetof(PDMAIN, HalftoneScreens), 600);
          t.DevMode().dmDefaultSource = 4;
          t.DevMode().dmOrientation = 2;
        }},

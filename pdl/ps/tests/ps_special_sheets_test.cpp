@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "platform/fs.h"
 #include "ps_doc_fixture.h"
 
@@ -101,8 +102,8 @@ class PsSpecialSheetsTest : public PsDocTest {
   }
   // Duplex on the long edge.
   void Duplex() {
-    Main<WORD>(64, 0x9);
-    Main<WORD>(66, 2);
+    Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+    Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
   }
 
   struct PageOutput {
@@ -157,8 +158,8 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
       {"front cover from tray 3 on a duplex job", nullptr,
        [](PsSpecialSheetsTest& t) {
          t.Duplex();
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(122, (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
        },
        {kFrontCover, 0, 0},
        {Slot("CoverMode 3", 5) + kA4 + kPlain512 + Simplex("Cover"), "", ""},
@@ -166,18 +167,18 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
       {"cover printed on both sides: its back side changes nothing", nullptr,
        [](PsSpecialSheetsTest& t) {
          t.Duplex();
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(122, (3 << 1) | 1);
-         t.Main<DWORD>(124, 1u << 6);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwPrintSides), 1u << 6);
        },
        {kFrontCover, kFrontCover, 0},
        {Slot("CoverMode 3", 5) + kA4 + kPlain512, "", ""},
        {false, true, false}},
       {"back cover by media type on a booklet printed on both sides", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<WORD>(68, 0x3);
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(120, 258 << 1);
+         t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 0x3);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wMediaType), 258 << 1);
        },
        {0, kCover},
        {"", Media("(Recycled)", "Recycled") + Simplex("Page Insert")},
@@ -185,16 +186,16 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
       {"insert by media type 258 on a duplex job", nullptr,
        [](PsSpecialSheetsTest& t) {
          t.Duplex();
-         t.Main<DWORD>(128, 1);
-         t.Main<WORD>(144, 258 << 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), 258 << 2);
        },
        {0, kInsert, 0},
        {"", Media("(Recycled)", "Recycled") + Simplex("Page Insert"), ""},
        {false, true, false}},
       {"insert whose media type has no name, on a simplex job", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(128, 1);
-         t.Main<WORD>(144, 265 << 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), 265 << 2);
        },
        {kInsert},
        {Media("265", "Card Stock")},
@@ -202,8 +203,8 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
       {"insert from tray 2 without deferred selection, media kept",
        [](Model& m) { m.h210 = kNoDeferred210; },
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(128, 1);
-         t.Main<WORD>(146, (2 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wSource), (2 << 1) | 1);
        },
        {0, kInsert | kKeepMedia, 0},
        {"",
@@ -216,9 +217,9 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
          m.w250 = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(116, 1 | 4);
-         t.Main<WORD>(122, (3 << 1) | 1);
-         t.Main<WORD>(4644, (2 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
+         t.Main<WORD>(offsetof(PDMAIN, BackCover.wSource), (2 << 1) | 1);
        },
        {kCover, 0, kCover, kCover},
        {Slot("CoverMode 3", 5) + kA4 + kPlain512, "", Slot("CoverMode 2", 4) + kA4 + kPlain512,
@@ -226,18 +227,18 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
        {true, false, true, true}},
       {"every cover from the first tray on older models", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(116, 1 | 4);
-         t.Main<WORD>(122, (3 << 1) | 1);
-         t.Main<WORD>(4644, (2 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
+         t.Main<WORD>(offsetof(PDMAIN, BackCover.wSource), (2 << 1) | 1);
        },
        {kCover, kCover},
        {Slot("CoverMode 3", 5) + kA4 + kPlain512, Slot("CoverMode 3", 5) + kA4 + kPlain512},
        {true, true}},
       {"cover without the page-size feature", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(122, (3 << 1) | 1);
-         t.Main<DWORD>(4648, 1u << 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFold2), 1u << 2);
        },
        {kCover},
        {Slot("CoverMode 3", 5) + kPlain512},
@@ -250,8 +251,8 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
          m.w250 = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(122, (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
        },
        {kCover},
        {Slot("CoverMode 3", 5) +
@@ -261,7 +262,7 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
         kPlain512},
        {true}},
       {"index tab: tab tray, tab paper, tab media, simplex", nullptr,
-       [](PsSpecialSheetsTest& t) { t.Main<LONG>(2452, 2); },
+       [](PsSpecialSheetsTest& t) { t.Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 2); },
        {kIndexTab, 0},
        {Frame("*InputSlot (TabPrint 4)", "  currentpagedevice /InputAttributes g 9 g n eq\n"
                                          "  {<</ManualFeed t>> SP} {& ` 9 setpapertray E} ifelse\n") +
@@ -278,8 +279,8 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
        {false, false, false}},
       {"interleave sheets: even pages by media type, odd ones back to the normal media", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(148, 3);
-         t.Main<WORD>(152, 258 << 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), 258 << 1);
        },
        {0, 0, 0, 0},
        {"", Media("(Recycled)", "Recycled"), kReset, Media("(Recycled)", "Recycled")},
@@ -287,9 +288,9 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
       {"interleave sheets swapped, from tray 2 without deferred selection",
        [](Model& m) { m.h210 = kNoDeferred210; },
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(148, 3);
-         t.Main<WORD>(154, (2 << 1) | 1);
-         t.Main<DWORD>(16, 1u << 12);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wSource), (2 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 12);
        },
        {0, 0, 0},
        {Frame("*InputSlot (InterleavingPrint 2)", "  <</ManualFeed f>> SP & ` 4 setpapertray E\n") + kUnspecified,
@@ -298,16 +299,16 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
        {false, false, false}},
       {"a backing sheet from tray 3 before every transparency", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(148, 1);
-         t.Main<WORD>(154, (3 << 1) | 1);
-         t.Main<DWORD>(16, 1u << 12);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wSource), (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 12);
        },
        {0, 0},
        {Slot("TransparencyMode 3", 5) + "SHOWPAGE\n" + kReset, Slot("TransparencyMode 3", 5) + "SHOWPAGE\n" + kReset},
        {false, false}},
       {"transparencies of a workbook keep their media type", nullptr,
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(148, 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
          static char16_t name[] = u"Budget.xlsx";
          t.job.pszDocumentName = name;
        },
@@ -337,8 +338,8 @@ TEST_F(PsSpecialSheetsTest, WorkbookReplayDecidesInterleaveSheetsByThePageList) 
   // sheet: against the page-number rule. The list ends with page 3.
   const std::vector<DWORD> list = {1, 0, 2, 1u << 12, 3, 1u << 8};
   Load();
-  Main<DWORD>(148, 3);
-  Main<WORD>(152, 258 << 1);
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+  Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), 258 << 1);
   job.pszDocumentName = name;
   job.pageList = list;
   const std::vector<PageOutput> replayed = Document({0, 0, 0}, 1, true);
@@ -347,8 +348,8 @@ TEST_F(PsSpecialSheetsTest, WorkbookReplayDecidesInterleaveSheetsByThePageList) 
   EXPECT_EQ(replayed[2].sheet, Media("(Recycled)", "Recycled"));
   // Without the replay the page numbers decide.
   Load();
-  Main<DWORD>(148, 3);
-  Main<WORD>(152, 258 << 1);
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+  Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), 258 << 1);
   job.pszDocumentName = name;
   job.pageList = list;
   const std::vector<PageOutput> numbered = Document({0, 0, 0});
@@ -359,8 +360,8 @@ TEST_F(PsSpecialSheetsTest, WorkbookReplayDecidesInterleaveSheetsByThePageList) 
 
 TEST_F(PsSpecialSheetsTest, InterleafAfterATransparencyComesFromItsTray) {
   Load();
-  Main<DWORD>(148, 1);
-  Main<WORD>(154, (3 << 1) | 1);
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+  Main<WORD>(offsetof(PDMAIN, Interleave.wSource), (3 << 1) | 1);
   const std::vector<PageOutput> pages = Document({0});
   const std::string& end = pages[0].end;
   const size_t trailer = end.find("%%PageTrailer\n");
@@ -375,8 +376,8 @@ TEST_F(PsSpecialSheetsTest, InterleafAfterATransparencyComesFromItsTray) {
 
 TEST_F(PsSpecialSheetsTest, WorkbookPageListEndsAtItsLastPage) {
   Load();
-  Main<DWORD>(148, 3);
-  Main<WORD>(152, 258 << 1);
+  Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+  Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), 258 << 1);
   static char16_t name[] = u"Sales.xls";
   job.pszDocumentName = name;
   // A list of one page: later pages find no entry and count as interleave
@@ -413,9 +414,9 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Load();
-    Main<LONG>(2452, c.kind);
-    Main<SHORT>(2442, c.base);
-    Main<FLOAT>(2436, c.extension);
+    Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), c.kind);
+    Main<SHORT>(offsetof(PDMAIN, TabPrintSettings.sBase), c.base);
+    Main<FLOAT>(offsetof(PDMAIN, TabPrintSettings.fExtension), c.extension);
     DevMode().dmPaperLength = 1111;
     DevMode().dmPaperWidth = 2222;
     pdl->EmitStartDoc(1);
@@ -428,7 +429,7 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   // the page-size feature and in the page setup; the next page sets the A4
   // paper again.
   Load();
-  Main<LONG>(2452, 2);
+  Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 2);
   pdl->EmitStartDoc(1);
   PageOutput tab = Page(1, kIndexTab);
   EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 5400);
@@ -445,8 +446,8 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
   // A base the rules leave alone, on a DEVMODE without a size of its own:
   // the page's paper stays.
   Load();
-  Main<LONG>(2452, 1);
-  Main<SHORT>(2442, 3);
+  Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 1);
+  Main<SHORT>(offsetof(PDMAIN, TabPrintSettings.sBase), 3);
   pdl->EmitStartDoc(1);
   tab = Page(1, kIndexTab);
   EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 4961);
@@ -455,7 +456,7 @@ TEST_F(PsSpecialSheetsTest, IndexTabPaperAndPageSize) {
 
   // Landscape paper: the tab paper is turned with it, the longer side first.
   Load();
-  Main<LONG>(2452, 2);
+  Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 2);
   pdl->EmitStartDoc(1);
   tab = Page(1, kIndexTab, 2);
   EXPECT_EQ(static_cast<LONG>(pdl->m_sizeTabPage.cx), 6600);
@@ -478,9 +479,9 @@ TEST_F(PsSpecialSheetsTest, PagesBetweenTabSheetsAreSetUpAsWithoutTabPrinting) {
     std::vector<std::vector<PageOutput>> runs;
     for (const BYTE bTabs : {0, 1}) {
       Load();
-      Main<LONG>(2452, 2);
-      Main<BYTE>(2459, bTabs);
-      if (bTurnPages) Main<DWORD>(16, 1u << 2);  // the pages turned by 180 degrees
+      Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 2);
+      Main<BYTE>(offsetof(PDMAIN, TabPrintSettings.bTabInsert), bTabs);
+      if (bTurnPages) Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 2);  // the pages turned by 180 degrees
       runs.push_back(Document({kIndexTab, 0, kIndexTab, 0, 0}));
     }
     for (size_t k : {1u, 3u, 4u}) {
@@ -544,26 +545,26 @@ TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRenderInGhostscript) {
       {"a cover from a tray and an insert by media type on a duplex job", "cover_insert",
        [](PsSpecialSheetsTest& t) {
          t.Duplex();
-         t.Main<DWORD>(116, 1);
-         t.Main<WORD>(122, (3 << 1) | 1);
-         t.Main<DWORD>(128, 1);
-         t.Main<WORD>(144, 258 << 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), (3 << 1) | 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), 258 << 2);
        },
        {kFrontCover, 0, kInsert, 0, kLastOfDocument | kLastOfJob},
        {kA4Dots, kA4Dots, kA4Dots, kA4Dots, kA4Dots}},
       {"an index tab, then interleave sheets from a tray", "tab_interleave",
        [](PsSpecialSheetsTest& t) {
-         t.Main<LONG>(2452, 2);
-         t.Main<DWORD>(148, 3);
-         t.Main<WORD>(154, (2 << 1) | 1);
+         t.Main<LONG>(offsetof(PDMAIN, TabPrintSettings.nPaperKind), 2);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wSource), (2 << 1) | 1);
        },
        {kIndexTab, 0, 0, kLastOfDocument | kLastOfJob},
        {kTabDots, kA4Dots, kA4Dots, kA4Dots}},
       {"a backing sheet before each transparency", "backing",
        [](PsSpecialSheetsTest& t) {
-         t.Main<DWORD>(148, 1);
-         t.Main<WORD>(152, 258 << 1);
-         t.Main<DWORD>(16, 1u << 12);
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wMediaType), 258 << 1);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 12);
        },
        {0, kLastOfDocument | kLastOfJob},
        {kA4Dots, kA4Dots, kA4Dots, kA4Dots}},
@@ -597,8 +598,8 @@ TEST_F(PsSpecialSheetsTest, JobsWithSpecialSheetsRenderInGhostscript) {
 TEST_F(PsSpecialSheetsTest, DuplexChangedAtTheFirstPageRendersInGhostscript) {
   ZV_REQUIRE_GHOSTSCRIPT();
   Load();
-  Main<WORD>(64, 0x9);  // duplex on, without a duplex mode
-  Main<WORD>(66, 0);
+  Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);  // duplex on, without a duplex mode
+  Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 0);
   pdl->EmitStartDoc(1);
   for (DWORD i = 1; i <= 2; ++i) {
     PageState(1);

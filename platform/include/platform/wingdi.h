@@ -204,7 +204,9 @@ inline constexpr int COMPLEXREGION = 3;
 inline constexpr int ALTERNATE = 1;
 inline constexpr int WINDING = 2;
 
-// The 2-D transform accepted (as identity only) by ExtCreateRegion.
+// A 2-D transform of logical points: x' = x * eM11 + y * eM21 + eDx,
+// y' = x * eM12 + y * eM22 + eDy (a DC's world transform; ExtCreateRegion
+// accepts the identity only).
 struct XFORM {
   FLOAT eM11;
   FLOAT eM12;
@@ -442,13 +444,36 @@ BOOL FlattenPath(HDC hdc);
 HRGN PathToRegion(HDC hdc);
 int SetPolyFillMode(HDC hdc, int mode);
 int GetPolyFillMode(HDC hdc);
-// GM_COMPATIBLE (the default) or GM_ADVANCED; the mode is kept for the DC
-// (no world transforms here). SetGraphicsMode answers the old mode, 0 for
-// another value.
+// GM_COMPATIBLE (the default) or GM_ADVANCED. SetGraphicsMode answers the
+// old mode, 0 for another value and for GM_COMPATIBLE while the DC's world
+// transform is not the identity (reset it first).
 inline constexpr int GM_COMPATIBLE = 1;
 inline constexpr int GM_ADVANCED = 2;
 int SetGraphicsMode(HDC hdc, int mode);
 int GetGraphicsMode(HDC hdc);
+
+// World transforms. A DC's world transform maps logical points to device
+// pixels before anything is drawn: lines, polylines, polygons, rectangles,
+// ellipses, rounded rectangles, FillRect, PatBlt, SetPixel/GetPixel, text,
+// BitBlt, StretchBlt and PlgBlt destinations, LPtoDP. A turned rectangle,
+// fill or ellipse becomes a polygon; a turned block transfer maps each
+// destination pixel back into the source; turned text is laid out
+// unturned and put down turned. Pens are as wide as the transform makes
+// their width in logical units (a width of 0 and cosmetic pens stay one
+// pixel wide); a turned rectangle's or ellipse's pen ring lies inside its
+// box. Paths, clip regions,
+// DrawEdge and printer DCs take no transform. Setting and changing the
+// transform needs GM_ADVANCED; a transform that cannot be inverted is
+// refused (ERROR_INVALID_PARAMETER). The identity draws exactly as a DC
+// without a transform.
+inline constexpr DWORD MWT_IDENTITY = 1;
+inline constexpr DWORD MWT_LEFTMULTIPLY = 2;   // xform applied before the DC's transform
+inline constexpr DWORD MWT_RIGHTMULTIPLY = 3;  // xform applied after it
+BOOL SetWorldTransform(HDC hdc, const XFORM* lpxf);
+BOOL GetWorldTransform(HDC hdc, XFORM* lpxf);
+BOOL ModifyWorldTransform(HDC hdc, const XFORM* lpxf, DWORD mode);
+// lpxfResult := the transform that applies lpxf1, then lpxf2.
+BOOL CombineTransform(XFORM* lpxfResult, const XFORM* lpxf1, const XFORM* lpxf2);
 // The brush origin: the device point where the cells of pattern and hatch
 // brushes start. SetBrushOrgEx answers the old origin in lppt (if given).
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* lppt);

@@ -981,6 +981,17 @@ BOOL ClipCursor(const RECT* lpRect);
 BOOL GetClipCursor(LPRECT lpRect);
 HCURSOR SetCursor(HCURSOR hCursor);
 HCURSOR GetCursor();
+// The cursor's display count (0 at start): the cursor shows while it is 0 or
+// more. Answers the count after the change.
+int ShowCursor(BOOL bShow);
+#define CURSOR_SHOWING 0x00000001
+typedef struct tagCURSORINFO {
+  DWORD cbSize;
+  DWORD flags;  // CURSOR_SHOWING
+  HCURSOR hCursor;
+  POINT ptScreenPos;
+} CURSORINFO, *PCURSORINFO, *LPCURSORINFO;
+BOOL GetCursorInfo(PCURSORINFO pci);
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
 HCURSOR LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 SHORT GetKeyState(int nVirtKey);

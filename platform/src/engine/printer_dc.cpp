@@ -22,12 +22,14 @@
 #include "gdi/gdi_textout.h"
 #include "gdi/gdi_blit.h"
 #include "gdi/gdi_paint.h"
+#include "gdi/gdi_transform.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_devcaps.h"
 #include "platform/winddiui.h"
 
 using zv::gdi::DcObject;
@@ -938,6 +940,10 @@ int zv::engine::PrinterDeviceCaps(DcObject& dc, int index) {
     case LOGPIXELSY: return static_cast<int>(g.ulLogPixelsY);
     case PHYSICALWIDTH: return static_cast<int>(g.szlPhysSize.cx);
     case PHYSICALHEIGHT: return static_cast<int>(g.szlPhysSize.cy);
+    case PHYSICALOFFSETX: return static_cast<int>(g.ptlPhysOffset.x);
+    case PHYSICALOFFSETY: return static_cast<int>(g.ptlPhysOffset.y);
+    case TECHNOLOGY: return static_cast<int>(g.ulTechnology);
+    case RASTERCAPS: return zv::gdi::RasterCapsOf(g.ulTechnology);
     default: return 0;
   }
 }
@@ -982,6 +988,10 @@ BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
 int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   if (auto mem = MemoryDc(hdc)) {
     auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
+    if (lprc && brush && zv::gdi::Transformed(*mem)) {
+      zv::gdi::FillWorldRect(*mem, lprc->left, lprc->top, lprc->right, lprc->bottom, brush->desc, 0xF0);
+      return TRUE;
+    }
     return lprc && brush ? zv::gdi::PaintFillRect(*mem, *lprc, brush->desc) : 0;
   }
   auto dc = PrinterDc(hdc);
@@ -993,6 +1003,22 @@ int FillRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   dc->brush = previous;
   if (!dc->printer->calls.empty()) dc->printer->calls.back().call = "FillRect";
   return ok;
+}
+
+// The frame one unit wide inside the rectangle, as four fills of the
+// brush: its top and bottom rows and its left and right columns.
+int FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+  auto dc = PrinterDc(hdc);
+  if (!dc) return zv::gdi::PixelFrameRect(hdc, lprc, hbr);
+  if (!lprc || !zv::gdi::Get<zv::gdi::BrushObject>(hbr)) return SetLastError(ERROR_INVALID_PARAMETER), 0;
+  const LONG l = lprc->left, t = lprc->top, r = lprc->right, b = lprc->bottom;
+  if (r <= l || b <= t) return TRUE;
+  const RECT sides[4] = {{l, t, r, t + 1}, {l, b - 1, r, b}, {l, t + 1, l + 1, b - 1}, {r - 1, t + 1, r, b - 1}};
+  for (const RECT& side : sides) {
+    if (side.right > side.left && side.bottom > side.top && !FillRect(hdc, &side, hbr)) return 0;
+  }
+  if (!dc->printer->calls.empty()) dc->printer->calls.back().call = "FrameRect";
+  return TRUE;
 }
 
 BOOL FillPath(HDC hdc) {
@@ -1029,6 +1055,8 @@ BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
     dc->position = POINT{l, t};
     return TRUE;
   }
+  if (!dc->printer && dc->bitmap && dc->bitmap->bits && zv::gdi::Transformed(*dc))
+    return zv::gdi::WorldRectangle(hdc, *dc, l, t, r, b);
   // A one-pixel pen on a bitmap draws the frame whole, corners included.
   if (zv::gdi::ThinRectangle(hdc, l, t, r, b)) return TRUE;
   // A path of its own, drawn with the pen and brush; the DC's path is kept.

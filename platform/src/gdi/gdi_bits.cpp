@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "gdi/gdi_blit.h"
+#include "gdi/gdi_transform.h"
 #include "platform/errors.h"
 
 namespace zv::gdi {
@@ -244,6 +245,10 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc,
 COLORREF GetPixel(HDC hdc, int x, int y) {
   auto dc = zv::gdi::PixelDc(hdc);
   if (!dc) return CLR_INVALID;
+  if (zv::gdi::Transformed(*dc)) {
+    const POINT p = zv::gdi::DevicePoint(dc->world, x, y);
+    x = p.x, y = p.y;
+  }
   if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
   const DibView v = DibView::OfDc(*dc);
   return v.ColorOf(v.Get(x, y));
@@ -252,6 +257,10 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
   auto dc = zv::gdi::PixelDc(hdc);
   if (!dc) return CLR_INVALID;
+  if (zv::gdi::Transformed(*dc)) {
+    const POINT p = zv::gdi::DevicePoint(dc->world, x, y);
+    x = p.x, y = p.y;
+  }
   if (zv::gdi::DrawableRects(*dc, RECTL{x, y, x + 1, y + 1}).empty()) return CLR_INVALID;
   const DibView v = DibView::OfDc(*dc);
   const uint32_t value = v.ValueOf(color & 0xFFFFFF);

@@ -3,6 +3,8 @@
 // and the stretch modes.
 #include "gdi/gdi_blit.h"
 
+#include "gdi/gdi_transform.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -381,6 +383,9 @@ BOOL PreservedStretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, H
 
 BOOL Stretch(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
              int hSrc, DWORD rop, bool stretch) {
+  if (auto d = Get<DcObject>(hdcDest); d && Transformed(*d))
+    return WorldTransfer(hdcDest, xDest, yDest, wDest, hDest, hdcSrc, xSrc, ySrc, stretch ? wSrc : wDest,
+                         stretch ? hSrc : hDest, rop);
   if (hdcSrc) {
     auto d = Get<DcObject>(hdcDest);
     if (d && (d->layout & LAYOUT_RTL) && (d->layout & LAYOUT_BITMAPORIENTATIONPRESERVED) &&
@@ -418,6 +423,71 @@ BOOL StretchPlain(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC h
 }
 
 }  // namespace
+
+BOOL WorldTransfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSrc, int xSrc, int ySrc, int wSrc,
+                   int hSrc, DWORD rop) {
+  auto dst = PixelDc(hdcDest);
+  if (!dst) return FALSE;
+  const BYTE code = static_cast<BYTE>((rop >> 16) & 0xFF);
+  const bool useSource = RopUsesSource(code);
+  std::shared_ptr<DcObject> src;
+  if (useSource) {
+    src = PixelDc(hdcSrc);
+    if (!src) return FALSE;
+    if (wSrc == 0 || hSrc == 0) return FALSE;
+  }
+  if (wDest == 0 || hDest == 0) return TRUE;
+  DibView d = DibView::OfDc(*dst);
+  PatternValues pattern;
+  if (RopUsesPattern(code)) {
+    pattern = PatternOf(dst->brush->desc, *dst, d);
+    if (!pattern.paints) return TRUE;  // a null brush paints nothing
+  } else {
+    pattern.values = {0};
+  }
+  DibView s;
+  SourceCopy copy;
+  std::optional<Converter> convert;
+  if (useSource) {
+    s = DibView::OfDc(*src);
+    if (src->bitmap == dst->bitmap) {
+      copy.bytes.assign(s.bits, s.bits + src->bitmap->size);
+      s.bits = copy.bytes.data();
+    }
+    convert.emplace(s, *src, d, *dst);
+  }
+  const Affine a = AffineOf(dst->world);
+  Affine back;
+  if (!Invert(a, &back)) return FALSE;
+  const double l = xDest, t = yDest, r = 0.0 + xDest + wDest, b = 0.0 + yDest + hDest;
+  const raster::PointD corners[4] = {a.Map(l, t), a.Map(r, t), a.Map(r, b), a.Map(l, b)};
+  double x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+  for (const raster::PointD& p : corners)
+    x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+  const RECTL box{Clamp32(std::floor(x0)), Clamp32(std::floor(y0)), Clamp32(std::ceil(x1)), Clamp32(std::ceil(y1))};
+  const uint32_t mask = d.ValueMask();
+  const int64_t sw = std::llabs(int64_t{wSrc}), sh = std::llabs(int64_t{hSrc});
+  for (const RECTL& rc : DrawableRects(*dst, box))
+    for (LONG y = rc.top; y < rc.bottom; ++y)
+      for (LONG x = rc.left; x < rc.right; ++x) {
+        // Where the pixel's centre lies in the destination rectangle, 0 to 1
+        // across and down (a negative extent runs backwards).
+        const raster::PointD p = back.Map(x + 0.5, y + 0.5);
+        const double u = (p.x - l) / wDest, v = (p.y - t) / hDest;
+        if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) continue;
+        uint32_t sv = 0;
+        if (useSource) {
+          const int64_t i = static_cast<int64_t>(std::floor(u * static_cast<double>(sw)));
+          const int64_t j = static_cast<int64_t>(std::floor(v * static_cast<double>(sh)));
+          const int64_t sx = wSrc > 0 ? xSrc + i : xSrc - i, sy = hSrc > 0 ? ySrc + j : ySrc - j;
+          if (sx < 0 || sy < 0 || sx >= s.width || sy >= s.height) continue;
+          sv = (*convert)(s.Get(static_cast<int>(sx), static_cast<int>(sy)));
+        }
+        const uint32_t pv = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(x, y);
+        d.Put(x, y, Rop3(code, pv, sv, d.Get(x, y)) & mask);
+      }
+  return TRUE;
+}
 
 void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& brush, BYTE rop) {
   DibView dst = DibView::OfDc(dc);
@@ -492,6 +562,10 @@ BOOL PlgBlt(HDC hdcDest, const POINT* lpPoint, HDC hdcSrc, int xSrc, int ySrc, i
   auto src = dst ? zv::gdi::PixelDc(hdcSrc) : nullptr;
   if (!dst || !src) return FALSE;
   if (!lpPoint || width == 0 || height == 0) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  // The three points are logical: through a transform they land elsewhere.
+  const std::vector<POINT> world =
+      zv::gdi::Transformed(*dst) ? zv::gdi::DevicePoints(dst->world, lpPoint, 3) : std::vector<POINT>();
+  if (!world.empty()) lpPoint = world.data();
   std::shared_ptr<zv::gdi::BitmapObject> maskBitmap;
   if (hbmMask) {
     maskBitmap = zv::gdi::Get<zv::gdi::BitmapObject>(hbmMask);
@@ -547,11 +621,15 @@ BOOL InvertRect(HDC hdc, const RECT* lprc) {
   if (!dc) return FALSE;
   const RECTL r{std::min(lprc->left, lprc->right), std::min(lprc->top, lprc->bottom),
                 std::max(lprc->left, lprc->right), std::max(lprc->top, lprc->bottom)};
+  if (zv::gdi::Transformed(*dc)) {
+    zv::gdi::FillWorldRect(*dc, r.left, r.top, r.right, r.bottom, dc->brush->desc, 0x55);
+    return TRUE;
+  }
   zv::gdi::PatRegion(*dc, zv::raster::Region::FromRect(r), dc->brush->desc, 0x55);
   return TRUE;
 }
 
-int FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
+int zv::gdi::PixelFrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   auto brush = zv::gdi::Get<zv::gdi::BrushObject>(hbr);
   if (!lprc || !brush) return SetLastError(ERROR_INVALID_PARAMETER), 0;
   auto dc = zv::gdi::PixelDc(hdc);
@@ -559,6 +637,11 @@ int FrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr) {
   const LONG l = lprc->left, t = lprc->top, r = lprc->right, b = lprc->bottom;
   if (r <= l || b <= t) return TRUE;
   const RECTL sides[4] = {{l, t, r, t + 1}, {l, b - 1, r, b}, {l, t, l + 1, b}, {r - 1, t, r, b}};
+  if (zv::gdi::Transformed(*dc)) {
+    for (const RECTL& side : sides)
+      zv::gdi::FillWorldRect(*dc, side.left, side.top, side.right, side.bottom, brush->desc, 0xF0);
+    return TRUE;
+  }
   zv::gdi::PatRegion(*dc, zv::raster::Region::FromRects(sides, 4), brush->desc, 0xF0);
   return TRUE;
 }

@@ -41,6 +41,9 @@ void PatRegion(DcObject& dc, const zv::raster::Region& region, const BrushDesc& 
 // PatBlt into the DC's bitmap.
 BOOL PixelPatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);
 
+// FrameRect into the DC's bitmap.
+int PixelFrameRect(HDC hdc, const RECT* lprc, HBRUSH hbr);
+
 // Rectangle with a one-pixel pen into the DC's bitmap: the whole frame
 // through the pixels inside the right and bottom edges and the brush inside.
 // False (nothing drawn) for other DCs and pens.

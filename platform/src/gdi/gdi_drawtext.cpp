@@ -230,6 +230,12 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
   if (format & DT_RTLREADING) options |= ETO_RTLREADING;
   const bool drawText = !(format & DT_PREFIXONLY);
   const bool underline = !(format & (DT_HIDEPREFIX | DT_NOPREFIX));
+  // On a right-to-left DC the line's box is mirrored with the shapes while
+  // its text still reads left to right inside it (ExtTextOutW turns it): a
+  // mnemonic's bar is placed from the box's other end, under its character.
+  const auto dcObject = zv::gdi::Get<zv::gdi::DcObject>(hdc);
+  const bool turnedText = dcObject && !dcObject->printer && (dcObject->layout & LAYOUT_RTL) &&
+                          dcObject->pathState == zv::gdi::DcObject::PathState::kNone;
   // The text is placed from its top left corner, whatever alignment the DC holds.
   const UINT savedAlign = SetTextAlign(hdc, TA_LEFT | TA_TOP);
   const LONG firstY = y;
@@ -247,6 +253,7 @@ int DrawTextW(HDC hdc, LPCWSTR lpchText, int cchText, LPRECT lprc, UINT format) 
       LONG before = 0, through = 0;
       if (!Measure(hdc, line.text, 0, k, &before) || !Measure(hdc, line.text, 0, k + 1, &through)) break;
       RECT bar{x + before, y + tm.tmAscent + 1, x + through, y + tm.tmAscent + 2};
+      if (turnedText) bar.left = x + widths[i] - through, bar.right = x + widths[i] - before;
       if (options & ETO_CLIPPED) {
         bar.left = std::max(bar.left, lprc->left), bar.right = std::min(bar.right, lprc->right);
         if (bar.top < lprc->top || bar.bottom > lprc->bottom) continue;

@@ -134,6 +134,9 @@ class DcObject : public GdiObject {
   COLORREF bkColor = 0xFFFFFF;
   int stretchMode = 1;  // BLACKONWHITE
   int graphicsMode = GM_COMPATIBLE;
+  // Logical to device pixels (SetWorldTransform); the identity unless the
+  // DC is in GM_ADVANCED.
+  XFORM world{1, 0, 0, 1, 0, 0};
   // SetLayout's flags. A window DC of a right-to-left window holds its
   // pixels left to right in logical order and is turned round as it goes
   // back to the window (`turnedOnRelease`). Any other DC with LAYOUT_RTL
@@ -163,6 +166,7 @@ class DcObject : public GdiObject {
     COLORREF bkColor;
     int stretchMode;
     int graphicsMode;
+    XFORM world;
     DWORD layout;
     POINT brushOrg;
   };

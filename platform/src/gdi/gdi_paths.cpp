@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gdi/gdi_internal.h"
+#include "gdi/gdi_transform.h"
 #include "platform/errors.h"
 
 using zv::gdi::DcObject;
@@ -307,6 +308,11 @@ int SetGraphicsMode(HDC hdc, int mode) {
   auto dc = TheDc(hdc);
   if (!dc) return 0;
   if (mode != GM_COMPATIBLE && mode != GM_ADVANCED) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  // The compatible mode comes back only after the transform was reset.
+  if (mode == GM_COMPATIBLE && zv::gdi::Transformed(*dc)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }

@@ -7,6 +7,7 @@
 
 #include "gdi/gdi_blit.h"
 #include "gdi/gdi_paint.h"
+#include "gdi/gdi_transform.h"
 #include "platform/errors.h"
 #include "platform/winuser_metrics.h"
 
@@ -84,6 +85,7 @@ bool PenBrush(const DcObject& dc, BrushDesc* brush, int* width) {
 BOOL DrawRound(HDC hdc, int left, int top, int right, int bottom, double rx, double ry, bool ellipse) {
   auto dc = PixelDc(hdc);
   if (!dc) return FALSE;
+  if (Transformed(*dc)) return WorldRound(hdc, *dc, left, top, right, bottom, rx, ry, ellipse);
   const LONG l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
   const double boxW = static_cast<double>(int64_t{r} - l), boxH = static_cast<double>(int64_t{b} - t);
   if (ellipse) rx = boxW / 2, ry = boxH / 2;
@@ -161,7 +163,7 @@ DcObject::SavedState StateOf(const DcObject& dc) {
   return {dc.bitmap,    dc.brush,       dc.pen,          dc.font,      dc.palette,
           dc.clip,      dc.hasClip,     dc.position,     dc.fillMode,  dc.textAlign,
           dc.bkMode,    dc.textColor,   dc.bkColor,      dc.stretchMode, dc.graphicsMode,
-          dc.layout,    dc.brushOrg};
+          dc.world,     dc.layout,      dc.brushOrg};
 }
 
 }  // namespace
@@ -193,6 +195,7 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
   if (!dc) return FALSE;
   std::vector<zv::raster::PointD> points;
   for (int i = 0; i < cpt; ++i) points.push_back({static_cast<double>(apt[i].x), static_cast<double>(apt[i].y)});
+  if (zv::gdi::Transformed(*dc)) return zv::gdi::WorldPolygon(hdc, *dc, points);
   zv::raster::Region region;
   if (zv::raster::ScanPolygons({points}, dc->fillMode == WINDING ? zv::raster::kWinding : zv::raster::kAlternate,
                                &region))
@@ -202,6 +205,12 @@ BOOL Polygon(HDC hdc, const POINT* apt, int cpt) {
 
 BOOL Polyline(HDC hdc, const POINT* apt, int cpt) {
   if (!apt || cpt < 2) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::PixelDc(hdc); dc && zv::gdi::Transformed(*dc)) {
+    const std::vector<POINT> device = zv::gdi::DevicePoints(dc->world, apt, cpt);
+    zv::gdi::ScaledPen scaled(hdc, *dc);
+    zv::gdi::DeviceScope scope(*dc);
+    return zv::gdi::Lines(hdc, device.data(), cpt, false);
+  }
   return zv::gdi::Lines(hdc, apt, cpt, false);
 }
 
@@ -243,6 +252,7 @@ BOOL RestoreDC(HDC hdc, int nSavedDC) {
   dc->bkColor = s.bkColor;
   dc->stretchMode = s.stretchMode;
   dc->graphicsMode = s.graphicsMode;
+  dc->world = s.world;
   dc->layout = s.layout;
   dc->brushOrg = s.brushOrg;
   return TRUE;

@@ -11,6 +11,7 @@
 #include "gdi/gdi_internal.h"
 #include "gdi/gdi_text_internal.h"
 #include "gdi/gdi_textout.h"
+#include "gdi/gdi_transform.h"
 #include "platform/errors.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -728,6 +729,8 @@ BOOL LPtoDP(HDC hdc, POINT* lppt, int c) {
   auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc);
   if (!dc) return SetLastError(ERROR_INVALID_HANDLE), FALSE;
   if (c < 0 || (c > 0 && !lppt)) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (zv::gdi::Transformed(*dc))
+    for (int i = 0; i < c; ++i) lppt[i] = zv::gdi::DevicePoint(dc->world, lppt[i].x, lppt[i].y);
   return TRUE;
 }
 

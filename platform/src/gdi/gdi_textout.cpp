@@ -6,6 +6,7 @@
 
 #include "gdi/gdi_text_internal.h"
 #include "gdi/gdi_textout.h"
+#include "gdi/gdi_transform.h"
 #include "gdi/pixels.h"
 #include "platform/errors.h"
 #include "platform/wingdi.h"
@@ -397,6 +398,9 @@ BOOL TurnedTextOut(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCW
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect, LPCWSTR lpString, UINT c, const INT* lpDx) {
   zv::gdi::TextCtx ctx;
   if (c > 0 && !lpString) return SetLastError(ERROR_INVALID_PARAMETER), FALSE;
+  if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && !dc->printer && zv::gdi::Transformed(*dc) &&
+                                                       dc->pathState == zv::gdi::DcObject::PathState::kNone)
+    return zv::gdi::WorldTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);
   if (auto dc = zv::gdi::Get<zv::gdi::DcObject>(hdc); dc && !dc->printer && (dc->layout & LAYOUT_RTL) &&
                                                        dc->pathState == zv::gdi::DcObject::PathState::kNone)
     return zv::gdi::TurnedTextOut(hdc, x, y, options, lprect, lpString, c, lpDx);

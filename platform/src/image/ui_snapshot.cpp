@@ -2,12 +2,15 @@
 #include "platform/ui_snapshot.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <system_error>
 
 #include "image/codecs.h"
@@ -33,10 +36,25 @@ bool WriteFileBytes(const stdfs::path& file, const std::vector<uint8_t>& data, s
   std::error_code ec;
   if (file.has_parent_path()) stdfs::create_directories(file.parent_path(), ec);
   if (ec) return SetError(error, "cannot make " + file.parent_path().string() + ": " + ec.message());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  // Written beside the picture and renamed over it: whoever waits for the
+  // picture to appear (a test comparing a window with it, a script) never
+  // reads it half written.
+  static std::atomic<unsigned> s_nextPart{0};
+  stdfs::path part = file;
+  part += ".part-" + std::to_string(::getpid()) + "-" + std::to_string(s_nextPart++);
+  std::ofstream out(part, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   out.close();
-  if (!out) return SetError(error, "cannot write " + file.string());
+  if (!out) {
+    stdfs::remove(part, ec);
+    return SetError(error, "cannot write " + file.string());
+  }
+  stdfs::rename(part, file, ec);
+  if (ec) {
+    std::error_code ignored;
+    stdfs::remove(part, ignored);
+    return SetError(error, "cannot write " + file.string() + ": " + ec.message());
+  }
   return true;
 }
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/cluster.h"
+#include "platform/identity.h"
+#include "platform/strings.h"
 #include "spooler_internal.h"
 
 namespace zv::spooler::detail {
@@ -41,6 +44,38 @@ bool ParsePrinterName(std::u16string_view name, PrinterName* out) {
   if (!PlainName(name, kMaxPrinterName)) return false;
   out->keyName = std::u16string(name);
   return true;
+}
+
+std::u16string ClusterServerName() {
+  KeyId key;
+  if (zv::store::FindKey(Root::Machine, zv::cluster::kClusterKey, &key) != ERROR_SUCCESS) return {};
+  const std::u16string name = ReadString(key, zv::cluster::kClusterNameValue).value_or(std::u16string());
+  return name.empty() ? std::u16string() : u"\\\\" + name;
+}
+
+bool IsLocalServer(std::u16string_view server) {
+  if (server.size() < 3 || !server.starts_with(u"\\\\")) return false;
+  const std::u16string_view host = server.substr(2);
+  if (host.find(u'\\') != std::u16string_view::npos) return false;
+  char16_t computer[32] = {};
+  DWORD cch = 32;
+  if (GetComputerNameW(computer, &cch) && zv::EqualsI(host, std::u16string_view(computer, cch))) return true;
+  const std::u16string cluster = ClusterServerName();
+  return !cluster.empty() && zv::EqualsI(server, cluster);
+}
+
+bool IsConnectionServer(std::u16string_view server) {
+  for (const std::u16string& c : zv::spooler::ListConnections())
+    if (c.size() > server.size() + 1 && c.compare(0, server.size(), server) == 0 && c[server.size()] == u'\\')
+      return true;
+  return false;
+}
+
+std::optional<std::u16string_view> LocalPrinterPart(std::u16string_view name) {
+  if (!name.starts_with(u"\\\\")) return std::nullopt;
+  const size_t slash = name.find(u'\\', 2);
+  if (slash == std::u16string_view::npos || !IsLocalServer(name.substr(0, slash))) return std::nullopt;
+  return name.substr(slash + 1);
 }
 
 std::u16string PrinterPath(std::u16string_view keyName) {

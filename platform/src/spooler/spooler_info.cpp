@@ -48,6 +48,10 @@ LONG ReadPrinter(const PrinterHandle& p, PrinterRecord* r) {
     PrinterName parsed;
     ParsePrinterName(p.name, &parsed);
     r->server = parsed.server;
+  } else {
+    // On a cluster node the printers are those of the clustered spooler,
+    // which the cluster's network name serves.
+    r->server = ClusterServerName();
   }
   r->shareName = text(u"Share Name");
   r->port = text(u"Port");
@@ -133,7 +137,7 @@ void Fill(InfoBuilder& b, size_t base, DWORD level, const PrinterRecord& r) {
       info.UntilTime = r.untilTime;
       info.Status = r.status;
       b.Put(base, info);
-      if (r.connection) str(offsetof(PRINTER_INFO_2W, pServerName), r.server);
+      if (!r.server.empty()) str(offsetof(PRINTER_INFO_2W, pServerName), r.server);
       str(offsetof(PRINTER_INFO_2W, pPrinterName), r.name);
       str(offsetof(PRINTER_INFO_2W, pShareName), r.shareName);
       str(offsetof(PRINTER_INFO_2W, pPortName), r.port);

@@ -74,6 +74,20 @@ struct PrinterName {
 };
 // False when the text cannot name a printer (empty, too long, bad characters).
 bool ParsePrinterName(std::u16string_view name, PrinterName* out);
+// Whether a server name ("\\NAME") names this
+// machine's own spooler: the computer's name or, on a cluster node, the
+// cluster's network name (HKLM "Cluster" "ClusterName").
+bool IsLocalServer(std::u16string_view server);
+// The servers of this machine's connections are this machine's spooler, so
+// their names ("\\server") list this machine's ports and reach its monitors,
+// as do the names of this machine itself (IsLocalServer).
+bool IsConnectionServer(std::u16string_view server);
+// The cluster's network name with its leading backslashes ("\\NAME"), or
+// empty when this machine is no cluster node.
+std::u16string ClusterServerName();
+// A name "\\SERVER\PRINTER" whose server is this machine's own spooler
+// gives PRINTER; any other name gives nothing.
+std::optional<std::u16string_view> LocalPrinterPart(std::u16string_view name);
 std::u16string PrinterPath(std::u16string_view keyName);
 
 // Whether a driver of that name is installed / a port of that name exists

@@ -45,20 +45,11 @@ std::vector<Port> AllPorts() {
   return ports;
 }
 
-// The servers of this machine's connections are this machine's spooler, so
-// their names ("\\server") list this machine's ports.
-bool IsConnectionServer(std::u16string_view server) {
-  for (const std::u16string& c : zv::spooler::ListConnections())
-    if (c.size() > server.size() + 1 && c.compare(0, server.size(), server) == 0 && c[server.size()] == u'\\')
-      return true;
-  return false;
-}
-
 BOOL EnumImpl(bool ansi, std::u16string_view server, DWORD level, LPBYTE pPort, DWORD cbBuf, LPDWORD pcbNeeded,
               LPDWORD pcReturned) {
   if (!pcbNeeded || !pcReturned) return Fail(ERROR_INVALID_PARAMETER);
   *pcReturned = 0;
-  if (!server.empty() && !IsConnectionServer(server)) return Fail(ERROR_INVALID_NAME);
+  if (!server.empty() && !IsConnectionServer(server) && !IsLocalServer(server)) return Fail(ERROR_INVALID_NAME);
   if (level != 1 && level != 2) return Fail(ERROR_INVALID_LEVEL);
   std::vector<Port> ports = AllPorts();
   // The A and W records have the same layout.

@@ -68,6 +68,13 @@ BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desire
   auto p = std::make_shared<PrinterHandle>();
   p->server = pPrinterName == nullptr;
   if (pPrinterName && ParseXcvName(pPrinterName, &p->xcvMonitor, &p->xcvPort)) {
+    // "\\SERVER\,XcvMonitor NAME" reaches a monitor of this machine only
+    // (its own names and its connections' servers).
+    const std::u16string_view given(pPrinterName);
+    std::u16string_view server = given.substr(0, given.find(u','));
+    if (server.ends_with(u'\\')) server.remove_suffix(1);
+    if (!server.empty() && !IsLocalServer(server) && !IsConnectionServer(server))
+      return Fail(ERROR_INVALID_PRINTER_NAME);
     if (!p->xcvMonitor.empty() ? !XcvMonitorKnown(p->xcvMonitor) : !PortExists(p->xcvPort))
       return Fail(ERROR_INVALID_PRINTER_NAME);
     p->server = true;
@@ -78,14 +85,24 @@ BOOL OpenImpl(LPCWSTR pPrinterName, HANDLE* phPrinter, const ACCESS_MASK* desire
 
   KeyId printerKey = 0;
   if (!p->server) {
+    // "\\SERVER\PRINTER" with this machine as the server is the local
+    // printer, unless a connection of that name was added.
+    std::u16string_view name(pPrinterName);
+    if (std::optional<std::u16string_view> local = LocalPrinterPart(name)) {
+      PrinterName asConnection;
+      KeyId connectionKey = 0;
+      if (!ParsePrinterName(name, &asConnection) ||
+          zv::store::FindKey(Root::Machine, PrinterPath(asConnection.keyName), &connectionKey) != ERROR_SUCCESS)
+        name = *local;
+    }
     PrinterName parsed;
-    if (!ParsePrinterName(pPrinterName, &parsed)) return Fail(ERROR_INVALID_PRINTER_NAME);
+    if (!ParsePrinterName(name, &parsed)) return Fail(ERROR_INVALID_PRINTER_NAME);
     p->connection = parsed.connection;
     p->path = PrinterPath(parsed.keyName);
     LONG rc = zv::store::FindKey(Root::Machine, p->path, &printerKey);
     if (rc != ERROR_SUCCESS) return Fail(rc == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_PRINTER_NAME : rc);
     // The printer's own spelling of its name.
-    p->name = pPrinterName;
+    p->name = std::u16string(name);
     if (std::optional<std::u16string> stored = ReadString(printerKey, u"Name");
         stored && zv::EqualsI(*stored, p->name))
       p->name = *stored;
@@ -208,7 +225,8 @@ HANDLE AddPrinterW(LPWSTR pName, DWORD Level, LPBYTE pPrinter) {
     SetLastError(ERROR_INVALID_LEVEL);
     return nullptr;
   }
-  if (zv::StrLen(pName)) {
+  // A printer is added to this machine's spooler, also when it is named.
+  if (zv::StrLen(pName) && !IsLocalServer(pName)) {
     SetLastError(ERROR_INVALID_NAME);
     return nullptr;
   }

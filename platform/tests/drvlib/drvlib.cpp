@@ -28,6 +28,10 @@ std::set<std::string> g_refuse;
 HSURF g_surface = nullptr;
 // Device fonts offered by PDEVs enabled from now on (ZvTestDrvDeviceFonts).
 bool g_deviceFonts = false;
+// The technology and unprintable margin PDEVs enabled from now on report
+// (ZvTestDrvTechnology): a plotter (0) without a margin unless set.
+ULONG g_technology = 0;
+POINTL g_physOffset{0, 0};
 
 struct Pdev {
   HDEV hdev = nullptr;
@@ -120,6 +124,8 @@ DHPDEV EnablePDEV(DEVMODEW* pdm, LPWSTR, ULONG, HSURF*, ULONG, ULONG* pdevcaps, 
   gdi->ulVertRes = 1400;
   gdi->ulLogPixelsX = gdi->ulLogPixelsY = 300;
   gdi->cBitsPixel = 24;
+  gdi->ulTechnology = g_technology;
+  gdi->ptlPhysOffset = g_physOffset;
   pdi->flGraphicsCaps = GCAPS_BEZIERS;
   if (g_deviceFonts) pdi->cFonts = 0xFFFFFFFF;
   Line("EnablePDEV orientation=%d", pdm ? static_cast<int>(pdm->dmOrientation) : -1);
@@ -394,6 +400,11 @@ ZV_EXPORT size_t ZvTestDrvTakeLog(char* pBuffer, size_t cb) {
 }
 // Whether PDEVs enabled from now on offer the two device fonts.
 ZV_EXPORT void ZvTestDrvDeviceFonts(BOOL bOffer) { g_deviceFonts = bOffer != FALSE; }
+// The technology and the unprintable margin of PDEVs enabled from now on.
+ZV_EXPORT void ZvTestDrvTechnology(ULONG iTechnology, LONG xOffset, LONG yOffset) {
+  g_technology = iTechnology;
+  g_physOffset = POINTL{xOffset, yOffset};
+}
 ZV_EXPORT void ZvTestDrvRefuse(const char* pszHooks) {
   g_refuse.clear();
   std::string all = pszHooks ? pszHooks : "";

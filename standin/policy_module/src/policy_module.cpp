@@ -72,11 +72,15 @@ class CZvPolicyClient final : public CApiPolicyMgr {
   ~CZvPolicyClient() override {
     Close();
     Wipe(m_kept);
-    Wipe(m_adminTexts[kAdminPassword]);
+    for (DWORD id : {kAdminPassword, kSetupPassword, kFinalPassword}) Wipe(m_adminTexts[id]);
   }
 
   BYTE GetString(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) override {
     if (BYTE bAnswer = 0; AdminValue(dwId, pBuffer, pcbSize, &bAnswer)) return bAnswer;
+    // Beside the client settings' panel, 11 and 12 are the account Commit
+    // registered; after a login they are the login's answers.
+    if (m_bPanel && (dwId == kRegisteredName || dwId == kRegisteredPassword))
+      return RegisteredAccount(dwId, pBuffer, pcbSize);
     if (dwId == kPolicyTextLoginMode && !pBuffer) {
       if (pcbSize) *pcbSize = 0;
       return 0;  // the driver hands the login mode over
@@ -120,7 +124,12 @@ class CZvPolicyClient final : public CApiPolicyMgr {
 
   void SetValue(DWORD dwId, LPCVOID pValue) override {
     if (!pValue) return;
-    if (IsAdminText(dwId)) m_adminTexts[dwId] = Text(static_cast<LPCWSTR>(pValue));
+    if (IsAdminText(dwId)) {
+      m_adminTexts[dwId] = Text(static_cast<LPCWSTR>(pValue));
+      // The panel shows what the dialog hands over while it is open.
+      if (m_bPanel && m_hPage && (dwId == kAdminUser || dwId == kAdminPassword))
+        SetDlgItemTextW(m_hPage, dwId == kAdminUser ? kUserEdit : kPasswordEdit, m_adminTexts[dwId].c_str());
+    }
     if (IsAdminByte(dwId)) m_adminBytes[dwId] = *static_cast<const BYTE*>(pValue);
     if (dwId == kAdminNotify || dwId == kAdminAuth) std::memcpy(&m_adminDwords[dwId], pValue, sizeof(DWORD));
     if (dwId == kAdminLimits) std::memcpy(&m_limits, pValue, sizeof(m_limits));
@@ -180,10 +189,7 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     m_hPage = hPage;
     const int x = pOrigin ? pOrigin->x : 0, y = pOrigin ? pOrigin->y : 0;
     auto make = [&](LPCWSTR cls, LPCWSTR text, DWORD style, int id, int left, int top, int w, int h) {
-      HWND hCtl = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x + left, y + top, w, h, hPage,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-      if (hCtl) SendMessageW(hCtl, WM_SETFONT, SendMessageW(hPage, WM_GETFONT, 0, 0), FALSE);
-      return hCtl;
+      return MakeChild(hPage, cls, text, style, id, x + left, y + top, w, h);
     };
     make(u"BUTTON", u"Use the print-management login", BS_AUTOCHECKBOX | WS_TABSTOP, kInForceBox, 16, 16, 300, 20);
     const struct {
@@ -208,17 +214,56 @@ class CZvPolicyClient final : public CApiPolicyMgr {
     CheckDlgButton(hPage, kInForceBox, m_adminBytes[kAdminInForce] ? BST_CHECKED : BST_UNCHECKED);
   }
 
+  // The panel of the client settings dialog: the account this user prints
+  // with (user name and password), at the dialog's offset.
+  void AttachAt(HWND hDlg, const POINT* pOrigin) override {
+    if (!hDlg || (m_hPage == hDlg && GetDlgItem(hDlg, kUserEdit))) return;
+    m_hPage = hDlg;
+    m_bPanel = true;
+    const int x = pOrigin ? pOrigin->x : 0, y = pOrigin ? pOrigin->y : 0;
+    const std::u16string& name = m_adminTexts[kAdminUser].empty() ? m_adminTexts[kDefaultName] : m_adminTexts[kAdminUser];
+    const struct {
+      LPCWSTR label;
+      int id;
+      const std::u16string* text;
+      DWORD style;
+      WORD wLimit;
+    } rows[] = {{u"Print-management user:", kUserEdit, &name, 0, m_limits.wNameLimit},
+                {u"Password:", kPasswordEdit, &m_adminTexts[kAdminPassword], ES_PASSWORD, m_limits.wPasswordLimit}};
+    int top = y + 8;
+    for (const auto& row : rows) {
+      MakeChild(hDlg, u"STATIC", row.label, SS_LEFT, -1, x + 16, top + 3, 150, 18);
+      HWND hEdit = MakeChild(hDlg, u"EDIT", row.text->c_str(), WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | row.style,
+                             row.id, x + 170, top, 200, 22);
+      if (hEdit) SendMessageW(hEdit, EM_LIMITTEXT, row.wLimit ? row.wLimit : 64, 0);
+      top += 30;
+    }
+    ApplyReadOnly();
+  }
+
+  // The client dialog shows the panel for reading only where its own login
+  // part stands beside it.
+  void SetReadOnly(BYTE bReadOnly) override {
+    m_bReadOnly = bReadOnly != 0;
+    ApplyReadOnly();
+  }
+
   // The page may close: with the login in force a server and a user name
-  // within the dialog's limits are needed.
+  // within the dialog's limits are needed; the client panel needs a user
+  // name within them unless it is read-only.
   BYTE Validate(const PolicyLoginLimits* pLimits) override {
     ReadPage();
-    if (!m_adminBytes[kAdminInForce]) return 1;
     const std::u16string& user = m_adminTexts[kAdminUser];
     const WORD wLimit = pLimits && pLimits->wNameLimit ? pLimits->wNameLimit : 64;
-    const bool bOk = !m_adminTexts[kAdminServer].empty() && !user.empty() && user.size() <= wLimit;
+    bool bOk;
+    if (m_bPanel)
+      bOk = m_bReadOnly || (!user.empty() && user.size() <= wLimit);
+    else
+      bOk = !m_adminBytes[kAdminInForce] || (!m_adminTexts[kAdminServer].empty() && !user.empty() && user.size() <= wLimit);
     if (!bOk && m_hPage)
-      MessageBoxW(GetParent(m_hPage), u"Enter the print-management server and a user name.", u"Print Management",
-                  MB_OK | MB_ICONEXCLAMATION);
+      MessageBoxW(m_bPanel ? m_hPage : GetParent(m_hPage),
+                  m_bPanel ? u"Enter the print-management user name." : u"Enter the print-management server and a user name.",
+                  u"Print Management", MB_OK | MB_ICONEXCLAMATION);
     return bOk ? 1 : 0;
   }
 
@@ -230,19 +275,85 @@ class CZvPolicyClient final : public CApiPolicyMgr {
 
  private:
   enum : DWORD {
-    kAdminInForce = 1, kAdminUser = 2, kAdminPassword = 4, kAdminServer = 6, kAdminPort = 7, kAdminSwitch = 14,
-    kAdminNotify = 15, kAdminAuth = 17, kAdminTabText = 20, kAdminLimits = 22, kAdminShowAccount = 31,
-    kAdminAutoDetect = 33, kAdminOverride = 34,
+    kAdminInForce = 1, kAdminUser = 2, kDefaultName = 3, kAdminPassword = 4, kSetupPassword = 5, kAdminServer = 6,
+    kAdminPort = 7, kFinalName = 9, kFinalPassword = 10, kRegisteredName = 11, kRegisteredPassword = 12,
+    kAdminSwitch = 14, kAdminNotify = 15, kAdminAuth = 17, kAdminTabText = 20, kAdminLimits = 22, kNoDomain = 30,
+    kAdminShowAccount = 31, kAdminAutoDetect = 33, kAdminOverride = 34,
   };
   enum : int { kInForceBox = 2001, kServerEdit = 2002, kPortEdit = 2003, kUserEdit = 2004, kPasswordEdit = 2005 };
   static bool IsAdminText(DWORD dwId) {
-    return dwId == kAdminUser || dwId == kAdminPassword || dwId == kAdminServer || dwId == kAdminPort;
+    return dwId == kAdminUser || dwId == kDefaultName || dwId == kAdminPassword || dwId == kSetupPassword ||
+           dwId == kAdminServer || dwId == kAdminPort || dwId == kFinalName || dwId == kFinalPassword;
   }
   static bool IsAdminByte(DWORD dwId) {
     return dwId == kAdminInForce || dwId == kAdminSwitch || dwId == kAdminShowAccount || dwId == kAdminAutoDetect ||
-           dwId == kAdminOverride;
+           dwId == kAdminOverride || dwId == kNoDomain;
+  }
+  HWND MakeChild(HWND hParent, LPCWSTR cls, LPCWSTR text, DWORD style, int id, int left, int top, int w, int h) {
+    HWND hCtl = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, left, top, w, h, hParent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    if (hCtl) SendMessageW(hCtl, WM_SETFONT, SendMessageW(hParent, WM_GETFONT, 0, 0), FALSE);
+    return hCtl;
+  }
+  void ApplyReadOnly() {
+    if (!m_bPanel || !m_hPage) return;
+    for (int id : {kUserEdit, kPasswordEdit})
+      if (HWND h = GetDlgItem(m_hPage, id)) SendMessageW(h, EM_SETREADONLY, m_bReadOnly ? TRUE : FALSE, 0);
+  }
+  // The account Commit registered: the name as kept, the password unsealed;
+  // empty while none is (the key known).
+  BYTE RegisteredAccount(DWORD dwId, LPWSTR pBuffer, LPDWORD pcbSize) const {
+    if (!pBuffer || !pcbSize || *pcbSize < sizeof(char16_t)) return 0;
+    HKEY h = OpenKey(KEY_READ);
+    if (!h) return 0;
+    pBuffer[0] = 0;
+    const char16_t* pszValue = dwId == kRegisteredName ? kTypedIdValue : kTypedPasswordValue;
+    DWORD cb = 0;
+    std::vector<BYTE> bytes;
+    if (RegQueryValueExW(h, pszValue, nullptr, nullptr, nullptr, &cb) == ERROR_SUCCESS && cb > 0 && cb <= 64 * 1024) {
+      bytes.resize(cb);
+      if (RegQueryValueExW(h, pszValue, nullptr, nullptr, bytes.data(), &cb) != ERROR_SUCCESS) bytes.clear();
+      if (!bytes.empty()) bytes.resize(cb);
+    }
+    RegCloseKey(h);
+    if (bytes.empty()) {
+      *pcbSize = sizeof(char16_t);
+      return 1;
+    }
+    std::u16string text;
+    if (dwId == kRegisteredName) {
+      text.assign(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / sizeof(char16_t));
+    } else {
+      DATA_BLOB in{static_cast<DWORD>(bytes.size()), bytes.data()};
+      DATA_BLOB out{0, nullptr};
+      if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return 0;
+      text.assign(reinterpret_cast<const char16_t*>(out.pbData), out.cbData / sizeof(char16_t));
+      std::memset(out.pbData, 0, out.cbData);
+      LocalFree(out.pbData);
+    }
+    const size_t end = text.find(u'\0');
+    if (end != std::u16string::npos) text.resize(end);
+    const size_t cchCapacity = *pcbSize / sizeof(char16_t);
+    const size_t n = text.size() < cchCapacity ? text.size() : cchCapacity - 1;
+    std::memcpy(pBuffer, text.data(), n * sizeof(char16_t));
+    pBuffer[n] = 0;
+    *pcbSize = static_cast<DWORD>((n + 1) * sizeof(char16_t));
+    Wipe(text);
+    return 1;
   }
   void ReadPage() {
+    if (m_bPanel) {
+      if (!m_hPage || !GetDlgItem(m_hPage, kUserEdit)) return;
+      for (const auto& [id, value] : {std::pair<int, DWORD>{kUserEdit, kAdminUser}, {kPasswordEdit, kAdminPassword}}) {
+        WCHAR text[330] = {};
+        GetDlgItemTextW(m_hPage, id, text, 330);
+        Wipe(m_adminTexts[value]);
+        m_adminTexts[value] = text;
+        volatile WCHAR* p = text;
+        for (size_t i = 0; i < 330; ++i) p[i] = 0;
+      }
+      return;
+    }
     if (!m_hPage || !GetDlgItem(m_hPage, kInForceBox)) return;
     m_adminBytes[kAdminInForce] = IsDlgButtonChecked(m_hPage, kInForceBox) == BST_CHECKED ? 1 : 0;
     const std::pair<int, DWORD> edits[] = {
@@ -455,6 +566,8 @@ class CZvPolicyClient final : public CApiPolicyMgr {
 
   std::u16string m_key;  // the policy-manager key below HKEY_CURRENT_USER
   HWND m_hPage = nullptr;
+  bool m_bPanel = false;     // AttachAt made the client dialog's panel
+  bool m_bReadOnly = false;
   std::map<DWORD, std::u16string> m_adminTexts;
   std::map<DWORD, BYTE> m_adminBytes;
   std::map<DWORD, DWORD> m_adminDwords;

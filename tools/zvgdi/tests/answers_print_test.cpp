@@ -40,7 +40,7 @@ TEST(AnswersHelp, PrintHelpDescribesTheAnswersFile) {
   std::ostringstream out, err;
   ASSERT_EQ(zvgdi::Run({"print", "--help"}, out, err), 0);
   for (const char* text : {"--answers FILE", "dialog ID", "type ID TEXT", "check ID 0|1", "select ID N", "add ID N",
-                           "escape", "click ID",
+                           "escape", "click ID", "png FILE",
                            "message ok|cancel|yes|no", "save FILE|cancel", "standard input",
                            "ERROR: the\n                 job was cancelled"})
     EXPECT_NE(out.str().find(text), std::string::npos) << text;

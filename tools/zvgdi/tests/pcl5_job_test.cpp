@@ -19,6 +19,7 @@
 #include "gdi_host.h"
 #include "install_step.h"
 #include "pdl/pcl5_decode/pcl5_decoder.h"
+#include "print_command.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "zvgdi_test_support.h"
@@ -249,16 +250,28 @@ long FirstInk(const pcl5dec::PageBitmap& page, bool rows) {
 // printable area starts 5 mm in from the paper's left and top edges (the
 // demo model's PCL5 page offset for Letter, 118 dots at 600 dpi), not at the
 // logical page's left edge (a quarter inch in, 150 dots) and the top of the
-// paper, where a printer puts the cursor's origin.
+// paper, where a printer puts the cursor's origin. A landscape page is read
+// as it is turned (the bitmap 11 inches wide): its printable area starts
+// 5 mm in from the turned page's left and top edges as well (the model's
+// landscape offset), where a printer puts the origin a fifth of an inch in
+// (120 dots) at the turned page's top.
 TEST(ZvGdiPcl5Job, AFullPageFrameLiesWholeOnThePaper) {
-  for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e}) {
-    SCOPED_TRACE(pszPrinter);
+  for (const char* pszPrinter : {zvhost::kDemoPrinterPcl5c, zvhost::kDemoPrinterPcl5e})
+  for (const bool bLandscape : {false, true}) {
+    SCOPED_TRACE(std::string(pszPrinter) + (bLandscape ? ", landscape" : ", portrait"));
     ASSERT_NO_FATAL_FAILURE(zvgditest::InstallDemoPrinter(kDriver, ZV_DEMO_MODEL, pszPrinter));
     zvgditest::OwnDevice other(pszPrinter, false);
     ASSERT_TRUE(other.Set());
     FullPageFrame frame;
     zvgdi::SessionOptions options;
     options.printer = pszPrinter;
+    if (bLandscape) {
+      bool bUsage = false;
+      std::ostringstream log;
+      ASSERT_TRUE(zvgdi::MakeJobDevMode(pszPrinter, {"media=Letter", "orientation-requested=4"}, &options.devmode,
+                                        &bUsage, log))
+          << log.str();
+    }
     options.pageSource = &frame;
     options.documentName = "frame.txt";
     std::vector<BYTE> bytes;
@@ -274,8 +287,8 @@ TEST(ZvGdiPcl5Job, AFullPageFrameLiesWholeOnThePaper) {
     ASSERT_EQ(pages.size(), 1u);
     const pcl5dec::PageBitmap& page = pages[0];
     ASSERT_EQ(page.resolution, 600);
-    EXPECT_EQ(page.width, 5100);
-    EXPECT_EQ(page.height, 6600);
+    EXPECT_EQ(page.width, bLandscape ? 6600 : 5100);
+    EXPECT_EQ(page.height, bLandscape ? 5100 : 6600);
     // Decipoints of offset registration place the origin within a dot.
     const long kOffset = 118;
     const long left = FirstInk(page, false), top = FirstInk(page, true);

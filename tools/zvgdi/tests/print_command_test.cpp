@@ -9,6 +9,7 @@
 #include <zlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -660,6 +661,93 @@ TEST_F(PrintCommand, RasterStreamsOfEveryDepthAndUnitsCompose) {
   EXPECT_NE(reason.find("page 1 is too large to compose (5.1e+05 x 6.6e+05 pixels at 6e+04 x 6e+04 units an inch"),
             std::string::npos)
       << reason;
+}
+
+// Pages are composed as the stream is read: the pages before a fault are
+// handed on, each with where it ends in the stream, and the fault is the
+// reason of the failure.
+TEST_F(PrintCommand, RasterPagesAreComposedAsTheStreamIsRead) {
+  const std::string row(4, '\x80');
+  pxltest::Stream s;
+  s.Open();
+  s.BeginImage(2, 0, 1, 1).ReadImage(0, 0, 1, row).Op(0xB2);
+  const size_t firstEnd = s.Size();
+  s.Op(0x44).Page();
+  const size_t secondEnd = s.Size();
+  s.Op(0x44).Page().Raw(" ").Close();  // white space: no token of a strict stream
+  std::string reason;
+  std::vector<std::pair<int, size_t>> pages;
+  EXPECT_FALSE(zvgdi::ComposePclXlPages(
+      s.Str(),
+      [&](const zvgdi::PclXlPage& page) {
+        pages.emplace_back(page.index, page.streamOffset);
+        return true;
+      },
+      &reason));
+  EXPECT_EQ(pages, (std::vector<std::pair<int, size_t>>{{1, firstEnd}, {2, secondEnd}}));
+  EXPECT_NE(reason.find("the PCL XL stream does not decode (at byte " + std::to_string(secondEnd + 1 + 17) +
+                        ": white space between tokens)"),
+            std::string::npos)
+      << reason;
+}
+
+// A line whose paragraph runs right to left (its first strong character is
+// Hebrew or Arabic) ends at the right margin; a left-to-right one, Hebrew
+// in it or not, starts at the left. Judged on the page the raster printer
+// receives: the ink of each line from its left to its right.
+TEST_F(PrintCommand, RightToLeftLinesEndAtTheRightMargin) {
+  const fs::path text = TempPath("directions.txt"), dir = TempPath("directions");
+  {
+    std::ofstream t(text, std::ios::binary);
+    t << "abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n"   // Latin, then Hebrew: left to right
+      << "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D abc\n"   // Hebrew, then Latin: right to left
+      << "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85\n"       // Arabic
+      << "123 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n";  // digits, then Hebrew: right to left
+  }
+  ASSERT_NO_FATAL_FAILURE(zvgditest::EnsureRasterDemoPrinter());
+  fs::remove_all(dir);
+  const Printed p = Print({"-d", zvhost::kDemoPrinterRaster, "--png", dir.string(), text.string()});
+  ASSERT_EQ(p.code, 0) << p.err;
+  unsigned w = 0, h = 0;
+  const std::vector<unsigned char> rgb = gstest::ReadPngRgb(dir / "page001.png", &w, &h);
+  ASSERT_FALSE(rgb.empty());
+  // Bands of rows with ink, top down, and the ink's left and right in each.
+  struct Band {
+    long left, right;
+  };
+  std::vector<Band> bands;
+  bool inBand = false;
+  for (unsigned y = 0; y < h; ++y) {
+    long left = -1, right = -1;
+    for (unsigned x = 0; x < w; ++x) {
+      const unsigned char* px = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+      if (px[0] + px[1] + px[2] >= 600) continue;
+      if (left < 0) left = x;
+      right = x;
+    }
+    if (left < 0) {
+      inBand = false;
+      continue;
+    }
+    if (!inBand) bands.push_back(Band{left, right});
+    inBand = true;
+    bands.back().left = std::min(bands.back().left, left);
+    bands.back().right = std::max(bands.back().right, right);
+  }
+  ASSERT_EQ(bands.size(), 4u) << p.err;
+  const long width = static_cast<long>(w);
+  EXPECT_LT(bands[0].left, width / 10);
+  EXPECT_LT(bands[0].right, width / 2);
+  // 10 points at 300 dpi: a column is 0.6 x 42 dots.
+  const long column = 25;
+  for (size_t i = 1; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GT(bands[i].left, width / 2);
+    EXPECT_GT(bands[i].right, width * 17 / 20);
+    EXPECT_LE(std::abs(bands[i].right - bands[1].right), column);
+  }
+  fs::remove_all(dir);
+  fs::remove(text);
 }
 
 TEST_F(PrintCommand, HelpNamesEveryOption) {

@@ -108,6 +108,67 @@ TEST_F(SheetSettingsJob, TheSheetShowsWhatTheSettingsSavedAndOkLeavesIt) {
   EXPECT_EQ(AllSettings(kPclXl), before);
 }
 
+// Two-sided printing saved through the settings command on a printer whose
+// sheet never ran: the sheet shows it (the check box and the picture radio
+// of the binding), the job prints it, and OK on the sheet left as it was
+// keeps it. The printer's installed default names a paper source the
+// model's installed options leave out, which the sheet replaces by the
+// model's default source before the duplex rules read the source.
+TEST_F(SheetSettingsJob, TheSheetShowsTheDuplexTheSettingsSaved) {
+  const struct {
+    const char* duplex;
+    const char* shown;  // the picture radio checked: 1701 off, 1702 long edge, 1703 short edge
+    const char* check;  // "Print on Both Sides"
+    const char* job;    // the PostScript feature of the job
+  } cases[] = {
+      {"2", "1702", "1", "*Duplex DuplexNoTumble"},
+      {"3", "1703", "1", "*Duplex DuplexTumble"},
+      {"1", "1701", "0", "*Duplex None"},
+      {"2", "1702", "1", "*Duplex DuplexNoTumble"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duplex);
+    ASSERT_EQ(Host({"settings", kPostScript, "set", "duplex", c.duplex, "save"}).code, 0);
+    const Ran shown = Sheet(kPostScript, "print 1340\nprint " + std::string(c.shown) + "\ncancel\n");
+    ASSERT_EQ(shown.code, 3) << shown.err;  // the actions' cancel
+    EXPECT_NE(shown.out.find("1340 text=Print on &Both Sides check=" + std::string(c.check)), std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find(std::string(c.shown) + " text= check=1"), std::string::npos) << shown.out;
+    EXPECT_NE(PrintJob(kPostScript).find(c.job), std::string::npos);
+    ASSERT_EQ(Sheet(kPostScript, "ok\n").code, 0);
+    EXPECT_EQ(Host({"settings", kPostScript, "get", "duplex"}).out, "duplex = " + std::string(c.duplex) + "\n");
+    EXPECT_NE(PrintJob(kPostScript).find(c.job), std::string::npos);
+  }
+  // The PCL XL printer's sheet, also opened for the first time.
+  ASSERT_EQ(Host({"settings", kPclXl, "set", "duplex", "3", "save"}).code, 0);
+  const Ran shown = Sheet(kPclXl, "print 1340\nprint 1703\ncancel\n");
+  EXPECT_NE(shown.out.find("1340 text=Print on &Both Sides check=1"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("1703 text= check=1"), std::string::npos) << shown.out;
+}
+
+// The PDL chosen through the preview panel's PDL picture (1009) in the PDL
+// dialog's list (1046): after OK on the dialog and the sheet the settings
+// command reads it, the next job is written in it, and OK on the sheet left
+// as it was keeps it.
+TEST_F(SheetSettingsJob, ThePdlChosenFromThePanelIsThePdlTheSettingsReadAndTheJobPrints) {
+  ASSERT_EQ(Host({"settings", kPostScript, "get", "pdl"}).out, "pdl = 3\n");
+  EXPECT_NE(PrintJob(kPostScript).find("@PJL ENTER LANGUAGE=POSTSCRIPT"), std::string::npos);
+  const Ran chosen = Sheet(kPostScript, "click 1009\nprint 1046\nselect 1046 0\nprint 1046\nok\nok\n");
+  ASSERT_EQ(chosen.code, 0) << chosen.err;
+  EXPECT_NE(chosen.out.find("1046 text=PostScript "), std::string::npos) << chosen.out;
+  EXPECT_NE(chosen.out.find("1046 text=PCL XL "), std::string::npos) << chosen.out;
+  EXPECT_EQ(Host({"settings", kPostScript, "get", "pdl"}).out, "pdl = 0\n");
+  EXPECT_NE(PrintJob(kPostScript).find("@PJL ENTER LANGUAGE=PCLXL"), std::string::npos);
+  ASSERT_EQ(Sheet(kPostScript, "ok\n").code, 0);
+  EXPECT_EQ(Host({"settings", kPostScript, "get", "pdl"}).out, "pdl = 0\n");
+  EXPECT_NE(PrintJob(kPostScript).find("@PJL ENTER LANGUAGE=PCLXL"), std::string::npos);
+  // Back through the settings command: the job and the panel's dialog follow.
+  ASSERT_EQ(Host({"settings", kPostScript, "set", "pdl", "3", "save"}).code, 0);
+  EXPECT_NE(PrintJob(kPostScript).find("@PJL ENTER LANGUAGE=POSTSCRIPT"), std::string::npos);
+  const Ran shown = Sheet(kPostScript, "click 1009\nprint 1046\ncancel\ncancel\n");
+  EXPECT_NE(shown.out.find("1046 text=PostScript "), std::string::npos) << shown.out;
+}
+
 // Each source of copies: the sheet, the settings command, the print
 // command's option and a print ticket. The body is the job's PostScript
 // copy count, the header the summary comment of its PJL part.
@@ -202,6 +263,9 @@ TEST_F(SheetSettingsJob, TheCopiesFieldShowsTheCountOkSaves) {
       {"type 1508 0\n", "1", 1},
       {"type 1508 5000\n", "999", 999},
       {"type 1508 998\nspin 1935 3\n", "999", 999},
+      // Leaving the emptied field shows the kept count again.
+      {"type 1508 4\ntype 1508\nkey TAB\n", "4", 4},
+      {"type 1508 12\nkey TAB\n", "12", 12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.actions);
@@ -211,6 +275,15 @@ TEST_F(SheetSettingsJob, TheCopiesFieldShowsTheCountOkSaves) {
     EXPECT_NE(Host({"settings", kPclXl, "get", "copies"}).out.find("copies = " + std::to_string(c.saved) + "\n"),
               std::string::npos);
   }
+}
+
+// Enter in the copies field presses the sheet's default button, OK: the
+// count typed is saved and the run ends as OK does.
+TEST_F(SheetSettingsJob, EnterInTheCopiesFieldSavesAsOkDoes) {
+  const Ran r = Sheet(kPclXl, "type 1508 7\nkey RETURN\n");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("are saved as its default"), std::string::npos) << r.out;
+  EXPECT_NE(Host({"settings", kPclXl, "get", "copies"}).out.find("copies = 7\n"), std::string::npos);
 }
 
 }  // namespace

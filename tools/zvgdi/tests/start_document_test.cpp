@@ -70,6 +70,8 @@ TEST(AnswersFile, TheReaderTakesEveryStepAndNamesTheLineItRefuses) {
       {"check 1010 2\n", false, "line 1: check needs 0 or 1", 0},
       {"message maybe\n", false, "line 1: message needs ok", 0},
       {"save\n", false, "line 1: save needs a file or cancel", 0},
+      {"png /tmp/prompt a.png\nclick 1\n", true, "", 2},
+      {"png  \n", false, "line 1: png needs a file", 0},
       {"click 1 2\n", false, "line 1: unexpected text", 0},
       {"press 1\n", false, "line 1: unknown step \"press\"", 0},
       {"type 1003 \xff\xfe\n", false, "line 1: type needs UTF-8", 0},

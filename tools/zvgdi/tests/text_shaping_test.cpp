@@ -104,3 +104,28 @@ TEST(TextShaping, ArabicLettersJoinInTheirPositionalForms) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's direction is that of its first strong character: digits and
+// punctuation before it do not decide it.
+TEST(TextShaping, ALineRunsInTheDirectionOfItsFirstStrongCharacter) {
+  struct Case {
+    const char* name;
+    std::u16string line;
+    bool rightToLeft;
+  };
+  const Case kCases[] = {
+      {"hebrew", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", true},
+      {"arabic", u"\u0633\u0644\u0627\u0645", true},
+      {"hebrew then latin", u"\u05E9\u05DC\u05D5\u05DD abc", true},
+      {"latin then hebrew", u"abc \u05E9\u05DC\u05D5\u05DD", false},
+      {"digits and brackets first", u"123 (\u05E9\u05DC\u05D5\u05DD)", true},
+      {"latin", u"plain text", false},
+      {"nothing strong", u"123 -- 456", false},
+      {"empty", u"", false},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(zvgdi::IsRightToLeftLine(c.line), c.rightToLeft) << c.name;
+}
+
+}  // namespace

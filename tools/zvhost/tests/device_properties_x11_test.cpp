@@ -4,23 +4,36 @@
 // OK, and the printer's saved setup then holds the hard disk. The Form
 // Assignment button opens the form-to-tray dialog in a window of its own:
 // a source clicked in its tree, a form in its list and its OK write
-// "JtFormToTray".
+// "JtFormToTray". On a model whose Device page takes the older tool's
+// route, a click on Auto Configuration runs the tool against snmpd and the
+// tree then shows the units the device reported. The PDL button opens the
+// PDL setting dialog: its X window shows what the window layer paints of
+// it, and the first PDL chosen with the keyboard, its OK and the sheet's
+// change the printer's PDL.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host_run.h"
 #include "host_x11.h"
+#include "older_tool_support.h"
+#include "platform/strings.h"
 #include "platform/commctrl_treeview.h"
 #include "platform/msgbox.h"
 #include "platform/prsht.h"
+#include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "platform/winuser_combobox.h"
 #include "platform/winuser_listbox.h"
 
 namespace {
@@ -172,6 +185,129 @@ TEST_F(ZvHostDevicePageOnX, TheFormAssignmentDialogWritesWhatWasClicked) {
   EXPECT_NE(data.out.find("JtFormToTray                   REG_BINARY     20  00 00 00 00 01 00 02 00"),
             std::string::npos)
       << data.out;
+}
+
+// The Device page's auto setup by the older tool ("jact" in the folder its
+// key names), the route of a model without the newer tool (+210 bit 20
+// clear: the ZV-M4125 model with SupportJACT2 off). An xdotool click on
+// Auto Configuration starts the tool on the port's device, snmpd here; the
+// tree then shows the duplex unit and the hard disk it reported installed,
+// and OK saves them. The page calls the setup without its waiting window
+// (only an interactive run shows one): while the tool runs the sheet stays
+// the active window.
+TEST_F(ZvHostDevicePageOnX, AutoConfigurationByTheOlderToolInstallsWhatTheDeviceReports) {
+  constexpr int kAutoConfig = 1324;
+  constexpr char kRoutePrinter[] = "M4125 Older Tool";
+  using oldtool::kDisk;
+  using oldtool::kDuplex;
+  zvtest::SnmpdServer agent;
+  // The older tool asks with the standard read community.
+  ZV_START_SNMPD(agent, "public", oldtool::DeviceAnswers());
+  oldtool::AddPort(agent.Address());
+  Result r = Host({"add-printer", kRoutePrinter, "--driver", "Morvade ZV-M4125", "--model",
+                   oldtool::WriteModel(folder_).string(), "--port", zv::Utf16ToUtf8(oldtool::kPort)});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  oldtool::InstallTool(true);
+  struct Cleanup {
+    ~Cleanup() { oldtool::Remove(); }
+  } cleanup;
+  auto installed = [&] {
+    const Result s = Host({"settings", kRoutePrinter, "get", "installed-options"});
+    const std::string key = "installed-options = ";
+    const size_t at = s.out.find(key);
+    return s.code == 0 && at != std::string::npos ? std::stoll(s.out.substr(at + key.size())) : -1;
+  };
+  const long long before = installed();
+  ASSERT_GE(before, 0);
+  ASSERT_EQ(before & ((1 << kDuplex) | (1 << kDisk)), 0);
+  oldtool::ToolFinishedWait wait;
+  // The tool's record of how it was asked.
+  const std::filesystem::path record = folder_ / "jact-record.txt";
+  setenv("ZV_JACT_RECORD", record.c_str(), 1);
+  struct RecordOff {
+    ~RecordOff() { unsetenv("ZV_JACT_RECORD"); }
+  } recordOff;
+
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command({"properties", kRoutePrinter, "--tab", "Device", "--png", pictures.string()});
+  HWND sheet = nullptr, button = nullptr;
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-01-Device.png", kAutoConfig, &sheet, &button))
+      << "the sheet never showed the Device page";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(IsWindowEnabled(button));
+  HWND tree = zv::ui::FindById(GetParent(button), kOptionTree);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_GT(TreeItems(tree).size(), static_cast<size_t>(kDisk));
+  ASSERT_EQ(StateImage(tree, TreeItems(tree)[kDuplex]), 1u);
+  ASSERT_TRUE(ClickAt(CentreOf(button)));
+  EXPECT_TRUE(WaitFor([&] {
+    return StateImage(tree, TreeItems(tree)[kDuplex]) == 2u && StateImage(tree, TreeItems(tree)[kDisk]) == 2u;
+  })) << zv::ui::Dump(GetParent(button));
+  EXPECT_TRUE(wait.finished) << "the tool did not finish";
+  EXPECT_EQ(wait.active, sheet) << "no window in front of the sheet while the tool runs";
+  std::ifstream asked(record);
+  std::stringstream lines;
+  lines << asked.rdbuf();
+  const std::vector<std::string> asks{"device=ip\n", "address=" + agent.Address() + "\n", "community=public\n",
+                                      "printer-p=\n"};
+  for (const std::string& line : asks) EXPECT_NE(lines.str().find(line), std::string::npos) << line << lines.str();
+  // The page as the user now sees it, kept with the periphery's pictures.
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(sheet, true, &pixels, &w, &h));
+  const std::filesystem::path kept = std::filesystem::path(ZV_TEST_MODULE_DIR).parent_path() / "snapshots" / "periphery";
+  std::filesystem::create_directories(kept);
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  EXPECT_TRUE(zv::ui::WriteSnapshotPng(kept / "device-after-older-tool-x.png", view));
+
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
+  EXPECT_EQ(installed() & ((1 << kDuplex) | (1 << kDisk)), (1 << kDuplex) | (1 << kDisk));
+}
+
+TEST_F(ZvHostDevicePageOnX, ThePdlDialogShowsItsPictureAndItsChoiceChangesThePdl) {
+  constexpr int kPdlButton = 1341, kPdlList = 1046;
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  ASSERT_EQ(Host({"settings", kPrinter, "get", "pdl"}).out, "pdl = 3\n");
+  const std::filesystem::path pictures = folder_ / "pictures";
+  HostOnThread command({"properties", kPrinter, "--tab", "Device", "--png", pictures.string()});
+  HWND sheet = nullptr, button = nullptr;
+  ASSERT_TRUE(WaitForPageControl(command, pictures / "page-01-Device.png", kPdlButton, &sheet, &button))
+      << "the sheet never showed the Device page";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(button)));
+  HWND dialog = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    dialog = FindXWindowHolding(kPdlList);
+    return dialog && dialog != sheet && IsWindowVisible(dialog) && zv::ui::X11WindowOf(dialog) != 0;
+  })) << "the PDL setting dialog did not show";
+  EXPECT_EQ(GetWindow(dialog, GW_OWNER), sheet);
+  HWND list = GetDlgItem(dialog, kPdlList);
+  EXPECT_EQ(zv::ui::Text(list), u"PostScript");
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(dialog, true, &pixels, &w, &h));
+  const std::filesystem::path picture = folder_ / "pdl-setting.png";
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  ASSERT_TRUE(zv::ui::WriteSnapshotPng(picture, view));
+  ExpectXWindowShows(dialog, picture, "pdl-setting-x");
+
+  // The list takes the keyboard: Home chooses its first PDL.
+  ASSERT_TRUE(ClickAt(CentreOf(list)));
+  ASSERT_TRUE(Xdo({"key", "Home"}));
+  ASSERT_TRUE(Xdo({"key", "Return"}));
+  ASSERT_TRUE(WaitFor([&] { return SendMessageW(list, CB_GETCURSEL, 0, 0) == 0; })) << zv::ui::Dump(dialog);
+  EXPECT_EQ(zv::ui::Text(list), u"PCL XL");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(zv::ui::DroppedList(list)); }));
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dialog, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended || !IsWindow(dialog); })) << "OK did not close the dialog";
+  ASSERT_TRUE(WaitFor([&] { return command.ended || IsWindowEnabled(sheet); })) << "the sheet did not come back";
+  ASSERT_FALSE(command.ended) << command.result.out << command.result.err;
+  ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));
+  ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the sheet";
+  EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
+  EXPECT_EQ(Host({"settings", kPrinter, "get", "pdl"}).out, "pdl = 0\n");
 }
 
 }  // namespace

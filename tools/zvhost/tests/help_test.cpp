@@ -63,10 +63,10 @@ TEST(ZvHostHelp, ListsEveryCommandOfTheTableUnderItsName) {
 TEST(ZvHostHelp, EveryWrongCommandLinePointsToTheHelp) {
   const std::vector<std::vector<std::string>> wrong = {
       {"add-printer"}, {"printers", "x"}, {"data"}, {"set-data"}, {"keep-printed-jobs"},
-      {"model"}, {"ticket"}, {"printticket"}, {"settings"}, {"passthrough"}, {"telemetry"},
+      {"model"}, {"ticket"}, {"printticket"}, {"settings"}, {"passthrough"}, {"device-view"}, {"telemetry"},
       {"detect"}, {"autoconfig"}, {"modules"}, {"add-module"}, {"remove-module"}, {"demo", "x"},
       {"ui-sample", "--bogus"}, {"pdl-settings"}, {"capabilities"}, {"devmode"}, {"properties"}, {"security"},
-      {"profiles"}, {"settings-set"},
+      {"profiles"}, {"settings-set"}, {"connect"},
       {"frobnicate"},
   };
   std::set<std::string> covered = {"--help"};

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -225,6 +226,87 @@ inline bool WaitForPageControl(const HostOnThread& command, const std::filesyste
     *pControl = page ? zv::ui::FindById(page, nCtrlId) : nullptr;
     return *pControl && IsWindowVisible(*pControl) && (!ready || ready(*pControl));
   });
+}
+
+// The keyboard focus of the thread that runs the window (the command's).
+inline HWND FocusOfThreadOf(HWND h) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// The dialog's X window shows the picture the command wrote of it, but for
+// the control holding the keyboard focus: the picture was taken with the
+// dialog active, which a server without a window manager does not make it.
+inline void ExpectXWindowShows(HWND dialog, const std::filesystem::path& picture, const std::string& review) {
+  std::vector<uint32_t> written;
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
+  const RECT dialogRect = zv::ui::WindowRect(dialog);
+  ASSERT_EQ(w, dialogRect.right - dialogRect.left);
+  ASSERT_EQ(h, dialogRect.bottom - dialogRect.top);
+  RECT focus{};
+  if (HWND f = FocusOfThreadOf(dialog); f && f != dialog) {
+    const RECT r = zv::ui::WindowRect(f);
+    focus = RECT{r.left - dialogRect.left - 2, r.top - dialogRect.top - 2, r.right - dialogRect.left + 2,
+                 r.bottom - dialogRect.top + 2};
+  }
+  const uint32_t xid = zv::ui::X11WindowOf(dialog);
+  std::vector<uint32_t> shown;
+  auto sameOutsideFocus = [&] {
+    if (!XPixels(xid, w, h, &shown) || shown.size() != written.size()) return false;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
+        const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
+        if (!inFocus && shown[i] != written[i]) return false;
+      }
+    return true;
+  };
+  const bool same = WaitFor(sameOutsideFocus, 300);
+  if (!same && shown.size() == written.size()) {
+    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
+    zv::ui::WriteSnapshotForReview("x11", review, view);
+  }
+  EXPECT_TRUE(same) << "the X window differs from " << picture.string();
+}
+
+// Whether a window of the tree (the window and its children) waits for its
+// paint.
+inline bool PaintPending(HWND top) {
+  if (GetUpdateRect(top, nullptr, FALSE)) return true;
+  bool pending = false;
+  EnumChildWindows(
+      top,
+      [](HWND h, LPARAM l) -> BOOL {
+        if (!IsWindowVisible(h) || !GetUpdateRect(h, nullptr, FALSE)) return TRUE;
+        *reinterpret_cast<bool*>(l) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&pending));
+  return pending;
+}
+
+// The window's thread has handled what came before (a message sent to it
+// is answered once the thread takes its messages again, so the handling
+// of an earlier click is over) and has painted the whole window since.
+inline bool WaitUntilPainted(HWND top) {
+  SendMessageW(top, WM_NULL, 0, 0);
+  return WaitFor([&] { return !PaintPending(top); });
+}
+
+// The window's picture, drawn as the snapshots are once it has been
+// painted, kept for review as <suite>/<name>.png among the snapshots; then
+// the X window must show it (ExpectXWindowShows).
+inline void ExpectXWindowShowsItsSnapshot(HWND window, std::string_view suite, const std::string& name) {
+  ASSERT_TRUE(WaitUntilPainted(window)) << "the window " << name << " was never painted whole";
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(zv::ui::SnapshotPixels(window, true, &pixels, &w, &h));
+  const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(pixels.data())};
+  const std::filesystem::path picture = zv::ui::WriteSnapshotForReview(suite, name, view);
+  ASSERT_FALSE(picture.empty()) << "the picture " << name << " could not be written";
+  ExpectXWindowShows(window, picture, name + "-shown");
 }
 
 // Each test on a state folder of its own, on a virtual X server with

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "framework/pdmain.h"
+#include "platform/fs.h"
 #include "platform/spooler.h"
 #include "platform/state.h"
 #include "platform/strings.h"
@@ -91,6 +93,12 @@ TEST_F(ZvHostInstall, AddedPrinterGetsItsDriverData) {
   ASSERT_EQ(code, 0) << text;
   for (const char* pszValue : {"\n  Setup ", "\n  ZvPluginSupport ", "\n  FeatureSet1 ", "\n  ZVP_0000 "})
     EXPECT_NE(text.find(pszValue), std::string::npos) << pszValue << text;
+  // The print-service installer lies in the driver folder, where the
+  // printer-interface library starts it on its driver events.
+  WCHAR system[MAX_PATH] = {};
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  EXPECT_TRUE(std::filesystem::is_regular_file(
+      zv::fs::ToHostPath(std::u16string(system) + u"\\spool\\drivers\\x64\\3\\XnrInst.exe")));
 }
 
 // A printer-data value of a printer; empty when it has none.

@@ -3,7 +3,8 @@
 // custom job name box and presses OK, and the settings interface then reads
 // the custom job name setting from the saved defaults; Cancel saves nothing.
 // The page's client button opens the client settings in a window of their
-// own, where a code typed with xdotool is kept.
+// own, where a code typed with xdotool is kept; the window shows on X the
+// picture the snapshots draw of it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -96,6 +97,7 @@ TEST_F(ZvHostJobPageOnX, TheClientButtonOpensTheClientSettingsAndKeepsTheTypedCo
   for (int i = 0; i < 7; ++i) ASSERT_TRUE(Xdo({"key", "BackSpace"}));
   ASSERT_TRUE(Xdo({"type", "2468024"}));
   EXPECT_TRUE(WaitFor([&] { return zv::ui::Text(edit) == u"2468024"; }, 3000)) << "the typing did not reach the edit";
+  ExpectXWindowShowsItsSnapshot(dlg, "admin", "client-settings-typed-x");
   ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(dlg, IDOK))));
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(dlg); })) << "OK did not close the client settings";
   ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));

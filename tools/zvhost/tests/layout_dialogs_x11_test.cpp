@@ -32,6 +32,7 @@ using hosttest::Result;
 using hostx::CentreOf;
 using hostx::ClickAt;
 using hostx::FindXWindowHolding;
+using hostx::FocusOfThreadOf;
 using hostx::HostOnThread;
 using hostx::WaitFor;
 using hostx::Xdo;
@@ -48,13 +49,6 @@ std::string Get(const std::string& setting) { return Host({"settings", kPrinter,
 HWND FindDialogHolding(INT nCtrlId) {
   HWND h = FindXWindowHolding(nCtrlId);
   return h && !PropSheet_GetTabControl(h) && GetWindow(h, GW_OWNER) ? h : nullptr;
-}
-
-// The keyboard focus of the thread that runs the window (the command's).
-HWND FocusOfThreadOf(HWND h) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 // Replaces an edit's text as a person does: a click into it, the old text

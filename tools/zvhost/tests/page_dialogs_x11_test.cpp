@@ -34,13 +34,13 @@ namespace {
 using hosttest::Host;
 using hosttest::Result;
 using hostx::CentreOf;
+using hostx::ExpectXWindowShows;
+using hostx::FocusOfThreadOf;
 using hostx::ClickAt;
 using hostx::FindXWindowHolding;
 using hostx::HostOnThread;
-using hostx::PngPixels;
 using hostx::WaitFor;
 using hostx::Xdo;
-using hostx::XPixels;
 
 const char kPrinter[] = "Morvade Demo Printer";
 // The advanced colour dialog: the page choice, the hue page's slider and its
@@ -56,12 +56,6 @@ constexpr INT kAboutControl = 30000, kVersionsButton = 2019, kVersionsList = 119
 HWND FindDialogHolding(INT nCtrlId) {
   HWND h = FindXWindowHolding(nCtrlId);
   return h && !PropSheet_GetTabControl(h) && GetWindow(h, GW_OWNER) ? h : nullptr;
-}
-
-HWND FocusOfThreadOf(HWND h) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  return GetGUIThreadInfo(GetWindowThreadProcessId(h, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 // The window holding the mouse capture on the thread of `h` (GetCapture
@@ -113,42 +107,6 @@ void CloseSheetWithOk(HostOnThread& command, HWND sheet) {
   ASSERT_TRUE(ClickAt(CentreOf(GetDlgItem(sheet, IDOK))));
   ASSERT_TRUE(WaitFor([&] { return command.ended.load(); })) << "OK did not end the sheet";
   EXPECT_EQ(command.result.code, 0) << command.result.out << command.result.err;
-}
-
-// The dialog's X window shows the picture the command wrote of it, but for
-// the control holding the keyboard focus: the picture was taken with the
-// dialog active, which a server without a window manager does not make it.
-void ExpectXWindowShows(HWND dialog, const std::filesystem::path& picture, const std::string& review) {
-  std::vector<uint32_t> written;
-  int w = 0, h = 0;
-  ASSERT_TRUE(PngPixels(picture, &written, &w, &h));
-  const RECT dialogRect = zv::ui::WindowRect(dialog);
-  ASSERT_EQ(w, dialogRect.right - dialogRect.left);
-  ASSERT_EQ(h, dialogRect.bottom - dialogRect.top);
-  RECT focus{};
-  if (HWND f = FocusOfThreadOf(dialog); f && f != dialog) {
-    const RECT r = zv::ui::WindowRect(f);
-    focus = RECT{r.left - dialogRect.left - 2, r.top - dialogRect.top - 2, r.right - dialogRect.left + 2,
-                 r.bottom - dialogRect.top + 2};
-  }
-  const uint32_t xid = zv::ui::X11WindowOf(dialog);
-  std::vector<uint32_t> shown;
-  auto sameOutsideFocus = [&] {
-    if (!XPixels(xid, w, h, &shown) || shown.size() != written.size()) return false;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x);
-        const bool inFocus = x >= focus.left && x < focus.right && y >= focus.top && y < focus.bottom;
-        if (!inFocus && shown[i] != written[i]) return false;
-      }
-    return true;
-  };
-  const bool same = WaitFor(sameOutsideFocus, 300);
-  if (!same && shown.size() == written.size()) {
-    const zv::ui::SurfaceView view{w, h, static_cast<ptrdiff_t>(w) * 4, reinterpret_cast<const uint8_t*>(shown.data())};
-    zv::ui::WriteSnapshotForReview("x11", review, view);
-  }
-  EXPECT_TRUE(same) << "the X window differs from " << picture.string();
 }
 
 class ZvHostPageDialogsOnX : public hostx::PropertiesOnX {};

@@ -100,4 +100,46 @@ TEST_F(ZvHostPlugInsPage, TheWatermarkButtonOpensItsPageInThePlugInDialog) {
   EXPECT_EQ(WatermarkSelection(), 0);
 }
 
+// --tab Watermark: the sheet shows the watermark module as a plug-in, so
+// the route goes through the Plug-ins page's button: the page's picture is
+// page-NN-Watermark.png (NN the Plug-ins page's position) and nothing else
+// of the sheet; the actions run on the page, and a predefined watermark
+// chosen there reaches the printer's default settings. --tab Poster is the
+// Layout page, whose poster controls the sheet shows for the poster
+// module's left-out page.
+TEST_F(ZvHostPlugInsPage, TheWatermarkAndPosterTabsTakeTheRoutesTheSheetOffers) {
+  Result r = Host({"properties", kPrinter, "--tab", "Watermark"});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("--tab Watermark is a page of the printing preferences: it needs --document"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(Host({"properties", kPrinter, "--document", "--tab", "Watermark", "--dialog", "poster"}).code, 2);
+  EXPECT_EQ(Host({"properties", kPrinter, "--tab", "Poster"}).code, 2);
+  EXPECT_EQ(Host({"properties", kPrinter, "--document", "--tab", "Poster", "--dialog", "booklet"}).code, 2);
+
+  r = Host({"properties", kPrinter, "--document", "--tab", "Watermark", "--png", dir_.string()});
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> pictures;
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    if (e.path().filename().string().rfind("panel-", 0) != 0) pictures.push_back(e.path().filename().string());
+  ASSERT_EQ(pictures.size(), 1u) << r.out;
+  EXPECT_EQ(pictures[0], "page-08-Watermark.png");
+  EXPECT_EQ(WatermarkSelection(), 0);
+
+  r = Host({"properties", kPrinter, "--document", "--tab", "Watermark", "--actions",
+            Actions("copy", "select 1006 1\nprint 1006\nok\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("1006 text=Copy"), std::string::npos) << r.out;
+  EXPECT_EQ(WatermarkSelection(), 1);
+
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  r = Host({"properties", kPrinter, "--document", "--tab", "Poster", "--png", dir_.string(), "--actions",
+            Actions("poster", "print 21507\nprint 1339\ncancel\n")});
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.out.find("21507 text=Poster check=0 enabled=1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1339 text=Poster Settings... check=0 enabled=0"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir_ / "page-03-Layout.png")) << r.out;
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,10 @@
 #include "framework/private_block.h"
 #include "framework/profile_api.h"
 #include "platform/devcaps.h"
+#include "platform/spooler.h"
+#include "platform/strings.h"
 #include "profiles/jtprofzvp.h"
+#include "headless_state_folder.h"
 #include "host_run.h"
 
 namespace {
@@ -40,10 +45,12 @@ class HostProfiles : public ::testing::Test {
 
 TEST_F(HostProfiles, AProfileTravelsFromTheDemoPrinterToThePclXlPrinter) {
   const std::string file = TempPath("draft.zvp");
-  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "save"}).code, 0);
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "2", "set", "duplex", "2", "set", "nup", "2,0,0", "save"}).code,
+            0);
   Result r = Host({"profiles", kDemo, "add", "Draft", "landscape drafts"});
   ASSERT_EQ(r.code, 0) << r.err;
-  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "save"}).code, 0);
+  ASSERT_EQ(Host({"settings", kDemo, "set", "orientation", "1", "set", "duplex", "1", "set", "nup", "1,0,0", "save"}).code,
+            0);
   EXPECT_EQ(Host({"profiles", kDemo, "add", "Draft"}).code, 1);  // the name is taken
   r = Host({"profiles", kDemo, "export", file, "Draft"});
   ASSERT_EQ(r.code, 0) << r.err;
@@ -58,10 +65,15 @@ TEST_F(HostProfiles, AProfileTravelsFromTheDemoPrinterToThePclXlPrinter) {
   EXPECT_NE(r.out.find("Default DevMode"), std::string::npos) << r.out;
   r = Host({"settings", kPclXl, "get", "orientation"});
   EXPECT_NE(r.out.find("orientation = 1"), std::string::npos) << r.out;
+  EXPECT_EQ(Host({"settings", kPclXl, "get", "duplex"}).out, "duplex = 1\n");
   ASSERT_EQ(Host({"profiles", kPclXl, "apply", "Draft"}).code, 0);
+  // The profile's orientation, two-sided printing and pages per sheet.
   r = Host({"settings", kPclXl, "get", "orientation"});
   EXPECT_NE(r.out.find("orientation = 2"), std::string::npos) << r.out;
-  ASSERT_EQ(Host({"settings", kPclXl, "set", "orientation", "1", "save"}).code, 0);
+  EXPECT_EQ(Host({"settings", kPclXl, "get", "duplex"}).out, "duplex = 2\n");
+  EXPECT_EQ(Host({"settings", kPclXl, "get", "nup"}).out, "nup = 2,0,0\n");
+  ASSERT_EQ(
+      Host({"settings", kPclXl, "set", "orientation", "1", "set", "duplex", "1", "set", "nup", "1,0,0", "save"}).code, 0);
 
   r = Host({"profiles", "-", "files", std::filesystem::path(file).parent_path().string()});
   EXPECT_NE(r.out.find("draft.zvp"), std::string::npos) << r.out;
@@ -286,6 +298,7 @@ TEST_F(HostProfiles, ShowPrintsTheSettingsListOfAProfile) {
   EXPECT_NE(r.err.find("no profile Nobody"), std::string::npos) << r.err;
 }
 
+
 }  // namespace
 
 // The Profile page through zvhost as a user reaches it: `profiles ... run`
@@ -322,3 +335,218 @@ TEST_F(HostProfiles, TheProfilePageSavesAndRestoresAProfile) {
   EXPECT_TRUE(std::filesystem::exists(dir / "page-Profile.png")) << r.out;
   std::filesystem::remove_all(dir);
 }
+
+// The Device page's OK keeps the application links in step with the
+// profiles: a link to a profile the printer no longer has goes, the count
+// with it.
+TEST_F(HostProfiles, TheDevicePagesOkPrunesALinkToAMissingProfile) {
+  Result r = Host({"profiles", kDemo, "add", "Linked", "for an application"});
+  ASSERT_TRUE(r.code == 0 || r.err.find("already has") != std::string::npos) << r.out << r.err;
+  r = Host({"profiles", kDemo, "list"});
+  // The index of "Linked".
+  const size_t at = r.out.find("  Linked  ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  const size_t lineStart = r.out.rfind('\n', at) + 1;
+  const INT index = std::stoi(r.out.substr(lineStart, at - lineStart));
+  auto link = [](const char* profile, const char* app, const char* file, INT n) {
+    ProfileAppLink l{};
+    std::snprintf(l.szProfileName, sizeof(l.szProfileName), "%s", profile);
+    std::snprintf(l.szAppName, sizeof(l.szAppName), "%s", app);
+    std::snprintf(l.szAppFileName, sizeof(l.szAppFileName), "%s", file);
+    l.nProfileIndex = n;
+    return l;
+  };
+  // A link to "Linked" and one to a profile of an index no profile has.
+  const ProfileAppLink links[2] = {link("Linked", "Editor", "editor.exe", index),
+                                   link("Gone", "Viewer", "viewer.exe", 25)};
+  std::string hex;
+  for (BYTE b : std::vector<BYTE>(reinterpret_cast<const BYTE*>(links), reinterpret_cast<const BYTE*>(links) + sizeof(links))) {
+    static const char kDigits[] = "0123456789abcdef";
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  ASSERT_EQ(Host({"set-data", kDemo, kProfileAppDataValue, "--hex", hex}).code, 0);
+  ASSERT_EQ(Host({"set-data", kDemo, kProfileAppCountValue, "--dword", "2"}).code, 0);
+  const auto dir = std::filesystem::temp_directory_path() / "zvhost_profiles" / "device";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string actions = (dir / "actions.txt").string();
+  std::ofstream(actions) << "ok\n";
+  r = Host({"properties", kDemo, "--tab", "Device", "--png", dir.string(), "--actions", actions});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  r = Host({"data", kDemo});
+  EXPECT_NE(r.out.find("ZvProfileAppCount              REG_DWORD       4  1 (0x00000001)"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("ZvProfileAppData               REG_BINARY    616"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// A printer value as the spooler keeps it, or empty.
+std::vector<BYTE> StoredValue(const char* printer, const char* name) {
+  const std::u16string wide = zv::Utf8ToUtf16(printer);
+  HANDLE h = nullptr;
+  std::vector<BYTE> out;
+  if (!OpenPrinterW(const_cast<LPWSTR>(wide.c_str()), &h, nullptr)) return out;
+  DWORD type = 0, cb = 0;
+  GetPrinterDataA(h, name, &type, nullptr, 0, &cb);
+  if (cb) {
+    out.resize(cb);
+    if (GetPrinterDataA(h, name, &type, out.data(), cb, &cb) != ERROR_SUCCESS) out.clear();
+  }
+  ClosePrinter(h);
+  return out;
+}
+
+// The demo printers in a state folder of their own, headless.
+class HostProfilesOwnFolder : public zvtest::HeadlessStateFolder {
+ protected:
+  void SetUp() override {
+    HeadlessStateFolder::SetUp();
+    ASSERT_EQ(Host({"demo"}).code, 0);
+  }
+};
+
+// The settings list agrees with the settings interface: a profile saved
+// after one setting was changed through it (and the settings then put
+// back) lists, under the heading of the changes, that setting's row with
+// the value the interface read back, and no other row that compares
+// settings; a change that moves another setting (a staple moves the job to
+// the finisher's bin, pages per sheet turn collating on) lists that
+// setting's row too. The paper is the
+// heading's row; a profile with no change has the closing row only.
+// A "*" in a row stands for a text the model's own string ids give (the
+// stand-in's texts of those ids are not the bins' and the colour label's).
+TEST_F(HostProfilesOwnFolder, EachSettingChangedThroughTheSettingsGivesItsOwnRow) {
+  struct Case {
+    const char* setting;
+    const char* value;
+    const char* readBack;         // `settings ... get`
+    const char* paperRow;         // the heading's paper row
+    std::vector<std::string> rows;  // under "[Changed from the defaults]"
+  };
+  const std::string closing = "*\t";  // a row without a value
+  const Case cases[] = {
+      {"paper", "9", "9", "Paper Size\tA4", {closing}},
+      {"orientation", "2", "2", "Paper Size\tLetter", {"Orientation\tLandscape"}},
+      {"duplex", "2", "2", "Paper Size\tLetter", {"Duplex:\tOn"}},
+      // More than one page a sheet turns collating on.
+      {"nup", "2,0,0", "2,0,0", "Paper Size\tLetter", {"Pages per Sheet\t2", "Collate:\tOn"}},
+      {"color-mode", "2", "2,0", "Paper Size\tLetter", {"*\tGrayscale"}},
+      {"copies", "3", "3", "Paper Size\tLetter", {"Copies\t3"}},
+      {"output-bin", "1", "1", "Paper Size\tLetter", {"Output Bin\t*"}},
+      {"staple", "1,1", "1,1", "Paper Size\tLetter", {"Output Bin\t*", "Staple:\tOn"}},
+      {"job-storage", "1", "1,0", "Paper Size\tLetter", {"Proof and Hold:\tOn"}},
+  };
+  auto lines = [](const std::string& out) {
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    return v;
+  };
+  auto matches = [](const std::string& want, const std::string& row) {
+    const size_t star = want.find('*');
+    if (star == std::string::npos) return want == row;
+    const std::string head = want.substr(0, star), tail = want.substr(star + 1);
+    // The star is a text of one column: no tab, not empty.
+    if (row.size() <= head.size() + tail.size() || row.compare(0, head.size(), head) != 0 ||
+        row.compare(row.size() - tail.size(), tail.size(), tail) != 0)
+      return false;
+    return row.substr(head.size(), row.size() - head.size() - tail.size()).find('\t') == std::string::npos;
+  };
+  // "NAME = VALUE" of `settings ... get NAME`: the value.
+  auto get = [&](const char* setting) {
+    const Result r = Host({"settings", kDemo, "get", setting});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string prefix = std::string(setting) + " = ";
+    EXPECT_EQ(r.out.rfind(prefix, 0), 0u) << r.out;
+    std::string value = r.out.size() > prefix.size() ? r.out.substr(prefix.size()) : std::string();
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  };
+  // The document finisher, which stapling needs.
+  ASSERT_EQ(Host({"settings", kDemo, "set", "installed-options", "2", "save"}).code, 0);
+  // The page's first use makes the factory default profile, which the list
+  // compares with.
+  Result r = Host({"profiles", kDemo, "run", "--png", folder_.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  // The settings as they were, put back in the reverse order (the bin after
+  // the staple that moved it), collating last.
+  std::vector<std::string> putBack{"settings", kDemo};
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) {
+    putBack.insert(putBack.end(), {"set", it->setting, get(it->setting)});
+  }
+  putBack.insert(putBack.end(), {"set", "collate", get("collate"), "save"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    r = Host({"settings", kDemo, "set", c.setting, c.value, "save"});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(get(c.setting), c.readBack);
+    const std::string name = std::string("One ") + c.setting;
+    r = Host({"profiles", kDemo, "add", name});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    r = Host(putBack);
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    r = Host({"profiles", kDemo, "show", name});
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    const std::vector<std::string> rows = lines(r.out);
+    EXPECT_NE(std::find(rows.begin(), rows.end(), c.paperRow), rows.end()) << r.out;
+    const auto heading = std::find(rows.begin(), rows.end(), "[Changed from the defaults]\t");
+    ASSERT_NE(heading, rows.end()) << r.out;
+    const std::vector<std::string> changed(heading + 1, rows.end());
+    ASSERT_EQ(changed.size(), c.rows.size()) << r.out;
+    for (size_t i = 0; i < changed.size(); ++i) EXPECT_TRUE(matches(c.rows[i], changed[i])) << changed[i];
+  }
+}
+
+// A form assignment made in the Device page's dialog travels with a profile
+// saved on the Profile page as it was written: the exported ".zvp" file holds the "JtFormToTray"
+// bytes the dialog wrote, and the profile imported on the PCL XL printer and
+// applied there writes the same bytes.
+TEST_F(HostProfilesOwnFolder, AFormAssignmentTravelsUnchangedThroughAProfileFile) {
+  const std::string actions = (folder_ / "assign.txt").string();
+  std::ofstream(actions) << "select 1503 1\nselect 1192 2\nok\ncancel\n";
+  Result r = Host({"properties", kDemo, "--tab", "Device", "--dialog", "form-to-tray", "--actions", actions});
+  ASSERT_EQ(r.code, 3) << r.out << r.err;  // the sheet's cancel
+  const std::vector<BYTE> assigned = StoredValue(kDemo, "JtFormToTray");
+  ASSERT_FALSE(assigned.empty());
+  ASSERT_EQ(assigned.size() % 4, 0u) << "4 bytes a listed source";
+  // The second listed source (record 1) holds form 2.
+  ASSERT_GE(assigned.size(), 8u);
+  EXPECT_EQ(std::vector<BYTE>(assigned.begin() + 4, assigned.begin() + 8), (std::vector<BYTE>{1, 0, 2, 0}));
+
+  // Saved as a profile through the Profile page's add dialog, which keeps
+  // the printer values a profile carries.
+  const std::string saveAs = (folder_ / "save-as.txt").string();
+  std::ofstream(saveAs) << "type 1038 Forms\nok\n";
+  r = Host({"profiles", kDemo, "save-as", "--actions", saveAs});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  const std::string file = (folder_ / "forms.zvp").string();
+  r = Host({"profiles", kDemo, "export", file, "Forms"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+
+  // The file's value entry of that name and the bytes after it.
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string wanted("JtFormToTray", sizeof("JtFormToTray"));  // with its NUL
+  const auto at = std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end());
+  ASSERT_NE(at, bytes.end()) << "the profile file holds the assignment";
+  const size_t offset = static_cast<size_t>(at - bytes.begin());
+  ASSERT_LE(offset + sizeof(ProfileValueEntry), bytes.size());
+  ProfileValueEntry entry{};
+  std::memcpy(&entry, bytes.data() + offset, sizeof(entry));
+  EXPECT_EQ(entry.dwType, static_cast<DWORD>(REG_BINARY));
+  ASSERT_EQ(entry.dwSize, assigned.size());
+  ASSERT_LE(offset + sizeof(entry) + entry.dwSize, bytes.size());
+  const auto* pValue = reinterpret_cast<const BYTE*>(bytes.data() + offset + sizeof(entry));
+  EXPECT_EQ(std::vector<BYTE>(pValue, pValue + entry.dwSize), assigned);
+
+  EXPECT_TRUE(StoredValue(kPclXl, "JtFormToTray").empty());
+  r = Host({"profiles", kPclXl, "import", file, "Forms"});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_EQ(Host({"profiles", kPclXl, "apply", "Forms"}).code, 0);
+  EXPECT_EQ(StoredValue(kPclXl, "JtFormToTray"), assigned);
+}
+
+}  // namespace

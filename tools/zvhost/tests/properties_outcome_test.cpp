@@ -139,6 +139,32 @@ TEST_F(ZvHostPropertiesOutcome, OkAndCancelAreToldApartInTheOutputAndTheExitStat
 // answers it) is pictured on its opening page and cancelled, so no sheet
 // follows (exit 1). Once bound ("UniversalDriverOFF" 2, configured once) its
 // sheets open at once, as the demo printers' do.
+// A file that ends while a dialog is still open over the sheet cancels the
+// dialog and then the sheet (the run used to wait for the dialog forever):
+// a dialog the command opened, and one the actions opened.
+TEST_F(ZvHostPropertiesOutcome, ActionsThatEndWithADialogOpenCancelItAndTheSheet) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const struct {
+    const char* dialog;  // --dialog, or null
+    const char* actions;
+  } cases[] = {
+      {"gutter", "print 1876\n"},
+      {nullptr, "click 1693\n"},  // the Layout page's gutter button
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.actions);
+    std::vector<std::string> args = {"properties", kPrinter, "--document", "--tab", "Layout", "--actions",
+                                     Actions("open-dialog", c.actions)};
+    if (c.dialog) {
+      args.push_back("--dialog");
+      args.push_back(c.dialog);
+    }
+    const Result r = Host(args);
+    EXPECT_EQ(r.code, 3) << r.out << r.err;
+    EXPECT_NE(r.out.find("were cancelled: nothing was saved."), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(ZvHostPropertiesOutcome, AnUnboundPrinterOpensTheSelectionAndNoSheetUntilItIsBound) {
   ASSERT_EQ(Host({"demo"}).code, 0);
   const char kUnbound[] = "Morvade Select Test";

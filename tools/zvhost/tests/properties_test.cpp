@@ -49,7 +49,7 @@ TEST_F(ZvHostProperties, BothSheetsOfTheDemoPrinterAndTheErrors) {
   const Result unknown = Host({"properties", "No Such Printer", "--document"});
   EXPECT_EQ(unknown.code, 1);
   EXPECT_NE(unknown.err.find("No Such Printer"), std::string::npos) << unknown.err;
-  EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document] [--png <dir>] [--tab <name>] [--actions <file>]"),
+  EXPECT_NE(Host({"--help"}).out.find("properties <printer> [--document|--application] [--png <dir>] [--tab <name>]"),
             std::string::npos);
 }
 
@@ -801,6 +801,16 @@ TEST_F(ZvHostProperties, TheFinishingPagePunchesTwoHoles) {
                          "--actions", ActionsFile("punch-finishing", "click 5277\nok\n")});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Host({"settings", printer, "get", "punch"}).out, "punch = 1,2\n");
+#ifdef ZV_GDI_PATH
+  // The next job punches: its PostScript carries the punch feature.
+  const std::filesystem::path job = dir / "punched.prn";
+  const hosttest::Outcome printed = hosttest::RunProgram(ZV_GDI_PATH, {"print", "-d", printer, "--output", job.string()});
+  ASSERT_EQ(printed.code, 0) << printed.err;
+  std::ifstream in(job, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(bytes.find("%%BeginFeature: *Punch (Main Punch)"), std::string::npos);
+  EXPECT_NE(bytes.find("/Punch 3"), std::string::npos);
+#endif
   std::filesystem::remove_all(dir);
 }
 
@@ -822,3 +832,132 @@ TEST_F(ZvHostProperties, TheImagingPagesCustomQualityReachesTheSettings) {
   EXPECT_EQ(after.rfind("quality = 3,", 0), 0u) << after;
   EXPECT_NE(after, "quality = 3,2,0,0\n") << "LeanPrint on is a custom quality with a level";
 }
+
+// The Finishing page's staple through the sheet: with the demo printer's
+// finisher installed, a click on the staple check box and OK switch
+// stapling on in the printer's default, as the settings interface reads
+// it, and the next job asks the printer to staple.
+TEST_F(ZvHostProperties, TheFinishingPageStaplesTheNextJob) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  ASSERT_EQ(Host({"settings", printer, "set", "installed-options", "3", "save"}).code, 0);
+  ASSERT_EQ(Host({"settings", printer, "get", "staple"}).out.rfind("staple = 0", 0), 0u);
+  // Paper from a cassette (the Basic page's first source after automatic):
+  // the automatic source leaves no tray to staple from.
+  ASSERT_EQ(Host({"properties", printer, "--document", "--tab", "Basic", "--actions",
+                  ActionsFile("staple-cassette", "select 1923 1\nok\n")})
+                .code,
+            0);
+  const Result r = Host({"properties", printer, "--document", "--tab", "Finishing", "--actions",
+                         ActionsFile("staple-finishing", "click 1010\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string staple = Host({"settings", printer, "get", "staple"}).out;
+  EXPECT_EQ(staple.rfind("staple = 1,", 0), 0u) << staple;
+  const std::optional<PDMAIN> pMain = hosttest::SpoolerDefaultMain(printer);
+  ASSERT_TRUE(pMain.has_value());
+  EXPECT_TRUE(pMain->Staple.wStaple & (1u << 9));
+  EXPECT_NE(pMain->wOutputBin, 0) << "the job goes to a stapling tray";
+#ifdef ZV_GDI_PATH
+  // The job's PostScript carries the staple feature.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-staple";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path job = dir / "stapled.prn";
+  const hosttest::Outcome printed = hosttest::RunProgram(ZV_GDI_PATH, {"print", "-d", printer, "--output", job.string()});
+  ASSERT_EQ(printed.code, 0) << printed.err;
+  std::ifstream in(job, std::ios::binary);
+  const std::string bytes(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(bytes.find("%%BeginFeature: *Staple"), std::string::npos);
+  EXPECT_NE(bytes.find("<< /Staple 3 >> SP"), std::string::npos);
+  std::filesystem::remove_all(dir);
+#endif
+}
+
+#ifdef ZV_GDI_PATH
+namespace {
+
+// The pixels of a binary PPM (P6, 8 bits) as RGB; empty when it does not read.
+std::vector<unsigned char> ReadPpm(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  // The header's words, past the comment lines Ghostscript writes.
+  auto word = [&in](std::string* out) {
+    while (in >> std::ws && in.peek() == '#') {
+      std::string comment;
+      std::getline(in, comment);
+    }
+    return static_cast<bool>(in >> *out);
+  };
+  std::string magic, sw, sh, smax;
+  if (!word(&magic) || !word(&sw) || !word(&sh) || !word(&smax) || magic != "P6" || smax != "255") return {};
+  const unsigned long w = std::strtoul(sw.c_str(), nullptr, 10), h = std::strtoul(sh.c_str(), nullptr, 10);
+  if (w == 0 || h == 0 || w > 10000 || h > 10000) return {};
+  in.get();
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+  if (!in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()))) return {};
+  return rgb;
+}
+
+// The number of pixels whose red, green and blue differ by more than a
+// rounding step: colour, not grey.
+size_t ColourPixels(const std::vector<unsigned char>& rgb) {
+  size_t n = 0;
+  for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const int lo = std::min({rgb[i], rgb[i + 1], rgb[i + 2]}), hi = std::max({rgb[i], rgb[i + 1], rgb[i + 2]});
+    if (hi - lo > 8) ++n;
+  }
+  return n;
+}
+
+// Ghostscript's program file, found along PATH (the test's programs start
+// without a search).
+std::string GhostscriptProgram() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin";
+  for (size_t at = 0; at <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', at), dirs.size());
+    const std::filesystem::path file = std::filesystem::path(dirs.substr(at, end - at)) / "gs";
+    if (end > at && std::filesystem::exists(file)) return file.string();
+    at = end + 1;
+  }
+  return "gs";
+}
+
+// The printer's next job (the test document), its PostScript rendered by
+// Ghostscript: the colour pixels of its first page, or -1.
+long long ColourPixelsOfTheNextJob(const std::string& printer, const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path job = dir / "job.prn", ps = dir / "job.ps", page = dir / "page1.ppm";
+  if (hosttest::RunProgram(ZV_GDI_PATH, {"print", "-d", printer, "--output", job.string()}).code != 0) return -1;
+  if (hosttest::RunProgram(ZV_GDI_PATH, {"--postscript-part", job.string(), ps.string()}).code != 0) return -1;
+  if (hosttest::RunProgram(GhostscriptProgram(), {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r30",
+                                  "-dFirstPage=1", "-dLastPage=1", "-sOutputFile=" + page.string(), ps.string()})
+          .code != 0)
+    return -1;
+  const std::vector<unsigned char> rgb = ReadPpm(page);
+  return rgb.empty() ? -1 : static_cast<long long>(ColourPixels(rgb));
+}
+
+}  // namespace
+
+// The Imaging page's black and white through the sheet: the colour test
+// document prints in colour by default; a click on black and white and OK
+// make `get color-mode` answer 2, and Ghostscript then finds no colour
+// pixel in the job.
+TEST_F(ZvHostProperties, TheImagingPagesBlackAndWhitePrintsNoColour) {
+  if (std::system("gs --version > /dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "Ghostscript (gs) is missing";
+    GTEST_SKIP() << "Ghostscript (gs) is missing";
+  }
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  const std::string printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zv-properties-mono";
+  std::filesystem::remove_all(dir);
+  const long long before = ColourPixelsOfTheNextJob(printer, dir / "colour");
+  ASSERT_GT(before, 0) << "the test document has colour to lose";
+  const Result r = Host({"properties", printer, "--document", "--tab", "Imaging", "--actions",
+                         ActionsFile("black-and-white", "click 1525\nok\n")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Host({"settings", printer, "get", "color-mode"}).out.rfind("color-mode = 2", 0), 0u);
+  EXPECT_EQ(ColourPixelsOfTheNextJob(printer, dir / "mono"), 0);
+  std::filesystem::remove_all(dir);
+}
+#endif

@@ -12,6 +12,7 @@
 
 #include "host_run.h"
 #include "host_x11.h"
+#include "platform/commctrl_imagelist.h"
 #include "platform/commctrl_listview.h"
 #include "platform/prsht.h"
 #include "platform/strings.h"
@@ -74,10 +75,22 @@ TEST_F(ZvHostQuickPrintProfilesOnX, DraggingAProfileReordersTheListAndTheStore) 
   const POINT from = ItemOnScreen(list, 3), to = ItemOnScreen(list, 1);
   ASSERT_TRUE(Xdo({"mousemove", std::to_string(from.x), std::to_string(from.y), "mousedown", "1"}));
   ASSERT_TRUE(WaitFor([&] { return zv::ui::ListViewItemState(list, 3, LVIS_SELECTED) != 0; }));
+  // Each stage waits until the page has taken it, so a slow run (a
+  // sanitizer build) meets the moves one by one, as a person makes them:
+  // the first move begins the drag, the last one marks "Alpha", and only
+  // then is the button let go.
   for (int step = 1; step <= 4; ++step) {
     const int x = from.x + (to.x - from.x) * step / 4, y = from.y + (to.y - from.y) * step / 4 + (step < 4 ? 6 : 0);
     ASSERT_TRUE(Xdo({"mousemove", std::to_string(x), std::to_string(y)}));
+    if (step == 1) {
+      ASSERT_TRUE(WaitFor([] { return ImageList_GetDragImage(nullptr, nullptr) != nullptr; })) << "no drag began";
+    }
   }
+  ASSERT_TRUE(WaitFor([&] {
+    LVINSERTMARK mark{};
+    mark.cbSize = sizeof(mark);
+    return SendMessageW(list, LVM_GETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark)) && mark.iItem == 1;
+  })) << "the drag never marked \"Alpha\"";
   ASSERT_TRUE(Xdo({"mouseup", "1"}));
   const std::vector<std::u16string> expected{u"Factory Default", u"Charlie", u"Alpha", u"Bravo"};
   EXPECT_TRUE(WaitFor([&] { return zv::ui::ListViewItems(list) == expected; }))

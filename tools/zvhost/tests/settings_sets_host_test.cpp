@@ -64,6 +64,9 @@ TEST_F(HostSettingsSets, WatermarkValuesAreChecked) {
 }
 
 TEST_F(HostSettingsSets, SaveExportAndDelete) {
+  // The set is saved from one copy, whatever earlier tests of this
+  // program's shared state folder left.
+  ASSERT_EQ(Host({"settings", kPrinter, "set", "copies", "1", "save"}).code, 0);
   Result r = Host({"settings-set", kPrinter, "save", "S"});
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Settings set S: save done.\n");

@@ -67,12 +67,19 @@ TEST_F(ZvHostSheetPages, ModulesWhosePagesOtherPagesHostAddNoTabAndKeepTheirBloc
   const Result device = Host({"properties", kPrinter, "--png", (folder_ / "device").string()});
   ASSERT_EQ(device.code, 0) << device.out << device.err;
   EXPECT_EQ(PagePictures(device.out), (std::vector<std::string>{"Device", "Render"})) << device.out;
-  // Asked for by name, the pages are not there.
-  for (const char* tab : {"Watermark", "Poster"}) {
-    SCOPED_TRACE(tab);
-    const Result r = Host({"properties", kPrinter, "--document", "--tab", tab});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("the sheet has no page \"" + std::string(tab) + "\""), std::string::npos) << r.err;
+  // Asked for by name, the pages are not tabs of the sheet: the Watermark
+  // page opens in the Plug-ins page's plug-in dialog, and the Poster name
+  // is the Layout page with its poster controls.
+  const struct {
+    const char* tab;
+    std::vector<std::string> pictures;
+  } named[] = {{"Watermark", {"Watermark"}}, {"Poster", {"Layout"}}};
+  for (const auto& n : named) {
+    SCOPED_TRACE(n.tab);
+    const Result r =
+        Host({"properties", kPrinter, "--document", "--tab", n.tab, "--png", (folder_ / n.tab).string()});
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    EXPECT_EQ(PagePictures(r.out), n.pictures) << r.out;
   }
   // The Profile page is the profile module's own modal page: the preview
   // panel's profile button opens it over the sheet.

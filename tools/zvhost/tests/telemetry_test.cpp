@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "framework/pdmain.h"
@@ -81,6 +87,70 @@ TEST_F(ZvHostTelemetry, OnAndOffWriteTheValueAndBothBytes) {
   Read("Morvade PCL XL Printer", &value, &first, &second);
   EXPECT_EQ(value, 0);
   EXPECT_EQ(first, 0);
+}
+
+// `telemetry PRINTER dialog`: the consent dialog as the About box opens it
+// over the printing preferences. Headless without actions it is pictured
+// and cancelled; its agree button and OK store the answer and the consent
+// bytes of the defaults (what `show` then says), its Cancel nothing; a
+// file that ends with the dialog open cancels it.
+TEST_F(ZvHostTelemetry, TheDialogStoresWhatItsOkAccepts) {
+  ASSERT_EQ(Host({"demo"}).code, 0);
+  std::string display;
+  if (const char* d = std::getenv("DISPLAY")) display = d;
+  unsetenv("DISPLAY");
+  const char* printer = "Morvade Demo Printer";
+  const std::filesystem::path dir = std::filesystem::path(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") /
+                                    ("zv-consent-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  long value = 0;
+  int first = 0, second = 0;
+
+  const std::filesystem::path picture = dir / "consent.png";
+  Result r = Host({"telemetry", printer, "dialog", "--png", picture.string()});
+  ASSERT_EQ(r.code, 0) << r.out << r.err;
+  ASSERT_TRUE(std::filesystem::is_regular_file(picture)) << r.out;
+  EXPECT_NE(r.out.find("Picture: " + picture.string()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ZvTelemetry: 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no picture folder left behind";
+  const std::filesystem::path kept = std::filesystem::path(ZV_MODULE_DIR).parent_path() / "snapshots" / "periphery";
+  std::filesystem::create_directories(kept);
+  std::filesystem::copy_file(picture, kept / "dialog-usage-consent-zvhost.png",
+                             std::filesystem::copy_options::overwrite_existing);
+
+  const struct {
+    const char* actions;
+    int code;
+    long value;
+    int bytes;
+  } steps[] = {
+      {"click 1011\nok\n", 0, 1, 1},
+      {"click 1518\ncancel\n", 3, 1, 1},
+      {"click 1518\n", 3, 1, 1},
+      {"click 1518\nok\n", 0, 0, 0},
+      {"click 1011\nok\n", 0, 1, 1},
+  };
+  const std::filesystem::path actions = dir / "answer.txt";
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.actions);
+    std::ofstream(actions, std::ios::trunc) << step.actions;
+    r = Host({"telemetry", printer, "dialog", "--actions", actions.string()});
+    ASSERT_EQ(r.code, step.code) << r.out << r.err;
+    EXPECT_NE(r.out.find("ZvTelemetry: " + std::to_string(step.value) + "\n"), std::string::npos) << r.out;
+    Read(printer, &value, &first, &second);
+    EXPECT_EQ(value, step.value);
+    EXPECT_EQ(first, step.bytes);
+    EXPECT_EQ(second, step.bytes);
+    r = Host({"telemetry", printer, "show"});
+    EXPECT_NE(r.out.find(step.value ? "usage statistics are sent" : "usage statistics are not sent"),
+              std::string::npos)
+        << r.out;
+  }
+  EXPECT_EQ(Host({"telemetry", printer, "dialog", "--png"}).code, 2);
+  EXPECT_EQ(Host({"telemetry", printer, "dialog", "--colour", "x"}).code, 2);
+  std::filesystem::remove_all(dir);
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
 }
 
 TEST_F(ZvHostTelemetry, WrongCommandLinesAndUnknownPrinters) {

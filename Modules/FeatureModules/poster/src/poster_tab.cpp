@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "framework/ctrlset_collection_api.h"
+#include "framework/input_error.h"
 #include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/page_list.h"
@@ -437,7 +438,12 @@ void ApiControlSetPoster::OnCommand(WORD wId, WORD wCode) {
 
 // ---- Apply ------------------------------------------------------------------
 
-bool ApiControlSetPoster::DeActivate(UINT /*nCtrlId*/) { return Apply(); }
+bool ApiControlSetPoster::DeActivate(UINT /*nCtrlId*/) {
+  // A refused tile list marks the page until it is left.
+  const bool bAccepted = Apply();
+  input_error::SetInputError(m_pCollection, !bAccepted);
+  return bAccepted;
+}
 
 bool ApiControlSetPoster::Apply() {
   if (!m_pBlock) return true;

@@ -51,10 +51,18 @@ constexpr zv::ui::DlgControlString kTexts[] = {{1039, 1931}, {1040, 1932}, {1041
 constexpr INT kHiddenInView[] = {1039, kName, 1040, kIcons, 1041, kDescription, IDOK, IDCANCEL};
 
 constexpr size_t kTextChars = 260;
+// LB_SETCOLUMNWIDTH: the icon list's columns are one picture wide.
+constexpr UINT kListSetColumnWidth = 0x0195;
 
-// The text of an edit as the dialog's code page gives it, cut to cb - 1
-// bytes.
-std::string ReadNarrow(HWND hWnd, INT nId, UINT nCodePage, size_t cchMax) {
+// The text of an edit as the dialog's code page gives it, cut to cchMax
+// characters; an ANSI host's dialog gives its narrow text as it is.
+std::string ReadNarrow(HWND hWnd, INT nId, UINT nCodePage, size_t cchMax, bool bAnsi) {
+  if (bAnsi) {
+    std::string narrow(cchMax + 1, '\0');
+    GetDlgItemTextA(hWnd, nId, narrow.data(), static_cast<int>(cchMax + 1));
+    narrow.resize(std::strlen(narrow.c_str()));
+    return narrow;
+  }
   std::u16string wide(cchMax + 1, u'\0');
   GetDlgItemTextW(hWnd, nId, wide.data(), static_cast<int>(cchMax + 1));
   wide.resize(std::char_traits<char16_t>::length(wide.c_str()));
@@ -141,7 +149,11 @@ INT CAddProfileDlg::DoModal(HWND hParent, PDMAIN* pMain, DEVMODEW* pDevMode, CAp
   const UINT uTemplate = GetTemplateId();
   HINSTANCE hRes = InitResourceInstance();
   if (!hRes || !FindResourceW(hRes, MAKEINTRESOURCEW(uTemplate), RT_DIALOG)) return -1;
-  const INT_PTR n = DialogBoxParamW(hRes, MAKEINTRESOURCEW(uTemplate), hParent, &CAddProfileDlg::DialogProc, 0);
+  // An ANSI host gets the dialog in its ANSI form, with narrow texts.
+  const INT_PTR n =
+      IsAnsiHost()
+          ? DialogBoxParamA(hRes, MAKEINTRESOURCEA(uTemplate), hParent, &CAddProfileDlg::DialogProc, 0)
+          : DialogBoxParamW(hRes, MAKEINTRESOURCEW(uTemplate), hParent, &CAddProfileDlg::DialogProc, 0);
   return n < 0 ? -1 : static_cast<INT>(n);
 }
 
@@ -180,6 +192,7 @@ void CAddProfileDlg::OnInitDialog(HWND hWnd) {
   HWND hIcons = GetDlgItem(hWnd, kIcons);
   SendMessageW(hIcons, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(kProfileIconCount * m_iconSize.cx), 0);
   SendMessageW(hIcons, LB_SETITEMHEIGHT, 0, m_iconSize.cy);
+  SendMessageW(hIcons, kListSetColumnWidth, static_cast<WPARAM>(m_iconSize.cx), 0);
   const bool bFarEast = m_uCodePage == 932 || m_uCodePage == 936 || m_uCodePage == 949 || m_uCodePage == 950;
   SendDlgItemMessageW(hWnd, kName, EM_LIMITTEXT, bFarEast ? 15 : 31, 0);
   SendDlgItemMessageW(hWnd, kDescription, EM_LIMITTEXT, bFarEast ? 127 : 255, 0);
@@ -188,8 +201,15 @@ void CAddProfileDlg::OnInitDialog(HWND hWnd) {
   EnableWindow(GetDlgItem(hWnd, IDOK), FALSE);
   // 5.
   for (INT i = 0; i < kProfileIconCount; ++i) SendMessageW(hIcons, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u""));
-  // 6.
-  SetDlgItemTextW(hWnd, kName, ToWide(m_uCodePage, m_pRecord->strProfileName, sizeof(m_pRecord->strProfileName)).c_str());
+  // 6. An ANSI host's field takes the name as it is.
+  const bool bAnsi = IsAnsiHost();
+  if (bAnsi)
+    SetDlgItemTextA(hWnd, kName, std::string(m_pRecord->strProfileName, strnlen(m_pRecord->strProfileName,
+                                                                                 sizeof(m_pRecord->strProfileName)))
+                                     .c_str());
+  else
+    SetDlgItemTextW(hWnd, kName,
+                    ToWide(m_uCodePage, m_pRecord->strProfileName, sizeof(m_pRecord->strProfileName)).c_str());
   // 7.
   WCHAR szNew[kTextChars] = {}, szExisting[kTextChars] = {}, szView[kTextChars] = {};
   const zv::ui::DlgCaptionString captions[] = {
@@ -198,8 +218,13 @@ void CAddProfileDlg::OnInitDialog(HWND hWnd) {
       {static_cast<WORD>(kCaptionView), szView, kTextChars}};
   LoadDlgStrings(hWnd, kTexts, static_cast<INT>(std::size(kTexts)), captions, static_cast<INT>(std::size(captions)));
   // 8.
-  SetDlgItemTextW(hWnd, kDescription,
-                  ToWide(m_uCodePage, m_pRecord->strProfileInfo, sizeof(m_pRecord->strProfileInfo)).c_str());
+  if (bAnsi)
+    SetDlgItemTextA(hWnd, kDescription,
+                    std::string(m_pRecord->strProfileInfo, strnlen(m_pRecord->strProfileInfo, sizeof(m_pRecord->strProfileInfo)))
+                        .c_str());
+  else
+    SetDlgItemTextW(hWnd, kDescription,
+                    ToWide(m_uCodePage, m_pRecord->strProfileInfo, sizeof(m_pRecord->strProfileInfo)).c_str());
   // 9.
   m_nIcon = std::clamp(m_pRecord->nProfileIcon, 0, kProfileIconCount - 1);
   SendMessageW(hIcons, LB_SETCURSEL, static_cast<WPARAM>(m_nIcon), 0);
@@ -207,8 +232,18 @@ void CAddProfileDlg::OnInitDialog(HWND hWnd) {
   // 10.
   FillColours(hWnd);
   // 11.
-  CopyCut(m_szName, sizeof(m_szName), ReadNarrow(hWnd, kName, m_uCodePage, 31));
-  SetWindowTextW(hWnd, bView ? szView : (m_szName[0] ? szExisting : szNew));
+  CopyCut(m_szName, sizeof(m_szName), ReadNarrow(hWnd, kName, m_uCodePage, 31, IsAnsiHost()));
+  LPCWSTR pszCaption = bView ? szView : (m_szName[0] ? szExisting : szNew);
+  if (bAnsi) {
+    // The narrow caption, in the system's ANSI code page.
+    char szCaption[kTextChars] = {};
+    if (WideCharToMultiByte(CP_ACP, 0, pszCaption, -1, szCaption, sizeof(szCaption), nullptr, nullptr) <= 0)
+      szCaption[0] = 0;
+    szCaption[kTextChars - 1] = 0;
+    SetWindowTextA(hWnd, szCaption);
+  } else {
+    SetWindowTextW(hWnd, pszCaption);
+  }
   // 12.
   if (LOBYTE(m_wLanguage) == 2) ResizeDlgItemBy(hWnd, kColours, 70, 0);
   // 13.
@@ -216,7 +251,9 @@ void CAddProfileDlg::OnInitDialog(HWND hWnd) {
   // 14.
   if (bView) {
     for (INT id : kHiddenInView) ShowWindow(GetDlgItem(hWnd, id), SW_HIDE);
-    for (INT id : {1043, 1058, kColours}) ShowWindow(GetDlgItem(hWnd, id), SW_HIDE);
+    // The colour row, and the settings list's label, which the grown list
+    // would cover (the caption names the view).
+    for (INT id : {1043, 1058, kColours, 1059}) ShowWindow(GetDlgItem(hWnd, id), SW_HIDE);
     MoveDlgItemBy(hWnd, kSettings, 0, -200);
     ResizeDlgItemBy(hWnd, kSettings, -1, 200);
     RECT rc{};
@@ -260,7 +297,14 @@ void CAddProfileDlg::FillColours(HWND hWnd) {
     WCHAR sz[kTextChars] = {};
     if (pd) pd->GetString(kProfileColours[i].uName, sz, kTextChars, nullptr, 0);
     sz[kTextChars - 1] = 0;
-    const LRESULT n = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
+    LRESULT n = -1;
+    if (IsAnsiHost()) {
+      char szNarrow[kTextChars] = {};
+      CopyString(szNarrow, sizeof(szNarrow), sz);
+      n = SendMessageA(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(szNarrow));
+    } else {
+      n = SendMessageW(hCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sz));
+    }
     if (n < 0) continue;
     SendMessageW(hCombo, CB_SETITEMDATA, static_cast<WPARAM>(n), static_cast<LPARAM>(m_colours[i]));
     if (nSelected < 0 && m_colours[i] == m_rgbCurrent && i < kProfileColourCount - 1) nSelected = static_cast<INT>(n);
@@ -276,7 +320,7 @@ void CAddProfileDlg::FillColours(HWND hWnd) {
 
 void CAddProfileDlg::CheckName(HWND hWnd) {
   // 1. The name without leading and trailing spaces.
-  std::string name = ReadNarrow(hWnd, kName, m_uCodePage, kTextChars);
+  std::string name = ReadNarrow(hWnd, kName, m_uCodePage, kTextChars, IsAnsiHost());
   const size_t first = name.find_first_not_of(' ');
   name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
   CopyCut(m_szName, sizeof(m_szName), name);
@@ -327,8 +371,8 @@ void CAddProfileDlg::ChooseCustomColour(HWND hWnd) {
 
 void CAddProfileDlg::OnOk(HWND hWnd) {
   // 1. The name as typed; the description cut at 256 characters.
-  CopyCut(m_szName, sizeof(m_szName), ReadNarrow(hWnd, kName, m_uCodePage, 1024));
-  CopyCut(m_szDescription, sizeof(m_szDescription), ReadNarrow(hWnd, kDescription, m_uCodePage, 256));
+  CopyCut(m_szName, sizeof(m_szName), ReadNarrow(hWnd, kName, m_uCodePage, 1024, IsAnsiHost()));
+  CopyCut(m_szDescription, sizeof(m_szDescription), ReadNarrow(hWnd, kDescription, m_uCodePage, IsAnsiHost() ? 1024 : 256, IsAnsiHost()));
   // 2.
   const LRESULT nSel = SendDlgItemMessageW(hWnd, kColours, CB_GETCURSEL, 0, 0);
   if (nSel >= 0) m_rgbCurrent = static_cast<DWORD>(SendDlgItemMessageW(hWnd, kColours, CB_GETITEMDATA, nSel, 0));
@@ -363,8 +407,17 @@ void CAddProfileDlg::DrawItem(const DRAWITEMSTRUCT* pDraw) {
     DeleteObject(hGround);
     DeleteObject(hGroundPen);
     WCHAR sz[kTextChars] = {};
-    if (SendMessageW(pDraw->hwndItem, CB_GETLBTEXTLEN, pDraw->itemID, 0) < static_cast<LRESULT>(kTextChars))
+    if (IsAnsiHost()) {
+      // The entry's narrow text, shown in the dialog's code page.
+      char szNarrow[kTextChars * 2] = {};
+      if (SendMessageA(pDraw->hwndItem, CB_GETLBTEXTLEN, pDraw->itemID, 0) < static_cast<LRESULT>(sizeof(szNarrow)))
+        SendMessageA(pDraw->hwndItem, CB_GETLBTEXT, pDraw->itemID, reinterpret_cast<LPARAM>(szNarrow));
+      szNarrow[sizeof(szNarrow) - 1] = 0;
+      const std::u16string wide = ToWide(m_uCodePage ? m_uCodePage : CP_ACP, szNarrow, sizeof(szNarrow));
+      std::memcpy(sz, wide.c_str(), std::min(wide.size(), kTextChars - 1) * sizeof(WCHAR));
+    } else if (SendMessageW(pDraw->hwndItem, CB_GETLBTEXTLEN, pDraw->itemID, 0) < static_cast<LRESULT>(kTextChars)) {
       SendMessageW(pDraw->hwndItem, CB_GETLBTEXT, pDraw->itemID, reinterpret_cast<LPARAM>(sz));
+    }
     rc.left += 60;
     const int oldMode = SetBkMode(hdc, TRANSPARENT);
     // The entry's text in the control's own font.
@@ -435,7 +488,9 @@ INT_PTR CAddProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
       return 1;
     case WM_NOTIFY: {
       const auto* pHeader = reinterpret_cast<NMHDR*>(lParam);
-      if (pHeader && pHeader->idFrom == static_cast<UINT_PTR>(kSettings) && pHeader->code == LVN_GETDISPINFOW)
+      // An ANSI host's list asks for narrow texts, the others for wide ones.
+      const UINT uAsked = IsAnsiHost() ? LVN_GETDISPINFOA : LVN_GETDISPINFOW;
+      if (pHeader && pHeader->idFrom == static_cast<UINT_PTR>(kSettings) && pHeader->code == uAsked)
         CDisplayProfile::AnswerDispInfo(reinterpret_cast<NMHDR*>(lParam));
       return 1;
     }

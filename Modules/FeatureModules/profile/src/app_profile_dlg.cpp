@@ -1,5 +1,6 @@
 // The application-profile list (app_profile_dlg.h).
 #include "profile/app_profile_dlg.h"
+#include "profile/profile_list_font.h"
 
 #include <algorithm>
 #include <cstring>
@@ -95,6 +96,7 @@ CAppProfileDlg::CAppProfileDlg() : BaseDlg(BaseDlgVariant::kProfile) { s_pCurren
 
 CAppProfileDlg::~CAppProfileDlg() {
   if (m_hTip && IsWindow(m_hTip)) DestroyWindow(m_hTip);
+  if (m_hListFont) DeleteObject(m_hListFont);
   if (s_pCurrent == this) s_pCurrent = nullptr;
 }
 
@@ -179,6 +181,12 @@ void CAppProfileDlg::OnInitDialog(HWND hWnd) {
   // 3 and 4.
   if (!ChooseStoreAndLoad(false)) return;
   CApiPrinterData* pd = GetPrinterData();
+  // 5. The list font of the language (the binding editor's table).
+  if (!m_hListFont) {
+    const bool bVistaFace = IsWinVistaOrLater() && zv::ui::IsVistaLayoutLanguage(GetLanguage());
+    m_hListFont = profile_list_font::Create(profile_list_font::Choose(LOBYTE(GetLanguage()), bVistaFace));
+  }
+  if (m_hListFont) SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(m_hListFont), TRUE);
   // 6.
   for (size_t c = 0; c < std::size(kColumns); ++c) {
     WCHAR szColumn[kTextChars] = {};
@@ -359,35 +367,57 @@ LRESULT CAppProfileDlg::LockIconProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM
       if (pDlg) pDlg->ShowToolTip(kStringUnlockTip, kLockIcon);
       return 0;
     case WM_PAINT: {
-      const LRESULT r = previous();
-      if (pDlg) pDlg->PaintLockIcon(hWnd);
-      return r;
+      // The dialog draws the picture in the icon's place; the icon only
+      // validates itself, so that it does not paint over the picture.
+      PAINTSTRUCT ps{};
+      if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+      return 0;
     }
     default:
       return previous();
   }
 }
 
-// The picture at the icon's top left, at its own size, its background
-// transparent. A picture larger than the icon shows its middle.
-void CAppProfileDlg::PaintLockIcon(HWND hIcon) {
-  if (hIcon != m_hLock) return;
-  CApiPrinterData* pd = GetPrinterData();
-  HMODULE hRes = pd ? pd->GetResourceModule() : nullptr;
-  HBITMAP hBitmap = hRes ? zv::ui::LoadPngAsBitmap(hRes, kLockPicture) : nullptr;
-  if (!hBitmap) return;
+void CAppProfileDlg::OnPaint(HDC hdc) {
+  if (!m_hLock || !IsWindowVisible(m_hLock)) return;
+  RECT rc{};
+  if (!GetDlgItemClientRect(m_hDlg, kLockIcon, &rc) || !RectVisible(hdc, &rc)) return;
+  DrawPngInDlgItem(m_hDlg, hdc, kLockPicture, kLockIcon, false);
+}
+
+bool CAppProfileDlg::DrawPngInDlgItem(HWND hDlg, HDC hdc, UINT uPicture, INT nCtrlId, bool bCentre) {
+  RECT rc{};
+  if (!hDlg || !hdc || !GetDlgItemClientRect(hDlg, nCtrlId, &rc)) return false;
+  // The dialog's module (its template's), else the resource module.
+  auto hModule = reinterpret_cast<HMODULE>(GetWindowLongPtrW(hDlg, GWLP_HINSTANCE));
+  HBITMAP hBitmap = hModule ? zv::ui::LoadPngAsBitmap(hModule, uPicture) : nullptr;
+  if (!hBitmap) {
+    CApiPrinterData* pd = GetPrinterData();
+    HMODULE hRes = pd ? pd->GetResourceModule() : nullptr;
+    hBitmap = hRes ? zv::ui::LoadPngAsBitmap(hRes, uPicture) : nullptr;
+  }
+  if (!hBitmap) return false;
   CTransparentBitmap picture;
-  if (picture.SetBitmap(hBitmap)) {
-    RECT rc{};
-    GetClientRect(hIcon, &rc);
-    const LONG dx = picture.Size().bmWidth - (rc.right - rc.left), dy = picture.Size().bmHeight - (rc.bottom - rc.top);
-    if (HDC hdc = GetDC(hIcon)) {
-      picture.Draw(hdc, POINT{dx > 0 ? -dx / 2 : 0, dy > 0 ? -dy / 2 : 0});
-      ReleaseDC(hIcon, hdc);
+  const bool bMade = picture.SetBitmap(hBitmap);
+  if (bMade) {
+    const LONG cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    const LONG bw = picture.Size().bmWidth, bh = picture.Size().bmHeight;
+    if (bw > cx || bh > cy) {
+      // A picture larger than its control shows its middle in the
+      // control's place and never paints over the neighbouring controls.
+      const LONG sx = std::max<LONG>(0, (bw - cx) / 2), sy = std::max<LONG>(0, (bh - cy) / 2);
+      picture.DrawPart(hdc, POINT{rc.left, rc.top}, RECT{sx, sy, sx + std::min(bw, cx), sy + std::min(bh, cy)});
+    } else {
+      LONG dx = 0, dy = 0;
+      if (bCentre) {
+        dx = std::max<LONG>(1, (cx - bw) / 2);
+        dy = std::clamp<LONG>((cy - bh) / 2, 1, 7);
+      }
+      picture.Draw(hdc, POINT{rc.left + dx, rc.top + dy});
     }
   }
   picture.Release();
-  DeleteObject(hBitmap);
+  return bMade;
 }
 
 void CAppProfileDlg::ShowToolTip(UINT uStringId, INT nCtrlId) {
@@ -565,6 +595,14 @@ INT_PTR CAppProfileDlg::OnMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lP
     case WM_HELP:
       OnHelp(reinterpret_cast<const HELPINFO*>(lParam), kHelpDialog);
       return TRUE;
+    case WM_PAINT: {
+      PAINTSTRUCT ps{};
+      if (HDC hdc = BeginPaint(hWnd, &ps)) {
+        OnPaint(hdc);
+        EndPaint(hWnd, &ps);
+      }
+      return TRUE;
+    }
     case WM_DESTROY:
       if (m_nResult == 1 && !m_bReadOnly) {
         if (!profile_app_links::Write(GetPrinterData(), m_bUserStore, m_links))

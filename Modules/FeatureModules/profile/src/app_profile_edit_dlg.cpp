@@ -1,5 +1,6 @@
 // The binding editor of the application-profile list (app_profile_edit_dlg.h).
 #include "profile/app_profile_edit_dlg.h"
+#include "profile/profile_list_font.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
+#include "framework/ui/ui_language.h"
 #include "profiles/jtprofzvp.h"
 #include "profile/dialog_binding.h"
 
@@ -99,6 +101,8 @@ CAppProfileAddEditDlg::CAppProfileAddEditDlg(INT nMode, LPCSTR pszAppName, LPCST
 }
 
 CAppProfileAddEditDlg::~CAppProfileAddEditDlg() {
+  if (m_hListFont) DeleteObject(m_hListFont);
+  if (m_hDropDownFont) DeleteObject(m_hDropDownFont);
   if (s_pCurrent == this) s_pCurrent = nullptr;
 }
 
@@ -170,6 +174,10 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
   // 2 and 3.
   m_hList = GetDlgItem(hWnd, kProfiles);
   SendMessageW(m_hList, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+  const BYTE bLanguage = LOBYTE(GetLanguage());
+  const bool bVistaFace = IsWinVistaOrLater() && zv::ui::IsVistaLayoutLanguage(GetLanguage());
+  if (!m_hListFont) m_hListFont = profile_list_font::Create(profile_list_font::Choose(bLanguage, bVistaFace));
+  if (m_hListFont) SendMessageW(m_hList, WM_SETFONT, reinterpret_cast<WPARAM>(m_hListFont), TRUE);
   ShowWindow(GetDlgItem(hWnd, kFlag), SW_HIDE);
   EnableWindow(GetDlgItem(hWnd, kFlag), FALSE);
   if (!pd) return;
@@ -179,6 +187,14 @@ void CAppProfileAddEditDlg::OnInitDialog(HWND hWnd) {
   for (const DefaultApp& app : m_apps)
     SendDlgItemMessageW(hWnd, kApps, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(app.name.c_str()));
   if (!m_apps.empty()) SendDlgItemMessageW(hWnd, kApps, CB_SETCURSEL, 0, 0);
+  // 5. Thai gets a drop-down font of its own.
+  HFONT hDropDown = m_hListFont;
+  if (bLanguage == 30) {
+    if (!m_hDropDownFont)
+      m_hDropDownFont = profile_list_font::Create(profile_list_font::ChooseDropDown(bLanguage, bVistaFace));
+    if (m_hDropDownFont) hDropDown = m_hDropDownFont;
+  }
+  if (hDropDown) SendDlgItemMessageW(hWnd, kApps, WM_SETFONT, reinterpret_cast<WPARAM>(hDropDown), TRUE);
   // 6. The stored profiles.
   {
     JTPROFZVP store(nullptr, pd->GetFullPrinterName(), INVALID_HANDLE_VALUE, nullptr);

@@ -3,6 +3,7 @@
 #include "profile/display_profile.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -840,10 +841,14 @@ void CDisplayProfile::AddComparisonRows(const DEVMODEW* pShown, const PDMAIN* pM
       printL = ReadMDField<SHORT>(pPrint, offsetof(MDMediaSizeRecord, sLength));
       value = LoadText(ReadMDField<WORD>(pPrint, offsetof(MDMediaSizeRecord, wStringId)));
     }
-    // A paper of no size has no scale (0).
+    // A paper of no size has no scale (0); sizes from a stored DEVMODE can be anything, so the
+    // percentage is held to what an int carries.
     auto scale = [](LONG print, LONG paper) {
       if (paper == 0) return 0;
-      return static_cast<int>(static_cast<double>(static_cast<float>(print) / static_cast<float>(paper)) * 100.0);
+      const double percent = static_cast<double>(static_cast<float>(print) / static_cast<float>(paper)) * 100.0;
+      if (!(percent < static_cast<double>(std::numeric_limits<int>::max()))) return std::numeric_limits<int>::max();
+      if (!(percent > static_cast<double>(std::numeric_limits<int>::min()))) return std::numeric_limits<int>::min();
+      return static_cast<int>(percent);
     };
     const int scaleW = scale(printW, paperW);
     const int scaleL = scale(printL, paperL);

@@ -1,6 +1,8 @@
 // The Profile page's list beyond its rows: the 45 profile pictures as the
 // list's small icons, and reordering the profiles by dragging them, the new
 // order stored at once (profile_page.h).
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "framework/debug.h"
@@ -80,15 +82,17 @@ bool ApiControlSetProfil::DrawResourceBitmap(HWND hWnd, HDC hdc, UINT uBitmapId,
   if (!hCtrl) return false;
   RECT rc{};
   GetWindowRect(hCtrl, &rc);
-  POINT topLeft{rc.left, rc.top};
-  ScreenToClient(hWnd, &topLeft);
+  // Both corners, so that in a right-to-left window the control's left
+  // edge is the one taken (its screen rectangle's left is its far edge).
+  MapWindowPoints(nullptr, hWnd, reinterpret_cast<POINT*>(&rc), 2);
+  const POINT topLeft{std::min(rc.left, rc.right), std::min(rc.top, rc.bottom)};
   // 3 and 4. Centred in the control, at least 1 pixel in; the picture's
   // corner colour is transparent.
   CTransparentBitmap picture;
   if (!picture.LoadFromResource(hInstance, uBitmapId)) return false;
   const BITMAP& bm = picture.Size();
-  const POINT at{topLeft.x + BitmapOffset(rc.right - rc.left, bm.bmWidth),
-                 topLeft.y + BitmapOffset(rc.bottom - rc.top, bm.bmHeight)};
+  const POINT at{topLeft.x + BitmapOffset(std::abs(rc.right - rc.left), bm.bmWidth),
+                 topLeft.y + BitmapOffset(std::abs(rc.bottom - rc.top), bm.bmHeight)};
   picture.Draw(hdc, at);
   return true;
 }

@@ -12,6 +12,7 @@
 #include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
+#include "framework/profile_first_run.h"
 #include "framework/ui_manager_api.h"
 #include "platform/loader.h"
 #include "platform/spooler.h"
@@ -203,6 +204,22 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
     }
   }
 
+  if (!pd->UserKeyExists(true)) {
+    // The user's profile values and the default DEVMODE, the settings the
+    // sheet was opened with kept. Saving the default may have given the
+    // printer data a new buffer: the page's pointers are fetched again
+    // before the store is bound to them, and the sheet's other pages are
+    // told.
+    DEVMODEW* before = m_pDevMode;
+    profile_first_run::SaveDefaultKeepingCurrent(pd, "ApiControlSetProfil::InitProfileData()");
+    m_pDevMode = pd->GetDevModeW();
+    m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
+    m_pPrinterSetup = pd->GetPrinterSetup();
+    if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup) return 0;
+    pd->BuildPolicyFlags(m_pDevMode);
+    if (m_pDevMode != before && pUI) pUI->DevModeChanged();
+  }
+
   if (pStore) {
     m_pProfileStore = pStore;
   } else {
@@ -211,20 +228,6 @@ INT ApiControlSetProfil::InitProfileData(CProfilLinkFromToReg* pStore, bool bLoa
     if (!m_pProfileStore) return 0;
   }
   m_bServerStore = m_pdMain->bProfilesPerUser == 0;
-
-  if (!pd->UserKeyExists(true)) {
-    if (!pd->SetUserReg(kProfileCountValue, nullptr, REG_BINARY, 0) ||
-        !pd->SetUserReg(kProfileDataValue, nullptr, REG_BINARY, 0))
-      DebugPrint("ApiControlSetProfil::InitProfileData(): the per-user profile values could not be made\n");
-    pd->ProfileSaveDefaultDevMode(1);
-    pd->BuildPolicyFlags(m_pDevMode);
-    // Saving the default DEVMODE may have given the printer data a new
-    // buffer: the page's pointers are fetched again.
-    m_pDevMode = pd->GetDevModeW();
-    m_pdMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
-    m_pPrinterSetup = pd->GetPrinterSetup();
-    if (!m_pDevMode || !m_pdMain || !m_pPrinterSetup) return 0;
-  }
 
   m_dwProfilCount = static_cast<DWORD>(m_pProfileStore->GetProfileCount());
   if (bLoad) m_pProfileStore->LoadProfiles();

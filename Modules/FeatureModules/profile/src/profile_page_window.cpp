@@ -12,6 +12,8 @@
 #include "framework/client_login_values.h"
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/dm_constraint.h"
+#include "framework/input_error.h"
 #include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
@@ -118,6 +120,12 @@ constexpr HotKeyLetters kHotKeyLetters[] = {{7, {'H', 'B', 'L', 'Z', 'I', 'E', '
                                             {0, {'A', 'E', 'D', 'U', 'I', 'X', 'N', 'P'}}};
 // The help topic of the page.
 constexpr DWORD kHelpTopic = 4287;
+
+// The page's picture and the control whose place it takes; models with
+// this header bit show no pictures on their pages.
+constexpr UINT kPagePicture = 1066;
+constexpr INT kPagePictureCtrl = 1346;
+constexpr ModelHeaderFlag kNoPagePictures{190, 27};
 
 // The page refresh's code and its marker after the header.
 constexpr INT kSetActiveCode = -200;
@@ -815,6 +823,22 @@ void ApiControlSetProfil::NotifyActivePage(UINT_PTR idFrom) {
   SendMessageW(hPage, WM_NOTIFY, static_cast<WPARAM>(idFrom), reinterpret_cast<LPARAM>(&notify));
 }
 
+void ApiControlSetProfil::OnPaint(HWND hWnd, HDC hdc) {
+  const ModelDataRecord* pHeader = m_pModelHeader;
+  if (!pHeader) {
+    CApiPrinterData* pd = PrinterData();
+    pHeader = pd ? pd->GetModelHeader() : nullptr;
+  }
+  if (ModelHeader(pHeader).Has(kNoPagePictures)) return;
+  DrawResourceBitmap(hWnd, hdc, kPagePicture, kPagePictureCtrl);
+}
+
+INT ApiControlSetProfil::CurrentTabId() const {
+  // The UI manager's help page id is the current page's tab id.
+  CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr;
+  return pUI ? pUI->GetHelpPageId() : 0;
+}
+
 bool ApiControlSetProfil::ApplyProfile(LPCSTR pszProfile) {
   CApiPrinterData* pd = PrinterData();
   if (!pszProfile || !pd || !TakeSettings() || !m_pProfileStore) return false;
@@ -857,6 +881,12 @@ bool ApiControlSetProfil::ApplyProfile(LPCSTR pszProfile) {
   if (pd->IsThisClient() && std::strncmp(m_pdMain->szProfileName, kFactoryDefaultProfileName,
                                          sizeof(m_pdMain->szProfileName)) == 0)
     m_pdMain->bProfilesPerUser = 0;
+  // 21. Under the security lock the quality, resolution and imaging fields
+  // go back to the values the lock prescribes, whatever the profile holds.
+  if (m_pPrinterSetup->sAdminFlags.dwFlags & kProfileLockSecurity) {
+    CDMConstraint checker(pd);
+    checker.ApplyImagingDefaults(m_pDevMode);
+  }
   // 22.
   const BYTE bPdl = m_pPrinterSetup->bPdlId;
   const bool bPdlKeeps = bPdl == 0 || bPdl == 13 || bPdl == 1 || bPdl == 2 || bPdl == 3 || bPdl == 9;
@@ -873,7 +903,7 @@ bool ApiControlSetProfil::ApplySelectedProfile(UINT nCommand) {
   if (nRow < 0) {
     DebugPrint("Not selected.\n");
     if (nCommand == IDOK) {
-      if (m_bPageChanged) NotifyActivePage(0);
+      if (m_bPageChanged && CurrentTabId() == static_cast<INT>(kTabIdQuickPrint)) NotifyActivePage(0);
       if (m_bModal) EndDialog(m_hWnd, IDOK);
     } else {
       NotifyActivePage(kServerSet);
@@ -889,10 +919,10 @@ bool ApiControlSetProfil::ApplySelectedProfile(UINT nCommand) {
   // 23.
   if (nCommand == kApply) {
     NotifyActivePage(kServerSet);
-    // The Quick Print page's control sets are unlocked again (a lock here
+    // The current page's control sets are unlocked again (a lock here
     // would leave every control of that page disabled).
     if (CApiUIManager* pUI = m_pCollection ? m_pCollection->GetUIManager() : nullptr)
-      pUI->EnableGroup(static_cast<INT>(kTabIdQuickPrint), true);
+      pUI->EnableGroup(CurrentTabId(), true);
   }
   // 24.
   CApiPrinterData* pd = PrinterData();
@@ -1571,9 +1601,15 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
       case WM_NOTIFY:
         pPage->OnNotify(lParam);
         return 0;
-      case WM_MEASUREITEM:
+      case WM_MEASUREITEM: {
         s_pCurrentPage = pPage;
+        auto* pMeasure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        if (pMeasure && pMeasure->CtlID == static_cast<UINT>(kProfileList)) pPage->OnMeasureItem(hWnd, pMeasure);
         return 1;
+      }
+      case WM_DRAWITEM:
+        pPage->OnDrawItem(hWnd, static_cast<UINT>(wParam), reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return 0;
       case WM_HOTKEY:
         pPage->OnHotKey(static_cast<INT>(wParam));
         return 0;
@@ -1592,7 +1628,10 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
         return 1;
       case WM_PAINT: {
         PAINTSTRUCT ps{};
-        if (BeginPaint(hWnd, &ps)) EndPaint(hWnd, &ps);
+        if (HDC hdc = BeginPaint(hWnd, &ps)) {
+          pPage->OnPaint(hWnd, hdc);
+          EndPaint(hWnd, &ps);
+        }
         return 1;
       }
       case WM_DESTROY:
@@ -1619,9 +1658,12 @@ INT_PTR ApiControlSetProfil::ProfilePageProc(HWND hWnd, UINT uMsg, WPARAM wParam
 
 INT ApiControlSetProfil::ShowProfileDialog(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE /*hModule*/,
                                            LPVOID /*pCaller*/) {
-  // 1. The UI manager names no page with an input error: the caller left
-  // the active page before it called.
+  // 1. Nothing while a tab of the current page holds an entry it refused.
   m_pCollection = pOwner;
+  if (input_error::HasInputError(pOwner)) {
+    DebugPrint("ShowProfileDialog - the current page has an input error\n");
+    return 0;
+  }
   // 2.
   CApiPrinterData* pd = PrinterData();
   if (!pd || !TakeSettings() || !pd->GetPrinterHandle()) {
@@ -1649,6 +1691,10 @@ INT ApiControlSetProfil::ShowProfileDialog(HWND hParent, CApiCtrlSetCollection* 
 INT ApiControlSetProfil::SaveAsProfile(HWND hParent, CApiCtrlSetCollection* pOwner, HINSTANCE /*hModule*/) {
   // 1 and 2.
   m_pCollection = pOwner;
+  if (input_error::HasInputError(pOwner)) {
+    DebugPrint("SaveAsProfile - the current page has an input error\n");
+    return 0;
+  }
   CApiPrinterData* pd = PrinterData();
   if (!pd || !TakeSettings() || !pd->GetPrinterHandle()) return 0;
   // 3.
@@ -1659,7 +1705,8 @@ INT ApiControlSetProfil::SaveAsProfile(HWND hParent, CApiCtrlSetCollection* pOwn
   if (!InitProfileData(nullptr, true)) return 0;
   // 5.
   if (!SaveCurrentAsProfile(hParent)) return 0;
-  // 6. The sheet's active page shows the new profile.
-  NotifyActivePage(0);
+  // 6. The Quick Print page, when it is the current one, shows the new
+  // profile.
+  if (CurrentTabId() == static_cast<INT>(kTabIdQuickPrint)) NotifyActivePage(0);
   return 1;
 }

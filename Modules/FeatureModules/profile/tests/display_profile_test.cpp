@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -616,6 +617,31 @@ TEST_F(DisplayProfileTest, OneChangedSettingGivesItsRow) {
   EXPECT_EQ(Rows().back(), "Duplex\tOff");
   viewer.UpdateListView(list, "Factory Default", 0, nullptr, 1);
   EXPECT_EQ(Rows().back(), "Same as the defaults\t");
+}
+
+// A stored profile can hold any sizes: a custom print size far beyond a custom paper of a
+// tenth of a millimetre still gives its row (the scale is held to what an int carries).
+TEST_F(DisplayProfileTest, APrintSizeFarBeyondItsPaperStillGivesItsRow) {
+  const INT nSizes = pd.GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
+  ASSERT_GT(nSizes, 0);
+  StoreProfile("Far", 29, [nSizes](std::vector<BYTE>& dm) {
+    auto* d = reinterpret_cast<DEVMODEW*>(dm.data());
+    PDMAIN* m = ProfileMain(d, static_cast<DWORD>(dm.size()));
+    m->dwPrintSize &= ~0x80000000u;
+    m->Paper.wPaperSizeIdx = static_cast<WORD>(nSizes);
+    m->CustomPaper.dwWidth = 1;
+    m->CustomPaper.dwLength = 1;
+    m->CustomPaper.dwUnit = 2;
+    m->Paper.wDestPaperSizeIdx = static_cast<WORD>(nSizes);
+    m->DestCustomPaper.dwWidth = 0x7FFFFFFFu;
+    m->DestCustomPaper.dwLength = 0x7FFFFFFFu;
+    m->DestCustomPaper.dwUnit = 2;
+  });
+  viewer.UpdateListView(list, "Far", 29, nullptr, 0);
+  const std::vector<std::string> rows = Rows();
+  EXPECT_NE(std::find_if(rows.begin(), rows.end(),
+                         [](const std::string& r) { return r.rfind("Print Size\t", 0) == 0; }),
+            rows.end());
 }
 
 // The regional rows follow the user's home region: thin-line mode 0 is

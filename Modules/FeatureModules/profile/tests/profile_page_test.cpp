@@ -72,6 +72,42 @@ TEST_F(ProfilePageTest, AFirstSetUpMakesTheFactoryDefaultProfile) {
   otherData.GetPrinterSetup()->dwProfileFlags &= ~1u;
 }
 
+// A user's first open makes the user's profile values and saves the
+// printer's default DEVMODE, which the printer data makes its current one
+// while saving it: the settings the page was opened with are put back, and
+// the page works on the printer data's DEVMODE.
+TEST_F(ProfilePageTest, AUsersFirstOpenKeepsTheSettingsThePageWasOpenedWith) {
+  ASSERT_TRUE(pd.Setup(nullptr, kModelPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+  ASSERT_FALSE(pd.UserKeyExists(true)) << "the user's first open";
+  std::vector<BYTE> opened = zvtest::MainDevMode();
+  auto* dm = reinterpret_cast<DEVMODEW*>(opened.data());
+  dm->dmOrientation = DMORIENT_LANDSCAPE;
+  dm->dmCopies = 7;
+  ASSERT_TRUE(pd.SetCurrentDevModeWForTest(opened.data(), opened.size()));
+  coln.SetPrinterData(&pd);
+  ASSERT_EQ(Page().InitProfileData(nullptr, true), 1);
+  EXPECT_TRUE(pd.UserKeyExists(true)) << "the user's values were made";
+  const DEVMODEW* now = pd.GetDevModeW();
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->dmOrientation, DMORIENT_LANDSCAPE);
+  EXPECT_EQ(now->dmCopies, 7);
+  EXPECT_EQ(static_cast<size_t>(now->dmSize) + now->dmDriverExtra, opened.size());
+  EXPECT_EQ(Page().GetProfileCount(), 1u) << "the factory default profile";
+  // The factory default the user's first open stored is the driver's own
+  // default, not the settings of this sheet.
+  HANDLE h = nullptr;
+  PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ACCESS_USE};
+  ASSERT_TRUE(OpenPrinterW(kModelPrinter, &h, &defaults));
+  std::vector<BYTE> stored(opened.size() + 4096);
+  DWORD type = 0, cb = 0;
+  const DWORD rc = GetPrinterDataA(h, "ZVP_0000_Default DevMode", &type, stored.data(),
+                                   static_cast<DWORD>(stored.size()), &cb);
+  ClosePrinter(h);
+  if (rc == ERROR_SUCCESS && cb >= sizeof(DEVMODEW)) {
+    EXPECT_NE(reinterpret_cast<const DEVMODEW*>(stored.data())->dmCopies, 7);
+  }
+}
+
 TEST_F(ProfilePageTest, APageWithoutSettingsIsNotSetUp) {
   CControlSetProfil lone{nullptr};
   EXPECT_EQ(lone.GetPage()->InitProfileData(nullptr, true), 0) << "no printer data";

@@ -1,10 +1,13 @@
 // A UI manager for the profile tests whose tabs answer the plug-in data
 // questions the profile module asks: a private block by its id (a null
-// buffer asks for its size) and the tab index of an output bin.
+// buffer asks for its size) and the tab index of an output bin. Its current
+// page is the tab nCurrentTab shown in hActivePage; the groups unlocked or
+// locked are kept in order.
 #pragma once
 
 #include <cstring>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "framework/ui_manager_api.h"
@@ -16,6 +19,9 @@ class TabUIManager : public CApiUIManager {
   std::map<DWORD, std::vector<BYTE>> blocks;  // block id -> what the owning tab gives
   std::map<DWORD, DWORD> binIndex;            // bin code -> the Basic tab's index
   INT nPlatform = 2;
+  INT nCurrentTab = 0;
+  HWND hActivePage = nullptr;
+  std::vector<std::pair<INT, bool>> groups;  // EnableGroup's calls
 
   INT GetPluginData(DWORD dwId, void* pBuffer, INT cbBuffer) override {
     if (dwId == 5 && cbBuffer == 1001 && pBuffer) {
@@ -49,11 +55,12 @@ class TabUIManager : public CApiUIManager {
   }
   HWND GetSheetWindow() override { return nullptr; }
   HWND GetReservedWindow() override { return nullptr; }
-  HWND GetActivePageWindow() override { return nullptr; }
+  HWND GetActivePageWindow() override { return hActivePage; }
   HWND GetReservedWindow2() override { return nullptr; }
-  bool GetTabFlag() override { return false; }
-  void SetTabFlag(bool) override {}
-  INT GetHelpPageId() override { return 0; }
+  bool bTabFlag = false;  // the input-error mark of the current page
+  bool GetTabFlag() override { return bTabFlag; }
+  void SetTabFlag(bool bFlag) override { bTabFlag = bFlag; }
+  INT GetHelpPageId() override { return nCurrentTab; }
   INT GetHelpTopicId() override { return 0; }
   HWND GetExtraButtonWindow() override { return nullptr; }
   HWND GetAboutWindow() override { return nullptr; }
@@ -67,7 +74,10 @@ class TabUIManager : public CApiUIManager {
   INT GetSheetFlags() override { return 0x10000; }
   INT GetGroupValue(DWORD) override { return -1; }
   INT SetPluginData(DWORD, const void*, INT) override { return -1; }
-  INT EnableGroup(INT, bool) override { return 0; }
+  INT EnableGroup(INT nGroup, bool bEnable) override {
+    groups.emplace_back(nGroup, bEnable);
+    return 0;
+  }
   INT GetCollectionCount() override { return 1; }
   const CtrlSetCollectionArray* GetCollections() override { return nullptr; }
   bool OwnsPrinterData() override { return false; }

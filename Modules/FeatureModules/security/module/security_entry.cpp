@@ -1,6 +1,7 @@
 // The exports of the security module: the entry point, the class factory
 // and the module commands that install, remove and describe its record.
 #include <new>
+#include <string>
 
 #include "framework/module_entry.h"
 #include "framework/module_exports.h"
@@ -15,6 +16,7 @@
 #include "security/ctrlset_coln_security_pkg.h"
 #include "security/security_module.h"
 #include "security/security_pkg.h"
+#include "security/security_tab.h"
 
 namespace {
 
@@ -62,6 +64,29 @@ ZV_EXPORT void* GetClass(LPCSTR pszClassName, DWORD dwInterfaceVersion) {
     MessageBoxW(nullptr, u"VQSPXXXX.dll", u"Caught any exception!", MB_ICONERROR);
   }
   return nullptr;
+}
+
+// The security page's properties dialogs, which no control of its
+// templates opens, for hosts that open one over the page (zvhost
+// properties --dialog): "watermark" edits the chosen security watermark
+// and "idtracking" the chosen ID-tracking definition through the page's
+// own handlers, which file what the dialog accepts. hWindow is the page or
+// a window it lies in. -1: no security page there; 0: an unknown name or
+// no definition of that kind chosen; 1: the dialog ran.
+ZV_EXPORT INT OpenSecurityDialog(HWND hWindow, LPCSTR pszName) {
+  ApiCtrlSetSecurityPkg* pTab = ApiCtrlSetSecurityPkg::FromPageWindow(hWindow);
+  if (!pTab) return -1;
+  if (!pszName || !pTab->GetCurrentDefinition()) return 0;
+  const std::string name = pszName;
+  if (name == "watermark" && pTab->GetSecurityType() == 1) {
+    pTab->EditWatermark(nullptr, nullptr);
+    return 1;
+  }
+  if (name == "idtracking" && pTab->GetSecurityType() == 2) {
+    pTab->EditIDTracking(nullptr, nullptr);
+    return 1;
+  }
+  return 0;
 }
 
 ZV_EXPORT DWORD InstallModule(CApiModuleMgr* pMgr, INT /*nUnused*/) {

@@ -195,13 +195,7 @@ void CSecurityIDTrackPropertiesDlg::OnInitDialog() {
   LoadResString(kStrEnterText, m_wszUserText, narrow);
   for (int c = 0; c < 2; ++c) {
     LoadResString(c == 0 ? kStrColumnItem : kStrColumnValue, m_wszTitle, narrow);
-    LVCOLUMNW col{};
-    col.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
-    col.fmt = LVCFMT_LEFT;
-    col.cx = 100;
-    col.pszText = m_wszTitle;
-    col.iSubItem = c;
-    SendMessageW(m_hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+    secui::InsertItemListColumn(m_hList, c, m_wszTitle);
   }
   BuildItemList();
   for (int c = 0; c < 2; ++c) SendMessageW(m_hList, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(c), LVSCW_AUTOSIZE_USEHEADER);
@@ -226,18 +220,7 @@ bool CSecurityIDTrackPropertiesDlg::VerifyOffered() const {
 }
 
 bool CSecurityIDTrackPropertiesDlg::CreateStateImages() {
-  HINSTANCE h = m_hModule;
-  auto load = [h](UINT id) { return secui::LoadModuleBitmap(h, id); };
-  HBITMAP hMask = load(2746);
-  HBITMAP hPictures[4] = {load(2747), load(2750), load(2748), load(2749)};
-  bool bAll = hMask != nullptr;
-  for (HBITMAP b : hPictures) bAll = bAll && b;
-  HIMAGELIST hList = bAll ? ImageList_Create(14, 14, ILC_MASK | ILC_COLOR24, 4, 0) : nullptr;
-  if (hList)
-    for (HBITMAP b : hPictures) ImageList_Add(hList, b, hMask);
-  for (HBITMAP b : hPictures)
-    if (b) DeleteObject(b);
-  if (hMask) DeleteObject(hMask);
+  HIMAGELIST hList = secui::CreateItemStateImages(m_hModule, 4);
   if (!hList) return false;
   SendMessageW(m_hList, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(hList));
   return true;

@@ -6,6 +6,8 @@
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
 
+#include "platform/commctrl_imagelist.h"
+#include "platform/commctrl_listview.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_text.h"
@@ -55,6 +57,35 @@ inline HBITMAP LoadModuleBitmap(HINSTANCE hInstance, UINT uId) {
   if (!hInstance) return nullptr;
   return static_cast<HBITMAP>(
       LoadImageW(hInstance, reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(uId)), IMAGE_BITMAP, 0, 0, 0));
+}
+
+// Column nColumn of an ID-tracking item list: 100 pixels, left-aligned.
+inline void InsertItemListColumn(HWND hList, int nColumn, LPWSTR pszText) {
+  LVCOLUMNW column{};
+  column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+  column.fmt = LVCFMT_LEFT;
+  column.cx = 100;
+  column.pszText = pszText;
+  column.iSubItem = nColumn;
+  SendMessageW(hList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(nColumn), reinterpret_cast<LPARAM>(&column));
+}
+
+// The state pictures of an ID-tracking item list: 2747, 2750, 2748 and 2749
+// (14 x 14) over the mask 2746, in this order; null when the list or a
+// picture cannot be made.
+inline HIMAGELIST CreateItemStateImages(HINSTANCE hInstance, int cInitial) {
+  HBITMAP hMask = LoadModuleBitmap(hInstance, 2746);
+  HBITMAP hPictures[4] = {LoadModuleBitmap(hInstance, 2747), LoadModuleBitmap(hInstance, 2750),
+                          LoadModuleBitmap(hInstance, 2748), LoadModuleBitmap(hInstance, 2749)};
+  bool bAll = hMask != nullptr;
+  for (HBITMAP b : hPictures) bAll = bAll && b;
+  HIMAGELIST hList = bAll ? ImageList_Create(14, 14, ILC_MASK | ILC_COLOR24, cInitial, 0) : nullptr;
+  if (hList)
+    for (HBITMAP b : hPictures) ImageList_Add(hList, b, hMask);
+  for (HBITMAP b : hPictures)
+    if (b) DeleteObject(b);
+  if (hMask) DeleteObject(hMask);
+  return hList;
 }
 
 // Starts drawing an item of an owner-drawn list: the list's own font (the

@@ -10,6 +10,7 @@
 #include "framework/drawing_objects_api.h"
 #include "framework/id_tracking_payload.h"
 #include "framework/model_header.h"
+#include "framework/page_rows.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
@@ -519,7 +520,8 @@ void CSecurityPkg::BuildPageMask(SecurityPackageParams* pParams) {
   const PRINTER_SETUP* pSetup = m_pPrinterData ? m_pPrinterData->GetPrinterSetup() : nullptr;
   CApiObjBitmap* pPage = m_pJob ? m_pJob->GetPageSurface() : nullptr;
   const BITMAPINFOHEADER* pInfo = pPage ? pPage->GetBitmapInfo() : nullptr;
-  const BYTE* pBits = pPage ? static_cast<const BYTE*>(pPage->GetBits()) : nullptr;
+  // Only read: the page's row marks stay as its drawing left them.
+  const BYTE* pBits = pPage ? static_cast<const BYTE*>(BitsToRead(pPage)) : nullptr;
   if (!(pSetup && (pSetup->dwRasterFlags & kSetupVerifyAllowed)) || !pInfo || !pBits || pInfo->biWidth <= 0 ||
       pInfo->biHeight == 0) {
     pParams->idt.bVerify = 0;

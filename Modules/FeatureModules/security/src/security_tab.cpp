@@ -12,6 +12,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/input_error.h"
 #include "framework/modeldata/record.h"
 #include "framework/model_header.h"
 #include "framework/model_header_words.h"
@@ -27,6 +28,7 @@
 #include "framework/ui/help_files.h"
 #include "framework/ui_manager_api.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/fs.h"
 #include "platform/htmlhelp.h"
@@ -205,6 +207,13 @@ ApiCtrlSetSecurityPkg::ApiCtrlSetSecurityPkg(HINSTANCE hModule) : m_hModule(hMod
 }
 
 ApiCtrlSetSecurityPkg::~ApiCtrlSetSecurityPkg() {
+  // The item records, then the item list's pictures while the list is there.
+  FreeIDTrackingItems();
+  if (HWND hList = m_hWnd && IsWindow(m_hWnd) ? GetDlgItem(m_hWnd, kIdtItems) : nullptr) {
+    auto hImages = reinterpret_cast<HIMAGELIST>(SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_STATE, 0));
+    if (hImages) ImageList_Destroy(hImages);
+  }
+  m_hItemImages = nullptr;
   m_pSWMStore.reset();
   m_pIDTStore.reset();
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
@@ -370,7 +379,10 @@ bool ApiCtrlSetSecurityPkg::CheckPageListBeforeLeaving(UINT uCaptionId) {
 }
 
 bool ApiCtrlSetSecurityPkg::DeActivate(UINT /*nCtrlId*/) {
-  if (!CheckPageListBeforeLeaving(kStrTitle)) return false;
+  // A refused page list marks the page until it is left.
+  const bool bAccepted = CheckPageListBeforeLeaving(kStrTitle);
+  input_error::SetInputError(m_pHost, !bAccepted);
+  if (!bAccepted) return false;
   ApplyPrintConstraints();
   if (m_pIDTStore) m_pIDTStore->SaveIDTList();
   return true;

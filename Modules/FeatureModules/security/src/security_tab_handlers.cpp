@@ -17,6 +17,7 @@
 #include "framework/resource_handler.h"
 #include "framework/ui/dialog_helpers.h"
 #include "platform/commctrl.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_toolbar.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
@@ -32,6 +33,7 @@
 #include "security/security_dialogs.h"
 #include "security/security_pkg.h"
 #include "security/security_tab.h"
+#include "security_dialog_support.h"
 
 using namespace sectab;
 using namespace zv::ui;
@@ -51,6 +53,16 @@ constexpr UINT kStrSampleCaption = 8135;
 constexpr UINT kStrIdtDefault = 8226;
 constexpr UINT kStrIdtReplace = 8227;
 constexpr UINT kStrIdtDelete = 8228;
+constexpr UINT kStrIdtSample1 = 8219;
+constexpr UINT kStrIdtSample2 = 8220;
+constexpr UINT kStrItemColumn = 8254;
+constexpr UINT kStrValueColumn = 8255;
+constexpr UINT kStrItemUser = 8279;
+constexpr UINT kStrItemJob = 8274;
+constexpr UINT kStrItemAddress = 8276;
+constexpr size_t kIdtBuiltIns = 2;
+// The item list shows at most this many characters of a text.
+constexpr size_t kItemTextChars = 40;
 
 template <size_t N>
 void CopyWide(WCHAR (&dst)[N], LPCWSTR src) {
@@ -133,11 +145,12 @@ void ApiCtrlSetSecurityPkg::NewDefinitionName(LPWSTR pszName) {
   WCHAR base[kSPKGTextChars] = {};
   CopyWide(base, pszName);
   for (int n = 1; n <= 20; ++n) {
-    char suffix[8];
-    std::snprintf(suffix, sizeof(suffix), "_%02d", n);
     std::u16string name = base;
     if (name.size() > static_cast<size_t>(kNameChars) - 3) name.resize(static_cast<size_t>(kNameChars) - 3);
-    for (const char* p = suffix; *p; ++p) name.push_back(static_cast<char16_t>(*p));
+    // "_01" to "_20": two digits.
+    name.push_back(u'_');
+    name.push_back(static_cast<char16_t>(u'0' + n / 10));
+    name.push_back(static_cast<char16_t>(u'0' + n % 10));
     if (FindDefinitionIndex(name.c_str()) < 0) {
       WCHAR out[kSPKGTextChars] = {};
       CopyWide(out, name.c_str());
@@ -172,13 +185,15 @@ void ApiCtrlSetSecurityPkg::SelectDefinition(INT nPosition) {
   }
   m_bSecurityOn = true;
   WCHAR text[260] = {};
+  // An ID-tracking definition is chosen in the older layouts' own list.
+  const INT nCombo = m_nSecurityType == 2 && GetDlgItem(m_hWnd, kIdtList) ? kIdtList : kDefinitions;
   if (IsNarrow()) {
     char narrow[260] = {};
-    SendDlgItemMessageA(m_hWnd, kDefinitions, CB_GETLBTEXT, static_cast<WPARAM>(nPosition),
+    SendDlgItemMessageA(m_hWnd, nCombo, CB_GETLBTEXT, static_cast<WPARAM>(nPosition),
                         reinterpret_cast<LPARAM>(narrow));
     CopyStringToWide(narrow, text);
   } else {
-    GetComboText(kDefinitions, nPosition, text, 260);
+    GetComboText(nCombo, nPosition, text, 260);
   }
   if (m_nSecurityType == 0) {
     SendDlgItemMessageW(m_hWnd, kDefinitions, CB_SETCURSEL, 0, 0);
@@ -225,7 +240,6 @@ void ApiCtrlSetSecurityPkg::SelectDefinition(INT nPosition) {
 void ApiCtrlSetSecurityPkg::FillWatermarkCombo() {
   HWND h = m_hWnd ? GetDlgItem(m_hWnd, kDefinitions) : nullptr;
   if (!h || !m_pWorking) return;
-  SendMessageW(h, CB_RESETCONTENT, 0, 0);
   // The name to select; a remembered image definition in English is found
   // in any language.
   WCHAR wanted[kSPKGTextChars] = {};
@@ -243,11 +257,7 @@ void ApiCtrlSetSecurityPkg::FillWatermarkCombo() {
       }
     }
   }
-  WCHAR none[260] = {};
-  CHAR noneA[260] = {};
-  LoadResString(kStrNone, none, noneA);
-  if (SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none)) < 0) return;
-  RebuildNameLists();
+  if (!ResetDefinitionCombo(h)) return;
   INT nSelect = -1;
   INT nBuiltIn = -1;
   const INT nCount = static_cast<INT>(m_swmNames.size());
@@ -273,9 +283,50 @@ void ApiCtrlSetSecurityPkg::FillWatermarkCombo() {
   m_nLastSelected = nSelect;
 }
 
+bool ApiCtrlSetSecurityPkg::ResetDefinitionCombo(HWND h) {
+  SendMessageW(h, CB_RESETCONTENT, 0, 0);
+  WCHAR none[260] = {};
+  CHAR noneA[260] = {};
+  LoadResString(kStrNone, none, noneA);
+  if (SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none)) < 0) return false;
+  RebuildNameLists();
+  return true;
+}
+
 void ApiCtrlSetSecurityPkg::FillIDTrackingCombo() {
+  // Only the older layouts carry the ID-tracking list.
   HWND h = m_hWnd ? GetDlgItem(m_hWnd, kIdtList) : nullptr;
-  if (!h) return;  // the templates carry no ID-tracking list
+  if (!h || !m_pWorking) return;
+  WCHAR wanted[kSPKGTextChars] = {};
+  CopyWide(wanted, m_pWorking->wszDefinitionName);
+  if (!ResetDefinitionCombo(h)) return;
+  INT nSelect = -1;
+  INT nBuiltIn = -1;
+  for (size_t i = 0; i < m_idtNames.size(); ++i) {
+    // The name list points at each definition's name.
+    auto* pName = const_cast<WCHAR*>(static_cast<const WCHAR*>(m_idtNames[i]));
+    if (i < kIdtBuiltIns) {
+      WCHAR local[260] = {};
+      CHAR narrow[260] = {};
+      LoadResString(i == 0 ? kStrIdtSample1 : kStrIdtSample2, local, narrow);
+      if (local[0]) {
+        size_t k = 0;
+        for (; k + 1 < kSPKGTextChars && local[k]; ++k) pName[k] = local[k];
+        for (; k < kSPKGTextChars; ++k) pName[k] = 0;
+      }
+    }
+    WCHAR name[kSPKGTextChars] = {};
+    CopyWide(name, pName);
+    const LRESULT pos = SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    if (pos < 0) return;
+    SendMessageW(h, CB_SETITEMDATA, static_cast<WPARAM>(pos), static_cast<LPARAM>(i));
+    if (nSelect < 0 && Same(name, wanted)) nSelect = static_cast<INT>(pos);
+    if (i < kIdtBuiltIns && static_cast<DWORD>(i) == m_pWorking->nIDTIndex) nBuiltIn = static_cast<INT>(pos);
+  }
+  if (nSelect < 0) nSelect = nBuiltIn;
+  if (nSelect < 0 || !m_bSecurityOn) nSelect = 0;
+  SendMessageW(h, CB_SETCURSEL, static_cast<WPARAM>(nSelect), 0);
+  SelectDefinition(nSelect);
 }
 
 void ApiCtrlSetSecurityPkg::FillSecurityOptionCombo() {
@@ -833,8 +884,111 @@ void ApiCtrlSetSecurityPkg::HideIDTrackingGroup() {
   for (INT id : {kIdtGroupLabel, kIdtGroupLine, kIdtItems}) HideDlgItem(m_hWnd, id);
 }
 
+bool ApiCtrlSetSecurityPkg::CreateItemImageList() {
+  HWND hList = m_hWnd ? GetDlgItem(m_hWnd, kIdtItems) : nullptr;
+  if (!hList) return false;
+  HIMAGELIST hImages = secui::CreateItemStateImages(m_hModule, 3);
+  if (!hImages) return false;
+  for (INT i = 0; i < 4; ++i) m_anItemStates[i] = i + 1;
+  // The list view owns its state pictures from here on.
+  auto hOld = reinterpret_cast<HIMAGELIST>(
+      SendMessageW(hList, LVM_SETIMAGELIST, LVSIL_STATE, reinterpret_cast<LPARAM>(hImages)));
+  if (hOld && hOld != hImages) ImageList_Destroy(hOld);
+  m_hItemImages = hImages;
+  return true;
+}
+
+void ApiCtrlSetSecurityPkg::InsertItemColumns() {
+  HWND hList = m_hWnd ? GetDlgItem(m_hWnd, kIdtItems) : nullptr;
+  if (!hList) return;
+  const UINT ids[2] = {kStrItemColumn, kStrValueColumn};
+  for (INT i = 0; i < 2; ++i) {
+    WCHAR text[260] = {};
+    CHAR narrow[260] = {};
+    LoadResString(ids[i], text, narrow);
+    secui::InsertItemListColumn(hList, i, text);
+  }
+}
+
+void ApiCtrlSetSecurityPkg::FillIDTrackingItems() {
+  HWND hList = m_hWnd ? GetDlgItem(m_hWnd, kIdtItems) : nullptr;
+  if (!hList) return;
+  IDTrackingDefinition* d = m_pCurrent && m_nSecurityType == 2 ? m_pCurrent->IDTracking() : nullptr;
+  // Row: its label, the item slot it shows and the kind that embeds it.
+  struct Row {
+    UINT uLabel;
+    INT nSlot;
+    DWORD dwKind;
+  };
+  constexpr Row kRows[3] = {{kStrItemUser, 5, kSPKGSourceText},
+                            {kStrItemJob, 6, kSPKGSourceJobName},
+                            {kStrItemAddress, 7, kSPKGSourceIPAddress}};
+  for (INT r = 0; r < 3; ++r) {
+    auto pRecord = std::make_unique<SecurityItemRecord>();
+    *pRecord = SecurityItemRecord{};
+    pRecord->bFlag1 = 1;
+    pRecord->bFlag2 = 1;
+    CHAR narrow[260] = {};
+    LoadResString(kRows[r].uLabel, pRecord->wszName, narrow);
+    const size_t slot = static_cast<size_t>(kRows[r].nSlot - 1);
+    const bool bEmbedded = d && d->nItemKind[slot] == kRows[r].dwKind;
+    if (bEmbedded && kRows[r].dwKind == kSPKGSourceIPAddress) {
+      // The printer's address of now goes into the definition's item.
+      CSPKGSettings settings(kSPKGKindIDTracking);
+      std::memcpy(settings.GetIDTracking(), d, sizeof(IDTrackingDefinition));
+      settings.SetPrinterData(PrinterData());
+      WCHAR address[kSPKGIPAddressChars] = {};
+      settings.GetIPAddress(address);
+      CopyWide(d->wszItem[slot], address);
+    }
+    if (bEmbedded) {
+      for (size_t k = 0; k < kItemTextChars && d->wszItem[slot][k]; ++k) pRecord->wszValue[k] = d->wszItem[slot][k];
+    }
+    LVITEMW item{};
+    item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
+    item.iItem = r;
+    item.pszText = LPSTR_TEXTCALLBACKW;
+    item.lParam = reinterpret_cast<LPARAM>(pRecord.get());
+    item.stateMask = LVIS_STATEIMAGEMASK;
+    item.state = INDEXTOSTATEIMAGEMASK(static_cast<UINT>(ItemStateImage(bEmbedded)));
+    if (SendMessageW(hList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)) < 0) return;
+    LVITEMW value{};
+    value.iSubItem = 1;
+    value.pszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(&value));
+    m_itemRecords.push_back(std::move(pRecord));
+  }
+}
+
+void ApiCtrlSetSecurityPkg::FreeIDTrackingItems() { m_itemRecords.clear(); }
+
+void ApiCtrlSetSecurityPkg::GetIDTrackingItemText(NMLVDISPINFOW* pInfo) {
+  if (!pInfo || !(pInfo->item.mask & LVIF_TEXT) || !pInfo->item.pszText || pInfo->item.cchTextMax <= 0) return;
+  const auto* pRecord = reinterpret_cast<const SecurityItemRecord*>(pInfo->item.lParam);
+  if (!pRecord) return;
+  const WCHAR* pText = pInfo->item.iSubItem == 0 ? pRecord->wszName : pRecord->wszValue;
+  const size_t cchMax = std::min<size_t>(kItemTextChars, static_cast<size_t>(pInfo->item.cchTextMax - 1));
+  size_t k = 0;
+  for (; k < cchMax && pText[k]; ++k) pInfo->item.pszText[k] = pText[k];
+  pInfo->item.pszText[k] = 0;
+}
+
 void ApiCtrlSetSecurityPkg::RefreshIDTrackingItems() {
   // The item list view of the older layouts; these templates have none.
+  HWND hList = m_hWnd ? GetDlgItem(m_hWnd, kIdtItems) : nullptr;
+  if (!hList) return;
+  // A list made anew (the page made again) gets its pictures and columns.
+  if (hList != m_hItemList) {
+    m_hItemList = hList;
+    m_hItemImages = nullptr;  // the old list's went with it
+    CreateItemImageList();
+    InsertItemColumns();
+  }
+  SendMessageW(hList, LVM_DELETEALLITEMS, 0, 0);
+  FreeIDTrackingItems();
+  FillIDTrackingItems();
+  SendMessageW(hList, LVM_SETCOLUMNWIDTH, 0, LVSCW_AUTOSIZE_USEHEADER);
+  SendMessageW(hList, LVM_SETCOLUMNWIDTH, 1, LVSCW_AUTOSIZE_USEHEADER);
 }
 
 // ---------------------------------------------------------------------------
@@ -1408,6 +1562,10 @@ bool ApiCtrlSetSecurityPkg::OnCommand(WPARAM wParam, LPARAM /*lParam*/) {
 LRESULT ApiCtrlSetSecurityPkg::OnNotify(WPARAM /*wParam*/, LPARAM lParam) {
   const auto* pHdr = reinterpret_cast<const NMHDR*>(lParam);
   if (!pHdr) return 0;
+  if (pHdr->code == LVN_GETDISPINFOW && pHdr->idFrom == static_cast<UINT_PTR>(kIdtItems)) {
+    GetIDTrackingItemText(reinterpret_cast<NMLVDISPINFOW*>(lParam));
+    return 0;
+  }
   if (pHdr->code == UDN_DELTAPOS && pHdr->idFrom == static_cast<UINT_PTR>(kAngleUpDown)) {
     const auto* pUd = reinterpret_cast<const NMUPDOWN*>(lParam);
     INT nAngle = static_cast<INT>(PropertyValue(14, 0)) - pUd->iDelta;

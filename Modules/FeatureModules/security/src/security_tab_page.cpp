@@ -145,6 +145,15 @@ WORD ApiCtrlSetSecurityPkg::SelectPageTemplate() {
   return c.wTemplate;
 }
 
+ApiCtrlSetSecurityPkg* ApiCtrlSetSecurityPkg::FromPageWindow(HWND hWnd) {
+  if (!hWnd) return nullptr;
+  if (GetWindowLongPtrW(hWnd, DWLP_DLGPROC) == reinterpret_cast<LONG_PTR>(&SecurityPageDlgProc))
+    return reinterpret_cast<ApiCtrlSetSecurityPkg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+  for (HWND h = ::GetWindow(hWnd, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (ApiCtrlSetSecurityPkg* p = FromPageWindow(h)) return p;
+  return nullptr;
+}
+
 INT_PTR ApiCtrlSetSecurityPkg::SecurityPageDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   auto* pTab = reinterpret_cast<ApiCtrlSetSecurityPkg*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
   if (!pTab) return 0;

@@ -333,6 +333,8 @@ TEST_F(CalibrationTest, SampleJobCarriesHeaderPackageAndTrailer) {
   ASSERT_NE(body, std::string::npos);
   ASSERT_NE(end, std::string::npos);
   EXPECT_GT(end, body + 1);  // the package lies between the opening and the trailer
+  // The page origin 100, 100 as a sint16 pair (tag 0xD3), then SetPageOrigin.
+  EXPECT_NE(job.find(std::string("\x74\xD3\x64\x00\x64\x00\xF8\x2A\x75", 9)), std::string::npos);
 }
 
 // The code prompt of the printer-interface library: a cancel there starts

@@ -11,6 +11,7 @@
 
 #include "framework/ctrlset_collection_api.h"
 #include "framework/debug.h"
+#include "framework/input_error.h"
 #include "framework/model_header.h"
 #include "framework/page_list.h"
 #include "framework/pdmain.h"
@@ -24,11 +25,14 @@
 #include "platform/commctrl_updown.h"
 #include "platform/commdlg.h"
 #include "platform/fs.h"
+#include "platform/errors.h"
 #include "platform/loader.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/strings.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "platform/winuser_metrics.h"
 #include "platform/wingdi_text.h"
 #include "watermark/watermark_preview.h"
 
@@ -115,8 +119,10 @@ ApiControlSetWatermark::~ApiControlSetWatermark() {
   m_pStore.reset();
   if (m_hTip && IsWindow(m_hTip)) DestroyWindow(m_hTip);
   for (HBITMAP h : m_aStyleBitmaps) DeleteObject(h);
+  if (m_hDragStrip) DeleteObject(m_hDragStrip);
   if (m_hDialogFont) DeleteObject(m_hDialogFont);
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+  if (m_hLabelFont) DeleteObject(m_hLabelFont);
   if (m_hHolder && IsWindow(m_hHolder)) DestroyWindow(m_hHolder);
 }
 
@@ -236,12 +242,36 @@ bool ApiControlSetWatermark::TakeViews() {
 }
 
 
+// The labels in the page's font (made once, in the face, size and character
+// set ChooseDialogFont chose) with their texts; a 9-point font makes each label 2
+// pixels taller.
 void ApiControlSetWatermark::SetLabelTexts() {
+  if (!m_hLabelFont) {
+    const HDC hdc = GetDC(nullptr);
+    const int nDpi = hdc ? GetDeviceCaps(hdc, LOGPIXELSY) : 96;
+    if (hdc) ReleaseDC(nullptr, hdc);
+    LOGFONTW lf{};
+    lf.lfHeight = -MulDiv(m_font.wPoints, nDpi, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = static_cast<BYTE>(m_font.dwCharset);
+    lf.lfOutPrecision = OUT_TT_PRECIS;
+    lf.lfClipPrecision = CLIP_EMBEDDED;
+    lf.lfQuality = PROOF_QUALITY;
+    for (size_t i = 0; m_font.pszFace[i] && i + 1 < LF_FACESIZE; ++i) lf.lfFaceName[i] = m_font.pszFace[i];
+    m_hLabelFont = CreateFontIndirectW(&lf);
+    DebugPrint("m_hSmallFont = %d    Error = %d\n", m_hLabelFont ? 1 : 0, static_cast<int>(GetLastError()));
+  }
   for (const auto& l : kLabels) {
+    HWND hLabel = GetDlgItem(m_hWnd, l.nCtrl);
+    if (m_hLabelFont && hLabel) SendMessageW(hLabel, WM_SETFONT, reinterpret_cast<WPARAM>(m_hLabelFont), TRUE);
     WCHAR sz[400] = {};
     if (CApiPrinterData* pData = PrinterData()) pData->GetString(l.uString, sz, 400, nullptr, 0);
     sz[399] = 0;
     SetDlgItemTextW(m_hWnd, l.nCtrl, sz);
+    RECT rc{};
+    if (m_font.wPoints == 9 && hLabel && zv::ui::GetDlgItemClientRect(m_hWnd, l.nCtrl, &rc))
+      SetWindowPos(hLabel, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + 2,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 
@@ -266,14 +296,22 @@ void ApiControlSetWatermark::InitPage() {
   SubclassToolBar();
   CreateLockPicture();
   RefreshPage(false);
+  m_bDragging = false;
+  m_bRepaintFields = true;
+  m_bUpdate = true;
+  m_nPreviewCellWidth = m_nPreviewCellHeight = 0;
   RefreshAllFields();
+  CreateDragModeButtons();
   UpdateControlStates();
   UpdatePageModeControls();
   UpdateRestoreOffer();
   SetFocus(GetDlgItem(m_hWnd, kList));
+  ApplyLanguageFixes();
+  // The resource module lays the controls out after the older page's
+  // template, whichever template the page took.
   if (HMODULE hRes = pData->GetResourceModule()) {
     if (auto pfn = reinterpret_cast<PFN_RELAYOUTDLG_CONTROLS>(GetProcAddress(hRes, kReLayOutDlgControlsExport)))
-      pfn(m_hWnd, kTemplateId, m_pHost);
+      pfn(m_hWnd, kLayoutTemplateId, m_pHost);
   }
   m_bInitialised = true;
 }
@@ -330,6 +368,9 @@ void ApiControlSetWatermark::DevModeChanged(CApiPrinterData* pPrinterData) {
 }
 
 bool ApiControlSetWatermark::Activate(UINT /*nCtrlId*/) {
+  // The lock picture goes once the setup's lock is off.
+  if (m_hWnd && m_pSetup && !(m_pSetup->sAdminFlags.dwFlags & 0x100000u))
+    if (HWND hLock = GetDlgItem(m_hWnd, kLockPicture)) DestroyWindow(hLock);
   if (!TakeViews() || !m_pWorking) return true;
   RefreshPage(true);
   RefreshAllFields();
@@ -356,7 +397,10 @@ bool ApiControlSetWatermark::CheckPageListEdit() {
 
 bool ApiControlSetWatermark::DeActivate(UINT /*nCtrlId*/) {
   if (!m_pWorking || !m_pStore) return false;
-  if (!CheckPageListEdit()) return false;
+  // A refused page list marks the page until it is left.
+  const bool bAccepted = CheckPageListEdit();
+  input_error::SetInputError(m_pHost, !bAccepted);
+  if (!bAccepted) return false;
   SwitchOffSecurityPackage();
   return true;
 }
@@ -678,10 +722,11 @@ INT ApiControlSetWatermark::NewWatermark() {
   for (INT n = 1; n <= 20; ++n) {
     char narrowBase[kNameChars * 3] = {};
     WideCharToMultiByte(CP_UTF8, 0, szBase, -1, narrowBase, sizeof(narrowBase), nullptr, nullptr);
-    char narrow[kNameChars * 3 + 8];
-    std::snprintf(narrow, sizeof(narrow), "%s_%02d", narrowBase, n);
+    // The base, then "_01" to "_20".
+    const std::string narrow = std::string(narrowBase) + '_' + static_cast<char>('0' + n / 10) +
+                               static_cast<char>('0' + n % 10);
     WCHAR szTry[kNameChars + 8] = {};
-    MultiByteToWideChar(CP_UTF8, 0, narrow, -1, szTry, kNameChars);
+    MultiByteToWideChar(CP_UTF8, 0, narrow.c_str(), -1, szTry, kNameChars);
     szTry[kNameChars - 1] = 0;
     if (FindWatermarkIndex(szTry) < 0) {
       CopyWide(szName, szTry);
@@ -702,6 +747,8 @@ INT ApiControlSetWatermark::NewWatermark() {
   CopyWide(m_pWorking->Name, szName);
   UpdateControlStates();
   UpdatePageModeControls();
+  wmpreview::ResetPreviewPlacement();
+  RefreshPreview();
   RefreshAllFields();
   EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
   HWND hName = GetDlgItem(m_hWnd, kName);
@@ -884,7 +931,9 @@ void ApiControlSetWatermark::BrowseImage() {
   SetOwnText(kImagePath, szFile);
   if (!CheckImageFile()) return;
   if (!m_pCurrent->dwValue936) m_pCurrent->dwValue936 = 100;
+  wmpreview::ResetPreviewPlacement();
   UpdateControlStates();
+  RefreshPreview();
   RefreshAllFields();
   EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
   MarkChanged();
@@ -938,13 +987,17 @@ void ApiControlSetWatermark::SetItemText(INT nCtrlId, LPCWSTR pszText) {
 
 namespace wmpage {
 
-INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap) {
-  const INT n = nCurrent - nDelta;
-  if (!bSnap || nDelta == 1 || nDelta == -1) return n;
+INT SnapForStep(INT n, INT nDelta) {
+  if (nDelta == 1 || nDelta == -1) return n;
   const INT r = n % 10;
   const bool bKeep = (nDelta == 5 || nDelta == -5) ? (r == 0 || r == 5 || r == -5) : r == 0;
   if (bKeep) return n;
   return static_cast<INT>(std::lround(n / 10.0)) * 10;
+}
+
+INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap) {
+  const INT n = nCurrent - nDelta;
+  return bSnap ? SnapForStep(n, nDelta) : n;
 }
 
 }  // namespace wmpage
@@ -952,6 +1005,18 @@ INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap) {
 // A spin step: the edit beside the spin gets the stepped value, and the
 // edit's own check clamps and stores it.
 INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
+  if (pHeader && pHeader->idFrom == static_cast<UINT_PTR>(kStyleToolbar) &&
+      pHeader->code == static_cast<UINT>(NM_KEYDOWN)) {
+    // A key on the tool bar: its hot button's command follows.
+    const LRESULT nHot = SendMessageW(pHeader->hwndFrom, TB_GETHOTITEM, 0, 0);
+    TBBUTTON button{};
+    if (nHot >= 0 && SendMessageW(pHeader->hwndFrom, TB_GETBUTTON, static_cast<WPARAM>(nHot),
+                                  reinterpret_cast<LPARAM>(&button))) {
+      m_nPendingButton = button.idCommand;
+      m_bPendingToggle = true;
+    }
+    return 0;
+  }
   if (!pHeader || pHeader->code != static_cast<UINT>(UDN_DELTAPOS)) return 0;
   const auto* pStep = reinterpret_cast<const NMUPDOWN*>(pHeader);
   if (!m_pCurrent) return 0;
@@ -971,8 +1036,11 @@ INT_PTR ApiControlSetWatermark::OnNotify(const NMHDR* pHeader) {
   if (!pSpin) return 0;
   const INT nValue = ShownValue(pSpin->nEdit);
   const INT nMax = pSpin->nEdit == kRepeatSpacing && !IsMetric() ? 200 : pSpin->nMax;
-  SetItemNumber(pSpin->nEdit,
-                std::clamp(SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap), pSpin->nMin, nMax));
+  // The spacing shown is snapped first and stepped afterwards.
+  const INT nNew = pSpin->nEdit == kRepeatSpacing ? SnapForStep(nValue, pStep->iDelta) - pStep->iDelta
+                                                  : SpinStepValue(nValue, pStep->iDelta, pSpin->bSnap);
+  SetItemNumber(pSpin->nEdit, std::clamp(nNew, pSpin->nMin, nMax));
+  if (pSpin->nEdit == kRepeatCount && m_bUpdate) RefreshPreview();
   return 1;
 }
 
@@ -1030,6 +1098,7 @@ void ApiControlSetWatermark::OnListSelChange() {
   }
   m_nPrevItem = nItem;
   SelectWatermark(nItem);
+  if (m_bOn) wmpreview::ResetPreviewPlacement();
   const bool bUpdate = m_bUpdate;
   m_bUpdate = false;
   UpdateControlStates();
@@ -1046,6 +1115,7 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
   switch (wId) {
     case kList:
       if (wCode == CBN_SELCHANGE) OnListSelChange();
+      if (wCode == CBN_DROPDOWN) SetListDropWidth();
       return 1;
     case kNew:
       if (wCode == BN_CLICKED) NewWatermark();
@@ -1054,14 +1124,23 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
       if (wCode == BN_CLICKED && m_pCurrent) DeleteWatermark(false);
       return 1;
     case kSave:
-      if (wCode == BN_CLICKED && m_pCurrent && SaveWatermark()) SetFocus(GetDlgItem(m_hWnd, kList));
+      if (wCode == BN_CLICKED && m_pCurrent) {
+        HWND hList = GetDlgItem(m_hWnd, kList);
+        const LRESULT nItem = SendMessageW(hList, CB_GETCURSEL, 0, 0);
+        if (SaveWatermark()) {
+          SetFocus(hList);
+          if (nItem >= 0) SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(nItem), 0);
+        }
+      }
       return 1;
     case kBrowse:
       if (wCode == BN_CLICKED && m_pCurrent) BrowseImage();
       return 1;
     case kCover:
       if (wCode == BN_CLICKED && m_pWorking) {
+        OfferRestore();
         m_pWorking->OnCover = IsDlgButtonChecked(m_hWnd, kCover) == BST_CHECKED ? 1 : 0;
+        SetFocus(GetDlgItem(m_hWnd, kCover));
         MarkChanged();
       }
       return 1;
@@ -1088,26 +1167,40 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
         GetDlgItemTextA(m_hWnd, kPageList, sz, sizeof(sz));
         sz[kPageListChars] = 0;
         if (CheckPageListChars(sz)) {
+          if (m_pWorking->PageList[0] || sz[0]) OfferRestore();
           std::memset(m_pWorking->PageList, 0, sizeof(m_pWorking->PageList));
           std::memcpy(m_pWorking->PageList, sz, std::strlen(sz));
           MarkChanged();
         } else {
           char old[sizeof(m_pWorking->PageList) + 1] = {};
           std::memcpy(old, m_pWorking->PageList, sizeof(m_pWorking->PageList));
+          DWORD dwStart = 0, dwEnd = 0;
+          SendDlgItemMessageW(m_hWnd, kPageList, EM_GETSEL, reinterpret_cast<WPARAM>(&dwStart),
+                              reinterpret_cast<LPARAM>(&dwEnd));
           m_bUpdate = false;
           SetDlgItemTextA(m_hWnd, kPageList, old);
           m_bUpdate = true;
+          // The caret where it was before the refused character.
+          const WPARAM nCaret = dwStart > 0 ? dwStart - 1 : 0;
+          SendDlgItemMessageW(m_hWnd, kPageList, EM_SETSEL, nCaret, static_cast<LPARAM>(nCaret));
         }
       }
       return 1;
     case kName:
     case kImagePath:
     case kText:
+      if (wId == kText && wCode == EN_CHANGE && m_pCurrent) {
+        OnTextEdited();
+        return 1;
+      }
       if (wCode == EN_CHANGE && m_pCurrent && m_bUpdate) {
-        if (wId == kText) {
+        if (wId == kName) {
           WCHAR sz[kNameChars + 1] = {};
-          GetDlgItemTextW(m_hWnd, kText, sz, kNameChars + 1);
-          CopyWide(m_pCurrent->szText, sz);
+          GetDlgItemTextW(m_hWnd, kName, sz, kNameChars + 1);
+          sz[kNameChars - 1] = 0;
+          WCHAR szOld[kNameChars];
+          CopyWide(szOld, m_pCurrent->szName);
+          if (std::u16string(sz) == std::u16string(szOld)) return 1;
         }
         EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
         MarkChanged();
@@ -1124,9 +1217,23 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
       if ((wCode == EN_CHANGE || wCode == EN_KILLFOCUS) && m_pCurrent && m_bUpdate && !m_bOwnText &&
           CheckNumericEdit(wCode, wId) && wCode == EN_CHANGE) {
         EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+        if (wId == kFontSize) wmpreview::ResetPreviewPlacement();
+        if (wId == kRepeatCount) {
+          // The preview works the spacing out anew and shows it.
+          m_pCurrent->dwValue336 = 1;
+          m_bRepaintFields = true;
+        }
         MarkChanged();
         if (wId == kRepeatCount) EnableSpacingControls();
         if (wId == kAngle || wId == kOffsetX || wId == kOffsetY || wId == kImageScale) OnPlacementEdited(wId);
+        if (wId == kAngle && m_pCurrent->bFlag320 == 0) {
+          // The turn about the start point moves the offsets: the preview
+          // works them out, the spins follow.
+          RefreshPreview();
+          m_bUpdate = false;
+          SetOffsetSpins();
+          m_bUpdate = true;
+        }
       }
       return 1;
     case kImageColor:
@@ -1134,29 +1241,53 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
       return 1;
     case kManualPlacement:
     case kFit:
-      if (wCode == BN_CLICKED && m_pCurrent) {
+      if (m_pCurrent) {
+        WatermarkRecord& d = *m_pCurrent;
         const bool bOn = IsDlgButtonChecked(m_hWnd, wId) == BST_CHECKED;
         if (wId == kFit) {
-          m_pCurrent->bFlag940 = bOn ? 1 : 0;
+          // Fitted: centred and upright; by hand: at its own scale.
+          if (bOn) {
+            d.dwValue304 = d.dwValue308 = 0;
+            d.nAngle = 0;
+            d.bFlag320 = 0;
+          } else {
+            d.dwValue936 = 100;
+            d.bFlag320 = 1;
+          }
+          if (bOn != (d.bFlag940 != 0)) {
+            d.bFlag940 = bOn ? 1 : 0;
+            if (m_bUpdate) {
+              m_bUpdate = false;
+              UpdateControlStates();
+              RefreshPreview();
+              RefreshImageFields();
+              RefreshPositionFields();
+              m_bUpdate = true;
+              EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+              MarkChanged();
+            }
+          }
         } else {
-          m_pCurrent->bFlag320 = bOn ? 1 : 0;
+          if (bOn && IsDlgButtonChecked(m_hWnd, kFit) == BST_CHECKED) {
+            d.bFlag940 = 0;
+            UpdateCheckBox(kFit);
+            UpdateControlStates();
+            RefreshPreview();
+          }
+          if (bOn != (d.bFlag320 != 0)) {
+            d.bFlag320 = bOn ? 1 : 0;
+            if (m_bUpdate) {
+              EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+              RefreshPreview();
+              MarkChanged();
+            }
+          }
         }
-        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
-        UpdateControlStates();
-        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
-        MarkChanged();
       }
       return 1;
     case kBold:
     case kItalic:
-      if (m_pCurrent) {
-        const LRESULT bold = SendMessageW(m_hToolbar, TB_GETSTATE, kBold, 0);
-        const LRESULT italic = SendMessageW(m_hToolbar, TB_GETSTATE, kItalic, 0);
-        m_pCurrent->dwValue292 = (bold > 0 && (bold & TBSTATE_CHECKED) ? 4u : 0u) |
-                                 (italic > 0 && (italic & TBSTATE_CHECKED) ? 2u : 0u);
-        EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
-        MarkChanged();
-      }
+      if (m_pCurrent && m_hToolbar && !m_bOwnText) OnStyleButton();
       return 1;
     case kDefault:
       if (wCode == BN_CLICKED) RestoreDefaultBlock();
@@ -1166,26 +1297,176 @@ INT_PTR ApiControlSetWatermark::OnCommand(WORD wId, WORD wCode, HWND /*hControl*
   }
 }
 
-void ApiControlSetWatermark::InvalidatePreview() {
-  if (HWND hCtrl = m_hWnd ? GetDlgItem(m_hWnd, kPreview) : nullptr) InvalidateRect(hCtrl, nullptr, FALSE);
+// An access letter: New, Delete or the page-mode command, each when its
+// control is enabled (none while 1013 is checked; the help letter does
+// nothing).
+void ApiControlSetWatermark::OnHotKey(UINT uKey) {
+  if (!m_hWnd || IsDlgButtonChecked(m_hWnd, 1013) == BST_CHECKED) return;
+  auto upper = [](char c) { return static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+  INT nCtrl = 0;
+  if (m_keys.cNew && uKey == upper(m_keys.cNew)) nCtrl = kNew;
+  else if (m_keys.cDelete && uKey == upper(m_keys.cDelete)) nCtrl = kDelete;
+  else if (m_keys.cPageMode && uKey == upper(m_keys.cPageMode)) nCtrl = 1008;
+  HWND hCtrl = nCtrl ? GetDlgItem(m_hWnd, nCtrl) : nullptr;
+  if (!hCtrl || !IsWindowEnabled(hCtrl)) return;
+  SetFocus(hCtrl);
+  PostMessageW(m_hWnd, WM_COMMAND, MAKEWPARAM(nCtrl, BN_CLICKED), reinterpret_cast<LPARAM>(hCtrl));
 }
 
-// The preview is drawn anew for every paint of its control; its cell size
-// and the watermark's anchor (in the page's coordinates) are kept for
-// dragging.
-void ApiControlSetWatermark::PaintPreview(HDC hdc, const RECT& rcItem) {
+// Bold and italic as the two style buttons show them: 6 both, 4 bold, 2
+// italic.
+void ApiControlSetWatermark::OnStyleButton() {
+  WatermarkRecord& d = *m_pCurrent;
+  const LRESULT nBold = SendMessageW(m_hToolbar, TB_GETSTATE, kBold, 0);
+  const LRESULT nItalic = SendMessageW(m_hToolbar, TB_GETSTATE, kItalic, 0);
+  bool bBold = nBold > 0 && (nBold & TBSTATE_CHECKED);
+  bool bItalic = nItalic > 0 && (nItalic & TBSTATE_CHECKED);
+  if (m_bPendingToggle) {
+    // The key toggles the button the mouse had not pressed.
+    bBold = bBold || d.dwValue292 == 4 || d.dwValue292 == 6;
+    bItalic = bItalic || d.dwValue292 == 2 || d.dwValue292 == 6;
+    if (m_nPendingButton == kBold) bBold = !bBold;
+    if (m_nPendingButton == kItalic) bItalic = !bItalic;
+    m_bPendingToggle = false;
+  }
+  const DWORD dwStyle = bBold && bItalic ? 6u : bBold ? 4u : bItalic ? 2u : 0u;
+  if (dwStyle == d.dwValue292) return;
+  d.dwValue292 = dwStyle;
+  if (m_bUpdate) {
+    EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+    wmpreview::ResetPreviewPlacement();
+    RefreshPreview();
+    MarkChanged();
+  }
+  const bool bOwn = m_bOwnText;
+  m_bOwnText = true;
+  UpdateStyleButtons();
+  m_bOwnText = bOwn;
+}
+
+// The languages whose texts need more room: the font list's items taller
+// for 18, the default button wider to the left for 30 and 39.
+void ApiControlSetWatermark::ApplyLanguageFixes() {
+  const BYTE bLang = LOBYTE(m_wLanguage);
+  if (bLang == 18) SendDlgItemMessageW(m_hWnd, kFontList, CB_SETITEMHEIGHT, 0, 17);
+  const INT nGrow = bLang == 30 ? 10 : bLang == 39 ? 36 : 0;
+  RECT rc{};
+  HWND hDefault = GetDlgItem(m_hWnd, kDefault);
+  if (nGrow && hDefault && zv::ui::GetDlgItemClientRect(m_hWnd, kDefault, &rc))
+    SetWindowPos(hDefault, nullptr, rc.left - nGrow, rc.top, rc.right - rc.left + nGrow, rc.bottom - rc.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The default button is offered once the user changes the page's choice.
+void ApiControlSetWatermark::OfferRestore() {
+  if (!m_bMayChange) return;
+  m_bRestoreOffered = true;
+  EnableWindow(GetDlgItem(m_hWnd, kDefault), TRUE);
+}
+
+// A typed text: the definition's text; an image definition given a text
+// becomes a text definition with the defaults, keeping its name.
+void ApiControlSetWatermark::OnTextEdited() {
+  WatermarkRecord& d = *m_pCurrent;
+  WCHAR sz[kNameChars + 1] = {};
+  GetDlgItemTextW(m_hWnd, kText, sz, kNameChars + 1);
+  sz[kNameChars - 1] = 0;
+  WCHAR szOld[kNameChars];
+  CopyWide(szOld, d.szText);
+  if (std::u16string(sz) == std::u16string(szOld)) return;
+  CopyWide(d.szText, sz);
+  if (sz[0] && d.bImage) {
+    if (!m_pHost || !m_pMain) return;
+    CWMSettings settings(PrinterData());
+    settings.MakeDefaultDefinition(PrinterData(), &m_pMain->header);
+    WatermarkRecord fresh = *settings.GetRecord();
+    std::memcpy(fresh.szName, d.szName, sizeof(fresh.szName));
+    CopyWide(fresh.szText, sz);
+    d = fresh;
+    const bool bUpdate = m_bUpdate;
+    m_bUpdate = false;
+    RefreshImageFields();
+    RefreshTextFields();
+    RefreshPositionFields();
+    UpdateControlStates();
+    m_bUpdate = bUpdate;
+  }
+  if (!m_bUpdate) return;
+  EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
+  wmpreview::ResetPreviewPlacement();
+  RefreshPreview();
+  MarkChanged();
+}
+
+// The list's drop-down as wide as its widest name.
+void ApiControlSetWatermark::SetListDropWidth() {
+  HWND hList = GetDlgItem(m_hWnd, kList);
+  if (!hList) return;
+  const HDC hdcScreen = GetDC(nullptr);
+  const int nDpi = hdcScreen ? GetDeviceCaps(hdcScreen, LOGPIXELSX) : 96;
+  if (hdcScreen) ReleaseDC(nullptr, hdcScreen);
+  const bool bMedium = nDpi > 96 && nDpi <= 120, bHigh = nDpi > 120;
+  const BYTE bLang = LOBYTE(m_wLanguage);
+  LONG lWidest = 0;
+  const LRESULT n = SendMessageW(hList, CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i) {
+    WCHAR sz[kNameChars * 2] = {};
+    if (SendMessageW(hList, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(kNameChars * 2))
+      continue;
+    SendMessageW(hList, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
+    const double cch = lstrlenW(sz);
+    double w = MeasureTextExtent(hList, sz) + 20;
+    if (bLang == 17) w += cch * (bMedium ? 4 : bHigh ? 3 : 2);
+    if (bLang == 0xC1) {
+      if (bMedium) w += 0.2 * cch;
+      w += (bHigh ? 0.3 : 0.1) * cch;
+    }
+    lWidest = std::max(lWidest, static_cast<LONG>(w));
+  }
+  RECT rc{};
+  GetWindowRect(hList, &rc);
+  LONG cx = rc.right - rc.left + GetSystemMetrics(SM_CXVSCROLL);
+  if (lWidest > cx) cx = lWidest;
+  SendMessageW(hList, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(cx), 0);
+}
+
+bool ApiControlSetWatermark::GetPreviewRect(RECT* pRect) const {
+  HWND hCtrl = m_hWnd ? GetDlgItem(m_hWnd, kPreview) : nullptr;
+  RECT rc{};
+  if (!hCtrl || !GetWindowRect(hCtrl, &rc)) return false;
+  POINT tl{rc.left, rc.top}, br{rc.right, rc.bottom};
+  ScreenToClient(m_hWnd, &tl);
+  ScreenToClient(m_hWnd, &br);
+  // A right-to-left page counts x from its right edge: the corners swap.
+  if (tl.x > br.x) std::swap(tl.x, br.x);
+  *pRect = RECT{tl.x + 3, tl.y + 3, br.x - 3, br.y - 3};
+  return true;
+}
+
+void ApiControlSetWatermark::InvalidatePreview() {
+  RECT rc{};
+  if (GetPreviewRect(&rc)) InvalidateRect(m_hWnd, &rc, FALSE);
+}
+
+// The preview is drawn anew for every paint of the page; the page keeps its
+// cell size and the watermark's anchor (in the page's coordinates) for
+// dragging. What the drawing wrote back into the definition (offsets after
+// a turn, the spacing, the fit scale, the image colour) reaches the fields
+// after the paint.
+void ApiControlSetWatermark::PaintPreview(HDC hdc) {
+  WatermarkRecord before{};
+  if (m_pCurrent) before = *m_pCurrent;
   CDrawPreview preview(m_hWnd, m_pMain, PrinterData(), m_pDevMode, m_pCurrent, m_bOn && m_pCurrent != nullptr);
-  preview.PaintInto(hdc, rcItem);
+  preview.PaintControl(hdc, kPreview);
   m_nPreviewCellWidth = preview.GetCellWidth();
   m_nPreviewCellHeight = preview.GetCellHeight();
   m_ptPreviewAnchor = preview.GetAnchor();
   RECT rc{};
-  if (HWND hCtrl = GetDlgItem(m_hWnd, kPreview); hCtrl && GetWindowRect(hCtrl, &rc)) {
-    POINT origin{rc.left, rc.top};
-    ScreenToClient(m_hWnd, &origin);
-    m_ptPreviewAnchor.x += origin.x;
-    m_ptPreviewAnchor.y += origin.y;
+  if (GetPreviewRect(&rc)) {
+    m_ptPreviewAnchor.x += rc.left - 3;
+    m_ptPreviewAnchor.y += rc.top - 3;
   }
+  if (m_pCurrent && std::memcmp(&before, m_pCurrent, sizeof(before)) != 0) m_bRepaintFields = true;
 }
 
 INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
@@ -1205,27 +1486,33 @@ INT_PTR ApiControlSetWatermark::PageProc(HWND hWnd, UINT uMsg, WPARAM wParam, LP
     case WM_NOTIFY:
       pPage->OnNotify(reinterpret_cast<const NMHDR*>(lParam));
       return 1;
-    case WM_DRAWITEM: {
-      const auto* pDraw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (pDraw && pDraw->CtlID == static_cast<UINT>(kPreview)) pPage->PaintPreview(pDraw->hDC, pDraw->rcItem);
-      return 1;
-    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       if (HDC hdc = BeginPaint(hWnd, &ps)) {
         pPage->DrawPagePictures(hdc);
+        RECT rc{};
+        if (pPage->GetPreviewRect(&rc) && RectVisible(hdc, &rc)) pPage->PaintPreview(hdc);
         EndPaint(hWnd, &ps);
       }
+      pPage->RepaintValueFields();
       return 1;
     }
     case WM_MEASUREITEM: {
       auto* p = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (p) {
         if (p->itemHeight < 18) p->itemHeight = 18;
-        p->itemWidth = 75;
+        const BYTE bLang = LOBYTE(pPage->m_wLanguage);
+        p->itemWidth = bLang == 7 ? 90 : bLang == 25 ? 105 : 75;
       }
       return 1;
     }
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      return pPage->OnMouse(uMsg, lParam) ? 1 : 0;
+    case WM_HOTKEY:
+      pPage->OnHotKey(static_cast<UINT>(HIWORD(lParam)));
+      return 1;
     case WM_HELP:
     case WM_CONTEXTMENU: {
       CApiPrinterData* pData = pPage->PrinterData();

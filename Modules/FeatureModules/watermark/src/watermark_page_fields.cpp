@@ -30,6 +30,7 @@
 #include "platform/winuser_rect.h"
 #include "platform/wingdi_text.h"
 #include "watermark/watermark_page.h"
+#include "watermark/watermark_preview.h"
 
 using namespace wmpage;
 
@@ -522,16 +523,39 @@ void ApiControlSetWatermark::SetOffsetSpins() {
   }
 }
 
+// The text's width as its outline covers it: drawn at (0, 0) into a path
+// in the dialog font, the smallest plus the largest x of the flattened
+// outline (0 for an empty one).
 INT ApiControlSetWatermark::MeasureTextExtent(HWND hWnd, LPCWSTR pszText) {
   if (!hWnd || !pszText || !m_hDialogFont) return 0;
   HDC hdc = GetDC(hWnd);
   if (!hdc) return 0;
   HGDIOBJ hOld = SelectObject(hdc, m_hDialogFont);
-  SIZE size{};
+  const int nOldMode = SetBkMode(hdc, TRANSPARENT);
   INT n = 0;
-  size_t cch = 0;
-  while (pszText[cch]) ++cch;
-  if (cch && GetTextExtentPoint32W(hdc, pszText, static_cast<int>(cch), &size)) n = size.cx;
+  const int cch = lstrlenW(pszText);
+  if (cch > 0 && BeginPath(hdc)) {
+    TextOutW(hdc, 0, 0, pszText, cch);
+    if (EndPath(hdc) && FlattenPath(hdc)) {
+      const int nPoints = GetPath(hdc, nullptr, nullptr, 0);
+      if (nPoints > 0) {
+        std::vector<POINT> points(static_cast<size_t>(nPoints));
+        std::vector<BYTE> types(static_cast<size_t>(nPoints));
+        const int nGot = GetPath(hdc, points.data(), types.data(), nPoints);
+        if (nGot > 0) {
+          LONG lMin = points[0].x, lMax = points[0].x;
+          for (int i = 0; i < nGot && i < nPoints; ++i) {
+            lMin = std::min(lMin, points[static_cast<size_t>(i)].x);
+            lMax = std::max(lMax, points[static_cast<size_t>(i)].x);
+          }
+          n = static_cast<INT>(lMin + lMax);
+        }
+      }
+    } else {
+      AbortPath(hdc);
+    }
+  }
+  SetBkMode(hdc, nOldMode);
   SelectObject(hdc, hOld);
   ReleaseDC(hWnd, hdc);
   return n;
@@ -707,6 +731,7 @@ void ApiControlSetWatermark::OnFontSelChange() {
   if (std::strncmp(narrow, m_pCurrent->szFontName, sizeof(narrow)) != 0) {
     EnableWindow(GetDlgItem(m_hWnd, kSave), TRUE);
     std::memcpy(m_pCurrent->szFontName, narrow, sizeof(narrow));
+    wmpreview::ResetPreviewPlacement();
     InvalidatePreview();
   }
   MarkChanged();
@@ -912,13 +937,29 @@ void ApiControlSetWatermark::UpdateCheckBox(INT nCtrlId) {
 }
 
 void ApiControlSetWatermark::RefreshPreview() {
-  HWND hPreview = GetDlgItem(m_hWnd, kPreview);
-  if (!hPreview) return;
   RECT rc{};
-  GetClientRect(hPreview, &rc);
-  InflateRect(&rc, -3, -3);
-  InvalidateRect(hPreview, &rc, FALSE);
-  UpdateWindow(hPreview);
+  if (!GetPreviewRect(&rc)) return;
+  InvalidateRect(m_hWnd, &rc, FALSE);
+  UpdateWindow(m_hWnd);
+}
+
+// The value fields the preview's drawing may have changed, written with
+// the update flag cleared.
+void ApiControlSetWatermark::RepaintValueFields() {
+  if (!m_bRepaintFields || !m_pCurrent || !m_hWnd) return;
+  m_bRepaintFields = false;
+  const bool bUpdate = m_bUpdate;
+  m_bUpdate = false;
+  for (INT id : {kAngle, kOffsetX, kOffsetY}) ShowNumberFromRecord(id);
+  if (m_pCurrent->bImage) {
+    ShowNumberFromRecord(kImageScale);
+    SelectListFromRecord(kImageColor);
+  } else {
+    WCHAR szShown[16] = {};
+    GetDlgItemTextW(m_hWnd, kRepeatSpacing, szShown, 16);
+    if (std::u16string(szShown) != Decimal(ShownValue(kRepeatSpacing))) ShowNumberFromRecord(kRepeatSpacing);
+  }
+  m_bUpdate = bUpdate;
 }
 
 // A hand edit of the placement while the image fits the page: fit goes off

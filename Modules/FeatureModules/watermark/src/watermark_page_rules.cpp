@@ -63,11 +63,27 @@ INT LeadingNumber(LPCWSTR psz) {
   return static_cast<INT>(bNegative ? -n : n);
 }
 
+void UppercasePath(LPWSTR pszPath) {
+  if (!pszPath) return;
+  size_t n = 0;
+  while (n < kUpperPathChars && pszPath[n]) ++n;
+  const std::u16string up = zv::ToUpper(std::u16string(pszPath, n));
+  for (size_t i = 0; i < n && i < up.size(); ++i) pszPath[i] = up[i];
+}
+
+double RaiseToPower(double x, INT nExponent) {
+  double r = 1;
+  const bool bNegative = nExponent < 0;
+  for (long long k = bNegative ? -static_cast<long long>(nExponent) : nExponent; k > 0; --k) r *= x;
+  return bNegative ? 1 / r : r;
+}
+
 INT GetImageType(LPCWSTR pszPath) {
   if (!pszPath) return 0;
-  std::u16string up;
-  for (size_t i = 0; pszPath[i] && i < 260; ++i) up.push_back(pszPath[i]);
-  up = zv::ToUpper(up);
+  WCHAR path[kUpperPathChars + 1] = {};
+  for (size_t i = 0; i < kUpperPathChars && pszPath[i]; ++i) path[i] = pszPath[i];
+  UppercasePath(path);
+  const std::u16string up(path);
   INT nType = 0;
   if (Contains(up, ".BMP") || Contains(up, ".DIB")) nType = 1;
   if (Contains(up, ".JPEG") || Contains(up, ".JPG") || Contains(up, ".JPE") || Contains(up, ".JFIF")) nType = 3;

@@ -3,6 +3,7 @@
 // the mnemonic marks and the tool bar's tips.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "watermark/watermark_page.h"
@@ -149,6 +150,46 @@ TEST(WatermarkPageRules, TheToolBarTipSwitchesAtTwentyThree) {
     EXPECT_EQ(button, x <= 22 ? kBold : kItalic) << x;
   }
   EXPECT_EQ(TipButtonAt(70, kBold), kBold);  // beyond 45 the last one stays
+}
+
+TEST(WatermarkPageRules, DragAnglesAboutTheAnchorAndTheirWrap) {
+  // Whole degrees by truncation: 45 degrees comes out as 44 (asin of
+  // -0.7071... lies just above -45).
+  const POINT anchor{100, 100};
+  const struct {
+    POINT pt;
+    INT angle;
+  } cases[] = {{{150, 100}, 0},  {{100, 50}, -90}, {{50, 100}, 180}, {{100, 150}, 90},
+               {{150, 50}, -44}, {{50, 50}, 224},  {{100, 100}, 33}};
+  for (const auto& c : cases) EXPECT_EQ(DragAngleOf(c.pt, anchor, 33), c.angle) << c.pt.x << "," << c.pt.y;
+  // A quarter turn counter-clockwise on the screen from 0 gives 90.
+  EXPECT_EQ(WrapAngle(0 - (DragAngleOf({100, 50}, anchor, 0) - DragAngleOf({150, 100}, anchor, 0))), 90);
+  const struct {
+    INT in, out;
+  } wraps[] = {{0, 0}, {360, 360}, {361, 1}, {720, 360}, {359, 359}, {-1, 359}, {-360, 0}, {725, 5},
+                {-2147483647, 233}, {2147483647, 127}};
+  for (const auto& w : wraps) EXPECT_EQ(WrapAngle(w.in), w.out) << w.in;
+}
+
+TEST(WatermarkPageRules, UppercasePathAndWholePowers) {
+  WCHAR path[300] = {};
+  const std::u16string in = u"c:\\bilder\\logo.png";
+  std::copy(in.begin(), in.end(), path);
+  UppercasePath(path);
+  EXPECT_EQ(std::u16string(path), u"C:\\BILDER\\LOGO.PNG");
+  // At most 260 characters are turned; the rest stays.
+  std::fill(path, path + 299, u'a');
+  path[299] = 0;
+  UppercasePath(path);
+  EXPECT_EQ(path[259], u'A');
+  EXPECT_EQ(path[260], u'a');
+  UppercasePath(nullptr);
+  const struct {
+    double x;
+    INT n;
+    double r;
+  } cases[] = {{3, 2, 9}, {-2, 3, -8}, {5, 0, 1}, {2, -2, 0.25}, {1.5, 1, 1.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(RaiseToPower(c.x, c.n), c.r) << c.x << "^" << c.n;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // The same document without the ticket is the reference.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -85,6 +86,18 @@ size_t MiddlePixels(const gstest::PngRgb& png, Test test) {
 
 bool IsRed(int r, int g, int b) { return r > 200 && g < 90 && b < 90; }
 
+// Both PCL XL jobs of the test document read back, two pages each, and
+// each page of the marked one draws the watermark's outline beyond what
+// the plain one draws.
+void ExpectMoreDrawingOnEveryPage(const pxldec::Result& plain, const pxldec::Result& marked) {
+  ASSERT_TRUE(plain.ok) << plain.error.rule;
+  ASSERT_TRUE(marked.ok) << marked.error.rule;
+  const std::vector<pxldec::PageSummary> pa = pxldec::Pages(plain), pb = pxldec::Pages(marked);
+  ASSERT_EQ(pa.size(), 2u);
+  ASSERT_EQ(pb.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) EXPECT_GT(pb[i].operators, pa[i].operators + 20) << "page " << i + 1;
+}
+
 class WatermarkPrintTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -123,12 +136,7 @@ TEST_F(WatermarkPrintTest, PclXlStreamCarriesTheFilledOutlineOnEveryPage) {
   const std::string plain = Print(kPclXl, "xl-plain", "", false);
   const std::string marked = Print(kPclXl, "xl-text", TextTicket(), false);
   const pxldec::Result a = pxldec::Decode(plain), b = pxldec::Decode(marked);
-  ASSERT_TRUE(a.ok) << a.error.rule;
-  ASSERT_TRUE(b.ok) << b.error.rule;
-  const std::vector<pxldec::PageSummary> pa = pxldec::Pages(a), pb = pxldec::Pages(b);
-  ASSERT_EQ(pa.size(), 2u);
-  ASSERT_EQ(pb.size(), 2u);
-  for (size_t i = 0; i < 2; ++i) EXPECT_GT(pb[i].operators, pa[i].operators + 20) << "page " << i + 1;
+  ExpectMoreDrawingOnEveryPage(a, b);
   // One red fill a page, with the mask-pen raster operation (DPa).
   const std::string la = pxldec::Listing(a), lb = pxldec::Listing(b);
   EXPECT_EQ(CountOf(lb, "SetROP ROP3=160\nSetBrushSource RGBColor=[255 0 0]"),
@@ -180,6 +188,73 @@ TEST_F(WatermarkPrintTest, Pcl5cPagesShowTheTextAndTheLightenedImage) {
     auto fullGreen = [](int r, int g, int b) { return g > 160 && g < 200 && r < 80 && b < 90; };
     EXPECT_GT(MiddlePixels(image, lightGreen), MiddlePixels(a, lightGreen) + 5000);
     EXPECT_EQ(MiddlePixels(image, fullGreen), MiddlePixels(a, fullGreen));
+  }
+}
+
+// The choice made as a user makes it: the Watermark tab (which the sheet's
+// Plug-ins page opens in its plug-in dialog), its list's predefined "Copy"
+// (light grey, 52 degrees) chosen and OK given on the page and on the
+// sheet. The printer's default settings then carry it, and every page of a
+// job printed without a ticket shows it.
+class WatermarkChosenOnTheTabTest : public WatermarkPrintTest {
+ protected:
+  void SetUp() override {
+    WatermarkPrintTest::SetUp();
+    // The sheet is drawn headless, as without a display.
+    if (const char* d = std::getenv("DISPLAY")) display_ = d;
+    unsetenv("DISPLAY");
+  }
+  void TearDown() override {
+    for (const char* printer : chosen_) Choose(printer, 0);
+    if (!display_.empty()) setenv("DISPLAY", display_.c_str(), 1);
+  }
+  // Chooses the tab's list entry (0: no watermark) and saves the sheet.
+  void Choose(const char* printer, int index) {
+    const fs::path actions = dir / "choose.txt";
+    std::ofstream(actions) << "select 1006 " << index << "\nprint 1006\nok\nok\n";
+    ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "properties", printer, "--document", "--tab", "Watermark", "--actions",
+                                  actions.string()}),
+              0)
+        << printer;
+    if (index) chosen_.push_back(printer);
+  }
+  std::vector<const char*> chosen_;
+  std::string display_;
+};
+
+bool IsLightGrey(int r, int g, int b) { return r == g && g == b && r > 150 && r < 235; }
+
+TEST_F(WatermarkChosenOnTheTabTest, ThePclXlJobDrawsItOnEveryPage) {
+  const pxldec::Result a = pxldec::Decode(Print(kPclXl, "xl-tab-plain", "", false));
+  Choose(kPclXl, 1);
+  ExpectMoreDrawingOnEveryPage(a, pxldec::Decode(Print(kPclXl, "xl-tab-copy", "", false)));
+}
+
+TEST_F(WatermarkChosenOnTheTabTest, PostScriptAndPcl5cPagesShowIt) {
+  struct Case {
+    const char* printer;
+    const char* name;
+    bool postScript;
+  };
+  for (const Case& c : {Case{kPostScript, "ps-tab", true}, Case{kPcl5c, "p5-tab", false}}) {
+    SCOPED_TRACE(c.printer);
+    if (c.postScript && !gstest::HaveGhostscript()) continue;
+    const std::vector<std::string> dpi = c.postScript ? std::vector<std::string>{"-o", "printer-resolution=300dpi"}
+                                                      : std::vector<std::string>{};
+    const std::string plainName = std::string(c.name) + "-plain", copyName = std::string(c.name) + "-copy";
+    const std::string plain = Print(c.printer, plainName, "", true, dpi);
+    Choose(c.printer, 1);
+    const std::string marked = Print(c.printer, copyName, "", true, dpi);
+    if (c.postScript) {
+      EXPECT_EQ(CountOf(plain, "%%BeginFeature: Watermark\n"), 0u);
+      EXPECT_EQ(CountOf(marked, "%%BeginFeature: Watermark\n"), 2u);
+    }
+    for (int page = 1; page <= 2; ++page) {
+      SCOPED_TRACE(page);
+      const gstest::PngRgb before = Page(plainName, page), after = Page(copyName, page);
+      ASSERT_GT(after.width, 0u);
+      EXPECT_GT(MiddlePixels(after, IsLightGrey), MiddlePixels(before, IsLightGrey) + 5000);
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #endif
 
 #include "framework/debug.h"
+#include "framework/page_rows.h"
 #include "rndrf/pixel_reader.h"
 #include "rndrf/rndr.h"
 #include "rndr_image/fast_paths.h"
@@ -92,10 +93,11 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
         c.bPattern = InitFromBitmap(&c.pattern, pPattern, pBrush->GetPatternColorTable(), pBrush->GetPatternBits());
     }
   }
-  c.pBits = pDest->GetBits();
+  // The rows written are marked once the box is known (MarkBox).
+  c.pBits = BitsToMarkAsWritten(pDest);
   if (!c.pBits) {
     pDest->CreateDIB(nullptr);
-    c.pBits = pDest->GetBits();
+    c.pBits = BitsToMarkAsWritten(pDest);
   }
   if (dwFlags & 1) dwForeRop = dwBackRop = kRopSrcAnd;
   const WORD fg = static_cast<WORD>((dwForeRop >> 16) & 0xFF);
@@ -112,6 +114,11 @@ bool Prepare(BlitContext& c, CApiObjBitmap* pDest, CApiObjBitmap* pSource, CApiO
   c.bNeedsSource = ((code & 0xCCCC) >> 2) != (code & 0x3333);
   c.bMaskUsed = (code & 0xFF) != (code >> 8);
   return c.pBits != nullptr;
+}
+
+// The destination's rows of the box are about to be written.
+void MarkBox(const BlitContext& c) {
+  if (CApiPageRows* pRows = PageRowsOf(c.pDest)) pRows->MarkRows(c.top, c.bottom);
 }
 
 // The clip region as a rectangle cut into the box, or kept for spans.
@@ -544,6 +551,7 @@ bool CRndrF::BitBltWithPath(BitBltEvent* r, CApiObjPath* pPath) {
   if (c.left >= c.right || c.top >= c.bottom) return true;
   // A destination that could get no memory takes nothing: the call fails.
   if (!bHasBits) return false;
+  MarkBox(c);
 
   const int bpp = c.b24 ? 3 : 1;
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};
@@ -690,6 +698,7 @@ bool CRndrF::RenderStretchBlt(StretchBltEvent* r, INT /*nIgnored*/) {
   if (c.left >= c.right || c.top >= c.bottom) return true;
   // A destination that could get no memory takes nothing: the call fails.
   if (!bHasBits) return false;
+  MarkBox(c);
 
   const int bpp = c.b24 ? 3 : 1;
   const PixelOp op{c.rop, c.b24, rndr::FastPathsEnabled()};

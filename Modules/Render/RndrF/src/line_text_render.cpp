@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/page_rows.h"
 #include "framework/drawing/bitmap_helpers.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/font_manager_api.h"
@@ -129,11 +130,13 @@ class LineDrawer {
     if (!m_pHeader || (m_pHeader->biBitCount != 8 && m_pHeader->biBitCount != 24) || m_pHeader->biWidth < 1 ||
         m_pHeader->biHeight == 0 || m_pHeader->biHeight == LONG(0x80000000))
       return false;
-    m_pBits = pDest->GetBits();
+    // Each plotted row is marked as it is written.
+    m_pBits = BitsToMarkAsWritten(pDest);
     if (!m_pBits) {
       pDest->CreateDIB(nullptr);
-      m_pBits = pDest->GetBits();
+      m_pBits = BitsToMarkAsWritten(pDest);
     }
+    m_pRows = PageRowsOf(pDest);
     m_b24 = m_pHeader->biBitCount == 24;
     m_dwColor = dwColor;
     m_dwMix = dwMix;
@@ -204,6 +207,10 @@ class LineDrawer {
     if (m_pClip && !m_pClip->IsPointIn(static_cast<LONG>(x), static_cast<LONG>(y))) return;
     BYTE* pRow = DestRowAddress(m_pHeader, m_pBits, static_cast<LONG>(y), false);
     if (!pRow) return;
+    if (m_pRows && y != m_llMarkedRow) {
+      m_pRows->MarkRows(static_cast<LONG>(y), static_cast<LONG>(y) + 1);
+      m_llMarkedRow = y;
+    }
     if (!m_b24) {
       pRow[x] = Rop2(m_dwMix, GreyOf(m_dwColor), pRow[x]);
       return;
@@ -215,6 +222,8 @@ class LineDrawer {
  private:
   BITMAPINFOHEADER* m_pHeader = nullptr;
   void* m_pBits = nullptr;
+  CApiPageRows* m_pRows = nullptr;
+  LONGLONG m_llMarkedRow = -1;
   bool m_b24 = false;
   DWORD m_dwColor = 0;
   DWORD m_dwMix = 13;

@@ -1,6 +1,7 @@
 // The render object's image services, forwarded to the image library with
 // the renderer's JPEG encoder state, halftone matrix and job settings.
 #include <cstddef>
+#include <functional>
 
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
@@ -117,8 +118,11 @@ INT CRndrCommon::DctEncode(const BYTE* pIn, INT nLength, BYTE* pOut, INT nCapaci
 
 bool CRndrCommon::HalftoneImage(const HalftoneRequest* pRequest) {
   if (!pRequest) return false;
+  const rndr::PartRunner runner = [this](size_t nParts, const std::function<bool(size_t)>& part) {
+    return m_workers.Run(nParts, part);
+  };
   return m_halftone.HalftoneImage(pRequest->pSource, pRequest->pDest, pRequest->nWidth, pRequest->nHeight,
-                                  pRequest->nContrast, pRequest->nBrightness);
+                                  pRequest->nContrast, pRequest->nBrightness, &runner);
 }
 
 DWORD CRndrCommon::JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) {

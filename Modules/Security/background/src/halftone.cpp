@@ -11,11 +11,13 @@ namespace background {
 namespace {
 
 // Builds a 45-degree clustered-dot matrix whose dot centres lie on the
-// lattice spanned by (p, p) and (p, -p). Every pixel belongs to its nearest
+// lattice spanned by (p, p) and (p, -p), the centre (p * a, p * b) with a + b
+// of the parity given (seen along the rows: dots 2p across and p down, every
+// other row of dots offset by half a dot). Every pixel belongs to its nearest
 // centre (the tile wraps); within each dot the pixels are ranked by their
 // distance from the centre, ties by angle, and the rank is spread over 0 to
 // 255, so the dots grow outwards evenly as the level rises.
-void BuildMatrix(uint8_t* out, int side, int p) {
+void BuildMatrix(uint8_t* out, int side, int p, int parity) {
   struct Px {
     int index;
     int d2;
@@ -30,7 +32,7 @@ void BuildMatrix(uint8_t* out, int side, int p) {
   int cellCount = 0;
   for (int a = 0; a < n; ++a) {
     for (int b = 0; b < n; ++b) {
-      if (((a + b) & 1) == 0) centreIndex[static_cast<size_t>(a) * n + b] = cellCount++;
+      if (((a + b) & 1) == parity) centreIndex[static_cast<size_t>(a) * n + b] = cellCount++;
     }
   }
   cells.resize(static_cast<size_t>(cellCount));
@@ -46,7 +48,7 @@ void BuildMatrix(uint8_t* out, int side, int p) {
         for (int db = -1; db <= 2; ++db) {
           int a = ax + da;
           int b = by + db;
-          if (((a + b) & 1) != 0) continue;
+          if (((a + b) & 1) != parity) continue;
           const int dx = x - a * p;
           const int dy = y - b * p;
           const int d2 = dx * dx + dy * dy;
@@ -81,12 +83,58 @@ void BuildMatrix(uint8_t* out, int side, int p) {
   }
 }
 
+// The screens' fixed values: the start of row 0 of each, where a dot
+// centre meets the row (column 7 of the coarse screen, columns 0 and 6 of
+// the fine one). Each is put in place by exchanging it with a pixel holding
+// that value, the nearest one of the same dot where there is one, so the
+// values' counts stay as built.
+constexpr uint8_t kCoarseRow0[12] = {253, 249, 221, 179, 68, 27, 11, 2, 3, 32, 74, 184};
+constexpr uint8_t kFineRow0[12] = {1, 30, 210, 253, 224, 51, 8, 37, 203, 246, 217, 55};
+
+void PlaceRow0(uint8_t* m, int side, const uint8_t (&row0)[12]) {
+  for (int i = 0; i < 12; ++i) {
+    if (m[i] == row0[i]) continue;
+    int best = -1;
+    long bestD2 = 0;
+    for (int j = 12; j < side * side; ++j) {
+      if (m[j] != row0[i]) continue;
+      int dx = std::abs(j % side - i), dy = j / side;
+      dx = std::min(dx, side - dx);
+      dy = std::min(dy, side - dy);
+      const long d2 = static_cast<long>(dx) * dx + static_cast<long>(dy) * dy;
+      if (best < 0 || d2 < bestD2) {
+        best = j;
+        bestD2 = d2;
+      }
+    }
+    if (best < 0) continue;  // the value is among the first twelve already
+    m[best] = m[i];
+    m[i] = row0[i];
+  }
+}
+
+// The fine screen's 32,400 pixels share 256 values unevenly: 128 hold 0
+// (one more than the even share), taken from the pixels of value 1.
+void GiveFineScreenItsZeros(uint8_t* m, int side, int zeros) {
+  int have = 0;
+  for (int i = 0; i < side * side; ++i) have += m[i] == 0;
+  for (int i = side * side - 1; i >= 12 && have < zeros; --i) {
+    if (m[i] == 1) {
+      m[i] = 0;
+      ++have;
+    }
+  }
+}
+
 struct Matrices {
   uint8_t m112[112 * 112];
   uint8_t m180[180 * 180];
   Matrices() {
-    BuildMatrix(m112, 112, 7);
-    BuildMatrix(m180, 180, 3);
+    BuildMatrix(m112, 112, 7, 1);
+    PlaceRow0(m112, 112, kCoarseRow0);
+    BuildMatrix(m180, 180, 3, 0);
+    PlaceRow0(m180, 180, kFineRow0);
+    GiveFineScreenItsZeros(m180, 180, 128);
   }
 };
 

@@ -5,6 +5,7 @@
 
 #include "builder/package.h"
 #include "platform/debug.h"
+#include "platform/msgbox.h"
 #include "platform/strings.h"
 
 namespace builder {
@@ -174,13 +175,18 @@ void AddChartGlyphs(const SecurityPackageParams& p, GlyphList& list) {
   RenderGlyphBitmaps(list, 0, list.records.size(), GetPlatformClass());
 }
 
+bool CalibrationSampleWord(UINT codePage, char16_t (&line)[64]) {
+  std::memset(line, 0, sizeof line);
+  if (MultiByteToWideChar(codePage, 0, "COPY", -1, reinterpret_cast<LPWSTR>(line), 63) > 0) return true;
+  // The chart prints without the word, after telling the user.
+  std::memset(line, 0, sizeof line);
+  MessageBoxA(nullptr, "Error", "Error", MB_OK);
+  return false;
+}
+
 void SetCalibrationDefaults(BuilderState& state, SecurityPackageParams& p) {
-  char16_t line[64] = {};
-  const int n = MultiByteToWideChar(0, 0, "COPY", -1, reinterpret_cast<LPWSTR>(line), 63);
-  if (n <= 0) {
-    std::memset(line, 0, sizeof line);
-    OutputDebugStringA("VQPLSW02: Error\n");
-  }
+  char16_t line[64];
+  CalibrationSampleWord(CP_ACP, line);
   std::memcpy(reinterpret_cast<char*>(&p) + offsetof(SecurityPackageParams, wm.wszLine1), line, sizeof line);
   char face[35] = "Arial";
   std::memcpy(reinterpret_cast<char*>(&p) + offsetof(SecurityPackageParams, wm.szFontName), face, sizeof face);

@@ -26,11 +26,55 @@ TEST(HalftoneScreens, MatricesHaveTheirDotStructure) {
     for (int i = 0; i < s.side * s.side; ++i) ++counts[s.m[i]];
     for (int v = 0; v < 256; ++v) EXPECT_NEAR(counts[v], s.each, s.each / 4 + 2) << s.side << " value " << v;
   }
-  // Dot centres hold the lowest thresholds: (0, 0) and (7, 7) on the coarse screen, (3, 3) on the fine.
-  EXPECT_LE(ScreenMatrix112()[0], 3);
-  EXPECT_LE(ScreenMatrix112()[7 * 112 + 7], 3);
-  EXPECT_GT(ScreenMatrix112()[0 * 112 + 7], 100);  // between two dots
-  EXPECT_LE(ScreenMatrix180()[3 * 180 + 3], 3);
+  // Dot centres hold the lowest thresholds: (7, 0) and (0, 7) on the coarse
+  // screen, (0, 0), (6, 0) and (3, 3) on the fine; the corners between four
+  // dots the highest.
+  EXPECT_LE(ScreenMatrix112()[7], 3);
+  EXPECT_LE(ScreenMatrix112()[7 * 112 + 0], 3);
+  EXPECT_LE(ScreenMatrix112()[7 * 112 + 14], 3);
+  EXPECT_GT(ScreenMatrix112()[0], 200);
+  EXPECT_GT(ScreenMatrix112()[7 * 112 + 7], 200);
+  EXPECT_LE(ScreenMatrix180()[0], 8);
+  EXPECT_LE(ScreenMatrix180()[6], 8);
+  EXPECT_LE(ScreenMatrix180()[3 * 180 + 3], 8);
+  EXPECT_GT(ScreenMatrix180()[3], 200);
+}
+
+// The facts given for the two tables: every value 0-255 present, 49 zeros
+// in the coarse one and 128 in the fine one, the start of row 0 of each,
+// and no repetition short of the full size (the thresholds differ from dot
+// to dot).
+TEST(HalftoneScreens, TablesHoldTheirGivenValues) {
+  struct Screen {
+    const uint8_t* m;
+    int side;
+    int zeros;
+    std::vector<int> row0;
+    int dotPitch;  // across and down
+  } screens[] = {
+      {ScreenMatrix112(), 112, 49, {253, 249, 221, 179, 68, 27, 11, 2, 3, 32, 74, 184}, 14},
+      {ScreenMatrix180(), 180, 128, {1, 30, 210, 253, 224, 51, 8, 37, 203, 246, 217, 55}, 6},
+  };
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.side);
+    std::vector<int> counts(256, 0);
+    for (int i = 0; i < s.side * s.side; ++i) ++counts[s.m[i]];
+    EXPECT_EQ(counts[0], s.zeros);
+    for (int v = 0; v < 256; ++v) EXPECT_GT(counts[v], 0) << "value " << v;
+    EXPECT_EQ(std::vector<int>(s.m, s.m + 12), s.row0);
+    // Shifted by any whole number of dots short of the table, it differs.
+    for (int k = s.dotPitch; k < s.side; k += s.dotPitch) {
+      if (s.side % k != 0) continue;
+      bool sameAcross = true, sameDown = true;
+      for (int y = 0; y < s.side && (sameAcross || sameDown); ++y)
+        for (int x = 0; x < s.side; ++x) {
+          sameAcross = sameAcross && s.m[y * s.side + x] == s.m[y * s.side + (x + k) % s.side];
+          sameDown = sameDown && s.m[y * s.side + x] == s.m[((y + k) % s.side) * s.side + x];
+        }
+      EXPECT_FALSE(sameAcross) << "repeats every " << k << " across";
+      EXPECT_FALSE(sameDown) << "repeats every " << k << " down";
+    }
+  }
 }
 
 TEST(HalftoneScreens, TileLevelsAndDensities) {

@@ -7,6 +7,8 @@
 #include "builder/package.h"
 #include "builder_test_support.h"
 #include "pdl/pclxl_decode/pclxl_decoder.h"
+#include "platform/msgbox.h"
+#include "platform/strings.h"
 
 namespace {
 
@@ -170,7 +172,8 @@ CalibrationTextItem Item(const char16_t* text, int x, int y, int align = 0) {
   return i;
 }
 
-TEST(CalibrationChart, NineCellsWithTheirLevels) {
+// A chart of nine cells on a Letter page, as the security module lays it out.
+CalibrationLayout SampleChart() {
   static const char16_t* labels[9] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"};
   CalibrationLayout layout{};
   layout.title = Item(u"Calibration", 300, 740, 1);
@@ -200,6 +203,11 @@ TEST(CalibrationChart, NineCellsWithTheirLevels) {
   layout.closingRule = CalibrationRule{60, 100, 540, 100, {}};
   layout.pszFontName = "Arial";
   layout.bFilled = 1;
+  return layout;
+}
+
+TEST(CalibrationChart, NineCellsWithTheirLevels) {
+  CalibrationLayout layout = SampleChart();
   SecurityPackageParams p = buildertest::TextBlock(u"ignored", 72, 30);
   p.wm.bCalibration = 1;
   p.bOverprint = 1;  // the chart, not the mask
@@ -259,6 +267,26 @@ TEST(CalibrationChart, NineCellsWithTheirLevels) {
   EXPECT_EQ(static_cast<DWORD>(p.cbOutput), out.size());
   EXPECT_EQ(state.main.GetLength(), 0);
   EXPECT_TRUE(state.glyphs.records.empty());
+}
+
+// When the sample word cannot be converted from the code page, a box
+// "Error" tells the user and the line stays empty; the ANSI code page of
+// the chart converts it without a box.
+TEST(CalibrationChart, AnUnconvertibleSampleWordShowsTheErrorBox) {
+  zv::msgbox::Clear();
+  char16_t line[64];
+  line[0] = u'x';
+  EXPECT_FALSE(CalibrationSampleWord(54321, line));  // no such code page
+  const auto shown = zv::msgbox::Shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, u"Error");
+  EXPECT_EQ(shown[0].caption, u"Error");
+  EXPECT_EQ(shown[0].type & 0xFu, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(line[0], 0);
+  zv::msgbox::Clear();
+  EXPECT_TRUE(CalibrationSampleWord(CP_ACP, line));
+  EXPECT_EQ(std::u16string(line), u"COPY");
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
 }
 
 }  // namespace

@@ -9,12 +9,15 @@
 #include "imageedit/file_info_dlg.h"
 #include "imageedit/objects.h"
 #include "platform/commdlg.h"
+#include "platform/commdlg_print.h"
 #include "platform/fs.h"
 #include "platform/htmlhelp.h"
 #include "platform/loader.h"
 #include "platform/msgbox.h"
 #include "platform/resources.h"
+#include "platform/strings.h"
 #include "platform/verinfo.h"
+#include "platform/wgl.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 #include "platform/winuser.h"
@@ -223,6 +226,7 @@ int CCPEditWnd::Run(MieEditParams* caller) {
   Context.Grid = &Grid;
   ToolBar.Create(RECT{client.left, client.top, client.right, client.top + kToolBarHeight}, Window, &Context);
   StatusBar.Create(RECT{client.left, client.bottom - h, client.right, client.bottom}, Window);
+  Context.StatusBar = StatusBar.Window ? &StatusBar : nullptr;
   Accelerators = LoadAcceleratorsW(Module, MAKEINTRESOURCEW(kAccelerators));
   Image.Create(RECT{client.left, client.top + kToolBarHeight, client.right, client.bottom - h}, Window, &Context);
   // 9.
@@ -308,7 +312,6 @@ bool CCPEditWnd::CommandEnabled(int command) const {
   // The file commands are always available (Save unless the drawing is
   // protected).
   if (command == 2786 || command == 2788 || command == 2790) return true;
-  if (command == 2789) return false;  // printing is not part of the editor yet
   if (command == 2787) return Params.SaveProtected == 0;
   return Image.Sheet.CommandEnabled(static_cast<UINT>(command));
 }
@@ -445,7 +448,41 @@ void CCPEditWnd::Execute(int command) {
   RefreshCommandStates();
 }
 
-void CCPEditWnd::Print() {}
+void CCPEditWnd::Print() {
+  PRINTDLGW dialog{};
+  dialog.lStructSize = sizeof(dialog);
+  dialog.hwndOwner = Window;
+  dialog.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION | PD_HIDEPRINTTOFILE;
+  dialog.nToPage = dialog.nMinPage = dialog.nMaxPage = 1;
+  if (!PrintDlgW(&dialog)) return;
+  auto* settings = static_cast<DEVMODEW*>(dialog.hDevMode ? GlobalLock(dialog.hDevMode) : nullptr);
+  char untitled[kBufferSize] = "";
+  if (Context.FilePath.empty()) LoadString(180, untitled, sizeof(untitled));
+  const std::u16string name = zv::MultiByteToU16(CP_ACP, Context.FilePath.empty() ? untitled : Context.FilePath);
+  DOCINFOW doc{sizeof(DOCINFOW), name.c_str(), nullptr, nullptr, 0};
+  bool printed = false;
+  if (settings && dialog.hDC && StartDocW(dialog.hDC, &doc) > 0) {
+    printed = StartPage(dialog.hDC) > 0 && Image.Sheet.Print(dialog.hDC, settings);
+    GdiFlush();
+    printed = printed && EndPage(dialog.hDC) > 0;
+    // A page that could not be printed whole is not sent.
+    if (printed) {
+      printed = EndDoc(dialog.hDC) > 0;
+    } else {
+      AbortDoc(dialog.hDC);
+    }
+  }
+  if (settings) GlobalUnlock(dialog.hDevMode);
+  if (dialog.hDC) DeleteDC(dialog.hDC);
+  if (dialog.hDevMode) GlobalFree(dialog.hDevMode);
+  if (dialog.hDevNames) GlobalFree(dialog.hDevNames);
+  if (!printed) {
+    char message[kBufferSize], caption[kBufferSize];
+    LoadString(190, message, sizeof(message));
+    LoadString(101, caption, sizeof(caption));
+    MessageBoxA(Window, message, caption, MB_OK | MB_ICONEXCLAMATION);
+  }
+}
 
 LRESULT CCPEditWnd::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {

@@ -1,6 +1,7 @@
 // Image objects: the bytes of an image file (BMP, JPEG or GIF) and the
 // device bitmap made from them.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "imageedit/objects.h"
@@ -9,8 +10,11 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_print.h"
 #include "platform/wingdi_raster.h"
+#include "platform/winuser_metrics.h"
 #include "platform/winuser_images.h"
 #include "platform/ximage.h"
 
@@ -224,6 +228,12 @@ bool CCPEImageObj::Prepare(HDC target, double scale) {
     DeleteDC(to);
     DeleteObject(decoded);
   }
+  if (sized && CanRotate() && Props.Frame.Angle % 360 != 0) {
+    HBITMAP turned = nullptr;
+    Turn(screen, sized, &turned, &bitmap2_);
+    DeleteObject(sized);
+    sized = turned;
+  }
   if (sized) {
     // Black and white for the target (the screen when there is none).
     bitmap_ = DitherToMono(target ? target : screen, sized, PreparedScale);
@@ -231,6 +241,129 @@ bool CCPEImageObj::Prepare(HDC target, double scale) {
   }
   ReleaseDC(nullptr, screen);
   return bitmap_ != nullptr;
+}
+
+namespace {
+
+// The picture in 2 x 2, then 4 x 4 ... up to 32 x 32 tiles over the box
+// (device pixels), each through the mask by a parallelogram transfer: for
+// devices that refuse the transfer whole. False when no pass copied every
+// tile.
+bool TiledMaskedTransfer(HDC dc, double left, double top, double right, double bottom, HDC source, int bw, int bh,
+                         HBITMAP mask) {
+  const int l = static_cast<int>(left), t = static_cast<int>(top), r = static_cast<int>(right),
+            b = static_cast<int>(bottom);
+  const int vw = static_cast<int>((right - left) - static_cast<int>(std::max(0.0, -left)));
+  const int vh = static_cast<int>((bottom - top) - static_cast<int>(std::max(0.0, -top)));
+  if (t >= b || l >= r) return false;
+  // As the whole transfer maps the picture: onto the integer box.
+  const double rx = static_cast<double>(r - l) / bw, ry = static_cast<double>(b - t) / bh;
+  for (int n = 2; n <= 32; n *= 2) {
+    const int tw = vw / n, th = vh / n;
+    if (th <= 0 || tw <= 0) return false;
+    bool all = true;
+    for (int y = t; all && y < b; y += th) {
+      for (int x = l; all && x < r; x += tw) {
+        const int w1 = std::min(tw, r - x), h1 = std::min(th, b - y);
+        // The source pixels the tile covers, from its own offset (summed
+        // steps would drift, and truncated widths leave the last source
+        // pixels of every tile out).
+        const int sx = static_cast<int>((x - l) / rx), sy = static_cast<int>((y - t) / ry);
+        const int ex = std::min(bw, static_cast<int>(std::lround((x + w1 - l) / rx)));
+        const int ey = std::min(bh, static_cast<int>(std::lround((y + h1 - t) / ry)));
+        if (ex <= sx || ey <= sy) continue;
+        // The tile's destination is the one those pixels have in the whole
+        // transfer.
+        const POINT corners[3] = {{l + static_cast<LONG>(std::lround(sx * rx)), t + static_cast<LONG>(std::lround(sy * ry))},
+                                  {l + static_cast<LONG>(std::lround(ex * rx)), t + static_cast<LONG>(std::lround(sy * ry))},
+                                  {l + static_cast<LONG>(std::lround(sx * rx)), t + static_cast<LONG>(std::lround(ey * ry))}};
+        all = PlgBlt(dc, corners, source, sx, sy, ex - sx, ey - sy, mask, sx, sy) != FALSE;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+// The unturned picture's stretch in tiles (n = 2 to 32 per side) onto the
+// destination (x, y, vw, vh), the source from (ox / rx, oy / ry).
+bool TiledStretch(HDC dc, int x0, int y0, int vw, int vh, HDC source, int ox, int oy, double rx, double ry) {
+  for (int n = 2; n <= 32; n *= 2) {
+    const int tw = vw / n, th = vh / n;
+    if (tw <= 0 || th <= 0) return false;
+    const int sw = static_cast<int>(tw / rx), sh = static_cast<int>(th / ry);
+    bool all = true;
+    int b = 0;
+    for (int y = y0; all && y < y0 + vh; y += th, b += sh) {
+      int a = 0;
+      for (int x = x0; all && x < x0 + vw; x += tw, a += sw) {
+        const int w1 = std::min(tw, x0 + vw - x), h1 = std::min(th, y0 + vh - y);
+        const int sw1 = w1 < tw ? static_cast<int>(w1 / rx) : sw, sh1 = h1 < th ? static_cast<int>(h1 / ry) : sh;
+        all = StretchBlt(dc, x, y, w1, h1, source, static_cast<int>(ox / rx) + a, static_cast<int>(oy / ry) + b,
+                         std::max(1, sw1), std::max(1, sh1), SRCCOPY) != FALSE;
+      }
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CCPEImageObj::Turn(HDC screen, HBITMAP unturned, HBITMAP* turned, HBITMAP* mask) {
+  BITMAP info{};
+  if (GetObjectW(unturned, sizeof(info), &info) != static_cast<int>(sizeof(info))) return false;
+  HDC from = CreateCompatibleDC(screen);
+  HDC to = CreateCompatibleDC(screen);
+  HGDIOBJ oldFrom = SelectObject(from, unturned);
+  double scale = PreparedScale;
+  bool turnedOk = false;
+  for (int attempt = 0; attempt < 10 && !turnedOk; ++attempt) {
+    if (attempt > 0) scale /= 2;
+    if (*turned) DeleteObject(*turned);
+    if (*mask) DeleteObject(*mask);
+    *turned = *mask = nullptr;
+    CPEFrame g = Props.Frame;
+    g.Normalize();
+    g.SetAngle(Props.Frame.Angle);
+    g.Scale(scale);
+    g.Offset(-g.BoundsLeft, -g.BoundsTop);
+    g.Recenter();
+    const int w = static_cast<int>(g.BoundsRight - g.BoundsLeft), h = static_cast<int>(g.BoundsBottom - g.BoundsTop);
+    *turned = w > 0 && h > 0 ? CreateCompatibleBitmap(screen, w, h) : nullptr;
+    if (!*turned) continue;
+    // The unturned picture stretched onto the frame's rectangle through the
+    // transform that turns it about its pivot (the bounding box's centre).
+    const int x = static_cast<int>(g.Left), y = static_cast<int>(g.Top);
+    const int width = static_cast<int>(g.Right - g.Left), height = static_cast<int>(g.Bottom - g.Top);
+    const auto stretch = [&](DWORD rop) {
+      const bool transformed = BeginRotation(to, g, 1.0);
+      const bool done = StretchBlt(to, x, y, width, height, from, 0, 0, info.bmWidth, info.bmHeight, rop) != FALSE;
+      if (transformed) EndRotation(to);
+      return done;
+    };
+    HGDIOBJ oldTo = SelectObject(to, *turned);
+    const RECT bounds = g.GetBoundsRect();
+    FillRect(to, &bounds, GetSysColorBrush(COLOR_WINDOW));
+    const bool picture = stretch(SRCCOPY);
+    SelectObject(to, oldTo);
+    // The mask: black, and white exactly where the same transfer put the
+    // picture.
+    *mask = CreateBitmap(w, h, 1, 1, nullptr);
+    bool covered = false;
+    if (*mask) {
+      oldTo = SelectObject(to, *mask);
+      PatBlt(to, 0, 0, w, h, BLACKNESS);
+      covered = picture && stretch(WHITENESS);
+      SelectObject(to, oldTo);
+    }
+    turnedOk = picture && covered;
+    if (turnedOk) PreparedScale = scale;
+  }
+  SelectObject(from, oldFrom);
+  DeleteDC(from);
+  DeleteDC(to);
+  return turnedOk;
 }
 
 bool CCPEImageObj::SetFromBitmap(HBITMAP bitmap, double scale) {
@@ -273,25 +406,60 @@ bool CCPEImageObj::DrawWithoutTransform(HDC dc, int, double scale) {
   const int x = std::max<LONG>(0, r.left), y = std::max<LONG>(0, r.top);
   BOOL ok = FALSE;
   if (vw > 0 && vh > 0) {
+    const bool whole = !zv::testpoint::Fails(kWholeTransferPoint);
+    const double rx = static_cast<double>(w) / info.bmWidth, ry = static_cast<double>(h) / info.bmHeight;
     if (w == info.bmWidth && h == info.bmHeight) {
-      ok = BitBlt(dc, x, y, vw, vh, source, ox, oy, SRCCOPY);
+      ok = whole && BitBlt(dc, x, y, vw, vh, source, ox, oy, SRCCOPY);
     } else {
-      const double rx = static_cast<double>(w) / info.bmWidth, ry = static_cast<double>(h) / info.bmHeight;
-      ok = StretchBlt(dc, x, y, vw, vh, source, static_cast<int>(ox / rx), static_cast<int>(oy / ry),
-                      static_cast<int>(vw / rx), static_cast<int>(vh / ry), SRCCOPY);
+      ok = whole && StretchBlt(dc, x, y, vw, vh, source, static_cast<int>(ox / rx), static_cast<int>(oy / ry),
+                               static_cast<int>(vw / rx), static_cast<int>(vh / ry), SRCCOPY);
     }
+    if (!ok) ok = TiledStretch(dc, x, y, vw, vh, source, ox, oy, rx, ry);
   }
   SelectObject(source, old);
   DeleteDC(source);
   if (Props.BorderOn) {
     Props.FillOn = 0;
-    DrawBorder(dc, scale, 0);
+    DrawBorder(dc, scale, BoxBorderShape());
   }
   return ok != FALSE;
 }
 
 bool CCPEImageObj::Draw(HDC dc, int flag, double scale) {
-  // Turned pictures need world transforms, which the platform's device
-  // contexts lack: the picture is drawn unturned.
-  return DrawWithoutTransform(dc, flag, scale);
+  // An unturned picture (no mask) is copied as a rectangle.
+  if (!bitmap_) Prepare(dc, scale);
+  if (!dc || !bitmap_ || !bitmap2_ || !CanRotate()) return DrawWithoutTransform(dc, flag, scale);
+  CPEFrame f = Props.Frame;
+  f.Normalize();
+  f.Scale(scale);
+  f.Update();
+  BITMAP info{};
+  if (GetObjectW(bitmap_, sizeof(info), &info) != sizeof(info) || info.bmWidth <= 0 || info.bmHeight <= 0) return false;
+  HDC source = CreateCompatibleDC(dc);
+  if (!source) return false;
+  HGDIOBJ old = SelectObject(source, bitmap_);
+  SetBkColor(dc, RGB(255, 255, 255));
+  SetTextColor(dc, RGB(0, 0, 0));
+  // The turned picture's bounding box receives the bitmap through the mask:
+  // the page around the picture stays as it was.
+  const POINT corners[3] = {{static_cast<LONG>(f.BoundsLeft), static_cast<LONG>(f.BoundsTop)},
+                            {static_cast<LONG>(f.BoundsRight), static_cast<LONG>(f.BoundsTop)},
+                            {static_cast<LONG>(f.BoundsLeft), static_cast<LONG>(f.BoundsBottom)}};
+  bool ok = !zv::testpoint::Fails(kWholeTransferPoint) &&
+            PlgBlt(dc, corners, source, 0, 0, info.bmWidth, info.bmHeight, bitmap2_, 0, 0) != FALSE;
+  if (!ok) {
+    ok = TiledMaskedTransfer(dc, f.BoundsLeft, f.BoundsTop, f.BoundsRight, f.BoundsBottom, source, info.bmWidth,
+                             info.bmHeight, bitmap2_);
+  }
+  SelectObject(source, old);
+  DeleteDC(source);
+  if (Props.BorderOn) {
+    // The border turns with the picture; fill off, so that it never paints
+    // over it.
+    const bool turned = BeginRotation(dc, f, 1.0);
+    Props.FillOn = 0;
+    DrawBorder(dc, scale, BoxBorderShape());
+    if (turned) EndRotation(dc);
+  }
+  return ok;
 }

@@ -260,13 +260,32 @@ void CCPEObject::Mirror(CPEObjProps* props, int pageWidth) {
 
 // --- geometry shared by the kinds -----------------------------------------
 
-bool CCPEObject::BeginRotation(HDC, double) const {
-  // Objects are drawn unturned: the platform's device contexts carry no
-  // world transform.
-  return false;
+bool CCPEObject::BeginRotation(HDC dc, const CPEFrame& frame, double scale) {
+  const int angle = frame.Angle % 360;
+  if (!dc || angle == 0 || !CanRotate()) return false;
+  const double theta = angle * kPi / 180;
+  const double c = std::cos(theta), s = std::sin(theta);
+  const double cx = frame.PivotX, cy = frame.PivotY;
+  // x' = c x - s y + dx, y' = s x + c y + dy: the pivot stays where it is.
+  const XFORM turn{static_cast<FLOAT>(c),
+                   static_cast<FLOAT>(s),
+                   static_cast<FLOAT>(-s),
+                   static_cast<FLOAT>(c),
+                   static_cast<FLOAT>((cx - c * cx + s * cy) * scale),
+                   static_cast<FLOAT>((cy - s * cx - c * cy) * scale)};
+  const int oldMode = SetGraphicsMode(dc, GM_ADVANCED);
+  if (oldMode == 0) return false;
+  if (!SetWorldTransform(dc, &turn)) {
+    SetGraphicsMode(dc, oldMode);
+    return false;
+  }
+  return true;
 }
 
-void CCPEObject::EndRotation(HDC) const {}
+void CCPEObject::EndRotation(HDC dc) {
+  ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+  SetGraphicsMode(dc, GM_COMPATIBLE);
+}
 
 RECT CCPEObject::DeviceFrame(double scale) const {
   CPEFrame f = Props.Frame;
@@ -443,7 +462,55 @@ bool CCPELineObj::Draw(HDC dc, int, double scale) {
 
 namespace {
 
-enum BorderShape { kBorderRect, kBorderRound, kBorderEllipse };
+// The runs of drawn cells along an outline, each a polygon of the outer
+// points forwards and the inner points backwards, drawn with a one-pixel
+// pen and a solid brush of the line colour. A polygon whose point buffer
+// (`limit` points) is full is drawn, and the run goes on from its last
+// points.
+class OutlineRuns {
+ public:
+  OutlineRuns(HDC dc, COLORREF colour, size_t limit)
+      : dc_(dc), limit_(limit), pen_(CreatePen(PS_SOLID, 1, colour)), brush_(CreateSolidBrush(colour)) {
+    oldPen_ = SelectObject(dc, pen_);
+    oldBrush_ = SelectObject(dc, brush_);
+  }
+  ~OutlineRuns() {
+    SelectObject(dc_, oldBrush_);
+    SelectObject(dc_, oldPen_);
+    DeleteObject(brush_);
+    DeleteObject(pen_);
+  }
+  OutlineRuns(const OutlineRuns&) = delete;
+  OutlineRuns& operator=(const OutlineRuns&) = delete;
+  void Add(POINT outer, POINT inner) {
+    outer_.push_back(outer);
+    inner_.push_back(inner);
+    if (2 * outer_.size() < limit_) return;
+    Flush();
+    outer_.push_back(outer);
+    inner_.push_back(inner);
+  }
+  // Draws the run so far (two points at least) and starts a new one.
+  void Flush() {
+    if (outer_.size() >= 2) {
+      std::vector<POINT> poly(outer_);
+      poly.insert(poly.end(), inner_.rbegin(), inner_.rend());
+      Polygon(dc_, poly.data(), static_cast<int>(poly.size()));
+    }
+    outer_.clear();
+    inner_.clear();
+  }
+
+ private:
+  HDC dc_;
+  size_t limit_;
+  HPEN pen_;
+  HBRUSH brush_;
+  HGDIOBJ oldPen_ = nullptr, oldBrush_ = nullptr;
+  std::vector<POINT> outer_, inner_;
+};
+
+POINT Rounded(double x, double y) { return POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))}; }
 
 }  // namespace
 
@@ -472,7 +539,11 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
     if (brush && brush != GetStockObject(NULL_BRUSH)) DeleteObject(brush);
   }
   if (!Props.BorderOn) return;
-  if (shape == kBorderRect || shape == kBorderRound) {
+  if (shape == kBorderRound) {
+    DrawRoundOutline(dc, r, t, radius, DashCellLength(Props.LineWidth, scale, BaseFactor()));
+    return;
+  }
+  if (shape == kBorderRect) {
     // Clockwise from the top-left corner; a run ends at each corner.
     const COLORREF colour = Colour(Props.LineColour);
     const double cell = DashCellLength(Props.LineWidth, scale, BaseFactor());
@@ -520,21 +591,7 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
   const double inA = a - (t - t / 2 - 1), inB = b - (t - t / 2 - 1);
   const double stepDeg = 360.0 / (kPi * (a + b));
   const double cell = DashCellLength(Props.LineWidth, scale, BaseFactor());
-  const COLORREF colour = Colour(Props.LineColour);
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HBRUSH brush = CreateSolidBrush(colour);
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  HGDIOBJ oldBrush = SelectObject(dc, brush);
-  std::vector<POINT> outerPts, innerPts;
-  auto flush = [&]() {
-    if (outerPts.size() >= 2) {
-      std::vector<POINT> poly(outerPts);
-      poly.insert(poly.end(), innerPts.rbegin(), innerPts.rend());
-      Polygon(dc, poly.data(), static_cast<int>(poly.size()));
-    }
-    outerPts.clear();
-    innerPts.clear();
-  };
+  OutlineRuns runs(dc, Colour(Props.LineColour), static_cast<size_t>(std::max(32.0, kPi * (a + b))));
   double s = 0;
   double px = cx + a, py = cy;
   for (double deg = 0; deg <= 360.0; deg += stepDeg) {
@@ -545,24 +602,61 @@ void CCPEObject::DrawBorder(HDC dc, double scale, int shape) {
     py = y;
     const bool drawn = DashCell(Props.LineStyle, static_cast<int>(std::ceil(s / cell)));
     if (drawn) {
-      outerPts.push_back(POINT{static_cast<LONG>(std::lround(cx + outA * std::cos(th))),
-                               static_cast<LONG>(std::lround(cy + outB * std::sin(th)))});
-      innerPts.push_back(POINT{static_cast<LONG>(std::lround(cx + inA * std::cos(th))),
-                               static_cast<LONG>(std::lround(cy + inB * std::sin(th)))});
+      runs.Add(Rounded(cx + outA * std::cos(th), cy + outB * std::sin(th)),
+               Rounded(cx + inA * std::cos(th), cy + inB * std::sin(th)));
     } else {
-      flush();
+      runs.Flush();
     }
   }
-  flush();
-  SelectObject(dc, oldBrush);
-  SelectObject(dc, oldPen);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  runs.Flush();
+}
+
+void CCPEObject::DrawRoundOutline(HDC dc, const RECT& r, int t, int radius, double cell) {
+  // Eight pieces clockwise, corner arcs alternating with edges from the
+  // top-left arc, one device pixel of path per step (arcs by 360 / (2 pi r)
+  // degrees); each run of drawn cells a polygon of the outer points
+  // forwards and the inner points backwards, flushed when its buffer fills.
+  const double outside = t / 2, inside = t - t / 2 - 1;
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  const size_t limit = std::max<size_t>(32, 2 * static_cast<size_t>(std::max(0, w + h)));
+  OutlineRuns runs(dc, Colour(Props.LineColour), limit);
+  double s = 0;
+  auto visit = [&](double x, double y, double nx, double ny) {
+    if (DashCell(Props.LineStyle, static_cast<int>(std::floor(s / cell)))) {
+      runs.Add(Rounded(x + nx * outside, y + ny * outside), Rounded(x - nx * inside, y - ny * inside));
+    } else {
+      runs.Flush();
+    }
+    s += 1;
+  };
+  const double rad = radius;
+  auto arc = [&](double cx, double cy, double fromDegrees) {
+    const double step = rad > 0 ? 360.0 / (2 * kPi * rad) : 90.0;
+    for (double d = 0; d < 90.0; d += step) {
+      const double a = (fromDegrees + d) * kPi / 180;
+      visit(cx + rad * std::cos(a), cy + rad * std::sin(a), std::cos(a), std::sin(a));
+    }
+  };
+  auto edge = [&](double x0, double y0, double x1, double y1, double nx, double ny) {
+    const int n = static_cast<int>(std::lround(std::hypot(x1 - x0, y1 - y0)));
+    for (int i = 0; i < n; ++i) visit(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n, nx, ny);
+  };
+  const double l = r.left, tp = r.top, rt = r.right, b = r.bottom;
+  arc(l + rad, tp + rad, 180);
+  edge(l + rad, tp, rt - rad, tp, 0, -1);
+  arc(rt - rad, tp + rad, 270);
+  edge(rt, tp + rad, rt, b - rad, 1, 0);
+  arc(rt - rad, b - rad, 0);
+  edge(rt - rad, b, l + rad, b, 0, 1);
+  arc(l + rad, b - rad, 90);
+  edge(l, b - rad, l, tp + rad, -1, 0);
+  visit(l, tp + rad, -1, 0);  // back at the start: the outline closes
+  runs.Flush();
 }
 
 void CCPEObject::PaintBackground(HDC dc, double scale) {
   if (Props.BorderOn) {
-    DrawBorder(dc, scale, Props.RoundCorners ? kBorderRound : kBorderRect);
+    DrawBorder(dc, scale, BoxBorderShape());
     return;
   }
   if (!Props.FillOn || Props.FillPattern == kFillNone) return;
@@ -576,13 +670,21 @@ void CCPEObject::PaintBackground(HDC dc, double scale) {
 
 bool CCPERectObj::Draw(HDC dc, int, double scale) {
   if (!dc) return false;
-  DrawBorder(dc, scale, Props.RoundCorners ? kBorderRound : kBorderRect);
+  CPEFrame f = Props.Frame;
+  f.Normalize();
+  const bool turned = BeginRotation(dc, f, scale);
+  DrawBorder(dc, scale, BoxBorderShape());
+  if (turned) EndRotation(dc);
   return true;
 }
 
 bool CCPEEllipseObj::Draw(HDC dc, int, double scale) {
   if (!dc) return false;
+  CPEFrame f = Props.Frame;
+  f.Normalize();
+  const bool turned = BeginRotation(dc, f, scale);
   DrawBorder(dc, scale, kBorderEllipse);
+  if (turned) EndRotation(dc);
   return true;
 }
 
@@ -596,13 +698,20 @@ void DrawTextContent(CCPEObject* object, HDC dc, double scale, const std::string
   HGDIOBJ old = SelectObject(dc, font);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   const COLORREF oldColour = SetTextColor(dc, colour);
+  // The frame's integer rectangle at the scale, inside the border when it
+  // is on.
   CPEFrame f = p.Frame;
   f.Normalize();
-  RECT r{static_cast<LONG>(f.Left), static_cast<LONG>(f.Top), static_cast<LONG>(f.Right), static_cast<LONG>(f.Bottom)};
+  f.Scale(scale);
+  RECT r = f.GetFrameRect();
+  if (p.BorderOn) {
+    const int c = static_cast<int>(std::max(1.0, p.LineWidth * factor));
+    r = RECT{r.left + c, r.top + c, r.right - c, r.bottom - c};
+  }
   int align = p.Alignment;
   if (object->Document && object->Document->RightToLeft) align = align == 0 ? 2 : align == 2 ? 0 : align;
   const UINT format = align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT;
-  CCPEDrawKit::DrawTextBox(dc, &r, text.c_str(), format, true, scale);
+  CCPEDrawKit::DrawTextBox(dc, &r, text.c_str(), format, true, 1.0);
   SetTextColor(dc, oldColour);
   SetBkMode(dc, oldMode);
   SelectObject(dc, old);
@@ -622,6 +731,10 @@ bool CCPETextObj::Init(int kind, const void* parameter, double) {
 
 bool CCPETextObj::Draw(HDC dc, int flag, double scale) {
   if (!dc) return false;
+  // The frame scaled turns about its scaled pivot.
+  CPEFrame f = Props.Frame;
+  f.Scale(scale);
+  const bool turned = BeginRotation(dc, f, 1.0);
   PaintBackground(dc, scale);
   std::string text = Text();
   COLORREF colour = Colour(Props.TextColour);
@@ -633,6 +746,7 @@ bool CCPETextObj::Draw(HDC dc, int flag, double scale) {
     colour = RGB(127, 127, 127);
   }
   DrawTextContent(this, dc, scale, text, colour);
+  if (turned) EndRotation(dc);
   return true;
 }
 
@@ -666,7 +780,8 @@ bool CCPEFieldObj::Draw(HDC dc, int flag, double scale) {
   int align = Props.Alignment;
   if (Document && Document->RightToLeft) align = align == 0 ? 2 : align == 2 ? 0 : align;
   const UINT format = DT_WORDBREAK | (align == 1 ? DT_CENTER : align == 2 ? DT_RIGHT : DT_LEFT);
-  const std::string text = FieldText(Document, FieldType());
+  const int type = FieldType();
+  const std::string text = FieldText(Document, type == -1 ? PlainTextType : type);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   FittedTenths = -1;

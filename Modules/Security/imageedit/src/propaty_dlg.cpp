@@ -718,7 +718,10 @@ void CCPEPropatyDlg::PaintPreview(HWND preview, HDC target) {
   } else {
     f.Scale(a);
   }
-  if (object.Kind() == kObjField) {
+  auto* plain = object.Kind() == kObjField ? dynamic_cast<CCPEFieldObj*>(&object) : nullptr;
+  if (plain) {
+    // Plain colours, the edited field's text.
+    plain->PlainTextType = object.FieldType();
     CPEFieldData field{};
     field.Type = -1;
     object.SetData(std::vector<BYTE>(reinterpret_cast<BYTE*>(&field), reinterpret_cast<BYTE*>(&field) + sizeof field));
@@ -738,6 +741,7 @@ void CCPEPropatyDlg::PaintPreview(HWND preview, HDC target) {
   object.Draw(memory, 1, base);
   object.Props = saved;
   object.SetData(savedData);
+  if (plain) plain->PlainTextType = -1;
   BitBlt(target, 0, 0, w, h, memory, 0, 0, SRCCOPY);
   SelectObject(memory, oldBitmap);
   DeleteObject(bitmap);
@@ -765,6 +769,21 @@ INT_PTR CCPEPropatyDlg::DialogProc(HWND window, UINT message, WPARAM wParam, LPA
     case WM_NOTIFY:
       self->RepaintPreview(window);
       return TRUE;
+    case WM_KILLFOCUS: {
+      // The focus lost to no window or to a window outside the dialog comes
+      // back. Not when it goes to a control of the dialog (the dialog
+      // manager hands the dialog's focus on to its control: taking it back
+      // would start that again without end), of another page of the same
+      // container, nor to a window the dialog owns (its message boxes).
+      const HWND to = reinterpret_cast<HWND>(wParam);
+      const HWND root = GetAncestor(window, GA_ROOT);
+      bool ours = to && (to == root || IsChild(root, to));
+      for (HWND owner = to ? GetWindow(to, GW_OWNER) : nullptr; owner && !ours; owner = GetWindow(owner, GW_OWNER)) {
+        ours = owner == root || IsChild(root, owner);
+      }
+      if (!ours && IsWindowVisible(window)) SetFocus(window);
+      return TRUE;
+    }
     case WM_DESTROY:
       if (window == self->DialogWindow && self->Kind != -1) self->DialogWindow = nullptr;
       return FALSE;

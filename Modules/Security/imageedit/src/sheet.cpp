@@ -8,7 +8,9 @@
 #include "platform/msgbox.h"
 #include "platform/screen.h"
 #include "platform/wingdi.h"
+#include "platform/wingdi_devcaps.h"
 #include "platform/wingdi_print.h"
+#include "platform/wingdi_raster.h"
 #include "platform/winuser.h"
 #include "platform/winuser_clipboard.h"
 #include "platform/winuser_metrics.h"
@@ -33,6 +35,9 @@ CCPESheetWnd::~CCPESheetWnd() {
     SetWindowLongPtrW(Window, GWLP_USERDATA, 0);
   }
   DestroyAll();
+  // The class goes with the last sheet (refused while a sheet window of it
+  // is still there), so that no class outlives the editor's module.
+  UnregisterClassW(kWindowClass, OwnModule());
 }
 
 double CCPESheetWnd::ZoomScale() const {
@@ -429,4 +434,125 @@ void CCPESheetWnd::DestroyAll() {
   Objects.clear();
   EditingText = nullptr;
   Key = -1;
+}
+
+namespace {
+
+// The black-and-white page a print copies to the printer.
+struct MonoPage {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  int width = 0;
+  int height = 0;
+  ~MonoPage() {
+    if (dc && old) SelectObject(dc, old);
+    if (bitmap) DeleteObject(bitmap);
+    if (dc) DeleteDC(dc);
+  }
+};
+
+// One tile of the page (printer dots x, y, w, h) from the page bitmap, whose
+// dots are a printer dots each, stretched into a tile bitmap and copied onto
+// the printer at origin + (x, y).
+bool CopyTile(HDC printer, const MonoPage& page, int a, POINT origin, int x, int y, int w, int h) {
+  HDC tileDc = CreateCompatibleDC(page.dc);
+  if (!tileDc) return false;
+  HBITMAP tile = CreateCompatibleBitmap(tileDc, w, h);
+  bool ok = false;
+  if (tile) {
+    HGDIOBJ old = SelectObject(tileDc, tile);
+    // The page dots the tile touches, each stretched to a x a.
+    const int sx = x / a, sy = y / a;
+    const int sw = std::min(page.width, (x + w + a - 1) / a) - sx;
+    const int sh = std::min(page.height, (y + h + a - 1) / a) - sy;
+    SetStretchBltMode(tileDc, BLACKONWHITE);
+    PatBlt(tileDc, 0, 0, w, h, WHITENESS);
+    ok = sw > 0 && sh > 0 &&
+         StretchBlt(tileDc, sx * a - x, sy * a - y, sw * a, sh * a, page.dc, sx, sy, sw, sh, SRCCOPY);
+    SelectObject(tileDc, old);
+    if (ok) {
+      struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+      } info{};
+      info.header.biSize = sizeof(BITMAPINFOHEADER);
+      info.header.biWidth = w;
+      info.header.biHeight = -h;
+      info.header.biPlanes = 1;
+      info.header.biBitCount = 1;
+      info.header.biCompression = BI_RGB;
+      const size_t stride = ((static_cast<size_t>(w) + 31) / 32) * 4;
+      std::vector<BYTE> bits(stride * static_cast<size_t>(h));
+      BITMAPINFO* bmi = reinterpret_cast<BITMAPINFO*>(&info);
+      ok = GetDIBits(tileDc, tile, 0, static_cast<UINT>(h), bits.data(), bmi, DIB_RGB_COLORS) == h &&
+           StretchDIBits(printer, origin.x + x, origin.y + y, w, h, 0, 0, w, h, bits.data(), bmi, DIB_RGB_COLORS,
+                         SRCCOPY) > 0;
+    }
+    DeleteObject(tile);
+  }
+  DeleteDC(tileDc);
+  return ok;
+}
+
+}  // namespace
+
+bool CCPESheetWnd::Print(HDC printer, const DEVMODEW* settings) {
+  if (!printer || !Document) return false;
+  if (GetDeviceCaps(printer, TECHNOLOGY) != DT_RASPRINTER || !(GetDeviceCaps(printer, RASTERCAPS) & RC_BITBLT))
+    return false;
+  // Settings that name no vertical resolution print at the device's.
+  int resolution = settings ? static_cast<SHORT>(settings->dmYResolution) : 0;
+  if (resolution <= 0) resolution = GetDeviceCaps(printer, LOGPIXELSY);
+  if (resolution <= 0 || Document->Resolution <= 0) return false;
+  const double d = static_cast<double>(resolution) / Document->Resolution;
+  const int a = d > 1 ? static_cast<int>(std::floor(d)) : 1;
+  const double d1 = d / a;
+
+  // The page at d' in black and white.
+  MonoPage page;
+  page.width = Truncate(Document->PageWidth * d1);
+  page.height = Truncate(Document->PageHeight * d1);
+  page.dc = CreateCompatibleDC(nullptr);
+  if (page.width <= 0 || page.height <= 0 || !page.dc) return false;
+  page.bitmap = CreateCompatibleBitmap(page.dc, page.width, page.height);
+  if (!page.bitmap) return false;
+  page.old = SelectObject(page.dc, page.bitmap);
+  PatBlt(page.dc, 0, 0, page.width, page.height, WHITENESS);
+  bool drawn = true;
+  for (auto& object : Objects) {
+    // A right-to-left document prints as stored: unmirrored, its left and
+    // right alignments exchanged back.
+    const CPEObjProps kept = object->Props;
+    if (Document->RightToLeft) {
+      CCPEObject::Mirror(&object->Props, Document->PageWidth);
+      if (object->Props.Alignment == 0 || object->Props.Alignment == 2) object->Props.Alignment = 2 - object->Props.Alignment;
+    }
+    drawn = object->Prepare(printer, d1) && object->Draw(page.dc, 0, d1);
+    object->Props = kept;
+    if (!drawn) break;
+  }
+
+  bool printed = false;
+  if (drawn) {
+    const int e = Truncate(Document->PageWidth * d), f = Truncate(Document->PageHeight * d);
+    const POINT origin{-GetDeviceCaps(printer, PHYSICALOFFSETX), -GetDeviceCaps(printer, PHYSICALOFFSETY)};
+    for (int n = static_cast<int>(std::ceil(d)); !printed; n *= 2) {
+      if (n > static_cast<int>(std::ceil(d)) && n >= 64) break;
+      const int tw = (e + n - 1) / n, th = (f + n - 1) / n;
+      bool all = tw > 0 && th > 0;
+      for (int y = 0; all && y < f; y += th) {
+        for (int x = 0; all && x < e; x += tw) {
+          all = CopyTile(printer, page, a, origin, x, y, std::min(tw, e - x), std::min(th, f - y));
+        }
+      }
+      printed = all;
+    }
+  }
+
+  // The screen shows the objects as before.
+  HDC screen = Window ? GetDC(Window) : GetDC(nullptr);
+  for (auto& object : Objects) object->Prepare(screen, ZoomScale());
+  ReleaseDC(Window, screen);
+  return printed;
 }

@@ -4,10 +4,12 @@
 // moving the selection with the pointer.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "imageedit/sheet.h"
+#include "imageedit/toolbar.h"
 #include "imageedit/zoom.h"
 #include "platform/screen.h"
 #include "platform/wingdi.h"
@@ -17,6 +19,7 @@
 #include "platform/winuser_clipboard.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_metrics.h"
+#include "platform/winuser_scrollbar.h"
 
 namespace {
 
@@ -227,6 +230,8 @@ void CCPESheetWnd::PaintSheet() {
                {6, RECT{A - 8, D, A, D + 8}},   {7, RECT{A - 8, my, A, my + 8}}};
     }
     const POINT pivot{Truncate(f.PivotX * s), Truncate(f.PivotY * s)};
+    // The handles turn with the object.
+    const bool transformed = CCPEObject::BeginRotation(memory, f, s);
     for (auto& [index, rect] : boxes) {
       if (object->Kind() == kObjLine) {
         Ellipse(memory, rect.left, rect.top, rect.right, rect.bottom);
@@ -237,6 +242,7 @@ void CCPESheetWnd::PaintSheet() {
       if (f.Angle % 360 != 0) RotateRectAbout(&turned, f.Angle, pivot);
       Handles.push_back(Handle{turned, index, object.get()});
     }
+    if (transformed) CCPEObject::EndRotation(memory);
   }
   SelectObject(memory, oldBrush);
   DeleteObject(red);
@@ -390,7 +396,49 @@ void CCPESheetWnd::Resize(CCPEObject& object, bool ctrl) {
   f.Update();
 }
 
+void CCPESheetWnd::AutoScroll(int x, int y) const {
+  const HWND parent = Window ? GetParent(Window) : nullptr;
+  if (!parent) return;
+  POINT p{x, y};
+  MapWindowPoints(Window, parent, &p, 1);
+  RECT client{};
+  GetClientRect(parent, &client);
+  // One step a move, posted as a thumb track to the next position; none at
+  // the ends of the range.
+  auto step = [parent](int bar, UINT message, LONG at, LONG low, LONG high) {
+    SCROLLINFO si{};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_POS | SIF_RANGE;
+    if (!GetScrollInfo(parent, bar, &si)) return;
+    int to = si.nPos;
+    if (at < low && si.nPos > si.nMin + 1) to = si.nPos - 1;
+    else if (at > high && si.nPos + 1 < si.nMax) to = si.nPos + 1;
+    if (to != si.nPos) PostMessageW(parent, message, MAKEWPARAM(SB_THUMBTRACK, to), 0);
+  };
+  if (HorizontalBar) step(SB_HORZ, WM_HSCROLL, p.x, client.left, client.right);
+  if (VerticalBar) step(SB_VERT, WM_VSCROLL, p.y, client.top, client.bottom);
+}
+
+void CCPESheetWnd::ShowPointer(POINT current) const {
+  CCPEStatusBar* bar = Document ? Document->StatusBar : nullptr;
+  if (!bar) return;
+  char text[96];
+  if (DragMode != kDragIdle && DragStart.x != -1) {
+    POINT start = DragStart;
+    const CCPEGridInf* grid = Document->Grid;
+    if (grid && grid->GridFit && grid->GridWidth >= CCPEGridInf::kMinWidth && grid->GridWidth <= CCPEGridInf::kMaxWidth)
+      start = POINT{SnapDown(start.x, grid->GridWidth), SnapDown(start.y, grid->GridWidth)};
+    std::snprintf(text, sizeof text, "%4d,%4d - %4d(%4d),%4d(%4d)", static_cast<int>(start.x),
+                  static_cast<int>(start.y), static_cast<int>(current.x), static_cast<int>(current.x - start.x),
+                  static_cast<int>(current.y), static_cast<int>(current.y - start.y));
+  } else {
+    std::snprintf(text, sizeof text, "%4d,%4d", static_cast<int>(current.x), static_cast<int>(current.y));
+  }
+  bar->SetText(text);
+}
+
 void CCPESheetWnd::OnMouseMove(WPARAM keys, int x, int y) {
+  if (DragMode == kDragMoving || DragMode == kDragResizing) AutoScroll(x, y);
   const bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool shift = ShiftDown();
   const POINT raw = ToDots(x, y);
@@ -504,6 +552,7 @@ void CCPESheetWnd::OnMouseMove(WPARAM keys, int x, int y) {
     }
   }
   if (DragMode != kDragIdle) LastPointer = current;
+  ShowPointer(current);
   if (Window) UpdateWindow(Window);
   Refresh(false);
 }

@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "dib_surface.h"
 #include "editor_fixture.h"
@@ -66,6 +69,48 @@ class CommandEntryTest : public imageedit_test::EditorTest {
   PFN_CPE_CREATEDEFAULTTEMPLATE template_ = nullptr;
   stdfs::path dir_;
 };
+
+// The security watermark's drawing of the driver's tests (a framed
+// "CONFIDENTIAL", 2400 x 720 dots at 600 dpi) is the one this writer makes
+// of it, byte for byte, and the command entry measures it.
+TEST_F(CommandEntryTest, TheSecurityWatermarkDrawingOfTheTestsIsTheWritersOwn) {
+  MieEditContext doc;
+  doc.PageWidth = 2400;
+  doc.PageHeight = 720;
+  doc.Resolution = 600;
+  CCPESheetWnd sheet(&doc);
+  auto frame = CCPEObject::Create(&doc, kObjRect);
+  frame->Props.Frame.SetRect(RECT{30, 30, 2370, 690});
+  frame->Props.BorderOn = 1;
+  frame->Props.LineWidth = 6;
+  frame->Props.FillOn = 0;
+  sheet.Objects.push_back(std::move(frame));
+  auto text = CCPEObject::Create(&doc, kObjText);
+  text->Props.Frame.SetRect(RECT{100, 250, 2300, 610});
+  std::strcpy(text->Props.FaceName, "Arial");
+  text->Props.FontSize = 26;
+  text->Props.Bold = 1;
+  text->Props.Alignment = 1;
+  text->Props.BorderOn = 0;
+  text->Props.FillOn = 0;
+  const char message[] = "CONFIDENTIAL";
+  text->SetData(std::vector<BYTE>(message, message + sizeof message));
+  sheet.Objects.push_back(std::move(text));
+  const std::string path = (dir_ / "confidential.mie").string();
+  ASSERT_TRUE(MieFile(&sheet).Save(path.c_str()));
+  auto bytes = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string fixture = bytes(ZV_IMAGEEDIT_TEST_DATA "/confidential.mie");
+  ASSERT_FALSE(fixture.empty());
+  EXPECT_TRUE(bytes(path) == fixture);
+  MieCommandBlock b = Block(kMieCommandMeasure, ZV_IMAGEEDIT_TEST_DATA "/confidential.mie");
+  EXPECT_EQ(process_(&b), 1);
+  EXPECT_EQ(b.Width, 2400);
+  EXPECT_EQ(b.Height, 720);
+  EXPECT_EQ(b.Resolution, 600);
+}
 
 TEST_F(CommandEntryTest, MeasureAnswersTheHeaderOrKeepsTheCallersSizes) {
   MieCommandBlock b = Block(kMieCommandMeasure, Drawing("m.mie", 4800, 6600, 600));

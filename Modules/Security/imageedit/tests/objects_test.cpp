@@ -1,9 +1,11 @@
 // Drawing objects: the factory and defaults, the slot order, the serial form
 // and its bounds, property merging, hit tests, the image frame and the BMP
-// built from a bitmap, and the line and border painters.
+// built from a bitmap, the line and border painters, and turned objects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "dib_surface.h"
@@ -11,12 +13,32 @@
 #include "imageedit/objects.h"
 #include "imageedit/zoom.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "platform/ximage.h"
 #include "vtable_slots.h"
 
 namespace {
 
 using imageedit_test::DibSurface;
+
+// A bottom-up DIB section of 1, 4 or 8 bits with a grey colour table of
+// `entries` steps (entry i: i x 255 / (entries - 1)); its bits in *bits.
+HBITMAP MakeDib(int bitCount, int width, int height, int entries, void** bits) {
+  struct {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+  } bmi{};
+  bmi.header.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.header.biWidth = width;
+  bmi.header.biHeight = height;
+  bmi.header.biPlanes = 1;
+  bmi.header.biBitCount = static_cast<WORD>(bitCount);
+  for (int i = 0; i < entries; ++i) {
+    const BYTE v = static_cast<BYTE>(i * 255 / (entries - 1));
+    bmi.colours[i] = RGBQUAD{v, v, v, 0};
+  }
+  return CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bmi), DIB_RGB_COLORS, bits, nullptr, 0);
+}
 
 class ObjectsTest : public imageedit_test::EditorTest {
  protected:
@@ -352,6 +374,61 @@ TEST_F(ObjectsTest, BordersOfRectanglesAndEllipses) {
 }  // namespace
 
 namespace {
+// A rounded rectangle's outline runs round its corners: radius
+// max(min(w, h) / 4, min(t, min(w, h) / 2)) = 15 for 100 x 60, so the
+// frame's corner stays blank and the arc's middle is drawn.
+TEST_F(ObjectsTest, RoundedBordersRunRoundTheirCorners) {
+  DibSurface surface(140, 100);
+  auto rounded = Make(kObjRect, RECT{20, 20, 120, 80});
+  rounded->Props.RoundCorners = 1;
+  rounded->Props.BorderOn = 1;
+  rounded->Props.FillOn = 0;
+  rounded->Props.FillPattern = kFillNone;
+  ASSERT_TRUE(rounded->Draw(surface.dc(), 0, 1.0));
+  EXPECT_FALSE(surface.Black(20, 20));
+  EXPECT_FALSE(surface.Black(119, 79));
+  EXPECT_TRUE(surface.Black(70, 20));   // top edge
+  EXPECT_TRUE(surface.Black(120, 50));  // right edge
+  EXPECT_TRUE(surface.Black(70, 80));   // bottom edge
+  EXPECT_TRUE(surface.Black(20, 50));   // left edge
+  // (35, 35) - 15 (cos 45, sin 45) and its opposite, with the pixels round
+  // them; the frame's corners outside the arcs stay blank.
+  EXPECT_GT(surface.CountBlack(23, 23, 26, 26), 0);
+  EXPECT_GT(surface.CountBlack(114, 74, 117, 77), 0);
+  EXPECT_EQ(surface.CountBlack(20, 20, 23, 23), 0);
+  EXPECT_EQ(surface.CountBlack(117, 77, 120, 80), 0);
+  EXPECT_FALSE(surface.Black(70, 50));
+  // Dashed, the outline has gaps along the edges and round the corners.
+  DibSurface dashed(140, 100);
+  rounded->Props.LineStyle = 2;
+  ASSERT_TRUE(rounded->Draw(dashed.dc(), 0, 1.0));
+  EXPECT_LT(dashed.CountBlack(0, 0, 140, 100), surface.CountBlack(0, 0, 140, 100) * 2 / 3);
+  EXPECT_GT(dashed.CountBlack(0, 0, 140, 100), surface.CountBlack(0, 0, 140, 100) / 3);
+  EXPECT_FALSE(surface.Snapshot("rounded_border").empty());
+}
+
+// A text in a border is laid out inside it: white text on black never
+// reaches the border's 4 pixels (nor the 2-pixel margin beside them).
+TEST_F(ObjectsTest, TextInABorderStaysInsideIt) {
+  DibSurface surface(220, 100);
+  auto text = CCPEObject::Create(&doc_, kObjText);
+  ASSERT_TRUE(text->Init(kObjText, "WWW WWW WWW WWW", 1.0));
+  text->Props.Frame.SetRect(RECT{20, 20, 200, 80});
+  text->Props.FillPattern = kFillBlack;
+  text->Props.TextColour = 1;
+  text->Props.BorderOn = 1;
+  text->Props.LineWidth = 4;
+  ASSERT_TRUE(text->Draw(surface.dc(), 0, 1.0));
+  int left = 220, top = 100;
+  for (int y = 20; y < 80; ++y)
+    for (int x = 20; x < 200; ++x)
+      if (surface.At(x, y) == 0xFFFFFF) left = std::min(left, x), top = std::min(top, y);
+  EXPECT_GE(left, 24 + 2);
+  EXPECT_LT(left, 40);
+  EXPECT_GE(top, 24);
+  EXPECT_LT(top, 40);
+}
+
 TEST_F(ObjectsTest, PatternFillsBelowAndAboveFractionOne) {
   for (double scale : {0.5, 2.0}) {
     imageedit_test::DibSurface surface(200, 200);
@@ -457,4 +534,307 @@ TEST_F(ObjectsTest, PreparationResamplesAndHalvesWhatCannotBeMade) {
   EXPECT_DOUBLE_EQ(obj->PreparedScale, 0.5);
   zv::settings::Clear(zv::gdi::kDeviceBitmapLimitSetting);
 }
+}  // namespace
+
+namespace {
+
+// A turned picture is prepared as the picture of its bounding box with a
+// mask, and drawn through the mask: the turned area shows the picture, the
+// rest of the bounding box keeps the page (here stripes) as it was.
+TEST_F(ObjectsTest, TurnedPicturesKeepThePageAroundThemThroughTheirMask) {
+  HBITMAP source = CreateBitmap(40, 20, 1, 32, nullptr);  // black
+  auto image = CCPEObject::Create(&doc_, kObjImage);
+  auto* obj = static_cast<CCPEImageObj*>(image.get());
+  ASSERT_TRUE(obj->SetFromBitmap(source, 1.0));
+  DeleteObject(source);
+  auto stripe = [](int y) { return (y / 4) % 2 ? 0xFFFFFFu : 0x808080u; };
+  const struct {
+    int angle;
+    bool masked;
+    int width, height;  // of the prepared picture
+    std::vector<POINT> picture, page;
+  } rows[] = {
+      {0, false, 40, 20, {{120, 110}, {101, 101}, {138, 118}}, {{120, 98}, {98, 110}}},
+      {90, true, 20, 40, {{120, 92}, {120, 128}, {111, 110}}, {{105, 110}, {135, 110}}},
+      {45, true, 42, 42, {{120, 110}, {110, 100}, {130, 120}}, {{101, 91}, {138, 128}, {100, 125}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.angle << " degrees");
+    obj->Props.Frame.SetRect(RECT{100, 100, 140, 120});
+    obj->Props.Frame.SetAngle(row.angle);
+    obj->Props.Frame.Update();
+    ASSERT_TRUE(obj->Prepare(nullptr, 1.0));
+    EXPECT_EQ(obj->Mask() != nullptr, row.masked);
+    BITMAP info{};
+    ASSERT_EQ(GetObjectW(obj->Bitmap(), sizeof(info), &info), static_cast<int>(sizeof(info)));
+    EXPECT_EQ(info.bmWidth, row.width);
+    EXPECT_EQ(info.bmHeight, row.height);
+    DibSurface surface(240, 220);
+    for (int y = 0; y < 220; ++y) {
+      const RECT line{0, y, 240, y + 1};
+      HBRUSH b = CreateSolidBrush(stripe(y) == 0x808080u ? RGB(128, 128, 128) : RGB(255, 255, 255));
+      FillRect(surface.dc(), &line, b);
+      DeleteObject(b);
+    }
+    ASSERT_TRUE(obj->Draw(surface.dc(), 0, 1.0));
+    for (const POINT& p : row.picture) EXPECT_TRUE(surface.Black(p.x, p.y)) << p.x << "," << p.y;
+    for (const POINT& p : row.page) EXPECT_EQ(surface.At(p.x, p.y), stripe(p.y)) << p.x << "," << p.y;
+    if (row.angle == 45) {
+      EXPECT_FALSE(surface.Snapshot("image_turned_45_over_stripes").empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A device that refuses a picture's transfer whole gets it in tiles: the
+// same pixels, turned (through the mask) and stretched.
+TEST_F(ObjectsTest, RefusedWholeTransfersGoInTiles) {
+  void* bits = nullptr;
+  HBITMAP source = MakeDib(1, 40, 20, 2, &bits);
+  ASSERT_NE(source, nullptr);
+  // Vertical stripes of 4 pixels: a shifted tile would show.
+  for (int y = 0; y < 20; ++y) std::memset(static_cast<BYTE*>(bits) + y * 8, 0x0F, 5);
+  auto image = CCPEObject::Create(&doc_, kObjImage);
+  auto* obj = static_cast<CCPEImageObj*>(image.get());
+  ASSERT_TRUE(obj->SetFromBitmap(source, 1.0));
+  DeleteObject(source);
+  const struct {
+    int angle;
+    double scale;
+  } rows[] = {{45, 1.0}, {0, 2.0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.angle << " degrees at " << row.scale);
+    obj->Props.Frame.SetRect(RECT{50, 50, 90, 70});
+    obj->Props.Frame.SetAngle(row.angle);
+    obj->Props.Frame.Update();
+    ASSERT_TRUE(obj->Prepare(nullptr, 1.0));
+    DibSurface whole(240, 220), tiled(240, 220);
+    for (DibSurface* s : {&whole, &tiled}) {
+      RECT all{0, 0, 240, 220};
+      FillRect(s->dc(), &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    }
+    ASSERT_TRUE(obj->Draw(whole.dc(), 0, row.scale));
+    {
+      zv::testpoint::ScopedFailure refused(CCPEImageObj::kWholeTransferPoint);
+      ASSERT_TRUE(obj->Draw(tiled.dc(), 0, row.scale));
+      EXPECT_GT(zv::testpoint::FailedCountForTests(CCPEImageObj::kWholeTransferPoint), 0);
+    }
+    int differing = 0, black = 0, wholeBlack = 0, marked = 0;
+    for (int y = 0; y < 220; ++y)
+      for (int x = 0; x < 240; ++x) {
+        differing += whole.At(x, y) != tiled.At(x, y);
+        black += tiled.Black(x, y);
+        wholeBlack += whole.Black(x, y);
+        // Outside the picture's bounding box the page stays grey.
+        const bool inside = x >= 45 && x < 95 * row.scale && y >= 35 && y < 85 * row.scale;
+        if (!inside) marked += tiled.At(x, y) != whole.At(0, 0);
+      }
+    EXPECT_GT(black, 200);
+    EXPECT_EQ(marked, 0);
+    if (row.angle == 0) {
+      EXPECT_EQ(differing, 0) << "whole tiles of a doubled picture";
+    } else {
+      // Tiles of a picture a little wider than its bitmap keep every
+      // source pixel; a seam may move the picture by a pixel.
+      EXPECT_NEAR(black, wholeBlack, wholeBlack / 10);
+      EXPECT_FALSE(tiled.Snapshot("image_turned_tiled").empty());
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Turned objects: the shapes, texts and picture borders go through the
+// DC's world transform about their pivot.
+class TurnedObjectsTest : public ObjectsTest {
+ protected:
+  // A black and white 40 x 20 picture (its left half black).
+  std::unique_ptr<CCPEObject> Picture(RECT frame) {
+    void* bits = nullptr;
+    BITMAPINFO bmi{};
+    bmi.bmiHeader = {sizeof(BITMAPINFOHEADER), 40, -20, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HBITMAP source = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) static_cast<uint32_t*>(bits)[y * 40 + x] = x < 20 ? 0 : 0xFFFFFF;
+    auto image = CCPEObject::Create(&doc_, kObjImage);
+    EXPECT_TRUE(static_cast<CCPEImageObj*>(image.get())->SetFromBitmap(source, 1.0));
+    DeleteObject(source);
+    image->Props.Frame.SetRect(frame);
+    return image;
+  }
+  static void ExpectUntransformed(HDC dc) {
+    EXPECT_EQ(GetGraphicsMode(dc), GM_COMPATIBLE);
+    XFORM xf{};
+    ASSERT_TRUE(GetWorldTransform(dc, &xf));
+    EXPECT_TRUE(xf.eM11 == 1 && xf.eM12 == 0 && xf.eM21 == 0 && xf.eM22 == 1 && xf.eDx == 0 && xf.eDy == 0);
+  }
+};
+
+// A quarter turn moves every pixel of the unturned drawing onto the pixel
+// turned about the pivot: solid fills, dashed borders and text, at two
+// scales. (Pattern fills keep their cells on the device, as brushes do.)
+TEST_F(TurnedObjectsTest, AQuarterTurnTurnsEveryPixelAboutThePivot) {
+  const RECT frame{60, 80, 140, 120};  // pivot (100, 100)
+  struct Row {
+    const char* what;
+    std::function<std::unique_ptr<CCPEObject>()> make;
+  };
+  const Row rows[] = {
+      {"black rectangle, white dashed border",
+       [&] {
+         auto o = Make(kObjRect, frame);
+         o->Props.FillPattern = kFillBlack;
+         o->Props.BorderOn = 1;
+         o->Props.LineWidth = 3;
+         o->Props.LineStyle = 3;
+         o->Props.LineColour = 1;
+         return o;
+       }},
+      {"text in a border",
+       [&] {
+         auto o = CCPEObject::Create(&doc_, kObjText);
+         EXPECT_TRUE(o->Init(kObjText, "Turn me", 1.0));
+         o->Props.Frame.SetRect(frame);
+         o->Props.FontSize = 14;
+         o->Props.BorderOn = 1;
+         o->Props.LineWidth = 2;
+         return o;
+       }},
+  };
+  for (const Row& row : rows) {
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE(testing::Message() << row.what << " at " << scale);
+      auto object = row.make();
+      DibSurface flat(400, 400), turned(400, 400);
+      ASSERT_TRUE(object->Draw(flat.dc(), 0, scale));
+      object->Props.Frame.SetAngle(90);
+      ASSERT_TRUE(object->Draw(turned.dc(), 0, scale));
+      ExpectUntransformed(turned.dc());
+      // Pixel (x, y) turns clockwise about the pivot (c, c) onto (2c - 1 - y, x).
+      const int c = static_cast<int>(100 * scale);
+      int ink = 0;
+      for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x) {
+          const int tx = 2 * c - 1 - y, ty = x;
+          if (tx < 0 || tx >= 400) continue;
+          ink += flat.At(x, y) != 0xFFFFFF;
+          ASSERT_EQ(turned.At(tx, ty), flat.At(x, y)) << "pixel " << x << ", " << y;
+        }
+      EXPECT_GT(ink, 100);
+    }
+  }
+}
+
+// At 30 and 45 degrees the shapes become polygons about the pivot: the
+// turned corners are drawn, the unturned ones are not, the areas stay.
+TEST_F(TurnedObjectsTest, TurnedShapesCoverTheTurnedFrame) {
+  const RECT frame{60, 80, 140, 120};
+  auto turnedPoint = [](double degrees, double x, double y) {
+    const double t = degrees * 3.141592653589793 / 180, c = std::cos(t), s = std::sin(t);
+    return POINT{static_cast<LONG>(std::floor(100 + (x - 100) * c - (y - 100) * s)),
+                 static_cast<LONG>(std::floor(100 + (x - 100) * s + (y - 100) * c))};
+  };
+  // Kind, area, a point just inside the turned shape and the unturned
+  // one's pixel there, which stays blank.
+  const struct {
+    int kind;
+    double area;
+    POINT inside, unturned;
+  } shapes[] = {{kObjRect, 80 * 40, {138, 118}, {139, 119}},
+                {kObjEllipse, 3.14159 * 40 * 20, {137, 100}, {137, 100}}};  // near the long axis's end
+  for (int angle : {30, 45})
+    for (const auto& shape : shapes) {
+      SCOPED_TRACE(testing::Message() << shape.kind << " at " << angle);
+      DibSurface surface(200, 200);
+      auto object = Make(shape.kind, frame);
+      object->Props.FillPattern = kFillBlack;
+      object->Props.Frame.SetAngle(angle);
+      ASSERT_TRUE(object->Draw(surface.dc(), 0, 1.0));
+      ExpectUntransformed(surface.dc());
+      EXPECT_NEAR(surface.CountBlack(0, 0, 200, 200), shape.area, shape.area / 25);
+      const POINT at = turnedPoint(angle, shape.inside.x, shape.inside.y);
+      EXPECT_TRUE(surface.Black(at.x, at.y));
+      EXPECT_FALSE(surface.Black(shape.unturned.x, shape.unturned.y));
+      EXPECT_FALSE(surface.Black(frame.left, frame.top));
+    }
+}
+
+// A turned picture's border turns with it (and its fill is switched off):
+// the border runs along the turned frame, not the unturned one.
+TEST_F(TurnedObjectsTest, ATurnedPicturesBorderTurnsWithIt) {
+  auto image = Picture(RECT{100, 100, 140, 120});  // pivot (120, 110)
+  image->Props.BorderOn = 1;
+  image->Props.LineWidth = 3;
+  image->Props.Frame.SetAngle(45);
+  DibSurface surface(240, 220);
+  HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+  const RECT all{0, 0, 240, 220};
+  FillRect(surface.dc(), &all, grey);
+  DeleteObject(grey);
+  ASSERT_TRUE(image->Prepare(nullptr, 1.0));
+  ASSERT_TRUE(image->Draw(surface.dc(), 0, 1.0));
+  ExpectUntransformed(surface.dc());
+  EXPECT_EQ(image->Props.FillOn, 0);
+  // The middle of the top edge, a pixel inside: (0, -9) from the pivot
+  // turned by 45 degrees is (6.4, -6.4).
+  EXPECT_TRUE(surface.Black(126, 103));
+  // The unturned bottom-left corner lies on the page (grey), and the turned
+  // picture's white half shows inside the border.
+  EXPECT_EQ(surface.At(100, 119), 0x808080u);
+  EXPECT_EQ(surface.At(128, 114), 0xFFFFFFu);
+  EXPECT_FALSE(surface.Snapshot("image_turned_45_with_border").empty());
+}
+
+// Every kind at 0, 30, 45 and 90 degrees on one sheet, for a look: the
+// line and the field stay unturned (a line turns by its ends, a field is
+// painted without the transform).
+TEST_F(TurnedObjectsTest, EveryKindTurnedOnASheet) {
+  const int angles[] = {0, 30, 45, 90};
+  const int cell = 170;
+  DibSurface surface(cell * 4, cell * 6);
+  doc_.FieldTexts[4] = "Field text";
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 4; ++col) {
+      const int x = col * cell + 30, y = row * cell + 60;
+      const RECT frame{x, y, x + 110, y + 50};
+      // Kind, fill pattern, line width, line style, rounded corners; a text
+      // of the text and field rows.
+      const struct {
+        int kind, fill, width, style, round;
+      } look[6] = {{kObjRect, 3, 3, 2, 0},         {kObjRect, kFillNone, 4, 0, 1}, {kObjEllipse, 5, 2, 0, 0},
+                   {kObjText, kFillWhite, 1, 0, 0}, {kObjImage, kFillNone, 2, 0, 0}, {kObjField, kFillWhite, 1, 0, 0}};
+      const int fieldType = 4;
+      std::unique_ptr<CCPEObject> o;
+      if (look[row].kind == kObjImage) {
+        o = Picture(frame);
+      } else {
+        o = CCPEObject::Create(&doc_, look[row].kind);
+        const void* parameter = look[row].kind == kObjText ? static_cast<const void*>("Turned text") : &fieldType;
+        EXPECT_TRUE(o->Init(look[row].kind, parameter, 1.0));
+        o->Props.Frame.SetRect(frame);
+        o->Props.FillPattern = look[row].fill;
+        o->Props.FillOn = look[row].fill != kFillNone;
+      }
+      o->Props.BorderOn = 1;
+      o->Props.LineWidth = look[row].width;
+      o->Props.LineStyle = look[row].style;
+      o->Props.RoundCorners = look[row].round;
+      o->Props.FontSize = 16;
+      o->Props.Frame.SetAngle(angles[col]);
+      if (o->Kind() == kObjImage) {
+        ASSERT_TRUE(o->Prepare(nullptr, 1.0));
+      }
+      EXPECT_TRUE(o->Draw(surface.dc(), 1, 1.0)) << row << ", " << col;
+      ExpectUntransformed(surface.dc());
+    }
+  // The field (last row) is never turned: its box's top edge stays level.
+  for (int col = 0; col < 4; ++col) EXPECT_TRUE(surface.Black(col * cell + 30 + 55, 5 * cell + 60)) << col;
+  EXPECT_FALSE(surface.Snapshot("turned_objects").empty());
+}
+
 }  // namespace

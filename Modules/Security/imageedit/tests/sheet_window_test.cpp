@@ -17,6 +17,8 @@
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/wingdi.h"
+#include "imageedit/toolbar.h"
+#include "platform/winuser_scrollbar.h"
 #include "test_window.h"
 
 namespace {
@@ -33,6 +35,10 @@ class SheetWindowTest : public imageedit_test::EditorTest {
     doc_.Grid = grid_.get();
     doc_.PageWidth = 1000;
     doc_.PageHeight = 800;
+    MakeSheet();
+  }
+  // A sheet window on a shown test window, sized to the page.
+  void MakeSheet() {
     frame_ = imageedit_test::MakeTestWindow(nullptr, 700, 600);
     ShowWindow(frame_, SW_SHOW);
     sheet_ = std::make_unique<CCPESheetWnd>(&doc_);
@@ -40,7 +46,7 @@ class SheetWindowTest : public imageedit_test::EditorTest {
     Resize();
   }
   void TearDown() override {
-    DestroyWindow(frame_);
+    if (frame_) DestroyWindow(frame_);
     sheet_.reset();
     zoom_.reset();
     grid_.reset();
@@ -110,6 +116,116 @@ TEST_F(SheetWindowTest, UpdateRectanglesWidenToMultiplesOfEight) {
     EXPECT_EQ(r.right, c.out.right);
     EXPECT_EQ(r.bottom, c.out.bottom);
   }
+}
+
+// The class "WLBX Sheet Wnd" goes with the controller once its window is
+// gone; a later sheet registers it again.
+TEST_F(SheetWindowTest, TheClassIsUnregisteredWithTheController) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  EXPECT_TRUE(GetClassInfoExW(CCPEResLib::OwnModule(), CCPESheetWnd::kWindowClass, &wc));
+  DestroyWindow(frame_);
+  frame_ = nullptr;
+  sheet_.reset();
+  EXPECT_FALSE(GetClassInfoExW(CCPEResLib::OwnModule(), CCPESheetWnd::kWindowClass, &wc));
+  frame_ = imageedit_test::MakeTestWindow(nullptr, 700, 600);
+  sheet_ = std::make_unique<CCPESheetWnd>(&doc_);
+  ASSERT_TRUE(sheet_->CreateSheetWindow(frame_));
+  EXPECT_TRUE(GetClassInfoExW(CCPEResLib::OwnModule(), CCPESheetWnd::kWindowClass, &wc));
+}
+
+// While an object is dragged past the edge of the scrolling parent, each
+// move posts the parent one thumb-track step, in the directions whose bar
+// is shown and only where the position can go; the status bar shows the
+// pointer's dots and, during the drag, the start and the distances.
+TEST_F(SheetWindowTest, DraggingPastTheParentsEdgeScrollsItAndTheStatusBarFollows) {
+  CCPEStatusBar bar;
+  ASSERT_TRUE(bar.Create(RECT{0, 560, 700, 580}, frame_));
+  doc_.StatusBar = &bar;
+  auto status = [&] {
+    char text[96] = "";
+    GetDlgItemTextA(bar.Window, CCPEStatusBar::kTextId, text, sizeof text);
+    return std::string(text);
+  };
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE | SIF_POS;
+  si.nMin = 0;
+  si.nMax = 100;
+  si.nPos = 50;
+  SetScrollInfo(frame_, SB_HORZ, &si, FALSE);
+  SetScrollInfo(frame_, SB_VERT, &si, FALSE);
+  sheet_->HorizontalBar = true;
+  sheet_->VerticalBar = false;
+  auto posted = [&](UINT message) {
+    std::vector<int> to;
+    MSG msg;
+    while (PeekMessageW(&msg, frame_, message, message, PM_REMOVE)) {
+      EXPECT_EQ(LOWORD(msg.wParam), SB_THUMBTRACK);
+      to.push_back(static_cast<short>(HIWORD(msg.wParam)));
+    }
+    return to;
+  };
+  Add(kObjRect, RECT{100, 100, 300, 300});
+  sheet_->OnMouseMove(0, 60, 30);
+  EXPECT_EQ(status(), " 120,  60");
+  sheet_->OnLeftButtonDown(MK_LBUTTON, 100, 100);
+  sheet_->OnMouseMove(MK_LBUTTON, 120, 100);
+  ASSERT_EQ(sheet_->DragMode, CCPESheetWnd::kDragMoving);
+  EXPECT_EQ(status(), " 200, 200 -  240(  40), 200(   0)");
+  EXPECT_TRUE(posted(WM_HSCROLL).empty()) << "inside the parent";
+  sheet_->OnMouseMove(MK_LBUTTON, -5, 900);
+  EXPECT_EQ(posted(WM_HSCROLL), std::vector<int>{49});
+  EXPECT_TRUE(posted(WM_VSCROLL).empty()) << "no vertical bar shown";
+  RECT client{};
+  GetClientRect(frame_, &client);
+  sheet_->OnMouseMove(MK_LBUTTON, client.right + 5, 100);
+  EXPECT_EQ(posted(WM_HSCROLL), std::vector<int>{51});
+  si.nPos = 1;
+  SetScrollInfo(frame_, SB_HORZ, &si, FALSE);
+  sheet_->OnMouseMove(MK_LBUTTON, -5, 100);
+  EXPECT_TRUE(posted(WM_HSCROLL).empty()) << "one above the minimum";
+  sheet_->OnLeftButtonUp(0, -5, 100);
+  sheet_->OnMouseMove(0, -5, 100);
+  EXPECT_TRUE(posted(WM_HSCROLL).empty()) << "no drag";
+  doc_.StatusBar = nullptr;
+}
+
+// Fill patterns stay fixed to the page whatever part of the window is
+// repainted, also in a right-to-left document (whose window is mirrored).
+TEST_F(SheetWindowTest, FillPatternsStayFixedToThePageOnPartialRepaints) {
+  for (bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    DestroyWindow(frame_);
+    sheet_.reset();
+    doc_.RightToLeft = rtl;
+    // Above the base scale the fills are dot screens of a pitch other than
+    // the 8 pixels the update rectangles are widened to.
+    zoom_->Scale = 2.0;
+    doc_.PageWidth = 100;
+    doc_.PageHeight = 80;
+    MakeSheet();
+    CCPEObject* rect = Add(kObjRect, RECT{5, 5, 90, 70});
+    rect->Props.FillOn = 1;
+    rect->Props.FillPattern = 2;
+    UpdateWindow(sheet_->Window);
+    std::vector<COLORREF> full;
+    for (int y = 13; y < 45; ++y)
+      for (int x = 13; x < 45; ++x) full.push_back(Pixel(x, y));
+    const RECT part{13, 13, 37, 31};
+    InvalidateRect(sheet_->Window, &part, FALSE);
+    UpdateWindow(sheet_->Window);
+    int differing = 0, black = 0;
+    size_t i = 0;
+    for (int y = 13; y < 45; ++y)
+      for (int x = 13; x < 45; ++x, ++i) {
+        differing += Pixel(x, y) != full[i];
+        black += full[i] == RGB(0, 0, 0);
+      }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(black, 0) << "the pattern shows";
+  }
+  doc_.RightToLeft = false;
 }
 
 TEST_F(SheetWindowTest, GridDotsAtTheirPitch) {
@@ -283,6 +399,31 @@ TEST_F(SheetWindowTest, HandlesResizeInTheObjectsOwnAxes) {
   zv::ui::Drag(sheet_->Window, right, POINT{right.x, right.y + 20}, 4);
   EXPECT_NEAR(rect->Props.Frame.Right - rect->Props.Frame.Left, width + 40, 1);
   EXPECT_NEAR(rect->Props.Frame.Bottom - rect->Props.Frame.Top, 100, 1e-9);
+}
+
+// The sheet paints a turned object turned about its pivot, and its
+// handles turned with it onto the boxes its handle records hold.
+TEST_F(SheetWindowTest, TurnedObjectsArePaintedTurned) {
+  CCPEObject* rect = Add(kObjRect, RECT{300, 300, 500, 400});  // pivot (400, 350)
+  rect->Props.FillPattern = kFillBlack;
+  rect->Props.Frame.SetAngle(30);
+  CCPEObject* text = Add(kObjText, RECT{600, 500, 900, 600});
+  ASSERT_TRUE(text->Init(kObjText, "Turned on the sheet", 1.0));
+  text->Props.Frame.SetAngle(-20);
+  text->Props.BorderOn = 1;
+  sheet_->Select(0);
+  UpdateWindow(sheet_->Window);
+  // (90, 45) from the pivot turned by 30 degrees is (55.4, 84.0): dots
+  // (455, 434), client (227, 217). The unturned corner's pixel stays clear.
+  EXPECT_EQ(Pixel(227, 217), RGB(0, 0, 0));
+  EXPECT_NE(Pixel(247, 197), RGB(0, 0, 0));
+  EXPECT_NE(Pixel(152, 152), RGB(0, 0, 0));
+  ASSERT_EQ(sheet_->Handles.size(), 8u);
+  for (const auto& handle : sheet_->Handles) {
+    const RECT& box = handle.Rect;
+    EXPECT_EQ(Pixel((box.left + box.right) / 2, (box.top + box.bottom) / 2), RGB(255, 0, 0)) << handle.Index;
+  }
+  Snapshot("sheet_turned_objects");
 }
 
 TEST_F(SheetWindowTest, CtrlKeepsTheAspectAndStraightensLines) {

@@ -161,9 +161,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   // Runs after every successful spooler write: keeps a copy while capturing,
   // else writes the bytes to the copy file when one is attached.
   INT MirrorOutput(const void* pData, DWORD cbData);
-  // The system error of the first job output the spooler (or the encode
-  // file) did not take; 0 while every write went out. It stays: the pages
-  // after a lost write are not whole either.
+  // The system error of the first job output that did not go where it was
+  // going (the spooler, the encode file, the batch-copy collection file or
+  // the copy file); 0 while every write went out. It stays: the pages after
+  // a lost write are not whole either.
   DWORD OutputError() const { return m_dwOutputError; }
   // Flushes, attaches the copy file, writes the captured start of document
   // to it and ends the capture.
@@ -439,6 +440,10 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   DWORD m_dwMonoPages = 0;
   // output path
   BOOL WriteOut(const void* pData, DWORD cbData);
+  // Keeps the cause of a lost write (the thread's last error, else
+  // ERROR_CANTWRITE) unless an earlier one is kept; FALSE, the last error
+  // left as it was.
+  BOOL LoseOutput();
   DWORD m_dwOutputError = 0;
   HANDLE m_hEncodeFile = INVALID_HANDLE_VALUE;  // owned
   DWORD m_dwCaptureFlags = 0;

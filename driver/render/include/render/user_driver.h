@@ -416,8 +416,10 @@ class CUserDriver : public CApiUserDriver {
   DWORD OnPDFSaveToFile(CPrintJob* pJob);
   // The restriction steps after a successful login.
   void ReadRestrictions(CApiPrinterData* pPd, CApiPolicyMgr* pPolicy);
-  // The end of a registered job with its record: unlisted, freed, deleted.
-  void FinishJob(CPrintJob* pJob, UserJobData* pData);
+  // The end of a registered job with its record: unlisted, freed, its
+  // batch copies sent, deleted. The cause of the job's first lost write
+  // (OutputError), 0 when all of it went out.
+  DWORD FinishJob(CPrintJob* pJob, UserJobData* pData);
   // The job is still listed and still has this record.
   bool JobAlive(CPrintJob* pJob, const UserJobData* pData);
   // Replays command records from the current position while it is before

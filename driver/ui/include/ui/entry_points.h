@@ -38,5 +38,10 @@ INT DocumentEvent(HANDLE hPrinter, HDC hdc, INT iEsc, ULONG cbIn, void* pvIn, UL
 BOOL PrinterEvent(LPWSTR pPrinterName, INT DriverEvent, DWORD Flags, LPARAM lParam);
 BOOL DriverEvent(DWORD dwDriverEvent, DWORD dwLevel, LPBYTE pDriverInfo, LPARAM lParam);
 BOOL UpgradePrinter(DWORD dwLevel, LPBYTE pDriverUpgradeInfo);
+// The export ShowSinglePageSelection: the one-page printer selection over
+// hParent for the printer, with this library's templates, on printer data
+// of its own. 1 after OK, 0 after Cancel, -1 when the printer's data cannot
+// be had. nCallerFlag 1 keeps Cancel from recording the cancel.
+INT ShowSinglePageSelection(HWND hParent, LPCWSTR pPrinterName, UINT nCallerFlag);
 
 }  // namespace zv::ui

@@ -161,6 +161,10 @@ class CSearchPrinterPage {
   WORD m_wLanguage = 9;
   UINT m_uCodePage = 0;
   HFONT m_hFont = nullptr;
+  // The header sort marks of common controls before version 6 (bitmaps
+  // 138 and 137 of the template module).
+  bool m_bOldHeaderMarks = false;
+  HBITMAP m_hSortAscending = nullptr, m_hSortDescending = nullptr;
   std::u16string m_title;
 
   bool m_bRightToLeft = false;

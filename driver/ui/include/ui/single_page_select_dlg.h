@@ -100,7 +100,14 @@ class CSinglePageSelectDlg {
   void SetOkFromEdit();
   void Warn(UINT idText);
   std::u16string LastKnownHost();
-  void SetupColumns();
+  // False when a column could not be made.
+  bool SetupColumns();
+  // The folder of the discovery library and the model list: a cluster
+  // printer's is the cluster's driver path and "\\x64\\3\\".
+  std::u16string DriverFolder() const;
+  // Greek and Romanian texts are longer: the address box, the progress bar
+  // and Refresh make room for them.
+  void AdjustLayoutForLanguage();
   void StartProgress();
   void StopProgress();
   void StartSearch();
@@ -119,6 +126,15 @@ class CSinglePageSelectDlg {
   HWND m_hWnd = nullptr;
   HWND m_hParent = nullptr;
   HINSTANCE m_hInstance = nullptr;
+  // The header sort marks of common controls before version 6 (bitmaps
+  // 138 and 137 of the instance).
+  bool m_bOldHeaderMarks = false;
+  // The dialog fonts (not with the right-to-left template): the texts' of
+  // the second face, the address box's, last known line's, list's and
+  // Information lines' of the first face.
+  HFONT m_hTextFont = nullptr, m_hFieldFont = nullptr;
+  void SetFieldFont(int nId);
+  HBITMAP m_hSortAscending = nullptr, m_hSortDescending = nullptr;
   UINT m_bAccepted = 0;
   WORD m_wLanguage = 9;
   std::u16string m_caption;

@@ -11,8 +11,10 @@
 #include "framework/printer_data.h"
 #include "platform/com.h"
 #include "platform/fs.h"
+#include "platform/oleauto.h"
 #include "platform/printticket.h"
 #include "platform/spooler.h"
+#include "platform/xml.h"
 #include "pt_provider.h"
 
 namespace ptfuzz {
@@ -22,6 +24,33 @@ inline void CopyToDriverFolder(const char* source, const char* name) {
   std::error_code ec;
   std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) std::abort();
+}
+
+// A DEVMODE of the driver's current layout with the main private block.
+inline const std::vector<BYTE>& DefaultDevMode() {
+  static const std::vector<BYTE> bytes = zvtest::MainDevMode();
+  return bytes;
+}
+
+// The provider builds its capabilities document on the first request and
+// keeps it; a request whose DEVMODE cannot build it builds it again on the
+// next. Built here once from the default DEVMODE, before the first input,
+// every input works on a copy of the same document: no input pays for the
+// build, and what an input does no longer depends on the input that
+// happened to come first.
+inline void WarmUp(IPrintTicketProvider* p) {
+  zv::com::ComPtr<IXMLDOMDocument2> ticket;
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  if (CoCreateInstance(CLSID_DOMDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument2,
+                       reinterpret_cast<void**>(&ticket)) != S_OK ||
+      ticket->loadXML(zv::com::Bstr(u"<psf:PrintTicket xmlns:psf='http://schemas.microsoft.com/windows/2003/08/"
+                                    u"printing/printschemaframework' version='1'/>"),
+                      &ok) != S_OK)
+    std::abort();
+  std::vector<BYTE> devmode = DefaultDevMode();
+  if (p->ConvertDevModeToPrintTicket(static_cast<ULONG>(devmode.size()), reinterpret_cast<DEVMODEW*>(devmode.data()),
+                                     ticket.Get()) != S_OK)
+    std::abort();
 }
 
 inline IZvPTProvider* Provider() {
@@ -48,15 +77,10 @@ inline IZvPTProvider* Provider() {
     INT cNs = 0;
     BSTR* pNs = nullptr;
     if (p->BindPrinter(hPrinter, 1, &options, &mask, &cNs, &pNs) != S_OK) std::abort();
+    WarmUp(p);
     return static_cast<IZvPTProvider*>(p);
   }();
   return provider;
-}
-
-// A DEVMODE of the driver's current layout with the main private block.
-inline const std::vector<BYTE>& DefaultDevMode() {
-  static const std::vector<BYTE> bytes = zvtest::MainDevMode();
-  return bytes;
 }
 
 // The text as a ticket, parsed as the print system parses tickets; null when

@@ -13,6 +13,7 @@
 
 #include "../../../uifeat/tests/values_printer_data.h"
 #include "dm2pt.h"
+#include "framework/pdmain.h"
 #include "pt2dm.h"
 #include "platform/settings.h"
 #include "pt_test_support.h"
@@ -227,7 +228,7 @@ class DM2PTJobTest : public ::testing::Test {
 
 const ModelTweak kColourModel = [](Model& m, mdtest::ModelImage& im) { H(im, m, 190, 0x1); };
 
-void StorageOn(Env& e, DWORD mode) { e.Main<DWORD>(240, (1u << 20) | mode); }
+void StorageOn(Env& e, DWORD mode) { e.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | mode); }
 
 TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
   struct Row {
@@ -246,11 +247,11 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"storage mode 4", "ns0000:JobStorage", "psk:None", [](Env& e) { StorageOn(e, 4); }},
       {"storage mode 10", "ns0000:JobStorage", "ns0000:UserBox", [](Env& e) { StorageOn(e, 10); }},
       {"storage mode 11", "ns0000:JobStorage", "psk:None", [](Env& e) { StorageOn(e, 11); }},
-      {"storage off", "ns0000:JobStorage", "psk:None", [](Env& e) { e.Main<DWORD>(240, 3); }},
+      {"storage off", "ns0000:JobStorage", "psk:None", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), 3); }},
       {"second switch, mode 3", "ns0000:JobStorage", "ns0000:PrivatePrint",
        [](Env& e) {
-         e.Main<DWORD>(240, 3);
-         e.Main<DWORD>(252, 1u << 30);
+         e.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), 3);
+         e.Main<DWORD>(offsetof(PDMAIN, JobStorage.dwAltMode), 1u << 30);
        }},
       {"mode 8", "ns0000:JobStorage", "ns0000:HarborPrintBox", [](Env& e) { StorageOn(e, 8); }},
       // User boxes only on a user-box model with storage mode 10.
@@ -258,13 +259,13 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"user box mode 1", "ns0000:JobUserBox", "ns0000:UseSpecificBox",
        [](Env& e) {
          StorageOn(e, 10);
-         e.Main<SHORT>(850, 1);
+         e.Main<SHORT>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
        },
        boxModel},
       {"user box mode 3", "ns0000:JobUserBox", "ns0000:VerifyUsername",
        [](Env& e) {
          StorageOn(e, 10);
-         e.Main<SHORT>(850, 3);
+         e.Main<SHORT>(offsetof(PDMAIN, UserBox.wUserBoxMode), 3);
        },
        boxModel},
       {"user box without the model bit", "ns0000:JobUserBox", "", [](Env& e) { StorageOn(e, 10); }},
@@ -274,30 +275,30 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"no mailbox, base with VMB0000", "ns0000:JobStorageVMBList", "ns0000:VMB0000", nullptr, nullptr, true},
       {"mailboxes 31 and 32", "ns0000:JobStorageVMBList", "ns0000:VMB001F,ns0000:VMB0020",
        [](Env& e) {
-         e.Main<DWORD>(444, 0x80000000u);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x80000000u);
          e.Main<DWORD>(448, 0x1);
        }},
       // The eight words hold mailboxes 0 to 255.
       {"mailboxes 2, 35 and 255", "ns0000:JobStorageVMBList", "ns0000:VMB0002,ns0000:VMB0023,ns0000:VMB00FF",
        [](Env& e) {
-         e.Main<DWORD>(444, 0x4);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x4);
          e.Main<DWORD>(448, 0x8);
          e.Main<DWORD>(444 + 28, 0x80000000u);
        }},
       // The first selected mailbox missing from the base: the others follow.
       {"mailbox 1 missing, 2 offered", "ns0000:JobStorageVMBList", "ns0000:VMB0002",
-       [](Env& e) { e.Main<DWORD>(444, 0x6); }},
-      {"mailbox prompt", "ns0000:JobStorageVMBPrompt", "psk:On", [](Env& e) { e.Main<DWORD>(16, 1u << 26); }},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x6); }},
+      {"mailbox prompt", "ns0000:JobStorageVMBPrompt", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 26); }},
       // Job name and barcode.
-      {"custom job name", "ns0000:JobJobName", "ns0000:CustomJobName", [](Env& e) { e.Main<DWORD>(156, 1); }},
+      {"custom job name", "ns0000:JobJobName", "ns0000:CustomJobName", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, JobName.bCustomJobName), 1); }},
       {"application name", "ns0000:JobJobName", "ns0000:ApplicationDefined", nullptr},
       {"no barcode", "ns0000:JobBarcode", "psk:None", nullptr},
-      {"barcode all pages", "ns0000:JobBarcode", "ns0000:AllPages", [](Env& e) { e.Main<DWORD>(480, 0x3); }},
-      {"barcode first page", "ns0000:JobBarcode", "ns0000:FirstPageOnly", [](Env& e) { e.Main<DWORD>(480, 0x1); }},
-      {"barcode id", "ns0000:PrintBarcodeID", "psk:On", [](Env& e) { e.Main<DWORD>(480, 0x5); }},
-      {"barcode lower right", "ns0000:BarcodePosition", "ns0000:LowerRight", [](Env& e) { e.Main<DWORD>(480, 0x181); }},
-      {"barcode upper right", "ns0000:BarcodePosition", "ns0000:UpperRight", [](Env& e) { e.Main<DWORD>(480, 0x81); }},
-      {"barcode vertical", "ns0000:BarcodeOrientation", "ns0000:Vertical", [](Env& e) { e.Main<DWORD>(480, 0x201); }},
+      {"barcode all pages", "ns0000:JobBarcode", "ns0000:AllPages", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x3); }},
+      {"barcode first page", "ns0000:JobBarcode", "ns0000:FirstPageOnly", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x1); }},
+      {"barcode id", "ns0000:PrintBarcodeID", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x5); }},
+      {"barcode lower right", "ns0000:BarcodePosition", "ns0000:LowerRight", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x181); }},
+      {"barcode upper right", "ns0000:BarcodePosition", "ns0000:UpperRight", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x81); }},
+      {"barcode vertical", "ns0000:BarcodeOrientation", "ns0000:Vertical", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Barcode.dwFlags), 0x201); }},
       // Accounting: the model bit and the setup's switches.
       {"accounting without the model bit", "ns0000:JobAccounting", "psk:Off",
        [](Env& e) { e.pd.setup.sAdminFlags.dwFlags = 1u << 2; }},
@@ -382,72 +383,72 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"suspend left out", "ns0000:JobSuspendMode", "", nullptr},
       // Toner saving by model.
       {"toner level 2, levels model", "ns0000:JobLeanPrint", "ns0000:LeanPrint75",
-       [](Env& e) { e.Main<DWORD>(16, 2u << 20); }},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); }},
       {"toner level 3, levels model", "ns0000:JobLeanPrint", "ns0000:LeanPrint50",
-       [](Env& e) { e.Main<DWORD>(16, 3u << 20); }},
-      {"toner level 1, levels model", "ns0000:JobLeanPrint", "psk:On", [](Env& e) { e.Main<DWORD>(16, 1u << 20); }},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 3u << 20); }},
+      {"toner level 1, levels model", "ns0000:JobLeanPrint", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 20); }},
       {"toner level 0", "ns0000:JobLeanPrint", "psk:Off", nullptr},
-      {"toner level 2, on/off model", "ns0000:JobLeanPrint", "psk:On", [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+      {"toner level 2, on/off model", "ns0000:JobLeanPrint", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); },
        [](Model& m, mdtest::ModelImage& im) { W(im, m, 296, 3); }},
       // Imaging switches.
-      {"gloss", "ns0000:JobGlossMode", "psk:On", [](Env& e) { e.Main<WORD>(428, 0x20); }},
+      {"gloss", "ns0000:JobGlossMode", "psk:On", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 0x20); }},
       {"no gloss", "ns0000:JobGlossMode", "psk:Off", nullptr},
-      {"black text", "ns0000:JobBlackText", "psk:On", [](Env& e) { e.Main<WORD>(648, 0x1); }},
-      {"black graphics", "ns0000:JobBlackGraphics", "psk:On", [](Env& e) { e.Main<WORD>(648, 0x400); }},
-      {"black graphics off", "ns0000:JobBlackGraphics", "psk:Off", [](Env& e) { e.Main<WORD>(648, 0x1); }},
-      {"greys with black", "ns0000:JobPrintGraysWithBlackToner", "psk:On", [](Env& e) { e.Main<DWORD>(16, 1u << 30); }},
-      {"smoothing", "ns0000:JobEdgeSmoothing", "psk:On", [](Env& e) { e.Main<DWORD>(16, 0x10); }},
-      {"pattern medium", "ns0000:JobPatternScaling", "ns0000:Medium", [](Env& e) { e.Main<WORD>(648, 2u << 11); }},
-      {"pattern 5", "ns0000:JobPatternScaling", "ns0000:Auto", [](Env& e) { e.Main<WORD>(648, 5u << 11); }},
-      {"trapping", "ns0000:PageColorTrapping", "psk:On", [](Env& e) { e.Main<SHORT>(940, 2); },
+      {"black text", "ns0000:JobBlackText", "psk:On", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x1); }},
+      {"black graphics", "ns0000:JobBlackGraphics", "psk:On", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x400); }},
+      {"black graphics off", "ns0000:JobBlackGraphics", "psk:Off", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x1); }},
+      {"greys with black", "ns0000:JobPrintGraysWithBlackToner", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 30); }},
+      {"smoothing", "ns0000:JobEdgeSmoothing", "psk:On", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 0x10); }},
+      {"pattern medium", "ns0000:JobPatternScaling", "ns0000:Medium", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 2u << 11); }},
+      {"pattern 5", "ns0000:JobPatternScaling", "ns0000:Auto", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 5u << 11); }},
+      {"trapping", "ns0000:PageColorTrapping", "psk:On", [](Env& e) { e.Main<SHORT>(offsetof(PDMAIN, Trapping.wLevel), 2); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 210, 1u << 22); }},
-      {"trapping left out", "ns0000:PageColorTrapping", "", [](Env& e) { e.Main<SHORT>(940, 2); }},
+      {"trapping left out", "ns0000:PageColorTrapping", "", [](Env& e) { e.Main<SHORT>(offsetof(PDMAIN, Trapping.wLevel), 2); }},
       {"screen high definition", "ns0000:JobScreenMode", "ns0000:HighDefinition",
-       [](Env& e) { e.Main<WORD>(2660, 3); },
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wScreenMode), 3); },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 214, 1u << 20);
          H(im, m, 190, 1);
        }},
-      {"screen mode 4", "ns0000:JobScreenMode", "", [](Env& e) { e.Main<WORD>(2660, 4); },
+      {"screen mode 4", "ns0000:JobScreenMode", "", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wScreenMode), 4); },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 214, 1u << 20);
          H(im, m, 190, 1);
        }},
       {"screen on a monochrome model", "ns0000:JobScreenMode", "", nullptr,
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 214, 1u << 20); }},
-      {"overprint", "ns0000:JobOverPrintMode", "psk:On", [](Env& e) { e.Main<SHORT>(2662, 1); }},
+      {"overprint", "ns0000:JobOverPrintMode", "psk:On", [](Env& e) { e.Main<SHORT>(offsetof(PDMAIN, wOverPrint), 1); }},
       // Colour correction.
       {"red stamp", "ns0000:JobColorCorrection", "ns0000:RedStamp",
        [](Env& e) {
-         e.Main<DWORD>(412, 0x1);
-         e.Main<SHORT>(678, 15);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x1);
+         e.Main<SHORT>(offsetof(PDMAIN, wColorTableId), 15);
        },
        kColourModel},
       {"red stamp with correction off", "ns0000:JobColorCorrection", "psk:None",
        [](Env& e) {
-         e.Main<DWORD>(412, 0x3);
-         e.Main<SHORT>(678, 15);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x3);
+         e.Main<SHORT>(offsetof(PDMAIN, wColorTableId), 15);
        },
        kColourModel},
       {"correction on a monochrome model", "ns0000:JobColorCorrection", "psk:None",
-       [](Env& e) { e.Main<DWORD>(412, 0x1); }},
-      {"ICM", "ns0000:JobColorCorrection", "ns0000:ICM", [](Env& e) { e.Main<DWORD>(412, 0x9); }, kColourModel},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x1); }},
+      {"ICM", "ns0000:JobColorCorrection", "ns0000:ICM", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x9); }, kColourModel},
       {"monitor simulation 3", "ns0000:JobColorCorrection", "ns0000:MonitorSimulationSonyTrinitron",
        [](Env& e) {
-         e.Main<DWORD>(420, 1);
-         e.Main<WORD>(424, 3);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwMonitorSimulation), 1);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 3);
        },
        kColourModel},
       {"ink simulation 2", "ns0000:JobColorCorrection", "ns0000:InkSimulationSWOPPress",
        [](Env& e) {
-         e.Main<DWORD>(412, 0x4);
-         e.Main<WORD>(416, 2);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x4);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wInkSimulation), 2);
        },
        kColourModel},
       {"colour mode 1 on colour class 4", "ns0000:JobColorCorrection", "psk:None",
        [](Env& e) {
-         e.Main<WORD>(408, 1);
-         e.Main<DWORD>(412, 0x1);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x1);
        },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 190, 1);
@@ -456,31 +457,31 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"correction under PDL class 4", "ns0000:JobColorCorrection", "psk:None",
        [](Env& e) {
          e.pd.setup.bPdlId = 4;
-         e.Main<DWORD>(412, 0x9);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwColorCorrection), 0x9);
        },
        kColourModel},
       // Colour adjustment.
       {"adjustment model 2", "ns0000:JobColorAdjustment", "",
        [](Env& e) {
-         e.Main<int32_t>(612, 1);
-         e.Main<DWORD>(552, 2);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 2);
        },
        kColourModel},
       {"adjustment RGB", "ns0000:JobColorAdjustment", "ns0000:RGB",
        [](Env& e) {
-         e.Main<int32_t>(612, 1);
-         e.Main<DWORD>(552, 1);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 1);
        },
        kColourModel},
       {"adjustment HSL", "ns0000:JobColorAdjustment", "ns0000:HSL",
        [](Env& e) {
-         e.Main<int32_t>(612, 1);
-         e.Main<DWORD>(552, 3);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 3);
        },
        kColourModel},
       {"adjustment off", "ns0000:JobColorAdjustment", "psk:None", nullptr, kColourModel},
       {"adjustment of a monochrome job", "ns0000:JobColorAdjustment", "ns0000:Monochrome",
-       [](Env& e) { e.Main<WORD>(408, 2); }, kColourModel},
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2); }, kColourModel},
       {"adjustment on a monochrome model", "ns0000:JobColorAdjustment", "ns0000:Monochrome", nullptr},
       {"adjustment, colour not for this user", "ns0000:JobColorAdjustment", "ns0000:Monochrome",
        [](Env& e) { e.pd.setup.sAdminFlags.dwFlags = 1u << 7; }, kColourModel},
@@ -531,11 +532,11 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
         {"ns0000:JobColorAdjustmentID", nullptr},
         {"ns0000:JobRedLevel", nullptr}},
        [](Env& e) {
-         e.Main<WORD>(408, 2);
-         e.Main<int16_t>(486, -5);
-         e.Main<int16_t>(488, 7);
-         e.Main<int32_t>(612, 4);
-         e.Main<DWORD>(552, 1);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoBrightness), -5);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoContrast), 7);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 4);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 1);
        },
        kColourModel},
       {"colour job with colour levels",
@@ -548,14 +549,14 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
         {"ns0000:JobMonochromeBrightness", nullptr},
         {"ns0000:JobMonochromeContrast", nullptr}},
        [](Env& e) {
-         e.Main<int32_t>(612, 4);
-         e.Main<DWORD>(552, 1);
-         e.Main<float>(600, 1.5f);
-         e.Main<float>(604, -2.25f);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 4);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 1);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fRed), 1.5f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fGreen), -2.25f);
        },
        kColourModel},
       {"QuickCMY and custom colour modes", {{"ns0000:PageOutputColorMode", "QuickCMY"}},
-       [](Env& e) { e.Main<WORD>(408, 1); }, kColourModel},
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 1); }, kColourModel},
       {"colour not for this user",
        {{"ns0000:PageOutputColorMode", nullptr}, {"ns0000:JobMonochromeBrightness", "0"}},
        [](Env& e) { e.pd.setup.sAdminFlags.dwFlags = 1u << 7; }, kColourModel},
@@ -570,22 +571,22 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
         {"ns0000:JobColorAdjustmentID", "9"},
         {"ns0000:JobRedLevel", nullptr}},
        [](Env& e) {
-         e.Main<int32_t>(612, 9);
-         e.Main<DWORD>(552, 3);
-         e.Main<DWORD>(560, 30);
-         e.Main<float>(564, 10.5f);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 9);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 3);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.nHue), 30);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fHueRed), 10.5f);
          e.Main<float>(568, 1.0f);
-         e.Main<float>(588, 2.0f);
-         e.Main<float>(592, 3.0f);
-         e.Main<float>(596, 5.0f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fLightness), 2.0f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fContrast), 3.0f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fSaturation), 5.0f);
        },
        kColourModel},
       {"hue 10.5 with the sign flag",
        {{"ns0000:JobHueRed", "10.50"}, {"ns0000:JobHueBlue", "0.00"}},
        [](Env& e) {
-         e.Main<int32_t>(612, 9);
-         e.Main<DWORD>(552, 3);
-         e.Main<float>(564, 10.5f);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 9);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 3);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fHueRed), 10.5f);
        },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 190, 1);
@@ -595,27 +596,27 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
        {{"ns0000:JobColorTemperature", ""}, {"ns0000:JobCIEChromaticityRedX", "640"},
         {"ns0000:JobGammaAdjustment", "2200"}},
        [](Env& e) {
-         e.Main<DWORD>(420, 1);
-         e.Main<WORD>(424, 6);
-         e.Main<WORD>(616, 6u << 4);
-         e.Main<int32_t>(620, 640);
-         e.Main<int32_t>(644, 22);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwMonitorSimulation), 1);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 6);
+         e.Main<WORD>(offsetof(PDMAIN, MonitorSim.wTemperature), 6u << 4);
+         e.Main<int32_t>(offsetof(PDMAIN, MonitorSim.dwRedX), 640);
+         e.Main<int32_t>(offsetof(PDMAIN, MonitorSim.dwGamma), 22);
        }},
       {"colour temperature 3", {{"ns0000:JobColorTemperature", "6500"}},
        [](Env& e) {
-         e.Main<DWORD>(420, 1);
-         e.Main<WORD>(424, 6);
-         e.Main<WORD>(616, 3u << 4);
+         e.Main<DWORD>(offsetof(PDMAIN, Color.dwMonitorSimulation), 1);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 6);
+         e.Main<WORD>(offsetof(PDMAIN, MonitorSim.wTemperature), 3u << 4);
        }},
       {"no CIE matching", {{"ns0000:JobColorTemperature", nullptr}, {"ns0000:JobGammaAdjustment", nullptr}},
-       [](Env& e) { e.Main<WORD>(424, 6); }},
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wMonitorProfile), 6); }},
       {"storage mode 3",
        {{"ns0000:JobStorageAccessCode", ""}, {"ns0000:JobStorageUseAccessCode", nullptr}},
        [](Env& e) { StorageOn(e, 3); }},
       {"storage mode 2 with the code",
        {{"ns0000:JobStorageAccessCode", ""}, {"ns0000:JobStorageUseAccessCode", "On"}},
-       [](Env& e) { e.Main<DWORD>(240, (1u << 20) | (1u << 21) | 2); }},
-      {"storage off", {{"ns0000:JobStorageAccessCode", nullptr}}, [](Env& e) { e.Main<DWORD>(240, 2); }},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), (1u << 20) | (1u << 21) | 2); }},
+      {"storage off", {{"ns0000:JobStorageAccessCode", nullptr}}, [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwJobRetention), 2); }},
       {"storage mode 8", {{"ns0000:JobStorageHPBSelection", "123"}},
        [](Env& e) {
          StorageOn(e, 8);
@@ -626,8 +627,8 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
        {{"ns0000:JobUserBoxNumber", "5"}, {"ns0000:JobUserBoxPassword", ""}},
        [](Env& e) {
          StorageOn(e, 10);
-         e.Main<WORD>(850, 1);
-         e.Main<WORD>(852, 5);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 5);
          e.MainText(854, "boxpw");
          e.pd.hasCustomBox = true;
          e.pd.customBoxNumber = 9;
@@ -637,8 +638,8 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
        {{"ns0000:JobUserBoxNumber", "9"}, {"ns0000:JobUserBoxPassword", ""}},
        [](Env& e) {
          StorageOn(e, 10);
-         e.Main<WORD>(850, 1);
-         e.Main<WORD>(852, 5);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 5);
          e.MainText(854, "boxpw");
          e.pd.hasCustomBox = true;
          e.pd.customBoxNumber = 9;
@@ -648,8 +649,8 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
        {{"ns0000:JobUserBoxNumber", "0"}, {"ns0000:JobUserBoxPassword", ""}},
        [](Env& e) {
          StorageOn(e, 10);
-         e.Main<WORD>(850, 1);
-         e.Main<WORD>(852, 1);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wUserBoxMode), 1);
+         e.Main<WORD>(offsetof(PDMAIN, UserBox.wBoxNumber), 1);
        },
        boxModel},
       {"box from the user's list",
@@ -774,50 +775,50 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
        {{"ns0000:JobNameOverwriteMode", "AllowOverwrite"}},
        [](Env& e) {
          StorageOn(e, 3);
-         e.Main<BYTE>(938, 1);
+         e.Main<BYTE>(offsetof(PDMAIN, bJobNameOverwrite), 1);
        }},
       {"overwrite mode default", {{"ns0000:JobNameOverwriteMode", "AppendDateTime"}}, nullptr},
       {"custom name",
        {{"ns0000:JobNameCustomName", "R\xC3\xA9port"}, {"ns0000:JobNameNoApplicationName", nullptr}},
        [](Env& e) {
-         e.Main<DWORD>(156, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, JobName.bCustomJobName), 1);
          e.MainText(160, "R\xC3\xA9port");
        }},
       {"long custom name", {{"ns0000:JobNameCustomName", "Quarterly"}},
        [](Env& e) {
-         e.Main<DWORD>(156, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, JobName.bCustomJobName), 1);
          e.MainText(4356, "Quarterly");
        }},
       {"no application name",
        {{"ns0000:JobNameNoApplicationName", "On"}, {"ns0000:JobNameCustomName", nullptr}},
-       [](Env& e) { e.Main<BYTE>(898, 1); }},
+       [](Env& e) { e.Main<BYTE>(offsetof(PDMAIN, bNoApplicationName), 1); }},
       // Staples, folds, trapping, toner saving.
       {"staple count",
        {{"ns0000:JobStapleCount", "3"}},
-       [](Env& e) { e.Main<WORD>(430, static_cast<WORD>(0x300 | (3 << 10) | 2)); },
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>(0x300 | (3 << 10) | 2)); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 202, 1u << 23); }},
       {"staple count of its own",
        {{"ns0000:JobStapleCount", "4"}},
        [](Env& e) {
-         e.Main<WORD>(430, static_cast<WORD>(0x300 | (3 << 10) | 2));
-         e.Main<WORD>(1036, 0x0104);
+         e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>(0x300 | (3 << 10) | 2));
+         e.Main<WORD>(offsetof(PDMAIN, wStapleCount), 0x0104);
        },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 202, 1u << 23);
          W(im, m, 302, 1);
        }},
       {"staple mode 1", {{"ns0000:JobStapleCount", nullptr}},
-       [](Env& e) { e.Main<WORD>(430, static_cast<WORD>(0x300 | (3 << 10) | 1)); },
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>(0x300 | (3 << 10) | 1)); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 202, 1u << 23); }},
       {"fold count", {{"ns0000:JobFoldSheetCount", "5"}},
-       [](Env& e) { e.Main<DWORD>(1032, 0x2 | (5u << 8) | (7u << 2)); },
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 0x2 | (5u << 8) | (7u << 2)); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 214, 1u << 13); }},
-      {"trapping level", {{"ns0000:PageColorTrappingLevel", "2"}}, [](Env& e) { e.Main<WORD>(940, 2); },
+      {"trapping level", {{"ns0000:PageColorTrappingLevel", "2"}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Trapping.wLevel), 2); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 210, 1u << 22); }},
-      {"toner level", {{"ns0000:JobLeanPrintLevel", "2"}}, [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+      {"toner level", {{"ns0000:JobLeanPrintLevel", "2"}}, [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); },
        [](Model& m, mdtest::ModelImage& im) { W(im, m, 296, 3); }},
       {"toner level without levels", {{"ns0000:JobLeanPrintLevel", nullptr}},
-       [](Env& e) { e.Main<DWORD>(16, 2u << 20); }},
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); }},
   };
   const std::string base = ParameterBase();
   for (const Row& r : rows) {
@@ -856,65 +857,65 @@ TEST_F(DM2PTJobTest, JobSettingsComeBackThroughTheirReaders) {
     ModelTweak modelTweak = nullptr;
   };
   const std::vector<Row> rows = {
-      {"gloss", {{428, 0x20, 2}}, [](Env& e) { e.Main<WORD>(428, 0x20); }},
-      {"black text and graphics", {{648, 0x401, 2}}, [](Env& e) { e.Main<WORD>(648, 0x401); }},
-      {"pattern scaling fine", {{648, 0x3800, 2}}, [](Env& e) { e.Main<WORD>(648, 3u << 11); }},
+      {"gloss", {{428, 0x20, 2}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 0x20); }},
+      {"black text and graphics", {{648, 0x401, 2}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x401); }},
+      {"pattern scaling fine", {{648, 0x3800, 2}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 3u << 11); }},
       {"greys with black and smoothing", {{16, (1u << 30) | 0x10, 4}},
-       [](Env& e) { e.Main<DWORD>(16, (1u << 30) | 0x10); }},
-      {"overprint", {{2662, 0xFFFF, 2}}, [](Env& e) { e.Main<SHORT>(2662, 1); }},
-      {"screen mode", {{2660, 0xF, 2}}, [](Env& e) { e.Main<WORD>(2660, 2); },
+       [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), (1u << 30) | 0x10); }},
+      {"overprint", {{2662, 0xFFFF, 2}}, [](Env& e) { e.Main<SHORT>(offsetof(PDMAIN, wOverPrint), 1); }},
+      {"screen mode", {{2660, 0xF, 2}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wScreenMode), 2); },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m, 214, 1u << 20);
          H(im, m, 190, 1);
        }},
-      {"custom job name", {{156, 0x1, 4}}, [](Env& e) { e.Main<DWORD>(156, 1); }},
+      {"custom job name", {{156, 0x1, 4}}, [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, JobName.bCustomJobName), 1); }},
       // The reader keeps toner levels on the models of +202 bit 22.
-      {"toner level 2 of four", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+      {"toner level 2 of four", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 202, 1u << 22); }},
-      {"toner level 2 of a levels model", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(16, 2u << 20); },
+      {"toner level 2 of a levels model", {{16, 0xF00000, 4}}, [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 2u << 20); },
        [](Model& m, mdtest::ModelImage& im) { W(im, m, 296, 3); }},
-      {"trapping level", {{940, 0xFFFF, 2}}, [](Env& e) { e.Main<WORD>(940, 3); },
+      {"trapping level", {{940, 0xFFFF, 2}}, [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Trapping.wLevel), 3); },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 210, 1u << 22); }},
       {"hue adjustment", {{552, 0x3, 4}, {560, 0xFFFFFFFF, 4}, {564, 0xFFFFFFFF, 4}, {596, 0xFFFFFFFF, 4}},
        [](Env& e) {
-         e.Main<int32_t>(612, 1);
-         e.Main<DWORD>(552, 3);
-         e.Main<DWORD>(560, 30);
-         e.Main<float>(564, 7.5f);
-         e.Main<float>(596, -5.25f);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 3);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.nHue), 30);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fHueRed), 7.5f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fSaturation), -5.25f);
        },
        kColourModel},
       {"colour levels", {{552, 0x3, 4}, {600, 0xFFFFFFFF, 4}, {608, 0xFFFFFFFF, 4}},
        [](Env& e) {
-         e.Main<int32_t>(612, 1);
-         e.Main<DWORD>(552, 1);
-         e.Main<float>(600, 1.5f);
-         e.Main<float>(608, -2.25f);
+         e.Main<int32_t>(offsetof(PDMAIN, ColorAdj.nCustomId), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 1);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fRed), 1.5f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fBlue), -2.25f);
        },
        kColourModel},
       // Storage comes back on by the switch of the model.
       {"mailboxes 31 and 32", {{240, 0xFFFFF, 4}, {444, 0xFFFFFFFF, 4}, {448, 0xFFFFFFFF, 4}},
        [](Env& e) {
          StorageOn(e, 7);
-         e.Main<DWORD>(444, 0x80000000u);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x80000000u);
          e.Main<DWORD>(448, 0x1);
        },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 190, 1u << 17); }},
       {"overwrite and no application name", {{938, 0xFF, 1}, {898, 0x1, 1}},
        [](Env& e) {
-         e.Main<BYTE>(938, 1);
-         e.Main<BYTE>(898, 1);
+         e.Main<BYTE>(offsetof(PDMAIN, bJobNameOverwrite), 1);
+         e.Main<BYTE>(offsetof(PDMAIN, bNoApplicationName), 1);
        }},
       {"monochrome values of a colour job on a monochrome model", {{486, 0xFFFF, 2}, {488, 0xFFFF, 2}},
        [](Env& e) {
-         e.Main<int16_t>(486, 12);
-         e.Main<int16_t>(488, -3);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoBrightness), 12);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoContrast), -3);
        }},
       {"monochrome values of a monochrome job on a colour model", {{486, 0xFFFF, 2}, {488, 0xFFFF, 2}, {408, 0x7, 2}},
        [](Env& e) {
-         e.Main<WORD>(408, 2);
-         e.Main<int16_t>(486, -40);
-         e.Main<int16_t>(488, 25);
+         e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoBrightness), -40);
+         e.Main<int16_t>(offsetof(PDMAIN, sMonoContrast), 25);
        },
        kColourModel},
   };

@@ -18,6 +18,7 @@
 
 #include "../../../uifeat/tests/values_printer_data.h"
 #include "dm2pt.h"
+#include "framework/pdmain.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -167,9 +168,9 @@ class PageLayoutTest : public ::testing::Test {
     Dm()->dmFields |= DM_SCALE | DM_PAPERSIZE;
     Dm()->dmPaperSize = DMPAPER_A3;
     Dm()->dmScale = 100;
-    Main<WORD>(376, 1);
-    Main<WORD>(372, 1);
-    Main<WORD>(386, 80);
+    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 1);
+    Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 1);
+    Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 80);
   }
 
   // Converts against a base of every parameter of these writers; the
@@ -243,30 +244,30 @@ TEST_F(PageLayoutTest, MediaSizeAndScaling) {
        {{"psk:PageMediaSizeMediaSizeWidth", "0"}, {"psk:PageMediaSizeMediaSizeHeight", "210000"}}},
       {"custom print size in tenths of a millimetre",
        [](PageLayoutTest& t) {
-         t.Main<WORD>(372, 1);
-         t.Main<DWORD>(272, 2100);
-         t.Main<DWORD>(276, 2970);
-         t.Main<DWORD>(284, 2);
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 1);
+         t.Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwWidth), 2100);
+         t.Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwLength), 2970);
+         t.Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwUnit), 2);
        },
        {{"psk:PageMediaSizeMediaSizeWidth", "210000"}, {"psk:PageMediaSizeMediaSizeHeight", "297000"}}},
       {"custom print size in thousandths of an inch",
        [](PageLayoutTest& t) {
-         t.Main<WORD>(372, 1);
-         t.Main<DWORD>(272, 8500);
-         t.Main<DWORD>(276, 11000);
+         t.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 1);
+         t.Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwWidth), 8500);
+         t.Main<DWORD>(offsetof(PDMAIN, CustomPaper.dwLength), 11000);
        },
        {{"psk:PageMediaSizeMediaSizeWidth", "215900"}, {"psk:PageMediaSizeMediaSizeHeight", "279400"}}},
       {"scale without DM_SCALE",
        [](PageLayoutTest& t) {
          t.Dm()->dmScale = 150;
-         t.Main<WORD>(386, 90);
+         t.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 90);
        },
        {}},
       {"scales both 100",
        [](PageLayoutTest& t) {
          t.Dm()->dmFields |= DM_SCALE;
          t.Dm()->dmScale = 100;
-         t.Main<WORD>(386, 100);
+         t.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 100);
        },
        {}},
       // Offsets: percent / columns x printable device units x 0.01 + 0.5.
@@ -274,9 +275,9 @@ TEST_F(PageLayoutTest, MediaSizeAndScaling) {
        [](PageLayoutTest& t) {
          t.Dm()->dmFields |= DM_SCALE;
          t.Dm()->dmScale = 100;
-         t.Main<WORD>(386, 90);
-         t.Main<float>(516, 10.0f);
-         t.Main<float>(520, -5.0f);
+         t.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 90);
+         t.Main<float>(offsetof(PDMAIN, fCenterOffsetX), 10.0f);
+         t.Main<float>(offsetof(PDMAIN, fCenterOffsetY), -5.0f);
        },
        {{"psk:PageScalingOffsetWidth", "480"},
         {"psk:PageScalingOffsetHeight", "-339"},
@@ -287,7 +288,7 @@ TEST_F(PageLayoutTest, MediaSizeAndScaling) {
        [](PageLayoutTest& t) {
          t.Dm()->dmFields |= DM_SCALE;
          t.Dm()->dmScale = 150;
-         t.Main<WORD>(386, 150);
+         t.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 150);
        },
        {{"psk:PageScalingOffsetWidth", "0"},
         {"psk:PageScalingOffsetHeight", "0"},
@@ -317,16 +318,16 @@ TEST_F(PageLayoutTest, BindingGuttersAndEdges) {
       // takes gutters (bit 17 of +210).
       {"gutters",
        [](PageLayoutTest& t) {
-         t.Main<double>(824, 0.5);
-         t.Main<double>(832, 0.25);
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutter), 0.5);
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutterY), 0.25);
        },
        {{"psk:JobBindAllDocumentsGutter", "17780"},
         {"ns0000:JobBindAllDocumentsGutterY", "11430"},
         {"ns0000:JobScaleToFit", "True"}}},
       {"vertical gutter clamped to the ParameterDef",
        [](PageLayoutTest& t) {
-         t.Main<double>(832, 0.25);
-         t.Main<DWORD>(16, 1u << 17);
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutterY), 0.25);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 17);
        },
        {{"psk:JobBindAllDocumentsGutter", "5080"},
         {"ns0000:JobBindAllDocumentsGutterY", "10000"},
@@ -339,18 +340,18 @@ TEST_F(PageLayoutTest, BindingGuttersAndEdges) {
          t.model.Build(t.pd);
          t.model.image.Put<DWORD>(t.model.header + 198, 1u << 12);
          t.pd.UseImage(t.model.image);
-         t.Main<double>(824, 0.5);
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutter), 0.5);
        },
        {}},
       {"booklet writes the horizontal gutter only",
-       [](PageLayoutTest& t) { t.Main<WORD>(68, 0x3 | (1 << 2)); },
+       [](PageLayoutTest& t) { t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 0x3 | (1 << 2)); },
        {{"psk:JobBindAllDocumentsGutter", "5080"}, {"ns0000:JobBindAllDocumentsBookletBinding", "BindRight"}}},
-      {"booklet edge 2 writes no booklet binding", [](PageLayoutTest& t) { t.Main<WORD>(68, 0x3 | (2 << 2)); },
+      {"booklet edge 2 writes no booklet binding", [](PageLayoutTest& t) { t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 0x3 | (2 << 2)); },
        {{"psk:JobBindAllDocumentsGutter", "5080"}}},
       {"bind all documents of kind 4",
        [](PageLayoutTest& t) {
-         t.Main<WORD>(902, static_cast<WORD>(4 | (1 << 9) | (1 << 10) | (1 << 12) | (2 << 14)));
-         t.Main<WORD>(904, static_cast<WORD>(3 | (2 << 2)));
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), static_cast<WORD>(4 | (1 << 9) | (1 << 10) | (1 << 12) | (2 << 14)));
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge2), static_cast<WORD>(3 | (2 << 2)));
        },
        {{"psk:JobBindAllDocumentsGutter", "5080"},
         {"ns0000:JobBindAllDocumentsGutterY", "5080"},
@@ -364,16 +365,16 @@ TEST_F(PageLayoutTest, BindingGuttersAndEdges) {
       // number gives 0, instead of an undefined conversion.
       {"gutter beyond the integer range and not a number",
        [](PageLayoutTest& t) {
-         t.Main<double>(824, 1e12);
-         t.Main<double>(832, std::nan(""));
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutter), 1e12);
+         t.Main<double>(offsetof(PDMAIN, Binding.dGutterY), std::nan(""));
        },
        {{"psk:JobBindAllDocumentsGutter", "2147483647"},
         {"ns0000:JobBindAllDocumentsGutterY", "0"},
         {"ns0000:JobScaleToFit", "True"}}},
       {"bind all documents of another kind, large landscape edge 1",
        [](PageLayoutTest& t) {
-         t.Main<WORD>(902, static_cast<WORD>(3 | (1 << 9)));
-         t.Main<WORD>(904, static_cast<WORD>(1 << 2));
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), static_cast<WORD>(3 | (1 << 9)));
+         t.Main<WORD>(offsetof(PDMAIN, wFeedingEdge2), static_cast<WORD>(1 << 2));
        },
        {{"psk:JobBindAllDocumentsGutter", "5080"},
         {"ns0000:JobBindAllDocumentsGutterY", "5080"},
@@ -387,14 +388,14 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
   const std::vector<Case> cases = {
       {"front cover by media type",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(116, 0x3);
-         t.Main<WORD>(120, static_cast<WORD>((2 << 1) | 1));  // transparency
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x3);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wMediaType), static_cast<WORD>((2 << 1) | 1));  // transparency
        },
        {{"psk:DocumentCoverFrontSource", "Transparency"}, {"psk:JobPrimaryCoverFrontSource", "Transparency"}}},
       {"only bit 2 besides bit 0 writes front and back",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(116, 0x5);
-         t.Main<WORD>(122, static_cast<WORD>((4 << 1) | 1));  // manual feed
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x5);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), static_cast<WORD>((4 << 1) | 1));  // manual feed
        },
        {{"psk:DocumentCoverFrontSource", "Manual"},
         {"psk:JobPrimaryCoverFrontSource", "Manual"},
@@ -402,23 +403,23 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
         {"psk:JobPrimaryCoverBackSource", "Manual"}}},
       {"both flags give the default cassette",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(116, 0x3);
-         t.Main<WORD>(120, static_cast<WORD>((2 << 1) | 1));
-         t.Main<WORD>(122, static_cast<WORD>((4 << 1) | 1));
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x3);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wMediaType), static_cast<WORD>((2 << 1) | 1));
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wSource), static_cast<WORD>((4 << 1) | 1));
        },
        {{"psk:DocumentCoverFrontSource", "Cassette"}, {"psk:JobPrimaryCoverFrontSource", "Cassette"}}},
-      {"neither flag gives plain paper", [](PageLayoutTest& t) { t.Main<DWORD>(116, 0x3); },
+      {"neither flag gives plain paper", [](PageLayoutTest& t) { t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x3); },
        {{"psk:DocumentCoverFrontSource", "Plain"}, {"psk:JobPrimaryCoverFrontSource", "Plain"}}},
-      {"covers off", [](PageLayoutTest& t) { t.Main<DWORD>(116, 0x6); }, {}},
+      {"covers off", [](PageLayoutTest& t) { t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x6); }, {}},
       {"back cover of a newer model from its own words",
        [](PageLayoutTest& t) {
          t.model.image.Put<DWORD>(t.model.header + 194, 3u << 5);
          t.model.image.Put<DWORD>(t.model.header + 198, 1u << 30);
          t.model.image.Put<WORD>(t.model.header + 250, 62);
          t.pd.UseImage(t.model.image);
-         t.Main<DWORD>(116, 0x5);
-         t.Main<WORD>(120, static_cast<WORD>((2 << 1) | 1));
-         t.Main<WORD>(4642, static_cast<WORD>((257 << 1) | 1));  // bond
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 0x5);
+         t.Main<WORD>(offsetof(PDMAIN, Cover.wMediaType), static_cast<WORD>((2 << 1) | 1));
+         t.Main<WORD>(offsetof(PDMAIN, BackCover.wMediaType), static_cast<WORD>((257 << 1) | 1));  // bond
        },
        {{"psk:DocumentCoverFrontSource", "Transparency"},
         {"psk:JobPrimaryCoverFrontSource", "Transparency"},
@@ -427,24 +428,24 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
       // The insert's media-type word keeps its flag in bit 1.
       {"page insert by media type and its list",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(128, 1);
-         t.Main<WORD>(144, static_cast<WORD>((2 << 2) | 2));
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), static_cast<WORD>((2 << 2) | 2));
          const WORD pages[] = {5, 1, 2, 3};
          for (int i = 0; i < 4; ++i) t.Main<WORD>(2196 + 2 * i, pages[i]);
        },
        {{"ns0000:JobPageInsertMedia", "Transparency"}, {"ns0000:JobPageInsertPageDescription", "5,2,3"}}},
       {"page insert list from 3 with bits 2 and 3 of +124",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(128, 1);
-         t.Main<DWORD>(124, 0xC);
-         t.Main<WORD>(146, static_cast<WORD>((5 << 1) | 1));
+         t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
+         t.Main<DWORD>(offsetof(PDMAIN, Cover.dwPrintSides), 0xC);
+         t.Main<WORD>(offsetof(PDMAIN, Insert.wSource), static_cast<WORD>((5 << 1) | 1));
          const WORD pages[] = {5, 1, 2, 3};
          for (int i = 0; i < 4; ++i) t.Main<WORD>(2196 + 2 * i, pages[i]);
        },
        {{"ns0000:JobPageInsertMedia", "Envelope"}, {"ns0000:JobPageInsertPageDescription", "5,3"}}},
       {"chapter list up to 999",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(2704, 1);
+         t.Main<DWORD>(offsetof(PDMAIN, ChapterInsert.dwFlags), 1);
          const WORD pages[] = {1, 999, 1000, 4};
          for (int i = 0; i < 4; ++i) t.Main<WORD>(2708 + 2 * i, pages[i]);
          t.Main<WORD>(2708 + 2 * 99, 7);
@@ -452,8 +453,8 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
        {{"ns0000:JobChapterPageInsertPageDescription", "1,999,4,7"}}},
       {"interleaving by source",
        [](PageLayoutTest& t) {
-         t.Main<DWORD>(148, 1);
-         t.Main<WORD>(154, static_cast<WORD>((4 << 1) | 1));
+         t.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1);
+         t.Main<WORD>(offsetof(PDMAIN, Interleave.wSource), static_cast<WORD>((4 << 1) | 1));
        },
        {{"ns0000:JobTransparencyInterleavingMedia", "Manual"}}},
       {"poster overlap",
@@ -461,7 +462,7 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
          // Behind a watermark block that is off.
          t.AddBlock(kWatermarkAt, kBlockIdWatermark, kWatermarkBlockSize);
          t.AddBlock(kPosterAt, kBlockIdPoster, kPosterBlockSize);
-         t.Main<DWORD>(16, 1u << 28);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 28);
          t.Put<DWORD>(kPosterAt + 16, 1);
          t.Put<int32_t>(kPosterAt + 296, 250);
        },
@@ -471,7 +472,7 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
          // Behind a watermark block that is off.
          t.AddBlock(kWatermarkAt, kBlockIdWatermark, kWatermarkBlockSize);
          t.AddBlock(kPosterAt, kBlockIdPoster, kPosterBlockSize);
-         t.Main<DWORD>(16, 1u << 28);
+         t.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 28);
          t.Put<int32_t>(kPosterAt + 296, 250);
        },
        {}},
@@ -599,12 +600,12 @@ TEST_F(PageLayoutTest, WatermarkPositionFromTheStoredSizeAndCustomPaper) {
     pd.os = 18;
     TextWatermark("Arial", 36, u"DRAFT");
     Dm()->dmPaperSize = c.paper;
-    Main<WORD>(376, c.index);
-    Main<DWORD>(320, c.w320);
-    Main<DWORD>(324, c.h324);
-    Main<DWORD>(332, c.unit);
-    Main<int32_t>(944, c.sw);
-    Main<int32_t>(948, c.sh);
+    Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), c.index);
+    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwWidth), c.w320);
+    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwLength), c.h324);
+    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwUnit), c.unit);
+    Main<int32_t>(offsetof(PDMAIN, nWatermarkTextWidth), c.sw);
+    Main<int32_t>(offsetof(PDMAIN, nWatermarkTextHeight), c.sh);
     Wm<int16_t>(286, c.px);
     Wm<int16_t>(288, c.py);
     const M got = Convert();

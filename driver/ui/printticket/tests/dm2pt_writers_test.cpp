@@ -236,12 +236,12 @@ TEST_F(DM2PTWritersTest, BasicWritersChooseTheirWords) {
        [](Env& e) {
          e.dm->dmCollate = 0;
          e.pd.setup.dwOptionFlags |= 1u << 12;
-         e.Main<DWORD>(16, 0x80);
+         e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 0x80);
        }},
       // Colour: a model without colour is monochrome.
       {"mono model", "psk:PageOutputColor", "psk:Monochrome", nullptr},
       {"colour", "psk:PageOutputColor", "psk:Color", nullptr, colourModel},
-      {"colour mode 2", "psk:PageOutputColor", "psk:Monochrome", [](Env& e) { e.Main<WORD>(408, 2); }, colourModel},
+      {"colour mode 2", "psk:PageOutputColor", "psk:Monochrome", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Color.wColorMode), 2); }, colourModel},
       // Rendering intent and colour management.
       {"intent 1", "psk:PageICMRenderingIntent", "psk:BusinessGraphics", [](Env& e) { e.dm->dmICMIntent = 1; }},
       {"intent 2", "psk:PageICMRenderingIntent", "psk:Photographs", [](Env& e) { e.dm->dmICMIntent = 2; }},
@@ -262,44 +262,44 @@ TEST_F(DM2PTWritersTest, BasicWritersChooseTheirWords) {
       {"reverse portrait", "psk:PageOrientation", "psk:ReversePortrait",
        [](Env& e) {
          e.dm->dmOrientation = 1;
-         e.Main<DWORD>(16, 0x4);
+         e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 0x4);
        }},
       {"reverse landscape", "psk:PageOrientation", "psk:ReverseLandscape",
        [](Env& e) {
          e.dm->dmOrientation = 2;
-         e.Main<DWORD>(16, 0x4);
+         e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 0x4);
        }},
       {"orientation 0", "psk:PageOrientation", "psk:Portrait", [](Env& e) { e.dm->dmOrientation = 0; }},
       // Resolution by ResolutionX (no private resolution options offered).
-      {"600 dpi", "psk:PageResolution", "psk:R600", [](Env& e) { e.Main<DWORD>(532, 600); }},
-      {"300 dpi", "psk:PageResolution", "psk:R300", [](Env& e) { e.Main<DWORD>(532, 300); }},
+      {"600 dpi", "psk:PageResolution", "psk:R600", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwResolution), 600); }},
+      {"300 dpi", "psk:PageResolution", "psk:R300", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwResolution), 300); }},
       // Scaling only with DM_SCALE.
       {"no DM_SCALE", "psk:PageScaling", "", [](Env& e) { e.dm->dmScale = 150; }},
       {"fit", "psk:PageScaling", "psk:FitApplicationMediaSizeToPageMediaSize",
        [](Env& e) {
          e.dm->dmFields |= DM_SCALE;
          e.dm->dmScale = 100;
-         e.Main<WORD>(386, 100);
+         e.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 100);
        }},
       {"zoom 80", "psk:PageScaling", "psk:Custom",
        [](Env& e) {
          e.dm->dmFields |= DM_SCALE;
          e.dm->dmScale = 100;
-         e.Main<WORD>(386, 80);
+         e.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 80);
        }},
       {"scale 150", "psk:PageScaling", "psk:CustomSquare",
        [](Env& e) {
          e.dm->dmFields |= DM_SCALE;
          e.dm->dmScale = 150;
-         e.Main<WORD>(386, 100);
+         e.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 100);
        }},
       {"print size follows paper", "psk:PageScaling", "psk:None",
        [](Env& e) {
          e.dm->dmFields |= DM_SCALE;
          e.dm->dmScale = 100;
          e.dm->dmPaperSize = 9;
-         e.Main<WORD>(386, 100);
-         e.Main<DWORD>(380, 0x80000000u);
+         e.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 100);
+         e.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);
        },
        [](Model& m, mdtest::ModelImage& im) { H(im, m.header, 194, 1u << 19); }},
       {"size 8 under the A4 rule", "psk:PageScaling", "psk:FitApplicationMediaSizeToPageMediaSize",
@@ -307,8 +307,8 @@ TEST_F(DM2PTWritersTest, BasicWritersChooseTheirWords) {
          e.dm->dmFields |= DM_SCALE;
          e.dm->dmScale = 100;
          e.dm->dmPaperSize = 8;
-         e.Main<WORD>(386, 100);
-         e.Main<DWORD>(380, 0x80000000u);
+         e.Main<WORD>(offsetof(PDMAIN, Scale.wScalePercent), 100);
+         e.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);
        }},
       // TrueType.
       {"tt 1", "psk:PageTrueTypeFontMode", "psk:DownloadAsRasterFont", [](Env& e) { e.dm->dmTTOption = 1; }},
@@ -320,52 +320,52 @@ TEST_F(DM2PTWritersTest, BasicWritersChooseTheirWords) {
       {"substitution 3", "psk:PageDeviceFontSubstitution", "psk:On", [](Env& e) { e.dm->dmTTOption = 3; }},
       {"substitution 2", "psk:PageDeviceFontSubstitution", "psk:Off", [](Env& e) { e.dm->dmTTOption = 2; }},
       // N-up, direction and border.
-      {"2 up", "psk:JobNUpAllDocumentsContiguously", "psk:N2", [](Env& e) { e.Main<WORD>(500, 2); }},
-      {"3 up: no option", "psk:JobNUpAllDocumentsContiguously", "", [](Env& e) { e.Main<WORD>(500, 3); }},
-      {"order 0", "psk:PresentationDirection", "psk:RightBottom", [](Env& e) { e.Main<WORD>(500, 1); }},
-      {"order 8", "psk:PresentationDirection", "psk:RightBottom", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 8); }},
-      {"order 1", "psk:PresentationDirection", "psk:LeftBottom", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 1); }},
-      {"order 10", "psk:PresentationDirection", "psk:LeftBottom", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 10); }},
-      {"order 2", "psk:PresentationDirection", "psk:BottomRight", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 2); }},
-      {"order 4", "psk:PresentationDirection", "psk:BottomRight", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 4); }},
-      {"order 3", "psk:PresentationDirection", "psk:TopRight", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 3); }},
-      {"order 6", "psk:PresentationDirection", "psk:TopRight", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 6); }},
-      {"order 5", "psk:PresentationDirection", "psk:BottomLeft", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 5); }},
-      {"order 7", "psk:PresentationDirection", "psk:TopLeft", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 7); }},
-      {"order 9", "psk:PresentationDirection", "psk:RightTop", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 9); }},
-      {"order 11", "psk:PresentationDirection", "psk:LeftTop", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 11); }},
-      {"order 12", "psk:PresentationDirection", "ns0000:Auto", [](Env& e) { e.Main<WORD>(500, 1); e.Main<WORD>(508, 12); }},
-      {"border", "ns0000:BorderStyle", "ns0000:Line", [](Env& e) { e.Main<WORD>(500, 1); e.Main<DWORD>(504, 1); }},
-      {"no border", "ns0000:BorderStyle", "psk:None", [](Env& e) { e.Main<WORD>(500, 1); e.Main<DWORD>(504, 0); }},
+      {"2 up", "psk:JobNUpAllDocumentsContiguously", "psk:N2", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 2); }},
+      {"3 up: no option", "psk:JobNUpAllDocumentsContiguously", "", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 3); }},
+      {"order 0", "psk:PresentationDirection", "psk:RightBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); }},
+      {"order 8", "psk:PresentationDirection", "psk:RightBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 8); }},
+      {"order 1", "psk:PresentationDirection", "psk:LeftBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 1); }},
+      {"order 10", "psk:PresentationDirection", "psk:LeftBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 10); }},
+      {"order 2", "psk:PresentationDirection", "psk:BottomRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 2); }},
+      {"order 4", "psk:PresentationDirection", "psk:BottomRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 4); }},
+      {"order 3", "psk:PresentationDirection", "psk:TopRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 3); }},
+      {"order 6", "psk:PresentationDirection", "psk:TopRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 6); }},
+      {"order 5", "psk:PresentationDirection", "psk:BottomLeft", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 5); }},
+      {"order 7", "psk:PresentationDirection", "psk:TopLeft", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 7); }},
+      {"order 9", "psk:PresentationDirection", "psk:RightTop", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 9); }},
+      {"order 11", "psk:PresentationDirection", "psk:LeftTop", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 11); }},
+      {"order 12", "psk:PresentationDirection", "ns0000:Auto", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<WORD>(offsetof(PDMAIN, Nup.wOrder), 12); }},
+      {"border", "ns0000:BorderStyle", "ns0000:Line", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<DWORD>(offsetof(PDMAIN, Nup.dwFlags), 1); }},
+      {"no border", "ns0000:BorderStyle", "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Nup.wPagesPerSheet), 1); e.Main<DWORD>(offsetof(PDMAIN, Nup.dwFlags), 0); }},
       // Page order, mirror, negative, output optimisation.
-      {"reverse order", "psk:JobPageOrder", "psk:Reverse", [](Env& e) { e.Main<DWORD>(16, 0x8); }},
+      {"reverse order", "psk:JobPageOrder", "psk:Reverse", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 0x8); }},
       {"standard order", "psk:JobPageOrder", "psk:Standard", nullptr},
-      {"mirror", "psk:PageMirrorImage", "psk:MirrorImageHeight", [](Env& e) { e.Main<WORD>(648, 0x4); }},
-      {"no mirror", "psk:PageMirrorImage", "psk:None", [](Env& e) { e.Main<WORD>(648, 0x2); }},
-      {"negative", "psk:PageNegativeImage", "psk:Negative", [](Env& e) { e.Main<WORD>(648, 0x2); }},
-      {"positive", "psk:PageNegativeImage", "psk:None", [](Env& e) { e.Main<WORD>(648, 0x4); }},
+      {"mirror", "psk:PageMirrorImage", "psk:MirrorImageHeight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x4); }},
+      {"no mirror", "psk:PageMirrorImage", "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x2); }},
+      {"negative", "psk:PageNegativeImage", "psk:Negative", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x2); }},
+      {"positive", "psk:PageNegativeImage", "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 0x4); }},
       {"speed", "psk:JobOutputOptimization", "psk:OptimizeForSpeed", nullptr},
       {"portability", "psk:JobOutputOptimization", "psk:OptimizeForPortability",
-       [](Env& e) { e.Main<WORD>(648, 1 << 6); }},
-      {"optimisation 2: none", "psk:JobOutputOptimization", "", [](Env& e) { e.Main<WORD>(648, 2 << 6); }},
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 1 << 6); }},
+      {"optimisation 2: none", "psk:JobOutputOptimization", "", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Graphics.wFlags), 2 << 6); }},
       // Output bin: the option whose BinValue is the bin code, else the
       // mailbox word of code 62.
       {"bin code 15 by value", "psk:PageOutputBin", "ns0000:ByValue",
-       [](Env& e) { e.Main<WORD>(404, 2); },
+       [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wOutputBin), 2); },
        [](Model&, mdtest::ModelImage& im) {
          const size_t bin = im.Add(MD_SECTION_OUTPUT_BIN, 2, MD_OUTPUT_BIN_SIZE);
          im.Put<WORD>(bin + 14, 15);
        }},
       {"mailbox 2 of code 62", "psk:PageOutputBin", "ns0000:DestMailbox2FD3",
        [](Env& e) {
-         e.Main<WORD>(404, 2);
-         e.Main<WORD>(402, 2);
+         e.Main<WORD>(offsetof(PDMAIN, wOutputBin), 2);
+         e.Main<WORD>(offsetof(PDMAIN, wMailbox), 2);
        },
        [](Model&, mdtest::ModelImage& im) {
          const size_t bin = im.Add(MD_SECTION_OUTPUT_BIN, 2, MD_OUTPUT_BIN_SIZE);
          im.Put<WORD>(bin + 14, 62);
        }},
-      {"no bin record", "psk:PageOutputBin", "", [](Env& e) { e.Main<WORD>(404, 9); }},
+      {"no bin record", "psk:PageOutputBin", "", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wOutputBin), 9); }},
   };
   RunRows(rows);
 }
@@ -409,24 +409,24 @@ TEST_F(DM2PTWritersTest, MediaSizeCustomWordsFallbacksAndTheUniversalDefault) {
        [](Env& e) {
          e.dm->dmFields |= DM_PAPERSIZE;
          e.dm->dmPaperSize = 600;
-         e.Main<WORD>(372, 11);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 11);
        }},
       {"stored paper without DM_PAPERSIZE", "0x0409", "ns0000:CustomPaper00A",
        [](Env& e) {
          e.dm->dmFields &= ~DM_PAPERSIZE;
-         e.Main<WORD>(372, 11);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 11);
        }},
       {"paper-size index when the print size follows", "0x0409", "ns0000:CustomPaper000",
        [](Env& e) {
          e.dm->dmFields &= ~DM_PAPERSIZE;
-         e.Main<WORD>(372, 0);
-         e.Main<WORD>(376, 1);
-         e.Main<DWORD>(380, 0x80000000u);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 0);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), 0x80000000u);
        }},
       {"model size record", "0x0409", "psk:ISOA4",
        [](Env& e) {
          e.dm->dmFields &= ~DM_PAPERSIZE;
-         e.Main<WORD>(372, 0);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 0);
        }},
       // A size the base lacks (B5, code 13... JISB5 missing) falls back.
       {"missing size under 4105", "0x1009", "psk:NorthAmericaLetter",
@@ -442,7 +442,7 @@ TEST_F(DM2PTWritersTest, MediaSizeCustomWordsFallbacksAndTheUniversalDefault) {
       {"stored paper the base lacks", "0x0409", "psk:NorthAmericaLetter",
        [](Env& e) {
          e.dm->dmFields &= ~DM_PAPERSIZE;
-         e.Main<WORD>(372, 5);
+         e.Main<WORD>(offsetof(PDMAIN, Paper.wPaperSizeIdx), 5);
        }},
   };
   for (const Case& c : cases) {
@@ -529,8 +529,8 @@ TEST_F(DM2PTWritersTest, ResolutionByConversionKind) {
     const WORD kind = c.kind;
     Convert(
         [fine](Env& e) {
-          e.Main<DWORD>(532, 600);
-          e.Main<DWORD>(528, fine ? 1 : 0);
+          e.Main<DWORD>(offsetof(PDMAIN, dwResolution), 600);
+          e.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), fine ? 1 : 0);
         },
         [kind](Model& m, mdtest::ModelImage& im) { im.Put<WORD>(m.header + 308, kind); }, base, &ticket);
     const std::string option = "//psf:Feature[@name='psk:PageResolution']/psf:Option[@name='ns0000:" +
@@ -540,7 +540,7 @@ TEST_F(DM2PTWritersTest, ResolutionByConversionKind) {
   }
   // 300 dpi and any resolution without its private word: by ResolutionX.
   ComPtr<IXMLDOMDocument2> ticket;
-  Convert([](Env& e) { e.Main<DWORD>(532, 300); }, nullptr, base, &ticket);
+  Convert([](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwResolution), 300); }, nullptr, base, &ticket);
   EXPECT_EQ(Chosen(ticket.Get(), "psk:PageResolution"), "psk:R300");
 }
 
@@ -569,7 +569,7 @@ TEST_F(DM2PTWritersTest, MediaSizeA4RuleForSizesPrintedAtTheirPaper) {
         [k](Env& e) {
           e.dm->dmFields &= ~DM_PAPERSIZE;
           e.dm->dmPaperSize = k.paper;
-          e.Main<DWORD>(380, k.follows);
+          e.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), k.follows);
         },
         [k](Model& m, mdtest::ModelImage& im) {
           H(im, m.header, 194, k.h194);
@@ -588,25 +588,25 @@ TEST_F(DM2PTWritersTest, DuplexBindingBookletAndTheKeptDefault) {
       {"bits 3 and 0, binding 3", "psk:JobDuplexAllDocumentsContiguously", "psk:TwoSidedShortEdge",
        [](Env& e) {
          e.dm->dmDuplex = 2;
-         e.Main<WORD>(64, 0x9);
-         e.Main<WORD>(66, 3);
+         e.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+         e.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 3);
        }},
       {"bits 3 and 0, binding 2", "psk:JobDuplexAllDocumentsContiguously", "psk:TwoSidedLongEdge",
        [](Env& e) {
          e.dm->dmDuplex = 2;
-         e.Main<WORD>(64, 0x9);
-         e.Main<WORD>(66, 2);
+         e.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+         e.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
        }},
       {"booklet on a short-edge booklet model", "psk:JobDuplexAllDocumentsContiguously", "psk:TwoSidedShortEdge",
        [](Env& e) {
          e.dm->dmDuplex = 1;
-         e.Main<WORD>(68, 1);
+         e.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1);
        },
        [](Model& m, mdtest::ModelImage& im) { H(im, m.header, 190, 1u << 13); }},
       {"booklet elsewhere", "psk:JobDuplexAllDocumentsContiguously", "psk:OneSided",
        [](Env& e) {
          e.dm->dmDuplex = 1;
-         e.Main<WORD>(68, 1);
+         e.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1);
        }},
   };
   RunRows(rows);
@@ -619,8 +619,8 @@ TEST_F(DM2PTWritersTest, DuplexBindingBookletAndTheKeptDefault) {
     Convert(
         [keep](Env& e) {
           e.dm->dmDuplex = 1;
-          e.Main<WORD>(64, 0x9);
-          e.Main<WORD>(66, 2);
+          e.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0x9);
+          e.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 2);
           if (keep) e.pd.SetDword("ZVDuplexDefault", keep);
         },
         defaultModel, base, &ticket, &after);
@@ -635,8 +635,8 @@ TEST_F(DM2PTWritersTest, DuplexBindingBookletAndTheKeptDefault) {
   Convert(
       [](Env& e) {
         e.dm->dmDuplex = 3;
-        e.Main<WORD>(64, 0xF);
-        e.Main<WORD>(66, 3);
+        e.Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), 0xF);
+        e.Main<WORD>(offsetof(PDMAIN, Duplex.wDuplex), 3);
       },
       nullptr, base, &ticket);
   const char* option = "//psf:Feature[@name='psk:JobDuplexAllDocumentsContiguously']/psf:Option";
@@ -656,7 +656,7 @@ TEST_F(DM2PTWritersTest, ColourOptionCarriesTheBitDepths) {
   Convert(
       [](Env& e) {
         e.dm->dmBitsPerPel = 24;
-        e.Main<WORD>(428, 0x10);
+        e.Main<WORD>(offsetof(PDMAIN, Color.wFlags), 0x10);
       },
       [](Model& m, mdtest::ModelImage& im) { H(im, m.header, 190, 0x1); }, VocabularyBase(), &ticket);
   const std::string option = "//psf:Feature[@name='psk:PageOutputColor']/psf:Option[@name='psk:Color']";
@@ -685,14 +685,14 @@ const ModelTweak kKind3 = [](Model&, mdtest::ModelImage& im) {
 TEST_F(DM2PTWritersTest, StaplePositionsFollowTheFeedEdge) {
   auto staple = [](int p, WORD feed) {
     return [p, feed](Env& e) {
-      e.Main<WORD>(430, static_cast<WORD>(kStapleOn | p));
-      e.Main<WORD>(902, feed);
+      e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>(kStapleOn | p));
+      e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), feed);
       e.pd.setup.dwInstalledOptions = 0x1;
     };
   };
   const char* f = "psk:JobStapleAllDocuments";
   const std::vector<Row> rows = {
-      {"off", f, "psk:None", [](Env& e) { e.Main<WORD>(430, 2); }},
+      {"off", f, "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 2); }},
       {"1", f, "psk:SaddleStitch", staple(1, 0)},
       {"2", f, "psk:StapleTopLeft", staple(2, 0)},
       {"4", f, "psk:StapleTopRight", staple(4, 0)},
@@ -754,9 +754,9 @@ TEST_F(DM2PTWritersTest, StapleSheetCapacityFromTheFinisher) {
     const WORD index = c.sizeIndex;
     Convert(
         [index](Env& e) {
-          e.Main<WORD>(430, static_cast<WORD>(kStapleOn | 2));
-          e.Main<WORD>(404, 2);
-          e.Main<WORD>(376, index);
+          e.Main<WORD>(offsetof(PDMAIN, Staple.wStaple), static_cast<WORD>(kStapleOn | 2));
+          e.Main<WORD>(offsetof(PDMAIN, wOutputBin), 2);
+          e.Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), index);
         },
         finisher(c.published, c.stapler), VocabularyBase(), &ticket);
     const std::string option = "//psf:Feature[@name='psk:JobStapleAllDocuments']/psf:Option";
@@ -780,8 +780,8 @@ TEST_F(DM2PTWritersTest, StapleSheetCapacityFromTheFinisher) {
 TEST_F(DM2PTWritersTest, PunchBindAndFold) {
   auto punch = [](int code, WORD feed = 0) {
     return [code, feed](Env& e) {
-      e.Main<WORD>(432, static_cast<WORD>(0xC000 | code));
-      e.Main<WORD>(902, feed);
+      e.Main<WORD>(offsetof(PDMAIN, Punch.wPunch), static_cast<WORD>(0xC000 | code));
+      e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), feed);
     };
   };
   const char* p = "psk:JobHolePunch";
@@ -789,8 +789,8 @@ TEST_F(DM2PTWritersTest, PunchBindAndFold) {
   const ModelTweak folds = [](Model& m, mdtest::ModelImage& im) { H(im, m.header, 214, (1u << 13) | (1u << 14)); };
   const ModelTweak biOnly = [](Model& m, mdtest::ModelImage& im) { H(im, m.header, 214, 1u << 13); };
   const std::vector<Row> rows = {
-      {"punch off", p, "psk:None", [](Env& e) { e.Main<WORD>(432, 0x4009); }},
-      {"punch off: no holes", h, "psk:None", [](Env& e) { e.Main<WORD>(432, 0x4009); }},
+      {"punch off", p, "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Punch.wPunch), 0x4009); }},
+      {"punch off: no holes", h, "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, Punch.wPunch), 0x4009); }},
       {"9 right", p, "psk:RightEdge", punch(9)},
       {"9 three holes", h, "ns0000:ThreeHole", punch(9)},
       {"5 left", p, "psk:LeftEdge", punch(5)},
@@ -806,54 +806,54 @@ TEST_F(DM2PTWritersTest, PunchBindAndFold) {
       // Binding.
       {"booklet whatever the gutters", "psk:JobBindAllDocuments", "psk:Booklet",
        [](Env& e) {
-         e.Main<WORD>(68, 3);
-         e.Main<double>(824, 5.0);
+         e.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 3);
+         e.Main<double>(offsetof(PDMAIN, Binding.dGutter), 5.0);
        }},
-      {"gutter", "psk:JobBindAllDocuments", "psk:BindLeft", [](Env& e) { e.Main<double>(832, 1.5); }},
+      {"gutter", "psk:JobBindAllDocuments", "psk:BindLeft", [](Env& e) { e.Main<double>(offsetof(PDMAIN, Binding.dGutterY), 1.5); }},
       {"gutter with a valid feed edge", "psk:JobBindAllDocuments", "psk:None",
        [](Env& e) {
-         e.Main<double>(824, 1.5);
-         e.Main<WORD>(902, 0x200);
+         e.Main<double>(offsetof(PDMAIN, Binding.dGutter), 1.5);
+         e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), 0x200);
        }},
       {"no gutter", "psk:JobBindAllDocuments", "psk:None", nullptr},
-      {"edge 0 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindLeft", [](Env& e) { e.Main<WORD>(902, Feed(0, 1)); }},
-      {"edge 0 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindTop", [](Env& e) { e.Main<WORD>(902, Feed(0, 2)); }},
-      {"edge 1 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindRight", [](Env& e) { e.Main<WORD>(902, Feed(1, 1)); }},
-      {"edge 1 O 0", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindBottom", [](Env& e) { e.Main<WORD>(902, Feed(1, 0)); }},
-      {"edge 2 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindTop", [](Env& e) { e.Main<WORD>(902, Feed(2, 1)); }},
-      {"edge 2 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindLeft", [](Env& e) { e.Main<WORD>(902, Feed(2, 2)); }},
-      {"edge 3 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindBottom", [](Env& e) { e.Main<WORD>(902, Feed(3, 1)); }},
-      {"edge 3 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindRight", [](Env& e) { e.Main<WORD>(902, Feed(3, 2)); }},
-      {"edge 4", "ns0000:JobBindAllDocumentsFeedingEdge", "ns0000:MixedFeeding", [](Env& e) { e.Main<WORD>(902, Feed(4, 1)); }},
-      {"edge 5", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:None", [](Env& e) { e.Main<WORD>(902, Feed(5, 1)); }},
-      {"edge not valid", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:None", [](Env& e) { e.Main<WORD>(902, 2); }},
+      {"edge 0 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindLeft", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(0, 1)); }},
+      {"edge 0 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindTop", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(0, 2)); }},
+      {"edge 1 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(1, 1)); }},
+      {"edge 1 O 0", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(1, 0)); }},
+      {"edge 2 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindTop", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(2, 1)); }},
+      {"edge 2 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindLeft", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(2, 2)); }},
+      {"edge 3 O 1", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindBottom", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(3, 1)); }},
+      {"edge 3 O 2", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:BindRight", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(3, 2)); }},
+      {"edge 4", "ns0000:JobBindAllDocumentsFeedingEdge", "ns0000:MixedFeeding", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(4, 1)); }},
+      {"edge 5", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), Feed(5, 1)); }},
+      {"edge not valid", "ns0000:JobBindAllDocumentsFeedingEdge", "psk:None", [](Env& e) { e.Main<WORD>(offsetof(PDMAIN, wFeedingEdge), 2); }},
       // Folding.
-      {"no fold unit", "ns0000:JobFold", "", [](Env& e) { e.Main<DWORD>(1032, 1); }},
-      {"bi-fold", "ns0000:JobFold", "ns0000:BiFold", [](Env& e) { e.Main<DWORD>(1032, 1); }, folds},
-      {"tri-fold", "ns0000:JobFold", "ns0000:TriFold", [](Env& e) { e.Main<DWORD>(1032, 2); }, folds},
-      {"tri-fold on a bi-fold unit", "ns0000:JobFold", "psk:Off", [](Env& e) { e.Main<DWORD>(1032, 2); }, biOnly},
+      {"no fold unit", "ns0000:JobFold", "", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1); }},
+      {"bi-fold", "ns0000:JobFold", "ns0000:BiFold", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1); }, folds},
+      {"tri-fold", "ns0000:JobFold", "ns0000:TriFold", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 2); }, folds},
+      {"tri-fold on a bi-fold unit", "ns0000:JobFold", "psk:Off", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 2); }, biOnly},
       {"tri-fold on a bi-fold unit with a further kind", "ns0000:JobFold", "",
        [](Env& e) {
-         e.Main<DWORD>(1032, 2);
-         e.Main<DWORD>(4648, 2);
+         e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 2);
+         e.Main<DWORD>(offsetof(PDMAIN, dwFold2), 2);
        },
        [](Model& m, mdtest::ModelImage& im) {
          H(im, m.header, 214, 1u << 13);
          H(im, m.header, 218, 1u << 3);
        }},
-      {"tri-fold face inside", "ns0000:JobFoldFace", "ns0000:FaceInside", [](Env& e) { e.Main<DWORD>(1032, 0x8002); }, folds},
-      {"tri-fold face outside", "ns0000:JobFoldFace", "ns0000:FaceOutside", [](Env& e) { e.Main<DWORD>(1032, 2); }, folds},
+      {"tri-fold face inside", "ns0000:JobFoldFace", "ns0000:FaceInside", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 0x8002); }, folds},
+      {"tri-fold face outside", "ns0000:JobFoldFace", "ns0000:FaceOutside", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 2); }, folds},
       {"bi-fold face inside", "ns0000:JobFoldFace", "ns0000:FaceInside",
        [](Env& e) {
-         e.Main<DWORD>(1032, 1);
-         e.Main<DWORD>(4648, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1);
+         e.Main<DWORD>(offsetof(PDMAIN, dwFold2), 1);
        },
        folds},
-      {"bi-fold face outside", "ns0000:JobFoldFace", "ns0000:FaceOutside", [](Env& e) { e.Main<DWORD>(1032, 1); }, folds},
+      {"bi-fold face outside", "ns0000:JobFoldFace", "ns0000:FaceOutside", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1); }, folds},
       {"face off", "ns0000:JobFoldFace", "psk:Off", nullptr, folds},
-      {"order left up", "ns0000:JobFoldOrder", "ns0000:LeftUp", [](Env& e) { e.Main<DWORD>(1032, 0x4002); }, folds},
-      {"order right up", "ns0000:JobFoldOrder", "ns0000:RightUp", [](Env& e) { e.Main<DWORD>(1032, 2); }, folds},
-      {"order off", "ns0000:JobFoldOrder", "psk:Off", [](Env& e) { e.Main<DWORD>(1032, 1); }, folds},
+      {"order left up", "ns0000:JobFoldOrder", "ns0000:LeftUp", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 0x4002); }, folds},
+      {"order right up", "ns0000:JobFoldOrder", "ns0000:RightUp", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 2); }, folds},
+      {"order off", "ns0000:JobFoldOrder", "psk:Off", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Fold.dwFold), 1); }, folds},
   };
   RunRows(rows);
 }
@@ -861,8 +861,8 @@ TEST_F(DM2PTWritersTest, PunchBindAndFold) {
 TEST_F(DM2PTWritersTest, CoversInsertsInterleavingAndSeparation) {
   auto covers = [](DWORD flags, DWORD printing) {
     return [flags, printing](Env& e) {
-      e.Main<DWORD>(116, flags);
-      e.Main<DWORD>(124, printing);
+      e.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), flags);
+      e.Main<DWORD>(offsetof(PDMAIN, Cover.dwPrintSides), printing);
     };
   };
   const char* fr = "psk:DocumentCoverFront";
@@ -882,16 +882,16 @@ TEST_F(DM2PTWritersTest, CoversInsertsInterleavingAndSeparation) {
       {"back printed inside only", bk, "psk:PrintFront", covers(5, 0x20)},
       {"back both", bk, "psk:PrintBoth", covers(5, 0x30)},
       {"no back cover", bk, "psk:NoCover", covers(3, 0x30)},
-      {"no insert", ins, "ns0000:NoPageInsert", [](Env& e) { e.Main<DWORD>(128, 6); }},
-      {"blank insert", ins, "ns0000:BlankPageInsert", [](Env& e) { e.Main<DWORD>(128, 1); }},
-      {"insert front", ins, "ns0000:PrintFront", [](Env& e) { e.Main<DWORD>(128, 3); }},
-      {"insert back", ins, "ns0000:PrintBack", [](Env& e) { e.Main<DWORD>(128, 5); }},
-      {"insert both", ins, "ns0000:PrintBoth", [](Env& e) { e.Main<DWORD>(128, 7); }},
-      {"no interleaving", ti, "ns0000:NoInterleaving", [](Env& e) { e.Main<DWORD>(148, 2); }},
-      {"blank interleaving", ti, "ns0000:BlankInterleaving", [](Env& e) { e.Main<DWORD>(148, 1); }},
-      {"printed backing", ti, "ns0000:PrintBacking", [](Env& e) { e.Main<DWORD>(148, 3); }},
-      {"offset", sep, "ns0000:Offset", [](Env& e) { e.Main<DWORD>(16, (1u << 10) | (1u << 6)); }},
-      {"rotate", sep, "ns0000:Rotate", [](Env& e) { e.Main<DWORD>(16, 1u << 6); }},
+      {"no insert", ins, "ns0000:NoPageInsert", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 6); }},
+      {"blank insert", ins, "ns0000:BlankPageInsert", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1); }},
+      {"insert front", ins, "ns0000:PrintFront", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 3); }},
+      {"insert back", ins, "ns0000:PrintBack", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 5); }},
+      {"insert both", ins, "ns0000:PrintBoth", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 7); }},
+      {"no interleaving", ti, "ns0000:NoInterleaving", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 2); }},
+      {"blank interleaving", ti, "ns0000:BlankInterleaving", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 1); }},
+      {"printed backing", ti, "ns0000:PrintBacking", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, Interleave.dwFlags), 3); }},
+      {"offset", sep, "ns0000:Offset", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), (1u << 10) | (1u << 6)); }},
+      {"rotate", sep, "ns0000:Rotate", [](Env& e) { e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 6); }},
       {"no separation", sep, "psk:Off", nullptr},
   };
   RunRows(rows);
@@ -900,7 +900,7 @@ TEST_F(DM2PTWritersTest, CoversInsertsInterleavingAndSeparation) {
 TEST_F(DM2PTWritersTest, PosterAndWatermark) {
   auto poster = [](DWORD sheets, DWORD tiles = 0x00020002) {
     return [sheets, tiles](Env& e) {
-      e.Main<DWORD>(16, 1u << 28);
+      e.Main<DWORD>(offsetof(PDMAIN, dwFlags), 1u << 28);
       e.Poster<DWORD>(28, tiles);
       e.Poster<DWORD>(300, sheets);
     };
@@ -955,19 +955,19 @@ TEST_F(DM2PTWritersTest, PosterAndWatermark) {
       {"on covers", "ns0000:PrintOnCover", "psk:On",
        [&](Env& e) {
          text(1)(e);
-         e.Main<DWORD>(116, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
          e.Wm<DWORD>(148, 1);
        }},
       {"not on covers", "ns0000:PrintOnCover", "psk:Off",
        [&](Env& e) {
          text(1)(e);
-         e.Main<DWORD>(116, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
        }},
       {"covers off: no option", "ns0000:PrintOnCover", "", text(1)},
       {"mode 2: no cover option", "ns0000:PrintOnCover", "",
        [&](Env& e) {
          text(2)(e);
-         e.Main<DWORD>(116, 1);
+         e.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);
        }},
       {"all pages", sel, "ns0000:AllPages", text(1)},
       {"first page", sel, "ns0000:FirstPageOnly", [&](Env& e) { text(1)(e); e.Wm<DWORD>(16, 1); }},

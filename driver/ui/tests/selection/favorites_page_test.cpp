@@ -312,8 +312,15 @@ TEST_F(FavoritesPageTest, TheTreeShowsFolderAndPrinterPicturesAndADragCarriesIts
   begin.hdr.code = TVN_BEGINDRAGW;
   begin.itemNew.hItem = zv::ui::FindTreeViewItem(hTree, u"Laser A");
   begin.ptDrag = zv::ui::TreeViewItemPoint(hTree, begin.itemNew.hItem);
+  auto cursorShows = [] {
+    CURSORINFO info{};
+    info.cbSize = sizeof info;
+    return GetCursorInfo(&info) && (info.flags & CURSOR_SHOWING) != 0;
+  };
+  ASSERT_TRUE(cursorShows());
   SendMessageW(page_->Window(), WM_NOTIFY, kIdFavoritesTree, reinterpret_cast<LPARAM>(&begin));
   ASSERT_TRUE(page_->IsDragging());
+  EXPECT_FALSE(cursorShows()) << "the dragged picture stands in for the cursor";
   ASSERT_NE(page_->DragImages(), nullptr);
   EXPECT_EQ(ImageList_GetImageCount(page_->DragImages()), 1);
   ASSERT_TRUE(ImageList_GetIconSize(page_->DragImages(), &cx, &cy));
@@ -322,6 +329,7 @@ TEST_F(FavoritesPageTest, TheTreeShowsFolderAndPrinterPicturesAndADragCarriesIts
   SendMessageW(page_->Window(), WM_LBUTTONUP, 0, 0);
   zv::ui::PumpUntilIdle();
   EXPECT_FALSE(page_->IsDragging());
+  EXPECT_TRUE(cursorShows());
   EXPECT_EQ(page_->DragImages(), nullptr);
 }
 

@@ -256,6 +256,39 @@ TEST_F(SavePrinterDlgTest, OkAddsANumberedPrinterOnTheDevicesPortWithItsValues) 
   EXPECT_TRUE(ValueOf(made, u"SNMPSetting").empty());
 }
 
+// On a cluster node the new printer's name is probed and the printer added
+// on the cluster's server, where a printer of the name may already be (here
+// a connection to it); elsewhere on this machine.
+TEST_F(SavePrinterDlgTest, OnAClusterNodeThePrinterIsAddedOnTheClustersServer) {
+  ASSERT_TRUE(zv::spooler::AddConnection(u"CLUSRV", u"ZV X300", seltest::kDriver));
+  made_.push_back(u"\\\\CLUSRV\\ZV X300");
+  struct Row {
+    bool bNode;
+    const char16_t* address;
+    const char16_t* added;
+  } rows[] = {{false, u"192.0.2.45", u"ZV X300"}, {true, u"192.0.2.46", u"ZV X300 (2)"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.bNode ? "a cluster node" : "no cluster");
+    SetClusterNode(row.bNode);
+    CSavePrinterDlg dlg;
+    EXPECT_EQ(RunWith(&dlg, Request(row.address, u"ZV X300"), [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDOK)); }),
+              1);
+    EXPECT_TRUE(zv::msgbox::Shown().empty());
+    EXPECT_EQ(dlg.LastFailure(), CSavePrinterDlg::Failure::kNone);
+    EXPECT_EQ(dlg.AddedPrinter(), row.added);
+    EXPECT_EQ(PortOf(row.added), row.address);
+    // (A cluster printer reads its port addresses under the cluster's key,
+    // which the spooler does not keep: the port is read as this machine's.)
+    if (!row.bNode) {
+      EXPECT_EQ(PortAddress(row.address), row.address);
+    }
+    EXPECT_EQ(DwordOf(row.added, u"UniversalDriverInstalled"), 1u);
+    if (!row.bNode) {
+      ASSERT_TRUE(zv::spooler::DeletePrinter(std::u16string_view(row.added)));
+    }
+  }
+}
+
 // A port of that name already there is used as it is (no "AddPort": its
 // device address stays); an own read community copies "SNMPSetting" in its
 // stored form; before Windows Vista a dotted address names "IP_<address>".

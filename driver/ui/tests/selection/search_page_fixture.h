@@ -60,6 +60,14 @@ class SearchPageTest : public seltest::SelectionFixture {
     PostMessageW(page_->Window(), WM_UPD_RESULT, reinterpret_cast<WPARAM>(MakeResultRecord(model, name, colour)), 0);
   }
   HWND List() { return GetDlgItem(page_->Window(), kIdResultList); }
+  HWND Header() { return reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0)); }
+  // A click in the middle of a column's header item, as a user sorts.
+  void ClickHeader(int c) {
+    RECT r{};
+    SendMessageW(Header(), HDM_GETITEMRECT, c, reinterpret_cast<LPARAM>(&r));
+    zv::ui::Click(Header(), POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    zv::ui::PumpUntilIdle();
+  }
   std::u16string Line(int id) { return zv::ui::Text(GetDlgItem(page_->Window(), id)); }
   void Snapshot(const char* name) { SnapshotForReview(host_, name); }
 

@@ -12,12 +12,14 @@
 #include "framework/snmp_objects.h"
 #include "platform/commctrl.h"
 #include "platform/msgbox.h"
+#include "platform/comctl_version.h"
 #include "platform/settings.h"
 #include "platform/strings.h"
 #include "platform/threads.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
+#include "platform/winuser_metrics.h"
 #include "search_page_fixture.h"
 #include "selection_fixture.h"
 #include "snmp_setting_test_support.h"
@@ -130,24 +132,83 @@ TEST_F(SearchPageTest, RowsFollowTheModelListAndTheHeaderSortsThem) {
   ASSERT_EQ(page_->Rows().size(), 4u);
   EXPECT_EQ(page_->Rows()[3][2], String(kStrTypeMono));
 
-  HWND hHeader = reinterpret_cast<HWND>(SendMessageW(List(), LVM_GETHEADER, 0, 0));
-  ASSERT_NE(hHeader, nullptr);
-  auto clickHeader = [&](int c) {
-    RECT r{};
-    SendMessageW(hHeader, HDM_GETITEMRECT, c, reinterpret_cast<LPARAM>(&r));
-    zv::ui::Click(hHeader, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-    zv::ui::PumpUntilIdle();
-  };
-  clickHeader(1);
+  ASSERT_NE(Header(), nullptr);
+  ClickHeader(1);
   EXPECT_EQ(column(1), (std::vector<std::u16string>{u"10.0.0.1", u"10.0.0.2", u"10.0.0.3", u"10.0.0.9"}));
-  clickHeader(1);
+  ClickHeader(1);
   EXPECT_EQ(column(1), (std::vector<std::u16string>{u"10.0.0.9", u"10.0.0.3", u"10.0.0.2", u"10.0.0.1"}));
   EXPECT_TRUE(page_->IsDescending(1));
-  clickHeader(0);  // another column: ascending, lower-cased
+  ClickHeader(0);  // another column: ascending, lower-cased
   EXPECT_EQ(page_->SortedColumn(), 0);
   EXPECT_FALSE(page_->IsDescending(1));
   EXPECT_EQ(column(0), (std::vector<std::u16string>{u"ZV C4535", u"ZV M4125", u"ZV T9000", u"ZV X1"}));
   Snapshot("search-rows");
+}
+
+// With common controls before version 6 the sorted column shows bitmap 138
+// (ascending) or 137 (descending) on the right of its text; with version 6
+// the sort-up or sort-down format. The other columns show neither.
+TEST_F(SearchPageTest, OlderCommonControlsShowTheSortMarksAsBitmaps) {
+  zv::settings::ScopedSetting scan("SnmpScan", "");
+  struct Mark {
+    int fmt;       // sort and bitmap format bits
+    char picture;  // 'u' up, 'd' down, '-' no bitmap
+  };
+  // The marks' pictures: the triangle's point is on the top row (up) or its
+  // base (down); the loader maps the greys to the 3-D colours.
+  auto pictureOf = [](HBITMAP hbm) {
+    if (!hbm) return '-';
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, hbm);
+    const COLORREF corner = GetPixel(dc, 0, 0), middle = GetPixel(dc, 4, 0);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    if (corner == GetSysColor(COLOR_3DFACE) && middle == GetSysColor(COLOR_3DSHADOW)) return 'u';
+    if (corner == GetSysColor(COLOR_3DSHADOW) && middle == GetSysColor(COLOR_3DSHADOW)) return 'd';
+    return '?';
+  };
+  constexpr int kBits = HDF_SORTUP | HDF_SORTDOWN | HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+  constexpr int kOldMark = HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+  struct Row {
+    const char* version;
+    Mark ascending, descending;
+  } rows[] = {{"5.82", {kOldMark, 'u'}, {kOldMark, 'd'}},
+              {"5.81.4704", {kOldMark, 'u'}, {kOldMark, 'd'}},
+              {"6.0.2600", {HDF_SORTUP, '-'}, {HDF_SORTDOWN, '-'}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.version);
+    zv::settings::ScopedSetting version(zv::comctl::kVersionSetting, row.version);
+    Open();
+    page_->ShowPage(false, snmp_);
+    RunSearch();
+    Post("ZV M4125", "10.0.0.1", true);
+    Post("ZV C4535", "10.0.0.2", false);
+    zv::ui::PumpUntilIdle();
+    HWND hHeader = Header();
+    ASSERT_NE(hHeader, nullptr);
+    auto markOf = [&](int c) {
+      HDITEMW hd{};
+      hd.mask = HDI_FORMAT | HDI_BITMAP;
+      SendMessageW(hHeader, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&hd));
+      return Mark{hd.fmt & kBits, pictureOf(hd.hbm)};
+    };
+    auto expectMarks = [&](int sorted, const Mark& mark) {
+      for (int c = 0; c < 3; ++c) {
+        const Mark want = c == sorted ? mark : Mark{0, '-'};
+        const Mark got = markOf(c);
+        EXPECT_EQ(got.fmt, want.fmt) << "column " << c;
+        EXPECT_EQ(got.picture, want.picture) << "column " << c;
+      }
+    };
+    ClickHeader(1);
+    expectMarks(1, row.ascending);
+    if (std::string(row.version) == "5.82") Snapshot("search-rows-old-controls");
+    ClickHeader(1);
+    expectMarks(1, row.descending);
+    ClickHeader(0);  // the mark moves to the column sorted now
+    expectMarks(0, row.ascending);
+    page_.reset();
+  }
 }
 
 // A device that does not answer shows address, model and the not-responding

@@ -107,6 +107,25 @@ class SelectionFixture : public ::testing::Test {
     pd_.reset();
     zv::spooler::DeletePrinter(std::u16string_view(kPrinter));
     RegDeleteTreeW(HKEY_CURRENT_USER, kPerUserRoot);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+  }
+  // Makes this machine a node of the cluster "CLUSRV" (the cluster
+  // library and the spooler answer from these settings), or no node, and
+  // binds the printer data again to see it.
+  void SetClusterNode(bool bNode) {
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, u"Cluster");
+    if (bNode) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Cluster", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                ERROR_SUCCESS);
+      const std::u16string name = u"CLUSRV";
+      ASSERT_EQ(RegSetValueExW(key, u"ClusterName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                               static_cast<DWORD>((name.size() + 1) * 2)),
+                ERROR_SUCCESS);
+      RegCloseKey(key);
+    }
+    Bind();
+    ASSERT_EQ(pd_->IsClusterPrinter(), bNode);
   }
   void Bind() {
     pd_.reset();

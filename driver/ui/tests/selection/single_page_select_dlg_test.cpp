@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "framework/autoconfig_network.h"
 #include "framework/snmp_objects.h"
 #include "framework/snmp_setting.h"
+#include "framework/ui/dialog_helpers.h"
+#include "framework/ui/ui_language.h"
 #include "modal_script.h"
+#include "platform/comctl_version.h"
+#include "platform/commctrl_header.h"
 #include "platform/commctrl_listview.h"
 #include "platform/fs.h"
 #include "platform/htmlhelp.h"
@@ -23,6 +28,7 @@
 #include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
 #include "platform/version.h"
+#include "platform/wingdi.h"
 #include "platform/winuser.h"
 #include "selection_fixture.h"
 #include "snmpd_server.h"
@@ -32,6 +38,32 @@
 namespace {
 
 using namespace zv::selection;
+
+// A click on a column header of the dialog's list, as the list tells it.
+void SendColumnClick(HWND h, int column) {
+  NMLISTVIEW nm{};
+  nm.hdr.hwndFrom = GetDlgItem(h, kIdSpsList);
+  nm.hdr.idFrom = kIdSpsList;
+  nm.hdr.code = LVN_COLUMNCLICK;
+  nm.iItem = -1;
+  nm.iSubItem = column;
+  SendMessageW(h, WM_NOTIFY, kIdSpsList, reinterpret_cast<LPARAM>(&nm));
+}
+
+// One click on a column header; the header items' sort and bitmap format
+// bits and whether each shows a bitmap afterwards.
+std::vector<std::pair<int, bool>> ClickColumn(HWND h, int column) {
+  SendColumnClick(h, column);
+  HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(h, kIdSpsList, LVM_GETHEADER, 0, 0));
+  std::vector<std::pair<int, bool>> marks;
+  for (int c = 0; c < 3; ++c) {
+    HDITEMW hd{};
+    hd.mask = HDI_FORMAT | HDI_BITMAP;
+    SendMessageW(header, HDM_GETITEMW, c, reinterpret_cast<LPARAM>(&hd));
+    marks.emplace_back(hd.fmt & (HDF_SORTUP | HDF_SORTDOWN | HDF_BITMAP | HDF_BITMAP_ON_RIGHT), hd.hbm != nullptr);
+  }
+  return marks;
+}
 using zv::settings::ScopedSetting;
 
 class SinglePageSelectTest : public seltest::SelectionFixture {
@@ -528,13 +560,7 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
       // Sorting: the first click on a column sorts it descending; the next
       // column clicked sorts ascending, and again descending.
       auto click = [&](int column) {
-        NMLISTVIEW nm{};
-        nm.hdr.hwndFrom = GetDlgItem(h, kIdSpsList);
-        nm.hdr.idFrom = kIdSpsList;
-        nm.hdr.code = LVN_COLUMNCLICK;
-        nm.iItem = -1;
-        nm.iSubItem = column;
-        SendMessageW(h, WM_NOTIFY, kIdSpsList, reinterpret_cast<LPARAM>(&nm));
+        SendColumnClick(h, column);
         std::vector<std::u16string> column_texts;
         for (const auto& r : rows(h)) column_texts.push_back(r[static_cast<size_t>(column)]);
         return column_texts;
@@ -584,3 +610,207 @@ TEST_F(SinglePageSelectTest, TheNetworkSearchListsTheDevicesOfListedModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// Printer data whose UI language is chosen, and that may say it is a
+// cluster printer.
+class LanguagePrinterData : public CPrinterData {
+ public:
+  explicit LanguagePrinterData(WORD wLanguage, bool bCluster = false) : m_wLanguage(wLanguage), m_bCluster(bCluster) {}
+  WORD GetLanguageId() override { return m_wLanguage; }
+  bool IsClusterPrinter() override { return m_bCluster; }
+
+ private:
+  WORD m_wLanguage;
+  bool m_bCluster;
+};
+
+}  // namespace
+
+// Greek texts get a wider address box (100 pixels); Romanian ones a Refresh
+// button 20 pixels wider to the left, beside a progress bar 20 pixels
+// shorter. Other languages keep the template's layout.
+TEST_F(SinglePageSelectTest, GreekAndRomanianMakeRoomForTheirTexts) {
+  struct Widths {
+    LONG edit, progress, refreshLeft, refreshRight;
+  };
+  std::vector<Widths> seen;
+  for (WORD wLanguage : {WORD{9}, WORD{8}, WORD{24}}) {
+    LanguagePrinterData data(wLanguage);
+    ASSERT_TRUE(data.Setup(nullptr, seltest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    CSinglePageSelectDlg dlg;
+    zvtest::ModalScript modal;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      const RECT edit = zv::ui::WindowRect(GetDlgItem(h, kIdSpsAddressEdit));
+      const RECT progress = zv::ui::WindowRect(GetDlgItem(h, kIdSpsProgress));
+      const RECT refresh = zv::ui::WindowRect(GetDlgItem(h, kIdSpsRefresh));
+      seen.push_back({edit.right - edit.left, progress.right - progress.left, refresh.left, refresh.right});
+      if (wLanguage == 8) seltest::SnapshotForReview(h, "single-page-greek");
+      if (wLanguage == 24) seltest::SnapshotForReview(h, "single-page-romanian");
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal(host_, GetModuleHandleW(nullptr), &data, 1);
+  }
+  ASSERT_EQ(seen.size(), 3u);
+  const Widths& english = seen[0];
+  EXPECT_EQ(seen[1].edit, english.edit + 100);
+  EXPECT_EQ(seen[1].progress, english.progress);
+  EXPECT_EQ(seen[2].edit, english.edit);
+  EXPECT_EQ(seen[2].progress, english.progress - 20);
+  EXPECT_EQ(seen[2].refreshLeft, english.refreshLeft - 20);
+  EXPECT_EQ(seen[2].refreshRight, english.refreshRight);
+}
+
+// A cluster printer hides the progress bar and looks for the model list in
+// the cluster's driver folder (here none: this computer is no cluster
+// server, so no columns are made); the same printer otherwise finds the
+// list in its driver folder.
+TEST_F(SinglePageSelectTest, AClusterPrinterTakesTheClustersDriverFolderAndHidesTheProgress) {
+  struct Seen {
+    bool progress;
+    int columns;
+  };
+  std::vector<Seen> seen;
+  for (bool bCluster : {false, true}) {
+    LanguagePrinterData data(9, bCluster);
+    ASSERT_TRUE(data.Setup(nullptr, seltest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    CSinglePageSelectDlg dlg;
+    zvtest::ModalScript modal;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(h, kIdSpsList, LVM_GETHEADER, 0, 0));
+      seen.push_back({IsWindowVisible(GetDlgItem(h, kIdSpsProgress)) != FALSE,
+                      header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : -1});
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal(host_, GetModuleHandleW(nullptr), &data, 1);
+  }
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].progress);
+  EXPECT_EQ(seen[0].columns, 3);
+  EXPECT_FALSE(seen[1].progress);
+  EXPECT_EQ(seen[1].columns, 0);
+}
+
+// The sorted column's mark: before common controls 6 bitmap 137 (descending,
+// the first click) or 138 on the right of the text, else the sort formats.
+TEST_F(SinglePageSelectTest, OlderCommonControlsMarkTheSortedColumnWithBitmaps) {
+  constexpr int kOld = HDF_BITMAP | HDF_BITMAP_ON_RIGHT;
+  using Marks = std::vector<std::pair<int, bool>>;
+  struct Row {
+    const char* version;
+    Marks first, second;  // column 1 clicked once, then column 2
+  } rows[] = {{"5.82", {{0, false}, {kOld, true}, {0, false}}, {{0, false}, {0, false}, {kOld, true}}},
+              {"6.16", {{0, false}, {HDF_SORTDOWN, false}, {0, false}}, {{0, false}, {0, false}, {HDF_SORTUP, false}}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.version);
+    zv::settings::ScopedSetting version(zv::comctl::kVersionSetting, row.version);
+    CSinglePageSelectDlg dlg;
+    zvtest::ModalScript modal;
+    Marks first, second;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      first = ClickColumn(h, 1);
+      second = ClickColumn(h, 2);
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal(host_, GetModuleHandleW(nullptr), pd_.get(), 1);
+    EXPECT_EQ(first, row.first);
+    EXPECT_EQ(second, row.second);
+  }
+}
+
+// On a cluster node (the cluster library answers) the printer is a cluster
+// printer: the progress bar is hidden and the model list and discovery
+// library come from the cluster's driver folder, here the node's own.
+TEST_F(SinglePageSelectTest, OnAClusterNodeTheNodesDriverFolderIsTheClusters) {
+  for (bool bNode : {false, true}) {
+    SCOPED_TRACE(bNode ? "a cluster node" : "no cluster");
+    SetClusterNode(bNode);
+    CSinglePageSelectDlg dlg;
+    zvtest::ModalScript modal;
+    bool progress = false;
+    int columns = -1;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      HWND header = reinterpret_cast<HWND>(SendDlgItemMessageW(h, kIdSpsList, LVM_GETHEADER, 0, 0));
+      progress = IsWindowVisible(GetDlgItem(h, kIdSpsProgress)) != FALSE;
+      columns = header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : -1;
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal(host_, GetModuleHandleW(nullptr), pd_.get(), 1);
+    EXPECT_EQ(progress, !bNode);
+    EXPECT_EQ(columns, 3);
+  }
+}
+
+// The dialog's fonts: the texts of the table's controls take the second
+// face of the dialog font, the address box, the last known line, the list
+// and the Information lines the first; the right-to-left template keeps
+// its own font everywhere.
+TEST_F(SinglePageSelectTest, TextsAndFieldsTakeTheTwoFacesOfTheDialogFont) {
+  auto faceOf = [](HWND h) {
+    HFONT f = reinterpret_cast<HFONT>(SendMessageW(h, WM_GETFONT, 0, 0));
+    LOGFONTW lf{};
+    if (!f || !GetObjectW(f, sizeof lf, &lf)) return std::u16string(u"<none>");
+    return std::u16string(lf.lfFaceName);
+  };
+  // Before Vista the two faces differ for these languages.
+  zv::settings::ScopedSetting version(zv::version::kSetting, "5.1.2600");
+  for (WORD wLanguage : {WORD{9}, WORD{1}}) {
+    SCOPED_TRACE(wLanguage);
+    LanguagePrinterData data(wLanguage);
+    ASSERT_TRUE(data.Setup(nullptr, seltest::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
+    zv::ui::DialogFontDesc desc{};
+    zv::ui::GetDialogFont(wLanguage, zv::ui::IsWinVistaOrLater(), &desc);
+    const std::u16string first = desc.szFirstFace, second = desc.szSecondFace;
+    ASSERT_NE(first, second) << "the faces must differ for the test to tell them apart";
+    std::map<int, std::u16string> faces;
+    CSinglePageSelectDlg dlg;
+    zvtest::ModalScript modal;
+    std::u16string templateFace;
+    modal.Then([&](HWND h) {
+      zv::ui::PumpUntilIdle();
+      for (int id : {kIdSpsTitle, kIdSpsAddress, kIdSpsSearch, kIdSpsRefresh, IDOK, kIdSpsAddressEdit,
+                     kIdSpsLastKnownLine, kIdSpsList, kSpsInfoLines[0], kSpsInfoLines[5]})
+        faces[id] = faceOf(GetDlgItem(h, id));
+      templateFace = faceOf(h);
+      PostMessageW(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    dlg.DoModal(host_, GetModuleHandleW(nullptr), &data, 1);
+    const bool bRtl = wLanguage == 1;
+    for (int id : {kIdSpsTitle, kIdSpsAddress, kIdSpsSearch, kIdSpsRefresh, IDOK})
+      EXPECT_EQ(faces[id], bRtl ? templateFace : second) << "control " << id;
+    for (int id : {kIdSpsAddressEdit, kIdSpsLastKnownLine, kIdSpsList, kSpsInfoLines[0], kSpsInfoLines[5]})
+      EXPECT_EQ(faces[id], bRtl ? templateFace : first) << "control " << id;
+  }
+}
+
+// On a cluster node the selected printer is added on the cluster's server:
+// its name is probed there, where a printer of the name already is (here a
+// connection to it), so the added printer takes the next number.
+TEST_F(SinglePageSelectTest, OnAClusterNodeTheSelectedPrinterIsAddedOnTheClustersServer) {
+  zvtest::SnmpdServer device;
+  using Answers = std::vector<zvtest::SnmpdServer::Answer>;
+  ZV_START_SNMPD(device, zv::snmp::kDefaultCommunity, (Answers{{zv::snmp::kModelName, "octet_str", "ZV P3000"}}));
+  ASSERT_TRUE(zv::spooler::AddConnection(u"CLUSRV", u"Morvade Quel ZV P3000 ZV", seltest::kDriver));
+  const std::u16string address = zv::Utf8ToUtf16(device.Address());
+  std::vector<std::u16string> names;
+  for (bool bNode : {false, true}) {
+    SCOPED_TRACE(bNode ? "a cluster node" : "no cluster");
+    SetClusterNode(bNode);
+    CSinglePageSelectDlg dlg;
+    RunWith(&dlg, 1, [&](HWND h) { zv::ui::Click(GetDlgItem(h, IDCANCEL)); });
+    ASSERT_TRUE(dlg.AddSelectedPrinter(address, u"LPT1:"));
+    names.push_back(dlg.AddedPrinter());
+    HANDLE hp = nullptr;
+    EXPECT_TRUE(OpenPrinterW(dlg.AddedPrinter().c_str(), &hp, nullptr)) << "added to this machine";
+    if (hp) ClosePrinter(hp);
+    if (!bNode) zv::spooler::DeletePrinter(std::u16string_view(dlg.AddedPrinter()));
+  }
+  for (const std::u16string& n : names) zv::spooler::DeletePrinter(std::u16string_view(n));
+  zv::spooler::DeletePrinter(std::u16string_view(u"\\\\CLUSRV\\Morvade Quel ZV P3000 ZV"));
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"Morvade Quel ZV P3000 ZV", u"Morvade Quel ZV P3000 ZV (2)"}));
+}

@@ -7,11 +7,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "modal_script.h"
 #include "about/about_model.h"
+#include "about/module_install.h"
 #include "about/plugin_list_dlg.h"
 #include "about/version_dlg.h"
 #include "framework/module_mgr_impl.h"
@@ -28,6 +31,8 @@
 #include "platform/prsht.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "platform/state.h"
+#include "platform/strings.h"
 #include "tests/recording_ui_manager.h"
 #include "uifeat/about_dlg.h"
 
@@ -1125,6 +1130,56 @@ TEST_F(ModuleVersionTest, RefusedInstallKeepsTheCopyList) {
   dlg.DoModal(script.Owner(), p.Main(), &p.sets);
   EXPECT_FALSE(zv::msgbox::Shown().empty());
   EXPECT_EQ(ReadMulti(CopyKeyOf(p.pd.printerName), u"Files"), std::vector<std::u16string>{u"EXTRA.DLL"});
+}
+
+// Where the install's file dialog starts: the first setup source holding the
+// driver's standard module (a source without it is passed over), else the
+// driver folder, also when the list cannot be read; "C:\\" without a
+// module manager.
+TEST_F(ModuleVersionTest, TheInstallStartsInTheSetupSourceThatHoldsTheStandardModule) {
+  p.Load();
+  // The printer data's manager, as the dialog's install takes it.
+  CModuleMgr mgr(p.pd.GetPrinterName());
+  CModuleMgr* pMgr = &mgr;
+  const LPCWSTR pszModule = pMgr->GetModNameW(u"VQUC60_%s.dll");
+  ASSERT_NE(pszModule, nullptr);
+  const std::u16string module = pszModule;
+  const std::filesystem::path root = std::filesystem::path(zv::state::Folder()) / "setup-sources";
+  std::filesystem::create_directories(root / "without");
+  std::filesystem::create_directories(root / "with");
+  std::ofstream((root / "with" / zv::Utf16ToUtf8(module)).string()) << "module";
+  const std::u16string without = zv::Utf8ToUtf16((root / "without").string());
+  const std::u16string with = zv::Utf8ToUtf16((root / "with").string());
+  constexpr char16_t kSetupKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Setup";
+  auto sources = [&](const std::vector<std::u16string>& folders) {
+    HKEY h = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSetupKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr),
+              ERROR_SUCCESS);
+    std::u16string multi;
+    for (const auto& f : folders) multi += f + u'\0';
+    multi += u'\0';
+    RegSetValueExW(h, u"Installation Sources", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi.data()),
+                   static_cast<DWORD>(multi.size() * 2));
+    RegCloseKey(h);
+  };
+  const std::u16string driverFolder = zv::uifeat::about::DriverFolderOf(&p.pd);
+  std::vector<std::u16string> answers;
+  CAboutVerDlg dlg;
+  ModalScript script([&](HWND) {
+    sources({without, with});
+    answers.push_back(dlg.InstallStartFolder(pMgr));
+    sources({without});
+    answers.push_back(dlg.InstallStartFolder(pMgr));
+    sources({with});
+    answers.push_back(dlg.InstallStartFolder(nullptr));
+    zv::registry::DenyAccess(HKEY_LOCAL_MACHINE, std::u16string_view(kSetupKey), false);
+    answers.push_back(dlg.InstallStartFolder(pMgr));
+    zv::registry::ClearDenials();
+  });
+  dlg.DoModal(script.Owner(), p.Main(), &p.sets);
+  RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSetupKey);
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(answers, (std::vector<std::u16string>{with, driverFolder, u"C:\\", driverFolder}));
 }
 
 TEST(ModuleVersionRules, MultiStringsAndCoreNames) {

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,10 +19,15 @@
 #include "admin/tests/admin_test_support.h"
 #include "framework/ui/manage_code_edit_dlg.h"
 #include "modal_script.h"
+#include "framework/resource_module_api.h"
+#include "framework/ui/base_dlg.h"
+#include "framework/ui/dialog_helpers.h"
 #include "platform/commctrl_listview.h"
+#include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/registry.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
@@ -250,6 +257,160 @@ TEST_F(ManageCodeListDlgTest, ListFiles) {
   for (auto& f : std::filesystem::directory_iterator(dir, ec))
     std::filesystem::permissions(f.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(dir, ec);
+}
+
+// The layout by UI language against the English one: Russian widens the
+// Edit button for its text (Add, Delete, Edit and the window grow, OK and
+// Cancel move right; the second dialog's Import and Export grow too), the
+// second dialog does the same for Bulgarian, and moves its buttons for
+// Korean (five pixels wider on the left; OK eight pixels left, three on
+// the right).
+TEST_F(ManageCodeListDlgTest, TheLayoutByUiLanguage) {
+  constexpr int kIds[] = {1778, 1775, 1776, 1779, 1780, IDOK, IDCANCEL};
+  struct Layout {
+    std::vector<RECT> rects;
+    LONG width = 0;
+    int okWidth = 0;
+    std::string editText;
+  };
+  // The stand-in module has English texts only: the tests give the other
+  // languages the English ones, with a long Edit text.
+  const UINT ids[] = {921, 922, 927, 928, 1752, 956, 1780, 1781, 915, 916};
+  std::map<UINT, std::u16string> english;
+  const auto measure = [&](bool second, const char* language, const char* snapshot) {
+    pd_ = Bind(language);
+    if (english.empty())
+      for (UINT id : ids) english[id] = Text(id);
+    if (std::string(language) != "0x0409") {
+      pd_->strings = english;
+      pd_->strings[1754] = u"&Redaktirovat...";
+    }
+    SetBit(198, 15, second);
+    Layout out;
+    Run(second,
+        [&](HWND h, HWND) {
+          RECT w{};
+          GetWindowRect(h, &w);
+          out.width = w.right - w.left;
+          for (int id : kIds) {
+            RECT rc{};
+            GetWindowRect(GetDlgItem(h, id), &rc);
+            zv::ui::ScreenRectToClient(h, &rc);
+            out.rects.push_back(rc);
+          }
+          char text[60] = {};
+          GetDlgItemTextA(h, 1775, text, 60);
+          out.editText = text;
+          if (snapshot) Snapshot(h, snapshot);
+        },
+        false);
+    return out;
+  };
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second" : "first");
+    const Layout base = measure(second, "0x0409", nullptr);
+    const int okWidth = base.rects[5].right - base.rects[5].left;
+    const char* longEdit = "&Redaktirovat...";
+    const int delta = static_cast<int>(BaseDlg::EstimateTextWidth(longEdit, static_cast<INT>(std::strlen(longEdit))) *
+                                           static_cast<double>(okWidth) / 75.0 + 18.5) - okWidth;
+    struct Case {
+      const char* language;
+      bool widened;
+      bool korean;
+      const char* snapshot;
+    };
+    const Case cases[] = {
+        {"0x0419", true, false, second ? "manage-code-list-dlg2-russian" : "manage-code-list-dlg-russian"},
+        {"0x0402", second, false, nullptr},
+        {"0x0412", false, second, second ? "manage-code-list-dlg2-korean" : nullptr},
+        {"0x040C", false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.language);
+      const Layout got = measure(second, c.language, c.snapshot);
+      ASSERT_EQ(got.rects.size(), base.rects.size());
+      EXPECT_EQ(got.width, base.width + (c.widened ? delta : 0));
+      for (size_t i = 0; i < std::size(kIds); ++i) {
+        SCOPED_TRACE(kIds[i]);
+        RECT want = base.rects[i];
+        const int id = kIds[i];
+        if (c.widened) {
+          const bool grows = id == 1778 || id == 1775 || id == 1776 || (second && (id == 1779 || id == 1780));
+          if (grows) want.right += delta;
+          if (id == IDOK || id == IDCANCEL) want.left += delta, want.right += delta;
+        }
+        if (c.korean) {
+          if (id == IDOK)
+            want.left -= 8, want.right -= 3;
+          else
+            want.left -= 5;
+        }
+        EXPECT_EQ(got.rects[i].left, want.left);
+        EXPECT_EQ(got.rects[i].right, want.right);
+        EXPECT_EQ(got.rects[i].top, want.top);
+      }
+    }
+  }
+}
+
+// A French UI adds ten spaces to the import failure's text; F1 is ignored by
+// the second dialog while its file dialog is open, answered by the first.
+TEST_F(ManageCodeListDlgTest, TheImportMessageInFrenchAndF1DuringTheFileDialog) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zvcodelistlang." + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string bad = (dir / "codes.zvc").string();
+  {
+    FILE* f = std::fopen(bad.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a list", f);
+    std::fclose(f);
+  }
+  const std::u16string badPath(bad.begin(), bad.end());
+  for (const char* language : {"0x040C", "0x0409"}) {
+    SCOPED_TRACE(language);
+    pd_ = Bind(language);
+    zv::msgbox::Clear();
+    zv::ui::ScriptFileDialogs({{true, badPath}});
+    Run(false, [&](HWND h, HWND) { zv::ui::Click(GetDlgItem(h, 1779)); }, false);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    const std::u16string spaces = std::string(language) == "0x040C" ? u"          " : u"";
+    EXPECT_EQ(zv::msgbox::Shown()[0].text, Text(1789) + spaces);
+    EXPECT_EQ(zv::msgbox::Shown()[0].caption, Text(1783));
+  }
+  zv::ui::ClearCommonDialogScripts();
+  std::filesystem::remove_all(dir);
+
+  pd_ = Bind("0x0409");
+  for (bool second : {false, true}) {
+    SCOPED_TRACE(second ? "second" : "first");
+    SetBit(198, 15, second);
+    zv::ui::ClearCallLog();
+    zv::ui::PretendPersonAnswers(true);
+    HWND list = nullptr;
+    const auto f1 = [&] {
+      HELPINFO info{};
+      info.cbSize = sizeof(info);
+      info.iCtrlId = 1192;
+      info.hItemHandle = GetDlgItem(list, 1192);
+      SendMessageW(list, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    Run(second,
+        [&](HWND h, HWND) {
+          list = h;
+          zv::ui::Click(GetDlgItem(h, 1779));
+          f1();
+        },
+        false,
+        {[&](HWND fileDialog) {
+          f1();
+          zv::ui::Click(GetDlgItem(fileDialog, IDCANCEL));
+        }});
+    zv::ui::PretendPersonAnswers(false);
+    size_t helps = 0;
+    for (const zv::ui::LoggedCall& call : zv::ui::ReadCallLog())
+      if (call.name == kCallBigHelpExport) ++helps;
+    EXPECT_EQ(helps, second ? 1u : 2u);
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
 #include "platform/winuser_dialog.h"
+#include "snmp_settings_component.h"
 #include "uifeat/admin_dlg.h"
 
 namespace {
@@ -78,10 +79,13 @@ TEST_F(AdminSingleTest, GroupsTheModelLacksAreHiddenAndTheWindowShrinksByThem) {
       {"every group", true, true, true, true, {1060}},
       {"no tool", false, true, true, true, {1017, 5149, 1060}},
       {"no job accounting", true, true, false, true, {1338, 1743, 1419, 1768, 1060}},
-      {"no user login", true, true, true, false, {1900, 1011, 1508, 1016, 1060}},
+      // Without user login, job accounting drops the front-panel message.
+      {"no user login", true, true, true, false, {1900, 1011, 1508, 1016, 1060, 1234, 1238}},
       {"nothing but the options", false, false, false, false, {1017, 1234, 1238, 1338, 1900, 1060}},
   };
-  int fullHeight = 0;
+  int fullHeight = 0, fullShrink = 0;
+  // The tool's component is installed; the model decides.
+  zvtest::RegisterSnmpSettingsComponent();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model(c.tool, c.panel, c.accounting, c.login);
@@ -98,6 +102,13 @@ TEST_F(AdminSingleTest, GroupsTheModelLacksAreHiddenAndTheWindowShrinksByThem) {
       ScreenToClient(h, &bottom);
       buttonsInside = bottom.y <= rc.bottom && IsWindowVisible(GetDlgItem(h, IDOK));
       for (int id : c.hidden) EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, id))) << id;
+      // The address group is hidden on every model, its switch disabled.
+      for (int id : {1860, 1239, 1034, 1861, 1423, 1862, 1867, 1868, 1869, 1870, 1864, 1865, 1866, 1863, 1425}) {
+        ASSERT_NE(GetDlgItem(h, id), nullptr) << id;
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(h, id))) << id;
+      }
+      EXPECT_FALSE(IsWindowEnabled(GetDlgItem(h, 1239)));
+      EXPECT_EQ(IsDlgButtonChecked(h, 1239), BST_UNCHECKED);
       EXPECT_TRUE(IsWindowVisible(GetDlgItem(h, 5137))) << "the lock settings button stays";
       const std::string name = std::string("single-") + (c.tool && c.panel && c.accounting && c.login ? "full"
                                                           : !c.accounting && !c.login ? "options-only"
@@ -105,14 +116,17 @@ TEST_F(AdminSingleTest, GroupsTheModelLacksAreHiddenAndTheWindowShrinksByThem) {
       Snapshot(h, name);
     });
     EXPECT_TRUE(buttonsInside);
+    // With every group the window shrinks by the address group alone.
     if (fullHeight == 0) {
       fullHeight = height;
-      EXPECT_EQ(shrink, 0);
-    } else {
+      fullShrink = shrink;
       EXPECT_GT(shrink, 0);
-      EXPECT_EQ(height, fullHeight - shrink);
+    } else {
+      EXPECT_GT(shrink, fullShrink);
+      EXPECT_EQ(height, fullHeight - (shrink - fullShrink));
     }
   }
+  zvtest::UnregisterSnmpSettingsComponent();
 }
 
 // The checks of OK: the failing edit keeps the focus with its text selected
@@ -208,6 +222,32 @@ TEST_F(AdminSingleTest, TheFourthFrontPanelButtonSetsTheModeWordAtOnce) {
   }, false);
   EXPECT_EQ(during, 3);
   EXPECT_EQ(s_->wPanelMessageSource, 3) << "set at once, kept after Cancel";
+}
+
+// The front-panel message by the model, as the tabbed dialog's options page
+// takes it: without user login a job-accounting model drops it (unchecked,
+// hidden, stored off at OK), with user login it is kept.
+TEST_F(AdminSingleTest, AJobAccountingModelWithoutUserLoginDropsTheFrontPanelMessage) {
+  constexpr DWORD kPanelMessageBit = 1u << 3;
+  struct Case {
+    const char* name;
+    bool login;
+    bool kept;
+  };
+  for (const Case& c : {Case{"user login", true, true}, Case{"no user login", false, false}}) {
+    SCOPED_TRACE(c.name);
+    Model(true, true, true, c.login);
+    s_->sAdminFlags.dwFlags |= kPanelMessageBit;
+    CAdminDlg dlg;
+    bool shown = false, checked = false;
+    Run(dlg, [&](HWND h) {
+      shown = IsWindowVisible(GetDlgItem(h, 1234)) != FALSE;
+      checked = IsDlgButtonChecked(h, 1234) == BST_CHECKED;
+    });
+    EXPECT_EQ(shown, c.kept);
+    EXPECT_EQ(checked, c.kept);
+    EXPECT_EQ((s_->sAdminFlags.dwFlags & kPanelMessageBit) != 0, c.kept);
+  }
 }
 
 // The buttons open the code list (first or second generation by the

@@ -688,3 +688,27 @@ TEST(BasicPaper, FitScaleOfA4ForAnA3PrintSize) {
 }
 
 }  // namespace
+
+namespace basictab {
+namespace {
+
+// The rows these codes change beyond the Basic group (feed edge, staple,
+// punch, gloss) are the Finishing and Imaging tabs' branches of the same
+// settings list: on a model with every one of these features each update
+// finds its row.
+TEST(BasicPanel, TheOtherTabsRowsAreFoundInTheirBranches) {
+  World w;
+  w.pd.SetHeaderBit(210, 17, true);  // the feed edge
+  ASSERT_TRUE(w.Open());
+  zv::uifeat::CPanelSettingsList* list = w.List();
+  ASSERT_NE(list, nullptr);
+  w.tab->Panel()->RebuildSettingsList();
+  list->TakeMissedUpdates();
+  for (DWORD code : {1011u, 1518u, 1925u, 1340u, 1084u}) {
+    EXPECT_EQ(w.tab->UpdatePanelItem(code, 1), 1u) << code;
+    EXPECT_EQ(list->TakeMissedUpdates(), 0) << code;
+  }
+}
+
+}  // namespace
+}  // namespace basictab

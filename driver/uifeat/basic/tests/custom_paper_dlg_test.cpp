@@ -58,7 +58,7 @@ mdtest::ModelImage Model(bool bRadioOption = false, bool bCustomSizes = true) {
   const WORD sizes[][4] = {{100, 9, 2100, 2970}, {101, 1, 2159, 2794}, {102, 8, 2970, 4200}};
   for (WORD i = 0; i < 3; ++i) {
     const size_t at = m.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
-    m.Put<WORD>(at + 14, sizes[i][0]);
+    m.Put<WORD>(at + 12, sizes[i][0]);  // the name's string id
     m.Put<WORD>(at + 16, sizes[i][1]);
     m.Put<WORD>(at + 24, sizes[i][2]);
     m.Put<WORD>(at + 26, sizes[i][3]);

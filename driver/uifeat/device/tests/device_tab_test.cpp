@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@
 #include "platform/winuser.h"
 #include "printer_data_model_test_support.h"
 #include "tests/recording_ui_manager.h"
+#include "tests/bitmap_stream_pixels.h"
 #include "settings_test_support.h"
 #include "snmp_setting_test_support.h"
 #include "snmpd_server.h"
@@ -161,7 +163,8 @@ class DeviceTabTest : public ::testing::Test {
     DLM_Initialize();
     ASSERT_TRUE(zv::spooler::AddPrinterDriver(kDriver, u"VQUC84RE.DLL", u"DEVICE.XML", u"VQUU84RE.DLL",
                                               {u"VQUC84RE.DLL", u"VQ3M84RE.DLL"}));
-    for (const char16_t* m : {u"VQ3M84RE.DLL", u"VQ3MNL84.DLL"}) ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, m));
+    for (const char16_t* m : {u"VQ3M84RE.DLL", u"VQ3MNL84.DLL", u"VQ3D84RE.DLL"})
+      ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, m));
   }
   void SetUp() override {
     RegDeleteTreeW(HKEY_LOCAL_MACHINE, kSharedFiles);
@@ -195,9 +198,10 @@ class DeviceTabTest : public ::testing::Test {
       HMODULE h = LoadLibraryW(zvtest::DriverFolderFile(drawer).c_str());
       ASSERT_NE(h, nullptr);
       loaded.push_back(h);
+      // The 3-D device view library itself keeps no call log.
       log = reinterpret_cast<PfnLog>(GetProcAddress(h, "ZvView3DLog"));
       clear = reinterpret_cast<PfnClear>(GetProcAddress(h, "ZvView3DClear"));
-      clear();
+      if (clear) clear();
     }
   }
   // The tab in a sheet window, shown and activated.
@@ -1691,6 +1695,71 @@ TEST_F(DeviceTabTest, Snapshots) {
   const RECT area = tab->PictureArea();
   EXPECT_EQ(PixelAt(area.left + 1, area.top + 1), 0u) << "black around the picture";
   EXPECT_NE(PixelAt((area.left + area.right) / 2, area.top + (area.bottom - area.top) / 3), 0u) << "the body";
+}
+
+// ---- With the 3-D device view library --------------------------------------------
+
+// With "RX3D_DLL" 1 the tab binds the library built from Utility/view3d and
+// shows its drawing of the driver package's model file for the model's
+// device class 1 and family 30: the first picture colour around a shaded
+// device; installing the feeder draws the device again.
+TEST_F(DeviceTabTest, WithRx3dDllTheLibraryDrawsTheDeviceAndItsOptions) {
+  const std::filesystem::path model = zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQ313010.dat"));
+  for (const auto& [from, to] : {std::pair{"VQ313010.dat", model},
+                                 {"Jt3DEX.dat", zv::fs::ToHostPath(zvtest::DriverFolderFile(u"Jt3DEX.dat"))}}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::filesystem::path(ZV_VIEW3D_DATA_DIR) / from, to,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    ASSERT_FALSE(ec) << from;
+  }
+  SetShared(u"RX3D_DLL", 1);
+  UsePrinter(u"VQ3D84RE.DLL");
+  pd->GetPrinterSetup()->dwInstalledOptions = 0;
+  Open();
+  ASSERT_TRUE(tab->Is3DActive());
+  ASSERT_NE(tab->Picture(), nullptr);
+  const std::vector<uint32_t> bare = uifeattest::StreamPixels(tab->Picture(), tab->PictureSize());
+  const RECT rc = tab->PictureArea();
+  ASSERT_EQ(bare.size(), static_cast<size_t>((rc.right - rc.left) * (rc.bottom - rc.top)));
+  constexpr uint32_t kBackground = 0x6297C1u;  // the first colour, 0xC19762
+  EXPECT_EQ(bare.front(), kBackground);
+  const auto device = std::count_if(bare.begin(), bare.end(), [](uint32_t c) { return c != kBackground; });
+  EXPECT_GT(device, static_cast<std::ptrdiff_t>(bare.size() / 10)) << "the device is drawn";
+  EXPECT_GT(std::set<uint32_t>(bare.begin(), bare.end()).size(), 6u) << "shaded, not flat";
+  InvalidateRect(Page(), nullptr, TRUE);
+  Snapshot("device-real-3d");
+  EXPECT_EQ(PixelAt(rc.left + 2, rc.bottom - 3), kBackground) << "the picture is on the page";
+
+  // Installing the feeder draws the picture again with the feeder's bits
+  // (0x20 and 0x1000 on this model): the model's own file (the package
+  // data's "VQ313010.dat") has the feeder below the body for 0x1000, so the
+  // new picture shows it; removing it again gives back the first picture.
+  const DWORD before = tab->PictureOptions();
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), 2, 1));
+  EXPECT_EQ(tab->PictureOptions(), before | 0x1020u);
+  ASSERT_NE(tab->Picture(), nullptr);
+  const std::vector<uint32_t> feeder = uifeattest::StreamPixels(tab->Picture(), tab->PictureSize());
+  ASSERT_EQ(feeder.size(), bare.size());
+  auto differing = [&](const std::vector<uint32_t>& other) {
+    size_t n = 0;
+    for (size_t i = 0; i < bare.size(); ++i)
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs(static_cast<int>((bare[i] >> s) & 0xFF) - static_cast<int>((other[i] >> s) & 0xFF)) > 24) {
+          ++n;
+          break;
+        }
+    return n;
+  };
+  EXPECT_GT(differing(feeder), bare.size() / 50) << "the feeder is drawn";
+  InvalidateRect(Page(), nullptr, TRUE);
+  Snapshot("device-real-3d-feeder");
+  ASSERT_TRUE(tab->SetOptionState(tab->OptionItem(kFeeder), zv::devopts::kActionUncheck, 1));
+  EXPECT_EQ(tab->PictureOptions(), before);
+  ASSERT_NE(tab->Picture(), nullptr);
+  EXPECT_LT(differing(uifeattest::StreamPixels(tab->Picture(), tab->PictureSize())), bare.size() / 1000)
+      << "without the feeder: the first picture";
+  tab.reset();
+  std::filesystem::remove(model);
 }
 
 // ---- The auto-configuration dialog ---------------------------------------------

@@ -4,6 +4,10 @@
 // collation on leaving and the comparison with the defaults.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -577,6 +581,271 @@ TEST(FinishingAgreement, SeparationThroughThePageAndThroughTheInterface) {
     }
     ASSERT_TRUE(w.Open());
     EXPECT_TRUE(w.Checked(kOffsetRadio));
+  }
+}
+
+
+// The finishing edge (the interface's binding edge, setting 70): the
+// interface's edge 1 is the plain "on" form, 2 to 4 carry the edge codes 1
+// to 3 of the page's list.
+TEST(FinishingAgreement, TheFeedEdgeThroughThePageAndThroughTheInterface) {
+  auto listData = [](World& w) {
+    std::vector<LONG> v;
+    const LRESULT n = SendMessageW(w.Item(kEdgeList), CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      v.push_back(static_cast<LONG>(SendMessageW(w.Item(kEdgeList), CB_GETITEMDATA, static_cast<WPARAM>(i), 0)));
+    return v;
+  };
+  // Through the page, each edge of the list, read by the interface.
+  std::vector<LONG> codes;
+  {
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    ASSERT_TRUE(w.Open());
+    w.Click(kEdgeCheck);
+    codes = listData(w);
+    w.Snapshot("feed-edge-on");
+  }
+  ASSERT_FALSE(codes.empty()) << "the edge list is filled on a model with the unit";
+  for (size_t i = 0; i < codes.size(); ++i) {
+    SCOPED_TRACE(codes[i]);
+    // Edge 4 opens the finishing-edge dialog (its own tests).
+    if (codes[i] == 4) continue;
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    ASSERT_TRUE(w.Open());
+    ASSERT_FALSE(w.Checked(kEdgeCheck));
+    w.Click(kEdgeCheck);
+    ASSERT_TRUE(w.Checked(kEdgeCheck));
+    ASSERT_TRUE(w.Enabled(kEdgeList));
+    SendMessageW(w.Item(kEdgeList), CB_SETCURSEL, i, 0);
+    SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kEdgeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(w.Item(kEdgeList)));
+    zv::ui::PumpUntilIdle();
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    fintest::SettingsInterface in(w);
+    INT edge = -1;
+    ASSERT_TRUE(in.dc.GetBindingEdge(&edge));
+    const LONG c = codes[i];
+    EXPECT_EQ(edge, c >= 1 && c <= 3 ? c + 1 : 1);
+  }
+  // Through the interface, read by the page: on with each code, and off.
+  for (INT edge : {1, 2, 3, 4, 0}) {
+    SCOPED_TRACE(edge);
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    {
+      fintest::SettingsInterface in(w);
+      ASSERT_TRUE(in.dc.SetBindingEdge(&edge));
+    }
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.Checked(kEdgeCheck), edge != 0);
+    if (edge < 2) continue;
+    const LRESULT sel = SendMessageW(w.Item(kEdgeList), CB_GETCURSEL, 0, 0);
+    ASSERT_GE(sel, 0);
+    const LONG shown = static_cast<LONG>(SendMessageW(w.Item(kEdgeList), CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+    if (std::find(codes.begin(), codes.end(), edge - 1) != codes.end()) {
+      EXPECT_EQ(shown, edge - 1) << "the list shows the interface's edge";
+    }
+  }
+}
+
+
+// The feed-edge picture by what the job allows: its check box follows it.
+TEST(FinishingFeedEdge, ThePictureAndItsCheckBox) {
+  struct Row {
+    const char* name;
+    bool on, write, staplesSaddle, pdf;
+    UINT picture;
+    bool checked, enabled;
+  };
+  const Row rows[] = {
+      {"off", false, true, false, false, 50750, false, true},
+      {"on", true, true, false, false, 50748, true, true},
+      {"on, no write permission", true, false, false, false, 50751, true, false},
+      {"on, saddle stitch", true, true, true, false, 50752, false, false},
+      {"on, PDF", true, true, false, true, 50752, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    w.pd.bWrite = r.write;
+    if (r.on) w.Main()->wFeedingEdge = static_cast<WORD>(w.Main()->wFeedingEdge | kEdgeOn | 2);
+    if (r.pdf) w.pd.GetPrinterSetup()->bPdlId = 7;
+    ASSERT_TRUE(w.Open());
+    // (Set after the page is entered: the demo model has no saddle tray,
+    // which entering the page would find.)
+    if (r.staplesSaddle) w.Main()->Staple.wStaple = static_cast<WORD>(kStapleOn | kStapleSaddle);
+    InvalidateRect(w.Page(), nullptr, TRUE);
+    UpdateWindow(w.Page());
+    EXPECT_EQ(w.tab->ShownPicture(kPicEdge), r.picture);
+    EXPECT_EQ(w.Checked(kEdgeCheck), r.checked);
+    EXPECT_EQ(w.Enabled(kEdgeCheck), r.enabled);
+    EXPECT_EQ(w.tab->PictureActive(kPicEdge), r.enabled);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace finishing;
+using fintest::World;
+
+// The edge list's current entry chosen again: the page runs the feed-edge
+// rule over what the test set after entering the page.
+void ChooseEdgeAgain(World& w) {
+  SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(kEdgeList, CBN_SELENDOK), reinterpret_cast<LPARAM>(w.Item(kEdgeList)));
+  zv::ui::PumpUntilIdle();
+}
+
+TEST(FinishingFeedEdge, OtherFinishingAndTheJobSwitchTheEdgeOff) {
+  struct Row {
+    const char* name;
+    std::function<void(World&)> set;
+    bool on;             // the feed edge after the rule
+    bool shiftEnabled;   // 11016
+  };
+  const Row rows[] = {
+      {"nothing against it", [](World&) {}, true, true},
+      // (The colour model has fold units: the margin shift goes as well.)
+      {"saddle stitch", [](World& w) { w.Main()->Staple.wStaple = static_cast<WORD>(kStapleOn | kStapleSaddle); },
+       false, false},
+      {"booklet", [](World& w) { w.Main()->Booklet.wFlags = 1; }, false, false},
+      {"booklet of mode 1", [](World& w) { w.Main()->Booklet.wFlags = static_cast<WORD>(1u | (1u << 12)); }, true,
+       false},
+      {"bi-fold", [](World& w) { w.Main()->Fold.dwFold |= kBiFoldOn; }, false, false},
+      {"bi-fold bits on a model without fold units",
+       [](World& w) {
+         w.pd.SetHeaderBit(214, 13, false);
+         w.pd.SetHeaderBit(214, 14, false);
+         w.Main()->Fold.dwFold |= kBiFoldOn;
+       },
+       true, true},
+      {"Z-fold on a model with the unit",
+       [](World& w) {
+         w.pd.SetHeaderBit(218, 3, true);
+         w.Main()->dwFold2 |= kZFold;
+       },
+       false, false},
+      {"full bleed where it excludes the edge",
+       [](World& w) {
+         w.pd.SetHeaderBit(214, 15, true);
+         w.Main()->wFullBleed = 1;
+       },
+       false, false},
+      {"full bleed elsewhere", [](World& w) { w.Main()->wFullBleed = 1; }, true, true},
+      {"PDF", [](World& w) { w.pd.GetPrinterSetup()->bPdlId = 7; }, false, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    w.Main()->wFeedingEdge = static_cast<WORD>((w.Main()->wFeedingEdge & 0xFC00) | kEdgeOn | 1);
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.Main()->wFeedingEdge & kEdgeOn);
+    ASSERT_TRUE(w.Enabled(kEdgeList));
+    r.set(w);
+    ChooseEdgeAgain(w);
+    EXPECT_EQ((w.Main()->wFeedingEdge & kEdgeOn) != 0, r.on);
+    EXPECT_EQ(w.Checked(kEdgeCheck), r.on);
+    EXPECT_EQ(w.Enabled(kEdgeList), r.on && !(w.Main()->Booklet.wFlags & 1u && !(w.Main()->Booklet.wFlags >> 12)));
+    EXPECT_EQ(w.Enabled(kEdgeSettings), w.Enabled(kEdgeList)) << "the edge's settings go with its list";
+    EXPECT_EQ(w.Enabled(kShiftButton), r.shiftEnabled);
+    if (!r.on) {
+      EXPECT_EQ(LOBYTE(w.Main()->wFeedingEdge), SendMessageW(w.Item(kEdgeList), CB_GETITEMDATA, 0, 0))
+          << "the list's first edge";
+      EXPECT_FALSE(w.Enabled(kEdgeCheck));
+    }
+  }
+}
+
+TEST(FinishingFeedEdge, SwitchingItOnTurnsThePosterOff) {
+  World w;
+  w.pd.SetHeaderBit(210, 17, true);
+  {
+    // A two-by-two poster with crop marks.
+    std::vector<BYTE> bytes(kPosterBlockSize, 0);
+    auto* p = reinterpret_cast<PosterBlock*>(bytes.data());
+    p->header.dwSignature = kPrivateBlockSignature;
+    p->header.wMainID = kBlockIdPoster;
+    p->header.wVersion = 346;
+    p->header.dwSize = kPosterBlockSize;
+    p->dwTiling = 0x00020002;
+    p->bCropMarks = 1;
+    p->dwTileCount = 4;
+    ASSERT_TRUE(w.pd.PutPrivateBlock(&p->header, w.pd.GetDevModeW()));
+  }
+  ASSERT_TRUE(w.Open());
+  auto* pPoster = reinterpret_cast<PosterBlock*>(w.pd.FindPrivateBlock(kBlockIdPoster, 0));
+  ASSERT_NE(pPoster, nullptr);
+  ASSERT_EQ(pPoster->dwTiling, 0x00020002u);
+  w.Main()->dwFlags |= kPosterOn;
+  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(pPanel, nullptr);
+  ASSERT_EQ(pPanel->GetPosterTiling(), 0x00020002u) << "the preview draws the poster's tiles";
+  w.Click(kEdgeCheck);
+  ASSERT_TRUE(w.Main()->wFeedingEdge & kEdgeOn);
+  EXPECT_EQ(pPanel->GetPosterTiling(), kPosterNoTiling) << "the preview follows the feed edge";
+  EXPECT_EQ(pPoster->dwTiling, kPosterNoTiling);
+  EXPECT_EQ(pPoster->bCropMarks, 0u);
+  EXPECT_FALSE(w.Main()->dwFlags & kPosterOn);
+  EXPECT_TRUE(w.Enabled(kEdgeSettings));
+  w.Snapshot("feed-edge-poster-off");
+}
+
+// On the models whose punching depends on the edge, a feed-edge change on
+// a job without an output tray runs the punch rule again.
+TEST(FinishingFeedEdge, TheEdgeChangeChecksPunchingAgain) {
+  struct Row {
+    const char* name;
+    INT deviceClass, family;
+    WORD paperCode, edge;
+    bool finisherOption;  // an installed finisher of option code 6822
+    bool punchAfter;
+  };
+  const Row rows[] = {
+      {"paper code 11, edge 0", 3, 51, 11, 0, true, false},
+      {"paper code 11, edge 2", 3, 51, 11, 2, true, true},
+      {"another paper, edge 0", 3, 51, 9, 0, true, true},
+      {"no finisher option", 3, 51, 9, 0, false, false},
+      {"a model of class 2, family 94", 2, 94, 11, 1, true, false},
+      {"another model", 2, 20, 11, 0, false, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    World w;
+    w.pd.SetHeaderBit(210, 17, true);
+    for (int bit = 0; bit < 4; ++bit) w.pd.SetHeaderBit(194, 5 + bit, (r.deviceClass >> bit) & 1);
+    w.pd.SetHeaderBit(198, 30, true);
+    w.pd.SetHeaderWord(250, static_cast<WORD>(r.family));
+    // Every paper turns: the list offers the edges 0 and 1.
+    w.pd.SetHeaderWord(270, 0xFFFF);
+    w.pd.SetHeaderWord(272, 0xFFFF);
+    ModelDataRecord* pPaper = w.pd.GetDestMediaSize();
+    ASSERT_NE(pPaper, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(pPaper) + offsetof(MDMediaSizeRecord, wValueId), &r.paperCode, 2);
+    if (r.finisherOption) {
+      w.pd.SetRecordField<WORD>(MD_SECTION_DEVICE_OPTION, 0, offsetof(MDDeviceOptionRecord, wDescriptionId), 13);
+      w.pd.SetRecordField<WORD>(MD_SECTION_DEVICE_OPTION, 0, offsetof(MDDeviceOptionRecord, wStringId), 6822);
+      w.pd.GetPrinterSetup()->dwInstalledOptions |= 1u;
+    }
+    // The automatic tray leads to the punching unit too.
+    w.pd.SetRecordField<WORD>(MD_SECTION_OUTPUT_BIN, 0, 16, 1);
+    const WORD wPunchable = 1;  // the paper takes punching with the feed edge
+    std::memcpy(reinterpret_cast<BYTE*>(pPaper) + offsetof(MDMediaSizeRecord, wPunch), &wPunchable, 2);
+    w.Main()->wFeedingEdge = static_cast<WORD>((w.Main()->wFeedingEdge & 0xFC00) | r.edge);
+    w.Main()->wOutputBin = 0;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->PunchAtTray());
+    // Punching chosen on the page before the edge goes on.
+    w.Main()->Punch.wPunch = kPunchOn | 2;
+    w.Main()->wFeedingEdge = static_cast<WORD>((w.Main()->wFeedingEdge & 0xFF00) | r.edge);
+    w.Click(kEdgeCheck);
+    ASSERT_TRUE(w.Main()->wFeedingEdge & kEdgeOn);
+    ASSERT_EQ(LOBYTE(w.Main()->wFeedingEdge), r.edge);
+    EXPECT_EQ((w.Main()->Punch.wPunch & kPunchOn) != 0, r.punchAfter);
+    EXPECT_EQ(w.tab->PunchDisabled(), !r.punchAfter);
   }
 }
 

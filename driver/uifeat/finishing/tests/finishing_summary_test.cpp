@@ -119,17 +119,23 @@ TEST(FinishingSummary, TheCollectionChainsTheBranch) {
   ASSERT_TRUE(w.tab->UpdatePanel(w.Dev(), w.Main()));
 }
 
+// The preview panel's settings list of the sheet, rebuilt from the tabs'
+// branches; null without a panel.
+zv::uifeat::CPanelSettingsList* RebuiltPanelList(World& w) {
+  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  auto* pList = pPanel ? pPanel->GetSettingsList() : nullptr;
+  if (pList) pList->RebuildSettingsList();
+  return pList;
+}
+
 // The preview panel's settings list shows the Finishing branch, and each
 // finishing command changes its row.
 TEST(FinishingSummary, ThePanelsListShowsTheBranchAndFollowsTheCommands) {
   World w;
   w.pd.GetPrinterSetup()->wFinisherType = 3;
   ASSERT_TRUE(w.Open());
-  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
-  ASSERT_NE(pPanel, nullptr);
-  auto* pList = pPanel->GetSettingsList();
+  auto* pList = RebuiltPanelList(w);
   ASSERT_NE(pList, nullptr);
-  pList->RebuildSettingsList();
   auto branch = [&]() -> TreeListNode* {
     for (TreeListNode* p = pList->GetHead(); p; p = p->pNext)
       if (zv::Utf16ToUtf8(p->szName) == "Finishing") return p;
@@ -153,6 +159,30 @@ TEST(FinishingSummary, ThePanelsListShowsTheBranchAndFollowsTheCommands) {
   w.Click(kStapleCheck);
   EXPECT_EQ(value("Staple"), "Top Right Staple");
   w.Snapshot("panel-settings-tree");
+}
+
+// On a model with the feed edge its row follows the check box.
+TEST(FinishingSummary, ThePanelsFeedEdgeRowFollowsTheCheckBox) {
+  World w;
+  w.pd.SetHeaderBit(210, 17, true);
+  ASSERT_TRUE(w.Open());
+  auto* pList = RebuiltPanelList(w);
+  ASSERT_NE(pList, nullptr);
+  auto value = [&]() -> std::string {
+    for (TreeListNode* b = pList->GetHead(); b; b = b->pNext)
+      if (zv::Utf16ToUtf8(b->szName) == "Finishing")
+        for (TreeListNode* p = b->pChild; p; p = p->pNext)
+          if (zv::Utf16ToUtf8(p->szName) == "Finishing Edge") return zv::Utf16ToUtf8(p->szValue);
+    return "(none)";
+  };
+  EXPECT_EQ(value(), "Off");
+  w.Click(kEdgeCheck);
+  ASSERT_TRUE(w.Main()->wFeedingEdge & kEdgeOn);
+  const std::string on = value();
+  EXPECT_NE(on, "Off");
+  EXPECT_NE(on, "(none)");
+  w.Click(kEdgeCheck);
+  EXPECT_EQ(value(), "Off");
 }
 
 }  // namespace

@@ -313,8 +313,13 @@ TEST(ImagingOptions, OverprintAndSuperResolution) {
   w.pd.SetHeaderBit(218, 2, true);
   w.Main()->wOverPrint = 0;
   w.Main()->wSuperResolution = 0;
+  // Overprint belongs to the TPDL with its option.
+  w.pd.GetPrinterSetup()->bPdlId = 3;
+  w.Main()->wPdlId = 3;
+  w.pd.GetPrinterSetup()->wTpdlOptions |= 1u << 2;
   ASSERT_TRUE(w.Open());
   ASSERT_TRUE(w.Visible(kOverprintCheck));
+  ASSERT_TRUE(w.Enabled(kOverprintCheck));
   w.Click(kOverprintCheck);
   EXPECT_EQ(w.Main()->wOverPrint, 1);
   w.Click(kSuperResolutionCheck);

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "imaging_test_world.h"
+#include "platform/screen.h"
+#include "platform/settings.h"
 #include "platform/winuser_controls.h"
+#include "uifeat/panel_dlg.h"
 #include "platform/winuser_dialog.h"
 
 namespace {
@@ -294,6 +297,237 @@ TEST(ImagingLayout, TheMovesOfTheModelsOptions) {
     EXPECT_EQ(RectOf(w, kQualityList).top, base[kQualityList].top) << c.what;
     EXPECT_EQ(w.Visible(kFontButton), c.bFonts) << c.what;
     w.Snapshot(c.snapshot);
+  }
+}
+
+// The universal driver offers the font settings only on the maker's own
+// device; without them the graphics button and the check boxes below it take
+// the font button's row, at initialisation and at every activation.
+TEST(ImagingLayout, TheUniversalDriverOnAnotherDeviceHasNoFontSettings) {
+  struct Case {
+    const char* what;
+    BYTE bUniversal;
+    bool bOwn, bFonts;
+  };
+  const Case cases[] = {{"the model's own driver", 0, false, true},
+                        {"universal driver, own device", 1, true, true},
+                        {"universal driver, another maker's device", 1, false, false}};
+  RECT base{}, fonts{};
+  for (const Case& c : cases) {
+    World w;
+    w.pd.bUniversal = c.bUniversal;
+    w.pd.bOwnDevice = c.bOwn;
+    ASSERT_TRUE(w.Open()) << c.what;
+    if (!c.bUniversal) {
+      base = RectOf(w, kGraphicsButton);
+      fonts = RectOf(w, kFontButton);
+    }
+    EXPECT_EQ(w.Visible(kFontButton), c.bFonts) << c.what;
+    EXPECT_EQ(w.Enabled(kFontButton), c.bFonts) << c.what;
+    EXPECT_EQ(RectOf(w, kGraphicsButton).top, c.bFonts ? base.top : fonts.top) << c.what;
+    // Leaving and entering again keeps it so.
+    w.tab->DeActivate(0);
+    w.tab->Activate(0);
+    EXPECT_EQ(w.Visible(kFontButton), c.bFonts) << c.what;
+  }
+}
+
+// The rectangles kept for painting: the colour-mode area and pictures, the
+// dual-colour and LeanPrint pictures; the auto-colour picture is forgotten
+// when the model has no auto colour. On a medium-DPI screen Default moves up
+// by 25 onto free room; on a monochrome page without auto colour the colour
+// settings list moves left by the distance of the two pictures.
+TEST(ImagingLayout, TheRecordedPicturesAndTheScreenAndMonochromeMoves) {
+  RECT base{}, baseMono{};
+  {
+    World w;
+    ASSERT_TRUE(w.Open());
+    base = RectOf(w, kDefaultButton);
+    baseMono = RectOf(w, kPicMono);
+    for (INT id : {kColorModeArea, kPicColor, kPicMono, kPicAutoColor, kPicDualColor, kPicLeanPrintOff, kPicLeanPrintOn}) {
+      const RECT* r = w.tab->PictureRectOf(id);
+      ASSERT_NE(r, nullptr) << id;
+      const RECT now = RectOf(w, id);
+      EXPECT_EQ(r->left, now.left) << id;
+      EXPECT_EQ(r->top, now.top) << id;
+    }
+    EXPECT_EQ(w.tab->PictureRectOf(kLockIcon), nullptr);  // no password, no icon
+  }
+  {
+    World w;
+    w.pd.SetHeaderBit(214, 12, false);
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->PictureRectOf(kPicAutoColor), nullptr);
+    EXPECT_NE(w.tab->PictureRectOf(kPicMono), nullptr);
+    EXPECT_FALSE(w.Visible(kAutoColorButton));
+  }
+  {
+    World w;
+    w.pd.SetHeaderBit(202, 15, true);  // no LeanPrint on the model
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.tab->PictureRectOf(kPicLeanPrintOff), nullptr);
+    EXPECT_EQ(w.tab->PictureRectOf(kPicLeanPrintOn), nullptr);
+  }
+  {
+    World w;
+    w.pd.bMediumDpi = true;
+    w.pd.SetHeaderWord(296, 1);  // the level list on the LeanPrint row
+    ASSERT_TRUE(w.Open());
+    const RECT r = RectOf(w, kDefaultButton);
+    EXPECT_EQ(r.top, base.top - 25);
+    EXPECT_EQ(r.left, base.left);
+    const RECT list = RectOf(w, kLeanPrintLevelList);
+    const bool bMeets = r.left < list.right && list.left < r.right && r.top < list.bottom && list.top < r.bottom;
+    EXPECT_FALSE(bMeets) << "Default lands on the level list";
+  }
+  {
+    // On a monochrome page the colour settings list stands at the black and
+    // white picture's left edge, centred on it, whether the model offers auto
+    // colour or not; the colour-only controls are gone.
+    for (bool bAuto : {true, false}) {
+      World w("ZV-M2130.xml");
+      w.pd.SetHeaderBit(214, 12, bAuto);
+      ASSERT_TRUE(w.Open());
+      ASSERT_FALSE(w.tab->IsColorCapable());
+      const RECT list = RectOf(w, kColorSettingsList), mono = RectOf(w, kPicMono), colour = RectOf(w, kPicColor);
+      EXPECT_EQ(mono.left, colour.left) << bAuto;
+      EXPECT_EQ(list.left, baseMono.left) << bAuto;
+      EXPECT_EQ((list.top + list.bottom) / 2 - (mono.top + mono.bottom) / 2, 0) << bAuto;
+      for (INT id : {kColorSettingsLabel, kColorReproList, kColorReproLabel, kGlossCheck, kOption1710Check,
+                     kOption1711Check})
+        EXPECT_FALSE(w.Visible(id)) << bAuto << " " << id;
+      if (!bAuto) w.Snapshot("monochrome-no-auto-colour");
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+void SetHeaderField(World& w, DWORD offset, int shift, DWORD mask, DWORD value) {
+  for (int bit = 0; bit < 32; ++bit)
+    if (mask & (1u << bit)) w.pd.SetHeaderBit(offset, shift + bit, (value >> bit) & 1u);
+}
+
+// The distance rows of the lower half's moves, each run on a fresh page over
+// the template's rectangles: a check box that goes leaves no gap, the
+// overprint box keeps its measured place on the measured models and moves by
+// one and a half rows on the others, and attaching puts a box 5 below
+// another.
+TEST(ImagingLayout, TheDistanceRowsOfTheLowerHalf) {
+  struct Case {
+    const char* what;
+    DWORD dwModelClass, dwDeviceClass, dwFamily;
+    void (*run)(CControlSetImagingv2*);
+    // The expected move of each control, in rows of the distance named.
+    INT id;
+    enum Kind { kByPrintGraysGap, kBy1711Gap, kBy1711GapAbs, kOverprintRowAndHalf, kOverprintRow, kBelow1711 } kind;
+  };
+  const Case cases[] = {
+      {"print grays hidden: image option 2 takes its row", 0, 0, 0, [](CControlSetImagingv2* p) { p->HidePrintGrays(); },
+       kImageOption2Check, Case::kByPrintGraysGap},
+      {"print grays hidden: the options follow", 0, 0, 0, [](CControlSetImagingv2* p) { p->HidePrintGrays(); },
+       kOption1711Check, Case::kByPrintGraysGap},
+      {"print grays hidden twice moves once", 0, 0, 0,
+       [](CControlSetImagingv2* p) {
+         p->HidePrintGrays();
+         p->HidePrintGrays();
+       },
+       kOverprintCheck, Case::kByPrintGraysGap},
+      {"image option 2 hidden: 1711 takes its row", 0, 0, 0, [](CControlSetImagingv2* p) { p->HideImageOption2(); },
+       kOption1711Check, Case::kBy1711Gap},
+      {"image option 2 hidden on class 2: 1710 too", 2, 0, 0, [](CControlSetImagingv2* p) { p->HideImageOption2(); },
+       kOption1710Check, Case::kBy1711Gap},
+      {"image option 2 hidden on class 2: overprint down by the distance", 2, 0, 0,
+       [](CControlSetImagingv2* p) { p->HideImageOption2(); }, kOverprintCheck, Case::kBy1711GapAbs},
+      {"overprint at initialisation, other model", 0, 3, 7, [](CControlSetImagingv2* p) { p->PlaceOverprintBox(); },
+       kOverprintCheck, Case::kOverprintRowAndHalf},
+      {"overprint at initialisation, device class 2 family 94", 0, 2, 94,
+       [](CControlSetImagingv2* p) { p->PlaceOverprintBox(); }, kOverprintCheck, Case::kOverprintRow},
+      {"overprint at initialisation, device class 3 family 51", 0, 3, 51,
+       [](CControlSetImagingv2* p) { p->PlaceOverprintBox(); }, kOverprintCheck, Case::kOverprintRow},
+      {"full colour on another model: overprint below 1711", 0, 3, 7,
+       [](CControlSetImagingv2* p) { p->AdjustOptionRowsForMode(kFullColor); }, kOverprintCheck, Case::kBelow1711},
+  };
+  for (const Case& c : cases) {
+    // A black-and-white page, where every row of the template shows.
+    World w;
+    w.pd.SetHeaderBit(214, 12, true);
+    w.pd.SetHeaderBit(214, 25, false);
+    w.Main()->Color.wColorMode = kBlackAndWhite;
+    SetHeaderField(w, 194, 26, 0xF, c.dwModelClass);
+    SetHeaderField(w, 194, 5, 0xF, c.dwDeviceClass);
+    // A family past four bits is the model number's (+250 with +198 bit 30).
+    SetHeaderField(w, 194, 9, 0xF, c.dwFamily & 0xF);
+    w.pd.SetHeaderBit(198, 30, c.dwFamily > 15);
+    w.pd.SetHeaderWord(250, static_cast<WORD>(c.dwFamily));
+    ASSERT_TRUE(w.Open()) << c.what;
+    ASSERT_EQ(Mode(w), kBlackAndWhite) << c.what;
+    const RECT grays = RectOf(w, kPrintGraysCheck), opt2 = RectOf(w, kImageOption2Check),
+               o1711 = RectOf(w, kOption1711Check), o1710 = RectOf(w, kOption1710Check), before = RectOf(w, c.id);
+    c.run(w.tab);
+    const RECT after = RectOf(w, c.id);
+    LONG dy = 0;
+    switch (c.kind) {
+      case Case::kByPrintGraysGap: dy = grays.top - opt2.top; break;
+      case Case::kBy1711Gap: dy = opt2.top - o1711.top; break;
+      case Case::kBy1711GapAbs: dy = std::abs(opt2.top - o1711.top); break;
+      case Case::kOverprintRowAndHalf: dy = (opt2.top - o1710.top) * 3 / 2; break;
+      case Case::kOverprintRow: dy = opt2.top - o1710.top; break;
+      case Case::kBelow1711: dy = o1711.bottom + 5 - before.top; break;
+    }
+    ASSERT_NE(dy, 0) << c.what << ": the row must move";
+    EXPECT_EQ(after.top - before.top, dy) << c.what;
+    EXPECT_EQ(after.left, before.left) << c.what;
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top) << c.what;
+  }
+  // Shown again after hidden: 1711 goes back down by the box's height and 4.
+  World w;
+  w.Main()->Color.wColorMode = kBlackAndWhite;
+  ASSERT_TRUE(w.Open());
+  w.tab->HideImageOption2();
+  const RECT hidden = RectOf(w, kOption1711Check), opt2 = RectOf(w, kImageOption2Check);
+  w.tab->ShowImageOption2();
+  EXPECT_TRUE(w.Visible(kImageOption2Check));
+  EXPECT_EQ(RectOf(w, kOption1711Check).top - hidden.top, (opt2.bottom - opt2.top) + 4);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// The preview panel on a medium-DPI screen moves its "Show preview" check
+// box 10 pixels to the left: at the screen's 120 dots per inch the
+// template's dialog units put it far enough right for that; only a
+// medium-DPI answer on a 96-dpi screen leaves it at the panel's edge.
+TEST(ImagingLayout, ThePanelsPreviewToggleOnAMediumDpiScreen) {
+  struct Row {
+    const char* dpi;
+    bool inside;
+  };
+  const Row rows[] = {{"120", true}, {"96", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dpi);
+    zv::settings::ScopedSetting dpi(zv::screen::kDpiSetting, r.dpi);
+    World w;
+    w.pd.bMediumDpi = true;
+    ASSERT_TRUE(w.Open());
+    auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+    ASSERT_NE(pPanel, nullptr);
+    HWND hPanel = pPanel->GetPanelWindow();
+    HWND hToggle = hPanel ? GetDlgItem(hPanel, 5126) : nullptr;
+    ASSERT_NE(hToggle, nullptr);
+    RECT rc{};
+    GetWindowRect(hToggle, &rc);
+    MapWindowPoints(nullptr, hPanel, reinterpret_cast<POINT*>(&rc), 2);
+    EXPECT_EQ(rc.left >= 0, r.inside) << "left " << rc.left;
   }
 }
 

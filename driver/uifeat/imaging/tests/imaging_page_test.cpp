@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/color_list_record.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/password_cipher.h"
 #include "layout/layout_tab.h"
@@ -26,6 +28,7 @@
 #include "tests/tab_world.h"
 #include "uifeat/main_control_sets.h"
 #include "imaging_test_world.h"
+#include "imaging_interface.h"
 
 namespace {
 
@@ -89,11 +92,14 @@ TEST(ImagingPage, ColourModeClicksAndTheirRules) {
   EXPECT_TRUE(w.Checked(kPrintGraysCheck));
   EXPECT_FALSE(w.Visible(kImageOption2Check));
   {
-    // Print grays takes the hidden check box's place.
-    RECT rGrays{}, rOption2{};
+    // The row below takes the hidden check box's place; print grays, above
+    // it, stays.
+    RECT rGrays{}, rOption2{}, r1711{};
     GetWindowRect(w.Item(kPrintGraysCheck), &rGrays);
     GetWindowRect(w.Item(kImageOption2Check), &rOption2);
-    EXPECT_EQ(rGrays.top, rOption2.top);
+    GetWindowRect(w.Item(kOption1711Check), &r1711);
+    EXPECT_EQ(r1711.top, rOption2.top);
+    EXPECT_LT(rGrays.top, rOption2.top);
   }
   // Text as black turns auto colour into full colour.
   w.Click(kTextAsBlackCheck);
@@ -138,7 +144,8 @@ TEST(ImagingPage, MonochromeModelShowsBlackAndWhiteOnly) {
   ASSERT_TRUE(w.Open());
   EXPECT_FALSE(w.tab->IsColorCapable());
   EXPECT_EQ(Mode(w), kBlackAndWhite);
-  EXPECT_FALSE(w.Enabled(kColorButton));
+  EXPECT_FALSE(w.Visible(kColorButton)) << "one colour mode: no buttons to choose from";
+  EXPECT_FALSE(w.Visible(kMonoButton));
   w.Snapshot("monochrome");
 }
 
@@ -170,18 +177,6 @@ TEST(ImagingPage, DeActivateWritesTheWorkingCopies) {
 
 // ---- The page and the settings interface agree ----------------------------------------
 
-struct Interface {
-  CDriverControl dc;
-  explicit Interface(World& w) {
-    DriverControlTestAccess::SetDevMode(dc, w.Dev());
-    DriverControlTestAccess::SetPrinterData(dc, &w.pd);
-    DriverControlTestAccess::SetSetup(dc, &w.pd.setup);
-    auto* pModel = new CMDXData();
-    const std::string file = mdtest::CompiledModelFile(CompiledModel("ZV-C4535.xml"));
-    EXPECT_TRUE(pModel->ReadMDXBytes(file.data(), file.size()));
-    DriverControlTestAccess::SetModelData(dc, pModel);
-  }
-};
 
 TEST(ImagingAgreement, ColourModeThroughThePageAndThroughTheInterface) {
   struct Row {
@@ -236,6 +231,117 @@ TEST(ImagingAgreement, TextAsBlackThroughThePageAndThroughTheInterface) {
     }
     ASSERT_TRUE(w.Open());
     EXPECT_TRUE(w.Checked(kTextAsBlackCheck));
+  }
+}
+
+// The data of the chosen item of a list, -1 without a choice.
+LONG ChosenData(World& w, INT id) {
+  const LRESULT sel = SendMessageW(w.Item(id), CB_GETCURSEL, 0, 0);
+  return sel < 0 ? -1 : static_cast<LONG>(SendMessageW(w.Item(id), CB_GETITEMDATA, static_cast<WPARAM>(sel), 0));
+}
+
+// Chooses the item with the data as a person does.
+void ChooseData(World& w, INT id, LONG data) {
+  const LRESULT n = SendMessageW(w.Item(id), CB_GETCOUNT, 0, 0);
+  for (LRESULT i = 0; i < n; ++i)
+    if (SendMessageW(w.Item(id), CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == data) {
+      SendMessageW(w.Item(id), CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+      SendMessageW(w.Page(), WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(w.Item(id)));
+      zv::ui::PumpUntilIdle();
+      return;
+    }
+  ADD_FAILURE() << "no item with data " << data << " in list " << id;
+}
+
+TEST(ImagingAgreement, QualityPresetsThroughThePageAndThroughTheInterface) {
+  for (LONG kind : {kQualityHigh, kQualityStandard, kQualityDraft}) {
+    SCOPED_TRACE(kind);
+    const LONG other = kind == kQualityStandard ? kQualityHigh : kQualityStandard;
+    // Through the page, read by the interface.
+    {
+      World w;
+      w.Main()->dwQualityMode = static_cast<DWORD>(other);
+      ASSERT_TRUE(w.Open());
+      ChooseData(w, kQualityList, kind);
+      ASSERT_TRUE(w.tab->DeActivate(0));
+      Interface i(w);
+      QualityRecord r;
+      ASSERT_TRUE(i.dc.GetPrintQuality(&r));
+      EXPECT_EQ(r.nMode, kind);
+    }
+    // Through the interface, read by the page.
+    {
+      World w;
+      w.Main()->dwQualityMode = static_cast<DWORD>(other);
+      {
+        Interface i(w);
+        QualityRecord r;
+        r.nMode = static_cast<INT>(kind);
+        ASSERT_TRUE(i.dc.SetPrintQuality(&r));
+      }
+      ASSERT_TRUE(w.Open());
+      EXPECT_EQ(ChosenData(w, kQualityList), kind);
+    }
+  }
+}
+
+// A list of the page and an accessor pair of the interface agree on a value:
+// chosen on the page and left, the interface reads it; set through the
+// interface, the page shows it chosen.
+void ListAgreesWithTheInterface(const std::function<void(World&)>& setup, INT id, INT value,
+                                const std::function<BOOL(CDriverControl&, INT*)>& get,
+                                const std::function<BOOL(CDriverControl&, INT)>& set) {
+  {
+    World w;
+    setup(w);
+    ASSERT_TRUE(w.Open());
+    ChooseData(w, id, value);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    INT n = -1;
+    ASSERT_TRUE(get(i.dc, &n));
+    EXPECT_EQ(n, value);
+  }
+  {
+    World w;
+    setup(w);
+    {
+      Interface i(w);
+      ASSERT_TRUE(set(i.dc, value));
+    }
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(ChosenData(w, id), value);
+  }
+}
+
+TEST(ImagingAgreement, TrappingThroughThePageAndThroughTheInterface) {
+  // Trapping is offered for a PDL of the PostScript class.
+  auto offer = [](World& w) {
+    w.pd.SetHeaderBit(210, 22, true);
+    w.pd.SetHeaderBit(214, 5, true);
+    w.pd.GetPrinterSetup()->bPdlId = 3;
+    w.Main()->wPdlId = 3;
+    w.Main()->Trapping.wLevel = 0;
+  };
+  for (INT level : {1, 3, 4}) {
+    SCOPED_TRACE(level);
+    ListAgreesWithTheInterface(
+        offer, kTrappingList, level, [](CDriverControl& dc, INT* n) { return dc.GetTrapping(n); },
+        [](CDriverControl& dc, INT n) { return dc.SetTrapping(n); });
+  }
+}
+
+TEST(ImagingAgreement, ColourListSelectionThroughThePageAndThroughTheInterface) {
+  auto store = [](World& w) {
+    StoreColourList(w, {1, 2, 3});
+    w.Main()->Color.wColorMode = kFullColor;
+    w.Main()->Color.dwColorCorrection = 1;
+  };
+  for (INT id : {2, 3}) {
+    SCOPED_TRACE(id);
+    ListAgreesWithTheInterface(
+        store, kColorSettingsList, id, [](CDriverControl& dc, INT* n) { return dc.GetColorAdj(n); },
+        [](CDriverControl& dc, INT n) { return dc.SetColorAdj(n); });
   }
 }
 

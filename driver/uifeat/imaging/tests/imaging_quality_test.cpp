@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "framework/color_list_record.h"
+#include "imaging_interface.h"
 #include "imaging_test_world.h"
 #include "modal_script.h"
+#include "uifeat/panel_dlg.h"
+#include "uifeat/panel_settings_list.h"
 #include "platform/winuser_metrics.h"
 
 namespace {
@@ -23,7 +28,8 @@ constexpr WORD kCodes[4] = {21, 22, 23, 24};
 
 struct QualityWorld : World {
   MDPdlQualityRecord* rec = nullptr;
-  explicit QualityWorld(LONG nQuality = kQualityStandard, const char* pszModel = "ZV-C4535.xml") : World(pszModel) {
+  explicit QualityWorld(LONG nQuality = kQualityStandard, const char* pszModel = "ZV-C4535.xml", bool bPanel = false)
+      : World(pszModel, bPanel) {
     pd.GetPrinterSetup()->bPdlId = 0;
     Main()->wPdlId = 0;
     rec = pd.QualityRecordOf(0);
@@ -497,6 +503,184 @@ TEST(ImagingLeanPrint, TheLevelItemsAreDrawnGreyOutsideColour) {
   EXPECT_TRUE(w.Enabled(kLeanPrintLevelList));
   EXPECT_EQ(w.ChosenData(kLeanPrintLevelList), 3);
   w.Snapshot("leanprint-levels-black-and-white");
+}
+
+// ---- The page and the settings interface agree ----------------------------------------
+
+TEST(ImagingAgreement, CustomQualityAndLeanPrintThroughThePageAndThroughTheInterface) {
+  // The page's LeanPrint button, read by the interface as a level of the
+  // quality record.
+  {
+    QualityWorld w;
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.Enabled(kLeanPrintOn));
+    w.Click(kLeanPrintOn);
+    ASSERT_NE(GetLeanPrintLevel(*w.Main()), 0);
+    ASSERT_TRUE(w.tab->DeActivate(0));
+    Interface i(w);
+    QualityRecord r;
+    ASSERT_TRUE(i.dc.GetPrintQuality(&r));
+    EXPECT_NE(r.nLevel, 0);
+  }
+  // A custom quality of the interface, with and without a LeanPrint level,
+  // shown by the page: the custom item chosen and the LeanPrint button.
+  for (INT level : {0, 1}) {
+    SCOPED_TRACE(level);
+    QualityWorld w;
+    {
+      Interface i(w);
+      QualityRecord r;
+      r.nMode = 3;
+      r.nResolution = 2;  // 600 dpi
+      r.nLevel = level;
+      ASSERT_TRUE(i.dc.SetPrintQuality(&r));
+    }
+    EXPECT_EQ(w.Main()->dwCustomResolution, 600u);
+    ASSERT_TRUE(w.Open());
+    EXPECT_EQ(w.ChosenData(kQualityList), kQualityCustom);
+    EXPECT_EQ(w.Checked(kLeanPrintOn), level != 0);
+    EXPECT_EQ(GetLeanPrintLevel(*w.Main()) != 0, level != 0);
+  }
+}
+
+// The panel's settings list shows the Imaging branch with the page's values,
+// and each command of the page changes its row there.
+TEST(ImagingSummary, ThePanelsListShowsTheBranchAndFollowsTheCommands) {
+  QualityWorld w(kQualityStandard, "ZV-C4535.xml", true);
+  // Trapping and the CMYK mode are offered for a PDL of the PostScript
+  // class; LeanPrint there in black and white.
+  w.pd.SetHeaderBit(210, 22, true);
+  w.pd.SetHeaderBit(214, 5, true);
+  w.pd.GetPrinterSetup()->bPdlId = 3;
+  w.Main()->wPdlId = 3;
+  w.Main()->Trapping.wLevel = 0;
+  w.Main()->Color.wColorMode = kFullColor;
+  w.Main()->Color.dwColorCorrection = 1;
+  w.Main()->wColorTableId = 0;
+  w.Main()->Graphics.wFlags = 0;
+  w.Main()->dwFlags &= ~(1u << 30);
+  w.pd.SetHeaderBit(214, 12, true);  // print grays offered
+  StoreColourList(w, {1, 2});
+  ASSERT_TRUE(w.Open());
+  auto* pPanel = static_cast<CPanelDlg*>(GetPropA(w.hSheet, CPanelDlg::kPanelProperty));
+  ASSERT_NE(pPanel, nullptr);
+  auto* pList = pPanel->GetSettingsList();
+  ASSERT_NE(pList, nullptr);
+  pList->RebuildSettingsList();
+  auto text = [&](UINT id) {
+    auto it = w.pd.strings.find(id);
+    if (it == w.pd.strings.end()) return std::string("(no text ") + std::to_string(id) + ")";
+    // As the list shows it: without the access key and the colon.
+    std::string t;
+    for (char c : zv::Utf16ToUtf8(it->second))
+      if (c != '&') t += c;
+    if (!t.empty() && t.back() == ':') t.pop_back();
+    return t;
+  };
+  // The value of the row with the title below the panel's Imaging branch.
+  std::function<const TreeListNode*(const TreeListNode*, const std::string&)> find =
+      [&](const TreeListNode* p, const std::string& title) -> const TreeListNode* {
+    for (; p; p = p->pNext) {
+      if (zv::Utf16ToUtf8(p->szName) == title) return p;
+      if (const TreeListNode* q = find(p->pChild, title)) return q;
+    }
+    return nullptr;
+  };
+  auto value = [&](UINT title) -> std::string {
+    const TreeListNode* b = nullptr;
+    for (const TreeListNode* p = pList->GetHead(); p; p = p->pNext)
+      if (zv::Utf16ToUtf8(p->szName) == "Imaging") b = p;
+    if (!b) return "(no branch)";
+    const TreeListNode* r = find(b->pChild, text(title));
+    return r ? zv::Utf16ToUtf8(r->szValue) : "(no row)";
+  };
+  ASSERT_NE(value(8426), "(no branch)");
+  struct Step {
+    const char* what;
+    UINT row;
+    std::function<void()> command;
+    std::string after;  // empty: only a change
+  };
+  const Step steps[] = {
+      {"colour mode: black and white", 8426, [&] { w.Click(kMonoButton); }, text(6427)},
+      {"image option 2", 6416,
+       [&] {
+         SendMessageW(w.Item(kImageOption2Check), BM_SETCHECK, BST_CHECKED, 0);
+         w.Click(kImageOption2Check);
+       },
+       ""},
+      {"LeanPrint on", 21, [&] { w.Click(kLeanPrintOn); }, ""},
+      {"LeanPrint off", 21, [&] { w.Click(kLeanPrintOff); }, text(562)},
+      {"colour mode: colour", 8426, [&] { w.Click(kColorButton); }, text(148)},
+      {"text as black", 6415, [&] { w.Click(kTextAsBlackCheck); }, ""},
+      {"print grays", 6405, [&] { w.Click(kPrintGraysCheck); }, ""},
+      {"colour settings", 6423, [&] { w.Choose(kColorSettingsList, 2); }, ""},
+      {"gloss", 6417, [&] { w.Click(kGlossCheck); }, ""},
+      {"trapping", 6424, [&] { w.Choose(kTrappingList, 3); }, ""},
+      {"reproduction", 6422, [&] { w.Choose(kColorReproList, 4); }, ""},
+      {"CMYK mode", 6483, [&] { w.Choose(kCmykList, 2); }, text(6485)},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::string before = value(s.row);
+    ASSERT_NE(before, "(no row)");
+    s.command();
+    const std::string after = value(s.row);
+    EXPECT_NE(after, before);
+    if (!s.after.empty()) {
+      EXPECT_EQ(after, s.after);
+    }
+  }
+  w.Snapshot("panel-settings-tree");
+}
+
+}  // namespace
+
+namespace {
+
+// A colour mode chosen with LeanPrint on: the level list follows the locks,
+// and a generic colour model prints colour without LeanPrint.
+TEST(ImagingLeanPrint, AColourModeChoiceAndTheLevels) {
+  struct Row {
+    const char* name;
+    bool generic, lock;
+    WORD from;
+    INT click;
+    BYTE levelAfter;
+    WORD restoreAfter;  // pdMain +1004
+    bool levelsEnabled;
+  };
+  const Row rows[] = {
+      {"full colour", false, false, kBlackAndWhite, kColorButton, 2, 7, true},
+      {"full colour under the LeanPrint lock", false, true, kBlackAndWhite, kColorButton, 2, 3, false},
+      {"generic model: full colour drops LeanPrint", true, false, kBlackAndWhite, kColorButton, 0, 2, true},
+      {"generic model: auto colour drops LeanPrint", true, false, kBlackAndWhite, kAutoColorButton, 0, 2, true},
+      {"generic model: black and white keeps it", true, false, kFullColor, kMonoButton, 2, 7, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    QualityWorld w(kQualityCustom);
+    w.pd.SetHeaderBit(214, 12, true);  // auto colour
+    w.pd.SetHeaderWord(296, 5);        // a model with levels
+    w.pd.bGeneric = r.generic;
+    if (r.lock) w.pd.GetPrinterSetup()->sAdminFlags.dwFlags |= 1u << 19;
+    w.Main()->Color.wColorMode = r.from;
+    w.Main()->Color.dwColorCorrection = 1;
+    w.Main()->LeanPrint.bLevel = 2;
+    SetLeanPrintLevel(*w.Main(), 2);
+    ASSERT_TRUE(w.Open());
+    ASSERT_EQ(w.Level(), 2);
+    // The level list as the test leaves it, and a remembered level of 7.
+    EnableWindow(w.Item(kLeanPrintLevelList), r.levelsEnabled ? FALSE : TRUE);
+    w.Main()->wLeanPrintRestoreLevel = 7;
+    w.Click(r.click);
+    EXPECT_EQ(w.Level(), r.levelAfter);
+    EXPECT_EQ(w.Main()->LeanPrint.bLevel, r.levelAfter);
+    EXPECT_EQ(w.Main()->wLeanPrintRestoreLevel, r.restoreAfter);
+    if (!r.generic) {
+      EXPECT_EQ(w.Enabled(kLeanPrintLevelList), r.levelsEnabled);
+    }
+  }
 }
 
 }  // namespace

@@ -132,3 +132,49 @@ TEST(ImagingRedStamp, HelpWhileThePlugInsDialogRunsIsItsHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace imaging;
+using namespace imgtest;
+
+// Every command checks the red colour again: its button, and outside black
+// and white the colour-list choice, which the red colour leaves empty.
+TEST(ImagingRedStamp, EveryCommandChecksTheRedColourAgain) {
+  struct Row {
+    const char* name;
+    WORD mode;
+    WORD code;  // pdMain +678
+    bool tpdlOption;
+    bool buttonEnabled, listEnabled, choiceCleared;
+  };
+  const Row rows[] = {
+      {"full colour", kFullColor, 15, false, true, false, true},
+      {"black and white", kBlackAndWhite, 15, false, false, true, false},
+      {"the TPDL with its option", kFullColor, 15, true, false, false, true},
+      {"another reproduction", kFullColor, 0, false, false, true, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RedWorld w({"VQCRtest.dll"});
+    w.Main()->Color.wColorMode = r.mode;
+    w.Main()->wColorTableId = r.code;
+    if (r.tpdlOption) {
+      w.pd.GetPrinterSetup()->bPdlId = 3;
+      w.Main()->wPdlId = 3;
+      w.pd.GetPrinterSetup()->wTpdlOptions |= 1u << 2;
+    }
+    w.pd.SetHeaderBit(214, 21, true);  // list 1077 offered where nothing holds it
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.tab->RedStampPlugInBound());
+    w.Main()->ColorAdj.nCustomId = 2;
+    EnableWindow(w.Item(kRedStampButton), r.buttonEnabled ? FALSE : TRUE);
+    EnableWindow(w.Item(kColorSettingsList), r.listEnabled ? FALSE : TRUE);
+    w.Click(kColorModeTitle);  // a control without a handler of its own
+    EXPECT_EQ(w.Enabled(kRedStampButton), r.buttonEnabled);
+    EXPECT_EQ(w.Enabled(kColorSettingsList), r.listEnabled);
+    EXPECT_EQ(w.Main()->ColorAdj.nCustomId == 0, r.choiceCleared);
+  }
+}
+
+}  // namespace

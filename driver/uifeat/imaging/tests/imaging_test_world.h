@@ -123,8 +123,17 @@ class ImgPrinterData : public tabtest::TabPrinterData {
     userValues[pszName].assign(b, b + cb);
     return true;
   }
+  // A driver named "Generic".
+  bool bGeneric = false;
+  bool IsGenericDriver() override { return bGeneric; }
+  bool bMediumDpi = false;
   bool IsHighDpiScreen() override { return false; }
-  bool IsMediumDpiScreen() override { return false; }
+  bool IsMediumDpiScreen() override { return bMediumDpi; }
+  // The universal driver's flag and whether the device is the maker's own.
+  BYTE bUniversal = 0;
+  bool bOwnDevice = false;
+  BYTE GetUniversalDriverFlag() override { return bUniversal; }
+  bool GetUniversalOwnDevice() override { return bOwnDevice; }
   void SetHeaderWord(DWORD offset, WORD value) {
     BYTE* h = reinterpret_cast<BYTE*>(GetModelHeader());
     ASSERT_NE(h, nullptr);
@@ -159,11 +168,22 @@ class ImgUIManager : public tabtest::RecordingUIManager {
   BYTE GetPageMode() override { return bPageMode; }
   bool bAboutRunning = false;
   bool IsAboutRunning() override { return bAboutRunning; }
+  // The sheet's one collection, for the panel's settings list.
+  CApiCtrlSetCollection* pCollection = nullptr;
+  const CtrlSetCollectionArray* GetCollections() override {
+    m_array = {&pCollection, pCollection ? 1 : 0};
+    return pCollection ? &m_array : nullptr;
+  }
+
+ private:
+  CtrlSetCollectionArray m_array{};
 };
 
 struct World : tabtest::TabWorld<ImgPrinterData, ImgUIManager, CControlSetImagingv2> {
-  explicit World(const char* pszModel = "ZV-C4535.xml")
-      : TabWorld({u"ZvImgTestSheet", u"ZvImgTestPage", 560, 440, 400, 404, false}, kTabId, pszModel) {}
+  // bPanel: the UI manager answers the sheet's collection, so the panel's
+  // settings list shows the branches of the tabs.
+  explicit World(const char* pszModel = "ZV-C4535.xml", bool bPanel = false)
+      : TabWorld({u"ZvImgTestSheet", u"ZvImgTestPage", 560, 440, 400, 404, bPanel}, kTabId, pszModel) {}
   void Click(INT id) {
     SendMessageW(Page(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(Item(id)));
     zv::ui::PumpUntilIdle();

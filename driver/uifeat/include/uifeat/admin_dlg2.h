@@ -288,11 +288,36 @@ class CAdminDlg2 : public BaseDlg {
   void OnOptionsPageInit(HWND hPage);
   void OnOptionsPageCommand(HWND hPage, INT nId, INT nCode);
   void OnOptionsPageShow(HWND hPage);
+  void AdjustAccountIdForLanguage(HWND hWnd);
+  // The front-panel message and address controls of the current page
+  // (m_hDlg): loaded from the setup (word 32, bit 3), shown or hidden.
+  void LoadFrontPanelMessageControls();
+  void SetFrontPanelMessageRadios();
+  void ShowFrontPanelMessageControls();
+  void HideFrontPanelMessageControls();
+  void HideAddressControls();
   // The e-mail notification controls of the current page (m_hDlg).
   void LoadEmailNotifySettings();
   void UpdateEmailNotifyControls();
   void HideEmailNotifyGroup();
+  // The e-mail group moved up into the hidden address group's place, by the
+  // screen's resolution (German texts on a standard screen: their own
+  // layout).
+  void AdjustEmailGroupLayout();
+  // A screen too small for the sheet's lower pane: the pane is hidden
+  // whatever the switch (1922) says.
+  bool IsLowerPaneAlwaysHidden();
   bool IsProfileModuleInstalled();
+  // The outside print-management tool (admin_outside_tool.cpp): offered
+  // when the model names it (W210.23) and its COM class can be created; the
+  // tabbed dialog also wants a printer not on a server and the universal
+  // driver's device rule. Start returns -1 when COM cannot start.
+  bool IsOutsideToolOffered(bool bServerAndUniversalRules);
+  INT StartOutsideTool(HWND hPage);
+  bool IsPrinterOnServer();
+  // The spooler's name of the printer when it names a server, else the
+  // full printer name (cch wide characters with the terminator).
+  bool GetSpoolerPrinterName(WCHAR* pszName, size_t cch);
 
   // ---- The lock settings page (admin_lock_page.cpp) --------------------------------
   BYTE m_bLockBlackNWhite = 0;
@@ -407,6 +432,9 @@ class CAdminDlg2 : public BaseDlg {
   void ApplyQuickPrintGroup(HWND hPage, bool bFlagAllowed);
   void ApplyColorPageCount(HWND hPage);
   void ClearFrontPanelAndAddress();
+  // The front-panel message group by the model: shown, or dropped (its
+  // switch and the address switch cleared). The address group stays hidden.
+  static void FrontPanelRule(const ModelDataRecord* pModelHeader, bool* pbShow, bool* pbDrop);
   // Add by the count against the capacity; Edit and Delete disabled.
   void EnableAcctButtonsByList(HWND hPage);
   void TurnUserLoginOffForAccounting();

@@ -51,9 +51,13 @@ class CTabPrintSettingsDlg : public BaseDlg {
 
   WORD GetTemplateId() const;
   static INT_PTR DlgProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The tab list's own procedure in front of the list's: it notes that a key
+  // was pressed (the focus rectangle before Vista) and passes every message on.
+  static LRESULT ListKeyProc(HWND hList, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
   // What a test reads of the running dialog.
   CTabPrint* GetWorkingCopy() const { return m_pWork; }
+  bool WasKeyPressed() const { return m_bKeyPressed != 0; }
   bool HasConflictHighlight() const { return m_bConflict != 0; }
   INT GetCurrentRow() const { return m_nCurrentRow; }
   const SHORT* GetSavedKinds() const { return m_sSavedKinds; }
@@ -145,6 +149,8 @@ class CTabPrintSettingsDlg : public BaseDlg {
   INT m_nCurrentRow = 0;
   INT m_nPrevSelCount = 0;
   BYTE m_bFocusDrawn = 0;
+  BYTE m_bKeyPressed = 0;
+  WNDPROC m_pfnListProc = nullptr;
   BYTE m_bTextLimitWarned = 0;
   BYTE m_bPlainLimitWarned = 0;
   TabSettings* m_pSettings = nullptr;

@@ -26,6 +26,8 @@
 #include "framework/printer_setup.h"
 #include "uifeat/sheet_placement.h"
 
+struct HalftoneRequest;
+
 class CApiObjBitmap;
 class CApiObjRegion;
 class CApiPDL;
@@ -112,6 +114,7 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
 
   // For the preview: the sheet-side counter of the placement.
   void SetSideCount(INT nSides) { m_Placement.SetSideCount(nSides); }
+  INT GetSideCount() const { return m_Placement.GetSideCount(); }
 
   // State the tests and the preview read.
   DWORD GetRasterMask() const { return m_dwRasterMask; }
@@ -204,6 +207,12 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
   void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
+  // How many of a strip's stored rows, counted from its first stored row,
+  // reach the last one that may hold drawing (the rest are white).
+  LONG DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows);
+  // m_whiteStrip made for the request's width and tone: false when it cannot
+  // be had (the strip is then halftoned whole).
+  bool WhiteStripRows(const HalftoneRequest& req, ULONGLONG llRow1);
   // Index-tab sheets in raster mode: the tab's fills reach the page
   // surface as the page's other drawing does (band by band on a banded
   // page), and a tab sheet's surface reaches the tab stock's edge.
@@ -280,6 +289,8 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   };
   ErasedState m_erased;
   bool m_bErasedClean = false;
+  // The halftone of a strip of white rows, kept for one page's strips.
+  std::vector<BYTE> m_whiteStrip;
 
   // Preview.
   CPrintWindow* m_pPreviewWindow = nullptr;

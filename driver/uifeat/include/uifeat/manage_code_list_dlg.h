@@ -59,6 +59,8 @@ class ManageCodeListDlgBase : public BaseDlg {
   void OnImport(HWND hDlg);
   void OnExport(HWND hDlg);
   bool ChooseFile(HWND hDlg, bool bSave, WCHAR* pszPath);
+  void ShowImportFailure(HWND hDlg, UINT uTextId);
+  void AdjustLayoutForLanguage(HWND hDlg, bool bAfterLayout);
   ManageCodeGeneration Generation() const {
     return m_bSecond ? ManageCodeGeneration::kSecond : ManageCodeGeneration::kFirst;
   }
@@ -71,6 +73,8 @@ class ManageCodeListDlgBase : public BaseDlg {
   ManageCodeList m_list;
   size_t m_nCurrent = 0;
   INT m_nHitRow = -1, m_nHitColumn = -1;
+  // While a file dialog is open (the second dialog then ignores F1).
+  bool m_bFileDialogOpen = false;
   std::vector<std::unique_ptr<ManageCodeRow>> m_rows;
 };
 

@@ -19,6 +19,7 @@
 #include "framework/ui/base_dlg.h"
 #include "framework/view3d_api.h"
 #include "platform/types.h"
+#include "uifeat/picture_cache.h"
 #include "uifeat/view3d_binding.h"
 
 class CPrinterData;
@@ -66,16 +67,11 @@ bool MailboxMaskFor(WORD n, bool bMailboxBit, const MailboxFlags& flags, DWORD* 
 // one stays).
 std::vector<DWORD> DefaultTrayMasks(DWORD dwClass, DWORD dwFamily, const std::vector<WORD>& installedKinds);
 
-// The cache file name of the output picture for a driver folder and model
-// word: "<folder>\\<word>Output<n>.bmp" (empty when it would not be a plain
-// name in the folder or would be longer than 128 characters).
-std::string OutputCacheName(const std::string& folder, const std::string& word, unsigned n);
-
 class COutput3D : public BaseDlg, public CPrinterCommonData {
  public:
   static constexpr COLORREF kFirstColour = 0xFFFFFF, kSecondColour = 0xB4E119;
   static constexpr WORD kMailboxChosen = 1u << 12;
-  static constexpr unsigned kMaxCacheNumber = 9999;
+  static constexpr unsigned kMaxCacheNumber = CPictureCache::kMaxNumber;
 
   // hView: the panel's picture control (the first argument of every view
   // call); rcPicture: its width and height are the picture's.
@@ -105,9 +101,9 @@ class COutput3D : public BaseDlg, public CPrinterCommonData {
   // State, for the panel and tests.
   DWORD Mode() const { return m_pBinding ? m_pBinding->Mode() : 0; }
   CView3DBinding* Binding() const { return m_pBinding.get(); }
-  const char* CacheFileName() const { return m_szCacheFile; }
-  bool CacheDisabled() const { return m_bCacheDisabled; }
-  bool CacheStale() const { return m_bCacheStale; }
+  const char* CacheFileName() const { return m_cache.FileName(); }
+  bool CacheDisabled() const { return m_cache.Disabled(); }
+  bool CacheStale() const { return m_cache.Stale(); }
   bool HasOutputBinTable() const { return m_bOutputBins; }
   DWORD HighlightedBin() const { return m_dwHighlightedBin; }
   DWORD MaskSent() const { return m_dwMaskSent; }
@@ -126,9 +122,6 @@ class COutput3D : public BaseDlg, public CPrinterCommonData {
   WORD MailboxNumber() const;
   std::vector<WORD> InstalledOptionKinds();
   void SendHighlight(DWORD dwMask);
-  bool ReadDword(const char* pszName, DWORD* pdw, bool bPrinterData);
-  bool WriteDword(const char* pszName, DWORD dw, bool bPrinterData);
-  bool ReadCacheFile();
 
   HWND m_hView;
   RECT m_rcPicture;
@@ -148,9 +141,7 @@ class COutput3D : public BaseDlg, public CPrinterCommonData {
   DWORD m_dwHighlightedBin = 0;
   DWORD m_dwMaskSent = 0;
   bool m_bPictureReady = false, m_bBuilt = false, m_bCacheSaved = false;
-  char m_szCacheFile[130] = {};
-  bool m_bCacheDisabled = false, m_bCacheStale = false;
-  DWORD m_dwStoredOptions = 0, m_dwStoredSize = 0, m_dwStoredHighlight = 0;
+  CPictureCache m_cache{kOutputPictureCache};
 };
 
 }  // namespace zv::uifeat

@@ -16,6 +16,7 @@
 #include "platform/types.h"
 #include "platform/wingdi.h"
 #include "platform/winuser.h"
+#include "uifeat/picture_cache.h"
 #include "uifeat/view3d_binding.h"
 
 class CPrinterData;
@@ -120,9 +121,9 @@ class CPanel3D {
   const BYTE* MediaPicture() const { return m_pMedia.get(); }
   DWORD MediaPictureSize() const { return m_cbMedia; }
   const BYTE* ShownPicture() const { return m_pShown; }
-  const char* CacheFileName() const { return m_szCacheFile; }
-  bool CacheDisabled() const { return m_bCacheDisabled; }
-  bool CacheStale() const { return m_bCacheStale; }
+  const char* CacheFileName() const { return m_cache.FileName(); }
+  bool CacheDisabled() const { return m_cache.Disabled(); }
+  bool CacheStale() const { return m_cache.Stale(); }
   bool PictureReady() const { return m_bPictureReady; }
   DWORD LastHighlight() const { return m_dwLastHighlight; }
   DWORD FinisherClass() const { return m_wFinisherClass; }
@@ -136,7 +137,6 @@ class CPanel3D {
   };
   template <typename Pfn>
   Pfn Fn(FARPROC p) const { return view3d::As<Pfn>(p); }
-  bool WriteUserDword(const char* pszName, DWORD dw);
   void RenderSized(DWORD w, DWORD h);
 
   CPrinterData* m_pData;
@@ -158,9 +158,7 @@ class CPanel3D {
   const BYTE* m_pShown = nullptr;
   DWORD m_cbShown = 0;  // the size of a shown picture of another owner
   bool m_bPictureReady = false, m_bPageInitialised = false, m_bCacheSaved = false;
-  char m_szCacheFile[130] = {};
-  bool m_bCacheDisabled = false, m_bCacheStale = false;
-  DWORD m_dwStoredOptions = 0, m_dwStoredSize = 0, m_dwStoredHighlight = 0;
+  CPictureCache m_cache{kMediaPictureCache};
   DWORD m_dwLastHighlight = 0;
   HBITMAP m_hNo3DBitmap = nullptr;
 };

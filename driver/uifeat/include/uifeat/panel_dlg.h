@@ -213,9 +213,10 @@ class CPanelDlg : public BaseDlg, public CPrinterCommonData {
   bool GetPreviewToggle() const { return m_bPreviewToggle != 0; }
   bool IsApplicationHost() const { return m_bApplicationHost != 0; }
   bool IsLowerPanelHiddenFlag() const { return m_bLowerPanelHidden != 0; }
-  DWORD GetPosterTiling() const { return m_dwPosterTiling; }
+  // The poster tiling: one value, the settings list's while there is one.
+  DWORD GetPosterTiling() const;
   DWORD GetShownPosterTiling() const { return m_dwShownPosterTiling; }
-  void SetPosterTiling(DWORD dw) { m_dwPosterTiling = dw; }
+  void SetPosterTiling(DWORD dw);
   zv::uifeat::CPanelSettingsList* GetSettingsList() const { return m_pSettingsList.get(); }
   zv::uifeat::CPanel3D* GetPanel3D() const { return m_pPanel3D.get(); }
   zv::uifeat::COutput3D* GetOutput3D() const { return m_pOutput3D.get(); }

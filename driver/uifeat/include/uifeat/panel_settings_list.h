@@ -189,6 +189,7 @@ class CPanelSettingsList {
   void SetPosterMode(BYTE bMode) { m_bPosterMode = bMode; }
   BYTE GetPosterMode() const { return m_bPosterMode; }
   DWORD GetPosterTiling() const { return m_dwPosterTiling; }
+  void SetPosterTiling(DWORD dw) { m_dwPosterTiling = dw; }
   void UpdateJobStorage(DWORD dwMode, const TreeListNode* pGroup);
   void UpdateColorAdjustment(BYTE bOn, WORD wAdjustment, const TreeListNode* pGroup);
   void ClearColorRows();

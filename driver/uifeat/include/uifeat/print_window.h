@@ -101,6 +101,9 @@ class CPrintWindow {
   CApiUserDriver* m_pUserDriver = nullptr;
   CApiPrinterData* m_pPrinterData = nullptr;
   CApiMainFeatureSet* m_pMainFeatureSet = nullptr;
+  // Handed to the main feature set as its side count when the user has
+  // answered (the document is then replayed from its first side).
+  INT m_nSideCountResult = 0;
   bool m_bPrint = false;
   bool m_bCancel = false;
   bool m_bPagesToFiles = false;

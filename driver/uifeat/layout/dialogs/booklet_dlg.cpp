@@ -155,9 +155,9 @@ void CBookletSettingsDlg::FillCountList(INT nRadioId) {
   SendMessageW(hList, CB_RESETCONTENT, 0, 0);
   m_pPrinterData = GetPrinterData();
   m_pListHeader = m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
-  const ModelHeaderWords words(m_pListHeader);
   // Counts above what the booklet word holds cannot be stored.
-  const INT N = std::min<INT>(words.w226, kLargestCount);
+  const WORD wMaxSheets = ReadMDField<WORD>(m_pListHeader, offsetof(MDModelHeaderRecord, wMaxSheetBooklet));
+  const INT N = std::min<INT>(wMaxSheets, kLargestCount);
   if (nRadioId == kBiFold) {
     for (INT i = 0; i <= 5; ++i) AddCountItem(i);
   } else {
@@ -301,7 +301,7 @@ WORD CBookletSettingsDlg::FindFoldOutputBin() {
   CommonFinisherEntry* pFinishers = nullptr;
   INT nFinishers = 0;
   if (!m_pCommonData->GetFinisherTable(&pFinishers, &nFinishers) || !pFinishers) return 0;
-  const WORD wClass = ModelHeaderWords(pHeader).w184;
+  const WORD wClass = ModelHeader(pHeader).ModelClass();
   const bool bFoldClass = wClass >= 3 && wClass <= 5;
   const auto probe = [&](INT i) { return zv::uifeat::layoutdlg::ProbeStapleAtBin(m_pLayout, pMain, static_cast<WORD>(i)); };
 

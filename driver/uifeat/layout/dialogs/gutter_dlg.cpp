@@ -299,7 +299,7 @@ void AdvLayoutDlg2::InitGutterValues() {
 bool AdvLayoutDlg2::IsEdgeMode() const {
   const PDMAIN* pMain = Main();
   const ModelHeaderWords words(m_pModelHeader);
-  return pMain && (words.h210 & (1u << 17)) && (pMain->wFeedingEdge & (1u << 9));
+  return pMain && words.Has(model_header::kFeedingEdge) && (pMain->wFeedingEdge & (1u << 9));
 }
 
 bool AdvLayoutDlg2::IsGutterFixedByEdge() const {

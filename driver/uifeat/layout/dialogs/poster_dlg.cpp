@@ -205,7 +205,7 @@ BOOL CAdvPosterDlg::OnInitDialog(HWND hDlg) {
     DisableDlgItem(hDlg, kAssemblyMarksBox);
     m_bAssemblyMarks = 0;
     const ModelHeaderWords words(m_pModelHeader);
-    if (words.h206 & 0x80000000u) {
+    if (words.Has(model_header::kNoPosterAssemblyMarks)) {
       HideDlgItem(hDlg, kAssemblyMarksBox);
       RECT rcCrop{}, rcAssembly{};
       GetWindowRect(GetDlgItem(hDlg, kCropMarksBox), &rcCrop);

@@ -18,7 +18,6 @@ namespace zv::uifeat::posterlist {
 namespace {
 
 constexpr WORD kPaperA4 = 9;
-constexpr DWORD kA3PosterBit = 1u << 19;
 
 std::u16string LoadText(CApiPrinterData* pd, UINT uId, UINT cch) {
   std::u16string text(cch, u'\0');
@@ -50,7 +49,7 @@ bool IsA4WithA3Poster(CApiPrinterData* pPrinterData, const PDMAIN* pMain) {
   if (wSize >= pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE)) return false;
   const ModelDataRecord* pRecord = pPrinterData->GetMDRecord(MD_SECTION_MEDIA_SIZE, wSize);
   const ModelHeaderWords words(pPrinterData->GetModelHeader());
-  return pRecord && (words.h194 & kA3PosterBit) && ReadMDField<WORD>(pRecord, 16) == kPaperA4;
+  return pRecord && words.Has(model_header::kA3PosterForA4) && ReadMDField<WORD>(pRecord, 16) == kPaperA4;
 }
 
 std::vector<DWORD> PosterTilings(bool bA4WithA3, SHORT dmOrientation) {

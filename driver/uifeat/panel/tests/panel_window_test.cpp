@@ -180,6 +180,9 @@ struct World {
     pd.strings[8351] = u"Show &preview";
     pd.strings[8522] = u"Save &As...";
     pd.strings[8523] = u"&Profiles...";
+    // The two lines the device page shows without a 3-D picture.
+    pd.strings[25] = u"The device picture";
+    pd.strings[26] = u"cannot be shown.";
     sets.SetPrinterData(&pd);
     sets.SetModuleIndex(1);
     sets.SetUIManager(&manager);

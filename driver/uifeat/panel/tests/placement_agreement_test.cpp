@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "panel_fixture.h"
@@ -49,6 +51,7 @@ struct SheetSettings {
   WORD wDuplexFlags = 0;     // pdMain +64 (bit 0 duplex)
   WORD wDuplexMode = 0;      // pdMain +66 (2 long edge, 3 short edge)
   WORD wPlacedPages = 0;     // pages placed; 0: one sheet's
+  WORD wStaple = 0;          // pdMain +430
 };
 
 // bPrintedPages: the pages as printed (the page's printable part at the
@@ -86,6 +89,7 @@ std::vector<RECT> PlaceSheet(WORD wPages, WORD wOrder, SHORT dm, DWORD dwNupFlag
   main.dwFlags = set.dwFlags;
   main.Duplex.wFlags = set.wDuplexFlags;
   main.Duplex.wDuplex = set.wDuplexMode;
+  main.Staple.wStaple = set.wStaple;
   main.Paper.wPaperSizeIdx = set.wDocIndex;
   main.Paper.wDestPaperSizeIdx = 0;
   job->DevMode()->dmOrientation = dm;
@@ -207,6 +211,30 @@ struct DotSheet {
   double w, h, ox, oy;
 };
 DotSheet SheetOf(bool bTall) { return bTall ? DotSheet{4961, 7016, 80, 108} : DotSheet{7016, 4961, 108, 80}; }
+
+// Writes <name>.png: the picture with the printed pages (rectangles in dots
+// of the printable area of a tall or wide sheet) drawn over it, mapped from
+// dots of the sheet into the sheet's rectangle.
+void WritePrintedOverPicture(const panel::LayoutPicture& pic, bool bTall, const std::vector<RECT>& printed,
+                             const std::string& name) {
+  paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
+  ASSERT_TRUE(surface.ok());
+  panel::PaintLayoutPicture(surface.dc(), pic);
+  const DotSheet d = SheetOf(bTall);
+  const RECT& sh = pic.rcSheet;
+  const double fx = (sh.right - sh.left) / d.w, fy = (sh.bottom - sh.top) / d.h;
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
+  HGDIOBJ old = SelectObject(surface.dc(), pen);
+  for (const RECT& r : printed) {
+    const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
+    const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
+    const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
+    Polyline(surface.dc(), outline, 5);
+  }
+  SelectObject(surface.dc(), old);
+  DeleteObject(pen);
+  surface.Write(name);
+}
 
 RECT PicturePage(const panel::LayoutPicture& pic, INT k) {
   if (pic.bSinglePage) return pic.rcScaledPage;
@@ -339,25 +367,7 @@ TEST(PlacementAgreement, MarginShiftMovesThePagesAsThePrinterDoes) {
         const int px = sign(pic.dShiftX) * pic.nShiftDirection, py = sign(pic.dShiftY) * pic.nShiftDirection;
         EXPECT_EQ(px, sign(shifted[0].left - plain[0].left)) << "x";
         EXPECT_EQ(py, sign(shifted[0].top - plain[0].top)) << "y";
-        // The picture with the printed pages drawn over it, mapped from dots
-        // of the sheet into the sheet's rectangle.
-        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
-        ASSERT_TRUE(surface.ok());
-        panel::PaintLayoutPicture(surface.dc(), pic);
-        const DotSheet d = SheetOf(set.bTall);
-        const RECT& sh = pic.rcSheet;
-        const double fx = (sh.right - sh.left) / d.w, fy = (sh.bottom - sh.top) / d.h;
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
-        HGDIOBJ old = SelectObject(surface.dc(), pen);
-        for (const RECT& r : shifted) {
-          const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
-          const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
-          const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
-          Polyline(surface.dc(), outline, 5);
-        }
-        SelectObject(surface.dc(), old);
-        DeleteObject(pen);
-        surface.Write("placement-gutter-" + name);
+        WritePrintedOverPicture(pic, set.bTall, shifted, "placement-gutter-" + name);
       }
     }
   }
@@ -421,19 +431,7 @@ TEST(PlacementAgreement, ADocumentOfAnotherSizeFitsTheSheetAsItPrints) {
         EXPECT_NEAR(((p.top + p.bottom) / 2.0 - sh.top) / shh, (d.oy + (r.top + r.bottom) / 2.0) / d.h, tolY) << "centre y";
         EXPECT_NEAR((p.right - p.left) / sw, (r.right - r.left) / d.w, tolW) << "width";
         EXPECT_NEAR((p.bottom - p.top) / shh, (r.bottom - r.top) / d.h, tolH) << "height";
-        paneltest::Surface surface(pic.nAreaWidth + 40, pic.nAreaHeight + 20);
-        ASSERT_TRUE(surface.ok());
-        panel::PaintLayoutPicture(surface.dc(), pic);
-        const double fx = sw / d.w, fy = shh / d.h;
-        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 160, 0));
-        HGDIOBJ old = SelectObject(surface.dc(), pen);
-        const int l = sh.left + static_cast<int>((d.ox + r.left) * fx), t = sh.top + static_cast<int>((d.oy + r.top) * fy);
-        const int rr = sh.left + static_cast<int>((d.ox + r.right) * fx), b = sh.top + static_cast<int>((d.oy + r.bottom) * fy);
-        const POINT outline[5] = {{l, t}, {rr, t}, {rr, b}, {l, b}, {l, t}};
-        Polyline(surface.dc(), outline, 5);
-        SelectObject(surface.dc(), old);
-        DeleteObject(pen);
-        surface.Write("placement-size-" + name);
+        WritePrintedOverPicture(pic, set.bTall, {r}, "placement-size-" + name);
       }
     }
   }
@@ -654,4 +652,150 @@ TEST(PlacementAgreement, NupPagesOfAnotherDocumentSizeKeepTheirPlaces) {
       }
     }
   }
+}
+
+namespace {
+
+// The edge a sheet side is bound on as the printer leaves it: the page moves
+// away from it by the gutter. The binding axis is the one the sheet turns
+// about: a long edge of the sheet for long-edge duplex, a short one for the
+// other duplex (left/right of a tall sheet with long-edge duplex, of a wide
+// sheet with the other). On that axis a move right or down binds on the
+// left or at the top, a move left or up on the right or at the bottom; no
+// move binds nothing.
+enum class Bound { kLeft, kRight, kTop, kBottom, kNone };
+const char* NameOf(Bound b) {
+  static const char* const kNames[] = {"left", "right", "top", "bottom", "none"};
+  return kNames[static_cast<int>(b)];
+}
+Bound PrintedBinding(bool bVertical, LONG dx, LONG dy) {
+  const LONG d = bVertical ? dx : dy;
+  if (d == 0) return Bound::kNone;
+  if (bVertical) return d > 0 ? Bound::kLeft : Bound::kRight;
+  return d > 0 ? Bound::kTop : Bound::kBottom;
+}
+// The side of the sheet rectangle the picture's binding strip lies on.
+Bound StripSide(const RECT& strip, const RECT& sheet) {
+  const LONG w = strip.right - strip.left, h = strip.bottom - strip.top;
+  if (w <= 0 || h <= 0) return Bound::kNone;
+  if (w < h) return strip.left - sheet.left < sheet.right - strip.right ? Bound::kLeft : Bound::kRight;
+  return strip.top - sheet.top < sheet.bottom - strip.bottom ? Bound::kTop : Bound::kBottom;
+}
+
+}  // namespace
+
+// The duplex picture's binding strip lies on the edge the print binds for
+// the same pdMain words: the front side placed by the sheet placement (its
+// gutter rules) with gutters of 0.5 and 0.25 inch and reduce-to-fit off,
+// against the strip the picture draws, for long- and short-edge duplex,
+// both orientations, staple codes 0, 2 and 4, no finishing edge and edge
+// codes 0 to 4 (4 with each sub-edge) and 7. Where the two differ the case
+// must have one of the reasons below, each checked on the results (the two
+// pictures' rules differ; both are kept as they are given):
+// - edge code 7: the print applies no shift for an edge code above 4; the
+//   picture shows the side of the option off with staple code 0;
+// - edge code 4: the picture takes the row of the sub-edge, the print
+//   chooses by the second edge word (+904) and whether the sub-edge is 0-1
+//   or 2-3, so sub-edges 0 and 1 (and 2 and 3) print alike;
+// - edge code 1 on a portrait page: the print's table gives it the shift
+//   of edge code 0, the picture the opposite side;
+// - a staple code other than 0: the picture's side follows the staple
+//   code, the gutter rules read none (the same case with staple code 0
+//   agrees).
+// Each case writes duplex-binding-<case>.png (staple codes 0 and 4): the
+// picture with the printed front page drawn over it.
+TEST(PlacementAgreement, TheBindingStripLiesOnTheEdgeThePrintBinds) {
+  struct Edge {
+    int code;  // -1: no finishing-edge option
+    int sub;   // the sub-edge of edge code 4 (for the sheet's orientation)
+  };
+  const Edge edges[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {4, 2}, {4, 3}, {7, 0}};
+  struct Sides {
+    Bound shown, printed;
+  };
+  // By orientation, duplex mode, staple code, edge code and sub-edge.
+  std::map<std::tuple<SHORT, WORD, WORD, int, int>, Sides> results;
+  for (SHORT dm : {SHORT(1), SHORT(2)}) {
+    for (WORD mode : {WORD(2), WORD(3)}) {
+      for (WORD staple : {WORD(0), WORD(2), WORD(4)}) {
+        for (const Edge& e : edges) {
+          const std::string name = std::string(dm == 1 ? "portrait" : "landscape") +
+                                   (mode == 2 ? "-long-edge" : "-short-edge") + "-staple" + std::to_string(staple) +
+                                   (e.code < 0 ? std::string("-no-edge")
+                                               : "-edge" + std::to_string(e.code) +
+                                                     (e.code == 4 ? "-sub" + std::to_string(e.sub) : std::string()));
+          SCOPED_TRACE(name);
+          paneltest::PanelWorld w;
+          w.in.dmOrientation = dm;
+          w.main->dwFlags = 1u << 17;
+          w.main->Binding.dGutter = 0.5;
+          w.main->Binding.dGutterY = 0.25;
+          w.main->Duplex.wFlags = 1;
+          w.main->Duplex.wDuplex = mode;
+          w.main->Staple.wStaple = staple;
+          w.EdgeOption(e.code >= 0);
+          // The sub-edge goes into the field of each sheet orientation.
+          if (e.code >= 0) w.main->wFeedingEdge = static_cast<WORD>(e.code | (1u << 9) | (e.sub << 12) | (e.sub << 14));
+          const panel::LayoutPicture pic = w.Compute();
+          ASSERT_EQ(pic.mode, panel::LayoutMode::kDuplex);
+          const WORD o = pic.wSheetOrientation;
+          ASSERT_EQ(o, dm == 1 ? 1 : 2) << "one page a sheet keeps the document's orientation";
+          const bool bVertical = (o == 1 && mode == 2) || (o == 2 && mode != 2);
+          const Bound shown = StripSide(pic.rcBindingStrip, pic.rcSheet);
+          ASSERT_NE(shown, Bound::kNone) << "the duplex picture draws no binding strip";
+          SheetSettings set;
+          set.bTall = o == 1;
+          set.dwFlags = 1u << 17;
+          set.wFeedingEdge = pic.wFeedingEdge;  // as the paint leaves it
+          set.dwModelCaps210 = e.code >= 0 ? 1u << 17 : 0;
+          set.wDuplexFlags = 1;
+          set.wDuplexMode = mode;
+          set.wStaple = staple;
+          set.wPlacedPages = 2;
+          SheetSettings none = set;
+          set.dGutter = 0.5;
+          set.dGutterY = 0.25;
+          const std::vector<RECT> shifted = PlaceSheet(1, 0, dm, pic.dwNupFlags, set, true);
+          const std::vector<RECT> plain = PlaceSheet(1, 0, dm, pic.dwNupFlags, none, true);
+          ASSERT_EQ(shifted.size(), 2u);
+          ASSERT_EQ(plain.size(), 2u);
+          const Bound printed =
+              PrintedBinding(bVertical, shifted[0].left - plain[0].left, shifted[0].top - plain[0].top);
+          results[{dm, mode, staple, e.code, e.sub}] = Sides{shown, printed};
+
+          if (staple != 2) WritePrintedOverPicture(pic, set.bTall, {shifted[0]}, "duplex-binding-" + name);
+        }
+      }
+    }
+  }
+  int agreed = 0;
+  for (const auto& [key, sides] : results) {
+    const SHORT dm = std::get<0>(key);
+    const WORD mode = std::get<1>(key), staple = std::get<2>(key);
+    const int edge = std::get<3>(key), sub = std::get<4>(key);
+    SCOPED_TRACE(std::string(dm == 1 ? "portrait" : "landscape") + (mode == 2 ? " long-edge" : " short-edge") +
+                 " staple " + std::to_string(staple) + " edge " + std::to_string(edge) + " sub " + std::to_string(sub) +
+                 ": picture " + NameOf(sides.shown) + ", print " + NameOf(sides.printed));
+    if (sides.shown == sides.printed) {
+      ++agreed;
+      continue;
+    }
+    const auto at = [&](WORD st, int e, int s) { return results.at({dm, mode, st, e, s}); };
+    if (edge == 7) {
+      EXPECT_EQ(sides.printed, Bound::kNone) << "the print shifts for an edge code above 4";
+      EXPECT_EQ(sides.shown, at(0, -1, 0).shown) << "edge code 7 is drawn as the option off with staple code 0";
+    } else if (edge == 4) {
+      EXPECT_EQ(sides.printed, at(staple, 4, sub ^ 1).printed) << "the print tells sub-edges " << (sub & 2) << " and "
+                                                               << ((sub & 2) + 1) << " apart";
+      EXPECT_EQ(sides.shown, at(staple, sub, 0).shown) << "the picture does not take the sub-edge's row";
+    } else if (dm == 1 && edge == 1) {
+      EXPECT_EQ(sides.printed, at(staple, 0, 0).printed) << "the print's edge code 1 is not edge code 0's";
+    } else {
+      ASSERT_NE(staple, 0) << "a difference without a reason";
+      EXPECT_EQ(at(0, edge, sub).shown, at(0, edge, sub).printed) << "staple code 0 differs too";
+    }
+  }
+  // Most cases agree: every orientation and duplex mode without a finishing
+  // edge and with edge codes 0, 2 and 3 at staple code 0.
+  EXPECT_GE(agreed, 60);
 }

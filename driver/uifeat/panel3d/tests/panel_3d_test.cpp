@@ -5,11 +5,14 @@
 // painted device page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,6 +31,7 @@
 #include "printer_data_model_test_support.h"
 #include "uifeat/panel_3d.h"
 #include "uifeat/view3d_binding.h"
+#include "tests/bitmap_stream_pixels.h"
 #include "view3d_fixture.h"
 
 namespace {
@@ -462,6 +466,31 @@ TEST_F(Panel3DTest, AStoredNameOutsideTheDriverFolderIsNeverWritten) {
 }
 
 
+// A cache file name over 128 characters is not cut into the name of
+// another file: the picture is made, the cache is off and nothing is
+// stored or written.
+TEST_F(Panel3DTest, ACacheNameOverTheLimitTurnsTheCacheOff) {
+  const std::u16string word(130, u'L');
+  const std::u16string driver = u"Morvade " + word + u" Test";
+  UsePrinter(u"VQ3M84RE.DLL", driver.c_str());
+  UseSource(14);
+  {
+    CPanel3D panel(pd.get());
+    ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+    EXPECT_NE(panel.MediaPicture(), nullptr);
+    EXPECT_TRUE(panel.CacheDisabled());
+    EXPECT_STREQ(panel.CacheFileName(), "");
+  }
+  WCHAR name[260] = {};
+  DWORD cb = 520;
+  EXPECT_FALSE(pd->GetUserReg("Media3DBmpName", name, &cb));
+  for (const char* value : {"Media3DOptions", "Media3DBmpSize", "Media3DHighLight"}) EXPECT_EQ(UserDword(value), -1) << value;
+  std::error_code ec;
+  const std::filesystem::path folder = std::filesystem::path(zv::fs::ToHostPath(zvtest::DriverFolderFile(u"x"))).parent_path();
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    EXPECT_NE(entry.path().filename().string().rfind("LLLL", 0), 0u) << entry.path();
+}
+
 TEST_F(Panel3DTest, ADamagedStreamIsNotDrawn) {
   struct Case {
     const char16_t* drawer;
@@ -582,4 +611,36 @@ TEST_F(Panel3DTest, EnvironmentPictureIsMadeOnceWithTheModelsAlert) {
     EXPECT_EQ(Only(Calls(), {"RX3Da_GetBitmapStream"}).size(), nStreams);
   }
   std::filesystem::remove_all(zv::fs::ToHostPath(file), ec);
+}
+
+// ---- With the 3-D device view library -----------------------------------------
+
+// With "RX3D_DLL" 1 the panel binds the library built from Utility/view3d
+// (no stand-in in the way) and shows its drawing of the demo device's model
+// file for device class 1, model family 3: the background colour the panel
+// sets around a shaded device of many colours.
+TEST_F(Panel3DTest, WithRx3dDllTheLibraryDrawsTheDevice) {
+  InstallDeviceView(u"VQ310310.dat");
+  SetShared(u"RX3D_DLL", 1);
+  UsePrinter(u"VQ3D84RE.DLL");
+  pd->setup.dwInstalledOptions = 0;
+  UseSource(14);
+  constexpr COLORREF kBackground = RGB(0x62, 0x97, 0xC1);
+  CPanel3D panel(pd.get(), kBackground);
+  ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
+  EXPECT_NE(panel.Mode(), 0u);
+  ASSERT_NE(panel.MediaPicture(), nullptr);
+  const std::vector<uint32_t> pixels = uifeattest::StreamPixels(panel.MediaPicture(), panel.MediaPictureSize());
+  ASSERT_EQ(pixels.size(), 190u * 200u);
+  const uint32_t background = 0x6297C1u;
+  EXPECT_EQ(pixels.front(), background) << "a corner";
+  std::set<uint32_t> colours(pixels.begin(), pixels.end());
+  const auto device = std::count_if(pixels.begin(), pixels.end(), [&](uint32_t c) { return c != background; });
+  EXPECT_GT(device, static_cast<std::ptrdiff_t>(pixels.size() / 10)) << "the device is drawn";
+  EXPECT_GT(colours.size(), 6u) << "shaded, not flat";
+  // Painted on the page.
+  EXPECT_NE(PaintAndRead(panel, 95, 100, "device-real-3d"), CLR_INVALID);
+  // The other tests find neither.
+  for (const char16_t* file : {u"VQ310310.dat", u"VQ3D84RE.DLL"})
+    std::remove(zv::fs::ToHostPath(zvtest::DriverFolderFile(file)).string().c_str());
 }

@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
 #include "module_library_test_support.h"
+#include "platform/fs.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
@@ -66,8 +70,9 @@ class Panel3DTest : public ::testing::Test {
       HMODULE h = LoadLibraryW(zvtest::DriverFolderFile(drawer).c_str());
       ASSERT_NE(h, nullptr);
       m_loaded.push_back(h);
+      // The 3-D device view library itself keeps no call log.
       m_log = reinterpret_cast<PfnLog>(GetProcAddress(h, "ZvView3DLog"));
-      reinterpret_cast<PfnClear>(GetProcAddress(h, "ZvView3DClear"))();
+      if (const auto clear = reinterpret_cast<PfnClear>(GetProcAddress(h, "ZvView3DClear"))) clear();
     }
   }
   // Device class and model family go into bits 5-8 and 9-12 of the word at
@@ -93,6 +98,19 @@ class Panel3DTest : public ::testing::Test {
     head.dmDefaultSource = source;
     std::memcpy(dm.data(), &head, sizeof head);
     pd->UseDevMode(dm);
+  }
+  // The 3-D device view library and the driver package's data of it in the
+  // driver folder: the demo device's model file under `modelFile` (the name
+  // of a device class and model family) and the alert marker.
+  static void InstallDeviceView(const char16_t* modelFile) {
+    ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQ3D84RE.DLL"));
+    for (const auto& [from, to] : {std::pair{"demo_device.dat", modelFile}, {"Jt3DEX.dat", u"Jt3DEX.dat"}}) {
+      std::error_code ec;
+      std::filesystem::copy_file(std::filesystem::path(ZV_VIEW3D_DATA_DIR) / from,
+                                 zv::fs::ToHostPath(zvtest::DriverFolderFile(to)),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+      ASSERT_FALSE(ec) << from;
+    }
   }
   void ClearLog() { reinterpret_cast<PfnClear>(GetProcAddress(m_loaded.back(), "ZvView3DClear"))(); }
   std::vector<std::string> Calls() const {

@@ -23,6 +23,7 @@
 #include "platform/ximage.h"
 #include "preview/print_window2.h"
 #include "tests/main_fs_fixture.h"
+#include "uifeat/main_feature_set.h"
 #include "uifeat/print_window.h"
 #include "preview_job.h"
 #include "zvpreview_process.h"
@@ -142,7 +143,12 @@ TEST_F(PrintPreviewTest, SheetsAreShownAsTheUserWalksThemAndPrintPrints) {
   CPrintWindow window;
   driver.window = &window;
   ASSERT_TRUE(window.StartPreview(nullptr, &job, nullptr, nullptr));
-  EXPECT_TRUE(window.RunPreview(&driver, nullptr));
+  // The replays counted sides; the answered preview starts the main feature
+  // set's count again.
+  CMainFeatureSet features;
+  features.SetSideCount(7);
+  EXPECT_TRUE(window.RunPreview(&driver, &features));
+  EXPECT_EQ(features.GetSideCount(), 0);
   EXPECT_EQ(window.GetPageCount(), 3);
   EXPECT_EQ(driver.replayed, (std::vector<int>{0, 0, 1, 2, 2}));
 
@@ -171,7 +177,10 @@ TEST_F(PrintPreviewTest, CancelCancelsAndPosterSheetsComeFromTheUserDriver) {
   CPrintWindow window;
   driver.window = &window;
   ASSERT_TRUE(window.StartPreview(nullptr, &job, nullptr, nullptr));
-  EXPECT_FALSE(window.RunPreview(&driver, nullptr));
+  CMainFeatureSet features;
+  features.SetSideCount(3);
+  EXPECT_FALSE(window.RunPreview(&driver, &features));
+  EXPECT_EQ(features.GetSideCount(), 0) << "also after Cancel";
   EXPECT_EQ(window.GetPageCount(), 3);
   EXPECT_EQ(driver.replayed, (std::vector<int>{100, 101}));
 }

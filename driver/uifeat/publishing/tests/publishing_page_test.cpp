@@ -1,12 +1,14 @@
 // The Publishing page through the test driver: templates and texts, the
 // shortcut letters, the summary, the sections and their toggles, the page
 // lists, activation and the write-back, and the snapshots.
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "framework/modeldata/xml_model_header.h"
 #include "framework/tab_print.h"
 #include "platform/settings.h"
 #include "publishing/page_lists.h"
@@ -297,6 +299,35 @@ TEST(PublishingActivation, PdlClassSevenSwitchesEveryOptionOff) {
   EXPECT_EQ(w.Main()->Interleave.dwFlags & 1u, 0u);
   EXPECT_EQ(w.Main()->ChapterInsert.dwFlags & 1u, 0u);
   EXPECT_EQ(w.Main()->TabPrintSettings.bTabInsert, 0);
+}
+
+// A source the installed options leave out takes the model's default source;
+// a default past the source table (the test model names the automatic
+// source by its DEVMODE code 7 among six entries) gives the first installed
+// entry instead, so that +368 still names a source record. A cover source
+// that is not installed takes the same source.
+TEST(PublishingActivation, ASourceThatIsNotInstalledTakesAnEntryOfTheTable) {
+  const struct {
+    SHORT sDefault;  // the model header's default source
+    WORD wIndex;     // +368 afterwards
+    SHORT sCode;     // dmDefaultSource afterwards
+  } cases[] = {{1, 1, 14}, {0, 0, 4}, {7, 0, 4}, {6, 0, 4}, {-1, 0, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sDefault);
+    World w;
+    ASSERT_TRUE(w.Make());
+    ModelDataRecord* h = w.pd.GetModelHeader();
+    ASSERT_NE(h, nullptr);
+    std::memcpy(reinterpret_cast<BYTE*>(h) + offsetof(MDModelHeaderRecord, sDefMediaSource), &c.sDefault, 2);
+    w.Main()->Paper.wSourceIdx = 5;  // Auto Select: in no input entry code of the model
+    w.Dev()->dmDefaultSource = 7;
+    w.Main()->Cover.dwFlags = 1;
+    w.Main()->Cover.wSource = static_cast<WORD>((7u << 1) | 1u);
+    w.tab->DevModeChanged(&w.pd);
+    EXPECT_EQ(w.Main()->Paper.wSourceIdx, c.wIndex);
+    EXPECT_EQ(w.Dev()->dmDefaultSource, c.sCode);
+    EXPECT_EQ(w.Main()->Cover.wSource, static_cast<WORD>((c.sCode << 1) | 1));
+  }
 }
 
 TEST(PublishingActivation, TabInsertWithoutTabsRefusesButNotThroughTheCommands) {

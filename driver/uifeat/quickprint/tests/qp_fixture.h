@@ -78,6 +78,10 @@ class QpPrinterData : public tabtest::TabPrinterData {
   HANDLE GetPrinterHandle() override { return hPrinter ? hPrinter : TabPrinterData::GetPrinterHandle(); }
   bool HasWritePermission() override { return bWrite; }
   bool IsThisClient() override { return bClient; }
+  // Whether the user has run the printer's settings before (the per-user
+  // key exists); a test clears it for a user's first run.
+  bool bUserKey = true;
+  bool UserKeyExists(bool bCheck) override { return bCheck && bUserKey; }
   bool bMediumDpi = false;
   LONG screenWidth = 1024, screenHeight = 768;
   bool IsMediumDpiScreen() override { return bMediumDpi; }

@@ -466,6 +466,7 @@ TEST(QuickPrintPage, ItemPicturesByLanguage) {
       {"portuguese-brazil", 0x0416, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
       {"portuguese-portugal", 0x0816, qptest::kColourModel, {{0, 0}, {0, -15}, {0, 0}, {0, 0}, {0, 0}}},
       {"chinese", 0x00C0, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 15}, {0, 0}}},
+      {"korean", 0x0412, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
       {"english", 0x0409, qptest::kColourModel, {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}}},
   };
   const INT ids[5] = {1944, 1986, 1008, 1946, 1963};
@@ -475,7 +476,8 @@ TEST(QuickPrintPage, ItemPicturesByLanguage) {
     w.pd.wLanguage = c.language;
     ASSERT_TRUE(w.Open());
     // The 9-point East Asian item fonts need labels taller than the
-    // stand-in description's 10 units: no snapshot of those.
+    // default stand-in description's 10 units (the Korean description has
+    // labels of 11): no snapshot of the Chinese page.
     if ((c.language & 0xFF) != 0xC0) w.Snapshot(std::string("quickprint_pictures_") + c.what);
     auto size = [&](INT id) {
       RECT r{};

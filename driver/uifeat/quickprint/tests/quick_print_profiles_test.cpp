@@ -564,6 +564,40 @@ TEST(QuickPrintProfiles, TheFirstProfileOfAClientMarksItsUser) {
   }
 }
 
+// A user's first run makes the user's empty profile values and saves the
+// default DEVMODE with its per-user copy; the settings the sheet was opened
+// with stay (the save makes the default the printer data's DEVMODE). Later
+// runs do neither.
+TEST(QuickPrintProfiles, AUsersFirstRunSavesTheDefaultAndKeepsTheSheetsSettings) {
+  for (bool first : {true, false}) {
+    SCOPED_TRACE(first ? "first run" : "later run");
+    ProfileWorld w;
+    w.pd.bUserKey = !first;
+    w.pd.GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+    w.pd.GetDevModeW()->dmCopies = 7;
+    const DEVMODEW* before = w.pd.GetDevModeW();
+    MemoryProfileStore* store = w.OpenWith({Profile("Factory Defaults", 0), Profile("Draft", 2)});
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(w.pd.defaultSaves, first ? 1 : 0);
+    for (const char* name : {"ZvProfileCount", "ZvProfileData"}) {
+      const auto it = w.pd.userValues.find(name);
+      ASSERT_EQ(it != w.pd.userValues.end(), first) << name;
+      if (first) {
+        EXPECT_TRUE(it->second.empty()) << name;
+      }
+    }
+    EXPECT_EQ(w.pd.GetDevModeW()->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(w.pd.GetDevModeW()->dmCopies, 7);
+    // The page works on the DEVMODE the printer data holds now, and the
+    // sheet is told when it moved.
+    EXPECT_EQ(w.tab->GetMainBlock(),
+              reinterpret_cast<PDMAIN*>(w.pd.FindPrivateBlock(kPdMainId, kPdMainSubId)));
+    EXPECT_EQ(std::count(w.manager.calls.begin(), w.manager.calls.end(), "DevModeChanged") > 0,
+              first && w.pd.GetDevModeW() != before);
+    EXPECT_EQ(w.tab->ProfileCount(), 2u);
+  }
+}
+
 TEST(QuickPrintProfiles, AStoredDefaultDevModeOfAnotherSizeIsMadeAgainKeepingThePolicyFields) {
   for (int kind : {0, 1, 2}) {
     const bool sameSize = kind != 1;
@@ -689,7 +723,8 @@ TEST(QuickPrintApply, NothingSelectedChangesNothing) {
 }
 
 TEST(QuickPrintApply, TheLocksKeepTheirSettingsAcrossTheRestore) {
-  constexpr DWORD kDuplexLock = 1u << 14, kNupLock = 1u << 15, kJobLock = 1u << 16, kMonoLock = 1u << 7;
+  constexpr DWORD kDuplexLock = 1u << 14, kNupLock = 1u << 15, kJobLock = 1u << 16, kMonoLock = 1u << 7,
+                  kLeanPrintLock = 1u << 19;
   struct Row {
     const char* what;
     DWORD lock;
@@ -723,6 +758,40 @@ TEST(QuickPrintApply, TheLocksKeepTheirSettingsAcrossTheRestore) {
          m->Duplex.wDuplex = 3;
        },
        [](const PDMAIN* m, bool) { EXPECT_EQ(m->Duplex.wDuplex & 0x3FFF, 3); }},
+      // LeanPrint is offered on this colour model for a PDL of its class in
+      // black and white only (the rows' printer prints PCL XL), so both
+      // sides print in black and white and the level survives the page's
+      // own checks after the apply.
+      {"h LeanPrint kept on, profile off", kLeanPrintLock,
+       [](PDMAIN* m) {
+         m->Color.wColorMode = 2;
+         SetLeanPrintLevel(*m, 1);
+         m->LeanPrint.bLevel = 1;
+       },
+       [](PDMAIN* m) {
+         m->Color.wColorMode = 2;
+         SetLeanPrintLevel(*m, 0);
+         m->LeanPrint.bLevel = 0;
+       },
+       [](const PDMAIN* m, bool on) {
+         EXPECT_EQ(GetLeanPrintLevel(*m), on ? 1 : 0);
+         EXPECT_EQ(m->LeanPrint.bLevel, on ? 1 : 0);
+       }},
+      {"h LeanPrint kept off, profile on", kLeanPrintLock,
+       [](PDMAIN* m) {
+         m->Color.wColorMode = 2;
+         SetLeanPrintLevel(*m, 0);
+         m->LeanPrint.bLevel = 0;
+       },
+       [](PDMAIN* m) {
+         m->Color.wColorMode = 2;
+         SetLeanPrintLevel(*m, 1);
+         m->LeanPrint.bLevel = 1;
+       },
+       [](const PDMAIN* m, bool on) {
+         EXPECT_EQ(GetLeanPrintLevel(*m), on ? 0 : 1);
+         EXPECT_EQ(m->LeanPrint.bLevel, on ? 0 : 1);
+       }},
       {"i N-up kept 1, profile 2", kNupLock, [](PDMAIN* m) { m->Nup.wPagesPerSheet = 1; },
        [](PDMAIN* m) { m->Nup.wPagesPerSheet = 2; },
        [](const PDMAIN* m, bool on) { EXPECT_EQ(m->Nup.wPagesPerSheet, on ? 1 : 2); }},
@@ -758,6 +827,7 @@ TEST(QuickPrintApply, TheLocksKeepTheirSettingsAcrossTheRestore) {
       SCOPED_TRACE(std::string(r.what) + (on ? ", locked" : ", not locked"));
       ApplyWorld w;
       w.pd.Locks() = on ? r.lock : 0;
+      if (r.lock == kLeanPrintLock) w.pd.setup.bPdlId = 3;
       ASSERT_TRUE(w.Start());
       r.before(w.Main());
       w.restore.profile = [&](PDMAIN* m, DEVMODEW*) { r.profile(m); };
@@ -1095,6 +1165,14 @@ TEST(QuickPrintApply, ReturnOnTheApplyButtonAppliesOnce) {
   // The page's command disabled the button and cleared the list.
   EXPECT_FALSE(IsWindowEnabled(hApply));
   EXPECT_EQ(SendMessageW(w.tab->ProfileListWindow(), LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  // Tab on the focused button passes the focus on and ends the button's
+  // claim on Return; a Return it is not asked for is the dialog's again.
+  SendMessageW(hApply, WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(SendMessageW(hApply, WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
+  SendMessageW(hApply, WM_KEYDOWN, VK_TAB, 0);
+  zv::ui::PumpUntilIdle();
+  EXPECT_NE(SendMessageW(hApply, WM_GETDLGCODE, VK_RETURN, 0), DLGC_WANTALLKEYS);
+  EXPECT_EQ(w.restore.devmodeCalls, 1);
 }
 
 // ---- The selected profile's settings in the panel ----------------------------------------

@@ -22,6 +22,7 @@
 #include "platform/commctrl_listview.h"
 #include "platform/commctrl_updown.h"
 #include "platform/msgbox.h"
+#include "platform/settings.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
@@ -101,14 +102,14 @@ void Press(HWND h, INT id) {
   zv::ui::PumpUntilIdle();
 }
 
-// The colours (0xRRGGBB) inside the preview control, as the dialog shows them.
-std::vector<uint32_t> PreviewColours(HWND h) {
+// The colours (0xRRGGBB) of a rectangle in a control's client coordinates
+// (null: the screen's), as the dialog shows them.
+std::vector<uint32_t> ControlColours(HWND h, HWND control, RECT rc) {
   zv::ui::PumpUntilIdle();
   std::vector<uint32_t> pixels;
   int w = 0, hh = 0;
   if (!zv::ui::SnapshotPixels(h, false, &pixels, &w, &hh)) return {};
-  RECT rc = zv::ui::WindowRect(GetDlgItem(h, D::kPreview));
-  MapWindowPoints(nullptr, h, reinterpret_cast<POINT*>(&rc), 2);
+  MapWindowPoints(control, h, reinterpret_cast<POINT*>(&rc), 2);
   // The snapshot holds the whole window: the client area lies at the
   // client origin's offset from the window's corner.
   const RECT win = zv::ui::WindowRect(h);
@@ -116,12 +117,18 @@ std::vector<uint32_t> PreviewColours(HWND h) {
   ClientToScreen(h, &origin);
   const int dx = origin.x - win.left, dy = origin.y - win.top;
   std::vector<uint32_t> out;
-  for (int y = rc.top + 2; y < rc.bottom - 2; ++y)
-    for (int x = rc.left + 2; x < rc.right - 2; ++x) {
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) {
       const int px = x + dx, py = y + dy;
       if (px >= 0 && py >= 0 && px < w && py < hh) out.push_back(pixels[static_cast<size_t>(py) * w + px] & 0xFFFFFF);
     }
   return out;
+}
+
+// The colours inside the preview control.
+std::vector<uint32_t> PreviewColours(HWND h) {
+  const RECT rc = zv::ui::WindowRect(GetDlgItem(h, D::kPreview));
+  return ControlColours(h, nullptr, RECT{rc.left + 2, rc.top + 2, rc.right - 2, rc.bottom - 2});
 }
 
 class TabSettingsDlgTest : public uitest::PrinterHostTest {
@@ -493,6 +500,52 @@ TEST_F(TabSettingsDlgTest, TheTextColourFollowsTheDeviceKind) {
   s_->sColorChoice = 2;
   EXPECT_EQ(Run(change, true), 1);
   EXPECT_EQ(s_->dwTextColor, colour ? 0x0000FFu : 0xB3B3B3u);
+}
+
+// The list's keys reach it through the dialog's own procedure: a key moves
+// the focus as before. Before Vista a pressed key makes the focus rectangle
+// of a text-tab row reach back over the text column; from Vista on, and
+// before any key, the text cell looks the same.
+TEST_F(TabSettingsDlgTest, APressedKeyWidensTheFocusRectangleBeforeVista) {
+  Add(TextTab(3, u"One"));
+  Add(TextTab(7, u"Two"));
+  struct Case {
+    const char* os;
+    bool key;
+  };
+  const Case cases[] = {{"10.0.19045", false}, {"10.0.19045", true}, {"5.1.2600", false}, {"5.1.2600", true}};
+  std::vector<std::vector<uint32_t>> cells;
+  for (const Case& c : cases) {
+    zv::settings::Set("OsVersion", c.os);
+    Run([&](HWND h, D& dlg) {
+      HWND list = GetDlgItem(h, D::kList);
+      SetFocus(list);
+      zv::ui::PumpUntilIdle();
+      EXPECT_FALSE(dlg.WasKeyPressed());
+      if (c.key) {
+        zv::ui::Press(VK_DOWN);
+        zv::ui::PumpUntilIdle();
+        EXPECT_TRUE(dlg.WasKeyPressed()) << c.os;
+        EXPECT_EQ(zv::ui::ListViewSelection(list), std::vector<int>{1}) << "the list still takes its keys";
+        // The same row in every case: back to row 0 by the mouse.
+        ClickRow(h, 0);
+        SetFocus(list);
+      }
+      RECT text{};
+      text.top = 3;
+      text.left = LVIR_BOUNDS;
+      ASSERT_TRUE(SendMessageW(list, LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&text)));
+      InvalidateRect(list, nullptr, TRUE);
+      cells.push_back(ControlColours(h, list, text));
+      if (c.key && std::string(c.os) == "5.1.2600") Snapshot(h, "index-tab-settings-key-before-vista");
+    }, false);
+  }
+  zv::settings::Clear("OsVersion");
+  ASSERT_EQ(cells.size(), 4u);
+  ASSERT_FALSE(cells[0].empty());
+  EXPECT_EQ(cells[1], cells[0]) << "from Vista on a key changes nothing";
+  EXPECT_EQ(cells[2], cells[0]) << "before a key the rectangle is the mark cell's";
+  EXPECT_NE(cells[3], cells[0]) << "before Vista a key widens the rectangle over the text";
 }
 
 }  // namespace

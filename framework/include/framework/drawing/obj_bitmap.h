@@ -9,8 +9,10 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "framework/drawing_objects_api.h"
+#include "framework/page_rows.h"
 #include "platform/types.h"
 #include "platform/wingdi.h"
 
@@ -47,7 +49,7 @@ struct BitmapInfoBlock {
 };
 static_assert(offsetof(BitmapInfoBlock, colors) == offsetof(BitmapInfoBlock, header) + sizeof(BITMAPINFOHEADER));
 
-class CObjBitmap : public CApiObjBitmap {
+class CObjBitmap : public CApiObjBitmap, public CApiPageRows {
  public:
   CObjBitmap();
   ~CObjBitmap() override;
@@ -88,6 +90,18 @@ class CObjBitmap : public CApiObjBitmap {
   bool SetJPEGBits(const void* pData, DWORD cbData, DWORD dwOffset) override;
   bool SetTrueColorFormat() override;
 
+  // The page surface's row marks (other bitmaps keep none: every row counts
+  // as written). GetBits, SetBits and every change of format or storage mark
+  // the whole surface.
+  void* GetUnmarkedBits() override;
+  void MarkRows(LONG lTop, LONG lBottom) override;
+  void MarkAllRows() override { m_bAllMarked = true; }
+  bool AnyRowMarked(LONG lTop, LONG lBottom) override;
+  bool EraseMarkedRows(BYTE bFill) override;
+  bool AnyRowWritten() override;
+  void ClearRowMarks(BYTE bFill) override { ClearMarks(bFill); }
+  static constexpr LONG kRowsPerMark = 16;
+
  private:
   // Bytes the bits hold: the plain block, the heap buffer or the section.
   size_t BitsCapacity() const;
@@ -95,6 +109,21 @@ class CObjBitmap : public CApiObjBitmap {
   void FreeHeapBits();
   // Fills bits taken without their fill, before anything reads or writes them.
   void FillPending();
+
+  // Whether the marks stand for the memory: a page surface of plain memory
+  // whose format and bits are those the marks were cleared for.
+  bool MarksHold() const;
+  // No row marked; the unmarked rows hold bFill.
+  void ClearMarks(BYTE bFill);
+
+  std::vector<BYTE> m_rowMarks;
+  bool m_bAllMarked = true;
+  bool m_bMarksOn = false;
+  BYTE m_bMarksFill = 0xFF;
+  LONG m_lMarksWidth = 0;
+  LONG m_lMarksHeight = 0;
+  WORD m_wMarksBitCount = 0;
+  const void* m_pMarksBits = nullptr;
 
   bool m_bPlainMemory = false;
   bool m_bFillPending = false;

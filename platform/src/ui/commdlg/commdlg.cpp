@@ -1,7 +1,9 @@
 // Common dialogs answered from the test's script, with the checks Windows
 // makes of a file name, recorded in the call log.
 #include "platform/commdlg.h"
+#include "platform/commdlg_print.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -9,6 +11,8 @@
 
 #include "platform/com.h"
 #include "platform/fs.h"
+#include "platform/spooler.h"
+#include "platform/wingdi_print.h"
 #include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/screen.h"
@@ -26,6 +30,7 @@ struct Scripts {
   std::deque<zv::ui::ColorAnswer> colors;
   std::deque<zv::ui::FontAnswer> fonts;
   std::deque<zv::ui::FolderAnswer> folders;
+  std::deque<zv::ui::PrintAnswer> prints;
 };
 
 Scripts& Sc() {
@@ -278,8 +283,13 @@ void ScriptFolderDialogs(const std::vector<FolderAnswer>& answers) {
   std::lock_guard<std::mutex> lock(Sc().mu);
   Sc().folders.insert(Sc().folders.end(), answers.begin(), answers.end());
 }
+void ScriptPrintDialogs(const std::vector<PrintAnswer>& answers) {
+  std::lock_guard<std::mutex> lock(Sc().mu);
+  Sc().prints.insert(Sc().prints.end(), answers.begin(), answers.end());
+}
 void ClearCommonDialogScripts() {
   std::lock_guard<std::mutex> lock(Sc().mu);
+  Sc().prints.clear();
   Sc().files.clear();
   Sc().colors.clear();
   Sc().fonts.clear();
@@ -519,5 +529,163 @@ BOOL SHGetPathFromIDListW(PCIDLIST_ABSOLUTE pidl, LPWSTR pszPath) {
   }
   std::memcpy(pszPath, p + 6, n * 2);
   pszPath[n] = 0;
+  return TRUE;
+}
+
+// --- Printing ---------------------------------------------------------------------
+
+namespace {
+
+// A GlobalAlloc block holding the bytes; null when it cannot be had.
+HGLOBAL BlockOf(const void* bytes, size_t size) {
+  HGLOBAL block = GlobalAlloc(GHND, size);
+  void* p = block ? GlobalLock(block) : nullptr;
+  if (!p) {
+    if (block) GlobalFree(block);
+    return nullptr;
+  }
+  std::memcpy(p, bytes, size);
+  GlobalUnlock(block);
+  return block;
+}
+
+// The device a DEVNAMES block names (empty when none or damaged).
+std::u16string DevNamesDevice(HGLOBAL block) {
+  const SIZE_T size = block ? GlobalSize(block) : 0;
+  const auto* p = static_cast<const BYTE*>(block && size >= sizeof(DEVNAMES) ? GlobalLock(block) : nullptr);
+  if (!p) return {};
+  DEVNAMES names;
+  std::memcpy(&names, p, sizeof names);
+  std::u16string device;
+  const size_t chars = size / sizeof(char16_t);
+  if (names.wDeviceOffset < chars) {
+    const auto* text = reinterpret_cast<const char16_t*>(p) + names.wDeviceOffset;
+    device.assign(text, LenN(text, chars - names.wDeviceOffset));
+  }
+  GlobalUnlock(block);
+  return device;
+}
+
+// The caller's DEVMODE when it is one for the printer, else the printer's
+// default one (a bare DEVMODE naming it when the printer has none).
+std::vector<BYTE> DevModeFor(HGLOBAL given, const std::u16string& printer) {
+  const SIZE_T size = given ? GlobalSize(given) : 0;
+  if (size >= sizeof(DEVMODEW)) {
+    const auto* p = static_cast<const BYTE*>(GlobalLock(given));
+    if (p) {
+      DEVMODEW dm;
+      std::memcpy(&dm, p, sizeof dm);
+      const size_t whole = static_cast<size_t>(dm.dmSize) + dm.dmDriverExtra;
+      const std::u16string name(reinterpret_cast<const char16_t*>(dm.dmDeviceName), LenN(dm.dmDeviceName, 32));
+      std::vector<BYTE> kept;
+      if (dm.dmSize >= sizeof(DEVMODEW) && whole <= size && name == printer.substr(0, 31)) kept.assign(p, p + whole);
+      GlobalUnlock(given);
+      if (!kept.empty()) return kept;
+    }
+  }
+  std::vector<BYTE> dm;
+  HANDLE h = nullptr;
+  if (OpenPrinterW(printer.c_str(), &h, nullptr)) {
+    dm = zv::engine::PrinterDefaultDevMode(h);
+    ClosePrinter(h);
+  }
+  if (dm.size() < sizeof(DEVMODEW)) {
+    DEVMODEW bare{};
+    bare.dmSize = sizeof(DEVMODEW);
+    std::memcpy(bare.dmDeviceName, printer.data(), std::min<size_t>(printer.size(), 31) * sizeof(char16_t));
+    dm.assign(reinterpret_cast<const BYTE*>(&bare), reinterpret_cast<const BYTE*>(&bare) + sizeof bare);
+  }
+  return dm;
+}
+
+std::vector<BYTE> DevNamesFor(const std::u16string& printer, bool isDefault) {
+  const std::u16string driver = u"winspool";
+  std::vector<char16_t> text(sizeof(DEVNAMES) / sizeof(char16_t));
+  DEVNAMES names{};
+  names.wDriverOffset = static_cast<WORD>(text.size());
+  text.insert(text.end(), driver.begin(), driver.end());
+  text.push_back(0);
+  names.wDeviceOffset = static_cast<WORD>(text.size());
+  text.insert(text.end(), printer.begin(), printer.end());
+  text.push_back(0);
+  names.wOutputOffset = static_cast<WORD>(text.size());
+  text.push_back(0);
+  names.wDefault = isDefault ? DN_DEFAULTPRN : 0;
+  std::vector<BYTE> bytes(text.size() * sizeof(char16_t));
+  std::memcpy(bytes.data(), text.data(), bytes.size());
+  std::memcpy(bytes.data(), &names, sizeof names);
+  return bytes;
+}
+
+}  // namespace
+
+BOOL PrintDlgW(LPPRINTDLGW pd) {
+  t_error = 0;
+  if (!pd || pd->lStructSize != sizeof(PRINTDLGW)) {
+    t_error = CDERR_STRUCTSIZE;
+    return FALSE;
+  }
+  const char* name = "PrintDlgW";
+  const std::vector<std::u16string> printers = zv::spooler::ListPrinters();
+  if ((pd->Flags & PD_RETURNDEFAULT) && (pd->hDevMode || pd->hDevNames)) {
+    t_error = PDERR_RETDEFFAILURE;
+    return FALSE;
+  }
+  if (printers.empty()) {
+    t_error = PDERR_NODEFAULTPRN;
+    Record(name, pd->hwndOwner, pd->Flags, "", "no printers");
+    return FALSE;
+  }
+  // The printer the dialog starts with: the one the caller names, else the
+  // default one.
+  std::u16string start = DevNamesDevice(pd->hDevNames);
+  if (std::find(printers.begin(), printers.end(), start) == printers.end()) start = printers.front();
+  const std::string what = ", initial \"" + U8(start) + "\"";
+  zv::ui::PrintAnswer a;
+  if (pd->Flags & PD_RETURNDEFAULT) {
+    a.printer = printers.front();
+  } else if (!Pending(Sc().prints) && zv::wm::PersonAnswers()) {
+    a.ok = zv::cdlg::AskPrinter(pd->hwndOwner, printers, start, &a.printer);
+  } else if (!Take(Sc().prints, &a)) {
+    a.ok = false;
+  }
+  if (!a.ok) {
+    Record(name, pd->hwndOwner, pd->Flags, what, "cancel");
+    return FALSE;
+  }
+  const std::u16string printer = a.printer.empty() ? start : a.printer;
+  if (std::find(printers.begin(), printers.end(), printer) == printers.end()) {
+    t_error = PDERR_PRINTERNOTFOUND;
+    Record(name, pd->hwndOwner, pd->Flags, what, "no printer \"" + U8(printer) + "\"");
+    return FALSE;
+  }
+  const std::vector<BYTE> devmode = DevModeFor(pd->hDevMode, printer);
+  const std::vector<BYTE> devnames = DevNamesFor(printer, printer == printers.front());
+  HGLOBAL dm = BlockOf(devmode.data(), devmode.size());
+  HGLOBAL dn = dm ? BlockOf(devnames.data(), devnames.size()) : nullptr;
+  if (!dn) {
+    if (dm) GlobalFree(dm);
+    t_error = CDERR_MEMALLOCFAILURE;
+    return FALSE;
+  }
+  HDC dc = nullptr;
+  if (pd->Flags & (PD_RETURNDC | PD_RETURNIC)) {
+    DEVMODEW head;
+    std::memcpy(&head, devmode.data(), sizeof head);
+    dc = CreateDCW(u"WINSPOOL", printer.c_str(), nullptr, &head);
+    if (!dc) {
+      GlobalFree(dm);
+      GlobalFree(dn);
+      t_error = PDERR_CREATEICFAILURE;
+      Record(name, pd->hwndOwner, pd->Flags, what, "no DC for \"" + U8(printer) + "\"");
+      return FALSE;
+    }
+  }
+  if (pd->hDevMode) GlobalFree(pd->hDevMode);
+  if (pd->hDevNames) GlobalFree(pd->hDevNames);
+  pd->hDevMode = dm;
+  pd->hDevNames = dn;
+  if (dc) pd->hDC = dc;
+  Record(name, pd->hwndOwner, pd->Flags, what, "\"" + U8(printer) + "\"");
   return TRUE;
 }

@@ -103,4 +103,8 @@ struct FolderSetup {
 };
 bool AskFolder(const FolderSetup& setup, std::u16string* chosen);
 
+// The printers listed, `start` selected; the one selected at OK.
+bool AskPrinter(HWND owner, const std::vector<std::u16string>& printers, const std::u16string& start,
+                std::u16string* chosen);
+
 }  // namespace zv::cdlg

@@ -67,26 +67,29 @@ SIZE ImageSize(HIMAGELIST il) {
   return SIZE{0, 0};
 }
 
-int TextHeight(HWND h, const ItemView& s) {
+// Texts are measured on a memory DC with the view's font: a window DC
+// would copy the window's pixels in and out for nothing, and the views
+// measure on every layout, paint and hit test.
+int TextHeight(HWND, const ItemView& s) {
   int textH = 13;
-  if (HDC dc = GetDC(h)) {
+  if (HDC dc = CreateCompatibleDC(nullptr)) {
     TEXTMETRICW tm{};
     HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
     if (GetTextMetricsW(dc, &tm)) textH = tm.tmHeight;
     SelectObject(dc, old);
-    ReleaseDC(h, dc);
+    DeleteDC(dc);
   }
   return textH;
 }
 
-int TextWidth(HWND h, const ItemView& s, const std::u16string& text) {
-  HDC dc = GetDC(h);
+int TextWidth(HWND, const ItemView& s, const std::u16string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return 0;
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(s.font));
   SIZE sz{0, 0};
   GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
   SelectObject(dc, old);
-  ReleaseDC(h, dc);
+  DeleteDC(dc);
   return sz.cx;
 }
 

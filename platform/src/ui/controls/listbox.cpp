@@ -4,8 +4,9 @@
 // lists without strings), item data, a vertical scroll bar kept in step
 // with the items and a horizontal one for the horizontal extent, keys
 // (arrows, Home/End, PgUp/PgDn, Shift and Ctrl in extended lists, typing
-// the start of an item) and the mouse. The same procedure serves the
-// "ComboLBox" class, the list of a combo box.
+// the start of an item) and the mouse; multi-column lists (LBS_MULTICOLUMN,
+// LB_SETCOLUMNWIDTH) laid out in columns that scroll across. The same
+// procedure serves the "ComboLBox" class, the list of a combo box.
 #include <algorithm>
 #include <new>
 #include <string>
@@ -46,6 +47,7 @@ struct ListBox {
   int top = 0;
   int itemHeight = 0;
   int extent = 0;  // horizontal extent
+  int columnWidth = 0;  // LB_SETCOLUMNWIDTH of a multi-column list (0: the default)
   int hpos = 0;
   HFONT font = nullptr;
   bool focus = false;
@@ -128,6 +130,26 @@ int ClientHeight(HWND h) {
   return rc.bottom - rc.top;
 }
 
+// A multi-column list (LBS_MULTICOLUMN, rows of one height) fills its
+// columns top down, one after the other from the left; its top index is
+// the first item of the first column shown, and it scrolls by columns.
+constexpr UINT kSetColumnWidth = 0x0195;  // LB_SETCOLUMNWIDTH
+constexpr int kDefaultColumnWidth = 120;
+bool MultiColumn(DWORD style) { return (style & LBS_MULTICOLUMN) && !(style & LBS_OWNERDRAWVARIABLE); }
+int RowsPerColumn(HWND h, const ListBox& lb) {
+  return std::max(1, lb.itemHeight > 0 ? ClientHeight(h) / lb.itemHeight : 1);
+}
+int ColumnWidthOf(const ListBox& lb) { return lb.columnWidth > 0 ? lb.columnWidth : kDefaultColumnWidth; }
+int ColumnCount(HWND h, const ListBox& lb) {
+  const int rows = RowsPerColumn(h, lb);
+  return (Count(lb) + rows - 1) / rows;
+}
+int VisibleColumns(HWND h, const ListBox& lb) {
+  RECT rc{};
+  GetClientRect(h, &rc);
+  return std::max(1, static_cast<int>(rc.right) / ColumnWidthOf(lb));
+}
+
 // Items wholly visible from the top index (at least one).
 int PageCount(HWND h, const ListBox& lb) {
   const DWORD style = Style(h);
@@ -146,6 +168,7 @@ int PageCount(HWND h, const ListBox& lb) {
 int MaxTop(HWND h, const ListBox& lb) {
   const DWORD style = Style(h);
   const int ch = ClientHeight(h);
+  if (MultiColumn(style)) return std::max(0, ColumnCount(h, lb) - VisibleColumns(h, lb)) * RowsPerColumn(h, lb);
   if (!(style & LBS_OWNERDRAWVARIABLE)) {
     const int page = std::max(1, lb.itemHeight > 0 ? ch / lb.itemHeight : 1);
     return std::max(0, Count(lb) - page);
@@ -159,6 +182,11 @@ RECT ItemRect(HWND h, const ListBox& lb, int i) {
   RECT rc{};
   GetClientRect(h, &rc);
   const DWORD style = Style(h);
+  if (MultiColumn(style)) {
+    const int rows = RowsPerColumn(h, lb), cx = ColumnWidthOf(lb);
+    const int col = i / rows - lb.top / rows, row = i % rows;
+    return RECT{col * cx, row * lb.itemHeight, (col + 1) * cx, (row + 1) * lb.itemHeight};
+  }
   int y = 0;
   if (style & LBS_OWNERDRAWVARIABLE) {
     if (i >= lb.top)
@@ -179,6 +207,17 @@ int ItemAt(HWND h, const ListBox& lb, POINT p, bool* outside) {
   *outside = p.x < rc.left || p.x >= rc.right || p.y < rc.top || p.y >= rc.bottom;
   if (lb.items.empty()) return -1;
   const DWORD style = Style(h);
+  if (MultiColumn(style)) {
+    const int rows = RowsPerColumn(h, lb);
+    const int col = lb.top / rows + std::max(0, static_cast<int>(p.x)) / ColumnWidthOf(lb);
+    const int row = std::clamp(static_cast<int>(p.y) / std::max(1, lb.itemHeight), 0, rows - 1);
+    const int i = col * rows + row;
+    if (i >= Count(lb)) {
+      *outside = true;
+      return Count(lb) - 1;
+    }
+    return i;
+  }
   if (p.y < 0) return std::max(0, lb.top - 1);
   int y = 0;
   for (int i = lb.top; i < Count(lb); ++i) {
@@ -194,13 +233,24 @@ void UpdateScroll(HWND h, ListBox& lb) {
   lb.scrollGuard = true;
   const DWORD style = Style(h);
   const UINT keep = (style & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0u;
-  if (lb.vbar) {
+  if (lb.vbar && MultiColumn(style)) {
+    // A multi-column list scrolls across only.
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, 0, 0, 0, 0};
+    SetScrollInfo(h, SB_VERT, &si, TRUE);
+  } else if (lb.vbar) {
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, Count(lb) - 1),
                   static_cast<UINT>(PageCount(h, lb)), lb.top, 0};
     if (lb.items.empty()) si.nPage = 0;
     SetScrollInfo(h, SB_VERT, &si, TRUE);
   }
-  if (lb.hbar) {
+  if (lb.hbar && MultiColumn(style)) {
+    // Columns: the position is the first column shown.
+    const int rows = RowsPerColumn(h, lb);
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, ColumnCount(h, lb) - 1),
+                  static_cast<UINT>(VisibleColumns(h, lb)), lb.top / rows, 0};
+    if (ColumnCount(h, lb) <= VisibleColumns(h, lb) && !keep) si.nMax = 0;
+    SetScrollInfo(h, SB_HORZ, &si, TRUE);
+  } else if (lb.hbar) {
     RECT rc{};
     GetClientRect(h, &rc);
     SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | keep, 0, std::max(0, lb.extent - 1),
@@ -214,6 +264,7 @@ void UpdateScroll(HWND h, ListBox& lb) {
 
 void SetTop(HWND h, ListBox& lb, int top) {
   top = std::clamp(top, 0, MaxTop(h, lb));
+  if (MultiColumn(Style(h))) top -= top % RowsPerColumn(h, lb);
   if (top == lb.top) return;
   lb.top = top;
   UpdateScroll(h, lb);
@@ -222,6 +273,13 @@ void SetTop(HWND h, ListBox& lb, int top) {
 
 void EnsureVisible(HWND h, ListBox& lb, int i) {
   if (i < 0 || i >= Count(lb)) return;
+  if (MultiColumn(Style(h))) {
+    const int rows = RowsPerColumn(h, lb), visible = VisibleColumns(h, lb);
+    const int col = i / rows, first = lb.top / rows;
+    if (col < first) SetTop(h, lb, col * rows);
+    else if (col >= first + visible) SetTop(h, lb, (col - visible + 1) * rows);
+    return;
+  }
   if (i < lb.top) {
     SetTop(h, lb, i);
     return;
@@ -467,9 +525,10 @@ void Paint(HWND h, HDC dc, ListBox& lb) {
   if (!brush) brush = GetSysColorBrush(COLOR_WINDOW);
   FillRect(dc, &rc, brush);
   HGDIOBJ old = SelectObject(dc, zv::look::FontOr(lb.font));
+  const bool columns = MultiColumn(style);
   for (int i = lb.top; i < Count(lb); ++i) {
     RECT ir = ItemRect(h, lb, i);
-    if (ir.top >= rc.bottom) break;
+    if (columns ? ir.left >= rc.right : ir.top >= rc.bottom) break;
     PaintItem(h, dc, lb, i, ir, style, enabled);
   }
   // An empty list with the focus shows the focus on its first line.
@@ -524,9 +583,13 @@ void KeyDown(HWND h, ListBox& lb, WPARAM vk) {
   if (GetKeyState(VK_SHIFT) < 0) mods |= zv::look::kPushed;
   if (GetKeyState(VK_CONTROL) < 0) mods |= zv::look::kFocus;
   int target;
+  // Left and right go a column in a multi-column list.
+  const int across = MultiColumn(style) ? RowsPerColumn(h, lb) : 1;
   switch (vk) {
-    case VK_UP: case VK_LEFT: target = cur < 0 ? 0 : cur - 1; break;
-    case VK_DOWN: case VK_RIGHT: target = cur < 0 ? 0 : cur + 1; break;
+    case VK_UP: target = cur < 0 ? 0 : cur - 1; break;
+    case VK_LEFT: target = cur < 0 ? 0 : cur - across; break;
+    case VK_DOWN: target = cur < 0 ? 0 : cur + 1; break;
+    case VK_RIGHT: target = cur < 0 ? 0 : cur + across; break;
     case VK_PRIOR: target = cur < 0 ? 0 : cur - std::max(1, page - 1); break;
     case VK_NEXT: target = cur < 0 ? 0 : cur + std::max(1, page - 1); break;
     case VK_HOME: target = 0; break;
@@ -678,6 +741,25 @@ void Scroll(HWND h, ListBox& lb, bool vertical, int code, int thumb) {
       case SB_ENDSCROLL:
         lb.scrolling = false;
         if (lb.popup && IsWindowVisible(h)) SetCapture(h);
+        return;
+      default: return;
+    }
+    SetTop(h, lb, top);
+    return;
+  }
+  if (MultiColumn(Style(h))) {
+    const int rows = RowsPerColumn(h, lb), page = VisibleColumns(h, lb) * rows;
+    int top = lb.top;
+    switch (code) {
+      case SB_LINELEFT: top -= rows; break;
+      case SB_LINERIGHT: top += rows; break;
+      case SB_PAGELEFT: top -= page; break;
+      case SB_PAGERIGHT: top += page; break;
+      case SB_THUMBTRACK: case SB_THUMBPOSITION: top = thumb * rows; break;
+      case SB_LEFT: top = 0; break;
+      case SB_RIGHT: top = Count(lb); break;
+      case SB_ENDSCROLL:
+        lb.scrolling = false;
         return;
       default: return;
     }
@@ -924,6 +1006,12 @@ LRESULT ListBoxProc(HWND h, UINT m, WPARAM w, LPARAM l) {
       return 0;
     case LB_GETHORIZONTALEXTENT:
       return b.extent;
+    case kSetColumnWidth:
+      b.columnWidth = std::max(0, static_cast<int>(w));
+      SetTop(h, b, b.top);
+      UpdateScroll(h, b);
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
     case LB_SETCARETINDEX: {
       const int i = static_cast<int>(w);
       if (i < 0 || i >= Count(b)) return LB_ERR;

@@ -15,6 +15,11 @@
 // parent as LVN_KEYDOWN, then arrows, Home, End, Page Up and Down move the
 // focus (Shift extends, Ctrl moves the focus alone), space toggles check
 // boxes (Ctrl+space the selection) and F2 edits the label.
+//
+// An owner-drawn report view (LVS_OWNERDRAWFIXED) asks its parent for the
+// row height once (WM_MEASUREITEM, again after WM_SETFONT and a style
+// change) and leaves each row's drawing to the parent (WM_DRAWITEM with the
+// whole row's rectangle, ODA_DRAWENTIRE, the selected and focus states).
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -28,6 +33,7 @@
 #include "platform/wingdi_text.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_listbox.h"
 #include "platform/winuser_metrics.h"
 #include "platform/winuser_scrollbar.h"
 #include "ui/controls/controls.h"
@@ -40,6 +46,8 @@ namespace {
 
 constexpr UINT_PTR kEditTimer = 0x4C56;  // "LV"
 constexpr int kMaxItems = 100000000;
+// The owner-draw control type of a list view.
+constexpr UINT kOdtListView = 102;
 
 struct Cell {
   std::u16string text;
@@ -89,6 +97,8 @@ struct ListView : ItemView {
   // The item of the press under way.
   int pressItem = -1;
   bool pressDeferredSelect = false;
+  // The owner's row height of an owner-drawn report view (0: not asked).
+  int ownerRowH = 0;
 };
 
 ListView* Get(HWND h) { return reinterpret_cast<ListView*>(GetWindowLongPtrW(h, 0)); }
@@ -99,6 +109,7 @@ int Count(const ListView& s) { return static_cast<int>(s.items.size()); }
 // inside any notification, its state going with it.
 bool Alive(HWND h, const ListView& s) { return Get(h) == &s; }
 bool Valid(const ListView& s, int i) { return i >= 0 && i < Count(s); }
+bool OwnerDrawn(HWND h) { return View(h) == LVS_REPORT && (Style(h) & LVS_OWNERDRAWFIXED); }
 
 // --- Notifications -------------------------------------------------------
 
@@ -213,6 +224,7 @@ Metrics Measure(HWND h, const ListView& s) {
   m.large = ImageSize(s.images[LVSIL_NORMAL]);
   m.state = ImageSize(StateImages(s));
   m.rowH = std::max({m.textH + 3, static_cast<int>(m.small.cy) + 1, static_cast<int>(m.state.cy) + 1});
+  if (s.ownerRowH > 0 && OwnerDrawn(h)) m.rowH = s.ownerRowH;
   GetClientRect(h, &m.client);
   if (s.header && View(h) == LVS_REPORT && IsWindowVisible(s.header)) {
     RECT hr{};
@@ -535,7 +547,47 @@ void DrawText1(HDC dc, const std::u16string& t, RECT r, int fmt) {
   if (r.right > r.left) DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &r, f);
 }
 
+// The owner's row height of an owner-drawn report view: what the parent
+// answers to WM_MEASUREITEM, starting from the text's row height.
+void AskRowHeight(HWND h, ListView& s) {
+  s.ownerRowH = 0;
+  if (!OwnerDrawn(h)) return;
+  MEASUREITEMSTRUCT mis{};
+  mis.CtlType = kOdtListView;
+  mis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+  mis.itemHeight = static_cast<UINT>(TextHeight(h, s) + 3);
+  RECT rc{};
+  GetClientRect(h, &rc);
+  mis.itemWidth = static_cast<UINT>(rc.right);
+  const UINT asked = mis.itemHeight;
+  if (HWND parent = GetParent(h)) SendMessageW(parent, WM_MEASUREITEM, mis.CtlID, reinterpret_cast<LPARAM>(&mis));
+  if (Get(h) != &s) return;
+  s.ownerRowH = std::clamp(static_cast<int>(mis.itemHeight > 0 ? mis.itemHeight : asked), 1, 255);
+}
+
+// An owner-drawn row: the parent draws it whole.
+void OwnerDrawItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i) {
+  const Item& it = s.items[i];
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = kOdtListView;
+  dis.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
+  dis.itemID = static_cast<UINT>(i);
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.itemState = ((it.state & LVIS_SELECTED) ? ODS_SELECTED : 0u) |
+                  ((it.state & LVIS_FOCUSED) && s.focused ? ODS_FOCUS : 0u) |
+                  (IsWindowEnabled(h) ? 0u : ODS_DISABLED);
+  dis.hwndItem = h;
+  dis.hDC = dc;
+  dis.rcItem = ItemBox(h, s, m, i);
+  dis.itemData = static_cast<ULONG_PTR>(it.lParam);
+  if (HWND parent = GetParent(h)) SendMessageW(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+}
+
 void PaintItem(HWND h, ListView& s, const Metrics& m, HDC dc, int i, DWORD itemFlags, NMLVCUSTOMDRAW& cd) {
+  if (OwnerDrawn(h)) {
+    OwnerDrawItem(h, s, m, dc, i);
+    return;
+  }
   const Parts p = PartsOf(h, s, m, i);
   const UINT view = View(h);
   // Copies: the parent's answers below may change the list.
@@ -1420,6 +1472,7 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
     case WM_CREATE:
       s->unicode = AskNotifyFormat(h, GetParent(h));
       MakeHeader(h, *s);
+      AskRowHeight(h, *s);
       return 0;
     case WM_DESTROY:
       if (s->label.edit) EndEdit(h, *s, false);
@@ -1450,6 +1503,7 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
       s->font = reinterpret_cast<HFONT>(w);
       if (s->header) SendMessageW(s->header, WM_SETFONT, w, l);
       LayOutHeader(h, *s);
+      AskRowHeight(h, *s);
       if (LOWORD(l)) InvalidateRect(h, nullptr, TRUE);
       return 0;
     case WM_SIZE: LayOutHeader(h, *s); InvalidateRect(h, nullptr, TRUE); return 0;
@@ -1457,6 +1511,7 @@ LRESULT ListViewMessage(HWND h, UINT msg, WPARAM w, LPARAM l) {
       if (w == static_cast<WPARAM>(GWL_STYLE)) {
         MakeHeader(h, *s);
         LayOutHeader(h, *s);
+        AskRowHeight(h, *s);
         InvalidateRect(h, nullptr, TRUE);
       }
       return 0;

@@ -169,7 +169,8 @@ void CheckButton(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsign
 }
 
 void GroupBox(HDC dc, RECT rc, const std::u16string& text, HFONT font, unsigned state, HBRUSH background) {
-  FillRect(dc, &rc, background ? background : GetSysColorBrush(COLOR_BTNFACE));
+  // Only the frame and the caption: the inside belongs to the controls the
+  // group holds, which a repaint of the group alone must not cover.
   RECT m = Measure(dc, text.empty() ? u"X" : text, font, DT_SINGLELINE);
   const int h = m.bottom - m.top;
   RECT frame{rc.left, rc.top + h / 2, rc.right, rc.bottom};

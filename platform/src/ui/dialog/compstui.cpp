@@ -218,6 +218,9 @@ LONG RunPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lP
   zv::psh::SheetOptions options;
   // The spooler's sheet: Apply is there whatever the header says.
   options.keepApply = true;
+  // A callback that answers CPSUICB_ACTION_NO_APPLY_EXIT refuses the round
+  // (its settings could not be applied): the sheet stays open with its
+  // changes, and the groups after it are not asked.
   options.applied = [s](HWND, HWND page, bool) {
     for (auto& g : s->groups) {
       if (!g->callback) continue;
@@ -230,8 +233,9 @@ LONG RunPropertySheetUI(HWND hWndOwner, PFNPROPSHEETUI pfnPropSheetUI, LPARAM lP
       p.pCurItem = g->optItems;
       p.UserData = g->userData;
       p.Result = CPSUI_OK;
-      g->callback(&p);
+      if (g->callback(&p) == CPSUICB_ACTION_NO_APPLY_EXIT) return false;
     }
+    return true;
   };
   const INT_PTR shown = zv::psh::RunSheet(h, options);
   if (shown < 0) return finish(ERR_CPSUI_CREATEPROPPAGE_FAILED, false);

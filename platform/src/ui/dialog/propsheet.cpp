@@ -392,14 +392,15 @@ bool ApplyPages(Sheet& s, bool ok) {
     if (r == PSNRET_INVALID_NOCHANGEPAGE) return false;
   }
   if (!IsWindow(s.hwnd) || s.ended) return false;
+  if (s.options.applied) {
+    HWND page = s.current >= 0 ? s.pages[static_cast<size_t>(s.current)].hwnd : nullptr;
+    if (!s.options.applied(s.hwnd, page, ok)) return false;
+    if (!IsWindow(s.hwnd) || s.ended) return false;
+  }
   s.applied = true;
   s.changed.clear();
   if (s.apply) EnableWindow(s.apply, FALSE);
-  if (s.options.applied) {
-    HWND page = s.current >= 0 ? s.pages[static_cast<size_t>(s.current)].hwnd : nullptr;
-    s.options.applied(s.hwnd, page, ok);
-  }
-  return IsWindow(s.hwnd) && !s.ended;
+  return true;
 }
 
 void PressOk(Sheet& s) {

@@ -16,8 +16,10 @@ bool SheetKeys(HWND hDlg, const MSG& m);
 
 struct SheetOptions {
   // Called once the pages accepted PSN_APPLY (OK: ok true; Apply: false),
-  // with the sheet and its current page.
-  std::function<void(HWND sheet, HWND page, bool ok)> applied;
+  // with the sheet and its current page. False refuses the round as a page
+  // may: the sheet stays open, its pages still changed, and the round does
+  // not count as applied.
+  std::function<bool(HWND sheet, HWND page, bool ok)> applied;
   // Apply stays whatever the header's flags say.
   bool keepApply = false;
 };

@@ -28,6 +28,7 @@ struct Input {
   BYTE async[256] = {};  // 0x80 down, 0x01 toggled
   BYTE sync[256] = {};
   HCURSOR current = nullptr;
+  int showCount = 0;  // ShowCursor's display count
   HWND tracked = nullptr;  // TME_LEAVE
   DWORD trackFlags = 0;
   HWND lastOver = nullptr;
@@ -544,6 +545,26 @@ HCURSOR GetCursor() {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
   return In().current;
+}
+
+int ShowCursor(BOOL bShow) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return bShow ? ++In().showCount : --In().showCount;
+}
+
+BOOL GetCursorInfo(PCURSORINFO pci) {
+  if (!pci || pci->cbSize != sizeof(CURSORINFO)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mu);
+  const Input& in = In();
+  pci->flags = in.showCount >= 0 ? CURSOR_SHOWING : 0;
+  pci->hCursor = in.current;
+  pci->ptScreenPos = in.cursor;
+  return TRUE;
 }
 
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName) {

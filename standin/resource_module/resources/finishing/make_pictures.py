@@ -66,6 +66,11 @@ def draw(kind, ink, accent, p):
         else:
             rect(p, 16, 21, 40, 23, accent, True)
             rect(p, 16, 29, 40, 31, accent, True)
+    elif kind == "feededge":
+        sheet(p, ink)
+        rect(p, 16, 6, 20, 38, accent, True)
+        for y in (14, 22, 30):
+            rect(p, 6, y, 14, y + 2, ink, True)
     elif kind == "rotate":
         rect(p, 14, 24, 38, 30, accent, True)
         rect(p, 14, 24, 38, 30, ink)
@@ -119,6 +124,17 @@ def main():
         p = [[ground] * W for _ in range(H)]
         draw("staple", ink, accent, p)
         name = f"staple_{state}.png"
+        (out / name).write_bytes(png(p))
+        lines.append(f"RESOURCE PNGS {pid} FILE finishing/{name}")
+    # The feed-edge picture: on under the cursor, on, off under the cursor,
+    # off, read-only on, off and unavailable.
+    edge = {50747: "chosen_hot", 50748: "chosen", 50749: "hot", 50750: "normal", 50751: "locked_chosen",
+            50752: "locked"}
+    for pid, state in edge.items():
+        ground, ink, accent = STATES[state]
+        p = [[ground] * W for _ in range(H)]
+        draw("feededge", ink, accent, p)
+        name = f"feededge_{state}.png"
         (out / name).write_bytes(png(p))
         lines.append(f"RESOURCE PNGS {pid} FILE finishing/{name}")
     # The fold pictures: read-only on, read-only off (also locked), on, on

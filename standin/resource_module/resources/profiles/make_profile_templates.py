@@ -20,16 +20,17 @@ PAGE_CONTROLS = """\
   LTEXT "", 1010, 7, 7, 230, 8
   AUTORADIOBUTTON "Shared profiles", 1016, 7, 19, 100, 10, WS_GROUP | WS_TABSTOP
   AUTORADIOBUTTON "My profiles", 1017, 112, 19, 100, 10
-  LTEXT "", 1061, 7, 33, 170, 8
-  CONTROL "", 1149, "SysListView32", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP, 7, 43, 170, 116
-  PUSHBUTTON "", 110, 184, 43, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 106, 184, 60, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 108, 184, 77, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 113, 184, 94, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 107, 184, 111, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 109, 184, 128, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 111, 184, 145, 70, 14, WS_TABSTOP
-  PUSHBUTTON "", 5103, 261, 43, 62, 14, WS_TABSTOP
+  LTEXT "", 1061, 7, 33, 178, 8
+  CONTROL "", 1149, "SysListView32", LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | LVS_OWNERDRAWFIXED | WS_BORDER | WS_TABSTOP, 7, 43, 178, 116
+  PUSHBUTTON "", 110, 189, 43, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 106, 189, 60, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 108, 189, 77, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 113, 189, 94, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 107, 189, 111, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 109, 189, 128, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 111, 189, 145, 70, 14, WS_TABSTOP
+  PUSHBUTTON "", 5103, 263, 43, 60, 14, WS_TABSTOP
+  CONTROL "", 1346, "Static", SS_LEFT | NOT WS_VISIBLE, 263, 66, 60, 62
   LTEXT "", 1057, 7, 165, 100, 8
   LTEXT "", 1037, 7, 175, 316, 18
   CONTROL "", 1074, "SysListView32", LVS_REPORT | LVS_NOSORTHEADER | WS_BORDER, 7, 196, 316, 42
@@ -49,7 +50,7 @@ DIALOG_CONTROLS = """\
   LTEXT "", 1041, 7, 26, 50, 8
   EDITTEXT 1037, 60, 24, 193, 26, ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL | WS_TABSTOP
   LTEXT "", 1040, 7, 56, 50, 8
-  LISTBOX 1042, 60, 56, 44, 31, LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP
+  LISTBOX 1042, 60, 55, 193, 38, LBS_OWNERDRAWFIXED | LBS_MULTICOLUMN | LBS_NOTIFY | WS_HSCROLL | WS_BORDER | WS_TABSTOP
   LTEXT "", 1043, 7, 98, 50, 8
   COMBOBOX 181, 60, 96, 110, 120, CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP
   LTEXT "", 1058, 176, 98, 70, 8, NOT WS_VISIBLE
@@ -157,9 +158,13 @@ def main():
         out.append("BEGIN")
         out.extend(EDIT_CONTROLS.rstrip("\n").split("\n"))
         out.append("END")
-    out.append("# The 45 profile icons of the add/edit dialog (the Quick Print pictures).")
+    out.append("# The page's picture, drawn by the page into the place of control 1346")
+    out.append("# (profiles/make_profile_pictures.py).")
+    out.append("BITMAP 1066 profiles/page_1066.bmp")
+    out.append("# The 45 profile icons of the page's rows and the add/edit dialog, 32 x 32")
+    out.append("# (profiles/make_profile_pictures.py).")
     for k in range(45):
-        out.append(f"RESOURCE PNGS {50813 + k} FILE profiles/{50858 + k}.png")
+        out.append(f"RESOURCE PNGS {50813 + k} FILE profiles/icon_{k:02d}.png")
     out.append("# ---- end of the Profile page")
     print("\n".join(out))
 

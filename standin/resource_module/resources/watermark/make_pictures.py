@@ -5,7 +5,10 @@ and the small pictures beside the placement and image fields (12 x 12 PNG,
 on the same key colour, which the page paints transparent): the x offset
 (a horizontal arrow), the y offset (a vertical arrow), the angle (a tilted
 line over a base line), the scale (a small and a large frame) and the
-opacity (a square, half of it pale)."""
+opacity (a square, half of it pale). Bitmap 4501 is the strip of the
+preview's two drag-mode buttons: 40 x 40, four 20 x 20 cells, the rotate
+button in column 0 and the move button in column 20, the button not
+chosen in row 0 and the chosen one (pressed, darker) in row 20."""
 import struct
 import sys
 from pathlib import Path
@@ -83,10 +86,31 @@ def opacity():
     return cv
 
 
+def drag_modes():
+    cv = Canvas(40, 40, (212, 208, 200))
+    for row, (face, ink) in enumerate((((236, 233, 216), INK), ((150, 170, 200), (255, 255, 255)))):
+        for col in range(2):
+            x0, y0 = col * 20, row * 20
+            cv.box(x0, y0, x0 + 19, y0 + 19, (64, 64, 64), fill=face)
+            if col == 0:
+                # Rotate: three quarters of a ring with an arrow head.
+                for dx, dy in ((0, -5), (2, -5), (4, -4), (5, -2), (5, 0), (5, 2), (4, 4), (2, 5), (0, 5),
+                               (-2, 5), (-4, 4), (-5, 2), (-5, 0), (-5, -2)):
+                    cv.put(x0 + 10 + dx, y0 + 10 + dy, ink)
+                for dx, dy in ((-4, -4), (-3, -4), (-4, -3), (-2, -4), (-4, -2)):
+                    cv.put(x0 + 10 + dx, y0 + 10 + dy, ink)
+            else:
+                # Move: a cross of four arrows.
+                cv.arrow_h(x0 + 4, x0 + 15, y0 + 10, ink)
+                cv.arrow_v(x0 + 10, y0 + 4, y0 + 15, ink)
+    return cv
+
+
 def main(out):
     out = Path(out)
     (out / "bold.bmp").write_bytes(bmp(glyph(BOLD, 4, 4)))
     (out / "italic.bmp").write_bytes(bmp(glyph(ITALIC, 5, 4)))
+    (out / "drag_modes.bmp").write_bytes(bmp(drag_modes()))
     for name, cv in (("offset_x", offset_x()), ("offset_y", offset_y()), ("angle", angle()), ("scale", scale()),
                      ("opacity", opacity())):
         (out / (name + ".png")).write_bytes(cv.png())

@@ -13,9 +13,11 @@
 
 #include "framework/control_set_api.h"
 #include "framework/ctrlset_collection_api.h"
+#include "framework/dll_cache.h"
 #include "framework/module_exports.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
+#include "framework/profile_api.h"
 #include "framework/private_block.h"
 #include "ghostscript_test_support.h"
 #include "modal_script.h"
@@ -29,6 +31,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_controls.h"
 #include "platform/winuser_dialog.h"
+#include "ui/test_ui_manager.h"
 
 namespace {
 
@@ -132,6 +135,16 @@ class PosterPageTest : public testing::Test {
     zv::ui::PumpUntilIdle();
   }
 
+  // A 3 x 3 poster of the listed tiles ",1", and the tab left (its warning
+  // answered): false when the tab stays.
+  bool LeaveWithABadTileList() {
+    if (!ChooseTiling(0x00030003)) return true;
+    Command(1085);
+    TypeRange(u",1");
+    zv::msgbox::ScriptAnswers({IDOK});
+    return tab_->DeActivate(0);
+  }
+
   HANDLE hPrinter_ = nullptr;
   CPrinterData pd_;
   HMODULE module_ = nullptr;
@@ -213,11 +226,7 @@ TEST_F(PosterPageTest, ChoicesAreWrittenWhenTheTabIsLeft) {
 TEST_F(PosterPageTest, ATileListThatFailsKeepsTheUserOnTheTab) {
   HWND h = Open();
   ASSERT_NE(h, nullptr);
-  ASSERT_TRUE(ChooseTiling(0x00030003));
-  Command(1085);
-  TypeRange(u",1");
-  zv::msgbox::ScriptAnswers({IDOK});
-  EXPECT_FALSE(tab_->DeActivate(0));
+  EXPECT_FALSE(LeaveWithABadTileList());
   const std::vector<zv::msgbox::Record> boxes = zv::msgbox::Shown();
   ASSERT_EQ(boxes.size(), 1u);
   WCHAR probe[64] = {};
@@ -229,6 +238,62 @@ TEST_F(PosterPageTest, ATileListThatFailsKeepsTheUserOnTheTab) {
   EXPECT_EQ(ItemText(h, 1022), u",1");
   EXPECT_EQ(static_cast<DWORD>(Block()->dwTiling), kPosterNoTiling);
   Snap(frame_, "tab-3x3");
+}
+
+// A refused tile list marks the page in the sheet's UI manager; the profile
+// page and the save-as command, run as the preview panel runs them (a
+// profile collection given the sheet's UI manager), show nothing until the
+// tab accepts its list and is left.
+TEST_F(PosterPageTest, ARefusedTileListKeepsTheProfileCommandsClosed) {
+  uitest::TestUIManager ui;
+  coln_->SetUIManager(&ui);
+  // The driver's module cache, which finds the resource module for the page.
+  DLM_Initialize();
+  HMODULE hProfile = LoadLibraryA(ZV_MODULE_DIR "/VQPF84RE.DLL");
+  ASSERT_NE(hProfile, nullptr);
+  auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(hProfile, kExportGetClass));
+  auto run = reinterpret_cast<PFN_RUN_PROFILE>(GetProcAddress(hProfile, "RunProfile"));
+  auto saveAs = reinterpret_cast<PFN_RUN_SAVE_AS_PROFILE>(GetProcAddress(hProfile, "RunSaveAsProfile"));
+  ASSERT_NE(getClass, nullptr);
+  ASSERT_NE(run, nullptr);
+  ASSERT_NE(saveAs, nullptr);
+  auto* profiles = static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14));
+  ASSERT_NE(profiles, nullptr);
+  profiles->SetUIManager(&ui);
+  profiles->SetPrinterData(&pd_);
+  // The sheet's DEVMODE carries the profile module's block too.
+  ASSERT_TRUE(profiles->CheckPrivateData(&pd_));
+
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(LeaveWithABadTileList());
+  EXPECT_TRUE(ui.bTabFlag);
+  // No page and no name dialog: a window that opened would take the step.
+  {
+    zvtest::ModalScript script;
+    script.Then([](HWND hDlg) { SendMessageW(hDlg, WM_COMMAND, IDCANCEL, 0); });
+    EXPECT_EQ(run(nullptr, profiles, hProfile, nullptr), 0);
+    EXPECT_EQ(saveAs(nullptr, profiles, hProfile), 0);
+    EXPECT_EQ(script.Pending(), 1u);
+  }
+  // A list the tab takes clears the mark; the page opens again.
+  TypeRange(u"1,3");
+  EXPECT_TRUE(tab_->DeActivate(0));
+  EXPECT_FALSE(ui.bTabFlag);
+  {
+    bool bShown = false;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hDlg) {
+      bShown = GetDlgItem(hDlg, 1149) != nullptr;
+      SendMessageW(hDlg, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(run(nullptr, profiles, hProfile, nullptr), 0);
+    EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_TRUE(bShown);
+  }
+  delete profiles;
+  FreeLibrary(hProfile);
+  coln_->SetUIManager(nullptr);
 }
 
 TEST_F(PosterPageTest, AdvancedDialogShowsAndStoresTheOverlap) {

@@ -8,6 +8,7 @@
 // the red seam numbers.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,19 +55,46 @@ void SetDefaultPoster(const PosterChoice& c) {
   auto* pBlock = reinterpret_cast<PosterBlock*>(zvtest::FindPrivateBlockByIdRaw(pDm, kBlockIdPoster));
   ASSERT_NE(pBlock, nullptr) << "the default settings hold no poster block";
   ASSERT_EQ(static_cast<DWORD>(pBlock->header.dwSize), kPosterBlockSize);
-  pMain->dwFlags |= 1u << 28;
+  if (c.dwTiling == kPosterNoTiling)
+    pMain->dwFlags &= ~(1u << 28);
+  else
+    pMain->dwFlags |= 1u << 28;
   pBlock->dwTiling = c.dwTiling;
   pBlock->dwTileCount = (c.dwTiling & 0xFFFF) * (c.dwTiling >> 16);
   pBlock->wPrintFormat = c.wFormat;
   pBlock->wPrintRange = c.wRange;
   std::memset(pBlock->szPageRange, 0, sizeof(pBlock->szPageRange));
   std::strncpy(pBlock->szPageRange, c.pszRange, sizeof(pBlock->szPageRange) - 1);
-  pBlock->bOverlap = 1;
-  pBlock->dwOverlap = 250;
-  pBlock->bCropMarks = 1;
-  pBlock->bAssemblyMarks = 1;
+  const DWORD on = c.dwTiling == kPosterNoTiling ? 0 : 1;
+  pBlock->bOverlap = on;
+  pBlock->dwOverlap = on ? 250 : 0;
+  pBlock->bCropMarks = on;
+  pBlock->bAssemblyMarks = on;
   EXPECT_TRUE(SetPrinterW(h, 2, info.data(), 0));
   ClosePrinter(h);
+}
+
+// The poster block of the printer's default settings, and its pdMain's
+// poster bit.
+PosterBlock DefaultPoster(bool* pOn) {
+  PosterBlock block{};
+  *pOn = false;
+  const std::u16string name = zv::Utf8ToUtf16(kPrinter);
+  HANDLE h = nullptr;
+  if (!OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &h, nullptr)) return block;
+  DWORD cb = 0;
+  GetPrinterW(h, 2, nullptr, 0, &cb);
+  std::vector<BYTE> info(cb ? cb : 1);
+  if (cb && GetPrinterW(h, 2, info.data(), cb, &cb)) {
+    DEVMODEW* pDm = reinterpret_cast<PRINTER_INFO_2W*>(info.data())->pDevMode;
+    const auto* pMain = pDm ? reinterpret_cast<const PDMAIN*>(zvtest::FindPrivateBlockByIdRaw(pDm, kBlockIdMain)) : nullptr;
+    const auto* pBlock =
+        pDm ? reinterpret_cast<const PosterBlock*>(zvtest::FindPrivateBlockByIdRaw(pDm, kBlockIdPoster)) : nullptr;
+    if (pMain) *pOn = (pMain->dwFlags & (1u << 28)) != 0;
+    if (pBlock) std::memcpy(&block, pBlock, sizeof(block));
+  }
+  ClosePrinter(h);
+  return block;
 }
 
 struct SheetLook {
@@ -102,6 +130,16 @@ SheetLook Look(const gstest::PngRgb& png) {
   return look;
 }
 
+// A sheet of a 2 x 2 poster: every tile has two neighbours, so two red
+// numbers of one digit each, inside the crop outline.
+void ExpectOutlineAndSeamNumbers(const gstest::PngRgb& sheet, size_t nSheet) {
+  SCOPED_TRACE(nSheet);
+  const SheetLook look = Look(sheet);
+  EXPECT_GT(look.red, 200);
+  EXPECT_TRUE(look.bOutlineTop);
+  EXPECT_TRUE(look.bOutlineLeft);
+}
+
 class PosterPrintTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -111,6 +149,10 @@ class PosterPrintTest : public testing::Test {
   // Prints one text page with the poster; the sheets as PNG pictures.
   std::vector<gstest::PngRgb> Print(const PosterChoice& c, const std::string& name) {
     SetDefaultPoster(c);
+    return PrintSheets(name);
+  }
+  // The same with the printer's default settings as they are.
+  std::vector<gstest::PngRgb> PrintSheets(const std::string& name) {
     const fs::path dir = fs::path(zvtest::StateDir()) / ("poster-" + name);
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -136,10 +178,7 @@ TEST_F(PosterPrintTest, TwoByTwoPosterPrintsFourSheetsWithOutlinesAndSeamNumbers
   for (size_t i = 0; i < sheets.size(); ++i) {
     SCOPED_TRACE(i);
     const SheetLook look = Look(sheets[i]);
-    // Every tile has two neighbours: two numbers of one digit each.
-    EXPECT_GT(look.red, 200);
-    EXPECT_TRUE(look.bOutlineTop);
-    EXPECT_TRUE(look.bOutlineLeft);
+    ExpectOutlineAndSeamNumbers(sheets[i], i);
     // The upper tiles show the sky (the right one its sun), the lower ones
     // the fields.
     const unsigned char* c = look.centre;
@@ -161,6 +200,63 @@ TEST_F(PosterPrintTest, ProofSheetComesWithThePosterPagesAndARangePrintsItsTiles
   // Tiles 1 and 4 of the range only.
   const std::vector<gstest::PngRgb> range = Print({0x00020002, 0, 1, "1,4"}, "range");
   EXPECT_EQ(range.size(), 2u);
+}
+
+// The poster chosen as a user chooses it: `--tab Poster` (the sheet shows
+// the Layout page's poster controls, the module's own page being left out)
+// with the poster switched on, the first size of its list (2 x 2 on the
+// Letter-sized demo printer), and in the poster settings dialog an overlap
+// of 0.25 inch with crop and assembly marks; OK there and on the sheet.
+TEST_F(PosterPrintTest, APosterChosenThroughThePosterTabPrintsItsFourSheetsAndAWatermarkEndsIt) {
+  if (!gstest::HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
+  SetDefaultPoster({kPosterNoTiling, 0, 0, ""});
+  // The sheets are drawn headless, as without a display.
+  struct HeadlessSheets {
+    std::string display;
+    HeadlessSheets() {
+      if (const char* d = std::getenv("DISPLAY")) display = d;
+      unsetenv("DISPLAY");
+    }
+    ~HeadlessSheets() {
+      if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    }
+  } headless;
+  const fs::path dir = fs::path(zvtest::StateDir()) / "poster-tab";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "actions.txt") << "check 21507 1\nclick 1339\ncheck 1825 1\ntype 1508 0.25\ncheck 1826 1\n"
+                                        "check 1827 1\nok\nok\n";
+  const int code = gstest::RunProgram({ZV_HOST_PATH, "properties", kPrinter, "--document", "--tab", "Poster", "--png",
+                                       (dir / "pictures").string(), "--actions", (dir / "actions.txt").string()});
+  ASSERT_EQ(code, 0);
+  EXPECT_TRUE(fs::is_regular_file(dir / "pictures" / "page-03-Layout.png"));
+  bool bOn = false;
+  const PosterBlock b = DefaultPoster(&bOn);
+  EXPECT_TRUE(bOn);
+  EXPECT_EQ(b.dwTiling, 0x00020002u);
+  EXPECT_EQ(b.bOverlap, 1u);
+  EXPECT_EQ(b.dwOverlap, 250u);
+  EXPECT_EQ(b.bCropMarks, 1u);
+  EXPECT_EQ(b.bAssemblyMarks, 1u);
+  const std::vector<gstest::PngRgb> sheets = PrintSheets("tab");
+  ASSERT_EQ(sheets.size(), 4u);
+  for (size_t i = 0; i < sheets.size(); ++i) ExpectOutlineAndSeamNumbers(sheets[i], i);
+
+  // A watermark chosen on the Watermark tab switches the poster off, in
+  // pdMain and in the block; the page prints on one sheet again.
+  auto chooseWatermark = [&](int index) {
+    std::ofstream(dir / "watermark.txt") << "select 1006 " << index << "\nok\nok\n";
+    return gstest::RunProgram({ZV_HOST_PATH, "properties", kPrinter, "--document", "--tab", "Watermark", "--actions",
+                               (dir / "watermark.txt").string()});
+  };
+  EXPECT_EQ(chooseWatermark(1), 0);
+  const PosterBlock after = DefaultPoster(&bOn);
+  EXPECT_FALSE(bOn);
+  EXPECT_EQ(after.dwTiling, kPosterNoTiling);
+  EXPECT_EQ(after.dwTileCount, 1u);
+  EXPECT_EQ(PrintSheets("tab-watermark").size(), 1u);
+  EXPECT_EQ(chooseWatermark(0), 0);
+  SetDefaultPoster({kPosterNoTiling, 0, 0, ""});
 }
 
 }  // namespace

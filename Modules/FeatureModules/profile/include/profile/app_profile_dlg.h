@@ -75,7 +75,13 @@ class CAppProfileDlg : public BaseDlg {
   void SetUpLockIcon();
   void PlaceLockIcon();
   static LRESULT LockIconProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-  void PaintLockIcon(HWND hIcon);
+  // WM_PAINT of the dialog: the lock picture (2620) in the place of the
+  // active icon.
+  void OnPaint(HDC hdc);
+  // The "PNGS" picture uPicture of the dialog's module at control nCtrlId's
+  // top left (bCentre: centred, at least 1 pixel in, at most 7 down); false
+  // when the picture cannot be loaded.
+  bool DrawPngInDlgItem(HWND hDlg, HDC hdc, UINT uPicture, INT nCtrlId, bool bCentre);
   void ShowToolTip(UINT uStringId, INT nCtrlId);
   // After every command: the icon's click asks for the password.
   BOOL OnLockClicked(LPARAM lParam);
@@ -93,6 +99,7 @@ class CAppProfileDlg : public BaseDlg {
   PDMAIN* m_pMain = nullptr;
   HANDLE m_hPrinter = nullptr;
   HWND m_hList = nullptr;
+  HFONT m_hListFont = nullptr;
   std::vector<ProfileAppLink> m_links;
   bool m_bUserStore = false;
   bool m_bReadOnly = false;

@@ -57,6 +57,8 @@ class CAppProfileAddEditDlg : public BaseDlg {
   std::vector<ProfileTableRecord> m_table;
   std::vector<DefaultApp> m_apps;
   HWND m_hList = nullptr;
+  HFONT m_hListFont = nullptr;
+  HFONT m_hDropDownFont = nullptr;
   INT m_nSource = 0;
   INT m_nResult = 0;
   bool m_bReplace = false;

@@ -19,6 +19,9 @@
 #include "platform/types.h"
 #include "profile/profile_store.h"
 
+struct DRAWITEMSTRUCT;
+struct MEASUREITEMSTRUCT;
+
 class CDisplayProfile;
 struct PDMAIN;
 struct ModelDataRecord;
@@ -153,6 +156,17 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   // pixel in), its key colour transparent; false when the control or the
   // bitmap is missing.
   bool DrawResourceBitmap(HWND hWnd, HDC hdc, UINT uBitmapId, INT nCtrlId);
+  // WM_PAINT of the page: the page's picture (bitmap 1066) in the place of
+  // control 1346, unless the model shows no pictures on its pages.
+  void OnPaint(HWND hWnd, HDC hdc);
+  // WM_MEASUREITEM of the list: the row height is the height of the first
+  // profile picture ("PNGS" 50813); left as it is without the picture.
+  void OnMeasureItem(HWND hWnd, MEASUREITEMSTRUCT* pMeasure);
+  // WM_DRAWITEM of the list (1149): the row's profile picture (50813 + its
+  // icon index, 50813 for a name the store does not hold) and its name;
+  // right to left through DrawProfileRowRtl. 1 when a row was drawn.
+  LRESULT OnDrawItem(HWND hWnd, UINT nCtrlId, const DRAWITEMSTRUCT* pItem);
+  LRESULT DrawProfileRowRtl(HWND hWnd, const DRAWITEMSTRUCT* pItem);
   INT GetHostProcessKind();
 
   // The page's one object of the stored profiles' values, made on first
@@ -311,6 +325,10 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void SetDefaultButtons();
   // The page-refresh notification to the sheet's active page.
   void NotifyActivePage(UINT_PTR idFrom);
+  // The tab id of the UI manager's current page (5999 for the Quick Print
+  // page, 6000 + page index for a page without a tab of its own); 0
+  // without a UI manager.
+  INT CurrentTabId() const;
   bool RunAddProfileDialog(HWND hWnd, LPSTR pszNameOut);
   bool AddProfileRecord(HWND hWnd, ProfileListNode* pRecord);
   // The profile's row, values and record go (a profile to be replaced).
@@ -346,6 +364,13 @@ class ApiControlSetProfil : public CApiModuleControlSet {
   void EndDragImages();
   // The settings viewer of list 1074 with its columns, made on first use.
   bool MakeViewer();
+  // The pictures' module: the resource module, else the window's own.
+  HINSTANCE PictureInstance(HWND hWnd) const;
+  // A row's colours by its selection and the page's read-only state.
+  void RowColours(const DRAWITEMSTRUCT* pItem, COLORREF* pText, COLORREF* pBack) const;
+  // A row's text in the page's code page (and, with pWide, as it is).
+  std::string RowText(const DRAWITEMSTRUCT* pItem, std::u16string* pWide) const;
+  void DrawRowPicture(HWND hWnd, const DRAWITEMSTRUCT* pItem, const std::string& name, LONG x) const;
 
   static ApiControlSetProfil* s_pCurrentPage;
   HWND m_hWnd = nullptr;

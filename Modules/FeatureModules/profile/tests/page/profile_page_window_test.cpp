@@ -34,6 +34,7 @@
 #include "platform/commdlg.h"
 #include "platform/fs.h"
 #include "platform/loader.h"
+#include "platform/memory.h"
 #include "platform/msgbox.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
@@ -43,7 +44,10 @@
 #include "platform/winuser.h"
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
+#include "platform/winuser_listbox.h"
+#include "platform/winuser_metrics.h"
 #include "profiles/jtprofzvp.h"
+#include "../tab_ui_manager.h"
 
 namespace {
 
@@ -68,6 +72,66 @@ std::u16string Text(HWND hDlg, int id) {
   WCHAR sz[600] = {};
   GetDlgItemTextW(hDlg, id, sz, 600);
   return sz;
+}
+
+// The pixels of control id's place in hDlg's surface (the window with its
+// frame), as the page drew them.
+std::vector<uint32_t> PixelsOfControlPlace(HWND hDlg, int id) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h)) return {};
+  RECT window{}, ctrl{};
+  GetWindowRect(hDlg, &window);
+  GetWindowRect(GetDlgItem(hDlg, id), &ctrl);
+  std::vector<uint32_t> out;
+  for (LONG y = ctrl.top - window.top; y < ctrl.bottom - window.top && y < h; ++y)
+    for (LONG x = ctrl.left - window.left; x < ctrl.right - window.left && x < w; ++x)
+      if (x >= 0 && y >= 0) out.push_back(pixels[static_cast<size_t>(y) * w + x]);
+  return out;
+}
+
+// A surface pixel (0x00RRGGBB) of a colour.
+uint32_t SurfaceColour(COLORREF c) {
+  return (static_cast<uint32_t>(GetRValue(c)) << 16) | (static_cast<uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+// The surface pixels of hDlg (with its frame) inside rc, given in hFrom's
+// client coordinates.
+std::vector<uint32_t> SurfaceRect(HWND hDlg, HWND hFrom, RECT rc) {
+  zv::ui::PumpUntilIdle();
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  if (!zv::ui::SnapshotPixels(hDlg, false, &pixels, &w, &h)) return {};
+  MapWindowPoints(hFrom, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+  RECT window{};
+  GetWindowRect(hDlg, &window);
+  std::vector<uint32_t> out;
+  for (LONG y = std::min(rc.top, rc.bottom); y < std::max(rc.top, rc.bottom); ++y)
+    for (LONG x = std::min(rc.left, rc.right); x < std::max(rc.left, rc.right); ++x) {
+      const LONG sx = x - window.left, sy = y - window.top;
+      if (sx >= 0 && sy >= 0 && sx < w && sy < h) out.push_back(pixels[static_cast<size_t>(sy) * w + sx]);
+    }
+  return out;
+}
+
+// A row of the profile list: its whole rectangle in the list.
+RECT RowRect(HWND hList, int nRow) {
+  RECT rc{};
+  rc.left = LVIR_BOUNDS;
+  SendMessageW(hList, LVM_GETITEMRECT, static_cast<WPARAM>(nRow), reinterpret_cast<LPARAM>(&rc));
+  return rc;
+}
+
+// The notifications a sheet's active page receives.
+std::vector<std::pair<UINT_PTR, INT>> g_pageNotes;
+LRESULT ActivePageProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_NOTIFY) {
+    const auto* pHeader = reinterpret_cast<const NMHDR*>(l);
+    g_pageNotes.emplace_back(pHeader->idFrom, static_cast<INT>(pHeader->code));
+    return 0;
+  }
+  return DefWindowProcW(h, msg, w, l);
 }
 
 int Rows(HWND hDlg) { return static_cast<int>(SendDlgItemMessageW(hDlg, 1149, LVM_GETITEMCOUNT, 0, 0)); }
@@ -171,6 +235,14 @@ class ProfilePageWindowTest : public testing::Test {
     const INT n = run_(nullptr, coln_, module_, nullptr);
     EXPECT_EQ(script.Pending(), 0u) << "a step found no window";
     return n;
+  }
+  // The first step of a script that works in the application list: the
+  // page's button 5103 opens it, the page closes after it.
+  static void OpenTheApplicationList(zvtest::ModalScript& script) {
+    script.Then([](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
   }
   // Deletes every profile but the factory default one through the page.
   void KeepOnlyTheFactoryProfile() {
@@ -607,6 +679,10 @@ TEST_F(ProfilePageWindowTest, TheLockIconUnlocksTheApplicationList) {
       }
       bAddBefore = IsWindowEnabled(GetDlgItem(hList, 106)) != FALSE;
       if (c.icon && hIcon) {
+        // The dialog draws the lock picture in the icon's place.
+        const std::vector<uint32_t> place = PixelsOfControlPlace(hList, 5204);
+        EXPECT_GT(std::count_if(place.begin(), place.end(), [&](uint32_t px) { return px != place.front(); }), 20)
+            << "the lock picture";
         if (c.unlocked) Snap(hList, "applications-locked");
         // The first move makes the tip, the next ones show it.
         zv::clock::ScopedManualClock clock;
@@ -691,10 +767,7 @@ TEST_F(ProfilePageWindowTest, TheBindingEditorAddsAndReplacesBindings) {
     zv::msgbox::Clear();
     if (c.answer) zv::msgbox::ScriptAnswers({c.answer});
     zvtest::ModalScript script;
-    script.Then([&](HWND hPage) {
-      Press(hPage, 5103);
-      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
-    });
+    OpenTheApplicationList(script);
     script.Then([&](HWND hList) {
       Press(hList, 106);
       SendMessageW(hList, WM_COMMAND, IDOK, 0);
@@ -734,6 +807,100 @@ TEST_F(ProfilePageWindowTest, TheBindingEditorAddsAndReplacesBindings) {
     }
   }
   ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+}
+
+// A binding made in the application list reaches printing: the binding of
+// "lander.exe" to a stored landscape profile, added in the binding editor
+// and kept with OK, is the profile the printer data finds for a process
+// whose path ends in that name, and the settings it then loads are the
+// profile's landscape ones. Deleting the profile on the page drops the
+// binding, and the same process gets the printer's own settings again.
+TEST_F(ProfilePageWindowTest, ABindingMadeInTheListChoosesTheSettingsOfItsApplicationsJobs) {
+  constexpr char kPath[] = "c:\\tools\\lander.exe";
+  constexpr DWORD kAppProfilesOn = 1u << 11;  // setup: profiles per application
+  ASSERT_TRUE(profile_app_links::Write(pd_.get(), false, {}));
+  // What the printer gives a job of the application without a binding.
+  auto load = [&](DWORD* pNumber, bool* pFound) {
+    zv::settings::ScopedSetting host("HostImage", "C:\\Tools\\lander.exe");
+    CPrinterData job;
+    EXPECT_TRUE(job.Setup(hPrinter_, name_.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    PRINTER_SETUP* pSetup = job.GetPrinterSetup();
+    EXPECT_NE(pSetup, nullptr);
+    if (!pSetup) return SHORT{0};
+    pSetup->sAdminFlags.dwFlags |= kAppProfilesOn;
+    *pFound = job.FindProfileForApplication(kPath);
+    *pNumber = job.GetApplicationProfileNumber();
+    EXPECT_TRUE(job.LoadDevMode());
+    EXPECT_EQ(job.GetLoadDevModeState(), *pFound ? 1 : 0);
+    return job.GetDevModeW() ? job.GetDevModeW()->dmOrientation : SHORT{0};
+  };
+  DWORD number = 0;
+  bool bFound = true;
+  const SHORT printersOwn = load(&number, &bFound);
+  ASSERT_FALSE(bFound);
+  ASSERT_EQ(printersOwn, DMORIENT_PORTRAIT) << "the demo printer's own settings";
+
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_LANDSCAPE;
+  SaveThroughThePage(u"Lander", u"for the lander");
+  pd_->GetDevModeW()->dmOrientation = DMORIENT_PORTRAIT;
+  const std::vector<ProfileTableRecord> table = Table();
+  const ProfileTableRecord* pLander = Find(table, "Lander");
+  ASSERT_NE(pLander, nullptr);
+
+  zv::msgbox::Clear();
+  zvtest::ModalScript script;
+  OpenTheApplicationList(script);
+  script.Then([&](HWND hList) {
+    Press(hList, 106);
+    EXPECT_EQ(SendDlgItemMessageW(hList, 1068, LVM_GETITEMCOUNT, 0, 0), 1);
+    Press(hList, IDOK);
+  });
+  script.Then([&](HWND hEdit) {
+    SetDlgItemTextW(hEdit, 1508, u"Lander");
+    Press(hEdit, 5249);
+    SetDlgItemTextW(hEdit, 1061, u"lander.exe");
+    HWND hProfiles = GetDlgItem(hEdit, 1068);
+    int nRow = -1;
+    for (int i = 0; i < static_cast<int>(SendMessageW(hProfiles, LVM_GETITEMCOUNT, 0, 0)); ++i) {
+      WCHAR sz[64] = {};
+      LVITEMW item{};
+      item.pszText = sz;
+      item.cchTextMax = 64;
+      SendMessageW(hProfiles, LVM_GETITEMTEXTW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      if (std::u16string(sz) == u"Lander") nRow = i;
+    }
+    ASSERT_GE(nRow, 0);
+    zv::ui::ClickListViewItem(hProfiles, nRow);
+    zv::ui::PumpUntilIdle();
+    Press(hEdit, IDOK);
+  });
+  RunPage(script);
+  const std::vector<ProfileAppLink> stored = profile_app_links::Read(pd_.get(), false);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_STREQ(stored[0].szProfileName, "Lander");
+  EXPECT_STREQ(stored[0].szAppFileName, "lander.exe");
+  EXPECT_EQ(stored[0].nProfileIndex, pLander->nRegNum);
+
+  EXPECT_EQ(load(&number, &bFound), DMORIENT_LANDSCAPE);
+  EXPECT_TRUE(bFound);
+  EXPECT_EQ(number, static_cast<DWORD>(pLander->nRegNum));
+
+  // The profile deleted on the page takes its binding with it.
+  zv::msgbox::ScriptAnswers({IDYES});
+  zvtest::ModalScript remove;
+  remove.Then([&](HWND hPage) {
+    const int nRow = FindRow(hPage, u"Lander");
+    ASSERT_GE(nRow, 0);
+    SelectOnlyRows(GetDlgItem(hPage, 1149), {nRow});
+    Press(hPage, 107);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(remove);
+  zv::msgbox::Clear();
+  EXPECT_EQ(Find(Table(), "Lander"), nullptr);
+  EXPECT_TRUE(profile_app_links::Read(pd_.get(), false).empty());
+  EXPECT_EQ(load(&number, &bFound), DMORIENT_PORTRAIT);
+  EXPECT_FALSE(bFound);
 }
 
 TEST_F(ProfilePageWindowTest, TheAddDialogRefusesEmptyAndTheDefaultNameAndKeepsSpaces) {
@@ -883,6 +1050,60 @@ TEST_F(ProfilePageWindowTest, AReadOnlyPageOffersNoCommand) {
   });
   RunPage(script);
   pd_->GetPrinterSetup()->bPdlId = bPdl;
+}
+
+// A client of a shared printer. A connection that carries a copy of the
+// server's printer data (as `zvhost connect` makes it): with the user's own
+// profiles the page shows the user's store and offers saving, with the
+// server's it offers nothing that would change them. A connection to a
+// server that never set its printer up (no module records, no setup) has
+// no profile module: its DEVMODE gets no profile block and the collection
+// refuses it, so no sheet offers the page.
+TEST_F(ProfilePageWindowTest, AClientsPageShowsTheUsersOrTheServersStore) {
+  struct Case {
+    const char* server;
+    bool bServerData;
+    BYTE bOwnProfiles;
+    const char* snapshot;
+  };
+  for (const Case& c : {Case{"srv7", false, 1, nullptr}, Case{"srv8", true, 1, "page-per-user"},
+                        Case{"srv8", true, 0, "page-client-server-store"}}) {
+    SCOPED_TRACE(std::string(c.server) + " " + std::to_string(c.bOwnProfiles));
+    const std::u16string connection = u"\\\\" + zv::Utf8ToUtf16(c.server) + u"\\Shared Demo";
+    if (c.bServerData) {
+      if (c.bOwnProfiles) {
+        ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "connect", c.server, "Shared Demo", "--from", kPrinter}), 0);
+      }
+    } else {
+      ASSERT_TRUE(zv::spooler::AddConnection(zv::Utf8ToUtf16(c.server), u"Shared Demo", u"Morvade Universal Driver",
+                                             u"FILE:"));
+    }
+    CPrinterData client;
+    ASSERT_TRUE(client.Setup(nullptr, connection.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    ASSERT_TRUE(client.IsThisClient());
+    auto getClass = reinterpret_cast<PFN_GETCLASS>(GetProcAddress(module_, kExportGetClass));
+    std::unique_ptr<CApiCtrlSetCollection> owner(static_cast<CApiCtrlSetCollection*>(getClass("CControlSetProfil", 14)));
+    ASSERT_NE(owner, nullptr);
+    owner->SetPrinterData(&client);
+    if (!c.bServerData) {
+      EXPECT_EQ(client.GetMainPrivateData(), nullptr);
+      EXPECT_FALSE(owner->CheckPrivateData(&client));
+      continue;
+    }
+    ASSERT_TRUE(owner->CheckPrivateData(&client));
+    PDMAIN* pMain = reinterpret_cast<PDMAIN*>(client.GetMainPrivateData());
+    ASSERT_NE(pMain, nullptr);
+    pMain->bProfilesPerUser = c.bOwnProfiles;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      EXPECT_GE(FindRow(hPage, u"Factory Defaults"), 0);
+      EXPECT_EQ(IsWindowEnabled(GetDlgItem(hPage, 106)) != FALSE, c.bOwnProfiles != 0);
+      if (c.snapshot) Snap(hPage, c.snapshot);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    run_(nullptr, owner.get(), module_, nullptr);
+    EXPECT_EQ(script.Pending(), 0u);
+  }
 }
 
 TEST_F(ProfilePageWindowTest, ViewModeShowsOnlyTheSettingsList) {
@@ -1059,8 +1280,9 @@ POINT RowPoint(HWND hList, int nRow, int nPart) {
 }
 
 // Reordering by dragging with the mouse: the rows move and the store's
-// order is written at once; a drop on a row's icon or below the rows moves
-// nothing; the drag always ends with the button.
+// order is written at once; a drop on a row's icon or where no row is (the
+// rows, as tall as their pictures, may fill the list: beside the list)
+// moves nothing; the drag always ends with the button.
 TEST_F(ProfilePageWindowTest, DraggingProfilesReordersAndStoresThemAtOnce) {
   KeepOnlyTheFactoryProfile();
   for (const char16_t* name : {u"Alpha", u"Bravo", u"Charlie"}) SaveThroughThePage(name, u"");
@@ -1068,7 +1290,7 @@ TEST_F(ProfilePageWindowTest, DraggingProfilesReordersAndStoresThemAtOnce) {
   struct Case {
     const char* what;
     std::vector<int> rows;  // selected, the first is pressed
-    int target;             // -1: below the rows
+    int target;             // -1: beside the list, where no row is
     int part;               // LVIR_LABEL or LVIR_ICON
     std::vector<std::string> order;
   } cases[] = {
@@ -1076,7 +1298,7 @@ TEST_F(ProfilePageWindowTest, DraggingProfilesReordersAndStoresThemAtOnce) {
       {"the third onto the first", {3}, 1, LVIR_LABEL, {"Factory Defaults", "Alpha", "Bravo", "Charlie"}},
       {"two rows onto the third", {1, 2}, 3, LVIR_LABEL, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
       {"onto a row's icon", {1}, 3, LVIR_ICON, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
-      {"below the rows", {1}, -1, LVIR_LABEL, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
+      {"where no row is", {1}, -1, LVIR_LABEL, {"Factory Defaults", "Charlie", "Alpha", "Bravo"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1091,7 +1313,7 @@ TEST_F(ProfilePageWindowTest, DraggingProfilesReordersAndStoresThemAtOnce) {
       } else {
         RECT rc{};
         GetClientRect(hList, &rc);
-        to = POINT{from.x, rc.bottom - 4};
+        to = POINT{rc.right + 20, from.y};
       }
       zv::ui::Drag(hList, from, to);
       EXPECT_EQ(GetCapture(), nullptr) << "the drag ended";
@@ -1298,6 +1520,354 @@ TEST_F(ProfilePageWindowTest, RunSaveAsProfileStoresTheSettingsWithoutThePage) {
   zvtest::ModalScript cancelled;
   cancelled.Then([&](HWND hAdd) { SendMessageW(hAdd, WM_COMMAND, IDCANCEL, 0); });
   EXPECT_EQ(saveAs_(nullptr, coln_, module_), 0);
+}
+
+// The page's picture (bitmap 1066) fills the place of control 1346, also in
+// a right-to-left page, unless the model's header says its pages show no
+// pictures (+190 bit 27).
+TEST_F(ProfilePageWindowTest, ThePagesPictureTakesItsControlsPlaceUnlessTheModelShowsNone) {
+  auto* h = reinterpret_cast<BYTE*>(pd_->GetModelHeader());
+  ASSERT_NE(h, nullptr);
+  DWORD flags = 0;
+  std::memcpy(&flags, h + 190, 4);
+  const DWORD flagsBefore = flags;
+  const struct {
+    bool bNoPictures;
+    DWORD dwLanguage;  // 0: the printer's own
+  } rows[] = {{false, 0}, {true, 0}, {false, 0x0401}};
+  for (const auto& row : rows) {
+    const bool bNoPictures = row.bNoPictures;
+    flags = bNoPictures ? (flagsBefore | (1u << 27)) : (flagsBefore & ~(1u << 27));
+    std::memcpy(h + 190, &flags, 4);
+    PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+    pSetup->bUserSetChange = row.dwLanguage ? 1 : 0;
+    pSetup->dwUserLangID = row.dwLanguage;
+    size_t nInk = 0, nPlace = 0;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const std::vector<uint32_t> place = PixelsOfControlPlace(hPage, 1346);
+      nPlace = place.size();
+      // The place's corner keeps the page's ground: the picture lies inside.
+      nInk = place.empty() ? 0 : static_cast<size_t>(std::count_if(place.begin(), place.end(), [&](uint32_t c) {
+        return c != place.front();
+      }));
+      if (!bNoPictures && !row.dwLanguage) Snap(hPage, "page-picture");
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+    pSetup = pd_->GetPrinterSetup();
+    pSetup->bUserSetChange = 0;
+    pSetup->dwUserLangID = 0;
+    SCOPED_TRACE(bNoPictures ? "no pictures" : row.dwLanguage ? "pictures, right to left" : "pictures");
+    EXPECT_GT(nPlace, 1000u);
+    if (bNoPictures) {
+      EXPECT_EQ(nInk, 0u);
+    } else {
+      EXPECT_GT(nInk, 1000u);
+    }
+  }
+  std::memcpy(h + 190, &flagsBefore, 4);
+}
+
+// Under the security lock a profile's quality and imaging fields give way
+// to the lock's values (the mono brightness to 0, the resolution to 600);
+// without it the profile's own values come back.
+TEST_F(ProfilePageWindowTest, TheSecurityLockResetsTheImagingFieldsOfAnAppliedProfile) {
+  PDMAIN* p = Main();
+  const PDMAIN before = *p;
+  p->sMonoBrightness = 7;
+  SaveThroughThePage(u"Bright", u"");
+  const struct {
+    bool lock;
+    SHORT wantBrightness;
+  } rows[] = {{false, 7}, {true, 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.lock ? "security lock" : "no lock");
+    Main()->sMonoBrightness = 3;
+    PRINTER_SETUP* pSetup = pd_->GetPrinterSetup();
+    const DWORD flagsBefore = pSetup->sAdminFlags.dwFlags;
+    if (row.lock) pSetup->sAdminFlags.dwFlags |= 1u << 18;
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, u"Bright");
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, IDOK);
+    });
+    RunPage(script);
+    pd_->GetPrinterSetup()->sAdminFlags.dwFlags = flagsBefore;
+    EXPECT_EQ(Main()->sMonoBrightness, row.wantBrightness);
+    EXPECT_STREQ(Main()->szProfileName, "Bright");
+    if (row.lock) {
+      EXPECT_EQ(Main()->dwResolution, 600u);
+    }
+  }
+  Main()->sMonoBrightness = before.sMonoBrightness;
+}
+
+// While a tab of the sheet's current page holds an entry it refused, the page
+// and the save-as command show nothing, answer 0 and store nothing.
+TEST_F(ProfilePageWindowTest, RunProfileUnderAnInputErrorShowsNothing) {
+  profiletest::TabUIManager ui;
+  ui.bTabFlag = true;
+  coln_->SetUIManager(&ui);
+  const size_t nBefore = Table().size();
+  zvtest::ModalScript script;
+  script.Then([](HWND hDlg) { SendMessageW(hDlg, WM_COMMAND, IDCANCEL, 0); });
+  EXPECT_EQ(run_(nullptr, coln_, module_, nullptr), 0);
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 0);
+  EXPECT_EQ(script.Pending(), 1u);
+  EXPECT_EQ(Table().size(), nBefore);
+  coln_->SetUIManager(nullptr);
+}
+
+// Saving through RunSaveAsProfile refreshes the Quick Print page when that is
+// the sheet's current page, and no other; Apply refreshes the current page
+// with the server-set id and unlocks the current tab's control sets.
+TEST_F(ProfilePageWindowTest, SaveAsAndApplyTellTheCurrentPage) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ActivePageProc;
+  wc.lpszClassName = u"ZvProfileTestActivePage";
+  RegisterClassW(&wc);
+  HWND hActive = CreateWindowExW(0, u"ZvProfileTestActivePage", u"Page", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+  ASSERT_NE(hActive, nullptr);
+  profiletest::TabUIManager ui;
+  ui.hActivePage = hActive;
+  coln_->SetUIManager(&ui);
+  const struct {
+    INT tab;
+    size_t wantSaveNotes;
+  } rows[] = {{5999, 1}, {6001, 0}};
+  int n = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.tab);
+    ui.nCurrentTab = row.tab;
+    ui.groups.clear();
+    g_pageNotes.clear();
+    const std::u16string name = u"Told " + zv::Utf8ToUtf16(std::to_string(n++));
+    zvtest::ModalScript script;
+    script.Then([&](HWND hAdd) {
+      SetDlgItemTextW(hAdd, 1038, name.c_str());
+      zv::ui::PumpUntilIdle();
+      Press(hAdd, IDOK);
+    });
+    EXPECT_EQ(saveAs_(nullptr, coln_, module_), 1);
+    EXPECT_EQ(script.Pending(), 0u);
+    ASSERT_EQ(g_pageNotes.size(), row.wantSaveNotes);
+    if (row.wantSaveNotes) {
+      EXPECT_EQ(g_pageNotes[0], (std::pair<UINT_PTR, INT>{0, -200}));
+    }
+    g_pageNotes.clear();
+    zvtest::ModalScript apply;
+    apply.Then([&](HWND hPage) {
+      const int nRow = FindRow(hPage, name);
+      ASSERT_GE(nRow, 0);
+      zv::ui::ClickListViewItem(GetDlgItem(hPage, 1149), nRow);
+      zv::ui::PumpUntilIdle();
+      Press(hPage, 110);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(apply);
+    ASSERT_FALSE(g_pageNotes.empty());
+    EXPECT_EQ(g_pageNotes.front(), (std::pair<UINT_PTR, INT>{1016, -200}));
+    EXPECT_NE(std::find(ui.groups.begin(), ui.groups.end(), std::pair<INT, bool>{row.tab, true}), ui.groups.end());
+  }
+  coln_->SetUIManager(nullptr);
+  DestroyWindow(hActive);
+}
+
+// The list's rows are the page's drawing: each row's profile picture (by
+// its icon; a name the store does not hold gets the first picture) and its
+// name; the selected row on light grey (0xDDDDDD), the others on the window
+// colour; a read-only page's rows all on the inactive-border colour.
+TEST_F(ProfilePageWindowTest, TheRowsShowTheirPicturesAndTheSelectionInLightGrey) {
+  KeepOnlyTheFactoryProfile();
+  {
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 106);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hAdd) {
+      SetDlgItemTextW(hAdd, 1038, u"Iconic");
+      SendDlgItemMessageW(hAdd, 1042, LB_SETCURSEL, 3, 0);
+      zv::ui::PumpUntilIdle();
+      Press(hAdd, IDOK);
+    });
+    RunPage(script);
+  }
+  // A row's picture: the place of a 32 x 32 picture, 2 pixels in.
+  auto picture = [](HWND hPage, HWND hList, int nRow) {
+    const RECT row = RowRect(hList, nRow);
+    return SurfaceRect(hPage, hList, RECT{row.left + 2, row.top + 2, row.left + 34, row.top + 34});
+  };
+  // A row's ground, at its right end where no text is.
+  auto ground = [](HWND hPage, HWND hList, int nRow) {
+    const RECT row = RowRect(hList, nRow);
+    const std::vector<uint32_t> px = SurfaceRect(hPage, hList, RECT{row.right - 6, row.top + 4, row.right - 4, row.top + 6});
+    return px.empty() ? 0xFFFFFFFFu : px.front();
+  };
+  const uint32_t white = SurfaceColour(GetSysColor(COLOR_WINDOW));
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    HWND hList = GetDlgItem(hPage, 1149);
+    const int nFactory = FindRow(hPage, u"Factory Defaults"), nIconic = FindRow(hPage, u"Iconic");
+    ASSERT_GE(nFactory, 0);
+    ASSERT_GE(nIconic, 0);
+    SelectOnlyRows(hList, {});
+    EXPECT_NE(picture(hPage, hList, nIconic), picture(hPage, hList, nFactory)) << "icon 3 against icon 0";
+    EXPECT_EQ(ground(hPage, hList, nIconic), white);
+    SelectOnlyRows(hList, {nIconic});
+    EXPECT_EQ(ground(hPage, hList, nIconic), 0xDDDDDDu);
+    EXPECT_EQ(ground(hPage, hList, nFactory), white);
+    Snap(hPage, "page-rows");
+    // A name the store does not hold shows the first picture.
+    SelectOnlyRows(hList, {});
+    LVITEMW text{};
+    text.pszText = const_cast<LPWSTR>(u"Nobody");
+    SendMessageW(hList, LVM_SETITEMTEXTW, static_cast<WPARAM>(nIconic), reinterpret_cast<LPARAM>(&text));
+    InvalidateRect(hList, nullptr, TRUE);
+    EXPECT_EQ(picture(hPage, hList, nIconic), picture(hPage, hList, nFactory));
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  // Read-only: every row grey on the inactive-border colour, selected or not.
+  const BYTE bPdl = pd_->GetPrinterSetup()->bPdlId;
+  pd_->GetPrinterSetup()->bPdlId = 4;
+  zvtest::ModalScript readOnly;
+  readOnly.Then([&](HWND hPage) {
+    HWND hList = GetDlgItem(hPage, 1149);
+    SelectOnlyRows(hList, {0});
+    const uint32_t inactive = SurfaceColour(GetSysColor(COLOR_INACTIVEBORDER));
+    for (int i = 0; i < Rows(hPage); ++i) EXPECT_EQ(ground(hPage, hList, i), inactive) << i;
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(readOnly);
+  pd_->GetPrinterSetup()->bPdlId = bPdl;
+}
+
+// The application list and the binding editor give their lists (and the
+// editor its drop-down) the list font of the dialog's language: character
+// set and point size by language, at the screen's dpi.
+TEST_F(ProfilePageWindowTest, TheApplicationDialogsListsTakeTheirLanguagesFont) {
+  INT nDpi = 96;
+  if (HDC hScreen = GetDC(nullptr)) {
+    nDpi = GetDeviceCaps(hScreen, LOGPIXELSY);
+    ReleaseDC(nullptr, hScreen);
+  }
+  auto font = [](HWND hCtrl) {
+    LOGFONTW lf{};
+    auto hFont = reinterpret_cast<HFONT>(SendMessageW(hCtrl, WM_GETFONT, 0, 0));
+    if (!hFont || GetObjectW(hFont, sizeof(lf), &lf) != sizeof(lf)) lf.lfCharSet = 0xEE, lf.lfHeight = 0;
+    return lf;
+  };
+  const struct {
+    DWORD dwLanguage;
+    BYTE bCharSet;
+    INT nPoints;
+  } cases[] = {{0x0407, 1, 8}, {0x0415, 238, 8}, {0x041F, 162, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dwLanguage);
+    // The user's interface language, which the printer data reads when it
+    // is set up.
+    std::string hexLanguage = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) hexLanguage += "0123456789ABCDEF"[(c.dwLanguage >> shift) & 0xFu];
+    zv::settings::ScopedSetting language("UserLanguage", hexLanguage);
+    coln_->SetPrinterData(nullptr);
+    pd_ = std::make_unique<CPrinterData>();
+    ASSERT_TRUE(pd_->Setup(hPrinter_, name_.c_str(), CPrinterData::kPlatformX64, true, true, nullptr, false));
+    coln_->SetPrinterData(pd_.get());
+    ASSERT_EQ(pd_->GetLanguageId(), c.dwLanguage);
+    const LONG lHeight = -MulDiv(c.nPoints, nDpi, 72);
+    zvtest::ModalScript script;
+    script.Then([&](HWND hPage) {
+      Press(hPage, 5103);
+      SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hList) {
+      const LOGFONTW lf = font(GetDlgItem(hList, 1068));
+      EXPECT_EQ(lf.lfCharSet, c.bCharSet);
+      EXPECT_EQ(lf.lfHeight, lHeight);
+      Press(hList, 106);
+      SendMessageW(hList, WM_COMMAND, IDCANCEL, 0);
+    });
+    script.Then([&](HWND hEdit) {
+      for (int id : {1068, 5251}) {
+        const LOGFONTW lf = font(GetDlgItem(hEdit, id));
+        EXPECT_EQ(lf.lfCharSet, c.bCharSet) << id;
+        EXPECT_EQ(lf.lfHeight, lHeight) << id;
+      }
+      SendMessageW(hEdit, WM_COMMAND, IDCANCEL, 0);
+    });
+    RunPage(script);
+  }
+}
+
+// On an ANSI host (platform code 3) the add dialog runs in its ANSI form:
+// narrow texts in its fields, its caption and its colour list; the name
+// typed as narrow text is the profile's name; the icons are one row of
+// columns.
+TEST_F(ProfilePageWindowTest, TheAddDialogOfAnAnsiHostIsAnAnsiDialog) {
+  KeepOnlyTheFactoryProfile();
+  profiletest::TabUIManager ui;
+  ui.nPlatform = 3;
+  coln_->SetUIManager(&ui);
+  zvtest::ModalScript script;
+  script.Then([&](HWND hAdd) {
+    char szCaption[260] = {};
+    GetWindowTextA(hAdd, szCaption, sizeof(szCaption));
+    EXPECT_STRNE(szCaption, "");
+    EXPECT_EQ(SendDlgItemMessageA(hAdd, 181, CB_GETCOUNT, 0, 0), 17);
+    char szEntry[260] = {};
+    SendDlgItemMessageA(hAdd, 181, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(szEntry));
+    EXPECT_STRNE(szEntry, "");
+    SetDlgItemTextA(hAdd, 1038, "Narrow Name");
+    SetDlgItemTextA(hAdd, 1037, "typed as narrow text");
+    // The icons lie side by side, one picture a column: a click on the
+    // fifth chooses icon 4.
+    HWND hIcons = GetDlgItem(hAdd, 1042);
+    RECT first{}, fifth{};
+    SendMessageW(hIcons, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageW(hIcons, LB_GETITEMRECT, 4, reinterpret_cast<LPARAM>(&fifth));
+    EXPECT_EQ(fifth.top, first.top);
+    EXPECT_EQ(fifth.left, first.left + 4 * (first.right - first.left));
+    zv::ui::Click(hIcons, POINT{(fifth.left + fifth.right) / 2, (fifth.top + fifth.bottom) / 2});
+    zv::ui::PumpUntilIdle();
+    Snap(hAdd, "add-ansi");
+    Press(hAdd, IDOK);
+  });
+  EXPECT_EQ(saveAs_(nullptr, coln_, module_), 1);
+  EXPECT_EQ(script.Pending(), 0u);
+  coln_->SetUIManager(nullptr);
+  const std::vector<ProfileTableRecord> table = Table();
+  const ProfileTableRecord* pSaved = Find(table, "Narrow Name");
+  ASSERT_NE(pSaved, nullptr);
+  EXPECT_STREQ(pSaved->szDescription, "typed as narrow text");
+  EXPECT_EQ(pSaved->nIcon, 4);
+}
+
+// A second WM_INITDIALOG for the same page changes nothing but the page
+// window: the rows, the labels and the stored profiles stay as they were.
+TEST_F(ProfilePageWindowTest, ASecondInitDialogChangesNothing) {
+  size_t nStored = 0;
+  zvtest::ModalScript script;
+  script.Then([&](HWND hPage) {
+    nStored = Table().size();
+    std::vector<std::u16string> before, after;
+    for (int i = 0; i < Rows(hPage); ++i) before.push_back(Row(hPage, i));
+    const std::u16string label = Text(hPage, 1010), title = zv::ui::Text(hPage);
+    SendMessageW(hPage, WM_INITDIALOG, 0, 0);
+    zv::ui::PumpUntilIdle();
+    for (int i = 0; i < Rows(hPage); ++i) after.push_back(Row(hPage, i));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(Text(hPage, 1010), label);
+    EXPECT_EQ(zv::ui::Text(hPage), title);
+    SendMessageW(hPage, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunPage(script);
+  EXPECT_EQ(Table().size(), nStored);
 }
 
 }  // namespace

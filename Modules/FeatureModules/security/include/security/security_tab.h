@@ -33,6 +33,7 @@ struct PDMAIN;
 struct PRINTER_SETUP;
 struct SecurityDefinitionNode;
 struct HELPINFO;
+struct NMLVDISPINFOW;
 
 namespace sectab {
 // Page templates: by language and system version.
@@ -135,6 +136,15 @@ struct SecurityColorItem {
   WCHAR wszName[38];
   DWORD dwNameId;
 };
+// One row of the ID-tracking item list view (1055) of the older layouts:
+// the list asks for both texts by callback.
+struct SecurityItemRecord {
+  WCHAR wszName[260];
+  WCHAR wszValue[260];
+  BYTE bFlag1;
+  BYTE bFlag2;
+};
+static_assert(sizeof(SecurityItemRecord) == 1042);
 
 // The mnemonic and ellipsis removal of tooltip texts, in place (260
 // characters at most), by the UI language's primary language.
@@ -232,6 +242,9 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   // The page.
   WORD SelectPageTemplate();
   static INT_PTR SecurityPageDlgProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  // The tab of a security page: the window itself or a window it lies in
+  // (a plug-in dialog); null when there is none.
+  static ApiCtrlSetSecurityPkg* FromPageWindow(HWND hWnd);
   bool InitPage();
   void resetMenuParam(bool bReload);
   void AdjustLayoutForLanguage();
@@ -294,6 +307,9 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   void SelectDefinition(INT nPosition);
   void FillWatermarkCombo();
   void FillIDTrackingCombo();
+  // Empties a definition list, adds its "[None]" entry and rebuilds the
+  // name lists; false when the entry cannot be added.
+  bool ResetDefinitionCombo(HWND h);
   void FillSecurityOptionCombo();
   void SelectComboItem(HWND hPage, INT nCtrlId, INT nPosition);
   void UpdatePageSelection();
@@ -317,6 +333,18 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   void ShowIDTrackingGroup();
   void HideIDTrackingGroup();
   void RefreshIDTrackingItems();
+  // The item list view's parts: its state pictures (2747, 2750, 2748, 2749
+  // over mask 2746), its two columns, its three rows and their records.
+  bool CreateItemImageList();
+  void InsertItemColumns();
+  void FillIDTrackingItems();
+  void FreeIDTrackingItems();
+  // A display-information request of the item list: the row's text of the
+  // asked column, at most 40 characters.
+  static void GetIDTrackingItemText(NMLVDISPINFOW* pInfo);
+  // The state-image number of a row: embedded or not.
+  INT ItemStateImage(bool bEmbedded) const { return m_anItemStates[bEmbedded ? 3 : 2]; }
+  const std::vector<std::unique_ptr<SecurityItemRecord>>& ItemRecords() const { return m_itemRecords; }
   void DrawLockPicture(HDC hdc, const RECT& rcClient);
 
   // Commands and notifications.
@@ -522,6 +550,13 @@ class ApiCtrlSetSecurityPkg : public CApiModuleControlSet {
   HWND m_hAlignToolbar = nullptr;
   HIMAGELIST m_hStyleImages = nullptr;
   HIMAGELIST m_hAlignImages = nullptr;
+  // The ID-tracking item list of the older layouts (these templates have
+  // none): its state image list, the four state-image numbers and the
+  // rows' records.
+  HIMAGELIST m_hItemImages = nullptr;
+  INT m_anItemStates[4] = {};
+  HWND m_hItemList = nullptr;  // the list view the pictures and columns were made for
+  std::vector<std::unique_ptr<SecurityItemRecord>> m_itemRecords;
 
   // Lists.
   std::vector<SecurityListItem> m_lineSources;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "module_library_test_support.h"
+#include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
@@ -22,6 +27,7 @@
 #include "platform/winuser_combobox.h"
 #include "platform/winuser_dialog.h"
 #include "security/ctrlset_coln_security_pkg.h"
+#include "security/security_pkg.h"
 #include "dialogs/dialog_test_support.h"
 #include "security_block_support.h"
 
@@ -30,7 +36,16 @@ namespace {
 constexpr zvtest::ModuleLibrarySetup kSetup{u"Morvade PCL XL Printer", u"Security Calibration Laser",
                                             u"VQSP84RE.DLL", ZV_MODULE_DIR, "FeatureSet"};
 
-class CalibrationTest : public secdlgtest::DialogFixture<sectest::SecurityPrinterData> {
+// The printer data of the fixture's printer, by its spooler name (the
+// calibration sample opens the printer by it).
+class CalibrationPrinterData : public sectest::SecurityPrinterData {
+ public:
+  LPCWSTR GetPrinterName() override { return kSetup.printer; }
+  LPCWSTR GetFullPrinterName() override { return kSetup.printer; }
+  LPCWSTR GetConnectionName() override { return kSetup.printer; }
+};
+
+class CalibrationTest : public secdlgtest::DialogFixture<CalibrationPrinterData> {
  protected:
   CalibrationTest() : DialogFixture(kSetup, 400, 300) {}
   void SetUp() override {
@@ -224,6 +239,86 @@ TEST_F(CalibrationTest, ASampleThatCannotBePrintedShowsNoMessageAndTheDialogStay
       EXPECT_EQ(box.text.find(u"A print sample is now being sent"), std::u16string::npos);
     EXPECT_TRUE(IsWindow(h));
   });
+}
+
+// With the package builder in the driver folder, Print Sample prints the
+// calibration sample of the values now chosen in the dialog: the message
+// 8031 with caption 8130, and the builder is asked for the same sample as
+// when the engine prints those values itself (its log of the calibration
+// job); values chosen anew reach the next sample. A cancelled code prompt
+// prints nothing and shows nothing.
+TEST_F(CalibrationTest, PrintSampleSendsTheChosenValuesToTheSample) {
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_MODULE_DIR, u"VQPLSW01.DLL"));
+  const std::filesystem::path log = std::filesystem::temp_directory_path() /
+                                    ("zv-calibration-" + std::to_string(getpid()) + ".log");
+  std::filesystem::remove(log);
+  setenv("ZV_PACKAGE_BUILDER_LOG", log.c_str(), 1);
+  auto lines = [&] {
+    std::ifstream in(log);
+    std::vector<std::string> v;
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    std::filesystem::remove(log);
+    return v;
+  };
+  std::vector<std::string> previous;
+  for (const int nContrast : {2, 7}) {
+    SCOPED_TRACE(nContrast);
+    zv::msgbox::Clear();
+    Run([&](HWND h) {
+      const LRESULT n = SendDlgItemMessageW(h, CalibrationDlg::kContrast, CB_GETCOUNT, 0, 0);
+      int at = -1;
+      for (LRESULT i = 0; i < n; ++i)
+        if (SendDlgItemMessageW(h, CalibrationDlg::kContrast, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == nContrast)
+          at = static_cast<int>(i);
+      ASSERT_GE(at, 0);
+      Choose(h, CalibrationDlg::kContrast, at);
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(CalibrationDlg::kPrintSample, BN_CLICKED), 0);
+      zv::ui::PumpUntilIdle();
+    });
+    const auto shown = zv::msgbox::Shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find(u"A print sample is now being sent"), std::u16string::npos);
+    EXPECT_EQ(shown[0].caption, u"Adjust Calibration");
+    const std::vector<std::string> fromDialog = lines();
+    ASSERT_FALSE(fromDialog.empty());
+    EXPECT_NE(fromDialog.front().find("calibration=1"), std::string::npos) << fromDialog.front();
+    // The engine's own sample of the same values.
+    CSecurityPkg pkg;
+    ASSERT_EQ(pkg.PrintCalibrationSample(&pd, &definition, nContrast, static_cast<INT>(shading)), 1);
+    EXPECT_EQ(fromDialog, lines());
+    // The values chosen anew make another sample.
+    EXPECT_NE(fromDialog, previous);
+    previous = fromDialog;
+  }
+#ifdef ZV_SECURITY_TEST_PROMPT_DIR
+  // The management-code prompt cancelled: no sample, no message, the
+  // builder never asked; answered: the sample and its message.
+  ASSERT_TRUE(zvtest::CopyBuiltModule(ZV_SECURITY_TEST_PROMPT_DIR, u"VQUU84RE.DLL"));
+  for (const char* answer : {"2", "1"}) {
+    SCOPED_TRACE(answer);
+    setenv("ZV_TEST_PROMPT_RESULT", answer, 1);
+    setenv("ZV_TEST_PROMPT_CALLS", "0", 1);
+    zv::msgbox::Clear();
+    Run([&](HWND h) {
+      SendMessageW(h, WM_COMMAND, MAKEWPARAM(CalibrationDlg::kPrintSample, BN_CLICKED), 0);
+      zv::ui::PumpUntilIdle();
+    });
+    EXPECT_EQ(std::atoi(std::getenv("ZV_TEST_PROMPT_CALLS")), 1);
+    const bool bAnswered = std::string(answer) == "1";
+    EXPECT_EQ(zv::msgbox::Shown().size(), bAnswered ? 1u : 0u);
+    const std::vector<std::string> asked = lines();
+    EXPECT_EQ(asked.empty(), !bAnswered);
+  }
+  unsetenv("ZV_TEST_PROMPT_RESULT");
+  unsetenv("ZV_TEST_PROMPT_CALLS");
+  std::error_code promptGone;
+  std::filesystem::remove(zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQUU84RE.DLL")), promptGone);
+  EXPECT_FALSE(promptGone);
+#endif
+  unsetenv("ZV_PACKAGE_BUILDER_LOG");
+  std::error_code ec;
+  std::filesystem::remove(zv::fs::ToHostPath(zvtest::DriverFolderFile(u"VQPLSW01.DLL")), ec);
+  EXPECT_FALSE(ec);
 }
 
 TEST_F(CalibrationTest, TheObjectIsBoundToItsWindow) {

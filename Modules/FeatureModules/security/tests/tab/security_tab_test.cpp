@@ -29,6 +29,7 @@
 #include "flat_test_printer.h"
 #include "module_library_test_support.h"
 #include "modal_script.h"
+#include "platform/commctrl_listview.h"
 #include "platform/commctrl_toolbar.h"
 #include "platform/commctrl_tooltip.h"
 #include "platform/commctrl_updown.h"
@@ -522,7 +523,13 @@ TEST_F(SecurityTabTest, ABadPageListRefusesLeavingOnlyWhileTheFeatureIsOn) {
     HWND h = Open();
     ASSERT_NE(h, nullptr);
     zv::msgbox::Clear();
+    // A refusal marks the page in the sheet's UI manager.
+    uitest::TestUIManager ui;
+    ui.bTabFlag = c.bLeaves;
+    coln->SetUIManager(&ui);
     EXPECT_EQ(Tab()->DeActivate(0), c.bLeaves);
+    EXPECT_EQ(ui.bTabFlag, !c.bLeaves);
+    coln->SetUIManager(nullptr);
     EXPECT_EQ(Tab()->OnApply(), c.bLeaves);
     const auto shown = zv::msgbox::Shown();
     if (c.bLeaves) {
@@ -1548,6 +1555,131 @@ std::vector<BYTE> DevModeWithIDTracking() {
   b.nSecurityType = 2;
   std::memcpy(zvtest::BlockAt(dm, kMainBlockSize), &b, sizeof(b));
   return dm;
+}
+
+// The ID-tracking list (1048), its item list view (1055) and the
+// security-option list (2526) of the older layouts: on these templates
+// their fillers find nothing and do nothing; where a page has them (made
+// here on the live page) they show what the definitions hold.
+TEST_F(SecurityTabTest, TheOlderLayoutsListsWhereAPageHasThem) {
+  Use(DevModeWithIDTracking());
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ApiCtrlSetSecurityPkg* tab = Tab();
+  for (int id : {kIdtList, kIdtItems, kSecurityOption}) EXPECT_EQ(GetDlgItem(h, id), nullptr) << id;
+  tab->FillIDTrackingCombo();
+  tab->RefreshIDTrackingItems();
+  tab->FillSecurityOptionCombo();
+  EXPECT_TRUE(tab->ItemRecords().empty());
+  ASSERT_EQ(tab->GetSecurityType(), 2);
+
+  auto make = [&](const char16_t* cls, DWORD style, int id) {
+    HWND c = CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, 10, 10, 200, 120, h,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    EXPECT_NE(c, nullptr) << id;
+    return c;
+  };
+  HWND list = make(u"ComboBox", CBS_DROPDOWNLIST, kIdtList);
+  HWND items = make(u"SysListView32", LVS_REPORT, kIdtItems);
+  HWND option = make(u"ComboBox", CBS_DROPDOWNLIST, kSecurityOption);
+
+  // The definitions from the first on after "[None]", the built-in names
+  // written into the store; no name in the block chooses the built-in of
+  // nIDTIndex.
+  tab->FillIDTrackingCombo();
+  const auto names = ComboItems(h, kIdtList);
+  ASSERT_GE(names.size(), 3u);
+  EXPECT_EQ(names[0], u"[None]");
+  EXPECT_EQ(names[1], u"Sample 1");
+  EXPECT_EQ(names[2], u"Sample 2");
+  for (size_t i = 1; i < names.size(); ++i)
+    EXPECT_EQ(SendMessageW(list, CB_GETITEMDATA, i, 0), static_cast<LRESULT>(i - 1));
+  EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 1);
+  ASSERT_NE(tab->GetCurrentDefinition(), nullptr);
+  EXPECT_EQ(std::u16string(tab->GetCurrentDefinition()->IDTracking()->wszName), u"Sample 1");
+  EXPECT_EQ(std::u16string(tab->GetWorkingBlock()->wszDefinitionName), u"Sample 1");
+  // A name in the block chooses its entry.
+  std::memcpy(tab->WorkingBlock()->wszDefinitionName, u"Sample 2", sizeof(u"Sample 2"));
+  tab->FillIDTrackingCombo();
+  EXPECT_EQ(SendMessageW(list, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(tab->GetWorkingBlock()->nIDTIndex, 1u);
+
+  // The item list: the user's text (cut to 40 characters), no job name, the
+  // printer's address of now written into item 7.
+  IDTrackingDefinition* d = tab->GetCurrentDefinition()->IDTracking();
+  d->nItemKind[4] = kSPKGSourceText;
+  const std::u16string longText = u"Desk 7 in the east wing, second floor, by the window";
+  std::memset(d->wszItem[4], 0, sizeof(d->wszItem[4]));
+  longText.copy(d->wszItem[4], 39);
+  d->nItemKind[5] = 0;
+  d->nItemKind[6] = kSPKGSourceIPAddress;
+  std::memcpy(d->wszItem[6], u"stale", sizeof(u"stale"));
+  tab->RefreshIDTrackingItems();
+  ASSERT_EQ(SendMessageW(items, LVM_GETITEMCOUNT, 0, 0), 3);
+  ASSERT_EQ(tab->ItemRecords().size(), 3u);
+  ASSERT_NE(SendMessageW(items, LVM_GETIMAGELIST, LVSIL_STATE, 0), 0);
+  auto text = [&](int row, int column) {
+    WCHAR buffer[260] = {};
+    LVITEMW it{};
+    it.iSubItem = column;
+    it.pszText = buffer;
+    it.cchTextMax = 260;
+    SendMessageW(items, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&it));
+    return std::u16string(buffer);
+  };
+  auto stateImage = [&](int row) {
+    return static_cast<UINT>(SendMessageW(items, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK)) >>
+           12;
+  };
+  EXPECT_EQ(text(0, 0), u"User-defined");
+  EXPECT_EQ(text(0, 1), longText.substr(0, 39));
+  EXPECT_EQ(stateImage(0), 4u);  // embedded: 2749
+  EXPECT_EQ(text(1, 0), u"Job name");
+  EXPECT_EQ(text(1, 1), u"");
+  EXPECT_EQ(stateImage(1), 3u);  // not embedded: 2748
+  EXPECT_EQ(text(2, 0), u"IP address");
+  WCHAR address[kSPKGIPAddressChars] = {};
+  CSPKGSettings now(kSPKGKindIDTracking);
+  now.SetPrinterData(&pd);
+  now.GetIPAddress(address);
+  EXPECT_EQ(text(2, 1), std::u16string(address));
+  EXPECT_EQ(std::u16string(d->wszItem[6]), std::u16string(address));
+  EXPECT_EQ(stateImage(2), 4u);
+  for (const auto& record : tab->ItemRecords()) {
+    EXPECT_EQ(record->bFlag1, 1);
+    EXPECT_EQ(record->bFlag2, 1);
+  }
+  // A display request never writes past the asker's buffer.
+  WCHAR small[6] = {};
+  NMLVDISPINFOW info{};
+  info.item.mask = LVIF_TEXT;
+  info.item.iSubItem = 1;
+  info.item.pszText = small;
+  info.item.cchTextMax = 6;
+  info.item.lParam = reinterpret_cast<LPARAM>(tab->ItemRecords()[0].get());
+  ApiCtrlSetSecurityPkg::GetIDTrackingItemText(&info);
+  EXPECT_EQ(std::u16string(small), u"Desk ");
+  // The columns, and a rebuild keeps three rows.
+  WCHAR heading[260] = {};
+  LVCOLUMNW column{};
+  column.mask = LVCF_TEXT;
+  column.pszText = heading;
+  column.cchTextMax = 260;
+  ASSERT_TRUE(SendMessageW(items, LVM_GETCOLUMNW, 0, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(std::u16string(heading), u"Optional embedded information");
+  ASSERT_TRUE(SendMessageW(items, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_EQ(std::u16string(heading), u"Value");
+  tab->RefreshIDTrackingItems();
+  EXPECT_EQ(SendMessageW(items, LVM_GETITEMCOUNT, 0, 0), 3);
+  EXPECT_EQ(tab->ItemRecords().size(), 3u);
+  EXPECT_FALSE(SendMessageW(items, LVM_GETCOLUMNW, 2, reinterpret_cast<LPARAM>(&column)));
+
+  tab->FillSecurityOptionCombo();
+  EXPECT_EQ(ComboItems(h, kSecurityOption),
+            (std::vector<std::u16string>{u"[None]", u"Security Watermark", u"Traceline Tracker"}));
+  (void)option;
+  // The tab goes with the records and the list's pictures.
+  coln.reset();
 }
 
 // The page's preview of an ID-tracking definition: the sheet with its dot

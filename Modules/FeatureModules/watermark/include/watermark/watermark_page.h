@@ -54,6 +54,7 @@ inline constexpr INT kHelp = 1895;
 inline constexpr INT kDefault = 5123;
 inline constexpr INT kColorList = 61352;
 inline constexpr UINT kTemplateId = 61354;  // the page of the older systems' English
+inline constexpr UINT kLayoutTemplateId = 61353;  // the template the resource module lays out by
 // Spins beside the numeric edits.
 inline constexpr INT kSpinOffsetX = 1114;
 inline constexpr INT kSpinOffsetY = 1115;
@@ -65,6 +66,9 @@ inline constexpr INT kSpinFontSize = 5017;
 // The value a spin step gives: the current value less the step; a step of
 // more than one snaps the value to tens (to fives for a step of five).
 INT SpinStepValue(INT nCurrent, INT nDelta, bool bSnap);
+// A value snapped for a step: to tens, to fives for a step of five, kept
+// for a step of one.
+INT SnapForStep(INT n, INT nDelta);
 // The page-list edit holds one character less than the block's PageList, so
 // that a typed list keeps its terminator.
 inline constexpr INT kPageListChars = 39;
@@ -77,8 +81,9 @@ inline constexpr INT kUnitsLabel = 1138;
 inline constexpr INT kStyleToolbar = 5051;
 inline constexpr INT kBold = 5428;
 inline constexpr INT kItalic = 5429;
-inline constexpr INT kDragMove = 5081;
-inline constexpr INT kDragRotate = 5082;
+inline constexpr INT kDragMove = 5082;    // mode 1
+inline constexpr INT kDragRotate = 5081;  // mode 2
+inline constexpr UINT kDragModeStrip = 4501;
 inline constexpr INT kLockPicture = 9999;
 
 // A typed number: digits with at most one "." and a "-" only in front; an
@@ -90,6 +95,11 @@ INT LeadingNumber(LPCWSTR psz);
 // extensions are looked for anywhere in the upper-cased path, a later kind
 // of the list winning.
 INT GetImageType(LPCWSTR pszPath);
+// A path of at most 260 characters in upper case, in place.
+inline constexpr size_t kUpperPathChars = 260;
+void UppercasePath(LPWSTR pszPath);
+// x to the power of a whole exponent.
+double RaiseToPower(double x, INT nExponent);
 // The page language: the printer data's language, or the setup's override
 // language when its flag is set; for the languages that keep their own the
 // flag is cleared.
@@ -124,6 +134,12 @@ void ShapeTipText(WORD wLanguage, LPWSTR psz);
 // The style button under the mouse at x of the tool bar: bold up to 22,
 // italic from 23 to 45, beyond that the one chosen before.
 INT TipButtonAt(INT x, INT nPrevious);
+// The angle (whole degrees, -90 to 270) of a point about the anchor as the
+// screen shows it (y down): 0 to the right, -90 above; nNone when the point
+// is the anchor.
+INT DragAngleOf(POINT pt, POINT anchor, INT nNone);
+// An angle brought into 0 to 360.
+INT WrapAngle(INT nAngle);
 }  // namespace wmpage
 
 class ApiControlSetWatermark : public CApiModuleControlSet {
@@ -191,6 +207,12 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   void OnFontSelChange();
   void SetFontName(const WCHAR* pszFace);
   void SetDropWidth(INT nCtrlId);
+  void SetListDropWidth();
+  void OnTextEdited();
+  void OfferRestore();
+  void OnHotKey(UINT uKey);
+  void OnStyleButton();
+  void ApplyLanguageFixes();
   // The language's own name of its default face (Japanese, Korean, both
   // Chinese); true when the name was replaced.
   bool LocalizeDefaultFace(char* pszFace);
@@ -265,6 +287,24 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   HWND GetToolbar() const { return m_hToolbar; }
   const std::u16string& GetLastTipText() const { return m_tipText; }
 
+  // Dragging in the preview: mode 1 moves the watermark, mode 2 turns it.
+  struct DragModeButton {
+    HWND hWnd = nullptr;
+    WNDPROC pfnOld = nullptr;
+    INT nMode = 1;
+    ApiControlSetWatermark* pPage = nullptr;
+    bool bPressed = false;
+  };
+  void CreateDragModeButtons();
+  bool CreateDragModeButton(DragModeButton* pButton, INT x, INT y, INT nMode, INT nId);
+  void DrawDragModeButton(const DragModeButton& button, HDC hdc);
+  void SetDragMode(INT nMode);
+  INT GetDragMode() const { return m_nDragMode; }
+  void BeginDrag(INT nMode, INT x, INT y);
+  void DragTo(INT x, INT y);
+  void EndDrag();
+  bool IsDragging() const { return m_bDragging; }
+
   // What the tests look at.
   HWND GetWindow() const { return m_hWnd; }
   const WatermarkBlock* GetWorkingCopy() const { return m_pWorking.get(); }
@@ -275,7 +315,10 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   // The preview's page cell and the watermark's anchor of the last paint.
   SIZE GetPreviewCell() const { return SIZE{m_nPreviewCellWidth, m_nPreviewCellHeight}; }
   POINT GetPreviewAnchor() const { return m_ptPreviewAnchor; }
-  void PaintPreview(HDC hdc, const RECT& rcItem);
+  // The preview control's place in the page, 3 pixels in from each side.
+  bool GetPreviewRect(RECT* pRect) const;
+  void PaintPreview(HDC hdc);
+  void RepaintValueFields();
   void InvalidatePreview();
 
  private:
@@ -307,6 +350,8 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   static LRESULT KeyButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT ToolBarTipProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
   static LRESULT LockPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  static LRESULT DragModeButtonProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+  bool OnMouse(UINT uMsg, LPARAM lParam);
   static bool UsesOwnFont(WORD wLanguage);
   WORD RecordLanguage();
   const WatermarkBlock* DefaultBlock();
@@ -346,6 +391,18 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   INT m_nPreviewCellWidth = 0;
   INT m_nPreviewCellHeight = 0;
   POINT m_ptPreviewAnchor{};
+  bool m_bRepaintFields = true;  // the next paint writes the value fields
+  DragModeButton m_dragButtons[2];
+  HBITMAP m_hDragStrip = nullptr;
+  INT m_nDragMode = 1;
+  INT m_nDragStartMode = 1;
+  bool m_bDragging = false;
+  bool m_bInside = false;
+  POINT m_ptDragStart{};
+  POINT m_ptDragNow{};
+  INT m_nStartOffsetX = 0;
+  INT m_nStartOffsetY = 0;
+  INT m_nStartAngle = 0;
   bool m_bNewPending = false;
   bool m_bClient = false;
   bool m_bMayChange = false;
@@ -360,6 +417,9 @@ class ApiControlSetWatermark : public CApiModuleControlSet {
   HWND m_hToolbar = nullptr;
   std::vector<HBITMAP> m_aStyleBitmaps;
   HFONT m_hDialogFont = nullptr;
+  HFONT m_hLabelFont = nullptr;  // the labels' font, made once
+  bool m_bPendingToggle = false;  // a key on the style tool bar
+  INT m_nPendingButton = 0;
   WORD m_wLanguage = 9;
   WORD m_wUiLanguage = 9;
   UINT m_uCodePage = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "framework/ctrlset_collection_api.h"
 #include "framework/dll_cache.h"
 #include "framework/module_exports.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "framework/private_block.h"
@@ -22,9 +24,14 @@
 #include "modal_script.h"
 #include "platform/loader.h"
 #include "watermark/watermark_page.h"
+#include "watermark/watermark_preview.h"
+#include "platform/ximage.h"
 #include "platform/msgbox.h"
+#include "platform/screen.h"
 #include "platform/spooler.h"
+#include "platform/wingdi_raster.h"
 #include "platform/strings.h"
+#include "platform/ui_calllog.h"
 #include "platform/ui_snapshot.h"
 #include "platform/ui_test.h"
 #include "platform/winuser.h"
@@ -37,12 +44,15 @@
 #include "platform/winuser_dialog.h"
 #include "platform/settings.h"
 #include "platform/fs.h"
+#include "ui/test_ui_manager.h"
 #include "framework/password_cipher.h"
 #include "framework/printer_setup.h"
 
 namespace {
 
 constexpr char kPrinter[] = "Morvade Demo Printer";
+
+std::u16string Decimal(INT n) { return zv::Utf8ToUtf16(std::to_string(n)); }
 
 bool Snap(HWND h, const std::string& name, std::vector<uint32_t>* pPixels = nullptr, int* pWidth = nullptr) {
   zv::ui::PumpUntilIdle();
@@ -164,7 +174,7 @@ TEST_F(WatermarkTabTest, ThePreviewShowsTheSheetAndTheSelectedWatermark) {
   ASSERT_NE(d, nullptr);
   d->crColor = RGB(255, 0, 0);
   d->bImage = 0;
-  InvalidateRect(GetDlgItem(h, 1341), nullptr, FALSE);
+  page->InvalidatePreview();
   zv::ui::PumpUntilIdle();
   std::vector<uint32_t> pixels;
   int w = 0;
@@ -284,6 +294,453 @@ WatermarkRecord* NewOwnWatermark(ApiControlSetWatermark* page) {
   EXPECT_EQ(page->NewWatermark(), 1);
   zv::ui::PumpUntilIdle();
   return page->GetCurrentDefinition();
+}
+
+// The page open with a new watermark of the user's own showing text.
+#define OPEN_WITH_OWN_TEXT(text)                   \
+  HWND h = Open();                                 \
+  ASSERT_NE(h, nullptr);                           \
+  WatermarkRecord* d = NewOwnWatermark(Page());    \
+  ASSERT_NE(d, nullptr);                           \
+  Type(1097, text)
+
+// The preview's states on the page: a turned text whose new angle moves
+// its offsets (shown in the fields after the paint), an image of ours, the
+// fallback picture for a file that does not decode, and four pages a sheet.
+TEST_F(WatermarkTabTest, ThePreviewShowsTextImageAndFallbackAndItsWriteBackReachesTheFields) {
+  OPEN_WITH_OWN_TEXT(u"PROOF");
+  d->crColor = RGB(0, 0, 0);
+  d->bFlag320 = 0;  // the start point stays when the angle changes
+  d->dwValue304 = 20;
+  d->nAngle = 20;
+  Page()->RefreshAllFields();
+  // A new size places the watermark from its offsets again (the page's
+  // module keeps the placement, so the test goes through the page).
+  Type(1096, u"72");
+  EXPECT_EQ(Text(1112), u"20") << d->dwValue304 << " " << d->nAngle;
+  Type(1028, u"70");
+  Page()->RefreshPreview();
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-preview-text-rotated");
+  EXPECT_NE(static_cast<INT>(d->dwValue304), 20) << "the turn about the start point moves the offsets";
+  EXPECT_EQ(Text(1112), Decimal(static_cast<INT>(d->dwValue304))) << "and the field shows them";
+
+  // An image of ours, fitted: the scale the fit gives is stored and shown.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zvtest.wm_preview";
+  std::filesystem::create_directories(dir);
+  CxImage picture;
+  picture.Create(64, 48, 24, CXIMAGE_FORMAT_PNG);
+  for (LONG y = 0; y < 48; ++y)
+    for (LONG x = 0; x < 64; ++x) picture.SetPixelColor(x, y, RGBQUAD{40, static_cast<BYTE>(x * 4), 200, 0});
+  const std::u16string path = zv::Utf8ToUtf16((dir / "ours.png").string());
+  ASSERT_TRUE(picture.Save(path.c_str(), CXIMAGE_FORMAT_PNG));
+  Type(1094, path.c_str());
+  ASSERT_EQ(Page()->CheckImageFile(), 1);
+  d->dwValue944 = 100;
+  Page()->RefreshAllFields();
+  Page()->UpdateControlStates();
+  Page()->RefreshPreview();
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-preview-image");
+  EXPECT_GT(d->dwValue936, 1u) << d->dwValue936;
+  EXPECT_EQ(Text(1392), Decimal(static_cast<INT>(d->dwValue936)));
+
+  // A file that does not decode: the fallback picture, the offsets kept.
+  { std::FILE* f = std::fopen((dir / "ours.png").c_str(), "wb"); ASSERT_NE(f, nullptr); std::fputs("no", f); std::fclose(f); }
+  d->dwValue304 = 30;
+  Page()->RefreshPreview();
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-preview-image-fallback");
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), 30);
+  std::filesystem::remove_all(dir);
+
+  // Four pages a sheet with the text again.
+  d->bImage = 0;
+  Main()->Nup.wPagesPerSheet = 4;
+  tab_->Activate(0);
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-preview-text-4-up");
+}
+
+// The mouse in the preview: a press and a move of the selected watermark
+// change its offsets by the cell's percent; the rotate button turns it
+// about its anchor, a vertical move turns nothing; the fitted image cannot
+// be dragged; the rotate button is there for one page a sheet only.
+TEST_F(WatermarkTabTest, DraggingInThePreviewMovesAndTurnsTheWatermark) {
+  OPEN_WITH_OWN_TEXT(u"MOVE");
+  d->bWorking = 1;  // centred
+  d->dwValue304 = d->dwValue308 = 0;
+  d->nAngle = 0;
+  d->bFlag320 = 1;
+  Page()->RefreshAllFields();
+  Page()->UpdateControlStates();
+  Page()->RefreshPreview();
+  zv::ui::PumpUntilIdle();
+  ASSERT_NE(GetDlgItem(h, 5082), nullptr) << "the move button";
+  ASSERT_NE(GetDlgItem(h, 5081), nullptr) << "the rotate button";
+  EXPECT_TRUE(Visible(5082));
+  Snap(frame_, "tab-preview-drag-buttons");
+  EXPECT_EQ(Page()->GetDragMode(), 1);
+  const SIZE cell = Page()->GetPreviewCell();
+  ASSERT_GT(cell.cx, 10);
+  RECT rc{};
+  ASSERT_TRUE(Page()->GetPreviewRect(&rc));
+  const POINT a = Page()->GetPreviewAnchor();
+  auto mouse = [&](UINT msg, LONG x, LONG y) {
+    SendMessageW(h, msg, msg == WM_MOUSEMOVE ? 0 : MK_LBUTTON, MAKELPARAM(x, y));
+  };
+  // Move: a tenth of the cell right, a fifth down.
+  mouse(WM_LBUTTONDOWN, a.x, a.y);
+  EXPECT_TRUE(Page()->IsDragging());
+  mouse(WM_MOUSEMOVE, a.x + cell.cx / 10, a.y + cell.cy / 5);
+  mouse(WM_LBUTTONUP, a.x + cell.cx / 10, a.y + cell.cy / 5);
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(static_cast<INT>(d->dwValue304), 100 * (cell.cx / 10) / cell.cx);
+  EXPECT_EQ(static_cast<INT>(d->dwValue308), 100 * (cell.cy / 5) / cell.cy);
+  EXPECT_EQ(d->bWorking, 0) << "a dragged watermark is no longer centred";
+  EXPECT_EQ(Text(1112), Decimal(static_cast<INT>(d->dwValue304)));
+  EXPECT_TRUE(Enabled(1061)) << "Save";
+  // A move out of the range of 150 % is ignored.
+  const INT nX = static_cast<INT>(d->dwValue304);
+  mouse(WM_LBUTTONDOWN, rc.left + 1, rc.top + 1);
+  mouse(WM_MOUSEMOVE, rc.right - 1, rc.top + 1);
+  mouse(WM_LBUTTONUP, rc.right - 1, rc.top + 1);
+  if (100 * (rc.right - rc.left - 2) / cell.cx + nX > 150) {
+    EXPECT_EQ(static_cast<INT>(d->dwValue304), nX);
+  }
+
+  // Rotate: the button's click chooses the mode.
+  HWND hRotate = GetDlgItem(h, 5081);
+  SendMessageW(hRotate, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(hRotate, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(Page()->GetDragMode(), 2);
+  zv::ui::PumpUntilIdle();
+  Snap(frame_, "tab-preview-rotate-mode");
+  d->nAngle = 0;
+  Page()->RefreshPreview();
+  zv::ui::PumpUntilIdle();
+  const POINT b = Page()->GetPreviewAnchor();
+  // Straight down from the anchor: no horizontal change, no turn.
+  mouse(WM_LBUTTONDOWN, b.x, b.y + 5);
+  mouse(WM_MOUSEMOVE, b.x, b.y + 15);
+  EXPECT_EQ(d->nAngle, 0);
+  mouse(WM_LBUTTONUP, b.x, b.y + 15);
+  // From right of the anchor to above it: a quarter turn counter-clockwise.
+  mouse(WM_LBUTTONDOWN, b.x + 20, b.y);
+  mouse(WM_MOUSEMOVE, b.x + 1, b.y - 20);
+  mouse(WM_LBUTTONUP, b.x + 1, b.y - 20);
+  zv::ui::PumpUntilIdle();
+  EXPECT_NEAR(d->nAngle, 87, 3);
+  EXPECT_EQ(Text(1028), Decimal(d->nAngle));
+  Snap(frame_, "tab-preview-dragged-turned");
+
+  // A fitted image cannot be dragged.
+  d->bImage = 1;
+  d->bFlag940 = 1;
+  const INT nAngle = d->nAngle;
+  mouse(WM_LBUTTONDOWN, b.x + 20, b.y);
+  mouse(WM_MOUSEMOVE, b.x + 1, b.y + 20);
+  mouse(WM_LBUTTONUP, b.x + 1, b.y + 20);
+  EXPECT_EQ(d->nAngle, nAngle);
+}
+
+// A text typed into an image definition makes it a text definition with
+// the defaults and its own name; the access letter of New makes a new
+// watermark, that of Delete does nothing while Delete is disabled; the
+// list drops as wide as its widest name; the page's labels take the
+// page's font.
+TEST_F(WatermarkTabTest, TextIntoAnImageHotKeysAndTheListsDropWidth) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  // Access letters: with no watermark chosen Delete is disabled and its
+  // letter does nothing; the letter of New makes a new entry.
+  ChooseWatermark(0);
+  const LRESULT nNone = ListCount();
+  const wmpage::KeyLetters keys = Page()->GetKeyLetters();
+  ASSERT_NE(keys.cNew, 0);
+  EXPECT_FALSE(Enabled(1058));
+  SendMessageW(h, WM_HOTKEY, 0, MAKELPARAM(0, static_cast<WORD>(keys.cDelete)));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(ListCount(), nNone);
+  SendMessageW(h, WM_HOTKEY, 0, MAKELPARAM(0, static_cast<WORD>(keys.cNew)));
+  zv::ui::PumpUntilIdle();
+  EXPECT_EQ(ListCount(), nNone + 1);
+  EXPECT_TRUE(Page()->IsNewPending());
+  EXPECT_EQ(GetFocus(), GetDlgItem(h, 1093)) << "New gives the name edit the focus";
+
+  WatermarkRecord* d = Page()->GetCurrentDefinition();
+  ASSERT_NE(d, nullptr);
+  const std::u16string name = d->szName;
+  d->bImage = 1;
+  d->szText[0] = 0;
+  d->dwValue304 = 40;
+  d->nAngle = 33;
+  const std::u16string path = u"/tmp/none.png";
+  std::memcpy(d->szImagePath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  Page()->RefreshAllFields();
+  Type(1097, u"TEXT");
+  EXPECT_EQ(d->bImage, 0);
+  EXPECT_EQ(std::u16string(d->szText), u"TEXT");
+  EXPECT_EQ(std::u16string(d->szName), name);
+  EXPECT_EQ(d->szImagePath[0], 0);
+  EXPECT_EQ(d->dwValue304, 0u);
+  EXPECT_EQ(d->nAngle, 0);
+  EXPECT_EQ(Text(1112), u"0");
+  EXPECT_TRUE(Enabled(1100)) << "the font list of a text definition";
+
+  // The drop-down of the list.
+  HWND hList = GetDlgItem(h, 1006);
+  SendMessageW(hList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"A rather long watermark name, wider than the list"));
+  SendMessageW(h, WM_COMMAND, MAKEWPARAM(1006, CBN_DROPDOWN), reinterpret_cast<LPARAM>(hList));
+  RECT rc{};
+  GetWindowRect(hList, &rc);
+  EXPECT_GT(SendMessageW(hList, CB_GETDROPPEDWIDTH, 0, 0), rc.right - rc.left + 40);
+
+  // The outline's extent of a text grows with the text.
+  const INT nShort = Page()->MeasureTextExtent(hList, u"ab");
+  const INT nLong = Page()->MeasureTextExtent(hList, u"abababab");
+  EXPECT_GT(nShort, 4);
+  EXPECT_GT(nLong, 3 * nShort);
+  EXPECT_EQ(Page()->MeasureTextExtent(hList, u""), 0);
+
+  // The labels' font is the page's own.
+  const HFONT hLabel = reinterpret_cast<HFONT>(SendDlgItemMessageW(h, 1779, WM_GETFONT, 0, 0));
+  EXPECT_NE(hLabel, nullptr);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendDlgItemMessageW(h, 1074, WM_GETFONT, 0, 0)), hLabel);
+  Snap(frame_, "tab-text-after-image");
+}
+
+// The style buttons store 6 for bold and italic, 2 once bold is cleared; a
+// key on the tool bar toggles its hot button. The spacing spin snaps the
+// shown value before it steps.
+TEST_F(WatermarkTabTest, StyleButtonsAndTheSpacingSpin) {
+  Rec()->sUnits = 1;  // millimetres
+  OPEN_WITH_OWN_TEXT(u"STYLE");
+  HWND hBar = Page()->GetToolbar();
+  ASSERT_NE(hBar, nullptr);
+  d->dwValue292 = 0;
+  Page()->UpdateStyleButtons();
+  auto click = [&](INT nId, bool bChecked) {
+    SendMessageW(hBar, TB_CHECKBUTTON, static_cast<WPARAM>(nId), bChecked ? 1 : 0);
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(hBar));
+  };
+  click(5428, true);
+  EXPECT_EQ(d->dwValue292, 4u);
+  click(5429, true);
+  EXPECT_EQ(d->dwValue292, 6u);
+  click(5428, false);
+  EXPECT_EQ(d->dwValue292, 2u);
+  // The spacing: 13 mm shown, a step of 10 snaps to 10 first, then 0.
+  d->dwValue324 = 3;
+  Page()->RefreshAllFields();
+  Page()->UpdateControlStates();
+  SetDlgItemInt(h, 1128, 13, TRUE);
+  ASSERT_EQ(d->dwLength, 13u);
+  NMUPDOWN step{};
+  step.hdr.hwndFrom = GetDlgItem(h, 1129);
+  step.hdr.idFrom = 1129;
+  step.hdr.code = static_cast<UINT>(UDN_DELTAPOS);
+  step.iDelta = -10;
+  SendMessageW(h, WM_NOTIFY, 1129, reinterpret_cast<LPARAM>(&step));
+  EXPECT_EQ(d->dwLength, 20u) << "13 snapped to 10, then 10 more";
+  step.iDelta = 1;
+  SendMessageW(h, WM_NOTIFY, 1129, reinterpret_cast<LPARAM>(&step));
+  EXPECT_EQ(d->dwLength, 19u);
+}
+
+// The resource module lays the page out by template 61353, whichever
+// template the page was made from.
+TEST_F(WatermarkTabTest, TheResourceModuleLaysThePageOutByTheOlderTemplate) {
+  zv::ui::ClearCallLog();
+  ASSERT_NE(Open(), nullptr);
+  bool bFound = false;
+  for (const auto& call : zv::ui::ReadCallLog())
+    if (call.name == "ReLayOutDlg_Controls") {
+      bFound = true;
+      EXPECT_NE(call.args.find(", 61353, "), std::string::npos) << call.args;
+    }
+  EXPECT_TRUE(bFound);
+}
+
+// Tab and settings agree: a predefined watermark chosen on the page and
+// applied gives block 20000 the fields the PrintTicket provider writes for
+// a ticket of the same choice.
+TEST_F(WatermarkTabTest, TheTabAndAPrintTicketOfTheSameChoiceGiveTheSameBlock) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  ChooseWatermark(1);
+  const WatermarkRecord* d = Page()->GetCurrentDefinition();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(tab_->CanApply());
+  const WatermarkBlock tab = *Block();
+  ASSERT_EQ(tab.Enabled, 1);
+
+  const std::string text = zv::Utf16ToUtf8(std::u16string(tab.Text));
+  char colour[16];
+  std::snprintf(colour, sizeof(colour), "#FF%02X%02X%02X", GetRValue(tab.Color), GetGValue(tab.Color),
+                GetBValue(tab.Color));
+  const char* style = tab.FontStyle == 6 ? "BoldItalic" : tab.FontStyle == 4 ? "Bold" : tab.FontStyle == 2 ? "Italic"
+                                                                                                             : "Regular";
+  auto parameter = [](const char* name, const char* type, const std::string& value) {
+    return std::string("<psf:ParameterInit name=\"") + name + "\"><psf:Value xsi:type=\"xsd:" + type + "\">" +
+           value + "</psf:Value></psf:ParameterInit>\n";
+  };
+  const std::string ticket =
+      std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                  "<psf:PrintTicket xmlns:psf=\"http://schemas.microsoft.com/windows/2003/08/printing/"
+                  "printschemaframework\"\n"
+                  " xmlns:k=\"http://schemas.microsoft.com/windows/2003/08/printing/printschemakeywords\"\n"
+                  " xmlns:p=\"http://schemas.morvadequel.example/printers/ZvDriver/v_1_0_\"\n"
+                  " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                  "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" version=\"1\">\n") +
+      "<psf:Feature name=\"k:PageWatermark\"><psf:Option name=\"k:Text\"/></psf:Feature>\n" +
+      "<psf:Feature name=\"p:PageWatermarkPageSelection\"><psf:Option name=\"p:AllPages\"/></psf:Feature>\n" +
+      parameter("k:PageWatermarkTextColor", "string", colour) +
+      parameter("k:PageWatermarkTextFontSize", "integer", std::to_string(tab.FontSize)) +
+      parameter("k:PageWatermarkTextText", "string", text) +
+      parameter("k:PageWatermarkTextAngle", "integer", std::to_string(tab.Angle)) +
+      parameter("p:PageWatermarkTextFontName", "string", std::string(tab.FontName)) +
+      parameter("p:PageWatermarkTextFontStyle", "string", style) +
+      parameter("p:PageWatermarkTextCount", "integer", std::to_string(tab.RepeatCount)) +
+      "</psf:PrintTicket>\n";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zvtest.wm_agree";
+  std::filesystem::create_directories(dir);
+  {
+    std::FILE* f = std::fopen((dir / "ticket.xml").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(ticket.data(), 1, ticket.size(), f), ticket.size());
+    std::fclose(f);
+  }
+  ASSERT_EQ(gstest::RunProgram({ZV_HOST_PATH, "printticket", kPrinter, "--to-devmode", (dir / "ticket.xml").string(),
+                                "--output", (dir / "devmode.bin").string()}),
+            0);
+  std::vector<BYTE> bytes;
+  {
+    std::FILE* f = std::fopen((dir / "devmode.bin").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    BYTE buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+  }
+  std::filesystem::remove_all(dir);
+  ASSERT_GE(bytes.size(), sizeof(DEVMODEW));
+  auto* pFromTicket = reinterpret_cast<const WatermarkBlock*>(
+      pd_->FindPrivateBlockIn(reinterpret_cast<DEVMODEW*>(bytes.data()), kBlockIdWatermark, 0));
+  ASSERT_NE(pFromTicket, nullptr);
+  const WatermarkBlock pt = *pFromTicket;
+  EXPECT_EQ(pt.Enabled, tab.Enabled);
+  EXPECT_EQ(pt.IsImage, tab.IsImage);
+  EXPECT_EQ(pt.PageMode, tab.PageMode);
+  EXPECT_EQ(std::u16string(pt.Text), std::u16string(tab.Text));
+  EXPECT_STREQ(pt.FontName, tab.FontName);
+  EXPECT_EQ(pt.Color, tab.Color);
+  EXPECT_EQ(pt.FontSize, tab.FontSize);
+  EXPECT_EQ(pt.Angle, tab.Angle);
+  EXPECT_EQ(pt.FontStyle, tab.FontStyle);
+  EXPECT_EQ(pt.RepeatCount, tab.RepeatCount);
+}
+
+// The preview's paper and print sizes past the model's records are the
+// stored custom sizes: thousandths of an inch without the metric flag,
+// tenths of a millimetre with it.
+TEST_F(WatermarkTabTest, ThePreviewTakesCustomSizesInTheirUnits) {
+  struct Entry {
+    char szName[32];
+    DWORD dwWidth, dwLength, dwMetric, dwSelected;
+  };
+  static_assert(sizeof(Entry) == 48);
+  Entry entries[2] = {{"Letter-ish", 8500, 11000, 0, 0}, {"Metric", 1500, 2500, 1, 0}};
+  const DWORD dwCount = 2;
+  ASSERT_TRUE(pd_->SetPrinterRegData("JtCPSCount", REG_DWORD, &dwCount, sizeof(dwCount)));
+  ASSERT_TRUE(pd_->SetPrinterRegData("JtCPSData", REG_BINARY, entries, sizeof(entries)));
+  const INT n = pd_->GetMDRecordCount(3);
+  ASSERT_GT(n, 0);
+  Main()->Paper.wPaperSizeIdx = static_cast<WORD>(n);
+  Main()->Paper.wDestPaperSizeIdx = static_cast<WORD>(n + 1);
+  CDrawPreview preview(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), nullptr, false);
+  EXPECT_EQ(preview.GetPrintSize().cx, 2159);
+  EXPECT_EQ(preview.GetPrintSize().cy, 2794);
+  EXPECT_EQ(preview.GetPaperSize().cx, 1500);
+  EXPECT_EQ(preview.GetPaperSize().cy, 2500);
+  const DWORD dwNone = 0;
+  pd_->SetPrinterRegData("JtCPSCount", REG_DWORD, &dwNone, sizeof(dwNone));
+}
+
+// The preview's colour rules on the demo printer's data: a coloured text
+// shows in 0x4D4D4D while the setup's colour lock holds (+16 bit 7 without
+// pdMain +1000); an image of a device that may not print colour is made
+// grey and so is its definition's image colour.
+TEST_F(WatermarkTabTest, ThePreviewFollowsTheColourRules) {
+  WatermarkRecord def{};
+  const std::u16string text = u"LOCK";
+  std::memcpy(def.szText, text.c_str(), (text.size() + 1) * sizeof(WCHAR));
+  std::strcpy(def.szFontName, "Arial");
+  def.crColor = RGB(255, 0, 0);
+  def.dwSize = 150;
+  def.dwValue324 = 1;
+  def.bFlag320 = 1;
+  HDC hdcScreen = GetDC(nullptr);
+  HDC hdc = CreateCompatibleDC(hdcScreen);
+  auto count = [&](CDrawPreview& p, COLORREF cr) {
+    p.Draw(hdc, hdcScreen, 204, 127);
+    HGDIOBJ hOld = SelectObject(hdc, p.GetBitmap());
+    int n = 0;
+    for (int y = 0; y < 127; ++y)
+      for (int x = 0; x < 204; ++x) n += GetPixel(hdc, x, y) == cr;
+    SelectObject(hdc, hOld);
+    return n;
+  };
+  Main()->bColorLockReleased = 0;
+  Rec()->sAdminFlags.dwFlags &= ~0x80u;
+  CDrawPreview free(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), &def, true);
+  EXPECT_GT(count(free, RGB(255, 0, 0)), 10);
+  Rec()->sAdminFlags.dwFlags |= 0x80u;
+  CDrawPreview locked(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), &def, true);
+  EXPECT_EQ(count(locked, RGB(255, 0, 0)), 0);
+  EXPECT_GT(count(locked, 0x4D4D4D), 10);
+  Main()->bColorLockReleased = 1;
+  CDrawPreview released(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), &def, true);
+  EXPECT_GT(count(released, RGB(255, 0, 0)), 10);
+  // The image colour of an image definition goes to 0 under the lock.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zvtest.wm_colour";
+  std::filesystem::create_directories(dir);
+  CxImage picture;
+  picture.Create(40, 40, 24, CXIMAGE_FORMAT_PNG);
+  for (LONG y = 0; y < 40; ++y)
+    for (LONG x = 0; x < 40; ++x) picture.SetPixelColor(x, y, RGBQUAD{0, 0, 255, 0});
+  const std::u16string path = zv::Utf8ToUtf16((dir / "red.png").string());
+  ASSERT_TRUE(picture.Save(path.c_str(), CXIMAGE_FORMAT_PNG));
+  std::memcpy(def.szImagePath, path.c_str(), (path.size() + 1) * sizeof(WCHAR));
+  def.bImage = 1;
+  def.bFlag940 = 1;
+  def.dwValue944 = 100;
+  def.dwChoiceIndex = 1;
+  Main()->bColorLockReleased = 1;
+  Rec()->sAdminFlags.dwFlags &= ~0x80u;
+  CDrawPreview colour(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), &def, true);
+  const int nRed = count(colour, RGB(255, 0, 0));
+  const ModelHeader mh(pd_->GetMDRecord(1, 0));
+  if (mh.IsColorDevice()) {
+    EXPECT_GT(nRed, 10);
+    EXPECT_EQ(def.dwChoiceIndex, 1u);
+  }
+  Main()->bColorLockReleased = 0;
+  Rec()->sAdminFlags.dwFlags |= 0x80u;
+  CDrawPreview grey(nullptr, Main(), pd_.get(), pd_->GetDevModeW(), &def, true);
+  EXPECT_EQ(count(grey, RGB(255, 0, 0)), 0);
+  EXPECT_EQ(def.dwChoiceIndex, 0u) << "the image colour follows the device";
+  std::filesystem::remove_all(dir);
+  Rec()->sAdminFlags.dwFlags &= ~0x80u;
+  DeleteDC(hdc);
+  ReleaseDC(nullptr, hdcScreen);
+}
+
+TEST_F(WatermarkTabTest, FourPagesASheetOfferOnlyTheMoveButton) {
+  Main()->Nup.wPagesPerSheet = 4;
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(GetDlgItem(h, 5082), nullptr);
+  EXPECT_EQ(GetDlgItem(h, 5081), nullptr);
 }
 
 TEST_F(WatermarkTabTest, TypedNumbersAreCheckedClampedAndStored) {
@@ -603,13 +1060,20 @@ TEST_F(WatermarkTabTest, APageListIsCheckedBeforeTheUserLeaves) {
   const struct {
     const char16_t* list;
     bool ok;
-  } cases[] = {{u"1,3-5", true}, {u"2", true}, {u",1", false}, {u"1,,3", false}, {u"1,", false}, {u"", false}};
+  } cases[] = {{u"1,3-5", true}, {u"2", true}, {u",1", false}, {u"1,,3", false}, {u"1,", false}, {u"", false},
+               {u"3", true}};
+  // A refused list marks the page in the sheet's UI manager until a list
+  // is taken.
+  uitest::TestUIManager ui;
+  coln_->SetUIManager(&ui);
   for (const auto& c : cases) {
     zv::msgbox::Clear();
     SetDlgItemTextW(h, 1022, c.list);
     EXPECT_EQ(tab_->DeActivate(0), c.ok) << zv::Utf16ToUtf8(c.list);
     EXPECT_EQ(zv::msgbox::Shown().size(), c.ok ? 0u : 1u) << zv::Utf16ToUtf8(c.list);
+    EXPECT_EQ(ui.bTabFlag, !c.ok) << zv::Utf16ToUtf8(c.list);
   }
+  coln_->SetUIManager(nullptr);
 }
 
 TEST_F(WatermarkTabTest, TheCoverCheckFollowsTheCoverSource) {
@@ -673,6 +1137,69 @@ TEST_F(WatermarkTabTest, TheNewButtonStopsAtTwentyFiveEntries) {
   ASSERT_EQ(ListCount(), 25);
   ChooseWatermark(0);
   EXPECT_FALSE(Enabled(1057));
+}
+
+// New proposes the default name with the first free suffix of _01 to _20 at
+// item 1; Save under a predefined definition's name shows 1819 and keeps
+// the list; under an own definition's name 1818 asks: Cancel returns to the
+// name, No keeps the old name, Yes replaces the other definition.
+TEST_F(WatermarkTabTest, NewNamesAndTheQuestionsOfSave) {
+  HWND h = Open();
+  ASSERT_NE(h, nullptr);
+  auto click = [&](INT nId) {
+    SendMessageW(h, WM_COMMAND, MAKEWPARAM(nId, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, nId)));
+    zv::ui::PumpUntilIdle();
+  };
+  auto item = [&](LRESULT i) {
+    WCHAR sz[100] = {};
+    SendDlgItemMessageW(h, 1006, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(sz));
+    return std::u16string(sz);
+  };
+  std::vector<std::u16string> names;
+  for (const char16_t* text : {u"First", u"Second", u"Third"}) {
+    click(1057);
+    EXPECT_EQ(SendDlgItemMessageW(h, 1006, CB_GETCURSEL, 0, 0), 1);
+    names.push_back(Text(1093));
+    EXPECT_EQ(item(1), names.back());
+    Type(1097, text);
+    click(1061);
+    EXPECT_TRUE(zv::msgbox::Shown().empty()) << zv::Utf16ToUtf8(names.back());
+  }
+  ASSERT_EQ(names.size(), 3u);
+  const std::u16string base = names[0].substr(0, names[0].size() - 3);
+  EXPECT_EQ(names[0], base + u"_01");
+  EXPECT_EQ(names[1], base + u"_02");
+  EXPECT_EQ(names[2], base + u"_03");
+  const LRESULT nCount = ListCount();
+
+  // The third definition (item 1) renamed to a predefined name.
+  ChooseWatermark(1);
+  ASSERT_EQ(Text(1093), names[2]);
+  const std::u16string predefined = item(nCount - 1);
+  Type(1093, predefined.c_str());
+  click(1061);
+  ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+  EXPECT_EQ(zv::msgbox::Shown()[0].type & 0xF, static_cast<UINT>(MB_OK));
+  EXPECT_EQ(ListCount(), nCount);
+  EXPECT_EQ(Text(1093), names[2]);
+
+  // Renamed to the first one's name: Cancel, No, then Yes.
+  struct Case {
+    int answer;
+    LRESULT count;
+    std::u16string name;  // the name edit's text after the answer
+  } cases[] = {{IDCANCEL, nCount, names[0]}, {IDNO, nCount, names[2]}, {IDYES, nCount - 1, names[0]}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    zv::msgbox::Clear();
+    Type(1093, names[0].c_str());
+    zv::msgbox::ScriptAnswers({c.answer});
+    click(1061);
+    ASSERT_EQ(zv::msgbox::Shown().size(), 1u);
+    EXPECT_EQ(zv::msgbox::Shown()[0].type & 0xF, static_cast<UINT>(MB_YESNOCANCEL));
+    EXPECT_EQ(ListCount(), c.count);
+    EXPECT_EQ(Text(1093), c.name);
+  }
 }
 
 // ---- Defaults, restore, the security watermark ------------------------------------------------------
@@ -827,7 +1354,25 @@ TEST_P(WatermarkLanguageTest, ThePageTakesTheLanguagesTemplate) {
   HWND hTip = Page()->GetToolTipWindow();
   ASSERT_NE(hTip, nullptr);
   EXPECT_EQ((GetWindowLongW(hTip, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0, c.rtl && std::string(c.name) != "persian");
-  Snap(frame_, std::string("language-") + c.name);
+  std::vector<uint32_t> pixels;
+  int w = 0;
+  ASSERT_TRUE(Snap(frame_, std::string("language-") + c.name, &pixels, &w));
+  // The preview is drawn where its control is, also on a right-to-left
+  // page: its grey ground and the white sheet.
+  RECT rc{};
+  ASSERT_TRUE(GetWindowRect(GetDlgItem(h, 1341), &rc));
+  RECT rcFrame{};
+  ASSERT_TRUE(GetWindowRect(frame_, &rcFrame));
+  int nGrey = 0, nWhite = 0;
+  for (LONG y = rc.top + 4; y < rc.bottom - 4; ++y)
+    for (LONG x = rc.left + 4; x < rc.right - 4; ++x) {
+      const uint32_t p = pixels[static_cast<size_t>(y - rcFrame.top) * static_cast<size_t>(w) +
+                                static_cast<size_t>(x - rcFrame.left)] & 0xFFFFFFu;
+      nGrey += p == 0x808080u;
+      nWhite += p == 0xFFFFFFu;
+    }
+  EXPECT_GT(nGrey, 1000) << c.name;
+  EXPECT_GT(nWhite, 500) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, WatermarkLanguageTest,

@@ -1,6 +1,7 @@
 // The Watermark tab in an X window on a virtual X server, as a person uses
 // it: xdotool clicks into the font size and types "400"; the page holds the
-// size to 300 and the field shows "300".
+// size to 300 and the field shows "300". Then it drags the watermark in the
+// preview: the offsets follow the mouse and the x offset field shows them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,6 +82,26 @@ TEST(WatermarkX11, TypingFourHundredIntoTheFontSizeShowsThreeHundred) {
   EXPECT_TRUE(WaitForX11([&] { return zv::ui::Text(hSize) == u"300"; }))
       << "shown: " << zv::Utf16ToUtf8(zv::ui::Text(hSize));
   EXPECT_EQ(wm->GetCurrentDefinition()->dwSize, 300u);
+
+  // Dragging the watermark a fifth of the page cell to the right.
+  WatermarkRecord* d = wm->GetCurrentDefinition();
+  d->dwValue304 = d->dwValue308 = 0;
+  wm->RefreshAllFields();
+  wm->RefreshPreview();
+  PumpMessages();
+  const RECT rp = zv::ui::WindowRect(page);
+  const POINT a = wm->GetPreviewAnchor();
+  const LONG step = wm->GetPreviewCell().cx / 5;
+  ASSERT_GT(step, 2);
+  const std::string x0 = std::to_string(rp.left + a.x), y0 = std::to_string(rp.top + a.y);
+  ASSERT_TRUE(Xdo({"mousemove", x0, y0, "mousedown", "1"}));
+  EXPECT_TRUE(WaitForX11([&] { return wm->IsDragging(); })) << "the press starts a drag";
+  ASSERT_TRUE(Xdo({"mousemove", std::to_string(rp.left + a.x + step), y0, "mouseup", "1"}));
+  EXPECT_TRUE(WaitForX11([&] { return !wm->IsDragging() && static_cast<INT>(d->dwValue304) > 0; }))
+      << "x offset " << static_cast<INT>(d->dwValue304);
+  EXPECT_EQ(static_cast<INT>(d->dwValue308), 0);
+  EXPECT_TRUE(WaitForX11([&] { return zv::ui::Text(GetDlgItem(page, 1112)) == zv::Utf8ToUtf16(std::to_string(
+                                                                                     static_cast<INT>(d->dwValue304))); }));
 
   DestroyWindow(frame);
   PumpMessages();

@@ -118,8 +118,8 @@ void HalftonePlain(const HalftoneMatrix& m, const BYTE table[256], const BYTE* p
 // v >= k(t), the least such v (256 when there is none). Each matrix row
 // becomes a line of k values as wide as the band, compared 16 pixels at a
 // time.
-bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, const BYTE table[256], const BYTE* pSrc,
-                  BYTE* pDst, INT nWidth, INT nHeight) {
+bool PrepareFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, const BYTE table[256], INT nWidth,
+                 INT nHeight) {
   const INT rows = std::min(nHeight, m.Height());
   const size_t lineBytes = static_cast<size_t>(nWidth) + 16;
   const INT chunks = nWidth / 16;
@@ -159,6 +159,15 @@ bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, cons
     fast.nWidth = nWidth;
     fast.nRows = rows;
   }
+  return true;
+}
+
+// Rows of a band through the lines PrepareFast made (only read here, so
+// parts of a band may run side by side).
+void FastRows(const HalftoneMatrix& m, const HalftoneMatrix::FastLines& fast, const BYTE* pSrc, BYTE* pDst,
+              INT nWidth, INT nHeight) {
+  const size_t lineBytes = static_cast<size_t>(nWidth) + 16;
+  const INT chunks = nWidth / 16;
   const BYTE* lines = fast.pLines.get();
   const BYTE* whiteBits = fast.pWhite.get();
   const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
@@ -210,21 +219,43 @@ bool HalftoneFast(const HalftoneMatrix& m, HalftoneMatrix::FastLines& fast, cons
       *d++ = static_cast<BYTE>(out);
     }
   }
-  return true;
 }
 
 }  // namespace
 
 bool HalftoneMatrix::HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast,
-                                   INT nBrightness) {
+                                   INT nBrightness, const PartRunner* pRunner) {
   if (!IsLoaded() && !SetDitherMatrix(&kHalftoneThresholds16[0][0], 16, 16)) return false;
   if (pSrc == nullptr || pDst == nullptr) return false;
   if (nWidth <= 0 || nHeight <= 0) return true;
   BYTE table[256];
   BuildToneTable(nContrast, nBrightness, table);
-  if (FastPathsEnabled() && HalftoneFast(*this, m_fast, table, pSrc, pDst, nWidth, nHeight)) return true;
-  HalftonePlain(*this, table, pSrc, pDst, nWidth, nHeight);
-  return true;
+  const bool bFast = FastPathsEnabled() && PrepareFast(*this, m_fast, table, nWidth, nHeight);
+  const size_t srcStride = static_cast<size_t>(RowStride(nWidth, 8));
+  const size_t dstStride = static_cast<size_t>(RowStride(nWidth, 1));
+  // Row j takes matrix row j mod the matrix height: parts start at a
+  // multiple of it, so that each part's rows meet the same matrix rows as
+  // in one pass.
+  // A part reads at least kHalftonePartBytes: smaller ones cost more in
+  // hand-over than they save.
+  const size_t cbMatrixRows = srcStride * static_cast<size_t>(Height());
+  const INT nPartRows = Height() * static_cast<INT>(std::max<size_t>(1, (kHalftonePartBytes + cbMatrixRows - 1) / cbMatrixRows));
+  auto rows = [&](INT j0, INT n) {
+    if (bFast)
+      FastRows(*this, m_fast, pSrc + j0 * srcStride, pDst + j0 * dstStride, nWidth, n);
+    else
+      HalftonePlain(*this, table, pSrc + j0 * srcStride, pDst + j0 * dstStride, nWidth, n);
+  };
+  if (!pRunner || !*pRunner || nHeight <= nPartRows) {
+    rows(0, nHeight);
+    return true;
+  }
+  const size_t nParts = static_cast<size_t>((nHeight + nPartRows - 1) / nPartRows);
+  return (*pRunner)(nParts, [&](size_t k) {
+    const INT j0 = static_cast<INT>(k) * nPartRows;
+    rows(j0, std::min(nPartRows, nHeight - j0));
+    return true;
+  });
 }
 
 // ---- Scaled conversion ------------------------------------------------------

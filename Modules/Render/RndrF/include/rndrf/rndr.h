@@ -8,6 +8,7 @@
 #include "framework/drawing/memory_bitmap_base.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
+#include "framework/worker_pool.h"
 #include "platform/types.h"
 #include "rndr_image/dct_encoder.h"
 #include "rndr_image/halftone.h"
@@ -108,6 +109,9 @@ class CRndrCommon : public CApiRender {
   CApiPrintJob* m_pJob = nullptr;
   rndr::CRndr_DCT m_dct;
   rndr::HalftoneMatrix m_halftone;
+  // The threads that halftone a band's parts side by side; they end with
+  // the render object, that is with the job.
+  CWorkerPool m_workers;
   bool m_bRenderBitmap = false;
   CApiObjBitmap* m_pReplacedBitmap = nullptr;
   std::unique_ptr<ClipRect[]> m_clipRects;

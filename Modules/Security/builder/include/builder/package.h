@@ -94,6 +94,9 @@ void BuildWatermarkFragment(BuilderState& state, SecurityPackageParams& p);
 void AddChartGlyphs(const SecurityPackageParams& p, GlyphList& list);
 void BuildCalibrationChart(BuilderState& state, SecurityPackageParams& p);
 void SetCalibrationDefaults(BuilderState& state, SecurityPackageParams& p);
+// The chart's sample word "COPY" converted from the code page (the ANSI
+// one for the chart); when that fails, an "Error" box and an empty line.
+bool CalibrationSampleWord(UINT codePage, char16_t (&line)[64]);
 
 // The export's work on one block, over the given state.
 void CreatePackage(BuilderState& state, SecurityPackageParams& p);

@@ -12,6 +12,7 @@
 
 class CCPEZoomInf;
 class CCPEGridInf;
+class CCPEStatusBar;
 
 
 // The caller's Result field. The caller's block is a packed record that may
@@ -42,6 +43,8 @@ struct MieEditContext {
   HWND Owner = nullptr;
   CCPEZoomInf* Zoom = nullptr;
   CCPEGridInf* Grid = nullptr;
+  // The editor's status bar (none outside the editor).
+  CCPEStatusBar* StatusBar = nullptr;
   HDC TargetDC = nullptr;
   // The drawing scale of a caller's draw (device pixels per dot).
   double Scale = 1.0;

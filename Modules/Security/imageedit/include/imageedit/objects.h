@@ -130,6 +130,14 @@ class CCPEObject : public CCPEDrawKit {
   HBITMAP Bitmap() const { return bitmap_; }
   double BaseFactor() const;
 
+  // Switches the DC to the advanced graphics mode with the world transform
+  // that turns the frame (in dots, drawn at the scale) about its pivot,
+  // clockwise on the page; false (nothing set) when the frame is not turned
+  // or the system cannot turn.
+  static bool BeginRotation(HDC dc, const CPEFrame& frame, double scale);
+  // The identity again, and the compatible graphics mode.
+  static void EndRotation(HDC dc);
+
   MieEditContext* Document;
   CPEObjProps Props;
   bool Selected = false;
@@ -139,14 +147,18 @@ class CCPEObject : public CCPEDrawKit {
   CPEFrame SavedFrame;
 
  protected:
-  // Sets up the world transform that turns the object about its pivot; false
-  // (nothing set) when the object is not turned or the system cannot.
-  bool BeginRotation(HDC dc, double scale) const;
-  void EndRotation(HDC dc) const;
+  // The border renderers' shapes.
+  static constexpr int kBorderRect = 0, kBorderRound = 1, kBorderEllipse = 2;
+  // The border renderer of shape painting: rounded when rounded corners are
+  // on, else the rectangle.
+  int BoxBorderShape() const { return Props.RoundCorners ? kBorderRound : kBorderRect; }
   // Frame of the object normalised and scaled to device pixels.
   RECT DeviceFrame(double scale) const;
   int PenWidth(double scale) const;
   void DrawBorder(HDC dc, double scale, int shape);
+  // The rounded rectangle's outline of thickness t about the (deflated)
+  // device frame, corner radius `radius`, dash cells `cell` pixels long.
+  void DrawRoundOutline(HDC dc, const RECT& r, int t, int radius, double cell);
   // A text or field box's background: the border renderer when the border
   // is on, else the fill.
   void PaintBackground(HDC dc, double scale);
@@ -185,6 +197,9 @@ class CCPEEllipseObj : public CCPEObject {
 
 class CCPEImageObj : public CCPEObject {
  public:
+  // Where tests make the whole transfer of a picture fail (as a device that
+  // refuses it does), so that it goes in tiles.
+  static constexpr char kWholeTransferPoint[] = "image-whole-transfer";
   using CCPEObject::CCPEObject;
   bool Init(int kind, const void* parameter, double scale) override;
   bool Draw(HDC dc, int flag, double scale) override;
@@ -193,6 +208,9 @@ class CCPEImageObj : public CCPEObject {
   bool Prepare(HDC dc, double scale) override;
   virtual bool SetFromBitmap(HBITMAP bitmap, double scale);
   virtual bool DrawWithoutTransform(HDC dc, int flag, double scale);
+  // The mask of a turned picture (white where the picture is), null for an
+  // unturned one.
+  HBITMAP Mask() const { return bitmap2_; }
 
   // The frame for a bitmap of the size on the page: fitted with its aspect
   // ratio when it is larger than the page in either direction.
@@ -205,6 +223,13 @@ class CCPEImageObj : public CCPEObject {
 
   // The scale the last Prepare made its bitmap for (0: none).
   double PreparedScale = 0;
+
+ private:
+  // The unturned picture turned by the object's angle into a picture of its
+  // bounding box (window colour around it) and the mask; the prepared
+  // scale halved for each further attempt, up to 10. False when no attempt
+  // made both (the last attempt's bitmaps stand).
+  bool Turn(HDC screen, HBITMAP unturned, HBITMAP* turned, HBITMAP* mask);
 };
 
 class CCPETextObj : public CCPEObject {
@@ -221,6 +246,10 @@ class CCPEFieldObj : public CCPEObject {
   using CCPEObject::CCPEObject;
   // The size in tenths of a point the last Draw fitted (-1: none fitted).
   int FittedTenths = -1;
+  // The field type whose text a field of type -1 shows (the property
+  // dialog's preview draws its sample in plain black or white with the
+  // edited field's text); -1: none.
+  int PlainTextType = -1;
   bool Init(int kind, const void* parameter, double scale) override;
   bool Draw(HDC dc, int flag, double scale) override;
   bool Write(HANDLE file) override;

@@ -13,6 +13,7 @@
 #include "imageedit/draw_kit.h"
 #include "imageedit/grid.h"
 #include "imageedit/objects.h"
+#include "platform/devmode.h"
 #include "platform/types.h"
 
 // Command ids whose enabling the sheet decides.
@@ -99,6 +100,12 @@ class CCPESheetWnd : public CCPEDrawKit {
   // Fills the page at the document's scale with the window colour, then
   // prepares and draws every object in list order.
   void DrawAll(HDC dc);
+  // Prints the page onto a raster printer that copies bitmaps: drawn at the
+  // printer's resolution (settings' vertical resolution, else the device's,
+  // over the drawing's) into a black-and-white bitmap, copied in tiles.
+  // False, nothing copied, for another device or a failed object; false when
+  // no tiling round (n, 2n, ... below 64 tiles per side) copied every tile.
+  bool Print(HDC printer, const DEVMODEW* settings);
 
   // Destroys every object (no snapshot, no redraw).
   void DestroyAll();
@@ -177,6 +184,11 @@ class CCPESheetWnd : public CCPEDrawKit {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // Applies the active handle's drag to the object's saved frame.
   void Resize(CCPEObject& object, bool ctrl);
+  // While moving or resizing: a scroll step of the parent when the pointer
+  // (client pixels) is outside the parent's client area.
+  void AutoScroll(int x, int y) const;
+  // The pointer's dots (and the drag's) in the editor's status bar.
+  void ShowPointer(POINT current) const;
   void Finish();
   void ShowFailure() const;
   bool suspendSnapshots_ = false;

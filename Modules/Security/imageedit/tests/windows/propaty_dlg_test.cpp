@@ -281,6 +281,74 @@ TEST_F(PropatyDlgTest, FieldsAreTitledByTheirType) {
   }
 }
 
+// The preview draws the edited field in plain black with its own text (not
+// in its type's editing colour, not empty).
+TEST_F(PropatyDlgTest, TheFieldPreviewShowsTheFieldsTextInPlainBlack) {
+  context_.FieldTexts[0] = "Morvade Office";
+  CCPEObject* field = Add(kObjField, RECT{100, 100, 2100, 700}, 2, 0);
+  field->Props.BorderOn = 0;
+  field->Props.FillOn = 0;
+  field->Props.FontSize = 36;
+  CCPEPropatyDlg dialog(&context_);
+  int black = 0, coloured = 0;
+  {
+    DuringModal script([&] {
+      ASSERT_NE(dialog.DialogWindow, nullptr);
+      const HWND preview = GetDlgItem(dialog.DialogWindow, 1041);
+      ASSERT_NE(preview, nullptr);
+      UpdateWindow(preview);
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(zv::ui::SnapshotPixels(dialog.DialogWindow, false, &pixels, &w, &h));
+      const RECT top = zv::ui::WindowRect(dialog.DialogWindow), r = zv::ui::WindowRect(preview);
+      for (int y = r.top - top.top; y < r.bottom - top.top; ++y) {
+        for (int x = r.left - top.left; x < r.right - top.left; ++x) {
+          const uint32_t p = pixels[static_cast<size_t>(y) * w + x] & 0xFFFFFFu;
+          const uint32_t b0 = p & 0xFF, b1 = (p >> 8) & 0xFF, b2 = p >> 16;
+          if (p == 0) ++black;
+          else if (b0 != b1 || b1 != b2) ++coloured;
+        }
+      }
+      EXPECT_TRUE(imageedit_test::SaveSnapshot(dialog.DialogWindow, "properties_field_preview"));
+      zv::ui::Click(GetDlgItem(dialog.DialogWindow, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.Run(nullptr, All()), IDCANCEL);
+  }
+  EXPECT_GT(black, 50) << "the text";
+  EXPECT_EQ(coloured, 0) << "no editing colour";
+  EXPECT_EQ(field->FieldType(), 0) << "the object keeps its type";
+}
+
+// Focus lost to no window comes back into the dialog; focus handed on to
+// the dialog's own control (as the dialog manager does when the dialog
+// itself is focused) stays there.
+TEST_F(PropatyDlgTest, FocusLostToNoWindowComesBack) {
+  Add(kObjRect, RECT{100, 100, 1100, 700});
+  CCPEPropatyDlg dialog(&context_);
+  HWND control = nullptr, kept = nullptr;
+  bool handedOn = false, cameBack = false;
+  {
+    DuringModal script([&] {
+      const HWND d = dialog.DialogWindow;
+      ASSERT_NE(d, nullptr);
+      SetFocus(d);
+      handedOn = GetFocus() && IsChild(d, GetFocus());
+      SetFocus(nullptr);
+      SendMessageW(d, WM_KILLFOCUS, 0, 0);
+      cameBack = GetFocus() && (GetFocus() == d || IsChild(d, GetFocus()));
+      control = GetDlgItem(d, IDCANCEL);
+      SetFocus(control);
+      SendMessageW(d, WM_KILLFOCUS, reinterpret_cast<WPARAM>(control), 0);
+      kept = GetFocus();
+      zv::ui::Click(GetDlgItem(d, IDCANCEL));
+    });
+    EXPECT_EQ(dialog.Run(nullptr, All()), IDCANCEL);
+  }
+  EXPECT_TRUE(handedOn) << "the dialog manager hands the focus on to a control";
+  EXPECT_TRUE(cameBack);
+  EXPECT_EQ(kept, control);
+}
+
 TEST_F(PropatyDlgTest, TabRunsDownTheLeftColumnThenTheRightThenTheButtons) {
   Add(kObjRect, RECT{100, 100, 1100, 700});
   Add(kObjEllipse, RECT{1200, 100, 2200, 700});

@@ -19,9 +19,11 @@
 #include "framework/printer_setup.h"
 #include "framework/protected_password.h"
 #include "framework/setup_password_field.h"
+#include "framework/vqpm_policy.h"
 #include "modal_script.h"
 #include "platform/debug.h"
 #include "platform/msgbox.h"
+#include "platform/registry.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
@@ -786,6 +788,80 @@ TEST_F(ClientAdminTest, ThePanelAloneAndTheDomainPrefix) {
             1);
   EXPECT_EQ(Policy().embeddedAt.y, 105);
   EXPECT_EQ(AsText(UserValue("ZvJobEmailClient")), "team@example.test");
+}
+
+// The print-management product's own module (VQPC84RE.DLL) as the panel:
+// it shows the account it is handed, refuses an empty user name, is
+// read-only beside the login part, and registers the account typed.
+TEST_F(ClientAdminTest, TheProductsModuleShowsChecksAndRegistersTheAccount) {
+  const std::u16string product = u"VQPC84RE.DLL";
+  ASSERT_TRUE(zv::spooler::AddPrinterDriver(uitest::kDriver, u"VQUC84RE.DLL", u"ZV-C4535.xml", u"VQUU84RE.DLL",
+                                            {u"VQRc60_ENU.dll", product}));
+  mdtest::WriteFile(mdtest::DriverFolder() + product, mdtest::ReadHostFile(ZV_MODULE_DIR "/VQPC84RE.DLL"));
+  pd_ = Bind("0x0409");
+  pd_->thisClient = 0;
+  std::u16string key = PolicyRegistryPath(pd_);
+  const std::u16string root = u"HKEY_CURRENT_USER\\";
+  ASSERT_EQ(key.compare(0, root.size(), root), 0) << zv::Utf16ToUtf8(key);
+  key.erase(0, root.size());
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+  const auto registered = [&] {
+    HKEY h = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return std::u16string();
+    WCHAR text[100] = {};
+    DWORD cb = sizeof(text) - sizeof(WCHAR);
+    const bool ok = RegQueryValueExW(h, u"ZvVqpmIDInput_Temp", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &cb) ==
+                    ERROR_SUCCESS;
+    RegCloseKey(h);
+    return ok ? std::u16string(text) : std::u16string();
+  };
+
+  Ask(kPM);
+  PRINTER_SETUP* s = Record();
+  zv::StrCopy(s->wszVqpmUserName, 322, u"Alice");
+  ASSERT_TRUE(WriteVqpmPasswordField(s->abVqpmPassword, u"Secret1"));
+  std::u16string shown;
+  bool readOnly = true, stayedEmpty = false;
+  size_t messages = 0;
+  bool bStayed = true;
+  EXPECT_EQ(Run(
+                [&](HWND h) {
+                  shown = zv::ui::Text(GetDlgItem(h, 2004));
+                  readOnly = (GetWindowLongW(GetDlgItem(h, 2004), GWL_STYLE) & ES_READONLY) != 0;
+                  admintest::Snapshot(h, "client-product-panel");
+                  zv::msgbox::Clear();
+                  SetDlgItemTextW(h, 2004, u"");
+                  zv::ui::Click(GetDlgItem(h, IDOK));
+                  zv::ui::PumpUntilIdle();
+                  stayedEmpty = IsWindow(h) && IsWindowVisible(h);
+                  messages = zv::msgbox::Shown().size();
+                  SetDlgItemTextW(h, 2004, u"Bob");
+                },
+                false, &bStayed),
+            1);
+  EXPECT_EQ(shown, u"Alice");
+  EXPECT_FALSE(readOnly);
+  EXPECT_TRUE(stayedEmpty) << "an empty user name is refused";
+  EXPECT_EQ(messages, 1u);
+  EXPECT_FALSE(bStayed);
+  EXPECT_EQ(registered(), u"Bob") << "the changed account is registered";
+
+  // Beside the login part the panel is read-only and OK does not ask it.
+  Ask(kUL | kPM);
+  SetupLogin("5555", "pw");
+  readOnly = false;
+  zv::msgbox::Clear();
+  EXPECT_EQ(Run([&](HWND h) {
+              TypeInto(h, CAdminClientDlg::kLoginEdit, u"5555");
+              readOnly = (GetWindowLongW(GetDlgItem(h, 2004), GWL_STYLE) & ES_READONLY) != 0;
+              shown = zv::ui::Text(GetDlgItem(h, 2004));
+              admintest::Snapshot(h, "client-product-panel-login");
+            }),
+            1);
+  EXPECT_TRUE(zv::msgbox::Shown().empty());
+  EXPECT_TRUE(readOnly);
+  EXPECT_EQ(shown, u"5555") << "the typed login ID is mirrored into the panel";
+  RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
 }
 
 // ---- Secrets ------------------------------------------------------------------------------------------

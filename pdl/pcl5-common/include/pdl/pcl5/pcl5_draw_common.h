@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 #include "framework/drawing_objects_api.h"
 #include "framework/pdl_module_api.h"
@@ -29,6 +30,14 @@ inline constexpr COLORREF kWhite = 0xFFFFFF;
 inline constexpr UINT kStyleSolid = 0;
 inline constexpr BYTE kRopFillRect = 252;
 inline constexpr char kDibFailed[] = " *** CreateDIBSection() failed!\n";
+
+// The scope name of an entry under the module's class name.
+struct EntryName {
+  EntryName(const char* pszClass, const char* pszEntry) {
+    std::snprintf(sz, sizeof sz, "%s::%s()", pszClass, pszEntry);
+  }
+  char sz[96];
+};
 
 // A path the printer cannot draw under its clip, drawn by the renderer: the
 // clip's rectangles built around draw(), pixel placement 0 (the renderer's).

@@ -50,10 +50,9 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitEndDoc(INT nPhase) override;
   // The run (the module's entry opens its trace first).
   INT EmitTextOut(INT nPhase, TextOutEvent* pText) override;
-  // The bit-block transfers are each module's own (images and their masks
-  // differ); the other drawing entries are shared (pcl5_draw.cpp).
-  INT EmitStretchBlt(INT, StretchBltEvent*, INT) override = 0;
-  INT EmitBitBlt(INT, BitBltEvent*) override = 0;
+  // The drawing entries (pcl5_draw.cpp; the transfers pcl5_transfer.cpp).
+  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
+  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
   INT EmitPatBlt(INT nPhase, PatBltEvent* pEvent) override;
   INT EmitLineTo(INT nPhase, LineToEvent* pEvent) override;
   INT EmitFillRect(INT nPhase, FillRectEvent* pEvent) override;
@@ -63,15 +62,24 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   INT EmitPassThrough(INT nPhase, LPVOID pRecord) override;
   INT EmitDownloadTpdlFont(INT, LPVOID) override { return 0; }
   INT EmitScanLines(INT nPhase, ScanLinesEvent* pEvent) override;
-  // Parts of both modules' bit-block transfers: a transfer without a source
-  // fills its destination with the brush's pattern through the ROP; one
-  // with a source selects the brush's pattern and type, then sends the
-  // bound clip of the clip rectangle that cuts the destination
-  // (BitBltClip), else the module's image (SendBitBltImage).
+  // Parts of the bit-block transfers: a transfer without a source fills
+  // its destination with the brush's pattern through the ROP; one with a
+  // source selects the brush's pattern and type, then sends the bound clip
+  // of the clip rectangle that cuts the destination (BitBltClip), else the
+  // module's image (SendBitBltImage). A stretch's source goes the same way
+  // (StretchBltClip, SendStretchBltImage) after its pattern was selected.
+  // A transfer that goes by its mask sends the mask's image instead.
   INT FillTransferDestination(const BitBltEvent& e);
   INT SendTransferSource(BitBltEvent* pEvent);
+  INT SendStretchSource(StretchBltEvent* pEvent);
+  template <class Event>
+  RECT* BoundClipRect(const Event& e);
   virtual INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) = 0;
   virtual INT SendBitBltImage(BitBltEvent* pEvent) = 0;
+  virtual INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) = 0;
+  virtual INT SendStretchBltImage(StretchBltEvent* pEvent) = 0;
+  virtual INT SendBitBltMask(BitBltEvent* /*pEvent*/) { return 0; }
+  virtual INT SendStretchBltMask(StretchBltEvent* /*pEvent*/) { return 0; }
 
   bool NotifyPlugInDraw(INT nPhase, RECTL rcPage, FLOAT fScale, INT nPage, LPVOID pPageInfo) override;
   bool NotifyPlugInDraw2(INT, RECTL, FLOAT, INT, LPVOID) override { return true; }
@@ -418,6 +426,19 @@ class CPdlPcl5 : public CApiPDL, public CPDLInit {
   virtual bool MixesBeforeHpglBrush() const = 0;
   virtual bool PlacesBeforePatBltBounds() const = 0;
   virtual bool MixesBeforePatBltBrush() const = 0;
+  // What the two modules' transfers do differently (each for the job's
+  // colour class): whether a bit-block transfer with a negative destination
+  // size is drawn (mirrored; else nothing is); whether a bit-block source
+  // without bits is refused before anything is sent; whether the brush is
+  // selected before the clip is built (else only for a transfer that does
+  // not go by its mask); whether the source is looked at for the bound clip
+  // (one clip rectangle that cuts the destination); whether the transfer
+  // goes by its mask (SendBitBltMask, SendStretchBltMask).
+  virtual bool MirrorsBitBlt() const { return false; }
+  virtual bool RefusesBitBltSourceWithoutBits() const { return true; }
+  virtual bool SelectsTransferBrushFirst() const { return true; }
+  virtual bool ClipsTransferBounds(CApiObjBitmap* pSource) { return pSource != nullptr; }
+  virtual bool TakesTransferMask(CApiObjBitmap* /*pMask*/, DWORD /*dwForeRop*/, DWORD /*dwBackRop*/) { return false; }
   virtual void SelectHpglPenColor() {}
   virtual void SendLineClipWindow(CApiObjRegion* /*pClip*/) {}
   virtual INT FillPathByRender(FillPathEvent* pEvent) = 0;

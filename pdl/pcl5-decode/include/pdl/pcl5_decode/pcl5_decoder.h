@@ -203,7 +203,7 @@ struct PageSummary {
 
 struct Limits {
   size_t maxRasterBytes = size_t{1} << 28;  // one raster's rebuilt rows
-  size_t maxTotalRasterBytes = size_t{1} << 30;
+  size_t maxTotalRasterBytes = size_t{1} << 30;  // a stream's, or a page's by DecodeEachPage
   long maxRasterWidth = 65535;
   long maxRasterRows = 65535 * 4;
 };
@@ -224,6 +224,19 @@ Result Decode(const uint8_t* data, size_t size, Mode mode = Mode::kStrict, Limit
 inline Result Decode(const std::string& bytes, Mode mode = Mode::kStrict, Limits limits = {}) {
   return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), mode, limits);
 }
+
+// The stream read by Decode's rules a page at a time, so that a long job
+// never stands in memory decoded whole. onPage is handed the result as each
+// page ends: `pages` holds that page alone, `items` and `rasters` what was
+// read since the page before (the page's first and end items index them),
+// `fonts` and `patterns` everything so far (a job may use them on any later
+// page), `resolution` the one known so far. The items and rasters are
+// dropped when onPage returns; the same result object is handed each time.
+// Reading stops at the first error, or when onPage returns false. The result
+// returned holds what came after the last page, the fonts and patterns, and
+// ok and error as Decode gives them.
+Result DecodeEachPage(const uint8_t* data, size_t size, const std::function<bool(const Result&)>& onPage,
+                      Mode mode = Mode::kStrict, Limits limits = {});
 
 // The PE number encodings: 8-bit base 64 (non-final bytes 63-126, final
 // byte 191-254) and 7-bit base 32 (63-94, 95-126), the sign in the low bit.
@@ -266,6 +279,7 @@ struct PageBitmap {
   bool colour = false;            // something not grey was drawn
   std::vector<uint8_t> rgb;       // top row first, 3 bytes a pixel
   std::vector<std::string> notes; // text drawn in a stand-in face, one line a run
+  size_t streamOffset = 0;        // of the page's last item: the stream before it is read and drawn
   double Inked() const;           // share of pixels that are not white, 0 to 1
   const uint8_t* Pixel(long x, long y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
@@ -297,6 +311,20 @@ inline bool RenderEachPage(const Result& result, const std::string& bytes,
                            const std::function<bool(PageBitmap&)>& onPage, std::string* why,
                            RenderOptions options = {}) {
   return RenderEachPage(result, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), onPage, why, options);
+}
+
+// The stream decoded and drawn a page at a time (DecodeEachPage), each page
+// handed to onPage as it is drawn and freed when onPage returns: neither the
+// decoded stream nor its pages stand in memory whole. False (with the
+// reason) when the stream does not decode, also after the pages before the
+// fault were handed on, or a page is beyond the size limit; false with *why
+// left as it is when onPage returned false.
+bool DecodeAndRenderEachPage(const uint8_t* data, size_t size, const std::function<bool(PageBitmap&)>& onPage,
+                             std::string* why, RenderOptions options = {}, Mode mode = Mode::kStrict);
+inline bool DecodeAndRenderEachPage(const std::string& bytes, const std::function<bool(PageBitmap&)>& onPage,
+                                    std::string* why, RenderOptions options = {}, Mode mode = Mode::kStrict) {
+  return DecodeAndRenderEachPage(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), onPage, why, options,
+                                 mode);
 }
 
 // Pages of a decoded stream, all of them. False (with the reason) when the

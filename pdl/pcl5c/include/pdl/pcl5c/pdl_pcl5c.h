@@ -59,10 +59,6 @@ class CPdlPcl5C : public CPdlPcl5 {
 
   CPcl5cPrinter& Printer() { return *m_pPrinter; }
 
-  // --- drawing entries (pcl5c_draw.cpp; the others are the shared ones) ---
-  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
-  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-
   // The brush (or the pen's colour) as the current fill: the monochrome
   // selection in a monochrome job, a colour pattern otherwise.
   INT SelectHpglBrush(CApiObjBrush* pBrush, BYTE bCopyMixFill);
@@ -80,9 +76,6 @@ class CPdlPcl5C : public CPdlPcl5 {
 
   // Render fall-backs and glyph images (pcl5c_mono_image.cpp).
   INT FillPathByRender(FillPathEvent* pEvent) override;
-  // Monochrome jobs' bit-block transfers (pcl5c_mono_image.cpp).
-  INT EmitBitBltMono(INT nPhase, BitBltEvent* pEvent);
-  INT EmitStretchBltMono(INT nPhase, StretchBltEvent* pEvent, INT nIgnored);
   // The bound clip of a monochrome job's transfer that crosses its one clip
   // rectangle (cut to the destination in place); 1 when nothing was sent.
   INT StretchBltClipMono(StretchBltEvent* pEvent, RECT* pRect);
@@ -118,10 +111,16 @@ class CPdlPcl5C : public CPdlPcl5 {
   INT SendImageWithRects(const ImageCall& call, INT n, const ClipRect* pRects, bool bPrinterEnlarges = false);
   // The bound clip: the part inside the rectangle (cut to it in place).
   INT SendImageBounded(const ImageCall& call, RECT* pRect);
+  // --- the transfers' images (pcl5c_draw.cpp; the sequence is the shared
+  // one): a colour job's as colour images, a monochrome job's as 1-bit
+  // images. The bound clip (a monochrome job's on a copy of the clip's
+  // rectangle), the source at its size or stretched, the mask.
   INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
-  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
-  // A colour job's transfer source at its size as a colour image.
+  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) override;
   INT SendBitBltImage(BitBltEvent* pEvent) override;
+  INT SendStretchBltImage(StretchBltEvent* pEvent) override;
+  INT SendBitBltMask(BitBltEvent* pEvent) override;
+  INT SendStretchBltMask(StretchBltEvent* pEvent) override;
   // -1 outside, 0 unclipped, 1 one rectangle that cuts, n >= 2 rectangles.
   INT ClassifyImageClip(CApiObjRegion* pClip, INT x, INT y, INT w, INT h, ClipRect** ppRects);
   INT ConfigureImage(BYTE bSpace, BYTE bEncoding, BYTE bBits);
@@ -166,6 +165,16 @@ class CPdlPcl5C : public CPdlPcl5 {
   bool MixesBeforeHpglBrush() const override { return true; }
   bool PlacesBeforePatBltBounds() const override { return true; }
   bool MixesBeforePatBltBrush() const override { return false; }
+  // A colour job's transfers: a negative bit-block size mirrors, the brush
+  // goes with the source (not for a mask), a mask is taken where the ROPs
+  // differ. A monochrome job's: a bit-block source is not looked at for
+  // its bits, any mask is taken, 16- and 32-bit sources skip the bound
+  // clip.
+  bool MirrorsBitBlt() const override { return m_nColorClass != 1; }
+  bool RefusesBitBltSourceWithoutBits() const override { return m_nColorClass != 1; }
+  bool SelectsTransferBrushFirst() const override { return m_nColorClass == 1; }
+  bool ClipsTransferBounds(CApiObjBitmap* pSource) override;
+  bool TakesTransferMask(CApiObjBitmap* pMask, DWORD dwForeRop, DWORD dwBackRop) override;
   void SelectHpglPenColor() override { SetHpglSolidPenColor(); }
   void SendLineClipWindow(CApiObjRegion* pClip) override { SendClipRegionGL2(pClip); }
   void DecideColorClass() override;

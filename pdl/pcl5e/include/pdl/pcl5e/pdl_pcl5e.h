@@ -35,12 +35,6 @@ class CPdlPcl5e : public CPdlPcl5 {
   // The PCL cross-hatch pattern of a GDI hatch style 0-5, 0 for any other.
   static WORD CrossHatchOf(DWORD dwStyle);
 
-  // --- drawing entries (pcl5e_draw.cpp; the others are the shared ones):
-  // the 1-bit image path for every transfer, the monochrome brush selection
-  // for every brush and pen.
-  INT EmitStretchBlt(INT nPhase, StretchBltEvent* pEvent, INT nIgnored) override;
-  INT EmitBitBlt(INT nPhase, BitBltEvent* pEvent) override;
-
   // --- 1-bit images (pcl5e_image.cpp) --------------------------------------
   // The shared 1-bit images under this module's names (the operations
   // trace as these): one image at its size under the clip (bDirect: a
@@ -69,14 +63,20 @@ class CPdlPcl5e : public CPdlPcl5 {
     return SendImageMonoBlock(x, y, nWidth, nRows, cbRow, pData);
   }
   const char* MonoImageTrace(MonoImageOp op) const override;
+  // --- the transfers' images (pcl5e_draw.cpp, pcl5e_image.cpp; the
+  // sequence is the shared one with the monochrome brush selection).
   // The bound clip: the part of the transfer inside the rectangle, which
-  // is cut to the destination in place; 1 when nothing was sent.
+  // is cut to the destination in place (on a full-bleed page a stretch's
+  // rectangle first starts no further in than the sheet's edge); 1 when
+  // nothing was sent.
   INT BitBltClip(BitBltEvent* pEvent, RECT* pRect) override;
-  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect);
+  INT StretchBltClip(StretchBltEvent* pEvent, RECT* pRect) override;
   // A transfer source at its size as a 1-bit image: as it is when the
   // printer setup asks so or nothing is to be converted, else converted by
-  // the renderer.
+  // the renderer. A stretched source goes as it is only at its own size
+  // without brightness and contrast.
   INT SendBitBltImage(BitBltEvent* pEvent) override;
+  INT SendStretchBltImage(StretchBltEvent* pEvent) override;
   INT SendImageClip(StretchBltEvent* pEvent, RECT* pRect);
 
   // --- render fall-backs, glyph images, image scaling (pcl5e_image.cpp)

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,19 @@ Result Decode(const uint8_t* data, size_t size, Mode mode = Mode::kStrict);
 inline Result Decode(const std::string& bytes, Mode mode = Mode::kStrict) {
   return Decode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), mode);
 }
+
+// The stream read by Decode's rules a page at a time, so that a long job
+// never stands in memory decoded whole: onPage is handed the result after
+// each EndPage, its items those read since the EndPage before (the first
+// page's with the stream header and the session's start), which are
+// dropped when it returns; the same result object is handed each time. A
+// page is handed on when the next operator, exit or text line begins (or
+// the stream ends), so that embedded data after EndPage is read with it.
+// Reading stops at the first error, or when onPage returns false. The result
+// returned holds the items after the last page, and ok, error and jobs as
+// Decode gives them.
+Result DecodeEachPage(const uint8_t* data, size_t size, const std::function<bool(const Result&)>& onPage,
+                      Mode mode = Mode::kStrict);
 
 // Names of the operators and attributes this reader knows; null for others.
 const char* OperatorName(uint8_t op);
@@ -266,8 +280,12 @@ namespace pxldec {
 //
 // The marks of one page at one pixel per user unit (a 600-unit session gives
 // 600 dots per inch) as grey levels, 0 black to 255 white, rows top first:
-// Rectangle with the current brush (a grey level, an RGB colour, or a raster
-// pattern repeated from its origin), Text with downloaded bitmap fonts (the
+// Rectangle and PaintPath filled with the current brush (a grey level, an
+// RGB colour, or a raster pattern repeated from its origin) and stroked with
+// the current pen (the same sources; at least one unit wide; black and one
+// unit as a page starts), paths of SetCursor, LinePath, LineRelPath,
+// BezierPath, BezierRelPath, RectanglePath and CloseSubPath (non-zero or
+// even-odd fill), Text with downloaded bitmap fonts (the
 // set bits painted with the brush, the cursor moved by the spacing arrays),
 // SetClipRectangle, PushGS and PopGS, the source and paint transparency
 // modes (white pixels of the source or the pattern not painted), colour

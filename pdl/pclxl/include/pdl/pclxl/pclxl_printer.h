@@ -284,7 +284,10 @@ class CPclXLPrinter : public CBasePrinter {
   void AttrSpacingArray(BYTE id, UINT count, const WORD* pValues);
   // FB and one length byte below 256, else FA and four; then the data.
   void WriteEmbeddedData(DWORD cbData, const void* pData);
-  void Flush();
+  // Hands the staged bytes to the job; false once the job refused a write
+  // (now or earlier), after which nothing more is handed over.
+  bool Flush();
+  bool OutputFailed() const { return m_bOutputFailed; }
   // 0 all zero (or empty), 2 some value above 255, else 1.
   static INT ClassifyArray(UINT count, const WORD* pValues);
   // Stages the operator byte and flushes.
@@ -422,8 +425,10 @@ class CPclXLPrinter : public CBasePrinter {
   void GetFontName(const CDownloadFont* pEntry, char (&szName)[kFontNameSize]);
   static WORD GetSymbolSet(WORD wCharSet);
 
-  // Attaches the job and the font budget (bytes).
+  // Attaches the job and the font budget (bytes); a job attached anew has
+  // refused nothing yet.
   void Attach(CApiPrintJob* pJob, DWORD dwBudget) {
+    if (pJob != m_pPrintJob) m_bOutputFailed = false;
     m_pPrintJob = pJob;
     m_dwMemoryBudget = dwBudget;
   }
@@ -481,7 +486,7 @@ class CPclXLPrinter : public CBasePrinter {
   INT BeginPageFramed(BYTE bOrientation, BYTE bSource, const PageMedia& media, LPCSTR pszMediaType, SHORT nDuplex,
                       bool bFront, bool bOmitTest);
   void WriteDuplexAndBeginPage(SHORT nDuplex, bool bFront);
-  void WriteJob(const void* pData, size_t cbData);
+  bool WriteJob(const void* pData, size_t cbData);
   INT BoxPath(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, const char* pszTrace);
   INT ArcKind(BYTE bOp, SHORT left, SHORT top, SHORT right, SHORT bottom, SHORT sx, SHORT sy, SHORT ex, SHORT ey);
   INT PathClip(BYTE bOp, INT nClipId, BYTE bRegion, const char* pszTrace);
@@ -492,4 +497,5 @@ class CPclXLPrinter : public CBasePrinter {
 
   BYTE m_abStaging[kStagingSize] = {};
   BYTE* m_pCursor = m_abStaging;
+  bool m_bOutputFailed = false;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/pdl_module_api.h"
+#include "framework/worker_pool.h"
 #include "pdl/pclxl/pclxl_printer.h"
 #include "pdl/pdl_init.h"
 #include "pdl/pen_style_adjust.h"
@@ -415,9 +416,26 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // row length (rows of at most 58253 bytes); wider rows take another mode.
   static bool DeltaRowFits(size_t cbRow);
   // One JPEG-compressed block for the whole image and EndImage: 1, or 0 with
-  // nothing written when the rows could not be encoded.
+  // nothing written when the rows could not be encoded. An image whose rows
+  // all repeat one row (nStride 0) reuses the encoding of the last such
+  // image of the same size and row.
   INT SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth, INT nHeight, size_t cbRow,
                    ptrdiff_t nStride, PixelReader pfnRgb, const RGBQUAD* pColors);
+
+  // Encoded blocks of rows that all repeat one row: the rows of a page
+  // surface that nothing drew into since its erase hold its erase byte, so
+  // their blocks come out the same on every strip and page. Each entry keys
+  // the encoding by what it depends on (the form, the mode, the row count,
+  // the built row, and the seed row of delta-row blocks).
+  struct RepeatedRowBlock {
+    std::vector<BYTE> key;
+    std::vector<BYTE> bytes;
+    BYTE bMode = 0;  // the mode the bytes are in
+  };
+  // The encoding kept for the key, or null.
+  const RepeatedRowBlock* FindRepeatedRowBlock(const std::vector<BYTE>& key) const;
+  // Keeps an encoding (a few at a time; the oldest goes; none over 256 KB).
+  void KeepRepeatedRowBlock(std::vector<BYTE> key, const BYTE* pBytes, size_t cb, BYTE bMode);
 
   // A source or destination rectangle: origin and size (a negative
   // destination size mirrors).
@@ -602,4 +620,15 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   INT m_nPdlIndex = 0;
   // User-styled pens already lengthened for thin lines.
   CPenStyleAdjuster m_penStyles;
+  // Blocks of repeated rows already encoded (FindRepeatedRowBlock).
+  std::vector<RepeatedRowBlock> m_repeatedRowBlocks;
+  size_t m_nNextRepeatedRowBlock = 0;
+
+ public:
+  // The threads that build an image's blocks side by side (joined with the
+  // emitter).
+  CWorkerPool& Workers() { return m_workers; }
+
+ private:
+  CWorkerPool m_workers;
 };

@@ -74,7 +74,10 @@ class CTpdlPrinter final : public CBasePrinter {
   explicit CTpdlPrinter(CPdlTpdl* pOwner);
   ~CTpdlPrinter() override;
 
-  void SetJob(CApiPrintJob* pJob) { m_pPrintJob = pJob; }
+  void SetJob(CApiPrintJob* pJob) {
+    if (pJob != m_pPrintJob) m_bOutputFailed = false;
+    m_pPrintJob = pJob;
+  }
   CApiPrintJob* GetJob() const { return m_pPrintJob; }
 
   // Cache callbacks.
@@ -158,6 +161,11 @@ class CTpdlPrinter final : public CBasePrinter {
 
   const char* PendingLine() const { return m_szLine; }
   size_t PendingLength() const { return m_nPos; }
+  // The open line, then the bytes as they are, to the job; false once the
+  // job refused a write (now or earlier), after which nothing more is
+  // handed over.
+  bool WriteDirect(const void* p, size_t n);
+  bool OutputFailed() const { return m_bOutputFailed; }
 
  private:
   // Single codes and separators, most of a text run's bytes, go straight
@@ -173,7 +181,7 @@ class CTpdlPrinter final : public CBasePrinter {
     AppendLong(p, n);
   }
   void AppendLong(const char* p, size_t n);
-  void Write(const void* p, size_t n);
+  bool Write(const void* p, size_t n);
   void FlushIfLong() {
     if (m_nPos > kFlushColumn) Flush();
   }
@@ -186,6 +194,7 @@ class CTpdlPrinter final : public CBasePrinter {
   bool IsReencoded(const CDownloadFont* pEntry) const;
 
   CPdlTpdl* m_pOwner;
+  bool m_bOutputFailed = false;
   char m_szLine[kLineSize + 8] = {};
   size_t m_nPos = 0;
   bool m_bSeparator = false;

@@ -3,6 +3,8 @@
 // usual depth to one bit per pixel with the built-in matrices.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "framework/drawing_objects_api.h"
@@ -14,6 +16,13 @@ namespace rndr {
 inline constexpr INT kMaxDitherSide = 256;
 // The print resolution that selects the 24 x 16 matrix.
 inline constexpr INT kDpi1200 = 1200;
+
+// Runs nParts parts of one piece of work, possibly side by side: true when
+// every part answered true.
+using PartRunner = std::function<bool(size_t nParts, const std::function<bool(size_t)>& part)>;
+// Source bytes of a halftoning part at least (rounded up to whole matrix
+// heights).
+inline constexpr size_t kHalftonePartBytes = 512 * 1024;
 
 // The renderer's halftone matrix: thresholds t stored as 255 - t, each row
 // padded by repeating its first entries so that eight can be read from any
@@ -34,9 +43,11 @@ class HalftoneMatrix {
   // Turns nHeight rows of nWidth 8-bit grey pixels (stride: the width
   // rounded up to 4) into 1-bit rows (stride ((width + 31) / 32) x 4) after
   // the contrast and brightness mapping (-100 to 100 each). Loads the
-  // built-in 16 x 16 matrix when none is loaded; false when that fails or a
-  // buffer is missing.
-  bool HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast, INT nBrightness);
+  // built-in 16 x 16 matrix when none is loaded; false when that fails, a
+  // buffer is missing or a part run by pRunner fails. With a runner, parts
+  // of the rows may be halftoned side by side: the bits are the same.
+  bool HalftoneImage(const BYTE* pSrc, BYTE* pDst, INT nWidth, INT nHeight, INT nContrast, INT nBrightness,
+                     const PartRunner* pRunner = nullptr);
 
   // The fast path's per-band lines (threshold lines, never-set lines and the
   // white bits of each matrix row), kept for the next band of the same

@@ -1,0 +1,178 @@
+// The Imaging page's colour-list entry over stored values of any shape: the
+// colour list (either set of value names, in printer data or a client's
+// per-user values) and "ZVColorData2". The page is entered with a list id
+// of the input in pdMain, every item of the colour-settings list that opens
+// no dialog is chosen, the list's drop-down opened and closed without a
+// choice, and the page left. An entry copied into pdMain never exceeds the
+// entry record, and "ZVColorData2" is written only over a value read whole
+// of 8 to 1728 bytes, at its own size, with its first two words cleared and
+// the rest kept.
+//
+// Input: one byte of switches (bit 0 a client, bit 1 the older names, bit 2
+// no check value, bit 3 the page may be changed, bit 4 black and white), the
+// check value, the count and the list id (32 bits each), the list's length
+// (16 bits) and bytes, then the bytes of "ZVColorData2" (the rest).
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "framework/color_list_record.h"
+#include "framework/pdmain.h"
+#include "framework/printer_data.h"
+#include "framework/private_block.h"
+#include "fuzz_input.h"
+#include "fuzz_page.h"
+#include "imaging/imaging_tab.h"
+#include "platform/msgbox.h"
+#include "platform/winuser_controls.h"
+#include "tests/recording_ui_manager.h"
+#include "uifeat/main_control_sets.h"
+
+namespace {
+
+using uifeatfuzz::DemoModel;
+using uifeatfuzz::MakeWindow;
+using uifeatfuzz::Take;
+using uifeatfuzz::TakeBytes;
+
+constexpr char kColorData[] = "ZVColorData2";
+constexpr DWORD kColorDataMax = 1728;
+
+// Printer data whose printer values and per-user values are the input's.
+class ValuesPrinterData : public uifeatfuzz::PageFuzzPrinterData {
+ public:
+  std::map<std::string, std::vector<BYTE>> printer, user;
+  bool bClient = false;
+  int colorDataWrites = 0;
+  bool IsThisClient() override { return bClient; }
+  bool GetPrinterRegData(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override { return Read(printer, pszName, pData, pcb); }
+  bool SetPrinterRegData(LPCSTR pszName, DWORD, LPCVOID pData, DWORD cb) override {
+    return Write(printer, pszName, pData, cb);
+  }
+  bool GetUserReg(LPCSTR pszName, LPVOID pData, LPDWORD pcb) override { return Read(user, pszName, pData, pcb); }
+  bool SetUserReg(LPCSTR pszName, LPCVOID pData, DWORD, DWORD cb) override { return Write(user, pszName, pData, cb); }
+
+ private:
+  static bool Read(const std::map<std::string, std::vector<BYTE>>& m, LPCSTR pszName, LPVOID pData, LPDWORD pcb) {
+    const auto it = pszName ? m.find(pszName) : m.end();
+    if (it == m.end() || !pcb) return false;
+    const DWORD cb = static_cast<DWORD>(it->second.size());
+    if (pData && *pcb < cb) {
+      *pcb = cb;
+      return false;
+    }
+    if (pData && cb) std::memcpy(pData, it->second.data(), cb);
+    *pcb = cb;
+    return true;
+  }
+  bool Write(std::map<std::string, std::vector<BYTE>>& m, LPCSTR pszName, LPCVOID pData, DWORD cb) {
+    if (!pszName || (!pData && cb)) return false;
+    if (std::strcmp(pszName, kColorData) == 0) ++colorDataWrites;
+    const BYTE* b = static_cast<const BYTE*>(pData);
+    m[pszName].assign(b, b + cb);
+    return true;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  uifeatfuzz::MeasureDialogUnits();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static ValuesPrinterData* pd = new ValuesPrinterData;
+  const uint8_t* p = data;
+  size_t n = size;
+  const std::vector<BYTE>& demo = DemoModel();
+  if (demo.empty() || !pd->SetModelDataForTest(demo.data(), static_cast<DWORD>(demo.size())))
+    return 0;
+  const BYTE bSwitches = Take<BYTE>(p, n);
+  const DWORD dwCheck = Take<DWORD>(p, n), dwCount = Take<DWORD>(p, n);
+  const INT nId = Take<INT>(p, n);
+  const std::vector<uint8_t> list = TakeBytes(p, n, Take<WORD>(p, n));
+  const std::vector<uint8_t> colorData = TakeBytes(p, n, n);
+
+  pd->printer.clear();
+  pd->user.clear();
+  pd->colorDataWrites = 0;
+  pd->bClient = (bSwitches & 1u) != 0;
+  pd->bWrite = (bSwitches & 8u) != 0;
+  const bool bOlder = (bSwitches & 2u) != 0;
+  auto& values = pd->bClient && (bSwitches & 32u) ? pd->user : pd->printer;
+  auto put = [&](const char* name, const void* v, size_t cb) {
+    values[name].assign(static_cast<const BYTE*>(v), static_cast<const BYTE*>(v) + cb);
+  };
+  if (!(bSwitches & 4u)) put(bOlder ? kLegacyColorListCheckName : kColorListCheckName, &dwCheck, 4);
+  put(bOlder ? kLegacyColorListLengthName : kColorListLengthName, &dwCount, 4);
+  put(bOlder ? kLegacyColorListName : kColorListName, list.data(), list.size());
+  auto& colorValues = pd->bClient ? pd->user : pd->printer;
+  colorValues[kColorData].assign(colorData.begin(), colorData.end());
+
+  uifeatfuzz::ResetSetup(pd);
+  std::vector<BYTE> devmode(kDevModeWSize, 0);
+  auto* pDevMode = reinterpret_cast<DEVMODEW*>(devmode.data());
+  pDevMode->dmSize = kDevModeWPublicSize;
+  pDevMode->dmDriverExtra = kPrivateAreaSize;
+  const PrivateBlockHeader h{kPrivateBlockSignature, kBlockIdMain, 0, kPrivateBlockVersion, 0, kMainBlockSize};
+  std::memcpy(devmode.data() + kDevModeWPublicSize, &h, sizeof(h));
+  auto* pStart = reinterpret_cast<PDMAIN*>(devmode.data() + kDevModeWPublicSize);
+  pStart->ColorAdj.nCustomId = nId;
+  pStart->Color.wColorMode = (bSwitches & 16u) ? 2 : 0;
+  pStart->Color.dwColorCorrection = 1;
+  if (!pd->SetCurrentDevModeWForTest(devmode.data(), devmode.size())) return 0;
+  if (!pd->GetMainPrivateData()) return 0;
+
+  uifeatfuzz::PageModeUIManager manager;
+  manager.bPageMode = 1;
+  HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  manager.hActivePage = hPage;
+  zv::msgbox::Clear();
+  {
+    CMainControlSets sets(nullptr);
+    auto* tab = uifeatfuzz::MakeDocumentTabs<CControlSetImagingv2>(sets, pd, &manager, imaging::kTabId);
+    if (tab) tab->DevModeChanged(pd);
+    if (tab && tab->Show(hPage)) {
+      tab->Activate(0);
+      HWND hw = tab->GetPageWindow();
+      HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
+      auto notify = [&](WORD code) {
+        SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
+      };
+      // The drop-down opened and closed without a choice.
+      notify(CBN_DROPDOWN);
+      notify(CBN_CLOSEUP);
+      const LRESULT count = hList ? SendMessageW(hList, CB_GETCOUNT, 0, 0) : 0;
+      for (LRESULT i = 0; i < count; ++i) {
+        const LRESULT item = SendMessageW(hList, CB_GETITEMDATA, static_cast<WPARAM>(i), 0);
+        if (item == 4 || item == 5) continue;  // these open the colour dialogs
+        SendMessageW(hList, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+        notify(CBN_SELCHANGE);
+        const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
+        if (!m) std::abort();
+      }
+      tab->DeActivate(0);
+      uifeatfuzz::CheckMainHeader(pd);
+    }
+  }
+  DestroyWindow(hSheet);
+  // "ZVColorData2": rewritten only over a value read whole and holding both
+  // words, at its own size, the first two words cleared and the rest kept.
+  const auto& after = colorValues[kColorData];
+  if (pd->colorDataWrites > 0) {
+    if (colorData.size() < 8 || colorData.size() > kColorDataMax || after.size() != colorData.size()) std::abort();
+    for (size_t i = 0; i < 8; ++i)
+      if (after[i] != 0) std::abort();
+    if (std::memcmp(after.data() + 8, colorData.data() + 8, after.size() - 8) != 0) std::abort();
+  } else if (after != std::vector<BYTE>(colorData.begin(), colorData.end())) {
+    std::abort();
+  }
+  return 0;
+}
