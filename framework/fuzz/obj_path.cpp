@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   path.Scale(0.37f);
   path.Turn(static_cast<INT>(options & 3));
   path.Offset(-1000, 1000);
-  const bool scan = zv::fuzz::ScanWorthy(measured, 0.37);
+  const bool scan = zv::fuzz::ScanWorthy(measured, 0.37, 2000);
   if (scan) path.GetSpans(3);
   if (CObjPath* clone = path.Clone()) {
     if (scan) clone->GetSpans(0);

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(corners.data(), head, 8);
     std::memcpy(corners.data() + 8, rects.data(), rects.size() * 16);
     measured = zv::fuzz::MeasurePath(corners.data(), corners.size(), false);
+    measured.fromOrigin = false;  // rectangles, not a line from the pen
   }
   const bool scan = zv::fuzz::ScanWorthy(measured);
   const LONG lastRow = bounds.bottom == std::numeric_limits<LONG>::min() ? bounds.bottom : bounds.bottom - 1;
@@ -56,12 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RegionTransform t{1, scale, 0, 0, bounds.left, bounds.top};
   region.ApplyTransform(&t);
   region.Turn((form & 8) ? 2 : 1);
-  if (zv::fuzz::ScanWorthy(measured, scale)) {
+  // How far the offsets may have moved the points from the origin.
+  const auto span = [](LONG v) { return v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v); };
+  int64_t moved = span(bounds.left) + span(bounds.top) + int64_t{form} * 1000;
+  if (zv::fuzz::ScanWorthy(measured, scale, moved)) {
     region.GetSpans(1);
     region.GetHandle();
   }
   region.SetBandOffset(-7);
   region.Offset(bounds.right, bounds.bottom);
-  if (zv::fuzz::ScanWorthy(measured, scale)) region.GetBounds(&box);
+  moved += span(bounds.right) + span(bounds.bottom) + 7;
+  if (zv::fuzz::ScanWorthy(measured, scale, moved)) region.GetBounds(&box);
   return 0;
 }

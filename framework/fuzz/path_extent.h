@@ -26,6 +26,11 @@ struct PathSize {
   int64_t narrow = 0;  // the smaller side (the rows after a quarter turn, maybe)
   uint64_t points = 0;
   bool curves = false;  // Bézier or arc records
+  // The first record does not begin with a move: its line starts at the
+  // DC's current position, the origin, which offsets of the points leave
+  // where it is.
+  bool fromOrigin = false;
+  int64_t reach = 0;  // the largest distance of a point from the origin along an axis
 };
 
 // Walks the records as the path does ({u32 flags, u32 count, count points},
@@ -34,12 +39,17 @@ inline PathSize MeasurePath(const uint8_t* data, size_t size, bool fixedPoint) {
   int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
   PathSize out;
   size_t pos = 0;
+  bool first = true;
   while (pos + 8 <= size) {
     uint32_t flags, count;
     std::memcpy(&flags, data + pos, 4);
     std::memcpy(&count, data + pos + 4, 4);
     const uint64_t bytes = uint64_t{count} * 8;
     if (bytes > size - pos - 8) break;
+    if (first && count > 0) {
+      out.fromOrigin = !(flags & 0x10);
+      first = false;
+    }
     for (uint32_t i = 0; i < count; ++i) {
       int32_t x, y;
       std::memcpy(&x, data + pos + 8 + size_t{i} * 8, 4);
@@ -59,14 +69,19 @@ inline PathSize MeasurePath(const uint8_t* data, size_t size, bool fixedPoint) {
   const int64_t narrow = std::min(maxX - minX, maxY - minY);
   out.side = fixedPoint ? side / 16 + 1 : side;
   out.narrow = fixedPoint ? narrow / 16 : narrow;
+  const int64_t reach = std::max({-minX, maxX, -minY, maxY, int64_t{0}});
+  out.reach = fixedPoint ? reach / 16 + 1 : reach;
   return out;
 }
 
-// True when the path, scaled by the factor, may go through the scan
-// converters.
-inline bool ScanWorthy(const PathSize& p, double scale = 1.0) {
+// True when the path, scaled by the factor and then moved by offsets whose
+// sizes add up to `moved` pixels, may go through the scan converters.
+inline bool ScanWorthy(const PathSize& p, double scale = 1.0, int64_t moved = 0) {
   if (p.narrow >= kRefusedSide && !p.curves) return true;
-  return (static_cast<double>(p.side) * scale + 2) * static_cast<double>(p.points + 1) <= kScanBudget;
+  double side = static_cast<double>(p.side) * scale;
+  // A line from the origin reaches the moved points.
+  if (p.fromOrigin) side = std::max(side, static_cast<double>(p.reach) * scale + static_cast<double>(moved));
+  return (side + 2) * static_cast<double>(p.points + 1) <= kScanBudget;
 }
 
 }  // namespace zv::fuzz

@@ -152,6 +152,58 @@ TEST(FontAnswersTest, UprightBitmapsPastTheBudgetAreRenderedAndNotKept) {
   EXPECT_LT(kept, chars.size());
 }
 
+// A part of a glyph rendered alone holds the same pixels as that window of
+// the whole glyph: at its edges, across its middle and past its box.
+TEST(FontAnswersTest, AGlyphsPartsAreTheWindowsOfItsWholeBitmap) {
+  auto font = Serif(-3000);  // "W" is past the size rendered whole for text
+  ASSERT_TRUE(font);
+  for (char32_t ch : std::u32string(U"W&g")) {
+    const uint32_t glyph = font->GlyphIndex(ch);
+    zv::fonts::GlyphBitmap whole, box;
+    ASSERT_TRUE(font->Bitmap(glyph, {}, &whole, nullptr));
+    ASSERT_TRUE(font->UprightBox(glyph, &box));
+    ASSERT_GT(whole.width, 0);
+    EXPECT_EQ(box.width, whole.width);
+    EXPECT_EQ(box.height, whole.height);
+    EXPECT_EQ(box.left, whole.left);
+    EXPECT_EQ(box.top, whole.top);
+    EXPECT_EQ(box.stride, whole.stride);
+    EXPECT_TRUE(box.bits.empty());
+    const int w = whole.width, h = whole.height;
+    const struct { int c0, r0, c1, r1; } windows[] = {
+        {0, 0, 37, 41}, {w - 50, h - 70, w, h}, {w / 3, h / 2, w / 3 + 200, h / 2 + 150},
+        {-20, -30, 90, 60}, {w - 10, 0, w + 40, h}, {0, 0, w, h}};
+    for (const auto& win : windows) {
+      zv::fonts::GlyphBitmap part;
+      ASSERT_TRUE(font->UprightBitmapPart(glyph, win.c0, win.r0, win.c1, win.r1, &part));
+      const int c0 = std::max(win.c0, 0), r0 = std::max(win.r0, 0);
+      const int c1 = std::min(win.c1, w), r1 = std::min(win.r1, h);
+      ASSERT_EQ(part.width, c1 - c0);
+      ASSERT_EQ(part.height, r1 - r0);
+      EXPECT_EQ(part.left, whole.left + c0);
+      EXPECT_EQ(part.top, whole.top - r0);
+      int differ = 0, inked = 0;
+      for (int r = r0; r < r1; ++r)
+        for (int c = c0; c < c1; ++c) {
+          const bool a = whole.bits[static_cast<size_t>(r) * whole.stride + (c >> 3)] & (0x80 >> (c & 7));
+          const int pc = c - c0, pr = r - r0;
+          const bool b = part.bits[static_cast<size_t>(pr) * part.stride + (pc >> 3)] & (0x80 >> (pc & 7));
+          differ += a != b;
+          inked += a;
+        }
+      EXPECT_EQ(differ, 0) << static_cast<uint32_t>(ch) << " window " << win.c0 << "," << win.r0;
+      if (win.c0 == 0 && win.c1 == w) {
+        EXPECT_GT(inked, 0);
+      }
+    }
+    zv::fonts::GlyphBitmap none;
+    ASSERT_TRUE(font->UprightBitmapPart(glyph, w, 0, w + 10, h, &none));
+    EXPECT_EQ(none.width, 0);
+  }
+  zv::fonts::GlyphBitmap box;
+  EXPECT_FALSE(font->UprightBox(font->GlyphCount(), &box));
+}
+
 void ExpectSameOutline(const zv::fonts::GlyphOutline& a, const zv::fonts::GlyphOutline& b, uint32_t glyph) {
   EXPECT_EQ(a.x, b.x) << glyph;
   EXPECT_EQ(a.y, b.y) << glyph;

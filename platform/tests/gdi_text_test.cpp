@@ -449,6 +449,51 @@ TEST(GdiTextTest, EnumFontsListsFamiliesAndAliases) {
   DeleteDC(dc);
 }
 
+// A glyph far larger than the bitmap it lands on draws the pixels of that
+// part of the glyph drawn whole on a bitmap large enough to hold it. The
+// rasterizer renders a part and the whole in different bands, so a pixel
+// may differ here and there, only on the outline's edge.
+TEST(GdiTextTest, AHugeGlyphDrawsItsPartThatLandsOnTheBitmap) {
+  FontDc big(u"Arial", -4000);  // "W" is past the size rendered whole
+  big.Canvas(4200, 4200);
+  ASSERT_TRUE(TextOutW(big.dc(), 40, 30, u"W", 1));
+  ASSERT_GT(big.InkCount(), 100000);
+  struct View {
+    int x, y;
+  };
+  std::vector<View> views = {{0, 0}, {2000, 400}, {4100, 4000}};
+  // Views around the glyph's first ink on a few rows, so that edges show.
+  for (int row : {1100, 2300, 3500})
+    for (int x = 0; x < 4200; ++x)
+      if (big.Ink(x, row)) {
+        views.push_back({std::max(0, x - 100), row - 70});
+        break;
+      }
+  ASSERT_EQ(views.size(), 6u);
+  int viewsInked = 0;
+  for (const auto& v : views) {
+    FontDc small(u"Arial", -4000);
+    small.Canvas(211, 157);
+    ASSERT_TRUE(TextOutW(small.dc(), 40 - v.x, 30 - v.y, u"W", 1));
+    const auto whole = [&](int x, int y) { return x >= 0 && y >= 0 && x < 4200 && y < 4200 && big.Ink(x, y); };
+    int differ = 0, inked = 0;
+    for (int y = 0; y < 157; ++y)
+      for (int x = 0; x < 211; ++x) {
+        const bool want = whole(v.x + x, v.y + y);
+        inked += want;
+        if (small.Ink(x, y) == want) continue;
+        ++differ;
+        bool edge = false;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) edge |= whole(v.x + x + dx, v.y + y + dy) != want;
+        EXPECT_TRUE(edge) << "view " << v.x << "," << v.y << " pixel " << x << "," << y;
+      }
+    EXPECT_LE(differ, 4) << v.x << "," << v.y;
+    viewsInked += inked > 0;
+  }
+  EXPECT_EQ(viewsInked, 3);
+}
+
 // Text inside a path bracket draws nothing and adds its glyph outlines as
 // closed figures; the path's area is the ink the same text draws.
 TEST(GdiTextTest, TextInAPathBracketAddsItsOutlines) {

@@ -38,15 +38,19 @@ constexpr KeyRow kModel18Table[] = {
     {0x11342, {{2, 3}, {3, 8}, {4, 9}, {5, 10}}, 4},
 };
 
+// A number moved along the table; a device's number near the top of the
+// range wraps round as the 32-bit sum does.
+int32_t Plus(int32_t n, int32_t k) { return static_cast<int32_t>(static_cast<uint32_t>(n) + static_cast<uint32_t>(k)); }
+
 int32_t FirstStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
   if (r.is(1, 20) || r.is(2, 17)) {
     if (t == 8) {
-      if (r.has(0x100) && n >= 4) return n + 2;
+      if (r.has(0x100) && n >= 4) return Plus(n, 2);
     } else if (t == 9) {
       if (r.has(0x400000) && static_cast<uint32_t>(n) == r.f) return 18;
-      if (r.has(0x200000) && n >= 2) return n + 17;
-      if (r.has(0x1000000) && n >= 2) return n + 19;
-      if (r.has(0x8000000) && n >= 2) return n + 20;
+      if (r.has(0x200000) && n >= 2) return Plus(n, 17);
+      if (r.has(0x1000000) && n >= 2) return Plus(n, 19);
+      if (r.has(0x8000000) && n >= 2) return Plus(n, 20);
     } else if (t == 6 && (g == 3 || g == 8)) {
       if (r.has(0x100)) {
         if (n == 4) n = 7;
@@ -56,7 +60,7 @@ int32_t FirstStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
       } else if (r.has(0x1000000)) {
         if (n == 4) n = 8;
       } else if (n >= 4) {
-        n = n + 1;
+        n = Plus(n, 1);
       }
     }
     return n;
@@ -71,22 +75,22 @@ int32_t FirstStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
         break;
       }
     } else if (g == 903 && t == 9) {
-      if (r.has(0x800000) && n >= 3) return n + 2;
-      if (r.has(0x80000) && n >= 1) return n + 6;
+      if (r.has(0x800000) && n >= 3) return Plus(n, 2);
+      if (r.has(0x80000) && n >= 1) return Plus(n, 6);
     } else if (t == 6 && (g == 3 || g == 9) && n <= 10) {
       const uint32_t low = r.o & 0xFF, ten = r.o & 0x3FF, four = r.o & 0x0F;
       if (low == 0x38) {
         if (n == 6) return 8;
-        if (n >= 7) return n + 3;
+        if (n >= 7) return Plus(n, 3);
       } else if (low == 0x3A) {
         if (n == 7) return 8;
-        if (n >= 8) return n + 2;
+        if (n >= 8) return Plus(n, 2);
       } else if (ten == 0x340 || ten == 0x342) {
-        if (ten == 0x340 && n >= 6) return n + 3;
-        if (ten == 0x342 && n >= 7) return n + 2;
+        if (ten == 0x340 && n >= 6) return Plus(n, 3);
+        if (ten == 0x342 && n >= 7) return Plus(n, 2);
       } else {
-        if (four == 2 && n >= 7) return n + 3;
-        if (four == 6 && n >= 8) return n + 2;
+        if (four == 2 && n >= 7) return Plus(n, 3);
+        if (four == 6 && n >= 8) return Plus(n, 2);
       }
     }
   }
@@ -97,14 +101,14 @@ int32_t SecondStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
   const uint16_t m = r.model;
   if (r.is(1, 15) || r.is(2, 10)) {
     if (t == 8) {
-      if (r.has(0x100) && n >= 4) return n + 2;
+      if (r.has(0x100) && n >= 4) return Plus(n, 2);
     } else if (t == 9) {
       if (r.has(0x400000) && static_cast<uint32_t>(n) == r.f) return 6;
-      if (r.has(0x200000) && n >= 2) return n + 5;
-      if (r.has(0x1000000) && n >= 2) return n + 7;
+      if (r.has(0x200000) && n >= 2) return Plus(n, 5);
+      if (r.has(0x1000000) && n >= 2) return Plus(n, 7);
     } else if (t == 6 && (g == 3 || g == 8)) {
       if (r.has(0x100) && n == 4) return 7;
-      if ((r.o & 0x0F) == 3 && n >= 4) return n + 1;
+      if ((r.o & 0x0F) == 3 && n >= 4) return Plus(n, 1);
     }
     return n;
   }
@@ -115,40 +119,40 @@ int32_t SecondStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
       if (m == 1) {
         if (r.has(0x100) && n == 1) return 7;
       } else if ((m == 3 || m == 4 || m == 12 || m == 17 || m == 21 || m == 25 || m == 26) && r.has(0x1000)) {
-        return n + 1;
+        return Plus(n, 1);
       } else if ((m == 3 || m == 4 || m == 12 || m == 21 || m == 25 || m == 26) && r.has(0x100) && n == 2) {
         return 7;
       } else if (m == 13 && r.has(0x10000) && n >= 2) {
-        return n + 1;
+        return Plus(n, 1);
       }
     } else if (t == 9 && (m == 1 || m == 3 || m == 4 || m == 12)) {
       if (r.has(0x8000) && n == 2) return 2;
       if ((r.o & 0x500000) && n == 2) return 3;
       if (r.has(0x200000) && n == 2) return 4;
     } else if (t == 9 && (m == 5 || m == 13)) {
-      if (r.has(0x200000) && n >= 2) n += 2;
-      if (r.has(0x400000) && n >= 2) n += 4;
+      if (r.has(0x200000) && n >= 2) n = Plus(n, 2);
+      if (r.has(0x400000) && n >= 2) n = Plus(n, 4);
     }
     return n;
   }
   if (r.is(2, 14)) {
     if (t == 8 && r.has(0x100)) {
-      if (n >= 2 && n <= 4) return n + 5;
+      if (n >= 2 && n <= 4) return Plus(n, 5);
       if (n == 5) return 6;
     } else if (g == 903 && t == 9) {
-      if (r.has(0x800000) && n >= 3) return n + 2;
-      if (r.has(0x40000) && n >= 1) return n + 6;
+      if (r.has(0x800000) && n >= 3) return Plus(n, 2);
+      if (r.has(0x40000) && n >= 1) return Plus(n, 6);
     } else if (t == 6 && (g == 3 || g == 9) && !r.has(0x200) && n >= 4) {
-      return n + 2;
+      return Plus(n, 2);
     }
     return n;
   }
   if (r.is(2, 13)) {
     if (t == 9) {
-      if (r.has(0x800000) && n >= 3) return n + 2;
-      if (r.has(0x40000) && n >= 1) return n + 6;
+      if (r.has(0x800000) && n >= 3) return Plus(n, 2);
+      if (r.has(0x40000) && n >= 1) return Plus(n, 6);
     } else if (t == 6 && (g == 3 || g == 9) && r.has(0x200) && n >= 3) {
-      return n + 2;
+      return Plus(n, 2);
     }
     return n;
   }
@@ -156,10 +160,10 @@ int32_t SecondStage(const Remap& r, uint32_t g, uint32_t t, int32_t n) {
     if (t == 8) {
       if ((m == 2 || m == 3) && r.has(0x100) && n == 4) return 6;
       if (m == 4 && r.has(0x100)) {
-        if (n >= 2 && n <= 4) return n + 5;
-        if (n >= 5 && n <= 126) return n + 1;
+        if (n >= 2 && n <= 4) return Plus(n, 5);
+        if (n >= 5 && n <= 126) return Plus(n, 1);
       } else if ((m == 9 || m == 15) && r.has(0x10000) && n >= 2) {
-        return n + 1;
+        return Plus(n, 1);
       }
     } else if (t == 9) {
       if ((m == 2 || m == 3) && r.has(0x200000) && n == 1) return 2;

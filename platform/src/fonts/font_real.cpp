@@ -425,11 +425,18 @@ bool RealFont::Outline(uint32_t glyph, const Matrix& extra, GlyphOutline* out, G
   return true;
 }
 
-bool RealFont::Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, GlyphMetricsD* metrics) const {
-  GlyphOutline o;
-  if (!Outline(glyph, extra, &o, metrics)) return false;
-  *out = GlyphBitmap{};
-  if (o.x.empty()) return true;
+namespace {
+
+// The ink box of an outline in whole pixels (x right, y up); false for an
+// outline without points or ink.
+struct InkBox {
+  int64_t left = 0, right = 0, bottom = 0, top = 0;
+  int64_t Width() const { return right - left; }
+  int64_t Height() const { return top - bottom; }
+};
+
+bool InkBoxOf(const GlyphOutline& o, InkBox* box) {
+  if (o.x.empty()) return false;
   int32_t minX = o.x[0], maxX = o.x[0], minY = o.y[0], maxY = o.y[0];
   for (size_t i = 1; i < o.x.size(); ++i) {
     minX = std::min(minX, o.x[i]);
@@ -437,18 +444,32 @@ bool RealFont::Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, Gly
     minY = std::min(minY, o.y[i]);
     maxY = std::max(maxY, o.y[i]);
   }
-  const int64_t left = static_cast<int64_t>(std::floor(minX / 64.0)), right = static_cast<int64_t>(std::ceil(maxX / 64.0));
-  const int64_t bottom = static_cast<int64_t>(std::floor(minY / 64.0)), top = static_cast<int64_t>(std::ceil(maxY / 64.0));
-  const int64_t w = right - left, h = top - bottom;
-  if (w <= 0 || h <= 0) return true;
-  const uint64_t stride = ((static_cast<uint64_t>(w) + 31) / 32) * 4;
-  if (w > 0x7FFF || h > 0x7FFF || stride * static_cast<uint64_t>(h) > kMaxGlyphBytes) return false;
-  out->width = static_cast<int>(w);
-  out->height = static_cast<int>(h);
+  box->left = static_cast<int64_t>(std::floor(minX / 64.0));
+  box->right = static_cast<int64_t>(std::ceil(maxX / 64.0));
+  box->bottom = static_cast<int64_t>(std::floor(minY / 64.0));
+  box->top = static_cast<int64_t>(std::ceil(maxY / 64.0));
+  return box->Width() > 0 && box->Height() > 0;
+}
+
+uint64_t StrideOf(int64_t width) { return ((static_cast<uint64_t>(width) + 31) / 32) * 4; }
+
+// Whether a glyph of this box is rendered at all.
+bool RenderableBox(const InkBox& box) {
+  return box.Width() <= 0x7FFF && box.Height() <= 0x7FFF &&
+         StrideOf(box.Width()) * static_cast<uint64_t>(box.Height()) <= kMaxGlyphBytes;
+}
+
+// Renders the outline into a 1-bit bitmap whose bottom-left pixel lies at
+// (left, bottom) and is width x height pixels; the outline's ink outside it
+// is clipped away.
+bool RenderOutline(const GlyphOutline& o, int64_t left, int64_t bottom, int width, int height, GlyphBitmap* out) {
+  const uint64_t stride = StrideOf(width);
+  out->width = width;
+  out->height = height;
   out->left = static_cast<int>(left);
-  out->top = static_cast<int>(top);
+  out->top = static_cast<int>(bottom + height);
   out->stride = static_cast<uint32_t>(stride);
-  out->bits.assign(stride * static_cast<size_t>(h), 0);
+  out->bits.assign(stride * static_cast<size_t>(height), 0);
 
   std::vector<FT_Vector> points(o.x.size());
   std::vector<char> tags(o.x.size());
@@ -466,14 +487,57 @@ bool RealFont::Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, Gly
   outline.contours = contours.data();
   outline.flags = FT_OUTLINE_NONE;
   FT_Bitmap bitmap{};
-  bitmap.rows = static_cast<unsigned>(h);
-  bitmap.width = static_cast<unsigned>(w);
+  bitmap.rows = static_cast<unsigned>(height);
+  bitmap.width = static_cast<unsigned>(width);
   bitmap.pitch = static_cast<int>(stride);
   bitmap.buffer = out->bits.data();
   bitmap.num_grays = 2;
   bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
   std::lock_guard<std::mutex> guard(FreeTypeLock());
   return FT_Outline_Get_Bitmap(Library(), &outline, &bitmap) == 0;
+}
+
+}  // namespace
+
+bool RealFont::Bitmap(uint32_t glyph, const Matrix& extra, GlyphBitmap* out, GlyphMetricsD* metrics) const {
+  GlyphOutline o;
+  if (!Outline(glyph, extra, &o, metrics)) return false;
+  *out = GlyphBitmap{};
+  InkBox box;
+  if (!InkBoxOf(o, &box)) return true;
+  if (!RenderableBox(box)) return false;
+  return RenderOutline(o, box.left, box.bottom, static_cast<int>(box.Width()), static_cast<int>(box.Height()), out);
+}
+
+bool RealFont::UprightBox(uint32_t glyph, GlyphBitmap* box) const {
+  *box = GlyphBitmap{};
+  const std::shared_ptr<const GlyphOutline> o = UprightOutline(glyph);
+  if (!o) return false;
+  InkBox ink;
+  if (!InkBoxOf(*o, &ink)) return true;
+  if (!RenderableBox(ink)) return false;
+  box->width = static_cast<int>(ink.Width());
+  box->height = static_cast<int>(ink.Height());
+  box->left = static_cast<int>(ink.left);
+  box->top = static_cast<int>(ink.top);
+  box->stride = static_cast<uint32_t>(StrideOf(ink.Width()));
+  return true;
+}
+
+bool RealFont::UprightBitmapPart(uint32_t glyph, int colFrom, int rowFrom, int colTo, int rowTo, GlyphBitmap* out) const {
+  *out = GlyphBitmap{};
+  const std::shared_ptr<const GlyphOutline> o = UprightOutline(glyph);
+  if (!o) return false;
+  InkBox ink;
+  if (!InkBoxOf(*o, &ink)) return true;
+  if (!RenderableBox(ink)) return false;
+  colFrom = std::max(colFrom, 0);
+  rowFrom = std::max(rowFrom, 0);
+  colTo = static_cast<int>(std::min<int64_t>(colTo, ink.Width()));
+  rowTo = static_cast<int>(std::min<int64_t>(rowTo, ink.Height()));
+  if (colTo <= colFrom || rowTo <= rowFrom) return true;
+  // Row r of the whole bitmap lies r pixels below its top.
+  return RenderOutline(*o, ink.left + colFrom, ink.top - rowTo, colTo - colFrom, rowTo - rowFrom, out);
 }
 
 std::shared_ptr<const GlyphBitmap> RealFont::UprightBitmap(uint32_t glyph) const {

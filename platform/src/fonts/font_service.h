@@ -235,6 +235,15 @@ class RealFont {
   // paint, so the bitmaps are kept with the font (up to a budget of bytes;
   // past it they are rendered each time).
   std::shared_ptr<const GlyphBitmap> UprightBitmap(uint32_t glyph) const;
+  // The box UprightBitmap's bitmap would have (width, height, left, top and
+  // stride; no bits), from the kept outline, without rendering it. False as
+  // for UprightBitmap and also when the glyph is too large to be rendered.
+  bool UprightBox(uint32_t glyph, GlyphBitmap* box) const;
+  // Columns [colFrom, colTo) and rows [rowFrom, rowTo) (from the top) of the
+  // upright glyph's bitmap, rendered alone: a glyph far larger than the
+  // surface it lands on costs only the part that shows. `out` holds the
+  // part, its left and top the part's own origin.
+  bool UprightBitmapPart(uint32_t glyph, int colFrom, int rowFrom, int colTo, int rowTo, GlyphBitmap* out) const;
   // The glyph outline under no extra matrix, as Outline gives it; null when
   // the glyph does not exist. Text drawn into a path asks for the same
   // glyphs again and again, so the outlines are kept with the font (up to a

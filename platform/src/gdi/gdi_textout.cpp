@@ -60,6 +60,11 @@ bool LayoutText(const TextCtx& ctx, int x, int y, UINT options, const uint32_t* 
   return true;
 }
 
+// Glyph bitmaps up to this size are rendered whole (and kept with the font);
+// larger ones only for the part that lands on the bitmap.
+constexpr uint64_t kWholeGlyphBytes = uint64_t{1} << 20;
+constexpr int kPartMargin = 8;
+
 BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RECT* lprect, const uint32_t* glyphs,
                         size_t count, const INT* lpDx) {
   DcObject& dc = *ctx.dc;
@@ -90,30 +95,53 @@ BOOL DrawTextIntoBitmap(const TextCtx& ctx, int x, int y, UINT options, const RE
     FillQuad(target, clip, q, target.Value(dc.bkColor));
   }
   const uint32_t ink = target.Value(dc.textColor);
+  // Only the part of a glyph over the bitmap (and inside the clipping
+  // rectangle) is walked; a glyph too large to keep with the font is
+  // rendered for that part alone, so a huge glyph mostly off the bitmap
+  // costs no more than its visible part.
+  int areaLeft = 0, areaTop = 0, areaRight = target.Width(), areaBottom = target.Height();
+  if (clip.useRect) {
+    // RECT is packed: its fields are read by value, never bound.
+    const int cl = clip.rect.left, ct = clip.rect.top, cr = clip.rect.right, cb = clip.rect.bottom;
+    areaLeft = std::max(areaLeft, cl);
+    areaTop = std::max(areaTop, ct);
+    areaRight = std::min(areaRight, cr);
+    areaBottom = std::min(areaBottom, cb);
+  }
   for (const PlacedGlyph& g : layout.glyphs) {
-    const std::shared_ptr<const zv::fonts::GlyphBitmap> kept = ctx.font->UprightBitmap(g.glyph);
-    if (!kept || kept->width == 0) continue;
-    const zv::fonts::GlyphBitmap& bitmap = *kept;
-    const int ox = static_cast<int>(std::lround(g.x)) + bitmap.left;
-    const int oy = static_cast<int>(std::lround(g.y)) - bitmap.top;
-    // Only the part of the glyph over the bitmap (and inside the clipping
-    // rectangle) is walked: a large glyph mostly off the bitmap costs no more
-    // than its visible part.
-    int left = 0, top = 0, right = target.Width(), bottom = target.Height();
-    if (clip.useRect) {
-      // RECT is packed: its fields are read by value, never bound.
-      const int cl = clip.rect.left, ct = clip.rect.top, cr = clip.rect.right, cb = clip.rect.bottom;
-      left = std::max(left, cl);
-      top = std::max(top, ct);
-      right = std::min(right, cr);
-      bottom = std::min(bottom, cb);
+    zv::fonts::GlyphBitmap box;
+    if (!ctx.font->UprightBox(g.glyph, &box) || box.width == 0) continue;
+    const int ox = static_cast<int>(std::lround(g.x)) + box.left;
+    const int oy = static_cast<int>(std::lround(g.y)) - box.top;
+    const int rowFrom = std::max(0, areaTop - oy), rowTo = std::min(box.height, areaBottom - oy);
+    const int colFrom = std::max(0, areaLeft - ox), colTo = std::min(box.width, areaRight - ox);
+    if (rowFrom >= rowTo || colFrom >= colTo) continue;
+    std::shared_ptr<const zv::fonts::GlyphBitmap> kept;
+    zv::fonts::GlyphBitmap part;
+    const zv::fonts::GlyphBitmap* bitmap = nullptr;
+    int partCol = 0, partRow = 0;  // where the rendered bits start in the glyph's box
+    if (static_cast<uint64_t>(box.stride) * static_cast<uint64_t>(box.height) <= kWholeGlyphBytes) {
+      kept = ctx.font->UprightBitmap(g.glyph);
+      bitmap = kept.get();
+    } else {
+      // A few pixels around the part are rendered with it: the rasterizer's
+      // drop-out rules near a clipped edge then give what the whole glyph
+      // shows there.
+      partCol = std::max(0, colFrom - kPartMargin);
+      partRow = std::max(0, rowFrom - kPartMargin);
+      if (ctx.font->UprightBitmapPart(g.glyph, partCol, partRow, colTo + kPartMargin, rowTo + kPartMargin, &part))
+        bitmap = &part;
     }
-    const int rowFrom = std::max(0, top - oy), rowTo = std::min(bitmap.height, bottom - oy);
-    const int colFrom = std::max(0, left - ox), colTo = std::min(bitmap.width, right - ox);
+    if (!bitmap || bitmap->width == 0) continue;
     for (int row = rowFrom; row < rowTo; ++row) {
-      const uint8_t* bits = bitmap.bits.data() + static_cast<size_t>(row) * bitmap.stride;
-      for (int col = colFrom; col < colTo; ++col)
-        if (bits[col >> 3] & (0x80 >> (col & 7)) && clip.Allows(ox + col, oy + row)) target.Set(ox + col, oy + row, ink);
+      const int r = row - partRow;
+      if (r < 0 || r >= bitmap->height) continue;
+      const uint8_t* bits = bitmap->bits.data() + static_cast<size_t>(r) * bitmap->stride;
+      for (int col = colFrom; col < colTo; ++col) {
+        const int c = col - partCol;
+        if (c < 0 || c >= bitmap->width) continue;
+        if (bits[c >> 3] & (0x80 >> (c & 7)) && clip.Allows(ox + col, oy + row)) target.Set(ox + col, oy + row, ink);
+      }
     }
   }
   const double scale = ctx.font->Ppem() / ctx.font->UnitsPerEm();
