@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab) tab->SetState(bPageMode);
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
-      HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       (void)tab->IsDefaultSettings();
       tab->ApplyLongPaperRules();
       tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
@@ -151,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
       tab->OnRestoreDefaults();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
       if (pd->defaults != defaultsBefore) std::abort();

@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND hw = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, hw);
+      uifeatfuzz::PaintSheet(hSheet);
       HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
       auto notify = [&](WORD code) {
         SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
         if (!m) std::abort();
       }
-      uifeatfuzz::PaintPage(hSheet, hw);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       uifeatfuzz::CheckMainHeader(pd);
     }

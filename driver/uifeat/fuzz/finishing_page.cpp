@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const UINT reasons[] = {0, 1009, 1017, 5126};
       tab->Activate(reasons[bReason % 4]);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       const WORD wTrayBefore = pMain->wOutputBin;
       auto command = [&](INT id, WORD code) {
@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
           if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
             SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
-            uifeatfuzz::PaintPage(hSheet, h);
+            uifeatfuzz::PaintSheet(hSheet);
           }
         }
       }
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
         std::abort();
       (void)sets.GetSettingNodes();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());

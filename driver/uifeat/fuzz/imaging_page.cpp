@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       const WORD wModeBefore = tab->ColorMode();
       using namespace imaging;
       const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
         zv::msgbox::Clear();
       }
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       {
         // Leaving writes a quality of the table and a trapping level of the

@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The full-bleed and poster controls, as the choice byte's high bits
       // say.
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -192,10 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(layout::kPicPoster, BN_CLICKED);
         command(layout::kFullBleedOffPartner, BN_CLICKED);
       }
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
@@ -218,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       tab->OnBookletChoice(BN_CLICKED, 0);
       tab->ClearGutterForDuplex();
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       if (!InRange(*pMain)) std::abort();
       if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {

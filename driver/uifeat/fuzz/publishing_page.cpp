@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -136,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kChapterPages, EN_CHANGE);
         command(kOhpButton, BN_CLICKED);
       }
-      uifeatfuzz::PaintPage(hSheet, h);
+      uifeatfuzz::PaintSheet(hSheet);
       const UINT reasons[] = {0, 1009, 5126, 0};
       const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
       CheckMainHeader(pd);
