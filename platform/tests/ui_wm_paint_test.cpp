@@ -2,6 +2,7 @@
 // erasing with the class brush and the pixels in the top-level surface.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -152,6 +153,45 @@ TEST_F(WmPaint, UpdateRegionsAndRedrawFlags) {
   EXPECT_EQ(Pixel(top, 20, 20), kRed);
   RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   EXPECT_EQ(Pixel(top, 20, 20), kGreen);
+}
+
+// A window under a hidden parent shows nothing: UpdateWindow and
+// RedrawWindow's update-now paint none of it (nor the hidden parent), and
+// it is painted once its parent is shown.
+TEST_F(WmPaint, NothingUnderAHiddenParentIsPaintedUntilTheParentIsShown) {
+  HWND top = Make("P", WS_POPUP, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  HWND b = Make("B", WS_CHILD | WS_VISIBLE, a, {5, 5, 20, 20}, RGB(0, 0, 255));
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+  };
+  const std::vector<Case> cases = {
+      {"UpdateWindow of the child", [&] { UpdateWindow(a); }},
+      {"UpdateWindow of the grandchild", [&] { UpdateWindow(b); }},
+      {"UpdateWindow of the hidden parent", [&] { UpdateWindow(top); }},
+      {"RedrawWindow of the child",
+       [&] { RedrawWindow(a, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }},
+      {"RedrawWindow of the hidden parent",
+       [&] { RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_order.clear();
+    InvalidateRect(a, nullptr, TRUE);
+    c.call();
+    EXPECT_TRUE(g_order.empty()) << g_order.front();
+    EXPECT_TRUE(Paint().empty()) << "nor by the message loop";
+  }
+  ShowWindow(top, SW_SHOWNA);
+  g_order.clear();
+  RedrawWindow(a, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  std::vector<std::string> paints;
+  for (const std::string& e : g_order)
+    if (e.ends_with(":PAINT")) paints.push_back(e);
+  EXPECT_EQ(paints, (std::vector<std::string>{"A:PAINT", "B:PAINT"}));
+  EXPECT_EQ(Pixel(top, 12, 12), kGreen);
+  EXPECT_EQ(Pixel(top, 20, 20), kBlue);
 }
 
 // A parent that does not clip its children paints over their frames as well

@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabtest::RecordingUIManager manager;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 760, 420);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 760, 420);
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -122,12 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
-      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-      // An eighth of the commands an input, chosen by it: each click repaints
-      // the page and the panel, and all of them together made one input run
-      // longer than the fuzzer allows.
+      uifeatfuzz::PaintSheet(hSheet);
+      // An eighth of the commands an input, chosen by it.
       for (size_t i = 0; i < sizeof(kCommands) / sizeof(kCommands[0]); ++i)
         if ((i + bChoices) % 8 == 0) SendMessageW(h, WM_COMMAND, MAKEWPARAM(kCommands[i], BN_CLICKED), 0);
+      uifeatfuzz::PaintSheet(hSheet);
       for (INT id : kLists) {
         const auto items = SendDlgItemMessageW(h, id, CB_GETCOUNT, 0, 0);
         if (items > 0) {
@@ -137,11 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       SetDlgItemInt(h, basic::kCopiesEdit, static_cast<UINT>(static_cast<WORD>(sCopies)), FALSE);
       SendMessageW(h, WM_COMMAND, MAKEWPARAM(basic::kCopiesEdit, EN_KILLFOCUS), 0);
-      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->IsDefaultSettings();
       tab->RestoreDefaults();
       for (DWORD code : {1010u, 1011u, 1518u, 1337u, 1339u, 1340u, 1923u, 1925u, 1938u, 1939u, 1940u, 5124u})
         tab->UpdatePanelItem(code, 1);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabtest::RecordingUIManager manager;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 760, 470);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 760, 420);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 760, 420);
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -124,8 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab) tab->SetState(bPageMode);
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
-      HWND h = tab->GetPageWindow();
-      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      uifeatfuzz::PaintSheet(hSheet);
       (void)tab->IsDefaultSettings();
       tab->ApplyLongPaperRules();
       tab->ApplyMediaTypeForPaperSize(dwPaperCode, wPaperIndex);
@@ -151,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!pKept || std::memcmp(pKept, kept.data(), kept.size()) != 0) std::abort();
       }
       tab->OnRestoreDefaults();
-      RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       if (!HeaderIntact(reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData()))) std::abort();
       if (pd->defaults != defaultsBefore) std::abort();

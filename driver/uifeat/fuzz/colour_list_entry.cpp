@@ -132,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = 1;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   {
@@ -142,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND hw = tab->GetPageWindow();
+      uifeatfuzz::PaintSheet(hSheet);
       HWND hList = GetDlgItem(hw, imaging::kColorSettingsList);
       auto notify = [&](WORD code) {
         SendMessageW(hw, WM_COMMAND, MAKEWPARAM(imaging::kColorSettingsList, code), reinterpret_cast<LPARAM>(hList));
@@ -158,6 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto* m = reinterpret_cast<const PDMAIN*>(pd->GetMainPrivateData());
         if (!m) std::abort();
       }
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       uifeatfuzz::CheckMainHeader(pd);
     }

@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   const INT nTrays = pd->GetMDRecordCount(6);
@@ -128,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const UINT reasons[] = {0, 1009, 1017, 5126};
       tab->Activate(reasons[bReason % 4]);
       HWND h = tab->GetPageWindow();
+      uifeatfuzz::PaintSheet(hSheet);
       auto* pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       const WORD wTrayBefore = pMain->wOutputBin;
       auto command = [&](INT id, WORD code) {
@@ -187,8 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           static constexpr UINT kMessages[] = {WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEMOVE, WM_MOUSELEAVE};
           if (HWND hPic = GetDlgItem(h, kHover[(c >> 5) % 14])) {
             SendMessageW(hPic, kMessages[(c >> 5) % 4], reinterpret_cast<WPARAM>(hPic), 0);
-            InvalidateRect(h, nullptr, TRUE);
-            UpdateWindow(h);
+            uifeatfuzz::PaintSheet(hSheet);
           }
         }
       }
@@ -196,6 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (pMain->Punch.wPunch & finishing::kPunchCodeMask) != (wPunchBefore & finishing::kPunchCodeMask))
         std::abort();
       (void)sets.GetSettingNodes();
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       CheckMainHeader(pd);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());

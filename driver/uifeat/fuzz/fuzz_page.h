@@ -114,6 +114,17 @@ inline HWND MakeWindow(HWND hParent, DWORD style, int cx, int cy) {
   return CreateWindowExW(0, u"ZvPageFuzzWindow", u"", style, 0, 0, cx, cy, hParent, nullptr, nullptr, nullptr);
 }
 
+// Paints the sheet and everything on it (the page, the preview panel) as a
+// user sees them. The sheet stays hidden between these paints, so that the
+// commands an input gives (each of which updates the page and its panel)
+// paint nothing, as hidden windows get no WM_PAINT; it is shown for this
+// paint and hidden again.
+inline void PaintSheet(HWND hSheet) {
+  ShowWindow(hSheet, SW_SHOWNA);
+  RedrawWindow(hSheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  ShowWindow(hSheet, SW_HIDE);
+}
+
 // Readies the collection over the printer data and UI manager as the sheet
 // does (the printer data checking the DEVMODE while the tabs are made) and
 // answers the document sheet's tab of this id, or null.

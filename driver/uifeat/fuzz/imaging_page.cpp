@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   {
@@ -106,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
+      uifeatfuzz::PaintSheet(hSheet);
       const WORD wModeBefore = tab->ColorMode();
       using namespace imaging;
       const INT ids[8] = {kColorButton, kMonoButton, kAutoColorButton, kTextAsBlackCheck,
@@ -170,6 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(kDefaultButton, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, kDefaultButton)));
         zv::msgbox::Clear();
       }
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       {
         // Leaving writes a quality of the table and a trapping level of the

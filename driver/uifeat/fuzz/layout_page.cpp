@@ -25,6 +25,7 @@
 #include "fuzz_page.h"
 #include "platform/loader.h"
 #include "platform/strings.h"
+#include "platform/ui_calllog.h"
 #include "platform/winuser_combobox.h"
 #include "layout/layout_tab.h"
 #include "uifeat/main_control_sets.h"
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tabtest::RecordingUIManager manager;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 500, 430);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 500, 390);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 500, 390);
   manager.hActivePage = hPage;
   {
     CMainControlSets sets(nullptr);
@@ -168,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // The full-bleed and poster controls, as the choice byte's high bits
       // say.
       HWND h = tab->GetPageWindow();
+      uifeatfuzz::PaintSheet(hSheet);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -190,9 +192,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(layout::kPicPoster, BN_CLICKED);
         command(layout::kFullBleedOffPartner, BN_CLICKED);
       }
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       tab->DevModeChanged(pd);
       tab->Activate(0);
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       pMain = reinterpret_cast<PDMAIN*>(pd->GetMainPrivateData());
       if (!pMain || pMain->header.dwSignature != kPrivateBlockSignature || pMain->header.wMainID != kBlockIdMain)
@@ -215,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
       tab->OnBookletChoice(BN_CLICKED, 0);
       tab->ClearGutterForDuplex();
+      uifeatfuzz::PaintSheet(hSheet);
       tab->DeActivate(0);
       if (!InRange(*pMain)) std::abort();
       if (PrivateBlockHeader* poster = pd->FindPrivateBlock(kBlockIdPoster, 0)) {
@@ -244,5 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   DestroyWindow(hSheet);
+  // The stand-in resource module notes each layout call it is given; the
+  // notes of one input are of no use to the next.
+  zv::ui::ClearCallLog();
   return 0;
 }

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uifeatfuzz::PageModeUIManager manager;
   manager.bPageMode = (bChoices & 8u) ? 1 : 0;
   HWND hSheet = MakeWindow(nullptr, WS_POPUP, 560, 440);
-  HWND hPage = MakeWindow(hSheet, WS_CHILD, 560, 400);
+  HWND hPage = MakeWindow(hSheet, WS_CHILD | WS_VISIBLE, 560, 400);
   manager.hActivePage = hPage;
   zv::msgbox::Clear();
   {
@@ -118,6 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tab && tab->Show(hPage)) {
       tab->Activate(0);
       HWND h = tab->GetPageWindow();
+      uifeatfuzz::PaintSheet(hSheet);
       auto command = [&](INT id, WORD code) {
         SendMessageW(h, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
       };
@@ -135,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         command(kChapterPages, EN_CHANGE);
         command(kOhpButton, BN_CLICKED);
       }
+      uifeatfuzz::PaintSheet(hSheet);
       const UINT reasons[] = {0, 1009, 5126, 0};
       const bool bLeft = tab->DeActivate(reasons[bReason % 4]);
       CheckMainHeader(pd);

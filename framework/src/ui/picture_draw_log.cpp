@@ -24,7 +24,11 @@ std::vector<PictureDrawNote>& Notes() {
 
 void NotePictureDraw(HWND hWnd, INT nCtrlId, UINT nPictureId, bool bDrawn) {
   std::lock_guard<std::mutex> lock(Lock());
-  if (Notes().size() < kMaxNotes) Notes().push_back(PictureDrawNote{hWnd, nCtrlId, nPictureId, bDrawn});
+  std::vector<PictureDrawNote>& notes = Notes();
+  if (notes.size() >= kMaxNotes) return;
+  // The whole room at once: the log's memory does not grow note by note.
+  if (notes.capacity() < kMaxNotes) notes.reserve(kMaxNotes);
+  notes.push_back(PictureDrawNote{hWnd, nCtrlId, nPictureId, bDrawn});
 }
 
 std::vector<PictureDrawNote> ReadPictureDrawLog() {

@@ -358,3 +358,21 @@ TEST_F(BaseDlgDrawTest, HelperLoadDlgStringsFonts) {
 }
 
 }  // namespace
+
+// Past 10000 notes the oldest go, and the rest still read oldest first,
+// across any number of turns of the log.
+TEST(DrawLog, KeepsTheLastNotesOldestFirst) {
+  constexpr UINT kKept = 10000;
+  for (UINT extra : {0u, 1u, 7u, kKept + 3u}) {
+    SCOPED_TRACE(extra);
+    zv::ui::ClearDrawLog();
+    for (UINT i = 0; i < kKept + extra; ++i) zv::ui::NoteDraw(nullptr, 1, i);
+    const std::vector<zv::ui::DrawNote> log = zv::ui::ReadDrawLog();
+    ASSERT_EQ(log.size(), kKept);
+    for (UINT i = 0; i < kKept; ++i) ASSERT_EQ(log[i].uPictureId, extra + i) << i;
+  }
+  zv::ui::ClearDrawLog();
+  zv::ui::NoteDraw(nullptr, 2, 7);
+  EXPECT_EQ(zv::ui::ReadDrawLog(), (std::vector<zv::ui::DrawNote>{{nullptr, 2, 7}}));
+  zv::ui::ClearDrawLog();
+}

@@ -9,10 +9,10 @@
 // WS_CLIPSIBLINGS, outside children for WS_CLIPCHILDREN) go into the surface.
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <iterator>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/screen.h"
 #include "platform/wingdi.h"
@@ -61,7 +61,7 @@ class SpareDibs {
       while (bytes_ > kBudget || spares_.size() > kCount) {
         dropped.push_back(spares_.front().bitmap);
         bytes_ -= Bytes(spares_.front().width, spares_.front().height);
-        spares_.pop_front();
+        spares_.erase(spares_.begin());
       }
     }
     for (HBITMAP b : dropped) DeleteObject(b);
@@ -77,7 +77,13 @@ class SpareDibs {
     int width, height;
   };
   std::mutex mu_;
-  std::deque<Spare> spares_;  // the most recently given last
+  // The most recently given last. Its room is taken once, so that keeping
+  // and handing out bitmaps allocates nothing after the first.
+  std::vector<Spare> spares_ = [] {
+    std::vector<Spare> v;
+    v.reserve(kCount + 1);
+    return v;
+  }();
   size_t bytes_ = 0;
 };
 
@@ -329,7 +335,20 @@ RECT ClientSizeLocked(const Window& w) {
   return RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-void PaintNow(HWND h, bool children) {
+// Whether the window and every window above it are visible: a window
+// hidden itself or under a hidden parent shows nothing and gets no WM_PAINT.
+bool ShownLocked(const Window& w) {
+  for (const Window* cur = &w; cur; cur = cur->parent ? LiveLocked(cur->parent) : nullptr) {
+    if (!(cur->style & WS_VISIBLE)) return false;
+    if (!cur->parent) return true;
+  }
+  return false;
+}
+
+// Sends WM_PAINT to the window when it needs painting and, with children,
+// to each visible child below it; the caller has checked that the window's
+// parents are shown.
+void PaintShown(HWND h, bool children) {
   bool needs;
   std::vector<HWND> kids;
   {
@@ -342,7 +361,17 @@ void PaintNow(HWND h, bool children) {
   }
   if (needs) SendMessageW(h, WM_PAINT, 0, 0);
   if (children)
-    for (HWND c : kids) PaintNow(c, true);
+    for (HWND c : kids) PaintShown(c, true);
+}
+
+void PaintNow(HWND h, bool children) {
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> lock(s.mu);
+    Window* w = LiveLocked(h);
+    if (!w || !ShownLocked(*w)) return;
+  }
+  PaintShown(h, children);
 }
 
 }  // namespace
