@@ -51,6 +51,38 @@ if(ZV_TESTS AND NOT ZV_FUZZ)
   add_library(zv_fuzz_replay_main STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 endif()
 
+# GoogleTest's header, precompiled once a build for every test program (they
+# reuse this stub program's header, made with their options: a program like
+# them). In the sanitizer build, which compiles every test program, that
+# takes about a quarter off the compile time of the test files (measured:
+# 56 framework test files, 295-302 s of processor time without it, 230-233 s
+# with it, the header's own 8 s included). Only there by default: at -O2
+# GCC 12 reports -Warray-bounds on standard-library code inlined into some
+# files compiled over a precompiled header that it does not report without
+# one (rescomp_test.cpp and user_id_files_test.cpp among the first 300), an
+# error here; -Og does not run that analysis. ZV_TEST_PCH=ON/OFF chooses for
+# any build.
+if(ZV_SANITIZE)
+  set(zv_test_pch_default ON)
+else()
+  set(zv_test_pch_default OFF)
+endif()
+option(ZV_TEST_PCH "Precompile GoogleTest's header for the test programs" ${zv_test_pch_default})
+if(ZV_TESTS AND NOT ZV_FUZZ AND ZV_TEST_PCH)
+  add_executable(zv_test_pch ${CMAKE_CURRENT_LIST_DIR}/test_pch_stub.cpp)
+  target_link_libraries(zv_test_pch PRIVATE GTest::gtest)
+  # Built with the test programs, not with the programs (zv_programs).
+  set_property(GLOBAL APPEND PROPERTY ZV_CHECK_TARGETS zv_test_pch)
+  target_precompile_headers(zv_test_pch PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
+  # The compiler cache keeps a file compiled over a precompiled header only
+  # with these two relaxations (the header's own macros; __DATE__ and
+  # __TIME__, which nothing here uses): without them it compiles such a file
+  # anew every time.
+  if(ZV_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_SLOPPINESS=pch_defines,time_macros ${ZV_CCACHE})
+  endif()
+endif()
+
 # Programs split into shards, by their share of the test run's time (and,
 # under the sanitizers, of its memory: one process per program holds all its
 # tests' allocations). The language monitor's tests stay one process: their
@@ -140,6 +172,9 @@ function(zv_test name)
   set_property(GLOBAL APPEND PROPERTY ZV_CHECK_TARGETS ${name})
   # The state-folder set-up is linked as objects so it always runs.
   target_link_libraries(${name} PRIVATE ${T_LIBS} zv_testenv zv_testmain GTest::gtest GTest::gmock)
+  if(ZV_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM zv_test_pch)
+  endif()
   # The slowest programs run as shards side by side (GoogleTest's sharding):
   # the test run then waits for no single program.
   set(shards 1)

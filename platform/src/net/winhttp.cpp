@@ -347,6 +347,15 @@ void RunRequest(std::shared_ptr<Request> req) {
 // the process every worker whose request was closed is joined, so nothing
 // of a closed request outlives the process's own clean-up. Workers of
 // requests left open are let go.
+//
+// The list is made only once curl (and the TLS library under it) is set up:
+// the TLS library's own exit clean-up is registered then, so the list's end
+// (registered when the list is made) comes before it at exit. A worker of a
+// request closed just before the exit (a hit given up at its time-out) is
+// thus joined, its thread's TLS state freed with the thread, while the TLS
+// library is still whole; joined after that clean-up, its thread's state was
+// lost (the library forgets its per-thread key) and it could still be
+// freeing its connection in a library already taken down.
 struct Worker {
   std::thread thread;
   std::shared_ptr<Request> req;
@@ -355,6 +364,7 @@ struct Worker {
 
 class Workers {
  public:
+  Workers() { InitCurl(); }
   ~Workers() {
     std::lock_guard<std::mutex> lock(mutex_);
     for (Worker& w : list_) {
