@@ -54,6 +54,26 @@ BOOL CPrintJob::LoseOutput() {
   return FALSE;
 }
 
+void CPrintJob::FailPage(DWORD dwError) {
+  if (dwError == 0) dwError = ERROR_GEN_FAILURE;
+  DebugPrint(" *** CPrintJob::FailPage(): Error# %u - the page could not be made whole\n",
+             static_cast<unsigned>(dwError));
+  if (m_dwOutputError == 0) m_dwOutputError = dwError;
+}
+
+DWORD CPrintJob::JobFault() {
+  if (m_dwOutputError != 0) return m_dwOutputError;
+  if (!m_handleRef.hPrinter || m_handleRef.dwJobId == 0) return 0;
+  // A job the spooler dropped (cancelled or deleted) is no longer found;
+  // the caller's last error stays as it was.
+  const DWORD dwSaved = GetLastError();
+  DWORD cbNeeded = 0;
+  const BOOL bFound = GetJobW(m_handleRef.hPrinter, m_handleRef.dwJobId, 1, nullptr, 0, &cbNeeded);
+  const DWORD dwError = GetLastError();
+  SetLastError(dwSaved);
+  return !bFound && dwError == ERROR_INVALID_PARAMETER ? ERROR_PRINT_CANCELLED : 0;
+}
+
 BOOL CPrintJob::WritePrinterData(const void* pData, DWORD cbData) {
   if (m_bOutputSuppressed) return TRUE;
   if (cbData != 0 && !pData) {

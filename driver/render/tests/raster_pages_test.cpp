@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@
 #include "user_driver_test_support.h"
 #include "platform/fs.h"
 #include "platform/settings.h"
+#include "platform/spooler.h"
 #include "platform/strings.h"
+#include "platform/testpoint.h"
 #include "platform/wingdi.h"
 #include "platform/wingdi_print.h"
 
@@ -476,6 +480,81 @@ TEST_F(RasterPagesTest, AGreyPageStaysWholeAndGoesOutAsHalftonedStrips) {
   for (long y = 1800; y < 2300; ++y)
     for (long x = 400; x < 2400; ++x) text += page.Dark(x, y);
   EXPECT_GT(text, 12000u);
+}
+
+// How a one-page document that could not be made ended.
+struct FailedEnd {
+  int nEndPage = 0, nEndDoc = 0;
+  DWORD dwPageError = 0, dwDocError = 0;
+  bool bJobPrints = true;  // the spooler still holds the job
+  size_t nBitmaps = 0;     // sent to the PDL module
+};
+
+class RasterPageFaultsTest : public RasterPagesTest {
+ protected:
+  // One grey page (halftoned in strips, each in parts) drawn and ended;
+  // before its end `prepare` runs with the DC and the spooler's job id.
+  FailedEnd PrintGreyPage(const std::function<void(HDC, int)>& prepare) {
+    FailedEnd end;
+    zv::settings::ScopedSetting limit(zv::gdi::kGlobalBlockLimitSetting,
+                                      std::to_string(zv::gdi::kDefaultGlobalBlockLimit));
+    zv::settings::ScopedSetting threads("RasterThreads", "0");
+    Bitmaps received;
+    setSink(&received);
+    HDC hdc = OpenDc();
+    EXPECT_NE(hdc, nullptr);
+    if (!hdc) return end;
+    DOCINFOW doc{sizeof(DOCINFOW), u"Failed page", nullptr, nullptr, 0};
+    const int id = StartDocW(hdc, &doc);
+    EXPECT_GT(id, 0);
+    EXPECT_GT(StartPage(hdc), 0);
+    DrawScene(hdc);
+    prepare(hdc, id);
+    end.nEndPage = EndPage(hdc);
+    end.dwPageError = GetLastError();
+    end.nEndDoc = EndDoc(hdc);
+    end.dwDocError = GetLastError();
+    DeleteDC(hdc);
+    setSink(nullptr);
+    end.nBitmaps = received.size();
+    zv::spooler::JobRecord job;
+    end.bJobPrints = zv::spooler::FindJob(static_cast<DWORD>(id), &job) && job.queued &&
+                     !(job.status & JOB_STATUS_DELETED);
+    return end;
+  }
+};
+
+// A part of a grey page's halftone that fails on a worker (no memory for
+// it) fails the page and the document with that cause: no strip goes out
+// white in its place, and the cut job does not print.
+TEST_F(RasterPageFaultsTest, AHalftonePartThatFailsOnAWorkerFailsThePageAndTheJobWithItsCause) {
+  std::optional<zv::testpoint::ScopedFailure> fail;
+  const FailedEnd end = PrintGreyPage([&](HDC, int) { fail.emplace(zv::testpoint::kRasterPart); });
+  fail.reset();
+  EXPECT_LE(end.nEndPage, 0);
+  EXPECT_EQ(end.dwPageError, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_LE(end.nEndDoc, 0);
+  EXPECT_EQ(end.dwDocError, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+  EXPECT_EQ(end.nBitmaps, 0u);
+  EXPECT_FALSE(end.bJobPrints);
+}
+
+// A job cancelled while its page is drawn runs none of the page's raster
+// work (no halftone part begins), and the page and the document fail as
+// cancelled.
+TEST_F(RasterPageFaultsTest, ACancelledJobRunsNoneOfItsPagesRasterWork) {
+  std::atomic<int> parts{0};
+  zv::testpoint::SetForTests(zv::testpoint::kRasterPart, [&] { ++parts; });
+  const FailedEnd end = PrintGreyPage([&](HDC, int id) {
+    EXPECT_TRUE(SetJobW(hPrinter, static_cast<DWORD>(id), 0, nullptr, JOB_CONTROL_CANCEL));
+  });
+  zv::testpoint::SetForTests(zv::testpoint::kRasterPart, {});
+  EXPECT_EQ(parts.load(), 0);
+  EXPECT_LE(end.nEndPage, 0);
+  EXPECT_EQ(end.dwPageError, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_LE(end.nEndDoc, 0);
+  EXPECT_EQ(end.nBitmaps, 0u);
+  EXPECT_FALSE(end.bJobPrints);
 }
 
 // With the setup's bit 2 of +48 and its folder at +52, every raster page is

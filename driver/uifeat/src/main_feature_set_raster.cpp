@@ -14,6 +14,7 @@
 #include "framework/drawing/bitmap_helpers.h"
 #include "framework/drawing/obj_bitmap.h"
 #include "framework/drawing_objects_api.h"
+#include "framework/job_faults.h"
 #include "framework/modeldata/record.h"
 #include "framework/modeldata/xml_model_header.h"
 #include "framework/page_rows.h"
@@ -87,7 +88,19 @@ bool MoveTo(HANDLE hFile, ULONGLONG llOffset) {
 
 }  // namespace
 
-void CMainFeatureSet::PrintPage() {
+bool CMainFeatureSet::PrintPage() {
+  // The first fault that leaves the page incomplete: the rest of the page
+  // is not sent, and the job fails the page with it.
+  DWORD dwFault = 0;
+  auto fault = [&dwFault](DWORD dwError) {
+    if (dwFault == 0) dwFault = dwError ? dwError : ERROR_GEN_FAILURE;
+  };
+  // A job whose output is lost or cancelled takes no more of the page.
+  auto jobFailed = [&]() {
+    if (const DWORD dwError = JobFaultOf(m_pPrintJob)) fault(dwError);
+    return dwFault != 0;
+  };
+
   // 1. The file name of this page.
   char szFile[MAX_PATH] = {};
   const bool bNamed = m_bSaveBitmaps && FormatBitmapFileName(m_nBitmapFileNumber, szFile, sizeof szFile);
@@ -110,7 +123,7 @@ void CMainFeatureSet::PrintPage() {
     const LONG lWidth = pInfo ? pInfo->biWidth : 0;
     LONGLONG y = 0;
     LONGLONG h = llBand;
-    while (y < llPageRows && h > 0) {
+    while (y < llPageRows && h > 0 && !jobFailed()) {
       ErasePageBitmap();
       m_lBandTop = Clamp32(y);
       if (m_pPrintJob)
@@ -118,6 +131,11 @@ void CMainFeatureSet::PrintPage() {
       ReplayTabFills(Clamp32(y), Clamp32(y + llBand));
       m_lBandTop = 0;
       if (m_bPageDrawn && !m_pPreviewWindow && m_pPdl && m_pPageBitmap) {
+        // A page bitmap without memory drew nothing into the band.
+        if (!BitsToRead(m_pPageBitmap)) {
+          fault(ERROR_NOT_ENOUGH_MEMORY);
+          break;
+        }
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
         m_pPdl->EmitBitBlt(1, &e);
       }
@@ -134,7 +152,8 @@ void CMainFeatureSet::PrintPage() {
         DebugPrint(
             " *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(%d) less than size computed from header (%d)!!! \n",
             static_cast<int>(pInfo->biSizeImage), static_cast<int>(std::min<ULONGLONG>(llNeeded, INT32_MAX)));
-        return;
+        // The memory does not hold the page: it is not printed.
+        return FailJobPage(m_pPrintJob, ERROR_NOT_ENOUGH_MEMORY);
       }
       const LONG lWidth = pInfo->biWidth;
       // Tab fills kept for bands the page does not go in.
@@ -143,28 +162,31 @@ void CMainFeatureSet::PrintPage() {
       const ModelDataRecord* pHeader = pPd ? pPd->GetMDRecord(MD_SECTION_HEADER, 0) : nullptr;
       const DWORD dw190 = ReadMDField<DWORD>(pHeader, MDH_WORD_190);
       const LONG l206 = ReadMDField<LONG>(pHeader, MDH_WORD_206);
+      // Only read: the rows' marks stay as the drawing left them. A page
+      // bitmap without memory holds nothing to print.
+      const BYTE* pPageBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
+      if (!pPageBits) fault(ERROR_NOT_ENOUGH_MEMORY);
 
       if (!(dw190 & kHeader190StripMonoPages) && pInfo->biBitCount == 1) {
-        if (m_pPdl) {
+        if (m_pPdl && !jobFailed()) {
           BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, 0, llRows, 0);
           m_pPdl->EmitBitBlt(1, &e);
         }
       } else {
         const bool b8Bit = pInfo->biBitCount == 8;
         const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(std::max<LONG>(lWidth, 0)), 8, 4);
-        // Only read: the rows' marks stay as the drawing left them.
-        const BYTE* pPageBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
         // The 8-bit page holds all its rows.
         const bool bHalftone = b8Bit && m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
                                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage;
         m_whiteStrip.clear();
         LONGLONG y = 0;
         bool bFirst = true;
-        while (y < llRows) {
+        while (y < llRows && !jobFailed()) {
           const LONGLONG n = (bFirst && l206 < 0) ? llRows : std::min(kStripRows, llRows - y);
           bFirst = false;
           if (b8Bit) {
-            if (bHalftone) SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n);
+            if (bHalftone)
+              if (const DWORD dwError = SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n)) fault(dwError);
           } else if (!m_pPreviewWindow && m_pPdl) {
             BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
             m_pPdl->EmitBitBlt(1, &e);
@@ -183,6 +205,10 @@ void CMainFeatureSet::PrintPage() {
   EndTabSheetSurface();
   ++m_nBitmapFileNumber;
   if (DWORD* pState = PageState()) *pState &= ~kStateRasterPending;
+  if (dwFault == 0) return true;
+  DebugPrint("CMainFeatureSet::PrintPage(): Error# %u - the page could not be made whole\n",
+             static_cast<unsigned>(dwFault));
+  return FailJobPage(m_pPrintJob, dwFault);
 }
 
 // ---- Index-tab sheets ----------------------------------------------------------
@@ -310,10 +336,11 @@ void CMainFeatureSet::EndTabSheetSurface() {
   m_bErasedClean = false;
 }
 
-void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
-                                         LONGLONG llTop, LONGLONG llRows) {
+DWORD CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget,
+                                          LONGLONG llTop, LONGLONG llRows) {
   CApiObjBitmap* pStrip = m_pPrintJob->CreateBitmapObject(0);
-  if (!pStrip) return;
+  if (!pStrip) return ERROR_NOT_ENOUGH_MEMORY;
+  DWORD dwFault = 0;
   const LONG lWidth = page.biWidth;
   const bool bTopDown = page.biHeight < 0;
   const LONGLONG llPageRows = AbsRows(page.biHeight);
@@ -338,6 +365,8 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
     pStripBits = static_cast<BYTE*>(BitsToMarkAsWritten(pStrip));
   }
   CApiPageRows* pStripRows = PageRowsOf(pStrip);
+  // No memory for the strip's bits: the page cannot be whole.
+  if (!pStripBits) dwFault = ERROR_NOT_ENOUGH_MEMORY;
   if (pStripBits) {
     // A bottom-up page keeps its top rows last.
     const ULONGLONG llRow8 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 8, 4);
@@ -357,9 +386,18 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
     const LONG lDrawn = DrawnStoredRows(bTopDown, llTop, lStripRows);
     const ULONGLONG llRow1 = CalcAlignedRowBytes(static_cast<DWORD>(lWidth), 1, 4);
     bool bHalftoned = true;
+    // The render module leaves the cause of a failed halftone (a part that
+    // failed on a worker, a cancelled job) as the last error.
+    auto halftone = [&]() {
+      SetLastError(ERROR_SUCCESS);
+      if (m_pRender->HalftoneImage(&req)) return true;
+      dwFault = GetLastError();
+      if (dwFault == 0) dwFault = ERROR_GEN_FAILURE;
+      return false;
+    };
     if (lDrawn < lStripRows && lStripRows <= kStripRows && WhiteStripRows(req, llRow1)) {
       req.nHeight = lDrawn;
-      if (lDrawn > 0) bHalftoned = m_pRender->HalftoneImage(&req);
+      if (lDrawn > 0) bHalftoned = halftone();
       // The halftoned stored rows, as rows of drawing (0 the strip's top).
       if (pStripRows)
         pStripRows->MarkRows(bTopDown ? 0 : lStripRows - lDrawn, bTopDown ? lDrawn : lStripRows);
@@ -377,17 +415,20 @@ void CMainFeatureSet::SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYT
       if (pStripRows && !bOneRow) pStripRows->MarkAllRows();
     } else {
       if (pStripRows) pStripRows->MarkAllRows();
-      bHalftoned = m_pRender->HalftoneImage(&req);
+      bHalftoned = halftone();
     }
-    // The strip still goes out (white where it could not be halftoned), so
-    // the page keeps its rows; the fault is told.
-    if (!bHalftoned)
+    // A strip that could not be halftoned would go out white: the page
+    // fails instead, and the strip is not sent.
+    if (!bHalftoned) {
       DebugPrint("CMainFeatureSet::PrintPage(): the strip at row %d could not be halftoned\n", static_cast<int>(llTop));
-    m_pPdl->SetBrightnessContrast(0, 0);
-    BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, llTop, llRows, 0);
-    m_pPdl->EmitBitBlt(1, &e);
+    } else {
+      m_pPdl->SetBrightnessContrast(0, 0);
+      BitBltEvent e = TransferRecord(pTarget, pStrip, lWidth, llTop, llRows, 0);
+      m_pPdl->EmitBitBlt(1, &e);
+    }
   }
   delete pStrip;
+  return dwFault;
 }
 
 LONG CMainFeatureSet::DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "platform/debug.h"
 #include "platform/fs.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "platform/handles.h"
 #include "platform/winddi.h"
 #include "rndrf/rndr.h"
@@ -125,7 +127,7 @@ class MainFeatureSetRasterTest : public ::testing::Test {
     MainFsTestAccess::SetSaveBitmaps(rig->fs, true);
     MainFsTestAccess::SetBitmapFolder(rig->fs, pszFolder);
   }
-  void PrintPage() { MainFsTestAccess::PrintPage(rig->fs); }
+  bool PrintPage() { return MainFsTestAccess::PrintPage(rig->fs); }
   void Erase() { MainFsTestAccess::ErasePageBitmap(rig->fs); }
   void DeleteFiles() { MainFsTestAccess::DeletePageBitmapFiles(rig->fs); }
   void SavePageBitmap(const char* pszName) { MainFsTestAccess::SavePageBitmap(rig->fs, pszName); }
@@ -707,11 +709,15 @@ TEST_F(MainFeatureSetRasterTest, DebugLinesChild) {
   zv::debug::ScopedCapture capture;
   CApiObjBitmap* pPage = RasterPage(64, 100, 8);
   pPage->GetBitmapInfo()->biSizeImage = 6000;
-  PrintPage();
+  // The page is not printed: it fails, as memory that does not hold it.
+  EXPECT_FALSE(PrintPage());
+  EXPECT_EQ(rig->job.dwPageFault, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
   std::vector<std::string> lines = capture.Take();
   EXPECT_EQ(lines, std::vector<std::string>{"Jt User  :  *** CMainFeatureSet::PrintPage pBmHdr->biSizeImage(6000) less "
                                             "than size computed from header (6400)!!! \n"});
 
+  // The next page of a job that did not fail.
+  rig->job.dwPageFault = 0;
   pPage->GetBitmapInfo()->biSizeImage = 6400;
   std::filesystem::remove_all(HostPath("C:\\missing"));
   SaveTo("C:\\missing\\");
@@ -862,6 +868,54 @@ TEST_F(MainFeatureSetRasterTest, HalftonedStripsPrintThroughPclXl) {
       }
     }
     EXPECT_EQ(rows, expected);
+  }
+}
+
+// A page that cannot be made whole fails with its cause, and its strips
+// from the fault on are not sent (never white in place of the drawing): a
+// part of a strip's halftone that fails on a worker (no memory for it), no
+// memory for a strip's bitmap or for the page bitmap, a job the spooler
+// dropped. Without a fault the page prints whole.
+TEST_F(MainFeatureSetRasterTest, APageThatCannotBeMadeWholeFailsWithItsCause) {
+  // Wide enough that a strip is halftoned in parts.
+  constexpr LONG kWidth = 4800, kRows = 600;
+  struct Case {
+    const char* name;
+    DWORD dwCause;
+    size_t nStrips;  // sent
+  };
+  const Case cases[] = {
+      {"no fault", 0, 3},
+      {"a halftone part fails on a worker", ERROR_NOT_ENOUGH_MEMORY, 0},
+      {"no memory for a strip", ERROR_NOT_ENOUGH_MEMORY, 0},
+      {"no memory for the page", ERROR_NOT_ENOUGH_MEMORY, 0},
+      {"the spooler dropped the job", ERROR_PRINT_CANCELLED, 0},
+  };
+  zv::settings::ScopedSetting threads("RasterThreads", "0");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    CRndrF render;
+    render.SetPrintJob(&rig->job);
+    SetRender(&render);
+    PageRows(kRows);
+    CApiObjBitmap* pPage = RasterPage(kWidth, kRows, 8);
+    std::memset(pPage->GetBits(), 0x40, static_cast<size_t>(pPage->GetStride()) * kRows);
+    const std::string name = c.name;
+    std::optional<zv::testpoint::ScopedFailure> fail;
+    CObjBitmap bare;
+    if (name == "a halftone part fails on a worker") fail.emplace(zv::testpoint::kRasterPart);
+    if (name == "no memory for a strip") rig->job.bNoBitmaps = true;
+    if (name == "no memory for the page") {
+      bare.AttachJob(&rig->job, 0);
+      bare.ResetFormat(kWidth, kRows, 8, 1);
+      UseBitmap(&bare);
+    }
+    if (name == "the spooler dropped the job") rig->job.dwDropped = ERROR_PRINT_CANCELLED;
+    EXPECT_EQ(PrintPage(), c.dwCause == 0);
+    UseBitmap(pPage);
+    EXPECT_EQ(rig->job.dwPageFault, c.dwCause);
+    EXPECT_EQ(rig->pdl.colors.size(), c.nStrips);
   }
 }
 

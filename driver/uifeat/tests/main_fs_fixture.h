@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "framework/drawing/obj_brush.h"
 #include "framework/drawing/obj_path.h"
 #include "framework/drawing/obj_region.h"
+#include "framework/job_faults.h"
 #include "framework/pdl_module_api.h"
 #include "framework/render_records.h"
 #include "quiet_security_pkg.h"
@@ -232,9 +234,19 @@ class CRecordingRender : public CApiRender {
 
 // The job. Objects it makes are real framework objects; bitmaps, brushes and
 // regions the feature set does not delete are freed with the job.
-class CMainFsJob : public placetest::CPlacementJob {
+class CMainFsJob : public placetest::CPlacementJob, public CApiJobFaults {
  public:
   Log log;
+  // The first cause of a failed page; what the job answers as its fault
+  // before one (ERROR_PRINT_CANCELLED: the spooler dropped it).
+  DWORD dwPageFault = 0;
+  std::atomic<DWORD> dwDropped{0};
+  void FailPage(DWORD dwError) override {
+    if (dwPageFault == 0) dwPageFault = dwError;
+  }
+  DWORD JobFault() override { return dwPageFault ? dwPageFault : dwDropped.load(); }
+  // Bitmap objects cannot be had (no memory).
+  bool bNoBitmaps = false;
   CRecordingPdl pdl{&log};
   CRecordingRender render{&log};
   bool bHasPdl = true, bHasRender = true;
@@ -278,6 +290,7 @@ class CMainFsJob : public placetest::CPlacementJob {
     if (onReplay) onReplay(t, b, s, m);
   }
   CApiObjBitmap* CreateBitmapObject(DWORD) override {
+    if (bNoBitmaps) return nullptr;
     auto* p = new CObjBitmap();
     p->AttachJob(this, 0);
     return p;  // the caller deletes it
@@ -424,7 +437,7 @@ class MainFsTestAccess {
   static void SetBitmapFolder(CMainFeatureSet& fs, const char* pszFolder) {
     std::snprintf(fs.m_szBitmapFolder, sizeof fs.m_szBitmapFolder, "%s", pszFolder);
   }
-  static void PrintPage(CMainFeatureSet& fs) { fs.PrintPage(); }
+  static bool PrintPage(CMainFeatureSet& fs) { return fs.PrintPage(); }
   static void ErasePageBitmap(CMainFeatureSet& fs) { fs.ErasePageBitmap(); }
   static void DeletePageBitmapFiles(CMainFeatureSet& fs) { fs.DeletePageBitmapFiles(); }
   static void SavePageBitmap(CMainFeatureSet& fs, const char* pszName) { fs.SavePageBitmap(pszName); }

@@ -2,9 +2,12 @@
 #include "framework/worker_pool.h"
 
 #include <algorithm>
+#include <new>
 
 #include "framework/debug.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 
 unsigned CWorkerPool::Threads() {
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -35,6 +38,24 @@ bool CWorkerPool::StartThreads(unsigned nThreads) {
   return true;
 }
 
+void CWorkerPool::StopWhen(std::function<DWORD()> check) { m_stopCheck = std::move(check); }
+
+DWORD CWorkerPool::RunPart(const std::function<bool(size_t)>& part, size_t i) {
+  if (m_stopCheck)
+    if (const DWORD dwStop = m_stopCheck()) return dwStop;
+  if (zv::testpoint::Fails(zv::testpoint::kRasterPart)) return ERROR_NOT_ENOUGH_MEMORY;
+  SetLastError(ERROR_SUCCESS);
+  try {
+    if (part(i)) return 0;
+  } catch (const std::bad_alloc&) {
+    return ERROR_NOT_ENOUGH_MEMORY;
+  } catch (...) {
+    return ERROR_GEN_FAILURE;
+  }
+  const DWORD dwError = GetLastError();
+  return dwError ? dwError : ERROR_GEN_FAILURE;
+}
+
 void CWorkerPool::RunParts() {
   // Called with m_mutex held; runs the parts without it.
   std::unique_lock<std::mutex> lock(m_mutex, std::adopt_lock);
@@ -42,14 +63,12 @@ void CWorkerPool::RunParts() {
     const size_t i = m_nNext++;
     const std::function<bool(size_t)>& part = *m_pPart;
     lock.unlock();
-    bool bOk = false;
-    try {
-      bOk = part(i);
-    } catch (...) {
-      bOk = false;
-    }
+    const DWORD dwFault = RunPart(part, i);
     lock.lock();
-    if (!bOk) m_bFailed = true;
+    if (dwFault && !m_bFailed) {
+      m_bFailed = true;
+      m_dwFault = dwFault;
+    }
   }
   lock.release();
 }
@@ -73,15 +92,17 @@ void CWorkerPool::Work() {
 
 bool CWorkerPool::Run(size_t nParts, const std::function<bool(size_t)>& part) {
   if (nParts == 0) return true;
+  // The caller's last error stays as it was when the work succeeds.
+  const DWORD dwCallerError = GetLastError();
   const unsigned nThreads = static_cast<unsigned>(std::min<size_t>(Threads(), nParts));
   if (nThreads <= 1 || !StartThreads(nThreads)) {
     for (size_t i = 0; i < nParts; ++i) {
-      try {
-        if (!part(i)) return false;
-      } catch (...) {
+      if (const DWORD dwFault = RunPart(part, i)) {
+        SetLastError(dwFault);
         return false;
       }
     }
+    SetLastError(dwCallerError);
     return true;
   }
   std::unique_lock<std::mutex> lock(m_mutex);
@@ -89,6 +110,7 @@ bool CWorkerPool::Run(size_t nParts, const std::function<bool(size_t)>& part) {
   m_nParts = nParts;
   m_nNext = 0;
   m_bFailed = false;
+  m_dwFault = 0;
   m_nWanted = static_cast<unsigned>(std::min<size_t>(m_threads.size(), nThreads - 1));
   ++m_generation;
   m_wake.notify_all();
@@ -100,7 +122,9 @@ bool CWorkerPool::Run(size_t nParts, const std::function<bool(size_t)>& part) {
   m_nWanted = 0;
   m_idle.wait(lock, [&] { return m_nBusy == 0; });
   const bool bOk = !m_bFailed;
+  const DWORD dwFault = m_dwFault;
   m_pPart = nullptr;
   m_nParts = 0;
+  SetLastError(bOk ? dwCallerError : dwFault);
   return bOk;
 }

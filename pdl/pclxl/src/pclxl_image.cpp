@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/debug.h"
+#include "framework/job_faults.h"
 #include "framework/page_rows.h"
 #include "framework/print_job_api.h"
 #include "pclxl_image_source.h"
@@ -158,6 +159,9 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   // Run length: the rows are built uncompressed first, so that a block
   // the code would not shorten goes out as its raw rows (mode 0) instead.
   if (!bFailed && bMode == 1) bFailed = !raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull));
+  // Why the image could not be whole: no memory for a buffer, a block that
+  // could not be built (here or on a worker), a job whose output is lost.
+  DWORD dwFault = bFailed ? ERROR_NOT_ENOUGH_MEMORY : 0;
 
   // n rows from nFrom downwards of bits of the stride (0: every row is the
   // one at pBits) in the block's mode, in these buffers; the bytes and
@@ -276,6 +280,12 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
       blocks.clear();  // one block at a time below
     }
     while (!blocks.empty() && nRowsLeft > 0 && !bFailed) {
+      // A job whose output is lost or cancelled takes no more blocks.
+      if (const DWORD dwJobFault = JobFaultOf(pdl.GetJob())) {
+        dwFault = dwJobFault;
+        bFailed = true;
+        break;
+      }
       size_t nBlocks = 0, nToBuild = 0;
       for (; nBlocks < nBatch && nRowsLeft > 0; ++nBlocks) {
         Block& b = blocks[nBlocks];
@@ -290,15 +300,21 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
       }
       // A batch of one block to build (the rest untouched) is built below.
       const bool bSideBySide = nToBuild > 1;
-      if (bSideBySide) pdl.Workers().Run(nBlocks, [&](size_t i) {
-        Block& b = blocks[i];
-        if (b.bUntouched) return true;
-        if ((bMode == 1 && !b.raw.cb && !b.raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull))) ||
-            (!b.out.cb && !b.out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull))))
-          return true;
-        b.bBuilt = buildIn(b.raw, b.out, plan.pBits, b.nRow, plan.nStride, b.n, &b.bSent, &b.pSent, &b.cb);
-        return true;
-      });
+      // A part whose buffers cannot be had fails the work (the parts not
+      // begun are not built): the page cannot be whole.
+      DWORD dwWorkFault = 0;
+      if (bSideBySide && !pdl.Workers().Run(nBlocks, [&](size_t i) {
+            Block& b = blocks[i];
+            if (b.bUntouched) return true;
+            if ((bMode == 1 && !b.raw.cb && !b.raw.Allocate(CPdlPclXL::BlockCapacity(0, cbRow, nFull))) ||
+                (!b.out.cb && !b.out.Allocate(CPdlPclXL::BlockCapacity(bMode, cbRow, nFull)))) {
+              SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+              return false;
+            }
+            b.bBuilt = buildIn(b.raw, b.out, plan.pBits, b.nRow, plan.nStride, b.n, &b.bSent, &b.pSent, &b.cb);
+            return true;
+          }))
+        dwWorkFault = GetLastError();
       // In order: a block of untouched rows from its first row (or built
       // here), then the built ones; the first that could not be built ends
       // the compressed part.
@@ -308,6 +324,7 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
         if (b.bUntouched || !bSideBySide)
           b.bBuilt = build(plan.pBits, b.nRow, plan.nStride, b.n, &b.bSent, &b.pSent, &b.cb);
         if (!b.bBuilt) {
+          dwFault = dwWorkFault ? dwWorkFault : ERROR_NOT_ENOUGH_MEMORY;
           bFailed = true;
           nRowsLeft = plan.nHeight - b.nLine;
           break;
@@ -324,6 +341,7 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
       const BYTE* pSent = nullptr;
       size_t cb = 0;
       if (!build(plan.pBits, nRow, plan.nStride, n, &bSent, &pSent, &cb)) {
+        dwFault = ERROR_NOT_ENOUGH_MEMORY;
         bFailed = true;
         break;
       }
@@ -335,8 +353,9 @@ void SendImageBlocks(CPdlPclXL& pdl, const BlockPlan& plan) {
   if (nRowsLeft > 0) {
     // A block that could not be built: the rest of the image goes out as
     // blank (white where the form has white) uncompressed rows, one row a
-    // block, so the image stays complete.
+    // block, so the stream stays whole; the page is not, and fails.
     DebugPrint("CPdlPclXL: image block failed, %d rows sent blank\n", nRowsLeft);
+    FailJobPage(pdl.GetJob(), dwFault);
     Buffer blank;
     if (blank.Allocate(cbRow)) {
       std::memset(blank.get(), 0xFF, cbRow);
@@ -382,7 +401,12 @@ INT CPdlPclXL::SendImage(CApiObjBitmap* pBitmap, INT xSrc, INT ySrc, INT cxSrc, 
   if (dst.cx < 0 || dst.cy < 0) {
     const unsigned long long stride = xl_image::PaddedRow(src.cx, s.nBitCount);
     const unsigned long long size = stride * static_cast<unsigned long long>(src.cy) + 100;
-    if (size > 0x7FFFFFFFull || !copy.AllocateZeroed(static_cast<size_t>(size))) return 0;
+    if (size > 0x7FFFFFFFull) return 0;
+    // The image cannot be sent without its copy: the page is not whole.
+    if (!copy.AllocateZeroed(static_cast<size_t>(size))) {
+      FailJobPage(m_pJob, ERROR_NOT_ENOUGH_MEMORY);
+      return 0;
+    }
     // The copy is made here with the raw pixel copiers, so that it needs no
     // render module and reads top-down bitmaps the right way up.
     const PixelCopier pfnCopy = GetDrct(s.nBitCount);

@@ -2,6 +2,7 @@
 // budget of its writer.
 #include "pdl/pclxl/pdl_pclxl.h"
 
+#include "framework/job_faults.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/printer_setup.h"
@@ -58,6 +59,12 @@ void CPdlPclXL::SetPrintJob(CApiPrintJob* pJob) {
   m_pJob = pJob;
   m_pPrintJob = pJob;
   AttachWriter();
+  // A job whose output is lost or cancelled stops the blocks built on the
+  // workers.
+  if (CApiJobFaults* pFaults = JobFaultsOf(pJob))
+    m_workers.StopWhen([pFaults] { return pFaults->JobFault(); });
+  else
+    m_workers.StopWhen({});
   if (pJob) {
     m_pRender = pJob->GetRenderObject();
     m_pRenderObject = m_pRender;

@@ -3,10 +3,12 @@
 // a page open around what the emitter writes.
 #pragma once
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "framework/job_faults.h"
 #include "framework/modeldata/record.h"
 #include "framework/poster_api.h"
 #include "pclxl_path_listing.h"
@@ -27,12 +29,21 @@ class CShapedPrinterData : public mdtest::CTestPrinterData {
   }
 };
 
-class CShapedJob : public CTestPrintJob {
+class CShapedJob : public CTestPrintJob, public CApiJobFaults {
  public:
   CShapedPrinterData data;
   CApiPoster* pPoster = nullptr;
   CApiPrinterData* GetPrinterData() override { return &data; }
   CApiPoster* GetPosterFeatureSet() override { return pPoster; }
+  // The first cause of a failed page, and what the job answers as its
+  // fault before one (ERROR_PRINT_CANCELLED: the spooler dropped it; a
+  // worker may set it).
+  DWORD dwPageFault = 0;
+  std::atomic<DWORD> dwDropped{0};
+  void FailPage(DWORD dwError) override {
+    if (dwPageFault == 0) dwPageFault = dwError;
+  }
+  DWORD JobFault() override { return dwPageFault ? dwPageFault : dwDropped.load(); }
 };
 
 // A model-data record of the given section and length, zero-filled.

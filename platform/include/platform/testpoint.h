@@ -75,5 +75,8 @@ inline constexpr char kSpoolWrite[] = "spool-write";
 
 // Names of points other libraries mark with Fails.
 inline constexpr char kTreeListNodeCreate[] = "tree-list-node-create";  // a settings-tree node is allocated
+// A part of the raster work the worker pool runs (a band's halftone, a
+// block's packing) fails as a failed allocation, without running.
+inline constexpr char kRasterPart[] = "raster-part";
 
 }  // namespace zv::testpoint

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "framework/debug.h"
+#include "framework/job_faults.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
@@ -13,6 +14,11 @@ CRndrCommon::~CRndrCommon() = default;
 
 CApiRender* CRndrCommon::SetPrintJob(CApiPrintJob* pJob) {
   m_pJob = pJob;
+  // A job whose output is lost or cancelled stops the halftone's parts.
+  if (CApiJobFaults* pFaults = JobFaultsOf(pJob))
+    m_workers.StopWhen([pFaults] { return pFaults->JobFault(); });
+  else
+    m_workers.StopWhen({});
   return this;
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/draw_events.h"
+#include "framework/job_faults.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/tagged_data_list.h"
 #include "platform/types.h"
@@ -77,7 +78,7 @@ inline constexpr DWORD kPassThroughBlockLast = 0x40;
 inline constexpr DWORD kPassThroughBlockBinary = 0x2000;
 inline constexpr DWORD kEncodeChunkSize = 8192;
 
-class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
+class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource, public CApiJobFaults {
  public:
   // pInfo may be null (the job then has no spooler binding). A given
   // printer-data object is used, not owned.
@@ -163,9 +164,18 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource {
   INT MirrorOutput(const void* pData, DWORD cbData);
   // The system error of the first job output that did not go where it was
   // going (the spooler, the encode file, the batch-copy collection file or
-  // the copy file); 0 while every write went out. It stays: the pages after
-  // a lost write are not whole either.
+  // the copy file), or that could not be made whole (a page whose making
+  // failed, FailPage); 0 while every write went out. It stays: the pages
+  // after a lost write or a failed page are not whole either.
   DWORD OutputError() const { return m_dwOutputError; }
+
+  // ---- CApiJobFaults (print_job_output.cpp) ----
+  // Keeps the cause as the job's output error unless one is kept.
+  void FailPage(DWORD dwError) override;
+  // The output error; else ERROR_PRINT_CANCELLED once the spooler no longer
+  // holds the job's spooler job; else 0. Reads only, so that the job's
+  // worker threads may ask it while the job's thread waits for them.
+  DWORD JobFault() override;
   // Flushes, attaches the copy file, writes the captured start of document
   // to it and ends the capture.
   void SetCopyFile(HANDLE hFile);

@@ -361,6 +361,22 @@ class CTestRender final : public CApiRender {
     return PixelView::Stretch(src, pEvent->lSrcLeft, pEvent->lSrcTop, pEvent->lSrcWidth, pEvent->lSrcHeight, dst,
                               pEvent->lDstLeft, pEvent->lDstTop, pEvent->lDstWidth, pEvent->lDstHeight);
   }
+  // A threshold at mid grey for the main feature set's strips: 8-bit rows
+  // to 1-bit rows (set bits white), both padded to 32 bits.
+  bool HalftoneImage(const HalftoneRequest* pRequest) override {
+    if (!pRequest || !pRequest->pSource || !pRequest->pDest || pRequest->nWidth <= 0 || pRequest->nHeight < 0)
+      return false;
+    const size_t w = static_cast<size_t>(pRequest->nWidth);
+    const size_t inStride = (w + 3) / 4 * 4, outStride = (w + 31) / 32 * 4;
+    for (size_t y = 0; y < static_cast<size_t>(pRequest->nHeight); ++y) {
+      const BYTE* pIn = pRequest->pSource + y * inStride;
+      BYTE* pOut = pRequest->pDest + y * outStride;
+      std::memset(pOut, 0, outStride);
+      for (size_t x = 0; x < w; ++x)
+        if (pIn[x] >= 128) pOut[x / 8] = static_cast<BYTE>(pOut[x / 8] | (0x80u >> (x % 8)));
+    }
+    return true;
+  }
   // Rows of both buffers are padded to 32 bits. Landscape (2) turns a
   // quarter turn to the left, every other orientation to the right.
   bool RotateImage90(const BYTE* pIn, INT* pWidth, INT* pHeight, INT nBitCount, BYTE* pOut,

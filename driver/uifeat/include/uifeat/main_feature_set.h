@@ -199,13 +199,19 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
   void RestoreTabPaperRecord();
 
   // --- main_feature_set_raster.cpp ---
-  void PrintPage();
+  // False when the page could not be made whole (no memory for the page or
+  // a strip, a strip that could not be halftoned, a job whose output is
+  // lost or cancelled): the job then keeps the cause and fails the page
+  // (job_faults.h), and the page's strips or bands after the fault are not
+  // sent.
+  bool PrintPage();
   void ErasePageBitmap();
   void DeletePageBitmapFiles();
   bool FormatBitmapFileName(INT nNumber, char* pszName, size_t cchName);
   void SavePageBitmap(const char* pszName);
-  // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent.
-  void SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
+  // One strip of an 8-bit page halftoned into a 1-bit bitmap and sent: 0,
+  // or the cause it could not be (the strip is then not sent).
+  DWORD SendHalftonedStrip(const BITMAPINFOHEADER& page, const BYTE* pPageBits, CApiObjBitmap* pTarget, LONGLONG llTop,
                           LONGLONG llRows);
   // How many of a strip's stored rows, counted from its first stored row,
   // reach the last one that may hold drawing (the rest are white).

@@ -4,11 +4,17 @@
 // Small and quick, so that the ThreadSanitizer run takes it.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/worker_pool.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "xl_image_fixture.h"
 
 namespace {
@@ -56,6 +62,63 @@ TEST(PclXlImageThreads, BlocksBuiltSideBySideGiveTheOneThreadStream) {
     EXPECT_TRUE(send("3", bRender) == one);
     EXPECT_TRUE(send("0", bRender) == one);
   }
+}
+
+// A 1-bit image of many blocks, built side by side.
+constexpr LONG kFaultW = 517, kFaultH = 4000;  // twenty blocks
+
+struct BlocksImage : CMemBitmap {
+  BlocksImage() : CMemBitmap(kFaultW, kFaultH, 1) {
+    Fill(3);
+    header.biClrUsed = 2;
+    colors[0] = RGBQUAD{0, 0, 0, 0};
+    colors[1] = RGBQUAD{255, 255, 255, 0};
+  }
+};
+
+// A block that fails on a worker (no memory for it) fails the page with
+// that cause: the job hears of it, and the image still closes, its rows
+// blank from the failed block on, so the stream stays whole. Without the
+// fault the page is not failed.
+TEST(PclXlImageThreads, ABlockThatFailsOnAWorkerFailsThePageWithItsCause) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  zv::settings::ScopedSetting setting("RasterThreads", "4");
+  for (bool bFault : {false, true}) {
+    SCOPED_TRACE(bFault ? "a part fails" : "no fault");
+    ImageRig rig(true, 1);
+    BlocksImage one;
+    {
+      std::optional<zv::testpoint::ScopedFailure> fail;
+      if (bFault) fail.emplace(zv::testpoint::kRasterPart);
+      rig.pdl.SendImage(&one, 0, 0, kFaultW, kFaultH, 0, 0, kFaultW, kFaultH);
+    }
+    EXPECT_EQ(rig.job.dwPageFault, bFault ? static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY) : 0u);
+    const pxldec::Result r = rig.Close();
+    const std::vector<xltest::XlImage> images = xltest::Images(rig.job.output, r);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].srcH, kFaultH);
+  }
+}
+
+// A job the spooler drops while its blocks are built stops the workers:
+// the blocks not yet begun are not built, and the page fails as cancelled.
+TEST(PclXlImageThreads, ACancelledJobStopsTheWorkersBeforeThePagesEnd) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  // Four threads: at most three blocks begin beside the one that cancels.
+  zv::settings::ScopedSetting setting("RasterThreads", "4");
+  ImageRig rig(true, 1);
+  BlocksImage one;
+  std::atomic<int> built{0};
+  // Each block the pool begins passes the test point: the third one
+  // cancels the job.
+  zv::testpoint::SetForTests(zv::testpoint::kRasterPart, [&] {
+    if (++built == 3) rig.job.dwDropped = ERROR_PRINT_CANCELLED;
+  });
+  rig.pdl.SendImage(&one, 0, 0, kFaultW, kFaultH, 0, 0, kFaultW, kFaultH);
+  zv::testpoint::SetForTests(zv::testpoint::kRasterPart, {});
+  EXPECT_EQ(rig.job.dwPageFault, static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+  EXPECT_LT(built.load(), (kFaultH + 199) / 200);
+  rig.Close();
 }
 
 }  // namespace

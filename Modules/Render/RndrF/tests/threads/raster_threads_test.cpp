@@ -6,16 +6,25 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "fake_print_job.h"
+#include "framework/job_faults.h"
 #include "framework/render_records.h"
 #include "framework/worker_pool.h"
+#include "platform/errors.h"
 #include "platform/settings.h"
+#include "platform/testpoint.h"
 #include "rndr_image/fast_paths.h"
 #include "rndr_image/halftone.h"
 #include "rndrf/rndr.h"
@@ -128,6 +137,151 @@ TEST(RasterThreads, HalftonedBandsAreTheSameOnEveryThreadCount) {
     EXPECT_NE(std::count(bits[0].begin(), bits[0].end(), 0xA5), static_cast<long>(bits[0].size()));
   }
   rndr::SetFastPaths(true);
+}
+
+// A work that fails leaves its cause as the caller's last error: the one
+// the failed part left on its thread, out of memory for a part that threw
+// std::bad_alloc or that the raster-part test point failed, the stop
+// check's answer. A work that succeeds leaves the caller's last error as it
+// was. A stop check that answers before the work runs no part; one that
+// answers during it ends the work before its last part.
+TEST(WorkerPool, AFailedWorkLeavesItsCause) {
+  for (const char* threads : {"1", "4"}) {
+    SCOPED_TRACE(std::string("threads ") + threads);
+    zv::settings::ScopedSetting setting("RasterThreads", threads);
+    CWorkerPool pool;
+    SetLastError(1234);
+    EXPECT_TRUE(pool.Run(30, [](size_t) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return true;
+    }));
+    EXPECT_EQ(GetLastError(), 1234u);
+    const struct {
+      const char* name;
+      std::function<bool(size_t)> part;
+      DWORD dwCause;
+    } failures[] = {
+        {"a part leaves its cause",
+         [](size_t i) {
+           if (i != 17) return true;
+           SetLastError(ERROR_DISK_FULL);
+           return false;
+         },
+         ERROR_DISK_FULL},
+        {"a part leaves none", [](size_t i) { return i != 4; }, ERROR_GEN_FAILURE},
+        {"a part runs out of memory",
+         [](size_t i) -> bool {
+           if (i == 3) throw std::bad_alloc();
+           return true;
+         },
+         ERROR_NOT_ENOUGH_MEMORY},
+    };
+    for (const auto& f : failures) {
+      SCOPED_TRACE(f.name);
+      SetLastError(0);
+      EXPECT_FALSE(pool.Run(30, f.part));
+      EXPECT_EQ(GetLastError(), f.dwCause);
+    }
+    std::atomic<int> ran{0};
+    auto count = [&](size_t) {
+      ++ran;
+      return true;
+    };
+    {
+      zv::testpoint::ScopedFailure fail(zv::testpoint::kRasterPart);
+      EXPECT_FALSE(pool.Run(30, count));
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+      EXPECT_EQ(ran.load(), 0);
+    }
+    std::atomic<DWORD> stop{ERROR_PRINT_CANCELLED};
+    pool.StopWhen([&] { return stop.load(); });
+    EXPECT_FALSE(pool.Run(30, count));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_EQ(ran.load(), 0);
+    // Part 10 stops the work: at most the parts begun beside it run after.
+    stop = 0;
+    EXPECT_FALSE(pool.Run(200, [&](size_t i) {
+      ++ran;
+      if (i == 10) stop = ERROR_PRINT_CANCELLED;
+      return true;
+    }));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    EXPECT_LE(ran.load(), 11 + 3);
+    pool.StopWhen({});
+    ran = 0;
+    EXPECT_TRUE(pool.Run(20, count));
+    EXPECT_EQ(ran.load(), 20);
+  }
+}
+
+// The threads of this process.
+size_t ProcessThreads() {
+  std::error_code ec;
+  size_t n = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task", ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    ++n;
+  return n;
+}
+
+// A job that the spooler dropped: it answers ERROR_PRINT_CANCELLED as its
+// fault once told to.
+class CDroppedJob : public CFakePrintJob, public CApiJobFaults {
+ public:
+  std::atomic<DWORD> dwFault{0};
+  void FailPage(DWORD dwError) override { dwFault = dwError; }
+  DWORD JobFault() override { return dwFault.load(); }
+};
+
+// A band of a page, halftoned in several parts.
+struct Band {
+  static constexpr INT kWidth = 4958, kHeight = 1024;
+  std::vector<BYTE> grey = std::vector<BYTE>(static_cast<size_t>((kWidth + 3) / 4 * 4) * kHeight, 0x60);
+  std::vector<BYTE> bits = std::vector<BYTE>(static_cast<size_t>((kWidth + 31) / 32 * 4) * kHeight, 0xA5);
+  HalftoneRequest Request() {
+    HalftoneRequest req{};
+    req.pSource = grey.data();
+    req.pDest = bits.data();
+    req.nSrcBitCount = 8;
+    req.nDstBitCount = 1;
+    req.nWidth = kWidth;
+    req.nHeight = kHeight;
+    return req;
+  }
+};
+
+// The render module's halftone threads end with the render object, that is
+// with its job: none is left once it is gone. While its job is dropped by
+// the spooler, a band's halftone runs none of its parts and fails as
+// cancelled.
+TEST(RasterThreads, NoWorkerOutlivesItsJobAndACancelledJobRunsNoPart) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  zv::settings::ScopedSetting setting("RasterThreads", "4");
+  const size_t before = ProcessThreads();
+  {
+    CDroppedJob job;
+    auto render = std::make_unique<CRndrF>();
+    render->SetPrintJob(&job);
+    Band band;
+    HalftoneRequest req = band.Request();
+    ASSERT_TRUE(render->HalftoneImage(&req));
+    EXPECT_GT(ProcessThreads(), before);
+    std::atomic<int> parts{0};
+    zv::testpoint::SetForTests(zv::testpoint::kRasterPart, [&] { ++parts; });
+    job.dwFault = ERROR_PRINT_CANCELLED;
+    std::fill(band.bits.begin(), band.bits.end(), 0xA5);
+    SetLastError(0);
+    EXPECT_FALSE(render->HalftoneImage(&req));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
+    zv::testpoint::SetForTests(zv::testpoint::kRasterPart, {});
+    EXPECT_EQ(parts.load(), 0);
+    EXPECT_EQ(std::count(band.bits.begin(), band.bits.end(), 0xA5), static_cast<long>(band.bits.size()));
+    render.reset();
+  }
+  // A joined thread may linger in the task list for a moment after it ended.
+  for (int i = 0; i < 5000 && ProcessThreads() != before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(ProcessThreads(), before);
 }
 
 }  // namespace
