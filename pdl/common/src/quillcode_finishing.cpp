@@ -433,12 +433,12 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
 void CPDLInit::SendQuillcodeJobStart(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
-  if (v.words.h206 & 0x3u) return;
+  if (v.words.ModelGeneration() != 0) return;
   const bool bCollate = v.MainFlag(7) || v.DevModeCollate();
   const bool bRetentionOff = !v.RetentionOn();
   const bool bStart = (v.SetupBit(2) && bCollate) || (v.SetupBit(1) && bRetentionOff && bCollate) ||
                       (v.BookletOn() && (v.SetupBit(1) || v.SetupBit(2))) ||
-                      ((v.words.h198 & (1u << 18)) && bCollate);
+                      (v.words.Has(mh::kRotateCollate) && bCollate);
   if (bStart) SendQuillcode_JOBT(pJob);
 }
 
@@ -453,7 +453,7 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
   const INT nCopies = v.pDevMode->dmCopies;
   const bool bBooklet = v.BookletOn() && (v.SetupBit(1) || v.SetupBit(2));
   const bool bSorting = v.Collated() && (v.SetupBit(2) || (v.SetupBit(1) && !v.RetentionOn()) ||
-                                         (v.words.h198 & (1u << 18)));
+                                         v.words.Has(mh::kRotateCollate));
   if (bSorting || bBooklet) {
     WriteFormatted(pJob, "JOBS0,%d,2,%d;", nCopies, nPosition);
     return;

@@ -164,7 +164,7 @@ INT MediaTypeValue(const JobView& v, DWORD t) {
   if (t == 284 || t == 285) return 0;
   if (t >= 286 && t <= 289) return static_cast<INT>(t - 286 + 14);
   if (t == 290) return 99;
-  return (v.words.h210 & (1u << 27)) ? 99 : 0;
+  return v.words.Has(mh::kUnspecifiedMediaType) ? 99 : 0;
 }
 
 }  // namespace
