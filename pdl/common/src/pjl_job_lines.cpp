@@ -266,8 +266,8 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
   const bool bBoxMode = dwMode == 8 || dwMode == 9;
 
   if (dwRetention & kRetentionOn) {
-    const bool bStorage = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) ||
-                          (v.SetupBit(2) && v.words.Has(mh::kMemoryStorage));
+    const bool bStorage = v.HardDisk() || v.ExtendedStorage() ||
+                          (v.RamDisk() && v.words.Has(mh::kMemoryStorage));
     if (bStorage || bBoxMode) {
       char code[kAccessCodeSize] = {};
       switch (dwMode) {
@@ -306,9 +306,9 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
     SendPJL_SETJOBNAME(pJob);
   }
   if (v.pSetup->bPdlId == 7) return true;
-  const bool bS = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) || v.SetupBit(2) ||
+  const bool bS = v.HardDisk() || v.ExtendedStorage() || v.RamDisk() ||
                   v.words.Has(mh::kRotateCollate);
-  if (v.SetupBit(offsetof(PRINTER_SETUP, wFinisherType)))
+  if (v.SetupBit(v.kDriverCollationBit))
     WriteCopyLine(pJob, v.MainFlag(7) && bS ? "QTY" : "COPIES", sCopies);
   else if (v.DevModeCollate() && bS)
     WriteCopyLine(pJob, "QTY", sCopies);

@@ -180,7 +180,7 @@ BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
     return FALSE;
 
   INT nSource = nDevModeSource;
-  if (v.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags))) {
+  if (v.SetupBit(v.kSourceReassignBit)) {
     // Without a reassignment table the source stays as it is.
     const INT nReassigned = v.pData->GetReassignedSource(wDevModeSource);
     if (nReassigned >= 0) nSource = nReassigned;

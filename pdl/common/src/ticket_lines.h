@@ -26,7 +26,7 @@ struct LineView : quillcode::JobView {
   bool OlderSet() const { return (words.h190 >> 14) & 1u; }
   // A storage option for stored jobs is installed (option bits 1, 2, 21).
   bool StorageOption() const {
-    return SetupBit(1) || SetupBit(2) || SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList));
+    return HardDisk() || RamDisk() || ExtendedStorage();
   }
   WORD HeaderWord(DWORD offset) const { return ReadMDField<WORD>(pHeader, offset); }
 };
