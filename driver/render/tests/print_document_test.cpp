@@ -828,7 +828,7 @@ TEST_F(PrintDocumentTest, BatchCopiesTheSpoolerRefusesFailTheEndOfTheDocument) {
 
 // Every page goes into the collection file; only the batch copies, sent as
 // the job finishes, are refused (a full disk): the end of the document
-// still fails with the write's cause, read after the copies went out.
+// still fails with the write's cause.
 TEST_F(PrintDocumentTest, BatchCopiesRefusedAfterTheLastPageFailTheEndOfTheDocument) {
   HDC hdc = OpenBatchCopyDc();
   ASSERT_NE(hdc, nullptr);
