@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -431,6 +432,7 @@ class FileObject final : public StreamObject {
     *done = 0;
     if (isDir_) return Fail(ERROR_INVALID_FUNCTION);
     if (!(access_ & kWrite)) return Fail(ERROR_ACCESS_DENIED);
+    if (const DWORD fault = writeFault_.load(std::memory_order_relaxed)) return Fail(fault);
     std::lock_guard<std::mutex> lock(mutex_);
     bool toEnd = appendOnly_ || (ov && ov->Offset == 0xFFFFFFFFu && ov->OffsetHigh == 0xFFFFFFFFu);
     if (toEnd) {
@@ -561,6 +563,10 @@ class FileObject final : public StreamObject {
   bool appendOnly_;
   bool deleteOnClose_;
   bool isDir_;
+  std::atomic<DWORD> writeFault_{0};  // set by tests only: every write fails with it
+
+ public:
+  void SetWriteFault(DWORD error) { writeFault_.store(error, std::memory_order_relaxed); }
 };
 
 std::shared_ptr<FileObject> FileFromHandle(HANDLE h) {
@@ -872,6 +878,13 @@ void RegisterDevice(const std::u16string& prefix, DeviceOpener opener) {
                                [&](const Device& d) { return zv::EqualsI(d.prefix, prefix); }),
                 devices.end());
   if (opener) devices.push_back(Device{prefix, std::move(opener)});
+}
+
+BOOL FailWritesForTests(HANDLE hFile, DWORD dwError) {
+  std::shared_ptr<FileObject> f = FileFromHandle(hFile);
+  if (!f) return FALSE;
+  f->SetWriteFault(dwError);
+  return TRUE;
 }
 
 }  // namespace zv::fs

@@ -62,8 +62,9 @@ class ClusterTest : public ::testing::Test {
     ASSERT_TRUE(open_ && close_ && openResource_ && closeResource_ && control_ && openEnum_ && enum_ && closeEnum_);
   }
   void TearDown() override {
-    LeaveCluster();
+    // A denial of the cluster key would keep it: lift them first.
     zv::registry::ClearDenials();
+    LeaveCluster();
     if (lib_) FreeLibrary(lib_);
   }
   void JoinCluster() {

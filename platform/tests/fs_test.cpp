@@ -338,6 +338,38 @@ TEST(FsFileTest, DeleteOnCloseSparesANewFileOfTheSameName) {
   EXPECT_EQ(ReadHost(zv::fs::ToHostPath(name)), "keep me");
 }
 
+// The test fault point of one handle: its writes fail with the given cause
+// and leave the file as it was, another handle of the same file still
+// writes, and disarming lets the handle write again.
+TEST(FsFileTest, AnArmedHandleFailsItsWritesAlone) {
+  std::u16string name = TestFolder(u"WriteFault") + u"\\out.bin";
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE armed = Open(name, GENERIC_READ | GENERIC_WRITE, share, CREATE_NEW);
+  ASSERT_NE(armed, INVALID_HANDLE_VALUE);
+  HANDLE other = Open(name, GENERIC_WRITE, share, OPEN_EXISTING);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteAll(armed, "ab"));
+  ASSERT_TRUE(zv::fs::FailWritesForTests(armed, ERROR_DISK_FULL));
+  DWORD n = 7;
+  SetLastError(0);
+  EXPECT_FALSE(WriteFile(armed, "cd", 2, &n, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(name)), "ab");
+  // The other handle writes at its own position, the start of the file.
+  EXPECT_TRUE(WriteAll(other, "X"));
+  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(name)), "Xb");
+  ASSERT_TRUE(zv::fs::FailWritesForTests(armed, 0));
+  EXPECT_TRUE(WriteAll(armed, "cd"));
+  EXPECT_EQ(ReadHost(zv::fs::ToHostPath(name)), "Xbcd");
+  EXPECT_TRUE(CloseHandle(other));
+  EXPECT_TRUE(CloseHandle(armed));
+  // A handle that is no disk file cannot be armed.
+  SetLastError(0);
+  EXPECT_FALSE(zv::fs::FailWritesForTests(armed, ERROR_DISK_FULL));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST(FsFileTest, FileTimesRoundTrip) {
   std::u16string name = TestFolder(u"Times") + u"\\t.txt";
   HANDLE h = Open(name, GENERIC_READ | GENERIC_WRITE, 0, CREATE_NEW);

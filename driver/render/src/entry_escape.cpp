@@ -284,7 +284,7 @@ ULONG CNtKernel::DrvEscape(SURFOBJ* pso, ULONG iEsc, ULONG cjIn, PVOID pvIn, ULO
       LONG lRequested;
       std::memcpy(&lRequested, pIn, 4);
       if (lRequested > 32767) lRequested = 1;
-      const LONG lLargest = ModelHeaderWords(p.m_pModelHeader).w176;
+      const LONG lLargest = ModelHeaderWords(p.m_pModelHeader).MaxCopies();
       const LONG lCopies = std::min(lRequested, lLargest);
       Put<LONG>(pvOut, 0, lCopies);
       if (p.m_pDevMode) {

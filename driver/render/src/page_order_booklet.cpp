@@ -42,7 +42,7 @@ CPageOrder::BookletBlanks CPageOrder::CountBookletBlanks(DWORD dwCoverPages) con
 
 DWORD CPageOrder::ComputeBookletSize() {
   PDMAIN& pd = Pd();
-  const DWORD dwModelLimit = m_model.w226;
+  const DWORD dwModelLimit = m_model.MaxBookletSheets();
   DWORD dwSheets = CeilDiv(m_dwPages, 4);
   if (CoversOn()) {
     dwSheets = CountBookletBlanks(CoverFacePages()).dwInnerSheets + 1;
@@ -172,7 +172,7 @@ void CPageOrder::ImposeWithCovers(std::vector<DWORD>& positions, DWORD dwBinding
 
 void CPageOrder::ImposeBooklet(std::vector<DWORD>& positions) {
   const PDMAIN& pd = Pd();
-  const DWORD dwModelLimit = m_model.w226;
+  const DWORD dwModelLimit = m_model.MaxBookletSheets();
   const DWORD dwBinding = (pd.Booklet.wFlags >> 2) & 3u;
   DWORD dwSubset = (pd.Booklet.wFlags >> 4) & 0xFFu;
   const DWORD dwFold = (pd.Booklet.wFlags >> 12) & 3u;
@@ -227,7 +227,7 @@ void CPageOrder::PlanBooklet() {
 
   if (pd.Staple.wStaple & (1u << 9)) {
     const DWORD dwSheets = static_cast<DWORD>(m_nBookletSheets);
-    if (m_model.w302)
+    if (m_model.HasOwnStapleCount())
       pd.wStapleCount = static_cast<WORD>((pd.wStapleCount & 0xFF00u) | (dwSheets & 0xFFu));
     else
       pd.Staple.wStaple = static_cast<WORD>((pd.Staple.wStaple & 0x03FFu) | ((dwSheets & 0x3Fu) << 10));

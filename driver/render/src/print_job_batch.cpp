@@ -226,6 +226,9 @@ INT CPrintJob::ReplayBatchCopies() {
 
     // Nothing more goes out after a lost write: the copies after it would
     // be cut, and the job fails with the write's cause.
+    auto put = [&](const void* pData, DWORD cbData) {
+      return m_dwOutputError == 0 && WritePrinterData(pData, cbData) && m_dwOutputError == 0;
+    };
     auto sendFile = [&](const BatchSet* pCount) {
       if (!Rewind(h)) return;
       bool bFirst = true;
@@ -233,25 +236,26 @@ INT CPrintJob::ReplayBatchCopies() {
       while (m_dwOutputError == 0 && ReadFile(h, buffer.get(), kChunk, &cb, nullptr) && cb) {
         if (bFirst && pCount) {
           const std::string copies = std::to_string(pCount->wCopies);
-          WritePrinterData(buffer.get(), std::min(dwStart, cb));
-          WritePrinterData(copies.data(), static_cast<DWORD>(copies.size()));
-          if (dwEnd < cb) WritePrinterData(buffer.get() + dwEnd, cb - dwEnd);
-        } else {
-          WritePrinterData(buffer.get(), cb);
+          if (!put(buffer.get(), std::min(dwStart, cb)) || !put(copies.data(), static_cast<DWORD>(copies.size())) ||
+              (dwEnd < cb && !put(buffer.get() + dwEnd, cb - dwEnd)))
+            break;
+        } else if (!put(buffer.get(), cb)) {
+          break;
         }
         bFirst = false;
       }
-      FlushPrinterData();
+      if (m_dwOutputError == 0) FlushPrinterData();
     };
     for (const BatchSet& s : sets) {
       if (m_dwOutputError != 0) break;
-      if (bCovers)
-        WriteBatchCoverPage(jobName.c_str(), s.title.c_str(), s.wCopies, s.wSource, s.wMediaType, s.wPaperSize,
-                            s.wOrientation);
+      if (bCovers &&
+          WriteBatchCoverPage(jobName.c_str(), s.title.c_str(), s.wCopies, s.wSource, s.wMediaType, s.wPaperSize,
+                              s.wOrientation) == kCoverPageLost)
+        break;
       // A set without copies has its cover page alone: a count of 0 is none
       // the device takes.
       if (s.wCopies == 0) {
-        FlushPrinterData();
+        if (m_dwOutputError == 0) FlushPrinterData();
       } else if (bFound) {
         sendFile(&s);
       } else {
@@ -272,7 +276,13 @@ INT CPrintJob::WriteBatchCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wC
     return WriteTemplateCoverPage(pszJobName, pszTitle, wCopies, wSource, wMediaType, wPaperSize, wOrientation);
   const bool bSmall = wPaperSize >= 45 && wPaperSize <= 48;
   const bool bCompact = bSmall && wOrientation == 2;
-  auto put = [this](const std::string& s) { WritePrinterData(s.data(), static_cast<DWORD>(s.size())); };
+  // Every piece is checked: after one that did not go out (or once the
+  // job's output was lost) the rest of the page is not written.
+  bool bLost = m_dwOutputError != 0;
+  auto put = [&](const std::string& s) {
+    if (!bLost && !WritePrinterData(s.data(), static_cast<DWORD>(s.size()))) bLost = true;
+    if (m_dwOutputError != 0) bLost = true;
+  };
   char line[kLineBytes];
   // A text line: "<prefix><quote><text><quote>, N;\n" in 260 bytes, the text
   // in single quotes when it holds a double quote; the delimiting quote,
@@ -323,7 +333,7 @@ INT CPrintJob::WriteBatchCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wC
   put(user);
   put("\"\n");
   put("!R! PAGE; EXIT;\n");
-  return 0;
+  return bLost ? kCoverPageLost : 0;
 }
 
 bool CPrintJob::HasBatchCopyTemplate() {
@@ -368,8 +378,12 @@ INT CPrintJob::WriteTemplateCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD
   fields.wMediaType = wMediaType;
   fields.wPaperSize = wPaperSize;
   fields.wOrientation = wOrientation;
-  zv::batch::ExpandTemplate(text.get(), cbRead, fields, [this](const void* p, size_t n) {
-    WritePrinterData(p, static_cast<DWORD>(n));
+  // As the built-in page: nothing more is written after a write that did
+  // not go out.
+  bool bLost = m_dwOutputError != 0;
+  zv::batch::ExpandTemplate(text.get(), cbRead, fields, [&](const void* p, size_t n) {
+    if (!bLost && !WritePrinterData(p, static_cast<DWORD>(n))) bLost = true;
+    if (m_dwOutputError != 0) bLost = true;
   });
-  return 0;
+  return bLost ? kCoverPageLost : 0;
 }

@@ -224,17 +224,29 @@ void CPrintJob::NotifyPassThrough(PassThroughBlock* pBlock) {
 
 DWORD CPrintJob::SendQueuedPassThrough() {
   if (!(m_dwFlags & kJobFlagStarted)) return 0;
+  // Every write is checked: once one did not go out (or the job's output
+  // was lost before), nothing more of the queues is written, it would follow
+  // a gap; the cause is the answer. The queues are kept or emptied as ever.
+  DWORD dwRefused = 0;  // a write refused while the job's output is whole
+  auto failed = [&] { return m_dwOutputError != 0 || dwRefused != 0; };
+  auto write = [&](const void* pData, DWORD cbData) {
+    if (failed() || WritePrinterData(pData, cbData) || m_dwOutputError != 0) return;
+    dwRefused = GetLastError() ? GetLastError() : static_cast<DWORD>(ERROR_CANTWRITE);
+  };
   if (!m_queuedFontDownloads.empty()) {
     static const char kBegin[] = "TPDLBASE begin\n";
     static const char kEnd[] = "end\n";
-    WritePrinterData(kBegin, sizeof(kBegin) - 1);
-    for (const auto& q : m_queuedFontDownloads) DispatchDownloadTpdlFont(&q->event);
-    WritePrinterData(kEnd, sizeof(kEnd) - 1);
+    write(kBegin, sizeof(kBegin) - 1);
+    for (const auto& q : m_queuedFontDownloads) {
+      if (failed()) break;
+      DispatchDownloadTpdlFont(&q->event);
+    }
+    write(kEnd, sizeof(kEnd) - 1);
     if (!(m_dwKeepQueues & 1)) m_queuedFontDownloads.clear();
   }
   if (!m_queuedPassThrough.empty()) {
     for (const auto& block : m_queuedPassThrough)
-      if (!block.empty()) WritePrinterData(block.data(), static_cast<DWORD>(block.size()));
+      if (!block.empty()) write(block.data(), static_cast<DWORD>(block.size()));
     if (!(m_dwKeepQueues & 1) && m_dwQueueState != 0) m_queuedPassThrough.clear();
   }
   const PrivateBlockHeader* pMain = m_pPrinterData ? m_pPrinterData->GetMainPrivateData() : nullptr;
@@ -243,7 +255,7 @@ DWORD CPrintJob::SendQueuedPassThrough() {
     m_dwQueueState = m_dwQueueState ? 0 : 1;
   else
     m_dwQueueState = 0;
-  return 0;
+  return m_dwOutputError ? m_dwOutputError : dwRefused;
 }
 
 void CPrintJob::ReleasePreviewObjects() { m_objects.Clear(); }

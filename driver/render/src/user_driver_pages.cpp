@@ -61,7 +61,7 @@ void SendUsageStatistics(CPrintJob* pJob, CApiPrinterData* pPd) {
   const ModelHeaderWords words(pPd->GetModelHeader());
   if (!words.bHeader) return;
   Analytics sender;
-  sender.Initialize((words.h190 >> 27) & 1u, words.ModelCode());
+  sender.Initialize(words.Has(model_header::kOemModel) ? 1u : 0u, words.ModelCode());
   sender.SetJobSettings(pMain, cbMain, pPd->GetDevModeW());
   sender.SendPrintSettings("Printing", "Print Settings");
   sender.SetJobInfo(reinterpret_cast<const JOB_INFO_1W*>(info.get()));

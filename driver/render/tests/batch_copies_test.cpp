@@ -367,3 +367,73 @@ TEST_F(BatchCopiesTest, AReplayStopsAtItsFirstLostWriteAndTheJobKeepsTheCause) {
   EXPECT_FALSE(job.IsBatchCollecting());
 }
 
+
+// The collection file refuses a write (a full disk): the write fails with
+// the file's cause and the job keeps it, and the replay then sends none of
+// the sets (each would be cut).
+TEST_F(BatchCopiesTest, ACollectionWriteTheFileRefusesFailsTheJobWithItsCause) {
+  CPrinterData pd;
+  Bind(pd, {{u"A", 2, 9, 1, 1, 1}, {u"B", 1, 9, 1, 1, 1}}, true);
+  CPrintJob job(&info_, 2, &pd);
+  job.JobStartDoc(0);
+  ASSERT_TRUE(job.IsBatchCollecting());
+  ASSERT_NE(job.GetBatchFile(), INVALID_HANDLE_VALUE);
+  const std::string head = "head";
+  ASSERT_TRUE(job.WritePrinterData(head.data(), static_cast<DWORD>(head.size())));
+  ASSERT_TRUE(zv::fs::FailWritesForTests(job.GetBatchFile(), ERROR_DISK_FULL));
+  const std::string body = Filler(300);
+  SetLastError(0);
+  EXPECT_FALSE(job.WritePrinterData(body.data(), static_cast<DWORD>(body.size())));
+  EXPECT_EQ(GetLastError(), 112u);  // ERROR_DISK_FULL
+  EXPECT_EQ(job.OutputError(), 112u);
+  ASSERT_TRUE(zv::fs::FailWritesForTests(job.GetBatchFile(), 0));
+  EXPECT_EQ(job.ReplayBatchCopies(), 0);
+  EXPECT_EQ(JobText(), "");
+  EXPECT_EQ(job.OutputError(), 112u);
+}
+
+// A cover page whose writes do not go out says so and stops at the first:
+// a template page the spooler refuses (a full disk) ends at that write,
+// and a built-in page after the loss writes nothing at all.
+TEST_F(BatchCopiesTest, ACoverPageWhoseWritesAreLostSaysSoAndStops) {
+  namespace tp = zv::testpoint;
+  WCHAR dir[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathW(MAX_PATH, dir), 0u);
+  const std::u16string path = std::u16string(dir) + u"zv_batch_lost_template.txt";
+  {
+    // Each "%" that begins no placeholder is a write of its own.
+    std::string text;
+    for (int i = 0; i < 12000; ++i) text += "%x";
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD cb = 0;
+    ASSERT_TRUE(WriteFile(h, text.data(), static_cast<DWORD>(text.size()), &cb, nullptr));
+    CloseHandle(h);
+  }
+  CPrinterData pd;
+  Bind(pd, {{u"A", 1, 9, 1, 1, 1}}, false);
+  CPrintJob job(&info_, 2, &pd);
+  job.JobStartDoc(0);
+  ASSERT_TRUE(job.IsBatchCollecting());
+  ASSERT_TRUE(job.WritePrinterData("S", 1));
+  ASSERT_EQ(job.ReplayBatchCopies(), 0);  // from now on the job writes to the spooler
+  ASSERT_EQ(JobText(), "S");
+
+  SetTemplate(path);
+  const int failedBefore = tp::FailedCountForTests(tp::kSpoolWrite);
+  {
+    tp::ScopedFailure full(tp::kSpoolWrite);
+    EXPECT_EQ(job.WriteBatchCoverPage(u"J", u"T", 1, 1, 1, 9, 1), CPrintJob::kCoverPageLost);
+  }
+  EXPECT_EQ(tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore, 1);
+  EXPECT_EQ(job.OutputError(), 112u);  // ERROR_DISK_FULL
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+
+  const int failedAfter = tp::FailedCountForTests(tp::kSpoolWrite);
+  {
+    tp::ScopedFailure full(tp::kSpoolWrite);
+    EXPECT_EQ(job.WriteBatchCoverPage(u"J", u"T", 1, 1, 1, 9, 1), CPrintJob::kCoverPageLost);
+    EXPECT_TRUE(job.FlushPrinterData());  // nothing of it was kept to send
+  }
+  EXPECT_EQ(tp::FailedCountForTests(tp::kSpoolWrite), failedAfter);
+}

@@ -8,6 +8,7 @@
 
 #include "framework/poster_api.h"
 #include "job_module_test_support.h"
+#include "platform/testpoint.h"
 
 namespace {
 
@@ -225,6 +226,32 @@ TEST_F(JobModuleTest, QueuedBlocksGoOutOnTwoCallsWhenTheQueueAlternates) {
   job->JobEndDoc();
   job.reset();
   EXPECT_EQ(JobFile(), "<Pdl settings at page 0><START>Q;Q;<END>");
+}
+
+// The spooler refuses the queued blocks (a full disk): the sending stops
+// at the refused write, so no later block is offered, and answers with the
+// write's cause, which the job keeps. The blocks stay queued as ever.
+TEST_F(JobModuleTest, QueuedBlocksTheSpoolerRefusesEndTheSendingWithTheCause) {
+  namespace tp = zv::testpoint;
+  PutStandardRecords();
+  auto job = MakeJob(true);
+  job->DevModeChanged();
+  std::vector<std::vector<BYTE>> blocks;
+  for (char c : {'a', 'b', 'c', 'd'}) blocks.push_back(Block(0x1000, std::string(5000, c)));
+  for (auto& b : blocks) job->NotifyPassThrough(AsBlock(b));
+  job->JobStartDoc(0);  // the main feature set sends the queue once
+  ASSERT_EQ(job->OutputError(), 0u);
+  ASSERT_EQ(job->QueuedPassThrough().size(), 4u);
+  const int failedBefore = tp::FailedCountForTests(tp::kSpoolWrite);
+  tp::ScopedFailure full(tp::kSpoolWrite);
+  EXPECT_EQ(job->SendQueuedPassThrough(), 112u);  // ERROR_DISK_FULL
+  EXPECT_EQ(job->OutputError(), 112u);
+  EXPECT_EQ(tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore, 1);
+  EXPECT_EQ(job->QueuedPassThrough().size(), 4u);
+  // Once the output is lost nothing more of the queue is written.
+  EXPECT_EQ(job->SendQueuedPassThrough(), 112u);
+  EXPECT_EQ(tp::FailedCountForTests(tp::kSpoolWrite) - failedBefore, 1);
+  EXPECT_TRUE(job->FlushPrinterData());
 }
 
 TEST_F(JobModuleTest, PrintedSidesCountOnlyCompletedSides) {

@@ -826,6 +826,31 @@ TEST_F(PrintDocumentTest, BatchCopiesTheSpoolerRefusesFailTheEndOfTheDocument) {
   EXPECT_EQ(dwError, 112u);  // ERROR_DISK_FULL
 }
 
+// Every page goes into the collection file; only the batch copies, sent as
+// the job finishes, are refused (a full disk): the end of the document
+// still fails with the write's cause.
+TEST_F(PrintDocumentTest, BatchCopiesRefusedAfterTheLastPageFailTheEndOfTheDocument) {
+  HDC hdc = OpenBatchCopyDc();
+  ASSERT_NE(hdc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"Printer DC", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(hdc, &doc), 0);
+  for (int p = 0; p < 2; ++p) {
+    ASSERT_GT(StartPage(hdc), 0);
+    ASSERT_GT(EndPage(hdc), 0);
+  }
+  int nEnd = 0;
+  DWORD dwError = 0;
+  {
+    zv::testpoint::ScopedFailure full(zv::testpoint::kSpoolWrite);
+    SetLastError(0);
+    nEnd = EndDoc(hdc);
+    dwError = GetLastError();
+  }
+  EXPECT_TRUE(DeleteDC(hdc));
+  EXPECT_LE(nEnd, 0);
+  EXPECT_EQ(dwError, 112u);  // ERROR_DISK_FULL
+}
+
 // Text on a printer DC: each page's text call reaches the feature set as a
 // TextOut event whose font carries the TrueType font the records sent on
 // that page (version, the PCL XL table list, the first glyph's bytes).

@@ -13,6 +13,7 @@
 #include "framework/autoconfig.h"
 #include "framework/debug.h"
 #include "framework/file_checks.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/errors.h"
@@ -192,8 +193,9 @@ bool IsStatusMonitorPort(CPrinterData& pd) {
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[cbNeeded]());
   if (!buffer || !EnumPortsW(nullptr, 2, buffer.get(), cbNeeded, &cbNeeded, &cReturned)) return false;
   const ModelDataRecord* pHeader = pd.GetModelHeader();
-  const WORD wPortClass = ReadMDField<WORD>(pHeader, 282);
-  const bool bUsbOnly = (ReadMDField<DWORD>(pHeader, 206) & 0x80000000u) != 0;
+  const ModelHeader header(pHeader);
+  const WORD wPortClass = header.StatusMonitorKind();
+  const bool bUsbOnly = header.Has(model_header::kHbpsModel);
   const auto* pPorts = reinterpret_cast<const PORT_INFO_2W*>(buffer.get());
   for (DWORD i = 0; i < cReturned; ++i) {
     if (!pPorts[i].pPortName || !pPorts[i].pDescription) continue;
@@ -240,16 +242,15 @@ std::u16string StatusMonitorCommandLine(CPrinterData& pd, DWORD dwNotify, LPCWST
   const LPCWSTR pszPrinter = pd.GetPrinterName();
   if (!pszPrinter || !*pszPrinter) return {};
   const ModelDataRecord* pHeader = pd.GetModelHeader();
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190), h194 = ReadMDField<DWORD>(pHeader, 194),
-              h206 = ReadMDField<DWORD>(pHeader, 206), h214 = ReadMDField<DWORD>(pHeader, 214);
+  const ModelHeader header(pHeader);
   std::u16string sw = u" /O:";
-  sw += (h190 & 0x08000000u) ? Decimal(h194 & 0x1Fu) : u"-1";
-  if (h206 & 0x80000000u) sw += u" /GDI";
-  if (dwNotify == 1 && (h214 & 0x00010000u))
-    sw += u" /T:" + Decimal(ReadMDField<WORD>(pHeader, 304)) + u" /J: /M:";
+  sw += header.Has(model_header::kOemModel) ? Decimal(header.OemNumber()) : u"-1";
+  if (header.Has(model_header::kHbpsModel)) sw += u" /GDI";
+  if (dwNotify == 1 && header.Has(model_header::kPrintCompletedStm))
+    sw += u" /T:" + Decimal(header.StatusMonitorTimeOut()) + u" /J: /M:";
   else
     sw += u" /T:300 /M:";
-  sw += Decimal((h194 >> 5) & 0xFu) + Decimal(ReadMDField<WORD>(pHeader, 250)) + Decimal(ReadMDField<WORD>(pHeader, 278));
+  sw += Decimal(header.DeviceClassNibble()) + Decimal(header.ModelNumber()) + Decimal(header.ThreeDColour());
   if (pszAddress && *pszAddress) {
     if (IsIpAddressLiteral(pszAddress))
       sw += std::u16string(u" /A:") + pszAddress;

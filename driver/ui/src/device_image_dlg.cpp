@@ -241,7 +241,7 @@ void CDeviceImageDlg::OnInitDialog(HWND hDlg) {
   m_hDlg = hDlg;
   SetDialogTexts();
   const ModelHeaderWords words(m_pData ? m_pData->GetModelHeader() : nullptr);
-  const DWORD dwModel = words.w250, dwClass = words.DeviceClass();
+  const DWORD dwModel = words.ModelNumber(), dwClass = words.DeviceClass();
   UINT uMessage = 8911;
   if (dwModel == 37 || dwModel == 38 || ((dwModel == 41 || dwModel == 49) && dwClass == 2)) uMessage = 8916;
   if ((dwModel == 44 && dwClass == 1) || ((dwModel == 62 || dwModel == 63) && dwClass == 2)) uMessage = 8917;
@@ -352,15 +352,13 @@ bool CDeviceImageDlg::BuildPicture() {
   if (d.SetDataPath) d.SetDataPath(m_pView, m_szDriverFolder);
   const DWORD dwOptions = GetPictureOptions();
   if (m_dwDeviceClass == 0 || m_dwModelFamily == 0) return false;
-  const ModelDataRecord* pHeader = m_pData->GetModelHeader();
-  const ModelHeaderWords words(pHeader);
-  WORD wVariant = (words.h190 >> 27) & 1u;
+  const ModelHeaderWords words(m_pData->GetModelHeader());
+  WORD wVariant = words.Has(model_header::kOemModel) ? 1 : 0;
   if (wVariant == 1) {
-    const DWORD dwLow = words.h194 & 0x1Fu;
-    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wVariant = 0;
+    const DWORD dwLow = words.ModelCode();
+    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || words.Has(model_header::kThreeDColourType)) wVariant = 0;
   }
-  const WORD w278 = pHeader ? ReadMDField<WORD>(pHeader, 278) : 0;
-  if (w278 != 0) wVariant = w278;
+  if (words.ThreeDColour() != 0) wVariant = words.ThreeDColour();
   d.SetPicture(m_pView, static_cast<WORD>(m_dwDeviceClass), static_cast<WORD>(m_dwModelFamily), dwOptions, wVariant);
   d.SetColor(m_pView, 1, 0xC19762);
   d.SetColor(m_pView, 2, 0xB4E119);
@@ -392,7 +390,7 @@ void CDeviceImageDlg::SetViewDistance() {
 void CDeviceImageDlg::SetMotionOrAlert() {
   Drawer& d = *m_pDrawer;
   const ModelHeaderWords words(m_pData->GetModelHeader());
-  const DWORD dwModel = words.w250, dwClass = words.DeviceClass();
+  const DWORD dwModel = words.ModelNumber(), dwClass = words.DeviceClass();
   auto motion = [&](WORD wMotion, WORD wCamera) {
     d.SetMotionID(m_pView, wMotion);
     d.SetCameraID(m_pView, wCamera);

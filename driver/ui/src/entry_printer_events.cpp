@@ -36,7 +36,6 @@ namespace {
 
 constexpr DWORD kPrinterEventUpdate = 8;              // PRINTER_EVENT_CONFIGURATION_UPDATE
 constexpr DWORD kSilentOnUpdateBit = 1u << 17;        // setup +8
-constexpr DWORD kModelAutoConfigBit = 1u << 20;       // model header +210
 constexpr LONGLONG kDefaultInterval = 200000000;      // 20 s in 100-ns units
 constexpr DWORD kInstallerWaitMs = 30000;
 constexpr char16_t kInstallerFile[] = u"XnrInst.exe";
@@ -68,7 +67,7 @@ std::string NameForLog(CPrinterData* pd) {
 }
 
 bool ModelAutoConfigures(CPrinterData* pd) {
-  return (ModelHeaderWords(pd->GetModelHeader()).h210 & kModelAutoConfigBit) != 0;
+  return ModelHeaderWords(pd->GetModelHeader()).Has(model_header::kAutoConfigTool);
 }
 
 // One silent auto-configuration of the printer's device options.

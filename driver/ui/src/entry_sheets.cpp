@@ -10,6 +10,7 @@
 
 #include "framework/analytics.h"
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -101,9 +102,8 @@ void SendUsageEvent(const PrivateBlockHeader* pMain, DEVMODEW* pDevMode, ModelDa
     return;
   std::unique_ptr<Analytics> pSender(new (std::nothrow) Analytics);
   if (!pSender) return;
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190);
-  const DWORD h194 = ReadMDField<DWORD>(pHeader, 194);
-  pSender->Initialize((h190 >> 27) & 1, h194 & 0x1F);
+  const ModelHeader header(pHeader);
+  pSender->Initialize(header.Has(model_header::kOemModel) ? 1 : 0, header.OemNumber());
   pSender->SetJobSettings(reinterpret_cast<const BYTE*>(pMain), pMain->dwSize, pDevMode);
   pSender->SendPrintSettings("Printing Preferences", pszAction);
 }
@@ -258,7 +258,7 @@ LONG OnSetResult(PPROPSHEETUI_INFO pInfo, DOCUMENTPROPERTYHEADER* pDocHdr, LPARA
       if (pOut) pd->ProcessDevMode(nullptr, 0, pOut, pd->GetDevModeSizeW(), pDocHdr->fMode, false);
       PrivateBlockHeader* p = pOut ? pd->FindMainPrivateData(pOut) : nullptr;
       ModelDataRecord* pHeader = pd->GetModelHeader();
-      if (p && pHeader && (ReadMDField<DWORD>(pHeader, 190) & 1))
+      if (p && pHeader && ModelHeader(pHeader).IsColorDevice())
         pd->SetPublicColorFromMode(pOut, BlockField<WORD>(p, kMainColorMode) & 7);
       if (p) SetBlockField<DWORD>(p, kMainPolicyRestrictions, 0);
       const DWORD fMode = pDocHdr->fMode;

@@ -23,7 +23,7 @@ void SelectJobHelpFile(bool bGoSeries, BYTE bLanguage, char szName[kJobHelpFileC
 bool IsGoHelpSeries(CPrinterData* pData) {
   if (!pData) return false;
   const ModelHeaderWords words(pData->GetModelHeader());
-  return (words.h190 & 0x08000000u) != 0;
+  return words.Has(model_header::kSecondHelpSeries);
 }
 
 bool ShowJobDialogHelp(CPrinterData* pData, BYTE bFileLanguage, BYTE bWebLanguage, LPCSTR pszTopic, UINT uCodePage,

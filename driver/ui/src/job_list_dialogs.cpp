@@ -187,8 +187,8 @@ JobEmailListDlg* JobEmailListDlg::Current() { return g_pCurrentEmailDlg; }
 void JobEmailListDlg::Init(HWND hOwner, HINSTANCE hTemplates, CPrinterData* pData) {
   InitData(hOwner, hTemplates, pData);
   const ModelHeaderWords words(m_pModel);
-  const DWORD dwClass = (words.h194 >> 5) & 0xFu;
-  const DWORD dwSeries = (words.h198 & (1u << 30)) ? words.w250 : ((words.h194 >> 9) & 0xFu);
+  const DWORD dwClass = words.DeviceClass();
+  const DWORD dwSeries = words.Family();
   m_bLongMode = (dwClass == 3 && dwSeries == 36) ? 1 : 0;
   m_uLimit = m_bLongMode ? 256 : 128;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/debug.h"
+#include "framework/model_header.h"
 #include "framework/model_header_words.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
@@ -34,7 +35,7 @@ namespace zv::ui {
 
 namespace {
 
-constexpr DWORD kAboutAsButtonBit = 0x08000000u;  // model header +190
+constexpr ModelHeaderFlag kAboutAsButton = model_header::kOemModel;  // an About button, no picture
 constexpr DWORD kVerticalStripStyle = 0x3480;     // vertical, fixed width, focus on button down, owner-drawn
 constexpr DWORD kOverlayStyle = 0x50010000;       // child, visible, tab stop
 constexpr DWORD kOverlayExStyle = 0x10000;        // control parent
@@ -236,7 +237,7 @@ void CUIManager::ChooseUIFont() {
 
 void CUIManager::DrawBrandPicture(HDC hdc) {
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
-  if (!pHeader || (ReadMDField<DWORD>(pHeader, 190) & kAboutAsButtonBit) || !m_pBrandPicture) return;
+  if (!pHeader || ModelHeader(pHeader).Has(kAboutAsButton) || !m_pBrandPicture) return;
   RECT rc{};
   GetClientRect(m_hAbout, &rc);
   // The brand picture sits at client point (2, 1) of its control.
@@ -250,7 +251,7 @@ LRESULT BrandPictureProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (!pUI) return lr;
   CPrinterData* pPd = static_cast<CPrinterData*>(pUI->GetPrinterData());
   const ModelDataRecord* pHeader = pPd ? pPd->GetModelHeader() : nullptr;
-  const bool bPicture = pHeader && !(ReadMDField<DWORD>(pHeader, 190) & kAboutAsButtonBit);
+  const bool bPicture = pHeader && !ModelHeader(pHeader).Has(kAboutAsButton);
   switch (uMsg) {
     case WM_PAINT:
       if (bPicture) {
@@ -400,9 +401,8 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
   }
 
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
-  const DWORD dwHeader190 = ReadMDField<DWORD>(pHeader, 190);
-  const DWORD dwHeader194 = ReadMDField<DWORD>(pHeader, 194);
-  const bool bPicture = pHeader && !(dwHeader190 & kAboutAsButtonBit);
+  const ModelHeader header(pHeader);
+  const bool bPicture = pHeader && !header.Has(kAboutAsButton);
   BITMAP bm{};
   if (!m_hAbout && hSheet) {
     HBITMAP hBitmap = nullptr;
@@ -482,8 +482,8 @@ bool CUIManager::BuildPropertyPage(HWND hPage, INT nPageIndex) {
       }
     }
     std::u16string prefix;
-    if (pHeader && !(dwHeader190 & kAboutAsButtonBit)) prefix = Widen(pPd->FindModelInListFile(Narrow(model).c_str()));
-    if ((dwHeader194 & 0x1F) == 1) prefix = u"Palvenor ";
+    if (pHeader && !header.Has(kAboutAsButton)) prefix = Widen(pPd->FindModelInListFile(Narrow(model).c_str()));
+    if (header.OemNumber() == 1) prefix = u"Palvenor ";
     std::u16string text = prefix + model;
     if (!pPd->GetUniversalModelFile()) text += u" ZV";
     const std::u16string caption = WindowText(hSheet, kCaptionChars);

@@ -14,8 +14,6 @@ namespace zv::ui {
 
 namespace {
 
-constexpr DWORD kSeriesFlag = 0x08000000u;  // model header +190 bit 27
-
 bool Contains(const std::u16string& text, std::u16string_view part) { return text.find(part) != std::u16string::npos; }
 
 bool NamesEnglish(const std::u16string& helpFile) { return Contains(helpFile, u"EN") || Contains(helpFile, u"En"); }
@@ -51,8 +49,8 @@ bool EndsInChm(const std::u16string& name) {
 UINT CUIManager::GetModelFamilyNumber() {
   if (!m_pPrinterData) return 0;
   const ModelHeaderWords words(m_pPrinterData->GetModelHeader());
-  if (words.h190 & kSeriesFlag) {
-    switch ((words.h194 >> 5) & 0xF) {
+  if (words.Has(model_header::kSecondHelpSeries)) {
+    switch (words.DeviceClass()) {
       case 1: return 3;
       case 2: return 4;
       default: return 0;

@@ -15,6 +15,7 @@
 
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr.h"
 #include "framework/password_cipher.h"
@@ -196,7 +197,7 @@ int CPrintOption::OnUserBoxCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocIn
       std::u16string caption = LoadText(pData, 7015);
       caption.resize(kStringChars, u'\0');
       RemoveMnemonic(pData, caption.data());
-      const std::u16string text = LoadText(pData, ReadMDField<WORD>(pHeader, 258) == 1 ? 3472 : 3425);
+      const std::u16string text = LoadText(pData, ModelHeader(pHeader).LoginIdForm() == 1 ? 3472 : 3425);
       if (RefuseLookup(pData, caption.c_str(), text.c_str(), dwAccess) == 2) return 2;
       bDialog = true;
     }
@@ -236,7 +237,7 @@ int CPrintOption::OnEnvelopeModeDlg(CPrinterData* pData, const DOCINFOW* /*pDocI
   HWND hParent = GetDesktopWindow();
   if (IsUniversalDriver(pData)) {
     const ModelDataRecord* pHeader = pData->GetModelHeader();
-    const WORD wClass = pHeader ? ReadMDField<WORD>(pHeader, 250) : 0;
+    const WORD wClass = pHeader ? ModelHeader(pHeader).ModelNumber() : 0;
     const std::u16string caption = LoadText(pData, 8912);
     const std::u16string text = LoadText(pData, (wClass == 0x25 || wClass == 0x26) ? 8917 : 8911);
     return MessageBoxW(hParent, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONEXCLAMATION);

@@ -8,6 +8,7 @@
 
 #include "framework/debug.h"
 #include "framework/language_code_page.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -143,7 +144,7 @@ INT_PTR PrintOptionUBoxDlg::Run(HWND parent, HINSTANCE templateModule, CPrinterD
   m_hwndParent = parent;
   m_hinstResource = templateModule;
   const ModelDataRecord* pHeader = pPrinterData ? pPrinterData->GetModelHeader() : nullptr;
-  m_bLongCodes = pHeader && (ReadMDField<DWORD>(pHeader, 214) & (1u << 31));
+  m_bLongCodes = pHeader && ModelHeader(pHeader).Has(model_header::kJobStorageAlphaNumeric);
   s_pRunning = this;
   DebugPrint("CUserDriver::Run() m_hinstResource = ,%d m_hwndParent = ,%d\n",
              static_cast<int>(reinterpret_cast<intptr_t>(m_hinstResource)),
@@ -225,10 +226,9 @@ WORD PrintOptionUBoxDlg::GetCodeDlgID() const {
 bool PrintOptionUBoxDlg::AllowsEmptyCode() const {
   const ModelDataRecord* pHeader = m_pPrinterData ? m_pPrinterData->GetModelHeader() : nullptr;
   if (!pHeader) return false;
-  const DWORD w194 = ReadMDField<DWORD>(pHeader, 194);
-  const DWORD dwClass = (w194 >> 5) & 0xF;
-  const DWORD dwFamily = (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(pHeader, 250)
-                                                                          : (w194 >> 9) & 0xF;
+  const ModelHeader header(pHeader);
+  const DWORD dwClass = header.DeviceClassNibble();
+  const DWORD dwFamily = header.ModelFamily();
   return dwClass >= 3 && dwFamily >= 62 && dwFamily != 70;
 }
 

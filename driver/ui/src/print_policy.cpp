@@ -19,6 +19,7 @@
 
 #include "framework/debug.h"
 #include "framework/job_entry_lists.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/module_mgr.h"
 #include "framework/password_cipher.h"
@@ -116,7 +117,7 @@ std::u16string FieldText(const WCHAR* p, size_t cch) {
 
 void Wipe(std::u16string& s) { WipeSecret(s.data(), s.size() * sizeof(char16_t)); }
 
-bool MonochromeModel(const ModelDataRecord* pHeader) { return (ReadMDField<DWORD>(pHeader, 190) & 0x1) == 0; }
+bool MonochromeModel(const ModelDataRecord* pHeader) { return !ModelHeader(pHeader).IsColorDevice(); }
 
 // The LeanPrint and duplex rules of the model, and the generic driver's
 // check of the DEVMODE.
@@ -303,8 +304,9 @@ void HandOver(CPrinterData* pData, const PRINTER_SETUP* pSetup, CApiPolicyMgr* p
   pPolicy->SetValue(kSetLanguage, &wLanguage);
   pPolicy->SetValue(kPolicySetRegistryPath, pszRegPath);
   const ModelDataRecord* pHeader = pData->GetModelHeader();
-  const WORD wMaxUserName = ReadMDField<WORD>(pHeader, 298);
-  const WORD wExtUserLogin = ReadMDField<WORD>(pHeader, 258);
+  const ModelHeader header(pHeader);
+  const WORD wMaxUserName = header.LoginIdExtended();
+  const WORD wExtUserLogin = header.LoginIdForm();
   BYTE sizes[16] = {};
   sizes[0] = wMaxUserName > 0 ? 1 : 0;
   const WORD wId = wMaxUserName > 0 ? wMaxUserName : (wExtUserLogin == 1 ? 64 : 16);
@@ -314,13 +316,10 @@ void HandOver(CPrinterData* pData, const PRINTER_SETUP* pSetup, CApiPolicyMgr* p
   std::memcpy(sizes + 4, &wId2, 2);
   std::memcpy(sizes + 6, &wPassword, 2);
   pPolicy->SetValue(kSetFieldSizes, sizes);
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190);
-  const DWORD h194 = ReadMDField<DWORD>(pHeader, 194);
-  const DWORD h198 = ReadMDField<DWORD>(pHeader, 198);
-  const BYTE bVariant = ((h190 >> 27) & 1) && (h194 & 0x1F) != 1 ? 1 : 0;
+  const BYTE bVariant = header.Has(model_header::kOemModel) && header.OemNumber() != 1 ? 1 : 0;
   pPolicy->SetValue(kSetVariant, &bVariant);
-  const DWORD dwClass = (h194 >> 5) & 0xF;
-  const DWORD dwModel = (h198 & (1u << 30)) ? ReadMDField<WORD>(pHeader, 250) : (h194 >> 9) & 0xF;
+  const DWORD dwClass = header.DeviceClassNibble();
+  const DWORD dwModel = header.ModelFamily();
   *pbPasswordItem = dwClass == 2 && (dwModel == 18 || dwModel == 21) ? 1 : 0;
   pPolicy->SetValue(kSetPasswordItem, pbPasswordItem);
   DWORD cb = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/ui/ui_language.h"
 #include "framework/debug.h"
 #include "framework/modeldata/record.h"
@@ -431,11 +432,10 @@ bool WriteModelData(CPrinterData* pd) {
   const std::u16string digits = name.substr(first);
   if (ModelDataRecord* pHeader = pd->GetModelHeader()) {
     if (digits.size() >= 4 && IsDigit(digits[1]) && IsDigit(digits[2]) && IsDigit(digits[3])) {
-      const DWORD h194 = ReadMDField<DWORD>(pHeader, 194);
-      const WORD h250 = ReadMDField<WORD>(pHeader, 250);
+      const ModelHeader header(pHeader);
       const int series = DigitValue(digits[1]);
       const int number = DigitValue(digits[2]) * 10 + DigitValue(digits[3]);
-      if (static_cast<DWORD>(series) == ((h194 >> 5) & 0xF) && number == h250) return true;
+      if (static_cast<DWORD>(series) == header.DeviceClassNibble() && number == header.ModelNumber()) return true;
     }
   }
 

@@ -135,7 +135,7 @@ DWORD PrinterDword(CPrinterData& pd, LPCSTR pszName) {
 
 // STARTDOC step 6: status monitor and popups.
 INT StatusAndPopups(HDC hdc, CPrinterData& pd, const ModelDataRecord* pHeader) {
-  const WORD wPortClass = ReadMDField<WORD>(pHeader, 282);
+  const WORD wPortClass = ModelHeader(pHeader).StatusMonitorKind();
   const bool bMonitorPath = IsStatusMonitorPort(pd) && wPortClass >= 1 && wPortClass <= 3 && !pd.IsThisClient() &&
                             IsStatusMonitorInstalled(pd);
   PrivateBlockHeader* pMain = pd.GetMainPrivateData();
@@ -271,7 +271,7 @@ void SaveRetentionCode(CPrinterData& pd, LPCSTR pszCodeValue, LPCSTR pszListValu
   List list;
   (pd.*load)(&list);
   const ModelDataRecord* pHeader = pd.GetModelHeader();
-  const bool bNames = (ReadMDField<DWORD>(pHeader, 214) & 0x80000000u) != 0;
+  const bool bNames = ModelHeader(pHeader).Has(model_header::kJobStorageAlphaNumeric);
   const bool bAdded = bNames ? list.AddTailName(code.data(), 0) : list.AddTail(code.data(), 0);
   WipeSecret(code.data(), code.size());
   if (bAdded && (pd.*save)(&list)) transaction.Commit();
@@ -405,7 +405,7 @@ INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn) {
     };
     if (PrivateBlockHeader* pMain = mainOf10172()) {
       DWORD dwRestrictions = MainAt<DWORD>(pMain, offsetof(PDMAIN, Vqpm.dwPolicyRestrictions));
-      if (!(ReadMDField<DWORD>(pHeader, 190) & 1u)) dwRestrictions &= ~1u;
+      if (!ModelHeader(pHeader).IsColorDevice()) dwRestrictions &= ~1u;
       if (pMain->dwSize >= 1040 + 796) std::memset(reinterpret_cast<BYTE*>(pMain) + 1040, 0, 796);
       PutMain<BYTE>(pMain, offsetof(PDMAIN, Vqpm.bNup), 1);
       PutMain<DWORD>(pMain, offsetof(PDMAIN, Vqpm.dwPolicyRestrictions), dwRestrictions);
@@ -508,9 +508,10 @@ INT StartDocumentEvent(HANDLE hPrinter, HDC hdc, ULONG cbIn, void* pvIn) {
   if (pd->GetMainPrivateData()) {
     ReadMediaType(hdc, *pd);
     const DEVMODEW* pDevMode = pd->GetDevModeW();
-    const WORD wPortClass = ReadMDField<WORD>(pHeader, 282);
+    const ModelHeader header(pHeader);
+    const WORD wPortClass = header.StatusMonitorKind();
     if (pDevMode && pDevMode->dmMediaType == 264 &&
-        (wPortClass == 2 || (wPortClass > 3 && (ReadMDField<DWORD>(pHeader, 214) & (1u << 22))))) {
+        (wPortClass == 2 || (wPortClass > 3 && header.Has(model_header::kEnvelopeMode)))) {
       PromptLock lock;
       CPrintOption option;
       if (option.OnEnvelopeModeDlg(pd, &docInfo) == 2) {

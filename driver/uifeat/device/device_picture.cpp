@@ -197,12 +197,12 @@ bool CControlSetDevice::SetupDevicePicture(DWORD dwOptions) {
   if (m_nDeviceClass == 0 || m_nModelFamily == 0 || !m_pfnSetPicture || !m_pfnSetColor || !m_pfnSetOption)
     return false;
   const ModelHeaderWords words(m_pModelHeader);
-  WORD wColour = static_cast<WORD>((words.h190 >> 27) & 1u);
+  WORD wColour = static_cast<WORD>(words.Has(model_header::kOemModel) ? 1 : 0);
   if (wColour == 1) {
     const DWORD dwLow = words.ModelCode();
-    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wColour = 0;
+    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || words.Has(model_header::kThreeDColourType)) wColour = 0;
   }
-  if (words.w278 != 0) wColour = words.w278;
+  if (words.ThreeDColour() != 0) wColour = words.ThreeDColour();
   Fn<zv::view3d::PfnSetPicture>(m_pfnSetPicture)(nullptr, static_cast<WORD>(m_nDeviceClass),
                                                  static_cast<WORD>(m_nModelFamily), dwOptions, wColour);
   Fn<zv::view3d::PfnSetColor>(m_pfnSetColor)(nullptr, 1, kPictureColour1);

@@ -549,12 +549,12 @@ bool CPanel3D::PrepareEnvironmentPicture() {
 
 WORD PictureVariantOf(const ModelDataRecord* pHeader) {
   const ModelHeaderWords words(pHeader);
-  WORD wVariant = (words.h190 >> 27) & 1u;
+  WORD wVariant = words.Has(model_header::kOemModel) ? 1 : 0;
   if (wVariant == 1) {
     const DWORD dwLow = words.ModelCode();
-    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || (words.h206 & (1u << 27))) wVariant = 0;
+    if (dwLow == 3 || dwLow == 7 || dwLow == 8 || words.Has(model_header::kThreeDColourType)) wVariant = 0;
   }
-  if (words.w278 != 0) wVariant = words.w278;
+  if (words.ThreeDColour() != 0) wVariant = words.ThreeDColour();
   return wVariant;
 }
 

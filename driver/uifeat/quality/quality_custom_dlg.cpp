@@ -204,7 +204,7 @@ BOOL QUALITYCUSTOMDLG::OnInitDialog(HWND hDlg) {
     zv::ui::ResizeWindowBy(hDlg, 20, 0);
   }
   ReLayOutControls(hDlg, kTemplate);
-  if (words.h190 & (1u << 27)) AlignSmoothingTitle();
+  if (words.Has(model_header::kOemModel)) AlignSmoothingTitle();
   ShowWindow(hDlg, SW_SHOW);
   return TRUE;
 }

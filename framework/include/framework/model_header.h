@@ -37,7 +37,9 @@ inline constexpr ModelHeaderFlag kAutoConfigTool{210, 20};      // the newer aut
 inline constexpr ModelHeaderFlag kColorTrapping{210, 22};      // colour trapping offered
 inline constexpr ModelHeaderFlag kHuesKeepSign{210, 26};       // hue shifts are stored with the ticket's sign
 inline constexpr ModelHeaderFlag kOverprintMandatory{214, 2};  // security watermarks always overprint
-inline constexpr ModelHeaderFlag kOutlineMandatory{194, 20};   // security watermark text always outlined
+inline constexpr ModelHeaderFlag kCategoryLs{194, 20};          // a model of category LS ("Category")
+inline constexpr ModelHeaderFlag kOutlineMandatory = kCategoryLs;  // security watermark text always outlined
+inline constexpr ModelHeaderFlag kTwoDriverFontFiles = kCategoryLs;  // the driver-font record names a second font file
 // The security tab's print constraints: job-storage mode 10 is given up
 // while a security package prints (190 bit 9); the help files of the second
 // series (190 bit 27); the quality record can lift the fixed 600 dpi (194
@@ -48,12 +50,13 @@ inline constexpr ModelHeaderFlag kSecondHelpSeries{190, 27};
 inline constexpr ModelHeaderFlag kQualityRecordResolution{194, 31};
 inline constexpr ModelHeaderFlag kQualityRecordLift{202, 15};
 inline constexpr ModelHeaderFlag kQualityCodes{198, 21};
-inline constexpr ModelHeaderFlag kSecurityColorTable{210, 21};
+inline constexpr ModelHeaderFlag kColourReproductionModes{210, 21};  // colour-reproduction modes present
+inline constexpr ModelHeaderFlag kSecurityColorTable = kColourReproductionModes;
 inline constexpr ModelHeaderFlag kNoJobTimeout{190, 24};        // job headers carry no TIMEOUT line
 inline constexpr ModelHeaderFlag kExtendedAccounting{198, 26};  // the accounting code has its K form
 inline constexpr ModelHeaderFlag kSeriesFromModelNumber{198, 30};  // series code B is the model number
 inline constexpr ModelHeaderFlag kNoReadyMessageReset{206, 23};  // the job end leaves the ready message alone
-inline constexpr ModelHeaderFlag kFixedColorProduct{210, 21};  // the colour product is always LART
+inline constexpr ModelHeaderFlag kFixedColorProduct = kColourReproductionModes;  // the colour product is always LART
 inline constexpr ModelHeaderFlag kEmailNotification{214, 18};  // e-mail notification offered
 inline constexpr ModelHeaderFlag kScreenMode{214, 20};         // the screen mode is a setting
 inline constexpr ModelHeaderFlag kSuspendMode{214, 24};         // the suspend mode is a setting
@@ -62,7 +65,8 @@ inline constexpr ModelHeaderFlag kMediaTypeSelection{190, 3};   // media types a
 inline constexpr ModelHeaderFlag kManualDuplexModel{198, 9};    // duplex is turned by hand
 inline constexpr ModelHeaderFlag kPublishingAnyPdl{198, 11};    // publishing on every PDL class
 inline constexpr ModelHeaderFlag kNoMediaTypeLists{198, 14};    // the source lists offer no media types
-inline constexpr ModelHeaderFlag kAutoMediaCode290{210, 27};    // automatic media selection is media code 290
+inline constexpr ModelHeaderFlag kUnspecifiedMediaType{210, 27};  // a media type named unspecified exists
+inline constexpr ModelHeaderFlag kAutoMediaCode290 = kUnspecifiedMediaType;  // automatic media selection is media code 290
 inline constexpr ModelHeaderFlag kPublishingLockable{214, 15};  // pdMain's full-bleed bit 0 locks publishing
 inline constexpr ModelHeaderFlag kIndexTabPrinting{214, 19};    // index-tab printing
 // The toner-saving flags: several LeanPrint levels (202 bit 22); their
@@ -98,10 +102,12 @@ inline constexpr ModelHeaderFlag kPrologEpilogModules{214, 8};  // "CPrologEpilo
 inline constexpr ModelHeaderFlag kQuietModeRow{214, 23};        // the quiet-mode option is offered
 inline constexpr ModelHeaderFlag kEmfSpoolingRow{206, 24};      // the EMF-spooling option is offered
 inline constexpr ModelHeaderFlag kNoQuillcode{206, 31};         // no Quillcode module; type 1 monitors need a local port
-inline constexpr ModelHeaderFlag kColorTunerOverprint{214, 21};  // overprinted jobs of PDL class 3 keep the colour tuner off
+inline constexpr ModelHeaderFlag kOverprint{214, 21};             // overprinting offered ("Overprint")
+inline constexpr ModelHeaderFlag kColorTunerOverprint = kOverprint;  // overprinted jobs of PDL class 3 keep the colour tuner off
 // The administrator dialog's lock page and colour rules.
 inline constexpr ModelHeaderFlag kDuplexUnit{190, 8};             // a duplex unit (the duplex lock)
-inline constexpr ModelHeaderFlag kJobTabLockWithMemory{190, 7};   // the Job-tab lock with memory storage (198 bit 25)
+inline constexpr ModelHeaderFlag kRamDisk{190, 7};                // a RAM disk ("RAM_Disk")
+inline constexpr ModelHeaderFlag kJobTabLockWithMemory = kRamDisk;  // the Job-tab lock with memory storage (198 bit 25)
 inline constexpr ModelHeaderFlag kColourDetailBit4{198, 13};      // colour classes 2, 4, 6 keep detail bit 4 in colour
 inline constexpr ModelHeaderFlag kFrontPanelMessage{190, 25};     // the front-panel message is offered
 // The Imaging page's options: gloss (210 bit 14 none), check box 1713
@@ -162,6 +168,36 @@ inline constexpr ModelHeaderFlag kCresOutput{206, 3};            // the job end 
 inline constexpr ModelHeaderFlag kUnicodeTitle{206, 11};         // the job title is sent converted for a Unicode model
 inline constexpr ModelHeaderFlag kNoJobBlocks{198, 4};           // no job-processing blocks (accounting, job storage, spool and print, ...)
 inline constexpr ModelHeaderFlag kBarcodeAdjustment{214, 17};    // barcode width adjustment offered
+// More flags of the model file, by the name of their element.
+inline constexpr ModelHeaderFlag kXlFontDownloadClass{190, 5};  // "XL_Font_Download_Class"
+inline constexpr ModelHeaderFlag kColorCorrect{194, 13};         // "ColorCorrect"
+inline constexpr ModelHeaderFlag kColorAdjust{194, 14};          // "ColorAdjust"
+inline constexpr ModelHeaderFlag kRotateCollate{198, 18};        // device storage sorts collated copies ("Rotate_Collate_f_or_w")
+inline constexpr ModelHeaderFlag kLimitRc{202, 3};               // rotated collation for two papers only ("LimitRC")
+inline constexpr ModelHeaderFlag kStandardDuplexUnit{202, 21};   // the duplex unit is standard ("Duplex_Unit")
+inline constexpr ModelHeaderFlag kUncheckCollate{206, 2};        // "UncheckCollate"
+inline constexpr ModelHeaderFlag kTwoByteWp{206, 5};             // "Support2byteWP"
+inline constexpr ModelHeaderFlag kOutputManagement{206, 6};      // "SupportOutputManagement"
+inline constexpr ModelHeaderFlag kRc4Security{206, 9};           // "RC4_Security"
+inline constexpr ModelHeaderFlag kUncheckAppIgnore{206, 16};     // "UncheckAppIgnore"
+inline constexpr ModelHeaderFlag kCustomFrontMessage{206, 19};   // "CUST_FRN_MSG"
+inline constexpr ModelHeaderFlag kDriverPriorityMode{206, 20};   // "Driver_Priority_Mode"
+inline constexpr ModelHeaderFlag kJpegCompression{206, 26};      // "JPEGCompSupport"
+inline constexpr ModelHeaderFlag kThreeDColourType{206, 27};     // "Color_Type_ThreeD"
+inline constexpr ModelHeaderFlag kJobLog{206, 29};               // "SupportJobLog"
+inline constexpr ModelHeaderFlag kHbpsModel{206, 31};            // "HBPSModel"
+inline constexpr ModelHeaderFlag kSkipBlankPage{210, 9};         // "SkipBlankPage"
+inline constexpr ModelHeaderFlag kCieOptimization{210, 11};      // "Cie_Optimization"
+inline constexpr ModelHeaderFlag kSpoolAndPrint{210, 12};        // "Spool_and_Print"
+inline constexpr ModelHeaderFlag kTpdlNewVmb{190, 22};           // "TPDLNewVMB"
+inline constexpr ModelHeaderFlag kTpdlNewVmbCopy{210, 13};       // "TPDLNewVMB" again
+inline constexpr ModelHeaderFlag kNupCount{210, 24};             // "SupportNUPCount"
+inline constexpr ModelHeaderFlag kNoReadyMessage{210, 28};       // "DisableRDYMSG"
+inline constexpr ModelHeaderFlag kImageCompression{214, 4};      // "SupportImageCompMode"
+inline constexpr ModelHeaderFlag kEnvelopeMode{214, 22};         // "Envelope_Mode"
+inline constexpr ModelHeaderFlag kPrintCompletedStm{214, 16};    // "Print_Completed_STM"
+inline constexpr ModelHeaderFlag kJobStorageAlphaNumeric{214, 31};  // "Job_Storage_AlphaNumeric"
+inline constexpr ModelHeaderFlag kMoirePrevention{218, 0};       // "Moire_Prevention"
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
@@ -204,52 +240,52 @@ class ModelHeader {
   // Words of the header.
   // +268: the default text contrast of security watermarks (1 to 9; any
   // other value: none).
-  WORD DefaultTextContrast() const { return ReadMDField<WORD>(m_pHeader, 268); }
+  WORD DefaultTextContrast() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkTextContrast)); }
   // Security package values: +264, +284, +286 the device text-contrast
   // values of black, cyan and the second colour (0: none); +276 the
   // ID-tracking verification threshold (0: none); bits 26-29 of +194 the
   // colour class of security watermarks; the top byte of +202 the colour
   // model byte.
   // +48, +50: the model's horizontal and vertical units of media sizes.
-  WORD MediaUnitX() const { return ReadMDField<WORD>(m_pHeader, 48); }
-  WORD MediaUnitY() const { return ReadMDField<WORD>(m_pHeader, 50); }
+  WORD MediaUnitX() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wRefResolution)); }
+  WORD MediaUnitY() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wRefResolution) + 2); }
   // +26: the default paper source (index into the source table).
-  WORD DefaultPaperSource() const { return ReadMDField<WORD>(m_pHeader, 26); }
+  WORD DefaultPaperSource() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, sDefMediaSource)); }
   // +178: the PCL XL version word (11 with PDL class 0: no media types on
   // the Publishing tab's lists).
-  WORD PclXlVersion() const { return ReadMDField<WORD>(m_pHeader, 178); }
-  WORD SecurityContrastBlack() const { return ReadMDField<WORD>(m_pHeader, 264); }
-  WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, 284); }
-  WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, 286); }
-  WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, 276); }
-  DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 26) & 0xF; }
-  DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, 202) >> 24; }
+  WORD PclXlVersion() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wPclXlVersion)); }
+  WORD SecurityContrastBlack() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkBaseDensity)); }
+  WORD SecurityContrastCyan() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkBaseDensityCyan)); }
+  WORD SecurityContrastSecond() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wSwmkBaseDensityMagenta)); }
+  WORD IDTrackingThreshold() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wIdTrkThreshold)); }
+  DWORD SecurityColorClass() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 26) & 0xF; }
+  DWORD ColorModelByte() const { return ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 12) >> 24; }
   // Bits 5-8 of +194: the device class; +250: the model number.
-  DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, 194) >> 5) & 0xF; }
-  WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, 250); }
+  DWORD DeviceClassNibble() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 5) & 0xF; }
+  WORD ModelNumber() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wDeviceView)); }
   // The low five bits of the word at +194: the OEM number of an OEM model
   // (the universal model files and the About picture are chosen by it).
-  WORD OemNumber() const { return ReadMDField<WORD>(m_pHeader, 194) & 0x1F; }
+  WORD OemNumber() const { return ReadMDField<WORD>(m_pHeader, MDH_WORD_190 + 4) & 0x1F; }
   // +178: the device class of the PCL XL stream header.
-  WORD DeviceClass() const { return ReadMDField<WORD>(m_pHeader, 178); }
+  WORD DeviceClass() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wPclXlVersion)); }
   // Bits 7-14 of +202: the job-control variant.
-  DWORD JobControlVariant() const { return (ReadMDField<DWORD>(m_pHeader, 202) >> 7) & 0xFF; }
+  DWORD JobControlVariant() const { return (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 12) >> 7) & 0xFF; }
   // Series code B: the model number when kSeriesFromModelNumber, else bits
   // 9-12 of +194.
   DWORD SeriesCodeB() const {
-    return Has(model_header::kSeriesFromModelNumber) ? ModelNumber() : (ReadMDField<DWORD>(m_pHeader, 194) >> 9) & 0xF;
+    return Has(model_header::kSeriesFromModelNumber) ? ModelNumber() : (ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 4) >> 9) & 0xF;
   }
   // The login-ID form: +298 non-zero selects the extended ID; else +258
   // (0 the short ID, 1 the long one).
-  WORD LoginIdExtended() const { return ReadMDField<WORD>(m_pHeader, 298); }
-  WORD LoginIdForm() const { return ReadMDField<WORD>(m_pHeader, 258); }
+  WORD LoginIdExtended() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMultiDomainCount)); }
+  WORD LoginIdForm() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wExtUserLogin)); }
   // +312: the longest login name of the extended ID (0: none).
-  WORD LoginIdMaxLength() const { return ReadMDField<WORD>(m_pHeader, 312); }
+  WORD LoginIdMaxLength() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wJpUserLogin)); }
   bool ShowsIDTrackingVerification() const { return Has(model_header::kShowsIDTrackingResult); }
   // +248: the largest number of management codes a list holds (0: 100).
-  WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, 248); }
+  WORD ManageListMax() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wJobAccountLimit)); }
   // +296: the number of lean-print levels (0: no lean print).
-  WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, 296); }
+  WORD LeanPrintLevels() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wLeanPrintLevels)); }
   // The resolution record of each resolution kind (+40 1200 dpi, +42 600
   // dpi fine, +44 600 dpi, +46 300 dpi; kind 0 to 3) and the resolution
   // records that stand for the print qualities high, medium, low and draft
@@ -264,6 +300,22 @@ class ModelHeader {
                ? ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wQualityRes) + 2 * static_cast<DWORD>(nLevel))
                : WORD{0};
   }
+  // +282: the status-monitor kind; +304: its time-out.
+  WORD StatusMonitorKind() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStatusMonitor)); }
+  WORD StatusMonitorTimeOut() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wStmTimeOut)); }
+  // +288: the job-name size.
+  WORD JobNameSize() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wJobNameSize)); }
+  // +280: the position of the default trapping option.
+  WORD DefaultTrapping() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wDefaultTrapping)); }
+  // +278: the colour of the 3-D device view (0: by the flag words).
+  WORD ThreeDColour() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wThreeDColor)); }
+  // +318: the energy-star version 3 word.
+  WORD EnergyStarV3() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wEnergyStarV3)); }
+  // +270, +272: the rotatable-paper masks (the RC size range bounds).
+  WORD RcSizeLower() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wRcSizeLower)); }
+  WORD RcSizeUpper() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wRcSizeUpper)); }
+  // Bits 0-1 of +206: the model generation.
+  DWORD ModelGeneration() const { return ReadMDField<DWORD>(m_pHeader, MDH_WORD_190 + 16) & 3u; }
   // +292: the number of the model's custom colour tables (0: none).
   WORD CustomColorTables() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wCustomColorTables)); }
   // +308: the resolution group of the model.
@@ -275,7 +327,7 @@ class ModelHeader {
   DWORD ImagingModelClass() const { return SecurityColorClass(); }
   // +302 non-zero: the staple count is a setting of its own (the main
   // block's staple count field), not bits 10-15 of the staple word.
-  bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, 302) != 0; }
+  bool HasOwnStapleCount() const { return ReadMDField<WORD>(m_pHeader, offsetof(MDModelHeaderRecord, wMaxStapleCount)) != 0; }
   // The model family (series code B).
   DWORD ModelFamily() const { return SeriesCodeB(); }
   // +184: the model class of the finishing rules (3, 4 and 5 the extended

@@ -85,7 +85,7 @@ struct ModelHeaderWords {
   // modules' adaptive raster compression).
   DWORD ModelGeneration() const { return h206 & 3u; }
   // Bit 26 of the word at 210: the newer colour-adjustment engine.
-  bool HasNewColourEngine() const { return (h210 & (1u << 26)) != 0; }
+  bool HasNewColourEngine() const { return Has(model_header::kHuesKeepSign); }
   // The colour UI type: bits 26-29 of the word at 194 (the bits of the
   // command-language level), which colour choices a model offers.
   DWORD ColourUiType() const { return CommandLanguageLevel(); }
@@ -104,6 +104,18 @@ struct ModelHeaderWords {
   WORD ResolutionConversion() const { return w308; }
   WORD TrayAToMailbox() const { return w310; }
   DWORD ColorModelByte() const { return h202 >> 24; }
+  // Words by the name of their element: +176 the largest copy count, +226
+  // the most sheets of a booklet, +228 the print speed, +252 the custom
+  // device option (the default installed-options mask; 0: none), +254 the
+  // default RAM-disk size, +278 the colour of the 3-D device view, +292 the
+  // number of custom colour-reproduction tables.
+  WORD MaxCopies() const { return w176; }
+  WORD MaxBookletSheets() const { return w226; }
+  WORD PrintSpeed() const { return w228; }
+  WORD CustomDeviceOption() const { return w252; }
+  WORD RamDefaultSize() const { return w254; }
+  WORD ThreeDColour() const { return w278; }
+  WORD CustomColorTables() const { return w292; }
   // The group number (model family).
-  DWORD Family() const { return (h198 & (1u << 30)) ? w250 : ((h194 >> 9) & 0xFu); }
+  DWORD Family() const { return Has(model_header::kSeriesFromModelNumber) ? w250 : ((h194 >> 9) & 0xFu); }
 };

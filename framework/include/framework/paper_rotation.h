@@ -3,6 +3,7 @@
 // of the model for the settings object and the property-sheet tabs.
 #pragma once
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "platform/types.h"
 
@@ -13,9 +14,10 @@
 inline bool IsRotatableMediaSize(const ModelDataRecord* pHeader, const ModelDataRecord* pSize, DWORD dwIndex) {
   if (!pHeader || !pSize) return false;
   const WORD wId = ReadMDField<WORD>(pSize, 12);
-  if (ReadMDField<DWORD>(pHeader, 202) & (1u << 3)) return wId == 380 || wId == 385;
-  const WORD wLow = ReadMDField<WORD>(pHeader, 270);
-  const WORD wHigh = ReadMDField<WORD>(pHeader, 272);
+  const ModelHeader header(pHeader);
+  if (header.Has(model_header::kLimitRc)) return wId == 380 || wId == 385;
+  const WORD wLow = header.RcSizeLower();
+  const WORD wHigh = header.RcSizeUpper();
   if (wLow || wHigh) {
     if (dwIndex < 16) return ((wLow >> dwIndex) & 1u) != 0;
     if (dwIndex < 32) return ((wHigh >> (dwIndex - 16)) & 1u) != 0;

@@ -126,6 +126,9 @@ class CApiPrintJob {
   /* 38 */ virtual bool GetDeleteRegistryData2(LPCWSTR pszSubKey, LPCWSTR pszValueName, LPVOID pData,
                                                LPDWORD pcbData) = 0;
   /* 39 */ virtual void DevModeChanged() = 0;
+  // Writes the pass-through data and font downloads queued before the
+  // document started: 0 when all of it went out, else the cause of the
+  // first write that did not (nothing more is written after it).
   /* 40 */ virtual DWORD SendQueuedPassThrough() = 0;
   /* 41 */ virtual void CreateEncodeTempFile() = 0;
   /* 42 */ virtual INT SendEncodedFile() = 0;

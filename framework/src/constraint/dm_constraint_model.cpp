@@ -137,7 +137,7 @@ bool CDMConstraint::IsUserBoxSupported() {
 bool CDMConstraint::IsVirtualMailBoxAvailable() {
   const Env e(m_pPrinterData);
   if (!IsVirtualMailBoxSupported() || MemoryStorage(e)) return false;
-  if (!Bit(e.w.h190, 22) && e.Pdl() == 3) return false;
+  if (!e.w.Has(mh::kTpdlNewVmb) && e.Pdl() == 3) return false;
   if (!e.S(1) && (DiskModel(e) || Bit(e.w.h190, 4))) return false;
   DWORD dwCount = 0, cb = sizeof(dwCount);
   if (!m_pPrinterData->GetPrinterRegData("JtVMBCount", &dwCount, &cb) || cb == 0) return false;

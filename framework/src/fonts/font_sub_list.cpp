@@ -184,7 +184,7 @@ bool CFontSubList::UsesBitFontSet() {
   const ModelDataRecord* pFonts = m_pPrinterData->GetMDRecord(MD_SECTION_DRIVER_FONT, 0);
   if (!pFonts) return false;
   const ModelHeaderWords header(m_pPrinterData->GetModelHeader());
-  const bool bTwoFiles = (header.h194 & kModelHeaderTwoDevFontFiles) != 0;
+  const bool bTwoFiles = header.Has(model_header::kTwoDriverFontFiles);
   // The file name as the device-font tables choose it, without the rules of
   // the PDL class.
   const std::u16string name = ChooseDeviceFontFile(pFonts, bTwoFiles, UsePrimaryFontFile(), 0, false);

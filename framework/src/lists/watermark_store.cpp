@@ -552,7 +552,7 @@ bool CWMarkLinkFromToReg::IsColourOutput() {
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   const DWORD dwOptions = pSetup ? pSetup->dwOptionFlags : 0;
   const DWORD dwAdmin = pSetup ? pSetup->sAdminFlags.dwFlags : 0;
-  if ((header.h198 & (1u << 22)) && (dwOptions & (1u << 10))) return false;
+  if (header.Has(model_header::kColourLockOption) && (dwOptions & (1u << 10))) return false;
   if ((dwAdmin & (1u << 7)) && MainField<BYTE>(m_pMain, 1000) == 0) return false;
   const WORD wMode = MainField<WORD>(m_pMain, 408) & 7u;
   if (wMode == 2) return false;

@@ -157,12 +157,12 @@ DEVMODEW* CPrinterData::BuildDefaultDevMode() {
     return nullptr;
   }
 
-  const bool bNoResolution = (model.h198 & (1u << 21)) != 0;
+  const bool bNoResolution = model.Has(model_header::kQualityCodes);
   DWORD dwFields = kDefaultFields;
   if (!bNoResolution) dwFields |= DM_YRESOLUTION;
   pDm->dmPrintQuality = bNoResolution ? kResolutionHigh : ReadMDField<SHORT>(pResolution, kResolutionX);
   pDm->dmYResolution = bNoResolution ? 0 : ReadMDField<SHORT>(pResolution, kResolutionY);
-  if (model.h190 & (1u << 3)) dwFields |= DM_MEDIATYPE;
+  if (model.Has(model_header::kMediaTypeSelection)) dwFields |= DM_MEDIATYPE;
 
   const std::string application = ToObjectCodePage(m_szProcessPath);
   DebugPrint("Application - %s\n", application.c_str());
@@ -201,7 +201,7 @@ DEVMODEW* CPrinterData::BuildDefaultDevMode() {
     const ModelDataRecord* pMediaType =
         GetMDRecord(MD_SECTION_MEDIA_TYPE, ReadMDField<WORD>(pHeader, kHeaderMediaTypeIndex));
     pDm->dmMediaType = ReadMDField<WORD>(pMediaType, kMediaTypeId);
-  } else if ((model.h210 & (1u << 27)) && pSetup && HasPdl(bPdl, {0, 1, 2, 3, 4, 7, 11, 13})) {
+  } else if (model.Has(model_header::kUnspecifiedMediaType) && pSetup && HasPdl(bPdl, {0, 1, 2, 3, 4, 7, 11, 13})) {
     pDm->dmMediaType = kMediaTypePlain;
   } else {
     pDm->dmMediaType = kMediaTypeDefault;
@@ -212,7 +212,7 @@ DEVMODEW* CPrinterData::BuildDefaultDevMode() {
 
   // Models of group 3 with fixed custom dimensions.
   const ModelFacts refreshed(GetModelHeader());
-  if ((refreshed.h190 & (1u << 27)) && (refreshed.h194 & 0x1Fu) == 3) {
+  if (refreshed.Has(model_header::kOemModel) && refreshed.ModelCode() == 3) {
     const bool bLetter = IsLetterLanguage(GetLanguageId());
     pDm->dmPaperLength = bLetter ? 2794 : 2970;
     pDm->dmPaperWidth = bLetter ? 2159 : 2100;

@@ -79,9 +79,6 @@ constexpr WORD kColorModeMono = 2;
 constexpr WORD kDuplexModeMask = 0x3FFF;
 constexpr WORD kOutputBinIdBase = 1000;
 
-// Model header (word at +190).
-constexpr DWORD kHeaderDuplexOption = 1u << 8;
-constexpr DWORD kHeaderDuplexStandard = 1u << 16;
 constexpr DWORD kSetupDuplexInstalled = 1u << 0;  // word at +8
 
 // Output bins (section 6) and entry codes (section 8).
@@ -482,8 +479,8 @@ DEVMODEW* CPrinterData::GetDefaultSettingFromRegW() {
       const bool bPolicyLock = (FieldOr<DWORD>(pMain, kMainPolicyFlags) & kPolicyForceDuplex) != 0;
       const bool bFree = (!bSetupLock && !bPolicyLock) || (FieldOr<WORD>(pMain, kMainDuplexFlags) & 1u);
       if (bFree) {
-        const bool bOn = (model.h190 & kHeaderDuplexStandard) ||
-                         ((model.h190 & kHeaderDuplexOption) && (pSetup->dwOptionFlags & kSetupDuplexInstalled));
+        const bool bOn = model.Has(model_header::kDuplexStandard) ||
+                         (model.Has(model_header::kDuplexUnit) && (pSetup->dwOptionFlags & kSetupDuplexInstalled));
         if (bOn) {
           UpdateWord(pMain, kMainDuplexFlags, kDuplexOnAndAvailable, 0);
           const WORD wDuplex = FieldOr<WORD>(pMain, kMainDuplexMode);

@@ -42,6 +42,7 @@
 #include "platform/msgbox.h"
 #include "platform/registry.h"
 #include "platform/strings.h"
+#include "framework/model_header.h"
 
 namespace {
 
@@ -137,8 +138,8 @@ void ShowLoginCacheMessage(CPrinterData& pd, UINT uMessageId) {
   WCHAR szText[kMessageChars] = {};
   WCHAR szCaption[kMessageChars] = {};
   const ModelDataRecord* pHeader = pd.GetModelHeader();
-  const bool bOemCaption =
-      (ReadMDField<DWORD>(pHeader, 190) & (1u << 27)) && (ReadMDField<DWORD>(pHeader, 194) & 0x1Fu) == 0;
+  const ModelHeader header(pHeader);
+  const bool bOemCaption = header.Has(model_header::kOemModel) && header.OemNumber() == 0;
   pd.GetString(uMessageId, szText, kMessageChars, nullptr, 0);
   pd.GetString(bOemCaption ? kCaptionOem : kCaptionDefault, szCaption, kMessageChars, nullptr, 0);
   UINT uStyle = MB_ICONEXCLAMATION | MB_TASKMODAL | MB_SETFOREGROUND;
@@ -256,9 +257,9 @@ void CPrinterData::SaveQPVCachedInfoToRegistry(CApiPolicyMgr* pPolicy, BYTE bLog
   // not fit is not kept: a snapshot with cut texts could never be used.
   std::u16string password = PolicyItemText(pPolicy, kPolicyTextPassword, kSecretWidth);
   std::string passwordText = ToObjectCodePage(password);
-  const DWORD dwClass = (ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xFu;
-  const DWORD dwFamily = (ReadMDField<DWORD>(pHeader, 198) & (1u << 30)) ? ReadMDField<WORD>(pHeader, 250)
-                                                                          : (ReadMDField<DWORD>(pHeader, 194) >> 9) & 0xFu;
+  const ModelHeader header(pHeader);
+  const DWORD dwClass = header.DeviceClassNibble();
+  const DWORD dwFamily = header.ModelFamily();
   const DWORD dwCredentialItem = (dwClass == 2 && (dwFamily == 18 || dwFamily == 21)) ? kPolicyTextPassword
                                  : bMode ? kPolicyTextCredentialExt
                                          : kPolicyTextCredential;

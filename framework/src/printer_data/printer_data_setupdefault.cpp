@@ -42,6 +42,7 @@ constexpr DWORD kMemoryIdOffset = 14;
 constexpr DWORD kStorageFlags = Bit(1) | Bit(2) | Bit(21);
 
 using HeaderWords = ModelHeaderWords;
+namespace mh = model_header;
 
 void SetBit(DWORD* pWord, int n, bool bOn) {
   if (bOn)
@@ -86,25 +87,26 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
 
     // Device and output flags.
     DWORD f8 = 0;
-    if (h.h202 & Bit(5)) {
+    if (h.Has(mh::kFirstOptionStandardWhenInstalled)) {
       f8 |= Bit(6) | Bit(0) | Bit(1);
     } else {
-      SetBit(&f8, 0, (h.h190 & Bit(16)) != 0);
+      SetBit(&f8, 0, h.Has(mh::kDuplexStandard));
       if (h.w246 == 1) {
         f8 |= Bit(2);
       } else if (h.w246 == 2) {
         f8 |= Bit(1);
-      } else if (h.h190 & Bit(7)) {
-        pSetup->dwRamDiskSize = h.w254 ? h.w254 : 12;
+      } else if (h.Has(mh::kRamDisk)) {
+        pSetup->dwRamDiskSize = h.RamDefaultSize() ? h.RamDefaultSize() : 12;
       }
     }
-    SetBit(&f8, 17, IsWinVistaOrLater() && (h.h210 & Bit(20)));
+    SetBit(&f8, 17, IsWinVistaOrLater() && h.Has(mh::kAutoConfigTool));
     f8 |= Bit(4);
-    SetBit(&f8, 5, (h.h190 & Bit(9)) != 0);
+    SetBit(&f8, 5, h.Has(mh::kJobRetentionStorage));
     f8 |= Bit(11);
-    SetBit(&f8, 12, !(h.h206 & Bit(16)));
-    SetBit(&f8, 18, (h.h210 & Bit(9)) != 0);
-    pSetup->wFinisherType = (h.h202 & (Bit(5) | Bit(4))) ? 0 : 1;
+    SetBit(&f8, 12, !h.Has(mh::kUncheckAppIgnore));
+    SetBit(&f8, 18, h.Has(mh::kSkipBlankPage));
+    pSetup->wFinisherType =
+        (h.Has(mh::kFirstOptionStandardWhenInstalled) || h.Has(mh::kInstalledOptionsStandard)) ? 0 : 1;
 
     // The second flag word and the fixed administrator fields.
     pSetup->dwUserLangID = 9;
@@ -126,22 +128,22 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
 
     // Installed device options: a start value plus one amount (added, not
     // OR-ed), or the model's own default mask.
-    DWORD mask = (h.h194 & Bit(16)) ? 1 : 0;
-    if (h.h202 & Bit(5))
+    DWORD mask = h.Has(mh::kFirstOptionStandard) ? 1 : 0;
+    if (h.Has(mh::kFirstOptionStandardWhenInstalled))
       mask += 1;
-    else if (h.h202 & Bit(4))
+    else if (h.Has(mh::kInstalledOptionsStandard))
       mask += 874;
     else if (h.w246 == 1)
       mask += 32;
     else if (h.w246 == 2)
       mask += 64;
-    if (h.w252 != 0) {
-      const bool bExceptionModel = h.DeviceClass() == 2 && h.w250 == 19 && h.w228 == 20;
+    if (h.CustomDeviceOption() != 0) {
+      const bool bExceptionModel = h.DeviceClass() == 2 && h.ModelNumber() == 19 && h.PrintSpeed() == 20;
       if (bExceptionModel) {
-        if (LOBYTE(GetLanguageId()) != kLanguageByteChinese) mask = h.w252;
+        if (LOBYTE(GetLanguageId()) != kLanguageByteChinese) mask = h.CustomDeviceOption();
       } else {
-        mask = h.w252;
-        SetBit(&f8, 0, (h.h202 & Bit(21)) != 0);
+        mask = h.CustomDeviceOption();
+        SetBit(&f8, 0, h.Has(mh::kStandardDuplexUnit));
       }
     }
     pSetup->dwInstalledOptions = mask;
@@ -156,7 +158,7 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
           break;
         case kOptionStorage1c:
           SetBit(&f8, 1, bInstalled);
-          if ((h.h214 & Bit(26)) && bInstalled) {
+          if (h.Has(mh::kHardDiskBySize) && bInstalled) {
             f8 &= ~Bit(1);
             f8 |= Bit(21);
           }
@@ -176,7 +178,8 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
 
     const ModelDataRecord* pMemory = GetMDRecord(MD_SECTION_MEMORY, 0);
     pSetup->dwInstalledMemory = pMemory ? ReadMDField<WORD>(pMemory, kMemoryIdOffset) : 0;
-    if ((h.h198 & Bit(3)) || ((h.h198 >> 5) & 3u) == 2) pSetup->dwRasterFlags |= Bit(0);
+    if (h.Has(mh::kGdiModeForcedPcl5e) || (h.Has(mh::kGdiModeDefaultPcl5eHigh) && !h.Has(mh::kGdiModeDefaultPcl5eLow)))
+      pSetup->dwRasterFlags |= Bit(0);
 
     // The default PDL: the record number goes to +192, the PDL id to +193.
     const DWORD dwPdl = GetDefaultPDL(&pSetup->bPdlModuleNo);
@@ -188,7 +191,7 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
     pSetup->bRenderModuleNo = 1;
     pSetup->dwPdlOptionFlags |= Bit(0);
     pSetup->dwPdlFeatures = (pSetup->dwRasterFlags & Bit(0)) ? 0x200005FCu : 0x240007FFu;
-    pSetup->wPclXlOptions = static_cast<WORD>(Bit(2) | ((h.h198 & Bit(3)) ? Bit(8) : 0));
+    pSetup->wPclXlOptions = static_cast<WORD>(Bit(2) | (h.Has(mh::kGdiModeForcedPcl5e) ? Bit(8) : 0));
     pSetup->wPdlOptions216 = static_cast<WORD>(Bit(2));
     pSetup->wPdlOptions224 = static_cast<WORD>(Bit(2));
     pSetup->wTpdlOptions = static_cast<WORD>(Bit(2));
@@ -236,7 +239,7 @@ void CPrinterData::UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD v) {
   pSetup->wSetupLangID = GetLanguageId();
   if (v <= 269) {
     f8 &= ~Bit(13);
-    SetBit(&f8, 12, !(h.h206 & Bit(16)));
+    SetBit(&f8, 12, !h.Has(mh::kUncheckAppIgnore));
   }
   if (v <= 270) {
     SetBit16(&pSetup->wTpdlOptions, 1, false);
@@ -245,7 +248,7 @@ void CPrinterData::UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD v) {
   }
   if (v >= 272) f8 &= ~Bit(14);
   if (v < 278) pSetup->wPdfFlags = static_cast<WORD>(pSetup->wPdfFlags | Bit(0) | Bit(2));
-  if (v < 279) SetBit(&f8, 17, IsWinVistaOrLater() && (h.h210 & Bit(20)));
+  if (v < 279) SetBit(&f8, 17, IsWinVistaOrLater() && h.Has(mh::kAutoConfigTool));
   if (v < 281) {
     f16 &= ~(Bit(8) | Bit(9) | Bit(10));
     DWORD dwTab = 0;
@@ -258,7 +261,7 @@ void CPrinterData::UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD v) {
   }
   if (v < 285) f16 |= Bit(21);
   if (v < 276) f16 |= Bit(5) | Bit(6);
-  if (v < 285) SetBit(&f8, 18, (h.h210 & Bit(9)) != 0);
+  if (v < 285) SetBit(&f8, 18, h.Has(mh::kSkipBlankPage));
   if (v < 290) {
     // The print-management settings start again: no server, no port, no
     // user and no password.
@@ -282,7 +285,7 @@ void CPrinterData::UpgradeSetupDefaults(PRINTER_SETUP* pSetup, DWORD v) {
     pSetup->dwXpsSaveOptions = (pSetup->dwXpsSaveOptions & 0xFFFF0000u) | 0x100u;
     std::memset(pSetup->wszXpsFolder, 0, sizeof(pSetup->wszXpsFolder));
   }
-  if ((h.h190 & Bit(27)) && (h.h194 & 0x1Fu) == 1 && pSetup->dwVersion > 295) {
+  if (h.Has(mh::kOemModel) && h.ModelCode() == 1 && pSetup->dwVersion > 295) {
     pSetup->bInstallVqpm = 0;
     pSetup->bVqpm = 0;
   }

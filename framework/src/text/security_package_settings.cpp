@@ -24,13 +24,13 @@
 #include "platform/registry.h"
 #include "platform/strings.h"
 #include "platform/version.h"
+#include "framework/model_header.h"
 
 namespace {
 
 constexpr WORD kNameId = 8018;
 constexpr WORD kIDTrackingNameId = 8218;
 constexpr WORD kColourNameId = 1870;
-constexpr DWORD kOverprintFixedBit = 1u << 2;
 constexpr ULONG kIfTableFirstBuffer = 864;
 constexpr ULONG kAdaptersFirstBuffer = 704;
 constexpr ULONG kAdaptersAddressBuffer = 11264;
@@ -198,7 +198,7 @@ CSPKGSettings& CSPKGSettings::operator=(const CSPKGSettings& other) {
 bool CSPKGSettings::IsOverprintFixed() {
   if (!m_pPrinterData) return false;
   const ModelDataRecord* pHeader = m_pPrinterData->GetMDRecord(MD_SECTION_HEADER, 0);
-  return (ReadMDField<DWORD>(pHeader, 214) & kOverprintFixedBit) != 0;
+  return ModelHeader(pHeader).Has(model_header::kOverprintMandatory);
 }
 
 void CSPKGSettings::SetProperty(INT nProperty, const void* pSource) {

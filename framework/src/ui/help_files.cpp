@@ -62,7 +62,7 @@ std::u16string ChooseContextHelpPath(const std::u16string& folder, BYTE bLanguag
 }
 
 bool UsesSecondHelpSeries(const ModelDataRecord* pModelHeader) {
-  return pModelHeader && (ModelHeaderWords(pModelHeader).h190 & (1u << 27)) != 0;
+  return pModelHeader && ModelHeaderWords(pModelHeader).Has(model_header::kSecondHelpSeries);
 }
 
 std::u16string CompiledHelpFile(BYTE bLanguage, bool bSecondSeries) {

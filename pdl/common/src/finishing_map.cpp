@@ -419,7 +419,7 @@ bool CPDLInit::IsRotateCollateSize(CApiPrintJob* pJob) {
   const bool bInRange = static_cast<INT>(i) < s.pd->GetMDRecordCount(kSectionMediaSize);
   if (!bInRange) return false;
   const WORD wPaper = s.PaperIdAt(i);
-  if (Bit(s.h.h202, 3)) return wPaper == 1 || wPaper == 9;
+  if (s.h.Has(mh::kLimitRc)) return wPaper == 1 || wPaper == 9;
   const WORD wLower = ReadMDField<WORD>(s.header, kHeaderRcSizeLower);
   const WORD wUpper = ReadMDField<WORD>(s.header, kHeaderRcSizeUpper);
   if (wLower || wUpper) {
@@ -590,7 +590,7 @@ WORD CPDLInit::GetSpecialSheetSource(CApiPrintJob* pJob, bool bInsert) {
     if (bInsert) dwSource = m.Insert.wSource >> 1;
     bByMediaType = Bit(m.Interleave.dwFlags, 0) && Bit(m.Interleave.wMediaType, 0);
   }
-  if (Bit(s.h.h206, 20)) {
+  if (s.h.Has(mh::kDriverPriorityMode)) {
     if (dwSource == 0 || bByMediaType) dwSource = 7;
   } else if (bByMediaType) {
     dwSource = 0;
@@ -610,11 +610,11 @@ WORD CPDLInit::GetDeviceCopies(CApiPrintJob* pJob) {
   const bool HD = Bit(dwOptions, 1), RD = Bit(dwOptions, 2), XS = Bit(dwOptions, 21);
   const bool JS = s.main && Bit(s.main->dwJobRetention, 20);
   const bool JP = s.main && Bit(s.main->JobStorage.dwAltMode, 30);
-  const bool RCF = Bit(s.h.h198, 18);
+  const bool RCF = s.h.Has(mh::kRotateCollate);
 
   WORD wResult = ((RD && C) || (HD && (JP || C)) || (JS && (HD || RD || XS)) || (XS && C) || (RCF && C)) ? 1 : wCopies;
 
-  if (!Bit(s.h.h190, 7)) {
+  if (!s.h.Has(mh::kRamDisk)) {
     const ModelDataRecord* pBin = s.pd->GetCurrentOutputBinRecord();
     const WORD wBin = ReadMDField<WORD>(pBin, kOutputBinId);
     if (pBin && ReadMDField<BYTE>(pBin, kOutputBinSorts) != 0 && (wBin == 18 || wBin == 19 || wBin == 47))

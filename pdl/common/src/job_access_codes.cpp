@@ -104,7 +104,7 @@ bool CPDLInit::GetJobAccessCode(CApiPrintJob* pJob, bool bStore, char* pszOut, b
   std::memset(pszOut, 0, kAccessCodeSize);
   const LineView v(pJob);
   if (!v.Ready()) return true;
-  const bool bLong = (v.words.h214 >> 31) & 1u;
+  const bool bLong = v.words.Has(model_header::kJobStorageAlphaNumeric);
   const bool bAsk = bStore ? (v.pMain->wPrintNotify & 4u) != 0 : (v.pMain->wAskJobId & 1u) != 0;
   std::optional<std::string> code;
   if (bAsk) code = OneShotCode(*this, bStore ? "ZvJobStorageAccessCode" : "ZvPrivatePrintAccessCode", bLong, pJob, v.pData);

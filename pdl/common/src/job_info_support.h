@@ -43,10 +43,10 @@ struct JobView : pdl_detail::JobSettings {
 
 // Model-header bits of the job information.
 inline bool IsUnicodeOutput(const ModelHeaderWords& h) { return h.Has(mh::kUnicodeTitle); }
-inline bool IsCustFrnMsg(const ModelHeaderWords& h) { return (h.h206 >> 19) & 1u; }
+inline bool IsCustFrnMsg(const ModelHeaderWords& h) { return h.Has(mh::kCustomFrontMessage); }
 inline bool HasCustomBox(const ModelHeaderWords& h) { return h.Has(mh::kUserBox); }
-inline bool SupportsJobLog(const ModelHeaderWords& h) { return (h.h206 >> 29) & 1u; }
-inline bool HasUnspecifiedMediaType(const ModelHeaderWords& h) { return (h.h210 >> 27) & 1u; }
+inline bool SupportsJobLog(const ModelHeaderWords& h) { return h.Has(mh::kJobLog); }
+inline bool HasUnspecifiedMediaType(const ModelHeaderWords& h) { return h.Has(mh::kUnspecifiedMediaType); }
 
 // Characters of a byte text: in UTF-8 (a lead byte and its continuation
 // bytes) or in the system ANSI code page (a DBCS pair).

@@ -93,7 +93,7 @@ std::string CopyItem(CPDLInit& base, CApiPrintJob* pJob, const JobView& v) {
   else
     n = v.pMain->wCopies;
   const DWORD opt = v.pSetup->dwOptionFlags;
-  const bool bStorage = Bit(opt, 1) || Bit(opt, 2) || Bit(opt, 21) || Bit(v.words.h198, 18);
+  const bool bStorage = Bit(opt, 1) || Bit(opt, 2) || Bit(opt, 21) || v.words.Has(mh::kRotateCollate);
   const bool bCollate = Bit(opt, 12) ? v.MainFlag(7) : v.DevModeCollate();
   const char* keyword = " COPY ";
   if (bStorage) {
@@ -134,19 +134,20 @@ void CPDLInit::SendPJL_TIMEOUT(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_RDYMSG(CApiPrintJob* pJob) {
   if (!pJob) return;
   const JobView v(pJob);
-  if (v.words.Has(mh::kNoReadyMessageReset) || Bit(v.words.h210, 28) || !Bit(v.pSetup->sAdminFlags.dwFlags, 3)) return;
+  if (v.words.Has(mh::kNoReadyMessageReset) || v.words.Has(mh::kNoReadyMessage) || !Bit(v.pSetup->sAdminFlags.dwFlags, 3))
+    return;
 
   std::string text;
   switch (v.pSetup->wPanelMessageSource) {
     case 1:
       text.assign(v.pSetup->szUserName, strnlen(v.pSetup->szUserName, sizeof v.pSetup->szUserName));
-      if (text.empty() && Bit(v.words.h206, 19)) {
+      if (text.empty() && v.words.Has(mh::kCustomFrontMessage)) {
         char buf[32] = {};
         DWORD cb = sizeof buf - 1;
         if (pJob->GetRegistryData(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon",
                                   "DefaultUserName", buf, &cb))
           text.assign(buf, strnlen(buf, std::min<DWORD>(cb, sizeof buf - 1)));
-      } else if (text.empty() && Bit(v.words.h206, 29)) {
+      } else if (text.empty() && v.words.Has(mh::kJobLog)) {
         char buf[257] = {};
         DWORD cb = sizeof buf - 1;
         if (GetUserNameA(buf, &cb))
@@ -165,7 +166,7 @@ void CPDLInit::SendPJL_RDYMSG(CApiPrintJob* pJob) {
       break;
     }
   }
-  if (!Bit(v.words.h206, 5) && !IsShortUtf8(text)) return;
+  if (!v.words.Has(mh::kTwoByteWp) && !IsShortUtf8(text)) return;
   // The text goes inside a quoted value: one that could leave the quotes or
   // the line writes no line at all.
   // A text ending in an odd run of backslashes would escape the closing quote.

@@ -377,7 +377,7 @@ void CPDLInit::SendPJL_KROTATEDCOLLATION(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_KCOLORPRODUCT(CApiPrintJob* pJob) {
   const LineView v(pJob);
   if (!v.Ready()) return;
-  const bool bNewNames = Bit(v.words.h210, 21);
+  const bool bNewNames = v.words.Has(mh::kColourReproductionModes);
   const char* pszName = nullptr;
   switch (v.pMain->wColorTableId) {
     case 0: pszName = bNewNames ? "PRNSET " : "AUTO1 "; break;

@@ -166,7 +166,7 @@ void CPDLInit::SendPJL_EOJNAME(CApiPrintJob* pJob) {
   const LineView v(pJob);
   if (v.words.DeviceCode() == 14) return;
   ticket::WriteQuoted(pJob, "@PJL EOJ NAME=", name);
-  if (v.words.Has(mh::kNoReadyMessageReset) || ((v.words.h210 >> 28) & 1u)) return;
+  if (v.words.Has(mh::kNoReadyMessageReset) || v.words.Has(mh::kNoReadyMessage)) return;
   ticket::WriteQuoted(pJob, "@PJL RDYMSG DISPLAY=", "");
 }
 
@@ -266,8 +266,8 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
   const bool bBoxMode = dwMode == 8 || dwMode == 9;
 
   if (dwRetention & kRetentionOn) {
-    const bool bStorage = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) ||
-                          (v.SetupBit(2) && v.words.Has(mh::kMemoryStorage));
+    const bool bStorage = v.HardDisk() || v.ExtendedStorage() ||
+                          (v.RamDisk() && v.words.Has(mh::kMemoryStorage));
     if (bStorage || bBoxMode) {
       char code[kAccessCodeSize] = {};
       switch (dwMode) {
@@ -301,14 +301,14 @@ bool CPDLInit::SendPJL_JOBSTORAGE(CApiPrintJob* pJob) {
     return true;
   }
 
-  if ((v.words.h206 >> 6) & 1u) {
+  if (v.words.Has(mh::kOutputManagement)) {
     SendPJL_SETUSERNAME(pJob);
     SendPJL_SETJOBNAME(pJob);
   }
   if (v.pSetup->bPdlId == 7) return true;
-  const bool bS = v.SetupBit(1) || v.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList)) || v.SetupBit(2) ||
-                  ((v.words.h198 >> 18) & 1u);
-  if (v.SetupBit(offsetof(PRINTER_SETUP, wFinisherType)))
+  const bool bS = v.HardDisk() || v.ExtendedStorage() || v.RamDisk() ||
+                  v.words.Has(mh::kRotateCollate);
+  if (v.SetupBit(v.kDriverCollationBit))
     WriteCopyLine(pJob, v.MainFlag(7) && bS ? "QTY" : "COPIES", sCopies);
   else if (v.DevModeCollate() && bS)
     WriteCopyLine(pJob, "QTY", sCopies);

@@ -421,8 +421,8 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
   if (!v.BookletOn()) return;
-  if (!v.SetupBit(offsetof(PRINTER_SETUP, dwSize)) && !v.words.Has(mh::kDuplexStandard)) return;
-  if (!v.SetupBit(1) && !v.SetupBit(2)) return;
+  if (!v.SetupBit(v.kDuplexInstalledBit) && !v.words.Has(mh::kDuplexStandard)) return;
+  if (!v.HardDisk() && !v.RamDisk()) return;
   switch ((v.pMain->Booklet.wFlags >> 2) & 0x3u) {
     case 0: WriteCommand(pJob, "BKLT1;"); break;
     case 1: WriteCommand(pJob, "BKLT2;"); break;
@@ -433,12 +433,12 @@ void CPDLInit::SendQuillcode_BKLT(CApiPrintJob* pJob) {
 void CPDLInit::SendQuillcodeJobStart(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobView v(pJob);
-  if (v.words.h206 & 0x3u) return;
+  if (v.words.ModelGeneration() != 0) return;
   const bool bCollate = v.MainFlag(7) || v.DevModeCollate();
   const bool bRetentionOff = !v.RetentionOn();
-  const bool bStart = (v.SetupBit(2) && bCollate) || (v.SetupBit(1) && bRetentionOff && bCollate) ||
-                      (v.BookletOn() && (v.SetupBit(1) || v.SetupBit(2))) ||
-                      ((v.words.h198 & (1u << 18)) && bCollate);
+  const bool bStart = (v.RamDisk() && bCollate) || (v.HardDisk() && bRetentionOff && bCollate) ||
+                      (v.BookletOn() && (v.HardDisk() || v.RamDisk())) ||
+                      (v.words.Has(mh::kRotateCollate) && bCollate);
   if (bStart) SendQuillcode_JOBT(pJob);
 }
 
@@ -451,16 +451,16 @@ void CPDLInit::SendQuillcode_JOBS(CApiPrintJob* pJob) {
   const DWORD dwBarcode = v.pMain->Barcode.dwFlags;
   const INT nPosition = static_cast<INT>((dwBarcode >> 3) & 0xFu);
   const INT nCopies = v.pDevMode->dmCopies;
-  const bool bBooklet = v.BookletOn() && (v.SetupBit(1) || v.SetupBit(2));
-  const bool bSorting = v.Collated() && (v.SetupBit(2) || (v.SetupBit(1) && !v.RetentionOn()) ||
-                                         (v.words.h198 & (1u << 18)));
+  const bool bBooklet = v.BookletOn() && (v.HardDisk() || v.RamDisk());
+  const bool bSorting = v.Collated() && (v.RamDisk() || (v.HardDisk() && !v.RetentionOn()) ||
+                                         v.words.Has(mh::kRotateCollate));
   if (bSorting || bBooklet) {
     WriteFormatted(pJob, "JOBS0,%d,2,%d;", nCopies, nPosition);
     return;
   }
 
   // Stored jobs: only retention modes 5 and 6 name a storage kind here.
-  if (!v.SetupBit(1) || !v.RetentionOn()) return;
+  if (!v.HardDisk() || !v.RetentionOn()) return;
   INT k;
   switch (v.RetentionMode()) {
     case 5: k = 1; break;

@@ -27,7 +27,7 @@ JobView::JobView(CApiPrintJob* job)
 }
 
 bool JobView::Collated() const {
-  if (SetupBit(offsetof(PRINTER_SETUP, wFinisherType))) return MainFlag(7);
+  if (SetupBit(kDriverCollationBit)) return MainFlag(7);
   return DevModeCollate();
 }
 

@@ -36,6 +36,16 @@ struct JobView {
   explicit JobView(CApiPrintJob* job);
 
   bool SetupBit(int bit) const { return (pSetup->dwOptionFlags >> bit) & 1u; }
+  // The storage options of the setup's option word (+8): the hard disk
+  // (bit 1), the RAM disk (bit 2) and the extended storage (bit 21).
+  static constexpr int kHardDiskBit = 1, kRamDiskBit = 2, kExtendedStorageBit = 21;
+  // More bits of that word: the duplex unit is installed (0), paper
+  // sources are reassigned (8), the driver's collation replaces the
+  // application's (12).
+  static constexpr int kDuplexInstalledBit = 0, kSourceReassignBit = 8, kDriverCollationBit = 12;
+  bool HardDisk() const { return SetupBit(kHardDiskBit); }
+  bool RamDisk() const { return SetupBit(kRamDiskBit); }
+  bool ExtendedStorage() const { return SetupBit(kExtendedStorageBit); }
   bool MainFlag(int bit) const { return (pMain->dwFlags >> bit) & 1u; }
 
   // The model number (+194 bits 9-12, or +250 on extended-group models).

@@ -164,7 +164,7 @@ INT MediaTypeValue(const JobView& v, DWORD t) {
   if (t == 284 || t == 285) return 0;
   if (t >= 286 && t <= 289) return static_cast<INT>(t - 286 + 14);
   if (t == 290) return 99;
-  return (v.words.h210 & (1u << 27)) ? 99 : 0;
+  return v.words.Has(mh::kUnspecifiedMediaType) ? 99 : 0;
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
     return FALSE;
 
   INT nSource = nDevModeSource;
-  if (v.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags))) {
+  if (v.SetupBit(v.kSourceReassignBit)) {
     // Without a reassignment table the source stays as it is.
     const INT nReassigned = v.pData->GetReassignedSource(wDevModeSource);
     if (nReassigned >= 0) nSource = nReassigned;

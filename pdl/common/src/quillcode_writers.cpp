@@ -122,13 +122,13 @@ ZV_FIXED_TEXT_WRITER(SendQuillcode_TERM, "TERM;")
 void CPDLInit::SendQuillcodeReset(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobSettings s(pJob);
-  if (s.header.h194 & (1u << 20)) WriteText(pJob, "!R!RES;EXIT;");
+  if (s.header.Has(mh::kCategoryLs)) WriteText(pJob, "!R!RES;EXIT;");
 }
 
 void CPDLInit::SendQuillcode_RES(CApiPrintJob* pJob) {
   if (!IsQuillcodeEnabled(pJob)) return;
   const JobSettings s(pJob);
-  if (!(s.header.h194 & (1u << 20))) return;
+  if (!s.header.Has(mh::kCategoryLs)) return;
   WriteText(pJob, "!R!");
   WriteText(pJob, "RES;");
 }
@@ -141,7 +141,7 @@ void CPDLInit::SendQuillcode_JOG(CApiPrintJob* pJob) {
 
 void CPDLInit::SendQuillcode_RCLT(CApiPrintJob* pJob) {
   WithMain(this, pJob, [&](const JobSettings& s, const PDMAIN& m) {
-    if ((m.dwFlags & (1u << 6)) && (s.header.h206 & 3u) == 0) WriteText(pJob, "RCLT;");
+    if ((m.dwFlags & (1u << 6)) && s.header.ModelGeneration() == 0) WriteText(pJob, "RCLT;");
   });
 }
 

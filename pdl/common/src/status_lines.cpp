@@ -295,7 +295,7 @@ void CPDLInit::SendPJL_KTRAPPING(CApiPrintJob* pJob) {
 
 void CPDLInit::SendPJL_KPAGESPERSHEET(CApiPrintJob* pJob) {
   const JobSettings s(pJob);
-  if (!s.pMain || !(s.header.h210 & (1u << 24))) return;
+  if (!s.pMain || !s.header.Has(mh::kNupCount)) return;
   const WORD wBooklet = s.pMain->Booklet.wFlags;
   const int n = ((wBooklet & 1u) && (wBooklet >> 14) == 1) ? 1 : s.pMain->Nup.wPagesPerSheet;
   WriteFormatted(pJob, "@PJL SET KPAGESPERSHEET=%d \r\n", n);
@@ -426,7 +426,7 @@ void CPDLInit::SendUICollateDetails(CApiPrintJob* pJob) {
       ParseMailboxList(std::string(pszList, strnlen(pszList, kVmbRecordSize - 64)).c_str());
     }
   }
-  const bool bNumeric = (s.header.h210 & (1u << 13)) != 0;
+  const bool bNumeric = s.header.Has(mh::kTpdlNewVmbCopy);
   std::string text = "    userdict /UICollateDetails g @ /Mode 8 put /Destination [\n";
   bool bAny = false;
   for (DWORD group = 0; group < 8; ++group) {

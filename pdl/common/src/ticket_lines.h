@@ -21,12 +21,12 @@ struct LineView : quillcode::JobView {
 
   bool Ready() const { return settings.pMain != nullptr && pHeader != nullptr; }
   // Bits 0-1 of the header word at 206: the extended job-control lines.
-  bool ExtendedJobControl() const { return (words.h206 & 3u) != 0; }
+  bool ExtendedJobControl() const { return words.ModelGeneration() != 0; }
   // Bit 14 of the header word at 190: the older variable set.
   bool OlderSet() const { return (words.h190 >> 14) & 1u; }
   // A storage option for stored jobs is installed (option bits 1, 2, 21).
   bool StorageOption() const {
-    return SetupBit(1) || SetupBit(2) || SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.bCodeList));
+    return HardDisk() || RamDisk() || ExtendedStorage();
   }
   WORD HeaderWord(DWORD offset) const { return ReadMDField<WORD>(pHeader, offset); }
 };

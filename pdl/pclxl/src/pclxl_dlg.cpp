@@ -170,7 +170,7 @@ INT PCLXLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
 
   // Compatible Print Area.
   m_bCompatiblePrintArea = (m_pSetup->wPclXlOptions & kCompatiblePrintAreaBit) ? 1 : 0;
-  if (header.h198 & (1u << 31)) {
+  if (header.Has(model_header::kCompatiblePrintArea)) {
     CheckDlgButton(hDlg, kCompatiblePrintArea, m_bCompatiblePrintArea ? BST_CHECKED : BST_UNCHECKED);
     EnableDlgItem(hDlg, kCompatiblePrintArea);
   } else {
@@ -181,7 +181,7 @@ INT PCLXLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
 
   // Disable Auto Media Type Switching.
   m_bDisableAutoMediaType = (m_pSetup->dwPclXlOptionsEx & kDisableAutoMediaBit) ? 1 : 0;
-  if (header.h206 & (1u << 15)) {
+  if (header.Has(model_header::kNoAutoMediaTypeSwitch)) {
     m_bDisableAutoMediaType = 0;
     CheckDlgButton(hDlg, kDisableAutoMediaType, BST_UNCHECKED);
     DisableDlgItem(hDlg, kDisableAutoMediaType);
@@ -202,7 +202,7 @@ INT PCLXLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   CheckDlgButton(hDlg, kSkipBlankPages, m_bSkipBlankPages ? BST_CHECKED : BST_UNCHECKED);
   CheckDlgButton(hDlg, kSmartDuplex, m_bSmartDuplex ? BST_CHECKED : BST_UNCHECKED);
 
-  if (header.h190 & ((1u << 8) | (1u << 16))) {
+  if (header.Has(model_header::kDuplexCapable) || header.Has(model_header::kDuplexCapable2)) {
     if (!(m_pSetup->dwOptionFlags & kDuplexInstalled)) {
       // Without the duplex unit there is no smart duplex: the stored bit goes
       // now, whether the dialog ends with OK or not.

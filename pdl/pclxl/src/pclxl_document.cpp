@@ -57,8 +57,8 @@ INT CPdlPclXL::EmitStartDoc(INT) {
   const bool bColor = s.header.IsColorDevice() && xl_detail::RecordField<BYTE>(pQuality, 28) == 2 &&
                       (s.Main<WORD>(field::kColorMode) & 7u) != 2;
   m_nColorMode = bColor ? 2 : 1;
-  if (s.SetupBit(field::kSetupAdminFlags, 6) || ((s.header.h206 >> 22) & 1u)) m_bCountColorPages = 1;
-  if ((s.header.h214 >> 6) & 1u) m_bCountColorPages = 0;
+  if (s.SetupBit(field::kSetupAdminFlags, 6) || s.header.Has(model_header::kColorDetection)) m_bCountColorPages = 1;
+  if (s.header.Has(model_header::kNoCommandLanguage)) m_bCountColorPages = 0;
   AttachWriter();
   m_pSecurityPackage = m_pJob ? static_cast<CApiSecurityPkg*>(m_pJob->GetSecurityFeatureSet()) : nullptr;
   if (m_nPageNumber == 0) m_nPageNumber = 1;
@@ -115,10 +115,10 @@ void CPdlPclXL::SendSecondPassJobHeader() {
     SendPJL_KPUNCHOPTION(pJob);
   }
   SendPJL_KROTATEDCOLLATION(pJob);
-  if ((s.header.h190 >> 12) & 1u) SendPJL_KJOBMANAGERCODE(pJob);
+  if (s.header.Has(model_header::kJobAccounting)) SendPJL_KJOBMANAGERCODE(pJob);
   if (!SendPJL_JOBSTORAGE(pJob)) return;  // stopped without the stored access code
   if ((s.header.h190 >> 26) & 1u) SendPJL_MTANDEM(pJob);
-  if (s.header.IsColorDevice() && ((s.header.h194 >> 26) & 0xFu) > 3) {
+  if (s.header.IsColorDevice() && s.header.ColourUiType() > 3) {
     SendPJL_KCOLORMODE(pJob);
     SendPJL_KGLOSS(pJob);
     if (s.Main<DWORD>(field::kColorAdjustId) != 0) {
@@ -205,7 +205,7 @@ INT CPdlPclXL::EmitEndDoc(INT) {
   // 8-9.
   if (m_bCountColorPages)
     CreateColorCountLog(pJob, static_cast<DWORD>(m_nColorPageCount), static_cast<DWORD>(m_nMonoPageCount));
-  if ((s.header.h206 >> 28) & 1u) SendQuillcode_F_ON(pJob);
+  if (s.header.Has(model_header::kOutputApiCommands)) SendQuillcode_F_ON(pJob);
   m_nPageListIndex = 0;
   return 0;
 }

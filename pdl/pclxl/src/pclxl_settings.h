@@ -103,7 +103,7 @@ struct XlSettings : pdl::JobSettings {
   bool NoAutoModel() const { return ModelBit(bits::kModelNoAutoWord, bits::kModelNoAutoBit); }
   bool NoMediaTypeDevice() const { return Model<WORD>(bits::kModelXlClassOffset) == bits::kXlClassNoMediaType; }
   // The model may write a second PJL job for the second manual-duplex pass.
-  bool RestartAllowed() const { return (header.h206 >> 17) & 1u; }
+  bool RestartAllowed() const { return header.Has(model_header::kTwoPassManualDuplex); }
 };
 
 // Job page flags (the first word of the job's page state).

@@ -23,10 +23,9 @@
 namespace {
 
 constexpr DWORD kGlyphIndexText = 1u << 4;
-// Model header word 190 bit 5: the printer takes the horizontal metrics
-// from every character (class 1) rather than from the header.
-constexpr DWORD kModelMetricsWord = 190;
-constexpr unsigned kModelMetricsBit = 5;
+// The model's font download class (model_header::kXlFontDownloadClass):
+// the printer takes the horizontal metrics from every character (class 1)
+// rather than from the header.
 
 constexpr WORD kComponentCode = 0xFFFF;
 constexpr DWORD kMaxRecord = 65535;
@@ -334,8 +333,7 @@ INT CPdlPclXL::SendTrueTypeText(TextOutEvent* pEvent) {
   SendTextRectFill(pEvent);
 
   const xl_detail::XlSettings s(m_pJob);
-  const INT nMode = (s.header.h190 >> kModelMetricsBit) & 1u ? 1 : 0;
-  static_assert(kModelMetricsWord == 190);
+  const INT nMode = s.header.Has(model_header::kXlFontDownloadClass) ? 1 : 0;
 
   const DWORD count = pEvent->pText ? pEvent->dwTextLength : 0;
   const bool bGlyphIndex = (pDesc->dwFlags & kGlyphIndexText) != 0;

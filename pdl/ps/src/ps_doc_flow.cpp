@@ -149,10 +149,10 @@ void CPdlTpdl::WriteJobHeader() {
   // 4
   if (IsQuillcodeEnabled(pJob)) {
     Text("!R! SEM 9;EXIT;\n");
-    if ((h.h206 & (1u << 4)) || (h.h194 & (1u << 20))) Text("!R!SPSZ0,0;EXIT;\n");
+    if ((h.h206 & (1u << 4)) || h.Has(mh::kCategoryLs)) Text("!R!SPSZ0,0;EXIT;\n");
   }
   // 5
-  if (h.h206 & (1u << 29)) {
+  if (h.Has(mh::kJobLog)) {
     SendUEL(pJob);
     SendPJL_JOBNAME(pJob);
   } else {
@@ -173,7 +173,7 @@ void CPdlTpdl::WriteJobHeader() {
   // 9
   if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 3))
     SendPJL_RDYMSG(pJob);
-  else if (!h.Has(mh::kNoReadyMessageReset) && !(h.h210 & (1u << 28)) && !h.Has(mh::kJobAccounting))
+  else if (!h.Has(mh::kNoReadyMessageReset) && !h.Has(mh::kNoReadyMessage) && !h.Has(mh::kJobAccounting))
     Text("@PJL RDYMSG DISPLAY=\"\"\n");
   // 10-16
   SendPJL_SETVQPM2(pJob);
@@ -183,7 +183,7 @@ void CPdlTpdl::WriteJobHeader() {
   if (s.SetupBit(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags), 21)) SendPJL_APPCOMMENT(pJob);
   SendPJL_DOMAINNAME(pJob);
   if (s.Main<BYTE>(offsetof(PDMAIN, bCarbonCopy))) SendPJL_CARBONCOPY(pJob);
-  if (h.h206 & (1u << 29)) {
+  if (h.Has(mh::kJobLog)) {
     SendPJL_SETUSERNAME(pJob);
     SendPJL_SETJOBNAME(pJob);
   }
@@ -194,7 +194,7 @@ void CPdlTpdl::WriteJobHeader() {
   const bool bColorModel = h.Has(mh::kColorDevice);
   if (bColorModel && dwColorClass >= 4) SendPJL_COLORADJUST(pJob);
   if (h.Has(mh::kColorTrapping)) SendPJL_KTRAPPING(pJob);
-  if (h.h210 & (1u << 24)) SendPJL_KPAGESPERSHEET(pJob);
+  if (h.Has(mh::kNupCount)) SendPJL_KPAGESPERSHEET(pJob);
   if (h.Has(mh::kHalfSpeedOption)) SendPJL_KHALFSPEEDMODE(pJob);
   if (h.Has(mh::kBarcodeAdjustment)) SendPJL_KBARCODEWIDTHADJMODE(pJob);
   const DWORD dwColorMode = s.Main<WORD>(offsetof(PDMAIN, Color.wColorMode)) & 7u;

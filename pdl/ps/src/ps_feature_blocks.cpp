@@ -107,7 +107,7 @@ void CPdlTpdl::EmitInputSlotFeature(WORD wSource, const char* pszName, BYTE bWit
     Line("  currentpagedevice /InputAttributes g %d g n eq\n"
          "  {<</ManualFeed t>> SP} {& ` %d setpapertray E} ifelse\n",
          n, n);
-  } else if (s.header.h210 & (1u << 27)) {
+  } else if (s.header.Has(mh::kUnspecifiedMediaType)) {
     Line("  <</ManualFeed f>> SP & ` %d setpapertray E\n", static_cast<INT>(dwNumber));
   } else {
     Line("  <</ManualFeed f /DeferredMediaSelection f>> SP & ` %d setpapertray E\n", static_cast<INT>(dwNumber));

@@ -432,7 +432,7 @@ void CPdlTpdl::WriteJobProcessingBlocks() {
   }
 
   // 22. Spool and print.
-  if (Bit(h.h210, 12) && (Bit(dwOptions, 1) || Bit(dwOptions, 2))) {
+  if (h.Has(mh::kSpoolAndPrint) && (Bit(dwOptions, 1) || Bit(dwOptions, 2))) {
     const bool bSpool = Bit(s.Main<WORD>(offsetof(PDMAIN, wPdlOptions)), 1);
     Line("%%%%BeginFeature: *Spool and Print %s\nBF{\n", bSpool ? "ON" : "OFF");
     Line("  & ` %c setjtjobspoolprint E\n", bSpool ? 't' : 'f');

@@ -187,7 +187,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 4. Rejection of CIE colour.
-  if ((h.h210 & (1u << 11)) && (s.Main<WORD>(offsetof(PDMAIN, wPdlOptions)) & 1u)) {
+  if (h.Has(mh::kCieOptimization) && (s.Main<WORD>(offsetof(PDMAIN, wPdlOptions)) & 1u)) {
     Text("%%BeginFeature: *Rejection CIE color\nBF{\n");
     Text("  <</RejectionCIEcolor true>> setuserparams\n");
     Text(kFeatureEnd);
@@ -290,7 +290,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
     const WORD wMainCopies = s.Main<WORD>(offsetof(PDMAIN, wCopies));
     const bool bDeviceOption = s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 21) ||
                                s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 2) ||
-                               s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 1) || ((h.h198 >> 18) & 1u);
+                               s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 1) || h.Has(mh::kRotateCollate);
     if (s.SetupBit(offsetof(PRINTER_SETUP, dwOptionFlags), 12) && s.MainBit(offsetof(PDMAIN, dwFlags), 7) &&
         bDeviceOption) {
       const INT nBase =
@@ -360,7 +360,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
 
   // 26-28. Screen settings, moire prevention, super resolution.
   if (h.Has(mh::kScreenMode) && bColorModel) EmitScreenModeFeature();
-  if ((h.h218 & 1u) && bColorModel) EmitMoirePreventionFeature();
+  if (h.Has(mh::kMoirePrevention) && bColorModel) EmitMoirePreventionFeature();
   if (h.Has(mh::kSuperResolution) && !s.SetupBit(offsetof(PRINTER_SETUP, dwRasterFlags), 0)) EmitSuperResolutionFeature();
 
   // 29. Overprint.

@@ -194,7 +194,7 @@ void CPdlTpdl::WriteCoverOrInsertSheet(DWORD dwPageFlags) {
     const INT X = RecordField<WORD>(pQuality, 14) ? RecordField<WORD>(pQuality, 14) : m_nResX;
     const INT Y = RecordField<WORD>(pQuality, 16) ? RecordField<WORD>(pQuality, 16) : m_nResY;
     WriteShortPageSizeFeature(paper, X, Y, dwPageFlags);
-    if (s.header.h210 & (1u << 27))
+    if (s.header.Has(model_header::kUnspecifiedMediaType))
       EmitMediaTypeFeature(kMediaNone, "Unspecified");
     else
       EmitMediaTypeFeature(kMediaUnlisted, "");
@@ -259,7 +259,7 @@ void CPdlTpdl::WriteSheetMedia(const char* pszTray, bool bUnspecified) {
   const WORD wSource = s.Main<WORD>(kMainSheetSource);
   if (wSource & 1u) {
     EmitInputSlotFeature(static_cast<WORD>(wSource >> 1), pszTray, 1);
-    if (bUnspecified && (s.header.h210 & (1u << 27))) EmitMediaTypeFeature(kMediaNone, "Unspecified");
+    if (bUnspecified && s.header.Has(model_header::kUnspecifiedMediaType)) EmitMediaTypeFeature(kMediaNone, "Unspecified");
   } else {
     const WORD wMediaType = static_cast<WORD>(s.Main<WORD>(kMainSheetMedia) >> 1);
     char szName[80];

@@ -148,7 +148,7 @@ INT TPDLDLG::OnInitDialog(HWND hDlg, WPARAM /*wParam*/, LPARAM /*lParam*/) {
   zv::ui::DisableDlgItem(hDlg, kTrueTypeDownload);
 
   m_bEncode = (m_pSetup->wTpdlOptions & kEncodeBit) ? 1 : 0;
-  if (header.h206 & (1u << 9)) {
+  if (header.Has(model_header::kRc4Security)) {
     zv::ui::ShowDlgItem(hDlg, kEncode);
     CheckDlgButton(hDlg, kEncode, m_bEncode ? BST_CHECKED : BST_UNCHECKED);
     RECT rc{};

@@ -116,9 +116,9 @@ bool DctAllowed(CApiPrintJob* pJob, const ImageDescriptor& d, INT nColorMode) {
   if (nColorMode != 2 || d.bitCount != 24 || d.height <= 1 || d.width <= 1 || d.dstW <= 1 || d.dstH <= 1) return false;
   CApiPrinterData* pd = pJob ? pJob->GetPrinterData() : nullptr;
   const ModelHeaderWords h(pd ? pd->GetModelHeader() : nullptr);
-  if (h.h206 & (1u << 26)) return true;
+  if (h.Has(model_header::kJpegCompression)) return true;
   const BYTE* pdMain = ps_detail::PdMain(pJob);
-  return (h.h214 & (1u << 4)) && pdMain && ps_detail::Read<BYTE>(pdMain, 996) != 0;
+  return h.Has(model_header::kImageCompression) && pdMain && ps_detail::Read<BYTE>(pdMain, 996) != 0;
 }
 }  // namespace
 

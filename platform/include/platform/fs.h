@@ -397,4 +397,12 @@ using DeviceOpener = std::function<HANDLE(const std::u16string& name, DWORD acce
 // replaces its opener, a null opener removes it.
 void RegisterDevice(const std::u16string& prefix, DeviceOpener opener);
 
+// A fault point for tests, on one open file: from now on every WriteFile on
+// the handle writes nothing and fails with dwError (ERROR_DISK_FULL stands
+// for a full disk); 0 lets writes through again. Other handles of the same
+// file are not touched. FALSE with ERROR_INVALID_HANDLE when the handle is
+// no disk file. Nothing in the product calls it: without it a file's writes
+// behave as they always do.
+BOOL FailWritesForTests(HANDLE hFile, DWORD dwError);
+
 }  // namespace zv::fs

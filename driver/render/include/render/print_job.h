@@ -204,12 +204,16 @@ class CPrintJob final : public CApiPrintJob, public CApiPenBrushSource, public C
   // there is none. Closes the collection file. Always 0.
   INT ReplayBatchCopies();
   // The cover page of a set: from the template file the printer data names
-  // ("JtBatchCopyTemplate"), else the built-in command-language page.
+  // ("JtBatchCopyTemplate"), else the built-in command-language page. 0, or
+  // a template's result below; kCoverPageLost when one of its writes did not
+  // go out (nothing more of it is written; the job keeps the cause).
+  static constexpr INT kCoverPageLost = 9;
   INT WriteBatchCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wCopies, WORD wSource, WORD wMediaType,
                           WORD wPaperSize, WORD wOrientation);
   bool HasBatchCopyTemplate();
   // 0; 5 without the printer-data value, 6 when the file cannot be read, 8
-  // when it is larger than 1 MB or memory for it cannot be had.
+  // when it is larger than 1 MB or memory for it cannot be had,
+  // kCoverPageLost when a write of the expanded text did not go out.
   INT WriteTemplateCoverPage(LPCWSTR pszJobName, LPCWSTR pszTitle, WORD wCopies, WORD wSource, WORD wMediaType,
                              WORD wPaperSize, WORD wOrientation);
   // The digits after the first "@PJL SET QTY=" (any case) in the bytes:

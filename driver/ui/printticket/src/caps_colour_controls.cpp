@@ -17,9 +17,8 @@ using namespace pt;
 
 namespace {
 
-// Model header +210 masks: no colour-mode presets; no Graph preset.
+// Model header +210 mask: no colour-mode presets.
 constexpr DWORD kNoPresets = 0x4;
-constexpr DWORD kNoGraph = 0x200000;
 // The PDL class that offers the Pantone table.
 constexpr BYTE kPdlPantone = 3;
 // The driver's own text of the red-stamp mode.
@@ -127,11 +126,12 @@ constexpr Ref kHslRefs[] = {{u"ColorAdjustmentID", u"JobColorAdjustmentID"},
                             {u"Lightness", u"JobLightness"},
                             {u"Contrast", u"JobContrast"}};
 
-bool SkipCorrection(size_t index, DWORD colourClass, DWORD h210, WORD w292, BYTE pdl) {
-  if (index >= 1 && index <= 7 && ((h210 & kNoPresets) || colourClass < 4)) return true;
-  if (index == 7 && (h210 & kNoGraph)) return true;
+bool SkipCorrection(size_t index, const ModelHeaderWords& header, BYTE pdl) {
+  const DWORD colourClass = header.ColourUiType();
+  if (index >= 1 && index <= 7 && ((header.h210 & kNoPresets) || colourClass < 4)) return true;
+  if (index == 7 && header.Has(model_header::kColourReproductionModes)) return true;
   if (index >= 9 && index <= 18 && colourClass >= 3 && colourClass <= 6) return true;
-  if (index == 20 && w292 == 0) return true;
+  if (index == 20 && header.CustomColorTables() == 0) return true;
   if (index == 19 && pdl != kPdlPantone) return true;
   return false;
 }
@@ -182,11 +182,10 @@ HRESULT IZvPrintCapabilities::BuildJobColorCorrection(ZvPTXMLHandler* pXml, CApi
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobColorCorrection", u"PickOne", 6441, &feature);
   if (SUCCEEDED(hr)) {
-    const DWORD colourClass = (header.h194 >> 26) & 0xFu;
     const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();
     const BYTE pdl = pSetup ? pSetup->bPdlId : 0;
     for (size_t i = 0; i < sizeof(kCorrections) / sizeof(kCorrections[0]); ++i) {
-      if (SkipCorrection(i, colourClass, header.h210, header.w292, pdl)) continue;
+      if (SkipCorrection(i, header, pdl)) continue;
       const Candidate& k = kCorrections[i];
       ComPtr<IXMLDOMElement> option;
       hr = pXml->AddOption(feature.Get(), k.ns ? k.ns : kPriv, k.local, &option);

@@ -21,11 +21,10 @@ using namespace pt;
 
 namespace {
 
-// Model header masks: the punch unit is known (+190); bi-fold and tri-fold
-// (+214); the two further fold kinds (+218).
-constexpr DWORD kH190Punch = 0x800;
-constexpr DWORD kH214BiFold = 0x2000, kH214TriFold = 0x4000;
-constexpr DWORD kH218FoldA = 0x8, kH218FoldB = 0x10;
+namespace mh = model_header;
+
+// Either fold unit of the JobFold options' first two.
+bool HasBiOrTriFold(const ModelHeaderWords& h) { return h.Has(mh::kBiFoldUnit) || h.Has(mh::kTriFoldUnit); }
 // The Japanese user language (low byte of the language id).
 constexpr BYTE kLangJapanese = 0x11;
 
@@ -75,7 +74,7 @@ HRESULT IZvPrintCapabilities::BuildStapleOptions(ZvPTXMLHandler* pXml, CApiPrint
 }
 
 HRESULT IZvPrintCapabilities::BuildHolePunchOptions(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  if (!(ModelHeaderWords(pd->GetModelHeader()).h190 & kH190Punch)) return S_OK;
+  if (!ModelHeaderWords(pd->GetModelHeader()).Has(mh::kPunchUnit)) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   if (FindEither(pXml, u"JobHolePunch", u"DocumentHolePunch", &feature) != S_OK || !feature) return S_OK;
   static constexpr struct {
@@ -138,7 +137,7 @@ HRESULT IZvPrintCapabilities::BuildManualDuplexInstruction(ZvPTXMLHandler* pXml,
 
 HRESULT IZvPrintCapabilities::BuildJobFoldFace(ZvPTXMLHandler* pXml, CApiPrinterData* pd, IXMLDOMElement* pFold) {
   const ModelHeaderWords h(pd->GetModelHeader());
-  if (!h.bHeader || !pFold || !(h.h214 & (kH214BiFold | kH214TriFold))) return S_OK;
+  if (!h.bHeader || !pFold || !HasBiOrTriFold(h)) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, pFold, kPriv, u"JobFoldFace", u"PickOne", 8589, &feature);
   if (SUCCEEDED(hr)) hr = AddTextOption(pXml, pd, feature.Get(), kPsk, u"Off", 1891, nullptr);
@@ -149,7 +148,7 @@ HRESULT IZvPrintCapabilities::BuildJobFoldFace(ZvPTXMLHandler* pXml, CApiPrinter
 
 HRESULT IZvPrintCapabilities::BuildJobFoldOrder(ZvPTXMLHandler* pXml, CApiPrinterData* pd, IXMLDOMElement* pFold) {
   const ModelHeaderWords h(pd->GetModelHeader());
-  if (!h.bHeader || !pFold || !(h.h214 & (kH214BiFold | kH214TriFold))) return S_OK;
+  if (!h.bHeader || !pFold || !HasBiOrTriFold(h)) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, pFold, kPriv, u"JobFoldOrder", u"PickOne", 6365, &feature);
   if (SUCCEEDED(hr)) hr = AddTextOption(pXml, pd, feature.Get(), kPsk, u"Off", 1891, nullptr);
@@ -160,27 +159,27 @@ HRESULT IZvPrintCapabilities::BuildJobFoldOrder(ZvPTXMLHandler* pXml, CApiPrinte
 
 HRESULT IZvPrintCapabilities::BuildJobFold(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   const ModelHeaderWords h(pd->GetModelHeader());
-  if (!(h.h214 & (kH214BiFold | kH214TriFold))) return S_OK;
+  if (!HasBiOrTriFold(h)) return S_OK;
   ComPtr<IXMLDOMElement> fold;
-  HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobFold", u"PickOne", (h.h214 & kH214TriFold) ? 6360 : 6359,
+  HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobFold", u"PickOne", h.Has(mh::kTriFoldUnit) ? 6360 : 6359,
                           &fold);
   static constexpr struct {
     const char16_t* ns;
     const char16_t* local;  // empty: an option without a name
     UINT text;
-    DWORD h214, h218;       // the masks that offer it (none: always)
+    const ModelHeaderFlag* unit;  // the unit that offers it (null: always)
     const char16_t* count;  // null: no FoldCount
   } kCandidates[] = {
-      {kPsk, u"Off", 6131, 0, 0, nullptr},
-      {kPriv, u"BiFold", 6359, kH214BiFold, 0, u"2"},
-      {kPriv, u"TriFold", 6360, kH214TriFold, 0, u"3"},
-      {kPriv, u"", 9161, 0, kH218FoldA, u"3"},
-      {kPriv, u"", 9162, 0, kH218FoldB, u"3"},
+      {kPsk, u"Off", 6131, nullptr, nullptr},
+      {kPriv, u"BiFold", 6359, &mh::kBiFoldUnit, u"2"},
+      {kPriv, u"TriFold", 6360, &mh::kTriFoldUnit, u"3"},
+      {kPriv, u"", 9161, &mh::kZFoldUnit, u"3"},
+      {kPriv, u"", 9162, &mh::kFold9162Unit, u"3"},
   };
   bool bSheetCount = false;
   for (const auto& c : kCandidates) {
     if (FAILED(hr)) break;
-    if ((c.h214 && !(h.h214 & c.h214)) || (c.h218 && !(h.h218 & c.h218))) continue;
+    if (c.unit && !h.Has(*c.unit)) continue;
     ComPtr<IXMLDOMElement> option;
     hr = AddTextOption(pXml, pd, fold.Get(), c.ns, c.local, c.text, &option);
     if (FAILED(hr) || !c.count) continue;

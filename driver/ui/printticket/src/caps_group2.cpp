@@ -25,9 +25,7 @@ namespace {
 
 constexpr size_t kTextChars = 260;
 
-// Model header masks read here.
-constexpr DWORD kH210Trapping = 0x400000;
-constexpr DWORD kH214Email = 0x40000, kH214Screen = 0x100000, kH214Overprint = 0x200000, kH214Suspend = 0x1000000;
+namespace mh = model_header;
 // PRINTER_SETUP +16 mask: colour page count on; +8 mask: face-up reverse
 // output disabled.
 constexpr DWORD kSetupColorPageCount = 0x20, kSetupNoFaceupReverse = 0x200;
@@ -91,7 +89,7 @@ HRESULT IZvPrintCapabilities::BuildJobPrintGraysWithBlackToner(ZvPTXMLHandler* p
 
 HRESULT IZvPrintCapabilities::BuildPageColorTrapping(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   const ModelDataRecord* pHeader = pd->GetModelHeader();
-  if (!(ModelHeaderWords(pHeader).h210 & kH210Trapping)) return S_OK;
+  if (!ModelHeaderWords(pHeader).Has(mh::kColorTrapping)) return S_OK;
   ComPtr<IXMLDOMElement> feature, on;
   HRESULT hr = OffOnFeature(this, pXml, pd, u"PageColorTrapping", 6424, &feature);
   if (FAILED(hr)) return hr;
@@ -101,7 +99,7 @@ HRESULT IZvPrintCapabilities::BuildPageColorTrapping(ZvPTXMLHandler* pXml, CApiP
     RemoveFeature(pXml, nullptr, kPriv, u"PageColorTrapping");
     return FAILED(hr) ? hr : E_FAIL;
   }
-  const std::u16string level = Decimal(ReadMDField<WORD>(pHeader, 280));
+  const std::u16string level = Decimal(ModelHeader(pHeader).DefaultTrapping());
   return ReplaceDef(pXml, kPriv, u"PageColorTrappingLevel", u"integer", level.c_str(), u"4", u"1", u"1", nullptr,
                     nullptr, nullptr, u"level");
 }
@@ -125,7 +123,7 @@ HRESULT IZvPrintCapabilities::BuildJobOutputOptimization(ZvPTXMLHandler* pXml, C
 }
 
 HRESULT IZvPrintCapabilities::BuildJobEmailNotification(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  if (!(ModelHeaderWords(pd->GetModelHeader()).h214 & kH214Email)) return S_OK;
+  if (!ModelHeaderWords(pd->GetModelHeader()).Has(mh::kEmailNotification)) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobEmailNotification", u"PickOne", 8599, &feature);
   static constexpr TextOption kOptions[] = {
@@ -145,14 +143,14 @@ HRESULT IZvPrintCapabilities::BuildJobEmailNotification(ZvPTXMLHandler* pXml, CA
 }
 
 HRESULT IZvPrintCapabilities::BuildJobSuspendMode(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  const DWORD h214 = ModelHeaderWords(pd->GetModelHeader()).h214;
-  if (!(h214 & kH214Email) || !(h214 & kH214Suspend)) return S_OK;
+  const ModelHeaderWords h(pd->GetModelHeader());
+  if (!h.Has(mh::kEmailNotification) || !h.Has(mh::kSuspendMode)) return S_OK;
   return OffOnFeature(this, pXml, pd, u"JobSuspendMode", 9051);
 }
 
 HRESULT IZvPrintCapabilities::BuildJobScreenMode(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
   const ModelHeaderWords h(pd->GetModelHeader());
-  if (!(h.h214 & kH214Screen) || !h.IsColorDevice()) return S_OK;
+  if (!h.Has(mh::kScreenMode) || !h.IsColorDevice()) return S_OK;
   ComPtr<IXMLDOMElement> feature;
   HRESULT hr = NewFeature(pXml, pd, nullptr, kPriv, u"JobScreenMode", u"PickOne", 0, &feature);
   if (SUCCEEDED(hr)) {
@@ -174,7 +172,7 @@ HRESULT IZvPrintCapabilities::BuildJobScreenMode(ZvPTXMLHandler* pXml, CApiPrint
 }
 
 HRESULT IZvPrintCapabilities::BuildJobOverPrintMode(ZvPTXMLHandler* pXml, CApiPrinterData* pd) {
-  if (!(ModelHeaderWords(pd->GetModelHeader()).h214 & kH214Overprint)) return S_OK;
+  if (!ModelHeaderWords(pd->GetModelHeader()).Has(mh::kOverprint)) return S_OK;
   return OffOnFeature(this, pXml, pd, u"JobOverPrintMode", 8985);
 }
 

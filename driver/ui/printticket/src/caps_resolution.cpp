@@ -44,7 +44,7 @@ HRESULT IZvPrintCapabilities::BuildPageResolution(ZvPTXMLHandler* pXml, CApiPrin
   const BYTE* pRecord = m_qualityRecords.data() + static_cast<size_t>(m_nQualityIndex) * kQualityRecordSize;
 
   const ModelHeaderWords header(pd->GetModelHeader());
-  const WORD c = header.w308;
+  const WORD c = header.ResolutionConversion();
   const DWORD deviceClass = header.DeviceClass();
   const DWORD family = header.Family();
   const PRINTER_SETUP* pSetup = pd->GetPrinterSetup();

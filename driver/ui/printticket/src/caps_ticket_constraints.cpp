@@ -186,7 +186,9 @@ struct TicketPass {
   DWORD AdminFlags() const { return pSetup ? pSetup->sAdminFlags.dwFlags : 0; }
   // Job storage is a matter of the model's hard disk on models whose header
   // +184 is 3 or 5 with +190 mask 0x20000.
-  bool StorageByDisk() const { return (words.w184 == 3 || words.w184 == 5) && (words.h190 & 0x20000u); }
+  bool StorageByDisk() const {
+    return (words.ModelClass() == 3 || words.ModelClass() == 5) && words.Has(model_header::kDeviceStorage);
+  }
   // Colour is held at monochrome by the user's restriction.
   bool ColourRestricted() const { return (AdminFlags() & 0x80u) && pMain && pMain->bColorLockReleased == 0; }
 };
@@ -237,7 +239,7 @@ HRESULT CheckInputBinConstraints(TicketPass& p) {
       const bool usable = i < 64 && ((mask >> i) & 1u) && table[i].bFlag;
       if (!usable && table[i].pRecord) hr = MarkPaperCode(p, sizes.Get(), ReadMDField<WORD>(table[i].pRecord, 16), lang);
     }
-    const bool customSizes = (p.words.h190 & 0x4u) &&
+    const bool customSizes = p.words.Has(model_header::kCustomPaperSizes) &&
                              (ReadMDField<BYTE>(source, 40) != 0 || ReadMDField<BYTE>(source, 41) != 0);
     if (!customSizes) {
       DWORD count = 0, cb = sizeof count;
@@ -306,12 +308,13 @@ HRESULT CheckMediaTypeConstraints(TicketPass& p) {
   if (!p.caps.MediaSizes(&nSizes) || nSizes <= 0) return S_OK;
   if (!p.Has(kPsk, u"PageMediaType")) return S_OK;
   HRESULT hr = S_OK;
-  if (p.pMain && p.pHeader && (p.words.h190 & 0x8u)) {
+  if (p.pMain && p.pHeader && p.words.Has(model_header::kMediaTypeSelection)) {
     const ModelDataRecord* type = p.pd->GetMDRecord(MD_SECTION_MEDIA_TYPE, p.pMain->Paper.wMediaTypeIdx);
     if (!type || ReadMDField<BYTE>(type, 17) == 0) hr = p.Mark(kDuplex);
     if (!type || ReadMDField<BYTE>(type, 16) == 0) hr = p.Mark(kStaple);
     if (!type || ReadMDField<BYTE>(type, 18) == 0) hr = p.Mark(kHolePunch);
-    if (p.pDevMode->dmMediaType != 2 && !(p.words.h190 & 0x80000u)) hr = p.Mark(kTransparencyInterleaving);
+    if (p.pDevMode->dmMediaType != 2 && !p.words.Has(model_header::kMainTrayDelivery))
+      hr = p.Mark(kTransparencyInterleaving);
   }
   std::unique_ptr<CDMConstraint> checker(new (std::nothrow) CDMConstraint(p.pd));
   if (!checker) return E_INVALIDARG;
@@ -359,7 +362,8 @@ HRESULT CheckResolutionConstraints(TicketPass& p) {
   if (!p.Has(kPsk, u"PageResolution") || !p.pMain || !p.pHeader || !p.pSetup || !p.StorageByDisk()) return S_OK;
   const DWORD options = p.OptionFlags();
   const bool memory = (options & 0x4u) != 0;
-  const bool storageless = memory ? !(p.words.h198 & 0x2000000u) : (p.words.DeviceClass() != 2 && p.words.w250 != 20);
+  const bool storageless = memory ? !p.words.Has(model_header::kMemoryStorage)
+                                   : (p.words.DeviceClass() != 2 && p.words.ModelNumber() != 20);
   if (p.pDevMode->dmYResolution == 300 && !(options & 0x2u) && storageless) return p.Mark(kJobStorage);
   return S_OK;
 }
@@ -379,7 +383,7 @@ HRESULT CheckWatermarkConstraints(TicketPass& p) {
 HRESULT CheckBindingConstraints(TicketPass& p) {
   if (!p.HasAny({u"DocumentBinding", u"JobBindAllDocuments"}) || !p.pMain || !(p.pMain->Booklet.wFlags & 0x1u))
     return S_OK;
-  if (p.words.h198 & 0x80u) p.Mark(kUncollated);
+  if (p.words.Has(model_header::kBookletLinkedDuplex)) p.Mark(kUncollated);
   p.Mark(kNUp, 2);
   return p.Mark(kPoster);
 }
@@ -418,8 +422,8 @@ HRESULT CheckTransparencyConstraints(TicketPass& p) {
 HRESULT CheckJobStorageConstraints(TicketPass& p) {
   if (!p.Has(kPriv, u"JobStorage") || !p.pMain) return S_OK;
   const bool storageOn = (p.pMain->dwJobRetention & 0x100000u) || (p.pMain->JobStorage.dwAltMode & 0x40000000u);
-  const bool diskModelWithoutName = p.StorageByDisk() && !(p.words.h190 & 0x2000000u);
-  const bool nameAlways = (p.words.h206 & 0x20000000u) && (p.words.h206 & 0x40u);
+  const bool diskModelWithoutName = p.StorageByDisk() && !p.words.Has(model_header::kFrontPanelMessage);
+  const bool nameAlways = p.words.Has(model_header::kJobLog) && p.words.Has(model_header::kOutputManagement);
   if (storageOn || diskModelWithoutName || nameAlways) return S_OK;
   return p.Mark(kJobName);
 }
@@ -459,7 +463,7 @@ HRESULT CheckOutputColorConstraints(TicketPass& p) {
   if (!p.Has(kPsk, u"PageOutputColor") || !p.pMain || !p.pHeader || !p.pSetup) return S_OK;
   HRESULT hr = S_OK;
   const WORD mode = GetColorMode(*p.pMain);
-  if (p.words.h190 & 0x1u) {
+  if (p.words.IsColorDevice()) {
     if ((mode != 3 || !(p.pMain->Color.wFlags & 0x40u)) && mode != 2 && !p.ColourRestricted())
       hr = p.Mark(kEdgeSmoothingOff);
   }

@@ -105,7 +105,7 @@ HRESULT IZvDM2PT::SelectJobDuplexOption(ZvPTXMLHandler* pBase, IXMLDOMElement* p
     if (!m_pPrinterData->GetPrinterRegData("ZVDuplexDefault", &keep, &cb) || cb != sizeof keep) keep = 0;
     // A simplex DEVMODE clears the duplex bit unless the model or the job
     // keeps it.
-    if (ReadMDField<WORD>(pHeader, 318) != 0 && keep == 0 &&
+    if (ModelHeader(pHeader).EnergyStarV3() != 0 && keep == 0 &&
         !KeepsDuplexSetting(pHeader, pMain, m_pPrinterData->GetPrinterSetup()) && pDevMode->dmDuplex == 1)
       MainFields(pMain)->Duplex.wFlags = static_cast<WORD>(MainFields(pMain)->Duplex.wFlags & ~0x1);
     d = MainFields(pMain)->Duplex.wFlags;

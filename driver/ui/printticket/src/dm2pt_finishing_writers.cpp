@@ -274,7 +274,8 @@ HRESULT IZvDM2PT::SelectBindFeedingEdgeOption(ZvPTXMLHandler* pBase, IXMLDOMElem
 
 namespace {
 bool HasFoldUnit(const ModelDataRecord* pHeader) {
-  return ReadMDField<DWORD>(pHeader, 214) & ((1u << 13) | (1u << 14));
+  const ModelHeader header(pHeader);
+  return header.Has(model_header::kBiFoldUnit) || header.Has(model_header::kTriFoldUnit);
 }
 }  // namespace
 
@@ -284,14 +285,15 @@ HRESULT IZvDM2PT::SelectJobFoldOption(ZvPTXMLHandler* pBase, IXMLDOMElement* pFe
   const ModelDataRecord* pHeader = Header();
   if (!pMain || !pHeader) return S_FALSE;
   if (!HasFoldUnit(pHeader)) return S_OK;
-  const DWORD h214 = ReadMDField<DWORD>(pHeader, 214), h218 = ReadMDField<DWORD>(pHeader, 218);
+  const ModelHeader header(pHeader);
   const DWORD fold = MainFields(pMain)->Fold.dwFold, more = MainFields(pMain)->dwFold2;
-  if ((h214 & (1u << 13)) && (fold & 0x1)) return FindOption(pBase, pFeature, kPriv, u"BiFold", ppOption);
-  if ((h214 & (1u << 14)) && (fold & 0x2)) return FindOption(pBase, pFeature, kPriv, u"TriFold", ppOption);
+  if (header.Has(model_header::kBiFoldUnit) && (fold & 0x1)) return FindOption(pBase, pFeature, kPriv, u"BiFold", ppOption);
+  if (header.Has(model_header::kTriFoldUnit) && (fold & 0x2)) return FindOption(pBase, pFeature, kPriv, u"TriFold", ppOption);
   // Further fold kinds have no word: the Feature stays out. Nothing is
   // looked for, and no error is given: the walk would make one the result
   // of the whole conversion.
-  if (((h218 & (1u << 3)) && (more & 0x2)) || ((h218 & (1u << 4)) && (more & 0x4))) return S_FALSE;
+  if ((header.Has(model_header::kZFoldUnit) && (more & 0x2)) || (header.Has(model_header::kFold9162Unit) && (more & 0x4)))
+    return S_FALSE;
   return FindOption(pBase, pFeature, kPsk, u"Off", ppOption);
 }
 

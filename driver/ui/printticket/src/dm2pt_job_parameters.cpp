@@ -363,8 +363,10 @@ HRESULT IZvDM2PT::WriteJobFoldSheetCount(ZvPTXMLHandler* pTicket, DEVMODEW* pDev
   const PrivateBlockHeader* pMain = FindMain(pDevMode);
   const ModelDataRecord* pHeader = Header();
   if (!pTicket || !pMain || !pHeader) return S_FALSE;
-  const DWORD h214 = ReadMDField<DWORD>(pHeader, 214), fold = MainFields(pMain)->Fold.dwFold;
-  if (!(h214 & 0x6000) || !(fold & 0x3)) return S_OK;
+  const ModelHeader header(pHeader);
+  const DWORD fold = MainFields(pMain)->Fold.dwFold;
+  const bool bFoldUnit = header.Has(model_header::kBiFoldUnit) || header.Has(model_header::kTriFoldUnit);
+  if (!bFoldUnit || !(fold & 0x3)) return S_OK;
   return WriteInteger(pTicket, Ns::Private, u"JobFoldSheetCount", Bit(fold, 1) ? (fold >> 8) & 0x3F : (fold >> 2) & 0x3F);
 }
 
@@ -403,11 +405,12 @@ HRESULT IZvDM2PT::WriteJobUserLoginID(ZvPTXMLHandler* pTicket, DEVMODEW*) {
   if (!fromList) {
     const auto& f2 = pSetup->sAdminFlags2;
     const auto& f3 = pSetup->sAdminFlags3;
-    if (ReadMDField<WORD>(pHeader, 298) != 0)
+    const ModelHeader header(pHeader);
+    if (header.LoginIdExtended() != 0)
       id = FromUtf8(f3.szUserIDExt4, sizeof f3.szUserIDExt4);  // the long form is kept in UTF-8
-    else if (ReadMDField<WORD>(pHeader, 258) == 0)
+    else if (header.LoginIdForm() == 0)
       id = Widened(f2.szUserID, sizeof f2.szUserID);
-    else if (ReadMDField<WORD>(pHeader, 258) == 1)
+    else if (header.LoginIdForm() == 1)
       id = Widened(f3.szUserIDExt3, sizeof f3.szUserIDExt3);
   }
   return WriteString(pTicket, Ns::Private, u"JobUserLoginID", id.c_str());

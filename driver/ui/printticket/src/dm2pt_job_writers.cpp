@@ -309,7 +309,7 @@ HRESULT IZvDM2PT::SelectJobColorCorrectionOption(ZvPTXMLHandler* pBase, IXMLDOME
   const PRINTER_SETUP* pSetup = m_pPrinterData->GetPrinterSetup();
   const BYTE pdl = PdlClass(pSetup);
   const WORD mode = ColourMode(pMain);
-  const DWORD colourClass = (h.h194 >> 26) & 0xF;  // the model's colour class
+  const DWORD colourClass = h.ColourUiType();  // the model's colour class
   const bool noCorrection = !h.IsColorDevice() || ColourRestricted(h, pSetup, pMain) || pdl == 4 || pdl == 7 ||
                             mode == 2 ||
                             (mode == 1 && (colourClass == 2 || colourClass == 4 || colourClass == 5 || colourClass == 6));

@@ -194,9 +194,8 @@ HRESULT IZvDM2PT::WriteScalingScale(ZvPTXMLHandler* pTicket, DEVMODEW* pDevMode,
     const WORD paperIndex = MainFields(pMain)->Paper.wDestPaperSizeIdx;
     DWORD fit = pCheck->GetFitScale(pDevMode, paperIndex, nullptr, nullptr, false);
     const ModelDataRecord* pHeader = Header();
-    const DWORD h194 = ReadMDField<DWORD>(pHeader, 194);
     const short paper = pDevMode->dmPaperSize;
-    if (fit == 100 && (!Has(h194, 19) || Has(MainFields(pMain)->Vqpm.dwPolicyFlags, 2)) &&
+    if (fit == 100 && (!ModelHeader(pHeader).KeepsLargePaper() || Has(MainFields(pMain)->Vqpm.dwPolicyFlags, 2)) &&
         (paper == DMPAPER_A3 || paper == DMPAPER_B4 || paper == 266)) {
       const int count = m_pPrinterData->GetMDRecordCount(MD_SECTION_MEDIA_SIZE);
       for (int i = 0; i < count; ++i) {

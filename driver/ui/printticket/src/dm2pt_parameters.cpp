@@ -9,6 +9,7 @@
 
 #include "dm2pt.h"
 #include "framework/byte_fields.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data_api.h"
 #include "framework/record_fields.h"
@@ -203,18 +204,19 @@ bool IZvDM2PT::IsUniversalDriver() {
 bool IZvDM2PT::KeepsDuplexSetting(const ModelDataRecord* pHeader, const PrivateBlockHeader* pMain,
                                   const PRINTER_SETUP* pSetup) {
   if (!pHeader || !pMain || !pSetup) return false;
-  const DWORD h190 = ReadMDField<DWORD>(pHeader, 190), h198 = ReadMDField<DWORD>(pHeader, 198);
-  if (h190 & (1u << 19)) return false;
+  const ModelHeader header(pHeader);
+  if (header.Has(model_header::kMainTrayDelivery)) return false;
   if ((MainFields(pMain)->Cover.dwFlags & 1) || (MainFields(pMain)->Insert.dwFlags & 1) ||
       MainFields(pMain)->TabPrintSettings.bTabInsert || (MainFields(pMain)->ChapterInsert.dwFlags & 1) ||
       (MainFields(pMain)->Interleave.dwFlags & 0x3) == 0x3 || (MainFields(pMain)->Duplex.wFlags & 0x2) ||
-      ((MainFields(pMain)->Booklet.wFlags & 1) && (h198 & (1u << 7))) || MainFields(pMain)->Nup.wPagesPerSheet > 1)
+      ((MainFields(pMain)->Booklet.wFlags & 1) && header.Has(model_header::kBookletLinkedDuplex)) ||
+      MainFields(pMain)->Nup.wPagesPerSheet > 1)
     return true;
   const DWORD f = MainFields(pMain)->dwFlags;
   if (f & (1u << 19)) return false;
   const bool bit3 = (f & (1u << 3)) != 0;
   if (f & (1u << 12)) {
-    if (h198 & (1u << 10)) return !bit3;
+    if (header.Has(model_header::kReversesNupDuplex)) return !bit3;
     if (!(pSetup->dwOptionFlags & (1u << 9))) return !bit3;
   }
   return bit3;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/reg_read.h"
 #include "framework/pjl_text.h"
 #include "framework/printer_data.h"
@@ -40,7 +41,7 @@ bool RamSupport(CApiPrinterData* pd) {
 bool NameSize(CApiPrinterData* pd, WORD* pwSize) {
   const ModelDataRecord* pHeader = pd ? pd->GetModelHeader() : nullptr;
   if (!pHeader || !pwSize) return false;
-  *pwSize = ReadMDField<WORD>(pHeader, 288);
+  *pwSize = ModelHeader(pHeader).JobNameSize();
   return true;
 }
 

@@ -196,7 +196,7 @@ int MediaTypeToMediaTypeIndex(int nMediaType, int* pbPrivate, const ModelHeaderW
     return r->index;
   }
   static constexpr BYTE kClasses[] = {0, 1, 2, 3, 4, 7, 11, 13};
-  if (header.h210 & (1u << 27)) {
+  if (header.Has(model_header::kUnspecifiedMediaType)) {
     for (BYTE c : kClasses) {
       if (c != bPdlClass) continue;
       SetFlag(pbPrivate, true);

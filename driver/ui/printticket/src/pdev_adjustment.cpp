@@ -13,6 +13,7 @@
 #include "framework/byte_fields.h"
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
@@ -114,8 +115,8 @@ RECT ImageableArea(CApiPrinterData* pData, const DEVMODEW* pDevMode, const Priva
   rect.top = ReadMDField<WORD>(pArea, 18) * 100;
   if (const ModelDataRecord* pHeader = pData->GetModelHeader()) {
     // The printable size is held in dots of the model's base resolution.
-    rect.right = rect.left + MulDiv(ReadMDField<WORD>(pArea, 20) * 100, 254, ReadMDField<WORD>(pHeader, 48));
-    rect.bottom = rect.top + MulDiv(ReadMDField<WORD>(pArea, 22) * 100, 254, ReadMDField<WORD>(pHeader, 50));
+    rect.right = rect.left + MulDiv(ReadMDField<WORD>(pArea, 20) * 100, 254, ModelHeader(pHeader).MediaUnitX());
+    rect.bottom = rect.top + MulDiv(ReadMDField<WORD>(pArea, 22) * 100, 254, ModelHeader(pHeader).MediaUnitY());
   } else {
     rect.right = width * 100 - rect.left;
     rect.bottom = length * 100 - rect.top;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "framework/modeldata/record.h"
+#include "framework/model_header.h"
 #include "framework/printer_data_api.h"
 #include "pt2dm.h"
 #include "pt2dm_fields.h"
@@ -136,7 +137,7 @@ HRESULT IZvPT2DM::ReadPageOrder(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
   if (!pXml || !pElement || !pDevMode || !m_pMain) return S_FALSE;
   MainSetBits<DWORD>(m_pMain, kMainFlags, 1u << 3, false);
   // A model that cannot print in reverse order keeps the bit clear.
-  if (ReadMDField<DWORD>(m_pModelHeader, 190) & (1u << 19)) return S_OK;
+  if (::ModelHeader(m_pModelHeader).Has(model_header::kReverseOrderWithheld)) return S_OK;
   ZV_FIRST_KEYWORD_OPTION(pXml, pElement, option, local, keyword);
   if (keyword && Is(local, u"Reverse")) MainSetBits<DWORD>(m_pMain, kMainFlags, 1u << 3, true);
   return S_OK;
@@ -154,7 +155,7 @@ HRESULT IZvPT2DM::ReadDuplex(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, DEV
   // The administrator's duplex lock keeps the current state.
   if (bLocked && bTwoSided != bOn) return S_OK;
 
-  const WORD wBit = (ReadMDField<DWORD>(m_pModelHeader, 198) & (1u << 9)) ? 0x2 : 0x1;
+  const WORD wBit = ::ModelHeader(m_pModelHeader).Has(model_header::kManualDuplexModel) ? 0x2 : 0x1;
   if (bTwoSided) {
     pDevMode->dmDuplex = Is(local, u"TwoSidedLongEdge") ? DMDUP_VERTICAL : DMDUP_HORIZONTAL;
     MainSetBits<WORD>(m_pMain, kMainDuplexFlags, 0x8, true);

@@ -288,7 +288,7 @@ HRESULT IZvPT2DM::ReadLeanPrint(ZvPTXMLHandler* pXml, IXMLDOMElement* pElement, 
   SetBits(&m->dwFlags, 20, 4, level);
   const ModelDataRecord* pHeader = PrinterData() ? PrinterData()->GetMDRecord(1, 0) : nullptr;
   if (!pHeader) return 1;
-  if ((ReadMDField<DWORD>(pHeader, 202) >> 22) & 1u) {
+  if (::ModelHeader(pHeader).Has(model_header::kSeveralLeanPrintLevels)) {
     if (level == 1) {
       level = 2;
       m->LeanPrint.bLevel = 2;

@@ -10,6 +10,7 @@
 #include "dm2pt.h"
 #include "framework/debug.h"
 #include "framework/devmode_check.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "framework/printer_setup.h"
@@ -73,8 +74,9 @@ DWORD DevModeFieldMask(CApiPrinterData* pPrinterData, const char16_t* pszImage, 
   DWORD mask = kBaseFields;
   const ModelDataRecord* pHeader = pPrinterData ? pPrinterData->GetModelHeader() : nullptr;
   if (pHeader) {
-    if (!(ReadMDField<DWORD>(pHeader, 198) & (1u << 21))) mask |= kDmYResolution;
-    if (ReadMDField<DWORD>(pHeader, 190) & (1u << 3)) mask |= kDmMediaType;
+    const ModelHeader header(pHeader);
+    if (!header.Has(model_header::kQualityCodes)) mask |= kDmYResolution;
+    if (header.Has(model_header::kMediaTypeSelection)) mask |= kDmMediaType;
   }
   std::u16string image = Lower(pszImage ? pszImage : u"");
   if ((Contains(image, u"spoolsv") || Contains(image, u"splwow") || Contains(image, u"dllhost")) && pPrinterData &&
