@@ -293,6 +293,9 @@ CDMConstraint* IZvPT2DM::EnsureConstraint() {
 HRESULT IZvPT2DM::PrintTicketToDevMode(IXMLDOMDocument2* pTicket, ULONG cbDevModeIn, DEVMODEW* pDevModeIn,
                                        ULONG* pcbDevModeOut, DEVMODEW** ppDevModeOut) {
   if (!pTicket || cbDevModeIn == 0 || !pDevModeIn || !pcbDevModeOut || !ppDevModeOut) return E_INVALIDARG;
+  // The conversion writes every field of the public part: a DEVMODE of an
+  // older, shorter form has no room for them and is refused.
+  if (pDevModeIn->dmSize < kDevModeWPublicSize) return E_INVALIDARG;
   ZvPTXMLHandler xml;
   HRESULT hr = xml.SetDocument(pTicket);
   // A document without an element is not attached (S_FALSE): it holds no

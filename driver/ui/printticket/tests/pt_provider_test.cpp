@@ -363,6 +363,12 @@ TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
            "' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance' xmlns:xsd='http://www.w3.org/2001/XMLSchema'>"
            "<psf:ParameterInit name='psk:JobCopiesAllDocuments'><psf:Value xsi:type='xsd:integer'>3</psf:Value>"
            "</psf:ParameterInit></psf:PrintTicket>");
+  // An older, shorter form (dmSize 86, up to dmScale) in a buffer of its own
+  // size: the conversion, which writes the whole public part, refuses it.
+  std::vector<BYTE> older(dm.begin(), dm.begin() + 86);
+  auto* pOlder = reinterpret_cast<DEVMODEW*>(older.data());
+  pOlder->dmSize = 86;
+  pOlder->dmDriverExtra = 0;
   DEVMODEW* pOut = nullptr;
   ULONG cbOut = 0;
   struct Refused {
@@ -382,6 +388,7 @@ TEST_F(ProviderTest, TicketToDevModeChecksTheInputDevMode) {
       // The input claims more bytes than it was given.
       {"claims one byte more", ticket.Get(), cb - 1, pIn, &cbOut, &pOut},
       {"shorter than its size fields", ticket.Get(), 60, pIn, &cbOut, &pOut},
+      {"an older form without the whole public part", ticket.Get(), 86, pOlder, &cbOut, &pOut},
   };
   for (const Refused& r : refused) {
     EXPECT_EQ(provider->ConvertPrintTicketToDevMode(r.doc, r.cbIn, r.pIn, r.pcbOut, r.ppOut), E_INVALIDARG) << r.name;
