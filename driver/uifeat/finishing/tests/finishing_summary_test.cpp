@@ -71,7 +71,7 @@ TEST(FinishingSummary, RowsOfTheDemoModel) {
   w.Click(kPunchRadio4);
   const Rows on = BranchRows(w.tab->GetSettingNodes());
   ASSERT_EQ(on.size(), expected.size());
-  EXPECT_EQ(on[4].second, "Top Right Staple") << "the staple position";
+  EXPECT_EQ(on[4].second, "Top Left Staple") << "the staple position: the first corner, as the picture shows it";
   EXPECT_EQ(on[5].second, "4 Holes");
 }
 
@@ -157,7 +157,7 @@ TEST(FinishingSummary, ThePanelsListShowsTheBranchAndFollowsTheCommands) {
   w.Click(kPunchRadio1);
   EXPECT_EQ(value("Punch"), "Off");
   w.Click(kStapleCheck);
-  EXPECT_EQ(value("Staple"), "Top Right Staple");
+  EXPECT_EQ(value("Staple"), "Top Left Staple");
   w.Snapshot("panel-settings-tree");
 }
 
