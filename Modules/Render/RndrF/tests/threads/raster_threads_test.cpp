@@ -198,11 +198,15 @@ TEST(WorkerPool, AFailedWorkLeavesItsCause) {
     EXPECT_FALSE(pool.Run(30, count));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
     EXPECT_EQ(ran.load(), 0);
-    // Part 10 stops the work: at most the parts begun beside it run after.
+    // Part 10 stops the work part-way. A later part waits until the stop
+    // holds, so each thread holds at most one later part when it is set,
+    // however the threads are scheduled: at most the parts begun beside
+    // part 10 run after it.
     stop = 0;
     EXPECT_FALSE(pool.Run(200, [&](size_t i) {
       ++ran;
       if (i == 10) stop = ERROR_PRINT_CANCELLED;
+      while (i > 10 && stop.load() == 0) std::this_thread::yield();
       return true;
     }));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PRINT_CANCELLED));
