@@ -107,12 +107,12 @@ void DrawChartText(ChartContext& c, const Text& t) {
   int32_t x = xd;
   const int32_t first = run.xs.empty() ? 0 : run.xs[0];
   if (t.align == 1) {
-    x = c.leftToRight ? xd + first - T32(run.advance / 2) : xd - first + T32(run.advance / 2);
+    x = T32(c.leftToRight ? static_cast<double>(xd) + first - T32(run.advance / 2) : static_cast<double>(xd) - first + T32(run.advance / 2));
   } else if (t.align == 2) {
-    x = c.leftToRight ? xd + first - T32(run.advance) : xd + T32(run.advance) - first;
+    x = T32(c.leftToRight ? static_cast<double>(xd) + first - T32(run.advance) : static_cast<double>(xd) + T32(run.advance) - first);
   }
   if (!c.leftToRight) Reverse(run.xs);
-  c.s.SetCursor(x, c.phi - yd);
+  c.s.SetCursor(x, T32(static_cast<double>(c.phi) - yd));
   c.s.Text(run.codes.data(), static_cast<uint16_t>(run.xs.size()), run.xs.data(), run.ys.data());
 }
 
@@ -144,10 +144,11 @@ void DrawCellSample(ChartContext& c, const CalibrationCell& cell, const char16_t
   const int32_t cx = T32(kFragmentK * static_cast<double>(sx));
   const int32_t cy = T32(kFragmentK * static_cast<double>(sy));
   const int32_t first = run.xs.empty() ? 0 : run.xs[0];
-  const int32_t x = c.leftToRight ? cx - T32(run.advance / 2) : cx - first + T32(run.advance / 2);
-  const int32_t y = cy - T32(run.tallest / 2);
+  const int32_t x = T32(c.leftToRight ? static_cast<double>(cx) - T32(run.advance / 2)
+                                      : static_cast<double>(cx) - first + T32(run.advance / 2));
+  const int32_t y = T32(static_cast<double>(cy) - T32(run.tallest / 2));
   if (!c.leftToRight) Reverse(run.xs);
-  c.s.SetCursor(x, c.phi - y);
+  c.s.SetCursor(x, T32(static_cast<double>(c.phi) - y));
   c.s.Text(run.codes.data(), static_cast<uint16_t>(run.xs.size()), run.xs.data(), run.ys.data());
 }
 
