@@ -88,10 +88,13 @@ endif()
 # tests' allocations). The language monitor's tests stay one process: their
 # soak test runs a printer with real timings and is kept away from its own
 # program's other tests.
+# A shard of the two host programs' tests ran 85-180 s under the sanitizers
+# in six or seven shards, so the run's last minutes went to a few of them:
+# ten and twelve shards keep every entry under about 100 s.
 set(ZV_TEST_SHARDS
-  zvgdi_tests=6 render_tests=3 zvgdi_process_tests=2
+  zvgdi_tests=10 render_tests=3 zvgdi_process_tests=2 device_tests=2
   framework_tests=2 platform_tests=2 zvspool_tests=2 pdl_ps_tests=2 zvhost_fault_tests=2
-  ui_tests=3 zvhost_tests=7 zvhost_x11_tests=3 zvgdi_x11_tests=2)
+  ui_tests=3 zvhost_tests=12 zvhost_x11_tests=4 zvgdi_x11_tests=2)
 
 # Under AddressSanitizer every library load registers each of the library's
 # globals in tables the sanitizer never frees. The host programs' tests run
@@ -138,8 +141,9 @@ endif()
 # they were added, and the programs added last (the tools' tests) would end
 # the run on a few cores.
 set(ZV_TEST_COSTS
-  zvgdi_tests=300 zvhost_x11_tests=157 zvhost_tests=170 framework_tests=136
-  zvgdi_process_tests=97 language_monitor_tests=92 zvgdi_x11_tests=53)
+  zvhost_tests=920 zvgdi_tests=790 zvhost_x11_tests=257 zvgdi_process_tests=125
+  ui_tests=115 framework_tests=100 render_tests=98 device_tests=98
+  language_monitor_tests=89 zvgdi_x11_tests=57 zvhost_fault_tests=55)
 
 # Gives a test entry of program `program` (one of `shards`) its cost.
 function(zv_test_cost_ test program shards)
@@ -151,10 +155,18 @@ function(zv_test_cost_ test program shards)
   endforeach()
 endfunction()
 
-# Gives a test entry of a program of ZV_TEST_MANY_PROCESSES its slots.
+# Gives a test entry of a program of ZV_TEST_MANY_PROCESSES its slots. CTest
+# starts such an entry only once four slots are free at once, which, among
+# the one-slot entries, happens near the end of the run: its cost counts
+# each of its slots, so that it starts first, while the slots are free.
 function(zv_test_many_processes_ test program)
   if(program IN_LIST ZV_TEST_MANY_PROCESSES)
-    set_tests_properties(${test} PROPERTIES PROCESSORS 4)
+    get_test_property(${test} COST cost)
+    if(NOT cost)
+      set(cost 1)
+    endif()
+    math(EXPR cost "${cost} * 4")
+    set_tests_properties(${test} PROPERTIES PROCESSORS 4 COST ${cost})
   endif()
 endfunction()
 

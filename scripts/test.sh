@@ -79,6 +79,19 @@ bg_build() {
   bg_logs+=("$log")
   bg_starts+=("$SECONDS")
 }
+# A background job whose command sets the priority of each of its steps
+# itself (a build below the tests, tests at theirs).
+bg_build_at_priority() {
+  local name=$1
+  shift
+  local log
+  log=$(mktemp)
+  ( "$@" ) >"$log" 2>&1 &
+  bg_pids+=($!)
+  bg_names+=("$name")
+  bg_logs+=("$log")
+  bg_starts+=("$SECONDS")
+}
 # Waits for the background build named $1. A failed build ends the run, as
 # a failed build always has: its log's end is shown and the other
 # background builds are stopped.
@@ -195,27 +208,37 @@ done_with default
 stage_start=$SECONDS
 bg_wait "asan build"
 stage_done "asan build (wait)"
-# While the sanitizer tests run ($CTEST_JOBS side by side), the fuzz and
-# ThreadSanitizer builds take the cores they leave.
-# One after the other: two builds at once beside the tests would hold more
-# memory than the machine may have.
-bg_build "fuzz and tsan builds" bash -c "$(bg_preset_build fuzz) && $(bg_preset_build tsan platform_tests pjl_device_tests language_monitor_tests analytics_tests raster_threads_tests pclxl_threads_tests)"
+# While the sanitizer tests run ($CTEST_JOBS side by side), the
+# ThreadSanitizer build (six test programs) and then the fuzz build take the
+# cores they leave. One build after the other: two builds at once beside the
+# tests would hold more memory than the machine may have.
+# ThreadSanitizer runs over the threaded parts (the platform, the device
+# simulator, the language monitor, the usage-statistics sender and the
+# raster workers) as soon as its build is done, beside the sanitizer tests
+# and the fuzz build: its entries mostly wait on the printers and threads
+# they drive, so on their own they left the cores idle for a minute. Three
+# side by side, at the tests' priority; the builds stay below them.
+TSAN_PROGRAMS=(platform_tests pjl_device_tests language_monitor_tests analytics_tests raster_threads_tests pclxl_threads_tests)
+tsan_log=$(mktemp)
+tsan_rc=$(mktemp)
+tsan_regex="^($(IFS='|'; echo "${TSAN_PROGRAMS[*]}"))(_[0-9]+of[0-9]+)?\$"
+tsan_then_fuzz=$(printf 'nice -n 10 bash -c %q || exit $?; { start=$SECONDS; rc=0; ctest --preset tsan -j 3 -R %q >%q 2>&1 || rc=$?; echo "$rc $((SECONDS - start))" >%q; } & nice -n 10 bash -c %q; built=$?; wait; exit $built' \
+  "$(bg_preset_build tsan "${TSAN_PROGRAMS[@]}")" "$tsan_regex" "$tsan_log" "$tsan_rc" "$(bg_preset_build fuzz)")
+bg_build_at_priority "tsan build and tests, fuzz build" bash -c "$tsan_then_fuzz"
 run_suite asan
 done_with asan
 
-# ThreadSanitizer over the threaded parts: the platform, the device
-# simulator, the language monitor and the usage-statistics sender.
-tsan_start=$SECONDS
 stage_start=$SECONDS
-bg_wait "fuzz and tsan builds"
-stage_done "fuzz and tsan builds (wait)"
-tsan_log=$(mktemp)
-if ctest --preset tsan -j "$CTEST_JOBS" -R '^(platform_tests|pjl_device_tests|language_monitor_tests|analytics_tests|raster_threads_tests|pclxl_threads_tests)(_[0-9]+of[0-9]+)?$' 2>&1 | tee "$tsan_log"; then :; else failed=1; fi
+bg_wait "tsan build and tests, fuzz build"
+stage_done "tsan and fuzz builds (wait)"
+# The ThreadSanitizer tests' output, now that they are done.
+cat "$tsan_log"
 tsan_line=$(grep -E 'tests passed, [0-9]+ tests failed out of' "$tsan_log" | tail -n1 || true)
-summary+=("tsan: ${tsan_line:-no result} ($((SECONDS - tsan_start)) s)")
-grep -q ' 0 tests failed out of' "$tsan_log" || failed=1
-rm -f "$tsan_log"
-stage_done "tsan tests"
+read -r tsan_status tsan_took <"$tsan_rc" || { tsan_status=1; tsan_took=0; }
+summary+=("tsan: ${tsan_line:-no result} (${tsan_took} s, beside the asan tests)")
+stages+=("$(printf '%-22s %5d s (beside the asan tests)' "tsan tests" "$tsan_took")")
+if [ "$tsan_status" -ne 0 ] || ! grep -q ' 0 tests failed out of' "$tsan_log"; then failed=1; fi
+rm -f "$tsan_log" "$tsan_rc"
 done_with tsan
 
 # Fuzz targets: replay the corpus kept beside each target, then fuzz briefly.
