@@ -34,6 +34,10 @@ struct StateDirSetup {
     // Nor the machine's fonts: every character set counts as installed
     // unless a test says otherwise.
     setenv("ZV_FONTCHARSETS", "0,1,2,128,129,130,134,136,161,162,163,177,178,186,204,222,238", 0);
+    // Nor syncs to the disk: the folder is thrown away at the end (every
+    // write and close is still checked; the programs a test starts inherit
+    // the setting).
+    setenv("ZV_SYNCTODISK", "0", 0);
   }
   ~StateDirSetup() {
     if (g_owned && !std::getenv("ZV_TEST_KEEP_STATE")) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fs_internal.h"
+#include "platform/settings.h"
 #include "platform/testpoint.h"
 
 namespace zv::fs {
@@ -46,10 +47,19 @@ int SyncError(int rc) {
 
 }  // namespace
 
-int SyncFile(int fd) { return SyncError(::fsync(fd)); }
-int SyncFileData(int fd) { return SyncError(::fdatasync(fd)); }
+// The setting "SyncToDisk" 0 skips the syncs that make written data outlast
+// a power cut; every write and close is still checked, and the test points
+// of a failing sync still fail. The test programs set it (through the
+// environment, so that the programs they start have it too): their state
+// folders are thrown away, and a sync of every copied library and settings
+// write cost them a quarter of their time waiting on the disk.
+bool SyncsToDisk() { return zv::settings::GetInt("SyncToDisk", 1) != 0; }
+
+int SyncFile(int fd) { return SyncsToDisk() ? SyncError(::fsync(fd)) : 0; }
+int SyncFileData(int fd) { return SyncsToDisk() ? SyncError(::fdatasync(fd)) : 0; }
 
 int SyncFolder(const std::filesystem::path& folder) {
+  if (!SyncsToDisk()) return 0;
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   int e = SyncFile(fd);

@@ -42,6 +42,8 @@ int WriteAll(int fd, const void* data, size_t size, size_t* done);
 
 // fsync, fdatasync; 0, or its errno. A file or file system that cannot be
 // synced (EINVAL, ENOTSUP) counts as synced.
+// False when the setting "SyncToDisk" is 0: the syncs below then do nothing.
+bool SyncsToDisk();
 int SyncFile(int fd);
 int SyncFileData(int fd);
 

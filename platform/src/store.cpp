@@ -33,6 +33,7 @@
 #include "platform/testpoint.h"
 #include "platform/transaction.h"
 #include "fork_guard.h"
+#include "fs_internal.h"
 
 namespace zv::store {
 
@@ -414,7 +415,10 @@ int Kept(int rc) {
   return rc;
 }
 int FTruncate(sqlite3_file* f, sqlite3_int64 size) { return Kept(Real(f)->pMethods->xTruncate(Real(f), size)); }
-int FSync(sqlite3_file* f, int flags) { return Kept(Real(f)->pMethods->xSync(Real(f), flags)); }
+int FSync(sqlite3_file* f, int flags) {
+  if (!zv::fs::SyncsToDisk()) return SQLITE_OK;
+  return Kept(Real(f)->pMethods->xSync(Real(f), flags));
+}
 int FFileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
 int FLock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
 int FUnlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
