@@ -30,7 +30,6 @@
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
-#include "platform/strings.h"
 #include "print_capabilities.h"
 #include "pt_xml_handler.h"
 
@@ -165,7 +164,7 @@ bool Request(HANDLE hPrinter, Variant& v) {
   }
   Bstr text;
   if (doc->get_xml(text.Out()) != S_OK) std::abort();
-  const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(text.View()));
+  const std::string fault = ptjudge::Judge(text.View());
   if (!fault.empty()) {
     std::fprintf(stderr, "capabilities fail the judge: %s\n", fault.c_str());
     std::abort();
