@@ -11,6 +11,7 @@
 #include <libxml/tree.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -152,7 +153,13 @@ inline std::string Utf8Of(std::u16string_view text) {
                  reinterpret_cast<const unsigned char*>(text.data()), &inLen) >= 0 &&
         static_cast<size_t>(inLen) == text.size() * 2) {
       out.resize(static_cast<size_t>(outLen));
-      return out;
+      // The converter writes an unpaired low surrogate as its own three
+      // bytes (ED B0..BF xx), where the platform writes U+FFFD.
+      bool bSurrogate = false;
+      for (const char* p = static_cast<const char*>(std::memchr(out.data(), 0xED, out.size())); p && !bSurrogate;
+           p = static_cast<const char*>(std::memchr(p + 1, 0xED, out.size() - static_cast<size_t>(p + 1 - out.data()))))
+        bSurrogate = p + 1 < out.data() + out.size() && (static_cast<unsigned char>(p[1]) & 0xE0) == 0xA0;
+      if (!bSurrogate) return out;
     }
     out.clear();
   }
