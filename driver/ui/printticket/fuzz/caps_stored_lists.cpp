@@ -3,7 +3,9 @@
 // ("JtVMBCount", "JtVMBData", "JtVMBData2"), the user boxes ("JtUBOXCount",
 // "JtUBOXData") and the management-code and user-login lists with their
 // counts. No read goes outside a value, and every request's document passes
-// the judge.
+// the judge. The lists are written into four features only: each form of
+// the model is built, marked and judged whole once, and the inputs work on
+// a document of those four features.
 //
 // Input: one flag byte (bit 0 a user-box model, bit 1 PDL class 7, bit 2 the
 // second account-list form, bit 3 job accounting and user login on in the
@@ -28,7 +30,6 @@
 #include "platform/com.h"
 #include "platform/fs.h"
 #include "platform/spooler.h"
-#include "platform/strings.h"
 #include "print_capabilities.h"
 #include "pt_xml_handler.h"
 
@@ -126,24 +127,87 @@ std::vector<BYTE> Model(bool bUserBoxes, bool bSecondAccountForm) {
   return image;
 }
 
+// The printer data of one form of the flag byte, with its capabilities
+// builder: the model, the setup and the document built from them depend
+// on nothing else.
+struct Variant {
+  std::vector<BYTE> image;
+  std::vector<BYTE> devmode;
+  FuzzPrinterData pd;
+  IZvPrintCapabilities caps;
+
+  explicit Variant(uint8_t flags) : image(Model(flags & 1, (flags & 4) != 0)), devmode(zvtest::MainDevMode()) {
+    if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) std::abort();
+    if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) std::abort();
+    if (PRINTER_SETUP* pSetup = pd.GetPrinterSetup()) {
+      pSetup->bPdlId = (flags & 2) ? 7 : 0;
+      if (flags & 8) {
+        pSetup->sAdminFlags.dwFlags |= 0x4;
+        pSetup->sAdminFlags2.bUserLogin = 1;
+      }
+    }
+  }
+};
+
+// The request on a working copy of the builder's document with the lists
+// the printer data holds: the option states are updated and the document
+// must pass the judge. False when there is no document to work on.
+bool Request(HANDLE hPrinter, Variant& v) {
+  ComPtr<IXMLDOMDocument2> doc;
+  if (v.caps.GetWorkingCopy(hPrinter, &v.pd, &doc, nullptr) != S_OK || !doc) return false;
+  {
+    ZvPTXMLHandler xml;
+    if (xml.SetDocument(doc.Get()) != S_OK) std::abort();
+    doc->Release();
+    v.caps.UpdateOptionStates(&xml, &v.pd, nullptr);
+    xml.ReleaseRootElement();
+  }
+  Bstr text;
+  if (doc->get_xml(text.Out()) != S_OK) std::abort();
+  const std::string fault = ptjudge::Judge(text.View());
+  if (!fault.empty()) {
+    std::fprintf(stderr, "capabilities fail the judge: %s\n", fault.c_str());
+    std::abort();
+  }
+  return true;
+}
+
+// The form's printer data and builder, made on its first input. First the
+// whole document is built, marked without any stored list and judged, and
+// that printer data and builder are released again; then a second builder
+// keeps only the features the stored lists are written into, for the
+// inputs: every input of the form works on a copy of that document,
+// brought back in place, with only its own lists stored. Null when the
+// document can't be built.
+Variant* VariantFor(HANDLE hPrinter, uint8_t flags) {
+  // Kept to the end of the process (the builders release their documents
+  // only while the COM layer is still there).
+  static Variant* variants[16] = {};
+  Variant*& v = variants[flags & 0xF];
+  if (v) return v;
+  {
+    Variant whole(flags);
+    if (!Request(hPrinter, whole)) return nullptr;
+  }
+  auto* made = new Variant(flags);
+  ComPtr<IXMLDOMDocument2> doc;
+  if (made->caps.BuildPrintCapabilities(hPrinter, &made->pd, &doc, nullptr) != S_OK ||
+      made->caps.KeepStoredListFeatures() != S_OK) {
+    delete made;
+    return nullptr;
+  }
+  v = made;
+  return v;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > (1u << 20)) return 0;
   HANDLE hPrinter = Printer();
-  const bool bUserBoxes = data[0] & 1;
-  FuzzPrinterData pd;
-  std::vector<BYTE> image = Model(bUserBoxes, (data[0] & 4) != 0);
-  if (!pd.SetModelDataForTest(image.data(), static_cast<DWORD>(image.size()))) std::abort();
-  const std::vector<BYTE> devmode = zvtest::MainDevMode();
-  if (!pd.SetCurrentDevModeWForTest(devmode.data(), devmode.size())) std::abort();
-  if (PRINTER_SETUP* pSetup = pd.GetPrinterSetup()) {
-    pSetup->bPdlId = (data[0] & 2) ? 7 : 0;
-    if (data[0] & 8) {
-      pSetup->sAdminFlags.dwFlags |= 0x4;
-      pSetup->sAdminFlags2.bUserLogin = 1;
-    }
-  }
+  Variant* v = VariantFor(hPrinter, data[0]);
+  if (!v) return 0;
+  FuzzPrinterData& pd = v->pd;
   size_t pos = 1;
   for (const char* name : kValues) {
     if (pos + 2 > size) break;
@@ -152,22 +216,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pd.values[name].assign(data + pos, data + pos + n);
     pos += n;
   }
-  IZvPrintCapabilities caps;
-  ComPtr<IXMLDOMDocument2> doc;
-  if (caps.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr) != S_OK || !doc) return 0;
-  {
-    ZvPTXMLHandler xml;
-    if (xml.SetDocument(doc.Get()) != S_OK) std::abort();
-    doc->Release();
-    caps.UpdateOptionStates(&xml, &pd, nullptr);
-    xml.ReleaseRootElement();
-  }
-  Bstr text;
-  if (doc->get_xml(text.Out()) != S_OK) std::abort();
-  const std::string fault = ptjudge::Judge(zv::Utf16ToUtf8(text.View()));
-  if (!fault.empty()) {
-    std::fprintf(stderr, "capabilities fail the judge: %s\n", fault.c_str());
-    std::abort();
-  }
+  Request(hPrinter, *v);
+  pd.values.clear();
   return 0;
 }

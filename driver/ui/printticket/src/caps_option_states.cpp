@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "framework/dm_constraint.h"
 #include "framework/modeldata/record.h"
@@ -58,15 +59,32 @@ struct OptionName {
   bool Is(const char16_t* pszNs, const char16_t* pszLocal) const { return Same(ns, pszNs) && Same(local, pszLocal); }
 };
 
-// Calls fn(option, name) for every psf:Option child of the feature.
+// Calls fn(option, name) for every psf:Option child of the feature, in
+// document order, in one walk along the children (fn marks options, it
+// never adds or removes children); stops at the first node the DOM can't
+// answer for.
 template <typename Fn>
 void ForEachOption(ZvPTXMLHandler* pXml, IXMLDOMElement* pFeature, Fn fn) {
-  for (LONG i = 0;; ++i) {
-    ComPtr<IXMLDOMElement> option;
-    if (pXml->GetOption(pFeature, &option, i) != S_OK || !option) break;
-    OptionName name;
-    pXml->GetNameAttribute(option.Get(), name.ns.Out(), name.local.Out());
-    fn(option.Get(), name);
+  if (!pFeature) return;
+  ComPtr<IXMLDOMNode> node;
+  if (FAILED(pFeature->get_firstChild(&node))) return;
+  while (node) {
+    DOMNodeType type = NODE_INVALID;
+    if (FAILED(node->get_nodeType(&type))) return;
+    if (type == NODE_ELEMENT) {
+      Bstr uri, local;
+      if (FAILED(node->get_namespaceURI(uri.Out())) || FAILED(node->get_baseName(local.Out()))) return;
+      if (uri.View() == std::u16string_view(kPsf) && local.View() == u"Option") {
+        ComPtr<IXMLDOMElement> option;
+        if (FAILED(node->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&option))) || !option) return;
+        OptionName name;
+        pXml->GetNameAttribute(option.Get(), name.ns.Out(), name.local.Out());
+        fn(option.Get(), name);
+      }
+    }
+    ComPtr<IXMLDOMNode> next;
+    if (FAILED(node->get_nextSibling(&next))) return;
+    node = std::move(next);
   }
 }
 

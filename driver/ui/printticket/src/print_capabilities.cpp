@@ -459,3 +459,50 @@ HRESULT IZvPrintCapabilities::GetWorkingCopy(HANDLE hPrinter, CApiPrinterData* p
   }
   return hr;
 }
+
+HRESULT IZvPrintCapabilities::KeepStoredListFeatures() {
+  if (!m_bBuilt || !m_pDoc) return E_UNEXPECTED;
+  static constexpr struct {
+    const WCHAR* ns;
+    const WCHAR* local;
+  } kKept[] = {{kPsk, u"PageMediaSize"}, {kPriv, u"JobStorage"}, {kPriv, u"JobAccounting"}, {kPriv, u"JobUserLogin"}};
+  zv::com::ComScope com;
+  DropWorkingCopy();
+  ZvPTXMLHandler xml;
+  HRESULT hr = xml.SetDocument(m_pDoc);
+  if (hr != S_OK) {
+    DropHeldDocument();
+    return FAILED(hr) ? hr : E_FAIL;
+  }
+  // The attach reference is the builder's to give back.
+  m_pDoc->Release();
+  IXMLDOMElement* pRoot = xml.RootElement();
+  ComPtr<IXMLDOMNode> child;
+  hr = pRoot->get_firstChild(&child);
+  while (SUCCEEDED(hr) && child) {
+    ComPtr<IXMLDOMNode> next;
+    hr = child->get_nextSibling(&next);
+    if (FAILED(hr)) break;
+    bool bDrop = false;
+    if (zv::xml::ElementLocalNameIs(child.Get(), u"ParameterDef") == 1) {
+      bDrop = true;
+    } else if (zv::xml::ElementLocalNameIs(child.Get(), u"Feature") == 1) {
+      ComPtr<IXMLDOMElement> element;
+      Bstr uri, local;
+      bDrop = true;
+      if (SUCCEEDED(child->QueryInterface(IID_IXMLDOMElement, reinterpret_cast<void**>(&element))) &&
+          xml.GetNameAttribute(element.Get(), uri.Out(), local.Out()) == S_OK)
+        for (const auto& kept : kKept)
+          if (uri.View() == kept.ns && local.View() == kept.local) bDrop = false;
+    }
+    if (bDrop) hr = xml.RemoveChild(pRoot, child.Get());
+    child = std::move(next);
+  }
+  xml.ReleaseRootElement();
+  if (FAILED(hr)) {
+    DebugPrint("IZvPrintCapabilities::KeepStoredListFeatures(): hr = 0x%08X\n", static_cast<unsigned>(hr));
+    DropHeldDocument();
+    return hr;
+  }
+  return S_OK;
+}

@@ -57,6 +57,15 @@ class IZvPrintCapabilities {
   // new one made, so the caller's changes never reach a later request.
   HRESULT GetWorkingCopy(HANDLE hPrinter, CApiPrinterData* pPrinterData, IXMLDOMDocument2** ppDoc,
                          DEVMODEW* pDevMode);
+  // Cuts the held document down to the root features the stored lists are
+  // written into (media size, job storage, job accounting and user login;
+  // see UpdateOptionStates), dropping every other feature and every
+  // parameter definition; the root's properties stay. For a caller that
+  // asks only what the stored lists make of those features and need not
+  // copy and walk the whole document for it. The working copy is dropped.
+  // S_OK; E_UNEXPECTED without a completed build; the DOM's failure (the
+  // held document is dropped then and the next request builds anew).
+  HRESULT KeepStoredListFeatures();
   // The per-request option states on a copy, all at DeviceSettings: the
   // stored lists, then what the setup, the model and the administrator
   // exclude. 0; 1 when the DEVMODE (null: the printer's current one) has no

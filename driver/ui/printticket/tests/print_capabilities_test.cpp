@@ -246,3 +246,46 @@ TEST_F(PrintCapabilitiesTest, GetCommonDataIsMadeOnceAndNeedsPrinterData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text of the node an XPath selects; "<none>" when it selects none.
+std::string XmlAt(IXMLDOMDocument2* doc, const char* xpath) {
+  Count(doc, "/");  // sets the selection language and namespaces
+  ComPtr<IXMLDOMNode> node;
+  if (doc->selectSingleNode(Bstr(zv::Utf8ToUtf16(xpath)), &node) != S_OK || !node) return "<none>";
+  return Xml(node.Get());
+}
+
+TEST_F(PrintCapabilitiesTest, KeepingTheStoredListFeaturesLeavesThemAsBuilt) {
+  EXPECT_EQ(caps.KeepStoredListFeatures(), E_UNEXPECTED);  // nothing built yet
+  Model m;
+  ComPtr<IXMLDOMDocument2> whole, kept, copy;
+  ASSERT_EQ(Build(m, whole), S_OK);
+  ASSERT_EQ(caps.KeepStoredListFeatures(), S_OK);
+  ASSERT_EQ(caps.BuildPrintCapabilities(hPrinter, &pd, &kept, nullptr), S_OK);
+  const char* const features[] = {"/psf:PrintCapabilities/psf:Feature[@name='psk:PageMediaSize']",
+                                  "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobStorage']",
+                                  "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobAccounting']",
+                                  "/psf:PrintCapabilities/psf:Feature[@name='ns0000:JobUserLogin']"};
+  LONG present = 0;
+  for (const char* f : features) {
+    present += Count(whole.Get(), f);
+    EXPECT_EQ(Count(kept.Get(), f), Count(whole.Get(), f)) << f;
+    EXPECT_EQ(XmlAt(kept.Get(), f), XmlAt(whole.Get(), f)) << f;
+  }
+  ASSERT_EQ(Count(whole.Get(), features[0]), 1);
+  EXPECT_GT(Count(whole.Get(), "/psf:PrintCapabilities/psf:Feature"), present);
+  EXPECT_EQ(Count(kept.Get(), "/psf:PrintCapabilities/psf:Feature"), present);
+  EXPECT_GT(Count(whole.Get(), "/psf:PrintCapabilities/psf:ParameterDef"), 0);
+  EXPECT_EQ(Count(kept.Get(), "/psf:PrintCapabilities/psf:ParameterDef"), 0);
+  EXPECT_GT(Count(whole.Get(), "/psf:PrintCapabilities/psf:Property"), 0);
+  EXPECT_EQ(Count(kept.Get(), "/psf:PrintCapabilities/psf:Property"),
+            Count(whole.Get(), "/psf:PrintCapabilities/psf:Property"));
+  EXPECT_EQ(ptjudge::Judge(Xml(kept.Get())), "");
+  // The working copies are copies of the cut document.
+  ASSERT_EQ(caps.GetWorkingCopy(hPrinter, &pd, &copy, nullptr), S_OK);
+  EXPECT_EQ(Xml(copy.Get()), Xml(kept.Get()));
+}
+
+}  // namespace

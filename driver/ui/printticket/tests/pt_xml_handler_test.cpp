@@ -188,6 +188,37 @@ TEST(PTJudge, RefusesBrokenDocuments) {
   for (const std::string& b : broken) EXPECT_NE(ptjudge::Judge(b), "") << b;
 }
 
+TEST(PTJudge, JudgesUtf16TextAsItsUtf8) {
+  const std::u16string head = u"<psf:PrintTicket xmlns:psf='" + zv::Utf8ToUtf16(ptjudge::kPsf) + u"' xmlns:psk='" +
+                              zv::Utf8ToUtf16(ptjudge::kPsk) + u"' xmlns:xsi='" + zv::Utf8ToUtf16(ptjudge::kXsi) +
+                              u"' xmlns:xsd='" + zv::Utf8ToUtf16(ptjudge::kXsd) + u"'>";
+  const std::u16string tail = u"</psf:PrintTicket>";
+  const std::u16string value = u"<psf:ParameterInit name='psk:A'><psf:Value xsi:type='xsd:string'>";
+  const std::u16string end = u"</psf:Value></psf:ParameterInit>";
+  struct Case {
+    std::u16string text;
+    bool good;
+  };
+  const Case cases[] = {
+      {head + value + u"\u00e9\u4e2d\U0001F600" + end + tail, true},  // two, three and four UTF-8 bytes
+      {head + value + u"a" + char16_t(0xD800) + u"b" + end + tail, true},  // an unpaired high surrogate
+      {head + value + char16_t(0xDC00) + end + tail, true},                // an unpaired low surrogate
+      {head + value + u"x" + end + tail + char16_t(0xD83D), false},  // one at the very end, outside the root
+      {head + u"<psf:Feature name='q:A'/>" + tail, false},
+      {head + u"<psf:ParameterInit name='psk:A'><psf:Value><psf:Other/></psf:Value></psf:ParameterInit>" + tail,
+       true},  // a name of no kind under a Value
+      {head + u"<psf:ParameterInit name='psk:A'><psf:Value><psf:Other><psf:Value/></psf:Other></psf:Value>"
+              u"</psf:ParameterInit>" + tail,
+       false},  // an element under a name of no kind
+  };
+  for (const Case& c : cases) {
+    const std::string utf8 = zv::Utf16ToUtf8(c.text);
+    EXPECT_EQ(ptjudge::Utf8Of(c.text), utf8) << utf8;
+    EXPECT_EQ(ptjudge::Judge(std::u16string_view(c.text)), ptjudge::Judge(utf8)) << utf8;
+    EXPECT_EQ(ptjudge::Judge(utf8).empty(), c.good) << utf8;
+  }
+}
+
 TEST_F(PTXmlHandler, SetParameterInitLeavesOneNewAtTheEnd) {
   ComPtr<IXMLDOMDocument2> d = Load(Ticket(
       u"<psf:ParameterInit name='psk:Copies'><psf:Value xsi:type='xsd:integer'>1</psf:Value></psf:ParameterInit>"
