@@ -159,6 +159,9 @@ struct DibView {
       return best;
     }
     if (bpp == 24) return static_cast<uint32_t>(b | (g << 8) | (r << 16));
+    // The usual 8-bit fields of a 32-bpp DIB, packed as Pack packs them.
+    if (masks[0] == 0xFF0000 && masks[1] == 0x00FF00 && masks[2] == 0x0000FF)
+      return static_cast<uint32_t>(b | (g << 8) | (r << 16));
     return Pack(r, masks[0]) | Pack(g, masks[1]) | Pack(b, masks[2]);
   }
 

@@ -57,7 +57,7 @@ std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc) {
   const RECTL bounds{0, 0, dc.bitmap->header.biWidth, std::abs(dc.bitmap->header.biHeight)};
   const RECTL r = Intersect(rc, bounds);
   std::vector<RECTL> out;
-  if (Empty(r)) return out;
+  if (Empty(r) || dc.showsNothing) return out;
   if (!dc.hasClip) {
     out.push_back(r);
     return out;

@@ -735,4 +735,11 @@ bool TurnOnRelease(HDC hdc) {
   return true;
 }
 
+bool ShowNothing(HDC hdc) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) return false;
+  dc->showsNothing = true;
+  return true;
+}
+
 }  // namespace zv::gdi

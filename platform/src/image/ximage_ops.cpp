@@ -373,6 +373,8 @@ bool OpenTarget(HDC hdc, long x, long y, long cx, long cy, const RECT* clip, Tar
   if (clip) l = std::max<int64_t>(l, clip->left), tp = std::max<int64_t>(tp, clip->top),
             r = std::min<int64_t>(r, clip->right), b = std::min<int64_t>(b, clip->bottom);
   l = std::max<int64_t>(l, 0), tp = std::max<int64_t>(tp, 0), r = std::min(r, bw), b = std::min(b, bh);
+  // A DC that shows nothing takes no pixel.
+  if (t->dc->showsNothing) r = l, b = tp;
   t->area = RECT{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(std::max(l, r)),
                  static_cast<LONG>(std::max(tp, b))};
   return true;
@@ -388,6 +390,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   Target t;
   if (!OpenTarget(hdc, x, y, cx, cy, pClipRect, &t)) return 0;
   if (cx == 0 || cy == 0) return 1;
+  // Nothing of the picture lands on the bitmap: its pixels are not needed.
+  if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
   std::vector<uint8_t> src;
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
@@ -443,6 +447,8 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   Target t;
   if (!OpenTarget(hdc, x, y, cx, cy, nullptr, &t)) return 0;
   if (cx == 0 || cy == 0) return 1;
+  // Nothing of the picture lands on the bitmap: its pixels are not needed.
+  if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
   std::vector<uint8_t> src;
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
