@@ -82,6 +82,13 @@ class PixelTarget {
 
   void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }
 
+  // The bytes of row y (inside the bitmap) of a 32-bpp bitmap that is not
+  // mirrored, where Set(x, y, v) puts v at 4 x; null for any other.
+  BYTE* Row32(int y) const {
+    if (b_.header.biBitCount != 32 || !b_.bits || mirrored_ || y < 0 || y >= height_) return nullptr;
+    return b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+  }
+
  private:
   // A pixel at x of the bitmap itself.
   void Put(int x, int y, uint32_t v) {

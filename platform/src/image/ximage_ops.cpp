@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gdi/gdi_internal.h"
 #include "gdi/pixels.h"
@@ -409,13 +410,19 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   }
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  // The source column of each target column, the same on every row.
+  std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
+  for (LONG px = t.area.left; px < t.area.right; ++px)
+    columns[static_cast<size_t>(px - t.area.left)] =
+        static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const int64_t oy = py - y;
     const LONG sy = static_cast<LONG>((2 * oy + 1) * h / (2 * static_cast<int64_t>(cy)));
+    BYTE* row = out.Row32(py);
     for (LONG px = t.area.left; px < t.area.right; ++px) {
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
       const int64_t ox = px - x;
-      const LONG sx = static_cast<LONG>((2 * ox + 1) * w / (2 * static_cast<int64_t>(cx)));
+      const LONG sx = columns[static_cast<size_t>(px - t.area.left)];
       uint8_t c[4];
       if (bSmooth && stretched) {
         const double fx = (ox + 0.5) * w / cx - 0.5, fy = (oy + 0.5) * h / cy - 0.5;
@@ -433,7 +440,11 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
         c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
         c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
       }
-      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+      const uint32_t value = out.Value(RGB(c[2], c[1], c[0]));
+      if (row)
+        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+      else
+        out.Set(px, py, value);
     }
   }
   return 1;
@@ -453,13 +464,21 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
+  for (LONG px = t.area.left; px < t.area.right; ++px)
+    columns[static_cast<size_t>(px - t.area.left)] =
+        static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - y) + 1) * h / (2 * static_cast<int64_t>(cy)));
+    BYTE* row = out.Row32(py);
     for (LONG px = t.area.left; px < t.area.right; ++px) {
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
-      const LONG sx = static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-      const uint8_t* c = v.At(sx, sy);
-      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+      const uint8_t* c = v.At(columns[static_cast<size_t>(px - t.area.left)], sy);
+      const uint32_t value = out.Value(RGB(c[2], c[1], c[0]));
+      if (row)
+        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+      else
+        out.Set(px, py, value);
     }
   }
   return 1;
