@@ -82,6 +82,14 @@ class PixelTarget {
 
   void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }
 
+  // Whether Value(RGB(r, g, b)) is b | g << 8 | r << 16: a 32-bpp bitmap of
+  // the usual 8-bit fields.
+  bool UsualRgb32() const {
+    if (b_.header.biBitCount != 32) return false;
+    return b_.header.biCompression != BI_BITFIELDS ||
+           (b_.masks[0] == 0xFF0000 && b_.masks[1] == 0x00FF00 && b_.masks[2] == 0x0000FF);
+  }
+
   // The bytes of row y (inside the bitmap) of a 32-bpp bitmap that is not
   // mirrored, where Set(x, y, v) puts v at 4 x; null for any other.
   BYTE* Row32(int y) const {

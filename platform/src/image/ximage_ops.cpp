@@ -20,11 +20,12 @@ bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   const bool alpha = image.AlphaIsValid();
   const RGBQUAD* pal = image.GetPalette();
   const DWORD colours = image.GetNumColors();
+  const bool rgb = image.GetBpp() == 24;
   for (DWORD y = 0; y < h; ++y) {
     const BYTE* row = image.GetBits(y);
     uint8_t* dst = out->data() + static_cast<size_t>(y) * w * 4;
     for (DWORD x = 0; x < w; ++x) {
-      if (image.GetBpp() == 24) {
+      if (rgb) {
         dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
       } else {
         const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
@@ -401,15 +402,18 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   // takes none of their colour into the pixels beside them.
   if (transIndex_ >= 0) {
     const RGBQUAD key = GetTransColor();
+    const bool indexed = GetBpp() <= 8;
     for (LONG sy = 0; sy < h; ++sy)
       for (LONG sx = 0; sx < w; ++sx) {
         uint8_t* p = src.data() + (static_cast<size_t>(sy) * w + sx) * 4;
-        const bool hit = GetBpp() <= 8 ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
+        const bool hit = indexed ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
         if (hit) p[3] = 0;
       }
   }
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  // A colour's value: its bytes blue, green, red on the usual bitmaps.
+  const bool plainRgb = out.UsualRgb32();
   // The source column of each target column, the same on every row.
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
@@ -440,7 +444,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
         c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
         c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
       }
-      const uint32_t value = out.Value(RGB(c[2], c[1], c[0]));
+      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
       if (row)
         std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
       else
@@ -464,6 +469,7 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  const bool plainRgb = out.UsualRgb32();
   std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
   for (LONG px = t.area.left; px < t.area.right; ++px)
     columns[static_cast<size_t>(px - t.area.left)] =
@@ -474,7 +480,8 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
     for (LONG px = t.area.left; px < t.area.right; ++px) {
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
       const uint8_t* c = v.At(columns[static_cast<size_t>(px - t.area.left)], sy);
-      const uint32_t value = out.Value(RGB(c[2], c[1], c[0]));
+      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
       if (row)
         std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
       else
