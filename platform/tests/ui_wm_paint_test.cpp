@@ -244,7 +244,10 @@ TEST_F(WmPaint, AWindowNotShownPaintsNothingThroughItsDcs) {
   InvalidateRect(a, nullptr, TRUE);
   SendMessageW(a, WM_PAINT, 0, 0);
   EXPECT_EQ(Pixel(top, 12, 12), kRed);
-  // Shown again, it paints as before, and its DCs draw.
+  // A DC kept from while it was hidden follows it: shown again, the window
+  // paints as before, and that DC and new ones draw.
+  HDC kept = GetDC(a);
+  ASSERT_NE(kept, nullptr);
   ShowWindow(a, SW_SHOWNA);
   Paint();
   EXPECT_EQ(Pixel(top, 12, 12), kGreen);
@@ -254,6 +257,13 @@ TEST_F(WmPaint, AWindowNotShownPaintsNothingThroughItsDcs) {
   FillRect(dc, &all, blue);
   EXPECT_EQ(ReleaseDC(a, dc), 1);
   EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  const RECT corner{0, 0, 1, 1};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(kept, &corner, green);
+  EXPECT_NE(GetPixel(kept, 0, 0), CLR_INVALID);
+  EXPECT_EQ(ReleaseDC(a, kept), 1);
+  EXPECT_EQ(Pixel(top, 10, 10), kGreen);
+  DeleteObject(green);
   SelectObject(mem, old);
   DeleteObject(bits);
   DeleteDC(mem);

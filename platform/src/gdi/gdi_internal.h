@@ -220,9 +220,9 @@ HGDIOBJ GuiFont();
 // Marks a window DC of a right-to-left window: LAYOUT_RTL, its pixels
 // turned round by the window manager as they go back to the window.
 bool TurnOnRelease(HDC hdc);
-// Marks a window DC of a window that is not shown: drawing on it paints
-// nothing.
-bool ShowNothing(HDC hdc);
+// Marks a window DC of a window that is not shown (or, with false, shown
+// again): drawing on it paints nothing while it is marked.
+bool ShowNothing(HDC hdc, bool nothing);
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);

@@ -735,10 +735,10 @@ bool TurnOnRelease(HDC hdc) {
   return true;
 }
 
-bool ShowNothing(HDC hdc) {
+bool ShowNothing(HDC hdc, bool nothing) {
   auto dc = Get<DcObject>(hdc);
   if (!dc) return false;
-  dc->showsNothing = true;
+  dc->showsNothing = nothing;
   return true;
 }
 

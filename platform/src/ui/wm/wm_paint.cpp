@@ -218,10 +218,11 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   // A right-to-left window's client and window coordinates count from its
   // right edge.
   d.turned = MirroredLocked(*w) && (client || mirrorFrame);
-  // A window that is not shown has no visible region: what is drawn on its
-  // DC reaches no pixel, of the DC or of the window.
+  // A window that is not shown has no visible region: while it is not, what
+  // is drawn on its DC reaches no pixel, of the DC or of the window (the
+  // DC's region is its window's when shown: a DC kept follows the window).
   const bool shown = ShownLocked(*w);
-  UpdateRegion vis = shown ? VisibleLocked(*w, client) : UpdateRegion{};
+  UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
     // The update region on the screen (moved, or turned round: its
     // rectangles still do not overlap).
@@ -271,13 +272,15 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
-  if (!shown) zv::gdi::ShowNothing(dc);
+  if (!shown) zv::gdi::ShowNothing(dc, true);
   Dcs()[dc] = d;
   return dc;
 }
 
-// Puts the pixels of a window DC's visible part on its window's surface.
+// Puts the pixels of a window DC's visible part on its window's surface (of
+// a window shown).
 void ShowDcLocked(const WindowDc& d) {
+  if (Window* w = LiveLocked(d.hwnd); w && !ShownLocked(*w)) return;
   Window* top = LiveLocked(d.top);
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
@@ -459,6 +462,13 @@ HDC WindowDcFor(HWND h, bool client, bool mirrorFrame) {
   return MakeDcLocked(h, client, nullptr, mirrorFrame);
 }
 
+void RefreshDcsShownLocked() {
+  for (const auto& [dc, d] : Dcs()) {
+    Window* w = LiveLocked(d.hwnd);
+    if (w) zv::gdi::ShowNothing(dc, !ShownLocked(*w));
+  }
+}
+
 bool ReleaseWindowDc(HDC dc) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
@@ -513,6 +523,7 @@ BOOL RectVisible(HDC hdc, const RECT* lpRect) {
   auto it = Dcs().find(hdc);
   if (it == Dcs().end()) return TRUE;
   const WindowDc& d = it->second;
+  if (Window* w = LiveLocked(d.hwnd); w && !ShownLocked(*w)) return FALSE;
   const RECT r = d.turned ? RECT{d.area.right - lpRect->right, d.area.top + lpRect->top, d.area.right - lpRect->left,
                                  d.area.top + lpRect->bottom}
                           : RECT{d.area.left + lpRect->left, d.area.top + lpRect->top, d.area.left + lpRect->right,
