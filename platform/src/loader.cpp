@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fs_internal.h"
+#include "resources_internal.h"
 #include "platform/fs.h"
 #include "platform/iphlpapi.h"
 #include "platform/spooler.h"
@@ -210,7 +211,11 @@ void Unload(const ModulePtr& m) {
   Loader& l = L();
   auto it = l.modules.find(m->dl);
   if (it != l.modules.end() && it->second == m) l.modules.erase(it);
-  if (!l.exiting) dlclose(m->dl);
+  if (!l.exiting) {
+    // The resource tables kept for look-ups may be the module's.
+    zv::res::ForgetModuleTables();
+    dlclose(m->dl);
+  }
 }
 
 HMODULE Load(std::u16string_view name, DWORD flags) {

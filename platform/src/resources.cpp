@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/loader.h"
@@ -50,11 +52,39 @@ bool ParseId(std::u16string_view digits, WORD* id) {
   return true;
 }
 
+// The index's text of an entry's type or name field.
+TableIndex::KeyText FieldKey(const Table& t, uint32_t field, bool isString) {
+  if (!isString) return TableIndex::KeyText{u'#', static_cast<char16_t>(field)};
+  std::u16string s;
+  StringAt(t.base, t.size, field, &s);
+  for (char16_t& c : s) c = zv::ToLower(c);
+  return u'$' + s;
+}
+
+// The index's text of a key asked for.
+TableIndex::KeyText KeyText(const Key& key) {
+  if (!key.isString) return TableIndex::KeyText{u'#', static_cast<char16_t>(key.id)};
+  std::u16string s = key.name;
+  for (char16_t& c : s) c = zv::ToLower(c);
+  return u'$' + s;
+}
+
 bool EntryMatches(const Table& t, uint32_t field, bool isString, const Key& key) {
   if (isString != key.isString) return false;
   if (!isString) return field == key.id;
   std::u16string s;
   return StringAt(t.base, t.size, field, &s) && zv::EqualsI(s, key.name);
+}
+
+// The checked and indexed tables of loaded modules, by address and size.
+std::mutex& KeptTablesLock() {
+  static auto* m = new std::mutex;
+  return *m;
+}
+
+std::map<std::pair<const void*, size_t>, Table>& KeptTables() {
+  static auto* kept = new std::map<std::pair<const void*, size_t>, Table>;
+  return *kept;
 }
 
 // The language order of FindResourceW: neutral, English (United States),
@@ -134,7 +164,7 @@ DWORD OpenTable(const void* data, size_t size, Table* out) {
   size = h.totalSize;
   if (h.entryOffset % 4 != 0 || h.entryOffset > size || (size - h.entryOffset) / sizeof(TableEntry) < h.entryCount)
     return ERROR_INVALID_DATA;
-  Table t{base, size, h.entryCount, h.entryOffset};
+  Table t{base, size, h.entryCount, h.entryOffset, nullptr};
   for (uint32_t i = 0; i < t.count; ++i) {
     TableEntry e = t.Entry(i);
     if ((e.flags & kTypeIsString) ? !StringAt(base, size, e.type, nullptr) : e.type > 0xFFFF) return ERROR_INVALID_DATA;
@@ -184,11 +214,17 @@ Key MakeKey(LPCWSTR s) {
 DWORD FindEntry(const Table& t, const Key& type, const Key& name, WORD language, uint32_t* index) {
   bool typeSeen = false;
   std::vector<uint32_t> found;
-  for (uint32_t i = 0; i < t.count; ++i) {
-    TableEntry e = t.Entry(i);
-    if (!EntryMatches(t, e.type, (e.flags & kTypeIsString) != 0, type)) continue;
-    typeSeen = true;
-    if (EntryMatches(t, e.name, (e.flags & kNameIsString) != 0, name)) found.push_back(i);
+  if (t.index) {
+    const TableIndex::KeyText typeKey = KeyText(type);
+    typeSeen = t.index->types.count(typeKey) != 0;
+    if (auto it = t.index->entries.find({typeKey, KeyText(name)}); it != t.index->entries.end()) found = it->second;
+  } else {
+    for (uint32_t i = 0; i < t.count; ++i) {
+      TableEntry e = t.Entry(i);
+      if (!EntryMatches(t, e.type, (e.flags & kTypeIsString) != 0, type)) continue;
+      typeSeen = true;
+      if (EntryMatches(t, e.name, (e.flags & kNameIsString) != 0, name)) found.push_back(i);
+    }
   }
   if (found.empty()) return typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND;
   auto pick = [&](WORD wanted) {
@@ -226,7 +262,30 @@ DWORD ModuleTable(HMODULE module, Table* out) {
     std::memcpy(&h, data, sizeof h);
     size = h.totalSize;
   }
-  return OpenTable(data, size, out);
+  std::lock_guard<std::mutex> lock(KeptTablesLock());
+  std::map<std::pair<const void*, size_t>, Table>& kept = KeptTables();
+  if (auto it = kept.find({data, size}); it != kept.end()) {
+    *out = it->second;
+    return ERROR_SUCCESS;
+  }
+  Table t;
+  if (DWORD rc = OpenTable(data, size, &t); rc != ERROR_SUCCESS) return rc;
+  auto index = std::make_shared<TableIndex>();
+  for (uint32_t i = 0; i < t.count; ++i) {
+    TableEntry e = t.Entry(i);
+    TableIndex::KeyText typeKey = FieldKey(t, e.type, (e.flags & kTypeIsString) != 0);
+    index->types[typeKey] = true;
+    index->entries[{std::move(typeKey), FieldKey(t, e.name, (e.flags & kNameIsString) != 0)}].push_back(i);
+  }
+  t.index = std::move(index);
+  kept[{data, size}] = t;
+  *out = t;
+  return ERROR_SUCCESS;
+}
+
+void ForgetModuleTables() {
+  std::lock_guard<std::mutex> lock(KeptTablesLock());
+  KeptTables().clear();
 }
 
 DWORD FindInTable(const void* table, size_t size, LPCWSTR type, LPCWSTR name, WORD language, const BYTE** data,

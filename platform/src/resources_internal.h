@@ -2,11 +2,24 @@
 // entries (shared by resources.cpp and verinfo.cpp).
 #pragma once
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/resources.h"
 
 namespace zv::res {
+
+// The entries of a table by type and name, for look-ups without a walk of
+// every entry: an id as itself, a string name folded to lower case letter
+// by letter (so that equal keys are exactly the names EqualsI finds equal).
+struct TableIndex {
+  using KeyText = std::u16string;
+  std::map<std::pair<KeyText, KeyText>, std::vector<uint32_t>> entries;  // in table order
+  std::map<KeyText, bool> types;
+};
 
 // A table whose header, entries and names have been checked: every offset
 // the entries hold lies inside `size`.
@@ -15,6 +28,8 @@ struct Table {
   size_t size = 0;
   uint32_t count = 0;
   uint32_t entryOffset = 0;
+  // Set on the tables of loaded modules, which are kept (ModuleTable).
+  std::shared_ptr<const TableIndex> index;
 
   TableEntry Entry(uint32_t index) const;
   const BYTE* EntryAddress(uint32_t index) const;
@@ -27,8 +42,11 @@ struct Table {
 // ERROR_SUCCESS or ERROR_INVALID_DATA.
 DWORD OpenTable(const void* data, size_t size, Table* out);
 
-// The table of a loaded module (null: the host program).
+// The table of a loaded module (null: the host program). A module's table
+// is checked and indexed once and kept until a module is unloaded.
 DWORD ModuleTable(HMODULE module, Table* out);
+// Forgets the kept tables (the loader, as it unloads a module).
+void ForgetModuleTables();
 
 // A type or name as asked for: an id, or a string folded to upper case.
 struct Key {

@@ -194,6 +194,82 @@ TEST_F(WmPaint, NothingUnderAHiddenParentIsPaintedUntilTheParentIsShown) {
   EXPECT_EQ(Pixel(top, 20, 20), kBlue);
 }
 
+// A window that is not shown (hidden itself, or under a hidden parent) has
+// no visible region: what is drawn on its DC, by any drawing call or by its
+// own paint, reaches neither the DC's pixels nor the screen, and the DC
+// answers as one with nothing visible.
+TEST_F(WmPaint, AWindowNotShownPaintsNothingThroughItsDcs) {
+  HWND top = Make("P", WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 200, 100}, RGB(255, 0, 0));
+  HWND a = Make("A", WS_CHILD | WS_VISIBLE, top, {10, 10, 60, 60}, RGB(0, 255, 0));
+  HWND inner = Make("B", WS_CHILD | WS_VISIBLE, a, {5, 5, 20, 20}, RGB(0, 0, 255));
+  Paint();
+  ShowWindow(a, SW_HIDE);
+  Paint();
+  ASSERT_EQ(Pixel(top, 12, 12), kRed) << "the parent shows where A was";
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP bits = CreateCompatibleBitmap(mem, 30, 30);
+  HGDIOBJ old = SelectObject(mem, bits);
+  const RECT all{0, 0, 50, 50};
+  FillRect(mem, &all, blue);
+  struct Case {
+    const char* what;
+    std::function<void(HDC)> draw;
+  };
+  const std::vector<Case> cases = {
+      {"FillRect", [&](HDC dc) { FillRect(dc, &all, blue); }},
+      {"SetPixel", [&](HDC dc) { SetPixel(dc, 2, 2, RGB(0, 0, 255)); }},
+      {"a line", [&](HDC dc) {
+         MoveToEx(dc, 0, 2, nullptr);
+         LineTo(dc, 40, 2);
+       }},
+      {"BitBlt", [&](HDC dc) { BitBlt(dc, 0, 0, 30, 30, mem, 0, 0, SRCCOPY); }},
+      {"text", [&](HDC dc) { TextOutW(dc, 0, 0, u"MMMM", 4); }},
+  };
+  for (HWND h : {a, inner}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (h == a ? " on the hidden window" : " under the hidden parent"));
+      HDC dc = GetDC(h);
+      ASSERT_NE(dc, nullptr);
+      c.draw(dc);
+      EXPECT_EQ(GetPixel(dc, 2, 2), CLR_INVALID);
+      const RECT probe{0, 0, 10, 10};
+      EXPECT_FALSE(RectVisible(dc, &probe));
+      EXPECT_EQ(ReleaseDC(h, dc), 1);
+      EXPECT_EQ(Pixel(top, 12, 12), kRed);
+      EXPECT_EQ(Pixel(top, 17, 17), kRed);
+    }
+  }
+  // Its own paint, asked for directly.
+  InvalidateRect(a, nullptr, TRUE);
+  SendMessageW(a, WM_PAINT, 0, 0);
+  EXPECT_EQ(Pixel(top, 12, 12), kRed);
+  // A DC kept from while it was hidden follows it: shown again, the window
+  // paints as before, and that DC and new ones draw.
+  HDC kept = GetDC(a);
+  ASSERT_NE(kept, nullptr);
+  ShowWindow(a, SW_SHOWNA);
+  Paint();
+  EXPECT_EQ(Pixel(top, 12, 12), kGreen);
+  HDC dc = GetDC(a);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_EQ(GetPixel(dc, 2, 2), RGB(0, 255, 0));
+  FillRect(dc, &all, blue);
+  EXPECT_EQ(ReleaseDC(a, dc), 1);
+  EXPECT_EQ(Pixel(top, 12, 12), kBlue);
+  const RECT corner{0, 0, 1, 1};
+  HBRUSH green = CreateSolidBrush(RGB(0, 255, 0));
+  FillRect(kept, &corner, green);
+  EXPECT_NE(GetPixel(kept, 0, 0), CLR_INVALID);
+  EXPECT_EQ(ReleaseDC(a, kept), 1);
+  EXPECT_EQ(Pixel(top, 10, 10), kGreen);
+  DeleteObject(green);
+  SelectObject(mem, old);
+  DeleteObject(bits);
+  DeleteDC(mem);
+  DeleteObject(blue);
+}
+
 // A parent that does not clip its children paints over their frames as well
 // as their clients: a child's border and scroll bar come back with it.
 TEST_F(WmPaint, AParentPaintedOverItsChildrenPaintsTheirFramesAgain) {

@@ -4,6 +4,7 @@
 // bitmaps and on callers' buffers alike.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -125,8 +126,12 @@ struct DibView {
       std::memset(p + left, static_cast<int>(v & 0xFF), static_cast<size_t>(right - left));
       return;
     }
+    // The first pixel, then the pixels written so far copied after
+    // themselves, doubling each time.
     BYTE* q = p + 4 * static_cast<size_t>(left);
-    for (int x = left; x < right; ++x, q += 4) std::memcpy(q, &v, 4);
+    const size_t bytes = 4 * static_cast<size_t>(right - left);
+    std::memcpy(q, &v, 4);
+    for (size_t done = 4; done < bytes; done *= 2) std::memcpy(q + done, q, std::min(done, bytes - done));
   }
 
   // The bits a value of this depth has.
@@ -159,6 +164,9 @@ struct DibView {
       return best;
     }
     if (bpp == 24) return static_cast<uint32_t>(b | (g << 8) | (r << 16));
+    // The usual 8-bit fields of a 32-bpp DIB, packed as Pack packs them.
+    if (masks[0] == 0xFF0000 && masks[1] == 0x00FF00 && masks[2] == 0x0000FF)
+      return static_cast<uint32_t>(b | (g << 8) | (r << 16));
     return Pack(r, masks[0]) | Pack(g, masks[1]) | Pack(b, masks[2]);
   }
 

@@ -57,7 +57,7 @@ std::vector<RECTL> DrawableRects(const DcObject& dc, const RECTL& rc) {
   const RECTL bounds{0, 0, dc.bitmap->header.biWidth, std::abs(dc.bitmap->header.biHeight)};
   const RECTL r = Intersect(rc, bounds);
   std::vector<RECTL> out;
-  if (Empty(r)) return out;
+  if (Empty(r) || dc.showsNothing) return out;
   if (!dc.hasClip) {
     out.push_back(r);
     return out;
@@ -262,6 +262,11 @@ BOOL Run(const Transfer& t) {
   // Without a stretch or a mirror each target pixel reads the one source
   // pixel at its own offset: the loop below without its scaling.
   const bool plain = useSource && t.ws == t.wd && t.hs == t.hd && !t.flipX && !t.flipY;
+  // Onto a 32-bpp bitmap that is not mirrored, with no pattern or a solid
+  // one: the same pixels, the target's read and written as words of its row
+  // (and the source's too when it is such a bitmap of the same format).
+  const bool words = plain && dst.bpp == 32 && !dst.mirrored && pattern.values.size() == 1;
+  const bool sourceWords = words && src.bpp == 32 && src.SameFormat(dst) && !src.mirrored;
   for (const RECTL& r : DrawableRects(*t.dst, target)) {
     if (plain) {
       const int64_t left = std::max<int64_t>(r.left, t.xd - t.xs);
@@ -269,6 +274,24 @@ BOOL Run(const Transfer& t) {
       for (LONG y = r.top; y < r.bottom && left < right; ++y) {
         const int64_t sy = t.ys + (y - t.yd);
         if (sy < 0 || sy >= src.height) continue;
+        if (words) {
+          const BYTE* from = sourceWords ? src.Row(static_cast<int>(sy)) + 4 * (t.xs + left - t.xd) : nullptr;
+          BYTE* to = dst.Row(y) + 4 * left;
+          const uint32_t p = pattern.values[0];
+          for (int64_t x = left; x < right; ++x, to += 4) {
+            uint32_t s, d;
+            if (from) {
+              std::memcpy(&s, from, 4);
+              from += 4;
+            } else {
+              s = (*convert)(src.Get(static_cast<int>(t.xs + x - t.xd), static_cast<int>(sy)));
+            }
+            std::memcpy(&d, to, 4);
+            const uint32_t v = Rop3(t.rop, p, s, d) & mask;
+            std::memcpy(to, &v, 4);
+          }
+          continue;
+        }
         for (int64_t x = left; x < right; ++x) {
           const uint32_t s = (*convert)(src.Get(static_cast<int>(t.xs + x - t.xd), static_cast<int>(sy)));
           const uint32_t p = pattern.values.size() == 1 ? pattern.values[0] : pattern.At(static_cast<int>(x), y);

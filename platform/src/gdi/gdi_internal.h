@@ -148,6 +148,10 @@ class DcObject : public GdiObject {
   // Where pattern brushes' cells start, in device pixels.
   POINT brushOrg{0, 0};
   bool turnedOnRelease = false;
+  // A window DC of a window that is not shown (hidden itself or under a
+  // hidden parent): its visible region is empty, so nothing drawn on it
+  // changes a pixel, whatever the clip region.
+  bool showsNothing = false;
 
   // The states SaveDC kept, oldest first.
   struct SavedState {
@@ -216,6 +220,9 @@ HGDIOBJ GuiFont();
 // Marks a window DC of a right-to-left window: LAYOUT_RTL, its pixels
 // turned round by the window manager as they go back to the window.
 bool TurnOnRelease(HDC hdc);
+// Marks a window DC of a window that is not shown (or, with false, shown
+// again): drawing on it paints nothing while it is marked.
+bool ShowNothing(HDC hdc, bool nothing);
 
 // Makes a DC with the stock objects selected (screen DCs for GetDC).
 HDC NewDc(bool memory);

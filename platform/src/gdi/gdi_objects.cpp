@@ -735,4 +735,11 @@ bool TurnOnRelease(HDC hdc) {
   return true;
 }
 
+bool ShowNothing(HDC hdc, bool nothing) {
+  auto dc = Get<DcObject>(hdc);
+  if (!dc) return false;
+  dc->showsNothing = nothing;
+  return true;
+}
+
 }  // namespace zv::gdi

@@ -108,7 +108,7 @@ void Line(DcObject& dc, const DibView& view, uint32_t value, POINT a, POINT b) {
   // Lines are cut to a margin around the bitmap so that far points cost
   // nothing but their steps inside it.
   const int64_t steps = std::max(dx, -dy);
-  if (steps > (int64_t{1} << 24)) return;
+  if (steps > (int64_t{1} << 24) || dc.showsNothing) return;
   while (x != b.x || y != b.y) {
     if (view.Inside(static_cast<int>(x), static_cast<int>(y)) &&
         (!dc.hasClip || dc.clip.Contains(static_cast<int32_t>(x), static_cast<int32_t>(y))))

@@ -42,6 +42,8 @@ class PixelTarget {
     const DWORD rm = fields ? b_.masks[0] : (bpp == 16 ? 0x7C00 : 0xFF0000);
     const DWORD gm = fields ? b_.masks[1] : (bpp == 16 ? 0x03E0 : 0x00FF00);
     const DWORD bm = fields ? b_.masks[2] : (bpp == 16 ? 0x001F : 0x0000FF);
+    // The usual 8-bit fields, packed as Pack packs them.
+    if (rm == 0xFF0000 && gm == 0x00FF00 && bm == 0x0000FF) return static_cast<uint32_t>(bl | (g << 8) | (r << 16));
     return Pack(r, rm) | Pack(g, gm) | Pack(bl, bm);
   }
 
@@ -59,7 +61,11 @@ class PixelTarget {
       if (y < 0 || y >= height_ || left >= right) return;
       BYTE* p = b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride +
                 4 * static_cast<size_t>(left);
-      for (int x = left; x < right; ++x, p += 4) std::memcpy(p, &v, 4);
+      // The first pixel, then the pixels written so far copied after
+      // themselves, doubling each time.
+      const size_t bytes = 4 * static_cast<size_t>(right - left);
+      std::memcpy(p, &v, 4);
+      for (size_t done = 4; done < bytes; done *= 2) std::memcpy(p + done, p, std::min(done, bytes - done));
       return;
     }
     if (b_.header.biBitCount != 1 || !b_.bits) {
@@ -75,6 +81,21 @@ class PixelTarget {
   }
 
   void Set(int x, int y, uint32_t v) { Put(mirrored_ ? width_ - 1 - x : x, y, v); }
+
+  // Whether Value(RGB(r, g, b)) is b | g << 8 | r << 16: a 32-bpp bitmap of
+  // the usual 8-bit fields.
+  bool UsualRgb32() const {
+    if (b_.header.biBitCount != 32) return false;
+    return b_.header.biCompression != BI_BITFIELDS ||
+           (b_.masks[0] == 0xFF0000 && b_.masks[1] == 0x00FF00 && b_.masks[2] == 0x0000FF);
+  }
+
+  // The bytes of row y (inside the bitmap) of a 32-bpp bitmap that is not
+  // mirrored, where Set(x, y, v) puts v at 4 x; null for any other.
+  BYTE* Row32(int y) const {
+    if (b_.header.biBitCount != 32 || !b_.bits || mirrored_ || y < 0 || y >= height_) return nullptr;
+    return b_.bits.get() + static_cast<size_t>(topDown_ ? y : height_ - 1 - y) * b_.stride;
+  }
 
  private:
   // A pixel at x of the bitmap itself.
@@ -123,6 +144,7 @@ struct Clip {
   bool useRect = false;
   RECT rect{};
   bool Allows(int x, int y) const {
+    if (dc->showsNothing) return false;
     if (useRect && (x < rect.left || x >= rect.right || y < rect.top || y >= rect.bottom)) return false;
     return !dc->hasClip || dc->clip.Contains(x, y);
   }
@@ -130,6 +152,7 @@ struct Clip {
 
 inline void FillRegion(PixelTarget& target, const Clip& clip, const zv::raster::Region& region, uint32_t value) {
   // The region cut to the bitmap, the DC's clip and the clipping rectangle.
+  if (clip.dc->showsNothing) return;
   std::vector<RECTL> bounds{{0, 0, target.Width(), target.Height()}};
   if (clip.dc->hasClip) bounds = clip.dc->clip.Rects();
   for (const RECTL& r : region.Rects())

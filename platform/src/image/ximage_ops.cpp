@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "gdi/gdi_internal.h"
 #include "gdi/pixels.h"
@@ -19,11 +20,12 @@ bool ToBgra(const CxImage& image, std::vector<uint8_t>* out) {
   const bool alpha = image.AlphaIsValid();
   const RGBQUAD* pal = image.GetPalette();
   const DWORD colours = image.GetNumColors();
+  const bool rgb = image.GetBpp() == 24;
   for (DWORD y = 0; y < h; ++y) {
     const BYTE* row = image.GetBits(y);
     uint8_t* dst = out->data() + static_cast<size_t>(y) * w * 4;
     for (DWORD x = 0; x < w; ++x) {
-      if (image.GetBpp() == 24) {
+      if (rgb) {
         dst[4 * x] = row[3 * x], dst[4 * x + 1] = row[3 * x + 1], dst[4 * x + 2] = row[3 * x + 2];
       } else {
         const BYTE i = image.GetPixelIndex(static_cast<LONG>(x), static_cast<LONG>(y));
@@ -373,6 +375,8 @@ bool OpenTarget(HDC hdc, long x, long y, long cx, long cy, const RECT* clip, Tar
   if (clip) l = std::max<int64_t>(l, clip->left), tp = std::max<int64_t>(tp, clip->top),
             r = std::min<int64_t>(r, clip->right), b = std::min<int64_t>(b, clip->bottom);
   l = std::max<int64_t>(l, 0), tp = std::max<int64_t>(tp, 0), r = std::min(r, bw), b = std::min(b, bh);
+  // A DC that shows nothing takes no pixel.
+  if (t->dc->showsNothing) r = l, b = tp;
   t->area = RECT{static_cast<LONG>(l), static_cast<LONG>(tp), static_cast<LONG>(std::max(l, r)),
                  static_cast<LONG>(std::max(tp, b))};
   return true;
@@ -388,6 +392,8 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   Target t;
   if (!OpenTarget(hdc, x, y, cx, cy, pClipRect, &t)) return 0;
   if (cx == 0 || cy == 0) return 1;
+  // Nothing of the picture lands on the bitmap: its pixels are not needed.
+  if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
   std::vector<uint8_t> src;
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
@@ -396,22 +402,31 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
   // takes none of their colour into the pixels beside them.
   if (transIndex_ >= 0) {
     const RGBQUAD key = GetTransColor();
+    const bool indexed = GetBpp() <= 8;
     for (LONG sy = 0; sy < h; ++sy)
       for (LONG sx = 0; sx < w; ++sx) {
         uint8_t* p = src.data() + (static_cast<size_t>(sy) * w + sx) * 4;
-        const bool hit = GetBpp() <= 8 ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
+        const bool hit = indexed ? GetPixelIndex(sx, sy) == transIndex_ : std::memcmp(p, &key, 3) == 0;
         if (hit) p[3] = 0;
       }
   }
   const bool blend = AlphaIsValid() || transIndex_ >= 0;
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  // A colour's value: its bytes blue, green, red on the usual bitmaps.
+  const bool plainRgb = out.UsualRgb32();
+  // The source column of each target column, the same on every row.
+  std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
+  for (LONG px = t.area.left; px < t.area.right; ++px)
+    columns[static_cast<size_t>(px - t.area.left)] =
+        static_cast<LONG>((2 * (static_cast<int64_t>(px) - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const int64_t oy = py - y;
     const LONG sy = static_cast<LONG>((2 * oy + 1) * h / (2 * static_cast<int64_t>(cy)));
+    BYTE* row = out.Row32(py);
     for (LONG px = t.area.left; px < t.area.right; ++px) {
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
       const int64_t ox = px - x;
-      const LONG sx = static_cast<LONG>((2 * ox + 1) * w / (2 * static_cast<int64_t>(cx)));
+      const LONG sx = columns[static_cast<size_t>(px - t.area.left)];
       uint8_t c[4];
       if (bSmooth && stretched) {
         const double fx = (ox + 0.5) * w / cx - 0.5, fy = (oy + 0.5) * h / cy - 0.5;
@@ -429,7 +444,12 @@ long CxImage::Draw(HDC hdc, long x, long y, long cx, long cy, const RECT* pClipR
         c[1] = zv::image::Blend(c[1], static_cast<uint8_t>(d >> 8), c[3]);
         c[2] = zv::image::Blend(c[2], static_cast<uint8_t>(d), c[3]);
       }
-      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
+      if (row)
+        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+      else
+        out.Set(px, py, value);
     }
   }
   return 1;
@@ -443,17 +463,29 @@ long CxImage::Draw2(HDC hdc, long x, long y, long cx, long cy) const {
   Target t;
   if (!OpenTarget(hdc, x, y, cx, cy, nullptr, &t)) return 0;
   if (cx == 0 || cy == 0) return 1;
+  // Nothing of the picture lands on the bitmap: its pixels are not needed.
+  if (t.area.left >= t.area.right || t.area.top >= t.area.bottom) return zv::image::SizeAllowed(w, h, 4) ? 1 : 0;
   std::vector<uint8_t> src;
   if (!zv::image::ToBgra(*this, &src)) return 0;
   const View v{src.data(), w, h};
   zv::gdi::PixelTarget out(*t.bitmap, zv::gdi::MirrorsPixels(*t.dc));
+  const bool plainRgb = out.UsualRgb32();
+  std::vector<LONG> columns(static_cast<size_t>(t.area.right - t.area.left));
+  for (LONG px = t.area.left; px < t.area.right; ++px)
+    columns[static_cast<size_t>(px - t.area.left)] =
+        static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
   for (LONG py = t.area.top; py < t.area.bottom; ++py) {
     const LONG sy = static_cast<LONG>((2 * static_cast<int64_t>(py - y) + 1) * h / (2 * static_cast<int64_t>(cy)));
+    BYTE* row = out.Row32(py);
     for (LONG px = t.area.left; px < t.area.right; ++px) {
       if (t.dc->hasClip && !t.dc->clip.Contains(px, py)) continue;
-      const LONG sx = static_cast<LONG>((2 * static_cast<int64_t>(px - x) + 1) * w / (2 * static_cast<int64_t>(cx)));
-      const uint8_t* c = v.At(sx, sy);
-      out.Set(px, py, out.Value(RGB(c[2], c[1], c[0])));
+      const uint8_t* c = v.At(columns[static_cast<size_t>(px - t.area.left)], sy);
+      const uint32_t value = plainRgb ? static_cast<uint32_t>(c[0] | (c[1] << 8) | (c[2] << 16))
+                                      : out.Value(RGB(c[2], c[1], c[0]));
+      if (row)
+        std::memcpy(row + 4 * static_cast<size_t>(px), &value, 4);
+      else
+        out.Set(px, py, value);
     }
   }
   return 1;

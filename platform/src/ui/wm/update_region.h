@@ -69,6 +69,19 @@ class UpdateRegion {
     rects_.swap(next);
   }
 
+  // The pixels that lie in both lists of rectangles, neither of which
+  // overlaps itself: the overlap of each pair, a before b, which do not
+  // overlap each other either (what adding them one by one gives).
+  static UpdateRegion OverlapOf(const std::vector<RECT>& a, const std::vector<RECT>& b) {
+    UpdateRegion out;
+    for (const RECT& x : a)
+      for (const RECT& y : b) {
+        const RECT i{MaxOf(x.left, y.left), MaxOf(x.top, y.top), MinOf(x.right, y.right), MinOf(x.bottom, y.bottom)};
+        if (!IsEmptyRect(i)) out.rects_.push_back(i);
+      }
+    return out;
+  }
+
   bool Intersects(const RECT& r) const {
     for (const RECT& have : rects_) {
       if (MaxOf(have.left, r.left) < MinOf(have.right, r.right) &&

@@ -570,6 +570,7 @@ LRESULT DefWindowProcW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         w->style |= WS_VISIBLE;
       else
         w->style &= ~WS_VISIBLE;
+      RefreshDcsShownLocked();
       return 0;
     }
     case WM_SETCURSOR: {

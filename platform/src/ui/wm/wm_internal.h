@@ -325,6 +325,10 @@ void CaretWindowGone(HWND h);
 // `mirrorFrame`; painters that place what they draw in the window's own
 // unmirrored coordinates (the menu bar) ask for it unmirrored.
 HDC WindowDcFor(HWND h, bool client, bool mirrorFrame = false);
+// Marks the open window DCs of windows not shown as painting nothing, and
+// the others as painting (after a window was shown, hidden or moved to
+// another parent).
+void RefreshDcsShownLocked();
 bool ReleaseWindowDc(HDC dc);
 // Shows what a window DC holds on its window's surface, the DC kept (as its
 // release does); false for any other DC.

@@ -139,6 +139,14 @@ HBITMAP NewDib(int w, int h, uint32_t** bits) {
   return b;
 }
 
+// Sets n pixels to v: the first, then those set so far copied after
+// themselves, doubling each time.
+void FillPixels(uint32_t* p, size_t n, uint32_t v) {
+  if (n == 0) return;
+  p[0] = v;
+  for (size_t done = 1; done < n; done *= 2) std::memcpy(p + done, p, std::min(done, n - done) * sizeof(uint32_t));
+}
+
 RECT Intersect(const RECT& a, const RECT& b) {
   return RECT{MaxOf(a.left, b.left), MaxOf(a.top, b.top), MinOf(a.right, b.right),
               MinOf(a.bottom, b.bottom)};
@@ -155,7 +163,7 @@ Surface* SurfaceLocked(Window& top) {
   s->width = w;
   s->height = h;
   const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
-  std::fill(s->bits, s->bits + count, 0xFFF0F0F0u);
+  FillPixels(s->bits, count, 0xFFF0F0F0u);
   top.surface = s;
   return s.get();
 }
@@ -188,6 +196,8 @@ UpdateRegion VisibleLocked(const Window& w, bool client) {
   return v;
 }
 
+bool ShownLocked(const Window& w);
+
 HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFrame = false) {
   Window* w = LiveLocked(h);
   if (!w) return nullptr;
@@ -208,17 +218,22 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   // A right-to-left window's client and window coordinates count from its
   // right edge.
   d.turned = MirroredLocked(*w) && (client || mirrorFrame);
+  // A window that is not shown has no visible region: while it is not, what
+  // is drawn on its DC reaches no pixel, of the DC or of the window (the
+  // DC's region is its window's when shown: a DC kept follows the window).
+  const bool shown = ShownLocked(*w);
   UpdateRegion vis = VisibleLocked(*w, client);
   if (limit) {
-    UpdateRegion clipped;
-    for (const RECT& u : limit->Rects()) {
-      RECT s = d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
-                               u.bottom + screenArea.top}
-                        : RECT{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left,
-                               u.bottom + screenArea.top};
-      for (const RECT& r : vis.Rects()) clipped.Add(Intersect(s, r));
-    }
-    vis = clipped;
+    // The update region on the screen (moved, or turned round: its
+    // rectangles still do not overlap).
+    std::vector<RECT> onScreen;
+    onScreen.reserve(limit->Rects().size());
+    for (const RECT& u : limit->Rects())
+      onScreen.push_back(d.turned ? RECT{screenArea.right - u.right, u.top + screenArea.top, screenArea.right - u.left,
+                                         u.bottom + screenArea.top}
+                                  : RECT{u.left + screenArea.left, u.top + screenArea.top, u.right + screenArea.left,
+                                         u.bottom + screenArea.top});
+    vis = UpdateRegion::OverlapOf(onScreen, vis.Rects());
   }
   for (const RECT& r : vis.Rects()) {
     RECT s = Intersect(RECT{r.left - topRect.left, r.top - topRect.top, r.right - topRect.left, r.bottom - topRect.top},
@@ -228,13 +243,15 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   // Start from what the surface shows (a row at a time; outside it, 0).
   const int x0 = std::max(0, -static_cast<int>(d.area.left));
   const int x1 = std::min(width, surface->width - static_cast<int>(d.area.left));
-  for (int y = 0; y < height; ++y) {
+  // The rows the surface has: y0 to y1 - 1.
+  int y0 = std::clamp(-static_cast<int>(d.area.top), 0, height);
+  int y1 = std::clamp(surface->height - static_cast<int>(d.area.top), y0, height);
+  if (x0 >= x1) y0 = y1 = height;
+  std::memset(d.bits, 0, static_cast<size_t>(y0) * width * sizeof(uint32_t));
+  std::memset(d.bits + static_cast<size_t>(y1) * width, 0, static_cast<size_t>(height - y1) * width * sizeof(uint32_t));
+  for (int y = y0; y < y1; ++y) {
     uint32_t* row = d.bits + static_cast<size_t>(y) * width;
     const int sy = d.area.top + y;
-    if (sy < 0 || sy >= surface->height || x0 >= x1) {
-      std::fill(row, row + width, 0u);
-      continue;
-    }
     if (d.turned) {
       // A mirrored DC shows the surface's row right to left.
       for (int x = 0; x < width; ++x) {
@@ -243,9 +260,10 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
       }
       continue;
     }
-    std::fill(row, row + x0, 0u);
-    std::copy_n(surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0), x1 - x0, row + x0);
-    std::fill(row + x1, row + width, 0u);
+    std::memset(row, 0, static_cast<size_t>(x0) * sizeof(uint32_t));
+    std::memcpy(row + x0, surface->bits + static_cast<size_t>(sy) * surface->width + (d.area.left + x0),
+                static_cast<size_t>(x1 - x0) * sizeof(uint32_t));
+    std::memset(row + x1, 0, static_cast<size_t>(width - x1) * sizeof(uint32_t));
   }
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) {
@@ -254,12 +272,15 @@ HDC MakeDcLocked(HWND h, bool client, const UpdateRegion* limit, bool mirrorFram
   }
   d.oldBitmap = SelectObject(dc, d.bitmap);
   if (d.turned) zv::gdi::TurnOnRelease(dc);
+  if (!shown) zv::gdi::ShowNothing(dc, true);
   Dcs()[dc] = d;
   return dc;
 }
 
-// Puts the pixels of a window DC's visible part on its window's surface.
+// Puts the pixels of a window DC's visible part on its window's surface (of
+// a window shown).
 void ShowDcLocked(const WindowDc& d) {
+  if (Window* w = LiveLocked(d.hwnd); w && !ShownLocked(*w)) return;
   Window* top = LiveLocked(d.top);
   Surface* surface = top ? top->surface.get() : nullptr;
   const int width = std::max<LONG>(d.area.right - d.area.left, 1);
@@ -268,15 +289,17 @@ void ShowDcLocked(const WindowDc& d) {
     bool any = false;
     for (const RECT& r : d.visible) {
       const LONG right = std::min<LONG>(r.right, surface->width);
-      for (LONG y = r.top; y < r.bottom && y < surface->height && r.left < right; ++y) {
-        if (d.turned) {
+      const LONG bottom = r.left < right ? std::min<LONG>(r.bottom, surface->height) : r.top;
+      if (d.turned) {
+        for (LONG y = r.top; y < bottom; ++y)
           for (LONG x = r.left; x < right; ++x)
             surface->bits[static_cast<size_t>(y) * surface->width + x] =
                 d.bits[static_cast<size_t>(y - d.area.top) * width + (width - 1 - (x - d.area.left))];
-          continue;
-        }
-        std::copy_n(d.bits + static_cast<size_t>(y - d.area.top) * width + (r.left - d.area.left), right - r.left,
-                    surface->bits + static_cast<size_t>(y) * surface->width + r.left);
+      } else {
+        for (LONG y = r.top; y < bottom; ++y)
+          std::memcpy(surface->bits + static_cast<size_t>(y) * surface->width + r.left,
+                      d.bits + static_cast<size_t>(y - d.area.top) * width + (r.left - d.area.left),
+                      static_cast<size_t>(right - r.left) * sizeof(uint32_t));
       }
       damage = any ? RECT{MinOf(damage.left, r.left), MinOf(damage.top, r.top), MaxOf(damage.right, r.right),
                           MaxOf(damage.bottom, r.bottom)}
@@ -439,6 +462,13 @@ HDC WindowDcFor(HWND h, bool client, bool mirrorFrame) {
   return MakeDcLocked(h, client, nullptr, mirrorFrame);
 }
 
+void RefreshDcsShownLocked() {
+  for (const auto& [dc, d] : Dcs()) {
+    Window* w = LiveLocked(d.hwnd);
+    if (w) zv::gdi::ShowNothing(dc, !ShownLocked(*w));
+  }
+}
+
 bool ReleaseWindowDc(HDC dc) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mu);
@@ -493,6 +523,7 @@ BOOL RectVisible(HDC hdc, const RECT* lpRect) {
   auto it = Dcs().find(hdc);
   if (it == Dcs().end()) return TRUE;
   const WindowDc& d = it->second;
+  if (Window* w = LiveLocked(d.hwnd); w && !ShownLocked(*w)) return FALSE;
   const RECT r = d.turned ? RECT{d.area.right - lpRect->right, d.area.top + lpRect->top, d.area.right - lpRect->left,
                                  d.area.top + lpRect->bottom}
                           : RECT{d.area.left + lpRect->left, d.area.top + lpRect->top, d.area.left + lpRect->right,

@@ -172,6 +172,7 @@ BOOL SetWindowPosImpl(HWND h, HWND after, int x, int y, int cx, int cy, UINT fla
     if (flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     nowVisible = (w->style & WS_VISIBLE) != 0;
+    if (nowVisible != wasVisible) RefreshDcsShownLocked();
     clientAfter = ClientInParentLocked(*w);
     if (!(flags & SWP_NOREDRAW)) {
       // A window that comes into sight draws itself and all it holds: what

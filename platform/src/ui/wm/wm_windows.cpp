@@ -697,6 +697,7 @@ LONG_PTR SetStyle(HWND hWnd, int nIndex, DWORD value) {
       w->style = ss.styleNew;
     else
       w->exStyle = ss.styleNew;
+    if (nIndex == GWL_STYLE && ((old ^ w->style) & WS_VISIBLE)) RefreshDcsShownLocked();
   }
   ss.styleOld = old;
   SendMessageW(hWnd, WM_STYLECHANGED, static_cast<WPARAM>(nIndex), reinterpret_cast<LPARAM>(&ss));
@@ -1166,6 +1167,7 @@ HWND SetParent(HWND hWndChild, HWND hWndNewParent) {
     p->children.insert(p->children.begin(), hWndChild);
   else
     s.topLevel.insert(s.topLevel.begin(), hWndChild);
+  RefreshDcsShownLocked();
   return old;
 }
 
