@@ -127,7 +127,7 @@ void CPdlTpdl::EmitPSHeader() {
   Text("%%DocumentNeededResources: (atend)\n");
   Text("%%DocumentSuppliedResources: (atend)\n");
   Text("%%DocumentData: Clean7Bit\n");
-  Line("%%%%LanguageLevel: %d\n", static_cast<INT>((s.header.h202 >> 16) & 0xFu));
+  Line("%%%%LanguageLevel: %d\n", static_cast<INT>(s.header.PostScriptLevel()));
   const INT nCopies = ((s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) >> 8) & 3u) == 2
                           ? s.pDevMode->dmCopies
                           : s.Main<WORD>(offsetof(PDMAIN, wCopies));
