@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/job_faults.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "ghostscript_test_support.h"
@@ -97,12 +98,19 @@ class CPsPrinterData : public mdtest::CTestPrinterData {
   bool HasCustomBoxInfo() override { return name.empty() ? CPrinterData::HasCustomBoxInfo() : bCustomBoxInfo; }
 };
 
-class CPsJob : public CTestPrintJob {
+class CPsJob : public CTestPrintJob, public CApiJobFaults {
  public:
   CPsPrinterData data;
   PrintJobStartRecord start{};
   DWORD dwPassThroughMode = 0;
   int nQueuedSent = 0, nEncodeFiles = 0, nEncodedSent = 0;
+  // What sending the queued pass-through data answers (0: all of it went
+  // out), and the first cause of a failed page.
+  DWORD dwQueuedError = 0, dwPageFault = 0;
+  void FailPage(DWORD dwError) override {
+    if (dwPageFault == 0) dwPageFault = dwError;
+  }
+  DWORD JobFault() override { return dwPageFault; }
   DWORD dwMonoTotal = 0, dwColorTotal = 0;
   std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
 
@@ -128,7 +136,10 @@ class CPsJob : public CTestPrintJob {
   PrinterHandleRef* GetPrinterHandleRef() override { return &start.handleRef; }
   DWORD GetPassThroughMode() override { return dwPassThroughMode; }
   bool IsPageTransformed() override { return pPageTransform != nullptr; }
-  DWORD SendQueuedPassThrough() override { return static_cast<DWORD>(++nQueuedSent); }
+  DWORD SendQueuedPassThrough() override {
+    ++nQueuedSent;
+    return dwQueuedError;
+  }
   void CreateEncodeTempFile() override { ++nEncodeFiles; }
   INT SendEncodedFile() override { return ++nEncodedSent; }
   // The list as a job hands it out: the positions, then the end entry, in a
