@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -273,7 +274,7 @@ TEST_F(PageGeometryTest, FullSetupReasonsWithIndexTabPrinting) {
 // geometry when it keeps that orientation.
 TEST_F(PageGeometryTest, FirstPageKeepsTheDocumentOrientation) {
   Model m;
-  m.h210 |= 1u << 16;  // the orientation-switch feature
+  mdtest::SetFlag(m, model_header::kOrientationFeature);
   for (INT orientation : {1, 2}) {
     SCOPED_TRACE(orientation);
     Load(m);

@@ -485,7 +485,7 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
   struct Other {
     const char* name;
     std::function<void(Model&)> model;
-    WORD w432;
+    WORD wPunch;  // pdMain's punch word
     std::string expected;
   } others[] = {
       {"on, not set", nullptr, 0x4000 | 5, PunchBlock(N, PunchLine(0))},
@@ -499,7 +499,7 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
     Model m;
     if (o.model) o.model(m);
     Load(m);
-    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), o.w432);
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), o.wPunch);
     Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300 | 5);
     EXPECT_EQ(Block(HeaderText(), "*Punch"), o.expected);
   }
@@ -511,7 +511,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     const char* name;
     std::function<void(Model&)> model;
     DWORD options;
-    WORD w68;
+    WORD wBooklet;  // pdMain's booklet flags
     std::string expected;
   } cases[] = {
       {"left edge", nullptr, 1 | kOpt1, 1,
@@ -532,7 +532,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     if (c.model) c.model(m);
     Load(m);
     Options(c.options);
-    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.w68);
+    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.wBooklet);
     EXPECT_EQ(Block(HeaderText(), "*Booklet"), c.expected);
   }
   const std::string kRotated =

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/pdmain.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -636,7 +637,7 @@ TEST_F(SetupBlocksTest, DuplexBlockFollowsTheDuplexState) {
        nullptr,
        {{1, nullptr, Frame("*Duplex None", "  & ` f setduplexmode E\n")}, {2, nullptr, ""}}},
       {"booklet printed as duplex",
-       [](Model& m) { m.h190 |= 1u << 13; },
+       [](Model& m) { mdtest::SetFlag(m, model_header::kBookletShortEdge); },
        {{1, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1); },
          Frame("*Duplex DuplexNoTumble", "  & ` t setduplexmode t settumble E\n")}}},
   };

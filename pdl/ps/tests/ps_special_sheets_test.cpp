@@ -16,6 +16,7 @@
 
 #include "framework/pdmain.h"
 #include "platform/fs.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -72,7 +73,7 @@ class PsSpecialSheetsTest : public PsDocTest {
   // (no name); PostScript input-slot commands: sources 2, 3 and 4 are
   // device trays 4, 5 and 9.
   void Load(Model m = Model()) {
-    m.h190 |= 1u << 16;  // a standard duplex unit
+    mdtest::SetFlag(m, model_header::kDuplexStandard);
     auto more = m.addRecords;
     m.addRecords = [more](mdtest::ModelImage& image, size_t h) {
       const WORD kTypes[][2] = {{2, 601}, {258, 602}, {265, 699}};

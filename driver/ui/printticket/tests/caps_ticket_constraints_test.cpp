@@ -19,6 +19,7 @@
 #include "dm2pt.h"
 #include "print_capabilities.h"
 #include "pt2dm.h"
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -294,7 +295,7 @@ TEST_F(TicketConstraintsTest, EachRuleMarksWhatItsTicketRulesOutAndIsSilentWitho
       {"300 dpi without hard disk on a storage-by-disk model rules out job storage",
        [](TicketModel& m) {
          m.w184 = 3;
-         m.h190 |= 0x20000;
+         mdtest::SetFlag(m, model_header::kDeviceStorage);
        },
        [](TicketPrinterData& pd) {
          pd.GetDevModeW()->dmYResolution = 300;
@@ -347,13 +348,13 @@ TEST_F(TicketConstraintsTest, EachRuleMarksWhatItsTicketRulesOutAndIsSilentWitho
        {"psk:JobStapleAllDocuments/psk:StapleTopLeft", "psk:JobStapleAllDocuments/psk:SaddleStitch",
         "psk:JobHolePunch/psk:LeftEdge", "ns0000:JobBindAllDocumentsFeedingEdge/psk:BindLeft"}},
       {"monochrome output on a colour model rules out colour correction",
-       [](TicketModel& m) { m.h190 |= 0x1; },
+       [](TicketModel& m) { mdtest::SetFlag(m, model_header::kColorDevice); },
        [](TicketPrinterData& pd) {
          mdtest::PutMain<WORD>(pd, 408, static_cast<WORD>((mdtest::GetMain<WORD>(pd, 408) & ~7u) | 2u));
        },
        TFeature("psk:PageOutputColor", "ns0000:Unread"), {"ns0000:JobColorCorrection/ns0000:Vivid"}},
       {"colour output on a colour model rules out smoothing off",
-       [](TicketModel& m) { m.h190 |= 0x1; },
+       [](TicketModel& m) { mdtest::SetFlag(m, model_header::kColorDevice); },
        [](TicketPrinterData& pd) {
          mdtest::PutMain<WORD>(pd, 408, static_cast<WORD>((mdtest::GetMain<WORD>(pd, 408) & ~7u) | 1u));
        },
@@ -603,7 +604,7 @@ TEST_F(TicketConstraintsTest, RulesOfThePaperAndMediaRecords) {
       {"media-type rules need media types in the model (+190 0x8)",
        [](TicketModel& m) {
          m.typeAbilities = 0;
-         m.h190 &= ~0x8u;
+         mdtest::SetFlag(m, model_header::kMediaTypeSelection, false);
        },
        nullptr, TFeature("psk:PageMediaType", "psk:Plain"), {},
        {"psk:DocumentDuplex/psk:TwoSidedLongEdge", "ns0000:JobTransparencyInterleaving/ns0000:Blank"}},

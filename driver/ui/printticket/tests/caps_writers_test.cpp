@@ -15,6 +15,7 @@
 #include "print_capabilities.h"
 #include "pt2dm.h"
 #include "caps_test_rig.h"
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -368,7 +369,7 @@ TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
   }
   CapsPrinterData pd3;
   CapsModel m3;
-  m3.h210 |= 0x4000;
+  mdtest::SetFlag(m3, model_header::kNoGloss);
   IZvPrintCapabilities caps3;
   auto doc3 = Build(m3, pd3, caps3);
   ASSERT_TRUE(doc3);
