@@ -28,8 +28,7 @@
 namespace utest {
 
 // Gives the printer a default DEVMODE that carries pdMain.
-inline void SetDefaultDevMode(HANDLE hPrinter) {
-  std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+inline void SetDefaultDevMode(HANDLE hPrinter, std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0)) {
   std::vector<BYTE> info;
   DWORD cb = 0;
   GetPrinterW(hPrinter, 2, nullptr, 0, &cb);
@@ -133,16 +132,19 @@ class UserDriverTest : public rtest::RenderPrinterTest {
   }
   CPrintJob* Start() { return driver.DrvSplStartDoc(hJobPrinter, jobId, &setup); }
   // A started job whose document is collected for batch copies (PCL XL on
-  // a printer with a hard disk, one set of the given copies); null when
-  // the start failed.
+  // a printer with a hard disk whose DEVMODE has batch copy on, one set of
+  // the given copies); null when the start failed.
   CPrintJob* StartCollectingJob(WORD wCopies) {
     setup.bPdlId = 0;
+    setup.bPdlModuleNo = 1;
     setup.dwOptionFlags |= 0x2;
     StoreSetup();
     std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
     rtest::PutMain<BYTE>(devmode, offsetof(PDMAIN, bBatchCopy), 1);
     rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, dwBatchSetCount), 1);
     rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, BatchCopySet) + kBatchSetCopies, wCopies);
+    SetDefaultDevMode(hPrinter, devmode);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
     CPrintJob* pJob = Start();
     if (!pJob) return nullptr;
     const std::vector<BYTE> record = StartDocRecord(u"Batch", devmode);
