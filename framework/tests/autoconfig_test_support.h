@@ -32,7 +32,7 @@ struct Option {
 
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 1u << 16, h202 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
   WORD minRamDiskMemory = 0;  // +52
   std::vector<Option> options = {};
   std::vector<WORD> memory = {};  // section 15
@@ -49,7 +49,7 @@ inline mdtest::ModelImage BuildImage(const Model& m) {
   image.Put<DWORD>(h + 202, m.h202);
   image.Put<DWORD>(h + 210, m.h210);
   image.Put<DWORD>(h + 214, m.h214);
-  image.Put<WORD>(h + 250, m.w250);
+  image.Put<WORD>(h + 250, m.wModelNumber);
   for (size_t i = 0; i < m.options.size(); ++i) {
     const size_t at = image.Add(MD_SECTION_DEVICE_OPTION, static_cast<WORD>(i), MD_DEVICE_OPTION_SIZE);
     image.Put<WORD>(at + 12, m.options[i].kind);

@@ -28,7 +28,7 @@ struct ModelWords {
   WORD wMaxCodes = 0;      // +248
   WORD wLoginKind = 0;     // +258
   WORD wMaxUserName = 0;   // +298
-  WORD w312 = 0;           // +312
+  WORD wLoginMaxLength = 0;           // +312
   DWORD h194 = 0;          // device class (bits 5-8), family (bits 9-12)
 };
 
@@ -69,7 +69,7 @@ class PrintOptionPrinter : public ::testing::Test {
     image.Put<WORD>(at + 248, w.wMaxCodes);
     image.Put<WORD>(at + 258, w.wLoginKind);
     image.Put<WORD>(at + 298, w.wMaxUserName);
-    image.Put<WORD>(at + 312, w.w312);
+    image.Put<WORD>(at + 312, w.wLoginMaxLength);
     ASSERT_NO_FATAL_FAILURE(pd->UseImage(image));
     pd->UseSetup();
   }

@@ -23,7 +23,7 @@ namespace dltest {
 
 struct ModelWords {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0, w308 = 0;
+  WORD wModelNumber = 0, wResolutionGroup = 0;
 };
 
 constexpr DWORD kColorDevice = 1u << 0;  // +190 bit 0
@@ -102,8 +102,8 @@ class DeviceLinesTest : public ::testing::Test {
     image.Put<DWORD>(at + 206, m.h206);
     image.Put<DWORD>(at + 210, m.h210);
     image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 308, m.w308);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 308, m.wResolutionGroup);
     job->pd.UseImage(image);
   }
   PDMAIN& Main() { return *reinterpret_cast<PDMAIN*>(job->pd.GetMainPrivateData()); }

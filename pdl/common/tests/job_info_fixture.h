@@ -83,7 +83,7 @@ class CJobInfoJob : public CTestPrintJob {
 
 struct ModelFields {
   DWORD h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0;
-  WORD w250 = 0, w288 = 0;
+  WORD wModelNumber = 0, wJobNameSize = 0;
 };
 
 inline DWORD Generation(DWORD g) { return g << 5; }
@@ -129,8 +129,8 @@ class JobInfoTest : public ::testing::Test {
     image.Put<DWORD>(at + 202, m.h202);
     image.Put<DWORD>(at + 206, m.h206);
     image.Put<DWORD>(at + 210, m.h210);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 288, m.w288);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 288, m.wJobNameSize);
     job->pd.UseImage(image);
   }
   PDMAIN& Main() { return *reinterpret_cast<PDMAIN*>(job->pd.GetMainPrivateData()); }

@@ -42,7 +42,7 @@ std::function<void(Model&)> Generation(DWORD g, WORD n, std::function<void(Model
   return [=](Model& m) {
     m.h194 = (m.h194 & ~(0xFu << 5)) | (g << 5);
     mdtest::SetFlag(m, model_header::kSeriesFromModelNumber);
-    m.w250 = n;
+    m.wModelNumber = n;
     if (more) more(m);
   };
 }

@@ -40,7 +40,7 @@ class CTicketJob : public CTestPrintJob {
 // The model: header words and the records of the sections the writers read.
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 1, h210 = 0, h214 = 0;
-  WORD w184 = 0, w250 = 0, w310 = 0;
+  WORD wModelClass = 0, wModelNumber = 0, wTrayAToMailbox = 0;
   // Media sizes: paper code, staple permission for normal and mixed feed.
   struct Size {
     WORD wPaper;
@@ -110,7 +110,7 @@ class TicketTest : public ::testing::Test {
     const size_t at = image.AddHeader();
     image.Put<WORD>(at + 48, 600);
     image.Put<WORD>(at + 50, 600);
-    image.Put<WORD>(at + 184, m.w184);
+    image.Put<WORD>(at + 184, m.wModelClass);
     image.Put<DWORD>(at + 190, m.h190);
     image.Put<DWORD>(at + 194, m.h194);
     image.Put<DWORD>(at + 198, m.h198);
@@ -118,8 +118,8 @@ class TicketTest : public ::testing::Test {
     image.Put<DWORD>(at + 206, m.h206);
     image.Put<DWORD>(at + 210, m.h210);
     image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 310, m.w310);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 310, m.wTrayAToMailbox);
     WORD i = 0;
     for (const Model::Size& s : m.sizes) {
       const size_t r = image.Add(MD_SECTION_MEDIA_SIZE, i++, MD_MEDIA_SIZE_SIZE);

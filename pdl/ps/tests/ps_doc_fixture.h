@@ -168,7 +168,7 @@ class CPsJob : public CTestPrintJob, public CApiJobFaults {
 // The model a document is printed on.
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 3u << 16, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
   WORD wPaper = 9, wWidth = 2100, wLength = 2970;  // tenths of a millimetre
   WORD wMarginLeft = 42, wMarginTop = 42;          // tenths of a millimetre
   WORD wResolution = 600;
@@ -203,7 +203,7 @@ class PsDocTest : public testing::Test {
     image.Put<DWORD>(h + 206, m.h206);
     image.Put<DWORD>(h + 210, m.h210);
     image.Put<DWORD>(h + 214, m.h214);
-    image.Put<WORD>(h + 250, m.w250);
+    image.Put<WORD>(h + 250, m.wModelNumber);
     const size_t media = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(media + 16, m.wPaper);
     image.Put<WORD>(media + 24, m.wWidth);

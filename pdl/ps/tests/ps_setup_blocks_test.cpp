@@ -146,7 +146,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
        [](Model& m) {
          m.h194 = 2u << 5;
          m.h202 |= 8u << 24;
-         m.w250 = 82;
+         m.wModelNumber = 82;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
        [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
@@ -155,7 +155,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
        [](Model& m) {
          m.h194 = 2u << 5;
          m.h202 |= 8u << 24;
-         m.w250 = 84;
+         m.wModelNumber = 84;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
        [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
@@ -280,7 +280,7 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
   const auto newer = [](Model& m) {
     m.h194 = 3u << 5;
     m.h198 = 1u << 30;
-    m.w250 = 61;
+    m.wModelNumber = 61;
   };
   struct Case {
     const char* name;
@@ -740,7 +740,7 @@ TEST_F(PageDeviceTest, PageDeviceChangesAtAPageStart) {
        [](Model& m) {
          m.h194 = 3u << 5;
          m.h198 = 1u << 30;
-         m.w250 = 61;
+         m.wModelNumber = 61;
          m.wPaper = 73;
        },
        nullptr, [](PageDeviceTest& t) { t.DevMode().dmDefaultSource = 4; },
@@ -893,7 +893,7 @@ TEST_F(SetupGhostscriptTest, DocumentsWithSettingBlocksRun) {
        [](Model& m) {
          m.h194 = 3u << 5;
          m.h198 = 1u << 30;
-         m.w250 = 61;
+         m.wModelNumber = 61;
          m.wPaper = 73;
          m.addRecords = [](mdtest::ModelImage& image, size_t) { AddSourcesAndCommands(image); };
        },

@@ -215,7 +215,7 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
        [](Model& m) {
          m.h194 = kNewest194;
          m.h198 = kNewest198;
-         m.w250 = kNewest250;
+         m.wModelNumber = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
          t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
@@ -249,7 +249,7 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
          m.wPaper = 73;
          m.h194 = kNewest194;
          m.h198 = kNewest198;
-         m.w250 = kNewest250;
+         m.wModelNumber = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
          t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);

@@ -123,7 +123,7 @@ std::string Capabilities(const std::string& extra = "") {
 struct TicketModel {
   // +190: custom sizes per source, media types; +194 bit 19: A3 and B4.
   DWORD h190 = 0x4 | 0x8, h194 = 1u << 19, h198 = 0, h206 = 0;
-  WORD w184 = 0, w250 = 0;
+  WORD wModelClass = 0, wModelNumber = 0;
   WORD sizePunch = 1;      // media-size +46: hole punch possible
   BYTE typeAbilities = 1;  // media-type +16, +17, +18: staple, duplex, punch possible
 
@@ -135,8 +135,8 @@ struct TicketModel {
     image.Put<DWORD>(header + 194, h194);
     image.Put<DWORD>(header + 198, h198);
     image.Put<DWORD>(header + 206, h206);
-    image.Put<WORD>(header + 184, w184);
-    image.Put<WORD>(header + 250, w250);
+    image.Put<WORD>(header + 184, wModelClass);
+    image.Put<WORD>(header + 250, wModelNumber);
     const WORD codes[] = {9, 8, 12, 1};
     for (WORD i = 0; i < 4; ++i) {
       const size_t r = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
@@ -294,7 +294,7 @@ TEST_F(TicketConstraintsTest, EachRuleMarksWhatItsTicketRulesOutAndIsSilentWitho
         "psk:JobNUpAllDocumentsContiguously/ns0000:NUp4"}},
       {"300 dpi without hard disk on a storage-by-disk model rules out job storage",
        [](TicketModel& m) {
-         m.w184 = 3;
+         m.wModelClass = 3;
          mdtest::SetFlag(m, model_header::kDeviceStorage);
        },
        [](TicketPrinterData& pd) {
