@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "framework/model_header.h"
 #include "platform/types.h"
 
@@ -42,6 +44,14 @@ void SetFlag(Words& m, ModelHeaderFlag flag, bool bOn = true) {
     *pWord |= 1u << flag.bit;
   else
     *pWord &= ~(1u << flag.bit);
+}
+
+// Writes the flag words the fixture has into the header record at `at` of
+// a model image (mdtest::ModelImage); the words it lacks stay as they are.
+template <typename Image, typename Words>
+void PutFlagWords(Image& image, size_t at, const Words& m) {
+  for (DWORD offset = 190; offset <= 218; offset += 4)
+    if (const DWORD* pWord = FlagWordOf(const_cast<Words&>(m), offset)) image.template Put<DWORD>(at + offset, *pWord);
 }
 
 }  // namespace mdtest

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/settings.h"
@@ -41,11 +42,8 @@ struct ModelSpec {
 ModelImage MakeModel(const ModelSpec& spec) {
   ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 194, spec.h194);
-  m.Put<DWORD>(h + 198, spec.h198);
+  mdtest::PutFlagWords(m, h, spec);
   m.Put<DWORD>(h + 202, spec.deviceCode << 7);
-  m.Put<DWORD>(h + 210, spec.h210);
   m.Put<WORD>(h + 24, spec.mediaTypeIndex);
   m.Put<WORD>(h + 30, spec.defaultResolution);
   m.Put<WORD>(h + 250, spec.wModelNumber);

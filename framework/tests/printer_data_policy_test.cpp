@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/settings.h"
@@ -43,11 +44,8 @@ struct Model {
 ModelImage PolicyModel(const Model& m) {
   ModelImage image;
   const size_t h = image.AddHeader();
-  image.Put<DWORD>(h + 190, m.h190);
+  mdtest::PutFlagWords(image, h, m);
   image.Put<DWORD>(h + 194, m.colorClass << 26);
-  image.Put<DWORD>(h + 198, m.h198);
-  image.Put<DWORD>(h + 202, m.h202);
-  image.Put<DWORD>(h + 214, m.h214);
   // Sizes for both sides in hundredths of an inch: 148.1 mm, 320.0 mm,
   // 457.2 mm.
   image.Put<WORD>(h + 230, m.minWidth);

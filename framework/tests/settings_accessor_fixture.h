@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/record.h"
 #include "framework/private_block.h"
@@ -46,10 +47,7 @@ struct ModelSpec {
 inline CMDXData* BuildModel(const ModelSpec& spec) {
   mdtest::ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 194, spec.h194);
-  m.Put<DWORD>(h + 198, spec.h198);
-  m.Put<DWORD>(h + 202, spec.h202);
+  mdtest::PutFlagWords(m, h, spec);
   m.Put<WORD>(h + 296, spec.wLeanPrintLevels);
   m.Put<WORD>(h + 308, spec.wResolutionGroup);
   for (int i = 0; i < 4; ++i) {

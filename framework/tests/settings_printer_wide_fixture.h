@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/printer_setup.h"
 #include "printer_data_model_test_support.h"
@@ -38,9 +39,7 @@ inline CMDXData* BuildWideModel(const WideModel& spec) {
   mdtest::ModelImage m;
   // A header long enough for the language list at +438.
   const size_t h = m.Add(MD_SECTION_HEADER, 0, std::max<DWORD>(MD_MODEL_HEADER_SIZE, 438 + 2 * 16));
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 198, spec.h198);
-  m.Put<DWORD>(h + 206, spec.h206);
+  mdtest::PutFlagWords(m, h, spec);
   m.Put<WORD>(h + 258, spec.wExtUserLogin);
   m.Put<WORD>(h + 294, spec.wPdfEncryption);
   m.Put<WORD>(h + 298, spec.wMaxUserName);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "job_dialog_fixture.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -40,10 +41,7 @@ struct HeaderWords {
 mdtest::ModelImage MakeImage(const HeaderWords& m) {
   mdtest::ModelImage image;
   const size_t h = image.AddHeader();
-  image.Put<DWORD>(h + 190, m.h190);
-  image.Put<DWORD>(h + 194, m.h194);
-  image.Put<DWORD>(h + 206, m.h206);
-  image.Put<DWORD>(h + 214, m.h214);
+  mdtest::PutFlagWords(image, h, m);
   image.Put<WORD>(h + 250, m.wModelNumber);
   image.Put<WORD>(h + 278, m.wThreeDColour);
   image.Put<WORD>(h + 282, m.wStatusMonitor);

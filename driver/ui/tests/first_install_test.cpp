@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/page_size_preferences.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
@@ -37,8 +38,7 @@ ModelImage MakeModel(const ModelFields& fields) {
   ModelImage m;
   const size_t h = m.AddHeader();
   m.Put<WORD>(h + 282, fields.wStatusMonitor);
-  m.Put<DWORD>(h + 190, fields.h190);
-  m.Put<DWORD>(h + 194, fields.h194);
+  mdtest::PutFlagWords(m, h, fields);
   for (size_t i = 0; i < fields.papers.size(); ++i) {
     const size_t at = m.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
     m.Put<WORD>(at + 16, fields.papers[i]);

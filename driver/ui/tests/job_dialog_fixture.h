@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
@@ -98,10 +99,7 @@ class JobDialogTest : public ::testing::Test {
   void UseHeader(const Header& m) {
     image = mdtest::ModelImage();
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 206, m.h206);
+    mdtest::PutFlagWords(image, h, m);
     image.Put<WORD>(h + 250, m.wModelNumber);
     image.Put<WORD>(h + 258, m.wExtUserLogin);
     image.Put<WORD>(h + 278, m.wThreeDColour);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/printer_setup.h"
 #include "platform/registry.h"
@@ -65,7 +66,7 @@ class PrintOptionPrinter : public ::testing::Test {
     ASSERT_TRUE(pd->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 194, w.h194);
+    mdtest::PutFlagWords(image, at, w);
     image.Put<WORD>(at + 248, w.wMaxCodes);
     image.Put<WORD>(at + 258, w.wLoginKind);
     image.Put<WORD>(at + 298, w.wMaxUserName);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/system_report.h"
 #include "job_info_fixture.h"
 #include "platform/fs.h"
@@ -95,13 +96,7 @@ class DeviceLinesTest : public ::testing::Test {
   void Model(const ModelWords& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
+    mdtest::PutFlagWords(image, at, m);
     image.Put<WORD>(at + 250, m.wModelNumber);
     image.Put<WORD>(at + 308, m.wResolutionGroup);
     job->pd.UseImage(image);

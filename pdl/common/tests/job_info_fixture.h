@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
@@ -124,11 +125,7 @@ class JobInfoTest : public ::testing::Test {
   void Model(const ModelFields& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
+    mdtest::PutFlagWords(image, at, m);
     image.Put<WORD>(at + 250, m.wModelNumber);
     image.Put<WORD>(at + 288, m.wJobNameSize);
     job->pd.UseImage(image);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -57,12 +58,7 @@ inline std::vector<BYTE> BuildImage(const JobSpec& spec) {
     image.Put<WORD>(at + 48, spec.wRefDpi);
     image.Put<WORD>(at + 50, spec.wRefDpi);
     image.Put<WORD>(at + 178, spec.wPclXlVersion);
-    image.Put<DWORD>(at + 190, spec.h190);
-    image.Put<DWORD>(at + 194, spec.h194);
-    image.Put<DWORD>(at + 198, spec.h198);
-    image.Put<DWORD>(at + 202, spec.h202);
-    image.Put<DWORD>(at + 206, spec.h206);
-    image.Put<DWORD>(at + 210, spec.h210);
+    mdtest::PutFlagWords(image, at, spec);
     image.Put<WORD>(at + 250, spec.wModelNumber);
     image.Put<WORD>(at + 270, spec.wRcSizeLower);
     image.Put<WORD>(at + 272, spec.wRcSizeUpper);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -71,13 +72,7 @@ class Job {
   void Load(const Model& model) {
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, model.h190);
-    image.Put<DWORD>(h + 194, model.h194);
-    image.Put<DWORD>(h + 198, model.h198);
-    image.Put<DWORD>(h + 202, model.h202);
-    image.Put<DWORD>(h + 206, model.h206);
-    image.Put<DWORD>(h + 210, model.h210);
-    image.Put<DWORD>(h + 214, model.h214);
+    mdtest::PutFlagWords(image, h, model);
     image.Put<WORD>(h + 250, model.wModelNumber);
     image.Put<WORD>(h + 302, model.wOwnStapleCount);
     WORD i = 0;

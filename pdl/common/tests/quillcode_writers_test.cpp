@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/pdmain.h"
@@ -35,11 +36,7 @@ struct Rig {
 
   explicit Rig(const Model& m = {}) {
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 214, m.h214);
+    mdtest::PutFlagWords(image, at, m);
     image.Put<WORD>(at + 250, m.wModelNumber);
     job.printerData.UseImage(image);
     job.printerData.UseDevMode(mdtest::MakeDevMode());
@@ -366,7 +363,7 @@ TEST(QuillcodeWriters, UniversalDriverAsksOnlyTheOwnDeviceValue) {
   };
   for (const auto& c : cases) {
     mdtest::ModelImage image;
-    image.Put<DWORD>(image.AddHeader() + 214, c.h214);
+    mdtest::PutFlagWords(image, image.AddHeader(), c);
     UniversalJob job;
     job.data.UseImage(image);
     job.data.SetUniversalDriverFlag(1);

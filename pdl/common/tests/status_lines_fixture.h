@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -128,12 +129,7 @@ class TicketLinesTest : public ::testing::Test {
   void SetModel(const Model& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
+    mdtest::PutFlagWords(image, at, m);
     image.Put<WORD>(at + 250, m.wModelNumber);
     image.Put<WORD>(at + 258, m.wExtUserLogin);
     image.Put<WORD>(at + 298, m.wMaxUserName);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -111,13 +112,7 @@ class TicketTest : public ::testing::Test {
     image.Put<WORD>(at + 48, 600);
     image.Put<WORD>(at + 50, 600);
     image.Put<WORD>(at + 184, m.wModelClass);
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
+    mdtest::PutFlagWords(image, at, m);
     image.Put<WORD>(at + 250, m.wModelNumber);
     image.Put<WORD>(at + 310, m.wTrayAToMailbox);
     WORD i = 0;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/job_faults.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
@@ -196,13 +197,7 @@ class PsDocTest : public testing::Test {
   void Load(const Model& m = Model()) {
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 202, m.h202);
-    image.Put<DWORD>(h + 206, m.h206);
-    image.Put<DWORD>(h + 210, m.h210);
-    image.Put<DWORD>(h + 214, m.h214);
+    mdtest::PutFlagWords(image, h, m);
     image.Put<WORD>(h + 250, m.wModelNumber);
     const size_t media = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(media + 16, m.wPaper);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "framework/user_id_list.h"
 #include "caps_test_rig.h"
 #include "print_capabilities.h"
@@ -45,9 +46,7 @@ class CapsAccountingTest : public InstalledPrinterTest {
     Model m;
     m.h190 = a.h190;
     m.Build(pd);
-    m.image.Put<DWORD>(m.header + 198, a.h198);
-    m.image.Put<DWORD>(m.header + 202, a.h202);
-    m.image.Put<DWORD>(m.header + 206, a.h206);
+    mdtest::PutFlagWords(m.image, m.header, a);
     m.image.Put<WORD>(m.header + 258, a.wExtUserLogin);
     m.image.Put<WORD>(m.header + 298, a.wMaxUserName);
     pd.UseImage(m.image);
