@@ -35,7 +35,7 @@ struct Model {
   DWORD h198 = 1u << 7;
   DWORD h202 = 0;
   DWORD h214 = 0;
-  WORD h296 = 0;
+  WORD wLeanPrintLevels = 0;
   WORD minWidth = 551;  // hundredths of an inch: 140.0 mm
   BYTE mediaTypeDuplex = 1;
   BYTE sourceDuplex = 1;
@@ -52,7 +52,7 @@ ModelImage PolicyModel(const Model& m) {
   image.Put<WORD>(h + 232, 583);
   image.Put<WORD>(h + 234, 1260);
   image.Put<WORD>(h + 236, 1800);
-  image.Put<WORD>(h + 296, m.h296);
+  image.Put<WORD>(h + 296, m.wLeanPrintLevels);
   const WORD widths[] = {2159, 2100, 2970, 2570}, lengths[] = {2794, 2970, 4200, 3640};
   for (WORD i = 0; i < 4; ++i) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
@@ -370,7 +370,7 @@ TEST_F(PolicyTest, PrintSizePolicyAlreadyInForceClearsItsAppliedBit) {
 TEST_F(PolicyTest, ForceLeanPrintChoosesTheLevelTheModelAllows) {
   struct Case {
     const char* name;
-    WORD h296;
+    WORD wLeanPrintLevels;
     DWORD h202;
     BYTE levelBefore;
     BYTE levelAfter;
@@ -388,7 +388,7 @@ TEST_F(PolicyTest, ForceLeanPrintChoosesTheLevelTheModelAllows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model model;
-    model.h296 = c.h296;
+    model.wLeanPrintLevels = c.wLeanPrintLevels;
     model.h202 = c.h202;
     Start(model);
     PrivateBlockHeader* pSecurity = AddBlock(kBlockIdSecurityPackage, 204);

@@ -14,9 +14,9 @@ namespace {
 
 constexpr DWORD kEdgeModel = 1u << 17;  // +210: the model takes the finishing edge
 
-Model Bin(WORD wId, WORD w18 = 0, BYTE b20 = 0) {
+Model Bin(WORD wId, WORD wSubValue = 0, BYTE b20 = 0) {
   Model m;
-  m.bins = {{wId, w18, b20}};
+  m.bins = {{wId, wSubValue, b20}};
   return m;
 }
 Model EdgeBin(WORD wId) {

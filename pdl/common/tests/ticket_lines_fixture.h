@@ -49,10 +49,10 @@ struct Model {
     BYTE bStapleMixed = 1;
   };
   std::vector<Size> sizes{{9}};
-  // Output bins: id, word at +18, byte at +20.
+  // Output bins: id, sub-value (+18), byte at +20.
   struct Bin {
     WORD wId;
-    WORD w18 = 0;
+    WORD wSubValue = 0;
     BYTE b20 = 0;
   };
   std::vector<Bin> bins{};
@@ -133,7 +133,7 @@ class TicketTest : public ::testing::Test {
     for (const Model::Bin& b : m.bins) {
       const size_t r = image.Add(MD_SECTION_OUTPUT_BIN, i++, MD_OUTPUT_BIN_SIZE);
       image.Put<WORD>(r + 14, b.wId);
-      image.Put<WORD>(r + 18, b.w18);
+      image.Put<WORD>(r + 18, b.wSubValue);
       image.Put<BYTE>(r + 20, b.b20);
     }
     i = 0;
