@@ -98,12 +98,12 @@ TEST_F(OptionUnits, TheLastFeederOptionEndsThePass) {
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 1}));
   m.h194 = 3u << 5;
   m.h198 = (1u << 16) | (1u << 30);
-  m.w250 = 62;
+  m.wModelNumber = 62;
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 2}));
-  m.w250 = 61;
+  m.wModelNumber = 61;
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 1}));
   // Any later family of class 3, and no other class.
-  m.w250 = 75;
+  m.wModelNumber = 75;
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 2}));
   m.h194 = 2u << 5;
   EXPECT_EQ(Recognise(m, r), (std::vector<WORD>{1, 1}));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/autoconfig.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
@@ -32,7 +33,7 @@ struct Option {
 
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 1u << 16, h202 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
   WORD minRamDiskMemory = 0;  // +52
   std::vector<Option> options = {};
   std::vector<WORD> memory = {};  // section 15
@@ -43,13 +44,8 @@ inline mdtest::ModelImage BuildImage(const Model& m) {
   mdtest::ModelImage image;
   const size_t h = image.AddHeader();
   image.Put<WORD>(h + 52, m.minRamDiskMemory);
-  image.Put<DWORD>(h + 190, m.h190);
-  image.Put<DWORD>(h + 194, m.h194);
-  image.Put<DWORD>(h + 198, m.h198);
-  image.Put<DWORD>(h + 202, m.h202);
-  image.Put<DWORD>(h + 210, m.h210);
-  image.Put<DWORD>(h + 214, m.h214);
-  image.Put<WORD>(h + 250, m.w250);
+  mdtest::PutFlagWords(image, h, m);
+  image.Put<WORD>(h + 250, m.wModelNumber);
   for (size_t i = 0; i < m.options.size(); ++i) {
     const size_t at = image.Add(MD_SECTION_DEVICE_OPTION, static_cast<WORD>(i), MD_DEVICE_OPTION_SIZE);
     image.Put<WORD>(at + 12, m.options[i].kind);

@@ -339,7 +339,7 @@ TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
   struct Case {
     const char* name;
     DWORD h194;
-    WORD w250;
+    WORD wModelNumber;
     INT nFlagL;
     std::string access, L, passwordGiven;
   };
@@ -352,7 +352,7 @@ TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
     SCOPED_TRACE(c.name);
     actest::Model m = actest::NewerToolModel();
     m.h194 = c.h194;
-    m.w250 = c.w250;
+    m.wModelNumber = c.wModelNumber;
     OnPort(u"USB003", u"USB Monitor", u"Virtual printer port for USB", m);
     std::filesystem::remove(record_);
     CJSACT act(pd_.get());

@@ -498,7 +498,7 @@ TEST(DMConstraintModel, JobStorageAndBoxesTruthTable) {
     const char* name;
     std::initializer_list<int> h190, h198, h206, s8;
     BYTE bPdl;
-    WORD w184;
+    WORD wModelClass;
     DWORD dwVmbCount;  // 0: value absent
     bool bStorage, bVmb, bUserBox, bQuickCopy, bProofHold, bCodeJob;
   } cases[] = {
@@ -520,7 +520,7 @@ TEST(DMConstraintModel, JobStorageAndBoxesTruthTable) {
     r.HBits(190, c.h190);
     r.HBits(198, c.h198);
     r.HBits(206, c.h206);
-    r.H<WORD>(184, c.w184);
+    r.H<WORD>(184, c.wModelClass);
     SetBits(r.pd.setup.dwOptionFlags, c.s8);
     r.pd.setup.bPdlId = c.bPdl;
     if (c.dwVmbCount) r.pd.SetDword("JtVMBCount", c.dwVmbCount == 1 ? 0 : c.dwVmbCount);

@@ -38,6 +38,14 @@ const NamedFlag kFlags[] = {
     {"OffersEmailNotification", {214, 18}, &ModelHeader::OffersEmailNotification},
     {"HasScreenMode", {214, 20}, &ModelHeader::HasScreenMode},
     {"HasSuspendMode", {214, 24}, &ModelHeader::HasSuspendMode},
+    {"PrintsStoredJobBarcode", {190, 4}, &ModelHeader::PrintsStoredJobBarcode},
+    {"OffersTandemPrinting", {190, 26}, &ModelHeader::OffersTandemPrinting},
+    {"HasFullFinishingVocabulary", {190, 14}, &ModelHeader::HasFullFinishingVocabulary},
+    {"IsModelVariant", {194, 17}, &ModelHeader::IsModelVariant},
+    {"NumbersCassettes", {198, 17}, &ModelHeader::NumbersCassettes},
+    {"ResetsPaperSize", {206, 4}, &ModelHeader::ResetsPaperSize},
+    {"HasNoColourModePresets", {210, 2}, &ModelHeader::HasNoColourModePresets},
+    {"NamesOrientationFeature", {210, 16}, &ModelHeader::NamesOrientationFeature},
 };
 
 // A header record of the given length with one flag bit set.
@@ -95,6 +103,14 @@ TEST(ModelHeader, WordsReadTheirOwnPlace) {
   EXPECT_FALSE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
   std::memcpy(bytes.data() + 302, &ownCount, sizeof(ownCount));
   EXPECT_TRUE(ModelHeader(AsRecord(bytes)).HasOwnStapleCount());
+  // Bits 16-19 of +202 the PostScript level, beside the device code (bits
+  // 7-14) and the colour model byte; +246 the default storage option.
+  const DWORD w202 = (3u << 16) | (0x7Fu << 7) | (1u << 20) | (8u << 24);
+  const WORD storage = 2;
+  std::memcpy(bytes.data() + 202, &w202, sizeof(w202));
+  std::memcpy(bytes.data() + 246, &storage, sizeof(storage));
+  EXPECT_EQ(ModelHeaderWords(AsRecord(bytes)).PostScriptLevel(), 3u);
+  EXPECT_EQ(ModelHeaderWords(AsRecord(bytes)).DefaultStorageOption(), 2);
 }
 
 TEST(ModelHeader, MissingOrShortHeaderAnswersFalse) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/settings.h"
@@ -29,8 +30,8 @@ struct ModelSpec {
   DWORD h198 = 0;
   DWORD deviceCode = 0;  // bits 7 to 14 of the word at 202
   DWORD h210 = 0;
-  WORD w250 = 0;  // model family when bit 30 of h198 is set
-  WORD w318 = 0;
+  WORD wModelNumber = 0;  // model family when bit 30 of h198 is set
+  WORD wEnergyStarV3 = 0;
   WORD defaultResolution = 0;  // W30
   std::vector<WORD> resolutions = {600, 300};  // square resolutions, depth 1
   BYTE depthOfFirst = 1;
@@ -41,15 +42,12 @@ struct ModelSpec {
 ModelImage MakeModel(const ModelSpec& spec) {
   ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 194, spec.h194);
-  m.Put<DWORD>(h + 198, spec.h198);
+  mdtest::PutFlagWords(m, h, spec);
   m.Put<DWORD>(h + 202, spec.deviceCode << 7);
-  m.Put<DWORD>(h + 210, spec.h210);
   m.Put<WORD>(h + 24, spec.mediaTypeIndex);
   m.Put<WORD>(h + 30, spec.defaultResolution);
-  m.Put<WORD>(h + 250, spec.w250);
-  m.Put<WORD>(h + 318, spec.w318);
+  m.Put<WORD>(h + 250, spec.wModelNumber);
+  m.Put<WORD>(h + 318, spec.wEnergyStarV3);
   for (size_t i = 0; i < spec.mediaTypes.size(); ++i) {
     const size_t at = m.Add(MD_SECTION_MEDIA_TYPE, static_cast<WORD>(i), MD_MEDIA_TYPE_SIZE);
     m.Put<WORD>(at + 14, spec.mediaTypes[i]);
@@ -135,9 +133,9 @@ TEST_F(DefaultDevModeTest, PublicFieldsFollowTheModelTheSetupAndTheLanguages) {
   threshold.h190 = Bit(0);
   threshold.h194 = 2u << 5;
   threshold.h198 = Bit(30);
-  threshold.w250 = 28;
+  threshold.wModelNumber = 28;
   ModelSpec thresholdFamily = threshold;
-  thresholdFamily.w250 = 27;
+  thresholdFamily.wModelNumber = 27;
   ModelSpec thresholdShortFamily;  // class 3, family 14 from the 4-bit field of h194
   thresholdShortFamily.h190 = Bit(0);
   thresholdShortFamily.h194 = (3u << 5) | (14u << 9);
@@ -270,7 +268,7 @@ class DefaultDevModePrinterTest : public pdtest::PrinterFixture {
 
 TEST_F(DefaultDevModePrinterTest, DuplexDefaultAndDeviceName) {
   ModelSpec duplexModel;
-  duplexModel.w318 = 2;
+  duplexModel.wEnergyStarV3 = 2;
 
   {
     // A local printer whose model duplexes by default records that it did.
@@ -335,7 +333,7 @@ TEST_F(DefaultDevModeTest, ConversionsMarkTheTrueTypeDecisionOnce) {
   threshold.h190 = Bit(0);
   threshold.h194 = 1u << 5;
   threshold.h198 = Bit(30);
-  threshold.w250 = 40;
+  threshold.wModelNumber = 40;
   ModelImage model = MakeModel(threshold);
 
   // A single-byte DEVMODE with a 2048-byte private area and a version-326

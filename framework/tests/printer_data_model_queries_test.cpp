@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/cluster_api.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
@@ -92,9 +93,7 @@ TEST(ModelQueries, ModelCapability) {
   for (const Case& c : cases) {
     ModelImage m;
     const size_t h = m.AddHeader();
-    m.Put<DWORD>(h + 190, c.h190);
-    m.Put<DWORD>(h + 194, c.h194);
-    m.Put<DWORD>(h + 198, c.h198);
+    mdtest::PutFlagWords(m, h, c);
     CTestPrinterData pd;
     pd.UseImage(m);
     EXPECT_EQ(pd.CheckModelCapability(), c.capable);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/printer_common_data.h"
 #include "framework/printer_data.h"
 #include "printer_data_model_test_support.h"
@@ -36,9 +37,7 @@ DWORD ClassFamily(DWORD c, DWORD f) { return (c << 5) | (f << 9); }
 ModelImage Build(const ModelShape& s) {
   ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<DWORD>(h + 190, s.h190);
-  m.Put<DWORD>(h + 194, s.h194);
-  m.Put<DWORD>(h + 198, s.h198);
+  mdtest::PutFlagWords(m, h, s);
   m.Put<WORD>(h + 250, s.family250);
   for (size_t i = 0; i < s.options.size(); ++i) {
     const size_t at = m.Add(MD_SECTION_DEVICE_OPTION, static_cast<WORD>(i), MD_DEVICE_OPTION_SIZE);

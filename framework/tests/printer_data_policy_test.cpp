@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "platform/settings.h"
@@ -34,7 +35,7 @@ struct Model {
   DWORD h198 = 1u << 7;
   DWORD h202 = 0;
   DWORD h214 = 0;
-  WORD h296 = 0;
+  WORD wLeanPrintLevels = 0;
   WORD minWidth = 551;  // hundredths of an inch: 140.0 mm
   BYTE mediaTypeDuplex = 1;
   BYTE sourceDuplex = 1;
@@ -43,18 +44,15 @@ struct Model {
 ModelImage PolicyModel(const Model& m) {
   ModelImage image;
   const size_t h = image.AddHeader();
-  image.Put<DWORD>(h + 190, m.h190);
+  mdtest::PutFlagWords(image, h, m);
   image.Put<DWORD>(h + 194, m.colorClass << 26);
-  image.Put<DWORD>(h + 198, m.h198);
-  image.Put<DWORD>(h + 202, m.h202);
-  image.Put<DWORD>(h + 214, m.h214);
   // Sizes for both sides in hundredths of an inch: 148.1 mm, 320.0 mm,
   // 457.2 mm.
   image.Put<WORD>(h + 230, m.minWidth);
   image.Put<WORD>(h + 232, 583);
   image.Put<WORD>(h + 234, 1260);
   image.Put<WORD>(h + 236, 1800);
-  image.Put<WORD>(h + 296, m.h296);
+  image.Put<WORD>(h + 296, m.wLeanPrintLevels);
   const WORD widths[] = {2159, 2100, 2970, 2570}, lengths[] = {2794, 2970, 4200, 3640};
   for (WORD i = 0; i < 4; ++i) {
     const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
@@ -372,7 +370,7 @@ TEST_F(PolicyTest, PrintSizePolicyAlreadyInForceClearsItsAppliedBit) {
 TEST_F(PolicyTest, ForceLeanPrintChoosesTheLevelTheModelAllows) {
   struct Case {
     const char* name;
-    WORD h296;
+    WORD wLeanPrintLevels;
     DWORD h202;
     BYTE levelBefore;
     BYTE levelAfter;
@@ -390,7 +388,7 @@ TEST_F(PolicyTest, ForceLeanPrintChoosesTheLevelTheModelAllows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model model;
-    model.h296 = c.h296;
+    model.wLeanPrintLevels = c.wLeanPrintLevels;
     model.h202 = c.h202;
     Start(model);
     PrivateBlockHeader* pSecurity = AddBlock(kBlockIdSecurityPackage, 204);

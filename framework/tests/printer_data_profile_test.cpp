@@ -33,6 +33,10 @@ constexpr WORD kV = kPrivateBlockVersion;
 constexpr BYTE kPdlIdPdf = 7;
 constexpr DWORD kResolutionIdx = offsetof(PDMAIN, dwResolutionIdx);
 constexpr DWORD kResolutionFlags = offsetof(PDMAIN, dwResolutionFlags);
+// Bytes of a main block filled with one value: one that an older block of
+// 4000 bytes holds, and one beyond it.
+constexpr DWORD kInOlderBlock = 100;
+constexpr DWORD kBeyondOlderBlock = 4100;
 
 // The fresh default: pdMain, the PDL mirror, a watermark block and two
 // plug-in blocks; its resolution is 600 dpi fine.
@@ -43,8 +47,8 @@ std::vector<BYTE> FreshDefault() {
                                             {kBlockIdPlugIn, 7, kV, 40, 0x17},
                                             {kBlockIdPlugIn, 9, kV, 40, 0x19}});
   auto* pMain = const_cast<PrivateBlockHeader*>(BlockOf(devmode, kBlockIdMain));
-  WriteAt<DWORD>(pMain, kResolutionIdx, 1);
-  WriteAt<DWORD>(pMain, kResolutionFlags, 1);
+  WriteAt<DWORD>(pMain, offsetof(PDMAIN, dwResolutionIdx), 1);
+  WriteAt<DWORD>(pMain, offsetof(PDMAIN, dwResolutionFlags), 1);
   return devmode;
 }
 
@@ -160,7 +164,7 @@ TEST_F(ProfileTest, FactoryDefaultIsRebuiltOnlyWhenItIsOlderOrAskedFor) {
         ASSERT_NE(pMain, nullptr);
         EXPECT_EQ(pMain->wVersion, kV);
         EXPECT_EQ(pMain->dwSize, kMainBlockSize);
-        EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);  // the stored setting
+        EXPECT_EQ(ReadAt<BYTE>(pMain, kInOlderBlock), 0x44);  // the stored setting
         // The resolution of the fresh default.
         EXPECT_EQ(ReadAt<DWORD>(pMain, kResolutionIdx), 1u);
         EXPECT_EQ(ReadAt<DWORD>(pMain, kResolutionFlags) & 1u, 1u);
@@ -221,8 +225,8 @@ TEST_F(ProfileTest, OlderStoredDefaultIsConvertedToTheCurrentSize) {
   const PrivateBlockHeader* pMain = BlockOf(factory, kBlockIdMain);
   ASSERT_NE(pMain, nullptr);
   EXPECT_EQ(pMain->dwSize, kMainBlockSize);
-  EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);   // converted from the stored block
-  EXPECT_EQ(ReadAt<BYTE>(pMain, 4100), 0x11);  // beyond the older block: the default
+  EXPECT_EQ(ReadAt<BYTE>(pMain, kInOlderBlock), 0x44);   // converted from the stored block
+  EXPECT_EQ(ReadAt<BYTE>(pMain, kBeyondOlderBlock), 0x11);  // beyond the older block: the default
   // The converted watermark block has the current size; blocks the older
   // driver did not have come from the default.
   const PrivateBlockHeader* pWatermark = BlockOf(factory, kBlockIdWatermark);
@@ -337,7 +341,7 @@ TEST_F(ProfileTest, ProfileDevModeIsMappedBackToTheModel) {
     EXPECT_EQ(pMain->Paper.wDestPaperSizeIdx, row.wSize);
     EXPECT_EQ((pMain->dwPrintSize >> 31) != 0, row.bUnmatched);
     EXPECT_STREQ(pMain->szProfileName, "Photo");
-    EXPECT_EQ(ReadAt<BYTE>(pMain, 100), 0x44);
+    EXPECT_EQ(ReadAt<BYTE>(pMain, kInOlderBlock), 0x44);
     EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdWatermark), 152), row.dwModeAfter);
     EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdPrologEpilog), 16), row.dwOnAfter);
     EXPECT_EQ(ReadAt<DWORD>(BlockOf(profile, kBlockIdSecurityPackage), 20), row.dwOnAfter);

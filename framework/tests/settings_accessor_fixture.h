@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/modeldata/record.h"
 #include "framework/private_block.h"
@@ -36,8 +37,8 @@ struct ModelSpec {
   DWORD h194 = 0;  // bits 26-29 colour class, bit 31 quality restriction
   DWORD h198 = 0;  // bit 21 DEVMODE quality classes
   DWORD h202 = 0;  // bit 15 single-level economy, bit 22 multi-level economy
-  WORD w296 = 0;   // economy levels taken as given
-  WORD w308 = 0;
+  WORD wLeanPrintLevels = 0;   // economy levels taken as given
+  WORD wResolutionGroup = 0;
   WORD classIdx[4] = {0, 0, 0, 0};      // W32..W38
   WORD typeIdx[4] = {11, 12, 13, 14};  // W40..W46
   std::vector<QualitySpec> qualities = {QualitySpec{}};
@@ -46,12 +47,9 @@ struct ModelSpec {
 inline CMDXData* BuildModel(const ModelSpec& spec) {
   mdtest::ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 194, spec.h194);
-  m.Put<DWORD>(h + 198, spec.h198);
-  m.Put<DWORD>(h + 202, spec.h202);
-  m.Put<WORD>(h + 296, spec.w296);
-  m.Put<WORD>(h + 308, spec.w308);
+  mdtest::PutFlagWords(m, h, spec);
+  m.Put<WORD>(h + 296, spec.wLeanPrintLevels);
+  m.Put<WORD>(h + 308, spec.wResolutionGroup);
   for (int i = 0; i < 4; ++i) {
     m.Put<WORD>(h + 32 + 2 * i, spec.classIdx[i]);
     m.Put<WORD>(h + 40 + 2 * i, spec.typeIdx[i]);

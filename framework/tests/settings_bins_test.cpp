@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "settings_accessor_fixture.h"
 
 namespace {
@@ -62,9 +63,7 @@ class BinSettings : public AccessorFixture {
     mdtest::ModelImage m;
     const size_t h = m.AddHeader();
     m.Put<WORD>(h + 52, model_.minMemory);
-    m.Put<DWORD>(h + 190, model_.h190);
-    m.Put<DWORD>(h + 198, model_.h198);
-    m.Put<DWORD>(h + 202, model_.h202);
+    mdtest::PutFlagWords(m, h, model_);
     m.Put<WORD>(h + 270, model_.mask270);
     m.Put<WORD>(h + 272, model_.mask272);
     std::vector<OutputBinEntry> table;

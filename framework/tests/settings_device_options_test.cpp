@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "settings_accessor_fixture.h"
 
 namespace {
@@ -39,10 +40,7 @@ class DeviceSettings : public AccessorFixture {
     const size_t h = m.AddHeader();
     m.Put<WORD>(h + 52, dm.minMemory);
     m.Put<WORD>(h + 188, dm.deduction);
-    m.Put<DWORD>(h + 190, dm.h190);
-    m.Put<DWORD>(h + 194, dm.h194);
-    m.Put<DWORD>(h + 198, dm.h198);
-    m.Put<DWORD>(h + 202, dm.h202);
+    mdtest::PutFlagWords(m, h, dm);
     WORD i = 0;
     for (const Option& o : dm.options) {
       const size_t at = m.Add(MD_SECTION_DEVICE_OPTION, i++, MD_DEVICE_OPTION_SIZE);

@@ -50,7 +50,7 @@ class LoginList : public widetest::PrinterWideFixture {
  protected:
   void SetUp() override {
     PrinterWideFixture::SetUp();
-    UseModel({.h206 = 1u << 23, .w258 = 1, .w298 = 128});
+    UseModel({.h206 = 1u << 23, .wExtUserLogin = 1, .wMaxUserName = 128});
   }
   std::vector<Login> List(INT* pnResult = nullptr) {
     std::vector<BYTE> r(4 + kEntry * 8, 0);
@@ -180,7 +180,7 @@ TEST_F(LoginList, EntriesAreCutToTheModelsLimits) {
     BOOL bShort;
   };
   for (const Case& c : {Case{0, 64, TRUE}, Case{4, 250, FALSE}, Case{128, 250, FALSE}, Case{321, 250, FALSE}}) {
-    UseModel({.h206 = 1u << 23, .w258 = 1, .w298 = c.wLongId});
+    UseModel({.h206 = 1u << 23, .wExtUserLogin = 1, .wMaxUserName = c.wLongId});
     std::vector<BYTE> r = ListRecord({{std::string(250, 'i'), std::string(64, 'p'), std::string(140, 'u')}});
     ASSERT_EQ(dc_->SetData(3116, r.data()), 1) << c.wLongId;
     const std::vector<Login> back = List();

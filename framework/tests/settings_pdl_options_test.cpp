@@ -101,7 +101,7 @@ TEST_F(PdlOptions, RefusalsLeaveTheRecord) {
 }
 
 TEST_F(PdlOptions, PdfPasswordsAreStoredEnciphered) {
-  UseModel({.w294 = 1});
+  UseModel({.wPdfEncryption = 1});
   std::vector<BYTE> r = Pdf(1, 1, 3, "perm", "open", 2, 2);
   ASSERT_EQ(dc_->SetData(3302, r.data()), 1) << Recorded();
   EXPECT_EQ(setup_.wPdfFlags, 0x7);

@@ -140,13 +140,13 @@ TEST_F(PolicyManager, NameAndPasswordInTheSetupRecord) {
   EXPECT_EQ(Text(*dc_, 10004), u"alice");
 
   struct Case {
-    WORD w258;
+    WORD wExtUserLogin;
     size_t length;
     bool bAccepted;
   } cases[] = {{1, 64, true}, {1, 65, false}, {0, 16, true}, {0, 17, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w258 << " " << c.length);
-    UseModel({.w258 = c.w258});
+    SCOPED_TRACE(testing::Message() << c.wExtUserLogin << " " << c.length);
+    UseModel({.wExtUserLogin = c.wExtUserLogin});
     std::vector<BYTE> pw = Wide(std::u16string(c.length, u'p'));
     const std::vector<BYTE> before(setup_.abVqpmPassword, setup_.abVqpmPassword + 130);
     EXPECT_EQ(dc_->SetData(10005, pw.data()), c.bAccepted ? 1 : 0);

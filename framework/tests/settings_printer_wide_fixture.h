@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "framework/modeldata/mdx_data.h"
 #include "framework/printer_setup.h"
 #include "printer_data_model_test_support.h"
@@ -27,9 +28,9 @@ struct WideModel {
   DWORD h190 = 0;  // bit 0 colour, bit 12 code dialog
   DWORD h198 = 0;  // bit 22 lockdown option, bit 26 code dialog
   DWORD h206 = 0;  // bit 23 user login
-  WORD w258 = 0;   // 1: extended login
-  WORD w294 = 0;   // encryption levels 3 and 5
-  WORD w298 = 0;   // long-id length
+  WORD wExtUserLogin = 0;   // 1: extended login
+  WORD wPdfEncryption = 0;   // encryption levels 3 and 5
+  WORD wMaxUserName = 0;   // long-id length
   std::vector<WORD> pdls = {0, 3, 7};
   std::vector<WORD> paperSourceBins;  // one paper source per entry, its bin id at +14
 };
@@ -38,12 +39,10 @@ inline CMDXData* BuildWideModel(const WideModel& spec) {
   mdtest::ModelImage m;
   // A header long enough for the language list at +438.
   const size_t h = m.Add(MD_SECTION_HEADER, 0, std::max<DWORD>(MD_MODEL_HEADER_SIZE, 438 + 2 * 16));
-  m.Put<DWORD>(h + 190, spec.h190);
-  m.Put<DWORD>(h + 198, spec.h198);
-  m.Put<DWORD>(h + 206, spec.h206);
-  m.Put<WORD>(h + 258, spec.w258);
-  m.Put<WORD>(h + 294, spec.w294);
-  m.Put<WORD>(h + 298, spec.w298);
+  mdtest::PutFlagWords(m, h, spec);
+  m.Put<WORD>(h + 258, spec.wExtUserLogin);
+  m.Put<WORD>(h + 294, spec.wPdfEncryption);
+  m.Put<WORD>(h + 298, spec.wMaxUserName);
   m.Put<WORD>(h + 174, static_cast<WORD>(spec.pdls.size()));
   for (size_t i = 0; i < spec.pdls.size(); ++i) m.Put<WORD>(h + 438 + 2 * i, spec.pdls[i]);
   WORD index = 0;

@@ -172,7 +172,7 @@ TEST_F(QualitySettings, CustomQualityAndEconomyLevels) {
   struct Case {
     const char* what;
     DWORD h202;
-    WORD w296;
+    WORD wLeanPrintLevels;
     INT level;
     BYTE stored;
     INT read;
@@ -187,7 +187,7 @@ TEST_F(QualitySettings, CustomQualityAndEconomyLevels) {
   for (const Case& c : cases) {
     ModelSpec spec;
     spec.h202 = c.h202;
-    spec.w296 = c.w296;
+    spec.wLeanPrintLevels = c.wLeanPrintLevels;
     UseModel(spec);
     ASSERT_TRUE(Set(3, 1, 1, c.level)) << c.what;
     ExpectRecorded("SetPrintQuality", 0, c.what);

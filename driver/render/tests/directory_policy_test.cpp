@@ -30,14 +30,14 @@ constexpr const char* kOutlook = "C:\\Program Files\\Office\\OUTLOOK.EXE";
 // 202 and a print-management part of pdMain full of leftovers.
 class CDirectoryPrinterData : public mdtest::CTestPrinterData {
  public:
-  CDirectoryPrinterData(HANDLE hPrinter, DWORD dw190, DWORD dw202, WORD w64) {
+  CDirectoryPrinterData(HANDLE hPrinter, DWORD dw190, DWORD dw202, WORD wDuplex) {
     mdtest::ModelImage image;
     const size_t at = image.AddHeader();
     image.Put<DWORD>(at + 190, dw190);
     image.Put<DWORD>(at + 202, dw202);
     UseImage(image);
     std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
-    rtest::PutMain<WORD>(devmode, 64, w64);
+    rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, Duplex.wFlags), wDuplex);
     UseDevMode(devmode);
     UseSetup();
     setup.bPdlId = 0;
@@ -92,7 +92,7 @@ TEST_F(DirectoryPolicyTest, PolicyValuesForceTheirSettings) {
     const char* what;
     std::map<std::u16string, DWORD> values;
     DWORD dw190, dw202;
-    WORD w64;  // duplex word of pdMain
+    WORD wDuplex;  // duplex word of pdMain
     const char* host;
     Expected e;
   };
@@ -123,7 +123,7 @@ TEST_F(DirectoryPolicyTest, PolicyValuesForceTheirSettings) {
     SCOPED_TRACE(c.what);
     Values(c.values);
     zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, c.host);
-    CDirectoryPrinterData data(hPrinter, c.dw190, c.dw202, c.w64);
+    CDirectoryPrinterData data(hPrinter, c.dw190, c.dw202, c.wDuplex);
     data.setup.bPolicyRestrictPrint = 1;
     driver.ApplyActiveDirectoryPolicy(&data);
     const auto& v = data.Main()->Vqpm;

@@ -177,7 +177,7 @@ TEST_F(PolicyTest, RestrictionRules) {
     std::map<DWORD, DWORD> numbers;
     DWORD dw190, dw198, dwOptions;
     const char* host;
-    WORD w148, w64;
+    WORD wInterleave, wDuplex;  // pdMain: the interleave flags (low word), the duplex flags
     DWORD dwFlags;  // expected bits 0-8 of 1816
     BYTE bNup;      // expected (7 before)
     WORD wLimit;    // expected (3 before)
@@ -213,8 +213,8 @@ TEST_F(PolicyTest, RestrictionRules) {
     Policy().numbers = c.numbers;
     zv::settings::ScopedSetting host(zv::loader::kHostImageSetting, c.host);
     std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
-    rtest::PutMain<WORD>(devmode, 148, c.w148);
-    rtest::PutMain<WORD>(devmode, 64, c.w64);
+    rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, Interleave.dwFlags), c.wInterleave);
+    rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, Duplex.wFlags), c.wDuplex);
     CPolicyPrinterData data(hPrinter, c.dw190, c.dw198, devmode);
     data.setup.dwOptionFlags = c.dwOptions;
     auto& v = data.Main()->Vqpm;

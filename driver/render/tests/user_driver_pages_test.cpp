@@ -98,6 +98,35 @@ TEST_F(UserDriverPagesTest, ALostWriteFailsEveryLaterPageAndTheEndOfDocument) {
   EXPECT_TRUE(driver.GetJobs().empty());
 }
 
+// A batch-copy document is collected whole and sent once per set as the
+// job finishes; the end of the document reports the first lost write after
+// those copies were written: a spooler that takes every page but refuses
+// the copies (a full disk) fails the end of the document with that cause.
+TEST_F(UserDriverPagesTest, BatchCopiesRefusedAsTheJobFinishesFailTheEndOfDocument) {
+  Model(0, 0);
+  CPrintJob* pJob = StartCollectingJob(2);
+  ASSERT_NE(pJob, nullptr);
+  ASSERT_TRUE(pJob->IsBatchCollecting());
+  const std::string page = "<PAGE>";
+  for (int n = 0; n < 2; ++n) {
+    ASSERT_TRUE(driver.DrvSplStartPage(pJob));
+    ASSERT_TRUE(pJob->WritePrinterData(page.data(), static_cast<DWORD>(page.size())));
+    ASSERT_TRUE(driver.DrvSplEndPage(pJob));
+  }
+  ASSERT_EQ(pJob->OutputError(), 0u);
+  bool bEnded = true;
+  DWORD dwError = 0;
+  {
+    zv::testpoint::ScopedFailure full(zv::testpoint::kSpoolWrite);
+    SetLastError(0);
+    bEnded = driver.DrvSplEndDoc(pJob);
+    dwError = GetLastError();
+  }
+  EXPECT_FALSE(bEnded);
+  EXPECT_EQ(dwError, 112u);  // ERROR_DISK_FULL
+  EXPECT_TRUE(driver.GetJobs().empty());
+}
+
 TEST_F(UserDriverPagesTest, FailingEndOfDocumentCancelsAndDiscards) {
   Model(0, 0);
   CPrintJob* pJob = Start();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "framework/job_entry_lists.h"
+#include "framework/pdmain.h"
 #include "framework/printer_data.h"
 #include "pdev_test_support.h"
 #include "platform/msgbox.h"
@@ -26,8 +28,7 @@
 namespace utest {
 
 // Gives the printer a default DEVMODE that carries pdMain.
-inline void SetDefaultDevMode(HANDLE hPrinter) {
-  std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+inline void SetDefaultDevMode(HANDLE hPrinter, std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0)) {
   std::vector<BYTE> info;
   DWORD cb = 0;
   GetPrinterW(hPrinter, 2, nullptr, 0, &cb);
@@ -100,6 +101,8 @@ inline void ExpectPopup(const Popup& shown, const Popup& expected, const std::st
 
 class UserDriverTest : public rtest::RenderPrinterTest {
  protected:
+  // A batch-copy set's copy count, after its 41-character title.
+  static constexpr size_t kBatchSetCopies = 82;
   void SetUp() override {
     RenderPrinterTest::SetUp();
     PRINTER_DEFAULTSW defaults{nullptr, nullptr, PRINTER_ALL_ACCESS};
@@ -128,6 +131,26 @@ class UserDriverTest : public rtest::RenderPrinterTest {
     WriteModel(image);
   }
   CPrintJob* Start() { return driver.DrvSplStartDoc(hJobPrinter, jobId, &setup); }
+  // A started job whose document is collected for batch copies (PCL XL on
+  // a printer with a hard disk whose DEVMODE has batch copy on, one set of
+  // the given copies); null when the start failed.
+  CPrintJob* StartCollectingJob(WORD wCopies) {
+    setup.bPdlId = 0;
+    setup.bPdlModuleNo = 1;
+    setup.dwOptionFlags |= 0x2;
+    StoreSetup();
+    std::vector<BYTE> devmode = rtest::BuildDevMode(600, 600, 1, 0);
+    rtest::PutMain<BYTE>(devmode, offsetof(PDMAIN, bBatchCopy), 1);
+    rtest::PutMain<DWORD>(devmode, offsetof(PDMAIN, dwBatchSetCount), 1);
+    rtest::PutMain<WORD>(devmode, offsetof(PDMAIN, BatchCopySet) + kBatchSetCopies, wCopies);
+    SetDefaultDevMode(hPrinter, devmode);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    CPrintJob* pJob = Start();
+    if (!pJob) return nullptr;
+    const std::vector<BYTE> record = StartDocRecord(u"Batch", devmode);
+    if (driver.DataStartDoc(pJob, record.data(), static_cast<DWORD>(record.size())) != record.size()) return nullptr;
+    return pJob;
+  }
   PRINTER_SETUP* JobSetup(CPrintJob* pJob) { return pJob->GetPrinterData()->GetPrinterSetup(); }
   void QueueLogins(std::initializer_list<std::pair<const char16_t*, const char16_t*>> logins) {
     CUserLoginList list;

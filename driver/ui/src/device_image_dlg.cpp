@@ -298,7 +298,7 @@ bool CDeviceImageDlg::BindDrawer() {
   const ModelHeaderWords words(m_pData ? m_pData->GetModelHeader() : nullptr);
   m_dwDeviceClass = words.DeviceClass();
   m_dwModelFamily = words.Family();
-  m_bHeaderBit17 = (words.h194 & (1u << 17)) != 0;
+  m_bHeaderBit17 = words.Has(model_header::kModelVariant);
   auto d = std::make_unique<Drawer>();
   auto bind = [&](auto& pfn, const char* pszName) {
     pfn = reinterpret_cast<std::remove_reference_t<decltype(pfn)>>(GetProcAddress(m_hDrawer, pszName));

@@ -43,8 +43,6 @@ constexpr DWORD kMainForceQuickPrint = 0x10;
 // The message of a device sheet whose settings the spooler refused to save.
 constexpr UINT kSetupNotSavedText = 9067;
 constexpr DWORD kMainPolicyRestrictions = offsetof(PDMAIN, Vqpm.dwPolicyRestrictions);
-constexpr DWORD kMainConsent1 = offsetof(PDMAIN, bUsageConsent);
-constexpr DWORD kMainConsent2 = offsetof(PDMAIN, bUsageConsent) + 1;
 // Setup-record bits.
 constexpr DWORD kSetupTabOptionShift = 8;  // bits 8 and 9 of the flags word
 constexpr DWORD kSetupQuickPrintDefault = 1u << 10;
@@ -98,7 +96,8 @@ bool IsPowerPointProcess() {
 
 void SendUsageEvent(const PrivateBlockHeader* pMain, DEVMODEW* pDevMode, ModelDataRecord* pHeader,
                     const char* pszAction) {
-  if (!pMain || !pHeader || !BlockField<BYTE>(pMain, kMainConsent1) || !BlockField<BYTE>(pMain, kMainConsent2))
+  if (!pMain || !pHeader || !BlockField<BYTE>(pMain, offsetof(PDMAIN, bUsageConsent[0])) ||
+      !BlockField<BYTE>(pMain, offsetof(PDMAIN, bUsageConsent[1])))
     return;
   std::unique_ptr<Analytics> pSender(new (std::nothrow) Analytics);
   if (!pSender) return;

@@ -43,7 +43,6 @@ namespace {
 constexpr DWORD kRetentionModeMask = 0xFFFFFu;
 constexpr DWORD kRetentionOn = 1u << 20;
 constexpr DWORD kSetupUserBoxOption = 0x2;       // setup +8 bit 1
-constexpr DWORD kModelUserBoxFlag = 0x20000;     // model header +190 bit 17
 constexpr DWORD kUserBoxRetention = 10;
 constexpr DWORD kPrivatePrintRetention = 3;
 constexpr DWORD kJobStorageRetention = 2;
@@ -163,7 +162,7 @@ int CPrintOption::OnUserBoxCodeDlg(CPrinterData* pData, const DOCINFOW* /*pDocIn
   PRINTER_SETUP* pSetup = pData->GetPrinterSetup();
   const ModelDataRecord* pHeader = pData->GetModelHeader();
   if (!pData->GetModuleMgr() || !pMain || !pSetup || !pHeader) return 0;
-  const bool bOption = (pSetup->dwOptionFlags & kSetupUserBoxOption) || (ReadMDField<DWORD>(pHeader, 190) & kModelUserBoxFlag);
+  const bool bOption = (pSetup->dwOptionFlags & kSetupUserBoxOption) || ModelHeader(pHeader).Has(model_header::kDeviceStorage);
   if (!bOption || !(pMain->dwJobRetention & kRetentionOn)) return 0;
   const DWORD dwMode = pMain->dwJobRetention & kRetentionModeMask;
   const bool bAllBoxes = pSetup->sAdminFlags2.bUserLogin != 0;

@@ -78,7 +78,7 @@ class BoxPromptTest : public jobdlg_test::JobDialogTest {
     p->setup.dwOptionFlags = 0x2;
     image = mdtest::ModelImage();
     const size_t h = image.AddHeader();
-    image.Put<WORD>(h + 250, w250);
+    image.Put<WORD>(h + 250, wModelNumber);
     image.Put<DWORD>(h + 190, h190);
     p->UseImage(image);
     p->UseDevMode(mdtest::MakeDevMode(9));
@@ -162,7 +162,7 @@ class BoxPromptTest : public jobdlg_test::JobDialogTest {
 
   HANDLE printer_ = nullptr;
   BoxPrinterData bp;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
   DWORD h190 = 0;
 };
 
@@ -555,7 +555,7 @@ TEST_F(BoxPromptTest, TheUniversalDriverAsksWithAMessageByDeviceClass) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.deviceClass);
     BoxPrinterData u;
-    w250 = c.deviceClass;
+    wModelNumber = c.deviceClass;
     Bind(&u, u"Universal Box Printer");
     ASSERT_TRUE(CPrintOption::IsUniversalDriver(&u));
     zv::msgbox::Clear();
@@ -570,7 +570,7 @@ TEST_F(BoxPromptTest, TheUniversalDriverAsksWithAMessageByDeviceClass) {
     EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_OKCANCEL | MB_ICONEXCLAMATION));
     EXPECT_EQ(shown[0].owner, GetDesktopWindow());
   }
-  w250 = 0;
+  wModelNumber = 0;
   zv::spooler::DeletePrinter(std::u16string_view(u"Universal Box Printer"));
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/page_size_preferences.h"
 #include "framework/printer_setup.h"
@@ -98,9 +99,7 @@ std::vector<BYTE> BuildSmallModel(const SmallModel& m) {
   const size_t h = image.Add(MD_SECTION_HEADER, 0, MD_MODEL_HEADER_SIZE + 2 * m.headerIdsHeld);
   image.Put<WORD>(h + 174, m.pdlCount);
   image.Put<WORD>(h + 176, m.maxCopies);
-  image.Put<DWORD>(h + 190, m.h190);
-  image.Put<DWORD>(h + 198, m.h198);
-  image.Put<DWORD>(h + 206, m.h206);
+  mdtest::PutFlagWords(image, h, m);
   image.Put<WORD>(h + 228, m.speed);
   for (size_t i = 0; i < m.pdlIds.size() && i < m.headerIdsHeld; ++i) image.Put<WORD>(h + 438 + 2 * i, m.pdlIds[i]);
   for (size_t i = 0; i < m.papers.size(); ++i) {

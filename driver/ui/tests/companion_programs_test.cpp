@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "job_dialog_fixture.h"
 #include "platform/memory.h"
 #include "platform/process.h"
@@ -34,20 +35,17 @@ constexpr char16_t kSharedFiles[] = u"SOFTWARE\\Morvade Quel\\Shared Files";
 
 struct HeaderWords {
   DWORD h190 = 0, h194 = 0, h206 = 0, h214 = 0;
-  WORD w250 = 0, w278 = 0, w282 = 0, w304 = 0;
+  WORD wModelNumber = 0, wThreeDColour = 0, wStatusMonitor = 0, wStatusMonitorTimeOut = 0;
 };
 
 mdtest::ModelImage MakeImage(const HeaderWords& m) {
   mdtest::ModelImage image;
   const size_t h = image.AddHeader();
-  image.Put<DWORD>(h + 190, m.h190);
-  image.Put<DWORD>(h + 194, m.h194);
-  image.Put<DWORD>(h + 206, m.h206);
-  image.Put<DWORD>(h + 214, m.h214);
-  image.Put<WORD>(h + 250, m.w250);
-  image.Put<WORD>(h + 278, m.w278);
-  image.Put<WORD>(h + 282, m.w282);
-  image.Put<WORD>(h + 304, m.w304);
+  mdtest::PutFlagWords(image, h, m);
+  image.Put<WORD>(h + 250, m.wModelNumber);
+  image.Put<WORD>(h + 278, m.wThreeDColour);
+  image.Put<WORD>(h + 282, m.wStatusMonitor);
+  image.Put<WORD>(h + 304, m.wStatusMonitorTimeOut);
   return image;
 }
 
@@ -131,7 +129,7 @@ TEST_F(CompanionTest, ThePortClassDecidesWhichPortDescriptionsSuitTheStatusMonit
     OnPort(port, c.description);
     JobPrinterData p;
     ASSERT_TRUE(p.Setup(nullptr, jobdlg_test::kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
-    auto image = MakeImage({.h206 = c.usbOnly ? 0x80000000u : 0u, .w282 = c.portClass});
+    auto image = MakeImage({.h206 = c.usbOnly ? 0x80000000u : 0u, .wStatusMonitor = c.portClass});
     p.UseImage(image);
     EXPECT_EQ(zv::ui::IsStatusMonitorPort(p), c.suits)
         << "class " << c.portClass << " " << zv::Utf16ToUtf8(c.description);
@@ -141,7 +139,7 @@ TEST_F(CompanionTest, ThePortClassDecidesWhichPortDescriptionsSuitTheStatusMonit
 TEST_F(CompanionTest, APortMissingFromTheListSuitsAndNoPortNameDoesNot) {
   // The fixture's printer is on "LPT1:" of the "Local Port" monitor: with
   // port class 2 that description is refused.
-  auto image = MakeImage({.w282 = 2});
+  auto image = MakeImage({.wStatusMonitor = 2});
   pd.UseImage(image);
   EXPECT_FALSE(zv::ui::IsStatusMonitorPort(pd));
   // A port the enumeration does not list.
@@ -170,26 +168,26 @@ TEST_F(CompanionTest, TheStatusMonitorLineFollowsTheModelHeaderAndTheSwitches) {
   // Device class 3 (bits 5-8 of 194), family 36 (250), third number 7 (278).
   const DWORD k194 = (3u << 5) | 5u;
   const Case cases[] = {
-      {"plain", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, nullptr, u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"/O: from the header", {.h190 = 0x08000000, .h194 = k194, .w250 = 36, .w278 = 7}, 0, nullptr,
+      {"plain", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, nullptr, u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
+      {"/O: from the header", {.h190 = 0x08000000, .h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, nullptr,
        u" /O:5 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"/GDI", {.h194 = k194, .h206 = 0x80000000, .w250 = 36, .w278 = 7}, 0, nullptr,
+      {"/GDI", {.h194 = k194, .h206 = 0x80000000, .wModelNumber = 36, .wThreeDColour = 7}, 0, nullptr,
        u" /O:-1 /GDI /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"print notify with the model's time", {.h194 = k194, .h214 = 0x10000, .w250 = 36, .w278 = 7, .w304 = 45}, 1,
+      {"print notify with the model's time", {.h194 = k194, .h214 = 0x10000, .wModelNumber = 36, .wThreeDColour = 7, .wStatusMonitorTimeOut = 45}, 1,
        nullptr, u" /O:-1 /T:45 /J: /M:3367 /P:\"Job Dialog Printer\""},
-      {"print notify without the header bit", {.h194 = k194, .w250 = 36, .w278 = 7, .w304 = 45}, 1, nullptr,
+      {"print notify without the header bit", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7, .wStatusMonitorTimeOut = 45}, 1, nullptr,
        u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"header bit without print notify", {.h194 = k194, .h214 = 0x10000, .w250 = 36, .w278 = 7, .w304 = 45}, 0,
+      {"header bit without print notify", {.h194 = k194, .h214 = 0x10000, .wModelNumber = 36, .wThreeDColour = 7, .wStatusMonitorTimeOut = 45}, 0,
        nullptr, u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"an IPv4 address", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, u"192.0.2.5",
+      {"an IPv4 address", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, u"192.0.2.5",
        u" /O:-1 /T:300 /M:3367 /A:192.0.2.5 /P:\"Job Dialog Printer\""},
-      {"an IPv6 address", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, u"fe80::7",
+      {"an IPv6 address", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, u"fe80::7",
        u" /O:-1 /T:300 /M:3367 /A:fe80::7 /P:\"Job Dialog Printer\""},
-      {"a host name is left out", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, u"printer.example",
+      {"a host name is left out", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, u"printer.example",
        u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"switches in the address are left out", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, u"192.0.2.5 /P:other",
+      {"switches in the address are left out", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, u"192.0.2.5 /P:other",
        u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
-      {"a bad octet is left out", {.h194 = k194, .w250 = 36, .w278 = 7}, 0, u"192.0.2.256",
+      {"a bad octet is left out", {.h194 = k194, .wModelNumber = 36, .wThreeDColour = 7}, 0, u"192.0.2.256",
        u" /O:-1 /T:300 /M:3367 /P:\"Job Dialog Printer\""},
   };
   for (const Case& c : cases) {
@@ -243,7 +241,7 @@ TEST_F(CompanionTest, CommandLinesAreCutAt511Characters) {
 TEST_F(CompanionTest, StartedProgramsCarryTheirQuotedPathAndTheSwitches) {
   Install(u"VQSTMVM.exe");
   Install(u"VQPOPUPMGR.exe");
-  auto image = MakeImage({.h194 = (2u << 5), .w250 = 36, .w278 = 1});
+  auto image = MakeImage({.h194 = (2u << 5), .wModelNumber = 36, .wThreeDColour = 1});
   pd.UseImage(image);
   zv::ui::StartStatusMonitor(pd, 0);
   zv::ui::StartPopupManager(pd, true);

@@ -410,7 +410,7 @@ TEST_F(DeviceImageTest, DistancesByClassAndFamily) {
   };
   for (const Case& c : cases) {
     // Families above 15 come from word 250 (bit 30 of word 198).
-    UseHeader({.h194 = c.cls << 5, .h198 = 1u << 30, .w250 = static_cast<WORD>(c.family)});
+    UseHeader({.h194 = c.cls << 5, .h198 = 1u << 30, .wModelNumber = static_cast<WORD>(c.family)});
     s_m.Clear();
     const Shown s = Run();
     ASSERT_TRUE(s.picture) << c.cls << "/" << c.family;
@@ -438,7 +438,7 @@ TEST_F(DeviceImageTest, MotionsAlertsAndMessagesByModelCode) {
   };
   for (const Case& c : cases) {
     // The model code is word 250; the family stays in word 194.
-    UseHeader({.h194 = (c.cls << 5) | (3u << 9), .w250 = c.model});
+    UseHeader({.h194 = (c.cls << 5) | (3u << 9), .wModelNumber = c.model});
     s_m.Clear();
     const Shown s = Run();
     ASSERT_TRUE(s.picture) << c.model;
@@ -471,7 +471,7 @@ TEST_F(DeviceImageTest, HighlightsByPaperSource) {
       {1, 3, 0, 267, "RX3Da_SetHighlight(null,0,1024)"},
   };
   for (const Case& c : cases) {
-    UseHeader({.h194 = c.cls << 5, .h198 = 1u << 30, .w250 = static_cast<WORD>(c.family)});
+    UseHeader({.h194 = c.cls << 5, .h198 = 1u << 30, .wModelNumber = static_cast<WORD>(c.family)});
     pd.setup.dwInstalledOptions = c.entryCode;
     UseSource(c.source);
     s_m.Clear();

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/page_size_preferences.h"
 #include "platform/loader.h"
 #include "platform/registry.h"
@@ -27,7 +28,7 @@ using mdtest::ModelImage;
 
 // The model header fields the setup reads.
 struct ModelFields {
-  WORD w282 = 0;   // status-monitor level
+  WORD wStatusMonitor = 0;   // status-monitor level
   DWORD h190 = 0;  // bit 27: the variant code counts
   DWORD h194 = 0;  // low 5 bits: the variant code
   std::vector<WORD> papers = {9, 1, 11};
@@ -36,9 +37,8 @@ struct ModelFields {
 ModelImage MakeModel(const ModelFields& fields) {
   ModelImage m;
   const size_t h = m.AddHeader();
-  m.Put<WORD>(h + 282, fields.w282);
-  m.Put<DWORD>(h + 190, fields.h190);
-  m.Put<DWORD>(h + 194, fields.h194);
+  m.Put<WORD>(h + 282, fields.wStatusMonitor);
+  mdtest::PutFlagWords(m, h, fields);
   for (size_t i = 0; i < fields.papers.size(); ++i) {
     const size_t at = m.Add(MD_SECTION_MEDIA_SIZE, static_cast<WORD>(i), MD_MEDIA_SIZE_SIZE);
     m.Put<WORD>(at + 16, fields.papers[i]);
@@ -186,7 +186,7 @@ TEST_F(FirstInstallTest, TheMarkerCountsWhateverItsTypeAndContentButNotEmpty) {
 TEST_F(FirstInstallTest, InstallWritesTheValuesAndTheMarkerLast) {
   InstallPd pd;
   ModelFields fields;
-  fields.w282 = 4;
+  fields.wStatusMonitor = 4;
   Bind(pd, fields);
   ASSERT_TRUE(zv::ui::InstallDriver(&pd));
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/dll_cache.h"
 #include "framework/printer_data.h"
@@ -93,19 +94,16 @@ class JobDialogTest : public ::testing::Test {
   // A model header with the words given (offsets from the record start).
   struct Header {
     DWORD h190 = 0, h194 = 0, h198 = 0, h206 = 0;
-    WORD w250 = 0, w258 = 0, w278 = 0, w298 = 0;
+    WORD wModelNumber = 0, wExtUserLogin = 0, wThreeDColour = 0, wMaxUserName = 0;
   };
   void UseHeader(const Header& m) {
     image = mdtest::ModelImage();
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 206, m.h206);
-    image.Put<WORD>(h + 250, m.w250);
-    image.Put<WORD>(h + 258, m.w258);
-    image.Put<WORD>(h + 278, m.w278);
-    image.Put<WORD>(h + 298, m.w298);
+    mdtest::PutFlagWords(image, h, m);
+    image.Put<WORD>(h + 250, m.wModelNumber);
+    image.Put<WORD>(h + 258, m.wExtUserLogin);
+    image.Put<WORD>(h + 278, m.wThreeDColour);
+    image.Put<WORD>(h + 298, m.wMaxUserName);
     pd.UseImage(image);
   }
   std::u16string Text(UINT id) {

@@ -210,7 +210,7 @@ TEST_F(JobDialogTest, ConfirmedAddressGoesIntoTheSetupAndTheListAfterAQueueEmpty
 
 TEST_F(JobDialogTest, LongAddressModeWritesTheLongField) {
   // Class bits 3 and the series value 36 (word 250, bit 30 of word 198).
-  UseHeader({.h194 = 3u << 5, .h198 = 1u << 30, .w250 = 36});
+  UseHeader({.h194 = 3u << 5, .h198 = 1u << 30, .wModelNumber = 36});
   SetField(pd.setup.wszJobEmail, 129, u"stale@example.com");
   const std::u16string address = std::u16string(150, u'a') + u"@example.com";  // more than 128
   UINT limit = 0;
@@ -228,7 +228,7 @@ TEST_F(JobDialogTest, LongAddressModeWritesTheLongField) {
   EXPECT_EQ(EmailList(pd, true), std::vector<std::u16string>{address});
 
   // Series 36 without the class bits: the short form, 128 characters.
-  UseHeader({.h194 = 2u << 5, .h198 = 1u << 30, .w250 = 36});
+  UseHeader({.h194 = 2u << 5, .h198 = 1u << 30, .wModelNumber = 36});
   DialogScript shortScript([&](HWND dlg) {
     limit = static_cast<UINT>(SendDlgItemMessageW(dlg, 1033, EM_GETLIMITTEXT, 0, 0));
   });
@@ -364,7 +364,7 @@ TEST_F(JobDialogTest, LoginNameRulesByModel) {
   };
   for (const Case& c : cases) {
     zv::msgbox::Clear();
-    UseHeader({.w258 = c.extUserLogin, .w298 = c.maxUserName});
+    UseHeader({.wExtUserLogin = c.extUserLogin, .wMaxUserName = c.maxUserName});
     bool stayedOpen = false;
     DialogScript script([&](HWND dlg) {
       TypeInto(dlg, 1008, c.typed);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/printer_setup.h"
 #include "platform/registry.h"
@@ -28,7 +29,7 @@ struct ModelWords {
   WORD wMaxCodes = 0;      // +248
   WORD wLoginKind = 0;     // +258
   WORD wMaxUserName = 0;   // +298
-  WORD w312 = 0;           // +312
+  WORD wLoginMaxLength = 0;           // +312
   DWORD h194 = 0;          // device class (bits 5-8), family (bits 9-12)
 };
 
@@ -65,11 +66,11 @@ class PrintOptionPrinter : public ::testing::Test {
     ASSERT_TRUE(pd->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 194, w.h194);
+    mdtest::PutFlagWords(image, at, w);
     image.Put<WORD>(at + 248, w.wMaxCodes);
     image.Put<WORD>(at + 258, w.wLoginKind);
     image.Put<WORD>(at + 298, w.wMaxUserName);
-    image.Put<WORD>(at + 312, w.w312);
+    image.Put<WORD>(at + 312, w.wLoginMaxLength);
     ASSERT_NO_FATAL_FAILURE(pd->UseImage(image));
     pd->UseSetup();
   }

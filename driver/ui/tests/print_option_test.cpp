@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -191,10 +192,7 @@ class DirectoryPolicyTest : public ::testing::Test {
   void Prepare(const Model& m) {
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 202, m.h202);
+    mdtest::PutFlagWords(image, h, m);
     pd_.UseImage(image);
     pd_.UseSetup();
     std::vector<BYTE> dm = mdtest::MakeDevMode(9);

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "../../../framework/tests/debug_switch_support.h"
 #include "../../../framework/tests/printer_data_model_test_support.h"
 #include "framework/dll_cache.h"
@@ -115,10 +116,7 @@ class PrintPolicyTest : public ::testing::Test {
     ASSERT_TRUE(pd_->Setup(nullptr, kPrinter, CPrinterData::kPlatformX64, true, true, nullptr, false));
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 202, m.h202);
+    mdtest::PutFlagWords(image, h, m);
     pd_->UseImage(image);
     pd_->UseSetup();
     std::vector<BYTE> dm = mdtest::MakeDevMode(9);

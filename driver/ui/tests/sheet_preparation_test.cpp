@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
 #include "framework/printer_data.h"
 #include "platform/fs.h"
@@ -39,8 +40,9 @@ void ModelNumbers(const char16_t* printer, int* pSeries, int* pNumber) {
   ASSERT_TRUE(pd.Setup(nullptr, printer, CPrinterData::kPlatformX64, true, true, nullptr, false));
   ModelDataRecord* pHeader = pd.GetModelHeader();
   ASSERT_NE(pHeader, nullptr);
-  *pSeries = static_cast<int>((ReadMDField<DWORD>(pHeader, 194) >> 5) & 0xF);
-  *pNumber = ReadMDField<WORD>(pHeader, 250);
+  const ModelHeader header(pHeader);
+  *pSeries = static_cast<int>(header.DeviceClassNibble());
+  *pNumber = header.ModelNumber();
 }
 
 std::u16string DatName(int series, int number) {

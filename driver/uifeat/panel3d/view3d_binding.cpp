@@ -94,7 +94,7 @@ bool CView3DBinding::Bind3DFunctions() {
   const ModelHeaderWords words(m_pData ? m_pData->GetModelHeader() : nullptr);
   m_dwDeviceClass = words.DeviceClass();
   m_dwModelFamily = words.Family();
-  m_bModelVariant = (words.h194 & (1u << 17)) != 0;
+  m_bModelVariant = words.Has(model_header::kModelVariant);
   if (!m_hLibrary) return false;
   for (size_t i = 0; i < m_nList; ++i) {
     *m_pList[i].ppfn = GetProcAddress(m_hLibrary, m_pList[i].pszName);

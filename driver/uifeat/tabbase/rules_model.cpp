@@ -19,12 +19,15 @@ const ModelDataRecord* PdlQuality(const TabRuleData& data, WORD wPdl) {
   return common.FindPdlQuality(wPdl);
 }
 
+// The setup flag word's bit: face-up reverse order is turned off.
+constexpr unsigned kSetupFaceUpReverseOrderOff = 9;
+
 bool ReverseOrderConflict(const Model& m, const PDMAIN& p) {
   if (Bit(p.dwFlags, 19)) return false;
   const bool bReverse = Bit(p.dwFlags, 3);
   if (!Bit(p.dwFlags, 12)) return bReverse;
   if (m.words.ReversesNupDuplex()) return bReverse;
-  return m.SetupBit(9) ? !bReverse : bReverse;
+  return m.SetupBit(kSetupFaceUpReverseOrderOff) ? !bReverse : bReverse;
 }
 
 }  // namespace detail

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "printer_data_model_test_support.h"
 #include "framework/pdmain.h"
 #include "framework/private_block.h"
@@ -152,10 +153,7 @@ TEST(EnforcedSettings, MonochromeAndIdTrackingAsTheSetupAndModelAsk) {
       const size_t h = image.AddHeader();
       for (size_t i = 0; i < 4; ++i) image.Put<WORD>(h + 32 + 2 * i, kHeaderQualities[i]);
       image.Put<WORD>(h + 44, kIdQualityIndex);
-      image.Put<DWORD>(h + 194, c.h194);
-      image.Put<DWORD>(h + 198, c.h198);
-      image.Put<DWORD>(h + 202, c.h202);
-      image.Put<DWORD>(h + 214, c.h214);
+      mdtest::PutFlagWords(image, h, c);
     }
     for (size_t i = 0; i < c.quality.size(); ++i) {
       const size_t q = image.Add(MD_SECTION_PDL_QUALITY, static_cast<WORD>(i), MD_PDL_QUALITY_SIZE);

@@ -118,7 +118,7 @@ TEST(TabRules, HasJobStorageTruthTable) {
   Rig r;
   struct Case {
     bool b190_6, b190_17, b198_25;
-    WORD w184;
+    WORD wModelClass;
     bool s1, s2, s21;
     bool expected;
   };
@@ -145,11 +145,11 @@ TEST(TabRules, HasJobStorageTruthTable) {
     auto put = [&](DWORD off, DWORD v) { std::memcpy(header.data() + off, &v, 4); };
     put(190, (c.b190_6 ? 1u << 6 : 0) | (c.b190_17 ? 1u << 17 : 0));
     put(198, c.b198_25 ? 1u << 25 : 0);
-    std::memcpy(header.data() + 184, &c.w184, 2);
+    std::memcpy(header.data() + 184, &c.wModelClass, 2);
     PRINTER_SETUP setup{};
     setup.dwOptionFlags = (c.s1 ? 1u << 1 : 0) | (c.s2 ? 1u << 2 : 0) | (c.s21 ? 1u << 21 : 0);
     EXPECT_EQ(tabrules::HasJobStorage(reinterpret_cast<const ModelDataRecord*>(header.data()), &setup), c.expected)
-        << c.b190_6 << c.b190_17 << c.b198_25 << " w184 " << c.w184 << " setup " << c.s1 << c.s2 << c.s21;
+        << c.b190_6 << c.b190_17 << c.b198_25 << " wModelClass " << c.wModelClass << " setup " << c.s1 << c.s2 << c.s21;
   }
   EXPECT_FALSE(tabrules::HasJobStorage(nullptr, &r.pd_.setup));
 }

@@ -198,15 +198,24 @@ inline constexpr ModelHeaderFlag kEnvelopeMode{214, 22};         // "Envelope_Mo
 inline constexpr ModelHeaderFlag kPrintCompletedStm{214, 16};    // "Print_Completed_STM"
 inline constexpr ModelHeaderFlag kJobStorageAlphaNumeric{214, 31};  // "Job_Storage_AlphaNumeric"
 inline constexpr ModelHeaderFlag kMoirePrevention{218, 0};       // "Moire_Prevention"
+// Flags named from what their readers do with them.
+inline constexpr ModelHeaderFlag kStoredJobBarcode{190, 4};     // stored jobs carry a barcode (limits the code job and the boxes without a hard disk)
+inline constexpr ModelHeaderFlag kTandemPrinting{190, 26};      // tandem printing: the job header carries the MTANDEM line
+// The older (M) PJL variable set of the selective job header, which also
+// names every finishing choice of the model.
+inline constexpr ModelHeaderFlag kFullFinishingVocabulary = kSelectiveJobHeader;
+inline constexpr ModelHeaderFlag kModelVariant{194, 17};        // a variant of its model family (its 3-D picture; device class 2, family 4 numbers its trays apart without it)
+inline constexpr ModelHeaderFlag kCassetteNumbering{198, 17};   // Quillcode source numbers are cassette numbers (99 is 4, 100 is 1)
+inline constexpr ModelHeaderFlag kZeroPaperSize{206, 4};        // the Quillcode job start resets the paper size with SPSZ0,0 (as a model of category LS does)
+inline constexpr ModelHeaderFlag kNoColourModePresets{210, 2};  // the colour-mode presets are not offered
+inline constexpr ModelHeaderFlag kOrientationFeature{210, 16};  // the PostScript setup names the orientation (MOrientation)
 }  // namespace model_header
 
 // The flag among the flag words a ModelHeaderWords (model_header_words.h)
 // read once.
 template <typename Words>
 bool WordsHave(const Words& w, ModelHeaderFlag flag) {
-  const DWORD words[] = {w.h190, w.h194, w.h198, w.h202, w.h206, w.h210, w.h214, w.h218};
-  const DWORD i = (flag.offset - 190) / 4;
-  return flag.offset >= 190 && i < 8 && ((words[i] >> flag.bit) & 1u) != 0;
+  return w.Has(flag);
 }
 
 class ModelHeader {
@@ -236,6 +245,14 @@ class ModelHeader {
   bool HasScreenMode() const { return Has(model_header::kScreenMode); }
   bool HasSuspendMode() const { return Has(model_header::kSuspendMode); }
   bool UsesManageCodeList2() const { return Has(model_header::kManageCodeList2); }
+  bool PrintsStoredJobBarcode() const { return Has(model_header::kStoredJobBarcode); }
+  bool OffersTandemPrinting() const { return Has(model_header::kTandemPrinting); }
+  bool HasFullFinishingVocabulary() const { return Has(model_header::kFullFinishingVocabulary); }
+  bool IsModelVariant() const { return Has(model_header::kModelVariant); }
+  bool NumbersCassettes() const { return Has(model_header::kCassetteNumbering); }
+  bool ResetsPaperSize() const { return Has(model_header::kZeroPaperSize); }
+  bool HasNoColourModePresets() const { return Has(model_header::kNoColourModePresets); }
+  bool NamesOrientationFeature() const { return Has(model_header::kOrientationFeature); }
 
   // Words of the header.
   // +268: the default text contrast of security watermarks (1 to 9; any

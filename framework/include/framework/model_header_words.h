@@ -78,7 +78,11 @@ struct ModelHeaderWords {
   // The command-language level (bits 26-29 of the word at 194).
   DWORD CommandLanguageLevel() const { return (h194 >> 26) & 0xFu; }
   // A flag of the flag words (model_header.h).
-  bool Has(ModelHeaderFlag flag) const { return WordsHave(*this, flag); }
+  bool Has(ModelHeaderFlag flag) const {
+    const DWORD words[] = {h190, h194, h198, h202, h206, h210, h214, h218};
+    const DWORD i = (flag.offset - 190) / 4;
+    return flag.offset >= 190 && i < 8 && ((words[i] >> flag.bit) & 1u) != 0;
+  }
   bool IsColorDevice() const { return Has(model_header::kColorDevice); }
   bool HasBookletMaker() const { return Has(model_header::kBookletMaker); }
   // Bits 0-1 of the word at 206: the model generation (non-zero: the PCL5
@@ -104,6 +108,11 @@ struct ModelHeaderWords {
   WORD ResolutionConversion() const { return w308; }
   WORD TrayAToMailbox() const { return w310; }
   DWORD ColorModelByte() const { return h202 >> 24; }
+  // Bits 16-19 of +202: the PostScript language level.
+  DWORD PostScriptLevel() const { return (h202 >> 16) & 0xFu; }
+  // +246: the default storage option of a new setup record (1 the RAM
+  // disk, 2 the hard disk; any other value none).
+  WORD DefaultStorageOption() const { return w246; }
   // Words by the name of their element: +176 the largest copy count, +226
   // the most sheets of a booklet, +228 the print speed, +252 the custom
   // device option (the default installed-options mask; 0: none), +254 the

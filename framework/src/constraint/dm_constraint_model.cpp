@@ -138,7 +138,7 @@ bool CDMConstraint::IsVirtualMailBoxAvailable() {
   const Env e(m_pPrinterData);
   if (!IsVirtualMailBoxSupported() || MemoryStorage(e)) return false;
   if (!e.w.Has(mh::kTpdlNewVmb) && e.Pdl() == 3) return false;
-  if (!e.S(1) && (DiskModel(e) || Bit(e.w.h190, 4))) return false;
+  if (!e.S(1) && (DiskModel(e) || e.w.Has(mh::kStoredJobBarcode))) return false;
   DWORD dwCount = 0, cb = sizeof(dwCount);
   if (!m_pPrinterData->GetPrinterRegData("JtVMBCount", &dwCount, &cb) || cb == 0) return false;
   return dwCount != 0;
@@ -147,13 +147,13 @@ bool CDMConstraint::IsVirtualMailBoxAvailable() {
 bool CDMConstraint::IsUserBoxAvailable() {
   const Env e(m_pPrinterData);
   if (!IsUserBoxSupported() || MemoryStorage(e)) return false;
-  if (!e.S(1)) return !DiskModel(e) && Bit(e.w.h190, 4) && !e.S(21);
+  if (!e.S(1)) return !DiskModel(e) && e.w.Has(mh::kStoredJobBarcode) && !e.S(21);
   return true;
 }
 
 bool CDMConstraint::IsCodeJobAvailable() {
   const Env e(m_pPrinterData);
-  return e.Ready() && (e.S(1) || (!DiskModel(e) && !Bit(e.w.h190, 4)));
+  return e.Ready() && (e.S(1) || (!DiskModel(e) && !e.w.Has(mh::kStoredJobBarcode)));
 }
 
 bool CDMConstraint::IsQuickCopyAvailable() {

@@ -91,9 +91,9 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
       f8 |= Bit(6) | Bit(0) | Bit(1);
     } else {
       SetBit(&f8, 0, h.Has(mh::kDuplexStandard));
-      if (h.w246 == 1) {
+      if (h.DefaultStorageOption() == 1) {
         f8 |= Bit(2);
-      } else if (h.w246 == 2) {
+      } else if (h.DefaultStorageOption() == 2) {
         f8 |= Bit(1);
       } else if (h.Has(mh::kRamDisk)) {
         pSetup->dwRamDiskSize = h.RamDefaultSize() ? h.RamDefaultSize() : 12;
@@ -133,9 +133,9 @@ PRINTER_SETUP* CPrinterData::CreateDefaultSetup() {
       mask += 1;
     else if (h.Has(mh::kInstalledOptionsStandard))
       mask += 874;
-    else if (h.w246 == 1)
+    else if (h.DefaultStorageOption() == 1)
       mask += 32;
-    else if (h.w246 == 2)
+    else if (h.DefaultStorageOption() == 2)
       mask += 64;
     if (h.CustomDeviceOption() != 0) {
       const bool bExceptionModel = h.DeviceClass() == 2 && h.ModelNumber() == 19 && h.PrintSpeed() == 20;

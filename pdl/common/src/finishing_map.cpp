@@ -620,7 +620,7 @@ WORD CPDLInit::GetDeviceCopies(CApiPrintJob* pJob) {
     if (pBin && ReadMDField<BYTE>(pBin, kOutputBinSorts) != 0 && (wBin == 18 || wBin == 19 || wBin == 47))
       wResult = wCopies;
   }
-  if (Bit(s.h.h190, 14) && (s.h.Has(mh::kDeviceStorage) || s.h.Has(mh::kDeviceStorage2))) wResult = wCopies;
+  if (s.h.Has(mh::kFullFinishingVocabulary) && (s.h.Has(mh::kDeviceStorage) || s.h.Has(mh::kDeviceStorage2))) wResult = wCopies;
   if (RCF && !bDriverCollate && !(s.dm && s.dm->dmCollate != 0)) wResult = wCopies;
   return std::max<WORD>(wResult, 1);
 }

@@ -44,7 +44,7 @@ struct JobSettings {
   // The model's command-language level.
   DWORD ColorClass() const { return header.CommandLanguageLevel(); }
   // Bits 0-1 of the header word at 206 clear, or bit 14 of 190 set.
-  bool HasFullFinishingVocabulary() const { return header.ModelGeneration() == 0 || (header.h190 & (1u << 14)) != 0; }
+  bool HasFullFinishingVocabulary() const { return header.ModelGeneration() == 0 || header.Has(model_header::kFullFinishingVocabulary); }
 };
 
 // Hands the bytes to the job in one write and returns what the write

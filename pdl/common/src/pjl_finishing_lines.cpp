@@ -36,7 +36,7 @@ std::optional<WORD> PaperSourceId(const LineView& v, WORD wIndex) {
 
 // The device tray number of a paper-source id; nOther for unlisted ids.
 int PaperSourceValue(const LineView& v, WORD wId, int nOther) {
-  const bool bSpecial = v.words.DeviceClass() == 2 && v.words.Family() == 4 && !Bit(v.words.h194, 17);
+  const bool bSpecial = v.words.DeviceClass() == 2 && v.words.Family() == 4 && !v.words.Has(model_header::kModelVariant);
   switch (wId) {
     case 2: return bSpecial ? 4 : 3;
     case 3: return bSpecial ? 3 : 2;
@@ -329,7 +329,7 @@ void CPDLInit::SendPJL_MOUTBIN(CApiPrintJob* pJob) {
 void CPDLInit::SendPJL_MTANDEM(CApiPrintJob* pJob) {
   const LineView v(pJob);
   if (!v.Ready()) return;
-  ticket::WriteLine(pJob, "@PJL SET MTANDEM=", Bit(v.pMain->dwTandemFlags, 0) && v.SetupBit(7) ? "ON " : "OFF ");
+  ticket::WriteLine(pJob, "@PJL SET MTANDEM=", Bit(v.pMain->dwTandemFlags, 0) && v.SetupBit(v.kTandemOptionBit) ? "ON " : "OFF ");
 }
 
 void CPDLInit::SendPJL_MJOBPROCESS(CApiPrintJob* pJob) {

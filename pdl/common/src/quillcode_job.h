@@ -43,6 +43,8 @@ struct JobView {
   // sources are reassigned (8), the driver's collation replaces the
   // application's (12).
   static constexpr int kDuplexInstalledBit = 0, kSourceReassignBit = 8, kDriverCollationBit = 12;
+  // The device option of kind 20 installed, which tandem printing needs.
+  static constexpr int kTandemOptionBit = 7;
   bool HardDisk() const { return SetupBit(kHardDiskBit); }
   bool RamDisk() const { return SetupBit(kRamDiskBit); }
   bool ExtendedStorage() const { return SetupBit(kExtendedStorageBit); }

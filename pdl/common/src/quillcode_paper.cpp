@@ -194,7 +194,7 @@ BOOL CPDLInit::SendQuillcode_PSRC(CApiPrintJob* pJob) {
     nValue = 0;
   else
     nValue = SourceValue(v, nSource);
-  if (v.words.h198 & (1u << 17)) {
+  if (v.words.Has(model_header::kCassetteNumbering)) {
     if (nValue == 99) nValue = 4;
     else if (nValue == 100) nValue = 1;
     return WriteFormatted(pJob, "CASS%d;", nValue);

@@ -23,7 +23,7 @@ struct LineView : quillcode::JobView {
   // Bits 0-1 of the header word at 206: the extended job-control lines.
   bool ExtendedJobControl() const { return words.ModelGeneration() != 0; }
   // Bit 14 of the header word at 190: the older variable set.
-  bool OlderSet() const { return (words.h190 >> 14) & 1u; }
+  bool OlderSet() const { return words.Has(model_header::kSelectiveJobHeader); }
   // A storage option for stored jobs is installed (option bits 1, 2, 21).
   bool StorageOption() const {
     return HardDisk() || RamDisk() || ExtendedStorage();

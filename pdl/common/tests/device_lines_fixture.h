@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/system_report.h"
 #include "job_info_fixture.h"
 #include "platform/fs.h"
@@ -23,7 +24,7 @@ namespace dltest {
 
 struct ModelWords {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0, w308 = 0;
+  WORD wModelNumber = 0, wResolutionGroup = 0;
 };
 
 constexpr DWORD kColorDevice = 1u << 0;  // +190 bit 0
@@ -95,15 +96,9 @@ class DeviceLinesTest : public ::testing::Test {
   void Model(const ModelWords& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 308, m.w308);
+    mdtest::PutFlagWords(image, at, m);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 308, m.wResolutionGroup);
     job->pd.UseImage(image);
   }
   PDMAIN& Main() { return *reinterpret_cast<PDMAIN*>(job->pd.GetMainPrivateData()); }

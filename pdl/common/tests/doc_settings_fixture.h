@@ -64,6 +64,16 @@ class DocSettingsFixture : public ::testing::Test {
     std::memcpy(&v, reinterpret_cast<BYTE*>(&job.printerData.setup) + offset, 4);
     Setup<DWORD>(offset, v | (1u << bit));
   }
+  // The setup's option bit that skips blank pages (+8 bit 18), and its
+  // administrator bit that counts colour and monochrome pages (+16 bit 6).
+  static constexpr unsigned kSkipBlankPagesBit = 18, kColourCountingBit = 6;
+  void SkipBlankPages() { S().dwOptionFlags |= 1u << kSkipBlankPagesBit; }
+  void CountColourPages() { S().sAdminFlags.dwFlags |= 1u << kColourCountingBit; }
+  // Print management installed and switched on.
+  void PrintManagementOn() {
+    S().bInstallVqpm = 1;
+    S().bVqpm = 1;
+  }
 
   void SetUp() override {
     Dm()->dmPrintQuality = 600;

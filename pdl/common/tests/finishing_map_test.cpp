@@ -74,13 +74,13 @@ TEST(FinishingMap, StapleRotationOfOrdinaryModels) {
         .main = [](PDMAIN& m) { m.wFeedingEdge = kFeedEdgeOn | 4; m.wFeedingEdge2 = 3; }}, 2},
       {"feed edge 5, landscape", {.h210 = kFeedingEdgeModel, .sOrientation = 2, .main = feedEdge(5)}, 1},
       {"listed model, output bin 71 turns once more",
-       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .w250 = 72, .bins = {{71, 0}},
+       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .wModelNumber = 72, .bins = {{71, 0}},
         .main = feedEdge(2)}, 2},
       {"listed model, output bin 18 does not",
-       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .w250 = 72, .bins = {{18, 0}},
+       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .wModelNumber = 72, .bins = {{18, 0}},
         .main = feedEdge(2)}, 0},
       {"unlisted model, output bin 71",
-       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .w250 = 75, .bins = {{71, 0}},
+       {.h194 = Generation(5), .h198 = 1u << 30, .h210 = kFeedingEdgeModel, .wModelNumber = 75, .bins = {{71, 0}},
         .main = feedEdge(2)}, 0},
   };
   for (const Case& c : cases) {
@@ -194,10 +194,10 @@ TEST(FinishingMap, RotatedCollationSizes) {
       {"limited: Letter", {.h202 = 1u << 3, .sizes = {{1}}}, 1},
       {"limited: B5", {.h202 = 1u << 3, .sizes = {{13}}}, 0},
       {"mask: index 1 allowed",
-       {.w270 = 1u << 1, .sizes = {{9}, {8}}, .main = [](PDMAIN& m) { m.Paper.wDestPaperSizeIdx = 1; }}, 1},
-      {"mask: index 0 not allowed", {.w270 = 1u << 1, .sizes = {{9}, {8}}}, 0},
+       {.wRcSizeLower = 1u << 1, .sizes = {{9}, {8}}, .main = [](PDMAIN& m) { m.Paper.wDestPaperSizeIdx = 1; }}, 1},
+      {"mask: index 0 not allowed", {.wRcSizeLower = 1u << 1, .sizes = {{9}, {8}}}, 0},
       {"mask: index 17 by the upper word",
-       {.w272 = 1u << 1, .sizes = eighteen, .main = [](PDMAIN& m) { m.Paper.wDestPaperSizeIdx = 17; }}, 1},
+       {.wRcSizeUpper = 1u << 1, .sizes = eighteen, .main = [](PDMAIN& m) { m.Paper.wDestPaperSizeIdx = 17; }}, 1},
       {"index beyond the sizes", {.main = [](PDMAIN& m) { m.Paper.wDestPaperSizeIdx = 1; }}, 0},
       {"no model header", {.bHeader = false}, 0},
       {"no pdMain", {.bMain = false}, 0},
@@ -285,10 +285,10 @@ TEST(FinishingMap, PaperCodes) {
       {"B4 on an A3 machine, forced A4", {.h194 = kA3Machine, .sPaper = 12, .main = forceA4}, 10, 108},
       {"Kaku #2, older device", {.h194 = Generation(2), .sPaper = 71, .main = documentSize}, 108, 266},
       {"Kaku #2, newer device",
-       {.h194 = Generation(3), .h198 = 1u << 30, .w250 = 51, .sPaper = 71, .main = documentSize}, 108, 145},
-      {"Kaku #2, model 53", {.h194 = Generation(3), .h198 = 1u << 30, .w250 = 53, .sPaper = 71, .main = documentSize},
+       {.h194 = Generation(3), .h198 = 1u << 30, .wModelNumber = 51, .sPaper = 71, .main = documentSize}, 108, 145},
+      {"Kaku #2, model 53", {.h194 = Generation(3), .h198 = 1u << 30, .wModelNumber = 53, .sPaper = 71, .main = documentSize},
        108, 266},
-      {"540, newer device", {.h194 = Generation(4), .h198 = 1u << 30, .w250 = 70, .sPaper = 540, .main = documentSize},
+      {"540, newer device", {.h194 = Generation(4), .h198 = 1u << 30, .wModelNumber = 70, .sPaper = 540, .main = documentSize},
        108, 147},
       {"user size", {.sPaper = 256, .main = documentSize}, 266, 266},
       {"driver size 300", {.sPaper = 300, .main = documentSize}, 108, 154},
@@ -314,7 +314,7 @@ TEST(FinishingMap, PaperCodes) {
 TEST(FinishingMap, PaperCodeDispatchAndPoster) {
   const struct {
     const char* name;
-    WORD w178;
+    WORD wPclXlVersion;
     DWORD dwTiling;  // 0: no poster feature set
     int expected;
   } cases[] = {
@@ -323,7 +323,7 @@ TEST(FinishingMap, PaperCodeDispatchAndPoster) {
       {"class 1.1, 2 x 2 tiles", 11, 0x00020002, 2}, {"class 1.1, 1 x 1 tile", 11, 0x00010001, 2},
   };
   for (const auto& c : cases) {
-    CMapJob j({.w178 = c.w178});
+    CMapJob j({.wPclXlVersion = c.wPclXlVersion});
     CFixedPoster poster(c.dwTiling);
     if (c.dwTiling) j.job.pPoster = &poster;
     EXPECT_EQ(j.base.GetDmPaperSize(&j.job), c.expected) << c.name;
@@ -331,7 +331,7 @@ TEST(FinishingMap, PaperCodeDispatchAndPoster) {
 }
 
 TEST(FinishingMap, NewPaperCodesNeedTheGenerationFlag) {
-  CMapJob j({.h194 = Generation(3), .h198 = 1u << 30, .w250 = 51, .sPaper = 71,
+  CMapJob j({.h194 = Generation(3), .h198 = 1u << 30, .wModelNumber = 51, .sPaper = 71,
              .main = [](PDMAIN& m) { m.dwPrintSize = 1u << 31; }});
   EXPECT_EQ(j.base.m_bNewPaperCodes, 0);
   EXPECT_EQ(j.base.GetDmPaperSizeXL11(&j.job), 108);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
 #include "pdl/pdl_init.h"
@@ -83,7 +84,7 @@ class CJobInfoJob : public CTestPrintJob {
 
 struct ModelFields {
   DWORD h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0;
-  WORD w250 = 0, w288 = 0;
+  WORD wModelNumber = 0, wJobNameSize = 0;
 };
 
 inline DWORD Generation(DWORD g) { return g << 5; }
@@ -124,13 +125,9 @@ class JobInfoTest : public ::testing::Test {
   void Model(const ModelFields& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 288, m.w288);
+    mdtest::PutFlagWords(image, at, m);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 288, m.wJobNameSize);
     job->pd.UseImage(image);
   }
   PDMAIN& Main() { return *reinterpret_cast<PDMAIN*>(job->pd.GetMainPrivateData()); }

@@ -72,7 +72,7 @@ TEST_F(JobNameTest, DocumentNamesOnCodePage1252) {
     Main().wPdlId = c.wPdlId;
     Main().bJobNameOverwrite = c.bOverwrite;
     job->pd.wLanguage = c.wLanguage;
-    Model(ModelFields{.w288 = c.wBudget});
+    Model(ModelFields{.wJobNameSize = c.wBudget});
     EXPECT_EQ(Build(), c.expected);
   }
 }
@@ -159,7 +159,7 @@ TEST_F(JobNameTest, CustomBoxNameAndFileNameCharacters) {
 TEST_F(JobNameTest, UsersOwnName) {
   Main().JobName.bCustomJobName = 1;
   PutText(Main().JobName.szCustomJobName, 80, std::string(40, 'u'));
-  Model(ModelFields{.w288 = 30});
+  Model(ModelFields{.wJobNameSize = 30});
   EXPECT_EQ(Build(), std::string(15, 'u') + kStampEn);
   Main().bJobNameOverwrite = 1;
   EXPECT_EQ(Build(), std::string(40, 'u'));
@@ -233,12 +233,12 @@ TEST_F(JobNameTest, ReplacementStampForPdfOutput) {
 }
 
 TEST_F(JobNameTest, LargeBudgetsStayWithin257Bytes) {
-  Model(ModelFields{.w288 = 250});
+  Model(ModelFields{.wJobNameSize = 250});
   Document(std::u16string(49, u'a'));
   EXPECT_EQ(Build(), std::string(49, 'a') + kStampEn);
   // Doubled backslashes make the name long; name and stamp are fitted.
   Document(std::u16string(49, u'\\'));
-  Model(ModelFields{.w288 = 250});
+  Model(ModelFields{.wJobNameSize = 250});
   const std::string name = Build();
   EXPECT_LE(name.size(), 256u);
   EXPECT_EQ(name.substr(name.size() - 17), kStampEn);

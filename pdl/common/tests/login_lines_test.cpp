@@ -55,7 +55,7 @@ class LoginLinesTest : public sltest::TicketLinesTest {
 
   void LoginOn(WORD wForm = 0, WORD wThirdForm = 0) {
     SetupRecord().sAdminFlags2.bUserLogin = 1;
-    SetModel(sltest::Model{.w258 = wForm, .w298 = wThirdForm});
+    SetModel(sltest::Model{.wExtUserLogin = wForm, .wMaxUserName = wThirdForm});
   }
   void BoxJob(WORD wMode, WORD wNumber, const std::string& storedPassword) {
     SetupRecord().dwOptionFlags |= kHardDisk;
@@ -477,7 +477,7 @@ TEST_F(PolicyLoginTest, LoginLinesByCase) {
   // Families above 15 are given by the model word (flag 30 of +198).
   auto policyModel = [&](WORD wFamily) {
     SetModel(sltest::Model{.h194 = sltest::DeviceClass(2) | sltest::FamilyBits(12), .h198 = 1u << 30,
-                           .w250 = wFamily});
+                           .wModelNumber = wFamily});
   };
   struct Case {
     const char* what;
@@ -534,7 +534,7 @@ TEST_F(PolicyLoginTest, LoginLinesByCase) {
        Login("Erin", "user-pm-pw"), 1},
       {"family 18 of another device class: the private block",
        [&] {
-         SetModel(sltest::Model{.h194 = sltest::DeviceClass(3), .h198 = 1u << 30, .w250 = 18});
+         SetModel(sltest::Model{.h194 = sltest::DeviceClass(3), .h198 = 1u << 30, .wModelNumber = 18});
          PutBytes(Main().Vqpm.bPasswordVqpm, Stored("cred", 130));
          Policy().passwordsByPath[kPolicyPath] = u"key-pw";
        },
@@ -583,7 +583,7 @@ TEST_F(PolicyLoginTest, LoginLinesByCase) {
 // The policy model hands the printer's policy key over before it asks for
 // the password.
 TEST_F(PolicyLoginTest, PolicyKeyHandedOverFirst) {
-  SetModel(sltest::Model{.h194 = sltest::DeviceClass(2), .h198 = 1u << 30, .w250 = 21});
+  SetModel(sltest::Model{.h194 = sltest::DeviceClass(2), .h198 = 1u << 30, .wModelNumber = 21});
   SetupRecord().dwPolicyManagerAuthentication = 1;
   Policy().texts[kPolicyTextPassword] = u"plain-19";
   EXPECT_EQ(Run(&CPDLInit::SendPJL_SETVQPM2, writer), Login("", "plain-19"));

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -22,7 +23,7 @@ struct JobSpec {
   // Model header.
   bool bHeader = true;
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0;
-  WORD w178 = 0, w250 = 0, w270 = 0, w272 = 0;
+  WORD wPclXlVersion = 0, wModelNumber = 0, wRcSizeLower = 0, wRcSizeUpper = 0;
   WORD wRefDpi = 600;
   // Media-size records: paper id, printable width and height (portrait,
   // dots of the reference resolution).
@@ -56,16 +57,11 @@ inline std::vector<BYTE> BuildImage(const JobSpec& spec) {
     const size_t at = image.AddHeader();
     image.Put<WORD>(at + 48, spec.wRefDpi);
     image.Put<WORD>(at + 50, spec.wRefDpi);
-    image.Put<WORD>(at + 178, spec.w178);
-    image.Put<DWORD>(at + 190, spec.h190);
-    image.Put<DWORD>(at + 194, spec.h194);
-    image.Put<DWORD>(at + 198, spec.h198);
-    image.Put<DWORD>(at + 202, spec.h202);
-    image.Put<DWORD>(at + 206, spec.h206);
-    image.Put<DWORD>(at + 210, spec.h210);
-    image.Put<WORD>(at + 250, spec.w250);
-    image.Put<WORD>(at + 270, spec.w270);
-    image.Put<WORD>(at + 272, spec.w272);
+    image.Put<WORD>(at + 178, spec.wPclXlVersion);
+    mdtest::PutFlagWords(image, at, spec);
+    image.Put<WORD>(at + 250, spec.wModelNumber);
+    image.Put<WORD>(at + 270, spec.wRcSizeLower);
+    image.Put<WORD>(at + 272, spec.wRcSizeUpper);
   }
   WORD i = 0;
   for (const JobSpec::Size& s : spec.sizes) {

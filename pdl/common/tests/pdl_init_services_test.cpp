@@ -23,11 +23,11 @@ struct ServiceRig {
   CTestPrintJob job;
   CPDLInit base;
 
-  explicit ServiceRig(DWORD h194 = 0, DWORD h198 = 0, WORD w250 = 0) {
+  explicit ServiceRig(DWORD h194 = 0, DWORD h198 = 0, WORD wModelNumber = 0) {
     const size_t at = image.AddHeader();
     image.Put<DWORD>(at + 194, h194);
     image.Put<DWORD>(at + 198, h198);
-    image.Put<WORD>(at + 250, w250);
+    image.Put<WORD>(at + 250, wModelNumber);
     job.printerData.UseImage(image);
     job.printerData.UseDevMode(mdtest::MakeDevMode());
     job.printerData.UseSetup();

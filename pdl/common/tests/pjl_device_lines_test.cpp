@@ -92,27 +92,27 @@ TEST_F(DeviceLineCases, FixedAndResolutionLines) {
       {"negative quality", &CPDLInit::SendPJL_RESOLUTION, quality(-4), "@PJL SET RESOLUTION=600\r\n"},
       // Bit depth: conversion kind k at 1200 dpi and below, colour and mono.
       {"k1 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       at1200({.w308 = 1}),
+       at1200({.wResolutionGroup = 1}),
        "@PJL SET BITSPERPIXEL=2 \r\n"},
       {"k5 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       at1200({.w308 = 5}),
+       at1200({.wResolutionGroup = 5}),
        "@PJL SET BITSPERPIXEL=8 \r\n"},
       {"k6 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       at1200({.w308 = 6}),
+       at1200({.wResolutionGroup = 6}),
        "@PJL SET BITSPERPIXEL=1 \r\n"},
       {"k3 1200", &CPDLInit::SendPJL_BITSPERPIXEL,
-       at1200({.w308 = 3}),
+       at1200({.wResolutionGroup = 3}),
        "@PJL SET BITSPERPIXEL=2 \r\n"},
-      {"k1 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 1}), "@PJL SET BITSPERPIXEL=4 \r\n"},
-      {"k3 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 3}), "@PJL SET BITSPERPIXEL=8 \r\n"},
+      {"k1 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.wResolutionGroup = 1}), "@PJL SET BITSPERPIXEL=4 \r\n"},
+      {"k3 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.wResolutionGroup = 3}), "@PJL SET BITSPERPIXEL=8 \r\n"},
       {"k6 600 fast", &CPDLInit::SendPJL_BITSPERPIXEL,
        [&](DeviceLineCases& t) {
-         t.Model({.w308 = 6});
+         t.Model({.wResolutionGroup = 6});
          t.Main().dwResolutionFlags = fast;
        },
        "@PJL SET BITSPERPIXEL=2 \r\n"},
-      {"k6 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 6}), "@PJL SET BITSPERPIXEL=1 \r\n"},
-      {"k9 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.w308 = 9}), "@PJL SET BITSPERPIXEL=2 \r\n"},
+      {"k6 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.wResolutionGroup = 6}), "@PJL SET BITSPERPIXEL=1 \r\n"},
+      {"k9 600", &CPDLInit::SendPJL_BITSPERPIXEL, model({.wResolutionGroup = 9}), "@PJL SET BITSPERPIXEL=2 \r\n"},
       {"colour, +428 bit 4", &CPDLInit::SendPJL_BITSPERPIXEL,
        [](DeviceLineCases& t) {
          t.Model({.h190 = dltest::kColorDevice});
@@ -136,31 +136,31 @@ TEST_F(DeviceLineCases, FixedAndResolutionLines) {
       {"mono, top byte 4", &CPDLInit::SendPJL_BITSPERPIXEL, model({.h202 = 4u << 24}), "@PJL SET BITSPERPIXEL=4 \r\n"},
       // Resolution conversion.
       {"conversion k4 1200", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
-       at1200({.w308 = 4}),
+       at1200({.wResolutionGroup = 4}),
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},
       {"conversion k2 1200", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
-       at1200({.w308 = 2}),
+       at1200({.wResolutionGroup = 2}),
        "@PJL SET KRESOLUTIONCONVERSION=OFF \r\n"},
-      {"conversion k2 600", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION, model({.w308 = 2}),
+      {"conversion k2 600", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION, model({.wResolutionGroup = 2}),
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},
-      {"conversion k3 600 not fast", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION, model({.w308 = 3}),
+      {"conversion k3 600 not fast", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION, model({.wResolutionGroup = 3}),
        "@PJL SET KRESOLUTIONCONVERSION=OFF \r\n"},
       {"conversion k3 fast, class 2 model 82 preset", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
        [&](DeviceLineCases& t) {
-         t.Model({.h194 = dltest::DeviceClass(2), .w250 = 82, .w308 = 3});
+         t.Model({.h194 = dltest::DeviceClass(2), .wModelNumber = 82, .wResolutionGroup = 3});
          t.Main().dwResolutionFlags = fast;
        },
        "@PJL SET KRESOLUTIONCONVERSION=OFF \r\n"},
       {"conversion k3 fast, class 2 model 82 custom quality", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
        [&](DeviceLineCases& t) {
-         t.Model({.h194 = dltest::DeviceClass(2), .w250 = 82, .w308 = 3});
+         t.Model({.h194 = dltest::DeviceClass(2), .wModelNumber = 82, .wResolutionGroup = 3});
          t.Main().dwResolutionFlags = fast;
          t.Main().dwQualityMode = 3;
        },
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},
       {"conversion k3 fast, model 84", &CPDLInit::SendPJL_KRESOLUTIONCONVERSION,
        [&](DeviceLineCases& t) {
-         t.Model({.h194 = dltest::DeviceClass(2), .w250 = 84, .w308 = 3});
+         t.Model({.h194 = dltest::DeviceClass(2), .wModelNumber = 84, .wResolutionGroup = 3});
          t.Main().dwResolutionFlags = fast;
        },
        "@PJL SET KRESOLUTIONCONVERSION=ON \r\n"},
@@ -206,7 +206,7 @@ TEST_F(DeviceLineCases, BookletAndFold) {
       t.Main().dwFold2 = fold2;
     };
   };
-  const ModelWords newest{.h194 = dltest::DeviceClass(3) | dltest::Family(0), .h198 = 1u << 30, .w250 = 62};
+  const ModelWords newest{.h194 = dltest::DeviceClass(3) | dltest::Family(0), .h198 = 1u << 30, .wModelNumber = 62};
   const WORD mode2 = (2u << 12) | 1u;
   Run({
       {"nothing", &CPDLInit::SendPJL_BOOKLET, booklet(0, 0, 0), ""},

@@ -14,9 +14,9 @@ namespace {
 
 constexpr DWORD kEdgeModel = 1u << 17;  // +210: the model takes the finishing edge
 
-Model Bin(WORD wId, WORD w18 = 0, BYTE b20 = 0) {
+Model Bin(WORD wId, WORD wSubValue = 0, BYTE b20 = 0) {
   Model m;
-  m.bins = {{wId, w18, b20}};
+  m.bins = {{wId, wSubValue, b20}};
   return m;
 }
 Model EdgeBin(WORD wId) {
@@ -72,10 +72,10 @@ const std::vector<Row> kRows = {
      "@PJL SET OUTBIN=KOPTIONSUB2FACEDOWN \r\n@PJL SET OUTBIN=KOPTIONSUBFACEDOWN \r\n"
      "@PJL SET OUTBIN=KJOBSEPARATOR2FACEDOWN \r\n@PJL SET OUTBIN=KOPTIONSUB2FACEDOWN \r\n"
      "@PJL SET OUTBIN=UPPER \r\n@PJL SET OUTBIN=UPPER \r\n"},
-    {"Bin16TrayNumberAboveSevenIsSeven", [] { Model m = Bin(16); m.w310 = 9; return m; }(),
+    {"Bin16TrayNumberAboveSevenIsSeven", [] { Model m = Bin(16); m.wTrayAToMailbox = 9; return m; }(),
      [](TicketTest& t) { t.Main().wMailbox = 1u << 13; }, Run(&CPDLInit::SendPJL_KOUTBIN),
      "@PJL SET OUTBIN=KTRAY7FACEDOWN \r\n"},
-    {"Bin16WithStapling", [] { Model m = Bin(16); m.w310 = 9; return m; }(),
+    {"Bin16WithStapling", [] { Model m = Bin(16); m.wTrayAToMailbox = 9; return m; }(),
      [](TicketTest& t) {
        t.Main().wMailbox = 1u << 13;
        t.Main().Staple.wStaple = 0x100;
@@ -87,7 +87,7 @@ const std::vector<Row> kRows = {
        Model m = Bin(69);
        m.h194 = tltest::DeviceClass(3);
        m.h198 = tltest::kWideFamily;
-       m.w250 = 62;
+       m.wModelNumber = 62;
        return m;
      }(),
      nullptr, Run(&CPDLInit::SendPJL_KOUTBIN), "@PJL SET OUTBIN=KBOOKLET \r\n"},
@@ -113,7 +113,7 @@ const std::vector<Row> kRows = {
     {"NoBinRecordNoLine", {}, nullptr, Run(&CPDLInit::SendPJL_KOUTBIN), ""},
 
     // Fold.
-    {"SaddleStitchFoldsOnFinisherKind3", [] { Model m = Bin(16); m.w184 = 3; return m; }(),
+    {"SaddleStitchFoldsOnFinisherKind3", [] { Model m = Bin(16); m.wModelClass = 3; return m; }(),
      [](TicketTest& t) { t.Staple(1); }, Run(&CPDLInit::SendPJL_KFOLD), "@PJL SET FINISH=KFOLD \r\n"},
     {"SaddleStitchFoldsWithAStapleCount", Bin(16),
      [](TicketTest& t) {
@@ -124,7 +124,7 @@ const std::vector<Row> kRows = {
     {"SaddleStitchWithoutCountOrKind", Bin(16), [](TicketTest& t) { t.Staple(1); }, Run(&CPDLInit::SendPJL_KFOLD), ""},
     {"Bin34Folds", Bin(34), [](TicketTest& t) { t.Staple(2); }, Run(&CPDLInit::SendPJL_KFOLD),
      "@PJL SET FINISH=KFOLD \r\n"},
-    {"Bin69ReverseFolds", [] { Model m = Bin(69); m.h210 = 1u << 7; m.w184 = 3; return m; }(),
+    {"Bin69ReverseFolds", [] { Model m = Bin(69); m.h210 = 1u << 7; m.wModelClass = 3; return m; }(),
      [](TicketTest& t) { t.Staple(1); }, Run(&CPDLInit::SendPJL_KFOLD), "@PJL SET FINISH=KREVERSEFOLD \r\n"},
     {"FoldModeSetNoFoldLine", Bin(34),
      [](TicketTest& t) {
@@ -248,7 +248,7 @@ const std::vector<Row> kRows = {
      [] {
        Model m = Bin(34);
        m.h194 = tltest::DeviceClass(3);
-       m.w250 = 56;
+       m.wModelNumber = 56;
        return m;
      }(),
      [](TicketTest& t) {

@@ -142,9 +142,9 @@ TEST_F(PjlJobInfoTest, EmailNoticeAddress) {
       {"per-user without value", {}, 1, 0, nullptr, "ops@example.test", false},
       {"fixed deletes the value", {}, 0, 1, "me@example.test", "ops@example.test", false},
       {"neither", {}, 0, 0, "me@example.test", "", true},
-      {"long-address model", {.h194 = jitest::Generation(3), .h198 = 1u << 30, .w250 = 54}, 0, 1, nullptr,
+      {"long-address model", {.h194 = jitest::Generation(3), .h198 = 1u << 30, .wModelNumber = 54}, 0, 1, nullptr,
        "long.address@example.test", false},
-      {"model 20 of generation 3", {.h194 = jitest::Generation(3), .h198 = 1u << 30, .w250 = 20}, 0, 1, nullptr,
+      {"model 20 of generation 3", {.h194 = jitest::Generation(3), .h198 = 1u << 30, .wModelNumber = 20}, 0, 1, nullptr,
        "ops@example.test", false},
       {"quoted value", {}, 1, 0, "a\"@x.test", "", true},
       {"CR LF value", {}, 1, 0, "a@x\r\n@PJL RESET", "", true},
@@ -178,7 +178,7 @@ TEST_F(PjlJobInfoTest, EmailNoticeTooLongForItsLineGoesEmpty) {
     base.SendPJL_KJOBFINISHNOTICE(job.get());
     EXPECT_EQ(job->Take(), "@PJL SET KJOBFINISHNOTICE=\"" + (sent ? address : "") + "\"\r\n") << length;
   }
-  Model(ModelFields{.h194 = jitest::Generation(3), .h198 = 1u << 30, .w250 = 36});
+  Model(ModelFields{.h194 = jitest::Generation(3), .h198 = 1u << 30, .wModelNumber = 36});
   for (const auto& [length, sent] : {std::pair{241u, true}, std::pair{242u, false}}) {
     const std::string address = std::string(length - 10, 'b') + "@x.example";
     jitest::PutUserValue(u"ZvJobEmailClient", address + '\0');

@@ -306,7 +306,7 @@ TEST(QuillcodeFinishing, StapleCountOnReducedVocabularyModels) {
       {"count from +1036", w,
        [](Model& m) {
          m.h206 = 1;
-         m.w302 = 1;
+         m.wOwnStapleCount = 1;
        },
        [](Job& j) {
          j.Main().Staple.wStaple = kStapleReady | 2 | (7u << 10);
@@ -316,7 +316,7 @@ TEST(QuillcodeFinishing, StapleCountOnReducedVocabularyModels) {
       {"count from +1036 empty", w,
        [](Model& m) {
          m.h206 = 1;
-         m.w302 = 1;
+         m.wOwnStapleCount = 1;
        },
        [](Job& j) { j.Main().Staple.wStaple = kStapleReady | 2 | (7u << 10); }, ""},
       {"count from the staple word", w, reduced,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -54,7 +55,7 @@ struct SourceCommand {
 // The model a case describes; Load() turns it into the job's printer data.
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0, w302 = 0;
+  WORD wModelNumber = 0, wOwnStapleCount = 0;
   std::vector<Paper> papers = {{9}, {5}, {8, 2970, 4200, 0, 0}};
   std::vector<Bin> bins = {{1}};
   int nMediaTypes = 1;
@@ -71,15 +72,9 @@ class Job {
   void Load(const Model& model) {
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, model.h190);
-    image.Put<DWORD>(h + 194, model.h194);
-    image.Put<DWORD>(h + 198, model.h198);
-    image.Put<DWORD>(h + 202, model.h202);
-    image.Put<DWORD>(h + 206, model.h206);
-    image.Put<DWORD>(h + 210, model.h210);
-    image.Put<DWORD>(h + 214, model.h214);
-    image.Put<WORD>(h + 250, model.w250);
-    image.Put<WORD>(h + 302, model.w302);
+    mdtest::PutFlagWords(image, h, model);
+    image.Put<WORD>(h + 250, model.wModelNumber);
+    image.Put<WORD>(h + 302, model.wOwnStapleCount);
     WORD i = 0;
     for (const Paper& p : model.papers) {
       const size_t at = image.Add(MD_SECTION_MEDIA_SIZE, i++, MD_MEDIA_SIZE_SIZE);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "model_flag_words_support.h"
 #include "quillcode_fixture.h"
 #include "tiling_poster.h"
 
@@ -40,8 +41,8 @@ void RunAll(const std::vector<Case>& cases, const std::function<void(Job&)>& wri
 std::function<void(Model&)> Generation(DWORD g, WORD n, std::function<void(Model&)> more = nullptr) {
   return [=](Model& m) {
     m.h194 = (m.h194 & ~(0xFu << 5)) | (g << 5);
-    m.h198 |= 1u << 30;
-    m.w250 = n;
+    mdtest::SetFlag(m, model_header::kSeriesFromModelNumber);
+    m.wModelNumber = n;
     if (more) more(m);
   };
 }

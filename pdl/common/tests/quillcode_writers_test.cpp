@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/feature_set_api.h"
 #include "framework/modeldata/pointer_array.h"
 #include "framework/pdmain.h"
@@ -23,7 +24,7 @@ std::string Dword(DWORD v) { return std::string(reinterpret_cast<const char*>(&v
 // Model-header words of a case (offsets from the record start).
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h206 = 0, h214 = 0;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
 };
 
 // A job over a test printer with the case's model header, a DEVMODE with
@@ -35,12 +36,8 @@ struct Rig {
 
   explicit Rig(const Model& m = {}) {
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
+    mdtest::PutFlagWords(image, at, m);
+    image.Put<WORD>(at + 250, m.wModelNumber);
     job.printerData.UseImage(image);
     job.printerData.UseDevMode(mdtest::MakeDevMode());
     job.printerData.UseSetup();
@@ -366,7 +363,7 @@ TEST(QuillcodeWriters, UniversalDriverAsksOnlyTheOwnDeviceValue) {
   };
   for (const auto& c : cases) {
     mdtest::ModelImage image;
-    image.Put<DWORD>(image.AddHeader() + 214, c.h214);
+    mdtest::PutFlagWords(image, image.AddHeader(), c);
     UniversalJob job;
     job.data.UseImage(image);
     job.data.SetUniversalDriverFlag(1);
@@ -393,7 +390,7 @@ TEST(QuillcodeWriters, UnicodeSwitchAndNewestGeneration) {
     bool bNewest;
   } cases[] = {{3, 62, true}, {3, 61, false}, {3, 70, false}, {3, 71, true}, {2, 80, false}, {4, 62, true}};
   for (const auto& c : cases) {
-    Rig r(Model{.h194 = c.generation << 5, .h198 = 1u << 30, .w250 = c.model});
+    Rig r(Model{.h194 = c.generation << 5, .h198 = 1u << 30, .wModelNumber = c.model});
     EXPECT_EQ(r.base.IsNewestDeviceGeneration(&r.job), c.bNewest) << c.generation << "/" << c.model;
   }
 }

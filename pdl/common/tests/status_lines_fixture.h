@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/module_mgr_impl.h"
 #include "framework/password_cipher.h"
 #include "framework/pdmain.h"
@@ -80,7 +81,7 @@ class CTicketJob : public CTestPrintJob {
 
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0, w258 = 0, w298 = 0;
+  WORD wModelNumber = 0, wExtUserLogin = 0, wMaxUserName = 0;
 };
 
 inline DWORD DeviceClass(DWORD c) { return c << 5; }
@@ -128,15 +129,10 @@ class TicketLinesTest : public ::testing::Test {
   void SetModel(const Model& m) {
     image = mdtest::ModelImage();
     const size_t at = image.AddHeader();
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 258, m.w258);
-    image.Put<WORD>(at + 298, m.w298);
+    mdtest::PutFlagWords(image, at, m);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 258, m.wExtUserLogin);
+    image.Put<WORD>(at + 298, m.wMaxUserName);
     job->pd.UseImage(image);
   }
   void Process(const std::string& path) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "framework/printer_setup.h"
@@ -40,7 +41,7 @@ class CTicketJob : public CTestPrintJob {
 // The model: header words and the records of the sections the writers read.
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 1, h210 = 0, h214 = 0;
-  WORD w184 = 0, w250 = 0, w310 = 0;
+  WORD wModelClass = 0, wModelNumber = 0, wTrayAToMailbox = 0;
   // Media sizes: paper code, staple permission for normal and mixed feed.
   struct Size {
     WORD wPaper;
@@ -48,10 +49,10 @@ struct Model {
     BYTE bStapleMixed = 1;
   };
   std::vector<Size> sizes{{9}};
-  // Output bins: id, word at +18, byte at +20.
+  // Output bins: id, sub-value (+18), byte at +20.
   struct Bin {
     WORD wId;
-    WORD w18 = 0;
+    WORD wSubValue = 0;
     BYTE b20 = 0;
   };
   std::vector<Bin> bins{};
@@ -110,16 +111,10 @@ class TicketTest : public ::testing::Test {
     const size_t at = image.AddHeader();
     image.Put<WORD>(at + 48, 600);
     image.Put<WORD>(at + 50, 600);
-    image.Put<WORD>(at + 184, m.w184);
-    image.Put<DWORD>(at + 190, m.h190);
-    image.Put<DWORD>(at + 194, m.h194);
-    image.Put<DWORD>(at + 198, m.h198);
-    image.Put<DWORD>(at + 202, m.h202);
-    image.Put<DWORD>(at + 206, m.h206);
-    image.Put<DWORD>(at + 210, m.h210);
-    image.Put<DWORD>(at + 214, m.h214);
-    image.Put<WORD>(at + 250, m.w250);
-    image.Put<WORD>(at + 310, m.w310);
+    image.Put<WORD>(at + 184, m.wModelClass);
+    mdtest::PutFlagWords(image, at, m);
+    image.Put<WORD>(at + 250, m.wModelNumber);
+    image.Put<WORD>(at + 310, m.wTrayAToMailbox);
     WORD i = 0;
     for (const Model::Size& s : m.sizes) {
       const size_t r = image.Add(MD_SECTION_MEDIA_SIZE, i++, MD_MEDIA_SIZE_SIZE);
@@ -138,7 +133,7 @@ class TicketTest : public ::testing::Test {
     for (const Model::Bin& b : m.bins) {
       const size_t r = image.Add(MD_SECTION_OUTPUT_BIN, i++, MD_OUTPUT_BIN_SIZE);
       image.Put<WORD>(r + 14, b.wId);
-      image.Put<WORD>(r + 18, b.w18);
+      image.Put<WORD>(r + 18, b.wSubValue);
       image.Put<BYTE>(r + 20, b.b20);
     }
     i = 0;

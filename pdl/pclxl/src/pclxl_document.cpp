@@ -117,7 +117,7 @@ void CPdlPclXL::SendSecondPassJobHeader() {
   SendPJL_KROTATEDCOLLATION(pJob);
   if (s.header.Has(model_header::kJobAccounting)) SendPJL_KJOBMANAGERCODE(pJob);
   if (!SendPJL_JOBSTORAGE(pJob)) return;  // stopped without the stored access code
-  if ((s.header.h190 >> 26) & 1u) SendPJL_MTANDEM(pJob);
+  if (s.header.Has(model_header::kTandemPrinting)) SendPJL_MTANDEM(pJob);
   if (s.header.IsColorDevice() && s.header.ColourUiType() > 3) {
     SendPJL_KCOLORMODE(pJob);
     SendPJL_KGLOSS(pJob);

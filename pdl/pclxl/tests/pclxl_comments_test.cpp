@@ -14,8 +14,7 @@ class XlComments : public xldoc::XlDoc {
  protected:
   // Print management on, with a server and port.
   void ManagementOn(const std::u16string& server = u"pm.example", const std::u16string& port = u"9094") {
-    Setup<BYTE>(2832, 1);
-    Setup<BYTE>(2833, 1);
+    PrintManagementOn();
     std::memcpy(job.printerData.setup.wServername, server.c_str(),
                 std::min(server.size() + 1, std::size(job.printerData.setup.wServername)) * sizeof(WCHAR));
     std::memcpy(job.printerData.setup.wPort, port.c_str(),
@@ -123,7 +122,7 @@ TEST_F(XlComments, ManagementCommentsWithoutPagesMakeAWholeJob) {
 // Page comments with colour counting: paper size first, then the page with
 // its colour flag and the device copies; grey pages count as monochrome.
 TEST_F(XlComments, PageComments) {
-  SetupBit(16, 6);
+  CountColourPages();
   Main<WORD>(offsetof(PDMAIN, wCopies), 2);
   Dm()->dmCopies = 2;
   Bind();

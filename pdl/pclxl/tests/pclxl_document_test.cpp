@@ -136,7 +136,7 @@ TEST_F(XlDocument, PassThroughNeverReadsPastTheBlock) {
 }
 
 TEST_F(XlDocument, CountCommentMultipliesByTheCopies) {
-  SetupBit(16, 6);  // colour counting
+  CountColourPages();
   Main<WORD>(offsetof(PDMAIN, wCopies), 2);
   Bind();
   xl.EmitStartDoc(1);
@@ -154,8 +154,8 @@ TEST_F(XlDocument, CountCommentMultipliesByTheCopies) {
 // The job's page totals: monochrome and colour pages times the copies, the
 // colour total 0 on monochrome output.
 TEST_F(XlDocument, PageTotalsForTheJob) {
-  SetupBit(16, 6);
-  Setup<BYTE>(4452, 1);
+  CountColourPages();
+  S().bDisplayAccountInfoAfterPrint = 1;
   Main<WORD>(offsetof(PDMAIN, wCopies), 3);
   Bind();
   xl.EmitStartDoc(1);
@@ -178,7 +178,7 @@ TEST_F(XlDocument, ColourCountingFollowsSetupAndModel) {
     NewModel();
     job.printerData.setup = PRINTER_SETUP{};
     job.printerData.UseSetup();
-    if (c.bSetup) SetupBit(16, 6);
+    if (c.bSetup) CountColourPages();
     if (c.bForced) ModelBit(206, 22);
     if (c.bForbidden) ModelBit(214, 6);
     CPdlPclXL fresh;

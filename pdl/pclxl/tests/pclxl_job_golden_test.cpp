@@ -56,7 +56,7 @@ class XlJobGolden : public xldoc::XlDoc {
 
 // Two grey pages with colour counting: page comments, count comment.
 TEST_F(XlJobGolden, TwoPagesWithPageCounting) {
-  SetupBit(16, 6);
+  CountColourPages();
   Dm()->dmMediaType = 1;
   Bind();
   PrintDocument(2);
@@ -80,8 +80,7 @@ TEST_F(XlJobGolden, ManualDuplexInTwoJobs) {
 
 // Print management on and no pages: a job around the comments only.
 TEST_F(XlJobGolden, PrintManagementWithoutPages) {
-  Setup<BYTE>(2832, 1);
-  Setup<BYTE>(2833, 1);
+  PrintManagementOn();
   std::memcpy(job.printerData.setup.wServername, u"pm.example", sizeof u"pm.example");
   std::memcpy(job.printerData.setup.wPort, u"9094", sizeof u"9094");
   Bind();

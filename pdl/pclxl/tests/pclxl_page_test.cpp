@@ -142,8 +142,8 @@ TEST_F(XlPage, LogicalPagesShareTheOpenPage) {
 // A blank candidate that stays blank ends with no copies and is not counted
 // (its paper-size comment is written); drawing on it clears the candidate.
 TEST_F(XlPage, BlankCandidatePages) {
-  SetupBit(8, 18);  // skip blank pages
-  SetupBit(16, 6);  // colour counting
+  SkipBlankPages();
+  CountColourPages();
   Bind();
   xl.EmitStartDoc(1);
   xl.EmitStartPage(1, Page(1));
@@ -186,8 +186,8 @@ TEST_F(XlPage, BlankCandidateRule) {
     devmode = mdtest::MakeDevMode();
     job.printerData.setup = PRINTER_SETUP{};
     SetUp();
-    SetupBit(8, c.setupBit);
-    Setup<BYTE>(193, c.bLanguage);
+    S().dwOptionFlags |= 1u << c.setupBit;
+    S().bPdlId = c.bLanguage;
     Main<WORD>(offsetof(PDMAIN, Duplex.wFlags), c.wDuplex);
     Bind();
     xl.EmitStartDoc(1);

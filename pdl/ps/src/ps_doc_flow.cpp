@@ -149,7 +149,7 @@ void CPdlTpdl::WriteJobHeader() {
   // 4
   if (IsQuillcodeEnabled(pJob)) {
     Text("!R! SEM 9;EXIT;\n");
-    if ((h.h206 & (1u << 4)) || h.Has(mh::kCategoryLs)) Text("!R!SPSZ0,0;EXIT;\n");
+    if (h.Has(mh::kZeroPaperSize) || h.Has(mh::kCategoryLs)) Text("!R!SPSZ0,0;EXIT;\n");
   }
   // 5
   if (h.Has(mh::kJobLog)) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "framework/debug.h"
+#include "framework/job_faults.h"
 #include "framework/pdmain.h"
 #include "framework/print_job_api.h"
 #include "framework/print_job_start.h"
@@ -127,7 +129,7 @@ void CPdlTpdl::EmitPSHeader() {
   Text("%%DocumentNeededResources: (atend)\n");
   Text("%%DocumentSuppliedResources: (atend)\n");
   Text("%%DocumentData: Clean7Bit\n");
-  Line("%%%%LanguageLevel: %d\n", static_cast<INT>((s.header.h202 >> 16) & 0xFu));
+  Line("%%%%LanguageLevel: %d\n", static_cast<INT>(s.header.PostScriptLevel()));
   const INT nCopies = ((s.Setup<DWORD>(offsetof(PRINTER_SETUP, sAdminFlags.dwFlags)) >> 8) & 3u) == 2
                           ? s.pDevMode->dmCopies
                           : s.Main<WORD>(offsetof(PDMAIN, wCopies));
@@ -164,7 +166,16 @@ void CPdlTpdl::EmitPSHeader() {
   Text("%%BeginProlog\n");
   WriteBaseProcSet();
   if (IsPointsMode()) {
-    pJob->SendQueuedPassThrough();
+    // Queued pass-through data that did not all go out would leave a gap
+    // before the rest of the prolog: nothing more of the job is written and
+    // the job fails with the write's cause.
+    if (const DWORD dwQueued = pJob->SendQueuedPassThrough()) {
+      DebugPrint("CPdlTpdl::EmitPSHeader(): Error# %u - the queued pass-through data did not go out\n",
+                 static_cast<unsigned>(dwQueued));
+      m_pPrinter->StopOutput();
+      FailJobPage(pJob, dwQueued);
+      return;
+    }
     WriteResource("Acrbat6.0_Patch", 104);
   }
   Text("%%EndProlog\n");

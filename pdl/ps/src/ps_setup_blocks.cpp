@@ -337,7 +337,7 @@ bool CPdlTpdl::WriteSetupBlocks(INT nOrientation) {
   }
 
   // 16. MOrientation.
-  if (wModelKind == 3 || wModelKind == 5 || (h.h210 & (1u << 16))) {
+  if (wModelKind == 3 || wModelKind == 5 || h.Has(mh::kOrientationFeature)) {
     const bool bPortrait =
         s.pData->GetEffectiveOrientation(nOrientation) == 1 || s.Main<BYTE>(offsetof(PDMAIN, bNo1200Dpi)) != 0;
     Line("%%%%BeginFeature: *MOrientation %s\nBF{\n", bPortrait ? "Portrait" : "Landscape");

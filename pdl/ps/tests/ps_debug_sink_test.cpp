@@ -126,7 +126,7 @@ TEST_F(PsDebugSinkChild, SetupBlockSecrets) {
   m.h214 = 1u << 31;  // access codes of up to 32 characters
   m.h194 = 2u << 5;   // a user-box model: class 2, model number 28
   m.h198 = 1u << 30;
-  m.w250 = 28;
+  m.wModelNumber = 28;
   m.byBinFlag = 0;
   Load(m);
   job.data.name = u"Sink Printer";

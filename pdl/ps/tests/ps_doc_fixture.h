@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
+#include "framework/job_faults.h"
 #include "framework/modeldata/record.h"
 #include "framework/pdmain.h"
 #include "ghostscript_test_support.h"
@@ -97,12 +99,19 @@ class CPsPrinterData : public mdtest::CTestPrinterData {
   bool HasCustomBoxInfo() override { return name.empty() ? CPrinterData::HasCustomBoxInfo() : bCustomBoxInfo; }
 };
 
-class CPsJob : public CTestPrintJob {
+class CPsJob : public CTestPrintJob, public CApiJobFaults {
  public:
   CPsPrinterData data;
   PrintJobStartRecord start{};
   DWORD dwPassThroughMode = 0;
   int nQueuedSent = 0, nEncodeFiles = 0, nEncodedSent = 0;
+  // What sending the queued pass-through data answers (0: all of it went
+  // out), and the first cause of a failed page.
+  DWORD dwQueuedError = 0, dwPageFault = 0;
+  void FailPage(DWORD dwError) override {
+    if (dwPageFault == 0) dwPageFault = dwError;
+  }
+  DWORD JobFault() override { return dwPageFault; }
   DWORD dwMonoTotal = 0, dwColorTotal = 0;
   std::vector<DWORD> pageList;  // pairs of (page, flags), the positions only
 
@@ -128,7 +137,10 @@ class CPsJob : public CTestPrintJob {
   PrinterHandleRef* GetPrinterHandleRef() override { return &start.handleRef; }
   DWORD GetPassThroughMode() override { return dwPassThroughMode; }
   bool IsPageTransformed() override { return pPageTransform != nullptr; }
-  DWORD SendQueuedPassThrough() override { return static_cast<DWORD>(++nQueuedSent); }
+  DWORD SendQueuedPassThrough() override {
+    ++nQueuedSent;
+    return dwQueuedError;
+  }
   void CreateEncodeTempFile() override { ++nEncodeFiles; }
   INT SendEncodedFile() override { return ++nEncodedSent; }
   // The list as a job hands it out: the positions, then the end entry, in a
@@ -157,7 +169,7 @@ class CPsJob : public CTestPrintJob {
 // The model a document is printed on.
 struct Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 3u << 16, h206 = 0, h210 = 0, h214 = 0;
-  WORD w250 = 0;
+  WORD wModelNumber = 0;
   WORD wPaper = 9, wWidth = 2100, wLength = 2970;  // tenths of a millimetre
   WORD wMarginLeft = 42, wMarginTop = 42;          // tenths of a millimetre
   WORD wResolution = 600;
@@ -185,14 +197,8 @@ class PsDocTest : public testing::Test {
   void Load(const Model& m = Model()) {
     mdtest::ModelImage image;
     const size_t h = image.AddHeader();
-    image.Put<DWORD>(h + 190, m.h190);
-    image.Put<DWORD>(h + 194, m.h194);
-    image.Put<DWORD>(h + 198, m.h198);
-    image.Put<DWORD>(h + 202, m.h202);
-    image.Put<DWORD>(h + 206, m.h206);
-    image.Put<DWORD>(h + 210, m.h210);
-    image.Put<DWORD>(h + 214, m.h214);
-    image.Put<WORD>(h + 250, m.w250);
+    mdtest::PutFlagWords(image, h, m);
+    image.Put<WORD>(h + 250, m.wModelNumber);
     const size_t media = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(media + 16, m.wPaper);
     image.Put<WORD>(media + 24, m.wWidth);

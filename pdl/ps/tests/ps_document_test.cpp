@@ -13,6 +13,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -64,6 +65,30 @@ TEST_F(PsDocumentTest, FirstPageWritesHeaderPrologAndPageSetupInOrder) {
   EXPECT_EQ(out.find("%%BeginResource: Acrbat6.0_Patch"), std::string::npos);
   // ASCII85 output: no binary-mode switch.
   EXPECT_EQ(out.find("\x01M"), std::string::npos);
+}
+
+// In points mode the header sends the queued pass-through data before the
+// rest of its prolog. Data the job could not send (a full disk) stops the
+// header there: nothing more of the document goes out and the job fails
+// with the cause; sent whole, the prolog goes on with its patch resource.
+TEST_F(PsDocumentTest, QueuedPassThroughThatDidNotGoOutStopsThePointsModeHeader) {
+  for (const DWORD dwQueued : {0u, 112u}) {  // 112: ERROR_DISK_FULL
+    SCOPED_TRACE(dwQueued);
+    Load();
+    job.Take();
+    job.dwPageFault = 0;
+    job.nQueuedSent = 0;
+    job.dwPassThroughMode = 1;
+    job.dwQueuedError = dwQueued;
+    PrintDocument(1);
+    const std::string out = job.Take();
+    EXPECT_EQ(job.nQueuedSent, 1);
+    EXPECT_EQ(job.dwPageFault, dwQueued);
+    EXPECT_NE(out.find("%%BeginProlog\n%%BeginResource: Macro_Basic"), std::string::npos);
+    const bool bWhole = dwQueued == 0;
+    for (const char* after : {"%%BeginResource: Acrbat6.0_Patch", "%%EndProlog", "%%BeginSetup", "%%Page: 1 1", "%%EOF"})
+      EXPECT_EQ(out.find(after) != std::string::npos, bWhole) << after;
+  }
 }
 
 TEST_F(PsDocumentTest, PageSetupByPageShapeTurnAndPaperChange) {
@@ -249,7 +274,7 @@ TEST_F(PageGeometryTest, FullSetupReasonsWithIndexTabPrinting) {
 // geometry when it keeps that orientation.
 TEST_F(PageGeometryTest, FirstPageKeepsTheDocumentOrientation) {
   Model m;
-  m.h210 |= 1u << 16;  // the orientation-switch feature
+  mdtest::SetFlag(m, model_header::kOrientationFeature);
   for (INT orientation : {1, 2}) {
     SCOPED_TRACE(orientation);
     Load(m);

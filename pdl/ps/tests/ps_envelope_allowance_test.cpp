@@ -17,7 +17,7 @@ TEST_F(PsEnvelopeAllowanceTest, OnceOnTheOlderModels) {
     const char* name;
     WORD paper;
     DWORD h194, h198;
-    WORD w250;
+    WORD wModelNumber;
     WORD expected;  // length after the pages
   } cases[] = {
       {"Chou 3 on an older generation", 73, 2u << 5, 0, 0, 2350 + 600},
@@ -33,7 +33,7 @@ TEST_F(PsEnvelopeAllowanceTest, OnceOnTheOlderModels) {
     m.wLength = 2350;
     m.h194 = c.h194;
     m.h198 = c.h198;
-    m.w250 = c.w250;
+    m.wModelNumber = c.wModelNumber;
     Load(m);
     PrintDocument(3);
     // A second document on the same emitter.

@@ -79,10 +79,10 @@ std::string Stored(const char* text, int width) {
 std::string Word(WORD w) { return std::string(reinterpret_cast<const char*>(&w), 2); }
 
 // Header words the fixture's model does not set.
-std::function<void(mdtest::ModelImage&, size_t)> Header(WORD wKind, WORD w302 = 0) {
+std::function<void(mdtest::ModelImage&, size_t)> Header(WORD wKind, WORD wOwnStapleCount = 0) {
   return [=](mdtest::ModelImage& image, size_t h) {
     image.Put<WORD>(h + 184, wKind);
-    image.Put<WORD>(h + 302, w302);
+    image.Put<WORD>(h + 302, wOwnStapleCount);
   };
 }
 
@@ -485,7 +485,7 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
   struct Other {
     const char* name;
     std::function<void(Model&)> model;
-    WORD w432;
+    WORD wPunch;  // pdMain's punch word
     std::string expected;
   } others[] = {
       {"on, not set", nullptr, 0x4000 | 5, PunchBlock(N, PunchLine(0))},
@@ -499,7 +499,7 @@ TEST_F(JobBlocksTest, PunchBlockEveryKind) {
     Model m;
     if (o.model) o.model(m);
     Load(m);
-    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), o.w432);
+    Main<WORD>(offsetof(PDMAIN, Punch.wPunch), o.wPunch);
     Main<WORD>(offsetof(PDMAIN, Staple.wStaple), 0x300 | 5);
     EXPECT_EQ(Block(HeaderText(), "*Punch"), o.expected);
   }
@@ -511,7 +511,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     const char* name;
     std::function<void(Model&)> model;
     DWORD options;
-    WORD w68;
+    WORD wBooklet;  // pdMain's booklet flags
     std::string expected;
   } cases[] = {
       {"left edge", nullptr, 1 | kOpt1, 1,
@@ -532,7 +532,7 @@ TEST_F(JobBlocksTest, BookletAndRotatedCollation) {
     if (c.model) c.model(m);
     Load(m);
     Options(c.options);
-    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.w68);
+    Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), c.wBooklet);
     EXPECT_EQ(Block(HeaderText(), "*Booklet"), c.expected);
   }
   const std::string kRotated =
@@ -891,7 +891,7 @@ TEST_F(JobBlocksTest, JobRetentionStorageAndCollate) {
          m.byBinFlag = 0;
          m.h194 = 2u << 5;
          m.h198 = 1u << 30;
-         m.w250 = 20;
+         m.wModelNumber = 20;
        },
        [](JobBlocksTest& t) {
          t.Options(kOpt5);
@@ -1124,7 +1124,7 @@ TEST_F(JobBlocksTest, UserBoxLines) {
     m.byBinFlag = 0;
     m.h194 = 2u << 5;
     m.h198 = 1u << 30;
-    m.w250 = 28;
+    m.wModelNumber = 28;
     Load(m);
     Options(kOpt5 | kOpt12);
     Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
@@ -1150,7 +1150,7 @@ TEST_F(JobBlocksTest, UserBoxLines) {
     m.byBinFlag = 0;
     m.h194 = b.cls << 5;
     m.h198 = 1u << 30;
-    m.w250 = b.number;
+    m.wModelNumber = b.number;
     Load(m);
     Options(kOpt5 | kOpt12);
     Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
@@ -1188,7 +1188,7 @@ TEST_F(JobBlocksTest, LongValuesAreWrittenWholeWithTheirStringsClosed) {
   m.byBinFlag = 0;
   m.h194 = 2u << 5;
   m.h198 = 1u << 30;
-  m.w250 = 28;
+  m.wModelNumber = 28;
   Load(m);
   Options(kOpt5 | kOpt12);
   Main<DWORD>(offsetof(PDMAIN, dwJobRetention), kStorageOn | 10);
@@ -1220,7 +1220,7 @@ TEST_F(JobBlocksTest, JobWithEveryBlockRunsInGhostscript) {
     m.h194 = 2u << 5;
     m.h198 = (1u << 29) | (1u << 30);
     m.h210 = (1u << 12) | (1u << 17);
-    m.w250 = 28;
+    m.wModelNumber = 28;
     m.byBinFlag = 0;
     m.addRecords = Header(3);
     Load(m);

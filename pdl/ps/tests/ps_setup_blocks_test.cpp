@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "framework/pdmain.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
        [](Model& m) {
          m.h194 = 2u << 5;
          m.h202 |= 8u << 24;
-         m.w250 = 82;
+         m.wModelNumber = 82;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
        [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
@@ -154,7 +155,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
        [](Model& m) {
          m.h194 = 2u << 5;
          m.h202 |= 8u << 24;
-         m.w250 = 84;
+         m.wModelNumber = 84;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
        [](SetupBlocksTest& t) { t.Main<DWORD>(offsetof(PDMAIN, dwResolutionFlags), 1); }, 1, "*Resolution",
@@ -279,7 +280,7 @@ TEST_F(SetupBlocksTest, PaperCopiesAndOutputBlocks) {
   const auto newer = [](Model& m) {
     m.h194 = 3u << 5;
     m.h198 = 1u << 30;
-    m.w250 = 61;
+    m.wModelNumber = 61;
   };
   struct Case {
     const char* name;
@@ -636,7 +637,7 @@ TEST_F(SetupBlocksTest, DuplexBlockFollowsTheDuplexState) {
        nullptr,
        {{1, nullptr, Frame("*Duplex None", "  & ` f setduplexmode E\n")}, {2, nullptr, ""}}},
       {"booklet printed as duplex",
-       [](Model& m) { m.h190 |= 1u << 13; },
+       [](Model& m) { mdtest::SetFlag(m, model_header::kBookletShortEdge); },
        {{1, [](SetupBlocksTest& t) { t.Main<WORD>(offsetof(PDMAIN, Booklet.wFlags), 1); },
          Frame("*Duplex DuplexNoTumble", "  & ` t setduplexmode t settumble E\n")}}},
   };
@@ -739,7 +740,7 @@ TEST_F(PageDeviceTest, PageDeviceChangesAtAPageStart) {
        [](Model& m) {
          m.h194 = 3u << 5;
          m.h198 = 1u << 30;
-         m.w250 = 61;
+         m.wModelNumber = 61;
          m.wPaper = 73;
        },
        nullptr, [](PageDeviceTest& t) { t.DevMode().dmDefaultSource = 4; },
@@ -892,7 +893,7 @@ TEST_F(SetupGhostscriptTest, DocumentsWithSettingBlocksRun) {
        [](Model& m) {
          m.h194 = 3u << 5;
          m.h198 = 1u << 30;
-         m.w250 = 61;
+         m.wModelNumber = 61;
          m.wPaper = 73;
          m.addRecords = [](mdtest::ModelImage& image, size_t) { AddSourcesAndCommands(image); };
        },

@@ -168,7 +168,7 @@ TEST_F(PsSpacesTest, EnvelopeShiftByResolutionOrientationAndModel) {
   Model exempt;
   exempt.h194 = 3u << 5;
   exempt.h198 = 1u << 30;
-  exempt.w250 = 58;
+  exempt.wModelNumber = 58;
   Load(exempt);
   EXPECT_TRUE(pdl->IsEnvelopeShiftExemptModel(&job));
   pdl->EmitEnvelopeShift(600, 2, false);

@@ -16,6 +16,7 @@
 
 #include "framework/pdmain.h"
 #include "platform/fs.h"
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -72,7 +73,7 @@ class PsSpecialSheetsTest : public PsDocTest {
   // (no name); PostScript input-slot commands: sources 2, 3 and 4 are
   // device trays 4, 5 and 9.
   void Load(Model m = Model()) {
-    m.h190 |= 1u << 16;  // a standard duplex unit
+    mdtest::SetFlag(m, model_header::kDuplexStandard);
     auto more = m.addRecords;
     m.addRecords = [more](mdtest::ModelImage& image, size_t h) {
       const WORD kTypes[][2] = {{2, 601}, {258, 602}, {265, 699}};
@@ -214,7 +215,7 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
        [](Model& m) {
          m.h194 = kNewest194;
          m.h198 = kNewest198;
-         m.w250 = kNewest250;
+         m.wModelNumber = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
          t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1 | 4);
@@ -248,7 +249,7 @@ TEST_F(PsSpecialSheetsTest, SheetListings) {
          m.wPaper = 73;
          m.h194 = kNewest194;
          m.h198 = kNewest198;
-         m.w250 = kNewest250;
+         m.wModelNumber = kNewest250;
        },
        [](PsSpecialSheetsTest& t) {
          t.Main<DWORD>(offsetof(PDMAIN, Cover.dwFlags), 1);

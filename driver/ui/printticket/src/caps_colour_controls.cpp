@@ -17,8 +17,6 @@ using namespace pt;
 
 namespace {
 
-// Model header +210 mask: no colour-mode presets.
-constexpr DWORD kNoPresets = 0x4;
 // The PDL class that offers the Pantone table.
 constexpr BYTE kPdlPantone = 3;
 // The driver's own text of the red-stamp mode.
@@ -128,7 +126,7 @@ constexpr Ref kHslRefs[] = {{u"ColorAdjustmentID", u"JobColorAdjustmentID"},
 
 bool SkipCorrection(size_t index, const ModelHeaderWords& header, BYTE pdl) {
   const DWORD colourClass = header.ColourUiType();
-  if (index >= 1 && index <= 7 && ((header.h210 & kNoPresets) || colourClass < 4)) return true;
+  if (index >= 1 && index <= 7 && (header.Has(model_header::kNoColourModePresets) || colourClass < 4)) return true;
   if (index == 7 && header.Has(model_header::kColourReproductionModes)) return true;
   if (index >= 9 && index <= 18 && colourClass >= 3 && colourClass <= 6) return true;
   if (index == 20 && header.CustomColorTables() == 0) return true;

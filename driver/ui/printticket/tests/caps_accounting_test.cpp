@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "framework/user_id_list.h"
 #include "caps_test_rig.h"
 #include "print_capabilities.h"
@@ -36,7 +37,7 @@ std::vector<BYTE> Account(const std::u16string& code, const std::u16string& desc
 
 struct AccountModel {
   DWORD h190 = 0, h198 = 0, h202 = 0, h206 = 0;
-  WORD w258 = 0, w298 = 0;
+  WORD wExtUserLogin = 0, wMaxUserName = 0;
 };
 
 class CapsAccountingTest : public InstalledPrinterTest {
@@ -45,11 +46,9 @@ class CapsAccountingTest : public InstalledPrinterTest {
     Model m;
     m.h190 = a.h190;
     m.Build(pd);
-    m.image.Put<DWORD>(m.header + 198, a.h198);
-    m.image.Put<DWORD>(m.header + 202, a.h202);
-    m.image.Put<DWORD>(m.header + 206, a.h206);
-    m.image.Put<WORD>(m.header + 258, a.w258);
-    m.image.Put<WORD>(m.header + 298, a.w298);
+    mdtest::PutFlagWords(m.image, m.header, a);
+    m.image.Put<WORD>(m.header + 258, a.wExtUserLogin);
+    m.image.Put<WORD>(m.header + 298, a.wMaxUserName);
     pd.UseImage(m.image);
   }
   void StoreAccounts(const std::vector<std::vector<BYTE>>& accounts, DWORD count) {
@@ -282,16 +281,16 @@ TEST_F(CapsAccountingTest, TheNarrowFirstFormIsReadAsWideEntries) {
 
 TEST_F(CapsAccountingTest, LoginIdLengthsFollowTheModel) {
   struct Case {
-    WORD w298, w258;
+    WORD wMaxUserName, wExtUserLogin;
     const char* id;
     const char* password;
   };
   for (const Case c : {Case{0, 0, "16", "16"}, Case{0, 1, "64", "64"}, Case{32, 0, "32", "16"}, Case{32, 1, "32", "64"}}) {
-    SCOPED_TRACE(std::to_string(c.w298) + "/" + std::to_string(c.w258));
+    SCOPED_TRACE(std::to_string(c.wMaxUserName) + "/" + std::to_string(c.wExtUserLogin));
     IZvPrintCapabilities fresh;
     AccountModel a{0, 0, 0, 0x800000};
-    a.w258 = c.w258;
-    a.w298 = c.w298;
+    a.wExtUserLogin = c.wExtUserLogin;
+    a.wMaxUserName = c.wMaxUserName;
     UseModel(a);
     ComPtr<IXMLDOMDocument2> doc;
     ASSERT_EQ(fresh.BuildPrintCapabilities(hPrinter, &pd, &doc, nullptr), S_OK);

@@ -29,7 +29,7 @@ namespace {
 // behind finishers of given punch kinds, one paper size, source and quality.
 struct Group2Model {
   DWORD h190 = 0, h194 = 0, h198 = 0, h202 = 0, h206 = 0, h210 = 0x20000, h214 = 0, h218 = 0;
-  WORD w184 = 0, w280 = 0, w288 = 0;
+  WORD wModelClass = 0, w280 = 0, wJobNameSize = 0;
   std::vector<WORD> binFinishers = {0, 1};  // the finisher index of each output bin
   std::vector<WORD> punchKinds = {0, 0};    // the punch kind of each finisher
   bool bHeader = true;
@@ -46,9 +46,9 @@ struct Group2Model {
       image.Put<DWORD>(h + 210, h210);
       image.Put<DWORD>(h + 214, h214);
       image.Put<DWORD>(h + 218, h218);
-      image.Put<WORD>(h + 184, w184);
+      image.Put<WORD>(h + 184, wModelClass);
       image.Put<WORD>(h + 280, w280);
-      image.Put<WORD>(h + 288, w288);
+      image.Put<WORD>(h + 288, wJobNameSize);
     }
     const size_t size = image.Add(MD_SECTION_MEDIA_SIZE, 0, MD_MEDIA_SIZE_SIZE);
     image.Put<WORD>(size + 12, 380);
@@ -208,7 +208,7 @@ TEST_F(CapsGroup2Test, OutputColourFollowsTheColourBit) {
   struct Case {
     const char* name;
     DWORD h190;
-    WORD w184;
+    WORD wModelClass;
     Names options;
   };
   const Case cases[] = {
@@ -220,7 +220,7 @@ TEST_F(CapsGroup2Test, OutputColourFollowsTheColourBit) {
     CapsPrinterData pd;
     Group2Model m;
     m.h190 = c.h190;
-    m.w184 = c.w184;
+    m.wModelClass = c.wModelClass;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;
@@ -362,7 +362,7 @@ TEST_F(CapsGroup2Test, JobPropertiesFollowModelAndSetup) {
   struct Case {
     const char* name;
     DWORD h190, s8;
-    WORD w288;
+    WORD wJobNameSize;
     const char *disk, *ram, *faceup;
   };
   const Case cases[] = {
@@ -376,7 +376,7 @@ TEST_F(CapsGroup2Test, JobPropertiesFollowModelAndSetup) {
     CapsPrinterData pd;
     Group2Model m;
     m.h190 = c.h190;
-    m.w288 = c.w288;
+    m.wJobNameSize = c.wJobNameSize;
     m.Build(pd);
     pd.setup.dwOptionFlags = c.s8;
     IZvPrintCapabilities caps;
@@ -386,7 +386,7 @@ TEST_F(CapsGroup2Test, JobPropertiesFollowModelAndSetup) {
     EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobHardDiskSupport")), c.disk) << c.name;
     EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobRamSupport")), c.ram) << c.name;
     EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobDisableFaceupReverse")), c.faceup) << c.name;
-    EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobNameSize")), std::to_string(c.w288)) << c.name;
+    EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobNameSize")), std::to_string(c.wJobNameSize)) << c.name;
     EXPECT_EQ(ValueAt(doc.Get(), PropOf("ns0000:JobPagesPerSheet")), "1") << c.name;
     // Each property once: the base file's gives way.
     for (const char* p : {"JobHardDiskSupport", "JobRamSupport", "JobNameSize", "JobUserName", "JobPagesPerSheet",

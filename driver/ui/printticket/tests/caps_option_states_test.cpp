@@ -3,12 +3,14 @@
 // document of every feature the pass marks.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "framework/pdmain.h"
 #include "platform/devmode.h"
 #include "print_capabilities.h"
 #include "pt_test_support.h"
@@ -304,16 +306,16 @@ TEST_F(OptionStatesTest, TheFeedingEdgeRuleKeepsTheLeftPositions) {
 TEST_F(OptionStatesTest, WithoutTheFeedingEdgeRuleTheFixedPositionsStay) {
   struct Case {
     DWORD h210;
-    WORD w902, w430;
+    WORD wFeedingEdge, wStaple;  // pdMain's words
     bool saddleKept;
   };
   for (const Case c : {Case{0, 0x0600, 0x0201, true}, Case{0x20000, 0, 0x0201, true}, Case{0x20000, 0, 0x0200, false},
                        Case{0x20000, 0, 0x0001, false}}) {
-    SCOPED_TRACE(c.w902);
+    SCOPED_TRACE(c.wFeedingEdge);
     mdtest::CTestPrinterData local;
     UseModelOn(local, 0, 0, c.h210, 0xF);
-    mdtest::PutMain<WORD>(local, 902, c.w902);
-    mdtest::PutMain<WORD>(local, 430, c.w430);
+    mdtest::PutMain<WORD>(local, offsetof(PDMAIN, wFeedingEdge), c.wFeedingEdge);
+    mdtest::PutMain<WORD>(local, offsetof(PDMAIN, Staple.wStaple), c.wStaple);
     ComPtr<IXMLDOMDocument2> doc =
         Run([&](auto& cp, auto* x) { cp.ConstrainStaplePositions(x, &local, nullptr, 1); }, StapleDocument());
     std::set<std::string> raised = {"psk:DocumentStaple psk:StapleBottomLeft", "psk:DocumentStaple psk:StapleBottomRight",

@@ -19,6 +19,7 @@
 #include "dm2pt.h"
 #include "print_capabilities.h"
 #include "pt2dm.h"
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -122,7 +123,7 @@ std::string Capabilities(const std::string& extra = "") {
 struct TicketModel {
   // +190: custom sizes per source, media types; +194 bit 19: A3 and B4.
   DWORD h190 = 0x4 | 0x8, h194 = 1u << 19, h198 = 0, h206 = 0;
-  WORD w184 = 0, w250 = 0;
+  WORD wModelClass = 0, wModelNumber = 0;
   WORD sizePunch = 1;      // media-size +46: hole punch possible
   BYTE typeAbilities = 1;  // media-type +16, +17, +18: staple, duplex, punch possible
 
@@ -134,8 +135,8 @@ struct TicketModel {
     image.Put<DWORD>(header + 194, h194);
     image.Put<DWORD>(header + 198, h198);
     image.Put<DWORD>(header + 206, h206);
-    image.Put<WORD>(header + 184, w184);
-    image.Put<WORD>(header + 250, w250);
+    image.Put<WORD>(header + 184, wModelClass);
+    image.Put<WORD>(header + 250, wModelNumber);
     const WORD codes[] = {9, 8, 12, 1};
     for (WORD i = 0; i < 4; ++i) {
       const size_t r = image.Add(MD_SECTION_MEDIA_SIZE, i, MD_MEDIA_SIZE_SIZE);
@@ -293,8 +294,8 @@ TEST_F(TicketConstraintsTest, EachRuleMarksWhatItsTicketRulesOutAndIsSilentWitho
         "psk:JobNUpAllDocumentsContiguously/ns0000:NUp4"}},
       {"300 dpi without hard disk on a storage-by-disk model rules out job storage",
        [](TicketModel& m) {
-         m.w184 = 3;
-         m.h190 |= 0x20000;
+         m.wModelClass = 3;
+         mdtest::SetFlag(m, model_header::kDeviceStorage);
        },
        [](TicketPrinterData& pd) {
          pd.GetDevModeW()->dmYResolution = 300;
@@ -347,13 +348,13 @@ TEST_F(TicketConstraintsTest, EachRuleMarksWhatItsTicketRulesOutAndIsSilentWitho
        {"psk:JobStapleAllDocuments/psk:StapleTopLeft", "psk:JobStapleAllDocuments/psk:SaddleStitch",
         "psk:JobHolePunch/psk:LeftEdge", "ns0000:JobBindAllDocumentsFeedingEdge/psk:BindLeft"}},
       {"monochrome output on a colour model rules out colour correction",
-       [](TicketModel& m) { m.h190 |= 0x1; },
+       [](TicketModel& m) { mdtest::SetFlag(m, model_header::kColorDevice); },
        [](TicketPrinterData& pd) {
          mdtest::PutMain<WORD>(pd, 408, static_cast<WORD>((mdtest::GetMain<WORD>(pd, 408) & ~7u) | 2u));
        },
        TFeature("psk:PageOutputColor", "ns0000:Unread"), {"ns0000:JobColorCorrection/ns0000:Vivid"}},
       {"colour output on a colour model rules out smoothing off",
-       [](TicketModel& m) { m.h190 |= 0x1; },
+       [](TicketModel& m) { mdtest::SetFlag(m, model_header::kColorDevice); },
        [](TicketPrinterData& pd) {
          mdtest::PutMain<WORD>(pd, 408, static_cast<WORD>((mdtest::GetMain<WORD>(pd, 408) & ~7u) | 1u));
        },
@@ -603,7 +604,7 @@ TEST_F(TicketConstraintsTest, RulesOfThePaperAndMediaRecords) {
       {"media-type rules need media types in the model (+190 0x8)",
        [](TicketModel& m) {
          m.typeAbilities = 0;
-         m.h190 &= ~0x8u;
+         mdtest::SetFlag(m, model_header::kMediaTypeSelection, false);
        },
        nullptr, TFeature("psk:PageMediaType", "psk:Plain"), {},
        {"psk:DocumentDuplex/psk:TwoSidedLongEdge", "ns0000:JobTransparencyInterleaving/ns0000:Blank"}},

@@ -15,6 +15,7 @@
 #include "print_capabilities.h"
 #include "pt2dm.h"
 #include "caps_test_rig.h"
+#include "../../../../framework/tests/model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
@@ -25,8 +26,8 @@ namespace {
 // A model with the records each test adds behind the small model.
 struct CapsModel : Model {
   DWORD h194 = 0, h198 = 0, h202 = 0, h206 = 0;
-  WORD w184 = 0, w296 = 0;
-  WORD w250 = 0, w292 = 0, w308 = 0;
+  WORD wModelClass = 0, wLeanPrintLevels = 0;
+  WORD wModelNumber = 0, wCustomColorTables = 0, wResolutionGroup = 0;
   BYTE pdl = 0;
   std::vector<WORD> qualities;  // the quality ids of the PDL's record
   int qualityCount = -1;        // the record's count (-1: that of the ids)
@@ -46,11 +47,11 @@ struct CapsModel : Model {
     image.Put<DWORD>(header + 202, h202);
     image.Put<DWORD>(header + 206, h206);
     image.Put<DWORD>(header + 210, h210);
-    image.Put<WORD>(header + 184, w184);
-    image.Put<WORD>(header + 296, w296);
-    image.Put<WORD>(header + 250, w250);
-    image.Put<WORD>(header + 292, w292);
-    image.Put<WORD>(header + 308, w308);
+    image.Put<WORD>(header + 184, wModelClass);
+    image.Put<WORD>(header + 296, wLeanPrintLevels);
+    image.Put<WORD>(header + 250, wModelNumber);
+    image.Put<WORD>(header + 292, wCustomColorTables);
+    image.Put<WORD>(header + 308, wResolutionGroup);
     if (sizes.empty()) sizes = {{9, 380}};
     WORD idx = 0;
     for (auto [code, text] : sizes) {
@@ -282,7 +283,7 @@ TEST_F(CapsWritersTest, AMailboxBinGivesSevenOptions) {
 TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
   struct Case {
     const char* name;
-    WORD w296;
+    WORD wLeanPrintLevels;
     DWORD h202;
     std::vector<std::string> lean;  // options of JobLeanPrint; empty: no feature
     bool levelDef;
@@ -296,7 +297,7 @@ TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
-    m.w296 = c.w296;
+    m.wLeanPrintLevels = c.wLeanPrintLevels;
     m.h202 = c.h202;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
@@ -368,7 +369,7 @@ TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
   }
   CapsPrinterData pd3;
   CapsModel m3;
-  m3.h210 |= 0x4000;
+  mdtest::SetFlag(m3, model_header::kNoGloss);
   IZvPrintCapabilities caps3;
   auto doc3 = Build(m3, pd3, caps3);
   ASSERT_TRUE(doc3);
@@ -380,7 +381,7 @@ TEST_F(CapsWritersTest, JobStorageOptionSetsPerModel) {
   struct Case {
     const char* name;
     DWORD h190, h206;
-    WORD w184;
+    WORD wModelClass;
     std::vector<std::string> options;
     std::vector<std::string> defs;
     bool barcode, prompt, userBox;
@@ -402,7 +403,7 @@ TEST_F(CapsWritersTest, JobStorageOptionSetsPerModel) {
     CapsModel m;
     m.h190 = c.h190;
     m.h206 = c.h206;
-    m.w184 = c.w184;
+    m.wModelClass = c.wModelClass;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;
@@ -722,7 +723,7 @@ TEST_F(CapsWritersTest, ResolutionsFollowTheQualitiesAndTheResolutionClass) {
     CapsPrinterData pd;
     UseResolutionTexts(pd);
     CapsModel m;
-    m.w308 = c.cls;
+    m.wResolutionGroup = c.cls;
     m.qualities = c.qualities;
     // 1200, fast 1200, 600 and 300 dpi all allowed: the per-request pass
     // leaves every option the writer made open.
@@ -731,7 +732,7 @@ TEST_F(CapsWritersTest, ResolutionsFollowTheQualitiesAndTheResolutionClass) {
     m.h194 = c.deviceClass << 5;
     if (c.family) {
       m.h198 = 1u << 30;  // the family number is the word at +250
-      m.w250 = c.family;
+      m.wModelNumber = c.family;
     }
     m.BuildAll(pd);
     mdtest::PutMain<LONG>(pd, 540, c.mode);
@@ -810,7 +811,7 @@ TEST_F(CapsWritersTest, AResolutionGoesToTheTicketAndBack) {
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
-    m.w308 = c.cls;
+    m.wResolutionGroup = c.cls;
     m.qualities = c.qualities;
     m.BuildAll(pd);
     mdtest::PutMain<LONG>(pd, 540, c.mode);
@@ -893,7 +894,7 @@ TEST_F(CapsWritersTest, ColourCorrectionOptionsFollowTheColourClassAndMasks) {
     const char* name;
     DWORD cls, h210;
     BYTE pdl;
-    WORD w292;
+    WORD wCustomColorTables;
     std::vector<std::string> options;  // behind psk:None, all private
   };
   const Case cases[] = {
@@ -912,7 +913,7 @@ TEST_F(CapsWritersTest, ColourCorrectionOptionsFollowTheColourClassAndMasks) {
     m.h194 = c.cls << 26;
     m.h210 |= c.h210;
     m.pdl = c.pdl;
-    m.w292 = c.w292;
+    m.wCustomColorTables = c.wCustomColorTables;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;

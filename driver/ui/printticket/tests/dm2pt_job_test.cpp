@@ -276,14 +276,14 @@ TEST_F(DM2PTJobTest, JobOptionsChooseTheirWords) {
       {"mailboxes 31 and 32", "ns0000:JobStorageVMBList", "ns0000:VMB001F,ns0000:VMB0020",
        [](Env& e) {
          e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x80000000u);
-         e.Main<DWORD>(448, 0x1);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits[1]), 0x1);
        }},
       // The eight words hold mailboxes 0 to 255.
       {"mailboxes 2, 35 and 255", "ns0000:JobStorageVMBList", "ns0000:VMB0002,ns0000:VMB0023,ns0000:VMB00FF",
        [](Env& e) {
          e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x4);
-         e.Main<DWORD>(448, 0x8);
-         e.Main<DWORD>(444 + 28, 0x80000000u);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits[1]), 0x8);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits[7]), 0x80000000u);
        }},
       // The first selected mailbox missing from the base: the others follow.
       {"mailbox 1 missing, 2 offered", "ns0000:JobStorageVMBList", "ns0000:VMB0002",
@@ -575,7 +575,7 @@ TEST_F(DM2PTJobTest, JobParametersCarryTheirValuesAndNoSecrets) {
          e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.dwMode), 3);
          e.Main<DWORD>(offsetof(PDMAIN, ColorAdj.nHue), 30);
          e.Main<float>(offsetof(PDMAIN, ColorAdj.fHueRed), 10.5f);
-         e.Main<float>(568, 1.0f);
+         e.Main<float>(offsetof(PDMAIN, ColorAdj.fHueYellow), 1.0f);
          e.Main<float>(offsetof(PDMAIN, ColorAdj.fLightness), 2.0f);
          e.Main<float>(offsetof(PDMAIN, ColorAdj.fContrast), 3.0f);
          e.Main<float>(offsetof(PDMAIN, ColorAdj.fSaturation), 5.0f);
@@ -898,7 +898,7 @@ TEST_F(DM2PTJobTest, JobSettingsComeBackThroughTheirReaders) {
        [](Env& e) {
          StorageOn(e, 7);
          e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits), 0x80000000u);
-         e.Main<DWORD>(448, 0x1);
+         e.Main<DWORD>(offsetof(PDMAIN, Vmb.dwBoxBits[1]), 0x1);
        },
        [](Model& m, mdtest::ModelImage& im) { H(im, m, 190, 1u << 17); }},
       {"overwrite and no application name", {{938, 0xFF, 1}, {898, 0x1, 1}},

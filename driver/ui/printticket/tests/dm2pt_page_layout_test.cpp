@@ -431,7 +431,7 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
          t.Main<DWORD>(offsetof(PDMAIN, Insert.dwFlags), 1);
          t.Main<WORD>(offsetof(PDMAIN, Insert.wMediaType), static_cast<WORD>((2 << 2) | 2));
          const WORD pages[] = {5, 1, 2, 3};
-         for (int i = 0; i < 4; ++i) t.Main<WORD>(2196 + 2 * i, pages[i]);
+         for (int i = 0; i < 4; ++i) t.Main<WORD>(offsetof(PDMAIN, wInsertPages) + 2 * i, pages[i]);
        },
        {{"ns0000:JobPageInsertMedia", "Transparency"}, {"ns0000:JobPageInsertPageDescription", "5,2,3"}}},
       {"page insert list from 3 with bits 2 and 3 of +124",
@@ -440,15 +440,15 @@ TEST_F(PageLayoutTest, CoverInsertAndInterleavingMedia) {
          t.Main<DWORD>(offsetof(PDMAIN, Cover.dwPrintSides), 0xC);
          t.Main<WORD>(offsetof(PDMAIN, Insert.wSource), static_cast<WORD>((5 << 1) | 1));
          const WORD pages[] = {5, 1, 2, 3};
-         for (int i = 0; i < 4; ++i) t.Main<WORD>(2196 + 2 * i, pages[i]);
+         for (int i = 0; i < 4; ++i) t.Main<WORD>(offsetof(PDMAIN, wInsertPages) + 2 * i, pages[i]);
        },
        {{"ns0000:JobPageInsertMedia", "Envelope"}, {"ns0000:JobPageInsertPageDescription", "5,3"}}},
       {"chapter list up to 999",
        [](PageLayoutTest& t) {
          t.Main<DWORD>(offsetof(PDMAIN, ChapterInsert.dwFlags), 1);
          const WORD pages[] = {1, 999, 1000, 4};
-         for (int i = 0; i < 4; ++i) t.Main<WORD>(2708 + 2 * i, pages[i]);
-         t.Main<WORD>(2708 + 2 * 99, 7);
+         for (int i = 0; i < 4; ++i) t.Main<WORD>(offsetof(PDMAIN, ChapterInsert.wPages) + 2 * i, pages[i]);
+         t.Main<WORD>(offsetof(PDMAIN, ChapterInsert.wPages[99]), 7);
        },
        {{"ns0000:JobChapterPageInsertPageDescription", "1,999,4,7"}}},
       {"interleaving by source",
@@ -579,7 +579,7 @@ TEST_F(PageLayoutTest, WatermarkPositionFromTheStoredSizeAndCustomPaper) {
     const char* name;
     SHORT paper;
     WORD index;
-    DWORD w320, h324, unit;
+    DWORD paperWidth, paperLength, unit;  // the custom destination paper
     int16_t px, py;
     int32_t sw, sh;
     const char *width, *height;
@@ -601,8 +601,8 @@ TEST_F(PageLayoutTest, WatermarkPositionFromTheStoredSizeAndCustomPaper) {
     TextWatermark("Arial", 36, u"DRAFT");
     Dm()->dmPaperSize = c.paper;
     Main<WORD>(offsetof(PDMAIN, Paper.wDestPaperSizeIdx), c.index);
-    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwWidth), c.w320);
-    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwLength), c.h324);
+    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwWidth), c.paperWidth);
+    Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwLength), c.paperLength);
     Main<DWORD>(offsetof(PDMAIN, DestCustomPaper.dwUnit), c.unit);
     Main<int32_t>(offsetof(PDMAIN, nWatermarkTextWidth), c.sw);
     Main<int32_t>(offsetof(PDMAIN, nWatermarkTextHeight), c.sh);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "framework/ui/draw_log.h"
 #include "framework/ui/picture_draw_log.h"
@@ -128,6 +129,8 @@ class PanelPrinterData : public TabPrinterData {
     ASSERT_NE(h, nullptr);
     std::memcpy(reinterpret_cast<BYTE*>(h) + offset, &v, 4);
   }
+  // Sets a flag of the model header by its name.
+  void SetHeaderFlag(ModelHeaderFlag flag) { SetHeaderDword(flag.offset, HeaderDword(flag.offset) | (1u << flag.bit)); }
   DWORD& SetupFlags() { return *reinterpret_cast<DWORD*>(reinterpret_cast<BYTE*>(&setup) + 16); }
 
  private:
@@ -814,7 +817,7 @@ TEST(PanelWindow, HidingBitAndClassZeroBitOfThePdlPicture) {
   {
     World w;
     w.pd.setup.bPdlId = 4;
-    w.pd.SetHeaderDword(214, w.pd.HeaderDword(214) | (1u << 11));
+    w.pd.SetHeaderFlag(model_header::kSinglePdlLayout);
     auto panel = w.Make();
     ASSERT_EQ(w.Create(*panel), 0);
     UpdateWindow(panel->GetPicturePageWindow());

@@ -568,7 +568,7 @@ TEST(Panel3DTables, OutputPictureIsCutToNineteenTwentiethsOfTheAreaHeight) {
 
 TEST_F(Panel3DTest, EnvironmentPictureIsMadeOnceWithTheModelsAlert) {
   struct Case {
-    WORD w250;
+    WORD wModelNumber;
     const char* alert;
   };
   const std::u16string file = zvtest::DriverFolderFile(u"Panel3DEnvMode.bmp");
@@ -577,14 +577,14 @@ TEST_F(Panel3DTest, EnvironmentPictureIsMadeOnceWithTheModelsAlert) {
                         Case{12, "RX3Da_SetAlert(null,0)"}}) {
     std::filesystem::remove_all(zv::fs::ToHostPath(file), ec);
     UsePrinter(u"VQ3M84RE.DLL");
-    UseHeader((1u << 5) | (3u << 9), 0, 0, 0, c.w250);
+    UseHeader((1u << 5) | (3u << 9), 0, 0, 0, c.wModelNumber);
     UseSource(14);
     CPanel3D panel(pd.get());
     ASSERT_EQ(panel.InitPicturePage(Page(), RECT{0, 0, 190, 400}), 1);
     // (Clearing the log would drop the drawer's view: the calls are taken
     // from the end of the log instead.)
     const size_t nBefore = Calls().size();
-    ASSERT_TRUE(panel.PrepareEnvironmentPicture()) << c.w250;
+    ASSERT_TRUE(panel.PrepareEnvironmentPicture()) << c.wModelNumber;
     const std::vector<std::string> all = Calls();
     const std::vector<std::string> calls(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
     const auto alerts = Only(calls, {"RX3Da_SetAlert"});

@@ -81,14 +81,14 @@ class Panel3DTest : public ::testing::Test {
     if (dwFamily < 16) return UseHeader((dwClass << 5) | (dwFamily << 9), h190);
     UseHeader(dwClass << 5, h190, 0, 1u << 30, static_cast<WORD>(dwFamily));
   }
-  void UseHeader(DWORD h194, DWORD h190 = 0, WORD w278 = 0, DWORD h198 = 0, WORD w250 = 0) {
+  void UseHeader(DWORD h194, DWORD h190 = 0, WORD wThreeDColour = 0, DWORD h198 = 0, WORD wModelNumber = 0) {
     image = mdtest::ModelImage();
     const size_t h = image.AddHeader();
     image.Put<DWORD>(h + 190, h190);
     image.Put<DWORD>(h + 194, h194);
     image.Put<DWORD>(h + 198, h198);
-    image.Put<WORD>(h + 250, w250);
-    image.Put<WORD>(h + 278, w278);
+    image.Put<WORD>(h + 250, wModelNumber);
+    image.Put<WORD>(h + 278, wThreeDColour);
     pd->UseImage(image);
   }
   void UseSource(short source) {

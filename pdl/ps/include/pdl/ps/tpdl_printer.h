@@ -166,6 +166,9 @@ class CTpdlPrinter final : public CBasePrinter {
   // handed over.
   bool WriteDirect(const void* p, size_t n);
   bool OutputFailed() const { return m_bOutputFailed; }
+  // Cuts the stream as a refused write does: nothing more of this job is
+  // handed over (a write that bypassed the writer did not go out).
+  void StopOutput() { m_bOutputFailed = true; }
 
  private:
   // Single codes and separators, most of a text run's bytes, go straight

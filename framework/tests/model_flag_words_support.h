@@ -1,0 +1,57 @@
+// A test model's flag words set and cleared by the flags' names
+// (framework/model_header.h). The model is a fixture's struct holding the
+// flag words it writes into its header, as DWORD members h190, h194, ...
+// h218 (each only when the fixture has it).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "framework/model_header.h"
+#include "platform/types.h"
+
+namespace mdtest {
+
+// The fixture's flag word of the header offset; null when it has none.
+// The one place that maps a fixture's word to its offset.
+template <typename Words>
+DWORD* FlagWordOf(Words& m, DWORD offset) {
+  switch (offset) {
+    case 190: if constexpr (requires { &Words::h190; }) return &(m.*&Words::h190); break;
+    case 194: if constexpr (requires { &Words::h194; }) return &(m.*&Words::h194); break;
+    case 198: if constexpr (requires { &Words::h198; }) return &(m.*&Words::h198); break;
+    case 202: if constexpr (requires { &Words::h202; }) return &(m.*&Words::h202); break;
+    case 206: if constexpr (requires { &Words::h206; }) return &(m.*&Words::h206); break;
+    case 210: if constexpr (requires { &Words::h210; }) return &(m.*&Words::h210); break;
+    case 214: if constexpr (requires { &Words::h214; }) return &(m.*&Words::h214); break;
+    case 218: if constexpr (requires { &Words::h218; }) return &(m.*&Words::h218); break;
+    default: break;
+  }
+  return nullptr;
+}
+
+// Sets (or clears) the flag in the fixture's model; a flag whose word the
+// fixture does not write fails the test.
+template <typename Words>
+void SetFlag(Words& m, ModelHeaderFlag flag, bool bOn = true) {
+  DWORD* pWord = FlagWordOf(m, flag.offset);
+  if (!pWord) {
+    ADD_FAILURE() << "the test model has no flag word at +" << flag.offset;
+    return;
+  }
+  if (bOn)
+    *pWord |= 1u << flag.bit;
+  else
+    *pWord &= ~(1u << flag.bit);
+}
+
+// Writes the flag words the fixture has into the header record at `at` of
+// a model image (mdtest::ModelImage); the words it lacks stay as they are.
+template <typename Image, typename Words>
+void PutFlagWords(Image& image, size_t at, const Words& m) {
+  for (DWORD offset = 190; offset <= 218; offset += 4)
+    if (const DWORD* pWord = FlagWordOf(const_cast<Words&>(m), offset)) image.template Put<DWORD>(at + offset, *pWord);
+}
+
+}  // namespace mdtest
