@@ -73,7 +73,7 @@ std::string StatusModeLines(DWORD mode) {
 BOOL TryStartDocPort(IniPort* port, LPWSTR pPrinterName, DWORD JobId, DWORD Level, LPBYTE pDocInfo) {
   bool raised = false;
   try {
-    if (port->dwPortRefCount != 0) {
+    if (PortRefCount(port) != 0) {
       PJLMonLog("PM skipped StartDocPort.\r\n");
       InterlockedIncrement(&port->dwPortRefCount);
       return TRUE;
@@ -100,7 +100,7 @@ BOOL TryStartDocPort(IniPort* port, LPWSTR pPrinterName, DWORD JobId, DWORD Leve
 BOOL TryEndDocPort(IniPort* port, BOOL always) {
   if (!always && HasPortFlags(port, PP_ACTIVE)) return FALSE;
   try {
-    if (port->dwPortRefCount == 0) return TRUE;
+    if (PortRefCount(port) == 0) return TRUE;
     if (InterlockedDecrement(&port->dwPortRefCount) > 0) {
       PJLMonLog("PM skipped EndDocPort.\r\n");
       return TRUE;
@@ -122,7 +122,7 @@ BOOL TryEndDocPort(IniPort* port, BOOL always) {
 
 BOOL ForceEndDocPort(IniPort* port) {
   try {
-    if (port->dwPortRefCount == 0) return TRUE;
+    if (PortRefCount(port) == 0) return TRUE;
     InterlockedExchange(&port->dwPortRefCount, 0);
     PJLMonLog("PM force EndDocPort.[%S]\r\n", port->pszPortName);
     if (port->fn.pfnEndDocPort(port->hPort)) {

@@ -123,6 +123,9 @@ struct IniPort {
 inline void SetPortFlags(IniPort* p, DWORD bits) { p->dwFlags.fetch_or(bits); }
 inline void ClearPortFlags(IniPort* p, DWORD bits) { p->dwFlags.fetch_and(~bits); }
 inline bool HasPortFlags(const IniPort* p, DWORD bits) { return (p->dwFlags.load() & bits) != 0; }
+// The port's nesting count, read as its writers change it (interlocked): the
+// polling and status threads read it while a job's thread raises it.
+inline LONG PortRefCount(IniPort* p) { return InterlockedCompareExchange(&p->dwPortRefCount, 0, 0); }
 
 // Wrap-safe tick comparison: true when `tick` lies after `deadline`.
 inline bool TickAfter(DWORD tick, DWORD deadline) { return static_cast<int32_t>(tick - deadline) > 0; }

@@ -12,7 +12,7 @@ namespace {
 
 uint64_t Addr(const void* p) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)); }
 
-bool PortInUse(IniPort* port) { return port && (HasPortFlags(port, PP_ACTIVE) || port->dwPortRefCount != 0); }
+bool PortInUse(IniPort* port) { return port && (HasPortFlags(port, PP_ACTIVE) || PortRefCount(port) != 0); }
 
 // The deadline has passed (0 is no deadline, 1 is due at once).
 bool DeadlinePassed(DWORD deadline) { return deadline == 1 || (deadline != 0 && TickAfter(GetTickCount(), deadline)); }

@@ -207,7 +207,7 @@ DWORD StatusThreadProc(LPVOID param) {
       }
       ClearStatusAndJobs(port);
       TryEndDocPort(port, FALSE);
-      if (port->dwPortRefCount > 0) {
+      if (PortRefCount(port) > 0) {
         g_dwWatchdogDeadline = GetTickCount() + 1000;
         PJLMonLog("PM continue Watchdog.\r\n");
       } else {
