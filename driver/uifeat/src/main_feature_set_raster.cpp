@@ -22,6 +22,7 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/render_records.h"
+#include "framework/strips_ahead.h"
 #include "framework/tab_print.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
@@ -179,6 +180,10 @@ bool CMainFeatureSet::PrintPage() {
         const bool bHalftone = b8Bit && m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
                                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage;
         m_whiteStrip.clear();
+        // The strips of a colour page go to a PDL module that encodes them
+        // side by side a few at a time, ahead of their transfers.
+        CApiStripsAhead* pAhead = !b8Bit && !m_pPreviewWindow && m_pPdl && pPageBits ? StripsAheadOf(m_pPdl) : nullptr;
+        size_t nAhead = 0;  // strips made ahead and not yet sent
         LONGLONG y = 0;
         bool bFirst = true;
         while (y < llRows && !jobFailed()) {
@@ -188,11 +193,27 @@ bool CMainFeatureSet::PrintPage() {
             if (bHalftone)
               if (const DWORD dwError = SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n)) fault(dwError);
           } else if (!m_pPreviewWindow && m_pPdl) {
+            if (pAhead && nAhead == 0) {
+              // The records of this strip and the ones after it, as they
+              // are sent below.
+              std::vector<BitBltEvent> next;
+              try {
+                for (LONGLONG at = y, rows = n; at < llRows; at += rows, rows = std::min(kStripRows, llRows - at))
+                  next.push_back(TransferRecord(pTarget, m_pPageBitmap, lWidth, at, rows, at));
+              } catch (const std::bad_alloc&) {
+                next.clear();  // sent one at a time as they come
+              }
+              nAhead = next.empty() ? 0 : pAhead->MakeStripsAhead(next.data(), next.size());
+              // A strip the module could not make failed the page.
+              if (jobFailed()) break;
+            }
             BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
             m_pPdl->EmitBitBlt(1, &e);
+            if (nAhead) --nAhead;
           }
           y += n;
         }
+        if (pAhead) pAhead->DropStripsAhead();
       }
       m_whiteStrip.clear();
       m_whiteStrip.shrink_to_fit();
