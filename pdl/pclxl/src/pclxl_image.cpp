@@ -529,7 +529,7 @@ INT CPdlPclXL::SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT
   if (nStride != 0 && pfnRgb == &CPdlPclXL::GetRGB24 && cbRow == xl_image::PaddedRow(nWidth, 24))
     if (const std::unique_ptr<StripAhead> pAhead =
             TakeStripAhead(pBits, nFirstCol, nFirstRow, nWidth, nHeight, nStride);
-        pAhead && pAhead->cbJpeg > 0 && pAhead->cbJpeg <= cb) {
+        pAhead && pAhead->cbJpeg > 0 && pAhead->cbJpeg <= cb && cb <= 0x7FFFFFFFull) {
       if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1 && pAhead->bColour) m_bColorPageSeen = 1;
       m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(pAhead->cbJpeg), pAhead->pJpeg.get());
       m_pWriter->EndImage();
