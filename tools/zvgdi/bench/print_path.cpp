@@ -41,12 +41,15 @@
 //                   demo printer holding a photo-like picture over most of
 //                   the page and lines of text, as the colour strips go out
 //                   (encoded side by side on RasterThreads threads, the
-//                   machine's cores when unset). Counters: peak_mb, the
-//                   growth of the process's peak resident memory while the
-//                   page prints (the page bitmap, the strips in flight and
-//                   the encoders' buffers), page_bitmap_mb, the 24-bit page
-//                   bitmap alone, in_flight_mb, the peak above the page
-//                   bitmap, and threads. Target: peak_mb at most 64.
+//                   machine's cores when unset), each run in a process of
+//                   its own that printed nothing before (this program
+//                   started again). Counters: peak_mb, the growth of the
+//                   process's peak resident memory over the memory before
+//                   the job (the modules and fonts the job loads, the page
+//                   bitmap, the strips in flight and the encoders'
+//                   buffers), process_peak_mb, the process's peak,
+//                   page_bitmap_mb, the 24-bit bitmap of the whole sheet,
+//                   and threads. Target: peak_mb at most 64.
 //   BM_PostScriptText
 //                   the PostScript-compatible demo printer with its TrueType
 //                   faces sent as outline fonts (TrueType option 3, no
@@ -90,6 +93,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -751,60 +755,86 @@ long StatusKb(const char* key) {
   return -1;
 }
 
-// Starts the peak resident memory again from the memory in use now.
-bool ResetPeakRss() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-  f.close();
-  return static_cast<bool>(f);
-}
-
 constexpr double kTargetPeakMb = 64;
+constexpr char kPageMemoryChild[] = "--page-memory-child";
+
+// The child's part: one photo page on the raster printer with the DEVMODE
+// of the file, in a process that printed nothing before; writes the
+// resident memory before the page (KB), the peak while it printed (KB) and
+// its seconds to the output file. 0 when the page printed.
+int PageMemoryChild(const char* devmodeFile, const char* outFile) {
+  std::ifstream in(devmodeFile, std::ios::binary);
+  const std::vector<unsigned char> devmode((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (devmode.size() < sizeof(DEVMODEW)) return 2;
+  // The printer as the benchmark set it up, in this process's spooler.
+  std::ostringstream out, err;
+  if (zvhost::Run({"demo"}, out, err) != 0 ||
+      zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err) != 0 ||
+      zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "0", "save"}, out, err) != 0) {
+    std::fprintf(stderr, "the raster demo printer cannot be installed: %s\n", err.str().c_str());
+    return 1;
+  }
+  const long before = StatusKb("VmRSS:");
+  Printed printed;
+  std::string error;
+  if (!Print(zvhost::kDemoPrinterRaster, devmode, 1, &printed, &error, nullptr, Document::kPhoto)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const long peak = StatusKb("VmHWM:");
+  std::ofstream figures(outFile, std::ios::trunc);
+  figures << before << ' ' << peak << ' ' << printed.seconds << '\n';
+  figures.close();
+  return before > 0 && peak > 0 && figures ? 0 : 3;
+}
 
 void BM_RasterColourLetterMemory(benchmark::State& state) {
   const Prepared& p = Prepare();
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
-  std::string error;
-  // One page first, uncounted: the first session loads the modules and
-  // fonts, which are not the page's memory.
-  Printed warm;
-  if (!Print(zvhost::kDemoPrinterRaster, p.rasterColourLetter, 1, &warm, &error, nullptr, Document::kPhoto))
-    return state.SkipWithError(error.c_str());
-  std::vector<double> peaks, ms;
-  bool bReset = false;
-  for (auto _ : state) {
-    const long rssBefore = StatusKb("VmRSS:");
-    bReset = rssBefore >= 0 && ResetPeakRss();
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    Printed printed;
-    if (!Print(zvhost::kDemoPrinterRaster, p.rasterColourLetter, 1, &printed, &error, nullptr, Document::kPhoto))
-      return state.SkipWithError(error.c_str());
-    getrusage(RUSAGE_SELF, &after);
-    // Without a peak that can be started again, the growth of the
-    // process's lifetime peak (a lower bound once an earlier run peaked).
-    const long peakKb = bReset ? StatusKb("VmHWM:") - rssBefore : after.ru_maxrss - before.ru_maxrss;
-    peaks.push_back(static_cast<double>(std::max(0L, peakKb)) / 1024.0);
-    ms.push_back(printed.seconds * 1000.0);
-    state.SetIterationTime(printed.seconds);
+  const fs::path devmodeFile = Dir().path / "letter-colour.devmode", outFile = Dir().path / "page-memory.txt",
+                 log = Dir().path / "page-memory.log";
+  {
+    std::ofstream f(devmodeFile, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(p.rasterColourLetter.data()),
+            static_cast<std::streamsize>(p.rasterColourLetter.size()));
+    f.close();
+    if (!f) return state.SkipWithError("the Letter DEVMODE cannot be written for the child");
   }
-  if (peaks.empty()) return;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return state.SkipWithError("the benchmark cannot find its own program");
+  std::vector<double> grown, peaks, ms;
+  for (auto _ : state) {
+    if (zvgdi::RunProgram({self.string(), kPageMemoryChild, devmodeFile.string(), outFile.string()}, log.string()) != 0) {
+      std::ifstream in(log);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string error = "the page-memory child failed: " + text;
+      return state.SkipWithError(error.c_str());
+    }
+    std::ifstream in(outFile);
+    long before = 0, peak = 0;
+    double seconds = 0;
+    if (!(in >> before >> peak >> seconds)) return state.SkipWithError("the page-memory child wrote no figures");
+    grown.push_back(static_cast<double>(std::max(0L, peak - before)) / 1024.0);
+    peaks.push_back(static_cast<double>(peak) / 1024.0);
+    ms.push_back(seconds * 1000.0);
+    state.SetIterationTime(seconds);
+  }
+  if (grown.empty()) return;
   const auto* pDm = reinterpret_cast<const DEVMODEW*>(p.rasterColourLetter.data());
   const double inchesW = pDm->dmPaperWidth > 0 ? pDm->dmPaperWidth / 254.0 : 8.5;
   const double inchesH = pDm->dmPaperLength > 0 ? pDm->dmPaperLength / 254.0 : 11.0;
-  // The 24-bit page bitmap of the paper at 600 dpi (the printable area is
-  // a little smaller): its rows padded to four bytes.
+  // The 24-bit bitmap of the whole sheet at 600 dpi, its rows padded to
+  // four bytes (the printable area is a little smaller).
   const double pageMb = std::ceil(inchesW * 600 * 3 / 4) * 4 * std::ceil(inchesH * 600) / (1024.0 * 1024.0);
   const long long wanted = zv::settings::GetInt("RasterThreads", 0);
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const double peak = Median(peaks);
-  state.counters["peak_mb"] = peak;
+  state.counters["peak_mb"] = Median(grown);
+  state.counters["process_peak_mb"] = Median(peaks);
   state.counters["page_bitmap_mb"] = pageMb;
-  state.counters["in_flight_mb"] = std::max(0.0, peak - pageMb);
   state.counters["target_peak_mb"] = kTargetPeakMb;
   state.counters["ms_per_page"] = Median(ms);
   state.counters["threads"] = wanted > 0 ? std::min<double>(static_cast<double>(wanted), cores) : cores;
-  state.SetLabel(bReset ? "peak from VmHWM" : "peak from ru_maxrss (lower bound)");
 }
 
 void BM_VectorPclXlFlat(benchmark::State& state) {
@@ -849,6 +879,8 @@ void BM_VectorPclXlFlat(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The page-memory benchmark's child: one page in a fresh process.
+  if (argc == 4 && std::strcmp(argv[1], kPageMemoryChild) == 0) return PageMemoryChild(argv[2], argv[3]);
   // A short --benchmark_min_time (CI's smoke run) prints fewer pages, once.
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
