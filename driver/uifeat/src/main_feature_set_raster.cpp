@@ -24,6 +24,7 @@
 #include "framework/render_records.h"
 #include "framework/strips_ahead.h"
 #include "framework/tab_print.h"
+#include "framework/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/wingdi_print.h"
@@ -122,6 +123,29 @@ bool CMainFeatureSet::PrintPage() {
     // erased page bitmap, moved up by the band's top row.
     const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
     const LONG lWidth = pInfo ? pInfo->biWidth : 0;
+    // Colour bands go to a PDL module that encodes them side by side: each
+    // drawn band is copied out of the page bitmap and sent with the next
+    // few, which the module encodes ahead of their transfers.
+    CApiStripsAhead* pAhead =
+        pInfo && pInfo->biBitCount == 24 && !m_pPreviewWindow && m_pPdl && m_pPrintJob ? StripsAheadOf(m_pPdl) : nullptr;
+    const size_t nHold = pAhead ? BandsToHold() : 0;
+    std::vector<BitBltEvent> held;  // transfers of band copies not yet sent
+    auto dropHeld = [&]() {
+      for (BitBltEvent& e : held) delete e.pSource;
+      held.clear();
+    };
+    auto sendHeld = [&]() {
+      if (!held.empty() && !jobFailed()) {
+        if (held.size() > 1) pAhead->MakeStripsAhead(held.data(), held.size());
+        // A band the module could not make failed the page.
+        for (BitBltEvent& e : held) {
+          if (jobFailed()) break;
+          m_pPdl->EmitBitBlt(1, &e);
+        }
+        pAhead->DropStripsAhead();
+      }
+      dropHeld();
+    };
     LONGLONG y = 0;
     LONGLONG h = llBand;
     while (y < llPageRows && h > 0 && !jobFailed()) {
@@ -138,11 +162,28 @@ bool CMainFeatureSet::PrintPage() {
           break;
         }
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
-        m_pPdl->EmitBitBlt(1, &e);
+        if (CApiObjBitmap* pCopy = nHold > 1 ? CopyOfBand() : nullptr) {
+          e.pSource = pCopy;
+          try {
+            held.push_back(e);
+          } catch (const std::bad_alloc&) {
+            delete pCopy;
+            e.pSource = m_pPageBitmap;
+            sendHeld();
+            m_pPdl->EmitBitBlt(1, &e);
+          }
+          if (held.size() >= nHold) sendHeld();
+        } else {
+          // No copy (one thread, no memory for it): the band goes now,
+          // after the ones held.
+          sendHeld();
+          m_pPdl->EmitBitBlt(1, &e);
+        }
       }
       y += h;
       h = std::min(h, llPageRows - y);
     }
+    sendHeld();
   } else if (m_pPageBitmap && m_dwRasterMask != 0) {
     // 4. The whole page.
     if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -621,3 +662,36 @@ void CMainFeatureSet::SavePageBitmap(const char* pszName) {
     DebugPrint("CPdlPre2E::SaveBitmap(): Error #%d saving file\n", static_cast<int>(GetLastError()));
   CloseHandle(hFile);
 }
+
+size_t CMainFeatureSet::BandsToHold() {
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  const unsigned nThreads = CWorkerPool::Threads();
+  if (!pInfo || nThreads < 2) return 0;
+  // The copies held stay within 32 MB: at least two, at most two a thread.
+  constexpr ULONGLONG kHeldBytes = ULONGLONG{32} << 20;
+  const ULONGLONG llBand = std::max<ULONGLONG>(1, ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight));
+  return static_cast<size_t>(std::clamp<ULONGLONG>(kHeldBytes / llBand, 2, 2ull * nThreads));
+}
+
+CApiObjBitmap* CMainFeatureSet::CopyOfBand() {
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  const BYTE* pBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
+  if (!pInfo || !pBits || !m_pPrintJob) return nullptr;
+  const ULONGLONG llSize = ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight);
+  CApiObjBitmap* pCopy = m_pPrintJob->CreateBitmapObject(0);
+  if (!pCopy) return nullptr;
+  // The same rows in the same order and form: the module reads the copy as
+  // it would have read the band.
+  pCopy->ResetFormat(pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount, 1);
+  pCopy->CreateDIB(nullptr);
+  const BITMAPINFOHEADER* pCopyInfo = pCopy->GetBitmapInfo();
+  BYTE* pCopyBits = static_cast<BYTE*>(pCopy->GetBits());
+  if (!pCopyInfo || !pCopyBits || pCopy->GetStride() != m_pPageBitmap->GetStride() ||
+      pCopyInfo->biSizeImage < llSize || pInfo->biSizeImage < llSize) {
+    delete pCopy;
+    return nullptr;
+  }
+  std::memcpy(pCopyBits, pBits, static_cast<size_t>(llSize));
+  return pCopy;
+}
+

@@ -1001,6 +1001,46 @@ TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
   }
 }
 
+// A banded colour page in JPEG through the PCL XL module: on several
+// threads the drawn bands are copied, held a few at a time and encoded side
+// by side; the stream is the one a single thread writes, band by band.
+TEST_F(MainFeatureSetRasterTest, ColourBandsEncodedSideBySideGiveTheOneThreadStream) {
+  constexpr LONG kWidth = 301, kPageRows = 2000, kBand = 256;
+  auto print = [&](const char* threads, LONG lBand) {
+    zv::settings::ScopedSetting setting("RasterThreads", threads);
+    Reset();
+    xltest::ImageRig xl(true, 2);
+    xl.AllowJpeg();
+    PageRows(kPageRows);
+    CApiObjBitmap* pPage = RasterPage(kWidth, lBand, 24, lBand);
+    SetPdl(&xl.pdl);
+    const LONG lRows = std::abs(lBand);
+    const DWORD cbRow = pPage->GetStride();
+    // Page row p: shades that change along the row and down the page, and
+    // one band (rows 1024 to 1279) left white.
+    rig->job.onReplay = [&](LONG lTop, LONG, LONG, DWORD) {
+      if (lTop == 1024) return;
+      for (LONG j = 0; j < lRows; ++j) {
+        const LONG lStored = lBand < 0 ? j : lRows - 1 - j;
+        BYTE* pRow = static_cast<BYTE*>(pPage->GetBits()) + static_cast<size_t>(lStored) * cbRow;
+        for (DWORD i = 0; i < cbRow; ++i) pRow[i] = static_cast<BYTE>((i * 7 + (lTop + j) * 3 + (i * j) % 13) & 0xFF);
+      }
+      SetDrawn(true);
+    };
+    EXPECT_TRUE(PrintPage());
+    EXPECT_EQ(rig->job.dwPageFault, 0u);
+    xl.Close();
+    return xl.job.output;
+  };
+  for (LONG lBand : {kBand, -kBand}) {
+    SCOPED_TRACE(lBand < 0 ? "top-down bands" : "bottom-up bands");
+    const std::string one = print("1", lBand);
+    EXPECT_NE(one.find("\xFF\xD8\xFF"), std::string::npos) << "no JPEG band";
+    EXPECT_TRUE(print("3", lBand) == one);
+    EXPECT_TRUE(print("0", lBand) == one);
+  }
+}
+
 namespace {
 
 // What draws one page of the table below, and through which writer.
