@@ -129,9 +129,17 @@ bool CMainFeatureSet::PrintPage() {
     CApiStripsAhead* pAhead =
         pInfo && pInfo->biBitCount == 24 && !m_pPreviewWindow && m_pPdl && m_pPrintJob ? StripsAheadOf(m_pPdl) : nullptr;
     const size_t nHold = pAhead ? BandsToHold() : 0;
-    std::vector<BitBltEvent> held;  // transfers of band copies not yet sent
+    std::vector<BitBltEvent> held;     // transfers of band copies not yet sent
+    std::vector<CApiObjBitmap*> spare;  // copies sent, to be filled again
     auto dropHeld = [&]() {
-      for (BitBltEvent& e : held) delete e.pSource;
+      for (BitBltEvent& e : held) {
+        if (e.pSource == m_pPageBitmap) continue;  // the band itself, not a copy
+        try {
+          spare.push_back(e.pSource);
+        } catch (const std::bad_alloc&) {
+          delete e.pSource;
+        }
+      }
       held.clear();
     };
     auto sendHeld = [&]() {
@@ -162,7 +170,29 @@ bool CMainFeatureSet::PrintPage() {
           break;
         }
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
-        if (CApiObjBitmap* pCopy = nHold > 1 ? CopyOfBand() : nullptr) {
+        // The last band of a hand-over needs no copy: the page bitmap holds
+        // it until the hand-over was sent.
+        bool bLast = false;
+        if (nHold > 1 && held.size() + 1 >= nHold) {
+          try {
+            held.push_back(e);
+            bLast = true;
+          } catch (const std::bad_alloc&) {
+            // Sent below, after the ones held.
+          }
+        }
+        if (bLast) {
+          sendHeld();
+          y += h;
+          h = std::min(h, llPageRows - y);
+          continue;
+        }
+        CApiObjBitmap* pSpare = nullptr;
+        if (!spare.empty()) {
+          pSpare = spare.back();
+          spare.pop_back();
+        }
+        if (CApiObjBitmap* pCopy = nHold > 1 ? CopyOfBand(pSpare) : nullptr) {
           e.pSource = pCopy;
           try {
             held.push_back(e);
@@ -184,6 +214,7 @@ bool CMainFeatureSet::PrintPage() {
       h = std::min(h, llPageRows - y);
     }
     sendHeld();
+    for (CApiObjBitmap* p : spare) delete p;
   } else if (m_pPageBitmap && m_dwRasterMask != 0) {
     // 4. The whole page.
     if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -667,23 +698,35 @@ size_t CMainFeatureSet::BandsToHold() {
   const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
   const unsigned nThreads = CWorkerPool::Threads();
   if (!pInfo || nThreads < 2) return 0;
-  // The copies held stay within 32 MB: at least two, at most two a thread.
-  constexpr ULONGLONG kHeldBytes = ULONGLONG{32} << 20;
+  // The bands of a hand-over stay within 8 MB (at least two, at most two a
+  // thread; all but the last are copies): with the module's rows in
+  // flight, a colour Letter page at 600 dpi stays within 64 MB.
+  constexpr ULONGLONG kHeldBytes = ULONGLONG{8} << 20;
   const ULONGLONG llBand = std::max<ULONGLONG>(1, ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight));
   return static_cast<size_t>(std::clamp<ULONGLONG>(kHeldBytes / llBand, 2, 2ull * nThreads));
 }
 
-CApiObjBitmap* CMainFeatureSet::CopyOfBand() {
+CApiObjBitmap* CMainFeatureSet::CopyOfBand(CApiObjBitmap* pSpare) {
   const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
   const BYTE* pBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
-  if (!pInfo || !pBits || !m_pPrintJob) return nullptr;
+  if (!pInfo || !pBits || !m_pPrintJob) {
+    delete pSpare;
+    return nullptr;
+  }
   const ULONGLONG llSize = ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight);
-  CApiObjBitmap* pCopy = m_pPrintJob->CreateBitmapObject(0);
-  if (!pCopy) return nullptr;
-  // The same rows in the same order and form: the module reads the copy as
-  // it would have read the band.
-  pCopy->ResetFormat(pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount, 1);
-  pCopy->CreateDIB(nullptr);
+  // A copy made for an earlier band of the same form is filled again.
+  CApiObjBitmap* pCopy = pSpare;
+  const BITMAPINFOHEADER* pSpareInfo = pSpare ? pSpare->GetBitmapInfo() : nullptr;
+  if (!pSpareInfo || pSpareInfo->biWidth != pInfo->biWidth || pSpareInfo->biHeight != pInfo->biHeight ||
+      pSpareInfo->biBitCount != pInfo->biBitCount || !pSpare->GetBits()) {
+    delete pSpare;
+    pCopy = m_pPrintJob->CreateBitmapObject(0);
+    if (!pCopy) return nullptr;
+    // The same rows in the same order and form: the module reads the copy
+    // as it would have read the band.
+    pCopy->ResetFormat(pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount, 1);
+    pCopy->CreateDIB(nullptr);
+  }
   const BITMAPINFOHEADER* pCopyInfo = pCopy->GetBitmapInfo();
   BYTE* pCopyBits = static_cast<BYTE*>(pCopy->GetBits());
   if (!pCopyInfo || !pCopyBits || pCopy->GetStride() != m_pPageBitmap->GetStride() ||

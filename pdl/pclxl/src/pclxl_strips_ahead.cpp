@@ -26,7 +26,9 @@ namespace {
 // The source rows of the strips one hand-over may hold in flight: each
 // strip counts its packed RGB rows, which bound both the worker's copy of
 // them and (for 8-bit samples at the encoder's quality) its JPEG stream.
-constexpr size_t kStripsAheadBytes = size_t{32} << 20;
+// With the bands the page loop holds, a colour Letter page at 600 dpi stays
+// within 64 MB.
+constexpr size_t kStripsAheadBytes = size_t{8} << 20;
 // SRCCOPY, the transfer the page loop sends.
 constexpr DWORD kSrcCopy = 0x00CC0020;
 
