@@ -1151,6 +1151,32 @@ bool ComposePclXlPages(std::string_view job, const std::function<bool(const PclX
   return true;
 }
 
+// The page's rows through libpng: false when libpng reported an error (its
+// jump lands here). Nothing lives across the jump but the arguments, which
+// keeps it simple for the compiler as well.
+static bool WritePngRows(png_structp png, png_infop info, FILE* out, const PclXlPage& page,
+                         std::vector<unsigned char>& grey) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  const size_t width = static_cast<size_t>(page.width);
+  png_init_io(png, out);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 8,
+               page.colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_write_info(png, info);
+  for (long y = 0; y < page.height; ++y) {
+    const unsigned char* row = &page.rgb[static_cast<size_t>(y) * width * 3];
+    if (!page.colour) {
+      for (size_t x = 0; x < width; ++x) grey[x] = row[3 * x];
+      row = grey.data();
+    }
+    png_write_row(png, const_cast<png_bytep>(row));
+  }
+  png_write_end(png, nullptr);
+  return true;
+}
+
 bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file) {
   // Written row by row at zlib's fastest level: a page at 600 dpi is some
   // 100 MB of pixels, mostly white, and a long job has many.
@@ -1158,30 +1184,8 @@ bool WritePclXlPagePng(const PclXlPage& page, const std::filesystem::path& file)
   if (!out) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  // Nothing the error jump could leave stale is changed after setjmp.
-  const size_t width = static_cast<size_t>(page.width);
-  std::vector<unsigned char> grey(page.colour ? 0 : width);
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 8,
-                 page.colour ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                 PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    for (long y = 0; y < page.height; ++y) {
-      const unsigned char* row = &page.rgb[static_cast<size_t>(y) * width * 3];
-      if (!page.colour) {
-        for (size_t x = 0; x < width; ++x) grey[x] = row[3 * x];
-        row = grey.data();
-      }
-      png_write_row(png, const_cast<png_bytep>(row));
-    }
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
+  std::vector<unsigned char> grey(page.colour ? 0 : static_cast<size_t>(page.width));
+  bool ok = png && info && WritePngRows(png, info, out, page, grey);
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (std::fclose(out) != 0) ok = false;
   if (!ok) std::remove(file.c_str());

@@ -22,7 +22,9 @@
 #include "framework/print_job_api.h"
 #include "framework/printer_data_api.h"
 #include "framework/render_records.h"
+#include "framework/strips_ahead.h"
 #include "framework/tab_print.h"
+#include "framework/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/fs.h"
 #include "platform/wingdi_print.h"
@@ -121,6 +123,37 @@ bool CMainFeatureSet::PrintPage() {
     // erased page bitmap, moved up by the band's top row.
     const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
     const LONG lWidth = pInfo ? pInfo->biWidth : 0;
+    // Colour bands go to a PDL module that encodes them side by side: each
+    // drawn band is copied out of the page bitmap and sent with the next
+    // few, which the module encodes ahead of their transfers.
+    CApiStripsAhead* pAhead =
+        pInfo && pInfo->biBitCount == 24 && !m_pPreviewWindow && m_pPdl && m_pPrintJob ? StripsAheadOf(m_pPdl) : nullptr;
+    const size_t nHold = pAhead ? BandsToHold() : 0;
+    std::vector<BitBltEvent> held;     // transfers of band copies not yet sent
+    std::vector<CApiObjBitmap*> spare;  // copies sent, to be filled again
+    auto dropHeld = [&]() {
+      for (BitBltEvent& e : held) {
+        if (e.pSource == m_pPageBitmap) continue;  // the band itself, not a copy
+        try {
+          spare.push_back(e.pSource);
+        } catch (const std::bad_alloc&) {
+          delete e.pSource;
+        }
+      }
+      held.clear();
+    };
+    auto sendHeld = [&]() {
+      if (!held.empty() && !jobFailed()) {
+        if (held.size() > 1) pAhead->MakeStripsAhead(held.data(), held.size());
+        // A band the module could not make failed the page.
+        for (BitBltEvent& e : held) {
+          if (jobFailed()) break;
+          m_pPdl->EmitBitBlt(1, &e);
+        }
+        pAhead->DropStripsAhead();
+      }
+      dropHeld();
+    };
     LONGLONG y = 0;
     LONGLONG h = llBand;
     while (y < llPageRows && h > 0 && !jobFailed()) {
@@ -137,11 +170,51 @@ bool CMainFeatureSet::PrintPage() {
           break;
         }
         BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, h, 0);
-        m_pPdl->EmitBitBlt(1, &e);
+        // The last band of a hand-over needs no copy: the page bitmap holds
+        // it until the hand-over was sent.
+        bool bLast = false;
+        if (nHold > 1 && held.size() + 1 >= nHold) {
+          try {
+            held.push_back(e);
+            bLast = true;
+          } catch (const std::bad_alloc&) {
+            // Sent below, after the ones held.
+          }
+        }
+        if (bLast) {
+          sendHeld();
+          y += h;
+          h = std::min(h, llPageRows - y);
+          continue;
+        }
+        CApiObjBitmap* pSpare = nullptr;
+        if (!spare.empty()) {
+          pSpare = spare.back();
+          spare.pop_back();
+        }
+        if (CApiObjBitmap* pCopy = nHold > 1 ? CopyOfBand(pSpare) : nullptr) {
+          e.pSource = pCopy;
+          try {
+            held.push_back(e);
+          } catch (const std::bad_alloc&) {
+            delete pCopy;
+            e.pSource = m_pPageBitmap;
+            sendHeld();
+            m_pPdl->EmitBitBlt(1, &e);
+          }
+          if (held.size() >= nHold) sendHeld();
+        } else {
+          // No copy (one thread, no memory for it): the band goes now,
+          // after the ones held.
+          sendHeld();
+          m_pPdl->EmitBitBlt(1, &e);
+        }
       }
       y += h;
       h = std::min(h, llPageRows - y);
     }
+    sendHeld();
+    for (CApiObjBitmap* p : spare) delete p;
   } else if (m_pPageBitmap && m_dwRasterMask != 0) {
     // 4. The whole page.
     if (BITMAPINFOHEADER* pInfo = m_pPageBitmap->GetBitmapInfo()) {
@@ -179,6 +252,10 @@ bool CMainFeatureSet::PrintPage() {
         const bool bHalftone = b8Bit && m_pPdl && m_pRender && m_pPrintJob && pPageBits && lWidth > 0 &&
                                llRow8 * static_cast<ULONGLONG>(llRows) <= pInfo->biSizeImage;
         m_whiteStrip.clear();
+        // The strips of a colour page go to a PDL module that encodes them
+        // side by side a few at a time, ahead of their transfers.
+        CApiStripsAhead* pAhead = !b8Bit && !m_pPreviewWindow && m_pPdl && pPageBits ? StripsAheadOf(m_pPdl) : nullptr;
+        size_t nAhead = 0;  // strips made ahead and not yet sent
         LONGLONG y = 0;
         bool bFirst = true;
         while (y < llRows && !jobFailed()) {
@@ -188,11 +265,27 @@ bool CMainFeatureSet::PrintPage() {
             if (bHalftone)
               if (const DWORD dwError = SendHalftonedStrip(*pInfo, pPageBits, pTarget, y, n)) fault(dwError);
           } else if (!m_pPreviewWindow && m_pPdl) {
+            if (pAhead && nAhead == 0) {
+              // The records of this strip and the ones after it, as they
+              // are sent below.
+              std::vector<BitBltEvent> next;
+              try {
+                for (LONGLONG at = y, rows = n; at < llRows; at += rows, rows = std::min(kStripRows, llRows - at))
+                  next.push_back(TransferRecord(pTarget, m_pPageBitmap, lWidth, at, rows, at));
+              } catch (const std::bad_alloc&) {
+                next.clear();  // sent one at a time as they come
+              }
+              nAhead = next.empty() ? 0 : pAhead->MakeStripsAhead(next.data(), next.size());
+              // A strip the module could not make failed the page.
+              if (jobFailed()) break;
+            }
             BitBltEvent e = TransferRecord(pTarget, m_pPageBitmap, lWidth, y, n, y);
             m_pPdl->EmitBitBlt(1, &e);
+            if (nAhead) --nAhead;
           }
           y += n;
         }
+        if (pAhead) pAhead->DropStripsAhead();
       }
       m_whiteStrip.clear();
       m_whiteStrip.shrink_to_fit();
@@ -600,3 +693,48 @@ void CMainFeatureSet::SavePageBitmap(const char* pszName) {
     DebugPrint("CPdlPre2E::SaveBitmap(): Error #%d saving file\n", static_cast<int>(GetLastError()));
   CloseHandle(hFile);
 }
+
+size_t CMainFeatureSet::BandsToHold() {
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  const unsigned nThreads = CWorkerPool::Threads();
+  if (!pInfo || nThreads < 2) return 0;
+  // The bands of a hand-over stay within 8 MB (at least two, at most two a
+  // thread; all but the last are copies): with the module's rows in
+  // flight, a colour Letter page at 600 dpi stays within 64 MB.
+  constexpr ULONGLONG kHeldBytes = ULONGLONG{8} << 20;
+  const ULONGLONG llBand = std::max<ULONGLONG>(1, ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight));
+  return static_cast<size_t>(std::clamp<ULONGLONG>(kHeldBytes / llBand, 2, 2ull * nThreads));
+}
+
+CApiObjBitmap* CMainFeatureSet::CopyOfBand(CApiObjBitmap* pSpare) {
+  const BITMAPINFOHEADER* pInfo = m_pPageBitmap ? m_pPageBitmap->GetBitmapInfo() : nullptr;
+  const BYTE* pBits = static_cast<const BYTE*>(BitsToRead(m_pPageBitmap));
+  if (!pInfo || !pBits || !m_pPrintJob) {
+    delete pSpare;
+    return nullptr;
+  }
+  const ULONGLONG llSize = ULONGLONG{m_pPageBitmap->GetStride()} * AbsRows(pInfo->biHeight);
+  // A copy made for an earlier band of the same form is filled again.
+  CApiObjBitmap* pCopy = pSpare;
+  const BITMAPINFOHEADER* pSpareInfo = pSpare ? pSpare->GetBitmapInfo() : nullptr;
+  if (!pSpareInfo || pSpareInfo->biWidth != pInfo->biWidth || pSpareInfo->biHeight != pInfo->biHeight ||
+      pSpareInfo->biBitCount != pInfo->biBitCount || !pSpare->GetBits()) {
+    delete pSpare;
+    pCopy = m_pPrintJob->CreateBitmapObject(0);
+    if (!pCopy) return nullptr;
+    // The same rows in the same order and form: the module reads the copy
+    // as it would have read the band.
+    pCopy->ResetFormat(pInfo->biWidth, pInfo->biHeight, pInfo->biBitCount, 1);
+    pCopy->CreateDIB(nullptr);
+  }
+  const BITMAPINFOHEADER* pCopyInfo = pCopy->GetBitmapInfo();
+  BYTE* pCopyBits = static_cast<BYTE*>(pCopy->GetBits());
+  if (!pCopyInfo || !pCopyBits || pCopy->GetStride() != m_pPageBitmap->GetStride() ||
+      pCopyInfo->biSizeImage < llSize || pInfo->biSizeImage < llSize) {
+    delete pCopy;
+    return nullptr;
+  }
+  std::memcpy(pCopyBits, pBits, static_cast<size_t>(llSize));
+  return pCopy;
+}
+

@@ -2,6 +2,7 @@
 // strip, the page bitmap erased, and the page bitmap files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,7 @@
 
 #include "debug_switch_support.h"
 #include "framework/draw_events.h"
+#include "framework/strips_ahead.h"
 #include "framework/tab_print.h"
 #include "main_fs_fixture.h"
 #include "pclxl_emitter_rig.h"
@@ -919,7 +921,125 @@ TEST_F(MainFeatureSetRasterTest, APageThatCannotBeMadeWholeFailsWithItsCause) {
   }
 }
 
+// A PDL module that makes strips ahead: it keeps the records it is handed,
+// takes up to nTake of them, and can fail the page on taking them.
+class CAheadPdl : public CColorKeepingPdl, public CApiStripsAhead {
+ public:
+  CAheadPdl(mfstest::Log* pLog, CApiPrintJob* pJob) : CColorKeepingPdl(pLog), m_pJob(pJob) {}
+  size_t nTake = 2;
+  DWORD dwFail = 0;  // the cause a strip made ahead fails the page with
+  std::vector<std::vector<BitBltEvent>> handed;
+  size_t nDropped = 0;
+  size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override {
+    handed.emplace_back(pEvents, pEvents + nEvents);
+    if (dwFail) {
+      FailJobPage(m_pJob, dwFail);
+      return 0;
+    }
+    return std::min(nTake, nEvents);
+  }
+  void DropStripsAhead() override { ++nDropped; }
+
+ private:
+  CApiPrintJob* m_pJob;
+};
+
+bool SameTransfer(const BitBltEvent& a, const BitBltEvent& b) {
+  return a.pTarget == b.pTarget && a.pSource == b.pSource && a.lDstLeft == b.lDstLeft && a.lDstTop == b.lDstTop &&
+         a.lDstWidth == b.lDstWidth && a.lDstHeight == b.lDstHeight && a.ptSource.x == b.ptSource.x &&
+         a.ptSource.y == b.ptSource.y && a.dwForeRop == b.dwForeRop && a.dwBackRop == b.dwBackRop &&
+         a.pClip == b.pClip;
+}
+
 }  // namespace
+
+// The strips of a colour page go to a module that makes them ahead: each
+// hand-over holds the records of the strips still to go, exactly as they
+// are then sent, and the next comes once the strips taken were sent. A
+// module that fails the page on a hand-over stops it: nothing is sent, and
+// the page fails with that cause. An 8-bit page is halftoned, not handed.
+TEST_F(MainFeatureSetRasterTest, ColourStripsAreHandedAheadOfTheirTransfers) {
+  constexpr LONG kWidth = 70, kRows = 1100;  // strips of 256 rows and one of 76
+  struct Case {
+    const char* name;
+    WORD wBits;
+    size_t nTake;
+    DWORD dwFail;
+    std::vector<size_t> handed;  // the records of each hand-over
+  };
+  const Case cases[] = {
+      {"two at a time", 24, 2, 0, {5, 3, 1}},
+      {"none taken: every strip offered again", 24, 0, 0, {5, 4, 3, 2, 1}},
+      {"all at once", 24, 9, 0, {5}},
+      {"the page fails on the first hand-over", 24, 2, ERROR_NOT_ENOUGH_MEMORY, {5}},
+      {"an 8-bit page", 8, 2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    CAheadPdl pdl(&rig->job.log, &rig->job);
+    pdl.nTake = c.nTake;
+    pdl.dwFail = c.dwFail;
+    SetPdl(&pdl);
+    PageRows(kRows);
+    RasterPage(kWidth, kRows, c.wBits);
+    EXPECT_EQ(PrintPage(), c.dwFail == 0);
+    EXPECT_EQ(rig->job.dwPageFault, c.dwFail);
+    std::vector<size_t> handed;
+    for (const auto& h : pdl.handed) handed.push_back(h.size());
+    EXPECT_EQ(handed, c.handed);
+    if (c.wBits != 24) continue;
+    EXPECT_EQ(pdl.nDropped, 1u);
+    ASSERT_EQ(pdl.bitBlts.size(), c.dwFail ? 0u : 5u);
+    // Each hand-over begins at the strip sent next and lists the rest.
+    size_t nSent = 0;
+    for (const auto& h : pdl.handed) {
+      for (size_t i = 0; i < h.size() && nSent + i < pdl.bitBlts.size(); ++i)
+        EXPECT_TRUE(SameTransfer(h[i], pdl.bitBlts[nSent + i])) << "strip " << nSent + i;
+      nSent += std::max<size_t>(1, std::min(c.nTake, h.size()));
+    }
+  }
+}
+
+// A banded colour page in JPEG through the PCL XL module: on several
+// threads the drawn bands are copied, held a few at a time and encoded side
+// by side; the stream is the one a single thread writes, band by band.
+TEST_F(MainFeatureSetRasterTest, ColourBandsEncodedSideBySideGiveTheOneThreadStream) {
+  constexpr LONG kWidth = 301, kPageRows = 2000, kBand = 256;
+  auto print = [&](const char* threads, LONG lBand) {
+    zv::settings::ScopedSetting setting("RasterThreads", threads);
+    Reset();
+    xltest::ImageRig xl(true, 2);
+    xl.AllowJpeg();
+    PageRows(kPageRows);
+    CApiObjBitmap* pPage = RasterPage(kWidth, lBand, 24, lBand);
+    SetPdl(&xl.pdl);
+    const LONG lRows = std::abs(lBand);
+    const DWORD cbRow = pPage->GetStride();
+    // Page row p: shades that change along the row and down the page, and
+    // one band (rows 1024 to 1279) left white.
+    rig->job.onReplay = [&](LONG lTop, LONG, LONG, DWORD) {
+      if (lTop == 1024) return;
+      for (LONG j = 0; j < lRows; ++j) {
+        const LONG lStored = lBand < 0 ? j : lRows - 1 - j;
+        BYTE* pRow = static_cast<BYTE*>(pPage->GetBits()) + static_cast<size_t>(lStored) * cbRow;
+        for (DWORD i = 0; i < cbRow; ++i) pRow[i] = static_cast<BYTE>((i * 7 + (lTop + j) * 3 + (i * j) % 13) & 0xFF);
+      }
+      SetDrawn(true);
+    };
+    EXPECT_TRUE(PrintPage());
+    EXPECT_EQ(rig->job.dwPageFault, 0u);
+    xl.Close();
+    return xl.job.output;
+  };
+  for (LONG lBand : {kBand, -kBand}) {
+    SCOPED_TRACE(lBand < 0 ? "top-down bands" : "bottom-up bands");
+    const std::string one = print("1", lBand);
+    EXPECT_NE(one.find("\xFF\xD8\xFF"), std::string::npos) << "no JPEG band";
+    EXPECT_TRUE(print("3", lBand) == one);
+    EXPECT_TRUE(print("0", lBand) == one);
+  }
+}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -523,6 +524,17 @@ INT CPdlPclXL::SendJPEGData(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT
     }
   }
   const unsigned long long cb = 2ull * static_cast<unsigned long long>(nHeight) * cbRow + 1280;
+  // A strip encoded ahead on the workers from these same rows: its stream,
+  // and the colour-page test of its pixels, here in page order.
+  if (nStride != 0 && pfnRgb == &CPdlPclXL::GetRGB24 && cbRow == xl_image::PaddedRow(nWidth, 24))
+    if (const std::unique_ptr<StripAhead> pAhead =
+            TakeStripAhead(pBits, nFirstCol, nFirstRow, nWidth, nHeight, nStride);
+        pAhead && pAhead->cbJpeg > 0 && pAhead->cbJpeg <= cb && cb <= 0x7FFFFFFFull) {
+      if (m_bCountColorPages && !m_bColorPageSeen && m_nColorMode != 1 && pAhead->bColour) m_bColorPageSeen = 1;
+      m_pWriter->ReadImage(2, 0, static_cast<WORD>(nHeight), static_cast<DWORD>(pAhead->cbJpeg), pAhead->pJpeg.get());
+      m_pWriter->EndImage();
+      return 1;
+    }
   Buffer out;
   if (cb > 0x7FFFFFFFull || !out.Allocate(static_cast<size_t>(cb))) return 0;
   const size_t n = GetReverseBitmapDirectRGB(2, pBits, nFirstCol, nFirstRow, nWidth, nHeight, cbRow, nStride,

@@ -222,6 +222,8 @@ INT CPdlPclXL::EmitStartPage(INT, ULONGLONG qwPage) {
 
 INT CPdlPclXL::EmitEndPage(INT nPhase, BYTE bKind) {
   ZV_TRACE_SCOPE("CPdlPclXL::EmitEndPage()");
+  // Strips made ahead belong to the page's bits: none outlives the page.
+  DropStripsAhead();
   // 1.
   if (nPhase == 0) return 0;
   CApiPrintJob* pJob = m_pJob;

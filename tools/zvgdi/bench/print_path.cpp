@@ -36,6 +36,20 @@
 //                   Should Ghostscript refuse 600 dpi for the device, it
 //                   runs at 300 dpi and its time and bytes are scaled by the
 //                   pixel counts (x4), as the label says.
+//   BM_RasterColourLetterMemory
+//                   ours alone: one 600 dpi colour Letter page on the raster
+//                   demo printer holding a photo-like picture over most of
+//                   the page and lines of text, as the colour strips go out
+//                   (encoded side by side on RasterThreads threads, the
+//                   machine's cores when unset), each run in a process of
+//                   its own that printed nothing before (this program
+//                   started again). Counters: peak_mb, the growth of the
+//                   process's peak resident memory over the memory before
+//                   the job (the modules and fonts the job loads, the page
+//                   bitmap, the strips in flight and the encoders'
+//                   buffers), process_peak_mb, the process's peak,
+//                   page_bitmap_mb, the 24-bit bitmap of the whole sheet,
+//                   and threads. Target: peak_mb at most 64.
 //   BM_PostScriptText
 //                   the PostScript-compatible demo printer with its TrueType
 //                   faces sent as outline fonts (TrueType option 3, no
@@ -79,12 +93,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "commands.h"
@@ -92,6 +109,7 @@
 #include "print_command.h"
 #include "install_step.h"
 #include "platform/devmode.h"
+#include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
 #include "platform/wingdi.h"
@@ -289,16 +307,85 @@ struct Printed {
   long long bytes = 0;
   int pages = 0;
 };
-enum class Document { kText, kVector };
+// A photo-like page: a 24-bit picture of smooth shades under fine grain
+// stretched over the top three quarters of the printable area, and lines of
+// text below it. The same page whatever the document's length.
+class PhotoPage : public zvgdi::PageSource {
+ public:
+  explicit PhotoPage(int pages) : m_pages(pages) {
+    constexpr LONG kW = 640, kH = 480;
+    m_info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    m_info.bmiHeader.biWidth = kW;
+    m_info.bmiHeader.biHeight = kH;
+    m_info.bmiHeader.biPlanes = 1;
+    m_info.bmiHeader.biBitCount = 24;
+    m_info.bmiHeader.biCompression = BI_RGB;
+    const size_t stride = (static_cast<size_t>(kW) * 3 + 3) & ~size_t{3};
+    m_bits.assign(stride * kH, 0);
+    unsigned grain = 2463534242u;
+    for (LONG y = 0; y < kH; ++y)
+      for (LONG x = 0; x < kW; ++x) {
+        grain ^= grain << 13;
+        grain ^= grain >> 17;
+        grain ^= grain << 5;
+        const int g = static_cast<int>(grain & 31) - 16;
+        unsigned char* px = m_bits.data() + static_cast<size_t>(y) * stride + 3 * static_cast<size_t>(x);
+        px[0] = static_cast<unsigned char>(std::clamp(40 + x * 200 / kW + g, 0, 255));
+        px[1] = static_cast<unsigned char>(std::clamp(30 + y * 200 / kH + g, 0, 255));
+        px[2] = static_cast<unsigned char>(std::clamp(220 - (x + y) * 180 / (kW + kH) + g, 0, 255));
+      }
+  }
+  int Pages(LONG cx, LONG cy, LONG, LONG dpiY) override {
+    m_cx = cx;
+    m_cy = cy;
+    m_em = std::max<LONG>(1, static_cast<LONG>(std::lround(kPoints * dpiY / 72.0)));
+    return m_pages;
+  }
+  void Draw(HDC hdc, int page, LONG, LONG) override {
+    const LONG photoRows = m_cy * 3 / 4;
+    if (!StretchDIBits(hdc, m_em, m_em, m_cx - 2 * m_em, photoRows - m_em, 0, 0, m_info.bmiHeader.biWidth,
+                       m_info.bmiHeader.biHeight, m_bits.data(), &m_info, DIB_RGB_COLORS, SRCCOPY))
+      Fail("the picture could not be drawn");
+    LOGFONTW lf{};
+    lf.lfHeight = -m_em;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_ROMAN;
+    std::copy(std::begin(kFace), std::end(kFace), lf.lfFaceName);
+    HFONT font = CreateFontIndirectW(&lf);
+    HGDIOBJ old = SelectObject(hdc, font);
+    SetBkMode(hdc, TRANSPARENT);
+    LONG y = photoRows + m_em;
+    for (const std::u16string& line : PageLines(page)) {
+      if (y + 2 * m_em > m_cy) break;
+      ExtTextOutW(hdc, m_em, y, 0, nullptr, line.data(), static_cast<UINT>(line.size()), nullptr);
+      y += m_em * 3 / 2;
+    }
+    SelectObject(hdc, old);
+    DeleteObject(font);
+  }
+  LONG Width() const { return m_cx; }
+  LONG Height() const { return m_cy; }
+
+ private:
+  int m_pages;
+  BITMAPINFO m_info{};
+  std::vector<unsigned char> m_bits;
+  LONG m_cx = 0, m_cy = 0, m_em = 1;
+};
+
+enum class Document { kText, kVector, kPhoto };
 bool Print(const char* printer, const std::vector<unsigned char>& devmode, int pages, Printed* pPrinted,
            std::string* pError, std::vector<BYTE>* pJob = nullptr, Document doc = Document::kText) {
   SerifText text(doc == Document::kText ? pages : 0);
   VectorPage vector(pages);
+  std::optional<PhotoPage> photo;
+  if (doc == Document::kPhoto) photo.emplace(pages);
   zvgdi::SessionOptions options;
   options.printer = printer;
   options.devmode = devmode;
   options.documentName = "print path benchmark";
-  options.pageSource = doc == Document::kText ? static_cast<zvgdi::PageSource*>(&text) : &vector;
+  options.pageSource = doc == Document::kText    ? static_cast<zvgdi::PageSource*>(&text)
+                       : doc == Document::kPhoto ? static_cast<zvgdi::PageSource*>(&*photo)
+                                                 : &vector;
   // As the print command runs a job: no drawing report, which nobody reads
   // here and which grows with the job.
   options.reportDrawing = false;
@@ -346,7 +433,7 @@ bool Print(const char* printer, const std::vector<unsigned char>& devmode, int p
 // document at 1 and N pages.
 struct Prepared {
   std::string error;  // empty when ready
-  std::vector<unsigned char> pclXl, raster, rasterColour, psOutline, pcl5c, pcl5e;  // DEVMODEs
+  std::vector<unsigned char> pclXl, raster, rasterColour, rasterColourLetter, psOutline, pcl5c, pcl5e;  // DEVMODEs
   fs::path ps[2], psOutlineText[2], psVector[2];
 };
 
@@ -464,6 +551,15 @@ const Prepared& Prepare() {
     // (which stays its default).
     p.rasterColour = devMode600A4(zvhost::kDemoPrinterRaster);
     if (p.rasterColour.empty()) return p;
+    {
+      bool bUsage = false;
+      std::ostringstream log;
+      if (!zvgdi::MakeJobDevMode(zvhost::kDemoPrinterRaster, {"printer-resolution=600dpi", "media=Letter"},
+                                 &p.rasterColourLetter, &bUsage, log)) {
+        p.error = std::string("the Letter settings of ") + zvhost::kDemoPrinterRaster + " cannot be made: " + log.str();
+        return p;
+      }
+    }
     if (zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "2", "save"}, out, err) != 0) {
       p.error = "the raster demo printer cannot be set to monochrome: " + err.str();
       return p;
@@ -648,6 +744,99 @@ double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
+// The process's resident memory now (VmRSS) or its peak (VmHWM) in KB, -1
+// when /proc does not tell.
+long StatusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(key);
+  while (std::getline(in, line))
+    if (line.compare(0, n, key) == 0) return std::strtol(line.c_str() + n, nullptr, 10);
+  return -1;
+}
+
+constexpr double kTargetPeakMb = 64;
+constexpr char kPageMemoryChild[] = "--page-memory-child";
+
+// The child's part: one photo page on the raster printer with the DEVMODE
+// of the file, in a process that printed nothing before; writes the
+// resident memory before the page (KB), the peak while it printed (KB) and
+// its seconds to the output file. 0 when the page printed.
+int PageMemoryChild(const char* devmodeFile, const char* outFile) {
+  std::ifstream in(devmodeFile, std::ios::binary);
+  const std::vector<unsigned char> devmode((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (devmode.size() < sizeof(DEVMODEW)) return 2;
+  // The printer as the benchmark set it up, in this process's spooler.
+  std::ostringstream out, err;
+  if (zvhost::Run({"demo"}, out, err) != 0 ||
+      zvhost::Run({"add-printer", zvhost::kDemoPrinterRaster, "--port", "FILE:", "--raster"}, out, err) != 0 ||
+      zvhost::Run({"settings", zvhost::kDemoPrinterRaster, "set", "color-mode", "0", "save"}, out, err) != 0) {
+    std::fprintf(stderr, "the raster demo printer cannot be installed: %s\n", err.str().c_str());
+    return 1;
+  }
+  const long before = StatusKb("VmRSS:");
+  Printed printed;
+  std::string error;
+  if (!Print(zvhost::kDemoPrinterRaster, devmode, 1, &printed, &error, nullptr, Document::kPhoto)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  const long peak = StatusKb("VmHWM:");
+  std::ofstream figures(outFile, std::ios::trunc);
+  figures << before << ' ' << peak << ' ' << printed.seconds << '\n';
+  figures.close();
+  return before > 0 && peak > 0 && figures ? 0 : 3;
+}
+
+void BM_RasterColourLetterMemory(benchmark::State& state) {
+  const Prepared& p = Prepare();
+  if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+  const fs::path devmodeFile = Dir().path / "letter-colour.devmode", outFile = Dir().path / "page-memory.txt",
+                 log = Dir().path / "page-memory.log";
+  {
+    std::ofstream f(devmodeFile, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(p.rasterColourLetter.data()),
+            static_cast<std::streamsize>(p.rasterColourLetter.size()));
+    f.close();
+    if (!f) return state.SkipWithError("the Letter DEVMODE cannot be written for the child");
+  }
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return state.SkipWithError("the benchmark cannot find its own program");
+  std::vector<double> grown, peaks, ms;
+  for (auto _ : state) {
+    if (zvgdi::RunProgram({self.string(), kPageMemoryChild, devmodeFile.string(), outFile.string()}, log.string()) != 0) {
+      std::ifstream in(log);
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string error = "the page-memory child failed: " + text;
+      return state.SkipWithError(error.c_str());
+    }
+    std::ifstream in(outFile);
+    long before = 0, peak = 0;
+    double seconds = 0;
+    if (!(in >> before >> peak >> seconds)) return state.SkipWithError("the page-memory child wrote no figures");
+    grown.push_back(static_cast<double>(std::max(0L, peak - before)) / 1024.0);
+    peaks.push_back(static_cast<double>(peak) / 1024.0);
+    ms.push_back(seconds * 1000.0);
+    state.SetIterationTime(seconds);
+  }
+  if (grown.empty()) return;
+  const auto* pDm = reinterpret_cast<const DEVMODEW*>(p.rasterColourLetter.data());
+  const double inchesW = pDm->dmPaperWidth > 0 ? pDm->dmPaperWidth / 254.0 : 8.5;
+  const double inchesH = pDm->dmPaperLength > 0 ? pDm->dmPaperLength / 254.0 : 11.0;
+  // The 24-bit bitmap of the whole sheet at 600 dpi, its rows padded to
+  // four bytes (the printable area is a little smaller).
+  const double pageMb = std::ceil(inchesW * 600 * 3 / 4) * 4 * std::ceil(inchesH * 600) / (1024.0 * 1024.0);
+  const long long wanted = zv::settings::GetInt("RasterThreads", 0);
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  state.counters["peak_mb"] = Median(grown);
+  state.counters["process_peak_mb"] = Median(peaks);
+  state.counters["page_bitmap_mb"] = pageMb;
+  state.counters["target_peak_mb"] = kTargetPeakMb;
+  state.counters["ms_per_page"] = Median(ms);
+  state.counters["threads"] = wanted > 0 ? std::min<double>(static_cast<double>(wanted), cores) : cores;
+}
+
 void BM_VectorPclXlFlat(benchmark::State& state) {
   const Prepared& p = Prepare();
   if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
@@ -690,6 +879,8 @@ void BM_VectorPclXlFlat(benchmark::State& state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The page-memory benchmark's child: one page in a fresh process.
+  if (argc == 4 && std::strcmp(argv[1], kPageMemoryChild) == 0) return PageMemoryChild(argv[2], argv[3]);
   // A short --benchmark_min_time (CI's smoke run) prints fewer pages, once.
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -711,6 +902,10 @@ int main(int argc, char** argv) {
                           std::pair{"BM_VectorPcl5c", &BM_VectorPcl5c},
                           std::pair{"BM_TextPcl5e", &BM_TextPcl5e}})
     benchmark::RegisterBenchmark(name, fn)->Iterations(g_iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_RasterColourLetterMemory", &BM_RasterColourLetterMemory)
+      ->Iterations(g_iterations)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_VectorPclXlFlat", &BM_VectorPclXlFlat)
       ->Iterations(g_flatIterations)
       ->UseManualTime()

@@ -215,6 +215,12 @@ class CMainFeatureSet final : public CApiMainFeatureSet {
                           LONGLONG llRows);
   // How many of a strip's stored rows, counted from its first stored row,
   // reach the last one that may hold drawing (the rest are white).
+  // Colour bands sent side by side: how many band copies are held before
+  // they go (0: none, one thread), and a copy of the band in the page
+  // bitmap, in a spare copy of the same form when one is given (which it
+  // then owns), else a new one; null when it cannot be had.
+  size_t BandsToHold();
+  CApiObjBitmap* CopyOfBand(CApiObjBitmap* pSpare);
   LONG DrawnStoredRows(bool bTopDown, LONGLONG llTop, LONG lRows);
   // m_whiteStrip made for the request's width and tone: false when it cannot
   // be had (the strip is then halftoned whole).

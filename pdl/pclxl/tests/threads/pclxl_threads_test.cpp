@@ -1,16 +1,20 @@
 // The PCL XL image blocks built on the emitter's threads: the stream is the
 // one the emitter writes on one thread, for run-length, raw and grey images
-// and for a page surface whose untouched blocks come from their first row.
+// and for a page surface whose untouched blocks come from their first row;
+// and the JPEG strips of a colour page encoded ahead, side by side.
 // Small and quick, so that the ThreadSanitizer run takes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/drawing/obj_bitmap.h"
+#include "framework/strips_ahead.h"
 #include "framework/worker_pool.h"
 #include "platform/errors.h"
 #include "platform/settings.h"
@@ -121,4 +125,165 @@ TEST(PclXlImageThreads, ACancelledJobStopsTheWorkersBeforeThePagesEnd) {
   rig.Close();
 }
 
+// A 24-bit page surface of a colour raster page: a line of text-like
+// strokes near the top, a photo-like picture (smooth shades under fine
+// grain) across the middle, white rows nothing drew into between and below.
+constexpr LONG kPageW = 613, kPageH = 1300;  // five strips of 256 rows and one of 20
+constexpr LONG kStripRows = 256;
+
+struct ColourPage {
+  CObjBitmap page;
+  explicit ColourPage(CApiPrintJob* pJob) {
+    page.AttachJob(pJob, 0);
+    page.InfoBlock()->dwFlags |= kBitmapFlagPageSurface;
+    page.ResetFormat(kPageW, kPageH, 24, 1);
+    EXPECT_NE(page.CreateDIB(nullptr), nullptr);
+    auto* pBits = static_cast<BYTE*>(page.GetUnmarkedBits());
+    const size_t stride = page.GetStride();
+    std::fill(pBits, pBits + stride * kPageH, BYTE{0xFF});
+    // Row y of drawing is stored row kPageH - 1 - y (bottom-up).
+    auto pixel = [&](LONG x, LONG y) { return pBits + (kPageH - 1 - y) * stride + 3 * static_cast<size_t>(x); };
+    page.MarkRows(40, 70);
+    for (LONG y = 40; y < 70; ++y)
+      for (LONG x = 30; x < kPageW - 30; ++x)
+        if ((x / 3 + y) % 7 < 2) {
+          BYTE* p = pixel(x, y);
+          p[0] = 0x20, p[1] = 0x10, p[2] = 0x00;
+        }
+    page.MarkRows(300, 1100);
+    unsigned grain = 12345;
+    for (LONG y = 300; y < 1100; ++y)
+      for (LONG x = 0; x < kPageW; ++x) {
+        grain = grain * 1103515245u + 12345u;
+        const int g = static_cast<int>((grain >> 16) & 15) - 8;
+        BYTE* p = pixel(x, y);
+        p[0] = static_cast<BYTE>(std::clamp(x * 255 / kPageW + g, 0, 255));
+        p[1] = static_cast<BYTE>(std::clamp((y - 300) * 255 / 800 + g, 0, 255));
+        p[2] = static_cast<BYTE>(std::clamp(128 + (x - y) / 8 + g, 0, 255));
+      }
+  }
+  // The transfer record of the strip of n rows at row y, as the page loop
+  // sends it.
+  BitBltEvent Strip(LONG y, LONG n) {
+    BitBltEvent e{};
+    e.pTarget = &page;
+    e.pSource = &page;
+    e.lDstTop = y;
+    e.lDstWidth = kPageW;
+    e.lDstHeight = n;
+    e.ptSource.y = y;
+    e.dwForeRop = SRCCOPY;
+    e.dwBackRop = SRCCOPY;
+    return e;
+  }
+  std::vector<BitBltEvent> StripsFrom(LONG y) {
+    std::vector<BitBltEvent> v;
+    for (; y < kPageH; y += kStripRows) v.push_back(Strip(y, std::min(kStripRows, kPageH - y)));
+    return v;
+  }
+};
+
+// The page loop's part: strips handed ahead whenever none made ahead is
+// left, then each sent through EmitBitBlt. The strips the module took.
+size_t SendColourPage(ImageRig& rig, ColourPage& page) {
+  size_t nTaken = 0, nAhead = 0;
+  for (LONG y = 0; y < kPageH && !rig.job.JobFault(); y += kStripRows) {
+    if (nAhead == 0) {
+      const std::vector<BitBltEvent> next = page.StripsFrom(y);
+      nAhead = rig.pdl.MakeStripsAhead(next.data(), next.size());
+      nTaken += nAhead;
+      if (rig.job.JobFault()) break;
+    }
+    BitBltEvent e = page.Strip(y, std::min(kStripRows, kPageH - y));
+    rig.pdl.EmitBitBlt(1, &e);
+    if (nAhead) --nAhead;
+  }
+  rig.pdl.DropStripsAhead();
+  return nTaken;
+}
+
+// The render module, counting the JPEG encodings it is asked for (from any
+// thread).
+struct CountingRender : CRndrF {
+  std::atomic<int> nEncodings{0};
+  DWORD JpegEncodeRgb(INT nWidth, INT nHeight, const BYTE* pPixels, BYTE** ppOut) override {
+    ++nEncodings;
+    return CRndrF::JpegEncodeRgb(nWidth, nHeight, pPixels, ppOut);
+  }
+};
+
+TEST(PclXlImageThreads, ColourStripsEncodedAheadGiveTheOneThreadStream) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  const std::string cores = std::to_string(std::max(1u, std::thread::hardware_concurrency()));
+  int nEncodings = 0;
+  auto send = [&](const std::string& threads, size_t* pTaken) {
+    zv::settings::ScopedSetting setting("RasterThreads", threads.c_str());
+    ImageRig rig(true, 2);
+    CountingRender render;
+    render.SetPrintJob(&rig.job);
+    rig.job.pRender = &render;
+    rig.pdl.DevModeChanged();
+    rig.AllowJpeg();
+    rig.pdl.m_bCountColorPages = 1;
+    ColourPage page(&rig.job);
+    *pTaken = SendColourPage(rig, page);
+    EXPECT_EQ(rig.job.dwPageFault, 0u);
+    EXPECT_EQ(rig.pdl.IsColorPage(), true);
+    const pxldec::Result r = rig.Close();
+    // Every strip is one image; the drawn ones are JPEG.
+    const std::vector<xltest::XlImage> images = xltest::Images(rig.job.output, r);
+    EXPECT_EQ(images.size(), static_cast<size_t>((kPageH + kStripRows - 1) / kStripRows));
+    nEncodings = render.nEncodings.load();
+    return rig.job.output;
+  };
+  size_t nTaken = 0;
+  const std::string one = send("1", &nTaken);
+  EXPECT_EQ(nTaken, 0u) << "one thread encodes each strip as it is sent";
+  EXPECT_NE(one.find("\xFF\xD8\xFF"), std::string::npos) << "no JPEG strip";
+  const int nOneThread = nEncodings;
+  for (const std::string& threads : {std::string("3"), cores, std::string("0")}) {
+    SCOPED_TRACE("threads " + threads);
+    const std::string many = send(threads, &nTaken);
+    EXPECT_GT(nTaken, 0u) << "the strips were not encoded ahead";
+    EXPECT_TRUE(many == one) << "the stream differs from the one-thread stream";
+    // Each strip is encoded once: the strips made ahead are the ones sent.
+    EXPECT_EQ(nEncodings, nOneThread);
+  }
+}
+
+// A strip that cannot be made on a worker (no memory for it, or a job the
+// spooler dropped, which stops the workers) fails the page with that cause,
+// and the page loop sends nothing more; without a fault every strip goes.
+TEST(PclXlImageThreads, AColourStripThatFailsOnAWorkerFailsThePageWithItsCause) {
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one core: no workers";
+  zv::settings::ScopedSetting setting("RasterThreads", "4");
+  struct Case {
+    const char* name;
+    bool bPartFails;
+    DWORD dwDropped;
+    DWORD dwExpected;
+  };
+  for (const Case& c : {Case{"no fault", false, 0, 0}, Case{"a part fails", true, 0, ERROR_NOT_ENOUGH_MEMORY},
+                        Case{"the job was cancelled", false, ERROR_PRINT_CANCELLED, ERROR_PRINT_CANCELLED}}) {
+    SCOPED_TRACE(c.name);
+    ImageRig rig(true, 2);
+    rig.AllowJpeg();
+    ColourPage page(&rig.job);
+    const std::vector<BitBltEvent> strips = page.StripsFrom(0);
+    size_t nTaken = 0;
+    {
+      std::optional<zv::testpoint::ScopedFailure> fail;
+      if (c.bPartFails) fail.emplace(zv::testpoint::kRasterPart);
+      rig.job.dwDropped = c.dwDropped;
+      nTaken = rig.pdl.MakeStripsAhead(strips.data(), strips.size());
+    }
+    EXPECT_EQ(rig.job.dwPageFault, c.dwExpected);
+    EXPECT_EQ(nTaken == 0, c.dwExpected != 0);
+    rig.job.dwDropped = 0;
+    rig.pdl.DropStripsAhead();
+    rig.Close();
+  }
+}
+
 }  // namespace
+

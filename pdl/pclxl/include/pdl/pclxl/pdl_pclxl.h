@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "framework/pdl_module_api.h"
+#include "framework/strips_ahead.h"
 #include "framework/worker_pool.h"
 #include "pdl/pclxl/pclxl_printer.h"
 #include "pdl/pdl_init.h"
@@ -73,7 +74,7 @@ struct PclXlDeviceChoices {
   bool bOmitAutoMediaType = false;
 };
 
-class CPdlPclXL final : public CApiPDL, public CPDLInit {
+class CPdlPclXL final : public CApiPDL, public CPDLInit, public CApiStripsAhead {
  public:
   // Bits of m_dwStateFlags.
   static constexpr DWORD kPageEndPending = 1u << 0;
@@ -88,6 +89,11 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // Throws std::bad_alloc when the writer cannot be made.
   CPdlPclXL();
   ~CPdlPclXL() override;
+
+  // The JPEG strips of a colour raster page encoded side by side on the
+  // workers before their EmitBitBlt (strips_ahead.h).
+  size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) override;
+  void DropStripsAhead() override;
 
   // Job setup.
   void SetPrintJob(CApiPrintJob* pJob) override;
@@ -623,6 +629,26 @@ class CPdlPclXL final : public CApiPDL, public CPDLInit {
   // Blocks of repeated rows already encoded (FindRepeatedRowBlock).
   std::vector<RepeatedRowBlock> m_repeatedRowBlocks;
   size_t m_nNextRepeatedRowBlock = 0;
+
+  // A strip encoded ahead: the rows SendJPEGData is to encode for it (its
+  // arguments) and the JPEG stream made of them on a worker.
+  struct FreeBytes {
+    void operator()(BYTE* p) const;
+  };
+  struct StripAhead {
+    const BYTE* pBits = nullptr;
+    INT nFirstCol = 0, nFirstRow = 0, nWidth = 0, nHeight = 0;
+    ptrdiff_t nStride = 0;
+    std::unique_ptr<BYTE, FreeBytes> pJpeg;
+    size_t cbJpeg = 0;      // 0: not encoded (SendJPEGData encodes the rows itself)
+    bool bColour = false;   // whether its pixels pass the direct colour-page test
+  };
+  // The strip made ahead for these rows, taken out of those kept (the ones
+  // before it are dropped), or null.
+  std::unique_ptr<StripAhead> TakeStripAhead(const BYTE* pBits, INT nFirstCol, INT nFirstRow, INT nWidth,
+                                             INT nHeight, ptrdiff_t nStride);
+  std::vector<std::unique_ptr<StripAhead>> m_stripsAhead;
+  size_t m_nNextStripAhead = 0;
 
  public:
   // The threads that build an image's blocks side by side (joined with the

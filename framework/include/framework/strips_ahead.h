@@ -1,0 +1,43 @@
+// Strips of a raster page made ahead of their transfer: the page loop hands
+// the PDL module the transfer records of the strips it is about to send,
+// before it sends the first of them; the module encodes them side by side
+// (on its own worker threads) and keeps the results; the EmitBitBlt of each
+// of those records, in the same order, then writes what was made for it.
+// The stream is byte for byte what EmitBitBlt alone writes, however many
+// threads there are: a module that makes nothing ahead (one thread, a form
+// it does not encode ahead) simply lets EmitBitBlt encode as before.
+//
+// The PDL module implements the interface beside CApiPDL; a module that does
+// not is reached through StripsAheadOf, which then answers null.
+#pragma once
+
+#include <cstddef>
+
+#include "framework/draw_events.h"
+#include "framework/pdl_module_api.h"
+#include "platform/types.h"
+
+class CApiStripsAhead {
+ public:
+  CApiStripsAhead(const CApiStripsAhead&) = delete;
+  CApiStripsAhead& operator=(const CApiStripsAhead&) = delete;
+  // Makes ahead what EmitBitBlt sends for the first of the nEvents records
+  // (in the order they are to be sent, each as EmitBitBlt will get it): as
+  // many as the module's bound on memory in flight lets it, from the first
+  // on. The source bits must not change until those records were sent or
+  // DropStripsAhead was called. Answers how many it took (0: none, the
+  // caller sends them as it would have). A strip whose making failed on a
+  // worker (no memory for it, a cancelled job) fails the page with its
+  // cause through the job (CApiJobFaults) before this returns; the caller
+  // then stops the page as for any other fault. The job's thread only.
+  virtual size_t MakeStripsAhead(const BitBltEvent* pEvents, size_t nEvents) = 0;
+  // Forgets what was made ahead and not yet sent (a page cut short).
+  virtual void DropStripsAhead() = 0;
+
+ protected:
+  CApiStripsAhead() = default;
+  ~CApiStripsAhead() = default;
+};
+
+// The PDL module's strips-ahead interface, or null when it has none.
+inline CApiStripsAhead* StripsAheadOf(CApiPDL* pPdl) { return dynamic_cast<CApiStripsAhead*>(pPdl); }
