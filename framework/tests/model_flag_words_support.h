@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "framework/model_header.h"
 #include "platform/types.h"
@@ -44,6 +45,31 @@ void SetFlag(Words& m, ModelHeaderFlag flag, bool bOn = true) {
     *pWord |= 1u << flag.bit;
   else
     *pWord &= ~(1u << flag.bit);
+}
+
+// A test case's flags: the list it sets, and whether it lists a flag.
+using FlagList = std::vector<ModelHeaderFlag>;
+
+template <typename Words>
+void SetFlags(Words& m, const FlagList& flags) {
+  for (const ModelHeaderFlag& flag : flags) SetFlag(m, flag);
+}
+
+inline bool Lists(const FlagList& flags, ModelHeaderFlag flag) {
+  for (const ModelHeaderFlag& f : flags)
+    if (f.offset == flag.offset && f.bit == flag.bit) return true;
+  return false;
+}
+
+// Sets the custom-UI (device) code, bits 7-14 of the fixture's word at 202.
+template <typename Words>
+void SetDeviceCode(Words& m, DWORD code) {
+  DWORD* pWord = FlagWordOf(m, 202);
+  if (!pWord) {
+    ADD_FAILURE() << "the test model has no flag word at +202";
+    return;
+  }
+  *pWord = (*pWord & ~(0xFFu << 7)) | ((code & 0xFFu) << 7);
 }
 
 // Writes the flag words the fixture has into the header record at `at` of

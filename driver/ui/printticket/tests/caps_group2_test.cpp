@@ -13,7 +13,9 @@
 #include "caps_test_rig.h"
 #include "dm2pt.h"
 #include "pt2dm.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
+#include "model_flag_words_support.h"
 #include "platform/registry.h"
 #include "platform/settings.h"
 #include "print_capabilities.h"
@@ -22,6 +24,8 @@
 #include "pt_xml_handler.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -207,19 +211,19 @@ class CapsGroup2Test : public InstalledPrinterTest {
 TEST_F(CapsGroup2Test, OutputColourFollowsTheColourBit) {
   struct Case {
     const char* name;
-    DWORD h190;
+    FlagList flags;
     WORD wModelClass;
     Names options;
   };
   const Case cases[] = {
-      {"monochrome", 0, 0, {"psk:Monochrome"}},
-      {"colour, finisher type 3", 0x1, 3, {"psk:Monochrome", "psk:Color"}},
-      {"colour, finisher type 5", 0x1, 5, {"psk:Monochrome", "psk:Color"}},
+      {"monochrome", {}, 0, {"psk:Monochrome"}},
+      {"colour, finisher type 3", {mh::kColorDevice}, 3, {"psk:Monochrome", "psk:Color"}},
+      {"colour, finisher type 5", {mh::kColorDevice}, 5, {"psk:Monochrome", "psk:Color"}},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h190 = c.h190;
+    mdtest::SetFlags(m, c.flags);
     m.wModelClass = c.wModelClass;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
@@ -229,8 +233,10 @@ TEST_F(CapsGroup2Test, OutputColourFollowsTheColourBit) {
     EXPECT_EQ(ValueAt(doc.Get(), NameOf(Opt("psk:PageOutputColor", "psk:Monochrome"))), "T6427");
     EXPECT_EQ(ValueAt(doc.Get(), Opt("psk:PageOutputColor", "psk:Monochrome") + "/@constrained"), "psk:None");
     // Grey with black toner is a colour device's.
-    EXPECT_EQ(Count(doc.Get(), Feat("ns0000:JobPrintGraysWithBlackToner").c_str()), c.h190 ? 1 : 0) << c.name;
-    if (c.h190) {
+    EXPECT_EQ(Count(doc.Get(), Feat("ns0000:JobPrintGraysWithBlackToner").c_str()),
+              mdtest::Lists(c.flags, mh::kColorDevice) ? 1 : 0)
+        << c.name;
+    if (mdtest::Lists(c.flags, mh::kColorDevice)) {
       const std::string color = Opt("psk:PageOutputColor", "psk:Color");
       EXPECT_EQ(ValueAt(doc.Get(), NameOf(color)), "T6410");
       EXPECT_EQ(ValueAt(doc.Get(), RefOf(color, "ns0000:ColorMode")), "ns0000:PageOutputColorMode");
@@ -256,25 +262,26 @@ TEST_F(CapsGroup2Test, OutputColourFollowsTheColourBit) {
 TEST_F(CapsGroup2Test, GatedJobFeaturesFollowTheirMasks) {
   struct Case {
     const char* name;
-    DWORD h190, h210, h214, adminFlags;
+    FlagList flags;
+    DWORD adminFlags;
     bool trapping, email, suspend, screen, overprint, pageCount;
   };
   const Case cases[] = {
-      {"none", 0x1, 0, 0, 0, false, false, false, false, false, false},
-      {"e-mail without suspend", 0, 0, 0x40000, 0, false, true, false, false, false, false},
-      {"suspend without e-mail", 0, 0, 0x1000000, 0, false, false, false, false, false, false},
-      {"e-mail and suspend", 0, 0, 0x40000 | 0x1000000, 0, false, true, true, false, false, false},
-      {"screen modes on a colour device", 0x1, 0, 0x100000, 0, false, false, false, true, false, false},
-      {"screen modes on a monochrome device", 0, 0, 0x100000, 0, false, false, false, false, false, false},
-      {"overprint", 0, 0, 0x200000, 0, false, false, false, false, true, false},
-      {"trapping and colour page count", 0x1, 0x400000, 0, 0x20, true, false, false, false, false, true},
+      {"none", {mh::kColorDevice}, 0, false, false, false, false, false, false},
+      {"e-mail without suspend", {mh::kEmailNotification}, 0, false, true, false, false, false, false},
+      {"suspend without e-mail", {mh::kSuspendMode}, 0, false, false, false, false, false, false},
+      {"e-mail and suspend", {mh::kEmailNotification, mh::kSuspendMode}, 0, false, true, true, false, false, false},
+      {"screen modes on a colour device", {mh::kColorDevice, mh::kScreenMode}, 0, false, false, false, true, false,
+       false},
+      {"screen modes on a monochrome device", {mh::kScreenMode}, 0, false, false, false, false, false, false},
+      {"overprint", {mh::kOverprint}, 0, false, false, false, false, true, false},
+      {"trapping and colour page count", {mh::kColorDevice, mh::kColorTrapping}, 0x20, true, false, false, false, false,
+       true},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h190 = c.h190;
-    m.h210 |= c.h210;
-    m.h214 = c.h214;
+    mdtest::SetFlags(m, c.flags);
     m.w280 = 3;
     m.Build(pd);
     pd.setup.sAdminFlags.dwFlags = c.adminFlags;
@@ -361,21 +368,22 @@ TEST_F(CapsGroup2Test, OptimisationAndSaveAndPrint) {
 TEST_F(CapsGroup2Test, JobPropertiesFollowModelAndSetup) {
   struct Case {
     const char* name;
-    DWORD h190, s8;
+    FlagList flags;
+    DWORD s8;
     WORD wJobNameSize;
     const char *disk, *ram, *faceup;
   };
   const Case cases[] = {
-      {"none", 0, 0, 80, "Off", "Off", "Off"},
-      {"model disk", 0x20000, 0, 64, "On", "Off", "Off"},
-      {"model ram", 0x40000, 0, 0, "Off", "On", "Off"},
-      {"installed disk and memory", 0, 0x2 | 0x4, 255, "On", "On", "Off"},
-      {"face-up reverse disabled", 0, 0x200, 80, "Off", "Off", "On"},
+      {"none", {}, 0, 80, "Off", "Off", "Off"},
+      {"model disk", {mh::kDeviceStorage}, 0, 64, "On", "Off", "Off"},
+      {"model ram", {mh::kDeviceStorage2}, 0, 0, "Off", "On", "Off"},
+      {"installed disk and memory", {}, 0x2 | 0x4, 255, "On", "On", "Off"},
+      {"face-up reverse disabled", {}, 0x200, 80, "Off", "Off", "On"},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h190 = c.h190;
+    mdtest::SetFlags(m, c.flags);
     m.wJobNameSize = c.wJobNameSize;
     m.Build(pd);
     pd.setup.dwOptionFlags = c.s8;
@@ -400,30 +408,35 @@ TEST_F(CapsGroup2Test, UserNameSourcesAndTheTicketAgree) {
   // The registry's logon name is read into 31 bytes, its terminating zero
   // included: 30 characters fit, 31 do not.
   const std::string logon30(30, 'r'), logon31(31, 'r'), logon40(40, 'r');
+  // The user-name sources of the flag word at 206: the registry's logon
+  // name and the logon session's.
+  constexpr ModelHeaderFlag kRegistryUserName{206, 19}, kLogonUserName{206, 29};
   struct Case {
     const char* name;
     const char* setupName;
-    DWORD h202, h206;
+    DWORD deviceCode;
+    FlagList flags;
     std::string user;  // the thread's user ("" leaves it)
     const char* expected;
     const char* logon = nullptr;  // the machine's default logon name (nullptr: none)
   };
   const Case cases[] = {
-      {"registry name of 30 characters", "", 0, 0x80000 | 0x20000000, "zed", logon30.c_str(), logon30.c_str()},
-      {"registry name of 31 characters: empty, no other source", "", 0, 0x80000 | 0x20000000, "zed", "",
+      {"registry name of 30 characters", "", 0, {kRegistryUserName, kLogonUserName}, "zed", logon30.c_str(),
+       logon30.c_str()},
+      {"registry name of 31 characters: empty, no other source", "", 0, {kRegistryUserName, kLogonUserName}, "zed", "",
        logon31.c_str()},
-      {"registry name of 40 characters", "", 0, 0x80000, "", "", logon40.c_str()},
-      {"no registry name", "", 0, 0x80000 | 0x20000000, "zed", "", nullptr},
-      {"registry name with a quote", "", 0, 0x80000, "", "", "r\"q"},
-      {"setup name before the registry's", "ABC", 0, 0x80000, "", "ABC", logon30.c_str()},
-      {"registry name without its mask", "", 0, 0x20000000, "zed", "zed", logon30.c_str()},
-      {"setup name wins", "ABC", 0, 0x20000000, "zed", "ABC"},
-      {"setup name with a quote", "A\"BC", 0, 0, "", ""},
-      {"setup name with a control character", "A\x01" "B", 0, 0, "", ""},
-      {"thread user", "", 0, 0x20000000, "zed", "zed"},
-      {"thread user unreadable", "", 0, 0x20000000, tooLong, "No UserName"},
-      {"thread user unreadable, code 7", "", 7u << 7, 0x20000000, tooLong, "Unknown"},
-      {"no source", "", 0, 0, "zed", "No UserName"},
+      {"registry name of 40 characters", "", 0, {kRegistryUserName}, "", "", logon40.c_str()},
+      {"no registry name", "", 0, {kRegistryUserName, kLogonUserName}, "zed", "", nullptr},
+      {"registry name with a quote", "", 0, {kRegistryUserName}, "", "", "r\"q"},
+      {"setup name before the registry's", "ABC", 0, {kRegistryUserName}, "", "ABC", logon30.c_str()},
+      {"registry name without its mask", "", 0, {kLogonUserName}, "zed", "zed", logon30.c_str()},
+      {"setup name wins", "ABC", 0, {kLogonUserName}, "zed", "ABC"},
+      {"setup name with a quote", "A\"BC", 0, {}, "", ""},
+      {"setup name with a control character", "A\x01" "B", 0, {}, "", ""},
+      {"thread user", "", 0, {kLogonUserName}, "zed", "zed"},
+      {"thread user unreadable", "", 0, {kLogonUserName}, tooLong, "No UserName"},
+      {"thread user unreadable, code 7", "", 7, {kLogonUserName}, tooLong, "Unknown"},
+      {"no source", "", 0, {}, "zed", "No UserName"},
   };
   for (const Case& c : cases) {
     std::unique_ptr<zv::settings::ScopedSetting> user;
@@ -431,8 +444,8 @@ TEST_F(CapsGroup2Test, UserNameSourcesAndTheTicketAgree) {
     ASSERT_NO_FATAL_FAILURE(SetLogonName(c.logon));
     CapsPrinterData pd;
     Group2Model m;
-    m.h202 = c.h202;
-    m.h206 = c.h206;
+    mdtest::SetDeviceCode(m, c.deviceCode);
+    mdtest::SetFlags(m, c.flags);
     m.Build(pd);
     std::strncpy(pd.setup.szUserName, c.setupName, sizeof(pd.setup.szUserName) - 1);
     IZvPrintCapabilities caps;
@@ -589,7 +602,7 @@ TEST_F(CapsGroup2Test, StaplePositionsJoinTheJobOrTheDocumentFeature) {
 TEST_F(CapsGroup2Test, PunchEdgesAndHoleCountsFollowTheFinishers) {
   struct Case {
     const char* name;
-    DWORD h190;
+    FlagList flags;
     std::vector<WORD> binFinishers, punchKinds;
     std::string holeCount;  // the punch feature's HoleCount before ("": none)
     Names edges, counts;    // counts: "-" for no HoleCount
@@ -597,19 +610,19 @@ TEST_F(CapsGroup2Test, PunchEdgesAndHoleCountsFollowTheFinishers) {
   const Names edges = {"psk:None", "psk:RightEdge", "psk:TopEdge", "psk:BottomEdge", "ns0000:On"};
   const Case cases[] = {
       // Two bins behind one finisher of kind 2: each count once.
-      {"kind 2 from two bins", 0x800, {0, 0}, {2}, "", edges, {"ns0000:TwoHole", "ns0000:ThreeHole"}},
-      {"kinds 1, 3 and 4", 0x800, {0, 1, 2}, {1, 3, 4}, "", edges, {"ns0000:TwoHole", "ns0000:FourHole"}},
+      {"kind 2 from two bins", {mh::kPunchUnit}, {0, 0}, {2}, "", edges, {"ns0000:TwoHole", "ns0000:ThreeHole"}},
+      {"kinds 1, 3 and 4", {mh::kPunchUnit}, {0, 1, 2}, {1, 3, 4}, "", edges, {"ns0000:TwoHole", "ns0000:FourHole"}},
       // A HoleCount of the base file gets no TwoHole.
-      {"existing HoleCount", 0x800, {0, 1}, {2, 4},
+      {"existing HoleCount", {mh::kPunchUnit}, {0, 1}, {2, 4},
        "<psf:Feature name='ns0000:HoleCount'><psf:Option name='psk:None'/></psf:Feature>", edges,
        {"psk:None", "ns0000:ThreeHole", "ns0000:FourHole"}},
-      {"bin behind no finisher", 0x800, {5}, {2}, "", edges, {}},
-      {"no punch unit", 0, {0}, {2}, "", {}, {"-"}},
+      {"bin behind no finisher", {mh::kPunchUnit}, {5}, {2}, "", edges, {}},
+      {"no punch unit", {}, {0}, {2}, "", {}, {"-"}},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h190 = c.h190;
+    mdtest::SetFlags(m, c.flags);
     m.binFinishers = c.binFinishers;
     m.punchKinds = c.punchKinds;
     m.Build(pd);
@@ -633,7 +646,7 @@ TEST_F(CapsGroup2Test, PunchEdgesAndHoleCountsFollowTheFinishers) {
   // edges are not listed twice.
   CapsPrinterData pd;
   Group2Model m;
-  m.h190 = 0x800;
+  mdtest::SetFlag(m, mh::kPunchUnit);
   m.Build(pd);
   IZvPrintCapabilities caps;
   auto doc = RunOn("<psf:Feature name='psk:DocumentHolePunch'><psf:Option name='psk:LeftEdge'/>"
@@ -670,24 +683,24 @@ TEST_F(CapsGroup2Test, ManualDuplexInstructionOnEveryDuplexOption) {
 TEST_F(CapsGroup2Test, FoldOptionsFollowTheFoldMasks) {
   struct Case {
     const char* name;
-    DWORD h214, h218;
+    FlagList flags;
     Names options;
     std::vector<std::string> counts;  // FoldCount per option ("" none)
     const char* text;
   };
   const Case cases[] = {
-      {"tri-fold only", 0x4000, 0, {"psk:Off", "ns0000:TriFold"}, {"", "3"}, "T6360"},
-      {"tri-fold and a further kind", 0x4000, 0x8, {"psk:Off", "ns0000:TriFold", ""}, {"", "3", "3"}, "T6360"},
-      {"bi-fold only", 0x2000, 0, {"psk:Off", "ns0000:BiFold"}, {"", "2"}, "T6359"},
-      {"every kind", 0x6000, 0x18, {"psk:Off", "ns0000:BiFold", "ns0000:TriFold", "", ""}, {"", "2", "3", "3", "3"},
-       "T6360"},
-      {"further kinds without bi- or tri-fold", 0, 0x18, {}, {}, nullptr},
+      {"tri-fold only", {mh::kTriFoldUnit}, {"psk:Off", "ns0000:TriFold"}, {"", "3"}, "T6360"},
+      {"tri-fold and a further kind", {mh::kTriFoldUnit, mh::kZFoldUnit}, {"psk:Off", "ns0000:TriFold", ""},
+       {"", "3", "3"}, "T6360"},
+      {"bi-fold only", {mh::kBiFoldUnit}, {"psk:Off", "ns0000:BiFold"}, {"", "2"}, "T6359"},
+      {"every kind", {mh::kBiFoldUnit, mh::kTriFoldUnit, mh::kZFoldUnit, mh::kFold9162Unit},
+       {"psk:Off", "ns0000:BiFold", "ns0000:TriFold", "", ""}, {"", "2", "3", "3", "3"}, "T6360"},
+      {"further kinds without bi- or tri-fold", {mh::kZFoldUnit, mh::kFold9162Unit}, {}, {}, nullptr},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h214 = c.h214;
-    m.h218 = c.h218;
+    mdtest::SetFlags(m, c.flags);
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;
@@ -705,7 +718,7 @@ TEST_F(CapsGroup2Test, FoldOptionsFollowTheFoldMasks) {
       EXPECT_EQ(ValueAt(doc.Get(), RefOf(o, "ns0000:FoldSheetCount")),
                 c.counts[i].empty() ? "<none>" : "ns0000:JobFoldSheetCount");
     }
-    if (c.h218 & 0x8) {
+    if (mdtest::Lists(c.flags, mh::kZFoldUnit)) {
       EXPECT_EQ(ValueAt(doc.Get(), NameOf(fold + "/psf:Option[not(@name)]")), "T9161");
     }
     EXPECT_EQ(OptionNames(doc.Get(), fold + "/psf:Feature[@name='ns0000:JobFoldFace']"),
@@ -805,22 +818,22 @@ TEST_F(CapsGroup2Test, BitmapWatermarkAndItsParameters) {
 TEST_F(CapsGroup2Test, FoldAndSquareScaleSurviveTheTicket) {
   struct Case {
     const char* name;
-    DWORD h214;
+    FlagList flags;
     DWORD fold;   // pdMain +1032
     SHORT scale;  // dmScale (with DM_SCALE)
     const char* foldOption;
     const char* scalingOption;
   };
   const Case cases[] = {
-      {"tri-fold, face inside, left up", 0x4000, 0x2 | 0x8000 | 0x4000, 100, "ns0000:TriFold", "<none>"},
-      {"tri-fold, face outside, right up", 0x4000, 0x2, 100, "ns0000:TriFold", "<none>"},
-      {"bi-fold", 0x2000, 0x1, 100, "ns0000:BiFold", "<none>"},
-      {"square scale 150", 0, 0, 150, "<none>", "psk:CustomSquare"},
+      {"tri-fold, face inside, left up", {mh::kTriFoldUnit}, 0x2 | 0x8000 | 0x4000, 100, "ns0000:TriFold", "<none>"},
+      {"tri-fold, face outside, right up", {mh::kTriFoldUnit}, 0x2, 100, "ns0000:TriFold", "<none>"},
+      {"bi-fold", {mh::kBiFoldUnit}, 0x1, 100, "ns0000:BiFold", "<none>"},
+      {"square scale 150", {}, 0, 150, "<none>", "psk:CustomSquare"},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     Group2Model m;
-    m.h214 = c.h214;
+    mdtest::SetFlags(m, c.flags);
     m.Build(pd);
     mdtest::PutMain<DWORD>(pd, 1032, c.fold);
     if (c.scale != 100) {
