@@ -9,6 +9,7 @@
 
 #include "autoconfig_test_support.h"
 #include "framework/autoconfig.h"
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "platform/registry.h"
 
@@ -16,6 +17,8 @@ namespace {
 
 using actest::Model;
 using actest::Option;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 class OptionTable : public actest::AutoConfigFixture {
  protected:
@@ -142,20 +145,23 @@ TEST_F(OptionTable, RamDiskNeedsItsMemoryAndGivesWayToAHardDisk) {
 
 TEST_F(OptionTable, StandardOptionZero) {
   struct Case {
-    DWORD h194, h202;
+    FlagList flags;
     DWORD installed;
     WORD state;
   };
   const Case cases[] = {
-      {0, 1u << 5, 0x1, OptionStandard},   // option 0 standard when installed
-      {0, 1u << 5, 0x0, OptionNotInstalled},
-      {0, 1u << 4, 0x1, OptionStandard},   // every installed option standard
-      {1u << 16, 0, 0x1, OptionStandard},  // class word bit 16
-      {0, 0, 0x1, OptionInstalled},
+      {{mh::kFirstOptionStandardWhenInstalled}, 0x1, OptionStandard},
+      {{mh::kFirstOptionStandardWhenInstalled}, 0x0, OptionNotInstalled},
+      {{mh::kInstalledOptionsStandard}, 0x1, OptionStandard},
+      {{mh::kFirstOptionStandard}, 0x1, OptionStandard},
+      {{}, 0x1, OptionInstalled},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.h194 << " " << c.h202 << " " << c.installed);
-    auto act = Start(Model{.h194 = c.h194, .h202 = c.h202, .options = {{1, 1032, 1}, {1, 1033, 1}}}, c.installed);
+    SCOPED_TRACE(testing::Message() << mdtest::WordOf(c.flags, 194) << " " << mdtest::WordOf(c.flags, 202) << " "
+                                    << c.installed);
+    Model model{.options = {{1, 1032, 1}, {1, 1033, 1}}};
+    mdtest::SetFlags(model, c.flags);
+    auto act = Start(model, c.installed);
     EXPECT_EQ(act->OptionState(0), c.state);
     act->SetOptionState(0, OptionActionToggle);
     if (c.state == OptionStandard) {

@@ -11,6 +11,7 @@
 
 #include "autoconfig_tool_test_support.h"
 #include "framework/autoconfig.h"
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "framework/snmp_objects.h"
 #include "framework/universal_driver.h"
@@ -21,6 +22,8 @@ namespace {
 
 using actest::ScopedEnv;
 using zvtest::SnmpdServer;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 constexpr char kCommunity[] = "site-ro";
 constexpr DWORD kAutoConfigOn = 1u << 17;
@@ -114,29 +117,28 @@ TEST_F(SilentAutoConfig, TheRunByWhatTheToolLeavesAndThePrinter) {
     std::vector<std::pair<const char*, const char*>> env;  // the tool's switches
     bool bConnection, bForce;
     bool bBoxStays;     // the tool's waiting box stays open
-    DWORD h190;         // the model header's word at 190
+    FlagList model;     // the model header's flags
     const char* path3;  // the third media path's type
     bool bRun;
     size_t toolRuns;
     DWORD installed, flags, memory;  // the setup record afterwards (flags: bits 0 and 1)
   };
-  constexpr DWORD kBuiltInDuplex = 1u << 16;
   const Case cases[] = {
-      {"all findings", {}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
-      {"no ModelName", {{"ZV_JACT_OMIT", "ModelName"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
-      {"no IntrayVal", {{"ZV_JACT_OMIT", "IntrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
-      {"no OuttrayVal", {{"ZV_JACT_OMIT", "OuttrayVal"}}, false, true, true, 0, "4", false, 1, 0, 0, 64},
+      {"all findings", {}, false, true, true, {}, "4", true, 1, 0x0A, 3, 256},
+      {"no ModelName", {{"ZV_JACT_OMIT", "ModelName"}}, false, true, true, {}, "4", false, 1, 0, 0, 64},
+      {"no IntrayVal", {{"ZV_JACT_OMIT", "IntrayVal"}}, false, true, true, {}, "4", false, 1, 0, 0, 64},
+      {"no OuttrayVal", {{"ZV_JACT_OMIT", "OuttrayVal"}}, false, true, true, {}, "4", false, 1, 0, 0, 64},
       // Only the record's 332 bytes count; the filler behind them does not.
-      {"ReturnVal, 400 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "400"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 256},
+      {"ReturnVal, 400 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "400"}}, false, true, true, {}, "4", true, 1, 0x0A, 3, 256},
       // Cut before the memory size: the rest reads as zero (no memory
       // reported snaps to the model's smallest size).
-      {"ReturnVal, 24 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "24"}}, false, true, true, 0, "4", true, 1, 0x0A, 3, 64},
+      {"ReturnVal, 24 bytes", {{"ZV_JACT_RETURNVAL_BYTES", "24"}}, false, true, true, {}, "4", true, 1, 0x0A, 3, 64},
       // The tool fails before its first write; its waiting box is closed.
-      {"the tool fails", {{"ZV_JACT_EXIT", "1"}}, false, true, false, 0, "4", false, 1, 0, 0, 64},
-      {"a connection without force", {}, true, false, true, 0, "4", false, 0, 0, 0, 64},
+      {"the tool fails", {{"ZV_JACT_EXIT", "1"}}, false, true, false, {}, "4", false, 1, 0, 0, 64},
+      {"a connection without force", {}, true, false, true, {}, "4", false, 0, 0, 0, 64},
       // The tool keeps the connection's findings under the name's comma form.
-      {"a connection with force", {}, true, true, true, 0, "4", true, 1, 0x0A, 3, 256},
-      {"no duplex unit found, one built in", {}, false, true, true, kBuiltInDuplex, "5", true, 1, 0x08, 3, 256},
+      {"a connection with force", {}, true, true, true, {}, "4", true, 1, 0x0A, 3, 256},
+      {"no duplex unit found, one built in", {}, false, true, true, {mh::kDuplexStandard}, "5", true, 1, 0x08, 3, 256},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -150,7 +152,7 @@ TEST_F(SilentAutoConfig, TheRunByWhatTheToolLeavesAndThePrinter) {
       ASSERT_TRUE(zv::spooler::AddConnection(u"printsrv", u"Shared Laser", pdtest::kDriverName, actest::kTcpPort));
     }
     actest::Model m = DeviceModel();
-    m.h190 = c.h190;
+    mdtest::SetFlags(m, c.model);
     OpenOnAgent(agent, m, true, c.bConnection ? kSharedLaser : actest::kNetPrinter);
     EXPECT_EQ(Run(c.bForce, c.bBoxStays), c.bRun);
     EXPECT_EQ(Records().size(), c.toolRuns);
@@ -273,21 +275,24 @@ TEST_F(SilentAutoConfig, WithoutForceOnlyWhenAutomaticConfigurationIsOn) {
   EXPECT_EQ(Records().size(), 1u);
 }
 
-// After a run without findings the OEM id is the model header's (bit 27 of
-// the word at 190 makes the low five bits of the word at 194 the id).
+// After a run without findings the OEM id is the model header's (an OEM
+// model's id is its model code, the low five bits of the word at 194).
 TEST_F(SilentAutoConfig, TheOemIdFollowsTheModelHeader) {
   struct Case {
-    DWORD h190, h194, oemId;
+    FlagList model;
+    DWORD modelCode, deviceClass, oemId;
   };
-  const Case cases[] = {{1u << 27, 0x25, 5}, {0, 0x25, 0}};
+  // Device class 1 sets the bit above the model code.
+  const Case cases[] = {{{mh::kOemModel}, 5, 1, 5}, {{}, 5, 1, 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.h190);
+    SCOPED_TRACE(mdtest::Lists(c.model, mh::kOemModel) ? "OEM model" : "own model");
     SnmpdServer agent;
     zvtest::SilentDeviceWait silent;
     ZV_START_SNMPD(agent, "other-ro", DeviceAnswers("AB-1234", "4", "4"));
     actest::Model m = DeviceModel();
-    m.h190 = c.h190;
-    m.h194 = c.h194;
+    mdtest::SetFlags(m, c.model);
+    mdtest::SetModelCode(m, c.modelCode);
+    mdtest::SetDeviceClass(m, c.deviceClass);
     OpenOnAgent(agent, m);
     pd_->SetUniversalOemId(9);
     EXPECT_FALSE(Run()) << "the device is silent to the tool";

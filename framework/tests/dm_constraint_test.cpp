@@ -12,16 +12,21 @@
 #include <vector>
 
 #include "framework/buffering_decision.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/pdmain.h"
 #include "platform/loader.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
 #include "platform/strings.h"
+#include "model_flag_words_support.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_values_test_support.h"
 
 namespace {
+
+using mdtest::FlagList;
+namespace mh = model_header;
 
 // Printer-data values in memory and the printer's default settings.
 class ConstraintPrinterData : public mdtest::CValuesPrinterData {
@@ -124,6 +129,10 @@ struct Rig {
     for (int b : bits) v = on ? (v | (1u << b)) : (v & ~(1u << b));
     H<DWORD>(offset, v);
   }
+  // Sets the model's flags (by their names).
+  void Flags(const mdtest::FlagList& flags) {
+    for (const ModelHeaderFlag& f : flags) HBits(f.offset, {static_cast<int>(f.bit)});
+  }
   // Device class and family (the family through the word at 250).
   void ClassFamily(DWORD dwClass, WORD wFamily) {
     DWORD h194 = 0;
@@ -170,11 +179,6 @@ struct Rig {
 
 void SetBits(DWORD& v, std::initializer_list<int> bits) {
   for (int b : bits) v |= 1u << b;
-}
-bool Bit206(std::initializer_list<int> bits) {
-  for (int b : bits)
-    if (b == 30) return true;
-  return false;
 }
 void SetLeanPrint(PDMAIN& p, DWORD level) { p.dwFlags = (p.dwFlags & ~(0xFu << 20)) | (level << 20); }
 
@@ -496,30 +500,34 @@ TEST(DMConstraintBlocks, ShortOlderBlocksAreNotWrittenAtFixedOffsets) {
 TEST(DMConstraintModel, JobStorageAndBoxesTruthTable) {
   struct Case {
     const char* name;
-    std::initializer_list<int> h190, h198, h206, s8;
+    FlagList model;
+    std::initializer_list<int> s8;
     BYTE bPdl;
     WORD wModelClass;
     DWORD dwVmbCount;  // 0: value absent
     bool bStorage, bVmb, bUserBox, bQuickCopy, bProofHold, bCodeJob;
   } cases[] = {
-      {"no storage at all", {}, {}, {}, {}, 5, 0, 1, false, false, false, false, false, true},
-      {"hard disk model with its disk", {6}, {}, {}, {1}, 5, 0, 3, true, true, false, true, true, true},
-      {"PDL class 7 has no job storage", {6}, {}, {}, {1}, 7, 0, 3, false, true, false, true, true, true},
-      {"RAM disk without hard disk", {6}, {}, {}, {21}, 5, 0, 3, true, true, false, true, true, true},
-      {"VMB count 0 hides the mailbox", {6}, {}, {}, {1}, 5, 0, 0, true, false, false, true, true, true},
-      {"user-box model offers no mailbox", {6}, {}, {30}, {1}, 5, 0, 3, true, false, true, true, true, true},
-      {"user box without disk needs bit 4", {6}, {}, {30}, {}, 5, 0, 3, false, false, false, false, false, true},
-      {"user box without disk, bit 4", {6, 4}, {}, {30}, {}, 5, 0, 3, false, false, true, false, false, false},
-      {"memory storage", {7}, {25}, {}, {2}, 5, 0, 3, true, false, false, false, true, true},
-      {"disk model without disk", {6, 17}, {}, {}, {}, 5, 3, 3, true, false, false, false, false, false},
-      {"PDL 3 without 190 bit 22 hides the mailbox", {6}, {}, {}, {1}, 3, 0, 3, true, false, false, true, true, true},
+      {"no storage at all", {}, {}, 5, 0, 1, false, false, false, false, false, true},
+      {"hard disk model with its disk", {mh::kDiskStorage}, {1}, 5, 0, 3, true, true, false, true, true, true},
+      {"PDL class 7 has no job storage", {mh::kDiskStorage}, {1}, 7, 0, 3, false, true, false, true, true, true},
+      {"RAM disk without hard disk", {mh::kDiskStorage}, {21}, 5, 0, 3, true, true, false, true, true, true},
+      {"VMB count 0 hides the mailbox", {mh::kDiskStorage}, {1}, 5, 0, 0, true, false, false, true, true, true},
+      {"user-box model offers no mailbox", {mh::kDiskStorage, mh::kUserBox}, {1}, 5, 0, 3, true, false, true, true,
+       true, true},
+      {"user box without disk needs bit 4", {mh::kDiskStorage, mh::kUserBox}, {}, 5, 0, 3, false, false, false, false,
+       false, true},
+      {"user box without disk, bit 4", {mh::kDiskStorage, mh::kStoredJobBarcode, mh::kUserBox}, {}, 5, 0, 3, false,
+       false, true, false, false, false},
+      {"memory storage", {mh::kRamDisk, mh::kMemoryStorage}, {2}, 5, 0, 3, true, false, false, false, true, true},
+      {"disk model without disk", {mh::kDiskStorage, mh::kDeviceStorage}, {}, 5, 3, 3, true, false, false, false,
+       false, false},
+      {"PDL 3 without 190 bit 22 hides the mailbox", {mh::kDiskStorage}, {1}, 3, 0, 3, true, false, false, true, true,
+       true},
   };
   for (const Case& c : cases) {
     Rig r;
     r.H<DWORD>(190, 0);
-    r.HBits(190, c.h190);
-    r.HBits(198, c.h198);
-    r.HBits(206, c.h206);
+    r.Flags(c.model);
     r.H<WORD>(184, c.wModelClass);
     SetBits(r.pd.setup.dwOptionFlags, c.s8);
     r.pd.setup.bPdlId = c.bPdl;
@@ -534,8 +542,8 @@ TEST(DMConstraintModel, JobStorageAndBoxesTruthTable) {
     EXPECT_EQ(checker.IsProofHoldAvailable(), c.bProofHold) << c.name;
     EXPECT_EQ(checker.IsPrivatePrintAvailable(), c.bProofHold) << c.name;
     EXPECT_EQ(checker.IsCodeJobAvailable(), c.bCodeJob) << c.name;
-    EXPECT_EQ(checker.IsUserBoxSupported(), Bit206(c.h206)) << c.name;
-    EXPECT_EQ(checker.IsVirtualMailBoxSupported(), !Bit206(c.h206)) << c.name;
+    EXPECT_EQ(checker.IsUserBoxSupported(), mdtest::Lists(c.model, mh::kUserBox)) << c.name;
+    EXPECT_EQ(checker.IsVirtualMailBoxSupported(), !mdtest::Lists(c.model, mh::kUserBox)) << c.name;
   }
 }
 
@@ -748,28 +756,28 @@ TEST(DMConstraintQuality, DefaultPaperCodeAndIndex) {
 TEST(DMConstraintBuffering, DocumentBufferingTable) {
   struct Case {
     const char* name;
-    std::initializer_list<int> h190, h198, s8, flags;
+    FlagList model;
+    std::initializer_list<int> s8, flags;
     DWORD dwCovers;
     WORD wPagesPerSheet, wDuplex;
     bool expected;
   } cases[] = {
-      {"nothing", {}, {}, {}, {}, 0, 1, 0, false},
-      {"covers", {}, {}, {}, {}, 1, 1, 0, true},
-      {"covers on a model with 190 bit 19", {19}, {}, {}, {}, 1, 2, 0, false},
-      {"duplex by hand", {}, {}, {}, {}, 0, 1, 2, true},
-      {"two pages per sheet", {}, {}, {}, {}, 0, 2, 0, true},
-      {"reverse order", {}, {}, {}, {3}, 0, 1, 0, true},
-      {"reverse order into a plain bin", {}, {}, {}, {3, 19}, 0, 1, 0, false},
-      {"face up, reverse order off, 198 bit 10", {}, {10}, {}, {12}, 0, 1, 0, true},
-      {"face up, reverse order on, 198 bit 10", {}, {10}, {}, {12, 3}, 0, 1, 0, false},
-      {"face up, setup bit 9, reverse order on", {}, {}, {9}, {12, 3}, 0, 1, 0, true},
-      {"face up, setup bit 9, reverse order off", {}, {}, {9}, {12}, 0, 1, 0, false},
+      {"nothing", {}, {}, {}, 0, 1, 0, false},
+      {"covers", {}, {}, {}, 1, 1, 0, true},
+      {"covers on a model with 190 bit 19", {mh::kMainTrayDelivery}, {}, {}, 1, 2, 0, false},
+      {"duplex by hand", {}, {}, {}, 0, 1, 2, true},
+      {"two pages per sheet", {}, {}, {}, 0, 2, 0, true},
+      {"reverse order", {}, {}, {3}, 0, 1, 0, true},
+      {"reverse order into a plain bin", {}, {}, {3, 19}, 0, 1, 0, false},
+      {"face up, reverse order off, 198 bit 10", {mh::kReversesNupDuplex}, {}, {12}, 0, 1, 0, true},
+      {"face up, reverse order on, 198 bit 10", {mh::kReversesNupDuplex}, {}, {12, 3}, 0, 1, 0, false},
+      {"face up, setup bit 9, reverse order on", {}, {9}, {12, 3}, 0, 1, 0, true},
+      {"face up, setup bit 9, reverse order off", {}, {9}, {12}, 0, 1, 0, false},
   };
   for (const Case& c : cases) {
     Rig r;
     r.H<DWORD>(190, 0);
-    r.HBits(190, c.h190);
-    r.HBits(198, c.h198);
+    r.Flags(c.model);
     SetBits(r.pd.setup.dwOptionFlags, c.s8);
     PDMAIN& p = r.P();
     SetBits(p.dwFlags, c.flags);
@@ -817,23 +825,23 @@ TEST(DMConstraintBuffering, CollatedCopiesOnAPrinterThatCannotStore) {
 TEST(DMConstraintFinishing, ModelOnlyQuestions) {
   struct Case {
     const char* name;
-    std::initializer_list<int> h190, h198, s8;
+    FlagList model;
+    std::initializer_list<int> s8;
     BYTE bPdl;
     bool bDuplex, bBooklet, bPunch;
   } cases[] = {
-      {"built-in duplex unit", {16, 13, 11}, {}, {}, 5, true, true, true},
-      {"PDL class 4", {16, 13, 11}, {}, {}, 4, false, false, true},
-      {"PDL class 7", {16, 13, 11}, {}, {}, 7, true, false, true},
-      {"optional duplex unit not installed", {8}, {7}, {}, 5, false, false, false},
-      {"optional duplex unit installed", {8}, {7}, {0}, 5, true, true, false},
-      {"duplex by hand on any port", {}, {9}, {13}, 5, true, false, false},
-      {"duplex by hand, remote port", {}, {9}, {}, 5, false, false, false},
+      {"built-in duplex unit", {mh::kDuplexStandard, mh::kBookletOffered, mh::kPunchUnit}, {}, 5, true, true, true},
+      {"PDL class 4", {mh::kDuplexStandard, mh::kBookletOffered, mh::kPunchUnit}, {}, 4, false, false, true},
+      {"PDL class 7", {mh::kDuplexStandard, mh::kBookletOffered, mh::kPunchUnit}, {}, 7, true, false, true},
+      {"optional duplex unit not installed", {mh::kDuplexUnit, mh::kBookletLinkedDuplex}, {}, 5, false, false, false},
+      {"optional duplex unit installed", {mh::kDuplexUnit, mh::kBookletLinkedDuplex}, {0}, 5, true, true, false},
+      {"duplex by hand on any port", {mh::kManualDuplexModel}, {13}, 5, true, false, false},
+      {"duplex by hand, remote port", {mh::kManualDuplexModel}, {}, 5, false, false, false},
   };
   for (const Case& c : cases) {
     Rig r;
     r.H<DWORD>(190, 0);
-    r.HBits(190, c.h190);
-    r.HBits(198, c.h198);
+    r.Flags(c.model);
     SetBits(r.pd.setup.dwOptionFlags, c.s8);
     r.pd.setup.bPdlId = c.bPdl;
     r.Load();
@@ -942,19 +950,21 @@ TEST(DMConstraintFinishing, SecondStapleModeAtEdgePositionFour) {
 TEST(DMConstraintFinishing, ReverseOrderAnswers) {
   struct Case {
     const char* name;
-    std::initializer_list<int> flags, h198, s8;
+    std::initializer_list<int> flags;
+    FlagList model;
+    std::initializer_list<int> s8;
     bool bBooklet;
     INT expected;
   } cases[] = {
       {"free", {}, {}, {}, false, 1},
       {"booklet busy", {}, {}, {}, true, 0},
       {"booklet, face up, setup bit 9", {12}, {}, {9}, true, 2},
-      {"booklet, face up, 198 bit 10", {12}, {10}, {9}, true, 0},
+      {"booklet, face up, 198 bit 10", {12}, {mh::kReversesNupDuplex}, {9}, true, 0},
       {"plain bin", {19}, {}, {}, false, 0},
   };
   for (const Case& c : cases) {
     Rig r;
-    r.HBits(198, c.h198);
+    r.Flags(c.model);
     SetBits(r.pd.setup.dwOptionFlags, c.s8);
     SetBits(r.P().dwFlags, c.flags);
     if (c.bBooklet) r.P().Booklet.wFlags = 1;
@@ -1076,23 +1086,22 @@ TEST(DMConstraintFinishing, LongPaperLimits) {
 TEST(DMConstraintFinishing, PublishingConflicts) {
   struct Case {
     const char* name;
-    std::initializer_list<int> h190, h198;
+    FlagList model;
     BYTE bPdl;
     WORD wDuplex, wBooklet;
     std::initializer_list<int> flags;  // pdMain +16
     bool bPublishingKept;
   } cases[] = {
-      {"PDL class 1 without 190 bit 19", {}, {}, 1, 0, 0, {}, false},
-      {"PDL class 1 with 190 bit 19", {19}, {}, 1, 0, 0, {}, true},
-      {"second rules, reverse-order conflict", {}, {7}, 5, 0, 0, {3}, false},
-      {"second rules, no conflict", {}, {7}, 5, 0, 0, {}, true},
-      {"duplex by hand on", {}, {9}, 5, 2, 0, {}, false},
-      {"duplex by hand off", {}, {9}, 5, 0, 0, {}, true},
+      {"PDL class 1 without 190 bit 19", {}, 1, 0, 0, {}, false},
+      {"PDL class 1 with 190 bit 19", {mh::kMainTrayDelivery}, 1, 0, 0, {}, true},
+      {"second rules, reverse-order conflict", {mh::kBookletLinkedDuplex}, 5, 0, 0, {3}, false},
+      {"second rules, no conflict", {mh::kBookletLinkedDuplex}, 5, 0, 0, {}, true},
+      {"duplex by hand on", {mh::kManualDuplexModel}, 5, 2, 0, {}, false},
+      {"duplex by hand off", {mh::kManualDuplexModel}, 5, 0, 0, {}, true},
   };
   for (const Case& c : cases) {
     Rig r;
-    r.HBits(190, c.h190);
-    r.HBits(198, c.h198);
+    r.Flags(c.model);
     r.pd.setup.bPdlId = c.bPdl;
     PDMAIN& p = r.P();
     p.Cover.dwFlags = 1;

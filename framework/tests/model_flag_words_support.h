@@ -61,15 +61,47 @@ inline bool Lists(const FlagList& flags, ModelHeaderFlag flag) {
   return false;
 }
 
-// Sets the custom-UI (device) code, bits 7-14 of the fixture's word at 202.
+// The flag word at `offset` that holds just the listed flags of that word.
+inline DWORD WordOf(const FlagList& flags, DWORD offset) {
+  DWORD word = 0;
+  for (const ModelHeaderFlag& f : flags)
+    if (f.offset == offset) word |= 1u << f.bit;
+  return word;
+}
+
+// Sets a field of bits `shift` up (`mask` wide) in the fixture's flag word
+// at `offset`; a word the fixture does not write fails the test.
 template <typename Words>
-void SetDeviceCode(Words& m, DWORD code) {
-  DWORD* pWord = FlagWordOf(m, 202);
+void SetWordField(Words& m, DWORD offset, unsigned shift, DWORD mask, DWORD value) {
+  DWORD* pWord = FlagWordOf(m, offset);
   if (!pWord) {
-    ADD_FAILURE() << "the test model has no flag word at +202";
+    ADD_FAILURE() << "the test model has no flag word at +" << offset;
     return;
   }
-  *pWord = (*pWord & ~(0xFFu << 7)) | ((code & 0xFFu) << 7);
+  *pWord = (*pWord & ~(mask << shift)) | ((value & mask) << shift);
+}
+
+// The custom-UI (device) code, bits 7-14 of the word at 202.
+template <typename Words>
+void SetDeviceCode(Words& m, DWORD code) {
+  SetWordField(m, 202, 7, 0xFFu, code);
+}
+
+// The model code (the low five bits of the word at 194) and the device
+// class (bits 5-8 of that word).
+template <typename Words>
+void SetModelCode(Words& m, DWORD code) {
+  SetWordField(m, 194, 0, 0x1Fu, code);
+}
+template <typename Words>
+void SetDeviceClass(Words& m, DWORD deviceClass) {
+  SetWordField(m, 194, 5, 0xFu, deviceClass);
+}
+
+// The colour model byte (device depth), the top byte of the word at 202.
+template <typename Words>
+void SetColorModelByte(Words& m, DWORD value) {
+  SetWordField(m, 202, 24, 0xFFu, value);
 }
 
 // Writes the flag words the fixture has into the header record at `at` of

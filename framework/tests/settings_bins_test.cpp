@@ -11,6 +11,8 @@
 namespace {
 
 using accessortest::AccessorFixture;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 // Output-bin capabilities.
 constexpr DWORD kStaple = 1, kOffset = 2, kPunch = 4, kFold = 8, kMailbox = 16, kType2 = 32;
@@ -352,34 +354,34 @@ TEST_F(BinSettings, SeparationOffsetNeedsAnOffsetSortingFinisher) {
 TEST_F(BinSettings, SeparationByRotation) {
   struct Row {
     const char* what;
-    DWORD h198, h190, h202, options, memory;
+    FlagList flags;
+    DWORD options, memory;
     WORD minMemory, mask270, mask272;
     WORD bin, paper;
     bool ok;
   };
-  constexpr DWORD kRot = 1u << 29;
   const Row rows[] = {
-      {"no rotated-sorting flag", 0, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 0, false},
-      {"no memory", kRot, 0, 0, 0, 0, 0, 0, 0, 0, 0, false},
-      {"memory flag in setup", kRot, 0, 0, 2, 0, 0, 0, 0, 0, 0, true},
-      {"counted memory enough", kRot, 0, 0, 4, 64, 64, 0, 0, 0, 0, true},
-      {"counted memory short", kRot, 0, 0, 4, 32, 64, 0, 0, 0, 0, false},
-      {"header bit 18", kRot, 1u << 18, 0, 0, 0, 0, 0, 0, 0, 0, true},
-      {"paper code 100", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 1, false},
-      {"paper codes 385, 389, 380", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 3, true},
-      {"paper past the list", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 0, 9, false},
-      {"rule flag: 380", kRot, 1u << 17, 8, 0, 0, 0, 0, 0, 0, 4, true},
-      {"rule flag: 379 refused", kRot, 1u << 17, 8, 0, 0, 0, 0, 0, 0, 0, false},
-      {"mask bit of size 1", kRot, 1u << 17, 0, 0, 0, 0, 2, 0, 0, 1, true},
-      {"mask without bit of size 0", kRot, 1u << 17, 0, 0, 0, 0, 2, 0, 0, 0, false},
-      {"bin pair 20/1", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 1, 0, true},
-      {"bin pair 45/2", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 3, 0, true},
-      {"bin pair 5/3", kRot, 1u << 17, 0, 0, 0, 0, 0, 0, 2, 0, false},
+      {"no rotated-sorting flag", {mh::kDeviceStorage}, 0, 0, 0, 0, 0, 0, 0, false},
+      {"no memory", {mh::kRotateSeparation}, 0, 0, 0, 0, 0, 0, 0, false},
+      {"memory flag in setup", {mh::kRotateSeparation}, 2, 0, 0, 0, 0, 0, 0, true},
+      {"counted memory enough", {mh::kRotateSeparation}, 4, 64, 64, 0, 0, 0, 0, true},
+      {"counted memory short", {mh::kRotateSeparation}, 4, 32, 64, 0, 0, 0, 0, false},
+      {"header bit 18", {mh::kRotateSeparation, mh::kDeviceStorage2}, 0, 0, 0, 0, 0, 0, 0, true},
+      {"paper code 100", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 0, 1, false},
+      {"paper codes 385, 389, 380", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 0, 3, true},
+      {"paper past the list", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 0, 9, false},
+      {"rule flag: 380", {mh::kRotateSeparation, mh::kDeviceStorage, mh::kLimitRc}, 0, 0, 0, 0, 0, 0, 4, true},
+      {"rule flag: 379 refused", {mh::kRotateSeparation, mh::kDeviceStorage, mh::kLimitRc}, 0, 0, 0, 0, 0, 0, 0, false},
+      {"mask bit of size 1", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 2, 0, 0, 1, true},
+      {"mask without bit of size 0", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 2, 0, 0, 0, false},
+      {"bin pair 20/1", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 1, 0, true},
+      {"bin pair 45/2", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 3, 0, true},
+      {"bin pair 5/3", {mh::kRotateSeparation, mh::kDeviceStorage}, 0, 0, 0, 0, 0, 2, 0, false},
   };
   for (const Row& r : rows) {
-    model_.h198 = r.h198;
-    model_.h190 = r.h190;
-    model_.h202 = r.h202;
+    model_.h198 = mdtest::WordOf(r.flags, 198);
+    model_.h190 = mdtest::WordOf(r.flags, 190);
+    model_.h202 = mdtest::WordOf(r.flags, 202);
     model_.minMemory = r.minMemory;
     model_.mask270 = r.mask270;
     model_.mask272 = r.mask272;

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "model_flag_words_support.h"
 #include "printer_data_model_test_support.h"
+#include "framework/model_header.h"
 #include "framework/modeldata/xml_parser.h"
 #include "framework/password_cipher.h"
 #include "platform/strings.h"
@@ -18,6 +20,9 @@
 #include "values_printer_data.h"
 
 namespace {
+
+using mdtest::FlagList;
+namespace mh = model_header;
 
 using tabrules::TabRuleData;
 
@@ -784,22 +789,26 @@ TEST(TabRulesFinishing, PunchAvailability) {
 TEST(TabRulesFinishing, RotatablePaperSizes) {
   struct Case {
     const char* what;
-    DWORD h202;
+    FlagList flags;
     WORD wLow, wHigh;
     WORD wSizeId;
     WORD wIndex;
     bool expected;
   };
   const Case cases[] = {
-      {"default list 379", 0, 0, 0, 379, 0, true},       {"default list 381", 0, 0, 0, 381, 0, false},
-      {"short list 385", 1u << 3, 0, 0, 385, 0, true},   {"short list 379", 1u << 3, 0, 0, 379, 0, false},
-      {"mask bit 0", 0, 0x1, 0, 381, 0, true},           {"mask without bit 0", 0, 0x2, 0, 380, 0, false},
-      {"high mask only", 0, 0, 0x1, 380, 0, false},      {"custom size", 0, 0, 0, 380, 1, false},
-      {"index outside the table", 0, 0xFFFF, 0, 380, 40, false},
+      {"default list 379", {}, 0, 0, 379, 0, true},
+      {"default list 381", {}, 0, 0, 381, 0, false},
+      {"short list 385", {mh::kLimitRc}, 0, 0, 385, 0, true},
+      {"short list 379", {mh::kLimitRc}, 0, 0, 379, 0, false},
+      {"mask bit 0", {}, 0x1, 0, 381, 0, true},
+      {"mask without bit 0", {}, 0x2, 0, 380, 0, false},
+      {"high mask only", {}, 0, 0x1, 380, 0, false},
+      {"custom size", {}, 0, 0, 380, 1, false},
+      {"index outside the table", {}, 0xFFFF, 0, 380, 40, false},
   };
   for (const Case& c : cases) {
     Rig r;
-    r.H<DWORD>(202, c.h202);
+    r.H<DWORD>(202, mdtest::WordOf(c.flags, 202));
     r.H<WORD>(270, c.wLow);
     r.H<WORD>(272, c.wHigh);
     BuildFinishing(r, true, false);
@@ -951,7 +960,7 @@ TEST(TabRules, FeedEdgeOrientationAndTheUnusedMarginShift) {
 
 TEST(TabRules, WholeDocumentBuffering) {
   struct Case {
-    DWORD h190, h198;
+    FlagList model;
     DWORD setup8;
     DWORD flags16;
     WORD wPps;
@@ -961,23 +970,24 @@ TEST(TabRules, WholeDocumentBuffering) {
   };
   const DWORD kRev = 1u << 3, kFaceUp = 1u << 12, kPlain = 1u << 19;
   const Case cases[] = {
-      {1u << 19, 0, 0, kRev, 2, 1, 2, false},  // the model never buffers
-      {0, 0, 0, 0, 1, 1, 0, true},             // covers
-      {0, 0, 0, 0, 1, 0, 2, true},             // duplex by hand
-      {0, 0, 0, 0, 2, 0, 0, true},             // two pages per sheet
-      {0, 0, 0, kRev | kPlain, 1, 0, 0, false},
-      {0, 0, 0, kRev, 1, 0, 0, true},
-      {0, 0, 0, 0, 1, 0, 0, false},
-      {0, 1u << 10, 0, kFaceUp, 1, 0, 0, true},
-      {0, 1u << 10, 0, kFaceUp | kRev, 1, 0, 0, false},
-      {0, 0, 0, kFaceUp, 1, 0, 0, true},
-      {0, 0, 1u << 9, kFaceUp, 1, 0, 0, false},
-      {0, 0, 1u << 9, kFaceUp | kRev, 1, 0, 0, true},
+      {{mh::kMainTrayDelivery}, 0, kRev, 2, 1, 2, false},  // the model never buffers
+      {{}, 0, 0, 1, 1, 0, true},  // covers
+      {{}, 0, 0, 1, 0, 2, true},  // duplex by hand
+      {{}, 0, 0, 2, 0, 0, true},  // two pages per sheet
+      {{}, 0, kRev | kPlain, 1, 0, 0, false},
+      {{}, 0, kRev, 1, 0, 0, true},
+      {{}, 0, 0, 1, 0, 0, false},
+      {{mh::kReversesNupDuplex}, 0, kFaceUp, 1, 0, 0, true},
+      {{mh::kReversesNupDuplex}, 0, kFaceUp | kRev, 1, 0, 0, false},
+      {{}, 0, kFaceUp, 1, 0, 0, true},
+      {{}, 1u << 9, kFaceUp, 1, 0, 0, false},
+      {{}, 1u << 9, kFaceUp | kRev, 1, 0, 0, true},
   };
   for (const Case& c : cases) {
     std::vector<BYTE> header = RawHeader();
-    std::memcpy(header.data() + 190, &c.h190, 4);
-    std::memcpy(header.data() + 198, &c.h198, 4);
+    const DWORD h190 = mdtest::WordOf(c.model, 190), h198 = mdtest::WordOf(c.model, 198);
+    std::memcpy(header.data() + 190, &h190, 4);
+    std::memcpy(header.data() + 198, &h198, 4);
     PRINTER_SETUP s{};
     s.dwOptionFlags = c.setup8;
     PDMAIN p{};
@@ -986,7 +996,7 @@ TEST(TabRules, WholeDocumentBuffering) {
     p.Cover.dwFlags = c.dwCovers;
     p.Duplex.wFlags = c.wDuplexFlags;
     EXPECT_EQ(tabrules::CheckBufferingReq(reinterpret_cast<const ModelDataRecord*>(header.data()), &p, &s), c.expected)
-        << std::hex << c.h190 << " " << c.h198 << " " << c.setup8 << " " << c.flags16 << std::dec << " pps "
+        << std::hex << h190 << " " << h198 << " " << c.setup8 << " " << c.flags16 << std::dec << " pps "
         << c.wPps;
   }
 }

@@ -125,12 +125,12 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
   } cases[] = {
       {"monochrome model, no enhancement data", nullptr, nullptr, 1, "*Resolution",
        kRes + "  <</PreRenderingEnhance f>> SP\n" + kEnd},
-      {"monochrome model, device depth 2", [](Model& m) { m.h202 |= 2u << 24; }, nullptr, 1, "*Resolution",
-       kRes + kOn + "  <</PreRenderingEnhanceDetails <</BitsPerPixel 2>> >> SP\n" + kEnd},
+      {"monochrome model, device depth 2", [](Model& m) { mdtest::SetColorModelByte(m, 2); }, nullptr, 1,
+       "*Resolution", kRes + kOn + "  <</PreRenderingEnhanceDetails <</BitsPerPixel 2>> >> SP\n" + kEnd},
       {"class 5, conversion 1, depth 8 at 1200 quality",
        [](Model& m) {
          m.h194 = 5u << 26;
-         m.h202 |= 8u << 24;
+         mdtest::SetColorModelByte(m, 8);
          m.addRecords = HeaderExtras(0, 1, 0);
        },
        [](SetupBlocksTest& t) { t.DevMode().dmPrintQuality = 1200; }, 1, "*Resolution",
@@ -138,14 +138,14 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
       {"class 5, conversion 1, depth 8 at 600 quality",
        [](Model& m) {
          m.h194 = 5u << 26;
-         m.h202 |= 8u << 24;
+         mdtest::SetColorModelByte(m, 8);
          m.addRecords = HeaderExtras(0, 1, 0);
        },
        nullptr, 1, "*Resolution", kRes + kOn + "  <</PreRenderingEnhanceDetails <</BitsPerPixel 8>> >> SP\n" + kEnd},
       {"class 0, conversion 3, generation 2, model 82",
        [](Model& m) {
          m.h194 = 2u << 5;
-         m.h202 |= 8u << 24;
+         mdtest::SetColorModelByte(m, 8);
          m.wModelNumber = 82;
          m.addRecords = HeaderExtras(0, 3, 0);
        },
@@ -154,7 +154,7 @@ TEST_F(SetupBlocksTest, ResolutionColourAndImagingBlocks) {
       {"class 0, conversion 3, generation 2, model 84",
        [](Model& m) {
          m.h194 = 2u << 5;
-         m.h202 |= 8u << 24;
+         mdtest::SetColorModelByte(m, 8);
          m.wModelNumber = 84;
          m.addRecords = HeaderExtras(0, 3, 0);
        },

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
+#include "model_flag_words_support.h"
 #include "platform/devmode.h"
 #include "print_capabilities.h"
 #include "pt_test_support.h"
@@ -305,15 +307,16 @@ TEST_F(OptionStatesTest, TheFeedingEdgeRuleKeepsTheLeftPositions) {
 
 TEST_F(OptionStatesTest, WithoutTheFeedingEdgeRuleTheFixedPositionsStay) {
   struct Case {
-    DWORD h210;
+    mdtest::FlagList flags;
     WORD wFeedingEdge, wStaple;  // pdMain's words
     bool saddleKept;
   };
-  for (const Case c : {Case{0, 0x0600, 0x0201, true}, Case{0x20000, 0, 0x0201, true}, Case{0x20000, 0, 0x0200, false},
-                       Case{0x20000, 0, 0x0001, false}}) {
+  const ModelHeaderFlag kFeedingEdge = model_header::kFeedingEdge;
+  for (const Case& c : {Case{{}, 0x0600, 0x0201, true}, Case{{kFeedingEdge}, 0, 0x0201, true},
+                        Case{{kFeedingEdge}, 0, 0x0200, false}, Case{{kFeedingEdge}, 0, 0x0001, false}}) {
     SCOPED_TRACE(c.wFeedingEdge);
     mdtest::CTestPrinterData local;
-    UseModelOn(local, 0, 0, c.h210, 0xF);
+    UseModelOn(local, 0, 0, mdtest::WordOf(c.flags, 210), 0xF);
     mdtest::PutMain<WORD>(local, offsetof(PDMAIN, wFeedingEdge), c.wFeedingEdge);
     mdtest::PutMain<WORD>(local, offsetof(PDMAIN, Staple.wStaple), c.wStaple);
     ComPtr<IXMLDOMDocument2> doc =
@@ -358,21 +361,26 @@ TEST_F(OptionStatesTest, ResolutionsFollowTheQualityFlagsAndTheSetup) {
 }
 
 TEST_F(OptionStatesTest, TheModesTheSetupFixes) {
+  const ModelHeaderFlag kAccounting = model_header::kJobAccounting, kLogin = model_header::kUserLogin;
   struct A {
-    DWORD h190, s16;
+    mdtest::FlagList flags;
+    DWORD s16;
     BYTE b20, b21;
     int mode;
   };
-  for (const A a : {A{0, 0x10, 1, 1, 0}, A{0x1000, 0, 1, 0, 1}, A{0x1000, 0x10, 0, 0, 2}, A{0x1000, 0x1000010, 0, 0, 1},
-                    A{0x1000, 0x10, 0, 1, 3}, A{0x1000, 0, 0, 1, 4}, A{0x1000, 0, 0, 0, 0}})
-    EXPECT_EQ(IZvPrintCapabilities::AccountingMode(a.h190, a.s16, a.b20, a.b21), a.mode) << a.s16 << " " << int(a.b21);
+  for (const A& a : {A{{}, 0x10, 1, 1, 0}, A{{kAccounting}, 0, 1, 0, 1}, A{{kAccounting}, 0x10, 0, 0, 2},
+                     A{{kAccounting}, 0x1000010, 0, 0, 1}, A{{kAccounting}, 0x10, 0, 1, 3},
+                     A{{kAccounting}, 0, 0, 1, 4}, A{{kAccounting}, 0, 0, 0, 0}})
+    EXPECT_EQ(IZvPrintCapabilities::AccountingMode(mdtest::WordOf(a.flags, 190), a.s16, a.b20, a.b21), a.mode)
+        << a.s16 << " " << int(a.b21);
   struct U {
-    DWORD h206;
+    mdtest::FlagList flags;
     BYTE b1021, b1022;
     int mode;
   };
-  for (const U u : {U{0, 1, 1, 0}, U{0x800000, 0, 0, 1}, U{0x800000, 0, 1, 2}, U{0x800000, 1, 1, 3}, U{0x800000, 1, 0, 4}})
-    EXPECT_EQ(IZvPrintCapabilities::UserLoginMode(u.h206, u.b1021, u.b1022), u.mode);
+  for (const U& u : {U{{}, 1, 1, 0}, U{{kLogin}, 0, 0, 1}, U{{kLogin}, 0, 1, 2}, U{{kLogin}, 1, 1, 3},
+                     U{{kLogin}, 1, 0, 4}})
+    EXPECT_EQ(IZvPrintCapabilities::UserLoginMode(mdtest::WordOf(u.flags, 206), u.b1021, u.b1022), u.mode);
 }
 
 TEST_F(OptionStatesTest, AccountingAndLoginBothOnLeaveOnlyOffOpen) {

@@ -24,6 +24,8 @@
 #include "pt_xml_handler.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -412,19 +414,21 @@ TEST_F(TicketConstraintsTest, ATicketThatConflictsWithNothingMarksNothing) {
 TEST_F(TicketConstraintsTest, CustomPapersFollowTheSourcesCustomSizes) {
   struct Case {
     const char* source;
-    DWORD h190;
+    FlagList flags;
     bool marked;
   };
-  // Custom sizes hold only with model header +190 mask 0x4 and a source
+  // Custom sizes hold only on a model with custom paper sizes and a source
   // that takes them.
-  const Case cases[] = {{"psk:Manual", 0x4 | 0x8, true}, {"psk:Cassette", 0x4 | 0x8, false}, {"psk:Cassette", 0x8, true}};
+  const Case cases[] = {{"psk:Manual", {mh::kCustomPaperSizes, mh::kMediaTypeSelection}, true},
+                        {"psk:Cassette", {mh::kCustomPaperSizes, mh::kMediaTypeSelection}, false},
+                        {"psk:Cassette", {mh::kMediaTypeSelection}, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.source) + " " + std::to_string(c.h190));
+    SCOPED_TRACE(std::string(c.source) + " " + std::to_string(mdtest::WordOf(c.flags, 190)));
     TicketPrinterData pd;
     pd.bCustomCount = true;
     pd.customPapers = 2;
     TicketModel m;
-    m.h190 = c.h190;
+    m.h190 = mdtest::WordOf(c.flags, 190);
     m.Build(pd);
     auto doc = Apply(pd, TFeature("psk:PageInputBin", c.source));
     const Marks got = Marked(doc.Get());

@@ -20,6 +20,8 @@
 #include "pt_xml_handler.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -284,21 +286,22 @@ TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
   struct Case {
     const char* name;
     WORD wLeanPrintLevels;
-    DWORD h202;
+    FlagList flags;
     std::vector<std::string> lean;  // options of JobLeanPrint; empty: no feature
     bool levelDef;
   };
   const Case cases[] = {
-      {"levels", 5, 0, {"psk:Off", "psk:On"}, true},
-      {"percent steps", 0, 0x400000, {"psk:Off", "ns0000:LeanPrint75", "ns0000:LeanPrint50"}, false},
-      {"plain", 0, 0, {"psk:Off", "psk:On"}, false},
-      {"levels and percent steps", 5, 0x400000, {}, true},
+      {"levels", 5, {}, {"psk:Off", "psk:On"}, true},
+      {"percent steps", 0, {mh::kSeveralLeanPrintLevels}, {"psk:Off", "ns0000:LeanPrint75", "ns0000:LeanPrint50"},
+       false},
+      {"plain", 0, {}, {"psk:Off", "psk:On"}, false},
+      {"levels and percent steps", 5, {mh::kSeveralLeanPrintLevels}, {}, true},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
     m.wLeanPrintLevels = c.wLeanPrintLevels;
-    m.h202 = c.h202;
+    mdtest::SetFlags(m, c.flags);
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
     ASSERT_TRUE(doc) << c.name;
@@ -380,29 +383,28 @@ TEST_F(CapsWritersTest, GroupOneWritersFollowTheModel) {
 TEST_F(CapsWritersTest, JobStorageOptionSetsPerModel) {
   struct Case {
     const char* name;
-    DWORD h190, h206;
+    FlagList flags;
     WORD wModelClass;
     std::vector<std::string> options;
     std::vector<std::string> defs;
     bool barcode, prompt, userBox;
   };
   const Case cases[] = {
-      {"stored jobs only", 0x40 | 0x200, 0, 0,
+      {"stored jobs only", {mh::kDiskStorage, mh::kJobRetentionStorage}, 0,
        {"psk:None", "ns0000:QuickCopy", "ns0000:ProofHold", "ns0000:JobStorage", "ns0000:PrivatePrint"},
        {"JobStorageAccessCode", "JobStorageUseAccessCode"}, false, false, false},
-      {"code jobs and mailboxes", 0x40 | 0x10, 0, 0,
+      {"code jobs and mailboxes", {mh::kStoredJobBarcode, mh::kDiskStorage}, 0,
        {"psk:None", "ns0000:Temporary", "ns0000:Permanent", "ns0000:VirtualMailBox"}, {}, true, true, false},
-      {"user boxes", 0x40 | 0x10, 1u << 30, 0,
+      {"user boxes", {mh::kStoredJobBarcode, mh::kDiskStorage, mh::kUserBox}, 0,
        {"psk:None", "ns0000:Temporary", "ns0000:Permanent", "ns0000:UserBox"}, {}, true, false, true},
-      {"harbor boxes", 0x40 | 0x20000 | 0x100000, 0, 3,
+      {"harbor boxes", {mh::kDiskStorage, mh::kDeviceStorage, mh::kNoForcedCollation}, 3,
        {"psk:None", "ns0000:HarborPrintBox", "ns0000:FormGallery", "ns0000:SharedDataBox"},
        {"JobStorageHPBSelection"}, false, false, false},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
-    m.h190 = c.h190;
-    m.h206 = c.h206;
+    mdtest::SetFlags(m, c.flags);
     m.wModelClass = c.wModelClass;
     IZvPrintCapabilities caps;
     auto doc = Build(m, pd, caps);
@@ -892,26 +894,27 @@ TEST_F(CapsWritersTest, ColourCorrectionOptionsFollowTheColourClassAndMasks) {
   const std::vector<std::string> presetsNoGraph(kPresets.begin(), kPresets.end() - 1);
   struct Case {
     const char* name;
-    DWORD cls, h210;
+    DWORD cls;
+    FlagList flags;
     BYTE pdl;
     WORD wCustomColorTables;
     std::vector<std::string> options;  // behind psk:None, all private
   };
   const Case cases[] = {
-      {"class 5", 5, 0, 0, 0, join({kPresets, {"ICM", "RedStamp"}})},
-      {"class 5, PDL 3, custom table", 5, 0, 3, 1, join({kPresets, {"ICM", "Pantone", "CustomTable", "RedStamp"}})},
-      {"class 2", 2, 0, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
-      {"class 7", 7, 0, 0, 0, join({kPresets, {"ICM"}, kSimulations, {"RedStamp"}})},
-      {"class 4 without Graph", 4, 0x200000, 0, 0, join({presetsNoGraph, {"ICM", "RedStamp"}})},
-      {"class 7 without presets", 7, 0x4, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
-      {"class 3 without presets", 3, 0x4, 0, 0, {"ICM", "RedStamp"}},
+      {"class 5", 5, {}, 0, 0, join({kPresets, {"ICM", "RedStamp"}})},
+      {"class 5, PDL 3, custom table", 5, {}, 3, 1, join({kPresets, {"ICM", "Pantone", "CustomTable", "RedStamp"}})},
+      {"class 2", 2, {}, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 7", 7, {}, 0, 0, join({kPresets, {"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 4 without Graph", 4, {mh::kColourReproductionModes}, 0, 0, join({presetsNoGraph, {"ICM", "RedStamp"}})},
+      {"class 7 without presets", 7, {mh::kNoColourModePresets}, 0, 0, join({{"ICM"}, kSimulations, {"RedStamp"}})},
+      {"class 3 without presets", 3, {mh::kNoColourModePresets}, 0, 0, {"ICM", "RedStamp"}},
   };
   for (const Case& c : cases) {
     CapsPrinterData pd;
     CapsModel m;
     m.h190 = 0x1;
     m.h194 = c.cls << 26;
-    m.h210 |= c.h210;
+    mdtest::SetFlags(m, c.flags);
     m.pdl = c.pdl;
     m.wCustomColorTables = c.wCustomColorTables;
     IZvPrintCapabilities caps;

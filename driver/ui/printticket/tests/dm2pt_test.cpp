@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "../../../uifeat/tests/values_printer_data.h"
+#include "framework/model_header.h"
 #include "framework/pjl_text.h"
+#include "model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -445,20 +449,21 @@ TEST_F(DM2PTTest, JobPropertiesFollowModelSetupAndUserName) {
                             "<psf:Property name='psk:JobPagesPerSheet'/>";
   struct Case {
     const char* name;
-    DWORD h190, s8;
+    FlagList flags;
+    DWORD s8;
     const char* user;
     const char *disk, *ram, *userName;
   };
   const Case cases[] = {
-      {"none", 0, 0, "", "Off", "Off", "No UserName"},
-      {"model disk and ram", (1u << 17) | (1u << 18), 0, "ABC", "On", "On", "ABC"},
-      {"installed disk", 0, 0x2, "", "On", "Off", "No UserName"},
-      {"installed ram", 0, 0x4, "", "Off", "On", "No UserName"},
-      {"quote in the name", 0, 0, "A\"B", "Off", "Off", ""},
-      {"control character", 0, 0, "A\tB", "Off", "Off", ""},
+      {"none", {}, 0, "", "Off", "Off", "No UserName"},
+      {"model disk and ram", {mh::kDeviceStorage, mh::kDeviceStorage2}, 0, "ABC", "On", "On", "ABC"},
+      {"installed disk", {}, 0x2, "", "On", "Off", "No UserName"},
+      {"installed ram", {}, 0x4, "", "Off", "On", "No UserName"},
+      {"quote in the name", {}, 0, "A\"B", "Off", "Off", ""},
+      {"control character", {}, 0, "A\tB", "Off", "Off", ""},
   };
   for (const Case& c : cases) {
-    model.h190 = c.h190;
+    model.h190 = mdtest::WordOf(c.flags, 190);
     model.Build(pd);
     pd.setup.dwOptionFlags = c.s8;
     std::strncpy(pd.setup.szUserName, c.user, sizeof(pd.setup.szUserName) - 1);
@@ -496,32 +501,34 @@ TEST_F(DM2PTTest, UniversalDriverByName) {
 TEST_F(DM2PTTest, KeepsDuplexSettingRules) {
   struct Case {
     const char* name;
-    DWORD h190, h198, s8, f16;
+    FlagList flags;
+    DWORD s8, f16;
     DWORD at;  // a pdMain field set to 1 (0: none)
     bool expected;
   };
   const Case cases[] = {
-      {"plain simplex", 0, 0, 0, 0, 0, false},
-      {"bit 3 set", 0, 0, 0, 0x8, 0, true},
-      {"model header +190 bit 19", 1u << 19, 0, 0, 0x8, 116, false},
-      {"cover on", 0, 0, 0, 0, 116, true},
-      {"page insert on", 0, 0, 0, 0, 128, true},
-      {"chapter insert", 0, 0, 0, 0, 2704, true},
-      {"+2459 byte", 0, 0, 0, 0, 2459, true},
-      {"booklet without +198 bit 7", 0, 0, 0, 0, 68, false},
-      {"booklet with +198 bit 7", 0, 1u << 7, 0, 0, 68, true},
-      {"F bit 19", 0, 0, 0, (1u << 19) | 0x8, 0, false},
-      {"bit 12, +198 bit 10, bit 3 clear", 0, 1u << 10, 0, 1u << 12, 0, true},
-      {"bit 12, +198 bit 10, bit 3 set", 0, 1u << 10, 0, (1u << 12) | 0x8, 0, false},
-      {"bit 12, setup bit 9 clear", 0, 0, 0, 1u << 12, 0, true},
-      {"bit 12, setup bit 9 set", 0, 0, 1u << 9, 1u << 12, 0, false},
+      {"plain simplex", {}, 0, 0, 0, false},
+      {"bit 3 set", {}, 0, 0x8, 0, true},
+      {"model header +190 bit 19", {mh::kMainTrayDelivery}, 0, 0x8, 116, false},
+      {"cover on", {}, 0, 0, 116, true},
+      {"page insert on", {}, 0, 0, 128, true},
+      {"chapter insert", {}, 0, 0, 2704, true},
+      {"+2459 byte", {}, 0, 0, 2459, true},
+      {"booklet without +198 bit 7", {}, 0, 0, 68, false},
+      {"booklet with +198 bit 7", {mh::kBookletLinkedDuplex}, 0, 0, 68, true},
+      {"F bit 19", {}, 0, (1u << 19) | 0x8, 0, false},
+      {"bit 12, +198 bit 10, bit 3 clear", {mh::kReversesNupDuplex}, 0, 1u << 12, 0, true},
+      {"bit 12, +198 bit 10, bit 3 set", {mh::kReversesNupDuplex}, 0, (1u << 12) | 0x8, 0, false},
+      {"bit 12, setup bit 9 clear", {}, 0, 1u << 12, 0, true},
+      {"bit 12, setup bit 9 set", {}, 1u << 9, 1u << 12, 0, false},
   };
   for (const Case& c : cases) {
-    model.h190 = c.h190;
+    model.h190 = mdtest::WordOf(c.flags, 190);
     model.Build(pd);
     pd.setup.dwOptionFlags = c.s8;
     auto* hdr = pd.GetModelHeader();
-    std::memcpy(reinterpret_cast<BYTE*>(hdr) + 198, &c.h198, 4);
+    const DWORD h198 = mdtest::WordOf(c.flags, 198);
+    std::memcpy(reinterpret_cast<BYTE*>(hdr) + 198, &h198, 4);
     mdtest::PutMain<DWORD>(pd, 16, c.f16);
     if (c.at == 2459) {
       mdtest::PutMain<BYTE>(pd, c.at, 1);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/model_header.h"
+#include "model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -172,21 +176,22 @@ TEST_F(PrintCapabilitiesTest, NoMainPrivateBlockFailsTheBuild) {
 TEST_F(PrintCapabilitiesTest, TrimmingFollowsTheModel) {
   struct Case {
     const char* name;
-    DWORD h190, h210;
+    FlagList flags;
     bool bStapler;
     LONG poster, edge, staple, stapleCount, punch;
   };
+  constexpr ModelHeaderFlag kNoPoster{210, 0};  // the poster layout is not offered
   const Case cases[] = {
-      {"all offered", 0x800, 0x20000, true, 1, 1, 1, 1, 1},
-      {"no poster (+210 mask 0x1)", 0x800, 0x20001, true, 0, 1, 1, 1, 1},
-      {"no feeding edge (+210 without 0x20000)", 0x800, 0, true, 1, 0, 1, 1, 1},
-      {"no staple finisher", 0x800, 0x20000, false, 1, 1, 0, 0, 1},
-      {"no punch unit (+190 without 0x800)", 0, 0x20000, true, 1, 1, 1, 1, 0},
+      {"all offered", {mh::kPunchUnit, mh::kFeedingEdge}, true, 1, 1, 1, 1, 1},
+      {"no poster (+210 mask 0x1)", {mh::kPunchUnit, kNoPoster, mh::kFeedingEdge}, true, 0, 1, 1, 1, 1},
+      {"no feeding edge (+210 without 0x20000)", {mh::kPunchUnit}, true, 1, 0, 1, 1, 1},
+      {"no staple finisher", {mh::kPunchUnit, mh::kFeedingEdge}, false, 1, 1, 0, 0, 1},
+      {"no punch unit (+190 without 0x800)", {mh::kFeedingEdge}, true, 1, 1, 1, 1, 0},
   };
   for (const Case& c : cases) {
     Model m;
-    m.h190 = c.h190;
-    m.h210 = c.h210;
+    m.h190 = mdtest::WordOf(c.flags, 190);
+    m.h210 = mdtest::WordOf(c.flags, 210);
     m.bStapler = c.bStapler;
     IZvPrintCapabilities b;
     m.Build(pd);

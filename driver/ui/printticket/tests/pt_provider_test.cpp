@@ -18,10 +18,14 @@
 #include "module_library_test_support.h"
 #include "platform/printticket.h"
 #include "platform/settings.h"
+#include "framework/model_header.h"
+#include "model_flag_words_support.h"
 #include "pt_test_support.h"
 #include "vtable_slots.h"
 
 using namespace pttest;
+using mdtest::FlagList;
+namespace mh = model_header;
 
 namespace {
 
@@ -279,27 +283,31 @@ TEST_F(ProviderTest, BindPrinterWithoutPrinterDataFailsAndConversionsRefuseUnbou
 TEST_F(ProviderTest, FieldMaskFollowsModelAndApplication) {
   struct Case {
     const char* name;
-    DWORD h190, h198;
+    FlagList flags;
     BYTE pdl;
     const char16_t* image;
     const char16_t* foreground;
     DWORD expected;
   };
   const Case cases[] = {
-      {"media types, numeric resolutions", 0x8, 0, 0, u"c:\\apps\\word.exe", nullptr, 0x0384FF0F},
-      {"excel with PDL class 3", 0x8, 0, 3, u"C:\\Office\\EXCEL.EXE", nullptr, 0x0384FF1F},
-      {"excel with PDL class 0", 0x8, 0, 0, u"c:\\office\\excel.exe", nullptr, 0x0384FF0F},
-      {"no media types, named resolutions", 0, 1u << 21, 0, u"c:\\a.exe", nullptr, 0x0184DF0F},
-      {"spooler for excel", 0x8, 0, 3, u"c:\\windows\\system32\\spoolsv.exe", u"c:\\office\\excel.exe", 0x0384FF1F},
-      {"bridge for excel", 0x8, 0, 3, u"c:\\windows\\splwow64.exe", u"c:\\office\\excel.exe", 0x0384FF1F},
-      {"dllhost for word", 0x8, 0, 3, u"c:\\windows\\dllhost.exe", u"c:\\office\\winword.exe", 0x0384FF0F},
+      {"media types, numeric resolutions", {mh::kMediaTypeSelection}, 0, u"c:\\apps\\word.exe", nullptr, 0x0384FF0F},
+      {"excel with PDL class 3", {mh::kMediaTypeSelection}, 3, u"C:\\Office\\EXCEL.EXE", nullptr, 0x0384FF1F},
+      {"excel with PDL class 0", {mh::kMediaTypeSelection}, 0, u"c:\\office\\excel.exe", nullptr, 0x0384FF0F},
+      {"no media types, named resolutions", {mh::kQualityCodes}, 0, u"c:\\a.exe", nullptr, 0x0184DF0F},
+      {"spooler for excel", {mh::kMediaTypeSelection}, 3, u"c:\\windows\\system32\\spoolsv.exe",
+       u"c:\\office\\excel.exe", 0x0384FF1F},
+      {"bridge for excel", {mh::kMediaTypeSelection}, 3, u"c:\\windows\\splwow64.exe", u"c:\\office\\excel.exe",
+       0x0384FF1F},
+      {"dllhost for word", {mh::kMediaTypeSelection}, 3, u"c:\\windows\\dllhost.exe", u"c:\\office\\winword.exe",
+       0x0384FF0F},
   };
   for (const Case& c : cases) {
     mdtest::CTestPrinterData pd;
     Model m;
-    m.h190 = c.h190;
+    m.h190 = mdtest::WordOf(c.flags, 190);
     m.Build(pd);
-    std::memcpy(reinterpret_cast<BYTE*>(pd.GetModelHeader()) + 198, &c.h198, 4);
+    const DWORD h198 = mdtest::WordOf(c.flags, 198);
+    std::memcpy(reinterpret_cast<BYTE*>(pd.GetModelHeader()) + 198, &h198, 4);
     pd.setup.bPdlId = c.pdl;
     EXPECT_EQ(pt::DevModeFieldMask(&pd, c.image, c.foreground), c.expected) << c.name;
   }
