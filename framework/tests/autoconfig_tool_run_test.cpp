@@ -338,7 +338,7 @@ TEST_F(ToolRun, AQuoteInThePrintersNameIsEscapedForTheTool) {
 TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
   struct Case {
     const char* name;
-    DWORD h194;
+    DWORD deviceClass;
     WORD wModelNumber;
     INT nFlagL;
     std::string access, L, passwordGiven;
@@ -346,12 +346,12 @@ TEST_F(ToolRun, InteractiveRunsGiveUserPasswordAndAccessForm) {
   const Case cases[] = {
       {"other form with /L", 0, 0, 1, "WC", "1", "1"},
       {"other form", 0, 0, 0, "WC", "0", "1"},
-      {"service form: no password, whatever /L says", 1u << 5, 28, 1, "SF", "0", "0"},
+      {"service form: no password, whatever /L says", 1, 28, 1, "SF", "0", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     actest::Model m = actest::NewerToolModel();
-    m.h194 = c.h194;
+    mdtest::SetDeviceClass(m, c.deviceClass);
     m.wModelNumber = c.wModelNumber;
     OnPort(u"USB003", u"USB Monitor", u"Virtual printer port for USB", m);
     std::filesystem::remove(record_);

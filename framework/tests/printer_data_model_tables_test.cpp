@@ -107,15 +107,17 @@ TEST_F(CommonDataTest, ThePrinterDataObjectKeepsOneInstance) {
 }
 
 TEST_F(CommonDataTest, MediaSizesThatCannotBeChosen) {
+  const ModelHeaderFlag kLargePaper = model_header::kKeepsLargePaper;
   struct Case {
-    DWORD h194;
+    mdtest::FlagList flags;
     DWORD policy;
     std::vector<BYTE> selectable;  // A4, A3, 266, B4, Letter
   };
-  const Case cases[] = {{1u << 19, 0, {1, 1, 0, 1, 1}}, {0, 0, {1, 0, 0, 0, 1}}, {1u << 19, 0x4, {1, 0, 0, 0, 1}}};
+  const Case cases[] = {
+      {{kLargePaper}, 0, {1, 1, 0, 1, 1}}, {{}, 0, {1, 0, 0, 0, 1}}, {{kLargePaper}, 0x4, {1, 0, 0, 0, 1}}};
   for (const Case& c : cases) {
     ModelShape shape;
-    shape.h194 = c.h194;
+    shape.h194 = mdtest::WordOf(c.flags, 194);
     Use(shape);
     mdtest::PutMain<DWORD>(pd, 1816, c.policy);
     CPrinterCommonData common(&pd);

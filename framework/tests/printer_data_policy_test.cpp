@@ -18,6 +18,7 @@ namespace {
 
 using mdtest::CTestPrinterData;
 using mdtest::ModelImage;
+namespace mh = model_header;
 
 // Policy bits (+1816) and applied bits (+1828).
 constexpr DWORD kMono = 1u << 1, kPrintSize = 1u << 2, kNup = 1u << 3, kLean = 1u << 5, kDuplex = 1u << 6,
@@ -142,7 +143,7 @@ TEST_F(PolicyTest, ForceMonoSetsModeFeatureBitsAndPublicColour) {
     DWORD policy;
     WORD mode;  // colour mode before
     DWORD colorClass;
-    DWORD h214;
+    mdtest::FlagList flags;
     WORD flagsBefore;  // +428
     WORD flagsAfter;
     WORD modeAfter;
@@ -151,18 +152,18 @@ TEST_F(PolicyTest, ForceMonoSetsModeFeatureBitsAndPublicColour) {
   };
   const WORD all = 0x10F8;  // bits 3-7 and 12
   const Case cases[] = {
-      {"class 2", kMono, 5, 2, 0, all, 0x0080 | 0x40, 2, true, 1},
-      {"already monochrome", kMono, 2, 4, 0, all, 0x0080 | 0x40, 2, false, 1},
-      {"class 5, header bit 25 clear", kMono, 0, 5, 0, all, (all & ~0x28u) | 0x1050, 2, true, 1},
-      {"class 5, header bit 25 set", kMono, 0, 5, 1u << 25, all, (all & ~0x38u) | 0x1040, 2, true, 1},
-      {"other class", kMono, 1, 3, 0, all, (all & ~0x80u) | 0x40, 2, true, 1},
-      {"no policy", 0, 5, 2, 0, all, all, 5, false, 2},
+      {"class 2", kMono, 5, 2, {}, all, 0x0080 | 0x40, 2, true, 1},
+      {"already monochrome", kMono, 2, 4, {}, all, 0x0080 | 0x40, 2, false, 1},
+      {"class 5, header bit 25 clear", kMono, 0, 5, {}, all, (all & ~0x28u) | 0x1050, 2, true, 1},
+      {"class 5, header bit 25 set", kMono, 0, 5, {mh::kNoOption1711}, all, (all & ~0x38u) | 0x1040, 2, true, 1},
+      {"other class", kMono, 1, 3, {}, all, (all & ~0x80u) | 0x40, 2, true, 1},
+      {"no policy", 0, 5, 2, {}, all, all, 5, false, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model model;
     model.colorClass = c.colorClass;
-    model.h214 = c.h214;
+    mdtest::SetFlags(model, c.flags);
     Start(model);
     Main().Vqpm.dwPolicyFlags = c.policy;
     SetColorMode(Main(), c.mode);
@@ -371,25 +372,25 @@ TEST_F(PolicyTest, ForceLeanPrintChoosesTheLevelTheModelAllows) {
   struct Case {
     const char* name;
     WORD wLeanPrintLevels;
-    DWORD h202;
+    mdtest::FlagList flags;
     BYTE levelBefore;
     BYTE levelAfter;
     WORD restore;  // +1004
     bool applied;
   };
   const Case cases[] = {
-      {"header value 0, bit 22 clear", 0, 0, 0, 1, 0, true},
-      {"header value 0, bits 15 and 22 set", 0, (1u << 15) | (1u << 22), 2, 1, 0, false},
-      {"header value 0, bit 22 set", 0, 1u << 22, 0, 3, 0, true},
-      {"header value 0, bit 22 set, level kept", 0, 1u << 22, 4, 4, 0, false},
-      {"header value set", 5, 0, 0, 3, 3, true},
-      {"header value set, level kept", 5, 0, 2, 2, 0, false},
+      {"header value 0, bit 22 clear", 0, {}, 0, 1, 0, true},
+      {"header value 0, bits 15 and 22 set", 0, {mh::kQualityRecordLift, mh::kSeveralLeanPrintLevels}, 2, 1, 0, false},
+      {"header value 0, bit 22 set", 0, {mh::kSeveralLeanPrintLevels}, 0, 3, 0, true},
+      {"header value 0, bit 22 set, level kept", 0, {mh::kSeveralLeanPrintLevels}, 4, 4, 0, false},
+      {"header value set", 5, {}, 0, 3, 3, true},
+      {"header value set, level kept", 5, {}, 2, 2, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model model;
     model.wLeanPrintLevels = c.wLeanPrintLevels;
-    model.h202 = c.h202;
+    mdtest::SetFlags(model, c.flags);
     Start(model);
     PrivateBlockHeader* pSecurity = AddBlock(kBlockIdSecurityPackage, 204);
     PutBlockWord(pSecurity, 20, 9);

@@ -209,20 +209,20 @@ TEST_F(DeviceSettings, ConflictsReleasedOnlyWhenNothingElseExcludes) {
 TEST_F(DeviceSettings, RequirementsPairRuleAndMemory) {
   struct Row {
     const char* what;
-    DWORD h198;
+    mdtest::FlagList flags;
     DWORD installed;
     INT state4;
   };
   // Option 4 needs options 2 and 3 (mask bits 2 and 3, left as 3 after two shifts).
   const Row rows[] = {
-      {"pair rule, one of them", 1u << 24, 0x4, kAvailable},
-      {"no pair rule, one of them", 0, 0x4, kNeeds},
-      {"no pair rule, both", 0, 0xC, kAvailable},
-      {"pair rule, neither", 1u << 24, 0x0, kNeeds},
+      {"pair rule, one of them", {model_header::kOptionRequirementRules}, 0x4, kAvailable},
+      {"no pair rule, one of them", {}, 0x4, kNeeds},
+      {"no pair rule, both", {}, 0xC, kAvailable},
+      {"pair rule, neither", {model_header::kOptionRequirementRules}, 0x0, kNeeds},
   };
   for (const Row& r : rows) {
     DeviceModel dm;
-    dm.h198 = r.h198;
+    dm.h198 = mdtest::WordOf(r.flags, 198);
     dm.options = {{1, 1, 0, 0}, {1, 2, 0, 0}, {1, 3, 0, 0}, {1, 4, 0, 0}, {1, 5, 0, 0xC}};
     Use(dm);
     setup_.dwInstalledOptions = r.installed;

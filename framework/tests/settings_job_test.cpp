@@ -108,22 +108,25 @@ TEST_F(JobSettings, ModesAndTheirOnBits) {
 }
 
 TEST_F(JobSettings, OnBitFormFollowsTheModel) {
+  const ModelHeaderFlag kRetention = model_header::kJobRetentionStorage;
   struct Row {
-    DWORD h190, retention, alt;
+    mdtest::FlagList flags;
+    DWORD retention, alt;
     INT read;
   };
   const Row rows[] = {
-      {1u << 9, 2 | kAltOn, kAltOn, 4},  // first form: bit 30 alone is off
-      {1u << 9, 3 | kRetentionOn, 0, 3},
-      {0, 3 | kRetentionOn, 0, 4},       // second form: bit 20 alone is off
-      {0, 3, kAltOn, 3},
-      {0, 12, kAltOn, 4},                // a stored mode past 10 reads as off
+      {{kRetention}, 2 | kAltOn, kAltOn, 4},  // first form: bit 30 alone is off
+      {{kRetention}, 3 | kRetentionOn, 0, 3},
+      {{}, 3 | kRetentionOn, 0, 4},  // second form: bit 20 alone is off
+      {{}, 3, kAltOn, 3},
+      {{}, 12, kAltOn, 4},  // a stored mode past 10 reads as off
   };
   for (const Row& r : rows) {
-    UseModel(r.h190);
+    const DWORD h190 = mdtest::WordOf(r.flags, 190);
+    UseModel(h190);
     Main().dwJobRetention = r.retention;
     Main().JobStorage.dwAltMode = r.alt;
-    EXPECT_EQ(Read(*dc_).mode, r.read) << r.h190 << " " << r.retention;
+    EXPECT_EQ(Read(*dc_).mode, r.read) << h190 << " " << r.retention;
   }
 }
 

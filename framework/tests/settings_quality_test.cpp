@@ -14,6 +14,7 @@ namespace {
 using accessortest::AccessorFixture;
 using accessortest::ModelSpec;
 using accessortest::QualitySpec;
+namespace mh = model_header;
 
 struct QualityRecord {
   INT nMode;
@@ -23,7 +24,7 @@ struct QualityRecord {
 };
 static_assert(sizeof(QualityRecord) == 16);
 
-constexpr DWORD kBit15 = 1u << 15, kBit21 = 1u << 21, kBit22 = 1u << 22, kBit31 = 1u << 31;
+constexpr DWORD kBit15 = 1u << 15, kBit21 = 1u << 21, kBit22 = 1u << 22;
 
 class QualitySettings : public AccessorFixture {
  protected:
@@ -99,19 +100,19 @@ TEST_F(QualitySettings, DevModeQualityClasses) {
 TEST_F(QualitySettings, RestrictedSecurityPackageDropsEconomyOfPresetTwo) {
   struct Case {
     const char* what;
-    DWORD h194;
+    mdtest::FlagList flags;
     WORD marker;
     BYTE level;
     DWORD smoothing;
   } cases[] = {
-      {"restricted record", kBit31, 1, 0, 0},
-      {"unrestricted record", kBit31, 4, 1, 1u << 4},
-      {"model without restriction", 0, 1, 1, 1u << 4},
+      {"restricted record", {mh::kQualityRecordResolution}, 1, 0, 0},
+      {"unrestricted record", {mh::kQualityRecordResolution}, 4, 1, 1u << 4},
+      {"model without restriction", {}, 1, 1, 1u << 4},
   };
   ActivateSecurityPackage();
   for (const Case& c : cases) {
     ModelSpec spec;
-    spec.h194 = c.h194;
+    spec.h194 = mdtest::WordOf(c.flags, 194);
     spec.h202 = kBit15;
     spec.qualities[0].wAt14 = c.marker;
     UseModel(spec);
@@ -171,22 +172,22 @@ TEST_F(QualitySettings, LockComesBeforeTheModeTest) {
 TEST_F(QualitySettings, CustomQualityAndEconomyLevels) {
   struct Case {
     const char* what;
-    DWORD h202;
+    mdtest::FlagList flags;
     WORD wLeanPrintLevels;
     INT level;
     BYTE stored;
     INT read;
   } cases[] = {
-      {"multi-level", kBit22, 0, 4, 4, 4},
-      {"single-level", kBit15, 0, 4, 1, 3},
-      {"single and multi", kBit15 | kBit22, 0, 4, 1, 1},
-      {"neither", 0, 0, 5, 1, 3},
-      {"levels as given", 0, 1, 5, 5, 3},
-      {"level 0", kBit22, 0, 0, 0, 0},
+      {"multi-level", {mh::kSeveralLeanPrintLevels}, 0, 4, 4, 4},
+      {"single-level", {mh::kQualityRecordLift}, 0, 4, 1, 3},
+      {"single and multi", {mh::kQualityRecordLift, mh::kSeveralLeanPrintLevels}, 0, 4, 1, 1},
+      {"neither", {}, 0, 5, 1, 3},
+      {"levels as given", {}, 1, 5, 5, 3},
+      {"level 0", {mh::kSeveralLeanPrintLevels}, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
     ModelSpec spec;
-    spec.h202 = c.h202;
+    spec.h202 = mdtest::WordOf(c.flags, 202);
     spec.wLeanPrintLevels = c.wLeanPrintLevels;
     UseModel(spec);
     ASSERT_TRUE(Set(3, 1, 1, c.level)) << c.what;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../../framework/tests/debug_switch_support.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "job_dialog_fixture.h"
 #include "job_dialog_script.h"
@@ -29,6 +30,9 @@ namespace {
 
 using jobdlg_test::DialogScript;
 using jobdlg_test::JobDialogTest;
+
+// The GO series of help files.
+constexpr ModelHeaderFlag kGoSeries = model_header::kSecondHelpSeries;
 
 const char* const kCodes[] = {"AR", "CZ", "DA", "DE", "GR", "EN", "ES", "FI", "FR", "HE", "HU", "IT",
                               "JP", "KO", "NL", "NO", "PO", "PT", "RO", "RU", "SW", "TU", "CS", "CT"};
@@ -88,23 +92,25 @@ class JobHelpTest : public JobDialogTest {
 
 TEST_F(JobHelpTest, TheFileFollowsTheLanguageAndTheSeriesWithTheEnglishFallback) {
   struct Case {
-    DWORD h190;
+    mdtest::FlagList flags;
     BYTE language;
     const char16_t* missing;  // removed from the driver folder first
     const char* file;
   };
   const Case cases[] = {
-      {0, 0x0C, nullptr, "VQGKFR84.CHM"},          // 0x0C0C, French (Canada)
-      {0, 0x39, nullptr, "VQGKEN84.CHM"},          // 0x0439: not in the table
-      {0, 192, nullptr, "VQGKCS84.CHM"},
-      {0, 193, nullptr, "VQGKCT84.CHM"},
-      {0, 31, nullptr, "VQGKTU84.CHM"},
-      {0x08000000, 17, nullptr, "VQGOJP84.CHM"},
-      {0x08000000, 17, u"VQGOJP84.CHM", "VQGOEN84.CHM"},
-      {0, 7, u"VQGKDE84.CHM", "VQGKEN84.CHM"},
+      {{}, 0x0C, nullptr, "VQGKFR84.CHM"},  // 0x0C0C, French (Canada)
+      {{}, 0x39, nullptr, "VQGKEN84.CHM"},  // 0x0439: not in the table
+      {{}, 192, nullptr, "VQGKCS84.CHM"},
+      {{}, 193, nullptr, "VQGKCT84.CHM"},
+      {{}, 31, nullptr, "VQGKTU84.CHM"},
+      {{kGoSeries}, 17, nullptr, "VQGOJP84.CHM"},
+      {{kGoSeries}, 17, u"VQGOJP84.CHM", "VQGOEN84.CHM"},
+      {{}, 7, u"VQGKDE84.CHM", "VQGKEN84.CHM"},
   };
   for (const Case& c : cases) {
-    UseHeader({.h190 = c.h190});
+    Header header;
+    mdtest::SetFlags(header, c.flags);
+    UseHeader(header);
     if (c.missing) jobdlg_test::RemoveFromDriverFolder(c.missing);
     zv::ui::ClearCallLog();
     char name[zv::ui::kJobHelpFileChars] = {};
@@ -217,25 +223,27 @@ TEST_F(BoxPromptHelpTest, EachFormOpensItsTopicInTheFileOfItsLanguage) {
     DWORD mode;
     WORD uiLanguage;
     WORD driverLanguage;      // the setup's own language when not 0
-    DWORD h190;               // bit 27: the GO series
+    mdtest::FlagList flags;
     const char16_t* missing;  // removed from the driver folder first
     const char* file;
     const char* topic;
   };
   const Case cases[] = {
-      {"user box, German", 10, 0x0407, 0, 0, nullptr, "VQGKDE84.CHM", "59775.html"},
-      {"private print, French", 3, 0x040C, 0, 0, nullptr, "VQGKFR84.CHM", "10682.html"},
-      {"job storage, English", 2, 0x0409, 0, 0, nullptr, "VQGKEN84.CHM", "10694.html"},
-      {"the driver's own language first", 10, 0x0407, 0x0411, 0, nullptr, "VQGKJP84.CHM", "59775.html"},
-      {"simplified Chinese", 3, 192, 0, 0, nullptr, "VQGKCS84.CHM", "10682.html"},
-      {"a language without a file of its own", 2, 0x0439, 0, 0, nullptr, "VQGKEN84.CHM", "10694.html"},
-      {"GO series", 10, 0x0411, 0, 0x08000000, nullptr, "VQGOJP84.CHM", "59775.html"},
-      {"GO series, Japanese missing", 10, 0x0411, 0, 0x08000000, u"VQGOJP84.CHM", "VQGOEN84.CHM", "59775.html"},
-      {"GK series, Russian missing", 3, 0x0419, 0, 0, u"VQGKRU84.CHM", "VQGKEN84.CHM", "10682.html"},
+      {"user box, German", 10, 0x0407, 0, {}, nullptr, "VQGKDE84.CHM", "59775.html"},
+      {"private print, French", 3, 0x040C, 0, {}, nullptr, "VQGKFR84.CHM", "10682.html"},
+      {"job storage, English", 2, 0x0409, 0, {}, nullptr, "VQGKEN84.CHM", "10694.html"},
+      {"the driver's own language first", 10, 0x0407, 0x0411, {}, nullptr, "VQGKJP84.CHM", "59775.html"},
+      {"simplified Chinese", 3, 192, 0, {}, nullptr, "VQGKCS84.CHM", "10682.html"},
+      {"a language without a file of its own", 2, 0x0439, 0, {}, nullptr, "VQGKEN84.CHM", "10694.html"},
+      {"GO series", 10, 0x0411, 0, {kGoSeries}, nullptr, "VQGOJP84.CHM", "59775.html"},
+      {"GO series, Japanese missing", 10, 0x0411, 0, {kGoSeries}, u"VQGOJP84.CHM", "VQGOEN84.CHM", "59775.html"},
+      {"GK series, Russian missing", 3, 0x0419, 0, {}, u"VQGKRU84.CHM", "VQGKEN84.CHM", "10682.html"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UseHeader({.h190 = c.h190});
+    Header header;
+    mdtest::SetFlags(header, c.flags);
+    UseHeader(header);
     pd.setup.bUserSetChange = c.driverLanguage ? 1 : 0;
     pd.setup.dwUserLangID = c.driverLanguage;
     if (c.missing) jobdlg_test::RemoveFromDriverFolder(c.missing);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "page_sheet_fixture.h"
+#include "framework/model_header.h"
+#include "model_flag_words_support.h"
 #include "framework/module_mgr_impl.h"
 #include "platform/loader.h"
 #include "platform/prsht.h"
@@ -20,6 +22,7 @@
 namespace {
 
 using namespace zvtest::ui;
+namespace mh = model_header;
 
 class PageDialogTest : public PageSheetTest {
  protected:
@@ -147,32 +150,36 @@ TEST_F(PageDialogTest, OkDropsTheCopyFromBothStores) {
 
 TEST_F(PageDialogTest, OkKeepsTheSubDeviceValueOnlyForTheShellsSheetOfANewColourModel) {
   enum Result { kUntouched, kSet, kDeleted };
+  // A flag of the word at 190 other than the colour bit.
+  constexpr ModelHeaderFlag kOtherFlag{190, 1};
   struct Case {
     const char* name;
     DWORD mode;
     const char* image;
-    DWORD h190, family, generation;
+    mdtest::FlagList flags;
+    DWORD family, generation;
     bool generationIn250;
     BYTE pdl;
     DWORD rasterFlags;
     Result result;
   } cases[] = {
-      {"family 1 gen 33", 2, "C:\\Windows\\Explorer.EXE", 1, 1, 33, true, 3, 0, kSet},
-      {"family 1 gen 32", 2, "C:\\Windows\\explorer.exe", 1, 1, 32, true, 3, 0, kUntouched},
-      {"family 2 gen 28", 2, "C:\\Windows\\explorer.exe", 1, 2, 28, true, 3, 0, kSet},
-      {"family 2 gen 27", 2, "C:\\Windows\\explorer.exe", 1, 2, 27, true, 3, 0, kUntouched},
-      {"family 3 gen 30", 2, "C:\\Windows\\explorer.exe", 1, 3, 30, true, 3, 0, kSet},
-      {"family 3 gen 29", 2, "C:\\Windows\\explorer.exe", 1, 3, 29, true, 3, 0, kUntouched},
+      {"family 1 gen 33", 2, "C:\\Windows\\Explorer.EXE", {mh::kColorDevice}, 1, 33, true, 3, 0, kSet},
+      {"family 1 gen 32", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 32, true, 3, 0, kUntouched},
+      {"family 2 gen 28", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 2, 28, true, 3, 0, kSet},
+      {"family 2 gen 27", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 2, 27, true, 3, 0, kUntouched},
+      {"family 3 gen 30", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 3, 30, true, 3, 0, kSet},
+      {"family 3 gen 29", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 3, 29, true, 3, 0, kUntouched},
       // Four bits of +194 hold at most 15: only +250 reaches the thresholds.
-      {"family 1 gen 15 in +194", 2, "C:\\Windows\\explorer.exe", 1, 1, 15, false, 3, 0, kUntouched},
-      {"family 4", 2, "C:\\Windows\\explorer.exe", 1, 4, 60, true, 3, 0, kUntouched},
-      {"not bit 0 of +190", 2, "C:\\Windows\\explorer.exe", 0x2, 1, 40, true, 3, 0, kUntouched},
-      {"another program", 2, "C:\\Program Files\\Writer\\writer.exe", 1, 1, 40, true, 3, 0, kUntouched},
-      {"mode 0", 0, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0, kUntouched},
-      {"mode 1", 1, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0, kUntouched},
-      {"another PDL", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 2, 0, kDeleted},
-      {"raster mode", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 1, kDeleted},
-      {"other raster bits", 2, "C:\\Windows\\explorer.exe", 1, 1, 40, true, 3, 0xFFFE, kSet},
+      {"family 1 gen 15 in +194", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 15, false, 3, 0, kUntouched},
+      {"family 4", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 4, 60, true, 3, 0, kUntouched},
+      {"not bit 0 of +190", 2, "C:\\Windows\\explorer.exe", {kOtherFlag}, 1, 40, true, 3, 0, kUntouched},
+      {"another program", 2, "C:\\Program Files\\Writer\\writer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0,
+       kUntouched},
+      {"mode 0", 0, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0, kUntouched},
+      {"mode 1", 1, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0, kUntouched},
+      {"another PDL", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 2, 0, kDeleted},
+      {"raster mode", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 3, 1, kDeleted},
+      {"other raster bits", 2, "C:\\Windows\\explorer.exe", {mh::kColorDevice}, 1, 40, true, 3, 0xFFFE, kSet},
   };
   const std::vector<BYTE> earlier{7, 0, 0, 0};
   for (const Case& c : cases) {
@@ -181,7 +188,7 @@ TEST_F(PageDialogTest, OkKeepsTheSubDeviceValueOnlyForTheShellsSheetOfANewColour
     AddTabs({6000});
     zv::settings::ScopedSetting host("HostImage", c.image);
     ui->SetSubDeviceMode(c.mode);
-    pd->SetHeaderDword(190, c.h190);
+    pd->SetHeaderDword(190, mdtest::WordOf(c.flags, 190));
     // The generation sits in bits 9 to 12 of +194, or in +250 when bit 30
     // of +198 says so; the other place holds one that fails.
     pd->SetHeaderDword(194, (c.family << 5) | ((c.generationIn250 ? 1 : c.generation) << 9));

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/modeldata/record.h"
+#include "model_flag_words_support.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/handles.h"
@@ -37,7 +39,7 @@ constexpr INT kConfigurationUpdate = 8;
 
 // The model header and setup switches of the event's printer-data object.
 struct EventModel {
-  DWORD h210 = 0;           // bit 20: the model configures itself from the device
+  mdtest::FlagList flags;  // the model's flags (kAutoConfigTool: it configures itself from the device)
   bool silentOnUpdate = false;  // setup +8 bit 17
   std::u16string userDuringBind;  // who the thread acted for while the printer was bound
   int autoConfigRuns = 0;         // device-option tables asked for (an auto-configuration starting)
@@ -68,7 +70,8 @@ class EventPd : public mdtest::CTestPrinterData {
     auto* rec = reinterpret_cast<ModelDataRecord*>(header_);
     rec->wSection = 1;
     rec->dwLength = sizeof header_;
-    std::memcpy(header_ + 210, &g_model.h210, sizeof(DWORD));
+    const DWORD h210 = mdtest::WordOf(g_model.flags, 210);
+    std::memcpy(header_ + 210, &h210, sizeof(DWORD));
   }
   ModelDataRecord* GetModelHeader() override {
     if (g_model.userDuringBind.empty()) g_model.userDuringBind = zv::identity::ImpersonatedUserName();
@@ -184,7 +187,7 @@ TEST_F(PrinterEventsTest, AModelThatAsksTheDeviceIsThrottledOnlyOnceTheDeviceNam
   zv::clock::SetLocalOffsetMinutes(0);
   zv::clock::SetSystemTime(kNoon);
   g_model.silentOnUpdate = true;
-  g_model.h210 = 1u << 20;
+  g_model.flags = {model_header::kAutoConfigTool};
   EXPECT_TRUE(UpdateRuns());
   EXPECT_TRUE(UpdateRuns());
   ULONGLONG stored = 0;

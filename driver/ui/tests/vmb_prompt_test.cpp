@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
 #include "framework/virtual_mailbox_list.h"
 #include "job_dialog_fixture.h"
@@ -400,15 +401,18 @@ class VmbHelpTest : public VmbPromptTest {
 TEST_F(VmbHelpTest, F1OpensTheMailboxTopicOfTheLanguagesHelpFile) {
   struct Case {
     WORD language;
-    DWORD h190;
+    mdtest::FlagList flags;
     const char* file;
   };
-  const Case cases[] = {{0x040C, 0, "VQGKFR84.CHM"},
-                        {0x0407, 0, "VQGKEN84.CHM"},  // no German file installed: English
-                        {0x0409, 0x08000000, "VQGOEN84.CHM"}};
+  const ModelHeaderFlag kGoSeries = model_header::kSecondHelpSeries;  // the GO series of help files
+  const Case cases[] = {{0x040C, {}, "VQGKFR84.CHM"},
+                        {0x0407, {}, "VQGKEN84.CHM"},  // no German file installed: English
+                        {0x0409, {kGoSeries}, "VQGOEN84.CHM"}};
   for (const Case& c : cases) {
     pd.wLanguage = c.language;
-    UseHeader({.h190 = c.h190});
+    Header header;
+    mdtest::SetFlags(header, c.flags);
+    UseHeader(header);
     const auto calls = Calls("HtmlHelp", [](HWND dlg) {
       HELPINFO info{};
       info.cbSize = sizeof info;

@@ -40,20 +40,22 @@ TEST(ForcedA4Child, Cases) {
   if (!InChild()) GTEST_SKIP() << "runs in a child process";
   const struct {
     const char* name;
-    DWORD h194;
+    mdtest::FlagList flags;
     DWORD policy;
     int expected;
     size_t lines;
   } cases[] = {
-      {"A3 machine, forced", 1u << 19, 1u << 2, 108, 1},
-      {"A4 machine, forced", 0, 1u << 2, 108, 0},
-      {"A3 machine, not forced", 1u << 19, 0, 110, 0},
+      {"A3 machine, forced", {model_header::kKeepsLargePaper}, 1u << 2, 108, 1},
+      {"A4 machine, forced", {}, 1u << 2, 108, 0},
+      {"A3 machine, not forced", {model_header::kKeepsLargePaper}, 0, 110, 0},
   };
   for (const auto& c : cases) {
-    maptest::CMapJob j({.h194 = c.h194, .sPaper = 8, .main = [&](PDMAIN& m) {
-                          m.dwPrintSize = 1u << 31;
-                          m.Vqpm.dwPolicyFlags = c.policy;
-                        }});
+    maptest::JobSpec spec{.sPaper = 8, .main = [&](PDMAIN& m) {
+                            m.dwPrintSize = 1u << 31;
+                            m.Vqpm.dwPolicyFlags = c.policy;
+                          }};
+    mdtest::SetFlags(spec, c.flags);
+    maptest::CMapJob j(spec);
     zv::debug::ScopedCapture capture;
     EXPECT_EQ(j.base.GetDmPaperSizeXL20(&j.job), c.expected) << c.name;
     EXPECT_EQ(Count(capture.Take()), c.lines) << c.name;

@@ -428,17 +428,19 @@ TEST_F(DeviceLinesTest, VirtualMailboxCommands) {
   const struct {
     const char* what;
     DWORD selection;
-    DWORD h214;
+    mdtest::FlagList flags;
     std::string expected;
   } cases[] = {
-      {"entries 0 and 2", 0x5, 0, "JOBS8,2,1,0,0;JOBP80,1;JOBP80,3;JOBP80,4;JOBP80,5;JOBP80,8;"},
-      {"entry 1", 0x2, 0, "JOBS8,2,9,0,0;JOBP80,9;"},
-      {"nothing selected", 0, 0, ""},
-      {"command language refused", 0x5, 1u << 6, ""},
+      {"entries 0 and 2", 0x5, {}, "JOBS8,2,1,0,0;JOBP80,1;JOBP80,3;JOBP80,4;JOBP80,5;JOBP80,8;"},
+      {"entry 1", 0x2, {}, "JOBS8,2,9,0,0;JOBP80,9;"},
+      {"nothing selected", 0, {}, ""},
+      {"command language refused", 0x5, {model_header::kNoCommandLanguage}, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Model({.h214 = c.h214});
+    ModelWords words;
+    mdtest::SetFlags(words, c.flags);
+    Model(words);
     Main().Vmb.dwBoxBits[0] = c.selection;
     base.SendQuillcode_VMB(job.get());
     EXPECT_EQ(job->Take(), c.expected);

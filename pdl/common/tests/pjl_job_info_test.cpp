@@ -8,6 +8,7 @@
 
 using jitest::JobInfoTest;
 using jitest::ModelFields;
+namespace mh = model_header;
 
 namespace {
 
@@ -52,19 +53,18 @@ TEST_F(PjlJobInfoTest, UserNameLineSources) {
   const struct {
     const char* what;
     std::string configured;
-    DWORD h206;
-    DWORD h202;
+    mdtest::FlagList flags;
     const char* winlogon;  // null: not readable
     std::string expected;
   } cases[] = {
-      {"configured", "Operator", jitest::kCustFrnMsg | jitest::kSupportJobLog, 0, "winlogon", "Operator"},
-      {"neither model bit", "", 0, 0, "winlogon", "No UserName"},
-      {"default user name", "", jitest::kCustFrnMsg, 0, "winlogon", "winlogon"},
-      {"unreadable default, job log", "", jitest::kCustFrnMsg | jitest::kSupportJobLog, 0, nullptr, "anna"},
-      {"unreadable default, no job log", "", jitest::kCustFrnMsg, 0, nullptr, "No UserName"},
-      {"job log", "", jitest::kSupportJobLog, 0, nullptr, "anna"},
-      {"quote refused", "ev\"il", 0, 0, nullptr, ""},
-      {"CR LF refused", "a\r\n@PJL RESET", 0, 0, nullptr, ""},
+      {"configured", "Operator", {mh::kCustomFrontMessage, mh::kJobLog}, "winlogon", "Operator"},
+      {"neither model bit", "", {}, "winlogon", "No UserName"},
+      {"default user name", "", {mh::kCustomFrontMessage}, "winlogon", "winlogon"},
+      {"unreadable default, job log", "", {mh::kCustomFrontMessage, mh::kJobLog}, nullptr, "anna"},
+      {"unreadable default, no job log", "", {mh::kCustomFrontMessage}, nullptr, "No UserName"},
+      {"job log", "", {mh::kJobLog}, nullptr, "anna"},
+      {"quote refused", "ev\"il", {}, nullptr, ""},
+      {"CR LF refused", "a\r\n@PJL RESET", {}, nullptr, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -72,7 +72,9 @@ TEST_F(PjlJobInfoTest, UserNameLineSources) {
     std::memcpy(SetupRecord().szUserName, c.configured.data(), c.configured.size());
     job->registry.clear();
     if (c.winlogon) job->registry[kWinlogon] = std::string(c.winlogon) + '\0';
-    Model(ModelFields{.h202 = c.h202, .h206 = c.h206});
+    ModelFields fields;
+    mdtest::SetFlags(fields, c.flags);
+    Model(fields);
     base.SendPJL_SETUSERNAME(job.get());
     EXPECT_EQ(job->Take(), "@PJL SET USERNAME=\"" + c.expected + "\"\r\n");
   }

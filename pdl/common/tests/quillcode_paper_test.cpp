@@ -40,7 +40,7 @@ void RunAll(const std::vector<Case>& cases, const std::function<void(Job&)>& wri
 // number held in the word at +250).
 std::function<void(Model&)> Generation(DWORD g, WORD n, std::function<void(Model&)> more = nullptr) {
   return [=](Model& m) {
-    m.h194 = (m.h194 & ~(0xFu << 5)) | (g << 5);
+    mdtest::SetDeviceClass(m, g);
     mdtest::SetFlag(m, model_header::kSeriesFromModelNumber);
     m.wModelNumber = n;
     if (more) more(m);

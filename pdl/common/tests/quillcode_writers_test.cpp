@@ -439,10 +439,10 @@ namespace {
 
 // A printer with one paper size whose code the case chooses, print
 // management on or off, and a media type in the DEVMODE.
-std::string Comments(WORD wPaper, DWORD dwMediaType, BYTE bInstalled, BYTE bOn, SHORT sUnits = 0, DWORD h210 = 0,
-                     bool bQuillcode = true) {
+std::string Comments(WORD wPaper, DWORD dwMediaType, BYTE bInstalled, BYTE bOn, SHORT sUnits = 0,
+                     const mdtest::FlagList& flags = {}, bool bQuillcode = true) {
   mdtest::ModelImage image;
-  image.Put<DWORD>(image.AddHeader() + 210, h210);
+  image.Put<DWORD>(image.AddHeader() + 210, mdtest::WordOf(flags, 210));
   const size_t size = image.Add(MD_SECTION_MEDIA_SIZE, 0, 64);
   image.Put<WORD>(size + 16, wPaper);
   image.Put<WORD>(size + 24, 2100);
@@ -470,24 +470,24 @@ TEST(QuillcodeWriters, PrintManagementComments) {
     DWORD media;
     BYTE installed, on;
     SHORT units;
-    DWORD h210;
+    mdtest::FlagList flags;
     std::string expected;
   } cases[] = {
-      {"a4 plain", 9, 1, 1, 1, 0, 0, "!R! CMNT Paper=A4; EXIT;!R! CMNT MediaType=PLAIN; EXIT;"},
-      {"second codes", 279, 285, 1, 1, 0, 0, "!R! CMNT Paper=YOUKEI_2; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
-      {"custom types", 82, 273, 1, 1, 0, 0, "!R! CMNT Paper=OUFUKU_HAGAKI; EXIT;!R! CMNT MediaType=CUSTOM8; EXIT;"},
-      {"code 292 inch", 292, 290, 1, 1, 0, 0,
+      {"a4 plain", 9, 1, 1, 1, 0, {}, "!R! CMNT Paper=A4; EXIT;!R! CMNT MediaType=PLAIN; EXIT;"},
+      {"second codes", 279, 285, 1, 1, 0, {}, "!R! CMNT Paper=YOUKEI_2; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
+      {"custom types", 82, 273, 1, 1, 0, {}, "!R! CMNT Paper=OUFUKU_HAGAKI; EXIT;!R! CMNT MediaType=CUSTOM8; EXIT;"},
+      {"code 292 inch", 292, 290, 1, 1, 0, {},
        "!R! CMNT Paper=_8_5_X_13_5; EXIT;!R! CMNT MediaType=UNSPECIFIED; EXIT;"},
-      {"code 292 metric", 292, 2, 1, 1, 1, 0, "!R! CMNT Paper=_216_X_340; EXIT;!R! CMNT MediaType=TRANSPARENCY; EXIT;"},
-      {"unknown codes", 999, 275, 1, 1, 0, 0, "!R! CMNT Paper=CUSTOM; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
-      {"unknown type, list names UNSPECIFIED", 540, 0x10001, 1, 1, 0, 1u << 27,
+      {"code 292 metric", 292, 2, 1, 1, 1, {}, "!R! CMNT Paper=_216_X_340; EXIT;!R! CMNT MediaType=TRANSPARENCY; EXIT;"},
+      {"unknown codes", 999, 275, 1, 1, 0, {}, "!R! CMNT Paper=CUSTOM; EXIT;!R! CMNT MediaType=AUTO; EXIT;"},
+      {"unknown type, list names UNSPECIFIED", 540, 0x10001, 1, 1, 0, {model_header::kUnspecifiedMediaType},
        "!R! CMNT Paper=YOUNAGA_3; EXIT;!R! CMNT MediaType=UNSPECIFIED; EXIT;"},
-      {"manager not installed", 9, 1, 0, 1, 0, 0, ""},
-      {"print management off", 9, 1, 1, 0, 0, 0, ""},
+      {"manager not installed", 9, 1, 0, 1, 0, {}, ""},
+      {"print management off", 9, 1, 1, 0, 0, {}, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Comments(c.paper, c.media, c.installed, c.on, c.units, c.h210), c.expected) << c.name;
-  EXPECT_EQ(Comments(9, 1, 1, 1, 0, 0, false), "");  // the gate
+    EXPECT_EQ(Comments(c.paper, c.media, c.installed, c.on, c.units, c.flags), c.expected) << c.name;
+  EXPECT_EQ(Comments(9, 1, 1, 1, 0, {}, false), "");  // the gate
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "modal_dialog_script.h"
 #include "pdl_dialog_host.h"
@@ -28,11 +30,10 @@ namespace {
 
 using zv::settings::ScopedSetting;
 
-// Model-header words: 190 bit 8 optional duplex unit (smart duplex), bit 27
-// second help set; 198 bit 31 compatible print area; 206 bit 15 nothing to
-// disable for the media type.
+// Model-header words: 190 bit 8 optional duplex unit (smart duplex); 198
+// bit 31 compatible print area; 206 bit 15 nothing to disable for the media
+// type.
 constexpr DWORD kDuplexOptional = 1u << 8;
-constexpr DWORD kSecondHelpSet = 1u << 27;
 constexpr DWORD kOffersPrintArea = 1u << 31;
 constexpr DWORD kNoAutoMediaType = 1u << 15;
 
@@ -261,22 +262,22 @@ TEST_F(PclXlDlgTest, NoModelHeaderSetsNothingAndOkWritesZeros) {
 TEST_F(PclXlDlgTest, HelpFilesByLanguage) {
   struct Case {
     WORD language;
-    DWORD h190;
+    mdtest::FlagList flags;
     std::vector<std::u16string> files;
     std::u16string chm;          // the F1 file
     std::u16string contextFile;  // empty: no context help
   };
   const Case cases[] = {
-      {10, 0, {u"VQGKES84.CHM", u"VQWTSP84.HLP"}, u"VQGKES84.CHM", u"VQWTSP84.HLP"},
-      {10, kSecondHelpSet, {u"VQGOES84.CHM"}, u"VQGOES84.CHM", u""},
-      {10, kSecondHelpSet, {u"RADUZE84.RIR"}, u"VQGOEN84.CHM", u"RADUZE84.RIR"},
-      {19, 0, {u"VQGKNL84.CHM", u"RADUZE84.RIR"}, u"VQGKNL84.CHM", u"RADUZE84.RIR"},
-      {21, 0, {u"VQGKPO84.CHM", u"VQWTPL84.HLP"}, u"VQGKPO84.CHM", u"VQWTPL84.HLP"},
-      {19, 0, {}, u"VQGKEN84.CHM", u""},
+      {10, {}, {u"VQGKES84.CHM", u"VQWTSP84.HLP"}, u"VQGKES84.CHM", u"VQWTSP84.HLP"},
+      {10, {model_header::kSecondHelpSeries}, {u"VQGOES84.CHM"}, u"VQGOES84.CHM", u""},
+      {10, {model_header::kSecondHelpSeries}, {u"RADUZE84.RIR"}, u"VQGOEN84.CHM", u"RADUZE84.RIR"},
+      {19, {}, {u"VQGKNL84.CHM", u"RADUZE84.RIR"}, u"VQGKNL84.CHM", u"RADUZE84.RIR"},
+      {21, {}, {u"VQGKPO84.CHM", u"VQWTPL84.HLP"}, u"VQGKPO84.CHM", u"VQWTPL84.HLP"},
+      {19, {}, {}, u"VQGKEN84.CHM", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << " " << zv::Utf16ToUtf8(c.chm));
-    Prepare(c.language, c.h190 | kDuplexOptional);
+    Prepare(c.language, mdtest::WordOf(c.flags, 190) | kDuplexOptional);
     for (const std::u16string& f : c.files) AddDriverFile(f);
     const std::string dir = zv::Utf16ToUtf8(pd_->GetDriverDirectory());
     for (bool web : {true, false}) {

@@ -536,7 +536,7 @@ TEST_F(PsDocumentTest, PageTrailerWritesTheBoxAndGrowsTheDocumentBox) {
 
 TEST_F(PsDocumentTest, EndOfJobByModel) {
   Model m;
-  m.h202 |= 15u << 7;  // custom UI 15
+  mdtest::SetDeviceCode(m, 15);  // custom UI 15
   Load(m);
   pdl->EmitStartDoc(1);
   pdl->EmitEndDoc(1);

@@ -3,6 +3,7 @@
 // millimetre longer, once, however many pages and documents follow.
 #include <gtest/gtest.h>
 
+#include "model_flag_words_support.h"
 #include "ps_doc_fixture.h"
 
 namespace {
@@ -13,26 +14,28 @@ using pstest::PsDocTest;
 class PsEnvelopeAllowanceTest : public PsDocTest {};
 
 TEST_F(PsEnvelopeAllowanceTest, OnceOnTheOlderModels) {
+  const ModelHeaderFlag kNumbered = model_header::kSeriesFromModelNumber;  // the series is the model number
   struct Case {
     const char* name;
     WORD paper;
-    DWORD h194, h198;
+    DWORD deviceClass;
+    mdtest::FlagList flags;
     WORD wModelNumber;
     WORD expected;  // length after the pages
   } cases[] = {
-      {"Chou 3 on an older generation", 73, 2u << 5, 0, 0, 2350 + 600},
-      {"Chou 4 on a model numbered below 51", 74, 3u << 5, 1u << 30, 50, 2350 + 600},
-      {"Kaku 2 on model 60", 71, 3u << 5, 1u << 30, 60, 2350 + 600},
-      {"Chou 3 on a newer model", 73, 3u << 5, 1u << 30, 51, 2350},
-      {"A4 on an older generation", 9, 2u << 5, 0, 0, 2350},
+      {"Chou 3 on an older generation", 73, 2, {}, 0, 2350 + 600},
+      {"Chou 4 on a model numbered below 51", 74, 3, {kNumbered}, 50, 2350 + 600},
+      {"Kaku 2 on model 60", 71, 3, {kNumbered}, 60, 2350 + 600},
+      {"Chou 3 on a newer model", 73, 3, {kNumbered}, 51, 2350},
+      {"A4 on an older generation", 9, 2, {}, 0, 2350},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Model m;
     m.wPaper = c.paper;
     m.wLength = 2350;
-    m.h194 = c.h194;
-    m.h198 = c.h198;
+    mdtest::SetDeviceClass(m, c.deviceClass);
+    mdtest::SetFlags(m, c.flags);
     m.wModelNumber = c.wModelNumber;
     Load(m);
     PrintDocument(3);

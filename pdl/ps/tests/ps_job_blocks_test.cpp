@@ -610,14 +610,18 @@ TEST_F(JobBlocksTest, JobProcessingBlocks) {
          t.job.data.printerValues["ZvJobAccountClient"] = std::string("5150\0", 5);
        },
        "*JobManagement", ManagementBlock("4711")},
-      {"variant 17 needs the management model", [](Model& m) { m.h202 |= 17u << 7; },
+      {"variant 17 needs the management model", [](Model& m) { mdtest::SetDeviceCode(m, 17); },
        [&](JobBlocksTest& t) {
          accounting(t, "");
          UserValue(u"ZvUseJobAccountClient", "1");
          UserValue(u"ZvJobAccountClient", std::string("77\0", 3));
        },
        "*JobManagement", ""},
-      {"variant 17 with the management model and no stored code", [](Model& m) { m.h202 |= 17u << 7; m.h190 = 1u << 12; },
+      {"variant 17 with the management model and no stored code",
+       [](Model& m) {
+         mdtest::SetDeviceCode(m, 17);
+         mdtest::SetFlag(m, model_header::kJobAccounting);
+       },
        [&](JobBlocksTest& t) {
          accounting(t, "");
          UserValue(u"ZvUseJobAccountClient", "1");

@@ -297,24 +297,24 @@ TEST_F(PsPassThroughTest, StapleCornerAndPunchPosition) {
     BYTE staple;
     WORD edge;     // pdMain +902
     bool portrait;
-    DWORD h210;
+    mdtest::FlagList flags;
     const char* corner;
     INT position;
   } cases[] = {
-      {2, 0, true, 0, "UpperLeft", 1},
-      {4, 0, true, 0, "UpperRight", 2},
-      {5, 0, true, 0, "Booklet", 3},
+      {2, 0, true, {}, "UpperLeft", 1},
+      {4, 0, true, {}, "UpperRight", 2},
+      {5, 0, true, {}, "Booklet", 3},
       // New finishing positions (model +210 bit 17 and edge bit 9).
-      {2, (1u << 9) | 1 | (1u << 10), true, 1u << 17, "LowerLeft", 2},
-      {2, (1u << 9) | 1, true, 1u << 17, "UpperRight", 1},
-      {4, (1u << 9) | 3, false, 1u << 17, "LowerRight", 2},
-      {4, (1u << 9) | 4 | (1u << 12), true, 1u << 17, "UpperRight", 2},
-      {2, (1u << 9) | 9, false, 1u << 17, "UpperLeft", 1},
+      {2, (1u << 9) | 1 | (1u << 10), true, {model_header::kFeedingEdge}, "LowerLeft", 2},
+      {2, (1u << 9) | 1, true, {model_header::kFeedingEdge}, "UpperRight", 1},
+      {4, (1u << 9) | 3, false, {model_header::kFeedingEdge}, "LowerRight", 2},
+      {4, (1u << 9) | 4 | (1u << 12), true, {model_header::kFeedingEdge}, "UpperRight", 2},
+      {2, (1u << 9) | 9, false, {model_header::kFeedingEdge}, "UpperLeft", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.corner) + " " + std::to_string(c.edge));
     Model m;
-    m.h210 = c.h210;
+    mdtest::SetFlags(m, c.flags);
     Load(m);
     Main<WORD>(offsetof(PDMAIN, Staple.wStaple), c.staple);
     Main<WORD>(offsetof(PDMAIN, wFeedingEdge), c.edge);

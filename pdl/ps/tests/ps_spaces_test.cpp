@@ -143,7 +143,7 @@ TEST_F(PsSpacesTest, PassThroughBytesAreQuotedInPiecesUnlessSentAsTheyAre) {
 
 TEST_F(PsSpacesTest, EnvelopeShiftByResolutionOrientationAndModel) {
   struct Case {
-    DWORD h194;  // device generation in bits 5-8, model number in bits 9-12
+    DWORD generation;  // the device generation (bits 5-8 of the word at 194)
     INT res, orientation;
     bool back;
     const char* out;
@@ -155,12 +155,12 @@ TEST_F(PsSpacesTest, EnvelopeShiftByResolutionOrientationAndModel) {
       {0, 400, 2, false, ""},
       {0, 600, 1, false, ""},
       // Generation 3 with model 58 (model number in the word at 250) is exempt.
-      {3u << 5, 600, 2, false, "  1417 0 translate\n  G\n"},
+      {3, 600, 2, false, "  1417 0 translate\n  G\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.res) + " " + std::to_string(c.orientation));
     Model m;
-    m.h194 = c.h194;
+    mdtest::SetDeviceClass(m, c.generation);
     Load(m);
     pdl->EmitEnvelopeShift(c.res, c.orientation, c.back);
     EXPECT_EQ(job.Take(), c.out);

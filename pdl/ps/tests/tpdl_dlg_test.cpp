@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../framework/tests/model_flag_words_support.h"
+#include "framework/model_header.h"
 #include "framework/printer_setup.h"
 #include "modal_dialog_script.h"
 #include "pdl_dialog_host.h"
@@ -30,11 +32,11 @@
 namespace {
 
 using zv::settings::ScopedSetting;
+namespace mh = model_header;
 
-// Model-header words: 190 bit 16 standard duplex unit, bit 27 "GO" help;
-// 198 bit 0 the key dialog's context help; 206 bit 9 encoding offered.
+// Model-header words: 190 bit 16 standard duplex unit; 198 bit 0 the key
+// dialog's context help; 206 bit 9 encoding offered.
 constexpr DWORD kDuplexStandard = 1u << 16;
-constexpr DWORD kHelpSeriesGO = 1u << 27;
 constexpr DWORD kKeyHelp = 1u << 0;
 constexpr DWORD kOffersEncoding = 1u << 9;
 
@@ -413,20 +415,20 @@ TEST_F(TpdlDlgTest, EncodeAsksForTheKey) {
 TEST_F(TpdlDlgTest, HelpFilesByLanguage) {
   struct Case {
     WORD language;
-    DWORD h190;
+    mdtest::FlagList flags;
     std::vector<std::u16string> files;
     std::u16string chm;
     std::u16string contextFile;  // empty: none
   };
   const Case cases[] = {
-      {21, kDuplexStandard, {u"VQGKPO84.CHM", u"VQWTPL84.HLP"}, u"VQGKPO84.CHM", u"VQWTPL84.HLP"},
-      {10, kDuplexStandard, {u"VQGKES84.CHM", u"VQWTSP84.HLP"}, u"VQGKES84.CHM", u"VQWTSP84.HLP"},
-      {10, kDuplexStandard | kHelpSeriesGO, {u"RADUZE84.RIR"}, u"VQGOEN84.CHM", u"RADUZE84.RIR"},
-      {19, kDuplexStandard | kHelpSeriesGO, {u"VQGONL84.CHM"}, u"VQGONL84.CHM", u""},
+      {21, {mh::kDuplexStandard}, {u"VQGKPO84.CHM", u"VQWTPL84.HLP"}, u"VQGKPO84.CHM", u"VQWTPL84.HLP"},
+      {10, {mh::kDuplexStandard}, {u"VQGKES84.CHM", u"VQWTSP84.HLP"}, u"VQGKES84.CHM", u"VQWTSP84.HLP"},
+      {10, {mh::kDuplexStandard, mh::kSecondHelpSeries}, {u"RADUZE84.RIR"}, u"VQGOEN84.CHM", u"RADUZE84.RIR"},
+      {19, {mh::kDuplexStandard, mh::kSecondHelpSeries}, {u"VQGONL84.CHM"}, u"VQGONL84.CHM", u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.language << " " << zv::Utf16ToUtf8(c.chm));
-    Prepare(c.language, c.h190);
+    Prepare(c.language, mdtest::WordOf(c.flags, 190));
     for (const std::u16string& f : c.files) AddDriverFile(f);
     const std::string dir = zv::Utf16ToUtf8(pd_->GetDriverDirectory());
     for (bool web : {true, false}) {

@@ -408,9 +408,8 @@ TEST_F(CapsGroup2Test, UserNameSourcesAndTheTicketAgree) {
   // The registry's logon name is read into 31 bytes, its terminating zero
   // included: 30 characters fit, 31 do not.
   const std::string logon30(30, 'r'), logon31(31, 'r'), logon40(40, 'r');
-  // The user-name sources of the flag word at 206: the registry's logon
-  // name and the logon session's.
-  constexpr ModelHeaderFlag kRegistryUserName{206, 19}, kLogonUserName{206, 29};
+  // The user-name sources: the registry's logon name and the logon session's.
+  const ModelHeaderFlag kRegistryUserName = mh::kCustomFrontMessage, kLogonUserName = mh::kJobLog;
   struct Case {
     const char* name;
     const char* setupName;
