@@ -12,6 +12,7 @@
 #include "framework/printer_data.h"
 #include "platform/settings.h"
 #include "platform/spooler.h"
+#include "model_flag_words_support.h"
 #include "printer_data_model_test_support.h"
 #include "printer_data_test_printers.h"
 
@@ -389,9 +390,10 @@ TEST_F(DevModeLoadTest, AvailableOutputBinsFollowTheInstalledOptions) {
 }
 
 TEST_F(DevModeLoadTest, ThePrinterDefaultIsPreparedForTheModel) {
+  namespace mh = model_header;
   struct Case {
     const char* name;
-    DWORD h190;
+    mdtest::FlagList flags;
     DWORD setupFlags;
     DWORD setupOptions;
     SHORT dmDuplex;
@@ -399,12 +401,12 @@ TEST_F(DevModeLoadTest, ThePrinterDefaultIsPreparedForTheModel) {
     WORD duplexFlags;  // expected bits 0 and 3 of +64
   };
   const Case cases[] = {
-      {"monochrome model", 0x0, 0, 0, 1, 2, 0},
-      {"administrator's monochrome", 0x1, Bit(7), 0, 1, 2, 0},
-      {"colour model", 0x1, 0, 0, 1, 1, 0},
-      {"standard duplexer", 0x1 | Bit(16), 0, 0, 3, 1, 0x9},
-      {"optional duplexer installed", 0x1 | Bit(8), 0, 1, 2, 1, 0x9},
-      {"optional duplexer missing", 0x1 | Bit(8), 0, 0, 2, 1, 0},
+      {"monochrome model", {}, 0, 0, 1, 2, 0},
+      {"administrator's monochrome", {mh::kColorDevice}, Bit(7), 0, 1, 2, 0},
+      {"colour model", {mh::kColorDevice}, 0, 0, 1, 1, 0},
+      {"standard duplexer", {mh::kColorDevice, mh::kDuplexStandard}, 0, 0, 3, 1, 0x9},
+      {"optional duplexer installed", {mh::kColorDevice, mh::kDuplexUnit}, 0, 1, 2, 1, 0x9},
+      {"optional duplexer missing", {mh::kColorDevice, mh::kDuplexUnit}, 0, 0, 2, 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,7 +431,7 @@ TEST_F(DevModeLoadTest, ThePrinterDefaultIsPreparedForTheModel) {
 
     CLoadPd pd;
     Bind(pd);
-    model = MakeModel({}, {}, c.h190);
+    model = MakeModel({}, {}, mdtest::WordOf(c.flags, 190));
     pd.UseImage(model);
     PRINTER_SETUP* pSetup = pd.GetPrinterSetup();
     ASSERT_NE(pSetup, nullptr);

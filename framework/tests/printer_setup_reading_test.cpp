@@ -16,6 +16,7 @@
 #include "platform/fs.h"
 #include "platform/registry.h"
 #include "platform/spooler.h"
+#include "model_flag_words_support.h"
 #include "printer_data_test_printers.h"
 
 namespace {
@@ -243,30 +244,30 @@ TEST(PrinterSetupDocumentTest, CoverTestDependsOnBookletAndCoverPrinting) {
 }
 
 TEST(PrinterSetupDocumentTest, SeparatorOptionNeedsBookletTrayAndStapleOrMode) {
-  constexpr DWORD kModel = 1u << 7;
+  const ModelHeaderFlag kModel = model_header::kBookletMaker;
   struct Case {
     const char* what;
-    DWORD h210;
+    mdtest::FlagList flags;
     WORD binId;
     WORD booklet;
     WORD staple;
     bool want;
   } cases[] = {
-      {"stapled booklet", kModel, 69, 1, (1u << 9) | 1, true},
-      {"booklet mode 2", kModel, 69, 1 | (2u << 12), 0, true},
-      {"booklet mode 3", kModel, 69, 1 | (3u << 12), 0, false},
-      {"staple kind 2", kModel, 69, 1, (1u << 9) | 2, false},
-      {"booklet off", kModel, 69, 2u << 12, (1u << 9) | 1, false},
-      {"other tray", kModel, 68, 1, (1u << 9) | 1, false},
-      {"model without the option", 0, 69, 1, (1u << 9) | 1, false},
+      {"stapled booklet", {kModel}, 69, 1, (1u << 9) | 1, true},
+      {"booklet mode 2", {kModel}, 69, 1 | (2u << 12), 0, true},
+      {"booklet mode 3", {kModel}, 69, 1 | (3u << 12), 0, false},
+      {"staple kind 2", {kModel}, 69, 1, (1u << 9) | 2, false},
+      {"booklet off", {kModel}, 69, 2u << 12, (1u << 9) | 1, false},
+      {"other tray", {kModel}, 68, 1, (1u << 9) | 1, false},
+      {"model without the option", {}, 69, 1, (1u << 9) | 1, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CBinPrinterData pd(c.h210, c.binId);
+    CBinPrinterData pd(mdtest::WordOf(c.flags, 210), c.binId);
     pd.UseMain(c.booklet, 0, 0, c.staple);
     EXPECT_EQ(pd.NeedsSeparatorOption(), c.want);
   }
-  CBinPrinterData none(kModel, 69);
+  CBinPrinterData none(mdtest::WordOf({kModel}, 210), 69);
   EXPECT_FALSE(none.NeedsSeparatorOption());  // no pdMain
 }
 
