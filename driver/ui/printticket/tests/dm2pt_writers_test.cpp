@@ -10,7 +10,9 @@
 
 #include "../../../uifeat/tests/values_printer_data.h"
 #include "dm2pt.h"
+#include "framework/model_header.h"
 #include "framework/pdmain.h"
+#include "model_flag_words_support.h"
 #include "platform/settings.h"
 #include "pt_test_support.h"
 #include "pt_xml_handler.h"
@@ -550,17 +552,17 @@ TEST_F(DM2PTWritersTest, MediaSizeA4RuleForSizesPrintedAtTheirPaper) {
     const char* what;
     SHORT paper;
     DWORD follows;
-    DWORD h194;
+    mdtest::FlagList flags;
     const char* option;
   };
   // The model size is A3 (code 8); under the rule a paper code 8, 12 or 266
   // with the print size following the paper becomes ISOA4.
   const Case cases[] = {
-      {"rule, size 8", 8, 0x80000000u, 0, "psk:ISOA4"},
-      {"rule, size 12", 12, 0x80000000u, 0, "psk:ISOA4"},
-      {"rule, size 9", 9, 0x80000000u, 0, "psk:ISOA3"},
-      {"rule, print size zoomed", 8, 0, 0, "psk:ISOA3"},
-      {"no rule (+194 bit 19)", 8, 0x80000000u, 1u << 19, "psk:ISOA3"},
+      {"rule, size 8", 8, 0x80000000u, {}, "psk:ISOA4"},
+      {"rule, size 12", 12, 0x80000000u, {}, "psk:ISOA4"},
+      {"rule, size 9", 9, 0x80000000u, {}, "psk:ISOA3"},
+      {"rule, print size zoomed", 8, 0, {}, "psk:ISOA3"},
+      {"no rule (+194 bit 19)", 8, 0x80000000u, {model_header::kKeepsLargePaper}, "psk:ISOA3"},
   };
   for (const Case& c : cases) {
     ComPtr<IXMLDOMDocument2> ticket;
@@ -572,7 +574,7 @@ TEST_F(DM2PTWritersTest, MediaSizeA4RuleForSizesPrintedAtTheirPaper) {
           e.Main<DWORD>(offsetof(PDMAIN, dwPrintSize), k.follows);
         },
         [k](Model& m, mdtest::ModelImage& im) {
-          H(im, m.header, 194, k.h194);
+          H(im, m.header, 194, mdtest::WordOf(k.flags, 194));
           // The one model size becomes A3.
           im.Put<WORD>(m.header + MD_MODEL_HEADER_SIZE + 16, 8);
         },
