@@ -44,9 +44,8 @@ class CapsAccountingTest : public InstalledPrinterTest {
  protected:
   void UseModel(const AccountModel& a) {
     Model m;
-    m.h190 = a.h190;
     m.Build(pd);
-    mdtest::PutFlagWords(m.image, m.header, a);
+    mdtest::PutFlagWords(m.image, m.header, a);  // the account model's flag words over the small model's
     m.image.Put<WORD>(m.header + 258, a.wExtUserLogin);
     m.image.Put<WORD>(m.header + 298, a.wMaxUserName);
     pd.UseImage(m.image);
